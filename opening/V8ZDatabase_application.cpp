@@ -24,6 +24,7 @@
 #include "toolbox/tasks/VPreferences.h"
 #include "app/project/V8ZProject.h"
 #include "opening/V8ZDatabase_component.h"
+#include "opening/VSettingsAppliers.h"
 #include "values/ChampVar.h"
 #include "database/VDB8ZTableProxy.h"
 #include "methods/V8ZRepository_resource.h"
@@ -620,6 +621,7 @@ void V8ZDatabase_application::_ApplySettings()
         const SchedulerValues values = ConvertSettingToSchedulerValues(stored, scheduler->GetSettings().fBusyWait);
         scheduler->SetSettings(values.fBusyMinimum, values.fBusyWait, values.fIdleMaximum);
     }
+    CallApplicationSettingsAppliers(settings);
 }
 
 void V8ZDatabase_application::_ListenToSettings()

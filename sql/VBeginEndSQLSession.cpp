@@ -4,8 +4,18 @@
 
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "platform/engine/DB8Z.h"
+#include "sql/remote/SQL8ZConnector.h"
 
-VBeginEndSQLSession::~VBeginEndSQLSession() = default;
+VBeginEndSQLSession::~VBeginEndSQLSession() { SetConnection(nullptr); }
+
+void VBeginEndSQLSession::SetConnection(CSQL8ZConnection* inConnection)
+{
+    if (inConnection != nullptr)
+        inConnection->Retain();
+    if (fConnection != nullptr)
+        fConnection->Release();
+    fConnection = inConnection;
+}
 
 namespace {
 

@@ -39,9 +39,10 @@ public:
     // A pass-through session sends its statements to the process's ODBC
     // connection.
     bool IsPassThrough() const { return fPassThrough.GetLength() > 0; }
-    // The remote connection (none in this application: no SQL connector).
+    // The connection to a server's SQL service (held: set retains the new
+    // one and releases the old).
     CSQL8ZConnection* GetConnection() const { return fConnection; }
-    void SetConnection(CSQL8ZConnection* inConnection) { fConnection = inConnection; }
+    void SetConnection(CSQL8ZConnection* inConnection);
     int32_t OnSleep() { return 0; }
     int32_t OnWakeUp() { return 0; }
 

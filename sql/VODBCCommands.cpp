@@ -958,6 +958,67 @@ void LogoutHandler(runtime8zLink* inLink)
     ODBCCommands::Delete(context);
 }
 
+// Loads inRows rows (-1: all) into the bound targets and writes array
+// targets back; false when a row failed.
+bool LoadRows(ODBCCommands* inSession, int32_t inRows)
+{
+    bool ok = true;
+    if (inRows != 0 && !inSession->IsEOF()) {
+        for (;;) {
+            const int16_t rc = inSession->LoadRow();
+            ok = rc == 0;
+            if (inRows == 1 || rc != 0 || inSession->IsEOF())
+                break;
+            if (inRows > 0)
+                --inRows;
+        }
+    }
+    inSession->FlushTargets();
+    return ok;
+}
+
+}   // namespace
+
+int16_t sql_ODBCPassThroughStatement(runtime8zLink* inLink, const VString& inStatement,
+                                     std::vector<ODBCCommands::Target>& inTargets)
+{
+    ODBCCommands* s = ODBCCommands::Get(ContextOf(inLink), false);
+    if (s == nullptr || s->GetConnection() == nullptr) {
+        ODBCCommands::Procerr(9901, nullptr);
+        return 9901;
+    }
+    const int16_t failure = s->Execute(inLink, inStatement, inTargets);
+    if (failure != 0 || s->HasErrors())
+        return failure != 0 ? failure : int16_t(-1);
+    const bool loaded = inTargets.empty() || LoadRows(s, -1);
+    // The statement's results are closed either way, so that the next
+    // statement of the block can run on the same statement handle.
+    s->FlushErrors();
+    s->CancelLoadRow();
+    return loaded ? 0 : int16_t(-1);
+}
+
+bool sql_ODBCLoginHandler(runtime8zLink* inLink, const VString& inName, const VString& inUser,
+                          const VString& inPassword, bool inEmbedded)
+{
+    VDBLanguageContext* context = ContextOf(inLink);
+    ODBCCommands* s = ODBCCommands::Get(context, true);
+    if (s == nullptr)
+        return false;
+    (void)s->Login(inName, inUser, inPassword, inEmbedded);
+    if (s->HasErrors() || s->GetConnection() == nullptr || !s->GetConnection()->IsConnected()) {
+        SetOK(inLink, false);
+        ODBCCommands::Delete(context);
+        return false;
+    }
+    SetOKFromSession(inLink);
+    return true;
+}
+
+void sql_ODBCLogoutHandler(runtime8zLink* inLink) { LogoutHandler(inLink); }
+
+namespace {
+
 void do_ODBC_Login(runtime8zLink* inLink)
 {
     CurrentBlock cb(inLink);
@@ -976,16 +1037,7 @@ void do_ODBC_Login(runtime8zLink* inLink)
     // leaves everything as it was.
     if (name.IsEmpty() && !SQLConnectDelegate::Show(inLink, true, name, user, password))
         return;
-    ODBCCommands* s = ODBCCommands::Get(context, true);
-    if (s == nullptr)
-        return;
-    (void)s->Login(name, user, password, LastIsStar(inLink));
-    if (s->HasErrors() || s->GetConnection() == nullptr || !s->GetConnection()->IsConnected()) {
-        SetOK(inLink, false);
-        ODBCCommands::Delete(context);
-        return;
-    }
-    SetOKFromSession(inLink);
+    (void)sql_ODBCLoginHandler(inLink, name, user, password, LastIsStar(inLink));
 }
 
 void do_ODBC_Logout(runtime8zLink* inLink)
@@ -1083,18 +1135,7 @@ void do_ODBC_LoadRow(runtime8zLink* inLink)
         SetOK(inLink, false);
         return;
     }
-    bool ok = true;
-    if (rows != 0 && !s->IsEOF()) {
-        for (;;) {
-            const int16_t rc = s->LoadRow();
-            ok = rc == 0;
-            if (rows == 1 || rc != 0 || s->IsEOF())
-                break;
-            if (rows > 0)
-                --rows;
-        }
-    }
-    s->FlushTargets();
+    const bool ok = LoadRows(s, rows);
     SetOKFromSession(inLink);
     if (!ok)
         SetOK(inLink, false);

@@ -143,5 +143,18 @@ public:
                      ovak::VString& outPassword);
 };
 
+// The login and logout steps of the connection commands, for the commands
+// that switch blocks to an ODBC source: OK set, errors raised; the login
+// answers whether a connection was made.
+bool sql_ODBCLoginHandler(ovak::runtime8zLink* inLink, const ovak::VString& inName, const ovak::VString& inUser,
+                          const ovak::VString& inPassword, bool inEmbedded);
+void sql_ODBCLogoutHandler(ovak::runtime8zLink* inLink);
+// One statement of a pass-through block on the process's ODBC connection:
+// executed with its INTO targets, all rows loaded into them when there are
+// targets, then its results closed. 0, or the failure (raised by the ODBC
+// commands themselves).
+int16_t sql_ODBCPassThroughStatement(ovak::runtime8zLink* inLink, const ovak::VString& inStatement,
+                                     std::vector<ODBCCommands::Target>& inTargets);
+
 // Installs the handlers of the connection commands.
 void sql_InstallODBCCommands();

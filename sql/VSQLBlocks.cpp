@@ -5,6 +5,7 @@
 // loaders of INTO variables and arrays, and the two error routes.
 #include "sql/VSQLBlocks.h"
 
+#include <functional>
 #include <memory>
 
 #include "database/VDBBaseContext.h"
@@ -19,6 +20,10 @@
 #include "platform/engine/DB8ZSQLServer.h"
 #include "platform/ipc/VTask.h"
 #include "sql/VBeginEndSQLSession.h"
+#include "sql/VODBCCommands.h"
+#include "sql/VSQLServerCommands.h"
+#include "sql/remote/SQL8ZConnector.h"
+#include "sql/remote/SQLTokenizerINTO.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 #include "values/DataSourcesFromCalc8Z.h"
@@ -220,14 +225,36 @@ const VValueSingle* ForTarget(const VValueSingle* inValue, uint8_t inTargetKind,
     return &ioScratch;
 }
 
-VError LoadScalars(CSQLServer* inServer, int64_t inSession, int32_t inIndex, const Binding& inInto, int32_t inColumns)
+// The value of a result cell (null for SQL NULL), owned by the caller.
+using ValueAt = std::function<VError(int32_t inRow, int32_t inColumn, std::unique_ptr<VValueSingle>& outValue)>;
+
+ValueAt FromServer(CSQLServer* inServer, int64_t inSession, int32_t inIndex)
+{
+    return [=](int32_t inRow, int32_t inColumn, std::unique_ptr<VValueSingle>& outValue) {
+        VValueSingle* v = nullptr;
+        VError err = inServer->GetValue(inSession, inIndex, inRow, inColumn, v);
+        outValue.reset(v);
+        return err;
+    };
+}
+
+ValueAt FromResultSet(const VSQL8ZResultSet& inResult)
+{
+    return [&inResult](int32_t inRow, int32_t inColumn, std::unique_ptr<VValueSingle>& outValue) {
+        const VValueSingle* v = inResult.GetValue(inRow, inColumn);
+        outValue.reset(v != nullptr ? v->Clone() : nullptr);
+        return VError(VE_OK);
+    };
+}
+
+VError LoadScalars(const ValueAt& inValueAt, const Binding& inInto, int32_t inColumns)
 {
     for (size_t c = 0; c < inInto.fBound.size() && int32_t(c) < inColumns; ++c) {
         const Bound& b = inInto.fBound[c];
-        VValueSingle* v = nullptr;
-        if (inServer->GetValue(inSession, inIndex, 0, int32_t(c), v) != VE_OK)
+        std::unique_ptr<VValueSingle> owned;
+        if (inValueAt(0, int32_t(c), owned) != VE_OK)
             return Code(1413);
-        std::unique_ptr<VValueSingle> owned(v);
+        VValueSingle* v = owned.get();
         if (v == nullptr) {
             if (b.fKind != CV_Undefined && b.fSource->Clear() != kDS_OK)
                 return Code(1413);
@@ -242,8 +269,7 @@ VError LoadScalars(CSQLServer* inServer, int64_t inSession, int32_t inIndex, con
     return VE_OK;
 }
 
-VError LoadArrays(CSQLServer* inServer, int64_t inSession, int32_t inIndex, const Binding& inInto, int32_t inRows,
-                  int32_t inColumns)
+VError LoadArrays(const ValueAt& inValueAt, const Binding& inInto, int32_t inRows, int32_t inColumns)
 {
     for (size_t c = 0; c < inInto.fBound.size() && int32_t(c) < inColumns; ++c) {
         const Bound& b = inInto.fBound[c];
@@ -251,10 +277,10 @@ VError LoadArrays(CSQLServer* inServer, int64_t inSession, int32_t inIndex, cons
         if (array.ResizeForKind(inRows, b.fKind, b.fLength, true) != kDS_OK)
             return Code(1413);
         for (int32_t r = 0; r < inRows; ++r) {
-            VValueSingle* v = nullptr;
-            if (inServer->GetValue(inSession, inIndex, r, int32_t(c), v) != VE_OK)
+            std::unique_ptr<VValueSingle> owned;
+            if (inValueAt(r, int32_t(c), owned) != VE_OK)
                 return Code(1413);
-            std::unique_ptr<VValueSingle> owned(v);
+            VValueSingle* v = owned.get();
             // SQL NULL: the element's empty value (0, an empty text...).
             EDataSourceError err = kDS_OK;
             if (v == nullptr) {
@@ -367,8 +393,8 @@ VError Worker(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, in
     if (rows <= 0)
         return into.fArrays ? ResizeArrays(into, 0) : VE_OK;
     if (into.fArrays)
-        return LoadArrays(inServer, inSession, inIndex, into, rows, columns);
-    return LoadScalars(inServer, inSession, inIndex, into, columns);
+        return LoadArrays(FromServer(inServer, inSession, inIndex), into, rows, columns);
+    return LoadScalars(FromServer(inServer, inSession, inIndex), into, columns);
 }
 
 VError ExpandExecuteImmediate(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, int32_t inIndex,
@@ -405,6 +431,115 @@ VError ExpandExecuteImmediate(runtime8zLink* inLink, CSQLServer* inServer, int64
     if (err != VE_OK)
         ioText += d.fErrorText;
     return err;
+}
+
+// --- Remote and pass-through statements -------------------------------
+
+// The parameters of a remote execution: values of row 0, or with arrays one
+// toolbox array per parameter holding every element (SQLS 1111 for a kind
+// that has none).
+VError RemoteParameters(const Binding& inBinding, std::vector<sqlremote::Parameter>& outParameters)
+{
+    outParameters.clear();
+    std::vector<std::unique_ptr<VValueSingle>> values;
+    if (!inBinding.fArrays) {
+        VError err = Gather(inBinding, 0, values);
+        if (err != VE_OK)
+            return err;
+        for (auto& v : values) {
+            sqlremote::Parameter p;
+            p.fValue = std::move(v);
+            outParameters.push_back(std::move(p));
+        }
+        return VE_OK;
+    }
+    for (int32_t r = 0; r < inBinding.fArraySize; ++r) {
+        VError err = Gather(inBinding, r, values);
+        if (err != VE_OK)
+            return err;
+        if (r == 0) {
+            outParameters.resize(values.size());
+            for (size_t k = 0; k < values.size(); ++k) {
+                const uint8_t kind = values[k] ? uint8_t(values[k]->GetValueKind()) : uint8_t(VK_EMPTY);
+                if ((err = sqlremote::CreateVArray(kind, inBinding.fArraySize, outParameters[k])) != VE_OK)
+                    return err;
+            }
+        }
+        for (size_t k = 0; k < values.size(); ++k)
+            outParameters[k].fElements[size_t(r)] = std::move(values[k]);
+    }
+    return VE_OK;
+}
+
+// One statement on the server's SQL engine: its own text with the values
+// of its references, the rows loaded into the INTO targets.
+VError RemoteWorker(runtime8zLink* inLink, CSQL8ZConnection* inConnection, const SQLSDescription& inDescription,
+                    VString& ioText)
+{
+    if (inDescription.fParameterTable != -1 || inDescription.fIntoTable != -1) {
+        ioText += VString("Fields cannot be used in a statement run on the server.");
+        return Code(1413);
+    }
+    Binding parameters;
+    VError err = VE_OK;
+    if (!inDescription.fParameterNames.empty() &&
+        (err = Validate(inLink, inDescription.fParameterNames, false, parameters, ioText)) != VE_OK)
+        return err;
+    Binding into;
+    if (!inDescription.fIntoNames.empty() &&
+        (err = Validate(inLink, inDescription.fIntoNames, true, into, ioText)) != VE_OK)
+        return err;
+    std::vector<sqlremote::Parameter> values;
+    if ((err = RemoteParameters(parameters, values)) != VE_OK) {
+        if (err == Code(sqlremote::kNoToolboxArray))
+            ioText += VString("This kind of array cannot be sent to the server.");
+        return err;
+    }
+    std::unique_ptr<VSQL8ZResultSet> result;
+    if ((err = inConnection->Execute(inDescription.fText, values, result, ioText)) != VE_OK)
+        return err;
+    if (into.fBound.empty())
+        return VE_OK;
+    const int32_t rows = result->GetRowCount();
+    if (rows <= 0)
+        return into.fArrays ? ResizeArrays(into, 0) : VE_OK;
+    if (into.fArrays)
+        return LoadArrays(FromResultSet(*result), into, rows, result->GetColumnCount());
+    return LoadScalars(FromResultSet(*result), into, result->GetColumnCount());
+}
+
+// A pass-through block: each statement of the text, in order, through the
+// process's ODBC connection; the first failure ends the block.
+VError PassThrough(runtime8zLink* inLink, const VString& inText, VString& ioText)
+{
+    std::vector<VString> statements;
+    VError err = sqlremote::SQLTokenizerINTO::TokenizeBySemiColon(inText, statements);
+    if (err != VE_OK) {
+        ioText += VString("Failed to extract pass-through statements.");
+        return err;
+    }
+    for (VString& statement : statements) {
+        std::vector<VString> names;
+        if ((err = sqlremote::SQLTokenizerINTO::Tokenize(statement, names)) != VE_OK) {
+            ioText += VString("Failed to tokenize pass-through statement.");
+            return err;
+        }
+        std::vector<ODBCCommands::Target> targets;
+        for (const VString& name : names) {
+            Bound b;
+            if ((err = BindName(inLink, name, true, b, ioText)) != VE_OK) {
+                ioText += VString(" Failed to extract INTO items.");
+                return err;
+            }
+            ODBCCommands::Target t;
+            t.fSource = b.fSource;
+            targets.push_back(std::move(t));
+        }
+        // The ODBC commands raise their own failures.
+        if (sql_ODBCPassThroughStatement(inLink, statement, targets) != 0)
+            return Code(SQLS_ERR_EXECUTION);
+    }
+    return VE_OK;
 }
 
 // --- The block's steps --------------------------------------------------
@@ -450,8 +585,9 @@ void BeginStep(runtime8zLink* inLink)
 {
     VDBLanguageContext* context = ContextOf(inLink);
     VRefPtr<VBeginEndSQLSession> session(sql_RetainBeginEndSQLSession(context), false);
-    // A local host (no ODBC login, no remote server in this application).
-    if (session && !session->IsPassThrough()) {
+    // A block in progress on a local host; pass-through sessions and the
+    // session that holds a remote client's connection stay for the process.
+    if (session && !session->IsPassThrough() && session->GetSessionID() != VBeginEndSQLSession::kRemoteOrPassThrough) {
         session->SetPendingError(kNested);
         Raise(inLink, kNested, VString("Nested Begin/End SQL not allowed."));
         SetOK(inLink, false);
@@ -462,7 +598,7 @@ void EndStep(runtime8zLink* inLink)
 {
     VDBLanguageContext* context = ContextOf(inLink);
     VRefPtr<VBeginEndSQLSession> session(sql_RetainBeginEndSQLSession(context), false);
-    if (!session || session->IsPassThrough())
+    if (!session || session->IsPassThrough() || session->GetSessionID() == VBeginEndSQLSession::kRemoteOrPassThrough)
         return;
     if (session->GetPendingError() == kNested) {
         // The session belongs to the block that is still running.
@@ -474,6 +610,78 @@ void EndStep(runtime8zLink* inLink)
     sql_SetBeginEndSQLSession(context, nullptr);
 }
 
+// A remote client's block: parsed here, each statement run on its server's
+// SQL engine; the first failure ends the block and is raised once.
+void RemoteTextStep(runtime8zLink* inLink, bool inOneCall)
+{
+    VString text;
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, text))
+        return;
+    CSQLServer* server = sql_GetSQLServer();
+    if (server == nullptr) {
+        HandleBeginEndSQLError(inLink, kNotAvailable, VString("SQL Server is not available."), nullptr, nullptr,
+                               inOneCall);
+        return;
+    }
+    VError err = VE_OK;
+    CSQL8ZConnection* connection = sql_GetRemote8ZSQLConnection(inLink, err);
+    if (connection == nullptr) {
+        HandleBeginEndSQLError(inLink, Code(1009), VString("Remote SQL Server is not available."), nullptr, nullptr,
+                               inOneCall);
+        return;
+    }
+    // A session of the component that parses and describes only.
+    int64_t id = -1;
+    if ((err = server->OpenSession(nullptr, nullptr, false, 0, id)) != VE_OK) {
+        HandleBeginEndSQLError(inLink, err, VString("Failed to create SQL session"), nullptr, nullptr, inOneCall);
+        return;
+    }
+    SQLSDescription parsed;
+    err = server->ParseStatements(id, text, parsed);
+    if (err == Code(SQLS_ERR_NOTHING_TO_RUN) || err == Code(SQLS_ERR_NOTHING_TO_RUN_EMPTY)) {
+        server->CloseSession(id);
+        if (inOneCall)
+            EndStep(inLink);
+        return;
+    }
+    if (err != VE_OK) {
+        ProcessBeginEndSQLError(inLink, err, parsed.fErrorText, "Parsing failed.", server, id, &text, parsed.fLine,
+                                parsed.fColumn, false);
+        SetOK(inLink, false);
+        if (inOneCall)
+            EndStep(inLink);
+        return;
+    }
+    int32_t count = parsed.fCount;
+    VString errorText;
+    SQLSDescription d;
+    for (int32_t i = 0; i < count && err == VE_OK;) {
+        if ((err = server->DescribeStatement(id, i, d)) != VE_OK)
+            break;
+        if (d.fKind == SQLS_Kind_ExecuteImmediate) {
+            int32_t n = 0, line = 0, column = 0;
+            err = ExpandExecuteImmediate(inLink, server, id, i, d, n, errorText, line, column);
+            if (err == VE_OK)
+                count += n - 1;
+            continue;
+        }
+        err = RemoteWorker(inLink, connection, d, errorText);
+        ++i;
+    }
+    if (err != VE_OK) {
+        if (err == kParsingFailed)
+            ProcessBeginEndSQLError(inLink, err, errorText, "Parsing failed.", server, id, &d.fText, d.fLine, d.fColumn,
+                                    false);
+        else
+            ProcessBeginEndSQLError(inLink, err, errorText, "Execution failed.", server, id, nullptr, 0, 0, false);
+        SetOK(inLink, false);
+    } else {
+        server->CloseSession(id);
+    }
+    if (inOneCall)
+        EndStep(inLink);
+}
+
 void TextStep(runtime8zLink* inLink)
 {
     VDBLanguageContext* context = ContextOf(inLink);
@@ -483,9 +691,21 @@ void TextStep(runtime8zLink* inLink)
     VRefPtr<VBeginEndSQLSession> session(sql_RetainBeginEndSQLSession(context), false);
     SetOK(inLink, true);
     if (session && session->IsPassThrough()) {
-        // No ODBC route for blocks in this application.
-        HandleBeginEndSQLError(inLink, Code(1007), VString("Failed to execute pass-through statement."), nullptr,
-                               nullptr, oneCall);
+        VString text, errorText;
+        if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, text))
+            return;
+        // The ODBC commands raise their own failures; the block's own are raised here.
+        const VError err = PassThrough(inLink, text, errorText);
+        if (err != VE_OK)
+            SetOK(inLink, false);
+        if (err != VE_OK && errorText.GetLength() > 0)
+            Raise(inLink, err, errorText);
+        if (oneCall)
+            EndStep(inLink);
+        return;
+    }
+    if (inLink->IsHostDatabaseRemote() && sql_GetCurrentSQLBase(context) == nullptr) {
+        RemoteTextStep(inLink, oneCall);
         return;
     }
     if (session && session->GetPendingError() == kNested) {

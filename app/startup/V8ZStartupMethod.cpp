@@ -44,6 +44,7 @@
 #include "opening/chain/V8ZOpeningServices.h"
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
+#include "sql/VSQLServerCommands.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
@@ -307,6 +308,7 @@ void MakeLanguage()
     InstallXMLCommands();
     sql_InstallCommands();
     sql_InstallODBCCommands();
+    sql_InstallServerCommands();
     web_InstallCommands();
     ovak::ie::importexport_InstallCommands();
     maintenance_InstallCommands();

@@ -518,7 +518,10 @@ VError CSQLServer::OpenSession(CDB8ZBase* inBase, CDB8ZBaseContext* inContext, b
                                uint32_t inUserID, int64_t& outSession)
 {
     outSession = -1;
-    if (inBase == nullptr || inContext == nullptr || inContext->GetBase() != inBase)
+    // Without a base and context: a session that only parses and describes
+    // (a remote client's blocks, run by its server).
+    const bool parseOnly = inBase == nullptr && inContext == nullptr;
+    if (!parseOnly && (inBase == nullptr || inContext == nullptr || inContext->GetBase() != inBase))
         return SQLSCode(SQLS_ERR_NO_SESSION);
     auto s = std::make_shared<Session>();
     s->fBase = VRefPtr<CDB8ZBase>(inBase);
@@ -530,7 +533,7 @@ VError CSQLServer::OpenSession(CDB8ZBase* inBase, CDB8ZBaseContext* inContext, b
     std::lock_guard<std::mutex> lock(fMutex);
     outSession = fNextSession++;
     fSessions[outSession] = std::move(s);
-    if (inApplicationBase && !fApplicationBase)
+    if (inApplicationBase && !fApplicationBase && inBase != nullptr)
         fApplicationBase = VRefPtr<CDB8ZBase>(inBase);
     return VE_OK;
 }
@@ -611,6 +614,8 @@ namespace {
 int16_t TableOfReferences(CDB8ZBase* inBase, const std::vector<sqls::Reference>& inRefs)
 {
     int16_t table = -1;
+    if (inBase == nullptr)
+        return table;
     for (const sqls::Reference& r : inRefs) {
         if (!r.fIsField)
             return -1;
@@ -633,6 +638,7 @@ void Describe(CDB8ZBase* inBase, const Statement& inStatement, SQLSDescription& 
     outDescription.fParameterTable = TableOfReferences(inBase, inStatement.fParameters);
     outDescription.fIntoTable = TableOfReferences(inBase, inStatement.fInto);
     outDescription.fKind = inStatement.fKind;
+    outDescription.fText = inStatement.fText;
 }
 
 // Parses a text; 1417 for a blank text, 1607 for one with no statement.
@@ -1216,6 +1222,8 @@ VError CSQLServer::ExecuteStatement(int64_t inSession, int32_t inIndex, const st
         return Fail(SQLS_ERR_NO_SESSION, ioExecution.fErrorText);
     if (inIndex < 0 || size_t(inIndex) >= s->fStatements.size())
         return Fail(SQLS_ERR_STATEMENT_INDEX, ioExecution.fErrorText);
+    if (!s->fContext)
+        return Fail(SQLS_ERR_NO_SESSION, ioExecution.fErrorText);
     Statement& statement = s->fStatements[size_t(inIndex)];
     Result& result = s->fResults[size_t(inIndex)];
     result.Clear();
@@ -1447,6 +1455,8 @@ VError CSQLServer::LoadRowsIntoNewRecords(int64_t inSession, int32_t inIndex, CD
     if (fields.size() > r.fNames.size())
         return Fail(SQLS_ERR_PARAMETER_COUNT, outErrorText);
     CDB8ZBaseContext* context = s->fContext.Get();
+    if (context == nullptr)
+        return Fail(SQLS_ERR_NO_SESSION, outErrorText);
     StatementScope scope(context);
     VError err = scope.Begin(outErrorText);
     if (err != VE_OK)

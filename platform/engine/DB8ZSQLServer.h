@@ -90,6 +90,7 @@ struct SQLSDescription {
     std::vector<VString> fIntoNames;
     int16_t fIntoTable = -1;
     int16_t fKind = SQLS_Kind_Initial;
+    VString fText;        // the statement as written (describing only)
     int32_t fCount = 0;   // statements (parsing only)
     VString fErrorText;
     int32_t fLine = 0;
@@ -129,7 +130,8 @@ public:
     ~CSQLServer() override;
 
     // Sessions. inApplicationBase tells whether the base is the application's
-    // own; inUserID is the process's login user (0 without one).
+    // own; inUserID is the process's login user (0 without one). Without a
+    // base and context the session only parses and describes statements.
     [[nodiscard]] VError OpenSession(CDB8ZBase* inBase, CDB8ZBaseContext* inContext, bool inApplicationBase,
                                      uint32_t inUserID, int64_t& outSession);
     void CloseSession(int64_t inSession);

@@ -1,0 +1,238 @@
+// bench-libs: sql platform_network platform_engine platform_core platform_ipc toolbox
+// The SQL service over loopback against the same statements run locally on
+// the SQL server component, in the same run, on one 100,000-row table:
+// - 10,000 single-row SELECTs with a parameter (Remote_SingleRowSelects:
+//   each over the connector, parsed, run and answered by the service;
+//   Local_SingleRowSelects: each parsed, run and its row read on the
+//   component, as a local block does);
+// - a fetch of all 100,000 rows of three columns (Remote_BulkFetch into the
+//   connector's result set; Local_BulkFetch reading every value).
+// Goals: the round trips at least 0.3x the local speed, the bulk fetch at
+// least 0.6x (compare each Remote_* with its Local_* twin).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/VString.h"
+#include "platform/core/VValues.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZSQLServer.h"
+#include "sql/remote/SQL8ZConnector.h"
+#include "sql/remote/VSQLService.h"
+
+using namespace ovak;
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr int kRoundTrips = 10000;
+const char* const kSingle = "SELECT A, B, C FROM T WHERE A = :a";
+const char* const kAll = "SELECT A, B, C FROM T";
+
+struct Fixture {
+    std::string fDir;
+    VRefPtr<CDB8ZBase> fBase;
+    VRefPtr<CDB8ZBaseContext> fContext;
+    CSQLServer* fServer = nullptr;
+    int64_t fSession = -1;
+    sqlremote::VSQLService fService;
+    VRefPtr<CSQL8ZConnection> fConnection;
+    bool fReady = false;
+
+    Fixture()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp != nullptr ? tmp : "/tmp") + "/sqlremote_XXXXXX";
+        fDir = ::mkdtemp(pattern.data());
+        VError err = VE_OK;
+        fBase = VRefPtr<CDB8ZBase>(CDB8ZManager::Get()->CreateBase(VString((fDir + "/s.8zs").c_str()), nullptr, err),
+                                   false);
+        std::vector<DB8ZFieldDef> fields(3);
+        const char* names[] = {"A", "B", "C"};
+        const int16_t types[] = {DB8Z_Long, DB8Z_Real, DB8Z_String};
+        for (int i = 0; i < 3; ++i) {
+            fields[size_t(i)].fName = names[i];
+            fields[size_t(i)].fType = types[i];
+            fields[size_t(i)].fLimitingLength = types[i] == DB8Z_String ? 40 : 0;
+        }
+        VRefPtr<CDB8ZTable> table(fBase->CreateTable(VString("T"), fields, err), false);
+        VRefPtr<CDB8ZIndex> index(fBase->CreateIndex({table->GetField(1)}, false, VString("TA"), err), false);
+        (void)fBase->CreateDataFile(VString((fDir + "/d.8zd").c_str()));
+        fContext = VRefPtr<CDB8ZBaseContext>(fBase->NewContext(), false);
+        fServer = CSQLServer::RetainComponent(kSQLServerSignature);
+        if (fServer == nullptr || fServer->OpenSession(fBase.Get(), fContext.Get(), true, 0, fSession) != VE_OK)
+            return;
+        SQLSDescription d;
+        (void)fServer->ParseStatements(fSession, VString("INSERT INTO T (A, B, C) VALUES (:a, :b, :c)"), d);
+        (void)fContext->StartTransaction();
+        for (int i = 0; i < kRows; ++i) {
+            VLong a(i);
+            VReal b(i * 0.5);
+            VString c(("name " + std::to_string(i % 977)).c_str());
+            SQLSExecution x;
+            if (fServer->ExecuteStatement(fSession, 0, {&a, &b, &c}, VString(), -1, -1, false, false, nullptr, x) !=
+                VE_OK)
+                return;
+        }
+        (void)fContext->CommitTransaction();
+
+        sqlremote::VSQLServiceHost host;
+        CDB8ZBase* base = fBase.Get();
+        host.fRetainBase = [base]() {
+            base->Retain();
+            return base;
+        };
+        host.fCheckLogin = [](const VString&, const VString&, uint32_t& outID) {
+            outID = 1;
+            return true;
+        };
+        fService.SetHost(host);
+        sqlremote::VSQLServiceSettings s;
+        s.fAddress = VString("127.0.0.1");
+        s.fPort = 0;
+        if (fService.Start(s) != VE_OK)
+            return;
+        SQL8ZConnector::Options o;
+        o.fHost = VString("127.0.0.1");
+        o.fPort = fService.GetPort();
+        o.fUser = VString("bench");
+        o.fPassword = VString("bench");
+        fConnection = VRefPtr<CSQL8ZConnection>(SQL8ZConnector::Connect(o, err), false);
+        fReady = bool(fConnection);
+    }
+    ~Fixture()
+    {
+        fConnection = nullptr;
+        fService.Stop();
+        if (fServer != nullptr) {
+            fServer->CloseSession(fSession);
+            fServer->Release();
+        }
+        fContext = nullptr;
+        fBase->Close();
+        fBase = nullptr;
+        std::error_code ec;
+        std::filesystem::remove_all(fDir, ec);
+    }
+};
+
+Fixture& Shared()
+{
+    static Fixture sFixture;
+    return sFixture;
+}
+
+// One local statement as a local block runs it: parse, execute, read.
+bool RunLocally(Fixture& f, const char* inText, const VValueSingle* inValue, int64_t& ioSum)
+{
+    SQLSDescription d;
+    if (f.fServer->ParseStatements(f.fSession, VString(inText), d) != VE_OK)
+        return false;
+    SQLSExecution x;
+    std::vector<const VValueSingle*> values;
+    if (inValue != nullptr)
+        values.push_back(inValue);
+    if (f.fServer->ExecuteStatement(f.fSession, 0, values, VString(), -1, -1, false, false, nullptr, x) != VE_OK)
+        return false;
+    for (int32_t r = 0; r < x.fRowCount; ++r)
+        for (int32_t c = 0; c < x.fColumnCount; ++c) {
+            VValueSingle* v = nullptr;
+            if (f.fServer->GetValue(f.fSession, 0, r, c, v) != VE_OK)
+                return false;
+            std::unique_ptr<VValueSingle> owned(v);
+            ioSum += v != nullptr ? 1 : 0;
+        }
+    f.fServer->CloseResults(f.fSession, 0);
+    return true;
+}
+
+void Local_SingleRowSelects(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    if (!f.fReady) {
+        state.SkipWithError("fixture");
+        return;
+    }
+    int64_t sum = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kRoundTrips; ++i) {
+            VLong a((i * 7919) % kRows);
+            if (!RunLocally(f, kSingle, &a, sum)) {
+                state.SkipWithError("local select");
+                return;
+            }
+        }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * kRoundTrips);
+}
+
+void Remote_SingleRowSelects(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    if (!f.fReady) {
+        state.SkipWithError("fixture");
+        return;
+    }
+    int64_t sum = 0;
+    for (auto _ : state)
+        for (int i = 0; i < kRoundTrips; ++i) {
+            std::vector<sqlremote::Parameter> p(1);
+            p[0].fValue = std::make_unique<VLong>((i * 7919) % kRows);
+            std::unique_ptr<VSQL8ZResultSet> result;
+            VString text;
+            if (f.fConnection->Execute(VString(kSingle), p, result, text) != VE_OK || result->GetRowCount() != 1) {
+                state.SkipWithError("remote select");
+                return;
+            }
+            sum += result->GetRowCount();
+        }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * kRoundTrips);
+}
+
+void Local_BulkFetch(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    if (!f.fReady) {
+        state.SkipWithError("fixture");
+        return;
+    }
+    int64_t sum = 0;
+    for (auto _ : state)
+        if (!RunLocally(f, kAll, nullptr, sum)) {
+            state.SkipWithError("local fetch");
+            return;
+        }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+void Remote_BulkFetch(benchmark::State& state)
+{
+    Fixture& f = Shared();
+    if (!f.fReady) {
+        state.SkipWithError("fixture");
+        return;
+    }
+    for (auto _ : state) {
+        std::unique_ptr<VSQL8ZResultSet> result;
+        VString text;
+        if (f.fConnection->Execute(VString(kAll), {}, result, text) != VE_OK || result->GetRowCount() != kRows) {
+            state.SkipWithError("remote fetch");
+            return;
+        }
+        benchmark::DoNotOptimize(result.get());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+
+}   // namespace
+
+BENCHMARK(Local_SingleRowSelects)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Remote_SingleRowSelects)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Local_BulkFetch)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Remote_BulkFetch)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,432 @@
+// Where SQL goes and the SQL server: commands 959, 960, 962, 963, 989 and
+// 990, the settings loader, the policy file and the process's connection
+// to its server's SQL service.
+#include "sql/VSQLServerCommands.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "app/prefs/V8ZSettingsServerKeys.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VSQLErrors.h"
+#include "language/definition/VCommandRegistration.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VSettingsAppliers.h"
+#include "opening/folders/V8ZFolders.h"
+#include "platform/core/VFolder.h"
+#include "toolbox/tasks/VPreferences.h"
+#include "platform/core/VValueBag.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZSQLServer.h"
+#include "platform/network/VServerNetTools.h"
+#include "platform/xml/VXMLDom.h"
+#include "security/VSecurityManager.h"
+#include "security/VSecurityToken.h"
+#include "sql/VBeginEndSQLSession.h"
+#include "sql/VODBCCommands.h"
+#include "sql/VSQLBlocks.h"
+#include "sql/odbc/VODBCConnection.h"
+#include "sql/remote/SQL8ZConnector.h"
+#include "sql/remote/VSQLRemoteNames.h"
+#include "sql/remote/VSQLService.h"
+#include "values/Conversions.h"
+#include "values/calling/Runtime8zLink.h"
+#include "values/calling/VCommandParams.h"
+#include "values/datasources/VDataSourceProxy.h"
+
+using namespace ovak;
+
+// --- The policy file ----------------------------------------------------
+
+VFlashPolicyFile::VFlashPolicyFile(const std::string& inPackageFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(inPackageFolder) / "Settings" / "SQL" / "Flash";
+    std::error_code ec;
+    if (!inPackageFolder.empty() && fs::exists(folder / "disabled_socketpolicy.xml", ec)) {
+        fPath = (folder / "disabled_socketpolicy.xml").string();
+        fEnabled = false;
+    } else {
+        fPath = inPackageFolder.empty() ? std::string() : (folder / "socketpolicy.xml").string();
+    }
+}
+
+bool VFlashPolicyFile::Exists() const
+{
+    std::error_code ec;
+    return !fPath.empty() && std::filesystem::is_regular_file(fPath, ec);
+}
+
+std::string VFlashPolicyFile::ReadPolicy() const
+{
+    if (!fEnabled || !Exists())
+        return std::string();
+    std::error_code ec;
+    // A policy is a few lines: a larger file is not one.
+    if (std::filesystem::file_size(fPath, ec) > 64 * 1024 || ec)
+        return std::string();
+    std::ifstream in(fPath, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string bytes = text.str();
+    if (bytes.empty() || bytes.find('\0') != std::string::npos)
+        return std::string();
+    xc::DOMLSParser* parser = XMLCreateLSParser(false);
+    if (parser == nullptr)
+        return std::string();
+    // Any error or warning-free failure means the file is not a policy.
+    struct Recorder : public xc::DOMErrorHandler {
+        bool fFailed = false;
+        bool handleError(const xc::DOMError& inError) override
+        {
+            if (inError.getSeverity() != xc::DOMError::DOM_SEVERITY_WARNING)
+                fFailed = true;
+            return !fFailed;
+        }
+    } recorder;
+    bool ok = false;
+    try {
+        parser->getDomConfig()->setParameter(xc::XMLUni::fgDOMErrorHandler,
+                                             static_cast<xc::DOMErrorHandler*>(&recorder));
+        std::unique_ptr<xc::DOMLSInput> input(XMLCreateBytesInput(bytes.data(), bytes.size(), "socketpolicy"));
+        xc::DOMDocument* document = input ? parser->parse(input.get()) : nullptr;
+        xc::DOMElement* root = document != nullptr ? document->getDocumentElement() : nullptr;
+        ok = !recorder.fFailed && root != nullptr && XMLToVString(root->getTagName()) == VString("cross-domain-policy");
+    } catch (...) {
+        ok = false;
+    }
+    parser->release();
+    return ok ? bytes : std::string();
+}
+
+// --- Settings and the service -------------------------------------------
+
+namespace {
+
+std::mutex sPolicyLock;
+bool sPolicyAllowed = false;
+std::string sPolicyText;
+
+std::string PackageFolder()
+{
+    VRefPtr<VFolder> folder(Retain8ZFolder(eFolder_Package, false, Get8ZApplicationFolderDatabase()), false);
+    return folder ? folder->GetPath().GetPath().ToStdString() : std::string();
+}
+
+VSecurityManager* RetainUsers() { return RetainSecurityManager(); }
+
+sqlremote::VSQLServiceHost ProductHost()
+{
+    sqlremote::VSQLServiceHost host;
+    host.fRetainBase = []() -> CDB8ZBase* {
+        CDB8ZBase* base = gDatabase_application != nullptr ? gDatabase_application->GetDB8ZBase() : nullptr;
+        if (base != nullptr)
+            base->Retain();
+        return base;
+    };
+    host.fCheckLogin = [](const VString& inUser, const VString& inPassword, uint32_t& outID) {
+        VRefPtr<VSecurityManager> users(RetainUsers(), false);
+        if (!users)
+            return false;
+        VSecurityManager::ETokenError why{};
+        VRefPtr<VSecurityToken> token(users->RetainToken(inUser, inPassword, false, &why), false);
+        if (!token)
+            return false;
+        outID = uint32_t(token->GetUserID());
+        return true;
+    };
+    // This application serves no remote clients: no live session can ask
+    // for the local road, so it is always refused.
+    host.fStartServer = []() { return sql_StartSQLServer(); };
+    host.fStopServer = []() {
+        sqlremote::GetSQLService().StopSoon();
+        return VError(VE_OK);
+    };
+    return host;
+}
+
+}   // namespace
+
+void sql_LoadSQLPreferences(VPreferences* inPreferences)
+{
+    CSQLServer* server = sql_GetSQLServer();
+    if (server == nullptr)
+        return;
+    VPreferences* p = inPreferences;
+    if (p == nullptr && gDatabase_application != nullptr)
+        p = gDatabase_application->GetDatabaseSettings();
+    SQLSSettings s = server->GetSettings();
+    if (p != nullptr) {
+        s.fLaunchAtStartup = p->GetValue(SettingsSQL::launch_at_startup);
+        s.fPort = p->GetValue(SettingsSQL::port_number);
+        const int32_t ip = p->GetValue(SettingsSQL::ip_address);
+        if (ip == -1) {
+            s.fAddress = VNetAddress::GetAnyIP();
+        } else {
+            const uint32_t u = uint32_t(ip);
+            s.fAddress = VString((std::to_string(u >> 24) + "." + std::to_string((u >> 16) & 0xFF) + "." +
+                                  std::to_string((u >> 8) & 0xFF) + "." + std::to_string(u & 0xFF))
+                                     .c_str());
+        }
+        s.fSSL = p->GetValue(SettingsSQL::enable_ssl);
+        s.fAutoCommit = p->GetValue(SettingsSQL::auto_commit_transactions);
+        s.fCaseSensitive = p->GetValue(SettingsSQL::case_sensitive);
+    }
+    server->SetSettings(s);
+    const bool allowSetting = p != nullptr && p->GetValue(SettingsSQL::allow_flash_player_requests);
+    VFlashPolicyFile file(PackageFolder());
+    const std::string policy = allowSetting ? file.ReadPolicy() : std::string();
+    {
+        std::lock_guard<std::mutex> g(sPolicyLock);
+        sPolicyAllowed = !policy.empty();
+        sPolicyText = policy;
+    }
+    // Launched with the database: started once, later loads leave it running.
+    if (s.fLaunchAtStartup && !sqlremote::GetSQLService().IsRunning())
+        (void)sql_StartSQLServer();
+}
+
+VError sql_StartSQLServer()
+{
+    CSQLServer* server = sql_GetSQLServer();
+    if (server == nullptr)
+        return MakeSQLSError(SQLS_ERR_NOT_AVAILABLE);
+    const SQLSSettings s = server->GetSettings();
+    sqlremote::VSQLServiceSettings settings;
+    settings.fAddress = s.fAddress.GetLength() > 0 ? s.fAddress : VNetAddress::GetAnyIP();
+    settings.fPort = s.fPort;
+    settings.fSSL = s.fSSL;
+    // The certificate and key of the database's package.
+    const std::string package = PackageFolder();
+    settings.fCertificatePath = package.empty() ? std::string() : package + "/cert.pem";
+    settings.fKeyPath = package.empty() ? std::string() : package + "/key.pem";
+    {
+        std::lock_guard<std::mutex> g(sPolicyLock);
+        settings.fAllowPolicyRequests = sPolicyAllowed;
+        settings.fPolicyText = sPolicyText;
+    }
+    sqlremote::VSQLService& service = sqlremote::GetSQLService();
+    service.SetHost(ProductHost());
+    return service.Start(settings);
+}
+
+VError sql_StopSQLServer()
+{
+    if (sql_GetSQLServer() == nullptr)
+        return MakeSQLSError(SQLS_ERR_NOT_AVAILABLE);
+    sqlremote::GetSQLService().Stop();
+    return VE_OK;
+}
+
+int32_t sql_GetRemoteServerIPs(std::vector<VString>& outIPs)
+{
+    V8ZDatabase_application* host = gDatabase_application;
+    if (host == nullptr || !host->IsRemote() || host->GetServerInformation() == nullptr)
+        return 0;
+    VString ips;
+    if (!host->GetServerInformation()->GetString(StPackedDictionaryKey("sql_server_ips"), ips))
+        return 0;
+    outIPs.clear();
+    std::string all = ips.ToStdString();
+    size_t start = 0;
+    while (start <= all.size()) {
+        const size_t space = all.find(' ', start);
+        const std::string one = all.substr(start, space - start);
+        if (!one.empty())
+            outIPs.emplace_back(one.c_str());
+        if (space == std::string::npos)
+            break;
+        start = space + 1;
+    }
+    return int32_t(outIPs.size());
+}
+
+CSQL8ZConnection* sql_GetRemote8ZSQLConnection(runtime8zLink* inLink, VError& outError)
+{
+    outError = VE_OK;
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
+    VRefPtr<VBeginEndSQLSession> session(sql_RetainBeginEndSQLSession(context), false);
+    if (!session) {
+        session =
+            VRefPtr<VBeginEndSQLSession>(new VBeginEndSQLSession(VBeginEndSQLSession::kRemoteOrPassThrough), false);
+        sql_SetBeginEndSQLSession(context, session.Get());
+    }
+    if (CSQL8ZConnection* c = session->GetConnection(); c != nullptr && c->IsConnected())
+        return c;
+    VRefPtr<CSQL8ZConnection> c(sqlremote::ConnectToRemote8ZSQL(inLink, VString(sqlremote::kLocalSQLServerName),
+                                                                VString("Administrator"), VString(), 15000, outError),
+                                false);
+    if (outError != VE_OK || !c) {
+        if (outError == VE_OK)
+            outError = sqlremote::MakeSQCOError(sqlremote::SQCO_ERR_CONNECT);
+        return nullptr;
+    }
+    session->SetConnection(c.Get());
+    return c.Get();
+}
+
+// --- Command handlers ---------------------------------------------------
+
+namespace {
+
+VDBLanguageContext* ContextOf(runtime8zLink* inLink) { return runtime8zLink::LanguageContextOf(inLink); }
+
+void SetOK(runtime8zLink* inLink, bool inOK)
+{
+    if (auto* c = VDBLanguageContext_interpreted::From(ContextOf(inLink)))
+        c->SetOKVariable(inOK);
+}
+
+bool IsRemoteClient(runtime8zLink* inLink) { return inLink != nullptr && inLink->IsHostDatabaseRemote(); }
+
+// 962 and 963: locally the application's service, on a remote client its
+// server's.
+void StartOrStop(runtime8zLink* inLink, bool inStart)
+{
+    VError code = VE_OK;
+    if (IsRemoteClient(inLink)) {
+        VError err = VE_OK;
+        CSQL8ZConnection* c = sql_GetRemote8ZSQLConnection(inLink, err);
+        if (c == nullptr) {
+            (void)procerrBeginEndSQL(inLink->fBlock, 0, VString("Failed to connect to the remote server."), nullptr, 0,
+                                     0, true);
+            SetOK(inLink, false);
+            return;
+        }
+        code = inStart ? c->StartSQLServer() : c->StopSQLServer();
+    } else {
+        code = inStart ? sql_StartSQLServer() : sql_StopSQLServer();
+    }
+    SetOK(inLink, code == VE_OK);
+}
+
+void do_StartSQLServer(runtime8zLink* inLink) { StartOrStop(inLink, true); }
+void do_StopSQLServer(runtime8zLink* inLink) { StartOrStop(inLink, false); }
+
+void do_UseExternalSQL(runtime8zLink* inLink)
+{
+    SetOK(inLink, true);
+    VDBLanguageContext* context = ContextOf(inLink);
+    VRefPtr<VBeginEndSQLSession> session(sql_RetainBeginEndSQLSession(context), false);
+    if (session) {
+        if (session->IsPassThrough()) {
+            sql_ODBCLogoutHandler(inLink);
+        } else if (!IsRemoteClient(inLink)) {
+            (void)procerrBeginEndSQL(inLink->fBlock, MakeSQLSError(SQLS_ERR_NESTED),
+                                     VString("Nested Begin/End SQL not allowed."), nullptr, 0, 0, true);
+            SetOK(inLink, false);
+            return;
+        }
+        sql_SetBeginEndSQLSession(context, nullptr);
+    }
+    VString name, user, password;
+    if (!GetStringParam(inLink, 1, name))
+        return;
+    if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, user))
+        return;
+    if (inLink->fParameterCount >= 3 && !GetStringParam(inLink, 3, password))
+        return;
+    VRefPtr<VBeginEndSQLSession> external(new VBeginEndSQLSession(VBeginEndSQLSession::kExternalSQL), false);
+    external->SetPassThroughDNS(name);
+    SetOK(inLink, true);
+    if (sql_ODBCLoginHandler(inLink, name, user, password, false))
+        sql_SetBeginEndSQLSession(context, external.Get());
+}
+
+void do_UseLocalSQL(runtime8zLink* inLink)
+{
+    SetOK(inLink, true);
+    VDBLanguageContext* context = ContextOf(inLink);
+    VRefPtr<VBeginEndSQLSession> session(sql_RetainBeginEndSQLSession(context), false);
+    if (session && session->IsPassThrough()) {
+        sql_ODBCLogoutHandler(inLink);
+        sql_SetBeginEndSQLSession(context, nullptr);
+    }
+}
+
+// Empties a text array parameter; false when it is not one.
+bool EmptyTextArray(runtime8zLink* inLink, int inNumber, std::unique_ptr<VDataSource_array>& outArray)
+{
+    VDataSource* source = CreateDataSource(inLink, inNumber, false);
+    if (source == nullptr)
+        return false;
+    outArray = std::make_unique<VDataSource_array>(source);
+    source->Release(nullptr);
+    return outArray->ResizeForKind(0, CV_StrArray, 0, true) == kDS_OK;
+}
+
+void do_GetSQLDSNList(runtime8zLink* inLink)
+{
+    SetOK(inLink, true);
+    std::unique_ptr<VDataSource_array> names, drivers;
+    if (!EmptyTextArray(inLink, 2, names) || !EmptyTextArray(inLink, 3, drivers)) {
+        SetOK(inLink, false);
+        return;
+    }
+    SQLHENV env = SQL_NULL_HENV;
+    SQLRETURN rc = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) {
+        SetOK(inLink, false);
+        return;
+    }
+    (void)SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC2), 0);
+    const int32_t type = GetLongParam(inLink, 1);
+    SQLUSMALLINT direction = type == 1 ? SQL_FETCH_FIRST_USER : type == 2 ? SQL_FETCH_FIRST_SYSTEM : SQL_FETCH_FIRST;
+    int32_t count = 0;
+    for (;;) {
+        SQLCHAR name[33] = {0};
+        SQLCHAR description[321] = {0};
+        SQLSMALLINT nameLength = 0, descriptionLength = 0;
+        rc = SQLDataSources(env, direction, name, sizeof name, &nameLength, description, sizeof description,
+                            &descriptionLength);
+        if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
+            break;   // driver manager errors are not raised
+        direction = SQL_FETCH_NEXT;
+        ++count;
+        if (names->ResizeForKind(count, CV_StrArray, 0, true) != kDS_OK ||
+            drivers->ResizeForKind(count, CV_StrArray, 0, true) != kDS_OK)
+            break;
+        const VString n(reinterpret_cast<const char*>(name), VSize(std::strlen(reinterpret_cast<const char*>(name))));
+        const VString d(reinterpret_cast<const char*>(description),
+                        VSize(std::strlen(reinterpret_cast<const char*>(description))));
+        if (names->SetVValue(count, n, kDSOpt_Convert) != kDS_OK ||
+            drivers->SetVValue(count, d, kDSOpt_Convert) != kDS_OK)
+            break;
+    }
+    (void)names->Flush();
+    (void)drivers->Flush();
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+}
+
+void do_GetCurrentSQLDSN(runtime8zLink* inLink)
+{
+    SetOK(inLink, true);
+    VDBLanguageContext* context = ContextOf(inLink);
+    VString text(sqlremote::kLocalSQLServerName);
+    VRefPtr<VBeginEndSQLSession> session(sql_RetainBeginEndSQLSession(context), false);
+    if (session && session->IsPassThrough()) {
+        text = session->GetPassThroughDNS();
+    } else if (ODBCCommands* s = ODBCCommands::Get(context, false); s != nullptr && s->GetConnection() != nullptr) {
+        s->GetConnection()->GetDSNName(text);
+    }
+    if (inLink != nullptr && inLink->fResult != nullptr)
+        (void)VStringToCV(text, inLink->fResult);
+}
+
+}   // namespace
+
+void sql_InstallServerCommands()
+{
+    // Checklist: the numbers are those of the command table's rows.
+    static const VCommandHandlerEntry kHandlers[] = {{959, &do_UseExternalSQL}, {960, &do_UseLocalSQL},
+                                                     {962, &do_StartSQLServer}, {963, &do_StopSQLServer},
+                                                     {989, &do_GetSQLDSNList},  {990, &do_GetCurrentSQLDSN}};
+    AddCommandHandlers(kHandlers);
+    AddApplicationSettingsApplier(&sql_LoadSQLPreferences);
+}

@@ -1,0 +1,101 @@
+// The SQL connector: a connection to the SQL service of a server of the
+// system (by address and port, TLS when asked), its statements run there
+// with their parameters, results read back whole into a result set, and
+// the commands that start and stop that server's SQL server.
+// Thread rule: a connection is used by one task at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/VError.h"
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+#include "platform/core/VUUID.h"
+#include "platform/core/VValue.h"
+#include "sql/remote/VSQLRemoteProtocol.h"
+
+namespace ovak {
+class VTCPEndPoint;
+class VTCPSelectIOPool;
+}   // namespace ovak
+
+// The rows of one remote result, read whole.
+class VSQL8ZResultSet {
+public:
+    int32_t GetRowCount() const { return int32_t(fRows.size()); }
+    int32_t GetColumnCount() const { return int32_t(fNames.size()); }
+    // Rows the statement changed (its count when it returned no rows).
+    int32_t GetAffectedRowCount() const { return fAffected; }
+    const ovak::VString& GetColumnName(int32_t inColumn) const { return fNames[size_t(inColumn)]; }
+    uint8_t GetColumnKind(int32_t inColumn) const { return fKinds[size_t(inColumn)]; }
+    // Null for SQL NULL (row and column from 0).
+    const ovak::VValueSingle* GetValue(int32_t inRow, int32_t inColumn) const
+    {
+        return fRows[size_t(inRow)][size_t(inColumn)].get();
+    }
+
+private:
+    friend class CSQL8ZConnection;
+    std::vector<ovak::VString> fNames;
+    std::vector<uint8_t> fKinds;
+    std::vector<std::vector<std::unique_ptr<ovak::VValueSingle>>> fRows;
+    int32_t fAffected = 0;
+};
+
+class CSQL8ZConnection : public ovak::VObject, public ovak::IRefCountable {
+public:
+    ~CSQL8ZConnection() override;
+
+    bool IsConnected() const;
+    bool IsLocal() const { return fLocal; }
+    bool IsSecure() const;
+    // Idle time-out in milliseconds: how long a reply may take.
+    void SetIdleTimeOut(uint32_t inMilliseconds) { fIdleTimeOut = inMilliseconds; }
+    uint32_t GetIdleTimeOut() const { return fIdleTimeOut; }
+
+    // Runs a text of statements with parameters in the order of their
+    // references; the result of the last statement. A failure of the
+    // server's engine answers its code and text; a broken connection SQCO 4
+    // (the connection is closed).
+    [[nodiscard]] ovak::VError Execute(const ovak::VString& inText,
+                                       const std::vector<sqlremote::Parameter>& inParameters,
+                                       std::unique_ptr<VSQL8ZResultSet>& outResult, ovak::VString& outErrorText);
+    // Start and stop the SQL server of the server connected to.
+    [[nodiscard]] ovak::VError StartSQLServer();
+    [[nodiscard]] ovak::VError StopSQLServer();
+    void Close();
+
+private:
+    friend class SQL8ZConnector;
+    CSQL8ZConnection() = default;
+    ovak::VError _Request(sqlremote::EFrame inType, const std::string& inPayload, ovak::VError& outCode);
+    ovak::VError _Broken(ovak::VError inCode);
+
+    std::unique_ptr<ovak::VTCPEndPoint> fEndPoint;
+    bool fLocal = false;
+    uint32_t fIdleTimeOut = 0;
+    uint32_t fFrameCap = sqlremote::kDefaultFrameCap;
+};
+
+class SQL8ZConnector {
+public:
+    struct Options {
+        ovak::VString fHost;
+        int32_t fPort = 19812;
+        bool fSSL = false;
+        ovak::VString fUser;
+        ovak::VString fPassword;
+        bool fLocal = false;           // the remote client's road to its own server
+        ovak::VUUID fServerUserUUID;   // with fLocal: the client's server user
+        uint32_t fTimeOutMs = 15000;
+        uint32_t fFrameCap = 0;   // 0: the protocol's default
+        ovak::VTCPSelectIOPool* fPool = nullptr;
+    };
+    // A new connection owned by the caller (released), or null with the
+    // code: SQCO 1 nothing answered, 2 TLS failed (the certificate was not
+    // trusted), 3 login refused, 4 transport, 5 frame too long.
+    static CSQL8ZConnection* Connect(const Options& inOptions, ovak::VError& outError);
+};

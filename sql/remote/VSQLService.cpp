@@ -1,0 +1,451 @@
+// The SQL service: listener, TLS, policy answers, logins and the statement
+// loop of one connection.
+#include "sql/remote/VSQLService.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Sources/CoreRuntime/VEnvironmentLog.h"
+#include "platform/core/VLog.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZSQLServer.h"
+#include "platform/network/VServerNetTools.h"
+#include "platform/network/VTCPEndPoint.h"
+#include "sql/VSQLBlocks.h"
+#include "sql/remote/VSQLRemoteProtocol.h"
+
+using namespace ovak;
+
+namespace sqlremote {
+
+namespace {
+
+constexpr int32_t kWriteTimeoutMs = 60000;
+constexpr int32_t kTLSTimeoutMs = 15000;
+constexpr char kPolicyRequest[] = "<policy-file-request/>";
+
+// Service events go to the application's logger (level 4 event, 6 failure).
+void Log(int32_t inLevel, const std::string& inText, const std::string& inPeer)
+{
+    ILogger* logger = GetApplicationLogger();
+    if (logger == nullptr || !logger->ShouldLog(inLevel))
+        return;
+    VLogEntry entry(inLevel, kSQLServerSignature, VString(inText.c_str()));
+    if (!inPeer.empty())
+        entry.AddValue(ILoggerBagKeys::peer_addr, VString(inPeer.c_str()));
+    logger->Log(entry);
+}
+
+VError SendError(VTCPEndPoint& ioEndPoint, VError inCode, const VString& inText)
+{
+    Writer w;
+    w.U64(inCode);
+    w.Text(inText);
+    return WriteFrame(ioEndPoint, EFrame::kError, w.Data(), kWriteTimeoutMs);
+}
+
+// The SQL server component's session of one connection, closed with it.
+struct SessionGuard {
+    CSQLServer* fServer = nullptr;
+    int64_t fID = -1;
+    ~SessionGuard()
+    {
+        if (fServer != nullptr && fID >= 0)
+            fServer->CloseSession(fID);
+    }
+};
+
+// Frames gathered for one write.
+struct Outgoing {
+    VTCPEndPoint& fEndPoint;
+    std::string fBytes;
+    void Add(EFrame inType, const std::string& inPayload)
+    {
+        char header[5];
+        EncodeHeader(uint32_t(inPayload.size()), inType, header);
+        fBytes.append(header, 5);
+        fBytes += inPayload;
+    }
+    VError Flush()
+    {
+        if (fBytes.empty())
+            return VE_OK;
+        const bool ok = fEndPoint.Write(fBytes.data(), fBytes.size(), kWriteTimeoutMs) == VTCPEndPoint::EResult::kOK;
+        fBytes.clear();
+        return ok ? VE_OK : MakeSQCOError(SQCO_ERR_TRANSPORT);
+    }
+    // What was gathered, then the error.
+    VError Fail(VError inCode, const VString& inText)
+    {
+        VError err = Flush();
+        return err != VE_OK ? err : SendError(fEndPoint, inCode, inText);
+    }
+};
+
+// Runs one Execute frame: every statement of the text, parameters taken in
+// order of their references; arrays run the statement once per element.
+// The result of the last statement goes back.
+VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSession, Reader& ioReader)
+{
+    VString text;
+    uint32_t count = 0;
+    if (!ioReader.Text(text) || !ioReader.U32(count))
+        return MakeSQCOError(SQCO_ERR_MALFORMED);
+    std::vector<Parameter> parameters;
+    for (uint32_t i = 0; i < count; ++i) {
+        Parameter p;
+        if (!ReadParameter(ioReader, p))
+            return MakeSQCOError(SQCO_ERR_MALFORMED);
+        parameters.push_back(std::move(p));
+    }
+    if (!ioReader.AtEnd())
+        return MakeSQCOError(SQCO_ERR_MALFORMED);
+
+    SQLSDescription parsed;
+    VError err = inServer->ParseStatements(inSession, text, parsed);
+    if (err != VE_OK)
+        return SendError(ioEndPoint, err, parsed.fErrorText);
+    size_t next = 0;
+    SQLSExecution last;
+    std::vector<VString> names;
+    int32_t lastIndex = -1;
+    for (int32_t i = 0; i < parsed.fCount; ++i) {
+        SQLSDescription d;
+        if ((err = inServer->DescribeStatement(inSession, i, d)) != VE_OK)
+            return SendError(ioEndPoint, err, d.fErrorText);
+        const size_t n = d.fParameterNames.size();
+        if (next + n > parameters.size())
+            return SendError(ioEndPoint, MakeSQLSError(SQLS_ERR_PARAMETER_COUNT),
+                             VString("Fewer parameters than references."));
+        // Arrays: one execution per element, all arrays of one size.
+        int32_t runs = 1;
+        bool arrays = false;
+        for (size_t k = next; k < next + n; ++k) {
+            if (!parameters[k].fIsArray)
+                continue;
+            const int32_t size = int32_t(parameters[k].fElements.size());
+            if (arrays && size != runs)
+                return SendError(ioEndPoint, MakeSQLSError(1414), VString("Arrays of different sizes."));
+            runs = size;
+            arrays = true;
+        }
+        for (int32_t r = 0; r < runs; ++r) {
+            std::vector<const VValueSingle*> row;
+            for (size_t k = next; k < next + n; ++k)
+                row.push_back(parameters[k].fIsArray ? parameters[k].fElements[size_t(r)].get()
+                                                     : parameters[k].fValue.get());
+            SQLSExecution x;
+            names.clear();
+            x.fColumnNames = &names;
+            err = inServer->ExecuteStatement(inSession, i, row, VString(), -1, -1, inServer->GetDefaultExecutionFlag(),
+                                             false, nullptr, x);
+            if (x.fNewBase != nullptr)
+                x.fNewBase->Release(nullptr);
+            if (x.fNewContext != nullptr)
+                x.fNewContext->Release(nullptr);
+            if (err != VE_OK)
+                return SendError(ioEndPoint, err, x.fErrorText);
+            last = x;
+            last.fColumnNames = nullptr;
+            lastIndex = i;
+        }
+        next += n;
+    }
+    // The answer's frames leave together, in writes of about the rows
+    // frame's size: a one-row answer is one write.
+    Outgoing out{ioEndPoint};
+    Writer h;
+    h.U32(uint32_t(last.fRowCount));
+    h.U32(uint32_t(last.fColumnCount));
+    for (int32_t c = 0; c < last.fColumnCount; ++c) {
+        h.Text(size_t(c) < names.size() ? names[size_t(c)] : VString());
+        h.U8(uint8_t(inServer->GetColumnKind(inSession, lastIndex, c)));
+    }
+    out.Add(EFrame::kResultHeader, h.Data());
+    if (lastIndex >= 0 && last.fColumnCount > 0 && last.fRowCount > 0) {
+        if ((err = inServer->PrepareReading(inSession, lastIndex)) != VE_OK)
+            return out.Fail(err, VString("Failed to read the result."));
+        Writer rows;
+        uint32_t inFrame = 0;
+        auto addRows = [&]() {
+            Writer f;
+            f.U32(inFrame);
+            f.Data() += rows.Data();
+            rows.Data().clear();
+            inFrame = 0;
+            out.Add(EFrame::kRows, f.Data());
+        };
+        for (int32_t r = 0; r < last.fRowCount; ++r) {
+            for (int32_t c = 0; c < last.fColumnCount; ++c) {
+                VValueSingle* v = nullptr;
+                if ((err = inServer->GetValue(inSession, lastIndex, r, c, v)) != VE_OK)
+                    return out.Fail(err, VString("Failed to read the result."));
+                std::unique_ptr<VValueSingle> owned(v);
+                rows.Value(v);
+            }
+            ++inFrame;
+            if (rows.Data().size() >= kRowsFrameTarget) {
+                addRows();
+                if ((err = out.Flush()) != VE_OK)
+                    return err;
+            }
+        }
+        if (inFrame > 0)
+            addRows();
+        inServer->CloseResults(inSession, lastIndex);
+    }
+    out.Add(EFrame::kResultEnd, std::string());
+    return out.Flush();
+}
+
+}   // namespace
+
+VSQLService::VSQLService() = default;
+
+VSQLService::~VSQLService()
+{
+    Stop();
+    if (fStopper.joinable())
+        fStopper.join();
+}
+
+void VSQLService::SetHost(const VSQLServiceHost& inHost)
+{
+    std::lock_guard<std::recursive_mutex> g(fLock);
+    fHost = inHost;
+}
+
+VError VSQLService::Start(const VSQLServiceSettings& inSettings)
+{
+    std::lock_guard<std::recursive_mutex> g(fLock);
+    if (fListener && fListener->IsRunning())
+        return VE_OK;
+    if (sql_GetSQLServer() == nullptr)
+        return MakeSQLSError(SQLS_ERR_NOT_AVAILABLE);
+    fSettings = inSettings;
+    if (fSettings.fFrameCap == 0)
+        fSettings.fFrameCap = kDefaultFrameCap;
+    if (fSettings.fSSL) {
+        std::string why;
+        fTLSContext = VTCPEndPoint::MakeServerTLSContext(fSettings.fCertificatePath, fSettings.fKeyPath, why);
+        if (fTLSContext == nullptr) {
+            Log(6, "SQL service: TLS is not available: " + why, std::string());
+            return MakeSQCOError(SQCO_ERR_TLS);
+        }
+    }
+    fListener = std::make_unique<VTCPConnectionListener>(
+        fSettings.fAddress, fSettings.fPort,
+        [this](std::unique_ptr<VTCPEndPoint> inEndPoint) { _Serve(std::move(inEndPoint)); });
+    if (fListener->Start() != VE_OK) {
+        fListener.reset();
+        if (fTLSContext != nullptr) {
+            VTCPEndPoint::FreeServerTLSContext(fTLSContext);
+            fTLSContext = nullptr;
+        }
+        return MakeSQCOError(SQCO_ERR_CONNECT);
+    }
+    return VE_OK;
+}
+
+void VSQLService::Stop()
+{
+    std::unique_ptr<VTCPConnectionListener> listener;
+    {
+        std::lock_guard<std::recursive_mutex> g(fLock);
+        listener = std::move(fListener);
+    }
+    if (!listener)
+        return;
+    {
+        // Wake the workers waiting for their client's next frame.
+        std::lock_guard<std::mutex> g(fEndPointsLock);
+        for (VTCPEndPoint* e : fEndPoints)
+            e->Shutdown();
+    }
+    listener->Stop();
+    std::lock_guard<std::recursive_mutex> g(fLock);
+    if (fTLSContext != nullptr) {
+        VTCPEndPoint::FreeServerTLSContext(fTLSContext);
+        fTLSContext = nullptr;
+    }
+}
+
+void VSQLService::StopSoon()
+{
+    std::lock_guard<std::recursive_mutex> g(fLock);
+    if (fStopper.joinable())
+        fStopper.join();
+    fStopper = std::thread([this] { Stop(); });
+}
+
+bool VSQLService::IsRunning() const
+{
+    std::lock_guard<std::recursive_mutex> g(fLock);
+    return fListener && fListener->IsRunning();
+}
+
+int32_t VSQLService::GetPort() const
+{
+    std::lock_guard<std::recursive_mutex> g(fLock);
+    return fListener ? fListener->GetPort() : 0;
+}
+
+bool VSQLService::_Login(VTCPEndPoint& ioEndPoint, const std::string& inPayload, uint32_t& outUserID)
+{
+    Reader r(inPayload);
+    uint8_t version = 0, local = 0;
+    VString user, password, serverUser;
+    if (!r.U8(version) || !r.Text(user) || !r.Text(password) || !r.U8(local) || !r.Text(serverUser) || !r.AtEnd() ||
+        version != kProtocolVersion)
+        return false;
+    const std::string peer = ioEndPoint.GetPeerIP();
+    VSQLServiceHost host;
+    {
+        std::lock_guard<std::recursive_mutex> g(fLock);
+        host = fHost;
+    }
+    if (local != 0) {
+        // The road of a remote client to its own server's SQL engine: only
+        // for a live session of that server user from the same address.
+        VUUID uuid;
+        VString name;
+        if (serverUser.GetLength() == 0 || !uuid.FromHexString(serverUser) || !host.fCheckLiveSession ||
+            !host.fCheckLiveSession(uuid, peer, name, outUserID)) {
+            Log(4, "SQL service: local login refused", peer);
+            return false;
+        }
+        return true;
+    }
+    if (user == VString("Administrator") && password.GetLength() == 0) {
+        Log(4, "SQL service: login without password refused", peer);
+        return false;
+    }
+    if (!host.fCheckLogin || !host.fCheckLogin(user, password, outUserID)) {
+        Log(4, "SQL service: login refused", peer);
+        return false;
+    }
+    return true;
+}
+
+void VSQLService::_Serve(std::unique_ptr<VTCPEndPoint> inEndPoint)
+{
+    VSQLServiceSettings settings;
+    VSQLServiceHost host;
+    ::ssl_ctx_st* tls = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> g(fLock);
+        settings = fSettings;
+        host = fHost;
+        tls = fTLSContext;
+    }
+    VTCPEndPoint& e = *inEndPoint;
+    {
+        std::lock_guard<std::mutex> g(fEndPointsLock);
+        fEndPoints.push_back(&e);
+    }
+    struct Unlist {
+        VSQLService* fService;
+        VTCPEndPoint* fEndPoint;
+        ~Unlist()
+        {
+            std::lock_guard<std::mutex> g(fService->fEndPointsLock);
+            auto& v = fService->fEndPoints;
+            v.erase(std::remove(v.begin(), v.end(), fEndPoint), v.end());
+        }
+    } unlist{this, &e};
+
+    std::string why;
+    if (tls != nullptr && !e.AcceptTLS(tls, kTLSTimeoutMs, why))
+        return;
+    char header[5];
+    if (e.ReadExactly(header, 5, kTLSTimeoutMs) != VTCPEndPoint::EResult::kOK)
+        return;
+    if (std::memcmp(header, kPolicyRequest, 5) == 0) {
+        // A socket policy request: the rest up to its zero, then the policy
+        // when allowed; the connection ends either way.
+        std::string request(header, 5);
+        char c = 1;
+        while (request.size() < 64 && e.ReadExactly(&c, 1, kTLSTimeoutMs) == VTCPEndPoint::EResult::kOK && c != 0)
+            request += c;
+        if (c == 0 && request == kPolicyRequest && settings.fAllowPolicyRequests && !settings.fPolicyText.empty()) {
+            std::string answer = settings.fPolicyText;
+            answer.push_back('\0');
+            (void)e.Write(answer.data(), answer.size(), kWriteTimeoutMs);
+        }
+        e.Close();
+        return;
+    }
+    const uint32_t length = uint32_t(uint8_t(header[0])) | uint32_t(uint8_t(header[1])) << 8 |
+                            uint32_t(uint8_t(header[2])) << 16 | uint32_t(uint8_t(header[3])) << 24;
+    // A login is small: anything larger is not a client of ours.
+    constexpr uint32_t kLoginCap = 64 * 1024;
+    if (EFrame(header[4]) != EFrame::kLogin || length > kLoginCap)
+        return;
+    std::string payload(length, '\0');
+    if (length > 0 && e.ReadExactly(payload.data(), length, kTLSTimeoutMs) != VTCPEndPoint::EResult::kOK)
+        return;
+    uint32_t userID = 0;
+    const bool accepted = _Login(e, payload, userID);
+    // The password's bytes do not outlive the login.
+    std::fill(payload.begin(), payload.end(), '\0');
+    if (!accepted) {
+        (void)SendError(e, MakeSQCOError(SQCO_ERR_LOGIN), VString("Login refused."));
+        return;
+    }
+    CSQLServer* server = sql_GetSQLServer();
+    VRefPtr<CDB8ZBase> base(host.fRetainBase ? host.fRetainBase() : nullptr, false);
+    SessionGuard session;
+    VRefPtr<CDB8ZBaseContext> context(base ? base->NewContext() : nullptr, false);
+    if (server == nullptr || !context ||
+        server->OpenSession(base.Get(), context.Get(), true, userID, session.fID) != VE_OK) {
+        (void)SendError(e, MakeSQLSError(SQLS_ERR_NOT_AVAILABLE), VString("SQL Server is not available."));
+        return;
+    }
+    session.fServer = server;
+    if (WriteFrame(e, EFrame::kAccepted, std::string(), kWriteTimeoutMs) != VE_OK)
+        return;
+    for (;;) {
+        EFrame type;
+        VError err = ReadFrame(e, type, payload, settings.fFrameCap, settings.fReadTimeoutMs);
+        if (err != VE_OK) {
+            if (err == MakeSQCOError(SQCO_ERR_FRAME_TOO_LONG))
+                (void)SendError(e, err, VString("Frame too long."));
+            return;
+        }
+        Reader r(payload);
+        switch (type) {
+            case EFrame::kExecute:
+                err = RunExecute(e, server, session.fID, r);
+                break;
+            case EFrame::kStartServer:
+            case EFrame::kStopServer: {
+                const auto& act = type == EFrame::kStartServer ? host.fStartServer : host.fStopServer;
+                // Stopping ends this connection too, after the answer (the
+                // host stops the service from a thread of its own).
+                Writer w;
+                w.U64(act ? act() : MakeSQLSError(SQLS_ERR_NOT_AVAILABLE));
+                err = WriteFrame(e, EFrame::kDone, w.Data(), kWriteTimeoutMs);
+                break;
+            }
+            case EFrame::kQuit:
+                return;
+            default:
+                err = MakeSQCOError(SQCO_ERR_MALFORMED);
+                break;
+        }
+        if (err == MakeSQCOError(SQCO_ERR_MALFORMED)) {
+            (void)SendError(e, err, VString("Malformed frame."));
+            return;
+        }
+        if (err != VE_OK)
+            return;
+    }
+}
+
+VSQLService& GetSQLService()
+{
+    static VSQLService sService;
+    return sService;
+}
+
+}   // namespace sqlremote

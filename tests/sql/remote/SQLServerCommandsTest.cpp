@@ -1,0 +1,287 @@
+// The SQL target names (native ones told apart, addresses and ports read,
+// unreadable ones refused before any connection), the data source list by
+// type, the current target after switching to an ODBC source and back, the
+// SQL server started and stopped by its commands (TLS with the package's
+// certificate, the port closed after the stop) and the socket policy file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../../Sources/CoreRuntime/support/DataFixture.h"
+#include "../../platform/network/support/NetTestSupport.h"
+#include "app/prefs/V8ZSettingsServerKeys.h"
+#include "opening/folders/V8ZFolders.h"
+#include "platform/core/VFolder.h"
+#include "platform/engine/DB8ZSQLServer.h"
+#include "platform/network/VTCPEndPoint.h"
+#include "sql/VODBCCommands.h"
+#include "sql/VSQLBlocks.h"
+#include "sql/VSQLServerCommands.h"
+#include "sql/remote/SQL8ZConnector.h"
+#include "sql/remote/VSQLRemoteNames.h"
+#include "sql/remote/VSQLService.h"
+#include "toolbox/tasks/VPreferences.h"
+
+namespace datatest {
+namespace {
+
+using namespace sqlremote;
+using ovak::VString;
+
+const bool sInstalled = [] {
+    sql_InstallCommands();
+    sql_InstallODBCCommands();
+    sql_InstallServerCommands();
+    return true;
+}();
+
+const char* const kDriver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+
+TEST(RemoteSQLNames, NativeNamesAreReadOrRefused)
+{
+    struct Case {
+        const char* fName;
+        RemoteSQLTarget::EKind fKind;
+        const char* fHost;
+        int32_t fPort;
+        bool fSSL;
+        bool fRefused;
+    } cases[] = {
+        // "IP:" names: the settings' port, no TLS unless the name says so.
+        {"IP:10.0.0.5", RemoteSQLTarget::EKind::kAddress, "10.0.0.5", 19812, false, false},
+        {"ip:10.0.0.5:1234", RemoteSQLTarget::EKind::kAddress, "10.0.0.5", 1234, false, false},
+        {"IP:[::1]:1234:ssl", RemoteSQLTarget::EKind::kAddress, "::1", 1234, true, false},
+        {"IP:[fe80::1]", RemoteSQLTarget::EKind::kAddress, "fe80::1", 19812, false, false},
+        {"IP:host::ssl", RemoteSQLTarget::EKind::kAddress, "host", 19812, true, false},
+        // "8Z:" names keep the settings' TLS choice without an SSL part.
+        {"8Z:Shop:4321", RemoteSQLTarget::EKind::kServerName, "Shop", 4321, true, false},
+        {"8Z:Shop", RemoteSQLTarget::EKind::kServerName, "Shop", 19812, true, false},
+        {";DB8Z_SQL_LOCAL;", RemoteSQLTarget::EKind::kLocal, "", 19812, true, false},
+        {"shop", RemoteSQLTarget::EKind::kOther, "", 19812, false, false},
+        // Unreadable: refused, nothing to connect to.
+        {"IP:[::1", RemoteSQLTarget::EKind::kOther, "", 0, false, true},
+        {"IP:[::1]x", RemoteSQLTarget::EKind::kOther, "", 0, false, true},
+        {"IP:10.0.0.5:abc", RemoteSQLTarget::EKind::kOther, "", 0, false, true},
+        {"IP:10.0.0.5:70000", RemoteSQLTarget::EKind::kOther, "", 0, false, true},
+        {"IP:", RemoteSQLTarget::EKind::kOther, "", 0, false, true},
+        {"8Z::1234", RemoteSQLTarget::EKind::kOther, "", 0, false, true},
+    };
+    for (const Case& k : cases) {
+        RemoteSQLTarget t;
+        const ovak::VError err = ParseRemoteSQLName(VString(k.fName), 19812, true, t);
+        EXPECT_EQ(IsNativePassThroughDSN(VString(k.fName)), std::string(k.fName).rfind("IP:", 0) == 0 ||
+                                                                std::string(k.fName).rfind("ip:", 0) == 0 ||
+                                                                std::string(k.fName).rfind("8Z:", 0) == 0)
+            << k.fName;
+        if (k.fRefused) {
+            EXPECT_EQ(err, MakeSQCOError(SQCO_ERR_BAD_NAME)) << k.fName;
+            continue;
+        }
+        ASSERT_EQ(err, ovak::VE_OK) << k.fName;
+        EXPECT_EQ(t.fKind, k.fKind) << k.fName;
+        EXPECT_EQ(t.fHost.ToStdString(), k.fHost) << k.fName;
+        if (k.fKind != RemoteSQLTarget::EKind::kOther) {
+            EXPECT_EQ(t.fPort, k.fPort) << k.fName;
+            EXPECT_EQ(t.fSSL, k.fSSL) << k.fName;
+        }
+    }
+}
+
+TEST(RemoteSQLNames, ConnectingGoesNowhereForBadOrForeignNames)
+{
+    ovak::VError err = 1;
+    EXPECT_EQ(ConnectToRemote8ZSQL(nullptr, VString("IP:[::1"), VString("a"), VString("b"), 1000, err), nullptr);
+    EXPECT_EQ(err, MakeSQCOError(SQCO_ERR_BAD_NAME));
+    err = 1;
+    EXPECT_EQ(ConnectToRemote8ZSQL(nullptr, VString("shop"), VString("a"), VString("b"), 1000, err), nullptr);
+    EXPECT_EQ(err, ovak::VE_OK);
+    // Published names need the discovery channel, which is not there.
+    EXPECT_EQ(ConnectToRemote8ZSQL(nullptr, VString("8Z:Nobody"), VString("a"), VString("b"), 1000, err), nullptr);
+    EXPECT_EQ(err, ovak::MakeError(kRemoteNamesSignature, SQPS_ERR_NO_BROADCAST));
+    // A port where nothing listens.
+    const int port = nettest::PickFreePort();
+    EXPECT_EQ(ConnectToRemote8ZSQL(nullptr, VString(("IP:127.0.0.1:" + std::to_string(port)).c_str()), VString("a"),
+                                   VString("b"), 2000, err),
+              nullptr);
+    EXPECT_EQ(err, MakeSQCOError(SQCO_ERR_CONNECT));
+}
+
+TEST(SocketPolicyFile, TheDisabledFileWinsAndOnlyXMLIsServed)
+{
+    nettest::TempFolder package;
+    const std::string flash = "Settings/SQL/Flash/";
+    const std::string policy =
+        "<?xml version=\"1.0\"?><cross-domain-policy><allow-access-from domain=\"*\" to-ports=\"19812\"/>"
+        "</cross-domain-policy>";
+    {
+        VFlashPolicyFile none(package.fPath.string());
+        EXPECT_TRUE(none.IsEnabled());
+        EXPECT_FALSE(none.Exists());
+        EXPECT_EQ(none.ReadPolicy(), "");
+    }
+    package.Write(flash + "socketpolicy.xml", policy);
+    EXPECT_EQ(VFlashPolicyFile(package.fPath.string()).ReadPolicy(), policy);
+    package.Write(flash + "disabled_socketpolicy.xml", policy);
+    VFlashPolicyFile both(package.fPath.string());
+    EXPECT_FALSE(both.IsEnabled());
+    EXPECT_EQ(both.ReadPolicy(), "");
+    std::filesystem::remove(package.fPath / flash / "disabled_socketpolicy.xml");
+    for (const char* bad : {"not xml at all", "<cross-domain-policy>", "<other/>"}) {
+        package.Write(flash + "socketpolicy.xml", bad);
+        EXPECT_EQ(VFlashPolicyFile(package.fPath.string()).ReadPolicy(), "") << bad;
+    }
+}
+
+class SQLServerCommandsTest : public DataFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sInstalled);
+        DataFixture::SetUp();
+        fFolders.fPackageFolder = ovak::VRefPtr<ovak::VFolder>(
+            new ovak::VFolder(ovak::VFilePath(VString((fPackage.fPath.string() + "/").c_str()), ovak::FPS_POSIX)),
+            false);
+        fFolders.fName = VString("test");
+        fSavedFolders = ovak::Get8ZApplicationFolderDatabase();
+        ovak::Set8ZApplicationFolderDatabase(&fFolders);
+        fHarness->AddMethod("catch", "<>errors:=<>errors+1");
+        ASSERT_EQ(fHarness->Run("<>errors:=0"), 0);
+        fHarness->Context().SetOnErrorMethod(VString("catch"));
+    }
+    void TearDown() override
+    {
+        (void)sql_StopSQLServer();
+        ovak::Set8ZApplicationFolderDatabase(fSavedFolders);
+        if (fHarness)
+            ODBCCommands::Delete(&fHarness->Context());
+        DataFixture::TearDown();
+    }
+    int Run(const std::string& inText) { return fHarness->Run(inText); }
+    // The settings pushed as the database would push them.
+    void Load(int32_t inPort, bool inSSL, bool inPolicy, bool inLaunch = false)
+    {
+        ovak::VRefPtr<ovak::VPreferences> p(new ovak::VPreferences, false);
+        p->SetValue(ovak::SettingsSQL::launch_at_startup, inLaunch);
+        p->SetValue(ovak::SettingsSQL::port_number, int(inPort));
+        p->SetValue(ovak::SettingsSQL::enable_ssl, inSSL);
+        p->SetValue(ovak::SettingsSQL::allow_flash_player_requests, inPolicy);
+        // 127.0.0.1 as the 32-bit address.
+        p->SetValue(ovak::SettingsSQL::ip_address, int(0x7F000001));
+        sql_LoadSQLPreferences(p.Get());
+    }
+    void ODBCSources()
+    {
+        std::ofstream(fDir + "/odbcinst.ini") << "[SQLite3]\nDescription=SQLite3\nDriver=" << kDriver << "\n";
+        std::ofstream(fDir + "/odbc.ini")
+            << "[ODBC Data Sources]\nmine=SQLite3\n\n[mine]\nDriver=SQLite3\nDatabase=" << fDir << "/mine.db\n";
+        std::ofstream(fDir + "/sys.ini") << "[ODBC Data Sources]\nshared=SQLite3\n\n[shared]\nDriver=SQLite3\n"
+                                         << "Database=" << fDir << "/shared.db\n";
+        ::setenv("ODBCINI", (fDir + "/odbc.ini").c_str(), 1);
+        ::setenv("SYSODBCINI", (fDir + "/sys.ini").c_str(), 1);
+        ::setenv("ODBCINSTINI", (fDir + "/odbcinst.ini").c_str(), 1);
+        ::setenv("SYSODBCINSTINI", (fDir + "/odbcinst.ini").c_str(), 1);
+    }
+
+    nettest::TempFolder fPackage;
+    ovak::St8ZFolderDatabase fFolders;
+    const ovak::St8ZFolderDatabase* fSavedFolders = nullptr;
+};
+
+TEST_F(SQLServerCommandsTest, DataSourcesAreListedByType)
+{
+    if (!std::filesystem::exists(kDriver))
+        GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+    ODBCSources();
+    ASSERT_EQ(Run("Declare text array(aNames;5)\nDeclare text array(aDrivers;5)\n"
+                  "Get sqldsn list(1;aNames;aDrivers)\nvUser:=Array length(aNames)\nvFirst:=aNames{1}\n"
+                  "vDriver:=aDrivers{1}\nvOK1:=OK\n"
+                  "Get sqldsn list(2;aNames;aDrivers)\nvSystem:=Array length(aNames)\nvSecond:=aNames{1}\n"
+                  "Get sqldsn list(7;aNames;aDrivers)\nvAll:=Array length(aNames)\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK1"), 1);
+    EXPECT_EQ(fHarness->Real("vUser"), 1);
+    EXPECT_EQ(fHarness->Text("vFirst"), "mine");
+    EXPECT_EQ(fHarness->Text("vDriver"), "SQLite3");
+    EXPECT_EQ(fHarness->Real("vSystem"), 1);
+    EXPECT_EQ(fHarness->Text("vSecond"), "shared");
+    EXPECT_EQ(fHarness->Real("vAll"), 2);
+}
+
+TEST_F(SQLServerCommandsTest, TheCurrentTargetFollowsTheSwitches)
+{
+    if (!std::filesystem::exists(kDriver))
+        GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+    ODBCSources();
+    ASSERT_EQ(Run("v1:=Get current sqldsn\nUse external sql(\"mine\")\nvOK:=OK\nv2:=Get current sqldsn\n"
+                  "Use local sql\nv3:=Get current sqldsn\n"
+                  "Use external sql(\"nothing here\")\nvBad:=OK\nv4:=Get current sqldsn\n"),
+              0);
+    EXPECT_EQ(fHarness->Text("v1"), ";DB8Z_SQL_LOCAL;");
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(fHarness->Text("v2"), "mine");
+    EXPECT_EQ(fHarness->Text("v3"), ";DB8Z_SQL_LOCAL;");
+    EXPECT_EQ(fHarness->Real("vBad"), 0);
+    EXPECT_EQ(fHarness->Text("v4"), ";DB8Z_SQL_LOCAL;");
+}
+
+TEST_F(SQLServerCommandsTest, StartAndStopWithTLSAndPolicyAnswers)
+{
+    ASSERT_TRUE(nettest::MakeTestCertificate(fPackage.fPath));
+    const std::string policy = "<cross-domain-policy><allow-access-from domain=\"*\" to-ports=\"1\"/>"
+                               "</cross-domain-policy>";
+    fPackage.Write("Settings/SQL/Flash/socketpolicy.xml", policy);
+    const int port = nettest::PickFreePort();
+    Load(port, true, true);
+    ASSERT_EQ(Run("Start sql server\nvOK:=OK\n"), 0);
+    ASSERT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_TRUE(GetSQLService().IsRunning());
+    EXPECT_EQ(GetSQLService().GetSettings().fAddress.ToStdString(), "127.0.0.1");
+    auto handshake = nettest::Run({"openssl", "s_client", "-connect", "127.0.0.1:" + std::to_string(port), "-CAfile",
+                                   (fPackage.fPath / "cert.pem").string(), "-verify_return_error"});
+    EXPECT_EQ(handshake.fExit, 0) << handshake.fErr;
+    ASSERT_EQ(Run("Stop sql server\nvOK:=OK\n"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    ovak::VTCPEndPoint e(nullptr);
+    std::string why;
+    EXPECT_FALSE(e.Connect("127.0.0.1", port, 5000, why)) << "the port is closed";
+
+    // Plain now: the policy request is answered while the setting and the
+    // file allow it, refused once the disabled file is there too.
+    Load(port, false, true);
+    ASSERT_EQ(Run("Start sql server\nvOK:=OK\n"), 0);
+    ASSERT_EQ(fHarness->Real("vOK"), 1);
+    const std::string request("<policy-file-request/>\0", 23);
+    EXPECT_EQ(nettest::RawExchange(port, request, 10000), policy + std::string(1, '\0'));
+    ASSERT_EQ(sql_StopSQLServer(), ovak::VE_OK);
+    fPackage.Write("Settings/SQL/Flash/disabled_socketpolicy.xml", policy);
+    Load(port, false, true);
+    ASSERT_EQ(sql_StartSQLServer(), ovak::VE_OK);
+    EXPECT_EQ(nettest::RawExchange(port, request, 10000), "");
+    ASSERT_EQ(sql_StopSQLServer(), ovak::VE_OK);
+    std::filesystem::remove(fPackage.fPath / "Settings/SQL/Flash/disabled_socketpolicy.xml");
+    Load(port, false, false);
+    ASSERT_EQ(sql_StartSQLServer(), ovak::VE_OK);
+    EXPECT_EQ(nettest::RawExchange(port, request, 10000), "") << "the setting is off";
+}
+
+TEST_F(SQLServerCommandsTest, TheServerLaunchesWithTheDatabaseWhenTheSettingsSaySo)
+{
+    const int port = nettest::PickFreePort();
+    Load(port, false, false);
+    EXPECT_FALSE(GetSQLService().IsRunning());
+    Load(port, false, false, true);
+    EXPECT_TRUE(GetSQLService().IsRunning());
+    EXPECT_EQ(GetSQLService().GetPort(), port);
+}
+
+TEST_F(SQLServerCommandsTest, TLSWithoutACertificateDoesNotStart)
+{
+    Load(nettest::PickFreePort(), true, false);
+    ASSERT_EQ(Run("Start sql server\nvOK:=OK\n"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    EXPECT_FALSE(GetSQLService().IsRunning());
+}
+
+}   // namespace
+}   // namespace datatest

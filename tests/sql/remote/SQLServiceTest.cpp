@@ -1,0 +1,256 @@
+// The SQL service on 127.0.0.1 at a port the system picks, over the data
+// fixture's engine base: a client process of its own runs statements with
+// single and array parameters; logins are checked (the local road only for
+// a live session of the same peer); TLS is spoken to openssl s_client and
+// the client; frames beyond the cap and stray bytes end the connection; a
+// stopped service closes its port.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "../../Sources/CoreRuntime/support/DataFixture.h"
+#include "../../platform/network/support/NetTestSupport.h"
+#include "platform/core/VValues.h"
+#include "platform/network/VTCPEndPoint.h"
+#include "sql/remote/SQL8ZConnector.h"
+#include "sql/remote/VSQLRemoteProtocol.h"
+#include "sql/remote/VSQLService.h"
+
+namespace datatest {
+namespace {
+
+using namespace sqlremote;
+
+class SQLServiceTest : public DataFixture {
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        ASSERT_TRUE(fLiveUser.FromHexString(ovak::VString("00112233445566778899AABBCCDDEEFF")));
+        VSQLServiceHost host;
+        ovak::CDB8ZBase* base = fBase.Get();
+        host.fRetainBase = [base]() {
+            base->Retain();
+            return base;
+        };
+        host.fCheckLogin = [](const ovak::VString& inUser, const ovak::VString& inPassword, uint32_t& outID) {
+            // Any password opens "Administrator" here: the service must
+            // still refuse it without one.
+            if (inUser == ovak::VString("Administrator")) {
+                outID = 1;
+                return true;
+            }
+            outID = 3;
+            return inUser == ovak::VString("Alice") && inPassword == ovak::VString("secret");
+        };
+        const ovak::VUUID live = fLiveUser;
+        host.fCheckLiveSession = [live](const ovak::VUUID& inUser, const std::string& inPeer, ovak::VString& outName,
+                                        uint32_t& outID) {
+            if (!(inUser == live) || inPeer != "127.0.0.1")
+                return false;
+            outName = ovak::VString("Bob");
+            outID = 4;
+            return true;
+        };
+        fService.SetHost(host);
+    }
+    void TearDown() override
+    {
+        fService.Stop();
+        DataFixture::TearDown();
+    }
+    VSQLServiceSettings Plain()
+    {
+        VSQLServiceSettings s;
+        s.fAddress = ovak::VString("127.0.0.1");
+        s.fPort = 0;
+        return s;
+    }
+    nettest::RunResult Client(const std::vector<std::string>& inArgs, bool inSSL = false)
+    {
+        std::vector<std::string> args = {OVAK_SQL_CLIENT, "127.0.0.1", std::to_string(fService.GetPort()),
+                                         inSSL ? "1" : "0"};
+        args.insert(args.end(), inArgs.begin(), inArgs.end());
+        return nettest::Run(args);
+    }
+    ovak::VRefPtr<CSQL8ZConnection> Connect(const ovak::VString& inUser, const ovak::VString& inPassword,
+                                            ovak::VError& outError, bool inLocal = false,
+                                            const ovak::VUUID* inServerUser = nullptr)
+    {
+        SQL8ZConnector::Options o;
+        o.fHost = ovak::VString("127.0.0.1");
+        o.fPort = fService.GetPort();
+        o.fUser = inUser;
+        o.fPassword = inPassword;
+        o.fLocal = inLocal;
+        if (inServerUser != nullptr)
+            o.fServerUserUUID = *inServerUser;
+        return ovak::VRefPtr<CSQL8ZConnection>(SQL8ZConnector::Connect(o, outError), false);
+    }
+
+    VSQLService fService;
+    ovak::VUUID fLiveUser;
+};
+
+TEST_F(SQLServiceTest, AClientProcessRunsStatementsWithValuesAndArrays)
+{
+    ASSERT_EQ(fService.Start(Plain()), ovak::VE_OK);
+    ASSERT_GT(fService.GetPort(), 0);
+    // Three rows from arrays of three elements: one execution per element.
+    auto insert = Client({"Alice", "secret", "INSERT INTO Clients (Name, Code, Amount) VALUES (:n, :c, :a)",
+                          "as:ann,bob,cy", "ai:1,2,3", "ar:1.5,2.5,3.5"});
+    ASSERT_EQ(insert.fExit, 0) << insert.fOut << insert.fErr;
+    auto select = Client({"Alice", "secret", "SELECT Name, Amount FROM Clients WHERE Code >= :c ORDER BY Code", "i:2"});
+    ASSERT_EQ(select.fExit, 0) << select.fOut << select.fErr;
+    EXPECT_EQ(select.fOut, "COLS\tName\tAmount\nROW\tbob\t2.5\nROW\tcy\t3.5\nAFFECTED 2\n");
+    // An engine failure comes back with its code and text; the connection stays usable.
+    ovak::VError err = 0;
+    auto c = Connect(ovak::VString("Alice"), ovak::VString("secret"), err);
+    ASSERT_TRUE(c) << std::hex << err;
+    std::unique_ptr<VSQL8ZResultSet> result;
+    ovak::VString text;
+    EXPECT_NE(c->Execute(ovak::VString("SELECT * FROM NoSuchTable"), {}, result, text), ovak::VE_OK);
+    EXPECT_GT(text.GetLength(), 0);
+    std::vector<Parameter> none;
+    ASSERT_EQ(c->Execute(ovak::VString("SELECT COUNT(*) FROM Clients"), none, result, text), ovak::VE_OK);
+    ASSERT_EQ(result->GetRowCount(), 1);
+    EXPECT_EQ(result->GetValue(0, 0)->GetLong(), 3);
+}
+
+TEST_F(SQLServiceTest, LoginsAreChecked)
+{
+    ASSERT_EQ(fService.Start(Plain()), ovak::VE_OK);
+    const ovak::VUUID stranger;
+    ovak::VUUID other;
+    ASSERT_TRUE(other.FromHexString(ovak::VString("FFEEDDCCBBAA99887766554433221100")));
+    struct Case {
+        const char* fUser;
+        const char* fPassword;
+        bool fLocal;
+        const ovak::VUUID* fServerUser;
+        bool fAccepted;
+    } cases[] = {
+        {"Alice", "secret", false, nullptr, true},
+        {"Alice", "wrong", false, nullptr, false},
+        {"Mallory", "", false, nullptr, false},
+        // The road of a remote client to its own server: refused as a plain
+        // network login even though the users would take it.
+        {"Administrator", "", false, nullptr, false},
+        {"Administrator", "", true, &stranger, false},
+        {"Administrator", "", true, &other, false},
+        {"Administrator", "", true, &fLiveUser, true},
+    };
+    for (const Case& k : cases) {
+        ovak::VError err = 0;
+        auto c = Connect(ovak::VString(k.fUser), ovak::VString(k.fPassword), err, k.fLocal, k.fServerUser);
+        EXPECT_EQ(bool(c), k.fAccepted) << k.fUser << "/" << k.fPassword << " local " << k.fLocal;
+        if (!k.fAccepted) {
+            EXPECT_EQ(err, MakeSQCOError(SQCO_ERR_LOGIN)) << k.fUser;
+        }
+    }
+}
+
+TEST_F(SQLServiceTest, TLSIsSpokenToOpensslAndTheClient)
+{
+    nettest::TempFolder folder;
+    ASSERT_TRUE(nettest::MakeTestCertificate(folder.fPath));
+    VSQLServiceSettings s = Plain();
+    s.fSSL = true;
+    s.fCertificatePath = (folder.fPath / "cert.pem").string();
+    s.fKeyPath = (folder.fPath / "key.pem").string();
+    ASSERT_EQ(fService.Start(s), ovak::VE_OK);
+    const std::string port = std::to_string(fService.GetPort());
+    auto handshake = nettest::Run({"openssl", "s_client", "-connect", "127.0.0.1:" + port, "-CAfile",
+                                   (folder.fPath / "cert.pem").string(), "-verify_return_error"},
+                                  "");
+    EXPECT_EQ(handshake.fExit, 0) << handshake.fErr;
+    EXPECT_NE(handshake.fOut.find("Verify return code: 0 (ok)"), std::string::npos) << handshake.fOut;
+
+    ::setenv("SSL_CERT_FILE", (folder.fPath / "cert.pem").c_str(), 1);
+    auto select = Client({"Alice", "secret", "SELECT COUNT(*) FROM Clients"}, true);
+    ::unsetenv("SSL_CERT_FILE");
+    EXPECT_EQ(select.fExit, 0) << select.fOut << select.fErr;
+    EXPECT_NE(select.fOut.find("ROW\t0"), std::string::npos) << select.fOut;
+    // Without the certificate trusted the client refuses the server.
+    auto untrusted = Client({"Alice", "secret", "SELECT 1"}, true);
+    EXPECT_EQ(untrusted.fExit, 1);
+    EXPECT_NE(untrusted.fOut.find("ERR SQCO 2"), std::string::npos) << untrusted.fOut;
+    // A plain client gets no answer it can read.
+    auto plain = Client({"Alice", "secret", "SELECT 1"}, false);
+    EXPECT_EQ(plain.fExit, 1);
+}
+
+std::string Frame(EFrame inType, const std::string& inPayload, uint32_t inClaimed)
+{
+    char header[5];
+    EncodeHeader(inClaimed, inType, header);
+    return std::string(header, 5) + inPayload;
+}
+
+std::string LoginFrame()
+{
+    Writer w;
+    w.U8(kProtocolVersion);
+    w.Text(std::string("Alice"));
+    w.Text(std::string("secret"));
+    w.U8(0);
+    w.Text(std::string());
+    return Frame(EFrame::kLogin, w.Data(), uint32_t(w.Data().size()));
+}
+
+TEST_F(SQLServiceTest, OversizedAndStrayFramesEndTheConnection)
+{
+    VSQLServiceSettings s = Plain();
+    s.fFrameCap = 4096;
+    ASSERT_EQ(fService.Start(s), ovak::VE_OK);
+    const int port = fService.GetPort();
+    bool closed = false;
+    // A frame that claims more than the cap: refused before its body is read.
+    std::string answer = nettest::RawExchange(port, LoginFrame() + Frame(EFrame::kExecute, "", 5000), 10000, &closed);
+    ASSERT_GE(answer.size(), 10u);
+    EXPECT_EQ(answer[4], char(EFrame::kAccepted));
+    EXPECT_EQ(answer[9], char(EFrame::kError));
+    Reader r(answer.data() + 10, answer.size() - 10);
+    uint64_t code = 0;
+    ASSERT_TRUE(r.U64(code));
+    EXPECT_EQ(code, MakeSQCOError(SQCO_ERR_FRAME_TOO_LONG));
+    EXPECT_TRUE(closed);
+    // A login that claims a huge body, bytes that are not a login, and an
+    // execution whose parameter count runs past its bytes.
+    closed = false;
+    EXPECT_EQ(nettest::RawExchange(port, Frame(EFrame::kLogin, "", 0x7fffffff), 10000, &closed), "");
+    EXPECT_TRUE(closed);
+    closed = false;
+    EXPECT_EQ(nettest::RawExchange(port, "GET / HTTP/1.0\r\n\r\n", 10000, &closed), "");
+    EXPECT_TRUE(closed);
+    Writer x;
+    x.Text(std::string("SELECT 1"));
+    x.U32(1000000);
+    closed = false;
+    answer = nettest::RawExchange(port, LoginFrame() + Frame(EFrame::kExecute, x.Data(), uint32_t(x.Data().size())),
+                                  10000, &closed);
+    ASSERT_GE(answer.size(), 10u);
+    EXPECT_EQ(answer[9], char(EFrame::kError));
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(SQLServiceTest, AStoppedServiceClosesItsPort)
+{
+    ASSERT_EQ(fService.Start(Plain()), ovak::VE_OK);
+    const int port = fService.GetPort();
+    ovak::VError err = 0;
+    auto c = Connect(ovak::VString("Alice"), ovak::VString("secret"), err);
+    ASSERT_TRUE(c);
+    fService.Stop();
+    EXPECT_FALSE(fService.IsRunning());
+    // The open connection is ended and no new one is taken.
+    std::unique_ptr<VSQL8ZResultSet> result;
+    ovak::VString text;
+    EXPECT_NE(c->Execute(ovak::VString("SELECT 1"), {}, result, text), ovak::VE_OK);
+    ovak::VTCPEndPoint e(nullptr);
+    std::string why;
+    EXPECT_FALSE(e.Connect("127.0.0.1", port, 5000, why));
+}
+
+}   // namespace
+}   // namespace datatest
