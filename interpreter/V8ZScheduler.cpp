@@ -19,6 +19,7 @@ int32_t theprocessid = 0;
 int64_t gProcessTimer = 0;
 int32_t frontProcess = -1;
 int32_t priorityevent = -1;
+bool gardeevent = true;
 
 namespace {
 

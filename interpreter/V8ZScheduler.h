@@ -158,6 +158,9 @@ extern int32_t theprocessid;
 extern int64_t gProcessTimer;   // milliseconds of the steady clock
 extern int32_t frontProcess;
 extern int32_t priorityevent;
+// The keep-event flag: set before an event's method runs; the language's
+// event-filtering command clears it, and the event then goes no further.
+extern bool gardeevent;
 
 // Direct drawing and resizing of process windows. noDirectUpdate blocks
 // them program-wide while not 0: trappourprocess allows (lowers it when not
