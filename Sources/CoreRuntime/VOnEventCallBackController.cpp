@@ -56,7 +56,7 @@ void WriteVariables(VDBLanguageContext* inContext, const EventVariables& inValue
     WriteLong(inContext, "Modifiers", inValues.fModifiers);
 }
 
-}  // namespace
+}   // namespace
 
 VOnEventCallBackController* GetOnEventCallBackController()
 {
@@ -284,4 +284,4 @@ void VOnEventCallBackController::_CallOnEventProc(V8ZTaskConcrete* inProcess, V8
         ProcessPostEventToOwner(inEvent);
 }
 
-}  // namespace ovak
+}   // namespace ovak

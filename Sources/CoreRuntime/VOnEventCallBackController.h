@@ -67,4 +67,4 @@ VOnEventCallBackController* GetOnEventCallBackController();
 // the event priority; an event without a window goes to the front process.
 void ProcessPostEventToOwner(V8ZEvent* inEvent);
 
-}  // namespace ovak
+}   // namespace ovak

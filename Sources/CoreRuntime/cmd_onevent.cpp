@@ -70,7 +70,7 @@ void do_GetOnEventCall(runtime8zLink* inLink)
 // Keeps the event being handled from the normal handling.
 void do_filtreevent(runtime8zLink*) { gardeevent = false; }
 
-}  // namespace
+}   // namespace
 
 void InstallCommands_onevent()
 {
@@ -82,6 +82,6 @@ void InstallCommands_onevent()
     AddCommandHandlers(kHandlers);
 }
 
-}  // namespace coreruntime
+}   // namespace coreruntime
 
-}  // namespace ovak
+}   // namespace ovak

@@ -7,6 +7,7 @@
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormWindows.h"
 #include "forms/runtime/VListDataEntry.h"
 #include "values/context/VLanguageErrors.h"
 
@@ -105,6 +106,7 @@ void InstallFormRuntimeCommands()
         {655, &do_GetEditedText},
     };
     AddCommandHandlers(kHandlers);
+    InstallFormWindowCommands();
     // Show selection and Modify selection open list forms.
     InstallListFormCommands();
 }

@@ -78,7 +78,7 @@ protected:
     V8ZEventDispatcher fDispatcher;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(OnEventCallTest, TheMethodSeesKeysAndClicksFirstAndMayDiscardThem)
 {
@@ -95,9 +95,9 @@ TEST_F(OnEventCallTest, TheMethodSeesKeysAndClicksFirstAndMayDiscardThem)
     EXPECT_TRUE(server.PostKey(kEventSub_KeyDown, VString("a"), 0, 0, w));
     EXPECT_TRUE(server.PostKey(kEventSub_KeyUp, VString("a"), 0, 0, w));   // dropped
     EXPECT_TRUE(server.PostMouse(kEventSub_MouseDown, {150.7, 130.2}, kModifier_Control));
-    EXPECT_TRUE(server.PostMouse(kEventSub_MouseUp, {150, 130}));   // goes on, no call
+    EXPECT_TRUE(server.PostMouse(kEventSub_MouseUp, {150, 130}));            // goes on, no call
     EXPECT_TRUE(server.PostKey(kEventSub_KeyDown, VString("x"), 0, 0, w));   // discarded
-    EXPECT_TRUE(server.PostKey(kEventSub_KeyDown, VString(), 112, 0, w));   // F1
+    EXPECT_TRUE(server.PostKey(kEventSub_KeyDown, VString(), 112, 0, w));    // F1
     ASSERT_TRUE(RunUntil([&] {
         std::string log = h.Text("<>vLog");
         return std::count(log.begin(), log.end(), ';') >= 4;
