@@ -29,44 +29,21 @@ constexpr uint32_t kTypeMask = 0x7FFA07FF;
 constexpr uint32_t kTypeBitSecondOption = 0x2000;
 constexpr uint32_t kTypeBitNoFrame = 0x8000;
 
-// A horizontal position: its alignment and coordinate.
-void DecodeHorizontal(int32_t inValue, AlignStyle& outAlign, int32_t& outCoordinate)
+// A position: one of the three placement codes of its side (centred, then
+// left or top, then right or bottom) gives an alignment, any other value is
+// a coordinate.
+void DecodePosition(int32_t inValue, int32_t inCentered, AlignStyle& outAlign, int32_t& outCoordinate)
 {
     outCoordinate = 0;
-    switch (inValue) {
-        case kFormWindow_CenterH:
-            outAlign = AL_CENTER;
-            break;
-        case kFormWindow_LeftH:
-            outAlign = AL_LEFT;
-            break;
-        case kFormWindow_RightH:
-            outAlign = AL_RIGHT;
-            break;
-        default:
-            outAlign = AL_NONE;
-            outCoordinate = inValue;
-            break;
-    }
-}
-
-void DecodeVertical(int32_t inValue, AlignStyle& outAlign, int32_t& outCoordinate)
-{
-    outCoordinate = 0;
-    switch (inValue) {
-        case kFormWindow_CenterV:
-            outAlign = AL_CENTER;
-            break;
-        case kFormWindow_TopV:
-            outAlign = AL_LEFT;
-            break;
-        case kFormWindow_BottomV:
-            outAlign = AL_RIGHT;
-            break;
-        default:
-            outAlign = AL_NONE;
-            outCoordinate = inValue;
-            break;
+    if (inValue == inCentered) {
+        outAlign = AL_CENTER;
+    } else if (inValue == inCentered + 0x10000) {
+        outAlign = AL_LEFT;
+    } else if (inValue == inCentered + 0x20000) {
+        outAlign = AL_RIGHT;
+    } else {
+        outAlign = AL_NONE;
+        outCoordinate = inValue;
     }
 }
 
@@ -79,6 +56,20 @@ VWindowStack* RetainCallerStack()
 }
 
 }   // namespace
+
+VFormInfo* RetainCommandFormInfo(runtime8zLink* inLink, int16_t inTable, const VString& inName)
+{
+    V8ZDatabase* database = inLink->GetHostDatabase();
+    VDB8ZTableProxy* proxy = inTable > 0 ? tableparams::TableProxy(inLink, inTable) : nullptr;
+    VFormInfo* info = database != nullptr ? VJSONFormLoader::CreateFormInfo(database, proxy, nullptr, inName) : nullptr;
+    if (info != nullptr && info->GetJSONForm() == nullptr) {
+        info->Release();
+        info = nullptr;
+    }
+    if (info == nullptr)
+        (void)ThrowError8Z(inLink->GetCalcBlock(), -9988, 91, 14, &inName);
+    return info;
+}
 
 VFormWindowKind GetFormWindowKind(int32_t inType, bool inResizable)
 {
@@ -161,8 +152,8 @@ VWindow NewFormWindowFromLanguage(VDBLanguageContext* inContext, VJSONForm* inFo
 
     AlignStyle horizontal = AL_NONE, vertical = AL_NONE;
     int32_t left = 0, top = 0;
-    DecodeHorizontal(inHorizontal, horizontal, left);
-    DecodeVertical(inVertical, vertical, top);
+    DecodePosition(inHorizontal, kFormWindow_CenterH, horizontal, left);
+    DecodePosition(inVertical, kFormWindow_CenterV, vertical, top);
     rect = {Clamp16(top), Clamp16(left), Clamp16(top + height), Clamp16(left + width)};
     VWindow window = NewWindowFromLanguage(stack.Get(), rect, kind.fType, kind.fLevel, false, title, VString(),
                                            kind.fCloseBox, false, nullptr, parent, options);
@@ -204,13 +195,9 @@ void do_OpenFormWindow(runtime8zLink* inLink)
         value = GetLongParam(inLink, next);
         ++next;
     }
-    V8ZDatabase* database = inLink->GetHostDatabase();
-    VDB8ZTableProxy* proxy = table > 0 ? tableparams::TableProxy(inLink, table) : nullptr;
-    VRefPtr<VFormInfo> info =
-        AdoptRef(database != nullptr ? VJSONFormLoader::CreateFormInfo(database, proxy, nullptr, name) : nullptr);
+    VRefPtr<VFormInfo> info = AdoptRef(RetainCommandFormInfo(inLink, table, name));
     auto* form = info ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
     if (form == nullptr) {
-        (void)ThrowError8Z(inLink->GetCalcBlock(), -9988, 91, 14, &name);
         returnWindowRef(inLink, VWindow());
         return;
     }

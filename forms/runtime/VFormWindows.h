@@ -9,12 +9,14 @@
 #include <cstdint>
 
 #include "platform/gui/VWindow.h"
+#include "values/calling/Runtime8zLink.h"
 
 class VDBLanguageContext;
 
 namespace ovak {
 
 class V8ZDatabase;
+class VFormInfo;
 class VJSONForm;
 class VWindowStack;
 
@@ -44,6 +46,11 @@ VFormWindowKind GetFormWindowKind(int32_t inType, bool inResizable);
 VWindow NewFormWindowFromLanguage(VDBLanguageContext* inContext, VJSONForm* inForm, int32_t inType,
                                   int32_t inHorizontal, int32_t inVertical, VWindowStack* inStack,
                                   const VWindow& inSheetParent);
+
+// The form a command designates (a project form, or a form of the table
+// when one is given), retained; null, with error -9988 raised, when the
+// host database has no such form.
+VFormInfo* RetainCommandFormInfo(runtime8zLink* inLink, int16_t inTable, const VString& inName);
 
 // Registers the window-opening commands.
 void InstallFormWindowCommands();

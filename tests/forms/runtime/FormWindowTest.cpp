@@ -187,6 +187,14 @@ TEST_F(FormWindowTest, AFormWindowTakesTheFormsSizeTitleAndLimitsOnTheProcessSta
         EXPECT_EQ(plain.GetContentRect().width, 200);
         EXPECT_EQ(plain.GetContentRect().height, 100);
         EXPECT_EQ(WindowCount(), before + 1);
+
+        // A negative type opens what its absolute value opens: a resizable
+        // form asked as type 5 becomes a resizable window at the modal level.
+        ASSERT_EQ(h.Run("vN:=Open form window(\"Entry\";-5)"), 0);
+        VWindow modal = LanguageWindowIDToWindow(int32_t(h.Real("vN")));
+        ASSERT_FALSE(modal.IsNull());
+        EXPECT_EQ(GetWindowLevel(modal), kWindowLevel_Modal);
+        EXPECT_EQ(stack->GetTopWindow(), modal);
     });
 }
 
