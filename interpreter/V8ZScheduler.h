@@ -161,6 +161,9 @@ extern int64_t gProcessTimer;   // milliseconds of the steady clock
 void SetProcessTimer(int64_t inDeadlineMs);
 extern int32_t frontProcess;
 extern int32_t priorityevent;
+// The keep-event flag: set before an event's method runs; the language's
+// event-filtering command clears it, and the event then goes no further.
+extern bool gardeevent;
 
 // Direct drawing and resizing of process windows. noDirectUpdate blocks
 // them program-wide while not 0: trappourprocess allows (lowers it when not

@@ -56,6 +56,7 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_ldap();
     coreruntime::InstallCommands_passwords();
     coreruntime::InstallCommands_encryption();
+    coreruntime::InstallCommands_onevent();
 }
 
 }  // namespace ovak

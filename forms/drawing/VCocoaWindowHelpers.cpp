@@ -332,7 +332,11 @@ void V8ZNSWindowDelegate::WindowWillResize(const VWindow& inWindow, double& ioWi
     ioHeight = std::clamp(ioHeight, double(minHeight), double(std::max(minHeight, maxHeight)));
 }
 
-void V8ZNSWindowDelegate::WindowDidResize(const VWindow&) { fGotWindowWillResize = false; }
+void V8ZNSWindowDelegate::WindowDidResize(const VWindow& inWindow)
+{
+    fGotWindowWillResize = false;
+    DirectGrowForWindow(inWindow);
+}
 
 void V8ZNSWindowDelegate::WindowWillMove(const VWindow& inWindow)
 {

@@ -736,6 +736,14 @@ void InstallFormWindowServices()
     SetProcessEndHook(&WaitAtProcessEnd);
 }
 
+void saisierec_runtime::AfterGrow()
+{
+    if (fDone || fWindow.IsNull() || fWindow.IsClosed())
+        return;
+    const VRect content = fWindow.GetLocalContentRect();
+    Resize(content.width, content.height);
+}
+
 void saisierec_runtime::Resize(double inWidth, double inHeight)
 {
     const double dx = inWidth - fOpenContent.width, dy = inHeight - fOpenContent.height;

@@ -116,6 +116,9 @@ public:
     // The window's content took a new size: objects follow their sizing
     // modes, onResize runs once.
     void Resize(double inWidth, double inHeight);
+    // The window's new size, handed over by the main task while the
+    // process may be busy elsewhere.
+    void AfterGrow() override;
 
     // Accepting validates the focused entry and the mandatory entries
     // (one alert for the first refusal, the entry stays open), then runs

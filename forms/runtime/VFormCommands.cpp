@@ -7,6 +7,7 @@
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormWindows.h"
 #include "forms/runtime/VListDataEntry.h"
 #include "values/context/VLanguageErrors.h"
 
@@ -65,14 +66,10 @@ void do_dialog(runtime8zLink* inLink)
     }
     const bool modeless = next <= inLink->fParameterCount && IsStarParam(inLink, next);
     V8ZDatabase* database = inLink->GetHostDatabase();
-    VDB8ZTableProxy* proxy = table > 0 ? tableparams::TableProxy(inLink, table) : nullptr;
-    VRefPtr<VFormInfo> info =
-        AdoptRef(database != nullptr ? VJSONFormLoader::CreateFormInfo(database, proxy, nullptr, name) : nullptr);
+    VRefPtr<VFormInfo> info = AdoptRef(RetainCommandFormInfo(inLink, table, name));
     auto* form = info ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
-    if (form == nullptr) {
-        (void)ThrowError8Z(inLink->GetCalcBlock(), -9988, 91, 14, &name);
+    if (form == nullptr)
         return;
-    }
     int32_t error = 0;
     VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     const bool result = modeless ? RunModelessDialog(context, database, form, &error, data.Get())
@@ -105,6 +102,7 @@ void InstallFormRuntimeCommands()
         {655, &do_GetEditedText},
     };
     AddCommandHandlers(kHandlers);
+    InstallFormWindowCommands();
     // Show selection and Modify selection open list forms.
     InstallListFormCommands();
 }

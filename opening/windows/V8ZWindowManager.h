@@ -98,6 +98,7 @@ public:
     int16_t fGeneration;
     int32_t fUpdateDisableCounter = 0;
     int16_t fDrawingCounter = 0;
+    uint64_t fFrameCount = 0;   // how many times the form drew a region
     bool fHasFocus = false;
     bool fFocusable;
     bool fMustStayHidden = false;

@@ -36,6 +36,23 @@ private:
     VRegion fRegion;
 };
 
+// The new layout of a form after its window's size changed, run in the
+// form's own process.
+class VDirectGrowMessage : public VMessage {
+public:
+    explicit VDirectGrowMessage(const VWindow& inWindow) : fWindow(inWindow) {}
+
+protected:
+    void DoExecute() override
+    {
+        if (V8ZWindowState* state = Get8ZWindowState(fWindow); state != nullptr && state->fContext != nullptr)
+            state->fContext->AfterGrow();
+    }
+
+private:
+    VWindow fWindow;
+};
+
 }   // namespace
 
 void MainWindowHasChanged(const VWindow& inWindow)
@@ -67,6 +84,7 @@ void CallSaisieRecDrawRegion(saisierec* inContext, VGraphicContext* inPort, cons
     if (state == nullptr)
         return;
     ++state->fDrawingCounter;
+    ++state->fFrameCount;
     inContext->DrawRegion(*inPort, inRegion);
     // The state may have gone with its window while the form drew.
     if (V8ZWindowState* still = Get8ZWindowState(inContext->GetWindow()))
@@ -100,10 +118,25 @@ void DirectGrowForWindow(const VWindow& inWindow)
     V8ZScheduler* scheduler = V8ZScheduler::Get();
     if (scheduler == nullptr)
         return;
-    // The form's process takes the new size at its next turn, which comes
-    // before the next pull of system events.
+    const int32_t owner = state->fProcess;
+    // The owner itself (or the main task for a form of its own) lays out now.
+    if (owner == theprocessid && (owner != 0 || VTask::IsCurrentMain())) {
+        if (state->fUpdateDisableCounter == 0)
+            state->fContext->AfterGrow();
+        return;
+    }
+    // A third process does nothing; the main task hands the work to the
+    // owner, which does it at its next yield even while busy in a loop.
+    if (!VTask::IsCurrentMain() || IsProcessEncoursUpdateOrGrow(owner))
+        return;
     scheduler->SetSystemEventPolling(false);
-    scheduler->WakeUpFiberEventQueue(state->fProcess);
+    SetDirectUpdate(owner, false);
+    auto message = AdoptRef(new VDirectGrowMessage(inWindow));
+    const bool ran = RunDirectMessageInProcess(owner, message.Get());
+    SetDirectUpdate(owner, true);
+    // Otherwise the form takes the new size at its next idle pass.
+    if (!ran)
+        scheduler->WakeUpFiberEventQueue(owner);
     scheduler->SetSystemEventPolling(true);
 }
 

@@ -125,6 +125,9 @@ public:
     // Draws what is waiting to be redrawn in the window now, without
     // waiting for the next update.
     virtual void DrawUpdateRegion() {}
+    // The window took a new size: the form lays itself out again (run by
+    // the form's own process).
+    virtual void AfterGrow() {}
 
 private:
     bool fInLosingFocusCycle = false;

@@ -50,5 +50,6 @@ void InstallCommands_communication();
 void InstallCommands_ldap();
 void InstallCommands_passwords();
 void InstallCommands_encryption();
+void InstallCommands_onevent();
 
 }  // namespace ovak::coreruntime

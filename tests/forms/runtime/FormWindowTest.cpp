@@ -1,0 +1,273 @@
+// Windows opened by method code in a language process: a window sized,
+// titled and placed for a project form, on the process's window stack; a
+// plain window from coordinates and a type; a form that does not exist
+// gives its error and leaves no window.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "InterpreterHarness.h"
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "Sources/CoreRuntime/params/VWindowParams.h"
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/objects/VFormObject_runtime.h"
+#include "forms/records/VFormInfo.h"
+#include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "forms/runtime/VFormWindows.h"
+#include "opening/events/V8ZApplicationEvents.h"
+#include "opening/windows/VWindowStack.h"
+#include "platform/core/VFileSystem.h"
+#include "platform/core/VValueBag.h"
+#include "tests/opening/windows/WindowsFixture.h"
+
+using namespace ovak;
+using namespace ovak_test;
+
+namespace {
+
+const char* kForm = R"({
+  "windowTitle": "Customers",
+  "width": 320, "height": 180,
+  "windowSizingX": "fixed", "windowMinHeight": 100, "windowMaxHeight": 400,
+  "pages": [null, {"objects": {
+    "first": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vFirst"}
+  }}]
+})";
+
+// A resizable form whose method ends the busy loop of its process once it
+// has taken a new size.
+const char* kBusyForm = R"({
+  "width": 320, "height": 180,
+  "method": "method.8Zm",
+  "events": ["onResize"],
+  "pages": [null, {"objects": {
+    "wide": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vWide",
+             "sizingX": "grow"}
+  }}]
+})";
+
+class FormWindowTest : public WindowsTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        interp_test::SetHeadlessLanguage(false);
+        InstallFormRuntimeCommands();
+        InstallFormRuntime();
+    }
+    void SetUp() override
+    {
+        WindowsTest::SetUp();
+        server.SetEventDispatcher(&fDispatcher);
+        char tmpl[] = "/tmp/ovak-formwindow-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        fRoot = std::string(tmpl) + "/";
+        for (const char* d : {"Project", "Project/Sources", "Project/Sources/Forms", "Project/Sources/Forms/Entry",
+                              "Project/Sources/Forms/Busy"})
+            ::mkdir((fRoot + d).c_str(), 0755);
+        Write("Project/Entry.8ZProject", "{}");
+        Write("Project/Sources/Forms/Entry/form.8ZForm", kForm);
+        Write("Project/Sources/Forms/Busy/form.8ZForm", kBusyForm);
+        Write("Project/Sources/Forms/Busy/method.8Zm", "<>vStop:=True");
+    }
+    void TearDown() override
+    {
+        db_SetHostDatabase(nullptr);
+        VFolder(VFilePath(VString(fRoot.c_str()))).Delete(true);
+        server.SetEventDispatcher(nullptr);
+        WindowsTest::TearDown();
+    }
+    void Write(const std::string& inPath, const std::string& inText)
+    {
+        std::ofstream(fRoot + inPath, std::ios::binary) << inText;
+    }
+
+    // Runs the check in a language process with the project as host database.
+    // inWhileRunning, when given, plays the main task until it answers true.
+    void InProcess(std::function<void(interp_test::Harness&, V8ZTaskConcrete*)> inCheck,
+                   std::function<bool()> inWhileRunning = nullptr)
+    {
+        fCheck = std::move(inCheck);
+        fDone = false;
+        sCurrent = this;
+        ASSERT_TRUE(New8ZTask(&Body, 0, VString("windows"), 4, nullptr, nullptr, nullptr));
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 30000;
+        while (inWhileRunning && !fDone && !inWhileRunning() && VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+        while (!fDone && VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+        EXPECT_TRUE(fDone);
+        while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline + 5000)
+            scanprocess(true, true);
+    }
+    static void Body(V8ZTaskConcrete* inTask, IRefCountable*)
+    {
+        FormWindowTest* self = sCurrent;
+        interp_test::Harness h;
+        auto database = AdoptRef(new V8ZDatabase());
+        VFile project(VFilePath(VString((self->fRoot + "Project/Entry.8ZProject").c_str())));
+        EXPECT_TRUE(database->_Init_Project(&project));
+        db_SetHostDatabase(database.Get());
+        self->fCheck(h, inTask);
+        db_SetHostDatabase(nullptr);
+        self->fDone = true;
+    }
+
+    static FormWindowTest* sCurrent;
+    V8ZEventDispatcher fDispatcher;
+    std::string fRoot;
+    std::function<void(interp_test::Harness&, V8ZTaskConcrete*)> fCheck;
+    std::atomic<bool> fDone{false};
+};
+
+FormWindowTest* FormWindowTest::sCurrent = nullptr;
+
+size_t WindowCount()
+{
+    size_t count = 0;
+    if (V8ZWindowManager* m = V8ZWindowManager::GetApplicationManager())
+        for (V8ZWindowState* state : m->GetSlots())
+            count += state != nullptr ? 1 : 0;
+    return count;
+}
+
+}   // namespace
+
+TEST_F(FormWindowTest, AFormWindowTakesTheFormsSizeTitleAndLimitsOnTheProcessStack)
+{
+    InProcess([&](interp_test::Harness& h, V8ZTaskConcrete* inTask) {
+        ASSERT_EQ(h.Run("vW:=Open form window(\"Entry\";8;100;262144)"), 0);
+        VWindow w = LanguageWindowIDToWindow(int32_t(h.Real("vW")));
+        ASSERT_FALSE(w.IsNull());
+        VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(inTask->GetNumber()));
+        ASSERT_TRUE(stack);
+        EXPECT_EQ(stack->GetTopWindow(), w);
+        const VRect content = w.GetContentRect();
+        EXPECT_EQ(content.width, 320);
+        EXPECT_EQ(content.height, 180);
+        EXPECT_EQ(content.x, 100);   // a coordinate stays; only the vertical side is centred
+        VRect area;
+        ASSERT_TRUE(server.GetScreenWorkingArea(server.GetMainScreenIndex(), area));
+        const VRect frame = w.GetFrame();
+        EXPECT_NEAR(frame.y - area.y, (area.height - frame.height) / 2, 1.0);
+        EXPECT_EQ(w.GetTitle().ToStdString(), "Customers");
+        EXPECT_TRUE(w.IsVisible());
+        EXPECT_EQ(GetWindowLevel(w), kWindowLevel_Document);
+        // A fixed width: the form's width is both limits; the height keeps the form's.
+        V8ZWindowState* state = Get8ZWindowState(w);
+        ASSERT_NE(state, nullptr);
+        ASSERT_NE(state->GetSizeConstraints(), nullptr);
+        int32_t value = 0;
+        VValueBag* limits = state->GetSizeConstraints();
+        EXPECT_TRUE(limits->GetLong(VValueBag::StKey("minWidth"), value) && value == 320);
+        EXPECT_TRUE(limits->GetLong(VValueBag::StKey("maxWidth"), value) && value == 320);
+        EXPECT_TRUE(limits->GetLong(VValueBag::StKey("minHeight"), value) && value == 100);
+        EXPECT_TRUE(limits->GetLong(VValueBag::StKey("maxHeight"), value) && value == 400);
+
+        // A form that does not exist: its error, and no new window.
+        const size_t before = WindowCount();
+        EXPECT_EQ(h.Run("vBad:=Open form window(\"Missing\")"), -9988);
+        EXPECT_EQ(stack->GetTopWindow(), w);
+        EXPECT_EQ(WindowCount(), before);
+
+        // A plain window of type 9: a modal window (level 4) at the rectangle.
+        ASSERT_EQ(h.Run("vP:=Open window(20;40;220;140;9;\"Plain\")"), 0);
+        VWindow plain = LanguageWindowIDToWindow(int32_t(h.Real("vP")));
+        ASSERT_FALSE(plain.IsNull());
+        EXPECT_EQ(stack->GetTopWindow(), plain);
+        EXPECT_EQ(GetWindowLevel(plain), kWindowLevel_Modal);
+        EXPECT_EQ(plain.GetContentRect().width, 200);
+        EXPECT_EQ(plain.GetContentRect().height, 100);
+        EXPECT_EQ(WindowCount(), before + 1);
+
+        // A negative type opens what its absolute value opens: a resizable
+        // form asked as type 5 becomes a resizable window at the modal level.
+        ASSERT_EQ(h.Run("vN:=Open form window(\"Entry\";-5)"), 0);
+        VWindow modal = LanguageWindowIDToWindow(int32_t(h.Real("vN")));
+        ASSERT_FALSE(modal.IsNull());
+        EXPECT_EQ(GetWindowLevel(modal), kWindowLevel_Modal);
+        EXPECT_EQ(stack->GetTopWindow(), modal);
+    });
+}
+
+TEST(FormWindowKinds, TheTypeAskedForAndResizingGiveTheWindowKind)
+{
+    struct Case {
+        int32_t fAsked;
+        bool fResizable;
+        int32_t fType;
+        int32_t fLevel;
+        bool fCloseBox;
+    };
+    const Case cases[] = {
+        {1, true, 1, 0, true},        {5, false, 5, 0, true}, {5, true, 8, 4, true},   {32, true, 32, 7, false},
+        {33, false, 1, 4, true},      {34, true, 8, 4, true}, {35, true, 35, 2, true}, {720, true, 1990, 0, true},
+        {1984, false, 1984, 0, true}, {8, false, 4, 0, true}, {4, true, 8, 0, true},
+    };
+    for (const Case& c : cases) {
+        const VFormWindowKind kind = GetFormWindowKind(c.fAsked, c.fResizable);
+        EXPECT_EQ(kind.fType, c.fType) << c.fAsked;
+        EXPECT_EQ(kind.fLevel, c.fLevel) << c.fAsked;
+        EXPECT_EQ(kind.fCloseBox, c.fCloseBox) << c.fAsked;
+    }
+}
+
+// The process is busy in a loop after opening its form: the main task still
+// gets the window drawn (the frame count grows) and resized (the growing
+// object follows and the form's onResize runs, which ends the loop).
+TEST_F(FormWindowTest, ABusyProcessStillGetsItsWindowDrawnAndResized)
+{
+    std::atomic<bool> busy{false};
+    VWindow window;
+    uint64_t framesBefore = 0, framesAfter = 0;
+    double wideAfter = 0;
+    int step = 0;
+    InProcess(
+        [&](interp_test::Harness& h, V8ZTaskConcrete*) {
+            ASSERT_EQ(h.Run("<>vStop:=False\nvW:=Open form window(\"Busy\")"), 0);
+            window = LanguageWindowIDToWindow(int32_t(h.Real("vW")));
+            ASSERT_FALSE(window.IsNull());
+            V8ZDatabase* database = db_GetHostDatabase();
+            VRefPtr<VFormInfo> info =
+                AdoptRef(VJSONFormLoader::CreateFormInfo(database, nullptr, nullptr, VString("Busy")));
+            ASSERT_TRUE(info);
+            saisierec_runtime entry(database, nullptr, &h.Context(), window);
+            ASSERT_TRUE(entry.LoadForm(const_cast<VJSONForm*>(info->GetJSONForm())));
+            entry.Open();
+            busy = true;
+            EXPECT_EQ(h.Run("vI:=0\nRepeat\nvI:=vI+1\nUntil ((<>vStop) | (vI>5000000))"), 0);
+            EXPECT_TRUE(h.Bool("<>vStop"));
+            VFormObject_runtime* wide = entry.FindObjectByName(VString("wide"));
+            ASSERT_NE(wide, nullptr);
+            wideAfter = wide->GetDesignRect().width;
+            entry.Close();
+        },
+        [&] {
+            if (!busy)
+                return false;
+            V8ZWindowState* state = Get8ZWindowState(window);
+            if (state == nullptr)
+                return false;
+            if (step == 0)
+                framesBefore = state->fFrameCount;
+            // What the main loop does on a display: the dirty windows draw.
+            server.Invalidate(window, VRegion(window.GetLocalContentRect()));
+            server.UpdateAll();
+            if (++step < 3)
+                return false;
+            framesAfter = state->fFrameCount;
+            server.UserResizeTo(window, 400, 180);
+            server.EndUserDrag();
+            return true;
+        });
+    EXPECT_GT(framesAfter, framesBefore);
+    EXPECT_EQ(wideAfter, 180);   // 100 wide, plus the 80 the window grew
+}
