@@ -9,6 +9,7 @@
 #include "listbox/IGridViewController.h"
 
 class VDataSource;
+struct calcrec;
 
 class VFormGrid : public IGridViewController {
 public:
@@ -23,6 +24,10 @@ public:
     {
         return nullptr;
     }
+    // A data source evaluating the tokenized expression (which stays the
+    // caller's) in the form's context, owned by the caller; null where the
+    // list box has no context.
+    virtual VDataSource* CreateDataSourceFromExpression(calcrec** /*inFormula*/) { return nullptr; }
 };
 
 // A list box on arrays.

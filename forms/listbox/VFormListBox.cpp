@@ -13,7 +13,10 @@
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
+#include "forms/listbox/VFormListBoxRecords.h"
 #include "values/ArrayStats.h"
+#include "values/DataSourcesFromCalc8Z.h"
+#include "values/context/VDBLanguageContext.h"
 #include "values/ChampVar.h"
 #include "values/context/VFormContext.h"
 #include "values/datasources/VDataSourceProxy.h"
@@ -60,6 +63,8 @@ VFormObject_runtime* VFormListBox::Instantiate(VFormContext* inContext, obj** in
                                    : nullptr;
     if (record != nullptr && record->variant == 34)
         return new VFormListBox(inContext, inRecord, inPage, inDefinition);
+    if (record != nullptr && VFormListBoxRecords::IsRecordListBox(GridBagOf(inRecord)))
+        return new VFormListBoxRecords(inContext, inRecord, inPage, inDefinition);
     return new VFormObject_runtime(inContext, inRecord, inPage, inDefinition);
 }
 
@@ -137,6 +142,15 @@ VDataSource* VFormListBox::CreateDataSourceVariable(uint8_t inRange, const VStri
     if (language == nullptr || inName.IsEmpty() || inRange > 2)
         return nullptr;
     return new VDataSource_variable(language, inRange, inName, kDSOpt_Convert);
+}
+
+VDataSource* VFormListBox::CreateDataSourceFromExpression(calcrec** inFormula)
+{
+    VFormContext* context = GetFormContext();
+    VDBLanguageContext* language = context != nullptr ? context->GetLanguageContext() : nullptr;
+    if (language == nullptr || inFormula == nullptr)
+        return nullptr;
+    return CreateDataSourceFromCalc(language, inFormula, true, language->DefaultDataSourceOptions() | kDSOpt_Convert);
 }
 
 int32_t VFormListBox::GetControllerDatabase(V8ZDatabase*& outDatabase)
