@@ -28,6 +28,10 @@ public:
     // caller's) in the form's context, owned by the caller; null where the
     // list box has no context.
     virtual VDataSource* CreateDataSourceFromExpression(calcrec** /*inFormula*/) { return nullptr; }
+    // The tokens of an expression text in the form's database and language,
+    // a new handle for the caller (DisposeFormula); null when it does not
+    // tokenize or the list box has no context.
+    virtual calcrec** TokenizeExpression(const ovak::VString& /*inText*/) { return nullptr; }
 };
 
 // A list box on arrays.

@@ -1,7 +1,8 @@
 // Column data computed from an expression (see the header).
 #include "listbox/VGridDataExpression.h"
 
-#include "language/formulas/FormulaTokenize.h"
+#include <memory>
+
 #include "listbox/GridBagKeys.h"
 #include "listbox/GridFormulaBag.h"
 #include "listbox/VFormGrid.h"
@@ -35,31 +36,36 @@ void VGridDataExpression::DoCreateDataSource(VFormGrid* inGrid)
 {
     if (inGrid == nullptr)
         return;
-    if (fFormula == nullptr && !fText.IsEmpty()) {
-        ovak::V8ZDatabase* database = nullptr;
-        (void)inGrid->GetControllerDatabase(database);
-        fFormula = wTokenize(nullptr, fText, database, false, false);
-    }
+    if (fFormula == nullptr && !fText.IsEmpty())
+        fFormula = inGrid->TokenizeExpression(fText);
     if (fFormula == nullptr)
         return;
     ovak::VRefPtr<VDataSource> source(inGrid->CreateDataSourceFromExpression(fFormula), false);
     SetDataSource(source.Get(), 0);
 }
 
-bool VGridDataExpression::ReadCurrentValue(int32_t inRow)
+VGridCellValue* VGridDataExpression::ComputeCurrentValue()
 {
     if (!fSource)
-        return false;
+        return nullptr;
     // An expression keeps its last result until it is computed again.
     fSource->Recompute(0);
     ovak::VValueSingle* value = nullptr;
     if (fSource->GetVValue(value) != kDS_OK || value == nullptr) {
         delete value;
-        return false;
+        return nullptr;
     }
-    VGridCellValue cell;
-    cell.SetVValue(value);   // the cell owns it from here
-    SetNthRowValue(inRow, cell);
+    auto* cell = new VGridCellValue;
+    cell->SetVValue(value);   // the cell owns it from here
+    return cell;
+}
+
+bool VGridDataExpression::ReadCurrentValue(int32_t inRow)
+{
+    std::unique_ptr<VGridCellValue> cell(ComputeCurrentValue());
+    if (!cell)
+        return false;
+    SetNthRowValue(inRow, *cell);
     return true;
 }
 

@@ -56,6 +56,8 @@ public:
     // Evaluates the expression for the current record or element and keeps
     // the value as the row's; false when there is no source or it fails.
     bool ReadCurrentValue(int32_t inRow);
+    // The same value, new and owned by the caller, not kept; null on failure.
+    [[nodiscard]] VGridCellValue* ComputeCurrentValue();
 
 private:
     ovak::VString fText;

@@ -15,6 +15,8 @@
 #include "listbox/VGridView.h"
 #include "forms/listbox/VFormListBoxRecords.h"
 #include "values/ArrayStats.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "language/formulas/FormulaTokenize.h"
 #include "values/DataSourcesFromCalc8Z.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/ChampVar.h"
@@ -63,7 +65,7 @@ VFormObject_runtime* VFormListBox::Instantiate(VFormContext* inContext, obj** in
                                    : nullptr;
     if (record != nullptr && record->variant == 34)
         return new VFormListBox(inContext, inRecord, inPage, inDefinition);
-    if (record != nullptr && VFormListBoxRecords::IsRecordListBox(GridBagOf(inRecord)))
+    if (record != nullptr && VFormListBoxRecords::IsSourceListBox(GridBagOf(inRecord)))
         return new VFormListBoxRecords(inContext, inRecord, inPage, inDefinition);
     return new VFormObject_runtime(inContext, inRecord, inPage, inDefinition);
 }
@@ -151,6 +153,17 @@ VDataSource* VFormListBox::CreateDataSourceFromExpression(calcrec** inFormula)
     if (language == nullptr || inFormula == nullptr)
         return nullptr;
     return CreateDataSourceFromCalc(language, inFormula, true, language->DefaultDataSourceOptions() | kDSOpt_Convert);
+}
+
+calcrec** VFormListBox::TokenizeExpression(const VString& inText)
+{
+    VFormContext* context = GetFormContext();
+    VDBLanguageContext* language = context != nullptr ? context->GetLanguageContext() : nullptr;
+    if (language == nullptr || inText.IsEmpty())
+        return nullptr;
+    // The language of the process that runs the form.
+    VDBLanguageRoot* root = VDBLanguageRoot::GetRootOf(language);
+    return wTokenize(root != nullptr ? root->GetLanguage() : nullptr, nullptr, inText, GetDatabase(), false, false);
 }
 
 int32_t VFormListBox::GetControllerDatabase(V8ZDatabase*& outDatabase)

@@ -191,8 +191,8 @@ public:
     void _SetLastSortedColumn(int32_t inColumn);
 
     // Current position: the current element of every array.
-    void _SetCurrentPos(int32_t inRow, bool inSynchronize);
-    int32_t _GetCurrentPos() const;
+    virtual void _SetCurrentPos(int32_t inRow, bool inSynchronize);
+    virtual int32_t _GetCurrentPos() const;
 
     // Rows and columns changed by the language (the row and column
     // operations act only on a reference designating the list box).
@@ -373,6 +373,7 @@ public:
     VDataSource* CreateDynamicDataSourceVariable(uint8_t inType, bool inArray) override;
     VDataSource* CreateDataSourceVariable(uint8_t inRange, const ovak::VString& inName) override;
     VDataSource* CreateDataSourceFromExpression(calcrec** inFormula) override;
+    calcrec** TokenizeExpression(const ovak::VString& inText) override;
 
 protected:
     void _InitFormFrameControl();

@@ -12,7 +12,10 @@
 #include "database/VDBTableContext_db8z.h"
 #include "database/VSortLines.h"
 #include "forms/records/VFormRecords.h"
+#include "interpreter/VFormulaObject.h"
+
 #include "listbox/GridBagKeys.h"
+#include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridDataExpression.h"
 #include "listbox/VGridFooter.h"
@@ -44,11 +47,22 @@ const VValueBag* GridBagOf(obj** inRecord)
 
 }   // namespace
 
-bool VFormListBoxRecords::IsRecordListBox(const VValueBag* inBag)
+bool VFormListBoxRecords::IsSourceListBox(const VValueBag* inBag)
 {
     if (inBag == nullptr)
         return false;
-    return G::ExactlyOneElement(*inBag, G::database) != nullptr;
+    return G::ExactlyOneElement(*inBag, G::database) != nullptr ||
+           G::ExactlyOneElement(*inBag, G::collection) != nullptr;
+}
+
+VDataSource* VFormListBoxRecords::SourceFromExpression(const VString& inText) const
+{
+    calcrec** formula = const_cast<VFormListBoxRecords*>(this)->TokenizeExpression(inText);
+    if (formula == nullptr)
+        return nullptr;
+    VDataSource* source = const_cast<VFormListBoxRecords*>(this)->CreateDataSourceFromExpression(formula);
+    DisposeFormula(formula);
+    return source;
 }
 
 VFormListBoxRecords::VFormListBoxRecords(VFormContext* inContext, obj** inRecord, int16_t inPage,
@@ -71,6 +85,21 @@ VFormListBoxRecords::VFormListBoxRecords(VFormContext* inContext, obj** inRecord
                     (void)bag->GetString(G::selection_name, fSelectionName);
             }
             (void)database->GetString(G::set_name, fSetName);
+        } else if (const VValueBag* collection = G::ExactlyOneElement(*bag, G::collection)) {
+            fKind = kGrid_Collection;
+            fHighlight = AdoptRef(new CDB8ZRangedSelection());
+            VString text;
+            const auto source = [&](const StPackedDictionaryKey& inKey) {
+                text = VString();
+                (void)collection->GetString(inKey, text);
+                return VRefPtr<VDataSource>(SourceFromExpression(text), false);
+            };
+            fCollectionSource = source(G::collection_expr);
+            fItemSource = source(G::selected_expr);
+            fPositionSource = source(G::selected_pos_expr);
+            fItemsSource = source(G::multisel_expr);
+            FollowCollection();
+            ClearSelectedItem();
         }
     }
     Trace("records");
@@ -89,6 +118,8 @@ VDBLanguageContext* VFormListBoxRecords::Language() const
 
 int16_t VFormListBoxRecords::GetTableNumber() const
 {
+    if (fKind == kGrid_Collection)
+        return -1;
     if (fKind == kGrid_NamedSelection) {
         VRefPtr<VNamedSelection> selection =
             Language() != nullptr ? sel_GetNamedSelection(Language(), fSelectionName) : nullptr;
@@ -169,6 +200,8 @@ void VFormListBoxRecords::SetHighlightSetName(const VString& inName)
 
 int32_t VFormListBoxRecords::GetUncachedDataRowCount() const
 {
+    if (fKind == kGrid_Collection)
+        return fArray ? int32_t(std::min<size_t>(fArray->GetCount(), INT32_MAX)) : 0;
     if (fKind == kGrid_NamedSelection) {
         VRefPtr<VNamedSelection> selection =
             Language() != nullptr ? sel_GetNamedSelection(Language(), fSelectionName) : nullptr;
@@ -180,6 +213,8 @@ int32_t VFormListBoxRecords::GetUncachedDataRowCount() const
 
 int32_t VFormListBoxRecords::GetRecordNumberAt(int32_t inRow) const
 {
+    if (fKind == kGrid_Collection)
+        return inRow >= 1 && inRow <= GetDataRowCount() ? inRow - 1 : -1;
     VDBTableContext* t = TableContext();
     if (t == nullptr || inRow < 1 || inRow > GetDataRowCount())
         return -1;
@@ -193,6 +228,10 @@ int32_t VFormListBoxRecords::GetRecordNumberAt(int32_t inRow) const
 uint64_t VFormListBoxRecords::SourceStamp() const
 {
     uint64_t stamp = 0;
+    if (fKind == kGrid_Collection) {
+        const size_t count = fArray ? fArray->GetCount() : 0;
+        return (uint64_t(fCollectionStamp) << 32) ^ uint64_t(uintptr_t(fArray.Get())) ^ uint64_t(count);
+    }
     if (fKind == kGrid_NamedSelection) {
         VRefPtr<VNamedSelection> selection =
             Language() != nullptr ? sel_GetNamedSelection(Language(), fSelectionName) : nullptr;
@@ -231,6 +270,8 @@ VNamedSet* VFormListBoxRecords::HighlightSet(bool inCreate) const
 
 bool VFormListBoxRecords::IsRowSelected(int32_t inRow) const
 {
+    if (fKind == kGrid_Collection)
+        return fHighlight && inRow >= 1 && inRow <= GetDataRowCount() && fHighlight->Contains(inRow - 1);
     VNamedSet* set = HighlightSet(false);
     if (set == nullptr || set->Count() == 0)
         return false;
@@ -240,6 +281,8 @@ bool VFormListBoxRecords::IsRowSelected(int32_t inRow) const
 
 int32_t VFormListBoxRecords::GetSelectedRowsCount() const
 {
+    if (fKind == kGrid_Collection)
+        return fHighlight ? int32_t(std::min<int64_t>(fHighlight->Count(), INT32_MAX)) : 0;
     VNamedSet* set = HighlightSet(false);
     return set != nullptr ? std::max(0, set->Count()) : 0;
 }
@@ -248,6 +291,29 @@ bool VFormListBoxRecords::DoExecuteSelectRows(int32_t inFirst, int32_t inCount, 
                                               bool inSynchronize)
 {
     (void)inSynchronize;
+    if (fKind == kGrid_Collection) {
+        const int32_t rows = GetDataRowCount();
+        const int32_t f = std::max(inFirst, 1);
+        if (!fHighlight || f > rows || inCount < 0)
+            return false;
+        const int32_t count = std::min(inCount, rows - f + 1);
+        const int32_t last = f + count - 2;   // from 0
+        if (inAction == kCellSel_Replace) {
+            fHighlight->Clear();
+            fHighlight->AddRange(std::max(0, inFirst - 1), last);
+        } else if (inAction == kCellSel_Remove && inFirst <= 1 && count == rows) {
+            fHighlight->Clear();
+            ClearSelectedItem();
+        } else if (inAction == kCellSel_Remove) {
+            if (fCollectionPosition >= f - 1 && fCollectionPosition <= last)
+                ClearSelectedItem();
+            fHighlight->RemoveRange(f - 1, last);
+        } else {
+            fHighlight->AddRange(f - 1, last);
+        }
+        UpdateMultiSel();
+        return true;
+    }
     VNamedSet* set = HighlightSet(true);
     if (set == nullptr)
         return false;
@@ -276,6 +342,14 @@ bool VFormListBoxRecords::DoExecuteSelectRows(int32_t inFirst, int32_t inCount, 
 bool VFormListBoxRecords::DeSelectAllRows(bool inSynchronize)
 {
     (void)inSynchronize;
+    if (fKind == kGrid_Collection) {
+        const bool some = fHighlight && !fHighlight->IsEmpty();
+        if (fHighlight)
+            fHighlight->Clear();
+        ClearSelectedItem();
+        UpdateMultiSel();
+        return some;
+    }
     VNamedSet* set = HighlightSet(false);
     if (set == nullptr)
         return false;
@@ -396,6 +470,26 @@ void VFormListBoxRecords::AdjustWindow()
 
 void VFormListBoxRecords::ReadRows(int32_t inFirst, int32_t inLast)
 {
+    if (fKind == kGrid_Collection) {
+        VDBLanguageContext* language = Language();
+        for (int32_t row = inFirst; row <= inLast; ++row) {
+            fLoaded[size_t(row - fCacheFirst)] = true;
+            if (!fArray || language == nullptr || size_t(row - 1) >= fArray->GetCount())
+                continue;
+            ++fRowReads;
+            if (!fQuietRefill) {
+                ++fDisplayDetails;
+                SendEvent(kEvent_DisplayDetail);
+            }
+            // The columns' expressions see the element as This.
+            PushThisObject(language, fArray->GetAt(size_t(row - 1)));
+            for (int32_t c = 1; c <= GetColumnCount(); ++c)
+                if (VGridDataExpression* data = ColumnData(c))
+                    (void)data->ReadCurrentValue(row);
+            PopThisObject(language);
+        }
+        return;
+    }
     VDBTableContext* t = TableContext();
     if (t == nullptr)
         return;
@@ -448,12 +542,15 @@ bool VFormListBoxRecords::_DoSynchronizeData(int32_t& outCurrentPos)
         fResynchronise = false;
         rowsChanged = true;
     }
-    VNamedSet* set = HighlightSet(false);
-    const uint32_t highlight = set != nullptr ? set->GetStamp() : 0;
+    VNamedSet* set = fKind == kGrid_Collection ? nullptr : HighlightSet(false);
+    const uint32_t highlight = fKind == kGrid_Collection ? (fHighlight ? fHighlight->GetStamp() : 0)
+                               : set != nullptr          ? set->GetStamp()
+                                                         : 0;
     const bool highlightChanged = highlight != fHighlightStamp;
     fHighlightStamp = highlight;
-    // New rows keep no highlight, unless the highlight changed with them.
-    if (rowsChanged && !highlightChanged) {
+    // New rows keep no highlight, unless the highlight changed with them
+    // (for a collection only a new array clears it).
+    if (rowsChanged && !highlightChanged && fKind != kGrid_Collection) {
         if (VNamedSet* made = HighlightSet(true)) {
             if (made->Count() > 0)
                 made->UnsetAll();
@@ -479,9 +576,168 @@ bool VFormListBoxRecords::_DoSynchronizeData(int32_t& outCurrentPos)
 void VFormListBoxRecords::DoPageOpened(int32_t inPage)
 {
     const bool first = !IsOpenedOnce();
+    if (fKind == kGrid_Collection)
+        FollowCollection();
     VFormListBox::DoPageOpened(inPage);
     if (first)
         fTouchesSeen = GetDataCacheTouches();
+}
+
+bool VFormListBoxRecords::DoSynchronize(bool inForce)
+{
+    // The collection expression is followed before anything is counted.
+    if (fKind == kGrid_Collection)
+        FollowCollection();
+    return VFormListBox::DoSynchronize(inForce);
+}
+
+// ---------------------------------------------------------------------------
+// Collections: the source, the current item, the highlighted items
+
+void VFormListBoxRecords::FollowCollection()
+{
+    if (!fCollectionSource) {
+        fArray = nullptr;
+        return;
+    }
+    fCollectionSource->Recompute(0);
+    const uint32_t stamp = fCollectionSource->GetStamp();
+    VJSONValue value;
+    VJSONArray* array = fCollectionSource->GetJSONValue(value) == kDS_OK ? value.GetArray() : nullptr;
+    const bool replaced = array != fArray.Get();
+    if (!replaced && stamp == fCollectionStamp)
+        return;
+    // Another stamp re-reads the rows; another array (or none) also clears
+    // the highlight and the current item.
+    fCollectionStamp = stamp;
+    if (replaced) {
+        fArray = array;
+        if (fHighlight)
+            fHighlight->Clear();
+        ClearSelectedItem();
+        UpdateMultiSel();
+        fResynchronise = true;
+    }
+}
+
+void VFormListBoxRecords::ClearSelectedItem()
+{
+    if (fPositionSource)
+        (void)fPositionSource->SetJSONValue(VJSONValue(0.0), 12);
+    if (fItemSource)
+        (void)fItemSource->SetJSONValue(VJSONValue(JSON_null), 12);
+    fCollectionPosition = -1;
+}
+
+void VFormListBoxRecords::UpdateMultiSel()
+{
+    if (!fItemsSource || !fHighlight)
+        return;
+    VRefPtr<VJSONArray> items = AdoptRef(new VJSONArray());
+    if (fArray)
+        for (int64_t p : fHighlight->GetPositions())
+            if (size_t(p) < fArray->GetCount())
+                (void)items->Push(fArray->GetAt(size_t(p)));
+    (void)fItemsSource->SetJSONValue(VJSONValue(items.Get()), 12);
+}
+
+void VFormListBoxRecords::_SetCurrentPos(int32_t inRow, bool inSynchronize)
+{
+    (void)inSynchronize;
+    const int32_t rows = GetDataRowCount();
+    const bool rowSelection = GetGridView() != nullptr && GetGridView()->GetCellSelectionMode() != 0;
+    if (fKind == kGrid_Collection) {
+        if (inRow >= 1 && inRow <= rows && fArray) {
+            fCollectionPosition = inRow - 1;
+            if (rowSelection) {
+                if (fPositionSource)
+                    (void)fPositionSource->SetJSONValue(VJSONValue(double(inRow)), 1);
+                if (fItemSource)
+                    (void)fItemSource->SetJSONValue(fArray->GetAt(size_t(inRow - 1)), 38);
+            }
+        } else if (rowSelection) {
+            fCollectionPosition = -1;
+            if (fPositionSource) {
+                (void)fPositionSource->SetJSONValue(VJSONValue(0.0), 1);
+                fPositionSource->TouchStamp();
+            }
+            if (fItemSource) {
+                (void)fItemSource->SetJSONValue(VJSONValue(JSON_null), 38);
+                fItemSource->TouchStamp();
+            }
+        }
+        return;
+    }
+    VDBTableContext* t = TableContext();
+    if (t == nullptr || inRow < 1 || inRow > rows)
+        return;
+    if (fKind == kGrid_NamedSelection)
+        fNamedPosition = inRow - 1;
+    else if (t->GetCurrentSelectedRecordNumber() != inRow - 1)
+        (void)t->GotoSelectedRecord(inRow - 1, 18);
+}
+
+int32_t VFormListBoxRecords::_GetCurrentPos() const
+{
+    if (fKind == kGrid_Collection)
+        return 1 + fCollectionPosition;
+    if (fKind == kGrid_NamedSelection)
+        return TableContext() != nullptr ? 1 + fNamedPosition : 0;
+    const VDBTableContext* t = TableContext();
+    return t != nullptr ? 1 + t->GetCurrentSelectedRecordNumber() : 0;
+}
+
+bool VFormListBoxRecords::SortCollection(const std::vector<int32_t>& inColumns, const std::vector<int32_t>& inOrders)
+{
+    VDBLanguageContext* language = Language();
+    std::vector<std::pair<VGridDataExpression*, bool>> keys;
+    for (size_t k = 0; k < inColumns.size() && k < inOrders.size(); ++k)
+        if (VGridDataExpression* data = ColumnData(inColumns[k]))
+            keys.emplace_back(data, inOrders[k] == 2);
+    if (!fArray || language == nullptr || keys.empty())
+        return false;
+    const size_t n = fArray->GetCount();
+    // Every element's keys, computed with the element as This.
+    std::vector<std::vector<std::unique_ptr<VGridCellValue>>> values(n);
+    for (size_t i = 0; i < n; ++i) {
+        PushThisObject(language, fArray->GetAt(i));
+        for (const auto& key : keys)
+            values[i].emplace_back(key.first->ComputeCurrentValue());
+        PopThisObject(language);
+    }
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const VGridCellValue* x = values[a][k].get();
+            const VGridCellValue* y = values[b][k].get();
+            if (x == nullptr || y == nullptr)
+                continue;
+            int cmp = x->CompareTo(*y, false);
+            if (cmp == VGridCellValue::kNotComparable || cmp == 0)
+                continue;
+            return keys[k].second ? cmp > 0 : cmp < 0;
+        }
+        return false;
+    });
+    // The array is sorted in place; the highlight and the current item
+    // follow their elements.
+    std::vector<VJSONValue> elements(n);
+    for (size_t i = 0; i < n; ++i)
+        elements[i] = fArray->GetAt(i);
+    std::vector<int64_t> moved(n);
+    for (size_t i = 0; i < n; ++i) {
+        (void)fArray->SetAt(i, elements[order[i]]);
+        moved[order[i]] = int64_t(i);
+    }
+    if (fHighlight)
+        fHighlight->Permute(moved);
+    if (fCollectionPosition >= 0 && size_t(fCollectionPosition) < n)
+        fCollectionPosition = int32_t(moved[size_t(fCollectionPosition)]);
+    UpdateMultiSel();
+    ClearCache();
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -489,6 +745,8 @@ void VFormListBoxRecords::DoPageOpened(int32_t inPage)
 
 bool VFormListBoxRecords::_SortColumns(const std::vector<int32_t>& inColumns, const std::vector<int32_t>& inOrders)
 {
+    if (fKind == kGrid_Collection)
+        return SortCollection(inColumns, inOrders);
     if (inColumns.size() != inOrders.size() || fKind != kGrid_CurrentSelection)
         return false;
     auto* t = dynamic_cast<VDBTableContext_db8z_Table*>(TableContext());
@@ -516,6 +774,8 @@ bool VFormListBoxRecords::_SortColumns(const std::vector<int32_t>& inColumns, co
 
 bool VFormListBoxRecords::_UpdateFooter(VGridColumn* inColumn, VGridFooter* inFooter)
 {
+    if (fKind == kGrid_Collection)
+        return false;
     const uint8_t type = inFooter->GetContentType();
     VDataSource* target = inFooter->GetVariable() != nullptr ? inFooter->GetVariable()->GetDataSource() : nullptr;
     VDBTableContext* t = TableContext();

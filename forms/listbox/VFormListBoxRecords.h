@@ -1,12 +1,15 @@
-// The list box over records: one row per record of a table's current
-// selection or of a named selection, read where it stands (nothing is
-// copied). Columns are expressions (a field is the expression of one
+// The list box over a source: one row per record of a table's current
+// selection or of a named selection, or per element of a collection, read
+// where it stands (nothing is copied). Columns are expressions (a field is the expression of one
 // field) evaluated for each row's record into the columns' row value
-// caches; only a window of about twice the visible rows is read, and
-// scrolling reads only the rows that enter it. The highlight is a named
-// set of the table; sorting on field columns sorts the current selection
-// through the engine; footers of field columns are the engine's
-// statistics over the whole selection. Everything else (drawing, clicks,
+// caches (for a collection with This as the element); only a window of
+// about twice the visible rows is read, and scrolling reads only the rows
+// that enter it. The highlight is a named set of the table, or a ranged
+// selection of positions for a collection, which also writes its current
+// item, its position and its highlighted items into the sources the form
+// names. Sorting on field columns sorts the current selection through the
+// engine, a collection is sorted in place by its columns' values; footers
+// of field columns are the engine's statistics over the whole selection. Everything else (drawing, clicks,
 // events, headers) is the list box's own code.
 // Thread rule: used on the process that runs its form.
 #pragma once
@@ -15,6 +18,8 @@
 #include <deque>
 
 #include "forms/listbox/VFormListBox.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/engine/DB8ZRangedSelection.h"
 #include "toolbox/VRefPtr.h"
 
 class VDBTableContext;
@@ -39,8 +44,8 @@ public:
     ~VFormListBoxRecords() override;
 
     // Whether a list box bag describes a list box over a current or a named
-    // selection.
-    static bool IsRecordListBox(const ovak::VValueBag* inBag);
+    // selection or over a collection.
+    static bool IsSourceListBox(const ovak::VValueBag* inBag);
 
     // The source: kind 1 the current selection of the table, kind 2 the
     // named selection; the table is the named selection's for kind 2.
@@ -60,8 +65,15 @@ public:
     // Takes the source asked for last (the queued operation runs it).
     void ApplyPendingSource();
     void SetHighlightSetName(const ovak::VString& inName);
-    // The record number shown at a row (from 1), -1 when none.
+    // The record number shown at a row (from 1), -1 when none; for a
+    // collection the row's position (from 0).
     int32_t GetRecordNumberAt(int32_t inRow) const;
+    // The collection shown (kind 3), null when the expression gives none.
+    ovak::VJSONArray* GetCollection() const { return fArray.Get(); }
+    // The current element's position (from 0), -1 when none.
+    int32_t GetCollectionPosition() const { return fCollectionPosition; }
+    // Empties the current item and its position.
+    void ClearSelectedItem();
 
     // What the row cache read: rows read since the list box opened, rows in
     // the window, its first row, and onDisplayDetail events raised.
@@ -80,6 +92,9 @@ public:
                              bool inSynchronize) override;
     bool DeSelectAllRows(bool inSynchronize) override;
     [[nodiscard]] VGridCellValue* _GetCellValue(int32_t inColumn, int32_t inRow) const override;
+    void _SetCurrentPos(int32_t inRow, bool inSynchronize) override;
+    int32_t _GetCurrentPos() const override;
+    bool DoSynchronize(bool inForce) override;
 
 protected:
     bool _DoSynchronizeData(int32_t& outCurrentPos) override;
@@ -108,6 +123,15 @@ private:
     void ReadRows(int32_t inFirst, int32_t inLast);
     // A stamp of what the rows show: the selection, its count and table.
     uint64_t SourceStamp() const;
+    // Reads the collection expression again; a new array (or none) clears
+    // the highlight and the current item.
+    void FollowCollection();
+    // A data source over the expression of an attribute of the collection
+    // element, null when absent or when it does not tokenize.
+    VDataSource* SourceFromExpression(const ovak::VString& inText) const;
+    // Writes the highlighted elements into their source.
+    void UpdateMultiSel();
+    bool SortCollection(const std::vector<int32_t>& inColumns, const std::vector<int32_t>& inOrders);
 
     int32_t fKind = 0;
     int16_t fTable = 0;
@@ -128,4 +152,11 @@ private:
     std::deque<bool> fLoaded;   // per window slot: read
     int64_t fRowReads = 0;
     int64_t fDisplayDetails = 0;
+    // Collections.
+    ovak::VRefPtr<VDataSource> fCollectionSource, fItemSource, fPositionSource, fItemsSource;
+    ovak::VRefPtr<ovak::VJSONArray> fArray;
+    ovak::VRefPtr<ovak::CDB8ZRangedSelection> fHighlight;
+    int32_t fCollectionPosition = -1;
+    uint32_t fCollectionStamp = 0;
+    int32_t fNamedPosition = 0;
 };

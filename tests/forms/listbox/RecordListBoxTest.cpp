@@ -349,3 +349,121 @@ TEST_F(RecordListBox, AnotherSourceIsTakenAtTheNextSynchronisation)
     EXPECT_EQ(grid->GetTableSelection(selection, setName), kOrders);
     EXPECT_EQ(setName.ToStdString(), "hl");
 }
+
+namespace {
+
+const char* kCollectionForm = R"({"width":300,"height":220,"pages":[{"objects":{}},{"objects":{"lb":{"type":"listbox",
+   "listboxType":"collection","dataSource":"vCol","currentItemSource":"vItem",
+   "currentItemPositionSource":"vPos","selectedItemsSource":"vSel",
+   "left":10,"top":10,"width":260,"height":150,"selectionMode":"multiple","rowHeight":"20px","headerHeight":"22px",
+   "columns":[
+    {"name":"cName","dataSource":"This object.name","width":120,"header":{"name":"hName","text":"Name"}},
+    {"name":"cAge","dataSource":"This object.age","width":60,"header":{"name":"hAge","text":"Age"}},
+    {"name":"cTwice","dataSource":"This object.age*2","width":60,"header":{"name":"hTwice","text":"x2"}}]}}}]})";
+
+class CollectionListBox : public RecordListBox {
+protected:
+    void SetUp() override
+    {
+        RecordListBox::SetUp();
+        ASSERT_TRUE(fHarness->SetJSON("vCol", R"([{"name":"Cleo","age":30},{"name":"Abe","age":40},
+            {"name":"Dan","age":20},{"name":"Bea","age":50},{"name":"Eve","age":10}])"));
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kCollectionForm), definition), VE_OK);
+        // No structure: the expressions are tokenized with object syntax on,
+        // as in a project database (the fixture's database has no settings).
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Lists"), nullptr, definition.GetObject()));
+        fContext = std::make_unique<VFormContext_runtime>(nullptr, nullptr, &fHarness->Context());
+        ASSERT_TRUE(fContext->LoadForm(fForm.Get()));
+        fGrid = dynamic_cast<VFormListBoxRecords*>(fContext->FindObjectByName(VString("lb")));
+        ASSERT_NE(fGrid, nullptr);
+        fContext->Synchronize();
+    }
+    std::string Item() { return fHarness->Text("vItem.name"); }
+    double Position() { return fHarness->Real("vPos"); }
+    VPoint RowPoint(int32_t inRow) { return VPoint{20, 10 + 22 + 20.0 * inRow - 10}; }
+
+    VFormListBoxRecords* fGrid = nullptr;
+};
+
+}   // namespace
+
+TEST_F(CollectionListBox, RowsAreTheElementsWithThisAsTheElement)
+{
+    EXPECT_EQ(fGrid->GetSourceKind(), 3);
+    EXPECT_EQ(fGrid->_GetRowsCount(), 5);
+    EXPECT_EQ(fGrid->GetRowReads(), 5);
+    const std::vector<std::string> texts = Texts(fGrid);
+    EXPECT_TRUE(Drawn(texts, "Cleo"));
+    EXPECT_TRUE(Drawn(texts, "Eve"));
+    EXPECT_TRUE(Drawn(texts, "100")) << "This object.age*2 of Bea";
+    EXPECT_EQ(fGrid->GetDisplayDetailCount(), 0);
+}
+
+TEST_F(CollectionListBox, ClicksWriteTheCurrentItemItsPositionAndTheHighlightedItems)
+{
+    EXPECT_TRUE(fGrid->DoMouseDown(RowPoint(2), 0, false));
+    EXPECT_EQ(fHarness->Run("vName:=vItem.name\nvCount:=vSel.length\nvFirst:=vSel[0].name"), 0);
+    EXPECT_EQ(fHarness->Text("vName"), "Abe");
+    EXPECT_EQ(Position(), 2);
+    EXPECT_EQ(fHarness->Real("vCount"), 1);
+    EXPECT_TRUE(fGrid->DoMouseDown(RowPoint(4), kModifier_Shift, false));
+    EXPECT_EQ(fGrid->GetSelectedRowsCount(), 3);
+    EXPECT_EQ(fHarness->Run("vCount:=vSel.length\nvLast:=vSel[2].name"), 0);
+    EXPECT_EQ(fHarness->Real("vCount"), 3);
+    EXPECT_EQ(fHarness->Text("vLast"), "Bea");
+    // Removing every row from the highlight clears the current item.
+    EXPECT_TRUE(fGrid->SelectRows(1, 5, kCellSel_Remove, true));
+    EXPECT_EQ(fGrid->GetSelectedRowsCount(), 0);
+    EXPECT_EQ(Position(), 0);
+    EXPECT_EQ(fHarness->Run("vNull:=(vItem=Null value)"), 0);
+    EXPECT_TRUE(fHarness->Bool("vNull"));
+}
+
+TEST_F(CollectionListBox, TheSameArrayKeepsTheHighlightAndANewOneClearsIt)
+{
+    EXPECT_TRUE(fGrid->DoMouseDown(RowPoint(3), 0, false));
+    ASSERT_EQ(Position(), 3);
+    // The contents change, the array stays: rows read again, highlight kept.
+    ASSERT_EQ(fHarness->Run("vCol[2].name:=\"Dora\"\nvCol:=vCol"), 0);
+    fGrid->TouchDataCache();
+    (void)fGrid->DoSynchronize(false);
+    EXPECT_TRUE(fGrid->IsRowSelected(3));
+    EXPECT_EQ(Position(), 3);
+    EXPECT_TRUE(Drawn(Texts(fGrid), "Dora"));
+    // Another array: no highlight, no current item.
+    ASSERT_TRUE(fHarness->SetJSON("vCol", R"([{"name":"Zoe","age":1},{"name":"Yan","age":2}])"));
+    (void)fGrid->DoSynchronize(false);
+    EXPECT_EQ(fGrid->_GetRowsCount(), 2);
+    EXPECT_EQ(fGrid->GetSelectedRowsCount(), 0);
+    EXPECT_EQ(Position(), 0);
+    EXPECT_EQ(fGrid->GetCollectionPosition(), -1);
+    EXPECT_TRUE(Drawn(Texts(fGrid), "Yan"));
+    // A value that is no collection: no rows, no error.
+    ASSERT_EQ(fHarness->Run("vCol:=12"), 0);
+    (void)fGrid->DoSynchronize(false);
+    EXPECT_EQ(fGrid->_GetRowsCount(), 0);
+    EXPECT_EQ(fHarness->Context().GetError(), 0);
+}
+
+TEST_F(CollectionListBox, SortingKeepsTheSameElementsHighlighted)
+{
+    ASSERT_TRUE(fGrid->SelectRows(1, 1, kCellSel_Replace, true));   // Cleo
+    ASSERT_TRUE(fGrid->SelectRows(4, 1, kCellSel_Add, true));       // Bea
+    fGrid->_SetCurrentPos(4, true);
+    ASSERT_TRUE(fGrid->SortColumn(1, 1));
+    // Abe, Bea, Cleo, Dan, Eve: the array itself is sorted.
+    ASSERT_EQ(fHarness->Run("vFirst:=vCol[0].name\nvThird:=vCol[2].name"), 0);
+    EXPECT_EQ(fHarness->Text("vFirst"), "Abe");
+    EXPECT_EQ(fHarness->Text("vThird"), "Cleo");
+    EXPECT_TRUE(fGrid->IsRowSelected(2));
+    EXPECT_TRUE(fGrid->IsRowSelected(3));
+    EXPECT_FALSE(fGrid->IsRowSelected(1));
+    EXPECT_EQ(fGrid->GetCollectionPosition(), 1) << "Bea is now second";
+    EXPECT_EQ(fGrid->GetColumn(1)->GetHeader()->GetSortOrder(), 1);
+    // By the age expression, descending.
+    ASSERT_TRUE(fGrid->SortColumn(3, 2));
+    ASSERT_EQ(fHarness->Run("vFirst:=vCol[0].name"), 0);
+    EXPECT_EQ(fHarness->Text("vFirst"), "Bea");
+    EXPECT_TRUE(fGrid->IsRowSelected(1));
+}
