@@ -531,6 +531,7 @@ VGridCellValue* VFormListBoxRecords::_GetCellValue(int32_t inColumn, int32_t inR
 bool VFormListBoxRecords::_DoSynchronizeData(int32_t& outCurrentPos)
 {
     outCurrentPos = -1;
+    fStatistics.clear();
     bool rowsChanged = false;
     const uint64_t stamp = SourceStamp();
     if (stamp != fSourceStamp) {
@@ -571,6 +572,17 @@ bool VFormListBoxRecords::_DoSynchronizeData(int32_t& outCurrentPos)
         if (VGridFooter* footer = GetColumn(c)->GetFooter())
             footer->SetNeedsUpdate(true);
     return true;
+}
+
+int32_t VFormListBoxRecords::ComputeFooters()
+{
+    fStatistics.clear();
+    const int32_t before = fStatisticsPasses;
+    for (int32_t c = 1; c <= GetColumnCount(); ++c)
+        if (VGridFooter* footer = GetColumn(c)->GetFooter())
+            (void)_UpdateFooter(GetColumn(c), footer);
+    fStatistics.clear();
+    return fStatisticsPasses - before;
 }
 
 void VFormListBoxRecords::DoPageOpened(int32_t inPage)
@@ -788,19 +800,29 @@ bool VFormListBoxRecords::_UpdateFooter(VGridColumn* inColumn, VGridFooter* inFo
     if (type == VGridFooter::kFooter_Custom || target == nullptr || t == nullptr || fieldNumber <= 0 ||
         t->GetDB8ZTable() == nullptr)
         return false;
-    CDB8ZField* field = t->GetDB8ZTable()->GetField(fieldNumber);
-    VRefPtr<CDB8ZSelection> selection;
-    if (fKind == kGrid_NamedSelection) {
-        VRefPtr<VNamedSelection> named = sel_GetNamedSelection(Language(), fSelectionName);
-        unsigned long long error = 0;
-        if (named)
-            selection = AdoptRef(named->CloneDB8ZSelection(&error));
-    } else {
-        selection = t->GetDB8ZSelection();
-    }
+    // Footers of one field computed together share the engine's pass.
     DB8ZStatistics stats;
-    if (field == nullptr || !selection || selection->ComputeStatistics(field, t->GetDB8ZBaseContext(), stats) != VE_OK)
-        return false;
+    auto known = std::find_if(fStatistics.begin(), fStatistics.end(),
+                              [&](const auto& entry) { return entry.first == fieldNumber; });
+    if (known != fStatistics.end()) {
+        stats = known->second;
+    } else {
+        CDB8ZField* field = t->GetDB8ZTable()->GetField(fieldNumber);
+        VRefPtr<CDB8ZSelection> selection;
+        if (fKind == kGrid_NamedSelection) {
+            VRefPtr<VNamedSelection> named = sel_GetNamedSelection(Language(), fSelectionName);
+            unsigned long long error = 0;
+            if (named)
+                selection = AdoptRef(named->CloneDB8ZSelection(&error));
+        } else {
+            selection = t->GetDB8ZSelection();
+        }
+        if (field == nullptr || !selection ||
+            selection->ComputeStatistics(field, t->GetDB8ZBaseContext(), stats) != VE_OK)
+            return false;
+        ++fStatisticsPasses;
+        fStatistics.emplace_back(fieldNumber, stats);
+    }
     double value = 0;
     switch (type) {
         case 1: value = stats.fSum; break;

@@ -19,6 +19,7 @@
 
 #include "forms/listbox/VFormListBox.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZRangedSelection.h"
 #include "toolbox/VRefPtr.h"
 
@@ -83,6 +84,9 @@ public:
     int64_t GetDisplayDetailCount() const { return fDisplayDetails; }
     // Scrolls so that the row is the first shown.
     void ScrollToRow(int32_t inRow);
+    // Computes every footer again over the whole source; footers of the
+    // same field share one pass of the engine. The number of passes.
+    int32_t ComputeFooters();
 
     int32_t GetUncachedDataRowCount() const override;
     int32_t _GetRowsCount() const override { return GetDataRowCount(); }
@@ -159,4 +163,7 @@ private:
     int32_t fCollectionPosition = -1;
     uint32_t fCollectionStamp = 0;
     int32_t fNamedPosition = 0;
+    // The statistics of one computation of the footers, by field.
+    std::vector<std::pair<int16_t, ovak::DB8ZStatistics>> fStatistics;
+    int32_t fStatisticsPasses = 0;
 };

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -294,6 +295,35 @@ TEST_F(RecordListBox, FootersOfFieldColumnsCoverTheWholeSelection)
     (void)grid->DoSynchronize(false);
     // The first ten records, created with the codes 1059 down to 1050.
     EXPECT_EQ(fHarness->Real("vCode"), 10545);
+}
+
+TEST_F(RecordListBox, FooterKindsAgreeWithTheShellAndShareOneEnginePass)
+{
+    std::string columns;
+    const char* kinds[] = {"sum", "average", "maximum", "minimum", "count"};
+    for (int k = 0; k < 5; ++k)
+        columns += std::string(k ? "," : "") + R"({"dataSource":"[Clients]Amount","width":40,"footer":{"dataSource":"vF)" +
+                   std::to_string(k) + R"(","variableCalculation":")" + kinds[k] + R"("}})";
+    const std::string form = R"({"width":300,"height":220,"pages":[{"objects":{}},{"objects":{"lb":{"type":"listbox",
+        "listboxType":"currentSelection","table":1,"left":0,"top":0,"width":260,"height":150,"showFooters":true,
+        "columns":[)" + columns + "]}}}]}";
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(form.c_str()), definition), VE_OK);
+    fForm = AdoptRef(new VJSONForm(fDatabase.Get(), nullptr, VString("Lists"), nullptr, definition.GetObject()));
+    fContext = std::make_unique<VFormContext_runtime>(fDatabase.Get(), nullptr, &fHarness->Context());
+    ASSERT_TRUE(fContext->LoadForm(fForm.Get()));
+    auto* grid = dynamic_cast<VFormListBoxRecords*>(fContext->FindObjectByName(VString("lb")));
+    ASSERT_NE(grid, nullptr);
+    fContext->Synchronize();
+    const std::string shell = Sql("SELECT SUM(Amount), AVG(Amount), MAX(Amount), MIN(Amount), COUNT(Amount) FROM Clients");
+    size_t start = 0;
+    for (int k = 0; k < 5; ++k) {
+        const size_t bar = shell.find('|', start);
+        const double expected = std::strtod(shell.substr(start, bar - start).c_str(), nullptr);
+        EXPECT_DOUBLE_EQ(fHarness->Real("vF" + std::to_string(k)), expected) << kinds[k] << " of " << shell;
+        start = bar + 1;
+    }
+    EXPECT_EQ(grid->ComputeFooters(), 1) << "five footers of one field, one pass";
 }
 
 TEST_F(RecordListBox, NamedSelectionsAndSourcesThatAreNotValid)
