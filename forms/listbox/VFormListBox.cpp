@@ -29,13 +29,19 @@ namespace G = GridBagKeys;
 
 namespace {
 
-const VValueBag* GridBagOf(obj** inRecord)
+const VValueBag* GridBagOf(obj** inRecord) { return VFormListBox::GetGridBag(inRecord); }
+
+}   // namespace
+
+const VValueBag* VFormListBox::GetGridBag(obj** inRecord)
 {
     const listboxobj* record = inRecord != nullptr && *inRecord != nullptr && (*inRecord)->type == kObjType_Listbox
                                    ? ObjRecord<listboxobj>(inRecord)
                                    : nullptr;
     return record != nullptr ? record->gridBag : nullptr;
 }
+
+namespace {
 
 bool BoolAttribute(const VValueBag& inBag, const char* inKey)
 {

@@ -33,6 +33,7 @@ struct calcrec;
 namespace ovak {
 class VGraphicContext;
 class VJSONObject;
+class VValueBag;
 }   // namespace ovak
 
 // How a click or a key applies to the selection.
@@ -125,6 +126,9 @@ public:
     // array variant, a plain object for the others (built later).
     static VFormObject_runtime* Instantiate(VFormContext* inContext, obj** inRecord, int16_t inPage,
                                             const ovak::VJSONObject* inDefinition);
+
+    // The list box value bag of a list box record, else null.
+    static const ovak::VValueBag* GetGridBag(obj** inRecord);
 
     VGridView* GetGridView() const { return fView.get(); }
     VGridModel* GetGridModel() const override { return fModel.get(); }

@@ -37,14 +37,6 @@ constexpr int32_t kEvent_DisplayDetail = 8;
 // Read-only, automatic relations, no error shown; back without loading.
 constexpr uint32_t kGotoForRow = 0x26, kGotoBack = 0x10;
 
-const VValueBag* GridBagOf(obj** inRecord)
-{
-    const listboxobj* record = inRecord != nullptr && *inRecord != nullptr && (*inRecord)->type == kObjType_Listbox
-                                   ? ObjRecord<listboxobj>(inRecord)
-                                   : nullptr;
-    return record != nullptr ? record->gridBag : nullptr;
-}
-
 }   // namespace
 
 bool VFormListBoxRecords::IsSourceListBox(const VValueBag* inBag)
@@ -71,7 +63,7 @@ VFormListBoxRecords::VFormListBoxRecords(VFormContext* inContext, obj** inRecord
 {
     // The highlight lives in a named set, not in a boolean array.
     DropSelectionArray();
-    if (const VValueBag* bag = GridBagOf(inRecord)) {
+    if (const VValueBag* bag = GetGridBag(inRecord)) {
         if (const VValueBag* database = G::ExactlyOneElement(*bag, G::database)) {
             // A table makes a current-selection list box; without one the
             // selection name makes a named-selection list box.
@@ -397,8 +389,7 @@ void VFormListBoxRecords::ScrollToRow(int32_t inRow)
     (void)ShowRow(top);
     // After a scroll the window follows when the shown rows leave it.
     const int32_t shownLast = std::min(rows, GetTopRow() + visible - 1);
-    if (!fLoaded.empty() &&
-        (GetTopRow() < fCacheFirst || shownLast >= fCacheFirst + int32_t(fLoaded.size())))
+    if (!fLoaded.empty() && (GetTopRow() < fCacheFirst || shownLast >= fCacheFirst + int32_t(fLoaded.size())))
         AdjustWindow();
 }
 
@@ -497,8 +488,8 @@ void VFormListBoxRecords::ReadRows(int32_t inFirst, int32_t inLast)
     const bool named = fKind == kGrid_NamedSelection;
     for (int32_t row = inFirst; row <= inLast; ++row) {
         fLoaded[size_t(row - fCacheFirst)] = true;
-        const bool loaded = named ? t->GotoRecord(GetRecordNumberAt(row), kGotoForRow)
-                                  : t->GotoSelectedRecord(row - 1, kGotoForRow);
+        const bool loaded =
+            named ? t->GotoRecord(GetRecordNumberAt(row), kGotoForRow) : t->GotoSelectedRecord(row - 1, kGotoForRow);
         if (!loaded || !t->IsCurrentRecordLoaded())
             continue;
         ++fRowReads;
@@ -825,15 +816,32 @@ bool VFormListBoxRecords::_UpdateFooter(VGridColumn* inColumn, VGridFooter* inFo
     }
     double value = 0;
     switch (type) {
-        case 1: value = stats.fSum; break;
-        case 2: value = stats.fAverage; break;
-        case 3: value = stats.fMax; break;
-        case 4: value = stats.fMin; break;
-        case 5: value = stats.fSumSquares; break;
-        case 6: value = stats.fStdDeviation; break;
-        case 7: value = stats.fVariance; break;
-        case 8: value = double(stats.fCount); break;
-        default: return false;
+        case 1:
+            value = stats.fSum;
+            break;
+        case 2:
+            value = stats.fAverage;
+            break;
+        case 3:
+            value = stats.fMax;
+            break;
+        case 4:
+            value = stats.fMin;
+            break;
+        case 5:
+            value = stats.fSumSquares;
+            break;
+        case 6:
+            value = stats.fStdDeviation;
+            break;
+        case 7:
+            value = stats.fVariance;
+            break;
+        case 8:
+            value = double(stats.fCount);
+            break;
+        default:
+            return false;
     }
     inFooter->SetNeedsUpdate(false);
     return target->SetVValue(new VReal(value), 12) == kDS_OK;

@@ -40,8 +40,7 @@ public:
 
 class VFormListBoxRecords : public VFormListBox {
 public:
-    VFormListBoxRecords(VFormContext* inContext, obj** inRecord, int16_t inPage,
-                        const ovak::VJSONObject* inDefinition);
+    VFormListBoxRecords(VFormContext* inContext, obj** inRecord, int16_t inPage, const ovak::VJSONObject* inDefinition);
     ~VFormListBoxRecords() override;
 
     // Whether a list box bag describes a list box over a current or a named

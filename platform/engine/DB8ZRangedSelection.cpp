@@ -11,8 +11,8 @@ void CDB8ZRangedSelection::AddRange(int64_t inFrom, int64_t inTo)
     if (inTo < inFrom)
         return;
     // Runs that touch or overlap [from, to] are merged into it.
-    auto first = std::lower_bound(fRuns.begin(), fRuns.end(), inFrom,
-                                  [](const Run& r, int64_t v) { return r.fTo + 1 < v; });
+    auto first =
+        std::lower_bound(fRuns.begin(), fRuns.end(), inFrom, [](const Run& r, int64_t v) { return r.fTo + 1 < v; });
     auto last = first;
     int64_t from = inFrom, to = inTo;
     while (last != fRuns.end() && last->fFrom <= inTo + 1) {
@@ -61,8 +61,8 @@ void CDB8ZRangedSelection::Clear()
 
 bool CDB8ZRangedSelection::Contains(int64_t inPosition) const
 {
-    auto it = std::lower_bound(fRuns.begin(), fRuns.end(), inPosition,
-                               [](const Run& r, int64_t v) { return r.fTo < v; });
+    auto it =
+        std::lower_bound(fRuns.begin(), fRuns.end(), inPosition, [](const Run& r, int64_t v) { return r.fTo < v; });
     return it != fRuns.end() && it->fFrom <= inPosition;
 }
 
@@ -100,4 +100,4 @@ void CDB8ZRangedSelection::Permute(const std::vector<int64_t>& inNewPositions)
     ++fStamp;
 }
 
-}  // namespace ovak
+}   // namespace ovak

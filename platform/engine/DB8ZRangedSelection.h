@@ -41,4 +41,4 @@ private:
     uint32_t fStamp = 1;
 };
 
-}  // namespace ovak
+}   // namespace ovak

@@ -302,11 +302,13 @@ TEST_F(RecordListBox, FooterKindsAgreeWithTheShellAndShareOneEnginePass)
     std::string columns;
     const char* kinds[] = {"sum", "average", "maximum", "minimum", "count"};
     for (int k = 0; k < 5; ++k)
-        columns += std::string(k ? "," : "") + R"({"dataSource":"[Clients]Amount","width":40,"footer":{"dataSource":"vF)" +
-                   std::to_string(k) + R"(","variableCalculation":")" + kinds[k] + R"("}})";
+        columns += std::string(k ? "," : "") +
+                   R"({"dataSource":"[Clients]Amount","width":40,"footer":{"dataSource":"vF)" + std::to_string(k) +
+                   R"(","variableCalculation":")" + kinds[k] + R"("}})";
     const std::string form = R"({"width":300,"height":220,"pages":[{"objects":{}},{"objects":{"lb":{"type":"listbox",
         "listboxType":"currentSelection","table":1,"left":0,"top":0,"width":260,"height":150,"showFooters":true,
-        "columns":[)" + columns + "]}}}]}";
+        "columns":[)" + columns +
+                             "]}}}]}";
     VJSONValue definition;
     ASSERT_EQ(VJSONImporter::ParseString(VString(form.c_str()), definition), VE_OK);
     fForm = AdoptRef(new VJSONForm(fDatabase.Get(), nullptr, VString("Lists"), nullptr, definition.GetObject()));
@@ -315,7 +317,8 @@ TEST_F(RecordListBox, FooterKindsAgreeWithTheShellAndShareOneEnginePass)
     auto* grid = dynamic_cast<VFormListBoxRecords*>(fContext->FindObjectByName(VString("lb")));
     ASSERT_NE(grid, nullptr);
     fContext->Synchronize();
-    const std::string shell = Sql("SELECT SUM(Amount), AVG(Amount), MAX(Amount), MIN(Amount), COUNT(Amount) FROM Clients");
+    const std::string shell =
+        Sql("SELECT SUM(Amount), AVG(Amount), MAX(Amount), MIN(Amount), COUNT(Amount) FROM Clients");
     size_t start = 0;
     for (int k = 0; k < 5; ++k) {
         const size_t bar = shell.find('|', start);
