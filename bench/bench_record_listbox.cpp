@@ -257,8 +257,8 @@ std::string CollectionText()
 {
     std::string text = "[";
     for (int i = 0; i < kObjects; ++i)
-        text += std::string(i ? "," : "") + R"({"city":"city )" + std::to_string((int64_t(i) * 7919) % 977) + R"(","n":)" +
-                std::to_string((int64_t(i) * 104729) % 100003) + "}";
+        text += std::string(i ? "," : "") + R"({"city":"city )" + std::to_string((int64_t(i) * 7919) % 977) +
+                R"(","n":)" + std::to_string((int64_t(i) * 104729) % 100003) + "}";
     return text + "]";
 }
 

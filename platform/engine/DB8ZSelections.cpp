@@ -762,7 +762,10 @@ VError CDB8ZSelection::ComputeStatistics(CDB8ZField* inField, CDB8ZBaseContext* 
         default: break;
     }
     switch (inField->GetTyp()) {
-        case DB8Z_Word: case DB8Z_Long: case DB8Z_Long8: case DB8Z_Real: {
+        case DB8Z_Word:
+        case DB8Z_Long:
+        case DB8Z_Long8:
+        case DB8Z_Real: {
             VError err = VE_OK;
             if (db8z::ScanNumberStatistics(inContext, inField, fIDs, outStats, err))
                 return VE_OK;
@@ -771,7 +774,8 @@ VError CDB8ZSelection::ComputeStatistics(CDB8ZField* inField, CDB8ZBaseContext* 
             outStats = DB8ZStatistics();
             break;
         }
-        default: break;
+        default:
+            break;
     }
     std::vector<std::unique_ptr<VValueSingle>> values;
     VError err = db8z::ReadFieldValues(inContext, inField, fIDs, values);
