@@ -268,7 +268,7 @@ public:
     }
 
     // The JSON description of the list box (one count for the caller).
-    ovak::VJSONObject* RetainGridJSONDescription() const;
+    virtual ovak::VJSONObject* RetainGridJSONDescription() const;
 
     // Drawing and the mouse (points in the form's coordinates).
     void DoPaint(ovak::VGraphicContext& ioContext);

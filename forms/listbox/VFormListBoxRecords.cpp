@@ -87,6 +87,7 @@ VFormListBoxRecords::VFormListBoxRecords(VFormContext* inContext, obj** inRecord
                 return VRefPtr<VDataSource>(SourceFromExpression(text), false);
             };
             fCollectionSource = source(G::collection_expr);
+            fCollectionText = text;
             fItemSource = source(G::selected_expr);
             fPositionSource = source(G::selected_pos_expr);
             fItemsSource = source(G::multisel_expr);
@@ -244,8 +245,9 @@ VNamedSet* VFormListBoxRecords::HighlightSet(bool inCreate) const
     const int16_t table = GetTableNumber();
     if (fSetName.IsEmpty() || language == nullptr || table <= 0)
         return nullptr;
-    if (!fSet || fSet->GetTableNumber() != table)
-        fSet = ens_GetNamedSet(language, fSetName);
+    // Looked up each time: code may delete the set or make another one of
+    // that name.
+    fSet = ens_GetNamedSet(language, fSetName);
     if (fSet && fSet->GetTableNumber() != table)
         return nullptr;
     if (!fSet && inCreate) {
@@ -470,7 +472,8 @@ void VFormListBoxRecords::ReadRows(int32_t inFirst, int32_t inLast)
             ++fRowReads;
             if (!fQuietRefill) {
                 ++fDisplayDetails;
-                SendEvent(kEvent_DisplayDetail);
+                if (GetZ() != nullptr)
+                    SendEvent(kEvent_DisplayDetail);
             }
             // The columns' expressions see the element as This.
             PushThisObject(language, fArray->GetAt(size_t(row - 1)));
@@ -496,7 +499,8 @@ void VFormListBoxRecords::ReadRows(int32_t inFirst, int32_t inLast)
         // A list box being filled for the first time raises no event.
         if (!fQuietRefill) {
             ++fDisplayDetails;
-            SendEvent(kEvent_DisplayDetail);
+            if (GetZ() != nullptr)   // only a form being entered has the event
+                SendEvent(kEvent_DisplayDetail);
         }
         for (int32_t c = 1; c <= GetColumnCount(); ++c)
             if (VGridDataExpression* data = ColumnData(c))
@@ -563,6 +567,25 @@ bool VFormListBoxRecords::_DoSynchronizeData(int32_t& outCurrentPos)
         if (VGridFooter* footer = GetColumn(c)->GetFooter())
             footer->SetNeedsUpdate(true);
     return true;
+}
+
+VJSONObject* VFormListBoxRecords::RetainGridJSONDescription() const
+{
+    VJSONObject* json = VFormListBox::RetainGridJSONDescription();
+    static const char* const kKinds[] = {"array", "currentSelection", "namedSelection", "collection"};
+    (void)json->SetPropertyAsString(VString("listboxType"), VString(kKinds[std::clamp(fKind, 0, 3)]));
+    if (fKind == kGrid_Collection) {
+        (void)json->SetPropertyAsString(VString("dataSource"), fCollectionText);
+        return json;
+    }
+    (void)json->RemoveProperty(VString("dataSource"));
+    if (fKind == kGrid_CurrentSelection)
+        (void)json->SetProperty(VString("table"), VJSONValue(double(fTable)));
+    else
+        (void)json->SetPropertyAsString(VString("selectionName"), fSelectionName);
+    if (!fSetName.IsEmpty())
+        (void)json->SetPropertyAsString(VString("highlightSet"), fSetName);
+    return json;
 }
 
 int32_t VFormListBoxRecords::ComputeFooters()

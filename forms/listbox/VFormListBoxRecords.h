@@ -76,7 +76,8 @@ public:
     void ClearSelectedItem();
 
     // What the row cache read: rows read since the list box opened, rows in
-    // the window, its first row, and onDisplayDetail events raised.
+    // the window, its first row, and rows read outside a quiet first fill
+    // (each raises onDisplayDetail in a form being entered).
     int64_t GetRowReads() const { return fRowReads; }
     int32_t GetCacheFirstRow() const { return fCacheFirst; }
     int32_t GetCacheSize() const { return int32_t(fLoaded.size()); }
@@ -95,6 +96,8 @@ public:
                              bool inSynchronize) override;
     bool DeSelectAllRows(bool inSynchronize) override;
     [[nodiscard]] VGridCellValue* _GetCellValue(int32_t inColumn, int32_t inRow) const override;
+    // The description names the source kind and the source.
+    ovak::VJSONObject* RetainGridJSONDescription() const override;
     void _SetCurrentPos(int32_t inRow, bool inSynchronize) override;
     int32_t _GetCurrentPos() const override;
     bool DoSynchronize(bool inForce) override;
@@ -158,6 +161,7 @@ private:
     // Collections.
     ovak::VRefPtr<VDataSource> fCollectionSource, fItemSource, fPositionSource, fItemsSource;
     ovak::VRefPtr<ovak::VJSONArray> fArray;
+    ovak::VString fCollectionText;
     ovak::VRefPtr<ovak::CDB8ZRangedSelection> fHighlight;
     int32_t fCollectionPosition = -1;
     uint32_t fCollectionStamp = 0;

@@ -237,6 +237,15 @@ TEST_F(RecordListBox, ClicksHighlightRecordsInTheHighlightSet)
     (void)grid->DoSynchronize(false);
     EXPECT_TRUE(grid->IsRowSelected(1));
     EXPECT_FALSE(grid->IsRowSelected(2));
+    // Another set made under that name is the highlight from then on.
+    VRefPtr<VNamedSet> other = VNamedSet::Create(kClients, VString("hl"));
+    ASSERT_TRUE(other);
+    other->Set(grid->GetRecordNumberAt(3));
+    ens_SetLocalNamedSet(&fHarness->Context(), 1, other);
+    (void)grid->DoSynchronize(false);
+    EXPECT_TRUE(grid->IsRowSelected(3));
+    EXPECT_FALSE(grid->IsRowSelected(1));
+    ASSERT_NE(HighlightSet(), nullptr);
     // A new selection keeps no highlight.
     Table(kClients)->ReduceCurrentSelection(30);
     (void)grid->DoSynchronize(false);
@@ -381,6 +390,16 @@ TEST_F(RecordListBox, AnotherSourceIsTakenAtTheNextSynchronisation)
     VString selection, setName;
     EXPECT_EQ(grid->GetTableSelection(selection, setName), kOrders);
     EXPECT_EQ(setName.ToStdString(), "hl");
+    // The description names the source.
+    VRefPtr<VJSONObject> json = AdoptRef(grid->RetainGridJSONDescription());
+    VString text;
+    ASSERT_TRUE(json->GetPropertyAsString(VString("listboxType"), text));
+    EXPECT_EQ(text.ToStdString(), "currentSelection");
+    double table = 0;
+    EXPECT_TRUE(json->GetPropertyAsNumber(VString("table"), table));
+    EXPECT_EQ(table, kOrders);
+    ASSERT_TRUE(json->GetPropertyAsString(VString("highlightSet"), text));
+    EXPECT_EQ(text.ToStdString(), "hl");
 }
 
 namespace {
