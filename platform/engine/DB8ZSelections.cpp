@@ -549,6 +549,18 @@ VError ReadFieldValues(CDB8ZBaseContext* inContext, CDB8ZField* inField, const s
     return VE_OK;
 }
 
+// One value into the count, sum, sum of squares, minimum and maximum.
+void AddToStatistics(DB8ZStatistics& ioStats, double inValue)
+{
+    if (ioStats.fCount == 0 || inValue < ioStats.fMin)
+        ioStats.fMin = inValue;
+    if (ioStats.fCount == 0 || inValue > ioStats.fMax)
+        ioStats.fMax = inValue;
+    ++ioStats.fCount;
+    ioStats.fSum += inValue;
+    ioStats.fSumSquares += inValue * inValue;
+}
+
 // Statistics of a number field over a selection that covers much of its
 // table: one scan of the column, each record counted as often as the
 // selection holds it, no value object made. False (nothing computed) when
@@ -593,13 +605,7 @@ bool ScanNumberStatistics(CDB8ZBaseContext* inContext, CDB8ZField* inField, cons
             continue;
         const double x = sqlite3_column_double(st, 1);
         for (uint32_t k = 0; k < times[size_t(id)]; ++k) {
-            if (outStats.fCount == 0 || x < outStats.fMin)
-                outStats.fMin = x;
-            if (outStats.fCount == 0 || x > outStats.fMax)
-                outStats.fMax = x;
-            ++outStats.fCount;
-            outStats.fSum += x;
-            outStats.fSumSquares += x * x;
+            AddToStatistics(outStats, x);
             const double delta = x - mean;
             mean += delta / double(outStats.fCount);
             squares += delta * (x - mean);
@@ -785,13 +791,7 @@ VError CDB8ZSelection::ComputeStatistics(CDB8ZField* inField, CDB8ZBaseContext* 
         if (v->IsNull())
             continue;
         double x = v->GetValueKind() == VK_TIME ? double(static_cast<VTime&>(*v).GetStamp()) : v->GetReal();
-        if (outStats.fCount == 0 || x < outStats.fMin)
-            outStats.fMin = x;
-        if (outStats.fCount == 0 || x > outStats.fMax)
-            outStats.fMax = x;
-        ++outStats.fCount;
-        outStats.fSum += x;
-        outStats.fSumSquares += x * x;
+        db8z::AddToStatistics(outStats, x);
     }
     if (outStats.fCount > 0)
         outStats.fAverage = outStats.fSum / double(outStats.fCount);
