@@ -9,6 +9,7 @@
 #include "listbox/IGridViewController.h"
 
 class VDataSource;
+struct calcrec;
 
 class VFormGrid : public IGridViewController {
 public:
@@ -23,6 +24,14 @@ public:
     {
         return nullptr;
     }
+    // A data source evaluating the tokenized expression (which stays the
+    // caller's) in the form's context, owned by the caller; null where the
+    // list box has no context.
+    virtual VDataSource* CreateDataSourceFromExpression(calcrec** /*inFormula*/) { return nullptr; }
+    // The tokens of an expression text in the form's database and language,
+    // a new handle for the caller (DisposeFormula); null when it does not
+    // tokenize or the list box has no context.
+    virtual calcrec** TokenizeExpression(const ovak::VString& /*inText*/) { return nullptr; }
 };
 
 // A list box on arrays.

@@ -11,6 +11,7 @@
 
 #include "listbox/GridBagKeys.h"
 #include "listbox/VGridCellValue.h"
+#include "listbox/VGridDataExpression.h"
 #include "listbox/VFormGrid.h"
 #include "platform/core/VValueBag.h"
 #include "values/ChampVar.h"
@@ -575,8 +576,11 @@ VGridData* VGridData::CreateDataFromBagElement(const ovak::StPackedDictionaryKey
         case kGridData_Variable:
             data = new VGridDataVariable();
             break;
+        case kGridData_Expression:
+            data = new VGridDataExpression();
+            break;
         default:
-            return nullptr;   // the field and expression kinds are made by their own readers
+            return nullptr;   // the field kind is made by its own reader
     }
     if (data->LoadFromBag(*child) != ovak::VE_OK) {
         data->Release();

@@ -13,7 +13,12 @@
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
+#include "forms/listbox/VFormListBoxRecords.h"
 #include "values/ArrayStats.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "language/formulas/FormulaTokenize.h"
+#include "values/DataSourcesFromCalc8Z.h"
+#include "values/context/VDBLanguageContext.h"
 #include "values/ChampVar.h"
 #include "values/context/VFormContext.h"
 #include "values/datasources/VDataSourceProxy.h"
@@ -24,13 +29,19 @@ namespace G = GridBagKeys;
 
 namespace {
 
-const VValueBag* GridBagOf(obj** inRecord)
+const VValueBag* GridBagOf(obj** inRecord) { return VFormListBox::GetGridBag(inRecord); }
+
+}   // namespace
+
+const VValueBag* VFormListBox::GetGridBag(obj** inRecord)
 {
     const listboxobj* record = inRecord != nullptr && *inRecord != nullptr && (*inRecord)->type == kObjType_Listbox
                                    ? ObjRecord<listboxobj>(inRecord)
                                    : nullptr;
     return record != nullptr ? record->gridBag : nullptr;
 }
+
+namespace {
 
 bool BoolAttribute(const VValueBag& inBag, const char* inKey)
 {
@@ -60,6 +71,8 @@ VFormObject_runtime* VFormListBox::Instantiate(VFormContext* inContext, obj** in
                                    : nullptr;
     if (record != nullptr && record->variant == 34)
         return new VFormListBox(inContext, inRecord, inPage, inDefinition);
+    if (record != nullptr && VFormListBoxRecords::IsSourceListBox(GridBagOf(inRecord)))
+        return new VFormListBoxRecords(inContext, inRecord, inPage, inDefinition);
     return new VFormObject_runtime(inContext, inRecord, inPage, inDefinition);
 }
 
@@ -137,6 +150,26 @@ VDataSource* VFormListBox::CreateDataSourceVariable(uint8_t inRange, const VStri
     if (language == nullptr || inName.IsEmpty() || inRange > 2)
         return nullptr;
     return new VDataSource_variable(language, inRange, inName, kDSOpt_Convert);
+}
+
+VDataSource* VFormListBox::CreateDataSourceFromExpression(calcrec** inFormula)
+{
+    VFormContext* context = GetFormContext();
+    VDBLanguageContext* language = context != nullptr ? context->GetLanguageContext() : nullptr;
+    if (language == nullptr || inFormula == nullptr)
+        return nullptr;
+    return CreateDataSourceFromCalc(language, inFormula, true, language->DefaultDataSourceOptions() | kDSOpt_Convert);
+}
+
+calcrec** VFormListBox::TokenizeExpression(const VString& inText)
+{
+    VFormContext* context = GetFormContext();
+    VDBLanguageContext* language = context != nullptr ? context->GetLanguageContext() : nullptr;
+    if (language == nullptr || inText.IsEmpty())
+        return nullptr;
+    // The language of the process that runs the form.
+    VDBLanguageRoot* root = VDBLanguageRoot::GetRootOf(language);
+    return wTokenize(root != nullptr ? root->GetLanguage() : nullptr, nullptr, inText, GetDatabase(), false, false);
 }
 
 int32_t VFormListBox::GetControllerDatabase(V8ZDatabase*& outDatabase)

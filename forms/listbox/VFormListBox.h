@@ -28,10 +28,12 @@ class VGridFooter;
 class VGridModel;
 class VGridView;
 class VFormObjectRef;
+struct calcrec;
 
 namespace ovak {
 class VGraphicContext;
 class VJSONObject;
+class VValueBag;
 }   // namespace ovak
 
 // How a click or a key applies to the selection.
@@ -125,6 +127,9 @@ public:
     static VFormObject_runtime* Instantiate(VFormContext* inContext, obj** inRecord, int16_t inPage,
                                             const ovak::VJSONObject* inDefinition);
 
+    // The list box value bag of a list box record, else null.
+    static const ovak::VValueBag* GetGridBag(obj** inRecord);
+
     VGridView* GetGridView() const { return fView.get(); }
     VGridModel* GetGridModel() const override { return fModel.get(); }
     void SetGridModel(VGridModel*) override {}
@@ -152,8 +157,8 @@ public:
 
     // Rows and counts. The data rows the arrays give (the smallest array),
     // and the rows the list box shows since its last synchronisation.
-    int32_t GetUncachedDataRowCount() const;
-    int32_t _GetRowsCount() const;
+    virtual int32_t GetUncachedDataRowCount() const;
+    virtual int32_t _GetRowsCount() const;
     int32_t GetColumnCount() const;
     VGridColumn* GetColumn(int32_t inColumn) const;
     VGridDataArray* GetColumnArray(int32_t inColumn) const;
@@ -163,11 +168,12 @@ public:
     void SelectRow(int32_t inRow, ECellSelectionAction inAction, const VFormObjectRef* inReference);
     bool SelectRows(int32_t inFirst, int32_t inCount, ECellSelectionAction inAction, bool inSynchronize);
     bool SelectAllRows(bool inSynchronize, bool inVisibleOnly);
-    bool DeSelectAllRows(bool inSynchronize);
+    virtual bool DeSelectAllRows(bool inSynchronize);
     bool DoSelectAll();
-    bool DoExecuteSelectRows(int32_t inFirst, int32_t inCount, ECellSelectionAction inAction, bool inSynchronize);
-    bool IsRowSelected(int32_t inRow) const;
-    int32_t GetSelectedRowsCount() const;
+    virtual bool DoExecuteSelectRows(int32_t inFirst, int32_t inCount, ECellSelectionAction inAction,
+                                     bool inSynchronize);
+    virtual bool IsRowSelected(int32_t inRow) const;
+    virtual int32_t GetSelectedRowsCount() const;
     bool _IsRowSelectable(int32_t inRow) const;
     int32_t GetLastSelectedRow() const { return fLastSelectedRow; }
     int32_t GetLastSelectedDataRow() const { return fLastSelectedDataRow; }
@@ -189,8 +195,8 @@ public:
     void _SetLastSortedColumn(int32_t inColumn);
 
     // Current position: the current element of every array.
-    void _SetCurrentPos(int32_t inRow, bool inSynchronize);
-    int32_t _GetCurrentPos() const;
+    virtual void _SetCurrentPos(int32_t inRow, bool inSynchronize);
+    virtual int32_t _GetCurrentPos() const;
 
     // Rows and columns changed by the language (the row and column
     // operations act only on a reference designating the list box).
@@ -234,7 +240,7 @@ public:
     int32_t GetRowsCount(const VFormObjectRef* inReference) const;
 
     // Cells.
-    [[nodiscard]] VGridCellValue* _GetCellValue(int32_t inColumn, int32_t inRow) const;
+    [[nodiscard]] virtual VGridCellValue* _GetCellValue(int32_t inColumn, int32_t inRow) const;
     bool _SetCellValue(int32_t inColumn, int32_t inRow, const VGridCellValue& inNewValue,
                        const VGridCellValue& inOldValue);
     bool _IsCellEnterable(int32_t inColumn, int32_t inRow) const;
@@ -262,7 +268,7 @@ public:
     }
 
     // The JSON description of the list box (one count for the caller).
-    ovak::VJSONObject* RetainGridJSONDescription() const;
+    virtual ovak::VJSONObject* RetainGridJSONDescription() const;
 
     // Drawing and the mouse (points in the form's coordinates).
     void DoPaint(ovak::VGraphicContext& ioContext);
@@ -370,6 +376,8 @@ public:
     // VFormGrid: variables of the form's language context.
     VDataSource* CreateDynamicDataSourceVariable(uint8_t inType, bool inArray) override;
     VDataSource* CreateDataSourceVariable(uint8_t inRange, const ovak::VString& inName) override;
+    VDataSource* CreateDataSourceFromExpression(calcrec** inFormula) override;
+    calcrec** TokenizeExpression(const ovak::VString& inText) override;
 
 protected:
     void _InitFormFrameControl();
@@ -380,14 +388,14 @@ protected:
     // changed.
     bool _DoSynchronize(bool& outRedrawn, bool inFirst);
     bool _DoSynchronizeSize();
-    bool _DoSynchronizeData(int32_t& outCurrentPos);
+    virtual bool _DoSynchronizeData(int32_t& outCurrentPos);
     bool _DoSynchronizeSelection(int32_t inCurrentPos);
     bool _DoSynchronizeFooters();
     bool _DoSynchronizeStyle();
     bool _DoSynchronizeVisibility();
     // Stores the footer's calculation over its column's array in its
     // variable; false for a footer without one or when nothing is computed.
-    bool _UpdateFooter(VGridColumn* inColumn, VGridFooter* inFooter);
+    virtual bool _UpdateFooter(VGridColumn* inColumn, VGridFooter* inFooter);
     // Inserts or removes rows of every column array and of the selection
     // array; false when one of them refused.
     bool _DoChangeRows(int32_t inPosition, int32_t inCount, bool inInsert);
@@ -395,15 +403,22 @@ protected:
     // grid is told.
     void _BindNewColumn(int32_t inPosition, VGridData* inData, VGridVariable* inHeaderVariable,
                         VGridVariable* inFooterVariable);
-    bool _SortColumns(const std::vector<int32_t>& inColumns, const std::vector<int32_t>& inOrders);
+    virtual bool _SortColumns(const std::vector<int32_t>& inColumns, const std::vector<int32_t>& inOrders);
+
+    // For the list boxes over records and collections, which keep their
+    // highlight elsewhere: the list box then has no selection array.
+    void DropSelectionArray() { fSelection = nullptr; }
+    int32_t GetDataRowCount() const { return fDataRowCount; }
+    // How many rows the body shows.
+    int32_t GetVisibleRowCount() const;
+    void Trace(std::string inStep) { fTrace.push_back(std::move(inStep)); }
+    // Runs a form event for the list box alone.
+    void SendEvent(int32_t inEvent);
 
 private:
-    void Trace(std::string inStep) { fTrace.push_back(std::move(inStep)); }
     // Whether an object of the form or a sub-object of the list box has
     // the name.
     bool IsNameTaken(const ovak::VString& inName) const;
-    // Runs a form event for the list box alone.
-    void SendEvent(int32_t inEvent);
     void NotifySelectionChange();
     // A column's first array's current element made the position.
     int32_t ColumnCurrentPos() const;

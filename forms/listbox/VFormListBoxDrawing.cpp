@@ -100,12 +100,19 @@ int32_t VFormListBox::RowStyle(int32_t inKind, int32_t inColumn, int32_t inRow) 
     return value;
 }
 
+int32_t VFormListBox::GetVisibleRowCount() const
+{
+    if (!fView)
+        return 1;
+    const VRect rect = GetViewRect(-1);
+    return std::max(1, int32_t((rect.height - HeaderHeight() - FooterHeight()) / RowHeight()));
+}
+
 bool VFormListBox::ShowRow(int32_t inRow)
 {
     if (!fView || inRow < 1 || inRow > fDataRowCount)
         return false;
-    const VRect rect = GetViewRect(-1);
-    const int32_t visible = std::max(1, int32_t((rect.height - HeaderHeight() - FooterHeight()) / RowHeight()));
+    const int32_t visible = GetVisibleRowCount();
     if (inRow < fTopRow)
         fTopRow = inRow;
     else if (inRow >= fTopRow + visible)

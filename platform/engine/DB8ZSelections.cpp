@@ -549,6 +549,82 @@ VError ReadFieldValues(CDB8ZBaseContext* inContext, CDB8ZField* inField, const s
     return VE_OK;
 }
 
+// One value into the count, sum, sum of squares, minimum and maximum.
+void AddToStatistics(DB8ZStatistics& ioStats, double inValue)
+{
+    if (ioStats.fCount == 0 || inValue < ioStats.fMin)
+        ioStats.fMin = inValue;
+    if (ioStats.fCount == 0 || inValue > ioStats.fMax)
+        ioStats.fMax = inValue;
+    ++ioStats.fCount;
+    ioStats.fSum += inValue;
+    ioStats.fSumSquares += inValue * inValue;
+}
+
+// Statistics of a number field over a selection that covers much of its
+// table: one scan of the column, each record counted as often as the
+// selection holds it, no value object made. False (nothing computed) when
+// the selection is too sparse for a scan to pay; errors in outError.
+bool ScanNumberStatistics(CDB8ZBaseContext* inContext, CDB8ZField* inField, const std::vector<int32_t>& inIDs,
+                          DB8ZStatistics& outStats, VError& outError)
+{
+    outError = VE_OK;
+    Connection* c = inContext != nullptr ? inContext->_GetConnection() : nullptr;
+    if (c == nullptr || inIDs.empty())
+        return false;
+    CDB8ZTable* t = inField->GetOwner();
+    sqlite3_stmt* st = c->Prepare("SELECT max(rowid) FROM " + t->_GetSQLName(), outError);
+    if (st == nullptr)
+        return false;
+    int rc = sqlite3_step(st);
+    const int64_t tableMax = rc == SQLITE_ROW ? sqlite3_column_int64(st, 0) : 0;
+    sqlite3_reset(st);
+    if (rc != SQLITE_ROW) {
+        outError = c->ThrowLast(rc);
+        return false;
+    }
+    const int32_t maxID = *std::max_element(inIDs.begin(), inIDs.end());
+    const int64_t span = std::min<int64_t>(tableMax, maxID);
+    if (span < 0 || int64_t(inIDs.size()) * 8 < span)
+        return false;
+    std::vector<uint32_t> times(size_t(span) + 1, 0);
+    for (int32_t id : inIDs)
+        if (id >= 0 && id <= span)
+            ++times[size_t(id)];
+    st = c->Prepare("SELECT rowid, " + inField->_GetColumn() + " FROM " + t->_GetSQLName() + " WHERE rowid<=?",
+                    outError);
+    if (st == nullptr)
+        return false;
+    sqlite3_bind_int64(st, 1, span);
+    // Running mean and squared deviations (Welford), so the variance keeps
+    // its precision in one pass.
+    double mean = 0, squares = 0;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const int64_t id = sqlite3_column_int64(st, 0);
+        if (id < 0 || id > span || times[size_t(id)] == 0 || sqlite3_column_type(st, 1) == SQLITE_NULL)
+            continue;
+        const double x = sqlite3_column_double(st, 1);
+        for (uint32_t k = 0; k < times[size_t(id)]; ++k) {
+            AddToStatistics(outStats, x);
+            const double delta = x - mean;
+            mean += delta / double(outStats.fCount);
+            squares += delta * (x - mean);
+        }
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+        outError = c->ThrowLast(rc);
+        return false;
+    }
+    if (outStats.fCount > 0)
+        outStats.fAverage = outStats.fSum / double(outStats.fCount);
+    if (outStats.fCount > 1) {
+        outStats.fVariance = squares / double(outStats.fCount - 1);
+        outStats.fStdDeviation = std::sqrt(outStats.fVariance);
+    }
+    return true;
+}
+
 }  // namespace db8z
 
 bool CDB8ZSelection::SortSelection(const CDB8ZSortingCriteria* inCriteria, CDB8ZBaseContext* inContext,
@@ -691,6 +767,22 @@ VError CDB8ZSelection::ComputeStatistics(CDB8ZField* inField, CDB8ZBaseContext* 
             return db8z_ThrowError(DB8Z_ERR_VALUE_KIND);
         default: break;
     }
+    switch (inField->GetTyp()) {
+        case DB8Z_Word:
+        case DB8Z_Long:
+        case DB8Z_Long8:
+        case DB8Z_Real: {
+            VError err = VE_OK;
+            if (db8z::ScanNumberStatistics(inContext, inField, fIDs, outStats, err))
+                return VE_OK;
+            if (err != VE_OK)
+                return err;
+            outStats = DB8ZStatistics();
+            break;
+        }
+        default:
+            break;
+    }
     std::vector<std::unique_ptr<VValueSingle>> values;
     VError err = db8z::ReadFieldValues(inContext, inField, fIDs, values);
     if (err != VE_OK)
@@ -699,13 +791,7 @@ VError CDB8ZSelection::ComputeStatistics(CDB8ZField* inField, CDB8ZBaseContext* 
         if (v->IsNull())
             continue;
         double x = v->GetValueKind() == VK_TIME ? double(static_cast<VTime&>(*v).GetStamp()) : v->GetReal();
-        if (outStats.fCount == 0 || x < outStats.fMin)
-            outStats.fMin = x;
-        if (outStats.fCount == 0 || x > outStats.fMax)
-            outStats.fMax = x;
-        ++outStats.fCount;
-        outStats.fSum += x;
-        outStats.fSumSquares += x * x;
+        db8z::AddToStatistics(outStats, x);
     }
     if (outStats.fCount > 0)
         outStats.fAverage = outStats.fSum / double(outStats.fCount);

@@ -58,6 +58,7 @@ struct Session {
     std::string fForm;                               // the form's JSON text
     std::function<void(VGuiDriver&, VWindow)> fPlay;  // the user, once the dialog shows
     std::string fSetup = "vEvents:=\"\"";            // run in the process first
+    std::vector<std::pair<std::string, std::string>> fJSON;   // variables set to JSON values after it
     std::vector<std::string> fRead{"vEvents"};       // text variables read after the process ended
     std::string fAfter;                              // run in the process after the dialog
     // The process opens the dialog by running this code (the Open dialog
@@ -126,6 +127,8 @@ protected:
         self->fHarness = std::make_unique<interp_test::Harness>();
         interp_test::Harness& h = *self->fHarness;
         EXPECT_EQ(h.Run(s.fSetup), 0);
+        for (const auto& [name, json] : s.fJSON)
+            EXPECT_TRUE(h.SetJSON(name, json)) << name;
         self->fDatabase = AdoptRef(new V8ZDatabase());
         V8ZDatabase* database = self->fDatabase.Get();
         VFile project(VFilePath(VString((self->fRoot + "Project/Entry.8ZProject").c_str())));
@@ -1681,5 +1684,36 @@ TEST_F(DataEntryTest, AListBoxClickSelectsItsRowAndRunsItsEvents)
     Run(s);
     EXPECT_EQ(s.fError, 0);
     EXPECT_EQ(s.fValues["vSel"], "second");
+    EXPECT_EQ(s.fValues["vEvents"], "onSelectionChange:lb;onSelectionChange:lb;onClick:lb;onClick:lb;");
+}
+
+// A collection list box in a dialog: a click on its second row writes the
+// element and its position into the current item sources and runs the
+// events.
+TEST_F(DataEntryTest, ACollectionListBoxClickWritesItsCurrentItem)
+{
+    Session s;
+    s.fForm = R"({
+      "method": "method.8Zm", "events": ["onSelectionChange", "onClick"],
+      "pages": [null, {"objects": {
+        "lb": {"type": "listbox", "listboxType": "collection", "dataSource": "vCol", "currentItemSource": "vItem",
+               "currentItemPositionSource": "vPos", "left": 10, "top": 10, "width": 120, "height": 100,
+               "rowHeight": "20px", "headerHeight": "20px", "method": "ObjectMethods/log.8Zm",
+               "events": ["onSelectionChange", "onClick"],
+               "columns": [{"name": "cName", "dataSource": "This object.name", "header": {"text": "Name"}}]}
+      }}]
+    })";
+    s.fJSON = {{"vCol", R"([{"name":"a"},{"name":"b"}])"}};
+    s.fAfter = "vName:=vItem.name\nIf (vPos=2)\nvName:=vName+\" at 2\"\nEnd if";
+    s.fRead = {"vEvents", "vName"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Click(w, {20, 10 + 20 + 25});   // the second row
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vName"], "b at 2");
     EXPECT_EQ(s.fValues["vEvents"], "onSelectionChange:lb;onSelectionChange:lb;onClick:lb;onClick:lb;");
 }

@@ -456,5 +456,41 @@ TEST_F(EngineQueryTest, StatisticsAndSetOperations)
     EXPECT_EQ(asSel->CountRecords(), m->CountRecords());
 }
 
+// A selection covering most of its table is counted in one scan of the
+// column, a sparse one record by record: both count a record held twice
+// twice, and give the same figures.
+TEST_F(EngineQueryTest, StatisticsByScanAndByRecordAgree)
+{
+    VError err;
+    auto all = Adopt(fTable->AllRecords(fCtx.Get(), err));
+    ASSERT_GT(all->CountRecords(), 30);
+    const int32_t n = all->CountRecords();
+    auto dense = Adopt(all->Clone());
+    ASSERT_TRUE(dense->AddRecordID(all->GetRecordID(1)));
+    DB8ZStatistics st;
+    ASSERT_EQ(dense->ComputeStatistics(fTable->GetField(kReal), fCtx.Get(), st), VE_OK);
+    double sum = fRows[0].amount, mean = 0;
+    for (auto& r : fRows)
+        sum += r.amount;
+    mean = sum / double(fRows.size() + 1);
+    double acc = (fRows[0].amount - mean) * (fRows[0].amount - mean);
+    for (auto& r : fRows)
+        acc += (r.amount - mean) * (r.amount - mean);
+    EXPECT_EQ(st.fCount, int64_t(fRows.size()) + 1);
+    EXPECT_DOUBLE_EQ(st.fSum, sum);
+    EXPECT_DOUBLE_EQ(st.fAverage, mean);
+    EXPECT_NEAR(st.fVariance, acc / double(fRows.size()), 1e-9);
+    // The first record twice and the last one: too few for a scan.
+    auto sparse = Adopt(all->NewRange(1, 1));
+    ASSERT_TRUE(sparse->AddRecordID(all->GetRecordID(1)));
+    ASSERT_TRUE(sparse->AddRecordID(all->GetRecordID(n)));
+    DB8ZStatistics few;
+    ASSERT_EQ(sparse->ComputeStatistics(fTable->GetField(kReal), fCtx.Get(), few), VE_OK);
+    EXPECT_EQ(few.fCount, 3);
+    EXPECT_DOUBLE_EQ(few.fSum, 2 * fRows[0].amount + fRows[size_t(n - 1)].amount);
+    EXPECT_DOUBLE_EQ(few.fMin, std::min(fRows[0].amount, fRows[size_t(n - 1)].amount));
+    EXPECT_DOUBLE_EQ(few.fMax, std::max(fRows[0].amount, fRows[size_t(n - 1)].amount));
+}
+
 }  // namespace
 }  // namespace ovak::test

@@ -1,0 +1,172 @@
+// The list box over a source: one row per record of a table's current
+// selection or of a named selection, or per element of a collection, read
+// where it stands (nothing is copied). Columns are expressions (a field is the expression of one
+// field) evaluated for each row's record into the columns' row value
+// caches (for a collection with This as the element); only a window of
+// about twice the visible rows is read, and scrolling reads only the rows
+// that enter it. The highlight is a named set of the table, or a ranged
+// selection of positions for a collection, which also writes its current
+// item, its position and its highlighted items into the sources the form
+// names. Sorting on field columns sorts the current selection through the
+// engine, a collection is sorted in place by its columns' values; footers
+// of field columns are the engine's statistics over the whole selection. Everything else (drawing, clicks,
+// events, headers) is the list box's own code.
+// Thread rule: used on the process that runs its form.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+
+#include "forms/listbox/VFormListBox.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZRangedSelection.h"
+#include "toolbox/VRefPtr.h"
+
+class VDBTableContext;
+class VDBLanguageContext;
+class VGridDataExpression;
+class VNamedSet;
+namespace ovak {
+class VValueBag;
+}
+
+// A change of source asked for by the language, run before the next
+// synchronisation; it changes nothing shown by itself.
+class VGridAsyncOp_SetTableSelection : public VGridAsyncOperation {
+public:
+    bool Execute(VFormListBox* inGrid) override;
+};
+
+class VFormListBoxRecords : public VFormListBox {
+public:
+    VFormListBoxRecords(VFormContext* inContext, obj** inRecord, int16_t inPage, const ovak::VJSONObject* inDefinition);
+    ~VFormListBoxRecords() override;
+
+    // Whether a list box bag describes a list box over a current or a named
+    // selection or over a collection.
+    static bool IsSourceListBox(const ovak::VValueBag* inBag);
+
+    // The source: kind 1 the current selection of the table, kind 2 the
+    // named selection; the table is the named selection's for kind 2.
+    int32_t GetSourceKind() const { return fKind; }
+    int16_t GetTableNumber() const;
+    const ovak::VString& GetNamedSelectionName() const { return fSelectionName; }
+    const ovak::VString& GetHighlightSetName() const { return fSetName; }
+    // Another source (a table's current selection, or a named selection)
+    // and highlight set (empty: the one in use), taken at the next
+    // synchronisation; a set of that name over another table is deleted
+    // then. Asking for what is shown already does nothing.
+    void SetTableSelection(bool inNamed, int16_t inTable, const ovak::VString& inSelectionName,
+                           const ovak::VString& inSetName);
+    // The selection name (named kind) and set name; the source's table, -1
+    // when there is none.
+    int16_t GetTableSelection(ovak::VString& outSelectionName, ovak::VString& outSetName) const;
+    // Takes the source asked for last (the queued operation runs it).
+    void ApplyPendingSource();
+    void SetHighlightSetName(const ovak::VString& inName);
+    // The record number shown at a row (from 1), -1 when none; for a
+    // collection the row's position (from 0).
+    int32_t GetRecordNumberAt(int32_t inRow) const;
+    // The collection shown (kind 3), null when the expression gives none.
+    ovak::VJSONArray* GetCollection() const { return fArray.Get(); }
+    // The current element's position (from 0), -1 when none.
+    int32_t GetCollectionPosition() const { return fCollectionPosition; }
+    // Empties the current item and its position.
+    void ClearSelectedItem();
+
+    // What the row cache read: rows read since the list box opened, rows in
+    // the window, its first row, and rows read outside a quiet first fill
+    // (each raises onDisplayDetail in a form being entered).
+    int64_t GetRowReads() const { return fRowReads; }
+    int32_t GetCacheFirstRow() const { return fCacheFirst; }
+    int32_t GetCacheSize() const { return int32_t(fLoaded.size()); }
+    int64_t GetDisplayDetailCount() const { return fDisplayDetails; }
+    // Scrolls so that the row is the first shown.
+    void ScrollToRow(int32_t inRow);
+    // Computes every footer again over the whole source; footers of the
+    // same field share one pass of the engine. The number of passes.
+    int32_t ComputeFooters();
+
+    int32_t GetUncachedDataRowCount() const override;
+    int32_t _GetRowsCount() const override { return GetDataRowCount(); }
+    bool IsRowSelected(int32_t inRow) const override;
+    int32_t GetSelectedRowsCount() const override;
+    bool DoExecuteSelectRows(int32_t inFirst, int32_t inCount, ECellSelectionAction inAction,
+                             bool inSynchronize) override;
+    bool DeSelectAllRows(bool inSynchronize) override;
+    [[nodiscard]] VGridCellValue* _GetCellValue(int32_t inColumn, int32_t inRow) const override;
+    // The description names the source kind and the source.
+    ovak::VJSONObject* RetainGridJSONDescription() const override;
+    void _SetCurrentPos(int32_t inRow, bool inSynchronize) override;
+    int32_t _GetCurrentPos() const override;
+    bool DoSynchronize(bool inForce) override;
+
+protected:
+    bool _DoSynchronizeData(int32_t& outCurrentPos) override;
+    bool _UpdateFooter(VGridColumn* inColumn, VGridFooter* inFooter) override;
+    bool _SortColumns(const std::vector<int32_t>& inColumns, const std::vector<int32_t>& inOrders) override;
+    // The first opening's own touch of the cache is already served by the
+    // quiet first fill.
+    void DoPageOpened(int32_t inPage) override;
+
+private:
+    VDBLanguageContext* Language() const;
+    VDBTableContext* TableContext() const;
+    // The highlight set (made when asked and missing); null when the name
+    // is empty or the set is of another table.
+    VNamedSet* HighlightSet(bool inCreate) const;
+    VGridDataExpression* ColumnData(int32_t inColumn) const;
+    // The field a column shows when its expression is one field, else 0.
+    int16_t ColumnField(int32_t inColumn) const;
+    // Empties the row cache (the next painting reads its window again).
+    void ClearCache();
+    // Moves the window so that it holds the row and reads the rows of it
+    // not read yet.
+    void EnsureWindow(int32_t inRow);
+    // Places the window around the shown rows and reads what entered it.
+    void AdjustWindow();
+    void ReadRows(int32_t inFirst, int32_t inLast);
+    // A stamp of what the rows show: the selection, its count and table.
+    uint64_t SourceStamp() const;
+    // Reads the collection expression again; a new array (or none) clears
+    // the highlight and the current item.
+    void FollowCollection();
+    // A data source over the expression of an attribute of the collection
+    // element, null when absent or when it does not tokenize.
+    VDataSource* SourceFromExpression(const ovak::VString& inText) const;
+    // Writes the highlighted elements into their source.
+    void UpdateMultiSel();
+    bool SortCollection(const std::vector<int32_t>& inColumns, const std::vector<int32_t>& inOrders);
+
+    int32_t fKind = 0;
+    int16_t fTable = 0;
+    struct Source {
+        bool fNamed = false;
+        int16_t fTable = -1;
+        ovak::VString fSelectionName, fSetName;
+    } fPending;
+    bool fResynchronise = false;
+    uint32_t fHighlightStamp = 0;
+    bool fQuietRefill = false;
+    ovak::VString fSelectionName;
+    ovak::VString fSetName;
+    mutable ovak::VRefPtr<VNamedSet> fSet;
+    uint64_t fSourceStamp = 0;
+    int32_t fTouchesSeen = 0;
+    int32_t fCacheFirst = 1;
+    std::deque<bool> fLoaded;   // per window slot: read
+    int64_t fRowReads = 0;
+    int64_t fDisplayDetails = 0;
+    // Collections.
+    ovak::VRefPtr<VDataSource> fCollectionSource, fItemSource, fPositionSource, fItemsSource;
+    ovak::VRefPtr<ovak::VJSONArray> fArray;
+    ovak::VString fCollectionText;
+    ovak::VRefPtr<ovak::CDB8ZRangedSelection> fHighlight;
+    int32_t fCollectionPosition = -1;
+    uint32_t fCollectionStamp = 0;
+    int32_t fNamedPosition = 0;
+    // The statistics of one computation of the footers, by field.
+    std::vector<std::pair<int16_t, ovak::DB8ZStatistics>> fStatistics;
+    int32_t fStatisticsPasses = 0;
+};

@@ -1,0 +1,521 @@
+// List boxes over records: a form with a list box over the current
+// selection of Clients (a real engine base in a temporary folder), built
+// by the form context from its JSON. Shown: rows read through the row
+// cache window (only the window, scrolling reads only the rows that enter
+// it, a synchronisation without change reads nothing, the first fill
+// raises no onDisplayDetail), the drawing, clicks into the highlight set,
+// sorting by field columns through the engine, footers over the whole
+// selection, named selections, and sources that are not valid. The
+// sqlite3 shell on the data file cross-checks counts, orders and sums.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Sources/CoreRuntime/params/VFormParams.h"
+#include "database/VDBNamedSelections.h"
+#include "database/VDBNamedSets.h"
+#include "database/VDBSetRanges.h"
+#include "forms/listbox/VFormListBoxRecords.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridHeader.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/gui/VEvent.h"
+#include "tests/Sources/CoreRuntime/support/DataFixture.h"
+
+using namespace ovak;
+
+namespace {
+
+// 150 points high: a 22-point header, a 20-point footer strip and rows of
+// 20 points leave five rows shown, so the window holds ten.
+std::string FormText(const std::string& inListBox)
+{
+    return R"({"width":300,"height":220,"pages":[{"objects":{}},{"objects":{"lb":{"type":"listbox",)" + inListBox +
+           R"(,"left":10,"top":10,"width":260,"height":150,"selectionMode":"multiple","rowHeight":"20px",
+       "headerHeight":"22px","footerHeight":"20px","showFooters":true,
+       "columns":[
+        {"name":"cName","dataSource":"[Clients]Name","width":120,"header":{"name":"hName","text":"Name"}},
+        {"name":"cCode","dataSource":"[Clients]Code","width":60,"header":{"name":"hCode","text":"Code"},
+         "footer":{"name":"fCode","dataSource":"vCode","variableCalculation":"sum"}},
+        {"name":"cTwice","dataSource":"[Clients]Amount*2","width":60,"header":{"name":"hTwice","text":"x2"},
+         "footer":{"name":"fTwice","dataSource":"vTwice","variableCalculation":"sum"}}]}}}]})";
+}
+
+const char* kCurrentSelection = R"("listboxType":"currentSelection","table":1,"highlightSet":"hl")";
+
+class RecordListBox : public datatest::DataFixture {
+protected:
+    void SetUp() override
+    {
+        DataFixture::SetUp();
+        // Codes 1000.. in reverse order of creation, amounts 1.5 apart.
+        for (int i = 0; i < kClientCount; ++i)
+            AddClient(("client " + std::to_string(100 + i)).c_str(), 1000 + (kClientCount - 1 - i), i * 1.5);
+        Table(kClients)->AllRecords(0);
+    }
+    void TearDown() override
+    {
+        fContext.reset();
+        fForm = nullptr;
+        DataFixture::TearDown();
+    }
+
+    VFormListBoxRecords* Open(const std::string& inListBox = kCurrentSelection)
+    {
+        VJSONValue definition;
+        EXPECT_EQ(VJSONImporter::ParseString(VString(FormText(inListBox).c_str()), definition), VE_OK);
+        fForm = AdoptRef(new VJSONForm(fDatabase.Get(), nullptr, VString("Lists"), nullptr, definition.GetObject()));
+        fContext = std::make_unique<VFormContext_runtime>(fDatabase.Get(), nullptr, &fHarness->Context());
+        EXPECT_TRUE(fContext->LoadForm(fForm.Get()));
+        auto* grid = dynamic_cast<VFormListBoxRecords*>(fContext->FindObjectByName(VString("lb")));
+        EXPECT_NE(grid, nullptr);
+        if (grid != nullptr)
+            fContext->Synchronize();
+        return grid;
+    }
+
+    // The texts one painting draws.
+    static std::vector<std::string> Texts(VFormListBoxRecords* inGrid)
+    {
+        VRecordingGraphicContext gc;
+        inGrid->DoPaint(gc);
+        std::vector<std::string> texts;
+        for (const std::string& line : gc.GetLines()) {
+            if (line.rfind("text", 0) != 0)
+                continue;
+            const size_t open = line.rfind(" \""), close = line.rfind('"');
+            if (open != std::string::npos && close > open + 1)
+                texts.push_back(line.substr(open + 2, close - open - 2));
+        }
+        return texts;
+    }
+    static bool Drawn(const std::vector<std::string>& inTexts, const std::string& inText)
+    {
+        return std::find(inTexts.begin(), inTexts.end(), inText) != inTexts.end();
+    }
+
+    // One answer of the sqlite3 shell on the data file.
+    std::string Sql(const std::string& inSQL)
+    {
+        std::string out;
+        FILE* pipe = ::popen(("sqlite3 -readonly '" + fDir + "/d.8zd' \"" + inSQL + "\" 2>&1").c_str(), "r");
+        if (pipe == nullptr)
+            return "no shell";
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            out += buffer;
+        ::pclose(pipe);
+        while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+            out.pop_back();
+        return out;
+    }
+
+    VNamedSet* HighlightSet()
+    {
+        fSet = ens_GetNamedSet(&fHarness->Context(), VString("hl"));
+        return fSet.Get();
+    }
+
+    static constexpr int kClientCount = 60;
+    VRefPtr<VJSONForm> fForm;
+    std::unique_ptr<VFormContext_runtime> fContext;
+    VRefPtr<VNamedSet> fSet;
+};
+
+}   // namespace
+
+TEST_F(RecordListBox, ShowsTheSelectionThroughAWindowOfTwiceTheShownRows)
+{
+    VFormListBoxRecords* grid = Open();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetSourceKind(), 1);
+    EXPECT_EQ(grid->GetTableNumber(), kClients);
+    EXPECT_EQ(std::to_string(grid->_GetRowsCount()), Sql("SELECT COUNT(*) FROM Clients"));
+    // The first fill read the window, quietly.
+    EXPECT_EQ(grid->GetCacheFirstRow(), 1);
+    EXPECT_EQ(grid->GetCacheSize(), 10);
+    EXPECT_EQ(grid->GetRowReads(), 10);
+    EXPECT_EQ(grid->GetDisplayDetailCount(), 0);
+
+    const std::vector<std::string> texts = Texts(grid);
+    EXPECT_TRUE(Drawn(texts, "client 100")) << "row 1";
+    EXPECT_TRUE(Drawn(texts, "1059"));
+    EXPECT_TRUE(Drawn(texts, "3")) << "the expression column: Amount*2 of row 2";
+    EXPECT_TRUE(Drawn(texts, "client 104")) << "row 5";
+    EXPECT_FALSE(Drawn(texts, "client 106")) << "row 7 is below the body";
+    EXPECT_EQ(grid->GetRowReads(), 10) << "painting reads from the window";
+
+    // A synchronisation without a change reads nothing.
+    EXPECT_FALSE(grid->DoSynchronize(false));
+    EXPECT_EQ(grid->GetRowReads(), 10);
+    // A touch reads the window again, with onDisplayDetail for each row.
+    grid->TouchDataCache();
+    (void)grid->DoSynchronize(false);
+    EXPECT_EQ(grid->GetRowReads(), 20);
+    EXPECT_EQ(grid->GetDisplayDetailCount(), 10);
+}
+
+TEST_F(RecordListBox, ScrollingReadsOnlyTheRowsThatEnterTheWindow)
+{
+    VFormListBoxRecords* grid = Open();
+    ASSERT_NE(grid, nullptr);
+    // Rows 1-5 shown, window 1-10. Rows 3-7 stay inside: nothing read.
+    grid->ScrollToRow(3);
+    EXPECT_EQ(grid->GetTopRow(), 3);
+    EXPECT_EQ(grid->GetRowReads(), 10);
+    // Rows 8-12 leave it: the window becomes 6-15 and reads 11-15 only.
+    grid->ScrollToRow(8);
+    EXPECT_EQ(grid->GetCacheFirstRow(), 6);
+    EXPECT_EQ(grid->GetRowReads(), 15);
+    std::vector<std::string> texts = Texts(grid);
+    EXPECT_TRUE(Drawn(texts, "client 107"));
+    EXPECT_TRUE(Drawn(texts, "client 111"));
+    EXPECT_EQ(grid->GetRowReads(), 15);
+    // At the very bottom the window is the last ten rows; far away, all new.
+    grid->ScrollToRow(kClientCount);
+    EXPECT_EQ(grid->GetTopRow(), kClientCount - 4);
+    EXPECT_EQ(grid->GetCacheFirstRow(), kClientCount - 9);
+    EXPECT_EQ(grid->GetRowReads(), 25);
+    texts = Texts(grid);
+    EXPECT_TRUE(Drawn(texts, "client 159"));
+    EXPECT_TRUE(Drawn(texts, "1000"));
+    // Back to the top: the window is 1-10 again.
+    grid->ScrollToRow(1);
+    EXPECT_EQ(grid->GetCacheFirstRow(), 1);
+    EXPECT_EQ(grid->GetRowReads(), 35);
+}
+
+TEST_F(RecordListBox, ASmallSelectionIsReadWholeAndAChangedOneAgain)
+{
+    Table(kClients)->ReduceCurrentSelection(4);
+    VFormListBoxRecords* grid = Open();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->_GetRowsCount(), 4);
+    EXPECT_EQ(grid->GetCacheSize(), 4) << "fewer rows than the window: the whole source";
+    EXPECT_EQ(grid->GetRowReads(), 4);
+    // The selection changes: the rows are read again, with their events.
+    Table(kClients)->AllRecords(0);
+    EXPECT_TRUE(grid->DoSynchronize(false));
+    EXPECT_EQ(grid->_GetRowsCount(), kClientCount);
+    EXPECT_EQ(grid->GetRowReads(), 14);
+    EXPECT_EQ(grid->GetDisplayDetailCount(), 10);
+}
+
+TEST_F(RecordListBox, ClicksHighlightRecordsInTheHighlightSet)
+{
+    VFormListBoxRecords* grid = Open();
+    ASSERT_NE(grid, nullptr);
+    // Rows start under the 22-point header at y 10, 20 points each.
+    grid->ClearTrace();
+    EXPECT_TRUE(grid->DoMouseDown(VPoint{20, 10 + 22 + 25}, 0, false));   // row 2
+    EXPECT_EQ(grid->GetTrace(), (std::vector<std::string>{"event 31", "event 4"}));
+    ASSERT_NE(HighlightSet(), nullptr);
+    EXPECT_EQ(fSet->GetTableNumber(), kClients);
+    EXPECT_EQ(fSet->Count(), 1);
+    EXPECT_TRUE(fSet->IsSelected(grid->GetRecordNumberAt(2)));
+    EXPECT_TRUE(grid->IsRowSelected(2));
+    EXPECT_TRUE(grid->DoMouseDown(VPoint{20, 10 + 22 + 85}, kModifier_Shift, false));   // row 5
+    EXPECT_EQ(fSet->Count(), 4);
+    EXPECT_TRUE(grid->IsRowSelected(4));
+    EXPECT_FALSE(grid->IsRowSelected(1));
+    // Highlighted rows are drawn with the selection colour.
+    VRecordingGraphicContext gc;
+    grid->DoPaint(gc);
+    EXPECT_NE(gc.GetLog().find("client 103"), std::string::npos);
+    // Code that changes the set is seen at the next synchronisation.
+    fSet->UnsetAll();
+    fSet->Set(grid->GetRecordNumberAt(1));
+    (void)grid->DoSynchronize(false);
+    EXPECT_TRUE(grid->IsRowSelected(1));
+    EXPECT_FALSE(grid->IsRowSelected(2));
+    // Another set made under that name is the highlight from then on.
+    VRefPtr<VNamedSet> other = VNamedSet::Create(kClients, VString("hl"));
+    ASSERT_TRUE(other);
+    other->Set(grid->GetRecordNumberAt(3));
+    ens_SetLocalNamedSet(&fHarness->Context(), 1, other);
+    (void)grid->DoSynchronize(false);
+    EXPECT_TRUE(grid->IsRowSelected(3));
+    EXPECT_FALSE(grid->IsRowSelected(1));
+    ASSERT_NE(HighlightSet(), nullptr);
+    // A new selection keeps no highlight.
+    Table(kClients)->ReduceCurrentSelection(30);
+    (void)grid->DoSynchronize(false);
+    EXPECT_EQ(fSet->Count(), 0);
+}
+
+TEST_F(RecordListBox, WithoutAHighlightSetNameNothingIsStored)
+{
+    VFormListBoxRecords* grid = Open(R"("listboxType":"currentSelection","table":1)");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->GetHighlightSetName().IsEmpty());
+    EXPECT_TRUE(grid->DoMouseDown(VPoint{20, 10 + 22 + 25}, 0, false));
+    EXPECT_FALSE(grid->IsRowSelected(2));
+    EXPECT_EQ(grid->GetSelectedRowsCount(), 0);
+}
+
+TEST_F(RecordListBox, HeaderClicksSortTheSelectionByItsFieldsOnly)
+{
+    VFormListBoxRecords* grid = Open();
+    ASSERT_NE(grid, nullptr);
+    // Codes run 1059 down to 1000: ascending by code reverses the rows.
+    grid->ClearTrace();
+    EXPECT_TRUE(grid->DoMouseDown(VPoint{10 + 120 + 20, 15}, 0, false));
+    EXPECT_EQ(grid->GetTrace(), (std::vector<std::string>{"event 42", "event 30"}));
+    EXPECT_EQ(grid->GetColumn(2)->GetHeader()->GetSortOrder(), 1);
+    std::vector<std::string> texts = Texts(grid);
+    EXPECT_TRUE(Drawn(texts, "1000"));
+    EXPECT_TRUE(Drawn(texts, "client 159"));
+    // The selection itself is sorted: its first records are the shell's.
+    const std::string lowest = Sql("SELECT Code FROM Clients ORDER BY Code LIMIT 3");
+    std::string first;
+    for (int r = 1; r <= 3; ++r) {
+        ASSERT_TRUE(Table(kClients)->GotoSelectedRecord(r - 1, 0x26));
+        champvar_template<256> value{};
+        ASSERT_EQ(Table(kClients)->GetCurrentRecord()->GetFieldValue(2, false, &value), 0);
+        first += (r > 1 ? "\n" : "") + std::to_string(cv_Get<int32_t>(value, kCVOffPayload));
+    }
+    EXPECT_EQ(first, lowest);
+    // Descending by the field and the expression: the field alone sorts.
+    const VFormObjectRef self(VString("lb"));
+    grid->SortColumns({2, 3}, {2, 1}, &self);
+    texts = Texts(grid);
+    EXPECT_TRUE(Drawn(texts, "1059"));
+    EXPECT_TRUE(Drawn(texts, "client 100"));
+    // An expression column alone does not sort.
+    EXPECT_FALSE(grid->SortColumn(3, 1));
+}
+
+TEST_F(RecordListBox, FootersOfFieldColumnsCoverTheWholeSelection)
+{
+    VFormListBoxRecords* grid = Open();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(std::to_string(int64_t(fHarness->Real("vCode"))), Sql("SELECT SUM(Code) FROM Clients"));
+    EXPECT_EQ(fHarness->Real("vTwice"), 0) << "no sum of an expression column";
+    Table(kClients)->ReduceCurrentSelection(10);
+    (void)grid->DoSynchronize(false);
+    // The first ten records, created with the codes 1059 down to 1050.
+    EXPECT_EQ(fHarness->Real("vCode"), 10545);
+}
+
+TEST_F(RecordListBox, FooterKindsAgreeWithTheShellAndShareOneEnginePass)
+{
+    std::string columns;
+    const char* kinds[] = {"sum", "average", "maximum", "minimum", "count"};
+    for (int k = 0; k < 5; ++k)
+        columns += std::string(k ? "," : "") +
+                   R"({"dataSource":"[Clients]Amount","width":40,"footer":{"dataSource":"vF)" + std::to_string(k) +
+                   R"(","variableCalculation":")" + kinds[k] + R"("}})";
+    const std::string form = R"({"width":300,"height":220,"pages":[{"objects":{}},{"objects":{"lb":{"type":"listbox",
+        "listboxType":"currentSelection","table":1,"left":0,"top":0,"width":260,"height":150,"showFooters":true,
+        "columns":[)" + columns +
+                             "]}}}]}";
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(form.c_str()), definition), VE_OK);
+    fForm = AdoptRef(new VJSONForm(fDatabase.Get(), nullptr, VString("Lists"), nullptr, definition.GetObject()));
+    fContext = std::make_unique<VFormContext_runtime>(fDatabase.Get(), nullptr, &fHarness->Context());
+    ASSERT_TRUE(fContext->LoadForm(fForm.Get()));
+    auto* grid = dynamic_cast<VFormListBoxRecords*>(fContext->FindObjectByName(VString("lb")));
+    ASSERT_NE(grid, nullptr);
+    fContext->Synchronize();
+    const std::string shell =
+        Sql("SELECT SUM(Amount), AVG(Amount), MAX(Amount), MIN(Amount), COUNT(Amount) FROM Clients");
+    size_t start = 0;
+    for (int k = 0; k < 5; ++k) {
+        const size_t bar = shell.find('|', start);
+        const double expected = std::strtod(shell.substr(start, bar - start).c_str(), nullptr);
+        EXPECT_DOUBLE_EQ(fHarness->Real("vF" + std::to_string(k)), expected) << kinds[k] << " of " << shell;
+        start = bar + 1;
+    }
+    EXPECT_EQ(grid->ComputeFooters(), 1) << "five footers of one field, one pass";
+}
+
+TEST_F(RecordListBox, NamedSelectionsAndSourcesThatAreNotValid)
+{
+    // A named selection of the first five records.
+    VRefPtr<CDB8ZSelection> five = AdoptRef(Table(kClients)->GetDB8ZSelection()->NewRange(1, 5));
+    VRefPtr<VNamedSelection> named = VNamedSelection::Create(kClients, VString("five"), five.Get(), 0, false);
+    sel_SetLocalNamedSelection(&fHarness->Context(), 1, named);
+    VFormListBoxRecords* grid = Open(R"("listboxType":"namedSelection","selectionName":"five","highlightSet":"hl")");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetSourceKind(), 2);
+    EXPECT_EQ(grid->GetTableNumber(), kClients);
+    EXPECT_EQ(grid->_GetRowsCount(), 5);
+    std::vector<std::string> texts = Texts(grid);
+    EXPECT_TRUE(Drawn(texts, "client 104"));
+    EXPECT_FALSE(Drawn(texts, "client 105"));
+    EXPECT_EQ(Table(kClients)->CountSelectedRecords(), kClientCount) << "the current selection stays";
+
+    // A missing named selection, a table outside the structure: no rows,
+    // no highlight, no error.
+    for (const char* source : {R"("listboxType":"namedSelection","selectionName":"none","highlightSet":"hl")",
+                               R"("listboxType":"currentSelection","table":99,"highlightSet":"hl")",
+                               R"("listboxType":"currentSelection","table":0,"highlightSet":"hl")"}) {
+        VFormListBoxRecords* bad = Open(source);
+        ASSERT_NE(bad, nullptr) << source;
+        EXPECT_EQ(bad->_GetRowsCount(), 0) << source;
+        EXPECT_FALSE(bad->DoMouseDown(VPoint{20, 10 + 22 + 5}, 0, false) && bad->IsRowSelected(1)) << source;
+        for (const std::string& text : Texts(bad))
+            EXPECT_EQ(text.find("client"), std::string::npos) << source;
+        EXPECT_EQ(fHarness->Context().GetError(), 0) << source;
+    }
+}
+
+TEST_F(RecordListBox, AnotherSourceIsTakenAtTheNextSynchronisation)
+{
+    VFormListBoxRecords* grid = Open();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->DoMouseDown(VPoint{20, 10 + 22 + 5}, 0, false));
+    ASSERT_NE(HighlightSet(), nullptr);
+    fSet = nullptr;
+    // Asking for what is shown already changes nothing.
+    grid->SetTableSelection(false, kClients, VString(), VString());
+    EXPECT_EQ(grid->GetTableNumber(), kClients);
+    grid->SetTableSelection(false, kOrders, VString(), VString());
+    EXPECT_EQ(grid->GetTableNumber(), kClients) << "not before the synchronisation";
+    EXPECT_TRUE(grid->DoSynchronize(false));
+    EXPECT_EQ(grid->GetTableNumber(), kOrders);
+    EXPECT_EQ(grid->_GetRowsCount(), Table(kOrders)->CountSelectedRecords());
+    // The Clients set of that name is gone.
+    VRefPtr<VNamedSet> set = ens_GetNamedSet(&fHarness->Context(), VString("hl"));
+    EXPECT_TRUE(!set || set->GetTableNumber() == kOrders);
+    VString selection, setName;
+    EXPECT_EQ(grid->GetTableSelection(selection, setName), kOrders);
+    EXPECT_EQ(setName.ToStdString(), "hl");
+    // The description names the source.
+    VRefPtr<VJSONObject> json = AdoptRef(grid->RetainGridJSONDescription());
+    VString text;
+    ASSERT_TRUE(json->GetPropertyAsString(VString("listboxType"), text));
+    EXPECT_EQ(text.ToStdString(), "currentSelection");
+    double table = 0;
+    EXPECT_TRUE(json->GetPropertyAsNumber(VString("table"), table));
+    EXPECT_EQ(table, kOrders);
+    ASSERT_TRUE(json->GetPropertyAsString(VString("highlightSet"), text));
+    EXPECT_EQ(text.ToStdString(), "hl");
+}
+
+namespace {
+
+const char* kCollectionForm = R"({"width":300,"height":220,"pages":[{"objects":{}},{"objects":{"lb":{"type":"listbox",
+   "listboxType":"collection","dataSource":"vCol","currentItemSource":"vItem",
+   "currentItemPositionSource":"vPos","selectedItemsSource":"vSel",
+   "left":10,"top":10,"width":260,"height":150,"selectionMode":"multiple","rowHeight":"20px","headerHeight":"22px",
+   "columns":[
+    {"name":"cName","dataSource":"This object.name","width":120,"header":{"name":"hName","text":"Name"}},
+    {"name":"cAge","dataSource":"This object.age","width":60,"header":{"name":"hAge","text":"Age"}},
+    {"name":"cTwice","dataSource":"This object.age*2","width":60,"header":{"name":"hTwice","text":"x2"}}]}}}]})";
+
+class CollectionListBox : public RecordListBox {
+protected:
+    void SetUp() override
+    {
+        RecordListBox::SetUp();
+        ASSERT_TRUE(fHarness->SetJSON("vCol", R"([{"name":"Cleo","age":30},{"name":"Abe","age":40},
+            {"name":"Dan","age":20},{"name":"Bea","age":50},{"name":"Eve","age":10}])"));
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kCollectionForm), definition), VE_OK);
+        // No structure: the expressions are tokenized with object syntax on,
+        // as in a project database (the fixture's database has no settings).
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Lists"), nullptr, definition.GetObject()));
+        fContext = std::make_unique<VFormContext_runtime>(nullptr, nullptr, &fHarness->Context());
+        ASSERT_TRUE(fContext->LoadForm(fForm.Get()));
+        fGrid = dynamic_cast<VFormListBoxRecords*>(fContext->FindObjectByName(VString("lb")));
+        ASSERT_NE(fGrid, nullptr);
+        fContext->Synchronize();
+    }
+    std::string Item() { return fHarness->Text("vItem.name"); }
+    double Position() { return fHarness->Real("vPos"); }
+    VPoint RowPoint(int32_t inRow) { return VPoint{20, 10 + 22 + 20.0 * inRow - 10}; }
+
+    VFormListBoxRecords* fGrid = nullptr;
+};
+
+}   // namespace
+
+TEST_F(CollectionListBox, RowsAreTheElementsWithThisAsTheElement)
+{
+    EXPECT_EQ(fGrid->GetSourceKind(), 3);
+    EXPECT_EQ(fGrid->_GetRowsCount(), 5);
+    EXPECT_EQ(fGrid->GetRowReads(), 5);
+    const std::vector<std::string> texts = Texts(fGrid);
+    EXPECT_TRUE(Drawn(texts, "Cleo"));
+    EXPECT_TRUE(Drawn(texts, "Eve"));
+    EXPECT_TRUE(Drawn(texts, "100")) << "This object.age*2 of Bea";
+    EXPECT_EQ(fGrid->GetDisplayDetailCount(), 0);
+}
+
+TEST_F(CollectionListBox, ClicksWriteTheCurrentItemItsPositionAndTheHighlightedItems)
+{
+    EXPECT_TRUE(fGrid->DoMouseDown(RowPoint(2), 0, false));
+    EXPECT_EQ(fHarness->Run("vName:=vItem.name\nvCount:=vSel.length\nvFirst:=vSel[0].name"), 0);
+    EXPECT_EQ(fHarness->Text("vName"), "Abe");
+    EXPECT_EQ(Position(), 2);
+    EXPECT_EQ(fHarness->Real("vCount"), 1);
+    EXPECT_TRUE(fGrid->DoMouseDown(RowPoint(4), kModifier_Shift, false));
+    EXPECT_EQ(fGrid->GetSelectedRowsCount(), 3);
+    EXPECT_EQ(fHarness->Run("vCount:=vSel.length\nvLast:=vSel[2].name"), 0);
+    EXPECT_EQ(fHarness->Real("vCount"), 3);
+    EXPECT_EQ(fHarness->Text("vLast"), "Bea");
+    // Removing every row from the highlight clears the current item.
+    EXPECT_TRUE(fGrid->SelectRows(1, 5, kCellSel_Remove, true));
+    EXPECT_EQ(fGrid->GetSelectedRowsCount(), 0);
+    EXPECT_EQ(Position(), 0);
+    EXPECT_EQ(fHarness->Run("vNull:=(vItem=Null value)"), 0);
+    EXPECT_TRUE(fHarness->Bool("vNull"));
+}
+
+TEST_F(CollectionListBox, TheSameArrayKeepsTheHighlightAndANewOneClearsIt)
+{
+    EXPECT_TRUE(fGrid->DoMouseDown(RowPoint(3), 0, false));
+    ASSERT_EQ(Position(), 3);
+    // The contents change, the array stays: rows read again, highlight kept.
+    ASSERT_EQ(fHarness->Run("vCol[2].name:=\"Dora\"\nvCol:=vCol"), 0);
+    fGrid->TouchDataCache();
+    (void)fGrid->DoSynchronize(false);
+    EXPECT_TRUE(fGrid->IsRowSelected(3));
+    EXPECT_EQ(Position(), 3);
+    EXPECT_TRUE(Drawn(Texts(fGrid), "Dora"));
+    // Another array: no highlight, no current item.
+    ASSERT_TRUE(fHarness->SetJSON("vCol", R"([{"name":"Zoe","age":1},{"name":"Yan","age":2}])"));
+    (void)fGrid->DoSynchronize(false);
+    EXPECT_EQ(fGrid->_GetRowsCount(), 2);
+    EXPECT_EQ(fGrid->GetSelectedRowsCount(), 0);
+    EXPECT_EQ(Position(), 0);
+    EXPECT_EQ(fGrid->GetCollectionPosition(), -1);
+    EXPECT_TRUE(Drawn(Texts(fGrid), "Yan"));
+    // A value that is no collection: no rows, no error.
+    ASSERT_EQ(fHarness->Run("vCol:=12"), 0);
+    (void)fGrid->DoSynchronize(false);
+    EXPECT_EQ(fGrid->_GetRowsCount(), 0);
+    EXPECT_EQ(fHarness->Context().GetError(), 0);
+}
+
+TEST_F(CollectionListBox, SortingKeepsTheSameElementsHighlighted)
+{
+    ASSERT_TRUE(fGrid->SelectRows(1, 1, kCellSel_Replace, true));   // Cleo
+    ASSERT_TRUE(fGrid->SelectRows(4, 1, kCellSel_Add, true));       // Bea
+    fGrid->_SetCurrentPos(4, true);
+    ASSERT_TRUE(fGrid->SortColumn(1, 1));
+    // Abe, Bea, Cleo, Dan, Eve: the array itself is sorted.
+    ASSERT_EQ(fHarness->Run("vFirst:=vCol[0].name\nvThird:=vCol[2].name"), 0);
+    EXPECT_EQ(fHarness->Text("vFirst"), "Abe");
+    EXPECT_EQ(fHarness->Text("vThird"), "Cleo");
+    EXPECT_TRUE(fGrid->IsRowSelected(2));
+    EXPECT_TRUE(fGrid->IsRowSelected(3));
+    EXPECT_FALSE(fGrid->IsRowSelected(1));
+    EXPECT_EQ(fGrid->GetCollectionPosition(), 1) << "Bea is now second";
+    EXPECT_EQ(fGrid->GetColumn(1)->GetHeader()->GetSortOrder(), 1);
+    // By the age expression, descending.
+    ASSERT_TRUE(fGrid->SortColumn(3, 2));
+    ASSERT_EQ(fHarness->Run("vFirst:=vCol[0].name"), 0);
+    EXPECT_EQ(fHarness->Text("vFirst"), "Bea");
+    EXPECT_TRUE(fGrid->IsRowSelected(1));
+}
