@@ -37,10 +37,11 @@ VObject* xmlmgr_CreateSettings() { return new VXMLSettings(); }
 
 }  // namespace
 
-VXMLMgr* VXMLMgr::Get(runtime8zLink* inLink)
+VXMLMgr* VXMLMgr::Get(runtime8zLink* inLink) { return Get(xmlmgr_Context(inLink)); }
+
+VXMLMgr* VXMLMgr::Get(VDBLanguageContext_interpreted* inContext)
 {
-    VDBLanguageContext_interpreted* context = xmlmgr_Context(inLink);
-    return context != nullptr ? static_cast<VXMLMgr*>(context->GetXMLManager(&xmlmgr_Create)) : nullptr;
+    return inContext != nullptr ? static_cast<VXMLMgr*>(inContext->GetXMLManager(&xmlmgr_Create)) : nullptr;
 }
 
 VXMLSettings* VXMLMgr::GetProcessSettings(runtime8zLink* inLink)
@@ -488,16 +489,14 @@ xc::DOMElement* XML8ZDoc::GetNodeElementById(const VString& inID)
 
 namespace {
 
-void xmlref_AppendHex(uint64_t inValue, VString& ioText)
+// Writes a value as 16 uppercase hexadecimal characters.
+void xmlref_WriteHex(uint64_t inValue, UniChar* outUnits)
 {
     static const char kDigits[] = "0123456789ABCDEF";
-    char buffer[17];
     for (int i = 15; i >= 0; --i) {
-        buffer[i] = kDigits[inValue & 0xF];
+        outUnits[i] = UniChar(kDigits[inValue & 0xF]);
         inValue >>= 4;
     }
-    buffer[16] = 0;
-    ioText.AppendCString(buffer);
 }
 
 uint64_t xmlref_ReadHex(const UniChar* inText)
@@ -518,15 +517,12 @@ uint64_t xmlref_ReadHex(const UniChar* inText)
 
 void BuildNodeRef(XML8ZDoc* inDocument, xc::DOMNode* inNode, VString& outText)
 {
-    outText.Clear();
-    if (inDocument == nullptr || inNode == nullptr) {
-        xmlref_AppendHex(0, outText);
-        xmlref_AppendHex(0, outText);
-        return;
-    }
-    const uint64_t node = inDocument->RecordNode(inNode);
-    xmlref_AppendHex(inDocument->GetID(), outText);
-    xmlref_AppendHex(node, outText);
+    UniChar units[kXMLReferenceLength];
+    const bool none = inDocument == nullptr || inNode == nullptr;
+    const uint64_t node = none ? 0 : inDocument->RecordNode(inNode);
+    xmlref_WriteHex(none ? 0 : inDocument->GetID(), units);
+    xmlref_WriteHex(node, units + 16);
+    outText = VString(units, kXMLReferenceLength);
 }
 
 void ReturnNodeRef(runtime8zLink* inLink, XML8ZDoc* inDocument, xc::DOMNode* inNode)

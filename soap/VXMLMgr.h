@@ -27,6 +27,7 @@
 template <int N>
 struct champvar_template;
 class VDataSource;
+class VDBLanguageContext_interpreted;
 
 namespace ovak {
 
@@ -142,7 +143,7 @@ private:
 
     VXMLMgr* fManager;
     uint64_t fID;
-    std::map<xc::DOMNode*, uint64_t> fNodes;
+    std::unordered_map<xc::DOMNode*, uint64_t> fNodes;
     std::unordered_map<uint64_t, xc::DOMNode*> fNodeIDs;
 };
 
@@ -154,6 +155,8 @@ public:
     // The manager and settings of the calling process (made on first use);
     // null without a language context.
     static VXMLMgr* Get(runtime8zLink* inLink);
+    // The same for a process the caller has looked up.
+    static VXMLMgr* Get(VDBLanguageContext_interpreted* inContext);
     static VXMLSettings* GetProcessSettings(runtime8zLink* inLink);
 
     XML8ZDoc* RegisterDOM(xc::DOMLSParser* inParser, xc::DOMDocument* inDocument, xc::DOMNode* inRoot,
@@ -203,6 +206,8 @@ public:
     static bool GetXMLTextParam(runtime8zLink* inLink, int inNumber, VString& outText, bool inWithHeader,
                                 const VXMLSettings& inSettings, bool inBinaryAsText);
     static void SetTextParam(const VString& inText, VDataSource* inSource);
+    // The same for a target whose current kind the caller has read.
+    static void SetTextParam(const VString& inText, VDataSource* inSource, uint8_t inKind);
     static void SetTextParam(const VString& inText, runtime8zLink* inLink, int inNumber);
 
 private:
