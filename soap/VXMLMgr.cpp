@@ -351,26 +351,31 @@ XML8ZDoc::~XML8ZDoc()
     } catch (...) {
     }
     fNodes.clear();
-    fNodeIDs.clear();
+    fNodeSlots.clear();
 }
 
 uint64_t XML8ZDoc::RecordNode(xc::DOMNode* inNode)
 {
     if (inNode == nullptr)
         return 0;
-    auto found = fNodes.find(inNode);
-    if (found != fNodes.end())
+    auto [found, added] = fNodes.try_emplace(inNode, 0);
+    if (!added)
         return found->second;
-    const uint64_t id = VXMLMgr::NewID();
-    fNodes.emplace(inNode, id);
-    fNodeIDs.emplace(id, inNode);
-    return id;
+    fNodeSlots.push_back(inNode);
+    found->second = (uint64_t(uint32_t(fID)) << 32) | uint64_t(uint32_t(fNodeSlots.size()));
+    return found->second;
+}
+
+size_t XML8ZDoc::_Slot(uint64_t inID) const
+{
+    const size_t slot = size_t(inID & 0xFFFFFFFFu);
+    return (inID >> 32) == uint32_t(fID) && slot >= 1 && slot <= fNodeSlots.size() ? slot : 0;
 }
 
 xc::DOMNode* XML8ZDoc::FindNode(uint64_t inID) const
 {
-    auto found = fNodeIDs.find(inID);
-    return found != fNodeIDs.end() ? found->second : nullptr;
+    const size_t slot = _Slot(inID);
+    return slot != 0 ? fNodeSlots[slot - 1] : nullptr;
 }
 
 namespace {
@@ -382,7 +387,8 @@ void XML8ZDoc::_Forget(xc::DOMNode* inNode)
 {
     auto found = fNodes.find(inNode);
     if (found != fNodes.end()) {
-        fNodeIDs.erase(found->second);
+        if (const size_t slot = _Slot(found->second))
+            fNodeSlots[slot - 1] = nullptr;
         fNodes.erase(found);
     }
     if (inNode == fRoot)
@@ -399,7 +405,8 @@ void XML8ZDoc::_Forget(xc::DOMNode* inNode)
         for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
             auto a = fNodes.find(attributes->item(i));
             if (a != fNodes.end()) {
-                fNodeIDs.erase(a->second);
+                if (const size_t slot = _Slot(a->second))
+                    fNodeSlots[slot - 1] = nullptr;
                 fNodes.erase(a);
             }
         }
@@ -439,11 +446,13 @@ void XML8ZDoc::ReplaceNode(xc::DOMNode* inOld, xc::DOMNode* inNew)
         fNodes.erase(found);
         auto stale = fNodes.find(inNew);
         if (stale != fNodes.end()) {
-            fNodeIDs.erase(stale->second);
+            if (const size_t slot = _Slot(stale->second))
+                fNodeSlots[slot - 1] = nullptr;
             fNodes.erase(stale);
         }
         fNodes.emplace(inNew, id);
-        fNodeIDs[id] = inNew;
+        if (const size_t slot = _Slot(id))
+            fNodeSlots[slot - 1] = inNew;
     }
     if (fRoot == inOld)
         fRoot = inNew;
@@ -620,7 +629,8 @@ bool WriteBagToDOMNode(const VString& inText, const VValueBag* inBag, VXMLMgr* i
 
 xc::DOMNode* StUseXML8ZDoc::_UseDocAndExtractNode(runtime8zLink* inLink, int inNumber, bool inConvertDocument)
 {
-    VXMLMgr* manager = VXMLMgr::Get(inLink);
+    fProcess = xmlmgr_Context(inLink);
+    VXMLMgr* manager = VXMLMgr::Get(fProcess);
     VString text;
     if (inLink->fParameterCount >= inNumber)
         (void)GetStringParam(inLink, inNumber, text);
@@ -661,6 +671,12 @@ StUseXML8ZDoc::StUseXML8ZDoc(runtime8zLink* inLink, xc::DOMElement*& outElement,
                      : nullptr;
     if (outElement == nullptr)
         VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadReference);
+}
+
+void StUseXML8ZDoc::SetOK(bool inOK) const
+{
+    if (fProcess != nullptr)
+        fProcess->SetOKVariable(inOK);
 }
 
 StUseXML8ZDoc::~StUseXML8ZDoc()

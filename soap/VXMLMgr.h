@@ -140,11 +140,16 @@ public:
 
 private:
     void _Forget(xc::DOMNode* inNode);
+    // The slot of a node identity of this document (from 1), or 0.
+    size_t _Slot(uint64_t inID) const;
 
     VXMLMgr* fManager;
     uint64_t fID;
+    // A node's identity holds the document's number in its high half and the
+    // node's slot in its low half: a reference resolves with one look into
+    // the slots, and a slot whose node went stays empty for good.
     std::unordered_map<xc::DOMNode*, uint64_t> fNodes;
-    std::unordered_map<uint64_t, xc::DOMNode*> fNodeIDs;
+    std::vector<xc::DOMNode*> fNodeSlots;
 };
 
 class VXMLMgr : public VObject, public IRefCountable {
@@ -250,10 +255,13 @@ public:
 
     XML8ZDoc* GetDoc() const { return fDoc; }
     xc::DOMNode* GetNode() const { return fNode; }
+    // Sets the calling process's OK variable.
+    void SetOK(bool inOK) const;
 
 private:
     xc::DOMNode* _UseDocAndExtractNode(runtime8zLink* inLink, int inNumber, bool inConvertDocument);
 
+    VDBLanguageContext_interpreted* fProcess = nullptr;
     XML8ZDoc* fDoc = nullptr;
     xc::DOMNode* fNode = nullptr;
 };
