@@ -21,9 +21,9 @@ constexpr int kEventsPerRecord = 15;
 inline const std::string& RecordFile()
 {
     static const std::string sPath = [] {
-        std::string path = (std::filesystem::temp_directory_path() /
-                            ("bench_xml_records_" + std::to_string(Records()) + ".xml"))
-                               .string();
+        std::string path =
+            (std::filesystem::temp_directory_path() / ("bench_xml_records_" + std::to_string(Records()) + ".xml"))
+                .string();
         std::ofstream out(path, std::ios::binary);
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Records>\n";
         for (int i = 0; i < Records(); ++i)

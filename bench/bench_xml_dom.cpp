@@ -22,8 +22,8 @@
 
 namespace {
 
-using bench_xml::Records;
 using bench_xml::RecordFile;
+using bench_xml::Records;
 
 struct ParserRelease {
     void operator()(ovak::xc::DOMLSParser* p) const { p->release(); }

@@ -62,7 +62,7 @@ struct ev_CellsStorage {
     std::vector<bool> fOwned;
     std::vector<Cell*> fPointers;
 };
-constexpr size_t ev_kPooledCalls = 32;
+constexpr size_t ev_kPooledCalls = 8;   // the most a thread keeps (about 33 KB each)
 std::vector<ev_CellsStorage>& ev_Pool()
 {
     thread_local std::vector<ev_CellsStorage> tPool;

@@ -39,8 +39,7 @@ VFileDesc* GetXMLOpenDocument(runtime8zLink* inLink, int32_t inReference)
 
 bool IsSameXMLOpenDocument(runtime8zLink* inLink, int32_t inReference, const VFileDesc* inFile, const VString& inPath)
 {
-    return IsSameXMLOpenDocument(inLink != nullptr ? V8ZFileManager::Of(inLink) : nullptr, inReference, inFile,
-                                 inPath);
+    return IsSameXMLOpenDocument(inLink != nullptr ? V8ZFileManager::Of(inLink) : nullptr, inReference, inFile, inPath);
 }
 
 bool IsSameXMLOpenDocument(const V8ZFileManager* inFiles, int32_t inReference, const VFileDesc* inFile,
