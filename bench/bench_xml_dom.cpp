@@ -22,8 +22,8 @@
 
 namespace {
 
-using bench_xml::kRecords;
 using bench_xml::RecordFile;
+using bench_xml::Records;
 
 struct ParserRelease {
     void operator()(ovak::xc::DOMLSParser* p) const { p->release(); }
@@ -82,7 +82,7 @@ void BM_WalkCommands(benchmark::State& state)
     interp_test::Harness h;
     if (h.Run("vRoot:=Parse xml document(\"" + RecordFile() + "\")") != 0)
         state.SkipWithError("the file did not parse");
-    h.AddMethod("walk", "vE:=Get first xml element(vRoot)\nFor (vI;2;" + std::to_string(kRecords) +
+    h.AddMethod("walk", "vE:=Get first xml element(vRoot)\nFor (vI;2;" + std::to_string(Records()) +
                             ")\nvE:=Get next xml element(vE)\nEnd for");
     for (auto _ : state) {
         champvar_template<256> r{};
@@ -99,7 +99,7 @@ void BM_Anchor_InterpreterCommandLoop(benchmark::State& state)
     interp_test::Harness h;
     if (h.Run("vE:=\"" + std::string(32, '0') + "\"") != 0)
         state.SkipWithError("the loop did not start");
-    h.AddMethod("loop", "For (vI;2;" + std::to_string(kRecords) + ")\nvN:=Length of a text(vE)\nEnd for");
+    h.AddMethod("loop", "For (vI;2;" + std::to_string(Records()) + ")\nvN:=Length of a text(vE)\nEnd for");
     for (auto _ : state) {
         champvar_template<256> r{};
         r.fKind = CV_Undefined;

@@ -67,4 +67,26 @@ void BM_SaxCommandsRead(benchmark::State& state)
 }
 BENCHMARK(BM_SaxCommandsRead)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The loop of the reading method, as many turns as the file has events, with
+// the length of a text in place of each SAX command: what the interpreter
+// itself costs of the read, the floor under the commands' figure.
+void BM_Anchor_InterpreterEventLoop(benchmark::State& state)
+{
+    interp_test::Harness h;
+    if (h.Run("vE:=\"1234\"") != 0)
+        state.SkipWithError("the loop did not start");
+    const int64_t events = int64_t(bench_xml::Records()) * bench_xml::kEventsPerRecord;
+    h.AddMethod("loop", "vCount:=0\nRepeat\nvK:=Length of a text(vE)\nCase of\n: (vK=4)\n"
+                        "vN:=Length of a text(vE)\n: (vK=6)\nvN:=Length of a text(vE)\nEnd case\n"
+                        "vCount:=vCount+1\nUntil (vCount=" +
+                            std::to_string(events) + ")");
+    for (auto _ : state) {
+        champvar_template<256> r{};
+        r.fKind = CV_Undefined;
+        benchmark::DoNotOptimize(h.Context().ExecuteProjectMethod(ovak::VString("loop"), 0, &r));
+    }
+    state.counters["events"] = h.Real("vCount");
+}
+BENCHMARK(BM_Anchor_InterpreterEventLoop)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }   // namespace

@@ -49,16 +49,58 @@ bool ev_IsStop(uint8_t k)
            k == tokenRightSubscript;
 }
 
-// Disposes the cells of a call on every path.
-struct ev_Cells {
+// The slot vectors of command calls that ended, kept by each thread for its
+// next calls: a call's cells must not move while the binder fills them, so
+// their vector is reserved at its largest once and then reused, and a
+// command call allocates nothing. The pool is reached only through these
+// functions, never kept across a command's run.
+// The most argument slots a command call binds.
+constexpr int ev_kMaxSlots = 128;
+
+struct ev_CellsStorage {
     std::vector<Cell> fCells;
     std::vector<bool> fOwned;
+    std::vector<Cell*> fPointers;
+};
+constexpr size_t ev_kPooledCalls = 8;   // the most a thread keeps (about 33 KB each)
+std::vector<ev_CellsStorage>& ev_Pool()
+{
+    thread_local std::vector<ev_CellsStorage> tPool;
+    return tPool;
+}
+[[gnu::noinline]] void ev_TakeStorage(ev_CellsStorage& outStorage)
+{
+    std::vector<ev_CellsStorage>& pool = ev_Pool();
+    if (pool.empty()) {
+        outStorage.fCells.reserve(ev_kMaxSlots);
+        return;
+    }
+    outStorage = std::move(pool.back());
+    pool.pop_back();
+}
+[[gnu::noinline]] void ev_GiveStorage(ev_CellsStorage& ioStorage)
+{
+    std::vector<ev_CellsStorage>& pool = ev_Pool();
+    if (pool.size() >= ev_kPooledCalls || ioStorage.fCells.capacity() < size_t(ev_kMaxSlots))
+        return;
+    ioStorage.fCells.clear();
+    ioStorage.fOwned.clear();
+    ioStorage.fPointers.clear();
+    pool.push_back(std::move(ioStorage));
+}
+
+// Disposes the cells of a call on every path.
+struct ev_Cells : ev_CellsStorage {
+    ev_Cells() { ev_TakeStorage(*this); }
     ~ev_Cells()
     {
         for (size_t i = 0; i < fCells.size(); ++i)
             if (fOwned[i])
                 DisposeCV(&fCells[i]);
+        ev_GiveStorage(*this);
     }
+    ev_Cells(const ev_Cells&) = delete;
+    ev_Cells& operator=(const ev_Cells&) = delete;
     Cell& Add(bool inOwned)
     {
         fCells.emplace_back();
@@ -535,7 +577,6 @@ namespace {
 using ovak::VSyntEntry;
 using namespace ovak;   // the entry kinds of the prototype view
 
-constexpr int ev_kMaxSlots = 128;
 // Binding errors: "(" expected, a parameter missing, no type fits.
 constexpr int ev_kErrParenthesis = 1;
 constexpr int ev_kErrParameterMissing = 24;
@@ -968,10 +1009,9 @@ void calculLink::CallCommand(const champoper* t, Cell* outResult)
         return;
     }
     ev_Cells cells;
-    cells.fCells.reserve(ev_kMaxSlots);
     if (!BindCommandArguments(number, cells.fCells, cells.fOwned))
         return;   // the bound slots are freed by ev_Cells
-    std::vector<Cell*> pointers;
+    std::vector<Cell*>& pointers = cells.fPointers;
     for (auto& c : cells.fCells)
         pointers.push_back(&c);
     ovak::runtime8zLink link;

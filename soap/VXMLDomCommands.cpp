@@ -489,7 +489,7 @@ void xmlcmd_Related(runtime8zLink* inLink)
     SetParameterName(inLink, found, 2);
     if (inLink->fParameterCount >= 3)
         ok = SetParameterValue(inLink, found, 3, 0);
-    xmlcmd_SetOK(inLink, ok);
+    use.SetOK(ok);
     ReturnNodeRef(inLink, use.GetDoc(), found);
 }
 

@@ -37,10 +37,11 @@ VObject* xmlmgr_CreateSettings() { return new VXMLSettings(); }
 
 }  // namespace
 
-VXMLMgr* VXMLMgr::Get(runtime8zLink* inLink)
+VXMLMgr* VXMLMgr::Get(runtime8zLink* inLink) { return Get(xmlmgr_Context(inLink)); }
+
+VXMLMgr* VXMLMgr::Get(VDBLanguageContext_interpreted* inContext)
 {
-    VDBLanguageContext_interpreted* context = xmlmgr_Context(inLink);
-    return context != nullptr ? static_cast<VXMLMgr*>(context->GetXMLManager(&xmlmgr_Create)) : nullptr;
+    return inContext != nullptr ? static_cast<VXMLMgr*>(inContext->GetXMLManager(&xmlmgr_Create)) : nullptr;
 }
 
 VXMLSettings* VXMLMgr::GetProcessSettings(runtime8zLink* inLink)
@@ -350,26 +351,31 @@ XML8ZDoc::~XML8ZDoc()
     } catch (...) {
     }
     fNodes.clear();
-    fNodeIDs.clear();
+    fNodeSlots.clear();
 }
 
 uint64_t XML8ZDoc::RecordNode(xc::DOMNode* inNode)
 {
     if (inNode == nullptr)
         return 0;
-    auto found = fNodes.find(inNode);
-    if (found != fNodes.end())
+    auto [found, added] = fNodes.try_emplace(inNode, 0);
+    if (!added)
         return found->second;
-    const uint64_t id = VXMLMgr::NewID();
-    fNodes.emplace(inNode, id);
-    fNodeIDs.emplace(id, inNode);
-    return id;
+    fNodeSlots.push_back(inNode);
+    found->second = (uint64_t(uint32_t(fID)) << 32) | uint64_t(uint32_t(fNodeSlots.size()));
+    return found->second;
+}
+
+size_t XML8ZDoc::_Slot(uint64_t inID) const
+{
+    const size_t slot = size_t(inID & 0xFFFFFFFFu);
+    return (inID >> 32) == uint32_t(fID) && slot >= 1 && slot <= fNodeSlots.size() ? slot : 0;
 }
 
 xc::DOMNode* XML8ZDoc::FindNode(uint64_t inID) const
 {
-    auto found = fNodeIDs.find(inID);
-    return found != fNodeIDs.end() ? found->second : nullptr;
+    const size_t slot = _Slot(inID);
+    return slot != 0 ? fNodeSlots[slot - 1] : nullptr;
 }
 
 namespace {
@@ -381,7 +387,8 @@ void XML8ZDoc::_Forget(xc::DOMNode* inNode)
 {
     auto found = fNodes.find(inNode);
     if (found != fNodes.end()) {
-        fNodeIDs.erase(found->second);
+        if (const size_t slot = _Slot(found->second))
+            fNodeSlots[slot - 1] = nullptr;
         fNodes.erase(found);
     }
     if (inNode == fRoot)
@@ -398,7 +405,8 @@ void XML8ZDoc::_Forget(xc::DOMNode* inNode)
         for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
             auto a = fNodes.find(attributes->item(i));
             if (a != fNodes.end()) {
-                fNodeIDs.erase(a->second);
+                if (const size_t slot = _Slot(a->second))
+                    fNodeSlots[slot - 1] = nullptr;
                 fNodes.erase(a);
             }
         }
@@ -438,11 +446,13 @@ void XML8ZDoc::ReplaceNode(xc::DOMNode* inOld, xc::DOMNode* inNew)
         fNodes.erase(found);
         auto stale = fNodes.find(inNew);
         if (stale != fNodes.end()) {
-            fNodeIDs.erase(stale->second);
+            if (const size_t slot = _Slot(stale->second))
+                fNodeSlots[slot - 1] = nullptr;
             fNodes.erase(stale);
         }
         fNodes.emplace(inNew, id);
-        fNodeIDs[id] = inNew;
+        if (const size_t slot = _Slot(id))
+            fNodeSlots[slot - 1] = inNew;
     }
     if (fRoot == inOld)
         fRoot = inNew;
@@ -488,16 +498,14 @@ xc::DOMElement* XML8ZDoc::GetNodeElementById(const VString& inID)
 
 namespace {
 
-void xmlref_AppendHex(uint64_t inValue, VString& ioText)
+// Writes a value as 16 uppercase hexadecimal characters.
+void xmlref_WriteHex(uint64_t inValue, UniChar* outUnits)
 {
     static const char kDigits[] = "0123456789ABCDEF";
-    char buffer[17];
     for (int i = 15; i >= 0; --i) {
-        buffer[i] = kDigits[inValue & 0xF];
+        outUnits[i] = UniChar(kDigits[inValue & 0xF]);
         inValue >>= 4;
     }
-    buffer[16] = 0;
-    ioText.AppendCString(buffer);
 }
 
 uint64_t xmlref_ReadHex(const UniChar* inText)
@@ -518,15 +526,12 @@ uint64_t xmlref_ReadHex(const UniChar* inText)
 
 void BuildNodeRef(XML8ZDoc* inDocument, xc::DOMNode* inNode, VString& outText)
 {
-    outText.Clear();
-    if (inDocument == nullptr || inNode == nullptr) {
-        xmlref_AppendHex(0, outText);
-        xmlref_AppendHex(0, outText);
-        return;
-    }
-    const uint64_t node = inDocument->RecordNode(inNode);
-    xmlref_AppendHex(inDocument->GetID(), outText);
-    xmlref_AppendHex(node, outText);
+    UniChar units[kXMLReferenceLength];
+    const bool none = inDocument == nullptr || inNode == nullptr;
+    const uint64_t node = none ? 0 : inDocument->RecordNode(inNode);
+    xmlref_WriteHex(none ? 0 : inDocument->GetID(), units);
+    xmlref_WriteHex(node, units + 16);
+    outText = VString(units, kXMLReferenceLength);
 }
 
 void ReturnNodeRef(runtime8zLink* inLink, XML8ZDoc* inDocument, xc::DOMNode* inNode)
@@ -624,7 +629,8 @@ bool WriteBagToDOMNode(const VString& inText, const VValueBag* inBag, VXMLMgr* i
 
 xc::DOMNode* StUseXML8ZDoc::_UseDocAndExtractNode(runtime8zLink* inLink, int inNumber, bool inConvertDocument)
 {
-    VXMLMgr* manager = VXMLMgr::Get(inLink);
+    fProcess = xmlmgr_Context(inLink);
+    VXMLMgr* manager = VXMLMgr::Get(fProcess);
     VString text;
     if (inLink->fParameterCount >= inNumber)
         (void)GetStringParam(inLink, inNumber, text);
@@ -665,6 +671,12 @@ StUseXML8ZDoc::StUseXML8ZDoc(runtime8zLink* inLink, xc::DOMElement*& outElement,
                      : nullptr;
     if (outElement == nullptr)
         VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadReference);
+}
+
+void StUseXML8ZDoc::SetOK(bool inOK) const
+{
+    if (fProcess != nullptr)
+        fProcess->SetOKVariable(inOK);
 }
 
 StUseXML8ZDoc::~StUseXML8ZDoc()

@@ -27,6 +27,7 @@
 template <int N>
 struct champvar_template;
 class VDataSource;
+class VDBLanguageContext_interpreted;
 
 namespace ovak {
 
@@ -139,11 +140,16 @@ public:
 
 private:
     void _Forget(xc::DOMNode* inNode);
+    // The slot of a node identity of this document (from 1), or 0.
+    size_t _Slot(uint64_t inID) const;
 
     VXMLMgr* fManager;
     uint64_t fID;
-    std::map<xc::DOMNode*, uint64_t> fNodes;
-    std::unordered_map<uint64_t, xc::DOMNode*> fNodeIDs;
+    // A node's identity holds the document's number in its high half and the
+    // node's slot in its low half: a reference resolves with one look into
+    // the slots, and a slot whose node went stays empty for good.
+    std::unordered_map<xc::DOMNode*, uint64_t> fNodes;
+    std::vector<xc::DOMNode*> fNodeSlots;
 };
 
 class VXMLMgr : public VObject, public IRefCountable {
@@ -154,6 +160,8 @@ public:
     // The manager and settings of the calling process (made on first use);
     // null without a language context.
     static VXMLMgr* Get(runtime8zLink* inLink);
+    // The same for a process the caller has looked up.
+    static VXMLMgr* Get(VDBLanguageContext_interpreted* inContext);
     static VXMLSettings* GetProcessSettings(runtime8zLink* inLink);
 
     XML8ZDoc* RegisterDOM(xc::DOMLSParser* inParser, xc::DOMDocument* inDocument, xc::DOMNode* inRoot,
@@ -203,6 +211,8 @@ public:
     static bool GetXMLTextParam(runtime8zLink* inLink, int inNumber, VString& outText, bool inWithHeader,
                                 const VXMLSettings& inSettings, bool inBinaryAsText);
     static void SetTextParam(const VString& inText, VDataSource* inSource);
+    // The same for a target whose current kind the caller has read.
+    static void SetTextParam(const VString& inText, VDataSource* inSource, uint8_t inKind);
     static void SetTextParam(const VString& inText, runtime8zLink* inLink, int inNumber);
 
 private:
@@ -245,10 +255,13 @@ public:
 
     XML8ZDoc* GetDoc() const { return fDoc; }
     xc::DOMNode* GetNode() const { return fNode; }
+    // Sets the calling process's OK variable.
+    void SetOK(bool inOK) const;
 
 private:
     xc::DOMNode* _UseDocAndExtractNode(runtime8zLink* inLink, int inNumber, bool inConvertDocument);
 
+    VDBLanguageContext_interpreted* fProcess = nullptr;
     XML8ZDoc* fDoc = nullptr;
     xc::DOMNode* fNode = nullptr;
 };

@@ -27,6 +27,7 @@
 
 namespace ovak {
 
+class V8ZFileManager;
 class VFileDesc;
 class XML8ZSaxWriter;
 
@@ -37,6 +38,9 @@ int32_t GetXMLDocumentReference(runtime8zLink* inLink, int inNumber);
 bool IsSameXMLOpenDocument(runtime8zLink* inLink, int32_t inReference, const VFileDesc* inFile, const VString& inPath);
 // The open document of a reference number in the calling process's table.
 VFileDesc* GetXMLOpenDocument(runtime8zLink* inLink, int32_t inReference);
+// The same in a table the caller has looked up.
+bool IsSameXMLOpenDocument(const V8ZFileManager* inFiles, int32_t inReference, const VFileDesc* inFile,
+                           const VString& inPath);
 
 // Appends the formatter's bytes at the writer's document position.
 class MyXMLFormatTarget : public xc::XMLFormatTarget {
@@ -213,6 +217,7 @@ public:
     void SetContext(runtime8zLink* inLink);
     // False while the number still names the document the reader reads.
     bool IsStale(runtime8zLink* inLink) const;
+    bool IsStale(const V8ZFileManager* inFiles) const;
 
     std::deque<std::unique_ptr<SAX8ZNode>>& Nodes() { return fDocHandler->fNodes; }
 

@@ -9,6 +9,8 @@
 #include <xercesc/util/PlatformUtils.hpp>
 #include <xercesc/util/XMLException.hpp>
 
+#include "interpreter/V8ZFileManagerHold.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VFileDesc.h"
 #include "platform/xml/VXMLDom.h"
@@ -194,6 +196,11 @@ bool XML8ZSaxReader::IsStale(runtime8zLink* inLink) const
     return !IsSameXMLOpenDocument(inLink, fDocRef, fFile, fPath);
 }
 
+bool XML8ZSaxReader::IsStale(const V8ZFileManager* inFiles) const
+{
+    return !IsSameXMLOpenDocument(inFiles, fDocRef, fFile, fPath);
+}
+
 void XML8ZSaxReader::SetContext(runtime8zLink* inLink)
 {
     fContext = inLink;
@@ -229,19 +236,21 @@ bool XML8ZSaxReader::ParseStep()
 namespace {
 
 // The reader of parameter 1's document for one command, made when there is
-// none; unbound from the command at its end.
+// none; unbound from the command at its end. The calling process is looked
+// up once for the command: its XML manager, its document table and its OK.
 class StUseXML8ZSaxReader {
 public:
     explicit StUseXML8ZSaxReader(runtime8zLink* inLink)
+        : fProcess(VDBLanguageContext_interpreted::From(runtime8zLink::LanguageContextOf(inLink)))
     {
-        VXMLMgr* manager = VXMLMgr::Get(inLink);
+        VXMLMgr* manager = VXMLMgr::Get(fProcess);
         if (manager == nullptr)
             return;
         const int32_t reference = GetXMLDocumentReference(inLink, 1);
         fReader = manager->GetSaxReader(reference);
         // A reader whose document was closed by another process sharing the
         // table must not touch it again.
-        if (fReader != nullptr && fReader->IsStale(inLink)) {
+        if (fReader != nullptr && fReader->IsStale(Get8ZFileManager(fProcess))) {
             manager->UnRegisterSaxReader(reference);
             fReader = nullptr;
         }
@@ -259,8 +268,14 @@ public:
     StUseXML8ZSaxReader& operator=(const StUseXML8ZSaxReader&) = delete;
 
     XML8ZSaxReader* Get() const { return fReader; }
+    void SetOK(bool inOK) const
+    {
+        if (fProcess != nullptr)
+            fProcess->SetOKVariable(inOK);
+    }
 
 private:
+    VDBLanguageContext_interpreted* fProcess;
     XML8ZSaxReader* fReader = nullptr;
 };
 
@@ -271,7 +286,7 @@ void do_SAX_GetXMLNode(runtime8zLink* inLink)
     if (reader == nullptr) {
         VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_NoDocument);
         returnLong(inLink, -1);
-        xmlcmd_SetOK(inLink, false);
+        use.SetOK(false);
         return;
     }
     auto& nodes = reader->Nodes();
@@ -286,13 +301,13 @@ void do_SAX_GetXMLNode(runtime8zLink* inLink)
         if (nodes.empty()) {
             reader->fAtEnd = true;
             returnLong(inLink, kSAXEvent_EndDocument);
-            xmlcmd_SetOK(inLink, false);
+            use.SetOK(false);
             return;
         }
     }
     if (nodes.empty()) {
         returnLong(inLink, kSAXEvent_EndDocument);
-        xmlcmd_SetOK(inLink, true);
+        use.SetOK(true);
         return;
     }
     SAX8ZNode& node = *nodes.front();
@@ -300,15 +315,12 @@ void do_SAX_GetXMLNode(runtime8zLink* inLink)
     if (node.fKind == kSAXEvent_EndDocument)
         reader->fAtEnd = true;
     returnLong(inLink, node.fKind);
-    xmlcmd_SetOK(inLink, true);
+    use.SetOK(true);
 }
 
-// Parameter n can take text: a text kind, or a variable without a kind yet.
-bool saxread_TakesText(runtime8zLink* inLink, int inNumber)
-{
-    const uint8_t kind = GetParamKind(inLink, inNumber);
-    return IsAlphaKind(kind) || kind == CV_Undefined || kind == CV_Variant;
-}
+// A parameter of this kind can take text: a text kind, or a variable without
+// a kind yet.
+bool saxread_TakesText(uint8_t inKind) { return IsAlphaKind(inKind) || inKind == CV_Undefined || inKind == CV_Variant; }
 
 void do_SAX_GetXMLNodeValues(runtime8zLink* inLink)
 {
@@ -323,7 +335,7 @@ void do_SAX_GetXMLNodeValues(runtime8zLink* inLink)
     XML8ZSaxReader* reader = use.Get();
     if (reader == nullptr) {
         VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_NoDocument);
-        xmlcmd_SetOK(inLink, false);
+        use.SetOK(false);
         return;
     }
     auto& nodes = reader->Nodes();
@@ -334,7 +346,7 @@ void do_SAX_GetXMLNodeValues(runtime8zLink* inLink)
         nodes.pop_front();
     if (nodes.empty()) {
         VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_NoEvent);
-        xmlcmd_SetOK(inLink, false);
+        use.SetOK(false);
         return;
     }
     std::unique_ptr<SAX8ZNode> node = std::move(nodes.front());
@@ -346,15 +358,20 @@ void do_SAX_GetXMLNodeValues(runtime8zLink* inLink)
     // Comments, text and CDATA have one value; the others a second text
     // (the prefix of an element), then the attributes or a third value.
     if (kind == kSAXEvent_Comment || kind == kSAXEvent_Characters || kind == kSAXEvent_CData || count < 3) {
-        xmlcmd_SetOK(inLink, true);
+        use.SetOK(true);
         return;
     }
-    if (!saxread_TakesText(inLink, 3)) {
+    // One data source of parameter 3 answers its kind and takes the text.
+    VRefPtr<VDataSource> third;
+    third.Adopt(CreateDataSource(inLink, 3, false));
+    int16_t length = 0;
+    const uint8_t thirdKind = third.Get() != nullptr ? third->GetValueKind(length) : GetParamKind(inLink, 3);
+    if (!saxread_TakesText(thirdKind)) {
         zsyntax(54, inLink);
-        xmlcmd_SetOK(inLink, false);
+        use.SetOK(false);
         return;
     }
-    VXMLMgr::SetTextParam(node->fText2, inLink, 3);
+    VXMLMgr::SetTextParam(node->fText2, third.Get(), thirdKind);
     bool ok = true;
     if (count >= 4 && (kind == kSAXEvent_StartElement || kind == kSAXEvent_EndElement)) {
         static const std::vector<VString> kNone;
@@ -365,7 +382,7 @@ void do_SAX_GetXMLNodeValues(runtime8zLink* inLink)
     } else if (count >= 4) {
         VXMLMgr::SetTextParam(node->fText3, inLink, 4);
     }
-    xmlcmd_SetOK(inLink, ok);
+    use.SetOK(ok);
 }
 
 }   // namespace

@@ -39,7 +39,13 @@ VFileDesc* GetXMLOpenDocument(runtime8zLink* inLink, int32_t inReference)
 
 bool IsSameXMLOpenDocument(runtime8zLink* inLink, int32_t inReference, const VFileDesc* inFile, const VString& inPath)
 {
-    const VFileDesc* now = GetXMLOpenDocument(inLink, inReference);
+    return IsSameXMLOpenDocument(inLink != nullptr ? V8ZFileManager::Of(inLink) : nullptr, inReference, inFile, inPath);
+}
+
+bool IsSameXMLOpenDocument(const V8ZFileManager* inFiles, int32_t inReference, const VFileDesc* inFile,
+                           const VString& inPath)
+{
+    const VFileDesc* now = inFiles != nullptr ? inFiles->GetFileByID(inReference) : nullptr;
     return now != nullptr && now == inFile && now->GetPath().GetPath().EqualToString(inPath, true);
 }
 

@@ -342,12 +342,21 @@ void VXMLMgr::SetTextParam(const VString& inText, VDataSource* inSource)
     if (inSource == nullptr)
         return;
     int16_t length = 0;
-    const uint8_t kind = inSource->GetValueKind(length);
+    SetTextParam(inText, inSource, inSource->GetValueKind(length));
+}
+
+void VXMLMgr::SetTextParam(const VString& inText, VDataSource* inSource, uint8_t inKind)
+{
+    if (inSource == nullptr)
+        return;
+    const uint8_t kind = inKind;
+    if (IsAlphaKind(kind) || kind == CV_Undefined || kind == CV_Variant) {
+        (void)inSource->SetString(inText);   // text goes in as it stands
+        return;
+    }
     EDataSourceError err = kDS_OK;
     const std::string utf8 = inText.ToStdString();
-    if (IsAlphaKind(kind) || kind == CV_Undefined || kind == CV_Variant) {
-        err = inSource->SetString(inText);
-    } else if (kind == CV_Real || kind == CV_Word || kind == CV_Long || kind == CV_Long8 || kind == CV_Float) {
+    if (kind == CV_Real || kind == CV_Word || kind == CV_Long || kind == CV_Long8 || kind == CV_Float) {
         bool integer = true;
         for (size_t i = 0; i < utf8.size(); ++i)
             integer = integer && ((utf8[i] >= '0' && utf8[i] <= '9') || (i == 0 && utf8[i] == '-'));

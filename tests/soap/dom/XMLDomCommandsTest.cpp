@@ -260,6 +260,7 @@ TEST(XMLDomCommands, ReferencesNeverReachOtherNodes)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     Harness other;
     ASSERT_EQ(other.Run("vForeign:=Parse xml blob(\"<Other/>\")"), 0);
+    ASSERT_EQ(h.Run("vSecond:=Parse xml blob(\"<Second><S/></Second>\")\nvS:=Get first xml element(vSecond)"), 0);
     struct Case {
         std::string fRef;
         const char* fWhy;
@@ -269,6 +270,8 @@ TEST(XMLDomCommands, ReferencesNeverReachOtherNodes)
         {root + "0", "long"},
         {lower == root ? std::string(32, 'f') : lower, "lower case"},
         {root.substr(0, 16) + other.Text("vForeign").substr(16), "another process's node"},
+        {root.substr(0, 16) + h.Text("vS").substr(16), "another document's node"},
+        {h.Text("vS").substr(0, 16) + h.Text("vB").substr(16), "a node under another document's number"},
         {other.Text("vForeign"), "another process's document"},
     };
     for (const Case& c : cases) {
@@ -279,6 +282,10 @@ TEST(XMLDomCommands, ReferencesNeverReachOtherNodes)
     ASSERT_EQ(h.Run("Remove xml element(vA)"), 0);
     EXPECT_EQ(h.Run("Get xml element name(vA;vName)"), -9926);
     EXPECT_EQ(h.Run("Get xml element name(vB;vName)"), -9926);
+    // Nodes recorded later never take a forgotten node's reference.
+    ASSERT_EQ(h.Run("vD:=Create xml element(vRoot;\"D\")\nvF:=Create xml element(vD;\"F\")"), 0);
+    EXPECT_EQ(h.Run("Get xml element name(vA;vName)"), -9926);
+    EXPECT_EQ(h.Run("Get xml element name(vB;vName)"), -9926);
     ASSERT_EQ(h.Run("Get xml element name(vC;vName)"), 0);
     EXPECT_EQ(h.Text("vName"), "C");
     // Closing is done with the root's reference only, and once.
@@ -286,6 +293,7 @@ TEST(XMLDomCommands, ReferencesNeverReachOtherNodes)
     ASSERT_EQ(h.Run("Close xml(vRoot)"), 0);
     EXPECT_EQ(h.Run("Close xml(vRoot)"), -9926);
     EXPECT_EQ(h.Run("Get xml element name(vC;vName)"), -9926);
+    ASSERT_EQ(h.Run("Close xml(vSecond)"), 0);
     EXPECT_EQ(DocumentCount(h), 0u);
 }
 
