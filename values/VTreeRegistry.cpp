@@ -2,6 +2,7 @@
 // variables and list box columns hold. A reference is a number given by
 // the registry, never an address, so a stale or forged number finds no
 // list instead of reading freed memory.
+#include <atomic>
 #include <climits>
 #include <map>
 #include <mutex>
@@ -24,7 +25,16 @@ Registry& GetRegistry()
     return *sRegistry;
 }
 
+std::atomic<uint64_t> sItemSerial{0};
+std::atomic<uint64_t> sChangeStamp{1};
+
 }   // namespace
+
+uint64_t VTreeItemSerial::Next() { return sItemSerial.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+uint64_t VTree::GetChangeStamp() { return sChangeStamp.load(std::memory_order_acquire); }
+
+void VTree::Touch() { sChangeStamp.fetch_add(1, std::memory_order_acq_rel); }
 
 int32_t VTree::GetTreeRef() const
 {
@@ -66,6 +76,7 @@ VTree::Item* VTree::GetLastAddedItem() const
             return nullptr;
         list->Release();   // held by the item that has it as its sublist
     }
+    Touch();   // the caller may change the item
     return fLastAddedIndex < list->fItems.size() ? &list->fItems[fLastAddedIndex] : nullptr;
 }
 

@@ -14,6 +14,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "forms/listbox/VFormListBox.h"
+#include "forms/objects/framed/VFormFrame_Base.h"
 #include "forms/actions/StdActionURL.h"
 #include "forms/drawing/V8ZNSView.h"
 #include "forms/model/VJSONForm.h"
@@ -789,6 +790,10 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (auto* ruler = dynamic_cast<VFormObject_ThermoRuler*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
             ruler != nullptr && ruler->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
             return true;
+        // A framed object under the mouse (a hierarchical list) scrolls its view.
+        if (auto* framed = dynamic_cast<VFormFrame_Base*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
+            framed != nullptr && framed->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
+            return true;
         if (fScroller)
             (void)fScroller->HandleScrollWheel(*wheel);
         return true;
@@ -807,6 +812,9 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             (void)target->DoShortcut();
             return true;
         }
+        // A focused framed object (a hierarchical list) takes its own keys.
+        if (auto* framed = dynamic_cast<VFormFrame_Base*>(fFocus); framed != nullptr && framed->DoFrameKey(*key))
+            return true;
         if (auto* control = dynamic_cast<VFormObject_Control*>(fFocus);
             control != nullptr && control->TakesControlKeys() && control->DoKey(ControlKeyCode(code), text))
             return true;
@@ -906,6 +914,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                 // The click puts the caret where it falls.
                 if (edit != nullptr && fFocus == object)
                     edit->ClickAt(local, (mouse->GetModifiers() & kModifier_Shift) != 0);
+            }
+            if (auto* framed = dynamic_cast<VFormFrame_Base*>(object);
+                framed != nullptr && framed->AcceptClic(-1, true)) {
+                (void)framed->DoFrameMouseDown(local, mouse->GetModifiers(), mouse->IsContextualClick());
+                return true;
             }
             if (auto* grid = dynamic_cast<VFormListBox*>(object); grid != nullptr && grid->AcceptClic(-1, true)) {
                 (void)grid->DoMouseDown(local, mouse->GetModifiers(), false);
