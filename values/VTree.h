@@ -188,15 +188,10 @@ public:
     // when sublists nest deeper than 256 levels.
     bool LoadFromBag_v11(const VValueBag& inBag);
 
-    void MakeEmpty()
-    {
-        Touch();
-        fLastAddedListRef = 0;
-        for (Item& item : fItems)
-            if (item.fSublist != nullptr)
-                item.fSublist->Release();
-        fItems.clear();
-    }
+    // Sublists that go with their last count are emptied here first, one
+    // after the other, so a list nested deeper than the stack allows is
+    // freed without recursion.
+    void MakeEmpty();
 
     // Sorts by text (ascending when inAscending), this level and every
     // level of children below it.

@@ -6,6 +6,8 @@
 #include <climits>
 #include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "values/VTree.h"
 
@@ -78,6 +80,30 @@ VTree::Item* VTree::GetLastAddedItem() const
     }
     Touch();   // the caller may change the item
     return fLastAddedIndex < list->fItems.size() ? &list->fItems[fLastAddedIndex] : nullptr;
+}
+
+void VTree::MakeEmpty()
+{
+    Touch();
+    fLastAddedListRef = 0;
+    std::vector<VTree*> pending;
+    for (Item& item : fItems)
+        if (item.fSublist != nullptr)
+            pending.push_back(std::exchange(item.fSublist, nullptr));
+    fItems.clear();
+    while (!pending.empty()) {
+        VTree* list = pending.back();
+        pending.pop_back();
+        if (list->GetRefCount() == 1) {
+            // This count is the last: its own sublists wait here instead of
+            // in its destructor.
+            for (Item& item : list->fItems)
+                if (item.fSublist != nullptr)
+                    pending.push_back(std::exchange(item.fSublist, nullptr));
+            list->fItems.clear();
+        }
+        list->Release();
+    }
 }
 
 void VTree::Unregister()
