@@ -1683,3 +1683,46 @@ TEST_F(DataEntryTest, AListBoxClickSelectsItsRowAndRunsItsEvents)
     EXPECT_EQ(s.fValues["vSel"], "second");
     EXPECT_EQ(s.fValues["vEvents"], "onSelectionChange:lb;onSelectionChange:lb;onClick:lb;onClick:lb;");
 }
+
+TEST_F(DataEntryTest, AHierarchicalListTakesClicksAndKeysThroughTheEventRoad)
+{
+    Session s;
+    s.fForm = R"({
+      "method": "method.8Zm", "events": [],
+      "pages": [null, {"objects": {
+        "tree": {"type": "list", "left": 10, "top": 10, "width": 150, "height": 100, "dataSource": "vList",
+                 "method": "ObjectMethods/log.8Zm",
+                 "events": ["onSelectionChange", "onClick", "onExpand", "onCollapse", "onDeleteAction"],
+                 "list": [{"value": "Fruit", "children": ["Apple", "Pear"]}, "Bread", "Cheese"]}
+      }}]
+    })";
+    s.fSetup = "vEvents:=\"\"\nvList:=0";
+    s.fAfter = "vRef:=\"\"\nIf (vList#0)\nvRef:=\"True\"\nEnd if";
+    s.fRead = {"vEvents", "vRef"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        // Rows of 18 points from the list's top: "Fruit", "Apple", "Pear", "Bread".
+        d.Click(w, {60, 10 + 18 + 9});   // "Apple"
+        Pass();
+        d.GetClock().Advance(60);
+        d.Key(125);   // Down: "Pear"
+        Pass();
+        d.Click(w, {60, 10 + 9});   // "Fruit"
+        Pass();
+        d.GetClock().Advance(60);
+        d.Key(123);   // Left: "Fruit" collapses
+        Pass();
+        d.Key(kBackspace);
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vRef"], "True");   // the variable holds the list's reference
+    EXPECT_EQ(s.fValues["vEvents"],
+              "onSelectionChange:tree;onClick:tree;"   // "Apple"
+              "onClick:tree;onSelectionChange:tree;"   // Down
+              "onSelectionChange:tree;onClick:tree;"   // "Fruit"
+              "onClick:tree;onCollapse:tree;"          // Left
+              "onDeleteAction:tree;");
+}
