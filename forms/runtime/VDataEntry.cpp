@@ -690,6 +690,10 @@ void saisierec_runtime::Idle(uint32_t inNow)
     for (VFormObject_runtime* object : GetChain())
         if (auto* indicator = dynamic_cast<VFormObject_ThermoRuler*>(object); indicator != nullptr && !fDone)
             indicator->DoIdle(uint32_t(uint64_t(inNow) * 1000 / 60));
+    // Framed objects (a hierarchical list begins a pending in-place edit).
+    for (VFormObject_runtime* object : GetChain())
+        if (auto* framed = dynamic_cast<VFormFrame_Base*>(object); framed != nullptr && !fDone)
+            framed->DoFrameIdle();
     // A held mouse button: the control following the click repeats or
     // turns the press into a long click.
     if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture()); captured != nullptr && !fDone)

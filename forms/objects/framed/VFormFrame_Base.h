@@ -49,6 +49,8 @@ public:
     // return, enter, escape).
     virtual bool DoFrameKey(const ovak::VKeyEvent& inEvent);
     bool DoScrollWheel(double inDeltaX, double inDeltaY);
+    // Each idle turn of the data entry.
+    virtual void DoFrameIdle() {}
     bool DoMouseDown(const ovak::VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton) override;
     bool DoHitTest(const ovak::VPoint& inPoint, int32_t inRow) const override;
     // The room the scroll bars add: none, the view keeps them inside.

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "forms/objects/VFilter.h"
 #include "forms/records/VFormRecords.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/context/VFormContext.h"
@@ -148,8 +149,12 @@ bool VFormObject_Tree::DoSynchronize(bool inPending)
 
 void VFormObject_Tree::DoFrameFocusChanged(bool inFocused)
 {
-    if (VTreeViewArea* area = GetTreeViewArea())
-        area->SetActive(inFocused);
+    VTreeViewArea* area = GetTreeViewArea();
+    if (area == nullptr)
+        return;
+    if (!inFocused)
+        area->StopEdit(false);
+    area->SetActive(inFocused);
 }
 
 void VFormObject_Tree::GetScrollPosition(int32_t& outRow, int32_t& outColumn)
@@ -180,7 +185,51 @@ void VFormObject_Tree::SetScrollBarsMode(int32_t inHorizontal, int32_t inVertica
     Inval(false, true);
 }
 
-bool VFormObject_Tree::DoFrameKey(const VKeyEvent& inEvent) { return VFormFrame_Base::DoFrameKey(inEvent); }
+bool VFormObject_Tree::DoFrameKey(const VKeyEvent& inEvent)
+{
+    // While an item is edited every key goes to the edit.
+    VTreeViewArea* area = GetTreeViewArea();
+    if (area != nullptr && area->IsEditInProgress())
+        return area->DoKeyDown(inEvent);
+    return VFormFrame_Base::DoFrameKey(inEvent);
+}
+
+std::unique_ptr<V8ZTextFilterDelegate> VFormObject_Tree::TreeViewCreateFilterDelegate()
+{
+    const VString filter = GetEntryFilter();
+    if (filter.IsEmpty())
+        return nullptr;
+    auto delegate = std::make_unique<V8ZTextFilterDelegate>();
+    VFormContext* context = GetFormContext();
+    (void)delegate->SetEntryFilter(filter, context != nullptr ? context->GetLanguageContext() : nullptr, 0);
+    return delegate;
+}
+
+void VFormObject_Tree::EditListItem(int32_t inRow)
+{
+    VTreeViewArea* area = GetTreeViewArea();
+    if (area == nullptr)
+        return;
+    const VTreeItem* item =
+        inRow == -1 ? area->GetSelection().GetLastSelectedTreeItem() : area->GetItemByPosition(inRow);
+    if (item != nullptr)
+        area->BeginEdit(item);
+    else
+        area->StopEdit(false);
+}
+
+void VFormObject_Tree::DoFrameIdle()
+{
+    if (VTreeViewArea* area = GetTreeViewArea())
+        area->DoFormObjectDoIdle();
+}
+
+void VFormObject_Tree::DoPageClosed(int32_t inPage)
+{
+    if (VTreeViewArea* area = GetTreeViewArea())
+        area->StopEdit(false);
+    VFormFrame_Base::DoPageClosed(inPage);
+}
 
 void VFormObject_Tree::GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const { outKeys = {9, 13}; }
 

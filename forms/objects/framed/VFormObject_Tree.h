@@ -38,12 +38,18 @@ public:
     // ITreeViewAreaOwner
     void TreeViewReportEvent(int32_t inEvent) override;
     void TreeViewTouched() override;
+    std::unique_ptr<V8ZTextFilterDelegate> TreeViewCreateFilterDelegate() override;
+    // Starts an edit of the item at the row (-1: the last selected item);
+    // without one, commits and closes the edit in progress.
+    void EditListItem(int32_t inRow);
+    void DoFrameIdle() override;
 
 protected:
     void DoFormLoaded(bool inNewRecord) override;
     void DoPageOpened(int32_t inPage) override;
     bool DoSynchronize(bool inPending) override;
     void DoFrameFocusChanged(bool inFocused) override;
+    void DoPageClosed(int32_t inPage) override;
 
 private:
     void InitFormFrameControl();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "forms/objects/VFilter.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -105,6 +106,131 @@ VTreeViewArea::VTreeViewArea(VTreeView* inScrollView) : VUserFrame(VRect{0, 0, 1
 }
 
 VTreeViewArea::~VTreeViewArea() = default;
+
+// ---------------------------------------------------------------------------
+// In-place editing
+
+void VTreeViewArea::BeginEdit(const VTreeItem* inItem)
+{
+    StopEdit(false);
+    if (inItem == nullptr || fList.Get() == nullptr)
+        return;
+    fEditing = true;
+    fEditSerial = inItem->fSerial.Get();
+    fEditText = inItem->GetText();
+    fFilter = fOwner != nullptr ? fOwner->TreeViewCreateFilterDelegate() : nullptr;
+    if (fFilter && fFilter->IsMaskByCharacter()) {
+        // A positional mask shows its placeholder filled with the text.
+        VString shaped = fFilter->GetPlaceholderText();
+        int32_t start = 0, end = 0;
+        if (!fEditText.IsEmpty())
+            fFilter->Format(shaped, start, end, fEditText, 1);
+        fEditText = shaped;
+    }
+    fEditCaret = int32_t(fEditText.GetLength());
+    ScrollToItem(GetItemPosition(inItem), false);
+    Touched();
+}
+
+void VTreeViewArea::StopEdit(bool inCancel)
+{
+    fEditPending = false;
+    if (!fEditing)
+        return;
+    fEditing = false;
+    std::unique_ptr<V8ZTextFilterDelegate> filter = std::move(fFilter);
+    bool stored = false;
+    if (!inCancel) {
+        // The edited item, wherever the list has moved it meanwhile.
+        const VTreeItem* edited = nullptr;
+        treeview_detail::WalkItems(fList.Get(), [&](const VTreeItem& inItem, int32_t) {
+            if (inItem.fSerial.Get() == fEditSerial)
+                edited = &inItem;
+            return edited == nullptr;
+        });
+        if (edited != nullptr) {
+            VString raw;
+            if (filter && !filter->IsFilterEmpty())
+                (void)filter->Analyse(fEditText, raw);
+            else
+                raw = fEditText;
+            VTree::Touch();
+            const_cast<VTreeItem*>(edited)->fText = raw;
+            stored = true;
+        }
+    }
+    fEditText.Clear();
+    if (stored)
+        Report(kEvent_DataChange);
+    Touched();
+}
+
+void VTreeViewArea::DoFormObjectDoIdle()
+{
+    if (fEditing || !fEditPending)
+        return;
+    if (VTickClock::GetTicks() - fLastTextClickTicks < VWindowMgr::Get().GetDoubleClickTicks())
+        return;
+    fEditPending = false;
+    BeginEdit(fSelection.GetLastSelectedTreeItem());
+}
+
+bool VTreeViewArea::EditKey(const VKeyEvent& inEvent, int inKey)
+{
+    const TreeKey key = TreeKey(inKey);
+    switch (key) {
+        case TreeKey::kTab:
+        case TreeKey::kReturn:
+            StopEdit(false);
+            return true;
+        case TreeKey::kEscape:
+            StopEdit(true);
+            return true;
+        case TreeKey::kUp:
+        case TreeKey::kDown:
+            StopEdit(false);
+            return false;   // then moves the selection
+        case TreeKey::kPageUp:
+        case TreeKey::kPageDown:
+            return true;
+        case TreeKey::kEnd:
+        case TreeKey::kHome:
+        case TreeKey::kLeft:
+        case TreeKey::kRight:
+            return true;   // caret keys of the editor
+        case TreeKey::kDelete:
+        case TreeKey::kOther:
+            break;
+    }
+    if (key == TreeKey::kDelete) {
+        if (fEditCaret > 0) {
+            if (fFilter && !fFilter->IsFilterEmpty()) {
+                int32_t start = fEditCaret - 1, end = fEditCaret;
+                fFilter->Format(fEditText, start, end, VString(), -1);
+                fEditCaret = start;
+            } else {
+                fEditText.Truncate(fEditCaret - 1);
+                --fEditCaret;
+            }
+        }
+    } else if (!inEvent.GetText().IsEmpty()) {
+        if (fFilter && !fFilter->IsFilterEmpty()) {
+            int32_t start = fEditCaret, end = fEditCaret;
+            if (fFilter->IsMaskByCharacter())
+                end = std::min(int32_t(fEditText.GetLength()), start + 1);
+            fFilter->Format(fEditText, start, end, inEvent.GetText(), 1);
+            fEditCaret = std::min(start, int32_t(fEditText.GetLength()));
+        } else {
+            fEditText.AppendString(inEvent.GetText());
+            fEditCaret = int32_t(fEditText.GetLength());
+        }
+    } else {
+        return true;
+    }
+    Report(kEvent_AfterEdit);
+    Touched();
+    return true;
+}
 
 void VTreeViewArea::SetTreeSource(VTree* inList)
 {
@@ -478,6 +604,16 @@ void VTreeViewArea::DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion
             row.fItem->GetFontStyle() != 0 ? AdoptRef(RetainFontForItem(*row.fItem)) : font;
         if (itemFont)
             ioContext.SetFont(itemFont.Get());
+        if (fEditing && row.fItem->fSerial.Get() == fEditSerial) {
+            // The editor: its text on white in a frame.
+            ioContext.SetFillColor(VColor(255, 255, 255));
+            ioContext.FillRect(row.fTextArea);
+            ioContext.SetLineColor(VColor(0, 0, 0));
+            ioContext.FrameRect(row.fTextArea);
+            ioContext.SetTextColor(VColor(0, 0, 0));
+            ioContext.DrawTextBox(fEditText, row.fTextArea.Inset(2, 0), AL_LEFT, false, AL_CENTER);
+            continue;
+        }
         ioContext.SetTextColor(row.fSelected && fActive ? kSelectedText : fTextColor);
         ioContext.DrawTextBox(ShownText(row.fItem->GetText()), row.fTextArea, AL_LEFT, false, AL_CENTER);
     }
@@ -560,6 +696,9 @@ bool VTreeViewArea::DoMouseDown(const VPoint& inLocal, const VMouseInfo& inInfo)
     fHasLastClick = item != nullptr && !doubleClick;
     fLastClickTicks = now;
     fLastClickSerial = item != nullptr ? item->fSerial.Get() : 0;
+    // A click elsewhere than in the edited item's text ends its edit.
+    if (fEditing && (item == nullptr || item->fSerial.Get() != fEditSerial || row.GetPartUnder(inLocal) != kPart_Text))
+        StopEdit(false);
     if (item == nullptr) {
         // Below the last row: the selection is cleared.
         const bool hadSelection = fSelection.GetSelectedItemCount() > 0;
@@ -576,13 +715,39 @@ bool VTreeViewArea::DoMouseDown(const VPoint& inLocal, const VMouseInfo& inInfo)
             DoMouseSelectItem(item, doubleClick, true, inInfo.fModifiers);
             break;
         case kPart_Icon:
-        case kPart_Text:
             DoMouseSelectItem(item, doubleClick, doubleClick && doubleClickExpands, inInfo.fModifiers);
+            break;
+        case kPart_Text:
+            if (doubleClick)
+                fEditPending = false;
+            if (!(fEditing && item->fSerial.Get() == fEditSerial))
+                DoMouseSelectItemAndEdit(item, doubleClick, doubleClick && doubleClickExpands, inInfo.fModifiers);
             break;
         default:
             break;
     }
     return true;
+}
+
+void VTreeViewArea::DoMouseSelectItemAndEdit(const VTreeItem* inItem, bool inDoubleClick, bool inToggle,
+                                             uint32_t inModifiers)
+{
+    const uint32_t now = VTickClock::GetTicks();
+    const bool editable = std::as_const(*fList).GetProperties().fEditable && inItem->fEditable;
+    const bool modifier = (inModifiers & (kModifier_Shift | kModifier_Command)) != 0;
+    const bool alt = (inModifiers & kModifier_Option) != 0;
+    const bool recent = !fHasTextClick || now - fLastTextClickTicks < VWindowMgr::Get().GetDoubleClickTicks();
+    const bool selectedAlone = fSelection.GetSelectedItemCount() == 1 && fSelection.IsItemSelected(inItem);
+    if (editable && (alt || (!inDoubleClick && !modifier && selectedAlone && !recent))) {
+        DoMouseSelectItem(inItem, inDoubleClick, false, inModifiers);
+        fEditPending = true;
+    } else {
+        StopEdit(false);
+        DoMouseSelectItem(inItem, inDoubleClick, inToggle, inModifiers);
+        fEditPending = false;
+    }
+    fHasTextClick = true;
+    fLastTextClickTicks = now;
 }
 
 void VTreeViewArea::SelectAllVisibleItems()
@@ -598,8 +763,10 @@ bool VTreeViewArea::DoKeyDown(const VKeyEvent& inEvent)
     Validate();
     TypeAhead& typeAhead = GetTypeAhead();
     const TreeKey key = KeyOf(inEvent.GetKeyCode());
-    if (key != TreeKey::kOther)
+    if (key != TreeKey::kOther || fEditing)
         typeAhead.fInProgress = false;
+    if (fEditing && EditKey(inEvent, int(key)))
+        return true;
     switch (key) {
         case TreeKey::kDelete:
             if (fSelection.GetSelectedItemCount() > 0)

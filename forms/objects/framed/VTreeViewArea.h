@@ -12,9 +12,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "forms/objects/VFilter.h"
 #include "forms/objects/framed/VTreeViewState.h"
 #include "platform/graphics/VColor.h"
 #include "platform/gui/VFrame.h"
@@ -39,6 +41,8 @@ public:
     virtual void TreeViewReportEvent(int32_t inEvent) = 0;
     // The list's rows or states changed: the object redraws.
     virtual void TreeViewTouched() = 0;
+    // The filter of in-place edits (null: none).
+    virtual std::unique_ptr<V8ZTextFilterDelegate> TreeViewCreateFilterDelegate() { return nullptr; }
 };
 
 // The layout of one displayed row (area coordinates).
@@ -65,6 +69,8 @@ public:
     enum : int32_t {
         kEvent_Click = 4,
         kEvent_DoubleClick = 13,
+        kEvent_DataChange = 20,
+        kEvent_AfterEdit = 45,
         kEvent_SelectionChange = 31,
         kEvent_Expand = 43,
         kEvent_Collapse = 44,
@@ -147,6 +153,17 @@ public:
     bool IncrementalStringLookup(const ovak::VString& inText, bool inRestart);
     // Selects every displayed item (the last only without multi-selection).
     void SelectAllVisibleItems();
+    // In-place editing of an item's text: a slow click on the selected
+    // editable item (of an editable list) makes an edit pending, and the
+    // idle turn after the double-click time begins it. Typed keys go
+    // through the object's entry filter; the raw text (without the
+    // filter's literals) is stored at the commit, which reports 20.
+    void DoFormObjectDoIdle();
+    void BeginEdit(const ovak::VTreeItem* inItem);
+    void StopEdit(bool inCancel);
+    bool IsEditInProgress() const { return fEditing; }
+    bool IsEditPending() const { return fEditPending; }
+    const ovak::VString& GetEditedText() const { return fEditText; }
     // The states of another area showing the same list.
     void CopyForClone(VTreeViewArea& inOther);
 
@@ -187,6 +204,18 @@ private:
     ovak::VColor fBackColor{255, 255, 255};
     ovak::VColor fTextColor{0, 0, 0};
     bool fActive = false;
+    bool EditKey(const ovak::VKeyEvent& inEvent, int inKey);
+    void DoMouseSelectItemAndEdit(const ovak::VTreeItem* inItem, bool inDoubleClick, bool inToggle,
+                                  uint32_t inModifiers);
+    // In-place editing.
+    bool fEditing = false;
+    bool fEditPending = false;
+    uint64_t fEditSerial = 0;
+    ovak::VString fEditText;
+    int32_t fEditCaret = 0;
+    std::unique_ptr<V8ZTextFilterDelegate> fFilter;
+    uint32_t fLastTextClickTicks = 0;
+    bool fHasTextClick = false;
     // The last click, for double clicks.
     uint32_t fLastClickTicks = 0;
     uint64_t fLastClickSerial = 0;

@@ -379,3 +379,75 @@ TEST_F(TreeViewTest, ListsDeeperThanAnyStackAreCountedDrawnAndSearched)
     Area().SetTreeSource(nullptr);
     deep = VRefPtr<VTree>();   // freed without recursion
 }
+
+namespace {
+
+// An owner whose in-place edits go through a positional entry filter.
+struct FilteringRecorder : Recorder {
+    std::unique_ptr<V8ZTextFilterDelegate> TreeViewCreateFilterDelegate() override
+    {
+        auto delegate = std::make_unique<V8ZTextFilterDelegate>();
+        (void)delegate->SetEntryFilter(VString("&9###-##"), nullptr, 2);
+        return delegate;
+    }
+};
+
+}   // namespace
+
+TEST_F(TreeViewTest, ASlowClickEditsInPlaceAndStoresTheRawText)
+{
+    constexpr uint16_t kReturn = 36, kEscape = 53;
+    FilteringRecorder owner;
+    Area().SetOwner(&owner);
+    VRefPtr<VTree> codes = AdoptRef(new VTree);
+    codes->NewChild(VString("12345"), 0, nullptr)->fEditable = true;
+    codes->NewChild(VString("fixed"), 0, nullptr);
+    codes->GetProperties().fEditable = true;
+    Area().SetTreeSource(codes.Get());
+
+    ClickRow(1);   // selects
+    fClock.Advance(60);
+    ClickRow(1);   // slow second click on the selected item: an edit is pending
+    EXPECT_TRUE(Area().IsEditPending());
+    fClock.Advance(10);
+    Area().DoFormObjectDoIdle();   // not before the double-click time
+    EXPECT_FALSE(Area().IsEditInProgress());
+    fClock.Advance(30);
+    Area().DoFormObjectDoIdle();
+    ASSERT_TRUE(Area().IsEditInProgress());
+    EXPECT_EQ(Area().GetEditedText().ToStdString(), "123-45");
+    owner.Take();
+    Key(kBackspace);
+    Key(kBackspace);
+    Key(0, 0, "9");
+    Key(0, 0, "8");
+    EXPECT_EQ(Area().GetEditedText().ToStdString(), "123-98");
+    VRecordingGraphicContext log;
+    fView.Draw(log, VRegion(fView.GetLocalBounds()));
+    EXPECT_NE(log.GetLog().find("\"123-98\""), std::string::npos) << log.GetLog();
+    Key(kReturn);
+    EXPECT_FALSE(Area().IsEditInProgress());
+    EXPECT_EQ(owner.Take(), (std::vector<int32_t>{45, 45, 45, 45, 20}));
+    EXPECT_EQ(codes->GetChildAt(0)->GetText().ToStdString(), "12398");
+
+    // Escape cancels: nothing stored, no event 20.
+    Area().BeginEdit(Area().GetItemByPosition(1));
+    Key(0, 0, "1");
+    Key(kEscape);
+    EXPECT_EQ(codes->GetChildAt(0)->GetText().ToStdString(), "12398");
+    EXPECT_EQ(owner.Take(), (std::vector<int32_t>{45}));
+
+    // A quick second click, a double click or an item that is not editable
+    // starts no edit.
+    fClock.Advance(60);
+    ClickRow(2);
+    fClock.Advance(60);
+    ClickRow(2);
+    EXPECT_FALSE(Area().IsEditPending());
+    fClock.Advance(60);
+    ClickRow(1);
+    fClock.Advance(10);
+    ClickRow(1);
+    EXPECT_FALSE(Area().IsEditPending());
+    Area().SetOwner(&fOwner);
+}
