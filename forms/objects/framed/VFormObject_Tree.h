@@ -39,6 +39,7 @@ public:
     void TreeViewReportEvent(int32_t inEvent) override;
     void TreeViewTouched() override;
     std::unique_ptr<V8ZTextFilterDelegate> TreeViewCreateFilterDelegate() override;
+    VFormContext* TreeViewGetFormContext() const override { return GetFormContext(); }
     // Starts an edit of the item at the row (-1: the last selected item);
     // without one, commits and closes the edit in progress.
     void EditListItem(int32_t inRow);

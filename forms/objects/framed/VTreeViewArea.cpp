@@ -73,6 +73,20 @@ VString ShownText(const VString& inText)
     return inText;
 }
 
+// Every area showing a list, the default link of each list first among
+// the areas of that list (main task only).
+std::vector<VTreeViewArea*>& Links()
+{
+    static std::vector<VTreeViewArea*> sLinks;
+    return sLinks;
+}
+
+void Unlink(VTreeViewArea* inArea)
+{
+    auto& links = Links();
+    links.erase(std::remove(links.begin(), links.end(), inArea), links.end());
+}
+
 const VColor kActiveHighlight(56, 117, 215);
 const VColor kInactiveHighlight(212, 212, 212);
 const VColor kSelectedText(255, 255, 255);
@@ -105,7 +119,27 @@ VTreeViewArea::VTreeViewArea(VTreeView* inScrollView) : VUserFrame(VRect{0, 0, 1
 {
 }
 
-VTreeViewArea::~VTreeViewArea() = default;
+VTreeViewArea::~VTreeViewArea() { Unlink(this); }
+
+std::vector<VTreeViewArea*> VTreeViewArea::GetDisplayLinks(const VTree* inList)
+{
+    std::vector<VTreeViewArea*> shown;
+    if (inList == nullptr)
+        return shown;
+    for (VTreeViewArea* area : Links())
+        if (area->GetTreeSource() == inList)
+            shown.push_back(area);
+    return shown;
+}
+
+void VTreeViewArea::SetThisAsDefaultObjectLink()
+{
+    if (fList.Get() == nullptr)
+        return;
+    Unlink(this);
+    auto& links = Links();
+    links.insert(links.begin(), this);
+}
 
 // ---------------------------------------------------------------------------
 // In-place editing
@@ -237,6 +271,9 @@ void VTreeViewArea::SetTreeSource(VTree* inList)
     if (inList == fList.Get())
         return;
     fList = VRefPtr<VTree>(inList);
+    Unlink(this);
+    if (inList != nullptr)
+        Links().push_back(this);
     fCollapse.CheckConsistency(nullptr);
     fSelection.DeSelectAll();
     fLayoutDirty = true;
@@ -624,6 +661,8 @@ void VTreeViewArea::DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion
 
 void VTreeViewArea::Report(int32_t inEvent)
 {
+    // The event's method addresses this view with the list commands.
+    SetThisAsDefaultObjectLink();
     if (fOwner != nullptr)
         fOwner->TreeViewReportEvent(inEvent);
 }

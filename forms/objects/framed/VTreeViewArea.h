@@ -31,6 +31,7 @@ class VKeyEvent;
 }   // namespace ovak
 
 class VTreeView;
+class VFormContext;
 
 // What the area tells the object that owns it.
 class ITreeViewAreaOwner {
@@ -43,6 +44,8 @@ public:
     virtual void TreeViewTouched() = 0;
     // The filter of in-place edits (null: none).
     virtual std::unique_ptr<V8ZTextFilterDelegate> TreeViewCreateFilterDelegate() { return nullptr; }
+    // The form context the view belongs to (null: none).
+    virtual VFormContext* TreeViewGetFormContext() const { return nullptr; }
 };
 
 // The layout of one displayed row (area coordinates).
@@ -164,6 +167,12 @@ public:
     bool IsEditInProgress() const { return fEditing; }
     bool IsEditPending() const { return fEditPending; }
     const ovak::VString& GetEditedText() const { return fEditText; }
+    // The views that show a list, in the order they attached; the default
+    // one (the last to report a form event) first.
+    static std::vector<VTreeViewArea*> GetDisplayLinks(const ovak::VTree* inList);
+    // Makes this view the one the language's list commands address.
+    void SetThisAsDefaultObjectLink();
+    VFormContext* GetFormContext() const { return fOwner != nullptr ? fOwner->TreeViewGetFormContext() : nullptr; }
     // The states of another area showing the same list.
     void CopyForClone(VTreeViewArea& inOther);
 

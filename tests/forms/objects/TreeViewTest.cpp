@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/objects/framed/VTreeTools.h"
 #include "forms/objects/framed/VTreeViewArea.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VEvent.h"
@@ -450,4 +451,49 @@ TEST_F(TreeViewTest, ASlowClickEditsInPlaceAndStoresTheRawText)
     ClickRow(1);
     EXPECT_FALSE(Area().IsEditPending());
     Area().SetOwner(&fOwner);
+}
+
+TEST_F(TreeViewTest, LookupsWorkOnTheListAloneOrAsItsViewShowsIt)
+{
+    VRefPtr<VTree> list = MakeFruit();
+    list->GetChildAt(1)->SetCollapsedByDefault(true);   // "Banana" hides "Berry" and "Blue" by default
+    struct Case {
+        int32_t fPosition;
+        bool fUseDefaultState;
+        const char* fText;   // null: none
+    };
+    const Case cases[] = {{1, false, "Apple"}, {3, false, "Berry"}, {6, false, "Date"}, {7, false, nullptr},
+                          {0, false, nullptr}, {3, true, "Cherry"}, {4, true, "Date"},  {5, true, nullptr}};
+    for (const Case& c : cases) {
+        const VTreeItem* item = VTreeTools::ND_GetItemByPosition(list.Get(), c.fPosition, c.fUseDefaultState);
+        EXPECT_EQ(item != nullptr ? item->GetText().ToStdString() : std::string("none"),
+                  c.fText != nullptr ? c.fText : "none")
+            << c.fPosition << " " << c.fUseDefaultState;
+        if (item != nullptr)
+            EXPECT_EQ(VTreeTools::ND_GetItemPosition(list.Get(), item, c.fUseDefaultState), c.fPosition);
+    }
+    EXPECT_EQ(VTreeTools::ND_CountItems(list.Get(), true), 6);
+    EXPECT_EQ(VTreeTools::ND_CountItems(list.Get(), false), 4);
+    // No view shows the list: the top level counts, a selection is recorded on the list.
+    EXPECT_EQ(VTreeTools::GetDefaultDisplayLink(list.Get(), false, nullptr), nullptr);
+    EXPECT_EQ(VTreeTools::DD_UsingState_GetItemCount(list.Get(), false, nullptr), 4);
+    VTreeTools::DD_SelectItem(list.Get(), VTreeTools::ND_GetItemByTreeItemRef(list.Get(), 4), false, nullptr, true);
+    EXPECT_EQ(list->GetPendingSelectionByRef(), std::vector<int32_t>{4});
+    EXPECT_EQ(VTreeTools::DD_GetSelectedItemCount(list.Get(), false, nullptr), 0);
+    // A view shows it: its rows and its selection, the recorded one applied.
+    VTreeView view(true, false);
+    view.GetArea()->SetTreeSource(list.Get());
+    EXPECT_EQ(VTreeTools::GetDefaultDisplayLink(list.Get(), false, nullptr), view.GetArea());
+    EXPECT_EQ(VTreeTools::DD_UsingState_GetItemCount(list.Get(), false, nullptr), 4);   // "Banana" collapsed
+    EXPECT_EQ(VTreeTools::DD_GetSelectedItemCount(list.Get(), false, nullptr), 1);
+    EXPECT_EQ(VTreeTools::DD_GetNthSelectedItem(list.Get(), 1, false, nullptr)->GetText().ToStdString(), "Blue");
+    VTreeItem* banana = VTreeTools::ND_GetItemByTreeItemRef(list.Get(), 2);
+    VTreeTools::DD_SetItemCollapsed(list.Get(), banana, false, false, nullptr);
+    EXPECT_FALSE(VTreeTools::DD_IsItemCollapsed(list.Get(), banana, false, nullptr));
+    EXPECT_TRUE(banana->IsCollapsedByDefault());   // only this view expanded it
+    EXPECT_EQ(VTreeTools::DD_UsingState_GetItemByPosition(list.Get(), 3, false, nullptr)->GetText().ToStdString(),
+              "Berry");
+    EXPECT_EQ(VTreeTools::DD_UsingState_GetItemPosition(list.Get(), list->GetChildAt(3), false, nullptr), 6);
+    // Only the views of the given form count when asked so.
+    EXPECT_EQ(VTreeTools::GetDefaultDisplayLink(list.Get(), true, nullptr), nullptr);
 }
