@@ -57,7 +57,6 @@ public:
     static void Touch();
 
     struct Item {
-        VTreeItemSerial fSerial;
         VString fText;
         int32_t fReference = 0;      // the tree item reference
         VTree* fSublist = nullptr;   // owned: one count held by the item
@@ -68,6 +67,7 @@ public:
         VRefPtr<VValueBag> fCustomData;   // created on first use
         bool fCollapsedByDefault = false;   // its children are hidden until it is expanded
         bool fEditable = false;             // the user may edit its text
+        VTreeItemSerial fSerial;            // last, so items still initialise from {text, reference, sublist}
 
         bool IsCollapsedByDefault() const { return fCollapsedByDefault; }
         void SetCollapsedByDefault(bool inOn) { fCollapsedByDefault = inOn; }

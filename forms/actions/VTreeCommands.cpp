@@ -488,9 +488,9 @@ void VTreeCommands::Command8Z_SelectListItemByPosition(int32_t inRef, const VStr
     if (VTreeTools::GetDefaultDisplayLink(tree.Get(), false, inContext) != nullptr) {
         VTreeTools::DD_DeSelectAllItems(tree.Get(), false, inContext);
         for (int32_t position : inPositions)
-            VTreeTools::DD_SelectItem(tree.Get(),
-                                      VTreeTools::DD_UsingState_GetItemByPosition(tree.Get(), position, false, inContext),
-                                      false, inContext, true);
+            VTreeTools::DD_SelectItem(
+                tree.Get(), VTreeTools::DD_UsingState_GetItemByPosition(tree.Get(), position, false, inContext), false,
+                inContext, true);
         return;
     }
     tree->ResetPendingSelection();

@@ -10,8 +10,7 @@ using namespace ovak;
 VFormFrame_Base::VFormFrame_Base(VFormContext* inContext, obj** inRecord, int16_t inPage, VDataSource* inSource,
                                  const VJSONObject* inDefinition)
     : VFormObject_Control(inContext, inRecord, inPage, inSource, inDefinition)
-{
-}
+{}
 
 VFormFrame_Base::~VFormFrame_Base() = default;
 

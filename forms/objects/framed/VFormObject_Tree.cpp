@@ -13,8 +13,7 @@ using namespace ovak;
 VFormObject_Tree::VFormObject_Tree(VFormContext* inContext, obj** inRecord, int16_t inPage, VDataSource* inSource,
                                    const VJSONObject* inDefinition)
     : VFormFrame_Base(inContext, inRecord, inPage, inSource, inDefinition)
-{
-}
+{}
 
 VFormObject_Tree::~VFormObject_Tree() = default;
 

@@ -135,18 +135,7 @@ void DD_SetItemCollapsed(VTree* inList, VTreeItem* inItem, bool inCollapsed, boo
         return;
     // Expanding shows the item: the items above it no longer hide it.
     std::vector<const VTreeItem*> path;
-    bool found = false;
-    treeview_detail::WalkItems(inList, [&](const VTreeItem& inVisited, int32_t inLevel) {
-        if (found)
-            return false;
-        path.resize(size_t(inLevel));
-        if (&inVisited == inItem) {
-            found = true;
-            return false;
-        }
-        path.push_back(&inVisited);
-        return true;
-    });
+    const bool found = treeview_detail::AncestorsOf(inList, inItem, path);
     if (found)
         for (const VTreeItem* ancestor : path)
             const_cast<VTreeItem*>(ancestor)->SetCollapsedByDefault(false);

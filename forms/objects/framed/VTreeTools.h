@@ -37,8 +37,7 @@ ovak::VTreeItem* DD_UsingState_GetItemByPosition(const ovak::VTree* inList, int3
                                                  VFormContext* inContext);
 void DD_SetItemCollapsed(ovak::VTree* inList, ovak::VTreeItem* inItem, bool inCollapsed, bool inFlag,
                          VFormContext* inContext);
-bool DD_IsItemCollapsed(const ovak::VTree* inList, const ovak::VTreeItem* inItem, bool inFlag,
-                        VFormContext* inContext);
+bool DD_IsItemCollapsed(const ovak::VTree* inList, const ovak::VTreeItem* inItem, bool inFlag, VFormContext* inContext);
 void DD_DeSelectAllItems(const ovak::VTree* inList, bool inFlag, VFormContext* inContext);
 // Without a view (and inFlag false) the item's reference is recorded on
 // the list as selected before a view attaches.

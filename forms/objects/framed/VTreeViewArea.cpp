@@ -18,17 +18,31 @@ using namespace ovak;
 namespace {
 
 // The keys the area reads, by the platform's key code.
-enum class TreeKey { kOther, kDelete, kTab, kReturn, kEscape, kPageUp, kPageDown, kEnd, kHome, kLeft, kRight, kUp, kDown };
+enum class TreeKey {
+    kOther,
+    kDelete,
+    kTab,
+    kReturn,
+    kEscape,
+    kPageUp,
+    kPageDown,
+    kEnd,
+    kHome,
+    kLeft,
+    kRight,
+    kUp,
+    kDown
+};
 
 struct KeyEntry {
     uint16_t fCode;
     TreeKey fKey;
 };
-constexpr KeyEntry kKeys[] = {{51, TreeKey::kDelete},    {117, TreeKey::kDelete},  {48, TreeKey::kTab},
-                              {36, TreeKey::kReturn},    {76, TreeKey::kReturn},   {53, TreeKey::kEscape},
-                              {116, TreeKey::kPageUp},   {121, TreeKey::kPageDown}, {119, TreeKey::kEnd},
-                              {115, TreeKey::kHome},     {123, TreeKey::kLeft},    {124, TreeKey::kRight},
-                              {126, TreeKey::kUp},       {125, TreeKey::kDown}};
+constexpr KeyEntry kKeys[] = {{51, TreeKey::kDelete},  {117, TreeKey::kDelete},   {48, TreeKey::kTab},
+                              {36, TreeKey::kReturn},  {76, TreeKey::kReturn},    {53, TreeKey::kEscape},
+                              {116, TreeKey::kPageUp}, {121, TreeKey::kPageDown}, {119, TreeKey::kEnd},
+                              {115, TreeKey::kHome},   {123, TreeKey::kLeft},     {124, TreeKey::kRight},
+                              {126, TreeKey::kUp},     {125, TreeKey::kDown}};
 
 TreeKey KeyOf(uint16_t inCode)
 {
@@ -115,9 +129,7 @@ int32_t VTreeViewRectContext::GetPartUnder(const VPoint& inPoint) const
 
 // ---------------------------------------------------------------------------
 
-VTreeViewArea::VTreeViewArea(VTreeView* inScrollView) : VUserFrame(VRect{0, 0, 100, 100}), fScrollView(inScrollView)
-{
-}
+VTreeViewArea::VTreeViewArea(VTreeView* inScrollView) : VUserFrame(VRect{0, 0, 100, 100}), fScrollView(inScrollView) {}
 
 VTreeViewArea::~VTreeViewArea() { Unlink(this); }
 
@@ -375,21 +387,8 @@ void VTreeViewArea::MakeItemVisible(const VTreeItem* inItem)
 {
     if (inItem == nullptr || fList.Get() == nullptr)
         return;
-    // The ancestors of the item: the items on the walk's path when it is met.
     std::vector<const VTreeItem*> path;
-    bool found = false;
-    treeview_detail::WalkItems(fList.Get(), [&](const VTreeItem& inVisited, int32_t inLevel) {
-        if (found)
-            return false;
-        path.resize(size_t(inLevel));
-        if (&inVisited == inItem) {
-            found = true;
-            return false;
-        }
-        path.push_back(&inVisited);
-        return true;
-    });
-    if (!found)
+    if (!treeview_detail::AncestorsOf(fList.Get(), inItem, path))
         return;
     for (const VTreeItem* ancestor : path)
         SetItemCollapsed(ancestor, false);
@@ -476,9 +475,7 @@ VFont* VTreeViewArea::RetainFontForItem(const VTreeItem& inItem) const
 {
     // Style bits 1 bold, 2 italic, 4 underline; the font face has bold and
     // italic the other way round.
-    auto face = [](int32_t inStyle) {
-        return VFontFace(((inStyle & 1) << 1) | ((inStyle >> 1) & 1) | (inStyle & 4));
-    };
+    auto face = [](int32_t inStyle) { return VFontFace(((inStyle & 1) << 1) | ((inStyle >> 1) & 1) | (inStyle & 4)); };
     const double size = fFontSize == 0 ? 12 : fFontSize;
     const VString& name = fFontName.IsEmpty() ? VFontMgr::GetStdFontName() : fFontName;
     const int32_t style = inItem.GetFontStyle() != 0 ? inItem.GetFontStyle() : fFontStyle;
@@ -592,8 +589,8 @@ void VTreeViewArea::ScrollByPages(int32_t inPages)
 {
     if (fScrollView == nullptr)
         return;
-    const double page = std::max(double(fLineHeight), std::floor(fScrollView->GetVisibleRect().height / fLineHeight) *
-                                                           fLineHeight);
+    const double page =
+        std::max(double(fLineHeight), std::floor(fScrollView->GetVisibleRect().height / fLineHeight) * fLineHeight);
     fScrollView->ScrollBy(0, inPages * page);
 }
 
@@ -637,8 +634,7 @@ void VTreeViewArea::DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion
             ioContext.SetFillColor(row.fSelected && fActive ? kSelectedText : kBoxColor);
             ioContext.FillPath(triangle);
         }
-        VRefPtr<VFont> itemFont =
-            row.fItem->GetFontStyle() != 0 ? AdoptRef(RetainFontForItem(*row.fItem)) : font;
+        VRefPtr<VFont> itemFont = row.fItem->GetFontStyle() != 0 ? AdoptRef(RetainFontForItem(*row.fItem)) : font;
         if (itemFont)
             ioContext.SetFont(itemFont.Get());
         if (fEditing && row.fItem->fSerial.Get() == fEditSerial) {
@@ -729,9 +725,9 @@ bool VTreeViewArea::DoMouseDown(const VPoint& inLocal, const VMouseInfo& inInfo)
     const VTreeItem* item = hasRow ? row.fItem : nullptr;
     // A second click on the same item within the double-click time.
     const uint32_t now = VTickClock::GetTicks();
-    const bool doubleClick = inInfo.fClickCount >= 2 ||
-                             (item != nullptr && fHasLastClick && fLastClickSerial == item->fSerial.Get() &&
-                              now - fLastClickTicks < VWindowMgr::Get().GetDoubleClickTicks());
+    const bool doubleClick =
+        inInfo.fClickCount >= 2 || (item != nullptr && fHasLastClick && fLastClickSerial == item->fSerial.Get() &&
+                                    now - fLastClickTicks < VWindowMgr::Get().GetDoubleClickTicks());
     fHasLastClick = item != nullptr && !doubleClick;
     fLastClickTicks = now;
     fLastClickSerial = item != nullptr ? item->fSerial.Get() : 0;

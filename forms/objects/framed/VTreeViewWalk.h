@@ -38,4 +38,25 @@ void WalkItems(const ovak::VTree* inList, Visit&& inVisit)
     }
 }
 
+// The items above inItem in inList, from the top level down (false when
+// the item is not in the list).
+inline bool AncestorsOf(const ovak::VTree* inList, const ovak::VTreeItem* inItem,
+                        std::vector<const ovak::VTreeItem*>& outPath)
+{
+    outPath.clear();
+    bool found = false;
+    WalkItems(inList, [&](const ovak::VTreeItem& inVisited, int32_t inLevel) {
+        if (found)
+            return false;
+        outPath.resize(size_t(inLevel));
+        if (&inVisited == inItem) {
+            found = true;
+            return false;
+        }
+        outPath.push_back(&inVisited);
+        return true;
+    });
+    return found;
+}
+
 }   // namespace treeview_detail

@@ -17,8 +17,8 @@ using namespace ovak;
 
 namespace {
 
-constexpr uint16_t kBackspace = 51, kPageDown = 121, kPageUp = 116, kEnd = 119, kHome = 115, kLeft = 123,
-                   kRight = 124, kDown = 125, kUp = 126;
+constexpr uint16_t kBackspace = 51, kPageDown = 121, kPageUp = 116, kEnd = 119, kHome = 115, kLeft = 123, kRight = 124,
+                   kDown = 125, kUp = 126;
 
 struct Recorder : ITreeViewAreaOwner {
     std::vector<int32_t> fEvents;
