@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/VObject.h"
@@ -21,8 +22,40 @@ namespace ovak {
 class V8ZDatabase;
 class VJSONValue;
 
+// The identity of an item while it lives: kept when the item moves inside
+// its list's storage (insertions, sorts), new for a copy. Views key their
+// own per-item state (collapsed, selected) by it, since item addresses move.
+class VTreeItemSerial {
+public:
+    VTreeItemSerial() : fValue(Next()) {}
+    VTreeItemSerial(const VTreeItemSerial&) : fValue(Next()) {}
+    VTreeItemSerial(VTreeItemSerial&& inOther) noexcept : fValue(inOther.fValue) {}
+    VTreeItemSerial& operator=(const VTreeItemSerial&)
+    {
+        fValue = Next();
+        return *this;
+    }
+    VTreeItemSerial& operator=(VTreeItemSerial&& inOther) noexcept
+    {
+        fValue = inOther.fValue;
+        return *this;
+    }
+    uint64_t Get() const { return fValue; }
+
+private:
+    static uint64_t Next();
+    uint64_t fValue;
+};
+
 class VTree : public VObject, public IRefCountable {
 public:
+    // A number that grows whenever any list may have changed: every access
+    // that can change items (non-const item access, appends, sorts,
+    // emptying, sublists set) raises it. Views compare it with the number
+    // they laid their rows out at, so no change goes unseen.
+    static uint64_t GetChangeStamp();
+    static void Touch();
+
     struct Item {
         VString fText;
         int32_t fReference = 0;      // the tree item reference
@@ -34,6 +67,7 @@ public:
         VRefPtr<VValueBag> fCustomData;   // created on first use
         bool fCollapsedByDefault = false;   // its children are hidden until it is expanded
         bool fEditable = false;             // the user may edit its text
+        VTreeItemSerial fSerial;            // last, so items still initialise from {text, reference, sublist}
 
         bool IsCollapsedByDefault() const { return fCollapsedByDefault; }
         void SetCollapsedByDefault(bool inOn) { fCollapsedByDefault = inOn; }
@@ -52,6 +86,7 @@ public:
         // Takes a count of its own on inChildren and releases the former children.
         void SetChildren(VTree* inChildren)
         {
+            VTree::Touch();
             if (inChildren == fSublist)
                 return;
             if (inChildren != nullptr)
@@ -96,7 +131,11 @@ public:
         MakeEmpty();
     }
 
-    std::vector<Item>& GetItems() { return fItems; }
+    std::vector<Item>& GetItems()
+    {
+        Touch();
+        return fItems;
+    }
     const std::vector<Item>& GetItems() const { return fItems; }
     V8ZDatabase* GetDatabase() const { return fDatabase; }
     // The reference a form variable holds for this list: a number (from 1)
@@ -110,13 +149,18 @@ public:
     bool HasChildren() const { return !fItems.empty(); }
     size_t GetChildCount() const { return fItems.size(); }
     // 0-based; null outside the list.
-    Item* GetChildAt(size_t inIndex) { return inIndex < fItems.size() ? &fItems[inIndex] : nullptr; }
+    Item* GetChildAt(size_t inIndex)
+    {
+        Touch();
+        return inIndex < fItems.size() ? &fItems[inIndex] : nullptr;
+    }
     const Item* GetChildAt(size_t inIndex) const { return inIndex < fItems.size() ? &fItems[inIndex] : nullptr; }
 
     // Appends an item. The answer stays valid until the next item is added
     // to this list or the list is sorted or emptied.
     Item* NewChild(const VString& inText, int32_t inIdentifier, void* inObject)
     {
+        Touch();
         Item item;
         item.fText = inText;
         item.fIdentifier = inIdentifier;
@@ -144,14 +188,10 @@ public:
     // when sublists nest deeper than 256 levels.
     bool LoadFromBag_v11(const VValueBag& inBag);
 
-    void MakeEmpty()
-    {
-        fLastAddedListRef = 0;
-        for (Item& item : fItems)
-            if (item.fSublist != nullptr)
-                item.fSublist->Release();
-        fItems.clear();
-    }
+    // Sublists that go with their last count are emptied here first, one
+    // after the other, so a list nested deeper than the stack allows is
+    // freed without recursion.
+    void MakeEmpty();
 
     // Sorts by text (ascending when inAscending), this level and every
     // level of children below it.
@@ -166,6 +206,7 @@ public:
     // Sorts this level only; items of equal text keep their order.
     void SortFirstLevelChildren(bool inAscending)
     {
+        Touch();
         std::stable_sort(fItems.begin(), fItems.end(), [inAscending](const Item& a, const Item& b) {
             CompareResult r = a.fText.CompareToString(b.fText, false);
             return inAscending ? r == CR_SMALLER : r == CR_BIGGER;
@@ -231,6 +272,7 @@ private:
 };
 
 using VTreeItem = VTree::Item;
+static_assert(std::is_nothrow_move_constructible_v<VTreeItem>, "items must keep their serial when their list grows");
 
 namespace TreeCustomData {
 inline constexpr const char* X = "X";

@@ -2,9 +2,12 @@
 // variables and list box columns hold. A reference is a number given by
 // the registry, never an address, so a stale or forged number finds no
 // list instead of reading freed memory.
+#include <atomic>
 #include <climits>
 #include <map>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "values/VTree.h"
 
@@ -24,7 +27,16 @@ Registry& GetRegistry()
     return *sRegistry;
 }
 
+std::atomic<uint64_t> sItemSerial{0};
+std::atomic<uint64_t> sChangeStamp{1};
+
 }   // namespace
+
+uint64_t VTreeItemSerial::Next() { return sItemSerial.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+uint64_t VTree::GetChangeStamp() { return sChangeStamp.load(std::memory_order_acquire); }
+
+void VTree::Touch() { sChangeStamp.fetch_add(1, std::memory_order_acq_rel); }
 
 int32_t VTree::GetTreeRef() const
 {
@@ -66,7 +78,32 @@ VTree::Item* VTree::GetLastAddedItem() const
             return nullptr;
         list->Release();   // held by the item that has it as its sublist
     }
+    Touch();   // the caller may change the item
     return fLastAddedIndex < list->fItems.size() ? &list->fItems[fLastAddedIndex] : nullptr;
+}
+
+void VTree::MakeEmpty()
+{
+    Touch();
+    fLastAddedListRef = 0;
+    std::vector<VTree*> pending;
+    for (Item& item : fItems)
+        if (item.fSublist != nullptr)
+            pending.push_back(std::exchange(item.fSublist, nullptr));
+    fItems.clear();
+    while (!pending.empty()) {
+        VTree* list = pending.back();
+        pending.pop_back();
+        if (list->GetRefCount() == 1) {
+            // This count is the last: its own sublists wait here instead of
+            // in its destructor.
+            for (Item& item : list->fItems)
+                if (item.fSublist != nullptr)
+                    pending.push_back(std::exchange(item.fSublist, nullptr));
+            list->fItems.clear();
+        }
+        list->Release();
+    }
 }
 
 void VTree::Unregister()

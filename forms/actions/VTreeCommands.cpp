@@ -6,6 +6,8 @@
 
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/framed/VTreeTools.h"
+#include "forms/objects/framed/VTreeViewArea.h"
 #include "platform/core/VWildcard.h"
 #include "values/context/VFormContext.h"
 #include "values/datasources/VDataSource.h"
@@ -239,6 +241,10 @@ VTreeItem* VTreeCommands::GetTreeItemByRefWithStarParam(VTree* inTree, const VSt
         if (VFormObject_TabControl* tab = TabControlOf(inObjectName, inContext))
             return tab->GetCurrentSelectedTab() > 0 ? inTree->GetChildAt(size_t(tab->GetCurrentSelectedTab() - 1))
                                                     : nullptr;
+        // A list shown in a form: the view's last selected item.
+        if (VTreeTools::GetDefaultDisplayLink(inTree, false, inContext) != nullptr)
+            return VTreeTools::DD_GetNthSelectedItem(
+                inTree, VTreeTools::DD_GetSelectedItemCount(inTree, false, inContext), false, inContext);
         if (!inTree->GetPendingSelectionByRef().empty())
             return FindItemByRef(inTree, inTree->GetPendingSelectionByRef().back());
         if (!inTree->GetPendingSelectionByPosition().empty())
@@ -374,7 +380,10 @@ void VTreeCommands::Command8Z_CountListItems(int32_t inRef, const VString& inObj
 {
     outCount = 0;
     VRefPtr<VTree> tree = ListOf(inRef, inObjectName, inContext);
-    if (tree)
+    // A list shown in a form counts its displayed rows unless all are asked for.
+    if (tree && !inAll && VTreeTools::GetDefaultDisplayLink(tree.Get(), false, inContext) != nullptr)
+        outCount = VTreeTools::DD_UsingState_GetItemCount(tree.Get(), false, inContext);
+    else if (tree)
         outCount = CountItems(tree.Get(), inAll);
 }
 
@@ -475,6 +484,15 @@ void VTreeCommands::Command8Z_SelectListItemByPosition(int32_t inRef, const VStr
         tab->SetCurrentSelectedTab(int16_t(std::clamp<int32_t>(inPositions.front(), 0, INT16_MAX)));
         return;
     }
+    // A list shown in a form: its view selects the rows as displayed.
+    if (VTreeTools::GetDefaultDisplayLink(tree.Get(), false, inContext) != nullptr) {
+        VTreeTools::DD_DeSelectAllItems(tree.Get(), false, inContext);
+        for (int32_t position : inPositions)
+            VTreeTools::DD_SelectItem(
+                tree.Get(), VTreeTools::DD_UsingState_GetItemByPosition(tree.Get(), position, false, inContext), false,
+                inContext, true);
+        return;
+    }
     tree->ResetPendingSelection();
     const int32_t count = CountItems(tree.Get(), true);
     for (int32_t position : inPositions)
@@ -485,10 +503,18 @@ void VTreeCommands::Command8Z_SelectListItemByPosition(int32_t inRef, const VStr
 void VTreeCommands::Command8Z_SelectListItemByReference(int32_t inRef, const std::vector<int32_t>& inRefs,
                                                         VFormContext* inContext)
 {
-    (void)inContext;
     VRefPtr<VTree> tree(RetainVTree(inRef), false);
     if (!tree)
         return;
+    if (VTreeViewArea* area = VTreeTools::GetDefaultDisplayLink(tree.Get(), false, inContext)) {
+        VTreeTools::DD_DeSelectAllItems(tree.Get(), false, inContext);
+        for (int32_t ref : inRefs) {
+            const VTreeItem* item = VTreeTools::ND_GetItemByTreeItemRef(tree.Get(), ref);
+            area->MakeItemVisible(item);
+            VTreeTools::DD_SelectItem(tree.Get(), item, false, inContext, true);
+        }
+        return;
+    }
     tree->ResetPendingSelection();
     for (int32_t ref : inRefs) {
         tree->GetPendingSelectionByRef().push_back(ref);
@@ -512,6 +538,16 @@ void VTreeCommands::Command8Z_SelectedListItems(int32_t inRef, const VString& in
             outItems.push_back(current);
         else if (const VTreeItem* item = current > 0 ? tree->GetChildAt(size_t(current - 1)) : nullptr)
             outItems.push_back(item->GetTreeItemRef());
+        return;
+    }
+    // A list shown in a form: the view's selection, in selection order.
+    if (VTreeTools::GetDefaultDisplayLink(tree.Get(), false, inContext) != nullptr) {
+        const int32_t count = VTreeTools::DD_GetSelectedItemCount(tree.Get(), false, inContext);
+        for (int32_t n = 1; n <= count; ++n) {
+            const VTreeItem* item = VTreeTools::DD_GetNthSelectedItem(tree.Get(), n, false, inContext);
+            outItems.push_back(inByRef ? item->GetTreeItemRef()
+                                       : VTreeTools::DD_UsingState_GetItemPosition(tree.Get(), item, false, inContext));
+        }
         return;
     }
     for (int32_t ref : tree->GetPendingSelectionByRef()) {

@@ -6,6 +6,7 @@
 
 #include "forms/actions/StdActionURL.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VTextFormulas.h"
 #include "language/formulas/FormulaTokenize.h"
@@ -252,6 +253,8 @@ VFormObject_runtime* VFormObject_Control::Instantiate(VFormContext* inContext, o
         case 19:
         case 20:
             return Build<VFormObject_BevelButton>(args);
+        case 23:
+            return Build<VFormObject_Tree>(args);
         case 24:
             return Build<VFormObject_PopUpMenu>(args);
         case 25:

@@ -14,6 +14,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "forms/listbox/VFormListBox.h"
+#include "forms/objects/framed/VFormFrame_Base.h"
 #include "forms/actions/StdActionURL.h"
 #include "forms/drawing/V8ZNSView.h"
 #include "forms/model/VJSONForm.h"
@@ -689,6 +690,10 @@ void saisierec_runtime::Idle(uint32_t inNow)
     for (VFormObject_runtime* object : GetChain())
         if (auto* indicator = dynamic_cast<VFormObject_ThermoRuler*>(object); indicator != nullptr && !fDone)
             indicator->DoIdle(uint32_t(uint64_t(inNow) * 1000 / 60));
+    // Framed objects (a hierarchical list begins a pending in-place edit).
+    for (VFormObject_runtime* object : GetChain())
+        if (auto* framed = dynamic_cast<VFormFrame_Base*>(object); framed != nullptr && !fDone)
+            framed->DoFrameIdle();
     // A held mouse button: the control following the click repeats or
     // turns the press into a long click.
     if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture()); captured != nullptr && !fDone)
@@ -797,6 +802,10 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (auto* ruler = dynamic_cast<VFormObject_ThermoRuler*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
             ruler != nullptr && ruler->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
             return true;
+        // A framed object under the mouse (a hierarchical list) scrolls its view.
+        if (auto* framed = dynamic_cast<VFormFrame_Base*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
+            framed != nullptr && framed->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
+            return true;
         if (fScroller)
             (void)fScroller->HandleScrollWheel(*wheel);
         return true;
@@ -815,6 +824,9 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             (void)target->DoShortcut();
             return true;
         }
+        // A focused framed object (a hierarchical list) takes its own keys.
+        if (auto* framed = dynamic_cast<VFormFrame_Base*>(fFocus); framed != nullptr && framed->DoFrameKey(*key))
+            return true;
         if (auto* control = dynamic_cast<VFormObject_Control*>(fFocus);
             control != nullptr && control->TakesControlKeys() && control->DoKey(ControlKeyCode(code), text))
             return true;
@@ -914,6 +926,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                 // The click puts the caret where it falls.
                 if (edit != nullptr && fFocus == object)
                     edit->ClickAt(local, (mouse->GetModifiers() & kModifier_Shift) != 0);
+            }
+            if (auto* framed = dynamic_cast<VFormFrame_Base*>(object);
+                framed != nullptr && framed->AcceptClic(-1, true)) {
+                (void)framed->DoFrameMouseDown(local, mouse->GetModifiers(), mouse->IsContextualClick());
+                return true;
             }
             if (auto* grid = dynamic_cast<VFormListBox*>(object); grid != nullptr && grid->AcceptClic(-1, true)) {
                 (void)grid->DoMouseDown(local, mouse->GetModifiers(), false);

@@ -1717,3 +1717,81 @@ TEST_F(DataEntryTest, ACollectionListBoxClickWritesItsCurrentItem)
     EXPECT_EQ(s.fValues["vName"], "b at 2");
     EXPECT_EQ(s.fValues["vEvents"], "onSelectionChange:lb;onSelectionChange:lb;onClick:lb;onClick:lb;");
 }
+
+TEST_F(DataEntryTest, AHierarchicalListTakesClicksAndKeysThroughTheEventRoad)
+{
+    Session s;
+    s.fForm = R"({
+      "method": "method.8Zm", "events": [],
+      "pages": [null, {"objects": {
+        "tree": {"type": "list", "left": 10, "top": 10, "width": 150, "height": 100, "dataSource": "vList",
+                 "method": "ObjectMethods/log.8Zm",
+                 "events": ["onSelectionChange", "onClick", "onExpand", "onCollapse", "onDeleteAction"],
+                 "list": [{"value": "Fruit", "children": ["Apple", "Pear"]}, "Bread", "Cheese"]}
+      }}]
+    })";
+    s.fSetup = "vEvents:=\"\"\nvList:=0";
+    s.fAfter = "vRef:=\"\"\nIf (vList#0)\nvRef:=\"True\"\nEnd if";
+    s.fRead = {"vEvents", "vRef"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        // Rows of 18 points from the list's top: "Fruit", "Apple", "Pear", "Bread".
+        d.Click(w, {60, 10 + 18 + 9});   // "Apple"
+        Pass();
+        d.GetClock().Advance(60);
+        d.Key(125);   // Down: "Pear"
+        Pass();
+        d.Click(w, {60, 10 + 9});   // "Fruit"
+        Pass();
+        d.GetClock().Advance(60);
+        d.Key(123);   // Left: "Fruit" collapses
+        Pass();
+        d.Key(kBackspace);
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vRef"], "True");   // the variable holds the list's reference
+    EXPECT_EQ(s.fValues["vEvents"],
+              "onSelectionChange:tree;onClick:tree;"   // "Apple"
+              "onClick:tree;onSelectionChange:tree;"   // Down
+              "onSelectionChange:tree;onClick:tree;"   // "Fruit"
+              "onClick:tree;onCollapse:tree;"          // Left
+              "onDeleteAction:tree;");
+}
+
+TEST_F(DataEntryTest, ListCommandsOfAHierarchicalListsMethodAddressItsRowsAsDisplayed)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/tree.8Zm",
+          "vState:=vState+Value to text(Selected hierarchy items(vList))+\"/\"+Value to text(Count hierarchy "
+          "items(vList))+\";\"\nIf (Form event.description=\"onCollapse\")\nSelect hierarchy item by "
+          "position(vList;2)\nEnd if");
+    Session s;
+    s.fForm = R"({
+      "method": "method.8Zm", "events": [],
+      "pages": [null, {"objects": {
+        "tree": {"type": "list", "left": 10, "top": 10, "width": 150, "height": 100, "dataSource": "vList",
+                 "method": "ObjectMethods/tree.8Zm", "events": ["onSelectionChange", "onCollapse", "onDeleteAction"],
+                 "list": [{"value": "Fruit", "children": ["Apple", "Pear"]}, "Bread", "Cheese"]}
+      }}]
+    })";
+    s.fSetup = "vState:=\"\"\nvList:=0";
+    s.fRead = {"vState"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Click(w, {60, 10 + 2 * 18 + 9});   // "Pear", the third row
+        Pass();
+        d.GetClock().Advance(60);
+        d.Click(w, {60, 10 + 9});   // "Fruit"
+        Pass();
+        d.Key(123);   // Left: "Fruit" collapses; the method selects the second row shown
+        Pass();
+        d.Key(kBackspace);
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vState"], "3/5;1/5;1/3;2/3;");
+}

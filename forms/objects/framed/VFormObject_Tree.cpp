@@ -1,0 +1,250 @@
+// The hierarchical list form object (see the header).
+#include "forms/objects/framed/VFormObject_Tree.h"
+
+#include <cmath>
+
+#include "forms/objects/VFilter.h"
+#include "forms/records/VFormRecords.h"
+#include "values/EntryAttributes8Z.h"
+#include "values/context/VFormContext.h"
+
+using namespace ovak;
+
+VFormObject_Tree::VFormObject_Tree(VFormContext* inContext, obj** inRecord, int16_t inPage, VDataSource* inSource,
+                                   const VJSONObject* inDefinition)
+    : VFormFrame_Base(inContext, inRecord, inPage, inSource, inDefinition)
+{}
+
+VFormObject_Tree::~VFormObject_Tree() = default;
+
+VTreeView* VFormObject_Tree::GetTreeView() const { return dynamic_cast<VTreeView*>(GetFormFrameControl()); }
+
+VTreeViewArea* VFormObject_Tree::GetTreeViewArea() const
+{
+    VTreeView* view = GetTreeView();
+    return view != nullptr ? view->GetArea() : nullptr;
+}
+
+void VFormObject_Tree::InitFormFrameControl()
+{
+    if (GetFormFrameControl() != nullptr)
+        return;
+    int32_t horizontal = 1, vertical = 0;
+    const lienobj* record = GetActiveRecord();
+    if (record != nullptr && record->entryAttributes != nullptr && *record->entryAttributes != nullptr) {
+        horizontal = (*record->entryAttributes)->horizontalScrollBar;
+        vertical = (*record->entryAttributes)->verticalScrollBar;
+    }
+    auto view = std::make_unique<VTreeView>(vertical != 0, horizontal != 0);
+    view->GetArea()->SetOwner(this);
+    SetFormFrameControl(std::move(view));
+    SetPropertiesToControl();
+    VFormFrame_Base::SetScrollBarsMode(horizontal, vertical);
+    SetDrawsAppearance(true);
+}
+
+void VFormObject_Tree::SetPropertiesToControl()
+{
+    VTreeView* view = GetTreeView();
+    if (view == nullptr)
+        return;
+    VTreeViewArea* area = view->GetArea();
+    view->SetTransparentBackGround(IsTransparent());
+    const lienobj* record = GetActiveRecord();
+    const saisieatt* attributes =
+        record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
+    if (record != nullptr) {
+        // Font style bits 1 bold, 2 italic, 4 underline, as the record keeps them.
+        area->SetDefaultFont(record->font.GetFontName(), record->font.GetFace() & 7, record->font.GetSize());
+    }
+    area->GetSelection().SetMultiSelection(attributes != nullptr && attributes->multipleSelection != 0);
+    VFormContext* context = GetFormContext();
+    (void)context;
+    area->UpdateLineHeight(nullptr);
+    if (VTree* list = area->GetTreeSource()) {
+        VTree::Properties& properties = list->GetProperties();
+        properties.fEditable = attributes != nullptr && attributes->enterable != 0;
+        properties.fEditableSet = true;
+        properties.fMultipleSelection = area->GetSelection().IsMultiSelection();
+        properties.fMultipleSet = true;
+    }
+}
+
+void VFormObject_Tree::SetupDefaultList()
+{
+    lienobj* record = GetActiveRecord();
+    if (record == nullptr || record->entryAttributes == nullptr || *record->entryAttributes == nullptr)
+        return;
+    saisieatt* attributes = *record->entryAttributes;
+    if (attributes->choiceTree == nullptr)
+        return;
+    // The list the form built: shown, and no longer the record's.
+    VTree* built = attributes->choiceTree;
+    attributes->choiceTree = nullptr;
+    const int32_t reference = built->GetTreeRef();
+    SetupObjectFinale(reference, true);
+    built->Release();
+}
+
+void VFormObject_Tree::SetupObjectFinale(int32_t inReference, bool inSetValue)
+{
+    if (inSetValue)
+        (void)SetLongValue(inReference);
+    VFormContext* context = GetFormContext();
+    VRefPtr<VTree> list = AdoptRef(VTree::GetVTree(inReference, context != nullptr ? context->GetDatabase() : nullptr));
+    if (!list)
+        list = AdoptRef(VTree::GetVTree(inReference, nullptr));
+    fListRef = list ? inReference : 0;
+    if (VTreeViewArea* area = GetTreeViewArea()) {
+        // The list must outlive its display: the area holds a count on it.
+        area->SetTreeSource(list.Get());
+        area->ComputeVirtualSize();
+    }
+    SetPropertiesToControl();
+    ObjectTouched();
+}
+
+void VFormObject_Tree::DoFormLoaded(bool inNewRecord)
+{
+    VFormFrame_Base::DoFormLoaded(inNewRecord);
+    InitFormFrameControl();
+    SyncViewBounds();
+    InitializeDataSourceValue();
+    SetupDefaultList();
+    // The first displayed item is selected (with what was recorded on the list).
+    if (VTreeViewArea* area = GetTreeViewArea())
+        if (VTreeItem* first = area->GetItemByPosition(1))
+            area->GetSelection().SetItemSelected(first, true);
+}
+
+void VFormObject_Tree::DoPageOpened(int32_t inPage)
+{
+    VFormFrame_Base::DoPageOpened(inPage);
+    SyncViewBounds();
+    if (VTreeView* view = GetTreeView())
+        view->GetArea()->ComputeVirtualSize();
+}
+
+bool VFormObject_Tree::DoSynchronize(bool inPending)
+{
+    // The variable names another list: that one is shown.
+    if (IsDirty(true)) {
+        int32_t reference = 0;
+        if (GetLongValue(reference) && reference != fListRef)
+            SetupObjectFinale(reference, false);
+    }
+    const uint64_t stamp = VTree::GetChangeStamp();
+    if (stamp != fSeenStamp) {
+        fSeenStamp = stamp;
+        ++fTouchCount;
+    }
+    if (VTreeView* view = GetTreeView())
+        view->Synchronize();
+    if (fTouchCount > 0 || inPending)
+        Inval(false, true);
+    fTouchCount = 0;
+    return true;
+}
+
+void VFormObject_Tree::DoFrameFocusChanged(bool inFocused)
+{
+    VTreeViewArea* area = GetTreeViewArea();
+    if (area == nullptr)
+        return;
+    if (!inFocused)
+        area->StopEdit(false);
+    area->SetActive(inFocused);
+}
+
+void VFormObject_Tree::GetScrollPosition(int32_t& outRow, int32_t& outColumn)
+{
+    outColumn = 0;
+    outRow = 0;
+    VTreeViewArea* area = GetTreeViewArea();
+    if (area == nullptr || area->GetTreeSource() == nullptr || area->CountItems(false) == 0)
+        return;
+    const int32_t lh = area->GetLineHeight();
+    if (lh < 1)
+        return;
+    const int32_t y = int32_t(area->GetScrollY());
+    outRow = y / lh + (y % lh != 0 ? 1 : 0) + 1;
+}
+
+void VFormObject_Tree::SetScrollPosition(int32_t inRow, int32_t inColumn, bool inAtTop)
+{
+    (void)inColumn;
+    if (VTreeViewArea* area = GetTreeViewArea())
+        area->ScrollToItem(inRow, inAtTop);
+    ObjectTouched();
+}
+
+void VFormObject_Tree::SetScrollBarsMode(int32_t inHorizontal, int32_t inVertical)
+{
+    VFormFrame_Base::SetScrollBarsMode(inHorizontal, inVertical);
+    Inval(false, true);
+}
+
+bool VFormObject_Tree::DoFrameKey(const VKeyEvent& inEvent)
+{
+    // While an item is edited every key goes to the edit.
+    VTreeViewArea* area = GetTreeViewArea();
+    if (area != nullptr && area->IsEditInProgress())
+        return area->DoKeyDown(inEvent);
+    return VFormFrame_Base::DoFrameKey(inEvent);
+}
+
+std::unique_ptr<V8ZTextFilterDelegate> VFormObject_Tree::TreeViewCreateFilterDelegate()
+{
+    const VString filter = GetEntryFilter();
+    if (filter.IsEmpty())
+        return nullptr;
+    auto delegate = std::make_unique<V8ZTextFilterDelegate>();
+    VFormContext* context = GetFormContext();
+    (void)delegate->SetEntryFilter(filter, context != nullptr ? context->GetLanguageContext() : nullptr, 0);
+    return delegate;
+}
+
+void VFormObject_Tree::EditListItem(int32_t inRow)
+{
+    VTreeViewArea* area = GetTreeViewArea();
+    if (area == nullptr)
+        return;
+    const VTreeItem* item =
+        inRow == -1 ? area->GetSelection().GetLastSelectedTreeItem() : area->GetItemByPosition(inRow);
+    if (item != nullptr)
+        area->BeginEdit(item);
+    else
+        area->StopEdit(false);
+}
+
+void VFormObject_Tree::DoFrameIdle()
+{
+    if (VTreeViewArea* area = GetTreeViewArea())
+        area->DoFormObjectDoIdle();
+}
+
+void VFormObject_Tree::DoPageClosed(int32_t inPage)
+{
+    if (VTreeViewArea* area = GetTreeViewArea())
+        area->StopEdit(false);
+    VFormFrame_Base::DoPageClosed(inPage);
+}
+
+void VFormObject_Tree::GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const { outKeys = {9, 13}; }
+
+bool VFormObject_Tree::DoSelectAllItems()
+{
+    VTreeViewArea* area = GetTreeViewArea();
+    if (area == nullptr)
+        return false;
+    area->SelectAllVisibleItems();
+    return true;
+}
+
+void VFormObject_Tree::TreeViewReportEvent(int32_t inEvent) { Invoke(inEvent, nullptr); }
+
+void VFormObject_Tree::TreeViewTouched()
+{
+    ObjectTouched();
+    Inval(false, true);
+}

@@ -1,0 +1,62 @@
+// The hierarchical list object of a running form: it hosts the list view
+// (VTreeView with its area) as its framed view, shows the list whose
+// reference its variable holds (following the variable when it changes),
+// copies the form's properties (font, scroll bars, multi-selection,
+// editable) into the view, and runs the list's form events.
+// Thread rule: used on the process that runs its form.
+#pragma once
+
+#include "forms/objects/framed/VFormFrame_Base.h"
+#include "forms/objects/framed/VTreeViewArea.h"
+
+class VFormObject_Tree : public VFormFrame_Base, public ITreeViewAreaOwner {
+public:
+    explicit VFormObject_Tree(VFormContext* inContext = nullptr, obj** inRecord = nullptr, int16_t inPage = 0,
+                              VDataSource* inSource = nullptr, const ovak::VJSONObject* inDefinition = nullptr);
+    ~VFormObject_Tree() override;
+
+    VTreeView* GetTreeView() const;
+    VTreeViewArea* GetTreeViewArea() const;
+    void ObjectTouched() { ++fTouchCount; }
+    // The form's properties into the view and the list.
+    void SetPropertiesToControl();
+    // Shows the list of the reference (the variable set to it with
+    // inSetValue). A reference that names no live list leaves the object
+    // without a list.
+    void SetupObjectFinale(int32_t inReference, bool inSetValue);
+    void SetChoiceListRef(int32_t inReference) { SetupObjectFinale(inReference, true); }
+    int32_t GetChoiceListRef() const { return fListRef; }
+    // The first wholly visible row (1-based), 0 without rows.
+    void GetScrollPosition(int32_t& outRow, int32_t& outColumn);
+    void SetScrollPosition(int32_t inRow, int32_t inColumn, bool inAtTop);
+    void SetScrollBarsMode(int32_t inHorizontal, int32_t inVertical) override;
+    bool DoFrameKey(const ovak::VKeyEvent& inEvent) override;
+    // Tab and return: the keys the object leaves to the data entry.
+    void GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const override;
+    bool DoSelectAllItems();
+
+    // ITreeViewAreaOwner
+    void TreeViewReportEvent(int32_t inEvent) override;
+    void TreeViewTouched() override;
+    std::unique_ptr<V8ZTextFilterDelegate> TreeViewCreateFilterDelegate() override;
+    VFormContext* TreeViewGetFormContext() const override { return GetFormContext(); }
+    // Starts an edit of the item at the row (-1: the last selected item);
+    // without one, commits and closes the edit in progress.
+    void EditListItem(int32_t inRow);
+    void DoFrameIdle() override;
+
+protected:
+    void DoFormLoaded(bool inNewRecord) override;
+    void DoPageOpened(int32_t inPage) override;
+    bool DoSynchronize(bool inPending) override;
+    void DoFrameFocusChanged(bool inFocused) override;
+    void DoPageClosed(int32_t inPage) override;
+
+private:
+    void InitFormFrameControl();
+    void SetupDefaultList();
+
+    int32_t fTouchCount = 0;
+    int32_t fListRef = 0;
+    uint64_t fSeenStamp = 0;
+};

@@ -1,0 +1,186 @@
+// Lookups over hierarchical lists, alone or as displayed (see the header).
+#include "forms/objects/framed/VTreeTools.h"
+
+#include "forms/objects/framed/VTreeViewArea.h"
+
+using namespace ovak;
+
+namespace VTreeTools {
+
+VTreeViewArea* GetDefaultDisplayLink(const VTree* inList, bool inSameFormOnly, VFormContext* inContext)
+{
+    const std::vector<VTreeViewArea*> links = VTreeViewArea::GetDisplayLinks(inList);
+    for (VTreeViewArea* area : links)
+        if (inContext != nullptr && area->GetFormContext() == inContext)
+            return area;
+    if (inSameFormOnly || links.empty())
+        return nullptr;
+    return links.front();
+}
+
+namespace {
+
+// The walk of the ND_ family: every item, or with inUseDefaultState not
+// into the children of items collapsed by default. inVisit answers true to stop.
+template <class Visit>
+void Walk(const VTree* inList, bool inUseDefaultState, Visit&& inVisit)
+{
+    bool stop = false;
+    treeview_detail::WalkItems(inList, [&](const VTreeItem& inItem, int32_t) {
+        if (stop)
+            return false;
+        stop = inVisit(inItem);
+        return !stop && !(inUseDefaultState && inItem.IsCollapsedByDefault());
+    });
+}
+
+}   // namespace
+
+VTreeItem* ND_GetItemByPosition(const VTree* inList, int32_t inPosition, bool inUseDefaultState)
+{
+    if (inPosition < 1)
+        return nullptr;
+    const VTreeItem* found = nullptr;
+    int32_t position = 0;
+    Walk(inList, inUseDefaultState, [&](const VTreeItem& inItem) {
+        if (++position == inPosition)
+            found = &inItem;
+        return found != nullptr;
+    });
+    return const_cast<VTreeItem*>(found);
+}
+
+int32_t ND_GetItemPosition(const VTree* inList, const VTreeItem* inItem, bool inUseDefaultState)
+{
+    if (inItem == nullptr)
+        return 0;
+    int32_t position = 0;
+    bool found = false;
+    Walk(inList, inUseDefaultState, [&](const VTreeItem& inVisited) {
+        ++position;
+        found = &inVisited == inItem;
+        return found;
+    });
+    return found ? position : 0;
+}
+
+int32_t ND_CountItems(const VTree* inList, bool inIncludeCollapsed)
+{
+    int32_t count = 0;
+    Walk(inList, !inIncludeCollapsed, [&](const VTreeItem&) {
+        ++count;
+        return false;
+    });
+    return count;
+}
+
+VTreeItem* ND_GetItemByTreeItemRef(const VTree* inList, int32_t inReference)
+{
+    const VTreeItem* found = nullptr;
+    Walk(inList, false, [&](const VTreeItem& inItem) {
+        if (inItem.GetTreeItemRef() == inReference)
+            found = &inItem;
+        return found != nullptr;
+    });
+    return const_cast<VTreeItem*>(found);
+}
+
+int32_t DD_UsingState_GetItemPosition(const VTree* inList, const VTreeItem* inItem, bool inFlag,
+                                      VFormContext* inContext)
+{
+    if (inList == nullptr)
+        return 0;
+    if (VTreeViewArea* area = GetDefaultDisplayLink(inList, inFlag, inContext))
+        return area->GetItemPosition(inItem);
+    return ND_GetItemPosition(inList, inItem, false);
+}
+
+int32_t DD_UsingState_GetItemCount(const VTree* inList, bool inFlag, VFormContext* inContext)
+{
+    if (inList == nullptr)
+        return 0;
+    if (VTreeViewArea* area = GetDefaultDisplayLink(inList, inFlag, inContext))
+        return area->CountItems(false);
+    return int32_t(inList->GetChildCount());
+}
+
+bool DD_UsingState_IsItemPositionValid(const VTree* inList, int32_t inPosition, bool inFlag, VFormContext* inContext)
+{
+    return inPosition > 0 && inPosition <= DD_UsingState_GetItemCount(inList, inFlag, inContext);
+}
+
+VTreeItem* DD_UsingState_GetItemByPosition(const VTree* inList, int32_t inPosition, bool inFlag,
+                                           VFormContext* inContext)
+{
+    if (inList == nullptr)
+        return nullptr;
+    if (VTreeViewArea* area = GetDefaultDisplayLink(inList, inFlag, inContext))
+        return area->GetItemByPosition(inPosition);
+    return ND_GetItemByPosition(inList, inPosition, false);
+}
+
+void DD_SetItemCollapsed(VTree* inList, VTreeItem* inItem, bool inCollapsed, bool inFlag, VFormContext* inContext)
+{
+    if (inList == nullptr || inItem == nullptr)
+        return;
+    if (VTreeViewArea* area = GetDefaultDisplayLink(inList, inFlag, inContext)) {
+        area->SetItemCollapsed(inItem, inCollapsed);
+        return;
+    }
+    if (inFlag)
+        return;
+    VTree::Touch();
+    inItem->SetCollapsedByDefault(inCollapsed);
+    if (inCollapsed)
+        return;
+    // Expanding shows the item: the items above it no longer hide it.
+    std::vector<const VTreeItem*> path;
+    const bool found = treeview_detail::AncestorsOf(inList, inItem, path);
+    if (found)
+        for (const VTreeItem* ancestor : path)
+            const_cast<VTreeItem*>(ancestor)->SetCollapsedByDefault(false);
+}
+
+bool DD_IsItemCollapsed(const VTree* inList, const VTreeItem* inItem, bool inFlag, VFormContext* inContext)
+{
+    if (inList == nullptr || inItem == nullptr)
+        return true;
+    if (VTreeViewArea* area = GetDefaultDisplayLink(inList, inFlag, inContext))
+        return area->IsItemCollapsed(inItem);
+    return false;
+}
+
+void DD_DeSelectAllItems(const VTree* inList, bool inFlag, VFormContext* inContext)
+{
+    if (VTreeViewArea* area = GetDefaultDisplayLink(inList, inFlag, inContext))
+        area->GetSelection().DeSelectAll();
+}
+
+void DD_SelectItem(VTree* inList, const VTreeItem* inItem, bool inFlag, VFormContext* inContext, bool inSelect)
+{
+    if (inList == nullptr || inItem == nullptr)
+        return;
+    if (VTreeViewArea* area = GetDefaultDisplayLink(inList, inFlag, inContext)) {
+        area->GetSelection().SetItemSelected(inItem, inSelect);
+        area->SetLayoutDirty();
+        return;
+    }
+    if (!inFlag)
+        inList->GetPendingSelectionByRef().push_back(inItem->GetTreeItemRef());
+}
+
+VTreeItem* DD_GetNthSelectedItem(const VTree* inList, int32_t inIndex, bool inFlag, VFormContext* inContext)
+{
+    if (VTreeViewArea* area = GetDefaultDisplayLink(inList, inFlag, inContext))
+        return area->GetSelection().GetSelectedTreeItem(inIndex);
+    return nullptr;
+}
+
+int32_t DD_GetSelectedItemCount(const VTree* inList, bool inFlag, VFormContext* inContext)
+{
+    if (VTreeViewArea* area = GetDefaultDisplayLink(inList, inFlag, inContext))
+        return area->GetSelection().GetSelectedItemCount();
+    return 0;
+}
+
+}   // namespace VTreeTools

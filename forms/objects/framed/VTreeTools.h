@@ -1,0 +1,50 @@
+// Lookups over hierarchical lists: the ND_ functions work on the list
+// alone (every item, pre-order: an item, its children, its next sibling);
+// the DD_ functions on the list as its default display link shows it (the
+// list view of the form context, else the first view of any form), with
+// that view's collapsed state and selection, and fall back on the list
+// alone when no view shows it. All walks are iterative.
+// Thread rule: main task only.
+#pragma once
+
+#include <cstdint>
+
+#include "values/VTree.h"
+
+class VFormContext;
+class VTreeViewArea;
+
+namespace VTreeTools {
+
+// The view that shows the list: among the views of inContext, the one
+// that reported a form event last, else the first; with inSameFormOnly
+// false, else the first view of any form. Null when none.
+VTreeViewArea* GetDefaultDisplayLink(const ovak::VTree* inList, bool inSameFormOnly, VFormContext* inContext);
+
+// inUseDefaultState: the children of items collapsed by default are skipped.
+ovak::VTreeItem* ND_GetItemByPosition(const ovak::VTree* inList, int32_t inPosition, bool inUseDefaultState);
+int32_t ND_GetItemPosition(const ovak::VTree* inList, const ovak::VTreeItem* inItem, bool inUseDefaultState);
+int32_t ND_CountItems(const ovak::VTree* inList, bool inIncludeCollapsed);
+ovak::VTreeItem* ND_GetItemByTreeItemRef(const ovak::VTree* inList, int32_t inReference);
+
+int32_t DD_UsingState_GetItemPosition(const ovak::VTree* inList, const ovak::VTreeItem* inItem, bool inFlag,
+                                      VFormContext* inContext);
+// The displayed rows, or the top-level items without a view.
+int32_t DD_UsingState_GetItemCount(const ovak::VTree* inList, bool inFlag, VFormContext* inContext);
+bool DD_UsingState_IsItemPositionValid(const ovak::VTree* inList, int32_t inPosition, bool inFlag,
+                                       VFormContext* inContext);
+ovak::VTreeItem* DD_UsingState_GetItemByPosition(const ovak::VTree* inList, int32_t inPosition, bool inFlag,
+                                                 VFormContext* inContext);
+void DD_SetItemCollapsed(ovak::VTree* inList, ovak::VTreeItem* inItem, bool inCollapsed, bool inFlag,
+                         VFormContext* inContext);
+bool DD_IsItemCollapsed(const ovak::VTree* inList, const ovak::VTreeItem* inItem, bool inFlag, VFormContext* inContext);
+void DD_DeSelectAllItems(const ovak::VTree* inList, bool inFlag, VFormContext* inContext);
+// Without a view (and inFlag false) the item's reference is recorded on
+// the list as selected before a view attaches.
+void DD_SelectItem(ovak::VTree* inList, const ovak::VTreeItem* inItem, bool inFlag, VFormContext* inContext,
+                   bool inSelect);
+ovak::VTreeItem* DD_GetNthSelectedItem(const ovak::VTree* inList, int32_t inIndex, bool inFlag,
+                                       VFormContext* inContext);
+int32_t DD_GetSelectedItemCount(const ovak::VTree* inList, bool inFlag, VFormContext* inContext);
+
+}   // namespace VTreeTools

@@ -1,0 +1,258 @@
+// The hierarchical list view of a form: VTreeViewArea is the scrolled
+// content that lays the displayed rows out (indented by level, with the
+// expand/collapse box, icon and text), draws them, and answers clicks,
+// keys and type-ahead; VTreeView is the scroll view around it. Each area
+// keeps its own collapsed and selected states (VTreeViewState.h), so two
+// objects may show one list differently. The displayed rows are laid out
+// once per change of the list or of the collapsed states, by an iterative
+// walk (no depth limit), so position lookups and hit tests are constant
+// time while scrolling. What the user does is reported to the owner as
+// form events.
+// Thread rule: main task only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "forms/objects/VFilter.h"
+#include "forms/objects/framed/VTreeViewState.h"
+#include "platform/graphics/VColor.h"
+#include "platform/gui/VFrame.h"
+#include "platform/gui/VScrollView.h"
+#include "toolbox/VRefPtr.h"
+#include "values/VTree.h"
+
+namespace ovak {
+class VFont;
+class VGraphicContext;
+class VKeyEvent;
+}   // namespace ovak
+
+class VTreeView;
+class VFormContext;
+
+// What the area tells the object that owns it.
+class ITreeViewAreaOwner {
+public:
+    virtual ~ITreeViewAreaOwner() = default;
+    // A form event (4 click, 13 double click, 31 selection change, 43
+    // expand, 44 collapse, 58 delete action).
+    virtual void TreeViewReportEvent(int32_t inEvent) = 0;
+    // The list's rows or states changed: the object redraws.
+    virtual void TreeViewTouched() = 0;
+    // The filter of in-place edits (null: none).
+    virtual std::unique_ptr<V8ZTextFilterDelegate> TreeViewCreateFilterDelegate() { return nullptr; }
+    // The form context the view belongs to (null: none).
+    virtual VFormContext* TreeViewGetFormContext() const { return nullptr; }
+};
+
+// The layout of one displayed row (area coordinates).
+struct VTreeViewRectContext {
+    int32_t fRow = 0;     // 1-based displayed row
+    int32_t fLevel = 0;   // 0 for the top level
+    ovak::VRect fRowRect;
+    ovak::VRect fBoxRect;
+    ovak::VRect fIconRect;
+    ovak::VRect fTextArea;
+    ovak::VRect fTextBox;
+    bool fFirst = false, fLast = false, fCollapsed = false, fSelected = false;
+    const ovak::VTreeItem* fItem = nullptr;
+
+    // 1 box, 2 icon, 3 text, 5 elsewhere in the row, 0 outside it.
+    int32_t GetPartUnder(const ovak::VPoint& inPoint) const;
+};
+
+class VTreeViewArea : public ovak::VUserFrame {
+public:
+    // Row parts.
+    enum : int32_t { kPart_None = 0, kPart_Box = 1, kPart_Icon = 2, kPart_Edit = 4, kPart_Text = 3, kPart_Row = 5 };
+    // Form events the area reports.
+    enum : int32_t {
+        kEvent_Click = 4,
+        kEvent_DoubleClick = 13,
+        kEvent_DataChange = 20,
+        kEvent_AfterEdit = 45,
+        kEvent_SelectionChange = 31,
+        kEvent_Expand = 43,
+        kEvent_Collapse = 44,
+        kEvent_DeleteAction = 58
+    };
+
+    explicit VTreeViewArea(VTreeView* inScrollView = nullptr);
+    VTreeViewArea(const VTreeViewArea&) = delete;
+    ~VTreeViewArea() override;
+
+    void SetOwner(ITreeViewAreaOwner* inOwner) { fOwner = inOwner; }
+    VTreeView* GetScrollView() const { return fScrollView; }
+
+    // The list shown (retained; null: none). A new list forgets the
+    // states of the former one and applies the selection recorded on the
+    // list before any view showed it.
+    void SetTreeSource(ovak::VTree* inList);
+    ovak::VTree* GetTreeSource() const { return fList.Get(); }
+
+    // Brings the rows and states up to date with the list (after any
+    // change of any list): items that left it leave the states.
+    void Validate();
+    void SetLayoutDirty() { fLayoutDirty = true; }
+
+    VTreeViewStateManager& GetCollapseState() { return fCollapse; }
+    VTreeViewSelectionManager& GetSelection()
+    {
+        Validate();
+        return fSelection;
+    }
+    bool IsItemCollapsed(const ovak::VTreeItem* inItem) const { return fCollapse.IsItemCollapsed(inItem); }
+    void SetItemCollapsed(const ovak::VTreeItem* inItem, bool inCollapsed);
+    // Expands every ancestor of the item in this view.
+    void MakeItemVisible(const ovak::VTreeItem* inItem);
+
+    // Displayed rows (1-based; descendants of collapsed items skipped).
+    int32_t CountItems(bool inIncludeCollapsed);
+    int32_t GetItemPosition(const ovak::VTreeItem* inItem);
+    ovak::VTreeItem* GetItemByPosition(int32_t inRow);
+    // Among all items, collapsed or not; null when none has it.
+    ovak::VTreeItem* GetItemByTreeItemRef(int32_t inRef);
+    int32_t GetItemLevel(int32_t inRow);
+
+    // Row height: never below the list's minimal height (18).
+    static constexpr int32_t kMinimalLineHeight = 18;
+    int32_t GetLineHeight() const { return fLineHeight; }
+    void SetLineHeight(int32_t inHeight);
+    void UpdateLineHeight(ovak::VGraphicContext* inContext);
+    void SetDefaultFont(const ovak::VString& inName, int32_t inStyle, int32_t inSize);
+    void SetColors(const ovak::VColor& inBack, const ovak::VColor& inText)
+    {
+        fBackColor = inBack;
+        fTextColor = inText;
+    }
+    const ovak::VColor& GetBackColor() const { return fBackColor; }
+    int32_t GetIndent() const { return fIndent; }
+    void ComputeVirtualSize();
+
+    // Geometry and hit testing (area coordinates).
+    bool ComputeRectContext(int32_t inRow, VTreeViewRectContext& outContext);
+    // The displayed row containing y (a y on a boundary is the upper row); 0 for none.
+    int32_t GetRowForClic(double inY);
+
+    // The vertical scroll offset and the scroll to a row (-1: the last
+    // selected item).
+    double GetScrollY() const;
+    void ScrollToItem(int32_t inRow, bool inAtTop);
+    void ScrollByPages(int32_t inPages);
+
+    // Drawing of the rows that meet the region.
+    void DrawSelf(ovak::VGraphicContext& ioContext, const ovak::VRegion& inRegion) override;
+    // Whether the view looks active (its object has the focus).
+    void SetActive(bool inActive) { fActive = inActive; }
+
+    // Input.
+    bool DoMouseDown(const ovak::VPoint& inLocal, const ovak::VMouseInfo& inInfo) override;
+    bool DoKeyDown(const ovak::VKeyEvent& inEvent) override;
+    // Type-ahead: whether an item begins with the typed text (shared
+    // between every area: typing in one list goes on in another).
+    bool IncrementalStringLookup(const ovak::VString& inText, bool inRestart);
+    // Selects every displayed item (the last only without multi-selection).
+    void SelectAllVisibleItems();
+    // In-place editing of an item's text: a slow click on the selected
+    // editable item (of an editable list) makes an edit pending, and the
+    // idle turn after the double-click time begins it. Typed keys go
+    // through the object's entry filter; the raw text (without the
+    // filter's literals) is stored at the commit, which reports 20.
+    void DoFormObjectDoIdle();
+    void BeginEdit(const ovak::VTreeItem* inItem);
+    void StopEdit(bool inCancel);
+    bool IsEditInProgress() const { return fEditing; }
+    bool IsEditPending() const { return fEditPending; }
+    const ovak::VString& GetEditedText() const { return fEditText; }
+    // The views that show a list, in the order they attached; the default
+    // one (the last to report a form event) first.
+    static std::vector<VTreeViewArea*> GetDisplayLinks(const ovak::VTree* inList);
+    // Makes this view the one the language's list commands address.
+    void SetThisAsDefaultObjectLink();
+    VFormContext* GetFormContext() const { return fOwner != nullptr ? fOwner->TreeViewGetFormContext() : nullptr; }
+    // The states of another area showing the same list.
+    void CopyForClone(VTreeViewArea& inOther);
+
+private:
+    struct Row {
+        const ovak::VTreeItem* fItem;
+        int32_t fLevel;
+        bool fLast;
+    };
+    void RebuildRows();
+    void Report(int32_t inEvent);
+    void Touched();
+    void ApplyPendingSelection();
+    void DoMouseSelectItem(const ovak::VTreeItem* inItem, bool inDoubleClick, bool inToggle, uint32_t inModifiers);
+    void ToggleCollapsed(const ovak::VTreeItem* inItem);
+    const ovak::VTreeItem* FindNextBeginningWith(const ovak::VString& inPrefix);
+    ovak::VFont* RetainFontForItem(const ovak::VTreeItem& inItem) const;
+
+    VTreeView* fScrollView;
+    ITreeViewAreaOwner* fOwner = nullptr;
+    ovak::VRefPtr<ovak::VTree> fList;
+    VTreeViewStateManager fCollapse;
+    VTreeViewSelectionManager fSelection;
+    std::vector<Row> fRows;
+    std::unordered_map<uint64_t, int32_t> fRowOfSerial;   // built on first use after a layout
+    bool fRowIndexBuilt = false;
+    uint64_t fStamp = 0;
+    bool fLayoutDirty = true;
+    bool fHasParents = false;
+    int32_t fIndent = 15;
+    int32_t fBoxWidth = 16;
+    int32_t fBoxHeight = 16;
+    int32_t fLineHeight = kMinimalLineHeight;
+    ovak::VString fFontName;
+    int32_t fFontStyle = 0;
+    int32_t fFontSize = 0;
+    mutable ovak::VRefPtr<ovak::VFont> fDefaultFont;
+    ovak::VColor fBackColor{255, 255, 255};
+    ovak::VColor fTextColor{0, 0, 0};
+    bool fActive = false;
+    bool EditKey(const ovak::VKeyEvent& inEvent, int inKey);
+    void DoMouseSelectItemAndEdit(const ovak::VTreeItem* inItem, bool inDoubleClick, bool inToggle,
+                                  uint32_t inModifiers);
+    // In-place editing.
+    bool fEditing = false;
+    bool fEditPending = false;
+    uint64_t fEditSerial = 0;
+    ovak::VString fEditText;
+    int32_t fEditCaret = 0;
+    std::unique_ptr<V8ZTextFilterDelegate> fFilter;
+    uint32_t fLastTextClickTicks = 0;
+    bool fHasTextClick = false;
+    // The last click, for double clicks.
+    uint32_t fLastClickTicks = 0;
+    uint64_t fLastClickSerial = 0;
+    bool fHasLastClick = false;
+};
+
+class VTreeView : public ovak::VScrollView {
+public:
+    VTreeView(bool inVerticalBar, bool inHorizontalBar);
+    VTreeView(const VTreeView&) = delete;
+
+    VTreeViewArea* GetArea() const { return fArea; }
+    // Scrolls by points (unit 1), rows (unit 2) or pages (unit 3); before the first
+    // synchronisation only the last request is kept, and the next drawing
+    // performs it.
+    void Scroll(int32_t inUnit, double inH, double inV);
+    void Synchronize();
+    void SetTransparentBackGround(bool inOn) { fTransparent = inOn; }
+    void DrawSelf(ovak::VGraphicContext& ioContext, const ovak::VRegion& inRegion) override;
+    bool DoKeyDown(const ovak::VKeyEvent& inEvent) override;
+
+private:
+    void PerformScroll(int32_t inUnit, double inH, double inV);
+
+    VTreeViewArea* fArea = nullptr;
+    bool fTransparent = false;
+    bool fReady = false;
+    bool fPendingScroll = false;
+    int32_t fPendingUnit = 0;
+    double fPendingH = 0, fPendingV = 0;
+};

@@ -1,0 +1,124 @@
+// Hierarchical lists of a running form: the form's list bound to the
+// object's variable, two objects showing one list in their own states,
+// the variable switched to another list or to a reference that names
+// none, the scroll position in rows, and the drawing checked by pixels.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "InterpreterHarness.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/objects/framed/VFormObject_Tree.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VImageGraphicContext.h"
+
+using namespace ovak;
+
+namespace {
+
+const char* kForm = R"({"width":400,"height":300,"pages":[{"objects":{
+ "left":{"type":"list","dataSource":"vLeft","left":0,"top":0,"width":150,"height":90,
+         "list":[{"value":"Fruit","children":["Apple","Pear"]},"Bread","Cheese","Dates","Eggs"]},
+ "right":{"type":"list","dataSource":"vRight","left":200,"top":0,"width":150,"height":90,"selectionMode":"multiple",
+          "list":["Other"]}
+}}]})";
+
+class HierarchicalLists : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { (void)VI_Manager::Init(); }
+    void SetUp() override
+    {
+        ASSERT_EQ(fHarness.Run("vLeft:=0\nvRight:=0"), 0);
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Trees"), nullptr, definition.GetObject()));
+        ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
+    }
+    VFormObject_Tree& Tree(const char* inName)
+    {
+        auto* tree = dynamic_cast<VFormObject_Tree*>(fContext.FindObjectByName(VString(inName)));
+        EXPECT_NE(tree, nullptr) << inName;
+        return *tree;
+    }
+    std::string Selected(const char* inName)
+    {
+        std::string texts;
+        VTreeViewSelectionIterator it(Tree(inName).GetTreeViewArea());
+        for (VTreeItem* item = it.First(); it != it.End(); item = it.Next())
+            texts += item->GetText().ToStdString() + ";";
+        return texts;
+    }
+
+    interp_test::Harness fHarness;
+    VRefPtr<VJSONForm> fForm;
+    VFormContext_runtime fContext{nullptr, nullptr, &fHarness.Context()};
+};
+
+}   // namespace
+
+TEST_F(HierarchicalLists, TwoObjectsShowOneListInTheirOwnStates)
+{
+    VFormObject_Tree& left = Tree("left");
+    VFormObject_Tree& right = Tree("right");
+    // The form's list is bound to the variable; the first row is selected.
+    EXPECT_NE(fHarness.Real("vLeft"), 0);
+    EXPECT_EQ(left.GetChoiceListRef(), int32_t(fHarness.Real("vLeft")));
+    EXPECT_EQ(Selected("left"), "Fruit;");
+    // The second object is given the first one's list through its variable.
+    ASSERT_EQ(fHarness.Run("vRight:=vLeft"), 0);
+    fContext.Synchronize();
+    EXPECT_EQ(right.GetChoiceListRef(), left.GetChoiceListRef());
+    VTreeViewArea& a = *left.GetTreeViewArea();
+    VTreeViewArea& b = *right.GetTreeViewArea();
+    ASSERT_EQ(a.GetTreeSource(), b.GetTreeSource());
+    a.SetItemCollapsed(a.GetItemByPosition(1), true);
+    b.GetSelection().SetItemSelected(b.GetItemByPosition(3), true);
+    b.GetSelection().SetItemSelected(b.GetItemByPosition(5), true);
+    EXPECT_EQ(a.CountItems(false), 5);
+    EXPECT_EQ(b.CountItems(false), 7);
+    EXPECT_EQ(Selected("left"), "Fruit;");
+    EXPECT_EQ(Selected("right"), "Pear;Cheese;");   // multiple selection from the form
+    // A reference that names no list leaves the object without one.
+    ASSERT_EQ(fHarness.Run("vRight:=987654"), 0);
+    fContext.Synchronize();
+    EXPECT_EQ(right.GetChoiceListRef(), 0);
+    EXPECT_EQ(b.GetTreeSource(), nullptr);
+    EXPECT_EQ(b.CountItems(false), 0);
+    EXPECT_EQ(Selected("right"), "");
+    EXPECT_EQ(Selected("left"), "Fruit;");
+}
+
+TEST_F(HierarchicalLists, TheScrollPositionCountsRowsAndTheDrawingShowsTheSelection)
+{
+    VFormObject_Tree& left = Tree("left");
+    fContext.Synchronize();
+    int32_t row = 0, column = -1;
+    left.GetScrollPosition(row, column);
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(column, 0);
+    VTreeView& view = *left.GetTreeView();
+    view.ScrollTo(0, 9);   // half a row
+    left.GetScrollPosition(row, column);
+    EXPECT_EQ(row, 2);
+    view.ScrollTo(0, 27);   // a row and a half
+    left.GetScrollPosition(row, column);
+    EXPECT_EQ(row, 3);
+    left.SetScrollPosition(1, 0, true);
+    left.GetScrollPosition(row, column);
+    EXPECT_EQ(row, 1);
+
+    // "Fruit" selected, in a view without the focus: the inactive highlight
+    // over its row; the next row on the list's white.
+    VImageGraphicContext image(400, 300);
+    left.DoPaint(image, false);
+    const VColor selected = image.GetPixel(100, 9);
+    const VColor plain = image.GetPixel(100, 18 + 9);
+    EXPECT_EQ(selected.GetRed(), 212) << int(selected.GetRed());
+    EXPECT_EQ(plain.GetRed(), 255);
+    EXPECT_EQ(plain.GetBlue(), 255);
+    // The expanded box of "Fruit" is drawn in grey at the row's left.
+    const VColor box = image.GetPixel(8, 9);
+    EXPECT_LT(box.GetRed(), 200);
+}
