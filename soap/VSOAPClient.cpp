@@ -648,8 +648,8 @@ void VSOAPClient::GetResult(runtime8zLink* inLink, int inNumber, const VString* 
     fErrorText.Clear();
     if (fComplexType >= 2) {
         VRefPtr<VStringOrBlob> holder = AdoptRef(new VStringOrBlob());
-        holder->SetString(Utf8(std::string(fRawReply.GetDataPtr() != nullptr ? fRawReply.GetDataPtr() : "",
-                                           fRawReply.GetDataSize())));
+        holder->SetString(Utf8(
+            std::string(fRawReply.GetDataPtr() != nullptr ? fRawReply.GetDataPtr() : "", fRawReply.GetDataSize())));
         _PopulateReturnValue(inLink, inNumber, CV_Blob, holder.Get(), false);
         return;
     }
@@ -729,7 +729,8 @@ bool VSOAPClient::GetFaultInfo(int32_t inDetail, VString& outText) const
             break;
         case kSOAPErrorDetail_FaultKind:
             if (fErrorCode == kSOAPError_Fault) {
-                static const char* const kNames[] = {"", "Version Mismatch", "Must Understand", "", "", "Unknown Encoding"};
+                static const char* const kNames[] = {"", "Version Mismatch", "Must Understand", "",
+                                                     "", "Unknown Encoding"};
                 if (fReplyFaultKind == kSOAPFault_Client)
                     outText = VString(fSoapVersion != 0 ? "Sender Fault" : "Client Fault");
                 else if (fReplyFaultKind == kSOAPFault_Server)

@@ -172,8 +172,8 @@ void do_WebServiceResult(runtime8zLink* inLink)
         return;
     }
     VString name;
-    const bool named = inLink->fParameterCount >= 2 && !IsStarParam(inLink, 2) && GetStringParam(inLink, 2, name) &&
-                       !name.IsEmpty();
+    const bool named =
+        inLink->fParameterCount >= 2 && !IsStarParam(inLink, 2) && GetStringParam(inLink, 2, name) && !name.IsEmpty();
     const bool purge = !named || IsStarParam(inLink, 3);
     client->GetResult(inLink, 1, named ? &name : nullptr, purge);
     SetOK(inLink, client->IsOK());

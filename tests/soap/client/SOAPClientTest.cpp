@@ -10,9 +10,12 @@
 #include <string>
 
 #include "InterpreterHarness.h"
+#include "platform/core/VAuthInfos.h"
 #include "platform/network/IHTTPServer.h"
+#include "platform/network/VHTTPClient.h"
 #include "platform/zip/VZipComponent.h"
 #include "soap/VSOAPServer.h"
+#include "soap/VXMLMgr.h"
 #include "tests/app/startup/AppTestSupport.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 #include "tests/web/e2e/WebSampleBundle.h"
@@ -21,7 +24,7 @@ using interp_test::Harness;
 
 namespace {
 
-const bool kInstalled = (ovak::soap_InstallCommands(), true);
+const bool kInstalled = (ovak::soap_InstallCommands(), ovak::InstallXMLCommands(), true);
 
 std::string Q(const std::string& inText) { return "\"" + inText + "\""; }
 
@@ -90,11 +93,12 @@ TEST_F(SOAPClientStub, ReadsEveryKindOfASOAP11ReplyAndSendsAWellFormedTypedEnvel
 
     const std::string sent = LastBody();
     EXPECT_EQ(Lint(sent), "");
-    for (const char* piece : {"<mns:Get xmlns:mns=\"urn:stub?a=1&amp;b=2\">", "<n xsi:type=\"xsd:int\">7</n>",
-                              "<s xsi:type=\"xsd:string\">x&lt;y &amp; &quot;z&quot;</s>",
-                              "<w SOAP-ENC:arrayType=\"xsd:string[3]\">\n\t<item1>a</item1>\n\t<item2>&lt;b&gt;</item2>",
-                              "<blob xsi:type=\"xsd:base64Binary\">aGk=</blob>", "<own xsi:type=\"xsd:long\">7</own>",
-                              "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\""})
+    for (const char* piece :
+         {"<mns:Get xmlns:mns=\"urn:stub?a=1&amp;b=2\">", "<n xsi:type=\"xsd:int\">7</n>",
+          "<s xsi:type=\"xsd:string\">x&lt;y &amp; &quot;z&quot;</s>",
+          "<w SOAP-ENC:arrayType=\"xsd:string[3]\">\n\t<item1>a</item1>\n\t<item2>&lt;b&gt;</item2>",
+          "<blob xsi:type=\"xsd:base64Binary\">aGk=</blob>", "<own xsi:type=\"xsd:long\">7</own>",
+          "SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\""})
         EXPECT_NE(sent.find(piece), std::string::npos) << piece << "\n" << sent;
     const std::string headers = LastHeaders();
     EXPECT_NE(headers.find("SoapAction: \"urn:stub#Get\""), std::string::npos) << headers;
@@ -222,9 +226,26 @@ TEST_F(SOAPClientStub, RawModesCredentialsAndCompression)
     EXPECT_EQ(Lint(sent), "");
     EXPECT_NE(sent.find("<SOAP-ENV:Body>\n<q:Ask xmlns:q='urn:q'>hi</q:Ask></SOAP-ENV:Body>"), std::string::npos)
         << sent;
+    // Element references: a SOAP header, and a raw argument, each as its
+    // document; a reference that names nothing adds nothing.
+    Run("vHead:=Create xml ref(\"Token\";\"urn:t\")\nSet web service option(2;vHead)\n"
+        "Set web service option(2;\"00000000000000000000000000000000\")\n"
+        "vArg:=Create xml ref(\"Order\")\nSoap set param(\"o\";vArg)\nSoap call web service(" +
+        U("/raw") + ";\"a\";\"Raw\";\"urn:stub\";1)\nDeclare longint(vA)\nWeb service result(vA;\"a\")");
+    EXPECT_EQ(fH.Real("vErr"), 0);
+    EXPECT_EQ(fH.Real("vA"), 1);
+    sent = LastBody();
+    EXPECT_EQ(Lint(sent), "");
+    EXPECT_NE(sent.find("<SOAP-ENV:Header>\n<Token xmlns=\"urn:t\"/></SOAP-ENV:Header>\n"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("<SOAP-ENV:Body>\n<Order/></SOAP-ENV:Body>"), std::string::npos) << sent;
+    // Headers served that call only.
+    Run("Soap call web service(" + U("/raw") + ";\"a\";\"Raw\";\"urn:stub\")");
+    EXPECT_EQ(LastBody().find("Header"), std::string::npos);
+
     // Mode 2 with a star keeps the connection; a Body without an element
     // gives an empty raw reply.
-    Run("Soap call web service(" + U("/rawnone") + ";\"a\";\"Raw\";\"urn:stub\";2;*)\nvRaw:=\"x\"\n"
+    Run("Soap call web service(" + U("/rawnone") +
+        ";\"a\";\"Raw\";\"urn:stub\";2;*)\nvRaw:=\"x\"\n"
         "Web service result(vRaw)");
     EXPECT_EQ(fH.Real("vErr"), 0);
     EXPECT_EQ(fH.Text("vRaw"), "");
@@ -245,12 +266,43 @@ TEST_F(SOAPClientStub, RawModesCredentialsAndCompression)
     EXPECT_EQ(fH.Real("vErr"), 0);
     EXPECT_EQ(fH.Real("vOK"), 1);
 
+    // A kept connection to another host goes with the credentials it used;
+    // credentials given for the new host are sent there.
+    const std::string other = Q("http://localhost:" + std::to_string(fStub.fPort) + "/auth");
+    Run("Set web service option(5;0)\nSet web service authentication(\"ann\";\"pw:1\")\n"
+        "Soap call web service(" +
+        U("/auth") + ";\"a\";\"Get\";\"urn:stub\";*)\nvE1:=vErr\nvErr:=0\nSoap call web service(" + other +
+        ";\"a\";\"Get\";\"urn:stub\")\nvE2:=vErr\nvErr:=0\nSoap call web service(" + U("/auth") +
+        ";\"a\";\"Get\";\"urn:stub\";*)\nvE3:=vErr\nvErr:=0\n"
+        "Set web service authentication(\"ann\";\"pw:1\")\nSoap call web service(" +
+        other + ";\"a\";\"Get\";\"urn:stub\")\nSet web service option(5;1)");
+    EXPECT_EQ(fH.Real("vE1"), 0);
+    EXPECT_EQ(fH.Real("vE2"), 9912);
+    EXPECT_EQ(fH.Real("vE3"), 9912);
+    EXPECT_EQ(fH.Real("vErr"), 0);
+
+    // The authentication dialog option asks the user after a challenge.
+    ovak::SetHTTPAuthenticationDialogCallBack([](ovak::VAuthInfos& ioInfos, void*) {
+        ioInfos.SetUserName(ovak::VString("ann"));
+        ioInfos.SetPassword(ovak::VString("pw:1"));
+        return true;
+    });
+    // (A call with option 5 back on forgets the credentials kept so far.)
+    Run("Soap call web service(" + U("/v11") + ";\"a\";\"Get\";\"urn:stub\")\nSoap call web service(" + U("/auth") +
+        ";\"a\";\"Get\";\"urn:stub\")\nvE1:=vErr\nvErr:=0\n"
+        "Set web service option(4;1)\nSoap call web service(" +
+        U("/auth") + ";\"a\";\"Get\";\"urn:stub\")\nSet web service option(4;0)");
+    ovak::SetHTTPAuthenticationDialogCallBack(nullptr);
+    EXPECT_EQ(fH.Real("vE1"), 9912);
+    EXPECT_EQ(fH.Real("vErr"), 0);
+
     // Compression applies to the next call only, above the threshold, while
     // the application holds the ZIP component.
     ovak::VZipComponent::Retain();
     std::string big(3000, 'z');
     Run("vBig:=\"" + big + "\"\nSet web service option(6;1)\nSoap set param(\"big\";vBig)\nSoap call web service(" +
-        U("/deflate") + ";\"a\";\"Big\";\"urn:stub\")\nDeclare text(vSeen)\nWeb service result(vSeen)\nvSeen1:=vSeen\n"
+        U("/deflate") +
+        ";\"a\";\"Big\";\"urn:stub\")\nDeclare text(vSeen)\nWeb service result(vSeen)\nvSeen1:=vSeen\n"
         "Soap set param(\"big\";vBig)\nSoap call web service(" +
         U("/deflate") + ";\"a\";\"Big\";\"urn:stub\")\nWeb service result(vSeen)");
     EXPECT_EQ(fH.Real("vErr"), 0);
@@ -292,7 +344,8 @@ protected:
                                        "Send soap arg(aWords;34;1)\nDeclare blob($0)\n$t:=\"\"\n"
                                        "For ($i;1;Array length(aWords))\n\t$t:=$t+aWords{$i}\nEnd for\n"
                                        "Text to blob($t;$b;6)\n$0:=$b\n";
-        methods["Methods/Refuse"] = std::string(kPublished) + "Declare longint($0)\nSend soap fault(1;\"bad <input>\")\n";
+        methods["Methods/Refuse"] =
+            std::string(kPublished) + "Declare longint($0)\nSend soap fault(1;\"bad <input>\")\n";
         // The client commands run in the product too: a web method calls a
         // published method of its own server.
         methods["Methods/CallSelf"] =
@@ -329,12 +382,13 @@ protected:
 TEST_F(SOAPClientOwnServer, CallsPublishedMethodsInBothVersionsAndReadsTheirResultsAndFaults)
 {
     ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
-    const std::string read = "Declare longint(vR)\nDeclare text(vText)\nDeclare real(vReal)\nDeclare date(vDate)\n"
-                             "Declare boolean(vFlag)\nDeclare text array(aList;0)\n"
-                             "Web service result(vText;\"vText\")\nWeb service result(vReal;\"vReal\")\n"
-                             "Web service result(vDate;\"vDate\")\nWeb service result(vFlag;\"vFlag\")\n"
-                             "Web service result(aList;\"aList\")\nWeb service result(vR;\"EightZ_arg0\";*)\n"
-                             "vList:=aList{1}+\"|\"+aList{2}+\"|\"+aList{3}\nvDay:=Value to text(Year of a date(vDate))\n";
+    const std::string read =
+        "Declare longint(vR)\nDeclare text(vText)\nDeclare real(vReal)\nDeclare date(vDate)\n"
+        "Declare boolean(vFlag)\nDeclare text array(aList;0)\n"
+        "Web service result(vText;\"vText\")\nWeb service result(vReal;\"vReal\")\n"
+        "Web service result(vDate;\"vDate\")\nWeb service result(vFlag;\"vFlag\")\n"
+        "Web service result(aList;\"aList\")\nWeb service result(vR;\"EightZ_arg0\";*)\n"
+        "vList:=aList{1}+\"|\"+aList{2}+\"|\"+aList{3}\nvDay:=Value to text(Year of a date(vDate))\n";
     for (int version : {0, 1}) {
         SCOPED_TRACE(version);
         // Three calls on one kept connection.
@@ -355,7 +409,8 @@ TEST_F(SOAPClientOwnServer, CallsPublishedMethodsInBothVersionsAndReadsTheirResu
         // A text array in, a BLOB out.
         Run("Declare text array(aWords;3)\naWords{1}:=\"ab\"\naWords{2}:=\"c<d\"\naWords{3}:=\"\u00e9\"\n"
             "Soap set param(\"aWords\";aWords)\nSoap call web service(" +
-            URL() + ";\"WebServices#JoinTexts\";\"JoinTexts\";\"urn:x\")\nDeclare blob(vB)\n"
+            URL() +
+            ";\"WebServices#JoinTexts\";\"JoinTexts\";\"urn:x\")\nDeclare blob(vB)\n"
             "Web service result(vB)\nvJoined:=Blob to text(vB;6)");
         EXPECT_EQ(fH.Real("vErr"), 0);
         EXPECT_EQ(fH.Text("vJoined"), "abc<d\u00e9");
