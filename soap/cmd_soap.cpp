@@ -1,4 +1,6 @@
-// The SOAP commands of the language that a published method's code holds:
+// The SOAP commands of the language: the client commands (arguments, call,
+// results, error information, credentials and options of the process's
+// client), and those that a published method's code holds:
 // the SOAP declaration only describes the method's prototype to the
 // published-methods analysis and does nothing when it runs; the request
 // commands tell the method about the SOAP call it serves and let it answer
@@ -7,10 +9,12 @@
 #include <string>
 
 #include "interpreter/V8ZTask.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VWebRequestState.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/network/IHTTPServer.h"
 #include "platform/network/VHTTPHeader.h"
+#include "soap/VSOAPClient.h"
 #include "soap/VSOAPContext.h"
 #include "soap/VSOAPRequestScope.h"
 #include "soap/VSOAPServer.h"
@@ -102,12 +106,159 @@ void do_Get_Soap_info(runtime8zLink* inLink)
     returnString(inLink, text);
 }
 
+// The client commands work on the process's client; without a language
+// context they do nothing.
+VRefPtr<VSOAPClient> ProcessClient(runtime8zLink* inLink)
+{
+    return AdoptRef(RetainLanguageContextSOAPClient(runtime8zLink::LanguageContextOf(inLink)));
+}
+
+void SetOK(runtime8zLink* inLink, bool inOK)
+{
+    if (auto* context = VDBLanguageContext_interpreted::From(runtime8zLink::LanguageContextOf(inLink)))
+        context->SetOKVariable(inOK);
+}
+
+// 777: name; variable; [type name].
+void do_SoapSetParam(runtime8zLink* inLink)
+{
+    VRefPtr<VSOAPClient> client = ProcessClient(inLink);
+    if (!client)
+        return;
+    VString name, type;
+    (void)GetStringParam(inLink, 1, name);
+    const bool typed = inLink->fParameterCount >= 3;
+    if (typed)
+        (void)GetStringParam(inLink, 3, type);
+    (void)client->AddParam(inLink, name, 2, typed ? &type : nullptr);
+    SetOK(inLink, client->IsOK());
+}
+
+// 778: URL; action; method; namespace; [mode or *]; [*].
+void do_SoapCallWebService(runtime8zLink* inLink)
+{
+    VRefPtr<VSOAPClient> client = ProcessClient(inLink);
+    if (!client)
+        return;
+    VString url, action, method, space;
+    (void)GetStringParam(inLink, 1, url);
+    (void)GetStringParam(inLink, 2, action);
+    (void)GetStringParam(inLink, 3, method);
+    (void)GetStringParam(inLink, 4, space);
+    int32_t mode = 0;
+    bool keepAlive = false;
+    if (inLink->fParameterCount == 5) {
+        if (IsStarParam(inLink, 5))
+            keepAlive = true;
+        else
+            mode = GetLongParam(inLink, 5);
+    } else if (inLink->fParameterCount >= 6) {
+        mode = IsStarParam(inLink, 5) ? 0 : GetLongParam(inLink, 5);
+        keepAlive = IsStarParam(inLink, 6);
+    }
+    const int32_t rc = client->CallWebService(runtime8zLink::LanguageContextOf(inLink), inLink, url, action, method,
+                                              space, mode, keepAlive);
+    // Compression asks for the next call only.
+    client->fCompress = false;
+    SetOK(inLink, rc == 0);
+}
+
+// 779: variable; [result name]; [*: forget the reply after a named result].
+void do_WebServiceResult(runtime8zLink* inLink)
+{
+    VRefPtr<VSOAPClient> client = ProcessClient(inLink);
+    if (!client) {
+        SetOK(inLink, false);
+        return;
+    }
+    VString name;
+    const bool named =
+        inLink->fParameterCount >= 2 && !IsStarParam(inLink, 2) && GetStringParam(inLink, 2, name) && !name.IsEmpty();
+    const bool purge = !named || IsStarParam(inLink, 3);
+    client->GetResult(inLink, 1, named ? &name : nullptr, purge);
+    SetOK(inLink, client->IsOK());
+}
+
+// 780: one item of the last error's information.
+void do_Web_Service_Error_Info(runtime8zLink* inLink)
+{
+    VRefPtr<VSOAPClient> client = ProcessClient(inLink);
+    VString text;
+    if (client)
+        (void)client->GetFaultInfo(GetLongParam(inLink, 1), text);
+    returnString(inLink, text);
+}
+
+// 786: user; password; [method]; [*: the proxy's].
+void do_SetWebServiceAuthentication(runtime8zLink* inLink)
+{
+    VRefPtr<VSOAPClient> client = ProcessClient(inLink);
+    if (!client)
+        return;
+    VString user, password;
+    (void)GetStringParam(inLink, 1, user);
+    (void)GetStringParam(inLink, 2, password);
+    int32_t method = 0;
+    int starAt = 3;
+    if (inLink->fParameterCount >= 3 && !IsStarParam(inLink, 3)) {
+        method = GetLongParam(inLink, 3);
+        starAt = 4;
+    }
+    const bool proxy = IsStarParam(inLink, starAt);
+    if (!proxy && method == 0)
+        method = 1;   // Basic
+    client->AuthorizationSettings(user, password, method, proxy);
+}
+
+// 901: option; value.
+void do_SetWebServiceOption(runtime8zLink* inLink)
+{
+    VRefPtr<VSOAPClient> client = ProcessClient(inLink);
+    if (!client)
+        return;
+    const int32_t option = GetLongParam(inLink, 1);
+    if (option == 2) {
+        VString reference;
+        (void)GetStringParam(inLink, 2, reference);
+        if (reference.GetLength() > 255)
+            reference.Truncate(255);
+        client->setSoapHeaderXmlRef(reference);
+        return;
+    }
+    const int32_t value = GetLongParam(inLink, 2);
+    switch (option) {
+        case 1:
+            client->fTimeout = value;
+            break;
+        case 3:
+            client->fSoapVersion = value;
+            break;
+        case 4:
+            client->fShowAuthDialog = value > 0;
+            break;
+        case 5:
+            client->fResetAuthAfterCall = value > 0;
+            break;
+        case 6:
+            client->fCompress = value > 0;
+            break;
+        default:
+            break;
+    }
+}
+
 }   // namespace
 
 void soap_InstallCommands()
 {
     // Checklist: each number here has its line in "gram.8zsyntax".
     static const VCommandHandlerEntry kHandlers[] = {
+        {777, &do_SoapSetParam},
+        {778, &do_SoapCallWebService},
+        {779, &do_WebServiceResult},
+        {780, &do_Web_Service_Error_Info},
+        {786, &do_SetWebServiceAuthentication},
+        {901, &do_SetWebServiceOption},
         {782, &do_send_soap_arg},
         {781, &do_send_soap_fault},
         {783, &do_is_soap_req},

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/prefs/V8ZSettingsWebKeys.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDBTableContext.h"
@@ -23,6 +24,9 @@
 #include "methods/VDatabaseMethods.h"
 #include "methods/VFileMethodRepository.h"
 #include "platform/core/VTextConverter.h"
+#include "toolbox/tasks/VPreferences.h"
+#include "values/context/VApplicationDatabases.h"
+#include "values/context/VDatabaseAccess.h"
 #include "platform/mac/MacRoman.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VUUID.h"
@@ -174,7 +178,11 @@ size_t MatchIfStart(View inText, size_t inPosition)
 V8ZTagsParserContext::V8ZTagsParserContext(VDBLanguageContext* inContext, V8ZTaskConcrete* inTask)
     : fTask(inTask), fLanguageContext(inContext)
 {
+    // A component's code runs in a context of its own under the host's: the
+    // request that context serves is held by the owner context.
     IHTTPResponse* response = inContext != nullptr ? GetHTTPResponse(inContext) : nullptr;
+    if (response == nullptr && inContext != nullptr && inContext->GetParentOwner() != inContext)
+        response = GetHTTPResponse(inContext->GetParentOwner());
     if (response != nullptr) {
         fServingRequest = true;
         if (const IHTTPAuthenticationInfo* info = response->GetRequest().GetAuthenticationInfo()) {
@@ -182,8 +190,35 @@ V8ZTagsParserContext::V8ZTagsParserContext(VDBLanguageContext* inContext, V8ZTas
             fPassword.FromStdString(info->GetPassword());
         }
     }
+    // The code of a component or of the built-in dialogs writes with the
+    // character set of its own database's settings.
+    VDBLanguageContext_interpreted* interpreted = VDBLanguageContext_interpreted::From(inContext);
+    V8ZDatabase* database =
+        interpreted != nullptr && interpreted->GetRoot() != nullptr ? interpreted->GetRoot()->GetDatabase() : nullptr;
+    const bool ownSettings = database != nullptr && (database->IsComponent() || database == GetDialogsDatabase());
+    if (fServingRequest && ownSettings) {
+        if (const VPreferences* settings = database->GetDatabaseSettings()) {
+            V8ZDatabase* host = VDatabaseAccess::Get().GetHostDatabase();
+            const bool remote = database->IsRemote() || (host != nullptr && host->IsRemote());
+            VString name;
+            settings->Lock();
+            if (remote) {
+                fSendExtendedCharacters = settings->GetValue(SettingsWebOnRemote::CharSet::send_extended) ? 1 : 0;
+                (void)settings->GetValue(SettingsWebOnRemote::CharSet::standard_set, name);
+            } else {
+                fSendExtendedCharacters = settings->GetValue(SettingsWeb::CharSet::send_extended) ? 1 : 0;
+                (void)settings->GetValue(SettingsWeb::CharSet::standard_set, name);
+            }
+            settings->Unlock();
+            if (!name.IsEmpty()) {
+                const CharSet set = VTextConverters::GetCharSetFromName(name.ToStdString());
+                if (set != VTC_UNKNOWN)
+                    fCharSet = int32_t(set);
+            }
+        }
+    }
     if (VWebServer* server = GetHostWebServer()) {
-        if (fServingRequest) {
+        if (fServingRequest && !ownSettings) {
             fCharSet = server->GetSettings().GetDefaultCharSet();
             fSendExtendedCharacters = server->GetSettings().GetSendExtendedCharacters() ? 1 : 0;
         }

@@ -34,6 +34,13 @@ CharSet GuessCharsetFromContent(const void* inBytes, size_t inLength);
 // use; null without a language context.
 VHTTPClient* GetLanguageContextHTTPClient(VDBLanguageContext* inContext);
 
+// After a 401 answer, asks the user through the application's
+// authentication dialog for the realm of the server's challenge and sends
+// the request again once with what was typed (for that request only). 0
+// and the first answer when nobody gave credentials, else the new send's
+// result.
+int HTTPResendWithAskedCredentials(VHTTPClient& ioClient, int inMethod, const std::string& inCustomMethod);
+
 // Registers 1157–1161, 1306 and 1307.
 void web_InstallHTTPClientCommands();
 

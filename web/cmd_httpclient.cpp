@@ -619,6 +619,11 @@ void do_HTTPGetActiveCertificatesFolder(runtime8zLink* inLink)
 
 }   // namespace
 
+int HTTPResendWithAskedCredentials(VHTTPClient& ioClient, int inMethod, const std::string& inCustomMethod)
+{
+    return ResendWithAskedCredentials(ioClient, inMethod, inCustomMethod);
+}
+
 int32_t GetHTTPMethod(const VString& inName)
 {
     static const char* const kNames[] = {"get", "head", "post", "put", "delete", "trace", "options"};

@@ -28,6 +28,8 @@ public:
             fChannelState->Release();
         if (fLDAPClient != nullptr)
             fLDAPClient->Release();
+        if (fSOAPClient != nullptr)
+            fSOAPClient->Release();
     }
 
     // The context that owns this one (itself when none).
@@ -132,6 +134,26 @@ public:
         owner->fLDAPClient = inClient;
     }
 
+    // The process's SOAP client (soap/VSOAPClient.h), kept retained by the
+    // owner context from its first use to the end of the process. Retain
+    // gives one more reference to the caller; null before the first use.
+    ovak::IRefCountable* RetainSOAPClient() const
+    {
+        ovak::IRefCountable* client = GetParentOwner()->fSOAPClient;
+        if (client != nullptr)
+            client->Retain();
+        return client;
+    }
+    void SetSOAPClient(ovak::IRefCountable* inClient)
+    {
+        VDBLanguageContext* owner = GetParentOwner();
+        if (inClient != nullptr)
+            inClient->Retain();
+        if (owner->fSOAPClient != nullptr)
+            owner->fSOAPClient->Release();
+        owner->fSOAPClient = inClient;
+    }
+
     // The formula-evaluation counter, kept by the owner context: how many
     // runs of a formula over records (queries, formula application,
     // selection to objects) are under way in the process. While it is above
@@ -182,6 +204,7 @@ private:
     VDBBaseContext* fBaseContext = nullptr;   // one reference, held for the database layer
     ovak::IRefCountable* fChannelState = nullptr;   // one reference
     ovak::IRefCountable* fLDAPClient = nullptr;     // one reference
+    ovak::IRefCountable* fSOAPClient = nullptr;     // one reference
     const ovak::VIntlMgr* fCollator = nullptr;
     int32_t fDatesInObjects = -1;
     int32_t fFormulaEvaluations = 0;

@@ -187,13 +187,15 @@ inline bool MakeTestCertificate(const std::filesystem::path& inFolder)
 // The Python http.server stub of the client tests (Basic and Digest
 // challenges, a redirect, a proxy, an echo of any method, charsets, JSON,
 // a picture, answers over the client's limits), on a port the test picks;
-// ready once it printed "ready", stopped by its id.
+// ready once it printed "ready", stopped by its id. Another script of the
+// tests (its path from the source root) may play the stub, given the port
+// as its one argument.
 class StubServer {
 public:
-    StubServer()
+    explicit StubServer(const std::string& inScript = "tests/platform/network/client/data/stub_server.py")
     {
         fPort = PickFreePort();
-        std::string script = std::string(OVAK_SOURCE_DIR) + "/tests/platform/network/client/data/stub_server.py";
+        std::string script = std::string(OVAK_SOURCE_DIR) + "/" + inScript;
         std::string port = std::to_string(fPort);
         int out[2];
         if (::pipe(out) != 0)
