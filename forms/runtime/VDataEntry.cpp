@@ -499,6 +499,14 @@ bool saisierec_runtime::ShowPage(int32_t inPage)
     return true;
 }
 
+void saisierec_runtime::CycleEnded()
+{
+    const int32_t page = fPendingPage;
+    fPendingPage = -1;
+    if (page > 0 && page != GetCurrentPage() && !fDone)
+        (void)ShowPage(page);
+}
+
 bool saisierec_runtime::IAH_InvokeAction(const VString& inAction)
 {
     auto is = [&inAction](const char* inName) { return inAction.EqualToString(VString(inName), false); };

@@ -147,6 +147,11 @@ public:
     // first (false, nothing changes, when it refuses its text), then the
     // first object of the new page's entry order takes it.
     bool ShowPage(int32_t inPage);
+    // The page the language asked for while methods run (-1: none); it
+    // shows when the outermost event cycle ends.
+    int32_t GetPendingPage() const { return fPendingPage; }
+    void SetPendingPage(int32_t inPage) { fPendingPage = inPage; }
+    void CycleEnded() override;
 
     // A modeless data entry lives in its window after the call that opened
     // it and is closed by the idle pass that follows its accept or cancel.
@@ -238,6 +243,7 @@ private:
     bool fKeyboardFocus = false;
     bool fActivatedOnce = false;
     int32_t fValidating = 0;
+    int32_t fPendingPage = -1;
     int32_t fProcess = 0;
     std::atomic<bool> fPendingCall{false};
     std::atomic<uint64_t> fIdlePasses{0};
