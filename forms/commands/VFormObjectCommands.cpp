@@ -623,7 +623,7 @@ void GetLimit(runtime8zLink* inLink, bool inMaximum)
 void do_ObjectGetMinimumValue(runtime8zLink* inLink) { GetLimit(inLink, false); }
 void do_ObjectGetMaximumValue(runtime8zLink* inLink) { GetLimit(inLink, true); }
 
-}  // namespace
+}   // namespace
 
 void InstallFormObjectCommands()
 {

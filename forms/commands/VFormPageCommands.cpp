@@ -1,4 +1,5 @@
-// The page commands of running forms and the end of their data entry. In a
+// The page commands of running forms, the object to focus and the end of
+// their data entry. In a
 // data entry a page change waits: the page asked for becomes the pending
 // page, shown when the outermost event cycle ends, so the methods of the
 // running event finish on the page they started on. A form without data
@@ -120,13 +121,28 @@ void do_cancelmodif(runtime8zLink* inLink)
         (void)entry->IAH_InvokeAction(VString("cancel"));
 }
 
-}  // namespace
+// Current field(target): the designated object takes the focus when the
+// event cycle ends; an empty name designates none.
+void do_curfield(runtime8zLink* inLink)
+{
+    saisierec_runtime* entry = DataEntryOf(CommandForm(inLink));
+    if (entry == nullptr)
+        return;
+    int next = 1;
+    VRefPtr<VFormObjectRef> ref = AdoptRef(ParseFirstFormObjectRefParam(inLink, next));
+    if (ref && ref->GetPointer() == nullptr && ref->GetName().IsEmpty())
+        ref = nullptr;
+    entry->SetObjectToGo(ref);
+}
+
+}   // namespace
 
 void InstallFormPageCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {247, &do_gotopage},   {248, &do_nextpage},    {249, &do_prevpage},     {250, &do_firstpage},
-        {251, &do_lastpage},   {276, &do_curlayoutpage}, {269, &do_acceptmodif}, {270, &do_cancelmodif},
+        {247, &do_gotopage},    {248, &do_nextpage},    {249, &do_prevpage},
+        {250, &do_firstpage},   {251, &do_lastpage},    {276, &do_curlayoutpage},
+        {269, &do_acceptmodif}, {270, &do_cancelmodif}, {206, &do_curfield},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -505,6 +505,16 @@ void saisierec_runtime::CycleEnded()
     fPendingPage = -1;
     if (page > 0 && page != GetCurrentPage() && !fDone)
         (void)ShowPage(page);
+    VRefPtr<VFormObjectRef> toGo = std::move(fObjectToGo);
+    if (!toGo || fDone)
+        return;
+    for (VFormObject_runtime* object : GetChain()) {
+        if (object->MatchForReference(*toGo)) {
+            if (object->IsFocusable() && object != fFocus)
+                (void)MoveFocus(object);
+            break;
+        }
+    }
 }
 
 bool saisierec_runtime::IAH_InvokeAction(const VString& inAction)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormScroller.h"
 #include "forms/runtime/VFormContext_runtime.h"
@@ -152,6 +153,9 @@ public:
     int32_t GetPendingPage() const { return fPendingPage; }
     void SetPendingPage(int32_t inPage) { fPendingPage = inPage; }
     void CycleEnded() override;
+    // The object the language asked to take the focus (null: none), given
+    // the focus when the outermost event cycle ends.
+    void SetObjectToGo(ovak::VRefPtr<VFormObjectRef> inReference) { fObjectToGo = std::move(inReference); }
 
     // A modeless data entry lives in its window after the call that opened
     // it and is closed by the idle pass that follows its accept or cancel.
@@ -244,6 +248,7 @@ private:
     bool fActivatedOnce = false;
     int32_t fValidating = 0;
     int32_t fPendingPage = -1;
+    ovak::VRefPtr<VFormObjectRef> fObjectToGo;
     int32_t fProcess = 0;
     std::atomic<bool> fPendingCall{false};
     std::atomic<uint64_t> fIdlePasses{0};

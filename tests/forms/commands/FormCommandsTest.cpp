@@ -81,7 +81,7 @@ protected:
     VFormContext_runtime fForm{nullptr, nullptr, &fHarness.Context()};
 };
 
-}  // namespace
+}   // namespace
 
 // A wildcard name changes every match; the getter reads the first match in
 // page and object order.
@@ -227,7 +227,8 @@ TEST_F(FormCommands, ShortcutsKeepKeyCodesOfNamedKeys)
     EXPECT_TRUE(record->shortcutText.IsEmpty());
     EXPECT_EQ(fHarness.Text("vKey"), "[F5]");
     EXPECT_EQ(fHarness.Real("vModifiers"), 256 + 512);   // caps lock dropped
-    ASSERT_EQ(RunInForm("Object set short cut(*;\"bOk\";\"a\"+Character of code(9))\nObject get short cut(*;\"bOk\";vKey;vModifiers)"),
+    ASSERT_EQ(RunInForm("Object set short cut(*;\"bOk\";\"a\"+Character of code(9))\nObject get short "
+                        "cut(*;\"bOk\";vKey;vModifiers)"),
               0);
     EXPECT_EQ(fHarness.Text("vKey"), "[F5]");
     ASSERT_EQ(RunInForm("Object set short cut(*;\"bOk\";\"k\")\nObject get short cut(*;\"bOk\";vKey;vModifiers)"), 0);
@@ -269,9 +270,9 @@ TEST_F(FormCommands, PagesOfAFormWithoutDataEntry)
         const char* code;
         int32_t page;
     } cases[] = {
-        {"Go to page(2)", 2},     {"Go to page(0)", 1},       {"Go to page(-3)", 1},
-        {"Go to page(99)", 3},    {"Go to last page", 3},     {"Go to next page", 3},
-        {"Go to first page", 1},  {"Go to previous page", 1}, {"Go to next page", 2},
+        {"Go to page(2)", 2},    {"Go to page(0)", 1},       {"Go to page(-3)", 1},
+        {"Go to page(99)", 3},   {"Go to last page", 3},     {"Go to next page", 3},
+        {"Go to first page", 1}, {"Go to previous page", 1}, {"Go to next page", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
