@@ -8,3 +8,4 @@
 
 void InstallFormObjectCommands();
 void InstallFormPageCommands();
+void InstallFormStyleCommands();

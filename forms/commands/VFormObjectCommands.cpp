@@ -6,6 +6,7 @@
 // a form, or when nothing matches, setters do nothing and getters give
 // their neutral value; no error is raised.
 #include "forms/commands/VFormLanguageCommands.h"
+#include "forms/commands/VFormCommandTarget.h"
 
 #include <algorithm>
 #include <cstring>
@@ -30,67 +31,13 @@
 #include "values/datasources/VDataSource.h"
 
 using namespace ovak;
+using namespace formcmd;
 
 namespace {
 
 // A change made by the language (the reason given with a new rectangle).
 constexpr int32_t kDesignRectReason_Language = 2;
 constexpr int16_t kErr_BadParameterKind = 18;
-
-// The objects a command designates and the number of its first own
-// parameter.
-struct Target {
-    VRefPtr<VFormObjectRef> fRef;
-    VFormContext* fForm = nullptr;
-    int fNext = 1;
-    bool fByVariable = false;
-};
-
-Target ReadTarget(runtime8zLink* inLink)
-{
-    Target target;
-    int position = 0;
-    champvar_template<256>* token = nullptr;
-    VString name;
-    GetActionTarget(inLink, position, token, name);
-    target.fNext = position + 1;
-    target.fByVariable = token != nullptr;
-    target.fForm = GetCommandFormContext(inLink);
-    if (target.fForm != nullptr)
-        target.fRef =
-            AdoptRef(token != nullptr ? CreateFormObjectRefFromToken(inLink, position) : new VFormObjectRef(name));
-    return target;
-}
-
-// Calls inAction for every object of the form that the target designates.
-void ForEach(const Target& inTarget, const std::function<void(VFormObject_runtime&)>& inAction)
-{
-    if (inTarget.fForm == nullptr || !inTarget.fRef)
-        return;
-    VFormObjectIterator objects(inTarget.fForm);
-    while (VFormObject* object = objects.Next()) {
-        auto* runtime = dynamic_cast<VFormObject_runtime*>(object);
-        if (runtime != nullptr && runtime->MatchForReference(*inTarget.fRef))
-            inAction(*runtime);
-    }
-}
-
-// The first designated object in the form's order, or null.
-VFormObject_runtime* First(const Target& inTarget)
-{
-    VFormObject_runtime* found = nullptr;
-    if (inTarget.fForm == nullptr || !inTarget.fRef)
-        return nullptr;
-    VFormObjectIterator objects(inTarget.fForm);
-    while (VFormObject* object = objects.Next()) {
-        auto* runtime = dynamic_cast<VFormObject_runtime*>(object);
-        if (runtime != nullptr && runtime->MatchForReference(*inTarget.fRef)) {
-            found = runtime;
-            break;
-        }
-    }
-    return found;
-}
 
 // ---------------------------------------------------------------------------
 // Titles
@@ -295,30 +242,6 @@ void do_ObjectGetRotation(runtime8zLink* inLink)
 {
     auto* label = dynamic_cast<VFormObject_StaticText*>(First(ReadTarget(inLink)));
     returnLong(inLink, label != nullptr ? label->GetTextAngle() : 0);
-}
-
-// The user type of an object as the language numbers it (0 unknown).
-int32_t UserTypeOf(VFormObject_runtime& inObject)
-{
-    if (auto* o = dynamic_cast<VFormObject_BooleanField*>(&inObject))
-        return o->GetUserType();
-    if (auto* o = dynamic_cast<VFormObject_BevelButton*>(&inObject))
-        return o->GetUserType();
-    if (auto* o = dynamic_cast<VFormObject_ThermoRuler*>(&inObject))
-        return o->GetUserType();
-    if (auto* o = dynamic_cast<VFormObject_TabControl*>(&inObject))
-        return o->GetUserType();
-    if (auto* o = dynamic_cast<VFormObject_Control*>(&inObject))
-        return o->GetUserType();
-    if (auto* o = dynamic_cast<VFormObject_Shape*>(&inObject))
-        return o->GetUserType();
-    if (auto* o = dynamic_cast<VFormObject_StaticText*>(&inObject))
-        return o->GetUserType();
-    if (auto* o = dynamic_cast<VFormObject_GroupBox*>(&inObject))
-        return o->GetUserType();
-    if (auto* o = dynamic_cast<VFormObject_ObjectGroup*>(&inObject))
-        return o->GetUserType();
-    return 0;
 }
 
 void do_ObjectGetType(runtime8zLink* inLink)

@@ -111,4 +111,5 @@ void InstallFormRuntimeCommands()
     // Object properties, pages, accepting and cancelling.
     InstallFormObjectCommands();
     InstallFormPageCommands();
+    InstallFormStyleCommands();
 }
