@@ -25,6 +25,7 @@
 #include "language/definition/VCommandRegistration.h"
 #include "values/Conversions.h"
 #include "values/EntryAttributes8Z.h"
+#include "values/NumberFormat8Z.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/VCalcBlock.h"
 #include "values/context/VFormContext.h"
@@ -546,6 +547,55 @@ void GetLimit(runtime8zLink* inLink, bool inMaximum)
 void do_ObjectGetMinimumValue(runtime8zLink* inLink) { GetLimit(inLink, false); }
 void do_ObjectGetMaximumValue(runtime8zLink* inLink) { GetLimit(inLink, true); }
 
+// ---------------------------------------------------------------------------
+// Display formats
+
+// Set display format(target; format): a one-character text of code 100 to
+// 131 stands for built-in format code - 100, adapted to the kind of each
+// object's value; any other text is the format itself.
+void do_SetDisplayFormat(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VString text;
+    (void)GetStringParam(inLink, target.fNext, text);
+    const UniChar first = text.GetLength() == 1 ? text.GetUniChar(1) : 0;
+    const bool builtIn = first >= 100 && first <= 131;
+    ForEach(target, [&](VFormObject_runtime& o) {
+        lienobj* record = o.GetActiveRecord();
+        if (record == nullptr)
+            return;
+        if (builtIn) {
+            DisplayFormatRecord8Z coded{1, uint8_t(first - 100), 0, 0, 0};
+            if (!updateFormat(&coded, ValueKindOf(o)))
+                return;
+            std::memset(record->format, 0, sizeof record->format);
+            std::memcpy(record->format, &coded, sizeof coded);
+        } else {
+            StoreFormatText(*record, text);
+        }
+        o.RequestInval();
+    });
+}
+
+// Get object format(target): the format of the last match; a built-in
+// format as one character of its code, a format text as it is.
+void do_GetObjFormat(runtime8zLink* inLink)
+{
+    BinaryUnion format;
+    ForEach(ReadTarget(inLink), [&](VFormObject_runtime& o) {
+        if (const lienobj* record = o.GetActiveRecord())
+            std::memcpy(format.bytes, record->format, sizeof format.bytes);
+    });
+    DisplayFormatRecord8Z coded;
+    std::memcpy(&coded, format.bytes, sizeof coded);
+    VString text;
+    if (format.bytes[0] != 0 && updateFormat(&coded, CV_Undefined))
+        text.AppendUniChar(coded.fFormat);
+    else
+        DisplayFormatToVString(format, text);
+    returnString(inLink, text);
+}
+
 }   // namespace
 
 void InstallFormObjectCommands()
@@ -556,7 +606,9 @@ void InstallFormObjectCommands()
         {193, &do_DisableButton},
         {194, &do_ButtonText},
         {235, &do_SetEntryFilter},
+        {236, &do_SetDisplayFormat},
         {238, &do_SetEnterable},
+        {894, &do_GetObjFormat},
         {603, &do_SetVisible},
         {663, &do_GetObjRect},
         {664, &do_SetObjRect},

@@ -309,3 +309,28 @@ TEST_F(FormCommands, ADataEntryChangesPageWhenTheCycleEnds)
     EXPECT_TRUE(entry.IsDone());
     EXPECT_FALSE(entry.IsAccepted());
 }
+
+// A format text changes what the input shows; a built-in format code
+// is kept adapted to the input's kind and read back as its code.
+TEST_F(FormCommands, DisplayFormatsChangeWhatInputsShow)
+{
+    ASSERT_EQ(RunInForm("vNum:=3.5\nSet display format(*;\"vNum\";\"##0.00\")\nvFormat:=Get object format(*;\"vNum\")"),
+              0);
+    EXPECT_EQ(fHarness.Text("vFormat"), "##0.00");
+    auto& number = dynamic_cast<VFormObject_Control&>(Object("vNum"));
+    VString shown;
+    ASSERT_TRUE(number.GetTextValueForDisplay(shown, nullptr));
+    EXPECT_EQ(shown.ToStdString(), "3.50");
+
+    // Built-in format 3 (a date format) on the text input: stored coded.
+    ASSERT_EQ(RunInForm("Set display format(*;\"vName\";Character of code(103))\nvCode:=Code of character(Get object "
+                        "format(*;\"vName\"))\n"
+                        "vOther:=Get object format(*;\"vNum\")"),
+              0);
+    const lienobj* record = Object("vName").GetActiveRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->format[0], 4);   // the coded form
+    EXPECT_EQ(record->format[3], 3);
+    EXPECT_EQ(fHarness.Real("vCode"), 3);
+    EXPECT_EQ(fHarness.Text("vOther"), "##0.00");
+}
