@@ -19,6 +19,7 @@
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VCSS.h"
 #include "platform/graphics/VFont.h"
+#include "platform/graphics/VTextLayout.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
@@ -482,6 +483,55 @@ void do_GetObjHJust(runtime8zLink* inLink)
     returnLong(inLink, result);
 }
 
+// ---------------------------------------------------------------------------
+// Breaking texts into lines
+
+constexpr int16_t kErr_ArrayExpected = 54;
+
+// Justify text(text; lines; width {; font {; size {; style}}}): the lines
+// that the text breaks into at that width (0: no limit) in that font at 72
+// dots per inch; OK 1 when every line was stored.
+void do_JustifyText(runtime8zLink* inLink)
+{
+    VString text;
+    (void)GetStringParam(inLink, 1, text);
+    if (!IsArrayKind(GetParamKind(inLink, 2))) {
+        SyntaxError(inLink->fBlock, kErr_ArrayExpected);
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    const double width = std::max(0.0, GetRealParam(inLink, 3));
+    VRefPtr<VFont> standard = AdoptRef(VFontMgr::RetainStdFont(12));
+    VString fontName = standard ? standard->GetName() : VFontMgr::GetStdFontName();
+    double size = standard ? standard->GetPixelSize() : 12;
+    int32_t style = 0;
+    if (inLink->fParameterCount >= 4)
+        (void)GetStringParam(inLink, 4, fontName);
+    if (inLink->fParameterCount >= 5)
+        size = GetRealParam(inLink, 5);
+    if (inLink->fParameterCount >= 6)
+        style = GetLongParam(inLink, 6);
+    VLayoutObjectFontSpec face;
+    face.SetFace(int16_t(style & 0xFF));
+    VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainFont(fontName, VFontFace(face.GetVFontFace()), size, 72));
+    VTextLayout layout(text, font.Get());
+    layout.SetMaxWidth(width, true);
+    const std::vector<VString> lines = layout.GetLineTexts();
+    VDataSource_array_link array(inLink, 2, false);
+    if (!array.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true)) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    bool stored = true;
+    for (const VString& line : lines)
+        if (array.AddString(line) != 0) {
+            stored = false;
+            break;
+        }
+    stored = array.Flush() == 0 && stored;
+    valuecmds::SetOK(inLink, stored);
+}
+
 }   // namespace
 
 void InstallFormStyleCommands()
@@ -498,6 +548,7 @@ void InstallFormStyleCommands()
         {1070, &do_GetFontSize},
         {1071, &do_GetFontStyle},
         {1074, &do_GetRGBColors},
+        {1149, &do_JustifyText},
         {1255, &do_GetStyleSheetList},
         {1256, &do_GetStyleInfo},
         {1257, &do_ObjectSetStyleSheet},

@@ -16,7 +16,9 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VFont.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/graphics/VTextLayout.h"
 #include "values/LegacyColors8Z.h"
 
 using namespace ovak;
@@ -242,4 +244,43 @@ TEST_F(FormStyleCommands, HorizontalAlignment)
     EXPECT_EQ(Font("lTitle").GetJustification(), VLayoutObjectFontSpec::kJust_Right);
     EXPECT_EQ(fHarness.Real("vNone"), 0);
     EXPECT_EQ(fHarness.Real("vOK2"), 1);
+}
+
+// The lines of a text at a width are those the font measures: each fits,
+// and together they hold the words in order; an empty text is one empty
+// line; a second parameter that is no array raises error 54.
+TEST_F(FormStyleCommands, JustifyTextBreaksIntoLinesThatFit)
+{
+    const std::string words = "The quick brown fox jumps over the lazy dog and runs far away";
+    ASSERT_EQ(fHarness.Run("Declare text array(aLines;0)\nJustify text(\"" + words +
+                           "\";aLines;100;\"DejaVu Sans\";12;0)\nvOK:=OK\nvCount:=Array length(aLines)"),
+              0);
+    EXPECT_EQ(fHarness.Real("vOK"), 1);
+    const int count = int(fHarness.Real("vCount"));
+    EXPECT_GT(count, 2);
+    VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainFont(VString("DejaVu Sans"), VFontFace(0), 12, 72));
+    std::string joined;
+    for (int i = 1; i <= count; ++i) {
+        ASSERT_EQ(fHarness.Run("vLine:=aLines{" + std::to_string(i) + "}"), 0);
+        const std::string line = fHarness.Text("vLine");
+        // The space a line ends with may hang past the width.
+        const std::string visible = line.substr(0, line.find_last_not_of(' ') + 1);
+        VTextLayout layout(VString(visible.c_str()), font.Get());
+        EXPECT_LE(layout.GetBounds().width, 100.5) << line;
+        joined += line;
+    }
+    EXPECT_EQ(joined, words);
+
+    // Line breaks end lines; without a width a line is a paragraph.
+    ASSERT_EQ(fHarness.Run("Justify text(\"a b\"+Character of code(13)+\"c\";aLines;0)\nvCount:=Array length(aLines)\n"
+                           "vFirst:=aLines{1}"),
+              0);
+    EXPECT_EQ(fHarness.Real("vCount"), 2);
+    EXPECT_EQ(fHarness.Text("vFirst"), "a b");
+
+    ASSERT_EQ(fHarness.Run("Justify text(\"\";aLines;50)\nvCount:=Array length(aLines)\nvFirst:=aLines{1}"), 0);
+    EXPECT_EQ(fHarness.Real("vCount"), 1);
+    EXPECT_EQ(fHarness.Text("vFirst"), "");
+
+    EXPECT_EQ(fHarness.Run("vNotArray:=0\nJustify text(\"x\";vNotArray;50)"), 54);
 }
