@@ -9,3 +9,4 @@
 void InstallFormObjectCommands();
 void InstallFormPageCommands();
 void InstallFormStyleCommands();
+void InstallFormEventCommands();

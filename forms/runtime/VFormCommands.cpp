@@ -112,4 +112,5 @@ void InstallFormRuntimeCommands()
     InstallFormObjectCommands();
     InstallFormPageCommands();
     InstallFormStyleCommands();
+    InstallFormEventCommands();
 }

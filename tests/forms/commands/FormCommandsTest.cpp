@@ -334,3 +334,32 @@ TEST_F(FormCommands, DisplayFormatsChangeWhatInputsShow)
     EXPECT_EQ(fHarness.Real("vCode"), 3);
     EXPECT_EQ(fHarness.Text("vOther"), "##0.00");
 }
+
+// The event tests answer by their command's events; the event code is the
+// running event's, 0 outside a form event; no key is handled outside one.
+TEST_F(FormCommands, EventTestsAnswerForTheirEvents)
+{
+    struct Case {
+        int32_t event;
+        const char* expected;   // On before, during, after event
+    } cases[] = {
+        {1, "TFF"}, {8, "TTF"}, {13, "FTF"}, {3, "FFT"}, {23, "FTF"}, {24, "FFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        fForm.PushFormEvent(c.event, nullptr);
+        const int error = fHarness.Run("vB:=On before event\nvD:=On during event\nvA:=On after event\n"
+                                       "vCode:=Get layout event\nvKey:=Get key");
+        fForm.PopFormEvent();
+        ASSERT_EQ(error, 0);
+        std::string flags;
+        for (const char* name : {"vB", "vD", "vA"})
+            flags += fHarness.Bool(name) ? "T" : "F";
+        EXPECT_EQ(flags, c.expected);
+        EXPECT_EQ(fHarness.Real("vCode"), c.event);
+        EXPECT_EQ(fHarness.Text("vKey"), "");
+    }
+    ASSERT_EQ(fHarness.Run("vCode:=Get layout event\nvBefore:=On before event\nFilter char(\"z\")"), 0);
+    EXPECT_EQ(fHarness.Real("vCode"), 0);
+    EXPECT_FALSE(fHarness.Bool("vBefore"));
+}

@@ -1723,3 +1723,29 @@ TEST_F(DataEntryTest, AListBoxClickSelectsItsRowAndRunsItsEvents)
     EXPECT_EQ(s.fValues["vSel"], "second");
     EXPECT_EQ(s.fValues["vEvents"], "onSelectionChange:lb;onSelectionChange:lb;onClick:lb;onClick:lb;");
 }
+
+// The method of a keystroke reads the key being typed and the event code,
+// and may replace the key ("a" types "b") or drop it ("x").
+TEST_F(DataEntryTest, AKeystrokeMethodReadsAndFiltersTheKey)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/keys.8Zm",
+          "vEvents:=vEvents+Get key+Value to text(Get layout event)+\";\"\n"
+          "If (Get key=\"a\")\nFilter char(\"b\")\nEnd if\nIf (Get key=\"x\")\nFilter char(\"\")\nEnd if");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "first": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vFirst",
+                "method": "ObjectMethods/keys.8Zm", "events": ["onBeforeKeystroke"]}}}]})";
+    s.fSetup = "vEvents:=\"\"\nvFirst:=\"\"";
+    s.fRead = {"vEvents", "vFirst", "vOutside"};
+    s.fAfter = "vOutside:=Get key+Value to text(Get layout event)";
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Type(VString("axc"), w);
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vEvents"], "a17;x17;c17;");
+    EXPECT_EQ(s.fValues["vFirst"], "bc");
+    EXPECT_EQ(s.fValues["vOutside"], "0");
+}
