@@ -113,4 +113,5 @@ void InstallFormRuntimeCommands()
     InstallFormPageCommands();
     InstallFormStyleCommands();
     InstallFormEventCommands();
+    InstallFormPropertyCommands();
 }

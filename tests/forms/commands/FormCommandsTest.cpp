@@ -363,3 +363,64 @@ TEST_F(FormCommands, EventTestsAnswerForTheirEvents)
     EXPECT_EQ(fHarness.Real("vCode"), 0);
     EXPECT_FALSE(fHarness.Bool("vBefore"));
 }
+
+// The objects of the form by scope, with their pages; the entry order set
+// for a page and the one in use.
+TEST_F(FormCommands, FormObjectsAndEntryOrder)
+{
+    ASSERT_EQ(
+        RunInForm("Declare text array(aNames;0)\nDeclare longint array(aPages;0)\n"
+                  "Get form objects(aNames;aPtrs;aPages)\nvAll:=Array length(aNames)\nvOK:=OK\n"
+                  "vLastPage:=aPages{Array length(aPages)}\nGet form objects(aNames;*)\nvPage:=Array length(aNames)\n"
+                  "Get form objects(aNames;aPtrs;aPages;4)\nvInherited:=Array length(aNames)"),
+        0);
+    EXPECT_EQ(fHarness.Real("vAll"), 11);
+    EXPECT_EQ(fHarness.Real("vOK"), 1);
+    EXPECT_EQ(fHarness.Real("vLastPage"), 2);
+    EXPECT_EQ(fHarness.Real("vPage"), 9);   // page 1 only
+    EXPECT_EQ(fHarness.Real("vInherited"), 0);
+
+    ASSERT_EQ(RunInForm("Declare text array(aOrder;2)\naOrder{1}:=\"vNum\"\naOrder{2}:=\"vName\"\n"
+                        "Declare text array(aSet;0)\nDeclare text array(aUsed;0)\n"
+                        "Declare text array(aOther;3)\nForm set tab order(aOrder)\nForm get tab order(aSet)\n"
+                        "Form get tab order(aUsed;*)\nForm get tab order(aOther;2)\n"
+                        "vSet:=aSet{1}+\",\"+aSet{2}\nvUsed:=Array length(aUsed)\n"
+                        "vOther:=Array length(aOther)"),
+              0);
+    EXPECT_EQ(fHarness.Text("vSet"), "vNum,vName");
+    EXPECT_EQ(fHarness.Real("vOther"), 0);   // page 2 has none set
+    // The order in use starts with the named objects.
+    const std::vector<VFormObject_runtime*>& used = fForm.GetTabOrder().GetOrder();
+    EXPECT_EQ(fHarness.Real("vUsed"), double(used.size()));
+    if (used.size() >= 2) {
+        EXPECT_EQ(used[0]->GetName().ToStdString(), "vNum");
+        EXPECT_EQ(used[1]->GetName().ToStdString(), "vName");
+    }
+}
+
+// Resizing limits need a data entry; one outside 0 to 32767 raises error
+// 53 and changes nothing.
+TEST_F(FormCommands, ResizingLimitsOfADataEntry)
+{
+    saisierec_runtime entry(nullptr, nullptr, &fHarness.Context(), VWindow());
+    ASSERT_TRUE(entry.LoadForm(fDefinition.Get()));
+    ASSERT_EQ(RunInForm("Set form resizable(True;100;900)\nGet horizontal resizing(vResizable;vMin;vMax)", &entry), 0);
+    EXPECT_TRUE(fHarness.Bool("vResizable"));
+    EXPECT_EQ(fHarness.Real("vMin"), 100);
+    EXPECT_EQ(fHarness.Real("vMax"), 900);
+    int16_t minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;
+    entry.GetMinMaxWindowBounds(minWidth, maxWidth, minHeight, maxHeight);
+    EXPECT_EQ(maxWidth, 900);
+
+    EXPECT_EQ(RunInForm("Set form resizable(False;100;40000)", &entry), 53);
+    ASSERT_EQ(RunInForm("Get horizontal resizing(vResizable;vMin;vMax)\nGet form resizable(False)\n"
+                        "Get vertical resizing(vVertical)",
+                        &entry),
+              0);
+    EXPECT_TRUE(fHarness.Bool("vResizable"));
+    EXPECT_EQ(fHarness.Real("vMax"), 900);
+    EXPECT_FALSE(fHarness.Bool("vVertical"));
+    // Without a data entry nothing changes.
+    ASSERT_EQ(RunInForm("Set form resizable(False;1;2)\nGet horizontal resizing(vResizable)"), 0);
+    EXPECT_TRUE(fHarness.Bool("vResizable") == (fForm.GetHeader()->fixedWidth == 0));
+}
