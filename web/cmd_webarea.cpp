@@ -61,7 +61,7 @@ std::vector<IWebAreaView*> DesignatedWebAreas(runtime8zLink* inLink, int& outNex
     std::vector<IWebAreaView*> areas;
     outNext = 1;
     VFormObjectRef* ref = ParseFirstFormObjectRefParam(inLink, outNext);
-    VFormContext* form = inLink->fBlock != nullptr ? inLink->fBlock->GetFormContext() : nullptr;
+    VFormContext* form = GetCommandFormContext(inLink);
     if (ref != nullptr && form != nullptr) {
         VFormObjectIterator objects(form);
         while (VFormObject* object = objects.Next()) {

@@ -77,6 +77,8 @@ public:
 
     void SetStyleSheet(int inID, VStyleSheet* inSheet);
     VStyleSheet* GetStyleSheetById(int inID) const;
+    // Every style sheet by id, in the order of the ids.
+    const std::map<int, VRefPtr<VStyleSheet>>& GetStyleSheets() const { return fSheets; }
 
 private:
     std::map<int, VRefPtr<VStyleSheet>> fSheets;

@@ -1,6 +1,7 @@
 // The text entry object: its edit view and filter, focus, keys, the typed
 // text and its drawing.
 #include "forms/objects/VFormObject_TextEdit.h"
+#include "forms/objects/VKeystroke.h"
 
 #include <algorithm>
 
@@ -221,6 +222,8 @@ bool VFormObject_TextEdit::HandleKey(const VKeyEvent& inKey)
     int32_t start = 0, end = 0;
     fView->GetSelection(start, end);
     const uint32_t stamp = fView->GetChangeStamp();
+    // The methods read the keystroke and may replace it (empty: dropped).
+    VKeystrokeScope keystroke(inKey.GetText());
     (void)CallCycle(kEvent_BeforeKeystroke);
     if (fView == nullptr)
         return true;   // the method took the focus elsewhere
@@ -228,7 +231,13 @@ bool VFormObject_TextEdit::HandleKey(const VKeyEvent& inKey)
     const bool lineBreak =
         code == 36 || code == 76 ||
         (inKey.GetText().GetLength() == 1 && (inKey.GetText()[0] == '\r' || inKey.GetText()[0] == 3));
-    const bool used = lineBreak ? (fView->TypeText(VString("\r")), true) : fView->HandleKey(inKey);
+    bool used = true;
+    if (keystroke.IsFiltered()) {
+        if (!keystroke.GetText().IsEmpty())
+            fView->TypeText(keystroke.GetText());
+    } else {
+        used = lineBreak ? (fView->TypeText(VString("\r")), true) : fView->HandleKey(inKey);
+    }
     if (fView->GetChangeStamp() != stamp) {
         VFormObject_Control::SetEditedText(fView->GetText());
         VFormObject_Control::SetEditedTextDirty(true);

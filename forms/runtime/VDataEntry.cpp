@@ -500,6 +500,24 @@ bool saisierec_runtime::ShowPage(int32_t inPage)
     return true;
 }
 
+void saisierec_runtime::CycleEnded()
+{
+    const int32_t page = fPendingPage;
+    fPendingPage = -1;
+    if (page > 0 && page != GetCurrentPage() && !fDone)
+        (void)ShowPage(page);
+    VRefPtr<VFormObjectRef> toGo = std::move(fObjectToGo);
+    if (!toGo || fDone)
+        return;
+    for (VFormObject_runtime* object : GetChain()) {
+        if (object->MatchForReference(*toGo)) {
+            if (object->IsFocusable() && object != fFocus)
+                (void)MoveFocus(object);
+            break;
+        }
+    }
+}
+
 bool saisierec_runtime::IAH_InvokeAction(const VString& inAction)
 {
     auto is = [&inAction](const char* inName) { return inAction.EqualToString(VString(inName), false); };

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormScroller.h"
 #include "forms/runtime/VFormContext_runtime.h"
@@ -150,6 +151,14 @@ public:
     // first (false, nothing changes, when it refuses its text), then the
     // first object of the new page's entry order takes it.
     bool ShowPage(int32_t inPage);
+    // The page the language asked for while methods run (-1: none); it
+    // shows when the outermost event cycle ends.
+    int32_t GetPendingPage() const { return fPendingPage; }
+    void SetPendingPage(int32_t inPage) { fPendingPage = inPage; }
+    void CycleEnded() override;
+    // The object the language asked to take the focus (null: none), given
+    // the focus when the outermost event cycle ends.
+    void SetObjectToGo(ovak::VRefPtr<VFormObjectRef> inReference) { fObjectToGo = std::move(inReference); }
 
     // A modeless data entry lives in its window after the call that opened
     // it and is closed by the idle pass that follows its accept or cancel.
@@ -241,6 +250,8 @@ private:
     bool fKeyboardFocus = false;
     bool fActivatedOnce = false;
     int32_t fValidating = 0;
+    int32_t fPendingPage = -1;
+    ovak::VRefPtr<VFormObjectRef> fObjectToGo;
     int32_t fProcess = 0;
     std::atomic<bool> fPendingCall{false};
     std::atomic<uint64_t> fIdlePasses{0};

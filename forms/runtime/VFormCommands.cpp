@@ -4,6 +4,7 @@
 #include "forms/runtime/VFormContext_runtime.h"
 
 #include "Sources/CoreRuntime/VCoreRuntime.h"
+#include "forms/commands/VFormLanguageCommands.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VDataEntry.h"
@@ -105,4 +106,10 @@ void InstallFormRuntimeCommands()
     InstallFormWindowCommands();
     // Show selection and Modify selection open list forms.
     InstallListFormCommands();
+    // Object properties, pages, accepting and cancelling.
+    InstallFormObjectCommands();
+    InstallFormPageCommands();
+    InstallFormStyleCommands();
+    InstallFormEventCommands();
+    InstallFormPropertyCommands();
 }

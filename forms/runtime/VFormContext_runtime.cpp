@@ -199,6 +199,10 @@ public:
     {
         return tRunningForms.empty() ? nullptr : tRunningForms.back()->RetainFormEvent();
     }
+    VFormContext* GetRunningFormContext(VDBLanguageContext*) override
+    {
+        return tRunningForms.empty() ? nullptr : tRunningForms.back();
+    }
 };
 
 VFormRuntimeServices sServices;
@@ -580,8 +584,10 @@ int32_t VFormContext_runtime::ExecuteCycle(int32_t inEvent, VFormObject_runtime*
         VFormContext_runtime* root = this;
         while (root->fParent != nullptr && root->fParent->fCycleDepth == 0)
             root = root->fParent;
-        if (root->fCycleDepth == 0)
+        if (root->fCycleDepth == 0) {
             root->Synchronize();
+            root->CycleEnded();
+        }
     }
     return result;
 }

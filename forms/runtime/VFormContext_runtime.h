@@ -146,6 +146,9 @@ public:
     void EnterCycle() { ++fCycleDepth; }
     void LeaveCycle() { --fCycleDepth; }
     VScriptRef* GetFormMethod() const { return fFormMethod.get(); }
+    // Runs once the outermost event cycle has ended and the objects show
+    // what the methods changed (a data entry shows its pending page).
+    virtual void CycleEnded() {}
     void SetDisabledForQuit(bool inDisabled) { fDisabledForQuit = inDisabled; }
     bool IsDisabledForQuit() const { return fDisabledForQuit; }
 
@@ -228,6 +231,9 @@ public:
     bool ComputeTextFormulas();
     // The text a static text shows.
     ovak::VString GetShownText(const VFormObject_runtime& inObject) const;
+    // A static text's title was replaced: its value references are read
+    // again from the new title.
+    void TitleChanged(const VFormObject_runtime& inObject);
     // Whether the form keeps its size on an axis (splitters then stop at
     // its border): a form that resizes, without a scroll bar on that axis.
     // Never in a subform.

@@ -390,3 +390,9 @@ VString VFormContext_runtime::GetShownText(const VFormObject_runtime& inObject) 
         return found->second.fText;
     return TitleSource(inObject);
 }
+
+void VFormContext_runtime::TitleChanged(const VFormObject_runtime& inObject)
+{
+    fTextFormulas.erase(&inObject);
+    (void)ComputeTextFormulas();
+}

@@ -16,10 +16,7 @@ namespace ovak {
 
 namespace {
 
-double FromPango(int inValue)
-{
-    return double(inValue) / PANGO_SCALE;
-}
+double FromPango(int inValue) { return double(inValue) / PANGO_SCALE; }
 
 int ToPango(double inValue)
 {
@@ -28,10 +25,7 @@ int ToPango(double inValue)
     return int(std::lround(std::clamp(inValue, -1e6, 1e6) * PANGO_SCALE));
 }
 
-VRefPtr<const VFont> StdFont()
-{
-    return VRefPtr<const VFont>(VFontMgr::RetainStdFont(2), false);
-}
+VRefPtr<const VFont> StdFont() { return VRefPtr<const VFont>(VFontMgr::RetainStdFont(2), false); }
 
 // One piece of the text with the font, face and colour the runs give it.
 struct Segment {
@@ -42,7 +36,7 @@ struct Segment {
     std::optional<VColor> color;
 };
 
-}  // namespace
+}   // namespace
 
 VTextLayout::VTextLayout(const VString& inText, const VFont* inFont, const VColor& inColor)
     : fText(inText), fColor(inColor)
@@ -50,24 +44,13 @@ VTextLayout::VTextLayout(const VString& inText, const VFont* inFont, const VColo
     SetFont(inFont);
 }
 
-VTextLayout::~VTextLayout()
-{
-    Invalidate();
-}
+VTextLayout::~VTextLayout() { Invalidate(); }
 
 VTextLayout::VTextLayout(const VTextLayout& inOther)
-    : VObject(inOther),
-      fText(inOther.fText),
-      fFont(inOther.fFont),
-      fColor(inOther.fColor),
-      fAlignment(inOther.fAlignment),
-      fMaxWidth(inOther.fMaxWidth),
-      fWrap(inOther.fWrap),
-      fRuns(inOther.fRuns),
-      fSingleLine(inOther.fSingleLine),
-      fTruncation(inOther.fTruncation)
-{
-}
+    : VObject(inOther), fText(inOther.fText), fFont(inOther.fFont), fColor(inOther.fColor),
+      fAlignment(inOther.fAlignment), fMaxWidth(inOther.fMaxWidth), fWrap(inOther.fWrap), fRuns(inOther.fRuns),
+      fSingleLine(inOther.fSingleLine), fTruncation(inOther.fTruncation)
+{}
 
 VTextLayout& VTextLayout::operator=(const VTextLayout& inOther)
 {
@@ -162,8 +145,7 @@ _PangoLayout* VTextLayout::CreatePangoLayout(_PangoContext* inContext, double* o
     const textengine::Utf8Text utf8 = textengine::ToUtf8(fText);
     pango_layout_set_text(layout, utf8.bytes.data(), int(utf8.bytes.size()));
     pango_layout_set_single_paragraph_mode(layout, fSingleLine ? TRUE : FALSE);
-    PangoFontDescription* desc =
-        textengine::NewFontDescription(font->GetName(), font->GetFace(), font->GetPixelSize());
+    PangoFontDescription* desc = textengine::NewFontDescription(font->GetName(), font->GetFace(), font->GetPixelSize());
     pango_layout_set_font_description(layout, desc);
     pango_font_description_free(desc);
 
@@ -253,7 +235,9 @@ _PangoLayout* VTextLayout::CreatePangoLayout(_PangoContext* inContext, double* o
             pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
             pango_layout_set_justify(layout, TRUE);
             break;
-        default: pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT); break;
+        default:
+            pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+            break;
     }
     // Pango places the lines itself when it has the width (wrapping or
     // truncating); only a layout without a width is shifted into place.
@@ -290,6 +274,29 @@ int32_t VTextLayout::GetLineCount() const
     std::lock_guard lock(textengine::GetLock());
     PangoLayout* layout = GetMeasured();
     return layout != nullptr ? std::max(1, pango_layout_get_line_count(layout)) : 1;
+}
+
+std::vector<VString> VTextLayout::GetLineTexts() const
+{
+    std::lock_guard lock(textengine::GetLock());
+    std::vector<VString> lines;
+    PangoLayout* layout = GetMeasured();
+    const char* utf8 = layout != nullptr ? pango_layout_get_text(layout) : nullptr;
+    if (utf8 != nullptr) {
+        for (GSList* l = pango_layout_get_lines_readonly(layout); l != nullptr; l = l->next) {
+            const auto* line = static_cast<const PangoLayoutLine*>(l->data);
+            int length = line->length;
+            while (length > 0 &&
+                   (utf8[line->start_index + length - 1] == '\n' || utf8[line->start_index + length - 1] == '\r'))
+                --length;
+            VString text;
+            text.FromUTF8(utf8 + line->start_index, VSize(length));
+            lines.push_back(text);
+        }
+    }
+    if (lines.empty())
+        lines.emplace_back();
+    return lines;
 }
 
 VRect VTextLayout::GetBounds() const
@@ -340,10 +347,7 @@ VIndex VTextLayout::GetCharIndexAt(const VPoint& inPoint, bool* outTrailing) con
     return HitTest(inPoint, false, outTrailing);
 }
 
-VIndex VTextLayout::GetCaretIndexAt(const VPoint& inPoint) const
-{
-    return HitTest(inPoint, true, nullptr);
-}
+VIndex VTextLayout::GetCaretIndexAt(const VPoint& inPoint) const { return HitTest(inPoint, true, nullptr); }
 
 VRect VTextLayout::GetCaretRect(VIndex inIndex) const
 {
@@ -359,4 +363,4 @@ VRect VTextLayout::GetCaretRect(VIndex inIndex) const
     return {FromPango(strong.x) + shift, FromPango(strong.y), 0, FromPango(strong.height)};
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -79,6 +79,9 @@ public:
 
     // At least one line, even for an empty text.
     int32_t GetLineCount() const;
+    // The text of each line as it is laid out, without the line breaks;
+    // one empty line for an empty text.
+    std::vector<VString> GetLineTexts() const;
     // The rectangle covered by the lines from the layout's top left: x is
     // where the leftmost line starts (beyond 0 when the lines are centred
     // or right aligned in the maximum width), the height that of all lines.

@@ -6,6 +6,7 @@
 #pragma once
 
 class VDBLanguageContext;
+class VFormContext;
 
 namespace ovak {
 class VJSONObject;
@@ -17,6 +18,13 @@ public:
     // The event object of the innermost running form event of the context's
     // process (retained for the caller), or null outside a form event.
     virtual ovak::VJSONObject* RetainCurrentFormEvent(VDBLanguageContext* inContext) = 0;
+    // The form whose event the context's process runs (innermost), or null
+    // outside a form event.
+    virtual VFormContext* GetRunningFormContext(VDBLanguageContext* inContext)
+    {
+        (void)inContext;
+        return nullptr;
+    }
 };
 
 // Installs the source (null: none) and gives the previous one. Not owned.

@@ -12,6 +12,7 @@
 #include "database/VFormList.h"
 #include "values/context/VFormObject.h"
 #include "values/context/VFormContext.h"
+#include "values/context/VFormEventSource.h"
 #include "values/tokens/TokenFormat.h"
 #include "values/TextCollation.h"
 #include "values/calling/VCommandParams.h"
@@ -138,6 +139,17 @@ VDBLanguageContext* GetLanguageContextForFormContext(runtime8zLink* inLink, cons
     return nullptr;
 }
 
+VFormContext* GetCommandFormContext(runtime8zLink* inLink)
+{
+    calcblock* block = inLink != nullptr ? inLink->fBlock : nullptr;
+    if (block == nullptr)
+        return nullptr;
+    if (VFormContext* form = block->GetFormContext())
+        return form;
+    IFormEventSource* source = GetFormEventSource();
+    return source != nullptr ? source->GetRunningFormContext(block->GetLanguageContext()) : nullptr;
+}
+
 void GetActionTarget(runtime8zLink* inLink, int& ioPosition, champvar_template<256>*& outToken, VString& outName)
 {
     outToken = nullptr;
@@ -188,7 +200,7 @@ VFormObjectRef* RetainFindFirstFormObjectRef(runtime8zLink* inLink, VFormObject*
     champvar_template<256>* token = nullptr;
     VString name;
     GetActionTarget(inLink, ioPosition, token, name);
-    VFormContext* form = inLink != nullptr && inLink->fBlock != nullptr ? inLink->fBlock->GetFormContext() : nullptr;
+    VFormContext* form = GetCommandFormContext(inLink);
     if (form == nullptr)
         return nullptr;
     // A token target was the cell just before the new position.

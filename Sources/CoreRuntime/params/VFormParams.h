@@ -16,6 +16,7 @@
 class V8ZPointer;
 class VCurrentForm;
 class VDBLanguageContext;
+class VFormContext;
 class VFormObject;
 
 namespace ovak {
@@ -62,6 +63,10 @@ int ParseFirstFormParam(runtime8zLink* inLink, bool inTableRequired, bool inAcce
 // database; otherwise the calling process's context of the form's database
 // (null while databases other than the block's give none).
 VDBLanguageContext* GetLanguageContextForFormContext(runtime8zLink* inLink, const VCurrentForm& inForm);
+
+// The form a command acts on: the block's form when it runs in one, else
+// the form whose event the calling process runs; null outside forms.
+VFormContext* GetCommandFormContext(runtime8zLink* inLink);
 
 // Positions count from 0 (position k is parameter k + 1). A cell that is not
 // an operator is the target (outToken, position + 1); the operator '*' is

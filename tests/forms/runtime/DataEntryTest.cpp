@@ -342,6 +342,46 @@ TEST_F(DataEntryTest, CancelGivesFalseAndStoresNothingTyped)
     EXPECT_EQ(s.fValues["vFirst"], "kept");
 }
 
+// The form method changes its objects and its page while the dialog opens:
+// the page shows once onLoad has ended, the focus goes to the object named,
+// and a click's method cancels the dialog.
+TEST_F(DataEntryTest, TheFormMethodDrivesObjectsPagesAndTheEndOfTheDialog)
+{
+    Write("Project/Sources/Forms/Entry/commands.8Zm",
+          "If (Form event.code=1)\n"
+          "Button text(*;\"b@\";\"Go\")\n"
+          "Go to page(2)\n"
+          "Current field(*;\"second\")\n"
+          "vEvents:=vEvents+\"load:\"+Value to text(Current form page)+\";\"\n"
+          "End if\n"
+          "If (Form event.code=4)\n"
+          "vEvents:=vEvents+\"click:\"+Value to text(Current form page)+\":\"+Get button text(*;\"bOk\")+\";\"\n"
+          "Cancel entry\n"
+          "End if");
+    Session s;
+    s.fForm = R"({"method": "commands.8Zm", "events": ["onLoad", "onClick"], "pages": [null,
+      {"objects": {"first": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20}}},
+      {"objects": {
+        "bOk": {"type": "button", "text": "OK", "left": 10, "top": 40, "width": 80, "height": 24, "focusable": false},
+        "second": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20},
+        "third": {"type": "input", "left": 10, "top": 80, "width": 100, "height": 20}}}]})";
+    int32_t shownPage = 0;
+    std::string focused;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        if (auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w))) {
+            shownPage = entry->GetCurrentPage();
+            focused = entry->GetFocus() != nullptr ? entry->GetFocus()->GetName().ToStdString() : "";
+        }
+        d.Click(w, {20, 50});   // the button of page 2
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(shownPage, 2);
+    EXPECT_EQ(focused, "second");
+    EXPECT_FALSE(s.fResult);
+    EXPECT_EQ(s.fValues["vEvents"], "load:1;click:2:Go;");
+}
+
 TEST_F(DataEntryTest, WithoutAWindowOnTheStackTheDialogFails)
 {
     Session s;
@@ -1794,4 +1834,30 @@ TEST_F(DataEntryTest, ListCommandsOfAHierarchicalListsMethodAddressItsRowsAsDisp
     Run(s);
     EXPECT_EQ(s.fError, 0);
     EXPECT_EQ(s.fValues["vState"], "3/5;1/5;1/3;2/3;");
+}
+
+// The method of a keystroke reads the key being typed and the event code,
+// and may replace the key ("a" types "b") or drop it ("x").
+TEST_F(DataEntryTest, AKeystrokeMethodReadsAndFiltersTheKey)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/keys.8Zm",
+          "vEvents:=vEvents+Get key+Value to text(Get layout event)+\";\"\n"
+          "If (Get key=\"a\")\nFilter char(\"b\")\nEnd if\nIf (Get key=\"x\")\nFilter char(\"\")\nEnd if");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "first": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vFirst",
+                "method": "ObjectMethods/keys.8Zm", "events": ["onBeforeKeystroke"]}}}]})";
+    s.fSetup = "vEvents:=\"\"\nvFirst:=\"\"";
+    s.fRead = {"vEvents", "vFirst", "vOutside"};
+    s.fAfter = "vOutside:=Get key+Value to text(Get layout event)";
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Type(VString("axc"), w);
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vEvents"], "a17;x17;c17;");
+    EXPECT_EQ(s.fValues["vFirst"], "bc");
+    EXPECT_EQ(s.fValues["vOutside"], "0");
 }

@@ -1,0 +1,85 @@
+// The object target of the form commands (see the header).
+#include "forms/commands/VFormCommandTarget.h"
+
+#include "Sources/CoreRuntime/params/VFormParams.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObject_BooleanField.h"
+#include "forms/objects/VFormObject_Shape.h"
+#include "forms/objects/VFormObject_StaticText.h"
+#include "values/context/VFormContext.h"
+
+using namespace ovak;
+
+namespace formcmd {
+
+Target ReadTarget(runtime8zLink* inLink)
+{
+    Target target;
+    int position = 0;
+    champvar_template<256>* token = nullptr;
+    VString name;
+    GetActionTarget(inLink, position, token, name);
+    target.fNext = position + 1;
+    target.fByVariable = token != nullptr;
+    target.fForm = GetCommandFormContext(inLink);
+    if (target.fForm != nullptr)
+        target.fRef =
+            AdoptRef(token != nullptr ? CreateFormObjectRefFromToken(inLink, position) : new VFormObjectRef(name));
+    return target;
+}
+
+// Calls inAction for every object of the form that the target designates.
+void ForEach(const Target& inTarget, const std::function<void(VFormObject_runtime&)>& inAction)
+{
+    if (inTarget.fForm == nullptr || !inTarget.fRef)
+        return;
+    VFormObjectIterator objects(inTarget.fForm);
+    while (VFormObject* object = objects.Next()) {
+        auto* runtime = dynamic_cast<VFormObject_runtime*>(object);
+        if (runtime != nullptr && runtime->MatchForReference(*inTarget.fRef))
+            inAction(*runtime);
+    }
+}
+
+// The first designated object in the form's order, or null.
+VFormObject_runtime* First(const Target& inTarget)
+{
+    VFormObject_runtime* found = nullptr;
+    if (inTarget.fForm == nullptr || !inTarget.fRef)
+        return nullptr;
+    VFormObjectIterator objects(inTarget.fForm);
+    while (VFormObject* object = objects.Next()) {
+        auto* runtime = dynamic_cast<VFormObject_runtime*>(object);
+        if (runtime != nullptr && runtime->MatchForReference(*inTarget.fRef)) {
+            found = runtime;
+            break;
+        }
+    }
+    return found;
+}
+
+// The user type of an object as the language numbers it (0 unknown).
+int32_t UserTypeOf(VFormObject_runtime& inObject)
+{
+    if (auto* o = dynamic_cast<VFormObject_BooleanField*>(&inObject))
+        return o->GetUserType();
+    if (auto* o = dynamic_cast<VFormObject_BevelButton*>(&inObject))
+        return o->GetUserType();
+    if (auto* o = dynamic_cast<VFormObject_ThermoRuler*>(&inObject))
+        return o->GetUserType();
+    if (auto* o = dynamic_cast<VFormObject_TabControl*>(&inObject))
+        return o->GetUserType();
+    if (auto* o = dynamic_cast<VFormObject_Control*>(&inObject))
+        return o->GetUserType();
+    if (auto* o = dynamic_cast<VFormObject_Shape*>(&inObject))
+        return o->GetUserType();
+    if (auto* o = dynamic_cast<VFormObject_StaticText*>(&inObject))
+        return o->GetUserType();
+    if (auto* o = dynamic_cast<VFormObject_GroupBox*>(&inObject))
+        return o->GetUserType();
+    if (auto* o = dynamic_cast<VFormObject_ObjectGroup*>(&inObject))
+        return o->GetUserType();
+    return 0;
+}
+
+}   // namespace formcmd

@@ -1,0 +1,41 @@
+// The objects a language command designates: the operator '*' and a name
+// pattern (the at sign a wildcard), or the variable or field the objects
+// show, in the form whose event the calling process runs. Setters walk
+// every match with ForEach; getters read the first match in the form's
+// order (pages, then objects).
+// Thread rule: used by the commands, in the process that shows the form.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "forms/objects/VFormObject_runtime.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+struct runtime8zLink;
+}
+using ovak::runtime8zLink;
+class VFormContext;
+class VFormObjectRef;
+
+namespace formcmd {
+
+// The objects a command designates and the number of its first own
+// parameter.
+struct Target {
+    ovak::VRefPtr<VFormObjectRef> fRef;
+    VFormContext* fForm = nullptr;
+    int fNext = 1;
+    bool fByVariable = false;
+};
+
+Target ReadTarget(runtime8zLink* inLink);
+// Calls inAction for every object of the form that the target designates.
+void ForEach(const Target& inTarget, const std::function<void(VFormObject_runtime&)>& inAction);
+// The first designated object in the form's order, or null.
+VFormObject_runtime* First(const Target& inTarget);
+// The user type of an object as the language numbers it (0 unknown).
+int32_t UserTypeOf(VFormObject_runtime& inObject);
+
+}   // namespace formcmd

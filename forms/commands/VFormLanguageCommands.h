@@ -1,0 +1,14 @@
+// The language commands that act on the running form of the calling
+// process: the properties of its objects (by name pattern after '*' or by
+// the variable or field they show, colours, fonts and style sheets
+// included), its pages, its events and keystrokes, its resizing limits,
+// object list and entry order, and accepting or cancelling its data entry. Each install adds the handlers to the language's
+// registration tables; call before the language definition is made.
+// Thread rule: the commands run in the process that shows the form.
+#pragma once
+
+void InstallFormObjectCommands();
+void InstallFormPageCommands();
+void InstallFormStyleCommands();
+void InstallFormEventCommands();
+void InstallFormPropertyCommands();

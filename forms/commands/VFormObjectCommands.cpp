@@ -1,0 +1,642 @@
+// The object property commands of running forms. Every command names its
+// objects first: the operator '*' and a name (the at sign a wildcard, so
+// one name may designate many objects), or the variable or field the
+// objects show. A setter changes every object of the form that matches, a
+// getter reads the first in the form's order (pages, then objects). Outside
+// a form, or when nothing matches, setters do nothing and getters give
+// their neutral value; no error is raised.
+#include "forms/commands/VFormLanguageCommands.h"
+#include "forms/commands/VFormCommandTarget.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+#include "Sources/CoreRuntime/params/VFormParams.h"
+#include "forms/actions/V8ZActionManager.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObject_BooleanField.h"
+#include "forms/objects/VFormObject_Shape.h"
+#include "forms/objects/VFormObject_StaticText.h"
+#include "forms/records/VDisplayFormat.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "forms/runtime/VKeyNames.h"
+#include "language/definition/VCommandRegistration.h"
+#include "values/Conversions.h"
+#include "values/EntryAttributes8Z.h"
+#include "values/NumberFormat8Z.h"
+#include "values/calling/VCommandParams.h"
+#include "values/context/VCalcBlock.h"
+#include "values/context/VFormContext.h"
+#include "values/datasources/VDataSource.h"
+
+using namespace ovak;
+using namespace formcmd;
+
+namespace {
+
+// A change made by the language (the reason given with a new rectangle).
+constexpr int32_t kDesignRectReason_Language = 2;
+constexpr int16_t kErr_BadParameterKind = 18;
+
+// ---------------------------------------------------------------------------
+// Titles
+
+void StoreFormatText(lienobj& ioRecord, const VString& inText)
+{
+    BinaryUnion format;
+    VStringToDisplayFormat(inText, format);
+    static_assert(sizeof format.bytes == sizeof ioRecord.format);
+    std::memcpy(ioRecord.format, format.bytes, sizeof ioRecord.format);
+}
+
+void SetObjectTitle(VFormObject_runtime& ioObject, const VString& inTitle)
+{
+    if (auto* bevel = dynamic_cast<VFormObject_BevelButton*>(&ioObject)) {
+        bevel->SetTitle(inTitle);
+        return;
+    }
+    obj* record = ioObject.GetRecord() != nullptr ? *ioObject.GetRecord() : nullptr;
+    if (auto* active = dynamic_cast<lienobj*>(record)) {
+        StoreFormatText(*active, inTitle);
+    } else if (auto* text = dynamic_cast<texte*>(record)) {
+        text->text = inTitle;
+    } else if (auto* group = dynamic_cast<groupobj*>(record)) {
+        group->title = inTitle;
+    } else {
+        return;
+    }
+    // Labels show their title through the form's value references.
+    if (VFormContext_runtime* form = VFormContext_runtime::From(ioObject.GetFormContext()))
+        form->TitleChanged(ioObject);
+    ioObject.RequestInval();
+}
+
+// Button text(target; title)
+void do_ButtonText(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VString title;
+    (void)GetStringParam(inLink, target.fNext, title);
+    ForEach(target, [&](VFormObject_runtime& o) { SetObjectTitle(o, title); });
+}
+
+// Get button text(target) -> text
+void do_GetButtonText(runtime8zLink* inLink)
+{
+    VString title;
+    if (VFormObject_runtime* object = First(ReadTarget(inLink)))
+        object->GetTitle(title);
+    returnString(inLink, title);
+}
+
+// ---------------------------------------------------------------------------
+// Visible, enabled, enterable, dimmed
+
+// Set object visible(target; visible)
+void do_SetVisible(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    const bool visible = GetBoolParam(inLink, target.fNext);
+    ForEach(target, [&](VFormObject_runtime& o) { o.SetVisible(visible); });
+}
+
+void do_GetVisible(runtime8zLink* inLink)
+{
+    VFormObject_runtime* object = First(ReadTarget(inLink));
+    returnBool(inLink, object != nullptr && !object->IsHidden());
+}
+
+void do_SetEnabled(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    const bool enabled = GetBoolParam(inLink, target.fNext);
+    ForEach(target, [&](VFormObject_runtime& o) { o.SetEnabled(enabled); });
+}
+
+void do_IsEnable(runtime8zLink* inLink)
+{
+    VFormObject_runtime* object = First(ReadTarget(inLink));
+    returnBool(inLink, object != nullptr && object->IsEnabled());
+}
+
+// Set object enterable(target; enterable): an input that is not
+// enterable shows its value only (control kind 1 instead of 0); the flag
+// of its entry attributes follows.
+void do_SetEnterable(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    const bool enterable = GetBoolParam(inLink, target.fNext);
+    ForEach(target, [&](VFormObject_runtime& o) {
+        lienobj* record = o.GetActiveRecord();
+        if (record == nullptr || record->controlKind > 1 || o.IsEntry() == enterable)
+            return;
+        record->controlKind = enterable ? 0 : 1;
+        if (record->entryAttributes != nullptr)
+            (*record->entryAttributes)->enterable = enterable ? 1 : 0;
+        o.RequestInval();
+    });
+}
+
+void do_GetEnterable(runtime8zLink* inLink)
+{
+    VFormObject_runtime* object = First(ReadTarget(inLink));
+    returnBool(inLink, object != nullptr && object->IsEntry());
+}
+
+// Disable button (193) and Enable button (192). By variable, its data
+// source is dimmed and every object showing it follows; by name, the
+// buttons whose standard action is none, accept or cancel.
+void SetButtonDimmed(runtime8zLink* inLink, bool inDimmed)
+{
+    Target target = ReadTarget(inLink);
+    if (target.fByVariable) {
+        VRefPtr<VDataSource> source = AdoptRef(CreateDataSource(inLink, 1, true));
+        if (source)
+            source->SetDimmed(inDimmed);
+        return;
+    }
+    ForEach(target, [&](VFormObject_runtime& o) {
+        if (dynamic_cast<VFormObject_Control*>(&o) == nullptr)
+            return;
+        const lienobj* record = o.GetActiveRecord();
+        const VString action = record != nullptr ? record->action : VString();
+        if (action.IsEmpty() || action.EqualToString(VString("none"), false) ||
+            action.EqualToString(VString("accept"), false) || action.EqualToString(VString("cancel"), false)) {
+            o.SetDataSourceDimmed(inDimmed);
+            o.RequestInval();
+        }
+    });
+}
+
+void do_DisableButton(runtime8zLink* inLink) { SetButtonDimmed(inLink, true); }
+void do_EnableButton(runtime8zLink* inLink) { SetButtonDimmed(inLink, false); }
+
+// ---------------------------------------------------------------------------
+// Entry filter, place holder, border, rotation, corner radius, action, type
+
+void do_SetEntryFilter(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VString filter;
+    (void)GetStringParam(inLink, target.fNext, filter);
+    ForEach(target, [&](VFormObject_runtime& o) {
+        if (auto* control = dynamic_cast<VFormObject_Control*>(&o))
+            control->SetEntryFilter(filter);
+    });
+}
+
+void do_GetFilter(runtime8zLink* inLink)
+{
+    auto* control = dynamic_cast<VFormObject_Control*>(First(ReadTarget(inLink)));
+    returnString(inLink, control != nullptr ? control->GetEntryFilter() : VString());
+}
+
+void do_ObjectSetPlaceHolder(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VString text;
+    (void)GetStringParam(inLink, target.fNext, text);
+    ForEach(target, [&](VFormObject_runtime& o) {
+        if (lienobj* record = o.GetActiveRecord()) {
+            record->placeholder = text;
+            o.RequestInval();
+        }
+    });
+}
+
+void do_ObjectGetPlaceHolder(runtime8zLink* inLink)
+{
+    VFormObject_runtime* object = First(ReadTarget(inLink));
+    const lienobj* record = object != nullptr ? object->GetActiveRecord() : nullptr;
+    returnString(inLink, record != nullptr ? record->placeholder : VString());
+}
+
+void do_ObjectSetBorderStyle(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    const int32_t style = GetLongParam(inLink, target.fNext);
+    ForEach(target, [&](VFormObject_runtime& o) { o.SetAppearance(style); });
+}
+
+void do_ObjectGetBorderStyle(runtime8zLink* inLink)
+{
+    VFormObject_runtime* object = First(ReadTarget(inLink));
+    returnLong(inLink, object != nullptr ? object->GetAppearance() : 0);
+}
+
+// Only quarter turns of labels: any other angle changes nothing.
+void do_ObjectSetRotation(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    const int32_t angle = GetLongParam(inLink, target.fNext);
+    if (angle != 0 && angle != 90 && angle != 180 && angle != 270)
+        return;
+    ForEach(target, [&](VFormObject_runtime& o) {
+        if (auto* label = dynamic_cast<VFormObject_StaticText*>(&o))
+            label->SetTextAngle(angle);
+    });
+}
+
+void do_ObjectGetRotation(runtime8zLink* inLink)
+{
+    auto* label = dynamic_cast<VFormObject_StaticText*>(First(ReadTarget(inLink)));
+    returnLong(inLink, label != nullptr ? label->GetTextAngle() : 0);
+}
+
+void do_ObjectGetType(runtime8zLink* inLink)
+{
+    VFormObject_runtime* object = First(ReadTarget(inLink));
+    returnLong(inLink, object != nullptr ? UserTypeOf(*object) : 0);
+}
+
+constexpr int32_t kUserType_Rectangle = 33;
+
+void do_SetCornerRadius(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    const int32_t radius = GetLongParam(inLink, target.fNext);
+    ForEach(target, [&](VFormObject_runtime& o) {
+        auto* shape = dynamic_cast<VFormObject_Shape*>(&o);
+        if (shape != nullptr && shape->GetUserType() == kUserType_Rectangle)
+            shape->SetCornerRadius(int16_t(std::clamp<int32_t>(radius, INT16_MIN, INT16_MAX)));
+    });
+}
+
+void do_GetCornerRadius(runtime8zLink* inLink)
+{
+    auto* shape = dynamic_cast<VFormObject_Shape*>(First(ReadTarget(inLink)));
+    returnLong(inLink, shape != nullptr && shape->GetUserType() == kUserType_Rectangle ? shape->GetCornerRadius() : 0);
+}
+
+// A text of decimal digits (or empty) is a legacy action code; any other
+// text is the action's name.
+void do_ObjectSetAction(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VString text;
+    (void)GetStringParam(inLink, target.fNext, text);
+    bool digits = true;
+    int32_t code = 0;
+    for (VIndex i = 0; i < text.GetLength() && digits; ++i) {
+        const UniChar c = text.GetUniChar(i + 1);
+        digits = c >= '0' && c <= '9';
+        if (digits && code < 1000)
+            code = code * 10 + (c - '0');
+    }
+    VString action = text;
+    if (digits && (code > 255 || !V8ZActionManager::MapCommandToAction(uint8_t(code), action)))
+        action.Clear();
+    ForEach(target, [&](VFormObject_runtime& o) {
+        if (auto* tab = dynamic_cast<VFormObject_TabControl*>(&o))
+            tab->SetAutomaticActionEx(action);
+        else if (lienobj* record = o.GetActiveRecord())
+            record->action = action;
+    });
+}
+
+VString ActionOf(VFormObject_runtime* inObject)
+{
+    const lienobj* record = inObject != nullptr ? inObject->GetActiveRecord() : nullptr;
+    return record != nullptr ? record->action : VString();
+}
+
+void do_ObjectGetAction(runtime8zLink* inLink)
+{
+    uint8_t code = 0;
+    const VString action = ActionOf(First(ReadTarget(inLink)));
+    if (action.IsEmpty() || !V8ZActionManager::MapActionToCommand(action, code))
+        code = 0;
+    returnString(inLink, VString(std::to_string(code).c_str()));
+}
+
+void do_ObjectGetActionEx(runtime8zLink* inLink) { returnString(inLink, ActionOf(First(ReadTarget(inLink)))); }
+
+// ---------------------------------------------------------------------------
+// Keyboard shortcuts
+
+// The record keeps its modifiers as its own bits; the language gives them
+// in the legacy event-record bits. Caps lock and the other toggles drop.
+constexpr std::pair<int32_t, uint8_t> kShortcutBits[] = {{256, 1}, {512, 2}, {2048, 8}, {4096, 16}};
+
+void do_ObjectSetShortCut(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VString key;
+    (void)GetStringParam(inLink, target.fNext, key);
+    int32_t legacy = 0;
+    (void)GetLongOptParam(inLink, target.fNext + 1, legacy);
+    uint32_t code = 0;
+    if (IsNavigationKey(key)) {
+        code = VStringToKeyCode(key);
+        key.Clear();
+    } else {
+        for (VIndex i = 1; i <= key.GetLength(); ++i)
+            if (key.GetUniChar(i) < 32)
+                return;
+    }
+    uint8_t modifiers = 0;
+    for (const auto& [bit, own] : kShortcutBits)
+        if ((legacy & bit) != 0)
+            modifiers |= own;
+    ForEach(target, [&](VFormObject_runtime& o) {
+        if (lienobj* record = o.GetActiveRecord()) {
+            record->shortcutText = key;
+            record->shortcutKey = int32_t(code);
+            record->shortcutModifiers = modifiers;
+        }
+    });
+}
+
+void do_ObjectGetShortCut(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VFormObject_runtime* object = First(target);
+    const lienobj* record = object != nullptr ? object->GetActiveRecord() : nullptr;
+    VString key;
+    int32_t legacy = 0;
+    if (record != nullptr) {
+        if (record->shortcutKey != 0)
+            KeyCodeToVString(uint32_t(record->shortcutKey), key);
+        else
+            key = record->shortcutText;
+        for (const auto& [bit, own] : kShortcutBits)
+            if ((record->shortcutModifiers & own) != 0)
+                legacy |= bit;
+    }
+    SetStringParam(inLink, target.fNext, key);
+    SetLongParam(inLink, target.fNext + 1, legacy);
+}
+
+// ---------------------------------------------------------------------------
+// Rectangles
+
+// Object set coordinates(target; left; top {; right {; bottom}})
+void do_ObjectSetCoordinates(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    const int32_t left = GetLongParam(inLink, target.fNext);
+    const int32_t top = GetLongParam(inLink, target.fNext + 1);
+    int32_t right = 0, bottom = 0;
+    const bool withRight = GetLongOptParam(inLink, target.fNext + 2, right);
+    const bool withBottom = withRight && GetLongOptParam(inLink, target.fNext + 3, bottom);
+    ForEach(target, [&](VFormObject_runtime& o) {
+        VRect rect = o.GetDesignRect();
+        rect.x = left;
+        rect.y = top;
+        if (withRight)
+            rect.width = double(right) - left;
+        if (withBottom)
+            rect.height = double(bottom) - top;
+        (void)o.SetDesignRect(rect, true, kDesignRectReason_Language);
+    });
+}
+
+// Set object rectangle(target; p1; p2; p3; p4 {; *}): with '*' the new
+// rectangle (left, top, right, bottom), else offsets (moving by p1 and p2,
+// growing by p3 and p4). A rectangle turned inside out is normalised.
+void do_SetObjRect(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    int32_t p[4];
+    for (int i = 0; i < 4; ++i)
+        p[i] = GetLongParam(inLink, target.fNext + i);
+    const bool absolute = target.fNext + 4 <= inLink->fParameterCount && IsStarParam(inLink, target.fNext + 4);
+    ForEach(target, [&](VFormObject_runtime& o) {
+        const VRect rect = o.GetDesignRect();
+        double left = rect.x, top = rect.y, right = rect.x + rect.width, bottom = rect.y + rect.height;
+        if (absolute) {
+            left = p[0], top = p[1], right = p[2], bottom = p[3];
+        } else {
+            left += p[0];
+            right += double(p[0]) + p[2];
+            top += p[1];
+            bottom += double(p[1]) + p[3];
+        }
+        if (right < left)
+            std::swap(left, right);
+        if (bottom < top)
+            std::swap(top, bottom);
+        (void)o.SetDesignRect(VRect{left, top, right - left, bottom - top}, true, kDesignRectReason_Language);
+    });
+}
+
+// Get object rectangle(target; left; top; right; bottom): the union of the
+// rectangles of every designated object, all 0 when none.
+void do_GetObjRect(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VRect all;
+    bool any = false;
+    ForEach(target, [&](VFormObject_runtime& o) {
+        const VRect rect = o.GetDesignRect();
+        all = any ? FormUnionRect(all, rect) : rect;
+        any = true;
+    });
+    SetLongParam(inLink, target.fNext, int32_t(all.x));
+    SetLongParam(inLink, target.fNext + 1, int32_t(all.y));
+    SetLongParam(inLink, target.fNext + 2, int32_t(all.x + all.width));
+    SetLongParam(inLink, target.fNext + 3, int32_t(all.y + all.height));
+}
+
+// Redraw object(variable or field): every object showing it is drawn again.
+void do_Redraw(runtime8zLink* inLink)
+{
+    ForEach(ReadTarget(inLink), [](VFormObject_runtime& o) { o.RequestInval(); });
+}
+
+// ---------------------------------------------------------------------------
+// Minimum and maximum values
+
+// The kind of an input's value: the one its record declares, else the
+// kind of what it shows.
+uint8_t ValueKindOf(VFormObject_runtime& inObject)
+{
+    const uint8_t declared = inObject.GetDeclaredValueKind();
+    return declared != 0 ? declared : inObject.GetValueKind();
+}
+
+// Thermometers, rulers and dials take any number; inputs keep the limit in
+// their entry attributes by the kind of their value. A value that is no
+// number (or no date for a date input) raises error 18.
+void SetLimit(runtime8zLink* inLink, bool inMaximum)
+{
+    Target target = ReadTarget(inLink);
+    champvar_template<256> value;
+    GetParamCV(inLink, target.fNext, value);
+    double number = 0;
+    const bool isNumber = CVToReal(value, &number, true);
+    ForEach(target, [&](VFormObject_runtime& o) {
+        if (auto* indicator = dynamic_cast<VFormObject_ThermoRuler*>(&o)) {
+            if (!isNumber) {
+                SyntaxError(inLink->fBlock, kErr_BadParameterKind);
+                return;
+            }
+            if (inMaximum)
+                indicator->SetMax(number);
+            else
+                indicator->SetMin(number);
+            return;
+        }
+        lienobj* record = o.GetActiveRecord();
+        if (record == nullptr || record->controlKind > 1)
+            return;
+        const uint8_t kind = ValueKindOf(o);
+        const bool isDate = value.fKind == 4;
+        uint8_t stored = 0;
+        if (kind == 1 || kind == 8 || kind == 9 || kind == 25)
+            stored = 1;
+        else if (kind == 11)
+            stored = 11;
+        else if (kind == 4)
+            stored = 4;
+        else
+            return;
+        if (stored == 4 ? !isDate : !isNumber) {
+            SyntaxError(inLink->fBlock, kErr_BadParameterKind);
+            return;
+        }
+        if (record->entryAttributes == nullptr && (record->entryAttributes = newsatt()) == nullptr)
+            return;
+        borne& slot = inMaximum ? (*record->entryAttributes)->maximum : (*record->entryAttributes)->minimum;
+        std::memset(&slot, 0, sizeof slot);
+        slot.kind = stored;
+        if (stored == 4)
+            std::memcpy(slot.value, value.fPayload, sizeof(datum));
+        else
+            std::memcpy(slot.value, &number, sizeof number);
+    });
+}
+
+void do_ObjectSetMinimumValue(runtime8zLink* inLink) { SetLimit(inLink, false); }
+void do_ObjectSetMaximumValue(runtime8zLink* inLink) { SetLimit(inLink, true); }
+
+void GetLimit(runtime8zLink* inLink, bool inMaximum)
+{
+    Target target = ReadTarget(inLink);
+    VFormObject_runtime* object = First(target);
+    if (auto* indicator = dynamic_cast<VFormObject_ThermoRuler*>(object)) {
+        SetRealParam(inLink, target.fNext, inMaximum ? indicator->GetMax() : indicator->GetMin());
+        return;
+    }
+    const lienobj* record = object != nullptr ? object->GetActiveRecord() : nullptr;
+    if (record == nullptr || record->controlKind > 1) {
+        SetLongParam(inLink, target.fNext, 0);
+        return;
+    }
+    if (record->entryAttributes == nullptr)
+        return;
+    const borne& slot = inMaximum ? (*record->entryAttributes)->maximum : (*record->entryAttributes)->minimum;
+    double number = 0;
+    std::memcpy(&number, slot.value, sizeof number);
+    const uint8_t kind = ValueKindOf(*object);
+    if (kind == 1 && slot.kind == 1)
+        SetRealParam(inLink, target.fNext, number);
+    else if ((kind == 8 || kind == 9 || kind == 25) && slot.kind == 1)
+        SetLongParam(inLink, target.fNext, int32_t(number));
+    else if (kind == 11 && slot.kind == 11)
+        SetTimeParam(inLink, target.fNext, int32_t(number));
+    else if (kind == 4 && slot.kind == 4) {
+        datum date;
+        std::memcpy(&date, slot.value, std::min(sizeof date, sizeof slot.value));
+        SetDateParam(inLink, target.fNext, date);
+    }
+}
+
+void do_ObjectGetMinimumValue(runtime8zLink* inLink) { GetLimit(inLink, false); }
+void do_ObjectGetMaximumValue(runtime8zLink* inLink) { GetLimit(inLink, true); }
+
+// ---------------------------------------------------------------------------
+// Display formats
+
+// Set display format(target; format): a one-character text of code 100 to
+// 131 stands for built-in format code - 100, adapted to the kind of each
+// object's value; any other text is the format itself.
+void do_SetDisplayFormat(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VString text;
+    (void)GetStringParam(inLink, target.fNext, text);
+    const UniChar first = text.GetLength() == 1 ? text.GetUniChar(1) : 0;
+    const bool builtIn = first >= 100 && first <= 131;
+    ForEach(target, [&](VFormObject_runtime& o) {
+        lienobj* record = o.GetActiveRecord();
+        if (record == nullptr)
+            return;
+        if (builtIn) {
+            DisplayFormatRecord8Z coded{1, uint8_t(first - 100), 0, 0, 0};
+            if (!updateFormat(&coded, ValueKindOf(o)))
+                return;
+            std::memset(record->format, 0, sizeof record->format);
+            std::memcpy(record->format, &coded, sizeof coded);
+        } else {
+            StoreFormatText(*record, text);
+        }
+        o.RequestInval();
+    });
+}
+
+// Get object format(target): the format of the last match; a built-in
+// format as one character of its code, a format text as it is.
+void do_GetObjFormat(runtime8zLink* inLink)
+{
+    BinaryUnion format;
+    ForEach(ReadTarget(inLink), [&](VFormObject_runtime& o) {
+        if (const lienobj* record = o.GetActiveRecord())
+            std::memcpy(format.bytes, record->format, sizeof format.bytes);
+    });
+    DisplayFormatRecord8Z coded;
+    std::memcpy(&coded, format.bytes, sizeof coded);
+    VString text;
+    if (format.bytes[0] != 0 && updateFormat(&coded, CV_Undefined))
+        text.AppendUniChar(coded.fFormat);
+    else
+        DisplayFormatToVString(format, text);
+    returnString(inLink, text);
+}
+
+}   // namespace
+
+void InstallFormObjectCommands()
+{
+    static const VCommandHandlerEntry kHandlers[] = {
+        {174, &do_Redraw},
+        {192, &do_EnableButton},
+        {193, &do_DisableButton},
+        {194, &do_ButtonText},
+        {235, &do_SetEntryFilter},
+        {236, &do_SetDisplayFormat},
+        {238, &do_SetEnterable},
+        {894, &do_GetObjFormat},
+        {603, &do_SetVisible},
+        {663, &do_GetObjRect},
+        {664, &do_SetObjRect},
+        {1067, &do_GetEnterable},
+        {1068, &do_GetButtonText},
+        {1073, &do_GetFilter},
+        {1075, &do_GetVisible},
+        {1079, &do_IsEnable},
+        {1123, &do_SetEnabled},
+        {1185, &do_ObjectSetShortCut},
+        {1186, &do_ObjectGetShortCut},
+        {1242, &do_ObjectSetMinimumValue},
+        {1243, &do_ObjectGetMinimumValue},
+        {1244, &do_ObjectSetMaximumValue},
+        {1245, &do_ObjectGetMaximumValue},
+        {1248, &do_ObjectSetCoordinates},
+        {1259, &do_ObjectSetAction},
+        {1260, &do_ObjectGetAction},
+        {1262, &do_ObjectSetBorderStyle},
+        {1263, &do_ObjectGetBorderStyle},
+        {1283, &do_ObjectGetRotation},
+        {1284, &do_ObjectSetRotation},
+        {1295, &do_ObjectSetPlaceHolder},
+        {1296, &do_ObjectGetPlaceHolder},
+        {1300, &do_ObjectGetType},
+        {1323, &do_SetCornerRadius},
+        {1324, &do_GetCornerRadius},
+        {1457, &do_ObjectGetActionEx},
+    };
+    AddCommandHandlers(kHandlers);
+}

@@ -1,0 +1,558 @@
+// The colour, font, style sheet and justification commands of running
+// forms. They name their objects like the other object commands (a name
+// pattern after '*', or a variable or field); setters change every match,
+// getters read the first one. The colours and fonts go into the object's
+// record, which its drawing reads.
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "Sources/CoreRuntime/params/VFormParams.h"
+#include "design/toolbox/VDesignLists.h"
+#include "forms/commands/VFormColorParams.h"
+#include "forms/commands/VFormCommandTarget.h"
+#include "forms/commands/VFormLanguageCommands.h"
+#include "forms/objects/VFormObject_Shape.h"
+#include "forms/objects/VFormObject_StaticText.h"
+#include "forms/records/VFormRecords.h"
+#include "language/definition/VCommandRegistration.h"
+#include "platform/core/VCSS.h"
+#include "platform/graphics/VFont.h"
+#include "platform/graphics/VTextLayout.h"
+#include "values/ChampVar.h"
+#include "values/calling/VCommandParamLinks.h"
+#include "values/calling/VCommandParams.h"
+#include "values/calling/VTableParams.h"
+#include "values/context/VCalcBlock.h"
+#include "values/context/VFormContext.h"
+#include "values/context/VLanguageErrors.h"
+
+using namespace ovak;
+
+namespace formcmd {
+
+bool Color8ZFromCSS(const VString& inText, int32_t& ioCode, bool inAllowTransparent)
+{
+    uint32_t argb = 0;
+    if (!VCSSUtil::ParseColor(inText, argb))
+        return false;
+    if (argb == 0 && inAllowTransparent)
+        ioCode = kColor_Transparent;
+    else
+        ioCode = int32_t(argb & 0x00FFFFFFu);
+    return true;
+}
+
+int32_t Color8ZFromParam(runtime8zLink* inLink, int inNumber, VError& outError, bool inAllowTransparent)
+{
+    outError = VE_OK;
+    const uint8_t kind = GetParamKind(inLink, inNumber);
+    if (!IsAlphaKind(kind))
+        return GetLongParam(inLink, inNumber);
+    VString text;
+    (void)GetStringParam(inLink, inNumber, text);
+    if (text.IsEmpty())
+        return kColor_NoChange;
+    int32_t code = 0;
+    if (!Color8ZFromCSS(text, code, inAllowTransparent)) {
+        outError = MakeError(kCOMPONENT_TOOLBOX, 3);
+        return 0;
+    }
+    return code;
+}
+
+VString ColorToCSSText(const VColor& inColor)
+{
+    char text[16];
+    if (inColor.GetAlpha() == 255)
+        std::snprintf(text, sizeof text, "#%02X%02X%02X", inColor.GetRed(), inColor.GetGreen(), inColor.GetBlue());
+    else
+        std::snprintf(text, sizeof text, "#%02X%02X%02X%02X", inColor.GetRed(), inColor.GetGreen(), inColor.GetBlue(),
+                      inColor.GetAlpha());
+    return VString(text);
+}
+
+void SetRGBColorParam(runtime8zLink* inLink, int inNumber, int32_t inCode, const VColor& inColor)
+{
+    const uint8_t kind = GetParamKind(inLink, inNumber);
+    if (IsAlphaKind(kind))
+        SetStringParam(inLink, inNumber,
+                       inCode == kColor_Transparent ? VString("transparent") : ColorToCSSText(inColor));
+    else
+        SetLongParam(inLink, inNumber, inCode);
+}
+
+void GetRgbColorFromCalculatedColor(int32_t inCode, int32_t& outForeground, int32_t& outBackground)
+{
+    int16_t foreground = 0, background = 0;
+    if (inCode > 0) {
+        int32_t code = inCode & 0xFFFF;
+        if ((code & 0x8000) != 0)
+            code = 0;
+        code = std::min(code, 63);
+        background = int16_t(code / 8);
+        foreground = int16_t(code % 8);
+        if (foreground <= 1)
+            foreground = int16_t(1 - foreground);
+    } else {
+        const int32_t positive = -inCode;
+        foreground = int16_t(256 + (positive % 256));
+        background = int16_t(256 + ((positive / 256) % 256));
+    }
+    OldCol2New(foreground, background, &outForeground, &outBackground);
+}
+
+namespace {
+const char* const kAutoNames[] = {"__automatic__", "__automatic_main_text__", "__automatic_additional_text__"};
+}
+
+EAutoStyleSheetType GetAutoStyleSheetFromName(const VString& inName)
+{
+    for (int i = 0; i < 3; ++i)
+        if (inName.EqualToStringRaw(VString(kAutoNames[i])))
+            return EAutoStyleSheetType(i + 1);
+    return kAutoStyleSheet_None;
+}
+
+VString GetAutoStyleSheetName(EAutoStyleSheetType inType)
+{
+    return inType >= 1 && inType <= 3 ? VString(kAutoNames[inType - 1]) : VString();
+}
+
+}   // namespace formcmd
+
+using namespace formcmd;
+
+namespace {
+
+// The drawing and font descriptions of an object's record (null for the
+// records without them).
+VLayoutObjectDrawingSpec* DrawingOf(VFormObject_runtime& inObject)
+{
+    obj* record = inObject.GetRecord() != nullptr ? *inObject.GetRecord() : nullptr;
+    if (auto* r = dynamic_cast<lienobj*>(record))
+        return &r->drawing;
+    if (auto* r = dynamic_cast<texte*>(record))
+        return &r->drawing;
+    if (auto* r = dynamic_cast<groupobj*>(record))
+        return &r->drawing;
+    if (auto* r = dynamic_cast<rectobj*>(record))
+        return &r->drawing;
+    if (auto* r = dynamic_cast<pcplugin*>(record))
+        return &r->drawing;
+    return nullptr;
+}
+
+VLayoutObjectFontSpec* FontOf(VFormObject_runtime& inObject)
+{
+    obj* record = inObject.GetRecord() != nullptr ? *inObject.GetRecord() : nullptr;
+    if (auto* r = dynamic_cast<lienobj*>(record))
+        return &r->font;
+    if (auto* r = dynamic_cast<texte*>(record))
+        return &r->font;
+    if (auto* r = dynamic_cast<groupobj*>(record))
+        return &r->font;
+    return nullptr;
+}
+
+V8ZColor ColorOf(int32_t inCode)
+{
+    V8ZColor color;
+    color.From8ZLongColor(inCode);
+    return color;
+}
+
+// The foreground draws texts and lines, the background fills; a "no
+// change" colour keeps what the object has. Shapes, labels and group boxes
+// apply the colours their own way (a transparent fill stops filling).
+void SetObjectColors(VFormObject_runtime& ioObject, const V8ZColor& inFore, const V8ZColor& inBack)
+{
+    if (auto* shape = dynamic_cast<VFormObject_Shape*>(&ioObject)) {
+        shape->SetColors(inFore, inBack);
+        return;
+    }
+    if (auto* label = dynamic_cast<VFormObject_StaticText*>(&ioObject)) {
+        label->SetColors(inFore, inBack);
+        return;
+    }
+    if (auto* group = dynamic_cast<VFormObject_GroupBox*>(&ioObject)) {
+        group->SetColors(inFore, inBack);
+        return;
+    }
+    VLayoutObjectDrawingSpec* spec = DrawingOf(ioObject);
+    if (spec == nullptr)
+        return;
+    if (inFore.GetKind() != V8ZColor::kKind_NotGiven)
+        spec->SetLineColor(inFore);
+    if (inBack.GetKind() != V8ZColor::kKind_NotGiven)
+        spec->SetFillColor(inBack);
+    ioObject.RequestInval();
+}
+
+// Set color(target; code {; code 2}): legacy calculated colours.
+void do_SetLegacyColor(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    const int32_t first = GetLongParam(inLink, target.fNext);
+    int32_t fore = 0, back = 0;
+    GetRgbColorFromCalculatedColor(first, fore, back);
+    // Objects keep one foreground and one background: the first code's; the
+    // second code colours the alternate rows of list boxes.
+    ForEach(target, [&](VFormObject_runtime& o) { SetObjectColors(o, ColorOf(fore), ColorOf(back)); });
+}
+
+// Set RGB color(target; foreground {; background {; alternate}}): codes or
+// CSS texts. One text that is no colour raises the toolbox error and no
+// object changes.
+void do_SetRGBColors(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VError error = VE_OK;
+    const int32_t fore = Color8ZFromParam(inLink, target.fNext, error, true);
+    int32_t back = kColor_NoChange;
+    if (error == VE_OK && target.fNext + 1 <= inLink->fParameterCount)
+        back = Color8ZFromParam(inLink, target.fNext + 1, error, true);
+    int32_t alternate = back;
+    if (error == VE_OK && target.fNext + 2 <= inLink->fParameterCount)
+        alternate = Color8ZFromParam(inLink, target.fNext + 2, error, true);
+    (void)alternate;   // alternate rows are the list boxes' own
+    if (error != VE_OK) {
+        (void)vThrowError(error);
+        return;
+    }
+    ForEach(target, [&](VFormObject_runtime& o) { SetObjectColors(o, ColorOf(fore), ColorOf(back)); });
+}
+
+// Get RGB color(target; foreground {; background {; alternate}}).
+void do_GetRGBColors(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VFormObject_runtime* object = First(target);
+    const VLayoutObjectDrawingSpec* spec = object != nullptr ? DrawingOf(*object) : nullptr;
+    V8ZColor colors[3];
+    if (spec != nullptr) {
+        colors[0] = spec->GetLineColor();
+        colors[1] = spec->GetFillColor();
+        colors[2] = spec->GetFillColor();
+    }
+    for (int i = 0; i < 3 && target.fNext + i <= inLink->fParameterCount; ++i) {
+        VColor resolved;
+        colors[i].ResolveColor(resolved, nullptr, false, kAutoStyleSheet_None);
+        SetRGBColorParam(inLink, target.fNext + i, spec != nullptr ? colors[i].To8ZLongColor() : 0, resolved);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Fonts
+
+// "%password" draws bullets and is always taken; other names only when the
+// font configuration knows the family.
+bool FontIsKnown(const VString& inName)
+{
+    if (inName.EqualToStringRaw(VString("%password")) || inName.EqualToString(VFontMgr::GetStdFontName(), false))
+        return true;
+    std::vector<VString> names;
+    VFontMgr::GetFontNameList(names);
+    return std::any_of(names.begin(), names.end(), [&](const VString& n) { return n.EqualToString(inName, false); });
+}
+
+void ChangeFont(const Target& inTarget, const std::function<void(VLayoutObjectFontSpec&)>& inChange)
+{
+    ForEach(inTarget, [&](VFormObject_runtime& o) {
+        if (VLayoutObjectFontSpec* font = FontOf(o)) {
+            inChange(*font);
+            o.RequestInval();
+        }
+    });
+}
+
+void do_SetFont(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VString name;
+    (void)GetStringParam(inLink, target.fNext, name);
+    if (name.IsEmpty() || !FontIsKnown(name))
+        return;
+    ChangeFont(target, [&](VLayoutObjectFontSpec& f) { f.SetFontName(name); });
+}
+
+void do_SetFontSize(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    const int32_t size = std::clamp<int32_t>(GetLongParam(inLink, target.fNext), 0, INT16_MAX);
+    ChangeFont(target, [&](VLayoutObjectFontSpec& f) { f.SetSize(int16_t(size)); });
+}
+
+void do_SetFontStyle(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    const int32_t style = GetLongParam(inLink, target.fNext) & 0xFF;
+    ChangeFont(target, [&](VLayoutObjectFontSpec& f) { f.SetFace(int16_t(style)); });
+}
+
+const VLayoutObjectFontSpec* FirstFont(runtime8zLink* inLink)
+{
+    VFormObject_runtime* object = First(ReadTarget(inLink));
+    return object != nullptr ? FontOf(*object) : nullptr;
+}
+
+void do_GetFont(runtime8zLink* inLink)
+{
+    const VLayoutObjectFontSpec* font = FirstFont(inLink);
+    VString name = font != nullptr ? font->GetFontName() : VString();
+    if (font == nullptr) {
+        VRefPtr<VFont> standard = AdoptRef(VFontMgr::RetainStdFont(2));
+        name = standard ? standard->GetName() : VFontMgr::GetStdFontName();
+    } else if (name.IsEmpty()) {
+        name = VFontMgr::GetStdFontName();
+    }
+    returnString(inLink, name);
+}
+
+void do_GetFontSize(runtime8zLink* inLink)
+{
+    const VLayoutObjectFontSpec* font = FirstFont(inLink);
+    returnLong(inLink, font != nullptr ? font->GetSize() : 0);
+}
+
+void do_GetFontStyle(runtime8zLink* inLink)
+{
+    const VLayoutObjectFontSpec* font = FirstFont(inLink);
+    returnLong(inLink, font != nullptr ? font->GetFace() & 0xFF : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Style sheets
+
+constexpr int16_t kErr_NoSuchStyleSheet = -10740;
+
+V8ZDatabase* DatabaseOf(runtime8zLink* inLink, VFormContext* inForm)
+{
+    return inForm != nullptr ? inForm->GetDatabase() : tableparams::Database(inLink);
+}
+
+// The id of the database's style sheet of that name, -1 when none.
+int32_t FindStyleSheet(const VStyleSheetManager& inManager, const VString& inName)
+{
+    for (const auto& [id, sheet] : inManager.GetStyleSheets())
+        if (sheet && sheet->GetName().EqualToStringRaw(inName))
+            return id;
+    return -1;
+}
+
+const VStyleSheet* FindStyleSheetByName(const VStyleSheetManager* inManager, const VString& inName)
+{
+    const int32_t id = inManager != nullptr ? FindStyleSheet(*inManager, inName) : -1;
+    return id >= 0 ? inManager->GetStyleSheetById(id) : nullptr;
+}
+
+void do_ObjectSetStyleSheet(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VString name;
+    (void)GetStringParam(inLink, target.fNext, name);
+    const EAutoStyleSheetType automatic = GetAutoStyleSheetFromName(name);
+    VRefPtr<VStyleSheetManager> manager = AdoptRef(VStyleSheetManager::RetainManager(DatabaseOf(inLink, target.fForm)));
+    int32_t id = -1;
+    if (automatic == kAutoStyleSheet_None && !name.IsEmpty() && manager) {
+        id = FindStyleSheet(*manager, name);
+        if (id < 0) {
+            SyntaxError(inLink->fBlock, kErr_NoSuchStyleSheet);
+            return;
+        }
+    }
+    ForEach(target, [&](VFormObject_runtime& o) {
+        VLayoutObjectFontSpec* font = FontOf(o);
+        if (font == nullptr)
+            return;
+        font->SetAutomatic(automatic);
+        if (automatic == kAutoStyleSheet_None)
+            font->SetStyleSheetID(id);
+        // The font the sheet stands for is the one drawn.
+        font->ApplyStyleSheet(o.GetRecord(), manager.Get(), true);
+        o.RequestInval();
+    });
+}
+
+void do_ObjectGetStyleSheet(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VFormObject_runtime* object = First(target);
+    const VLayoutObjectFontSpec* font = object != nullptr ? FontOf(*object) : nullptr;
+    VString name;
+    if (font != nullptr && font->GetAutomatic() == kAutoStyleSheet_None) {
+        VRefPtr<VStyleSheetManager> manager =
+            AdoptRef(VStyleSheetManager::RetainManager(DatabaseOf(inLink, target.fForm)));
+        const VStyleSheet* sheet = manager ? manager->GetStyleSheetById(font->GetStyleSheetID()) : nullptr;
+        if (sheet != nullptr)
+            name = sheet->GetName();
+    } else if (font != nullptr) {
+        name = GetAutoStyleSheetName(font->GetAutomatic());
+    }
+    returnString(inLink, name);
+}
+
+// Get style sheet list(names): "__automatic__", then the database's sheets.
+void do_GetStyleSheetList(runtime8zLink* inLink)
+{
+    VDataSource_array_link array(inLink, 1, false);
+    if (!array.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true))
+        return;
+    (void)array.AddString(GetAutoStyleSheetName(kAutoStyleSheet_Normal));
+    VRefPtr<VStyleSheetManager> manager =
+        AdoptRef(VStyleSheetManager::RetainManager(DatabaseOf(inLink, GetCommandFormContext(inLink))));
+    if (manager)
+        for (const auto& [id, sheet] : manager->GetStyleSheets())
+            if (sheet && array.AddString(sheet->GetName()) != 0)
+                break;
+    (void)array.Flush();
+}
+
+// Get style sheet info(name; font; size; style): OK 1 when found.
+void do_GetStyleInfo(runtime8zLink* inLink)
+{
+    VString name;
+    (void)GetStringParam(inLink, 1, name);
+    const EAutoStyleSheetType automatic = GetAutoStyleSheetFromName(name);
+    bool found = false;
+    if (automatic != kAutoStyleSheet_None) {
+        const VAutomaticFont& font = GetAutomaticFont(automatic);
+        SetStringParam(inLink, 2, VString(font.family));
+        SetLongParam(inLink, 3, font.size);
+        SetLongParam(inLink, 4, font.face);
+        found = true;
+    } else if (!name.IsEmpty()) {
+        VRefPtr<VStyleSheetManager> manager =
+            AdoptRef(VStyleSheetManager::RetainManager(DatabaseOf(inLink, GetCommandFormContext(inLink))));
+        if (const VStyleSheet* sheet = FindStyleSheetByName(manager.Get(), name)) {
+            VString fontName;
+            sheet->GetFontNameForThisPlatform(&fontName);
+            SetStringParam(inLink, 2, fontName);
+            SetLongParam(inLink, 3, sheet->GetSizeForThisPlatform());
+            SetLongParam(inLink, 4, sheet->GetFaceForThisPlatform());
+            found = true;
+        }
+    }
+    valuecmds::SetOK(inLink, found);
+}
+
+// ---------------------------------------------------------------------------
+// Justification
+
+// Language values 1 automatic, 2 left, 3 centre, 4 right, 5 justified
+// (styled-document areas only) and the object model's codes.
+constexpr std::pair<int32_t, int32_t> kJustifications[] = {
+    {1, VLayoutObjectFontSpec::kJust_Default}, {2, VLayoutObjectFontSpec::kJust_Left},
+    {3, VLayoutObjectFontSpec::kJust_Center},  {4, VLayoutObjectFontSpec::kJust_Right},
+    {5, VLayoutObjectFontSpec::kJust_Justify},
+};
+constexpr int32_t kUserType_StyledArea = 41;
+
+void do_SetJustification(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    const int32_t value = GetLongParam(inLink, target.fNext);
+    const auto* found = std::find_if(std::begin(kJustifications), std::end(kJustifications),
+                                     [&](const auto& j) { return j.first == value; });
+    if (found == std::end(kJustifications))
+        return;
+    ForEach(target, [&](VFormObject_runtime& o) {
+        VLayoutObjectFontSpec* font = FontOf(o);
+        if (font == nullptr || (value == 5 && UserTypeOf(o) != kUserType_StyledArea))
+            return;
+        font->SetJustification(found->second);
+        o.RequestInval();
+    });
+}
+
+// The last match with a known code wins; OK is 1 when none was found.
+void do_GetObjHJust(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    int32_t result = 0;
+    ForEach(target, [&](VFormObject_runtime& o) {
+        const VLayoutObjectFontSpec* font = FontOf(o);
+        if (font == nullptr)
+            return;
+        for (const auto& [language, code] : kJustifications)
+            if (code == font->GetJustification())
+                result = language;
+    });
+    valuecmds::SetOK(inLink, result == 0);
+    returnLong(inLink, result);
+}
+
+// ---------------------------------------------------------------------------
+// Breaking texts into lines
+
+constexpr int16_t kErr_ArrayExpected = 54;
+
+// Justify text(text; lines; width {; font {; size {; style}}}): the lines
+// that the text breaks into at that width (0: no limit) in that font at 72
+// dots per inch; OK 1 when every line was stored.
+void do_JustifyText(runtime8zLink* inLink)
+{
+    VString text;
+    (void)GetStringParam(inLink, 1, text);
+    if (!IsArrayKind(GetParamKind(inLink, 2))) {
+        SyntaxError(inLink->fBlock, kErr_ArrayExpected);
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    const double width = std::max(0.0, GetRealParam(inLink, 3));
+    VRefPtr<VFont> standard = AdoptRef(VFontMgr::RetainStdFont(12));
+    VString fontName = standard ? standard->GetName() : VFontMgr::GetStdFontName();
+    double size = standard ? standard->GetPixelSize() : 12;
+    int32_t style = 0;
+    if (inLink->fParameterCount >= 4)
+        (void)GetStringParam(inLink, 4, fontName);
+    if (inLink->fParameterCount >= 5)
+        size = GetRealParam(inLink, 5);
+    if (inLink->fParameterCount >= 6)
+        style = GetLongParam(inLink, 6);
+    VLayoutObjectFontSpec face;
+    face.SetFace(int16_t(style & 0xFF));
+    VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainFont(fontName, VFontFace(face.GetVFontFace()), size, 72));
+    VTextLayout layout(text, font.Get());
+    layout.SetMaxWidth(width, true);
+    const std::vector<VString> lines = layout.GetLineTexts();
+    VDataSource_array_link array(inLink, 2, false);
+    if (!array.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true)) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    bool stored = true;
+    for (const VString& line : lines)
+        if (array.AddString(line) != 0) {
+            stored = false;
+            break;
+        }
+    stored = array.Flush() == 0 && stored;
+    valuecmds::SetOK(inLink, stored);
+}
+
+}   // namespace
+
+void InstallFormStyleCommands()
+{
+    static const VCommandHandlerEntry kHandlers[] = {
+        {164, &do_SetFont},
+        {165, &do_SetFontSize},
+        {166, &do_SetFontStyle},
+        {271, &do_SetLegacyColor},
+        {628, &do_SetRGBColors},
+        {706, &do_SetJustification},
+        {707, &do_GetObjHJust},
+        {1069, &do_GetFont},
+        {1070, &do_GetFontSize},
+        {1071, &do_GetFontStyle},
+        {1074, &do_GetRGBColors},
+        {1149, &do_JustifyText},
+        {1255, &do_GetStyleSheetList},
+        {1256, &do_GetStyleInfo},
+        {1257, &do_ObjectSetStyleSheet},
+        {1258, &do_ObjectGetStyleSheet},
+    };
+    AddCommandHandlers(kHandlers);
+}

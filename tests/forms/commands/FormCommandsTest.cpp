@@ -1,0 +1,426 @@
+// The object property and page commands run as method text in a running
+// form: a form of buttons, inputs, a label, a rectangle and a ruler on two
+// pages, loaded from JSON into a form context of a real language context.
+// The method runs while the form handles an event, as form and object
+// methods do, and the test reads back the runtime objects and the
+// variables the method set.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "InterpreterHarness.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObject_StaticText.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "platform/core/VJSONImporter.h"
+
+using namespace ovak;
+
+namespace {
+
+const char* kForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
+ "bOk":{"type":"button","text":"OK","action":"accept","left":10,"top":10,"width":80,"height":24},
+ "bNext":{"type":"button","text":"Next","action":"nextRecord","left":100,"top":10,"width":80,"height":24},
+ "bPlain":{"type":"button","text":"Plain","left":190,"top":10,"width":80,"height":24},
+ "vName":{"type":"input","dataSource":"vName","left":10,"top":50,"width":120,"height":20},
+ "vNum":{"type":"input","dataSource":"vNum","dataSourceTypeHint":"number","left":10,"top":80,"width":120,"height":20},
+ "lTitle":{"type":"text","text":"Hello","left":10,"top":110,"width":120,"height":20},
+ "rBox":{"type":"rectangle","left":200,"top":110,"width":50,"height":40},
+ "rRound":{"type":"rectangle","borderRadius":2,"left":260,"top":110,"width":50,"height":40},
+ "tRuler":{"type":"ruler","dataSource":"vRuler","left":10,"top":160,"width":200,"height":20}
+}},{"objects":{
+ "vName2":{"type":"input","dataSource":"vName","left":10,"top":10,"width":120,"height":20},
+ "bLast":{"type":"button","text":"Last","left":10,"top":40,"width":80,"height":24}
+}},{"objects":{}}]})";
+
+class FormCommands : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        interp_test::SetHeadlessLanguage(false);
+        InstallFormRuntimeCommands();
+        InstallFormRuntime();
+        (void)VI_Manager::Init();
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(fHarness.Run("vName:=\"\"\nvNum:=0\nvRuler:=0"), 0);
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        fDefinition = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Commands"), nullptr, definition.GetObject()));
+        ASSERT_TRUE(fForm.LoadForm(fDefinition.Get()));
+    }
+    // Runs the text as the method of an event of the form (or of inForm).
+    int RunInForm(const std::string& inText, VFormContext_runtime* inForm = nullptr)
+    {
+        VFormContext_runtime& form = inForm != nullptr ? *inForm : fForm;
+        form.PushFormEvent(1, nullptr);
+        const int error = fHarness.Run(inText);
+        form.PopFormEvent();
+        return error;
+    }
+    VFormObject_runtime& Object(const char* inName)
+    {
+        VFormObject_runtime* object = fForm.FindObjectByName(VString(inName));
+        EXPECT_NE(object, nullptr) << inName;
+        return *object;
+    }
+    std::string Title(const char* inName)
+    {
+        VString title;
+        Object(inName).GetTitle(title);
+        return title.ToStdString();
+    }
+
+    interp_test::Harness fHarness;
+    VRefPtr<VJSONForm> fDefinition;
+    VFormContext_runtime fForm{nullptr, nullptr, &fHarness.Context()};
+};
+
+}   // namespace
+
+// A wildcard name changes every match; the getter reads the first match in
+// page and object order.
+TEST_F(FormCommands, ANamePatternChangesEveryMatchAndTheGetterReadsTheFirst)
+{
+    ASSERT_EQ(RunInForm("Button text(*;\"b@\";\"Go\")\nButton text(*;\"bOk\";\"First\")\n"
+                        "vFirst:=Get button text(*;\"b@\")\nvNext:=Get button text(*;\"bNext\")\n"
+                        "vNone:=Get button text(*;\"nothing\")"),
+              0);
+    EXPECT_EQ(Title("bOk"), "First");
+    EXPECT_EQ(Title("bNext"), "Go");
+    EXPECT_EQ(Title("bLast"), "Go");   // on page 2
+    EXPECT_EQ(Title("vName"), "");     // not a match
+    EXPECT_EQ(fHarness.Text("vFirst"), "First");
+    EXPECT_EQ(fHarness.Text("vNext"), "Go");
+    EXPECT_EQ(fHarness.Text("vNone"), "");
+    // A label's title is what it shows.
+    ASSERT_EQ(RunInForm("Button text(*;\"lTitle\";\"Bye\")\nvLabel:=Get button text(*;\"lTitle\")"), 0);
+    EXPECT_EQ(fHarness.Text("vLabel"), "Bye");
+}
+
+// A variable designates every object that shows it, on every page.
+TEST_F(FormCommands, AVariableDesignatesItsObjectsOnEveryPage)
+{
+    ASSERT_EQ(RunInForm("Set object visible(vName;False)\nvShown:=Get visible(*;\"vName2\")\n"
+                        "Set enabled(vName;False)\nvEnabled:=Is enable(vName)\nvOther:=Get visible(*;\"vNum\")"),
+              0);
+    EXPECT_TRUE(Object("vName").IsHidden());
+    EXPECT_TRUE(Object("vName2").IsHidden());
+    EXPECT_FALSE(Object("vNum").IsHidden());
+    EXPECT_FALSE(fHarness.Bool("vShown"));
+    EXPECT_FALSE(fHarness.Bool("vEnabled"));
+    EXPECT_TRUE(fHarness.Bool("vOther"));
+    EXPECT_FALSE(Object("vName2").IsEnabled());
+    ASSERT_EQ(RunInForm("Set object enterable(vName;False)\nvEnterable:=Get enterable(*;\"vName2\")"), 0);
+    EXPECT_FALSE(fHarness.Bool("vEnterable"));
+    EXPECT_FALSE(Object("vName").IsEntry());
+    ASSERT_EQ(RunInForm("Set object enterable(*;\"vName\";True)\nvEnterable:=Get enterable(*;\"vName\")"), 0);
+    EXPECT_TRUE(fHarness.Bool("vEnterable"));
+    EXPECT_FALSE(Object("vName2").IsEntry());
+}
+
+// Dimming by name leaves buttons with another action than accept or cancel.
+TEST_F(FormCommands, DisablingButtonsByNameSkipsOtherActions)
+{
+    ASSERT_EQ(RunInForm("Disable button(*;\"b@\")"), 0);
+    EXPECT_TRUE(Object("bOk").IsDimmed());
+    EXPECT_TRUE(Object("bPlain").IsDimmed());
+    EXPECT_FALSE(Object("bNext").IsDimmed());
+    ASSERT_EQ(RunInForm("Enable button(*;\"bOk\")"), 0);
+    EXPECT_FALSE(Object("bOk").IsDimmed());
+}
+
+TEST_F(FormCommands, RectanglesMoveResizeAndNormalise)
+{
+    struct Case {
+        const char* code;
+        VRect expected;   // of bPlain, designed at (190, 10, 80, 24)
+    } cases[] = {
+        {"Set object rectangle(*;\"bPlain\";10;0;0;0)", {200, 10, 80, 24}},
+        {"Set object rectangle(*;\"bPlain\";5;6;10;-4)", {195, 16, 90, 20}},
+        // Absolute with '*': left and right swapped, 10 wide, 0 high.
+        {"Set object rectangle(*;\"bPlain\";10;0;0;0;*)", {0, 0, 10, 0}},
+        {"Object set coordinates(*;\"bPlain\";30;40)", {30, 40, 80, 24}},
+        {"Object set coordinates(*;\"bPlain\";30;40;50)", {30, 40, 20, 24}},
+        {"Object set coordinates(*;\"bPlain\";30;40;50;100)", {30, 40, 20, 60}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_TRUE(Object("bPlain").SetDesignRect(VRect{190, 10, 80, 24}, false, 0));
+        ASSERT_EQ(RunInForm(c.code), 0);
+        const VRect r = Object("bPlain").GetDesignRect();
+        EXPECT_EQ(r.x, c.expected.x);
+        EXPECT_EQ(r.y, c.expected.y);
+        EXPECT_EQ(r.width, c.expected.width);
+        EXPECT_EQ(r.height, c.expected.height);
+    }
+    // The union of every match; zeros when nothing matches.
+    ASSERT_TRUE(Object("bPlain").SetDesignRect(VRect{190, 10, 80, 24}, false, 0));
+    ASSERT_EQ(RunInForm("Get object rectangle(*;\"b@\";vL;vT;vR;vB)\nGet object rectangle(*;\"zz\";vL2;vT2;vR2;vB2)"),
+              0);
+    EXPECT_EQ(fHarness.Real("vL"), 10);
+    EXPECT_EQ(fHarness.Real("vT"), 10);
+    EXPECT_EQ(fHarness.Real("vR"), 270);
+    EXPECT_EQ(fHarness.Real("vB"), 64);   // bLast on page 2 reaches 40 + 24
+    EXPECT_EQ(fHarness.Real("vR2"), 0);
+}
+
+TEST_F(FormCommands, PropertiesKeepOnlyWhatTheyAccept)
+{
+    ASSERT_EQ(RunInForm("Object set rotation(*;\"lTitle\";45)\nvA:=Object get rotation(*;\"lTitle\")\n"
+                        "Object set rotation(*;\"lTitle\";90)\nvB:=Object get rotation(*;\"lTitle\")"),
+              0);
+    EXPECT_EQ(fHarness.Real("vA"), 0);
+    EXPECT_EQ(fHarness.Real("vB"), 90);
+    // Corner radius only on rectangles with corners; the type of each object.
+    ASSERT_EQ(RunInForm("Set corner radius(*;\"@\";7)\nvR:=Get corner radius(*;\"rRound\")\n"
+                        "vR3:=Get corner radius(*;\"rBox\")\nvTypeRound:=Object get type(*;\"rRound\")\n"
+                        "vR2:=Get corner radius(*;\"bOk\")\nvType:=Object get type(*;\"rBox\")\n"
+                        "vTypeLabel:=Object get type(*;\"lTitle\")\nvTypeNone:=Object get type(*;\"zz\")"),
+              0);
+    EXPECT_EQ(fHarness.Real("vR"), 7);
+    EXPECT_EQ(fHarness.Real("vR2"), 0);
+    EXPECT_EQ(fHarness.Real("vR3"), 0);
+    EXPECT_EQ(fHarness.Real("vTypeRound"), 33);
+    EXPECT_EQ(fHarness.Real("vType"), 31);
+    EXPECT_EQ(fHarness.Real("vTypeLabel"), 1);
+    EXPECT_EQ(fHarness.Real("vTypeNone"), 0);
+    // Place holders, entry filters and border styles read back.
+    ASSERT_EQ(RunInForm("Object set place holder(*;\"vName\";\"Your name\")\n"
+                        "vHolder:=Object get place holder(*;\"vName\")\n"
+                        "Set entry filter(*;\"vName\";\"&9\")\nvFilter:=Get filter(*;\"vName\")\n"
+                        "Object set border style(*;\"vName\";2)\nvBorder:=Object get border style(*;\"vName\")"),
+              0);
+    EXPECT_EQ(fHarness.Text("vHolder"), "Your name");
+    EXPECT_EQ(fHarness.Text("vFilter"), "&9");
+    EXPECT_EQ(fHarness.Real("vBorder"), 2);
+}
+
+TEST_F(FormCommands, ActionsByNameOrLegacyCode)
+{
+    ASSERT_EQ(RunInForm("Object set action(*;\"bPlain\";\"cancel\")\nvName1:=Object get action ex(*;\"bPlain\")\n"
+                        "vCode:=Object get action(*;\"bPlain\")\nvOk:=Object get action ex(*;\"bOk\")"),
+              0);
+    EXPECT_EQ(fHarness.Text("vName1"), "cancel");
+    EXPECT_NE(fHarness.Text("vCode"), "0");
+    EXPECT_EQ(fHarness.Text("vOk"), "accept");
+    // The legacy code read back names the same action again.
+    ASSERT_EQ(RunInForm("Object set action(*;\"bNext\";vCode)\nvName2:=Object get action ex(*;\"bNext\")"), 0);
+    EXPECT_EQ(fHarness.Text("vName2"), "cancel");
+}
+
+// A function key is kept as its code and read back as its name; a key text
+// holding a control character changes nothing.
+TEST_F(FormCommands, ShortcutsKeepKeyCodesOfNamedKeys)
+{
+    ASSERT_EQ(RunInForm("Object set short cut(*;\"bOk\";\"[F5]\";256+512+1024)\n"
+                        "Object get short cut(*;\"bOk\";vKey;vModifiers)"),
+              0);
+    const lienobj* record = Object("bOk").GetActiveRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(record->shortcutKey, 0);
+    EXPECT_TRUE(record->shortcutText.IsEmpty());
+    EXPECT_EQ(fHarness.Text("vKey"), "[F5]");
+    EXPECT_EQ(fHarness.Real("vModifiers"), 256 + 512);   // caps lock dropped
+    ASSERT_EQ(RunInForm("Object set short cut(*;\"bOk\";\"a\"+Character of code(9))\nObject get short "
+                        "cut(*;\"bOk\";vKey;vModifiers)"),
+              0);
+    EXPECT_EQ(fHarness.Text("vKey"), "[F5]");
+    ASSERT_EQ(RunInForm("Object set short cut(*;\"bOk\";\"k\")\nObject get short cut(*;\"bOk\";vKey;vModifiers)"), 0);
+    EXPECT_EQ(fHarness.Text("vKey"), "k");
+    EXPECT_EQ(fHarness.Real("vModifiers"), 0);
+}
+
+TEST_F(FormCommands, LimitsOfRulersAndNumericInputs)
+{
+    ASSERT_EQ(RunInForm("Object set maximum value(*;\"tRuler\";50)\nObject get maximum value(*;\"tRuler\";vMax)\n"
+                        "Object set minimum value(*;\"vNum\";-3)\nObject get minimum value(*;\"vNum\";vMin)"),
+              0);
+    EXPECT_EQ(fHarness.Real("vMax"), 50);
+    EXPECT_EQ(fHarness.Real("vMin"), -3);
+    // A text is no number: error 18, and the minimum stays.
+    EXPECT_EQ(RunInForm("Object set minimum value(*;\"vNum\";\"abc\")"), 18);
+    ASSERT_EQ(RunInForm("Object get minimum value(*;\"vNum\";vMin)"), 0);
+    EXPECT_EQ(fHarness.Real("vMin"), -3);
+}
+
+// Outside a form the setters change nothing and raise nothing; the getters
+// give their neutral values.
+TEST_F(FormCommands, OutsideAFormNothingHappens)
+{
+    ASSERT_EQ(fHarness.Run("Button text(*;\"bOk\";\"X\")\nSet object visible(*;\"@\";False)\n"
+                           "vT:=Get button text(*;\"bOk\")\nvV:=Get visible(*;\"bOk\")\nvP:=Current form page"),
+              0);
+    EXPECT_EQ(Title("bOk"), "OK");
+    EXPECT_FALSE(Object("bOk").IsHidden());
+    EXPECT_EQ(fHarness.Text("vT"), "");
+    EXPECT_FALSE(fHarness.Bool("vV"));
+    EXPECT_EQ(fHarness.Real("vP"), 0);
+}
+
+// Without a data entry the form changes page at once, within its pages.
+TEST_F(FormCommands, PagesOfAFormWithoutDataEntry)
+{
+    struct Case {
+        const char* code;
+        int32_t page;
+    } cases[] = {
+        {"Go to page(2)", 2},    {"Go to page(0)", 1},       {"Go to page(-3)", 1},
+        {"Go to page(99)", 3},   {"Go to last page", 3},     {"Go to next page", 3},
+        {"Go to first page", 1}, {"Go to previous page", 1}, {"Go to next page", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_EQ(RunInForm(std::string(c.code) + "\nvPage:=Current form page"), 0);
+        EXPECT_EQ(fForm.GetCurrentPage(), c.page);
+        EXPECT_EQ(fHarness.Real("vPage"), c.page);
+    }
+}
+
+// In a data entry the page waits until the event cycle ends; going back to
+// the current page replaces a pending page.
+TEST_F(FormCommands, ADataEntryChangesPageWhenTheCycleEnds)
+{
+    saisierec_runtime entry(nullptr, nullptr, &fHarness.Context(), VWindow());
+    ASSERT_TRUE(entry.LoadForm(fDefinition.Get()));
+    ASSERT_EQ(RunInForm("Go to page(2)\nvPage:=Current form page", &entry), 0);
+    EXPECT_EQ(fHarness.Real("vPage"), 1);
+    EXPECT_EQ(entry.GetPendingPage(), 2);
+    ASSERT_EQ(RunInForm("Go to page(1)", &entry), 0);
+    EXPECT_EQ(entry.GetPendingPage(), 1);
+    entry.CycleEnded();
+    EXPECT_EQ(entry.GetCurrentPage(), 1);
+    // Steps count from the pending page.
+    ASSERT_EQ(RunInForm("Go to next page\nGo to next page", &entry), 0);
+    EXPECT_EQ(entry.GetPendingPage(), 3);
+    entry.CycleEnded();
+    EXPECT_EQ(entry.GetCurrentPage(), 3);
+    EXPECT_EQ(entry.GetPendingPage(), -1);
+    // On the last page, next page does nothing.
+    ASSERT_EQ(RunInForm("Go to next page", &entry), 0);
+    EXPECT_EQ(entry.GetPendingPage(), -1);
+    // Accept and cancel end the data entry.
+    ASSERT_EQ(RunInForm("Cancel entry", &entry), 0);
+    EXPECT_TRUE(entry.IsDone());
+    EXPECT_FALSE(entry.IsAccepted());
+}
+
+// A format text changes what the input shows; a built-in format code
+// is kept adapted to the input's kind and read back as its code.
+TEST_F(FormCommands, DisplayFormatsChangeWhatInputsShow)
+{
+    ASSERT_EQ(RunInForm("vNum:=3.5\nSet display format(*;\"vNum\";\"##0.00\")\nvFormat:=Get object format(*;\"vNum\")"),
+              0);
+    EXPECT_EQ(fHarness.Text("vFormat"), "##0.00");
+    auto& number = dynamic_cast<VFormObject_Control&>(Object("vNum"));
+    VString shown;
+    ASSERT_TRUE(number.GetTextValueForDisplay(shown, nullptr));
+    EXPECT_EQ(shown.ToStdString(), "3.50");
+
+    // Built-in format 3 (a date format) on the text input: stored coded.
+    ASSERT_EQ(RunInForm("Set display format(*;\"vName\";Character of code(103))\nvCode:=Code of character(Get object "
+                        "format(*;\"vName\"))\n"
+                        "vOther:=Get object format(*;\"vNum\")"),
+              0);
+    const lienobj* record = Object("vName").GetActiveRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->format[0], 4);   // the coded form
+    EXPECT_EQ(record->format[3], 3);
+    EXPECT_EQ(fHarness.Real("vCode"), 3);
+    EXPECT_EQ(fHarness.Text("vOther"), "##0.00");
+}
+
+// The event tests answer by their command's events; the event code is the
+// running event's, 0 outside a form event; no key is handled outside one.
+TEST_F(FormCommands, EventTestsAnswerForTheirEvents)
+{
+    struct Case {
+        int32_t event;
+        const char* expected;   // On before, during, after event
+    } cases[] = {
+        {1, "TFF"}, {8, "TTF"}, {13, "FTF"}, {3, "FFT"}, {23, "FTF"}, {24, "FFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.event);
+        fForm.PushFormEvent(c.event, nullptr);
+        const int error = fHarness.Run("vB:=On before event\nvD:=On during event\nvA:=On after event\n"
+                                       "vCode:=Get layout event\nvKey:=Get key");
+        fForm.PopFormEvent();
+        ASSERT_EQ(error, 0);
+        std::string flags;
+        for (const char* name : {"vB", "vD", "vA"})
+            flags += fHarness.Bool(name) ? "T" : "F";
+        EXPECT_EQ(flags, c.expected);
+        EXPECT_EQ(fHarness.Real("vCode"), c.event);
+        EXPECT_EQ(fHarness.Text("vKey"), "");
+    }
+    ASSERT_EQ(fHarness.Run("vCode:=Get layout event\nvBefore:=On before event\nFilter char(\"z\")"), 0);
+    EXPECT_EQ(fHarness.Real("vCode"), 0);
+    EXPECT_FALSE(fHarness.Bool("vBefore"));
+}
+
+// The objects of the form by scope, with their pages; the entry order set
+// for a page and the one in use.
+TEST_F(FormCommands, FormObjectsAndEntryOrder)
+{
+    ASSERT_EQ(
+        RunInForm("Declare text array(aNames;0)\nDeclare longint array(aPages;0)\n"
+                  "Get form objects(aNames;aPtrs;aPages)\nvAll:=Array length(aNames)\nvOK:=OK\n"
+                  "vLastPage:=aPages{Array length(aPages)}\nGet form objects(aNames;*)\nvPage:=Array length(aNames)\n"
+                  "Get form objects(aNames;aPtrs;aPages;4)\nvInherited:=Array length(aNames)"),
+        0);
+    EXPECT_EQ(fHarness.Real("vAll"), 11);
+    EXPECT_EQ(fHarness.Real("vOK"), 1);
+    EXPECT_EQ(fHarness.Real("vLastPage"), 2);
+    EXPECT_EQ(fHarness.Real("vPage"), 9);   // page 1 only
+    EXPECT_EQ(fHarness.Real("vInherited"), 0);
+
+    ASSERT_EQ(RunInForm("Declare text array(aOrder;2)\naOrder{1}:=\"vNum\"\naOrder{2}:=\"vName\"\n"
+                        "Declare text array(aSet;0)\nDeclare text array(aUsed;0)\n"
+                        "Declare text array(aOther;3)\nForm set tab order(aOrder)\nForm get tab order(aSet)\n"
+                        "Form get tab order(aUsed;*)\nForm get tab order(aOther;2)\n"
+                        "vSet:=aSet{1}+\",\"+aSet{2}\nvUsed:=Array length(aUsed)\n"
+                        "vOther:=Array length(aOther)"),
+              0);
+    EXPECT_EQ(fHarness.Text("vSet"), "vNum,vName");
+    EXPECT_EQ(fHarness.Real("vOther"), 0);   // page 2 has none set
+    // The order in use starts with the named objects.
+    const std::vector<VFormObject_runtime*>& used = fForm.GetTabOrder().GetOrder();
+    EXPECT_EQ(fHarness.Real("vUsed"), double(used.size()));
+    if (used.size() >= 2) {
+        EXPECT_EQ(used[0]->GetName().ToStdString(), "vNum");
+        EXPECT_EQ(used[1]->GetName().ToStdString(), "vName");
+    }
+}
+
+// Resizing limits need a data entry; one outside 0 to 32767 raises error
+// 53 and changes nothing.
+TEST_F(FormCommands, ResizingLimitsOfADataEntry)
+{
+    saisierec_runtime entry(nullptr, nullptr, &fHarness.Context(), VWindow());
+    ASSERT_TRUE(entry.LoadForm(fDefinition.Get()));
+    ASSERT_EQ(RunInForm("Set form resizable(True;100;900)\nGet horizontal resizing(vResizable;vMin;vMax)", &entry), 0);
+    EXPECT_TRUE(fHarness.Bool("vResizable"));
+    EXPECT_EQ(fHarness.Real("vMin"), 100);
+    EXPECT_EQ(fHarness.Real("vMax"), 900);
+    int16_t minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;
+    entry.GetMinMaxWindowBounds(minWidth, maxWidth, minHeight, maxHeight);
+    EXPECT_EQ(maxWidth, 900);
+
+    EXPECT_EQ(RunInForm("Set form resizable(False;100;40000)", &entry), 53);
+    ASSERT_EQ(RunInForm("Get horizontal resizing(vResizable;vMin;vMax)\nGet form resizable(False)\n"
+                        "Get vertical resizing(vVertical)",
+                        &entry),
+              0);
+    EXPECT_TRUE(fHarness.Bool("vResizable"));
+    EXPECT_EQ(fHarness.Real("vMax"), 900);
+    EXPECT_FALSE(fHarness.Bool("vVertical"));
+    // Without a data entry nothing changes.
+    ASSERT_EQ(RunInForm("Set form resizable(False;1;2)\nGet horizontal resizing(vResizable)"), 0);
+    EXPECT_TRUE(fHarness.Bool("vResizable") == (fForm.GetHeader()->fixedWidth == 0));
+}
