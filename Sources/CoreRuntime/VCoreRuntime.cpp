@@ -56,6 +56,8 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_ldap();
     coreruntime::InstallCommands_passwords();
     coreruntime::InstallCommands_encryption();
+    coreruntime::InstallCommands_system();
+    coreruntime::InstallCommands_clipboard();
 }
 
 }  // namespace ovak

@@ -50,5 +50,7 @@ void InstallCommands_communication();
 void InstallCommands_ldap();
 void InstallCommands_passwords();
 void InstallCommands_encryption();
+void InstallCommands_system();
+void InstallCommands_clipboard();
 
 }  // namespace ovak::coreruntime
