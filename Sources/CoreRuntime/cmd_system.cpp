@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
@@ -328,6 +329,49 @@ void do_MacToWin(runtime8zLink* inLink)
 
 void do_IsFontDirectWrite(runtime8zLink* inLink) { returnBool(inLink, false); }
 
+// The user interface languages of the system as BCP 47 codes, in the
+// order LANGUAGE gives them, else the language of LANG ("fr_CA.UTF-8"
+// gives "fr-CA"); "C" and "POSIX" name no language.
+std::vector<VString> sys_UILanguages()
+{
+    std::vector<std::string> names;
+    const char* list = std::getenv("LANGUAGE");
+    if (list != nullptr && *list != 0) {
+        std::string rest(list);
+        size_t start = 0;
+        while (start <= rest.size()) {
+            const size_t colon = rest.find(':', start);
+            names.push_back(rest.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
+            if (colon == std::string::npos)
+                break;
+            start = colon + 1;
+        }
+    } else {
+        const char* lang = std::getenv("LC_ALL");
+        if (lang == nullptr || *lang == 0)
+            lang = std::getenv("LANG");
+        if (lang != nullptr)
+            names.emplace_back(lang);
+    }
+    std::vector<VString> codes;
+    for (std::string name : names) {
+        name = name.substr(0, name.find_first_of(".@"));
+        if (name.empty() || name == "C" || name == "POSIX")
+            continue;
+        for (char& c : name)
+            if (c == '_')
+                c = '-';
+        bool seen = false;
+        for (const VString& code : codes)
+            seen = seen || code == VString(name.c_str());
+        if (!seen)
+            codes.emplace_back(name.c_str());
+    }
+    return codes;
+}
+
+void do_GetUserUILanguages(runtime8zLink* inLink) { (void)systemcmds::SetTextArrayParam(inLink, 1, sys_UILanguages()); }
+
 }  // namespace
 
 void InstallCommands_system()
@@ -343,6 +387,7 @@ void InstallCommands_system()
     static const VCommandHandlerEntry kPrivate[] = {
         {1360, &do_WaitForExternalProcess},
         {1394, &do_IsFontDirectWrite},
+        {1381, &do_GetUserUILanguages},
     };
     AddPrivateCommandHandlers(kPrivate);
 }

@@ -52,5 +52,6 @@ void InstallCommands_passwords();
 void InstallCommands_encryption();
 void InstallCommands_system();
 void InstallCommands_clipboard();
+void InstallCommands_8zenvironment();
 
 }  // namespace ovak::coreruntime
