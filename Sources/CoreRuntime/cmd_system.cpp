@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Sources/CoreRuntime/VJSONFileObject.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
@@ -16,14 +17,19 @@
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VChecksum.h"
 #include "platform/core/VEnvironmentVariables.h"
+#include "platform/core/VFile.h"
+#include "platform/graphics/VFont.h"
 #include "platform/core/VString.h"
 #include "platform/ipc/VProcessLauncher.h"
 #include "platform/ipc/VTask.h"
 #include "security/VSecurityManager.h"
 #include "values/ChampVar.h"
+#include "values/calling/VDialogPresenter.h"
+#include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/VLanguageErrors.h"
 #include "values/datasources/VDataSource.h"
+#include "values/datasources/VDataSourceProxy.h"
 
 extern char** environ;
 
@@ -329,6 +335,107 @@ void do_MacToWin(runtime8zLink* inLink)
 
 void do_IsFontDirectWrite(runtime8zLink* inLink) { returnBool(inLink, false); }
 
+// Font lists: family names (kind 0, and 1: every installed font is
+// active), full names ('*'), the recently used names (2); error 59 for
+// another kind, the array untouched.
+void do_FontList(runtime8zLink* inLink)
+{
+    std::vector<VString> names;
+    if (inLink->fParameterCount == 2 && IsStarParam(inLink, 2)) {
+        VFontMgr::GetSystemFontFullNames(names);
+    } else if (inLink->fParameterCount == 2) {
+        switch (GetLongParam(inLink, 2)) {
+            case 0:
+            case 1: VFontMgr::GetSystemFontFamilies(names); break;
+            case 2: names = VFontMgr::GetLastUsedFontNames(); break;
+            default: SyntaxError(inLink->fBlock, sys_kErrBadValue); return;
+        }
+    } else {
+        VFontMgr::GetSystemFontFamilies(names);
+    }
+    (void)systemcmds::SetTextArrayParam(inLink, 1, names);
+}
+
+void do_FontStyleList(runtime8zLink* inLink)
+{
+    VString family;
+    if (!GetStringParam(inLink, 1, family))
+        return;
+    std::vector<VString> styles, fullNames;
+    VFontMgr::GetSystemFontStyles(family, styles, fullNames);
+    if (systemcmds::SetTextArrayParam(inLink, 2, styles))
+        (void)systemcmds::SetTextArrayParam(inLink, 3, fullNames);
+}
+
+// Legacy font numbers name no font here: the standard font for 0, else nothing.
+void do_FontName(runtime8zLink* inLink)
+{
+    returnString(inLink, GetLongParam(inLink, 1) == 0 ? VFontMgr::GetStdFontName() : VString());
+}
+
+void do_SetRecentFonts(runtime8zLink* inLink)
+{
+    const uint8_t kind = GetParamKind(inLink, 1);
+    if (kind != CV_StrArray && kind != CV_StrUnicodeArray && kind != CV_StrFixArray) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    VDataSource_array_link array(inLink, 1, true);
+    std::vector<VString> families, fullNames;
+    VFontMgr::GetSystemFontFamilies(families);
+    VFontMgr::GetSystemFontFullNames(fullNames);
+    std::vector<VString> wanted;
+    const int32_t count = array.GetTarget() != nullptr ? array.GetCount() : 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        VString name;
+        if (array.GetString(i, name) != kDS_OK)
+            continue;
+        const auto known = [&](const std::vector<VString>& inList) {
+            for (const VString& n : inList)
+                if (n == name)
+                    return true;
+            return false;
+        };
+        if (known(families) || known(fullNames))
+            wanted.push_back(name);
+    }
+    // The list holds the most recent first: the array's last name ends on top.
+    VFontMgr::GetLastUsedFontNameMgr().Clear();
+    for (const VString& name : wanted)
+        VFontMgr::AddLastUsedFontName(name, false);
+    valuecmds::SetOK(inLink, true);
+}
+
+// The File object of the font's file, or undefined.
+void do_FontFile(runtime8zLink* inLink)
+{
+    VString name;
+    int32_t style = 0;
+    if (!GetStringParam(inLink, 1, name))
+        return;
+    (void)GetLongOptParam(inLink, 2, style);
+    const VString path = VFontMgr::GetSystemFontFile(name, (style & 1) != 0, (style & 2) != 0);
+    if (path.IsEmpty()) {
+        returnJSONValue(inLink, VJSONValue(), CV_Undefined);
+        return;
+    }
+    VRefPtr<VFile> file = AdoptRef(new (std::nothrow) VFile(VFilePath(path)));
+    if (file == nullptr || !file->IsValid()) {
+        returnJSONValue(inLink, VJSONValue(), CV_Undefined);
+        return;
+    }
+    const VJSONValue value = fileobject::BuildFileValue(file.Get(), FileObject::kFileSystemItem, nullptr);
+    returnJSONObject(inLink, value.GetObject());
+}
+
+// The pickers need a form with a focused object; headless they are logged.
+void do_DisplayPicker(runtime8zLink* inLink)
+{
+    I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
+    if (presenter != nullptr && presenter->IsHeadless())
+        (void)presenter->InterceptDialog(VString(inLink->fCommandNumber == 1303 ? "font picker" : "color picker"));
+}
+
 // The user interface languages of the system as BCP 47 codes, in the
 // order LANGUAGE gives them, else the language of LANG ("fr_CA.UTF-8"
 // gives "fr-CA"); "C" and "POSIX" name no language.
@@ -382,6 +489,13 @@ void InstallCommands_system()
         {1147, &do_GetDigest},
         {463, &do_MacToWin},
         {464, &do_MacToWin},
+        {460, &do_FontList},
+        {1362, &do_FontStyleList},
+        {462, &do_FontName},
+        {1305, &do_SetRecentFonts},
+        {1700, &do_FontFile},
+        {1303, &do_DisplayPicker},
+        {1304, &do_DisplayPicker},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivate[] = {
