@@ -140,3 +140,33 @@ TEST(EnvironmentInfo, UserInterfaceLanguages)
     ::setenv("LANGUAGE", language.c_str(), 1);
     ::setenv("LANG", lang.c_str(), 1);
 }
+
+TEST(EnvironmentCommands, EuroSelectorsAndFeatures)
+{
+    const struct {
+        const char* fExpression;
+        double fValue;
+    } cases[] = {
+        {"Euro converter(100;\"DEM\";\"FRF\")", 335.39},
+        {"Euro converter(1;\"EUR\";\"ITL\")", 1936},
+        {"Euro converter(10;\"XXX\";\"EUR\")", 0},
+        {"Euro converter(12.345;\"EUR\";\"EUR\")", 12.345},
+        {"Euro converter(100;\"FRF\";\"EUR\")", 15.24},
+        {"Euro converter(1;\"EUR\";\"DEM\")", 1.96},
+        {"_8Z With feature(98901)", 1},
+        {"_8Z With feature(\"WITH_DATA_ENCRYPT\")", 1},
+        {"_8Z With feature(12345)", 0},
+        {"Environment value(\"ab\";vV)", -1},
+        {"Environment value(\"8thr\";vV)", 0},
+        {"Environment value(\"cput\";vV)", -5551},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        ASSERT_EQ(h.Run(std::string("vV:=7\nvR:=") + c.fExpression), 0) << c.fExpression;
+        EXPECT_NEAR(h.Real("vR"), c.fValue, 1e-9) << c.fExpression;
+    }
+    Harness h;
+    ASSERT_EQ(h.Run("vV:=7\nvR:=Environment value(\"cput\";vV)\nvW:=7\nvS:=Environment value(\"8thr\";vW)"), 0);
+    EXPECT_EQ(h.Real("vV"), 0);
+    EXPECT_EQ(h.Real("vW"), 0);   // a cooperative process
+}
