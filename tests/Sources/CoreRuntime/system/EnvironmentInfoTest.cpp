@@ -170,3 +170,33 @@ TEST(EnvironmentCommands, EuroSelectorsAndFeatures)
     EXPECT_EQ(h.Real("vV"), 0);
     EXPECT_EQ(h.Real("vW"), 0);   // a cooperative process
 }
+
+TEST(EnvironmentCommands, MachineFoldersAndVersion)
+{
+    const char* savedTmp = std::getenv("TMPDIR");
+    const std::string tmp = savedTmp != nullptr ? savedTmp : "";
+    ::setenv("TMPDIR", "/var/tmp", 1);
+    Harness h;
+    ASSERT_EQ(h.Run("vM:=Current machine\nvU:=Current machine owner\nvT:=Temporary folder\nvS0:=System folder\n"
+                    "vS1:=System folder(1)\nvS9:=System folder(99)\nvV:=Application version\n"
+                    "vVAll:=Application version(*)\nvB:=5\nvV1:=Application version(vB)\nvC:=5\n"
+                    "vV2:=Application version(vC;*)\nvType:=Application type\nvVType:=Version type"),
+              0);
+    if (savedTmp != nullptr)
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(h.Text("vM"), Tool("hostname"));
+    EXPECT_EQ(h.Text("vU"), Tool("id -un"));
+    EXPECT_EQ(h.Text("vT"), "/var/tmp/");
+    EXPECT_EQ(h.Text("vS0"), "/");
+    EXPECT_EQ(h.Text("vS1"), "/usr/share/fonts/");
+    EXPECT_EQ(h.Text("vS9"), "");
+    EXPECT_EQ(h.Text("vV"), "1802");
+    EXPECT_EQ(h.Text("vVAll"), "F0011802");
+    EXPECT_EQ(h.Text("vV1"), "1802");
+    EXPECT_EQ(h.Real("vB"), 0);
+    EXPECT_EQ(h.Text("vV2"), "F0011802");
+    EXPECT_EQ(h.Real("vType"), 1);
+    EXPECT_EQ(h.Real("vVType"), 6);
+}
