@@ -169,7 +169,7 @@ const struct {
     const char* fCode;
     double fRate;
 } env8z_kEuroRates[] = {
-    {"ATS", 13.7603}, {"FIM", 5.94573}, {"IEP", 0.787564}, {"NLG", 2.20371}, {"FRF", 6.55957},  {"DEM", 1.95583},
+    {"ATS", 13.7603}, {"FIM", 5.94573}, {"IEP", 0.787564}, {"NLG", 2.20371}, {"FRF", 6.55957}, {"DEM", 1.95583},
     {"PTE", 200.482}, {"ITL", 1936.27}, {"ESP", 166.386},  {"LUF", 40.3399}, {"BEF", 40.3399}, {"GRD", 340.75},
 };
 
@@ -248,24 +248,43 @@ void do_WithFeature(runtime8zLink* inLink)
         const char* fName;
         int32_t fNumber;
     } kFeatures[] = {
-        {"VRICHTEXT_ENABLE_TABLES", 32168}, {"VTEXTSTYLE_ENABLE_EX_URLS", 87189}, {"VRICHTEXT_ENABLE_EX_URLS", 87189},
-        {"WRITE_ENABLE_COMMANDS_PH17", 89432}, {"VTEXTSTYLE_ENABLE_IMAGE_EXPRESSIONS", 87172},
-        {"VRICHTEXT_ENABLE_IMAGE_EXPRESSIONS", 87172}, {"VRICHTEXT_ENABLE_PAPER_BOX", 89928},
-        {"WITH_XML_CASE_SENSITIVITY_OPTION", 89783}, {"VRICHTEXT_ENABLE_FIXED_IMAGES", 13250},
-        {"WITH_WRITE_GET_ELEMENT_BY_ID", 91953}, {"VRICHTEXT_ENABLE_TAB_LEADINGS", 93538},
-        {"WRITE_ENABLE_PICTURE_OBJECT", 95082}, {"VRICHTEXT_ENABLE_PAGINATION_COLUMNS", 88176},
-        {"WITH_WRITE_COMMANDS_95099", 95099}, {"WITH_WRITE_COMMANDS_95321", 95321},
-        {"VRICHTEXT_ENABLE_FIXED_IMAGES_EXPRESSIONS", 94584}, {"WITH_WRITE_FIXED_IMAGES_EXPRESSIONS", 94584},
-        {"WRITE_ENABLE_SECTION_OBJECT", 25770}, {"WITH_WRITE_SECTION_OBJECT", 25770},
-        {"VRICHTEXT_ENABLE_PAGINATION_TABLES", 41678}, {"WITH_WRITE_PAGINATION_TABLES", 41678},
-        {"WRITE_ENABLE_EXPORT_DOCX", 98154}, {"WITH_WRITE_EXPORT_DOCX", 98154},
-        {"WITH_WRITE_VIRTUAL_STRUCT_NAMES", 97778}, {"WITH_WRITE_POSITION_COORDINATES", 98999},
-        {"WITH_WRITE_RULER_VERTICAL", 30074}, {"WITH_WRITE_LINK_8Z_METHOD", 102810},
-        {"WITH_WRITE_SIMPLIFIED_COMMANDS", 101770}, {"WITH_WRITE_NEW_TABS", 103897},
-        {"WITH_WRITE_VIEW_COMMANDS", 13150}, {"WITH_WRITE_DEFAULT_FONT_SUBSTITUTE", 105079},
-        {"WITH_WRITE_STYLE_SHEET_COMMANDS", 15855}, {"WITH_WRITE_EVAL_PAGE_NUMBER_IN_BODY", 109642},
-        {"WITH_WRITE_UI_RESIZE_COLUMNS", 109624}, {"WITH_WRITE_TABLE_COMMANDS_2", 98220},
-        {"WITH_WRITE_HEADER_FOOTER_FIXED_HEIGHT", 110159}, {"WITH_DATA_ENCRYPT", 98901},
+        {"VRICHTEXT_ENABLE_TABLES", 32168},
+        {"VTEXTSTYLE_ENABLE_EX_URLS", 87189},
+        {"VRICHTEXT_ENABLE_EX_URLS", 87189},
+        {"WRITE_ENABLE_COMMANDS_PH17", 89432},
+        {"VTEXTSTYLE_ENABLE_IMAGE_EXPRESSIONS", 87172},
+        {"VRICHTEXT_ENABLE_IMAGE_EXPRESSIONS", 87172},
+        {"VRICHTEXT_ENABLE_PAPER_BOX", 89928},
+        {"WITH_XML_CASE_SENSITIVITY_OPTION", 89783},
+        {"VRICHTEXT_ENABLE_FIXED_IMAGES", 13250},
+        {"WITH_WRITE_GET_ELEMENT_BY_ID", 91953},
+        {"VRICHTEXT_ENABLE_TAB_LEADINGS", 93538},
+        {"WRITE_ENABLE_PICTURE_OBJECT", 95082},
+        {"VRICHTEXT_ENABLE_PAGINATION_COLUMNS", 88176},
+        {"WITH_WRITE_COMMANDS_95099", 95099},
+        {"WITH_WRITE_COMMANDS_95321", 95321},
+        {"VRICHTEXT_ENABLE_FIXED_IMAGES_EXPRESSIONS", 94584},
+        {"WITH_WRITE_FIXED_IMAGES_EXPRESSIONS", 94584},
+        {"WRITE_ENABLE_SECTION_OBJECT", 25770},
+        {"WITH_WRITE_SECTION_OBJECT", 25770},
+        {"VRICHTEXT_ENABLE_PAGINATION_TABLES", 41678},
+        {"WITH_WRITE_PAGINATION_TABLES", 41678},
+        {"WRITE_ENABLE_EXPORT_DOCX", 98154},
+        {"WITH_WRITE_EXPORT_DOCX", 98154},
+        {"WITH_WRITE_VIRTUAL_STRUCT_NAMES", 97778},
+        {"WITH_WRITE_POSITION_COORDINATES", 98999},
+        {"WITH_WRITE_RULER_VERTICAL", 30074},
+        {"WITH_WRITE_LINK_8Z_METHOD", 102810},
+        {"WITH_WRITE_SIMPLIFIED_COMMANDS", 101770},
+        {"WITH_WRITE_NEW_TABS", 103897},
+        {"WITH_WRITE_VIEW_COMMANDS", 13150},
+        {"WITH_WRITE_DEFAULT_FONT_SUBSTITUTE", 105079},
+        {"WITH_WRITE_STYLE_SHEET_COMMANDS", 15855},
+        {"WITH_WRITE_EVAL_PAGE_NUMBER_IN_BODY", 109642},
+        {"WITH_WRITE_UI_RESIZE_COLUMNS", 109624},
+        {"WITH_WRITE_TABLE_COMMANDS_2", 98220},
+        {"WITH_WRITE_HEADER_FOOTER_FIXED_HEIGHT", 110159},
+        {"WITH_DATA_ENCRYPT", 98901},
     };
     const uint8_t kind = GetParamKind(inLink, 1);
     bool found = false;
@@ -286,17 +305,13 @@ void do_IsMacOS(runtime8zLink* inLink) { returnBool(inLink, false); }
 void do_IsWindows(runtime8zLink* inLink) { returnBool(inLink, false); }
 void do_IsLinux(runtime8zLink* inLink) { returnBool(inLink, true); }
 
-}  // namespace
+}   // namespace
 
 void InstallCommands_8zenvironment()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1571, &do_GetSystemInfos},
-        {1599, &do_GetApplicationInfos},
-        {1572, &do_IsMacOS},
-        {1573, &do_IsWindows},
-        {676, &do_EuroConverter},
-        {488, &do_Gestalt},
+        {1571, &do_GetSystemInfos}, {1599, &do_GetApplicationInfos}, {1572, &do_IsMacOS},
+        {1573, &do_IsWindows},      {676, &do_EuroConverter},        {488, &do_Gestalt},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivate[] = {
@@ -306,6 +321,6 @@ void InstallCommands_8zenvironment()
     AddPrivateCommandHandlers(kPrivate);
 }
 
-}  // namespace coreruntime
+}   // namespace coreruntime
 
-}  // namespace ovak
+}   // namespace ovak

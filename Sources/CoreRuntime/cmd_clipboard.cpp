@@ -29,8 +29,8 @@ const struct {
     const char* fScrapKind;
     const char* fMime;
 } clip_kPictureKinds[] = {
-    {SCRAP_KIND_PNG, "image/png"},   {SCRAP_KIND_JPEG, "image/jpeg"},     {SCRAP_KIND_TIFF, "image/tiff"},
-    {SCRAP_KIND_GIF, "image/gif"},   {SCRAP_KIND_BMP, "image/bmp"},       {SCRAP_KIND_SVG, "image/svg+xml"},
+    {SCRAP_KIND_PNG, "image/png"},       {SCRAP_KIND_JPEG, "image/jpeg"}, {SCRAP_KIND_TIFF, "image/tiff"},
+    {SCRAP_KIND_GIF, "image/gif"},       {SCRAP_KIND_BMP, "image/bmp"},   {SCRAP_KIND_SVG, "image/svg+xml"},
     {SCRAP_KIND_PDF, "application/pdf"},
 };
 
@@ -190,21 +190,19 @@ void do_GetFileFromPasteboard(runtime8zLink* inLink)
     valuecmds::SetOK(inLink, found);
 }
 
-}  // namespace
+}   // namespace
 
 void InstallCommands_clipboard()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {400, &do_TestClipboard},           {401, &do_GetClipboard},
-        {402, &do_ClearClipboard},          {403, &do_AppendClipboard},
-        {521, &do_SetPictureToClipboard},   {522, &do_GetPictureFromClipboard},
-        {523, &do_SetTextToClipboard},      {524, &do_GetTextFromClipboard},
-        {958, &do_GetPasteboardDatasType},  {975, &do_SetFileToPasteboard},
-        {976, &do_GetFileFromPasteboard},
+        {400, &do_TestClipboard},       {401, &do_GetClipboard},          {402, &do_ClearClipboard},
+        {403, &do_AppendClipboard},     {521, &do_SetPictureToClipboard}, {522, &do_GetPictureFromClipboard},
+        {523, &do_SetTextToClipboard},  {524, &do_GetTextFromClipboard},  {958, &do_GetPasteboardDatasType},
+        {975, &do_SetFileToPasteboard}, {976, &do_GetFileFromPasteboard},
     };
     AddCommandHandlers(kHandlers);
 }
 
-}  // namespace coreruntime
+}   // namespace coreruntime
 
-}  // namespace ovak
+}   // namespace ovak

@@ -171,15 +171,9 @@ namespace coreruntime {
 void InstallCommands_environment()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {667, &do_logevent},
-        {483, &do_CurrentMachine},
-        {484, &do_CurrentMachineOwner},
-        {486, &do_TemporaryFolder},
-        {487, &do_SystemFolder},
-        {491, &do_ApplicationFile},
-        {495, &do_VersionType},
-        {494, &do_ApplicationType},
-        {493, &do_ApplicationVersion},
+        {667, &do_logevent},        {483, &do_CurrentMachine},  {484, &do_CurrentMachineOwner},
+        {486, &do_TemporaryFolder}, {487, &do_SystemFolder},    {491, &do_ApplicationFile},
+        {495, &do_VersionType},     {494, &do_ApplicationType}, {493, &do_ApplicationVersion},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -95,8 +95,7 @@ void sys_WriteStream(runtime8zLink* inLink, int inNumber, uint8_t inKind, const 
 {
     if (inKind == CV_Blob)
         (void)SetBlobParam(inLink, inNumber, inBytes.data(), int64_t(inBytes.size()));
-    else
-        {
+    else {
         VString text;
         text.FromUTF8(inBytes.data(), VSize(inBytes.size()));
         SetStringParam(inLink, inNumber, text);
@@ -251,9 +250,15 @@ void do_WaitForExternalProcess(runtime8zLink* inLink)
             case 3:
                 result = (timeout > 0 && int64_t(VTaskMgr::GetMilliseconds() - started) > timeout) ? 3 : 1;
                 break;
-            case 4: result = 4; break;
-            case 1: result = first ? 0 : 2; break;
-            default: result = first ? 0 : 1; break;
+            case 4:
+                result = 4;
+                break;
+            case 1:
+                result = first ? 0 : 2;
+                break;
+            default:
+                result = first ? 0 : 1;
+                break;
         }
         first = false;
         VTaskMgr::Yield();
@@ -268,11 +273,20 @@ void do_GetDigest(runtime8zLink* inLink)
     const int32_t algorithm = GetLongParam(inLink, 2);
     VDigest::EKind kind = VDigest::kMD5;
     switch (algorithm) {
-        case 0: kind = VDigest::kMD5; break;
-        case 1: kind = VDigest::kSHA1; break;
-        case 2: break;
-        case 3: kind = VDigest::kSHA256; break;
-        case 4: kind = VDigest::kSHA512; break;
+        case 0:
+            kind = VDigest::kMD5;
+            break;
+        case 1:
+            kind = VDigest::kSHA1;
+            break;
+        case 2:
+            break;
+        case 3:
+            kind = VDigest::kSHA256;
+            break;
+        case 4:
+            kind = VDigest::kSHA512;
+            break;
         default:
             returnString(inLink, VString());
             SyntaxError(inLink->fBlock, sys_kErrBadValue);
@@ -346,9 +360,15 @@ void do_FontList(runtime8zLink* inLink)
     } else if (inLink->fParameterCount == 2) {
         switch (GetLongParam(inLink, 2)) {
             case 0:
-            case 1: VFontMgr::GetSystemFontFamilies(names); break;
-            case 2: names = VFontMgr::GetLastUsedFontNames(); break;
-            default: SyntaxError(inLink->fBlock, sys_kErrBadValue); return;
+            case 1:
+                VFontMgr::GetSystemFontFamilies(names);
+                break;
+            case 2:
+                names = VFontMgr::GetLastUsedFontNames();
+                break;
+            default:
+                SyntaxError(inLink->fBlock, sys_kErrBadValue);
+                return;
         }
     } else {
         VFontMgr::GetSystemFontFamilies(names);
@@ -479,7 +499,7 @@ std::vector<VString> sys_UILanguages()
 
 void do_GetUserUILanguages(runtime8zLink* inLink) { (void)systemcmds::SetTextArrayParam(inLink, 1, sys_UILanguages()); }
 
-}  // namespace
+}   // namespace
 
 void InstallCommands_system()
 {
@@ -506,6 +526,6 @@ void InstallCommands_system()
     AddPrivateCommandHandlers(kPrivate);
 }
 
-}  // namespace coreruntime
+}   // namespace coreruntime
 
-}  // namespace ovak
+}   // namespace ovak

@@ -73,7 +73,7 @@ void sf_List(const char* inProperty, std::vector<VString>& outNames)
     outNames = sf_Sorted(names);
 }
 
-}  // namespace
+}   // namespace
 
 void VFontMgr::GetSystemFontFamilies(std::vector<VString>& outNames) { sf_List(FC_FAMILY, outNames); }
 
@@ -123,7 +123,8 @@ VString VFontMgr::GetSystemFontFile(const VString& inName, bool inBold, bool inI
             int weight = 0, slant = 0;
             (void)FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
             (void)FcPatternGetInteger(font, FC_SLANT, 0, &slant);
-            const int score = ((weight >= FC_WEIGHT_BOLD) == inBold ? 2 : 0) + ((slant != FC_SLANT_ROMAN) == inItalic ? 1 : 0);
+            const int score =
+                ((weight >= FC_WEIGHT_BOLD) == inBold ? 2 : 0) + ((slant != FC_SLANT_ROMAN) == inItalic ? 1 : 0);
             const std::string file = sf_String(font, FC_FILE);
             if (!file.empty() && (score > bestScore || (score == bestScore && file < best))) {
                 best = file;
@@ -139,4 +140,4 @@ VString VFontMgr::GetSystemFontFile(const VString& inName, bool inBold, bool inI
     return out;
 }
 
-}  // namespace ovak
+}   // namespace ovak

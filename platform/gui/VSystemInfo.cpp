@@ -58,7 +58,7 @@ std::vector<std::map<std::string, std::string>> si_CPUInfo()
     return processors;
 }
 
-}  // namespace
+}   // namespace
 
 void VSystem::GetOSVersionName(VString& outName)
 {
@@ -173,7 +173,8 @@ std::vector<VSystem::NetworkInterface> VSystem::GetNetworkInterfaces()
             const VString name(a->ifa_name);
             for (auto& i : out)
                 if (i.fName == name)
-                    i.fAddresses.push_back({VString(a->ifa_addr->sa_family == AF_INET ? "ipv4" : "ipv6"), VString(host)});
+                    i.fAddresses.push_back(
+                        {VString(a->ifa_addr->sa_family == AF_INET ? "ipv4" : "ipv6"), VString(host)});
         }
         ::freeifaddrs(list);
     }
@@ -261,4 +262,4 @@ double VSystem::GetProcessCPUUsage()
     return share > 1 ? 1 : share;
 }
 
-}  // namespace ovak
+}   // namespace ovak

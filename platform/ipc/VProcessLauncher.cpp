@@ -56,7 +56,7 @@ int64_t pl_NowMs()
         .count();
 }
 
-}  // namespace
+}   // namespace
 
 VProcessLauncher::~VProcessLauncher()
 {
@@ -154,7 +154,8 @@ bool VProcessLauncher::Start()
     // child's ends become its standard streams through dup2).
     _ClosePipes();
     int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
-    bool piped = (!fFeedInput || ::pipe2(inPipe, O_CLOEXEC) == 0) && (!fCaptureOut || ::pipe2(outPipe, O_CLOEXEC) == 0) &&
+    bool piped = (!fFeedInput || ::pipe2(inPipe, O_CLOEXEC) == 0) &&
+                 (!fCaptureOut || ::pipe2(outPipe, O_CLOEXEC) == 0) &&
                  (!fCaptureErr || ::pipe2(errPipe, O_CLOEXEC) == 0);
     if (fFeedInput && inPipe[0] >= 0)
         posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);

@@ -22,4 +22,4 @@ bool SetTextArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<VS
     return ReportDataSourceError(inLink->fBlock, err, CV_StrUnicodeArray, false, 62);
 }
 
-}  // namespace ovak::systemcmds
+}   // namespace ovak::systemcmds

@@ -13,4 +13,4 @@ namespace ovak::systemcmds {
 // with the array's error reported, when it cannot be bound or resized.
 bool SetTextArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<VString>& inTexts);
 
-}  // namespace ovak::systemcmds
+}   // namespace ovak::systemcmds

@@ -39,7 +39,7 @@ protected:
     std::filesystem::path fDir;
 };
 
-}  // namespace
+}   // namespace
 
 TEST_F(Clipboard, TextAndTypedData)
 {
@@ -120,16 +120,19 @@ Get pasteboard data type(aKinds;aNative;aNames)
 vEmptyOK:=OK
 vEmptyCount:=Array length(aKinds)
 Set text to clipboard("x")
-Set file to pasteboard(")" + a + R"(";*)
+Set file to pasteboard(")" +
+                    a + R"(";*)
 vText:=Test clipboard("public.utf8-plain-text")
-Set file to pasteboard(")" + b + R"(";*)
+Set file to pasteboard(")" +
+                    b + R"(";*)
 vF1:=Get file from pasteboard(1)
 vF2:=Get file from pasteboard(2)
 vF3:=Get file from pasteboard(3)
 vOK3:=OK
 vF0:=Get file from pasteboard(0)
 vOK0:=OK
-Set file to pasteboard(")" + a + R"(")
+Set file to pasteboard(")" +
+                    a + R"(")
 vOnly:=Get file from pasteboard(2)
 Set text to clipboard("y")
 Get pasteboard data type(aKinds;aNative))"),

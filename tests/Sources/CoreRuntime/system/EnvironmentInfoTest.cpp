@@ -58,7 +58,7 @@ std::vector<std::string> Keys(const VJSONObject& inObject)
     return keys;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(EnvironmentInfo, SystemObjectMatchesTheMachine)
 {
@@ -68,8 +68,8 @@ TEST(EnvironmentInfo, SystemObjectMatchesTheMachine)
     VJSONObject* info = Parse(h.Text("vT"), holder);
     ASSERT_NE(info, nullptr) << h.Text("vT");
     EXPECT_EQ(Keys(*info), (std::vector<std::string>{"machineName", "accountName", "userName", "osVersion", "uptime",
-                                                      "physicalMemory", "osLanguage", "processor", "cores",
-                                                      "cpuThreads", "networkInterfaces", "model", "volumes"}));
+                                                     "physicalMemory", "osLanguage", "processor", "cores", "cpuThreads",
+                                                     "networkInterfaces", "model", "volumes"}));
     EXPECT_EQ(Text(info->GetProperty(VString("machineName"))), Tool("hostname"));
     EXPECT_EQ(info->GetProperty(VString("cpuThreads")).GetNumber(), std::stod(Tool("nproc")));
     const double memTotal = std::stod(Tool("awk '/^MemTotal:/ {print $2}' /proc/meminfo"));
@@ -98,9 +98,9 @@ TEST(EnvironmentInfo, ApplicationObjectOfALocalApplication)
     VJSONObject* info = Parse(h.Text("vT"), holder);
     ASSERT_NE(info, nullptr) << h.Text("vT");
     // No "portID", "TLSEnabled" or "useLegacyNetworkLayer" for a local application.
-    EXPECT_EQ(Keys(*info), (std::vector<std::string>{"launchedAsService", "volumeShadowCopyStatus", "cpuUsage",
-                                                      "uptime", "networkInputThroughput", "networkOutputThroughput",
-                                                      "headless", "pid"}));
+    EXPECT_EQ(Keys(*info),
+              (std::vector<std::string>{"launchedAsService", "volumeShadowCopyStatus", "cpuUsage", "uptime",
+                                        "networkInputThroughput", "networkOutputThroughput", "headless", "pid"}));
     EXPECT_EQ(info->GetProperty(VString("pid")).GetNumber(), double(::getpid()));
     EXPECT_TRUE(info->GetProperty(VString("headless")).IsTrue());
     EXPECT_EQ(Text(info->GetProperty(VString("volumeShadowCopyStatus"))), "notAvailable");

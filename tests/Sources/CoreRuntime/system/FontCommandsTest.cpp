@@ -52,7 +52,7 @@ std::set<std::string> Array(Harness& h, const std::string& inName)
     return out;
 }
 
-}  // namespace
+}   // namespace
 
 TEST(FontCommands, ListsMatchFcList)
 {

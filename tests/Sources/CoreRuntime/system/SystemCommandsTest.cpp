@@ -66,7 +66,7 @@ void Stop(pid_t inPid)
     }
 }
 
-}  // namespace
+}   // namespace
 
 TEST(LaunchCommand, RunsProgramsWithTheirStreams)
 {
@@ -82,10 +82,11 @@ Launch external process("/bin/cat";vIn;vOut;vErr))",
         {"both outputs", R"(Launch external process("/bin/sh -c \"echo out; echo err >&2\"";vIn;vOut;vErr))", "out\n",
          "err\n"},
         // Quotes group, and ';', '$( )', '|' and '>' reach the program as they stand.
-        {"no shell", R"(Launch external process("/usr/bin/printf [%s] a;b \"$(id)\" \"two words\" | > f";vIn;vOut;vErr))",
+        {"no shell",
+         R"(Launch external process("/usr/bin/printf [%s] a;b \"$(id)\" \"two words\" | > f";vIn;vOut;vErr))",
          "[a;b][$(id)][two words][|][>][f]", ""},
-        {"backslash", R"(Launch external process("/usr/bin/printf [%s] a\\ b \\\"q\\\"";vIn;vOut;vErr))", "[a b][\"q\"]",
-         ""},
+        {"backslash", R"(Launch external process("/usr/bin/printf [%s] a\\ b \\\"q\\\"";vIn;vOut;vErr))",
+         "[a b][\"q\"]", ""},
         {"a variable for one launch only", R"(Set environment variable("I64_FIRST";"one")
 Launch external process("printenv I64_FIRST";vIn;vOut;vErr)
 vFirst:=vOut

@@ -28,7 +28,8 @@ TEST(ProcessLauncher, SplitsCommandLinesWithoutAShell)
         {"prog \"\" end", {"prog", "", "end"}},
         {"prog \\\"quoted\\\" back\\\\slash", {"prog", "\"quoted\"", "back\\slash"}},
         {"prog a\\ b", {"prog", "a b"}},
-        {"prog ; rm -rf x $(id) `id` | cat > f", {"prog", ";", "rm", "-rf", "x", "$(id)", "`id`", "|", "cat", ">", "f"}},
+        {"prog ; rm -rf x $(id) `id` | cat > f",
+         {"prog", ";", "rm", "-rf", "x", "$(id)", "`id`", "|", "cat", ">", "f"}},
         {"prog \"unclosed quote", {"prog", "unclosed quote"}},
         {"prog trailing\\", {"prog", "trailing\\"}},
     };
