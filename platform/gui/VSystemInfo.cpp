@@ -151,16 +151,7 @@ std::vector<VSystem::NetworkInterface> VSystem::GetNetworkInterfaces()
 {
     std::vector<NetworkInterface> out;
     // Every adapter /proc/net/dev lists, in its order, with its addresses.
-    std::ifstream in("/proc/net/dev");
-    std::string line;
-    while (std::getline(in, line)) {
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos)
-            continue;
-        std::string name = line.substr(0, colon);
-        name.erase(0, name.find_first_not_of(' '));
-        out.push_back({VString(name.c_str()), {}});
-    }
+    si_ForEachAdapter([&](const std::string& inName, const std::string&) { out.push_back({VString(inName.c_str()), {}}); });
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) == 0) {
         for (ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
@@ -212,25 +203,18 @@ std::vector<VSystem::Volume> VSystem::GetVolumes()
 bool VSystem::GetNetworkByteCounts(int64_t& outReceived, int64_t& outSent)
 {
     outReceived = outSent = 0;
-    std::ifstream in("/proc/net/dev");
-    std::string line;
     bool any = false;
-    while (std::getline(in, line)) {
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos)
-            continue;
-        std::string name = line.substr(0, colon);
-        name.erase(0, name.find_first_not_of(' '));
-        if (name == "lo")
-            continue;
-        std::istringstream fields(line.substr(colon + 1));
+    si_ForEachAdapter([&](const std::string& inName, const std::string& inFigures) {
+        if (inName == "lo")
+            return;
+        std::istringstream fields(inFigures);
         int64_t values[9] = {};
         for (int64_t& v : values)
             fields >> v;
         outReceived += values[0];
         outSent += values[8];
         any = true;
-    }
+    });
     return any;
 }
 
