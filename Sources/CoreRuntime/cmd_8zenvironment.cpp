@@ -16,6 +16,7 @@
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/gui/VSystem.h"
+#include "platform/gui/VSystemInfo.h"
 #include "platform/ipc/VTask.h"
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VCommandParams.h"
@@ -72,18 +73,18 @@ void do_GetSystemInfos(runtime8zLink* inLink)
     VSystem::GetLoginUserName(text);
     env8z_SetText(*info, "accountName", text);
     env8z_SetText(*info, "userName", text);
-    VSystem::GetOSVersionName(text);
+    VSystemInfo::GetOSVersionName(text);
     env8z_SetText(*info, "osVersion", text);
-    env8z_Set(*info, "uptime", VJSONValue(double(VSystem::GetUptime())));
-    env8z_Set(*info, "physicalMemory", VJSONValue(double(VSystem::GetPhysicalMemorySize() / 1024)));
+    env8z_Set(*info, "uptime", VJSONValue(double(VSystemInfo::GetUptime())));
+    env8z_Set(*info, "physicalMemory", VJSONValue(double(VSystemInfo::GetPhysicalMemorySize() / 1024)));
     env8z_SetText(*info, "osLanguage", env8z_OSLanguage(inLink));
-    VSystem::GetProcessorName(text);
+    VSystemInfo::GetProcessorName(text);
     env8z_SetText(*info, "processor", text);
-    env8z_Set(*info, "cores", VJSONValue(double(VSystem::GetCoreCount())));
-    env8z_Set(*info, "cpuThreads", VJSONValue(double(VSystem::GetLogicalProcessorCount())));
+    env8z_Set(*info, "cores", VJSONValue(double(VSystemInfo::GetCoreCount())));
+    env8z_Set(*info, "cpuThreads", VJSONValue(double(VSystemInfo::GetLogicalProcessorCount())));
 
     VRefPtr<VJSONArray> interfaces = AdoptRef(new VJSONArray);
-    for (const auto& adapter : VSystem::GetNetworkInterfaces()) {
+    for (const auto& adapter : VSystemInfo::GetNetworkInterfaces()) {
         VRefPtr<VJSONObject> entry = AdoptRef(new VJSONObject);
         env8z_SetText(*entry, "name", adapter.fName);
         VRefPtr<VJSONArray> addresses = AdoptRef(new VJSONArray);
@@ -97,11 +98,11 @@ void do_GetSystemInfos(runtime8zLink* inLink)
         (void)interfaces->Push(VJSONValue(entry.Get()));
     }
     env8z_Set(*info, "networkInterfaces", VJSONValue(interfaces.Get()));
-    VSystem::GetModel(text);
+    VSystemInfo::GetModel(text);
     env8z_SetText(*info, "model", text);
 
     VRefPtr<VJSONArray> volumes = AdoptRef(new VJSONArray);
-    for (const auto& volume : VSystem::GetVolumes()) {
+    for (const auto& volume : VSystemInfo::GetVolumes()) {
         VRefPtr<VJSONObject> entry = AdoptRef(new VJSONObject);
         env8z_SetText(*entry, "mountPoint", volume.fMountPoint);
         env8z_SetText(*entry, "device", volume.fDevice);
@@ -129,7 +130,7 @@ void env8z_Throughputs(double& outInput, double& outOutput)
     static std::chrono::steady_clock::time_point sAt;
     outInput = outOutput = 0;
     int64_t received = 0, sent = 0;
-    if (!VSystem::GetNetworkByteCounts(received, sent))
+    if (!VSystemInfo::GetNetworkByteCounts(received, sent))
         return;
     const auto now = std::chrono::steady_clock::now();
     const double seconds = std::chrono::duration<double>(now - sAt).count();
@@ -147,7 +148,7 @@ void do_GetApplicationInfos(runtime8zLink* inLink)
     VRefPtr<VJSONObject> info = AdoptRef(new VJSONObject);
     env8z_Set(*info, "launchedAsService", VJSONValue::Bool(false));
     env8z_SetText(*info, "volumeShadowCopyStatus", VString("notAvailable"));
-    env8z_Set(*info, "cpuUsage", VJSONValue(env8z_CutPercentage(VSystem::GetProcessCPUUsage())));
+    env8z_Set(*info, "cpuUsage", VJSONValue(env8z_CutPercentage(VSystemInfo::GetProcessCPUUsage())));
     // A local application: no server port, TLS or network layer keys.
     const bool hasHost = inLink->GetHostDatabase() != nullptr;
     const double uptime =

@@ -19,6 +19,7 @@
 #include "platform/core/VEnvironmentVariables.h"
 #include "platform/core/VFile.h"
 #include "platform/graphics/VFont.h"
+#include "platform/graphics/VSystemFonts.h"
 #include "platform/core/VString.h"
 #include "platform/ipc/VProcessLauncher.h"
 #include "platform/ipc/VTask.h"
@@ -356,12 +357,12 @@ void do_FontList(runtime8zLink* inLink)
 {
     std::vector<VString> names;
     if (inLink->fParameterCount == 2 && IsStarParam(inLink, 2)) {
-        VFontMgr::GetSystemFontFullNames(names);
+        VSystemFonts::GetFullNames(names);
     } else if (inLink->fParameterCount == 2) {
         switch (GetLongParam(inLink, 2)) {
             case 0:
             case 1:
-                VFontMgr::GetSystemFontFamilies(names);
+                VSystemFonts::GetFamilies(names);
                 break;
             case 2:
                 names = VFontMgr::GetLastUsedFontNames();
@@ -371,7 +372,7 @@ void do_FontList(runtime8zLink* inLink)
                 return;
         }
     } else {
-        VFontMgr::GetSystemFontFamilies(names);
+        VSystemFonts::GetFamilies(names);
     }
     (void)systemcmds::SetTextArrayParam(inLink, 1, names);
 }
@@ -382,7 +383,7 @@ void do_FontStyleList(runtime8zLink* inLink)
     if (!GetStringParam(inLink, 1, family))
         return;
     std::vector<VString> styles, fullNames;
-    VFontMgr::GetSystemFontStyles(family, styles, fullNames);
+    VSystemFonts::GetStyles(family, styles, fullNames);
     if (systemcmds::SetTextArrayParam(inLink, 2, styles))
         (void)systemcmds::SetTextArrayParam(inLink, 3, fullNames);
 }
@@ -402,8 +403,8 @@ void do_SetRecentFonts(runtime8zLink* inLink)
     }
     VDataSource_array_link array(inLink, 1, true);
     std::vector<VString> families, fullNames;
-    VFontMgr::GetSystemFontFamilies(families);
-    VFontMgr::GetSystemFontFullNames(fullNames);
+    VSystemFonts::GetFamilies(families);
+    VSystemFonts::GetFullNames(fullNames);
     std::vector<VString> wanted;
     const int32_t count = array.GetTarget() != nullptr ? array.GetCount() : 0;
     for (int32_t i = 1; i <= count; ++i) {
@@ -434,7 +435,7 @@ void do_FontFile(runtime8zLink* inLink)
     if (!GetStringParam(inLink, 1, name))
         return;
     (void)GetLongOptParam(inLink, 2, style);
-    const VString path = VFontMgr::GetSystemFontFile(name, (style & 1) != 0, (style & 2) != 0);
+    const VString path = VSystemFonts::GetFontFile(name, (style & 1) != 0, (style & 2) != 0);
     if (path.IsEmpty()) {
         returnJSONValue(inLink, VJSONValue(), CV_Undefined);
         return;

@@ -90,18 +90,6 @@ public:
 
     // The family names the private configuration knows, sorted.
     static void GetFontNameList(std::vector<VString>& outNames);
-    // The fonts installed on the machine, as the system's fontconfig
-    // configuration lists them (VSystemFonts.cpp): family names (each
-    // font's first family name) or full names, sorted, each once.
-    static void GetSystemFontFamilies(std::vector<VString>& outNames);
-    static void GetSystemFontFullNames(std::vector<VString>& outNames);
-    // The faces of a family: style names and full names, index by index,
-    // in style order.
-    static void GetSystemFontStyles(const VString& inFamily, std::vector<VString>& outStyles,
-                                    std::vector<VString>& outFullNames);
-    // The file holding the face of that family (or full name) that best
-    // matches the weight and slant; empty when no installed font has that name.
-    static VString GetSystemFontFile(const VString& inName, bool inBold, bool inItalic);
     // True when the project's font configuration was read and holds the
     // family; false when text falls back to whatever fontconfig found (the
     // reason is then in GetConfigurationError).

@@ -10,7 +10,7 @@
 #include <tuple>
 #include <utility>
 
-#include "platform/graphics/VFont.h"
+#include "platform/graphics/VSystemFonts.h"
 
 namespace ovak {
 
@@ -75,11 +75,11 @@ void sf_List(const char* inProperty, std::vector<VString>& outNames)
 
 }   // namespace
 
-void VFontMgr::GetSystemFontFamilies(std::vector<VString>& outNames) { sf_List(FC_FAMILY, outNames); }
+void VSystemFonts::GetFamilies(std::vector<VString>& outNames) { sf_List(FC_FAMILY, outNames); }
 
-void VFontMgr::GetSystemFontFullNames(std::vector<VString>& outNames) { sf_List(FC_FULLNAME, outNames); }
+void VSystemFonts::GetFullNames(std::vector<VString>& outNames) { sf_List(FC_FULLNAME, outNames); }
 
-void VFontMgr::GetSystemFontStyles(const VString& inFamily, std::vector<VString>& outStyles,
+void VSystemFonts::GetStyles(const VString& inFamily, std::vector<VString>& outStyles,
                                    std::vector<VString>& outFullNames)
 {
     outStyles.clear();
@@ -107,7 +107,7 @@ void VFontMgr::GetSystemFontStyles(const VString& inFamily, std::vector<VString>
     }
 }
 
-VString VFontMgr::GetSystemFontFile(const VString& inName, bool inBold, bool inItalic)
+VString VSystemFonts::GetFontFile(const VString& inName, bool inBold, bool inItalic)
 {
     std::lock_guard<std::mutex> lock(sf_sMutex);
     const std::string name = inName.ToStdString();

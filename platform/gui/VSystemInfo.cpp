@@ -1,6 +1,5 @@
-// The description of the machine that monitoring reads: each value is
-// read when asked, from /etc/os-release, /proc, /sys/class/dmi/id and
-// sysconf; what cannot be read is empty or 0.
+// What VSystemInfo reads: each value when asked, from /etc/os-release,
+// /proc, /sys/class/dmi/id and sysconf; what cannot be read is empty or 0.
 #include <ifaddrs.h>
 #include <mntent.h>
 #include <netdb.h>
@@ -16,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/gui/VSystem.h"
+#include "platform/gui/VSystemInfo.h"
 
 namespace ovak {
 
@@ -58,9 +57,25 @@ std::vector<std::map<std::string, std::string>> si_CPUInfo()
     return processors;
 }
 
+// Each adapter line of /proc/net/dev: its name and the figures after it.
+template <typename Each>
+void si_ForEachAdapter(Each inEach)
+{
+    std::ifstream in("/proc/net/dev");
+    std::string line;
+    while (std::getline(in, line)) {
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        std::string name = line.substr(0, colon);
+        name.erase(0, name.find_first_not_of(' '));
+        inEach(name, line.substr(colon + 1));
+    }
+}
+
 }   // namespace
 
-void VSystem::GetOSVersionName(VString& outName)
+void VSystemInfo::GetOSVersionName(VString& outName)
 {
     std::ifstream in("/etc/os-release");
     std::string line, pretty;
@@ -80,7 +95,7 @@ void VSystem::GetOSVersionName(VString& outName)
     outName = VString(pretty.c_str());
 }
 
-uint32_t VSystem::GetUptime()
+uint32_t VSystemInfo::GetUptime()
 {
     std::istringstream in(si_FirstLine("/proc/uptime"));
     double seconds = 0;
@@ -88,7 +103,7 @@ uint32_t VSystem::GetUptime()
     return seconds > 0 ? uint32_t(seconds) : 0;
 }
 
-int64_t VSystem::GetPhysicalMemorySize()
+int64_t VSystemInfo::GetPhysicalMemorySize()
 {
     std::ifstream in("/proc/meminfo");
     std::string key;
@@ -104,7 +119,7 @@ int64_t VSystem::GetPhysicalMemorySize()
     return pages > 0 && size > 0 ? int64_t(pages) * size : 0;
 }
 
-void VSystem::GetProcessorName(VString& outName)
+void VSystemInfo::GetProcessorName(VString& outName)
 {
     for (const auto& p : si_CPUInfo()) {
         for (const char* key : {"model name", "Processor", "cpu model", "uarch"}) {
@@ -119,7 +134,7 @@ void VSystem::GetProcessorName(VString& outName)
     outName = ::uname(&names) == 0 ? VString(names.machine) : VString();
 }
 
-int32_t VSystem::GetCoreCount()
+int32_t VSystemInfo::GetCoreCount()
 {
     std::set<std::pair<std::string, std::string>> cores;
     for (const auto& p : si_CPUInfo()) {
@@ -131,13 +146,13 @@ int32_t VSystem::GetCoreCount()
     return cores.empty() ? GetLogicalProcessorCount() : int32_t(cores.size());
 }
 
-int32_t VSystem::GetLogicalProcessorCount()
+int32_t VSystemInfo::GetLogicalProcessorCount()
 {
     const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
     return n > 0 ? int32_t(n) : 1;
 }
 
-void VSystem::GetModel(VString& outModel)
+void VSystemInfo::GetModel(VString& outModel)
 {
     const std::string vendor = si_FirstLine("/sys/class/dmi/id/sys_vendor");
     const std::string product = si_FirstLine("/sys/class/dmi/id/product_name");
@@ -147,7 +162,7 @@ void VSystem::GetModel(VString& outModel)
     outModel = VString(model.c_str());
 }
 
-std::vector<VSystem::NetworkInterface> VSystem::GetNetworkInterfaces()
+std::vector<VSystemInfo::NetworkInterface> VSystemInfo::GetNetworkInterfaces()
 {
     std::vector<NetworkInterface> out;
     // Every adapter /proc/net/dev lists, in its order, with its addresses.
@@ -172,7 +187,7 @@ std::vector<VSystem::NetworkInterface> VSystem::GetNetworkInterfaces()
     return out;
 }
 
-std::vector<VSystem::Volume> VSystem::GetVolumes()
+std::vector<VSystemInfo::Volume> VSystemInfo::GetVolumes()
 {
     std::vector<Volume> out;
     FILE* mounts = ::setmntent("/proc/mounts", "r");
@@ -200,7 +215,7 @@ std::vector<VSystem::Volume> VSystem::GetVolumes()
     return out;
 }
 
-bool VSystem::GetNetworkByteCounts(int64_t& outReceived, int64_t& outSent)
+bool VSystemInfo::GetNetworkByteCounts(int64_t& outReceived, int64_t& outSent)
 {
     outReceived = outSent = 0;
     bool any = false;
@@ -218,7 +233,7 @@ bool VSystem::GetNetworkByteCounts(int64_t& outReceived, int64_t& outSent)
     return any;
 }
 
-double VSystem::GetProcessCPUUsage()
+double VSystemInfo::GetProcessCPUUsage()
 {
     rusage usage{};
     if (::getrusage(RUSAGE_SELF, &usage) != 0)
