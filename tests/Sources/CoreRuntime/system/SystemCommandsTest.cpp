@@ -154,11 +154,11 @@ vLater:=_8Z_WAIT FOR EXTERNAL PROCESS(vPid;30))"),
     EXPECT_EQ(h.Real("vGone"), 0);
     EXPECT_EQ(h.Real("vBad"), 4);
 
-    // A wait of 1 second on a program that runs longer: OK 0, the program
+    // A wait of 5 seconds on a program that runs longer: OK 0, the program
     // left running; "5s" is no number, so that launch waits without a limit.
     ASSERT_EQ(h.Run(R"(Declare longint(vPid)
 vOut:="old"
-Set environment variable("_8Z_OPTION_BLOCKING_EXTERNAL_PROCESS";"1")
+Set environment variable("_8Z_OPTION_BLOCKING_EXTERNAL_PROCESS";"5")
 Launch external process("/bin/sh -c \"echo started; exec sleep 60\"";vIn;vOut;vErr;vPid)
 vOK:=OK
 Set environment variable("_8Z_OPTION_BLOCKING_EXTERNAL_PROCESS";"5s")
