@@ -80,7 +80,7 @@ void VSystemFonts::GetFamilies(std::vector<VString>& outNames) { sf_List(FC_FAMI
 void VSystemFonts::GetFullNames(std::vector<VString>& outNames) { sf_List(FC_FULLNAME, outNames); }
 
 void VSystemFonts::GetStyles(const VString& inFamily, std::vector<VString>& outStyles,
-                                   std::vector<VString>& outFullNames)
+                             std::vector<VString>& outFullNames)
 {
     outStyles.clear();
     outFullNames.clear();

@@ -24,4 +24,4 @@ public:
     static VString GetFontFile(const VString& inName, bool inBold, bool inItalic);
 };
 
-}  // namespace ovak
+}   // namespace ovak

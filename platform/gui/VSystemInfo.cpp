@@ -166,7 +166,9 @@ std::vector<VSystemInfo::NetworkInterface> VSystemInfo::GetNetworkInterfaces()
 {
     std::vector<NetworkInterface> out;
     // Every adapter /proc/net/dev lists, in its order, with its addresses.
-    si_ForEachAdapter([&](const std::string& inName, const std::string&) { out.push_back({VString(inName.c_str()), {}}); });
+    si_ForEachAdapter([&](const std::string& inName, const std::string&) {
+        out.push_back({VString(inName.c_str()), {}});
+    });
     ifaddrs* list = nullptr;
     if (::getifaddrs(&list) == 0) {
         for (ifaddrs* a = list; a != nullptr; a = a->ifa_next) {

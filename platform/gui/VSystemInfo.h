@@ -48,4 +48,4 @@ public:
     static double GetProcessCPUUsage();
 };
 
-}  // namespace ovak
+}   // namespace ovak
