@@ -21,6 +21,7 @@ packages=(
   libgtk-3-dev xvfb libxtst-dev xdotool xclip x11-utils imagemagick
   libsndfile1-dev libasound2-dev alsa-utils sound-theme-freedesktop dbus python3-dbusmock
   python3-aiosmtpd socat slapd ldap-utils libldap-dev libsasl2-dev sasl2-bin
+  fontconfig hostname
 )
 
 missing=()

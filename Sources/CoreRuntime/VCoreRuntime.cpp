@@ -57,6 +57,9 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_passwords();
     coreruntime::InstallCommands_encryption();
     coreruntime::InstallCommands_onevent();
+    coreruntime::InstallCommands_system();
+    coreruntime::InstallCommands_clipboard();
+    coreruntime::InstallCommands_8zenvironment();
 }
 
 }  // namespace ovak

@@ -1,13 +1,17 @@
 // Environment commands: the log event command, which writes a message to
 // the system log, the application log or the standard outputs of the
-// process, chosen by a destination number.
+// process, chosen by a destination number; the machine, its user and
+// folders, and the version and type of the application.
 #include <syslog.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "app/project/V8ZProductFolders.h"
+#include "platform/gui/VSystem.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VLog.h"
 #include "platform/core/VString.h"
@@ -90,6 +94,72 @@ void do_logevent(runtime8zLink* inLink)
     }
 }
 
+void do_CurrentMachine(runtime8zLink* inLink)
+{
+    VString name;
+    VSystem::GetHostName(name);
+    returnString(inLink, name);
+}
+
+void do_CurrentMachineOwner(runtime8zLink* inLink)
+{
+    VString name;
+    VSystem::GetLoginUserName(name);
+    returnString(inLink, name);
+}
+
+// $TMPDIR when set, else /tmp, with a trailing separator.
+void do_TemporaryFolder(runtime8zLink* inLink)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string path = tmp != nullptr && *tmp == '/' ? tmp : "/tmp";
+    if (path.back() != '/')
+        path += '/';
+    returnString(inLink, VString(path.c_str()));
+}
+
+// Kind 0 the system's root, 1 the system fonts folder; the other kinds
+// name no folder here.
+void do_SystemFolder(runtime8zLink* inLink)
+{
+    int32_t kind = 0;
+    (void)GetLongOptParam(inLink, 1, kind);
+    const char* path = kind == 0 ? "/" : kind == 1 ? "/usr/share/fonts/" : "";
+    returnString(inLink, VString(path));
+}
+
+void do_ApplicationFile(runtime8zLink* inLink)
+{
+    VString path;
+    MakeApplicationPath(path);
+    returnString(inLink, path);
+}
+
+// 6: the application runs with its database engine inside.
+void do_VersionType(runtime8zLink* inLink) { returnLong(inLink, 6); }
+
+// 4 for a remote client of a server, else 1.
+void do_ApplicationType(runtime8zLink* inLink) { returnLong(inLink, inLink->IsHostDatabaseRemote() ? 4 : 1); }
+
+// The program version in upper-case hexadecimal: its low four digits, or
+// all eight with a trailing '*' or a second parameter; a first parameter
+// that is not '*' receives the build number (none here: 0).
+void do_ApplicationVersion(runtime8zLink* inLink)
+{
+    const int count = inLink->fParameterCount;
+    bool full = false;
+    if (count == 1 && IsStarParam(inLink, 1)) {
+        full = true;
+    } else if (count >= 1) {
+        SetLongParam(inLink, 1, 0);
+        full = count >= 2;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, full ? "%08X" : "%04X",
+                  unsigned(full ? k8ZProgramVersion : (k8ZProgramVersion & 0xFFFFu)));
+    returnString(inLink, VString(text));
+}
+
 }  // namespace
 
 void SetApplicationLoggerGetter(VApplicationLoggerGetter inGetter) { env_sLoggerGetter = inGetter; }
@@ -101,7 +171,9 @@ namespace coreruntime {
 void InstallCommands_environment()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {667, &do_logevent},
+        {667, &do_logevent},        {483, &do_CurrentMachine},  {484, &do_CurrentMachineOwner},
+        {486, &do_TemporaryFolder}, {487, &do_SystemFolder},    {491, &do_ApplicationFile},
+        {495, &do_VersionType},     {494, &do_ApplicationType}, {493, &do_ApplicationVersion},
     };
     AddCommandHandlers(kHandlers);
 }

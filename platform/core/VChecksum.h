@@ -1,5 +1,6 @@
 // Checksums of byte runs: the MD5 digest (over OpenSSL) as 16 raw bytes or
-// as 32 lower-case hexadecimal characters.
+// as 32 lower-case hexadecimal characters, and the digests of the other
+// kinds methods ask for, as lower-case hexadecimal texts.
 // Thread rule: stateless functions; any task may call.
 #pragma once
 
@@ -21,6 +22,14 @@ public:
     static VString GetChecksumFromBytesHexa(const void* inBytes, size_t inSize);
     // The digest of the text's UTF-8 bytes.
     static void GetChecksumFromStringUTF8(const VString& inText, uint8_t outDigest[kDigestSize]);
+};
+
+class VDigest {
+public:
+    enum EKind { kMD5, kSHA1, kSHA256, kSHA512 };
+    // The digest of the bytes in lower-case hexadecimal (empty when the
+    // digest library fails). A null pointer with a zero size is the empty run.
+    static VString GetHexa(EKind inKind, const void* inBytes, size_t inSize);
 };
 
 }  // namespace ovak

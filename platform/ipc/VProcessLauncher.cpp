@@ -1,9 +1,12 @@
 #include "platform/ipc/VProcessLauncher.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,14 +14,103 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/core/VBlockingWait.h"
+
 extern char** environ;
 
 namespace ovak {
 
+namespace {
+
+void pl_Close(int& ioFd)
+{
+    if (ioFd >= 0)
+        ::close(ioFd);
+    ioFd = -1;
+}
+
+// Writes to a pipe whose reader may be gone without the process-wide
+// SIGPIPE: the signal is blocked for this thread and a pending one taken.
+ssize_t pl_WriteNoSignal(int inFd, const char* inBytes, size_t inCount)
+{
+    sigset_t pipeSet, old;
+    sigemptyset(&pipeSet);
+    sigaddset(&pipeSet, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSet, &old);
+    sigset_t pendingBefore;
+    sigpending(&pendingBefore);
+    const ssize_t n = ::write(inFd, inBytes, inCount);
+    const int savedErrno = errno;
+    if (n < 0 && savedErrno == EPIPE && !sigismember(&pendingBefore, SIGPIPE)) {
+        const timespec zero{0, 0};
+        (void)sigtimedwait(&pipeSet, nullptr, &zero);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = savedErrno;
+    return n;
+}
+
+int64_t pl_NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}   // namespace
+
 VProcessLauncher::~VProcessLauncher()
 {
+    _ClosePipes();
     if (fPid > 0)
         Shutdown(0);
+}
+
+void VProcessLauncher::_ClosePipes()
+{
+    pl_Close(fInputPipe);
+    pl_Close(fOutPipe);
+    pl_Close(fErrPipe);
+}
+
+void VProcessLauncher::SetStandardInput(const std::string& inBytes)
+{
+    fInput = inBytes;
+    fFeedInput = true;
+}
+
+void VProcessLauncher::SetCaptureOutput(bool inStdout, bool inStderr)
+{
+    fCaptureOut = inStdout;
+    fCaptureErr = inStderr;
+}
+
+std::vector<std::string> VProcessLauncher::SplitCommandLine(const std::string& inLine)
+{
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (size_t i = 0; i < inLine.size(); ++i) {
+        const char c = inLine[i];
+        if (c == '\\') {
+            word += i + 1 < inLine.size() ? inLine[++i] : c;
+            inWord = true;
+        } else if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if (!quoted && (c == ' ' || c == '\t' || c == '\n' || c == '\r')) {
+            if (inWord)
+                words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(word);
+    return words;
 }
 
 bool VProcessLauncher::Start()
@@ -58,17 +150,175 @@ bool VProcessLauncher::Start()
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     }
+    // Pipes: the parent's ends and the child's ends, all close-on-exec (the
+    // child's ends become its standard streams through dup2).
+    _ClosePipes();
+    int inPipe[2] = {-1, -1}, outPipe[2] = {-1, -1}, errPipe[2] = {-1, -1};
+    bool piped = (!fFeedInput || ::pipe2(inPipe, O_CLOEXEC) == 0) &&
+                 (!fCaptureOut || ::pipe2(outPipe, O_CLOEXEC) == 0) &&
+                 (!fCaptureErr || ::pipe2(errPipe, O_CLOEXEC) == 0);
+    if (fFeedInput && inPipe[0] >= 0)
+        posix_spawn_file_actions_adddup2(&actions, inPipe[0], 0);
+    if (fCaptureOut && outPipe[1] >= 0)
+        posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    if (fCaptureErr && errPipe[1] >= 0)
+        posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    if (!fWorkingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, fWorkingDirectory.c_str());
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, fExecutable.c_str(), &actions, &attributes, argv.data(),
-                               envp.empty() ? environ : envp.data());
+    int rc = EMFILE;
+    if (piped) {
+        char** env = envp.empty() ? environ : envp.data();
+        rc = fSearchPath ? posix_spawnp(&pid, fExecutable.c_str(), &actions, &attributes, argv.data(), env)
+                         : posix_spawn(&pid, fExecutable.c_str(), &actions, &attributes, argv.data(), env);
+    }
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
+    // The child's ends belong to the child now.
+    pl_Close(inPipe[0]);
+    pl_Close(outPipe[1]);
+    pl_Close(errPipe[1]);
+    fInputPipe = inPipe[1];
+    fOutPipe = outPipe[0];
+    fErrPipe = errPipe[0];
     if (rc != 0) {
+        _ClosePipes();
         errno = rc;
         return false;
     }
+    fExitStatus = -1;
     fPid = pid;
     return true;
+}
+
+bool VProcessLauncher::Communicate(std::string& outStdout, std::string& outStderr, int64_t inTimeoutMs)
+{
+    const int64_t deadline = inTimeoutMs < 0 ? -1 : pl_NowMs() + inTimeoutMs;
+    size_t written = 0;
+    if (fInputPipe >= 0) {
+        (void)::fcntl(fInputPipe, F_SETFL, ::fcntl(fInputPipe, F_GETFL) | O_NONBLOCK);
+        if (fInput.empty())
+            pl_Close(fInputPipe);
+    }
+    char chunk[2048];
+    bool inTime = true;
+    while (fInputPipe >= 0 || fOutPipe >= 0 || fErrPipe >= 0) {
+        pollfd fds[3];
+        int count = 0;
+        if (fInputPipe >= 0)
+            fds[count++] = {fInputPipe, POLLOUT, 0};
+        if (fOutPipe >= 0)
+            fds[count++] = {fOutPipe, POLLIN, 0};
+        if (fErrPipe >= 0)
+            fds[count++] = {fErrPipe, POLLIN, 0};
+        int wait = -1;
+        if (deadline >= 0) {
+            const int64_t left = deadline - pl_NowMs();
+            if (left <= 0) {
+                inTime = false;
+                break;
+            }
+            wait = int(left > 0x7FFFFFFF ? 0x7FFFFFFF : left);
+        }
+        int ready = 0;
+        {
+            StBlockingWait blocking;
+            ready = ::poll(fds, nfds_t(count), wait);
+        }
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        for (int i = 0; i < count; ++i) {
+            if (fds[i].revents == 0)
+                continue;
+            if (fds[i].fd == fInputPipe) {
+                const ssize_t n = pl_WriteNoSignal(fInputPipe, fInput.data() + written, fInput.size() - written);
+                if (n > 0)
+                    written += size_t(n);
+                if ((n < 0 && errno != EAGAIN && errno != EINTR) || written >= fInput.size())
+                    pl_Close(fInputPipe);
+            } else {
+                int& fd = fds[i].fd == fOutPipe ? fOutPipe : fErrPipe;
+                std::string& sink = fds[i].fd == fOutPipe ? outStdout : outStderr;
+                const ssize_t n = ::read(fd, chunk, sizeof chunk);
+                if (n > 0)
+                    sink.append(chunk, size_t(n));
+                else if (n == 0 || (errno != EAGAIN && errno != EINTR))
+                    pl_Close(fd);
+            }
+        }
+    }
+    _ClosePipes();
+    fInput.clear();
+    return inTime;
+}
+
+bool VProcessLauncher::WaitForExit(int64_t inTimeoutMs)
+{
+    const int64_t deadline = inTimeoutMs < 0 ? -1 : pl_NowMs() + inTimeoutMs;
+    while (fPid > 0) {
+        int wait = 50;
+        if (deadline >= 0) {
+            const int64_t left = deadline - pl_NowMs();
+            if (left <= 0)
+                return _Reap(false);
+            wait = int(left < 50 ? left : 50);
+        }
+        int reason = 0;
+        if (WaitForProcess(fPid, wait, reason, &fExitStatus)) {
+            fPid = 0;
+            return true;
+        }
+        if (reason != 2)
+            return _Reap(false);
+    }
+    return true;
+}
+
+void VProcessLauncher::Detach()
+{
+    _ClosePipes();
+    fPid = 0;
+}
+
+bool VProcessLauncher::WaitForProcess(pid_t inPid, int inWaitMs, int& outReason, int* outStatus)
+{
+    outReason = 4;
+    if (inPid <= 0)
+        return false;
+    int status = 0;
+    pid_t done = ::waitpid(inPid, &status, WNOHANG);
+    if (done == 0 && inWaitMs > 0) {
+        // Waits for the end through a process descriptor when the kernel
+        // gives one, else for the whole time.
+        const int pidfd = int(::syscall(SYS_pidfd_open, inPid, 0));
+        {
+            StBlockingWait blocking;
+            if (pidfd >= 0) {
+                pollfd fd{pidfd, POLLIN, 0};
+                (void)::poll(&fd, 1, inWaitMs);
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(inWaitMs));
+            }
+        }
+        if (pidfd >= 0)
+            ::close(pidfd);
+        done = ::waitpid(inPid, &status, WNOHANG);
+    }
+    if (done == inPid) {
+        if (outStatus != nullptr)
+            *outStatus = status;
+        return true;
+    }
+    if (done == 0) {
+        outReason = 2;
+        return false;
+    }
+    // Not a child of this process: it may still run.
+    outReason = IsProcessRunning(inPid) ? 3 : 1;
+    return false;
 }
 
 bool VProcessLauncher::_Reap(bool inWait)
@@ -78,6 +328,8 @@ bool VProcessLauncher::_Reap(bool inWait)
     int status = 0;
     const pid_t done = ::waitpid(fPid, &status, inWait ? 0 : WNOHANG);
     if (done == fPid || (done < 0 && errno == ECHILD)) {
+        if (done == fPid)
+            fExitStatus = status;
         fPid = 0;
         return true;
     }

@@ -51,5 +51,8 @@ void InstallCommands_ldap();
 void InstallCommands_passwords();
 void InstallCommands_encryption();
 void InstallCommands_onevent();
+void InstallCommands_system();
+void InstallCommands_clipboard();
+void InstallCommands_8zenvironment();
 
 }  // namespace ovak::coreruntime

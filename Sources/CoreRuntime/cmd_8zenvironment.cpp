@@ -1,0 +1,327 @@
+// System and application information: the objects that describe the
+// machine and the running application for monitoring, built fresh at each
+// call with their keys in a fixed order, and the platform answers (this is
+// Linux: neither macOS nor Windows); the euro converter, the selector
+// command and the table of supported feature flags.
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <set>
+#include <string>
+
+#include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "language/definition/VCommandRegistration.h"
+#include "platform/core/VIntlMgr.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/gui/VSystem.h"
+#include "platform/gui/VSystemInfo.h"
+#include "platform/ipc/VTask.h"
+#include "values/calling/Runtime8zLink.h"
+#include "values/calling/VCommandParams.h"
+#include "values/calling/VDialogPresenter.h"
+#include "values/context/VDBLanguageContext.h"
+
+namespace ovak {
+
+// The language's rounding (half away from zero), from the math commands.
+void do_round(double& ioValue, int32_t inPlaces);
+
+namespace coreruntime {
+
+namespace {
+
+constexpr int32_t env8z_kDefaultDialect = 1033;
+
+const auto env8z_sStarted = std::chrono::steady_clock::now();
+
+void env8z_Set(VJSONObject& ioObject, const char* inKey, const VJSONValue& inValue)
+{
+    (void)ioObject.SetProperty(VString(inKey), inValue);
+}
+
+void env8z_SetText(VJSONObject& ioObject, const char* inKey, const VString& inText)
+{
+    env8z_Set(ioObject, inKey, VJSONValue(inText));
+}
+
+// The language code of the process's intl settings ("en-US").
+VString env8z_OSLanguage(runtime8zLink* inLink)
+{
+    int32_t dialect = env8z_kDefaultDialect;
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
+    const VIntlMgr* intl = context != nullptr ? context->GetCollator() : nullptr;
+    if (intl != nullptr) {
+        std::string locale = intl->GetLocaleName();
+        for (char& c : locale)
+            if (c == '_')
+                c = '-';
+        (void)VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(VString(locale.c_str()), dialect);
+    }
+    VString code;
+    (void)VIntlMgr::GetRFC3066BisLanguageCodeWithDialectCode(dialect, code, '-');
+    return code;
+}
+
+void do_GetSystemInfos(runtime8zLink* inLink)
+{
+    VRefPtr<VJSONObject> info = AdoptRef(new VJSONObject);
+    VString text;
+    VSystem::GetHostName(text);
+    env8z_SetText(*info, "machineName", text);
+    VSystem::GetLoginUserName(text);
+    env8z_SetText(*info, "accountName", text);
+    env8z_SetText(*info, "userName", text);
+    VSystemInfo::GetOSVersionName(text);
+    env8z_SetText(*info, "osVersion", text);
+    env8z_Set(*info, "uptime", VJSONValue(double(VSystemInfo::GetUptime())));
+    env8z_Set(*info, "physicalMemory", VJSONValue(double(VSystemInfo::GetPhysicalMemorySize() / 1024)));
+    env8z_SetText(*info, "osLanguage", env8z_OSLanguage(inLink));
+    VSystemInfo::GetProcessorName(text);
+    env8z_SetText(*info, "processor", text);
+    env8z_Set(*info, "cores", VJSONValue(double(VSystemInfo::GetCoreCount())));
+    env8z_Set(*info, "cpuThreads", VJSONValue(double(VSystemInfo::GetLogicalProcessorCount())));
+
+    VRefPtr<VJSONArray> interfaces = AdoptRef(new VJSONArray);
+    for (const auto& adapter : VSystemInfo::GetNetworkInterfaces()) {
+        VRefPtr<VJSONObject> entry = AdoptRef(new VJSONObject);
+        env8z_SetText(*entry, "name", adapter.fName);
+        VRefPtr<VJSONArray> addresses = AdoptRef(new VJSONArray);
+        for (const auto& [kind, address] : adapter.fAddresses) {
+            VRefPtr<VJSONObject> a = AdoptRef(new VJSONObject);
+            env8z_SetText(*a, "type", kind);
+            env8z_SetText(*a, "ip", address);
+            (void)addresses->Push(VJSONValue(a.Get()));
+        }
+        env8z_Set(*entry, "ipAddresses", VJSONValue(addresses.Get()));
+        (void)interfaces->Push(VJSONValue(entry.Get()));
+    }
+    env8z_Set(*info, "networkInterfaces", VJSONValue(interfaces.Get()));
+    VSystemInfo::GetModel(text);
+    env8z_SetText(*info, "model", text);
+
+    VRefPtr<VJSONArray> volumes = AdoptRef(new VJSONArray);
+    for (const auto& volume : VSystemInfo::GetVolumes()) {
+        VRefPtr<VJSONObject> entry = AdoptRef(new VJSONObject);
+        env8z_SetText(*entry, "mountPoint", volume.fMountPoint);
+        env8z_SetText(*entry, "device", volume.fDevice);
+        env8z_SetText(*entry, "fileSystem", volume.fFileSystem);
+        env8z_Set(*entry, "capacity", VJSONValue(double(volume.fCapacity)));
+        env8z_Set(*entry, "available", VJSONValue(double(volume.fAvailable)));
+        (void)volumes->Push(VJSONValue(entry.Get()));
+    }
+    env8z_Set(*info, "volumes", VJSONValue(volumes.Get()));
+    returnJSONObject(inLink, info.Get());
+}
+
+// The share of the processors as a percentage cut to two decimals.
+double env8z_CutPercentage(double inFraction)
+{
+    if (inFraction <= 0)
+        return inFraction;
+    return std::floor(inFraction * 100 / 0.01) * 0.01;
+}
+
+// Throughputs in bytes a second since the previous call (0 at the first).
+void env8z_Throughputs(double& outInput, double& outOutput)
+{
+    static int64_t sReceived = -1, sSent = -1;
+    static std::chrono::steady_clock::time_point sAt;
+    outInput = outOutput = 0;
+    int64_t received = 0, sent = 0;
+    if (!VSystemInfo::GetNetworkByteCounts(received, sent))
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(now - sAt).count();
+    if (sReceived >= 0 && seconds > 0) {
+        outInput = std::floor(double(received - sReceived) / seconds);
+        outOutput = std::floor(double(sent - sSent) / seconds);
+    }
+    sReceived = received;
+    sSent = sent;
+    sAt = now;
+}
+
+void do_GetApplicationInfos(runtime8zLink* inLink)
+{
+    VRefPtr<VJSONObject> info = AdoptRef(new VJSONObject);
+    env8z_Set(*info, "launchedAsService", VJSONValue::Bool(false));
+    env8z_SetText(*info, "volumeShadowCopyStatus", VString("notAvailable"));
+    env8z_Set(*info, "cpuUsage", VJSONValue(env8z_CutPercentage(VSystemInfo::GetProcessCPUUsage())));
+    // A local application: no server port, TLS or network layer keys.
+    const bool hasHost = inLink->GetHostDatabase() != nullptr;
+    const double uptime =
+        hasHost ? std::floor(std::chrono::duration<double>(std::chrono::steady_clock::now() - env8z_sStarted).count())
+                : 0;
+    env8z_Set(*info, "uptime", VJSONValue(uptime));
+    double input = 0, output = 0;
+    env8z_Throughputs(input, output);
+    env8z_Set(*info, "networkInputThroughput", VJSONValue(input));
+    env8z_Set(*info, "networkOutputThroughput", VJSONValue(output));
+    I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
+    env8z_Set(*info, "headless", VJSONValue::Bool(presenter == nullptr || presenter->IsHeadless()));
+    env8z_Set(*info, "pid", VJSONValue(double(::getpid())));
+    returnJSONObject(inLink, info.Get());
+}
+
+// Units of each national currency per euro; a code not listed has rate 0.
+const struct {
+    const char* fCode;
+    double fRate;
+} env8z_kEuroRates[] = {
+    {"ATS", 13.7603}, {"FIM", 5.94573}, {"IEP", 0.787564}, {"NLG", 2.20371}, {"FRF", 6.55957}, {"DEM", 1.95583},
+    {"PTE", 200.482}, {"ITL", 1936.27}, {"ESP", 166.386},  {"LUF", 40.3399}, {"BEF", 40.3399}, {"GRD", 340.75},
+};
+
+double env8z_EuroRate(const std::string& inCode)
+{
+    for (const auto& r : env8z_kEuroRates)
+        if (inCode == r.fCode)
+            return r.fRate;
+    return 0;
+}
+
+double env8z_FromEuro(double inValue, const std::string& inCode)
+{
+    double value = inValue * env8z_EuroRate(inCode);
+    const bool noCents = inCode == "LUF" || inCode == "ITL" || inCode == "BEF" || inCode == "ESP";
+    do_round(value, noCents ? 0 : 2);
+    return value;
+}
+
+void do_EuroConverter(runtime8zLink* inLink)
+{
+    const double value = GetRealParam(inLink, 1);
+    VString fromText, toText;
+    (void)GetStringParam(inLink, 2, fromText);
+    (void)GetStringParam(inLink, 3, toText);
+    const std::string from = fromText.ToStdString(), to = toText.ToStdString();
+    double result = value;
+    if (from == "EUR" && to == "EUR") {
+        result = value;
+    } else if (from == "EUR") {
+        result = env8z_FromEuro(value, to);
+    } else {
+        const double rate = env8z_EuroRate(from);
+        const double euros = rate == 0 ? 0 : value / rate;
+        if (to == "EUR") {
+            result = euros;
+            do_round(result, 2);
+        } else {
+            result = env8z_FromEuro(euros, to);
+        }
+    }
+    returnReal(inLink, result);
+}
+
+// Selectors: "8thr" and "sync" are answered here (result 0, the answer in
+// parameter 2); this platform has no selector service and the JSON values
+// keep no live counts, so the rest answer -5551 and 0.
+void do_Gestalt(runtime8zLink* inLink)
+{
+    VString selector;
+    (void)GetStringParam(inLink, 1, selector);
+    const std::string code = selector.ToStdString();
+    if (code.size() < 4) {
+        returnLong(inLink, -1);
+        return;
+    }
+    const std::string four = code.substr(0, 4);
+    int32_t answer = 0;
+    int32_t result = 0;
+    if (four == "8thr") {
+        VTask* task = VTask::GetCurrent();
+        answer = task != nullptr && task->IsPreemptive() ? 1 : 0;
+    } else if (four == "sync") {
+        answer = 0;   // no folder synchronisation stands behind it here
+    } else {
+        result = -5551;
+    }
+    SetLongParam(inLink, 2, answer);
+    returnLong(inLink, result);
+}
+
+// The feature flags this application supports, by number and by name.
+void do_WithFeature(runtime8zLink* inLink)
+{
+    static const struct {
+        const char* fName;
+        int32_t fNumber;
+    } kFeatures[] = {
+        {"VRICHTEXT_ENABLE_TABLES", 32168},
+        {"VTEXTSTYLE_ENABLE_EX_URLS", 87189},
+        {"VRICHTEXT_ENABLE_EX_URLS", 87189},
+        {"WRITE_ENABLE_COMMANDS_PH17", 89432},
+        {"VTEXTSTYLE_ENABLE_IMAGE_EXPRESSIONS", 87172},
+        {"VRICHTEXT_ENABLE_IMAGE_EXPRESSIONS", 87172},
+        {"VRICHTEXT_ENABLE_PAPER_BOX", 89928},
+        {"WITH_XML_CASE_SENSITIVITY_OPTION", 89783},
+        {"VRICHTEXT_ENABLE_FIXED_IMAGES", 13250},
+        {"WITH_WRITE_GET_ELEMENT_BY_ID", 91953},
+        {"VRICHTEXT_ENABLE_TAB_LEADINGS", 93538},
+        {"WRITE_ENABLE_PICTURE_OBJECT", 95082},
+        {"VRICHTEXT_ENABLE_PAGINATION_COLUMNS", 88176},
+        {"WITH_WRITE_COMMANDS_95099", 95099},
+        {"WITH_WRITE_COMMANDS_95321", 95321},
+        {"VRICHTEXT_ENABLE_FIXED_IMAGES_EXPRESSIONS", 94584},
+        {"WITH_WRITE_FIXED_IMAGES_EXPRESSIONS", 94584},
+        {"WRITE_ENABLE_SECTION_OBJECT", 25770},
+        {"WITH_WRITE_SECTION_OBJECT", 25770},
+        {"VRICHTEXT_ENABLE_PAGINATION_TABLES", 41678},
+        {"WITH_WRITE_PAGINATION_TABLES", 41678},
+        {"WRITE_ENABLE_EXPORT_DOCX", 98154},
+        {"WITH_WRITE_EXPORT_DOCX", 98154},
+        {"WITH_WRITE_VIRTUAL_STRUCT_NAMES", 97778},
+        {"WITH_WRITE_POSITION_COORDINATES", 98999},
+        {"WITH_WRITE_RULER_VERTICAL", 30074},
+        {"WITH_WRITE_LINK_8Z_METHOD", 102810},
+        {"WITH_WRITE_SIMPLIFIED_COMMANDS", 101770},
+        {"WITH_WRITE_NEW_TABS", 103897},
+        {"WITH_WRITE_VIEW_COMMANDS", 13150},
+        {"WITH_WRITE_DEFAULT_FONT_SUBSTITUTE", 105079},
+        {"WITH_WRITE_STYLE_SHEET_COMMANDS", 15855},
+        {"WITH_WRITE_EVAL_PAGE_NUMBER_IN_BODY", 109642},
+        {"WITH_WRITE_UI_RESIZE_COLUMNS", 109624},
+        {"WITH_WRITE_TABLE_COMMANDS_2", 98220},
+        {"WITH_WRITE_HEADER_FOOTER_FIXED_HEIGHT", 110159},
+        {"WITH_DATA_ENCRYPT", 98901},
+    };
+    const uint8_t kind = GetParamKind(inLink, 1);
+    bool found = false;
+    if (kind == CV_Long || kind == CV_Real || kind == CV_Word || kind == CV_Float) {
+        const int32_t number = GetLongParam(inLink, 1);
+        for (const auto& f : kFeatures)
+            found = found || f.fNumber == number;
+    } else {
+        VString name;
+        (void)GetStringParam(inLink, 1, name);
+        for (const auto& f : kFeatures)
+            found = found || name == VString(f.fName);
+    }
+    returnBool(inLink, found);
+}
+
+void do_IsMacOS(runtime8zLink* inLink) { returnBool(inLink, false); }
+void do_IsWindows(runtime8zLink* inLink) { returnBool(inLink, false); }
+void do_IsLinux(runtime8zLink* inLink) { returnBool(inLink, true); }
+
+}   // namespace
+
+void InstallCommands_8zenvironment()
+{
+    static const VCommandHandlerEntry kHandlers[] = {
+        {1571, &do_GetSystemInfos}, {1599, &do_GetApplicationInfos}, {1572, &do_IsMacOS},
+        {1573, &do_IsWindows},      {676, &do_EuroConverter},        {488, &do_Gestalt},
+    };
+    AddCommandHandlers(kHandlers);
+    static const VCommandHandlerEntry kPrivate[] = {
+        {1699, &do_IsLinux},
+        {1524, &do_WithFeature},
+    };
+    AddPrivateCommandHandlers(kPrivate);
+}
+
+}   // namespace coreruntime
+
+}   // namespace ovak

@@ -1,0 +1,208 @@
+// Clipboard commands: typed data, text, pictures and file references on the
+// pasteboard in use (the drag's during a drag and drop, else the system
+// pasteboard), and the list of the kinds it holds. Failures show in OK and
+// in the results (-102 for a kind that is absent), never as errors.
+#include <string>
+#include <vector>
+
+#include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
+#include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "Sources/CoreRuntime/params/VLanguagePaths.h"
+#include "Sources/CoreRuntime/params/VWindowParams.h"
+#include "language/definition/VCommandRegistration.h"
+#include "platform/core/VFilePath.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/gui/VPasteboard.h"
+#include "values/calling/VCommandParams.h"
+
+namespace ovak {
+
+namespace coreruntime {
+
+namespace {
+
+constexpr int32_t clip_kAbsent = -102;
+
+// Picture kinds of the pasteboard and the MIME types of picture values.
+const struct {
+    const char* fScrapKind;
+    const char* fMime;
+} clip_kPictureKinds[] = {
+    {SCRAP_KIND_PNG, "image/png"},       {SCRAP_KIND_JPEG, "image/jpeg"}, {SCRAP_KIND_TIFF, "image/tiff"},
+    {SCRAP_KIND_GIF, "image/gif"},       {SCRAP_KIND_BMP, "image/bmp"},   {SCRAP_KIND_SVG, "image/svg+xml"},
+    {SCRAP_KIND_PDF, "application/pdf"},
+};
+
+VString clip_ScrapKindOfMime(const VString& inMime)
+{
+    const std::string mime = inMime.ToStdString();
+    for (const auto& k : clip_kPictureKinds)
+        if (mime == k.fMime)
+            return VString(k.fScrapKind);
+    return VString();
+}
+
+VString clip_MimeOfScrapKind(const VString& inKind)
+{
+    const std::string kind = inKind.ToStdString();
+    for (const auto& k : clip_kPictureKinds)
+        if (kind == k.fScrapKind)
+            return VString(k.fMime);
+    return VString();
+}
+
+void do_TestClipboard(runtime8zLink* inLink)
+{
+    VString kind;
+    if (!GetStringParam(inLink, 1, kind)) {
+        returnLong(inLink, clip_kAbsent);
+        return;
+    }
+    const VPasteboard& scrap = GetScrap();
+    if (kind == VString("8PCT")) {
+        returnLong(inLink, scrap.IsPictureAvailable() ? 1 : clip_kAbsent);
+        return;
+    }
+    returnLong(inLink, scrap.IsDataAvailable(kind) ? int32_t(scrap.GetDataSize(kind)) : clip_kAbsent);
+}
+
+void do_GetClipboard(runtime8zLink* inLink)
+{
+    VString kind;
+    std::vector<uint8_t> data;
+    if (GetStringParam(inLink, 1, kind))
+        (void)GetScrap().GetData(kind, data);
+    (void)SetBlobParam(inLink, 2, data.data(), int64_t(data.size()));
+    valuecmds::SetOK(inLink, !data.empty());
+}
+
+void do_ClearClipboard(runtime8zLink* inLink)
+{
+    GetScrap().ClearAllData();
+    valuecmds::SetOK(inLink, true);
+}
+
+void do_AppendClipboard(runtime8zLink* inLink)
+{
+    valuecmds::SetOK(inLink, false);
+    VString kind;
+    VMemoryBuffer<> bytes;
+    if (!GetStringParam(inLink, 1, kind) || !GetBlobParam(inLink, 2, bytes))
+        return;
+    VPasteboard& scrap = GetScrap();
+    // Data of a kind already there replaces the whole content.
+    if (scrap.IsDataAvailable(kind))
+        scrap.ClearAllData();
+    valuecmds::SetOK(inLink, scrap.PutData(kind, bytes.GetDataPtr(), bytes.GetDataSize()));
+}
+
+void do_SetPictureToClipboard(runtime8zLink* inLink)
+{
+    valuecmds::SetOK(inLink, false);
+    VPicture picture;
+    if (!GetVPictureParam(inLink, 1, picture))
+        return;
+    const VString kind = clip_ScrapKindOfMime(picture.GetKindText());
+    if (kind.IsEmpty() || picture.IsPictEmpty())
+        return;
+    VPasteboard& scrap = GetScrap();
+    scrap.ClearAllData();
+    const std::vector<uint8_t> bytes(picture.GetDataPtr(), picture.GetDataPtr() + picture.GetDataSize());
+    valuecmds::SetOK(inLink, scrap.PutPictureData(kind, bytes));
+}
+
+void do_GetPictureFromClipboard(runtime8zLink* inLink)
+{
+    VPicture picture;
+    VString kind;
+    std::vector<uint8_t> bytes;
+    bool found = GetScrap().GetPictureData(kind, bytes) && !bytes.empty();
+    if (found)
+        found = picture.FromPtr(bytes.data(), VSize(bytes.size()), clip_MimeOfScrapKind(kind)) == VE_OK;
+    if (!found)
+        picture = VPicture();
+    (void)SetVPictureParam(inLink, 1, picture);
+    valuecmds::SetOK(inLink, found);
+}
+
+void do_SetTextToClipboard(runtime8zLink* inLink)
+{
+    valuecmds::SetOK(inLink, false);
+    VString text;
+    if (!GetStringParam(inLink, 1, text))
+        return;
+    VPasteboard& scrap = GetScrap();
+    scrap.ClearAllData();
+    valuecmds::SetOK(inLink, scrap.PutText(text, eCRM_LF));
+}
+
+void do_GetTextFromClipboard(runtime8zLink* inLink)
+{
+    VString text;
+    const VPasteboard& scrap = GetScrap();
+    const bool found = scrap.IsTextAvailable() && scrap.GetText(text);
+    if (!found)
+        text.Clear();
+    returnString(inLink, text);
+    valuecmds::SetOK(inLink, found);
+}
+
+void do_GetPasteboardDatasType(runtime8zLink* inLink)
+{
+    std::vector<VString> kinds, nativeKinds, names;
+    GetScrap().GetAvailableKinds(kinds, nativeKinds, names);
+    bool ok = systemcmds::SetTextArrayParam(inLink, 1, kinds) && systemcmds::SetTextArrayParam(inLink, 2, nativeKinds);
+    if (ok && inLink->fParameterCount >= 3)
+        ok = systemcmds::SetTextArrayParam(inLink, 3, names);
+    valuecmds::SetOK(inLink, ok);
+}
+
+void do_SetFileToPasteboard(runtime8zLink* inLink)
+{
+    valuecmds::SetOK(inLink, false);
+    VString text;
+    if (!GetStringParam(inLink, 1, text))
+        return;
+    VFilePath path;
+    GetVFilePathFromLanguagePath(nullptr, text, path, false);
+    if (path.GetPath().IsEmpty())
+        return;
+    VPasteboard& scrap = GetScrap();
+    if (!IsStarParam(inLink, 2) || !scrap.IsFileAvailable())
+        scrap.ClearAllData();
+    valuecmds::SetOK(inLink, scrap.PutFilePath(path));
+}
+
+void do_GetFileFromPasteboard(runtime8zLink* inLink)
+{
+    const int32_t index = GetLongParam(inLink, 1);
+    VString result;
+    bool found = false;
+    if (index >= 1) {
+        const std::vector<VFilePath> paths = GetScrap().GetFilePaths();
+        if (size_t(index) <= paths.size()) {
+            result = paths[size_t(index) - 1].GetPath();
+            found = true;
+        }
+    }
+    returnString(inLink, result);
+    valuecmds::SetOK(inLink, found);
+}
+
+}   // namespace
+
+void InstallCommands_clipboard()
+{
+    static const VCommandHandlerEntry kHandlers[] = {
+        {400, &do_TestClipboard},       {401, &do_GetClipboard},          {402, &do_ClearClipboard},
+        {403, &do_AppendClipboard},     {521, &do_SetPictureToClipboard}, {522, &do_GetPictureFromClipboard},
+        {523, &do_SetTextToClipboard},  {524, &do_GetTextFromClipboard},  {958, &do_GetPasteboardDatasType},
+        {975, &do_SetFileToPasteboard}, {976, &do_GetFileFromPasteboard},
+    };
+    AddCommandHandlers(kHandlers);
+}
+
+}   // namespace coreruntime
+
+}   // namespace ovak

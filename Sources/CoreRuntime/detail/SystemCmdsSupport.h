@@ -1,0 +1,16 @@
+// Helpers of the system, clipboard and environment commands.
+// Thread rule: everything runs in the language process of the call.
+#pragma once
+
+#include <vector>
+
+#include "platform/core/VString.h"
+#include "values/calling/Runtime8zLink.h"
+
+namespace ovak::systemcmds {
+
+// Parameter n (a text array) becomes the texts, from element 1 on. False,
+// with the array's error reported, when it cannot be bound or resized.
+bool SetTextArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<VString>& inTexts);
+
+}   // namespace ovak::systemcmds

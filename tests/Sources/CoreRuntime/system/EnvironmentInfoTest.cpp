@@ -1,0 +1,202 @@
+// The system and application information objects as method lines: their
+// keys in order, cross-checked with hostname, nproc and /proc/meminfo; the
+// platform answers; the user interface languages from LANGUAGE and LANG.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "InterpreterHarness.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONValue.h"
+
+using interp_test::Harness;
+using namespace ovak;
+
+namespace {
+
+std::string Tool(const std::string& inCommand)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(inCommand.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            out += buffer;
+        ::pclose(pipe);
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+VJSONObject* Parse(const std::string& inJSON, VJSONValue& outHolder)
+{
+    outHolder = VJSONValue();
+    VString text;
+    text.FromUTF8(inJSON.data(), VSize(inJSON.size()));
+    if (VJSONImporter::ParseString(text, outHolder) != VE_OK || !outHolder.IsObject())
+        return nullptr;
+    return outHolder.GetObject();
+}
+
+std::string Text(const VJSONValue& inValue)
+{
+    VString text;
+    inValue.GetString(text);
+    return text.ToStdString();
+}
+
+std::vector<std::string> Keys(const VJSONObject& inObject)
+{
+    std::vector<std::string> keys;
+    for (VIndex i = 0; i < inObject.GetCount(); ++i)
+        keys.push_back(inObject.GetNthName(i)->ToStdString());
+    return keys;
+}
+
+}   // namespace
+
+TEST(EnvironmentInfo, SystemObjectMatchesTheMachine)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("vO:=Get system infos\nvT:=Json stringify(vO)"), 0);
+    VJSONValue holder;
+    VJSONObject* info = Parse(h.Text("vT"), holder);
+    ASSERT_NE(info, nullptr) << h.Text("vT");
+    EXPECT_EQ(Keys(*info), (std::vector<std::string>{"machineName", "accountName", "userName", "osVersion", "uptime",
+                                                     "physicalMemory", "osLanguage", "processor", "cores", "cpuThreads",
+                                                     "networkInterfaces", "model", "volumes"}));
+    EXPECT_EQ(Text(info->GetProperty(VString("machineName"))), Tool("hostname"));
+    EXPECT_EQ(info->GetProperty(VString("cpuThreads")).GetNumber(), std::stod(Tool("nproc")));
+    const double memTotal = std::stod(Tool("awk '/^MemTotal:/ {print $2}' /proc/meminfo"));
+    EXPECT_EQ(info->GetProperty(VString("physicalMemory")).GetNumber(), memTotal);
+    EXPECT_GE(info->GetProperty(VString("cores")).GetNumber(), 1);
+    EXPECT_LE(info->GetProperty(VString("cores")).GetNumber(), std::stod(Tool("nproc --all")));
+    EXPECT_GT(info->GetProperty(VString("uptime")).GetNumber(), 0);
+    EXPECT_FALSE(Text(info->GetProperty(VString("osVersion"))).empty());
+    // The adapters /proc/net/dev lists, loopback among them.
+    const VJSONValue adapters = info->GetProperty(VString("networkInterfaces"));
+    ASSERT_TRUE(adapters.IsArray());
+    bool loopback = false;
+    for (size_t i = 0; i < adapters.GetArray()->GetCount(); ++i)
+        loopback = loopback || Text(adapters.GetArray()->GetAt(i).GetObject()->GetProperty(VString("name"))) == "lo";
+    EXPECT_TRUE(loopback);
+    EXPECT_TRUE(info->GetProperty(VString("volumes")).IsArray());
+}
+
+TEST(EnvironmentInfo, ApplicationObjectOfALocalApplication)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("vO:=Get application infos\nvT:=Json stringify(vO)\nvMac:=Is macos\nvWin:=Is windows\n"
+                    "vLinux:=_8Z Is Linux"),
+              0);
+    VJSONValue holder;
+    VJSONObject* info = Parse(h.Text("vT"), holder);
+    ASSERT_NE(info, nullptr) << h.Text("vT");
+    // No "portID", "TLSEnabled" or "useLegacyNetworkLayer" for a local application.
+    EXPECT_EQ(Keys(*info),
+              (std::vector<std::string>{"launchedAsService", "volumeShadowCopyStatus", "cpuUsage", "uptime",
+                                        "networkInputThroughput", "networkOutputThroughput", "headless", "pid"}));
+    EXPECT_EQ(info->GetProperty(VString("pid")).GetNumber(), double(::getpid()));
+    EXPECT_TRUE(info->GetProperty(VString("headless")).IsTrue());
+    EXPECT_EQ(Text(info->GetProperty(VString("volumeShadowCopyStatus"))), "notAvailable");
+    const double cpu = info->GetProperty(VString("cpuUsage")).GetNumber();
+    EXPECT_GE(cpu, 0);
+    EXPECT_LE(cpu, 100);
+    EXPECT_FALSE(h.Bool("vMac"));
+    EXPECT_FALSE(h.Bool("vWin"));
+    EXPECT_TRUE(h.Bool("vLinux"));
+}
+
+TEST(EnvironmentInfo, UserInterfaceLanguages)
+{
+    const char* savedLanguage = std::getenv("LANGUAGE");
+    const char* savedLang = std::getenv("LANG");
+    const std::string language = savedLanguage != nullptr ? savedLanguage : "";
+    const std::string lang = savedLang != nullptr ? savedLang : "";
+    const struct {
+        const char* fLanguage;
+        const char* fLang;
+        const char* fCodes;
+    } cases[] = {
+        {"fr_CA:fr:en_US", "de_DE.UTF-8", "fr-CA,fr,en-US,"},
+        {"", "de_DE.UTF-8@euro", "de-DE,"},
+        {"", "C", ""},
+    };
+    for (const auto& c : cases) {
+        ::setenv("LANGUAGE", c.fLanguage, 1);
+        ::setenv("LANG", c.fLang, 1);
+        ::unsetenv("LC_ALL");
+        Harness h;
+        ASSERT_EQ(h.Run("Declare text array(aL;0)\n_8Z GET USER UI LANGUAGES(aL)\nvT:=\"\"\n"
+                        "For($i;1;Array length(aL))\nvT:=vT+aL{$i}+\",\"\nEnd for"),
+                  0);
+        EXPECT_EQ(h.Text("vT"), c.fCodes) << c.fLanguage << " / " << c.fLang;
+    }
+    ::setenv("LANGUAGE", language.c_str(), 1);
+    ::setenv("LANG", lang.c_str(), 1);
+}
+
+TEST(EnvironmentCommands, EuroSelectorsAndFeatures)
+{
+    const struct {
+        const char* fExpression;
+        double fValue;
+    } cases[] = {
+        {"Euro converter(100;\"DEM\";\"FRF\")", 335.39},
+        {"Euro converter(1;\"EUR\";\"ITL\")", 1936},
+        {"Euro converter(10;\"XXX\";\"EUR\")", 0},
+        {"Euro converter(12.345;\"EUR\";\"EUR\")", 12.345},
+        {"Euro converter(100;\"FRF\";\"EUR\")", 15.24},
+        {"Euro converter(1;\"EUR\";\"DEM\")", 1.96},
+        {"_8Z With feature(98901)", 1},
+        {"_8Z With feature(\"WITH_DATA_ENCRYPT\")", 1},
+        {"_8Z With feature(12345)", 0},
+        {"Environment value(\"ab\";vV)", -1},
+        {"Environment value(\"8thr\";vV)", 0},
+        {"Environment value(\"cput\";vV)", -5551},
+    };
+    for (const auto& c : cases) {
+        Harness h;
+        ASSERT_EQ(h.Run(std::string("vV:=7\nvR:=") + c.fExpression), 0) << c.fExpression;
+        EXPECT_NEAR(h.Real("vR"), c.fValue, 1e-9) << c.fExpression;
+    }
+    Harness h;
+    ASSERT_EQ(h.Run("vV:=7\nvR:=Environment value(\"cput\";vV)\nvW:=7\nvS:=Environment value(\"8thr\";vW)"), 0);
+    EXPECT_EQ(h.Real("vV"), 0);
+    EXPECT_EQ(h.Real("vW"), 0);   // a cooperative process
+}
+
+TEST(EnvironmentCommands, MachineFoldersAndVersion)
+{
+    const char* savedTmp = std::getenv("TMPDIR");
+    const std::string tmp = savedTmp != nullptr ? savedTmp : "";
+    ::setenv("TMPDIR", "/var/tmp", 1);
+    Harness h;
+    ASSERT_EQ(h.Run("vM:=Current machine\nvU:=Current machine owner\nvT:=Temporary folder\nvS0:=System folder\n"
+                    "vS1:=System folder(1)\nvS9:=System folder(99)\nvV:=Application version\n"
+                    "vVAll:=Application version(*)\nvB:=5\nvV1:=Application version(vB)\nvC:=5\n"
+                    "vV2:=Application version(vC;*)\nvType:=Application type\nvVType:=Version type"),
+              0);
+    if (savedTmp != nullptr)
+        ::setenv("TMPDIR", tmp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(h.Text("vM"), Tool("hostname"));
+    EXPECT_EQ(h.Text("vU"), Tool("id -un"));
+    EXPECT_EQ(h.Text("vT"), "/var/tmp/");
+    EXPECT_EQ(h.Text("vS0"), "/");
+    EXPECT_EQ(h.Text("vS1"), "/usr/share/fonts/");
+    EXPECT_EQ(h.Text("vS9"), "");
+    EXPECT_EQ(h.Text("vV"), "1802");
+    EXPECT_EQ(h.Text("vVAll"), "F0011802");
+    EXPECT_EQ(h.Text("vV1"), "1802");
+    EXPECT_EQ(h.Real("vB"), 0);
+    EXPECT_EQ(h.Text("vV2"), "F0011802");
+    EXPECT_EQ(h.Real("vType"), 1);
+    EXPECT_EQ(h.Real("vVType"), 6);
+}
