@@ -396,7 +396,7 @@ void VDBLanguageContext_interpreted::PushFrame(cctLink* inLink, const ovak::VStr
 }
 
 void VDBLanguageContext_interpreted::PushFrameNamed(cctLink* inLink, const ovak::VString& inName,
-                                                   ovak::VCodeDescriptor* inDescriptor)
+                                                    ovak::VCodeDescriptor* inDescriptor)
 {
     AStackDesc& d = fStack.emplace_back();
     d.fDescriptor = inDescriptor;
