@@ -21,6 +21,7 @@
 #include "values/ChampVar.h"
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VCommandParams.h"
+#include "web/VHTTPClientCommands.h"
 
 namespace ovak {
 
@@ -196,15 +197,9 @@ void do_SetWebServiceAuthentication(runtime8zLink* inLink)
     if (!client)
         return;
     VString user, password;
-    (void)GetStringParam(inLink, 1, user);
-    (void)GetStringParam(inLink, 2, password);
     int32_t method = 0;
-    int starAt = 3;
-    if (inLink->fParameterCount >= 3 && !IsStarParam(inLink, 3)) {
-        method = GetLongParam(inLink, 3);
-        starAt = 4;
-    }
-    const bool proxy = IsStarParam(inLink, starAt);
+    bool proxy = false;
+    HTTPReadAuthenticationParams(inLink, user, password, method, proxy);
     if (!proxy && method == 0)
         method = 1;   // Basic
     client->AuthorizationSettings(user, password, method, proxy);

@@ -14,6 +14,7 @@ class VDBLanguageContext;
 namespace ovak {
 
 class VHTTPClient;
+struct runtime8zLink;
 
 // The methods the commands know by name ("get" 0, "head" 1, "post" 2,
 // "put" 3, "delete" 4, "trace" 5, "options" 6, ASCII case ignored); -1 for
@@ -40,6 +41,12 @@ VHTTPClient* GetLanguageContextHTTPClient(VDBLanguageContext* inContext);
 // and the first answer when nobody gave credentials, else the new send's
 // result.
 int HTTPResendWithAskedCredentials(VHTTPClient& ioClient, int inMethod, const std::string& inCustomMethod);
+
+// The parameters of the authentication commands of the HTTP and SOAP
+// clients: user; password; [method]; [*: the proxy's]. outMethod is 0 when
+// not given.
+void HTTPReadAuthenticationParams(runtime8zLink* inLink, VString& outUser, VString& outPassword, int32_t& outMethod,
+                                  bool& outProxy);
 
 // Registers 1157–1161, 1306 and 1307.
 void web_InstallHTTPClientCommands();

@@ -582,15 +582,10 @@ void do_HTTPAuthenticate(runtime8zLink* inLink)
     if (state == nullptr)
         return;
     VString user, password;
-    (void)GetStringParam(inLink, 1, user);
-    (void)GetStringParam(inLink, 2, password);
     int32_t method = 0;
-    int starAt = 3;
-    if (inLink->fParameterCount >= 3 && !WebHasStarParameter(inLink, 3)) {
-        method = GetLongParam(inLink, 3);
-        starAt = 4;
-    }
-    VAuthInfos& infos = WebHasStarParameter(inLink, starAt) ? state->fProxyCredentials : state->fServerCredentials;
+    bool proxy = false;
+    HTTPReadAuthenticationParams(inLink, user, password, method, proxy);
+    VAuthInfos& infos = proxy ? state->fProxyCredentials : state->fServerCredentials;
     infos.Clear();
     infos.SetUserName(user);
     infos.SetPassword(password);
@@ -618,6 +613,20 @@ void do_HTTPGetActiveCertificatesFolder(runtime8zLink* inLink)
 }
 
 }   // namespace
+
+void HTTPReadAuthenticationParams(runtime8zLink* inLink, VString& outUser, VString& outPassword, int32_t& outMethod,
+                                  bool& outProxy)
+{
+    (void)GetStringParam(inLink, 1, outUser);
+    (void)GetStringParam(inLink, 2, outPassword);
+    outMethod = 0;
+    int starAt = 3;
+    if (inLink->fParameterCount >= 3 && !WebHasStarParameter(inLink, 3)) {
+        outMethod = GetLongParam(inLink, 3);
+        starAt = 4;
+    }
+    outProxy = WebHasStarParameter(inLink, starAt);
+}
 
 int HTTPResendWithAskedCredentials(VHTTPClient& ioClient, int inMethod, const std::string& inCustomMethod)
 {
