@@ -13,6 +13,7 @@
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
+#include "values/context/V8ZPointer.h"
 #include "values/context/VCalcBlock.h"
 #include "values/context/VLanguageErrors.h"
 
@@ -104,6 +105,7 @@ void do_GetFormObjects(runtime8zLink* inLink)
     }
     arrays = std::min(arrays, 3);
     std::vector<VString> names;
+    std::vector<VString> sources;
     std::vector<int32_t> pages;
     if (option != 4) {
         const bool currentPageOnly = (option & 3) == 1;
@@ -115,6 +117,8 @@ void do_GetFormObjects(runtime8zLink* inLink)
             if (currentPageOnly && runtime->GetPage() != 0 && runtime->GetPage() != form->GetCurrentPage())
                 continue;
             names.push_back(runtime->GetName());
+            const lienobj* record = runtime->GetActiveRecord();
+            sources.push_back(record != nullptr ? record->dataSource : VString());
             pages.push_back(runtime->GetPage());
         }
     }
@@ -123,8 +127,23 @@ void do_GetFormObjects(runtime8zLink* inLink)
     for (int i = 1; i <= arrays && ok; ++i) {
         VDataSource_array_link array(inLink, i, false);
         ok = array.ResizeForKindAndReport(0, kKinds[i - 1], 0, true);
-        for (size_t n = 0; ok && n < names.size() && i != 2; ++n)
-            ok = (i == 1 ? array.AddString(names[n]) : array.AddLong(pages[n])) == 0;
+        for (size_t n = 0; ok && n < names.size(); ++n) {
+            if (i == 1) {
+                ok = array.AddString(names[n]) == 0;
+            } else if (i == 2) {
+                // A pointer to the object's variable or field; nil for an
+                // object bound to an expression or to nothing.
+                int16_t error = 0;
+                VRefPtr<V8ZPointer> pointer;
+                if (!sources[n].IsEmpty())
+                    pointer.Adopt(V8ZPointer::CreateFromString(inLink->GetLanguageContext(), sources[n], error));
+                if (error != 0)
+                    pointer = nullptr;
+                ok = array.AddPointer(pointer.Get()) == 0;
+            } else {
+                ok = array.AddLong(pages[n]) == 0;
+            }
+        }
         ok = ok && array.Flush() == 0;
     }
     valuecmds::SetOK(inLink, ok);

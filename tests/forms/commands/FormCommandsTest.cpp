@@ -372,13 +372,19 @@ TEST_F(FormCommands, FormObjectsAndEntryOrder)
         RunInForm("Declare text array(aNames;0)\nDeclare longint array(aPages;0)\n"
                   "Get form objects(aNames;aPtrs;aPages)\nvAll:=Array length(aNames)\nvOK:=OK\n"
                   "vLastPage:=aPages{Array length(aPages)}\nGet form objects(aNames;*)\nvPage:=Array length(aNames)\n"
-                  "Get form objects(aNames;aPtrs;aPages;4)\nvInherited:=Array length(aNames)"),
+                  "Get form objects(aNames;aPtrs;aPages;4)\nvInherited:=Array length(aNames)\n"
+                  "Get form objects(aNames;aPtrs;aPages)\nvPtrs:=Array length(aPtrs)\n"
+                  "For ($i;1;Array length(aPtrs))\nIf (aNames{$i}=\"vNum\")\nvNum:=42\nvThrough:=aPtrs{$i}->\n"
+                  "End if\nEnd for"),
         0);
     EXPECT_EQ(fHarness.Real("vAll"), 11);
     EXPECT_EQ(fHarness.Real("vOK"), 1);
     EXPECT_EQ(fHarness.Real("vLastPage"), 2);
     EXPECT_EQ(fHarness.Real("vPage"), 9);   // page 1 only
     EXPECT_EQ(fHarness.Real("vInherited"), 0);
+    // One pointer an object, the bound variable's pointing at it.
+    EXPECT_EQ(fHarness.Real("vPtrs"), 11);
+    EXPECT_EQ(fHarness.Real("vThrough"), 42);
 
     ASSERT_EQ(RunInForm("Declare text array(aOrder;2)\naOrder{1}:=\"vNum\"\naOrder{2}:=\"vName\"\n"
                         "Declare text array(aSet;0)\nDeclare text array(aUsed;0)\n"
