@@ -744,7 +744,7 @@ void lp_Statement(cctLink& ioLink, int32_t inLine)
         eval.Execute(nullptr);
         (void)ioLink.fContext->CheckErrorStack();
     }
-    testeditproc(ioLink);
+    // The line loop checks for an abort after every line.
     ++ioLink.fCurrentLine;
 }
 
@@ -786,18 +786,21 @@ void lp_Action(cctLink& ioLink, uint8_t inKind, std::vector<ControlRecord>& ioSt
             lp_Until(ioLink, line, ioStack);
             return;
         case pour:
+            get2champWithComment(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);
             lp_For(ioLink, line, ioStack);
             return;
         case finpour:
             lp_EndFor(ioLink, ioStack);
             return;
         case tokenForEach:
+            get2champWithComment(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);
             lp_ForEach(ioLink, line, ioStack);
             return;
         case tokenEndForEach:
             lp_EndForEach(ioLink, ioStack);
             return;
         case tokenUse:
+            get2champWithComment(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);
             lp_Use(ioLink, line, ioStack);
             return;
         case tokenEndUse:
@@ -889,7 +892,7 @@ int32_t cct_interpreted(cctLink& ioLink)
     ctx->SetError(0);
     ioLink.fValue.fKind = CV_Undefined;
     ioLink.fValue.fSpare = 0;
-    if (ioLink.fLineCount <= 0)
+    if (ioLink.fLineCount <= 0 || ioLink.fLines == nullptr)
         return ctx->GetError();
     // A link made without the form of its tokens runs with a form of its own.
     ovak::VRefPtr<VMethodForm> ownForm;
@@ -917,15 +920,14 @@ int32_t cct_interpreted(cctLink& ioLink)
     do {
         if (checks.fYieldingTask != nullptr || checks.fProcess != nullptr)
             VDBLanguageContext_interpreted::CheckTaskThingsToDo(checks);
+        // The loop keeps the line within 1 and the count.
         const int32_t line = ioLink.fCurrentLine;
-        ioLink.fLine = lp_Line(ioLink, line);
+        ioLink.fLine = (*ioLink.fLines)[line - 1];
         // The form knows the first token's kind; the token itself is read
-        // only for the keywords whose parameters follow it on the line.
+        // only by the keywords whose parameters follow it on the line.
         const uint8_t kind = ioLink.fForm->Kind(line);
         ioLink.fPosition = 0;
         ioLink.fToken = &sNullToken;
-        if (kind == pour || kind == tokenForEach || kind == tokenUse)
-            get2champWithComment(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);
         if (ctx->GetError() == 0)
             lp_Action(ioLink, kind, stack, sql);
         if (ctx->GetError() != 0 && ctx->IsOnErrorCallbackEnabled() && !ctx->IsAborting()) {

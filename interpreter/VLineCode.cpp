@@ -433,9 +433,49 @@ public:
             ops.resize(first);
             return false;
         }
+        ioExpression.fReals = LayReals(ops.data() + first, ops.data() + ops.size());
         ioExpression.fDepth = uint8_t(deepest);
         ioExpression.fProgram = uint32_t(first);
         ioExpression.fProgramCount = uint32_t(ops.size() - first);
+        return true;
+    }
+
+    // Chooses the real operation of each flat step; false when one of them
+    // needs more than reals (a longint constant, another operator, a
+    // comparison whose result is operated on).
+    static bool LayReals(NumberOp* inFirst, NumberOp* inEnd)
+    {
+        for (NumberOp* op = inFirst; op != inEnd; ++op) {
+            if (op->fCode == NumberOp::kConstant) {
+                if (op->fConstant.fKind != CV_Real)
+                    return false;
+                op->fRealConstant = op->fNegate ? -op->fConstant.fReal : op->fConstant.fReal;
+            }
+            NumberOp::RealOp real = NumberOp::kRealPush;
+            if (op->fApply) {
+                switch (op->fFamily) {
+                    case NumberOp::kAddSubtractMultiply:
+                        real = op->fOperator == stplus    ? NumberOp::kRealAdd
+                               : op->fOperator == stmoins ? NumberOp::kRealSubtract
+                                                          : NumberOp::kRealMultiply;
+                        break;
+                    case NumberOp::kDivide:
+                        real = NumberOp::kRealDivide;
+                        break;
+                    case NumberOp::kModulo:
+                        real = NumberOp::kRealModulo;
+                        break;
+                    case NumberOp::kCompare:
+                        if (op + 1 != inEnd)
+                            return false;
+                        real = NumberOp::kRealCompare;
+                        break;
+                    case NumberOp::kOther:
+                        return false;
+                }
+            }
+            op->fRealStep = uint8_t(op->fCode * 8 + real);
+        }
         return true;
     }
 
@@ -722,15 +762,134 @@ bool VLineCode::EvaluateNumbers(cctLink& ioLink, uint32_t inExpression, double& 
     return true;
 }
 
+namespace {
+
+// A real as a longint, as Num2Longint gives it; whole numbers without a call.
+inline int32_t lc_Longint(double inValue)
+{
+    if (inValue >= -2147483648.0 && inValue <= 2147483647.0) {
+        const int32_t whole = int32_t(inValue);
+        if (double(whole) == inValue)
+            return whole;
+    }
+    return Num2Longint(inValue);
+}
+
+// The operands rounded to longints, the result a real.
+inline double lc_RealModulo(double inLeft, double inRight)
+{
+    const int32_t a = lc_Longint(inLeft), b = lc_Longint(inRight);
+    return b == 0 ? 0.0 : double(int64_t(a) % int64_t(b));
+}
+
+// The comparison tolerance of the root, read once a run.
+inline double lc_Tolerance(VDBLanguageContext_interpreted* ioContext, double& ioTolerance)
+{
+    if (ioTolerance < 0) {
+        const VDBLanguageRoot* root = ioContext->GetRoot();
+        ioTolerance = root != nullptr ? root->GetEpsilon() : kDefaultRealTolerance;
+    }
+    return ioTolerance;
+}
+
+}   // namespace
+
+// The results are those of EvaluateNumbers on reals, step for step.
+bool VLineCode::EvaluateReals(cctLink& ioLink, const Expression& inExpression, double& ioTolerance,
+                              Number& outValue) const
+{
+    double stack[kMaxNumberDepth];
+    double* top = stack - 1;
+    VDBLanguageContext_interpreted* const ctx = ioLink.fContext;
+    const NumberOp* op = fNumberOps.data() + inExpression.fProgram;
+    const NumberOp* const end = op + inExpression.fProgramCount;
+    // The operand of a step into r, its sign applied.
+#define LC_VARIABLE                                                                                                    \
+    const V8ZVariables::Entry* entry = ctx->FindVariableByID(op->fScope, op->fNameID, Name(op->fName), false);         \
+    if (entry == nullptr || entry->fValue.fKind != CV_Real)                                                            \
+        return false;                                                                                                  \
+    double r = cv_Get<double>(entry->fValue, kCVOffPayload);                                                           \
+    if (op->fNegate)                                                                                                   \
+        r = -r;
+#define LC_PARAMETER                                                                                                   \
+    const Cell* cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(op->fParameter) : nullptr;               \
+    if (cell == nullptr || cell->fKind != CV_Real)                                                                     \
+        return false;                                                                                                  \
+    double r = cv_Get<double>(*cell, kCVOffPayload);                                                                   \
+    if (op->fNegate)                                                                                                   \
+        r = -r;
+#define LC_CONSTANT const double r = op->fRealConstant;
+#define LC_GROUP_END                                                                                                   \
+    double r = *top--;                                                                                                 \
+    if (op->fNegate)                                                                                                   \
+        r = -r;
+    // Each operand code with each operation, one case a pair.
+#define LC_STEPS(CODE, OPERAND)                                                                                        \
+    case NumberOp::CODE * 8 + NumberOp::kRealPush: {                                                                   \
+        OPERAND;                                                                                                       \
+        *++top = r;                                                                                                    \
+        continue;                                                                                                      \
+    }                                                                                                                  \
+    case NumberOp::CODE * 8 + NumberOp::kRealAdd: {                                                                    \
+        OPERAND;                                                                                                       \
+        *top += r;                                                                                                     \
+        continue;                                                                                                      \
+    }                                                                                                                  \
+    case NumberOp::CODE * 8 + NumberOp::kRealSubtract: {                                                               \
+        OPERAND;                                                                                                       \
+        *top -= r;                                                                                                     \
+        continue;                                                                                                      \
+    }                                                                                                                  \
+    case NumberOp::CODE * 8 + NumberOp::kRealMultiply: {                                                               \
+        OPERAND;                                                                                                       \
+        *top *= r;                                                                                                     \
+        continue;                                                                                                      \
+    }                                                                                                                  \
+    case NumberOp::CODE * 8 + NumberOp::kRealDivide: {                                                                 \
+        OPERAND;                                                                                                       \
+        *top /= r;                                                                                                     \
+        continue;                                                                                                      \
+    }                                                                                                                  \
+    case NumberOp::CODE * 8 + NumberOp::kRealModulo: {                                                                 \
+        OPERAND;                                                                                                       \
+        *top = lc_RealModulo(*top, r);                                                                                 \
+        continue;                                                                                                      \
+    }                                                                                                                  \
+    case NumberOp::CODE * 8 + NumberOp::kRealCompare: {                                                                \
+        OPERAND;                                                                                                       \
+        outValue.fKind = CV_Bool;                                                                                      \
+        outValue.fLong = lc_Compared(lc_Sign(*top, r, lc_Tolerance(ctx, ioTolerance)), op->fOperator);                 \
+        return true;                                                                                                   \
+    }
+    for (; op != end; ++op) {
+        switch (op->fRealStep) {
+            LC_STEPS(kVariable, LC_VARIABLE)
+            LC_STEPS(kParameter, LC_PARAMETER)
+            LC_STEPS(kConstant, LC_CONSTANT)
+            LC_STEPS(kGroupEnd, LC_GROUP_END)
+            default:
+                return false;
+        }
+    }
+#undef LC_STEPS
+#undef LC_GROUP_END
+#undef LC_CONSTANT
+#undef LC_PARAMETER
+#undef LC_VARIABLE
+    outValue.fKind = CV_Real;
+    outValue.fReal = *top;
+    return true;
+}
+
 void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const
 {
     cell_Undefined(outValue);
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
     // Numbers first: they call nothing, so they need no check of the stack.
-    if (fExpressions[inExpression].fNumbers) {
+    {
         double tolerance = -1;
         Number n{};
-        if (EvaluateNumbers(ioLink, inExpression, tolerance, n)) {
+        if (TryNumbers(ioLink, inExpression, tolerance, n)) {
             lc_NumberCell(n.fKind, n.fLong, n.fReal, *outValue);
             return;
         }
@@ -978,6 +1137,32 @@ void VLineCode::AssignMember(cctLink& ioLink) const
 bool VLineCode::RunStatement(cctLink& ioLink) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    // Reals into a plain variable or parameter, the most common line: the
+    // result is written into its cell as the full path below writes it.
+    if (fTargetIndexCount == 0 && fTargetMemberCount == 0 && fExpressions[0].fReals) {
+        double tolerance = -1;
+        Number n;
+        if (EvaluateReals(ioLink, fExpressions[0], tolerance, n)) {
+            V8ZVariables::Entry* entry = nullptr;
+            Cell* slot = nullptr;
+            if (fTargetIsParameter) {
+                slot = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(fTargetParameter) : nullptr;
+            } else if ((entry = ctx->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName), true))) {
+                slot = &entry->fValue;
+            }
+            if (slot != nullptr && cell_IsScalar(slot->fKind) &&
+                (entry == nullptr || slot->fKind == n.fKind || (entry->fAttributes & kVarAttr_KindFixed) == 0)) {
+                slot->fKind = n.fKind;   // its declared mark stays
+                if (n.fKind == CV_Real)
+                    cv_Set(*slot, kCVOffPayload, n.fReal);
+                else
+                    slot->fPayload[0] = n.fLong != 0 ? 1 : 0;
+                if (entry != nullptr)
+                    ++entry->fStamp;
+                return true;
+            }
+        }
+    }
     if (fTargetMemberCount != 0) {
         AssignMember(ioLink);
         return false;
@@ -988,7 +1173,7 @@ bool VLineCode::RunStatement(cctLink& ioLink) const
     Cell value;
     double tolerance = -1;
     Number n{};
-    const bool plain = fExpressions[0].fNumbers && EvaluateNumbers(ioLink, 0, tolerance, n);
+    const bool plain = TryNumbers(ioLink, 0, tolerance, n);
     if (plain) {
         lc_NumberCell(n.fKind, n.fLong, n.fReal, value);
     } else {
@@ -1056,7 +1241,7 @@ bool VLineCode::EvaluateCondition(cctLink& ioLink, Cell* outValue) const
     // A condition of numbers calls nothing: it needs no check of the stack.
     double tolerance = -1;
     Number n{};
-    if (fExpressions[0].fNumbers && EvaluateNumbers(ioLink, 0, tolerance, n)) {
+    if (TryNumbers(ioLink, 0, tolerance, n)) {
         lc_NumberCell(n.fKind, n.fLong, n.fReal, *outValue);
         return true;
     }

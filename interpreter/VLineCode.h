@@ -83,8 +83,22 @@ private:
         enum Code : uint8_t { kVariable, kParameter, kConstant, kGroupEnd };
         // The operator's family, chosen once: the run switches on it.
         enum Family : uint8_t { kAddSubtractMultiply, kDivide, kModulo, kCompare, kOther };
+        // What the step does with its operand when every operand is a real
+        // (EvaluateReals).
+        enum RealOp : uint8_t {
+            kRealPush,
+            kRealAdd,
+            kRealSubtract,
+            kRealMultiply,
+            kRealDivide,
+            kRealModulo,
+            kRealCompare
+        };
         Code fCode = kConstant;
         Family fFamily = kOther;
+        // The operand's code times 8 plus its RealOp: EvaluateReals switches
+        // once a step.
+        uint8_t fRealStep = 0;
         uint8_t fOperator = 0;
         bool fApply = false;
         bool fNegate = false;
@@ -93,6 +107,8 @@ private:
         uint32_t fName = 0;
         uint32_t fNameID = 0;
         Number fConstant{};
+        // A real constant with its sign applied.
+        double fRealConstant = 0;
     };
     // The deepest stack a flat number expression may use; deeper ones run
     // through Evaluate.
@@ -105,6 +121,10 @@ private:
         // reals and longints alone (EvaluateNumbers), from its flat steps
         // (fProgramCount of them from fProgram in fNumberOps).
         bool fNumbers = false;
+        // Its flat steps can run on reals alone (EvaluateReals): real
+        // constants, the operators of reals, a comparison only as the last
+        // step.
+        bool fReals = false;
         uint8_t fDepth = 0;
         uint32_t fProgram = 0;
         uint32_t fProgramCount = 0;
@@ -117,6 +137,21 @@ private:
     // raised or changed, when an operand holds another kind (or a
     // comparison's result is operated on): Evaluate then runs it in full.
     bool EvaluateNumbers(cctLink& ioLink, uint32_t inExpression, double& ioTolerance, Number& outValue) const;
+    // The same on reals alone, the form of nearly every number in methods:
+    // false, with nothing raised or changed, when an operand holds another
+    // kind.
+    bool EvaluateReals(cctLink& ioLink, const Expression& inExpression, double& ioTolerance, Number& outValue) const;
+    // An expression of numbers on reals first, then on reals and longints;
+    // false when it is not of numbers or an operand holds another kind.
+    bool TryNumbers(cctLink& ioLink, uint32_t inExpression, double& ioTolerance, Number& outValue) const
+    {
+        const Expression& e = fExpressions[inExpression];
+        if (!e.fNumbers)
+            return false;
+        if (e.fReals && EvaluateReals(ioLink, e, ioTolerance, outValue))
+            return true;
+        return EvaluateNumbers(ioLink, inExpression, ioTolerance, outValue);
+    }
     void CallMethod(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
     void ReadVariable(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
     // The indexes in braces, evaluated in order; false with the error raised.

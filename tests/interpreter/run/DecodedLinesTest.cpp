@@ -136,6 +136,13 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
         "vR:=(vA+(vB<1))*2",                               // a comparison inside a group operated on
         "vR:=(vA>(vB+(vA*2)))",                            // a condition
         "Declare longint(vL)\nvL:=6\nvR:=(vL/(vL-6))+1",   // two longints divided by zero
+        // Reals alone: modulo of rounded operands, division by zero, signs,
+        // a comparison last, and targets whose declared kind differs.
+        "vR:=vA%2.5+(-vA%-3)+(vA%0.4)", "vR:=-vA/0", "vR:=vA-vB*vA/vB%4", "vR:=-(vA)+(-(vB*2))",
+        "vR:=(vA*2)=14.0000001", "vR:=vA+vB#9",
+        "Declare longint(vL)\nvL:=5\nvL:=vA/2\nvR:=vL",   // a real into a longint
+        "Declare real(vX)\nvX:=3\nvX:=vX>2\nvR:=vX",      // a boolean into a real
+        "vR:=vT\nvR:=vA*2",                               // a number over a text
     };
     std::vector<const char*> all(std::begin(snippets), std::end(snippets));
     all.insert(all.end(), std::begin(numberSnippets), std::end(numberSnippets));
