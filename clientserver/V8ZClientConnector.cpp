@@ -1,3 +1,4 @@
+#include "clientserver/files/V8ZSynchronizeFolder.h"
 #include "clientserver/V8ZClientConnector.h"
 
 #include "clientserver/V8ZConnect.h"
@@ -73,6 +74,11 @@ int32_t V8ZClientConnector::Connect(VDatabaseStartupParameters& ioParams, const 
     }
     freefindAddrPtr(resolved);
     return 0;
+}
+
+VError V8ZClientConnector::SynchronizeFolder(int32_t inFolderKind)
+{
+    return Synchronize8ZFolder(gDatabase_application, inFolderKind, nullptr, fConnection);
 }
 
 CDB8ZBase* V8ZClientConnector::OpenRemoteBase(const VUUID&, const VFolder*)
