@@ -1,4 +1,3 @@
-#include "clientserver/files/V8ZSynchronizeFolder.h"
 #include "clientserver/V8ZClientConnector.h"
 
 #include "clientserver/V8ZConnect.h"
@@ -7,6 +6,7 @@
 #include "clientserver/V8ZServerShutdownHandler.h"
 #include "clientserver/V8ZUserLockProxy.h"
 #include "clientserver/VServerMessageBox.h"
+#include "clientserver/files/V8ZSynchronizeFolder.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"

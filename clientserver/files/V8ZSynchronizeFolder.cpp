@@ -57,7 +57,9 @@ VString Localized(int inList, int inIndex, const char* inDefault)
 {
     VString text;
     Localize8ZString(inList, inIndex, text);
-    return text.IsEmpty() ? VString(inDefault) : text;
+    // A list without the entry answers its key ("STR# list,index"): the default then.
+    const bool missing = text.IsEmpty() || text.ToStdString().rfind("STR# ", 0) == 0;
+    return missing ? VString(inDefault) : text;
 }
 
 std::vector<std::string> ListFiles(const std::string& inFolder)
@@ -120,7 +122,7 @@ VError SyncFileByFile(V8ZDatabase_application* inApp, int32_t inKind, VProgressI
         return VE_FARCH_GENERIC;
     VRefPtr<VFolder> local = AdoptRef(clientserver_RetainClientFolder(inKind, true));
     if (!local)
-        return VE_FARCH_GENERIC;
+        return VE_OK;   // this client keeps no folder of the kind: nothing to mirror
     const std::string folder = FolderText(*local);
     for (const std::string& name : ListFiles(folder)) {
         VFile file{VFilePath(VString(std::string_view(folder + name)))};
@@ -158,7 +160,7 @@ VError SyncArchived(V8ZDatabase_application* inApp, int32_t inKind, int32_t inCa
         return err;
     VRefPtr<VFolder> cacheFolder = AdoptRef(clientserver_RetainClientFolder(inCacheKind, true));
     if (!cacheFolder)
-        return VE_FARCH_GENERIC;
+        return VE_OK;   // this client keeps no folder of the kind: nothing to mirror
     VCacheLists local;
     bool hasCatalogue = false;
     ReadCatalogue(*cacheFolder, local, nullptr, hasCatalogue);
