@@ -179,7 +179,8 @@ VError GetOneFileForkFromServer(V8ZDatabase_application* inApp, const VFile& inL
 {
     const std::string path = inLocalFile.GetPath().GetPath().ToStdString();
     // Resource forks have no place on this platform: asked for, read and dropped.
-    const int fd = inResourceFork ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0664);
+    const int fd =
+        inResourceFork ? -1 : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0664);
     if (!inResourceFork && fd < 0)
         return ErrnoError();
     St8ZRequest request(inApp, inConnection, kRequest_DownloadFork);
@@ -295,8 +296,7 @@ VError DownloadFiles(V8ZDatabase_application* inApp, int32_t inKind, const VRemo
 }
 
 VError PutOneFileForkOnServer(V8ZDatabase_application* inApp, const VFile& inLocalFile, int32_t inKind,
-                              const VString& inRelativePath, bool, VProgressIndicator* inProgress,
-                              void* inConnection)
+                              const VString& inRelativePath, bool, VProgressIndicator* inProgress, void* inConnection)
 {
     const std::string path = inLocalFile.GetPath().GetPath().ToStdString();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -80,18 +80,15 @@ VFolder* clientserver_RetainClientFolder(int32_t inKind, bool inCreate);
 
 [[nodiscard]] VError GetServerFolderContents(V8ZDatabase_application* inApp, int32_t inKind, void* inConnection,
                                              VRemoteFileMap& outFiles, VRemoteFileNames& outNames);
-[[nodiscard]] VError GetOneFileFromServer(V8ZDatabase_application* inApp, int32_t inKind,
-                                          const VRemoteFileInfo& inInfo, VProgressIndicator* inProgress,
-                                          void* inConnection);
+[[nodiscard]] VError GetOneFileFromServer(V8ZDatabase_application* inApp, int32_t inKind, const VRemoteFileInfo& inInfo,
+                                          VProgressIndicator* inProgress, void* inConnection);
 [[nodiscard]] VError GetOneFileFromServer(V8ZDatabase_application* inApp, int32_t inKind, const VString& inServerName,
-                                          const VFile* inLocalFile, VProgressIndicator* inProgress,
-                                          void* inConnection);
+                                          const VFile* inLocalFile, VProgressIndicator* inProgress, void* inConnection);
 [[nodiscard]] VError GetOneFileForkFromServer(V8ZDatabase_application* inApp, const VFile& inLocalFile, int32_t inKind,
                                               const VString& inServerName, bool inResourceFork,
                                               VProgressIndicator* inProgress, void* inConnection);
 [[nodiscard]] VError DownloadFiles(V8ZDatabase_application* inApp, int32_t inKind, const VRemoteFileMap& inFiles,
-                                   const VRemoteFileNames& inNames, VProgressIndicator* inProgress,
-                                   void* inConnection);
+                                   const VRemoteFileNames& inNames, VProgressIndicator* inProgress, void* inConnection);
 [[nodiscard]] VError PutOneFileOnServer(V8ZDatabase_application* inApp, int32_t inKind, const VString& inRelativePath,
                                         const VFile& inLocalFile, VProgressIndicator* inProgress, void* inConnection);
 [[nodiscard]] VError PutOneFileForkOnServer(V8ZDatabase_application* inApp, const VFile& inLocalFile, int32_t inKind,

@@ -151,8 +151,8 @@ void ReadCatalogue(const VFolder& inCache, VCacheLists& outLists, std::vector<VX
         catalogue->GetCacheXMLInfo(outLists, outFolders);
 }
 
-VError SyncArchived(V8ZDatabase_application* inApp, int32_t inKind, int32_t inCacheKind,
-                    VProgressIndicator* inProgress, void* inConnection)
+VError SyncArchived(V8ZDatabase_application* inApp, int32_t inKind, int32_t inCacheKind, VProgressIndicator* inProgress,
+                    void* inConnection)
 {
     VRemoteFileMap files;
     VRemoteFileNames names;
@@ -236,11 +236,18 @@ VError SyncArchived(V8ZDatabase_application* inApp, int32_t inKind, int32_t inCa
             VString folderWord;
             switch (inCacheKind) {
                 case 21:
-                case 23: folderWord = VString("\"Plugins\""); break;
+                case 23:
+                    folderWord = VString("\"Plugins\"");
+                    break;
                 case 31:
-                case 33: folderWord = VString("\"Components\""); break;
-                case 25: folderWord = VString("\"Extras\""); break;
-                default: break;
+                case 33:
+                    folderWord = VString("\"Components\"");
+                    break;
+                case 25:
+                    folderWord = VString("\"Extras\"");
+                    break;
+                default:
+                    break;
             }
             std::string text = message.ToStdString();
             auto replace = [&text](const std::string& inKey, const std::string& inValue) {
@@ -292,28 +299,41 @@ void clientserver_SetSyncAlert(V8ZSyncAlert inAlert)
 VString GetSyncFolderName(int32_t inKind)
 {
     switch (inKind) {
-        case 19: return Localized(10135, 1, "Mac8ZX");
+        case 19:
+            return Localized(10135, 1, "Mac8ZX");
         case 20:
         case 21:
         case 22:
-        case 23: return VString("Plugins");
+        case 23:
+            return VString("Plugins");
         case 24:
-        case 25: return Localized(10135, 15, "Extras");
+        case 25:
+            return Localized(10135, 15, "Extras");
         case 30:
         case 31:
         case 32:
-        case 33: return VString("Components");
+        case 33:
+            return VString("Components");
         case 40:
-        case 41: return VString("Resources");
-        case 2: return VString("Data");
-        case 3: return VString("Structure");
-        case 16: return VString("Upgrade8ZClient");
-        case 42: return VString("Settings");
-        case 45: return VString("Cache");
-        case 46: return VString("php executable");
+        case 41:
+            return VString("Resources");
+        case 2:
+            return VString("Data");
+        case 3:
+            return VString("Structure");
+        case 16:
+            return VString("Upgrade8ZClient");
+        case 42:
+            return VString("Settings");
+        case 45:
+            return VString("Cache");
+        case 46:
+            return VString("php executable");
         case 0:
-        case 1: return VString("Application");
-        default: return VString();
+        case 1:
+            return VString("Application");
+        default:
+            return VString();
     }
 }
 

@@ -335,13 +335,20 @@ bool CacheKeepsEmptyFolders(int32_t inSharedKind) { return inSharedKind == 20 ||
 int32_t GetSharedKindOfCache(int32_t inCacheKind)
 {
     switch (inCacheKind) {
-        case 21: return 20;
-        case 23: return 22;
-        case 25: return 24;
-        case 31: return 30;
-        case 33: return 32;
-        case 41: return 40;
-        default: return -1;
+        case 21:
+            return 20;
+        case 23:
+            return 22;
+        case 25:
+            return 24;
+        case 31:
+            return 30;
+        case 33:
+            return 32;
+        case 41:
+            return 40;
+        default:
+            return -1;
     }
 }
 
@@ -377,8 +384,8 @@ VString ComputeNextFreeArchiveName(const VCacheLists& inOld, const VCacheLists& 
     // Archive names are file names of the cache folder: no folder separator.
     std::replace(base.begin(), base.end(), '/', '_');
     for (int n = 0;; ++n) {
-        const VString name(std::string_view(n == 0 ? base + kArchiveExtension
-                                                   : base + "_" + std::to_string(n) + kArchiveExtension));
+        const VString name(
+            std::string_view(n == 0 ? base + kArchiveExtension : base + "_" + std::to_string(n) + kArchiveExtension));
         if (!Contains(inOld.fArchiveNames, name) && !Contains(inNew.fArchiveNames, name))
             return name;
     }
@@ -414,9 +421,9 @@ bool BuildCacheFolder(const VFolder& inShared, const VFolder& inCache, bool inWi
                 continue;
             const std::string item = shared + old.fNames[index].ToStdString();
             struct stat info {};
-            const bool present = ::lstat(item.c_str(), &info) == 0 &&
-                                 (old.fTypes[index].EqualToStringRaw(VString("Folder")) ? S_ISDIR(info.st_mode)
-                                                                                         : S_ISREG(info.st_mode));
+            const bool present =
+                ::lstat(item.c_str(), &info) == 0 &&
+                (old.fTypes[index].EqualToStringRaw(VString("Folder")) ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode));
             if (!present) {
                 (void)::unlink((cache + file).c_str());
                 old.Erase(size_t(index));

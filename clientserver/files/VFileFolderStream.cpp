@@ -108,7 +108,8 @@ bool IsSafeEntryPath(const std::string& inPath, std::string& outRelative)
     size_t start = 0;
     for (;;) {
         const size_t slash = outRelative.find('/', start);
-        const std::string part = outRelative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string part =
+            outRelative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (part.empty() || part == "." || part == "..")
             return false;
         if (slash == std::string::npos)

@@ -22,9 +22,9 @@ namespace ovak {
 class VFile;
 class VFolder;
 
-constexpr uint32_t kFolderArchiveTag = 0x56464653;   // "VFFS"
+constexpr uint32_t kFolderArchiveTag = 0x56464653;       // "VFFS"
 constexpr uint32_t kFolderArchiveFileTag = 0x46696C65;   // "File"
-constexpr uint32_t kFolderArchiveNoCode = 0x46545354;   // "FTST"
+constexpr uint32_t kFolderArchiveNoCode = 0x46545354;    // "FTST"
 constexpr int32_t kFolderArchiveVersion = 2;
 
 enum ProgressCallBackAction : int32_t {
@@ -33,7 +33,7 @@ enum ProgressCallBackAction : int32_t {
     kProgressAction_End = 2,
 };
 using VFolderStreamProgressCallBack = void (*)(void* inUserData, ProgressCallBackAction inAction,
-                                              unsigned long long inDone, unsigned long long inTotal, bool& ioStop);
+                                               unsigned long long inDone, unsigned long long inTotal, bool& ioStop);
 
 // The progress call-back of cache builds and synchronisations; the user data
 // is a progress indicator (VProgressIndicator*) or null. Stops when the user

@@ -23,10 +23,7 @@ uint32_t SwapLong(uint32_t inValue)
     return (inValue >> 24) | ((inValue >> 8) & 0xFF00u) | ((inValue << 8) & 0xFF0000u) | (inValue << 24);
 }
 
-VError ErrnoError()
-{
-    return MakeError(FourCC("errn"), uint32_t(errno));
-}
+VError ErrnoError() { return MakeError(FourCC("errn"), uint32_t(errno)); }
 
 bool WriteAll(int inDescriptor, const void* inData, size_t inLength)
 {
@@ -323,9 +320,6 @@ VError VFileStreamCutter::DoSetPos(int64_t inPos)
     return inPos == GetPos() ? VE_OK : VE_FARCH_CANNOT_POSITION;
 }
 
-int64_t VFileStreamCutter::DoGetSize() const
-{
-    return fState == 1 ? std::numeric_limits<int64_t>::max() : GetPos();
-}
+int64_t VFileStreamCutter::DoGetSize() const { return fState == 1 ? std::numeric_limits<int64_t>::max() : GetPos(); }
 
 }   // namespace ovak

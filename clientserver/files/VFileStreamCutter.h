@@ -54,9 +54,9 @@ private:
     VError _ReadPartHeader();
     void _ClosePart();
 
-    std::string fFolder;     // with its trailing "/"
-    std::string fBaseName;   // the file name without its extension
-    std::string fExtension;  // without its dot, may be empty
+    std::string fFolder;      // with its trailing "/"
+    std::string fBaseName;    // the file name without its extension
+    std::string fExtension;   // without its dot, may be empty
     std::string fFirstPartPath;
     std::string fCurrentPath;
     std::string fLastClosedPath;
@@ -66,9 +66,9 @@ private:
     uint32_t fArchiveID = 0;
     uint32_t fPartNumber = 1;
     uint32_t fPartSize = kDefaultPartSize;
-    uint64_t fBytesInPart = 0;   // writing: bytes in the part, header included; reading: position in it
+    uint64_t fBytesInPart = 0;       // writing: bytes in the part, header included; reading: position in it
     uint64_t fCurrentPartSize = 0;   // reading: the size of the open part file
-    int32_t fState = 0;          // 0 closed, 1 reading, 2 writing
+    int32_t fState = 0;              // 0 closed, 1 reading, 2 writing
     int fDescriptor = -1;
     bool fHasFile = false;
 };

@@ -45,7 +45,10 @@ std::mutex sCacheLock;
 constexpr int32_t kReadableKinds[] = {19, 20, 21, 22, 23, 24, 25, 30, 31, 32, 33, 36, 40, 41, 42, 44, 51};
 constexpr int32_t kWritableKinds[] = {36, 40, 42, 51};
 
-bool IsIn(const int32_t* inBegin, const int32_t* inEnd, int32_t inKind) { return std::find(inBegin, inEnd, inKind) != inEnd; }
+bool IsIn(const int32_t* inBegin, const int32_t* inEnd, int32_t inKind)
+{
+    return std::find(inBegin, inEnd, inKind) != inEnd;
+}
 bool IsReadable(int32_t inKind) { return IsIn(std::begin(kReadableKinds), std::end(kReadableKinds), inKind); }
 bool IsWritable(int32_t inKind) { return IsIn(std::begin(kWritableKinds), std::end(kWritableKinds), inKind); }
 
@@ -160,14 +163,16 @@ int16_t DownloadFork(V8ZServerSession& ioSession, VStream& inBody, VStream& outR
         int64_t left = total;
         bool ok = true;
         while (ok && left > 0) {
-            const ssize_t n = ::read(fd, block.data() + kRequestHeaderSize, size_t(std::min<int64_t>(left, kDownloadChunk)));
+            const ssize_t n =
+                ::read(fd, block.data() + kRequestHeaderSize, size_t(std::min<int64_t>(left, kDownloadChunk)));
             if (n <= 0)
                 break;   // the file shrank: the client sees the short total
             const int16_t status = kReplyStatus_OK;
             const uint32_t length = uint32_t(n);
             std::memcpy(block.data(), &status, 2);
             std::memcpy(block.data() + 2, &length, 4);
-            ok = ioConnection.WriteExactly(block.data(), uint32_t(kRequestHeaderSize + size_t(n)), kExchangeMs) == VE_OK;
+            ok =
+                ioConnection.WriteExactly(block.data(), uint32_t(kRequestHeaderSize + size_t(n)), kExchangeMs) == VE_OK;
             left -= n;
         }
         if (fd >= 0)
@@ -198,7 +203,8 @@ int16_t UploadFile(V8ZServerSession& ioSession, VStream& inBody, VStream& outRep
     if (path.empty() || chunk <= 0 || chunk > kMaxUploadChunk)
         return Fail(outReply, VE_FARCH_BAD_FORMAT, "path refused");
     const std::string parent = path.substr(0, path.find_last_of('/') + 1);
-    if (VFolder folder{VFilePath(VString(std::string_view(parent)))}; !folder.Exists() && folder.CreateRecursive() != VE_OK)
+    if (VFolder folder{VFilePath(VString(std::string_view(parent)))};
+        !folder.Exists() && folder.CreateRecursive() != VE_OK)
         return Fail(outReply, VE_FARCH_MISSING, "no folder");
     // Written beside its place and moved in once whole.
     const std::string temporary = path + ".upload~";
@@ -382,8 +388,9 @@ void server_RegisterFileRequestHandlers()
     V8ZServer::RegisterRequestHandler(kRequest_WriteFile, &WriteFile);
     for (int16_t kind : {kRequest_DeleteFile, kRequest_DeleteFolder, kRequest_CreateFolder, kRequest_RenameFolder,
                          kRequest_RenameFile})
-        V8ZServer::RegisterRequestHandler(
-            kind, [kind](V8ZServerSession&, VStream& inBody, VStream& outReply) { return PathOperation(kind, inBody, outReply); });
+        V8ZServer::RegisterRequestHandler(kind, [kind](V8ZServerSession&, VStream& inBody, VStream& outReply) {
+            return PathOperation(kind, inBody, outReply);
+        });
 }
 
 }   // namespace ovak

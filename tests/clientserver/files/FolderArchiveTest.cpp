@@ -68,8 +68,8 @@ struct CraftedEntry {
 struct CraftedArchive {
     uint32_t fTag = kFolderArchiveTag;
     int32_t fVersion = kFolderArchiveVersion;
-    int32_t fCountExtra = 0;     // claimed entries beyond those given
-    size_t fCutData = 0;         // bytes cut from the end of the file
+    int32_t fCountExtra = 0;   // claimed entries beyond those given
+    size_t fCutData = 0;       // bytes cut from the end of the file
     uint32_t fFileTag = kFolderArchiveFileTag;
 };
 

@@ -73,10 +73,11 @@ std::string Errors()
 const std::map<int32_t, std::string>& KindFolders()
 {
     static const std::map<int32_t, std::string> sFolders = {
-        {19, "Mac8ZX"},           {20, "Plugins"},      {21, "PluginsCache"},    {22, "AppPlugins"},
-        {23, "AppPluginsCache"},  {24, "Extras"},       {25, "ExtrasCache"},     {30, "AppComponents"},
-        {31, "AppComponentsCache"}, {32, "Components"}, {33, "ComponentsCache"}, {36, "Resources"},
-        {40, "Resources"},        {41, "ResourcesCache"},
+        {19, "Mac8ZX"},      {20, "Plugins"},         {21, "PluginsCache"},
+        {22, "AppPlugins"},  {23, "AppPluginsCache"}, {24, "Extras"},
+        {25, "ExtrasCache"}, {30, "AppComponents"},   {31, "AppComponentsCache"},
+        {32, "Components"},  {33, "ComponentsCache"}, {36, "Resources"},
+        {40, "Resources"},   {41, "ResourcesCache"},
     };
     return sFolders;
 }
@@ -380,8 +381,8 @@ TEST(RemoteFileInfo, MatchAllowsLessThanTenSecondsOfDifference)
     WriteText(root.fPath / "f.txt", "12345");
     VFile file{VFilePath(VString((root.fPath / "f.txt").c_str()))};
     VRemoteFileInfo info(&file);
-    for (const auto& [offset, matches] : std::vector<std::pair<int64_t, bool>>{{0, true}, {9000, true}, {-9000, true},
-                                                                                {10000, false}, {-10000, false}}) {
+    for (const auto& [offset, matches] : std::vector<std::pair<int64_t, bool>>{
+             {0, true}, {9000, true}, {-9000, true}, {10000, false}, {-10000, false}}) {
         VRemoteFileInfo shifted = info;
         shifted.fModification += offset;
         EXPECT_EQ(shifted.Match(&file), matches) << offset;
