@@ -14,6 +14,7 @@
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/files/VFileArchiveErrors.h"
 #include "clientserver/files/VFileFolderStream.h"
+#include "clientserver/files/detail/VFilesDetail.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "opening/folders/V8ZFolders.h"
@@ -30,10 +31,9 @@ namespace {
 
 constexpr int64_t kMatchWindowMs = 10000;
 
-std::mutex sResolverLock;
-V8ZClientFolderResolver sResolver;
+files_detail::FolderResolverSlot sClientFolders;
 
-VError ErrnoError() { return MakeError(FourCC("errn"), uint32_t(errno)); }
+using files_detail::ErrnoError;
 
 }   // namespace
 
@@ -134,20 +134,14 @@ bool VRemoteFileInfo::Match(const VRemoteFileInfo& inOther) const
 
 void clientserver_SetClientFolderResolver(V8ZClientFolderResolver inResolver)
 {
-    std::lock_guard<std::mutex> lock(sResolverLock);
-    sResolver = std::move(inResolver);
+    sClientFolders.Set(std::move(inResolver));
 }
 
 VFolder* clientserver_RetainClientFolder(int32_t inKind, bool inCreate)
 {
-    V8ZClientFolderResolver resolver;
-    {
-        std::lock_guard<std::mutex> lock(sResolverLock);
-        resolver = sResolver;
-    }
-    if (resolver)
-        return resolver(inKind, inCreate);
-    return Retain8ZFolder(Kind8ZFolder(inKind), inCreate, Get8ZApplicationFolderDatabase());
+    return sClientFolders.Retain(inKind, inCreate, [](int32_t inK, bool inC) {
+        return Retain8ZFolder(Kind8ZFolder(inK), inC, Get8ZApplicationFolderDatabase());
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VTypes.h"
 #include "platform/core/VValueBag.h"
+#include "clientserver/files/detail/VFilesDetail.h"
 
 namespace ovak {
 
@@ -74,7 +75,7 @@ using VRemoteFileNames = std::set<std::string>;
 
 // Where the client side finds its own folder of a kind (retained, created
 // when asked); by default the folders of the application's database.
-using V8ZClientFolderResolver = std::function<VFolder*(int32_t inKind, bool inCreate)>;
+using V8ZClientFolderResolver = V8ZFolderResolver;
 void clientserver_SetClientFolderResolver(V8ZClientFolderResolver inResolver);
 VFolder* clientserver_RetainClientFolder(int32_t inKind, bool inCreate);
 

@@ -14,6 +14,7 @@
 #include "clientserver/files/VClientServerCache.h"
 #include "clientserver/files/VFileArchiveErrors.h"
 #include "clientserver/files/VFileFolderStream.h"
+#include "clientserver/files/detail/VFilesDetail.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VFile.h"
@@ -45,13 +46,7 @@ void ShowAlert(const VString& inMessage)
         attention(inMessage, nullptr);
 }
 
-std::string FolderText(const VFolder& inFolder)
-{
-    std::string path = inFolder.GetPath().GetPath().ToStdString();
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    return path;
-}
+using files_detail::FolderText;
 
 VString Localized(int inList, int inIndex, const char* inDefault)
 {

@@ -13,6 +13,7 @@
 
 #include "clientserver/files/VFileArchiveErrors.h"
 #include "clientserver/files/VFileFolderStream.h"
+#include "clientserver/files/detail/VFilesDetail.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VFolder.h"
@@ -23,13 +24,7 @@ namespace ovak {
 
 namespace {
 
-std::string FolderText(const VFolder& inFolder)
-{
-    std::string path = inFolder.GetPath().GetPath().ToStdString();
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    return path;
-}
+using files_detail::FolderText;
 
 int64_t Millis(const struct timespec& inTime) { return int64_t(inTime.tv_sec) * 1000 + inTime.tv_nsec / 1000000; }
 
@@ -213,18 +208,10 @@ VError VXmlCSCacheDirectoryNode::UpdateFolder(const VFolder& inRoot) const
     while (!relative.empty() && relative.front() == '/')
         relative.erase(0, 1);
     // The record comes from the server: a plain relative path, nothing more.
+    if (!files_detail::IsPlainRelativePath(relative))
+        return VE_FARCH_BAD_FORMAT;
     size_t start = 0;
-    for (;;) {
-        const size_t slash = relative.find('/', start);
-        const std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (part.empty() || part == "." || part == "..")
-            return VE_FARCH_BAD_FORMAT;
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
     std::string path = FolderText(inRoot);
-    start = 0;
     for (;;) {
         const size_t slash = relative.find('/', start);
         path += relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);

@@ -13,6 +13,7 @@
 
 #include "clientserver/files/VFileArchiveErrors.h"
 #include "clientserver/files/VFileStreamCutter.h"
+#include "clientserver/files/detail/VFilesDetail.h"
 #include "maintenance/archive/VArchiveFilters.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
@@ -27,14 +28,9 @@ namespace {
 constexpr size_t kWriteChunk = 65536;
 constexpr size_t kReadChunk = 32768;
 
-uint32_t SwapLong(uint32_t inValue)
-{
-    return (inValue >> 24) | ((inValue >> 8) & 0xFF00u) | ((inValue << 8) & 0xFF0000u) | (inValue << 24);
-}
+bool IsTag(uint32_t inValue, uint32_t inTag) { return inValue == inTag || files_detail::SwapLong(inValue) == inTag; }
 
-bool IsTag(uint32_t inValue, uint32_t inTag) { return inValue == inTag || SwapLong(inValue) == inTag; }
-
-VError ErrnoError() { return MakeError(FourCC("errn"), uint32_t(errno)); }
+using files_detail::ErrnoError;
 
 std::string FolderForm(std::string inPath)
 {
@@ -102,20 +98,10 @@ VError GetArchiveString(VStream& ioStream, VString& outText)
 // no "." or ".." and no empty component.
 bool IsSafeEntryPath(const std::string& inPath, std::string& outRelative)
 {
-    if (!StartsWith(inPath, "./") || inPath.size() == 2 || inPath.find('\0') != std::string::npos)
+    if (!StartsWith(inPath, "./"))
         return false;
     outRelative = inPath.substr(2);
-    size_t start = 0;
-    for (;;) {
-        const size_t slash = outRelative.find('/', start);
-        const std::string part =
-            outRelative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (part.empty() || part == "." || part == "..")
-            return false;
-        if (slash == std::string::npos)
-            return true;
-        start = slash + 1;
-    }
+    return files_detail::IsPlainRelativePath(outRelative);
 }
 
 // Makes the folders of a relative path below inRoot, refusing to go through

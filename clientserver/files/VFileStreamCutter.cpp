@@ -12,18 +12,15 @@
 #include <random>
 
 #include "clientserver/files/VFileArchiveErrors.h"
+#include "clientserver/files/detail/VFilesDetail.h"
 #include "platform/core/VFilePath.h"
 
 namespace ovak {
 
 namespace {
 
-uint32_t SwapLong(uint32_t inValue)
-{
-    return (inValue >> 24) | ((inValue >> 8) & 0xFF00u) | ((inValue << 8) & 0xFF0000u) | (inValue << 24);
-}
-
-VError ErrnoError() { return MakeError(FourCC("errn"), uint32_t(errno)); }
+using files_detail::ErrnoError;
+using files_detail::SwapLong;
 
 bool WriteAll(int inDescriptor, const void* inData, size_t inLength)
 {

@@ -20,6 +20,7 @@
 #include "clientserver/files/VClientServerCache.h"
 #include "clientserver/files/VFileArchiveErrors.h"
 #include "clientserver/files/VFileFolderStream.h"
+#include "clientserver/files/detail/VFilesDetail.h"
 #include "clientserver/server/V8ZServer.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VFile.h"
@@ -37,8 +38,7 @@ constexpr uint32_t kDownloadChunk = 65536;
 constexpr int32_t kMaxUploadChunk = 65536;
 constexpr int32_t kMaxOnePieceFile = 16 * 1024 * 1024;
 
-std::mutex sResolverLock;
-V8ZServerFolderResolver sResolver;
+files_detail::FolderResolverSlot sServerFolders;
 std::mutex sCacheLock;
 
 // Kinds a client may read, and the fewer it may change.
@@ -61,15 +61,8 @@ int16_t Fail(VStream& outReply, VError inCode, const char* inMessage)
     return kReplyStatus_ErrorWithBag;
 }
 
-VError ErrnoError() { return MakeError(FourCC("errn"), uint32_t(errno)); }
-
-std::string FolderText(const VFolder& inFolder)
-{
-    std::string path = inFolder.GetPath().GetPath().ToStdString();
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    return path;
-}
+using files_detail::ErrnoError;
+using files_detail::FolderText;
 
 // The full path of a relative path inside the kind's folder, or empty when
 // the path is not a plain relative path or a component on the way is a
@@ -82,16 +75,13 @@ std::string ResolveInside(int32_t inKind, const VString& inRelative, bool inCrea
     if (!folder)
         return {};
     const std::string relative = inRelative.ToStdString();
-    if (relative.empty() || relative.front() == '/' || relative.find('\0') != std::string::npos)
+    if (!files_detail::IsPlainRelativePath(relative))
         return {};
     std::string path = FolderText(*folder);
     size_t start = 0;
     for (;;) {
         const size_t slash = relative.find('/', start);
-        const std::string part = relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (part.empty() || part == "." || part == "..")
-            return {};
-        path += part;
+        path += relative.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         struct stat info {};
         if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
             return {};
@@ -347,20 +337,14 @@ int16_t WriteFile(V8ZServerSession&, VStream& inBody, VStream& outReply)
 
 void clientserver_SetServerFolderResolver(V8ZServerFolderResolver inResolver)
 {
-    std::lock_guard<std::mutex> lock(sResolverLock);
-    sResolver = std::move(inResolver);
+    sServerFolders.Set(std::move(inResolver));
 }
 
 VFolder* clientserver_RetainServerFolder(int32_t inKind, bool inCreate)
 {
-    V8ZServerFolderResolver resolver;
-    {
-        std::lock_guard<std::mutex> lock(sResolverLock);
-        resolver = sResolver;
-    }
-    if (resolver)
-        return resolver(inKind, inCreate);
-    return Retain8ZFolder(Kind8ZFolder(inKind), inCreate, Get8ZApplicationFolderDatabase());
+    return sServerFolders.Retain(inKind, inCreate, [](int32_t inK, bool inC) {
+        return Retain8ZFolder(Kind8ZFolder(inK), inC, Get8ZApplicationFolderDatabase());
+    });
 }
 
 bool BuildCacheFile(int32_t inSharedKind, bool inWithEmptyFolders, bool inTryOnly)

@@ -13,13 +13,15 @@
 #include <cstdint>
 #include <functional>
 
+#include "clientserver/files/detail/VFilesDetail.h"
+
 namespace ovak {
 
 class VFolder;
 
 // Where the server finds its folder of a kind (retained, created when
 // asked); by default the folders of the application's database.
-using V8ZServerFolderResolver = std::function<VFolder*(int32_t inKind, bool inCreate)>;
+using V8ZServerFolderResolver = V8ZFolderResolver;
 void clientserver_SetServerFolderResolver(V8ZServerFolderResolver inResolver);
 VFolder* clientserver_RetainServerFolder(int32_t inKind, bool inCreate);
 
