@@ -26,14 +26,13 @@ namespace {
 
 constexpr int kFiles = 2000;
 
+// Made before, and destroyed after, the clean-up below.
+const fs::path kWork = fs::temp_directory_path() / ("ovak-bench-folder-" + std::to_string(::getpid()));
+
 fs::path Work()
 {
-    static const fs::path folder = [] {
-        fs::path p = fs::temp_directory_path() / ("ovak-bench-folder-" + std::to_string(::getpid()));
-        fs::create_directories(p);
-        return p;
-    }();
-    return folder;
+    fs::create_directories(kWork);
+    return kWork;
 }
 
 uint64_t SizeBytes()
@@ -187,7 +186,7 @@ struct Cleanup {
     ~Cleanup()
     {
         std::error_code ec;
-        fs::remove_all(Work(), ec);
+        fs::remove_all(kWork, ec);
     }
 } sCleanup;
 
