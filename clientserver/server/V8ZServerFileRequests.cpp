@@ -20,6 +20,7 @@
 #include "clientserver/files/VClientServerCache.h"
 #include "clientserver/files/VFileArchiveErrors.h"
 #include "clientserver/files/VFileFolderStream.h"
+#include "clientserver/files/VResourceFolderChangeNotification.h"
 #include "clientserver/files/detail/VFilesDetail.h"
 #include "clientserver/server/V8ZServer.h"
 #include "opening/folders/V8ZFolders.h"
@@ -203,10 +204,28 @@ int16_t UploadFile(V8ZServerSession& ioSession, VStream& inBody, VStream& outRep
     if (fd < 0)
         return Fail(outReply, ErrnoError(), "file cannot be created");
     const uint64_t total = dataSize + resourceSize;
-    ioSession.fAfterReply = [fd, total, chunk, path, temporary, modification](V8ZConnection& ioConnection) {
+    // The file is put in place before the answer that ends the exchange (the
+    // reply itself for an empty file, the last acknowledgement otherwise), so
+    // a client that got its answer finds the file there.
+    auto finish = [fd, path, temporary, modification](bool inKeep) {
+        const bool closed = ::close(fd) == 0;
+        if (inKeep && closed && ::rename(temporary.c_str(), path.c_str()) == 0) {
+            VFile file{VFilePath(VString(std::string_view(path)))};
+            (void)file.SetTimeAttributes(modification, 0);   // the times are a courtesy
+            return true;
+        }
+        (void)::unlink(temporary.c_str());
+        return false;
+    };
+    if (total == 0) {
+        if (!finish(true))
+            return Fail(outReply, VE_FARCH_MISSING, "file cannot be put in place");
+        return kReplyStatus_OK;
+    }
+    ioSession.fAfterReply = [fd, total, chunk, finish](V8ZConnection& ioConnection) {
         uint64_t received = 0;
         bool ok = true;
-        bool stopped = false;
+        bool finished = false;
         std::vector<char> buffer(static_cast<size_t>(chunk));
         while (ok && received < total) {
             uint8_t header[kUploadChunkHeaderSize];
@@ -218,10 +237,8 @@ int16_t UploadFile(V8ZServerSession& ioSession, VStream& inBody, VStream& outRep
             int32_t length = 0;
             std::memcpy(&fork, header, 2);
             std::memcpy(&length, header + 2, 4);
-            if (fork == kUploadStop) {
-                stopped = true;
-                break;
-            }
+            if (fork == kUploadStop)
+                break;   // the user stopped: nothing is kept
             // A chunk beyond what was announced, or larger than agreed, ends the session.
             if ((fork != kUploadDataFork && fork != kUploadResourceFork) || length < 0 || length > chunk ||
                 received + uint64_t(length) > total) {
@@ -235,17 +252,16 @@ int16_t UploadFile(V8ZServerSession& ioSession, VStream& inBody, VStream& outRep
             if (fork == kUploadDataFork && ::write(fd, buffer.data(), size_t(length)) != ssize_t(length))
                 ok = false;
             received += uint64_t(length);
+            if (ok && received == total) {
+                (void)finish(true);   // a file that cannot be put in place is simply missing
+                finished = true;
+            }
             const uint8_t ack[kRequestHeaderSize] = {};
             if (ok && ioConnection.WriteExactly(ack, sizeof ack, kExchangeMs) != VE_OK)
                 ok = false;
         }
-        const bool closed = ::close(fd) == 0;
-        if (ok && !stopped && closed && ::rename(temporary.c_str(), path.c_str()) == 0) {
-            VFile file{VFilePath(VString(std::string_view(path)))};
-            (void)file.SetTimeAttributes(modification, 0);   // the times are a courtesy
-        } else {
-            (void)::unlink(temporary.c_str());
-        }
+        if (!finished)
+            (void)finish(false);
         return ok;
     };
     return kReplyStatus_OK;
@@ -333,6 +349,26 @@ int16_t WriteFile(V8ZServerSession&, VStream& inBody, VStream& outReply)
     return kReplyStatus_OK;
 }
 
+// A client changed the resources: the other clients hear of it with their
+// next reply.
+int16_t ResourceFolderChanged(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)
+{
+    const int32_t kind = inBody.GetLong();
+    uint64_t value = 0;
+    (void)inBody.Get(&value);
+    const int32_t force = inBody.GetLong();
+    if (inBody.GetLastError() != VE_OK)
+        return kCloseSession;
+    if (!ioSession.fUser)
+        return Fail(outReply, VE_FARCH_MISSING, "no client");
+    auto bag = AdoptRef(new VValueBag());
+    (void)bag->SetString(StPackedDictionaryKey("kind"),
+                         VString(force != 0 ? kSignal_ResourceFolderForceSync : kSignal_ResourceFolderChange));
+    (void)bag->SetLong(StPackedDictionaryKey("folder_kind"), kind);
+    ioSession.fServer->BroadcastMessage(bag.Get(), ioSession.fUser.Get());
+    return kReplyStatus_OK;
+}
+
 }   // namespace
 
 void clientserver_SetServerFolderResolver(V8ZServerFolderResolver inResolver)
@@ -370,6 +406,7 @@ void server_RegisterFileRequestHandlers()
     V8ZServer::RegisterRequestHandler(kRequest_UploadFile, &UploadFile);
     V8ZServer::RegisterRequestHandler(kRequest_ReadFile, &ReadFile);
     V8ZServer::RegisterRequestHandler(kRequest_WriteFile, &WriteFile);
+    V8ZServer::RegisterRequestHandler(kRequest_ResourceFolderChange, &ResourceFolderChanged);
     for (int16_t kind : {kRequest_DeleteFile, kRequest_DeleteFolder, kRequest_CreateFolder, kRequest_RenameFolder,
                          kRequest_RenameFile})
         V8ZServer::RegisterRequestHandler(kind, [kind](V8ZServerSession&, VStream& inBody, VStream& outReply) {

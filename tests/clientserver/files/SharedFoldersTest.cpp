@@ -22,6 +22,8 @@
 #include "clientserver/files/V8ZRemoteFiles.h"
 #include "clientserver/files/V8ZSynchronizeFolder.h"
 #include "clientserver/files/VFileArchiveErrors.h"
+#include "clientserver/files/VResourceFolderChangeNotification.h"
+#include "clientserver/VServerMessageBox.h"
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/server/V8ZServerFileRequests.h"
 #include "opening/V8ZDatabase_application.h"
@@ -395,4 +397,33 @@ TEST(RemoteFileInfo, MatchAllowsLessThanTenSecondsOfDifference)
     VRemoteFileInfo loaded;
     loaded.LoadFromBag(bag);
     EXPECT_TRUE(loaded.Match(info));
+}
+
+TEST_F(SharedFolders, AResourceChangeOfOneClientReachesTheOthersWithTheirNextReply)
+{
+    std::vector<std::string> kinds;
+    clientserver_SetMessageBoxReceiver([&kinds](const void* inBody, uint32_t inLength) {
+        VConstPtrStream stream(inBody, inLength);
+        if (stream.OpenReading() != VE_OK)
+            return;
+        VRefPtr<VServerMessageBox> box(VServerMessageBox::CreateFromStream(&stream), false);
+        for (const VServerMessage& message : box->GetMessages()) {
+            VString kind;
+            if (message.GetBag() != nullptr && message.GetBag()->GetString(StPackedDictionaryKey("kind"), kind))
+                kinds.push_back(kind.ToStdString());
+        }
+    });
+    void* other = nullptr;
+    VRefPtr<V8ZDatabase_application> otherDB = ConnectClient(&other);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(VResourceFolderChangeNotification(40, 0, false).Send(fDB.Get(), fMain), VE_OK);
+    EXPECT_EQ(VResourceFolderChangeNotification(40, 0, true).Send(fDB.Get(), fMain), VE_OK);
+    EXPECT_TRUE(kinds.empty()) << "the sender is not told of its own change";
+    {
+        St8ZRequest time(otherDB.Get(), other, kRequest_ServerTime);
+        EXPECT_EQ(time->Send(), VE_OK);
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"res_folder_change", "res_folder_forcesync"}));
+    clientserver_SetMessageBoxReceiver(nullptr);
+    (void)closecomm(other);
 }
