@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -149,7 +150,15 @@ int16_t DownloadFork(V8ZServerSession& ioSession, VStream& inBody, VStream& outR
     // A resource fork does not exist here: its size is 0.
     const int64_t total = fork == 0 ? int64_t(info.st_size) : 0;
     (void)outReply.PutLong8(total);
-    ioSession.fAfterReply = [fd, total](V8ZConnection& ioConnection) {
+    // The descriptor closes with the exchange, or with the session when the
+    // exchange never runs.
+    auto file = std::shared_ptr<int>(new int(fd), [](int* inFd) {
+        if (*inFd >= 0)
+            ::close(*inFd);
+        delete inFd;
+    });
+    ioSession.fAfterReply = [file, total](V8ZConnection& ioConnection) {
+        const int fd = *file;
         std::vector<uint8_t> block(kRequestHeaderSize + kDownloadChunk);
         int64_t left = total;
         bool ok = true;
@@ -166,13 +175,41 @@ int16_t DownloadFork(V8ZServerSession& ioSession, VStream& inBody, VStream& outR
                 ioConnection.WriteExactly(block.data(), uint32_t(kRequestHeaderSize + size_t(n)), kExchangeMs) == VE_OK;
             left -= n;
         }
-        if (fd >= 0)
-            ::close(fd);
         const uint8_t end[kRequestHeaderSize] = {};   // an empty chunk ends the fork
         return ok && ioConnection.WriteExactly(end, sizeof end, kExchangeMs) == VE_OK;
     };
     return kReplyStatus_OK;
 }
+
+// The temporary file of an upload: put in place by Finish(true), removed
+// otherwise (also when the session ends before the exchange runs).
+struct UploadTarget {
+    UploadTarget(int inFd, std::string inPath, std::string inTemporary, int64_t inModification)
+        : fFd(inFd), fPath(std::move(inPath)), fTemporary(std::move(inTemporary)), fModification(inModification)
+    {}
+    ~UploadTarget()
+    {
+        if (!fDone)
+            (void)Finish(false);
+    }
+    bool Finish(bool inKeep)
+    {
+        fDone = true;
+        const bool closed = ::close(fFd) == 0;
+        if (inKeep && closed && ::rename(fTemporary.c_str(), fPath.c_str()) == 0) {
+            VFile file{VFilePath(VString(std::string_view(fPath)))};
+            (void)file.SetTimeAttributes(fModification, 0);   // the times are a courtesy
+            return true;
+        }
+        (void)::unlink(fTemporary.c_str());
+        return false;
+    }
+    int fFd;
+    std::string fPath;
+    std::string fTemporary;
+    int64_t fModification;
+    bool fDone = false;
+};
 
 int16_t UploadFile(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)
 {
@@ -207,22 +244,14 @@ int16_t UploadFile(V8ZServerSession& ioSession, VStream& inBody, VStream& outRep
     // The file is put in place before the answer that ends the exchange (the
     // reply itself for an empty file, the last acknowledgement otherwise), so
     // a client that got its answer finds the file there.
-    auto finish = [fd, path, temporary, modification](bool inKeep) {
-        const bool closed = ::close(fd) == 0;
-        if (inKeep && closed && ::rename(temporary.c_str(), path.c_str()) == 0) {
-            VFile file{VFilePath(VString(std::string_view(path)))};
-            (void)file.SetTimeAttributes(modification, 0);   // the times are a courtesy
-            return true;
-        }
-        (void)::unlink(temporary.c_str());
-        return false;
-    };
+    auto upload = std::make_shared<UploadTarget>(fd, path, temporary, modification);
     if (total == 0) {
-        if (!finish(true))
+        if (!upload->Finish(true))
             return Fail(outReply, VE_FARCH_MISSING, "file cannot be put in place");
         return kReplyStatus_OK;
     }
-    ioSession.fAfterReply = [fd, total, chunk, finish](V8ZConnection& ioConnection) {
+    ioSession.fAfterReply = [upload, total, chunk](V8ZConnection& ioConnection) {
+        const int fd = upload->fFd;
         uint64_t received = 0;
         bool ok = true;
         bool finished = false;
@@ -253,7 +282,7 @@ int16_t UploadFile(V8ZServerSession& ioSession, VStream& inBody, VStream& outRep
                 ok = false;
             received += uint64_t(length);
             if (ok && received == total) {
-                (void)finish(true);   // a file that cannot be put in place is simply missing
+                (void)upload->Finish(true);   // a file that cannot be put in place is simply missing
                 finished = true;
             }
             const uint8_t ack[kRequestHeaderSize] = {};
@@ -261,7 +290,7 @@ int16_t UploadFile(V8ZServerSession& ioSession, VStream& inBody, VStream& outRep
                 ok = false;
         }
         if (!finished)
-            (void)finish(false);
+            (void)upload->Finish(false);
         return ok;
     };
     return kReplyStatus_OK;
