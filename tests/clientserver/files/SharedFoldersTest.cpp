@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "clientserver/V8ZClientConnector.h"
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZRequest.h"
@@ -426,4 +427,21 @@ TEST_F(SharedFolders, AResourceChangeOfOneClientReachesTheOthersWithTheirNextRep
     EXPECT_EQ(kinds, (std::vector<std::string>{"res_folder_change", "res_folder_forcesync"}));
     clientserver_SetMessageBoxReceiver(nullptr);
     (void)closecomm(other);
+}
+
+TEST_F(SharedFolders, TheRemoteOpeningMirrorsTheSharedFoldersThroughTheConnector)
+{
+    V8ZClientConnector connector;
+    opening_SetServerConnector(&connector);
+    SetHostDatabase(nullptr);
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    const std::string address = "127.0.0.1:" + std::to_string(fServer.GetPort());
+    params->SetServerToConnect(VString("Srv"), VString(address.c_str()), nullptr);
+    // The chain stops at the served base, which no engine layer serves yet,
+    // after the folders are in step.
+    EXPECT_EQ(V8ZDatabase_application_impl::Open(params.Get(), false, true), nullptr);
+    ExpectMirrored();
+    EXPECT_TRUE(fAlerts.empty());
+    connector.Disconnect();
+    opening_SetServerConnector(nullptr);
 }
