@@ -6,6 +6,7 @@
 #include "clientserver/V8ZServerShutdownHandler.h"
 #include "clientserver/V8ZUserLockProxy.h"
 #include "clientserver/VServerMessageBox.h"
+#include "clientserver/files/V8ZSynchronizeFolder.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
@@ -73,6 +74,11 @@ int32_t V8ZClientConnector::Connect(VDatabaseStartupParameters& ioParams, const 
     }
     freefindAddrPtr(resolved);
     return 0;
+}
+
+VError V8ZClientConnector::SynchronizeFolder(int32_t inFolderKind)
+{
+    return Synchronize8ZFolder(gDatabase_application, inFolderKind, nullptr, fConnection);
 }
 
 CDB8ZBase* V8ZClientConnector::OpenRemoteBase(const VUUID&, const VFolder*)

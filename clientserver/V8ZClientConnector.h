@@ -21,6 +21,9 @@ public:
                     bool inRetry) override;
     // No engine base is served remotely yet: null, and the opening says so.
     CDB8ZBase* OpenRemoteBase(const VUUID& inDatabaseUUID, const VFolder* inClientFolder) override;
+    // Mirrors a server folder kind into the client's folder of that kind
+    // over the main connection (Synchronize8ZFolder).
+    VError SynchronizeFolder(int32_t inFolderKind) override;
 
     // The main connection of the last successful Connect (null: none).
     void* GetConnection() const { return fConnection; }

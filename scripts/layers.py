@@ -70,6 +70,8 @@ SAME_FLOOR_ORDER = {
     "design": {"forms", "formeditor", "plugins", "server", "design/toolbox", "listbox", "pictures"},
     # The SOAP server answers through the web server's processes and messages.
     "soap": {"web"},
+    # Shared-folder archives are written over the backup archive's compression filter.
+    "clientserver": {"maintenance"},
 }
 
 SOURCE_DIRS_SKIPPED = {"tests", "fuzz", "bench", "samples", "build", ".git",

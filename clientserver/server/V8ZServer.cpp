@@ -1,5 +1,6 @@
 // The serving side (see V8ZServer.h).
 #include "clientserver/server/V8ZServer.h"
+#include "clientserver/server/V8ZServerFileRequests.h"
 
 #include <openssl/crypto.h>
 
@@ -199,6 +200,7 @@ V8ZServer::V8ZServer() : fListenIP(VNetAddress::GetAnyIP())
         RegisterRequestHandler(kRequest_ServerTime, &V8ZServerHandlers::ServerTime);
         server_RegisterUsersRequestHandlers();
         server_RegisterLockRequestHandlers();
+        server_RegisterFileRequestHandlers();
     });
 }
 
@@ -557,6 +559,12 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
             break;
         if (server_Answer(inConnection, status, reply) != VE_OK)
             break;
+        if (session.fAfterReply) {
+            auto exchange = std::move(session.fAfterReply);
+            session.fAfterReply = nullptr;
+            if (!exchange(*inConnection))
+                break;
+        }
         if (IRequestLogger* logger = clientserver_GetRequestLogger(); logger != nullptr && logger->IsEnable()) {
             using us = std::chrono::microseconds;
             const auto written = std::chrono::steady_clock::now();

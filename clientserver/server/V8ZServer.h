@@ -64,6 +64,9 @@ struct V8ZServerSession {
     VRefPtr<V8ZServerUser> fUser;           // once known (handshake or process login)
     VRefPtr<V8ZServerTaskInfo> fTaskInfo;   // a process connection's
     bool fIsMainConnection = false;
+    // The rest of a multi-part exchange (download chunks, upload chunks),
+    // run once the reply is written; false closes the session.
+    std::function<bool(V8ZConnection&)> fAfterReply;
 };
 
 // A request handler: reads the body, fills the reply; answers the reply

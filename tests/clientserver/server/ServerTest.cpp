@@ -19,6 +19,7 @@
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/server/V8ZServer.h"
+#include "clientserver/server/V8ZServerFileRequests.h"
 #include "clientserver/server/V8ZServerUsersRequests.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -88,9 +89,18 @@ protected:
         fServer.SetSSLCertificateAndKeyPaths(VString((fRoot.fPath / "cert.pem").c_str()),
                                              VString((fRoot.fPath / "key.pem").c_str()));
         fServer.SetSecurityManager(fUsers.Get());
+        // The server of this process shares its folders from a root of its
+        // own: the client's folders are this process's too.
+        clientserver_SetServerFolderResolver([this](int32_t inKind, bool inCreate) -> VFolder* {
+            const fs::path path = fRoot.fPath / "served" / std::to_string(inKind);
+            if (inCreate)
+                fs::create_directories(path);
+            return fs::exists(path) ? new VFolder(VFilePath(VString((path.string() + "/").c_str()))) : nullptr;
+        });
     }
     void TearDown() override
     {
+        clientserver_SetServerFolderResolver(nullptr);
         fServer.Stop();
         SetAllowDenyTable(nullptr, 0);
         clientserver_SetRequireTLSForLogin(true);

@@ -1,0 +1,447 @@
+// Shared folders between a real server on 127.0.0.1 and a client of this
+// layer: the sample's folders mirrored (diff -r against the server's),
+// nothing downloaded a second time, a changed archive fetched again, a
+// deleted item unpacked again from the local cache, a catalogue entry
+// without archive reported, uploads with an empty file and a user stop,
+// and the paths and names the serving side and the client refuse.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "clientserver/V8ZClientConnector.h"
+#include "clientserver/V8ZConnect.h"
+#include "clientserver/V8ZNetFacade.h"
+#include "clientserver/V8ZRequest.h"
+#include "clientserver/files/V8ZRemoteFiles.h"
+#include "clientserver/files/V8ZSynchronizeFolder.h"
+#include "clientserver/files/VFileArchiveErrors.h"
+#include "clientserver/files/VResourceFolderChangeNotification.h"
+#include "clientserver/VServerMessageBox.h"
+#include "clientserver/server/V8ZServer.h"
+#include "clientserver/server/V8ZServerFileRequests.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/chain/V8ZServerConnection.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
+#include "platform/core/VProgressIndicator.h"
+#include "platform/network/VServerNetTools.h"
+#include "security/VSecurityManager.h"
+#include "tests/clientserver/support/CSTestSupport.h"
+#include "tests/platform/network/support/NetTestSupport.h"
+#include "values/context/VLanguageErrors.h"
+
+using namespace ovak;
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteText(const fs::path& inPath, const std::string& inText)
+{
+    fs::create_directories(inPath.parent_path());
+    std::ofstream(inPath, std::ios::binary) << inText;
+}
+
+std::string ReadText(const fs::path& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool SameTrees(const fs::path& inA, const fs::path& inB)
+{
+    const std::string command = "diff -r '" + inA.string() + "' '" + inB.string() + "'";
+    return std::system(command.c_str()) == 0;
+}
+
+std::string Errors()
+{
+    std::string text;
+    for (size_t i = 1; i <= VErrorContext::Current().GetCount(); ++i)
+        text += VErrorContext::Current().GetNth(i)->GetMessage().ToStdString() + "\n";
+    return text;
+}
+
+// The folder of each kind below a root, the same names on both sides.
+const std::map<int32_t, std::string>& KindFolders()
+{
+    static const std::map<int32_t, std::string> sFolders = {
+        {19, "Mac8ZX"},      {20, "Plugins"},         {21, "PluginsCache"},
+        {22, "AppPlugins"},  {23, "AppPluginsCache"}, {24, "Extras"},
+        {25, "ExtrasCache"}, {30, "AppComponents"},   {31, "AppComponentsCache"},
+        {32, "Components"},  {33, "ComponentsCache"}, {36, "Resources"},
+        {40, "Resources"},   {41, "ResourcesCache"},
+    };
+    return sFolders;
+}
+
+VFolder* RetainBelow(const fs::path& inRoot, int32_t inKind, bool inCreate)
+{
+    const auto found = KindFolders().find(inKind);
+    if (found == KindFolders().end())
+        return nullptr;
+    const fs::path path = inRoot / found->second;
+    if (!fs::exists(path)) {
+        if (!inCreate)
+            return nullptr;
+        fs::create_directories(path);
+    }
+    return new VFolder(VFilePath(VString((path.string() + "/").c_str())));
+}
+
+// The hard links a test keeps of the client's cached archives: a download
+// replaces the file, so its link count drops back to 1.
+struct Witness {
+    std::vector<fs::path> fFiles;
+    void Take(const fs::path& inCache, const fs::path& inSide)
+    {
+        fs::create_directories(inSide);
+        for (const auto& entry : fs::directory_iterator(inCache)) {
+            const fs::path link = inSide / (inCache.filename().string() + "-" + entry.path().filename().string());
+            fs::create_hard_link(entry.path(), link);
+            fFiles.push_back(entry.path());
+        }
+    }
+    size_t Replaced() const
+    {
+        size_t n = 0;
+        for (const fs::path& file : fFiles) {
+            struct stat info {};
+            if (::stat(file.c_str(), &info) != 0 || info.st_nlink != 2)
+                ++n;
+        }
+        return n;
+    }
+};
+
+class SharedFolders : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cstest::CapturedLog();
+        VErrorContext::Current().Clear();
+        gUseLegacyNetworkComponent = false;
+        fServerRoot = fRoot.fPath / "server";
+        fClientRoot = fRoot.fPath / "client";
+        fs::copy(OVAK_SAMPLE_SOURCE, fRoot.fPath / "Sample", fs::copy_options::recursive);
+        ::setenv("XDG_CACHE_HOME", (fRoot.fPath / "cache").c_str(), 1);
+        ::setenv("HOME", (fRoot.fPath / "home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (fRoot.fPath / "home/.config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (fRoot.fPath / "home/.local/share").c_str(), 1);
+        // The served folders: the sample's Resources, with plug-ins and components beside it.
+        fs::create_directories(fServerRoot);
+        fs::copy(fRoot.fPath / "Sample/Resources", fServerRoot / "Resources", fs::copy_options::recursive);
+        WriteText(fServerRoot / "Resources/Images/logo.png", std::string(40000, 'p'));
+        WriteText(fServerRoot / "Resources/Images/icons/small.png", "small");
+        WriteText(fServerRoot / "Resources/styles.css", "body { }");
+        fs::create_directories(fServerRoot / "Resources/Empty/Inner");
+        WriteText(fServerRoot / "Plugins/Sample.bundle/Contents/Info.plist", "<plist/>");
+        WriteText(fServerRoot / "Plugins/Sample.bundle/Contents/Linux/sample.so", std::string(5000, 's'));
+        WriteText(fServerRoot / "Components/Tools.8zbase/Project/Tools.8ZProject", "{}");
+        WriteText(fServerRoot / "AppComponents/Shared.8zbase/Info.json", "{}");
+        WriteText(fServerRoot / "Extras/readme.txt", "extras");
+        WriteText(fServerRoot / "Mac8ZX/legacy.bin", "legacy");
+        clientserver_SetServerFolderResolver(
+            [this](int32_t inKind, bool inCreate) { return RetainBelow(fServerRoot, inKind, inCreate); });
+        clientserver_SetClientFolderResolver(
+            [this](int32_t inKind, bool inCreate) { return RetainBelow(fClientRoot, inKind, inCreate); });
+        clientserver_SetSyncAlert([this](const VString& inMessage) { fAlerts.push_back(inMessage.ToStdString()); });
+
+        fUsers = AdoptRef(new VSecurityManager(true));
+        fUsers->_CreateDefaultUsersIfNeeded();
+        SetSecurityManager(fUsers.Get());
+        fServer.SetDatabase(OpenSampleCopy());
+        fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), 0);
+        fServer.SetSecurityManager(fUsers.Get());
+        fServer.SetUseSSL(false);
+        fServer.Publish();
+        ASSERT_TRUE(fServer.IsPublished()) << Errors();
+        fDB = ConnectClient(&fMain);
+        ASSERT_NE(fMain, nullptr);
+    }
+    void TearDown() override
+    {
+        if (fMain != nullptr)
+            (void)closecomm(fMain);
+        fServer.Stop();
+        clientserver_SetServerFolderResolver(nullptr);
+        clientserver_SetClientFolderResolver(nullptr);
+        clientserver_SetSyncAlert(nullptr);
+        SetHostDatabase(nullptr);
+        SetSecurityManager(nullptr);
+        VErrorContext::Current().Clear();
+    }
+    V8ZServedDatabase OpenSampleCopy()
+    {
+        fs::create_directories(fRoot.fPath / "Data");
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        auto structure =
+            AdoptRef(new VFile(VFilePath(VString((fRoot.fPath / "Sample/Project/Sample.8ZProject").c_str()))));
+        auto data = AdoptRef(new VFile(VFilePath(VString((fRoot.fPath / "Data/Sample.8ZD").c_str()))));
+        params->SetStructureFileToOpen(structure.Get(), false);
+        params->SetDataFileToOpen(data.Get(), true);
+        V8ZServedDatabase served;
+        V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+        EXPECT_NE(db, nullptr) << Errors();
+        if (db != nullptr)
+            served = V8ZServedDatabase::FromHostDatabase(*db);
+        SetHostDatabase(nullptr);
+        VErrorContext::Current().Clear();
+        return served;
+    }
+    VRefPtr<V8ZDatabase_application> ConnectClient(void** outConnection)
+    {
+        const std::string address = "127.0.0.1:" + std::to_string(fServer.GetPort());
+        auto db = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
+        db->SetRemote(true);
+        SetHostDatabase(db.Get());
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        params->SetServerToConnect(VString("Srv"), VString(address.c_str()), nullptr);
+        void* resolved = nullptr;
+        VValueBag* info = nullptr;
+        EXPECT_EQ(connect8ZServer(params.Get(), &resolved, nullptr, &info, outConnection, nullptr, VString(), true), 0)
+            << Errors();
+        freefindAddrPtr(resolved);
+        if (info != nullptr) {
+            db->_SetServerInformation(info);
+            info->Release();
+        }
+        db->SetRemoteServerAddress(VString(address.c_str()));
+        db->SetSharedConnection(*outConnection);
+        return db;
+    }
+    // The remote opening's order: each folder once, then the resources.
+    void SyncAll()
+    {
+        for (int32_t kind : kServerSyncFolderKinds)
+            ASSERT_EQ(Synchronize8ZFolder(fDB.Get(), kind, nullptr, fMain), VE_OK) << kind << "\n" << Errors();
+        VError err = VE_OK;
+        while ((err = Synchronize8ZFolder(fDB.Get(), kServerSyncResourcesKind, nullptr, fMain)) == kServerSyncTryAgain)
+            ;
+        ASSERT_EQ(err, VE_OK) << Errors();
+    }
+    void ExpectMirrored()
+    {
+        for (const char* folder : {"Resources", "Plugins", "Components", "AppComponents", "Extras", "Mac8ZX"}) {
+            SCOPED_TRACE(folder);
+            EXPECT_TRUE(SameTrees(fServerRoot / folder, fClientRoot / folder));
+        }
+    }
+
+    nettest::TempFolder fRoot;
+    fs::path fServerRoot;
+    fs::path fClientRoot;
+    VRefPtr<VSecurityManager> fUsers;
+    V8ZServer fServer;
+    VRefPtr<V8ZDatabase_application> fDB;
+    void* fMain = nullptr;
+    std::vector<std::string> fAlerts;
+};
+
+}   // namespace
+
+TEST_F(SharedFolders, TheServersFoldersAreMirroredAndASecondRunDownloadsNothing)
+{
+    WriteText(fClientRoot / "Mac8ZX/stale.bin", "gone from the server");
+    SyncAll();
+    ExpectMirrored();
+    EXPECT_FALSE(fs::exists(fClientRoot / "Mac8ZX/stale.bin"));
+    EXPECT_TRUE(fs::is_directory(fClientRoot / "Resources/Empty/Inner"));
+    EXPECT_TRUE(fs::exists(fClientRoot / "ResourcesCache/Cache.xml"));
+
+    Witness witness;
+    for (const char* cache : {"ResourcesCache", "PluginsCache", "ComponentsCache", "AppComponentsCache"})
+        witness.Take(fClientRoot / cache, fRoot.fPath / "links");
+    SyncAll();
+    ExpectMirrored();
+    EXPECT_EQ(witness.Replaced(), 0u);
+    EXPECT_TRUE(fAlerts.empty());
+}
+
+TEST_F(SharedFolders, AChangedArchiveIsFetchedAgainAndADeletedItemComesBackFromTheLocalCache)
+{
+    SyncAll();
+    Witness witness;
+    witness.Take(fClientRoot / "ResourcesCache", fRoot.fPath / "links");
+    // A file removed locally comes back from the cached archive, without a download.
+    fs::remove_all(fClientRoot / "Resources/Images");
+    ASSERT_EQ(Synchronize8ZFolder(fDB.Get(), 40, nullptr, fMain), VE_OK) << Errors();
+    EXPECT_EQ(witness.Replaced(), 0u);
+    ExpectMirrored();
+    // A change on the server: the old item goes, the new archive comes and is unpacked.
+    WriteText(fServerRoot / "Resources/styles.css", "body { color: red; }");
+    WriteText(fClientRoot / "Resources/styles.css.local", "kept");
+    ASSERT_EQ(Synchronize8ZFolder(fDB.Get(), 40, nullptr, fMain), VE_OK) << Errors();
+    EXPECT_EQ(ReadText(fClientRoot / "Resources/styles.css"), "body { color: red; }");
+    // Two downloads: the changed archive and the catalogue naming its new signature.
+    EXPECT_EQ(witness.Replaced(), 2u);
+    fs::remove(fClientRoot / "Resources/styles.css.local");
+    ExpectMirrored();
+}
+
+TEST_F(SharedFolders, ACatalogueEntryWithoutArchiveIsReportedOnceAndFailsTheRun)
+{
+    // No shared folder on the server: its cache keeps the catalogue as it is.
+    fs::remove_all(fServerRoot / "Components");
+    WriteText(fServerRoot / "ComponentsCache/Cache.xml",
+              "<CacheFiles><File><ArchiveName></ArchiveName><Name>Broken.8zbase</Name><Type>Folder</Type>"
+              "<Contents>1</Contents></File><version>11</version></CacheFiles>");
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(Synchronize8ZFolder(fDB.Get(), 32, nullptr, fMain), VE_FARCH_GENERIC);
+    ASSERT_EQ(fAlerts.size(), 1u);
+    EXPECT_NE(fAlerts[0].find("Broken.8zbase"), std::string::npos) << fAlerts[0];
+    EXPECT_NE(fAlerts[0].find("\"Components\""), std::string::npos) << fAlerts[0];
+    ASSERT_GE(VErrorContext::Current().GetCount(), 1u);
+    const VErrorBase* error = VErrorContext::Current().GetNth(VErrorContext::Current().GetCount());
+    EXPECT_EQ(error->GetError(), Make8ZLanguageError(kSyncFolderError));
+    VString folderName;
+    EXPECT_TRUE(error->GetString("folder_name", folderName));
+    EXPECT_EQ(folderName.ToStdString(), "Components");
+}
+
+namespace {
+
+// A progress indicator whose user presses stop as soon as the session begins.
+class StopAtOnce : public VProgressIndicator {
+protected:
+    void DoBeginSession(int) override { (void)ExchangeStopRequest(1); }
+};
+
+}   // namespace
+
+TEST_F(SharedFolders, UploadsWriteWholeFilesAndAStopLeavesNone)
+{
+    WriteText(fRoot.fPath / "up/empty.txt", "");
+    WriteText(fRoot.fPath / "up/big.bin", std::string(3 * kUploadChunkSize + 17, 'b'));
+    VFile empty{VFilePath(VString((fRoot.fPath / "up/empty.txt").c_str()))};
+    VFile big{VFilePath(VString((fRoot.fPath / "up/big.bin").c_str()))};
+    EXPECT_EQ(PutOneFileOnServer(fDB.Get(), 36, VString("Uploaded/empty.txt"), empty, nullptr, fMain), VE_OK);
+    EXPECT_TRUE(fs::exists(fServerRoot / "Resources/Uploaded/empty.txt"));
+    EXPECT_EQ(fs::file_size(fServerRoot / "Resources/Uploaded/empty.txt"), 0u);
+    EXPECT_EQ(PutOneFileOnServer(fDB.Get(), 36, VString("Uploaded/big.bin"), big, nullptr, fMain), VE_OK);
+    EXPECT_EQ(ReadText(fServerRoot / "Resources/Uploaded/big.bin"), ReadText(fRoot.fPath / "up/big.bin"));
+    // A user stop: the stop header goes, the answer is 0 and nothing is left on the server.
+    auto progress = AdoptRef(new StopAtOnce());
+    EXPECT_EQ(PutOneFileOnServer(fDB.Get(), 36, VString("Uploaded/stopped.bin"), big, progress.Get(), fMain), VE_OK);
+    // The connection is still in step: a listing after it works.
+    VRemoteFileMap files;
+    VRemoteFileNames names;
+    EXPECT_EQ(GetServerFolderContents(fDB.Get(), 36, fMain, files, names), VE_OK);
+    EXPECT_FALSE(fs::exists(fServerRoot / "Resources/Uploaded/stopped.bin"));
+    EXPECT_FALSE(fs::exists(fServerRoot / "Resources/Uploaded/stopped.bin.upload~"));
+    // Small files in one piece, through the host's connection.
+    const std::string text = "settings";
+    EXPECT_EQ(WriteFileOnServer(36, VString("one.txt"), text.data(), text.size()), VE_OK);
+    VMemoryBuffer<> back;
+    EXPECT_EQ(ReadFileOnServer(36, VString("one.txt"), back), VE_OK);
+    EXPECT_EQ(std::string(static_cast<const char*>(back.GetDataPtr()), back.GetDataSize()), text);
+    EXPECT_EQ(WriteFileOnServer(36, VString("x"), text.data(), 0x80000000ul), VE_FARCH_TOO_BIG);
+}
+
+TEST_F(SharedFolders, PathsLeavingTheirFolderAndNamesThatAreNotPlainAreRefused)
+{
+    WriteText(fServerRoot / "secret.txt", "secret");
+    fs::create_directory_symlink(fServerRoot, fServerRoot / "Resources/up");
+    VFile local{VFilePath(VString((fRoot.fPath / "fetched.txt").c_str()))};
+    for (const char* path : {"../secret.txt", "/etc/passwd", "up/secret.txt", "./styles.css", ""}) {
+        SCOPED_TRACE(path);
+        VErrorContext::Current().Clear();
+        EXPECT_NE(GetOneFileForkFromServer(fDB.Get(), local, 40, VString(path), false, nullptr, fMain), VE_OK);
+        EXPECT_NE(DeleteFileOnServer(fDB.Get(), 36, VString(path), fMain), VE_OK);
+    }
+    EXPECT_NE(RenameFileOnServer(fDB.Get(), 36, VString("styles.css"), VString("../moved.css"), fMain), VE_OK);
+    EXPECT_TRUE(fs::exists(fServerRoot / "secret.txt"));
+    EXPECT_TRUE(fs::exists(fServerRoot / "Resources/styles.css"));
+    // A kind that is not shared is not served at all.
+    VRemoteFileMap files;
+    VRemoteFileNames names;
+    EXPECT_NE(GetServerFolderContents(fDB.Get(), 0, fMain, files, names), VE_OK);
+    // A name the server sends with a folder part is not followed.
+    for (const char* name : {"a/b.txt", "..", "../x"}) {
+        VRemoteFileInfo info;
+        info.fName = VString(name);
+        EXPECT_EQ(GetOneFileFromServer(fDB.Get(), 40, info, nullptr, fMain), VE_FARCH_BAD_FORMAT) << name;
+    }
+    // The server's own files are still reachable the plain way.
+    EXPECT_EQ(GetOneFileForkFromServer(fDB.Get(), local, 40, VString("styles.css"), false, nullptr, fMain), VE_OK);
+    EXPECT_EQ(ReadText(fRoot.fPath / "fetched.txt"), "body { }");
+    EXPECT_FALSE(fDB->HasNetworkFatalError());
+}
+
+TEST(RemoteFileInfo, MatchAllowsLessThanTenSecondsOfDifference)
+{
+    nettest::TempFolder root;
+    WriteText(root.fPath / "f.txt", "12345");
+    VFile file{VFilePath(VString((root.fPath / "f.txt").c_str()))};
+    VRemoteFileInfo info(&file);
+    for (const auto& [offset, matches] : std::vector<std::pair<int64_t, bool>>{
+             {0, true}, {9000, true}, {-9000, true}, {10000, false}, {-10000, false}}) {
+        VRemoteFileInfo shifted = info;
+        shifted.fModification += offset;
+        EXPECT_EQ(shifted.Match(&file), matches) << offset;
+    }
+    VRemoteFileInfo bigger = info;
+    bigger.fDataForkSize += 1;
+    EXPECT_FALSE(bigger.Match(&file));
+    VValueBag bag;
+    info.SaveToBag(bag);
+    VRemoteFileInfo loaded;
+    loaded.LoadFromBag(bag);
+    EXPECT_TRUE(loaded.Match(info));
+}
+
+TEST_F(SharedFolders, AResourceChangeOfOneClientReachesTheOthersWithTheirNextReply)
+{
+    std::vector<std::string> kinds;
+    clientserver_SetMessageBoxReceiver([&kinds](const void* inBody, uint32_t inLength) {
+        VConstPtrStream stream(inBody, inLength);
+        if (stream.OpenReading() != VE_OK)
+            return;
+        VRefPtr<VServerMessageBox> box(VServerMessageBox::CreateFromStream(&stream), false);
+        for (const VServerMessage& message : box->GetMessages()) {
+            VString kind;
+            if (message.GetBag() != nullptr && message.GetBag()->GetString(StPackedDictionaryKey("kind"), kind))
+                kinds.push_back(kind.ToStdString());
+        }
+    });
+    void* other = nullptr;
+    VRefPtr<V8ZDatabase_application> otherDB = ConnectClient(&other);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(VResourceFolderChangeNotification(40, 0, false).Send(fDB.Get(), fMain), VE_OK);
+    EXPECT_EQ(VResourceFolderChangeNotification(40, 0, true).Send(fDB.Get(), fMain), VE_OK);
+    EXPECT_TRUE(kinds.empty()) << "the sender is not told of its own change";
+    {
+        St8ZRequest time(otherDB.Get(), other, kRequest_ServerTime);
+        EXPECT_EQ(time->Send(), VE_OK);
+    }
+    EXPECT_EQ(kinds, (std::vector<std::string>{"res_folder_change", "res_folder_forcesync"}));
+    clientserver_SetMessageBoxReceiver(nullptr);
+    (void)closecomm(other);
+}
+
+TEST_F(SharedFolders, TheRemoteOpeningMirrorsTheSharedFoldersThroughTheConnector)
+{
+    V8ZClientConnector connector;
+    opening_SetServerConnector(&connector);
+    SetHostDatabase(nullptr);
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    const std::string address = "127.0.0.1:" + std::to_string(fServer.GetPort());
+    params->SetServerToConnect(VString("Srv"), VString(address.c_str()), nullptr);
+    // The chain stops at the served base, which no engine layer serves yet,
+    // after the folders are in step.
+    EXPECT_EQ(V8ZDatabase_application_impl::Open(params.Get(), false, true), nullptr);
+    ExpectMirrored();
+    EXPECT_TRUE(fAlerts.empty());
+    connector.Disconnect();
+    opening_SetServerConnector(nullptr);
+}
