@@ -189,6 +189,18 @@ public:
     void DoColsWidthChanged(int32_t inRedrawMode);
     int32_t GetColsWidthChangedCount() const { return fColsWidthChanged; }
 
+    // The hot cell: the cell under the mouse that the drawing shows as
+    // rolled over (0, 0 for none).
+    void SetHotCell(int32_t inColumn, int32_t inRow)
+    {
+        fHotColumn = inColumn;
+        fHotRow = inRow;
+    }
+    bool IsHotCell(int32_t inColumn, int32_t inRow) const
+    {
+        return inColumn != 0 && inRow != 0 && inColumn == fHotColumn && inRow == fHotRow;
+    }
+
 private:
     // Puts a column built from a description before the filler.
     void AppendColumn(std::unique_ptr<VGridColumn> inColumn);
@@ -228,4 +240,6 @@ private:
     int32_t fChunkColumnCount = 0;
     int32_t fRowsHeightChanged = 0;
     int32_t fColsWidthChanged = 0;
+    int32_t fHotColumn = 0;
+    int32_t fHotRow = 0;
 };

@@ -8,9 +8,11 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/records/VFormRecords.h"
 #include "listbox/GridBagKeys.h"
+#include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridDynamicHeight.h"
+#include "listbox/VGridFont.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
@@ -152,18 +154,29 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
     const double bodyBottom = rect.y + rect.height - footerHeight;
     if (footerHeight > 0) {
         DrawStrip(ioContext, rect, bodyBottom, footerHeight, AL_RIGHT,
-                  [](const VGridColumn& inColumn, VString& outText) {
-                      const VGridFooter* footer = inColumn.GetFooter();
-                      VDataSource* source = footer != nullptr && footer->GetVariable() != nullptr
-                                                ? footer->GetVariable()->GetDataSource()
-                                                : nullptr;
-                      VValueSingle* value = nullptr;
-                      const bool got = source != nullptr && source->GetVValue(value) == kDS_OK && value != nullptr;
-                      if (got)
-                          value->GetString(outText);
-                      delete value;
-                      return got;
-                  });
+                  [](const VGridColumn&, VString&) { return false; });
+        // The footer variables' values, drawn by the footers' displayers.
+        double x = rect.x;
+        for (int32_t c = 1; c <= GetColumnCount(); ++c) {
+            VGridColumn* column = GetColumn(c);
+            if (column->IsHidden())
+                continue;
+            VGridFooter* footer = column->GetFooter();
+            VDataSource* source = footer != nullptr && footer->GetVariable() != nullptr
+                                      ? footer->GetVariable()->GetDataSource()
+                                      : nullptr;
+            VValueSingle* value = nullptr;
+            if (source != nullptr && source->GetVValue(value) == kDS_OK && value != nullptr) {
+                VGridCellDisplayer* displayer = &footer->GetCellDisplayer();
+                const VGridFont* own = displayer->GetFont();
+                const VGridFont font(own != nullptr ? *own : VGridFont::sDefaultFooterFont, -1);
+                displayer->SetTextColors(kText, kText);
+                displayer->DrawValueAsString(fView.get(), ioContext, value,
+                                             VRect{x, bodyBottom, double(column->GetWidth()), footerHeight}, font);
+            }
+            delete value;
+            x += column->GetWidth();
+        }
         ioContext.SaveContext();
         ioContext.ClipRect(VRect{rect.x, rect.y, rect.width, std::max(0.0, rect.height - footerHeight)});
     }
@@ -192,13 +205,16 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
             const int32_t fore = RowStyle(kGridStyle_FontColor, c, row);
             std::unique_ptr<VGridCellValue> value(_GetCellValue(c, row));
             if (value) {
-                VString text;
-                value->GetString(text);
-                ioContext.SetTextColor(selected ? kSelectedText
-                                       : fore != VGridColumn::kNoRowStyle && fore >= 0
-                                           ? VColor(uint8_t(fore >> 16), uint8_t(fore >> 8), uint8_t(fore))
-                                           : kText);
-                ioContext.DrawTextBox(text, cell.Inset(3, 1), value->IsNumeric() ? AL_RIGHT : AL_LEFT, false);
+                const VColor color = selected ? kSelectedText
+                                     : fore != VGridColumn::kNoRowStyle && fore >= 0
+                                         ? VColor(uint8_t(fore >> 16), uint8_t(fore >> 8), uint8_t(fore))
+                                         : kText;
+                VGridCellDisplayer* displayer = column->GetCellDisplayer(0, row);
+                VGridFont font;
+                column->GetFont(font, 0);
+                displayer->SetTextColors(color, color);
+                displayer->DrawValue(fView.get(), const_cast<VGridColumn*>(column), ioContext, value.get(), c, row,
+                                     cell, font, selected, _IsCellEnterable(c, row));
             }
             if (fView->IsVGridVisible()) {
                 ioContext.SetLineColor(kGridLine);
