@@ -32,6 +32,7 @@ struct calcrec;
 
 namespace ovak {
 class VGraphicContext;
+class VKeyEvent;
 class VJSONObject;
 class VValueBag;
 }   // namespace ovak
@@ -114,6 +115,7 @@ struct VGridFoundItem {
 };
 
 class VGridHeaderFooter;
+class VGridInputTextBox;
 
 class VFormListBox : public VFormObject_runtime, public VFormGrid_Array {
 public:
@@ -261,6 +263,13 @@ public:
     bool GetFirstEditableRow(int32_t inStart, int32_t& outRow, bool inBackwards, bool inWrap) const;
     // Keys the data entry leaves to the list box.
     void GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const;
+    // In-cell editing (VFormListBoxEditing.cpp): the text box of the cell
+    // being edited, or null; a key typed while a cell is edited (Return
+    // stores the value and ends the edit, Escape ends it without storing,
+    // Tab moves to the next or previous enterable cell, others go to the
+    // editor); true when the key was used.
+    VGridInputTextBox* GetCellEditor() const { return fCellEditor.get(); }
+    bool DoCellEditKey(const ovak::VKeyEvent& inKey);
     void GetLastEventCell(int32_t& outColumn, int32_t& outRow) const
     {
         outColumn = fLastEventColumn;
@@ -416,6 +425,12 @@ protected:
     void SendEvent(int32_t inEvent);
 
 private:
+    // The editor of the focused cell: made and filled from the cell (its
+    // whole text selected), its value stored (false, editing on, when the
+    // text is no value), drawn over the cell.
+    void _OpenCellEditor(int32_t inColumn, int32_t inRow);
+    bool _StoreCellEditorValue();
+    void _DrawCellEditor(ovak::VGraphicContext& ioContext, const ovak::VRect& inCell) const;
     // Whether an object of the form or a sub-object of the list box has
     // the name.
     bool IsNameTaken(const ovak::VString& inName) const;
@@ -462,4 +477,5 @@ private:
     ovak::VString fTip;
     // The last number used for each name stem of new sub-objects.
     mutable std::map<std::string, int32_t> fNameCounters;
+    std::unique_ptr<VGridInputTextBox> fCellEditor;
 };

@@ -204,7 +204,9 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
             }
             const int32_t fore = RowStyle(kGridStyle_FontColor, c, row);
             std::unique_ptr<VGridCellValue> value(_GetCellValue(c, row));
-            if (value) {
+            if (IsCurEdited() && c == fFocusedColumn && row == fFocusedRow && fCellEditor) {
+                _DrawCellEditor(ioContext, cell);
+            } else if (value) {
                 const VColor color = selected ? kSelectedText
                                      : fore != VGridColumn::kNoRowStyle && fore >= 0
                                          ? VColor(uint8_t(fore >> 16), uint8_t(fore >> 8), uint8_t(fore))

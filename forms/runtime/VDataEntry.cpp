@@ -836,6 +836,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         const VString& text = key->GetText();
         const UniChar c = text.GetLength() == 1 ? text[0] : 0;
         const uint16_t code = key->GetKeyCode();
+        // A list box editing one of its cells takes the keys first.
+        for (VFormObject_runtime* object : GetChain())
+            if (auto* grid = dynamic_cast<VFormListBox*>(object);
+                grid != nullptr && grid->IsCurEdited() && grid->DoCellEditKey(*key))
+                return true;
         // Keyboard shortcuts of the controls, then the keys of a focused
         // control (space, return, the arrows of radio groups).
         if (VFormObject_Control* target = FindShortcutControl(GetChain(), text, code, key->GetModifiers())) {
