@@ -295,14 +295,9 @@ public:
     int32_t _SendColumnEvent(int32_t inEvent, VGridColumn* inColumn);
 
     // IGridViewController.
-    int32_t DoPaintCellBackground(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t) override
-    {
-        return kGridCtl_NotHandled;
-    }
-    int32_t DoPaintCellContent(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t) override
-    {
-        return kGridCtl_NotHandled;
-    }
+    // The cell hooks draw into the grid's drawing context of the walk.
+    int32_t DoPaintCellBackground(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t) override;
+    int32_t DoPaintCellContent(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t) override;
     int32_t DoPaintColHeaderBackground(Region*, Frame*, int32_t, int32_t, Rect&, int16_t) override
     {
         return kGridCtl_NotHandled;
