@@ -287,6 +287,15 @@ public:
     // A click: selects by the modifiers (Shift extends, Command toggles),
     // then onSelectionChange when the selection changed, and onClick.
     bool DoMouseDown(const ovak::VPoint& inLocal, uint32_t inModifiers, bool inDoubleClick);
+    // The mouse over the list box (VFormListBoxInput.cpp): the cell under
+    // it becomes the hot cell (drawn rolled over) and both the old and the
+    // new one are redrawn; leaving clears it. The wheel scrolls the rows (a
+    // positive turn goes up); true when the rows moved.
+    void DoMouseMoved(const ovak::VPoint& inLocal);
+    void DoMouseLeave();
+    bool DoScrollWheel(double inDeltaX, double inDeltaY);
+    // The first row shown, and the first column (count + 1 when none).
+    void GetScrollPosition(int32_t& outRow, int32_t& outColumn) const;
     // The first shown row and how many rows the body can show.
     int32_t GetTopRow() const { return fTopRow; }
     bool ShowRow(int32_t inRow);
@@ -473,4 +482,5 @@ private:
     // The last number used for each name stem of new sub-objects.
     mutable std::map<std::string, int32_t> fNameCounters;
     std::unique_ptr<VGridInputTextBox> fCellEditor;
+    int32_t fHotColumn = 0, fHotRow = 0;
 };

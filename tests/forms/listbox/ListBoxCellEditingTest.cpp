@@ -3,7 +3,8 @@
 // Return storing the typed value into the column's array, Escape leaving
 // it, a text that is no value keeping the cell edited, empty entries
 // reading back null but in text cells, Tab moving on, and the editor drawn
-// over its cell without covering the grid lines.
+// over its cell without covering the grid lines; the mouse moving over the
+// cells (the hot cell) and the wheel scrolling the rows.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/VGridCellValue.h"
+#include "listbox/VGridView.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VValues.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
@@ -192,4 +194,42 @@ TEST_F(ListBoxCellEditing, TheEditorIsDrawnOverItsCellInsideTheGridLines)
         if (line.find("\"Abe\"") != std::string::npos)
             ++count;
     EXPECT_EQ(count, 1u) << all;
+}
+
+TEST_F(ListBoxCellEditing, TheMouseMakesTheHotCellAndTheWheelScrollsTheRows)
+{
+    VGridView* view = fGrid->GetGridView();
+    ASSERT_NE(view, nullptr);
+    // Row 2, column 2: x past the first column (10 + 120), y in the second row.
+    fGrid->DoMouseMoved(VPoint{140, 10 + 22 + 25});
+    EXPECT_TRUE(view->IsHotCell(2, 2));
+    fGrid->DoMouseMoved(VPoint{20, 10 + 22 + 5});
+    EXPECT_TRUE(view->IsHotCell(1, 1));
+    EXPECT_FALSE(view->IsHotCell(2, 2));
+    // The header strip is no cell; leaving clears the hot cell.
+    fGrid->DoMouseMoved(VPoint{20, 15});
+    EXPECT_FALSE(view->IsHotCell(1, 1));
+    fGrid->DoMouseMoved(VPoint{20, 10 + 22 + 5});
+    fGrid->DoMouseLeave();
+    EXPECT_FALSE(view->IsHotCell(1, 1));
+
+    // Three rows all fit: the wheel has nothing to scroll.
+    EXPECT_FALSE(fGrid->DoScrollWheel(0, -1));
+    ASSERT_EQ(h.Run("APPEND TO ARRAY(aNames;\"Fay\")\nAPPEND TO ARRAY(aAges;1)\nAPPEND TO ARRAY(aDays;!00-00-00!)\n"
+                    "For ($i;1;10)\nAPPEND TO ARRAY(aNames;\"X\")\nAPPEND TO ARRAY(aAges;$i)\n"
+                    "APPEND TO ARRAY(aDays;!00-00-00!)\nEnd for"),
+              0);
+    (void)fGrid->DoSynchronize(true);
+    ASSERT_EQ(fGrid->GetUncachedDataRowCount(), 14);
+    EXPECT_TRUE(fGrid->DoScrollWheel(0, -3));   // down three rows
+    int32_t row = 0, column = 0;
+    fGrid->GetScrollPosition(row, column);
+    EXPECT_EQ(row, 4);
+    EXPECT_EQ(column, 1);
+    EXPECT_TRUE(fGrid->DoScrollWheel(0, 10));   // up, stopping at the first row
+    EXPECT_EQ(fGrid->GetTopRow(), 1);
+    EXPECT_FALSE(fGrid->DoScrollWheel(0, 1));
+    // Down, stopping where the last row shows: the body holds (150 - 22) / 20 = 6 rows.
+    EXPECT_TRUE(fGrid->DoScrollWheel(0, -100));
+    EXPECT_EQ(fGrid->GetTopRow(), 14 - 6 + 1);
 }
