@@ -211,8 +211,7 @@ public:
     // The grid lines of a cell, anti-aliasing off: the vertical one along
     // its right edge, the horizontal one along its bottom, stopping one
     // pixel before the vertical one when both are drawn.
-    void PaintCellGrid(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, bool inHLine,
-                       bool inVLine) const;
+    void PaintCellGrid(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, bool inHLine, bool inVLine) const;
     // A footer cell's: the vertical line, and the horizontal one along its top.
     void PaintFooterCellGrid(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, bool inHLine,
                              bool inVLine) const;
