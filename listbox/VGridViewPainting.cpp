@@ -24,7 +24,13 @@ void VGridView::UpdateColors()
             color->SetStaticValue(kAutomaticGridLine);
 }
 
-void VGridView::PaintCellGrid(VGraphicContext& ioContext, const VRect& inRect, bool inHLine, bool inVLine) const
+namespace {
+
+// The vertical line along the right edge; the horizontal one along the
+// bottom (stopping a pixel before the vertical one) or, for a footer cell,
+// along the top.
+void DrawGridLines(VGraphicContext& ioContext, const VRect& inRect, bool inHLine, bool inVLine, bool inFooter,
+                   const VColor& inHColor, const VColor& inVColor)
 {
     if (!inHLine && !inVLine)
         return;
@@ -33,33 +39,31 @@ void VGridView::PaintCellGrid(VGraphicContext& ioContext, const VRect& inRect, b
     ioContext.SaveContext();
     ioContext.DisableAntialiasing();
     if (inVLine) {
-        ioContext.SetLineColor(fVGridColor.GetStaticValue());
+        ioContext.SetLineColor(inVColor);
         ioContext.DrawLine(VPoint{r, inRect.y}, VPoint{r, b + 1});
     }
     if (inHLine) {
-        ioContext.SetLineColor(fHGridColor.GetStaticValue());
-        ioContext.DrawLine(VPoint{inRect.x, b}, VPoint{inVLine ? r : r + 1, b});
+        ioContext.SetLineColor(inHColor);
+        if (inFooter)
+            ioContext.DrawLine(VPoint{inRect.x, inRect.y}, VPoint{r + 1, inRect.y});
+        else
+            ioContext.DrawLine(VPoint{inRect.x, b}, VPoint{inVLine ? r : r + 1, b});
     }
     (void)ioContext.RestoreContext();
 }
 
+}   // namespace
+
+void VGridView::PaintCellGrid(VGraphicContext& ioContext, const VRect& inRect, bool inHLine, bool inVLine) const
+{
+    DrawGridLines(ioContext, inRect, inHLine, inVLine, false, fHGridColor.GetStaticValue(),
+                  fVGridColor.GetStaticValue());
+}
+
 void VGridView::PaintFooterCellGrid(VGraphicContext& ioContext, const VRect& inRect, bool inHLine, bool inVLine) const
 {
-    if (!inHLine && !inVLine)
-        return;
-    const double r = inRect.x + inRect.width - 1;
-    const double b = inRect.y + inRect.height - 1;
-    ioContext.SaveContext();
-    ioContext.DisableAntialiasing();
-    if (inVLine) {
-        ioContext.SetLineColor(fVGridColor.GetStaticValue());
-        ioContext.DrawLine(VPoint{r, inRect.y}, VPoint{r, b + 1});
-    }
-    if (inHLine) {
-        ioContext.SetLineColor(fHGridColor.GetStaticValue());
-        ioContext.DrawLine(VPoint{inRect.x, inRect.y}, VPoint{r + 1, inRect.y});
-    }
-    (void)ioContext.RestoreContext();
+    DrawGridLines(ioContext, inRect, inHLine, inVLine, true, fHGridColor.GetStaticValue(),
+                  fVGridColor.GetStaticValue());
 }
 
 int32_t VGridView::ResolveStyleSheet(VGridFont& ioFont) const

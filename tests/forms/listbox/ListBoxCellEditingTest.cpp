@@ -7,6 +7,7 @@
 // cells (the hot cell) and the wheel scrolling the rows.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -16,16 +17,21 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/VGridCellValue.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridFont.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VValues.h"
+#include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "values/ArrayElements.h"
+#include "tests/support/GoldenImage.h"
 #include "values/ChampVar.h"
 
 using namespace ovak;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -232,4 +238,41 @@ TEST_F(ListBoxCellEditing, TheMouseMakesTheHotCellAndTheWheelScrollsTheRows)
     // Down, stopping where the last row shows: the body holds (150 - 22) / 20 = 6 rows.
     EXPECT_TRUE(fGrid->DoScrollWheel(0, -100));
     EXPECT_EQ(fGrid->GetTopRow(), 14 - 6 + 1);
+}
+
+TEST_F(ListBoxCellEditing, APaintedGridMatchesItsGoldenImage)
+{
+    // Alternating backgrounds in the first column, the first row's age
+    // cell being edited, then the third row selected.
+    VGridColor colors;
+    colors.Even().SetAutomaticValue(0xE8F0FF);
+    colors.Odd().SetAutomaticValue(0xFFFFFF);
+    fGrid->GetColumn(1)->SetBackColor(colors, 255, 0);
+    ASSERT_TRUE(fGrid->EditCell(2, 1));
+    ASSERT_TRUE(fGrid->SelectRow(3, kListSel_Replace));
+    ASSERT_TRUE(fGrid->IsCurEdited());
+    VImageGraphicContext image(300, 200);
+    image.SetFillColor(VColor(236, 236, 236));
+    image.FillRect(VRect{0, 0, 300, 200});
+    fGrid->DoPaint(image);
+    const fs::path actual = fs::path(testing::TempDir()) / "listbox-cells.png";
+    ASSERT_TRUE(image.SaveAsPNG(actual));
+    const fs::path golden = fs::path(OVAK_TEST_DATA_DIR) / "listbox-cells.png";
+    if (ovak_test::UpdatingGoldenImages()) {
+        fs::create_directories(golden.parent_path());
+        fs::copy_file(actual, golden, fs::copy_options::overwrite_existing);
+    }
+    ovak_test::GoldenImage expected(ovak_test::ReadGoldenPNG(golden));
+    ASSERT_TRUE(expected.Valid()) << golden << " does not read: run with OVAK_UPDATE_GOLDEN=1 to make it";
+    ovak_test::GoldenImage shot(ovak_test::ReadGoldenPNG(actual));
+    ASSERT_TRUE(shot.Valid());
+    EXPECT_LE(ovak_test::CountDifferingPixels(expected, shot, 24), 300 * 200 / 500) << "see " << actual;
+    // What the golden shows: the even row's colour in the first column,
+    // the selection, the white edit box, the grey grid line.
+    auto pixel = [&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; };
+    EXPECT_EQ(pixel(12, 10 + 22 + 20 + 1), 0xE8F0FFu);         // row 2 (even), column 1
+    EXPECT_EQ(pixel(200, 10 + 22 + 40 + 10), 0x3875D7u);       // row 3 selected, past the columns
+    EXPECT_EQ(pixel(10 + 120 + 55, 10 + 22 + 2), 0xFFFFFFu);   // the edit box, right of its text
+    // The first column's vertical grid line, on its last pixel column.
+    EXPECT_TRUE(pixel(10 + 120 - 1, 10 + 22 + 25) == 0xAAAAAAu || pixel(10 + 120 - 2, 10 + 22 + 25) == 0xAAAAAAu);
 }
