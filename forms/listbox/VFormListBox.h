@@ -307,6 +307,9 @@ public:
     // The cell hooks draw into the grid's drawing context of the walk.
     int32_t DoPaintCellBackground(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t) override;
     int32_t DoPaintCellContent(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t) override;
+    // The size a cell's content wants, measured by its displayer (the
+    // automatic row heights ask it at the column's width).
+    int32_t GetCellBestSize(int32_t inColumn, int32_t inRow, Rect& ioRect) const override;
     int32_t DoPaintColHeaderBackground(Region*, Frame*, int32_t, int32_t, Rect&, int16_t) override
     {
         return kGridCtl_NotHandled;

@@ -264,6 +264,19 @@ int32_t VFormListBox::DoPaintCellContent(Region*, Frame*, int32_t inColumn, int3
     return kGridCtl_Done;
 }
 
+int32_t VFormListBox::GetCellBestSize(int32_t inColumn, int32_t inRow, Rect& ioRect) const
+{
+    VGridColumn* column = GetColumn(inColumn);
+    std::unique_ptr<VGridCellValue> value(column != nullptr ? _GetCellValue(inColumn, inRow) : nullptr);
+    if (!value)
+        return kGridCtl_NotHandled;
+    VGridFont font;
+    column->GetFont(font, 0);
+    (void)fView->ResolveStyleSheet(font);
+    column->GetCellDisplayer(0, inRow)->GetValueBestSize(fView.get(), column, value.get(), inRow, ioRect, font);
+    return kGridCtl_Done;
+}
+
 bool VFormListBox::FindCell(const VPoint& inLocal, int32_t& outColumn, int32_t& outRow) const
 {
     outColumn = 0;

@@ -276,3 +276,20 @@ TEST_F(ListBoxCellEditing, APaintedGridMatchesItsGoldenImage)
     // The first column's vertical grid line, on its last pixel column.
     EXPECT_TRUE(pixel(10 + 120 - 1, 10 + 22 + 25) == 0xAAAAAAu || pixel(10 + 120 - 2, 10 + 22 + 25) == 0xAAAAAAu);
 }
+
+TEST_F(ListBoxCellEditing, CellsAnswerTheirBestSize)
+{
+    // A text cell: its text's size plus the padding, within the column.
+    VRect rect{0, 0, 120, 0};
+    EXPECT_EQ(fGrid->GetCellBestSize(1, 1, rect), kGridCtl_Done);
+    EXPECT_GT(rect.height, 4);
+    EXPECT_GT(rect.width, 4);
+    EXPECT_LE(rect.width, 120);
+    // An empty date measures nothing and gets no padding.
+    VRect date{0, 0, 70, 0};
+    EXPECT_EQ(fGrid->GetCellBestSize(3, 1, date), kGridCtl_Done);
+    EXPECT_EQ(date.height, 0);
+    // No such cell: not answered.
+    VRect none{0, 0, 50, 0};
+    EXPECT_EQ(fGrid->GetCellBestSize(9, 1, none), kGridCtl_NotHandled);
+}
