@@ -16,7 +16,9 @@
 #include "platform/core/IBaggable.h"
 #include "platform/graphics/VColor.h"
 
+class VGridCellValue;
 class VGridColor;
+class VGridColumn;
 class VGridData;
 class VGridFont;
 class VGridFormat;
@@ -24,6 +26,13 @@ class VGridView;
 
 struct _GroupContext;
 struct CustomClientFrame;
+
+namespace ovak {
+class VGraphicContext;
+class VJSONObject;
+class VValueSingle;
+struct VRect;
+}   // namespace ovak
 
 class VGridCellDisplayer : public ovak::IBaggable {
 public:
@@ -157,6 +166,27 @@ public:
     void GetDropDownValues(VGridView* inView, const VGridFormat& inFormat, int32_t inRow,
                            VGridListDataProvider::Values*& outValues, bool& outHandedOver) const;
     bool GetDropDownNthValue(int32_t inIndex, ovak::VString& outValue, VGridView* inView, int32_t inRow) const;
+
+    // Painting and measuring (VGridCellUtils.cpp). The rectangle is in the
+    // context's coordinates; the text colour is the drawn text colour set
+    // before each cell. A missing or null value draws nothing.
+    void DrawValue(VGridView* inView, VGridColumn* inColumn, ovak::VGraphicContext& ioContext,
+                   const VGridCellValue* inValue, int32_t inColumnNumber, int32_t inRow, const ovak::VRect& inRect,
+                   const VGridFont& inFont, bool inSelected, bool inEnabled);
+    // A footer's computed value, by its toolbox kind.
+    void DrawValueAsString(VGridView* inView, ovak::VGraphicContext& ioContext, const ovak::VValueSingle* inValue,
+                           const ovak::VRect& inRect, const VGridFont& inFont);
+    // One text in a cell: inset by 2, clipped a point wider, laid out with
+    // the format's text options and the font's alignments, placed
+    // vertically without rising above the cell.
+    void _DrawText(VGridView* inView, ovak::VGraphicContext& ioContext, const ovak::VString& inText,
+                   const ovak::VRect& inRect, const VGridFont& inFont);
+    // The size the content wants: ioRect (the cell, or an empty rectangle)
+    // becomes it, padding included.
+    void GetValueBestSize(VGridView* inView, VGridColumn* inColumn, const VGridCellValue* inValue, int32_t inRow,
+                          ovak::VRect& ioRect, const VGridFont& inFont);
+    // A new JSON object describing how the cell is shown (object cell keys).
+    [[nodiscard]] ovak::VJSONObject* DumpDisplay(const VGridCellValue* inValue, VGridView* inView) const;
 
     // Into the owner's element: the own format, font, background colour
     // and list provider, each as its element.

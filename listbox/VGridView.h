@@ -28,6 +28,7 @@ struct _GroupContext;
 struct CustomClientFrame;
 
 namespace ovak {
+class VGraphicContext;
 class VJSONObject;
 }
 
@@ -189,6 +190,47 @@ public:
     void DoColsWidthChanged(int32_t inRedrawMode);
     int32_t GetColsWidthChangedCount() const { return fColsWidthChanged; }
 
+    // The hot cell: the cell under the mouse that the drawing shows as
+    // rolled over (0, 0 for none).
+    void SetHotCell(int32_t inColumn, int32_t inRow)
+    {
+        fHotColumn = inColumn;
+        fHotRow = inRow;
+    }
+    bool IsHotCell(int32_t inColumn, int32_t inRow) const
+    {
+        return inColumn != 0 && inRow != 0 && inColumn == fHotColumn && inRow == fHotRow;
+    }
+
+    // Painting (VGridViewPainting.cpp). The paint order: 1 column by
+    // column, 0 row by row (hierarchical grids).
+    int32_t GetPaintOrder() const { return fHierarchical ? 0 : 1; }
+    // Automatic grid line colours become opaque grey #AAAAAA (with a
+    // controller); fixed ones stay.
+    void UpdateColors();
+    // The grid lines of a cell, anti-aliasing off: the vertical one along
+    // its right edge, the horizontal one along its bottom, stopping one
+    // pixel before the vertical one when both are drawn.
+    void PaintCellGrid(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, bool inHLine, bool inVLine) const;
+    // A footer cell's: the vertical line, and the horizontal one along its top.
+    void PaintFooterCellGrid(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, bool inHLine,
+                             bool inVLine) const;
+    // The font takes its style sheet's face, name and size as the
+    // controller gives them; the answer has bit 8 bold, 16 italic, 32
+    // underline, 2 name and 4 size for what changed.
+    int32_t ResolveStyleSheet(VGridFont& ioFont) const;
+    // One cell of the cells walk: a column or row with its place.
+    struct PaintSpan {
+        int32_t index;
+        double start, length;
+    };
+    // Walks the cells in the paint order, backgrounds first, then
+    // contents, through the controller's hooks; the context is the one
+    // they draw into meanwhile (GetDrawingContext).
+    void PaintCells(ovak::VGraphicContext& ioContext, const std::vector<PaintSpan>& inColumns,
+                    const std::vector<PaintSpan>& inRows, const ovak::VRect& inBounds);
+    ovak::VGraphicContext* GetDrawingContext() const { return fDrawingContext; }
+
 private:
     // Puts a column built from a description before the filler.
     void AppendColumn(std::unique_ptr<VGridColumn> inColumn);
@@ -228,4 +270,7 @@ private:
     int32_t fChunkColumnCount = 0;
     int32_t fRowsHeightChanged = 0;
     int32_t fColsWidthChanged = 0;
+    int32_t fHotColumn = 0;
+    int32_t fHotRow = 0;
+    ovak::VGraphicContext* fDrawingContext = nullptr;
 };

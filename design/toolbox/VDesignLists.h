@@ -36,6 +36,15 @@ public:
     // Adds or replaces a list (the manager keeps a copy).
     void SetList(int inID, const VString& inName, const VTree& inList);
     bool FindByName(const VString& inName, int* outID) const;
+    // The name of the list of that ID; false when there is none.
+    bool FindNameByID(int inID, VString& outName) const
+    {
+        const auto found = fLists.find(inID);
+        if (found == fLists.end())
+            return false;
+        outName = found->second.fName;
+        return true;
+    }
     // A new tree (the caller's count) holding the list, or null.
     VTree* CreateVTreeFromEnum(int inID) const;
 

@@ -14,6 +14,7 @@
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
 #include "forms/listbox/VFormListBoxRecords.h"
+#include "forms/listbox/VGridInputTextBox.h"
 #include "values/ArrayStats.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/formulas/FormulaTokenize.h"
@@ -616,6 +617,7 @@ bool VFormListBox::EditCell(int32_t inColumn, int32_t inRow)
     fEditing = true;
     fLastEventColumn = inColumn;
     fLastEventRow = inRow;
+    _OpenCellEditor(inColumn, inRow);
     _SendColumnEvent(15, column);   // onGettingFocus
     RequestInval(false);
     return true;
@@ -629,6 +631,9 @@ bool VFormListBox::RemoveFocusFromCol(int32_t inColumn, bool inValidate, bool in
         return true;
     bool valid = true;
     if (inValidate) {
+        // A text that is no value keeps the cell edited.
+        if (!_StoreCellEditorValue() && !inForce)
+            return false;
         valid = DoValidateInput();
         if (valid)
             _SendColumnEvent(20, column);   // onDataChange
@@ -655,6 +660,7 @@ bool VFormListBox::_EndFocusInCell(int32_t inColumn, bool inValidate, bool inKee
     column->SetFocused(false);
     fFocusedColumn = 0;
     fFocusedRow = 0;
+    fCellEditor.reset();
     Trace("end-edit");
     if (inRedraw)
         RequestInval(false);

@@ -32,6 +32,7 @@ struct calcrec;
 
 namespace ovak {
 class VGraphicContext;
+class VKeyEvent;
 class VJSONObject;
 class VValueBag;
 }   // namespace ovak
@@ -114,6 +115,7 @@ struct VGridFoundItem {
 };
 
 class VGridHeaderFooter;
+class VGridInputTextBox;
 
 class VFormListBox : public VFormObject_runtime, public VFormGrid_Array {
 public:
@@ -261,6 +263,13 @@ public:
     bool GetFirstEditableRow(int32_t inStart, int32_t& outRow, bool inBackwards, bool inWrap) const;
     // Keys the data entry leaves to the list box.
     void GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const;
+    // In-cell editing (VFormListBoxEditing.cpp): the text box of the cell
+    // being edited, or null; a key typed while a cell is edited (Return
+    // stores the value and ends the edit, Escape ends it without storing,
+    // Tab moves to the next or previous enterable cell, others go to the
+    // editor); true when the key was used.
+    VGridInputTextBox* GetCellEditor() const { return fCellEditor.get(); }
+    bool DoCellEditKey(const ovak::VKeyEvent& inKey);
     void GetLastEventCell(int32_t& outColumn, int32_t& outRow) const
     {
         outColumn = fLastEventColumn;
@@ -278,6 +287,15 @@ public:
     // A click: selects by the modifiers (Shift extends, Command toggles),
     // then onSelectionChange when the selection changed, and onClick.
     bool DoMouseDown(const ovak::VPoint& inLocal, uint32_t inModifiers, bool inDoubleClick);
+    // The mouse over the list box (VFormListBoxInput.cpp): the cell under
+    // it becomes the hot cell (drawn rolled over) and both the old and the
+    // new one are redrawn; leaving clears it. The wheel scrolls the rows (a
+    // positive turn goes up); true when the rows moved.
+    void DoMouseMoved(const ovak::VPoint& inLocal);
+    void DoMouseLeave();
+    bool DoScrollWheel(double inDeltaX, double inDeltaY);
+    // The first row shown, and the first column (count + 1 when none).
+    void GetScrollPosition(int32_t& outRow, int32_t& outColumn) const;
     // The first shown row and how many rows the body can show.
     int32_t GetTopRow() const { return fTopRow; }
     bool ShowRow(int32_t inRow);
@@ -286,14 +304,12 @@ public:
     int32_t _SendColumnEvent(int32_t inEvent, VGridColumn* inColumn);
 
     // IGridViewController.
-    int32_t DoPaintCellBackground(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t) override
-    {
-        return kGridCtl_NotHandled;
-    }
-    int32_t DoPaintCellContent(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t) override
-    {
-        return kGridCtl_NotHandled;
-    }
+    // The cell hooks draw into the grid's drawing context of the walk.
+    int32_t DoPaintCellBackground(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t) override;
+    int32_t DoPaintCellContent(Region*, Frame*, int32_t, int32_t, Rect&, bool, int16_t) override;
+    // The size a cell's content wants, measured by its displayer (the
+    // automatic row heights ask it at the column's width).
+    int32_t GetCellBestSize(int32_t inColumn, int32_t inRow, Rect& ioRect) const override;
     int32_t DoPaintColHeaderBackground(Region*, Frame*, int32_t, int32_t, Rect&, int16_t) override
     {
         return kGridCtl_NotHandled;
@@ -416,6 +432,12 @@ protected:
     void SendEvent(int32_t inEvent);
 
 private:
+    // The editor of the focused cell: made and filled from the cell (its
+    // whole text selected), its value stored (false, editing on, when the
+    // text is no value), drawn over the cell.
+    void _OpenCellEditor(int32_t inColumn, int32_t inRow);
+    bool _StoreCellEditorValue();
+    void _DrawCellEditor(ovak::VGraphicContext& ioContext, const ovak::VRect& inCell) const;
     // Whether an object of the form or a sub-object of the list box has
     // the name.
     bool IsNameTaken(const ovak::VString& inName) const;
@@ -462,4 +484,6 @@ private:
     ovak::VString fTip;
     // The last number used for each name stem of new sub-objects.
     mutable std::map<std::string, int32_t> fNameCounters;
+    std::unique_ptr<VGridInputTextBox> fCellEditor;
+    int32_t fHotColumn = 0, fHotRow = 0;
 };

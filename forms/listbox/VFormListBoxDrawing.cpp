@@ -8,9 +8,11 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/records/VFormRecords.h"
 #include "listbox/GridBagKeys.h"
+#include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridDynamicHeight.h"
+#include "listbox/VGridFont.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
@@ -28,7 +30,6 @@ namespace {
 const VColor kListBackground(255, 255, 255);
 const VColor kListFrame(160, 160, 160);
 const VColor kHeaderBackground(232, 232, 232);
-const VColor kGridLine(216, 216, 216);
 const VColor kSelectionBackground(56, 117, 215);
 const VColor kText(0, 0, 0);
 const VColor kSelectedText(255, 255, 255);
@@ -152,72 +153,128 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
     const double bodyBottom = rect.y + rect.height - footerHeight;
     if (footerHeight > 0) {
         DrawStrip(ioContext, rect, bodyBottom, footerHeight, AL_RIGHT,
-                  [](const VGridColumn& inColumn, VString& outText) {
-                      const VGridFooter* footer = inColumn.GetFooter();
-                      VDataSource* source = footer != nullptr && footer->GetVariable() != nullptr
-                                                ? footer->GetVariable()->GetDataSource()
-                                                : nullptr;
-                      VValueSingle* value = nullptr;
-                      const bool got = source != nullptr && source->GetVValue(value) == kDS_OK && value != nullptr;
-                      if (got)
-                          value->GetString(outText);
-                      delete value;
-                      return got;
-                  });
+                  [](const VGridColumn&, VString&) { return false; });
+        // The footer variables' values, drawn by the footers' displayers.
+        double x = rect.x;
+        for (int32_t c = 1; c <= GetColumnCount(); ++c) {
+            VGridColumn* column = GetColumn(c);
+            if (column->IsHidden())
+                continue;
+            VGridFooter* footer = column->GetFooter();
+            VDataSource* source = footer != nullptr && footer->GetVariable() != nullptr
+                                      ? footer->GetVariable()->GetDataSource()
+                                      : nullptr;
+            VValueSingle* value = nullptr;
+            if (source != nullptr && source->GetVValue(value) == kDS_OK && value != nullptr) {
+                VGridCellDisplayer* displayer = &footer->GetCellDisplayer();
+                const VGridFont* own = displayer->GetFont();
+                const VGridFont font(own != nullptr ? *own : VGridFont::sDefaultFooterFont, -1);
+                displayer->SetTextColors(kText, kText);
+                displayer->DrawValueAsString(fView.get(), ioContext, value,
+                                             VRect{x, bodyBottom, double(column->GetWidth()), footerHeight}, font);
+            }
+            delete value;
+            x += column->GetWidth();
+        }
         ioContext.SaveContext();
         ioContext.ClipRect(VRect{rect.x, rect.y, rect.width, std::max(0.0, rect.height - footerHeight)});
     }
-    // Rows.
+    // Rows: the selected rows' highlight, then the cells walked in the
+    // grid's paint order through the paint hooks.
+    fView->UpdateColors();
+    std::vector<VGridView::PaintSpan> columns, rows;
+    double x = rect.x;
+    for (int32_t c = 1; c <= GetColumnCount(); ++c) {
+        const VGridColumn* column = GetColumn(c);
+        if (column->IsHidden())
+            continue;
+        columns.push_back({c, x, double(column->GetWidth())});
+        x += column->GetWidth();
+    }
     double y = rect.y + headerHeight;
     for (int32_t row = std::max(1, fTopRow); row <= fDataRowCount && y < bodyBottom; ++row) {
         if (!fModel->IsRowVisible(row))
             continue;
-        const bool selected = IsRowSelected(row);
-        if (selected) {
+        if (IsRowSelected(row)) {
             ioContext.SetFillColor(kSelectionBackground);
             ioContext.FillRect(VRect{rect.x, y, rect.width, rowHeight});
         }
-        double x = rect.x;
-        for (int32_t c = 1; c <= GetColumnCount(); ++c) {
-            const VGridColumn* column = GetColumn(c);
-            if (column->IsHidden())
-                continue;
-            const VRect cell{x, y, double(column->GetWidth()), rowHeight};
-            // Row colours of the style arrays (0x00RRGGBB), under the selection.
-            const int32_t back = RowStyle(kGridStyle_BackColor, c, row);
-            if (!selected && back != VGridColumn::kNoRowStyle && back >= 0) {
-                ioContext.SetFillColor(VColor(uint8_t(back >> 16), uint8_t(back >> 8), uint8_t(back)));
-                ioContext.FillRect(cell);
-            }
-            const int32_t fore = RowStyle(kGridStyle_FontColor, c, row);
-            std::unique_ptr<VGridCellValue> value(_GetCellValue(c, row));
-            if (value) {
-                VString text;
-                value->GetString(text);
-                ioContext.SetTextColor(selected ? kSelectedText
-                                       : fore != VGridColumn::kNoRowStyle && fore >= 0
-                                           ? VColor(uint8_t(fore >> 16), uint8_t(fore >> 8), uint8_t(fore))
-                                           : kText);
-                ioContext.DrawTextBox(text, cell.Inset(3, 1), value->IsNumeric() ? AL_RIGHT : AL_LEFT, false);
-            }
-            if (fView->IsVGridVisible()) {
-                ioContext.SetLineColor(kGridLine);
-                ioContext.DrawLine(VPoint{cell.x + cell.width - 1, cell.y},
-                                   VPoint{cell.x + cell.width - 1, cell.y + cell.height});
-            }
-            x += column->GetWidth();
-        }
-        if (fView->IsHGridVisible()) {
-            ioContext.SetLineColor(kGridLine);
-            ioContext.DrawLine(VPoint{rect.x, y + rowHeight - 1}, VPoint{rect.x + rect.width, y + rowHeight - 1});
-        }
+        rows.push_back({row, y, rowHeight});
         y += rowHeight;
     }
+    fView->PaintCells(ioContext, columns, rows,
+                      VRect{rect.x, rect.y + headerHeight, rect.width, bodyBottom - rect.y - headerHeight});
     if (footerHeight > 0)
         (void)ioContext.RestoreContext();
     ioContext.SetLineColor(kListFrame);
     ioContext.FrameRect(rect);
     (void)ioContext.RestoreContext();
+}
+
+int32_t VFormListBox::DoPaintCellBackground(Region*, Frame*, int32_t inColumn, int32_t inRow, Rect& ioRect, bool,
+                                            int16_t)
+{
+    VGraphicContext* context = fView ? fView->GetDrawingContext() : nullptr;
+    const VGridColumn* column = GetColumn(inColumn);
+    if (context == nullptr || column == nullptr || IsRowSelected(inRow))
+        return kGridCtl_Done;
+    // Row colours of the style arrays (0x00RRGGBB), else the column's
+    // fixed colours of even and odd rows.
+    const int32_t back = RowStyle(kGridStyle_BackColor, inColumn, inRow);
+    if (back != VGridColumn::kNoRowStyle && back >= 0) {
+        context->SetFillColor(VColor(uint8_t(back >> 16), uint8_t(back >> 8), uint8_t(back)));
+        context->FillRect(ioRect);
+        return kGridCtl_Done;
+    }
+    VGridColor colors;
+    column->GetBackColor(colors, 0);
+    const VGridDynamicColor& color = inRow % 2 == 0 ? colors.Even() : colors.Odd();
+    if (!color.NeedsUpdate() && !fView->IsTransparentBack()) {
+        context->SetFillColor(color.GetStaticValue());
+        context->FillRect(ioRect);
+    }
+    return kGridCtl_Done;
+}
+
+int32_t VFormListBox::DoPaintCellContent(Region*, Frame*, int32_t inColumn, int32_t inRow, Rect& ioRect, bool, int16_t)
+{
+    VGraphicContext* context = fView ? fView->GetDrawingContext() : nullptr;
+    VGridColumn* column = GetColumn(inColumn);
+    if (context == nullptr || column == nullptr)
+        return kGridCtl_Done;
+    const VRect cell = ioRect;
+    if (IsCurEdited() && inColumn == fFocusedColumn && inRow == fFocusedRow && fCellEditor) {
+        _DrawCellEditor(*context, cell);
+    } else if (std::unique_ptr<VGridCellValue> value(_GetCellValue(inColumn, inRow)); value) {
+        const bool selected = IsRowSelected(inRow);
+        const int32_t fore = RowStyle(kGridStyle_FontColor, inColumn, inRow);
+        const VColor color = selected ? kSelectedText
+                             : fore != VGridColumn::kNoRowStyle && fore >= 0
+                                 ? VColor(uint8_t(fore >> 16), uint8_t(fore >> 8), uint8_t(fore))
+                                 : kText;
+        VGridCellDisplayer* displayer = column->GetCellDisplayer(0, inRow);
+        VGridFont font;
+        column->GetFont(font, 0);
+        (void)fView->ResolveStyleSheet(font);
+        displayer->SetTextColors(color, color);
+        displayer->DrawValue(fView.get(), column, *context, value.get(), inColumn, inRow, cell, font, selected,
+                             _IsCellEnterable(inColumn, inRow));
+    }
+    fView->PaintCellGrid(*context, cell, fView->IsHGridVisible(), fView->IsVGridVisible());
+    return kGridCtl_Done;
+}
+
+int32_t VFormListBox::GetCellBestSize(int32_t inColumn, int32_t inRow, Rect& ioRect) const
+{
+    VGridColumn* column = GetColumn(inColumn);
+    std::unique_ptr<VGridCellValue> value(column != nullptr ? _GetCellValue(inColumn, inRow) : nullptr);
+    if (!value)
+        return kGridCtl_NotHandled;
+    VGridFont font;
+    column->GetFont(font, 0);
+    (void)fView->ResolveStyleSheet(font);
+    column->GetCellDisplayer(0, inRow)->GetValueBestSize(fView.get(), column, value.get(), inRow, ioRect, font);
+    return kGridCtl_Done;
 }
 
 bool VFormListBox::FindCell(const VPoint& inLocal, int32_t& outColumn, int32_t& outRow) const

@@ -820,6 +820,10 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (auto* ruler = dynamic_cast<VFormObject_ThermoRuler*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
             ruler != nullptr && ruler->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
             return true;
+        // A list box under the mouse scrolls its rows.
+        if (auto* grid = dynamic_cast<VFormListBox*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
+            grid != nullptr && grid->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
+            return true;
         // A framed object under the mouse (a hierarchical list) scrolls its view.
         if (auto* framed = dynamic_cast<VFormFrame_Base*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
             framed != nullptr && framed->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
@@ -836,6 +840,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         const VString& text = key->GetText();
         const UniChar c = text.GetLength() == 1 ? text[0] : 0;
         const uint16_t code = key->GetKeyCode();
+        // A list box editing one of its cells takes the keys first.
+        for (VFormObject_runtime* object : GetChain())
+            if (auto* grid = dynamic_cast<VFormListBox*>(object);
+                grid != nullptr && grid->IsCurEdited() && grid->DoCellEditKey(*key))
+                return true;
         // Keyboard shortcuts of the controls, then the keys of a focused
         // control (space, return, the arrows of radio groups).
         if (VFormObject_Control* target = FindShortcutControl(GetChain(), text, code, key->GetModifiers())) {
@@ -929,6 +938,12 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (HandleSplitterMouse(*mouse, local, object))
             return true;
         if (mouse->GetSubKind() == kEventSub_MouseMoved) {
+            // List boxes follow the cell under the mouse.
+            for (VFormObject_runtime* other : GetChain())
+                if (auto* grid = dynamic_cast<VFormListBox*>(other); grid != nullptr && grid != object)
+                    grid->DoMouseLeave();
+            if (auto* grid = dynamic_cast<VFormListBox*>(object))
+                grid->DoMouseMoved(local);
             if (auto* control = dynamic_cast<VFormObject_Control*>(object))
                 (void)control->DoAdjustCursor(local);
             return true;

@@ -1,0 +1,68 @@
+// The mouse moving over the array list box (the hot cell), the wheel
+// scrolling its rows, and its scroll position.
+#include <algorithm>
+#include <cmath>
+
+#include "forms/listbox/VFormListBox.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridView.h"
+
+using namespace ovak;
+
+void VFormListBox::DoMouseMoved(const VPoint& inLocal)
+{
+    if (!fView)
+        return;
+    int32_t column = 0, row = 0;
+    if (!FindCell(inLocal, column, row) || row < 1 || column < 1) {
+        column = 0;
+        row = 0;
+    }
+    if (column == fHotColumn && row == fHotRow)
+        return;
+    fHotColumn = column;
+    fHotRow = row;
+    fView->SetHotCell(column, row);
+    RequestInval(false);
+}
+
+void VFormListBox::DoMouseLeave()
+{
+    if (!fView || (fHotColumn == 0 && fHotRow == 0))
+        return;
+    fHotColumn = 0;
+    fHotRow = 0;
+    fView->SetHotCell(0, 0);
+    RequestInval(false);
+}
+
+bool VFormListBox::DoScrollWheel(double inDeltaX, double inDeltaY)
+{
+    (void)inDeltaX;
+    if (!fView)
+        return false;
+    const int32_t steps = int32_t(std::lround(inDeltaY));
+    const int32_t last = std::max(1, fDataRowCount - GetVisibleRowCount() + 1);
+    const int32_t top = std::clamp(fTopRow - steps, 1, last);
+    if (top == fTopRow)
+        return false;
+    fTopRow = top;
+    RequestInval(false);
+    return true;
+}
+
+void VFormListBox::GetScrollPosition(int32_t& outRow, int32_t& outColumn) const
+{
+    outRow = 0;
+    outColumn = 0;
+    if (!fView)
+        return;
+    outRow = fDataRowCount > 0 ? std::min(fTopRow, fDataRowCount) : 0;
+    // No horizontal scrolling: the first shown column.
+    outColumn = GetColumnCount() + 1;
+    for (int32_t c = 1; c <= GetColumnCount(); ++c)
+        if (!GetColumn(c)->IsHidden()) {
+            outColumn = c;
+            break;
+        }
+}

@@ -1,0 +1,283 @@
+// The text editor of a list box cell (see the header).
+#include "forms/listbox/VGridInputTextBox.h"
+
+#include "forms/objects/VFilter.h"
+#include "forms/objects/VFormObject_runtime.h"
+#include "forms/runtime/VDataEntry.h"
+#include "listbox/IGridViewController.h"
+#include "listbox/VGridCellUtils.h"
+#include "listbox/VGridCellValue.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridFont.h"
+#include "listbox/VGridFormat.h"
+#include "listbox/VGridView.h"
+#include "platform/graphics/VGraphicContext.h"
+#include "platform/graphics/VTextLayout.h"
+#include "platform/gui/VStyledTextEditView.h"
+#include "values/Conversions.h"
+#include "values/VTree.h"
+
+#include <algorithm>
+
+using namespace ovak;
+
+// ---------------------------------------------------------------------------
+// VGridInputControl
+
+VGridInputControl::VGridInputControl(VGridView* inView) : fView(inView) {}
+
+VGridInputControl::~VGridInputControl() = default;
+
+void VGridInputControl::SetPreviousRowValue(const VGridCellValue* inValue)
+{
+    fPrevious.reset(inValue != nullptr ? inValue->Clone() : nullptr);
+}
+
+bool VGridInputControl::AttachCell(int32_t inColumn, int32_t inRow)
+{
+    if (fColumn != -1 || fRow != -1)
+        return false;
+    fColumn = inColumn;
+    fRow = inRow;
+    return true;
+}
+
+bool VGridInputControl::DetachCell()
+{
+    if (fColumn == -1 && fRow == -1)
+        return false;
+    fColumn = -1;
+    fRow = -1;
+    return true;
+}
+
+bool VGridInputControl::GetAttachedCell(int32_t& outColumn, int32_t& outRow) const
+{
+    outColumn = fColumn;
+    outRow = fRow;
+    return fColumn != -1 || fRow != -1;
+}
+
+// ---------------------------------------------------------------------------
+// VGridInputTextBox
+
+VGridInputTextBox::VGridInputTextBox(VGridView* inView, VGridColumn* inColumn) : VGridInputControl(inView)
+{
+    VGridFormat format;
+    if (inColumn != nullptr)
+        inColumn->GetFormat(format, 0);
+    bool multiStyle = false;
+    IGridViewController* controller = inView != nullptr ? inView->GetController() : nullptr;
+    if (format.IsMultiStyle() && controller != nullptr)
+        (void)controller->AllowsMultistyle(multiStyle);
+    if (multiStyle)
+        fProperties |= kEditor_MultiStyle;
+    if (format.AllowWordWrap())
+        fProperties |= kEditor_WordWrap;
+    if (format.IsPassword())
+        fProperties |= kEditor_Password;
+    fEditor = std::make_unique<VStyledTextEditView>();
+    fEditor->SetWrap(format.AllowWordWrap());
+    if (format.IsPassword())
+        fEditor->SetFontName(VString("%password"));
+    fCleanMark = fEditor->GetChangeStamp();
+}
+
+VGridInputTextBox::~VGridInputTextBox()
+{
+    if (fEditor)
+        fEditor->SetTextFilterDelegate(nullptr);
+}
+
+void VGridInputTextBox::SetValueForInput(const VGridCellValue& inValue, const VGridFormat& inFormat, int32_t inSelStart,
+                                         int32_t inSelEnd)
+{
+    (void)inFormat;
+    if (!fEditor)
+        return;
+    champvar_template<256> cell{};
+    if (inValue.ToCV(cell) != kCV_OK) {
+        DisposeCV(&cell);
+        return;
+    }
+    fValueKind = uint16_t(inValue.GetValueKind());
+    VString text;
+    if (!inValue.IsNull())
+        (void)VFormObject_runtime::ConvertValueForInput(cell, text);
+    DisposeCV(&cell);
+    int32_t oldStart = 0, oldEnd = 0;
+    fEditor->GetSelection(oldStart, oldEnd);
+    const VString old = inValue.IsNull() ? VString() : fEditor->GetText();
+    if (oldEnd < 0)
+        oldEnd = int32_t(old.GetLength());
+    fEditor->SetText(text);
+    if (text.IsEmpty())
+        return;
+    if (inSelStart >= 0 && inSelStart < inSelEnd)
+        fEditor->Select(inSelStart, inSelEnd, false);
+    else if (inSelStart == 0 && inSelEnd == -1)
+        (void)fEditor->SelectAll(false);
+    else if (old.IsEmpty())
+        fEditor->Select(int32_t(text.GetLength()), int32_t(text.GetLength()), false);
+    else if (oldStart == 0 && oldEnd >= int32_t(old.GetLength()))
+        (void)fEditor->SelectAll(false);
+    else
+        fEditor->Select(oldStart, oldEnd, false);
+}
+
+namespace {
+
+// Whether the text is one of the items of the list.
+bool IsInList(const VTree& inList, const VString& inText)
+{
+    for (size_t i = 0; i < inList.GetChildCount(); ++i) {
+        const VTree::Item* item = inList.GetChildAt(i);
+        if (item != nullptr && item->fText.EqualToString(inText, false))
+            return true;
+    }
+    return false;
+}
+
+}   // namespace
+
+VGridCellValue* VGridInputTextBox::GetValueFromInput()
+{
+    const VGridCellValue* previous = GetPreviousRowValue();
+    if (!fEditor || previous == nullptr)
+        return nullptr;
+    VString text = fEditor->GetText();
+    if (fValueKind != VK_TIME && fValueKind != VK_DURATION) {
+        if (ITextFilterDelegate* filter = fEditor->GetTextFilterDelegate()) {
+            VString raw;
+            (void)filter->Analyse(text, raw);
+            text = raw;
+        }
+    }
+    // A text of the excluded list is no value.
+    if (fExcludedList != 0 && !text.IsEmpty()) {
+        IGridViewController* controller = GetGridView() != nullptr ? GetGridView()->GetController() : nullptr;
+        VTree* list = nullptr;
+        if (controller != nullptr && controller->RetainVTreeByID(fExcludedList, list) == kGridCtl_Done &&
+            list != nullptr) {
+            const bool excluded = IsInList(*list, text);
+            list->Release();
+            if (excluded)
+                return nullptr;
+        }
+    }
+    VGridCellValue* value = previous->Clone();
+    VValueSingle* scalar = value->GetVValue();
+    if (text.IsEmpty() && fValueKind != VK_STRING) {
+        // An empty entry is the null value, but in a text cell.
+        if (scalar != nullptr)
+            scalar->SetNull(true);
+        else if (value->IsObject())
+            value->FromString(VString());
+        return value;
+    }
+    const uint8_t kind = ValueKindTotypKind(fValueKind);
+    champvar_template<256> cell{};
+    VString message;
+    if (!ConvertAndValidateInputText(text, kind, &cell, message)) {
+        DisposeCV(&cell);
+        delete value;
+        return nullptr;
+    }
+    if (scalar != nullptr) {
+        if (CVToVValue(cell, *scalar) != 0)
+            scalar->FromString(text);
+    } else {
+        const VValueSingle* converted = nullptr;
+        if (CVToVValue(cell, &converted) == 0 && converted != nullptr) {
+            value->FromValue(*converted);
+            delete converted;
+        } else {
+            value->FromString(text);
+        }
+    }
+    DisposeCV(&cell);
+    return value;
+}
+
+void VGridInputTextBox::SetMaxChar(const VValueSingle& inMax)
+{
+    if (fEditor)
+        fEditor->SetTextLimit(uint32_t(std::max<int32_t>(0, inMax.GetLong())));
+}
+
+void VGridInputTextBox::SetDirty(bool inDirty)
+{
+    if (!inDirty && fEditor)
+        fCleanMark = fEditor->GetChangeStamp();
+}
+
+bool VGridInputTextBox::IsDirty() const { return fEditor && fEditor->GetChangeStamp() != fCleanMark; }
+
+int32_t VGridInputTextBox::HandleKeyDown(const VKeyEvent& inKey)
+{
+    if (!fEditor)
+        return kGridKey_NotHandled;
+    return fEditor->HandleKey(inKey) ? kGridKey_Handled : kGridKey_NotHandled;
+}
+
+void VGridInputTextBox::UpdateFont(const VGridFont& inFont, uint32_t inMask)
+{
+    (void)inMask;
+    if (!fEditor)
+        return;
+    if ((fProperties & kEditor_Password) == 0 && !inFont.GetFontName().IsEmpty())
+        fEditor->SetFontName(inFont.GetFontName());
+    fHAlign = inFont.GetHAlignment();
+    if (inFont.GetVAlignment() != fVAlign)
+        fVAlign = inFont.GetVAlignment();
+}
+
+void VGridInputTextBox::SetEntryFilter(const VString& inFilter, VDBLanguageContext* inContext, uint8_t inTypeKind)
+{
+    if (!fEditor)
+        return;
+    if (!fFilter)
+        fFilter = std::make_unique<V8ZTextFilterDelegate>();
+    if (inFilter.IsEmpty())
+        return;
+    const VString placeholder = fFilter->SetEntryFilter(inFilter, inContext, inTypeKind);
+    fEditor->SetTextFilterDelegate(fFilter->IsFilterEmpty() ? nullptr : fFilter.get());
+    fEditor->SetPlaceholderText(placeholder);
+}
+
+void VGridInputTextBox::SetBackColor(uint32_t inRGBA) { fBackColor = inRGBA; }
+
+void VGridInputTextBox::SelectAll()
+{
+    if (fEditor)
+        (void)fEditor->SelectAll(false);
+}
+
+void VGridInputTextBox::DoDraw(VGraphicContext& ioContext, const VRect& inCell) const
+{
+    VRect fill = inCell;
+    fill.width -= fVGrid ? 2 : 1;
+    fill.height -= fHGrid ? 2 : 1;
+    ioContext.SaveContext();
+    ioContext.ClipRect(inCell);
+    ioContext.SetFillColor(VColor(255, 255, 255));
+    ioContext.FillRect(fill);
+    if (fEditor) {
+        // The editor's rectangle: the box inset by 2.
+        const VRect editor = inCell.Inset(2, 2);
+        const VString shown =
+            fEditor->GetText().IsEmpty() ? fEditor->GetPlaceholderText() : fEditor->GetDisplayedText();
+        VTextLayout layout(shown, nullptr, fEditor->GetText().IsEmpty() ? VColor(160, 160, 160) : VColor(0, 0, 0));
+        layout.SetAlignment(fHAlign == 1 || fHAlign == 2 ? fHAlign : AL_LEFT);
+        layout.SetMaxWidth(editor.width, (fProperties & kEditor_WordWrap) != 0);
+        int32_t start = 0, end = 0;
+        fEditor->GetSelection(start, end);
+        if (start != end && !fEditor->GetText().IsEmpty()) {
+            const VRect from = layout.GetCaretRect(start), to = layout.GetCaretRect(end);
+            ioContext.SetFillColor(VColor(180, 213, 255));
+            ioContext.FillRect(VRect{editor.x + from.x, editor.y + from.y, to.x - from.x, from.height});
+        }
+        ioContext.DrawTextLayout(layout, VPoint{editor.x, editor.y});
+    }
+    (void)ioContext.RestoreContext();
+}

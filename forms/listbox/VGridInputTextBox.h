@@ -1,0 +1,137 @@
+// The editor of a list box cell edited as text: VGridInputControl keeps
+// the cell it is attached to, the value the cell held when editing began
+// (the template of the edited value) and the validation tip;
+// VGridInputTextBox puts a styled text edit view over the cell, fills it
+// from the cell value (dates in the column's date format, through the
+// column's entry filter), passes keys to it, draws it over the cell
+// without covering the grid lines, and turns the edited text back into a
+// typed cell value. The text box never writes the cell: the list box
+// reads the value and stores it.
+// Thread rule: main task only, as the list box that edits.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/core/VString.h"
+#include "platform/graphics/VGeometry.h"
+
+class VDBLanguageContext;
+class VGridCellValue;
+class VGridColumn;
+class VGridFont;
+class VGridFormat;
+class VGridView;
+class V8ZTextFilterDelegate;
+
+namespace ovak {
+class VGraphicContext;
+class VKeyEvent;
+class VStyledTextEditView;
+class VValueSingle;
+}   // namespace ovak
+
+// What the key handlers of in-cell controls and editors answer.
+enum : int32_t {
+    kGridKey_Handled = 0,
+    kGridKey_NotHandled = 1,
+    kGridKey_NextCell = 2,
+    kGridKey_PreviousCell = 3,
+};
+
+class VGridInputControl {
+public:
+    explicit VGridInputControl(VGridView* inView);
+    virtual ~VGridInputControl();
+    VGridInputControl(const VGridInputControl&) = delete;
+    VGridInputControl& operator=(const VGridInputControl&) = delete;
+
+    virtual void SetValueForInput(const VGridCellValue& inValue, const VGridFormat& inFormat, int32_t inSelStart,
+                                  int32_t inSelEnd) = 0;
+    // A new value, or null when the text is not a valid value.
+    [[nodiscard]] virtual VGridCellValue* GetValueFromInput() = 0;
+    // Keeps a clone of the value.
+    void SetPreviousRowValue(const VGridCellValue* inValue);
+    const VGridCellValue* GetPreviousRowValue() const { return fPrevious.get(); }
+    virtual void SetMaxChar(const ovak::VValueSingle& inMax) = 0;
+    virtual void SetDirty(bool inDirty) = 0;
+    virtual bool IsDirty() const = 0;
+    virtual int32_t HandleKeyDown(const ovak::VKeyEvent& inKey) = 0;
+    virtual void UpdateFont(const VGridFont& inFont, uint32_t inMask) = 0;
+    virtual ovak::VStyledTextEditView* GetTextEditor() const = 0;
+    virtual void SetEntryFilter(const ovak::VString& inFilter, VDBLanguageContext* inContext, uint8_t inTypeKind) = 0;
+    virtual void SetBackColor(uint32_t inRGBA) = 0;
+    virtual void SetExcludedList(int32_t) {}
+
+    // True, recording the cell, only when none is attached.
+    bool AttachCell(int32_t inColumn, int32_t inRow);
+    // True, forgetting the cell, only when one is attached.
+    bool DetachCell();
+    bool GetAttachedCell(int32_t& outColumn, int32_t& outRow) const;
+    void SetGridVisible(bool inHorizontal, bool inVertical)
+    {
+        fHGrid = inHorizontal;
+        fVGrid = inVertical;
+    }
+    void SetTipText(const ovak::VString& inText) { fTip = inText; }
+    const ovak::VString& GetTipText() const { return fTip; }
+
+protected:
+    VGridView* GetGridView() const { return fView; }
+    bool fHGrid = false;
+    bool fVGrid = false;
+
+private:
+    int32_t fColumn = -1;
+    int32_t fRow = -1;
+    std::unique_ptr<VGridCellValue> fPrevious;
+    VGridView* fView;
+    ovak::VString fTip;
+};
+
+class VGridInputTextBox : public VGridInputControl {
+public:
+    // The creation properties of the editor.
+    enum : uint32_t {
+        kEditor_Always = 0x02060095,
+        kEditor_MultiStyle = 0x00200000,
+        kEditor_WordWrap = 0x00080000,
+        kEditor_Password = 0x00000200,
+    };
+
+    VGridInputTextBox(VGridView* inView, VGridColumn* inColumn);
+    ~VGridInputTextBox() override;
+
+    void SetValueForInput(const VGridCellValue& inValue, const VGridFormat& inFormat, int32_t inSelStart,
+                          int32_t inSelEnd) override;
+    [[nodiscard]] VGridCellValue* GetValueFromInput() override;
+    void SetMaxChar(const ovak::VValueSingle& inMax) override;
+    void SetDirty(bool inDirty) override;
+    bool IsDirty() const override;
+    // 0 when the editor used the key, 1 otherwise.
+    int32_t HandleKeyDown(const ovak::VKeyEvent& inKey) override;
+    void UpdateFont(const VGridFont& inFont, uint32_t inMask) override;
+    ovak::VStyledTextEditView* GetTextEditor() const override { return fEditor.get(); }
+    void SetEntryFilter(const ovak::VString& inFilter, VDBLanguageContext* inContext, uint8_t inTypeKind) override;
+    void SetBackColor(uint32_t inRGBA) override;
+    void SetExcludedList(int32_t inReference) override { fExcludedList = inReference; }
+    uint32_t GetEditorProperties() const { return fProperties; }
+    int32_t GetTextHorizontalAlignment() const { return fHAlign; }
+    uint32_t GetBackColor() const { return fBackColor; }
+    void SelectAll();
+
+    // Draws the box over the cell: white, leaving the cell's grid lines
+    // visible, then the editor's text and selection.
+    void DoDraw(ovak::VGraphicContext& ioContext, const ovak::VRect& inCell) const;
+
+private:
+    std::unique_ptr<ovak::VStyledTextEditView> fEditor;
+    std::unique_ptr<V8ZTextFilterDelegate> fFilter;
+    uint32_t fProperties = kEditor_Always;
+    int32_t fVAlign = 2;
+    int32_t fHAlign = 0;
+    uint32_t fBackColor = 0xFFFFFFFF;
+    uint16_t fValueKind = 0xFFFF;
+    int32_t fExcludedList = 0;
+    uint32_t fCleanMark = 0;
+};

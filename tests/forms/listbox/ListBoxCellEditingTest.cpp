@@ -1,0 +1,295 @@
+// In-cell editing of an array list box in a running form: the text box
+// opened over the cell with its whole text selected, keys typed into it,
+// Return storing the typed value into the column's array, Escape leaving
+// it, a text that is no value keeping the cell edited, empty entries
+// reading back null but in text cells, Tab moving on, and the editor drawn
+// over its cell without covering the grid lines; the mouse moving over the
+// cells (the hot cell) and the wheel scrolling the rows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "InterpreterHarness.h"
+#include "forms/listbox/VFormListBox.h"
+#include "forms/listbox/VGridInputTextBox.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "listbox/VGridCellValue.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridFont.h"
+#include "listbox/VGridView.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/core/VValues.h"
+#include "platform/graphics/VImageGraphicContext.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VStyledTextEditView.h"
+#include "values/ArrayElements.h"
+#include "tests/support/GoldenImage.h"
+#include "values/ChampVar.h"
+
+using namespace ovak;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kForm = R"({"width":300,"height":200,"pages":[{"objects":{}},{"objects":{
+ "lb":{"type":"listbox","left":10,"top":10,"width":260,"height":150,"dataSource":"aSel","rowHeight":"20px",
+       "headerHeight":"22px",
+       "columns":[
+        {"name":"cName","dataSource":"aNames","width":120,"header":{"name":"hName","text":"Name"}},
+        {"name":"cAge","dataSource":"aAges","width":60,"header":{"name":"hAge","text":"Age"}},
+        {"name":"cDay","dataSource":"aDays","width":70,"header":{"name":"hDay","text":"Day"}}]}
+}}]})";
+
+VKeyEvent Key(const char* inText, uint16_t inCode = 0, uint32_t inModifiers = 0)
+{
+    return VKeyEvent(kEventSub_KeyDown, VWindow(), 0, VString(inText), inCode, inModifiers | kModifier_TextInput);
+}
+
+class ListBoxCellEditing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(h.Run("Declare text array(aNames;3)\naNames{1}:=\"Cleo\"\naNames{2}:=\"Abe\"\naNames{3}:=\"Dan\"\n"
+                        "Declare longint array(aAges;3)\naAges{1}:=30\naAges{2}:=40\naAges{3}:=20\n"
+                        "Declare date array(aDays;3)\n"),
+                  0);
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Lists"), nullptr, definition.GetObject()));
+        ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
+        fGrid = dynamic_cast<VFormListBox*>(fContext.FindObjectByName(VString("lb")));
+        ASSERT_NE(fGrid, nullptr);
+        fContext.Synchronize();
+    }
+    std::string Element(const char* inArray, int inIndex)
+    {
+        const champvar_template<256>* cell = h.Cell(inArray);
+        VString s;
+        if (cell != nullptr && IsArrayKind(cell->fKind))
+            (void)GetStringFromArrayWithFormat(*cell, inIndex, s, 0, VString(), nullptr);
+        return s.ToStdString();
+    }
+    VStyledTextEditView* Editor() const
+    {
+        return fGrid->GetCellEditor() != nullptr ? fGrid->GetCellEditor()->GetTextEditor() : nullptr;
+    }
+    // Replaces the editor's whole text by typing it.
+    void Type(const char* inText)
+    {
+        ASSERT_NE(Editor(), nullptr);
+        (void)Editor()->SelectAll(false);
+        if (*inText == 0)
+            EXPECT_TRUE(fGrid->DoCellEditKey(Key("\x08", 51)));
+        else
+            EXPECT_TRUE(fGrid->DoCellEditKey(Key(inText)));
+    }
+
+    interp_test::Harness h;
+    VRefPtr<VJSONForm> fForm;
+    VFormContext_runtime fContext{nullptr, nullptr, &h.Context()};
+    VFormListBox* fGrid = nullptr;
+};
+
+}   // namespace
+
+TEST_F(ListBoxCellEditing, EditingStartsWithTheWholeTextSelected)
+{
+    ASSERT_TRUE(fGrid->EditCell(1, 2));
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_EQ(Editor()->GetText().ToStdString(), "Abe");
+    int32_t start = -1, end = -1;
+    Editor()->GetSelection(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 3);
+    EXPECT_FALSE(fGrid->GetCellEditor()->IsDirty());
+    int32_t column = 0, row = 0;
+    EXPECT_TRUE(fGrid->GetCellEditor()->GetAttachedCell(column, row));
+    EXPECT_EQ(column, 1);
+    EXPECT_EQ(row, 2);
+    // A null value (an empty date) opens an empty editor.
+    ASSERT_TRUE(fGrid->EditCell(3, 1));
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_TRUE(Editor()->GetText().IsEmpty());
+}
+
+TEST_F(ListBoxCellEditing, ReturnStoresTheTypedValueAndEscapeDropsIt)
+{
+    ASSERT_TRUE(fGrid->EditCell(2, 1));
+    Type("77");
+    EXPECT_TRUE(fGrid->GetCellEditor()->IsDirty());
+    EXPECT_TRUE(fGrid->DoCellEditKey(Key("\r", 36)));
+    EXPECT_FALSE(fGrid->IsCurEdited());
+    EXPECT_EQ(fGrid->GetCellEditor(), nullptr);
+    EXPECT_EQ(Element("aAges", 1), "77");
+    EXPECT_EQ(Element("aAges", 0), "30");   // the old value in element 0
+
+    ASSERT_TRUE(fGrid->EditCell(1, 3));
+    Type("Zed");
+    EXPECT_TRUE(fGrid->DoCellEditKey(Key("\x1B", 53)));
+    EXPECT_FALSE(fGrid->IsCurEdited());
+    EXPECT_EQ(Element("aNames", 3), "Dan");
+}
+
+TEST_F(ListBoxCellEditing, ATextThatIsNoValueKeepsTheCellEdited)
+{
+    ASSERT_TRUE(fGrid->EditCell(2, 2));
+    Type("abc");
+    EXPECT_TRUE(fGrid->DoCellEditKey(Key("\r", 36)));
+    EXPECT_TRUE(fGrid->IsCurEdited());
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_EQ(Editor()->GetText().ToStdString(), "abc");
+    EXPECT_EQ(Element("aAges", 2), "40");
+    std::unique_ptr<VGridCellValue> none(fGrid->GetCellEditor()->GetValueFromInput());
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(ListBoxCellEditing, AnEmptyEntryIsNullButInATextCell)
+{
+    // A number cell: the value read back is null.
+    ASSERT_TRUE(fGrid->EditCell(2, 3));
+    Type("");
+    EXPECT_TRUE(Editor()->GetText().IsEmpty());
+    std::unique_ptr<VGridCellValue> number(fGrid->GetCellEditor()->GetValueFromInput());
+    ASSERT_NE(number, nullptr);
+    EXPECT_TRUE(number->IsNull());
+    // A text cell keeps an empty text.
+    ASSERT_TRUE(fGrid->EditCell(1, 1));
+    Type("");
+    std::unique_ptr<VGridCellValue> text(fGrid->GetCellEditor()->GetValueFromInput());
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->IsNull());
+    EXPECT_EQ(text->GetValueType(), kLBValue_Text);
+    EXPECT_TRUE(fGrid->DoCellEditKey(Key("\r", 36)));
+    EXPECT_EQ(Element("aNames", 1), "");
+}
+
+TEST_F(ListBoxCellEditing, TabStoresAndMovesToTheNextEnterableCell)
+{
+    ASSERT_TRUE(fGrid->EditCell(1, 1));
+    Type("Ada");
+    EXPECT_TRUE(fGrid->DoCellEditKey(Key("\t", 48)));
+    EXPECT_EQ(Element("aNames", 1), "Ada");
+    int32_t column = 0, row = 0;
+    ASSERT_TRUE(fGrid->GetFocusedCell(column, row));
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(row, 1);
+    // Shift-Tab from the first column goes back to the previous row's last.
+    ASSERT_TRUE(fGrid->EditCell(1, 2));
+    EXPECT_TRUE(fGrid->DoCellEditKey(Key("\t", 48, kModifier_Shift)));
+    ASSERT_TRUE(fGrid->GetFocusedCell(column, row));
+    EXPECT_EQ(column, 3);
+    EXPECT_EQ(row, 1);
+}
+
+TEST_F(ListBoxCellEditing, TheEditorIsDrawnOverItsCellInsideTheGridLines)
+{
+    ASSERT_TRUE(fGrid->EditCell(1, 2));
+    VRecordingGraphicContext log;
+    fGrid->DoPaint(log);
+    const std::string all = log.GetLog();
+    // Row 2 of the body starts at 10 + 22 + 20; the white fill leaves the
+    // vertical grid line (2 narrower) and the horizontal one (2 lower).
+    EXPECT_NE(all.find("fill-rect 10,52,118,18 color=#FFFFFFFF"), std::string::npos) << all;
+    // The text is drawn by the editor once, not by the cell as well.
+    size_t count = 0;
+    for (const std::string& line : log.GetLines())
+        if (line.find("\"Abe\"") != std::string::npos)
+            ++count;
+    EXPECT_EQ(count, 1u) << all;
+}
+
+TEST_F(ListBoxCellEditing, TheMouseMakesTheHotCellAndTheWheelScrollsTheRows)
+{
+    VGridView* view = fGrid->GetGridView();
+    ASSERT_NE(view, nullptr);
+    // Row 2, column 2: x past the first column (10 + 120), y in the second row.
+    fGrid->DoMouseMoved(VPoint{140, 10 + 22 + 25});
+    EXPECT_TRUE(view->IsHotCell(2, 2));
+    fGrid->DoMouseMoved(VPoint{20, 10 + 22 + 5});
+    EXPECT_TRUE(view->IsHotCell(1, 1));
+    EXPECT_FALSE(view->IsHotCell(2, 2));
+    // The header strip is no cell; leaving clears the hot cell.
+    fGrid->DoMouseMoved(VPoint{20, 15});
+    EXPECT_FALSE(view->IsHotCell(1, 1));
+    fGrid->DoMouseMoved(VPoint{20, 10 + 22 + 5});
+    fGrid->DoMouseLeave();
+    EXPECT_FALSE(view->IsHotCell(1, 1));
+
+    // Three rows all fit: the wheel has nothing to scroll.
+    EXPECT_FALSE(fGrid->DoScrollWheel(0, -1));
+    ASSERT_EQ(h.Run("APPEND TO ARRAY(aNames;\"Fay\")\nAPPEND TO ARRAY(aAges;1)\nAPPEND TO ARRAY(aDays;!00-00-00!)\n"
+                    "For ($i;1;10)\nAPPEND TO ARRAY(aNames;\"X\")\nAPPEND TO ARRAY(aAges;$i)\n"
+                    "APPEND TO ARRAY(aDays;!00-00-00!)\nEnd for"),
+              0);
+    (void)fGrid->DoSynchronize(true);
+    ASSERT_EQ(fGrid->GetUncachedDataRowCount(), 14);
+    EXPECT_TRUE(fGrid->DoScrollWheel(0, -3));   // down three rows
+    int32_t row = 0, column = 0;
+    fGrid->GetScrollPosition(row, column);
+    EXPECT_EQ(row, 4);
+    EXPECT_EQ(column, 1);
+    EXPECT_TRUE(fGrid->DoScrollWheel(0, 10));   // up, stopping at the first row
+    EXPECT_EQ(fGrid->GetTopRow(), 1);
+    EXPECT_FALSE(fGrid->DoScrollWheel(0, 1));
+    // Down, stopping where the last row shows: the body holds (150 - 22) / 20 = 6 rows.
+    EXPECT_TRUE(fGrid->DoScrollWheel(0, -100));
+    EXPECT_EQ(fGrid->GetTopRow(), 14 - 6 + 1);
+}
+
+TEST_F(ListBoxCellEditing, APaintedGridMatchesItsGoldenImage)
+{
+    // Alternating backgrounds in the first column, the first row's age
+    // cell being edited, then the third row selected.
+    VGridColor colors;
+    colors.Even().SetAutomaticValue(0xE8F0FF);
+    colors.Odd().SetAutomaticValue(0xFFFFFF);
+    fGrid->GetColumn(1)->SetBackColor(colors, 255, 0);
+    ASSERT_TRUE(fGrid->EditCell(2, 1));
+    ASSERT_TRUE(fGrid->SelectRow(3, kListSel_Replace));
+    ASSERT_TRUE(fGrid->IsCurEdited());
+    VImageGraphicContext image(300, 200);
+    image.SetFillColor(VColor(236, 236, 236));
+    image.FillRect(VRect{0, 0, 300, 200});
+    fGrid->DoPaint(image);
+    const fs::path actual = fs::path(testing::TempDir()) / "listbox-cells.png";
+    ASSERT_TRUE(image.SaveAsPNG(actual));
+    const fs::path golden = fs::path(OVAK_TEST_DATA_DIR) / "listbox-cells.png";
+    if (ovak_test::UpdatingGoldenImages()) {
+        fs::create_directories(golden.parent_path());
+        fs::copy_file(actual, golden, fs::copy_options::overwrite_existing);
+    }
+    ovak_test::GoldenImage expected(ovak_test::ReadGoldenPNG(golden));
+    ASSERT_TRUE(expected.Valid()) << golden << " does not read: run with OVAK_UPDATE_GOLDEN=1 to make it";
+    ovak_test::GoldenImage shot(ovak_test::ReadGoldenPNG(actual));
+    ASSERT_TRUE(shot.Valid());
+    EXPECT_LE(ovak_test::CountDifferingPixels(expected, shot, 24), 300 * 200 / 500) << "see " << actual;
+    // What the golden shows: the even row's colour in the first column,
+    // the selection, the white edit box, the grey grid line.
+    auto pixel = [&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; };
+    EXPECT_EQ(pixel(12, 10 + 22 + 20 + 1), 0xE8F0FFu);         // row 2 (even), column 1
+    EXPECT_EQ(pixel(200, 10 + 22 + 40 + 10), 0x3875D7u);       // row 3 selected, past the columns
+    EXPECT_EQ(pixel(10 + 120 + 55, 10 + 22 + 2), 0xFFFFFFu);   // the edit box, right of its text
+    // The first column's vertical grid line, on its last pixel column.
+    EXPECT_TRUE(pixel(10 + 120 - 1, 10 + 22 + 25) == 0xAAAAAAu || pixel(10 + 120 - 2, 10 + 22 + 25) == 0xAAAAAAu);
+}
+
+TEST_F(ListBoxCellEditing, CellsAnswerTheirBestSize)
+{
+    // A text cell: its text's size plus the padding, within the column.
+    VRect rect{0, 0, 120, 0};
+    EXPECT_EQ(fGrid->GetCellBestSize(1, 1, rect), kGridCtl_Done);
+    EXPECT_GT(rect.height, 4);
+    EXPECT_GT(rect.width, 4);
+    EXPECT_LE(rect.width, 120);
+    // An empty date measures nothing and gets no padding.
+    VRect date{0, 0, 70, 0};
+    EXPECT_EQ(fGrid->GetCellBestSize(3, 1, date), kGridCtl_Done);
+    EXPECT_EQ(date.height, 0);
+    // No such cell: not answered.
+    VRect none{0, 0, 50, 0};
+    EXPECT_EQ(fGrid->GetCellBestSize(9, 1, none), kGridCtl_NotHandled);
+}

@@ -1,0 +1,365 @@
+// Cell painting and measuring: where a text lands in its cell, the text
+// options of a format, password masking, dates, pictures, colours, line
+// dashes and events drawn into the recording context, footer values, best
+// sizes with their insets and padding, and the display description.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "../support/RecordingController.h"
+#include "design/toolbox/VDesignLists.h"
+#include "listbox/VGridCellDisplayer.h"
+#include "listbox/VGridCellUtils.h"
+#include "listbox/VGridCellValue.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridFont.h"
+#include "listbox/VGridFormat.h"
+#include "listbox/VGridModel.h"
+#include "listbox/VGridView.h"
+#include "platform/core/VBlob.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/core/VTime.h"
+#include "platform/core/VValues.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
+
+using namespace gridtest;
+using ovak::VRecordingGraphicContext;
+using ovak::VRect;
+using ovak::VString;
+
+namespace {
+
+// The lines of the log that contain the word.
+std::vector<std::string> Lines(const VRecordingGraphicContext& inLog, const std::string& inWord)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : inLog.GetLines())
+        if (line.find(inWord) != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+class CellPainting : public ::testing::Test {
+protected:
+    CellPainting() : fModel(&fController), fView(&fController, &fModel), fDisplayer(true, &fView)
+    {
+        fController.SetGridModel(&fModel);
+    }
+
+    VGridFormat& Format() { return const_cast<VGridFormat&>(*fDisplayer.GetFormat()); }
+
+    std::unique_ptr<VGridCellValue> Text(const char* inText)
+    {
+        VString text(inText);
+        return std::make_unique<VGridCellValue>(&text);
+    }
+
+    void Draw(const VGridCellValue& inValue, const VRect& inRect, bool inEnabled = true)
+    {
+        fDisplayer.DrawValue(&fView, nullptr, fLog, &inValue, 1, 1, inRect, fFont, false, inEnabled);
+    }
+
+    Recording<ArrayController> fController;
+    VGridModel fModel;
+    VGridView fView;
+    VGridCellDisplayer fDisplayer;
+    VGridFont fFont;
+    VRecordingGraphicContext fLog;
+};
+
+}   // namespace
+
+TEST(GridCellUtils, AdjustTextBoundsPlacesTheTextVerticallyAndHorizontally)
+{
+    struct Case {
+        int32_t v, h;
+        bool clamp, skip;
+        double textW, textH;
+        VRect expected;
+    } cases[] = {
+        {0, 0, false, true, 30, 10, {10, 20, 100, 10}},     // top
+        {1, 0, false, true, 30, 11, {10, 34, 100, 11}},     // centre, rounded down: 20 + floor(29 / 2)
+        {2, 0, false, true, 30, 10, {10, 50, 100, 10}},     // bottom
+        {7, 0, false, true, 30, 10, {10, 50, 100, 10}},     // any other value is the bottom
+        {2, 0, true, true, 30, 60, {10, 20, 100, 60}},      // taller than the cell: clamped to the top
+        {2, 0, false, true, 30, 70, {10, -10, 100, 70}},    // unclamped, above the top
+        {0, 1, false, false, 30, 10, {45, 20, 30, 10}},     // centred: 10 + floor(70 / 2)
+        {0, 2, false, false, 30, 10, {80, 20, 30, 10}},     // right
+        {0, 5, false, false, 30, 10, {10, 20, 30, 10}},     // unknown: left
+        {0, 2, false, false, 120, 10, {10, 20, 100, 10}},   // wider than the cell: left as it is
+    };
+    for (const Case& c : cases) {
+        VRect rect{10, 20, 100, 40};
+        GridCellUtils::AdjustTextBounds(rect, c.textW, c.textH, c.v, c.h, c.clamp, c.skip);
+        EXPECT_EQ(rect.x, c.expected.x) << c.v << "," << c.h;
+        EXPECT_EQ(rect.y, c.expected.y) << c.v << "," << c.h;
+        EXPECT_EQ(rect.width, c.expected.width) << c.v << "," << c.h;
+        EXPECT_EQ(rect.height, c.expected.height) << c.v << "," << c.h;
+    }
+}
+
+TEST(GridCellUtils, TextOptionsFollowTheFormat)
+{
+    VGridFormat format;
+    format.SetAllowWordWrap(true);
+    format.SetTruncateWithEllipsis(true);
+    EXPECT_EQ(GridCellUtils::TextOptions(format), 0x4000u);   // wrap wins
+    format.SetAllowWordWrap(false);
+    EXPECT_EQ(GridCellUtils::TextOptions(format), 0x4003u);
+    format.SetTruncateWithEllipsis(false);
+    EXPECT_EQ(GridCellUtils::TextOptions(format), 0x6001u);
+
+    ovak::VTextLayout layout(VString("some words"));
+    GridCellUtils::ApplyTextOptions(layout, 0x4000 | 0x1000, 80);
+    EXPECT_TRUE(layout.IsWrapping());
+    EXPECT_EQ(layout.GetMaxWidth(), 80);
+    GridCellUtils::ApplyTextOptions(layout, 0x4003 | 0x1000, 80);
+    EXPECT_FALSE(layout.IsWrapping());
+    EXPECT_EQ(layout.GetTruncation(), ovak::VTextLayout::ETruncation::kEnd);
+    GridCellUtils::ApplyTextOptions(layout, 0x6001, 80);
+    EXPECT_EQ(layout.GetTruncation(), ovak::VTextLayout::ETruncation::kNone);
+}
+
+TEST_F(CellPainting, ATextIsInsetClippedAPointWiderAndDrawnInTheDrawnTextColour)
+{
+    fDisplayer.SetTextColors(ovak::VColor(0, 0, 0), ovak::VColor(200, 10, 10));
+    fFont.SetVAlignment(0);
+    Draw(*Text("Hello"), VRect{10, 10, 100, 20});
+    const std::string log = fLog.GetLog();
+    // The cell inset by 2 is 12,12,96,16; the clip is a point wider each side.
+    EXPECT_NE(log.find("clip-rect 11,12,98,16"), std::string::npos) << log;
+    const auto texts = Lines(fLog, "text-layout");
+    ASSERT_EQ(texts.size(), 1u) << log;
+    EXPECT_NE(texts[0].find("text-layout 12,12 width=96"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("color=#C80A0AFF"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("\"Hello\""), std::string::npos) << texts[0];
+    // The clip does not outlive the cell.
+    EXPECT_EQ(fLog.GetStateDepth(), 0);
+}
+
+TEST_F(CellPainting, PasswordColumnsShowOneStarACharacter)
+{
+    Format().SetPassword(true);
+    Draw(*Text("0123456789"), VRect{0, 0, 200, 20});
+    const auto texts = Lines(fLog, "text-layout");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("\"**********\""), std::string::npos) << texts[0];
+    EXPECT_EQ(texts[0].find("0123"), std::string::npos) << texts[0];
+}
+
+TEST_F(CellPainting, ATallBottomAlignedTextStartsAtTheTopOfItsCell)
+{
+    Format().SetAllowWordWrap(true);
+    for (int32_t align : {2, 7}) {
+        fLog.ClearLog();
+        fFont.SetVAlignment(align);
+        Draw(*Text("a long text that wraps over many lines in a narrow cell"), VRect{0, 40, 40, 18});
+        const auto texts = Lines(fLog, "text-layout");
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_NE(texts[0].find("text-layout 2,42 width=36 align=0 wrap=1"), std::string::npos) << texts[0];
+    }
+    // A short one sits at the bottom.
+    fLog.ClearLog();
+    Draw(*Text("a"), VRect{0, 40, 40, 100});
+    const auto texts = Lines(fLog, "text-layout");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].find("text-layout 2,42 "), std::string::npos) << texts[0];
+}
+
+TEST_F(CellPainting, NullValuesAndEmptyDatesDrawNothing)
+{
+    VGridCellValue empty;
+    Draw(empty, VRect{0, 0, 100, 20});
+    ovak::VTime none;
+    VGridCellValue date(&none);
+    Draw(date, VRect{0, 0, 100, 20});
+    EXPECT_TRUE(Lines(fLog, "text").empty()) << fLog.GetLog();
+    VRect size{0, 0, 100, 20};
+    fDisplayer.GetValueBestSize(&fView, nullptr, &date, 1, size, fFont);
+    EXPECT_EQ(size.width, 0);
+    EXPECT_EQ(size.height, 0);
+}
+
+TEST_F(CellPainting, NumbersAreFormattedAndStandAtTheRight)
+{
+    ovak::VReal real(3.5);
+    VGridCellValue value(&real);
+    Format().SetNumericFormat(VString("##0.00"));
+    Draw(value, VRect{0, 0, 100, 20});
+    const auto texts = Lines(fLog, "text-layout");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("align=2"), std::string::npos) << texts[0];
+    EXPECT_NE(texts[0].find("3.50\""), std::string::npos) << texts[0];
+}
+
+TEST_F(CellPainting, ColoursFillTheInsetCellPlainOrGreyedWhenDisabled)
+{
+    ovak::VLong rgb(0x00FF8000);
+    VGridCellValue value(&rgb);
+    auto drawn = [&](bool inEnabled) {
+        fLog.ClearLog();
+        fDisplayer.SetValueType(kLBValue_Color);
+        // A colour cell is an object cell of that type.
+        ovak::VJSONValue object;
+        ASSERT_EQ(ovak::VJSONImporter::ParseString(VString(R"({"valueType":"color","value":16744448})"), object),
+                  ovak::VE_OK);
+        VGridCellValue cell(object.GetObject());
+        Draw(cell, VRect{10, 10, 30, 20}, inEnabled);
+    };
+    drawn(true);
+    std::string log = fLog.GetLog();
+    EXPECT_NE(log.find("fill-rect 11,11,27,17 color=#FF8000FF"), std::string::npos) << log;
+    EXPECT_EQ(log.find("fill-std-pattern"), std::string::npos) << log;
+    drawn(false);
+    log = fLog.GetLog();
+    EXPECT_NE(log.find("fill-std-pattern 2"), std::string::npos) << log;
+}
+
+TEST_F(CellPainting, LineDashesNeedMoreThanEightPoints)
+{
+    ovak::VJSONValue object;
+    ASSERT_EQ(ovak::VJSONImporter::ParseString(VString(R"({"valueType":"linedash","value":"4 2"})"), object),
+              ovak::VE_OK);
+    VGridCellValue cell(object.GetObject());
+    Draw(cell, VRect{0, 0, 14, 20});   // 8 wide after the inset of 3
+    EXPECT_NE(fLog.GetLog().find("fill-rect 3,3,8,14 color=#FFFFFFFF"), std::string::npos) << fLog.GetLog();
+    EXPECT_TRUE(Lines(fLog, "line ").empty()) << fLog.GetLog();
+    fLog.ClearLog();
+    Draw(cell, VRect{0, 0, 40, 20});
+    const auto lines = Lines(fLog, "dash=4,2");
+    ASSERT_FALSE(lines.empty()) << fLog.GetLog();
+    EXPECT_NE(fLog.GetLog().find("4,10"), std::string::npos) << fLog.GetLog();
+}
+
+TEST_F(CellPainting, FootersDrawTheirValueByKind)
+{
+    // A boolean footer with the check-box format shows as a number.
+    Format().SetBooleanFormat(VGridFormat::kBoolean_CheckBox);
+    ovak::VBoolean yes(true);
+    fDisplayer.DrawValueAsString(&fView, fLog, &yes, VRect{0, 0, 60, 20}, fFont);
+    auto texts = Lines(fLog, "text-layout");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("\"1\""), std::string::npos) << texts[0];
+    // With the texts format: the true text.
+    fLog.ClearLog();
+    Format().SetBooleanFormat(VGridFormat::kBoolean_Texts);
+    Format().SetTrueBooleanString(VString("Yes"));
+    fDisplayer.DrawValueAsString(&fView, fLog, &yes, VRect{0, 0, 60, 20}, fFont);
+    texts = Lines(fLog, "text-layout");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("\"Yes\""), std::string::npos) << texts[0];
+    // Nothing for a missing value or a BLOB.
+    fLog.ClearLog();
+    fDisplayer.DrawValueAsString(&fView, fLog, nullptr, VRect{0, 0, 60, 20}, fFont);
+    ovak::VBlobWithPtr blob;
+    fDisplayer.DrawValueAsString(&fView, fLog, &blob, VRect{0, 0, 60, 20}, fFont);
+    EXPECT_TRUE(fLog.GetLines().empty()) << fLog.GetLog();
+}
+
+TEST_F(CellPainting, BestSizesAddTheInsetAndPadding)
+{
+    // A text: its measured size plus 4 each way.
+    auto text = Text("Hello");
+    VRect size{0, 0, 0, 0};
+    fDisplayer.GetValueBestSize(&fView, nullptr, text.get(), 1, size, fFont);
+    EXPECT_GT(size.width, 4);
+    EXPECT_GT(size.height, 4);
+    // Wrapping within the cell's width less the inset.
+    Format().SetAllowWordWrap(true);
+    VRect wrapped{0, 0, 44, 0};
+    auto longText = Text("one two three four five six seven");
+    fDisplayer.GetValueBestSize(&fView, nullptr, longText.get(), 1, wrapped, fFont);
+    EXPECT_LE(wrapped.width, 44);
+    EXPECT_GT(wrapped.height, size.height);
+}
+
+TEST_F(CellPainting, ListPositionsMeasureTheirItem)
+{
+    fDisplayer.SetFormatKind(1);
+    fDisplayer.SetChoiceListSaveMode(kChoiceList_SaveReference);
+    for (const char* item : {"a", "bb", "a much longer third item"})
+        fDisplayer.AddDefaultValue(VString(item));
+    fDisplayer.SetDefaultValuesUsage(VGridListDataProvider::kUsage_RequiredList);
+    ovak::VReal third(3), fourth(4);
+    VGridCellValue three(&third), four(&fourth);
+    auto item = Text("a much longer third item");
+    VRect expected{0, 0, 300, 20};
+    fDisplayer.GetValueBestSize(&fView, nullptr, item.get(), 1, expected, fFont);
+    VRect size{0, 0, 300, 20};
+    fDisplayer.GetValueBestSize(&fView, nullptr, &three, 1, size, fFont);
+    EXPECT_EQ(size.width, expected.width);
+    EXPECT_EQ(size.height, expected.height);
+    // Position 4 is not in the list: the rectangle keeps its size.
+    VRect kept{0, 0, 300, 20};
+    fDisplayer.GetValueBestSize(&fView, nullptr, &four, 1, kept, fFont);
+    EXPECT_EQ(kept.width, 300);
+    EXPECT_EQ(kept.height, 24);
+}
+
+TEST_F(CellPainting, PicturesSizeTheRowsOfAutomaticHeights)
+{
+    const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30"></svg>)";
+    ovak::VPicture picture;
+    ASSERT_EQ(picture.FromPtr(svg.data(), svg.size(), VString("image/svg+xml")), ovak::VE_OK);
+    VGridCellValue value(&picture);
+    // Without automatic heights a picture keeps the rectangle.
+    VRect size{0, 0, 104, 20};
+    fDisplayer.GetValueBestSize(&fView, nullptr, &value, 1, size, fFont);
+    EXPECT_EQ(size.width, 104);
+    EXPECT_EQ(size.height, 24);
+
+    // A column whose model has automatic heights.
+    fView.InsertColumns(1, 1);
+    VGridColumn* column = fView.GetColumn(1);
+    ASSERT_NE(column, nullptr);
+    ASSERT_NE(column->GetColumnModel(), nullptr);
+    column->GetColumnModel()->SetAutomaticRowHeight(true);
+    Format().SetPictureFormat(1);   // truncated: its own size
+    size = VRect{0, 0, 104, 20};
+    fDisplayer.GetValueBestSize(&fView, column, &value, 1, size, fFont);
+    EXPECT_EQ(size.width, 44);
+    EXPECT_EQ(size.height, 34);
+    Format().SetPictureFormat(4);   // proportional: 30 * 100 / 40
+    size = VRect{0, 0, 104, 20};
+    fDisplayer.GetValueBestSize(&fView, column, &value, 1, size, fFont);
+    EXPECT_EQ(size.height, 79);
+
+    // Drawn clipped to the cell, a point shorter under horizontal grid lines.
+    Draw(value, VRect{0, 0, 50, 20});
+    EXPECT_NE(fLog.GetLog().find("clip-rect 0,0,50,19"), std::string::npos) << fLog.GetLog();
+}
+
+TEST_F(CellPainting, DumpDisplayDescribesTheCell)
+{
+    auto text = [](ovak::VJSONObject* inObject, const char* inKey) {
+        ovak::VJSONValue value;
+        VString out;
+        if (inObject->GetProperty(VString(inKey), value))
+            value.GetString(out);
+        return out.ToStdString();
+    };
+    fDisplayer.SetValueType(kLBValue_Long);
+    fDisplayer.SetFormatKind(2);
+    ovak::VLong two(2);
+    VGridCellValue value(&two);
+    ovak::VRefPtr<ovak::VJSONObject> json = ovak::AdoptRef(fDisplayer.DumpDisplay(&value, &fView));
+    EXPECT_EQ(text(json.Get(), "valueType"), "integer");
+    EXPECT_EQ(text(json.Get(), "behavior"), "threeStates");
+    EXPECT_EQ(text(json.Get(), "value"), "2");
+    EXPECT_EQ(text(json.Get(), "saveAs"), "");
+
+    // A required list of values saved as positions.
+    fDisplayer.SetFormatKind(1);
+    fDisplayer.AddDefaultValue(VString("x"));
+    fDisplayer.SetDefaultValuesUsage(VGridListDataProvider::kUsage_RequiredList);
+    fDisplayer.SetChoiceListSaveMode(kChoiceList_SaveReference);
+    json = ovak::AdoptRef(fDisplayer.DumpDisplay(&value, &fView));
+    EXPECT_EQ(text(json.Get(), "saveAs"), "reference");
+    ovak::VJSONValue list;
+    ASSERT_TRUE(json->GetProperty(VString("requiredList"), list));
+    ASSERT_TRUE(list.IsArray());
+    EXPECT_EQ(list.GetArray()->GetCount(), 1u);
+}

@@ -1,0 +1,148 @@
+// What the grid view paints itself: grid lines of cells and footer cells
+// (the horizontal one stopping a pixel before the vertical one), automatic
+// grid colours resolved to #AAAAAA, the cells walked through the
+// controller's hooks in both paint orders, and style sheets resolved into
+// fonts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../support/RecordingController.h"
+#include "listbox/VGridFont.h"
+#include "listbox/VGridView.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
+
+using namespace gridtest;
+using ovak::VRecordingGraphicContext;
+using ovak::VRect;
+using ovak::VString;
+
+namespace {
+
+// Logs the hooks of the cells walk; a style sheet "Title" of 18 points,
+// bold and italic.
+class PaintLog : public ArrayController {
+public:
+    int32_t DoPaintCellBackground(R*, F*, int32_t inColumn, int32_t inRow, Rect&, bool, int16_t) override
+    {
+        fHooks.push_back("bg " + std::to_string(inColumn) + "," + std::to_string(inRow));
+        return 0;
+    }
+    int32_t DoPaintCellContent(R*, F*, int32_t inColumn, int32_t inRow, Rect&, bool, int16_t) override
+    {
+        fHooks.push_back("content " + std::to_string(inColumn) + "," + std::to_string(inRow));
+        return 0;
+    }
+    int32_t GetStyleInfo(const VGridFont&, VString& outName, double& outSize, int32_t& outStyle) override
+    {
+        outName = VString("Title");
+        outSize = 18;
+        outStyle = 3;
+        return 1;
+    }
+    std::vector<std::string> fHooks;
+};
+
+std::vector<std::string> Lines(const VRecordingGraphicContext& inLog)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : inLog.GetLines())
+        if (line.rfind("line ", 0) == 0)
+            lines.push_back(line.substr(0, line.find(" clip=")));
+    return lines;
+}
+
+}   // namespace
+
+TEST(GridViewPainting, GridLinesOfCellsAndFooterCells)
+{
+    PaintLog controller;
+    VGridModel model(&controller);
+    VGridView view(&controller, &model);
+    view.UpdateColors();
+    struct Case {
+        bool h, v, footer;
+        std::vector<std::string> lines;
+    } cases[] = {
+        // Both: the horizontal line stops one pixel before the vertical one.
+        {true,
+         true,
+         false,
+         {"line 49,10 49,30 color=#AAAAAAFF width=1 aa=off", "line 10,29 49,29 color=#AAAAAAFF width=1 aa=off"}},
+        {true, false, false, {"line 10,29 50,29 color=#AAAAAAFF width=1 aa=off"}},
+        {false, true, false, {"line 49,10 49,30 color=#AAAAAAFF width=1 aa=off"}},
+        {false, false, false, {}},
+        // A footer's horizontal line runs along its top.
+        {true,
+         true,
+         true,
+         {"line 49,10 49,30 color=#AAAAAAFF width=1 aa=off", "line 10,10 50,10 color=#AAAAAAFF width=1 aa=off"}},
+    };
+    for (const Case& c : cases) {
+        VRecordingGraphicContext log;
+        const VRect cell{10, 10, 40, 20};
+        if (c.footer)
+            view.PaintFooterCellGrid(log, cell, c.h, c.v);
+        else
+            view.PaintCellGrid(log, cell, c.h, c.v);
+        EXPECT_EQ(Lines(log), c.lines) << c.h << c.v << c.footer << "\n" << log.GetLog();
+        EXPECT_EQ(log.GetStateDepth(), 0);
+        EXPECT_TRUE(log.IsAntialiasingEnabled());
+    }
+}
+
+TEST(GridViewPainting, AutomaticGridColoursBecomeGreyAndFixedOnesStay)
+{
+    PaintLog controller;
+    VGridModel model(&controller);
+    VGridView view(&controller, &model);
+    view.GetVGridColor().SetAutomaticValue(0x0000FF);   // a fixed blue
+    view.UpdateColors();
+    EXPECT_EQ(view.GetHGridColor().GetStaticValue(), ovak::VColor(0xAA, 0xAA, 0xAA, 0xFF));
+    EXPECT_EQ(view.GetVGridColor().GetStaticValue(), ovak::VColor(0, 0, 0xFF, 0xFF));
+    // Without a controller nothing is resolved.
+    VGridView alone(nullptr, nullptr);
+    alone.UpdateColors();
+    EXPECT_TRUE(alone.GetHGridColor().NeedsUpdate());
+}
+
+TEST(GridViewPainting, CellsAreWalkedBackgroundsFirstInBothPaintOrders)
+{
+    PaintLog controller;
+    VGridModel model(&controller);
+    VGridView view(&controller, &model);
+    const std::vector<VGridView::PaintSpan> columns{{1, 0, 50}, {2, 50, 50}};
+    const std::vector<VGridView::PaintSpan> rows{{3, 0, 20}, {4, 20, 20}};
+    VRecordingGraphicContext log;
+    ASSERT_EQ(view.GetPaintOrder(), 1);
+    view.PaintCells(log, columns, rows, VRect{0, 0, 100, 40});
+    EXPECT_EQ(controller.fHooks, (std::vector<std::string>{"bg 1,3", "bg 1,4", "bg 2,3", "bg 2,4", "content 1,3",
+                                                           "content 1,4", "content 2,3", "content 2,4"}));
+    EXPECT_EQ(view.GetDrawingContext(), nullptr);   // only during the walk
+
+    controller.fHooks.clear();
+    view.SetHierarchical(true);
+    ASSERT_EQ(view.GetPaintOrder(), 0);
+    // A cell outside the bounds is not painted.
+    view.PaintCells(log, columns, rows, VRect{0, 0, 100, 20});
+    EXPECT_EQ(controller.fHooks, (std::vector<std::string>{"bg 1,3", "bg 2,3", "content 1,3", "content 2,3"}));
+}
+
+TEST(GridViewPainting, StyleSheetsResolveIntoTheFont)
+{
+    PaintLog controller;
+    VGridModel model(&controller);
+    VGridView view(&controller, &model);
+    VGridFont plain;
+    EXPECT_EQ(view.ResolveStyleSheet(plain), 0);   // no style sheet: nothing asked
+    VGridFont font;
+    font.SetStyleSheetId(3);
+    font.SetFontName(VString("Body"));
+    font.SetSize(12);
+    font.SetBold(true);
+    EXPECT_EQ(view.ResolveStyleSheet(font), 16 | 2 | 4);   // italic, name, size; already bold
+    EXPECT_TRUE(font.IsItalic());
+    EXPECT_EQ(font.GetFontName().ToStdString(), "Title");
+    EXPECT_EQ(font.GetSize(), 18);
+}
