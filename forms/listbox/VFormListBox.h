@@ -549,4 +549,12 @@ private:
     // Where the hierarchy breaks: column 1's array data with at least one
     // array, else null.
     VGridDataArray* HierarchyData() const;
+    // The shown grid row at a distance below the header strip, or 0.
+    int32_t FindHierarchyGridRow(double inOffset) const;
+    // Paints the grid rows of a hierarchical list box from a position down.
+    void DrawHierarchyRows(ovak::VGraphicContext& ioContext, const ovak::VRect& inBounds, double inTop,
+                           double inBottom) const;
+    // A click on a break row: its control expands or collapses it, the
+    // rest selects it. False when the click is on no break row.
+    bool DoHierarchyMouseDown(const ovak::VPoint& inLocal, uint32_t inModifiers, bool inDoubleClick);
 };

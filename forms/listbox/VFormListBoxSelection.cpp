@@ -69,8 +69,12 @@ bool VFormListBox::DoExecuteSelectRows(int32_t inFirst, int32_t inCount, ECellSe
         for (int32_t r = before + 1; r <= last; ++r)
             (void)array.SetBool(r, false);
     }
-    if (inAction == kCellSel_Replace)
+    if (inAction == kCellSel_Replace) {
         (void)array.SetAllBools(false);
+        // The break rows of a hierarchical list box go too.
+        if (fTreeRoot)
+            fTreeRoot->Select(false, true);
+    }
     for (int32_t r = first; r <= last; ++r)
         (void)array.SetBool(r, inAction != kCellSel_Remove);
     (void)array.Flush();
@@ -90,6 +94,8 @@ bool VFormListBox::DeSelectAllRows(bool inSynchronize)
         return false;
     const bool some = GetSelectedRowsCount() > 0;
     fSelection->SetAllBooleanValue(false);
+    if (fTreeRoot)
+        fTreeRoot->Select(false, true);
     if (inSynchronize)
         (void)fSelection->DoSynchronize();
     return some;

@@ -18,6 +18,7 @@
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
 #include "values/context/V8ZPointer.h"
@@ -386,4 +387,30 @@ TEST_F(HierarchyListBox, AStyledColumnSortsByItsPlainText)
     // by their tags; by their plain texts the order is a&, b, c.
     EXPECT_EQ(Texts("aOther"), (std::vector<std::string>{"3", "1", "2"}));
     EXPECT_EQ(Texts("aData")[0], "<span>a&amp;</span>") << "the styled values move with their rows";
+}
+
+TEST_F(HierarchyListBox, BreakRowsDrawAcrossTheListBoxAndTakeClicks)
+{
+    Load(kOneLevel, FormWith(R"(["aLevel","aData"])"));
+    VRecordingGraphicContext log;
+    fContext.DrawRegion(&log, VRegion(VRect{0, 0, 300, 300}));
+    const std::string all = log.GetLog();
+    // The first break's background spans the list box; its text sits after
+    // the triangle; data rows of column 1 are indented one level.
+    EXPECT_NE(all.find("fill-rect 10,30,260,20"), std::string::npos) << all;
+    EXPECT_NE(all.find("fill-path"), std::string::npos) << all;
+    EXPECT_NE(all.find("text-box 29,31,238,18"), std::string::npos) << all;
+    EXPECT_NE(all.find("text-box 28,51,99,18"), std::string::npos) << all;
+    // A click on the triangle collapses the break and runs onCollapse.
+    fGrid->ClearTrace();
+    EXPECT_TRUE(fGrid->DoMouseDown(VPoint{17, 40}, 0, false));
+    EXPECT_EQ(Rows(), "-[A] [B] 3|y [A] 4|z");
+    EXPECT_EQ(fGrid->GetTrace().back(), "event 44");
+    // A click on the B break selects it; one on a data row selects its row.
+    EXPECT_TRUE(fGrid->DoMouseDown(VPoint{100, 60}, 0, false));
+    EXPECT_TRUE(fGrid->GetTreeRoot()->GetChild(1)->IsSelected());
+    EXPECT_EQ(fGrid->GetTrace().back(), "event 4");
+    EXPECT_TRUE(fGrid->DoMouseDown(VPoint{200, 80}, 0, false));
+    EXPECT_EQ(Selection(), "0010");
+    EXPECT_FALSE(fGrid->GetTreeRoot()->GetChild(1)->IsSelected()) << "a row click replaces the selection";
 }
