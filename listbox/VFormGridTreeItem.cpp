@@ -9,44 +9,54 @@ VFormGridTreeItem::VFormGridTreeItem(const VString& inKey) : fKey(inKey) {}
 
 void VFormGridTreeItem::Reset(bool inRecursive)
 {
-    // Iterative, so that a deep or wide tree costs no stack.
-    std::vector<VFormGridTreeItem*> pending{this};
-    while (!pending.empty()) {
-        VFormGridTreeItem* node = pending.back();
-        pending.pop_back();
-        node->fChildRowCount = 0;
-        node->fGridRow = -1;
-        node->fBreakIndex = 0;
-        node->fLastMatched = nullptr;
-        node->fFirstDataRow = -1;
-        node->fLastDataRow = 1;
-        if (inRecursive)
-            for (const auto& child : node->fChildren)
-                pending.push_back(child.get());
-    }
+    // The depth is the number of levels, so recursion stays shallow.
+    if (inRecursive)
+        for (const auto& child : fChildren)
+            child->Reset(true);
+    fChildRowCount = 0;
+    fGridRow = -1;
+    fBreakIndex = 0;
+    fLastMatched = nullptr;
+    fFirstDataRow = -1;
+    fLastDataRow = 1;
+    fClaimed = false;
+    fFirstUnclaimed = 0;
+    fUnclaimedCount = fChildren.size();
 }
 
-VFormGridTreeItem* VFormGridTreeItem::GetTreeItem(const VString& inKey)
+VFormGridTreeItem* VFormGridTreeItem::GetTreeItem(const UniChar* inKey, int32_t inLength)
 {
     VFormGridTreeItem* found = nullptr;
-    if (fLastMatched != nullptr && fLastMatched->fKey.EqualToString(inKey, true)) {
+    if (fLastMatched != nullptr && fLastMatched->HasKey(inKey, inLength)) {
         found = fLastMatched;
     } else {
-        for (const auto& child : fChildren) {
-            if (child->fGridRow == -1 && child->fKey.EqualToString(inKey, true)) {
-                found = child.get();
+        // The first child not claimed in this build: children before the
+        // first unclaimed one are all claimed, so the scan starts there.
+        for (size_t i = fFirstUnclaimed; fUnclaimedCount > 0 && i < fChildren.size(); ++i) {
+            VFormGridTreeItem* child = fChildren[i].get();
+            if (!child->fClaimed && child->HasKey(inKey, inLength)) {
+                found = child;
                 break;
             }
         }
         if (found == nullptr) {
-            fChildren.push_back(std::make_unique<VFormGridTreeItem>(inKey));
+            VString key;
+            if (inLength > 0)
+                key.AppendUniChars(inKey, inLength);
+            fChildren.push_back(std::make_unique<VFormGridTreeItem>(key));
             found = fChildren.back().get();
             found->fLevel = fLevel + 1;
+        } else {
+            --fUnclaimedCount;
         }
         fLastMatched = found;
     }
-    if (found->fGridRow == -1)
+    if (!found->fClaimed) {
+        found->fClaimed = true;
         ++fChildRowCount;
+        while (fFirstUnclaimed < fChildren.size() && fChildren[fFirstUnclaimed]->fClaimed)
+            ++fFirstUnclaimed;
+    }
     return found;
 }
 
@@ -103,13 +113,8 @@ VFormGridTreeItem* VFormGridTreeItem::GetDataRowParent(int32_t inDataRow, int32_
 
 void VFormGridTreeItem::Select(bool inSelected, bool inRecursive)
 {
-    std::vector<VFormGridTreeItem*> pending{this};
-    while (!pending.empty()) {
-        VFormGridTreeItem* node = pending.back();
-        pending.pop_back();
-        node->fSelected = inSelected;
-        if (inRecursive)
-            for (const auto& child : node->fChildren)
-                pending.push_back(child.get());
-    }
+    fSelected = inSelected;
+    if (inRecursive)
+        for (const auto& child : fChildren)
+            child->Select(inSelected, true);
 }

@@ -26,7 +26,13 @@ public:
     // The child for a key in this build: the last one matched when it has
     // that key, else the first child not placed yet with that key, else a
     // new child. A child not placed yet counts one more row under the node.
-    VFormGridTreeItem* GetTreeItem(const ovak::VString& inKey);
+    VFormGridTreeItem* GetTreeItem(const ovak::VString& inKey)
+    {
+        return GetTreeItem(inKey.GetCPointer(), inKey.GetLength());
+    }
+    // The same for a key given as its UTF-16 units (compared unit by unit:
+    // diacritics and case count).
+    VFormGridTreeItem* GetTreeItem(const ovak::UniChar* inKey, int32_t inLength);
     // Computes the last grid and data rows of the node (with the flag, of
     // its subtree) and deletes the children no row used in this build;
     // answers the number of grid rows below the node's own row.
@@ -61,6 +67,18 @@ public:
     size_t GetChildCount() const { return fChildren.size(); }
     VFormGridTreeItem* GetChild(size_t inIndex) const { return fChildren[inIndex].get(); }
 
+    // Whether the key has these units.
+    bool HasKey(const ovak::UniChar* inKey, int32_t inLength) const
+    {
+        if (fKey.GetLength() != inLength)
+            return false;
+        const ovak::UniChar* mine = fKey.GetCPointer();
+        for (int32_t i = 0; i < inLength; ++i)
+            if (mine[i] != inKey[i])
+                return false;
+        return true;
+    }
+
 private:
     int32_t fLevel = -1;
     bool fCollapsed = false;
@@ -74,4 +92,9 @@ private:
     int32_t fBreakIndex = 0;
     ovak::VString fKey;
     VFormGridTreeItem* fLastMatched = nullptr;
+    // Taken by a row of the current build (the placement that follows).
+    bool fClaimed = false;
+    // The children not taken yet in this build, and the first of them.
+    size_t fFirstUnclaimed = 0;
+    size_t fUnclaimedCount = 0;
 };

@@ -537,7 +537,7 @@ private:
     std::unique_ptr<VFormGridTreeItem> fTreeRoot;
     std::vector<VFormGridTreeItem*> fGridRows;
     std::vector<VFormGridTreeItem*> fRowParents;
-    std::vector<bool> fGridRowHidden;
+    std::vector<uint8_t> fGridRowHidden;
     bool fHierarchyDirty = true;
     // The order of the hierarchy keys: 1 ascending, else descending.
     int32_t fHierarchySortOrder = 1;

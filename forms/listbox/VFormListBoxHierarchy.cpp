@@ -17,6 +17,7 @@
 #include "values/context/VFormContext.h"
 #include "values/datasources/VDataSourceProxy.h"
 #include "values/datasources/VDataSources.h"
+#include "values/detail/ArrayReading.h"
 
 using namespace ovak;
 
@@ -68,13 +69,26 @@ void VFormListBox::_FillHierarchyArrays()
     if (data != nullptr && fDataRowCount > 0) {
         const int32_t arrays = data->GetVariableCount();
         const int32_t levels = std::max(1, arrays - 1);
-        std::vector<VDSCell> cells(static_cast<size_t>(levels));
+        // Each level's array; a text array is read in place from its slots
+        // (their storage does not move while the tree is built).
+        struct Level {
+            VDSCell cell;
+            const uint8_t* slots = nullptr;
+            size_t stride = 0;
+            int32_t last = -1;
+        };
+        std::vector<Level> cells(static_cast<size_t>(levels));
         for (int32_t i = 0; i < levels; ++i) {
+            Level& level = cells[size_t(i)];
             VDataSource* source = data->GetDataSource(i);
-            BuildEmptyCV(CV_Undefined, 0, &cells[size_t(i)]);
-            if (source == nullptr || source->GetValue(cells[size_t(i)]) != kDS_OK ||
-                !IsArrayKind(cells[size_t(i)].fKind))
-                BuildEmptyCV(CV_Undefined, 0, &cells[size_t(i)]);
+            BuildEmptyCV(CV_Undefined, 0, &level.cell);
+            if (source == nullptr || source->GetValue(level.cell) != kDS_OK || !IsArrayKind(level.cell.fKind))
+                BuildEmptyCV(CV_Undefined, 0, &level.cell);
+            if (level.cell.fKind == CV_StrUnicodeArray && cv_ArrayHandle(level.cell) != nullptr) {
+                level.last = cvarray::LastReadable(level.cell);
+                level.slots = cvarray::Slot(level.cell, 0);
+                level.stride = size_t(cv_ElementSize(level.cell));
+            }
         }
         std::vector<VFormGridTreeItem*> kept(static_cast<size_t>(levels), nullptr);
         const int32_t largest = std::max(0, data->GetArraySize(true));
@@ -85,11 +99,29 @@ void VFormListBox::_FillHierarchyArrays()
         for (int32_t d = 1; d <= largest; ++d) {
             VFormGridTreeItem* parent = fTreeRoot.get();
             for (int32_t i = 0; i < levels; ++i) {
-                const VDSCell& cell = cells[size_t(i)];
-                key.Clear();
-                if (IsArrayKind(cell.fKind) && d <= cv_ArrayCount(cell))
-                    (void)GetStringFromArrayWithFormat(cell, d, key, 0, VString(), nullptr);
-                VFormGridTreeItem* item = parent->GetTreeItem(key);
+                const Level& level = cells[size_t(i)];
+                const VDSCell& cell = level.cell;
+                const UniChar* units = nullptr;
+                int32_t length = 0;
+                if (level.slots != nullptr) {
+                    if (d <= level.last) {
+                        const auto* text =
+                            reinterpret_cast<const ovak::VInlineString*>(level.slots + size_t(d) * level.stride);
+                        units = text->fString;
+                        length = text->fString != nullptr ? text->fLength : 0;
+                    }
+                } else {
+                    key.Clear();
+                    if (IsArrayKind(cell.fKind) && d <= cv_ArrayCount(cell))
+                        (void)GetStringFromArrayWithFormat(cell, d, key, 0, VString(), nullptr);
+                    units = key.GetCPointer();
+                    length = key.GetLength();
+                }
+                // Under the same parent, the break of the row before is the
+                // parent's last match: tried first without the lookup.
+                VFormGridTreeItem* item = kept[size_t(i)] != nullptr && kept[size_t(i)]->HasKey(units, length)
+                                              ? kept[size_t(i)]
+                                              : parent->GetTreeItem(units, length);
                 if (item != kept[size_t(i)]) {
                     fGridRows.push_back(item);
                     fRowParents.push_back(parent);
@@ -108,7 +140,7 @@ void VFormListBox::_FillHierarchyArrays()
         (void)fTreeRoot->Clean(true);
     }
     fView->SetRowCount(int32_t(fGridRows.size()));
-    fGridRowHidden.assign(fGridRows.size(), false);
+    fGridRowHidden.assign(fGridRows.size(), 0);
     (void)_ExpandCollapseTreeItem(fTreeRoot.get(), false);
     fHierarchyDirty = false;
     fView->DoRowsHeightChanged(-1);
@@ -319,9 +351,10 @@ int32_t VFormListBox::GetCellHOffset(int32_t inColumn, int32_t inGridRow) const
 
 bool VFormListBox::SetGridRowHidden(int32_t inGridRow, bool inHidden)
 {
-    if (inGridRow < 1 || size_t(inGridRow) > fGridRowHidden.size() || fGridRowHidden[size_t(inGridRow - 1)] == inHidden)
+    if (inGridRow < 1 || size_t(inGridRow) > fGridRowHidden.size() ||
+        fGridRowHidden[size_t(inGridRow - 1)] == uint8_t(inHidden))
         return false;
-    fGridRowHidden[size_t(inGridRow - 1)] = inHidden;
+    fGridRowHidden[size_t(inGridRow - 1)] = uint8_t(inHidden);
     return true;
 }
 
@@ -347,10 +380,14 @@ bool VFormListBox::_ExpandCollapseTreeItem(VFormGridTreeItem* inItem, bool inRec
         bool shown = !control;
         const int32_t last = std::min(inItem->GetLastGridRow(), int32_t(fGridRows.size()));
         for (int32_t r = inItem->GetGridRow() + 1; r <= last; ++r) {
-            changed = SetGridRowHidden(r, collapsed) || changed;
+            uint8_t& hidden = fGridRowHidden[size_t(r - 1)];
+            if (hidden != uint8_t(collapsed)) {
+                hidden = uint8_t(collapsed);
+                changed = true;
+            }
             if (collapsed)
                 DeselectGridRow(r);
-            if (IsBreakRow(r) || !control)
+            if (!control || fGridRows[size_t(r - 1)] != nullptr)
                 continue;
             const int32_t row = _GetDataRowId(r);
             if (!fModel->IsRowVisible(row)) {
