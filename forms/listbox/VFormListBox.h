@@ -538,6 +538,8 @@ private:
     std::vector<VFormGridTreeItem*> fGridRows;
     std::vector<VFormGridTreeItem*> fRowParents;
     std::vector<uint8_t> fGridRowHidden;
+    // While the rows of a new build, all shown, take the breaks' states.
+    bool fFreshRows = false;
     bool fHierarchyDirty = true;
     // The order of the hierarchy keys: 1 ascending, else descending.
     int32_t fHierarchySortOrder = 1;

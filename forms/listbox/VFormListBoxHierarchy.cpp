@@ -141,7 +141,11 @@ void VFormListBox::_FillHierarchyArrays()
     }
     fView->SetRowCount(int32_t(fGridRows.size()));
     fGridRowHidden.assign(fGridRows.size(), 0);
+    // Every row is shown now: only collapsed breaks and the row control
+    // array change that.
+    fFreshRows = true;
     (void)_ExpandCollapseTreeItem(fTreeRoot.get(), false);
+    fFreshRows = false;
     fHierarchyDirty = false;
     fView->DoRowsHeightChanged(-1);
 }
@@ -374,9 +378,9 @@ bool VFormListBox::_ExpandCollapseTreeItem(VFormGridTreeItem* inItem, bool inRec
     if (inItem == nullptr || inItem->GetChildRowCount() == 0)
         return false;
     bool changed = false;
-    if (!fGridRows.empty()) {
-        const bool collapsed = inItem->IsCollapsed();
-        const bool control = fView->GetExtraProperties() != nullptr;
+    const bool collapsed = inItem->IsCollapsed();
+    const bool control = fView->GetExtraProperties() != nullptr;
+    if (!fGridRows.empty() && !(fFreshRows && !collapsed && !control)) {
         bool shown = !control;
         const int32_t last = std::min(inItem->GetLastGridRow(), int32_t(fGridRows.size()));
         for (int32_t r = inItem->GetGridRow() + 1; r <= last; ++r) {
