@@ -32,6 +32,7 @@ class VFormObjectRef;
 struct calcrec;
 
 namespace ovak {
+class VValueSingle;
 class VGraphicContext;
 class VJSONObject;
 class VValueBag;
@@ -350,6 +351,13 @@ public:
     bool _ExpandCollapseTreeItemByLevel(VFormGridTreeItem* inItem, bool inCollapse, bool inRecursive, int32_t inLevel);
     bool SelectBreak(int32_t inDataRow, int32_t inLevel, ECellSelectionAction inAction,
                      const VFormObjectRef* inReference);
+
+    // Properties by number: a reference designating the list box reads or
+    // sets the list box level; otherwise every designated column is set, and
+    // read, the last one giving the value. The value is the caller's; null
+    // when nothing is designated or the property has no value.
+    [[nodiscard]] ovak::VValueSingle* GetProperty(int32_t inProperty, const VFormObjectRef* inReference) const;
+    void SetProperty(int32_t inProperty, const VFormObjectRef* inReference, const ovak::VValueSingle* inValue);
 
     // Runs a form event for a column (its method when it has one).
     int32_t _SendColumnEvent(int32_t inEvent, VGridColumn* inColumn);

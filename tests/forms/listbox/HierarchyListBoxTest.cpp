@@ -16,8 +16,11 @@
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridHeader.h"
+#include "listbox/VGridModel.h"
+#include "listbox/VGridPropertiesList.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/core/VValues.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
@@ -413,4 +416,62 @@ TEST_F(HierarchyListBox, BreakRowsDrawAcrossTheListBoxAndTakeClicks)
     EXPECT_TRUE(fGrid->DoMouseDown(VPoint{200, 80}, 0, false));
     EXPECT_EQ(Selection(), "0010");
     EXPECT_FALSE(fGrid->GetTreeRoot()->GetChild(1)->IsSelected()) << "a row click replaces the selection";
+}
+
+TEST_F(HierarchyListBox, PropertiesByNumberForTheListBoxAndItsColumns)
+{
+    Load(kOneLevel, FormWith(R"("aData")"));
+    VFormObjectRef lb = Ref("lb"), c1 = Ref("c1"), columns = Ref("c@");
+    auto get = [&](int32_t inProperty, const VFormObjectRef& inReference) {
+        std::unique_ptr<VValueSingle> value(fGrid->GetProperty(inProperty, &inReference));
+        return value ? value->GetLong() : -999;
+    };
+    auto set = [&](int32_t inProperty, const VFormObjectRef& inReference, int32_t inValue) {
+        const VLong value(inValue);
+        fGrid->SetProperty(inProperty, &inReference, &value);
+    };
+    struct Case {
+        int32_t property;
+        int32_t value;      // set on the list box
+        int32_t expected;   // read back
+    };
+    for (const Case& c :
+         {Case{10, 2, 2}, Case{10, 0, 0}, Case{10, 7, 0}, Case{0, 0, 0}, Case{0, 5, 0}, Case{0, 1, 1}, Case{8, 1, 1},
+          Case{20, 0, 0}, Case{20, 2, 0}, Case{16, 1, 1}, Case{11, 2, 2}, Case{11, 1, 2}, Case{40, 1, -1}}) {
+        set(c.property, lb, c.value);
+        EXPECT_EQ(get(c.property, lb), c.expected) << "property " << c.property << " set to " << c.value;
+    }
+    EXPECT_EQ(fGrid->GetGridView()->GetCellSelectionMode(), 0);
+    set(10, lb, 2);
+    EXPECT_EQ(fGrid->GetGridView()->GetCellSelectionMode(), 3);
+    // Headers hidden: no header height.
+    set(0, lb, 0);
+    EXPECT_EQ(get(1, lb), 0);
+    set(0, lb, 1);
+    EXPECT_GT(get(1, lb), 0);
+    // Columns: one by its name, both through a wildcard (the last one
+    // answers); the list box reads any column for the flags, the last one
+    // for the widths.
+    set(25, c1, 30);
+    EXPECT_EQ(get(25, c1), 30);
+    EXPECT_EQ(get(25, columns), fGrid->GetColumn(2)->GetMinWidth());
+    EXPECT_EQ(get(25, lb), fGrid->GetColumn(2)->GetMinWidth());
+    EXPECT_EQ(get(31, lb), 0);
+    set(31, c1, 1);
+    EXPECT_EQ(get(31, lb), 1);
+    EXPECT_EQ(get(31, Ref("c2")), 0);
+    EXPECT_TRUE(fGrid->GetGridModel()->GetPropertiesList()->GetBoolProperty(kGridProp_AutomaticRowHeight));
+    set(30, lb, 1);
+    EXPECT_EQ(get(30, c1), 1);
+    EXPECT_EQ(get(30, Ref("c2")), 1) << "set on the list box, every column takes it";
+    set(30, c1, 3);
+    EXPECT_EQ(get(30, c1), 1) << "a boolean other than 0 and 1 changes nothing";
+    // Style expressions belong to list boxes over records: an array list
+    // box reads an empty text and ignores a setting.
+    std::unique_ptr<VValueSingle> text(fGrid->GetProperty(22, &lb));
+    ASSERT_NE(text, nullptr);
+    VString expression;
+    text->GetString(expression);
+    EXPECT_TRUE(expression.IsEmpty());
+    EXPECT_EQ(get(14, Ref("nothing")), -999) << "nothing designated, no value";
 }
