@@ -352,6 +352,18 @@ public:
     bool SelectBreak(int32_t inDataRow, int32_t inLevel, ECellSelectionAction inAction,
                      const VFormObjectRef* inReference);
 
+    // Row styles (kinds 0 font style, 1 font colour, 2 background colour;
+    // 3 for the list box only): one element of the style array of every
+    // designated column or of the list box; a value other than -255 first
+    // makes or sizes the array (new elements -255). The reading is the
+    // first designated one's, -255 for none or a value that is no number.
+    void SetRowDataStyle(int32_t inKind, int32_t inDataRow, int32_t inValue, const VFormObjectRef* inReference);
+    int32_t GetRowDataStyle(int32_t inKind, int32_t inDataRow, const VFormObjectRef* inReference) const;
+    // Moves one row in every column array, column style array, the row
+    // control array, the list box style arrays and the row heights, never
+    // in the selection array; false when an array refused.
+    bool _DoMoveRow(int32_t inFrom, int32_t inTo);
+
     // Properties by number: a reference designating the list box reads or
     // sets the list box level; otherwise every designated column is set, and
     // read, the last one giving the value. The value is the caller's; null
@@ -546,6 +558,9 @@ private:
     std::vector<VFormGridTreeItem*> fGridRows;
     std::vector<VFormGridTreeItem*> fRowParents;
     std::vector<uint8_t> fGridRowHidden;
+    // Makes or sizes a style array of the list box (null column) or of a
+    // column to the rows; new elements -255. The style data, or null.
+    VGridDataArray* _CreateOrResizeDataStyleArray(int32_t inKind, int32_t inRows, VGridColumn* inColumn);
     // While the rows of a new build, all shown, take the breaks' states.
     bool fFreshRows = false;
     bool fHierarchyDirty = true;

@@ -475,3 +475,33 @@ TEST_F(HierarchyListBox, PropertiesByNumberForTheListBoxAndItsColumns)
     EXPECT_TRUE(expression.IsEmpty());
     EXPECT_EQ(get(14, Ref("nothing")), -999) << "nothing designated, no value";
 }
+
+TEST_F(HierarchyListBox, RowStylesMakeTheirArrayOnlyForAValueAndMovedRowsLeaveTheSelection)
+{
+    Load(kOneLevel, FormWith(R"("aData")"));
+    VFormObjectRef lb = Ref("lb"), c2 = Ref("c2");
+    ASSERT_EQ(fGrid->GetGridView()->GetDataStyle(kGridStyle_BackColor), nullptr);
+    // -255 is no style: no array is made.
+    fGrid->SetRowDataStyle(kGridStyle_BackColor, 2, -255, &lb);
+    EXPECT_EQ(fGrid->GetGridView()->GetDataStyle(kGridStyle_BackColor), nullptr);
+    EXPECT_EQ(fGrid->GetRowDataStyle(kGridStyle_BackColor, 2, &lb), -255);
+    // Another value makes one sized to the rows, -255 but that element.
+    fGrid->SetRowDataStyle(kGridStyle_BackColor, 2, 0x00FF00, &lb);
+    ASSERT_NE(fGrid->GetGridView()->GetDataStyle(kGridStyle_BackColor), nullptr);
+    std::vector<int32_t> styles;
+    for (int32_t r = 1; r <= 4; ++r)
+        styles.push_back(fGrid->GetRowDataStyle(kGridStyle_BackColor, r, &lb));
+    EXPECT_EQ(styles, (std::vector<int32_t>{-255, 0x00FF00, -255, -255}));
+    fGrid->SetRowDataStyle(kGridStyle_FontColor, 9, 7, &c2);
+    EXPECT_EQ(fGrid->GetColumn(2)->GetDataStyle(kGridStyle_FontColor), nullptr) << "past the rows: nothing made";
+    fGrid->SetRowDataStyle(kGridStyle_FontColor, 3, 7, &c2);
+    EXPECT_EQ(fGrid->GetRowDataStyle(kGridStyle_FontColor, 3, &c2), 7);
+    // Moving row 1 after row 3 moves the data and styles, not the selection.
+    ASSERT_EQ(h.Run("aSel{1}:=True"), 0);
+    fContext.Synchronize();
+    EXPECT_TRUE(fGrid->_DoMoveRow(1, 4));
+    EXPECT_EQ(Texts("aData"), (std::vector<std::string>{"2", "3", "1", "4"}));
+    EXPECT_EQ(Texts("aOther"), (std::vector<std::string>{"x", "y", "w", "z"}));
+    EXPECT_EQ(fGrid->GetRowDataStyle(kGridStyle_BackColor, 1, &lb), 0x00FF00);
+    EXPECT_EQ(Selection(), "1000");
+}
