@@ -32,6 +32,9 @@ public:
     // a new handle for the caller (DisposeFormula); null when it does not
     // tokenize or the list box has no context.
     virtual calcrec** TokenizeExpression(const ovak::VString& /*inText*/) { return nullptr; }
+    // Whether the rows come from a selection, an entity selection or a
+    // collection rather than from arrays.
+    virtual bool IsOverRecords() const { return false; }
 };
 
 // A list box on arrays.
@@ -45,6 +48,7 @@ public:
 // A list box on a selection, an entity selection or a collection.
 class VFormGrid_Field : public VFormGrid {
 public:
+    bool IsOverRecords() const override { return true; }
     // Marks the row data cache as stale.
     void TouchDataCache() override { ++fDataCacheTouches; }
     int32_t GetDataCacheTouches() const { return fDataCacheTouches; }

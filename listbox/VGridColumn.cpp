@@ -227,10 +227,14 @@ void VGridColumn::SetRowDataStyle(int32_t inType, int32_t inRow, int32_t inValue
 
 int32_t VGridColumn::GetRowDataStyle(int32_t inType, int32_t inRow) const
 {
-    VGridData* data = GetDataStyle(inType);
-    if (data == nullptr || data->GetDataKind() != kGridData_Array || inRow == 0)
+    return ReadRowStyle(GetDataStyle(inType), inRow);
+}
+
+int32_t VGridColumn::ReadRowStyle(const VGridData* inData, int32_t inRow)
+{
+    if (inData == nullptr || inData->GetDataKind() != kGridData_Array || inRow == 0)
         return kNoRowStyle;
-    std::unique_ptr<VGridCellValue> value(data->GetRowValue(inRow, 0));
+    std::unique_ptr<VGridCellValue> value(inData->GetRowValue(inRow, 0));
     if (!value || value->IsObject() || !value->CanBeEvaluated() || value->GetValueKind() == ovak::VK_EMPTY)
         return kNoRowStyle;
     return value->GetLong();

@@ -121,6 +121,9 @@ public:
     VGridData* GetDataStyle(int32_t inType) const;
     void SetRowDataStyle(int32_t inType, int32_t inRow, int32_t inValue);
     int32_t GetRowDataStyle(int32_t inType, int32_t inRow) const;
+    // One element of a style array as a number; -255 without the array, for
+    // row 0 or a value that is no number.
+    static int32_t ReadRowStyle(const VGridData* inData, int32_t inRow);
 
     int16_t GetExcludedListID() const { return fExcludedListID; }
     void SetExcludedListID(int16_t inID) { fExcludedListID = inID; }

@@ -471,6 +471,15 @@ bool VFormListBox::_DoSynchronize(bool& outRedrawn, bool inFirst)
         (void)ShowRow(position);
     if (data && selection && position > 0 && fSelectWithElem0)
         (void)ShowRow(position);
+    // A hierarchical list box builds its break rows again when its rows or
+    // data changed, and shows its rows again when the row control did.
+    if (IsHierarchical()) {
+        if (fHierarchyDirty || size || data)
+            _FillHierarchyArrays();
+        else if (visibility && fTreeRoot)
+            (void)_ExpandCollapseTreeItem(fTreeRoot.get(), false);
+        fView->SetRowCount(int32_t(fGridRows.size()));
+    }
     return size || headers || data || footers || selection || styles || visibility;
 }
 

@@ -18,6 +18,7 @@
 
 #include "forms/objects/VFormObject_runtime.h"
 #include "listbox/VFormGrid.h"
+#include "listbox/VFormGridTreeItem.h"
 #include "listbox/VGridData.h"
 #include "toolbox/VRefPtr.h"
 
@@ -31,6 +32,7 @@ class VFormObjectRef;
 struct calcrec;
 
 namespace ovak {
+class VValueSingle;
 class VGraphicContext;
 class VKeyEvent;
 class VJSONObject;
@@ -116,6 +118,24 @@ struct VGridFoundItem {
 
 class VGridHeaderFooter;
 class VGridInputTextBox;
+class VDataSource_array;
+
+// Expands or collapses break rows of a hierarchical list box at the next
+// synchronisation, after the data step (the values: collapse, recursive,
+// kind, data row, level).
+class VGridAsyncOpExpandCollapse : public VGridAsyncOperation {
+public:
+    VGridAsyncOpExpandCollapse(bool inCollapse, bool inRecursive, int32_t inKind, int32_t inDataRow, int32_t inLevel)
+    {
+        Push(inCollapse ? 1 : 0);
+        Push(inRecursive ? 1 : 0);
+        Push(inKind);
+        Push(inDataRow);
+        Push(inLevel);
+    }
+    ~VGridAsyncOpExpandCollapse() override = default;
+    bool Execute(VFormListBox* inGrid) override;
+};
 
 class VFormListBox : public VFormObject_runtime, public VFormGrid_Array {
 public:
@@ -299,6 +319,75 @@ public:
     // The first shown row and how many rows the body can show.
     int32_t GetTopRow() const { return fTopRow; }
     bool ShowRow(int32_t inRow);
+
+    // Hierarchy: column 1's arrays (the levels, then the shown array) as
+    // break rows. Grid rows count the break rows and the data rows; data
+    // rows are the arrays' elements. In a flat list box every mapping is the
+    // identity and the break-row operations answer none.
+    bool IsHierarchical() const;
+    void _FillHierarchyArrays();
+    void _MakeHierarchyDirty();
+    bool _IsHierarchyDirty() const;
+    VFormGridTreeItem* GetTreeRoot() const { return fTreeRoot.get(); }
+    // Rows of the grid row list (0 for a flat list box).
+    int32_t GetGridRowCount() const { return int32_t(fGridRows.size()); }
+    // Turns the hierarchy on (with the arrays of a pointer array, or the
+    // column's own ones) or off, for a reference designating the list box.
+    void SetHierarchy(bool inOn, VDataSource_array* inArrays, const VFormObjectRef* inReference);
+    // Appends a pointer to each of column 1's arrays to the pointer array.
+    void GetHierarchy(bool& outOn, VDataSource_array* ioArrays, const VFormObjectRef* inReference) const;
+    int32_t _GetDataRowId(int32_t inGridRow) const;
+    int32_t _GetDataCellId(int32_t inGridRow, int32_t& outLanguageColumn) const;
+    int32_t _GetBreakRowId(int32_t inGridRow, int32_t& outLevel) const;
+    int32_t _GetBreakLevel(int32_t inGridRow) const;
+    int32_t GetGridRowId(int32_t inDataRow) const;
+    bool GetGridCellPos(int32_t inDataRow, int32_t inLanguageColumn, int32_t& outGridRow, int32_t& outGridColumn) const;
+    void GetDataCellPosition(int32_t& ioRow, int32_t& ioColumn) override;
+    bool IsBreakRow(int32_t inGridRow) const;
+    bool _IsRowCollapsed(int32_t inGridRow) const;
+    // Whether a grid row is shown (not under a collapsed break, not hidden
+    // with its break).
+    bool IsGridRowShown(int32_t inGridRow) const;
+    // Cells in grid coordinates: a break row shows its level's value in
+    // column 1 and nothing elsewhere.
+    [[nodiscard]] VGridCellValue* _GetGridCellValue(int32_t inColumn, int32_t inGridRow, int32_t& outSourceIndex) const;
+    bool _SetGridCellValue(int32_t inColumn, int32_t inGridRow, const VGridCellValue& inNewValue,
+                           const VGridCellValue& inOldValue);
+    bool _IsGridCellEnterable(int32_t inColumn, int32_t inGridRow) const;
+    // The indentation level of a cell.
+    int32_t GetCellHOffset(int32_t inColumn, int32_t inGridRow) const;
+    bool IsCrossingCell(int32_t inGridRow) const { return IsBreakRow(inGridRow); }
+    // Queues an expand or collapse (kinds: 0 level 0, 1 the selected
+    // breaks, 2 the break of a data row, 3 a level); runs it at once.
+    bool ExpandCollapse(bool inCollapse, bool inRecursive, int32_t inKind, int32_t inDataRow, int32_t inLevel);
+    bool DoExecuteExpandCollapse(bool inCollapse, bool inRecursive, int32_t inKind, int32_t inDataRow, int32_t inLevel);
+    // The user's click on a break row's control: onCollapse or onExpand.
+    bool _ExpandCollapse(int32_t inGridRow, bool inCollapse, bool inRecursive);
+    bool ExpandRow(int32_t inGridRow);
+    bool _ExpandCollapseTreeItem(VFormGridTreeItem* inItem, bool inRecursive);
+    bool _ExpandCollapseSelectedTreeItem(VFormGridTreeItem* inItem, bool inCollapse, bool inRecursive);
+    bool _ExpandCollapseTreeItemByLevel(VFormGridTreeItem* inItem, bool inCollapse, bool inRecursive, int32_t inLevel);
+    bool SelectBreak(int32_t inDataRow, int32_t inLevel, ECellSelectionAction inAction,
+                     const VFormObjectRef* inReference);
+
+    // Row styles (kinds 0 font style, 1 font colour, 2 background colour;
+    // 3 for the list box only): one element of the style array of every
+    // designated column or of the list box; a value other than -255 first
+    // makes or sizes the array (new elements -255). The reading is the
+    // first designated one's, -255 for none or a value that is no number.
+    void SetRowDataStyle(int32_t inKind, int32_t inDataRow, int32_t inValue, const VFormObjectRef* inReference);
+    int32_t GetRowDataStyle(int32_t inKind, int32_t inDataRow, const VFormObjectRef* inReference) const;
+    // Moves one row in every column array, column style array, the row
+    // control array, the list box style arrays and the row heights, never
+    // in the selection array; false when an array refused.
+    bool _DoMoveRow(int32_t inFrom, int32_t inTo);
+
+    // Properties by number: a reference designating the list box reads or
+    // sets the list box level; otherwise every designated column is set, and
+    // read, the last one giving the value. The value is the caller's; null
+    // when nothing is designated or the property has no value.
+    [[nodiscard]] ovak::VValueSingle* GetProperty(int32_t inProperty, const VFormObjectRef* inReference) const;
+    void SetProperty(int32_t inProperty, const VFormObjectRef* inReference, const ovak::VValueSingle* inValue);
 
     // Runs a form event for a column (its method when it has one).
     int32_t _SendColumnEvent(int32_t inEvent, VGridColumn* inColumn);
@@ -486,4 +575,35 @@ private:
     mutable std::map<std::string, int32_t> fNameCounters;
     std::unique_ptr<VGridInputTextBox> fCellEditor;
     int32_t fHotColumn = 0, fHotRow = 0;
+    // The hierarchy: the tree, and for every grid row (from 1) its break
+    // (null for a data row), the break that contains it, and whether it is
+    // hidden by a collapsed or empty break.
+    std::unique_ptr<VFormGridTreeItem> fTreeRoot;
+    std::vector<VFormGridTreeItem*> fGridRows;
+    std::vector<VFormGridTreeItem*> fRowParents;
+    std::vector<uint8_t> fGridRowHidden;
+    // Makes or sizes a style array of the list box (null column) or of a
+    // column to the rows; new elements -255. The style data, or null.
+    VGridDataArray* _CreateOrResizeDataStyleArray(int32_t inKind, int32_t inRows, VGridColumn* inColumn);
+    // While the rows of a new build, all shown, take the breaks' states.
+    bool fFreshRows = false;
+    bool fHierarchyDirty = true;
+    // The order of the hierarchy keys: 1 ascending, else descending.
+    int32_t fHierarchySortOrder = 1;
+    // Shows or hides a grid row; false when it did not change.
+    bool SetGridRowHidden(int32_t inGridRow, bool inHidden);
+    // Deselects a grid row: its data row in the selection array, or the
+    // break's mark.
+    void DeselectGridRow(int32_t inGridRow);
+    // Where the hierarchy breaks: column 1's array data with at least one
+    // array, else null.
+    VGridDataArray* HierarchyData() const;
+    // The shown grid row at a distance below the header strip, or 0.
+    int32_t FindHierarchyGridRow(double inOffset) const;
+    // Paints the grid rows of a hierarchical list box from a position down.
+    void DrawHierarchyRows(ovak::VGraphicContext& ioContext, const ovak::VRect& inBounds, double inTop,
+                           double inBottom) const;
+    // A click on a break row: its control expands or collapses it, the
+    // rest selects it. False when the click is on no break row.
+    bool DoHierarchyMouseDown(const ovak::VPoint& inLocal, uint32_t inModifiers, bool inDoubleClick);
 };

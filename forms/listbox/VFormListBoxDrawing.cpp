@@ -192,7 +192,9 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
         x += column->GetWidth();
     }
     double y = rect.y + headerHeight;
-    for (int32_t row = std::max(1, fTopRow); row <= fDataRowCount && y < bodyBottom; ++row) {
+    if (IsHierarchical())
+        DrawHierarchyRows(ioContext, rect, y, bodyBottom);
+    for (int32_t row = std::max(1, fTopRow); !IsHierarchical() && row <= fDataRowCount && y < bodyBottom; ++row) {
         if (!fModel->IsRowVisible(row))
             continue;
         if (IsRowSelected(row)) {
@@ -303,6 +305,12 @@ bool VFormListBox::FindCell(const VPoint& inLocal, int32_t& outColumn, int32_t& 
     if (inLocal.y >= rect.y + rect.height - FooterHeight())
         return true;
     double y = rect.y + headerHeight;
+    if (IsHierarchical()) {
+        // A data row answers its data row; a break row none.
+        const int32_t gridRow = FindHierarchyGridRow(inLocal.y - y);
+        outRow = IsBreakRow(gridRow) ? 0 : _GetDataRowId(gridRow);
+        return true;
+    }
     for (int32_t row = std::max(1, fTopRow); row <= fDataRowCount; ++row) {
         if (!fModel->IsRowVisible(row))
             continue;
@@ -317,6 +325,8 @@ bool VFormListBox::FindCell(const VPoint& inLocal, int32_t& outColumn, int32_t& 
 
 bool VFormListBox::DoMouseDown(const VPoint& inLocal, uint32_t inModifiers, bool inDoubleClick)
 {
+    if (IsHierarchical() && DoHierarchyMouseDown(inLocal, inModifiers, inDoubleClick))
+        return true;
     int32_t column = 0, row = 0;
     if (!FindCell(inLocal, column, row))
         return false;

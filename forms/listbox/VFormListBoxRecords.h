@@ -46,6 +46,7 @@ public:
     // Whether a list box bag describes a list box over a current or a named
     // selection or over a collection.
     static bool IsSourceListBox(const ovak::VValueBag* inBag);
+    bool IsOverRecords() const override { return true; }
 
     // The source: kind 1 the current selection of the table, kind 2 the
     // named selection; the table is the named selection's for kind 2.

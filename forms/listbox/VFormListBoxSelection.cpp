@@ -69,8 +69,12 @@ bool VFormListBox::DoExecuteSelectRows(int32_t inFirst, int32_t inCount, ECellSe
         for (int32_t r = before + 1; r <= last; ++r)
             (void)array.SetBool(r, false);
     }
-    if (inAction == kCellSel_Replace)
+    if (inAction == kCellSel_Replace) {
         (void)array.SetAllBools(false);
+        // The break rows of a hierarchical list box go too.
+        if (fTreeRoot)
+            fTreeRoot->Select(false, true);
+    }
     for (int32_t r = first; r <= last; ++r)
         (void)array.SetBool(r, inAction != kCellSel_Remove);
     (void)array.Flush();
@@ -90,6 +94,8 @@ bool VFormListBox::DeSelectAllRows(bool inSynchronize)
         return false;
     const bool some = GetSelectedRowsCount() > 0;
     fSelection->SetAllBooleanValue(false);
+    if (fTreeRoot)
+        fTreeRoot->Select(false, true);
     if (inSynchronize)
         (void)fSelection->DoSynchronize();
     return some;
@@ -301,62 +307,6 @@ void VFormListBox::_SetLastSortedColumn(int32_t inColumn)
 {
     if (GetColumn(inColumn) != nullptr || inColumn == 0)
         fLastSortedColumn = inColumn;
-}
-
-bool VFormListBox::_SortColumns(const std::vector<int32_t>& inColumns, const std::vector<int32_t>& inOrders)
-{
-    const int32_t rows = fDataRowCount;
-    if (inColumns.size() != inOrders.size())
-        return false;
-    for (int32_t column : inColumns) {
-        if (GetColumnArray(column) == nullptr)
-            return false;
-    }
-    if (inColumns.empty() || rows < 2)
-        return true;
-    // The rows' order by the keys, stable.
-    std::vector<std::vector<std::unique_ptr<VGridCellValue>>> keys(inColumns.size());
-    for (size_t k = 0; k < inColumns.size(); ++k)
-        for (int32_t r = 1; r <= rows; ++r)
-            keys[k].emplace_back(GetColumnArray(inColumns[k])->GetRowValue(r, 0));
-    std::vector<int32_t> order(static_cast<size_t>(rows));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
-        for (size_t k = 0; k < keys.size(); ++k) {
-            const VGridCellValue* x = keys[k][size_t(a)].get();
-            const VGridCellValue* y = keys[k][size_t(b)].get();
-            if (x == nullptr || y == nullptr)
-                continue;
-            int cmp = x->CompareTo(*y, false);
-            if (cmp == -1000 || cmp == 0)
-                continue;
-            if (inOrders[k] == 2)
-                cmp = -cmp;
-            return cmp < 0;
-        }
-        return false;
-    });
-    // Every column array and the selection array follow that order.
-    std::vector<VGridDataArray*> arrays;
-    for (int32_t c = 1; c <= GetColumnCount(); ++c) {
-        VGridDataArray* array = GetColumnArray(c);
-        if (array != nullptr && std::find(arrays.begin(), arrays.end(), array) == arrays.end())
-            arrays.push_back(array);
-    }
-    if (fSelection && fSelection->GetDataSource(0) != nullptr)
-        arrays.push_back(fSelection.Get());
-    for (VGridDataArray* array : arrays) {
-        std::vector<std::unique_ptr<VGridCellValue>> values;
-        for (int32_t r = 1; r <= rows; ++r)
-            values.emplace_back(array->GetRowValue(r, 0));
-        for (int32_t r = 1; r <= rows; ++r) {
-            if (const VGridCellValue* value = values[size_t(order[size_t(r - 1)])].get())
-                (void)array->SetRowValue(r, *value, 0, nullptr);
-        }
-        (void)array->DoSynchronize();
-        array->SynchronizeSortStamp();
-    }
-    return true;
 }
 
 bool VFormListBox::SortColumn(int32_t inColumn, int32_t inOrder)

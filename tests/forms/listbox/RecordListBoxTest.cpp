@@ -25,7 +25,10 @@
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridHeader.h"
+#include "listbox/VGridModel.h"
+#include "listbox/VGridPropertiesList.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VEvent.h"
@@ -518,4 +521,20 @@ TEST_F(CollectionListBox, SortingKeepsTheSameElementsHighlighted)
     ASSERT_EQ(fHarness->Run("vFirst:=vCol[0].name"), 0);
     EXPECT_EQ(fHarness->Text("vFirst"), "Bea");
     EXPECT_TRUE(fGrid->IsRowSelected(1));
+}
+
+TEST_F(RecordListBox, AutomaticRowHeightReadsOneForTheLanguageAndFalseForTheRowHeights)
+{
+    VFormListBoxRecords* grid = Open();
+    ASSERT_NE(grid, nullptr);
+    const VFormObjectRef self(VString("lb"));
+    const VLong on(1);
+    grid->SetProperty(kGridProp_AutomaticRowHeight, &self, &on);
+    std::unique_ptr<VValueSingle> value(grid->GetProperty(kGridProp_AutomaticRowHeight, &self));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetLong(), 1);
+    EXPECT_FALSE(grid->GetGridModel()->GetPropertiesList()->GetBoolProperty(kGridProp_AutomaticRowHeight));
+    // The selection list box's own properties read their neutral values.
+    value.reset(grid->GetProperty(kGridProp_DoubleClickAction, &self));
+    EXPECT_EQ(value, nullptr);
 }

@@ -1,0 +1,124 @@
+// Drawing a hierarchical array list box and the clicks on its break rows:
+// break rows span the list box with their disclosure triangle, data rows
+// are indented under their breaks (see the header).
+#include <algorithm>
+#include <memory>
+
+#include "forms/listbox/VFormListBox.h"
+#include "listbox/VGridCellValue.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridView.h"
+#include "platform/graphics/VGraphicContext.h"
+#include "platform/graphics/VGraphicPath.h"
+#include "platform/gui/VEvent.h"
+
+using namespace ovak;
+
+namespace {
+
+constexpr double kIndent = 15;   // per level
+constexpr double kBox = 16;      // the disclosure triangle's square
+const VColor kBreakBackground(240, 240, 240);
+const VColor kBreakSelection(56, 117, 215);
+const VColor kBreakText(0, 0, 0);
+const VColor kBreakSelectedText(255, 255, 255);
+
+}   // namespace
+
+int32_t VFormListBox::FindHierarchyGridRow(double inOffset) const
+{
+    double y = 0;
+    for (int32_t row = std::max(1, fTopRow); row <= GetGridRowCount(); ++row) {
+        if (!IsGridRowShown(row))
+            continue;
+        if (inOffset >= y && inOffset < y + RowHeight())
+            return row;
+        y += RowHeight();
+    }
+    return 0;
+}
+
+void VFormListBox::DrawHierarchyRows(VGraphicContext& ioContext, const VRect& inBounds, double inTop,
+                                     double inBottom) const
+{
+    const double rowHeight = RowHeight();
+    double y = inTop;
+    for (int32_t row = std::max(1, fTopRow); row <= GetGridRowCount() && y < inBottom; ++row) {
+        if (!IsGridRowShown(row))
+            continue;
+        const VFormGridTreeItem* item = fGridRows[size_t(row - 1)];
+        const bool selected = item != nullptr ? item->IsSelected() : IsRowSelected(_GetDataRowId(row));
+        if (selected || item != nullptr) {
+            ioContext.SetFillColor(selected ? kBreakSelection : kBreakBackground);
+            ioContext.FillRect(VRect{inBounds.x, y, inBounds.width, rowHeight});
+        }
+        ioContext.SetTextColor(selected ? kBreakSelectedText : kBreakText);
+        double x = inBounds.x;
+        for (int32_t c = 1; c <= GetColumnCount(); ++c) {
+            const VGridColumn* column = GetColumn(c);
+            if (column->IsHidden())
+                continue;
+            // A break row's first cell spans every column.
+            const double width = item != nullptr ? inBounds.width : double(column->GetWidth());
+            const double indent = c == 1 ? GetCellHOffset(1, row) * kIndent : 0;
+            if (item != nullptr) {
+                const double left = x + indent;
+                const double middle = y + rowHeight / 2;
+                VGraphicPath triangle;
+                if (item->IsCollapsed()) {
+                    triangle.MoveTo(VPoint{left + 5, middle - 4});
+                    triangle.LineTo(VPoint{left + 11, middle});
+                    triangle.LineTo(VPoint{left + 5, middle + 4});
+                } else {
+                    triangle.MoveTo(VPoint{left + 4, middle - 3});
+                    triangle.LineTo(VPoint{left + 12, middle - 3});
+                    triangle.LineTo(VPoint{left + 8, middle + 3});
+                }
+                triangle.Close();
+                ioContext.SetFillColor(selected ? kBreakSelectedText : kBreakText);
+                ioContext.FillPath(triangle);
+            }
+            int32_t source = 0;
+            std::unique_ptr<VGridCellValue> value(_GetGridCellValue(c, row, source));
+            if (value) {
+                VString text;
+                value->GetString(text);
+                const double left = x + indent + (item != nullptr ? kBox : 0);
+                const VRect cell{left, y, std::max(0.0, x + width - left), rowHeight};
+                ioContext.DrawTextBox(text, cell.Inset(3, 1),
+                                      item == nullptr && value->IsNumeric() ? AL_RIGHT : AL_LEFT, false);
+            }
+            if (item != nullptr)
+                break;
+            x += column->GetWidth();
+        }
+        y += rowHeight;
+    }
+}
+
+bool VFormListBox::DoHierarchyMouseDown(const VPoint& inLocal, uint32_t inModifiers, bool inDoubleClick)
+{
+    const VRect rect = GetViewRect(-1);
+    const double top = rect.y + HeaderHeight();
+    if (!rect.Contains(inLocal) || inLocal.y < top || inLocal.y >= rect.y + rect.height - FooterHeight())
+        return false;
+    const int32_t row = FindHierarchyGridRow(inLocal.y - top);
+    if (!IsBreakRow(row))
+        return false;
+    VFormGridTreeItem* item = fGridRows[size_t(row - 1)];
+    const double left = rect.x + item->GetLevel() * kIndent;
+    fLastEventColumn = 1;
+    fLastEventRow = row;
+    if (inLocal.x >= left && inLocal.x < left + kBox) {
+        // The break's control: the user expands or collapses it.
+        (void)_ExpandCollapse(row, !item->IsCollapsed(), false);
+        return true;
+    }
+    const bool toggle = (inModifiers & (kModifier_Command | kModifier_Control)) != 0;
+    const ECellSelectionAction action =
+        toggle ? (item->IsSelected() ? kCellSel_Remove : kCellSel_Add) : kCellSel_Replace;
+    (void)SelectBreak(item->GetFirstDataRow(), item->GetLevel() + 1, action, nullptr);
+    NotifySelectionChange();
+    SendEvent(inDoubleClick ? 13 : 4);
+    return true;
+}
