@@ -520,6 +520,9 @@ void saisierec_runtime::CycleEnded()
 
 bool saisierec_runtime::IAH_InvokeAction(const VString& inAction)
 {
+    // The focused object serves the actions that are its own first.
+    if (auto* handler = dynamic_cast<I8ZActionHandler*>(fFocus); handler != nullptr && handler->IAH_InvokeAction(inAction))
+        return true;
     auto is = [&inAction](const char* inName) { return inAction.EqualToString(VString(inName), false); };
     const char* kCloses[] = {"nextRecord", "previousRecord", "lastRecord",  "firstRecord",
                              "accept",     "cancel",         "deleteRecord"};
@@ -568,6 +571,8 @@ bool saisierec_runtime::IAH_InvokeAction(const VString& inAction)
 
 void saisierec_runtime::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioStates)
 {
+    if (auto* handler = dynamic_cast<I8ZActionHandler*>(fFocus))
+        handler->IAH_GetActionsStatus(ioStates);
     const int32_t page = GetCurrentPage(), count = std::max(GetPageCount(), 1);
     for (auto it = ioStates.Begin(); it != ioStates.End(); ++it) {
         const VString name = StdActionURL::GetActionName(it->second.Action());
@@ -929,8 +934,10 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (HandleSplitterMouse(*mouse, local, object))
             return true;
         if (mouse->GetSubKind() == kEventSub_MouseMoved) {
-            if (auto* control = dynamic_cast<VFormObject_Control*>(object))
+            if (auto* control = dynamic_cast<VFormObject_Control*>(object)) {
+                control->DoMouseHover(local);
                 (void)control->DoAdjustCursor(local);
+            }
             return true;
         }
         if (mouse->GetSubKind() == kEventSub_MouseDown) {
