@@ -14,6 +14,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "forms/listbox/VFormListBox.h"
+#include "forms/objects/framed/VFromObject_StaticPicture.h"
 #include "forms/objects/framed/VFormFrame_Base.h"
 #include "forms/actions/StdActionURL.h"
 #include "forms/drawing/V8ZNSView.h"
@@ -713,6 +714,10 @@ void saisierec_runtime::Idle(uint32_t inNow)
     for (VFormObject_runtime* object : GetChain())
         if (auto* indicator = dynamic_cast<VFormObject_ThermoRuler*>(object); indicator != nullptr && !fDone)
             indicator->DoIdle(uint32_t(uint64_t(inNow) * 1000 / 60));
+    // Static pictures of several frames play.
+    for (VFormObject_runtime* object : GetChain())
+        if (auto* picture = dynamic_cast<VFromObject_StaticPicture*>(object); picture != nullptr && !fDone)
+            picture->DoIdle(inNow);
     // Framed objects (a hierarchical list begins a pending in-place edit).
     for (VFormObject_runtime* object : GetChain())
         if (auto* framed = dynamic_cast<VFormFrame_Base*>(object); framed != nullptr && !fDone)

@@ -134,6 +134,11 @@ _cairo_surface* VPictureData::RetainSurface() const
     return cairo_surface_reference(fSurface);
 }
 
+VError VPictureData::DecodeFrames(std::vector<VPictureFrame>& outFrames) const
+{
+    return fCodec->DecodeFrames(fBytes->data(), fBytes->size(), outFrames);
+}
+
 _cairo_surface* VPictureData::RenderImage(int32_t inWidth, int32_t inHeight) const
 {
     cairo_surface_t* image = detail::CreatePictureImage(inWidth, inHeight);
@@ -234,11 +239,21 @@ void VPictureData::Draw(VGraphicContext& ioContext, const VRect& inDest, const V
 {
     if (inDest.IsEmpty())
         return;
-    const VPictureDrawSettings_Base defaults;
-    const VPictureDrawSettings_Base& s = inSettings != nullptr ? *inSettings : defaults;
     cairo_surface_t* surface = RetainSurface();
     if (surface == nullptr)
         return;
+    DrawSurface(ioContext, surface, inDest, inSettings);
+    cairo_surface_destroy(surface);
+}
+
+void VPictureData::DrawSurface(VGraphicContext& ioContext, _cairo_surface* inSurface, const VRect& inDest,
+                               const VPictureDrawSettings_Base* inSettings) const
+{
+    if (inDest.IsEmpty() || inSurface == nullptr)
+        return;
+    const VPictureDrawSettings_Base defaults;
+    const VPictureDrawSettings_Base& s = inSettings != nullptr ? *inSettings : defaults;
+    cairo_surface_t* surface = cairo_surface_reference(inSurface);
     if (s.fUseColor != 0 && !IsVector()) {
         if (cairo_surface_t* keyed = WithoutColor(surface, s.fColor)) {
             cairo_surface_destroy(surface);

@@ -25,6 +25,7 @@ class VGraphicContext;
 class VPicture;
 class VPictureCodec;
 class VPictureDrawSettings_Base;
+struct VPictureFrame;
 class VValueBag;
 
 class VPictureData : public VObject, public IRefCountable {
@@ -64,6 +65,12 @@ public:
     // defaults, truncated from the top left corner), through the context's
     // surface drawing. Nothing is drawn when the data does not decode.
     void Draw(VGraphicContext& ioContext, const VRect& inDest, const VPictureDrawSettings_Base* inSettings) const;
+    // The same with another surface of the picture's size (a frame of a
+    // picture of several frames) in place of its own.
+    void DrawSurface(VGraphicContext& ioContext, _cairo_surface* inSurface, const VRect& inDest,
+                     const VPictureDrawSettings_Base* inSettings) const;
+    // Every frame of the picture (see VPictureCodec::DecodeFrames).
+    [[nodiscard]] VError DecodeFrames(std::vector<VPictureFrame>& outFrames) const;
     // Maps a point of the destination rectangle into the picture's pixels
     // as Draw with the same settings places it; false when the point falls
     // outside the picture (or outside the rectangle when it clips).

@@ -2,23 +2,31 @@
 // rule by mode and picture size, the mode kept in the display format, point
 // mapping into picture pixels, keyboard and programmatic scrolling, the
 // picture moved on its background, pasteboard edits, and the drawing
-// checked by pixels.
+// checked by pixels. Static pictures: the frames of an animated GIF, and
+// their play by display mode.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "InterpreterHarness.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/objects/framed/VFormObject_Picture.h"
+#include "forms/objects/framed/VFromObject_StaticPicture.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/graphics/VImageGraphicContext.h"
+#include "platform/graphics/VPictureCodec.h"
+#include "platform/graphics/VPictureDrawSettings.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VPasteboard.h"
+#include "platform/gui/VTickClock.h"
 #include "values/datasources/VDataSources.h"
 
 using namespace ovak;
@@ -373,4 +381,120 @@ TEST_F(PictureObjects, TheDrawingFollowsTheModeWithAndWithoutTheViewer)
     EXPECT_EQ(printed.GetPixel(100, 50).GetBlue(), 255);
     // Outside the object nothing is drawn.
     EXPECT_EQ(printed.GetPixel(150, 50).GetAlpha(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Static pictures
+
+namespace {
+
+std::vector<uint8_t> ReadFixture(const char* inName)
+{
+    std::ifstream in(std::string(OVAK_TEST_DATA_DIR) + "/" + inName, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}   // namespace
+
+TEST(PictureFrames, AnAnimatedGIFGivesEveryFrameAndDamagedOnesGiveNone)
+{
+    const std::vector<uint8_t> bytes = ReadFixture("two-frames.gif");
+    ASSERT_FALSE(bytes.empty());
+    VRefPtr<VPictureData> data;
+    ASSERT_EQ(VPictureData::Create(bytes.data(), bytes.size(), VString(), data), VE_OK);
+    std::vector<VPictureFrame> frames;
+    ASSERT_EQ(data->DecodeFrames(frames), VE_OK);
+    ASSERT_EQ(frames.size(), 2u);
+    for (const VPictureFrame& frame : frames) {
+        EXPECT_EQ(frame.fDelay, 100);
+        cairo_surface_destroy(frame.fSurface);
+    }
+    // Cut inside the first frame: an error and no frame; a picture of one
+    // frame gives that frame.
+    std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + 40);
+    VRefPtr<VPictureData> damaged;
+    if (VPictureData::Create(cut.data(), cut.size(), VString(), damaged) == VE_OK) {
+        EXPECT_NE(damaged->DecodeFrames(frames), VE_OK);
+        EXPECT_TRUE(frames.empty());
+    }
+    VRefPtr<VPictureData> still;
+    const VPicture png = MakePicture(4, 4);
+    ASSERT_EQ(VPictureData::CreateFromPicture(png, still), VE_OK);
+    ASSERT_EQ(still->DecodeFrames(frames), VE_OK);
+    ASSERT_EQ(frames.size(), 1u);
+    cairo_surface_destroy(frames[0].fSurface);
+}
+
+namespace {
+
+const char* kStaticForm = R"({"width":300,"height":200,"pages":[null,{"objects":{
+ "logo":{"type":"picture","pictureFormat":"scaled","left":10,"top":10,"width":40,"height":40},
+ "tiles":{"type":"picture","pictureFormat":"tiled","left":100,"top":10,"width":40,"height":40}
+}}]})";
+
+class StaticPictures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { (void)VI_Manager::Init(); }
+    void SetUp() override
+    {
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kStaticForm), definition), VE_OK);
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Statics"), nullptr, definition.GetObject()));
+        ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
+        ASSERT_TRUE(fContext.GotoPage(1));
+    }
+    VFromObject_StaticPicture& Picture(const char* inName)
+    {
+        auto* object = dynamic_cast<VFromObject_StaticPicture*>(fContext.FindObjectByName(VString(inName)));
+        EXPECT_NE(object, nullptr) << inName;
+        return *object;
+    }
+    VColor PixelOf(VFromObject_StaticPicture& inPicture, int inX, int inY)
+    {
+        VImageGraphicContext image(300, 200);
+        inPicture.DoPaint(image, false);
+        return image.GetPixel(inX, inY);
+    }
+
+    interp_test::Harness fHarness;
+    VRefPtr<VJSONForm> fForm;
+    VFormContext_runtime fContext{nullptr, nullptr, &fHarness.Context()};
+};
+
+}   // namespace
+
+TEST_F(StaticPictures, AnAnimatedPicturePlaysUnlessTiled)
+{
+    const VString url(("path:" + std::string(OVAK_TEST_DATA_DIR) + "/two-frames.gif").c_str());
+    VFromObject_StaticPicture& logo = Picture("logo");
+    VFromObject_StaticPicture& tiles = Picture("tiles");
+    // A text that is no picture URL changes nothing.
+    logo.SetFormat(VString("not a url"));
+    VString format;
+    logo.GetFormat(format);
+    EXPECT_TRUE(format.IsEmpty());
+    logo.SetFormat(url);
+    tiles.SetFormat(url);
+    logo.GetFormat(format);
+    EXPECT_EQ(format.ToStdString(), url.ToStdString());
+    fContext.Synchronize();
+    EXPECT_TRUE(logo.GetAnimator().IsPlaying());
+    EXPECT_FALSE(tiles.GetAnimator().IsPlaying());
+    EXPECT_EQ(tiles.GetAnimator().GetPictureFrameCount(), 2);
+    // Scaled over the whole rectangle: red first, blue after a tenth of a second.
+    EXPECT_EQ(PixelOf(logo, 30, 30).GetRed(), 255);
+    const uint32_t now = VTickClock::GetTicks();
+    logo.DoIdle(now + 2);
+    EXPECT_EQ(logo.GetAnimator().GetCurrentFrame(), 0);
+    logo.DoIdle(now + 7);
+    EXPECT_EQ(logo.GetAnimator().GetCurrentFrame(), 1);
+    const VColor second = PixelOf(logo, 30, 30);
+    EXPECT_EQ(second.GetBlue(), 255);
+    EXPECT_EQ(second.GetRed(), 0);
+    // Tiled: the first frame over the rectangle, whatever the clock says.
+    tiles.DoIdle(now + 7);
+    EXPECT_EQ(tiles.GetAnimator().GetCurrentFrame(), 0);
+    EXPECT_EQ(PixelOf(tiles, 139, 49).GetRed(), 255);
+    // A mode the table does not list draws scaled to fit.
+    EXPECT_EQ(VFromObject_StaticPicture::DisplayKindOfMode(7), kPictureScaledToFit);
 }
