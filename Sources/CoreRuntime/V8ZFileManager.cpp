@@ -507,7 +507,7 @@ bool filemgr_RunLanguageFileDialog(const VLanguageFileDialogRequest& inRequest, 
     return dialog->RunAndGetFilePath(outPath);
 }
 
-}  // namespace
+}   // namespace
 
 void filemgr_InstallLanguageFileDialogRunner() { SetLanguageFileDialogRunner(&filemgr_RunLanguageFileDialog); }
 

@@ -522,7 +522,8 @@ void saisierec_runtime::CycleEnded()
 bool saisierec_runtime::IAH_InvokeAction(const VString& inAction)
 {
     // The focused object serves the actions that are its own first.
-    if (auto* handler = dynamic_cast<I8ZActionHandler*>(fFocus); handler != nullptr && handler->IAH_InvokeAction(inAction))
+    if (auto* handler = dynamic_cast<I8ZActionHandler*>(fFocus);
+        handler != nullptr && handler->IAH_InvokeAction(inAction))
         return true;
     auto is = [&inAction](const char* inName) { return inAction.EqualToString(VString(inName), false); };
     const char* kCloses[] = {"nextRecord", "previousRecord", "lastRecord",  "firstRecord",

@@ -369,7 +369,8 @@ private:
         if (!IsPictureSizeAllowed(w, h))
             return vThrowError(VE_PICTURE_TOO_LARGE);
         // All the frames together count against the decoded pixel limit.
-        const size_t maxFrames = std::max<size_t>(1, std::min<size_t>(inMaxFrames, size_t(kMaxPicturePixels / (int64_t(w) * h))));
+        const size_t maxFrames =
+            std::max<size_t>(1, std::min<size_t>(inMaxFrames, size_t(kMaxPicturePixels / (int64_t(w) * h))));
         int transparent = -1, delay = 0, disposal = 0;
         std::vector<uint32_t> canvas(size_t(w) * size_t(h), 0);
         for (;;) {

@@ -235,7 +235,8 @@ bool VPictureData::MapPoint(VPoint& ioPoint, const VRect& inDest, const VPicture
     return true;
 }
 
-void VPictureData::Draw(VGraphicContext& ioContext, const VRect& inDest, const VPictureDrawSettings_Base* inSettings) const
+void VPictureData::Draw(VGraphicContext& ioContext, const VRect& inDest,
+                        const VPictureDrawSettings_Base* inSettings) const
 {
     if (inDest.IsEmpty())
         return;

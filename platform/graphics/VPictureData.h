@@ -74,7 +74,8 @@ public:
     // Maps a point of the destination rectangle into the picture's pixels
     // as Draw with the same settings places it; false when the point falls
     // outside the picture (or outside the rectangle when it clips).
-    [[nodiscard]] bool MapPoint(VPoint& ioPoint, const VRect& inDest, const VPictureDrawSettings_Base* inSettings) const;
+    [[nodiscard]] bool MapPoint(VPoint& ioPoint, const VRect& inDest,
+                                const VPictureDrawSettings_Base* inSettings) const;
 
     // The data in another format (a MIME type or extension): the same data
     // when it already is of that format; vectors are rendered at their size

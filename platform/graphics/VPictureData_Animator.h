@@ -47,7 +47,6 @@ public:
     void DrawCurrentFrame(VGraphicContext& ioContext, const VRect& inDest,
                           const VPictureDrawSettings_Base* inSettings) const;
 
-
     // The number of whole frames (0 for an empty or too narrow picture).
     int32_t GetFrameCount() const;
     // Frame inFrame modulo the count (negative numbers count back from

@@ -39,9 +39,12 @@ const struct {
     const char* fCommand;
     PictureDrawingMode_8Z fMode;
 } kModeCommands[] = {
-    {"dfTopLeft", kPictureMode_TruncatedTopLeft},       {"dfScaleToFit", kPictureMode_Scaled},
-    {"dfScaleCenter", kPictureMode_ProportionalCenter}, {"dfCenter", kPictureMode_TruncatedCenter},
-    {"dfOnBackground", kPictureMode_TruncatedTopLeftOld}, {"dfScaleEven", kPictureMode_ProportionalTopLeft},
+    {"dfTopLeft", kPictureMode_TruncatedTopLeft},
+    {"dfScaleToFit", kPictureMode_Scaled},
+    {"dfScaleCenter", kPictureMode_ProportionalCenter},
+    {"dfCenter", kPictureMode_TruncatedCenter},
+    {"dfOnBackground", kPictureMode_TruncatedTopLeftOld},
+    {"dfScaleEven", kPictureMode_ProportionalTopLeft},
     {"dfTile", kPictureMode_Tiled},
 };
 
@@ -80,8 +83,8 @@ void RegisterPictureMenu()
 
 }   // namespace
 
-VFormObject_Picture::VFormObject_Picture(VFormContext* inContext, obj** inRecord, int16_t inPage,
-                                         VDataSource* inSource, const VJSONObject* inDefinition)
+VFormObject_Picture::VFormObject_Picture(VFormContext* inContext, obj** inRecord, int16_t inPage, VDataSource* inSource,
+                                         const VJSONObject* inDefinition)
     : VFormFrame_Base(inContext, inRecord, inPage, inSource, inDefinition)
 {}
 
@@ -364,8 +367,7 @@ void VFormObject_Picture::_Paint(VGraphicContext& ioContext, bool inPrinting)
     if (!IsTransparent()) {
         VColor background{255, 255, 255, 255};
         if (const lienobj* record = GetActiveRecord())
-            record->drawing.GetFillColor().ResolveColor(background, GetLookHandler(), inPrinting,
-                                                        kAutoStyleSheet_None);
+            record->drawing.GetFillColor().ResolveColor(background, GetLookHandler(), inPrinting, kAutoStyleSheet_None);
         ioContext.SetFillColor(background);
         ioContext.FillRect(rect);
     }
@@ -415,8 +417,8 @@ void VFormObject_Picture::_SetMouseXYVariables(const VPoint& inLocal)
         return;
     const VPoint point = CalcMousePosInPicture(inLocal, false);
     for (const auto& [name, value] : {std::pair{"Mousex", point.x}, std::pair{"Mousey", point.y}}) {
-        VRefPtr<VDataSource> source =
-            AdoptRef<VDataSource>(new (std::nothrow) VDataSource_variable(language, uint8_t(1), VString(name), kDSOpt_Convert));
+        VRefPtr<VDataSource> source = AdoptRef<VDataSource>(
+            new (std::nothrow) VDataSource_variable(language, uint8_t(1), VString(name), kDSOpt_Convert));
         if (source)
             (void)source->SetLong(int32_t(std::trunc(value)));
     }

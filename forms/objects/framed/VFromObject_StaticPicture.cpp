@@ -27,10 +27,14 @@ int16_t VFromObject_StaticPicture::GetDisplayMode() const
 int32_t VFromObject_StaticPicture::DisplayKindOfMode(int16_t inMode)
 {
     switch (inMode) {
-        case 1: return kPictureTruncatedCentered;
-        case 2: return kPictureTiled;
-        case 3: return kPictureTruncatedTopLeft;
-        default: return kPictureScaledToFit;
+        case 1:
+            return kPictureTruncatedCentered;
+        case 2:
+            return kPictureTiled;
+        case 3:
+            return kPictureTruncatedTopLeft;
+        default:
+            return kPictureScaledToFit;
     }
 }
 
@@ -59,7 +63,7 @@ void VFromObject_StaticPicture::DoFormLoaded(bool inReloading)
     (void)inReloading;
     const pict* record = GetType() == kObjType_Picture ? ObjRecord<pict>(GetRecord()) : nullptr;
     fProxy = record != nullptr && record->picture != nullptr ? AdoptRef(new V8ZPictureProxy(*record->picture))
-                                                               : AdoptRef(new V8ZPictureProxy());
+                                                             : AdoptRef(new V8ZPictureProxy());
     fReload = true;
 }
 

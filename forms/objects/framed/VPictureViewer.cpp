@@ -78,10 +78,7 @@ void VPictureViewArea::SetAndRetainSVGSettings(VPictureSVGSettings* inSettings)
 
 VRect VPictureViewArea::GetFrameRect() const { return fFrameRect; }
 
-VPoint VPictureViewArea::GetScrollPosition() const
-{
-    return fViewer != nullptr ? fViewer->GetScrollPos() : VPoint{};
-}
+VPoint VPictureViewArea::GetScrollPosition() const { return fViewer != nullptr ? fViewer->GetScrollPos() : VPoint{}; }
 
 void VPictureViewArea::ScrollTo(double inX, double inY)
 {
@@ -274,15 +271,32 @@ bool VPictureViewer::DoKeyDown(const VKeyEvent& inEvent)
     const int32_t arrowUnit = (inEvent.GetModifiers() & kModifier_Option) != 0 ? 0 : 2;
     bool moved = false;
     switch (inEvent.GetKeyCode()) {
-        case kPlatformKey_PageUp: moved = shift ? ScrollByUnit(3, -1, 0) : ScrollByUnit(3, 0, -1); break;
-        case kPlatformKey_PageDown: moved = shift ? ScrollByUnit(3, 1, 0) : ScrollByUnit(3, 0, 1); break;
-        case kPlatformKey_Home: moved = shift ? ScrollByUnit(4, -1, 0) : ScrollByUnit(4, 0, -1); break;
-        case kPlatformKey_End: moved = shift ? ScrollByUnit(4, 1, 0) : ScrollByUnit(4, 0, 1); break;
-        case kPlatformKey_Left: moved = ScrollByUnit(arrowUnit, -1, 0); break;
-        case kPlatformKey_Right: moved = ScrollByUnit(arrowUnit, 1, 0); break;
-        case kPlatformKey_Up: moved = ScrollByUnit(arrowUnit, 0, -1); break;
-        case kPlatformKey_Down: moved = ScrollByUnit(arrowUnit, 0, 1); break;
-        default: return false;
+        case kPlatformKey_PageUp:
+            moved = shift ? ScrollByUnit(3, -1, 0) : ScrollByUnit(3, 0, -1);
+            break;
+        case kPlatformKey_PageDown:
+            moved = shift ? ScrollByUnit(3, 1, 0) : ScrollByUnit(3, 0, 1);
+            break;
+        case kPlatformKey_Home:
+            moved = shift ? ScrollByUnit(4, -1, 0) : ScrollByUnit(4, 0, -1);
+            break;
+        case kPlatformKey_End:
+            moved = shift ? ScrollByUnit(4, 1, 0) : ScrollByUnit(4, 0, 1);
+            break;
+        case kPlatformKey_Left:
+            moved = ScrollByUnit(arrowUnit, -1, 0);
+            break;
+        case kPlatformKey_Right:
+            moved = ScrollByUnit(arrowUnit, 1, 0);
+            break;
+        case kPlatformKey_Up:
+            moved = ScrollByUnit(arrowUnit, 0, -1);
+            break;
+        case kPlatformKey_Down:
+            moved = ScrollByUnit(arrowUnit, 0, 1);
+            break;
+        default:
+            return false;
     }
     if (moved)
         UpdateScrollBars();

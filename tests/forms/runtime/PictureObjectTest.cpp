@@ -174,14 +174,14 @@ TEST(PictureViewArea, KeysScrollByPageStepPointAndToTheEnds)
         VPoint fAfter;
     };
     const Step kSteps[] = {
-        {121, 0, {0, 185}},                        // page down
-        {121, kModifier_Shift, {185, 185}},        // page down with Shift: right
-        {124, kModifier_Option, {186, 185}},       // Option-arrow: one point
-        {124, 0, {202, 185}},                      // arrow: one step
-        {115, kModifier_Shift, {0, 185}},          // home with Shift: the left end
-        {119, 0, {0, 800 - 185}},                  // end: the bottom
-        {116, 0, {0, 800 - 370}},                  // page up
-        {115, 0, {0, 0}},                          // home: the top
+        {121, 0, {0, 185}},                    // page down
+        {121, kModifier_Shift, {185, 185}},    // page down with Shift: right
+        {124, kModifier_Option, {186, 185}},   // Option-arrow: one point
+        {124, 0, {202, 185}},                  // arrow: one step
+        {115, kModifier_Shift, {0, 185}},      // home with Shift: the left end
+        {119, 0, {0, 800 - 185}},              // end: the bottom
+        {116, 0, {0, 800 - 370}},              // page up
+        {115, 0, {0, 0}},                      // home: the top
     };
     for (const Step& s : kSteps) {
         EXPECT_TRUE(viewer.DoKeyDown(Key(s.fKey, s.fModifiers))) << s.fKey;
@@ -245,10 +245,11 @@ protected:
 TEST_F(PictureObjects, TheModeLivesInTheDisplayFormatAndReachesTheArea)
 {
     VFormObject_Picture& pict = Picture("pict");
-    ASSERT_NE(pict.GetPictureViewArea(), nullptr);   // made at the page opening
+    ASSERT_NE(pict.GetPictureViewArea(), nullptr);                  // made at the page opening
     EXPECT_EQ(pict.GetPictureDrawingMode(), kPictureMode_Scaled);   // "scaled"
     EXPECT_EQ(pict.GetPictureViewArea()->GetPictureDrawingMode(), kPictureMode_Scaled);
-    for (PictureDrawingMode_8Z mode : {kPictureMode_TruncatedTopLeftOld, kPictureMode_Tiled, kPictureMode_TruncatedTopLeft}) {
+    for (PictureDrawingMode_8Z mode :
+         {kPictureMode_TruncatedTopLeftOld, kPictureMode_Tiled, kPictureMode_TruncatedTopLeft}) {
         pict.SetPictureDrawingMode(mode);
         EXPECT_EQ(pict.GetPictureDrawingMode(), mode);
         EXPECT_EQ(pict.GetPictureViewArea()->GetPictureDrawingMode(), mode);
