@@ -186,32 +186,18 @@ const VPicture* VFormObject_Picture::GetPicture()
 
 VPictureSVGSettings* VFormObject_Picture::RetainSVGSettings() const
 {
-    if (fSVGSettings != nullptr)
-        fSVGSettings->Retain();
-    return fSVGSettings;
+    VRefPtr<VPictureSVGSettings> settings = fSVGSettings;
+    return settings.Forget();
 }
 
 void VFormObject_Picture::SetAndRetainSVGSettings(VPictureSVGSettings* inSettings)
 {
-    if (inSettings != fSVGSettings) {
-        if (inSettings != nullptr)
-            inSettings->Retain();
-        if (fSVGSettings != nullptr)
-            fSVGSettings->Release();
-        fSVGSettings = inSettings;
-    }
+    fSVGSettings = inSettings;
     if (VPictureViewArea* area = GetPictureViewArea())
-        area->SetAndRetainSVGSettings(fSVGSettings);
+        area->SetAndRetainSVGSettings(fSVGSettings.Get());
 }
 
-void VFormObject_Picture::ReleaseSVGSettings()
-{
-    if (fSVGSettings != nullptr)
-        fSVGSettings->Release();
-    fSVGSettings = nullptr;
-    if (VPictureViewArea* area = GetPictureViewArea())
-        area->SetAndRetainSVGSettings(nullptr);
-}
+void VFormObject_Picture::ReleaseSVGSettings() { SetAndRetainSVGSettings(nullptr); }
 
 bool VFormObject_Picture::IsRightToLeftImage() const
 {
@@ -260,8 +246,8 @@ void VFormObject_Picture::CreateViewer()
     auto viewer = std::make_unique<VPictureViewer>(this, nullptr, true, true, false);
     SetFormFrameControl(std::move(viewer));
     fLastViewerBounds = GetViewRect(-1);
-    if (fSVGSettings != nullptr)
-        GetPictureViewArea()->SetAndRetainSVGSettings(fSVGSettings);
+    if (fSVGSettings)
+        GetPictureViewArea()->SetAndRetainSVGSettings(fSVGSettings.Get());
 }
 
 void VFormObject_Picture::DoFormLoaded(bool inNewRecord)
@@ -378,7 +364,7 @@ void VFormObject_Picture::_Paint(VGraphicContext& ioContext, bool inPrinting)
     VRefPtr<VPictureData> data;
     if (!picture.IsPictEmpty() && VPictureData::CreateFromPicture(picture, data) == VE_OK && data) {
         VPictureDrawSettings settings(&picture);
-        settings.SetAndRetainSVGSettings(fSVGSettings);
+        settings.SetAndRetainSVGSettings(fSVGSettings.Get());
         settings.fDisplayMode = MakePictureMosaic(GetPictureDrawingMode());
         settings.fForPrinting = inPrinting ? 1 : 0;
         data->Draw(ioContext, rect, &settings);

@@ -120,7 +120,7 @@ private:
     int32_t fModificationCount = 0;
     int32_t fPageOpenedCount = 0;
     bool fModeChanged = true;
-    ovak::VPictureSVGSettings* fSVGSettings = nullptr;
+    ovak::VRefPtr<ovak::VPictureSVGSettings> fSVGSettings;
     std::unique_ptr<VPictureViewAreaDragger> fDragger;
     uint32_t fLastClickTicks = 0;
     bool fHasClicked = false;

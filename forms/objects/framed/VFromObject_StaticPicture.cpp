@@ -54,22 +54,31 @@ void VFromObject_StaticPicture::SetFormat(const VString& inText)
 void VFromObject_StaticPicture::GetFormat(VString& outFormat) const
 {
     outFormat.Clear();
+    if (V8ZPictureProxy* proxy = GetPictureProxy())
+        outFormat = proxy->GetURL();
+}
+
+V8ZPictureProxy* VFromObject_StaticPicture::GetPictureProxy() const
+{
     if (fProxy)
-        outFormat = fProxy->GetURL();
+        return fProxy.Get();
+    // The record's own reference until a format replaces it (the record
+    // outlives the object).
+    const pict* record = GetType() == kObjType_Picture ? ObjRecord<pict>(GetRecord()) : nullptr;
+    return record != nullptr ? record->picture : nullptr;
 }
 
 void VFromObject_StaticPicture::DoFormLoaded(bool inReloading)
 {
     (void)inReloading;
-    const pict* record = GetType() == kObjType_Picture ? ObjRecord<pict>(GetRecord()) : nullptr;
-    fProxy = record != nullptr && record->picture != nullptr ? AdoptRef(new V8ZPictureProxy(*record->picture))
-                                                             : AdoptRef(new V8ZPictureProxy());
+    fProxy = nullptr;
     fReload = true;
 }
 
 void VFromObject_StaticPicture::AttachAndStart()
 {
-    fAnimator.AttachPicture(fProxy ? fProxy->GetPictureData() : nullptr);
+    V8ZPictureProxy* proxy = GetPictureProxy();
+    fAnimator.AttachPicture(proxy != nullptr ? proxy->GetPictureData() : nullptr);
     // A tiled picture never plays.
     if (GetDisplayMode() != 2)
         (void)fAnimator.Start(VTickClock::GetTicks());
@@ -78,8 +87,8 @@ void VFromObject_StaticPicture::AttachAndStart()
 void VFromObject_StaticPicture::DoPageOpened(int32_t inPage)
 {
     (void)inPage;
-    if (fProxy) {
-        (void)fProxy->Synchronize();
+    if (V8ZPictureProxy* proxy = GetPictureProxy()) {
+        (void)proxy->Synchronize();
         AttachAndStart();
         fReload = false;
     }
@@ -101,7 +110,8 @@ void VFromObject_StaticPicture::DoIdle(uint32_t inNowTicks)
 bool VFromObject_StaticPicture::DoSynchronize(bool inPending)
 {
     bool done = false;
-    if (fProxy && !IsHidden() && (fProxy->Synchronize() || fReload)) {
+    V8ZPictureProxy* proxy = GetPictureProxy();
+    if (proxy != nullptr && !IsHidden() && (proxy->Synchronize() || fReload)) {
         AttachAndStart();
         fReload = false;
         done = true;
@@ -114,16 +124,17 @@ bool VFromObject_StaticPicture::DoSynchronize(bool inPending)
 
 void VFromObject_StaticPicture::DoPaint(VGraphicContext& ioContext, bool inPrinting)
 {
-    if (!fProxy)
+    V8ZPictureProxy* proxy = GetPictureProxy();
+    if (proxy == nullptr)
         return;
     if (!fOpened && !inPrinting)
         DoPageOpened(GetPage());
     if (inPrinting)
-        (void)fProxy->Synchronize();
-    VPictureData* data = fProxy->GetPictureData();
-    if (data == nullptr || fProxy->GetPicture().IsPictEmpty())
+        (void)proxy->Synchronize();
+    VPictureData* data = proxy->GetPictureData();
+    if (data == nullptr || proxy->GetPicture().IsPictEmpty())
         return;
-    VPictureDrawSettings settings(&fProxy->GetPicture());
+    VPictureDrawSettings settings(&proxy->GetPicture());
     const int16_t mode = GetDisplayMode();
     settings.fDisplayMode = DisplayKindOfMode(mode);
     settings.fForPrinting = inPrinting ? 1 : 0;
@@ -131,6 +142,7 @@ void VFromObject_StaticPicture::DoPaint(VGraphicContext& ioContext, bool inPrint
     const bool svg = data->GetKind().EqualToString(VString("image/svg+xml"), false);
     settings.fClipToRect = mode == 0 && svg ? 0 : 1;
     const VRect rect = GetViewRect(-1);
+    // A picture not attached yet (the record's reference changed) draws still.
     if (inPrinting || fAnimator.GetPicture() != data) {
         data->Draw(ioContext, rect, &settings);
         return;

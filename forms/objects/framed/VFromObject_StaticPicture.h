@@ -29,7 +29,8 @@ public:
     void SetFormat(const ovak::VString& inText);
     // The reference's URL (empty without one).
     void GetFormat(ovak::VString& outFormat) const override;
-    V8ZPictureProxy* GetPictureProxy() const { return fProxy.Get(); }
+    // The reference shown: the one a format set, else the record's.
+    V8ZPictureProxy* GetPictureProxy() const;
     // The record's display mode (0 scaled, 1 truncated centred, 2 tiled, 3
     // truncated top left; others scaled) and its toolbox display kind.
     int16_t GetDisplayMode() const;
@@ -52,7 +53,7 @@ private:
     // The reference's picture to the animator, started unless tiled.
     void AttachAndStart();
 
-    ovak::VRefPtr<V8ZPictureProxy> fProxy;
+    ovak::VRefPtr<V8ZPictureProxy> fProxy;   // set by a format; null: the record's
     bool fReload = false;
     bool fOpened = false;
     ovak::VPictureData_Animator fAnimator;

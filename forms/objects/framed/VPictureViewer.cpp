@@ -21,7 +21,7 @@ VPictureViewArea::VPictureViewArea(VPictureViewer* inViewer) : VUserFrame(VRect{
     EnableFrameMessaging();
 }
 
-VPictureViewArea::~VPictureViewArea() { SetAndRetainSVGSettings(nullptr); }
+VPictureViewArea::~VPictureViewArea() = default;
 
 void VPictureViewArea::SetPicture(const VPicture* inPicture, bool inMirror)
 {
@@ -65,16 +65,7 @@ void VPictureViewArea::SetAreaBackgroundColor(bool inTransparent, const VColor& 
     fBackgroundColor = inColor;
 }
 
-void VPictureViewArea::SetAndRetainSVGSettings(VPictureSVGSettings* inSettings)
-{
-    if (inSettings == fSVGSettings)
-        return;
-    if (inSettings != nullptr)
-        inSettings->Retain();
-    if (fSVGSettings != nullptr)
-        fSVGSettings->Release();
-    fSVGSettings = inSettings;
-}
+void VPictureViewArea::SetAndRetainSVGSettings(VPictureSVGSettings* inSettings) { fSVGSettings = inSettings; }
 
 VRect VPictureViewArea::GetFrameRect() const { return fFrameRect; }
 
@@ -159,7 +150,7 @@ void VPictureViewArea::DrawSelf(VGraphicContext& ioContext, const VRegion& inReg
     VPictureDrawSettings settings(&fPicture);
     if (fMirror)
         settings.fTransform = VAffineTransform::MakeScale(-1, 1);
-    settings.SetAndRetainSVGSettings(fSVGSettings);
+    settings.SetAndRetainSVGSettings(fSVGSettings.Get());
     int32_t kind = kPictureTruncatedTopLeft;
     const VRect dest = TargetRect(kind);
     settings.fDisplayMode = kind;
@@ -210,8 +201,9 @@ VPictureViewer::VPictureViewer(VFormObject* inOwner, VView* inParent, bool inHor
     (void)SetDocument(std::move(area));
     // The layout rule replaces this size at once.
     fArea->SetBounds({0, 0, 3000, 3000}, false);
-    if (inParent != nullptr)
-        (void)inParent;   // the viewer is drawn by its object, not by a window's view tree
+    // The viewer is drawn by its object, not by a window's view tree: it
+    // takes no parent.
+    (void)inParent;
     fArea->RecalcSize();
 }
 
@@ -267,37 +259,30 @@ bool VPictureViewer::DoKeyDown(const VKeyEvent& inEvent)
 {
     if (fArea == nullptr)
         return false;
+    // Each key's unit and direction, without and with Shift; the arrows
+    // (unit -1 here) move by a step, or by a point with Option.
+    static const struct {
+        uint16_t fKey;
+        int32_t fUnit;
+        int32_t fDx, fDy, fShiftDx, fShiftDy;
+    } kKeys[] = {
+        {kPlatformKey_PageUp, 3, 0, -1, -1, 0}, {kPlatformKey_PageDown, 3, 0, 1, 1, 0},
+        {kPlatformKey_Home, 4, 0, -1, -1, 0},   {kPlatformKey_End, 4, 0, 1, 1, 0},
+        {kPlatformKey_Left, -1, -1, 0, -1, 0},  {kPlatformKey_Right, -1, 1, 0, 1, 0},
+        {kPlatformKey_Up, -1, 0, -1, 0, -1},    {kPlatformKey_Down, -1, 0, 1, 0, 1},
+    };
     const bool shift = (inEvent.GetModifiers() & kModifier_Shift) != 0;
     const int32_t arrowUnit = (inEvent.GetModifiers() & kModifier_Option) != 0 ? 0 : 2;
-    bool moved = false;
-    switch (inEvent.GetKeyCode()) {
-        case kPlatformKey_PageUp:
-            moved = shift ? ScrollByUnit(3, -1, 0) : ScrollByUnit(3, 0, -1);
-            break;
-        case kPlatformKey_PageDown:
-            moved = shift ? ScrollByUnit(3, 1, 0) : ScrollByUnit(3, 0, 1);
-            break;
-        case kPlatformKey_Home:
-            moved = shift ? ScrollByUnit(4, -1, 0) : ScrollByUnit(4, 0, -1);
-            break;
-        case kPlatformKey_End:
-            moved = shift ? ScrollByUnit(4, 1, 0) : ScrollByUnit(4, 0, 1);
-            break;
-        case kPlatformKey_Left:
-            moved = ScrollByUnit(arrowUnit, -1, 0);
-            break;
-        case kPlatformKey_Right:
-            moved = ScrollByUnit(arrowUnit, 1, 0);
-            break;
-        case kPlatformKey_Up:
-            moved = ScrollByUnit(arrowUnit, 0, -1);
-            break;
-        case kPlatformKey_Down:
-            moved = ScrollByUnit(arrowUnit, 0, 1);
-            break;
-        default:
-            return false;
+    bool moved = false, known = false;
+    for (const auto& key : kKeys) {
+        if (key.fKey != inEvent.GetKeyCode())
+            continue;
+        known = true;
+        moved = ScrollByUnit(key.fUnit < 0 ? arrowUnit : key.fUnit, shift ? key.fShiftDx : key.fDx,
+                             shift ? key.fShiftDy : key.fDy);
     }
+    if (!known)
+        return false;
     if (moved)
         UpdateScrollBars();
     return true;

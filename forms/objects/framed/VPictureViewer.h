@@ -14,13 +14,10 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VPictureData.h"
+#include "platform/graphics/VPictureDrawSettings.h"
 #include "platform/gui/VDragger.h"
 #include "platform/gui/VScrollView.h"
 #include "toolbox/VRefPtr.h"
-
-namespace ovak {
-class VPictureSVGSettings;
-}
 
 class VFormObject;
 class VFormObject_Picture;
@@ -62,7 +59,7 @@ public:
     void SetAreaBackgroundColor(bool inTransparent, const ovak::VColor& inColor);
     bool IsTransparent() const { return fTransparent; }
     void SetAndRetainSVGSettings(ovak::VPictureSVGSettings* inSettings);
-    ovak::VPictureSVGSettings* GetSVGSettings() const { return fSVGSettings; }
+    ovak::VPictureSVGSettings* GetSVGSettings() const { return fSVGSettings.Get(); }
     void SetDrawPicture(bool inDraw) { fDrawPicture = inDraw; }
     bool GetDrawPicture() const { return fDrawPicture; }
 
@@ -93,7 +90,7 @@ private:
     VPictureViewer* fViewer;
     ovak::VPicture fPicture;
     ovak::VRefPtr<ovak::VPictureData> fData;
-    ovak::VPictureSVGSettings* fSVGSettings = nullptr;
+    ovak::VRefPtr<ovak::VPictureSVGSettings> fSVGSettings;
     bool fMirror = false;
     bool fDrawPicture = true;
     PictureDrawingMode_8Z fMode = kPictureMode_TruncatedTopLeft;
