@@ -22,6 +22,7 @@ packages=(
   libsndfile1-dev libasound2-dev alsa-utils sound-theme-freedesktop dbus python3-dbusmock
   python3-aiosmtpd socat slapd ldap-utils libldap-dev libsasl2-dev sasl2-bin
   fontconfig hostname
+  file
 )
 
 missing=()
