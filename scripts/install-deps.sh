@@ -23,6 +23,7 @@ packages=(
   python3-aiosmtpd socat slapd ldap-utils libldap-dev libsasl2-dev sasl2-bin
   fontconfig hostname
   lz4
+  file
 )
 
 missing=()

@@ -25,6 +25,7 @@
 #include "toolbox/VRefPtr.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VLanguageFileDialog.h"
 #include "values/context/VLanguageErrors.h"
 
 namespace ovak {
@@ -477,5 +478,37 @@ void InstallCommands_filemanager()
 }
 
 }  // namespace coreruntime
+
+namespace {
+
+// A value-layer dialog request as a toolbox dialog: its extensions (";"
+// separated) become the filter.
+bool filemgr_RunLanguageFileDialog(const VLanguageFileDialogRequest& inRequest, VFilePath& outPath)
+{
+    std::unique_ptr<VFileDialog> dialog;
+    if (inRequest.fSave)
+        dialog = std::make_unique<VPutFileDialog>();
+    else
+        dialog = std::make_unique<VGetFileDialog>();
+    dialog->SetOptions(inRequest.fOptions);
+    if (inRequest.fStartFolder.IsValid())
+        dialog->SetStartFolder(inRequest.fStartFolder);
+    if (inRequest.fParentWindow)
+        dialog->SetParentWindow(inRequest.fParentWindow);
+    if (!inRequest.fFileKind.IsEmpty()) {
+        VRefPtr<VFileDialogFilter> filter = AdoptRef(new VFileDialogFilter);
+        std::vector<VString> extensions;
+        inRequest.fFileKind.GetSubStrings(';', extensions, false);
+        for (const VString& extension : extensions)
+            filter->AddTransientFileKind(extension, extension, {extension});
+        if (filter->GetCount() > 0)
+            dialog->SetFilter(filter.Get());
+    }
+    return dialog->RunAndGetFilePath(outPath);
+}
+
+}   // namespace
+
+void filemgr_InstallLanguageFileDialogRunner() { SetLanguageFileDialogRunner(&filemgr_RunLanguageFileDialog); }
 
 }  // namespace ovak

@@ -66,4 +66,9 @@ private:
 // "txt"; the stars add nothing; an unknown item becomes a kind of its own).
 void SetFileDialogFilterFrom8ZLanguageKind(VFileDialogFilter& ioFilter, const VString& inTypes);
 
+// Makes the open and save dialogs of the value layer (picture files and
+// the like) run as the toolbox's file dialogs, which scripted answers and
+// the windowed backend answer.
+void filemgr_InstallLanguageFileDialogRunner();
+
 }  // namespace ovak

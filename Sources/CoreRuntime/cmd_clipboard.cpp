@@ -24,33 +24,9 @@ namespace {
 
 constexpr int32_t clip_kAbsent = -102;
 
-// Picture kinds of the pasteboard and the MIME types of picture values.
-const struct {
-    const char* fScrapKind;
-    const char* fMime;
-} clip_kPictureKinds[] = {
-    {SCRAP_KIND_PNG, "image/png"},       {SCRAP_KIND_JPEG, "image/jpeg"}, {SCRAP_KIND_TIFF, "image/tiff"},
-    {SCRAP_KIND_GIF, "image/gif"},       {SCRAP_KIND_BMP, "image/bmp"},   {SCRAP_KIND_SVG, "image/svg+xml"},
-    {SCRAP_KIND_PDF, "application/pdf"},
-};
+VString clip_ScrapKindOfMime(const VString& inMime) { return VScrap::PictureKindOfMime(inMime); }
 
-VString clip_ScrapKindOfMime(const VString& inMime)
-{
-    const std::string mime = inMime.ToStdString();
-    for (const auto& k : clip_kPictureKinds)
-        if (mime == k.fMime)
-            return VString(k.fScrapKind);
-    return VString();
-}
-
-VString clip_MimeOfScrapKind(const VString& inKind)
-{
-    const std::string kind = inKind.ToStdString();
-    for (const auto& k : clip_kPictureKinds)
-        if (kind == k.fScrapKind)
-            return VString(k.fMime);
-    return VString();
-}
+VString clip_MimeOfScrapKind(const VString& inKind) { return VScrap::MimeOfPictureKind(inKind); }
 
 void do_TestClipboard(runtime8zLink* inLink)
 {

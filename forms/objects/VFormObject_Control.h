@@ -105,7 +105,9 @@ public:
     // the data entry's capture, moves and idle moments go to it, and the
     // mouse up ends the click: the value and the click event follow.
     virtual bool DoMouseDown(const ovak::VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton);
-    void DoMouseMove(const ovak::VPoint& inLocal);
+    virtual void DoMouseMove(const ovak::VPoint& inLocal);
+    // The mouse moves over the object with no button down (the base does nothing).
+    virtual void DoMouseHover(const ovak::VPoint& inLocal) { (void)inLocal; }
     void DoMouseCaptureIdle(const ovak::VPoint& inLocal);
     virtual void DoMouseUp(const ovak::VPoint& inLocal);
     // Whether the last mouse down was taken by a tracker.
@@ -195,7 +197,6 @@ void RemoveLozengeFromVariableName(const ovak::VString& inName, ovak::VString& o
         using VFormObject_Control::VFormObject_Control;                                                                \
     }
 
-OVAK_PLAIN_CONTROL(VFormObject_Picture);
 OVAK_PLAIN_CONTROL(VFormObject_Chooser);
 OVAK_PLAIN_CONTROL(VFormObject_DropDown);
 OVAK_PLAIN_CONTROL(VFormObject_PictureMenu);

@@ -8,6 +8,7 @@
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/objects/VFormObject_StaticText.h"
+#include "forms/objects/framed/VFromObject_StaticPicture.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "values/context/VFormContext.h"
 
@@ -104,6 +105,8 @@ VFormObject_runtime* InstantiatePassiveObject(VFormContext* inContext, obj** inR
         return new VFormObject_GroupBox(inContext, inRecord, inPage, inDefinition);
     if (type == kObjType_ObjectGroup)
         return new VFormObject_ObjectGroup(inContext, inRecord, inPage, inDefinition);
+    if (type == kObjType_Picture)
+        return new VFromObject_StaticPicture(inContext, inRecord, inPage, inDefinition);
     return new VFormObject_runtime(inContext, inRecord, inPage, inDefinition);
 }
 

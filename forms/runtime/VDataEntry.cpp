@@ -14,6 +14,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "forms/listbox/VFormListBox.h"
+#include "forms/objects/framed/VFromObject_StaticPicture.h"
 #include "forms/objects/framed/VFormFrame_Base.h"
 #include "forms/actions/StdActionURL.h"
 #include "forms/drawing/V8ZNSView.h"
@@ -520,6 +521,10 @@ void saisierec_runtime::CycleEnded()
 
 bool saisierec_runtime::IAH_InvokeAction(const VString& inAction)
 {
+    // The focused object serves the actions that are its own first.
+    if (auto* handler = dynamic_cast<I8ZActionHandler*>(fFocus);
+        handler != nullptr && handler->IAH_InvokeAction(inAction))
+        return true;
     auto is = [&inAction](const char* inName) { return inAction.EqualToString(VString(inName), false); };
     const char* kCloses[] = {"nextRecord", "previousRecord", "lastRecord",  "firstRecord",
                              "accept",     "cancel",         "deleteRecord"};
@@ -568,6 +573,8 @@ bool saisierec_runtime::IAH_InvokeAction(const VString& inAction)
 
 void saisierec_runtime::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioStates)
 {
+    if (auto* handler = dynamic_cast<I8ZActionHandler*>(fFocus))
+        handler->IAH_GetActionsStatus(ioStates);
     const int32_t page = GetCurrentPage(), count = std::max(GetPageCount(), 1);
     for (auto it = ioStates.Begin(); it != ioStates.End(); ++it) {
         const VString name = StdActionURL::GetActionName(it->second.Action());
@@ -708,6 +715,10 @@ void saisierec_runtime::Idle(uint32_t inNow)
     for (VFormObject_runtime* object : GetChain())
         if (auto* indicator = dynamic_cast<VFormObject_ThermoRuler*>(object); indicator != nullptr && !fDone)
             indicator->DoIdle(uint32_t(uint64_t(inNow) * 1000 / 60));
+    // Static pictures of several frames play.
+    for (VFormObject_runtime* object : GetChain())
+        if (auto* picture = dynamic_cast<VFromObject_StaticPicture*>(object); picture != nullptr && !fDone)
+            picture->DoIdle(inNow);
     // Framed objects (a hierarchical list begins a pending in-place edit).
     for (VFormObject_runtime* object : GetChain())
         if (auto* framed = dynamic_cast<VFormFrame_Base*>(object); framed != nullptr && !fDone)
@@ -944,8 +955,10 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                     grid->DoMouseLeave();
             if (auto* grid = dynamic_cast<VFormListBox*>(object))
                 grid->DoMouseMoved(local);
-            if (auto* control = dynamic_cast<VFormObject_Control*>(object))
+            if (auto* control = dynamic_cast<VFormObject_Control*>(object)) {
+                control->DoMouseHover(local);
                 (void)control->DoAdjustCursor(local);
+            }
             return true;
         }
         if (mouse->GetSubKind() == kEventSub_MouseDown) {

@@ -1,6 +1,7 @@
 // The running form: loading and instantiation, pages, the event cycle and
 // its event objects, the entry order, the timer, and the form runtime's
 // answers to the database's form entry points.
+#include "Sources/CoreRuntime/V8ZFileManager.h"
 #include "forms/drawing/VCocoaWindowHelpers.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/listbox/VFormListBox.h"
@@ -218,6 +219,8 @@ void InstallFormRuntime()
         (void)SetFormEventSource(&sServices);
     InstallFormWindowServices();
     VCocoaWindowHelpers::Install();
+    // Picture objects import and export through the value layer's dialogs.
+    filemgr_InstallLanguageFileDialogRunner();
 }
 
 // ---------------------------------------------------------------------------

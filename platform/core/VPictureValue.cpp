@@ -117,6 +117,8 @@ void VPicture::FromValueSameKind(const VValueSingle& inValue)
     const auto& other = static_cast<const VPicture&>(inValue);
     fData = other.fData;   // shared: the bytes never change in place
     fKind = other.fKind;
+    fOffsetX = other.fOffsetX;
+    fOffsetY = other.fOffsetY;
     VValueSingle::SetNull(other.IsNull());
 }
 

@@ -27,6 +27,16 @@ public:
     VSize GetDataSize() const { return fData ? fData->size() : 0; }
     const VString& GetKindText() const { return fKind; }
     bool IsPictEmpty() const { return GetDataSize() == 0; }
+    // Where the picture is drawn from in a form showing it on its
+    // background: an offset in points that copies keep. It lives with the
+    // value in memory only; the stored forms do not carry it.
+    int16_t GetOffsetX() const { return fOffsetX; }
+    int16_t GetOffsetY() const { return fOffsetY; }
+    void SetOffset(int16_t inX, int16_t inY)
+    {
+        fOffsetX = inX;
+        fOffsetY = inY;
+    }
     // True when both pictures use the same bytes (copies share them).
     bool SharesDataWith(const VPicture& inOther) const { return fData && fData == inOther.fData; }
 
@@ -51,6 +61,8 @@ public:
 private:
     std::shared_ptr<const std::vector<uint8_t>> fData;
     VString fKind;
+    int16_t fOffsetX = 0;
+    int16_t fOffsetY = 0;
 };
 
 }  // namespace ovak

@@ -213,4 +213,14 @@ double GetEncodingQuality(const VValueBag* inSettings, double inDefault)
 
 }  // namespace detail
 
+VError VPictureCodec::DecodeFrames(const uint8_t* inBytes, size_t inSize, std::vector<VPictureFrame>& outFrames) const
+{
+    outFrames.clear();
+    _cairo_surface* surface = nullptr;
+    if (VError err = Decode(inBytes, inSize, &surface); err != VE_OK)
+        return err;
+    outFrames.push_back({surface, 0});
+    return VE_OK;
+}
+
 }  // namespace ovak

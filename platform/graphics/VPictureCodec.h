@@ -35,6 +35,15 @@ constexpr VError VE_PICTURE_CANNOT_ENCODE = MakeError(kCOMPONENT_PICTURE, 4);
 
 // True when a picture of that size may be decoded (both sides at least 1).
 bool IsPictureSizeAllowed(int64_t inWidth, int64_t inHeight);
+// A picture of several frames keeps at most this many.
+constexpr size_t kMaxPictureFrames = 1024;
+
+// One frame of a picture: a surface the holder destroys, and how long it
+// shows (milliseconds; 0 when the picture does not say).
+struct VPictureFrame {
+    _cairo_surface* fSurface = nullptr;
+    int32_t fDelay = 0;
+};
 
 class VPictureCodec {
 public:
@@ -66,6 +75,11 @@ public:
     // (premultiplied) for bitmaps, a recording surface of extents (0, 0,
     // width, height) for vectors.
     [[nodiscard]] virtual VError Decode(const uint8_t* inBytes, size_t inSize, _cairo_surface** outSurface) const = 0;
+    // Every frame of a picture that has several (formats of one frame give
+    // the decoded picture alone), their decoded pixels together within the
+    // pixel limit. On an error no frame is left.
+    [[nodiscard]] virtual VError DecodeFrames(const uint8_t* inBytes, size_t inSize,
+                                              std::vector<VPictureFrame>& outFrames) const;
     // Encodes an ARGB32 image surface. The settings bag may hold the
     // ImageEncoding keys (quality, compression); null gives the defaults.
     [[nodiscard]] virtual VError Encode(_cairo_surface* inImage, const VValueBag* inSettings,

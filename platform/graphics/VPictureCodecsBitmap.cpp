@@ -327,6 +327,38 @@ public:
     VError Decode(const uint8_t* inBytes, size_t inSize, _cairo_surface** outSurface) const override
     {
         *outSurface = nullptr;
+        std::vector<VPictureFrame> frames;
+        if (VError err = DecodeGIFFrames(inBytes, inSize, 1, frames); err != VE_OK)
+            return err;
+        *outSurface = frames.front().fSurface;
+        return VE_OK;
+    }
+
+    VError DecodeFrames(const uint8_t* inBytes, size_t inSize, std::vector<VPictureFrame>& outFrames) const override
+    {
+        return DecodeGIFFrames(inBytes, inSize, kMaxPictureFrames, outFrames);
+    }
+
+private:
+    // The frames of the picture, each the whole picture as it shows after
+    // that frame (a frame draws over what the ones before left, and one
+    // disposed to the background clears its rectangle for the next).
+    static VError DecodeGIFFrames(const uint8_t* inBytes, size_t inSize, size_t inMaxFrames,
+                                  std::vector<VPictureFrame>& outFrames)
+    {
+        outFrames.clear();
+        struct Frames {
+            std::vector<VPictureFrame>& fList;
+            bool fKeep = false;
+            ~Frames()
+            {
+                if (fKeep)
+                    return;
+                for (VPictureFrame& f : fList)
+                    cairo_surface_destroy(f.fSurface);
+                fList.clear();
+            }
+        } held{outFrames};
         GIFReader reader{inBytes, inSize, 0};
         int error = 0;
         GIFCloser file{DGifOpen(&reader, GIFRead, &error)};
@@ -336,21 +368,32 @@ public:
         const int w = gif->SWidth, h = gif->SHeight;
         if (!IsPictureSizeAllowed(w, h))
             return vThrowError(VE_PICTURE_TOO_LARGE);
-        int transparent = -1;
+        // All the frames together count against the decoded pixel limit.
+        const size_t maxFrames =
+            std::max<size_t>(1, std::min<size_t>(inMaxFrames, size_t(kMaxPicturePixels / (int64_t(w) * h))));
+        int transparent = -1, delay = 0, disposal = 0;
+        std::vector<uint32_t> canvas(size_t(w) * size_t(h), 0);
         for (;;) {
             GifRecordType record;
             if (DGifGetRecordType(gif, &record) == GIF_ERROR)
-                return vThrowError(VE_PICTURE_BAD_DATA);
-            if (record == TERMINATE_RECORD_TYPE)
-                return vThrowError(VE_PICTURE_BAD_DATA);   // no frame at all
+                return outFrames.empty() ? vThrowError(VE_PICTURE_BAD_DATA) : (held.fKeep = true, VE_OK);
+            if (record == TERMINATE_RECORD_TYPE) {
+                if (outFrames.empty())
+                    return vThrowError(VE_PICTURE_BAD_DATA);   // no frame at all
+                held.fKeep = true;
+                return VE_OK;
+            }
             if (record == EXTENSION_RECORD_TYPE) {
                 int code = 0;
                 GifByteType* ext = nullptr;
                 if (DGifGetExtension(gif, &code, &ext) == GIF_ERROR)
                     return vThrowError(VE_PICTURE_BAD_DATA);
                 while (ext != nullptr) {
-                    if (code == GRAPHICS_EXT_FUNC_CODE && ext[0] >= 4 && (ext[1] & 1) != 0)
-                        transparent = ext[4];
+                    if (code == GRAPHICS_EXT_FUNC_CODE && ext[0] >= 4) {
+                        transparent = (ext[1] & 1) != 0 ? ext[4] : -1;
+                        disposal = (ext[1] >> 2) & 7;
+                        delay = (ext[2] | (ext[3] << 8)) * 10;   // hundredths of a second
+                    }
                     code = 0;
                     if (DGifGetExtensionNext(gif, &ext) == GIF_ERROR)
                         return vThrowError(VE_PICTURE_BAD_DATA);
@@ -366,14 +409,6 @@ public:
             if (map == nullptr || d.Width < 1 || d.Height < 1 || !IsPictureSizeAllowed(d.Width, d.Height))
                 return vThrowError(VE_PICTURE_BAD_DATA);
             std::vector<GifPixelType> line(size_t(d.Width));
-            // GIF pixels are opaque or transparent: they go into the (cleared)
-            // surface as they are, premultiplied already.
-            cairo_surface_t* s = CreatePictureImage(w, h);
-            if (s == nullptr)
-                return vThrowError(VE_MEMORY_FULL);
-            cairo_surface_flush(s);
-            unsigned char* pixels = cairo_image_surface_get_data(s);
-            const int stride = cairo_image_surface_get_stride(s);
             // Interlaced frames come in four passes of rows.
             static const int kStart[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
             std::vector<int> rows;
@@ -386,10 +421,8 @@ public:
                     rows.push_back(y);
             }
             for (int y : rows) {
-                if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR) {
-                    cairo_surface_destroy(s);
-                    return vThrowError(VE_PICTURE_BAD_DATA);
-                }
+                if (DGifGetLine(gif, line.data(), d.Width) == GIF_ERROR)
+                    return outFrames.empty() ? vThrowError(VE_PICTURE_BAD_DATA) : (held.fKeep = true, VE_OK);
                 const int64_t py = int64_t(d.Top) + y;
                 if (py < 0 || py >= h)
                     continue;
@@ -398,17 +431,40 @@ public:
                     const int index = line[size_t(x)];
                     if (px < 0 || px >= w || index == transparent || index >= map->ColorCount)
                         continue;
+                    // GIF pixels are opaque or transparent: premultiplied already.
                     const GifColorType& c = map->Colors[index];
-                    reinterpret_cast<uint32_t*>(pixels + size_t(py) * size_t(stride))[px] =
+                    canvas[size_t(py) * size_t(w) + size_t(px)] =
                         0xFF000000u | (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue;
                 }
             }
+            cairo_surface_t* s = CreatePictureImage(w, h);
+            if (s == nullptr)
+                return vThrowError(VE_MEMORY_FULL);
+            cairo_surface_flush(s);
+            unsigned char* pixels = cairo_image_surface_get_data(s);
+            const int stride = cairo_image_surface_get_stride(s);
+            for (int y = 0; y < h; ++y)
+                std::memcpy(pixels + size_t(y) * size_t(stride), canvas.data() + size_t(y) * size_t(w),
+                            size_t(w) * sizeof(uint32_t));
             cairo_surface_mark_dirty(s);
-            *outSurface = s;
-            return VE_OK;
+            outFrames.push_back({s, delay});
+            if (outFrames.size() >= maxFrames) {
+                held.fKeep = true;
+                return VE_OK;
+            }
+            if (disposal == 2) {
+                // Back to the background where this frame stood.
+                for (int y = std::max(0, int(d.Top)); y < std::min(h, int(d.Top) + d.Height); ++y)
+                    for (int x = std::max(0, int(d.Left)); x < std::min(w, int(d.Left) + d.Width); ++x)
+                        canvas[size_t(y) * size_t(w) + size_t(x)] = 0;
+            }
+            transparent = -1;
+            delay = 0;
+            disposal = 0;
         }
     }
 
+public:
     // A fixed palette: 6 levels of red, 7 of green, 6 of blue (252 colours),
     // and index 255 for transparent pixels.
     VError Encode(_cairo_surface* inImage, const VValueBag*, std::vector<uint8_t>& outBytes) const override

@@ -136,7 +136,7 @@ public:
         else if (!written || !closed || pixbuf == nullptr)
             err = vThrowError(VE_PICTURE_BAD_DATA);
         else
-            *outSurface = FromPixbuf(pixbuf);
+            *outSurface = SurfaceFromPixbuf(pixbuf);
         if (err == VE_OK && *outSurface == nullptr)
             err = vThrowError(VE_MEMORY_FULL);
         g_object_unref(loader);
@@ -168,38 +168,38 @@ public:
     }
 
 private:
-    static cairo_surface_t* FromPixbuf(GdkPixbuf* inPixbuf)
-    {
-        const int w = gdk_pixbuf_get_width(inPixbuf), h = gdk_pixbuf_get_height(inPixbuf);
-        const int channels = gdk_pixbuf_get_n_channels(inPixbuf), stride = gdk_pixbuf_get_rowstride(inPixbuf);
-        if (gdk_pixbuf_get_bits_per_sample(inPixbuf) != 8 || (channels != 3 && channels != 4))
-            return nullptr;
-        cairo_surface_t* s = CreatePictureImage(w, h);
-        if (s == nullptr)
-            return nullptr;
-        // Straight into the surface, premultiplied on the way.
-        cairo_surface_flush(s);
-        unsigned char* data = cairo_image_surface_get_data(s);
-        const int surfaceStride = cairo_image_surface_get_stride(s);
-        const guchar* pixels = gdk_pixbuf_read_pixels(inPixbuf);
-        for (int y = 0; y < h; ++y) {
-            auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(surfaceStride));
-            for (int x = 0; x < w; ++x) {
-                const guchar* p = pixels + size_t(y) * size_t(stride) + size_t(x) * size_t(channels);
-                const uint32_t a = channels == 4 ? p[3] : 255;
-                auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
-                row[x] = (a << 24) | (pre(p[0]) << 16) | (pre(p[1]) << 8) | pre(p[2]);
-            }
-        }
-        cairo_surface_mark_dirty(s);
-        return s;
-    }
-
     const char* fLoader;
     bool (*fSize)(const uint8_t*, size_t, int64_t&, int64_t&);
 };
 
 }  // namespace
+
+_cairo_surface* SurfaceFromPixbuf(_GdkPixbuf* inPixbuf)
+{
+    const int w = gdk_pixbuf_get_width(inPixbuf), h = gdk_pixbuf_get_height(inPixbuf);
+    const int channels = gdk_pixbuf_get_n_channels(inPixbuf), stride = gdk_pixbuf_get_rowstride(inPixbuf);
+    if (gdk_pixbuf_get_bits_per_sample(inPixbuf) != 8 || (channels != 3 && channels != 4))
+        return nullptr;
+    cairo_surface_t* s = CreatePictureImage(w, h);
+    if (s == nullptr)
+        return nullptr;
+    // Straight into the surface, premultiplied on the way.
+    cairo_surface_flush(s);
+    unsigned char* data = cairo_image_surface_get_data(s);
+    const int surfaceStride = cairo_image_surface_get_stride(s);
+    const guchar* pixels = gdk_pixbuf_read_pixels(inPixbuf);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(surfaceStride));
+        for (int x = 0; x < w; ++x) {
+            const guchar* p = pixels + size_t(y) * size_t(stride) + size_t(x) * size_t(channels);
+            const uint32_t a = channels == 4 ? p[3] : 255;
+            auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
+            row[x] = (a << 24) | (pre(p[0]) << 16) | (pre(p[1]) << 8) | pre(p[2]);
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    return s;
+}
 
 const VPictureCodec* NewBMPCodec()
 {

@@ -134,6 +134,11 @@ _cairo_surface* VPictureData::RetainSurface() const
     return cairo_surface_reference(fSurface);
 }
 
+VError VPictureData::DecodeFrames(std::vector<VPictureFrame>& outFrames) const
+{
+    return fCodec->DecodeFrames(fBytes->data(), fBytes->size(), outFrames);
+}
+
 _cairo_surface* VPictureData::RenderImage(int32_t inWidth, int32_t inHeight) const
 {
     cairo_surface_t* image = detail::CreatePictureImage(inWidth, inHeight);
@@ -157,23 +162,9 @@ _cairo_surface* VPictureData::RenderImage(int32_t inWidth, int32_t inHeight) con
     return image;
 }
 
-void VPictureData::Draw(VGraphicContext& ioContext, const VRect& inDest, const VPictureDrawSettings_Base* inSettings) const
+VRect VPictureData::PlacePicture(const VRect& inDest, const VPictureDrawSettings_Base& s) const
 {
-    if (inDest.IsEmpty())
-        return;
-    const VPictureDrawSettings_Base defaults;
-    const VPictureDrawSettings_Base& s = inSettings != nullptr ? *inSettings : defaults;
-    cairo_surface_t* surface = RetainSurface();
-    if (surface == nullptr)
-        return;
-    if (s.fUseColor != 0 && !IsVector()) {
-        if (cairo_surface_t* keyed = WithoutColor(surface, s.fColor)) {
-            cairo_surface_destroy(surface);
-            surface = keyed;
-        }
-    }
     const double pw = fWidth, ph = fHeight;
-    const double alpha = std::clamp(s.fAlpha, 0, 100) / 100.0;
     // The placed picture, in the coordinates of the destination.
     double scaleX = 1, scaleY = 1;
     bool centred = false;
@@ -202,6 +193,78 @@ void VPictureData::Draw(VGraphicContext& ioContext, const VRect& inDest, const V
         x += (inDest.width - w) / 2;
         y += (inDest.height - h) / 2;
     }
+    return {x, y, w, h};
+}
+
+bool VPictureData::MapPoint(VPoint& ioPoint, const VRect& inDest, const VPictureDrawSettings_Base* inSettings) const
+{
+    if (fWidth <= 0 || fHeight <= 0 || inDest.IsEmpty())
+        return false;
+    const VPictureDrawSettings_Base defaults;
+    const VPictureDrawSettings_Base& s = inSettings != nullptr ? *inSettings : defaults;
+    VPoint point = ioPoint;
+    // Undo the settings' transform, which works around the centre of the
+    // destination (only its scale and translation: a mirror or a zoom).
+    const VAffineTransform& t = s.fTransform;
+    if (!(t == VAffineTransform{})) {
+        if (t.scaleX == 0 || t.scaleY == 0)
+            return false;
+        const double cx = inDest.x + inDest.width / 2, cy = inDest.y + inDest.height / 2;
+        point.x = (point.x - cx - t.translateX) / t.scaleX + cx;
+        point.y = (point.y - cy - t.translateY) / t.scaleY + cy;
+    }
+    if (s.fClipToRect != 0 && !inDest.Contains(point))
+        return false;
+    const VRect placed = PlacePicture(inDest, s);
+    if (placed.width <= 0 || placed.height <= 0)
+        return false;
+    double px = (point.x - placed.x) * fWidth / placed.width;
+    double py = (point.y - placed.y) * fHeight / placed.height;
+    if (s.fDisplayMode == kPictureTiled) {
+        // Every tile shows the picture from its own top left corner.
+        px = std::fmod(px, double(fWidth));
+        py = std::fmod(py, double(fHeight));
+        if (px < 0)
+            px += fWidth;
+        if (py < 0)
+            py += fHeight;
+    }
+    if (px < 0 || py < 0 || px >= fWidth || py >= fHeight)
+        return false;
+    ioPoint = {px, py};
+    return true;
+}
+
+void VPictureData::Draw(VGraphicContext& ioContext, const VRect& inDest,
+                        const VPictureDrawSettings_Base* inSettings) const
+{
+    if (inDest.IsEmpty())
+        return;
+    cairo_surface_t* surface = RetainSurface();
+    if (surface == nullptr)
+        return;
+    DrawSurface(ioContext, surface, inDest, inSettings);
+    cairo_surface_destroy(surface);
+}
+
+void VPictureData::DrawSurface(VGraphicContext& ioContext, _cairo_surface* inSurface, const VRect& inDest,
+                               const VPictureDrawSettings_Base* inSettings) const
+{
+    if (inDest.IsEmpty() || inSurface == nullptr)
+        return;
+    const VPictureDrawSettings_Base defaults;
+    const VPictureDrawSettings_Base& s = inSettings != nullptr ? *inSettings : defaults;
+    cairo_surface_t* surface = cairo_surface_reference(inSurface);
+    if (s.fUseColor != 0 && !IsVector()) {
+        if (cairo_surface_t* keyed = WithoutColor(surface, s.fColor)) {
+            cairo_surface_destroy(surface);
+            surface = keyed;
+        }
+    }
+    const double pw = fWidth, ph = fHeight;
+    const double alpha = std::clamp(s.fAlpha, 0, 100) / 100.0;
+    const VRect placed = PlacePicture(inDest, s);
+    const double x = placed.x, y = placed.y, w = placed.width, h = placed.height;
 
     ioContext.SaveContext();
     if (s.fClipToRect != 0)

@@ -25,6 +25,7 @@ class VGraphicContext;
 class VPicture;
 class VPictureCodec;
 class VPictureDrawSettings_Base;
+struct VPictureFrame;
 class VValueBag;
 
 class VPictureData : public VObject, public IRefCountable {
@@ -64,6 +65,17 @@ public:
     // defaults, truncated from the top left corner), through the context's
     // surface drawing. Nothing is drawn when the data does not decode.
     void Draw(VGraphicContext& ioContext, const VRect& inDest, const VPictureDrawSettings_Base* inSettings) const;
+    // The same with another surface of the picture's size (a frame of a
+    // picture of several frames) in place of its own.
+    void DrawSurface(VGraphicContext& ioContext, _cairo_surface* inSurface, const VRect& inDest,
+                     const VPictureDrawSettings_Base* inSettings) const;
+    // Every frame of the picture (see VPictureCodec::DecodeFrames).
+    [[nodiscard]] VError DecodeFrames(std::vector<VPictureFrame>& outFrames) const;
+    // Maps a point of the destination rectangle into the picture's pixels
+    // as Draw with the same settings places it; false when the point falls
+    // outside the picture (or outside the rectangle when it clips).
+    [[nodiscard]] bool MapPoint(VPoint& ioPoint, const VRect& inDest,
+                                const VPictureDrawSettings_Base* inSettings) const;
 
     // The data in another format (a MIME type or extension): the same data
     // when it already is of that format; vectors are rendered at their size
@@ -87,6 +99,9 @@ public:
 
 private:
     VPictureData() = default;
+    // Where Draw puts the whole picture in the destination (before the
+    // settings' transform).
+    VRect PlacePicture(const VRect& inDest, const VPictureDrawSettings_Base& inSettings) const;
 
     std::shared_ptr<const std::vector<uint8_t>> fBytes;
     const VPictureCodec* fCodec = nullptr;

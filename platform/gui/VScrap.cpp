@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/core/VPercentDecoding.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
 #include "platform/gui/VPasteboard.h"
@@ -377,6 +378,60 @@ bool VScrap::SamePID() const
     int64_t pid = 0;
     std::memcpy(&pid, data->data(), sizeof(pid));
     return pid == int64_t(::getpid());
+}
+
+namespace {
+
+// Picture kinds of the pasteboard and the MIME types of picture values.
+const struct {
+    const char* fScrapKind;
+    const char* fMime;
+} kPictureKinds[] = {
+    {SCRAP_KIND_PNG, "image/png"},       {SCRAP_KIND_JPEG, "image/jpeg"}, {SCRAP_KIND_TIFF, "image/tiff"},
+    {SCRAP_KIND_GIF, "image/gif"},       {SCRAP_KIND_BMP, "image/bmp"},   {SCRAP_KIND_SVG, "image/svg+xml"},
+    {SCRAP_KIND_PDF, "application/pdf"},
+};
+
+}   // namespace
+
+VString VScrap::PictureKindOfMime(const VString& inMime)
+{
+    const std::string mime = inMime.ToStdString();
+    for (const auto& k : kPictureKinds)
+        if (mime == k.fMime)
+            return VString(k.fScrapKind);
+    return VString();
+}
+
+VString VScrap::MimeOfPictureKind(const VString& inKind)
+{
+    const std::string kind = inKind.ToStdString();
+    for (const auto& k : kPictureKinds)
+        if (kind == k.fScrapKind)
+            return VString(k.fMime);
+    return VString();
+}
+
+bool VScrap::PutPicture(const VPicture& inPicture)
+{
+    const VString kind = PictureKindOfMime(inPicture.GetKindText());
+    if (kind.IsEmpty() || inPicture.IsPictEmpty())
+        return false;
+    const std::vector<uint8_t> bytes(inPicture.GetDataPtr(), inPicture.GetDataPtr() + inPicture.GetDataSize());
+    return PutPictureData(kind, bytes);
+}
+
+bool VScrap::GetPicture(VPicture& outPicture) const
+{
+    VString kind;
+    std::vector<uint8_t> bytes;
+    if (!GetPictureData(kind, bytes) || bytes.empty())
+        return false;
+    VPicture picture;
+    if (picture.FromPtr(bytes.data(), VSize(bytes.size()), MimeOfPictureKind(kind)) != VE_OK)
+        return false;
+    outPicture = picture;
+    return true;
 }
 
 }  // namespace ovak

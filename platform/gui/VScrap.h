@@ -19,6 +19,8 @@
 
 namespace ovak {
 
+class VPicture;
+
 class VValueBag;
 
 // Kinds the layer knows. Any other text is a kind too (private kinds of
@@ -116,6 +118,15 @@ public:
     // The first picture data: its kind and bytes; false when none.
     bool GetPictureData(VString& outKind, std::vector<uint8_t>& outBytes) const;
     static bool IsPictureKind(const VString& inKind);
+    // The pasteboard kind of a picture value's MIME type and back (empty
+    // for a type the pasteboard does not carry).
+    static VString PictureKindOfMime(const VString& inMime);
+    static VString MimeOfPictureKind(const VString& inKind);
+    // A picture value as its kind's data (false for an empty picture or a
+    // type the pasteboard does not carry), and the first picture back
+    // (false, the output left alone, when there is none).
+    [[nodiscard]] bool PutPicture(const VPicture& inPicture);
+    bool GetPicture(VPicture& outPicture) const;
 
     // File references, one item per file, as "file://" URLs of absolute
     // paths. A relative or empty path is refused (false).

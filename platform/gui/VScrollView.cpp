@@ -176,11 +176,20 @@ VView* VScrollView::SetDocument(std::unique_ptr<VView> inDocument)
 VRect VScrollView::GetVisibleRect() const
 {
     VRect r = GetLocalBounds();
-    if (GetVScrollBar() != nullptr)
+    if (const VScrollBar* v = GetVScrollBar(); v != nullptr && v->IsVisible())
         r.width = std::max(0.0, r.width - VScrollBar::kThickness);
-    if (GetHScrollBar() != nullptr)
+    if (const VScrollBar* h = GetHScrollBar(); h != nullptr && h->IsVisible())
         r.height = std::max(0.0, r.height - VScrollBar::kThickness);
     return r;
+}
+
+void VScrollView::ShowScrollBars(bool inHorizontal, bool inVertical)
+{
+    if (VScrollBar* h = GetHScrollBar())
+        h->SetVisible(inHorizontal);
+    if (VScrollBar* v = GetVScrollBar())
+        v->SetVisible(inVertical);
+    Layout();
 }
 
 void VScrollView::Layout()

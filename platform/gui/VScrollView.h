@@ -73,8 +73,11 @@ public:
     VView* GetDocument() const;
     VScrollBar* GetHScrollBar() const;
     VScrollBar* GetVScrollBar() const;
-    // What shows the document: the bounds less the scroll bars (local).
+    // What shows the document: the bounds less the visible scroll bars (local).
     VRect GetVisibleRect() const;
+    // Shows or hides the view's own bars (a hidden bar leaves its room to
+    // the document) and lays the view out again.
+    void ShowScrollBars(bool inHorizontal, bool inVertical);
 
     // The scrolled position: the document point at the top left of the
     // visible rectangle, kept between 0 and what the document has beyond it.

@@ -44,11 +44,11 @@ public:
     // click goes to the innermost view under it, and since the object
     // holds no capture its release follows at once, so no view stays
     // tracking. All do nothing without a view.
-    bool DoFrameMouseDown(const ovak::VPoint& inLocal, uint32_t inModifiers, bool inSecondaryButton);
+    virtual bool DoFrameMouseDown(const ovak::VPoint& inLocal, uint32_t inModifiers, bool inSecondaryButton);
     // The keys the view takes; false for those the data entry keeps (tab,
     // return, enter, escape).
     virtual bool DoFrameKey(const ovak::VKeyEvent& inEvent);
-    bool DoScrollWheel(double inDeltaX, double inDeltaY);
+    virtual bool DoScrollWheel(double inDeltaX, double inDeltaY);
     // Each idle turn of the data entry.
     virtual void DoFrameIdle() {}
     bool DoMouseDown(const ovak::VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton) override;

@@ -10,6 +10,8 @@
 
 #include "platform/graphics/VPictureCodec.h"
 
+struct _GdkPixbuf;
+
 namespace ovak::detail {
 
 const VPictureCodec* NewPNGCodec();
@@ -29,6 +31,9 @@ void StoreRGBA(_cairo_surface* ioImage, const uint8_t* inRGBA);
 // The image's pixels as straight RGBA rows; false for a surface that is no
 // ARGB32/RGB24 image.
 bool LoadRGBA(_cairo_surface* inImage, std::vector<uint8_t>& outRGBA, int32_t& outWidth, int32_t& outHeight);
+// A new premultiplied image of an 8-bit RGB or RGBA pixbuf; null for
+// another layout or without memory.
+_cairo_surface* SurfaceFromPixbuf(_GdkPixbuf* inPixbuf);
 // The quality (0 to 1) of the ImageEncoding settings, or the default.
 double GetEncodingQuality(const VValueBag* inSettings, double inDefault);
 

@@ -18,6 +18,10 @@
 
 #include "InterpreterHarness.h"
 #include "database/V8ZDatabase.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/graphics/VPictureData.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VPasteboard.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/model/VJSONFormLoader.h"
@@ -1860,4 +1864,84 @@ TEST_F(DataEntryTest, AKeystrokeMethodReadsAndFiltersTheKey)
     EXPECT_EQ(s.fValues["vEvents"], "a17;x17;c17;");
     EXPECT_EQ(s.fValues["vFirst"], "bc");
     EXPECT_EQ(s.fValues["vOutside"], "0");
+}
+
+// A picture variable in a dialog: a click reports where it fell in the
+// picture's pixels, two clears report two edits and one data change when
+// the focus leaves, the context menu switches the mode, and "Save as..."
+// writes the picture in the kind of the chosen file.
+TEST_F(DataEntryTest, APictureReportsItsPointEditsModesAndExports)
+{
+    // A 400 by 300 PNG picture, handed to the process through the pasteboard.
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 400, 300);
+    VRefPtr<VPictureData> data;
+    ASSERT_EQ(VPictureData::CreateFromImage(image, data), VE_OK);
+    cairo_surface_destroy(image);
+    VPicture picture;
+    ASSERT_EQ(data->ToPicture(picture), VE_OK);
+    VPasteboard::Get().Clear();
+    ASSERT_TRUE(VPasteboard::Get().PutPicture(picture));
+    Write("Project/Sources/Forms/Entry/ObjectMethods/pict.8Zm",
+          "vEvents:=vEvents+Form event.description+\"@\"+Value to text(Mousex)+\",\"+Value to text(Mousey)+\";\"");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "pict": {"type": "input", "dataSource": "vPict", "dataSourceTypeHint": "picture",
+               "pictureFormat": "truncatedTopLeft", "left": 10, "top": 10, "width": 100, "height": 80,
+               "method": "ObjectMethods/pict.8Zm", "events": ["onClick", "onAfterEdit", "onDataChange"]},
+      "other": {"type": "input", "left": 10, "top": 120, "width": 100, "height": 20, "dataSource": "vText"}}}]})";
+    s.fSetup = "vEvents:=\"\"\nvText:=\"\"\nDeclare picture(vPict)\nGet picture from clipboard(vPict)\n"
+               "vBefore:=Value to text(OK)\nClear clipboard";
+    s.fRead = {"vEvents", "vBefore", "vAfter"};
+    // The picture was cleared: it goes on the pasteboard no more.
+    s.fAfter = "Set picture to clipboard(vPict)\nvAfter:=Value to text(OK)";
+    const std::string exported = fRoot + "out.jpg";
+    s.fPlay = [&exported](VGuiDriver& d, VWindow w) {
+        // The context menu first: tiled, then saved as a JPEG file.
+        VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("dfTile")));
+        d.Click(w, {30, 25}, kModifier_Control);
+        Pass();
+        VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("export")));
+        d.AnswerNextSaveFile(VString(exported.c_str()));
+        d.Click(w, {30, 25}, kModifier_Control);
+        Pass();
+        // Back to the truncated mode, where a click maps 1 to 1.
+        VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("dfTopLeft")));
+        d.Click(w, {30, 25}, kModifier_Control);
+        Pass();
+        d.Click(w, {30, 25});
+        Pass();
+        d.Key(kBackspace, 0, VString(), w);
+        Pass();
+        d.Key(kBackspace, 0, VString(), w);
+        Pass();
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vBefore"], "1");
+    EXPECT_EQ(s.fValues["vAfter"], "0");
+    EXPECT_EQ(s.fValues["vEvents"],
+              // a contextual click still reports the click, but leaves the
+              // mouse variables alone (here never set yet)
+              "onClick@,;onClick@,;onClick@,;onClick@20,15;"
+              "onAfterEdit@20,15;onAfterEdit@20,15;onDataChange@20,15;");
+    // The exported file is a JPEG of the picture's size, as the decoders read it.
+    std::ifstream in(exported, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    VRefPtr<VPictureData> back;
+    ASSERT_EQ(VPictureData::Create(bytes.data(), bytes.size(), VString(), back), VE_OK);
+    EXPECT_EQ(back->GetKind().ToStdString(), "image/jpeg");
+    EXPECT_EQ(back->GetWidth(), 400);
+    EXPECT_EQ(back->GetHeight(), 300);
+    const std::string command = "file -b --mime-type '" + exported + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[128] = {0};
+    const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+    ::pclose(pipe);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(std::string(line), "image/jpeg\n");
 }

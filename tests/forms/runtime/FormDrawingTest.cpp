@@ -31,7 +31,7 @@ const char* kFixture = R"({"width":240,"height":160,"pages":[{"objects":{}},{"ob
  "disc":{"type":"oval","left":120,"top":10,"width":50,"height":50},
  "label":{"type":"text","text":"Hello","left":10,"top":80,"width":100,"height":20},
  "ok":{"type":"button","text":"OK","left":120,"top":80,"width":70,"height":22},
- "logo":{"type":"picture","left":190,"top":10,"width":32,"height":32},
+ "logo":{"type":"picture","pictureFormat":"scaled","left":190,"top":10,"width":32,"height":32},
  "web":{"type":"webArea","left":10,"top":110,"width":80,"height":40},
  "ghost":{"type":"rectangle","visibility":"hidden","left":100,"top":110,"width":40,"height":40}
 }}]})";
