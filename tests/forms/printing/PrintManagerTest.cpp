@@ -174,7 +174,8 @@ TEST_F(PrintManager, OwnershipAndPrintingJobs)
     // and its document, make one document, written when the job ends.
     ASSERT_TRUE(manager.StartPrintingJob());
     EXPECT_TRUE(manager.StartPrintingJob());   // already open
-    EXPECT_FALSE(manager.UsePrintSettings(new VPrintSettings()));
+    VRefPtr<VPrintSettings> other(new VPrintSettings(), false);
+    EXPECT_FALSE(manager.UsePrintSettings(other.Get()));
     for (const char* text : {"first printing", "second printing"}) {
         StOpenPrinter printer;
         EXPECT_FALSE(printer.OwnsOpening());
@@ -197,10 +198,35 @@ TEST_F(PrintManager, OwnershipAndPrintingJobs)
     EXPECT_NE(text.find("first printing"), std::string::npos);
     EXPECT_NE(text.find("second printing"), std::string::npos);
 
+    // Outside a job the settings can be replaced.
+    other->SetCopies(4);
+    EXPECT_TRUE(manager.UsePrintSettings(other.Get()));
+    EXPECT_EQ(manager.GetPrintSettings().GetCopies(), 4);
+    manager.SetPrintSettings(VPrintSettings());
+
     // No job starts while a printed form's events run.
     GetCurrentTaskPrinting().fPrinting = true;
     EXPECT_FALSE(manager.StartPrintingJob());
     GetCurrentTaskPrinting().fPrinting = false;
+}
+
+TEST_F(PrintManager, WithoutPrinterNoDocumentOrPageOpens)
+{
+    V8ZPrintManager_OVAK& manager = V8ZPrintManager_OVAK::Get();
+    VPrintSettings none;
+    none.SetVPrinter(nullptr);
+    manager.SetPrintSettings(none);
+    ASSERT_TRUE(manager.OpenPrinter());
+    VErrorContext::Current().Clear();
+    EXPECT_FALSE(manager.OpenPrinterDoc());
+    EXPECT_EQ(VErrorContext::Current().GetLastErrorCode(), VE_PRINT_NO_PAPER);
+    EXPECT_FALSE(manager.OpenDocPage());
+    EXPECT_EQ(manager.GetLastError(), VE_PRINT_NO_PAPER);
+    EXPECT_FALSE(manager.IsPageOpened());
+    VErrorContext::Current().Clear();
+    manager.ClosePrinter();
+    EXPECT_TRUE(manager.IsPrinterFree());
+    EXPECT_TRUE(fs::is_empty(fDir));
 }
 
 TEST_F(PrintManager, PreviewNamingMarginsAndTheProgressStop)
