@@ -4,13 +4,17 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "forms/printing/VPrintingFormContext.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTask.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/graphics/VPrintDialogs.h"
 #include "values/ProcessNumbers8Z.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "values/VLocalizedStrings.h"
 
 namespace ovak {
@@ -19,8 +23,18 @@ namespace {
 
 // How often a waiting process looks whether the owner is done.
 constexpr int32_t kWaitSliceMs = 100;
-// The options of the progress window of a wait.
+// The options of the progress window of a wait and of a job.
 constexpr uint32_t kWaitProgressOptions = 36;
+constexpr uint32_t kJobProgressOptions = 2048;
+
+// The user's "print_progress" preference of the host database.
+bool pm_ShowsProgress()
+{
+    const VPreferences* settings =
+        gDatabase_application != nullptr ? gDatabase_application->GetDatabaseSettings() : nullptr;
+    return settings != nullptr ? settings->GetValue(SettingsUser::print_progress)
+                               : SettingsUser::print_progress.GetDefault();
+}
 
 std::filesystem::path pm_UserCacheFolder()
 {
@@ -123,6 +137,10 @@ void V8ZPrintManager_OVAK::_ReleaseDeadOwner(std::atomic<int64_t>& inOwner)
         if (fJob) {
             fJob->Abort();
             fJob = nullptr;
+        }
+        if (fProgressWindow) {
+            fProgressWindow->EndSession();
+            fProgressWindow = nullptr;
         }
         fJobFlag = false;
         fPageBegun = false;
@@ -236,7 +254,27 @@ bool V8ZPrintManager_OVAK::_MakeJob()
     fOutputPath = settings->GetOutputPath();
     fJob = VRefPtr<VPrintJob>(new VPrintJob(*settings), false);
     fJob->SetSupportPageRange(true);
+    _InitBackGround();
     return true;
+}
+
+void V8ZPrintManager_OVAK::_InitBackGround()
+{
+    fCancelled = false;
+    if (fProgressWindow || !pm_ShowsProgress())
+        return;
+    fProgressWindow = VRefPtr<VProgressIndicator>(
+        new (std::nothrow) V8ZProgressIndicator(VString("Cadran_1"), pm_String(173, 1), 1, kJobProgressOptions), false);
+    if (fProgressWindow)
+        fProgressWindow->BeginSession(-1, gs("AppCommonPrintingPage", "Printing page"), true);
+}
+
+void V8ZPrintManager_OVAK::CloseBack()
+{
+    if (fJobFlag || !fProgressWindow)
+        return;
+    fProgressWindow->EndSession();
+    fProgressWindow = nullptr;
 }
 
 bool V8ZPrintManager_OVAK::OpenPrinterDoc()
@@ -312,6 +350,10 @@ void V8ZPrintManager_OVAK::_CloseDoc()
     }
     fJob = nullptr;
     fFailAtPage = 0;
+    if (fProgressWindow) {
+        fProgressWindow->EndSession();
+        fProgressWindow = nullptr;
+    }
     trappourprocess();
 }
 
@@ -461,7 +503,18 @@ VRect V8ZPrintManager_OVAK::GetPrintAreaMargin() const
 
 void V8ZPrintManager_OVAK::DoBackGround()
 {
-    if (fProgress && fProgress()) {
+    bool stop = fProgress && fProgress();
+    if (fProgressWindow) {
+        if (fJob) {
+            VString message = gs(fJob->IsPageOpen() ? "AppCommonPrintingPage" : "AppCommonPrintProcessingPage",
+                                 fJob->IsPageOpen() ? "Printing page" : "Processing page");
+            message += VString(" ");
+            message += VString(std::to_string(fJob->GetCurrentPage()).c_str());
+            fProgressWindow->SetMessage(message);
+        }
+        stop = fProgressWindow->IsInterruptionRequested() || stop;
+    }
+    if (stop) {
         fCancelled = true;
         if (fJob)
             fJob->SetAborted();

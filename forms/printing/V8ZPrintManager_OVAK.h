@@ -21,6 +21,7 @@
 #include <mutex>
 
 #include "platform/core/VError.h"
+#include "platform/core/VProgressIndicator.h"
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -66,8 +67,12 @@ public:
     void CloseDocPage();
     bool IsPageOpened() const { return fJob && fJob->IsPageOpen(); }
     bool IsPageClosed() const { return !IsPageOpened(); }
-    // Closes the printing progress (nothing during a printing job).
-    void CloseBack() {}
+    // Closes the printing progress window (nothing during a printing job).
+    void CloseBack();
+    // The progress window of the job under way (null when none shows: no
+    // job, or the user's "print_progress" preference is off). Its stop
+    // request stops the printing at the next progress turn.
+    VProgressIndicator* GetProgressIndicator() const { return fProgressWindow.Get(); }
 
     // A printing job: every printing of the process goes into one
     // document until EndPrintingJob. False while a printed form's events
@@ -144,8 +149,9 @@ public:
     // The global cancel flag of the print run.
     bool IsCancelled() const { return fCancelled; }
     void SetCancelled(bool inCancelled) { fCancelled = inCancelled; }
-    // A turn of the printing progress: when whoever answers the progress
-    // stops the printing, the cancel flag and the job's abort flag are set.
+    // A turn of the printing progress: the page number goes to the progress
+    // window; when the user stops it (or whoever answers the progress hook
+    // does), the cancel flag and the job's abort flag are set.
     void DoBackGround();
     using ProgressHook = std::function<bool()>;   // true: cancel
     void SetProgressHook(ProgressHook inHook) { fProgress = std::move(inHook); }
@@ -167,6 +173,7 @@ private:
     void _ReleaseDeadOwner(std::atomic<int64_t>& inOwner);
     void _ApplyDocName(VPrintSettings& ioSettings);
     bool _MakeJob();
+    void _InitBackGround();
     void _CloseDoc();
     // Takes the dialog for the calling process (waiting for another's);
     // false when it cannot.
@@ -189,6 +196,7 @@ private:
     int32_t fJobCounter = 0;
     bool fCancelled = false;
     ProgressHook fProgress;
+    VRefPtr<VProgressIndicator> fProgressWindow;
     mutable std::mutex fWaitLock;
     VString fWaitMessage;
 };

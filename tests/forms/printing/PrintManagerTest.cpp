@@ -254,14 +254,25 @@ TEST_F(PrintManager, PreviewNamingMarginsAndTheProgressStop)
     EXPECT_NEAR(area.width, page.GetRight() - (paper.GetLeft() + 20), 1);
     ReinitPrintMargin();
 
-    // A stop from the progress drops the document: no file.
-    manager.SetProgressHook([] { return true; });
+    // The progress window shows the pages; the user's stop drops the
+    // document: no file, and the window closes with the printer.
     ASSERT_TRUE(manager.OpenPrinter());
     manager.SetDocumentName(VString("Stopped"));
     EXPECT_TRUE(manager.OpenDocPage());
+    VProgressIndicator* progress = manager.GetProgressIndicator();
+    ASSERT_NE(progress, nullptr);
+    VProgressSessionInfo info;
+    ASSERT_TRUE(progress->GetSessionInfo(info));
+    ASSERT_GT(info.fCurrentLevel, 0);
+    const std::string message = info.fLevels[info.fCurrentLevel - 1].fMessage.ToStdString();
+    EXPECT_NE(message.find(" 1"), std::string::npos) << message;
+    EXPECT_FALSE(manager.IsCancelled());
+    (void)progress->ExchangeStopRequest(1);
+    manager.DoBackGround();
     EXPECT_TRUE(manager.IsCancelled());
     EXPECT_TRUE(manager.IsAborted());
     manager.ClosePrinter();
+    EXPECT_EQ(manager.GetProgressIndicator(), nullptr);
     manager.SetCancelled(false);
     EXPECT_FALSE(fs::exists(File("Stopped.pdf")));
 }
