@@ -89,17 +89,23 @@ VString pm_OwnerName(int64_t inKey)
     return name;
 }
 
-// The calling task sleeps a slice, giving its turn to the other processes.
+// The calling task sleeps a slice, giving its turn to the other processes;
+// the main task runs them meanwhile.
 void pm_SleepSlice()
 {
     if (V8ZTaskConcrete* process = GetCurrent8ZTask())
         process->FreezeOrSleep(kWaitSliceMs);
+    else if (V8ZScheduler* scheduler = VTask::IsCurrentMain() ? V8ZScheduler::Get() : nullptr)
+        scheduler->Scan(true, true);
     else
         VTask::Sleep(kWaitSliceMs);
 }
 
+// The calling task is ending, or its process was asked to stop.
 bool pm_CurrentTaskDying()
 {
+    if (V8ZTaskConcrete* process = GetCurrent8ZTask(); process != nullptr && process->IsAbortRequested())
+        return true;
     VTask* task = VTask::GetCurrent();
     return task != nullptr && task->IsDying();
 }

@@ -74,6 +74,11 @@ void EndsWhilePrinting(V8ZTaskConcrete*, IRefCountable*)
     gEvents.push_back("lost ends");
 }
 
+void WaitsInVain(V8ZTaskConcrete*, IRefCountable*)
+{
+    gEvents.push_back(V8ZPrintManager_OVAK::Get().OpenPrinter() ? "took it" : "gave up");
+}
+
 // Runs scheduler passes until no process is left or the time is up.
 bool RunUntilIdle(int inMs = 60000)
 {
@@ -154,6 +159,44 @@ TEST_F(PrintManager, AProcessThatEndedWhileOwningThePrinterFreesItForTheNext)
     EXPECT_EQ(pdftest::PageCount(File("Second.pdf")), 1);
     // What the ended process printed is dropped, not left half-written.
     EXPECT_FALSE(fs::exists(File("Lost.pdf")));
+}
+
+TEST_F(PrintManager, TheMainTaskWaitsRunningTheProcessThatPrints)
+{
+    V8ZPrintManager_OVAK& manager = V8ZPrintManager_OVAK::Get();
+    ASSERT_TRUE(New8ZTask(&FirstPrinter, 0, VString("Invoices run"), 4, nullptr, nullptr));
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 60000;
+    while (gEvents.empty() && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    ASSERT_EQ(gEvents, std::vector<std::string>{"first opened"});
+    EXPECT_TRUE(manager.OpenPrinter());
+    EXPECT_EQ(gEvents, (std::vector<std::string>{"first opened", "first closes"}));
+    EXPECT_NE(gWaitMessage.find("Invoices run"), std::string::npos) << gWaitMessage;
+    EXPECT_TRUE(manager.IsCurrentTaskPrinting());
+    manager.ClosePrinter();
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(pdftest::PageCount(File("First.pdf")), 1);
+}
+
+TEST_F(PrintManager, AWaitingProcessAskedToStopGivesUp)
+{
+    V8ZPrintManager_OVAK& manager = V8ZPrintManager_OVAK::Get();
+    ASSERT_TRUE(manager.OpenPrinter());   // the main task prints
+    int32_t number = 0;
+    ASSERT_TRUE(New8ZTask(&WaitsInVain, 0, VString("Waiter"), 4, nullptr, nullptr, &number));
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 60000;
+    while (manager.GetWaitMessage().IsEmpty() && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    ASSERT_FALSE(manager.GetWaitMessage().IsEmpty());
+    VRefPtr<V8ZTaskConcrete> waiter = AdoptRef(Get8ZTask(number));
+    ASSERT_TRUE(waiter);
+    waiter->Abort();
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(gEvents, std::vector<std::string>{"gave up"});
+    EXPECT_TRUE(manager.IsCurrentTaskPrinting());
+    EXPECT_TRUE(manager.GetWaitMessage().IsEmpty());
+    manager.ClosePrinter();
+    EXPECT_TRUE(manager.IsPrinterFree());
 }
 
 TEST_F(PrintManager, OwnershipAndPrintingJobs)
