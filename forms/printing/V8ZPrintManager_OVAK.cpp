@@ -149,7 +149,6 @@ void V8ZPrintManager_OVAK::_ReleaseDeadOwner(std::atomic<int64_t>& inOwner)
             fProgressWindow = nullptr;
         }
         fJobFlag = false;
-        fPageBegun = false;
         if (fJobOwner.load() == key)
             fJobOwner = 0;
         fPrinterOwner = 0;
@@ -213,7 +212,6 @@ bool V8ZPrintManager_OVAK::OpenPrinter()
     int64_t expected = 0;
     if (!fPrinterOwner.compare_exchange_strong(expected, me))
         return false;
-    fPageBegun = false;
     fLastError = VE_OK;
     return true;
 }
@@ -224,7 +222,6 @@ void V8ZPrintManager_OVAK::ClosePrinter()
         return;
     _CloseDoc();
     GetCurrentTaskPrinting().fDocumentOpen = false;
-    fPageBegun = false;
     fPrinterOwner = 0;
 }
 
@@ -313,7 +310,6 @@ bool V8ZPrintManager_OVAK::OpenDocPage()
     }
     if (!_MakeJob())
         return false;
-    fPageBegun = true;
     if (!fJob->IsDocumentBegun()) {
         if (!fJob->BeginDocument()) {
             fLastError = fJob->GetLastError();

@@ -191,7 +191,6 @@ private:
     std::atomic<int64_t> fPrinterOwner{0};
     std::atomic<int64_t> fJobOwner{0};
     std::atomic<int64_t> fDialogOwner{0};
-    bool fPageBegun = false;   // the owner has begun its first page
     bool fJobFlag = false;
     int32_t fJobCounter = 0;
     bool fCancelled = false;
