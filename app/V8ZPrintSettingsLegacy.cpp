@@ -102,6 +102,15 @@ bool UpdatePrintSettingsWithLegacyExtendedInfo(VPrintSettings* ioSettings, const
     return applied;
 }
 
+VRefPtr<VPrintSettings> LoadPrintRecordWithLegacyExtendedInfo(const TPrint8Z& inRecord, const uint8_t* inBlock,
+                                                              size_t inBlockSize)
+{
+    VRefPtr<VPrintSettings> settings = VPrintSettingsFromTPrint(&inRecord, nullptr);
+    if (settings && inBlock != nullptr && inBlockSize > 0)
+        (void)UpdatePrintSettingsWithLegacyExtendedInfo(settings.Get(), inBlock, inBlockSize);
+    return settings;
+}
+
 void InstallLegacyPrintSettings() { SetLegacyPrintSettingsUpdater(&UpdatePrintSettingsWithLegacyExtendedInfo); }
 
 }   // namespace ovak

@@ -25,6 +25,12 @@ VRefPtr<VPrintSettings> VPrintSettingsFromTPrint(const TPrint8Z* inRecord, const
 // platform data was applied (content kind 1).
 bool UpdatePrintSettingsWithLegacyExtendedInfo(VPrintSettings* ioSettings, const uint8_t* inRecord, size_t inSize);
 
+// New settings from a legacy record (no base settings), then updated from
+// its extended-information block (ignored when its lengths do not add up).
+// Null when the record gives none.
+VRefPtr<VPrintSettings> LoadPrintRecordWithLegacyExtendedInfo(const TPrint8Z& inRecord, const uint8_t* inBlock,
+                                                              size_t inBlockSize);
+
 // Makes the form printing read print-settings BLOBs with the function above.
 void InstallLegacyPrintSettings();
 

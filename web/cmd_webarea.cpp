@@ -126,7 +126,7 @@ void LaunchWebCommand(runtime8zLink* inLink, EWebAction inAction)
         switch (inAction) {
             case kLoadURL: {
                 std::string url = Text(inLink, next);
-                if (!IWebAreaView::CheckAndNormalizeURL(url)) {
+                if (!IWebAreaView::CheckAndNormalizeURL(url, true, true, true)) {
                     auto* error = new VError8Z_generic(kErrBadURL);
                     error->SetString("url", Utf8(Text(inLink, next)));
                     (void)ThrowErrorAndRelease(inLink->fBlock, error);

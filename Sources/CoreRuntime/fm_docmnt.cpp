@@ -30,6 +30,7 @@
 #include "platform/core/VFileKindManager.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VPercentDecoding.h"
+#include "platform/core/VURL.h"
 #include "platform/core/VJSONBinary.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VPictureValue.h"
@@ -1025,21 +1026,7 @@ void do_RevealInFinder(runtime8zLink* inLink)
 }
 
 // URL escapes of a path: every byte but the unreserved ones and '/'.
-VString doc_PercentEncode(const VString& inText)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : inText.ToStdString()) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
-            out.push_back(char(c));
-        } else {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 15]);
-        }
-    }
-    return VString(out);
-}
+VString doc_PercentEncode(const VString& inText) { return VString(vPercentEncode(inText.ToStdString(), "/")); }
 
 VString doc_PercentDecode(const VString& inText)
 {

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "platform/graphics/VPaper.h"
+#include "platform/mac/MacHandles.h"
+#include "resources/CPseudoResManager.h"
 
 namespace ovak {
 
@@ -169,6 +172,160 @@ VError CreatePrintSettingsReader(uint8_t* ioBuffer, size_t inSize, std::unique_p
         return VE_UNKNOWN_ERROR;
     outReader = std::move(reader);
     return VE_OK;
+}
+
+namespace {
+
+template <class T>
+void lpr_Put(std::vector<uint8_t>& ioBytes, size_t inOffset, T inValue)
+{
+    std::memcpy(ioBytes.data() + inOffset, &inValue, sizeof inValue);
+}
+
+int16_t lpr_Trunc16(double inValue) { return int16_t(std::clamp(inValue, -32768.0, 32767.0)); }
+
+// A rectangle as four 16-bit words: top, left, bottom, right, truncated.
+void lpr_PutRect(std::vector<uint8_t>& ioBytes, size_t inOffset, const VRect& inRect)
+{
+    lpr_Put(ioBytes, inOffset, lpr_Trunc16(inRect.GetTop()));
+    lpr_Put(ioBytes, inOffset + 2, lpr_Trunc16(inRect.GetLeft()));
+    lpr_Put(ioBytes, inOffset + 4, lpr_Trunc16(inRect.GetBottom()));
+    lpr_Put(ioBytes, inOffset + 6, lpr_Trunc16(inRect.GetRight()));
+}
+
+}   // namespace
+
+void TPrintFromVPrintSettings(const VPrintSettings* inSettings, std::vector<uint8_t>& outRecord)
+{
+    outRecord.clear();
+    if (inSettings == nullptr)
+        return;
+    outRecord.assign(TPrint8Z::kSize, 0);
+    lpr_Put<int16_t>(outRecord, TPrint8Z::kVersion, 3);
+    lpr_Put<int16_t>(outRecord, 4, 72);
+    lpr_Put<int16_t>(outRecord, 6, 72);
+    lpr_PutRect(outRecord, 8, inSettings->GetAdjustedPageRect(72));
+    lpr_PutRect(outRecord, TPrint8Z::kPaperRect, inSettings->GetAdjustedPaperRect(72));
+    const bool landscape = inSettings->GetPageOrientation() == EPrintOrientation::kLandscape;
+    lpr_Put<int16_t>(outRecord, TPrint8Z::kStyle, landscape ? TPrint8Z::kLandscapeStyle : 871);
+    double width = 0, height = 0;
+    if (VPaper* paper = inSettings->GetPaper()) {
+        width = paper->GetWidth();
+        height = paper->GetHeight();
+        if (landscape)
+            std::swap(width, height);
+    }
+    lpr_Put(outRecord, TPrint8Z::kPaperHeight, lpr_Trunc16(height * 120 / 72));
+    lpr_Put(outRecord, TPrint8Z::kPaperWidth, lpr_Trunc16(width * 120 / 72));
+    outRecord[31] = 2;   // feed
+    // The printer information copy and the band information.
+    static const uint8_t kInfo[16] = {0, 0, 72, 0, 72, 0, 0, 0, 0, 0, 0xD8, 0x02, 0x28, 0x02, 1, 0};
+    for (size_t i = 0; i < 16; i += 2) {
+        uint16_t word = uint16_t(kInfo[i] | (kInfo[i + 1] << 8));
+        lpr_Put(outRecord, 32 + i, word);
+    }
+    lpr_Put(outRecord, TPrint8Z::kScale, lpr_Trunc16(inSettings->GetPageScale()));
+    lpr_Put<int16_t>(outRecord, 54, 1);
+    outRecord[57] = outRecord[58] = outRecord[59] = 3;
+    int32_t first = 1, last = VPrintSettings::kLastPage;
+    inSettings->GetPageRange(first, last);
+    lpr_Put(outRecord, TPrint8Z::kFirstPage, int16_t(first));
+    lpr_Put(outRecord, TPrint8Z::kLastPage, last == VPrintSettings::kLastPage ? TPrint8Z::kToTheEnd : int16_t(last));
+    lpr_Put(outRecord, TPrint8Z::kCopies, int16_t(inSettings->GetCopies()));
+    outRecord[69] = 1;   // from the user
+}
+
+bool FlattenPrintSettingsToLegacyExtendedInfo(const VPrintSettings* inSettings, std::vector<uint8_t>& outBlock)
+{
+    outBlock.clear();
+    if (inSettings == nullptr)
+        return false;
+    // The settings' own stored form stands for both platform parts.
+    const std::vector<uint8_t> settingsData = VPrintSettingsWriter::Write(*inSettings, true);
+    const std::vector<uint8_t> formatData = VPrintSettingsWriter::Write(*inSettings, true);
+    const size_t header = myres::kLegacyOffset + TPrint8Z::kSize;
+    outBlock.assign(header + settingsData.size() + formatData.size(), 0);
+    lpr_Put<uint32_t>(outBlock, myres::kRecordOffset, uint32_t(myres::kLegacyOffset));
+    lpr_Put<uint16_t>(outBlock, myres::kVersion, myres::kVersion1);
+    lpr_Put<uint32_t>(outBlock, myres::kSettingsLength, uint32_t(settingsData.size()));
+    lpr_Put<uint32_t>(outBlock, myres::kFormatLength, uint32_t(formatData.size()));
+    lpr_Put<uint16_t>(outBlock, myres::kContentKind, 1);
+    int32_t first = 1, last = VPrintSettings::kLastPage;
+    inSettings->GetPageRange(first, last);
+    lpr_Put<int32_t>(outBlock, myres::kCopies, inSettings->GetCopies());
+    lpr_Put<int32_t>(outBlock, myres::kFirstPage, first);
+    lpr_Put<int32_t>(outBlock, myres::kLastPage, last);
+    lpr_Put<int16_t>(outBlock, myres::kOrientation,
+                     inSettings->GetPageOrientation() == EPrintOrientation::kLandscape ? 2 : 1);
+    lpr_Put<double>(outBlock, myres::kScale, inSettings->GetPageScale());
+    lpr_Put<double>(outBlock, myres::kHorizontalRes, 300.0);
+    lpr_Put<double>(outBlock, myres::kVerticalRes, 300.0);
+    lpr_PutRect(outBlock, myres::kPageRect, inSettings->GetAdjustedPageRect(72));
+    std::memcpy(outBlock.data() + header, settingsData.data(), settingsData.size());
+    std::memcpy(outBlock.data() + header + settingsData.size(), formatData.data(), formatData.size());
+    return true;
+}
+
+void SavePrintRecordWithLegacyExtendedInfo(const VPrintSettings* inSettings, TPrint8Z* outRecord, int16_t inResID)
+{
+    if (inSettings == nullptr)
+        return;
+    std::vector<uint8_t> block;
+    if (FlattenPrintSettingsToLegacyExtendedInfo(inSettings, block) && !block.empty() && g_resManager != nullptr) {
+        if (char** handle = nouvhandle(int32_t(block.size()))) {
+            std::memcpy(*handle, block.data(), block.size());
+            if (g_resManager->AddRes(handle, kPrintSettingsResType, inResID, true) == 0)
+                (void)g_resManager->WriteResource(handle);
+            else
+                effhandle(handle);
+        }
+    }
+    std::vector<uint8_t> record;
+    TPrintFromVPrintSettings(inSettings, record);
+    if (outRecord != nullptr)
+        std::memcpy(outRecord->fBytes, record.data(), TPrint8Z::kSize);
+}
+
+void SavePrintRecordWithLegacyExtendedInfo(const VPrintSettings* inSettings, TPrint8Z* outRecord, char*** ioHandle)
+{
+    if (inSettings == nullptr)
+        return;
+    if (ioHandle != nullptr) {
+        std::vector<uint8_t> block;
+        const bool made = FlattenPrintSettingsToLegacyExtendedInfo(inSettings, block);
+        if (*ioHandle == nullptr)
+            *ioHandle = nouvhandle(0);
+        if (*ioHandle != nullptr) {
+            if (made && sethsize(*ioHandle, int32_t(block.size())) == 0)
+                std::memcpy(**ioHandle, block.data(), block.size());
+            else
+                (void)sethsize(*ioHandle, 0);
+        }
+    }
+    std::vector<uint8_t> record;
+    TPrintFromVPrintSettings(inSettings, record);
+    if (outRecord != nullptr)
+        std::memcpy(outRecord->fBytes, record.data(), TPrint8Z::kSize);
+}
+
+void CheckRawTPrintData(TPrint8Z& ioRecord)
+{
+    if (ioRecord.GetWord(TPrint8Z::kVersion) == 0) {
+        std::memset(ioRecord.fBytes, 0, TPrint8Z::kSize);
+        ioRecord.SetWord(TPrint8Z::kVersion, 1);
+        return;
+    }
+    auto word = [&ioRecord](size_t inOffset) { return uint16_t(ioRecord.GetWord(inOffset)); };
+    if (word(TPrint8Z::kScale) > 999 && word(TPrint8Z::kCopies) > 255 && word(TPrint8Z::kFirstPage) > 255)
+        SwapTPrintRecord(ioRecord.fBytes);
+}
+
+void ResetPrintSettingsAfterLoading(VPrintSettings* ioSettings)
+{
+    if (ioSettings == nullptr)
+        return;
+    ioSettings->SetCopies(1);
+    ioSettings->SetPageRange(1, VPrintSettings::kLastPage);
 }
 
 }   // namespace ovak

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/core/VError.h"
 #include "platform/graphics/VPrintSettingsStream.h"
@@ -99,5 +100,27 @@ VLegacyPrintSettingsUpdater GetLegacyPrintSettingsUpdater();
 // error) for a BLOB of 8 bytes or less, an unknown magic, or a record that
 // points outside the BLOB.
 VError CreatePrintSettingsReader(uint8_t* ioBuffer, size_t inSize, std::unique_ptr<VPrintSettingsReader>& outReader);
+
+// Writing: the legacy record of settings (empty without settings), and the
+// extended-information block that carries the settings' own stored form
+// (content kind 1, the record slot left zero): false, the buffer empty,
+// without settings.
+void TPrintFromVPrintSettings(const VPrintSettings* inSettings, std::vector<uint8_t>& outRecord);
+bool FlattenPrintSettingsToLegacyExtendedInfo(const VPrintSettings* inSettings, std::vector<uint8_t>& outBlock);
+// Both at once: the block as a "PS8Z" pseudo-resource of that number in
+// the current store, written; or into the caller's handle (resized, or made
+// when null; left empty when the block cannot be made or memory runs out).
+// Then the record goes to the caller's record. Without settings nothing
+// changes.
+void SavePrintRecordWithLegacyExtendedInfo(const VPrintSettings* inSettings, TPrint8Z* outRecord, int16_t inResID);
+void SavePrintRecordWithLegacyExtendedInfo(const VPrintSettings* inSettings, TPrint8Z* outRecord, char*** ioHandle);
+constexpr uint32_t kPrintSettingsResType = FourCC("PS8Z");
+
+// Repairs a record read from old storage: version 0 becomes an empty record
+// of version 1; a record whose scale, copies and first page all read too
+// large is taken as written in the other byte order and swapped.
+void CheckRawTPrintData(TPrint8Z& ioRecord);
+// One copy, every page.
+void ResetPrintSettingsAfterLoading(VPrintSettings* ioSettings);
 
 }   // namespace ovak

@@ -85,6 +85,11 @@ void do_Accumulate(runtime8zLink* inLink)
     }
 }
 
+// 995 and 996: Start printing job / End printing job: what the process
+// prints between them goes into one document, without print dialogs.
+void do_StartPrintingJob(runtime8zLink*) { (void)V8ZPrintManager_OVAK::Get().StartPrintingJob(); }
+void do_EndPrintingJob(runtime8zLink*) { V8ZPrintManager_OVAK::Get().EndPrintingJob(); }
+
 // 101: Level: the break level whose area prints (0 outside a run).
 void do_Level(runtime8zLink* inLink)
 {
@@ -127,8 +132,8 @@ void InstallPrintingCommands()
 {
     SetPrintStatisticsReader(&pc_ReadStatistic);
     static const VCommandHandlerEntry kHandlers[] = {
-        {60, &do_PrintSelection}, {71, &do_PrintSelection}, {302, &do_BreakLevel},
-        {303, &do_Accumulate},    {101, &do_Level},         {97, &do_Subtotal},
+        {60, &do_PrintSelection}, {71, &do_PrintSelection}, {302, &do_BreakLevel},       {303, &do_Accumulate},
+        {101, &do_Level},         {97, &do_Subtotal},       {995, &do_StartPrintingJob}, {996, &do_EndPrintingJob},
     };
     AddCommandHandlers(kHandlers);
 }

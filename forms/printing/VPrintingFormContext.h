@@ -41,6 +41,7 @@ struct V8ZTaskPrinting {
     bool fFooter = false;           // while a footer prints
     bool fPreviewRequest = false;   // the process asks for a preview of its next job
     bool fJobPreview = false;       // the preview flag of the current job
+    bool fDocumentOpen = false;     // a document of the current job is open for the process
     VPrintRect16 fPrintingRect;     // the page rectangle of the area being printed
     // Margins in points from the paper's edges: left, right, top, bottom;
     // -1 when not set.

@@ -12,6 +12,7 @@
 
 #include "platform/core/VPercentDecoding.h"
 #include "platform/core/VPictureValue.h"
+#include "platform/core/VURL.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
 #include "platform/gui/VPasteboard.h"
@@ -42,21 +43,7 @@ const KindName kKnownKinds[] = {
 
 const char* const kPictureExtensions[] = {"png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "svg", "pdf"};
 
-std::string EncodeFileURL(const std::string& inPath)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string url = kFileURLPrefix;
-    for (unsigned char c : inPath) {
-        if (std::isalnum(c) || std::strchr("/-._~", c) != nullptr) {
-            url += char(c);
-        } else {
-            url += '%';
-            url += kHex[c >> 4];
-            url += kHex[c & 15];
-        }
-    }
-    return url;
-}
+std::string EncodeFileURL(const std::string& inPath) { return kFileURLPrefix + vPercentEncode(inPath, "/"); }
 
 bool DecodeFileURL(const std::vector<uint8_t>& inURL, VFilePath& outPath)
 {

@@ -1,7 +1,12 @@
 #include "values/context/VWebAreaView.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 
+#include "platform/core/VURL.h"
 #include "platform/core/VWildcard.h"
 
 namespace {
@@ -18,26 +23,65 @@ bool WildcardMatch(const std::string& inText, const std::string& inPattern)
     return ovak::MatchWildcard(text, pattern);
 }
 
+// Whether the text begins with the prefix, ignoring case.
+bool BeginsWith(const std::string& inText, const char* inPrefix)
+{
+    const size_t n = std::strlen(inPrefix);
+    if (inText.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(inText[i])) !=
+            std::tolower(static_cast<unsigned char>(inPrefix[i])))
+            return false;
+    return true;
+}
+
 }   // namespace
 
-bool IWebAreaView::CheckAndNormalizeURL(std::string& ioURL)
+bool IWebAreaView::CheckAndNormalizeURL(std::string& ioURL, bool inEncoded, bool inTryLocalFile, bool inValidate)
 {
-    const size_t first = ioURL.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return false;
-    ioURL = ioURL.substr(first, ioURL.find_last_not_of(" \t") - first + 1);
-    if (ioURL.find_first_of(" \t\r\n") != std::string::npos)
-        return false;
-    if (ioURL.rfind("about:", 0) == 0 || ioURL.rfind("file://", 0) == 0 || ioURL.rfind("http://", 0) == 0 ||
-        ioURL.rfind("https://", 0) == 0)
-        return true;
-    const size_t colon = ioURL.find("://");
-    if (colon != std::string::npos)
-        return false;   // a scheme a web area does not show
-    if (ioURL.front() == '/')
-        return false;
-    ioURL = "http://" + ioURL;
-    return true;
+    // 1. A network path: "\\server\share" becomes "file://server/share".
+    if (BeginsWith(ioURL, "\\\\")) {
+        std::replace(ioURL.begin(), ioURL.end(), '\\', '/');
+        ioURL = "file:" + ioURL;
+        if (inEncoded)
+            ioURL = ovak::VURL(ioURL, false).GetAbsoluteURL(true);
+    }
+    // 2. Bare host names: a dot must follow the name's first part.
+    if (BeginsWith(ioURL, "www.")) {
+        if (ioURL.size() < 7 || ioURL.find('.', 5) == std::string::npos)
+            return false;
+        ioURL.insert(0, "http://");
+    } else if (BeginsWith(ioURL, "mail.")) {
+        if (ioURL.size() < 8 || ioURL.find('.', 6) == std::string::npos)
+            return false;
+        ioURL.insert(0, "http://");
+    }
+    // 3. A scheme gets a path; a few schemes are never file paths.
+    bool hasScheme = false, special = false;
+    if (inTryLocalFile || inValidate) {
+        if (const size_t at = ioURL.find("://"); at != std::string::npos) {
+            if (ioURL.find('/', at + 3) == std::string::npos)
+                ioURL += '/';
+            hasScheme = true;
+        } else {
+            for (const char* scheme : {"javascript:", "data:", "mailto:", "about:"})
+                special = special || BeginsWith(ioURL, scheme);
+        }
+    }
+    // 4. File URLs, and the path of an existing local file.
+    if (BeginsWith(ioURL, "file:")) {
+        std::replace(ioURL.begin(), ioURL.end(), '\\', '/');
+        hasScheme = true;
+    } else if (!special && inTryLocalFile && !ioURL.empty() && ioURL.front() == '/') {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(ioURL, ec)) {
+            ioURL = ovak::VURL::FromFilePath(ioURL).GetAbsoluteURL(inEncoded);
+            return true;
+        }
+    }
+    // 5. A text with a scheme must be a well-formed URL when asked.
+    return !(hasScheme && inValidate) || ovak::VURL(ioURL, inEncoded).IsValid();
 }
 
 bool VHeadlessWebView::_Allowed(const std::string& inURL, const std::vector<std::string>& inFilters,

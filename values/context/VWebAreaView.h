@@ -24,9 +24,15 @@ class IWebAreaView {
 public:
     virtual ~IWebAreaView() = default;
 
-    // Normalises a URL typed by the language (a missing scheme becomes
-    // "http://", blanks around it go); false for a text that is no URL.
-    static bool CheckAndNormalizeURL(std::string& ioURL);
+    // Completes a URL typed by a user or a method before it is loaded:
+    // two backslashes, a server and a share become a file URL, "www." and "mail." host
+    // names get "http://" (false when no dot follows their first part);
+    // with inTryLocalFile or inValidate a URL with a scheme gets a path, and
+    // with inTryLocalFile the path of an existing file becomes its file URL
+    // ("javascript:", "data:", "mailto:" and "about:" are never paths); with
+    // inValidate a text with a scheme must be a well-formed URL. inEncoded:
+    // the text is percent-encoded (and file URLs are made so).
+    static bool CheckAndNormalizeURL(std::string& ioURL, bool inEncoded, bool inTryLocalFile, bool inValidate);
 
     virtual void LoadURL(const std::string& inURL) = 0;
     virtual void GoBack() = 0;

@@ -28,6 +28,7 @@
 #include "platform/core/VFile.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/forms/printing/PdfTools.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -36,34 +37,7 @@ namespace {
 
 constexpr int16_t kSales = 3;
 
-// The output of a program run with an argument vector (no shell).
-std::string RunTool(const std::vector<std::string>& inArgs)
-{
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return std::string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(pipeEnds[1], 1);
-        ::close(pipeEnds[0]);
-        std::vector<char*> argv;
-        for (const std::string& a : inArgs)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(pipeEnds[1]);
-    std::string out;
-    char buffer[4096];
-    ssize_t n = 0;
-    while ((n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-        out.append(buffer, size_t(n));
-    ::close(pipeEnds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return out;
-}
+using pdftest::RunTool;
 
 int Count(const std::string& inText, const std::string& inWord)
 {
@@ -574,6 +548,36 @@ TEST_F(FormPrinting, ThePrintDialog)
     EXPECT_EQ(last.fKind, EQuestionKind::kPrint);
     EXPECT_EQ(answers.GetQuestionCount(), 2u);
     answers.Reset();
+}
+
+TEST_F(FormPrinting, APrintingJobGathersTwoRunsInOneDocumentWithoutDialogs)
+{
+    AddSales();
+    WriteForm("Report", kReport, kReportMethod);
+    ASSERT_EQ(fHarness->Run("Select all records([Sales])\nPrint selection([Sales];*)\n"), 0);
+    const int all = PageCount();
+    fs::remove(fPDF);
+    ASSERT_EQ(fHarness->Run("Query records([Sales];[Sales]Region;=;\"West\")\nPrint selection([Sales];*)\n"), 0);
+    const int west = PageCount();
+    fs::remove(fPDF);
+    ASSERT_GT(all, 0);
+    ASSERT_GT(west, 0);
+    VScriptedAnswers& answers = VScriptedAnswers::Get();
+    answers.Reset();
+    ASSERT_EQ(fHarness->Run("Start printing job\nSelect all records([Sales])\nPrint selection([Sales])\n"
+                            "Query records([Sales];[Sales]Region;=;\"West\")\nPrint selection([Sales])\n"),
+              0);
+    // Nothing is written before the job ends; no dialog was asked.
+    EXPECT_FALSE(fs::exists(fPDF));
+    EXPECT_TRUE(V8ZPrintManager_OVAK::Get().IsPrintingJobOpen());
+    ASSERT_EQ(fHarness->Run("End printing job\n"), 0);
+    EXPECT_FALSE(V8ZPrintManager_OVAK::Get().IsPrintingJobOpen());
+    EXPECT_TRUE(V8ZPrintManager_OVAK::Get().IsPrinterFree());
+    EXPECT_EQ(PageCount(), all + west);
+    EXPECT_EQ(answers.GetQuestionCount(), 0u);
+    const std::string text = PDFText();
+    EXPECT_NE(text.find("East"), std::string::npos);
+    EXPECT_NE(text.find("West"), std::string::npos);
 }
 
 TEST_F(FormPrinting, APageLooksAsItsGoldenImage)

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "app/V8ZPrintSettingsLegacy.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/printing/VLegacyPrintRecord.h"
+#include "platform/graphics/VPaper.h"
 #include "platform/graphics/VPrintSettingsStream.h"
+#include "platform/mac/MacHandles.h"
+#include "resources/CPseudoResManager.h"
 
 using namespace ovak;
 
@@ -259,4 +263,193 @@ TEST_F(LegacyPrintRecord, SettingsFromTheLegacyRecord)
     EXPECT_EQ(first, 2);
     EXPECT_EQ(last, 3);
     EXPECT_FALSE(VPrintSettingsFromTPrint(nullptr, &base));
+}
+
+namespace {
+
+// A store that keeps the resources given to it and what was written.
+class MemoryStore : public CPseudoResContainer {
+public:
+    explicit MemoryStore(CPseudoResManager* inManager) : CPseudoResContainer(nullptr, false, inManager) {}
+    ~MemoryStore() override
+    {
+        for (auto& [key, handle] : fHandles)
+            effhandle(handle);
+    }
+    int16_t AddResHandle(char** inHandle, uint32_t inType, int32_t inID, const VResourceInfo*, bool) override
+    {
+        fHandles[{inType, inID}] = inHandle;
+        return 0;
+    }
+    bool FindRes(char** inHandle) override
+    {
+        for (auto& [key, handle] : fHandles)
+            if (handle == inHandle)
+                return true;
+        return false;
+    }
+    int16_t WriteResource(char** inHandle) override
+    {
+        for (auto& [key, handle] : fHandles)
+            if (handle == inHandle)
+                fWritten[key] = std::vector<uint8_t>(*inHandle, *inHandle + GetHandleSize(inHandle));
+        return 0;
+    }
+    std::map<std::pair<uint32_t, int32_t>, char**> fHandles;
+    std::map<std::pair<uint32_t, int32_t>, std::vector<uint8_t>> fWritten;
+};
+
+VRefPtr<VPrintSettings> SettingsOf(const char* inPaper, EPrintOrientation inOrientation, double inScale,
+                                   int32_t inFirst, int32_t inLast, int32_t inCopies)
+{
+    VRefPtr<VPrintSettings> s(new VPrintSettings(), false);
+    VRefPtr<VPaper> paper = VPaper::RetainPaperByName(VString(inPaper));
+    EXPECT_TRUE(paper) << inPaper;
+    s->SetPaper(paper.Get());
+    s->SetPageOrientation(inOrientation);
+    s->SetPageScale(inScale);
+    s->SetPageRange(inFirst, inLast);
+    s->SetCopies(inCopies);
+    return s;
+}
+
+}   // namespace
+
+TEST_F(LegacyPrintRecord, SettingsWrittenAsRecordAndBlockReadBackTheSame)
+{
+    struct Case {
+        const char* fPaper;
+        EPrintOrientation fOrientation;
+        double fScale;
+        int32_t fFirst, fLast, fCopies;
+    };
+    const Case cases[] = {
+        {"US Letter", EPrintOrientation::kPortrait, 100, 1, VPrintSettings::kLastPage, 1},
+        {"A4", EPrintOrientation::kLandscape, 90, 2, 5, 3},
+        {"A5", EPrintOrientation::kPortrait, 50, 4, 4, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fPaper);
+        VRefPtr<VPrintSettings> in = SettingsOf(c.fPaper, c.fOrientation, c.fScale, c.fFirst, c.fLast, c.fCopies);
+        VPrintMargins margins{31, 32, 33, 34};
+        in->SetMargins(margins);
+        TPrint8Z record;
+        char** block = nullptr;
+        SavePrintRecordWithLegacyExtendedInfo(in.Get(), &record, &block);
+        ASSERT_NE(block, nullptr);
+        const size_t size = size_t(GetHandleSize(block));
+        ASSERT_GT(size, myres::kLegacyOffset + TPrint8Z::kSize);
+        const std::vector<uint8_t> bytes(*block, *block + size);
+        effhandle(block);
+
+        // Both the record alone and record + block give the same format.
+        VRefPtr<VPrintSettings> fromRecord = VPrintSettingsFromTPrint(&record, nullptr);
+        VRefPtr<VPrintSettings> loaded = LoadPrintRecordWithLegacyExtendedInfo(record, bytes.data(), bytes.size());
+        for (VPrintSettings* out : {fromRecord.Get(), loaded.Get()}) {
+            ASSERT_NE(out, nullptr);
+            ASSERT_NE(out->GetPaper(), nullptr);
+            EXPECT_NEAR(out->GetPaper()->GetWidth(), in->GetPaper()->GetWidth(), 1);
+            EXPECT_NEAR(out->GetPaper()->GetHeight(), in->GetPaper()->GetHeight(), 1);
+            EXPECT_EQ(out->GetPageOrientation(), c.fOrientation);
+            EXPECT_EQ(out->GetPageScale(), c.fScale);
+            int32_t first = 0, last = 0;
+            out->GetPageRange(first, last);
+            EXPECT_EQ(first, c.fFirst);
+            EXPECT_EQ(last, c.fLast);
+            EXPECT_EQ(out->GetCopies(), c.fCopies);
+        }
+        // Only the block carries the margins; one byte short it is ignored.
+        EXPECT_EQ(loaded->GetMargins().fLeft, 31);
+        VRefPtr<VPrintSettings> shortBlock =
+            LoadPrintRecordWithLegacyExtendedInfo(record, bytes.data(), bytes.size() - 1);
+        ASSERT_TRUE(shortBlock);
+        EXPECT_EQ(shortBlock->GetMargins().fLeft, fromRecord->GetMargins().fLeft);
+        EXPECT_NE(shortBlock->GetMargins().fLeft, 31);
+    }
+}
+
+TEST_F(LegacyPrintRecord, TheRecordFieldsAsOlderReadersExpectThem)
+{
+    VRefPtr<VPrintSettings> letter =
+        SettingsOf("US Letter", EPrintOrientation::kPortrait, 100, 1, VPrintSettings::kLastPage, 1);
+    std::vector<uint8_t> r;
+    TPrintFromVPrintSettings(letter.Get(), r);
+    ASSERT_EQ(r.size(), TPrint8Z::kSize);
+    EXPECT_EQ(Get<int16_t>(r, 0), 3);
+    EXPECT_EQ(Get<int16_t>(r, TPrint8Z::kPaperHeight), 1320);
+    EXPECT_EQ(Get<int16_t>(r, TPrint8Z::kPaperWidth), 1020);
+    EXPECT_EQ(Get<int16_t>(r, TPrint8Z::kStyle), 871);
+    EXPECT_EQ(Get<int16_t>(r, TPrint8Z::kFirstPage), 1);
+    EXPECT_EQ(Get<int16_t>(r, TPrint8Z::kLastPage), 32767);
+    const uint8_t info[16] = {0, 0, 0x48, 0, 0x48, 0, 0, 0, 0, 0, 0xD8, 0x02, 0x28, 0x02, 1, 0};
+    EXPECT_EQ(std::memcmp(r.data() + 32, info, 16), 0);
+    const uint8_t band[8] = {0, 0, 1, 0, 0, 3, 3, 3};
+    EXPECT_EQ(std::memcmp(r.data() + 52, band, 8), 0);
+    // Without settings: nothing written, the caller's record unchanged.
+    TPrintFromVPrintSettings(nullptr, r);
+    EXPECT_TRUE(r.empty());
+    TPrint8Z untouched = Record(7, {});
+    char** handle = nullptr;
+    SavePrintRecordWithLegacyExtendedInfo(nullptr, &untouched, &handle);
+    EXPECT_EQ(untouched.GetWord(TPrint8Z::kVersion), 7);
+    EXPECT_EQ(handle, nullptr);
+}
+
+TEST_F(LegacyPrintRecord, RawRecordsAreRepaired)
+{
+    // Version 0: an empty record of version 1.
+    TPrint8Z zero = Record(0, {{TPrint8Z::kScale, 100}, {TPrint8Z::kCopies, 2}});
+    CheckRawTPrintData(zero);
+    TPrint8Z empty = Record(1, {});
+    EXPECT_EQ(std::memcmp(zero.fBytes, empty.fBytes, TPrint8Z::kSize), 0);
+    // Written in the other byte order: scale 100, one copy, first page 1
+    // read natively as 25600, 256 and 256, and are swapped back.
+    TPrint8Z native = Record(3, {{TPrint8Z::kScale, 100},
+                                 {TPrint8Z::kCopies, 1},
+                                 {TPrint8Z::kFirstPage, 1},
+                                 {TPrint8Z::kLastPage, 9},
+                                 {TPrint8Z::kPaperWidth, 1020}});
+    TPrint8Z other = native;
+    SwapTPrintRecord(other.fBytes);
+    EXPECT_EQ(uint16_t(other.GetWord(TPrint8Z::kScale)), 25600);
+    CheckRawTPrintData(other);
+    EXPECT_EQ(std::memcmp(other.fBytes, native.fBytes, TPrint8Z::kSize), 0);
+    // A native record with the same values stays as it is.
+    TPrint8Z kept = native;
+    CheckRawTPrintData(kept);
+    EXPECT_EQ(std::memcmp(kept.fBytes, native.fBytes, TPrint8Z::kSize), 0);
+    // After loading: one copy, every page.
+    VRefPtr<VPrintSettings> s = SettingsOf("A4", EPrintOrientation::kPortrait, 100, 3, 7, 5);
+    ResetPrintSettingsAfterLoading(s.Get());
+    int32_t first = 0, last = 0;
+    s->GetPageRange(first, last);
+    EXPECT_EQ(s->GetCopies(), 1);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(last, VPrintSettings::kLastPage);
+}
+
+TEST_F(LegacyPrintRecord, TheBlockGoesToThePseudoResourceStore)
+{
+    CPseudoResManager manager;
+    auto* store = new MemoryStore(&manager);
+    manager.AddResFile(store);
+    manager.SetCurFile(store);
+    CPseudoResManager* saved = g_resManager;
+    g_resManager = &manager;
+    VRefPtr<VPrintSettings> in = SettingsOf("A4", EPrintOrientation::kLandscape, 80, 1, 2, 2);
+    TPrint8Z record;
+    SavePrintRecordWithLegacyExtendedInfo(in.Get(), &record, int16_t(21));
+    g_resManager = saved;
+    const auto key = std::make_pair(kPrintSettingsResType, int32_t(21));
+    ASSERT_EQ(store->fWritten.count(key), 1u);
+    const std::vector<uint8_t>& block = store->fWritten[key];
+    EXPECT_TRUE(IsValidMyResPrintRecord(block.data(), block.size()));
+    EXPECT_EQ(Get<uint16_t>(block, myres::kContentKind), 1);
+    EXPECT_EQ(Get<int16_t>(block, myres::kOrientation), 2);
+    VRefPtr<VPrintSettings> loaded = LoadPrintRecordWithLegacyExtendedInfo(record, block.data(), block.size());
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(loaded->GetPageScale(), 80);
+    EXPECT_EQ(loaded->GetCopies(), 2);
+    manager.RemoveFile(store);
+    delete store;
 }

@@ -111,18 +111,18 @@ protected:
 
 TEST_F(WebAreaCommands, LoadsReachEveryDesignatedAreaAndReadsTheFirst)
 {
-    Load("Web@", "example.org/a");   // both areas; the button is no web area
-    Load("WebSide", "  http://side.test/b ");
-    EXPECT_EQ(fMain.fView.GetLoads(), std::vector<std::string>{"http://example.org/a"});
-    EXPECT_EQ(fSide.fView.GetLoads(), (std::vector<std::string>{"http://example.org/a", "http://side.test/b"}));
-    EXPECT_EQ(Read(1025, "Web@"), "http://example.org/a");
-    EXPECT_EQ(Read(1025, "WebSide"), "http://side.test/b");
+    Load("Web@", "www.example.org/a");   // both areas; the button is no web area
+    Load("WebSide", "http://side.test");
+    EXPECT_EQ(fMain.fView.GetLoads(), std::vector<std::string>{"http://www.example.org/a"});
+    EXPECT_EQ(fSide.fView.GetLoads(), (std::vector<std::string>{"http://www.example.org/a", "http://side.test/"}));
+    EXPECT_EQ(Read(1025, "Web@"), "http://www.example.org/a");
+    EXPECT_EQ(Read(1025, "WebSide"), "http://side.test/");
     EXPECT_EQ(Read(1025, "WebButton"), "");
     EXPECT_EQ(Read(1025, "Nothing"), "");
 
     // A text that is no URL raises -10519 once per area and loads nothing.
     ErrorWatch errors;
-    Load("Web@", "");
+    Load("Web@", "www.a");
     EXPECT_EQ(errors.Numbers(), (std::vector<int>{-10519, -10519}));
     EXPECT_EQ(fMain.fView.GetLoads().size(), 1u);
 }
@@ -257,4 +257,53 @@ TEST_F(WebAreaCommands, ContentTextSizeAndJavaScript)
     withResult->Value(Text("title")).Variable("vTitle");
     Run(1043, *withResult);
     EXPECT_EQ(AsText(withResult->fServices.Find(1, "vTitle")->fValue), "Hello");
+}
+
+TEST(WebAreaURLCheck, CompletesAndChecksTypedURLs)
+{
+    const std::string file = testing::TempDir() + "url check file.html";
+    {
+        FILE* f = std::fopen(file.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
+    }
+    struct Case {
+        std::string fIn;
+        bool fEncoded, fTryLocalFile, fValidate;
+        bool fOK;
+        std::string fOut;
+    };
+    const Case cases[] = {
+        // Host names: a dot must follow the first part.
+        {"www.a", true, false, false, false, "www.a"},
+        {"www.a.b", true, false, false, true, "http://www.a.b"},
+        {"www.a.b", true, true, true, true, "http://www.a.b/"},
+        {"mail.a", true, false, false, false, "mail.a"},
+        {"mail.a.b", true, false, false, true, "http://mail.a.b"},
+        // A network path becomes a file URL.
+        {"\\\\server\\share", false, false, false, true, "file://server/share"},
+        // The URL variable's case refuses only the host names above.
+        {"http://x y", true, false, false, true, "http://x y"},
+        {"", true, false, false, true, ""},
+        // With the checks on: a path, and well-formed URLs only.
+        {"http://example.org", true, true, true, true, "http://example.org/"},
+        {"http://example.org:99999/", true, true, true, false, "http://example.org:99999/"},
+        {"ht tp://example.org/", true, true, true, false, "ht tp://example.org/"},
+        {"http:///nohost", true, true, true, false, "http:///nohost"},
+        {"FILE:C:\\dir\\page.html", true, true, true, true, "FILE:C:/dir/page.html"},
+        // An existing file's path becomes its URL, even when validated; a
+        // missing one stays and, without a scheme, passes.
+        {file, true, true, true, true, "file://" + testing::TempDir() + "url%20check%20file.html"},
+        {file, false, true, false, true, "file://" + file},
+        {"/no/such/file.html", true, true, true, true, "/no/such/file.html"},
+        // Special schemes are never paths and are not validated.
+        {"javascript:alert(1)", true, true, true, true, "javascript:alert(1)"},
+        {"about:blank", true, true, true, true, "about:blank"},
+    };
+    for (const Case& c : cases) {
+        std::string url = c.fIn;
+        EXPECT_EQ(IWebAreaView::CheckAndNormalizeURL(url, c.fEncoded, c.fTryLocalFile, c.fValidate), c.fOK) << c.fIn;
+        EXPECT_EQ(url, c.fOut) << c.fIn;
+    }
+    std::remove(file.c_str());
 }

@@ -1,0 +1,43 @@
+// URLs: a text read as a URL (already percent-encoded or not), its
+// absolute text in either form, whether it is well formed, and the file URL
+// of a native path.
+// Thread rule: a value; any task.
+#pragma once
+
+#include <string>
+
+namespace ovak {
+
+class VURL {
+public:
+    VURL() = default;
+    // Reads a URL text. With inEncoded the text is taken as already
+    // percent-encoded ("%20" stays an escape); otherwise every byte that a
+    // URL cannot hold as it stands ("%" included) is escaped.
+    VURL(const std::string& inText, bool inEncoded);
+    // The file URL of an absolute native path ("file:///a%20b"); an empty
+    // URL for a relative path.
+    static VURL FromFilePath(const std::string& inPath);
+
+    // The absolute text, percent-encoded or decoded.
+    std::string GetAbsoluteURL(bool inEncoded) const;
+    // Well formed: a scheme (a letter, then letters, digits, "+", "-" or
+    // "."), then for "//" an authority whose host is not empty (a file URL
+    // may have none) and whose port, when given, is a number up to 65535;
+    // every escape two hexadecimal digits.
+    bool IsValid() const;
+    const std::string& GetScheme() const { return fScheme; }
+
+private:
+    void _Parse();
+
+    std::string fEncoded;   // the whole text, percent-encoded
+    std::string fScheme;
+    bool fWellFormed = false;
+};
+
+// Escapes every byte of inText but the unreserved ones (letters, digits,
+// "-", ".", "_", "~") and those of inKeep as "%hh" (upper-case digits).
+std::string vPercentEncode(const std::string& inText, const char* inKeep);
+
+}   // namespace ovak

@@ -1,0 +1,49 @@
+// URLs read encoded or not, their absolute text in either form, their
+// validity and the file URL of a native path.
+#include <gtest/gtest.h>
+
+#include "platform/core/VURL.h"
+
+using namespace ovak;
+
+TEST(VURL, EncodingBothWaysAndValidity)
+{
+    struct Case {
+        const char* fText;
+        bool fEncoded;
+        const char* fAbsolute;   // encoded
+        const char* fDecoded;
+        bool fValid;
+    };
+    const Case cases[] = {
+        {"http://example.org/a b?q=1#f", false, "http://example.org/a%20b?q=1#f", "http://example.org/a b?q=1#f", true},
+        {"http://example.org/a%20b", true, "http://example.org/a%20b", "http://example.org/a b", true},
+        {"http://example.org/100%", false, "http://example.org/100%25", "http://example.org/100%", true},
+        {"http://example.org/100%", true, "http://example.org/100%", "http://example.org/100%", false},
+        {"https://user@[::1]:8080/x", true, "https://user@[::1]:8080/x", "https://user@[::1]:8080/x", true},
+        {"http://h:70000/", true, "http://h:70000/", "http://h:70000/", false},
+        {"http:///x", true, "http:///x", "http:///x", false},
+        {"file:///tmp/x", true, "file:///tmp/x", "file:///tmp/x", true},
+        {"mailto:someone@example.org", true, "mailto:someone@example.org", "mailto:someone@example.org", true},
+        {"1http://x/", true, "1http://x/", "1http://x/", false},
+        {"no scheme", false, "no%20scheme", "no scheme", false},
+        {"\xC3\xA9t\xC3\xA9:x", false, "%C3%A9t%C3%A9:x", "\xC3\xA9t\xC3\xA9:x", false},
+    };
+    for (const Case& c : cases) {
+        VURL url(c.fText, c.fEncoded);
+        EXPECT_EQ(url.GetAbsoluteURL(true), c.fAbsolute) << c.fText;
+        EXPECT_EQ(url.GetAbsoluteURL(false), c.fDecoded) << c.fText;
+        EXPECT_EQ(url.IsValid(), c.fValid) << c.fText;
+    }
+    EXPECT_EQ(VURL("HTTP://x/", true).GetScheme(), "http");
+}
+
+TEST(VURL, FileURLsOfNativePaths)
+{
+    const VURL url = VURL::FromFilePath("/tmp/a b/\xC3\xA9.html");
+    EXPECT_EQ(url.GetAbsoluteURL(true), "file:///tmp/a%20b/%C3%A9.html");
+    EXPECT_EQ(url.GetAbsoluteURL(false), "file:///tmp/a b/\xC3\xA9.html");
+    EXPECT_TRUE(url.IsValid());
+    EXPECT_FALSE(VURL::FromFilePath("relative/path").IsValid());
+    EXPECT_EQ(vPercentEncode("a/b c%", "/"), "a/b%20c%25");
+}
