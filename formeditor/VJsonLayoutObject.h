@@ -26,6 +26,9 @@
 #include "formeditor/LayoutObject.h"
 #include "formeditor/VJSONFormPropsAccessor.h"
 #include "formeditor/VJSONLayoutProp.h"
+#include "forms/drawing/VLayoutObjectDrawingSpec.h"
+#include "platform/graphics/VFont.h"
+#include "toolbox/VRefPtr.h"
 #include "platform/core/VError.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
@@ -35,6 +38,9 @@ class V8ZPictureProxy;
 
 namespace ovak {
 
+class V8ZColor;
+class VFont;
+class VGraphicContext;
 class VJSONLayoutDocument;
 class VJSONUndo_JSONProp;
 class VPicture;
@@ -267,6 +273,65 @@ public:
     bool AdjustBoundsForTextAngle(int inOldAngle, int inNewAngle);
     void BestSize(short& outWidth, short& outHeight) const;
 
+    // ---- Colours, fonts and badges
+    // "automatic" (kind -1) and "transparent" (kind 0xFFF0) give false, as
+    // a text that is no colour (black); a CSS colour gives true, kind 0.
+    static bool CSSColorTo8ZColor(const VString& inCSS, V8ZColor& outColor);
+    // The line or fill colour of the drawing specification from a CSS text.
+    static void _DrawSpec_UpdateStroke(VJsonLayoutObject& ioObject, const VString& inCSS);
+    static void _DrawSpec_UpdateFill(VJsonLayoutObject& ioObject, const VString& inCSS);
+    static void LoadStrokeColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot);
+    static void ReLoadStrokeColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot);
+    static void LoadFillColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot);
+    static void ReLoadFillColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot);
+    static void Set_StrokeColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot, const VString& inCSS,
+                                VJSONLayoutCommand* ioCommand);
+    static void Set_FillColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot, const VString& inCSS,
+                              VJSONLayoutCommand* ioCommand);
+    static void Reset_StrokeColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot);
+    static void Reset_FillColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot);
+    VLayoutObjectDrawingSpec& GetDrawingSpec() { return fDrawSpec; }
+
+    // The object's font (retained for the caller): the standard font 2
+    // here; widgets with a font of their own give it.
+    virtual VFont* RetainVFont(double inZoom);
+    // The cached font (retained for the caller), rebuilt once after any
+    // number of font changes.
+    VFont* RetainCachedFont();
+    void SetCachedFontDirty() { ++fFontStamp; }
+    void GCSetupDrawing(VGraphicContext& ioContext);
+    void GCRestoreDrawing(VGraphicContext& ioContext);
+
+    bool HasToolTips();
+    bool HasAutomaticAction();
+    bool HasEntryFilter();
+    // The resizing badge of the two sizings (0: none).
+    int GetResizingIcon() const;
+    // Each badge drawn at the point returns its size: width in the high 16
+    // bits, height in the low 16 bits; 0 when not drawn.
+    uint32_t DrawExtraInformation(VGraphicContext& ioContext, const ILayoutEditor* inEditor, const Rect& inBounds,
+                                  Point* ioOrigin, bool inUnused1, bool inUnused2);
+    uint32_t DrawScript(VGraphicContext& ioContext, const Rect& inBounds, Point inPoint);
+    uint32_t DrawTipsExistence(VGraphicContext& ioContext, const Rect& inBounds, Point inPoint);
+    uint32_t DrawResizingOptions(VGraphicContext& ioContext, const Rect& inBounds, Point inPoint, bool inUnused);
+    uint32_t DrawEntryOrder(VGraphicContext& ioContext, const ILayoutEditor* inEditor, const Rect& inBounds,
+                            Point inPoint, bool inUnused1, bool inUnused2);
+    // Draws a badge icon with its top left corner at the point.
+    static uint32_t DrawExtraIcon(VGraphicContext& ioContext, short inIcon, const Rect& inBounds, Point inPoint,
+                                  bool inUnused);
+
+    // ---- In-place editing: the text and the frame of the editor
+    virtual bool IsInPlaceEditable() const { return false; }
+    virtual bool EditInPlace_IsMultiline() const { return true; }
+    virtual void EditInPlace_GetText(VString& outText) const { outText.Clear(); }
+    virtual void EditInPlace_GetJustification(short& outHorizontal, short& outVertical) const;
+    virtual void EditInPlace_GetEditBounds(VRect& outBounds, bool& outFixedSize) const;
+    // The rectangle the in-place editor takes at that zoom and the largest
+    // size it may grow to: the edit bounds, with a box of the text's
+    // height (centred when the justification asks) unless the size is
+    // fixed.
+    void EditInPlace_GetFrame(double inZoom, VRect& outFrame, short& outMaxWidth, short& outMaxHeight);
+
     // ---- Selection
     using ::LayoutObject::DeselectObject;
     using ::LayoutObject::SelectObject;
@@ -325,6 +390,9 @@ private:
     void TouchGeometry();
 
     VJSONLayoutDocument* fDocument = nullptr;
+    VLayoutObjectDrawingSpec fDrawSpec;
+    VRefPtr<VFont> fCachedFont;
+    int32_t fFontStamp = 0;
     bool fLoaded = false;
     int fEntryOrderIndex = -1;
     VJSONFormPropsAccessor fAccessor;
