@@ -16,6 +16,7 @@
 #include "platform/gui/MacLegacyTypes.h"
 
 namespace ovak {
+class VJSONArray;
 class VJSONLayoutCommand;
 }   // namespace ovak
 
@@ -44,6 +45,8 @@ public:
     virtual bool DrawSelection() const { return true; }
     virtual uint32_t ExtraDescription() const { return 0; }
     virtual bool IsMasterVisible() const { return false; }
+    // Lets the user edit a list of values; true when accepted.
+    virtual bool EditDfltArray(ovak::VJSONArray& ioValues) { return false; }
 };
 
 class LayoutObject : public ovak::VObject {

@@ -221,6 +221,33 @@ public:
     bool CanBeInEntryOrder();
     void AddOrRemoveFromEntryOrder();
 
+    // ---- Choice lists, help tips, display formats
+    void UpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand) { DoUpdateChoiceList(inID, ioCommand); }
+    // Attaches the editor's list of that name to the command.
+    void _UpdateChoiceList(VJSONLayoutCommand* ioCommand, const VString& inListName, int inMode);
+    static bool _IsObjectDependentsChoiceList(ObjectProperty inID);
+    bool HelpTips_GetProp(const VJSONLayoutProp_VJSONValue& inSlot, VJSONLayoutCommand* ioCommand);
+    bool HelpTips_SetProp(VJSONLayoutCommand* ioCommand, VJSONLayoutProp_VJSONValue& ioSlot, bool& outRefreshList,
+                          bool& outRelayout);
+    // 630: the embedded list from the command (an undo step first); -2 on
+    // 630 and 631: the list edited in the editor's value-list dialog.
+    bool ChoiceListEmbedded_SetProp(ObjectProperty inID, VJSONLayoutCommand* ioCommand,
+                                    VJSONLayoutProp_VJSONValue& ioSlot, bool& outRefreshList, bool& outRelayout);
+    // An object with a defined "$ref", or a non-empty array.
+    static bool _IsListDefined(const VJSONLayoutProp_VJSONValue& inSlot);
+    // The embedded choice list (not retained; none here) and its setter.
+    virtual VJSONArray* GetEmbeddedChoiceList() const { return nullptr; }
+    virtual void SetEmbeddedChoiceList(VJSONArray*) {}
+    // A deep copy (one count for the caller), or null.
+    VJSONArray* CloneEmbeddedChoiceList() const;
+    // Display format texts with their optional " blankIfNull".
+    static bool _BlankIfNull(const VString& inFormat);
+    static void _MakeDisplayFormat(VString& outFormat, const VString& inFormat, bool inBlankIfNull);
+    static void _GetDisplayFormat(const VString& inFormat, VString& outFormat, bool& outBlankIfNull);
+    // 172 and 173: a date or time format chosen in its list, the
+    // "blankIfNull" of the current value kept.
+    bool _SetDateHourFormat(ObjectProperty inID, VJSONLayoutCommand* ioCommand, VJSONLayoutProp_VString& ioSlot);
+
     // ---- Names
     void SetName(const VString& inName) override { fName = inName; }
     // Gives a new object without a name its default name, made unique.
@@ -375,6 +402,7 @@ protected:
     virtual bool DoResetProperty(ObjectProperty inID);
     virtual VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID);
     virtual bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord);
+    virtual void DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand);
 
     VJSONLayoutProp_VString fType, fClass;
     VJSONLayoutProp_sLONG fLeft, fTop, fBottom, fRight, fWidth, fHeight;

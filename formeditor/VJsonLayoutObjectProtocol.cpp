@@ -216,8 +216,6 @@ bool VJsonLayoutObject::ResetScriptFlagProperty(ObjectProperty inID)
 
 // ---- The base handlers
 
-bool VJsonLayoutObject::IsPropertyListed(ObjectProperty) const { return true; }
-
 int VJsonLayoutObject::DoCanHandleProperty(ObjectProperty inID)
 {
     if (!IsPropertyListed(inID))
