@@ -9,6 +9,7 @@
 #include "forms/model/VJSONFormKeys.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonWidgetDefaults.h"
+#include "forms/drawing/V8ZColor.h"
 #include "platform/core/VJSONCloner.h"
 
 namespace ovak {
@@ -181,6 +182,16 @@ void VJsonLayoutObject::_InitProperties()
 {
     fLoaded = false;
     InitProp(fClass, VString(), &K::_class, false);
+    if (IsSubObject()) {
+        // Columns, headers and footers keep their geometry in their list
+        // box; a column also has a visibility.
+        if (GetSubObjectKind() == 1)
+            InitProp(fVisibility, e_visible, &K::visibility, false);
+        RegisterAutoProp(kPropClass, fClass, 0x89F);
+        if (GetSubObjectKind() == 1)
+            RegisterAutoProp(kPropVisibility, fVisibility, 0x9F);
+        return;
+    }
     InitProp(fType, VString(), &K::type, false);
     InitProp(fLeft, 0, &K::left, true);
     InitProp(fTop, 0, &K::top, true);
@@ -191,6 +202,9 @@ void VJsonLayoutObject::_InitProperties()
     InitProp(fVisibility, e_visible, &K::visibility, false);
     InitProp(fSizingX, e_fixed, &K::sizingX, false);
     InitProp(fSizingY, e_fixed, &K::sizingY, false);
+    V8ZColor line = fDrawSpec.GetLineColor();
+    line.SetKind(V8ZColor::kKind_AutomaticFill);
+    fDrawSpec.SetLineColor(line);
     RegisterAutoProp(kPropClass, fClass, 0x89F);
     RegisterAutoProp(kPropVisibility, fVisibility, 0x89F);
     RegisterAutoProp(kPropSizingX, fSizingX, 0x8DF);
@@ -228,6 +242,8 @@ void VJsonLayoutObject::ReadFromJson()
 
 void VJsonLayoutObject::DoReadFromJson()
 {
+    if (IsSubObject())
+        return;
     for (VJSONLayoutProp* slot :
          {(VJSONLayoutProp*)&fType, (VJSONLayoutProp*)&fLeft, (VJSONLayoutProp*)&fTop, (VJSONLayoutProp*)&fBottom,
           (VJSONLayoutProp*)&fRight, (VJSONLayoutProp*)&fWidth, (VJSONLayoutProp*)&fHeight})
@@ -325,6 +341,8 @@ void VJsonLayoutObject::Move(short inDH, short inDV)
 
 void VJsonLayoutObject::Props2Bounds()
 {
+    if (IsSubObject())
+        return;
     // The far edge as given, else the near edge plus the extent (given, or
     // the type's default, or 20).
     auto farEdge = [this](int inNear, VJSONLayoutProp_sLONG& inEdge, VJSONLayoutProp_sLONG& inExtent) {
@@ -363,6 +381,8 @@ void VJsonLayoutObject::WriteExtent(VJSONLayoutProp_sLONG& ioEdge, VJSONLayoutPr
 
 void VJsonLayoutObject::Bounds2Props()
 {
+    if (IsSubObject())
+        return;
     fLeft.Set(fBounds.left, fAccessor, nullptr);
     fTop.Set(fBounds.top, fAccessor, nullptr);
     WriteExtent(fRight, fWidth, fBounds.right, fBounds.right - fBounds.left);

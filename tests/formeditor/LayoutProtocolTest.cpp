@@ -322,3 +322,62 @@ TEST(LayoutProtocol, TheIteratorEntersGroupsWithAtMost63Pending)
     EXPECT_EQ(flat.Advance()->GetName().ToStdString(), "Last");
     EXPECT_EQ(flat.Advance(), nullptr);
 }
+
+namespace {
+
+// A list box column: a sub-object of kind 1.
+class TestColumn : public VJsonLayoutObject {
+public:
+    TestColumn(VJSONLayoutDocument* inDocument, VJSONObject* inJSON) : VJsonLayoutObject(inDocument, inJSON)
+    {
+        _InitProperties();
+    }
+    VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() override { return fEvents; }
+    bool IsSubObject() const override { return true; }
+    int GetSubObjectKind() const override { return 1; }
+
+private:
+    VJSONLayoutProp_ScriptFlags fEvents;
+};
+
+}   // namespace
+
+TEST(LayoutProtocol, SubObjectsKeepOnlyTheirClassAndVisibility)
+{
+    std::unique_ptr<TestButton> box(MakeButton(R"({"type":"button","left":5,"top":5,"width":50,"height":50})"));
+    auto* column = new TestColumn(nullptr, Parse(R"({"name":"C1","visibility":"hidden","left":99})").Get());
+    column->ReadFromJson();
+    VJSONArray* keys = nullptr;
+    column->DumpProps(keys);
+    VRefPtr<VJSONArray> owned(keys, false);
+    EXPECT_EQ(keys->GetCount(), 2u);
+    EXPECT_EQ(column->GetAutoProps().at(180).flags, 0x9Fu);
+    VJSONLayoutCommand visibility(180);
+    column->GetProperty(180, &visibility);
+    EXPECT_EQ(visibility.GetLong(), int32_t(VJsonLayoutObject::e_hidden));
+    // Its geometry is not its own: nothing is written back.
+    column->UpdateJsonObject();
+    EXPECT_EQ(Text(column->GetAccessor().GetJSONObject()), R"({"name":"C1","visibility":"hidden","left":99})");
+
+    // Children: appended in order, taken out again, disposed of with the
+    // sub-objects.
+    auto* other = new TestColumn(nullptr, nullptr);
+    box->AddSubObject(column);
+    box->AddSubObject(other);
+    box->AddSubObject(nullptr);
+    EXPECT_EQ(box->GetFirst(), column);
+    EXPECT_EQ(box->GetLast(), other);
+    EXPECT_EQ(other->GetParent(), box.get());
+    box->RemoveSubObject(column, false);
+    EXPECT_EQ(box->GetFirst(), other);
+    EXPECT_EQ(column->GetParent(), nullptr);
+    box->AddSubObject(column);
+    const int32_t live = VJsonLayoutObject::sInstanceCount;
+    box->RemoveAllSubObjects();
+    EXPECT_EQ(box->GetFirst(), nullptr);
+    EXPECT_EQ(VJsonLayoutObject::sInstanceCount, live - 2);
+    box->SetLayer(12);
+    EXPECT_EQ(box->GetLayer(), 0);
+    box->SetLayer(4);
+    EXPECT_EQ(box->GetLayer(), 4);
+}
