@@ -19,4 +19,3 @@ void LayoutObject::SetLayer(int inLayer)
 }
 
 bool LayoutObject::SetProperty(ObjectProperty, ovak::VJSONLayoutCommand*, bool&, bool&) { return false; }
-

@@ -121,4 +121,3 @@ protected:
     int fLayer = 0;
     ILayoutEditor* fEditor = nullptr;
 };
-

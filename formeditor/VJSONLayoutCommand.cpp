@@ -46,8 +46,7 @@ void VJSONLayoutCommand::SetValue(const VJSONValue& inValue, bool inRedraw)
     fRedraw = fRedraw || inRedraw;
 }
 
-void VJSONLayoutCommand::SetChoiceListEx(VChoiceListEx* inList, eChoiceListExMode inMode, bool,
-                                         bool inObjectDependent)
+void VJSONLayoutCommand::SetChoiceListEx(VChoiceListEx* inList, eChoiceListExMode inMode, bool, bool inObjectDependent)
 {
     fChoiceList = inList;
     fChoiceMode = inMode;

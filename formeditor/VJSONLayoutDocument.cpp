@@ -108,7 +108,8 @@ void VJSONLayoutDocument::MakeUniqueObjectName(VString& ioName, bool, std::vecto
     ioName = candidate;
 }
 
-void VJSONLayoutDocument::AcceptObjectName(VString& ioName, ::LayoutObject* inObject, std::vector<VString>* inOtherNames)
+void VJSONLayoutDocument::AcceptObjectName(VString& ioName, ::LayoutObject* inObject,
+                                           std::vector<VString>* inOtherNames)
 {
     MakeUniqueObjectName(ioName, true, inOtherNames);
     if (inObject != nullptr)

@@ -476,8 +476,8 @@ void VJsonLayoutObject::RegisterWidgetClass(const VString& inType, Builder inBui
     WidgetClasses().push_back({inType, inBuilder});
 }
 
-bool VJsonLayoutObject::CreateFromJSON(const VString& inName, const VJSONValue& inJSON,
-                                       VJSONLayoutDocument* inDocument, VJsonLayoutObject*& outObject)
+bool VJsonLayoutObject::CreateFromJSON(const VString& inName, const VJSONValue& inJSON, VJSONLayoutDocument* inDocument,
+                                       VJsonLayoutObject*& outObject)
 {
     outObject = nullptr;
     VJSONObject* json = inJSON.GetObject();
@@ -610,8 +610,7 @@ void VJsonLayoutObject::DeselectObject(ILayoutEditor* inEditor)
 
 VJsonLayoutObjectIterator::VJsonLayoutObjectIterator(::LayoutObject* inStart, bool inSelectedOnly, bool inEnterGroups,
                                                      bool inEnterContainers)
-    : fStart(inStart), fSelectedOnly(inSelectedOnly), fEnterGroups(inEnterGroups),
-      fEnterContainers(inEnterContainers)
+    : fStart(inStart), fSelectedOnly(inSelectedOnly), fEnterGroups(inEnterGroups), fEnterContainers(inEnterContainers)
 {
     Reset();
 }

@@ -433,8 +433,7 @@ private:
 // container met while the stack is full is passed over, not entered.
 class VJsonLayoutObjectIterator {
 public:
-    VJsonLayoutObjectIterator(::LayoutObject* inStart, bool inSelectedOnly, bool inEnterGroups,
-                              bool inEnterContainers);
+    VJsonLayoutObjectIterator(::LayoutObject* inStart, bool inSelectedOnly, bool inEnterGroups, bool inEnterContainers);
     ::LayoutObject* GetCurrent() const { return fCurrent; }
     ::LayoutObject* GetNext() const { return fNext; }
     // Moves next to current and computes the next one.

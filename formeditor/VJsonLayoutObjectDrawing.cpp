@@ -228,8 +228,7 @@ uint32_t VJsonLayoutObject::DrawEntryOrder(VGraphicContext& ioContext, const ILa
 {
     if (fDocument == nullptr)
         return 0;
-    const int number =
-        fDocument->GetEntryOrderIndex(this, inEditor != nullptr && inEditor->IsMasterVisible(), inLast);
+    const int number = fDocument->GetEntryOrderIndex(this, inEditor != nullptr && inEditor->IsMasterVisible(), inLast);
     if (number < 1)
         return 0;
     ioContext.SaveContext();

@@ -272,8 +272,8 @@ bool VJsonLayoutObject::_SetDateHourFormat(ObjectProperty inID, VJSONLayoutComma
     VChoiceListEx* list = ioCommand->GetChoiceListEx(nullptr);
     if (list == nullptr) {
         LayoutEditor_Globals_JSONForm* globals = Globals();
-        list = globals != nullptr ? globals->GetChoiceListEx(VString(inID == 172 ? "dateFormat" : "timeFormat"))
-                                  : nullptr;
+        list =
+            globals != nullptr ? globals->GetChoiceListEx(VString(inID == 172 ? "dateFormat" : "timeFormat")) : nullptr;
     }
     if (list == nullptr)
         return false;

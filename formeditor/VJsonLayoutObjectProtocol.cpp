@@ -172,8 +172,7 @@ bool VJsonLayoutObject::GetScriptFlagProperty(ObjectProperty inID, VJSONLayoutCo
     return true;
 }
 
-bool VJsonLayoutObject::SetScriptFlagProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand,
-                                              bool& outRefreshList)
+bool VJsonLayoutObject::SetScriptFlagProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList)
 {
     if (!IsEventID(inID) || ioCommand == nullptr)
         return false;
@@ -432,9 +431,9 @@ VJSONUndo_JSONProp* VJsonLayoutObject::DoCreateUndoCommand(ObjectProperty inID)
     if (IsGeometryID(inID)) {
         Bounds2Props();
         auto* record = new VJSONUndo_JSONProp(this, inID, true);
-        for (const VJSONLayoutProp* slot : {(const VJSONLayoutProp*)&fWidth, (const VJSONLayoutProp*)&fHeight,
-                                            (const VJSONLayoutProp*)&fLeft, (const VJSONLayoutProp*)&fTop,
-                                            (const VJSONLayoutProp*)&fRight, (const VJSONLayoutProp*)&fBottom})
+        for (const VJSONLayoutProp* slot :
+             {(const VJSONLayoutProp*)&fWidth, (const VJSONLayoutProp*)&fHeight, (const VJSONLayoutProp*)&fLeft,
+              (const VJSONLayoutProp*)&fTop, (const VJSONLayoutProp*)&fRight, (const VJSONLayoutProp*)&fBottom})
             record->AddProperty(*slot);
         return record;
     }

@@ -98,7 +98,8 @@ TEST(LayoutDrawing, CSSColoursOfTheDrawingSpecification)
     EXPECT_EQ(button->GetDrawingSpec().GetFillColor().GetKind(), V8ZColor::sAutomaticFillColor.GetKind());
     VJsonLayoutObject::Set_FillColor(*button, fill, VString("transparent"), nullptr);
     EXPECT_EQ(button->GetDrawingSpec().GetFillColor().GetKind(), V8ZColor::kKind_Transparent);
-    EXPECT_EQ(Text(button->GetAccessor().GetJSONObject()), R"({"type":"button","stroke":"#00FF00","fill":"transparent"})");
+    EXPECT_EQ(Text(button->GetAccessor().GetJSONObject()),
+              R"({"type":"button","stroke":"#00FF00","fill":"transparent"})");
     VJsonLayoutObject::Reset_StrokeColor(*button, stroke);   // no default: a new default colour
     EXPECT_EQ(button->GetDrawingSpec().GetLineColor().GetKind(), 0);
     EXPECT_EQ(Text(button->GetAccessor().GetJSONObject()), R"({"type":"button","fill":"transparent"})");
@@ -128,13 +129,13 @@ TEST(LayoutDrawing, BadgesResizingIconsAndTheEntryOrderNumber)
         const char* y;
         int icon;
     } sizings[] = {
-        {"fixed", "fixed", 0}, {"fixed", "grow", 434}, {"fixed", "move", 432}, {"grow", "fixed", 433},
-        {"grow", "grow", 436}, {"grow", "move", 438},  {"move", "fixed", 431}, {"move", "grow", 437},
-        {"move", "move", 435},
+        {"fixed", "fixed", 0},  {"fixed", "grow", 434}, {"fixed", "move", 432},
+        {"grow", "fixed", 433}, {"grow", "grow", 436},  {"grow", "move", 438},
+        {"move", "fixed", 431}, {"move", "grow", 437},  {"move", "move", 435},
     };
     for (const Sizing& s : sizings) {
-        std::unique_ptr<TestButton> button(MakeButton(std::string(R"({"type":"button","sizingX":")") + s.x +
-                                                      R"(","sizingY":")" + s.y + R"("})"));
+        std::unique_ptr<TestButton> button(
+            MakeButton(std::string(R"({"type":"button","sizingX":")") + s.x + R"(","sizingY":")" + s.y + R"("})"));
         EXPECT_EQ(button->GetResizingIcon(), s.icon) << s.x << " " << s.y;
     }
 

@@ -79,8 +79,8 @@ TEST(LayoutLists, ListsByPropertyAndTheIdsAKindLists)
 
 TEST(LayoutLists, HelpTipsByTextOrReference)
 {
-    Globals().SetChoiceListEx(VString("tooltip"), {{ParseValue(R"({"$ref":"/SOURCES/tips.json#/Known"})"),
-                                                    VString("Known")}});
+    Globals().SetChoiceListEx(VString("tooltip"),
+                              {{ParseValue(R"({"$ref":"/SOURCES/tips.json#/Known"})"), VString("Known")}});
     std::unique_ptr<TestButton> button(MakeButton(R"({"type":"button","tooltip":{"$ref":"Missing"}})"));
     VJSONLayoutProp_VJSONValue tip;
     tip.Init(VJSONValue(), &VJSONFormKeys::tooltip, false);

@@ -149,7 +149,7 @@ TEST(LayoutProtocol, RegisteredSlotsNamesAndIdsNobodyHandles)
     EXPECT_EQ(button->CanHandleProperty(220), 0);
     EXPECT_EQ(button->CanHandleProperty(201), 1);
     EXPECT_EQ(button->CanHandleProperty(270), 0);   // not listed for this kind
-    EXPECT_TRUE(button->IsFocusable());   // the type's default
+    EXPECT_TRUE(button->IsFocusable());             // the type's default
     VJSONLayoutCommand focus(TestButton::kFocusable);
     focus.SetBool(false, false);
     EXPECT_TRUE(button->SetProperty(TestButton::kFocusable, &focus, refresh, relayout));
@@ -243,8 +243,8 @@ TEST(LayoutProtocol, BuildingByTypeWordAndDefaultNames)
     RegisterTestWidgets();
     VJSONLayoutDocument document(nullptr, VFilePath(VString("/nowhere/F/form.8ZForm")));
     VJsonLayoutObject* object = nullptr;
-    EXPECT_FALSE(VJsonLayoutObject::CreateFromJSON(VString("X"), VJSONValue(Parse(R"({"left":1})").Get()), &document,
-                                                   object));
+    EXPECT_FALSE(
+        VJsonLayoutObject::CreateFromJSON(VString("X"), VJSONValue(Parse(R"({"left":1})").Get()), &document, object));
     EXPECT_FALSE(VJsonLayoutObject::CreateFromJSON(VString("X"), VJSONValue(Parse(R"({"type":"Button"})").Get()),
                                                    &document, object));
     EXPECT_EQ(object, nullptr);

@@ -107,14 +107,14 @@ private:
 
 inline void RegisterTestWidgets()
 {
-    VJsonLayoutObject::RegisterWidgetClass(VString("button"), [](VJSONLayoutDocument* inDocument,
-                                                                 VJSONObject* inJSON) -> VJsonLayoutObject* {
-        return new TestButton(inDocument, inJSON);
-    });
-    VJsonLayoutObject::RegisterWidgetClass(VString("groupBox"), [](VJSONLayoutDocument* inDocument,
-                                                                   VJSONObject* inJSON) -> VJsonLayoutObject* {
-        return new TestGroup(inDocument, inJSON);
-    });
+    VJsonLayoutObject::RegisterWidgetClass(
+        VString("button"), [](VJSONLayoutDocument* inDocument, VJSONObject* inJSON) -> VJsonLayoutObject* {
+            return new TestButton(inDocument, inJSON);
+        });
+    VJsonLayoutObject::RegisterWidgetClass(
+        VString("groupBox"), [](VJSONLayoutDocument* inDocument, VJSONObject* inJSON) -> VJsonLayoutObject* {
+            return new TestGroup(inDocument, inJSON);
+        });
 }
 
 // A button read from its JSON, as the document builds it.
@@ -123,8 +123,7 @@ inline TestButton* MakeButton(const std::string& inJSON, VJSONLayoutDocument* in
 {
     RegisterTestWidgets();
     VJsonLayoutObject* object = nullptr;
-    EXPECT_TRUE(VJsonLayoutObject::CreateFromJSON(VString(inName), VJSONValue(Parse(inJSON).Get()), inDocument,
-                                                  object))
+    EXPECT_TRUE(VJsonLayoutObject::CreateFromJSON(VString(inName), VJSONValue(Parse(inJSON).Get()), inDocument, object))
         << inJSON;
     return static_cast<TestButton*>(object);
 }
