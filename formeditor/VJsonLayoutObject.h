@@ -213,7 +213,9 @@ public:
     bool GetScriptFlagProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand);
     bool SetScriptFlagProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList);
     bool ResetScriptFlagProperty(ObjectProperty inID);
-    // Read through GetProperty, so that widget overrides count.
+    // Read through GetProperty, so that widget overrides count: false when
+    // the object does not handle the id.
+    bool ReadHandledProperty(ObjectProperty inID, VJSONLayoutCommand& outCommand);
     bool IsScriptable();
     bool HasObjectMethod();
     bool IsFocusable();

@@ -77,28 +77,40 @@ void VJsonLayoutObject::_DrawSpec_UpdateFill(VJsonLayoutObject& ioObject, const 
     ioObject.fDrawSpec.SetFillColor(SpecColor(inCSS, V8ZColor::sAutomaticFillColor));
 }
 
+namespace {
+
+// Loads, reloads or resets the colour slot, then takes its value into the
+// drawing specification's line or fill colour.
+using SlotAction = void (VJSONLayoutProp::*)(VJSONFormPropsAccessor&);
+void RefreshColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot, SlotAction inAction, bool inStroke)
+{
+    (ioSlot.*inAction)(ioObject.GetAccessor());
+    if (inStroke)
+        VJsonLayoutObject::_DrawSpec_UpdateStroke(ioObject, ioSlot.Get());
+    else
+        VJsonLayoutObject::_DrawSpec_UpdateFill(ioObject, ioSlot.Get());
+}
+
+}   // namespace
+
 void VJsonLayoutObject::LoadStrokeColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot)
 {
-    ioSlot.Load(ioObject.fAccessor);
-    _DrawSpec_UpdateStroke(ioObject, ioSlot.Get());
+    RefreshColor(ioObject, ioSlot, &VJSONLayoutProp::Load, true);
 }
 
 void VJsonLayoutObject::ReLoadStrokeColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot)
 {
-    ioSlot.Reload(ioObject.fAccessor);
-    _DrawSpec_UpdateStroke(ioObject, ioSlot.Get());
+    RefreshColor(ioObject, ioSlot, &VJSONLayoutProp::Reload, true);
 }
 
 void VJsonLayoutObject::LoadFillColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot)
 {
-    ioSlot.Load(ioObject.fAccessor);
-    _DrawSpec_UpdateFill(ioObject, ioSlot.Get());
+    RefreshColor(ioObject, ioSlot, &VJSONLayoutProp::Load, false);
 }
 
 void VJsonLayoutObject::ReLoadFillColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot)
 {
-    ioSlot.Reload(ioObject.fAccessor);
-    _DrawSpec_UpdateFill(ioObject, ioSlot.Get());
+    RefreshColor(ioObject, ioSlot, &VJSONLayoutProp::Reload, false);
 }
 
 void VJsonLayoutObject::Set_StrokeColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot,
@@ -117,14 +129,12 @@ void VJsonLayoutObject::Set_FillColor(VJsonLayoutObject& ioObject, VJSONLayoutPr
 
 void VJsonLayoutObject::Reset_StrokeColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot)
 {
-    ioSlot.Default(ioObject.fAccessor);
-    _DrawSpec_UpdateStroke(ioObject, ioSlot.Get());
+    RefreshColor(ioObject, ioSlot, &VJSONLayoutProp::Default, true);
 }
 
 void VJsonLayoutObject::Reset_FillColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot)
 {
-    ioSlot.Default(ioObject.fAccessor);
-    _DrawSpec_UpdateFill(ioObject, ioSlot.Get());
+    RefreshColor(ioObject, ioSlot, &VJSONLayoutProp::Default, false);
 }
 
 // ---- Fonts and the context
@@ -156,10 +166,9 @@ void VJsonLayoutObject::GCRestoreDrawing(VGraphicContext& ioContext) { (void)ioC
 
 bool VJsonLayoutObject::HasToolTips()
 {
-    if (CanHandleProperty(246) != 1)
-        return false;
     VJSONLayoutCommand command(246);
-    GetProperty(246, &command);
+    if (!ReadHandledProperty(246, command))
+        return false;
     const VJSONValue& value = command.GetJSONValue();
     if (const VString* text = value.GetStringPtr())
         return !text->IsEmpty();
@@ -170,20 +179,14 @@ bool VJsonLayoutObject::HasToolTips()
 
 bool VJsonLayoutObject::HasAutomaticAction()
 {
-    if (CanHandleProperty(614) != 1)
-        return false;
     VJSONLayoutCommand command(614);
-    GetProperty(614, &command);
-    return !command.GetString().IsEmpty();
+    return ReadHandledProperty(614, command) && !command.GetString().IsEmpty();
 }
 
 bool VJsonLayoutObject::HasEntryFilter()
 {
-    if (CanHandleProperty(273) != 1)
-        return false;
     VJSONLayoutCommand command(273);
-    GetProperty(273, &command);
-    return !command.GetString().IsEmpty();
+    return ReadHandledProperty(273, command) && !command.GetString().IsEmpty();
 }
 
 int VJsonLayoutObject::GetResizingIcon() const

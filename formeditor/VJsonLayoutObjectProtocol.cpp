@@ -115,31 +115,30 @@ bool VJsonLayoutObject::ApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
 
 bool VJsonLayoutObject::IsScriptable() { return CanHandleProperty(kProp_Method) == 1; }
 
+bool VJsonLayoutObject::ReadHandledProperty(ObjectProperty inID, VJSONLayoutCommand& outCommand)
+{
+    if (CanHandleProperty(inID) != 1)
+        return false;
+    GetProperty(inID, &outCommand);
+    return true;
+}
+
 bool VJsonLayoutObject::HasObjectMethod()
 {
-    if (CanHandleProperty(kProp_Method) != 1)
-        return false;
     VJSONLayoutCommand command(kProp_Method);
-    GetProperty(kProp_Method, &command);
-    return !command.GetString().IsEmpty();
+    return ReadHandledProperty(kProp_Method, command) && !command.GetString().IsEmpty();
 }
 
 bool VJsonLayoutObject::IsFocusable()
 {
-    if (CanHandleProperty(247) != 1)
-        return false;
     VJSONLayoutCommand command(247);
-    GetProperty(247, &command);
-    return command.GetJSONValue().IsBool() && command.GetBool();
+    return ReadHandledProperty(247, command) && command.GetJSONValue().IsBool() && command.GetBool();
 }
 
 bool VJsonLayoutObject::IsEnterable()
 {
-    if (CanHandleProperty(270) != 1)
-        return false;
     VJSONLayoutCommand command(270);
-    GetProperty(270, &command);
-    return command.GetJSONValue().IsBool() && command.GetBool();
+    return ReadHandledProperty(270, command) && command.GetJSONValue().IsBool() && command.GetBool();
 }
 
 bool VJsonLayoutObject::CanBeInEntryOrder()
