@@ -537,6 +537,26 @@ void VJsonLayoutObject::NameObject()
     fDocument->AcceptObjectName(name, this, nullptr);
 }
 
+void VJsonLayoutObject::_GetDataSourceNameForDisplay(const VString& inSource, VString& outText) const
+{
+    if (!inSource.IsEmpty()) {
+        outText = inSource;
+        return;
+    }
+    outText = VString("\"");
+    outText.AppendString(fName);
+    outText.AppendUniChar('"');
+}
+
+void VJsonLayoutObject::GetCanonicalURL(std::vector<VString>& outParts) const
+{
+    outParts.clear();
+    if (fDocument == nullptr || fDocument->GetName().IsEmpty() || fName.IsEmpty())
+        return;
+    outParts.push_back(fName);
+    outParts.push_back(fDocument->GetName());
+}
+
 // ---- Sub-objects
 
 void VJsonLayoutObject::AddSubObject(::LayoutObject* inChild)

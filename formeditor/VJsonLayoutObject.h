@@ -254,6 +254,11 @@ public:
     void SetName(const VString& inName) override { fName = inName; }
     // Gives a new object without a name its default name, made unique.
     void NameObject();
+    // The data source as shown: the source, or the object's name between
+    // double quotes when there is none.
+    void _GetDataSourceNameForDisplay(const VString& inSource, VString& outText) const;
+    // The object's name and its form's, when both are known.
+    void GetCanonicalURL(std::vector<VString>& outParts) const;
 
     // ---- Object methods
     int GetObjectMethodInfo(VLayoutMethodInfo* outInfo) const;
@@ -361,6 +366,15 @@ public:
     // fixed.
     void EditInPlace_GetFrame(double inZoom, VRect& outFrame, short& outMaxWidth, short& outMaxHeight);
 
+    // ---- Dragging over the object
+    void DragEnter() { fDragHilite = 1; }
+    bool DragMove() { return true; }
+    void DragLeave() { fDragHilite = 0; }
+    bool IsDragHilited() const { return fDragHilite != 0; }
+    // Frames the rectangle with a 3-pixel line while something is dragged
+    // over the object.
+    void DrawDragHilite(VGraphicContext& ioContext, const ILayoutEditor* inEditor, const Rect& inRect) const;
+
     // ---- Selection
     using ::LayoutObject::DeselectObject;
     using ::LayoutObject::SelectObject;
@@ -423,6 +437,7 @@ private:
     VLayoutObjectDrawingSpec fDrawSpec;
     VRefPtr<VFont> fCachedFont;
     int32_t fFontStamp = 0;
+    int16_t fDragHilite = 0;
     bool fLoaded = false;
     int fEntryOrderIndex = -1;
     VJSONFormPropsAccessor fAccessor;

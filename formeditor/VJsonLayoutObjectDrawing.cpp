@@ -276,6 +276,20 @@ uint32_t VJsonLayoutObject::DrawExtraInformation(VGraphicContext& ioContext, con
     return last;
 }
 
+// ---- Dragging over the object
+
+void VJsonLayoutObject::DrawDragHilite(VGraphicContext& ioContext, const ILayoutEditor*, const Rect& inRect) const
+{
+    if (fDragHilite == 0)
+        return;
+    ioContext.SaveContext();
+    ioContext.SetLineWidth(3);
+    ioContext.SetLineColor(VColor(0, 120, 215));   // the look's highlight colour
+    ioContext.FrameRect(VRect{double(inRect.left), double(inRect.top), double(inRect.right - inRect.left),
+                              double(inRect.bottom - inRect.top)});
+    (void)ioContext.RestoreContext();
+}
+
 // ---- In-place editing
 
 void VJsonLayoutObject::EditInPlace_GetJustification(short& outHorizontal, short& outVertical) const

@@ -203,3 +203,22 @@ TEST(LayoutDrawing, TheInPlaceEditorFrame)
     EXPECT_EQ(frame.height, 80);
     EXPECT_EQ(maxWidth, 400);
 }
+
+TEST(LayoutDrawing, TheDragHighlightFramesTheObjectWhileSomethingIsOverIt)
+{
+    std::unique_ptr<TestButton> button(MakeButton(R"({"type":"button","left":10,"top":20,"width":30,"height":40})"));
+    const Rect bounds = button->GetBounds();
+    VRecordingGraphicContext before;
+    button->DrawDragHilite(before, nullptr, bounds);
+    EXPECT_TRUE(before.GetLines().empty());
+    button->DragEnter();
+    EXPECT_TRUE(button->DragMove());
+    VRecordingGraphicContext over;
+    button->DrawDragHilite(over, nullptr, bounds);
+    EXPECT_EQ(CountLines(over, "frame-rect 10,20,30,40"), 1) << over.GetLog();
+    EXPECT_EQ(over.GetStateDepth(), 0);
+    button->DragLeave();
+    VRecordingGraphicContext after;
+    button->DrawDragHilite(after, nullptr, bounds);
+    EXPECT_TRUE(after.GetLines().empty());
+}

@@ -262,6 +262,16 @@ TEST(LayoutProtocol, BuildingByTypeWordAndDefaultNames)
     document.AddObject(object);
     object->NameObject();
     EXPECT_EQ(object->GetName().ToStdString(), "Button2");
+    // The names that show an object elsewhere.
+    VString shown;
+    object->_GetDataSourceNameForDisplay(VString(), shown);
+    EXPECT_EQ(shown.ToStdString(), "\"Button2\"");
+    object->_GetDataSourceNameForDisplay(VString("vTotal"), shown);
+    EXPECT_EQ(shown.ToStdString(), "vTotal");
+    std::vector<VString> parts;
+    object->GetCanonicalURL(parts);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[1].ToStdString(), "F");
 }
 
 TEST(LayoutProtocol, TheIteratorEntersGroupsWithAtMost63Pending)
