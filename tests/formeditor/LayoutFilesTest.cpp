@@ -196,6 +196,18 @@ TEST_F(FormFiles, RenamingAnObjectTakesItsMethodFileAlong)
     // The repository moved the method: the identifier stays.
     EXPECT_EQ(button->GetNumProc(), id);
 
+    // Without a method repository (no database) the file itself moves, so
+    // the method does not stay behind under the old name.
+    VJSONLayoutDocument bare(nullptr, VFilePath(VString((Form() / "form.8ZForm").string().c_str())));
+    Write(Form() / "ObjectMethods" / "Solo.8zm", "// solo\n");
+    TestButton* solo = MakeButton(R"({"type":"button","method":"ObjectMethods/Solo.8zm"})", &bare, "Solo");
+    bare.AddObject(solo);
+    VString duo("Duo");
+    ASSERT_TRUE(bare.RenameObject(solo, duo, false));
+    EXPECT_EQ(Method(solo), "ObjectMethods/Duo.8zm");
+    EXPECT_EQ(Read(Form() / "ObjectMethods" / "Duo.8zm"), "// solo\n");
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Solo.8zm"));
+
     // A document without a folder gives no file reference: 682.
     VJSONLayoutDocument nowhere(nullptr, VFilePath());
     TestButton* lost = MakeButton(R"({"type":"button","method":"ObjectMethods/Lost.8zm"})", &nowhere, "Lost");
