@@ -1,6 +1,7 @@
 // Values of the property list's commands and their conversions.
 #include "formeditor/VJSONLayoutCommand.h"
 
+#include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutProp.h"
 
 namespace ovak {
@@ -43,6 +44,37 @@ void VJSONLayoutCommand::SetValue(const VJSONValue& inValue, bool inRedraw)
 {
     fValue = inValue;
     fRedraw = fRedraw || inRedraw;
+}
+
+void VJSONLayoutCommand::SetChoiceListEx(VChoiceListEx* inList, eChoiceListExMode inMode, bool, bool inObjectDependent)
+{
+    fChoiceList = inList;
+    fChoiceMode = inMode;
+    fObjectDependent = inObjectDependent;
+    fChoiceStamp = inList != nullptr ? inList->GetStamp() : 0;
+}
+
+VChoiceListEx* VJSONLayoutCommand::GetChoiceListEx(bool* outObjectDependent) const
+{
+    if (outObjectDependent != nullptr)
+        *outObjectDependent = fObjectDependent;
+    return fChoiceList;
+}
+
+bool VJSONLayoutCommand::FindValueInChoiceListEx(const VJSONValue& inValue, int* outIndex) const
+{
+    const int index = fChoiceList != nullptr ? fChoiceList->IndexFromJSONProp(inValue) : 0;
+    if (outIndex != nullptr)
+        *outIndex = index;
+    return index >= 1;
+}
+
+bool VJSONLayoutCommand::SynchronizeChoiceList()
+{
+    if (fChoiceList == nullptr || fChoiceList->GetStamp() == fChoiceStamp)
+        return false;
+    fChoiceStamp = fChoiceList->GetStamp();
+    return true;
 }
 
 }   // namespace ovak

@@ -12,6 +12,7 @@
 
 namespace ovak {
 
+class VChoiceListEx;
 class VJSONLayoutProp;
 
 class VJSONLayoutCommand {
@@ -38,6 +39,23 @@ public:
     void SetString(const VString& inValue, bool inRedraw) { SetValue(VJSONValue(inValue), inRedraw); }
     void SetNull(bool inRedraw) { SetValue(VJSONValue(JSON_null), inRedraw); }
 
+    // ---- The choice list the row offers
+    // How the list's entries stand for the value: 0 free text with
+    // suggestions, 1 the entries' values, 2 the entries' positions.
+    enum eChoiceListExMode : int { eChoiceList_Suggest = 0, eChoiceList_Values = 1, eChoiceList_Positions = 2 };
+    void SetChoiceListEx(VChoiceListEx* inList, eChoiceListExMode inMode, bool inUnused, bool inObjectDependent);
+    // Null when the row offers none; *outObjectDependent tells whether the
+    // list depends on the object.
+    VChoiceListEx* GetChoiceListEx(bool* outObjectDependent) const;
+    eChoiceListExMode GetChoiceListMode() const { return fChoiceMode; }
+    // The value's 1-based position in the list; false when it is absent or
+    // there is no list.
+    bool FindValueInChoiceListEx(const VJSONValue& inValue, int* outIndex) const;
+    // The value of a list row given by its number in the list's binary form.
+    void SetValueFromChoiceListBinaryValue(int inValue, bool inRedraw) { SetLong(inValue, inRedraw); }
+    // True when the list changed since it was attached or last synchronized.
+    bool SynchronizeChoiceList();
+
     bool IsDefault() const { return fDefault; }
     void SetDefault(bool inDefault) { fDefault = inDefault; }
     int GetError() const { return fError; }
@@ -51,6 +69,10 @@ private:
     bool fDefault = false;
     int fError = 0;
     bool fRedraw = false;
+    VChoiceListEx* fChoiceList = nullptr;
+    eChoiceListExMode fChoiceMode = eChoiceList_Suggest;
+    bool fObjectDependent = false;
+    uint32_t fChoiceStamp = 0;
 };
 
 }   // namespace ovak

@@ -7,6 +7,9 @@
 
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormKeys.h"
+#include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJsonWidgetDefaults.h"
+#include "forms/drawing/V8ZColor.h"
 #include "platform/core/VJSONCloner.h"
 
 namespace ovak {
@@ -153,10 +156,25 @@ int16_t ClampShort(int64_t inValue) { return int16_t(std::clamp<int64_t>(inValue
 
 std::atomic<int32_t> VJsonLayoutObject::sInstanceCount{0};
 
-VJsonLayoutObject::VJsonLayoutObject(VJSONObject* inJSON, const VJSONObject* inDefaults) : fAccessor(inJSON, inDefaults)
+VJsonLayoutObject::VJsonLayoutObject(VJSONLayoutDocument* inDocument, VJSONObject* inJSON,
+                                     const VJSONObject* inDefaults)
+    : fDocument(inDocument), fAccessor(inJSON, inDefaults)
 {
     ++sInstanceCount;
 }
+
+VJsonLayoutObject::VJsonLayoutObject(VJSONLayoutDocument* inDocument, VJSONObject* inJSON)
+    : VJsonLayoutObject(inDocument, inJSON, VJsonWidgetDefaultForm::Get().GetWidget(inJSON))
+{}
+
+VJsonLayoutObject::VJsonLayoutObject(VJSONLayoutDocument* inDocument, VJSONObject* inJSON, const VString& inType)
+    : VJsonLayoutObject(inDocument, inJSON, VJsonWidgetDefaultForm::Get().GetWidget(inType))
+{}
+
+VJsonLayoutObject::VJsonLayoutObject(VJSONLayoutDocument* inDocument, const VString& inType)
+    : VJsonLayoutObject(inDocument, VRefPtr<VJSONObject>(VJsonWidgetTemplateMgr::GetWidget(inType), false).Get(),
+                        VJsonWidgetDefaultForm::Get().GetWidget(inType))
+{}
 
 VJsonLayoutObject::~VJsonLayoutObject() { --sInstanceCount; }
 
@@ -164,6 +182,16 @@ void VJsonLayoutObject::_InitProperties()
 {
     fLoaded = false;
     InitProp(fClass, VString(), &K::_class, false);
+    if (IsSubObject()) {
+        // Columns, headers and footers keep their geometry in their list
+        // box; a column also has a visibility.
+        if (GetSubObjectKind() == 1)
+            InitProp(fVisibility, e_visible, &K::visibility, false);
+        RegisterAutoProp(kPropClass, fClass, 0x89F);
+        if (GetSubObjectKind() == 1)
+            RegisterAutoProp(kPropVisibility, fVisibility, 0x9F);
+        return;
+    }
     InitProp(fType, VString(), &K::type, false);
     InitProp(fLeft, 0, &K::left, true);
     InitProp(fTop, 0, &K::top, true);
@@ -174,6 +202,9 @@ void VJsonLayoutObject::_InitProperties()
     InitProp(fVisibility, e_visible, &K::visibility, false);
     InitProp(fSizingX, e_fixed, &K::sizingX, false);
     InitProp(fSizingY, e_fixed, &K::sizingY, false);
+    V8ZColor line = fDrawSpec.GetLineColor();
+    line.SetKind(V8ZColor::kKind_AutomaticFill);
+    fDrawSpec.SetLineColor(line);
     RegisterAutoProp(kPropClass, fClass, 0x89F);
     RegisterAutoProp(kPropVisibility, fVisibility, 0x89F);
     RegisterAutoProp(kPropSizingX, fSizingX, 0x8DF);
@@ -211,6 +242,8 @@ void VJsonLayoutObject::ReadFromJson()
 
 void VJsonLayoutObject::DoReadFromJson()
 {
+    if (IsSubObject())
+        return;
     for (VJSONLayoutProp* slot :
          {(VJSONLayoutProp*)&fType, (VJSONLayoutProp*)&fLeft, (VJSONLayoutProp*)&fTop, (VJSONLayoutProp*)&fBottom,
           (VJSONLayoutProp*)&fRight, (VJSONLayoutProp*)&fWidth, (VJSONLayoutProp*)&fHeight})
@@ -250,6 +283,8 @@ void VJsonLayoutObject::ResetAllProps()
 {
     DoResetAllProps();
     Props2Bounds();
+    if (fDocument != nullptr)
+        fDocument->TouchGeometryStamp();
 }
 
 bool VJsonLayoutObject::DoResetProperty(const VString& inKey)
@@ -289,7 +324,7 @@ void VJsonLayoutObject::DumpProps(VJSONArray*& outKeys) const
 void VJsonLayoutObject::SetBounds(const Rect& inBounds)
 {
     const Rect old = fBounds;
-    fBounds = inBounds;
+    ::LayoutObject::SetBounds(inBounds);
     const bool changed = old.top != inBounds.top || old.left != inBounds.left || old.bottom != inBounds.bottom ||
                          old.right != inBounds.right;
     if (fLoaded && changed)
@@ -306,6 +341,8 @@ void VJsonLayoutObject::Move(short inDH, short inDV)
 
 void VJsonLayoutObject::Props2Bounds()
 {
+    if (IsSubObject())
+        return;
     // The far edge as given, else the near edge plus the extent (given, or
     // the type's default, or 20).
     auto farEdge = [this](int inNear, VJSONLayoutProp_sLONG& inEdge, VJSONLayoutProp_sLONG& inExtent) {
@@ -344,6 +381,8 @@ void VJsonLayoutObject::WriteExtent(VJSONLayoutProp_sLONG& ioEdge, VJSONLayoutPr
 
 void VJsonLayoutObject::Bounds2Props()
 {
+    if (IsSubObject())
+        return;
     fLeft.Set(fBounds.left, fAccessor, nullptr);
     fTop.Set(fBounds.top, fAccessor, nullptr);
     WriteExtent(fRight, fWidth, fBounds.right, fBounds.right - fBounds.left);
@@ -410,6 +449,240 @@ void VJsonLayoutObject::BestSize(short& outWidth, short& outHeight) const
 {
     outWidth = ClampShort(std::abs(int64_t(fBounds.right) - fBounds.left));
     outHeight = ClampShort(std::abs(int64_t(fBounds.bottom) - fBounds.top));
+}
+
+// ---- Building from JSON
+
+namespace {
+
+struct WidgetClass {
+    VString type;
+    VJsonLayoutObject::Builder builder;
+};
+
+std::vector<WidgetClass>& WidgetClasses()
+{
+    static std::vector<WidgetClass> sClasses;
+    return sClasses;
+}
+
+}   // namespace
+
+void VJsonLayoutObject::RegisterWidgetClass(const VString& inType, Builder inBuilder)
+{
+    for (const WidgetClass& c : WidgetClasses())
+        if (c.type.EqualToStringRaw(inType))
+            return;
+    WidgetClasses().push_back({inType, inBuilder});
+}
+
+bool VJsonLayoutObject::CreateFromJSON(const VString& inName, const VJSONValue& inJSON, VJSONLayoutDocument* inDocument,
+                                       VJsonLayoutObject*& outObject)
+{
+    outObject = nullptr;
+    VJSONObject* json = inJSON.GetObject();
+    VString type;
+    if (json == nullptr || !json->GetPropertyAsString(K::type, type))
+        return false;
+    for (const WidgetClass& c : WidgetClasses())
+        if (c.type.EqualToStringRaw(type)) {
+            VJsonLayoutObject* object = c.builder(inDocument, json);
+            if (object == nullptr)
+                return false;
+            object->ReadFromJson();
+            object->SetName(inName);
+            outObject = object;
+            return true;
+        }
+    return false;
+}
+
+bool VJsonLayoutObject::CreateForTestU(const VString& inName, const VString& inType, VJSONLayoutDocument* inDocument,
+                                       VJsonLayoutObject*& outObject)
+{
+    outObject = nullptr;
+    for (const WidgetClass& c : WidgetClasses())
+        if (c.type.EqualToString(inType, false)) {
+            VRefPtr<VJSONObject> json(VJsonWidgetTemplateMgr::GetWidget(c.type), false);
+            VJsonLayoutObject* object = c.builder(inDocument, json.Get());
+            if (object == nullptr)
+                return false;
+            object->SetName(inName);
+            outObject = object;
+            return true;
+        }
+    return false;
+}
+
+// ---- Names
+
+void VJsonLayoutObject::NameObject()
+{
+    if (!fName.IsEmpty() || fDocument == nullptr)
+        return;
+    // The type word with the first letter raised ("Button", "Input"),
+    // then a number the document makes unique.
+    VString name = fType.Get();
+    if (name.IsEmpty())
+        name = VString("Object");
+    VString first;
+    name.GetSubString(1, 1, first);
+    VString rest;
+    if (name.GetLength() > 1)
+        name.GetSubString(2, name.GetLength() - 1, rest);
+    first.ToUpperCase();
+    name = first;
+    name.AppendString(rest);
+    name.AppendString(VString("1"));
+    fDocument->AcceptObjectName(name, this, nullptr);
+}
+
+void VJsonLayoutObject::_GetDataSourceNameForDisplay(const VString& inSource, VString& outText) const
+{
+    if (!inSource.IsEmpty()) {
+        outText = inSource;
+        return;
+    }
+    outText = VString("\"");
+    outText.AppendString(fName);
+    outText.AppendUniChar('"');
+}
+
+void VJsonLayoutObject::GetCanonicalURL(std::vector<VString>& outParts) const
+{
+    outParts.clear();
+    if (fDocument == nullptr || fDocument->GetName().IsEmpty() || fName.IsEmpty())
+        return;
+    outParts.push_back(fName);
+    outParts.push_back(fDocument->GetName());
+}
+
+// ---- Sub-objects
+
+void VJsonLayoutObject::AddSubObject(::LayoutObject* inChild)
+{
+    if (inChild == nullptr)
+        return;
+    auto* child = static_cast<VJsonLayoutObject*>(inChild);
+    child->fParent = this;
+    child->fNext = nullptr;
+    child->fPrevious = fLastChild;
+    if (fLastChild != nullptr)
+        static_cast<VJsonLayoutObject*>(fLastChild)->fNext = child;
+    else
+        fFirstChild = child;
+    fLastChild = child;
+}
+
+void VJsonLayoutObject::RemoveSubObject(::LayoutObject* inChild, bool inDispose)
+{
+    ::LayoutObject* found = fFirstChild;
+    while (found != nullptr && found != inChild)
+        found = found->GetNextObject();
+    if (found == nullptr)
+        return;
+    auto* child = static_cast<VJsonLayoutObject*>(found);
+    if (child->fPrevious != nullptr)
+        static_cast<VJsonLayoutObject*>(child->fPrevious)->fNext = child->fNext;
+    else
+        fFirstChild = child->fNext;
+    if (child->fNext != nullptr)
+        static_cast<VJsonLayoutObject*>(child->fNext)->fPrevious = child->fPrevious;
+    else
+        fLastChild = child->fPrevious;
+    child->fNext = child->fPrevious = child->fParent = nullptr;
+    if (inDispose)
+        delete child;
+}
+
+void VJsonLayoutObject::RemoveAllSubObjects()
+{
+    ::LayoutObject* child = fFirstChild;
+    while (child != nullptr) {
+        ::LayoutObject* next = child->GetNextObject();
+        if (child->IsSubObject())
+            RemoveSubObject(child, true);
+        child = next;
+    }
+}
+
+// ---- Selection
+
+void VJsonLayoutObject::SelectObject(ILayoutEditor* inEditor, bool)
+{
+    if (fSelected)
+        return;
+    fSelected = true;
+    if (inEditor != nullptr && !IsSubObject())
+        inEditor->InvalObject(this, 32);
+}
+
+void VJsonLayoutObject::DeselectObject(ILayoutEditor* inEditor)
+{
+    if (!fSelected)
+        return;
+    fSelected = false;
+    if (inEditor != nullptr && !IsSubObject())
+        inEditor->InvalObject(this, 32);
+}
+
+// ---- The iterator
+
+VJsonLayoutObjectIterator::VJsonLayoutObjectIterator(::LayoutObject* inStart, bool inSelectedOnly, bool inEnterGroups,
+                                                     bool inEnterContainers)
+    : fStart(inStart), fSelectedOnly(inSelectedOnly), fEnterGroups(inEnterGroups), fEnterContainers(inEnterContainers)
+{
+    Reset();
+}
+
+bool VJsonLayoutObjectIterator::MayEnter(const ::LayoutObject* inObject) const
+{
+    return (fEnterGroups && inObject->IsGroup()) || (fEnterContainers && inObject->CanContainSubObject());
+}
+
+::LayoutObject* VJsonLayoutObjectIterator::GetNextInList(::LayoutObject* inObject)
+{
+    ::LayoutObject* object = inObject;
+    while (object != nullptr) {
+        ::LayoutObject* next = object->GetNextObject();
+        if (MayEnter(object) && object->GetFirst() != nullptr && fPending.size() < kMaxPending) {
+            if (next != nullptr)
+                fPending.push_back(next);
+            next = object->GetFirst();
+        }
+        while (next == nullptr && !fPending.empty()) {
+            next = fPending.back();
+            fPending.pop_back();
+        }
+        if (next == nullptr || !fSelectedOnly || next->IsSelected())
+            return next;
+        object = next;
+    }
+    return nullptr;
+}
+
+::LayoutObject* VJsonLayoutObjectIterator::Advance()
+{
+    fCurrent = fNext;
+    SetNext();
+    return fCurrent;
+}
+
+void VJsonLayoutObjectIterator::Reset()
+{
+    fPending.clear();
+    fCurrent = fStart;
+    fNext = GetNextInList(fStart);
+    if (fSelectedOnly && fCurrent != nullptr && !fCurrent->IsSelected()) {
+        fCurrent = fNext;
+        fNext = GetNextInList(fCurrent);
+    }
+}
+
+void VJsonLayoutObjectIterator::Reset(::LayoutObject* inStart)
+{
+    fStart = inStart;
+    Reset();
 }
 
 }   // namespace ovak

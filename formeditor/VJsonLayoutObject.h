@@ -3,13 +3,17 @@
 // accessor over that JSON, declares the slots every object has ("type",
 // "class", the six geometry keys, "visibility", "sizingX", "sizingY"),
 // keeps the registry of slots that the generic property protocol serves,
-// and mirrors the geometry keys into its rectangle and back. It also holds
+// and mirrors the geometry keys into its rectangle (kept by ::LayoutObject)
+// and back. It answers the property list (get, set, reset, undo records),
+// names new objects, keeps its method file in step with its name, and
+// turns pictures into files of the form's "Images" folder. It also holds
 // the enumerations its slots store as words, with the conversions that
 // VJSONLayoutProp_StringEnum calls, and the mappings of the horizontal
 // alignment to the runtime's codes.
-// The rectangle and the name are kept here until the editor object shared
-// with binary forms exists; widgets derive from this class, bind their own
-// slots in their _InitProperties and give their event-flags slot.
+// Widgets derive from this class, bind their own slots in their
+// _InitProperties and give their event-flags slot; each widget class
+// registers a builder for its "type" word, which CreateFromJSON uses.
+// VJsonLayoutObjectIterator walks objects, entering groups and containers.
 // Thread rule: an object belongs to the task of the form editor; the
 // conversions are stateless.
 #pragma once
@@ -19,15 +23,31 @@
 #include <map>
 #include <vector>
 
+#include "formeditor/LayoutObject.h"
 #include "formeditor/VJSONFormPropsAccessor.h"
 #include "formeditor/VJSONLayoutProp.h"
+#include "forms/drawing/VLayoutObjectDrawingSpec.h"
+#include "platform/graphics/VFont.h"
+#include "toolbox/VRefPtr.h"
+#include "platform/core/VError.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/gui/MacLegacyTypes.h"
 
+class V8ZPictureProxy;
+
 namespace ovak {
 
-class VJsonLayoutObject : public VObject {
+class V8ZColor;
+class VFont;
+class VGraphicContext;
+class VJSONLayoutDocument;
+class VJSONUndo_JSONProp;
+class VPicture;
+struct VLayoutMethodInfo;
+struct UserActionRequestCtx;
+
+class VJsonLayoutObject : public ::LayoutObject {
 public:
     enum e_visibility : int32_t { e_hidden = 0, e_visible = 1, e_selectedRows = 2, e_unselectedRows = 3 };
     enum e_sizing : int32_t { e_fixed = 1, e_grow = 2, e_move = 3 };
@@ -89,8 +109,6 @@ public:
 
     // ---- The object
 
-    // The property list's numbering of properties.
-    using ObjectProperty = int32_t;
     // How the generic property protocol serves a registered property.
     enum : uint32_t {
         kAuto_Set = 0x1,
@@ -107,22 +125,63 @@ public:
         VJSONLayoutProp* slot;
         uint32_t flags;
     };
+    // Property ids the base serves.
+    enum : ObjectProperty {
+        kProp_AllProperties = -2,
+        kProp_Visibility = 180,
+        kProp_ObjectKind = 200,
+        kProp_ObjectName = 201,
+        kProp_Class = 207,
+        kProp_Left = 210,
+        kProp_Top = 211,
+        kProp_Right = 212,
+        kProp_Bottom = 213,
+        kProp_Width = 214,
+        kProp_Height = 215,
+        kProp_SizingX = 216,
+        kProp_SizingY = 217,
+        kProp_Method = 245,
+        kProp_FirstEvent = 355,
+        kProp_LastEvent = 415,
+    };
 
     // Live objects.
     static std::atomic<int32_t> sInstanceCount;
 
     // Over the object's JSON (a new empty object for null) and the defaults
-    // of its type (none for null). Nothing is bound or read yet.
-    VJsonLayoutObject(VJSONObject* inJSON, const VJSONObject* inDefaults);
-    VJsonLayoutObject(const VJsonLayoutObject&) = delete;
-    VJsonLayoutObject& operator=(const VJsonLayoutObject&) = delete;
+    // of the type it names (VJsonWidgetDefaultForm).
+    VJsonLayoutObject(VJSONLayoutDocument* inDocument, VJSONObject* inJSON);
+    // Over the JSON and the defaults of that type.
+    VJsonLayoutObject(VJSONLayoutDocument* inDocument, VJSONObject* inJSON, const VString& inType);
+    // A new object of the type, from its template.
+    VJsonLayoutObject(VJSONLayoutDocument* inDocument, const VString& inType);
+    // Over the JSON and explicit defaults (none for null). Nothing is bound
+    // or read yet.
+    VJsonLayoutObject(VJSONLayoutDocument* inDocument, VJSONObject* inJSON, const VJSONObject* inDefaults);
     ~VJsonLayoutObject() override;
 
+    // ---- Building from JSON
+    using Builder = VJsonLayoutObject* (*)(VJSONLayoutDocument* inDocument, VJSONObject* inJSON);
+    // A widget class's builder for its "type" word (the first one stands).
+    static void RegisterWidgetClass(const VString& inType, Builder inBuilder);
+    // Builds the widget of the JSON's "type" (compared exactly), reads it
+    // and names it; false for an unknown or missing type.
+    static bool CreateFromJSON(const VString& inName, const VJSONValue& inJSON, VJSONLayoutDocument* inDocument,
+                               VJsonLayoutObject*& outObject);
+    // A new object of the type (compared without case) from its template,
+    // named, not read.
+    static bool CreateForTestU(const VString& inName, const VString& inType, VJSONLayoutDocument* inDocument,
+                               VJsonLayoutObject*& outObject);
+
+    VJSONLayoutDocument* GetDocument() const { return fDocument; }
+    void SetDocument(VJSONLayoutDocument* inDocument) { fDocument = inDocument; }
     VJSONFormPropsAccessor& GetAccessor() { return fAccessor; }
     bool IsLoaded() const { return fLoaded; }
     // The "type" slot's word.
     void GetObjectType(VString& outType) const { outType = fType.Get(); }
     virtual VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() = 0;
+    int GetEntryOrderIndex() const { return fEntryOrderIndex; }
+    void SetEntryOrderIndex(int inIndex) { fEntryOrderIndex = inIndex; }
 
     // Loads the registered slots that are read with the object, then
     // DoReadFromJson, and marks the object loaded.
@@ -140,13 +199,100 @@ public:
     // A new array (one count for the caller) of the slots' keys in order.
     void DumpProps(VJSONArray*& outKeys) const;
     const std::map<ObjectProperty, autoPropData>& GetAutoProps() const { return fAutoProps; }
+    const std::vector<VJSONLayoutProp*>& GetSlots() const { return fSlots; }
 
-    const VString& GetName() const { return fName; }
-    void SetName(const VString& inName) { fName = inName; }
+    // ---- The property protocol
+    int CanHandleProperty(ObjectProperty inID);
+    void GetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand);
+    bool SetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                     bool& outRelayout) override;
+    bool ResetProperty(ObjectProperty inID);
+    // A new record (owned by the caller) or null.
+    VJSONUndo_JSONProp* CreateUndoCommand(ObjectProperty inID);
+    bool ApplyUndoCommand(VJSONUndo_JSONProp& ioRecord);
+    bool GetScriptFlagProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand);
+    bool SetScriptFlagProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList);
+    bool ResetScriptFlagProperty(ObjectProperty inID);
+    // Read through GetProperty, so that widget overrides count: false when
+    // the object does not handle the id.
+    bool ReadHandledProperty(ObjectProperty inID, VJSONLayoutCommand& outCommand);
+    bool IsScriptable();
+    bool HasObjectMethod();
+    bool IsFocusable();
+    bool IsEnterable();
+    bool CanBeInEntryOrder();
+    void AddOrRemoveFromEntryOrder();
 
-    // Geometry: the rectangle that the geometry keys give.
-    const Rect& GetBounds() const { return fBounds; }
-    virtual void SetBounds(const Rect& inBounds);
+    // ---- Choice lists, help tips, display formats
+    void UpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand) { DoUpdateChoiceList(inID, ioCommand); }
+    // Attaches the editor's list of that name to the command.
+    void _UpdateChoiceList(VJSONLayoutCommand* ioCommand, const VString& inListName, int inMode);
+    static bool _IsObjectDependentsChoiceList(ObjectProperty inID);
+    bool HelpTips_GetProp(const VJSONLayoutProp_VJSONValue& inSlot, VJSONLayoutCommand* ioCommand);
+    bool HelpTips_SetProp(VJSONLayoutCommand* ioCommand, VJSONLayoutProp_VJSONValue& ioSlot, bool& outRefreshList,
+                          bool& outRelayout);
+    // 630: the embedded list from the command (an undo step first); -2 on
+    // 630 and 631: the list edited in the editor's value-list dialog.
+    bool ChoiceListEmbedded_SetProp(ObjectProperty inID, VJSONLayoutCommand* ioCommand,
+                                    VJSONLayoutProp_VJSONValue& ioSlot, bool& outRefreshList, bool& outRelayout);
+    // An object with a defined "$ref", or a non-empty array.
+    static bool _IsListDefined(const VJSONLayoutProp_VJSONValue& inSlot);
+    // The embedded choice list (not retained; none here) and its setter.
+    virtual VJSONArray* GetEmbeddedChoiceList() const { return nullptr; }
+    virtual void SetEmbeddedChoiceList(VJSONArray*) {}
+    // A deep copy (one count for the caller), or null.
+    VJSONArray* CloneEmbeddedChoiceList() const;
+    // Display format texts with their optional " blankIfNull".
+    static bool _BlankIfNull(const VString& inFormat);
+    static void _MakeDisplayFormat(VString& outFormat, const VString& inFormat, bool inBlankIfNull);
+    static void _GetDisplayFormat(const VString& inFormat, VString& outFormat, bool& outBlankIfNull);
+    // 172 and 173: a date or time format chosen in its list, the
+    // "blankIfNull" of the current value kept.
+    bool _SetDateHourFormat(ObjectProperty inID, VJSONLayoutCommand* ioCommand, VJSONLayoutProp_VString& ioSlot);
+
+    // ---- Names
+    void SetName(const VString& inName) override { fName = inName; }
+    // Gives a new object without a name its default name, made unique.
+    void NameObject();
+    // The data source as shown: the source, or the object's name between
+    // double quotes when there is none.
+    void _GetDataSourceNameForDisplay(const VString& inSource, VString& outText) const;
+    // The object's name and its form's, when both are known.
+    void GetCanonicalURL(std::vector<VString>& outParts) const;
+
+    // ---- Object methods
+    int GetObjectMethodInfo(VLayoutMethodInfo* outInfo) const;
+    bool GetObjectMethod(VString& outPath) const;
+    // The method identifier of the "method" text (0 when none).
+    int GetObjectMethodID() const;
+    int GetNumProc();
+    static bool MakeStdObjectMethodPath(const VString& inName, VString& outPath);
+    void PropSet_ObjectMethod(const VString& inPath);
+    void PropReset_ObjectMethod();
+    [[nodiscard]] VError DeleteObjectMethod(bool inIncludeSharedStandardFolder);
+    [[nodiscard]] VError RenameObjectMethod(const VString& inNewName);
+    // A copy of the object (owned by the caller, not added to the
+    // document), with a unique name and, when its method is its standard
+    // method file (or the user asked for one), a copy of that file; null
+    // when the copy cannot be made. *outError gets the error of the method
+    // file's copy (the object copy is still returned).
+    VJsonLayoutObject* Duplicate(bool inWithUndo, UserActionRequestCtx& ioContext, VError* outError = nullptr);
+
+    // ---- Pictures
+    bool BuildPictureURL(const VString& inURL, VString& outPath) const;
+    VString CreatePictureProxyURL(const VString& inPath) const;
+    // A new reference (owned by the caller), never null.
+    V8ZPictureProxy* CreatePictureProxy(const VString& inPath) const;
+    bool SavePictureToLocalFolder(const VPicture& inPicture, const VString& inName, VString& outPath, bool inKeepName,
+                                  bool inReplace) const;
+
+    // ---- Sub-objects
+    void AddSubObject(::LayoutObject* inChild);
+    void RemoveSubObject(::LayoutObject* inChild, bool inDispose);
+    void RemoveAllSubObjects();
+
+    // ---- Geometry: the rectangle that the geometry keys give.
+    void SetBounds(const Rect& inBounds) override;
     void Move(short inDH, short inDV);
     // One side changed; with inWriteKey its keys are written too.
     void SetLeft(short inValue, bool inWriteKey);
@@ -160,6 +306,80 @@ public:
     // nothing changed.
     bool AdjustBoundsForTextAngle(int inOldAngle, int inNewAngle);
     void BestSize(short& outWidth, short& outHeight) const;
+
+    // ---- Colours, fonts and badges
+    // "automatic" (kind -1) and "transparent" (kind 0xFFF0) give false, as
+    // a text that is no colour (black); a CSS colour gives true, kind 0.
+    static bool CSSColorTo8ZColor(const VString& inCSS, V8ZColor& outColor);
+    // The line or fill colour of the drawing specification from a CSS text.
+    static void _DrawSpec_UpdateStroke(VJsonLayoutObject& ioObject, const VString& inCSS);
+    static void _DrawSpec_UpdateFill(VJsonLayoutObject& ioObject, const VString& inCSS);
+    static void LoadStrokeColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot);
+    static void ReLoadStrokeColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot);
+    static void LoadFillColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot);
+    static void ReLoadFillColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot);
+    static void Set_StrokeColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot, const VString& inCSS,
+                                VJSONLayoutCommand* ioCommand);
+    static void Set_FillColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot, const VString& inCSS,
+                              VJSONLayoutCommand* ioCommand);
+    static void Reset_StrokeColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot);
+    static void Reset_FillColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot);
+    VLayoutObjectDrawingSpec& GetDrawingSpec() { return fDrawSpec; }
+
+    // The object's font (retained for the caller): the standard font 2
+    // here; widgets with a font of their own give it.
+    virtual VFont* RetainVFont(double inZoom);
+    // The cached font (retained for the caller), rebuilt once after any
+    // number of font changes.
+    VFont* RetainCachedFont();
+    void SetCachedFontDirty() { ++fFontStamp; }
+    void GCSetupDrawing(VGraphicContext& ioContext);
+    void GCRestoreDrawing(VGraphicContext& ioContext);
+
+    bool HasToolTips();
+    bool HasAutomaticAction();
+    bool HasEntryFilter();
+    // The resizing badge of the two sizings (0: none).
+    int GetResizingIcon() const;
+    // Each badge drawn at the point returns its size: width in the high 16
+    // bits, height in the low 16 bits; 0 when not drawn.
+    uint32_t DrawExtraInformation(VGraphicContext& ioContext, const ILayoutEditor* inEditor, const Rect& inBounds,
+                                  Point* ioOrigin, bool inUnused1, bool inUnused2);
+    uint32_t DrawScript(VGraphicContext& ioContext, const Rect& inBounds, Point inPoint);
+    uint32_t DrawTipsExistence(VGraphicContext& ioContext, const Rect& inBounds, Point inPoint);
+    uint32_t DrawResizingOptions(VGraphicContext& ioContext, const Rect& inBounds, Point inPoint, bool inUnused);
+    uint32_t DrawEntryOrder(VGraphicContext& ioContext, const ILayoutEditor* inEditor, const Rect& inBounds,
+                            Point inPoint, bool inUnused1, bool inUnused2);
+    // Draws a badge icon with its top left corner at the point.
+    static uint32_t DrawExtraIcon(VGraphicContext& ioContext, short inIcon, const Rect& inBounds, Point inPoint,
+                                  bool inUnused);
+
+    // ---- In-place editing: the text and the frame of the editor
+    virtual bool IsInPlaceEditable() const { return false; }
+    virtual bool EditInPlace_IsMultiline() const { return true; }
+    virtual void EditInPlace_GetText(VString& outText) const { outText.Clear(); }
+    virtual void EditInPlace_GetJustification(short& outHorizontal, short& outVertical) const;
+    virtual void EditInPlace_GetEditBounds(VRect& outBounds, bool& outFixedSize) const;
+    // The rectangle the in-place editor takes at that zoom and the largest
+    // size it may grow to: the edit bounds, with a box of the text's
+    // height (centred when the justification asks) unless the size is
+    // fixed.
+    void EditInPlace_GetFrame(double inZoom, VRect& outFrame, short& outMaxWidth, short& outMaxHeight);
+
+    // ---- Dragging over the object
+    void DragEnter() { fDragHilite = 1; }
+    bool DragMove() { return true; }
+    void DragLeave() { fDragHilite = 0; }
+    bool IsDragHilited() const { return fDragHilite != 0; }
+    // Frames the rectangle with a 3-pixel line while something is dragged
+    // over the object.
+    void DrawDragHilite(VGraphicContext& ioContext, const ILayoutEditor* inEditor, const Rect& inRect) const;
+
+    // ---- Selection
+    using ::LayoutObject::DeselectObject;
+    using ::LayoutObject::SelectObject;
+    void SelectObject(ILayoutEditor* inEditor, bool inUnused);
+    void DeselectObject(ILayoutEditor* inEditor);
 
 protected:
     // Binds a slot and appends it to the slots.
@@ -182,6 +402,23 @@ protected:
     virtual void DoResetAllProps();
     virtual bool DoResetProperty(const VString& inKey);
     virtual void DoBoundsChanged(const Rect& inOldBounds) {}
+    // The "method" slot of a scriptable widget; none here.
+    virtual VJSONLayoutProp_VString* GetMethodSlot() { return nullptr; }
+    const VJSONLayoutProp_VString* GetMethodSlot() const
+    {
+        return const_cast<VJsonLayoutObject*>(this)->GetMethodSlot();
+    }
+    // Whether the property list lists the id for this kind of object.
+    virtual bool IsPropertyListed(ObjectProperty inID) const;
+
+    virtual int DoCanHandleProperty(ObjectProperty inID);
+    virtual void DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand);
+    virtual bool DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                               bool& outRelayout);
+    virtual bool DoResetProperty(ObjectProperty inID);
+    virtual VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID);
+    virtual bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord);
+    virtual void DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand);
 
     VJSONLayoutProp_VString fType, fClass;
     VJSONLayoutProp_sLONG fLeft, fTop, fBottom, fRight, fWidth, fHeight;
@@ -193,13 +430,46 @@ private:
     bool ChangeSide(int16_t Rect::*inSide, short inValue);
     // One side's keys: the far edge or the extent, as the JSON gives them.
     void WriteExtent(VJSONLayoutProp_sLONG& ioEdge, VJSONLayoutProp_sLONG& ioExtent, int inEdge, int inExtent);
+    bool SetGeometryProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand);
+    void TouchGeometry();
 
+    VJSONLayoutDocument* fDocument = nullptr;
+    VLayoutObjectDrawingSpec fDrawSpec;
+    VRefPtr<VFont> fCachedFont;
+    int32_t fFontStamp = 0;
+    int16_t fDragHilite = 0;
     bool fLoaded = false;
+    int fEntryOrderIndex = -1;
     VJSONFormPropsAccessor fAccessor;
-    Rect fBounds{0, 0, 0, 0};
-    VString fName;
     std::vector<VJSONLayoutProp*> fSlots;
     std::map<ObjectProperty, autoPropData> fAutoProps;
+};
+
+// Walks objects from a start object in drawing order, entering groups and
+// containers when asked, with at most 63 pending objects; a group or
+// container met while the stack is full is passed over, not entered.
+class VJsonLayoutObjectIterator {
+public:
+    VJsonLayoutObjectIterator(::LayoutObject* inStart, bool inSelectedOnly, bool inEnterGroups, bool inEnterContainers);
+    ::LayoutObject* GetCurrent() const { return fCurrent; }
+    ::LayoutObject* GetNext() const { return fNext; }
+    // Moves next to current and computes the next one.
+    ::LayoutObject* Advance();
+    ::LayoutObject* GetNextInList(::LayoutObject* inObject);
+    void SetNext() { fNext = GetNextInList(fCurrent); }
+    void Reset();
+    void Reset(::LayoutObject* inStart);
+
+    static constexpr size_t kMaxPending = 63;
+
+private:
+    bool MayEnter(const ::LayoutObject* inObject) const;
+
+    ::LayoutObject* fStart;
+    ::LayoutObject* fCurrent = nullptr;
+    ::LayoutObject* fNext = nullptr;
+    bool fSelectedOnly, fEnterGroups, fEnterContainers;
+    std::vector<::LayoutObject*> fPending;
 };
 
 }   // namespace ovak

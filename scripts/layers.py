@@ -64,7 +64,7 @@ SAME_FLOOR_ORDER = {
     # Later subsystems among themselves: plug-ins and the compiler stand
     # under the forms, editors and servers that call them.
     "forms": {"plugins", "compiler", "server", "listbox", "pictures", "design/toolbox"},
-    "formeditor": {"forms", "plugins"},
+    "formeditor": {"forms", "plugins", "pictures"},
     # The list box grid finds choice lists by name in the design lists.
     "listbox": {"design/toolbox"},
     "design": {"forms", "formeditor", "plugins", "server", "design/toolbox", "listbox", "pictures"},

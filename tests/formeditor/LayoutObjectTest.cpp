@@ -25,7 +25,7 @@ VRefPtr<VJSONObject> Parse(const std::string& inText)
 class TestWidget : public VJsonLayoutObject {
 public:
     explicit TestWidget(const std::string& inJSON, const std::string& inDefaults = "{}")
-        : VJsonLayoutObject(Parse(inJSON).Get(), Parse(inDefaults).Get())
+        : VJsonLayoutObject(nullptr, Parse(inJSON).Get(), Parse(inDefaults).Get())
     {
         _InitProperties();
         ReadFromJson();

@@ -1,0 +1,90 @@
+// The JSON form editor's choice lists, control definitions and manager.
+#include "formeditor/VFormEditorMgr_JSON.h"
+
+#include <atomic>
+
+#include "platform/core/VJSONWriter.h"
+
+namespace ovak {
+
+namespace {
+
+bool LessRaw(const VString& inA, const VString& inB) { return inA.ToStdString() < inB.ToStdString(); }
+
+bool SameValue(const VJSONValue& inA, const VJSONValue& inB)
+{
+    if (inA.GetType() != inB.GetType())
+        return false;
+    if (inA.IsNumber())
+        return inA.GetNumber() == inB.GetNumber();
+    VString a, b;
+    VJSONWriter writer;
+    if (writer.StringifyValue(inA, a) != VE_OK || writer.StringifyValue(inB, b) != VE_OK)
+        return false;
+    return a.EqualToStringRaw(b);
+}
+
+std::atomic<VFormEditorMgr_JSON*> sManager{nullptr};
+
+}   // namespace
+
+int VChoiceListEx::IndexFromJSONProp(const VJSONValue& inValue) const
+{
+    for (size_t i = 0; i < fEntries.size(); ++i)
+        if (SameValue(fEntries[i].fValue, inValue))
+            return int(i) + 1;
+    return 0;
+}
+
+LayoutEditor_Globals_JSONForm::LayoutEditor_Globals_JSONForm() : fLists(&LessRaw) {}
+
+VChoiceListEx* LayoutEditor_Globals_JSONForm::GetChoiceListEx(const VString& inName) const
+{
+    auto it = fLists.find(inName);
+    return it != fLists.end() ? it->second.get() : nullptr;
+}
+
+void LayoutEditor_Globals_JSONForm::SetChoiceListEx(const VString& inName, std::vector<VChoiceListEx::Entry> inEntries)
+{
+    auto it = fLists.find(inName);
+    if (it != fLists.end())
+        it->second->SetEntries(std::move(inEntries));
+    else
+        fLists.emplace(inName, std::make_unique<VChoiceListEx>(std::move(inEntries)));
+}
+
+bool LayoutEditor_Globals_JSONForm::Synchronize_ToolTips()
+{
+    VChoiceListEx* tips = GetChoiceListEx(VString("tooltip"));
+    const uint32_t stamp = tips != nullptr ? tips->GetStamp() : 0;
+    const bool changed = stamp != fTipsStamp;
+    fTipsStamp = stamp;
+    return changed;
+}
+
+void LayoutEditor_Globals_JSONForm::SetControlDefinition(int inKind, std::set<int32_t> inIDs)
+{
+    fControls[inKind] = std::move(inIDs);
+}
+
+void LayoutEditor_Globals_JSONForm::SetSubObjectDefinition(int inKind, std::set<int32_t> inIDs)
+{
+    fSubObjects[inKind] = std::move(inIDs);
+}
+
+bool LayoutEditor_Globals_JSONForm::IsListed(int inKind, bool inSubObject, int32_t inID) const
+{
+    const auto& definitions = inSubObject ? fSubObjects : fControls;
+    auto it = definitions.find(inKind);
+    return it == definitions.end() || it->second.count(inID) != 0;
+}
+
+VFormEditorMgr_JSON* VFormEditorMgr_JSON::Get() { return sManager.load(); }
+
+void VFormEditorMgr_JSON::Init(bool)
+{
+    static std::once_flag sOnce;
+    std::call_once(sOnce, [] { sManager.store(new VFormEditorMgr_JSON()); });
+}
+
+}   // namespace ovak

@@ -1,0 +1,89 @@
+// The JSON form editor's shared state: the choice lists the property list
+// offers by name (formats, visibility, alignments, help tips, actions...),
+// the property ids each object kind lists, and the base names of new
+// objects.
+// VChoiceListEx: one such list: its entries, each a JSON value and the
+// label the list shows, in order.
+// Thread rule: made once (Init) and read by the task of the form editor;
+// the lists change only through their owner's Set and Synchronize calls.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VString.h"
+
+namespace ovak {
+
+class VChoiceListEx {
+public:
+    struct Entry {
+        VJSONValue fValue;
+        VString fLabel;
+    };
+    VChoiceListEx() = default;
+    explicit VChoiceListEx(std::vector<Entry> inEntries) : fEntries(std::move(inEntries)) {}
+
+    const std::vector<Entry>& GetEntries() const { return fEntries; }
+    void SetEntries(std::vector<Entry> inEntries)
+    {
+        fEntries = std::move(inEntries);
+        ++fStamp;
+    }
+    // The 1-based position of the value (compared as JSON values of the
+    // same kind), below 1 when it is not in the list.
+    int IndexFromJSONProp(const VJSONValue& inValue) const;
+    // Changes with every new content.
+    uint32_t GetStamp() const { return fStamp; }
+
+private:
+    std::vector<Entry> fEntries;
+    uint32_t fStamp = 1;
+};
+
+class LayoutEditor_Globals_JSONForm {
+public:
+    LayoutEditor_Globals_JSONForm();
+
+    // Null for an unknown name.
+    VChoiceListEx* GetChoiceListEx(const VString& inName) const;
+    void SetChoiceListEx(const VString& inName, std::vector<VChoiceListEx::Entry> inEntries);
+
+    // The lists that follow the project (help tips, entry filters, choice
+    // lists) are brought up to date by whoever owns the project's lists;
+    // true when the help tips changed since the last call.
+    bool Synchronize_ToolTips();
+    void Synchronize_Filters() {}
+    void Synchronize_Enums() {}
+
+    // The property ids the list shows for an object kind (and for a
+    // sub-object kind). A kind without a definition lists every id.
+    void SetControlDefinition(int inKind, std::set<int32_t> inIDs);
+    void SetSubObjectDefinition(int inKind, std::set<int32_t> inIDs);
+    bool IsListed(int inKind, bool inSubObject, int32_t inID) const;
+
+private:
+    std::map<VString, std::unique_ptr<VChoiceListEx>, bool (*)(const VString&, const VString&)> fLists;
+    std::map<int, std::set<int32_t>> fControls, fSubObjects;
+    uint32_t fTipsStamp = 0;
+};
+
+class VFormEditorMgr_JSON {
+public:
+    // Null before Init.
+    static VFormEditorMgr_JSON* Get();
+    // Makes the manager and its globals once.
+    static void Init(bool inUnused);
+
+    LayoutEditor_Globals_JSONForm& GetGlobals() { return fGlobals; }
+
+private:
+    VFormEditorMgr_JSON() = default;
+    LayoutEditor_Globals_JSONForm fGlobals;
+};
+
+}   // namespace ovak

@@ -1,0 +1,82 @@
+// The undo records of the form editor's JSON forms.
+#include "formeditor/VJSONUndo.h"
+
+#include <filesystem>
+
+#include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJSONLayoutProp.h"
+#include "formeditor/VJsonLayoutObject.h"
+#include "platform/core/VJSONCloner.h"
+
+namespace ovak {
+
+VJSONUndo_JSONProp::VJSONUndo_JSONProp(VJsonLayoutObject* inObject, ::LayoutObject::ObjectProperty inID,
+                                       VJSONLayoutProp* inSlot, bool inWriteBack)
+    : fObject(inObject), fID(inID), fWriteBack(inWriteBack)
+{
+    if (inSlot != nullptr)
+        AddProperty(*inSlot);
+}
+
+VJSONUndo_JSONProp::VJSONUndo_JSONProp(VJsonLayoutObject* inObject, ::LayoutObject::ObjectProperty inID,
+                                       bool inWriteBack)
+    : fObject(inObject), fID(inID), fWriteBack(inWriteBack)
+{}
+
+VJSONUndo_JSONProp::~VJSONUndo_JSONProp() = default;
+
+void VJSONUndo_JSONProp::AddProperty(const VJSONLayoutProp& inSlot)
+{
+    VJSONValue value;
+    (void)fObject->GetAccessor().GetValue(*inSlot.GetKey(), value, false);
+    // A copy: later changes to the object's arrays and objects must not
+    // reach the record.
+    VJSONValue copy;
+    VJSONCloner cloner;
+    if (cloner.CloneValue(value, copy) != VE_OK)
+        copy = value;
+    fKeys.push_back(*inSlot.GetKey());
+    fValues.push_back(copy);
+}
+
+VUndoCmd* VJSONUndo_JSONProp::Run()
+{
+    VUndoCmd* reverse = fObject->CreateUndoCommand(fID);
+    if (fWriteBack) {
+        VJSONFormPropsAccessor& accessor = fObject->GetAccessor();
+        for (size_t i = 0; i < fKeys.size(); ++i)
+            accessor.SetValue(fKeys[i], fValues[i], nullptr);
+    }
+    (void)fObject->ApplyUndoCommand(*this);
+    return reverse;
+}
+
+VJSONUndo_CreateWidgetCmd::VJSONUndo_CreateWidgetCmd(VJSONLayoutDocument* inDocument, VJsonLayoutObject* inObject)
+    : fDocument(inDocument), fObject(inObject)
+{}
+
+VUndoCmd* VJSONUndo_CreateWidgetCmd::Run()
+{
+    // The object leaves the document and is disposed of with the record's
+    // step; there is nothing to redo from here.
+    if (fDocument != nullptr && fObject != nullptr && fDocument->RemoveObject(fObject))
+        delete fObject;
+    fObject = nullptr;
+    return nullptr;
+}
+
+VJSONUndo_File::VJSONUndo_File(VJSONLayoutDocument* inDocument, const VString& inPath)
+    : fDocument(inDocument), fPath(inPath)
+{}
+
+VUndoCmd* VJSONUndo_File::Run()
+{
+    VFilePath file;
+    if (fDocument != nullptr && fDocument->ResolveFormPath(fPath, file)) {
+        std::error_code ec;
+        std::filesystem::remove(file.GetPath().ToStdString(), ec);
+    }
+    return nullptr;
+}
+
+}   // namespace ovak

@@ -1,0 +1,348 @@
+// What every editor object of a JSON form shares on screen: colours from
+// CSS texts, its cached font, the context set-up, the badges drawn around
+// it and the frame of its in-place text editor.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJsonLayoutObject.h"
+#include "forms/drawing/V8ZColor.h"
+#include "platform/core/VCSS.h"
+#include "platform/graphics/VGraphicContext.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
+
+namespace ovak {
+
+namespace {
+
+VColor FromARGB(uint32_t inARGB)
+{
+    return VColor(uint8_t(inARGB >> 16), uint8_t(inARGB >> 8), uint8_t(inARGB), uint8_t(inARGB >> 24));
+}
+
+// The colour a CSS text gives a drawing specification: the automatic
+// colour of its use, transparent, the parsed colour, else a new default.
+V8ZColor SpecColor(const VString& inCSS, const V8ZColor& inAutomatic)
+{
+    if (inCSS.EqualToStringRaw(VString("automatic")))
+        return inAutomatic;
+    V8ZColor color;
+    if (inCSS.EqualToStringRaw(VString("transparent"))) {
+        color.SetKind(V8ZColor::kKind_Transparent);
+        return color;
+    }
+    uint32_t argb = 0;
+    if (VCSSUtil::ParseColor(inCSS, argb))
+        return V8ZColor(FromARGB(argb), 0);
+    return color;
+}
+
+uint32_t Size(int inWidth, int inHeight) { return (uint32_t(uint16_t(inWidth)) << 16) | uint16_t(inHeight); }
+int WidthOf(uint32_t inSize) { return int(inSize >> 16); }
+
+int Digits(int inNumber) { return int(std::to_string(inNumber).size()); }
+
+}   // namespace
+
+// ---- Colours
+
+bool VJsonLayoutObject::CSSColorTo8ZColor(const VString& inCSS, V8ZColor& outColor)
+{
+    if (inCSS.EqualToStringRaw(VString("automatic"))) {
+        outColor.SetKind(-1);
+        return false;
+    }
+    if (inCSS.EqualToStringRaw(VString("transparent"))) {
+        outColor.SetKind(V8ZColor::kKind_Transparent);
+        return false;
+    }
+    uint32_t argb = 0;
+    if (VCSSUtil::ParseColor(inCSS, argb)) {
+        outColor = V8ZColor(FromARGB(argb), 0);
+        return true;
+    }
+    outColor = V8ZColor::sBlackColor;
+    return false;
+}
+
+void VJsonLayoutObject::_DrawSpec_UpdateStroke(VJsonLayoutObject& ioObject, const VString& inCSS)
+{
+    ioObject.fDrawSpec.SetLineColor(SpecColor(inCSS, V8ZColor::sAutomaticLineColor));
+}
+
+void VJsonLayoutObject::_DrawSpec_UpdateFill(VJsonLayoutObject& ioObject, const VString& inCSS)
+{
+    ioObject.fDrawSpec.SetFillColor(SpecColor(inCSS, V8ZColor::sAutomaticFillColor));
+}
+
+namespace {
+
+// Loads, reloads or resets the colour slot, then takes its value into the
+// drawing specification's line or fill colour.
+using SlotAction = void (VJSONLayoutProp::*)(VJSONFormPropsAccessor&);
+void RefreshColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot, SlotAction inAction, bool inStroke)
+{
+    (ioSlot.*inAction)(ioObject.GetAccessor());
+    if (inStroke)
+        VJsonLayoutObject::_DrawSpec_UpdateStroke(ioObject, ioSlot.Get());
+    else
+        VJsonLayoutObject::_DrawSpec_UpdateFill(ioObject, ioSlot.Get());
+}
+
+}   // namespace
+
+void VJsonLayoutObject::LoadStrokeColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot)
+{
+    RefreshColor(ioObject, ioSlot, &VJSONLayoutProp::Load, true);
+}
+
+void VJsonLayoutObject::ReLoadStrokeColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot)
+{
+    RefreshColor(ioObject, ioSlot, &VJSONLayoutProp::Reload, true);
+}
+
+void VJsonLayoutObject::LoadFillColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot)
+{
+    RefreshColor(ioObject, ioSlot, &VJSONLayoutProp::Load, false);
+}
+
+void VJsonLayoutObject::ReLoadFillColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot)
+{
+    RefreshColor(ioObject, ioSlot, &VJSONLayoutProp::Reload, false);
+}
+
+void VJsonLayoutObject::Set_StrokeColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot,
+                                        const VString& inCSS, VJSONLayoutCommand* ioCommand)
+{
+    _DrawSpec_UpdateStroke(ioObject, inCSS);
+    ioSlot.Set(inCSS, ioObject.fAccessor, ioCommand);
+}
+
+void VJsonLayoutObject::Set_FillColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot,
+                                      const VString& inCSS, VJSONLayoutCommand* ioCommand)
+{
+    _DrawSpec_UpdateFill(ioObject, inCSS);
+    ioSlot.Set(inCSS, ioObject.fAccessor, ioCommand);
+}
+
+void VJsonLayoutObject::Reset_StrokeColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot)
+{
+    RefreshColor(ioObject, ioSlot, &VJSONLayoutProp::Default, true);
+}
+
+void VJsonLayoutObject::Reset_FillColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot)
+{
+    RefreshColor(ioObject, ioSlot, &VJSONLayoutProp::Default, false);
+}
+
+// ---- Fonts and the context
+
+VFont* VJsonLayoutObject::RetainVFont(double) { return VFontMgr::RetainStdFont(2); }
+
+VFont* VJsonLayoutObject::RetainCachedFont()
+{
+    if (fFontStamp != 0 || !fCachedFont) {
+        fCachedFont = VRefPtr<VFont>(RetainVFont(0), false);
+        fFontStamp = 0;
+    }
+    if (fCachedFont)
+        fCachedFont->Retain();
+    return fCachedFont.Get();
+}
+
+void VJsonLayoutObject::GCSetupDrawing(VGraphicContext& ioContext)
+{
+    ioContext.SaveContext();
+    ioContext.SetTextColor(VColor(0, 0, 0));
+    ioContext.SetFillColor(VColor(255, 255, 255));
+    ioContext.SetLineColor(VColor(0, 0, 0));
+}
+
+void VJsonLayoutObject::GCRestoreDrawing(VGraphicContext& ioContext) { (void)ioContext.RestoreContext(); }
+
+// ---- Badges
+
+bool VJsonLayoutObject::HasToolTips()
+{
+    VJSONLayoutCommand command(246);
+    if (!ReadHandledProperty(246, command))
+        return false;
+    const VJSONValue& value = command.GetJSONValue();
+    if (const VString* text = value.GetStringPtr())
+        return !text->IsEmpty();
+    if (const VJSONObject* object = value.GetObject())
+        return object->GetProperty(VString("$ref")).IsString();
+    return false;
+}
+
+bool VJsonLayoutObject::HasAutomaticAction()
+{
+    VJSONLayoutCommand command(614);
+    return ReadHandledProperty(614, command) && !command.GetString().IsEmpty();
+}
+
+bool VJsonLayoutObject::HasEntryFilter()
+{
+    VJSONLayoutCommand command(273);
+    return ReadHandledProperty(273, command) && !command.GetString().IsEmpty();
+}
+
+int VJsonLayoutObject::GetResizingIcon() const
+{
+    // Rows: sizingX fixed, grow, move; columns: sizingY fixed, grow, move.
+    static const int kIcons[3][3] = {{0, 434, 432}, {433, 436, 438}, {431, 437, 435}};
+    const auto index = [](int inSizing) { return inSizing == e_grow ? 1 : inSizing == e_move ? 2 : 0; };
+    return kIcons[index(fSizingX.Get())][index(fSizingY.Get())];
+}
+
+uint32_t VJsonLayoutObject::DrawExtraIcon(VGraphicContext& ioContext, short inIcon, const Rect&, Point inPoint, bool)
+{
+    // Badges are 12 pixels square; an entry order badge (443 + digits)
+    // widens by 6 pixels a digit.
+    const int width = inIcon > 443 ? 6 + 6 * (inIcon - 443) : 12;
+    const VRect box{double(inPoint.h), double(inPoint.v), double(width), 12};
+    ioContext.SaveContext();
+    ioContext.SetFillColor(inIcon > 443 ? VColor(40, 90, 200) : VColor(120, 120, 120));
+    ioContext.FillRoundRect(box, 4, 4);
+    (void)ioContext.RestoreContext();
+    return Size(width, 12);
+}
+
+uint32_t VJsonLayoutObject::DrawScript(VGraphicContext& ioContext, const Rect& inBounds, Point inPoint)
+{
+    return HasObjectMethod() ? DrawExtraIcon(ioContext, 440, inBounds, inPoint, false) : 0;
+}
+
+uint32_t VJsonLayoutObject::DrawTipsExistence(VGraphicContext& ioContext, const Rect& inBounds, Point inPoint)
+{
+    return HasToolTips() ? DrawExtraIcon(ioContext, 430, inBounds, inPoint, false) : 0;
+}
+
+uint32_t VJsonLayoutObject::DrawResizingOptions(VGraphicContext& ioContext, const Rect& inBounds, Point inPoint, bool)
+{
+    const int icon = GetResizingIcon();
+    return icon != 0 ? DrawExtraIcon(ioContext, short(icon), inBounds, inPoint, false) : 0;
+}
+
+uint32_t VJsonLayoutObject::DrawEntryOrder(VGraphicContext& ioContext, const ILayoutEditor* inEditor,
+                                           const Rect& inBounds, Point inPoint, bool, bool inLast)
+{
+    if (fDocument == nullptr)
+        return 0;
+    const int number = fDocument->GetEntryOrderIndex(this, inEditor != nullptr && inEditor->IsMasterVisible(), inLast);
+    if (number < 1)
+        return 0;
+    ioContext.SaveContext();
+    const VString text(std::to_string(number).c_str());
+    VRefPtr<VFont> standard(VFontMgr::RetainStdFont(2), false);
+    VRefPtr<VFont> small(standard ? standard->DeriveFontSize(9, 72) : nullptr, false);
+    ioContext.SetFont(small ? small.Get() : standard.Get());
+    const Point corner{int16_t(inBounds.top + inPoint.v - 12), int16_t(inBounds.left + inPoint.h - 12)};
+    const short icon = short(443 + Digits(number));
+    const uint32_t size = DrawExtraIcon(ioContext, icon, inBounds, corner, true);
+    const VRect badge{double(corner.h), double(corner.v), double(WidthOf(size)), double(size & 0xFFFF)};
+    ioContext.SetTextColor(VColor(255, 255, 255));
+    ioContext.DrawTextBox(text, badge, AL_CENTER, false);
+    (void)ioContext.RestoreContext();
+    return Size(inBounds.right - inBounds.left, inBounds.bottom - inBounds.top);
+}
+
+uint32_t VJsonLayoutObject::DrawExtraInformation(VGraphicContext& ioContext, const ILayoutEditor* inEditor,
+                                                 const Rect& inBounds, Point* ioOrigin, bool, bool)
+{
+    const uint32_t flags = inEditor != nullptr ? inEditor->ExtraDescription() : ILayoutEditor::kExtra_Method;
+    Point at = ioOrigin != nullptr ? *ioOrigin : Point{0, 0};
+    uint32_t last = 0;
+    auto advance = [&](uint32_t inSize) {
+        if (inSize == 0)
+            return;
+        last = inSize;
+        at.h = int16_t(at.h + WidthOf(inSize));
+    };
+    if ((flags & ILayoutEditor::kExtra_Resizing) != 0)
+        advance(DrawResizingOptions(ioContext, inBounds, at, false));
+    if ((flags & ILayoutEditor::kExtra_Method) != 0)
+        advance(DrawScript(ioContext, inBounds, at));
+    if ((flags & ILayoutEditor::kExtra_HelpTip) != 0)
+        advance(DrawTipsExistence(ioContext, inBounds, at));
+    if ((flags & ILayoutEditor::kExtra_AutomaticAction) != 0 && HasAutomaticAction())
+        advance(DrawExtraIcon(ioContext, 441, inBounds, at, false));
+    if ((flags & ILayoutEditor::kExtra_EntryFilter) != 0 && HasEntryFilter())
+        advance(DrawExtraIcon(ioContext, 442, inBounds, at, false));
+    if ((flags & ILayoutEditor::kExtra_EntryOrder) != 0)
+        return DrawEntryOrder(ioContext, inEditor, inBounds, at, false, false);
+    return last;
+}
+
+// ---- Dragging over the object
+
+void VJsonLayoutObject::DrawDragHilite(VGraphicContext& ioContext, const ILayoutEditor*, const Rect& inRect) const
+{
+    if (fDragHilite == 0)
+        return;
+    ioContext.SaveContext();
+    ioContext.SetLineWidth(3);
+    ioContext.SetLineColor(VColor(0, 120, 215));   // the look's highlight colour
+    ioContext.FrameRect(VRect{double(inRect.left), double(inRect.top), double(inRect.right - inRect.left),
+                              double(inRect.bottom - inRect.top)});
+    (void)ioContext.RestoreContext();
+}
+
+// ---- In-place editing
+
+void VJsonLayoutObject::EditInPlace_GetJustification(short& outHorizontal, short& outVertical) const
+{
+    outHorizontal = 0;
+    outVertical = 8;
+}
+
+void VJsonLayoutObject::EditInPlace_GetEditBounds(VRect& outBounds, bool& outFixedSize) const
+{
+    outBounds = VRect{double(fBounds.left), double(fBounds.top), double(GetWidth()), double(GetHeight())};
+    outFixedSize = true;
+}
+
+void VJsonLayoutObject::EditInPlace_GetFrame(double inZoom, VRect& outFrame, short& outMaxWidth, short& outMaxHeight)
+{
+    VRefPtr<VFont> font(RetainVFont(inZoom), false);
+    bool fixedSize = false;
+    VRect rect;
+    EditInPlace_GetEditBounds(rect, fixedSize);
+    if (inZoom != 1) {
+        rect.x *= inZoom;
+        rect.y *= inZoom;
+        rect.width *= inZoom;
+        rect.height *= inZoom;
+    }
+    outMaxWidth = short(rect.width);
+    outMaxHeight = short(rect.height);
+    VString text;
+    EditInPlace_GetText(text);
+    short horizontal = 0, vertical = 0;
+    EditInPlace_GetJustification(horizontal, vertical);
+    // The text's height in a box as wide as the frame, measured with the
+    // object's font at the zoom.
+    double boxWidth = rect.width, boxHeight = 0;
+    {
+        // Every kind of context measures the same: one that draws nothing.
+        VRecordingGraphicContext measure;
+        measure.SetFont(font.Get(), inZoom);
+        measure.GetTextBoxSize(text.IsEmpty() ? VString("A") : text, boxWidth, boxHeight, true);
+    }
+    boxWidth = rect.width;
+    if (boxHeight > rect.height || fixedSize)
+        boxHeight = rect.height;
+    if (horizontal == 11) {
+        rect.x += rect.width / 2 - boxWidth / 2;
+        rect.width = boxWidth;
+    }
+    if (vertical == 11 && !fixedSize) {
+        rect.y += rect.height / 2 - boxHeight / 2;
+        rect.height = boxHeight;
+    }
+    outFrame = VRect{std::floor(rect.x), std::floor(rect.y), std::ceil(rect.width), std::ceil(rect.height)};
+}
+
+}   // namespace ovak

@@ -1,0 +1,478 @@
+// How an editor object of a JSON form answers the property list: the
+// registered slots first, then the base handlers of the properties every
+// object has (kind, name, geometry, method, events), with their undo
+// records.
+#include <algorithm>
+
+#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/VJSONLayoutDocument.h"
+#include "formeditor/VJSONUndo.h"
+#include "formeditor/VJsonLayoutObject.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/XMacEvent.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr int kEventCount = 61;   // event ids 355 + 0 to 355 + 60
+
+bool IsEventID(::LayoutObject::ObjectProperty inID)
+{
+    return inID >= VJsonLayoutObject::kProp_FirstEvent && inID < VJsonLayoutObject::kProp_FirstEvent + kEventCount;
+}
+
+bool IsGeometryID(::LayoutObject::ObjectProperty inID)
+{
+    return inID >= VJsonLayoutObject::kProp_Left && inID <= VJsonLayoutObject::kProp_Height;
+}
+
+bool IsCurrentCommandKeyDown() { return (XMacEvent::GetCurrentModifiers() & kModifier_Command) != 0; }
+
+// Ids shown empty in the list.
+bool IsShownEmpty(::LayoutObject::ObjectProperty inID)
+{
+    switch (inID) {
+        case 203:
+        case 239:
+        case 254:
+        case 280:
+        case 497:
+        case 627:
+        case 631:
+            return true;
+        default:
+            return (inID >= 518 && inID <= 521) || (inID >= 530 && inID <= 533);
+    }
+}
+
+}   // namespace
+
+// ---- Dispatch
+
+int VJsonLayoutObject::CanHandleProperty(ObjectProperty inID) { return DoCanHandleProperty(inID); }
+
+void VJsonLayoutObject::GetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+{
+    if (ioCommand == nullptr)
+        return;
+    auto it = fAutoProps.find(inID);
+    if (it != fAutoProps.end() && (it->second.flags & kAuto_Get) != 0) {
+        ioCommand->SetValue(*it->second.slot);
+        return;
+    }
+    DoGetProperty(inID, ioCommand);
+}
+
+bool VJsonLayoutObject::SetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                                    bool& outRelayout)
+{
+    if (ioCommand == nullptr)
+        return false;
+    auto it = fAutoProps.find(inID);
+    if (it != fAutoProps.end() && (it->second.flags & kAuto_Set) != 0) {
+        it->second.slot->Set(*ioCommand, fAccessor);
+        outRefreshList = (it->second.flags & kAuto_RefreshList) != 0;
+        outRelayout = (it->second.flags & kAuto_RecomputeLimits) != 0;
+        if ((it->second.flags & kAuto_TouchGeometry) != 0 && fDocument != nullptr)
+            fDocument->TouchGeometryStamp();
+        return true;
+    }
+    return DoSetProperty(inID, ioCommand, outRefreshList, outRelayout);
+}
+
+bool VJsonLayoutObject::ResetProperty(ObjectProperty inID)
+{
+    auto it = fAutoProps.find(inID);
+    if (it != fAutoProps.end() && (it->second.flags & kAuto_Reset) != 0) {
+        it->second.slot->Default(fAccessor);
+        if ((it->second.flags & kAuto_TouchGeometry) != 0 && fDocument != nullptr)
+            fDocument->TouchGeometryStamp();
+        return true;
+    }
+    return DoResetProperty(inID);
+}
+
+VJSONUndo_JSONProp* VJsonLayoutObject::CreateUndoCommand(ObjectProperty inID)
+{
+    auto it = fAutoProps.find(inID);
+    if (it != fAutoProps.end() && (it->second.flags & kAuto_CreateUndo) != 0)
+        return new VJSONUndo_JSONProp(this, inID, it->second.slot, true);
+    return DoCreateUndoCommand(inID);
+}
+
+bool VJsonLayoutObject::ApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
+{
+    auto it = fAutoProps.find(ioRecord.GetID());
+    if (it != fAutoProps.end() && (it->second.flags & kAuto_ApplyUndo) != 0) {
+        it->second.slot->Reload(fAccessor);
+        return true;
+    }
+    return DoApplyUndoCommand(ioRecord);
+}
+
+// ---- Queries through the object's own GetProperty
+
+bool VJsonLayoutObject::IsScriptable() { return CanHandleProperty(kProp_Method) == 1; }
+
+bool VJsonLayoutObject::ReadHandledProperty(ObjectProperty inID, VJSONLayoutCommand& outCommand)
+{
+    if (CanHandleProperty(inID) != 1)
+        return false;
+    GetProperty(inID, &outCommand);
+    return true;
+}
+
+bool VJsonLayoutObject::HasObjectMethod()
+{
+    VJSONLayoutCommand command(kProp_Method);
+    return ReadHandledProperty(kProp_Method, command) && !command.GetString().IsEmpty();
+}
+
+bool VJsonLayoutObject::IsFocusable()
+{
+    VJSONLayoutCommand command(247);
+    return ReadHandledProperty(247, command) && command.GetJSONValue().IsBool() && command.GetBool();
+}
+
+bool VJsonLayoutObject::IsEnterable()
+{
+    VJSONLayoutCommand command(270);
+    return ReadHandledProperty(270, command) && command.GetJSONValue().IsBool() && command.GetBool();
+}
+
+bool VJsonLayoutObject::CanBeInEntryOrder()
+{
+    if (CanHandleProperty(270) == 1)
+        return true;
+    return CanHandleProperty(247) == 1;
+}
+
+void VJsonLayoutObject::AddOrRemoveFromEntryOrder()
+{
+    if (fDocument == nullptr)
+        return;
+    if (_FindProp(VString("enterable"), nullptr) || _FindProp(VString("focusable"), nullptr))
+        fDocument->AppendToEntryOrder(this);
+}
+
+// ---- Event properties
+
+bool VJsonLayoutObject::GetScriptFlagProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+{
+    if (!IsEventID(inID) || ioCommand == nullptr)
+        return false;
+    VJSONLayoutProp_ScriptFlags& flags = GetJSONScriptFlags();
+    if (!flags.IsInitialised())
+        return false;
+    const int n = inID - kProp_FirstEvent;
+    ioCommand->SetBool(flags.TestFlag(n), true);
+    ioCommand->SetDefault(flags.IsDefaultFlag(n));
+    return true;
+}
+
+bool VJsonLayoutObject::SetScriptFlagProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList)
+{
+    if (!IsEventID(inID) || ioCommand == nullptr)
+        return false;
+    VJSONLayoutProp_ScriptFlags& flags = GetJSONScriptFlags();
+    if (!flags.IsInitialised())
+        return false;
+    const bool on = ioCommand->GetLong() == 1;
+    if (IsCurrentCommandKeyDown()) {
+        // Every event the object's kind offers is switched the same way.
+        for (int n = 0; n < kEventCount; ++n) {
+            if (CanHandleProperty(kProp_FirstEvent + n) != 1)
+                continue;
+            if (on)
+                flags.SetFlag(fAccessor, n);
+            else
+                flags.ClearFlag(fAccessor, n);
+        }
+        outRefreshList = true;
+        return true;
+    }
+    const int n = inID - kProp_FirstEvent;
+    if (on)
+        flags.SetFlag(fAccessor, n);
+    else
+        flags.ClearFlag(fAccessor, n);
+    ioCommand->SetDefault(flags.IsDefaultFlag(n));
+    return true;
+}
+
+bool VJsonLayoutObject::ResetScriptFlagProperty(ObjectProperty inID)
+{
+    if (!IsEventID(inID))
+        return false;
+    VJSONLayoutProp_ScriptFlags& flags = GetJSONScriptFlags();
+    if (!flags.IsInitialised())
+        return false;
+    flags.ResetFlag(fAccessor, inID - kProp_FirstEvent);
+    return true;
+}
+
+// ---- The base handlers
+
+int VJsonLayoutObject::DoCanHandleProperty(ObjectProperty inID)
+{
+    if (!IsPropertyListed(inID))
+        return 0;
+    switch (inID) {
+        case 181:
+        case 220:
+        case 223:
+        case 230:
+        case 248:
+        case 527:
+        case 534:
+        case 536:
+        case 560:
+        case 562:
+            return 0;
+        case 206:
+            return 0;   // objects of JSON forms belong to no named selection yet
+        case 466: {
+            const short destination = fDocument != nullptr ? fDocument->GetFormDestination() : 0;
+            return destination == 1 || destination == 3 || destination == 5 ? 0 : 1;
+        }
+        default:
+            return 1;
+    }
+}
+
+void VJsonLayoutObject::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+{
+    switch (inID) {
+        case kProp_ObjectKind:
+            ioCommand->SetLong(GetObjectKind(), true);
+            return;
+        case kProp_ObjectName:
+            ioCommand->SetString(fName, true);
+            return;
+        case 206:
+            ioCommand->SetString(VString(), true);
+            return;
+        case kProp_Left:
+            ioCommand->SetLong(fBounds.left, true);
+            return;
+        case kProp_Top:
+            ioCommand->SetLong(fBounds.top, true);
+            return;
+        case kProp_Right:
+            ioCommand->SetLong(fBounds.right, true);
+            return;
+        case kProp_Bottom:
+            ioCommand->SetLong(fBounds.bottom, true);
+            return;
+        case kProp_Width:
+            ioCommand->SetLong(GetWidth(), true);
+            return;
+        case kProp_Height:
+            ioCommand->SetLong(GetHeight(), true);
+            return;
+        case kProp_Method: {
+            const VJSONLayoutProp_VString* slot = GetMethodSlot();
+            if (slot == nullptr) {
+                ioCommand->SetString(VString(), true);
+                return;
+            }
+            ioCommand->SetValue(*slot);
+            VLayoutMethodInfo info;
+            if (GetObjectMethodInfo(&info) > 0 && (info.fBits & VLayoutMethodInfo::kFileExists) == 0)
+                ioCommand->SetError(1);
+            return;
+        }
+        default:
+            break;
+    }
+    if (IsShownEmpty(inID)) {
+        ioCommand->SetNull(true);
+        return;
+    }
+    if (!GetScriptFlagProperty(inID, ioCommand))
+        ioCommand->SetNull(true);
+}
+
+void VJsonLayoutObject::TouchGeometry()
+{
+    if (fDocument != nullptr)
+        fDocument->TouchGeometryStamp();
+    UpdateGroupBounds();
+}
+
+bool VJsonLayoutObject::SetGeometryProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand)
+{
+    const int32_t value = ioCommand->GetLong();
+    const auto clamp = [](int64_t v) { return int16_t(std::clamp<int64_t>(v, INT16_MIN, INT16_MAX)); };
+    Rect bounds = fBounds;
+    switch (inID) {
+        case kProp_Left:
+        case kProp_Top: {
+            const bool horizontal = inID == kProp_Left;
+            int16_t& nearSide = horizontal ? bounds.left : bounds.top;
+            int16_t& farSide = horizontal ? bounds.right : bounds.bottom;
+            const int64_t delta = int64_t(value) - nearSide;
+            nearSide = clamp(value);
+            farSide = clamp(farSide + delta);
+            SetBounds(bounds);
+            (horizontal ? fLeft : fTop).Set(*ioCommand, fAccessor);
+            VJSONLayoutProp_sLONG& farSlot = horizontal ? fRight : fBottom;
+            if (!farSlot.IsUndefined())
+                farSlot.Set(farSide, fAccessor, nullptr);
+            break;
+        }
+        case kProp_Right:
+        case kProp_Bottom: {
+            const bool horizontal = inID == kProp_Right;
+            const int16_t nearSide = horizontal ? bounds.left : bounds.top;
+            if (value <= nearSide)
+                return false;   // a side not beyond the opposite one is refused
+            (horizontal ? bounds.right : bounds.bottom) = clamp(value);
+            SetBounds(bounds);
+            (horizontal ? fRight : fBottom).Set(*ioCommand, fAccessor);
+            VJSONLayoutProp_sLONG& extent = horizontal ? fWidth : fHeight;
+            if (!extent.IsUndefined())
+                extent.Set(horizontal ? GetWidth() : GetHeight(), fAccessor, nullptr);
+            break;
+        }
+        default: {   // width, height
+            const bool horizontal = inID == kProp_Width;
+            if (horizontal)
+                bounds.right = clamp(int64_t(bounds.left) + value);
+            else
+                bounds.bottom = clamp(int64_t(bounds.top) + value);
+            SetBounds(bounds);
+            (horizontal ? fWidth : fHeight).Set(*ioCommand, fAccessor);
+            VJSONLayoutProp_sLONG& farSlot = horizontal ? fRight : fBottom;
+            if (!farSlot.IsUndefined())
+                farSlot.Set(horizontal ? fBounds.right : fBounds.bottom, fAccessor, nullptr);
+            break;
+        }
+    }
+    TouchGeometry();
+    return true;
+}
+
+bool VJsonLayoutObject::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                                      bool& outRelayout)
+{
+    switch (inID) {
+        case kProp_ObjectKind:
+            return true;
+        case kProp_ObjectName: {
+            VString name = ioCommand->GetString();
+            if (name.IsEmpty() || fDocument == nullptr || !fDocument->RenameObject(this, name, false))
+                ioCommand->SetString(fName, true);
+            outRefreshList = outRelayout = true;
+            return true;
+        }
+        case kProp_Method: {
+            VJSONLayoutProp_VString* slot = GetMethodSlot();
+            if (slot == nullptr)
+                return true;
+            slot->Set(*ioCommand, fAccessor);
+            VLayoutMethodInfo info;
+            if (GetObjectMethodInfo(&info) > 0 && (info.fBits & VLayoutMethodInfo::kFileExists) == 0)
+                ioCommand->SetError(1);
+            return true;
+        }
+        default:
+            break;
+    }
+    if (IsGeometryID(inID)) {
+        if (!SetGeometryProperty(inID, ioCommand))
+            return false;
+        outRefreshList = outRelayout = true;
+        return true;
+    }
+    if (SetScriptFlagProperty(inID, ioCommand, outRefreshList))
+        return true;
+    return ::LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
+}
+
+bool VJsonLayoutObject::DoResetProperty(ObjectProperty inID)
+{
+    if (inID == kProp_Method) {
+        VJSONLayoutProp_VString* slot = GetMethodSlot();
+        if (slot == nullptr)
+            return false;
+        slot->Default(fAccessor);
+        SetDirtyForCompiler();
+        return true;
+    }
+    return ResetScriptFlagProperty(inID);
+}
+
+VJSONUndo_JSONProp* VJsonLayoutObject::DoCreateUndoCommand(ObjectProperty inID)
+{
+    switch (inID) {
+        case kProp_Visibility:
+            return new VJSONUndo_JSONProp(this, inID, &fVisibility, true);
+        case kProp_SizingX:
+            return new VJSONUndo_JSONProp(this, inID, &fSizingX, true);
+        case kProp_SizingY:
+            return new VJSONUndo_JSONProp(this, inID, &fSizingY, true);
+        case kProp_Method: {
+            VJSONLayoutProp_VString* slot = GetMethodSlot();
+            return slot != nullptr ? new VJSONUndo_JSONProp(this, inID, slot, true) : nullptr;
+        }
+        case kProp_AllProperties: {
+            Bounds2Props();
+            auto* record = new VJSONUndo_JSONProp(this, inID, true);
+            for (const VJSONLayoutProp* slot : fSlots)
+                record->AddProperty(*slot);
+            return record;
+        }
+        default:
+            break;
+    }
+    if (IsGeometryID(inID)) {
+        Bounds2Props();
+        auto* record = new VJSONUndo_JSONProp(this, inID, true);
+        for (const VJSONLayoutProp* slot :
+             {(const VJSONLayoutProp*)&fWidth, (const VJSONLayoutProp*)&fHeight, (const VJSONLayoutProp*)&fLeft,
+              (const VJSONLayoutProp*)&fTop, (const VJSONLayoutProp*)&fRight, (const VJSONLayoutProp*)&fBottom})
+            record->AddProperty(*slot);
+        return record;
+    }
+    if (IsEventID(inID)) {
+        VJSONLayoutProp_ScriptFlags& flags = GetJSONScriptFlags();
+        return flags.IsInitialised() ? new VJSONUndo_JSONProp(this, inID, &flags, true) : nullptr;
+    }
+    return nullptr;
+}
+
+bool VJsonLayoutObject::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
+{
+    const ObjectProperty id = ioRecord.GetID();
+    if (IsGeometryID(id)) {
+        for (VJSONLayoutProp* slot : {(VJSONLayoutProp*)&fWidth, (VJSONLayoutProp*)&fHeight, (VJSONLayoutProp*)&fLeft,
+                                      (VJSONLayoutProp*)&fTop, (VJSONLayoutProp*)&fRight, (VJSONLayoutProp*)&fBottom})
+            slot->Reload(fAccessor);
+        Props2Bounds();
+        return true;
+    }
+    switch (id) {
+        case kProp_Method:
+            if (VJSONLayoutProp_VString* slot = GetMethodSlot())
+                slot->Reload(fAccessor);
+            return true;
+        case kProp_AllProperties:
+            for (VJSONLayoutProp* slot : fSlots)
+                slot->Reload(fAccessor);
+            Props2Bounds();
+            return true;
+        default:
+            break;
+    }
+    if (IsEventID(id)) {
+        VJSONLayoutProp_ScriptFlags& flags = GetJSONScriptFlags();
+        if (flags.IsInitialised())
+            flags.Reload(fAccessor);
+        return false;
+    }
+    return false;
+}
+
+}   // namespace ovak

@@ -1,0 +1,357 @@
+// The files an editor object owns in a real project opened with its method
+// repository: the method file renamed with the object, refused renames,
+// deleted, copied with a duplicated object; pictures pasted into the form's
+// "Images" folder through the picture codecs, and picture paths and URLs.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cairo.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/project/V8ZProject.h"
+#include "database/V8ZDatabase.h"
+#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/VJSONLayoutDocument.h"
+#include "methods/V8ZRepository.h"
+#include "methods/VDatabaseMethods.h"
+#include "methods/VFileMethodRepository.h"
+#include "methods/VMethodList_json.h"
+#include "pictures/V8ZPictureProxy.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/graphics/VPictureData.h"
+#include "tests/formeditor/support/TestWidgets.h"
+#include "tests/interpreter/support/InterpreterHarness.h"
+
+using namespace ovak;
+using namespace testwidgets;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProjectDatabase : public V8ZDatabase {
+public:
+    bool IsProject() const override { return GetProject() != nullptr; }
+};
+
+std::string Read(const fs::path& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void Write(const fs::path& inPath, const std::string& inText)
+{
+    fs::create_directories(inPath.parent_path());
+    std::ofstream out(inPath, std::ios::binary);
+    out << inText;
+}
+
+// A project with one form "F" and the method file of its object "Button1",
+// opened as a database with its method repository.
+class FormFiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VFileMethodRepository::SetTokenizeLanguage(interp_test::EnglishLanguage());
+        std::string pattern = (fs::temp_directory_path() / "formfilesXXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        fRoot = pattern;
+        Write(fRoot / "Project" / "Shop.8ZProject", "{}");
+        fs::create_directories(fRoot / "Project" / "Sources" / "Methods");
+        Write(Form() / "form.8ZForm", "{}");
+        Write(Form() / "ObjectMethods" / "Button1.8zm", "ALERT(\"one\")\n");
+        fDatabase = AdoptRef(new ProjectDatabase());
+        VFile projectFile(VFilePath(VString((fRoot / "Project" / "Shop.8ZProject").string().c_str())));
+        ASSERT_TRUE(fDatabase->_Init_Project(&projectFile));
+        fRepository = AdoptRef(V8ZRepository_file::Create(fDatabase.Get(), fDatabase->GetProject(), false));
+        fList = fRepository->CreateProjectMethodList(false);
+        fRepository->SetMethodList(fList);
+        fDatabase->SetProjectMethodList(fList);
+        fSource = std::make_unique<VRepositoryDatabaseMethods>(fRepository.Get());
+        SetDatabaseMethods(fDatabase.Get(), fSource.get());
+        fDocument = std::make_unique<VJSONLayoutDocument>(
+            fDatabase.Get(), VFilePath(VString((Form() / "form.8ZForm").string().c_str())));
+    }
+    void TearDown() override
+    {
+        fDocument.reset();
+        SetDatabaseMethods(fDatabase.Get(), nullptr);
+        fRepository->SetMethodList(nullptr);
+        fDatabase->SetProjectMethodList(nullptr);
+        fSource.reset();
+        fRepository = nullptr;
+        fDatabase = nullptr;
+        VErrorContext::Current().Clear();
+        std::error_code ec;
+        fs::remove_all(fRoot, ec);
+    }
+    fs::path Form() const { return fRoot / "Project" / "Sources" / "Forms" / "F"; }
+    TestButton* AddButton(const std::string& inJSON, const char* inName)
+    {
+        TestButton* button = MakeButton(inJSON, fDocument.get(), inName);
+        fDocument->AddObject(button);
+        return button;
+    }
+    static std::string Method(VJsonLayoutObject* inObject)
+    {
+        VString path;
+        EXPECT_TRUE(inObject->GetObjectMethod(path));
+        return path.ToStdString();
+    }
+
+    fs::path fRoot;
+    VRefPtr<ProjectDatabase> fDatabase;
+    VRefPtr<V8ZRepository_file> fRepository;
+    VMethodList_json* fList = nullptr;
+    std::unique_ptr<VRepositoryDatabaseMethods> fSource;
+    std::unique_ptr<VJSONLayoutDocument> fDocument;
+};
+
+constexpr const char* kButton1 = R"({"type":"button","left":10,"top":10,"method":"ObjectMethods/Button1.8zm"})";
+
+// A picture value of an image through the PNG codec.
+VPicture MakePNG(int inWidth, int inHeight)
+{
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, inWidth, inHeight);
+    cairo_t* cr = cairo_create(image);
+    cairo_set_source_rgb(cr, 0.2, 0.4, 0.8);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    VRefPtr<VPictureData> data;
+    EXPECT_EQ(VPictureData::CreateFromImage(image, data), VE_OK);
+    cairo_surface_destroy(image);
+    VPicture picture;
+    EXPECT_EQ(data->ToPicture(picture), VE_OK);
+    return picture;
+}
+
+}   // namespace
+
+TEST_F(FormFiles, MethodInformationAndIdentifiers)
+{
+    TestButton* button = AddButton(kButton1, "Button1");
+    VLayoutMethodInfo info;
+    EXPECT_EQ(button->GetObjectMethodInfo(&info), 1);
+    EXPECT_EQ(info.fBits, VLayoutMethodInfo::kFileExists | VLayoutMethodInfo::kInObjectMethods);
+    const int id = button->GetNumProc();
+    EXPECT_NE(id, 0);
+    EXPECT_EQ(button->GetObjectMethodID(), id);
+    EXPECT_TRUE(button->HasObjectMethod());
+
+    struct Case {
+        const char* method;
+        int kind;
+        int bits;
+    } cases[] = {
+        {"", 0, 0},
+        {"ShopTotals", 3, 0},
+        {"ObjectMethods/Missing.8zm", 2, VLayoutMethodInfo::kInObjectMethods},
+        {"Other/Button1.8zm", 2, 0},
+        {"../../../../../etc/passwd.8zm", 2, 0},   // outside the form's folder: no file
+    };
+    for (const Case& c : cases) {
+        TestButton* other = AddButton(R"({"type":"button"})", ("O" + std::to_string(c.kind)).c_str());
+        other->PropSet_ObjectMethod(VString(c.method));
+        EXPECT_EQ(other->GetObjectMethodInfo(&info), c.kind) << c.method;
+        EXPECT_EQ(info.fBits, c.bits) << c.method;
+    }
+    // A missing file is kept and shown in red.
+    TestButton* missing = AddButton(R"({"type":"button","method":"ObjectMethods/Missing.8zm"})", "M");
+    VJSONLayoutCommand command(245);
+    missing->GetProperty(245, &command);
+    EXPECT_EQ(command.GetString().ToStdString(), "ObjectMethods/Missing.8zm");
+    EXPECT_EQ(command.GetError(), 1);
+}
+
+TEST_F(FormFiles, RenamingAnObjectTakesItsMethodFileAlong)
+{
+    TestButton* button = AddButton(kButton1, "Button1");
+    const int id = button->GetNumProc();
+    Write(Form() / "ObjectMethods" / "Taken.8zm", "// another object's\n");
+
+    // Onto an existing file: 616, nothing changes.
+    EXPECT_EQ(button->RenameObjectMethod(VString("Taken")), MakeError(kCOMPONENT_TOOLBOX, 616));
+    VString name("Taken");
+    EXPECT_FALSE(fDocument->RenameObject(button, name, false));
+    EXPECT_EQ(button->GetName().ToStdString(), "Button1");
+    EXPECT_EQ(Method(button), "ObjectMethods/Button1.8zm");
+    EXPECT_TRUE(fs::exists(Form() / "ObjectMethods" / "Button1.8zm"));
+
+    // A name with reserved characters stays one file of the folder.
+    VString odd("a/../b");
+    ASSERT_TRUE(fDocument->RenameObject(button, odd, false));
+    EXPECT_EQ(Method(button), "ObjectMethods/a%2F..%2Fb.8zm");
+    EXPECT_EQ(Read(Form() / "ObjectMethods" / "a%2F..%2Fb.8zm"), "ALERT(\"one\")\n");
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Button1.8zm"));
+    // The repository moved the method: the identifier stays.
+    EXPECT_EQ(button->GetNumProc(), id);
+
+    // Without a method repository (no database) the file itself moves, so
+    // the method does not stay behind under the old name.
+    VJSONLayoutDocument bare(nullptr, VFilePath(VString((Form() / "form.8ZForm").string().c_str())));
+    Write(Form() / "ObjectMethods" / "Solo.8zm", "// solo\n");
+    TestButton* solo = MakeButton(R"({"type":"button","method":"ObjectMethods/Solo.8zm"})", &bare, "Solo");
+    bare.AddObject(solo);
+    VString duo("Duo");
+    ASSERT_TRUE(bare.RenameObject(solo, duo, false));
+    EXPECT_EQ(Method(solo), "ObjectMethods/Duo.8zm");
+    EXPECT_EQ(Read(Form() / "ObjectMethods" / "Duo.8zm"), "// solo\n");
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Solo.8zm"));
+
+    // A document without a folder gives no file reference: 682.
+    VJSONLayoutDocument nowhere(nullptr, VFilePath());
+    TestButton* lost = MakeButton(R"({"type":"button","method":"ObjectMethods/Lost.8zm"})", &nowhere, "Lost");
+    nowhere.AddObject(lost);
+    EXPECT_EQ(lost->RenameObjectMethod(VString("Found")), MakeError(kCOMPONENT_TOOLBOX, 682));
+    // Only a standard method file is renamed.
+    TestButton* shared = AddButton(R"({"type":"button","method":"ObjectMethods/Taken.8zm"})", "Shared");
+    EXPECT_EQ(shared->RenameObjectMethod(VString("New")), MakeError(kCOMPONENT_TOOLBOX, 9));
+}
+
+TEST_F(FormFiles, DeletingTheMethodGoesThroughTheRepository)
+{
+    TestButton* button = AddButton(kButton1, "Button1");
+    EXPECT_EQ(button->DeleteObjectMethod(false), VE_OK);
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Button1.8zm"));
+    // A method another object may share is deleted only when asked.
+    Write(Form() / "ObjectMethods" / "Common.8zm", "ALERT(\"c\")\n");
+    TestButton* shared = AddButton(R"({"type":"button","method":"ObjectMethods/Common.8zm"})", "Shared");
+    EXPECT_EQ(shared->DeleteObjectMethod(false), VE_OK);
+    EXPECT_TRUE(fs::exists(Form() / "ObjectMethods" / "Common.8zm"));
+    EXPECT_EQ(shared->DeleteObjectMethod(true), VE_OK);
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Common.8zm"));
+    // A project method is never deleted from here.
+    TestButton* named = AddButton(R"({"type":"button","method":"ShopTotals"})", "Named");
+    EXPECT_EQ(named->DeleteObjectMethod(true), VE_OK);
+}
+
+TEST_F(FormFiles, DuplicatingAnObjectCopiesItsStandardMethodFile)
+{
+    TestButton* button = AddButton(kButton1, "Button1");
+    button->SelectObject();
+    UserActionRequestCtx context;
+    fDocument->StartUndoCommand(0);
+    VError err = VE_OK;
+    VJsonLayoutObject* copy = button->Duplicate(true, context, &err);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(err, VE_OK);
+    fDocument->AddObject(copy);
+    EXPECT_EQ(copy->GetName().ToStdString(), "Button2");
+    EXPECT_EQ(Method(copy), "ObjectMethods/Button2.8zm");
+    EXPECT_EQ(Read(Form() / "ObjectMethods" / "Button2.8zm"), "ALERT(\"one\")\n");
+    EXPECT_TRUE(copy->IsSelected());
+    EXPECT_EQ(static_cast<TestButton*>(copy)->Bounds(), button->Bounds());
+    EXPECT_NE(copy->GetNumProc(), button->GetNumProc());
+
+    // Undoing the step removes the copy and its file.
+    EXPECT_TRUE(fDocument->Undo());
+    EXPECT_EQ(fDocument->FindObject(VString("Button2")), nullptr);
+    EXPECT_FALSE(fs::exists(Form() / "ObjectMethods" / "Button2.8zm"));
+
+    // A project method is shared by the copy; another object method file
+    // is copied only when the user asks for it.
+    TestButton* named = AddButton(R"({"type":"button","method":"ShopTotals"})", "Named");
+    std::unique_ptr<VJsonLayoutObject> namedCopy(named->Duplicate(false, context));
+    EXPECT_EQ(Method(namedCopy.get()), "ShopTotals");
+    Write(Form() / "ObjectMethods" / "Common.8zm", "ALERT(\"c\")\n");
+    TestButton* shared = AddButton(R"({"type":"button","method":"ObjectMethods/Common.8zm"})", "Shared");
+    std::unique_ptr<VJsonLayoutObject> sharedCopy(shared->Duplicate(false, context));
+    EXPECT_EQ(Method(sharedCopy.get()), "ObjectMethods/Common.8zm");
+    fDocument->SetUseOrDuplicateAnswer([](const VString&, const VString&) { return 1; });
+    std::unique_ptr<VJsonLayoutObject> ownCopy(shared->Duplicate(false, context));
+    EXPECT_EQ(context.fAnswer, 1);
+    EXPECT_EQ(Method(ownCopy.get()), "ObjectMethods/Shared1.8zm");
+    EXPECT_EQ(Read(Form() / "ObjectMethods" / "Shared1.8zm"), "ALERT(\"c\")\n");
+
+    // A copy whose method file cannot be made keeps the method it had and
+    // reports the error.
+    Write(Form() / "ObjectMethods" / "Button3.8zm", "// in the way\n");
+    AddButton(R"({"type":"button"})", "Button2");
+    VError blocked = VE_OK;
+    std::unique_ptr<VJsonLayoutObject> third(button->Duplicate(false, context, &blocked));
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->GetName().ToStdString(), "Button3");
+    EXPECT_EQ(blocked, MakeError(kCOMPONENT_TOOLBOX, 616));
+    EXPECT_EQ(Method(third.get()), "ObjectMethods/Button1.8zm");
+}
+
+TEST_F(FormFiles, PastedPicturesAreSavedInImagesUnderFreeNames)
+{
+    TestButton* button = AddButton(R"({"type":"button"})", "Button1");
+    const VPicture png = MakePNG(4, 3);
+    VString path;
+    ASSERT_TRUE(button->SavePictureToLocalFolder(png, VString("Logo"), path, true, false));
+    EXPECT_EQ(path.ToStdString(), "Images/Logo.png");
+    ASSERT_TRUE(button->SavePictureToLocalFolder(png, VString("Logo"), path, true, false));
+    EXPECT_EQ(path.ToStdString(), "Images/Logo1.png");
+    // A trailing number goes on from there; replacing takes the name itself.
+    ASSERT_TRUE(button->SavePictureToLocalFolder(png, VString("Logo7"), path, true, false));
+    ASSERT_TRUE(button->SavePictureToLocalFolder(png, VString("Logo7"), path, true, false));
+    EXPECT_EQ(path.ToStdString(), "Images/Logo8.png");
+    ASSERT_TRUE(button->SavePictureToLocalFolder(png, VString("Logo"), path, true, true));
+    EXPECT_EQ(path.ToStdString(), "Images/Logo.png");
+
+    // The file decodes back to the picture's size.
+    V8ZPictureProxy* proxy = button->CreatePictureProxy(VString("Images/Logo1.png"));
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_EQ(proxy->GetWidth(), 4);
+    EXPECT_EQ(proxy->GetHeight(), 3);
+    delete proxy;
+    proxy = button->CreatePictureProxy(VString("Images/None.png"));
+    ASSERT_NE(proxy, nullptr);
+    EXPECT_TRUE(proxy->GetPicture().IsPictEmpty());
+    delete proxy;
+
+    // An SVG keeps its format; names stay inside "Images".
+    const std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="5"><rect width="10" height="5"/></svg>)";
+    VPicture vector;
+    ASSERT_EQ(vector.FromPtr(svg.data(), VSize(svg.size()), VString("image/svg+xml")), VE_OK);
+    ASSERT_TRUE(button->SavePictureToLocalFolder(vector, VString("../up"), path, true, false));
+    EXPECT_EQ(path.ToStdString(), "Images/..%2Fup.svg");
+    EXPECT_EQ(Read(Form() / "Images" / "..%2Fup.svg"), svg);
+
+    // Refused: an empty picture, an empty name, bytes no codec reads.
+    EXPECT_FALSE(button->SavePictureToLocalFolder(VPicture(), VString("Empty"), path, true, false));
+    EXPECT_TRUE(path.IsEmpty());
+    EXPECT_FALSE(button->SavePictureToLocalFolder(png, VString(), path, true, false));
+    VPicture junk;
+    ASSERT_EQ(junk.FromPtr("not a picture", 13, VString()), VE_OK);
+    EXPECT_FALSE(button->SavePictureToLocalFolder(junk, VString("Junk"), path, true, false));
+}
+
+TEST_F(FormFiles, PicturePathsAndURLs)
+{
+    TestButton* button = AddButton(R"({"type":"button"})", "Button1");
+    struct Case {
+        const char* path;
+        const char* url;
+    } urls[] = {
+        {"", ""},
+        {"Images/Logo.png", "path:/FORM/Images/Logo.png"},
+        {"/RESOURCES/Logo.png", "path:/RESOURCES/Logo.png"},
+        {"file:Logo.png", "file:Logo.png"},
+    };
+    for (const Case& c : urls)
+        EXPECT_EQ(button->CreatePictureProxyURL(VString(c.path)).ToStdString(), c.url) << c.path;
+
+    VString path;
+    EXPECT_TRUE(button->BuildPictureURL(VString("file:Logo.png"), path));
+    EXPECT_EQ(path.ToStdString(), "/RESOURCES/Logo.png");
+    const std::string inForm = "path:" + (Form() / "Images" / "A.png").string();
+    EXPECT_TRUE(button->BuildPictureURL(VString(inForm.c_str()), path));
+    EXPECT_EQ(path.ToStdString(), "Images/A.png");
+    EXPECT_FALSE(button->BuildPictureURL(VString("path:/etc/passwd"), path));
+    EXPECT_TRUE(path.IsEmpty());
+    EXPECT_FALSE(button->BuildPictureURL(VString("Logo.png"), path));
+}

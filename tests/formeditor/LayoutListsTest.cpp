@@ -1,0 +1,185 @@
+// The editor's choice lists as the property list meets them: lists
+// attached by property, the ids a kind lists, help tips named by reference,
+// date and time formats chosen in their lists, display format words and an
+// embedded choice list set with its undo step.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/VJSONLayoutDocument.h"
+#include "tests/formeditor/support/TestWidgets.h"
+
+using namespace ovak;
+using namespace testwidgets;
+
+namespace {
+
+LayoutEditor_Globals_JSONForm& Globals()
+{
+    VFormEditorMgr_JSON::Init(false);
+    return VFormEditorMgr_JSON::Get()->GetGlobals();
+}
+
+std::vector<VChoiceListEx::Entry> Entries(std::initializer_list<const char*> inWords)
+{
+    std::vector<VChoiceListEx::Entry> entries;
+    for (const char* word : inWords)
+        entries.push_back({VJSONValue(VString(word)), VString(word)});
+    return entries;
+}
+
+VJSONValue ParseValue(const std::string& inText)
+{
+    VJSONValue v;
+    EXPECT_EQ(VJSONImporter::ParseUTF8(inText.data(), inText.size(), v), VE_OK) << inText;
+    return v;
+}
+
+}   // namespace
+
+TEST(LayoutLists, ListsByPropertyAndTheIdsAKindLists)
+{
+    LayoutEditor_Globals_JSONForm& globals = Globals();
+    globals.SetChoiceListEx(VString("visibility"), Entries({"hidden", "visible"}));
+    globals.SetChoiceListEx(VString("visibility_ex"), Entries({"hidden", "visible", "selectedRows"}));
+    globals.SetChoiceListEx(VString("action"), Entries({"accept", "cancel"}));
+
+    VJSONLayoutDocument document(nullptr, VFilePath(VString("/nowhere/F/form.8ZForm")));
+    std::unique_ptr<TestButton> button(MakeButton(R"({"type":"button"})", &document));
+    VJSONLayoutCommand visibility(180);
+    button->UpdateChoiceList(180, &visibility);
+    EXPECT_EQ(visibility.GetChoiceListEx(nullptr), globals.GetChoiceListEx(VString("visibility_ex")));
+    EXPECT_EQ(visibility.GetChoiceListMode(), VJSONLayoutCommand::eChoiceList_Positions);
+    document.SetFormDestination(3);   // a printed form: the plain list
+    button->UpdateChoiceList(180, &visibility);
+    EXPECT_EQ(visibility.GetChoiceListEx(nullptr), globals.GetChoiceListEx(VString("visibility")));
+    VJSONLayoutCommand action(614);
+    button->UpdateChoiceList(614, &action);
+    bool dependent = false;
+    EXPECT_EQ(action.GetChoiceListEx(&dependent), globals.GetChoiceListEx(VString("action")));
+    EXPECT_TRUE(dependent);
+    EXPECT_TRUE(action.FindValueInChoiceListEx(VJSONValue(VString("cancel")), nullptr));
+    EXPECT_FALSE(action.FindValueInChoiceListEx(VJSONValue(VString("print")), nullptr));
+
+    // A kind with a definition lists only its ids; never-handled ids stay
+    // refused even when listed.
+    globals.SetControlDefinition(0, {201, 210, 220});
+    RegisterTestWidgets();
+    VJsonLayoutObject* group = nullptr;
+    ASSERT_TRUE(VJsonLayoutObject::CreateFromJSON(VString("G"), VJSONValue(Parse(R"({"type":"groupBox"})").Get()),
+                                                  &document, group));
+    std::unique_ptr<VJsonLayoutObject> owned(group);
+    EXPECT_EQ(group->CanHandleProperty(201), 1);
+    EXPECT_EQ(group->CanHandleProperty(180), 0);
+    EXPECT_EQ(group->CanHandleProperty(220), 0);
+}
+
+TEST(LayoutLists, HelpTipsByTextOrReference)
+{
+    Globals().SetChoiceListEx(VString("tooltip"),
+                              {{ParseValue(R"({"$ref":"/SOURCES/tips.json#/Known"})"), VString("Known")}});
+    std::unique_ptr<TestButton> button(MakeButton(R"({"type":"button","tooltip":{"$ref":"Missing"}})"));
+    VJSONLayoutProp_VJSONValue tip;
+    tip.Init(VJSONValue(), &VJSONFormKeys::tooltip, false);
+    tip.Load(button->GetAccessor());
+
+    // A reference the tips list lacks: its name, in red.
+    VJSONLayoutCommand command(246);
+    button->UpdateChoiceList(246, &command);
+    ASSERT_NE(command.GetChoiceListEx(nullptr), nullptr);
+    EXPECT_TRUE(button->HelpTips_GetProp(tip, &command));
+    EXPECT_EQ(command.GetString().ToStdString(), "Missing");
+    EXPECT_EQ(command.GetError(), 1);
+
+    bool refresh = false, relayout = false;
+    VJSONLayoutCommand text(246);
+    text.SetString(VString("Press me"), false);
+    EXPECT_TRUE(button->HelpTips_SetProp(&text, tip, refresh, relayout));
+    EXPECT_TRUE(refresh && relayout);
+    EXPECT_EQ(Text(button->GetAccessor().GetJSONObject()), R"({"type":"button","tooltip":"Press me"})");
+    // An empty text removes the key; a number is refused.
+    VJSONLayoutCommand empty(246);
+    empty.SetString(VString(), false);
+    EXPECT_TRUE(button->HelpTips_SetProp(&empty, tip, refresh, relayout));
+    EXPECT_TRUE(empty.IsDefault());
+    EXPECT_EQ(Text(button->GetAccessor().GetJSONObject()), R"({"type":"button"})");
+    VJSONLayoutCommand number(246);
+    number.SetLong(3, false);
+    EXPECT_FALSE(button->HelpTips_SetProp(&number, tip, refresh, relayout));
+    // An empty text shows as undefined with the slot's default mark.
+    VJSONLayoutCommand shown(246);
+    VJSONLayoutProp_VJSONValue blank;
+    blank.Init(VJSONValue(), &VJSONFormKeys::tooltip, false);
+    std::unique_ptr<TestButton> other(MakeButton(R"({"type":"button","tooltip":""})"));
+    blank.Load(other->GetAccessor());
+    EXPECT_TRUE(other->HelpTips_GetProp(blank, &shown));
+    EXPECT_TRUE(shown.GetJSONValue().IsUndefined());
+    EXPECT_FALSE(shown.IsDefault());
+}
+
+TEST(LayoutLists, DisplayFormatsAndDateFormatsFromTheirList)
+{
+    struct Case {
+        const char* format;
+        const char* first;
+        bool blank;
+    } cases[] = {
+        {"", "", false},
+        {"systemShort", "systemShort", false},
+        {"systemShort blankIfNull", "systemShort", true},
+        {"  iso8601   blankIfNull ", "iso8601", true},
+        {"a b blankIfNull", "a", false},
+        {"blankIfNull", "blankIfNull", false},
+    };
+    for (const Case& c : cases) {
+        VString first;
+        bool blank = true;
+        VJsonLayoutObject::_GetDisplayFormat(VString(c.format), first, blank);
+        EXPECT_EQ(first.ToStdString(), c.first) << c.format;
+        EXPECT_EQ(blank, c.blank) << c.format;
+        EXPECT_EQ(VJsonLayoutObject::_BlankIfNull(VString(c.format)), c.blank) << c.format;
+    }
+    VString made;
+    VJsonLayoutObject::_MakeDisplayFormat(made, VString(" long "), true);
+    EXPECT_EQ(made.ToStdString(), "long blankIfNull");
+
+    Globals().SetChoiceListEx(VString("dateFormat"), Entries({"systemShort", "iso8601"}));
+    std::unique_ptr<TestButton> button(MakeButton(R"({"type":"button","dateFormat":"systemShort blankIfNull"})"));
+    VJSONLayoutProp_VString format;
+    format.Init(VString(), &VJSONFormKeys::dateFormat, false);
+    format.Load(button->GetAccessor());
+    VJSONLayoutCommand iso(172);
+    iso.SetString(VString("iso8601"), false);
+    EXPECT_TRUE(button->_SetDateHourFormat(172, &iso, format));
+    EXPECT_EQ(Text(button->GetAccessor().GetJSONObject()), R"({"type":"button","dateFormat":"iso8601 blankIfNull"})");
+    VJSONLayoutCommand unknown(172);
+    unknown.SetString(VString("whenever"), false);
+    EXPECT_FALSE(button->_SetDateHourFormat(172, &unknown, format));
+    EXPECT_FALSE(button->_SetDateHourFormat(173, &iso, format));   // no time format list
+    EXPECT_EQ(format.Get().ToStdString(), "iso8601 blankIfNull");
+}
+
+TEST(LayoutLists, AnEmbeddedChoiceListIsSetWithItsUndoStep)
+{
+    VJSONLayoutDocument document(nullptr, VFilePath(VString("/nowhere/F/form.8ZForm")));
+    TestButton* button = MakeButton(R"({"type":"button","choiceList":["a"]})", &document);
+    document.AddObject(button);
+    VJSONLayoutProp_VJSONValue list;
+    list.Init(VJSONValue(), &VJSONFormKeys::choiceList, false);
+    list.Load(button->GetAccessor());
+    EXPECT_TRUE(VJsonLayoutObject::_IsListDefined(list));
+
+    VJSONLayoutCommand command(630);
+    command.SetValue(ParseValue(R"(["x","y"])"), false);
+    bool refresh = false, relayout = false;
+    EXPECT_TRUE(button->ChoiceListEmbedded_SetProp(630, &command, list, refresh, relayout));
+    EXPECT_TRUE(refresh && relayout);
+    EXPECT_EQ(Text(button->GetAccessor().GetJSONObject()), R"({"type":"button","choiceList":["x","y"]})");
+    EXPECT_EQ(document.CountUndoSteps(), 1u);
+    EXPECT_TRUE(document.Undo());
+    EXPECT_EQ(Text(button->GetAccessor().GetJSONObject()), R"({"type":"button","choiceList":["a"]})");
+    EXPECT_FALSE(button->ChoiceListEmbedded_SetProp(277, &command, list, refresh, relayout));
+}

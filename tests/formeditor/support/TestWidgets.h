@@ -1,0 +1,131 @@
+// Minimal widgets for the form editor's tests: a "button" with a method, a
+// focusable flag and events (onLoad, onValidate and onClick offered), and a
+// "groupBox" that holds other objects. They register themselves with the
+// object factory on first use.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "formeditor/VJsonLayoutObject.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormKeys.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONWriter.h"
+
+namespace testwidgets {
+
+using namespace ovak;
+
+inline VRefPtr<VJSONObject> Parse(const std::string& inText)
+{
+    VJSONValue v;
+    EXPECT_EQ(VJSONImporter::ParseUTF8(inText.data(), inText.size(), v), VE_OK) << inText;
+    return VRefPtr<VJSONObject>(v.GetObject());
+}
+
+inline std::string Text(const VJSONObject* inObject)
+{
+    VString text;
+    VJSONWriter writer;
+    EXPECT_EQ(writer.StringifyObject(inObject, text), VE_OK);
+    return text.ToStdString();
+}
+
+class TestButton : public VJsonLayoutObject {
+public:
+    static constexpr ObjectProperty kFocusable = 247;
+
+    TestButton(VJSONLayoutDocument* inDocument, VJSONObject* inJSON) : VJsonLayoutObject(inDocument, inJSON)
+    {
+        _InitProperties();
+    }
+    VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() override { return fEvents; }
+    int GetObjectKind() const override { return 1; }
+    std::string JSON() { return Text(GetJson().GetObject()); }
+    std::string Bounds() const
+    {
+        const Rect& r = GetBounds();
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    }
+    // The events the property list offers for buttons.
+    static const std::set<int>& OfferedEvents()
+    {
+        static const std::set<int> sEvents{1, 3, 4};
+        return sEvents;
+    }
+
+protected:
+    void _InitProperties() override
+    {
+        VJsonLayoutObject::_InitProperties();
+        InitProp(fMethod, VString(), &VJSONFormKeys::method, false);
+        InitProp(fFocusable, false, &VJSONFormKeys::focusable, false);
+        InitProp(fEvents, VJSONValue(), &VJSONFormKeys::events, false);
+        RegisterAutoProp(kFocusable, fFocusable, 0x9F);
+    }
+    void DoReadFromJson() override
+    {
+        VJsonLayoutObject::DoReadFromJson();
+        fMethod.Load(GetAccessor());
+        fEvents.Load(GetAccessor());
+        // The type's events are the defaults a reset flag goes back to.
+        VBitField<64> defaults;
+        if (const VJSONObject* typeDefaults = GetAccessor().GetDefaults())
+            (void)VJSONForm::GetScriptFlags(typeDefaults, defaults);
+        fEvents.SetDefaultFlags(defaults);
+    }
+    VJSONLayoutProp_VString* GetMethodSlot() override { return &fMethod; }
+    bool IsPropertyListed(ObjectProperty inID) const override
+    {
+        if (inID >= kProp_FirstEvent && inID <= kProp_LastEvent)
+            return OfferedEvents().count(inID - kProp_FirstEvent) != 0;
+        return inID != 270;   // not enterable
+    }
+
+private:
+    VJSONLayoutProp_VString fMethod;
+    VJSONLayoutProp_bool fFocusable;
+    VJSONLayoutProp_ScriptFlags fEvents;
+};
+
+class TestGroup : public VJsonLayoutObject {
+public:
+    TestGroup(VJSONLayoutDocument* inDocument, VJSONObject* inJSON) : VJsonLayoutObject(inDocument, inJSON)
+    {
+        _InitProperties();
+    }
+    VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() override { return fEvents; }
+    bool IsGroup() const override { return true; }
+
+private:
+    VJSONLayoutProp_ScriptFlags fEvents;   // never bound: a group has no events
+};
+
+inline void RegisterTestWidgets()
+{
+    VJsonLayoutObject::RegisterWidgetClass(
+        VString("button"), [](VJSONLayoutDocument* inDocument, VJSONObject* inJSON) -> VJsonLayoutObject* {
+            return new TestButton(inDocument, inJSON);
+        });
+    VJsonLayoutObject::RegisterWidgetClass(
+        VString("groupBox"), [](VJSONLayoutDocument* inDocument, VJSONObject* inJSON) -> VJsonLayoutObject* {
+            return new TestGroup(inDocument, inJSON);
+        });
+}
+
+// A button read from its JSON, as the document builds it.
+inline TestButton* MakeButton(const std::string& inJSON, VJSONLayoutDocument* inDocument = nullptr,
+                              const char* inName = "Button1")
+{
+    RegisterTestWidgets();
+    VJsonLayoutObject* object = nullptr;
+    EXPECT_TRUE(VJsonLayoutObject::CreateFromJSON(VString(inName), VJSONValue(Parse(inJSON).Get()), inDocument, object))
+        << inJSON;
+    return static_cast<TestButton*>(object);
+}
+
+}   // namespace testwidgets
