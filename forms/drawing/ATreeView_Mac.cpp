@@ -115,14 +115,21 @@ bool ATreeView_Mac::IsUsedSlot(int32_t inItem) const
 
 bool ATreeView_Mac::FindFreeSlot(int32_t& outIndex)
 {
-    for (size_t i = 0; i < fItems.size(); ++i) {
-        if (fItems[i].fParent == -2) {
-            outIndex = int32_t(i);
-            return true;
+    // Every slot below fFreeHint is used, so the first free one is found
+    // from there; without free slots a record is appended at once.
+    if (fFreeCount > 0) {
+        for (size_t i = fFreeHint; i < fItems.size(); ++i) {
+            if (fItems[i].fParent == -2) {
+                outIndex = int32_t(i);
+                fFreeHint = i + 1;
+                --fFreeCount;
+                return true;
+            }
         }
     }
     fItems.emplace_back();
     outIndex = int32_t(fItems.size() - 1);
+    fFreeHint = fItems.size();
     return false;
 }
 
@@ -130,6 +137,8 @@ void ATreeView_Mac::FreeSlot(int32_t inItem)
 {
     TVMacItem& item = fItems[size_t(inItem)];
     item = TVMacItem();
+    ++fFreeCount;
+    fFreeHint = std::min(fFreeHint, size_t(inItem));
 }
 
 void ATreeView_Mac::Unlink(int32_t inItem)
@@ -376,6 +385,8 @@ void ATreeView_Mac::DeleteItem(int32_t inItem)
             DeleteOne(fFirstRoot);
         fVisibleCount = 0;
         fItems.clear();
+        fFreeCount = 0;
+        fFreeHint = 0;
         fFirstRoot = -1;
         fClickedItem = -1;
         fLastClicked = -1;

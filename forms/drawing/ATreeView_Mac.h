@@ -268,6 +268,8 @@ private:
     TVCallBack fCallBack = nullptr;
     int16_t fRedrawLock = 0;
     std::vector<TVMacItem> fItems;
+    size_t fFreeCount = 0;   // free slots in the table
+    size_t fFreeHint = 0;    // every slot below it is used
     ovak::VScrollBar* fScrollBar = nullptr;   // a child of the parent frame
     ovak::VRect fSeparatorRect;
     ovak::VString fSearchText;
