@@ -277,6 +277,7 @@ private:
     ovak::VView* fParentFrame = nullptr;
     ovak::VView* fLayer = nullptr;
     ATreeViewEditor* fEditView = nullptr;   // a child of the parent frame
+    std::unique_ptr<ovak::VView> fRetiredEditor;
     int32_t fEditItem = -1;
     int32_t fVisibleCount = 0;
     int32_t fFirstRoot = -1;

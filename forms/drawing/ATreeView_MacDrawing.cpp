@@ -9,6 +9,7 @@
 #include "forms/drawing/VI_ThemeTables.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "pictures/V8ZPictureProxy.h"
+#include "platform/core/VFolder.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -359,7 +360,7 @@ void ATreeView_Mac::DrawInContext(VGraphicContext& ioContext)
         ioContext.SaveContext();
         ioContext.SetLineColor(LookColor(44));
         ioContext.SetLineWidth(1);
-        const double x = fSeparatorRect.x + 1;
+        const double x = fSeparatorRect.x + 1.5;   // the middle of the pixel column
         ioContext.DrawLine(VPoint{x, fViewRect.y}, VPoint{x, fViewRect.GetBottom()});
     }
     (void)ioContext.RestoreContext();
@@ -453,7 +454,11 @@ const V8ZPictureProxy* ATreeView_Mac::GetIconPicture(int32_t inNumber)
     if (found != fIconCache.end())
         return found->second.get();
     std::unique_ptr<V8ZPictureProxy> picture;
-    if (gDatabase_dial8z != nullptr) {
+    // The pictures of the built-in dialogs' base: files of its resources.
+    VRefPtr<VFolder> resources;
+    if (gDatabase_dial8z != nullptr)
+        resources = AdoptRef(gDatabase_dial8z->RetainResourcesFolder());
+    if (resources != nullptr) {
         static const char* const kPaths[] = {"images/WatchIcons/Watch_", "images/ObjectIcons/Icon_"};
         for (const char* path : kPaths) {
             // The resources are on a case-sensitive file system: the
@@ -468,7 +473,7 @@ const V8ZPictureProxy* ATreeView_Mac::GetIconPicture(int32_t inNumber)
                 }
                 url += std::to_string(inNumber).c_str();
                 url += ".png";
-                picture.reset(V8ZPictureProxy::CreateFromPictureURL(gDatabase_dial8z, nullptr, url));
+                picture.reset(V8ZPictureProxy::CreateFromResourcesFolder(resources->GetPath(), url));
                 if (picture != nullptr && (picture->GetWidth() < 1 || picture->GetHeight() < 1))
                     picture.reset();
             }

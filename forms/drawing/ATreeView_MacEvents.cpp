@@ -498,7 +498,9 @@ void ATreeView_Mac::RemoveEdit(bool inCancel)
     editor->Detach();
     if (editor->IsFocused() && fParentFrame->DoAcceptsFocus())
         (void)fParentFrame->TakeFocus();
-    (void)fParentFrame->RemoveChild(editor);
+    // The editor may be closing from inside its own key handler: it is kept
+    // until the next editor closes or the control goes.
+    fRetiredEditor = fParentFrame->RemoveChild(editor);
     if (!inCancel)
         SetItemLabel(item, text, value);
     InvalView();

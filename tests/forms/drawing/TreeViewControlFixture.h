@@ -92,6 +92,14 @@ struct TreeRecorder {
     }
 };
 
+// A key event of the window server's key codes, at a tick count.
+inline ovak::VKeyEvent TreeKeyEvent(uint16_t inCode, uint32_t inModifiers = 0, const char* inText = "",
+                                    uint32_t inTicks = 0)
+{
+    return ovak::VKeyEvent(ovak::kEventSub_KeyDown, ovak::VWindow(), inTicks, ovak::VString(inText), inCode,
+                           inModifiers);
+}
+
 class TreeViewControlTest : public ::testing::Test {
 protected:
     void TearDown() override { Destroy(); }
@@ -128,8 +136,7 @@ protected:
     static ovak::VKeyEvent Key(uint16_t inCode, uint32_t inModifiers = 0, const char* inText = "",
                                uint32_t inTicks = 0)
     {
-        return ovak::VKeyEvent(ovak::kEventSub_KeyDown, ovak::VWindow(), inTicks, ovak::VString(inText), inCode,
-                               inModifiers);
+        return TreeKeyEvent(inCode, inModifiers, inText, inTicks);
     }
 
     ovak::VFrame fFrame{ovak::VRect{0, 0, 300, 200}};
