@@ -10,6 +10,7 @@
 #include "forms/drawing/GCVI_Handler.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/graphics/VFont.h"
+#include "platform/graphics/VFontMetrics.h"
 #include "platform/gui/VScrollView.h"
 
 using namespace ovak;
@@ -285,6 +286,7 @@ void ATreeView_Mac::SetItemLabel(int32_t inItem, const VString& inText, bool inI
         item.fState |= kTVState_Expanded;
     else
         item.fState &= ~kTVState_Expanded;
+    Touched();
     std::unique_ptr<VString>& stored = inIsValue ? item.fValue : item.fLabel;
     VString* given = inIsValue ? data.info.value : data.info.label;
     if (given == text) {
@@ -336,6 +338,7 @@ int32_t ATreeView_Mac::InsertItem(int32_t inParent, int32_t inAfter, const TVIte
     if ((inInfo.flags & (kTVFlag_HasChildren | kTVFlag_Expandable)) != 0)
         state |= kTVState_Expandable;
     item.fState = state;
+    Touched();
     if (visible) {
         ++fVisibleCount;
         AdjustScrollBars(false);
@@ -361,6 +364,7 @@ void ATreeView_Mac::DeleteOne(int32_t inItem)
         if (!IsUsedSlot(current))
             return;
         Unlink(current);
+        Touched();
         if ((fItems[size_t(current)].fState & kTVState_Visible) != 0)
             --fVisibleCount;
         if (fClickedItem == current)
@@ -387,6 +391,7 @@ void ATreeView_Mac::DeleteItem(int32_t inItem)
         fItems.clear();
         fFreeCount = 0;
         fFreeHint = 0;
+        Touched();
         fFirstRoot = -1;
         fClickedItem = -1;
         fLastClicked = -1;
@@ -481,16 +486,8 @@ int32_t ATreeView_Mac::GetNextItem(int32_t inItem, int32_t inMode) const
         case 6: {
             if (inItem == -1)
                 return fFirstRoot;
-            const TVMacItem& item = fItems[size_t(inItem)];
-            if ((item.fState & kTVState_Visible) != 0) {
-                // Visible items follow each other through expanded items.
-                if ((item.fState & kTVState_Expanded) != 0 && item.fFirstChild != -1)
-                    return item.fFirstChild;
-                for (int32_t i = inItem; i >= 0; i = fItems[size_t(i)].fParent)
-                    if (fItems[size_t(i)].fNextSibling != -1)
-                        return fItems[size_t(i)].fNextSibling;
-                return -1;
-            }
+            if ((fItems[size_t(inItem)].fState & kTVState_Visible) != 0)
+                return NextVisible(inItem);
             for (int32_t i = GetNextItem(inItem); i != -1; i = GetNextItem(i))
                 if ((fItems[size_t(i)].fState & kTVState_Visible) != 0)
                     return i;
@@ -514,6 +511,37 @@ int32_t ATreeView_Mac::GetNextItem(int32_t inItem, int32_t inMode) const
         default:
             return -1;
     }
+}
+
+int32_t ATreeView_Mac::NextVisible(int32_t inItem) const
+{
+    // Visible items follow each other through expanded items.
+    const TVMacItem& item = fItems[size_t(inItem)];
+    if ((item.fState & kTVState_Expanded) != 0 && item.fFirstChild != -1)
+        return item.fFirstChild;
+    for (int32_t i = inItem; i >= 0; i = fItems[size_t(i)].fParent)
+        if (fItems[size_t(i)].fNextSibling != -1)
+            return fItems[size_t(i)].fNextSibling;
+    return -1;
+}
+
+int32_t ATreeView_Mac::VisibleItemAt(int32_t inRank) const
+{
+    int32_t item = fFirstRoot, rank = 0;
+    if (fMemoStamp == fStamp && fMemoItem != -1 && fMemoRank <= inRank) {
+        item = fMemoItem;
+        rank = fMemoRank;
+    }
+    while (item != -1 && rank < inRank) {
+        item = NextVisible(item);
+        ++rank;
+    }
+    if (item != -1) {
+        fMemoStamp = fStamp;
+        fMemoItem = item;
+        fMemoRank = inRank;
+    }
+    return item;
 }
 
 int32_t ATreeView_Mac::GetPreviousVisible(int32_t inItem) const
@@ -558,6 +586,7 @@ void ATreeView_Mac::ShowDescendants(int32_t inItem, bool inShow)
 {
     // A walk of the subtree without recursion; showing goes only through
     // expanded items.
+    Touched();
     int32_t current = fItems[size_t(inItem)].fFirstChild;
     while (current != -1) {
         TVMacItem& item = fItems[size_t(current)];
@@ -590,6 +619,7 @@ void ATreeView_Mac::ExpandItem(int32_t inItem)
     if (!IsUsedSlot(inItem))
         return;
     fItems[size_t(inItem)].fState |= kTVState_Expanded;
+    Touched();
     // The children of a hidden item stay hidden: one of their ancestors is
     // still collapsed.
     if ((fItems[size_t(inItem)].fState & kTVState_Visible) != 0)
@@ -602,6 +632,7 @@ void ATreeView_Mac::CollapseItem(int32_t inItem)
     if (!IsUsedSlot(inItem) || (fItems[size_t(inItem)].fState & kTVState_Expanded) == 0)
         return;
     fItems[size_t(inItem)].fState &= ~kTVState_Expanded;
+    Touched();
     ShowDescendants(inItem, false);
     AdjustScrollBars(false);
     TVMessageData data;

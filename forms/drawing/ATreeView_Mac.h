@@ -24,6 +24,7 @@
 
 namespace ovak {
 class VFont;
+class VFontMetrics;
 class VGraphicContext;
 class VKeyEvent;
 class VPictureData;
@@ -251,6 +252,12 @@ private:
     bool Call(TVMessage inMessage, int32_t inItem, TVMessageData& ioData);
     void FillInfo(int32_t inItem, TVItemInfo& outInfo) const;
     bool GetFirstItemToDraw(int32_t& outItem, double& outBottom, int32_t& outRows) const;
+    // The visible item of rank inRank (0 at the top), -1 past the last one;
+    // the last answer is remembered until the tree changes, so drawing and
+    // hit tests at one scroll position do not walk the tree again.
+    int32_t VisibleItemAt(int32_t inRank) const;
+    int32_t NextVisible(int32_t inItem) const;
+    void Touched() { ++fStamp; }
     void DrawItemInGC(const ovak::VPoint& inOrigin, int32_t inItem, int32_t inRow, ovak::VGraphicContext& ioContext);
     void PlotIconInGC(ovak::VGraphicContext& ioContext, const ovak::VRect& inSquare, int32_t inIcon);
     bool TrackSlider(const ovak::VPoint& inPoint);
@@ -284,6 +291,7 @@ private:
     int32_t fLastClicked = -1;
     double fScrollOffset = 0;
     ovak::VRefPtr<ovak::VFont> fFont;
+    std::unique_ptr<ovak::VFontMetrics> fMetrics;   // of fFont; texts are measured anew each time
     double fRowHeight = 16;
     double fIndent = 16;
     bool fIndentButtons = false;
@@ -304,6 +312,10 @@ private:
     ovak::VPoint fClickPoint;
     int32_t fClickedItem = -1;
     std::map<int32_t, std::unique_ptr<V8ZPictureProxy>> fIconCache;
+    uint64_t fStamp = 0;   // moves with every change of the tree's shape or visibility
+    mutable uint64_t fMemoStamp = ~uint64_t(0);
+    mutable int32_t fMemoRank = 0;
+    mutable int32_t fMemoItem = -1;
 };
 
 // The C interface: each function does nothing for a null control and

@@ -50,8 +50,8 @@ VString DrawnText(const VString* inText)
 
 void ATreeView_Mac::GetFontInfo()
 {
-    const VFontMetrics metrics(fFont.Get());
-    double height = std::floor(metrics.GetLineHeight() + 0.5);
+    fMetrics = std::make_unique<VFontMetrics>(fFont.Get());
+    double height = std::floor(fMetrics->GetLineHeight() + 0.5);
     if ((fFlags & kTVStyle_Editable) != 0)
         height += 4;
     fRowHeight = std::max(16.0, height);
@@ -143,22 +143,21 @@ bool ATreeView_Mac::GetItemRect(int32_t inItem, VRect& outRect) const
 
 bool ATreeView_Mac::GetFirstItemToDraw(int32_t& outItem, double& outBottom, int32_t& outRows) const
 {
-    double sum = 0;
-    int32_t rows = 0;
-    for (int32_t i = GetNextItem(-1, 6); i != -1; i = GetNextItem(i, 6)) {
-        sum += fRowHeight;
-        if (sum > fScrollOffset) {
-            outItem = i;
-            outBottom = sum - fScrollOffset;
-            outRows = rows;
-            return true;
-        }
-        ++rows;
+    // The first row whose bottom is below the scroll offset.
+    int32_t rank = int32_t(std::max(0.0, std::floor(fScrollOffset / fRowHeight)));
+    while ((rank + 1) * fRowHeight <= fScrollOffset)
+        ++rank;
+    while (rank > 0 && rank * fRowHeight > fScrollOffset)
+        --rank;
+    outItem = rank < fVisibleCount ? VisibleItemAt(rank) : -1;
+    if (outItem == -1) {
+        outRows = fVisibleCount;
+        outBottom = fVisibleCount * fRowHeight - fScrollOffset + fRowHeight;
+        return false;
     }
-    outItem = -1;
-    outBottom = sum - fScrollOffset + fRowHeight;
-    outRows = rows;
-    return false;
+    outRows = rank;
+    outBottom = (rank + 1) * fRowHeight - fScrollOffset;
+    return true;
 }
 
 VRect ATreeView_Mac::GetButtonRect(const VPoint& inOrigin, int32_t inItem) const
@@ -204,7 +203,7 @@ bool ATreeView_Mac::GetTextRect(const VPoint& inOrigin, int32_t inItem, const VS
             area.width = std::max(0.0, area.width - 20);
         }
     }
-    const VFontMetrics metrics(fFont.Get());
+    const VFontMetrics& metrics = *fMetrics;
     const VString text = DrawnText(inText);
     const double height = metrics.GetLineHeight();
     double left = area.x, right = area.GetRight();
@@ -353,7 +352,7 @@ void ATreeView_Mac::DrawInContext(VGraphicContext& ioContext)
         if (y > inside.y)
             DrawItemInGC(VPoint{inside.x, y}, item, row, ioContext);
         if (item != -1)
-            item = GetNextItem(item, 6);
+            item = NextVisible(item);
     }
     if ((fFlags & kTVStyle_TwoColumns) != 0) {
         (void)ioContext.RestoreContext();
