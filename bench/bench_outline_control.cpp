@@ -39,8 +39,7 @@ struct Tree {
 void Fill(Tree& ioTree)
 {
     ioTree.fControl.reset(ATreeView_Mac::Create(&ioTree.fFrame, nullptr, VRect{0, 0, kWidth, 16.0 * kRows}, 2.0 / 3.0,
-                                                kTVStyle_Selectable | kTVStyle_TwoColumns, nullptr, nullptr,
-                                                nullptr));
+                                                kTVStyle_Selectable | kTVStyle_TwoColumns, nullptr, nullptr, nullptr));
     ATreeView_Mac* control = ioTree.fControl.get();
     ioTree.fRowHeight = control->GetRowHeight();
     control->SetViewRect(VRect{0, 0, kWidth, ioTree.fRowHeight * kRows});

@@ -223,8 +223,7 @@ bool ATreeView_Mac::Call(TVMessage inMessage, int32_t inItem, TVMessageData& ioD
     return result;
 }
 
-void ATreeView_Mac::GetItemLabel(int32_t inItem, VString* outLabel, VString* outValue, int32_t* outIcon,
-                                 bool inForEdit)
+void ATreeView_Mac::GetItemLabel(int32_t inItem, VString* outLabel, VString* outValue, int32_t* outIcon, bool inForEdit)
 {
     if (!IsUsedSlot(inItem) || (outLabel == nullptr && outValue == nullptr && outIcon == nullptr))
         return;
@@ -327,9 +326,8 @@ int32_t ATreeView_Mac::InsertItem(int32_t inParent, int32_t inAfter, const TVIte
     item.fRefCon = inInfo.refCon;
     item.fIcon = inInfo.icon;
     item.fExpandedIcon = inInfo.expandedIcon;
-    const bool visible =
-        inParent == -1 || (fItems[size_t(inParent)].fState & (kTVState_Expanded | kTVState_Visible)) ==
-                              (kTVState_Expanded | kTVState_Visible);
+    const bool visible = inParent == -1 || (fItems[size_t(inParent)].fState & (kTVState_Expanded | kTVState_Visible)) ==
+                                               (kTVState_Expanded | kTVState_Visible);
     uint32_t state = visible ? kTVState_Visible : 0;
     if ((inInfo.flags & kTVFlag_Expanded) != 0)
         state |= kTVState_Expanded;
@@ -425,9 +423,8 @@ bool ATreeView_Mac::GetItemInfo(int32_t inItem, TVItemInfo& ioInfo)
     FillInfo(inItem, ioInfo);
     ioInfo.label = label;
     ioInfo.value = value;
-    const bool wantsValue =
-        value != nullptr &&
-        ((fFlags & kTVStyle_TwoColumns) != 0 || (fItems[size_t(inItem)].fState & kTVState_LabelOnly) != 0);
+    const bool wantsValue = value != nullptr && ((fFlags & kTVStyle_TwoColumns) != 0 ||
+                                                 (fItems[size_t(inItem)].fState & kTVState_LabelOnly) != 0);
     GetItemLabel(inItem, label, wantsValue ? value : nullptr, nullptr, false);
     return true;
 }

@@ -115,7 +115,13 @@ enum TVHitCode : int32_t {
     kTVHit_Row = 6,
 };
 
-enum TVClipboardCommand : int32_t { kTVClip_Cut = 0, kTVClip_Copy = 1, kTVClip_Paste = 2, kTVClip_Clear = 3, kTVClip_SelectAll = 4 };
+enum TVClipboardCommand : int32_t {
+    kTVClip_Cut = 0,
+    kTVClip_Copy = 1,
+    kTVClip_Paste = 2,
+    kTVClip_Clear = 3,
+    kTVClip_SelectAll = 4
+};
 
 using TVCallBack = bool (*)(ATreeView_Mac* inControl, TVMessage inMessage, TVMessageData* ioData);
 
@@ -173,8 +179,7 @@ public:
     void SetSeparatorRatio(double inRatio);
     double GetSeparatorRatio() const { return fSeparatorRatio; }
     const ovak::VRect& GetSeparatorRect() const { return fSeparatorRect; }
-    void GetTextPositions(double& outLabelLeft, double& outSeparatorLeft, double& outValueLeft,
-                          double& outRight) const;
+    void GetTextPositions(double& outLabelLeft, double& outSeparatorLeft, double& outValueLeft, double& outRight) const;
     ovak::VRect GetInsideRect() const;
     double GetRowHeight() const { return fRowHeight; }
     bool GetItemRect(int32_t inItem, ovak::VRect& outRect) const;
@@ -275,8 +280,8 @@ private:
     TVCallBack fCallBack = nullptr;
     int16_t fRedrawLock = 0;
     std::vector<TVMacItem> fItems;
-    size_t fFreeCount = 0;   // free slots in the table
-    size_t fFreeHint = 0;    // every slot below it is used
+    size_t fFreeCount = 0;                    // free slots in the table
+    size_t fFreeHint = 0;                     // every slot below it is used
     ovak::VScrollBar* fScrollBar = nullptr;   // a child of the parent frame
     ovak::VRect fSeparatorRect;
     ovak::VString fSearchText;

@@ -391,8 +391,8 @@ void ATreeView_Mac::DrawItemInGC(const VPoint& inOrigin, int32_t inItem, int32_t
     if (inRow % 2 == 0 || selected) {
         ioContext.SetFillColor(LookColor(selected ? (fFocused && fActive ? 37 : 38) : 35));
         if (editing && fEditValue) {
-            ioContext.FillRect(VRect{rowRect.x, rowRect.y, std::max(0.0, fSeparatorRect.GetRight() - 1 - rowRect.x),
-                                     rowRect.height});
+            ioContext.FillRect(
+                VRect{rowRect.x, rowRect.y, std::max(0.0, fSeparatorRect.GetRight() - 1 - rowRect.x), rowRect.height});
         } else if (editing) {
             ioContext.FillRect(VRect{rowRect.x, rowRect.y, std::max(0.0, labelRect.x - 2 - rowRect.x), rowRect.height});
             const double from = fSeparatorRect.x + 2;

@@ -42,10 +42,9 @@ enum : uint16_t {
 uint16_t ToolboxKeyCode(const VKeyEvent& inEvent)
 {
     static constexpr std::pair<uint16_t, uint16_t> kKeys[] = {
-        {36, kTVKey_Return},    {76, kTVKey_Enter}, {53, kTVKey_Escape}, {116, kTVKey_PageUp},
-        {121, kTVKey_PageDown}, {119, kTVKey_End},  {115, kTVKey_Home},  {123, kTVKey_Left},
-        {126, kTVKey_Up},       {124, kTVKey_Right}, {125, kTVKey_Down},  {117, kTVKey_Delete},
-        {51, kTVKey_Backspace}, {48, kTVKey_Tab},
+        {36, kTVKey_Return}, {76, kTVKey_Enter},   {53, kTVKey_Escape},    {116, kTVKey_PageUp}, {121, kTVKey_PageDown},
+        {119, kTVKey_End},   {115, kTVKey_Home},   {123, kTVKey_Left},     {126, kTVKey_Up},     {124, kTVKey_Right},
+        {125, kTVKey_Down},  {117, kTVKey_Delete}, {51, kTVKey_Backspace}, {48, kTVKey_Tab},
     };
     for (const auto& [code, key] : kKeys)
         if (code == inEvent.GetKeyCode())
@@ -147,13 +146,27 @@ int32_t ATreeView_Mac::HitTest(const VPoint& inPoint, TVHitCode& outCode) const
     VPoint origin;
     const int32_t item = HitTest(inPoint, code, origin);
     switch (code) {
-        case kHit_Label: outCode = kTVHit_Label; break;
-        case kHit_Button: outCode = kTVHit_Button; break;
-        case kHit_Separator: outCode = kTVHit_Separator; break;
-        case kHit_Value: outCode = kTVHit_Value; break;
-        case kHit_Icon: outCode = kTVHit_Icon; break;
-        case kHit_Row: outCode = kTVHit_Row; break;
-        default: outCode = kTVHit_None; break;
+        case kHit_Label:
+            outCode = kTVHit_Label;
+            break;
+        case kHit_Button:
+            outCode = kTVHit_Button;
+            break;
+        case kHit_Separator:
+            outCode = kTVHit_Separator;
+            break;
+        case kHit_Value:
+            outCode = kTVHit_Value;
+            break;
+        case kHit_Icon:
+            outCode = kTVHit_Icon;
+            break;
+        case kHit_Row:
+            outCode = kTVHit_Row;
+            break;
+        default:
+            outCode = kTVHit_None;
+            break;
     }
     return item;
 }
@@ -520,9 +533,15 @@ bool ATreeView_Mac::Clipboard(int32_t inCommand)
     if (fEditView == nullptr)
         return false;
     switch (inCommand) {
-        case kTVClip_Cut: (void)fEditView->DoCut(); break;
-        case kTVClip_Copy: (void)fEditView->DoCopy(); break;
-        case kTVClip_Paste: (void)fEditView->DoPaste(); break;
+        case kTVClip_Cut:
+            (void)fEditView->DoCut();
+            break;
+        case kTVClip_Copy:
+            (void)fEditView->DoCopy();
+            break;
+        case kTVClip_Paste:
+            (void)fEditView->DoPaste();
+            break;
         case kTVClip_Clear: {
             int32_t start = 0, end = 0;
             fEditView->GetSelection(start, end);
@@ -530,8 +549,11 @@ bool ATreeView_Mac::Clipboard(int32_t inCommand)
                 (void)fEditView->DeleteBackward();
             break;
         }
-        case kTVClip_SelectAll: fEditView->SelectAll(true); break;
-        default: return false;
+        case kTVClip_SelectAll:
+            fEditView->SelectAll(true);
+            break;
+        default:
+            return false;
     }
     if (!fEditValue)
         AdjustTextEditBounds();
@@ -631,8 +653,7 @@ void ATreeViewEditor::DrawSelf(VGraphicContext& ioContext, const VRegion& inRegi
         ioContext.DrawLine(VPoint{x, top}, VPoint{x, top + height});
     }
     ioContext.SetTextColor(VColor(0, 0, 0));
-    ioContext.DrawTextBox(text, VRect{1, 0, std::max(0.0, bounds.width - 1), bounds.height}, AL_LEFT, false,
-                          AL_CENTER);
+    ioContext.DrawTextBox(text, VRect{1, 0, std::max(0.0, bounds.width - 1), bounds.height}, AL_LEFT, false, AL_CENTER);
     (void)ioContext.RestoreContext();
 }
 

@@ -399,8 +399,7 @@ protected:
             icon.FillRect(VRect{0, 0, 16, 16});
             ASSERT_TRUE(icon.SaveAsPNG(fFolder / path));
         }
-        VRefPtr<VFolder> resources =
-            AdoptRef(new VFolder(VFilePath(VString((fFolder.string() + "/").c_str()))));
+        VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(VString((fFolder.string() + "/").c_str()))));
         fBase = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
         ASSERT_NE(fBase, nullptr);
         fPreviousBase = gDatabase_dial8z;
@@ -492,12 +491,12 @@ TEST_F(TreeViewDrawingTest, APNGShowsRowsTheSelectionTheSeparatorAndIcons)
 
     const int32_t row = int32_t(fTree->GetRowHeight());
     const auto grey = [&](int x, int y) { return image.GetPixel(x, y).GetRed(); };
-    EXPECT_EQ(grey(150, row / 2), 238);            // row 0, even
-    EXPECT_EQ(grey(150, row + row / 2), 163);      // row 1, selected
-    EXPECT_EQ(grey(150, 2 * row + row / 2), 238);  // row 2, even
-    EXPECT_EQ(grey(150, 3 * row + 2), 221);        // row 3, background
-    EXPECT_EQ(grey(150, 4 * row + 2), 238);        // below the items, even
-    EXPECT_EQ(grey(201, 190), 119);                // the separator line
+    EXPECT_EQ(grey(150, row / 2), 238);             // row 0, even
+    EXPECT_EQ(grey(150, row + row / 2), 163);       // row 1, selected
+    EXPECT_EQ(grey(150, 2 * row + row / 2), 238);   // row 2, even
+    EXPECT_EQ(grey(150, 3 * row + 2), 221);         // row 3, background
+    EXPECT_EQ(grey(150, 4 * row + 2), 238);         // below the items, even
+    EXPECT_EQ(grey(201, 190), 119);                 // the separator line
 
     // The icons: 16x16 squares 20 points left of the label text.
     VRect rect;

@@ -133,8 +133,7 @@ protected:
         fTree->GetItemLabel(inItem, &label, nullptr, nullptr, false);
         return label.ToStdString();
     }
-    static ovak::VKeyEvent Key(uint16_t inCode, uint32_t inModifiers = 0, const char* inText = "",
-                               uint32_t inTicks = 0)
+    static ovak::VKeyEvent Key(uint16_t inCode, uint32_t inModifiers = 0, const char* inText = "", uint32_t inTicks = 0)
     {
         return TreeKeyEvent(inCode, inModifiers, inText, inTicks);
     }

@@ -74,15 +74,15 @@ TEST_F(TreeViewControlTest, NextItemModesWalkTheTreeInDisplayAndTableOrder)
         int32_t item, mode, expected;
     };
     const Case cases[] = {
-        {-1, 0, a1},  {a1, 0, b1},  {b1, 0, -1},            // selected, hidden ones included
-        {-1, 1, a},   {a, 1, a1},   {a1, 1, -1},            // first child
-        {-1, 4, a},   {a, 4, b},    {a2, 4, -1},            // next sibling
-        {-1, 6, a},   {a1, 6, a2},  {a2, 6, b},  {b, 6, -1},   // next visible (a2 is collapsed)
-        {a21, 6, b},                                        // from a hidden item
-        {-1, 9, a},   {a21, 9, b1}, {b1, 9, -1},            // table order
-        {-1, 10, a},  {a, 10, a2},  {a1, 10, -1},           // last child
-        {a, 3, -1},   {a, 11, -1},                          // other modes
-        {77, 1, -1},  {-5, 6, -1},                          // not an item
+        {-1, 0, a1}, {a1, 0, b1},  {b1, 0, -1},                // selected, hidden ones included
+        {-1, 1, a},  {a, 1, a1},   {a1, 1, -1},                // first child
+        {-1, 4, a},  {a, 4, b},    {a2, 4, -1},                // next sibling
+        {-1, 6, a},  {a1, 6, a2},  {a2, 6, b},   {b, 6, -1},   // next visible (a2 is collapsed)
+        {a21, 6, b},                                           // from a hidden item
+        {-1, 9, a},  {a21, 9, b1}, {b1, 9, -1},                // table order
+        {-1, 10, a}, {a, 10, a2},  {a1, 10, -1},               // last child
+        {a, 3, -1},  {a, 11, -1},                              // other modes
+        {77, 1, -1}, {-5, 6, -1},                              // not an item
     };
     for (const Case& c : cases)
         EXPECT_EQ(TVGetNextItem(fTree, c.item, c.mode), c.expected) << "item " << c.item << " mode " << c.mode;
@@ -240,8 +240,8 @@ TEST_F(TreeViewControlTest, SelectionSingleAndMultiple)
     Make(kTVStyle_Selectable | kTVStyle_MultipleSelection);
     const int32_t a = Insert(-1, -1, "a");
     const int32_t b = Insert(-1, a, "b");
-    EXPECT_TRUE(fTree->SelectItem(a, true, false));    // nothing else selected
-    EXPECT_FALSE(fTree->SelectItem(b, true, true));    // a is selected too
+    EXPECT_TRUE(fTree->SelectItem(a, true, false));   // nothing else selected
+    EXPECT_FALSE(fTree->SelectItem(b, true, true));   // a is selected too
     EXPECT_NE(fTree->GetItems()[size_t(b)].fState & kTVState_ValueColumn, 0u);
     EXPECT_FALSE(fTree->SelectItem(b, true, false));   // selected: deselected
     EXPECT_EQ(fTree->GetItems()[size_t(b)].fState & (kTVState_Selected | kTVState_ValueColumn), 0u);
