@@ -3,7 +3,8 @@
 // progress indicators ("Images/Common/chasing16.png", "chasing32.png" and
 // their "_dark" forms, the frames side by side) and the colour swatches
 // of the colour menus ("Images/Colors/FrontColor_N.png" and "Color_N.png",
-// N from 0 to 17). Usage: make_control_images <output folder>.
+// N from 0 to 17), and the row icons of the outline control
+// ("Images/WatchIcons/Watch_N.png", "Images/ObjectIcons/Icon_N.png"). Usage: make_control_images <output folder>.
 #include <cairo.h>
 
 #include <cmath>
@@ -93,6 +94,39 @@ bool Swatch(const std::filesystem::path& inPath, unsigned inRGB, bool inFront)
     return ok;
 }
 
+// A 16 x 16 icon of the outline control's rows: a rounded square in a
+// colour of its own number, with a white dot (watch icons) or a white
+// diamond (object icons).
+bool OutlineIcon(const std::filesystem::path& inPath, int inNumber, bool inWatch)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 16, 16);
+    cairo_t* cr = cairo_create(surface);
+    const unsigned rgb = kSwatches[2 + unsigned(inNumber) % 16];
+    cairo_set_source_rgb(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 12.5, 3.5, 2.5, -M_PI / 2, 0);
+    cairo_arc(cr, 12.5, 12.5, 2.5, 0, M_PI / 2);
+    cairo_arc(cr, 3.5, 12.5, 2.5, M_PI / 2, M_PI);
+    cairo_arc(cr, 3.5, 3.5, 2.5, M_PI, 3 * M_PI / 2);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    if (inWatch) {
+        cairo_arc(cr, 8, 8, 3, 0, 2 * M_PI);
+    } else {
+        cairo_move_to(cr, 8, 4);
+        cairo_line_to(cr, 12, 8);
+        cairo_line_to(cr, 8, 12);
+        cairo_line_to(cr, 4, 8);
+        cairo_close_path(cr);
+    }
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    const bool ok = Write(surface, inPath);
+    cairo_surface_destroy(surface);
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -106,6 +140,8 @@ int main(int argc, char** argv)
     std::error_code error;
     fs::create_directories(root / "Images" / "Common", error);
     fs::create_directories(root / "Images" / "Colors", error);
+    fs::create_directories(root / "Images" / "WatchIcons", error);
+    fs::create_directories(root / "Images" / "ObjectIcons", error);
     if (error) {
         std::fprintf(stderr, "make_control_images: cannot make the folders under %s\n", argv[1]);
         return 1;
@@ -118,5 +154,13 @@ int main(int argc, char** argv)
         ok = Swatch(root / ("Images/Colors/FrontColor_" + std::to_string(n) + ".png"), kSwatches[n], true) && ok;
         ok = Swatch(root / ("Images/Colors/Color_" + std::to_string(n) + ".png"), kSwatches[n], false) && ok;
     }
+    // The icons of the debugger's outlines: watch icons 851 to 878, object
+    // icons by the numbers the explorer and the watch rows use.
+    for (int n = 851; n <= 878; ++n)
+        ok = OutlineIcon(root / ("Images/WatchIcons/Watch_" + std::to_string(n) + ".png"), n, true) && ok;
+    for (int n : {157, 205, 213, 215, 541, 664, 923, 924, 925})
+        ok = OutlineIcon(root / ("Images/ObjectIcons/Icon_" + std::to_string(n) + ".png"), n, false) && ok;
+    for (int n = 600; n <= 625; ++n)
+        ok = OutlineIcon(root / ("Images/ObjectIcons/Icon_" + std::to_string(n) + ".png"), n, false) && ok;
     return ok ? 0 : 1;
 }

@@ -90,6 +90,12 @@ public:
     // type (and active object type); false when the record's own handler
     // and rectangle are not used.
     static bool GetSystemFontKind(int inRecordType, int inActiveType, short& outKind, int& outObjectType);
+    // What the outline control takes of the default look: the width of a
+    // scroll bar, the disclosure triangle in a button (orientation 6
+    // expanded, 0 collapsed) and the frame around an in-place editor.
+    static double GetLookScrollBarWidth();
+    static void DrawTreeDisclosure(ovak::VGraphicContext& ioContext, const ovak::VRect& inButton, short inOrientation);
+    static void DrawEditTextFrame(ovak::VGraphicContext& ioContext, const ovak::VRect& inBounds);
 
     // The best size of a boolean: two radio buttons side by side, or one
     // check box (the kind is left at 5 or 6; the caller restores it).

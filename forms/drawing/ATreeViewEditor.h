@@ -1,0 +1,36 @@
+// The in-place editor of the outline control (ATreeView_Mac): a one-line
+// styled text edit view that draws its text, caret and selection in the
+// control's font and hands the keys it gets as the focused view to its
+// control first (Return, Enter, Escape and Tab close or stay; the rest
+// edit the text).
+// Thread rule: main task only.
+#pragma once
+
+#include "platform/gui/VStyledTextEditView.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+class VFont;
+}
+
+class ATreeView_Mac;
+
+class ATreeViewEditor : public ovak::VStyledTextEditView {
+public:
+    ATreeViewEditor(const ovak::VRect& inBounds, ATreeView_Mac* inOwner);
+    ATreeViewEditor(const ATreeViewEditor&) = default;
+
+    void SetFont(ovak::VFont* inFont);
+    ovak::VFont* GetFont() const { return fFont.Get(); }
+    // Detached from its control (the control is closing it).
+    void Detach() { fOwner = nullptr; }
+
+    void DrawSelf(ovak::VGraphicContext& ioContext, const ovak::VRegion& inRegion) override;
+    bool DoKeyDown(const ovak::VKeyEvent& inEvent) override;
+    bool DoMouseDown(const ovak::VPoint& inLocal, const ovak::VMouseInfo& inInfo) override;
+    bool DoAcceptsFocus() const override { return true; }
+
+private:
+    ATreeView_Mac* fOwner;
+    ovak::VRefPtr<ovak::VFont> fFont;
+};
