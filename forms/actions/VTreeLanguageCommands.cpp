@@ -6,6 +6,7 @@
 
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/actions/VTreeCommands.h"
+#include "forms/commands/VFormCommandTarget.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "language/definition/VCommandRegistration.h"
@@ -45,17 +46,6 @@ VFormContext* RunningForm() { return VFormContext_runtime::GetRunningForm(); }
 bool Given(runtime8zLink* inLink, int inNumber)
 {
     return inNumber <= inLink->fParameterCount && GetParamKind(inLink, inNumber) != 5;
-}
-
-// The ">" or "<" operand at parameter n: 1 ascending, 0 descending, -1 none.
-int OrderOperand(runtime8zLink* inLink, int inNumber)
-{
-    if (inNumber < 1 || inNumber > inLink->fParameterCount || inLink->fParameters[inNumber - 1] == nullptr)
-        return -1;
-    const Cell* cell = inLink->fParameters[inNumber - 1];
-    if (cell->fSpare != kParamMode_Reference || cell->fKind != operation)
-        return -1;
-    return cell->fPayload[0] == stsup ? 1 : cell->fPayload[0] == stinf ? 0 : -1;
 }
 
 std::vector<int32_t> ReadLongArray(runtime8zLink* inLink, int inNumber)
@@ -270,7 +260,7 @@ void cmd_GetListProperties(runtime8zLink* inLink)
 // 391: Sort list(list {; > or <}).
 void cmd_SortList(runtime8zLink* inLink)
 {
-    VTreeCommands::Command8Z_SortList(GetLongParam(inLink, 1), OrderOperand(inLink, 2) != 0);
+    VTreeCommands::Command8Z_SortList(GetLongParam(inLink, 1), formcmd::OrderOperand(inLink, 2) != 0);
 }
 
 // 621: Is a list(list) → boolean.

@@ -1,0 +1,654 @@
+// The list box commands of running forms: columns (insert, duplicate,
+// move, remove, count, their objects), rows (count, insert, delete,
+// select, sort), the last moved row or column, heights, grid lines, static
+// and locked columns, footer calculations, row styles and colours, and the
+// cells (the current cell, the cell under a point, a cell's rectangle).
+//
+// Every command names its list box first, as the other object commands do
+// ('*' and a name pattern, or a variable or field). Three ways of finding
+// it: setters act on every list box that matches (the list box itself, or
+// one of its columns, headers or footers); most getters read the first
+// list box that matches; the cell commands and the object list take the
+// first object of any kind that matches and act only when it is a list
+// box, so a button found earlier by the same name makes them do nothing.
+#include "forms/commands/VFormCommandTarget.h"
+#include "forms/commands/VFormLanguageCommands.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "Sources/CoreRuntime/VCoreRuntime.h"
+#include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
+#include "Sources/CoreRuntime/params/VFormParams.h"
+#include "forms/listbox/VFormListBox.h"
+#include "forms/objects/VFormObject.h"
+#include "language/definition/VCommandRegistration.h"
+#include "listbox/GridBagKeys.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridFooter.h"
+#include "listbox/VGridHeader.h"
+#include "listbox/VGridView.h"
+#include "platform/core/VValueBag.h"
+#include "values/ArrayElements.h"
+#include "values/ChampVar.h"
+#include "values/calling/VCommandParams.h"
+#include "values/context/V8ZPointer.h"
+#include "values/context/VCalcBlock.h"
+#include "values/context/VFormContext.h"
+#include "values/context/VLanguageErrors.h"
+#include "values/datasources/VDataSource.h"
+
+using namespace ovak;
+using namespace formcmd;
+
+namespace {
+
+constexpr int32_t kErr_NameInUse = -10534;
+constexpr int16_t kErr_MissingParameter = 7;
+constexpr int16_t kErr_NoCalculationForType = 10;
+constexpr int16_t kErr_CalculationDoesNotSuit = 18;
+// A row without a style or colour of its own.
+constexpr int32_t kNoRowValue = -255;
+
+bool Given(runtime8zLink* inLink, int inNumber)
+{
+    return inNumber >= 1 && inNumber <= inLink->fParameterCount && GetParamKind(inLink, inNumber) != 5;
+}
+
+int32_t LongOr(runtime8zLink* inLink, int inNumber, int32_t inDefault)
+{
+    return Given(inLink, inNumber) ? GetLongParam(inLink, inNumber) : inDefault;
+}
+
+// ---------------------------------------------------------------------------
+// The three ways of finding list boxes
+
+// Calls inAction for every list box the target designates.
+void ForEachListBox(const Target& inTarget, const std::function<void(VFormListBox&)>& inAction)
+{
+    ForEach(inTarget, [&](VFormObject_runtime& inObject) {
+        if (auto* grid = dynamic_cast<VFormListBox*>(&inObject))
+            inAction(*grid);
+    });
+}
+
+// The first list box the target designates (objects of other kinds that
+// match are passed over), or null.
+VFormListBox* FindListBox(const Target& inTarget)
+{
+    if (inTarget.fForm == nullptr || !inTarget.fRef)
+        return nullptr;
+    VFormObjectIterator objects(inTarget.fForm);
+    while (VFormObject* object = objects.Next()) {
+        auto* grid = dynamic_cast<VFormListBox*>(object);
+        if (grid != nullptr && grid->MatchForReference(*inTarget.fRef))
+            return grid;
+    }
+    return nullptr;
+}
+
+// The first object of any kind the target designates, when it is a list
+// box; else null.
+VFormListBox* FirstObjectAsListBox(const Target& inTarget) { return dynamic_cast<VFormListBox*>(First(inTarget)); }
+
+// The first column of the list box the reference designates (through the
+// column, its header or its footer), 0 when it designates none.
+int32_t DesignatedColumn(const VFormListBox& inGrid, const VFormObjectRef* inReference)
+{
+    const VGridFoundItem found = inGrid._FindFirstItem(inReference, false, true, true, true);
+    return found.found ? found.column : 0;
+}
+
+bool DesignatesListBox(const VFormListBox& inGrid, const VFormObjectRef* inReference)
+{
+    return inGrid._MatchForReference(inReference, true, false, false, false);
+}
+
+bool IsHierarchical(const VFormListBox& inGrid)
+{
+    return inGrid.GetGridView() != nullptr && inGrid.GetGridView()->IsHierarchical();
+}
+
+// The first column of a hierarchical list box holds the hierarchy: a
+// position of 1 or less leaves it alone.
+bool PositionAllowed(const VFormListBox& inGrid, int32_t inPosition) { return inPosition > 1 || !IsHierarchical(inGrid); }
+
+// ---------------------------------------------------------------------------
+// Columns
+
+// Whether a name designates an object of the form (a list box's columns,
+// headers and footers included).
+bool IsNameInUse(VFormContext* inForm, const VString& inName)
+{
+    if (inForm == nullptr || inName.IsEmpty())
+        return false;
+    const VFormObjectRef reference(inName);
+    VFormObjectIterator objects(inForm);
+    while (VFormObject* object = objects.Next()) {
+        auto* runtime = dynamic_cast<VFormObject_runtime*>(object);
+        if (runtime != nullptr && runtime->MatchForReference(reference))
+            return true;
+    }
+    return false;
+}
+
+// Raises -10534 with the first name already in use (column, header, then
+// a footer name when there is one); true when all are free.
+bool AreUniqueNames(runtime8zLink* inLink, VFormContext* inForm, const VString& inColumn, const VString& inHeader,
+                    const VString& inFooter)
+{
+    for (const VString* name : {&inColumn, &inHeader, &inFooter}) {
+        if (!IsNameInUse(inForm, *name))
+            continue;
+        VValueBag parameters;
+        (void)parameters.SetString(VValueBag::StKey("name"), *name);
+        (void)ThrowError8Z(inLink->fBlock, kErr_NameInUse, parameters);
+        return false;
+    }
+    return true;
+}
+
+// The data source of a variable parameter, kept only when it can be
+// designated by a pointer: an expression gives none.
+VRefPtr<VDataSource> VariableSource(runtime8zLink* inLink, int inNumber)
+{
+    if (!Given(inLink, inNumber))
+        return {};
+    VRefPtr<VDataSource> source = AdoptRef(CreateDataSource(inLink, inNumber, true));
+    if (!source)
+        return {};
+    const VRefPtr<V8ZPointer> pointer = AdoptRef(source->RetainSourcePointer());
+    if (!pointer)
+        return {};
+    return source;
+}
+
+VRefPtr<VGridVariable> GridVariable(const VRefPtr<VDataSource>& inSource)
+{
+    if (!inSource)
+        return {};
+    return AdoptRef(new VGridVariable(inSource.Get()));
+}
+
+// Column data an array list box can show: an array variable, or, without
+// a variable, an anonymous array the list box makes. Null otherwise.
+VRefPtr<VGridDataArray> CompatibleColumnData(const VRefPtr<VDataSource>& inSource)
+{
+    if (!inSource)
+        return AdoptRef(VGridData::CreateGridDataArray());
+    int16_t length = 0;
+    if (!IsArrayKind(inSource->GetValueKind(length)))
+        return {};
+    return AdoptRef(VGridData::CreateGridDataArray(inSource.Get()));
+}
+
+// 829 Insert column(target; position; name; variable; header name; header
+// variable {; footer name; footer variable}) and 1273 Duplicate column,
+// which copies the designated column.
+void InsertOrDuplicateColumn(runtime8zLink* inLink, bool inDuplicate)
+{
+    const Target target = ReadTarget(inLink);
+    const int n = target.fNext;
+    const int32_t position = GetLongParam(inLink, n);
+    VString columnName, headerName, footerName;
+    (void)GetStringParam(inLink, n + 1, columnName);
+    (void)GetStringParam(inLink, n + 3, headerName);
+    if (Given(inLink, n + 5))
+        (void)GetStringParam(inLink, n + 5, footerName);
+    const VRefPtr<VDataSource> columnSource = VariableSource(inLink, n + 2);
+    const VRefPtr<VDataSource> headerSource = VariableSource(inLink, n + 4);
+    const VRefPtr<VDataSource> footerSource = VariableSource(inLink, n + 6);
+    if (!AreUniqueNames(inLink, target.fForm, columnName, headerName, footerName))
+        return;
+    ForEachListBox(target, [&](VFormListBox& ioGrid) {
+        if (!PositionAllowed(ioGrid, position))
+            return;
+        VRefPtr<VGridDataArray> data = CompatibleColumnData(columnSource);
+        if (!data)
+            return;
+        VRefPtr<VGridVariable> header = GridVariable(headerSource);
+        VRefPtr<VGridVariable> footer = GridVariable(footerSource);
+        if (inDuplicate)
+            ioGrid.DuplicateColumn(position, columnName, headerName, footerName, data.Get(), header.Get(),
+                                   footer.Get(), target.fRef.Get());
+        else
+            ioGrid.InsertColumn(position, columnName, headerName, footerName, data.Get(), header.Get(), footer.Get(),
+                                target.fRef.Get());
+    });
+}
+
+void do_InsertColumn(runtime8zLink* inLink) { InsertOrDuplicateColumn(inLink, false); }
+
+void do_ListboxDuplicateColumn(runtime8zLink* inLink) { InsertOrDuplicateColumn(inLink, true); }
+
+// 1274 Move column(target; position).
+void do_ListboxMoveColumn(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int32_t position = GetLongParam(inLink, target.fNext);
+    ForEachListBox(target, [&](VFormListBox& ioGrid) {
+        if (PositionAllowed(ioGrid, position))
+            ioGrid.MoveColumn(position, target.fRef.Get());
+    });
+}
+
+// 830 Delete column(target; position {; count}).
+void do_RemoveColumns(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int32_t position = GetLongParam(inLink, target.fNext);
+    const int32_t count = LongOr(inLink, target.fNext + 1, 1);
+    ForEachListBox(target, [&](VFormListBox& ioGrid) {
+        if (PositionAllowed(ioGrid, position))
+            ioGrid.RemoveColumns(position, count, target.fRef.Get());
+    });
+}
+
+// 831 Get number of columns(target).
+void do_GetNumberOfColumns(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    VFormListBox* grid = FindListBox(target);
+    returnLong(inLink, grid != nullptr ? grid->GetColumnsCount(target.fRef.Get()) : 0);
+}
+
+// 1302 Get objects(target; names): for every column with a header and a
+// footer, its name, its header's and its footer's.
+void do_ListboxGetObjects(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int arrayParam = inLink->fParameterCount;
+    std::vector<VString> names;
+    if (VFormListBox* grid = FirstObjectAsListBox(target)) {
+        for (int32_t c = 1; c <= grid->GetColumnCount(); ++c) {
+            const VGridColumn* column = grid->GetColumn(c);
+            if (column == nullptr || column->GetHeader() == nullptr || column->GetFooter() == nullptr)
+                continue;
+            names.push_back(column->GetName());
+            names.push_back(column->GetHeader()->GetName());
+            names.push_back(column->GetFooter()->GetName());
+        }
+    }
+    (void)systemcmds::SetTextArrayParam(inLink, arrayParam, names);
+}
+
+// ---------------------------------------------------------------------------
+// Static and locked columns, footers
+
+// 1153 / 1151: the count of static (not movable) or locked (not scrolling)
+// columns of every list box; OK 1 as soon as the command ran in a form.
+void SetColumnCount(runtime8zLink* inLink, bool inLocked)
+{
+    const Target target = ReadTarget(inLink);
+    const int32_t count = GetLongParam(inLink, target.fNext);
+    ForEachListBox(target, [&](VFormListBox& ioGrid) {
+        VGridView* view = ioGrid.GetGridView();
+        if (view == nullptr || !DesignatesListBox(ioGrid, target.fRef.Get()))
+            return;
+        if (inLocked)
+            view->SetLockedColumnCount(count);
+        else
+            view->SetFixedColumnCount(count);
+        ioGrid.RequestInval(false);
+    });
+    SetCallOK(inLink, true);
+}
+
+void do_ListBoxSetStaticColumnsCount(runtime8zLink* inLink) { SetColumnCount(inLink, false); }
+void do_ListBoxSetLockedColumnsCount(runtime8zLink* inLink) { SetColumnCount(inLink, true); }
+
+// 1154 / 1152: the count of the last list box that matches, 0 when none.
+void GetColumnCount(runtime8zLink* inLink, bool inLocked)
+{
+    const Target target = ReadTarget(inLink);
+    int32_t count = 0;
+    ForEachListBox(target, [&](VFormListBox& ioGrid) {
+        if (const VGridView* view = ioGrid.GetGridView())
+            count = inLocked ? view->GetLockedColumnCount() : view->GetFixedColumnCount();
+    });
+    returnLong(inLink, count);
+}
+
+void do_ListBoxGetStaticColumnsCount(runtime8zLink* inLink) { GetColumnCount(inLink, false); }
+void do_ListBoxGetLockedColumnsCount(runtime8zLink* inLink) { GetColumnCount(inLink, true); }
+
+// The language's footer codes (1 none, 2 minimum, 3 maximum, 4 sum, 5
+// count, 6 average, 7 standard deviation, 8 variance, 9 sum of squares)
+// and the footer's calculations, entry i for code i + 1.
+constexpr uint8_t kFooterOfCode[] = {
+    VGridFooter::kFooter_Custom,       VGridFooter::kFooter_Min,     VGridFooter::kFooter_Max,
+    VGridFooter::kFooter_Sum,          VGridFooter::kFooter_Count,   VGridFooter::kFooter_Average,
+    VGridFooter::kFooter_StdDeviation, VGridFooter::kFooter_Variance, VGridFooter::kFooter_SumSquares,
+};
+
+uint8_t FooterOfCode(int32_t inCode) { return inCode >= 2 && inCode <= 9 ? kFooterOfCode[inCode - 1] : 0; }
+
+int32_t CodeOfFooter(uint8_t inFooter)
+{
+    for (int32_t code = 2; code <= 9; ++code)
+        if (kFooterOfCode[code - 1] == inFooter)
+            return code;
+    return 1;
+}
+
+// 1140 Set footer calculation(target; code): designating the list box sets
+// every column's footer, a column or footer that column's. A calculation a
+// column refuses raises 10 (none allowed) or 18 (not this one).
+void do_ListBoxSetFooterType(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const uint8_t footerType = FooterOfCode(GetLongParam(inLink, target.fNext));
+    int32_t status = 0;
+    ForEachListBox(target, [&](VFormListBox& ioGrid) {
+        int32_t last = 0;
+        const bool whole = DesignatesListBox(ioGrid, target.fRef.Get());
+        const int32_t designated = whole ? 0 : DesignatedColumn(ioGrid, target.fRef.Get());
+        for (int32_t c = 1; c <= ioGrid.GetColumnCount(); ++c) {
+            if (!whole && c != designated)
+                continue;
+            VGridFooter* footer = ioGrid.GetColumn(c)->GetFooter();
+            if (footer == nullptr)
+                continue;
+            const int32_t result = footer->SetContentType(footerType, true);
+            if (!whole && result != 0)
+                last = result;
+        }
+        status = last;
+        (void)ioGrid.DoSynchronize(true);
+    });
+    if (status == 1)
+        SyntaxError(inLink->fBlock, kErr_NoCalculationForType);
+    else if (status == 2)
+        SyntaxError(inLink->fBlock, kErr_CalculationDoesNotSuit);
+}
+
+// 1150 Get footer calculation(target): the code of the designated column's
+// footer in the last list box that matches, 1 when none.
+void do_ListBoxGetFooterType(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    int32_t code = 1;
+    ForEachListBox(target, [&](VFormListBox& ioGrid) {
+        const int32_t column = DesignatedColumn(ioGrid, target.fRef.Get());
+        const VGridColumn* found = column != 0 ? ioGrid.GetColumn(column) : nullptr;
+        code = found != nullptr && found->GetFooter() != nullptr ? CodeOfFooter(found->GetFooter()->GetContentType())
+                                                                 : 1;
+    });
+    returnLong(inLink, code);
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+
+// 915 Count rows(target).
+void do_LbNbLines(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    VFormListBox* grid = FindListBox(target);
+    returnLong(inLink, grid != nullptr ? grid->GetRowsCount(target.fRef.Get()) : 0);
+}
+
+// 913 Insert rows / 914 Delete rows(target; position {; count}): OK is the
+// logical AND of every list box's answer, 1 when none matched.
+void ChangeRows(runtime8zLink* inLink, bool inInsert)
+{
+    const Target target = ReadTarget(inLink);
+    const int32_t position = GetLongParam(inLink, target.fNext);
+    const int32_t count = LongOr(inLink, target.fNext + 1, 1);
+    bool ok = true;
+    ForEachListBox(target, [&](VFormListBox& ioGrid) {
+        const bool done = inInsert ? ioGrid.InsertRows(position, count, target.fRef.Get())
+                                   : ioGrid.RemoveRows(position, count, target.fRef.Get());
+        ok = ok && done;
+    });
+    SetCallOK(inLink, ok);
+}
+
+void do_LbInsertLines(runtime8zLink* inLink) { ChangeRows(inLink, true); }
+void do_LbDeleteLines(runtime8zLink* inLink) { ChangeRows(inLink, false); }
+
+// 912 Select row(target; row {; action}): 0 replaces, 1 adds, 2 removes;
+// row 0 applies the action to every row.
+void do_LbSelectLines(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int32_t row = GetLongParam(inLink, target.fNext);
+    const int32_t action = LongOr(inLink, target.fNext + 1, 0);
+    const auto how = action == 1 ? kCellSel_Add : action == 2 ? kCellSel_Remove : kCellSel_Replace;
+    ForEachListBox(target, [&](VFormListBox& ioGrid) { ioGrid.SelectRow(row, how, target.fRef.Get()); });
+}
+
+// 916 Sort columns(target; column {; > or <} {; column {; > or <}...}):
+// order 1 ascending (">"), 2 descending ("<"), 0 without an operator.
+void do_LbSortMulti(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    std::vector<int32_t> columns, orders;
+    for (int n = target.fNext; n <= inLink->fParameterCount; ++n) {
+        columns.push_back(GetLongParam(inLink, n));
+        const int order = OrderOperand(inLink, n + 1);
+        if (order >= 0) {
+            orders.push_back(order == 1 ? 1 : 2);
+            ++n;
+        } else {
+            orders.push_back(0);
+        }
+    }
+    if (columns.empty())
+        return;
+    ForEachListBox(target, [&](VFormListBox& ioGrid) { ioGrid.SortColumns(columns, orders, target.fRef.Get()); });
+}
+
+// 837 (rows) / 844 (columns) Last moved position(target; from; to).
+void do_LbLastMovedItemPos(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    int32_t from = 0, to = 0;
+    if (VFormListBox* grid = FindListBox(target))
+        grid->GetLastMovedItemPos(inLink->GetCommandNumber() == 844 ? 1 : 2, from, to, target.fRef.Get());
+    SetLongParam(inLink, target.fNext, from);
+    SetLongParam(inLink, target.fNext + 1, to);
+}
+
+// ---------------------------------------------------------------------------
+// Heights and grid lines
+
+// The unit parameter: pixels when absent or 0, lines otherwise.
+EGridHeightUnit UnitParam(runtime8zLink* inLink, int inNumber)
+{
+    return LongOr(inLink, inNumber, 0) == 0 ? kGridHeight_Pixels : kGridHeight_Lines;
+}
+
+enum class Strip { Rows, Headers, Footers };
+
+VGridDynamicHeight& HeightOf(VGridView& inView, Strip inStrip)
+{
+    return inStrip == Strip::Rows      ? inView.GetRowsDynamicHeightObject()
+           : inStrip == Strip::Headers ? inView.GetHeadersDynamicHeightObject()
+                                       : inView.GetFootersDynamicHeightObject();
+}
+
+// 835 / 1143 / 1145 (target; height {; unit}).
+void SetHeight(runtime8zLink* inLink, Strip inStrip)
+{
+    const Target target = ReadTarget(inLink);
+    const int32_t height = GetLongParam(inLink, target.fNext);
+    const EGridHeightUnit unit = UnitParam(inLink, target.fNext + 1);
+    ForEachListBox(target, [&](VFormListBox& ioGrid) {
+        VGridView* view = ioGrid.GetGridView();
+        if (view == nullptr)
+            return;
+        if (inStrip == Strip::Rows)
+            view->SetRowsDynamicHeight(height, unit);
+        else if (inStrip == Strip::Headers)
+            view->SetHeadersDynamicHeight(height, unit);
+        else
+            view->SetFootersDynamicHeight(height, unit);
+        ioGrid.TouchDataCache();
+        ioGrid.RequestInval(false);
+    });
+}
+
+// 836 / 1144 / 1146 (target {; unit}).
+void GetHeight(runtime8zLink* inLink, Strip inStrip)
+{
+    const Target target = ReadTarget(inLink);
+    const EGridHeightUnit unit = UnitParam(inLink, target.fNext);
+    int32_t height = 0;
+    if (VFormListBox* grid = FindListBox(target))
+        if (VGridView* view = grid->GetGridView())
+            height = HeightOf(*view, inStrip).GetValue(unit);
+    returnLong(inLink, height);
+}
+
+void do_SetRowHeight(runtime8zLink* inLink) { SetHeight(inLink, Strip::Rows); }
+void do_GetRowHeight(runtime8zLink* inLink) { GetHeight(inLink, Strip::Rows); }
+void do_LBSetHeadersHeight(runtime8zLink* inLink) { SetHeight(inLink, Strip::Headers); }
+void do_LBGetHeadersHeight(runtime8zLink* inLink) { GetHeight(inLink, Strip::Headers); }
+void do_LBSetFootersHeight(runtime8zLink* inLink) { SetHeight(inLink, Strip::Footers); }
+void do_LBGetFootersHeight(runtime8zLink* inLink) { GetHeight(inLink, Strip::Footers); }
+
+// 841 Show grid lines(target; horizontal; vertical).
+void do_ShowGrid(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const bool horizontal = GetBoolParam(inLink, target.fNext);
+    const bool vertical = GetBoolParam(inLink, target.fNext + 1);
+    ForEachListBox(target, [&](VFormListBox& ioGrid) {
+        VGridView* view = ioGrid.GetGridView();
+        if (view == nullptr || !DesignatesListBox(ioGrid, target.fRef.Get()))
+            return;
+        view->SetHGridVisible(horizontal);
+        view->SetVGridVisible(vertical);
+        ioGrid.RequestInval(false);
+    });
+}
+
+// 1199 Get grid lines(target; horizontal; vertical).
+void do_ListBoxGetGrid(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    bool horizontal = false, vertical = false;
+    if (VFormListBox* grid = FindListBox(target))
+        if (const VGridView* view = grid->GetGridView()) {
+            horizontal = view->IsHGridVisible();
+            vertical = view->IsVGridVisible();
+        }
+    SetBoolParam(inLink, target.fNext, horizontal);
+    SetBoolParam(inLink, target.fNext + 1, vertical);
+}
+
+// ---------------------------------------------------------------------------
+// Cells
+
+// 971 Get cell position(target; ...): with two outputs the current cell
+// (the one of the last event); with four parameters a point in the form,
+// then the cell under it (0 and 0 outside the cells). Three and five add a
+// pointer to the column's variable.
+void do_LbGetCellPosition(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    VFormListBox* grid = FirstObjectAsListBox(target);
+    if (grid == nullptr)
+        return;
+    const int n = target.fNext;
+    const int count = inLink->fParameterCount - n + 1;
+    int32_t column = 0, row = 0;
+    int out = n;
+    if (count == 2 || count == 3) {
+        grid->GetLastEventCell(column, row);
+    } else if (count == 4 || count == 5) {
+        const VPoint point{double(GetLongParam(inLink, n)), double(GetLongParam(inLink, n + 1))};
+        if (!grid->FindCell(point, column, row) || column == 0 || row < 1)
+            column = row = 0;
+        out = n + 2;
+    } else {
+        return;
+    }
+    SetLongParam(inLink, out, column);
+    SetLongParam(inLink, out + 1, row);
+    if (count == 3 || count == 5) {
+        VRefPtr<V8ZPointer> pointer;
+        VGridDataArray* array = column != 0 ? grid->GetColumnArray(column) : nullptr;
+        VGridVariable* variable = array != nullptr ? array->GetVariable(-1) : nullptr;
+        if (variable != nullptr && variable->GetDataSource() != nullptr)
+            pointer = AdoptRef(variable->GetDataSource()->RetainSourcePointer());
+        SetPointerParam(inLink, out + 2, pointer.Get());
+    }
+}
+
+// 1330 Get cell coordinates(target; column; row; left; top; right; bottom):
+// the cell's rectangle in the list box's whole scrollable area, moved by
+// the list box's corner in the form; four zeros unless the first object
+// found is a list box.
+void do_ListboxGetCellCoordinates(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int n = target.fNext;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    if (VFormListBox* grid = FirstObjectAsListBox(target)) {
+        const int32_t column = GetLongParam(inLink, n);
+        const int32_t row = GetLongParam(inLink, n + 1);
+        VGridView* view = grid->GetGridView();
+        if (view != nullptr && column >= 1 && column <= grid->GetColumnCount() && row >= 1) {
+            const VRect rect = grid->GetViewRect(-1);
+            double x = 0;
+            for (int32_t c = 1; c < column; ++c)
+                if (!grid->GetColumn(c)->IsHidden())
+                    x += grid->GetColumn(c)->GetWidth();
+            const double headers =
+                view->HasColHeaders() && view->IsColHeadersShown()
+                    ? view->GetHeadersDynamicHeightObject().GetValue(kGridHeight_Pixels)
+                    : 0;
+            const double height = view->GetRowsDynamicHeightObject().GetValue(kGridHeight_Pixels);
+            left = rect.x + x;
+            top = rect.y + headers + (row - 1) * height;
+            right = left + grid->GetColumn(column)->GetWidth();
+            bottom = top + height;
+        }
+    }
+    SetLongParam(inLink, n + 2, int32_t(left));
+    SetLongParam(inLink, n + 3, int32_t(top));
+    SetLongParam(inLink, n + 4, int32_t(right));
+    SetLongParam(inLink, n + 5, int32_t(bottom));
+}
+
+}   // namespace
+
+void InstallListBoxCommands()
+{
+    static const VCommandHandlerEntry kHandlers[] = {
+        {829, &do_InsertColumn},
+        {1273, &do_ListboxDuplicateColumn},
+        {1274, &do_ListboxMoveColumn},
+        {830, &do_RemoveColumns},
+        {831, &do_GetNumberOfColumns},
+        {1302, &do_ListboxGetObjects},
+        {1153, &do_ListBoxSetStaticColumnsCount},
+        {1154, &do_ListBoxGetStaticColumnsCount},
+        {1151, &do_ListBoxSetLockedColumnsCount},
+        {1152, &do_ListBoxGetLockedColumnsCount},
+        {1140, &do_ListBoxSetFooterType},
+        {1150, &do_ListBoxGetFooterType},
+        {915, &do_LbNbLines},
+        {913, &do_LbInsertLines},
+        {914, &do_LbDeleteLines},
+        {912, &do_LbSelectLines},
+        {916, &do_LbSortMulti},
+        {837, &do_LbLastMovedItemPos},
+        {844, &do_LbLastMovedItemPos},
+        {835, &do_SetRowHeight},
+        {836, &do_GetRowHeight},
+        {1143, &do_LBSetHeadersHeight},
+        {1144, &do_LBGetHeadersHeight},
+        {1145, &do_LBSetFootersHeight},
+        {1146, &do_LBGetFootersHeight},
+        {841, &do_ShowGrid},
+        {1199, &do_ListBoxGetGrid},
+        {971, &do_LbGetCellPosition},
+        {1330, &do_ListboxGetCellCoordinates},
+    };
+    AddCommandHandlers(kHandlers);
+}
