@@ -11,6 +11,7 @@
 // list box that matches; the cell commands and the object list take the
 // first object of any kind that matches and act only when it is a list
 // box, so a button found earlier by the same name makes them do nothing.
+#include "forms/commands/VFormColorParams.h"
 #include "forms/commands/VFormCommandTarget.h"
 #include "forms/commands/VFormLanguageCommands.h"
 
@@ -29,6 +30,8 @@
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
+#include "listbox/VGridModel.h"
+#include "listbox/VGridRowsHeights.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VValueBag.h"
 #include "values/ArrayElements.h"
@@ -541,6 +544,289 @@ void do_ListBoxGetGrid(runtime8zLink* inLink)
 }
 
 // ---------------------------------------------------------------------------
+// Per-row arrays, row styles and colours
+
+// The array types of 1279 and 1278: 0 font colours, 1 background colours,
+// 3 row properties, 4 row heights; 2 and any other number font styles.
+enum : int32_t { kRowArray_FontColor = 0, kRowArray_BackColor = 1, kRowArray_Properties = 3, kRowArray_Heights = 4 };
+
+int32_t StyleSlotOfArrayType(int32_t inType)
+{
+    return inType == kRowArray_FontColor   ? kGridStyle_FontColor
+           : inType == kRowArray_BackColor ? kGridStyle_BackColor
+                                           : kGridStyle_FontFace;
+}
+
+// The per-row array of a style slot where the reference points: the list
+// box's own, or the designated column's.
+VGridData* StyleData(const VFormListBox& inGrid, const VFormObjectRef* inReference, int32_t inSlot)
+{
+    if (DesignatesListBox(inGrid, inReference))
+        return inGrid.GetGridView() != nullptr ? inGrid.GetGridView()->GetDataStyle(inSlot) : nullptr;
+    const int32_t column = DesignatedColumn(inGrid, inReference);
+    return column != 0 ? inGrid.GetColumn(column)->GetDataStyle(inSlot) : nullptr;
+}
+
+void SetStyleData(VFormListBox& ioGrid, const VFormObjectRef* inReference, int32_t inSlot, VGridData* inData)
+{
+    if (DesignatesListBox(ioGrid, inReference)) {
+        if (ioGrid.GetGridView() != nullptr)
+            ioGrid.GetGridView()->SetDataStyle(inSlot, inData);
+    } else if (const int32_t column = DesignatedColumn(ioGrid, inReference)) {
+        ioGrid.GetColumn(column)->SetDataStyle(inSlot, inData);
+    }
+}
+
+// 1279 Set array(target; type; pointer to an array).
+void do_ListboxSetArray(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int32_t type = GetLongParam(inLink, target.fNext);
+    // The array comes as a pointer; nil detaches.
+    const VRefPtr<VDataSource> source =
+        Given(inLink, target.fNext + 1) ? AdoptRef(CreateDataSourceFromPointerParam(inLink, target.fNext + 1))
+                                        : VRefPtr<VDataSource>();
+    ForEachListBox(target, [&](VFormListBox& ioGrid) {
+        if (type == kRowArray_Heights) {
+            if (ioGrid.GetGridModel() != nullptr && DesignatesListBox(ioGrid, target.fRef.Get()))
+                ioGrid.GetGridModel()->SetRowsHeightsArray(source.Get());
+        } else {
+            VRefPtr<VGridDataArray> data = source ? AdoptRef(VGridData::CreateGridDataArray(source.Get())) : nullptr;
+            if (type == kRowArray_Properties) {
+                if (ioGrid.GetGridView() != nullptr && DesignatesListBox(ioGrid, target.fRef.Get()))
+                    ioGrid.GetGridView()->SetExtraProperties(data.Get());
+            } else {
+                SetStyleData(ioGrid, target.fRef.Get(), StyleSlotOfArrayType(type), data.Get());
+            }
+        }
+        (void)ioGrid.DoSynchronize(true);
+    });
+}
+
+// The pointer to the array a per-row array reads, or null.
+V8ZPointer* RetainArrayPointer(const VGridData* inData)
+{
+    const auto* array = dynamic_cast<const VGridDataArray*>(inData);
+    VGridVariable* variable = array != nullptr ? array->GetVariable(-1) : nullptr;
+    return variable != nullptr && variable->GetDataSource() != nullptr ? variable->GetDataSource()->RetainSourcePointer()
+                                                                       : nullptr;
+}
+
+// 1278 Get array(target; type): a pointer to that per-row array, nil when
+// there is none.
+void do_ListboxGetArray(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int32_t type = GetLongParam(inLink, target.fNext);
+    VRefPtr<V8ZPointer> pointer;
+    if (VFormListBox* grid = FindListBox(target)) {
+        const bool self = DesignatesListBox(*grid, target.fRef.Get());
+        if (type == kRowArray_Heights) {
+            if (self && grid->GetGridModel() != nullptr && grid->GetGridModel()->GetRowsHeights() != nullptr)
+                pointer = AdoptRef(RetainArrayPointer(grid->GetGridModel()->GetRowsHeights()->GetDataArray()));
+        } else if (type == kRowArray_Properties) {
+            if (self && grid->GetGridView() != nullptr)
+                pointer = AdoptRef(RetainArrayPointer(grid->GetGridView()->GetExtraProperties()));
+        } else {
+            pointer = AdoptRef(RetainArrayPointer(StyleData(*grid, target.fRef.Get(), StyleSlotOfArrayType(type))));
+        }
+    }
+    returnPointer(inLink, pointer.Get());
+}
+
+// A row's value in a per-row array, -255 when it has none.
+int32_t RowValue(const VGridData* inData, int32_t inRow)
+{
+    const auto* array = dynamic_cast<const VGridDataArray*>(inData);
+    int32_t value = kNoRowValue;
+    if (array == nullptr || inRow < 1 || !array->GetRowLongValue(inRow, value))
+        return kNoRowValue;
+    return value;
+}
+
+void SetRowValue(VFormListBox& ioGrid, const VFormObjectRef* inReference, int32_t inSlot, int32_t inRow,
+                 int32_t inValue)
+{
+    auto* array = dynamic_cast<VGridDataArray*>(StyleData(ioGrid, inReference, inSlot));
+    if (array == nullptr || inRow < 1)
+        return;
+    array->SetRowLongValue(inRow, inValue);
+    ioGrid.RequestInval(false);
+}
+
+// 1268 Set row font style(target; row; style).
+void do_ListboxSetRowFontStyle(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int32_t row = GetLongParam(inLink, target.fNext);
+    const int32_t style = GetLongParam(inLink, target.fNext + 1);
+    ForEachListBox(target,
+                   [&](VFormListBox& ioGrid) { SetRowValue(ioGrid, target.fRef.Get(), kGridStyle_FontFace, row, style); });
+}
+
+// 1269 Get row font style(target; row): -255 for a row without one, 0
+// without list box.
+void do_ListboxGetRowFontStyle(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int32_t row = GetLongParam(inLink, target.fNext);
+    VFormListBox* grid = FindListBox(target);
+    returnLong(inLink,
+               grid != nullptr ? RowValue(StyleData(*grid, target.fRef.Get(), kGridStyle_FontFace), row) : 0);
+}
+
+// 1270 Set row color(target; row; colour {; type}): type 0 the font colour
+// (the transparent text refused), any other the background colour. A
+// colour text that is empty or no colour raises toolbox error 3.
+void do_ListboxSetRowColor(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int32_t row = GetLongParam(inLink, target.fNext);
+    const int32_t type = LongOr(inLink, target.fNext + 2, 0);
+    VError error = VE_OK;
+    const int32_t color = Color8ZFromParam(inLink, target.fNext + 1, error, true);
+    const bool isText = IsAlphaKind(GetParamKind(inLink, target.fNext + 1));
+    if (error == VE_OK && (color == kColor_NoChange || (type == 0 && isText && color == kColor_Transparent)))
+        error = MakeError(kCOMPONENT_TOOLBOX, 3);
+    if (error != VE_OK) {
+        (void)vThrowError(error);
+        return;
+    }
+    const int32_t slot = type != 0 ? kGridStyle_BackColor : kGridStyle_FontColor;
+    ForEachListBox(target, [&](VFormListBox& ioGrid) { SetRowValue(ioGrid, target.fRef.Get(), slot, row, color); });
+}
+
+// 1271 Get row color(target; row {; type}): 1 the stored background, -1
+// the background the row shows (its own, else the list box's), other
+// types the stored font colour; -255 for none, 0 without list box.
+void do_ListboxGetRowColor(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int32_t row = GetLongParam(inLink, target.fNext);
+    const int32_t type = LongOr(inLink, target.fNext + 1, 0);
+    int32_t color = 0;
+    if (VFormListBox* grid = FindListBox(target)) {
+        const int32_t slot = type == 1 || type == -1 ? kGridStyle_BackColor : kGridStyle_FontColor;
+        color = RowValue(StyleData(*grid, target.fRef.Get(), slot), row);
+        if (type == -1 && color == kNoRowValue && grid->GetGridView() != nullptr) {
+            // Rows alternate from the first, which takes the odd colour.
+            const VGridColor& back = grid->GetGridView()->GetBackgroundColor();
+            color = (row % 2 == 1 ? back.Odd() : back.Even()).GetAutoOrRGBValue();
+        }
+    }
+    returnLong(inLink, color);
+}
+
+// ---------------------------------------------------------------------------
+// Column widths and row heights
+
+// 833 Set column width(target; width {; minimum {; maximum}}).
+void do_SetColumnWidth(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int n = target.fNext;
+    const int32_t width = GetLongParam(inLink, n);
+    const bool limits = Given(inLink, n + 1) && Given(inLink, n + 2);
+    const int32_t minimum = LongOr(inLink, n + 1, -1);
+    const int32_t maximum = Given(inLink, n + 1) ? LongOr(inLink, n + 2, -1) : -1;
+    const int32_t used = width < minimum ? minimum : maximum == -1 || maximum >= width ? width : maximum;
+    ForEachListBox(target, [&](VFormListBox& ioGrid) {
+        const bool whole = DesignatesListBox(ioGrid, target.fRef.Get());
+        const int32_t designated = whole ? 0 : DesignatedColumn(ioGrid, target.fRef.Get());
+        for (int32_t c = 1; c <= ioGrid.GetColumnCount(); ++c) {
+            if (!whole && c != designated)
+                continue;
+            VGridColumn* column = ioGrid.GetColumn(c);
+            if (limits) {
+                column->SetMinWidth(int16_t(minimum));
+                column->SetMaxWidth(int16_t(maximum));
+            }
+            column->SetWidth(int16_t(std::clamp<int32_t>(used, 0, 32000)));
+        }
+        ioGrid.RequestInval(false);
+    });
+}
+
+// 834 Get column width(target {; minimum {; maximum}}): the designated
+// column's width, 0 for the list box itself or none.
+void do_GetColumnWidth(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int n = target.fNext;
+    int32_t width = 0, minimum = 0, maximum = 0;
+    if (VFormListBox* grid = FindListBox(target))
+        if (const int32_t c = DesignatedColumn(*grid, target.fRef.Get())) {
+            width = grid->GetColumn(c)->GetWidth();
+            minimum = grid->GetColumn(c)->GetMinWidth();
+            maximum = grid->GetColumn(c)->GetMaxWidth();
+        }
+    if (n <= inLink->fParameterCount)
+        SetLongParam(inLink, n, minimum);
+    if (n + 1 <= inLink->fParameterCount)
+        SetLongParam(inLink, n + 1, maximum);
+    returnLong(inLink, width);
+}
+
+VGridRowsHeights* RowsHeightsOf(const VFormListBox* inGrid)
+{
+    return inGrid != nullptr && inGrid->GetGridModel() != nullptr ? inGrid->GetGridModel()->GetRowsHeights() : nullptr;
+}
+
+// 1409 Set row height of one row(target; row; pixels).
+void do_ListboxSetRowHeight(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int32_t row = GetLongParam(inLink, target.fNext);
+    const int32_t height = GetLongParam(inLink, target.fNext + 1);
+    VFormListBox* grid = FindListBox(target);
+    if (VGridRowsHeights* heights = RowsHeightsOf(grid); heights != nullptr && row >= 1) {
+        (void)heights->SetDataRowHeight(row - 1, height, false);
+        grid->RequestInval(false);
+    }
+}
+
+// 1408 Get row height of one row(target; row): pixels, 0 without list box.
+void do_ListboxGetRowHeight(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int32_t row = GetLongParam(inLink, target.fNext);
+    const VGridRowsHeights* heights = RowsHeightsOf(FindListBox(target));
+    returnLong(inLink, heights != nullptr && row >= 1 ? heights->GetDataRowHeight(row - 1, true) : 0);
+}
+
+enum : int32_t { kAutoRowHeight_Min = 32, kAutoRowHeight_Max = 33 };
+
+// 1501 Set automatic row height(target; selector; value; unit): 32 the
+// minimum, 33 the maximum.
+void do_ListboxSetAutoRowHeight(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int32_t selector = GetLongParam(inLink, target.fNext);
+    const int32_t value = GetLongParam(inLink, target.fNext + 1);
+    const EGridHeightUnit unit = UnitParam(inLink, target.fNext + 2);
+    if (VGridRowsHeights* heights = RowsHeightsOf(FindListBox(target))) {
+        if (selector == kAutoRowHeight_Min)
+            heights->SetMinAutoRowHeight(value, unit);
+        else if (selector == kAutoRowHeight_Max)
+            heights->SetMaxAutoRowHeight(value, unit);
+    }
+}
+
+// 1502 Get automatic row height(target; selector {; unit}).
+void do_ListboxGetAutoRowHeight(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int32_t selector = GetLongParam(inLink, target.fNext);
+    const EGridHeightUnit unit = UnitParam(inLink, target.fNext + 1);
+    int32_t value = 0;
+    if (const VGridRowsHeights* heights = RowsHeightsOf(FindListBox(target)))
+        value = selector == kAutoRowHeight_Min   ? heights->GetMinAutoRowHeight(unit)
+                : selector == kAutoRowHeight_Max ? heights->GetMaxAutoRowHeight(unit)
+                                                 : 0;
+    returnLong(inLink, value);
+}
+
+// ---------------------------------------------------------------------------
 // Cells
 
 // 971 Get cell position(target; ...): with two outputs the current cell
@@ -647,6 +933,18 @@ void InstallListBoxCommands()
         {1146, &do_LBGetFootersHeight},
         {841, &do_ShowGrid},
         {1199, &do_ListBoxGetGrid},
+        {1279, &do_ListboxSetArray},
+        {1278, &do_ListboxGetArray},
+        {1268, &do_ListboxSetRowFontStyle},
+        {1269, &do_ListboxGetRowFontStyle},
+        {1270, &do_ListboxSetRowColor},
+        {1271, &do_ListboxGetRowColor},
+        {833, &do_SetColumnWidth},
+        {834, &do_GetColumnWidth},
+        {1409, &do_ListboxSetRowHeight},
+        {1408, &do_ListboxGetRowHeight},
+        {1501, &do_ListboxSetAutoRowHeight},
+        {1502, &do_ListboxGetAutoRowHeight},
         {971, &do_LbGetCellPosition},
         {1330, &do_ListboxGetCellCoordinates},
     };

@@ -301,3 +301,83 @@ TEST_F(ListBoxCommands, FooterCalculationsFollowTheLanguageCodes)
     EXPECT_TRUE(error == 10 || error == 18) << error;
     EXPECT_EQ(fGrid->GetColumn(1)->GetFooter()->GetContentType(), VGridFooter::kFooter_Custom);
 }
+
+// Per-row arrays by type (an unknown type attaches font styles), and the
+// row styles and colours read back through them.
+TEST_F(ListBoxCommands, PerRowArraysStylesAndColours)
+{
+    ASSERT_EQ(RunInForm("Declare longint array(aStyles;5)\nDeclare longint array(aBack;5)\n"
+                        "Declare longint array(aFore;5)\naStyles{3}:=-255\naBack{3}:=-255\n"
+                        "List box set array(*;\"lb\";7;->aStyles)\nList box set array(*;\"lb\";1;->aBack)\n"
+                        "List box set array(*;\"cAge\";0;->aFore)\n"
+                        "List box set row font style(*;\"lb\";2;1)\nvStyle:=List box get row font style(*;\"lb\";2)\n"
+                        "vNoStyle:=List box get row font style(*;\"lb\";3)\n"
+                        "List box set row color(*;\"lb\";4;16711680;1)\n"
+                        "List box set row color(*;\"cAge\";1;\"#00FF00\")\n"
+                        "vBack:=List box get row color(*;\"lb\";4;1)\nvNoBack:=List box get row color(*;\"lb\";3;1)\n"
+                        "vShown:=List box get row color(*;\"lb\";3;-1)\nvFore:=List box get row color(*;\"cAge\";1)\n"
+                        "vPtr:=List box get array(*;\"lb\";2)\nvThrough:=vPtr->{2}"),
+              0);
+    VGridView* view = fGrid->GetGridView();
+    ASSERT_NE(view->GetDataStyle(kGridStyle_FontFace), nullptr);
+    EXPECT_EQ(view->GetDataStyle(kGridStyle_FontColor), nullptr);
+    EXPECT_NE(view->GetDataStyle(kGridStyle_BackColor), nullptr);
+    EXPECT_NE(fGrid->GetColumn(2)->GetDataStyle(kGridStyle_FontColor), nullptr);
+    EXPECT_EQ(h.Real("vStyle"), 1);
+    EXPECT_EQ(h.Real("vNoStyle"), -255);
+    EXPECT_EQ(h.Real("vBack"), 0xFF0000);
+    EXPECT_EQ(h.Real("vNoBack"), -255);
+    // The row shows the list box's own background.
+    EXPECT_EQ(h.Real("vShown"), view->GetBackgroundColor().Odd().GetAutoOrRGBValue());
+    EXPECT_EQ(h.Real("vFore"), 0x00FF00);
+    EXPECT_EQ(h.Real("vThrough"), 1);   // the pointer reaches the font style array
+
+    // A colour text that is no colour, and transparent as a font colour,
+    // raise toolbox error 3 and change nothing.
+    for (const char* bad : {"\"nocolour\"", "\"\"", "\"transparent\""}) {
+        EXPECT_NE(RunInForm(std::string("List box set row color(*;\"lb\";4;") + bad + ")"), 0) << bad;
+        ASSERT_EQ(RunInForm("vBack:=List box get row color(*;\"lb\";4;1)"), 0);
+        EXPECT_EQ(h.Real("vBack"), 0xFF0000) << bad;
+    }
+}
+
+TEST_F(ListBoxCommands, ColumnWidthsKeepTheirLimits)
+{
+    struct Case {
+        const char* call;
+        int width;
+    } cases[] = {
+        {"50;80;200", 80},    // below the minimum
+        {"300;80;200", 200},  // above the maximum
+        {"300;80;-1", 300},   // no maximum
+        {"90", 90},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(RunInForm(std::string("Set column width(*;\"hAge\";") + c.call +
+                            ")\nvW:=Get column width(*;\"cAge\";vMin;vMax)\nvSelf:=Get column width(*;\"lb\")"),
+                  0);
+        EXPECT_EQ(h.Real("vW"), c.width) << c.call;
+        EXPECT_EQ(h.Real("vSelf"), 0) << c.call;
+    }
+    EXPECT_EQ(h.Real("vMin"), 80);
+    EXPECT_EQ(h.Real("vMax"), -1);
+    EXPECT_EQ(fGrid->GetColumn(1)->GetWidth(), 120);   // another column
+    ASSERT_EQ(RunInForm("Set column width(*;\"lb\";70)"), 0);
+    for (int32_t c = 1; c <= 3; ++c)
+        EXPECT_EQ(fGrid->GetColumn(c)->GetWidth(), 70) << c;
+}
+
+TEST_F(ListBoxCommands, RowHeightsOneByOneAndAutomaticLimits)
+{
+    ASSERT_EQ(RunInForm("List box set row height(*;\"lb\";2;40)\nvTwo:=List box get row height(*;\"lb\";2)\n"
+                        "vOne:=List box get row height(*;\"lb\";1)\n"
+                        "List box set auto row height(*;\"lb\";32;2;1)\nvMin:=List box get auto row height(*;\"lb\";32;1)\n"
+                        "List box set auto row height(*;\"lb\";33;90;0)\nvMax:=List box get auto row height(*;\"lb\";33)\n"
+                        "vOther:=List box get auto row height(*;\"lb\";7)"),
+              0);
+    EXPECT_EQ(h.Real("vTwo"), 40);
+    EXPECT_EQ(h.Real("vOne"), 20);
+    EXPECT_EQ(h.Real("vMin"), 2);
+    EXPECT_EQ(h.Real("vMax"), 90);
+    EXPECT_EQ(h.Real("vOther"), 0);
+}
