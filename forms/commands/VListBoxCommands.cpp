@@ -116,7 +116,10 @@ bool IsHierarchical(const VFormListBox& inGrid)
 
 // The first column of a hierarchical list box holds the hierarchy: a
 // position of 1 or less leaves it alone.
-bool PositionAllowed(const VFormListBox& inGrid, int32_t inPosition) { return inPosition > 1 || !IsHierarchical(inGrid); }
+bool PositionAllowed(const VFormListBox& inGrid, int32_t inPosition)
+{
+    return inPosition > 1 || !IsHierarchical(inGrid);
+}
 
 // ---------------------------------------------------------------------------
 // Columns
@@ -214,8 +217,8 @@ void InsertOrDuplicateColumn(runtime8zLink* inLink, bool inDuplicate)
         VRefPtr<VGridVariable> header = GridVariable(headerSource);
         VRefPtr<VGridVariable> footer = GridVariable(footerSource);
         if (inDuplicate)
-            ioGrid.DuplicateColumn(position, columnName, headerName, footerName, data.Get(), header.Get(),
-                                   footer.Get(), target.fRef.Get());
+            ioGrid.DuplicateColumn(position, columnName, headerName, footerName, data.Get(), header.Get(), footer.Get(),
+                                   target.fRef.Get());
         else
             ioGrid.InsertColumn(position, columnName, headerName, footerName, data.Get(), header.Get(), footer.Get(),
                                 target.fRef.Get());
@@ -321,8 +324,8 @@ void do_ListBoxGetLockedColumnsCount(runtime8zLink* inLink) { GetColumnCount(inL
 // count, 6 average, 7 standard deviation, 8 variance, 9 sum of squares)
 // and the footer's calculations, entry i for code i + 1.
 constexpr uint8_t kFooterOfCode[] = {
-    VGridFooter::kFooter_Custom,       VGridFooter::kFooter_Min,     VGridFooter::kFooter_Max,
-    VGridFooter::kFooter_Sum,          VGridFooter::kFooter_Count,   VGridFooter::kFooter_Average,
+    VGridFooter::kFooter_Custom,       VGridFooter::kFooter_Min,      VGridFooter::kFooter_Max,
+    VGridFooter::kFooter_Sum,          VGridFooter::kFooter_Count,    VGridFooter::kFooter_Average,
     VGridFooter::kFooter_StdDeviation, VGridFooter::kFooter_Variance, VGridFooter::kFooter_SumSquares,
 };
 
@@ -376,8 +379,8 @@ void do_ListBoxGetFooterType(runtime8zLink* inLink)
     ForEachListBox(target, [&](VFormListBox& ioGrid) {
         const int32_t column = DesignatedColumn(ioGrid, target.fRef.Get());
         const VGridColumn* found = column != 0 ? ioGrid.GetColumn(column) : nullptr;
-        code = found != nullptr && found->GetFooter() != nullptr ? CodeOfFooter(found->GetFooter()->GetContentType())
-                                                                 : 1;
+        code =
+            found != nullptr && found->GetFooter() != nullptr ? CodeOfFooter(found->GetFooter()->GetContentType()) : 1;
     });
     returnLong(inLink, code);
 }
@@ -583,9 +586,9 @@ void do_ListboxSetArray(runtime8zLink* inLink)
     const Target target = ReadTarget(inLink);
     const int32_t type = GetLongParam(inLink, target.fNext);
     // The array comes as a pointer; nil detaches.
-    const VRefPtr<VDataSource> source =
-        Given(inLink, target.fNext + 1) ? AdoptRef(CreateDataSourceFromPointerParam(inLink, target.fNext + 1))
-                                        : VRefPtr<VDataSource>();
+    const VRefPtr<VDataSource> source = Given(inLink, target.fNext + 1)
+                                            ? AdoptRef(CreateDataSourceFromPointerParam(inLink, target.fNext + 1))
+                                            : VRefPtr<VDataSource>();
     ForEachListBox(target, [&](VFormListBox& ioGrid) {
         if (type == kRowArray_Heights) {
             if (ioGrid.GetGridModel() != nullptr && DesignatesListBox(ioGrid, target.fRef.Get()))
@@ -608,8 +611,9 @@ V8ZPointer* RetainArrayPointer(const VGridData* inData)
 {
     const auto* array = dynamic_cast<const VGridDataArray*>(inData);
     VGridVariable* variable = array != nullptr ? array->GetVariable(-1) : nullptr;
-    return variable != nullptr && variable->GetDataSource() != nullptr ? variable->GetDataSource()->RetainSourcePointer()
-                                                                       : nullptr;
+    return variable != nullptr && variable->GetDataSource() != nullptr
+               ? variable->GetDataSource()->RetainSourcePointer()
+               : nullptr;
 }
 
 // 1278 Get array(target; type): a pointer to that per-row array, nil when
@@ -660,8 +664,8 @@ void do_ListboxSetRowFontStyle(runtime8zLink* inLink)
     const Target target = ReadTarget(inLink);
     const int32_t row = GetLongParam(inLink, target.fNext);
     const int32_t style = GetLongParam(inLink, target.fNext + 1);
-    ForEachListBox(target,
-                   [&](VFormListBox& ioGrid) { SetRowValue(ioGrid, target.fRef.Get(), kGridStyle_FontFace, row, style); });
+    ForEachListBox(
+        target, [&](VFormListBox& ioGrid) { SetRowValue(ioGrid, target.fRef.Get(), kGridStyle_FontFace, row, style); });
 }
 
 // 1269 Get row font style(target; row): -255 for a row without one, 0
@@ -671,8 +675,7 @@ void do_ListboxGetRowFontStyle(runtime8zLink* inLink)
     const Target target = ReadTarget(inLink);
     const int32_t row = GetLongParam(inLink, target.fNext);
     VFormListBox* grid = FindListBox(target);
-    returnLong(inLink,
-               grid != nullptr ? RowValue(StyleData(*grid, target.fRef.Get(), kGridStyle_FontFace), row) : 0);
+    returnLong(inLink, grid != nullptr ? RowValue(StyleData(*grid, target.fRef.Get(), kGridStyle_FontFace), row) : 0);
 }
 
 // 1270 Set row color(target; row; colour {; type}): type 0 the font colour
@@ -884,10 +887,9 @@ void do_ListboxGetCellCoordinates(runtime8zLink* inLink)
             for (int32_t c = 1; c < column; ++c)
                 if (!grid->GetColumn(c)->IsHidden())
                     x += grid->GetColumn(c)->GetWidth();
-            const double headers =
-                view->HasColHeaders() && view->IsColHeadersShown()
-                    ? view->GetHeadersDynamicHeightObject().GetValue(kGridHeight_Pixels)
-                    : 0;
+            const double headers = view->HasColHeaders() && view->IsColHeadersShown()
+                                       ? view->GetHeadersDynamicHeightObject().GetValue(kGridHeight_Pixels)
+                                       : 0;
             const double height = view->GetRowsDynamicHeightObject().GetValue(kGridHeight_Pixels);
             left = rect.x + x;
             top = rect.y + headers + (row - 1) * height;

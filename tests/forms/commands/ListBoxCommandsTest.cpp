@@ -139,7 +139,7 @@ TEST_F(ListBoxCommands, AButtonNamedLikeAColumnStopsOnlyTheFirstObjectCommands)
     // Each column with its header and footer (a footer without a name in
     // the form gets one).
     EXPECT_EQ(Texts("aObjs"), (std::vector<std::string>{"cName", "hName", "fName", "cAge", "hAge", "fAge", "cNote",
-                                                         "hNote", "Footer2"}));
+                                                        "hNote", "Footer2"}));
 }
 
 // The cell under a point (four parameters), 0 and 0 outside the cells; the
@@ -149,10 +149,10 @@ TEST_F(ListBoxCommands, TheCellUnderAPointAndOutsideTheCells)
     struct Case {
         int x, y, column, row;
     } cases[] = {
-        {20, 10 + 22 + 5, 1, 1},       // first row, first column
-        {140, 10 + 22 + 45, 2, 3},     // third row, second column
-        {5, 5, 0, 0},                  // outside the list box
-        {20, 15, 0, 0},                // in the header strip
+        {20, 10 + 22 + 5, 1, 1},            // first row, first column
+        {140, 10 + 22 + 45, 2, 3},          // third row, second column
+        {5, 5, 0, 0},                       // outside the list box
+        {20, 15, 0, 0},                     // in the header strip
         {20, 10 + 22 + 5 * 20 + 5, 0, 0},   // below the last row
     };
     for (const Case& c : cases) {
@@ -183,7 +183,8 @@ TEST_F(ListBoxCommands, ColumnsAreInsertedWithUniqueNamesAndVariablesOnly)
 
     // A name in use anywhere in the form (a header, a button) raises
     // -10534 and inserts nothing.
-    for (const char* taken : {"\"hAge\";aScores;\"hNew\"", "\"cNew\";aScores;\"cAge\"", "\"cNew\";aScores;\"hNew\";vH;\"fName\""}) {
+    for (const char* taken :
+         {"\"hAge\";aScores;\"hNew\"", "\"cNew\";aScores;\"cAge\"", "\"cNew\";aScores;\"hNew\";vH;\"fName\""}) {
         const std::string text = std::string("Insert column(*;\"lb\";1;") + taken +
                                  (std::string(taken).find("fName") != std::string::npos ? ";vF)" : ";vH)");
         EXPECT_EQ(RunInForm(text), -10534) << taken;
@@ -221,11 +222,12 @@ TEST_F(ListBoxCommands, AHierarchicalListBoxKeepsItsFirstColumn)
 
 TEST_F(ListBoxCommands, RowsAreCountedInsertedDeletedSelectedAndSorted)
 {
-    ASSERT_EQ(RunInForm("List box insert lines(*;\"lb\";0)\nvOK1:=OK\nList box insert lines(*;\"lb\";99;2)\n"
-                        "vRows:=List box count of lines(*;\"lb\")\nList box delete lines(*;\"lb\";3;10)\n"
-                        "vOK2:=OK\nvLeft:=List box count of lines(*;\"lb\")\n"
-                        "List box delete lines(*;\"lb\";9)\nvOK3:=OK\nList box insert lines(*;\"nothing\";1)\nvOK4:=OK"),
-              0);
+    ASSERT_EQ(
+        RunInForm("List box insert lines(*;\"lb\";0)\nvOK1:=OK\nList box insert lines(*;\"lb\";99;2)\n"
+                  "vRows:=List box count of lines(*;\"lb\")\nList box delete lines(*;\"lb\";3;10)\n"
+                  "vOK2:=OK\nvLeft:=List box count of lines(*;\"lb\")\n"
+                  "List box delete lines(*;\"lb\";9)\nvOK3:=OK\nList box insert lines(*;\"nothing\";1)\nvOK4:=OK"),
+        0);
     EXPECT_EQ(h.Real("vOK1"), 1);
     EXPECT_EQ(h.Real("vRows"), 8);
     EXPECT_EQ(h.Real("vOK2"), 1);
@@ -255,14 +257,16 @@ TEST_F(ListBoxCommands, RowsAreCountedInsertedDeletedSelectedAndSorted)
 
 TEST_F(ListBoxCommands, HeightsGridLinesAndColumnCountsReadBack)
 {
-    ASSERT_EQ(RunInForm("List box set headers height(*;\"lb\";30)\nvH:=List box get headers height(*;\"lb\")\n"
-                        "List box set footers height(*;\"cAge\";2;1)\nvF:=List box get footers height(*;\"lb\";1)\n"
-                        "Set row height(*;\"lb\";24)\nvR:=Get row height(*;\"lb\")\n"
-                        "Show grid(*;\"lb\";False;True)\nList box get grid(*;\"lb\";vHor;vVer)\n"
-                        "List box set static columns count(*;\"lb\";2)\nvStatic:=List box get static columns count(*;\"lb\")\n"
-                        "List box set locked columns count(*;\"lb\";1)\nvLocked:=List box get locked columns count(*;\"lb\")\n"
-                        "vNone:=List box get headers height(*;\"nothing\")"),
-              0);
+    ASSERT_EQ(
+        RunInForm(
+            "List box set headers height(*;\"lb\";30)\nvH:=List box get headers height(*;\"lb\")\n"
+            "List box set footers height(*;\"cAge\";2;1)\nvF:=List box get footers height(*;\"lb\";1)\n"
+            "Set row height(*;\"lb\";24)\nvR:=Get row height(*;\"lb\")\n"
+            "Show grid(*;\"lb\";False;True)\nList box get grid(*;\"lb\";vHor;vVer)\n"
+            "List box set static columns count(*;\"lb\";2)\nvStatic:=List box get static columns count(*;\"lb\")\n"
+            "List box set locked columns count(*;\"lb\";1)\nvLocked:=List box get locked columns count(*;\"lb\")\n"
+            "vNone:=List box get headers height(*;\"nothing\")"),
+        0);
     EXPECT_EQ(h.Real("vH"), 30);
     EXPECT_EQ(h.Real("vF"), 2);
     EXPECT_EQ(h.Real("vR"), 24);
@@ -347,9 +351,9 @@ TEST_F(ListBoxCommands, ColumnWidthsKeepTheirLimits)
         const char* call;
         int width;
     } cases[] = {
-        {"50;80;200", 80},    // below the minimum
-        {"300;80;200", 200},  // above the maximum
-        {"300;80;-1", 300},   // no maximum
+        {"50;80;200", 80},     // below the minimum
+        {"300;80;200", 200},   // above the maximum
+        {"300;80;-1", 300},    // no maximum
         {"90", 90},
     };
     for (const Case& c : cases) {
@@ -369,12 +373,13 @@ TEST_F(ListBoxCommands, ColumnWidthsKeepTheirLimits)
 
 TEST_F(ListBoxCommands, RowHeightsOneByOneAndAutomaticLimits)
 {
-    ASSERT_EQ(RunInForm("List box set row height(*;\"lb\";2;40)\nvTwo:=List box get row height(*;\"lb\";2)\n"
-                        "vOne:=List box get row height(*;\"lb\";1)\n"
-                        "List box set auto row height(*;\"lb\";32;2;1)\nvMin:=List box get auto row height(*;\"lb\";32;1)\n"
-                        "List box set auto row height(*;\"lb\";33;90;0)\nvMax:=List box get auto row height(*;\"lb\";33)\n"
-                        "vOther:=List box get auto row height(*;\"lb\";7)"),
-              0);
+    ASSERT_EQ(
+        RunInForm("List box set row height(*;\"lb\";2;40)\nvTwo:=List box get row height(*;\"lb\";2)\n"
+                  "vOne:=List box get row height(*;\"lb\";1)\n"
+                  "List box set auto row height(*;\"lb\";32;2;1)\nvMin:=List box get auto row height(*;\"lb\";32;1)\n"
+                  "List box set auto row height(*;\"lb\";33;90;0)\nvMax:=List box get auto row height(*;\"lb\";33)\n"
+                  "vOther:=List box get auto row height(*;\"lb\";7)"),
+        0);
     EXPECT_EQ(h.Real("vTwo"), 40);
     EXPECT_EQ(h.Real("vOne"), 20);
     EXPECT_EQ(h.Real("vMin"), 2);
