@@ -716,8 +716,8 @@ VTreeItem* AddressedItem(VRefPtr<VTree>& outTree, int32_t inRef, const VString& 
 }   // namespace
 
 bool VTreeCommands::Command8Z_SetListItemProperties(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
-                                                    bool inCurrent, bool inEnterable, int32_t inStyles,
-                                                    int32_t inIcon, const int32_t* inColor, VFormContext* inContext)
+                                                    bool inCurrent, bool inEnterable, int32_t inStyles, int32_t inIcon,
+                                                    const int32_t* inColor, VFormContext* inContext)
 {
     VRefPtr<VTree> tree;
     VTreeItem* item = AddressedItem(tree, inRef, inObjectName, inItemRef, inCurrent, inContext);
@@ -807,9 +807,9 @@ bool VTreeCommands::Command8Z_GetListItemParameter(int32_t inRef, const VString&
     if (item == nullptr)
         return false;
     const std::string selector = inSelector.ToStdString();
-    const VValueSingle* value =
-        item->GetCustomData() != nullptr ? item->GetCustomData()->GetAttribute(VValueBag::StKey(selector.c_str()))
-                                         : nullptr;
+    const VValueSingle* value = item->GetCustomData() != nullptr
+                                    ? item->GetCustomData()->GetAttribute(VValueBag::StKey(selector.c_str()))
+                                    : nullptr;
     switch (ioValue.fKind) {
         case VTreeItemParameter::kLong:
             ioValue.fLong = value != nullptr ? value->GetLong() : 0;

@@ -144,10 +144,10 @@ public:
     static bool Command8Z_GetListItemProperties(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
                                                 bool inCurrent, bool& outEnterable, int32_t& outStyles,
                                                 int32_t& outIcon, int32_t& outColor, VFormContext* inContext);
-    static bool Command8Z_SetListItemFont(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
-                                          bool inCurrent, const VString& inFontName, VFormContext* inContext);
-    static bool Command8Z_GetListItemFont(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
-                                          bool inCurrent, VString& outFontName, VFormContext* inContext);
+    static bool Command8Z_SetListItemFont(int32_t inRef, const VString& inObjectName, int32_t inItemRef, bool inCurrent,
+                                          const VString& inFontName, VFormContext* inContext);
+    static bool Command8Z_GetListItemFont(int32_t inRef, const VString& inObjectName, int32_t inItemRef, bool inCurrent,
+                                          VString& outFontName, VFormContext* inContext);
     // Item parameters (the item's custom data): the value keeps the form
     // it was given in. Getting: false, the value untouched, when the list
     // or the item is not found; a selector the item lacks gives 0, false
@@ -156,8 +156,8 @@ public:
                                                bool inCurrent, const VString& inSelector,
                                                const VTreeItemParameter& inValue, VFormContext* inContext);
     static bool Command8Z_GetListItemParameter(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
-                                               bool inCurrent, const VString& inSelector,
-                                               VTreeItemParameter& ioValue, VFormContext* inContext);
+                                               bool inCurrent, const VString& inSelector, VTreeItemParameter& ioValue,
+                                               VFormContext* inContext);
     // Every parameter of the item with its value as text.
     static bool Command8Z_GetListItemParameters(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
                                                 bool inCurrent, std::vector<VString>& outSelectors,

@@ -90,12 +90,8 @@ TEST_F(TreeItemCommands, PassesFollowTheReferenceOrTheNamePattern)
         bool all;
         std::vector<std::string> passes;
     } cases[] = {
-        {false, "", true, {""}},
-        {true, "", true, {""}},
-        {true, "hl@", true, {"hlOne", "hlTwo"}},
-        {true, "hl@", false, {"hlOne"}},
-        {true, "other", true, {"other"}},
-        {true, "none", true, {}},
+        {false, "", true, {""}},           {true, "", true, {""}},           {true, "hl@", true, {"hlOne", "hlTwo"}},
+        {true, "hl@", false, {"hlOne"}},   {true, "other", true, {"other"}}, {true, "none", true, {}},
         {false, "hlOne", true, {"hlOne"}},   // no form: as given
     };
     for (const Case& c : cases) {
