@@ -829,6 +829,54 @@ void do_ListboxGetAutoRowHeight(runtime8zLink* inLink)
     returnLong(inLink, value);
 }
 
+// 842 Set grid color(target; colour; horizontal; vertical): a colour code
+// or CSS text; an empty or unreadable text raises toolbox error 3.
+void do_SetGridColor(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    VError error = VE_OK;
+    const int32_t color = Color8ZFromParam(inLink, target.fNext, error, true);
+    if (error == VE_OK && color == kColor_NoChange)
+        error = MakeError(kCOMPONENT_TOOLBOX, 3);
+    if (error != VE_OK) {
+        (void)vThrowError(error);
+        return;
+    }
+    const bool horizontal = GetBoolParam(inLink, target.fNext + 1);
+    const bool vertical = GetBoolParam(inLink, target.fNext + 2);
+    ForEachListBox(target, [&](VFormListBox& ioGrid) {
+        VGridView* view = ioGrid.GetGridView();
+        if (view == nullptr || !DesignatesListBox(ioGrid, target.fRef.Get()))
+            return;
+        if (horizontal)
+            view->GetHGridColor().SetAutomaticValue(color);
+        if (vertical)
+            view->GetVGridColor().SetAutomaticValue(color);
+        ioGrid.RequestInval(false);
+    });
+}
+
+// 1200 Get grid colors(target; horizontal; vertical): a number variable
+// receives the colour code, a text variable its CSS text (#AAAAAA for a
+// colour the look still computes, black without list box).
+void do_ListBoxGetGridColors(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    VGridDynamicColor horizontal(0), vertical(0);
+    if (VFormListBox* grid = FindListBox(target))
+        if (const VGridView* view = grid->GetGridView()) {
+            horizontal = view->GetHGridColor();
+            vertical = view->GetVGridColor();
+        }
+    const auto write = [&](int inNumber, const VGridDynamicColor& inColor) {
+        const int32_t code = inColor.GetAutoOrRGBValue();
+        const VColor shown = inColor.GetAutomaticValue() < 0 ? VColor(0xAA, 0xAA, 0xAA) : inColor.GetStaticValue();
+        SetRGBColorParam(inLink, inNumber, code, VColor(shown.GetRed(), shown.GetGreen(), shown.GetBlue()));
+    };
+    write(target.fNext, horizontal);
+    write(target.fNext + 1, vertical);
+}
+
 // ---------------------------------------------------------------------------
 // Cells
 
@@ -935,6 +983,8 @@ void InstallListBoxCommands()
         {1146, &do_LBGetFootersHeight},
         {841, &do_ShowGrid},
         {1199, &do_ListBoxGetGrid},
+        {842, &do_SetGridColor},
+        {1200, &do_ListBoxGetGridColors},
         {1279, &do_ListboxSetArray},
         {1278, &do_ListboxGetArray},
         {1268, &do_ListboxSetRowFontStyle},

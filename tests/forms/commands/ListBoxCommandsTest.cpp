@@ -386,3 +386,19 @@ TEST_F(ListBoxCommands, RowHeightsOneByOneAndAutomaticLimits)
     EXPECT_EQ(h.Real("vMax"), 90);
     EXPECT_EQ(h.Real("vOther"), 0);
 }
+
+// Grid line colours: codes and CSS texts in, the variable's kind out.
+TEST_F(ListBoxCommands, GridColoursReadBackAsCodesOrTexts)
+{
+    ASSERT_EQ(RunInForm("Set grid color(*;\"lb\";255;True;False)\nSet grid color(*;\"lb\";\"#00FF00\";False;True)\n"
+                        "vH:=0\nvV:=\"\"\nList box get grid colors(*;\"lb\";vH;vV)\n"
+                        "vNoneH:=\"\"\nvNoneV:=0\nList box get grid colors(*;\"nothing\";vNoneH;vNoneV)"),
+              0);
+    EXPECT_EQ(h.Real("vH"), 255);
+    EXPECT_EQ(h.Text("vV"), "#00FF00");
+    EXPECT_EQ(h.Text("vNoneH"), "#000000");
+    EXPECT_EQ(h.Real("vNoneV"), 0);
+    // An unreadable colour text changes nothing.
+    EXPECT_NE(RunInForm("Set grid color(*;\"lb\";\"nocolour\";True;True)"), 0);
+    EXPECT_EQ(fGrid->GetGridView()->GetHGridColor().GetAutoOrRGBValue(), 255);
+}
