@@ -24,6 +24,7 @@
 #include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/listbox/VFormListBox.h"
+#include "forms/listbox/VFormListBoxRecords.h"
 #include "forms/objects/VFormObject.h"
 #include "language/definition/VCommandRegistration.h"
 #include "listbox/GridBagKeys.h"
@@ -878,6 +879,59 @@ void do_ListBoxGetGridColors(runtime8zLink* inLink)
 }
 
 // ---------------------------------------------------------------------------
+// The source of list boxes over records
+
+// A list box over a table's current selection or a named selection.
+VFormListBoxRecords* SelectionListBox(VFormListBox& inGrid)
+{
+    auto* records = dynamic_cast<VFormListBoxRecords*>(&inGrid);
+    return records != nullptr && records->GetSourceKind() != kGrid_Collection ? records : nullptr;
+}
+
+// 1013 Set table source(target; table | selection name {; set name}): the
+// change is taken at the list box's next synchronisation; an empty set
+// name keeps the highlight set.
+void do_LbSetTableSource(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int n = target.fNext;
+    const bool named = IsAlphaKind(GetParamKind(inLink, n));
+    VString selection, setName;
+    int16_t table = -1;
+    if (named)
+        (void)GetStringParam(inLink, n, selection);
+    else
+        table = int16_t(GetLongParam(inLink, n));
+    if (Given(inLink, n + 1)) {
+        if (!IsAlphaKind(GetParamKind(inLink, n + 1)))
+            return;
+        (void)GetStringParam(inLink, n + 1, setName);
+    }
+    ForEachListBox(target, [&](VFormListBox& ioGrid) {
+        if (VFormListBoxRecords* records = SelectionListBox(ioGrid))
+            records->SetTableSelection(named, table, selection, setName);
+    });
+}
+
+// 1014 Get table source(target; table {; selection name {; set name}}):
+// -1 and empty texts unless the first list box shows records.
+void do_LbGetTableSource(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int n = target.fNext;
+    VString selection, setName;
+    int32_t table = -1;
+    if (VFormListBox* grid = FindListBox(target))
+        if (VFormListBoxRecords* records = SelectionListBox(*grid))
+            table = records->GetTableSelection(selection, setName);
+    SetLongParam(inLink, n, table);
+    if (n + 1 <= inLink->fParameterCount)
+        SetStringParam(inLink, n + 1, selection);
+    if (n + 2 <= inLink->fParameterCount)
+        SetStringParam(inLink, n + 2, setName);
+}
+
+// ---------------------------------------------------------------------------
 // Cells
 
 // 971 Get cell position(target; ...): with two outputs the current cell
@@ -984,6 +1038,8 @@ void InstallListBoxCommands()
         {841, &do_ShowGrid},
         {1199, &do_ListBoxGetGrid},
         {842, &do_SetGridColor},
+        {1013, &do_LbSetTableSource},
+        {1014, &do_LbGetTableSource},
         {1200, &do_ListBoxGetGridColors},
         {1279, &do_ListboxSetArray},
         {1278, &do_ListboxGetArray},
