@@ -404,10 +404,16 @@ TEST_F(RecordListBox, AnotherSourceIsTakenAtTheNextSynchronisation)
 
 // The language asks for another source; the list box takes it at its next
 // synchronisation, so reading it back before then gives the former one.
-class RecordListBoxCommands : public RecordListBox {
-protected:
-    static void SetUpTestSuite() { InstallFormRuntimeCommands(); }
+// The language of the tests is made once for the whole program: the form
+// commands are installed before any test makes it.
+class FormCommandsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { InstallFormRuntimeCommands(); }
 };
+[[maybe_unused]] ::testing::Environment* const kFormCommands =
+    ::testing::AddGlobalTestEnvironment(new FormCommandsEnvironment);
+
+using RecordListBoxCommands = RecordListBox;
 
 TEST_F(RecordListBoxCommands, MethodsAskForAnotherSourceTakenAtTheNextSynchronisation)
 {
