@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "Sources/CoreRuntime/VCoreRuntime.h"
@@ -43,6 +44,7 @@
 #include "values/context/VFormContext.h"
 #include "values/context/VLanguageErrors.h"
 #include "values/datasources/VDataSource.h"
+#include "values/datasources/VDataSourceProxy.h"
 
 using namespace ovak;
 using namespace formcmd;
@@ -279,6 +281,117 @@ void do_ListboxGetObjects(runtime8zLink* inLink)
         }
     }
     (void)systemcmds::SetTextArrayParam(inLink, arrayParam, names);
+}
+
+// The pointer to the array a per-row array reads, or null.
+V8ZPointer* RetainArrayPointer(const VGridData* inData)
+{
+    const auto* array = dynamic_cast<const VGridDataArray*>(inData);
+    VGridVariable* variable = array != nullptr ? array->GetVariable(-1) : nullptr;
+    return variable != nullptr && variable->GetDataSource() != nullptr
+               ? variable->GetDataSource()->RetainSourcePointer()
+               : nullptr;
+}
+
+// An output array of the command, emptied and given its kind first.
+class OutputArray {
+public:
+    OutputArray(runtime8zLink* inLink, int inNumber, uint8_t inKind)
+    {
+        if (inNumber > inLink->fParameterCount)
+            return;
+        fSource = AdoptRef(CreateDataSource(inLink, inNumber, false));
+        if (!fSource) {
+            fFailed = true;
+            return;
+        }
+        fArray = std::make_unique<VDataSource_array>(fSource.Get());
+        const EDataSourceError error = fArray->Redefine(inKind, 0);
+        if (error != kDS_OK) {
+            (void)ReportDataSourceError(inLink->fBlock, error, inKind);
+            fFailed = true;
+            fArray.reset();
+        }
+    }
+    ~OutputArray()
+    {
+        if (fArray)
+            (void)fArray->Flush();
+    }
+    OutputArray(const OutputArray&) = delete;
+    OutputArray& operator=(const OutputArray&) = delete;
+    bool Failed() const { return fFailed; }
+    void Add(const VString& inText)
+    {
+        if (fArray)
+            (void)fArray->AddString(inText);
+    }
+    void Add(V8ZPointer* inPointer)
+    {
+        if (fArray)
+            (void)fArray->AddPointer(inPointer);
+    }
+    void Add(bool inValue)
+    {
+        if (fArray)
+            (void)fArray->AddBool(inValue);
+    }
+
+private:
+    VRefPtr<VDataSource> fSource;
+    std::unique_ptr<VDataSource_array> fArray;
+    bool fFailed = false;
+};
+
+V8ZPointer* RetainVariablePointer(const VGridVariable* inVariable)
+{
+    return inVariable != nullptr && inVariable->GetDataSource() != nullptr
+               ? inVariable->GetDataSource()->RetainSourcePointer()
+               : nullptr;
+}
+
+// 832 Get columns reference(target; names; header names; column
+// variables; header variables; visibility; styles {; footer names {;
+// footer variables}}): one element per column of the first list box when
+// the target designates the list box itself. OK 0 when an array cannot
+// take its kind.
+void do_GetColumnsReference(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int n = target.fNext;
+    OutputArray names(inLink, n, CV_StrUnicodeArray), headers(inLink, n + 1, CV_StrUnicodeArray);
+    OutputArray variables(inLink, n + 2, CV_PointerArray), headerVariables(inLink, n + 3, CV_PointerArray);
+    OutputArray visible(inLink, n + 4, CV_BoolArray), styles(inLink, n + 5, CV_PointerArray);
+    OutputArray footers(inLink, n + 6, CV_StrUnicodeArray), footerVariables(inLink, n + 7, CV_PointerArray);
+    for (const OutputArray* array :
+         {&names, &headers, &variables, &headerVariables, &visible, &styles, &footers, &footerVariables})
+        if (array->Failed()) {
+            SetCallOK(inLink, false);
+            return;
+        }
+    VFormListBox* grid = FindListBox(target);
+    if (grid != nullptr && DesignatesListBox(*grid, target.fRef.Get())) {
+        for (int32_t c = 1; c <= grid->GetColumnCount(); ++c) {
+            const VGridColumn* column = grid->GetColumn(c);
+            names.Add(column->GetName());
+            headers.Add(column->GetHeader() != nullptr ? column->GetHeader()->GetName() : VString());
+            VRefPtr<V8ZPointer> pointer;
+            if (column->GetDataSource() != nullptr)
+                column->GetDataSource()->GetPointer(pointer);
+            variables.Add(pointer.Get());
+            VRefPtr<V8ZPointer> header = AdoptRef(
+                RetainVariablePointer(column->GetHeader() != nullptr ? column->GetHeader()->GetVariable() : nullptr));
+            headerVariables.Add(header.Get());
+            visible.Add(!column->IsHidden());
+            VRefPtr<V8ZPointer> style = AdoptRef(RetainArrayPointer(column->GetDataStyle(kGridStyle_FontFace)));
+            styles.Add(style.Get());
+            footers.Add(column->GetFooter() != nullptr ? column->GetFooter()->GetName() : VString());
+            VRefPtr<V8ZPointer> footer = AdoptRef(
+                RetainVariablePointer(column->GetFooter() != nullptr ? column->GetFooter()->GetVariable() : nullptr));
+            footerVariables.Add(footer.Get());
+        }
+    }
+    SetCallOK(inLink, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -605,16 +718,6 @@ void do_ListboxSetArray(runtime8zLink* inLink)
         }
         (void)ioGrid.DoSynchronize(true);
     });
-}
-
-// The pointer to the array a per-row array reads, or null.
-V8ZPointer* RetainArrayPointer(const VGridData* inData)
-{
-    const auto* array = dynamic_cast<const VGridDataArray*>(inData);
-    VGridVariable* variable = array != nullptr ? array->GetVariable(-1) : nullptr;
-    return variable != nullptr && variable->GetDataSource() != nullptr
-               ? variable->GetDataSource()->RetainSourcePointer()
-               : nullptr;
 }
 
 // 1278 Get array(target; type): a pointer to that per-row array, nil when
@@ -1015,6 +1118,7 @@ void InstallListBoxCommands()
         {1274, &do_ListboxMoveColumn},
         {830, &do_RemoveColumns},
         {831, &do_GetNumberOfColumns},
+        {832, &do_GetColumnsReference},
         {1302, &do_ListboxGetObjects},
         {1153, &do_ListBoxSetStaticColumnsCount},
         {1154, &do_ListBoxGetStaticColumnsCount},

@@ -402,3 +402,24 @@ TEST_F(ListBoxCommands, GridColoursReadBackAsCodesOrTexts)
     EXPECT_NE(RunInForm("Set grid color(*;\"lb\";\"nocolour\";True;True)"), 0);
     EXPECT_EQ(fGrid->GetGridView()->GetHGridColor().GetAutoOrRGBValue(), 255);
 }
+
+// Every column in display order, through the list box's own name only.
+TEST_F(ListBoxCommands, ColumnsReferenceFillsItsArraysPerColumn)
+{
+    ASSERT_EQ(RunInForm("Declare text array(aCols;0)\nDeclare text array(aHeads;0)\nDeclare pointer array(aVars;0)\n"
+                        "Declare pointer array(aHeadVars;0)\nDeclare boolean array(aShown;0)\n"
+                        "Declare pointer array(aStyles;0)\nDeclare text array(aFoots;0)\n"
+                        "Get columns reference(*;\"lb\";aCols;aHeads;aVars;aHeadVars;aShown;aStyles;aFoots)\n"
+                        "vOK:=OK\nvP:=aVars{2}\nvAge:=vP->{1}\nvCount:=Array length(aShown)\n"
+                        "Get columns reference(*;\"cAge\";aCols;aHeads;aVars;aHeadVars;aShown;aStyles)\n"
+                        "vForColumn:=Array length(aCols)"),
+              0);
+    EXPECT_EQ(h.Real("vOK"), 1);
+    EXPECT_EQ(h.Real("vAge"), 30);
+    EXPECT_EQ(h.Real("vCount"), 3);
+    EXPECT_EQ(h.Real("vForColumn"), 0);
+    ASSERT_EQ(RunInForm("Get columns reference(*;\"lb\";aCols;aHeads;aVars;aHeadVars;aShown;aStyles;aFoots)"), 0);
+    EXPECT_EQ(Texts("aCols"), (std::vector<std::string>{"cName", "cAge", "cNote"}));
+    EXPECT_EQ(Texts("aHeads"), (std::vector<std::string>{"hName", "hAge", "hNote"}));
+    EXPECT_EQ(Texts("aFoots"), (std::vector<std::string>{"fName", "fAge", "Footer2"}));
+}
