@@ -306,7 +306,9 @@ public:
             return;
         }
         fArray = std::make_unique<VDataSource_array>(fSource.Get());
-        const EDataSourceError error = fArray->Redefine(inKind, 0);
+        EDataSourceError error = fArray->Redefine(inKind, 0);
+        if (error == kDS_OK && fArray->GetCount() > 0)
+            error = fArray->DeleteElements(1, fArray->GetCount());
         if (error != kDS_OK) {
             (void)ReportDataSourceError(inLink->fBlock, error, inKind);
             fFailed = true;
