@@ -527,17 +527,39 @@ VTreeItemParameter::Kind ParameterKind(runtime8zLink* inLink, int inNumber)
     return VTreeItemParameter::kText;
 }
 
+// The operands of the item parameter commands: the list, the item, the
+// selector and the value's form, read from the value parameter.
+struct ParameterOperands {
+    ListOperand fList;
+    ItemOperand fItem;
+    VString fSelector;
+    VTreeItemParameter fValue;
+    int fValueParam = 0;
+};
+
+// False when the selector leaves nothing to do.
+bool ReadParameterOperands(runtime8zLink* inLink, ParameterOperands& outOperands)
+{
+    outOperands.fList = ReadListOperand(inLink);
+    const int n = outOperands.fList.fNext;
+    outOperands.fItem = ReadItemOperand(inLink, n);
+    outOperands.fSelector = ReadSelector(inLink, n + 1);
+    outOperands.fValueParam = n + 2;
+    outOperands.fValue.fKind = ParameterKind(inLink, n + 2);
+    return !outOperands.fSelector.IsEmpty();
+}
+
 // 986: Set list item parameter(list; ref | *; selector; value).
 void cmd_SetListItemParameter(runtime8zLink* inLink)
 {
-    const ListOperand list = ReadListOperand(inLink);
-    const int n = list.fNext;
-    const ItemOperand item = ReadItemOperand(inLink, n);
-    const VString selector = ReadSelector(inLink, n + 1);
-    if (selector.IsEmpty())
+    ParameterOperands op;
+    if (!ReadParameterOperands(inLink, op))
         return;
-    VTreeItemParameter value;
-    value.fKind = ParameterKind(inLink, n + 2);
+    const ListOperand& list = op.fList;
+    const ItemOperand& item = op.fItem;
+    const VString& selector = op.fSelector;
+    VTreeItemParameter& value = op.fValue;
+    const int n = op.fValueParam - 2;
     switch (value.fKind) {
         case VTreeItemParameter::kReal:
             value.fReal = GetRealParam(inLink, n + 2);
@@ -563,14 +585,14 @@ void cmd_SetListItemParameter(runtime8zLink* inLink)
 // or the item is not found.
 void cmd_GetListItemParameter(runtime8zLink* inLink)
 {
-    const ListOperand list = ReadListOperand(inLink);
-    const int n = list.fNext;
-    const ItemOperand item = ReadItemOperand(inLink, n);
-    const VString selector = ReadSelector(inLink, n + 1);
-    if (selector.IsEmpty())
+    ParameterOperands op;
+    if (!ReadParameterOperands(inLink, op))
         return;
-    VTreeItemParameter value;
-    value.fKind = ParameterKind(inLink, n + 2);
+    const ListOperand& list = op.fList;
+    const ItemOperand& item = op.fItem;
+    const VString& selector = op.fSelector;
+    VTreeItemParameter& value = op.fValue;
+    const int n = op.fValueParam - 2;
     if (value.fKind == VTreeItemParameter::kBool)
         value.fBool = GetBoolParam(inLink, n + 2);
     ForEachPass(list, false, [&](const VString& inName) {
