@@ -67,6 +67,8 @@ public:
         VRefPtr<VValueBag> fCustomData;   // created on first use
         bool fCollapsedByDefault = false;   // its children are hidden until it is expanded
         bool fEditable = false;             // the user may edit its text
+        int32_t fColor = 0;                 // its text colour as a colour code
+        VString fFontName;                  // empty for the list's font
         VTreeItemSerial fSerial;            // last, so items still initialise from {text, reference, sublist}
 
         bool IsCollapsedByDefault() const { return fCollapsedByDefault; }

@@ -8,6 +8,7 @@
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/framed/VTreeTools.h"
 #include "forms/objects/framed/VTreeViewArea.h"
+#include "platform/core/VValueBag.h"
 #include "platform/core/VWildcard.h"
 #include "values/context/VFormContext.h"
 #include "values/datasources/VDataSource.h"
@@ -129,6 +130,18 @@ bool VTreeCommands::IsTreeRefValid(int32_t inRef, V8ZDatabase* inDatabase)
     return !tree->IsMenu();
 }
 
+namespace {
+
+// A tab control, a pop-up menu, or an object with a variable that may hold
+// a list reference (a hierarchical list).
+bool IsListObject(VFormObject* inObject, VFormObject_runtime* inRuntime)
+{
+    return dynamic_cast<VFormObject_TabControl*>(inObject) != nullptr ||
+           dynamic_cast<VFormObject_PopUpMenu*>(inObject) != nullptr || inRuntime->GetDataSource() != nullptr;
+}
+
+}   // namespace
+
 VFormObject* VTreeCommands::FindListObject(const VString& inObjectName, VFormContext* inContext)
 {
     if (inContext == nullptr || inObjectName.IsEmpty())
@@ -137,11 +150,34 @@ VFormObject* VTreeCommands::FindListObject(const VString& inObjectName, VFormCon
         auto* runtime = dynamic_cast<VFormObject_runtime*>(object);
         if (runtime == nullptr || !runtime->GetName().EqualToStringRaw(inObjectName))
             continue;
-        if (dynamic_cast<VFormObject_TabControl*>(object) != nullptr ||
-            dynamic_cast<VFormObject_PopUpMenu*>(object) != nullptr || runtime->GetDataSource() != nullptr)
+        if (IsListObject(object, runtime))
             return object;
     }
     return nullptr;
+}
+
+VTreeCommandsIterator::VTreeCommandsIterator(VFormContext* inContext, const VString& inObjectName, bool inAll)
+{
+    if (inObjectName.IsEmpty() || inContext == nullptr) {
+        fNames.push_back(inObjectName);
+        return;
+    }
+    for (VFormObjectIterator it(inContext); VFormObject* object = it.Next();) {
+        auto* runtime = dynamic_cast<VFormObject_runtime*>(object);
+        if (runtime == nullptr || !IsListObject(object, runtime) || !MatchWildcard(runtime->GetName(), inObjectName))
+            continue;
+        fNames.push_back(runtime->GetName());
+        if (!inAll)
+            break;
+    }
+}
+
+bool VTreeCommandsIterator::Next(VString& outObjectName)
+{
+    if (fNext >= fNames.size())
+        return false;
+    outObjectName = fNames[fNext++];
+    return true;
 }
 
 VTree* VTreeCommands::GetVTree(const VString& inObjectName, VFormContext* inContext)
@@ -661,6 +697,158 @@ void VTreeCommands::Command8Z_SetListProperties(int32_t inRef, int32_t inAppeara
         p.fEditable = *inEditable;
         p.fEditableSet = true;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Item properties and parameters
+
+namespace {
+
+VTreeItem* AddressedItem(VRefPtr<VTree>& outTree, int32_t inRef, const VString& inObjectName, int32_t inItemRef,
+                         bool inCurrent, VFormContext* inContext)
+{
+    outTree = ListOf(inRef, inObjectName, inContext);
+    return outTree ? VTreeCommands::GetTreeItemByRefWithStarParam(outTree.Get(), inObjectName, inItemRef, inCurrent,
+                                                                  inContext)
+                   : nullptr;
+}
+
+}   // namespace
+
+bool VTreeCommands::Command8Z_SetListItemProperties(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
+                                                    bool inCurrent, bool inEnterable, int32_t inStyles, int32_t inIcon,
+                                                    const int32_t* inColor, VFormContext* inContext)
+{
+    VRefPtr<VTree> tree;
+    VTreeItem* item = AddressedItem(tree, inRef, inObjectName, inItemRef, inCurrent, inContext);
+    if (item == nullptr)
+        return false;
+    item->fEditable = inEnterable;
+    item->SetFontStyle(inStyles);
+    item->SetPictureIcon(inIcon);
+    if (inColor != nullptr)
+        item->fColor = *inColor;
+    VTree::Touch();
+    return true;
+}
+
+bool VTreeCommands::Command8Z_GetListItemProperties(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
+                                                    bool inCurrent, bool& outEnterable, int32_t& outStyles,
+                                                    int32_t& outIcon, int32_t& outColor, VFormContext* inContext)
+{
+    VRefPtr<VTree> tree;
+    const VTreeItem* item = AddressedItem(tree, inRef, inObjectName, inItemRef, inCurrent, inContext);
+    if (item == nullptr)
+        return false;
+    outEnterable = item->fEditable;
+    outStyles = item->GetFontStyle();
+    outIcon = item->GetPictureIcon();
+    outColor = item->fColor;
+    return true;
+}
+
+bool VTreeCommands::Command8Z_SetListItemFont(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
+                                              bool inCurrent, const VString& inFontName, VFormContext* inContext)
+{
+    VRefPtr<VTree> tree;
+    VTreeItem* item = AddressedItem(tree, inRef, inObjectName, inItemRef, inCurrent, inContext);
+    if (item == nullptr)
+        return false;
+    item->fFontName = inFontName;
+    VTree::Touch();
+    return true;
+}
+
+bool VTreeCommands::Command8Z_GetListItemFont(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
+                                              bool inCurrent, VString& outFontName, VFormContext* inContext)
+{
+    VRefPtr<VTree> tree;
+    const VTreeItem* item = AddressedItem(tree, inRef, inObjectName, inItemRef, inCurrent, inContext);
+    if (item == nullptr)
+        return false;
+    outFontName = item->fFontName;
+    return true;
+}
+
+bool VTreeCommands::Command8Z_SetListItemParameter(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
+                                                   bool inCurrent, const VString& inSelector,
+                                                   const VTreeItemParameter& inValue, VFormContext* inContext)
+{
+    VRefPtr<VTree> tree;
+    VTreeItem* item = AddressedItem(tree, inRef, inObjectName, inItemRef, inCurrent, inContext);
+    if (item == nullptr || inSelector.IsEmpty())
+        return false;
+    const std::string selector = inSelector.ToStdString();
+    const VValueBag::StKey key(selector.c_str());
+    VValueBag* data = item->GetOrCreateCustomData();
+    switch (inValue.fKind) {
+        case VTreeItemParameter::kLong:
+            (void)data->SetLong(key, inValue.fLong);
+            break;
+        case VTreeItemParameter::kReal:
+            (void)data->SetReal(key, inValue.fReal);
+            break;
+        case VTreeItemParameter::kBool:
+            (void)data->SetBool(key, inValue.fBool);
+            break;
+        case VTreeItemParameter::kText:
+            (void)data->SetString(key, inValue.fText);
+            break;
+    }
+    return true;
+}
+
+bool VTreeCommands::Command8Z_GetListItemParameter(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
+                                                   bool inCurrent, const VString& inSelector,
+                                                   VTreeItemParameter& ioValue, VFormContext* inContext)
+{
+    VRefPtr<VTree> tree;
+    const VTreeItem* item = AddressedItem(tree, inRef, inObjectName, inItemRef, inCurrent, inContext);
+    if (item == nullptr)
+        return false;
+    const std::string selector = inSelector.ToStdString();
+    const VValueSingle* value = item->GetCustomData() != nullptr
+                                    ? item->GetCustomData()->GetAttribute(VValueBag::StKey(selector.c_str()))
+                                    : nullptr;
+    switch (ioValue.fKind) {
+        case VTreeItemParameter::kLong:
+            ioValue.fLong = value != nullptr ? value->GetLong() : 0;
+            break;
+        case VTreeItemParameter::kReal:
+            ioValue.fReal = value != nullptr ? value->GetReal() : 0;
+            break;
+        case VTreeItemParameter::kBool:
+            ioValue.fBool = value != nullptr && value->GetBoolean();
+            break;
+        case VTreeItemParameter::kText:
+            ioValue.fText.Clear();
+            if (value != nullptr)
+                value->GetString(ioValue.fText);
+            break;
+    }
+    return true;
+}
+
+bool VTreeCommands::Command8Z_GetListItemParameters(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
+                                                    bool inCurrent, std::vector<VString>& outSelectors,
+                                                    std::vector<VString>& outValues, VFormContext* inContext)
+{
+    outSelectors.clear();
+    outValues.clear();
+    VRefPtr<VTree> tree;
+    const VTreeItem* item = AddressedItem(tree, inRef, inObjectName, inItemRef, inCurrent, inContext);
+    if (item == nullptr)
+        return false;
+    const VValueBag* data = item->GetCustomData();
+    for (VIndex i = 1; data != nullptr && i <= data->GetAttributesCount(); ++i) {
+        VString name, text;
+        if (const VValueSingle* value = data->GetNthAttribute(i, &name)) {
+            value->GetString(text);
+            outSelectors.push_back(name);
+            outValues.push_back(text);
+        }
+    }
+    return true;
 }
 
 bool VTreeCommands::Command8Z_GetListProperties(int32_t inRef, VTree::Properties& outProperties)

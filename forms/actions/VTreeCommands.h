@@ -23,6 +23,33 @@ namespace ovak {
 
 class V8ZDatabase;
 
+// The passes a command makes over the list objects it serves: with an
+// object name and a form, one pass for each hierarchical list, pop-up menu
+// or tab control whose name matches the name as a pattern (the at sign a
+// wildcard), each with that object's own name, or only for the first one;
+// otherwise exactly one pass with the name as given (empty for a list
+// reference), also without a form.
+class VTreeCommandsIterator {
+public:
+    VTreeCommandsIterator(VFormContext* inContext, const VString& inObjectName, bool inAll);
+    // The name of the next pass; false when every pass was made.
+    bool Next(VString& outObjectName);
+
+private:
+    std::vector<VString> fNames;
+    size_t fNext = 0;
+};
+
+// A named value of an item in one of the four forms the language gives.
+struct VTreeItemParameter {
+    enum Kind : uint8_t { kText, kLong, kReal, kBool };
+    Kind fKind = kText;
+    VString fText;
+    int32_t fLong = 0;
+    double fReal = 0;
+    bool fBool = false;
+};
+
 class VTreeCommands {
 public:
     // Registry.
@@ -108,6 +135,33 @@ public:
                                             const int32_t* inLineHeight, const bool* inDoubleClick,
                                             const bool* inMultiple, const bool* inEditable);
     static bool Command8Z_GetListProperties(int32_t inRef, VTree::Properties& outProperties);
+
+    // Item display properties; false when the list or the item is not
+    // found. The colour is changed only when given.
+    static bool Command8Z_SetListItemProperties(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
+                                                bool inCurrent, bool inEnterable, int32_t inStyles, int32_t inIcon,
+                                                const int32_t* inColor, VFormContext* inContext);
+    static bool Command8Z_GetListItemProperties(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
+                                                bool inCurrent, bool& outEnterable, int32_t& outStyles,
+                                                int32_t& outIcon, int32_t& outColor, VFormContext* inContext);
+    static bool Command8Z_SetListItemFont(int32_t inRef, const VString& inObjectName, int32_t inItemRef, bool inCurrent,
+                                          const VString& inFontName, VFormContext* inContext);
+    static bool Command8Z_GetListItemFont(int32_t inRef, const VString& inObjectName, int32_t inItemRef, bool inCurrent,
+                                          VString& outFontName, VFormContext* inContext);
+    // Item parameters (the item's custom data): the value keeps the form
+    // it was given in. Getting: false, the value untouched, when the list
+    // or the item is not found; a selector the item lacks gives 0, false
+    // or the empty text.
+    static bool Command8Z_SetListItemParameter(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
+                                               bool inCurrent, const VString& inSelector,
+                                               const VTreeItemParameter& inValue, VFormContext* inContext);
+    static bool Command8Z_GetListItemParameter(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
+                                               bool inCurrent, const VString& inSelector, VTreeItemParameter& ioValue,
+                                               VFormContext* inContext);
+    // Every parameter of the item with its value as text.
+    static bool Command8Z_GetListItemParameters(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
+                                                bool inCurrent, std::vector<VString>& outSelectors,
+                                                std::vector<VString>& outValues, VFormContext* inContext);
 
     // Bytes: appends the list in the current format ("TREE", version 1,
     // payload size, the list's bag); false for an unknown list (nothing

@@ -3,9 +3,11 @@
 // given by its reference, or, in the star form, by "*" and the name of the
 // form object that shows it.
 #include <cstring>
+#include <functional>
 
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/actions/VTreeCommands.h"
+#include "forms/commands/VFormCommandTarget.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "language/definition/VCommandRegistration.h"
@@ -42,21 +44,24 @@ ListOperand ReadListOperand(runtime8zLink* inLink)
 
 VFormContext* RunningForm() { return VFormContext_runtime::GetRunningForm(); }
 
+// Calls inCall once for each pass over the list objects the operand names
+// (every match, or the first only), with that pass's object name.
+void ForEachPass(const ListOperand& inList, bool inAll, const std::function<void(const VString&)>& inCall)
+{
+    VTreeCommandsIterator passes(RunningForm(), inList.fName, inAll);
+    VString name;
+    while (passes.Next(name))
+        inCall(name);
+}
+
 bool Given(runtime8zLink* inLink, int inNumber)
 {
     return inNumber <= inLink->fParameterCount && GetParamKind(inLink, inNumber) != 5;
 }
 
-// The ">" or "<" operand at parameter n: 1 ascending, 0 descending, -1 none.
-int OrderOperand(runtime8zLink* inLink, int inNumber)
-{
-    if (inNumber < 1 || inNumber > inLink->fParameterCount || inLink->fParameters[inNumber - 1] == nullptr)
-        return -1;
-    const Cell* cell = inLink->fParameters[inNumber - 1];
-    if (cell->fSpare != kParamMode_Reference || cell->fKind != operation)
-        return -1;
-    return cell->fPayload[0] == stsup ? 1 : cell->fPayload[0] == stinf ? 0 : -1;
-}
+// Whether an output parameter stands in the call (a variable not assigned
+// yet has no kind, so Given does not tell).
+bool Present(runtime8zLink* inLink, int inNumber) { return inNumber <= inLink->fParameterCount; }
 
 std::vector<int32_t> ReadLongArray(runtime8zLink* inLink, int inNumber)
 {
@@ -154,10 +159,14 @@ void cmd_GetListItem(runtime8zLink* inLink)
     int32_t ref = 0, sublist = 0;
     bool expanded = false;
     VString text;
-    const bool wantSublist = Given(inLink, n + 3), wantExpanded = Given(inLink, n + 4);
-    if (!VTreeCommands::Command8Z_GetListItem(list.fRef, list.fName, current ? 0 : GetLongParam(inLink, n), current,
-                                              ref, text, wantSublist ? &sublist : nullptr,
-                                              wantExpanded ? &expanded : nullptr, RunningForm()))
+    const bool wantSublist = Present(inLink, n + 3), wantExpanded = Present(inLink, n + 4);
+    bool found = false;
+    ForEachPass(list, false, [&](const VString& inName) {
+        found = VTreeCommands::Command8Z_GetListItem(list.fRef, inName, current ? 0 : GetLongParam(inLink, n), current,
+                                                     ref, text, wantSublist ? &sublist : nullptr,
+                                                     wantExpanded ? &expanded : nullptr, RunningForm());
+    });
+    if (!found)
         return;
     SetLongParam(inLink, n + 1, ref);
     SetStringParam(inLink, n + 2, text);
@@ -176,7 +185,9 @@ void cmd_SelectedListItems(runtime8zLink* inLink)
     const bool array = Given(inLink, n) && !IsStarParam(inLink, n);
     const bool byRef = IsStarParam(inLink, array ? n + 1 : n);
     std::vector<int32_t> items;
-    VTreeCommands::Command8Z_SelectedListItems(list.fRef, list.fName, items, byRef, RunningForm());
+    ForEachPass(list, false, [&](const VString& inName) {
+        VTreeCommands::Command8Z_SelectedListItems(list.fRef, inName, items, byRef, RunningForm());
+    });
     if (array)
         WriteLongArray(inLink, n, items);
     returnLong(inLink, items.empty() ? 0 : items.front());
@@ -187,8 +198,10 @@ void cmd_CountListItems(runtime8zLink* inLink)
 {
     const ListOperand list = ReadListOperand(inLink);
     int32_t count = 0;
-    VTreeCommands::Command8Z_CountListItems(list.fRef, list.fName, IsStarParam(inLink, list.fNext), count,
-                                            RunningForm());
+    ForEachPass(list, false, [&](const VString& inName) {
+        VTreeCommands::Command8Z_CountListItems(list.fRef, inName, IsStarParam(inLink, list.fNext), count,
+                                                RunningForm());
+    });
     returnLong(inLink, count);
 }
 
@@ -196,11 +209,16 @@ void cmd_CountListItems(runtime8zLink* inLink)
 void cmd_SelectListItemByPosition(runtime8zLink* inLink)
 {
     const ListOperand list = ReadListOperand(inLink);
-    std::vector<int32_t> positions{GetLongParam(inLink, list.fNext)};
+    // The position when above 0, then the array's positions.
+    std::vector<int32_t> positions;
+    if (const int32_t position = GetLongParam(inLink, list.fNext); position > 0)
+        positions.push_back(position);
     if (Given(inLink, list.fNext + 1))
         for (int32_t position : ReadLongArray(inLink, list.fNext + 1))
             positions.push_back(position);
-    VTreeCommands::Command8Z_SelectListItemByPosition(list.fRef, list.fName, positions, RunningForm());
+    ForEachPass(list, true, [&](const VString& inName) {
+        VTreeCommands::Command8Z_SelectListItemByPosition(list.fRef, inName, positions, RunningForm());
+    });
 }
 
 // 382: Redraw list(list): lists redraw by themselves.
@@ -219,9 +237,11 @@ void cmd_SetListItem(runtime8zLink* inLink)
     const bool hasExpanded = Given(inLink, n + 4);
     if (hasExpanded)
         expanded = GetBoolParam(inLink, n + 4);
-    (void)VTreeCommands::Command8Z_SetListItem(list.fRef, list.fName, current ? 0 : GetLongParam(inLink, n), current,
-                                               text, GetLongParam(inLink, n + 2), sublist,
-                                               hasExpanded ? &expanded : nullptr, RunningForm());
+    ForEachPass(list, true, [&](const VString& inName) {
+        (void)VTreeCommands::Command8Z_SetListItem(list.fRef, inName, current ? 0 : GetLongParam(inLink, n), current,
+                                                   text, GetLongParam(inLink, n + 2), sublist,
+                                                   hasExpanded ? &expanded : nullptr, RunningForm());
+    });
 }
 
 // 387: Set list properties(list; appearance {; icon {; line height {;
@@ -236,8 +256,10 @@ void cmd_SetListProperties(runtime8zLink* inLink)
         icon = GetLongParam(inLink, 3);
     if (hasHeight)
         height = GetLongParam(inLink, 4);
+    // The parameter asks for no expansion on a double click; the list keeps
+    // whether a double click expands.
     if (hasDouble)
-        doubleClick = GetBoolParam(inLink, 5);
+        doubleClick = !GetBoolParam(inLink, 5);
     if (hasMultiple)
         multiple = GetBoolParam(inLink, 6);
     if (hasEditable)
@@ -251,26 +273,29 @@ void cmd_SetListProperties(runtime8zLink* inLink)
 // click {; multiple {; editable}}}}}).
 void cmd_GetListProperties(runtime8zLink* inLink)
 {
+    // An unknown list reads as appearance 2, expanding on no double click.
     VTree::Properties p;
-    if (!VTreeCommands::Command8Z_GetListProperties(GetLongParam(inLink, 1), p))
-        return;
+    if (!VTreeCommands::Command8Z_GetListProperties(GetLongParam(inLink, 1), p)) {
+        p = VTree::Properties();
+        p.fAppearance = 2;
+    }
     SetLongParam(inLink, 2, p.fAppearance);
-    if (Given(inLink, 3))
+    if (Present(inLink, 3))
         SetLongParam(inLink, 3, p.fIcon);
-    if (Given(inLink, 4))
+    if (Present(inLink, 4))
         SetLongParam(inLink, 4, p.fLineHeight);
-    if (Given(inLink, 5))
-        SetBoolParam(inLink, 5, p.fDoubleClickExpands);
-    if (Given(inLink, 6))
+    if (Present(inLink, 5))
+        SetBoolParam(inLink, 5, !p.fDoubleClickExpands);
+    if (Present(inLink, 6))
         SetBoolParam(inLink, 6, p.fMultipleSelection);
-    if (Given(inLink, 7))
+    if (Present(inLink, 7))
         SetBoolParam(inLink, 7, p.fEditable);
 }
 
 // 391: Sort list(list {; > or <}).
 void cmd_SortList(runtime8zLink* inLink)
 {
-    VTreeCommands::Command8Z_SortList(GetLongParam(inLink, 1), OrderOperand(inLink, 2) != 0);
+    VTreeCommands::Command8Z_SortList(GetLongParam(inLink, 1), formcmd::OrderOperand(inLink, 2) != 0);
 }
 
 // 621: Is a list(list) → boolean.
@@ -287,8 +312,10 @@ void cmd_DeleteListItem(runtime8zLink* inLink)
     const ListOperand list = ReadListOperand(inLink);
     const int n = list.fNext;
     const bool current = IsStarParam(inLink, n);
-    VTreeCommands::Command8Z_DeleteListItem(list.fRef, list.fName, current, current ? 0 : GetLongParam(inLink, n),
-                                            IsStarParam(inLink, n + 1), RunningForm());
+    ForEachPass(list, true, [&](const VString& inName) {
+        VTreeCommands::Command8Z_DeleteListItem(list.fRef, inName, current, current ? 0 : GetLongParam(inLink, n),
+                                                IsStarParam(inLink, n + 1), RunningForm());
+    });
 }
 
 // 625: Insert list item(list; before ref | *; text; new ref {; sublist {; expanded}}).
@@ -301,8 +328,14 @@ void cmd_InsertListItem(runtime8zLink* inLink)
     (void)GetStringParam(inLink, n + 1, text);
     const int32_t sublist = Given(inLink, n + 3) ? GetLongParam(inLink, n + 3) : 0;
     const bool expanded = Given(inLink, n + 4) && GetBoolParam(inLink, n + 4);
-    (void)VTreeCommands::Command8Z_InsertListItem(list.fRef, list.fName, current, current ? 0 : GetLongParam(inLink, n),
-                                                  text, GetLongParam(inLink, n + 2), RunningForm(), sublist, expanded);
+    // After the first refusal no further list is changed.
+    bool ok = true;
+    ForEachPass(list, true, [&](const VString& inName) {
+        if (ok)
+            ok = VTreeCommands::Command8Z_InsertListItem(list.fRef, inName, current,
+                                                         current ? 0 : GetLongParam(inLink, n), text,
+                                                         GetLongParam(inLink, n + 2), RunningForm(), sublist, expanded);
+    });
 }
 
 // 626: Copy list(list) → the copy's reference (0 for an unknown list).
@@ -318,8 +351,10 @@ void cmd_ListItemPosition(runtime8zLink* inLink)
 {
     const ListOperand list = ReadListOperand(inLink);
     int32_t position = 0;
-    VTreeCommands::Command8Z_ListItemPosition(list.fRef, list.fName, GetLongParam(inLink, list.fNext), position,
-                                              RunningForm());
+    ForEachPass(list, false, [&](const VString& inName) {
+        VTreeCommands::Command8Z_ListItemPosition(list.fRef, inName, GetLongParam(inLink, list.fNext), position,
+                                                  RunningForm());
+    });
     returnLong(inLink, position);
 }
 
@@ -340,8 +375,10 @@ void cmd_ListItemParent(runtime8zLink* inLink)
     const ListOperand list = ReadListOperand(inLink);
     const bool current = IsStarParam(inLink, list.fNext);
     int32_t parent = 0;
-    VTreeCommands::Command8Z_ListItemParent(list.fRef, list.fName, current ? 0 : GetLongParam(inLink, list.fNext),
-                                            current, parent, RunningForm());
+    ForEachPass(list, false, [&](const VString& inName) {
+        VTreeCommands::Command8Z_ListItemParent(list.fRef, inName, current ? 0 : GetLongParam(inLink, list.fNext),
+                                                current, parent, RunningForm());
+    });
     returnLong(inLink, parent);
 }
 
@@ -358,11 +395,244 @@ void cmd_FindInList(runtime8zLink* inLink)
     const bool byRef = IsStarParam(inLink, array ? n + 3 : n + 2);
     std::vector<int32_t> results;
     int32_t found = 0;
-    VTreeCommands::Command8Z_FindInList(list.fRef, list.fName, value, scope, array ? &results : nullptr, byRef, found,
-                                        RunningForm());
+    ForEachPass(list, false, [&](const VString& inName) {
+        VTreeCommands::Command8Z_FindInList(list.fRef, inName, value, scope, array ? &results : nullptr, byRef, found,
+                                            RunningForm());
+    });
     if (array)
         WriteLongArray(inLink, n + 2, results);
     returnLong(inLink, found);
+}
+
+// The item operand at parameter n: "*" for the current item, else a
+// reference.
+struct ItemOperand {
+    int32_t fRef = 0;
+    bool fCurrent = false;
+};
+
+ItemOperand ReadItemOperand(runtime8zLink* inLink, int inNumber)
+{
+    ItemOperand item;
+    item.fCurrent = IsStarParam(inLink, inNumber);
+    if (!item.fCurrent)
+        item.fRef = GetLongParam(inLink, inNumber);
+    return item;
+}
+
+// 386: Set list item properties(list; ref | *; enterable; styles; icon {;
+// colour}). The icon is a picture number; a text (a picture address) gives
+// no icon.
+void cmd_SetListItemProperties(runtime8zLink* inLink)
+{
+    const ListOperand list = ReadListOperand(inLink);
+    const int n = list.fNext;
+    const ItemOperand item = ReadItemOperand(inLink, n);
+    const bool enterable = GetBoolParam(inLink, n + 1);
+    const int32_t styles = GetLongParam(inLink, n + 2);
+    const int32_t icon = IsAlphaKind(GetParamKind(inLink, n + 3)) ? 0 : GetLongParam(inLink, n + 3);
+    const bool hasColor = Given(inLink, n + 4);
+    const int32_t color = hasColor ? GetLongParam(inLink, n + 4) : 0;
+    ForEachPass(list, true, [&](const VString& inName) {
+        (void)VTreeCommands::Command8Z_SetListItemProperties(list.fRef, inName, item.fRef, item.fCurrent, enterable,
+                                                             styles, icon, hasColor ? &color : nullptr, RunningForm());
+    });
+}
+
+// 631: Get list item properties(list; ref | *; enterable {; styles {; icon
+// {; colour}}}). An icon is written as its number plus 0x20000, 0 for none.
+void cmd_GetListItemProperties(runtime8zLink* inLink)
+{
+    const ListOperand list = ReadListOperand(inLink);
+    const int n = list.fNext;
+    const ItemOperand item = ReadItemOperand(inLink, n);
+    bool enterable = false;
+    int32_t styles = 0, icon = 0, color = 0;
+    ForEachPass(list, false, [&](const VString& inName) {
+        (void)VTreeCommands::Command8Z_GetListItemProperties(list.fRef, inName, item.fRef, item.fCurrent, enterable,
+                                                             styles, icon, color, RunningForm());
+    });
+    SetBoolParam(inLink, n + 1, enterable);
+    if (Present(inLink, n + 2))
+        SetLongParam(inLink, n + 2, styles);
+    if (Present(inLink, n + 3)) {
+        if (IsAlphaKind(GetParamKind(inLink, n + 3)))
+            SetStringParam(inLink, n + 3, VString());
+        else
+            SetLongParam(inLink, n + 3, icon != 0 ? icon + 0x20000 : 0);
+    }
+    if (Present(inLink, n + 4))
+        SetLongParam(inLink, n + 4, color);
+}
+
+// 953: Set list item font(list; ref | *; font name).
+void cmd_SetListItemFont(runtime8zLink* inLink)
+{
+    const ListOperand list = ReadListOperand(inLink);
+    const ItemOperand item = ReadItemOperand(inLink, list.fNext);
+    VString font;
+    (void)GetStringParam(inLink, list.fNext + 1, font);
+    ForEachPass(list, true, [&](const VString& inName) {
+        (void)VTreeCommands::Command8Z_SetListItemFont(list.fRef, inName, item.fRef, item.fCurrent, font,
+                                                       RunningForm());
+    });
+}
+
+// 954: Get list item font(list; ref | *) → the font name.
+void cmd_GetListItemFont(runtime8zLink* inLink)
+{
+    const ListOperand list = ReadListOperand(inLink);
+    const ItemOperand item = ReadItemOperand(inLink, list.fNext);
+    VString font;
+    ForEachPass(list, false, [&](const VString& inName) {
+        (void)VTreeCommands::Command8Z_GetListItemFont(list.fRef, inName, item.fRef, item.fCurrent, font,
+                                                       RunningForm());
+    });
+    returnString(inLink, font);
+}
+
+// The language's name of an item's standard action and the name it is
+// kept under.
+constexpr const char* kActionSelector = "8Z_standard_action";
+constexpr const char* kStoredActionSelector = "8Z_standard_action_name";
+constexpr const char* kDistantChildrenSelector = "DistantChildrenID";
+constexpr VIndex kMaxSelectorLength = 255;
+
+// The selector at parameter n as the list keeps it; empty when the
+// command must do nothing.
+VString ReadSelector(runtime8zLink* inLink, int inNumber)
+{
+    VString selector;
+    (void)GetStringParam(inLink, inNumber, selector);
+    if (selector.GetLength() > kMaxSelectorLength)
+        selector.Truncate(kMaxSelectorLength);
+    if (selector.EqualToString(VString(kActionSelector), true))
+        return VString(kStoredActionSelector);
+    // Reserved for the built-in dialogs, which do not run here.
+    if (selector.EqualToString(VString(kDistantChildrenSelector), true))
+        return VString();
+    return selector;
+}
+
+// The form of an item parameter follows the kind of the parameter.
+VTreeItemParameter::Kind ParameterKind(runtime8zLink* inLink, int inNumber)
+{
+    const uint8_t kind = GetParamKind(inLink, inNumber);
+    if (kind == CV_Real)
+        return VTreeItemParameter::kReal;
+    if (kind == CV_Bool)
+        return VTreeItemParameter::kBool;
+    if (IsNumericalKind(kind))
+        return VTreeItemParameter::kLong;
+    return VTreeItemParameter::kText;
+}
+
+// The operands of the item parameter commands: the list, the item, the
+// selector and the value's form, read from the value parameter.
+struct ParameterOperands {
+    ListOperand fList;
+    ItemOperand fItem;
+    VString fSelector;
+    VTreeItemParameter fValue;
+    int fValueParam = 0;
+};
+
+// False when the selector leaves nothing to do.
+bool ReadParameterOperands(runtime8zLink* inLink, ParameterOperands& outOperands)
+{
+    outOperands.fList = ReadListOperand(inLink);
+    const int n = outOperands.fList.fNext;
+    outOperands.fItem = ReadItemOperand(inLink, n);
+    outOperands.fSelector = ReadSelector(inLink, n + 1);
+    outOperands.fValueParam = n + 2;
+    outOperands.fValue.fKind = ParameterKind(inLink, n + 2);
+    return !outOperands.fSelector.IsEmpty();
+}
+
+// 986: Set list item parameter(list; ref | *; selector; value).
+void cmd_SetListItemParameter(runtime8zLink* inLink)
+{
+    ParameterOperands op;
+    if (!ReadParameterOperands(inLink, op))
+        return;
+    const ListOperand& list = op.fList;
+    const ItemOperand& item = op.fItem;
+    const VString& selector = op.fSelector;
+    VTreeItemParameter& value = op.fValue;
+    const int n = op.fValueParam - 2;
+    switch (value.fKind) {
+        case VTreeItemParameter::kReal:
+            value.fReal = GetRealParam(inLink, n + 2);
+            break;
+        case VTreeItemParameter::kBool:
+            value.fBool = GetBoolParam(inLink, n + 2);
+            break;
+        case VTreeItemParameter::kLong:
+            value.fLong = GetLongParam(inLink, n + 2);
+            break;
+        case VTreeItemParameter::kText:
+            (void)GetStringParam(inLink, n + 2, value.fText);
+            break;
+    }
+    ForEachPass(list, true, [&](const VString& inName) {
+        (void)VTreeCommands::Command8Z_SetListItemParameter(list.fRef, inName, item.fRef, item.fCurrent, selector,
+                                                            value, RunningForm());
+    });
+}
+
+// 985: Get list item parameter(list; ref | *; selector; variable): the
+// variable keeps the form it has; a boolean keeps its value when the list
+// or the item is not found.
+void cmd_GetListItemParameter(runtime8zLink* inLink)
+{
+    ParameterOperands op;
+    if (!ReadParameterOperands(inLink, op))
+        return;
+    const ListOperand& list = op.fList;
+    const ItemOperand& item = op.fItem;
+    const VString& selector = op.fSelector;
+    VTreeItemParameter& value = op.fValue;
+    const int n = op.fValueParam - 2;
+    if (value.fKind == VTreeItemParameter::kBool)
+        value.fBool = GetBoolParam(inLink, n + 2);
+    ForEachPass(list, false, [&](const VString& inName) {
+        (void)VTreeCommands::Command8Z_GetListItemParameter(list.fRef, inName, item.fRef, item.fCurrent, selector,
+                                                            value, RunningForm());
+    });
+    switch (value.fKind) {
+        case VTreeItemParameter::kReal:
+            SetRealParam(inLink, n + 2, value.fReal);
+            break;
+        case VTreeItemParameter::kBool:
+            SetBoolParam(inLink, n + 2, value.fBool);
+            break;
+        case VTreeItemParameter::kLong:
+            SetLongParam(inLink, n + 2, value.fLong);
+            break;
+        case VTreeItemParameter::kText:
+            SetStringParam(inLink, n + 2, value.fText);
+            break;
+    }
+}
+
+// 1195: Get list item parameters(list; ref | *; selectors {; values}): the
+// standard action is listed under the language's name.
+void cmd_GetListItemParameters(runtime8zLink* inLink)
+{
+    const ListOperand list = ReadListOperand(inLink);
+    const int n = list.fNext;
+    const ItemOperand item = ReadItemOperand(inLink, n);
+    std::vector<VString> selectors, values;
+    ForEachPass(list, false, [&](const VString& inName) {
+        (void)VTreeCommands::Command8Z_GetListItemParameters(list.fRef, inName, item.fRef, item.fCurrent, selectors,
+                                                             values, RunningForm());
+    });
+    for (VString& selector : selectors)
+        if (selector.EqualToString(VString(kStoredActionSelector), true))
+            selector = VString(kActionSelector);
+    WriteTextArray(inLink, n + 1, selectors);
+    if (Present(inLink, n + 2))
+        WriteTextArray(inLink, n + 2, values);
 }
 
 // 287: Array to list(texts; list {; refs}).
@@ -464,6 +734,13 @@ void VTreeCommands::InstallLanguageCommands()
         {632, &cmd_GetListProperties},
         {633, &cmd_ListItemParent},
         {952, &cmd_FindInList},
+        {386, &cmd_SetListItemProperties},
+        {631, &cmd_GetListItemProperties},
+        {953, &cmd_SetListItemFont},
+        {954, &cmd_GetListItemFont},
+        {985, &cmd_GetListItemParameter},
+        {986, &cmd_SetListItemParameter},
+        {1195, &cmd_GetListItemParameters},
         {287, &cmd_ArrayToList},
         {288, &cmd_ListToArray},
         {556, &cmd_ListToBlob},

@@ -6,7 +6,9 @@
 #include "forms/objects/VFormObject_BooleanField.h"
 #include "forms/objects/VFormObject_Shape.h"
 #include "forms/objects/VFormObject_StaticText.h"
+#include "values/calling/VCommandParams.h"
 #include "values/context/VFormContext.h"
+#include "values/tokens/TokenFormat.h"
 
 using namespace ovak;
 
@@ -56,6 +58,18 @@ VFormObject_runtime* First(const Target& inTarget)
         }
     }
     return found;
+}
+
+// The ">" or "<" operand at parameter n: 1 ascending, 0 descending, -1
+// when the parameter is no such operand.
+int OrderOperand(runtime8zLink* inLink, int inNumber)
+{
+    if (inNumber < 1 || inNumber > inLink->fParameterCount || inLink->fParameters[inNumber - 1] == nullptr)
+        return -1;
+    const champvar_template<256>* cell = inLink->fParameters[inNumber - 1];
+    if (cell->fSpare != kParamMode_Reference || cell->fKind != operation)
+        return -1;
+    return cell->fPayload[0] == stsup ? 1 : cell->fPayload[0] == stinf ? 0 : -1;
 }
 
 // The user type of an object as the language numbers it (0 unknown).

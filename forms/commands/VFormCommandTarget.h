@@ -35,6 +35,9 @@ Target ReadTarget(runtime8zLink* inLink);
 void ForEach(const Target& inTarget, const std::function<void(VFormObject_runtime&)>& inAction);
 // The first designated object in the form's order, or null.
 VFormObject_runtime* First(const Target& inTarget);
+// The ">" or "<" operand at parameter n: 1 ascending, 0 descending, -1
+// when the parameter is no such operand.
+int OrderOperand(runtime8zLink* inLink, int inNumber);
 // The user type of an object as the language numbers it (0 unknown).
 int32_t UserTypeOf(VFormObject_runtime& inObject);
 

@@ -12,3 +12,5 @@ void InstallFormPageCommands();
 void InstallFormStyleCommands();
 void InstallFormEventCommands();
 void InstallFormPropertyCommands();
+// The list box commands: columns, rows, heights, grid lines, cells.
+void InstallListBoxCommands();

@@ -112,4 +112,5 @@ void InstallFormRuntimeCommands()
     InstallFormStyleCommands();
     InstallFormEventCommands();
     InstallFormPropertyCommands();
+    InstallListBoxCommands();
 }

@@ -405,6 +405,43 @@ TEST_F(RecordListBox, AnotherSourceIsTakenAtTheNextSynchronisation)
     EXPECT_EQ(text.ToStdString(), "hl");
 }
 
+// The language asks for another source; the list box takes it at its next
+// synchronisation, so reading it back before then gives the former one.
+// The language of the tests is made once for the whole program: the form
+// commands are installed before any test makes it.
+class FormCommandsEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { InstallFormRuntimeCommands(); }
+};
+[[maybe_unused]] ::testing::Environment* const kFormCommands =
+    ::testing::AddGlobalTestEnvironment(new FormCommandsEnvironment);
+
+using RecordListBoxCommands = RecordListBox;
+
+TEST_F(RecordListBoxCommands, MethodsAskForAnotherSourceTakenAtTheNextSynchronisation)
+{
+    VFormListBoxRecords* grid = Open();
+    ASSERT_NE(grid, nullptr);
+    const auto run = [&](const std::string& inText) {
+        fContext->PushFormEvent(1, nullptr);
+        const int error = fHarness->Run(inText);
+        fContext->PopFormEvent();
+        return error;
+    };
+    ASSERT_EQ(run("List box set table source(*;\"lb\";" + std::to_string(kOrders) +
+                  ";\"hl2\")\nList box get table source(*;\"lb\";vTable;vSelection;vSet)"),
+              0);
+    EXPECT_EQ(fHarness->Real("vTable"), kClients);
+    EXPECT_TRUE(grid->DoSynchronize(false));
+    ASSERT_EQ(run("List box get table source(*;\"lb\";vTable;vSelection;vSet)\n"
+                  "vNone:=0\nList box get table source(*;\"nothing\";vNone)"),
+              0);
+    EXPECT_EQ(fHarness->Real("vTable"), kOrders);
+    EXPECT_EQ(fHarness->Text("vSelection"), "");
+    EXPECT_EQ(fHarness->Text("vSet"), "hl2");
+    EXPECT_EQ(fHarness->Real("vNone"), -1);
+}
+
 namespace {
 
 const char* kCollectionForm = R"({"width":300,"height":220,"pages":[{"objects":{}},{"objects":{"lb":{"type":"listbox",

@@ -1,0 +1,211 @@
+// Hierarchical list item commands run by methods: by list reference (also
+// without a form), or by '*' and an object name pattern in a running form
+// with three list objects, two of them named alike; item properties,
+// fonts and parameters in their four forms, the standard action's
+// selector, selection by positions, list properties of an unknown list.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "InterpreterHarness.h"
+#include "forms/actions/VTreeCommands.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "platform/core/VJSONImporter.h"
+#include "values/ArrayElements.h"
+#include "values/ChampVar.h"
+
+using namespace ovak;
+
+namespace {
+
+const char* kForm = R"({"width":400,"height":300,"pages":[{"objects":{
+ "hlOne":{"type":"list","dataSource":"vOne","left":0,"top":0,"width":150,"height":90},
+ "hlTwo":{"type":"list","dataSource":"vTwo","left":160,"top":0,"width":150,"height":90},
+ "other":{"type":"list","dataSource":"vOther","left":0,"top":100,"width":150,"height":90}
+}}]})";
+
+// Three lists, each "a" (1), "b" (2), "c" (3).
+const char* kLists = "vOne:=New hierarchy\nvTwo:=New hierarchy\nvOther:=New hierarchy\n"
+                     "Append to hierarchy(vOne;\"a\";1)\nAppend to hierarchy(vOne;\"b\";2)\n"
+                     "Append to hierarchy(vOne;\"c\";3)\n"
+                     "Append to hierarchy(vTwo;\"a\";1)\nAppend to hierarchy(vTwo;\"b\";2)\n"
+                     "Append to hierarchy(vTwo;\"c\";3)\n"
+                     "Append to hierarchy(vOther;\"a\";1)\nAppend to hierarchy(vOther;\"b\";2)\n"
+                     "Append to hierarchy(vOther;\"c\";3)";
+
+class TreeItemCommands : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        VTreeCommands::InstallLanguageCommands();
+        (void)VI_Manager::Init();
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(h.Run(kLists), 0);
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Trees"), nullptr, definition.GetObject()));
+        ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
+        fContext.Synchronize();
+    }
+    int RunInForm(const std::string& inText)
+    {
+        fContext.PushFormEvent(1, nullptr);
+        const int error = h.Run(inText);
+        fContext.PopFormEvent();
+        return error;
+    }
+    std::vector<std::string> Texts(const char* inName)
+    {
+        std::vector<std::string> out;
+        const champvar_template<256>* cell = h.Cell(inName);
+        if (cell == nullptr || !IsArrayKind(cell->fKind))
+            return out;
+        for (int i = 1; i <= cv_ArrayCount(*cell); ++i) {
+            VString s;
+            (void)GetStringFromArrayWithFormat(*cell, i, s, 0, VString(), nullptr);
+            out.push_back(s.ToStdString());
+        }
+        return out;
+    }
+
+    interp_test::Harness h;
+    VRefPtr<VJSONForm> fForm;
+    VFormContext_runtime fContext{nullptr, nullptr, &h.Context()};
+};
+
+}   // namespace
+
+// One pass for a list reference, with or without a form; one pass per
+// matching list object for a name pattern, or the first one only.
+TEST_F(TreeItemCommands, PassesFollowTheReferenceOrTheNamePattern)
+{
+    struct Case {
+        bool withForm;
+        const char* name;
+        bool all;
+        std::vector<std::string> passes;
+    } cases[] = {
+        {false, "", true, {""}},           {true, "", true, {""}},           {true, "hl@", true, {"hlOne", "hlTwo"}},
+        {true, "hl@", false, {"hlOne"}},   {true, "other", true, {"other"}}, {true, "none", true, {}},
+        {false, "hlOne", true, {"hlOne"}},   // no form: as given
+    };
+    for (const Case& c : cases) {
+        VTreeCommandsIterator passes(c.withForm ? &fContext : nullptr, VString(c.name), c.all);
+        std::vector<std::string> names;
+        VString name;
+        while (passes.Next(name))
+            names.push_back(name.ToStdString());
+        EXPECT_EQ(names, c.passes) << c.name << " " << c.all;
+    }
+}
+
+// A wildcard name changes the item in every list object of that name; the
+// getter reads the first.
+TEST_F(TreeItemCommands, AWildcardNameReachesEveryListWhileTheGetterReadsTheFirst)
+{
+    ASSERT_EQ(RunInForm("Set hierarchy item font(*;\"hl@\";2;\"DejaVu Serif\")\n"
+                        "Set hierarchy item font(vTwo;2;\"DejaVu Sans\")\n"
+                        "vFirst:=Get hierarchy item font(*;\"hl@\";2)\nvTwoFont:=Get hierarchy item font(vTwo;2)\n"
+                        "vOtherFont:=Get hierarchy item font(*;\"other\";2)\n"
+                        "Set hierarchy item(*;\"hl@\";3;\"changed\";30)\n"
+                        "Get hierarchy item(vOne;3;vRef1;vText1)\nGet hierarchy item(vOther;3;vRef3;vText3)"),
+              0);
+    EXPECT_EQ(h.Text("vFirst"), "DejaVu Serif");
+    EXPECT_EQ(h.Text("vTwoFont"), "DejaVu Sans");
+    EXPECT_EQ(h.Text("vOtherFont"), "");
+    EXPECT_EQ(h.Text("vText1"), "changed");
+    EXPECT_EQ(h.Real("vRef1"), 30);
+    EXPECT_EQ(h.Text("vText3"), "c");
+}
+
+TEST_F(TreeItemCommands, ItemPropertiesAndParametersInTheirForms)
+{
+    ASSERT_EQ(RunInForm("Set hierarchy item properties(vOne;2;True;3;5;255)\n"
+                        "Get hierarchy item properties(vOne;2;vEnter;vStyles;vIcon;vColor)\n"
+                        "Set hierarchy item parameter(vOne;2;\"count\";7)\n"
+                        "Set hierarchy item parameter(vOne;2;\"ratio\";2.5)\n"
+                        "Set hierarchy item parameter(vOne;2;\"on\";True)\n"
+                        "Set hierarchy item parameter(vOne;2;\"name\";\"bee\")\n"
+                        "Set hierarchy item parameter(vOne;2;\"8Z_standard_action\";\"copy\")\n"
+                        "vCount:=0\nGet hierarchy item parameter(vOne;2;\"count\";vCount)\n"
+                        "vRatio:=0.0\nGet hierarchy item parameter(vOne;2;\"ratio\";vRatio)\n"
+                        "vOn:=False\nGet hierarchy item parameter(vOne;2;\"on\";vOn)\n"
+                        "vName:=\"\"\nGet hierarchy item parameter(vOne;2;\"name\";vName)\n"
+                        "vAction:=\"\"\nGet hierarchy item parameter(vOne;2;\"8Z_standard_action\";vAction)\n"
+                        "Declare text array(aSel;0)\nDeclare text array(aVal;0)\n"
+                        "Get hierarchy item parameters(vOne;2;aSel;aVal)"),
+              0);
+    EXPECT_TRUE(h.Bool("vEnter"));
+    EXPECT_EQ(h.Real("vStyles"), 3);
+    EXPECT_EQ(h.Real("vIcon"), 5 + 0x20000);
+    EXPECT_EQ(h.Real("vColor"), 255);
+    EXPECT_EQ(h.Real("vCount"), 7);
+    EXPECT_EQ(h.Real("vRatio"), 2.5);
+    EXPECT_TRUE(h.Bool("vOn"));
+    EXPECT_EQ(h.Text("vName"), "bee");
+    EXPECT_EQ(h.Text("vAction"), "copy");
+    EXPECT_EQ(Texts("aSel"), (std::vector<std::string>{"count", "ratio", "on", "name", "8Z_standard_action"}));
+    EXPECT_EQ(Texts("aVal").size(), 5u);
+    EXPECT_EQ(Texts("aVal")[4], "copy");
+
+    // A boolean keeps its value for an item that does not exist and turns
+    // false for an item without the selector; a real becomes 0 in both.
+    ASSERT_EQ(RunInForm("vOn:=True\nGet hierarchy item parameter(vOne;99;\"on\";vOn)\nvKept:=vOn\n"
+                        "vOn:=True\nGet hierarchy item parameter(vOne;3;\"on\";vOn)\nvLacking:=vOn\n"
+                        "vR1:=1.5\nGet hierarchy item parameter(vOne;99;\"ratio\";vR1)\n"
+                        "vR2:=1.5\nGet hierarchy item parameter(vOne;3;\"ratio\";vR2)"),
+              0);
+    EXPECT_TRUE(h.Bool("vKept"));
+    EXPECT_FALSE(h.Bool("vLacking"));
+    EXPECT_EQ(h.Real("vR1"), 0);
+    EXPECT_EQ(h.Real("vR2"), 0);
+}
+
+TEST_F(TreeItemCommands, SelectionByPositionsListPropertiesAndSortOrder)
+{
+    // Position 0 with an array selects only the array's positions.
+    ASSERT_EQ(h.Run("vList:=New hierarchy\nAppend to hierarchy(vList;\"b\";1)\nAppend to hierarchy(vList;\"c\";2)\n"
+                    "Append to hierarchy(vList;\"a\";3)\nDeclare longint array(aPos;2)\naPos{1}:=2\naPos{2}:=3\n"
+                    "Select hierarchy item by position(vList;0;aPos)\nDeclare longint array(aGot;0)\n"
+                    "vFirst:=Selected hierarchy items(vList;aGot)"),
+              0);
+    const champvar_template<256>* got = h.Cell("aGot");
+    ASSERT_NE(got, nullptr);
+    ASSERT_EQ(cv_ArrayCount(*got), 2);
+    EXPECT_EQ(GetLongFromArray(*got, 1), 2);
+    EXPECT_EQ(GetLongFromArray(*got, 2), 3);
+
+    // An unknown list: appearance 2, no expansion on double click, zeros.
+    ASSERT_EQ(h.Run("vApp:=-1\nvIcon:=-1\nvHeight:=-1\nvNoExpand:=False\n"
+                    "Get hierarchy properties(0;vApp;vIcon;vHeight;vNoExpand)\n"
+                    "Set hierarchy properties(vList;1;0;0;True)\nGet hierarchy properties(vList;vApp2;vI2;vH2;vNo2)"),
+              0);
+    EXPECT_EQ(h.Real("vApp"), 2);
+    EXPECT_EQ(h.Real("vIcon"), 0);
+    EXPECT_EQ(h.Real("vHeight"), 0);
+    EXPECT_TRUE(h.Bool("vNoExpand"));
+    EXPECT_TRUE(h.Bool("vNo2"));
+    VRefPtr<VTree> list(VTreeCommands::RetainVTree(int32_t(h.Real("vList"))), false);
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(list->GetProperties().fDoubleClickExpands);   // what the view reads
+
+    // "<" sorts descending; ">" and nothing ascending.
+    struct Case {
+        const char* order;
+        const char* first;
+    } cases[] = {{";<", "c"}, {";>", "a"}, {"", "a"}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(h.Run(std::string("Sort hierarchy(vList") + c.order + ")\nGet hierarchy item(vList;1;vRef;vText)"),
+                  0);
+        EXPECT_EQ(h.Text("vText"), c.first) << c.order;
+    }
+    // Optional outputs are written to variables not assigned before.
+    ASSERT_EQ(h.Run("Append to hierarchy(vList;\"d\";4;0;True)\nGet hierarchy item(vList;4;vR4;vT4;vS4;vE4)"), 0);
+    EXPECT_EQ(h.Text("vT4"), "d");
+    EXPECT_TRUE(h.Bool("vE4"));
+}

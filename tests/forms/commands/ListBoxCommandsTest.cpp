@@ -1,0 +1,425 @@
+// The list box commands run as method text in a running form: a button on
+// the first page named like a column of the array list box on the second
+// page, so the commands that take the first object of any kind find the
+// button while those that take the first list box find the list box.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "InterpreterHarness.h"
+#include "forms/listbox/VFormListBox.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridFooter.h"
+#include "listbox/VGridHeader.h"
+#include "listbox/VGridView.h"
+#include "platform/core/VJSONImporter.h"
+#include "values/ArrayElements.h"
+#include "values/ChampVar.h"
+
+using namespace ovak;
+
+namespace {
+
+const char* kForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
+ "cAge":{"type":"button","text":"Age","left":300,"top":250,"width":80,"height":24}
+}},{"objects":{
+ "lb":{"type":"listbox","left":10,"top":10,"width":260,"height":150,"dataSource":"aSel",
+       "selectionMode":"multiple","rowHeight":"20px","headerHeight":"22px",
+       "columns":[
+        {"name":"cName","dataSource":"aNames","width":120,"header":{"name":"hName","text":"Name"},
+         "footer":{"name":"fName"}},
+        {"name":"cAge","dataSource":"aAges","width":60,"header":{"name":"hAge","text":"Age"},
+         "footer":{"name":"fAge","dataSource":"vTotal"}},
+        {"name":"cNote","dataSource":"aNotes","width":40,"header":{"name":"hNote","text":"N"}}]}
+}}]})";
+
+const char* kEmptyForm = R"({"width":100,"height":100,"pages":[null,{"objects":{
+ "bOnly":{"type":"button","text":"Only","left":10,"top":10,"width":80,"height":24}}}]})";
+
+class ListBoxCommands : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        interp_test::SetHeadlessLanguage(false);
+        InstallFormRuntimeCommands();
+        InstallFormRuntime();
+        (void)VI_Manager::Init();
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(h.Run("Declare text array(aNames;5)\naNames{1}:=\"Cleo\"\naNames{2}:=\"Abe\"\naNames{3}:=\"Dan\"\n"
+                        "aNames{4}:=\"Bea\"\naNames{5}:=\"Eve\"\n"
+                        "Declare longint array(aAges;5)\naAges{1}:=30\naAges{2}:=40\naAges{3}:=20\naAges{4}:=50\n"
+                        "aAges{5}:=10\nDeclare text array(aNotes;5)\nDeclare longint array(aScores;5)\nvTotal:=0"),
+                  0);
+        fForm = Load(kForm, fContext);
+        fGrid = dynamic_cast<VFormListBox*>(fContext.FindObjectByName(VString("lb")));
+        ASSERT_NE(fGrid, nullptr);
+        fContext.Synchronize();
+        // The list box is on the second page: it synchronises as it would
+        // when shown.
+        (void)fGrid->DoSynchronize(true);
+    }
+    VRefPtr<VJSONForm> Load(const char* inText, VFormContext_runtime& ioContext)
+    {
+        VJSONValue definition;
+        EXPECT_EQ(VJSONImporter::ParseString(VString(inText), definition), VE_OK);
+        VRefPtr<VJSONForm> form =
+            AdoptRef(new VJSONForm(nullptr, nullptr, VString("Lists"), nullptr, definition.GetObject()));
+        EXPECT_TRUE(ioContext.LoadForm(form.Get()));
+        return form;
+    }
+    int RunInForm(const std::string& inText, VFormContext_runtime* inForm = nullptr)
+    {
+        VFormContext_runtime& form = inForm != nullptr ? *inForm : fContext;
+        form.PushFormEvent(1, nullptr);
+        const int error = h.Run(inText);
+        form.PopFormEvent();
+        return error;
+    }
+    std::vector<std::string> ColumnNames() const
+    {
+        std::vector<std::string> names;
+        for (int32_t c = 1; c <= fGrid->GetColumnCount(); ++c)
+            names.push_back(fGrid->GetColumn(c)->GetName().ToStdString());
+        return names;
+    }
+    std::vector<std::string> Texts(const char* inName)
+    {
+        std::vector<std::string> out;
+        const champvar_template<256>* cell = h.Cell(inName);
+        if (cell == nullptr || !IsArrayKind(cell->fKind))
+            return out;
+        for (int i = 1; i <= cv_ArrayCount(*cell); ++i) {
+            VString s;
+            (void)GetStringFromArrayWithFormat(*cell, i, s, 0, VString(), nullptr);
+            out.push_back(s.ToStdString());
+        }
+        return out;
+    }
+
+    interp_test::Harness h;
+    VRefPtr<VJSONForm> fForm;
+    VFormContext_runtime fContext{nullptr, nullptr, &h.Context()};
+    VFormListBox* fGrid = nullptr;
+};
+
+}   // namespace
+
+// The button "cAge" comes first in the form's order: the first-list-box
+// commands pass over it, the first-object ones stop at it and do nothing.
+TEST_F(ListBoxCommands, AButtonNamedLikeAColumnStopsOnlyTheFirstObjectCommands)
+{
+    ASSERT_EQ(RunInForm("vHeight:=List box get headers height(*;\"cAge\")\nvX:=20\nvY:=50\n"
+                        "vC:=-7\nvR:=-7\nList box get cell position(*;\"cAge\";vX;vY;vC;vR)\n"
+                        "vL:=-7\nvT:=-7\nvRt:=-7\nvB:=-7\n"
+                        "List box get cell coordinates(*;\"cAge\";1;1;vL;vT;vRt;vB)\n"
+                        "Declare text array(aObjs;2)\nList box get objects(*;\"cAge\";aObjs)"),
+              0);
+    EXPECT_EQ(h.Real("vHeight"), 22);
+    EXPECT_EQ(h.Real("vC"), -7);
+    EXPECT_EQ(h.Real("vR"), -7);
+    for (const char* name : {"vL", "vT", "vRt", "vB"})
+        EXPECT_EQ(h.Real(name), 0) << name;
+    EXPECT_TRUE(Texts("aObjs").empty());
+
+    // Through the list box's own name they answer.
+    ASSERT_EQ(RunInForm("List box get cell coordinates(*;\"lb\";2;3;vL;vT;vRt;vB)\n"
+                        "List box get objects(*;\"lb\";aObjs)"),
+              0);
+    EXPECT_EQ(h.Real("vL"), 10 + 120);
+    EXPECT_EQ(h.Real("vT"), 10 + 22 + 2 * 20);
+    EXPECT_EQ(h.Real("vRt"), 10 + 120 + 60);
+    EXPECT_EQ(h.Real("vB"), 10 + 22 + 3 * 20);
+    // Each column with its header and footer (a footer without a name in
+    // the form gets one).
+    EXPECT_EQ(Texts("aObjs"), (std::vector<std::string>{"cName", "hName", "fName", "cAge", "hAge", "fAge", "cNote",
+                                                        "hNote", "Footer2"}));
+}
+
+// The cell under a point (four parameters), 0 and 0 outside the cells; the
+// pointer form gives the column's array.
+TEST_F(ListBoxCommands, TheCellUnderAPointAndOutsideTheCells)
+{
+    struct Case {
+        int x, y, column, row;
+    } cases[] = {
+        {20, 10 + 22 + 5, 1, 1},            // first row, first column
+        {140, 10 + 22 + 45, 2, 3},          // third row, second column
+        {5, 5, 0, 0},                       // outside the list box
+        {20, 15, 0, 0},                     // in the header strip
+        {20, 10 + 22 + 5 * 20 + 5, 0, 0},   // below the last row
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(RunInForm("vX:=" + std::to_string(c.x) + "\nvY:=" + std::to_string(c.y) +
+                            "\nList box get cell position(*;\"lb\";vX;vY;vC;vR)"),
+                  0);
+        EXPECT_EQ(h.Real("vC"), c.column) << c.x << "," << c.y;
+        EXPECT_EQ(h.Real("vR"), c.row) << c.x << "," << c.y;
+    }
+    // The current cell is the one last clicked; with a third output, a
+    // pointer to its column's array.
+    ASSERT_TRUE(fGrid->DoMouseDown(VPoint{140, 77}, 0, false));
+    ASSERT_EQ(RunInForm("List box get cell position(*;\"lb\";vC;vR;vPtr)\nvAge:=vPtr->{3}"), 0);
+    EXPECT_EQ(h.Real("vC"), 2);
+    EXPECT_EQ(h.Real("vR"), 3);
+    EXPECT_EQ(h.Real("vAge"), 20);
+}
+
+TEST_F(ListBoxCommands, ColumnsAreInsertedWithUniqueNamesAndVariablesOnly)
+{
+    ASSERT_EQ(RunInForm("vHead:=\"\"\nInsert column(*;\"lb\";2;\"cScore\";aScores;\"hScore\";vHead)\n"
+                        "vCount:=Get number of columns(*;\"lb\")"),
+              0);
+    EXPECT_EQ(ColumnNames(), (std::vector<std::string>{"cName", "cScore", "cAge", "cNote"}));
+    EXPECT_EQ(h.Real("vCount"), 4);
+    ASSERT_NE(fGrid->GetColumn(2)->GetHeader()->GetVariable(), nullptr);
+    EXPECT_NE(fGrid->GetColumn(2)->GetHeader()->GetVariable()->GetDataSource(), nullptr);
+
+    // A name in use anywhere in the form (a header, a button) raises
+    // -10534 and inserts nothing.
+    for (const char* taken :
+         {"\"hAge\";aScores;\"hNew\"", "\"cNew\";aScores;\"cAge\"", "\"cNew\";aScores;\"hNew\";vH;\"fName\""}) {
+        const std::string text = std::string("Insert column(*;\"lb\";1;") + taken +
+                                 (std::string(taken).find("fName") != std::string::npos ? ";vF)" : ";vH)");
+        EXPECT_EQ(RunInForm(text), -10534) << taken;
+        EXPECT_EQ(fGrid->GetColumnCount(), 4) << taken;
+    }
+
+    ASSERT_EQ(RunInForm("Insert column(*;\"lb\";5;\"cExpr\";aScores;\"hExpr\";vH)"), 0);
+    ASSERT_EQ(fGrid->GetColumnCount(), 5);
+
+    // A variable that is no array cannot be an array list box column.
+    ASSERT_EQ(RunInForm("vPlain:=3\nInsert column(*;\"lb\";1;\"cPlain\";vPlain;\"hPlain\";vH)"), 0);
+    EXPECT_EQ(fGrid->GetColumnCount(), 5);
+
+    // Move, duplicate, remove.
+    ASSERT_EQ(RunInForm("List box move column(*;\"cExpr\";1)\n"
+                        "List box duplicate column(*;\"cNote\";2;\"cNote2\";aNotes;\"hNote2\";vH2)\n"
+                        "Remove columns(*;\"lb\";4;2)\nList box last moved column(*;\"lb\";vFrom;vTo)"),
+              0);
+    EXPECT_EQ(ColumnNames(), (std::vector<std::string>{"cExpr", "cNote2", "cName", "cNote"}));
+    EXPECT_EQ(h.Real("vFrom"), 5);
+    EXPECT_EQ(h.Real("vTo"), 1);
+}
+
+// The first column of a hierarchical list box holds the hierarchy.
+TEST_F(ListBoxCommands, AHierarchicalListBoxKeepsItsFirstColumn)
+{
+    fGrid->GetGridView()->SetHierarchical(true);
+    ASSERT_EQ(RunInForm("Insert column(*;\"lb\";1;\"cFirst\";aScores;\"hFirst\";vH)"), 0);
+    EXPECT_EQ(fGrid->GetColumnCount(), 3);
+    ASSERT_EQ(RunInForm("Insert column(*;\"lb\";2;\"cSecond\";aScores;\"hSecond\";vH)\n"
+                        "List box move column(*;\"cNote\";1)\nRemove columns(*;\"lb\";1)"),
+              0);
+    EXPECT_EQ(ColumnNames(), (std::vector<std::string>{"cName", "cSecond", "cAge", "cNote"}));
+}
+
+TEST_F(ListBoxCommands, RowsAreCountedInsertedDeletedSelectedAndSorted)
+{
+    ASSERT_EQ(
+        RunInForm("List box insert lines(*;\"lb\";0)\nvOK1:=OK\nList box insert lines(*;\"lb\";99;2)\n"
+                  "vRows:=List box count of lines(*;\"lb\")\nList box delete lines(*;\"lb\";3;10)\n"
+                  "vOK2:=OK\nvLeft:=List box count of lines(*;\"lb\")\n"
+                  "List box delete lines(*;\"lb\";9)\nvOK3:=OK\nList box insert lines(*;\"nothing\";1)\nvOK4:=OK"),
+        0);
+    EXPECT_EQ(h.Real("vOK1"), 1);
+    EXPECT_EQ(h.Real("vRows"), 8);
+    EXPECT_EQ(h.Real("vOK2"), 1);
+    EXPECT_EQ(h.Real("vLeft"), 2);
+    EXPECT_EQ(Texts("aNames"), (std::vector<std::string>{"", "Cleo"}));
+    EXPECT_EQ(h.Real("vOK3"), 0);   // past the last row
+    EXPECT_EQ(h.Real("vOK4"), 1);   // nothing matched
+
+    ASSERT_EQ(RunInForm("List box insert lines(*;\"lb\";3;3)\naAges{1}:=5\naAges{2}:=4\naAges{3}:=3\n"
+                        "aAges{4}:=2\naAges{5}:=1\nList box select lines(*;\"lb\";0;0)\n"
+                        "List box select lines(*;\"lb\";2;2)\nList box select lines(*;\"lb\";4;1)"),
+              0);
+    (void)fGrid->DoSynchronize(true);
+    EXPECT_EQ(fGrid->GetSelectedRowsCount(), 4);
+    EXPECT_FALSE(fGrid->IsRowSelected(2));
+    ASSERT_EQ(RunInForm("List box select lines(*;\"lb\";0;2)"), 0);
+    EXPECT_EQ(fGrid->GetSelectedRowsCount(), 0);
+
+    // Column 2 ascending by ">".
+    ASSERT_EQ(RunInForm("List box sort multi(*;\"lb\";2;>)"), 0);
+    (void)fGrid->DoSynchronize(true);
+    EXPECT_EQ(Texts("aAges"), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    ASSERT_EQ(RunInForm("List box sort multi(*;\"lb\";2;<)"), 0);
+    (void)fGrid->DoSynchronize(true);
+    EXPECT_EQ(Texts("aAges"), (std::vector<std::string>{"5", "4", "3", "2", "1"}));
+}
+
+TEST_F(ListBoxCommands, HeightsGridLinesAndColumnCountsReadBack)
+{
+    ASSERT_EQ(
+        RunInForm(
+            "List box set headers height(*;\"lb\";30)\nvH:=List box get headers height(*;\"lb\")\n"
+            "List box set footers height(*;\"cAge\";2;1)\nvF:=List box get footers height(*;\"lb\";1)\n"
+            "Set row height(*;\"lb\";24)\nvR:=Get row height(*;\"lb\")\n"
+            "Show grid(*;\"lb\";False;True)\nList box get grid(*;\"lb\";vHor;vVer)\n"
+            "List box set static columns count(*;\"lb\";2)\nvStatic:=List box get static columns count(*;\"lb\")\n"
+            "List box set locked columns count(*;\"lb\";1)\nvLocked:=List box get locked columns count(*;\"lb\")\n"
+            "vNone:=List box get headers height(*;\"nothing\")"),
+        0);
+    EXPECT_EQ(h.Real("vH"), 30);
+    EXPECT_EQ(h.Real("vF"), 2);
+    EXPECT_EQ(h.Real("vR"), 24);
+    EXPECT_FALSE(h.Bool("vHor"));
+    EXPECT_TRUE(h.Bool("vVer"));
+    EXPECT_EQ(h.Real("vStatic"), 2);
+    EXPECT_EQ(h.Real("vLocked"), 1);
+    EXPECT_EQ(h.Real("vNone"), 0);
+    EXPECT_EQ(fGrid->GetGridView()->GetFixedColumnCount(), 2);
+
+    // In a form without list boxes the setters still report that they ran.
+    VFormContext_runtime other{nullptr, nullptr, &h.Context()};
+    VRefPtr<VJSONForm> form = Load(kEmptyForm, other);
+    ASSERT_EQ(RunInForm("OK:=0\nList box set static columns count(*;\"lb\";2)\nvOK:=OK\n"
+                        "vStatic:=List box get static columns count(*;\"lb\")",
+                        &other),
+              0);
+    EXPECT_EQ(h.Real("vOK"), 1);
+    EXPECT_EQ(h.Real("vStatic"), 0);
+}
+
+// Footer codes: 4 sum, 1 none; a calculation a column's type refuses
+// raises an error and changes nothing.
+TEST_F(ListBoxCommands, FooterCalculationsFollowTheLanguageCodes)
+{
+    ASSERT_EQ(RunInForm("List box set footer type(*;\"fAge\";4)\nvAge:=List box get footer type(*;\"cAge\")\n"
+                        "vName:=List box get footer type(*;\"cName\")"),
+              0);
+    EXPECT_EQ(h.Real("vAge"), 4);
+    EXPECT_EQ(h.Real("vName"), 1);
+    EXPECT_EQ(fGrid->GetColumn(2)->GetFooter()->GetContentType(), VGridFooter::kFooter_Sum);
+    (void)fGrid->DoSynchronize(true);
+    EXPECT_EQ(h.Real("vTotal"), 150);
+    // A sum over a text column.
+    const int error = RunInForm("List box set footer type(*;\"fName\";4)");
+    EXPECT_TRUE(error == 10 || error == 18) << error;
+    EXPECT_EQ(fGrid->GetColumn(1)->GetFooter()->GetContentType(), VGridFooter::kFooter_Custom);
+}
+
+// Per-row arrays by type (an unknown type attaches font styles), and the
+// row styles and colours read back through them.
+TEST_F(ListBoxCommands, PerRowArraysStylesAndColours)
+{
+    ASSERT_EQ(RunInForm("Declare longint array(aStyles;5)\nDeclare longint array(aBack;5)\n"
+                        "Declare longint array(aFore;5)\naStyles{3}:=-255\naBack{3}:=-255\n"
+                        "List box set array(*;\"lb\";7;->aStyles)\nList box set array(*;\"lb\";1;->aBack)\n"
+                        "List box set array(*;\"cAge\";0;->aFore)\n"
+                        "List box set row font style(*;\"lb\";2;1)\nvStyle:=List box get row font style(*;\"lb\";2)\n"
+                        "vNoStyle:=List box get row font style(*;\"lb\";3)\n"
+                        "List box set row color(*;\"lb\";4;16711680;1)\n"
+                        "List box set row color(*;\"cAge\";1;\"#00FF00\")\n"
+                        "vBack:=List box get row color(*;\"lb\";4;1)\nvNoBack:=List box get row color(*;\"lb\";3;1)\n"
+                        "vShown:=List box get row color(*;\"lb\";3;-1)\nvFore:=List box get row color(*;\"cAge\";1)\n"
+                        "vPtr:=List box get array(*;\"lb\";2)\nvThrough:=vPtr->{2}"),
+              0);
+    VGridView* view = fGrid->GetGridView();
+    ASSERT_NE(view->GetDataStyle(kGridStyle_FontFace), nullptr);
+    EXPECT_EQ(view->GetDataStyle(kGridStyle_FontColor), nullptr);
+    EXPECT_NE(view->GetDataStyle(kGridStyle_BackColor), nullptr);
+    EXPECT_NE(fGrid->GetColumn(2)->GetDataStyle(kGridStyle_FontColor), nullptr);
+    EXPECT_EQ(h.Real("vStyle"), 1);
+    EXPECT_EQ(h.Real("vNoStyle"), -255);
+    EXPECT_EQ(h.Real("vBack"), 0xFF0000);
+    EXPECT_EQ(h.Real("vNoBack"), -255);
+    // The row shows the list box's own background.
+    EXPECT_EQ(h.Real("vShown"), view->GetBackgroundColor().Odd().GetAutoOrRGBValue());
+    EXPECT_EQ(h.Real("vFore"), 0x00FF00);
+    EXPECT_EQ(h.Real("vThrough"), 1);   // the pointer reaches the font style array
+
+    // A colour text that is no colour, and transparent as a font colour,
+    // raise toolbox error 3 and change nothing.
+    for (const char* bad : {"\"nocolour\"", "\"\"", "\"transparent\""}) {
+        EXPECT_NE(RunInForm(std::string("List box set row color(*;\"lb\";4;") + bad + ")"), 0) << bad;
+        ASSERT_EQ(RunInForm("vBack:=List box get row color(*;\"lb\";4;1)"), 0);
+        EXPECT_EQ(h.Real("vBack"), 0xFF0000) << bad;
+    }
+}
+
+TEST_F(ListBoxCommands, ColumnWidthsKeepTheirLimits)
+{
+    struct Case {
+        const char* call;
+        int width;
+    } cases[] = {
+        {"50;80;200", 80},     // below the minimum
+        {"300;80;200", 200},   // above the maximum
+        {"300;80;-1", 300},    // no maximum
+        {"90", 90},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(RunInForm(std::string("Set column width(*;\"hAge\";") + c.call +
+                            ")\nvW:=Get column width(*;\"cAge\";vMin;vMax)\nvSelf:=Get column width(*;\"lb\")"),
+                  0);
+        EXPECT_EQ(h.Real("vW"), c.width) << c.call;
+        EXPECT_EQ(h.Real("vSelf"), 0) << c.call;
+    }
+    EXPECT_EQ(h.Real("vMin"), 80);
+    EXPECT_EQ(h.Real("vMax"), -1);
+    EXPECT_EQ(fGrid->GetColumn(1)->GetWidth(), 120);   // another column
+    ASSERT_EQ(RunInForm("Set column width(*;\"lb\";70)"), 0);
+    for (int32_t c = 1; c <= 3; ++c)
+        EXPECT_EQ(fGrid->GetColumn(c)->GetWidth(), 70) << c;
+}
+
+TEST_F(ListBoxCommands, RowHeightsOneByOneAndAutomaticLimits)
+{
+    ASSERT_EQ(
+        RunInForm("List box set row height(*;\"lb\";2;40)\nvTwo:=List box get row height(*;\"lb\";2)\n"
+                  "vOne:=List box get row height(*;\"lb\";1)\n"
+                  "List box set auto row height(*;\"lb\";32;2;1)\nvMin:=List box get auto row height(*;\"lb\";32;1)\n"
+                  "List box set auto row height(*;\"lb\";33;90;0)\nvMax:=List box get auto row height(*;\"lb\";33)\n"
+                  "vOther:=List box get auto row height(*;\"lb\";7)"),
+        0);
+    EXPECT_EQ(h.Real("vTwo"), 40);
+    EXPECT_EQ(h.Real("vOne"), 20);
+    EXPECT_EQ(h.Real("vMin"), 2);
+    EXPECT_EQ(h.Real("vMax"), 90);
+    EXPECT_EQ(h.Real("vOther"), 0);
+}
+
+// Grid line colours: codes and CSS texts in, the variable's kind out.
+TEST_F(ListBoxCommands, GridColoursReadBackAsCodesOrTexts)
+{
+    ASSERT_EQ(RunInForm("Set grid color(*;\"lb\";255;True;False)\nSet grid color(*;\"lb\";\"#00FF00\";False;True)\n"
+                        "vH:=0\nvV:=\"\"\nList box get grid colors(*;\"lb\";vH;vV)\n"
+                        "vNoneH:=\"\"\nvNoneV:=0\nList box get grid colors(*;\"nothing\";vNoneH;vNoneV)"),
+              0);
+    EXPECT_EQ(h.Real("vH"), 255);
+    EXPECT_EQ(h.Text("vV"), "#00FF00");
+    EXPECT_EQ(h.Text("vNoneH"), "#000000");
+    EXPECT_EQ(h.Real("vNoneV"), 0);
+    // An unreadable colour text changes nothing.
+    EXPECT_NE(RunInForm("Set grid color(*;\"lb\";\"nocolour\";True;True)"), 0);
+    EXPECT_EQ(fGrid->GetGridView()->GetHGridColor().GetAutoOrRGBValue(), 255);
+}
+
+// Every column in display order, through the list box's own name only.
+TEST_F(ListBoxCommands, ColumnsReferenceFillsItsArraysPerColumn)
+{
+    ASSERT_EQ(RunInForm("Declare text array(aCols;0)\nDeclare text array(aHeads;0)\nDeclare pointer array(aVars;0)\n"
+                        "Declare pointer array(aHeadVars;0)\nDeclare boolean array(aShown;0)\n"
+                        "Declare pointer array(aStyles;0)\nDeclare text array(aFoots;0)\n"
+                        "Get columns reference(*;\"lb\";aCols;aHeads;aVars;aHeadVars;aShown;aStyles;aFoots)\n"
+                        "vOK:=OK\nvP:=aVars{2}\nvAge:=vP->{1}\nvCount:=Array length(aShown)\n"
+                        "Get columns reference(*;\"cAge\";aCols;aHeads;aVars;aHeadVars;aShown;aStyles)\n"
+                        "vForColumn:=Array length(aCols)"),
+              0);
+    EXPECT_EQ(h.Real("vOK"), 1);
+    EXPECT_EQ(h.Real("vAge"), 30);
+    EXPECT_EQ(h.Real("vCount"), 3);
+    EXPECT_EQ(h.Real("vForColumn"), 0);
+    ASSERT_EQ(RunInForm("Get columns reference(*;\"lb\";aCols;aHeads;aVars;aHeadVars;aShown;aStyles;aFoots)"), 0);
+    EXPECT_EQ(Texts("aCols"), (std::vector<std::string>{"cName", "cAge", "cNote"}));
+    EXPECT_EQ(Texts("aHeads"), (std::vector<std::string>{"hName", "hAge", "hNote"}));
+    EXPECT_EQ(Texts("aFoots"), (std::vector<std::string>{"fName", "fAge", "Footer2"}));
+}
