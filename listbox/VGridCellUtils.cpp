@@ -356,7 +356,8 @@ void VGridCellDisplayer::_DrawText(VGridView* inView, VGraphicContext& ioContext
     const VGridFormat* format = GetFormat();
     if (format == nullptr)
         format = &VGridFormat::sDefaultFormat;
-    const uint32_t options = GridCellUtils::TextOptions(*format) | (format->IsMultiStyle() ? 0 : kGridText_Plain);
+    const uint32_t options =
+        GridCellUtils::TextOptions(*format) | (format->IsMultiStyle() ? 0u : uint32_t(kGridText_Plain));
     const VString text = format->IsPassword() ? MaskedText(inText) : inText;
     const int32_t hAlign = inFont.GetHAlignment();
     const int32_t vAlign = GridCellUtils::VerticalAlignment(inFont.GetVAlignment());

@@ -238,24 +238,33 @@ int QuickSortArrayCV(sortarraysLink* ioLink)
     return sorter.Reorder();
 }
 
+int SortArrayCells(sortarraysLink& ioLink, const Cell* inCells, int32_t inCount, const ovak::VIntlMgr* inCollator)
+{
+    char** rows = nouvhandle(inCount * kCVRowSize, 0);
+    if (rows == nullptr)
+        return -108;
+    for (int32_t k = 0; k < inCount; ++k)
+        cvdetail::CellToRow(inCells[k], reinterpret_cast<uint8_t*>(*rows) + size_t(k) * kCVRowSize);
+    ioLink.fCollator = inCollator;
+    ioLink.fNbArrays = inCount;
+    ioLink.fArrays = rows;
+    const int err = QuickSortArrayCV(&ioLink);
+    effhandle(rows);
+    ioLink.fArrays = nullptr;
+    return err;
+}
+
 namespace {
 
 int SortGroup(Cell* const* inArrays, int inCount, bool inAscending, const ovak::VIntlMgr* inCollator)
 {
-    char** cells = nouvhandle(inCount * kCVRowSize, 0);
-    if (cells == nullptr)
-        return erreure;
-    for (int k = 0; k < inCount; ++k)
-        cvdetail::CellToRow(*inArrays[k], reinterpret_cast<uint8_t*>(*cells) + size_t(k) * kCVRowSize);
+    Cell cells[2];
+    for (int k = 0; k < inCount && k < 2; ++k)
+        cells[k] = *inArrays[k];
     sortarraysLink link;
-    link.fCollator = inCollator;
-    link.fNbArrays = inCount;
-    link.fArrays = cells;
     link.fNbKeys = 1;
     link.fKeys[0] = {0, inAscending};
-    int err = QuickSortArrayCV(&link);
-    effhandle(cells);
-    return err;
+    return SortArrayCells(link, cells, inCount, inCollator);
 }
 
 }  // namespace

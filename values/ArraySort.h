@@ -67,6 +67,11 @@ private:
 
 // Sorts the group of the link; the memory error (0 on success), cleared first.
 [[nodiscard]] int QuickSortArrayCV(sortarraysLink* ioLink);
+// Sorts inCount one-dimensional arrays together by the link's keys: their
+// headers laid in a block for QuickSortArrayCV with the collator, the arrays
+// reordered in place. The sort's error (-108 when memory runs out).
+[[nodiscard]] int SortArrayCells(sortarraysLink& ioLink, const champvar_template<256>* inCells, int32_t inCount,
+                                 const ovak::VIntlMgr* inCollator);
 // One array on itself (a non-array is left alone).
 [[nodiscard]] int SortOneArrayCV(champvar_template<256>& ioArray, bool inAscending,
                                  const ovak::VIntlMgr* inCollator);

@@ -393,21 +393,7 @@ struct arr_SortGroup {
     // Sorts in place; the sort's error (0 on success).
     int Sort(const VIntlMgr* inCollator)
     {
-        const int count = int(fCells.size());
-        char** rows = nouvhandle(count * kCVRowSize, 0);
-        if (rows == nullptr)
-            return -108;
-        for (int k = 0; k < count; ++k)
-            std::memcpy(reinterpret_cast<uint8_t*>(*rows) + size_t(k) * kCVRowSize, &fCells[k], kCVRowSize);
-        fLink.fCollator = inCollator;
-        fLink.fNbArrays = count;
-        fLink.fArrays = rows;
-        const int err = QuickSortArrayCV(&fLink);
-        if (fLink.fPermutation != nullptr)
-            effhandle(fLink.fPermutation);
-        fLink.fPermutation = nullptr;
-        effhandle(rows);
-        fLink.fArrays = nullptr;
+        const int err = SortArrayCells(fLink, fCells.data(), int32_t(fCells.size()), inCollator);
         for (auto& ds : fSources)
             ds->TouchStamp();
         return err;

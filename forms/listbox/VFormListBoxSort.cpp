@@ -161,22 +161,8 @@ public:
     {
         if (fKeys == 0)
             return 0;
-        char** rows = nouvhandle(int32_t(fCells.size()) * kCVRowSize, 0);
-        if (rows == nullptr)
-            return -108;
-        for (size_t k = 0; k < fCells.size(); ++k)
-            cvdetail::CellToRow(fCells[k], reinterpret_cast<uint8_t*>(*rows) + k * kCVRowSize);
-        fLink.fCollator = inCollator;
-        fLink.fNbArrays = int32_t(fCells.size());
-        fLink.fArrays = rows;
         fLink.fNbKeys = fKeys;
-        const int err = QuickSortArrayCV(&fLink);
-        if (fLink.fPermutation != nullptr)
-            effhandle(fLink.fPermutation);
-        fLink.fPermutation = nullptr;
-        effhandle(rows);
-        fLink.fArrays = nullptr;
-        return err;
+        return SortArrayCells(fLink, fCells.data(), int32_t(fCells.size()), inCollator);
     }
 
 private:
