@@ -38,6 +38,8 @@
 #include "platform/core/VValueBag.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
+#include "values/Conversions.h"
+#include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/V8ZPointer.h"
 #include "values/context/VCalcBlock.h"
@@ -1037,6 +1039,161 @@ void do_LbGetTableSource(runtime8zLink* inLink)
 }
 
 // ---------------------------------------------------------------------------
+// Hierarchy and properties by number
+
+// 1098 Set list box hierarchy(target; hierarchical {; hierarchy arrays}):
+// the arrays, when given, are pointers to the level arrays.
+void do_SetListBoxHierarchy(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const bool on = GetBoolParam(inLink, target.fNext);
+    std::unique_ptr<VDataSource_array_link> arrays;
+    if (Given(inLink, target.fNext + 1)) {
+        arrays = std::make_unique<VDataSource_array_link>(inLink, target.fNext + 1, true);
+        if (!arrays->CompatibleKindAndReport(CV_Pointer)) {
+            SetCallOK(inLink, false);
+            return;
+        }
+    }
+    ForEachListBox(target, [&](VFormListBox& ioGrid) {
+        if (!ioGrid.IsOverRecords())
+            ioGrid.SetHierarchy(on, arrays.get(), target.fRef.Get());
+    });
+    SetCallOK(inLink, true);
+}
+
+// 1099 Get list box hierarchy(target; hierarchical {; hierarchy arrays}):
+// the arrays are emptied and typed as pointers first.
+void do_GetListBoxHierarchy(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    std::unique_ptr<VDataSource_array_link> arrays;
+    if (Given(inLink, target.fNext + 1)) {
+        arrays = std::make_unique<VDataSource_array_link>(inLink, target.fNext + 1, false);
+        if (!arrays->ResizeForKindAndReport(0, CV_PointerArray, 0, true)) {
+            SetBoolParam(inLink, target.fNext, false);
+            SetCallOK(inLink, false);
+            return;
+        }
+    }
+    bool on = false;
+    VFormListBox* grid = FindListBox(target);
+    if (grid != nullptr && !grid->IsOverRecords())
+        grid->GetHierarchy(on, arrays.get(), target.fRef.Get());
+    SetBoolParam(inLink, target.fNext, on);
+    SetCallOK(inLink, true);
+}
+
+// 1100 List box expand / 1101 List box collapse(target {; recursive {;
+// selector {; row; column | level}}}): selector 0 every break row, 1 the
+// selected ones, 2 the break at a data row and hierarchy column, 3 every
+// break of a level. The work is queued until the next synchronisation.
+void ExpandOrCollapse(runtime8zLink* inLink, bool inCollapse)
+{
+    const Target target = ReadTarget(inLink);
+    const int n = target.fNext;
+    const bool recursive = Given(inLink, n) ? GetBoolParam(inLink, n) : true;
+    const int32_t selector = LongOr(inLink, n + 1, 0);
+    int32_t dataRow = 1, level = 1;
+    if (selector == 2 || selector == 3) {
+        const int needed = selector == 2 ? 2 : 1;
+        for (int i = 0; i < needed; ++i) {
+            if (!Given(inLink, n + 2 + i)) {
+                zsyntax(kErr_MissingParameter, inLink);
+                return;
+            }
+        }
+        // The level of selector 3 is the operation's level: its data row
+        // stays 1.
+        if (selector == 2) {
+            dataRow = GetLongParam(inLink, n + 2);
+            level = GetLongParam(inLink, n + 3);
+        } else {
+            level = GetLongParam(inLink, n + 2);
+        }
+    }
+    ForEachListBox(target, [&](VFormListBox& ioGrid) {
+        if (IsHierarchical(ioGrid))
+            (void)ioGrid.ExpandCollapse(inCollapse, recursive, selector, dataRow, level);
+    });
+    SetCallOK(inLink, true);
+}
+
+void do_ListBoxExpand(runtime8zLink* inLink) { ExpandOrCollapse(inLink, false); }
+void do_ListBoxCollapse(runtime8zLink* inLink) { ExpandOrCollapse(inLink, true); }
+
+// The properties that are texts when no list box answers.
+bool IsTextProperty(int32_t inProperty)
+{
+    switch (inProperty) {
+        case 19:
+        case 22:
+        case 23:
+        case 24:
+        case 27:
+        case 28:
+        case 32:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// 917 Get list box info(target; property): the value of the first list box
+// that matches, of the type of the property.
+void do_GetListBoxInfo(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int32_t property = GetLongParam(inLink, target.fNext);
+    VFormListBox* grid = FindListBox(target);
+    std::unique_ptr<VValueSingle> value(grid != nullptr ? grid->GetProperty(property, target.fRef.Get()) : nullptr);
+    if (!value) {
+        if (IsTextProperty(property))
+            returnString(inLink, VString());
+        else
+            returnLong(inLink, -1);
+        return;
+    }
+    switch (value->GetValueKind()) {
+        case VK_STRING: {
+            VString text;
+            value->GetString(text);
+            returnString(inLink, text);
+            break;
+        }
+        case VK_BOOLEAN:
+            returnBool(inLink, value->GetBoolean());
+            break;
+        case VK_REAL:
+        case VK_FLOAT:
+            returnReal(inLink, value->GetReal());
+            break;
+        default:
+            returnLong(inLink, value->GetLong());
+            break;
+    }
+}
+
+// 1440 Set list box info(target; property; value): the first list box that
+// matches only.
+void do_SetListBoxInfo(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int32_t property = GetLongParam(inLink, target.fNext);
+    champvar_template<256> cell;
+    cell.fKind = CV_Undefined;
+    GetParamCV(inLink, target.fNext + 1, cell);
+    const VValueSingle* converted = nullptr;
+    const int err = CVToVValue(cell, &converted);
+    DisposeCV(&cell);
+    const std::unique_ptr<const VValueSingle> value(converted);
+    if (err != 0 || !value)
+        return;
+    if (VFormListBox* grid = FindListBox(target))
+        grid->SetProperty(property, target.fRef.Get(), value.get());
+}
+
+// ---------------------------------------------------------------------------
 // Cells
 
 // 971 Get cell position(target; ...): with two outputs the current cell
@@ -1161,6 +1318,12 @@ void InstallListBoxCommands()
         {1502, &do_ListboxGetAutoRowHeight},
         {971, &do_LbGetCellPosition},
         {1330, &do_ListboxGetCellCoordinates},
+        {1098, &do_SetListBoxHierarchy},
+        {1099, &do_GetListBoxHierarchy},
+        {1100, &do_ListBoxExpand},
+        {1101, &do_ListBoxCollapse},
+        {917, &do_GetListBoxInfo},
+        {1440, &do_SetListBoxInfo},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -423,3 +423,82 @@ TEST_F(ListBoxCommands, ColumnsReferenceFillsItsArraysPerColumn)
     EXPECT_EQ(Texts("aHeads"), (std::vector<std::string>{"hName", "hAge", "hNote"}));
     EXPECT_EQ(Texts("aFoots"), (std::vector<std::string>{"fName", "fAge", "Footer2"}));
 }
+
+namespace {
+
+// The shown grid rows: "[x]" a break ("-[x]" collapsed), "r" a data row.
+std::string ShownRows(VFormListBox& inGrid)
+{
+    std::string out;
+    for (int32_t r = 1; r <= inGrid.GetGridRowCount(); ++r) {
+        if (!inGrid.IsGridRowShown(r))
+            continue;
+        if (!out.empty())
+            out += ' ';
+        out += inGrid.IsBreakRow(r) ? (inGrid._IsRowCollapsed(r) ? "-[]" : "[]") : "r";
+    }
+    return out;
+}
+
+}   // namespace
+
+// Methods turn the hierarchy on with pointers to level arrays, read it
+// back, and expand or collapse breaks at the next synchronisation.
+TEST_F(ListBoxCommands, TheHierarchyIsSetReadAndExpandedByMethods)
+{
+    ASSERT_EQ(RunInForm("Declare text array(aLevel;5)\naLevel{1}:=\"A\"\naLevel{2}:=\"A\"\naLevel{3}:=\"B\"\n"
+                        "aLevel{4}:=\"B\"\naLevel{5}:=\"B\"\nDeclare pointer array(aPtr;1)\naPtr{1}:=->aLevel\n"
+                        "Set list box hierarchy(*;\"lb\";True;aPtr)\nvOK:=OK"),
+              0);
+    EXPECT_EQ(h.Real("vOK"), 1);
+    (void)fGrid->DoSynchronize(true);
+    ASSERT_TRUE(fGrid->IsHierarchical());
+    EXPECT_EQ(ShownRows(*fGrid), "[] r r [] r r r");
+    ASSERT_EQ(RunInForm("Declare pointer array(aBack;0)\nGet list box hierarchy(*;\"lb\";vOn;aBack)\n"
+                        "vCount:=Array length(aBack)\n$p:=aBack{1}\nvThird:=$p->{3}"),
+              0);
+    EXPECT_TRUE(h.Bool("vOn"));
+    EXPECT_EQ(h.Real("vCount"), 1);
+    EXPECT_EQ(h.Text("vThird"), "B");
+
+    // Queued: nothing changes before the list box synchronises.
+    ASSERT_EQ(RunInForm("List box collapse(*;\"lb\")\nvOK:=OK"), 0);
+    EXPECT_EQ(h.Real("vOK"), 1);
+    EXPECT_EQ(ShownRows(*fGrid), "[] r r [] r r r");
+    (void)fGrid->DoSynchronize(true);
+    EXPECT_EQ(ShownRows(*fGrid), "-[] -[]");
+    // The break of data row 4 at level 1, then every break of level 1.
+    ASSERT_EQ(RunInForm("List box expand(*;\"lb\";False;2;4;1)"), 0);
+    (void)fGrid->DoSynchronize(true);
+    EXPECT_EQ(ShownRows(*fGrid), "-[] [] r r r");
+    ASSERT_EQ(RunInForm("List box expand(*;\"lb\";True;3;1)"), 0);
+    (void)fGrid->DoSynchronize(true);
+    EXPECT_EQ(ShownRows(*fGrid), "[] r r [] r r r");
+
+    // A required part missing: error 7, OK untouched, nothing queued.
+    ASSERT_EQ(RunInForm("OK:=5\nList box collapse(*;\"lb\";True;2;4)"), 7);
+    (void)fGrid->DoSynchronize(true);
+    EXPECT_EQ(ShownRows(*fGrid), "[] r r [] r r r");
+    // Arrays that cannot hold pointers: error 52 and OK 0.
+    EXPECT_EQ(RunInForm("Declare longint array(aWrong;1)\nSet list box hierarchy(*;\"lb\";False;aWrong)"), 52);
+    EXPECT_TRUE(fGrid->IsHierarchical());
+    ASSERT_EQ(RunInForm("Set list box hierarchy(*;\"lb\";False)"), 0);
+    (void)fGrid->DoSynchronize(true);
+    EXPECT_FALSE(fGrid->IsHierarchical());
+}
+
+// Properties by number: the list box's or a column's, -1 or an empty text
+// without a list box.
+TEST_F(ListBoxCommands, PropertiesByNumberAreReadAndSetOnTheFirstListBox)
+{
+    ASSERT_EQ(RunInForm("vBefore:=Get list box info(*;\"lb\";31)\nSet list box info(*;\"lb\";31;1)\n"
+                        "vAfter:=Get list box info(*;\"lb\";31)\nvNone:=Get list box info(*;\"nothing\";31)\n"
+                        "vNoneText:=Get list box info(*;\"nothing\";19)\nvBeyond:=Get list box info(*;\"lb\";99)"),
+              0);
+    EXPECT_EQ(h.Real("vBefore"), 0);
+    EXPECT_EQ(h.Real("vAfter"), 1);
+    EXPECT_EQ(h.Real("vNone"), -1);
+    EXPECT_EQ(h.Kind("vNoneText"), CV_StrUnicode);
+    EXPECT_EQ(h.Text("vNoneText"), "");
+    EXPECT_EQ(h.Real("vBeyond"), -1);
+}
