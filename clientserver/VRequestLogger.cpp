@@ -12,6 +12,8 @@
 
 #include "clientserver/V8ZConnect.h"
 #include "database/V8ZDatabase.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFilePath.h"
 #include "platform/core/VLog.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VTimeFormats.h"
@@ -471,13 +473,10 @@ bool VRequestLogger::HasLogsFiles(int32_t inNumber) const
 void VRequestLogger::GetLogsFileInfos(std::vector<VRemoteFileInfo>& outInfos, int32_t inNumber) const
 {
     outInfos.clear();
+    // Each file as a listing of the server's folders describes it.
     auto add = [&](const std::string& inName) {
-        VRemoteFileInfo info;
-        info.fName = VString(inName.c_str());
-        struct stat st {};
-        if (::stat((fFolder + inName).c_str(), &st) == 0)
-            info.fSize = uint64_t(st.st_size);
-        outInfos.push_back(info);
+        const VFile file(VFilePath(VString((fFolder + inName).c_str())));
+        outInfos.emplace_back(&file);
     };
     const std::string infoName = VSplitableLogFile::BuildFileName(kProcessInfoBaseName, inNumber);
     if (FileExists(fFolder + infoName))

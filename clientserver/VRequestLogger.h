@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "clientserver/files/V8ZRemoteFiles.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VSplitableLogFile.h"
 #include "platform/core/VString.h"
@@ -47,12 +48,6 @@ public:
 enum ERequestsLogKind : int32_t {
     eRequestsLog_Requests = 0,
     eRequestsLog_ProcessInfo = 1,
-};
-
-// A file of a log, as the administration lists them.
-struct VRemoteFileInfo {
-    VString fName;
-    uint64_t fSize = 0;
 };
 
 // One engine context as the process information file describes it.

@@ -311,7 +311,7 @@ public:
     // "automatic" (kind -1) and "transparent" (kind 0xFFF0) give false, as
     // a text that is no colour (black); a CSS colour gives true, kind 0.
     static bool CSSColorTo8ZColor(const VString& inCSS, V8ZColor& outColor);
-    // The line or fill colour of the drawing specification from a CSS text.
+    // The line or fill colour the object draws with, from a CSS text.
     static void _DrawSpec_UpdateStroke(VJsonLayoutObject& ioObject, const VString& inCSS);
     static void _DrawSpec_UpdateFill(VJsonLayoutObject& ioObject, const VString& inCSS);
     static void LoadStrokeColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot);

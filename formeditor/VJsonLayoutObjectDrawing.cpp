@@ -22,7 +22,7 @@ VColor FromARGB(uint32_t inARGB)
     return VColor(uint8_t(inARGB >> 16), uint8_t(inARGB >> 8), uint8_t(inARGB), uint8_t(inARGB >> 24));
 }
 
-// The colour a CSS text gives a drawing specification: the automatic
+// The colour a CSS text gives the object's line or fill: the automatic
 // colour of its use, transparent, the parsed colour, else a new default.
 V8ZColor SpecColor(const VString& inCSS, const V8ZColor& inAutomatic)
 {
@@ -80,7 +80,7 @@ void VJsonLayoutObject::_DrawSpec_UpdateFill(VJsonLayoutObject& ioObject, const 
 namespace {
 
 // Loads, reloads or resets the colour slot, then takes its value into the
-// drawing specification's line or fill colour.
+// line or fill colour the object draws with.
 using SlotAction = void (VJSONLayoutProp::*)(VJSONFormPropsAccessor&);
 void RefreshColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot, SlotAction inAction, bool inStroke)
 {

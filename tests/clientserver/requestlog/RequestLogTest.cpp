@@ -156,6 +156,7 @@ TEST(RequestLog, FullPiecesMoveOnAndTheFilesOfALogAreListed)
     EXPECT_EQ(files[0].fName.ToStdString(), "8ZRequestsLog_ProcessInfo_1.txt");
     EXPECT_EQ(files[1].fName.ToStdString(), "8ZRequestsLog_1.txt");
     EXPECT_EQ(files[2].fName.ToStdString(), "8ZRequestsLog_2.txt");
+    EXPECT_GT(files[1].fDataForkSize, 0);   // described as a listing of the server describes files
     // Every piece starts with its headers again.
     EXPECT_EQ(Lines(folder / "8ZRequestsLog_2.txt")[0].rfind("Log Session Identifer", 0), 0u);
 
