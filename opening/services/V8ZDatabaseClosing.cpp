@@ -157,6 +157,10 @@ bool CloseDatabaseAndProcesses(IV8ZClosingServices& inServices)
     SetTimeToKill_t0(inServices.GetTicks());
     bool success = false;
     for (;;) {
+        // The dialogs are read before the processes are counted: a dialog
+        // that closes while they are counted gives them one more count, so
+        // the close never fails on a count taken before the dialog went.
+        bool dialogOpen = countDialPendantQuit.load() > 0;
         (void)OthersStillRunning(self, true);
         scanprocess(true, true);
         // Counted after the scan, so that a process that ended during it
@@ -164,13 +168,13 @@ bool CloseDatabaseAndProcesses(IV8ZClosingServices& inServices)
         bool running = OthersStillRunning(self, false);
         uint32_t elapsed = Elapsed(inServices.GetTicks(), gTimeToKill_t0.load());
         if (elapsed <= kTicksBeforeGivingUp) {
-            if (!running && countDialPendantQuit.load() <= 0) {
+            if (!running && !dialogOpen && countDialPendantQuit.load() <= 0) {
                 success = true;
                 break;
             }
             continue;
         }
-        if (countDialPendantQuit.load() > 0)
+        if (dialogOpen || countDialPendantQuit.load() > 0)
             continue;
         success = !running;
         if (!success) {
