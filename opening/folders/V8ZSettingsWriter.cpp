@@ -9,6 +9,7 @@
 
 #include <mutex>
 
+#include "database/V8ZUserLockManager.h"
 #include "resources/VDBSettingsDelegate.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/host/V8ZOpeningSettings.h"
@@ -52,6 +53,10 @@ std::recursive_mutex& SettingsWriterLock()
     inLayer->SetModified(false);
     return true;
 }
+
+// The innermost writer of the current task, whose lock a writer made
+// inside it shares (the settings lock is not re-entrant).
+thread_local V8ZSettingsWriter* tCurrentWriter = nullptr;
 
 }  // namespace
 
@@ -125,12 +130,25 @@ bool opening_FlushDatabaseSettings(V8ZDatabase_application* inDatabase)
     return inDatabase->_SaveUserPreferences() && settings;
 }
 
-V8ZSettingsWriter::V8ZSettingsWriter(V8ZDatabase* inDatabase)
+V8ZSettingsWriter::V8ZSettingsWriter(V8ZDatabase* inDatabase, V8ZUserLock* inLock)
 {
-    SettingsWriterLock().lock();
     if (inDatabase != nullptr && inDatabase == gDatabase_application)
         fHost = gDatabase_application;
-    VPreferences* layer = fHost != nullptr ? fHost->GetDatabaseSettings() : nullptr;
+    fOuter = tCurrentWriter;
+    tCurrentWriter = this;
+    if (fHost == nullptr) {
+        // Another database's changes go into a layer of nobody's: lost when
+        // the writer ends, and no lock is needed for them.
+        fSettings = AdoptRef(new VPreferences);
+        return;
+    }
+    if (inLock == nullptr && fOuter != nullptr)
+        inLock = fOuter->fLock.Get();
+    // Waits while another process or user holds the settings; without a
+    // manager or an answer from it the change still goes ahead.
+    if (V8ZUserLockManager* manager = fHost->GetUserLockManager())
+        fLock = AdoptRef(manager->AcquireDatabaseSettings(V8ZUserLockManager::kLockOption_Retry, inLock));
+    VPreferences* layer = fHost->GetDatabaseSettings();
     if (layer != nullptr)
         fSettings = layer;
     else
@@ -144,7 +162,8 @@ V8ZSettingsWriter::~V8ZSettingsWriter()
     if (fHost != nullptr)
         (void)opening_FlushDatabaseSettings(fHost);
     fSettings = nullptr;
-    SettingsWriterLock().unlock();
+    fLock = nullptr;
+    tCurrentWriter = fOuter;
 }
 
 }  // namespace ovak

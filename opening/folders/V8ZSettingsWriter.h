@@ -5,7 +5,11 @@
 // changed layers back to their files when it ends. Each file is replaced
 // atomically, so a reader sees the old or the new settings, never half. A
 // binary structure's settings go back to its settings resource.
-// Thread rule: any process; writers wait for each other on one lock.
+// Thread rule: any process. A writer of the host database holds the
+// database settings lock of the database's user-lock manager while it
+// lives, so writers of all processes (and, on a server, of all its clients)
+// wait for each other; a writer made inside another one of the same task
+// shares that one's lock.
 #pragma once
 
 #include "platform/core/VFilePath.h"
@@ -16,6 +20,7 @@ namespace ovak {
 class CPseudoResContainer;
 class V8ZDatabase;
 class V8ZDatabase_application;
+class V8ZUserLock;
 class VFile;
 class VPreferences;
 struct VOpeningSettings;
@@ -44,8 +49,9 @@ bool opening_GetSettingsLayerPath(E8ZSettingsLayer inLayer, const VFile* inStruc
 
 class V8ZSettingsWriter {
 public:
-    // inDatabase: the database whose settings change (null: none).
-    explicit V8ZSettingsWriter(V8ZDatabase* inDatabase);
+    // inDatabase: the database whose settings change (null: none);
+    // inLock: a database settings lock the caller already holds, or null.
+    explicit V8ZSettingsWriter(V8ZDatabase* inDatabase, V8ZUserLock* inLock = nullptr);
     ~V8ZSettingsWriter();
     V8ZSettingsWriter(const V8ZSettingsWriter&) = delete;
     V8ZSettingsWriter& operator=(const V8ZSettingsWriter&) = delete;
@@ -54,8 +60,10 @@ public:
     VPreferences* GetSettings() const { return fSettings.Get(); }
 
 private:
+    VRefPtr<V8ZUserLock> fLock;
     V8ZDatabase_application* fHost = nullptr;
     VRefPtr<VPreferences> fSettings;
+    V8ZSettingsWriter* fOuter = nullptr;   // the task's enclosing writer
 };
 
 }  // namespace ovak

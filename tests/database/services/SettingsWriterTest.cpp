@@ -7,8 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 #include <sstream>
 #include <string>
 
@@ -17,6 +20,7 @@
 #include "app/V8ZCoreApplication.h"
 #include "app/prefs/V8ZSettingsWebKeys.h"
 #include "app/startup/V8ZAppClosing.h"
+#include "database/V8ZUserLockManager.h"
 #include "interpreter/V8ZProcesses.h"
 #include "opening/services/V8ZDatabaseBridges.h"
 #include "platform/engine/DB8ZApplicationIntf.h"
@@ -124,6 +128,37 @@ TEST_F(SettingsWriterTest, AnotherDatabaseWritesIntoAThrowAwayLayer)
     EXPECT_NE(access(DataSettings().c_str(), F_OK), 0);
     V8ZSettingsWriter none(nullptr);
     EXPECT_NE(none.GetSettings(), nullptr);
+}
+
+TEST_F(SettingsWriterTest, AWriterWaitsWhileAnotherHolderHasTheSettingsAndSharesItsOwnWithAnInnerWriter)
+{
+    V8ZUserLockManager* manager = fApp->GetUserLockManager();
+    ASSERT_NE(manager, nullptr);
+    // Someone else (another process, an editor of the settings) holds them.
+    VRefPtr<V8ZUserLock> held =
+        AdoptRef(manager->AcquireDatabaseSettings(V8ZUserLockManager::kLockOption_OneAttempt, nullptr));
+    ASSERT_TRUE(held);
+    std::atomic<bool> writing{false};
+    std::thread writer([&] {
+        V8ZSettingsWriter settings(fApp.Get());
+        writing = true;
+        settings.GetSettings()->SetValue(SettingsWebOnRemote::port_number, 7001);
+        // A writer inside it neither waits for its own task's lock nor
+        // takes a second one.
+        V8ZSettingsWriter inner(fApp.Get());
+        inner.GetSettings()->SetValue(SettingsWebOnRemote::port_number, 7002);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_FALSE(writing.load());
+    EXPECT_NE(access(DataSettings().c_str(), F_OK), 0);
+    held = nullptr;   // given back
+    writer.join();
+    EXPECT_TRUE(writing.load());
+    EXPECT_EQ(StoredPort(DataSettings()), 7002);
+    // Every lock went with its writer.
+    VRefPtr<V8ZUserLock> again =
+        AdoptRef(manager->AcquireDatabaseSettings(V8ZUserLockManager::kLockOption_OneAttempt, nullptr));
+    EXPECT_TRUE(again);
 }
 
 TEST_F(SettingsWriterTest, AFileThatCannotBeWrittenKeepsTheOldOneAndTheChange)
