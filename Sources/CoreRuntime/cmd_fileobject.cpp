@@ -31,6 +31,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VTime.h"
 #include "platform/ipc/VTask.h"
+#include "platform/graphics/VDocumentIcons.h"
 #include "platform/zip/VZipArchive.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VJSONFunctionContexts.h"
@@ -794,13 +795,25 @@ void do_file_set_text(VJSONObject* inThis, runtime8zLink* inLink)
     returnBool(inLink, written);
 }
 
-// Icons are drawn by the document icon service; until it is there an item
-// has no icon and gives an empty picture.
+// The item's icon at the size of parameter 1 (pixels; 0 or none gives the
+// default side); an item that cannot be drawn gives an empty picture.
 void do_get_icon(VJSONObject* inThis, runtime8zLink* inLink)
 {
-    if (inThis == nullptr || inThis->GetImpl() == nullptr)
+    auto* impl = inThis != nullptr ? dynamic_cast<fo_ItemImpl*>(inThis->GetImpl()) : nullptr;
+    if (impl == nullptr) {
         (void)ThrowError8Z(inLink->fBlock, kErrNoObject);
-    returnVPicture(inLink, VPicture());
+        returnVPicture(inLink, VPicture());
+        return;
+    }
+    int32_t size = 0;
+    (void)GetLongOptParam(inLink, 1, size);
+    VPicture icon;
+    {
+        StErrorSilence silence;   // no icon is an empty picture, not an error
+        if (fileobject::DrawItemIcon(impl->GetItemPath(), impl->IsFolderImpl(), size, icon) != VE_OK)
+            icon = VPicture();
+    }
+    returnVPicture(inLink, icon);
 }
 
 void do_file_copy_to(VJSONObject* inThis, runtime8zLink* inLink)
@@ -1496,6 +1509,21 @@ VError CopyFolderTree(const VFolder& inSource, const VFilePath& inTarget, bool i
             return err;
     }
     return VE_OK;
+}
+
+VError DrawItemIcon(const VFilePath& inPath, bool inFolder, int32_t inSize, VPicture& outPicture)
+{
+    if (inFolder)
+        return DrawDocumentIcon(EDocumentIconKind::kFolder, VString(), inSize, outPicture);
+    VString fullName, name, extension, label;
+    inPath.GetName(fullName);
+    coreruntime::fo_SplitName(fullName, false, name, extension);
+    if (!extension.IsEmpty()) {
+        VRefPtr<VFileKind> kind = AdoptRef(VFileKindManager::RetainFirstFileKindMatchingWithExtension(extension));
+        if (kind != nullptr)
+            label = VString(extension.ToStdString().substr(1));   // without its dot
+    }
+    return DrawDocumentIcon(EDocumentIconKind::kDocument, label, inSize, outPicture);
 }
 
 VJSONValue BuildFileValue(IFile* inFile, FileObject::FILE_TYPE inKind, V8ZDatabase* inDatabase)

@@ -1012,6 +1012,52 @@ void do_resolvealias(runtime8zLink* inLink)
     valuecmds::SetOK(inLink, resolved);
 }
 
+// The icon of a document or folder (Linux: the bundled drawings of
+// fileobject::DrawItemIcon at the size asked). An empty path asks for a
+// document with the open-file dialog and sets the Document variable.
+void do_getfileicon(runtime8zLink* inLink)
+{
+    VString text;
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, text))
+        return;
+    int32_t size = 0;
+    if (inLink->fParameterCount >= 3)
+        size = GetLongParam(inLink, 3);
+    VRefPtr<VFile> heldFile;
+    VRefPtr<VFolder> heldFolder;
+    if (text.IsEmpty()) {
+        VFile* chosen = nullptr;
+        (void)RetainVFileParam_WithGetDialog(inLink, VString(), VString(), true, chosen, false);
+        heldFile = AdoptRef(chosen);
+        if (heldFile == nullptr) {
+            valuecmds::SetOK(inLink, false);
+            return;
+        }
+    } else {
+        VFile* file = nullptr;
+        VFolder* folder = nullptr;
+        (void)RetainVFileOrVFolderFrom8ZLanguagePath(nullptr, text, file, folder);
+        heldFile = AdoptRef(file);
+        heldFolder = AdoptRef(folder);
+    }
+    const bool folder = heldFolder != nullptr && heldFolder->Exists();
+    if (!folder && (heldFile == nullptr || !heldFile->Exists())) {
+        (void)procerr5(inLink->fBlock, doc_kMsgPath, -43, text);
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    VPicture icon;
+    const VError err =
+        fileobject::DrawItemIcon(folder ? heldFolder->GetPath() : heldFile->GetPath(), folder, size, icon);
+    if (err != VE_OK) {
+        (void)ThrowFileError8ZIfNecessary(inLink->fBlock, doc_kMsgPath, err, text);
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    (void)SetVPictureParam(inLink, 2, icon);
+    valuecmds::SetOK(inLink, true);
+}
+
 // The folder is opened in the desktop's file manager through the shell
 // services (an argument vector, never a command line; only logged headless).
 void do_RevealInFinder(runtime8zLink* inLink)
@@ -1183,6 +1229,7 @@ void InstallCommands_vardocs()
         {693, &do_deletefolder},
         {694, &do_createalias},
         {695, &do_resolvealias},
+        {700, &do_getfileicon},
         {922, &do_RevealInFinder},
         {1106, &do_ConvertToPosixPath},
         {1107, &do_ConvertFromPosixPath},
