@@ -11,11 +11,13 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -259,7 +261,19 @@ VError VZipArchive::ExtractEntry(const VZipEntryInfo& inEntry, const VFilePath& 
     if (inEntry.fSize > inMaxSize)
         return vThrowError(VE_ZIP_TOO_LARGE);
     const std::string path = inTarget.GetPath().ToStdString();
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Written beside the target under a short name of its own, then renamed
+    // over it: a failure leaves an existing file as it was, and a link at
+    // the target is replaced, never written through.
+    static std::atomic<uint32_t> sCounter{0};
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = folder + ".8zpart-" + std::to_string(::getpid()) + "-" + std::to_string(++sCounter);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
     if (fd < 0)
         return vThrowFileError(inTarget, VE_ZIP_CANNOT_WRITE);
     VError err = _ReadPieces(inEntry, inMaxSize, [fd, &inTarget](const char* inBytes, size_t inSize) {
@@ -276,8 +290,10 @@ VError VZipArchive::ExtractEntry(const VZipEntryInfo& inEntry, const VFilePath& 
     });
     if (::close(fd) != 0 && err == VE_OK)
         err = vThrowFileError(inTarget, VE_ZIP_CANNOT_WRITE);
+    if (err == VE_OK && ::rename(temporary.c_str(), path.c_str()) != 0)
+        err = vThrowFileError(inTarget, VE_ZIP_CANNOT_WRITE);
     if (err != VE_OK)
-        (void)::unlink(path.c_str());
+        (void)::unlink(temporary.c_str());
     return err;
 }
 

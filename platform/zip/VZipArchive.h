@@ -100,11 +100,12 @@ public:
     [[nodiscard]] VError ReadEntry(const VZipEntryInfo& inEntry, VMemoryBuffer<>& outContent,
                                    uint64_t inMaxSize = uint64_t(2147483647)) const;
 
-    // Writes the content of a file entry into a new file at inTarget
-    // (created under the umask, an existing file replaced), a piece at a
+    // Writes the content of a file entry into a file at inTarget (created
+    // under the umask; an existing file or link is replaced), a piece at a
     // time: never more than the entry declares, a size above inMaxSize
-    // refused before anything is written, the CRC-32 checked at the end. A
-    // failure removes what was written.
+    // refused before anything is written, the CRC-32 checked at the end.
+    // The bytes go to a file beside the target, renamed over it at the end,
+    // so a failure leaves the target as it was.
     [[nodiscard]] VError ExtractEntry(const VZipEntryInfo& inEntry, const VFilePath& inTarget,
                                       uint64_t inMaxSize = uint64_t(2147483647)) const;
 
