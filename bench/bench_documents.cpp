@@ -44,6 +44,13 @@ fs::path BenchDir()
         fs::create_directories(d);
         return d;
     }();
+    // The texts and trees (a few hundred MB) go when the run ends.
+    static const bool sRemovedAtExit = (std::atexit([] {
+                                            std::error_code ec;
+                                            fs::remove_all(dir, ec);
+                                        }),
+                                        true);
+    (void)sRemovedAtExit;
     return dir;
 }
 

@@ -13,8 +13,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <unzip.h>
-
 #include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "app/prefs/V8ZSettingsServerKeys.h"
@@ -70,6 +68,8 @@
 #include "database/V8ZUserLockManager.h"
 #include "toolbox/tasks/VLockers.h"
 #include "values/context/VApplicationDatabases.h"
+#include "platform/zip/VZipArchive.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -746,29 +746,21 @@ bool EndsWith(const std::string& inText, const std::string& inEnd)
 bool CheckPackedProject(const VFilePath& inPath, bool& outHasMenuBar)
 {
     outHasMenuBar = false;
-    unzFile zip = unzOpen64(inPath.GetPath().ToStdString().c_str());
+    StErrorDrop drop;   // an unreadable archive is an answer here
+    VRefPtr<VZipArchive> zip = AdoptRef(VZipArchive::Open(inPath, VString()));
     if (zip == nullptr)
         return false;
     bool hasProject = false;
-    int rc = unzGoToFirstFile(zip);
-    while (rc == UNZ_OK) {
-        char name[1024];
-        unz_file_info64 info;
-        // A name that does not fit the buffer is not terminated: the
-        // archive is refused (rc is not the end of the list).
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK ||
-            info.size_filename >= sizeof(name))
-            break;
-        const std::string entry(name, info.size_filename);
+    for (const VZipEntryInfo& e : zip->GetEntries()) {
+        if (e.fIsFolder)
+            continue;
+        const std::string entry = e.fName.ToStdString();
         if (EndsWith(entry, ".8ZProject"))
             hasProject = true;
-        if ((entry == "Sources/menus.json" || EndsWith(entry, "/Sources/menus.json")) && info.uncompressed_size > 2)
+        if ((entry == "Sources/menus.json" || EndsWith(entry, "/Sources/menus.json")) && e.fSize > 2)
             outHasMenuBar = true;
-        rc = unzGoToNextFile(zip);
     }
-    bool complete = (rc == UNZ_END_OF_LIST_OF_FILE);
-    unzClose(zip);
-    return hasProject && complete;
+    return hasProject;
 }
 
 }  // namespace opening_detail

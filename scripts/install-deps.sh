@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config bison python3
   clang clang-format
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libsqlite3-dev sqlite3 libicu-dev libxerces-c-dev libminizip-dev zlib1g-dev libssl-dev
+  libsqlite3-dev sqlite3 libicu-dev libxerces-c-dev zlib1g-dev libssl-dev
   libcrypt-dev
   libhunspell-dev hunspell-en-us libiodbc2-dev libsqliteodbc
   nlohmann-json3-dev lua5.4

@@ -16,6 +16,7 @@
 namespace ovak {
 
 class V8ZDatabase;
+class VPicture;
 class VFileSystem;
 
 namespace FileObject {
@@ -62,6 +63,11 @@ bool GetPathFromObject(const VJSONObject* inObject, VFilePath& outPath);
 // false after raising the unknown character set error (-10512, message 129).
 bool GetTextParameters(runtime8zLink* inLink, int inNumber, CharSet inDefault, CharSet& outSet,
                        ECarriageReturnMode& outMode);
+
+// The icon of a file or folder at inSize pixels square (0: the default
+// side): the generic folder, the icon of the file's kind when its extension
+// names a registered kind, else the generic document.
+[[nodiscard]] VError DrawItemIcon(const VFilePath& inPath, bool inFolder, int32_t inSize, VPicture& outPicture);
 
 }   // namespace fileobject
 

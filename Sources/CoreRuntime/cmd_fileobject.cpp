@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -32,6 +31,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VTime.h"
 #include "platform/ipc/VTask.h"
+#include "platform/graphics/VDocumentIcons.h"
 #include "platform/zip/VZipArchive.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VJSONFunctionContexts.h"
@@ -230,9 +230,6 @@ bool fo_IsPackage(const VFolder& inFolder)
 
 // ---------------------------------------------------------------- the implementations
 
-class fo_FileImpl;
-class fo_FolderImpl;
-
 // A member function: runs its handler on the object it is called on.
 using fo_Handler = NativeFunctionHandler;
 
@@ -264,18 +261,33 @@ VJSONObject* fo_MakeHolder(const fo_FunctionRow* inRows, size_t inCount, FILE_TY
 const VJSONObject* fo_FileFunctions(FILE_TYPE inKind);
 const VJSONObject* fo_FolderFunctions(FILE_TYPE inKind);
 
-std::atomic<uint32_t> sFileStamp{0};
-std::atomic<uint32_t> sFolderStamp{0};
-
-// What both implementations share: the kind, the database and the binary form.
+// The implementation of both classes: a File object holds a file, a Folder
+// object a folder, each of the file system (kind 0) or of an archive (kind 1).
+// The class, its property names, its member functions and its binary
+// signature follow from which of the two it holds.
 class fo_ItemImpl : public IJSONObject, public IJSONBinaryObject {
 public:
-    fo_ItemImpl(FILE_TYPE inKind, V8ZDatabase* inDatabase) : fKind(inKind), fDatabase(inDatabase) {}
+    fo_ItemImpl(IFile* inFile, FILE_TYPE inKind, V8ZDatabase* inDatabase)
+        : fKind(inKind), fDatabase(inDatabase), fFile(inFile)
+    {}
+    fo_ItemImpl(IFolder* inFolder, FILE_TYPE inKind, V8ZDatabase* inDatabase)
+        : fKind(inKind), fDatabase(inDatabase), fFolder(inFolder)
+    {}
 
     FILE_TYPE GetKind() const { return fKind; }
     V8ZDatabase* GetDatabase() const { return fDatabase; }
-    virtual const VFilePath& GetItemPath() const = 0;
-    virtual bool IsFolderImpl() const = 0;
+    bool IsFolderImpl() const { return fFolder != nullptr; }
+    const VFilePath& GetItemPath() const { return fFolder != nullptr ? fFolder->GetPath() : fFile->GetPath(); }
+
+    // The item of a File object (null for a Folder object), then its file of
+    // the file system (kind 0) or its archive entry (kind 1).
+    IFile* GetFile() const { return fFile.Get(); }
+    VFile* GetVFile() const { return fKind == kFileSystemItem ? dynamic_cast<VFile*>(fFile.Get()) : nullptr; }
+    VZipEntryFile* GetFileEntry() const { return dynamic_cast<VZipEntryFile*>(fFile.Get()); }
+    // The same for a Folder object (null for a File object).
+    IFolder* GetFolder() const { return fFolder.Get(); }
+    VFolder* GetVFolder() const { return fKind == kFileSystemItem ? dynamic_cast<VFolder*>(fFolder.Get()) : nullptr; }
+    VZipEntryFolder* GetFolderEntry() const { return dynamic_cast<VZipEntryFolder*>(fFolder.Get()); }
 
     int IJSON_Stringify(const VJSONObject*, VJSONWriter&, VString& outText, VError& outError) const override
     {
@@ -306,23 +318,35 @@ public:
         outText += GetItemPath().GetPath();
         return kJSONImpl_Handled;
     }
+    int IJSON_GetProperty(const VJSONObject*, const VString& inName, VJSONValue& outValue) const override;
+    int IJSON_SetProperty(VJSONObject*, const VString& inName, const VJSONValue& inValue) override;
+    int IJSON_Clone(const VJSONObject* inObject, VJSONCloner& inCloner, VJSONValue& outClone,
+                    VError& outError) const override;
 
     uint32_t IJSON_GetBinarySignature() const override { return IsFolderImpl() ? kFolderSignature : kFileSignature; }
     // Kind 0 only: kind, path and database identifier (native byte order);
     // an archive entry writes nothing.
     int IJSON_WriteToBuffer(std::string& ioBuffer, VError& outError) const override;
 
-protected:
+private:
     // The properties both classes compute alike (kJSONImpl_NotHandled for
-    // the others), from what each class answers of its item.
+    // the others), then those of one class only.
     int _GetCommonProperty(const VString& inName, VJSONValue& outValue) const;
-    virtual bool _Exists() const = 0;
-    virtual IFolder* _RetainParent() const = 0;   // retained, or null
-    virtual fo_Times _GetTimes() const = 0;
-    virtual bool _IsHidden(const VString& inFullName) const = 0;
+    int _GetFileProperty(const VString& inName, VJSONValue& outValue) const;
+    int _GetFolderProperty(const VString& inName, VJSONValue& outValue) const;
+    // The item itself: whether it exists, its parent (retained, or null),
+    // its times and whether it is invisible.
+    bool _Exists() const;
+    IFolder* _RetainParent() const;
+    fo_Times _GetTimes() const;
+    bool _IsHidden(const VString& inFullName) const;
+    // A new object for the same item.
+    VJSONValue _BuildValue() const;
 
     FILE_TYPE fKind;
     V8ZDatabase* fDatabase;   // not retained: databases outlive the objects that name them
+    VRefPtr<IFile> fFile;
+    VRefPtr<IFolder> fFolder;
 };
 
 void fo_PutRaw(std::string& ioOut, const void* inBytes, size_t inSize)
@@ -353,62 +377,6 @@ int fo_ItemImpl::IJSON_WriteToBuffer(std::string& ioBuffer, VError& outError) co
     ioBuffer += body;
     return kJSONImpl_Handled;
 }
-
-class fo_FileImpl : public fo_ItemImpl {
-public:
-    fo_FileImpl(IFile* inFile, FILE_TYPE inKind, V8ZDatabase* inDatabase)
-        : fo_ItemImpl(inKind, inDatabase), fFile(inFile)
-    {
-        ++sFileStamp;
-    }
-
-    IFile* GetFile() const { return fFile.Get(); }
-    VFile* GetVFile() const { return fKind == kFileSystemItem ? dynamic_cast<VFile*>(fFile.Get()) : nullptr; }
-    VZipEntryFile* GetEntry() const { return dynamic_cast<VZipEntryFile*>(fFile.Get()); }
-    const VFilePath& GetItemPath() const override { return fFile->GetPath(); }
-    bool IsFolderImpl() const override { return false; }
-
-    int IJSON_GetProperty(const VJSONObject*, const VString& inName, VJSONValue& outValue) const override;
-    int IJSON_SetProperty(VJSONObject*, const VString& inName, const VJSONValue& inValue) override;
-    int IJSON_Clone(const VJSONObject* inObject, VJSONCloner& inCloner, VJSONValue& outClone,
-                    VError& outError) const override;
-
-private:
-    bool _Exists() const override;
-    IFolder* _RetainParent() const override;
-    fo_Times _GetTimes() const override;
-    bool _IsHidden(const VString& inFullName) const override;
-
-    VRefPtr<IFile> fFile;
-};
-
-class fo_FolderImpl : public fo_ItemImpl {
-public:
-    fo_FolderImpl(IFolder* inFolder, FILE_TYPE inKind, V8ZDatabase* inDatabase)
-        : fo_ItemImpl(inKind, inDatabase), fFolder(inFolder)
-    {
-        ++sFolderStamp;
-    }
-
-    IFolder* GetFolder() const { return fFolder.Get(); }
-    VFolder* GetVFolder() const { return fKind == kFileSystemItem ? dynamic_cast<VFolder*>(fFolder.Get()) : nullptr; }
-    VZipEntryFolder* GetEntry() const { return dynamic_cast<VZipEntryFolder*>(fFolder.Get()); }
-    const VFilePath& GetItemPath() const override { return fFolder->GetPath(); }
-    bool IsFolderImpl() const override { return true; }
-
-    int IJSON_GetProperty(const VJSONObject*, const VString& inName, VJSONValue& outValue) const override;
-    int IJSON_SetProperty(VJSONObject*, const VString& inName, const VJSONValue& inValue) override;
-    int IJSON_Clone(const VJSONObject* inObject, VJSONCloner& inCloner, VJSONValue& outClone,
-                    VError& outError) const override;
-
-private:
-    bool _Exists() const override;
-    IFolder* _RetainParent() const override;
-    fo_Times _GetTimes() const override;
-    bool _IsHidden(const VString& inFullName) const override;
-
-    VRefPtr<IFolder> fFolder;
-};
 
 V8ZDatabase* fo_HostDatabase()
 {
@@ -468,78 +436,74 @@ int fo_ItemImpl::_GetCommonProperty(const VString& inName, VJSONValue& outValue)
     return kJSONImpl_Handled;
 }
 
-bool fo_FileImpl::_Exists() const
+bool fo_ItemImpl::_Exists() const
 {
-    VZipEntryFile* entry = GetEntry();
+    if (fFolder != nullptr)
+        return fFolder->Exists();
+    VZipEntryFile* entry = GetFileEntry();
     return entry != nullptr ? entry->GetEntry().fExplicit : fFile->Exists();
 }
 
-IFolder* fo_FileImpl::_RetainParent() const
+IFolder* fo_ItemImpl::_RetainParent() const
 {
     if (VFile* file = GetVFile())
         return file->RetainParentFolder();
-    if (VZipEntryFile* entry = GetEntry())
+    if (VZipEntryFile* entry = GetFileEntry())
+        return entry->RetainParentFolder();
+    if (VFolder* folder = GetVFolder())
+        return folder->RetainParentFolder();
+    if (VZipEntryFolder* entry = GetFolderEntry())
         return entry->RetainParentFolder();
     return nullptr;
 }
 
-fo_Times fo_FileImpl::_GetTimes() const
+fo_Times fo_ItemImpl::_GetTimes() const
 {
     fo_Times times;
     if (VFile* file = GetVFile()) {
         times = fo_StatTimes(file->GetPath());
-    } else if (VZipEntryFile* entry = GetEntry(); entry != nullptr && entry->GetEntry().fExplicit) {
+    } else if (VFolder* folder = GetVFolder()) {
+        times = fo_StatTimes(folder->GetPath());
+    } else if (VZipEntryFile* entry = GetFileEntry(); entry != nullptr && entry->GetEntry().fExplicit) {
         times.fKnown = true;
         times.fModification = times.fCreation = int64_t(entry->GetEntry().fModification);
-    }
-    return times;
-}
-
-bool fo_FileImpl::_IsHidden(const VString& inFullName) const
-{
-    VZipEntryFile* entry = GetEntry();
-    return entry != nullptr ? entry->IsHidden() : (fFile->Exists() && fo_IsHiddenName(inFullName));
-}
-
-bool fo_FolderImpl::_Exists() const { return fFolder->Exists(); }
-
-IFolder* fo_FolderImpl::_RetainParent() const
-{
-    if (VFolder* folder = GetVFolder())
-        return folder->RetainParentFolder();
-    if (VZipEntryFolder* entry = GetEntry())
-        return entry->RetainParentFolder();
-    return nullptr;
-}
-
-fo_Times fo_FolderImpl::_GetTimes() const
-{
-    fo_Times times;
-    if (VFolder* folder = GetVFolder()) {
-        times = fo_StatTimes(folder->GetPath());
-    } else if (VZipEntryFolder* entry = GetEntry()) {
+    } else if (VZipEntryFolder* folderEntry = GetFolderEntry()) {
         time_t when = 0;
-        times.fKnown = entry->GetModification(when);
+        times.fKnown = folderEntry->GetModification(when);
         times.fModification = times.fCreation = int64_t(when);
     }
     return times;
 }
 
-bool fo_FolderImpl::_IsHidden(const VString& inFullName) const
+bool fo_ItemImpl::_IsHidden(const VString& inFullName) const
 {
-    VZipEntryFolder* entry = GetEntry();
-    return entry != nullptr ? entry->IsHidden() : (fFolder->Exists() && fo_IsHiddenName(inFullName));
+    if (VZipEntryFile* entry = GetFileEntry())
+        return entry->IsHidden();
+    if (VZipEntryFolder* entry = GetFolderEntry())
+        return entry->IsHidden();
+    return _Exists() && fo_IsHiddenName(inFullName);
 }
 
-int fo_FileImpl::IJSON_GetProperty(const VJSONObject*, const VString& inName, VJSONValue& outValue) const
+VJSONValue fo_ItemImpl::_BuildValue() const
 {
-    if (const VJSONObject* functions = fo_FileFunctions(fKind))
+    return fFolder != nullptr ? fileobject::BuildFolderValue(fFolder.Get(), fKind, fDatabase)
+                              : fileobject::BuildFileValue(fFile.Get(), fKind, fDatabase);
+}
+
+int fo_ItemImpl::IJSON_GetProperty(const VJSONObject*, const VString& inName, VJSONValue& outValue) const
+{
+    if (const VJSONObject* functions = IsFolderImpl() ? fo_FolderFunctions(fKind) : fo_FileFunctions(fKind))
         if (functions->GetProperty(inName, outValue))
             return kJSONImpl_Handled;
     // A failing query answers its default and raises nothing.
     StErrorSilence silence;
     if (_GetCommonProperty(inName, outValue) == kJSONImpl_Handled)
         return kJSONImpl_Handled;
+    return IsFolderImpl() ? _GetFolderProperty(inName, outValue) : _GetFileProperty(inName, outValue);
+}
+
+int fo_ItemImpl::_GetFileProperty(const VString& inName, VJSONValue& outValue) const
+{
     VFile* file = GetVFile();
     if (fo_Is(inName, PROPERTY_SIZE)) {
         int64_t size = 0;
@@ -569,7 +533,7 @@ int fo_FileImpl::IJSON_GetProperty(const VJSONObject*, const VString& inName, VJ
                 }
             }
         } else {
-            outValue = fileobject::BuildFileValue(fFile.Get(), fKind, fDatabase);
+            outValue = _BuildValue();
         }
     } else {
         return kJSONImpl_NotHandled;
@@ -577,21 +541,15 @@ int fo_FileImpl::IJSON_GetProperty(const VJSONObject*, const VString& inName, VJ
     return kJSONImpl_Handled;
 }
 
-int fo_FolderImpl::IJSON_GetProperty(const VJSONObject*, const VString& inName, VJSONValue& outValue) const
+int fo_ItemImpl::_GetFolderProperty(const VString& inName, VJSONValue& outValue) const
 {
-    if (const VJSONObject* functions = fo_FolderFunctions(fKind))
-        if (functions->GetProperty(inName, outValue))
-            return kJSONImpl_Handled;
-    StErrorSilence silence;
-    if (_GetCommonProperty(inName, outValue) == kJSONImpl_Handled)
-        return kJSONImpl_Handled;
     if (fo_Is(inName, PROPERTY_IS_ALIAS)) {
         outValue = VJSONValue::Bool(false);
     } else if (fo_Is(inName, PROPERTY_IS_PACKAGE)) {
         VFolder* folder = GetVFolder();
         outValue = VJSONValue::Bool(folder != nullptr && fo_IsPackage(*folder));
     } else if (fo_Is(inName, PROPERTY_ORIGINAL)) {
-        outValue = fileobject::BuildFolderValue(fFolder.Get(), fKind, fDatabase);
+        outValue = _BuildValue();
     } else {
         return kJSONImpl_NotHandled;
     }
@@ -601,48 +559,29 @@ int fo_FolderImpl::IJSON_GetProperty(const VJSONObject*, const VString& inName, 
 // Only "hidden" of a file-system item may be written. Linux has no
 // invisible flag apart from the name, and renaming would change what the
 // object designates: the write is accepted and changes nothing.
-int fo_SetHidden(FILE_TYPE inKind, const VString& inName)
+int fo_ItemImpl::IJSON_SetProperty(VJSONObject*, const VString& inName, const VJSONValue&)
 {
-    if (inKind == kFileSystemItem && fo_Is(inName, PROPERTY_HIDDEN))
+    if (fKind == kFileSystemItem && fo_Is(inName, PROPERTY_HIDDEN))
         return kJSONImpl_Handled;
     (void)vThrowError(LanguageErrorCode(kErrReadOnly));
     return kJSONImpl_Error;
 }
 
-int fo_FileImpl::IJSON_SetProperty(VJSONObject*, const VString& inName, const VJSONValue&)
-{
-    return fo_SetHidden(fKind, inName);
-}
-
-int fo_FolderImpl::IJSON_SetProperty(VJSONObject*, const VString& inName, const VJSONValue&)
-{
-    return fo_SetHidden(fKind, inName);
-}
-
 // A new object for the same item, with the source's ordinary properties.
-int fo_CloneInto(const VJSONObject* inSource, VJSONValue inClone, VJSONValue& outClone, VError& outError)
+int fo_ItemImpl::IJSON_Clone(const VJSONObject* inObject, VJSONCloner&, VJSONValue& outClone, VError& outError) const
 {
-    VJSONObject* clone = inClone.GetObject();
+    VJSONValue value = _BuildValue();
+    VJSONObject* clone = value.GetObject();
     if (clone == nullptr) {
         outError = VE_MEMORY_FULL;
         return kJSONImpl_Error;
     }
     VJSONCloner cloner;
-    outError = inSource != nullptr ? cloner.CloneProperties(inSource, clone) : VE_OK;
+    outError = inObject != nullptr ? cloner.CloneProperties(inObject, clone) : VE_OK;
     if (outError != VE_OK)
         return kJSONImpl_Error;
-    outClone = inClone;
+    outClone = value;
     return kJSONImpl_Handled;
-}
-
-int fo_FileImpl::IJSON_Clone(const VJSONObject* inObject, VJSONCloner&, VJSONValue& outClone, VError& outError) const
-{
-    return fo_CloneInto(inObject, fileobject::BuildFileValue(fFile.Get(), fKind, fDatabase), outClone, outError);
-}
-
-int fo_FolderImpl::IJSON_Clone(const VJSONObject* inObject, VJSONCloner&, VJSONValue& outClone, VError& outError) const
-{
-    return fo_CloneInto(inObject, fileobject::BuildFolderValue(fFolder.Get(), fKind, fDatabase), outClone, outError);
 }
 
 // ---------------------------------------------------------------- binary form
@@ -723,22 +662,26 @@ VJSONObject* fo_CreateFromBinary(uint32_t inSignature, const void* inData, VSize
 
 // ---------------------------------------------------------------- member functions
 
-fo_FileImpl* fo_FileOf(VJSONObject* inThis, runtime8zLink* inLink)
+// The implementation of the object a member function is called on when it
+// is of the class asked (a folder or a file), else null.
+fo_ItemImpl* fo_ItemOf(VJSONObject* inThis, runtime8zLink* inLink, bool inFolder)
 {
     if (inThis == nullptr || inThis->GetImpl() == nullptr) {
         (void)ThrowError8Z(inLink->fBlock, kErrNoObject);
         return nullptr;
     }
-    return dynamic_cast<fo_FileImpl*>(inThis->GetImpl());
+    auto* impl = dynamic_cast<fo_ItemImpl*>(inThis->GetImpl());
+    return impl != nullptr && impl->IsFolderImpl() == inFolder ? impl : nullptr;
 }
 
-fo_FolderImpl* fo_FolderOf(VJSONObject* inThis, runtime8zLink* inLink)
+fo_ItemImpl* fo_FileOf(VJSONObject* inThis, runtime8zLink* inLink) { return fo_ItemOf(inThis, inLink, false); }
+fo_ItemImpl* fo_FolderOf(VJSONObject* inThis, runtime8zLink* inLink) { return fo_ItemOf(inThis, inLink, true); }
+
+// The implementation of an object of the class asked, or null.
+fo_ItemImpl* fo_ImplOfObject(const VJSONObject* inObject, bool inFolder)
 {
-    if (inThis == nullptr || inThis->GetImpl() == nullptr) {
-        (void)ThrowError8Z(inLink->fBlock, kErrNoObject);
-        return nullptr;
-    }
-    return dynamic_cast<fo_FolderImpl*>(inThis->GetImpl());
+    auto* impl = inObject != nullptr ? dynamic_cast<fo_ItemImpl*>(inObject->GetImpl()) : nullptr;
+    return impl != nullptr && impl->IsFolderImpl() == inFolder ? impl : nullptr;
 }
 
 void fo_ReturnValue(runtime8zLink* inLink, const VJSONValue& inValue) { returnJSONObject(inLink, inValue.GetObject()); }
@@ -776,7 +719,7 @@ void fo_NameAndOption(runtime8zLink* inLink, VString& outName, int32_t& outOptio
 
 void do_file_get_content(VJSONObject* inThis, runtime8zLink* inLink)
 {
-    fo_FileImpl* impl = fo_FileOf(inThis, inLink);
+    fo_ItemImpl* impl = fo_FileOf(inThis, inLink);
     VMemoryBuffer<> content;
     if (impl != nullptr && impl->GetFile()->GetContent(content) != VE_OK)
         content.Clear();
@@ -785,7 +728,7 @@ void do_file_get_content(VJSONObject* inThis, runtime8zLink* inLink)
 
 void do_file_set_content(VJSONObject* inThis, runtime8zLink* inLink)
 {
-    fo_FileImpl* impl = fo_FileOf(inThis, inLink);
+    fo_ItemImpl* impl = fo_FileOf(inThis, inLink);
     VMemoryBuffer<> content;
     bool written = false;
     if (impl != nullptr && GetBlobParam(inLink, 1, content)) {
@@ -828,7 +771,7 @@ namespace {
 
 void do_file_get_text(VJSONObject* inThis, runtime8zLink* inLink)
 {
-    fo_FileImpl* impl = fo_FileOf(inThis, inLink);
+    fo_ItemImpl* impl = fo_FileOf(inThis, inLink);
     VString text;
     CharSet set;
     ECarriageReturnMode mode;
@@ -840,7 +783,7 @@ void do_file_get_text(VJSONObject* inThis, runtime8zLink* inLink)
 
 void do_file_set_text(VJSONObject* inThis, runtime8zLink* inLink)
 {
-    fo_FileImpl* impl = fo_FileOf(inThis, inLink);
+    fo_ItemImpl* impl = fo_FileOf(inThis, inLink);
     VString text;
     CharSet set;
     ECarriageReturnMode mode;
@@ -852,18 +795,30 @@ void do_file_set_text(VJSONObject* inThis, runtime8zLink* inLink)
     returnBool(inLink, written);
 }
 
-// Icons are drawn by the document icon service; until it is there an item
-// has no icon and gives an empty picture.
+// The item's icon at the size of parameter 1 (pixels; 0 or none gives the
+// default side); an item that cannot be drawn gives an empty picture.
 void do_get_icon(VJSONObject* inThis, runtime8zLink* inLink)
 {
-    if (inThis == nullptr || inThis->GetImpl() == nullptr)
+    auto* impl = inThis != nullptr ? dynamic_cast<fo_ItemImpl*>(inThis->GetImpl()) : nullptr;
+    if (impl == nullptr) {
         (void)ThrowError8Z(inLink->fBlock, kErrNoObject);
-    returnVPicture(inLink, VPicture());
+        returnVPicture(inLink, VPicture());
+        return;
+    }
+    int32_t size = 0;
+    (void)GetLongOptParam(inLink, 1, size);
+    VPicture icon;
+    {
+        StErrorSilence silence;   // no icon is an empty picture, not an error
+        if (fileobject::DrawItemIcon(impl->GetItemPath(), impl->IsFolderImpl(), size, icon) != VE_OK)
+            icon = VPicture();
+    }
+    returnVPicture(inLink, icon);
 }
 
 void do_file_copy_to(VJSONObject* inThis, runtime8zLink* inLink)
 {
-    fo_FileImpl* impl = fo_FileOf(inThis, inLink);
+    fo_ItemImpl* impl = fo_FileOf(inThis, inLink);
     VFilePath destination;
     if (impl == nullptr || !fo_DestinationParam(inLink, destination)) {
         returnJSONObject(inLink, nullptr);
@@ -884,7 +839,7 @@ void do_file_copy_to(VJSONObject* inThis, runtime8zLink* inLink)
     VError err = VE_OK;
     if (VFile* file = impl->GetVFile()) {
         err = file->CopyTo(target, nullptr, overwrite);
-    } else if (VZipEntryFile* entry = impl->GetEntry()) {
+    } else if (VZipEntryFile* entry = impl->GetFileEntry()) {
         VFilePath written;
         err = entry->CopyTo(destination, name, overwrite, written);
     }
@@ -896,7 +851,7 @@ void do_file_copy_to(VJSONObject* inThis, runtime8zLink* inLink)
 
 void do_file_move_to(VJSONObject* inThis, runtime8zLink* inLink)
 {
-    fo_FileImpl* impl = fo_FileOf(inThis, inLink);
+    fo_ItemImpl* impl = fo_FileOf(inThis, inLink);
     VFilePath destination;
     VFile* file = impl != nullptr ? impl->GetVFile() : nullptr;
     if (file == nullptr || !fo_DestinationParam(inLink, destination)) {
@@ -926,7 +881,7 @@ void do_file_move_to(VJSONObject* inThis, runtime8zLink* inLink)
 
 void do_file_rename(VJSONObject* inThis, runtime8zLink* inLink)
 {
-    fo_FileImpl* impl = fo_FileOf(inThis, inLink);
+    fo_ItemImpl* impl = fo_FileOf(inThis, inLink);
     VFile* file = impl != nullptr ? impl->GetVFile() : nullptr;
     VString name;
     if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, name))
@@ -944,7 +899,7 @@ void do_file_rename(VJSONObject* inThis, runtime8zLink* inLink)
 
 void do_file_erase(VJSONObject* inThis, runtime8zLink* inLink)
 {
-    fo_FileImpl* impl = fo_FileOf(inThis, inLink);
+    fo_ItemImpl* impl = fo_FileOf(inThis, inLink);
     VFile* file = impl != nullptr ? impl->GetVFile() : nullptr;
     if (file == nullptr)
         return;
@@ -959,7 +914,7 @@ void do_file_erase(VJSONObject* inThis, runtime8zLink* inLink)
 
 void do_file_create(VJSONObject* inThis, runtime8zLink* inLink)
 {
-    fo_FileImpl* impl = fo_FileOf(inThis, inLink);
+    fo_ItemImpl* impl = fo_FileOf(inThis, inLink);
     VFile* file = impl != nullptr ? impl->GetVFile() : nullptr;
     if (file == nullptr || file->Exists()) {
         returnBool(inLink, false);
@@ -1024,7 +979,7 @@ void do_folder_create_alias(VJSONObject* inThis, runtime8zLink* inLink)
 // "file" and "folder": an item at a relative POSIX path below the folder.
 void fo_RelativeItem(VJSONObject* inThis, runtime8zLink* inLink, bool inFolder)
 {
-    fo_FolderImpl* impl = fo_FolderOf(inThis, inLink);
+    fo_ItemImpl* impl = fo_FolderOf(inThis, inLink);
     VString path;
     if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, path))
         return;
@@ -1053,7 +1008,7 @@ void fo_RelativeItem(VJSONObject* inThis, runtime8zLink* inLink, bool inFolder)
                 value = fileobject::BuildFileValue(item.Get(), impl->GetKind(), impl->GetDatabase());
             }
         }
-    } else if (VZipEntryFolder* entry = impl->GetEntry()) {
+    } else if (VZipEntryFolder* entry = impl->GetFolderEntry()) {
         if (inFolder) {
             VRefPtr<VZipEntryFolder> item = AdoptRef(entry->RetainFolder(path));
             value = fileobject::BuildFolderValue(item.Get(), impl->GetKind(), impl->GetDatabase());
@@ -1100,7 +1055,7 @@ void fo_ListFolder(const VFolder& inFolder, bool inFiles, bool inFolders, bool i
 
 void fo_List(VJSONObject* inThis, runtime8zLink* inLink, bool inFiles)
 {
-    fo_FolderImpl* impl = fo_FolderOf(inThis, inLink);
+    fo_ItemImpl* impl = fo_FolderOf(inThis, inLink);
     if (impl == nullptr) {
         returnJSONArray(inLink, nullptr);
         return;
@@ -1116,7 +1071,7 @@ void fo_List(VJSONObject* inThis, runtime8zLink* inLink, bool inFiles)
     }
     if (VFolder* folder = impl->GetVFolder()) {
         fo_ListFolder(*folder, inFiles, !inFiles, recursive, withInvisible, impl->GetDatabase(), *out);
-    } else if (VZipEntryFolder* entry = impl->GetEntry()) {
+    } else if (VZipEntryFolder* entry = impl->GetFolderEntry()) {
         const uint32_t zipOptions = (recursive ? kZipList_Recursive : 0u) | (withInvisible ? kZipList_Invisible : 0u);
         if (inFiles) {
             std::vector<VRefPtr<VZipEntryFile>> files;
@@ -1145,7 +1100,7 @@ bool fo_IsPlainName(const VString& inName)
 
 void do_folder_copy_to(VJSONObject* inThis, runtime8zLink* inLink)
 {
-    fo_FolderImpl* impl = fo_FolderOf(inThis, inLink);
+    fo_ItemImpl* impl = fo_FolderOf(inThis, inLink);
     VFilePath destination;
     if (impl == nullptr || !fo_DestinationParam(inLink, destination)) {
         returnJSONObject(inLink, nullptr);
@@ -1181,7 +1136,7 @@ void do_folder_copy_to(VJSONObject* inThis, runtime8zLink* inLink)
         fo_ReturnValue(inLink, fileobject::BuildFolderValue(copy.Get(), kFileSystemItem, impl->GetDatabase()));
         return;
     }
-    VZipEntryFolder* entry = impl->GetEntry();
+    VZipEntryFolder* entry = impl->GetFolderEntry();
     if (entry == nullptr) {
         returnJSONObject(inLink, nullptr);
         return;
@@ -1244,7 +1199,7 @@ void do_folder_copy_to(VJSONObject* inThis, runtime8zLink* inLink)
 
 void do_folder_move_to(VJSONObject* inThis, runtime8zLink* inLink)
 {
-    fo_FolderImpl* impl = fo_FolderOf(inThis, inLink);
+    fo_ItemImpl* impl = fo_FolderOf(inThis, inLink);
     VFolder* folder = impl != nullptr ? impl->GetVFolder() : nullptr;
     VFilePath destination;
     if (folder == nullptr || !fo_DestinationParam(inLink, destination)) {
@@ -1287,7 +1242,7 @@ void do_folder_move_to(VJSONObject* inThis, runtime8zLink* inLink)
 
 void do_folder_rename(VJSONObject* inThis, runtime8zLink* inLink)
 {
-    fo_FolderImpl* impl = fo_FolderOf(inThis, inLink);
+    fo_ItemImpl* impl = fo_FolderOf(inThis, inLink);
     VFolder* folder = impl != nullptr ? impl->GetVFolder() : nullptr;
     VString name;
     if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, name))
@@ -1306,7 +1261,7 @@ void do_folder_rename(VJSONObject* inThis, runtime8zLink* inLink)
 // Deleting with all content removes links, never what they point at.
 void do_folder_erase(VJSONObject* inThis, runtime8zLink* inLink)
 {
-    fo_FolderImpl* impl = fo_FolderOf(inThis, inLink);
+    fo_ItemImpl* impl = fo_FolderOf(inThis, inLink);
     VFolder* folder = impl != nullptr ? impl->GetVFolder() : nullptr;
     if (folder == nullptr) {
         returnBool(inLink, false);
@@ -1324,7 +1279,7 @@ void do_folder_erase(VJSONObject* inThis, runtime8zLink* inLink)
 
 void do_folder_create(VJSONObject* inThis, runtime8zLink* inLink)
 {
-    fo_FolderImpl* impl = fo_FolderOf(inThis, inLink);
+    fo_ItemImpl* impl = fo_FolderOf(inThis, inLink);
     VFolder* folder = impl != nullptr ? impl->GetVFolder() : nullptr;
     if (folder == nullptr || folder->Exists()) {
         returnBool(inLink, false);
@@ -1556,12 +1511,27 @@ VError CopyFolderTree(const VFolder& inSource, const VFilePath& inTarget, bool i
     return VE_OK;
 }
 
+VError DrawItemIcon(const VFilePath& inPath, bool inFolder, int32_t inSize, VPicture& outPicture)
+{
+    if (inFolder)
+        return DrawDocumentIcon(EDocumentIconKind::kFolder, VString(), inSize, outPicture);
+    VString fullName, name, extension, label;
+    inPath.GetName(fullName);
+    coreruntime::fo_SplitName(fullName, false, name, extension);
+    if (!extension.IsEmpty()) {
+        VRefPtr<VFileKind> kind = AdoptRef(VFileKindManager::RetainFirstFileKindMatchingWithExtension(extension));
+        if (kind != nullptr)
+            label = VString(extension.ToStdString().substr(1));   // without its dot
+    }
+    return DrawDocumentIcon(EDocumentIconKind::kDocument, label, inSize, outPicture);
+}
+
 VJSONValue BuildFileValue(IFile* inFile, FileObject::FILE_TYPE inKind, V8ZDatabase* inDatabase)
 {
     if (inFile == nullptr)
         return VJSONValue(JSON_null);
     V8ZDatabase* database = inDatabase != nullptr ? inDatabase : fo_HostDatabase();
-    VRefPtr<fo_FileImpl> impl = AdoptRef(new (std::nothrow) fo_FileImpl(inFile, inKind, database));
+    VRefPtr<fo_ItemImpl> impl = AdoptRef(new (std::nothrow) fo_ItemImpl(inFile, inKind, database));
     VRefPtr<VJSONObject> object = AdoptRef(impl != nullptr ? new (std::nothrow) VJSONObject(impl.Get()) : nullptr);
     return VJSONValue(object.Get());
 }
@@ -1571,14 +1541,14 @@ VJSONValue BuildFolderValue(IFolder* inFolder, FileObject::FILE_TYPE inKind, V8Z
     if (inFolder == nullptr)
         return VJSONValue(JSON_null);
     V8ZDatabase* database = inDatabase != nullptr ? inDatabase : fo_HostDatabase();
-    VRefPtr<fo_FolderImpl> impl = AdoptRef(new (std::nothrow) fo_FolderImpl(inFolder, inKind, database));
+    VRefPtr<fo_ItemImpl> impl = AdoptRef(new (std::nothrow) fo_ItemImpl(inFolder, inKind, database));
     VRefPtr<VJSONObject> object = AdoptRef(impl != nullptr ? new (std::nothrow) VJSONObject(impl.Get()) : nullptr);
     return VJSONValue(object.Get());
 }
 
 IFile* GetFileOfObject(const VJSONObject* inObject, FileObject::FILE_TYPE* outKind)
 {
-    auto* impl = inObject != nullptr ? dynamic_cast<fo_FileImpl*>(inObject->GetImpl()) : nullptr;
+    fo_ItemImpl* impl = fo_ImplOfObject(inObject, false);
     if (impl != nullptr && outKind != nullptr)
         *outKind = impl->GetKind();
     return impl != nullptr ? impl->GetFile() : nullptr;
@@ -1586,7 +1556,7 @@ IFile* GetFileOfObject(const VJSONObject* inObject, FileObject::FILE_TYPE* outKi
 
 IFolder* GetFolderOfObject(const VJSONObject* inObject, FileObject::FILE_TYPE* outKind)
 {
-    auto* impl = inObject != nullptr ? dynamic_cast<fo_FolderImpl*>(inObject->GetImpl()) : nullptr;
+    fo_ItemImpl* impl = fo_ImplOfObject(inObject, true);
     if (impl != nullptr && outKind != nullptr)
         *outKind = impl->GetKind();
     return impl != nullptr ? impl->GetFolder() : nullptr;
@@ -1601,7 +1571,7 @@ V8ZDatabase* GetDatabaseOfObject(const VJSONObject* inObject)
 bool GetPathFromObject(const VJSONObject* inObject, VFilePath& outPath)
 {
     outPath.Clear();
-    auto* impl = inObject != nullptr ? dynamic_cast<fo_FolderImpl*>(inObject->GetImpl()) : nullptr;
+    fo_ItemImpl* impl = fo_ImplOfObject(inObject, true);
     if (impl == nullptr) {
         (void)vThrowError(VE_FIFO_NOT_A_FOLDER_OBJECT);
         return false;

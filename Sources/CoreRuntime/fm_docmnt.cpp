@@ -20,6 +20,7 @@
 
 #include "Sources/CoreRuntime/VJSONFileObject.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "Sources/CoreRuntime/detail/VariablesDocument.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "language/definition/VCommandRegistration.h"
@@ -29,7 +30,6 @@
 #include "platform/core/VFileError.h"
 #include "platform/core/VFileKindManager.h"
 #include "platform/core/VFolder.h"
-#include "platform/core/VPercentDecoding.h"
 #include "platform/core/VURL.h"
 #include "platform/core/VJSONBinary.h"
 #include "platform/core/VJSONValue.h"
@@ -273,14 +273,19 @@ bool vardoc_ReadBytes(VFileDesc& inDesc, uint32_t inCount, std::string& outBytes
     return inCount == 0 || vardoc_Read(inDesc, outBytes.data(), inCount);
 }
 
-enum class LoadStep { kAssigned, kEnd, kBadBytes, kAssignFailed };
+}   // namespace
 
-LoadStep vardoc_LoadOne(runtime8zLink* inLink, VFileDesc& inDesc, VDataSource* inTarget)
+EVariablesDocumentStep ReadVariablesDocumentValue(VFileDesc& inDesc, VDataSource* inTarget, uint8_t& outKind,
+                                                  EDataSourceError& outError)
 {
+    using LoadStep = EVariablesDocumentStep;
+    outKind = 0;
+    outError = kDS_OK;
     uint8_t header[2];
     if (!vardoc_Read(inDesc, header, 2))
         return LoadStep::kBadBytes;
     const uint8_t kind = header[0];
+    outKind = kind;
     if (kind == vardoc_kEnd)
         return LoadStep::kEnd;
     EDataSourceError err = kDS_OK;
@@ -421,11 +426,13 @@ LoadStep vardoc_LoadOne(runtime8zLink* inLink, VFileDesc& inDesc, VDataSource* i
         break;
     }
     if (assign && err != kDS_OK) {
-        (void)ReportDataSourceError(inLink->fBlock, err, kind, false, vardoc_kMsgVariable);
+        outError = err;
         return LoadStep::kAssignFailed;
     }
     return LoadStep::kAssigned;
 }
+
+namespace {
 
 void do_lisblock(runtime8zLink* inLink)
 {
@@ -448,14 +455,17 @@ void do_lisblock(runtime8zLink* inLink)
     for (int i = 2; i <= inLink->fParameterCount; ++i) {
         VRefPtr<VDataSource> target;
         target.Adopt(CreateDataSource(inLink, i, false));
-        const LoadStep step = vardoc_LoadOne(inLink, *desc, target.Get());
-        if (step == LoadStep::kEnd)
+        uint8_t kind = 0;
+        EDataSourceError assignError = kDS_OK;
+        const EVariablesDocumentStep step = ReadVariablesDocumentValue(*desc, target.Get(), kind, assignError);
+        if (step == EVariablesDocumentStep::kEnd)
             break;
-        if (step == LoadStep::kAssignFailed) {
+        if (step == EVariablesDocumentStep::kAssignFailed) {
+            (void)ReportDataSourceError(inLink->fBlock, assignError, kind, false, vardoc_kMsgVariable);
             valuecmds::SetOK(inLink, false);
             return;
         }
-        if (step == LoadStep::kBadBytes) {
+        if (step == EVariablesDocumentStep::kBadBytes) {
             procerr5(inLink->fBlock, vardoc_kMsgLoad, -1, path);
             valuecmds::SetOK(inLink, false);
             return;
@@ -1002,6 +1012,52 @@ void do_resolvealias(runtime8zLink* inLink)
     valuecmds::SetOK(inLink, resolved);
 }
 
+// The icon of a document or folder (Linux: the bundled drawings of
+// fileobject::DrawItemIcon at the size asked). An empty path asks for a
+// document with the open-file dialog and sets the Document variable.
+void do_getfileicon(runtime8zLink* inLink)
+{
+    VString text;
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, text))
+        return;
+    int32_t size = 0;
+    if (inLink->fParameterCount >= 3)
+        size = GetLongParam(inLink, 3);
+    VRefPtr<VFile> heldFile;
+    VRefPtr<VFolder> heldFolder;
+    if (text.IsEmpty()) {
+        VFile* chosen = nullptr;
+        (void)RetainVFileParam_WithGetDialog(inLink, VString(), VString(), true, chosen, false);
+        heldFile = AdoptRef(chosen);
+        if (heldFile == nullptr) {
+            valuecmds::SetOK(inLink, false);
+            return;
+        }
+    } else {
+        VFile* file = nullptr;
+        VFolder* folder = nullptr;
+        (void)RetainVFileOrVFolderFrom8ZLanguagePath(nullptr, text, file, folder);
+        heldFile = AdoptRef(file);
+        heldFolder = AdoptRef(folder);
+    }
+    const bool folder = heldFolder != nullptr && heldFolder->Exists();
+    if (!folder && (heldFile == nullptr || !heldFile->Exists())) {
+        (void)procerr5(inLink->fBlock, doc_kMsgPath, -43, text);
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    VPicture icon;
+    const VError err =
+        fileobject::DrawItemIcon(folder ? heldFolder->GetPath() : heldFile->GetPath(), folder, size, icon);
+    if (err != VE_OK) {
+        (void)ThrowFileError8ZIfNecessary(inLink->fBlock, doc_kMsgPath, err, text);
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    (void)SetVPictureParam(inLink, 2, icon);
+    valuecmds::SetOK(inLink, true);
+}
+
 // The folder is opened in the desktop's file manager through the shell
 // services (an argument vector, never a command line; only logged headless).
 void do_RevealInFinder(runtime8zLink* inLink)
@@ -1025,22 +1081,15 @@ void do_RevealInFinder(runtime8zLink* inLink)
     valuecmds::SetOK(inLink, revealed);
 }
 
-// URL escapes of a path: every byte but the unreserved ones and '/'.
-VString doc_PercentEncode(const VString& inText) { return VString(vPercentEncode(inText.ToStdString(), "/")); }
-
-VString doc_PercentDecode(const VString& inText)
-{
-    std::string out;
-    return vPercentDecode(inText.ToStdString(), out, false) ? VString(out) : inText;
-}
-
 void do_ConvertToPosixPath(runtime8zLink* inLink)
 {
     VString text;
     const VFilePath path = doc_PathParam(inLink, 1, text);
-    VString posix = path.GetPath();
+    VString system;
+    path.GetPath(system, FPS_LEGACY);
+    VString posix = VURL::Convert(system, FPS_LEGACY, FPS_POSIX);
     if (inLink->fParameterCount >= 2 && valuecmds::IsStarParam(inLink, 2))
-        posix = doc_PercentEncode(posix);
+        posix = VURL::Encode(posix);
     returnString(inLink, posix);
 }
 
@@ -1050,12 +1099,8 @@ void do_ConvertFromPosixPath(runtime8zLink* inLink)
     if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, text))
         return;
     if (inLink->fParameterCount >= 2 && valuecmds::IsStarParam(inLink, 2))
-        text = doc_PercentDecode(text);
-    const VFilePath path(text, FPS_POSIX);
-    VString system;
-    if (path.IsValid())
-        path.GetPath(system, FPS_LEGACY);
-    returnString(inLink, system);
+        text = VURL::Decode(text);
+    returnString(inLink, VURL::Convert(text, FPS_POSIX, FPS_LEGACY));
 }
 
 void do_DocumentToText(runtime8zLink* inLink)
@@ -1159,7 +1204,7 @@ void do_ObjectToPath(runtime8zLink* inLink)
     returnString(inLink, VString(path));
 }
 
-}  // namespace
+}   // namespace
 
 void InstallCommands_vardocs()
 {
@@ -1184,6 +1229,7 @@ void InstallCommands_vardocs()
         {693, &do_deletefolder},
         {694, &do_createalias},
         {695, &do_resolvealias},
+        {700, &do_getfileicon},
         {922, &do_RevealInFinder},
         {1106, &do_ConvertToPosixPath},
         {1107, &do_ConvertFromPosixPath},

@@ -4,8 +4,6 @@
 // an interpreted language context of the calling process.
 #include "app/startup/V8ZStartupMethod.h"
 
-#include <unzip.h>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -60,6 +58,8 @@
 #include "maintenance/VBackupCommands.h"
 #include "app/V8ZPrintSettingsLegacy.h"
 #include "forms/printing/VFormPrinting.h"
+#include "platform/zip/VZipArchive.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -115,44 +115,23 @@ void AddEntry(const std::string& inPath, std::string inText, VStartupMethodSourc
 
 bool ReadArchive(const std::string& inPath, VStartupMethodSources& ioSources)
 {
-    unzFile zip = unzOpen64(inPath.c_str());
+    StErrorDrop drop;   // the caller answers an unreadable archive itself
+    VRefPtr<VZipArchive> zip = AdoptRef(VZipArchive::Open(VFilePath(VString(inPath)), VString()));
     if (zip == nullptr)
         return false;
-    bool ok = true;
-    int rc = unzGoToFirstFile(zip);
-    while (rc == UNZ_OK) {
-        char name[1024];
-        unz_file_info64 info;
-        // A name that does not fit the buffer is not terminated: refused.
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK ||
-            info.size_filename >= sizeof(name)) {
-            ok = false;
-            break;
-        }
-        const std::string entry(name, info.size_filename);
-        const std::string ext(kMethodExtension);
+    const std::string ext(kMethodExtension);
+    for (const VZipEntryInfo& e : zip->GetEntries()) {
+        const std::string entry = e.fName.ToStdString();
         // Method files are small texts; a huge entry is not one of ours.
-        if (entry.size() > ext.size() && entry.compare(entry.size() - ext.size(), ext.size(), ext) == 0 &&
-            info.uncompressed_size < (64u << 20)) {
-            std::string text(size_t(info.uncompressed_size), '\0');
-            if (unzOpenCurrentFile(zip) != UNZ_OK) {
-                ok = false;
-                break;
-            }
-            int read = text.empty() ? 0 : unzReadCurrentFile(zip, text.data(), unsigned(text.size()));
-            const bool whole = read == int(text.size()) && unzCloseCurrentFile(zip) == UNZ_OK;
-            if (!whole) {
-                ok = false;
-                break;
-            }
-            AddEntry(entry, std::move(text), ioSources);
-        }
-        rc = unzGoToNextFile(zip);
+        if (e.fIsFolder || entry.size() <= ext.size() ||
+            entry.compare(entry.size() - ext.size(), ext.size(), ext) != 0 || e.fSize >= (64u << 20))
+            continue;
+        VMemoryBuffer<> content;
+        if (zip->ReadEntry(e, content, uint64_t(64) << 20) != VE_OK)
+            return false;
+        AddEntry(entry, std::string(static_cast<const char*>(content.GetDataPtr()), content.GetDataSize()), ioSources);
     }
-    if (ok && rc != UNZ_END_OF_LIST_OF_FILE)
-        ok = false;
-    unzClose(zip);
-    return ok;
+    return true;
 }
 
 bool ReadFolder(const fs::path& inProjectFolder, VStartupMethodSources& ioSources)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -38,31 +39,47 @@ int main(int argc, char** argv)
     std::sort(files.begin(), files.end());
     std::string target = argv[2];
     std::string temporary = target + ".part";
-    zipFile zip = zipOpen64(temporary.c_str(), APPEND_STATUS_CREATE);
+    int code = 0;
+    zip_t* zip = zip_open(temporary.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (zip == nullptr) {
         std::fprintf(stderr, "8zpack: cannot create \"%s\"\n", temporary.c_str());
         return 1;
     }
+    // The bytes of every file stay in memory until the archive is written.
+    std::vector<std::string> contents;
+    contents.reserve(files.size());
     bool ok = true;
     for (const auto& rel : files) {
         std::ifstream in(root / rel, std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        contents.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         if (!in.good() && !in.eof()) {
             ok = false;
             break;
         }
-        zip_fileinfo info{};
-        std::string name = rel.generic_string();
-        if (zipOpenNewFileInZip64(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                  Z_DEFAULT_COMPRESSION, bytes.size() >= 0xFFFFFFFFu) != ZIP_OK
-            || zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())) != ZIP_OK
-            || zipCloseFileInZip(zip) != ZIP_OK) {
+        const std::string& bytes = contents.back();
+        const std::string name = rel.generic_string();
+        zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
+        const zip_int64_t index = source != nullptr ? zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+        if (index < 0) {
+            if (source != nullptr)
+                zip_source_free(source);
+            ok = false;
+            break;
+        }
+        // The same date for every entry (1980-01-01), so the archive is the
+        // same from one build to the next.
+        if (zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) != 0 ||
+            zip_file_set_dostime(zip, zip_uint64_t(index), 0, (1 << 5) | 1, 0) != 0) {
             ok = false;
             break;
         }
     }
-    if (zipClose(zip, nullptr) != ZIP_OK)
+    if (!ok) {
+        zip_discard(zip);
+    } else if (zip_close(zip) != 0) {
+        zip_discard(zip);
         ok = false;
+    }
     if (!ok) {
         fs::remove(temporary, ec);
         std::fprintf(stderr, "8zpack: cannot write \"%s\"\n", target.c_str());

@@ -14,8 +14,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <unzip.h>
-
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
 #include "interpreter/V8ZTaskLanguageBridge.h"
@@ -23,6 +21,8 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/zip/VZipArchive.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -55,39 +55,23 @@ bool EndsWith(const std::string& inText, const std::string& inEnd)
 // the project file's folder; 0 found, 1 absent, -1 unreadable archive.
 int ReadPackedCatalog(const std::string& inArchive, std::string& outText)
 {
-    unzFile zip = unzOpen64(inArchive.c_str());
+    StErrorDrop drop;   // an unreadable archive is an answer here
+    VRefPtr<VZipArchive> zip = AdoptRef(VZipArchive::Open(VFilePath(VString(inArchive)), VString()));
     if (zip == nullptr)
         return -1;
-    int result = 1;
-    int rc = unzGoToFirstFile(zip);
-    while (rc == UNZ_OK) {
-        char name[1024];
-        unz_file_info64 info;
-        // A name that does not fit the buffer is not terminated: refused.
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK ||
-            info.size_filename >= sizeof(name)) {
-            result = -1;
-            break;
-        }
-        const std::string entry(name, info.size_filename);
-        if (entry == std::string("Sources/") + kCatalogName || EndsWith(entry, std::string("/Sources/") + kCatalogName)) {
-            if (info.uncompressed_size > kCatalogLimit || unzOpenCurrentFile(zip) != UNZ_OK) {
-                result = -1;
-                break;
-            }
-            outText.assign(size_t(info.uncompressed_size), '\0');
-            int read = outText.empty() ? 0 : unzReadCurrentFile(zip, outText.data(), unsigned(outText.size()));
-            // Closing checks the entry's CRC.
-            const bool whole = read == int(outText.size()) && unzCloseCurrentFile(zip) == UNZ_OK;
-            result = whole ? 0 : -1;
-            break;
-        }
-        rc = unzGoToNextFile(zip);
+    const std::string wanted = std::string("Sources/") + kCatalogName;
+    for (const VZipEntryInfo& e : zip->GetEntries()) {
+        const std::string entry = e.fName.ToStdString();
+        if (e.fIsFolder || (entry != wanted && !EndsWith(entry, "/" + wanted)))
+            continue;
+        // The CRC-32 is checked as the entry is read.
+        VMemoryBuffer<> content;
+        if (zip->ReadEntry(e, content, kCatalogLimit) != VE_OK)
+            return -1;
+        outText.assign(static_cast<const char*>(content.GetDataPtr()), content.GetDataSize());
+        return 0;
     }
-    if (result == 1 && rc != UNZ_END_OF_LIST_OF_FILE)
-        result = -1;
-    unzClose(zip);
-    return result;
+    return 1;
 }
 
 // 0 found, 1 absent, -1 unreadable.

@@ -5,8 +5,6 @@
 
 #include <string>
 
-#include <unzip.h>
-
 #include "resources/VDBSettingsDelegate.h"
 #include "opening/chain/V8ZOpeningChain.h"
 #include "platform/core/VError.h"
@@ -14,6 +12,8 @@
 #include "platform/core/VFolder.h"
 #include "platform/core/VValueBag.h"
 #include "toolbox/VBagKey.h"
+#include "platform/zip/VZipArchive.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -68,34 +68,22 @@ bool EndsWith(const std::string& inText, const std::string& inEnd)
 // The settings entry of a packed project: 1 read, 0 absent, -1 unreadable.
 int ReadPackedSettings(const VFilePath& inArchive, std::string& outText)
 {
-    unzFile zip = unzOpen64(inArchive.GetPath().ToStdString().c_str());
+    StErrorDrop drop;   // an unreadable archive is an answer here
+    VRefPtr<VZipArchive> zip = AdoptRef(VZipArchive::Open(inArchive, VString()));
     if (zip == nullptr)
         return -1;
-    int result = 0;
-    for (int rc = unzGoToFirstFile(zip); rc == UNZ_OK; rc = unzGoToNextFile(zip)) {
-        char name[1024];
-        unz_file_info64 info;
-        // A name that does not fit the buffer is not terminated: refused.
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK ||
-            info.size_filename >= sizeof(name)) {
-            result = -1;
-            break;
-        }
-        const std::string entry(name, info.size_filename);
-        if (entry != "Sources/settings.8ZSettings" && !EndsWith(entry, "/Sources/settings.8ZSettings"))
+    for (const VZipEntryInfo& e : zip->GetEntries()) {
+        const std::string entry = e.fName.ToStdString();
+        if (e.fIsFolder || (entry != "Sources/settings.8ZSettings" && !EndsWith(entry, "/Sources/settings.8ZSettings")))
             continue;
-        if (info.uncompressed_size > (64u << 20) || unzOpenCurrentFile(zip) != UNZ_OK) {
-            result = -1;
-            break;
-        }
-        outText.resize(size_t(info.uncompressed_size));
-        int got = outText.empty() ? 0 : unzReadCurrentFile(zip, outText.data(), unsigned(outText.size()));
-        bool closed = unzCloseCurrentFile(zip) == UNZ_OK;   // also checks the entry's CRC
-        result = (got == int(outText.size()) && closed) ? 1 : -1;
-        break;
+        // The CRC-32 is checked as the entry is read.
+        VMemoryBuffer<> content;
+        if (zip->ReadEntry(e, content, uint64_t(64) << 20) != VE_OK)
+            return -1;
+        outText.assign(static_cast<const char*>(content.GetDataPtr()), content.GetDataSize());
+        return 1;
     }
-    unzClose(zip);
-    return result;
+    return 0;
 }
 
 // The structure layer of a binary structure: the settings resource of its

@@ -3,8 +3,6 @@
 // name checked, and the method-file hook of the code descriptors.
 #include "opening/host/V8ZProjectSources.h"
 
-#include <unzip.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,8 @@
 #include "methods/VDatabaseMethods.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFolder.h"
+#include "platform/zip/VZipArchive.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -60,59 +60,6 @@ bool ps_IsSafeEntryName(const std::string& inName)
     return true;
 }
 
-struct PsEntry {
-    std::string fName;
-    uint64_t fSize = 0;
-};
-
-// The names and sizes of the archive's entries, in archive order; false when
-// the directory cannot be read or a name does not fit.
-bool ps_ListEntries(unzFile inZip, std::vector<PsEntry>& outEntries)
-{
-    int rc = unzGoToFirstFile(inZip);
-    while (rc == UNZ_OK) {
-        char name[1024];
-        unz_file_info64 info;
-        if (unzGetCurrentFileInfo64(inZip, &info, name, sizeof(name), nullptr, 0, nullptr, 0) != UNZ_OK ||
-            info.size_filename >= sizeof(name))
-            return false;
-        outEntries.push_back(PsEntry{std::string(name, info.size_filename), info.uncompressed_size});
-        rc = unzGoToNextFile(inZip);
-    }
-    return rc == UNZ_END_OF_LIST_OF_FILE;
-}
-
-// Writes the current entry to inPath; at most inSize bytes are accepted and
-// the entry's CRC is checked when it is closed.
-bool ps_ExtractCurrent(unzFile inZip, const fs::path& inPath, uint64_t inSize)
-{
-    if (unzOpenCurrentFile(inZip) != UNZ_OK)
-        return false;
-    std::ofstream out(inPath, std::ios::binary | std::ios::trunc);
-    bool ok = out.good();
-    uint64_t total = 0;
-    std::vector<char> buffer(64 * 1024);
-    while (ok) {
-        const int read = unzReadCurrentFile(inZip, buffer.data(), unsigned(buffer.size()));
-        if (read < 0) {
-            ok = false;
-            break;
-        }
-        if (read == 0)
-            break;
-        total += uint64_t(read);
-        if (total > inSize) {
-            ok = false;
-            break;
-        }
-        out.write(buffer.data(), read);
-        ok = out.good();
-    }
-    const bool closed = unzCloseCurrentFile(inZip) == UNZ_OK;
-    out.close();
-    return ok && closed && total == inSize && !out.fail();
-}
-
 VFileMethodRepository* ps_MethodFilesOf(V8ZDatabase* inDatabase)
 {
     IDatabaseMethods* methods = GetDatabaseMethods(inDatabase);
@@ -126,34 +73,33 @@ bool opening_UnpackProjectFolder(const VFilePath& inArchive, const std::string& 
 {
     outProjectName.Clear();
     const std::string archive = inArchive.GetPath().ToStdString();
-    unzFile zip = unzOpen64(archive.c_str());
+    VRefPtr<VZipArchive> zip;
+    {
+        StErrorDrop drop;   // the archive's own error is replaced by the one below
+        zip = AdoptRef(VZipArchive::Open(inArchive, VString()));
+    }
     if (zip == nullptr) {
         ps_PushError(VE_STREAM_BAD_DATA, "Not a valid packed project: \"" + archive + "\"", inDatabaseName);
         return false;
     }
-    std::vector<PsEntry> entries;
-    if (!ps_ListEntries(zip, entries)) {
-        unzClose(zip);
-        ps_PushError(VE_STREAM_BAD_DATA, "Not a valid packed project: \"" + archive + "\"", inDatabaseName);
-        return false;
-    }
+    const std::vector<VZipEntryInfo>& entries = zip->GetEntries();
     // The project file: at the top, or in a folder of the top.
     std::string prefix;
     bool found = false;
-    for (const PsEntry& e : entries) {
-        if (!ps_EndsWith(e.fName, ".8ZProject") || !ps_IsSafeEntryName(e.fName))
+    for (const VZipEntryInfo& e : entries) {
+        const std::string name = e.fName.ToStdString();
+        if (e.fIsFolder || !ps_EndsWith(name, ".8ZProject") || !ps_IsSafeEntryName(name))
             continue;
-        const size_t slash = e.fName.find('/');
-        if (slash != std::string::npos && e.fName.find('/', slash + 1) != std::string::npos)
+        const size_t slash = name.find('/');
+        if (slash != std::string::npos && name.find('/', slash + 1) != std::string::npos)
             continue;
-        prefix = slash == std::string::npos ? std::string() : e.fName.substr(0, slash + 1);
-        const std::string file = e.fName.substr(prefix.size());
+        prefix = slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+        const std::string file = name.substr(prefix.size());
         outProjectName = VString(file.substr(0, file.size() - std::string(".8ZProject").size()).c_str());
         found = true;
         break;
     }
     if (!found) {
-        unzClose(zip);
         ps_PushError(VE_STREAM_BAD_DATA, "The packed project holds no project file: \"" + archive + "\"",
                      inDatabaseName);
         return false;
@@ -161,40 +107,44 @@ bool opening_UnpackProjectFolder(const VFilePath& inArchive, const std::string& 
 
     const fs::path root(inFolder);
     uint64_t total = 0;
-    bool ok = true;
-    std::string refused;
-    int rc = unzGoToFirstFile(zip);
-    for (size_t i = 0; ok && rc == UNZ_OK && i < entries.size(); ++i, rc = unzGoToNextFile(zip)) {
-        const PsEntry& e = entries[i];
-        // A hostile name anywhere refuses the whole archive.
-        if (!ps_IsSafeEntryName(e.fName)) {
-            refused = e.fName;
+    // A hostile name anywhere refuses the whole archive: those the archive
+    // left out, and those with empty or "." parts.
+    bool ok = zip->GetRefusedCount() == 0;
+    std::string refused = ok ? std::string() : std::string("..");
+    for (size_t i = 0; ok && i < entries.size(); ++i) {
+        const VZipEntryInfo& e = entries[i];
+        const std::string name = e.fName.ToStdString() + (e.fIsFolder ? "/" : "");
+        if (!ps_IsSafeEntryName(name)) {
+            refused = name;
             ok = false;
             break;
         }
-        if (e.fName.compare(0, prefix.size(), prefix) != 0 || e.fName.size() == prefix.size())
+        if (name.compare(0, prefix.size(), prefix) != 0 || name.size() == prefix.size())
             continue;
-        if (e.fSize > kPackedProjectEntryLimit ||
-            total + e.fSize > kPackedProjectTotalLimit) {
-            refused = e.fName;
+        if (e.fSize > kPackedProjectEntryLimit || total + e.fSize > kPackedProjectTotalLimit) {
+            refused = name;
             ok = false;
             break;
         }
         total += e.fSize;
-        const std::string relative = e.fName.substr(prefix.size());
+        const std::string relative = name.substr(prefix.size());
         std::error_code ec;
-        if (relative.back() == '/') {
+        if (e.fIsFolder) {
             fs::create_directories(root / relative, ec);
             ok = !ec;
             continue;
         }
         const fs::path target = root / relative;
         fs::create_directories(target.parent_path(), ec);
-        ok = !ec && ps_ExtractCurrent(zip, target, e.fSize);
+        if (!ec) {
+            StErrorDrop drop;   // reported below with the entry's name
+            ok = zip->ExtractEntry(e, VFilePath(VString(target.string())), kPackedProjectEntryLimit) == VE_OK;
+        } else {
+            ok = false;
+        }
         if (!ok)
-            refused = e.fName;
+            refused = name;
     }
-    unzClose(zip);
     if (!ok) {
         ps_PushError(VE_STREAM_BAD_DATA,
                      "The packed project \"" + archive + "\" cannot be unpacked (entry \"" + refused + "\").",

@@ -51,6 +51,23 @@ VURL::VURL(const std::string& inText, bool inEncoded)
     _Parse();
 }
 
+VString VURL::Convert(const VString& inPath, EFilePathStyle inFrom, EFilePathStyle inTo)
+{
+    VString out;
+    const VFilePath path(inPath, inFrom);
+    if (path.IsValid())
+        path.GetPath(out, inTo);
+    return out;
+}
+
+VString VURL::Encode(const VString& inPath) { return VString(vPercentEncode(inPath.ToStdString(), "/")); }
+
+VString VURL::Decode(const VString& inText)
+{
+    std::string out;
+    return vPercentDecode(inText.ToStdString(), out, false) ? VString(out) : inText;
+}
+
 VURL VURL::FromFilePath(const std::string& inPath)
 {
     VURL url;

@@ -1,10 +1,14 @@
 // URLs: a text read as a URL (already percent-encoded or not), its
 // absolute text in either form, whether it is well formed, and the file URL
-// of a native path.
+// of a native path; the conversion of a path text between the path styles
+// and the URL escapes of paths.
 // Thread rule: a value; any task.
 #pragma once
 
 #include <string>
+
+#include "platform/core/VFilePath.h"
+#include "platform/core/VString.h"
 
 namespace ovak {
 
@@ -18,6 +22,18 @@ public:
     // The file URL of an absolute native path ("file:///a%20b"); an empty
     // URL for a relative path.
     static VURL FromFilePath(const std::string& inPath);
+
+    // The text of a full path in another style ("Volume:a:b:" and "/a/b/"),
+    // whether or not the item exists; empty when the text is not a full
+    // path of inFrom. To the ':' style, a path that no volume holds keeps
+    // its '/' form.
+    static VString Convert(const VString& inPath, EFilePathStyle inFrom, EFilePathStyle inTo);
+    // The URL escapes of a path: every byte but the unreserved ones and
+    // '/' as "%hh".
+    static VString Encode(const VString& inPath);
+    // The escapes decoded; a '%' without two hexadecimal digits stays as
+    // it is, and a text whose escapes would give a NUL is kept unchanged.
+    static VString Decode(const VString& inText);
 
     // The absolute text, percent-encoded or decoded.
     std::string GetAbsoluteURL(bool inEncoded) const;

@@ -5,15 +5,21 @@
 // write the archive beside its target at the end, renaming it into place.
 #include "platform/zip/VZipArchive.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/core/VFileError.h"
 
@@ -155,8 +161,10 @@ void VZipArchive::_List()
         const bool isFolder = !name.empty() && name.back() == '/';
         if (isFolder)
             name.pop_back();
-        if (!zipname_IsSafe(name))
+        if (!zipname_IsSafe(name)) {
+            ++fRefused;
             continue;
+        }
         VZipEntryInfo info;
         info.fName = VString(name);
         info.fIsFolder = isFolder;
@@ -197,9 +205,9 @@ const VZipEntryInfo* VZipArchive::FindEntry(const VString& inName, bool inFolder
 
 VZipEntryFolder* VZipArchive::RetainRootFolder() { return new (std::nothrow) VZipEntryFolder(this, VString()); }
 
-VError VZipArchive::ReadEntry(const VZipEntryInfo& inEntry, VMemoryBuffer<>& outContent, uint64_t inMaxSize) const
+VError VZipArchive::_ReadPieces(const VZipEntryInfo& inEntry, uint64_t inMaxSize,
+                                const std::function<VError(const char*, size_t)>& inPiece) const
 {
-    outContent.Clear();
     if (inEntry.fIsFolder || !inEntry.fExplicit)
         return vThrowError(VE_ZIP_CANNOT_READ_ENTRY);
     if (inEntry.fSize > inMaxSize)
@@ -208,38 +216,85 @@ VError VZipArchive::ReadEntry(const VZipEntryInfo& inEntry, VMemoryBuffer<>& out
     zip_file_t* file = zip_fopen_index(fArchive, inEntry.fIndex, 0);
     if (file == nullptr)
         return vThrowError(VE_ZIP_CANNOT_READ_ENTRY, VString(zip_strerror(fArchive)));
-    // Grows by steps up to the declared size: a lying header costs what
-    // the stream actually delivers, never what it claims.
-    VSize produced = 0;
-    char chunk[16384];
+    // A lying header costs what the stream actually delivers, never what
+    // it claims; libzip checks the CRC-32 when the stream ends.
+    uint64_t produced = 0;
+    std::vector<char> chunk(64 * 1024);
     for (;;) {
-        const zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
+        const zip_int64_t n = zip_fread(file, chunk.data(), chunk.size());
         if (n < 0) {
             const VString text(zip_file_strerror(file));
             zip_fclose(file);
-            outContent.Clear();
             return vThrowError(VE_ZIP_CANNOT_READ_ENTRY, text);
         }
         if (n == 0)
             break;
         if (produced + uint64_t(n) > inEntry.fSize) {
             zip_fclose(file);
-            outContent.Clear();
             return vThrowError(VE_ZIP_BAD_STREAM);
         }
-        if (!outContent.AddData(chunk, VSize(n))) {
+        if (VError err = inPiece(chunk.data(), size_t(n)); err != VE_OK) {
             zip_fclose(file);
-            outContent.Clear();
-            return vThrowError(VE_MEMORY_FULL);
+            return err;
         }
-        produced += VSize(n);
+        produced += uint64_t(n);
     }
     zip_fclose(file);
-    if (produced != inEntry.fSize) {
+    return produced == inEntry.fSize ? VE_OK : vThrowError(VE_ZIP_BAD_STREAM);
+}
+
+VError VZipArchive::ReadEntry(const VZipEntryInfo& inEntry, VMemoryBuffer<>& outContent, uint64_t inMaxSize) const
+{
+    outContent.Clear();
+    const VError err = _ReadPieces(inEntry, inMaxSize, [&outContent](const char* inBytes, size_t inSize) {
+        return outContent.AddData(inBytes, VSize(inSize)) ? VE_OK : vThrowError(VE_MEMORY_FULL);
+    });
+    if (err != VE_OK)
         outContent.Clear();
-        return vThrowError(VE_ZIP_BAD_STREAM);
+    return err;
+}
+
+VError VZipArchive::ExtractEntry(const VZipEntryInfo& inEntry, const VFilePath& inTarget, uint64_t inMaxSize) const
+{
+    if (!inTarget.IsFile())
+        return vThrowFileError(inTarget, VE_ZIP_CANNOT_WRITE);
+    if (inEntry.fSize > inMaxSize)
+        return vThrowError(VE_ZIP_TOO_LARGE);
+    const std::string path = inTarget.GetPath().ToStdString();
+    // Written beside the target under a short name of its own, then renamed
+    // over it: a failure leaves an existing file as it was, and a link at
+    // the target is replaced, never written through.
+    static std::atomic<uint32_t> sCounter{0};
+    const std::string folder = path.substr(0, path.rfind('/') + 1);
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        temporary = folder + ".8zpart-" + std::to_string(::getpid()) + "-" + std::to_string(++sCounter);
+        fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
     }
-    return VE_OK;
+    if (fd < 0)
+        return vThrowFileError(inTarget, VE_ZIP_CANNOT_WRITE);
+    VError err = _ReadPieces(inEntry, inMaxSize, [fd, &inTarget](const char* inBytes, size_t inSize) {
+        while (inSize > 0) {
+            const ssize_t written = ::write(fd, inBytes, inSize);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return vThrowFileError(inTarget, VE_ZIP_CANNOT_WRITE);
+            inBytes += written;
+            inSize -= size_t(written);
+        }
+        return VE_OK;
+    });
+    if (::close(fd) != 0 && err == VE_OK)
+        err = vThrowFileError(inTarget, VE_ZIP_CANNOT_WRITE);
+    if (err == VE_OK && ::rename(temporary.c_str(), path.c_str()) != 0)
+        err = vThrowFileError(inTarget, VE_ZIP_CANNOT_WRITE);
+    if (err != VE_OK)
+        (void)::unlink(temporary.c_str());
+    return err;
 }
 
 bool VZipArchive::IsEqualTo(const VZipArchive& inOther) const
@@ -298,10 +353,7 @@ VError VZipEntryFile::CopyTo(const VFilePath& inFolder, const VString& inName, b
     VFile file(target);
     if (file.Exists() && !inOverwrite)
         return vThrowFileError(target, VE_FILE_ALREADY_EXISTS);
-    VMemoryBuffer<> content;
-    if (VError err = GetContent(content); err != VE_OK)
-        return err;
-    if (VError err = file.SetContent(content.GetDataPtr(), content.GetDataSize(), true, FCR_Default); err != VE_OK)
+    if (VError err = fArchive->ExtractEntry(fEntry, target); err != VE_OK)
         return err;
     outTarget = target;
     return VE_OK;

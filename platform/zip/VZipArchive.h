@@ -86,6 +86,9 @@ public:
     // The archive file (empty for one opened from bytes).
     const VFilePath& GetArchivePath() const { return fPath; }
     const std::vector<VZipEntryInfo>& GetEntries() const { return fEntries; }
+    // How many entries were left out for names that leave the archive (a
+    // reader that must take the archive whole refuses it then).
+    size_t GetRefusedCount() const { return fRefused; }
     // The entry of a relative name (a folder without its final '/'), or null.
     const VZipEntryInfo* FindEntry(const VString& inName, bool inFolder) const;
     // The root folder, retained for the caller.
@@ -97,6 +100,15 @@ public:
     [[nodiscard]] VError ReadEntry(const VZipEntryInfo& inEntry, VMemoryBuffer<>& outContent,
                                    uint64_t inMaxSize = uint64_t(2147483647)) const;
 
+    // Writes the content of a file entry into a file at inTarget (created
+    // under the umask; an existing file or link is replaced), a piece at a
+    // time: never more than the entry declares, a size above inMaxSize
+    // refused before anything is written, the CRC-32 checked at the end.
+    // The bytes go to a file beside the target, renamed over it at the end,
+    // so a failure leaves the target as it was.
+    [[nodiscard]] VError ExtractEntry(const VZipEntryInfo& inEntry, const VFilePath& inTarget,
+                                      uint64_t inMaxSize = uint64_t(2147483647)) const;
+
     // Same entry names, sizes and CRC-32 values (in any order).
     bool IsEqualTo(const VZipArchive& inOther) const;
 
@@ -104,8 +116,14 @@ private:
     VZipArchive() = default;
     static VZipArchive* _Open(zip* inArchive, const VString& inPassword);
     void _List();
+    // Reads a file entry piece by piece, handing each piece on; what the
+    // pieces add up to is checked against the declared size. The taker of
+    // a piece answers VE_OK or the error it pushed, which ends the reading.
+    VError _ReadPieces(const VZipEntryInfo& inEntry, uint64_t inMaxSize,
+                       const std::function<VError(const char*, size_t)>& inPiece) const;
 
     zip* fArchive = nullptr;
+    size_t fRefused = 0;
     std::string fBytes;   // the bytes an archive opened from memory reads
     VFilePath fPath;
     std::vector<VZipEntryInfo> fEntries;

@@ -45,7 +45,9 @@ VError VZipComponent::CompressGzip(const void* inData, VSize inLength, int32_t i
     if (deflateInit2(&z, level, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK)
         return vThrowError(VE_MEMORY_FULL);
     const uLong bound = deflateBound(&z, uLong(inLength));
-    if (!outStream.SetSize(VSize(bound))) {
+    // The bound is taken without zeroing it first: deflate writes every
+    // byte that is kept.
+    if (!outStream._Allocate(VSize(bound))) {
         deflateEnd(&z);
         return vThrowError(VE_MEMORY_FULL);
     }
@@ -80,6 +82,8 @@ VError VZipComponent::CompressGzip(const void* inData, VSize inLength, int32_t i
         return vThrowError(VE_ZIP_BAD_STREAM);
     }
     (void)outStream.SetSize(produced);
+    // The unused part of the bound goes back.
+    (void)outStream._Reallocate(produced);
     return VE_OK;
 }
 
@@ -94,6 +98,22 @@ VError VZipComponent::ExpandGzip(const void* inData, VSize inLength, VMemoryBuff
         return vThrowError(VE_MEMORY_FULL);
     VSize fed = 0;
     VSize produced = 0;
+    // The first block holds what the last member's trailer says it expands
+    // to, but never more than 16 times the stream (nor the limit): a lying
+    // trailer costs at most that, and the output still grows in steps
+    // beyond it. Inflate writes every byte that is kept, so that block is
+    // not zeroed.
+    {
+        const uint32_t claimed = uint32_t(in[inLength - 4]) | (uint32_t(in[inLength - 3]) << 8) |
+                                 (uint32_t(in[inLength - 2]) << 16) | (uint32_t(in[inLength - 1]) << 24);
+        const VSize bounded = inLength > std::numeric_limits<VSize>::max() / 16 ? inMaxSize : inLength * 16;
+        const VSize first =
+            std::min<VSize>(std::min<VSize>(std::max<VSize>(VSize(claimed), kZipStep), bounded), inMaxSize);
+        if (first > 0 && !outBytes._Allocate(first)) {
+            inflateEnd(&z);
+            return vThrowError(VE_MEMORY_FULL);
+        }
+    }
     int rc = Z_OK;
     for (;;) {
         if (z.avail_in == 0 && fed < inLength) {
@@ -145,6 +165,9 @@ VError VZipComponent::ExpandGzip(const void* inData, VSize inLength, VMemoryBuff
     }
     inflateEnd(&z);
     (void)outBytes.SetSize(produced);
+    // What a trailer claimed beyond the real size goes back.
+    if (outBytes.GetAllocatedSize() - produced > produced / 4)
+        (void)outBytes._Reallocate(produced);
     return VE_OK;
 }
 

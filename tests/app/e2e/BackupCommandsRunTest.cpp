@@ -3,13 +3,13 @@
 // restore information (889), and checks the backup journal text it leaves
 // beside the data file.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "../../support/TestZipArchives.h"
 #include "../startup/AppTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -18,22 +18,7 @@ namespace {
 
 void Pack(const fs::path& inFolder, const fs::path& inArchive)
 {
-    fs::remove(inArchive);
-    zipFile zip = zipOpen64(inArchive.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const auto& entry : fs::recursive_directory_iterator(inFolder)) {
-        if (!entry.is_regular_file())
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::string name = fs::relative(entry.path(), inFolder).string();
-        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                        Z_DEFAULT_COMPRESSION, 0),
-                  ZIP_OK);
-        ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())), ZIP_OK);
-        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    ASSERT_TRUE(ziptest::PackFolder(inFolder, inArchive));
 }
 
 std::string After(const std::string& inOut, const std::string& inPrefix)

@@ -4,7 +4,6 @@
 // and enters a record headless (intercepted, OK 0), and checks that the run
 // quits cleanly and leaves no unpacked copy behind.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "../../support/TestZipArchives.h"
 #include "../startup/AppTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -22,22 +22,7 @@ namespace {
 // Packs the files of inFolder into a ZIP archive, named relative to it.
 void PackFolder(const fs::path& inFolder, const fs::path& inArchive)
 {
-    fs::remove(inArchive);
-    zipFile zip = zipOpen64(inArchive.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const auto& entry : fs::recursive_directory_iterator(inFolder)) {
-        if (!entry.is_regular_file())
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::string name = fs::relative(entry.path(), inFolder).string();
-        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                        Z_DEFAULT_COMPRESSION, 0),
-                  ZIP_OK);
-        ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())), ZIP_OK);
-        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    ASSERT_TRUE(ziptest::PackFolder(inFolder, inArchive));
 }
 
 std::string LineStarting(const std::string& inOut, const std::string& inPrefix)

@@ -6,7 +6,6 @@
 // maintenance tools' opening, components, clients of a scripted server, and
 // the methods of an opened project or binary structure.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/TestZipArchives.h"
 #include "InterpreterHarness.h"
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
@@ -849,21 +849,7 @@ TEST_F(HostDataOpening, BinaryStructureSettingsLiveInItsResources)
 // Packs the files under inFolder into a ZIP archive, named relative to it.
 void PackFolder(const fs::path& inFolder, const fs::path& inArchive)
 {
-    zipFile zip = zipOpen64(inArchive.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const auto& entry : fs::recursive_directory_iterator(inFolder)) {
-        if (!entry.is_regular_file())
-            continue;
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::string name = fs::relative(entry.path(), inFolder).string();
-        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                        Z_DEFAULT_COMPRESSION, 0),
-                  ZIP_OK);
-        ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())), ZIP_OK);
-        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    ASSERT_TRUE(ziptest::PackFolder(inFolder, inArchive));
 }
 
 TEST_F(HostDataOpening, BuiltApplicationOpensOnlyPackedProjects)
@@ -1782,16 +1768,7 @@ TEST_F(HostDataOpening, BinaryDatabaseMethodsAndTriggersLiveInItsResources)
 // Writes a ZIP archive of the given entries (name, content).
 void WriteArchive(const fs::path& inArchive, const std::vector<std::pair<std::string, std::string>>& inEntries)
 {
-    zipFile zip = zipOpen64(inArchive.c_str(), APPEND_STATUS_CREATE);
-    ASSERT_NE(zip, nullptr);
-    for (const auto& [name, bytes] : inEntries) {
-        ASSERT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                        Z_DEFAULT_COMPRESSION, 0),
-                  ZIP_OK);
-        ASSERT_EQ(zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())), ZIP_OK);
-        ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-    }
-    ASSERT_EQ(zipClose(zip, nullptr), ZIP_OK);
+    ASSERT_TRUE(ziptest::WriteArchive(inArchive, inEntries));
 }
 
 // The names of a packed project cannot place a file outside the folder it

@@ -1,8 +1,7 @@
-// Entry names of a packed project that its readers must refuse: a name too
-// long for the readers' name buffer (which is then not terminated) and a
-// name holding a NUL byte. The catalog, the settings and the unpacking
-// refuse such an archive with an error instead of reading past the name
-// or treating it as another one.
+// Entry names of a packed project that its readers must take as they are:
+// a name longer than any fixed buffer is read whole (and a file system that
+// cannot hold it refuses the unpacking with an error), and a name holding a
+// NUL byte never stands for another entry's name.
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -102,42 +101,49 @@ TEST_F(PackedProjectNames, TheFixtureArchiveReads)
     EXPECT_NE(definition->GetElements(StPackedDictionaryKey("table")), nullptr);
 }
 
-TEST_F(PackedProjectNames, AnEntryNameLongerThanTheReadersBufferRefusesTheArchive)
+TEST_F(PackedProjectNames, AnEntryNameOfAnyLengthIsReadWhole)
 {
     const std::string longFolder = "Project/" + std::string(1100, 'n');
     VFile archive = Archive({{kProject, "{}"},
                              {longFolder + "/Sources/catalog.8ZCatalog", kCatalog},
                              {longFolder + "/Sources/settings.8ZSettings", "<preferences/>"}});
     VRefPtr<VValueBag> definition;
-    EXPECT_FALSE(opening_ReadProjectCatalog(archive, VString("Sample"), definition))
-        << "a catalog entry whose name cannot be read is no project without tables";
-    EXPECT_FALSE(VErrorContext::Current().IsEmpty());
-    VErrorContext::Current().Clear();
+    ASSERT_TRUE(opening_ReadProjectCatalog(archive, VString("Sample"), definition));
+    EXPECT_NE(definition->GetElements(StPackedDictionaryKey("table")), nullptr);
+    EXPECT_TRUE(VErrorContext::Current().IsEmpty());
 
     VOpeningSettings settings;
-    EXPECT_FALSE(opening_ReadStructureSettings(archive, nullptr, VString("Sample"), settings));
-    EXPECT_FALSE(VErrorContext::Current().IsEmpty());
+    EXPECT_TRUE(opening_ReadStructureSettings(archive, nullptr, VString("Sample"), settings));
     VErrorContext::Current().Clear();
 
-    std::string folder;
-    EXPECT_EQ(opening_UnpackHostProject(archive, VString("Sample"), folder), nullptr);
-    EXPECT_TRUE(folder.empty());
-}
-
-TEST_F(PackedProjectNames, AnEntryNameHoldingANulRefusesTheUnpacking)
-{
-    // The file system would see only the part before the NUL: another
-    // entry's name.
-    std::string name = "Project/Sources/catalog.8ZCatalog";
-    name.push_back('\0');
-    name += ".txt";
-    VFile archive = Archive({{kProject, "{}"}, {name, "<base name=\"Other\"/>"}});
+    // No file system holds a name of 1,100 bytes: refused, nothing left.
     std::string folder;
     EXPECT_EQ(opening_UnpackHostProject(archive, VString("Sample"), folder), nullptr);
     EXPECT_TRUE(folder.empty());
     ASSERT_FALSE(VErrorContext::Current().IsEmpty());
     EXPECT_NE(VErrorContext::Current().GetLast()->GetMessage().ToStdString().find("cannot be unpacked"),
               std::string::npos);
+}
+
+TEST_F(PackedProjectNames, AnEntryNameHoldingANulNamesNoOtherEntry)
+{
+    // The file system would see only the part before the NUL: another
+    // entry's name. The archive reads the NUL as a space instead.
+    std::string name = "Project/Sources/catalog.8ZCatalog";
+    name.push_back('\0');
+    name += ".txt";
+    VFile archive = Archive({{kProject, "{}"}, {name, "<base name=\"Other\"/>"}});
+    VRefPtr<VValueBag> definition;
+    EXPECT_FALSE(opening_ReadProjectCatalog(archive, VString("Sample"), definition) && definition != nullptr &&
+                 definition->GetElements(StPackedDictionaryKey("table")) != nullptr);
+    VErrorContext::Current().Clear();
+    std::string folder;
+    VRefPtr<VFile> project = AdoptRef(opening_UnpackHostProject(archive, VString("Sample"), folder));
+    ASSERT_NE(project, nullptr);
+    EXPECT_FALSE(fs::exists(fs::path(folder) / "Project/Sources/catalog.8ZCatalog"));
+    EXPECT_TRUE(fs::exists(fs::path(folder) / "Project/Sources/catalog.8ZCatalog .txt"));
+    std::error_code ec;
+    fs::remove_all(folder, ec);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // forms; read-only and packed libraries are not writable; a binary
 // structure and a damaged archive are refused with an error.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "../../support/TestZipArchives.h"
 #include "database/V8ZDatabaseParameters.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
@@ -63,21 +63,7 @@ protected:
     {
         const fs::path archive = fRoot / "Lib.8ZZ";
         const fs::path folder = fRoot / "Lib/Project";
-        zipFile zip = zipOpen64(archive.c_str(), APPEND_STATUS_CREATE);
-        EXPECT_NE(zip, nullptr);
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-            if (!entry.is_regular_file())
-                continue;
-            std::ifstream in(entry.path(), std::ios::binary);
-            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            const std::string name = fs::relative(entry.path(), folder).string();
-            EXPECT_EQ(zipOpenNewFileInZip64(zip, name.c_str(), nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                                            Z_DEFAULT_COMPRESSION, 0),
-                      ZIP_OK);
-            EXPECT_EQ(zipWriteInFileInZip(zip, bytes.data(), unsigned(bytes.size())), ZIP_OK);
-            EXPECT_EQ(zipCloseFileInZip(zip), ZIP_OK);
-        }
-        EXPECT_EQ(zipClose(zip, nullptr), ZIP_OK);
+        EXPECT_TRUE(ziptest::PackFolder(folder, archive));
         return archive;
     }
     static VFile FileAt(const fs::path& inPath) { return VFile(VFilePath(VString(inPath.c_str()))); }

@@ -12,9 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "../support/TempFolder.h"
 #include "InterpreterHarness.h"
+#include "platform/core/VError.h"
+#include "values/context/VLanguageErrors.h"
 
 using interp_test::Harness;
 namespace fs = std::filesystem;
@@ -246,6 +250,66 @@ TEST_F(PathCommands, ConversionsTextsAndPathObjects)
         0);
     EXPECT_EQ(h.Text("vA"), "Disk:F:x.txt");
     EXPECT_EQ(h.Text("vB"), "/tmp/x.txt/");
+}
+
+// The PNG of each picture a variables document holds, in order.
+std::vector<std::string> PicturesOfDocument(const std::string& inBytes)
+{
+    std::vector<std::string> out;
+    size_t at = 0;
+    while (at + 6 <= inBytes.size() && uint8_t(inBytes[at]) == 0x0A) {
+        const size_t length = (size_t(uint8_t(inBytes[at + 2])) << 24) | (size_t(uint8_t(inBytes[at + 3])) << 16) |
+                              (size_t(uint8_t(inBytes[at + 4])) << 8) | size_t(uint8_t(inBytes[at + 5]));
+        out.push_back(inBytes.substr(at + 6, length));
+        at += 6 + length;
+    }
+    return out;
+}
+
+// The width and height in a PNG's header; 0 when the bytes are no PNG.
+std::pair<uint32_t, uint32_t> PngSize(const std::string& inPng)
+{
+    if (inPng.size() < 24 || inPng.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || inPng.compare(12, 4, "IHDR") != 0)
+        return {0, 0};
+    auto be32 = [&inPng](size_t inAt) {
+        return (uint32_t(uint8_t(inPng[inAt])) << 24) | (uint32_t(uint8_t(inPng[inAt + 1])) << 16) |
+               (uint32_t(uint8_t(inPng[inAt + 2])) << 8) | uint32_t(uint8_t(inPng[inAt + 3]));
+    };
+    return {be32(16), be32(20)};
+}
+
+TEST_F(PathCommands, IconsOfDocumentsAndFoldersAtTheSizeAsked)
+{
+    Write("a.txt", "text");
+    Write("b.txt", "more");
+    fs::create_directories(fDir / "sub");
+    Harness h;
+    ASSERT_EQ(h.Run("Get document icon(" + Q(P("a.txt")) + ";vDoc;48)\nvOK1:=OK\n" + "Get document icon(" +
+                    Q(P("sub")) + ";vFolder)\nvOK2:=OK\n" + "Get document icon(" + Q(P("b.txt")) + ";vSame;48)\n" +
+                    "vFileIcon:=File object(" + Q(P("a.txt")) + ").getIcon(16)\n" + "vFolderIcon:=Folder object(" +
+                    Q(P("sub")) + ").getIcon(1500)\n" + "Send variables to document(" + Q(P("icons.var")) +
+                    ";vDoc;vFolder;vSame;vFileIcon;vFolderIcon)"),
+              0);
+    EXPECT_EQ(h.Real("vOK1"), 1);
+    EXPECT_EQ(h.Real("vOK2"), 1);
+    const std::vector<std::string> icons = PicturesOfDocument(Read("icons.var"));
+    ASSERT_EQ(icons.size(), 5u);
+    EXPECT_EQ(PngSize(icons[0]), std::make_pair(48u, 48u));
+    EXPECT_EQ(PngSize(icons[1]), std::make_pair(32u, 32u));   // 0: the default side
+    EXPECT_EQ(PngSize(icons[3]), std::make_pair(16u, 16u));
+    EXPECT_EQ(PngSize(icons[4]), std::make_pair(1024u, 1024u));   // at most the largest side
+    EXPECT_NE(icons[0], icons[1]);                                // a document is not drawn as a folder
+    EXPECT_EQ(icons[0], icons[2]);                                // documents of one kind share their icon
+
+    // A missing item: -43 with the path, OK 0, the picture left empty.
+    Harness missing;
+    (void)missing.Run("Get document icon(" + Q(P("none.txt")) + ";vNone;32)\nvOK:=OK");
+    EXPECT_EQ(missing.Real("vOK"), 0);
+    bool notFound = false;
+    for (const auto& e : missing.Context().GetLastErrors())
+        notFound = notFound || (ovak::ErrorComponent(e->GetError()) == kLanguageRuntimeComponent &&
+                                ovak::LanguageErrorNumber(e->GetError()) == -43);
+    EXPECT_TRUE(notFound);
 }
 
 TEST_F(PathCommands, VolumesAreTheMountedFileSystems)

@@ -251,3 +251,39 @@ TEST_F(ZipCommands, HostileEntryNamesNeverLeaveTheTarget)
 }
 
 }   // namespace
+
+namespace {
+
+// An entry copied out over an existing file replaces it only when its bytes
+// read whole and check: a damaged entry leaves the file as it was and
+// nothing beside it, and a link at the target is replaced, never written
+// through.
+TEST_F(ZipCommands, ACopiedEntryReplacesItsTargetOnlyWhenItReadsWhole)
+{
+    Output("cd " + P("src") + " && zip -q -0 " + P("stored.zip") + " a.txt");
+    std::string bytes = Read("stored.zip");
+    const size_t at = bytes.find("alpha alpha");
+    ASSERT_NE(at, std::string::npos);
+    Write("good.zip", bytes);
+    bytes[at] = 'A';   // the CRC-32 no longer matches
+    Write("damaged.zip", bytes);
+    Write("out/a.txt", "old");
+    Write("victim.txt", "victim");
+    fs::create_symlink(fDir / "victim.txt", fDir / "out" / "link.txt");
+
+    Harness h;
+    (void)h.Run("$f:=Read archive(" + File("damaged.zip") + ").root.file(\"a.txt\").copyTo(" + Folder("out") + ";4)");
+    EXPECT_EQ(Read("out/a.txt"), "old");
+    for (const auto& entry : fs::directory_iterator(fDir / "out"))
+        EXPECT_EQ(entry.path().filename().string().rfind(".8zpart", 0), std::string::npos) << entry.path();
+
+    ASSERT_EQ(h.Run("$f:=Read archive(" + File("good.zip") + ").root.file(\"a.txt\")\n$c:=$f.copyTo(" + Folder("out") +
+                    ";4)\n$l:=$f.copyTo(" + Folder("out") + ";\"link.txt\";4)"),
+              0);
+    EXPECT_EQ(Read("out/a.txt"), "alpha alpha alpha alpha alpha");
+    EXPECT_FALSE(fs::is_symlink(fDir / "out" / "link.txt"));
+    EXPECT_EQ(Read("out/link.txt"), "alpha alpha alpha alpha alpha");
+    EXPECT_EQ(Read("victim.txt"), "victim");
+}
+
+}   // namespace

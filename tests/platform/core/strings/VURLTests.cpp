@@ -47,3 +47,31 @@ TEST(VURL, FileURLsOfNativePaths)
     EXPECT_FALSE(VURL::FromFilePath("relative/path").IsValid());
     EXPECT_EQ(vPercentEncode("a/b c%", "/"), "a/b%20c%25");
 }
+
+TEST(VURL, PathsConvertedBetweenStylesAndEscaped)
+{
+    VFilePath::SetVolumeMountPoint(VString("UrlDisk"), VFilePath(VString("/mnt/urldisk/")));
+    struct Case {
+        const char* fFrom;
+        EFilePathStyle fFromStyle;
+        EFilePathStyle fToStyle;
+        const char* fTo;   // "" when the text is not a full path of its style
+    };
+    const Case cases[] = {
+        {"UrlDisk:a b:c.txt", FPS_LEGACY, FPS_POSIX, "/mnt/urldisk/a b/c.txt"},
+        {"UrlDisk:dir:", FPS_LEGACY, FPS_POSIX, "/mnt/urldisk/dir/"},
+        {"/mnt/urldisk/dir/x", FPS_POSIX, FPS_LEGACY, "UrlDisk:dir:x"},
+        {"/mnt/urldisk/dir/", FPS_POSIX, FPS_LEGACY, "UrlDisk:dir:"},
+        {"relative/x", FPS_POSIX, FPS_LEGACY, ""},
+        {":relative:x", FPS_LEGACY, FPS_POSIX, ""},
+        {"NoSuchVolume:x", FPS_LEGACY, FPS_POSIX, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VURL::Convert(VString(c.fFrom), c.fFromStyle, c.fToStyle).ToStdString(), c.fTo) << c.fFrom;
+    VFilePath::RemoveVolumeMountPoint(VString("UrlDisk"));
+
+    EXPECT_EQ(VURL::Encode(VString("/tmp/a b/\xC3\xA9%.txt")).ToStdString(), "/tmp/a%20b/%C3%A9%25.txt");
+    EXPECT_EQ(VURL::Decode(VString("/tmp/a%20b/%C3%A9%25.txt")).ToStdString(), "/tmp/a b/\xC3\xA9%.txt");
+    EXPECT_EQ(VURL::Decode(VString("/100%/x%2")).ToStdString(), "/100%/x%2");   // not escapes: kept
+    EXPECT_EQ(VURL::Decode(VString("/a%00b")).ToStdString(), "/a%00b");         // a NUL is never decoded
+}
