@@ -106,7 +106,12 @@ public:
         : VFormObject_TextEdit(inContext, inRecord, inPage, inSource, inDefinition), fFromRecord(inFromRecord)
     {}
     bool IsFromRecord() const { return fFromRecord; }
+    // The text is stored as RTF (else as span text). JSON forms store span
+    // text; the flag is for objects whose storage format is RTF.
+    bool IsMultistyleFormatRTF() const { return fFormatRTF; }
+    void SetMultistyleFormatRTF(bool inRTF) { fFormatRTF = inRTF; }
 
 private:
     bool fFromRecord;
+    bool fFormatRTF = false;
 };

@@ -151,8 +151,9 @@ std::u16string Unescape(const std::u16string& inText)
         else if (name.size() > 1 && name[0] == '#') {
             const bool hex = name[1] == 'x';
             const std::string digits = name.substr(hex ? 2 : 1);
-            if (!digits.empty() && digits.find_first_not_of(hex ? "0123456789abcdef" : "0123456789") ==
-                                       std::string::npos && digits.size() < 8)
+            if (!digits.empty() &&
+                digits.find_first_not_of(hex ? "0123456789abcdef" : "0123456789") == std::string::npos &&
+                digits.size() < 8)
                 code = uint32_t(std::stoul(digits, nullptr, hex ? 16 : 10));
         }
         if (code == 0) {
@@ -169,9 +170,15 @@ void AppendEscaped(VString& ioOut, const std::u16string& inText, bool inAttribut
 {
     for (char16_t c : inText) {
         switch (c) {
-            case u'&': ioOut += "&amp;"; break;
-            case u'<': ioOut += "&lt;"; break;
-            case u'>': ioOut += "&gt;"; break;
+            case u'&':
+                ioOut += "&amp;";
+                break;
+            case u'<':
+                ioOut += "&lt;";
+                break;
+            case u'>':
+                ioOut += "&gt;";
+                break;
             case u'"':
                 if (inAttribute)
                     ioOut += "&quot;";
@@ -184,7 +191,8 @@ void AppendEscaped(VString& ioOut, const std::u16string& inText, bool inAttribut
                 else
                     ioOut += "<br/>";
                 break;
-            default: ioOut.AppendUniChar(UniChar(c));
+            default:
+                ioOut.AppendUniChar(UniChar(c));
         }
     }
 }
@@ -300,7 +308,9 @@ VString StyleDeclarations(const VTextStyle& inGiven, const VTextStyle& inFull)
         const bool ul = inFull.Has(VTextStyle::kUnderline) && inFull.fUnderline;
         const bool st = inFull.Has(VTextStyle::kStrike) && inFull.fStrike;
         next(ul && st ? "text-decoration:underline line-through"
-                      : ul ? "text-decoration:underline" : st ? "text-decoration:line-through" : "text-decoration:none");
+             : ul     ? "text-decoration:underline"
+             : st     ? "text-decoration:line-through"
+                      : "text-decoration:none");
     }
     if (inGiven.Has(VTextStyle::kColor)) {
         next("color:");
@@ -333,7 +343,7 @@ public:
         };
         std::vector<Level> stack{{VTextStyle(), -1, VString()}};
         std::u16string pending;
-        bool rootOnly = true;       // one span holds the whole text
+        bool rootOnly = true;   // one span holds the whole text
         size_t topSpans = 0;
         auto flush = [&]() {
             if (pending.empty())
@@ -346,7 +356,8 @@ public:
             run.fRefKind = stack.back().fRefKind;
             run.fRefSource = stack.back().fRefSource;
             pending.clear();
-            if (run.IsRef() && !fRuns.empty() && fRuns.back().IsRef() && fRuns.back().fRefSource.EqualToString(run.fRefSource, true)) {
+            if (run.IsRef() && !fRuns.empty() && fRuns.back().IsRef() &&
+                fRuns.back().fRefSource.EqualToString(run.fRefSource, true)) {
                 fRuns.back().fText += run.fText;
                 return;
             }
@@ -440,8 +451,7 @@ private:
                 ParseStyleAttribute(value, ioStyle);
             else if (name == "8z-ref-kind") {
                 const std::string digits = Lower(value);
-                if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ||
-                    digits.size() > 2)
+                if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 2)
                     return false;
                 ioRefKind = std::atoi(digits.c_str());
                 if (ioRefKind > int32_t(kSpanTextRef_Image))
@@ -866,4 +876,4 @@ bool VDocHTMLParserSerializer::GetPlainText(const VString& inSpan, VString& outT
     return true;
 }
 
-}  // namespace ovak
+}   // namespace ovak

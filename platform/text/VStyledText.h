@@ -38,9 +38,9 @@ struct VTextStyle {
 
     uint32_t fSet = 0;   // the attributes given
     VString fFont;
-    double fSize = 0;    // points
+    double fSize = 0;   // points
     bool fBold = false, fItalic = false, fUnderline = false, fStrike = false;
-    uint32_t fColor = 0xFF000000;       // 0xAARRGGBB
+    uint32_t fColor = 0xFF000000;   // 0xAARRGGBB
     uint32_t fBackColor = 0xFFFFFFFF;
     int8_t fAlign = kAlignLeft;
 
@@ -176,4 +176,4 @@ public:
                                            const VRefEvaluator* inEvaluator);
 };
 
-}  // namespace ovak
+}   // namespace ovak

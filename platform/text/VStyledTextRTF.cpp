@@ -29,12 +29,40 @@ char16_t FromCP1252(unsigned inByte)
 // The destinations whose text is not part of the document.
 bool IsSkippedDestination(const std::string& inWord)
 {
-    static const char* const kSkipped[] = {"stylesheet", "info", "pict", "header", "headerl", "headerr", "headerf",
-                                           "footer", "footerl", "footerr", "footerf", "footnote", "listtable",
-                                           "listoverridetable", "rsidtbl", "generator", "xmlnstbl", "themedata",
-                                           "colorschememapping", "latentstyles", "datastore", "fldinst", "object",
-                                           "filetbl", "revtbl", "pgdsctbl", "title", "author", "operator",
-                                           "keywords", "comment", "doccomm", "bkmkstart", "bkmkend"};
+    static const char* const kSkipped[] = {"stylesheet",
+                                           "info",
+                                           "pict",
+                                           "header",
+                                           "headerl",
+                                           "headerr",
+                                           "headerf",
+                                           "footer",
+                                           "footerl",
+                                           "footerr",
+                                           "footerf",
+                                           "footnote",
+                                           "listtable",
+                                           "listoverridetable",
+                                           "rsidtbl",
+                                           "generator",
+                                           "xmlnstbl",
+                                           "themedata",
+                                           "colorschememapping",
+                                           "latentstyles",
+                                           "datastore",
+                                           "fldinst",
+                                           "object",
+                                           "filetbl",
+                                           "revtbl",
+                                           "pgdsctbl",
+                                           "title",
+                                           "author",
+                                           "operator",
+                                           "keywords",
+                                           "comment",
+                                           "doccomm",
+                                           "bkmkstart",
+                                           "bkmkend"};
     return std::any_of(std::begin(kSkipped), std::end(kSkipped), [&](const char* s) { return inWord == s; });
 }
 
@@ -47,8 +75,8 @@ struct State {
     int8_t fBold = -1, fItalic = -1, fUnderline = -1, fStrike = -1;
     int32_t fColor = -1, fBack = -1;
     int8_t fAlign = -1;
-    int32_t fSkipCount = 1;   // \uc
-    int32_t fFontEntry = -1;  // in the font table: the \f of the entry
+    int32_t fSkipCount = 1;    // \uc
+    int32_t fFontEntry = -1;   // in the font table: the \f of the entry
 };
 
 class RTFReader {
@@ -540,4 +568,4 @@ VString VStyledText::ToRTF() const
     return out;
 }
 
-}  // namespace ovak
+}   // namespace ovak
