@@ -172,7 +172,41 @@ bool ChangeStoredText(runtime8zLink* inLink, VString& ioText, Range inRange, con
     return true;
 }
 
-// The walk of the writers: the text changes once, through the first
+// The live view of the focused object designated by name, or null.
+VStyledTextEditView* LiveView(const Target& inTarget, VFormObject_TextEdit_MultiStyle* inObject)
+{
+    if (inObject == nullptr || inTarget.fByVariable || !inObject->IsFocused())
+        return nullptr;
+    return inObject->GetVFrameTextEdit();
+}
+
+// Changes the range in the focused object's view, as one undo step; the
+// object's edited text is then changed (validated into its data source as
+// typing is) and redrawn.
+bool ChangeInView(runtime8zLink* inLink, VFormObject_TextEdit_MultiStyle& ioObject, VStyledTextEditView& ioView,
+                  Range inRange, const Change& inChange)
+{
+    VStyledText text = ioView.GetStyledText();
+    if (!ResolveRange(inLink, inRange, text.GetLength(), &ioView))
+        return false;
+    ioView.BeginGroupUndo();
+    const bool ok = inChange(text, inRange.fStart, inRange.fEnd);
+    if (ok) {
+        int32_t start = 0, end = 0;
+        ioView.GetSelection(start, end);
+        (void)ioView.SetSpanText(text.ToSpan());   // written by the model: it parses
+        ioView.Select(start, end, false);
+    }
+    ioView.EndGroupUndo();
+    if (!ok)
+        return false;
+    ioObject.SetEditedTextDirty(true);
+    ioObject.RequestInval();
+    return true;
+}
+
+// The walk of the writers: the focused object named by the target changes
+// in its live view; otherwise the text changes once, through the first
 // matching multi-style object with a data source; every matching object
 // is refreshed. Without a matching object, parameter 1 as a variable or
 // field (when it is one). inObjectsOnly: variables are not concerned.
@@ -187,6 +221,10 @@ bool RunWriter(runtime8zLink* inLink, const Target& inTarget, const Range& inRan
         if (!ok || object == nullptr)
             return;
         handled = true;
+        if (VStyledTextEditView* view = LiveView(inTarget, object)) {
+            ok = ChangeInView(inLink, *object, *view, inRange, inChange);
+            return;
+        }
         if (changed) {
             object->MarkForRefresh();
             return;
@@ -218,8 +256,9 @@ bool RunWriter(runtime8zLink* inLink, const Target& inTarget, const Range& inRan
     return source->SetString(text) == 0;
 }
 
-// The text a reader reads: the data source of the first object of the
-// name (a multi-style object), else parameter 1 as a variable or field
+// The text a reader reads: the live view of the focused object of the
+// name, else the data source of the first object of the name (a
+// multi-style object), else parameter 1 as a variable or field
 // (or, unless inNeedVariable, as any text expression).
 bool ReadSourceText(runtime8zLink* inLink, const Target& inTarget, bool inNeedVariable, VString& outText,
                     const VStyledTextEditView*& outView, bool& outFound)
@@ -227,6 +266,17 @@ bool ReadSourceText(runtime8zLink* inLink, const Target& inTarget, bool inNeedVa
     outView = nullptr;
     outFound = false;
     if (!inTarget.fByVariable) {
+        VFormObject_TextEdit_MultiStyle* focused = nullptr;
+        ForEach(inTarget, [&](VFormObject_runtime& o) {
+            if (focused == nullptr && LiveView(inTarget, AsMultiStyle(&o)) != nullptr)
+                focused = AsMultiStyle(&o);
+        });
+        if (focused != nullptr) {
+            outFound = true;
+            outView = focused->GetVFrameTextEdit();
+            outText = outView->GetSpanText();
+            return true;
+        }
         VFormObject_TextEdit_MultiStyle* object = AsMultiStyle(First(inTarget));
         if (object == nullptr || object->GetDataSource() == nullptr)
             return true;

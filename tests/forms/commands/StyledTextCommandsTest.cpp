@@ -10,6 +10,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/VI_Manager.h"
+#include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "platform/core/VJSONImporter.h"
@@ -253,4 +254,38 @@ TEST_F(StyledTextCommands, ReadersTakeTheSelectionAndOptionsReadBack)
     EXPECT_EQ(h.Text("vStart"), "<span><span 8Z-ref-kind=\"1\" 8Z-ref-src=\"http://b\">B</span></span>");
     EXPECT_EQ(h.Real("vOn"), 1);
     EXPECT_EQ(h.Real("vOff"), 0);
+}
+
+// The focused object named by the target changes in its live view (its
+// edited text is then dirty, the variable waits for validation); the
+// highlight-relative positions read the view's selection.
+TEST_F(StyledTextCommands, TheFocusedObjectChangesInItsView)
+{
+    saisierec_runtime entry(nullptr, nullptr, &h.Context(), VWindow());
+    ASSERT_TRUE(entry.LoadForm(fForm.Get()));
+    auto* st1 = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(entry.FindObjectByName(VString("st1")));
+    ASSERT_NE(st1, nullptr);
+    ASSERT_EQ(h.Run("vShared:=\"<span>one <span style=\\\"font-weight:bold\\\">two</span></span>\""), 0);
+    entry.SetFocusedObject(st1);
+    ASSERT_TRUE(st1->TakeFocus());
+    VStyledTextEditView* view = st1->GetVFrameTextEdit();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetText().ToStdString(), "one two");
+    view->Select(4, 7, false);
+    entry.PushFormEvent(1, nullptr);
+    const int error = h.Run("vSel:=Styled text get styled text(*;\"st1\";-1000;-1001)\n"
+                            "Styled text set styled text attributes(*;\"st1\";-1000;-1001;2;1)\n"
+                            "Styled text set plain text(*;\"st1\";\"!\";0)\nvOK:=OK");
+    entry.PopFormEvent();
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(h.Text("vSel"), "<span><span style=\"font-weight:bold\">two</span></span>");
+    EXPECT_EQ(h.Real("vOK"), 1);
+    EXPECT_EQ(view->GetText().ToStdString(), "one two!");
+    uint32_t mixed = 0;
+    const VTextStyle style = view->GetAttributes(4, 7, mixed);
+    EXPECT_TRUE(style.fBold && style.fItalic);
+    EXPECT_TRUE(st1->IsEditedTextDirty());
+    EXPECT_EQ(PlainOf("vShared"), "one two");
+    EXPECT_NE(st1->GetEditedText().ToStdString().find("font-style:italic"), std::string::npos);
+    entry.SetFocusedObject(nullptr);
 }
