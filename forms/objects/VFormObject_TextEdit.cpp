@@ -12,6 +12,7 @@
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VStyledTextEditView.h"
+#include "values/ChampVar.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/context/VFormContext.h"
 
@@ -101,9 +102,17 @@ void VFormObject_TextEdit::PutTextInView(const VString& inText)
     fView->SetText(inText);
 }
 
+bool VFormObject_TextEdit_MultiStyle::IsStyledText() const
+{
+    const uint8_t kind = GetValueKind();
+    return kind == CV_Undefined || IsAlphaKind(kind);
+}
+
 VString VFormObject_TextEdit_MultiStyle::StoredFormOfView() const
 {
     const VStyledTextEditView* view = GetVFrameTextEdit();
+    if (!IsStyledText())
+        return view->GetText();
     return IsMultistyleFormatRTF() ? view->GetStyledText().ToRTF() : view->GetSpanText();
 }
 

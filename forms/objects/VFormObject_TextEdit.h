@@ -117,7 +117,9 @@ public:
         : VFormObject_TextEdit(inContext, inRecord, inPage, inSource, inDefinition), fFromRecord(inFromRecord)
     {}
     bool IsFromRecord() const { return fFromRecord; }
-    bool IsStyledText() const override { return true; }
+    // Styled when its value is text (a number or date shown multi-style
+    // keeps its plain entry form).
+    bool IsStyledText() const override;
     // The text is stored as RTF (else as span text). JSON forms store span
     // text; the flag is for objects whose storage format is RTF.
     bool IsMultistyleFormatRTF() const { return fFormatRTF; }
