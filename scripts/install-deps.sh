@@ -24,6 +24,7 @@ packages=(
   fontconfig hostname
   lz4
   file
+  unrtf pandoc
 )
 
 missing=()

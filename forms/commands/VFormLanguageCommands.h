@@ -14,3 +14,6 @@ void InstallFormEventCommands();
 void InstallFormPropertyCommands();
 // The list box commands: columns, rows, heights, grid lines, cells.
 void InstallListBoxCommands();
+// The styled-text commands: plain and styled text, attributes, URLs and
+// expressions of a multi-style object or a text variable or field.
+void InstallStyledTextCommands();

@@ -13,6 +13,7 @@
 #include "listbox/VGridRowsHeights.h"
 #include "listbox/VGridView.h"
 #include "platform/mac/MacHandles.h"
+#include "platform/text/VStyledText.h"
 #include "values/ArrayElements.h"
 #include "values/ArraySort.h"
 #include "values/ChampVar.h"
@@ -25,51 +26,14 @@ using namespace ovak;
 
 namespace {
 
-// The plain text of a styled text: its tags dropped, its entities read,
-// line breaks as carriage returns. A text that is no styled text stays.
+// The plain text of a styled text (span text or RTF), references shown
+// as the text they show. A text that does not parse stays as it is.
 VString PlainTextOfSpan(const VString& inText)
 {
-    const int32_t length = inText.GetLength();
-    if (length == 0 || inText.GetUniChar(1) != '<')
+    VString plain;
+    if (!VDocHTMLParserSerializer::GetPlainText(inText, plain, kSpanRefs_Default, nullptr))
         return inText;
-    VString out;
-    for (int32_t i = 1; i <= length;) {
-        const UniChar c = inText.GetUniChar(i);
-        if (c == '<') {
-            int32_t end = i;
-            while (end <= length && inText.GetUniChar(end) != '>')
-                ++end;
-            VString tag;
-            inText.GetSubString(i, std::min(end, length) - i + 1, tag);
-            if (tag.BeginsWith(VString("<br")))
-                out.AppendUniChar(13);
-            i = end + 1;
-            continue;
-        }
-        if (c == '&') {
-            static constexpr struct {
-                const char* name;
-                UniChar value;
-            } kEntities[] = {{"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
-            bool matched = false;
-            for (const auto& entity : kEntities) {
-                const VString name(entity.name);
-                VString piece;
-                inText.GetSubString(i, std::min(name.GetLength(), length - i + 1), piece);
-                if (piece.EqualToStringRaw(name)) {
-                    out.AppendUniChar(entity.value);
-                    i += name.GetLength();
-                    matched = true;
-                    break;
-                }
-            }
-            if (matched)
-                continue;
-        }
-        out.AppendUniChar(c);
-        ++i;
-    }
-    return out;
+    return plain;
 }
 
 bool IsMultiStyleColumn(const VGridColumn* inColumn)

@@ -12,6 +12,7 @@
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VStyledTextEditView.h"
+#include "values/ChampVar.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/context/VFormContext.h"
 
@@ -83,15 +84,36 @@ void VFormObject_TextEdit::SetEditedTextDirty(bool inDirty)
 
 VString VFormObject_TextEdit::GetEditedText() const
 {
-    return fView != nullptr ? fView->GetText() : VFormObject_Control::GetEditedText();
+    return fView != nullptr ? StoredFormOfView() : VFormObject_Control::GetEditedText();
 }
 
 void VFormObject_TextEdit::SetEditedText(const VString& inText)
 {
     VFormObject_Control::SetEditedText(inText);
     if (fView != nullptr)
-        fView->SetText(inText);
+        PutTextInView(inText);
     Inval(false, true);
+}
+
+void VFormObject_TextEdit::PutTextInView(const VString& inText)
+{
+    if (IsStyledText() && fView->SetSpanText(inText))
+        return;
+    fView->SetText(inText);
+}
+
+bool VFormObject_TextEdit_MultiStyle::IsStyledText() const
+{
+    const uint8_t kind = GetValueKind();
+    return kind == CV_Undefined || IsAlphaKind(kind);
+}
+
+VString VFormObject_TextEdit_MultiStyle::StoredFormOfView() const
+{
+    const VStyledTextEditView* view = GetVFrameTextEdit();
+    if (!IsStyledText())
+        return view->GetText();
+    return IsMultistyleFormatRTF() ? view->GetStyledText().ToRTF() : view->GetSpanText();
 }
 
 void VFormObject_TextEdit::DoSelectAll()
@@ -158,7 +180,7 @@ void VFormObject_TextEdit::SetCurEditText(bool inSelectAll)
     CreateTEFrame();
     VString text;
     (void)GetTextValueForInput(text);
-    fView->SetText(text);
+    PutTextInView(text);
     ITextFilterDelegate* filter = fView->GetTextFilterDelegate();
     if (filter != nullptr && filter->IsMaskByCharacter()) {
         int32_t start = 0, end = 0;
@@ -197,7 +219,9 @@ bool VFormObject_TextEdit::DoLoseFocus(bool inValidate)
         // The view shows the display form again.
         VString text;
         (void)GetTextValueForDisplay(text, nullptr);
-        if (!text.EqualToStringRaw(fView->GetText()))
+        if (IsStyledText())
+            PutTextInView(text);
+        else if (!text.EqualToStringRaw(fView->GetText()))
             fView->SetText(text);
         fSyncedStamp = fView->GetChangeStamp();
     }
@@ -239,7 +263,7 @@ bool VFormObject_TextEdit::HandleKey(const VKeyEvent& inKey)
         used = lineBreak ? (fView->TypeText(VString("\r")), true) : fView->HandleKey(inKey);
     }
     if (fView->GetChangeStamp() != stamp) {
-        VFormObject_Control::SetEditedText(fView->GetText());
+        VFormObject_Control::SetEditedText(StoredFormOfView());
         VFormObject_Control::SetEditedTextDirty(true);
     }
     (void)CallCycle(kEvent_AfterKeystroke);
@@ -315,6 +339,9 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
         text = fView->GetDisplayedText();
     } else {
         (void)GetTextValueForDisplay(text, &justification);
+        VStyledText styled;
+        if (IsStyledText() && VDocHTMLParserSerializer::ParseText(text, styled))
+            text = styled.GetText();
         if (IsPassword()) {
             VStyledTextEditView hidden;
             hidden.SetFontName(VString("%password"));

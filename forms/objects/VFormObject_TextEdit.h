@@ -45,6 +45,10 @@ public:
     // since the view and the value last agreed, for an enterable object.
     bool IsEditedTextDirty() const override;
     void SetEditedTextDirty(bool inDirty) override;
+    // A styled object's view holds styled text: its value is read into the
+    // view as span text or RTF, and its edited text is written back in the
+    // object's storage format.
+    virtual bool IsStyledText() const { return false; }
     ovak::VString GetEditedText() const override;
     void SetEditedText(const ovak::VString& inText) override;
     void DoSelectAll() override;
@@ -83,8 +87,15 @@ protected:
     bool DoLoseFocus(bool inValidate) override;
     bool DoValidateInput() override;
 
+protected:
+    // The edited text in the storage format of a styled object.
+    virtual ovak::VString StoredFormOfView() const { return fView->GetText(); }
+
 private:
     bool IsPassword() const;
+    // Puts a value's text into the view: as styled text for a styled
+    // object (plain when it does not parse).
+    void PutTextInView(const ovak::VString& inText);
     // Reports onSelectionChange when the selection moved from the one
     // given.
     void ReportSelectionChange(int32_t inStart, int32_t inEnd);
@@ -106,7 +117,18 @@ public:
         : VFormObject_TextEdit(inContext, inRecord, inPage, inSource, inDefinition), fFromRecord(inFromRecord)
     {}
     bool IsFromRecord() const { return fFromRecord; }
+    // Styled when its value is text (a number or date shown multi-style
+    // keeps its plain entry form).
+    bool IsStyledText() const override;
+    // The text is stored as RTF (else as span text). JSON forms store span
+    // text; the flag is for objects whose storage format is RTF.
+    bool IsMultistyleFormatRTF() const { return fFormatRTF; }
+    void SetMultistyleFormatRTF(bool inRTF) { fFormatRTF = inRTF; }
+
+protected:
+    ovak::VString StoredFormOfView() const override;
 
 private:
     bool fFromRecord;
+    bool fFormatRTF = false;
 };

@@ -287,6 +287,13 @@ public:
     // inUpdate takes the new stamp (unless value access is disabled).
     bool IsDirty(bool inUpdate);
     void ResetDirty(bool inForce);
+    // The object reads its value again from its data source at the next
+    // synchronisation (its value counts as changed) and is redrawn.
+    void MarkForRefresh()
+    {
+        fValueStamp = -1;
+        RequestInval();
+    }
     int32_t GetValueStamp() const { return fValueStamp; }
 
     // A variable data source for an object that names none: a fresh

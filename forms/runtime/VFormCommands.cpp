@@ -113,4 +113,5 @@ void InstallFormRuntimeCommands()
     InstallFormEventCommands();
     InstallFormPropertyCommands();
     InstallListBoxCommands();
+    InstallStyledTextCommands();
 }

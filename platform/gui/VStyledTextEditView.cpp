@@ -17,18 +17,10 @@ VStyledTextEditView::VStyledTextEditView(const VRect& inBounds, uint32_t inDocum
 }
 
 VStyledTextEditView::VStyledTextEditView(const VStyledTextEditView& inSource)
-    : VFrame(inSource),
-      IFocusable(inSource),
-      IIMEManagerDelegate(inSource),
-      ISpellCheckerDelegate(inSource),
-      fText(inSource.fText),
-      fSelStart(inSource.fSelStart),
-      fSelEnd(inSource.fSelEnd),
-      fFlags(inSource.fFlags),
-      fDocumentID(inSource.fDocumentID),
-      fRefsMode(inSource.fRefsMode),
-      fSpellCheckEnabled(inSource.fSpellCheckEnabled),
-      fContinuousSpellCheck(inSource.fContinuousSpellCheck)
+    : VFrame(inSource), IFocusable(inSource), IIMEManagerDelegate(inSource), ISpellCheckerDelegate(inSource),
+      fText(inSource.fText), fStyled(inSource.fStyled), fSelStart(inSource.fSelStart), fSelEnd(inSource.fSelEnd),
+      fFlags(inSource.fFlags), fDocumentID(inSource.fDocumentID), fRefsMode(inSource.fRefsMode),
+      fSpellCheckEnabled(inSource.fSpellCheckEnabled), fContinuousSpellCheck(inSource.fContinuousSpellCheck)
 {
 }
 
@@ -41,8 +33,68 @@ VStyledTextEditView::~VStyledTextEditView()
 void VStyledTextEditView::SetText(const VString& inText)
 {
     fText = inText;
+    fStyled = VStyledText(inText);
     Select(std::min(fSelStart, int32_t(GetTextLength())), std::min(fSelEnd, int32_t(GetTextLength())), false);
     UpdateLayout(true);
+}
+
+void VStyledTextEditView::TakeStyledText(bool inUserChange, bool inUpdateLayout)
+{
+    fText = fStyled.GetText();
+    if (inUserChange)
+        ++fChangeStamp;
+    Select(std::min(fSelStart, int32_t(GetTextLength())), std::min(fSelEnd, int32_t(GetTextLength())), false);
+    if (inUpdateLayout)
+        UpdateLayout(true);
+}
+
+bool VStyledTextEditView::SetSpanText(const VString& inText, int32_t inStart, int32_t inEnd)
+{
+    VStyledText inserted;
+    if (!VDocHTMLParserSerializer::ParseText(inText, inserted))
+        return false;
+    if (inStart == 0 && inEnd < 0) {
+        fStyled = std::move(inserted);
+        TakeStyledText(false);
+        return true;
+    }
+    fStyled.Replace(inStart, inEnd, inserted);
+    TakeStyledText(true);
+    return true;
+}
+
+VString VStyledTextEditView::GetSpanText(int32_t inStart, int32_t inEnd) const
+{
+    return fStyled.Slice(inStart, inEnd).ToSpan();
+}
+
+void VStyledTextEditView::SetAttributes(int32_t inStart, int32_t inEnd, const VTextStyle& inStyle)
+{
+    fStyled.ApplyStyle(inStart, inEnd, inStyle);
+    TakeStyledText(true);
+}
+
+void VStyledTextEditView::ReplaceAndOwnSpanRef(int32_t inStart, int32_t inEnd, eSpanTextRef inKind,
+                                               const VString& inSource, const VString& inShown)
+{
+    fStyled.ReplaceByRef(inStart, inEnd, inKind, inSource, inShown);
+    TakeStyledText(true);
+}
+
+bool VStyledTextEditView::EvalExpressions(int32_t inStart, int32_t inEnd, const VRefEvaluator& inEvaluator)
+{
+    if (!fStyled.ComputeExpressions(inStart, inEnd, inEvaluator))
+        return false;
+    TakeStyledText(true);
+    return true;
+}
+
+bool VStyledTextEditView::_FreezeExpressions(int32_t inStart, int32_t inEnd)
+{
+    if (!fStyled.FreezeExpressions(inStart, inEnd, nullptr))
+        return false;
+    TakeStyledText(true, false);   // FreezeExpressions updates the layout
+    return true;
 }
 
 void VStyledTextEditView::Select(int32_t inStart, int32_t inEnd, bool inNotify)

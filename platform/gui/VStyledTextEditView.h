@@ -1,5 +1,5 @@
-// The view that edits a styled text: for now a UTF-16 text with its
-// selection and a flags word (read-only, wrapping, redrawing suspended), the
+// The view that edits a styled text: a UTF-16 text with its styled runs
+// and references (kept in step with every edit), its selection, a flags word (read-only, wrapping, redrawing suspended), the
 // undo queries, the display mode of references, the freezing of
 // expressions, and the view's side of spell checking (the focused view with
 // spell checking on is the application checker's delegate). Its many other
@@ -18,6 +18,7 @@
 #include "platform/gui/VFrame.h"
 #include "platform/gui/VSpellChecker.h"
 #include "platform/text/VDocNode.h"
+#include "platform/text/VStyledText.h"
 
 namespace ovak {
 
@@ -58,8 +59,40 @@ public:
     }
 
     // The text and the selection (character positions, the end excluded).
+    // SetText puts plain text in place (no styles, no references).
     const VString& GetText() const { return fText; }
     void SetText(const VString& inText);
+
+    // The styled side. Positions are those of GetText.
+    // Replaces [inStart, inEnd) (an end below 0: the end of the text) by a
+    // span text or RTF; false, nothing changed, when it does not parse.
+    [[nodiscard]] bool SetSpanText(const VString& inText, int32_t inStart = 0, int32_t inEnd = -1);
+    // The span text of a range (the whole text by default).
+    VString GetSpanText(int32_t inStart = 0, int32_t inEnd = -1) const;
+    const VStyledText& GetStyledText() const { return fStyled; }
+    // True when the text holds references.
+    bool HasSpanRefs() const { return !fStyled.GetRefs(0, -1).empty(); }
+    // Gives the range the attributes of inStyle; the attributes common to
+    // a range, with the bits of those that are not uniform.
+    void SetAttributes(int32_t inStart, int32_t inEnd, const VTextStyle& inStyle);
+    VTextStyle GetAttributes(int32_t inStart, int32_t inEnd, uint32_t& outMixed) const
+    {
+        return fStyled.GetStyle(inStart, inEnd, outMixed);
+    }
+    // Replaces the range by a reference showing inShown.
+    void ReplaceAndOwnSpanRef(int32_t inStart, int32_t inEnd, eSpanTextRef inKind, const VString& inSource,
+                              const VString& inShown);
+    // Computes the expressions of the range; true when any shows another
+    // value.
+    bool EvalExpressions(int32_t inStart, int32_t inEnd, const VRefEvaluator& inEvaluator);
+    // Undo groups: the edits between them are one step for the user (the
+    // view keeps no undo of its own yet, so they only count).
+    void BeginGroupUndo() { ++fUndoGroupDepth; }
+    void EndGroupUndo()
+    {
+        if (fUndoGroupDepth > 0)
+            --fUndoGroupDepth;
+    }
     uint32_t GetTextLength() const { return uint32_t(fText.GetLength()); }
     // An end below 0 means the end of the text; both ends are brought into
     // the text and put in order. Notifies when asked and the selection moved.
@@ -320,7 +353,7 @@ protected:
     virtual void _ShowRefs(uint32_t) {}
     // Freezes the expressions of the range; false when nothing was frozen
     // (the plain text holds none).
-    virtual bool _FreezeExpressions(int32_t, int32_t) { return false; }
+    virtual bool _FreezeExpressions(int32_t inStart, int32_t inEnd);
 
     // A view that takes the focus with spell checking on becomes the
     // checker's delegate.
@@ -358,6 +391,9 @@ protected:
 private:
     void SetFlag(uint32_t inBit, bool inOn) { fFlags = inOn ? (fFlags | inBit) : (fFlags & ~inBit); }
 
+    // Takes the styled text's text as the view's, keeping the selection
+    // inside, and updates the layout when asked.
+    void TakeStyledText(bool inUserChange, bool inUpdateLayout = true);
     // Puts new text and selection in place as a user change.
     void ApplyEdit(const VString& inText, int32_t inStart, int32_t inEnd);
     bool ReplaceSelection(const VString& inText);
@@ -370,6 +406,8 @@ private:
     VString fPlaceholder;
     VString fFontName;
     VString fText;
+    VStyledText fStyled;
+    int32_t fUndoGroupDepth = 0;
     int32_t fSelStart = 0;
     int32_t fSelEnd = 0;
     uint32_t fFlags = 0;

@@ -69,7 +69,22 @@ void VStyledTextEditView::ApplyEdit(const VString& inText, int32_t inStart, int3
 {
     const bool changed = !inText.EqualToStringRaw(fText);
     if (changed) {
-        fText = inText;
+        // The styled runs follow: what lies between the common start and
+        // the common end of the two texts is replaced, in the style of the
+        // character before.
+        const VIndex oldLength = fText.GetLength(), newLength = inText.GetLength();
+        VIndex prefix = 0;
+        while (prefix < oldLength && prefix < newLength && fText[prefix] == inText[prefix])
+            ++prefix;
+        VIndex suffix = 0;
+        while (suffix < oldLength - prefix && suffix < newLength - prefix &&
+               fText[oldLength - 1 - suffix] == inText[newLength - 1 - suffix])
+            ++suffix;
+        VString middle;
+        middle.AppendUniChars(inText.GetCPointer() + prefix, newLength - prefix - suffix);
+        fStyled.ReplacePlain(int32_t(prefix), int32_t(oldLength - suffix), middle);
+        // A reference is one piece: an edit inside it replaces all of it.
+        fText = fStyled.GetText();
         ++fChangeStamp;
     }
     Select(inStart, inEnd, true);

@@ -407,3 +407,38 @@ TEST_F(StyledTextEditViewTest, BaseDefaultsAndInterfaceDefaults)
 
 }  // namespace
 }  // namespace ovak
+
+// The view keeps its styled runs in step with typing and with its styled
+// edits: span text in and out, attributes, references kept whole.
+TEST(StyledTextEditViewStyles, SpanTextFollowsTypingAndStyledEdits)
+{
+    using namespace ovak;
+    VStyledTextEditView view;
+    ASSERT_TRUE(view.SetSpanText(VString("<span>ab<span style=\"font-weight:bold\">cd</span>ef</span>")));
+    EXPECT_EQ(view.GetText().ToStdString(), "abcdef");
+    EXPECT_FALSE(view.SetSpanText(VString("<span>broken")));
+    EXPECT_EQ(view.GetText().ToStdString(), "abcdef");
+    // Typing inside the bold run stays bold.
+    view.Select(3, 3, false);
+    ASSERT_TRUE(view.TypeText(VString("X")));
+    EXPECT_EQ(view.GetSpanText(2, 5).ToStdString(), "<span><span style=\"font-weight:bold\">cXd</span></span>");
+    VTextStyle italic;
+    italic.fItalic = true;
+    italic.fSet = VTextStyle::kItalic;
+    view.SetAttributes(0, 2, italic);
+    uint32_t mixed = 0;
+    EXPECT_TRUE(view.GetAttributes(0, 2, mixed).fItalic);
+    (void)view.GetAttributes(1, 4, mixed);
+    EXPECT_EQ(mixed, uint32_t(VTextStyle::kItalic | VTextStyle::kBold));
+    // A reference is one piece: deleting into it removes all of it.
+    view.ReplaceAndOwnSpanRef(7, 7, kSpanTextRef_URL, VString("http://a"), VString("link"));
+    EXPECT_TRUE(view.HasSpanRefs());
+    EXPECT_EQ(view.GetText().ToStdString(), "abcXdeflink");
+    view.Select(9, 9, false);
+    ASSERT_TRUE(view.DeleteBackward());
+    EXPECT_EQ(view.GetText().ToStdString(), "abcXdef");
+    EXPECT_FALSE(view.HasSpanRefs());
+    // Plain text puts the styles away.
+    view.SetText(VString("plain"));
+    EXPECT_EQ(view.GetSpanText().ToStdString(), "<span>plain</span>");
+}

@@ -1,0 +1,267 @@
+// The services of the styled-text commands on stored text (see the header).
+// Expressions inside a styled text come with the text, which may come from
+// outside the database: they are tokenized under the formula command filter
+// before anything computes them.
+#include "Sources/CoreRuntime/VStyledTextServices.h"
+
+#include <cstring>
+
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "language/definition/VLegacyLanguage.h"
+#include "language/tokenizer/VCommandFilter.h"
+#include "language/tokenizer/VLineTokenizer.h"
+#include "language/tokenizer/VTokensToText.h"
+#include "values/ChampVar.h"
+#include "values/ValueText8Z.h"
+#include "values/calling/Runtime8zLink.h"
+#include "values/calling/VCommandParams.h"
+#include "values/tokens/TokenFormat.h"
+
+using namespace ovak;
+
+VTextStyle StyleProperties::CreateStyle() const
+{
+    VTextStyle style;
+    if (fFontName != nullptr) {
+        style.fFont = *fFontName;
+        style.fSet |= VTextStyle::kFont;
+    }
+    if (fFontSize != nullptr) {
+        style.fSize = *fFontSize;
+        style.fSet |= VTextStyle::kSize;
+    }
+    if (fJustification != nullptr) {
+        style.fAlign = int8_t(*fJustification);
+        style.fSet |= VTextStyle::kAlign;
+    }
+    auto flag = [&style](const int32_t* inValue, bool& outFlag, uint32_t inBit) {
+        if (inValue == nullptr)
+            return;
+        outFlag = *inValue != 0;
+        style.fSet |= inBit;
+    };
+    flag(fBold, style.fBold, VTextStyle::kBold);
+    flag(fItalic, style.fItalic, VTextStyle::kItalic);
+    flag(fUnderline, style.fUnderline, VTextStyle::kUnderline);
+    flag(fStrikethrough, style.fStrike, VTextStyle::kStrike);
+    if (fTextColor != nullptr) {
+        style.fColor = *fTextColor;
+        style.fSet |= VTextStyle::kColor;
+    }
+    if (fBackColor != nullptr) {
+        style.fBackColor = *fBackColor;
+        style.fSet |= VTextStyle::kBackColor;
+    }
+    return style;
+}
+
+bool RTFToSpanText(VString& ioText)
+{
+    if (!VStyledText::IsRTF(ioText))
+        return true;
+    VStyledText text;
+    if (!VStyledText::ParseRTF(ioText, text))
+        return false;
+    ioText = text.ToSpan();
+    return true;
+}
+
+bool SpanToRTFText(VString& ioText)
+{
+    if (VStyledText::IsRTF(ioText))
+        return true;
+    VStyledText text;
+    if (!VStyledText::ParseSpan(ioText, text))
+        return false;
+    ioText = text.ToRTF();
+    return true;
+}
+
+bool GetPlainText(const VString& inText, VString& outText, VDBLanguageContext* inContext)
+{
+    return GetPlainTextEx(inText, outText, kSpanRefs_AllValues, inContext);
+}
+
+bool GetPlainTextEx(const VString& inText, VString& outText, int32_t inOption, VDBLanguageContext* inContext)
+{
+    const VRefEvaluator evaluator = stext::MakeEvaluator(inContext);
+    return VDocHTMLParserSerializer::GetPlainText(inText, outText, inOption,
+                                                  inContext != nullptr ? &evaluator : nullptr);
+}
+
+bool GetTaggedTextStyle(const VString& inText, StyleProperties& ioProperties, int32_t inStart, int32_t inEnd)
+{
+    VStyledText text;
+    if (!VDocHTMLParserSerializer::ParseText(inText, text))
+        return false;
+    uint32_t mixed = 0;
+    const VTextStyle style = text.GetStyle(inStart, inEnd, mixed);
+    if (ioProperties.fFontName != nullptr)
+        *ioProperties.fFontName =
+            style.Has(VTextStyle::kFont) && (mixed & VTextStyle::kFont) == 0 ? style.fFont : VString();
+    if (ioProperties.fFontSize != nullptr)
+        *ioProperties.fFontSize = style.Has(VTextStyle::kSize) && (mixed & VTextStyle::kSize) == 0 ? style.fSize : -1;
+    if (ioProperties.fJustification != nullptr)
+        *ioProperties.fJustification = style.Has(VTextStyle::kAlign) ? style.fAlign : 0;
+    auto flag = [&](int32_t* outValue, bool inOn, uint32_t inBit) {
+        if (outValue != nullptr)
+            *outValue = (mixed & inBit) != 0 ? 2 : (style.Has(inBit) && inOn ? 1 : 0);
+    };
+    flag(ioProperties.fBold, style.fBold, VTextStyle::kBold);
+    flag(ioProperties.fItalic, style.fItalic, VTextStyle::kItalic);
+    flag(ioProperties.fUnderline, style.fUnderline, VTextStyle::kUnderline);
+    flag(ioProperties.fStrikethrough, style.fStrike, VTextStyle::kStrike);
+    if (ioProperties.fTextColor != nullptr)
+        *ioProperties.fTextColor =
+            style.Has(VTextStyle::kColor) && (mixed & VTextStyle::kColor) == 0 ? style.fColor : 0xFF000000u;
+    if (ioProperties.fBackColor != nullptr)
+        *ioProperties.fBackColor =
+            style.Has(VTextStyle::kBackColor) && (mixed & VTextStyle::kBackColor) == 0 ? style.fBackColor : 0xFFFFFFFFu;
+    return true;
+}
+
+bool SetTaggedTextStyle(VString& ioText, const StyleProperties& inProperties, int32_t inStart, int32_t inEnd)
+{
+    VStyledText text;
+    if (!VDocHTMLParserSerializer::ParseText(ioText, text))
+        return false;
+    if (inEnd >= inStart)
+        text.ApplyStyle(inStart, inEnd, inProperties.CreateStyle());
+    ioText = text.ToSpan();
+    return true;
+}
+
+bool IsGetPlainTextOptionValid(int32_t inOption)
+{
+    if (inOption == 0)
+        return true;
+    if (inOption < 0 || inOption > 1023)
+        return false;
+    for (int group = 0; group < 5; ++group)
+        if (((inOption >> (2 * group)) & 3) == 3)
+            return false;
+    return true;
+}
+
+int32_t GetSpanRefTypeFromParam(runtime8zLink* inLink, int inNumber)
+{
+    if (inNumber > inLink->fParameterCount)
+        return 2048;
+    const int32_t option = GetLongParam(inLink, inNumber);
+    if (!IsGetPlainTextOptionValid(option))
+        return -1;
+    return (option & ~0x100) | 0xC00;
+}
+
+int32_t GetSpanRefType8ZFromSpanRefType(int32_t inKind, int32_t inStart, int32_t inEnd, int32_t inRefStart,
+                                        int32_t inRefEnd)
+{
+    static const int32_t kTypes[] = {2, 1, 5, 6, 4};
+    if (inKind < 0 || inKind > 4)
+        return 0;
+    if (inStart < inRefStart || inEnd > inRefEnd)
+        return 3;
+    return kTypes[inKind];
+}
+
+namespace stext {
+
+namespace {
+
+VLegacyLanguage* LanguageOf(VDBLanguageContext* inContext)
+{
+    VDBLanguageContext_interpreted* interpreted = VDBLanguageContext_interpreted::From(inContext);
+    if (interpreted != nullptr && interpreted->GetRoot() != nullptr && interpreted->GetRoot()->GetLanguage() != nullptr)
+        return interpreted->GetRoot()->GetLanguage();
+    return &VLegacyLanguage::sInstance;
+}
+
+V8ZDatabase* DatabaseOf(VDBLanguageContext* inContext)
+{
+    VDBLanguageContext_interpreted* interpreted = VDBLanguageContext_interpreted::From(inContext);
+    return interpreted != nullptr && interpreted->GetRoot() != nullptr ? interpreted->GetRoot()->GetDatabase()
+                                                                       : nullptr;
+}
+
+// The tokens of an expression under the formula command filter; null when
+// it does not tokenize or names something the filter refuses.
+calcrec** TokenizeFiltered(VDBLanguageContext* inContext, const VString& inSource)
+{
+    CParser parser(true, DatabaseOf(inContext), false, LanguageOf(inContext), CParser::kObjectSyntaxFromDatabase);
+    if (parser.Parse(nullptr, inSource, false, ACommandEnabler::GetEnabler()) != CParser::kParseOK)
+        return nullptr;
+    // A name the filter refuses, or that is not known, is an error token.
+    const CTokenArray& tokens = parser.GetTokenArray();
+    for (int i = 0; i < tokens.GetCount(); ++i)
+        if (tokens.Get(i) != nullptr && tokens.Get(i)->fToken.kind == errchar)
+            return nullptr;
+    return parser.CreateFormula();
+}
+
+VString TrimBlanks(const VString& inText)
+{
+    VIndex start = 0, end = inText.GetLength();
+    auto blank = [](UniChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (start < end && blank(inText[start]))
+        ++start;
+    while (end > start && blank(inText[end - 1]))
+        --end;
+    VString out;
+    out.AppendUniChars(inText.GetCPointer() + start, end - start);
+    return out;
+}
+
+TwinHandler gTwin = nullptr;
+
+}   // namespace
+
+bool EvaluateExpression(VDBLanguageContext* inContext, const VString& inSource, VString& outValue)
+{
+    VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inContext);
+    if (context == nullptr)
+        return false;
+    calcrec** formula = TokenizeFiltered(inContext, inSource);
+    if (formula == nullptr)
+        return false;
+    champvar_template<256> result;
+    std::memset(&result, 0, sizeof result);
+    result.fKind = CV_Undefined;
+    const int error = context->ExecuteFormula(formula, &result);
+    DisposeFormula(formula);
+    const bool ok = error == 0;
+    if (ok)
+        wChampVarToString(&result, -1, outValue, 0, inContext);
+    DisposeCV(&result);
+    return ok;
+}
+
+VRefEvaluator MakeEvaluator(VDBLanguageContext* inContext)
+{
+    return [inContext](const VString& inSource, VString& outValue) {
+        return EvaluateExpression(inContext, inSource, outValue);
+    };
+}
+
+bool NormalizeExpression(runtime8zLink* inLink, const VString& inSource, bool inNumbered, VString& outText)
+{
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
+    calcrec** formula = TokenizeFiltered(context, inSource);
+    if (formula == nullptr)
+        return false;
+    CTokens2Text writer(formula, nullptr, false, inNumbered, false, LanguageOf(context));
+    VString text;
+    writer.GetText(text);
+    DisposeFormula(formula);
+    outText = TrimBlanks(text);
+    return !outText.IsEmpty();
+}
+
+void SetStyledDocumentTwin(TwinHandler inHandler) { gTwin = inHandler; }
+
+bool CallStyledDocumentTwin(runtime8zLink* inLink, int32_t inCommand, bool& ioOK)
+{
+    return gTwin != nullptr && gTwin(inLink, inCommand, ioOK);
+}
+
+}   // namespace stext
