@@ -18,6 +18,7 @@
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
+#include "platform/gui/gtk/VGtkMenuBar.h"
 
 namespace ovak {
 
@@ -129,8 +130,10 @@ public:
     }
     ~VGtkWindowBackend() override
     {
-        if (sDisplayDead)
+        if (sDisplayDead) {
+            fMenuBar.Abandon();
             return;   // the widgets went with the display
+        }
         g_signal_handler_disconnect(fClipboard, fOwnerChange);
         if (gtk_clipboard_get_owner(fClipboard) == G_OBJECT(fClipboardOwner))
             gtk_clipboard_clear(fClipboard);
@@ -288,20 +291,30 @@ public:
     bool ServePendingEvents() override
     {
         bool served = false;
-        for (int i = 0; i < 1000 && !sDisplayLost && g_main_context_iteration(nullptr, FALSE); ++i)
+        // A menu choice stops the round: it runs once GTK's dispatch is over.
+        for (int i = 0;
+             i < 1000 && !sDisplayLost && !fMenuBar.HasPendingChoice() && g_main_context_iteration(nullptr, FALSE); ++i)
             served = true;
         if (!sDisplayLost) {
             CheckDragEnded();
             PushPasteboard();
+            fMenuBar.Follow();
         }
         if (sDisplayLost) {
             sDisplayDead = true;
-            fNative.clear();                      // their widgets went with the display
+            fNative.clear();   // their widgets went with the display
+            fMenuBar.Abandon();
             VWindowServer::Get().DisplayLost();   // replaces this backend: nothing of it is used after
+            return true;
+        }
+        if (fMenuBar.HasPendingChoice()) {
+            fMenuBar.PerformPendingChoice();   // last: the command may replace this backend
             return true;
         }
         return served;
     }
+
+    VGtkMenuBar& GetMenuBar() { return fMenuBar; }
 
     bool IsOnDisplay() const override { return true; }
 
@@ -659,6 +672,9 @@ private:
         VWindowServer& server = VWindowServer::Get();
         if (code != 0 || (mods & (kModifier_Command | kModifier_Control)) != 0) {
             guint32 c = gdk_keyval_to_unicode(inEvent->keyval);
+            // The shortcut of a menu item is the menu bar's before the window's.
+            if (down && link->fBackend->fMenuBar.ChooseByShortcut(c, mods))
+                return TRUE;
             VString text;
             if (c != 0 && c < 0x10000)
                 text.AppendUniChar(UniChar(c));
@@ -757,6 +773,7 @@ public:
 
 private:
     std::map<const VWindowData*, Native> fNative;
+    VGtkMenuBar fMenuBar;
     bool fWatchDrag = false;
     GtkClipboard* fClipboard = nullptr;
     gulong fOwnerChange = 0;
@@ -805,6 +822,38 @@ void SyncGtkDisplay()
     if (sGtkOpened && !sDisplayLost && !sDisplayDead)
         if (GdkDisplay* d = gdk_display_get_default())
             gdk_display_sync(d);
+}
+
+namespace {
+VGtkMenuBar* ShownMenuBar()
+{
+    auto* gtk = dynamic_cast<VGtkWindowBackend*>(&VWindowServer::Get().GetBackend());
+    return gtk != nullptr ? &gtk->GetMenuBar() : nullptr;
+}
+}   // namespace
+
+uint64_t GetGtkMenuBarXID()
+{
+    VGtkMenuBar* bar = ShownMenuBar();
+    return bar != nullptr ? bar->GetXID() : 0;
+}
+
+bool GetGtkMenuTitleFrame(size_t inIndex, VRect& outGlobal)
+{
+    VGtkMenuBar* bar = ShownMenuBar();
+    return bar != nullptr && bar->GetTitleFrame(inIndex, outGlobal);
+}
+
+bool GetGtkMenuItemFrame(const VMenu& inMenu, int32_t inIndex, VRect& outGlobal)
+{
+    VGtkMenuBar* bar = ShownMenuBar();
+    return bar != nullptr && bar->GetItemFrame(inMenu, inIndex, outGlobal);
+}
+
+bool GetGtkMenuItemState(const VMenu& inMenu, int32_t inIndex, VGtkMenuItemState& outState)
+{
+    VGtkMenuBar* bar = ShownMenuBar();
+    return bar != nullptr && bar->GetItemState(inMenu, inIndex, outState);
 }
 
 uint64_t GetGtkWindowXID(const VWindow& inWindow)

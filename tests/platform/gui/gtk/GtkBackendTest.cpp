@@ -16,6 +16,7 @@
 
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VFrame.h"
+#include "platform/gui/VMenu.h"
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowMgr.h"
@@ -299,10 +300,238 @@ TEST_F(GtkBackendTest, ThePasteboardIsTheDisplaysClipboardBothWays)
     EXPECT_TRUE(got);
 }
 
-// Last: the display goes away for good.
+// The menu commands that reach the application, as "code:title;".
+class RecordingMenuDispatcher : public IMenuCommandDispatcher {
+public:
+    bool DispatchMenuCommand(const VMenuCommand& inCommand) override
+    {
+        for (int s = 24; s >= 0; s -= 8)
+            fLog += char((inCommand.fCommand >> s) & 0xFF);
+        fLog += ":" + inCommand.fTitle.ToStdString() + ";";
+        return true;
+    }
+    std::string fLog;
+};
+
+// A bar of two menus: File (an item with a shortcut, a separator, a
+// disabled item, a marked item, a submenu, a hidden item) and Edit.
+struct SampleBar {
+    SampleBar()
+    {
+        file->Append(VMenuItem(VString("Open"), FourCC("open"), VString("O")));
+        file->Append(VMenuItem(VString("-")));
+        file->Append(VMenuItem(VString("Locked"), FourCC("lock"))).SetEnabled(false);
+        file->Append(VMenuItem(VString("Marked"), FourCC("mark"))).SetChecked(true);
+        recent->Append(VMenuItem(VString("One"), FourCC("one1")));
+        file->Append(VMenuItem(VString("Recent"))).SetSubMenu(recent.Get());
+        file->Append(VMenuItem(VString("Hidden"), FourCC("hide"))).SetVisible(false);
+        edit->Append(VMenuItem(VString("Copy"), FourCC("copy"), VString("C")));
+        bar->Append(file.Get());
+        bar->Append(edit.Get());
+    }
+    VRefPtr<VMenu> file = AdoptRef(new VMenu(VString("File")));
+    VRefPtr<VMenu> recent = AdoptRef(new VMenu(VString("Recent")));
+    VRefPtr<VMenu> edit = AdoptRef(new VMenu(VString("Edit")));
+    VRefPtr<VMenuBar> bar = AdoptRef(new VMenuBar);
+};
+
+class GtkMenuBarTest : public GtkBackendTest {
+protected:
+    void SetUp() override
+    {
+        GtkBackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        VMenuManager::SetCommandDispatcher(&fDispatcher);
+        VMenuBar::Install(fSample.bar.Get());
+        ASSERT_TRUE(ServeUntil([] {
+            VRect title;
+            return GetGtkMenuBarXID() != 0 && GetGtkMenuTitleFrame(0, title);
+        }));
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            (void)xvfb::Run({"xdotool", "key", "Escape"});
+            VMenuBar::Install(nullptr);
+            (void)ServeUntil([] { return true; });
+            VMenuManager::SetCommandDispatcher(nullptr);
+        }
+        GtkBackendTest::TearDown();
+    }
+    VGtkMenuItemState State(const VMenu& inMenu, int32_t inIndex)
+    {
+        VGtkMenuItemState state;
+        EXPECT_TRUE(GetGtkMenuItemState(inMenu, inIndex, state)) << inIndex;
+        return state;
+    }
+    // Clicks the middle of a rectangle through XTEST.
+    void Click(const VRect& inGlobal)
+    {
+        int status = -1;
+        xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(inGlobal.x + inGlobal.width / 2)),
+                   std::to_string(int(inGlobal.y + inGlobal.height / 2)), "click", "1"},
+                  &status);
+        ASSERT_EQ(status, 0);
+    }
+    // Opens the bar's first menu and waits until the item is on the screen.
+    VRect OpenFileMenuAt(const VMenu& inMenu, int32_t inIndex)
+    {
+        VRect title, item;
+        EXPECT_TRUE(GetGtkMenuTitleFrame(0, title));
+        Click(title);
+        EXPECT_TRUE(ServeUntil([&] { return GetGtkMenuItemFrame(inMenu, inIndex, item); }));
+        return item;
+    }
+    // A few rounds, for what should not happen.
+    void ServeAWhile()
+    {
+        for (int i = 0; i < 30; ++i) {
+            (void)server.ServePlatformEvents();
+            SyncGtkDisplay();
+            ::usleep(10000);
+        }
+    }
+
+    RecordingMenuDispatcher fDispatcher;
+    SampleBar fSample;
+};
+
+TEST_F(GtkMenuBarTest, TheBarShowsTheModelAndFollowsItsChanges)
+{
+    std::string props = xvfb::Run({"xprop", "-display", Display(), "-id", std::to_string(GetGtkMenuBarXID())});
+    EXPECT_NE(props.find("_NET_WM_WINDOW_TYPE_DOCK"), std::string::npos) << props;
+    VRect title;
+    ASSERT_TRUE(GetGtkMenuTitleFrame(1, title));
+    EXPECT_LT(title.y, 40);   // along the top of the screen
+
+    VMenu& file = *fSample.file;
+    VGtkMenuItemState open = State(file, 0);
+    EXPECT_EQ(open.fLabel, "Open");
+    EXPECT_EQ(open.fAccel, "Ctrl+O");
+    EXPECT_TRUE(open.fSensitive);
+    EXPECT_FALSE(open.fChecked);
+    EXPECT_TRUE(State(file, 1).fSeparator);
+    EXPECT_FALSE(State(file, 2).fSensitive);
+    EXPECT_TRUE(State(file, 3).fChecked);
+    EXPECT_TRUE(State(file, 4).fHasSubmenu);
+    EXPECT_EQ(State(*fSample.recent, 0).fLabel, "One");
+    EXPECT_FALSE(State(file, 5).fShown);
+    EXPECT_EQ(State(*fSample.edit, 0).fAccel, "Ctrl+C");
+
+    // Titles, states and visibility change in place; marks and new items
+    // give the bar a new shape.
+    file.GetItem(0)->SetTitle(VString("Open…"));
+    file.GetItem(2)->SetEnabled(true);
+    file.GetItem(5)->SetVisible(true);
+    ASSERT_TRUE(ServeUntil([&] { return State(file, 0).fLabel == "Open…"; }));
+    EXPECT_TRUE(State(file, 2).fSensitive);
+    EXPECT_TRUE(State(file, 5).fShown);
+    file.GetItem(3)->SetChecked(false);
+    fSample.edit->Append(VMenuItem(VString("Paste"), FourCC("past")));
+    ASSERT_TRUE(ServeUntil([&] {
+        VGtkMenuItemState paste;
+        return GetGtkMenuItemState(*fSample.edit, 1, paste) && paste.fLabel == "Paste";
+    }));
+    EXPECT_FALSE(State(file, 3).fChecked);
+
+    // Another bar installed replaces it; none hides it.
+    VRefPtr<VMenu> other = AdoptRef(new VMenu(VString("Other")));
+    other->Append(VMenuItem(VString("Only"), FourCC("only")));
+    VRefPtr<VMenuBar> second = AdoptRef(new VMenuBar);
+    second->Append(other.Get());
+    VMenuBar::Install(second.Get());
+    ASSERT_TRUE(ServeUntil([&] {
+        VGtkMenuItemState only;
+        return GetGtkMenuItemState(*other, 0, only) && only.fLabel == "Only";
+    }));
+    VGtkMenuItemState gone;
+    EXPECT_FALSE(GetGtkMenuItemState(file, 0, gone));
+    VMenuBar::Install(nullptr);
+    ASSERT_TRUE(ServeUntil([&] { return !GetGtkMenuTitleFrame(0, title); }));
+}
+
+TEST_F(GtkMenuBarTest, AChoiceClickedOnTheBarTakesTheMenuRoad)
+{
+    VMenu& file = *fSample.file;
+    Click(OpenFileMenuAt(file, 0));
+    ASSERT_TRUE(ServeUntil([&] { return !fDispatcher.fLog.empty(); }));
+    EXPECT_EQ(fDispatcher.fLog, "open:Open;");
+
+    // A disabled item closes nothing and sends nothing.
+    fDispatcher.fLog.clear();
+    Click(OpenFileMenuAt(file, 2));
+    ServeAWhile();
+    EXPECT_EQ(fDispatcher.fLog, "");
+    (void)xvfb::Run({"xdotool", "key", "Escape"});
+    VRect item;
+    ASSERT_TRUE(ServeUntil([&] { return !GetGtkMenuItemFrame(file, 2, item); }));
+
+    // An item of a submenu.
+    VRect recent = OpenFileMenuAt(file, 4);
+    Click(recent);
+    VRect one;
+    ASSERT_TRUE(ServeUntil([&] { return GetGtkMenuItemFrame(*fSample.recent, 0, one); }));
+    Click(one);
+    ASSERT_TRUE(ServeUntil([&] { return !fDispatcher.fLog.empty(); }));
+    EXPECT_EQ(fDispatcher.fLog, "one1:One;");
+
+    // The marked item: chosen, and still marked as the model says.
+    fDispatcher.fLog.clear();
+    Click(OpenFileMenuAt(file, 3));
+    ASSERT_TRUE(ServeUntil([&] { return !fDispatcher.fLog.empty(); }));
+    EXPECT_EQ(fDispatcher.fLog, "mark:Marked;");
+    ASSERT_TRUE(ServeUntil([&] { return State(file, 3).fChecked; }));
+
+    // An item's own delegate takes its choice first, as for any menu.
+    class Taker : public IMenuDelegate {
+    public:
+        bool DoMenuItemSelected(int32_t inIndex, VMenuItem*) override
+        {
+            fIndex = inIndex;
+            return true;
+        }
+        int32_t fIndex = -1;
+    } taker;
+    file.GetItem(0)->SetDelegate(&taker);
+    fDispatcher.fLog.clear();
+    Click(OpenFileMenuAt(file, 0));
+    ASSERT_TRUE(ServeUntil([&] { return taker.fIndex == 0; }));
+    EXPECT_EQ(fDispatcher.fLog, "");
+    file.GetItem(0)->SetDelegate(nullptr);
+}
+
+TEST_F(GtkMenuBarTest, AShortcutTypedInAWindowChoosesItsItem)
+{
+    VWindow w = mgr.CreateWindow({200, 150, 300, 200}, VString("Keys"));
+    auto* pad = w.GetContentView()->Add<Pad>(VRect{0, 0, 300, 200}, VColor(220, 220, 120));
+    ShowAndPaint(w);
+    VPoint inside = w.LocalToGlobal({100, 100});
+    Click(VRect{inside.x, inside.y, 2, 2});   // the pad takes the focus
+    ASSERT_TRUE(ServeUntil([&] { return !pad->fClicks.empty(); }));
+    int status = -1;
+    xvfb::Run({"xdotool", "windowfocus", "--sync", Xid(w)}, &status);
+    xvfb::Run({"xdotool", "key", "ctrl+o"}, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(ServeUntil([&] { return !fDispatcher.fLog.empty(); }));
+    EXPECT_EQ(fDispatcher.fLog, "open:Open;");
+    EXPECT_EQ(pad->fTyped, "");
+
+    // The shortcut of a disabled item is the window's key.
+    fSample.file->GetItem(0)->SetEnabled(false);
+    fDispatcher.fLog.clear();
+    xvfb::Run({"xdotool", "key", "ctrl+o"}, &status);
+    ASSERT_TRUE(ServeUntil([&] { return !pad->fTyped.empty(); }));
+    EXPECT_EQ(pad->fTyped, "o");
+    EXPECT_EQ(fDispatcher.fLog, "");
+}
+
+// Last (a suite of its own, after every other): the display goes away for good.
 int sLostCalls = 0;
 
-TEST_F(GtkBackendTest, ALostDisplayClosesEveryWindowAndTellsTheApplication)
+class GtkDisplayLossTest : public GtkBackendTest {};
+
+TEST_F(GtkDisplayLossTest, ALostDisplayClosesEveryWindowAndTellsTheApplication)
 {
     VWindow w = mgr.CreateWindow({100, 100, 200, 100}, VString("Lost"));
     ShowAndPaint(w);
