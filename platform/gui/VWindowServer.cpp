@@ -477,6 +477,12 @@ void VWindowServer::_RecordModifiers(uint32_t inModifiers)
 
 bool VWindowServer::PostMouse(OsType inSubKind, const VPoint& inGlobal, uint32_t inModifiers, const VWindow& inWindow)
 {
+    return PostMouseAt(inSubKind, inGlobal, inModifiers, inWindow, VTickClock::GetTicks());
+}
+
+bool VWindowServer::PostMouseAt(OsType inSubKind, const VPoint& inGlobal, uint32_t inModifiers, const VWindow& inWindow,
+                                uint32_t inTicks)
+{
     fMouse = inGlobal;
     _RecordModifiers(inModifiers);
     VWindow target = inWindow.IsNull() ? FindWindowAt(inGlobal) : inWindow;
@@ -496,8 +502,8 @@ bool VWindowServer::PostMouse(OsType inSubKind, const VPoint& inGlobal, uint32_t
     IEventDispatcher* dispatcher = _InputTarget(target);
     if (dispatcher == nullptr)
         return false;
-    auto event = AdoptRef(new VMouseEvent(inSubKind, target, VTickClock::GetTicks(), inGlobal, inModifiers,
-                                          (inModifiers & kModifier_Control) != 0));
+    auto event = AdoptRef(
+        new VMouseEvent(inSubKind, target, inTicks, inGlobal, inModifiers, (inModifiers & kModifier_Control) != 0));
     return dispatcher->DispatchMouseEvent(target, event.Get());
 }
 

@@ -148,6 +148,10 @@ public:
     // null); moves and the up outside every window go to the window of the
     // last mouse-down while the button is down.
     bool PostMouse(OsType inSubKind, const VPoint& inGlobal, uint32_t inModifiers = 0, const VWindow& inWindow = {});
+    // The same for input that happened at inTicks (a display's event served
+    // late keeps the time it was made, so that clicks count by it).
+    bool PostMouseAt(OsType inSubKind, const VPoint& inGlobal, uint32_t inModifiers, const VWindow& inWindow,
+                     uint32_t inTicks);
     // Key input targets the key window (or inWindow when not null).
     bool PostKey(OsType inSubKind, const VString& inText, uint16_t inKeyCode = 0, uint32_t inModifiers = 0,
                  const VWindow& inWindow = {}, bool inBlocking = false);

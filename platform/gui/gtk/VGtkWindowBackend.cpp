@@ -10,12 +10,14 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
 
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/gui/VPasteboard.h"
+#include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/gui/gtk/VGtkMenuBar.h"
@@ -40,6 +42,45 @@ int OnXIOError(Display*)
 
 void OnXIOErrorExit(Display*, void*) { sDisplayLost = true; }
 #endif
+
+// The tick count of a display event: the tick clock's now less the time
+// since the event was made, so that a click served late still counts by
+// when it was made, not by when it was read. Event times are the display
+// server's milliseconds: their offset from the steady clock is first taken
+// from the server's time now (X11), then raised to the largest seen (an
+// event is never read before it is made).
+bool sAnchored = false;   // taken again for each backend (its display may be another)
+int32_t sOffset = 0;
+
+uint32_t EventTicks(guint32 inTime, GdkWindow* inWindow)
+{
+    const uint32_t now = VTickClock::GetTicks();
+    if (inTime == GDK_CURRENT_TIME)
+        return now;
+    auto localNow = [] {
+        return uint32_t(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count());
+    };
+#ifdef GDK_WINDOWING_X11
+    if (!sAnchored && inWindow != nullptr && GDK_IS_X11_WINDOW(inWindow)) {
+        guint32 server = gdk_x11_get_server_time(inWindow);
+        sOffset = int32_t(server - localNow());
+        sAnchored = true;
+    }
+#else
+    (void)inWindow;
+#endif
+    const uint32_t local = localNow();
+    const auto offset = int32_t(inTime - local);
+    if (!sAnchored || int32_t(uint32_t(offset) - uint32_t(sOffset)) > 0) {
+        sOffset = offset;
+        sAnchored = true;
+    }
+    int64_t age = int64_t(sOffset) - int64_t(offset);   // milliseconds since the event, at least 0
+    age = std::clamp<int64_t>(age, 0, 60000);
+    return now - uint32_t(age * 60 / 1000);
+}
 
 // Special keys of the display to the toolbox key codes.
 uint16_t KeyCodeOf(guint inKeyval)
@@ -610,7 +651,8 @@ private:
     {
         VWindow w = WindowOf(static_cast<Link*>(inLink));
         // Double and triple presses come as presses already: clicks are
-        // counted by the application from the double-click time.
+        // counted by the application from the double-click time, with the
+        // ticks of when they were made.
         if (w.IsNull() || (inEvent->type != GDK_BUTTON_PRESS && inEvent->type != GDK_BUTTON_RELEASE))
             return FALSE;
         if (inEvent->type == GDK_BUTTON_PRESS)
@@ -618,8 +660,9 @@ private:
         uint32_t mods = ModifiersOf(inEvent->state);
         if (inEvent->button == 3)
             mods |= kModifier_Control;   // the contextual click
-        VWindowServer::Get().PostMouse(inEvent->type == GDK_BUTTON_PRESS ? kEventSub_MouseDown : kEventSub_MouseUp,
-                                       GlobalPoint(w, inEvent->x, inEvent->y), mods, w);
+        VWindowServer::Get().PostMouseAt(inEvent->type == GDK_BUTTON_PRESS ? kEventSub_MouseDown : kEventSub_MouseUp,
+                                         GlobalPoint(w, inEvent->x, inEvent->y), mods, w,
+                                         EventTicks(inEvent->time, inEvent->window));
         return TRUE;
     }
 
@@ -628,8 +671,8 @@ private:
         VWindow w = WindowOf(static_cast<Link*>(inLink));
         if (w.IsNull())
             return FALSE;
-        VWindowServer::Get().PostMouse(kEventSub_MouseMoved, GlobalPoint(w, inEvent->x, inEvent->y),
-                                       ModifiersOf(inEvent->state), w);
+        VWindowServer::Get().PostMouseAt(kEventSub_MouseMoved, GlobalPoint(w, inEvent->x, inEvent->y),
+                                         ModifiersOf(inEvent->state), w, EventTicks(inEvent->time, inEvent->window));
         return TRUE;
     }
 
@@ -806,6 +849,7 @@ std::unique_ptr<IWindowBackend> MakeGtkWindowBackend()
     }
     if (sDisplayLost || sDisplayDead)
         return nullptr;
+    sAnchored = false;
     return std::make_unique<VGtkWindowBackend>();
 }
 

@@ -72,9 +72,10 @@ public:
         ioContext.SetLineColor(VColor(0, 0, 0));
         ioContext.FrameRect(GetLocalBounds().Inset(4, 4));
     }
-    bool DoMouseDown(const VPoint& inLocal, const VMouseInfo&) override
+    bool DoMouseDown(const VPoint& inLocal, const VMouseInfo& inInfo) override
     {
         fClicks.push_back(inLocal);
+        fCounts.push_back(inInfo.fClickCount);
         return true;
     }
     bool DoKeyDown(const VKeyEvent& inEvent) override
@@ -84,6 +85,7 @@ public:
     }
     VColor fColor;
     std::vector<VPoint> fClicks;
+    std::vector<int32_t> fCounts;
     std::string fTyped;
 };
 
@@ -206,6 +208,35 @@ TEST_F(GtkBackendTest, ClicksAndTypingSentThroughXTestReachTheViews)
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(ServeUntil([&] { return pad->fTyped.size() >= 3; }));
     EXPECT_EQ(pad->fTyped, "ab1");
+}
+
+// Clicks count by when they were made, not by when the application read
+// them: the two clicks of a double click read a second later still make a
+// double click, two clicks 0.7 s apart read in one round make two clicks.
+TEST_F(GtkBackendTest, ClicksCountByWhenTheyWereMade)
+{
+    VWindow w = mgr.CreateWindow({200, 150, 300, 200}, VString("Clicks"));
+    auto* pad = w.GetContentView()->Add<Pad>(VRect{0, 0, 300, 200}, VColor(200, 220, 240));
+    ShowAndPaint(w);
+    // Each pair at a point of its own (a synchronous move to where the
+    // pointer already is waits for a move that never comes).
+    auto clickTwice = [&](int inDelay, double inX) {
+        VPoint target = w.LocalToGlobal({inX, 100});
+        int status = -1;
+        xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(target.x)), std::to_string(int(target.y)),
+                   "click", "--repeat", "2", "--delay", std::to_string(inDelay), "1"},
+                  &status);
+        ASSERT_EQ(status, 0);
+    };
+    clickTwice(60, 150);
+    ::usleep(1000000);   // the application is busy
+    ASSERT_TRUE(ServeUntil([&] { return pad->fCounts.size() >= 2; }));
+    EXPECT_EQ(pad->fCounts, (std::vector<int32_t>{1, 2}));
+
+    pad->fCounts.clear();
+    clickTwice(700, 160);   // not served meanwhile: both are read in one round
+    ASSERT_TRUE(ServeUntil([&] { return pad->fCounts.size() >= 2; }));
+    EXPECT_EQ(pad->fCounts, (std::vector<int32_t>{1, 1}));
 }
 
 TEST_F(GtkBackendTest, WindowTypesAndHintsFollowTheLevel)
