@@ -256,10 +256,17 @@ void V8ZNSWindowDelegate::WindowDidResignKey(const VWindow& inWindow)
 void V8ZNSWindowDelegate::WindowDidBecomeMain(const VWindow& inWindow)
 {
     fDidBecomeMainEventNumber = VCocoaWindowHelpers::GetCurrentMouseDownNumber();
-    // A modal window keeps its session from the first time it is main.
+    // A modal window begins its session a turn of the main loop after it
+    // first became main, when it still has this delegate and no session.
     if (GetWindowLevel(inWindow) == kWindowLevel_Modal && !fModalSession) {
-        fModalSession = true;
-        sModalSessions.push_back(inWindow);
+        VWindow window = inWindow;
+        V8ZNSWindowDelegate* self = this;
+        VIdleManager::AddTimer(0, false, [window, self] {
+            if (window.IsClosed() || window.GetData()->GetDelegate() != self || self->fModalSession)
+                return;
+            self->fModalSession = true;
+            sModalSessions.push_back(window);
+        });
     }
     if (V8ZWindowManager* m = Manager())
         m->WindowDidSystemActivate(inWindow);

@@ -317,6 +317,9 @@ TEST_F(WindowFactoryTest, AModalWindowKeepsTheMouseButPopUpsStillGetClicks)
     ASSERT_EQ(server.GetMainWindow(), modal);
     auto* delegate = dynamic_cast<V8ZNSWindowDelegate*>(modal.GetData()->GetDelegate());
     ASSERT_NE(delegate, nullptr);
+    // The session begins a turn of the main loop after the window became main.
+    EXPECT_FALSE(delegate->HasModalSession());
+    VIdleManager::RunIdle();
     EXPECT_TRUE(delegate->HasModalSession());
     EXPECT_EQ(VCocoaWindowHelpers::GetModalWindow(), modal);
 
@@ -335,6 +338,15 @@ TEST_F(WindowFactoryTest, AModalWindowKeepsTheMouseButPopUpsStillGetClicks)
     // Hidden while main, the modal window ends its session when it resigns.
     server.Hide(modal);
     EXPECT_FALSE(delegate->HasModalSession());
+    EXPECT_TRUE(VCocoaWindowHelpers::GetModalWindow().IsNull());
+    Click(document, 100, 100);
+    EXPECT_EQ(Beeps(), 1u);
+
+    // A modal window closed before that turn begins no session.
+    VWindow brief = Make(8, 4);
+    ASSERT_EQ(server.GetMainWindow(), brief);
+    myDisposeWindow(brief);
+    VIdleManager::RunIdle();
     EXPECT_TRUE(VCocoaWindowHelpers::GetModalWindow().IsNull());
     Click(document, 100, 100);
     EXPECT_EQ(Beeps(), 1u);
