@@ -9,6 +9,7 @@
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/events/V8ZApplicationEvents.h"
+#include "opening/menus/V8ZToolbar.h"
 #include "opening/windows/V8ZLanguageWindows.h"
 #include "opening/windows/V8ZWindowPlacement.h"
 #include "opening/windows/V8ZWindowServices.h"
@@ -403,6 +404,36 @@ void V8ZNSWindowDelegate::WindowDidChangeBackingProperties(const VWindow& inWind
         return;
     if (V8ZWindowState* s = Get8ZWindowState(inWindow))
         s->InvalRegion(VRegion(inWindow.GetLocalContentRect()));
+}
+
+void V8ZNSWindowDelegate::WindowWillEnterFullScreen(const VWindow&)
+{
+    fGotWillEnterFullScreen = true;
+    CloseCapture8ZMouse();
+    if (V8ZWindowManager* m = Manager())
+        m->fFullScreenTransition = true;
+    V8ZToolbar::Get()->SignalEnteringFullscreen();
+}
+
+void V8ZNSWindowDelegate::WindowDidEnterFullScreen(const VWindow&)
+{
+    fGotWillEnterFullScreen = false;
+    if (V8ZWindowManager* m = Manager())
+        m->fFullScreenTransition = false;
+}
+
+void V8ZNSWindowDelegate::WindowWillExitFullScreen(const VWindow&)
+{
+    fGotWillExitFullScreen = true;
+    if (V8ZWindowManager* m = Manager())
+        m->fFullScreenTransition = true;
+}
+
+void V8ZNSWindowDelegate::WindowDidExitFullScreen(const VWindow&)
+{
+    fGotWillExitFullScreen = false;
+    if (V8ZWindowManager* m = Manager())
+        m->fFullScreenTransition = false;
 }
 
 bool V8ZNSWindowDelegate::WindowCanBecomeMainOrKey(const VWindow& inWindow)

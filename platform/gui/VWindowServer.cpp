@@ -132,6 +132,20 @@ void VWindowServer::UserResizeTo(const VWindow& inWindow, double inWidth, double
         d->WindowDidResize(keep);
 }
 
+void VWindowServer::UserSetFullScreen(const VWindow& inWindow, bool inOn)
+{
+    if (inWindow.IsClosed() || inWindow.GetData()->fFullScreen == inOn)
+        return;
+    VWindow w = inWindow;   // a delegate may close it
+    IWindowDelegate* d = w.GetData()->GetDelegate();
+    if (d != nullptr)
+        inOn ? d->WindowWillEnterFullScreen(w) : d->WindowWillExitFullScreen(w);
+    w.GetData()->fFullScreen = inOn;
+    d = w.IsClosed() ? nullptr : w.GetData()->GetDelegate();
+    if (d != nullptr)
+        inOn ? d->WindowDidEnterFullScreen(w) : d->WindowDidExitFullScreen(w);
+}
+
 void VWindowServer::EndUserDrag()
 {
     VWindow w = fUserDrag;

@@ -96,6 +96,10 @@ public:
     void UserMoveTo(const VWindow& inWindow, double inX, double inY);
     void UserResizeTo(const VWindow& inWindow, double inWidth, double inHeight);
     void EndUserDrag();
+    // The display took the window into full screen (inOn) or out of it:
+    // the delegate hears that it will and that it did; nothing when the
+    // window is already so.
+    void UserSetFullScreen(const VWindow& inWindow, bool inOn);
     // The zoom box: the visible frame of the window's screen (less the
     // title bar), as the delegate changes it.
     void Zoom(const VWindow& inWindow);

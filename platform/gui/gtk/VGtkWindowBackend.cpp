@@ -215,6 +215,7 @@ public:
         g_signal_connect(n.fWindow, "focus-in-event", G_CALLBACK(&OnFocusIn), self);
         g_signal_connect(n.fWindow, "configure-event", G_CALLBACK(&OnConfigure), self);
         g_signal_connect(n.fWindow, "delete-event", G_CALLBACK(&OnDelete), self);
+        g_signal_connect(n.fWindow, "window-state-event", G_CALLBACK(&OnWindowState), self);
         g_signal_connect(n.fIM, "commit", G_CALLBACK(&OnCommit), self);
         fNative[inWindow.GetData()] = n;
         ApplyWindowAttributes(inWindow);
@@ -782,6 +783,15 @@ private:
             server.UserMoveTo(w, now.x, now.y);
         }
         link->fBackend->fWatchDrag = true;
+        return FALSE;
+    }
+
+    // The window manager took the window into full screen or out of it.
+    static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* inEvent, gpointer inLink)
+    {
+        VWindow w = WindowOf(static_cast<Link*>(inLink));
+        if (!w.IsNull() && (inEvent->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) != 0)
+            VWindowServer::Get().UserSetFullScreen(w, (inEvent->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0);
         return FALSE;
     }
 
