@@ -331,6 +331,34 @@ TEST_F(GtkBackendTest, ThePasteboardIsTheDisplaysClipboardBothWays)
     EXPECT_TRUE(got);
 }
 
+// A window manager's full screen, as it marks it on the window: the window
+// server hears the window enter full screen and leave it.
+TEST_F(GtkBackendTest, AWindowManagersFullScreenReachesTheWindowsDelegate)
+{
+    struct Recorder : IWindowDelegate {
+        void WindowWillEnterFullScreen(const VWindow&) override { fLog += "willEnter;"; }
+        void WindowDidEnterFullScreen(const VWindow&) override { fLog += "didEnter;"; }
+        void WindowWillExitFullScreen(const VWindow&) override { fLog += "willExit;"; }
+        void WindowDidExitFullScreen(const VWindow&) override { fLog += "didExit;"; }
+        std::string fLog;
+    };
+    VWindow w = mgr.CreateWindow({150, 150, 300, 200}, VString("Full"));
+    auto recorder = std::make_unique<Recorder>();
+    Recorder* log = recorder.get();
+    w.GetData()->SetDelegate(std::move(recorder));
+    ShowAndPaint(w);
+    int status = -1;
+    xvfb::Run({"xprop", "-display", Display(), "-id", Xid(w), "-f", "_NET_WM_STATE", "32a", "-set", "_NET_WM_STATE",
+               "_NET_WM_STATE_FULLSCREEN"},
+              &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(ServeUntil([&] { return w.GetData()->fFullScreen; }));
+    EXPECT_EQ(log->fLog, "willEnter;didEnter;");
+    xvfb::Run({"xprop", "-display", Display(), "-id", Xid(w), "-remove", "_NET_WM_STATE"}, &status);
+    ASSERT_TRUE(ServeUntil([&] { return !w.GetData()->fFullScreen; }));
+    EXPECT_EQ(log->fLog, "willEnter;didEnter;willExit;didExit;");
+}
+
 // The menu commands that reach the application, as "code:title;".
 class RecordingMenuDispatcher : public IMenuCommandDispatcher {
 public:
