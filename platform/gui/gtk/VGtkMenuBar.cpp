@@ -149,6 +149,39 @@ struct VGtkMenuBar::Impl {
         gdk_monitor_get_geometry(m, &g);
         gtk_widget_set_size_request(fWindow, g.width, -1);
         gtk_window_move(GTK_WINDOW(fWindow), g.x, g.y);
+        Reserve(g);
+    }
+
+    // Asks window managers to keep the strip free of other windows (their
+    // work areas then leave it out, as the headless screens do).
+    void Reserve(const GdkRectangle& inMonitor)
+    {
+        gtk_widget_realize(fWindow);
+        GdkWindow* g = gtk_widget_get_window(fWindow);
+        if (g == nullptr)
+            return;
+        int natural = 0;
+        gtk_widget_get_preferred_height(fWindow, nullptr, &natural);
+        if (natural <= 0)
+            return;
+        // Top strut from the root's top edge, over the monitor's width.
+        long partial[12] = {0,
+                            0,
+                            long(inMonitor.y + natural),
+                            0,
+                            0,
+                            0,
+                            0,
+                            0,
+                            long(inMonitor.x),
+                            long(inMonitor.x + inMonitor.width - 1),
+                            0,
+                            0};
+        GdkAtom cardinal = gdk_atom_intern_static_string("CARDINAL");
+        gdk_property_change(g, gdk_atom_intern_static_string("_NET_WM_STRUT_PARTIAL"), cardinal, 32,
+                            GDK_PROP_MODE_REPLACE, reinterpret_cast<const guchar*>(partial), 12);
+        gdk_property_change(g, gdk_atom_intern_static_string("_NET_WM_STRUT"), cardinal, 32, GDK_PROP_MODE_REPLACE,
+                            reinterpret_cast<const guchar*>(partial), 4);
     }
 
     void Clear()

@@ -460,6 +460,11 @@ TEST_F(GtkMenuBarTest, TheBarShowsTheModelAndFollowsItsChanges)
 {
     std::string props = xvfb::Run({"xprop", "-display", Display(), "-id", std::to_string(GetGtkMenuBarXID())});
     EXPECT_NE(props.find("_NET_WM_WINDOW_TYPE_DOCK"), std::string::npos) << props;
+    // The strip along the top is reserved for it, over the screen's width.
+    size_t strut = props.find("_NET_WM_STRUT_PARTIAL(CARDINAL) = 0, 0, ");
+    ASSERT_NE(strut, std::string::npos) << props;
+    EXPECT_GT(std::atoi(props.c_str() + strut + 40), 10) << props;
+    EXPECT_NE(props.find(", 0, 0, 0, 0, 0, 0, 1439, 0, 0", strut), std::string::npos) << props;
     VRect title;
     ASSERT_TRUE(GetGtkMenuTitleFrame(1, title));
     EXPECT_LT(title.y, 40);   // along the top of the screen
