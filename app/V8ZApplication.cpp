@@ -430,13 +430,12 @@ void V8ZApplication::DoRun()
             VErrorContext::Current().Clear();
         do {
             scanprocess(true, true);
-            // On a display: its events, the tick timers, and what windows
-            // have to draw again (a headless run keeps its old pace).
-            if (VWindowServer::Get().IsOnDisplay()) {
+            // Each round: the display's events (on a display), the tick
+            // timers and what windows have to draw again, headless too.
+            if (VWindowServer::Get().IsOnDisplay())
                 (void)VWindowServer::Get().ServePlatformEvents();
-                VIdleManager::RunIdle();
-                VWindowServer::Get().UpdateAll();
-            }
+            VIdleManager::RunIdle();
+            VWindowServer::Get().UpdateAll();
             if (app_detail::sInterrupted.exchange(0) != 0) {
                 // Without confirmation: -1 as the first parameter.
                 if (!Post8ZCommand(-1, app_detail::kCommandQuit, -1, 0))

@@ -9,6 +9,7 @@
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/events/V8ZApplicationEvents.h"
+#include "opening/menus/V8ZToolbar.h"
 #include "opening/windows/V8ZLanguageWindows.h"
 #include "opening/windows/V8ZWindowPlacement.h"
 #include "opening/windows/V8ZWindowServices.h"
@@ -256,10 +257,17 @@ void V8ZNSWindowDelegate::WindowDidResignKey(const VWindow& inWindow)
 void V8ZNSWindowDelegate::WindowDidBecomeMain(const VWindow& inWindow)
 {
     fDidBecomeMainEventNumber = VCocoaWindowHelpers::GetCurrentMouseDownNumber();
-    // A modal window keeps its session from the first time it is main.
+    // A modal window begins its session a turn of the main loop after it
+    // first became main, when it still has this delegate and no session.
     if (GetWindowLevel(inWindow) == kWindowLevel_Modal && !fModalSession) {
-        fModalSession = true;
-        sModalSessions.push_back(inWindow);
+        VWindow window = inWindow;
+        V8ZNSWindowDelegate* self = this;
+        VIdleManager::AddTimer(0, false, [window, self] {
+            if (window.IsClosed() || window.GetData()->GetDelegate() != self || self->fModalSession)
+                return;
+            self->fModalSession = true;
+            sModalSessions.push_back(window);
+        });
     }
     if (V8ZWindowManager* m = Manager())
         m->WindowDidSystemActivate(inWindow);
@@ -396,6 +404,36 @@ void V8ZNSWindowDelegate::WindowDidChangeBackingProperties(const VWindow& inWind
         return;
     if (V8ZWindowState* s = Get8ZWindowState(inWindow))
         s->InvalRegion(VRegion(inWindow.GetLocalContentRect()));
+}
+
+void V8ZNSWindowDelegate::WindowWillEnterFullScreen(const VWindow&)
+{
+    fGotWillEnterFullScreen = true;
+    CloseCapture8ZMouse();
+    if (V8ZWindowManager* m = Manager())
+        m->fFullScreenTransition = true;
+    V8ZToolbar::Get()->SignalEnteringFullscreen();
+}
+
+void V8ZNSWindowDelegate::WindowDidEnterFullScreen(const VWindow&)
+{
+    fGotWillEnterFullScreen = false;
+    if (V8ZWindowManager* m = Manager())
+        m->fFullScreenTransition = false;
+}
+
+void V8ZNSWindowDelegate::WindowWillExitFullScreen(const VWindow&)
+{
+    fGotWillExitFullScreen = true;
+    if (V8ZWindowManager* m = Manager())
+        m->fFullScreenTransition = true;
+}
+
+void V8ZNSWindowDelegate::WindowDidExitFullScreen(const VWindow&)
+{
+    fGotWillExitFullScreen = false;
+    if (V8ZWindowManager* m = Manager())
+        m->fFullScreenTransition = false;
 }
 
 bool V8ZNSWindowDelegate::WindowCanBecomeMainOrKey(const VWindow& inWindow)

@@ -120,6 +120,10 @@ public:
     void WindowDidEndUserDrag(const ovak::VWindow& inWindow) override;
     ovak::VRect WindowWillUseStandardFrame(const ovak::VWindow& inWindow, const ovak::VRect& inDefault) override;
     void WindowDidChangeBackingProperties(const ovak::VWindow& inWindow, double inOldScale) override;
+    void WindowWillEnterFullScreen(const ovak::VWindow& inWindow) override;
+    void WindowDidEnterFullScreen(const ovak::VWindow& inWindow) override;
+    void WindowWillExitFullScreen(const ovak::VWindow& inWindow) override;
+    void WindowDidExitFullScreen(const ovak::VWindow& inWindow) override;
     bool WindowCanBecomeMainOrKey(const ovak::VWindow& inWindow) override;
     bool WindowCanBecomeMain(const ovak::VWindow& inWindow) override;
     bool WindowCanBecomeKey(const ovak::VWindow& inWindow) override;

@@ -188,6 +188,9 @@ public:
     void SetLastMouseUpTicksCount(uint32_t inTicks) { fLastMouseUpTicks = inTicks; }
     uint32_t GetLastMouseUpTicksCount() const { return fLastMouseUpTicks; }
 
+    // Set while a window enters or leaves full screen.
+    bool fFullScreenTransition = false;
+
     // IWindowServerListener
     void WindowDidBecomeKey(const VWindow& inWindow) override { WindowDidTakeSystemFocus(inWindow); }
     void WindowDidResignKey(const VWindow& inWindow) override { WindowDidLoseSystemFocus(inWindow); }

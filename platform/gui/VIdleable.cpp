@@ -51,7 +51,7 @@ void VIdleManager::RemoveIdleable(IIdleable* inIdleable)
 int32_t VIdleManager::AddTimer(uint32_t inTicks, bool inRepeat, std::function<void()> inCallback)
 {
     IdleState& state = State();
-    uint32_t interval = std::max<uint32_t>(inTicks, 1);
+    uint32_t interval = inRepeat ? std::max<uint32_t>(inTicks, 1) : inTicks;
     int32_t id = ++state.fLastID;
     state.fTimers.push_back({id, interval, inRepeat, VTickClock::GetTicks() + interval, std::move(inCallback)});
     return id;

@@ -24,8 +24,9 @@ public:
     static void AddIdleable(IIdleable* inIdleable);
     static void RemoveIdleable(IIdleable* inIdleable);
 
-    // A callback due inTicks ticks from now (at least 1), then every inTicks
-    // when inRepeat; its identifier (from 1).
+    // A callback due inTicks ticks from now, then every inTicks (at least
+    // 1) when inRepeat; its identifier (from 1). A single callback of 0
+    // ticks runs at the next RunIdle: a turn of the main loop later.
     static int32_t AddTimer(uint32_t inTicks, bool inRepeat, std::function<void()> inCallback);
     static void RemoveTimer(int32_t inID);
 

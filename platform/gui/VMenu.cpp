@@ -2,6 +2,8 @@
 // the scripted answers, and every choice takes VMenuManager::PerformChoice.
 #include "platform/gui/VMenu.h"
 
+#include <atomic>
+
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VEvent.h"
 
@@ -104,13 +106,24 @@ Chosen TrackMenu(VMenu& inMenu, const VString& inTitle, int inDepth)
     return chosen;
 }
 
+std::atomic<uint64_t> sMenuModelStamp{0};
+
 }  // namespace
 
-void VMenuItem::SetSubMenu(VMenu* inMenu) { fSubMenu = inMenu; }
+void TouchMenuModel() { sMenuModelStamp.fetch_add(1, std::memory_order_relaxed); }
+
+uint64_t GetMenuModelStamp() { return sMenuModelStamp.load(std::memory_order_relaxed); }
+
+void VMenuItem::SetSubMenu(VMenu* inMenu)
+{
+    fSubMenu = inMenu;
+    TouchMenuModel();
+}
 
 VMenuItem& VMenu::Append(const VMenuItem& inItem)
 {
     fItems.push_back(inItem);
+    TouchMenuModel();
     return fItems.back();
 }
 
@@ -120,12 +133,14 @@ void VMenu::Insert(size_t inIndex, const VMenuItem& inItem)
         fItems.push_back(inItem);
     else
         fItems.insert(fItems.begin() + long(inIndex), inItem);
+    TouchMenuModel();
 }
 
 void VMenu::Remove(size_t inIndex)
 {
     if (inIndex < fItems.size())
         fItems.erase(fItems.begin() + long(inIndex));
+    TouchMenuModel();
 }
 
 VMenuItem* VMenu::FindItemByCommand(OsType inCommand)
@@ -177,12 +192,14 @@ void VMenuBar::Append(VMenu* inMenu)
 {
     if (inMenu != nullptr)
         fMenus.emplace_back(inMenu);
+    TouchMenuModel();
 }
 
 void VMenuBar::Remove(size_t inIndex)
 {
     if (inIndex < fMenus.size())
         fMenus.erase(fMenus.begin() + long(inIndex));
+    TouchMenuModel();
 }
 
 VMenuItem* VMenuBar::FindItemByCommand(OsType inCommand)
@@ -227,7 +244,11 @@ VRefPtr<VMenuBar>& InstalledBar()
 
 VMenuBar* VMenuBar::GetInstalled() { return RetainRefCountable(InstalledBar().Get()); }
 
-void VMenuBar::Install(VMenuBar* inBar) { InstalledBar() = inBar; }
+void VMenuBar::Install(VMenuBar* inBar)
+{
+    InstalledBar() = inBar;
+    TouchMenuModel();
+}
 
 // Contextual menus
 

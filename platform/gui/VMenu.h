@@ -28,6 +28,12 @@ class VMenu;
 class VMenuItem;
 class VMouseEvent;
 
+// Counts the changes of every menu, item and menu bar (and the installed
+// bar): a window system showing the menu bar compares it to know when to
+// show the model again.
+void TouchMenuModel();
+uint64_t GetMenuModelStamp();
+
 // Told of the item chosen in a menu it was given to; true when it took the
 // choice (the command then goes no further).
 class IMenuDelegate {
@@ -60,25 +66,49 @@ public:
     {
     }
     const VString& GetTitle() const { return fTitle; }
-    void SetTitle(const VString& inTitle) { fTitle = inTitle; }
+    void SetTitle(const VString& inTitle)
+    {
+        fTitle = inTitle;
+        TouchMenuModel();
+    }
     OsType GetCommand() const { return fCommand; }
     const VString& GetShortcut() const { return fShortcut; }
     bool IsEnabled() const { return fEnabled; }
-    void SetEnabled(bool inOn) { fEnabled = inOn; }
+    void SetEnabled(bool inOn)
+    {
+        fEnabled = inOn;
+        TouchMenuModel();
+    }
     bool IsChecked() const { return fChecked; }
-    void SetChecked(bool inOn) { fChecked = inOn; }
+    void SetChecked(bool inOn)
+    {
+        fChecked = inOn;
+        TouchMenuModel();
+    }
     bool IsSeparator() const { return fTitle.GetLength() == 1 && fTitle[0] == u'-'; }
     VMenu* GetSubMenu() const { return fSubMenu.Get(); }
     void SetSubMenu(VMenu* inMenu);
     // A number the creator attaches to the item (e.g. a command number).
     int32_t GetValue() const { return fValue; }
-    void SetValue(int32_t inValue) { fValue = inValue; }
+    void SetValue(int32_t inValue)
+    {
+        fValue = inValue;
+        TouchMenuModel();
+    }
     // The command identifier of an item built by code (e.g. "field").
     const VString& GetCommandID() const { return fCommandID; }
-    void SetCommandID(const VString& inID) { fCommandID = inID; }
+    void SetCommandID(const VString& inID)
+    {
+        fCommandID = inID;
+        TouchMenuModel();
+    }
     // A hidden item is not shown and cannot be chosen.
     bool IsVisible() const { return fVisible; }
-    void SetVisible(bool inOn) { fVisible = inOn; }
+    void SetVisible(bool inOn)
+    {
+        fVisible = inOn;
+        TouchMenuModel();
+    }
     // The delegate told of this item's choice before the menu's (not owned).
     IMenuDelegate* GetDelegate() const { return fDelegate; }
     void SetDelegate(IMenuDelegate* inDelegate) { fDelegate = inDelegate; }
@@ -112,7 +142,11 @@ public:
     VMenuItem& Append(const VMenuItem& inItem);
     void Insert(size_t inIndex, const VMenuItem& inItem);   // past the end appends
     void Remove(size_t inIndex);                             // nothing past the end
-    void Clear() { fItems.clear(); }
+    void Clear()
+    {
+        fItems.clear();
+        TouchMenuModel();
+    }
     // The first item of a command code, searching submenus too; null when none.
     VMenuItem* FindItemByCommand(OsType inCommand);
     // The first item of a command identifier, searching submenus too.
@@ -161,7 +195,11 @@ public:
     VMenu* GetMenu(size_t inIndex) const { return inIndex < fMenus.size() ? fMenus[inIndex].Get() : nullptr; }
     void Append(VMenu* inMenu);
     void Remove(size_t inIndex);
-    void Clear() { fMenus.clear(); }
+    void Clear()
+    {
+        fMenus.clear();
+        TouchMenuModel();
+    }
     VMenuItem* FindItemByCommand(OsType inCommand);
     VMenuItem* GetMenuItemByCommandID(const VString& inID);
     // The first menu whose title is inTitle (exactly), or null.

@@ -96,6 +96,11 @@ public:
     // The content rectangle of a zoomed window.
     virtual VRect WindowWillUseStandardFrame(const VWindow&, const VRect& inDefault) { return inDefault; }
     virtual void WindowDidChangeBackingProperties(const VWindow&, double /*inOldScale*/) {}
+    // The display took the window into full screen or out of it.
+    virtual void WindowWillEnterFullScreen(const VWindow&) {}
+    virtual void WindowDidEnterFullScreen(const VWindow&) {}
+    virtual void WindowWillExitFullScreen(const VWindow&) {}
+    virtual void WindowDidExitFullScreen(const VWindow&) {}
     virtual bool WindowCanBecomeMainOrKey(const VWindow&) { return true; }
     virtual bool WindowCanBecomeMain(const VWindow&) { return true; }
     virtual bool WindowCanBecomeKey(const VWindow&) { return true; }
@@ -126,6 +131,7 @@ public:
     bool fVisible = false;
     bool fClosed = false;
     bool fCollapsed = false;
+    bool fFullScreen = false;
     bool fCompositing = true;
     bool fSheet = false;
     int32_t fScreenUpdatesHeld = 0;   // held until the next flush

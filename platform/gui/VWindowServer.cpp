@@ -132,6 +132,20 @@ void VWindowServer::UserResizeTo(const VWindow& inWindow, double inWidth, double
         d->WindowDidResize(keep);
 }
 
+void VWindowServer::UserSetFullScreen(const VWindow& inWindow, bool inOn)
+{
+    if (inWindow.IsClosed() || inWindow.GetData()->fFullScreen == inOn)
+        return;
+    VWindow w = inWindow;   // a delegate may close it
+    IWindowDelegate* d = w.GetData()->GetDelegate();
+    if (d != nullptr)
+        inOn ? d->WindowWillEnterFullScreen(w) : d->WindowWillExitFullScreen(w);
+    w.GetData()->fFullScreen = inOn;
+    d = w.IsClosed() ? nullptr : w.GetData()->GetDelegate();
+    if (d != nullptr)
+        inOn ? d->WindowDidEnterFullScreen(w) : d->WindowDidExitFullScreen(w);
+}
+
 void VWindowServer::EndUserDrag()
 {
     VWindow w = fUserDrag;
@@ -477,6 +491,12 @@ void VWindowServer::_RecordModifiers(uint32_t inModifiers)
 
 bool VWindowServer::PostMouse(OsType inSubKind, const VPoint& inGlobal, uint32_t inModifiers, const VWindow& inWindow)
 {
+    return PostMouseAt(inSubKind, inGlobal, inModifiers, inWindow, VTickClock::GetTicks());
+}
+
+bool VWindowServer::PostMouseAt(OsType inSubKind, const VPoint& inGlobal, uint32_t inModifiers, const VWindow& inWindow,
+                                uint32_t inTicks)
+{
     fMouse = inGlobal;
     _RecordModifiers(inModifiers);
     VWindow target = inWindow.IsNull() ? FindWindowAt(inGlobal) : inWindow;
@@ -496,8 +516,8 @@ bool VWindowServer::PostMouse(OsType inSubKind, const VPoint& inGlobal, uint32_t
     IEventDispatcher* dispatcher = _InputTarget(target);
     if (dispatcher == nullptr)
         return false;
-    auto event = AdoptRef(new VMouseEvent(inSubKind, target, VTickClock::GetTicks(), inGlobal, inModifiers,
-                                          (inModifiers & kModifier_Control) != 0));
+    auto event = AdoptRef(
+        new VMouseEvent(inSubKind, target, inTicks, inGlobal, inModifiers, (inModifiers & kModifier_Control) != 0));
     return dispatcher->DispatchMouseEvent(target, event.Get());
 }
 

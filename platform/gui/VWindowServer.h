@@ -96,6 +96,10 @@ public:
     void UserMoveTo(const VWindow& inWindow, double inX, double inY);
     void UserResizeTo(const VWindow& inWindow, double inWidth, double inHeight);
     void EndUserDrag();
+    // The display took the window into full screen (inOn) or out of it:
+    // the delegate hears that it will and that it did; nothing when the
+    // window is already so.
+    void UserSetFullScreen(const VWindow& inWindow, bool inOn);
     // The zoom box: the visible frame of the window's screen (less the
     // title bar), as the delegate changes it.
     void Zoom(const VWindow& inWindow);
@@ -148,6 +152,10 @@ public:
     // null); moves and the up outside every window go to the window of the
     // last mouse-down while the button is down.
     bool PostMouse(OsType inSubKind, const VPoint& inGlobal, uint32_t inModifiers = 0, const VWindow& inWindow = {});
+    // The same for input that happened at inTicks (a display's event served
+    // late keeps the time it was made, so that clicks count by it).
+    bool PostMouseAt(OsType inSubKind, const VPoint& inGlobal, uint32_t inModifiers, const VWindow& inWindow,
+                     uint32_t inTicks);
     // Key input targets the key window (or inWindow when not null).
     bool PostKey(OsType inSubKind, const VString& inText, uint16_t inKeyCode = 0, uint32_t inModifiers = 0,
                  const VWindow& inWindow = {}, bool inBlocking = false);

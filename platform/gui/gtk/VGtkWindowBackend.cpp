@@ -10,14 +10,17 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
 
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/gui/VPasteboard.h"
+#include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowServer.h"
+#include "platform/gui/gtk/VGtkMenuBar.h"
 
 namespace ovak {
 
@@ -39,6 +42,45 @@ int OnXIOError(Display*)
 
 void OnXIOErrorExit(Display*, void*) { sDisplayLost = true; }
 #endif
+
+// The tick count of a display event: the tick clock's now less the time
+// since the event was made, so that a click served late still counts by
+// when it was made, not by when it was read. Event times are the display
+// server's milliseconds: their offset from the steady clock is first taken
+// from the server's time now (X11), then raised to the largest seen (an
+// event is never read before it is made).
+bool sAnchored = false;   // taken again for each backend (its display may be another)
+int32_t sOffset = 0;
+
+uint32_t EventTicks(guint32 inTime, GdkWindow* inWindow)
+{
+    const uint32_t now = VTickClock::GetTicks();
+    if (inTime == GDK_CURRENT_TIME)
+        return now;
+    auto localNow = [] {
+        return uint32_t(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count());
+    };
+#ifdef GDK_WINDOWING_X11
+    if (!sAnchored && inWindow != nullptr && GDK_IS_X11_WINDOW(inWindow)) {
+        guint32 server = gdk_x11_get_server_time(inWindow);
+        sOffset = int32_t(server - localNow());
+        sAnchored = true;
+    }
+#else
+    (void)inWindow;
+#endif
+    const uint32_t local = localNow();
+    const auto offset = int32_t(inTime - local);
+    if (!sAnchored || int32_t(uint32_t(offset) - uint32_t(sOffset)) > 0) {
+        sOffset = offset;
+        sAnchored = true;
+    }
+    int64_t age = int64_t(sOffset) - int64_t(offset);   // milliseconds since the event, at least 0
+    age = std::clamp<int64_t>(age, 0, 60000);
+    return now - uint32_t(age * 60 / 1000);
+}
 
 // Special keys of the display to the toolbox key codes.
 uint16_t KeyCodeOf(guint inKeyval)
@@ -129,8 +171,10 @@ public:
     }
     ~VGtkWindowBackend() override
     {
-        if (sDisplayDead)
+        if (sDisplayDead) {
+            fMenuBar.Abandon();
             return;   // the widgets went with the display
+        }
         g_signal_handler_disconnect(fClipboard, fOwnerChange);
         if (gtk_clipboard_get_owner(fClipboard) == G_OBJECT(fClipboardOwner))
             gtk_clipboard_clear(fClipboard);
@@ -171,6 +215,7 @@ public:
         g_signal_connect(n.fWindow, "focus-in-event", G_CALLBACK(&OnFocusIn), self);
         g_signal_connect(n.fWindow, "configure-event", G_CALLBACK(&OnConfigure), self);
         g_signal_connect(n.fWindow, "delete-event", G_CALLBACK(&OnDelete), self);
+        g_signal_connect(n.fWindow, "window-state-event", G_CALLBACK(&OnWindowState), self);
         g_signal_connect(n.fIM, "commit", G_CALLBACK(&OnCommit), self);
         fNative[inWindow.GetData()] = n;
         ApplyWindowAttributes(inWindow);
@@ -288,20 +333,30 @@ public:
     bool ServePendingEvents() override
     {
         bool served = false;
-        for (int i = 0; i < 1000 && !sDisplayLost && g_main_context_iteration(nullptr, FALSE); ++i)
+        // A menu choice stops the round: it runs once GTK's dispatch is over.
+        for (int i = 0;
+             i < 1000 && !sDisplayLost && !fMenuBar.HasPendingChoice() && g_main_context_iteration(nullptr, FALSE); ++i)
             served = true;
         if (!sDisplayLost) {
             CheckDragEnded();
             PushPasteboard();
+            fMenuBar.Follow();
         }
         if (sDisplayLost) {
             sDisplayDead = true;
-            fNative.clear();                      // their widgets went with the display
+            fNative.clear();   // their widgets went with the display
+            fMenuBar.Abandon();
             VWindowServer::Get().DisplayLost();   // replaces this backend: nothing of it is used after
+            return true;
+        }
+        if (fMenuBar.HasPendingChoice()) {
+            fMenuBar.PerformPendingChoice();   // last: the command may replace this backend
             return true;
         }
         return served;
     }
+
+    VGtkMenuBar& GetMenuBar() { return fMenuBar; }
 
     bool IsOnDisplay() const override { return true; }
 
@@ -597,7 +652,8 @@ private:
     {
         VWindow w = WindowOf(static_cast<Link*>(inLink));
         // Double and triple presses come as presses already: clicks are
-        // counted by the application from the double-click time.
+        // counted by the application from the double-click time, with the
+        // ticks of when they were made.
         if (w.IsNull() || (inEvent->type != GDK_BUTTON_PRESS && inEvent->type != GDK_BUTTON_RELEASE))
             return FALSE;
         if (inEvent->type == GDK_BUTTON_PRESS)
@@ -605,8 +661,9 @@ private:
         uint32_t mods = ModifiersOf(inEvent->state);
         if (inEvent->button == 3)
             mods |= kModifier_Control;   // the contextual click
-        VWindowServer::Get().PostMouse(inEvent->type == GDK_BUTTON_PRESS ? kEventSub_MouseDown : kEventSub_MouseUp,
-                                       GlobalPoint(w, inEvent->x, inEvent->y), mods, w);
+        VWindowServer::Get().PostMouseAt(inEvent->type == GDK_BUTTON_PRESS ? kEventSub_MouseDown : kEventSub_MouseUp,
+                                         GlobalPoint(w, inEvent->x, inEvent->y), mods, w,
+                                         EventTicks(inEvent->time, inEvent->window));
         return TRUE;
     }
 
@@ -615,8 +672,8 @@ private:
         VWindow w = WindowOf(static_cast<Link*>(inLink));
         if (w.IsNull())
             return FALSE;
-        VWindowServer::Get().PostMouse(kEventSub_MouseMoved, GlobalPoint(w, inEvent->x, inEvent->y),
-                                       ModifiersOf(inEvent->state), w);
+        VWindowServer::Get().PostMouseAt(kEventSub_MouseMoved, GlobalPoint(w, inEvent->x, inEvent->y),
+                                         ModifiersOf(inEvent->state), w, EventTicks(inEvent->time, inEvent->window));
         return TRUE;
     }
 
@@ -659,6 +716,9 @@ private:
         VWindowServer& server = VWindowServer::Get();
         if (code != 0 || (mods & (kModifier_Command | kModifier_Control)) != 0) {
             guint32 c = gdk_keyval_to_unicode(inEvent->keyval);
+            // The shortcut of a menu item is the menu bar's before the window's.
+            if (down && link->fBackend->fMenuBar.ChooseByShortcut(c, mods))
+                return TRUE;
             VString text;
             if (c != 0 && c < 0x10000)
                 text.AppendUniChar(UniChar(c));
@@ -726,6 +786,15 @@ private:
         return FALSE;
     }
 
+    // The window manager took the window into full screen or out of it.
+    static gboolean OnWindowState(GtkWidget*, GdkEventWindowState* inEvent, gpointer inLink)
+    {
+        VWindow w = WindowOf(static_cast<Link*>(inLink));
+        if (!w.IsNull() && (inEvent->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) != 0)
+            VWindowServer::Get().UserSetFullScreen(w, (inEvent->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0);
+        return FALSE;
+    }
+
     static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer inLink)
     {
         VWindow w = WindowOf(static_cast<Link*>(inLink));
@@ -757,6 +826,7 @@ public:
 
 private:
     std::map<const VWindowData*, Native> fNative;
+    VGtkMenuBar fMenuBar;
     bool fWatchDrag = false;
     GtkClipboard* fClipboard = nullptr;
     gulong fOwnerChange = 0;
@@ -789,6 +859,7 @@ std::unique_ptr<IWindowBackend> MakeGtkWindowBackend()
     }
     if (sDisplayLost || sDisplayDead)
         return nullptr;
+    sAnchored = false;
     return std::make_unique<VGtkWindowBackend>();
 }
 
@@ -805,6 +876,38 @@ void SyncGtkDisplay()
     if (sGtkOpened && !sDisplayLost && !sDisplayDead)
         if (GdkDisplay* d = gdk_display_get_default())
             gdk_display_sync(d);
+}
+
+namespace {
+VGtkMenuBar* ShownMenuBar()
+{
+    auto* gtk = dynamic_cast<VGtkWindowBackend*>(&VWindowServer::Get().GetBackend());
+    return gtk != nullptr ? &gtk->GetMenuBar() : nullptr;
+}
+}   // namespace
+
+uint64_t GetGtkMenuBarXID()
+{
+    VGtkMenuBar* bar = ShownMenuBar();
+    return bar != nullptr ? bar->GetXID() : 0;
+}
+
+bool GetGtkMenuTitleFrame(size_t inIndex, VRect& outGlobal)
+{
+    VGtkMenuBar* bar = ShownMenuBar();
+    return bar != nullptr && bar->GetTitleFrame(inIndex, outGlobal);
+}
+
+bool GetGtkMenuItemFrame(const VMenu& inMenu, int32_t inIndex, VRect& outGlobal)
+{
+    VGtkMenuBar* bar = ShownMenuBar();
+    return bar != nullptr && bar->GetItemFrame(inMenu, inIndex, outGlobal);
+}
+
+bool GetGtkMenuItemState(const VMenu& inMenu, int32_t inIndex, VGtkMenuItemState& outState)
+{
+    VGtkMenuBar* bar = ShownMenuBar();
+    return bar != nullptr && bar->GetItemState(inMenu, inIndex, outState);
 }
 
 uint64_t GetGtkWindowXID(const VWindow& inWindow)

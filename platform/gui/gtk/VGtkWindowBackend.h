@@ -9,10 +9,14 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+
+#include "platform/graphics/VGeometry.h"
 
 namespace ovak {
 
 class IWindowBackend;
+class VMenu;
 class VWindow;
 
 // A backend over the display the environment names; null when GTK cannot
@@ -27,5 +31,22 @@ uint64_t GetGtkPaintCount();
 void SyncGtkDisplay();
 // Asks GTK to paint the whole window from its backing image again.
 void RepaintGtkWindow(const VWindow& inWindow);
+
+// The application's menu bar as the display shows it: its X11 window (0
+// when none is shown), where a title of the bar or an item of a menu is on
+// the screen (false while it is not shown), and what an item's widget shows.
+struct VGtkMenuItemState {
+    bool fShown = false;
+    bool fSensitive = false;
+    bool fChecked = false;
+    bool fSeparator = false;
+    bool fHasSubmenu = false;
+    std::string fLabel;
+    std::string fAccel;   // the shortcut as GTK writes it ("Ctrl+O")
+};
+uint64_t GetGtkMenuBarXID();
+bool GetGtkMenuTitleFrame(size_t inIndex, VRect& outGlobal);
+bool GetGtkMenuItemFrame(const VMenu& inMenu, int32_t inIndex, VRect& outGlobal);
+bool GetGtkMenuItemState(const VMenu& inMenu, int32_t inIndex, VGtkMenuItemState& outState);
 
 }   // namespace ovak

@@ -3,12 +3,17 @@
 // that records what the dispatch asked of it.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/commands/VAppCommandDispatch.h"
 #include "app/commands/VAppMenuCommands.h"
 #include "platform/gui/VMenu.h"
+#include "platform/gui/VWindowBackend.h"
+#include "platform/gui/VWindowServer.h"
+#include "platform/gui/gtk/VGtkWindowBackend.h"
+#include "tests/platform/gui/gtk/XvfbSupport.h"
 #include "tests/support/VGuiDriver.h"
 
 using namespace ovak;
@@ -272,4 +277,75 @@ TEST(MenuCommands, AChosenItemBecomesTheApplicationCommandOfItsCode)
 
     VMenuBar::Install(nullptr);
     VMenuManager::SetCommandDispatcher(nullptr);
+}
+
+// On a display the same choice, clicked through XTEST on the GTK menu bar,
+// reaches the application commands as the scripted one does; a disabled
+// item sends nothing.
+TEST(MenuCommands, AChoiceClickedOnTheDisplaysMenuBarBecomesTheSameApplicationCommand)
+{
+    if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    xvfb::Server x;
+    ASSERT_TRUE(x.Start());
+    ::setenv("DISPLAY", x.GetDisplay().c_str(), 1);
+    ::setenv("GDK_BACKEND", "x11", 1);
+    VWindowServer& server = VWindowServer::Get();
+    SetPreferredWindowBackend(EWindowBackendKind::kGtk);
+    server.Reset();
+    ASSERT_TRUE(server.IsOnDisplay());
+
+    RecordingHost host;
+    VAppMenuCommands route([&host](const V8ZCommand& inCommand) { return AppProcess8ZCommand(host, inCommand); });
+    VMenuManager::SetCommandDispatcher(&route);
+    VRefPtr<VMenu> file = AdoptRef(new VMenu("File"));
+    file->Append(VMenuItem("Clipboard", FourCC("CLIP"))).SetEnabled(false);
+    file->Append(VMenuItem("Quit", FourCC("QUIT")));
+    VRefPtr<VMenuBar> bar = AdoptRef(new VMenuBar);
+    bar->Append(file.Get());
+    VMenuBar::Install(bar.Get());
+
+    auto serveUntil = [&](const std::function<bool()>& inDone) {
+        for (int i = 0; i < 3000; ++i) {
+            (void)server.ServePlatformEvents();
+            SyncGtkDisplay();
+            if (inDone())
+                return true;
+            ::usleep(10000);
+        }
+        return false;
+    };
+    auto click = [&](const VRect& inGlobal) {
+        xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(inGlobal.x + inGlobal.width / 2)),
+                   std::to_string(int(inGlobal.y + inGlobal.height / 2)), "click", "1"});
+    };
+    auto choose = [&](int32_t inIndex) {
+        VRect title, item;
+        ASSERT_TRUE(serveUntil([&] { return GetGtkMenuTitleFrame(0, title); }));
+        click(title);
+        ASSERT_TRUE(serveUntil([&] { return GetGtkMenuItemFrame(*file, inIndex, item); }));
+        click(item);
+    };
+
+    RecordingHost direct;
+    V8ZCommand quit;
+    quit.fCode = FourCC("QUIT");
+    ASSERT_TRUE(AppProcess8ZCommand(direct, quit));
+    choose(0);
+    for (int i = 0; i < 30; ++i) {
+        (void)server.ServePlatformEvents();
+        ::usleep(10000);
+    }
+    EXPECT_EQ(host.fLog, "");
+    xvfb::Run({"xdotool", "key", "Escape"});
+    VRect shown;
+    ASSERT_TRUE(serveUntil([&] { return !GetGtkMenuItemFrame(*file, 0, shown); }));
+    choose(1);
+    ASSERT_TRUE(serveUntil([&] { return !host.fLog.empty(); }));
+    EXPECT_EQ(host.fLog, direct.fLog);
+
+    VMenuBar::Install(nullptr);
+    VMenuManager::SetCommandDispatcher(nullptr);
+    SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
+    server.Reset();
 }

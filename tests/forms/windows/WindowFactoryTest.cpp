@@ -16,6 +16,7 @@
 #include "forms/drawing/CocoaPlatformServices.h"
 #include "forms/drawing/V8ZNSView.h"
 #include "forms/drawing/VCocoaWindowHelpers.h"
+#include "opening/menus/V8ZToolbar.h"
 #include "opening/windows/V8ZLanguageWindows.h"
 #include "opening/windows/V8ZWindowServices.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -317,6 +318,9 @@ TEST_F(WindowFactoryTest, AModalWindowKeepsTheMouseButPopUpsStillGetClicks)
     ASSERT_EQ(server.GetMainWindow(), modal);
     auto* delegate = dynamic_cast<V8ZNSWindowDelegate*>(modal.GetData()->GetDelegate());
     ASSERT_NE(delegate, nullptr);
+    // The session begins a turn of the main loop after the window became main.
+    EXPECT_FALSE(delegate->HasModalSession());
+    VIdleManager::RunIdle();
     EXPECT_TRUE(delegate->HasModalSession());
     EXPECT_EQ(VCocoaWindowHelpers::GetModalWindow(), modal);
 
@@ -335,6 +339,15 @@ TEST_F(WindowFactoryTest, AModalWindowKeepsTheMouseButPopUpsStillGetClicks)
     // Hidden while main, the modal window ends its session when it resigns.
     server.Hide(modal);
     EXPECT_FALSE(delegate->HasModalSession());
+    EXPECT_TRUE(VCocoaWindowHelpers::GetModalWindow().IsNull());
+    Click(document, 100, 100);
+    EXPECT_EQ(Beeps(), 1u);
+
+    // A modal window closed before that turn begins no session.
+    VWindow brief = Make(8, 4);
+    ASSERT_EQ(server.GetMainWindow(), brief);
+    myDisposeWindow(brief);
+    VIdleManager::RunIdle();
     EXPECT_TRUE(VCocoaWindowHelpers::GetModalWindow().IsNull());
     Click(document, 100, 100);
     EXPECT_EQ(Beeps(), 1u);
@@ -445,6 +458,46 @@ TEST_F(WindowFactoryTest, AWindowMovedUnderTheToolbarSlidesBackBelowIt)
     clock.Advance(V8ZNSWindowDelegate::kSlideBackTicks);
     VIdleManager::RunIdle();
     EXPECT_EQ(w.GetContentRect().y, 400);
+}
+
+// The display takes a window into full screen and out of it: the manager's
+// transition flag is set while it happens, the application toolbar is told
+// of the entry, and the window counts as being resized by the user meanwhile.
+TEST_F(WindowFactoryTest, FullScreenTransitionsTellTheManagerAndTheToolbar)
+{
+    struct Toolbar : V8ZToolbar {
+        void SignalEnteringFullscreen() override
+        {
+            auto* d = dynamic_cast<V8ZNSWindowDelegate*>(fWindow.GetData()->GetDelegate());
+            fLog += std::string("enter ") +
+                    (V8ZWindowManager::GetApplicationManager()->fFullScreenTransition ? "1" : "0") +
+                    (d != nullptr && d->windowBeingResizedByUser() ? "1" : "0") + ";";
+        }
+        VWindow fWindow;
+        std::string fLog;
+    };
+    auto* toolbar = new Toolbar;
+    V8ZToolbar::Set(toolbar);
+    VWindow w = Make(8, 0, kCocoaWindow_ShowAndSelect | kCocoaWindow_FullScreenPrimary);
+    toolbar->fWindow = w;
+    server.UserSetFullScreen(w, true);
+    EXPECT_EQ(toolbar->fLog, "enter 11;");
+    EXPECT_TRUE(w.GetData()->fFullScreen);
+    EXPECT_FALSE(manager->fFullScreenTransition);
+    auto* d = dynamic_cast<V8ZNSWindowDelegate*>(w.GetData()->GetDelegate());
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->windowBeingResizedByUser());
+
+    server.UserSetFullScreen(w, true);   // already: nothing
+    EXPECT_EQ(toolbar->fLog, "enter 11;");
+    server.UserSetFullScreen(w, false);
+    EXPECT_FALSE(w.GetData()->fFullScreen);
+    EXPECT_FALSE(manager->fFullScreenTransition);
+    EXPECT_EQ(toolbar->fLog, "enter 11;");   // leaving is not signalled
+    V8ZToolbar::Set(nullptr);
+    EXPECT_NE(V8ZToolbar::Get(), nullptr);   // a plain one again
+    EXPECT_FALSE(V8ZToolbar::Get()->IsVisible());
+    V8ZToolbar::Set(nullptr);
 }
 
 TEST_F(WindowFactoryTest, TheViewDrawsTheFormIntoTheBackingImage)

@@ -235,6 +235,20 @@ TEST_F(GuiDriver, IdleAdvancesTheClockAndRunsTimersWhenDue)
     second = VIdleManager::AddTimer(2, false, [&] { secondRan = true; });
     driver.Idle(3);
     EXPECT_FALSE(secondRan);
+
+    // A callback of 0 ticks runs at the next run, even on a clock that
+    // stands still; one added by it, at the run after.
+    int soon = 0;
+    VIdleManager::AddTimer(0, false, [&] {
+        ++soon;
+        VIdleManager::AddTimer(0, false, [&] { soon += 10; });
+    });
+    VIdleManager::RunIdle();
+    EXPECT_EQ(soon, 1);
+    VIdleManager::RunIdle();
+    EXPECT_EQ(soon, 11);
+    VIdleManager::RunIdle();
+    EXPECT_EQ(soon, 11);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VFrame.h"
+#include "platform/gui/VMenu.h"
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VWindowBackend.h"
 #include "platform/gui/VWindowMgr.h"
@@ -71,9 +72,10 @@ public:
         ioContext.SetLineColor(VColor(0, 0, 0));
         ioContext.FrameRect(GetLocalBounds().Inset(4, 4));
     }
-    bool DoMouseDown(const VPoint& inLocal, const VMouseInfo&) override
+    bool DoMouseDown(const VPoint& inLocal, const VMouseInfo& inInfo) override
     {
         fClicks.push_back(inLocal);
+        fCounts.push_back(inInfo.fClickCount);
         return true;
     }
     bool DoKeyDown(const VKeyEvent& inEvent) override
@@ -83,6 +85,7 @@ public:
     }
     VColor fColor;
     std::vector<VPoint> fClicks;
+    std::vector<int32_t> fCounts;
     std::string fTyped;
 };
 
@@ -207,6 +210,35 @@ TEST_F(GtkBackendTest, ClicksAndTypingSentThroughXTestReachTheViews)
     EXPECT_EQ(pad->fTyped, "ab1");
 }
 
+// Clicks count by when they were made, not by when the application read
+// them: the two clicks of a double click read a second later still make a
+// double click, two clicks 0.7 s apart read in one round make two clicks.
+TEST_F(GtkBackendTest, ClicksCountByWhenTheyWereMade)
+{
+    VWindow w = mgr.CreateWindow({200, 150, 300, 200}, VString("Clicks"));
+    auto* pad = w.GetContentView()->Add<Pad>(VRect{0, 0, 300, 200}, VColor(200, 220, 240));
+    ShowAndPaint(w);
+    // Each pair at a point of its own (a synchronous move to where the
+    // pointer already is waits for a move that never comes).
+    auto clickTwice = [&](int inDelay, double inX) {
+        VPoint target = w.LocalToGlobal({inX, 100});
+        int status = -1;
+        xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(target.x)), std::to_string(int(target.y)),
+                   "click", "--repeat", "2", "--delay", std::to_string(inDelay), "1"},
+                  &status);
+        ASSERT_EQ(status, 0);
+    };
+    clickTwice(60, 150);
+    ::usleep(1000000);   // the application is busy
+    ASSERT_TRUE(ServeUntil([&] { return pad->fCounts.size() >= 2; }));
+    EXPECT_EQ(pad->fCounts, (std::vector<int32_t>{1, 2}));
+
+    pad->fCounts.clear();
+    clickTwice(700, 160);   // not served meanwhile: both are read in one round
+    ASSERT_TRUE(ServeUntil([&] { return pad->fCounts.size() >= 2; }));
+    EXPECT_EQ(pad->fCounts, (std::vector<int32_t>{1, 1}));
+}
+
 TEST_F(GtkBackendTest, WindowTypesAndHintsFollowTheLevel)
 {
     auto make = [&](int32_t inBackendLevel, uint32_t inStyle, const VWindow& inParent = {}) {
@@ -299,10 +331,271 @@ TEST_F(GtkBackendTest, ThePasteboardIsTheDisplaysClipboardBothWays)
     EXPECT_TRUE(got);
 }
 
-// Last: the display goes away for good.
+// A window manager's full screen, as it marks it on the window: the window
+// server hears the window enter full screen and leave it.
+TEST_F(GtkBackendTest, AWindowManagersFullScreenReachesTheWindowsDelegate)
+{
+    struct Recorder : IWindowDelegate {
+        void WindowWillEnterFullScreen(const VWindow&) override { fLog += "willEnter;"; }
+        void WindowDidEnterFullScreen(const VWindow&) override { fLog += "didEnter;"; }
+        void WindowWillExitFullScreen(const VWindow&) override { fLog += "willExit;"; }
+        void WindowDidExitFullScreen(const VWindow&) override { fLog += "didExit;"; }
+        std::string fLog;
+    };
+    VWindow w = mgr.CreateWindow({150, 150, 300, 200}, VString("Full"));
+    auto recorder = std::make_unique<Recorder>();
+    Recorder* log = recorder.get();
+    w.GetData()->SetDelegate(std::move(recorder));
+    ShowAndPaint(w);
+    int status = -1;
+    xvfb::Run({"xprop", "-display", Display(), "-id", Xid(w), "-f", "_NET_WM_STATE", "32a", "-set", "_NET_WM_STATE",
+               "_NET_WM_STATE_FULLSCREEN"},
+              &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(ServeUntil([&] { return w.GetData()->fFullScreen; }));
+    EXPECT_EQ(log->fLog, "willEnter;didEnter;");
+    xvfb::Run({"xprop", "-display", Display(), "-id", Xid(w), "-remove", "_NET_WM_STATE"}, &status);
+    ASSERT_TRUE(ServeUntil([&] { return !w.GetData()->fFullScreen; }));
+    EXPECT_EQ(log->fLog, "willEnter;didEnter;willExit;didExit;");
+}
+
+// The menu commands that reach the application, as "code:title;".
+class RecordingMenuDispatcher : public IMenuCommandDispatcher {
+public:
+    bool DispatchMenuCommand(const VMenuCommand& inCommand) override
+    {
+        for (int s = 24; s >= 0; s -= 8)
+            fLog += char((inCommand.fCommand >> s) & 0xFF);
+        fLog += ":" + inCommand.fTitle.ToStdString() + ";";
+        return true;
+    }
+    std::string fLog;
+};
+
+// A bar of two menus: File (an item with a shortcut, a separator, a
+// disabled item, a marked item, a submenu, a hidden item) and Edit.
+struct SampleBar {
+    SampleBar()
+    {
+        file->Append(VMenuItem(VString("Open"), FourCC("open"), VString("O")));
+        file->Append(VMenuItem(VString("-")));
+        file->Append(VMenuItem(VString("Locked"), FourCC("lock"))).SetEnabled(false);
+        file->Append(VMenuItem(VString("Marked"), FourCC("mark"))).SetChecked(true);
+        recent->Append(VMenuItem(VString("One"), FourCC("one1")));
+        file->Append(VMenuItem(VString("Recent"))).SetSubMenu(recent.Get());
+        file->Append(VMenuItem(VString("Hidden"), FourCC("hide"))).SetVisible(false);
+        edit->Append(VMenuItem(VString("Copy"), FourCC("copy"), VString("C")));
+        bar->Append(file.Get());
+        bar->Append(edit.Get());
+    }
+    VRefPtr<VMenu> file = AdoptRef(new VMenu(VString("File")));
+    VRefPtr<VMenu> recent = AdoptRef(new VMenu(VString("Recent")));
+    VRefPtr<VMenu> edit = AdoptRef(new VMenu(VString("Edit")));
+    VRefPtr<VMenuBar> bar = AdoptRef(new VMenuBar);
+};
+
+class GtkMenuBarTest : public GtkBackendTest {
+protected:
+    void SetUp() override
+    {
+        GtkBackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        VMenuManager::SetCommandDispatcher(&fDispatcher);
+        VMenuBar::Install(fSample.bar.Get());
+        ASSERT_TRUE(ServeUntil([] {
+            VRect title;
+            return GetGtkMenuBarXID() != 0 && GetGtkMenuTitleFrame(0, title);
+        }));
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            (void)xvfb::Run({"xdotool", "key", "Escape"});
+            VMenuBar::Install(nullptr);
+            (void)ServeUntil([] { return true; });
+            VMenuManager::SetCommandDispatcher(nullptr);
+        }
+        GtkBackendTest::TearDown();
+    }
+    VGtkMenuItemState State(const VMenu& inMenu, int32_t inIndex)
+    {
+        VGtkMenuItemState state;
+        EXPECT_TRUE(GetGtkMenuItemState(inMenu, inIndex, state)) << inIndex;
+        return state;
+    }
+    // Clicks the middle of a rectangle through XTEST.
+    void Click(const VRect& inGlobal)
+    {
+        int status = -1;
+        xvfb::Run({"xdotool", "mousemove", "--sync", std::to_string(int(inGlobal.x + inGlobal.width / 2)),
+                   std::to_string(int(inGlobal.y + inGlobal.height / 2)), "click", "1"},
+                  &status);
+        ASSERT_EQ(status, 0);
+    }
+    // Opens the bar's first menu and waits until the item is on the screen.
+    VRect OpenFileMenuAt(const VMenu& inMenu, int32_t inIndex)
+    {
+        VRect title, item;
+        EXPECT_TRUE(GetGtkMenuTitleFrame(0, title));
+        Click(title);
+        EXPECT_TRUE(ServeUntil([&] { return GetGtkMenuItemFrame(inMenu, inIndex, item); }));
+        return item;
+    }
+    // A few rounds, for what should not happen.
+    void ServeAWhile()
+    {
+        for (int i = 0; i < 30; ++i) {
+            (void)server.ServePlatformEvents();
+            SyncGtkDisplay();
+            ::usleep(10000);
+        }
+    }
+
+    RecordingMenuDispatcher fDispatcher;
+    SampleBar fSample;
+};
+
+TEST_F(GtkMenuBarTest, TheBarShowsTheModelAndFollowsItsChanges)
+{
+    std::string props = xvfb::Run({"xprop", "-display", Display(), "-id", std::to_string(GetGtkMenuBarXID())});
+    EXPECT_NE(props.find("_NET_WM_WINDOW_TYPE_DOCK"), std::string::npos) << props;
+    // The strip along the top is reserved for it, over the screen's width.
+    size_t strut = props.find("_NET_WM_STRUT_PARTIAL(CARDINAL) = 0, 0, ");
+    ASSERT_NE(strut, std::string::npos) << props;
+    EXPECT_GT(std::atoi(props.c_str() + strut + 40), 10) << props;
+    EXPECT_NE(props.find(", 0, 0, 0, 0, 0, 0, 1439, 0, 0", strut), std::string::npos) << props;
+    VRect title;
+    ASSERT_TRUE(GetGtkMenuTitleFrame(1, title));
+    EXPECT_LT(title.y, 40);   // along the top of the screen
+
+    VMenu& file = *fSample.file;
+    VGtkMenuItemState open = State(file, 0);
+    EXPECT_EQ(open.fLabel, "Open");
+    EXPECT_EQ(open.fAccel, "Ctrl+O");
+    EXPECT_TRUE(open.fSensitive);
+    EXPECT_FALSE(open.fChecked);
+    EXPECT_TRUE(State(file, 1).fSeparator);
+    EXPECT_FALSE(State(file, 2).fSensitive);
+    EXPECT_TRUE(State(file, 3).fChecked);
+    EXPECT_TRUE(State(file, 4).fHasSubmenu);
+    EXPECT_EQ(State(*fSample.recent, 0).fLabel, "One");
+    EXPECT_FALSE(State(file, 5).fShown);
+    EXPECT_EQ(State(*fSample.edit, 0).fAccel, "Ctrl+C");
+
+    // Titles, states and visibility change in place; marks and new items
+    // give the bar a new shape.
+    file.GetItem(0)->SetTitle(VString("Open…"));
+    file.GetItem(2)->SetEnabled(true);
+    file.GetItem(5)->SetVisible(true);
+    ASSERT_TRUE(ServeUntil([&] { return State(file, 0).fLabel == "Open…"; }));
+    EXPECT_TRUE(State(file, 2).fSensitive);
+    EXPECT_TRUE(State(file, 5).fShown);
+    file.GetItem(3)->SetChecked(false);
+    fSample.edit->Append(VMenuItem(VString("Paste"), FourCC("past")));
+    ASSERT_TRUE(ServeUntil([&] {
+        VGtkMenuItemState paste;
+        return GetGtkMenuItemState(*fSample.edit, 1, paste) && paste.fLabel == "Paste";
+    }));
+    EXPECT_FALSE(State(file, 3).fChecked);
+
+    // Another bar installed replaces it; none hides it.
+    VRefPtr<VMenu> other = AdoptRef(new VMenu(VString("Other")));
+    other->Append(VMenuItem(VString("Only"), FourCC("only")));
+    VRefPtr<VMenuBar> second = AdoptRef(new VMenuBar);
+    second->Append(other.Get());
+    VMenuBar::Install(second.Get());
+    ASSERT_TRUE(ServeUntil([&] {
+        VGtkMenuItemState only;
+        return GetGtkMenuItemState(*other, 0, only) && only.fLabel == "Only";
+    }));
+    VGtkMenuItemState gone;
+    EXPECT_FALSE(GetGtkMenuItemState(file, 0, gone));
+    VMenuBar::Install(nullptr);
+    ASSERT_TRUE(ServeUntil([&] { return !GetGtkMenuTitleFrame(0, title); }));
+}
+
+TEST_F(GtkMenuBarTest, AChoiceClickedOnTheBarTakesTheMenuRoad)
+{
+    VMenu& file = *fSample.file;
+    Click(OpenFileMenuAt(file, 0));
+    ASSERT_TRUE(ServeUntil([&] { return !fDispatcher.fLog.empty(); }));
+    EXPECT_EQ(fDispatcher.fLog, "open:Open;");
+
+    // A disabled item closes nothing and sends nothing.
+    fDispatcher.fLog.clear();
+    Click(OpenFileMenuAt(file, 2));
+    ServeAWhile();
+    EXPECT_EQ(fDispatcher.fLog, "");
+    (void)xvfb::Run({"xdotool", "key", "Escape"});
+    VRect item;
+    ASSERT_TRUE(ServeUntil([&] { return !GetGtkMenuItemFrame(file, 2, item); }));
+
+    // An item of a submenu.
+    VRect recent = OpenFileMenuAt(file, 4);
+    Click(recent);
+    VRect one;
+    ASSERT_TRUE(ServeUntil([&] { return GetGtkMenuItemFrame(*fSample.recent, 0, one); }));
+    Click(one);
+    ASSERT_TRUE(ServeUntil([&] { return !fDispatcher.fLog.empty(); }));
+    EXPECT_EQ(fDispatcher.fLog, "one1:One;");
+
+    // The marked item: chosen, and still marked as the model says.
+    fDispatcher.fLog.clear();
+    Click(OpenFileMenuAt(file, 3));
+    ASSERT_TRUE(ServeUntil([&] { return !fDispatcher.fLog.empty(); }));
+    EXPECT_EQ(fDispatcher.fLog, "mark:Marked;");
+    ASSERT_TRUE(ServeUntil([&] { return State(file, 3).fChecked; }));
+
+    // An item's own delegate takes its choice first, as for any menu.
+    class Taker : public IMenuDelegate {
+    public:
+        bool DoMenuItemSelected(int32_t inIndex, VMenuItem*) override
+        {
+            fIndex = inIndex;
+            return true;
+        }
+        int32_t fIndex = -1;
+    } taker;
+    file.GetItem(0)->SetDelegate(&taker);
+    fDispatcher.fLog.clear();
+    Click(OpenFileMenuAt(file, 0));
+    ASSERT_TRUE(ServeUntil([&] { return taker.fIndex == 0; }));
+    EXPECT_EQ(fDispatcher.fLog, "");
+    file.GetItem(0)->SetDelegate(nullptr);
+}
+
+TEST_F(GtkMenuBarTest, AShortcutTypedInAWindowChoosesItsItem)
+{
+    VWindow w = mgr.CreateWindow({200, 150, 300, 200}, VString("Keys"));
+    auto* pad = w.GetContentView()->Add<Pad>(VRect{0, 0, 300, 200}, VColor(220, 220, 120));
+    ShowAndPaint(w);
+    VPoint inside = w.LocalToGlobal({100, 100});
+    Click(VRect{inside.x, inside.y, 2, 2});   // the pad takes the focus
+    ASSERT_TRUE(ServeUntil([&] { return !pad->fClicks.empty(); }));
+    int status = -1;
+    xvfb::Run({"xdotool", "windowfocus", "--sync", Xid(w)}, &status);
+    xvfb::Run({"xdotool", "key", "ctrl+o"}, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_TRUE(ServeUntil([&] { return !fDispatcher.fLog.empty(); }));
+    EXPECT_EQ(fDispatcher.fLog, "open:Open;");
+    EXPECT_EQ(pad->fTyped, "");
+
+    // The shortcut of a disabled item is the window's key.
+    fSample.file->GetItem(0)->SetEnabled(false);
+    fDispatcher.fLog.clear();
+    xvfb::Run({"xdotool", "key", "ctrl+o"}, &status);
+    ASSERT_TRUE(ServeUntil([&] { return !pad->fTyped.empty(); }));
+    EXPECT_EQ(pad->fTyped, "o");
+    EXPECT_EQ(fDispatcher.fLog, "");
+}
+
+// Last (a suite of its own, after every other): the display goes away for good.
 int sLostCalls = 0;
 
-TEST_F(GtkBackendTest, ALostDisplayClosesEveryWindowAndTellsTheApplication)
+class GtkDisplayLossTest : public GtkBackendTest {};
+
+TEST_F(GtkDisplayLossTest, ALostDisplayClosesEveryWindowAndTellsTheApplication)
 {
     VWindow w = mgr.CreateWindow({100, 100, 200, 100}, VString("Lost"));
     ShowAndPaint(w);
