@@ -731,6 +731,11 @@ VError CDB8ZRawDataBase::CompactInto(const VString& inTargetPath, const VString*
             if (VError err = db8z_SetFileKey(target, *inNewPassPhrase); err != VE_OK)
                 return err;
     }
+    // The sorts that build the copy's indexes stay in memory: their
+    // temporary files would hold the rows of an encrypted copy in the clear.
+    if (db8z_HasFileKey(target))
+        if (VError err = fConnection->Exec("PRAGMA temp_store=MEMORY;"); err != VE_OK)
+            return err;
     sqlite3* db = fConnection->Get();
     ProgressHook hook{fFeedback};
     int64_t pages = 0;

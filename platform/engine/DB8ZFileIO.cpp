@@ -211,7 +211,9 @@ int CipherRead(WrappedFile* w, unsigned char* p, int64_t n, int64_t o)
         return rc;
     if (c.fWal && o == 0 && n >= kWalHeader && rc == SQLITE_OK)
         c.fWalPageSize = WalPageSize(p);
-    if (c.fWal && size > kWalHeader && !KnowWalPageSize(w))
+    // A read of the header alone needs no page size: a header that gives
+    // none is a log SQLite ignores.
+    if (c.fWal && o + n > kWalHeader && size > kWalHeader && !KnowWalPageSize(w))
         return SQLITE_IOERR_READ;
     for (int64_t at = o; at < o + n;) {
         if (c.fWal && size <= kWalHeader)

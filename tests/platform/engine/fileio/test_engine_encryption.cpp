@@ -144,6 +144,15 @@ TEST_F(EngineEncryptionTest, NoRecordReachesTheDiskInTheClearAndThePassPhraseRea
     AddPeople(10);
     ASSERT_EQ(Reopen("d.8zd", "correct horse"), VE_OK);
     EXPECT_EQ(Names().size(), 310u);
+    // A log whose header gives no page size (torn before its first frame)
+    // is one SQLite ignores: the file still opens.
+    fBase->CloseDataFile();
+    {
+        std::ofstream wal(data + "-wal", std::ios::binary);
+        wal << std::string(4096, '\0');
+    }
+    ASSERT_EQ(Reopen("d.8zd", "correct horse"), VE_OK);
+    EXPECT_EQ(Names().size(), 310u);
 }
 
 // Ends the process in the middle of a write of the data file or its log,
