@@ -177,9 +177,11 @@ TEST_F(JournalAnalysis, EveryOperationIsParsedWithItsTableRecordValuesAndKey)
     EXPECT_EQ(created->fYear, year);
     EXPECT_EQ(created->fTime.GetLength(), 8);
     // A sequence number shows its single value.
-    for (const auto& op : ops)
-        if (op->fKind == DB8Z_Journal_SequenceNumber)
+    for (const auto& op : ops) {
+        if (op->fKind == DB8Z_Journal_SequenceNumber) {
             EXPECT_EQ(op->fValues.ToStdString().find(';'), std::string::npos) << op->fValues.ToStdString();
+        }
+    }
 
     // Without the base the table is named by its UUID.
     const auto bare = Parse(File("Shop.journal").Get(), nullptr, count);
