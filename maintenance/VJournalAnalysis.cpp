@@ -2,6 +2,7 @@
 // the engine's journal reader.
 #include "maintenance/VJournalAnalysis.h"
 
+#include <climits>
 #include <cstdio>
 #include <memory>
 
@@ -69,6 +70,43 @@ const VString& ActionText(int32_t inItem)
 
 VString Decimal(int64_t inValue) { return VString(std::to_string(inValue).c_str()); }
 
+// The zone's offset at a stamp, in milliseconds.
+int64_t LocalOffset(int64_t inStamp)
+{
+    int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
+    VTime(inStamp).GetLocalTime(year, month, day, hour, minute, second, ms);
+    VTime local;
+    local.FromUTCTime(year, month, day, hour, minute, second, ms);
+    return local.GetStamp() - inStamp;
+}
+
+// The local calendar fields of a stamp. Asking the zone's offset reads the
+// zone again, so it is kept for a quarter hour of stamps whose start and end
+// have the same offset (a journal's operations come in order: a parse asks
+// a few times instead of once per operation).
+void LocalFields(int64_t inStamp, int32_t& outYear, int32_t& outMonth, int32_t& outDay, int32_t& outHour,
+                 int32_t& outMinute, int32_t& outSecond)
+{
+    constexpr int64_t kQuarter = 15 * 60 * 1000;
+    thread_local int64_t sQuarter = INT64_MIN;
+    thread_local int64_t sOffset = 0;
+    int32_t ms = 0;
+    if (inStamp == 0) {
+        VTime(inStamp).GetLocalTime(outYear, outMonth, outDay, outHour, outMinute, outSecond, ms);
+        return;
+    }
+    const int64_t quarter = inStamp >= 0 ? inStamp / kQuarter : -((-inStamp + kQuarter - 1) / kQuarter);
+    int64_t offset = sOffset;
+    if (quarter != sQuarter) {
+        offset = LocalOffset(inStamp);
+        const bool steady =
+            LocalOffset(quarter * kQuarter) == offset && LocalOffset(quarter * kQuarter + kQuarter - 1) == offset;
+        sQuarter = steady ? quarter : INT64_MIN;
+        sOffset = offset;
+    }
+    VTime(inStamp + offset).GetUTCTime(outYear, outMonth, outDay, outHour, outMinute, outSecond, ms);
+}
+
 // Appends texts joined by " ; ".
 void Join(std::string& ioText, const std::string& inPart, bool& ioFirst)
 {
@@ -125,8 +163,8 @@ void VParsedJournalOp::Init(const CDB8ZJournalData& inData, CDB8ZBase* inBase)
     int32_t size = 0;
     fSize = inData.GetDataSize(size) ? size : 0;
 
-    int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
-    VTime(inData.GetTimeStamp()).GetLocalTime(year, month, day, hour, minute, second, ms);
+    int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    LocalFields(inData.GetTimeStamp(), year, month, day, hour, minute, second);
     fYear = int16_t(year);
     fMonth = int16_t(month);
     fDay = int16_t(day);

@@ -294,3 +294,41 @@ TEST_F(JournalAnalysis, UnbalancedTransactionKindsNeverWriteNegativeTabs)
     EXPECT_NE(missing->GetError(), VE_OK);
     EXPECT_FALSE(fs::exists(P("none.txt")));
 }
+
+// Dates and times are the local ones of each stamp, also across a change of
+// the zone's offset (the parse keeps the offset for a quarter hour).
+TEST_F(JournalAnalysis, LocalDateAndTimeFollowTheZoneAcrossAChangeOfOffset)
+{
+    ::setenv("TZ", "Europe/Paris", 1);
+    fContext = nullptr;
+    fBase->CloseJournal();
+    VTime change;
+    change.FromUTCTime(2026, 3, 29, 1, 0, 0);   // 02:00 becomes 03:00 in Paris
+    VError err;
+    auto writer = db8z::JournalWriter::Open(P("zone.journal"), VUUID(true), 1, err);
+    ASSERT_TRUE(writer) << err;
+    std::vector<int64_t> stamps;
+    for (int64_t minutes = -40; minutes <= 40; minutes += 7)
+        stamps.push_back(change.GetStamp() + minutes * 60 * 1000 + 1234);
+    for (int64_t stamp : stamps) {
+        db8z::JournalRecord record;
+        record.fKind = DB8Z_Journal_StartTransaction;
+        record.fTimeStamp = stamp;
+        ASSERT_EQ(writer->Record(record, {}, {}, false), VE_OK);
+    }
+    writer.reset();
+    int64_t count = 0;
+    const auto ops = Parse(File("zone.journal").Get(), nullptr, count);
+    ASSERT_EQ(ops.size(), stamps.size());
+    for (size_t i = 0; i < ops.size(); ++i) {
+        int32_t year = 0, month = 0, day = 0, h = 0, m = 0, s = 0, ms = 0;
+        VTime(stamps[i]).GetLocalTime(year, month, day, h, m, s, ms);
+        char clock[16];
+        std::snprintf(clock, sizeof clock, "%02d:%02d:%02d", int(h), int(m), int(s));
+        EXPECT_EQ(ops[i]->fTime.ToStdString(), clock) << i;
+        EXPECT_EQ(ops[i]->fDay, day);
+    }
+    EXPECT_EQ(ops.front()->fTime.ToStdString(), "01:20:01");
+    EXPECT_EQ(ops.back()->fTime.ToStdString(), "03:37:01");
+    ::setenv("TZ", "UTC", 1);
+}
