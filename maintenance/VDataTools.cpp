@@ -269,6 +269,8 @@ VError CompactDataTools::DoJob()
         return err;
     }
     BeginLogIndentation(fRepairing ? Localized(8000, 9, "Repairing the data file")
+                        : fDecrypt ? Localized(8000, 11, "Decrypting the data file")
+                        : fEncrypt ? Localized(8000, 10, "Encrypting the data file")
                                    : Localized(8000, 6, "Compacting the data file"));
     VError err = VE_OK;
     // A file that is not sound is not compacted: nothing is written, the
@@ -279,10 +281,20 @@ VError CompactDataTools::DoJob()
         CallCallbackMethod(kEvent_Done, 0, VString("Done."), 0, 0);
         return VE_OK;
     }
-    if (fRepairing)
+    if (fRepairing) {
         err = raw->RebuildInto(fTarget.GetPath(), {});
-    else
+    } else if (fEncrypt || fDecrypt) {
+        // Without a new pass phrase the file is encrypted again with its own.
+        const VString phrase = fDecrypt ? VString() : fHasNewKey ? fNewKey : GetEncryptionKey();
+        if (fEncrypt && phrase.IsEmpty()) {
+            const VString detail("No pass phrase was given for the encrypted copy.");
+            err = db8z_ThrowError(DB8Z_ERR_DATA_KEY, &detail);
+        } else {
+            err = raw->CompactInto(fTarget.GetPath(), &phrase);
+        }
+    } else {
         err = raw->CompactInto(fTarget.GetPath());
+    }
     if (IsAbort() && err == VE_OK)
         err = GetAbortError();
     if (err != VE_OK) {
@@ -365,6 +377,8 @@ VError CompactDatabase(VCompactRequest& ioRequest)
     const bool byRecords = repair && (options & kDataTools_RepairByRecords) != 0;
     const bool scan = byRecords && (options & kDataTools_Scan) != 0;
     const bool structureOnly = (options & kDataTools_StructureOnly) != 0;
+    const bool encryption = (options & kDataTools_EncryptionMode) != 0;
+    const bool decrypt = encryption && ioRequest.fDecrypt;
 
     // The structure file.
     if (ioRequest.fStructurePath.IsEmpty())
@@ -410,11 +424,15 @@ VError CompactDatabase(VCompactRequest& ioRequest)
             if (!chosen.IsFolder() || !folder->Exists())
                 return Toolbox(650);
         }
-        const char* label = repair ? "Repaired data" : "Compacted data";
+        const char* label = repair       ? "Repaired data"
+                            : decrypt    ? "Decrypted data"
+                            : encryption ? "Encrypted data"
+                                         : "Compacted data";
+        const int32_t item = repair ? 70 : decrypt ? 75 : encryption ? 72 : 69;
         VString localized(label);
         if (V8ZLocalizationManager* manager = GetApplicationLocalizationManager()) {
             VString found;
-            if (manager->LocalizeStrSharpCode(1012, repair ? 70 : 69, found) && !found.IsEmpty())
+            if (manager->LocalizeStrSharpCode(1012, item, found) && !found.IsEmpty())
                 localized = found;
         }
         // Two runs within the same second get two folders.
@@ -432,7 +450,7 @@ VError CompactDatabase(VCompactRequest& ioRequest)
         VString dataName;
         VFilePath(ioRequest.fDataPath).GetName(dataName);
         target = archive;
-        target.ToSubFile(VString(("_" + dataName.ToStdString()).c_str()));
+        target.ToSubFile(VString(((encryption ? "_invalid." : "_") + dataName.ToStdString()).c_str()));
     }
 
     auto removeArchive = [&]() {
@@ -455,6 +473,10 @@ VError CompactDatabase(VCompactRequest& ioRequest)
     }
     tool->SetRepair(repair, byRecords);
     tool->SetScan(scan);
+    if (ioRequest.fHasEncryptionKey)
+        tool->SetEncryptionKey(ioRequest.fEncryptionKey);
+    if (encryption)
+        tool->SetEncryption(decrypt, ioRequest.fHasNewKey ? &ioRequest.fNewKey : nullptr);
     tool->SetArchiveFolder(archive);
     tool->SetPutInPlace(true);
     tool->SetCallbackMethod(ioRequest.fMethod);

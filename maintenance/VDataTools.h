@@ -76,8 +76,14 @@ public:
     CompactDataTools(VFile* inStructure, VFile* inData, const VFilePath& inTarget, CDB8ZBase* inOpenBase = nullptr)
         : GenericDataTools(inStructure, inData, inOpenBase), fTarget(inTarget)
     {}
-    VString GetJobName() const override { return VString(fRepairing ? "Repair" : "Compact"); }
-    int32_t GetLogKind() const override { return fRepairing ? eLog_Repair : eLog_Compact; }
+    VString GetJobName() const override
+    {
+        return VString(fRepairing ? "Repair" : fDecrypt ? "Decrypt" : fEncrypt ? "Encrypt" : "Compact");
+    }
+    int32_t GetLogKind() const override
+    {
+        return fRepairing ? eLog_Repair : fDecrypt ? eLog_Decrypt : fEncrypt ? eLog_Encrypt : eLog_Compact;
+    }
     bool OpenStructReadWrite() const override { return true; }
     bool StopsOnEngineErrors() const override { return !fRepairing; }
 
@@ -89,6 +95,16 @@ public:
     void SetScan(bool inScan) { fScan = inScan; }
     void SetArchiveFolder(const VFilePath& inFolder) { fArchive = inFolder; }
     void SetPutInPlace(bool inPut) { fPutInPlace = inPut; }
+    // Encryption mode: the copy is encrypted with the new pass phrase (the
+    // current one when none is given), or written in the clear.
+    void SetEncryption(bool inDecrypt, const VString* inNewPassPhrase)
+    {
+        fEncrypt = !inDecrypt;
+        fDecrypt = inDecrypt;
+        fHasNewKey = inNewPassPhrase != nullptr;
+        if (inNewPassPhrase != nullptr)
+            fNewKey = *inNewPassPhrase;
+    }
 
     static bool IsRunning();
 
@@ -102,6 +118,10 @@ private:
     bool fByRecords = false;
     bool fScan = false;
     bool fPutInPlace = false;
+    bool fEncrypt = false;
+    bool fDecrypt = false;
+    bool fHasNewKey = false;
+    VString fNewKey;
 };
 
 struct VCompactRequest {
@@ -115,9 +135,16 @@ struct VCompactRequest {
     bool fFromCentre = false;
     VProgressIndicator* fProgress = nullptr;
     VString fLogPath;   // out
+    // The pass phrase of the data file as it is, and in encryption mode the
+    // new one (decrypt: the copy is written in the clear).
+    bool fHasEncryptionKey = false;
+    VString fEncryptionKey;
+    bool fHasNewKey = false;
+    VString fNewKey;
+    bool fDecrypt = false;
 };
 
-// Runs a compaction, repair or scan; 0 or a toolbox error: 3 without
+// Runs a compaction, repair, scan, encryption or decryption; 0 or a toolbox error: 3 without
 // language context, 205 for a structure or data file missing, 650 for an
 // archive folder path that is not an existing folder, 615 for the open
 // database's own files named outside the centre, 6 when cancelled.

@@ -1,5 +1,6 @@
 // The data tools' commands: verify a data file (939) or the open one
-// (1008), and compact or repair a data file into an archive folder (937).
+// (1008), compact or repair a data file into an archive folder (937), and
+// encrypt or decrypt one (1610).
 #include <vector>
 
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
@@ -151,51 +152,147 @@ void do_VerifyBase(runtime8zLink* inLink, bool inCurrent)
 void do_VerifyDataFile(runtime8zLink* inLink) { do_VerifyBase(inLink, false); }
 void do_VerifyCurrentDataFile(runtime8zLink* inLink) { do_VerifyBase(inLink, true); }
 
+// The structure and data paths of 937 and 1610 (a plain data file name
+// stays a name: it lies beside the structure file), false when unreadable.
+bool ReadFilePaths(runtime8zLink* inLink, VCompactRequest& ioRequest)
+{
+    VString structurePath, dataPath;
+    if (!GetStringParam(inLink, 1, structurePath) || !GetStringParam(inLink, 2, dataPath))
+        return false;
+    const St8ZFolderDatabase* folders = Get8ZApplicationFolderDatabase();
+    VFilePath path;
+    if (!structurePath.IsEmpty()) {
+        GetVFilePathFromLanguagePath(folders, structurePath, path, false);
+        ioRequest.fStructurePath = path.GetPath();
+    }
+    ioRequest.fDataPath = dataPath;
+    if (dataPath.ToStdString().find_first_of("/:") != std::string::npos) {
+        GetVFilePathFromLanguagePath(folders, dataPath, path, false);
+        ioRequest.fDataPath = path.GetPath();
+    }
+    return true;
+}
+
+// The archive folder path parameter of 937 and 1610: a folder path that
+// ends with the separator, empty to choose; absent, the null path.
+bool ReadArchivePath(runtime8zLink* inLink, int inNumber, VCompactRequest& ioRequest)
+{
+    if (inLink->fParameterCount < inNumber)
+        return true;
+    VString archive;
+    if (!GetStringParam(inLink, inNumber, archive))
+        return false;
+    ioRequest.fArchivePathIsNull = false;
+    if (!archive.IsEmpty()) {
+        VFilePath path;
+        GetVFilePathFromLanguagePath(Get8ZApplicationFolderDatabase(), archive, path, true);
+        std::string text = path.IsEmpty() ? archive.ToStdString() : path.GetPath().ToStdString();
+        if (!text.empty() && text.back() != '/')
+            text += '/';
+        ioRequest.fArchivePath = VString(text.c_str());
+    }
+    return true;
+}
+
+// A key parameter of 1610: a text is a pass phrase (empty: none), an
+// object gives it as its "passPhrase" text, or asks to decrypt with
+// "decrypt" true. False when the parameter cannot be read.
+bool ReadKeyParam(runtime8zLink* inLink, int inNumber, bool& outGiven, VString& outPassPhrase, bool& outDecrypt)
+{
+    outGiven = false;
+    outDecrypt = false;
+    outPassPhrase.Clear();
+    if (inLink->fParameterCount < inNumber)
+        return true;
+    outGiven = true;
+    if (GetParamKind(inLink, inNumber) == CV_Object) {
+        VRefPtr<VJSONObject> object(RetainJSONObjectParam(inLink, inNumber, true), false);
+        if (!object)
+            return true;
+        const VJSONValue decrypt = object->GetProperty(VString("decrypt"));
+        outDecrypt = (decrypt.IsBool() && decrypt.GetBool()) || (decrypt.IsNumber() && decrypt.GetNumber() != 0);
+        const VJSONValue phrase = object->GetProperty(VString("passPhrase"));
+        if (phrase.IsString())
+            phrase.GetString(outPassPhrase);
+        return true;
+    }
+    if (!GetStringParam(inLink, inNumber, outPassPhrase))
+        return false;
+    outDecrypt = outPassPhrase.IsEmpty();
+    return true;
+}
+
+// Raises the error of a failed 937 or 1610: the converted error naming the
+// archive folder (650) or the data file (615), nothing for a cancellation,
+// else the language error numbered the result minus 1000.
+void RaiseCompactError(runtime8zLink* inLink, VError inResult, const VString& inArchive, const VString& inData)
+{
+    if (inResult == VE_OK || inResult == MakeError(kCOMPONENT_TOOLBOX, 6))
+        return;
+    if (inResult == MakeError(kCOMPONENT_TOOLBOX, 650)) {
+        (void)ThrowError8Z(BlockOf(inLink), CurrentTaskErrorToError8Z(inResult), 91, 103, &inArchive);
+        return;
+    }
+    if (inResult == MakeError(kCOMPONENT_TOOLBOX, 615)) {
+        (void)ThrowError8Z(BlockOf(inLink), CurrentTaskErrorToError8Z(inResult), 91, 103, &inData);
+        return;
+    }
+    const int32_t number = int32_t(ErrorNumber(inResult)) - 1000;
+    const bool dtif = ErrorComponent(inResult) == FourCC("dtif") && ErrorNumber(inResult) == 1005;
+    (void)ThrowError8Z(BlockOf(inLink), number, 91, dtif ? 128 : 110, nullptr);
+}
+
+void do_EncryptBase(runtime8zLink* inLink)
+{
+    if (OnRemoteClient())
+        return;
+    VCompactRequest request;
+    if (!ReadFilePaths(inLink, request))
+        return;
+    bool decryptObject = false, currentDecrypt = false;
+    if (!ReadKeyParam(inLink, 3, request.fHasNewKey, request.fNewKey, decryptObject))
+        return;
+    request.fDecrypt = decryptObject;
+    if (request.fDecrypt || request.fNewKey.IsEmpty())
+        request.fHasNewKey = false;
+    if (!ReadArchivePath(inLink, 4, request))
+        return;
+    if (!ReadKeyParam(inLink, 5, request.fHasEncryptionKey, request.fEncryptionKey, currentDecrypt))
+        return;
+    if (request.fEncryptionKey.IsEmpty())
+        request.fHasEncryptionKey = false;
+    (void)GetStringOptParam(inLink, 6, request.fMethod);
+    request.fOptions = kDataTools_EncryptionMode | kDataTools_TimeStampedLog;
+    request.fContext = runtime8zLink::LanguageContextOf(inLink);
+    const VString askedArchive = request.fArchivePath;
+    const VString askedData = request.fDataPath;
+    const VError result = CompactDatabase(request);
+    const bool ok = result == VE_OK;
+    RaiseCompactError(inLink, result, askedArchive, request.fDataPath.IsEmpty() ? askedData : request.fDataPath);
+    maintenance_SetOK(inLink, ok);
+    maintenance_SetDocument(inLink, request.fLogPath);
+    returnString(inLink, ok ? request.fArchivePath : VString());
+}
+
 void do_CompactBase(runtime8zLink* inLink)
 {
     if (OnRemoteClient())
         return;
     VCompactRequest request;
-    VString structurePath, dataPath;
-    if (!GetStringParam(inLink, 1, structurePath) || !GetStringParam(inLink, 2, dataPath))
+    if (!ReadFilePaths(inLink, request))
         return;
-    const St8ZFolderDatabase* folders = Get8ZApplicationFolderDatabase();
-    VFilePath path;
-    if (!structurePath.IsEmpty()) {
-        GetVFilePathFromLanguagePath(folders, structurePath, path, false);
-        request.fStructurePath = path.GetPath();
-    }
-    // A plain name stays a name: it lies beside the structure file.
-    request.fDataPath = dataPath;
-    if (dataPath.ToStdString().find_first_of("/:") != std::string::npos) {
-        GetVFilePathFromLanguagePath(folders, dataPath, path, false);
-        request.fDataPath = path.GetPath();
-    }
-    if (inLink->fParameterCount >= 3) {
-        VString archive;
-        if (!GetStringParam(inLink, 3, archive))
-            return;
-        request.fArchivePathIsNull = false;
-        if (!archive.IsEmpty()) {
-            GetVFilePathFromLanguagePath(folders, archive, path, true);
-            std::string text = path.IsEmpty() ? archive.ToStdString() : path.GetPath().ToStdString();
-            if (!text.empty() && text.back() != '/')
-                text += '/';
-            request.fArchivePath = VString(text.c_str());
-        }
-    }
+    if (!ReadArchivePath(inLink, 3, request))
+        return;
     (void)GetLongOptParam(inLink, 4, request.fOptions);
     (void)GetStringOptParam(inLink, 5, request.fMethod);
     request.fContext = runtime8zLink::LanguageContextOf(inLink);
     const VString askedArchive = request.fArchivePath;
     const VError result = CompactDatabase(request);
     const bool ok = result == VE_OK;
-    if (result == MakeError(kCOMPONENT_TOOLBOX, 650)) {
-        (void)ThrowError8Z(BlockOf(inLink), CurrentTaskErrorToError8Z(result), 91, 103, &askedArchive);
-    } else if (!ok && result != MakeError(kCOMPONENT_TOOLBOX, 6)) {
-        const int32_t number = int32_t(ErrorNumber(result)) - 1000;
-        (void)ThrowError8Z(BlockOf(inLink), number, 91, 110, nullptr);
-    }
+    if (result != MakeError(kCOMPONENT_TOOLBOX, 615))
+        RaiseCompactError(inLink, result, askedArchive, request.fDataPath);
+    else
+        (void)ThrowError8Z(BlockOf(inLink), int32_t(ErrorNumber(result)) - 1000, 91, 110, nullptr);
     maintenance_SetOK(inLink, ok);
     maintenance_SetDocument(inLink, request.fLogPath);
     returnString(inLink, ok ? request.fArchivePath : VString());
@@ -209,6 +306,7 @@ void maintenance_InstallDataToolsCommands()
         {937, &do_CompactBase},
         {939, &do_VerifyDataFile},
         {1008, &do_VerifyCurrentDataFile},
+        {1610, &do_EncryptBase},
     };
     AddCommandHandlers(kHandlers);
 }

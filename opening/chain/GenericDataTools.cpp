@@ -23,6 +23,7 @@
 #include "platform/core/VTime.h"
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZFileIO.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 
@@ -242,6 +243,14 @@ VError GenericDataTools::Start(VDBLanguageContext* inContext)
     if (result == VE_OK && fOpenRaw) {
         BeginLogIndentation(Localized(8009, 12, "Opening the data file"));
         result = _OpenStructureBase();
+        if (result == VE_OK && fData && !fStructureOnly && fHasEncryptionKey) {
+            // The open base's own file keeps the key it was opened with.
+            const std::string dataPath = fData->GetPath().GetPath().ToStdString();
+            if (!db8z_HasFileKey(dataPath)) {
+                result = db8z_SetFileKey(dataPath, fEncryptionKey);
+                fKeySetHere = result == VE_OK && db8z_HasFileKey(dataPath);
+            }
+        }
         if (result == VE_OK && fData && !fStructureOnly) {
             VError err;
             fRaw = VRefPtr<CDB8ZRawDataBase>(
@@ -264,6 +273,10 @@ VError GenericDataTools::Start(VDBLanguageContext* inContext)
     _CloseLog();
     VErrorContext::Current().Clear();
     ReleaseRawDataBase();
+    if (fKeySetHere) {
+        db8z_ForgetFileKey(fData->GetPath().GetPath().ToStdString());
+        fKeySetHere = false;
+    }
     if (result == VE_OK && fAborted)
         result = GetAbortError();
     return result;

@@ -107,6 +107,15 @@ public:
     void SetProgressIndicator(VProgressIndicator* inProgress) { fProgress = inProgress; }
     void SetCanceledWhenCentreCloses(bool inCancel) { fCancelWithCentre = inCancel; }
     void SetLogFolder(const VFilePath& inFolder) { fLogFolder = inFolder; }
+    // The pass phrase of an encrypted data file, handed to the engine when
+    // the file is opened; never logged nor passed to the callback method.
+    void SetEncryptionKey(const VString& inPassPhrase)
+    {
+        fEncryptionKey = inPassPhrase;
+        fHasEncryptionKey = true;
+    }
+    bool HasEncryptionKey() const { return fHasEncryptionKey; }
+    const VString& GetEncryptionKey() const { return fEncryptionKey; }
     bool IsCurrentDatabaseMode() const { return fCurrentDatabase; }
     // The file's paths (empty when absent).
     VString GetStructurePath() const;
@@ -163,6 +172,9 @@ private:
     bool fCurrentDatabase = false;
     bool fCancelWithCentre = false;
     bool fOpenRaw = true;
+    VString fEncryptionKey;
+    bool fHasEncryptionKey = false;
+    bool fKeySetHere = false;   // the key was set for this run and is forgotten after it
     bool fInItem = false;
     std::string fItemTag;   // the open item's element name
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZFileIO.h"
 #include "platform/engine/DB8ZTypes.h"
 #include "platform/engine/detail/DB8ZSql.h"
 
@@ -706,13 +707,35 @@ struct ProgressHook {
 
 }   // namespace
 
-VError CDB8ZRawDataBase::CompactInto(const VString& inTargetPath)
+VError CDB8ZRawDataBase::CompactInto(const VString& inTargetPath, const VString* inNewPassPhrase)
 {
     if (!fConnection)
         return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
     std::string target = inTargetPath.ToStdString();
     if (FileExists(target))
         return db8z_ThrowError(DB8Z_ERR_FILE_EXISTS, &inTargetPath);
+    // The key is set for the copy's path while it is written: the copy is
+    // moved afterwards, and whoever opens it gives its pass phrase again.
+    struct StTargetKey {
+        const std::string& fPath;
+        bool fSet;
+        ~StTargetKey()
+        {
+            if (fSet)
+                db8z_ForgetFileKey(fPath);
+        }
+    } targetKey{target, inNewPassPhrase != nullptr};
+    if (inNewPassPhrase != nullptr) {
+        db8z_ForgetFileKey(target);
+        if (!inNewPassPhrase->IsEmpty())
+            if (VError err = db8z_SetFileKey(target, *inNewPassPhrase); err != VE_OK)
+                return err;
+    }
+    // The sorts that build the copy's indexes stay in memory: their
+    // temporary files would hold the rows of an encrypted copy in the clear.
+    if (db8z_HasFileKey(target))
+        if (VError err = fConnection->Exec("PRAGMA temp_store=MEMORY;"); err != VE_OK)
+            return err;
     sqlite3* db = fConnection->Get();
     ProgressHook hook{fFeedback};
     int64_t pages = 0;

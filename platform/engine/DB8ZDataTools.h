@@ -117,8 +117,11 @@ public:
     // reported; the result tells whether the file is sound.
     [[nodiscard]] bool PreCheck();
     // A compacted copy into a new file (refused when it exists). A failure
-    // removes what was written.
-    [[nodiscard]] VError CompactInto(const VString& inTargetPath);
+    // removes what was written. With a pass phrase the copy is encrypted
+    // with a key derived from it (a new salt), with an empty one it is
+    // written in the clear; without, the table of keys of the file layer
+    // decides (DB8ZFileIO.h).
+    [[nodiscard]] VError CompactInto(const VString& inTargetPath, const VString* inNewPassPhrase = nullptr);
     // Reads every table row by row: the readable rows and whether damage
     // was met.
     [[nodiscard]] VError Scan(std::vector<DB8ZScannedTable>& outTables);

@@ -38,6 +38,7 @@ const DB8ZErrorEntry kDB8ZErrors[] = {
     {DB8Z_ERR_JOURNAL_NEXT, "The journal must be continued in a new file."},
     {DB8Z_ERR_NO_LANGUAGE_CONTEXT, "The expression has no language context to run in."},
     {DB8Z_ERR_DATA_DAMAGED, "The data file is damaged."},
+    {DB8Z_ERR_DATA_KEY, "The data file is encrypted and the pass phrase given does not open it."},
     {0, nullptr},
 };
 

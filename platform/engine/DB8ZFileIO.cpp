@@ -2,15 +2,36 @@
 // forward every method, after asking the installed file-I/O hook about
 // writes, truncations and syncs. A fault the hook asks for is answered with
 // the SQLite code a real disk would give (SQLITE_IOERR_*, SQLITE_FULL).
+//
+// Encrypted files. A data file is cut in units of 512 bytes (every page
+// size is a multiple), each encrypted with AES-256-XTS under a tweak made
+// of its number; the first unit keeps its first 16 bytes for the salt, so
+// its encrypted part is 496 bytes. A write-ahead log keeps its header and
+// its frame headers (page numbers, sizes, salts and checksums, no data) in
+// the clear and encrypts each frame's page as one unit numbered by the
+// frame. A rollback journal (a new file's first transaction, a copy made by
+// VACUUM INTO) is cut in units of 512 bytes from its start. A read or write
+// that covers a unit in part reads the whole unit.
 #include "platform/engine/DB8ZFileIO.h"
 
+#include <fcntl.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
+
+#include "platform/engine/DB8ZTypes.h"
 
 namespace ovak {
 
@@ -21,10 +42,121 @@ sqlite3_vfs sVFS;
 sqlite3_vfs* sBase = nullptr;
 std::once_flag sOnce;
 
+// The layout of the encrypted form (named once, read by every function).
+constexpr int64_t kUnit = 512;            // unit of a data file
+constexpr int64_t kSaltSize = 16;         // in front of the first unit
+constexpr int64_t kWalHeader = 32;        // write-ahead log header, clear
+constexpr int64_t kWalFrameHeader = 24;   // each frame's header, clear
+constexpr int kKeySize = 64;              // two AES-256 keys for XTS
+constexpr int kIterations = 100000;       // PBKDF2 rounds
+const char kSQLiteMagic[kSaltSize] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', 0};
+
+// A derived key and the salt it came from; wiped when the last holder goes.
+struct FileKey {
+    unsigned char fSalt[kSaltSize];
+    unsigned char fKey[kKeySize];
+    ~FileKey() { OPENSSL_cleanse(fKey, sizeof fKey); }
+};
+
+std::mutex sKeysMutex;
+std::map<std::string, std::shared_ptr<const FileKey>> sKeys;   // by full path, guarded by sKeysMutex
+
+std::shared_ptr<const FileKey> FindKey(const std::string& inFullPath)
+{
+    std::lock_guard<std::mutex> lock(sKeysMutex);
+    auto found = sKeys.find(inFullPath);
+    return found != sKeys.end() ? found->second : nullptr;
+}
+
+// The encryption state of one open file: its key, one cipher context per
+// direction (a file is used by one connection at a time) and, for a
+// write-ahead log, the page size its header gives.
+struct Cipher {
+    enum EKind : uint8_t { kData = 0, kWal = 1, kJournal = 2 };   // also the tweak's domain
+    std::shared_ptr<const FileKey> fKey;
+    EKind fKind = kData;
+    EVP_CIPHER_CTX* fEncrypt = nullptr;
+    EVP_CIPHER_CTX* fDecrypt = nullptr;
+    bool fWal = false;
+    int64_t fWalPageSize = 0;
+    ~Cipher()
+    {
+        EVP_CIPHER_CTX_free(fEncrypt);
+        EVP_CIPHER_CTX_free(fDecrypt);
+    }
+};
+
+// Encrypts or decrypts one unit in place; false when the library fails.
+bool Transform(EVP_CIPHER_CTX* inCtx, bool inEncrypt, uint8_t inDomain, int64_t inUnit, unsigned char* ioData,
+               int64_t inSize)
+{
+    unsigned char tweak[16] = {};
+    for (int i = 0; i < 8; ++i)
+        tweak[i] = static_cast<unsigned char>(uint64_t(inUnit) >> (8 * i));
+    tweak[8] = inDomain;
+    int outLength = 0;
+    if (EVP_CipherInit_ex(inCtx, nullptr, nullptr, nullptr, tweak, inEncrypt ? 1 : 0) != 1)
+        return false;
+    return EVP_CipherUpdate(inCtx, ioData, &outLength, ioData, int(inSize)) == 1 && outLength == int(inSize);
+}
+
+// A new pair of contexts keyed for XTS.
+bool InitCipher(Cipher& ioCipher)
+{
+    ioCipher.fEncrypt = EVP_CIPHER_CTX_new();
+    ioCipher.fDecrypt = EVP_CIPHER_CTX_new();
+    if (ioCipher.fEncrypt == nullptr || ioCipher.fDecrypt == nullptr)
+        return false;
+    return EVP_CipherInit_ex(ioCipher.fEncrypt, EVP_aes_256_xts(), nullptr, ioCipher.fKey->fKey, nullptr, 1) == 1 &&
+           EVP_CipherInit_ex(ioCipher.fDecrypt, EVP_aes_256_xts(), nullptr, ioCipher.fKey->fKey, nullptr, 0) == 1;
+}
+
+// One piece of a file's layout: bytes in the clear, the salt, or a unit.
+struct Segment {
+    enum Kind { kClear, kSalt, kUnit } fKind;
+    int64_t fStart;
+    int64_t fSize;
+    int64_t fNumber;   // of the unit
+};
+
+// The segment that holds a byte of an encrypted file (the page size of a
+// write-ahead log must be known).
+Segment SegmentAt(const Cipher& inCipher, int64_t inOffset)
+{
+    if (inCipher.fKind == Cipher::kJournal)
+        return {Segment::kUnit, inOffset / kUnit * kUnit, kUnit, inOffset / kUnit};
+    if (!inCipher.fWal) {
+        if (inOffset < kSaltSize)
+            return {Segment::kSalt, 0, kSaltSize, 0};
+        const int64_t unit = inOffset / kUnit;
+        if (unit == 0)
+            return {Segment::kUnit, kSaltSize, kUnit - kSaltSize, 0};
+        return {Segment::kUnit, unit * kUnit, kUnit, unit};
+    }
+    if (inOffset < kWalHeader)
+        return {Segment::kClear, 0, kWalHeader, 0};
+    const int64_t frameSize = kWalFrameHeader + inCipher.fWalPageSize;
+    const int64_t frame = (inOffset - kWalHeader) / frameSize;
+    const int64_t frameStart = kWalHeader + frame * frameSize;
+    if (inOffset < frameStart + kWalFrameHeader)
+        return {Segment::kClear, frameStart, kWalFrameHeader, frame};
+    return {Segment::kUnit, frameStart + kWalFrameHeader, inCipher.fWalPageSize, frame};
+}
+
+// The page size of a write-ahead log header (0 when it gives none).
+int64_t WalPageSize(const unsigned char* inHeader)
+{
+    const uint32_t value = (uint32_t(inHeader[8]) << 24) | (uint32_t(inHeader[9]) << 16) |
+                           (uint32_t(inHeader[10]) << 8) | uint32_t(inHeader[11]);
+    const int64_t size = int64_t(value & 0xFE00) + (int64_t(value & 1) << 16);
+    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0 ? size : 0;
+}
+
 // Our file object: the base VFS's file follows it in the same allocation.
 struct WrappedFile {
     sqlite3_file fBase;   // must come first: SQLite sees this
     std::string* fPath;
+    Cipher* fCipher;   // null for a file in the clear
     sqlite3_file* Inner() { return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(this) + sizeof(WrappedFile)); }
 };
 
@@ -44,13 +176,142 @@ int xClose(sqlite3_file* f)
     int rc = W(f)->Inner()->pMethods != nullptr ? W(f)->Inner()->pMethods->xClose(W(f)->Inner()) : SQLITE_OK;
     delete W(f)->fPath;
     W(f)->fPath = nullptr;
+    delete W(f)->fCipher;
+    W(f)->fCipher = nullptr;
     return rc;
 }
-int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 o) { return W(f)->Inner()->pMethods->xRead(W(f)->Inner(), p, n, o); }
+
+// The page size of an encrypted write-ahead log, from its header on disk
+// when no read or write has shown it yet.
+bool KnowWalPageSize(WrappedFile* w)
+{
+    Cipher& c = *w->fCipher;
+    if (!c.fWal || c.fWalPageSize != 0)
+        return true;
+    unsigned char header[kWalHeader];
+    sqlite3_file* in = w->Inner();
+    if (in->pMethods->xRead(in, header, int(kWalHeader), 0) != SQLITE_OK)
+        return false;
+    c.fWalPageSize = WalPageSize(header);
+    return c.fWalPageSize != 0;
+}
+
+// Reads and decrypts a range: parts of the file missing read as zeros
+// (with SQLITE_IOERR_SHORT_READ, as the base VFS answers).
+int CipherRead(WrappedFile* w, unsigned char* p, int64_t n, int64_t o)
+{
+    Cipher& c = *w->fCipher;
+    sqlite3_file* in = w->Inner();
+    sqlite3_int64 size = 0;
+    int rc = in->pMethods->xFileSize(in, &size);
+    if (rc != SQLITE_OK)
+        return rc;
+    rc = in->pMethods->xRead(in, p, int(n), o);
+    if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+        return rc;
+    if (c.fWal && o == 0 && n >= kWalHeader && rc == SQLITE_OK)
+        c.fWalPageSize = WalPageSize(p);
+    // A read of the header alone needs no page size: a header that gives
+    // none is a log SQLite ignores.
+    if (c.fWal && o + n > kWalHeader && size > kWalHeader && !KnowWalPageSize(w))
+        return SQLITE_IOERR_READ;
+    for (int64_t at = o; at < o + n;) {
+        if (c.fWal && size <= kWalHeader)
+            break;   // a header at most: all in the clear
+        const Segment seg = SegmentAt(c, at);
+        const int64_t from = std::max(seg.fStart, o);
+        const int64_t to = std::min(seg.fStart + seg.fSize, o + n);
+        unsigned char* slice = p + (from - o);
+        at = seg.fStart + seg.fSize;
+        if (seg.fKind == Segment::kClear)
+            continue;
+        if (seg.fStart + seg.fSize > size) {
+            std::memset(slice, 0, size_t(to - from));   // a unit cut short holds nothing readable
+            continue;
+        }
+        if (seg.fKind == Segment::kSalt) {
+            std::memcpy(slice, kSQLiteMagic + (from - seg.fStart), size_t(to - from));
+            continue;
+        }
+        if (from == seg.fStart && to == seg.fStart + seg.fSize) {
+            if (!Transform(c.fDecrypt, false, c.fKind, seg.fNumber, slice, seg.fSize))
+                return SQLITE_IOERR_READ;
+            continue;
+        }
+        std::vector<unsigned char> unit(size_t(seg.fSize));
+        if (int urc = in->pMethods->xRead(in, unit.data(), int(seg.fSize), seg.fStart); urc != SQLITE_OK)
+            return urc == SQLITE_IOERR_SHORT_READ ? SQLITE_IOERR_READ : urc;
+        if (!Transform(c.fDecrypt, false, c.fKind, seg.fNumber, unit.data(), seg.fSize))
+            return SQLITE_IOERR_READ;
+        std::memcpy(slice, unit.data() + (from - seg.fStart), size_t(to - from));
+    }
+    return rc;
+}
+
+// Encrypts a range for writing: the range grows to whole units, whose other
+// bytes are read back first. outStart receives where the bytes go.
+int CipherPrepareWrite(WrappedFile* w, const unsigned char* p, int64_t n, int64_t o,
+                       std::vector<unsigned char>& outBytes, int64_t& outStart)
+{
+    Cipher& c = *w->fCipher;
+    if (c.fWal && o == 0 && n >= kWalHeader)
+        c.fWalPageSize = WalPageSize(p);
+    if (c.fWal && o + n > kWalHeader && !KnowWalPageSize(w))
+        return SQLITE_IOERR_WRITE;
+    int64_t start = o;
+    int64_t end = o + n;
+    if (!(c.fWal && end <= kWalHeader)) {
+        const Segment first = SegmentAt(c, o);
+        const Segment last = SegmentAt(c, o + n - 1);
+        if (first.fKind == Segment::kUnit)
+            start = first.fStart;
+        if (last.fKind == Segment::kUnit)
+            end = last.fStart + last.fSize;
+        if (c.fKind == Cipher::kData && start == kSaltSize)
+            start = 0;   // the first unit is written with its salt
+    }
+    outStart = start;
+    outBytes.assign(size_t(end - start), 0);
+    if (start != o || end != o + n) {
+        const int rc = CipherRead(w, outBytes.data(), end - start, start);
+        if (rc != SQLITE_OK && rc != SQLITE_IOERR_SHORT_READ)
+            return rc;
+    }
+    std::memcpy(outBytes.data() + (o - start), p, size_t(n));
+    for (int64_t at = start; at < end;) {
+        if (c.fWal && end <= kWalHeader)
+            break;
+        const Segment seg = SegmentAt(c, at);
+        at = seg.fStart + seg.fSize;
+        unsigned char* bytes = outBytes.data() + (seg.fStart - start);
+        if (seg.fKind == Segment::kSalt)
+            std::memcpy(bytes, c.fKey->fSalt, kSaltSize);
+        else if (seg.fKind == Segment::kUnit && !Transform(c.fEncrypt, true, c.fKind, seg.fNumber, bytes, seg.fSize))
+            return SQLITE_IOERR_WRITE;
+    }
+    return SQLITE_OK;
+}
+
+int xRead(sqlite3_file* f, void* p, int n, sqlite3_int64 o)
+{
+    if (W(f)->fCipher != nullptr)
+        return CipherRead(W(f), static_cast<unsigned char*>(p), n, o);
+    return W(f)->Inner()->pMethods->xRead(W(f)->Inner(), p, n, o);
+}
 
 int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 o)
 {
     sqlite3_file* in = W(f)->Inner();
+    std::vector<unsigned char> encrypted;
+    if (W(f)->fCipher != nullptr && n > 0) {
+        int64_t start = o;
+        if (int rc = CipherPrepareWrite(W(f), static_cast<const unsigned char*>(p), n, o, encrypted, start);
+            rc != SQLITE_OK)
+            return rc;
+        p = encrypted.data();
+        n = int(encrypted.size());
+        o = start;
+    }
     switch (Ask(IDB8ZFileIOHook::kWrite, f, o, n)) {
         case DB8ZIOOutcome::kProceed: return in->pMethods->xWrite(in, p, n, o);
         case DB8ZIOOutcome::kIOError: return SQLITE_IOERR_WRITE;
@@ -100,8 +361,21 @@ int xShmMap(sqlite3_file* f, int pg, int sz, int ext, void volatile** pp) { retu
 int xShmLock(sqlite3_file* f, int o, int n, int fl) { return W(f)->Inner()->pMethods->xShmLock(W(f)->Inner(), o, n, fl); }
 void xShmBarrier(sqlite3_file* f) { W(f)->Inner()->pMethods->xShmBarrier(W(f)->Inner()); }
 int xShmUnmap(sqlite3_file* f, int d) { return W(f)->Inner()->pMethods->xShmUnmap(W(f)->Inner(), d); }
-int xFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** pp) { return W(f)->Inner()->pMethods->xFetch(W(f)->Inner(), o, n, pp); }
-int xUnfetch(sqlite3_file* f, sqlite3_int64 o, void* p) { return W(f)->Inner()->pMethods->xUnfetch(W(f)->Inner(), o, p); }
+// An encrypted file is never mapped: its bytes on disk are not its pages.
+int xFetch(sqlite3_file* f, sqlite3_int64 o, int n, void** pp)
+{
+    if (W(f)->fCipher != nullptr) {
+        *pp = nullptr;
+        return SQLITE_OK;
+    }
+    return W(f)->Inner()->pMethods->xFetch(W(f)->Inner(), o, n, pp);
+}
+int xUnfetch(sqlite3_file* f, sqlite3_int64 o, void* p)
+{
+    if (W(f)->fCipher != nullptr)
+        return SQLITE_OK;
+    return W(f)->Inner()->pMethods->xUnfetch(W(f)->Inner(), o, p);
+}
 
 // Memory-mapped reads would bypass xRead only, never xWrite: they stay on.
 const sqlite3_io_methods kMethods = {
@@ -114,14 +388,44 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
     WrappedFile* w = W(f);
     w->fBase.pMethods = nullptr;
     w->fPath = nullptr;
+    w->fCipher = nullptr;
+    // The key of a data file serves its write-ahead log and its rollback
+    // journal (used while a new file is made and switched to the log).
+    std::shared_ptr<const FileKey> key;
+    Cipher::EKind kind = Cipher::kData;
+    if (name != nullptr && (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL)) != 0) {
+        std::string owner = name;
+        const char* suffix = (flags & SQLITE_OPEN_WAL) != 0            ? "-wal"
+                             : (flags & SQLITE_OPEN_MAIN_JOURNAL) != 0 ? "-journal"
+                                                                       : "";
+        const size_t length = std::strlen(suffix);
+        if (length > 0 && owner.size() > length && owner.compare(owner.size() - length, length, suffix) == 0)
+            owner.resize(owner.size() - length);
+        key = FindKey(owner);
+        kind = (flags & SQLITE_OPEN_WAL) != 0            ? Cipher::kWal
+               : (flags & SQLITE_OPEN_MAIN_JOURNAL) != 0 ? Cipher::kJournal
+                                                         : Cipher::kData;
+    }
     int rc = sBase->xOpen(sBase, name, w->Inner(), flags, outFlags);
     if (rc != SQLITE_OK)
         return rc;
     try {
         w->fPath = new std::string(name != nullptr ? name : "");
+        if (key) {
+            w->fCipher = new Cipher;
+            w->fCipher->fKey = key;
+            w->fCipher->fKind = kind;
+            w->fCipher->fWal = kind == Cipher::kWal;
+            if (!InitCipher(*w->fCipher))
+                throw std::bad_alloc();
+        }
     } catch (...) {
         if (w->Inner()->pMethods != nullptr)
             w->Inner()->pMethods->xClose(w->Inner());
+        delete w->fPath;
+        w->fPath = nullptr;
+        delete w->fCipher;
+        w->fCipher = nullptr;
         return SQLITE_NOMEM;
     }
     w->fBase.pMethods = &kMethods;
@@ -172,6 +476,101 @@ const char* db8z_InstallFileIO()
     });
     return sBase != nullptr ? "db8z" : nullptr;
 }
+
+namespace {
+
+// The full path SQLite will give the file (symbolic links resolved as the
+// base VFS resolves them), so that the table of keys finds it.
+std::string FullPath(const std::string& inPath)
+{
+    if (db8z_InstallFileIO() == nullptr)
+        return inPath;
+    std::vector<char> out(size_t(sBase->mxPathname) + 1, 0);
+    if (sBase->xFullPathname(sBase, inPath.c_str(), sBase->mxPathname + 1, out.data()) != SQLITE_OK)
+        return inPath;
+    return out.data();
+}
+
+// The first unit of a file as stored (false when the file has less).
+bool ReadFirstUnit(const std::string& inPath, unsigned char* outUnit)
+{
+    const int fd = ::open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const ssize_t got = ::pread(fd, outUnit, size_t(kUnit), 0);
+    ::close(fd);
+    return got == kUnit;
+}
+
+VError KeyError(const char* inDetail)
+{
+    VString detail(inDetail);
+    return db8z_ThrowError(DB8Z_ERR_DATA_KEY, &detail);
+}
+
+}   // namespace
+
+DB8ZFileEncryption db8z_GetFileEncryption(const std::string& inPath)
+{
+    struct stat st;
+    if (::stat(inPath.c_str(), &st) != 0 || st.st_size == 0)
+        return DB8ZFileEncryption::kNone;
+    unsigned char unit[kUnit];
+    if (!ReadFirstUnit(inPath, unit) || std::memcmp(unit, kSQLiteMagic, kSaltSize) == 0)
+        return DB8ZFileEncryption::kPlain;
+    return DB8ZFileEncryption::kEncrypted;
+}
+
+VError db8z_SetFileKey(const std::string& inPath, const VString& inPassPhrase)
+{
+    const DB8ZFileEncryption state = db8z_GetFileEncryption(inPath);
+    if (state == DB8ZFileEncryption::kPlain)
+        return VE_OK;
+    if (inPassPhrase.IsEmpty())
+        return KeyError("An empty pass phrase cannot be a key.");
+    auto key = std::make_shared<FileKey>();
+    unsigned char unit[kUnit];
+    if (state == DB8ZFileEncryption::kEncrypted) {
+        if (!ReadFirstUnit(inPath, unit))
+            return KeyError("The data file cannot be read.");
+        std::memcpy(key->fSalt, unit, kSaltSize);
+    } else if (RAND_bytes(key->fSalt, kSaltSize) != 1) {
+        return KeyError("No random salt could be made.");
+    }
+    std::string phrase = inPassPhrase.ToStdString();
+    const int derived = PKCS5_PBKDF2_HMAC(phrase.data(), int(phrase.size()), key->fSalt, kSaltSize, kIterations,
+                                          EVP_sha256(), kKeySize, key->fKey);
+    OPENSSL_cleanse(phrase.data(), phrase.size());
+    if (derived != 1)
+        return KeyError("The key could not be derived.");
+    if (state == DB8ZFileEncryption::kEncrypted) {
+        // The right key gives SQLite's header: its fixed payload fractions
+        // (64, 32, 32) and its 20 reserved bytes, which are zero.
+        Cipher check;
+        check.fKey = key;
+        if (!InitCipher(check) ||
+            !Transform(check.fDecrypt, false, Cipher::kData, 0, unit + kSaltSize, kUnit - kSaltSize))
+            return KeyError("The key could not be checked.");
+        static const unsigned char kZeros[20] = {};
+        const bool opens =
+            unit[21] == 64 && unit[22] == 32 && unit[23] == 32 && std::memcmp(unit + 72, kZeros, 20) == 0;
+        OPENSSL_cleanse(unit, sizeof unit);
+        if (!opens)
+            return KeyError("The pass phrase does not open the data file.");
+    }
+    std::lock_guard<std::mutex> lock(sKeysMutex);
+    sKeys[FullPath(inPath)] = std::move(key);
+    return VE_OK;
+}
+
+void db8z_ForgetFileKey(const std::string& inPath)
+{
+    const std::string full = FullPath(inPath);
+    std::lock_guard<std::mutex> lock(sKeysMutex);
+    sKeys.erase(full);
+}
+
+bool db8z_HasFileKey(const std::string& inPath) { return FindKey(FullPath(inPath)) != nullptr; }
 
 IDB8ZFileIOHook* db8z_SetFileIOHook(IDB8ZFileIOHook* inHook)
 {

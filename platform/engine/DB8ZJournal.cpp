@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include "platform/core/VBlob.h"
@@ -102,9 +103,28 @@ VError ScanRecords(int inFD, uint64_t inFileSize, std::vector<std::pair<uint64_t
     outLastNumber = 0;
     uint64_t pos = kJournalHeaderSize;
     std::string payload;
+    // Records are read through a window of the file, refilled from the
+    // record that does not fit: a few reads for a whole journal.
+    constexpr uint64_t kWindow = 1 << 20;
+    std::string window;
+    uint64_t windowStart = 0;
+    auto readAt = [&](uint64_t inPos, void* outData, size_t inSize) {
+        if (inPos < windowStart || inPos + inSize > windowStart + window.size()) {
+            if (inSize > kWindow)
+                return ReadAt(inFD, inPos, outData, inSize);
+            window.resize(size_t(std::min<uint64_t>(kWindow, inFileSize - inPos)));
+            windowStart = inPos;
+            if (window.size() < inSize || !ReadAt(inFD, inPos, window.data(), window.size())) {
+                window.clear();
+                return false;
+            }
+        }
+        std::memcpy(outData, window.data() + (inPos - windowStart), inSize);
+        return true;
+    };
     while (pos < inFileSize) {
         uint32_t length = 0;
-        if (inFileSize - pos < 8 || !ReadAt(inFD, pos, &length, 4))
+        if (inFileSize - pos < 8 || !readAt(pos, &length, 4))
             break;   // torn
         if (length == 0 || length > CDB8ZJournalReader::kMaxRecordSize || uint64_t(length) + 8 > inFileSize - pos) {
             if (uint64_t(length) + 8 > inFileSize - pos && length <= CDB8ZJournalReader::kMaxRecordSize)
@@ -113,7 +133,7 @@ VError ScanRecords(int inFD, uint64_t inFileSize, std::vector<std::pair<uint64_t
         }
         payload.resize(length);
         uint32_t sum = 0;
-        if (!ReadAt(inFD, pos + 4, payload.data(), length) || !ReadAt(inFD, pos + 4 + length, &sum, 4))
+        if (!readAt(pos + 4, payload.data(), length) || !readAt(pos + 4 + length, &sum, 4))
             return db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED);
         bool last = pos + 8 + length == inFileSize;
         if (sum != JournalChecksum(payload.data(), length)) {
@@ -534,7 +554,7 @@ VValueSingle* CDB8ZJournalData::CreateFieldValue(int32_t inIndex) const
 // Reader
 
 CDB8ZJournalReader::CDB8ZJournalReader() = default;
-CDB8ZJournalReader::~CDB8ZJournalReader() = default;
+CDB8ZJournalReader::~CDB8ZJournalReader() { Close(); }
 
 VError CDB8ZJournalReader::Open(const VString& inPath, int64_t& outCount, VProgressIndicator*)
 {
@@ -554,11 +574,12 @@ VError CDB8ZJournalReader::Open(const VString& inPath, int64_t& outCount, VProgr
     int64_t last = 0;
     if (err == VE_OK)
         err = db8z::ScanRecords(fd, uint64_t(st.st_size), fOffsets, end, last);
-    ::close(fd);
     if (err != VE_OK) {
+        ::close(fd);
         fOffsets.clear();
         return err;
     }
+    fFD = fd;
     fPath = path;
     fOpen = true;
     outCount = int64_t(fOffsets.size());
@@ -570,6 +591,12 @@ void CDB8ZJournalReader::Close()
     fOpen = false;
     fOffsets.clear();
     fPath.clear();
+    if (fFD >= 0)
+        ::close(fFD);
+    fFD = -1;
+    fWindow.clear();
+    fWindow.shrink_to_fit();
+    fWindowStart = 0;
 }
 
 VError CDB8ZJournalReader::ReadOperation(int64_t inIndex, CDB8ZJournalData** outData)
@@ -579,15 +606,26 @@ VError CDB8ZJournalReader::ReadOperation(int64_t inIndex, CDB8ZJournalData** out
         return db8z_ThrowError(DB8Z_ERR_JOURNAL_NOT_FOUND);
     if (inIndex < 1 || inIndex > int64_t(fOffsets.size()))
         return db8z_ThrowError(DB8Z_ERR_JOURNAL_NEXT);
-    int fd = ::open(fPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return db8z_ThrowError(DB8Z_ERR_JOURNAL_NOT_FOUND);
     auto [offset, length] = fOffsets[size_t(inIndex - 1)];
-    std::string payload(length, '\0');
-    bool read = db8z::ReadAt(fd, offset, payload.data(), length);
-    ::close(fd);
+    // The window holds the record, or is read again from it on: at least
+    // 256 KiB, the record's size when larger (lengths were bounded at Open).
+    constexpr size_t kWindow = 256 * 1024;
+    if (offset < fWindowStart || offset + length > fWindowStart + fWindow.size()) {
+        struct stat st;
+        if (::fstat(fFD, &st) != 0 || uint64_t(st.st_size) < offset + length)
+            return db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED);
+        const size_t size =
+            size_t(std::min<uint64_t>(std::max<uint64_t>(kWindow, length), uint64_t(st.st_size) - offset));
+        fWindow.resize(size);
+        fWindowStart = offset;
+        if (!db8z::ReadAt(fFD, offset, fWindow.data(), size)) {
+            fWindow.clear();
+            return db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED);
+        }
+    }
+    const auto* payload = reinterpret_cast<const uint8_t*>(fWindow.data()) + (offset - fWindowStart);
     auto record = std::make_shared<db8z::JournalRecord>();
-    if (!read || !db8z::DecodeJournalRecord(reinterpret_cast<const uint8_t*>(payload.data()), length, *record))
+    if (!db8z::DecodeJournalRecord(payload, length, *record))
         return db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED);
     *outData = new CDB8ZJournalData(std::move(record));
     return VE_OK;

@@ -113,6 +113,11 @@ private:
     VUUID fLink;
     std::vector<std::pair<uint64_t, uint32_t>> fOffsets;   // payload offset and length
     int64_t fLastOperation = 0;
+    // The file stays open while the reader is; operations are read through
+    // a window of the file, so a journal read in order costs few reads.
+    int fFD = -1;
+    std::string fWindow;
+    uint64_t fWindowStart = 0;
 };
 
 }   // namespace ovak

@@ -200,6 +200,14 @@ std::unique_ptr<Connection> Connection::Open(const std::string& inPath, bool inR
     int flags = (inReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
     if (inCreate)
         flags |= SQLITE_OPEN_CREATE;
+    // An encrypted file opens only once its pass phrase gave its key: read
+    // without it, its pages would look damaged.
+    const bool keyed = db8z_HasFileKey(inPath);
+    if (!keyed && db8z_GetFileEncryption(inPath) == DB8ZFileEncryption::kEncrypted) {
+        VString detail(inPath);
+        outError = db8z_ThrowError(DB8Z_ERR_DATA_KEY, &detail);
+        return nullptr;
+    }
     // Every engine file goes through the engine's VFS (DB8ZFileIO.h).
     int rc = sqlite3_open_v2(inPath.c_str(), &conn->fDB, flags, db8z_InstallFileIO());
     if (rc != SQLITE_OK) {
@@ -219,6 +227,12 @@ std::unique_ptr<Connection> Connection::Open(const std::string& inPath, bool inR
                                nullptr);
     sqlite3_create_function_v2(conn->fDB, "db8z_inset", 2, SQLITE_UTF8, nullptr, InSetFunction, nullptr, nullptr,
                                nullptr);
+    // Temporary files (sorts, statement journals) of an encrypted file stay
+    // in memory: they would hold its rows in the clear.
+    if (keyed && conn->Exec("PRAGMA temp_store=MEMORY;") != VE_OK) {
+        outError = vGetLastError();
+        return nullptr;
+    }
     conn->fCacheBudget = ConnectionCacheBudget(conn->fDB);
     sOpenCacheBudget.fetch_add(conn->fCacheBudget, std::memory_order_relaxed);
     if (inReadWrite) {

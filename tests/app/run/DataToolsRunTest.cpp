@@ -1,7 +1,8 @@
 // Runs the built sample application headless with a start-up method that
 // verifies its open data file (1008), names files that do not exist (939),
 // asks to compact its own files outside the maintenance centre (937) and
-// cancels a verification from its callback method; the error method logs
+// asks to encrypt them (1610), and cancels a verification from its callback
+// method; the error method logs
 // the numbers raised.
 #include <gtest/gtest.h>
 
@@ -38,6 +39,10 @@ constexpr const char* kStartup = "On error call(\"ToolCatch\")\n"
                                  "$r:=\"unset\"\n"
                                  "$r:=Compact base(\"%DB%/Sample.8ZZ\";\"%DB%/Data/data.8ZD\")\n"
                                  "ShopLog(\"own \"+Value to text(OK)+\" [\"+$r+\"]\")\n"
+                                 "ShopLog(\"encrypt own\")\n"
+                                 "$r:=\"unset\"\n"
+                                 "$r:=Encrypt base(\"%DB%/Sample.8ZZ\";\"%DB%/Data/data.8ZD\";\"a phrase\")\n"
+                                 "ShopLog(\"encrypted \"+Value to text(OK)+\" [\"+$r+\"]\")\n"
                                  "ShopLog(\"cancel\")\n"
                                  "Verify current data file(0;262144;\"StopAtOnce\")\n"
                                  "ShopLog(\"canceled \"+Value to text(OK))\n"
@@ -113,6 +118,13 @@ TEST(DataToolsRun, VerifyAndCompactCommandsOnTheOpenSample)
     for (const auto& entry : fs::directory_iterator(bundle + "/Database"))
         archives += entry.path().filename().string().rfind("Compacted data", 0) == 0;
     EXPECT_EQ(archives, 0u);
+    // Nor encrypted: the error names the data file, the pass phrase is in no output.
+    EXPECT_NE(Between(r.fOut, "encrypt own", "encrypted ").find("shop: error "), std::string::npos) << r.fOut;
+    EXPECT_EQ(LineAfter(r.fOut, "encrypted "), "0 [unset]") << r.fOut;
+    EXPECT_EQ(r.fOut.find("a phrase"), std::string::npos) << r.fOut;
+    EXPECT_EQ(r.fErr.find("a phrase"), std::string::npos) << r.fErr;
+    for (const auto& entry : fs::directory_iterator(bundle + "/Database"))
+        EXPECT_NE(entry.path().filename().string().rfind("Encrypted data", 0), 0u) << entry.path();
 
     // A callback method that returns 1 cancels the run with error 1.
     EXPECT_NE(Between(r.fOut, "cancel", "canceled ").find("shop: error 1\n"), std::string::npos) << r.fOut;

@@ -362,3 +362,106 @@ TEST_F(DataToolsFiles, LogNamesControlCharactersAndCountsWarningsPastTheLimit)
     EXPECT_TRUE(none.IsEmpty());
     EXPECT_EQ(quiet.Start(&fContext), VE_OK);
 }
+
+// Encryption writes a new encrypted file and swaps it in: the old file goes
+// to the archive folder, the new one holds no row in the clear, the sqlite3
+// tool cannot read it, the tools read it with its pass phrase only, and the
+// pass phrase is in no log. Decryption gives a plain file back.
+TEST_F(DataToolsFiles, EncryptionSwapsInAnEncryptedCopyThatOnlyItsPassPhraseOpens)
+{
+    const std::string data = P("db/Shop.8ZD");
+    const std::string phrase = "Tangerine Quokka 77";
+    const std::string before = Read(data);
+    ASSERT_NE(before.find("person 1234"), std::string::npos);
+
+    VCompactRequest encrypt;
+    encrypt.fStructurePath = VString(P("db/Shop.8ZB").c_str());
+    encrypt.fDataPath = VString("Shop.8ZD");
+    encrypt.fOptions = kDataTools_EncryptionMode | kDataTools_TimeStampedLog;
+    encrypt.fHasNewKey = true;
+    encrypt.fNewKey = VString(phrase.c_str());
+    encrypt.fContext = &fContext;
+    ASSERT_EQ(CompactDatabase(encrypt), VE_OK);
+    const std::string archive = encrypt.fArchivePath.ToStdString();
+    EXPECT_NE(archive.find("/db/Encrypted data "), std::string::npos) << archive;
+    EXPECT_TRUE(Read(archive + "Shop.8ZD") == before) << "the old file is kept in the archive folder";
+    EXPECT_FALSE(fs::exists(archive + "_invalid.Shop.8ZD")) << "the new file took the old one's place";
+    const std::string encrypted = Read(data);
+    EXPECT_EQ(encrypted.find("person 1234"), std::string::npos);
+    EXPECT_EQ(encrypted.find("SQLite format 3"), std::string::npos);
+    EXPECT_NE(Sql(data, "SELECT count(*) FROM People").find("not a database"), std::string::npos);
+    const std::string log = Read(encrypt.fLogPath.ToStdString());
+    ExpectWellFormed(encrypt.fLogPath.ToStdString());
+    EXPECT_NE(encrypt.fLogPath.ToStdString().find("Shop_Encrypt_Log_"), std::string::npos);
+    EXPECT_NE(log.find("<verifylog operation=\"Encrypt\""), std::string::npos) << log;
+    EXPECT_EQ(log.find(phrase), std::string::npos) << log;
+    EXPECT_EQ(Status(encrypt.fLogPath.ToStdString()), 3) << log;
+
+    // Verification: with the pass phrase the file is sound; without it, or
+    // with another one, it does not open.
+    struct Case {
+        const char* fPhrase;
+        bool fOpens;
+    } cases[] = {{"Tangerine Quokka 77", true}, {nullptr, false}, {"Tangerine Quokka 78", false}};
+    for (const Case& c : cases) {
+        VerifyDataTools verify(fStructure.Get(), fData.Get());
+        verify.SetObjects(kVerify_All);
+        if (c.fPhrase != nullptr)
+            verify.SetEncryptionKey(VString(c.fPhrase));
+        VString logPath;
+        verify.GetLogPath(logPath);
+        const VError result = verify.Start(&fContext);
+        const std::string text = Read(logPath.ToStdString());
+        EXPECT_EQ(text.find(phrase), std::string::npos) << text;
+        if (c.fOpens) {
+            EXPECT_EQ(result, VE_OK);
+            EXPECT_EQ(Status(logPath.ToStdString()), 3) << text;
+        } else {
+            EXPECT_EQ(result, MakeDB8ZError(DB8Z_ERR_DATA_KEY)) << (c.fPhrase ? c.fPhrase : "none");
+            EXPECT_NE(text.find("OpenRawDataBase failed with error code 1701"), std::string::npos) << text;
+        }
+    }
+
+    // A wrong current pass phrase writes nothing and keeps the file.
+    VCompactRequest wrong = encrypt;
+    wrong.fDataPath = VString("Shop.8ZD");
+    wrong.fArchivePath.Clear();
+    wrong.fHasEncryptionKey = true;
+    wrong.fEncryptionKey = VString("not it");
+    wrong.fDecrypt = true;
+    wrong.fHasNewKey = false;
+    EXPECT_EQ(CompactDatabase(wrong), MakeDB8ZError(DB8Z_ERR_DATA_KEY));
+    EXPECT_TRUE(Read(data) == encrypted);
+
+    // Decryption with the right one gives a file that sqlite3 reads.
+    VCompactRequest decrypt = wrong;
+    decrypt.fArchivePath.Clear();
+    decrypt.fEncryptionKey = VString(phrase.c_str());
+    ASSERT_EQ(CompactDatabase(decrypt), VE_OK);
+    EXPECT_NE(decrypt.fArchivePath.ToStdString().find("/db/Decrypted data "), std::string::npos);
+    EXPECT_NE(decrypt.fLogPath.ToStdString().find("Shop_Decrypt_Log_"), std::string::npos);
+    EXPECT_TRUE(Read(decrypt.fArchivePath.ToStdString() + "Shop.8ZD") == encrypted);
+    EXPECT_EQ(Sql(data, "SELECT count(*) FROM People NOT INDEXED"), std::to_string(kPeople));
+}
+
+// An encryption stopped midway leaves the original file in place as it was
+// and no encrypted copy behind.
+TEST_F(DataToolsFiles, StoppedEncryptionLeavesTheOriginal)
+{
+    const std::string before = Read(P("db/Shop.8ZD"));
+    struct PressedAtOnce : VProgressIndicator {
+        void DoBeginSession(int) override { (void)ExchangeStopRequest(1); }
+    } progress;
+    VCompactRequest request;
+    request.fStructurePath = VString(P("db/Shop.8ZB").c_str());
+    request.fDataPath = VString("Shop.8ZD");
+    request.fOptions = kDataTools_EncryptionMode;
+    request.fHasNewKey = true;
+    request.fNewKey = VString("never used");
+    request.fContext = &fContext;
+    request.fProgress = &progress;
+    EXPECT_EQ(CompactDatabase(request), MakeError(kCOMPONENT_TOOLBOX, 6));
+    EXPECT_TRUE(Read(P("db/Shop.8ZD")) == before);
+    EXPECT_FALSE(fs::exists(request.fArchivePath.ToStdString() + "_invalid.Shop.8ZD"));
+    EXPECT_NE(Read(request.fLogPath.ToStdString()).find("The original data was not replaced."), std::string::npos);
+}

@@ -1,0 +1,260 @@
+// Data files encrypted by the engine's file layer: no record reaches the
+// disk in the clear (neither the file nor its write-ahead log), the sqlite3
+// tool cannot read the file, the engine reads it back with its pass phrase
+// only, and an encrypted copy made with VACUUM INTO reads the same rows.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "platform/engine/DB8ZDataTools.h"
+#include "platform/engine/DB8ZFileIO.h"
+#include "tests/platform/engine/base/EngineFixture.h"
+
+namespace ovak::test {
+namespace {
+
+const char* const kSecret = "Marguerite-Zephyrine-4417";
+
+std::string ReadAll(const std::string& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// What the sqlite3 tool says of a file (stdout and stderr), and its status.
+int RunSQLite(const std::string& inPath, const char* inSQL, std::string& outText)
+{
+    const std::string command = "sqlite3 '" + inPath + "' '" + inSQL + "' 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    char buffer[512];
+    outText.clear();
+    while (size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        outText.append(buffer, got);
+    const int status = ::pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class EngineEncryptionTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        VError err;
+        fBase = Adopt(CDB8ZManager::Get()->CreateBase(Path("s.8zs"), nullptr, err));
+        ASSERT_TRUE(fBase);
+        fTable = Adopt(fBase->CreateTable(VString("People"), PeopleFields(), err));
+        ASSERT_TRUE(fTable);
+    }
+    void TearDown() override
+    {
+        fTable = nullptr;
+        if (fBase)
+            fBase->Close();
+        fBase = nullptr;
+        for (const char* name : {"d.8zd", "copy.8zd", "plain.8zd"})
+            db8z_ForgetFileKey(Path(name).ToStdString());
+        EngineTest::TearDown();
+    }
+    void AddPeople(int inCount)
+    {
+        auto ctx = Adopt(fBase->NewContext());
+        VError err;
+        for (int k = 0; k < inCount; ++k) {
+            auto r = Adopt(fTable->NewRecord(ctx.Get(), err));
+            ASSERT_TRUE(r);
+            ASSERT_EQ(r->SetFieldValue(kLong, VLong(k)), VE_OK);
+            ASSERT_EQ(r->SetFieldValue(kString, VString((std::string(kSecret) + "-" + std::to_string(k)).c_str())),
+                      VE_OK);
+            ASSERT_EQ(r->Save(), VE_OK);
+        }
+    }
+    // The names of the table's records in record order (empty on failure).
+    std::vector<std::string> Names()
+    {
+        auto ctx = Adopt(fBase->NewContext());
+        VError err;
+        auto all = Adopt(fTable->AllRecords(ctx.Get(), err));
+        std::vector<std::string> names;
+        for (int32_t i = 1; all && i <= all->CountRecords(); ++i) {
+            auto r = Adopt(fTable->LoadRecord(all->GetRecordID(i), DB8Z_ReadOnly, ctx.Get(), err));
+            if (!r)
+                return {};
+            VString s;
+            r->GetFieldValue(kString)->GetString(s);
+            names.push_back(s.ToStdString());
+        }
+        return names;
+    }
+    VError Reopen(const char* inName, const char* inPassPhrase)
+    {
+        fBase->CloseDataFile();
+        VErrorContext::Current().Clear();
+        const std::string path = Path(inName).ToStdString();
+        db8z_ForgetFileKey(path);
+        if (inPassPhrase != nullptr)
+            if (VError err = db8z_SetFileKey(path, VString(inPassPhrase)); err != VE_OK)
+                return err;
+        return fBase->OpenDataFile(Path(inName), true);
+    }
+
+    VRefPtr<CDB8ZBase> fBase;
+    VRefPtr<CDB8ZTable> fTable;
+};
+
+TEST_F(EngineEncryptionTest, NoRecordReachesTheDiskInTheClearAndThePassPhraseReadsThemBack)
+{
+    const std::string data = Path("d.8zd").ToStdString();
+    ASSERT_EQ(db8z_GetFileEncryption(data), DB8ZFileEncryption::kNone);
+    ASSERT_EQ(db8z_SetFileKey(data, VString("correct horse")), VE_OK);
+    ASSERT_EQ(fBase->CreateDataFile(Path("d.8zd")), VE_OK);
+    AddPeople(300);
+    // Still in the write-ahead log, then checkpointed into the file.
+    EXPECT_EQ(ReadAll(data + "-wal").find(kSecret), std::string::npos);
+    EXPECT_EQ(ReadAll(data).find(kSecret), std::string::npos);
+    fBase->CloseDataFile();
+    const std::string bytes = ReadAll(data);
+    EXPECT_EQ(bytes.find(kSecret), std::string::npos);
+    EXPECT_EQ(bytes.find("SQLite format 3"), std::string::npos);
+    EXPECT_EQ(bytes.find("correct horse"), std::string::npos);
+    EXPECT_EQ(db8z_GetFileEncryption(data), DB8ZFileEncryption::kEncrypted);
+
+    std::string said;
+    EXPECT_NE(RunSQLite(data, "SELECT count(*) FROM People", said), 0) << said;
+    EXPECT_EQ(said.find(kSecret), std::string::npos);
+
+    // Without its pass phrase, or with another one, the file does not open.
+    VError err = Reopen("d.8zd", nullptr);
+    EXPECT_EQ(ErrorNumber(err), uint32_t(DB8Z_ERR_DATA_KEY));
+    err = Reopen("d.8zd", "wrong horse");
+    EXPECT_EQ(ErrorNumber(err), uint32_t(DB8Z_ERR_DATA_KEY));
+    EXPECT_FALSE(db8z_HasFileKey(data));
+    ASSERT_EQ(Reopen("d.8zd", "correct horse"), VE_OK);
+    std::vector<std::string> names = Names();
+    ASSERT_EQ(names.size(), 300u);
+    EXPECT_EQ(names[299], std::string(kSecret) + "-299");
+    // Writes after reopening (new frames of the log) read back too.
+    AddPeople(10);
+    ASSERT_EQ(Reopen("d.8zd", "correct horse"), VE_OK);
+    EXPECT_EQ(Names().size(), 310u);
+    // A log whose header gives no page size (torn before its first frame)
+    // is one SQLite ignores: the file still opens.
+    fBase->CloseDataFile();
+    {
+        std::ofstream wal(data + "-wal", std::ios::binary);
+        wal << std::string(4096, '\0');
+    }
+    ASSERT_EQ(Reopen("d.8zd", "correct horse"), VE_OK);
+    EXPECT_EQ(Names().size(), 310u);
+}
+
+// Ends the process in the middle of a write of the data file or its log,
+// after a number of writes.
+class StopHook : public IDB8ZFileIOHook {
+public:
+    explicit StopHook(int inWritesBefore) : fLeft(inWritesBefore) {}
+    DB8ZIOOutcome Before(Operation inOp, const char* inPath, int64_t, int64_t) override
+    {
+        if (std::strstr(inPath, "d.8zd") == nullptr || inOp != kWrite)
+            return DB8ZIOOutcome::kProceed;
+        return --fLeft > 0 ? DB8ZIOOutcome::kProceed : DB8ZIOOutcome::kStop;
+    }
+    std::atomic<int> fLeft;
+};
+
+// A process stopped in the middle of a write of an encrypted file: the log's
+// frames, read back and decrypted at the next opening, give every batch
+// that was committed.
+TEST_F(EngineEncryptionTest, ACrashInAWriteKeepsTheCommittedRecords)
+{
+    const std::string data = Path("d.8zd").ToStdString();
+    ASSERT_EQ(db8z_SetFileKey(data, VString("crash phrase")), VE_OK);
+    ASSERT_EQ(fBase->CreateDataFile(Path("d.8zd")), VE_OK);
+    fBase->CloseDataFile();
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        if (fBase->OpenDataFile(Path("d.8zd"), true) != VE_OK)
+            ::_exit(2);
+        static StopHook hook(300);
+        (void)db8z_SetFileIOHook(&hook);
+        auto ctx = Adopt(fBase->NewContext());
+        VError err;
+        for (int32_t batch = 1;; ++batch) {
+            if (ctx->StartTransaction() != VE_OK)
+                ::_exit(3);
+            for (int k = 0; k < 10; ++k) {
+                auto r = Adopt(fTable->NewRecord(ctx.Get(), err));
+                if (!r || r->SetFieldValue(kString, VString(kSecret)) != VE_OK || r->Save() != VE_OK)
+                    ::_exit(3);
+            }
+            if (ctx->CommitTransaction() != VE_OK || ::write(fds[1], &batch, sizeof batch) != sizeof batch)
+                ::_exit(4);
+        }
+    }
+    ::close(fds[1]);
+    int32_t committed = 0, got = 0;
+    while (::read(fds[0], &got, sizeof got) == sizeof got)
+        committed = got;
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 86);
+    ASSERT_GT(committed, 0);
+    EXPECT_EQ(ReadAll(data + "-wal").find(kSecret), std::string::npos);
+
+    ASSERT_EQ(Reopen("d.8zd", "crash phrase"), VE_OK);
+    const size_t count = Names().size();
+    EXPECT_EQ(count % 10, 0u);
+    EXPECT_GE(count, size_t(committed) * 10);
+    EXPECT_LE(count, size_t(committed + 1) * 10);
+}
+
+TEST_F(EngineEncryptionTest, CompactionIntoANewFileEncryptsAndDecrypts)
+{
+    const std::string plain = Path("plain.8zd").ToStdString();
+    ASSERT_EQ(fBase->CreateDataFile(Path("plain.8zd")), VE_OK);
+    AddPeople(50);
+    fBase->CloseDataFile();
+    ASSERT_EQ(db8z_GetFileEncryption(plain), DB8ZFileEncryption::kPlain);
+    std::string said;
+    ASSERT_EQ(RunSQLite(plain, "SELECT count(*) FROM People", said), 0) << said;
+    EXPECT_EQ(said, "50\n");
+
+    // Encrypt: the plain file is copied into a new encrypted one.
+    VError err;
+    auto raw = Adopt(CDB8ZRawDataBase::Open(fBase.Get(), Path("plain.8zd"), false, nullptr, err));
+    ASSERT_TRUE(raw);
+    const std::string copy = Path("copy.8zd").ToStdString();
+    ASSERT_EQ(db8z_SetFileKey(copy, VString("s3cret phrase")), VE_OK);
+    ASSERT_EQ(raw->CompactInto(Path("copy.8zd")), VE_OK);
+    raw->Close();
+    EXPECT_EQ(ReadAll(copy).find(kSecret), std::string::npos);
+    EXPECT_NE(RunSQLite(copy, "SELECT count(*) FROM People", said), 0) << said;
+    ASSERT_EQ(Reopen("copy.8zd", "s3cret phrase"), VE_OK);
+    EXPECT_EQ(Names().size(), 50u);
+    fBase->CloseDataFile();
+
+    // Decrypt: the encrypted file, opened with its key, into a plain one.
+    ASSERT_EQ(std::remove(plain.c_str()), 0);
+    raw = Adopt(CDB8ZRawDataBase::Open(fBase.Get(), Path("copy.8zd"), false, nullptr, err));
+    ASSERT_TRUE(raw);
+    ASSERT_EQ(raw->CompactInto(Path("plain.8zd")), VE_OK);
+    raw->Close();
+    ASSERT_EQ(RunSQLite(plain, "SELECT count(*) FROM People", said), 0) << said;
+    EXPECT_EQ(said, "50\n");
+}
+
+}   // namespace
+}   // namespace ovak::test
