@@ -408,6 +408,16 @@ private:
     // The SQL text of the change being applied, kept between changes so that
     // building it and looking up its prepared statement allocate nothing.
     std::string fApplySQL;
+    // What fApplySQL was built for: the same change of the same fields of a
+    // table whose names have not changed reuses it as it stands.
+    struct ApplyKey {
+        int fKind = -1;
+        const CDB8ZTable* fTable = nullptr;
+        int32_t fStructureStamp = 0;
+        int32_t fDefinitionStamp = 0;
+        bool fCells = false;
+        std::vector<int16_t> fFields;
+    } fApplyKey;
     std::unique_ptr<db8z::DataOperation> fSaveOp;
     std::vector<std::string> fSequencesTaken;   // table UUIDs, inside a transaction
     // The cells of the change being applied, kept between changes.
@@ -732,7 +742,7 @@ private:
     std::vector<uint8_t> fModified;   // one flag per field (bytes: cheap to set and clear)
     // The stored values of the fields changed since the load or the last
     // save (null for a field not changed: its value is still the stored one).
-    std::vector<std::unique_ptr<VValueSingle>> fOld;
+    mutable std::vector<std::unique_ptr<VValueSingle>> fOld;   // made on demand for a new record
     std::vector<std::vector<std::unique_ptr<VValueSingle>>> fPushed;
 };
 

@@ -811,14 +811,40 @@ VError RunSelect(ExecContext& ioExec, bool inQueryBySQL)
     return VE_OK;
 }
 
-VError RunInsert(ExecContext& ioExec)
+}   // namespace
+
+// An INSERT's table, columns and form as its first execution read them from
+// the tokens; kept while the base's structure and the table's definition
+// stay the same (a rename or a new field gives a new reading).
+struct sqls::InsertPlan {
+    const CDB8ZBase* fBase = nullptr;
+    int32_t fStructureStamp = 0;
+    int32_t fDefinitionStamp = 0;
+    VRefPtr<CDB8ZTable> fTable;
+    std::vector<int16_t> fFields;
+    std::vector<int16_t> fTypes;
+    size_t fValuesAt = 0;    // the token where the values (or the SELECT) start
+    bool fDefault = false;   // DEFAULT VALUES
+    bool fDirect = false;    // one row of markers only
+};
+
+namespace {
+
+bool PlanHolds(const sqls::InsertPlan* inPlan, const CDB8ZBase* inBase)
+{
+    return inPlan != nullptr && inPlan->fBase == inBase && inPlan->fStructureStamp == inBase->GetStructureStamp() &&
+           inPlan->fDefinitionStamp == inPlan->fTable->GetDefinitionStamp();
+}
+
+VError PlanInsert(ExecContext& ioExec, sqls::InsertPlan& outPlan)
 {
     const std::string& sql = ioExec.fStatement.fSQL;
     const auto& t = ioExec.fTokens;
     VString& text = ioExec.fOut.fErrorText;
     if (t.size() < 4 || !IsWord(t[1], "INTO") || !IsIdent(t[2]))
         return Fail(SQLS_ERR_UNSUPPORTED, text);
-    VRefPtr<CDB8ZTable> table = FindTable(ioExec.fSession.fBase.Get(), IdentOf(sql, t[2]));
+    CDB8ZBase* base = ioExec.fSession.fBase.Get();
+    VRefPtr<CDB8ZTable> table = FindTable(base, IdentOf(sql, t[2]));
     if (!table)
         return Fail(SQLS_ERR_TABLE_NOT_FOUND, text, "The table " + IdentOf(sql, t[2]) + " does not exist.");
     std::vector<int16_t> fields;
@@ -844,13 +870,9 @@ VError RunInsert(ExecContext& ioExec)
     std::vector<int16_t> types;
     for (int16_t f : fields)
         types.push_back(table->GetField(f)->GetTyp());
-
-    std::vector<Row> rows;
-    std::vector<const VValueSingle*> direct;
-    bool isDirect = false;
+    bool isDefault = false, isDirect = false;
     if (IsWord(t[pos], "DEFAULT") && IsWord(t[pos + 1], "VALUES") && t[pos + 2].fKind == Token::kEnd) {
-        fields.clear();
-        rows.emplace_back();
+        isDefault = true;
     } else if (IsWord(t[pos], "VALUES") && IsPunct(t[pos + 1], '(')) {
         // One row of markers only: the values go to the record as they are.
         size_t k = pos + 2;
@@ -866,20 +888,51 @@ VError RunInsert(ExecContext& ioExec)
         if (isDirect && markers != fields.size())
             return Fail(SQLS_ERR_PARAMETER_COUNT, text, "The number of values does not match the columns.");
     }
-    if (isDirect) {
-        direct = ioExec.fValues;
-    } else if (rows.empty()) {
+    outPlan.fBase = base;
+    outPlan.fStructureStamp = base->GetStructureStamp();
+    outPlan.fDefinitionStamp = table->GetDefinitionStamp();
+    outPlan.fTable = table;
+    outPlan.fFields = std::move(fields);
+    outPlan.fTypes = std::move(types);
+    outPlan.fValuesAt = pos;
+    outPlan.fDefault = isDefault;
+    outPlan.fDirect = isDirect;
+    return VE_OK;
+}
+
+VError RunInsert(ExecContext& ioExec)
+{
+    const std::string& sql = ioExec.fStatement.fSQL;
+    const auto& t = ioExec.fTokens;
+    VString& text = ioExec.fOut.fErrorText;
+    std::shared_ptr<sqls::InsertPlan>& plan = ioExec.fStatement.fInsertPlan;
+    if (!PlanHolds(plan.get(), ioExec.fSession.fBase.Get())) {
+        auto fresh = std::make_shared<sqls::InsertPlan>();
+        plan.reset();
+        if (VError err = PlanInsert(ioExec, *fresh); err != VE_OK)
+            return err;
+        plan = std::move(fresh);
+    }
+    CDB8ZTable* table = plan->fTable.Get();
+    static const std::vector<int16_t> kNoFields;
+    const std::vector<int16_t>& fields = plan->fDefault ? kNoFields : plan->fFields;
+    const bool isDirect = plan->fDirect;
+    std::vector<Row> rows;
+    if (plan->fDefault) {
+        rows.emplace_back();
+    } else if (!isDirect) {
         PreparedQuery q;
-        VError err = PrepareRead(ioExec.fConn, sql.substr(t[pos].fBegin), q, text);
+        VError err = PrepareRead(ioExec.fConn, sql.substr(t[plan->fValuesAt].fBegin), q, text);
         if (err == VE_OK)
             err = BindValues(q.fStmt, ioExec.fValues, text);
         if (err == VE_OK && sqlite3_column_count(q.fStmt) != int(fields.size()))
             err = Fail(SQLS_ERR_PARAMETER_COUNT, text, "The number of values does not match the columns.");
         if (err == VE_OK)
-            err = StepIntoRows(q.fStmt, types, 0, nullptr, rows, text);
+            err = StepIntoRows(q.fStmt, plan->fTypes, 0, nullptr, rows, text);
         if (err != VE_OK)
             return err;
     }
+    const std::vector<const VValueSingle*>& direct = ioExec.fValues;
     CDB8ZBaseContext* context = ioExec.fSession.fContext.Get();
     const size_t count = isDirect ? 1 : rows.size();
     // One record saves atomically on its own; several share a savepoint.
@@ -1208,7 +1261,7 @@ VError RunTransaction(ExecContext& ioExec)
     return err == VE_OK ? VE_OK : FailEngine(err, depth, ioExec.fOut.fErrorText);
 }
 
-}  // namespace
+}   // namespace
 
 VError CSQLServer::ExecuteStatement(int64_t inSession, int32_t inIndex, const std::vector<const VValueSingle*>& inValues,
                                     const VString& /*inDatabaseID*/, int16_t /*inParameterTable*/,

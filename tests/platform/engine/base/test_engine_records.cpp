@@ -641,5 +641,27 @@ TEST_F(EngineDataTest, OldValuesAreWhatTheDataFileHolds)
     EXPECT_EQ(r->GetOldFieldValue(0), nullptr);
 }
 
+// A new record's old values are the empty ones it was made with, whatever
+// was set since; once saved, they are what the data file holds.
+TEST_F(EngineDataTest, OldValuesOfANewRecordAreEmpty)
+{
+    auto ctx = Adopt(fBase->NewContext());
+    VError err;
+    auto r = Adopt(fTable->NewRecord(ctx.Get(), err));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->SetFieldValue(kLong, VLong(5)), VE_OK);
+    ASSERT_EQ(r->SetFieldValue(kLong, VLong(6)), VE_OK);
+    ASSERT_EQ(r->SetFieldValue(kWord, VWord(1)), VE_OK);
+    ASSERT_EQ(r->SetFieldValue(kString, VString("n")), VE_OK);
+    ASSERT_NE(r->GetOldFieldValue(kLong), nullptr);
+    EXPECT_TRUE(r->GetOldFieldValue(kLong)->IsNull());
+    EXPECT_EQ(r->GetOldFieldValue(kLong)->GetValueKind(), r->GetFieldValue(kLong)->GetValueKind());
+    EXPECT_EQ(r->GetFieldValue(kLong)->GetLong(), 6);
+    ASSERT_EQ(r->Save(), VE_OK);
+    EXPECT_EQ(r->GetOldFieldValue(kLong)->GetLong(), 6);
+    ASSERT_EQ(r->SetFieldValue(kLong, VLong(7)), VE_OK);
+    EXPECT_EQ(r->GetOldFieldValue(kLong)->GetLong(), 6);
+}
+
 }  // namespace
 }  // namespace ovak::test

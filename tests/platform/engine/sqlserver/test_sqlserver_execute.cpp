@@ -329,6 +329,32 @@ TEST_F(SQLServerTest, DDLBecomesEngineStructure)
     EXPECT_FALSE(VRefPtr<CDB8ZTable>(fBase->RetainTableByName(VString("Or]der")), false));
 }
 
+// An INSERT run again reads its table and columns again once the structure
+// changed: a renamed column is no longer found, a dropped table neither.
+TEST_F(SQLServerTest, AnInsertRunAgainFollowsStructureChanges)
+{
+    SQLSDescription d;
+    ASSERT_EQ(fServer->ParseStatements(fSession, VString("INSERT INTO Item (Name, Qty) VALUES (:n, :q)"), d), VE_OK);
+    auto run = [&](const char* inName) {
+        const VString n(inName);
+        const VLong q(1);
+        SQLSExecution x;
+        return ErrorNumber(
+            fServer->ExecuteStatement(fSession, 0, {&n, &q}, VString(), -1, -1, false, false, nullptr, x));
+    };
+    ASSERT_EQ(run("a"), 0u);
+    ASSERT_EQ(run("b"), 0u);
+    ASSERT_EQ(fTable->GetField(kQty)->SetName(VString("Quantity"), fContext.Get()), VE_OK);
+    EXPECT_EQ(run("c"), uint32_t(SQLS_ERR_FIELD_NOT_FOUND));
+    ASSERT_EQ(fTable->GetField(kQty)->SetName(VString("Qty"), fContext.Get()), VE_OK);
+    EXPECT_EQ(run("c"), 0u);
+    EXPECT_EQ(Tool("SELECT group_concat(Name || Qty, ',') FROM Item;"), "a1,b1,c1\n");
+    fTable = nullptr;
+    VRefPtr<CDB8ZTable> item(fBase->RetainTableByName(VString("Item")), false);
+    ASSERT_EQ(fBase->DropTable(item.Get()), VE_OK);
+    EXPECT_EQ(run("d"), uint32_t(SQLS_ERR_TABLE_NOT_FOUND));
+}
+
 TEST_F(SQLServerTest, QueryBySQLLeavesTheSelectionOfTheTable)
 {
     ASSERT_EQ(Run("INSERT INTO Item (Name, Qty) VALUES ('a', 1), ('b', 5), ('c', 9)"), 0u);
