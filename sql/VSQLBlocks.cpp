@@ -10,6 +10,7 @@
 
 #include "database/VDBBaseContext.h"
 #include "database/VDBDatabaseContext.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VSQLErrors.h"
 #include "language/definition/VCommandRegistration.h"
@@ -859,7 +860,9 @@ void TextStep(runtime8zLink* inLink)
         err = Worker(inLink, server, id, i, d, errorText);
         ++i;
     }
-    (void)structureChanged;   // the structure mirror follows the engine's own stamps
+    // The application takes up what the statements changed of the structure.
+    if (structureChanged)
+        db_CheckForStructureUpdate();
     if (err != VE_OK) {
         if (err == kParsingFailed) {
             ProcessBeginEndSQLError(inLink, err, errorText, "Parsing failed.", server, id, &text, d.fLine,

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
+#include "database/V8ZDatabase_engine.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "platform/core/VTime.h"
 #include "platform/engine/DB8ZSQLServer.h"
@@ -427,6 +428,30 @@ TEST_F(SQLBlocksTest, FieldParametersRunOncePerRecordOfTheirTable)
         EXPECT_EQ(LastError().first, int64_t(ovak::MakeSQLSError(c.fNumber)));
     }
     EXPECT_EQ(Tool("SELECT count(*) FROM Orders;"), "3\n");
+}
+
+}   // namespace
+}   // namespace datatest
+
+namespace datatest {
+namespace {
+
+// A block that changes the structure leaves the application knowing the
+// new tables, and no longer the dropped ones.
+TEST_F(SQLBlocksTest, StructureChangesReachTheApplication)
+{
+    ASSERT_EQ(Run("Begin SQL\n"
+                  "CREATE TABLE Extra (Label VARCHAR(20));\n"
+                  "INSERT INTO Extra (Label) VALUES ('x');\n"
+                  "End SQL\n"
+                  "vOK:=OK\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    const short extra = fDatabase->FindTableNoByName(ovak::VString("Extra"));
+    EXPECT_GT(extra, 2);
+    ASSERT_EQ(Run("Begin SQL\nDROP TABLE Extra;\nEnd SQL\nvOK:=OK\n"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_LE(fDatabase->FindTableNoByName(ovak::VString("Extra")), 0);
 }
 
 }   // namespace
