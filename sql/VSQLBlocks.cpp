@@ -15,6 +15,7 @@
 #include "interpreter/VSQLErrors.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/formulas/FormulaTokenize.h"
+#include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
@@ -392,6 +393,11 @@ VError Execute(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, i
             return err != VE_OK ? err : Code(SQLS_ERR_TABLE_NOT_FOUND);
     }
     const int32_t n = records ? records->CountRecords() : inParameters.fArrays ? inParameters.fArraySize : 1;
+    // One indicator for the statement's executions: a window shows only when
+    // an execution over many records lasts.
+    VRefPtr<V8ZProgressIndicator> progress(V8ZProgressIndicator::CreateStdProgress(7, kProgress_Delayed), false);
+    if (progress)
+        progress->SetTitle(VString("SQL Statement"));
     std::vector<std::unique_ptr<VValueSingle>> values;
     std::vector<const VValueSingle*> row;
     VDBLanguageContext* context = ContextOf(inLink);
@@ -414,7 +420,7 @@ VError Execute(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, i
         SQLSExecution x;
         err = inServer->ExecuteStatement(inSession, inIndex, row, VString(), inParameters.fTable,
                                          records ? records->GetRecordID(i + 1) : -1,
-                                         inServer->GetDefaultExecutionFlag(), inQueryBySQL, nullptr, x);
+                                         inServer->GetDefaultExecutionFlag(), inQueryBySQL, progress.Get(), x);
         if (err != VE_OK) {
             ioText += x.fErrorText;
             return err;

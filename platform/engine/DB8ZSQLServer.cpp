@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/core/VBlob.h"
+#include "platform/core/VProgressIndicator.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
@@ -764,6 +765,37 @@ struct ExecContext {
     SQLSExecution& fOut;
     db8z::Connection* fConn;
     const std::vector<Token>& fTokens;
+    VProgressIndicator* fProgress = nullptr;
+};
+
+// The progress of a statement over several records: a session of the
+// indicator, when one is given, from the first record to the last. A stop
+// asked through it ends the statement, and its savepoint keeps nothing.
+class RecordProgress {
+public:
+    RecordProgress(VProgressIndicator* inProgress, size_t inCount, const char* inMessage)
+        : fProgress(inCount > 1 ? inProgress : nullptr)
+    {
+        if (fProgress != nullptr)
+            fProgress->BeginSession(int64_t(inCount), VString(inMessage));
+    }
+    ~RecordProgress()
+    {
+        if (fProgress != nullptr)
+            fProgress->EndSession();
+    }
+    RecordProgress(const RecordProgress&) = delete;
+    RecordProgress& operator=(const RecordProgress&) = delete;
+    // Before record inIndex (from 0).
+    VError Step(size_t inIndex, VString& outText)
+    {
+        if (fProgress == nullptr || fProgress->Progress(int64_t(inIndex)))
+            return VE_OK;
+        return Fail(SQLS_ERR_EXECUTION, outText, "The statement was stopped.");
+    }
+
+private:
+    VProgressIndicator* fProgress;
 };
 
 VError RunSelect(ExecContext& ioExec, bool inQueryBySQL)
@@ -942,7 +974,10 @@ VError RunInsert(ExecContext& ioExec)
         if (err != VE_OK)
             return err;
     }
+    RecordProgress progress(ioExec.fProgress, count, "Adding records");
     for (size_t r = 0; r < count; ++r) {
+        if (VError stopped = progress.Step(r, text); stopped != VE_OK)
+            return stopped;
         const size_t depth = VErrorContext::Current().GetDepth();
         VError err = VE_OK;
         VRefPtr<CDB8ZRecord> rec(table->NewRecord(context, err), false);
@@ -1030,7 +1065,10 @@ VError RunUpdate(ExecContext& ioExec)
     StatementScope scope(context);
     if ((err = scope.Begin(text)) != VE_OK)
         return err;
+    RecordProgress progress(ioExec.fProgress, ids.size(), "Modifying records");
     for (size_t r = 0; r < ids.size(); ++r) {
+        if ((err = progress.Step(r, text)) != VE_OK)
+            return err;
         VRefPtr<CDB8ZRecord> rec;
         if ((err = LoadForWriting(table.Get(), ids[r], context, rec, text)) != VE_OK)
             return err;
@@ -1076,7 +1114,11 @@ VError RunDelete(ExecContext& ioExec)
     StatementScope scope(context);
     if ((err = scope.Begin(text)) != VE_OK)
         return err;
-    for (int32_t id : ids) {
+    RecordProgress progress(ioExec.fProgress, ids.size(), "Deleting records");
+    for (size_t r = 0; r < ids.size(); ++r) {
+        const int32_t id = ids[r];
+        if ((err = progress.Step(r, text)) != VE_OK)
+            return err;
         VRefPtr<CDB8ZRecord> rec;
         if ((err = LoadForWriting(table.Get(), id, context, rec, text)) != VE_OK)
             return err;
@@ -1263,10 +1305,10 @@ VError RunTransaction(ExecContext& ioExec)
 
 }   // namespace
 
-VError CSQLServer::ExecuteStatement(int64_t inSession, int32_t inIndex, const std::vector<const VValueSingle*>& inValues,
-                                    const VString& /*inDatabaseID*/, int16_t /*inParameterTable*/,
-                                    int32_t /*inRecordID*/, bool /*inExecutionFlag*/, bool inQueryBySQL,
-                                    VProgressIndicator* /*inProgress*/, SQLSExecution& ioExecution)
+VError CSQLServer::ExecuteStatement(int64_t inSession, int32_t inIndex,
+                                    const std::vector<const VValueSingle*>& inValues, const VString& /*inDatabaseID*/,
+                                    int16_t /*inParameterTable*/, int32_t /*inRecordID*/, bool /*inExecutionFlag*/,
+                                    bool inQueryBySQL, VProgressIndicator* inProgress, SQLSExecution& ioExecution)
 {
     ioExecution.fRowCount = 0;
     ioExecution.fColumnCount = 0;
@@ -1288,7 +1330,7 @@ VError CSQLServer::ExecuteStatement(int64_t inSession, int32_t inIndex, const st
         return FailEngine(MakeDB8ZError(DB8Z_ERR_NO_DATA_FILE), depth, ioExecution.fErrorText);
     if (statement.fTokens.empty())
         sqls::Tokenize(statement.fSQL, statement.fTokens);
-    ExecContext exec{*s, statement, result, inValues, ioExecution, conn, statement.fTokens};
+    ExecContext exec{*s, statement, result, inValues, ioExecution, conn, statement.fTokens, inProgress};
     switch (statement.fKind) {
         case SQLS_Kind_Select: return RunSelect(exec, inQueryBySQL);
         case SQLS_Kind_Insert: return RunInsert(exec);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../base/EngineFixture.h"
+#include "platform/core/VProgressIndicator.h"
 #include "platform/engine/DB8ZSQLServer.h"
 #include "platform/engine/DB8ZTriggers.h"
 
@@ -353,6 +354,47 @@ TEST_F(SQLServerTest, AnInsertRunAgainFollowsStructureChanges)
     VRefPtr<CDB8ZTable> item(fBase->RetainTableByName(VString("Item")), false);
     ASSERT_EQ(fBase->DropTable(item.Get()), VE_OK);
     EXPECT_EQ(run("d"), uint32_t(SQLS_ERR_TABLE_NOT_FOUND));
+}
+
+// An indicator whose user asks to stop as soon as a session begins.
+class StoppedProgress : public VProgressIndicator {
+public:
+    bool fStop = false;
+
+protected:
+    void DoBeginSession(int) override
+    {
+        if (fStop)
+            (void)ExchangeStopRequest(1);
+    }
+};
+
+// A statement over several records runs a session of the given indicator;
+// a stop asked through it ends the statement with nothing of it kept.
+TEST_F(SQLServerTest, ProgressOfAStatementOverRecordsAndItsStop)
+{
+    ASSERT_EQ(Run("INSERT INTO Item (Name, Qty) VALUES ('a', 1), ('b', 2), ('c', 3)"), 0u);
+    VRefPtr<StoppedProgress> progress(new StoppedProgress, false);
+    auto update = [&](VString& outText) {
+        SQLSDescription d;
+        EXPECT_EQ(fServer->ParseStatements(fSession, VString("UPDATE Item SET Qty = Qty * 10"), d), VE_OK);
+        SQLSExecution x;
+        const VError err =
+            fServer->ExecuteStatement(fSession, 0, {}, VString(), -1, -1, false, false, progress.Get(), x);
+        outText = x.fErrorText;
+        return ErrorNumber(err);
+    };
+    const int32_t before = progress->GetSessionStamp();
+    VString text;
+    ASSERT_EQ(update(text), 0u);
+    EXPECT_NE(progress->GetSessionStamp(), before) << "a session was opened and closed";
+    EXPECT_EQ(progress->GetLevelCount(), 0);
+    EXPECT_EQ(Tool("SELECT group_concat(Qty, ',') FROM Item;"), "10,20,30\n");
+    progress->fStop = true;
+    EXPECT_EQ(update(text), uint32_t(SQLS_ERR_EXECUTION));
+    EXPECT_EQ(text.ToStdString(), "The statement was stopped.");
+    EXPECT_EQ(progress->GetLevelCount(), 0);
+    EXPECT_EQ(Tool("SELECT group_concat(Qty, ',') FROM Item;"), "10,20,30\n");
 }
 
 TEST_F(SQLServerTest, QueryBySQLLeavesTheSelectionOfTheTable)
