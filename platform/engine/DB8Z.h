@@ -716,12 +716,21 @@ public:
     void PushData();
     [[nodiscard]] bool PullData();
 
+    // Makes this record the new record of its table that NewRecord would
+    // give, so that one object serves many additions: its lock is given
+    // back as its release would, every value is empty and nothing is
+    // modified. False, with nothing changed, when someone else holds the
+    // record or its table has subtable fields.
+    [[nodiscard]] bool MakeNewAgain();
+
     CDB8ZBaseContext* _GetContext() const { return fContext.Get(); }
     void _Init(int32_t inID, bool inReadOnly, int32_t inStamp);
     std::vector<std::unique_ptr<VValueSingle>>& _Values() { return fValues; }
     void _ClearModified();
 
 private:
+    void _GiveBackLock();
+
     // Keeps the field's value as stored before its first change.
     void _KeepOld(size_t inIndex);
 

@@ -555,7 +555,9 @@ CDB8ZRecord::CDB8ZRecord(CDB8ZTable* inTable, CDB8ZBaseContext* inContext) : fTa
     fModified.assign(fValues.size(), 0);
 }
 
-CDB8ZRecord::~CDB8ZRecord()
+CDB8ZRecord::~CDB8ZRecord() { _GiveBackLock(); }
+
+void CDB8ZRecord::_GiveBackLock()
 {
     if (fLocked && fContext && fTable && fTable->GetOwner() != nullptr) {
         if (fContext->CurrentTransactionLevel() > 0)
@@ -563,6 +565,28 @@ CDB8ZRecord::~CDB8ZRecord()
         else
             fTable->GetOwner()->_Unlock(fTable->GetNum(), fID, fContext.Get());
     }
+    fLocked = false;
+}
+
+bool CDB8ZRecord::MakeNewAgain()
+{
+    if (GetRefCount() != 1)
+        return false;
+    for (const auto& v : fValues) {
+        if (v->GetValueKind() == VK_SUBTABLE)
+            return false;
+    }
+    _GiveBackLock();
+    for (auto& v : fValues) {
+        v->Clear();
+        v->SetNull(true);
+    }
+    _ClearModified();
+    fOld.clear();
+    fPushed.clear();
+    fSequence = -1;
+    _Init(-3, false, 0);
+    return true;
 }
 
 void CDB8ZRecord::_Init(int32_t inID, bool inReadOnly, int32_t inStamp)

@@ -858,6 +858,8 @@ struct sqls::InsertPlan {
     size_t fValuesAt = 0;    // the token where the values (or the SELECT) start
     bool fDefault = false;   // DEFAULT VALUES
     bool fDirect = false;    // one row of markers only
+    // The record of the last addition, made new again for the next one.
+    VRefPtr<CDB8ZRecord> fSpare;
 };
 
 namespace {
@@ -980,7 +982,9 @@ VError RunInsert(ExecContext& ioExec)
             return stopped;
         const size_t depth = VErrorContext::Current().GetDepth();
         VError err = VE_OK;
-        VRefPtr<CDB8ZRecord> rec(table->NewRecord(context, err), false);
+        VRefPtr<CDB8ZRecord> rec = std::move(plan->fSpare);
+        if (!rec || rec->_GetContext() != context)
+            rec = VRefPtr<CDB8ZRecord>(table->NewRecord(context, err), false);
         if (!rec)
             return FailEngine(err, depth, text);
         for (size_t c = 0; c < fields.size(); ++c) {
@@ -992,6 +996,9 @@ VError RunInsert(ExecContext& ioExec)
         err = SaveRecord(rec.Get(), text);
         if (err != VE_OK)
             return err;
+        // Done with at once, as its release would be.
+        if (rec->MakeNewAgain())
+            plan->fSpare = std::move(rec);
     }
     return count > 1 ? scope.Commit(text) : VE_OK;
 }

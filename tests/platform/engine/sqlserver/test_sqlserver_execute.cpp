@@ -345,6 +345,25 @@ TEST_F(SQLServerTest, AnInsertRunAgainFollowsStructureChanges)
     };
     ASSERT_EQ(run("a"), 0u);
     ASSERT_EQ(run("b"), 0u);
+    // Each addition gives back its record's lock when done: another process
+    // may take both records at once.
+    auto other = Adopt(fBase->NewContext());
+    for (int32_t id : {1, 2}) {
+        VError err = VE_OK;
+        auto r = Adopt(fTable->LoadRecord(id, DB8Z_Lock, other.Get(), err));
+        ASSERT_TRUE(r);
+        EXPECT_FALSE(r->IsReadOnly()) << id;
+    }
+    // Inside a transaction the locks stay until its end.
+    ASSERT_EQ(fContext->StartTransaction(), VE_OK);
+    ASSERT_EQ(run("t1"), 0u);
+    ASSERT_EQ(run("t2"), 0u);
+    for (int32_t id : {3, 4}) {
+        VError err = VE_OK;
+        auto r = Adopt(fTable->LoadRecord(id, DB8Z_Lock, other.Get(), err));
+        EXPECT_TRUE(!r || r->IsReadOnly()) << id;
+    }
+    ASSERT_EQ(fContext->RollBackTransaction(), VE_OK);
     ASSERT_EQ(fTable->GetField(kQty)->SetName(VString("Quantity"), fContext.Get()), VE_OK);
     EXPECT_EQ(run("c"), uint32_t(SQLS_ERR_FIELD_NOT_FOUND));
     ASSERT_EQ(fTable->GetField(kQty)->SetName(VString("Qty"), fContext.Get()), VE_OK);
