@@ -614,7 +614,12 @@ VError PassThrough(runtime8zLink* inLink, const VString& inText, VString& ioText
         std::vector<ODBCCommands::Target> targets;
         for (const VString& name : names) {
             Bound b;
-            if ((err = BindName(inLink, name, true, b, ioText)) != VE_OK) {
+            if ((err = BindName(inLink, name, true, b, ioText)) == VE_OK && b.fField >= 0) {
+                // The ODBC route loads variables only.
+                ioText += Texts("Field '", name, "' cannot be used here.");
+                err = Code(1413);
+            }
+            if (err != VE_OK) {
                 ioText += VString(" Failed to extract INTO items.");
                 return err;
             }
