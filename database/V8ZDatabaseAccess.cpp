@@ -3,6 +3,7 @@
 #include "database/V8ZDatabaseAccess.h"
 
 #include "database/V8ZDatabase.h"
+#include "database/V8ZDatabase_engine.h"
 
 namespace ovak {
 
@@ -125,6 +126,14 @@ int32_t db_ExecuteDatabaseMethod(V8ZDatabase* inDatabase, VDBLanguageContext* in
 bool db_IsDatabaseMethodDefined(const V8ZDatabase* inDatabase, short inIndex)
 {
     return inDatabase->IsDatabaseMethodDefined(inIndex);
+}
+
+void db_CheckForStructureUpdate()
+{
+    auto* host = dynamic_cast<V8ZDatabase_engine*>(db_GetHostDatabase());
+    if (host == nullptr || host->IsRemote())
+        return;
+    host->SynchronizeFromDB8ZStructure(false, nullptr);
 }
 
 }  // namespace ovak

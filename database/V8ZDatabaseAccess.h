@@ -79,5 +79,10 @@ int32_t db_ExecuteDatabaseMethod(V8ZDatabase* inDatabase, VDBLanguageContext* in
 [[nodiscard]] bool db_IsDatabaseMethodDefined(const V8ZDatabase* inDatabase, short inIndex);
 V8ZDatabase* db_GetHostDatabase();
 void db_SetHostDatabase(V8ZDatabase* inDatabase);
+// Makes the host database take up the changes that were made to its engine
+// structure outside it (SQL statements, for one): the proxies of tables and
+// fields added, dropped or redefined. Nothing without a host database, and
+// nothing on a remote client, whose structure comes from its server.
+void db_CheckForStructureUpdate();
 
 }  // namespace ovak

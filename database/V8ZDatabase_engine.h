@@ -43,7 +43,7 @@ public:
     // Takes the proxy of a deleted table out of the numbering.
     void _RemoveTable(const VUUID& inTableID, VDB8ZReleaseList* ioReleased);
     // Brings the proxies in step with the engine's structure.
-    void SynchronizeFromDB8ZStructure(bool inForce, bool* outChanged);
+    virtual void SynchronizeFromDB8ZStructure(bool inForce, bool* outChanged);
 
     // Changes that made compiled code obsolete since the last reset.
     int GetChangeCount() const { return fChangeCount; }

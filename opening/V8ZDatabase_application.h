@@ -156,7 +156,7 @@ public:
     // V8ZDatabase_engine) after reading the parameters record again; new
     // tables get their entries in the record (default owner 1), and the
     // compiled code is declared out of date when a table changed or went.
-    void SynchronizeFromDB8ZStructure(bool inForce, bool* outChanged);
+    void SynchronizeFromDB8ZStructure(bool inForce, bool* outChanged) override;
 
     // A binary database keeps its triggers' method IDs in the parameters
     // record; a project asks its repository.

@@ -10,10 +10,12 @@
 
 #include "database/VDBBaseContext.h"
 #include "database/VDBDatabaseContext.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VSQLErrors.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/formulas/FormulaTokenize.h"
+#include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
@@ -30,8 +32,10 @@
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"
+#include "values/context/V8ZPointer.h"
 #include "values/datasources/VDataSource.h"
 #include "values/datasources/VDataSourceProxy.h"
+#include "values/datasources/VDataSources.h"
 #include "values/tokens/TokenFormat.h"
 
 using namespace ovak;
@@ -100,14 +104,44 @@ bool IsInterprocessName(const VString& inName)
            (inName.GetLength() >= 1 && inName.GetUniChar(1) == 0x00D7);
 }
 
-// A name bound to what it designates in the process.
+// A name bound to what it designates in the process: a variable or array
+// (fSource), or a field of one table (fField, read from each record of the
+// table in turn).
 struct Bound {
     VRefPtr<VDataSource> fSource;
     uint8_t fKind = CV_Undefined;
     int16_t fLength = 0;
     bool fArray = false;
     int32_t fCount = 0;
+    int16_t fTable = -1;
+    int16_t fField = -1;
 };
+
+// "[Table]Field": the table and field numbers of the application's base.
+VError BindField(runtime8zLink* inLink, const VString& inName, Bound& outBound, VString& ioText)
+{
+    VIndex close = 0;
+    for (VIndex k = 2; k <= inName.GetLength() && close == 0; ++k)
+        close = inName.GetUniChar(k) == ']' ? k : 0;
+    if (close == 0) {
+        ioText += Texts("Field '", inName, "' cannot be used here.");
+        return Code(1413);
+    }
+    const VString tableName(inName.GetCPointer() + 1, close - 2);
+    const VString fieldName(inName.GetCPointer() + close, inName.GetLength() - close);
+    CDB8ZBaseContext* own = ProcessBaseContext(inLink);
+    VRefPtr<CDB8ZTable> table(own != nullptr ? own->GetBase()->RetainTableByName(tableName) : nullptr, false);
+    if (!table)
+        return Code(SQLS_ERR_TABLE_NOT_FOUND);
+    VRefPtr<CDB8ZField> field(table->RetainFieldByName(fieldName), false);
+    if (!field)
+        return Code(SQLS_ERR_FIELD_NOT_FOUND);
+    outBound.fTable = table->GetNum();
+    outBound.fField = field->GetPosInRec();
+    return VE_OK;
+}
+
+bool IsPointerKind(uint8_t inKind) { return inKind == CV_LegacyPtr || inKind == CV_Pointer; }
 
 VError BindName(runtime8zLink* inLink, const VString& inName, bool inInto, Bound& outBound, VString& ioText)
 {
@@ -117,12 +151,8 @@ VError BindName(runtime8zLink* inLink, const VString& inName, bool inInto, Bound
         ioText += Texts("Cannot use interprocess variable '", inName, "' method from ThreadSafe method.");
         return Code(1433);
     }
-    if (inName.GetLength() > 0 && inName.GetUniChar(1) == '[') {
-        // Fields as parameters or targets run through the column loaders,
-        // which this route does not have.
-        ioText += Texts("Field '", inName, "' cannot be used here.");
-        return Code(1413);
-    }
+    if (inName.GetLength() > 0 && inName.GetUniChar(1) == '[')
+        return BindField(inLink, inName, outBound, ioText);
     calcrec** formula = wTokenize(nullptr, inName, tableparams::Database(inLink), false, false);
     VDataSource* source = formula != nullptr ? CreateDataSourceFromCalc(context, formula, false, 0) : nullptr;
     DisposeFormula(formula);
@@ -132,9 +162,24 @@ VError BindName(runtime8zLink* inLink, const VString& inName, bool inInto, Bound
     }
     outBound.fSource = VRefPtr<VDataSource>(source, false);
     outBound.fKind = source->GetValueKind(outBound.fLength);
-    if (outBound.fKind == CV_LegacyPtr || outBound.fKind == CV_Pointer) {
-        ioText += Texts("Pointer '", inName, "' is not pointing to a variable.");
-        return Code(1432);
+    if (IsPointerKind(outBound.fKind)) {
+        // A pointer stands for the variable (or field) it points to.
+        VRefPtr<V8ZPointer> pointer;
+        VRefPtr<VDataSource> target;
+        if (source->GetPointer(pointer) == kDS_OK && pointer)
+            target = VRefPtr<VDataSource>(CreateDataSourceFromPointer(pointer.Get(), context, kDSOpt_Convert), false);
+        if (!target) {
+            ioText += Texts("Pointer '", inName, "' is not pointing to a variable.");
+            return Code(1432);
+        }
+        outBound.fSource = target;
+        outBound.fKind = target->GetValueKind(outBound.fLength);
+        if (IsPointerKind(outBound.fKind)) {
+            if (inInto)
+                return Code(1431);
+            ioText += Texts("Pointer '", inName, "' is not pointing to a variable.");
+            return Code(1432);
+        }
     }
     if (!inInto && outBound.fKind == CV_Undefined) {
         ioText += Texts("Variable '", inName, "' does not exist.");
@@ -142,7 +187,7 @@ VError BindName(runtime8zLink* inLink, const VString& inName, bool inInto, Bound
     }
     outBound.fArray = IsArrayKind(outBound.fKind);
     if (outBound.fArray) {
-        VDataSource_array array(source);
+        VDataSource_array array(outBound.fSource.Get());
         outBound.fCount = array.GetCount();
     }
     return VE_OK;
@@ -153,19 +198,26 @@ struct Binding {
     int32_t fArraySize = -1;   // common element count of array names
     bool fArrays = false;
     bool fScalars = false;
+    int16_t fTable = -1;   // the table of field names, -1 when none
 };
 
 // Checks the names of one side: arrays of one size (INTO keeps the first),
-// never arrays with scalars.
+// never arrays with scalars, fields of one table and nothing else.
 VError Validate(runtime8zLink* inLink, const std::vector<VString>& inNames, bool inInto, Binding& outBinding,
                 VString& ioText)
 {
+    bool columns = false;
     for (const VString& name : inNames) {
         Bound b;
         VError err = BindName(inLink, name, inInto, b, ioText);
         if (err != VE_OK)
             return err;
-        if (b.fArray) {
+        if (b.fField >= 0) {
+            if (columns && b.fTable != outBinding.fTable)
+                return Code(1414);
+            columns = true;
+            outBinding.fTable = b.fTable;
+        } else if (b.fArray) {
             if (outBinding.fArraySize < 0)
                 outBinding.fArraySize = b.fCount;
             else if (b.fCount != outBinding.fArraySize && !inInto)
@@ -176,17 +228,26 @@ VError Validate(runtime8zLink* inLink, const std::vector<VString>& inNames, bool
         }
         outBinding.fBound.push_back(std::move(b));
     }
-    if (outBinding.fArrays && outBinding.fScalars)
+    if ((outBinding.fArrays && outBinding.fScalars) || (columns && (outBinding.fArrays || outBinding.fScalars)))
         return Code(1414);
     return VE_OK;
 }
 
-// The values of one execution row (element row + 1 of arrays).
-VError Gather(const Binding& inBinding, int32_t inRow, std::vector<std::unique_ptr<VValueSingle>>& outValues)
+// The values of one execution row: element row + 1 of arrays, the fields of
+// inRecord for field names.
+VError Gather(const Binding& inBinding, int32_t inRow, std::vector<std::unique_ptr<VValueSingle>>& outValues,
+              const CDB8ZRecord* inRecord = nullptr)
 {
     outValues.clear();
     for (const Bound& b : inBinding.fBound) {
         const VValueSingle* v = nullptr;
+        if (b.fField >= 0) {
+            const VValueSingle* field = inRecord != nullptr ? inRecord->GetFieldValue(b.fField) : nullptr;
+            if (field == nullptr)
+                return Code(1413);
+            outValues.emplace_back(field->Clone());
+            continue;
+        }
         if (b.fArray) {
             VDataSource_array array(b.fSource.Get());
             VDSCell cell;
@@ -311,28 +372,55 @@ VError ResizeArrays(const Binding& inInto, int32_t inSize)
 
 // --- Executing one statement --------------------------------------------
 
-// Runs a statement once, or once per array element; hands back the counts
-// of the last execution.
+// Runs a statement once, once per array element, or once per record of the
+// table of field parameters (its records at the start); hands back the
+// counts of the last execution.
 VError Execute(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, int32_t inIndex,
                const Binding& inParameters, bool inQueryBySQL, int32_t& outRows, int32_t& outColumns,
                VString& ioText)
 {
     outRows = 0;
     outColumns = 0;
-    const int32_t n = inParameters.fArrays ? inParameters.fArraySize : 1;
+    VRefPtr<CDB8ZTable> table;
+    VRefPtr<CDB8ZSelection> records;
+    CDB8ZBaseContext* own = ProcessBaseContext(inLink);
+    if (inParameters.fTable >= 1) {
+        VError err = VE_OK;
+        table = VRefPtr<CDB8ZTable>(own != nullptr ? own->GetBase()->RetainTable(inParameters.fTable) : nullptr, false);
+        if (table)
+            records = VRefPtr<CDB8ZSelection>(table->AllRecords(own, err), false);
+        if (!records)
+            return err != VE_OK ? err : Code(SQLS_ERR_TABLE_NOT_FOUND);
+    }
+    const int32_t n = records ? records->CountRecords() : inParameters.fArrays ? inParameters.fArraySize : 1;
+    // One indicator for the statement's executions: a window shows only when
+    // an execution over many records lasts.
+    VRefPtr<V8ZProgressIndicator> progress(V8ZProgressIndicator::CreateStdProgress(7, kProgress_Delayed), false);
+    if (progress)
+        progress->SetTitle(VString("SQL Statement"));
     std::vector<std::unique_ptr<VValueSingle>> values;
     std::vector<const VValueSingle*> row;
     VDBLanguageContext* context = ContextOf(inLink);
     for (int32_t i = 0; i < n; ++i) {
-        VError err = Gather(inParameters, i, values);
+        VRefPtr<CDB8ZRecord> record;
+        if (records) {
+            VError loadErr = VE_OK;
+            record = VRefPtr<CDB8ZRecord>(table->LoadRecord(records->GetRecordID(i + 1), DB8Z_ReadOnly, own, loadErr),
+                                          false);
+            if (!record)
+                return Code(SQLS_ERR_RECORD_NOT_LOADED);
+        }
+        VError err = Gather(inParameters, i, values, record.Get());
         if (err != VE_OK)
             return err;
+        record = nullptr;
         row.clear();
         for (const auto& v : values)
             row.push_back(v.get());
         SQLSExecution x;
-        err = inServer->ExecuteStatement(inSession, inIndex, row, VString(), -1, -1,
-                                         inServer->GetDefaultExecutionFlag(), inQueryBySQL, nullptr, x);
+        err = inServer->ExecuteStatement(inSession, inIndex, row, VString(), inParameters.fTable,
+                                         records ? records->GetRecordID(i + 1) : -1,
+                                         inServer->GetDefaultExecutionFlag(), inQueryBySQL, progress.Get(), x);
         if (err != VE_OK) {
             ioText += x.fErrorText;
             return err;
@@ -341,7 +429,6 @@ VError Execute(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, i
         outColumns = x.fColumnCount;
         if (x.fNewBase != nullptr) {
             // Back on the application's own base: no current SQL base.
-            CDB8ZBaseContext* own = ProcessBaseContext(inLink);
             if (own != nullptr && own->GetBase() == x.fNewBase)
                 sql_SetCurrentSQLBase(context, nullptr, nullptr);
             else
@@ -527,7 +614,12 @@ VError PassThrough(runtime8zLink* inLink, const VString& inText, VString& ioText
         std::vector<ODBCCommands::Target> targets;
         for (const VString& name : names) {
             Bound b;
-            if ((err = BindName(inLink, name, true, b, ioText)) != VE_OK) {
+            if ((err = BindName(inLink, name, true, b, ioText)) == VE_OK && b.fField >= 0) {
+                // The ODBC route loads variables only.
+                ioText += Texts("Field '", name, "' cannot be used here.");
+                err = Code(1413);
+            }
+            if (err != VE_OK) {
                 ioText += VString(" Failed to extract INTO items.");
                 return err;
             }
@@ -779,7 +871,9 @@ void TextStep(runtime8zLink* inLink)
         err = Worker(inLink, server, id, i, d, errorText);
         ++i;
     }
-    (void)structureChanged;   // the structure mirror follows the engine's own stamps
+    // The application takes up what the statements changed of the structure.
+    if (structureChanged)
+        db_CheckForStructureUpdate();
     if (err != VE_OK) {
         if (err == kParsingFailed) {
             ProcessBeginEndSQLError(inLink, err, errorText, "Parsing failed.", server, id, &text, d.fLine,

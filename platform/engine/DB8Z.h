@@ -408,6 +408,16 @@ private:
     // The SQL text of the change being applied, kept between changes so that
     // building it and looking up its prepared statement allocate nothing.
     std::string fApplySQL;
+    // What fApplySQL was built for: the same change of the same fields of a
+    // table whose names have not changed reuses it as it stands.
+    struct ApplyKey {
+        int fKind = -1;
+        const CDB8ZTable* fTable = nullptr;
+        int32_t fStructureStamp = 0;
+        int32_t fDefinitionStamp = 0;
+        bool fCells = false;
+        std::vector<int16_t> fFields;
+    } fApplyKey;
     std::unique_ptr<db8z::DataOperation> fSaveOp;
     std::vector<std::string> fSequencesTaken;   // table UUIDs, inside a transaction
     // The cells of the change being applied, kept between changes.
@@ -706,12 +716,21 @@ public:
     void PushData();
     [[nodiscard]] bool PullData();
 
+    // Makes this record the new record of its table that NewRecord would
+    // give, so that one object serves many additions: its lock is given
+    // back as its release would, every value is empty and nothing is
+    // modified. False, with nothing changed, when someone else holds the
+    // record or its table has subtable fields.
+    [[nodiscard]] bool MakeNewAgain();
+
     CDB8ZBaseContext* _GetContext() const { return fContext.Get(); }
     void _Init(int32_t inID, bool inReadOnly, int32_t inStamp);
     std::vector<std::unique_ptr<VValueSingle>>& _Values() { return fValues; }
     void _ClearModified();
 
 private:
+    void _GiveBackLock();
+
     // Keeps the field's value as stored before its first change.
     void _KeepOld(size_t inIndex);
 
@@ -732,7 +751,7 @@ private:
     std::vector<uint8_t> fModified;   // one flag per field (bytes: cheap to set and clear)
     // The stored values of the fields changed since the load or the last
     // save (null for a field not changed: its value is still the stored one).
-    std::vector<std::unique_ptr<VValueSingle>> fOld;
+    mutable std::vector<std::unique_ptr<VValueSingle>> fOld;   // made on demand for a new record
     std::vector<std::vector<std::unique_ptr<VValueSingle>>> fPushed;
 };
 

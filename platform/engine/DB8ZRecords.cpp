@@ -555,7 +555,9 @@ CDB8ZRecord::CDB8ZRecord(CDB8ZTable* inTable, CDB8ZBaseContext* inContext) : fTa
     fModified.assign(fValues.size(), 0);
 }
 
-CDB8ZRecord::~CDB8ZRecord()
+CDB8ZRecord::~CDB8ZRecord() { _GiveBackLock(); }
+
+void CDB8ZRecord::_GiveBackLock()
 {
     if (fLocked && fContext && fTable && fTable->GetOwner() != nullptr) {
         if (fContext->CurrentTransactionLevel() > 0)
@@ -563,6 +565,28 @@ CDB8ZRecord::~CDB8ZRecord()
         else
             fTable->GetOwner()->_Unlock(fTable->GetNum(), fID, fContext.Get());
     }
+    fLocked = false;
+}
+
+bool CDB8ZRecord::MakeNewAgain()
+{
+    if (GetRefCount() != 1)
+        return false;
+    for (const auto& v : fValues) {
+        if (v->GetValueKind() == VK_SUBTABLE)
+            return false;
+    }
+    _GiveBackLock();
+    for (auto& v : fValues) {
+        v->Clear();
+        v->SetNull(true);
+    }
+    _ClearModified();
+    fOld.clear();
+    fPushed.clear();
+    fSequence = -1;
+    _Init(-3, false, 0);
+    return true;
 }
 
 void CDB8ZRecord::_Init(int32_t inID, bool inReadOnly, int32_t inStamp)
@@ -619,13 +643,25 @@ const VValueSingle* CDB8ZRecord::GetOldFieldValue(int16_t inField) const
     if (inField < 1 || size_t(inField) > fValues.size())
         return nullptr;
     const size_t i = size_t(inField) - 1;
-    return i < fOld.size() && fOld[i] ? fOld[i].get() : fValues[i].get();
+    if (i < fOld.size() && fOld[i])
+        return fOld[i].get();
+    // A new record's field held the empty value it was made with until it
+    // was first set: that value is made only when asked for.
+    if (IsNew() && fModified[i] != 0 && fValues[i]->GetValueKind() != VK_SUBTABLE) {
+        if (fOld.size() < fValues.size())
+            fOld.resize(fValues.size());
+        fOld[i].reset(db8z::NewValueForType(fTable->GetField(inField)->GetTyp()));
+        fOld[i]->SetNull(true);
+        return fOld[i].get();
+    }
+    return fValues[i].get();
 }
 
 void CDB8ZRecord::_KeepOld(size_t inIndex)
 {
-    // A subtable value is its own store of changes.
-    if (fValues[inIndex]->GetValueKind() == VK_SUBTABLE)
+    // A subtable value is its own store of changes; a new record's old
+    // values are its empty ones (GetOldFieldValue).
+    if (IsNew() || fValues[inIndex]->GetValueKind() == VK_SUBTABLE)
         return;
     if (fOld.size() < fValues.size())
         fOld.resize(fValues.size());
@@ -855,37 +891,57 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     if (_IsOutsideWriteBlocked())
         return db8z_ThrowError(DB8Z_ERR_BUSY);
     CDB8ZTable* t = ioOp.fTable;
-    // The text is rebuilt in a kept buffer each time (names may change
-    // between two changes); the connection caches its prepared statement.
+    // The text is built in a kept buffer, again whenever the change, its
+    // fields or the names of the table may differ from the last one; the
+    // connection caches its prepared statement.
     std::string& sql = fApplySQL;
-    sql.clear();
-    switch (ioOp.fKind) {
-        case db8z::DataOperation::kInsert: {
-            // A replayed insert keeps the record number it had.
-            sql.append("INSERT INTO ")
-                .append(t->_GetSQLName())
-                .append(ioOp.fCells ? " (rowid, db8z_stamp" : " (db8z_stamp");
-            for (int16_t n : ioOp.fFields)
-                sql.append(", ").append(t->GetField(n)->_GetColumn());
-            sql.append(ioOp.fCells ? ") VALUES (?, ?" : ") VALUES (?");
-            for (size_t i = 0; i < ioOp.fFields.size(); ++i)
-                sql.append(", ?");
-            sql.append(")");
-            break;
+    ApplyKey& key = fApplyKey;
+    const bool sameText = key.fKind == int(ioOp.fKind) && key.fTable == t &&
+                          key.fStructureStamp == fBase->GetStructureStamp() &&
+                          key.fDefinitionStamp == t->GetDefinitionStamp() && key.fCells == (ioOp.fCells != nullptr) &&
+                          key.fFields == ioOp.fFields;
+    if (!sameText) {
+        key.fKind = -1;   // until the text is whole
+        sql.clear();
+        switch (ioOp.fKind) {
+            case db8z::DataOperation::kInsert: {
+                // A replayed insert keeps the record number it had.
+                sql.append("INSERT INTO ")
+                    .append(t->_GetSQLName())
+                    .append(ioOp.fCells ? " (rowid, db8z_stamp" : " (db8z_stamp");
+                for (int16_t n : ioOp.fFields)
+                    sql.append(", ").append(t->GetField(n)->_GetColumn());
+                sql.append(ioOp.fCells ? ") VALUES (?, ?" : ") VALUES (?");
+                for (size_t i = 0; i < ioOp.fFields.size(); ++i)
+                    sql.append(", ?");
+                sql.append(")");
+                break;
+            }
+            case db8z::DataOperation::kUpdate:
+                sql.append("UPDATE ").append(t->_GetSQLName()).append(" SET db8z_stamp=?");
+                for (int16_t n : ioOp.fFields)
+                    sql.append(", ").append(t->GetField(n)->_GetColumn()).append("=?");
+                sql.append(" WHERE rowid=?");
+                break;
+            case db8z::DataOperation::kDelete:
+                sql.append("DELETE FROM ").append(t->_GetSQLName()).append(" WHERE rowid=?");
+                break;
+            case db8z::DataOperation::kTruncate:
+                sql.append("DELETE FROM ").append(t->_GetSQLName());
+                break;
         }
-        case db8z::DataOperation::kUpdate:
-            sql.append("UPDATE ").append(t->_GetSQLName()).append(" SET db8z_stamp=?");
-            for (int16_t n : ioOp.fFields)
-                sql.append(", ").append(t->GetField(n)->_GetColumn()).append("=?");
-            sql.append(" WHERE rowid=?");
-            break;
-        case db8z::DataOperation::kDelete:
-            sql.append("DELETE FROM ").append(t->_GetSQLName()).append(" WHERE rowid=?");
-            break;
-        case db8z::DataOperation::kTruncate: sql.append("DELETE FROM ").append(t->_GetSQLName()); break;
+        key.fKind = int(ioOp.fKind);
+        key.fTable = t;
+        key.fStructureStamp = fBase->GetStructureStamp();
+        key.fDefinitionStamp = t->GetDefinitionStamp();
+        key.fCells = ioOp.fCells != nullptr;
+        key.fFields = ioOp.fFields;
     }
+    // Every parameter is bound below (unless replayed cells are short): the
+    // old bindings need no clearing.
+    const bool shortCells = ioOp.fCells != nullptr && ioOp.fCells->size() < ioOp.fFields.size();
     VError err;
-    sqlite3_stmt* st = c->Prepare(sql, err);
+    sqlite3_stmt* st = c->Prepare(sql, err, shortCells);
     if (st == nullptr)
         return err;
     int idx = 1;

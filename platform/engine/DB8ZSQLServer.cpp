@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "platform/core/VBlob.h"
+#include "platform/core/VProgressIndicator.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
@@ -764,6 +765,37 @@ struct ExecContext {
     SQLSExecution& fOut;
     db8z::Connection* fConn;
     const std::vector<Token>& fTokens;
+    VProgressIndicator* fProgress = nullptr;
+};
+
+// The progress of a statement over several records: a session of the
+// indicator, when one is given, from the first record to the last. A stop
+// asked through it ends the statement, and its savepoint keeps nothing.
+class RecordProgress {
+public:
+    RecordProgress(VProgressIndicator* inProgress, size_t inCount, const char* inMessage)
+        : fProgress(inCount > 1 ? inProgress : nullptr)
+    {
+        if (fProgress != nullptr)
+            fProgress->BeginSession(int64_t(inCount), VString(inMessage));
+    }
+    ~RecordProgress()
+    {
+        if (fProgress != nullptr)
+            fProgress->EndSession();
+    }
+    RecordProgress(const RecordProgress&) = delete;
+    RecordProgress& operator=(const RecordProgress&) = delete;
+    // Before record inIndex (from 0).
+    VError Step(size_t inIndex, VString& outText)
+    {
+        if (fProgress == nullptr || fProgress->Progress(int64_t(inIndex)))
+            return VE_OK;
+        return Fail(SQLS_ERR_EXECUTION, outText, "The statement was stopped.");
+    }
+
+private:
+    VProgressIndicator* fProgress;
 };
 
 VError RunSelect(ExecContext& ioExec, bool inQueryBySQL)
@@ -811,14 +843,42 @@ VError RunSelect(ExecContext& ioExec, bool inQueryBySQL)
     return VE_OK;
 }
 
-VError RunInsert(ExecContext& ioExec)
+}   // namespace
+
+// An INSERT's table, columns and form as its first execution read them from
+// the tokens; kept while the base's structure and the table's definition
+// stay the same (a rename or a new field gives a new reading).
+struct sqls::InsertPlan {
+    const CDB8ZBase* fBase = nullptr;
+    int32_t fStructureStamp = 0;
+    int32_t fDefinitionStamp = 0;
+    VRefPtr<CDB8ZTable> fTable;
+    std::vector<int16_t> fFields;
+    std::vector<int16_t> fTypes;
+    size_t fValuesAt = 0;    // the token where the values (or the SELECT) start
+    bool fDefault = false;   // DEFAULT VALUES
+    bool fDirect = false;    // one row of markers only
+    // The record of the last addition, made new again for the next one.
+    VRefPtr<CDB8ZRecord> fSpare;
+};
+
+namespace {
+
+bool PlanHolds(const sqls::InsertPlan* inPlan, const CDB8ZBase* inBase)
+{
+    return inPlan != nullptr && inPlan->fBase == inBase && inPlan->fStructureStamp == inBase->GetStructureStamp() &&
+           inPlan->fDefinitionStamp == inPlan->fTable->GetDefinitionStamp();
+}
+
+VError PlanInsert(ExecContext& ioExec, sqls::InsertPlan& outPlan)
 {
     const std::string& sql = ioExec.fStatement.fSQL;
     const auto& t = ioExec.fTokens;
     VString& text = ioExec.fOut.fErrorText;
     if (t.size() < 4 || !IsWord(t[1], "INTO") || !IsIdent(t[2]))
         return Fail(SQLS_ERR_UNSUPPORTED, text);
-    VRefPtr<CDB8ZTable> table = FindTable(ioExec.fSession.fBase.Get(), IdentOf(sql, t[2]));
+    CDB8ZBase* base = ioExec.fSession.fBase.Get();
+    VRefPtr<CDB8ZTable> table = FindTable(base, IdentOf(sql, t[2]));
     if (!table)
         return Fail(SQLS_ERR_TABLE_NOT_FOUND, text, "The table " + IdentOf(sql, t[2]) + " does not exist.");
     std::vector<int16_t> fields;
@@ -844,13 +904,9 @@ VError RunInsert(ExecContext& ioExec)
     std::vector<int16_t> types;
     for (int16_t f : fields)
         types.push_back(table->GetField(f)->GetTyp());
-
-    std::vector<Row> rows;
-    std::vector<const VValueSingle*> direct;
-    bool isDirect = false;
+    bool isDefault = false, isDirect = false;
     if (IsWord(t[pos], "DEFAULT") && IsWord(t[pos + 1], "VALUES") && t[pos + 2].fKind == Token::kEnd) {
-        fields.clear();
-        rows.emplace_back();
+        isDefault = true;
     } else if (IsWord(t[pos], "VALUES") && IsPunct(t[pos + 1], '(')) {
         // One row of markers only: the values go to the record as they are.
         size_t k = pos + 2;
@@ -866,20 +922,51 @@ VError RunInsert(ExecContext& ioExec)
         if (isDirect && markers != fields.size())
             return Fail(SQLS_ERR_PARAMETER_COUNT, text, "The number of values does not match the columns.");
     }
-    if (isDirect) {
-        direct = ioExec.fValues;
-    } else if (rows.empty()) {
+    outPlan.fBase = base;
+    outPlan.fStructureStamp = base->GetStructureStamp();
+    outPlan.fDefinitionStamp = table->GetDefinitionStamp();
+    outPlan.fTable = table;
+    outPlan.fFields = std::move(fields);
+    outPlan.fTypes = std::move(types);
+    outPlan.fValuesAt = pos;
+    outPlan.fDefault = isDefault;
+    outPlan.fDirect = isDirect;
+    return VE_OK;
+}
+
+VError RunInsert(ExecContext& ioExec)
+{
+    const std::string& sql = ioExec.fStatement.fSQL;
+    const auto& t = ioExec.fTokens;
+    VString& text = ioExec.fOut.fErrorText;
+    std::shared_ptr<sqls::InsertPlan>& plan = ioExec.fStatement.fInsertPlan;
+    if (!PlanHolds(plan.get(), ioExec.fSession.fBase.Get())) {
+        auto fresh = std::make_shared<sqls::InsertPlan>();
+        plan.reset();
+        if (VError err = PlanInsert(ioExec, *fresh); err != VE_OK)
+            return err;
+        plan = std::move(fresh);
+    }
+    CDB8ZTable* table = plan->fTable.Get();
+    static const std::vector<int16_t> kNoFields;
+    const std::vector<int16_t>& fields = plan->fDefault ? kNoFields : plan->fFields;
+    const bool isDirect = plan->fDirect;
+    std::vector<Row> rows;
+    if (plan->fDefault) {
+        rows.emplace_back();
+    } else if (!isDirect) {
         PreparedQuery q;
-        VError err = PrepareRead(ioExec.fConn, sql.substr(t[pos].fBegin), q, text);
+        VError err = PrepareRead(ioExec.fConn, sql.substr(t[plan->fValuesAt].fBegin), q, text);
         if (err == VE_OK)
             err = BindValues(q.fStmt, ioExec.fValues, text);
         if (err == VE_OK && sqlite3_column_count(q.fStmt) != int(fields.size()))
             err = Fail(SQLS_ERR_PARAMETER_COUNT, text, "The number of values does not match the columns.");
         if (err == VE_OK)
-            err = StepIntoRows(q.fStmt, types, 0, nullptr, rows, text);
+            err = StepIntoRows(q.fStmt, plan->fTypes, 0, nullptr, rows, text);
         if (err != VE_OK)
             return err;
     }
+    const std::vector<const VValueSingle*>& direct = ioExec.fValues;
     CDB8ZBaseContext* context = ioExec.fSession.fContext.Get();
     const size_t count = isDirect ? 1 : rows.size();
     // One record saves atomically on its own; several share a savepoint.
@@ -889,10 +976,15 @@ VError RunInsert(ExecContext& ioExec)
         if (err != VE_OK)
             return err;
     }
+    RecordProgress progress(ioExec.fProgress, count, "Adding records");
     for (size_t r = 0; r < count; ++r) {
+        if (VError stopped = progress.Step(r, text); stopped != VE_OK)
+            return stopped;
         const size_t depth = VErrorContext::Current().GetDepth();
         VError err = VE_OK;
-        VRefPtr<CDB8ZRecord> rec(table->NewRecord(context, err), false);
+        VRefPtr<CDB8ZRecord> rec = std::move(plan->fSpare);
+        if (!rec || rec->_GetContext() != context)
+            rec = VRefPtr<CDB8ZRecord>(table->NewRecord(context, err), false);
         if (!rec)
             return FailEngine(err, depth, text);
         for (size_t c = 0; c < fields.size(); ++c) {
@@ -904,6 +996,9 @@ VError RunInsert(ExecContext& ioExec)
         err = SaveRecord(rec.Get(), text);
         if (err != VE_OK)
             return err;
+        // Done with at once, as its release would be.
+        if (rec->MakeNewAgain())
+            plan->fSpare = std::move(rec);
     }
     return count > 1 ? scope.Commit(text) : VE_OK;
 }
@@ -977,7 +1072,10 @@ VError RunUpdate(ExecContext& ioExec)
     StatementScope scope(context);
     if ((err = scope.Begin(text)) != VE_OK)
         return err;
+    RecordProgress progress(ioExec.fProgress, ids.size(), "Modifying records");
     for (size_t r = 0; r < ids.size(); ++r) {
+        if ((err = progress.Step(r, text)) != VE_OK)
+            return err;
         VRefPtr<CDB8ZRecord> rec;
         if ((err = LoadForWriting(table.Get(), ids[r], context, rec, text)) != VE_OK)
             return err;
@@ -1023,7 +1121,11 @@ VError RunDelete(ExecContext& ioExec)
     StatementScope scope(context);
     if ((err = scope.Begin(text)) != VE_OK)
         return err;
-    for (int32_t id : ids) {
+    RecordProgress progress(ioExec.fProgress, ids.size(), "Deleting records");
+    for (size_t r = 0; r < ids.size(); ++r) {
+        const int32_t id = ids[r];
+        if ((err = progress.Step(r, text)) != VE_OK)
+            return err;
         VRefPtr<CDB8ZRecord> rec;
         if ((err = LoadForWriting(table.Get(), id, context, rec, text)) != VE_OK)
             return err;
@@ -1208,12 +1310,12 @@ VError RunTransaction(ExecContext& ioExec)
     return err == VE_OK ? VE_OK : FailEngine(err, depth, ioExec.fOut.fErrorText);
 }
 
-}  // namespace
+}   // namespace
 
-VError CSQLServer::ExecuteStatement(int64_t inSession, int32_t inIndex, const std::vector<const VValueSingle*>& inValues,
-                                    const VString& /*inDatabaseID*/, int16_t /*inParameterTable*/,
-                                    int32_t /*inRecordID*/, bool /*inExecutionFlag*/, bool inQueryBySQL,
-                                    VProgressIndicator* /*inProgress*/, SQLSExecution& ioExecution)
+VError CSQLServer::ExecuteStatement(int64_t inSession, int32_t inIndex,
+                                    const std::vector<const VValueSingle*>& inValues, const VString& /*inDatabaseID*/,
+                                    int16_t /*inParameterTable*/, int32_t /*inRecordID*/, bool /*inExecutionFlag*/,
+                                    bool inQueryBySQL, VProgressIndicator* inProgress, SQLSExecution& ioExecution)
 {
     ioExecution.fRowCount = 0;
     ioExecution.fColumnCount = 0;
@@ -1235,7 +1337,7 @@ VError CSQLServer::ExecuteStatement(int64_t inSession, int32_t inIndex, const st
         return FailEngine(MakeDB8ZError(DB8Z_ERR_NO_DATA_FILE), depth, ioExecution.fErrorText);
     if (statement.fTokens.empty())
         sqls::Tokenize(statement.fSQL, statement.fTokens);
-    ExecContext exec{*s, statement, result, inValues, ioExecution, conn, statement.fTokens};
+    ExecContext exec{*s, statement, result, inValues, ioExecution, conn, statement.fTokens, inProgress};
     switch (statement.fKind) {
         case SQLS_Kind_Select: return RunSelect(exec, inQueryBySQL);
         case SQLS_Kind_Insert: return RunInsert(exec);

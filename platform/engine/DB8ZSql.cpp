@@ -260,13 +260,14 @@ Connection::~Connection()
         sqlite3_close_v2(fDB);
 }
 
-sqlite3_stmt* Connection::Prepare(const std::string& inSQL, VError& outError)
+sqlite3_stmt* Connection::Prepare(const std::string& inSQL, VError& outError, bool inClearBindings)
 {
     outError = VE_OK;
     auto it = fCache.find(inSQL);
     if (it != fCache.end()) {
         sqlite3_reset(it->second);
-        sqlite3_clear_bindings(it->second);
+        if (inClearBindings)
+            sqlite3_clear_bindings(it->second);
         return it->second;
     }
     sqlite3_stmt* stmt = nullptr;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "platform/core/VLog.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZSQLServer.h"
@@ -109,10 +110,22 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
     SQLSExecution last;
     std::vector<VString> names;
     int32_t lastIndex = -1;
+    // The application takes up what the statements changed of the structure,
+    // however the text ends.
+    struct StructureUpdate {
+        bool fChanged = false;
+        ~StructureUpdate()
+        {
+            if (fChanged)
+                db_CheckForStructureUpdate();
+        }
+    } structure;
     for (int32_t i = 0; i < parsed.fCount; ++i) {
         SQLSDescription d;
         if ((err = inServer->DescribeStatement(inSession, i, d)) != VE_OK)
             return SendError(ioEndPoint, err, d.fErrorText);
+        if (d.fKind == SQLS_Kind_StructureChange)
+            structure.fChanged = true;
         const size_t n = d.fParameterNames.size();
         if (next + n > parameters.size())
             return SendError(ioEndPoint, MakeSQLSError(SQLS_ERR_PARAMETER_COUNT),

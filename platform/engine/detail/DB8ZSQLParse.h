@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct Token {
     size_t fBegin = 0;    // byte range in the SQL
     size_t fEnd = 0;
 };
+// What the server resolved of a statement on its first execution (defined
+// by the server).
+struct InsertPlan;
+
 struct Statement {
     VString fText;              // as written, for error reports
     std::string fSQL;           // UTF-8, references replaced by "?"
@@ -38,6 +43,7 @@ struct Statement {
     int32_t fLine = 1;          // where the statement starts
     int32_t fColumn = 1;
     std::vector<Token> fTokens;  // of fSQL, read on first execution
+    mutable std::shared_ptr<InsertPlan> fInsertPlan;
 };
 
 struct ParseError {

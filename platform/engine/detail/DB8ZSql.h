@@ -35,8 +35,9 @@ public:
                                             VError& outError, bool inFasterCommits = false);
     ~Connection();
     sqlite3* Get() const { return fDB; }
-    // A cached prepared statement, reset and with bindings cleared.
-    sqlite3_stmt* Prepare(const std::string& inSQL, VError& outError);
+    // A cached prepared statement, reset and with bindings cleared (kept
+    // with inClearBindings false, for a caller that binds every parameter).
+    sqlite3_stmt* Prepare(const std::string& inSQL, VError& outError, bool inClearBindings = true);
     // Runs statements without results.
     [[nodiscard]] VError Exec(const std::string& inSQL);
     // Maps the last SQLite failure to an engine error and pushes it.

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
+#include "database/V8ZDatabase_engine.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "platform/core/VTime.h"
 #include "platform/engine/DB8ZSQLServer.h"
@@ -340,3 +341,118 @@ TEST(QueryBySQLStatement, TheTableNameStaysInsideItsBrackets)
 
 }  // namespace
 }  // namespace datatest
+
+namespace datatest {
+namespace {
+
+// A pointer stands for the variable or array it points to, on both sides;
+// a nil pointer or a pointer to a pointer runs nothing.
+TEST_F(SQLBlocksTest, PointersStandForTheirVariables)
+{
+    ASSERT_EQ(Run("vCode:=4\nvName:=\"dee\"\npCode:=->vCode\npName:=->vName\n"
+                  "Begin SQL\n"
+                  "INSERT INTO Clients (Name, Code) VALUES (:pName, :pCode)\n"
+                  "End SQL\n"
+                  "vOK:=OK\n"
+                  "vOut:=\"\"\npOut:=->vOut\n"
+                  "Declare longint array(aOut;0)\npArray:=->aOut\n"
+                  "Begin SQL\n"
+                  "SELECT Name FROM Clients WHERE Code = :pCode INTO :pOut;\n"
+                  "SELECT Code FROM Clients INTO :pArray;\n"
+                  "End SQL\n"
+                  "vN:=Array length(aOut)\nvFirst:=aOut{1}\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(Tool("SELECT Name, Code FROM Clients;"), "dee|4\n");
+    EXPECT_EQ(fHarness->Text("vOut"), "dee");
+    EXPECT_EQ(fHarness->Real("vN"), 1);
+    EXPECT_EQ(fHarness->Real("vFirst"), 4);
+
+    struct Case {
+        const char* fBlock;
+        uint32_t fNumber;
+        const char* fText;
+    };
+    const Case cases[] = {
+        {"INSERT INTO Clients (Code) VALUES (:pNil)", 1432, "Pointer 'pNil' is not pointing to a variable."},
+        {"INSERT INTO Clients (Code) VALUES (:pp)", 1432, "Pointer 'pp' is not pointing to a variable."},
+        {"SELECT Code FROM Clients INTO :pp", 1431, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fBlock);
+        ASSERT_EQ(Run(std::string("Declare pointer(pNil)\nvX:=9\npX:=->vX\npp:=->pX\nBegin SQL\n") + c.fBlock +
+                      "\nEnd SQL\nvOK:=OK\n"),
+                  0);
+        EXPECT_EQ(fHarness->Real("vOK"), 0);
+        const auto [code, text] = LastError();
+        EXPECT_EQ(code, int64_t(ovak::MakeSQLSError(c.fNumber)));
+        EXPECT_NE(text.find(c.fText), std::string::npos) << text;
+    }
+    EXPECT_EQ(Tool("SELECT count(*) FROM Clients;"), "1\n");
+    EXPECT_EQ(fHarness->Real("vX"), 9);
+}
+
+// Field parameters run the statement once per record of their table, with
+// that record's values; fields mixed with variables, or of two tables, run
+// nothing.
+TEST_F(SQLBlocksTest, FieldParametersRunOncePerRecordOfTheirTable)
+{
+    AddClient("ann", 1, 1);
+    AddClient("bob", 2, 2);
+    AddClient("cy", 3, 3);
+    ASSERT_EQ(Run("Begin SQL\n"
+                  "INSERT INTO Orders (Label) VALUES (:[Clients]Name);\n"
+                  "UPDATE Clients SET Amount = :[Clients]Amount * 10 + :[Clients]Code WHERE Code = :[Clients]Code;\n"
+                  "End SQL\n"
+                  "vOK:=OK\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(Tool("SELECT group_concat(Label, '|') FROM Orders;"), "ann|bob|cy\n");
+    EXPECT_EQ(Tool("SELECT group_concat(Amount, '|') FROM (SELECT Amount FROM Clients ORDER BY Code);"),
+              "11.0|22.0|33.0\n");
+
+    struct Case {
+        const char* fBlock;
+        uint32_t fNumber;
+    };
+    const Case cases[] = {
+        {"INSERT INTO Orders (Label) VALUES (:[Clients]Name || :vX)", 1414},
+        {"INSERT INTO Orders (Label) VALUES (:[Clients]Name || :[Orders]Label)", 1414},
+        {"INSERT INTO Orders (Label) VALUES (:[Nowhere]Name)", ovak::SQLS_ERR_TABLE_NOT_FOUND},
+        {"EXECUTE IMMEDIATE :[Clients]Name", 1426},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fBlock);
+        ASSERT_EQ(Run(std::string("vX:=\"x\"\nBegin SQL\n") + c.fBlock + "\nEnd SQL\nvOK:=OK\n"), 0);
+        EXPECT_EQ(fHarness->Real("vOK"), 0);
+        EXPECT_EQ(LastError().first, int64_t(ovak::MakeSQLSError(c.fNumber)));
+    }
+    EXPECT_EQ(Tool("SELECT count(*) FROM Orders;"), "3\n");
+}
+
+}   // namespace
+}   // namespace datatest
+
+namespace datatest {
+namespace {
+
+// A block that changes the structure leaves the application knowing the
+// new tables, and no longer the dropped ones.
+TEST_F(SQLBlocksTest, StructureChangesReachTheApplication)
+{
+    ASSERT_EQ(Run("Begin SQL\n"
+                  "CREATE TABLE Extra (Label VARCHAR(20));\n"
+                  "INSERT INTO Extra (Label) VALUES ('x');\n"
+                  "End SQL\n"
+                  "vOK:=OK\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    const short extra = fDatabase->FindTableNoByName(ovak::VString("Extra"));
+    EXPECT_GT(extra, 2);
+    ASSERT_EQ(Run("Begin SQL\nDROP TABLE Extra;\nEnd SQL\nvOK:=OK\n"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_LE(fDatabase->FindTableNoByName(ovak::VString("Extra")), 0);
+}
+
+}   // namespace
+}   // namespace datatest

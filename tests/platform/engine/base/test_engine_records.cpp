@@ -641,5 +641,56 @@ TEST_F(EngineDataTest, OldValuesAreWhatTheDataFileHolds)
     EXPECT_EQ(r->GetOldFieldValue(0), nullptr);
 }
 
+// A new record's old values are the empty ones it was made with, whatever
+// was set since; once saved, they are what the data file holds.
+TEST_F(EngineDataTest, OldValuesOfANewRecordAreEmpty)
+{
+    auto ctx = Adopt(fBase->NewContext());
+    VError err;
+    auto r = Adopt(fTable->NewRecord(ctx.Get(), err));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->SetFieldValue(kLong, VLong(5)), VE_OK);
+    ASSERT_EQ(r->SetFieldValue(kLong, VLong(6)), VE_OK);
+    ASSERT_EQ(r->SetFieldValue(kWord, VWord(1)), VE_OK);
+    ASSERT_EQ(r->SetFieldValue(kString, VString("n")), VE_OK);
+    ASSERT_NE(r->GetOldFieldValue(kLong), nullptr);
+    EXPECT_TRUE(r->GetOldFieldValue(kLong)->IsNull());
+    EXPECT_EQ(r->GetOldFieldValue(kLong)->GetValueKind(), r->GetFieldValue(kLong)->GetValueKind());
+    EXPECT_EQ(r->GetFieldValue(kLong)->GetLong(), 6);
+    ASSERT_EQ(r->Save(), VE_OK);
+    EXPECT_EQ(r->GetOldFieldValue(kLong)->GetLong(), 6);
+    ASSERT_EQ(r->SetFieldValue(kLong, VLong(7)), VE_OK);
+    EXPECT_EQ(r->GetOldFieldValue(kLong)->GetLong(), 6);
+}
+
+// A saved record made new again is saved as another record; held by
+// someone else, it stays as it is.
+TEST_F(EngineDataTest, ARecordMadeNewAgainAddsAnotherRecord)
+{
+    auto ctx = Adopt(fBase->NewContext());
+    VError err;
+    auto r = Adopt(fTable->NewRecord(ctx.Get(), err));
+    ASSERT_EQ(r->SetFieldValue(kLong, VLong(1)), VE_OK);
+    ASSERT_EQ(r->SetFieldValue(kWord, VWord(1)), VE_OK);
+    ASSERT_EQ(r->SetFieldValue(kString, VString("first")), VE_OK);
+    ASSERT_EQ(r->Save(), VE_OK);
+    const int32_t first = r->GetID();
+    {
+        VRefPtr<CDB8ZRecord> other(r.Get());
+        EXPECT_FALSE(r->MakeNewAgain());
+        EXPECT_EQ(r->GetID(), first);
+    }
+    ASSERT_TRUE(r->MakeNewAgain());
+    EXPECT_TRUE(r->IsNew());
+    EXPECT_TRUE(r->IsFieldNull(kString));
+    EXPECT_FALSE(r->IsModified());
+    ASSERT_EQ(r->SetFieldValue(kLong, VLong(2)), VE_OK);
+    ASSERT_EQ(r->SetFieldValue(kWord, VWord(1)), VE_OK);
+    ASSERT_EQ(r->SetFieldValue(kString, VString("second")), VE_OK);
+    ASSERT_EQ(r->Save(), VE_OK);
+    EXPECT_NE(r->GetID(), first);
+    EXPECT_EQ(Count(ctx.Get()), 2);
+}
+
 }  // namespace
 }  // namespace ovak::test

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../base/EngineFixture.h"
+#include "platform/core/VProgressIndicator.h"
 #include "platform/engine/DB8ZSQLServer.h"
 #include "platform/engine/DB8ZTriggers.h"
 
@@ -327,6 +328,92 @@ TEST_F(SQLServerTest, DDLBecomesEngineStructure)
     EXPECT_EQ(Run("INSERT INTO [Or]]der] (Id, Label) VALUES (2, 'x')"), uint32_t(SQLS_ERR_CONSTRAINT));
     ASSERT_EQ(Run("DROP INDEX OrdLabel; DROP TABLE [Or]]der]; DROP TABLE IF EXISTS [Or]]der]"), 0u);
     EXPECT_FALSE(VRefPtr<CDB8ZTable>(fBase->RetainTableByName(VString("Or]der")), false));
+}
+
+// An INSERT run again reads its table and columns again once the structure
+// changed: a renamed column is no longer found, a dropped table neither.
+TEST_F(SQLServerTest, AnInsertRunAgainFollowsStructureChanges)
+{
+    SQLSDescription d;
+    ASSERT_EQ(fServer->ParseStatements(fSession, VString("INSERT INTO Item (Name, Qty) VALUES (:n, :q)"), d), VE_OK);
+    auto run = [&](const char* inName) {
+        const VString n(inName);
+        const VLong q(1);
+        SQLSExecution x;
+        return ErrorNumber(
+            fServer->ExecuteStatement(fSession, 0, {&n, &q}, VString(), -1, -1, false, false, nullptr, x));
+    };
+    ASSERT_EQ(run("a"), 0u);
+    ASSERT_EQ(run("b"), 0u);
+    // Each addition gives back its record's lock when done: another process
+    // may take both records at once.
+    auto other = Adopt(fBase->NewContext());
+    for (int32_t id : {1, 2}) {
+        VError err = VE_OK;
+        auto r = Adopt(fTable->LoadRecord(id, DB8Z_Lock, other.Get(), err));
+        ASSERT_TRUE(r);
+        EXPECT_FALSE(r->IsReadOnly()) << id;
+    }
+    // Inside a transaction the locks stay until its end.
+    ASSERT_EQ(fContext->StartTransaction(), VE_OK);
+    ASSERT_EQ(run("t1"), 0u);
+    ASSERT_EQ(run("t2"), 0u);
+    for (int32_t id : {3, 4}) {
+        VError err = VE_OK;
+        auto r = Adopt(fTable->LoadRecord(id, DB8Z_Lock, other.Get(), err));
+        EXPECT_TRUE(!r || r->IsReadOnly()) << id;
+    }
+    ASSERT_EQ(fContext->RollBackTransaction(), VE_OK);
+    ASSERT_EQ(fTable->GetField(kQty)->SetName(VString("Quantity"), fContext.Get()), VE_OK);
+    EXPECT_EQ(run("c"), uint32_t(SQLS_ERR_FIELD_NOT_FOUND));
+    ASSERT_EQ(fTable->GetField(kQty)->SetName(VString("Qty"), fContext.Get()), VE_OK);
+    EXPECT_EQ(run("c"), 0u);
+    EXPECT_EQ(Tool("SELECT group_concat(Name || Qty, ',') FROM Item;"), "a1,b1,c1\n");
+    fTable = nullptr;
+    VRefPtr<CDB8ZTable> item(fBase->RetainTableByName(VString("Item")), false);
+    ASSERT_EQ(fBase->DropTable(item.Get()), VE_OK);
+    EXPECT_EQ(run("d"), uint32_t(SQLS_ERR_TABLE_NOT_FOUND));
+}
+
+// An indicator whose user asks to stop as soon as a session begins.
+class StoppedProgress : public VProgressIndicator {
+public:
+    bool fStop = false;
+
+protected:
+    void DoBeginSession(int) override
+    {
+        if (fStop)
+            (void)ExchangeStopRequest(1);
+    }
+};
+
+// A statement over several records runs a session of the given indicator;
+// a stop asked through it ends the statement with nothing of it kept.
+TEST_F(SQLServerTest, ProgressOfAStatementOverRecordsAndItsStop)
+{
+    ASSERT_EQ(Run("INSERT INTO Item (Name, Qty) VALUES ('a', 1), ('b', 2), ('c', 3)"), 0u);
+    VRefPtr<StoppedProgress> progress(new StoppedProgress, false);
+    auto update = [&](VString& outText) {
+        SQLSDescription d;
+        EXPECT_EQ(fServer->ParseStatements(fSession, VString("UPDATE Item SET Qty = Qty * 10"), d), VE_OK);
+        SQLSExecution x;
+        const VError err =
+            fServer->ExecuteStatement(fSession, 0, {}, VString(), -1, -1, false, false, progress.Get(), x);
+        outText = x.fErrorText;
+        return ErrorNumber(err);
+    };
+    const int32_t before = progress->GetSessionStamp();
+    VString text;
+    ASSERT_EQ(update(text), 0u);
+    EXPECT_NE(progress->GetSessionStamp(), before) << "a session was opened and closed";
+    EXPECT_EQ(progress->GetLevelCount(), 0);
+    EXPECT_EQ(Tool("SELECT group_concat(Qty, ',') FROM Item;"), "10,20,30\n");
+    progress->fStop = true;
+    EXPECT_EQ(update(text), uint32_t(SQLS_ERR_EXECUTION));
+    EXPECT_EQ(text.ToStdString(), "The statement was stopped.");
+    EXPECT_EQ(progress->GetLevelCount(), 0);
+    EXPECT_EQ(Tool("SELECT group_concat(Qty, ',') FROM Item;"), "10,20,30\n");
 }
 
 TEST_F(SQLServerTest, QueryBySQLLeavesTheSelectionOfTheTable)
