@@ -58,18 +58,6 @@ uint32_t ctx_NextFrameID()
     return result;
 }
 
-// Read once per thread; a plain value (1 until read), so that each check
-// costs a load, not a call through the thread's initialisation guard.
-thread_local uintptr_t tStackLow = 1;
-
-inline uintptr_t ctx_StackLow()
-{
-    uintptr_t low = tStackLow;
-    if (low == 1) [[unlikely]]
-        low = tStackLow = ctx_ReadStackLow();
-    return low;
-}
-
 }  // namespace
 
 VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot* inRoot) : fRoot(inRoot)
@@ -359,9 +347,15 @@ void VDBLanguageContext_interpreted::ExecuteOnErrorCallback(int32_t inError)
     fInOnError = false;
 }
 
-bool VDBLanguageContext_interpreted::CheckFreeStack()
+// Read once per thread; a plain value (1 until read), so that each check
+// costs a load, not a call through the thread's initialisation guard.
+constinit thread_local uintptr_t VDBLanguageContext_interpreted::sStackLow = 1;
+
+bool VDBLanguageContext_interpreted::CheckFreeStackSlow()
 {
-    const uintptr_t low = ctx_StackLow();
+    uintptr_t low = sStackLow;
+    if (low == 1) [[unlikely]]
+        low = sStackLow = ctx_ReadStackLow();
     if (low == 0)
         return true;
     char here;
@@ -451,6 +445,13 @@ void VDBLanguageContext_interpreted::PopFrame()
         if (fDepth < kKeptLocalTables && fDepth < fStack.size() && fStack[fDepth].fLocals == nullptr)
             fStack[fDepth].fLocals = std::move(locals);
     }
+}
+
+V8ZVariables* VDBLanguageContext_interpreted::MakeLocalsOfTop()
+{
+    std::unique_ptr<V8ZVariables>& locals = fStack[fDepth - 1].fLocals;
+    locals = std::make_unique<V8ZVariables>();
+    return locals.get();
 }
 
 V8ZVariables* VDBLanguageContext_interpreted::GetCurrentLocals() const

@@ -248,7 +248,15 @@ public:
     static void CheckTaskThingsToDo(const TaskChecks& inChecks);
     // False (with error -9996 raised) when the task has less free stack
     // than the run needs (65,536 bytes, 40,960 inside the error method).
-    [[nodiscard]] bool CheckFreeStack();
+    [[nodiscard]] bool CheckFreeStack()
+    {
+        // Inline: every call and every expression with a call checks.
+        char here;
+        const uintptr_t low = sStackLow;
+        if (low > 1 && reinterpret_cast<uintptr_t>(&here) - low >= (fInOnError ? 40960u : 65536u))
+            return true;
+        return CheckFreeStackSlow();
+    }
 
     // System variables of the process, all process variables of a frozen
     // kind: OK (longint 0), Document (empty text), FldDelimit (9),
@@ -302,17 +310,23 @@ public:
                                              bool inCreate);
 
 private:
+    // The lowest address of the thread's stack (1 until read, 0 unknown),
+    // and the check of CheckFreeStack when the stack is short or unknown.
+    static constinit thread_local uintptr_t sStackLow;
+    bool CheckFreeStackSlow();
     // The locals of the top frame (null without a frame, or when the frame
     // has none yet and inCreate is false).
     V8ZVariables* LocalsOfTop(bool inCreate)
     {
         if (fDepth == 0)
             return nullptr;
-        std::unique_ptr<V8ZVariables>& locals = fStack[fDepth - 1].fLocals;
-        if (locals == nullptr && inCreate)
-            locals = std::make_unique<V8ZVariables>();
-        return locals.get();
+        V8ZVariables* locals = fStack[fDepth - 1].fLocals.get();
+        if (locals == nullptr && inCreate) [[unlikely]]
+            return MakeLocalsOfTop();
+        return locals;
     }
+    // Gives the top frame its table of locals.
+    V8ZVariables* MakeLocalsOfTop();
     // The interprocess table for scope 2 (null for another scope or without root).
     V8ZVariables* InterprocessVariables(uint8_t inScope) const;
     // The few methods this process called last by a method token's name
