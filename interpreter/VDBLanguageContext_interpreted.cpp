@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <typeinfo>
 
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTask.h"
@@ -316,7 +317,12 @@ VDBLanguageContext_interpreted* VDBLanguageContext_interpreted::From(VDBLanguage
 {
     if (inContext == nullptr)
         return nullptr;
-    return dynamic_cast<VDBLanguageContext_interpreted*>(inContext->GetServices());
+    VDBLanguageServices* services = inContext->GetServices();
+    // Commands ask at every call: the context itself (its exact class, the
+    // common case) is recognised without the search of a cross cast.
+    if (services != nullptr && typeid(*services) == typeid(VDBLanguageContext_interpreted))
+        return static_cast<VDBLanguageContext_interpreted*>(services);
+    return dynamic_cast<VDBLanguageContext_interpreted*>(services);
 }
 
 int32_t VDBLanguageContext_interpreted::CheckErrorStack()
