@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <typeinfo>
 
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTask.h"
@@ -56,18 +57,6 @@ uint32_t ctx_NextFrameID()
         pthread_attr_destroy(&attr);
     }
     return result;
-}
-
-// Read once per thread; a plain value (1 until read), so that each check
-// costs a load, not a call through the thread's initialisation guard.
-thread_local uintptr_t tStackLow = 1;
-
-inline uintptr_t ctx_StackLow()
-{
-    uintptr_t low = tStackLow;
-    if (low == 1) [[unlikely]]
-        low = tStackLow = ctx_ReadStackLow();
-    return low;
 }
 
 }  // namespace
@@ -183,9 +172,29 @@ void VDBLanguageContext_interpreted::InitSystemVariables()
     ctx_SetFrozen(fProcess, "Error", ctx_Long(0));
 }
 
+namespace {
+
+// OK, which nearly every command sets, found by its number (one look-up in
+// the table's index once found) rather than by its name.
+V8ZVariables::Entry* ctx_FindOK(V8ZVariables& ioTable)
+{
+    static const unsigned char kName[] = {2, 'O', 'K'};
+    static const uint32_t kID = V8ZVariables::NameID(kName);
+    return ioTable.FindByID(kID, kName, false);
+}
+
+}   // namespace
+
 void VDBLanguageContext_interpreted::SetOKVariable(bool inOK)
 {
-    V8ZVariables::Entry* e = ctx_Find(fProcess, "OK");
+    V8ZVariables::Entry* e = ctx_FindOK(fProcess);
+    if (e != nullptr && e->fValue.fKind == CV_Long) {
+        // The common case: the longint written in place.
+        e->fValue.fSpare = 0;
+        cv_Set(e->fValue, kCVOffPayload, int32_t(inOK ? 1 : 0));
+        ++e->fStamp;
+        return;
+    }
     champvar_template<256> value = ctx_Long(inOK ? 1 : 0);
     if (e == nullptr) {
         ctx_SetFrozen(fProcess, "OK", value);
@@ -193,7 +202,7 @@ void VDBLanguageContext_interpreted::SetOKVariable(bool inOK)
     }
     champvar_template<256> converted{};
     converted.fKind = CV_Undefined;
-    if (e->fValue.fKind != CV_Long && copycv_adjustetype_uninitialized(&value, &converted, e->fValue.fKind, 0, 0))
+    if (copycv_adjustetype_uninitialized(&value, &converted, e->fValue.fKind, 0, 0))
         value = converted;
     DisposeCV(&e->fValue);
     e->fValue = value;
@@ -202,7 +211,7 @@ void VDBLanguageContext_interpreted::SetOKVariable(bool inOK)
 
 bool VDBLanguageContext_interpreted::GetOKVariable()
 {
-    V8ZVariables::Entry* e = ctx_Find(fProcess, "OK");
+    V8ZVariables::Entry* e = ctx_FindOK(fProcess);
     int32_t v = 0;
     return e != nullptr && CVToLong(e->fValue, &v, true, nullptr) && v > 0;
 }
@@ -308,7 +317,12 @@ VDBLanguageContext_interpreted* VDBLanguageContext_interpreted::From(VDBLanguage
 {
     if (inContext == nullptr)
         return nullptr;
-    return dynamic_cast<VDBLanguageContext_interpreted*>(inContext->GetServices());
+    VDBLanguageServices* services = inContext->GetServices();
+    // Commands ask at every call: the context itself (its exact class, the
+    // common case) is recognised without the search of a cross cast.
+    if (services != nullptr && typeid(*services) == typeid(VDBLanguageContext_interpreted))
+        return static_cast<VDBLanguageContext_interpreted*>(services);
+    return dynamic_cast<VDBLanguageContext_interpreted*>(services);
 }
 
 int32_t VDBLanguageContext_interpreted::CheckErrorStack()
@@ -339,9 +353,15 @@ void VDBLanguageContext_interpreted::ExecuteOnErrorCallback(int32_t inError)
     fInOnError = false;
 }
 
-bool VDBLanguageContext_interpreted::CheckFreeStack()
+// Read once per thread; a plain value (1 until read), so that each check
+// costs a load, not a call through the thread's initialisation guard.
+constinit thread_local uintptr_t VDBLanguageContext_interpreted::sStackLow = 1;
+
+bool VDBLanguageContext_interpreted::CheckFreeStackSlow()
 {
-    const uintptr_t low = ctx_StackLow();
+    uintptr_t low = sStackLow;
+    if (low == 1) [[unlikely]]
+        low = sStackLow = ctx_ReadStackLow();
     if (low == 0)
         return true;
     char here;
@@ -390,7 +410,7 @@ void VDBLanguageContext_interpreted::PushFrame(cctLink* inLink, const ovak::VStr
                                               ovak::VCodeDescriptor* inDescriptor)
 {
     PushFrameNamed(inLink, inName, inDescriptor);
-    AStackDesc& d = fStack.back();
+    AStackDesc& d = fStack[fDepth - 1];
     d.fMethodName = inName;
     d.fBorrowedName = nullptr;
 }
@@ -398,38 +418,51 @@ void VDBLanguageContext_interpreted::PushFrame(cctLink* inLink, const ovak::VStr
 void VDBLanguageContext_interpreted::PushFrameNamed(cctLink* inLink, const ovak::VString& inName,
                                                     ovak::VCodeDescriptor* inDescriptor)
 {
-    AStackDesc& d = fStack.emplace_back();
+    if (fDepth == fStack.size())
+        fStack.emplace_back();
+    AStackDesc& d = fStack[fDepth++];
     d.fDescriptor = inDescriptor;
     if (inDescriptor != nullptr)
         inDescriptor->Retain();
     d.fLink = inLink;
     d.fFrameID = ctx_NextFrameID();
-    if (!fFreeLocals.empty()) {
-        d.fLocals = std::move(fFreeLocals.back());
-        fFreeLocals.pop_back();
-    } else {
-        d.fLocals = std::make_unique<V8ZVariables>();
-    }
     d.fBorrowedName = &inName;
 }
 
 void VDBLanguageContext_interpreted::PopFrame()
 {
-    if (fStack.empty())
+    if (fDepth == 0)
         return;
-    std::unique_ptr<V8ZVariables> locals = std::move(fStack.back().fLocals);
-    if (ovak::VCodeDescriptor* descriptor = fStack.back().fDescriptor)
+    AStackDesc& d = fStack[--fDepth];
+    if (ovak::VCodeDescriptor* descriptor = d.fDescriptor) {
+        d.fDescriptor = nullptr;
         descriptor->Release();
-    fStack.pop_back();
-    if (locals != nullptr && fFreeLocals.size() < 16) {
-        locals->Clear();   // the values of the frame go now, as before
-        fFreeLocals.push_back(std::move(locals));
     }
+    d.fLink = nullptr;
+    d.fBorrowedName = nullptr;
+    if (!d.fMethodName.IsEmpty())
+        d.fMethodName.Clear();
+    // The values of the frame go now, as before; the first frames keep
+    // their emptied tables for the next calls, deeper ones free them.
+    if (d.fLocals != nullptr) {
+        // Taken out while its values go (their disposal may run code).
+        std::unique_ptr<V8ZVariables> locals = std::move(d.fLocals);
+        locals->Clear();
+        if (fDepth < kKeptLocalTables && fDepth < fStack.size() && fStack[fDepth].fLocals == nullptr)
+            fStack[fDepth].fLocals = std::move(locals);
+    }
+}
+
+V8ZVariables* VDBLanguageContext_interpreted::MakeLocalsOfTop()
+{
+    std::unique_ptr<V8ZVariables>& locals = fStack[fDepth - 1].fLocals;
+    locals = std::make_unique<V8ZVariables>();
+    return locals.get();
 }
 
 V8ZVariables* VDBLanguageContext_interpreted::GetCurrentLocals() const
 {
-    return fStack.empty() ? nullptr : fStack.back().fLocals.get();
+    return fDepth == 0 ? nullptr : fStack[fDepth - 1].fLocals.get();
 }
 
 V8ZVariables::Entry* VDBLanguageContext_interpreted::FindVariable(uint8_t inScope, const unsigned char* inName,
@@ -437,7 +470,9 @@ V8ZVariables::Entry* VDBLanguageContext_interpreted::FindVariable(uint8_t inScop
 {
     V8ZVariables* table = nullptr;
     switch (inScope) {
-        case 0: table = GetCurrentLocals(); break;
+        case 0:
+            table = LocalsOfTop(inCreate);
+            break;
         case 1: table = &fProcess; break;
         case 2: table = fRoot != nullptr ? &fRoot->GetInterprocessVariables() : nullptr; break;
         default: break;
@@ -457,12 +492,16 @@ V8ZVariables::Entry* VDBLanguageContext_interpreted::FindVariableInFrame(uint8_t
 {
     if (inScope != 0 || inFrameID == 0)
         return FindVariable(inScope, inName, inCreate);
-    for (auto it = fStack.rbegin(); it != fStack.rend(); ++it) {
-        if (it->fFrameID != inFrameID)
+    for (size_t i = fDepth; i-- > 0;) {
+        AStackDesc& frame = fStack[i];
+        if (frame.fFrameID != inFrameID)
             continue;
-        if (it->fLocals == nullptr)
-            return nullptr;
-        return inCreate ? it->fLocals->FindOrCreate(inName) : it->fLocals->Find(inName);
+        if (frame.fLocals == nullptr) {
+            if (!inCreate)
+                return nullptr;
+            frame.fLocals = std::make_unique<V8ZVariables>();
+        }
+        return inCreate ? frame.fLocals->FindOrCreate(inName) : frame.fLocals->Find(inName);
     }
     return nullptr;
 }
@@ -538,12 +577,12 @@ int VDBLanguageContext_interpreted::SetVariable(uint8_t inScope, const unsigned 
 
 calcblock* VDBLanguageContext_interpreted::GetExecutingBlock() const
 {
-    return !fStack.empty() && fStack.back().fLink != nullptr ? fStack.back().fLink->fBlock : nullptr;
+    return fDepth != 0 && fStack[fDepth - 1].fLink != nullptr ? fStack[fDepth - 1].fLink->fBlock : nullptr;
 }
 
 calcblock* VDBLanguageContext_interpreted::GetFrameBlock(uint32_t inFrameID) const
 {
-    for (const AStackDesc& frame : fStack) {
+    for (const AStackDesc& frame : GetFrames()) {
         if (frame.fFrameID == inFrameID)
             return frame.fLink != nullptr ? frame.fLink->fBlock : nullptr;
     }
@@ -639,24 +678,30 @@ uint32_t VDBLanguageContext_interpreted::CalledMethodHash(const unsigned char* i
     return h != 0 ? h : 1;
 }
 
-V8ZTokens* VDBLanguageContext_interpreted::RetainCalledMethod(const unsigned char* inName, uint32_t inHash)
+VDBLanguageContext_interpreted::CalledMethod*
+VDBLanguageContext_interpreted::FindCalledMethod(const unsigned char* inName, uint32_t inHash)
 {
     if (fRoot == nullptr || inName == nullptr)
         return nullptr;
     const uint32_t generation = fRoot->GetMethodsGeneration();
     const size_t size = size_t(inName[0]) + 1;
     CalledMethod& slot = fCalledMethods[inHash % fCalledMethods.size()];
-    if (slot.fTokens && slot.fGeneration == generation && std::memcmp(slot.fName, inName, size) == 0) {
-        slot.fTokens->Retain();
-        return slot.fTokens.Get();
+    if (slot.fTokens && slot.fGeneration == generation) {
+        // Names are short: compared here rather than through memcmp.
+        size_t i = 0;
+        while (i < size && slot.fName[i] == inName[i])
+            ++i;
+        if (i == size)
+            return &slot;
     }
     V8ZTokens* tokens = fRoot->RetainMethodByTokenName(inName);
-    if (tokens != nullptr) {
-        slot.fTokens = ovak::VRefPtr<V8ZTokens>(tokens);
-        slot.fGeneration = generation;
-        std::memcpy(slot.fName, inName, size);
-    }
-    return tokens;
+    if (tokens == nullptr)
+        return nullptr;
+    slot.fTokens = ovak::VRefPtr<V8ZTokens>(tokens, false);   // the slot takes the reference
+    slot.fForm = nullptr;
+    slot.fGeneration = generation;
+    std::memcpy(slot.fName, inName, size);
+    return &slot;
 }
 
 int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const unsigned char* inName,
@@ -674,12 +719,22 @@ int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const un
 {
     if (inNameHash == 0 && inName != nullptr)
         inNameHash = CalledMethodHash(inName);
-    V8ZTokens* tokens = RetainCalledMethod(inName, inNameHash);
-    if (tokens == nullptr)
+    CalledMethod* slot = FindCalledMethod(inName, inNameHash);
+    if (slot == nullptr)
         return ExecuteLinkedMethod(inFrameName, inFrameName, inCount, ioCells);
-    int32_t err = ExecuteTokens(tokens, inFrameName, inCount, ioCells);
-    tokens->Release();
-    return err;
+    if (!CheckFreeStack())
+        return fError;
+    // The run keeps the tokens and the form it starts with (the slot may
+    // change meanwhile, by a call of another method or a method replaced).
+    const ovak::VRefPtr<V8ZTokens> tokens = slot->fTokens;
+    if (!slot->fForm || tokens->PeekForm() != slot->fForm.Get())
+        slot->fForm = ovak::VRefPtr<VMethodForm>(VMethodForm::RetainFor(*tokens), false);
+    const ovak::VRefPtr<VMethodForm> form = slot->fForm;
+    if (!form && tokens->GetCount() > 0) {
+        ovak::RaiseLanguageError(-108);
+        return CheckErrorStack();
+    }
+    return RunTokens(tokens.Get(), form.Get(), inFrameName, inCount, ioCells, nullptr);
 }
 
 int32_t VDBLanguageContext_interpreted::ExecuteTokens(V8ZTokens* inTokens, const ovak::VString& inName,
@@ -694,10 +749,6 @@ int32_t VDBLanguageContext_interpreted::ExecuteTokens(V8ZTokens* inTokens, const
 {
     if (!CheckFreeStack())
         return fError;
-    calcblock block(this);
-    block.fParameters = ioCells;
-    block.fParameterCount = inCount;
-    block.fCode = nullptr;
     // The run keeps the form it starts with: a method replaced meanwhile
     // runs anew only from its next call.
     ovak::VRefPtr<VMethodForm> form(VMethodForm::RetainFor(*inTokens), false);
@@ -705,6 +756,17 @@ int32_t VDBLanguageContext_interpreted::ExecuteTokens(V8ZTokens* inTokens, const
         ovak::RaiseLanguageError(-108);
         return CheckErrorStack();
     }
+    return RunTokens(inTokens, form.Get(), inName, inCount, ioCells, inDescriptor);
+}
+
+int32_t VDBLanguageContext_interpreted::RunTokens(V8ZTokens* inTokens, VMethodForm* inForm, const ovak::VString& inName,
+                                                  int32_t inCount, champvar_template<256>* ioCells,
+                                                  ovak::VCodeDescriptor* inDescriptor)
+{
+    calcblock block(this);
+    block.fParameters = ioCells;
+    block.fParameterCount = inCount;
+    block.fCode = nullptr;
     cctLink link;
     link.fContext = this;
     link.fBlock = &block;
@@ -712,7 +774,7 @@ int32_t VDBLanguageContext_interpreted::ExecuteTokens(V8ZTokens* inTokens, const
     link.fLineCount = inTokens->GetCount();
     link.fVersion = inTokens->GetVersion();
     link.fValue.fKind = CV_Undefined;
-    link.fForm = form.Get();
+    link.fForm = inForm;
     // The name outlives the frame: it is popped before this returns.
     PushFrameNamed(&link, inName, inDescriptor);
     int32_t err = cct_interpreted(link);

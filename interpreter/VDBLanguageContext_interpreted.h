@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "values/context/VCalcBlock.h"
@@ -28,6 +29,7 @@
 
 class VDBLanguageRoot;
 class V8ZTokens;
+class VMethodForm;
 struct cctLink;
 
 namespace ovak {
@@ -39,6 +41,9 @@ class V8ZTaskConcrete;
 // One frame of the call stack: the run, its identifier and its locals; the
 // descriptor of the code it runs (retained while the frame lives) when the
 // caller gave one, else the frame runs the project method of its name.
+// Frames are kept for the next calls once popped: the table of locals is
+// made at the first local variable a frame uses and kept, emptied, with
+// the frame.
 struct AStackDesc {
     // Made member by member (a frame is pushed at every call).
     AStackDesc() {}
@@ -216,10 +221,42 @@ public:
         ovak::V8ZTaskConcrete* fProcess = nullptr;
     };
     static TaskChecks CurrentTaskChecks();
+    // The checks of a run of this context: the outermost run finds them
+    // (RunChecksScope), the runs nested in it take them from the context.
+    const TaskChecks& GetRunChecks() const { return fRunChecks; }
+    class RunChecksScope {
+    public:
+        explicit RunChecksScope(VDBLanguageContext_interpreted* ioContext)
+            : fContext(ioContext->fRunChecksKnown ? nullptr : ioContext)
+        {
+            if (fContext != nullptr) {
+                fContext->fRunChecks = CurrentTaskChecks();
+                fContext->fRunChecksKnown = true;
+            }
+        }
+        ~RunChecksScope()
+        {
+            if (fContext != nullptr)
+                fContext->fRunChecksKnown = false;
+        }
+        RunChecksScope(const RunChecksScope&) = delete;
+        RunChecksScope& operator=(const RunChecksScope&) = delete;
+
+    private:
+        VDBLanguageContext_interpreted* fContext;
+    };
     static void CheckTaskThingsToDo(const TaskChecks& inChecks);
     // False (with error -9996 raised) when the task has less free stack
     // than the run needs (65,536 bytes, 40,960 inside the error method).
-    [[nodiscard]] bool CheckFreeStack();
+    [[nodiscard]] bool CheckFreeStack()
+    {
+        // Inline: every call and every expression with a call checks.
+        char here;
+        const uintptr_t low = sStackLow;
+        if (low > 1 && reinterpret_cast<uintptr_t>(&here) - low >= (fInOnError ? 40960u : 65536u))
+            return true;
+        return CheckFreeStackSlow();
+    }
 
     // System variables of the process, all process variables of a frozen
     // kind: OK (longint 0), Document (empty text), FldDelimit (9),
@@ -238,13 +275,13 @@ public:
     // pointer to it, not a copy).
     void PushFrameNamed(cctLink* inLink, const ovak::VString& inName, ovak::VCodeDescriptor* inDescriptor);
     void PopFrame();
-    size_t GetDepth() const { return fStack.size(); }
+    size_t GetDepth() const { return fDepth; }
     // The frames, oldest first.
-    const std::vector<AStackDesc>& GetFrames() const { return fStack; }
+    std::span<const AStackDesc> GetFrames() const { return {fStack.data(), fDepth}; }
     // The errors CheckErrorStack moved last (oldest first).
     const std::vector<ovak::VRefPtr<ovak::VErrorBase>>& GetLastErrors() const { return fLastErrors; }
     V8ZVariables* GetCurrentLocals() const;
-    uint32_t GetCurrentFrameID() const { return fStack.empty() ? 0 : fStack.back().fFrameID; }
+    uint32_t GetCurrentFrameID() const { return fDepth == 0 ? 0 : fStack[fDepth - 1].fFrameID; }
     V8ZVariables& GetProcessVariables() { return fProcess; }
 
     // VDBLanguageServices.
@@ -262,7 +299,7 @@ public:
     // The same for a name already numbered (V8ZVariables::NameID).
     V8ZVariables::Entry* FindVariableByID(uint8_t inScope, uint32_t inID, const unsigned char* inName, bool inCreate)
     {
-        V8ZVariables* table = inScope == 0   ? (fStack.empty() ? nullptr : fStack.back().fLocals.get())
+        V8ZVariables* table = inScope == 0   ? LocalsOfTop(inCreate)
                               : inScope == 1 ? &fProcess
                                              : InterprocessVariables(inScope);
         return table != nullptr ? table->FindByID(inID, inName, inCreate) : nullptr;
@@ -273,17 +310,42 @@ public:
                                              bool inCreate);
 
 private:
+    // The lowest address of the thread's stack (1 until read, 0 unknown),
+    // and the check of CheckFreeStack when the stack is short or unknown.
+    static constinit thread_local uintptr_t sStackLow;
+    bool CheckFreeStackSlow();
+    // The locals of the top frame (null without a frame, or when the frame
+    // has none yet and inCreate is false).
+    V8ZVariables* LocalsOfTop(bool inCreate)
+    {
+        if (fDepth == 0)
+            return nullptr;
+        V8ZVariables* locals = fStack[fDepth - 1].fLocals.get();
+        if (locals == nullptr && inCreate) [[unlikely]]
+            return MakeLocalsOfTop();
+        return locals;
+    }
+    // Gives the top frame its table of locals.
+    V8ZVariables* MakeLocalsOfTop();
     // The interprocess table for scope 2 (null for another scope or without root).
     V8ZVariables* InterprocessVariables(uint8_t inScope) const;
-    // The tokens of a method token's name, through the few methods this
-    // process called last (valid while the root's methods generation
-    // stays); retained for the caller, or null.
-    V8ZTokens* RetainCalledMethod(const unsigned char* inName, uint32_t inHash);
+    // The few methods this process called last by a method token's name
+    // (valid while the root's methods generation stays).
     struct CalledMethod {
         uint32_t fGeneration = 0;
         unsigned char fName[256] = {};
         ovak::VRefPtr<V8ZTokens> fTokens;
+        // The executable form of the tokens when they were last run (kept
+        // while the tokens still have it).
+        ovak::VRefPtr<VMethodForm> fForm;
     };
+    // The slot of a method token's name among the methods called last, its
+    // tokens found again when the methods changed; null when this root has
+    // no method of that name.
+    CalledMethod* FindCalledMethod(const unsigned char* inName, uint32_t inHash);
+    // Runs tokens with their form (both kept by the caller for the run).
+    int32_t RunTokens(V8ZTokens* inTokens, VMethodForm* inForm, const ovak::VString& inName, int32_t inCount,
+                      champvar_template<256>* ioCells, ovak::VCodeDescriptor* inDescriptor);
     std::array<CalledMethod, 8> fCalledMethods;
     // The same for the last method called by its text name (callbacks of
     // collection members call one method for every element).
@@ -305,9 +367,11 @@ private:
     // The nested contexts of the components (on the process's context).
     std::vector<std::unique_ptr<VDBLanguageContext_interpreted>> fComponentContexts;
     V8ZVariables fProcess;
+    // The frames: the first fDepth run, the others wait for the next calls.
     std::vector<AStackDesc> fStack;
-    // Emptied local tables of popped frames, reused by the next frames.
-    std::vector<std::unique_ptr<V8ZVariables>> fFreeLocals;
+    size_t fDepth = 0;
+    // The frames below this depth keep their emptied tables of locals.
+    static constexpr size_t kKeptLocalTables = 16;
     std::vector<int32_t> fErrorLog;
     std::vector<ovak::VRefPtr<ovak::VErrorBase>> fLastErrors;
     ovak::VString fOnErrorMethod;
@@ -321,4 +385,6 @@ private:
     V8ZTokenStringMap fTokenStrings;
     uint32_t fContextID = 0;
     bool fPreemptive = false;
+    TaskChecks fRunChecks;
+    bool fRunChecksKnown = false;
 };

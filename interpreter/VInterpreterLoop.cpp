@@ -916,7 +916,9 @@ int32_t cct_interpreted(cctLink& ioLink)
     std::vector<ControlRecord> stack;
     std::unique_ptr<SQLState> sql;
     ioLink.fCurrentLine = 1;
-    const VDBLanguageContext_interpreted::TaskChecks checks = VDBLanguageContext_interpreted::CurrentTaskChecks();
+    // Runs nested in another run of the context share its task and process.
+    const VDBLanguageContext_interpreted::RunChecksScope checksScope(ctx);
+    const VDBLanguageContext_interpreted::TaskChecks checks = ctx->GetRunChecks();
     do {
         if (checks.fYieldingTask != nullptr || checks.fProcess != nullptr)
             VDBLanguageContext_interpreted::CheckTaskThingsToDo(checks);

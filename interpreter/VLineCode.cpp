@@ -881,10 +881,87 @@ bool VLineCode::EvaluateReals(cctLink& ioLink, const Expression& inExpression, d
     return true;
 }
 
+namespace {
+
+// The kinds that the first step of an expression takes as they are (the
+// start of lc_Operate): an expression of one such operand is its value.
+inline bool lc_TakenAsItIs(uint8_t inKind)
+{
+    switch (inKind) {
+        case CV_Real:
+        case CV_Long:
+        case CV_Long8:
+        case CV_Bool:
+        case CV_Word:
+        case CV_Time:
+        case CV_Date:
+            return true;
+        default:
+            return false;
+    }
+}
+
+}   // namespace
+
 void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const
 {
     cell_Undefined(outValue);
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    // An expression of one plain variable, parameter or constant (most
+    // arguments of calls) holding a number, date, time or boolean: its
+    // value as the steps below would give it, without them.
+    if (const Expression& one = fExpressions[inExpression]; one.fCount == 1) {
+        const Step& s = fSteps[one.fFirst];
+        if (!s.fNegate && s.fMemberCount == 0 && s.fIndexCount == 0 && s.fOperator == stmultiplie) {
+            const Cell* cell = nullptr;
+            switch (s.fKind) {
+                case OperandKind::kVariable:
+                    if (V8ZVariables::Entry* entry = ctx->FindVariableByID(s.fScope, s.fNameID, Name(s.fName), false))
+                        cell = &entry->fValue;
+                    break;
+                case OperandKind::kParameter:
+                    cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(s.fParameter) : nullptr;
+                    break;
+                case OperandKind::kConstant:
+                    cell = reinterpret_cast<const Cell*>(s.fConstant);
+                    break;
+                default:
+                    break;
+            }
+            if (cell != nullptr && lc_TakenAsItIs(cell->fKind)) {
+                std::memcpy(outValue, cell, 16);
+                outValue->fSpare = 0;
+                return;
+            }
+            // A call alone (an assignment of a method's result): its result
+            // cell becomes the value.
+            if (s.fKind == OperandKind::kMethodCall) {
+                if (!ctx->CheckFreeStack())
+                    return;
+                Cell result;
+                cell_Undefined(&result);
+                CallMethod(ioLink, s, &result);
+                if (ctx->GetError() != 0) {
+                    cell_Dispose(&result);
+                    return;
+                }
+                if (lc_TakenAsItIs(result.fKind)) {
+                    std::memcpy(outValue, &result, 16);
+                    outValue->fSpare = 0;
+                    return;
+                }
+                // Other kinds as the steps below take a first operand.
+                Cell taken;
+                cell_Undefined(&taken);
+                const int err = lc_Operate(outValue, &result, s.fOperator, &taken, false, ctx);
+                cell_Dispose(&result);
+                cell_Move(outValue, &taken);
+                if (err != 0)
+                    lc_Raise(ctx, err);
+                return;
+            }
+        }
+    }
     // Numbers first: they call nothing, so they need no check of the stack.
     {
         double tolerance = -1;

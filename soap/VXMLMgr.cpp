@@ -270,7 +270,7 @@ void GetLineMethod(runtime8zLink* inLink, VString& outText)
     if (context == nullptr || inLink->fBlock == nullptr)
         return;
     // The innermost frame that runs the command's block holds its line.
-    const std::vector<AStackDesc>& frames = context->GetFrames();
+    const auto frames = context->GetFrames();
     for (auto frame = frames.rbegin(); frame != frames.rend(); ++frame) {
         const cctLink* run = frame->fLink;
         if (run == nullptr || run->fBlock != inLink->fBlock)

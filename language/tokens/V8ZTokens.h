@@ -67,6 +67,9 @@ public:
 
     // The form attached to the list, retained for the caller, or null.
     V8ZTokensForm* RetainForm() const;
+    // The form attached now, not retained (null: none): a caller that keeps
+    // a form of its own learns whether it is still the list's.
+    const V8ZTokensForm* PeekForm() const { return fForm.load(std::memory_order_acquire); }
     // Attaches inForm (retained by the list) unless a form is already
     // attached; gives the attached form, retained for the caller.
     V8ZTokensForm* AttachForm(V8ZTokensForm* inForm) const;

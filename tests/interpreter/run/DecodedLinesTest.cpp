@@ -212,6 +212,28 @@ TEST(DecodedLines, AMethodReplacedBetweenTwoCallsOfALineRunsAsReplaced)
     EXPECT_EQ(h.Real("vR"), 40.0);
 }
 
+TEST(DecodedLines, ACalledMethodEditedInPlaceAndFramesUsedAgainRunAsNew)
+{
+    // The callee's form is kept between calls only while its tokens keep it:
+    // a line deleted in place runs as deleted at the next call. A frame used
+    // again starts without the locals of the call before it.
+    Harness h;
+    h.DeclareMethods({"f", "m", "g"});
+    h.AddMethod("f", "$0:=5\n$0:=7");
+    h.AddMethod("m", "vR:=f");
+    ASSERT_EQ(h.Run("vR:=0\nm"), 0);
+    EXPECT_EQ(h.Real("vR"), 7.0);
+    ovak::VRefPtr<V8ZTokens> tokens(h.Root().RetainMethod(ovak::VString("f")), false);
+    ASSERT_TRUE(tokens);
+    ASSERT_TRUE(tokens->DeleteLine(1));   // "$0:=7" is line 1 now
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Real("vR"), 7.0);
+    h.AddMethod("g", "$0:=$n\n$n:=$1");
+    ASSERT_EQ(h.Run("vA:=g(1)\nvB:=g(2)"), 0);
+    EXPECT_EQ(h.Kind("vA"), CV_Undefined);
+    EXPECT_EQ(h.Kind("vB"), CV_Undefined);
+}
+
 TEST(DecodedLines, CallbackAndTextLinesAreDecoded)
 {
     // The lines of a filter and a reduce callback and text constants take
