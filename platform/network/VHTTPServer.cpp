@@ -395,10 +395,11 @@ public:
         fCompressionMin = inMin;
         fCompressionMax = inMax;
     }
-    void SetAuthenticationChallenge(EHTTPAuthenticationMethod inMethod, const std::string& inRealm) override
+    void SetAuthenticationChallenge(EHTTPAuthenticationMethod inMethod, const std::string& inRealm,
+                                    bool inStale) override
     {
         fStatus = 401;
-        fHeaders.SetHeaderValue("WWW-Authenticate", HTTPMakeChallenge(inMethod, inRealm));
+        fHeaders.SetHeaderValue("WWW-Authenticate", HTTPMakeChallenge(inMethod, inRealm, inStale));
     }
     bool IsCookieSet(const std::string& inName) const override
     {
