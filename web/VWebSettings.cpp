@@ -1,13 +1,26 @@
 #include "web/VWebSettings.h"
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "app/prefs/V8ZSettingsWebKeys.h"
 #include "database/V8ZDatabase.h"
 #include "platform/core/VTextConverter.h"
 #include "platform/network/HTTPServerTools.h"
+#include "platform/core/VFolder.h"
+#include "platform/network/VServerNetTools.h"
+#include "platform/network/VSslFramework.h"
+#include "toolbox/VRefPtr.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "web/V8ZURLHTTPRequestHandler.h"
+#include "web/VWebServerInfos.h"
+
+namespace fs = std::filesystem;
 
 namespace ovak {
 
@@ -227,8 +240,89 @@ void VWebLogBackupSettings::Save(VPreferences* inPreferences, bool inLocalSet, b
         field = inValue;                  \
     }
 
+// The key chain of the client certificates folder, presented by outgoing
+// TLS connections; its own lock, so that a connection reading it never
+// waits for the settings.
+class VClientCertChainSource final : public VObject, public IKeyCertChainSource {
+public:
+    ~VClientCertChainSource() override { SslFramework::ReleaseKeyCertChain(fChain); }
+    VKeyCertChain* RetainKeyCertChain() override
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        return RetainRefCountable(fChain);
+    }
+    // The chain of the folder's "key.pem", "cert.pem" and "dhparams.pem";
+    // none when the folder is null or its files cannot be used.
+    void LoadCertificateFolder(const VFolder* inFolder)
+    {
+        VKeyCertChain* chain = nullptr;
+        if (inFolder != nullptr) {
+            const fs::path folder = inFolder->GetPath().GetPath().ToStdString();
+            chain = SslFramework::RetainKeyCertChain(ReadText(folder / "key.pem"), ReadText(folder / "cert.pem"),
+                                                     ReadText(folder / "dhparams.pem"));
+        }
+        std::lock_guard<std::mutex> lock(fMutex);
+        SslFramework::ReleaseKeyCertChain(fChain);
+        fChain = chain;
+    }
+
+private:
+    static std::string ReadText(const fs::path& inPath)
+    {
+        std::ifstream in(inPath, std::ios::binary);
+        std::string text;
+        if (in)
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return text.size() > (1u << 20) ? std::string() : text;
+    }
+
+    std::mutex fMutex;
+    VKeyCertChain* fChain = nullptr;
+};
+
 VWebSettings::VWebSettings(V8ZDatabase* inDatabase) : fDatabase(inDatabase) {}
-VWebSettings::~VWebSettings() = default;
+
+VWebSettings::~VWebSettings()
+{
+    if (fClientCertificatesFolder != nullptr)
+        fClientCertificatesFolder->Release();
+    if (fClientCertificateSource)
+        VServerNetManager::Get()->RemoveClientCertificateSource(fClientCertificateSource.get());
+}
+
+void VWebSettings::SetDatabaseFolderPath(const VString& inPath)
+{
+    StLocker lock(&fLock);
+    fDatabaseFolderPath = inPath;
+}
+
+VFolder* VWebSettings::RetainCertificatesFolder()
+{
+    StLocker lock(&fLock);
+    if (fClientCertificatesFolder == nullptr && !fDatabaseFolderPath.IsEmpty()) {
+        const fs::path path = fs::path(fDatabaseFolderPath.ToStdString()) / "ClientCertificatesFolder";
+        auto folder = AdoptRef(new VFolder(VFilePath(VString(path.string().c_str()))));
+        SetCertificatesFolder(folder.Get());
+    }
+    return RetainRefCountable(fClientCertificatesFolder);
+}
+
+void VWebSettings::SetCertificatesFolder(VFolder* inFolder)
+{
+    StLocker lock(&fLock);
+    if (inFolder != fClientCertificatesFolder) {
+        if (inFolder != nullptr)
+            inFolder->Retain();
+        if (fClientCertificatesFolder != nullptr)
+            fClientCertificatesFolder->Release();
+        fClientCertificatesFolder = inFolder;
+    }
+    if (!fClientCertificateSource) {
+        fClientCertificateSource = std::make_unique<VClientCertChainSource>();
+        VServerNetManager::Get()->SetClientCertificateSource(fClientCertificateSource.get());
+    }
+    fClientCertificateSource->LoadCertificateFolder(fClientCertificatesFolder);
+}
 
 void VWebSettings::SetHTTPServerProject(IHTTPServerProject* inProject)
 {
@@ -248,6 +342,16 @@ void VWebSettings::Init()
     fDebugLogSet = false;
     fProcessTimeout.fLocked = false;
     fSessionTimeout.fLocked = false;
+    if (fClientCertificatesFolder != nullptr) {
+        fClientCertificatesFolder->Release();
+        fClientCertificatesFolder = nullptr;
+    }
+    // The default folder, when there is one, is resolved again.
+    if (!fDatabaseFolderPath.IsEmpty()) {
+        VFolder* folder = RetainCertificatesFolder();
+        if (folder != nullptr)
+            folder->Release();
+    }
 }
 
 void VWebSettings::ResetToFactorySettings()
@@ -595,8 +699,6 @@ bool VWebSettings::GetReuseProcessesInRemote() const
     StLocker lock(&fLock);
     return fReuseInRemote && _IsRemoteDatabase();
 }
-LOCKED_SET(bool, SetAllowSoapServer, fAllowSoap)
-LOCKED_GET(bool, GetAllowSoapServer, fAllowSoap)
 
 // ---------------------------------------------------------------- loading
 
@@ -604,23 +706,174 @@ void VWebSettings::LoadListenersSettings(const VPreferences* inPreferences)
 {
     if (inPreferences == nullptr)
         return;
-    const bool remote = _IsRemoteDatabase();
-    VString address;
-    if (remote) {
+    if (_IsRemoteDatabase()) {
         SetHTTPEnabled(inPreferences->GetValue(SettingsWebOnRemote::allowHttp));
         SetHTTPSEnabled(inPreferences->GetValue(SettingsWebOnRemote::allow_ssl));
-        SetListeningPortNumber(inPreferences->GetValue(SettingsWebOnRemote::port_number), true);
-        SetHTTPSPortNumber(inPreferences->GetValue(SettingsWebOnRemote::https_port_number));
-        (void)inPreferences->GetValue(SettingsWebOnRemote::listening_address, address);
     } else {
         SetHTTPEnabled(inPreferences->GetValue(SettingsWeb::allowHttp));
         SetHTTPSEnabled(inPreferences->GetValue(SettingsWeb::allow_ssl));
+    }
+}
+
+void VWebSettings::LoadListeningPortsSettings(const VPreferences* inPreferences)
+{
+    if (inPreferences == nullptr)
+        return;
+    if (_IsRemoteDatabase()) {
+        SetListeningPortNumber(inPreferences->GetValue(SettingsWebOnRemote::port_number), true);
+        SetHTTPSPortNumber(inPreferences->GetValue(SettingsWebOnRemote::https_port_number));
+    } else {
         SetListeningPortNumber(inPreferences->GetValue(SettingsWeb::port_number), false);
         SetHTTPSPortNumber(inPreferences->GetValue(SettingsWeb::https_port_number));
-        (void)inPreferences->GetValue(SettingsWeb::listening_address, address);
     }
+}
+
+void VWebSettings::LoadListeningAddressSetting(const VPreferences* inPreferences)
+{
+    if (inPreferences == nullptr)
+        return;
+    VString address;
+    if (_IsRemoteDatabase())
+        (void)inPreferences->GetValue(SettingsWebOnRemote::listening_address, address);
+    else
+        (void)inPreferences->GetValue(SettingsWeb::listening_address, address);
+    if (address.IsEmpty())
+        address = ServerNetTools::GetAnyIP();
+    if (ServerNetTools::IsAny(address))
+        address = VString("0.0.0.0");
     SetListeningIPAddress(address);
 }
+
+namespace {
+
+// The first "host" element of the hosts list in a layer's bag: its root
+// (when not empty) and its page (when the attribute is there, even empty).
+template <class Key>
+void ApplyFirstHost(const VPreferences* inLayer, const Key& inHostKey, const StPackedDictionaryKey& inRootKey,
+                    const StPackedDictionaryKey& inPageKey, VString& ioRoot, VString& ioPage)
+{
+    if (inLayer == nullptr)
+        return;
+    VRefPtr<VValueBag> bag = AdoptRef(inLayer->RetainBagCopy());
+    const VValueBag* hosts = bag ? bag->GetUniqueElementByPath(inHostKey.GetPath()) : nullptr;
+    const VBagArray* list = hosts != nullptr ? hosts->GetElements(inHostKey.GetKey()) : nullptr;
+    const VValueBag* host = list != nullptr ? list->GetNth(1) : nullptr;
+    if (host == nullptr)
+        return;
+    VString root;
+    if (host->GetString(inRootKey, root) && !root.IsEmpty())
+        ioRoot = root;
+    VString page;
+    if (host->GetString(inPageKey, page))
+        ioPage = page;
+}
+
+std::vector<std::string> SplitPath(const std::string& inText, char inSeparator)
+{
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (at <= inText.size()) {
+        size_t end = inText.find(inSeparator, at);
+        if (end == std::string::npos)
+            end = inText.size();
+        std::string part = inText.substr(at, end - at);
+        const size_t first = part.find_first_not_of(' ');
+        part = first == std::string::npos ? std::string() : part.substr(first, part.find_last_not_of(' ') - first + 1);
+        if (!part.empty())
+            parts.push_back(part);
+        at = end + 1;
+    }
+    return parts;
+}
+
+}   // namespace
+
+void VWebSettings::ResolveVirtualHost(const VString& inRoot, const VString& inPage, const VString& inDatabaseFolder,
+                                      VString& outFolder, VString& outPage)
+{
+    const std::vector<std::string> pageParts = SplitPath(inPage.ToStdString(), '/');
+    if (pageParts.empty()) {
+        outFolder = inRoot;
+        outPage.Clear();
+        return;
+    }
+    std::string root = inRoot.ToStdString();
+    fs::path folder;
+    if (root.empty()) {
+        folder = inDatabaseFolder.ToStdString();
+    } else if (root.front() == '/') {
+        folder = root;
+    } else if (root.front() != '.' && root.find(':') != std::string::npos) {
+        // An absolute path in colon style: its parts from the file system's root.
+        folder = "/";
+        for (const std::string& part : SplitPath(root, ':'))
+            folder /= part;
+    } else {
+        fs::path base = inDatabaseFolder.ToStdString();
+        if (root.rfind("./", 0) == 0)
+            root = root.substr(2);
+        while (root.rfind("../", 0) == 0) {
+            root = root.substr(3);
+            base = base.parent_path();
+        }
+        folder = base;
+        for (const std::string& part : SplitPath(root, '/'))
+            folder /= part;
+    }
+    for (size_t i = 0; i + 1 < pageParts.size(); ++i)
+        folder /= pageParts[i];
+    std::string path = folder.lexically_normal().string();
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    outFolder = VString(path.c_str());
+    outPage = VString(pageParts.back().c_str());
+}
+
+void VWebSettings::LoadVirtualHostSettings(const VPreferences* inPreferences, const VString& inDatabaseFolder)
+{
+    if (inPreferences != nullptr)
+        inPreferences->Lock();
+    VString root = SettingsWeb::Hosts::kDEFAULT_HOST_ROOT;
+    VString page = SettingsWeb::Hosts::kDEFAULT_HOST_PAGE;
+    if (inPreferences != nullptr) {
+        const VPreferences* defaults = inPreferences;
+        while (defaults->GetParent() != nullptr)
+            defaults = defaults->GetParent();
+        for (const VPreferences* layer : {defaults, inPreferences}) {
+            if (_IsRemoteDatabase())
+                ApplyFirstHost(layer, SettingsWebOnRemote::Hosts::host, SettingsWebOnRemote::Hosts::html_root,
+                               SettingsWebOnRemote::Hosts::home_page, root, page);
+            else
+                ApplyFirstHost(layer, SettingsWeb::Hosts::host, SettingsWeb::Hosts::html_root,
+                               SettingsWeb::Hosts::home_page, root, page);
+            if (layer == inPreferences)
+                break;
+        }
+    }
+    VString folder, index;
+    ResolveVirtualHost(root, page, inDatabaseFolder, folder, index);
+    SetIndexPageName(index, false);
+    SetWebFolderPath(folder, false);
+    if (inPreferences != nullptr)
+        inPreferences->Unlock();
+}
+
+namespace {
+
+// The SOAP switch and the web services texts of one key set.
+template <class BoolKey, class TextKey>
+void LoadWebServicesTexts(const VPreferences* inPreferences, const BoolKey& inAllow, const TextKey& inName,
+                          const TextKey& inNamespace, const TextKey& inPrefix)
+{
+    SetAllowSoapServer(inPreferences->GetValue(inAllow));
+    VString name, space, prefix;
+    (void)inPreferences->GetValue(inName, name);
+    (void)inPreferences->GetValue(inNamespace, space);
+    (void)inPreferences->GetValue(inPrefix, prefix);
+    SetWebServicesTexts(name, space, prefix);
+}
+
+}   // namespace
 
 void VWebSettings::LoadFromPreferences(const VPreferences* inPreferences)
 {
@@ -651,6 +904,8 @@ void VWebSettings::LoadFromPreferences(const VPreferences* inPreferences)
         (void)inPreferences->GetValue(K::Log::tokens, tokens);
         SetUseAutomaticSessions(inPreferences->GetValue(K::automatic_session_management));
         SetReuseProcessesInRemote(inPreferences->GetValue(K::reuse_context));
+        LoadWebServicesTexts(inPreferences, K::WebServices::allow_requests, K::WebServices::name,
+                             K::WebServices::name_space, K::WebServices::wizard_method_prefix);
     } else {
         namespace K = SettingsWeb;
         (void)inPreferences->GetValue(K::CharSet::standard_set, charSetName);
@@ -666,7 +921,8 @@ void VWebSettings::LoadFromPreferences(const VPreferences* inPreferences)
         SetKeepAliveMaxRequest(inPreferences->GetValue(K::KeepAlive::requests_number));
         SetKeepAliveTimeout(inPreferences->GetValue(K::KeepAlive::timeout));
         SetRemoveSlash(inPreferences->GetValue(K::Misc::remove_slash));
-        SetAllowSoapServer(inPreferences->GetValue(K::WebServices::allow_requests));
+        LoadWebServicesTexts(inPreferences, K::WebServices::allow_requests, K::WebServices::name,
+                             K::WebServices::name_space, K::WebServices::wizard_method_prefix);
         SetRESTLaunchOnStartup(inPreferences->GetValue(K::REST::launch_at_startup));
         VString prefix;
         if (inPreferences->GetValue(K::REST::rest_prefix, prefix))
@@ -690,6 +946,8 @@ void VWebSettings::LoadFromPreferences(const VPreferences* inPreferences)
     SetLogTokens(tokens);
     fLogBackup.Load(inPreferences, remote);
     LoadListenersSettings(inPreferences);
+    LoadListeningPortsSettings(inPreferences);
+    LoadListeningAddressSetting(inPreferences);
     inPreferences->Unlock();
 }
 

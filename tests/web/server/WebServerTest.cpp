@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/engine/DB8ZApplicationIntf.h"
+#include "platform/mac/ShellServices.h"
+#include "toolbox/tasks/VPreferences.h"
+#include "app/prefs/V8ZSettingsWebKeys.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 #include "web/V8ZURLHTTPRequestHandler.h"
 #include "web/VWebServer.h"
+#include "web/VWebServerInfos.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -223,6 +229,71 @@ TEST_F(WebServerTest, ServerInformationHasItsKeysStoppedAndRunning)
     running->Release();
     fServer->Stop(false);
     EXPECT_FALSE(fServer->IsRunning());
+}
+
+TEST_F(WebServerTest, TheGlueGivesTheTestURLTheServerStringTheSOAPSwitchAndEndsRESTSessions)
+{
+    // Stopped: no project to test, and no database gives the empty answers.
+    EXPECT_TRUE(GetTestWebServerURL(nullptr).IsEmpty());
+    EXPECT_FALSE(WebServerInfos::IsWebServerRunning(nullptr));
+    EXPECT_EQ(WebServerInfos::GetHitsCount(nullptr), 0);
+    VTime started(12345);
+    WebServerInfos::GetStartingTime(started, nullptr);
+    EXPECT_TRUE(started.IsNullDate());
+    VDuration uptime(99);
+    WebServerInfos::GetDurationSinceStart(uptime, nullptr);
+    EXPECT_EQ(uptime.ConvertToMilliseconds(), 0);
+
+    // The "Server:" header carries the program's version in hexadecimal.
+    SetWebServerProgramVersion(0xF0011A2B);
+    VString header, value;
+    MakeServerString(header, false);
+    MakeServerString(value, true);
+    EXPECT_EQ(header.ToStdString(), "Server: 8Z/1A.2.B");
+    EXPECT_EQ(value.ToStdString(), "8Z/1A.2.B");
+    ASSERT_TRUE(fServer->Start(false));
+    auto answer = nettest::Curl({"-i", URL("/8zwebtest")});
+    EXPECT_NE(answer.fOut.find("\r\nServer: 8Z/1A.2.B\r\n"), std::string::npos) << answer.fOut;
+
+    // The test page's address: the loopback address and the port unless it is 80.
+    EXPECT_EQ(MakeTestWebServerURL(80).ToStdString(), "http://127.0.0.1/");
+    EXPECT_EQ(MakeTestWebServerURL(8080).ToStdString(), "http://127.0.0.1:8080/");
+    EXPECT_EQ(GetTestWebServerURL(fServer).ToStdString(), "");   // no database: nothing to test
+    std::vector<VString> opened;
+    ShellServices_SetHeadless(true);
+    ShellServices_SetLogger([&](const VString& inURL) { opened.push_back(inURL); });
+    DoTestWebServer(fServer);
+    EXPECT_TRUE(opened.empty());
+    ShellServices_SetLogger(nullptr);
+
+    // The SOAP switch is the process's, and the general load sets it with the texts.
+    SetAllowSoapServer(false);
+    EXPECT_FALSE(GetAllowSoapServer());
+    VPreferences prefs;
+    prefs.SetValue(SettingsWeb::WebServices::name, VString("Orders"));
+    fServer->GetSettings().LoadFromPreferences(&prefs);
+    EXPECT_TRUE(GetAllowSoapServer());   // "allow_requests" defaults to true
+    EXPECT_EQ(GetSoapServiceName().ToStdString(), "Orders");
+    EXPECT_EQ(GetSoapWizardPrefix().ToStdString(), "proxy_");
+    EXPECT_FALSE(GetSoapNamespace().IsEmpty());
+
+    // The peak of web processes never goes down.
+    int running = -1, peak = -1;
+    WatchCountWebTasks(&running, &peak);
+    EXPECT_GE(peak, running);
+    WatchCountWebTasks(nullptr, &peak);
+
+    // Stopping the server ends the REST sessions of the engine's contexts.
+    int key = 0;
+    auto* context = reinterpret_cast<CDB8ZBaseContext*>(&key);   // a key of the table only
+    DB8ZSetContextSession(context, VUUID(true), VTime::Now());
+    fServer->Stop(false);
+    VUUID session(true);
+    VTime expires;
+    DB8ZGetContextSession(context, session, expires);
+    EXPECT_TRUE(session.IsNullUUID());
+    EXPECT_TRUE(expires.IsNullDate());
+    db8z_ForgetContextSession(context);
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 #include "app/prefs/V8ZSettingsWebKeys.h"
+#include "platform/core/VValueBag.h"
+#include "toolbox/VRefPtr.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "web/VHTTPHeaderConstants.h"
 #include "web/V8ZURLHTTPRequestHandler.h"
@@ -234,6 +237,84 @@ TEST(WebSettings, LoadsFromTheSettingsDocuments)
     EXPECT_EQ(s.GetLogTokens(), expected);
     EXPECT_EQ(s.GetDefaultCharSet(), 7);   // the default "UTF-8"
     EXPECT_TRUE(s.GetHTTPSEnabled());      // allow_ssl defaults to true
+}
+
+// A settings layer whose hosts list holds one "host" element.
+void PutHost(VPreferences& ioPrefs, const char* inRoot, const char* inPage)
+{
+    VRefPtr<VValueBag> bag = AdoptRef(ioPrefs.RetainBagCopy());
+    VValueBag* hosts = bag->GetElementByPathAndCreateIfDontExists(SettingsWeb::Hosts::host.GetPath());
+    auto host = AdoptRef(new VValueBag());
+    if (inRoot != nullptr)
+        (void)host->SetString(SettingsWeb::Hosts::html_root, VString(inRoot));
+    if (inPage != nullptr)
+        (void)host->SetString(SettingsWeb::Hosts::home_page, VString(inPage));
+    ASSERT_TRUE(hosts->AddElement(SettingsWeb::Hosts::host.GetKey(), host.Get()));
+    ioPrefs.SetBag(*bag);
+}
+
+TEST(WebSettings, TheVirtualHostGivesTheWebFolderAndHomePage)
+{
+    struct Case {
+        const char* fRoot;
+        const char* fPage;
+        const char* fFolder;   // "" for the database folder itself
+        const char* fIndex;
+    } cases[] = {
+        {"WebFolder", "index.html", "/db/base/WebFolder", "index.html"},
+        {"../Site", "pages/start.html", "/db/Site/pages", "start.html"},
+        {"./Site/", " a / /b.html", "/db/base/Site/a", "b.html"},
+        {"../../Up", "x.html", "/Up", "x.html"},
+        {"/srv/www", "home.html", "/srv/www", "home.html"},
+        {"Volume:www:", "home.html", "/Volume/www", "home.html"},
+        {"", "sub/p.html", "/db/base/sub", "p.html"},
+        {"../Site", "", "../Site", ""},   // no page: the root as written
+        {"Keep", " / ", "Keep", ""},
+    };
+    for (const Case& c : cases) {
+        VString folder, index;
+        VWebSettings::ResolveVirtualHost(VString(c.fRoot), VString(c.fPage), VString("/db/base"), folder, index);
+        EXPECT_EQ(folder.ToStdString(), c.fFolder) << c.fRoot << " + " << c.fPage;
+        EXPECT_EQ(index.ToStdString(), c.fIndex) << c.fRoot << " + " << c.fPage;
+    }
+
+    // The settings' own host comes over the root layer's; a page given as
+    // empty is kept empty, and a missing root keeps the one before.
+    auto root = AdoptRef(new VPreferences());
+    PutHost(*root, "Defaults", "d.html");
+    VPreferences prefs(root.Get());
+    VWebSettings s;
+    s.Init();
+    s.LoadVirtualHostSettings(&prefs, VString("/db/base"));
+    EXPECT_EQ(s.GetWebFolderPath().ToStdString(), "/db/base/Defaults");
+    EXPECT_EQ(s.GetIndexPageName().ToStdString(), "d.html");
+    PutHost(prefs, nullptr, "");
+    s.LoadVirtualHostSettings(&prefs, VString("/db/base"));
+    EXPECT_EQ(s.GetWebFolderPath().ToStdString(), "Defaults");
+    EXPECT_EQ(s.GetIndexPageName().ToStdString(), "");
+    // No host anywhere: "WebFolder" and "index.html"; a folder a command set is kept.
+    VPreferences empty;
+    s.LoadVirtualHostSettings(&empty, VString("/db/base"));
+    EXPECT_EQ(s.GetWebFolderPath().ToStdString(), "/db/base/WebFolder");
+    EXPECT_EQ(s.GetIndexPageName().ToStdString(), "index.html");
+    s.SetWebFolderPath(VString("/chosen"), true);
+    s.LoadVirtualHostSettings(&prefs, VString("/db/base"));
+    EXPECT_EQ(s.GetWebFolderPath().ToStdString(), "/chosen");
+}
+
+TEST(WebSettings, TheListeningAddressIsTheAnyAddressWhenEmptyOrAny)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "0.0.0.0"}, {"::", "0.0.0.0"}, {"0.0.0.0", "0.0.0.0"}, {"127.0.0.1", "127.0.0.1"}, {"::1", "::1"},
+    };
+    for (const auto& [stored, expected] : cases) {
+        VPreferences prefs;
+        prefs.SetValue(SettingsWeb::listening_address, VString(stored));
+        VWebSettings s;
+        s.Init();
+        s.LoadListeningAddressSetting(&prefs);
+        EXPECT_EQ(s.GetListeningIPAddress().ToStdString(), expected) << stored;
+    }
 }
 
 TEST(RawHeaders, ReadsHeaderLinesAheadOfABody)
