@@ -2,7 +2,9 @@
 // at ports the tests pick.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "platform/core/VError.h"
@@ -14,6 +16,10 @@
 #include "tests/platform/network/support/NetTestSupport.h"
 #include "web/V8ZURLHTTPRequestHandler.h"
 #include "web/VWebServer.h"
+#include "platform/core/VFolder.h"
+#include "platform/ipc/VTask.h"
+#include "platform/network/VHTTPClient.h"
+#include "platform/network/VSslFramework.h"
 #include "web/VWebServerInfos.h"
 
 using namespace ovak;
@@ -294,6 +300,98 @@ TEST_F(WebServerTest, TheGlueGivesTheTestURLTheServerStringTheSOAPSwitchAndEndsR
     EXPECT_TRUE(session.IsNullUUID());
     EXPECT_TRUE(expires.IsNullDate());
     db8z_ForgetContextSession(context);
+}
+
+TEST_F(WebServerTest, ABadDHParamsFileIsMadeAgainInTheBackgroundAndAGoodOneServesDHE)
+{
+    ASSERT_TRUE(nettest::MakeTestCertificate(fRoot.fPath));
+    const fs::path file = fRoot.fPath / "dhparams.pem";
+    fRoot.Write("dhparams.pem", "not parameters");
+    ASSERT_EQ(::setenv("XDG_DATA_HOME", (fRoot.fPath / "share").c_str(), 1), 0);
+    fServer->GetSettings().SetHTTPSEnabled(false);
+    EXPECT_EQ(fServer->CreateDHparamsIfNecessary(1024), nullptr);   // HTTPS off: nothing
+    fServer->GetSettings().SetHTTPSEnabled(true);
+    VTask* task = fServer->CreateDHparamsIfNecessary(1024);
+    ASSERT_NE(task, nullptr);
+    VString name;
+    task->GetName(name);
+    EXPECT_EQ(name.ToStdString(), "DHparam creation task");
+    EXPECT_TRUE(task->WaitForDeath(180000));
+    task->Release();
+    // The new parameters are in the file and are the TLS layer's default;
+    // the bad file went to the trash with where it came from.
+    EXPECT_TRUE(SslFramework::CheckDHparamsFile(file.string()));
+    EXPECT_EQ(SslFramework::GetDefaultDHparams(), nettest::ReadFile(file));
+    EXPECT_EQ(nettest::ReadFile(fRoot.fPath / "share/Trash/files/dhparams.pem"), "not parameters");
+    EXPECT_NE(nettest::ReadFile(fRoot.fPath / "share/Trash/info/dhparams.pem.trashinfo").find("Path=" + file.string()),
+              std::string::npos);
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(fServer->CreateDHparamsIfNecessary(1024), nullptr);   // the file passes now
+
+    // A good file is used by the HTTPS listener: a DHE handshake gets its group.
+    auto group = nettest::Run(
+        {"openssl", "genpkey", "-genparam", "-algorithm", "DH", "-pkeyopt", "group:ffdhe2048", "-out", file.string()});
+    ASSERT_EQ(group.fExit, 0) << group.fErr;
+    ASSERT_TRUE(fServer->Start(false));
+    const std::string endpoint = "127.0.0.1:" + std::to_string(fServer->GetBoundHTTPSPort());
+    auto dhe = nettest::Run({"openssl", "s_client", "-connect", endpoint, "-tls1_2", "-cipher",
+                             "DHE-RSA-AES128-GCM-SHA256", "-CAfile", (fRoot.fPath / "cert.pem").string()},
+                            "Q\n");
+    EXPECT_NE(dhe.fOut.find("Server Temp Key: DH, 2048 bits"), std::string::npos) << dhe.fOut << dhe.fErr;
+}
+
+TEST_F(WebServerTest, OutgoingRequestsPresentTheClientCertificatesFolderNotTheServerCertificate)
+{
+    // A server that asks for a client certificate signed by "client-ca".
+    const fs::path tls = fRoot.fPath / "tls";
+    const fs::path clients = fRoot.fPath / "ClientCertificatesFolder";
+    fs::create_directories(tls);
+    fs::create_directories(clients);
+    ASSERT_TRUE(nettest::MakeTestCertificate(tls));
+    fs::rename(tls / "cert.pem", tls / "server-cert.pem");
+    fs::rename(tls / "key.pem", tls / "server-key.pem");
+    auto ca = nettest::Run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                            (tls / "client-ca-key.pem").string(), "-out", (tls / "client-ca.pem").string(), "-days",
+                            "2", "-subj", "/CN=client-ca"});
+    ASSERT_EQ(ca.fExit, 0) << ca.fErr;
+    auto request =
+        nettest::Run({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", (clients / "key.pem").string(),
+                      "-out", (tls / "client.csr").string(), "-subj", "/CN=web-client"});
+    ASSERT_EQ(request.fExit, 0) << request.fErr;
+    auto sign = nettest::Run({"openssl", "x509", "-req", "-in", (tls / "client.csr").string(), "-CA",
+                              (tls / "client-ca.pem").string(), "-CAkey", (tls / "client-ca-key.pem").string(),
+                              "-CAcreateserial", "-out", (clients / "cert.pem").string(), "-days", "2"});
+    ASSERT_EQ(sign.fExit, 0) << sign.fErr;
+    ASSERT_EQ(::setenv("OVAK_TLS_DIR", tls.c_str(), 1), 0);
+    nettest::StubServer stub("tests/web/server/data/client_cert_stub.py");
+    ASSERT_NE(stub.fPid, 0);
+    const std::string url = "https://127.0.0.1:" + std::to_string(stub.fPort) + "/who";
+    auto fetch = [&] {
+        VHTTPClient client;
+        EXPECT_TRUE(client.Init(url));
+        client.SetCAFile((tls / "server-cert.pem").string());
+        client.SetTimeouts(10, 20);
+        const int result = client.Send(HTTP_CLIENT_GET);
+        return std::make_pair(result, client.GetResponseBody());
+    };
+    // Without a client certificate folder's files the server refuses the handshake.
+    auto refused = fetch();
+    EXPECT_NE(refused.second, "client web-client");
+    // The default folder is the database folder's "ClientCertificatesFolder".
+    VFolder* folder = fServer->GetSettings().RetainCertificatesFolder();
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->GetPath().GetPath().ToStdString(), clients.string() + "/");   // a folder path ends with "/"
+    fServer->GetSettings().SetCertificatesFolder(folder);                           // loads its files again
+    folder->Release();
+    auto accepted = fetch();
+    EXPECT_EQ(accepted.second, "client web-client") << accepted.first;
+    // A folder without usable files presents nothing; the HTTPS server's
+    // certificate folder is left alone.
+    auto empty = AdoptRef(new VFolder(VFilePath(VString((fRoot.fPath / "none").c_str()))));
+    fServer->GetSettings().SetCertificatesFolder(empty.Get());
+    EXPECT_NE(fetch().second, "client web-client");
+    EXPECT_TRUE(fServer->GetSettings().GetSSLCertificatesFolderPath().IsEmpty());
+    ::unsetenv("OVAK_TLS_DIR");
 }
 
 }  // namespace
