@@ -1,6 +1,7 @@
 #include "web/VWebSettings.h"
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,7 +13,10 @@
 #include "database/V8ZDatabase.h"
 #include "platform/core/VTextConverter.h"
 #include "platform/network/HTTPServerTools.h"
+#include "platform/core/VBlob.h"
 #include "platform/core/VFolder.h"
+#include "platform/xml/VXMLDom.h"
+#include "resources/CPseudoResContainer.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VSslFramework.h"
 #include "toolbox/VRefPtr.h"
@@ -949,6 +953,215 @@ void VWebSettings::LoadFromPreferences(const VPreferences* inPreferences)
     LoadListeningPortsSettings(inPreferences);
     LoadListeningAddressSetting(inPreferences);
     inPreferences->Unlock();
+}
+
+// ---------------------------------------------------------------- older databases
+
+namespace {
+
+constexpr uint32_t kWebLogFormatType = FourCC("wlog");
+constexpr uint32_t kWebLogTokensType = FourCC("wlto");
+constexpr uint32_t kWebLogBackupType = FourCC("wlbk");
+constexpr int32_t kDatabaseValuesID = -1;
+constexpr int32_t kRemoteValuesID = -101;
+
+// The bytes of a resource; empty when there is none.
+std::string ReadResource(CPseudoResContainer* inContainer, uint32_t inType, int32_t inID, bool* outSwap = nullptr)
+{
+    VBlobWithPtr blob;
+    bool swap = false;
+    if (inContainer == nullptr || inContainer->GetResBlob(inType, inID, false, blob, &swap) != 0)
+        return {};
+    if (outSwap != nullptr)
+        *outSwap = swap;
+    return std::string(static_cast<const char*>(blob.GetDataPtr()), blob.GetSize());
+}
+
+// The log format of a 'wlog' record (0 when missing).
+int32_t ReadLogFormat(CPseudoResContainer* inContainer, int32_t inID)
+{
+    bool swap = false;
+    const std::string bytes = ReadResource(inContainer, kWebLogFormatType, inID, &swap);
+    if (bytes.size() < 4)
+        return 0;
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data(), 4);
+    if (swap)
+        value = __builtin_bswap32(value);
+    return int32_t(value);
+}
+
+// The token names of a 'wlto' text for the format, joined with ";".
+VString TokensText(const std::string& inXML, EHTTPServerLogFormat inFormat)
+{
+    std::list<EHTTPServerLogToken> tokens;
+    VWebSettings::_LoadTokensFromXML(inXML.data(), int(inXML.size()), inFormat, tokens);
+    std::string text;
+    for (EHTTPServerLogToken token : tokens) {
+        VString name;
+        VWebSettings::_GetTokenName(token, name);
+        if (!text.empty())
+            text += ";";
+        text += name.ToStdString();
+    }
+    return VString(text.c_str());
+}
+
+}   // namespace
+
+void VWebLogBackupSettings::LoadFromXMLPrefs(const char* inText, int inLength)
+{
+    if (inText == nullptr || inLength <= 0)
+        return;
+    VXmlPrefs xml;
+    if (!xml.InitFromXml(static_cast<const void*>(inText), size_t(inLength)))
+        return;
+    const std::string base = "/Preferences8Z/LogFileBackup/Settings";
+    auto number = [&](const std::string& inPath, int32_t& ioValue) {
+        int32_t value = 0;
+        if (xml.GetNodeLong(VString((base + inPath).c_str()), value))
+            ioValue = value;
+    };
+    StLocker lock(&fLock);
+    int32_t mode = fMode;
+    number("/Advanced/BackupCriteria", mode);
+    fMode = mode;
+    switch (fMode) {
+        case 1:
+            number("/Advanced/LogFileSize", fMaxSize);
+            break;
+        case 2:
+            number("/Scheduler/Hourly/Every", fFrequency);
+            number("/Scheduler/Hourly/StartingAt", fStartingTime);
+            break;
+        case 3:
+            number("/Scheduler/Daily/Every", fFrequency);
+            number("/Scheduler/Daily/Hour", fStartingTime);
+            break;
+        case 4: {
+            number("/Scheduler/Weekly/Every", fFrequency);
+            static const char* const kDays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                                "Friday", "Saturday", "Sunday"};
+            for (int day = 0; day < 7; ++day) {
+                bool save = false;
+                const std::string path = base + "/Scheduler/Weekly/" + kDays[day];
+                if (!xml.GetNodeBool(VString((path + "/Save").c_str()), save) || !save)
+                    continue;
+                int32_t hour = 0;
+                (void)xml.GetNodeLong(VString((path + "/Hour").c_str()), hour);
+                fDaysHours[day + 1] = hour;
+            }
+            break;
+        }
+        case 5: {
+            number("/Scheduler/Monthly/Every", fFrequency);
+            int32_t day = 0, hour = 0;
+            number("/Scheduler/Monthly/Day", day);
+            number("/Scheduler/Monthly/Hour", hour);
+            fDaysHours[day] = hour;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void VWebSettings::_LoadTokensFromXML(const char* inText, int inLength, EHTTPServerLogFormat inFormat,
+                                      std::list<EHTTPServerLogToken>& outTokens)
+{
+    outTokens.clear();
+    if ((inFormat != LOG_FORMAT_ELF && inFormat != LOG_FORMAT_WLF) || inText == nullptr || inLength <= 0)
+        return;
+    VXmlPrefs xml;
+    if (!xml.InitFromXml(static_cast<const void*>(inText), size_t(inLength)))
+        return;
+    const std::string kind = inFormat == LOG_FORMAT_ELF ? "ELF" : "WLF";
+    int32_t count = 0;
+    if (!xml.GetNodeLong(VString(("/Preferences8Z/LogFileTokens/Nb" + kind + "Token").c_str()), count))
+        return;
+    for (int32_t i = 1; i <= count && i <= 1000; ++i) {
+        int32_t token = -1;
+        const std::string path = "/Preferences8Z/LogFileTokens/" + kind + "/Token_" + std::to_string(i);
+        if (xml.GetNodeLong(VString(path.c_str()), token) && token >= LOG_TOKEN_DATE && token <= LOG_TOKEN_HTTP_REQUEST)
+            outTokens.push_back(EHTTPServerLogToken(token));
+    }
+}
+
+void VWebSettings::_GetTokenName(EHTTPServerLogToken inToken, VString& outName)
+{
+    outName = VString(HTTPLogTokenName(int(inToken)).c_str());
+}
+
+void VWebSettings::ConvertLogSettings(CPseudoResContainer* inContainer, uint8_t inFirstVersion, uint8_t,
+                                      VPreferences* ioSettings)
+{
+    if (ioSettings == nullptr || inFirstVersion < 16 || inFirstVersion > 18)
+        return;
+    // The database's values, then those of the remote client's web server.
+    const int32_t format = ReadLogFormat(inContainer, kDatabaseValuesID);
+    const std::string tokens = ReadResource(inContainer, kWebLogTokensType, kDatabaseValuesID);
+    if (!tokens.empty()) {
+        ioSettings->SetValue(SettingsWeb::Log::format, int(format), true);
+        ioSettings->SetValue(SettingsWeb::Log::tokens, TokensText(tokens, EHTTPServerLogFormat(format)), true);
+    }
+    const int32_t remoteFormat = ReadLogFormat(inContainer, kRemoteValuesID);
+    const std::string remoteTokens = ReadResource(inContainer, kWebLogTokensType, kRemoteValuesID);
+    if (!remoteTokens.empty()) {
+        ioSettings->SetValue(SettingsWebOnRemote::Log::format, int(remoteFormat), true);
+        ioSettings->SetValue(SettingsWebOnRemote::Log::tokens,
+                             TokensText(remoteTokens, EHTTPServerLogFormat(remoteFormat)), false);
+    }
+    const std::string backup = ReadResource(inContainer, kWebLogBackupType, kDatabaseValuesID);
+    if (!backup.empty()) {
+        VWebLogBackupSettings settings;
+        settings.LoadFromXMLPrefs(backup.data(), int(backup.size()));
+        settings.Save(ioSettings, true, true);
+    }
+    const std::string remoteBackup = ReadResource(inContainer, kWebLogBackupType, kRemoteValuesID);
+    if (!remoteBackup.empty()) {
+        VWebLogBackupSettings settings;
+        settings.LoadFromXMLPrefs(remoteBackup.data(), int(remoteBackup.size()));
+        settings.Save(ioSettings, false, false);
+    }
+}
+
+namespace {
+
+template <class BoolKey, class IntKey, class TextKey>
+void ConvertMiscSet(uint8_t inFirstVersion, uint8_t inSecondVersion, VPreferences* ioSettings,
+                    const BoolKey& inSessions, const BoolKey& inVariables, const BoolKey& inCache,
+                    const IntKey& inAddress, const TextKey& inListeningAddress)
+{
+    if (inFirstVersion <= 18)
+        ioSettings->SetValue(inSessions, false, false);
+    if (inSecondVersion <= 19) {
+        if (ioSettings->HasAttribute(inVariables))
+            ioSettings->SetValue(inVariables, ioSettings->GetValue(inVariables), true);
+        const bool cache = ioSettings->HasAttribute(inCache, true) && ioSettings->GetValue(inCache);
+        ioSettings->SetValue(inCache, cache, true);
+    }
+    if (ioSettings->HasAttribute(inAddress, true)) {
+        const int32_t address = ioSettings->GetValue(inAddress);
+        const VString text =
+            address == 0 ? ServerNetTools::GetAnyIP() : ServerNetTools::GetStringFromIP4(uint32_t(address));
+        ioSettings->SetValue(inListeningAddress, text, true);
+    }
+}
+
+}   // namespace
+
+void VWebSettings::ConvertMiscSettings(CPseudoResContainer*, uint8_t inFirstVersion, uint8_t inSecondVersion,
+                                       VPreferences* ioSettings)
+{
+    if (ioSettings == nullptr)
+        return;
+    ConvertMiscSet(inFirstVersion, inSecondVersion, ioSettings, SettingsWeb::automatic_session_management,
+                   SettingsWeb::Misc::automatic_variables_management, SettingsWeb::Cache::use_8z_web_cache,
+                   SettingsWeb::ip_address, SettingsWeb::listening_address);
+    ConvertMiscSet(inFirstVersion, inSecondVersion, ioSettings, SettingsWebOnRemote::automatic_session_management,
+                   SettingsWebOnRemote::Misc::automatic_variables_management,
+                   SettingsWebOnRemote::Cache::use_8z_web_cache, SettingsWebOnRemote::ip_address,
+                   SettingsWebOnRemote::listening_address);
 }
 
 }  // namespace ovak

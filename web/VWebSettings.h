@@ -24,6 +24,7 @@ class V8ZDatabase;
 class VFolder;
 class VPreferences;
 class VClientCertChainSource;
+class CPseudoResContainer;
 
 template <class T>
 struct StSettingLocker {
@@ -56,6 +57,9 @@ public:
     VString GetScheduleText() const;
     // Reads a schedule text for the current mode (modes 2 to 5).
     void SetScheduleText(const VString& inText);
+    // The rotation settings of an older database's XML text (nothing when
+    // the text is null, empty or does not parse).
+    void LoadFromXMLPrefs(const char* inText, int inLength);
 
 private:
     mutable VCriticalSection fLock;
@@ -89,6 +93,18 @@ public:
     void LoadVirtualHostSettings(const VPreferences* inPreferences, const VString& inDatabaseFolder);
     // The path of a host's root and home page: the page's folders go under
     // the root; empty page parts give the root unresolved and an empty page.
+    // The web settings of older databases, from their resources into the
+    // new settings: the log format, tokens and rotation ('wlog', 'wlto' and
+    // 'wlbk'; for first versions 16 to 18), and the other web settings
+    // (automatic sessions, variables, cache, the numeric address).
+    static void ConvertLogSettings(CPseudoResContainer* inContainer, uint8_t inFirstVersion, uint8_t inSecondVersion,
+                                   VPreferences* ioSettings);
+    static void ConvertMiscSettings(CPseudoResContainer* inContainer, uint8_t inFirstVersion, uint8_t inSecondVersion,
+                                    VPreferences* ioSettings);
+    // The ELF or WLF tokens of an older database's XML token lists.
+    static void _LoadTokensFromXML(const char* inText, int inLength, EHTTPServerLogFormat inFormat,
+                                   std::list<EHTTPServerLogToken>& outTokens);
+    static void _GetTokenName(EHTTPServerLogToken inToken, VString& outName);
     static void ResolveVirtualHost(const VString& inRoot, const VString& inPage, const VString& inDatabaseFolder,
                                    VString& outFolder, VString& outPage);
 
