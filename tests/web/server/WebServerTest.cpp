@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -198,7 +200,13 @@ TEST_F(WebServerTest, LogsCLFLinesInTheLogsFolderAndCreatesAMissingWebFolder)
     EXPECT_TRUE(fs::exists(fRoot.fPath / "WebFolder" / "index.html"));
     nettest::Curl({URL("/8zwebtest")});
     nettest::Curl({URL("/nothing")});
-    std::string log = nettest::ReadFile(fRoot.fPath / "Logs" / "HTTPDebugLog.txt");
+    // A request's line is written once its answer has gone out.
+    std::string log;
+    for (int attempt = 0; attempt < 100 && std::count(log.begin(), log.end(), '\n') < 2; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        log = nettest::ReadFile(fRoot.fPath / "Logs" / "HTTPDebugLog.txt");
+    }
     EXPECT_NE(log.find("\"GET /8zwebtest HTTP/1.1\" 200 "), std::string::npos) << log;
     EXPECT_NE(log.find("\"GET /nothing HTTP/1.1\" 404 "), std::string::npos) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
