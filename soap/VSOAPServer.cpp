@@ -27,6 +27,7 @@
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
 #include "values/context/VMethodInfo.h"
+#include "web/VWebServerInfos.h"
 #include "web/V8ZWebProcess.h"
 #include "web/V8ZWebSessionManager.h"
 #include "web/VWebMessage.h"
@@ -284,7 +285,7 @@ VError HandleInProcess(IHTTPResponse* ioResponse, VSOAPContext* inContext, VWebS
         return SOAP_ReplyWithFault(nullptr, kSOAPFault_Client,
                                    VString(context->fErrorText.GetDataPtr(), context->fErrorText.GetDataSize()),
                                    ioResponse, 500);
-    if (inServer != nullptr && !inServer->GetSettings().GetAllowSoapServer())
+    if (inServer != nullptr && !GetAllowSoapServer())
         return SOAP_ReplyWithFault(context.Get(), kSOAPFault_Server, VString(kSOAPFault_NotActivated), ioResponse, 500);
     const std::string url = request.GetURLPath();
     if (url.empty())

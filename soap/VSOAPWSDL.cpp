@@ -10,6 +10,7 @@
 #include "soap/VSOAPContext.h"
 #include "soap/VSOAPServer.h"
 #include "soap/VSOAPTypes.h"
+#include "web/VWebServerInfos.h"
 #include "web/VWebServer.h"
 
 namespace ovak {
@@ -65,7 +66,7 @@ VError SOAP_GenerateWSDL(IHTTPResponse* ioResponse, VProcInfoManager* inManager,
 {
     if (ioResponse == nullptr)
         return VE_INVALID_PARAMETER;
-    if (inServer != nullptr && !inServer->GetSettings().GetAllowSoapServer())
+    if (inServer != nullptr && !GetAllowSoapServer())
         return SOAP_ReplyWithFault(nullptr, kSOAPFault_Server, VString(kSOAPFault_NotActivated), ioResponse, 503);
     const IHTTPRequest& request = ioResponse->GetRequest();
     const bool document = StartsWithNoCase(request.GetURLPath(), "/8zwsdl/doc");

@@ -96,6 +96,17 @@ VError V8ZAuthenticationManager::CheckAndValidateAuthentication(IHTTPResponse* i
     const bool checkPasswords = useDatabaseUsers && !security->IsFreeAccess() && !digest;
     if (!hasMethod && user.IsEmpty())
         return useDatabaseUsers && !checkPasswords ? VE_OK : MakeHTTPError(401);
+    // Digest credentials reach the web authentication method only with a
+    // nonce of ours that has not expired; an expired one is challenged again
+    // as stale, so the browser answers without asking the user.
+    if (digest) {
+        const EHTTPDigestCheck state =
+            HTTPCheckDigestFields(*credentials, request.GetRawURL(), credentials->GetUserName());
+        if (state == EHTTPDigestCheck::kStale)
+            ioResponse->SetAuthenticationChallenge(AUTH_DIGEST, _GetRealm(), true);
+        if (state != EHTTPDigestCheck::kValid)
+            return MakeHTTPError(401);
+    }
     VError result = VE_OK;
     VRefPtr<VSecurityToken> token;
     if (checkPasswords) {
@@ -122,17 +133,22 @@ VError V8ZAuthenticationManager::CheckAndValidateAuthentication(IHTTPResponse* i
     return result;
 }
 
-void V8ZAuthenticationManager::SetAuthorizationHeader(IHTTPResponse* ioResponse)
+std::string V8ZAuthenticationManager::_GetRealm() const
 {
-    if (ioResponse == nullptr || ioResponse->IsHeaderSetByName("WWW-Authenticate"))
-        return;
-    const int32_t method = fServer != nullptr ? fServer->GetSettings().GetAuthentificationMethod() : 0;
     VString realm;
     if (fServer != nullptr && fServer->GetDatabase() != nullptr)
         fServer->GetDatabase()->GetName(realm, true);
     if (realm.IsEmpty())
         realm = VString("8Z");
-    ioResponse->SetAuthenticationChallenge(method == 1 ? AUTH_BASIC : AUTH_DIGEST, realm.ToStdString());
+    return realm.ToStdString();
+}
+
+void V8ZAuthenticationManager::SetAuthorizationHeader(IHTTPResponse* ioResponse)
+{
+    if (ioResponse == nullptr || ioResponse->IsHeaderSetByName("WWW-Authenticate"))
+        return;
+    const int32_t method = fServer != nullptr ? fServer->GetSettings().GetAuthentificationMethod() : 0;
+    ioResponse->SetAuthenticationChallenge(method == 1 ? AUTH_BASIC : AUTH_DIGEST, _GetRealm());
     ioResponse->SetCloseConnection(true);
 }
 

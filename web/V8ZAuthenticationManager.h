@@ -8,6 +8,7 @@
 #pragma once
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/core/VObject.h"
@@ -29,6 +30,9 @@ public:
     void SetAuthorizationHeader(IHTTPResponse* ioResponse) override;
 
 private:
+    // The realm of the challenges: the database's name.
+    std::string _GetRealm() const;
+
     VWebServer* fServer;
     mutable std::mutex fLock;
     std::vector<VRefPtr<VRegexMatcher>> fMatchers;

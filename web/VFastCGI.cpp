@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <ifaddrs.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -15,6 +14,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/network/VServerNetTools.h"
 #include "platform/network/IHTTPServer.h"
 
 namespace ovak {
@@ -77,22 +77,9 @@ void AppendStream(std::string& ioBytes, uint8_t inType, uint16_t inID, const std
 
 std::string FirstHostAddress()
 {
-    std::string found;
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) == 0) {
-        for (ifaddrs* a = list; a != nullptr && found.empty(); a = a->ifa_next) {
-            if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET)
-                continue;
-            const auto* in = reinterpret_cast<const sockaddr_in*>(a->ifa_addr);
-            if (ntohl(in->sin_addr.s_addr) >> 24 == 127)
-                continue;
-            char text[INET_ADDRSTRLEN] = {};
-            if (::inet_ntop(AF_INET, &in->sin_addr, text, sizeof text) != nullptr)
-                found = text;
-        }
-        ::freeifaddrs(list);
-    }
-    return found.empty() ? "127.0.0.1" : found;
+    std::vector<VString> addresses;
+    return GetInetInterfaceInfo(&addresses) > 0 ? addresses.front().ToStdString()
+                                                : ServerNetTools::GetLoopbackIP().ToStdString();
 }
 
 uint32_t ReadBE(const unsigned char* inBytes, int inCount)

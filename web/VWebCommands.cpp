@@ -1,6 +1,7 @@
 #include "web/VWebCommands.h"
 
 #include "Sources/CoreRuntime/VCoreRuntime.h"
+#include "opening/VSettingsAppliers.h"
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/VLanguageErrors.h"
@@ -8,6 +9,7 @@
 #include "web/VHTTPClientCommands.h"
 #include "web/VMobileAppManager.h"
 #include "web/VWebServer.h"
+#include "web/VWebServerInfos.h"
 
 namespace ovak {
 
@@ -21,6 +23,8 @@ void web_InstallCommands()
     web_InstallPHPCommands();
     web_InstallMobileCommands();
     web_InstallWebAreaCommands();
+    // The web services settings follow every change of the database settings.
+    AddApplicationSettingsApplier([](VPreferences* inSettings) { LoadWebServicesSettings(inSettings); });
 }
 
 bool WebHasStarParameter(runtime8zLink* inLink, int inNumber) { return IsStarParam(inLink, inNumber); }

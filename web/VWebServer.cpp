@@ -1,7 +1,6 @@
 #include "web/VWebServer.h"
 
 #include <arpa/inet.h>
-#include <ifaddrs.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -20,13 +21,18 @@
 #include "database/V8ZDatabase.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "platform/core/VError.h"
+#include "platform/engine/DB8ZApplicationIntf.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/ipc/VTask.h"
+#include "platform/network/VServerNetTools.h"
+#include "platform/network/VSslFramework.h"
 #include "values/VLocalizedStrings.h"
 #include "web/V8ZAuthenticationManager.h"
 #include "web/V8ZURLHTTPRequestHandler.h"
 #include "web/V8ZWebSessionManager.h"
+#include "web/VWebServerInfos.h"
 
 namespace fs = std::filesystem;
 
@@ -69,10 +75,17 @@ VWebServer::VWebServer(V8ZDatabase* inDatabase, const VString& inDatabaseFolder)
       fDatabaseFolder(inDatabaseFolder.IsEmpty() ? FolderOfStructure(inDatabase) : inDatabaseFolder),
       fSettings(inDatabase)
 {
+    fSettings.SetDatabaseFolderPath(fDatabaseFolder);
 }
 
 VWebServer::~VWebServer()
 {
+    if (fDHparamsTask != nullptr) {
+        // The generation stops at its next step when the task is dying.
+        fDHparamsTask->Kill();
+        (void)fDHparamsTask->WaitForDeath(-1);
+        fDHparamsTask->Release();
+    }
     Stop(true);
     delete fSessionManager;
     if (fProject != nullptr)
@@ -174,6 +187,9 @@ bool VWebServer::_StartLocked(bool inStartedAutomatically)
     // Step 2: settings reloaded from the database's settings documents.
     if (fDatabase != nullptr)
         fSettings.LoadFromPreferences(fDatabase->GetDatabaseSettings());
+    VString signature;
+    MakeServerString(signature, true);
+    fComponent->SetServerSignature(signature.ToStdString(), std::string(), std::string());
     const std::string address = fSettings.GetListeningIPAddress().ToStdString();
     const int32_t httpPort = fSettings.GetListeningPortNumber();
     const int32_t httpsPort = fSettings.GetHTTPSPortNumber();
@@ -183,6 +199,9 @@ bool VWebServer::_StartLocked(bool inStartedAutomatically)
         configured = true;
         fProject->Reset();
         fProject->SetEnabled(true);
+        if (https)
+            if (VTask* task = CreateDHparamsIfNecessary())
+                task->Release();
         (void)fComponent->AddProject(fProject);
         VHTTPServerProjectSettings& s = fProject->GetSettings();
         const std::string folder = fDatabaseFolder.ToStdString();
@@ -315,8 +334,11 @@ void VWebServer::_ReportStartError(VError inError, const std::vector<VString>& i
     (void)vThrowError(inError, VString(message.c_str()));
 }
 
+void VWebServer::ForceExpireAllRESTSessions() { (void)DB8ZExpireAllContextSessions(); }
+
 void VWebServer::Stop(bool inDeInit)
 {
+    ForceExpireAllRESTSessions();
     {
         StLocker lock(&fLock);
         if (fComponent != nullptr && fProject != nullptr && fProject->IsRunning()) {
@@ -334,6 +356,110 @@ void VWebServer::Stop(bool inDeInit)
     }
     if (inDeInit)
         DeInit();
+}
+
+VString VWebServer::GetCertificatesFolderPath() const
+{
+    const VString path = fSettings.GetSSLCertificatesFolderPath();
+    return path.IsEmpty() ? fDatabaseFolder : path;
+}
+
+namespace {
+
+// Moves a file into the user's trash (the desktop's trash folder with the
+// description of where the file came from); false when it cannot.
+bool MoveToTrash(const fs::path& inFile)
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    fs::path trash = dataHome != nullptr && *dataHome != '\0' ? fs::path(dataHome) / "Trash"
+                     : home != nullptr                        ? fs::path(home) / ".local/share/Trash"
+                                                              : fs::path();
+    if (trash.empty())
+        return false;
+    std::error_code ec;
+    fs::create_directories(trash / "files", ec);
+    fs::create_directories(trash / "info", ec);
+    std::string name = inFile.filename().string();
+    for (int i = 2; fs::exists(trash / "files" / name, ec) || fs::exists(trash / "info" / (name + ".trashinfo"), ec);
+         ++i)
+        name = inFile.stem().string() + "." + std::to_string(i) + inFile.extension().string();
+    {
+        std::ofstream info(trash / "info" / (name + ".trashinfo"), std::ios::binary);
+        const std::time_t now = std::time(nullptr);
+        std::tm local{};
+        char date[32] = {};
+        if (::localtime_r(&now, &local) != nullptr)
+            (void)std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
+        info << "[Trash Info]\nPath=" << fs::absolute(inFile, ec).string() << "\nDeletionDate=" << date << "\n";
+        if (!info)
+            return false;
+    }
+    fs::rename(inFile, trash / "files" / name, ec);
+    if (ec) {
+        fs::copy_file(inFile, trash / "files" / name, ec);
+        if (!ec)
+            fs::remove(inFile, ec);
+    }
+    return !ec;
+}
+
+// The parameters task: made in memory, installed as the default, then
+// written over the file (through a temporary file renamed into place).
+int32_t RunDHparamsCreation(VTask* inTask, const std::string& inPath, int32_t inBits, int32_t inGenerator)
+{
+    if (inTask->IsDying())
+        return 0;
+    std::string parameters;
+    const VError error =
+        SslFramework::GenerateDHparams(inBits, inGenerator, parameters, [inTask] { return inTask->IsDying(); });
+    if (error != VE_OK || inTask->IsDying() || !SslFramework::CheckDHparams(parameters, false) ||
+        !SslFramework::SetDefaultDHparams(parameters))
+        return 0;
+    const fs::path file = inPath;
+    std::error_code ec;
+    if (fs::exists(file, ec) && !MoveToTrash(file))
+        fs::remove(file, ec);
+    const fs::path temporary = file.string() + ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << parameters;
+        if (!out) {
+            fs::remove(temporary, ec);
+            return 0;
+        }
+    }
+    fs::rename(temporary, file, ec);
+    return 0;
+}
+
+}   // namespace
+
+VTask* VWebServer::CreateDHparamsIfNecessary(int32_t inBits)
+{
+    if (!fSettings.GetHTTPSEnabled())
+        return nullptr;
+    const fs::path folder = GetCertificatesFolderPath().ToStdString();
+    std::error_code ec;
+    if (folder.empty() || !fs::exists(folder / "cert.pem", ec) || !fs::exists(folder / "key.pem", ec))
+        return nullptr;
+    const fs::path file = folder / "dhparams.pem";
+    if (fs::exists(file, ec) && SslFramework::CheckDHparamsFile(file.string()))
+        return nullptr;
+    if (fDHparamsTask != nullptr && !fDHparamsTask->IsDead())
+        return RetainRefCountable(fDHparamsTask);   // one task at a time
+    auto* task = new VTask(nullptr, 0, eTaskStylePreemptive, nullptr);
+    task->SetName(VString("DHparam creation task"));
+    const std::string path = file.string();
+    task->SetRunFunction([path, inBits](VTask* inTask) { return RunDHparamsCreation(inTask, path, inBits, 2); });
+    if (!task->Run()) {
+        task->Release();
+        return nullptr;
+    }
+    if (fDHparamsTask != nullptr)
+        fDHparamsTask->Release();
+    fDHparamsTask = task;
+    return RetainRefCountable(task);
 }
 
 bool VWebServer::_IsPortAlreadyInUse(const VString& inAddress, int32_t inPort, bool)
@@ -380,50 +506,18 @@ bool VWebServer::_IsPortAlreadyInUse(const VString& inAddress, int32_t inPort, b
 
 bool VWebServer::IsLocalAddress(const std::string& inAddress)
 {
-    if (inAddress.empty() || inAddress == "0.0.0.0" || inAddress == "::")
-        return true;
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0)
-        return false;
-    bool found = false;
-    for (ifaddrs* it = list; it != nullptr && !found; it = it->ifa_next) {
-        if (it->ifa_addr == nullptr)
-            continue;
-        char text[INET6_ADDRSTRLEN] = {};
-        if (it->ifa_addr->sa_family == AF_INET)
-            ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(it->ifa_addr)->sin_addr, text, sizeof text);
-        else if (it->ifa_addr->sa_family == AF_INET6)
-            ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(it->ifa_addr)->sin6_addr, text, sizeof text);
-        found = inAddress == text;
-    }
-    ::freeifaddrs(list);
-    return found;
+    return ServerNetTools::IsLocalIP(VString(inAddress.c_str()));
 }
 
 VJSONArray* VWebServer::_CreateIPAddressToListenJSONArray(const VString& inAddress)
 {
     auto* array = new VJSONArray();
-    std::string address = inAddress.ToStdString();
-    if (!address.empty() && address != "0.0.0.0" && address != "::") {
+    if (!inAddress.IsEmpty() && !ServerNetTools::IsAny(inAddress)) {
         (void)array->Push(VJSONValue(inAddress));
         return array;
     }
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) != 0)
-        return array;
-    for (int family : {AF_INET, AF_INET6}) {
-        for (ifaddrs* it = list; it != nullptr; it = it->ifa_next) {
-            if (it->ifa_addr == nullptr || it->ifa_addr->sa_family != family)
-                continue;
-            char text[INET6_ADDRSTRLEN] = {};
-            if (family == AF_INET)
-                ::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(it->ifa_addr)->sin_addr, text, sizeof text);
-            else
-                ::inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(it->ifa_addr)->sin6_addr, text, sizeof text);
-            (void)array->Push(VJSONValue(VString(text)));
-        }
-    }
-    ::freeifaddrs(list);
+    for (const VString& address : ServerNetTools::GetHostIPs(0, true))
+        (void)array->Push(VJSONValue(address));
     return array;
 }
 
@@ -474,7 +568,7 @@ VJSONObject* VWebServer::RetainWebServerInfo(const VJSONObject* inOptions)
     (void)info->SetPropertyAsNumber(VString("httpRequestCount"), running ? fProject->GetHitsCount() : 0);
     bool automatic = running ? fStartedAutomatically : settings.GetIsServerAutostart();
     (void)info->SetPropertyAsString(VString("startMode"), VString(automatic ? "automatic" : "manual"));
-    (void)info->SetPropertyAsBool(VString("SOAPServerStarted"), running && fSettings.GetAllowSoapServer());
+    (void)info->SetPropertyAsBool(VString("SOAPServerStarted"), running && GetAllowSoapServer());
     if (inOptions != nullptr && inOptions->GetProperty(VString("cacheInfo")).IsTrue() && fComponent != nullptr &&
         fComponent->GetCacheManager() != nullptr) {
         VJSONObject* cache = new VJSONObject();
@@ -557,7 +651,7 @@ VWebServer* GetHostWebServer()
     return sHostServer;
 }
 
-void InitLateWebSettings(V8ZDatabase* inDatabase, const VString& inDatabaseFolder)
+void InitHostWebServer(V8ZDatabase* inDatabase, const VString& inDatabaseFolder)
 {
     VWebServer* server = nullptr;
     {
@@ -566,9 +660,7 @@ void InitLateWebSettings(V8ZDatabase* inDatabase, const VString& inDatabaseFolde
             return;
         sHostServer = server = VWebServer::Create(inDatabase, inDatabaseFolder);
     }
-    server->Init();
-    if (inDatabase != nullptr)
-        server->GetSettings().LoadFromPreferences(inDatabase->GetDatabaseSettings());
+    InitLateWebSettings(server);
     if (server->GetSettings().GetIsServerAutostart())
         (void)server->Start(true);
 }

@@ -20,6 +20,7 @@ namespace ovak {
 
 class V8ZDatabase;
 class V8ZWebSessionManager;
+class VTask;
 class VJSONObject;
 class VJSONArray;
 }   // namespace ovak
@@ -47,7 +48,9 @@ public:
     // (installed at start-up); each start registers a new one.
     using SOAPHandlerFactory = IHTTPRequestHandler* (*)(VWebServer* inServer);
     static void SetSOAPHandlerFactory(SOAPHandlerFactory inFactory);
+    // Ends the REST sessions of the engine's contexts first.
     void Stop(bool inDeInit);
+    static void ForceExpireAllRESTSessions();
     bool IsRunning() const;
 
     VWebSettings& GetSettings() { return fSettings; }
@@ -71,6 +74,15 @@ public:
     // "SOAPServerStarted", "cache" (with the option "cacheInfo"),
     // "security" and "options".
     VJSONObject* RetainWebServerInfo(const VJSONObject* inOptions);
+
+    // With HTTPS on and "cert.pem" and "key.pem" in the certificates folder
+    // but no "dhparams.pem" that passes the check: starts the background
+    // task that makes new parameters, installs them as the default of the
+    // TLS layer and writes them to the file (an earlier one goes to the
+    // trash). Returns at once: the task, retained, or null when none runs.
+    VTask* CreateDHparamsIfNecessary(int32_t inBits = 2048);
+    // The folder of "cert.pem", "key.pem" and "dhparams.pem".
+    VString GetCertificatesFolderPath() const;
 
     static bool _IsPortAlreadyInUse(const VString& inAddress, int32_t inPort, bool inTLS);
     // Creates a missing web folder (with a default index page).
@@ -97,6 +109,8 @@ private:
     mutable VCriticalSection fLock;
     bool fStartedAutomatically = false;
     VTime fStartTime;
+    // The parameter task started last; ended when the server goes.
+    VTask* fDHparamsTask = nullptr;
 };
 
 // The language root the web processes run their code over: the host
@@ -114,7 +128,7 @@ bool WebIsDatabaseMethodDefined(const V8ZDatabase* inDatabase, short inIndex);
 // created, initialised and started when its settings ask for an automatic
 // start; null before and after.
 VWebServer* GetHostWebServer();
-void InitLateWebSettings(V8ZDatabase* inDatabase, const VString& inDatabaseFolder);
+void InitHostWebServer(V8ZDatabase* inDatabase, const VString& inDatabaseFolder);
 // Stops and deletes the host database's web server (the database closes).
 void CloseHostWebServer();
 

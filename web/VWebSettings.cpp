@@ -1,13 +1,30 @@
 #include "web/VWebSettings.h"
 
 #include <cctype>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "app/prefs/V8ZSettingsWebKeys.h"
 #include "database/V8ZDatabase.h"
 #include "platform/core/VTextConverter.h"
 #include "platform/network/HTTPServerTools.h"
+#include "platform/core/VBlob.h"
+#include "platform/core/VFolder.h"
+#include "platform/xml/VXMLDom.h"
+#include "resources/CPseudoResContainer.h"
+#include "platform/network/VServerNetTools.h"
+#include "platform/network/VSslFramework.h"
+#include "toolbox/VRefPtr.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "web/V8ZURLHTTPRequestHandler.h"
+#include "web/VWebServerInfos.h"
+
+namespace fs = std::filesystem;
 
 namespace ovak {
 
@@ -227,8 +244,89 @@ void VWebLogBackupSettings::Save(VPreferences* inPreferences, bool inLocalSet, b
         field = inValue;                  \
     }
 
+// The key chain of the client certificates folder, presented by outgoing
+// TLS connections; its own lock, so that a connection reading it never
+// waits for the settings.
+class VClientCertChainSource final : public VObject, public IKeyCertChainSource {
+public:
+    ~VClientCertChainSource() override { SslFramework::ReleaseKeyCertChain(fChain); }
+    VKeyCertChain* RetainKeyCertChain() override
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        return RetainRefCountable(fChain);
+    }
+    // The chain of the folder's "key.pem", "cert.pem" and "dhparams.pem";
+    // none when the folder is null or its files cannot be used.
+    void LoadCertificateFolder(const VFolder* inFolder)
+    {
+        VKeyCertChain* chain = nullptr;
+        if (inFolder != nullptr) {
+            const fs::path folder = inFolder->GetPath().GetPath().ToStdString();
+            chain = SslFramework::RetainKeyCertChain(ReadText(folder / "key.pem"), ReadText(folder / "cert.pem"),
+                                                     ReadText(folder / "dhparams.pem"));
+        }
+        std::lock_guard<std::mutex> lock(fMutex);
+        SslFramework::ReleaseKeyCertChain(fChain);
+        fChain = chain;
+    }
+
+private:
+    static std::string ReadText(const fs::path& inPath)
+    {
+        std::ifstream in(inPath, std::ios::binary);
+        std::string text;
+        if (in)
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return text.size() > (1u << 20) ? std::string() : text;
+    }
+
+    std::mutex fMutex;
+    VKeyCertChain* fChain = nullptr;
+};
+
 VWebSettings::VWebSettings(V8ZDatabase* inDatabase) : fDatabase(inDatabase) {}
-VWebSettings::~VWebSettings() = default;
+
+VWebSettings::~VWebSettings()
+{
+    if (fClientCertificatesFolder != nullptr)
+        fClientCertificatesFolder->Release();
+    if (fClientCertificateSource)
+        VServerNetManager::Get()->RemoveClientCertificateSource(fClientCertificateSource.get());
+}
+
+void VWebSettings::SetDatabaseFolderPath(const VString& inPath)
+{
+    StLocker lock(&fLock);
+    fDatabaseFolderPath = inPath;
+}
+
+VFolder* VWebSettings::RetainCertificatesFolder()
+{
+    StLocker lock(&fLock);
+    if (fClientCertificatesFolder == nullptr && !fDatabaseFolderPath.IsEmpty()) {
+        const fs::path path = fs::path(fDatabaseFolderPath.ToStdString()) / "ClientCertificatesFolder";
+        auto folder = AdoptRef(new VFolder(VFilePath(VString(path.string().c_str()))));
+        SetCertificatesFolder(folder.Get());
+    }
+    return RetainRefCountable(fClientCertificatesFolder);
+}
+
+void VWebSettings::SetCertificatesFolder(VFolder* inFolder)
+{
+    StLocker lock(&fLock);
+    if (inFolder != fClientCertificatesFolder) {
+        if (inFolder != nullptr)
+            inFolder->Retain();
+        if (fClientCertificatesFolder != nullptr)
+            fClientCertificatesFolder->Release();
+        fClientCertificatesFolder = inFolder;
+    }
+    if (!fClientCertificateSource) {
+        fClientCertificateSource = std::make_unique<VClientCertChainSource>();
+        VServerNetManager::Get()->SetClientCertificateSource(fClientCertificateSource.get());
+    }
+    fClientCertificateSource->LoadCertificateFolder(fClientCertificatesFolder);
+}
 
 void VWebSettings::SetHTTPServerProject(IHTTPServerProject* inProject)
 {
@@ -248,6 +346,16 @@ void VWebSettings::Init()
     fDebugLogSet = false;
     fProcessTimeout.fLocked = false;
     fSessionTimeout.fLocked = false;
+    if (fClientCertificatesFolder != nullptr) {
+        fClientCertificatesFolder->Release();
+        fClientCertificatesFolder = nullptr;
+    }
+    // The default folder, when there is one, is resolved again.
+    if (!fDatabaseFolderPath.IsEmpty()) {
+        VFolder* folder = RetainCertificatesFolder();
+        if (folder != nullptr)
+            folder->Release();
+    }
 }
 
 void VWebSettings::ResetToFactorySettings()
@@ -595,8 +703,6 @@ bool VWebSettings::GetReuseProcessesInRemote() const
     StLocker lock(&fLock);
     return fReuseInRemote && _IsRemoteDatabase();
 }
-LOCKED_SET(bool, SetAllowSoapServer, fAllowSoap)
-LOCKED_GET(bool, GetAllowSoapServer, fAllowSoap)
 
 // ---------------------------------------------------------------- loading
 
@@ -604,23 +710,174 @@ void VWebSettings::LoadListenersSettings(const VPreferences* inPreferences)
 {
     if (inPreferences == nullptr)
         return;
-    const bool remote = _IsRemoteDatabase();
-    VString address;
-    if (remote) {
+    if (_IsRemoteDatabase()) {
         SetHTTPEnabled(inPreferences->GetValue(SettingsWebOnRemote::allowHttp));
         SetHTTPSEnabled(inPreferences->GetValue(SettingsWebOnRemote::allow_ssl));
-        SetListeningPortNumber(inPreferences->GetValue(SettingsWebOnRemote::port_number), true);
-        SetHTTPSPortNumber(inPreferences->GetValue(SettingsWebOnRemote::https_port_number));
-        (void)inPreferences->GetValue(SettingsWebOnRemote::listening_address, address);
     } else {
         SetHTTPEnabled(inPreferences->GetValue(SettingsWeb::allowHttp));
         SetHTTPSEnabled(inPreferences->GetValue(SettingsWeb::allow_ssl));
+    }
+}
+
+void VWebSettings::LoadListeningPortsSettings(const VPreferences* inPreferences)
+{
+    if (inPreferences == nullptr)
+        return;
+    if (_IsRemoteDatabase()) {
+        SetListeningPortNumber(inPreferences->GetValue(SettingsWebOnRemote::port_number), true);
+        SetHTTPSPortNumber(inPreferences->GetValue(SettingsWebOnRemote::https_port_number));
+    } else {
         SetListeningPortNumber(inPreferences->GetValue(SettingsWeb::port_number), false);
         SetHTTPSPortNumber(inPreferences->GetValue(SettingsWeb::https_port_number));
-        (void)inPreferences->GetValue(SettingsWeb::listening_address, address);
     }
+}
+
+void VWebSettings::LoadListeningAddressSetting(const VPreferences* inPreferences)
+{
+    if (inPreferences == nullptr)
+        return;
+    VString address;
+    if (_IsRemoteDatabase())
+        (void)inPreferences->GetValue(SettingsWebOnRemote::listening_address, address);
+    else
+        (void)inPreferences->GetValue(SettingsWeb::listening_address, address);
+    if (address.IsEmpty())
+        address = ServerNetTools::GetAnyIP();
+    if (ServerNetTools::IsAny(address))
+        address = VString("0.0.0.0");
     SetListeningIPAddress(address);
 }
+
+namespace {
+
+// The first "host" element of the hosts list in a layer's bag: its root
+// (when not empty) and its page (when the attribute is there, even empty).
+template <class Key>
+void ApplyFirstHost(const VPreferences* inLayer, const Key& inHostKey, const StPackedDictionaryKey& inRootKey,
+                    const StPackedDictionaryKey& inPageKey, VString& ioRoot, VString& ioPage)
+{
+    if (inLayer == nullptr)
+        return;
+    VRefPtr<VValueBag> bag = AdoptRef(inLayer->RetainBagCopy());
+    const VValueBag* hosts = bag ? bag->GetUniqueElementByPath(inHostKey.GetPath()) : nullptr;
+    const VBagArray* list = hosts != nullptr ? hosts->GetElements(inHostKey.GetKey()) : nullptr;
+    const VValueBag* host = list != nullptr ? list->GetNth(1) : nullptr;
+    if (host == nullptr)
+        return;
+    VString root;
+    if (host->GetString(inRootKey, root) && !root.IsEmpty())
+        ioRoot = root;
+    VString page;
+    if (host->GetString(inPageKey, page))
+        ioPage = page;
+}
+
+std::vector<std::string> SplitPath(const std::string& inText, char inSeparator)
+{
+    std::vector<std::string> parts;
+    size_t at = 0;
+    while (at <= inText.size()) {
+        size_t end = inText.find(inSeparator, at);
+        if (end == std::string::npos)
+            end = inText.size();
+        std::string part = inText.substr(at, end - at);
+        const size_t first = part.find_first_not_of(' ');
+        part = first == std::string::npos ? std::string() : part.substr(first, part.find_last_not_of(' ') - first + 1);
+        if (!part.empty())
+            parts.push_back(part);
+        at = end + 1;
+    }
+    return parts;
+}
+
+}   // namespace
+
+void VWebSettings::ResolveVirtualHost(const VString& inRoot, const VString& inPage, const VString& inDatabaseFolder,
+                                      VString& outFolder, VString& outPage)
+{
+    const std::vector<std::string> pageParts = SplitPath(inPage.ToStdString(), '/');
+    if (pageParts.empty()) {
+        outFolder = inRoot;
+        outPage.Clear();
+        return;
+    }
+    std::string root = inRoot.ToStdString();
+    fs::path folder;
+    if (root.empty()) {
+        folder = inDatabaseFolder.ToStdString();
+    } else if (root.front() == '/') {
+        folder = root;
+    } else if (root.front() != '.' && root.find(':') != std::string::npos) {
+        // An absolute path in colon style: its parts from the file system's root.
+        folder = "/";
+        for (const std::string& part : SplitPath(root, ':'))
+            folder /= part;
+    } else {
+        fs::path base = inDatabaseFolder.ToStdString();
+        if (root.rfind("./", 0) == 0)
+            root = root.substr(2);
+        while (root.rfind("../", 0) == 0) {
+            root = root.substr(3);
+            base = base.parent_path();
+        }
+        folder = base;
+        for (const std::string& part : SplitPath(root, '/'))
+            folder /= part;
+    }
+    for (size_t i = 0; i + 1 < pageParts.size(); ++i)
+        folder /= pageParts[i];
+    std::string path = folder.lexically_normal().string();
+    if (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    outFolder = VString(path.c_str());
+    outPage = VString(pageParts.back().c_str());
+}
+
+void VWebSettings::LoadVirtualHostSettings(const VPreferences* inPreferences, const VString& inDatabaseFolder)
+{
+    if (inPreferences != nullptr)
+        inPreferences->Lock();
+    VString root = SettingsWeb::Hosts::kDEFAULT_HOST_ROOT;
+    VString page = SettingsWeb::Hosts::kDEFAULT_HOST_PAGE;
+    if (inPreferences != nullptr) {
+        const VPreferences* defaults = inPreferences;
+        while (defaults->GetParent() != nullptr)
+            defaults = defaults->GetParent();
+        for (const VPreferences* layer : {defaults, inPreferences}) {
+            if (_IsRemoteDatabase())
+                ApplyFirstHost(layer, SettingsWebOnRemote::Hosts::host, SettingsWebOnRemote::Hosts::html_root,
+                               SettingsWebOnRemote::Hosts::home_page, root, page);
+            else
+                ApplyFirstHost(layer, SettingsWeb::Hosts::host, SettingsWeb::Hosts::html_root,
+                               SettingsWeb::Hosts::home_page, root, page);
+            if (layer == inPreferences)
+                break;
+        }
+    }
+    VString folder, index;
+    ResolveVirtualHost(root, page, inDatabaseFolder, folder, index);
+    SetIndexPageName(index, false);
+    SetWebFolderPath(folder, false);
+    if (inPreferences != nullptr)
+        inPreferences->Unlock();
+}
+
+namespace {
+
+// The SOAP switch and the web services texts of one key set.
+template <class BoolKey, class TextKey>
+void LoadWebServicesTexts(const VPreferences* inPreferences, const BoolKey& inAllow, const TextKey& inName,
+                          const TextKey& inNamespace, const TextKey& inPrefix)
+{
+    SetAllowSoapServer(inPreferences->GetValue(inAllow));
+    VString name, space, prefix;
+    (void)inPreferences->GetValue(inName, name);
+    (void)inPreferences->GetValue(inNamespace, space);
+    (void)inPreferences->GetValue(inPrefix, prefix);
+    SetWebServicesTexts(name, space, prefix);
+}
+
+}   // namespace
 
 void VWebSettings::LoadFromPreferences(const VPreferences* inPreferences)
 {
@@ -651,6 +908,8 @@ void VWebSettings::LoadFromPreferences(const VPreferences* inPreferences)
         (void)inPreferences->GetValue(K::Log::tokens, tokens);
         SetUseAutomaticSessions(inPreferences->GetValue(K::automatic_session_management));
         SetReuseProcessesInRemote(inPreferences->GetValue(K::reuse_context));
+        LoadWebServicesTexts(inPreferences, K::WebServices::allow_requests, K::WebServices::name,
+                             K::WebServices::name_space, K::WebServices::wizard_method_prefix);
     } else {
         namespace K = SettingsWeb;
         (void)inPreferences->GetValue(K::CharSet::standard_set, charSetName);
@@ -666,7 +925,8 @@ void VWebSettings::LoadFromPreferences(const VPreferences* inPreferences)
         SetKeepAliveMaxRequest(inPreferences->GetValue(K::KeepAlive::requests_number));
         SetKeepAliveTimeout(inPreferences->GetValue(K::KeepAlive::timeout));
         SetRemoveSlash(inPreferences->GetValue(K::Misc::remove_slash));
-        SetAllowSoapServer(inPreferences->GetValue(K::WebServices::allow_requests));
+        LoadWebServicesTexts(inPreferences, K::WebServices::allow_requests, K::WebServices::name,
+                             K::WebServices::name_space, K::WebServices::wizard_method_prefix);
         SetRESTLaunchOnStartup(inPreferences->GetValue(K::REST::launch_at_startup));
         VString prefix;
         if (inPreferences->GetValue(K::REST::rest_prefix, prefix))
@@ -690,7 +950,218 @@ void VWebSettings::LoadFromPreferences(const VPreferences* inPreferences)
     SetLogTokens(tokens);
     fLogBackup.Load(inPreferences, remote);
     LoadListenersSettings(inPreferences);
+    LoadListeningPortsSettings(inPreferences);
+    LoadListeningAddressSetting(inPreferences);
     inPreferences->Unlock();
+}
+
+// ---------------------------------------------------------------- older databases
+
+namespace {
+
+constexpr uint32_t kWebLogFormatType = FourCC("wlog");
+constexpr uint32_t kWebLogTokensType = FourCC("wlto");
+constexpr uint32_t kWebLogBackupType = FourCC("wlbk");
+constexpr int32_t kDatabaseValuesID = -1;
+constexpr int32_t kRemoteValuesID = -101;
+
+// The bytes of a resource; empty when there is none.
+std::string ReadResource(CPseudoResContainer* inContainer, uint32_t inType, int32_t inID, bool* outSwap = nullptr)
+{
+    VBlobWithPtr blob;
+    bool swap = false;
+    if (inContainer == nullptr || inContainer->GetResBlob(inType, inID, false, blob, &swap) != 0)
+        return {};
+    if (outSwap != nullptr)
+        *outSwap = swap;
+    return std::string(static_cast<const char*>(blob.GetDataPtr()), blob.GetSize());
+}
+
+// The log format of a 'wlog' record (0 when missing).
+int32_t ReadLogFormat(CPseudoResContainer* inContainer, int32_t inID)
+{
+    bool swap = false;
+    const std::string bytes = ReadResource(inContainer, kWebLogFormatType, inID, &swap);
+    if (bytes.size() < 4)
+        return 0;
+    uint32_t value = 0;
+    std::memcpy(&value, bytes.data(), 4);
+    if (swap)
+        value = __builtin_bswap32(value);
+    return int32_t(value);
+}
+
+// The token names of a 'wlto' text for the format, joined with ";".
+VString TokensText(const std::string& inXML, EHTTPServerLogFormat inFormat)
+{
+    std::list<EHTTPServerLogToken> tokens;
+    VWebSettings::_LoadTokensFromXML(inXML.data(), int(inXML.size()), inFormat, tokens);
+    std::string text;
+    for (EHTTPServerLogToken token : tokens) {
+        VString name;
+        VWebSettings::_GetTokenName(token, name);
+        if (!text.empty())
+            text += ";";
+        text += name.ToStdString();
+    }
+    return VString(text.c_str());
+}
+
+}   // namespace
+
+void VWebLogBackupSettings::LoadFromXMLPrefs(const char* inText, int inLength)
+{
+    if (inText == nullptr || inLength <= 0)
+        return;
+    VXmlPrefs xml;
+    if (!xml.InitFromXml(static_cast<const void*>(inText), size_t(inLength)))
+        return;
+    const std::string base = "/Preferences8Z/LogFileBackup/Settings";
+    auto number = [&](const std::string& inPath, int32_t& ioValue) {
+        int32_t value = 0;
+        if (xml.GetNodeLong(VString((base + inPath).c_str()), value))
+            ioValue = value;
+    };
+    StLocker lock(&fLock);
+    int32_t mode = fMode;
+    number("/Advanced/BackupCriteria", mode);
+    fMode = mode;
+    switch (fMode) {
+        case 1:
+            number("/Advanced/LogFileSize", fMaxSize);
+            break;
+        case 2:
+            number("/Scheduler/Hourly/Every", fFrequency);
+            number("/Scheduler/Hourly/StartingAt", fStartingTime);
+            break;
+        case 3:
+            number("/Scheduler/Daily/Every", fFrequency);
+            number("/Scheduler/Daily/Hour", fStartingTime);
+            break;
+        case 4: {
+            number("/Scheduler/Weekly/Every", fFrequency);
+            static const char* const kDays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                                "Friday", "Saturday", "Sunday"};
+            for (int day = 0; day < 7; ++day) {
+                bool save = false;
+                const std::string path = base + "/Scheduler/Weekly/" + kDays[day];
+                if (!xml.GetNodeBool(VString((path + "/Save").c_str()), save) || !save)
+                    continue;
+                int32_t hour = 0;
+                (void)xml.GetNodeLong(VString((path + "/Hour").c_str()), hour);
+                fDaysHours[day + 1] = hour;
+            }
+            break;
+        }
+        case 5: {
+            number("/Scheduler/Monthly/Every", fFrequency);
+            int32_t day = 0, hour = 0;
+            number("/Scheduler/Monthly/Day", day);
+            number("/Scheduler/Monthly/Hour", hour);
+            fDaysHours[day] = hour;
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void VWebSettings::_LoadTokensFromXML(const char* inText, int inLength, EHTTPServerLogFormat inFormat,
+                                      std::list<EHTTPServerLogToken>& outTokens)
+{
+    outTokens.clear();
+    if ((inFormat != LOG_FORMAT_ELF && inFormat != LOG_FORMAT_WLF) || inText == nullptr || inLength <= 0)
+        return;
+    VXmlPrefs xml;
+    if (!xml.InitFromXml(static_cast<const void*>(inText), size_t(inLength)))
+        return;
+    const std::string kind = inFormat == LOG_FORMAT_ELF ? "ELF" : "WLF";
+    int32_t count = 0;
+    if (!xml.GetNodeLong(VString(("/Preferences8Z/LogFileTokens/Nb" + kind + "Token").c_str()), count))
+        return;
+    for (int32_t i = 1; i <= count && i <= 1000; ++i) {
+        int32_t token = -1;
+        const std::string path = "/Preferences8Z/LogFileTokens/" + kind + "/Token_" + std::to_string(i);
+        if (xml.GetNodeLong(VString(path.c_str()), token) && token >= LOG_TOKEN_DATE && token <= LOG_TOKEN_HTTP_REQUEST)
+            outTokens.push_back(EHTTPServerLogToken(token));
+    }
+}
+
+void VWebSettings::_GetTokenName(EHTTPServerLogToken inToken, VString& outName)
+{
+    outName = VString(HTTPLogTokenName(int(inToken)).c_str());
+}
+
+void VWebSettings::ConvertLogSettings(CPseudoResContainer* inContainer, uint8_t inFirstVersion, uint8_t,
+                                      VPreferences* ioSettings)
+{
+    if (ioSettings == nullptr || inFirstVersion < 16 || inFirstVersion > 18)
+        return;
+    // The database's values, then those of the remote client's web server.
+    const int32_t format = ReadLogFormat(inContainer, kDatabaseValuesID);
+    const std::string tokens = ReadResource(inContainer, kWebLogTokensType, kDatabaseValuesID);
+    if (!tokens.empty()) {
+        ioSettings->SetValue(SettingsWeb::Log::format, int(format), true);
+        ioSettings->SetValue(SettingsWeb::Log::tokens, TokensText(tokens, EHTTPServerLogFormat(format)), true);
+    }
+    const int32_t remoteFormat = ReadLogFormat(inContainer, kRemoteValuesID);
+    const std::string remoteTokens = ReadResource(inContainer, kWebLogTokensType, kRemoteValuesID);
+    if (!remoteTokens.empty()) {
+        ioSettings->SetValue(SettingsWebOnRemote::Log::format, int(remoteFormat), true);
+        ioSettings->SetValue(SettingsWebOnRemote::Log::tokens,
+                             TokensText(remoteTokens, EHTTPServerLogFormat(remoteFormat)), false);
+    }
+    const std::string backup = ReadResource(inContainer, kWebLogBackupType, kDatabaseValuesID);
+    if (!backup.empty()) {
+        VWebLogBackupSettings settings;
+        settings.LoadFromXMLPrefs(backup.data(), int(backup.size()));
+        settings.Save(ioSettings, true, true);
+    }
+    const std::string remoteBackup = ReadResource(inContainer, kWebLogBackupType, kRemoteValuesID);
+    if (!remoteBackup.empty()) {
+        VWebLogBackupSettings settings;
+        settings.LoadFromXMLPrefs(remoteBackup.data(), int(remoteBackup.size()));
+        settings.Save(ioSettings, false, false);
+    }
+}
+
+namespace {
+
+template <class BoolKey, class IntKey, class TextKey>
+void ConvertMiscSet(uint8_t inFirstVersion, uint8_t inSecondVersion, VPreferences* ioSettings,
+                    const BoolKey& inSessions, const BoolKey& inVariables, const BoolKey& inCache,
+                    const IntKey& inAddress, const TextKey& inListeningAddress)
+{
+    if (inFirstVersion <= 18)
+        ioSettings->SetValue(inSessions, false, false);
+    if (inSecondVersion <= 19) {
+        if (ioSettings->HasAttribute(inVariables))
+            ioSettings->SetValue(inVariables, ioSettings->GetValue(inVariables), true);
+        const bool cache = ioSettings->HasAttribute(inCache, true) && ioSettings->GetValue(inCache);
+        ioSettings->SetValue(inCache, cache, true);
+    }
+    if (ioSettings->HasAttribute(inAddress, true)) {
+        const int32_t address = ioSettings->GetValue(inAddress);
+        const VString text =
+            address == 0 ? ServerNetTools::GetAnyIP() : ServerNetTools::GetStringFromIP4(uint32_t(address));
+        ioSettings->SetValue(inListeningAddress, text, true);
+    }
+}
+
+}   // namespace
+
+void VWebSettings::ConvertMiscSettings(CPseudoResContainer*, uint8_t inFirstVersion, uint8_t inSecondVersion,
+                                       VPreferences* ioSettings)
+{
+    if (ioSettings == nullptr)
+        return;
+    ConvertMiscSet(inFirstVersion, inSecondVersion, ioSettings, SettingsWeb::automatic_session_management,
+                   SettingsWeb::Misc::automatic_variables_management, SettingsWeb::Cache::use_8z_web_cache,
+                   SettingsWeb::ip_address, SettingsWeb::listening_address);
+    ConvertMiscSet(inFirstVersion, inSecondVersion, ioSettings, SettingsWebOnRemote::automatic_session_management,
+                   SettingsWebOnRemote::Misc::automatic_variables_management,
+                   SettingsWebOnRemote::Cache::use_8z_web_cache, SettingsWebOnRemote::ip_address,
+                   SettingsWebOnRemote::listening_address);
 }
 
 }  // namespace ovak

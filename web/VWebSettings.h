@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory>
 
 #include "platform/core/VCriticalSection.h"
 #include "platform/core/VObject.h"
@@ -20,7 +21,10 @@
 namespace ovak {
 
 class V8ZDatabase;
+class VFolder;
 class VPreferences;
+class VClientCertChainSource;
+class CPseudoResContainer;
 
 template <class T>
 struct StSettingLocker {
@@ -53,6 +57,9 @@ public:
     VString GetScheduleText() const;
     // Reads a schedule text for the current mode (modes 2 to 5).
     void SetScheduleText(const VString& inText);
+    // The rotation settings of an older database's XML text (nothing when
+    // the text is null, empty or does not parse).
+    void LoadFromXMLPrefs(const char* inText, int inLength);
 
 private:
     mutable VCriticalSection fLock;
@@ -75,8 +82,31 @@ public:
     void ResetToFactorySettings();
     // The general load at every start; nothing for null preferences.
     void LoadFromPreferences(const VPreferences* inPreferences);
-    // The listeners, ports and listening address only.
+    // The listeners (HTTP and HTTPS switches), the ports and the listening
+    // address ("0.0.0.0" for an empty or any-address).
     void LoadListenersSettings(const VPreferences* inPreferences);
+    void LoadListeningPortsSettings(const VPreferences* inPreferences);
+    void LoadListeningAddressSetting(const VPreferences* inPreferences);
+    // The web folder and home page of the first "host" element (the root
+    // layer's, then the settings' own), resolved against the database
+    // folder; kept when a command locked them.
+    void LoadVirtualHostSettings(const VPreferences* inPreferences, const VString& inDatabaseFolder);
+    // The path of a host's root and home page: the page's folders go under
+    // the root; empty page parts give the root unresolved and an empty page.
+    // The web settings of older databases, from their resources into the
+    // new settings: the log format, tokens and rotation ('wlog', 'wlto' and
+    // 'wlbk'; for first versions 16 to 18), and the other web settings
+    // (automatic sessions, variables, cache, the numeric address).
+    static void ConvertLogSettings(CPseudoResContainer* inContainer, uint8_t inFirstVersion, uint8_t inSecondVersion,
+                                   VPreferences* ioSettings);
+    static void ConvertMiscSettings(CPseudoResContainer* inContainer, uint8_t inFirstVersion, uint8_t inSecondVersion,
+                                    VPreferences* ioSettings);
+    // The ELF or WLF tokens of an older database's XML token lists.
+    static void _LoadTokensFromXML(const char* inText, int inLength, EHTTPServerLogFormat inFormat,
+                                   std::list<EHTTPServerLogToken>& outTokens);
+    static void _GetTokenName(EHTTPServerLogToken inToken, VString& outName);
+    static void ResolveVirtualHost(const VString& inRoot, const VString& inPage, const VString& inDatabaseFolder,
+                                   VString& outFolder, VString& outPage);
 
     void SetHTTPCompressionLevel(int32_t inLevel);
     int32_t GetHTTPCompressionLevel() const;
@@ -157,6 +187,13 @@ public:
     bool GetUsePreemptive8ZProcesses() const;
     void SetSSLCertificatesFolderPath(const VString& inPath);
     VString GetSSLCertificatesFolderPath() const;
+    // The folder of the client certificate ("key.pem", "cert.pem") that the
+    // application's outgoing TLS connections present: the one set, else the
+    // database folder's "ClientCertificatesFolder"; retained, or null.
+    VFolder* RetainCertificatesFolder();
+    void SetCertificatesFolder(VFolder* inFolder);
+    // The folder the default client certificates folder is in.
+    void SetDatabaseFolderPath(const VString& inPath);
     void SetAutomaticallyFillVariables(bool inFill);
     bool GetAutomaticallyFillVariables() const;
     void SetEnableIPAddressValidation(bool inEnable);
@@ -185,8 +222,6 @@ public:
     void SetReuseProcessesInRemote(bool inReuse);
     // True only on a remote client whose setting asks for it.
     bool GetReuseProcessesInRemote() const;
-    void SetAllowSoapServer(bool inAllow);
-    bool GetAllowSoapServer() const;
 
 private:
     bool _IsRemoteDatabase() const;
@@ -234,6 +269,9 @@ private:
     VString fRESTPrefix{"rest"};
     bool fPreemptive = false;
     VString fCertificatesPath;
+    VString fDatabaseFolderPath;
+    VFolder* fClientCertificatesFolder = nullptr;
+    std::unique_ptr<VClientCertChainSource> fClientCertificateSource;
     bool fFillVariables = false;
     bool fIPValidation = true;
     VString fCookieDomain;
@@ -247,7 +285,6 @@ private:
     int32_t fHSTSMaxAge = 63072000;
     bool fHTTPEnabled = true;
     bool fHTTPSEnabled = false;
-    bool fAllowSoap = true;
 };
 
 }  // namespace ovak

@@ -592,14 +592,14 @@ void do_HTTPAuthenticate(runtime8zLink* inLink)
     infos.SetAuthenticationMethod(method);
 }
 
-// 1306: the certificates folder of the host's web server.
+// 1306: the folder of the client certificate that the HTTP requests present.
 void do_HTTPSetActiveCertificatesFolder(runtime8zLink* inLink)
 {
     VFolder* folder = nullptr;
     const bool found = RetainVFolderParam(inLink, 1, false, true, folder);
     if (found && folder != nullptr) {
         if (VWebServer* server = GetHostWebServer())
-            server->GetSettings().SetSSLCertificatesFolderPath(folder->GetPath().GetPath());
+            server->GetSettings().SetCertificatesFolder(folder);
     }
     if (folder != nullptr)
         folder->Release();
@@ -609,7 +609,10 @@ void do_HTTPSetActiveCertificatesFolder(runtime8zLink* inLink)
 void do_HTTPGetActiveCertificatesFolder(runtime8zLink* inLink)
 {
     VWebServer* server = GetHostWebServer();
-    returnString(inLink, server != nullptr ? server->GetSettings().GetSSLCertificatesFolderPath() : VString());
+    VFolder* folder = server != nullptr ? server->GetSettings().RetainCertificatesFolder() : nullptr;
+    returnString(inLink, folder != nullptr ? folder->GetPath().GetPath() : VString());
+    if (folder != nullptr)
+        folder->Release();
 }
 
 }   // namespace

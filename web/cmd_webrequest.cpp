@@ -147,7 +147,8 @@ void do_SecuredWebConnection(runtime8zLink* inLink)
     returnBool(inLink, response != nullptr && response->IsSecured());
 }
 
-// 946: whether the request's Digest credentials match the name and password.
+// 946: whether the request's Digest credentials were made with the name and
+// password, for a nonce this server gave out and that has not expired.
 void do_ValidateDigestWebPassword(runtime8zLink* inLink)
 {
     VString user, password;
@@ -160,12 +161,17 @@ void do_ValidateDigestWebPassword(runtime8zLink* inLink)
         returnBool(inLink, false);
         return;
     }
+    const IHTTPRequest& request = response->GetRequest();
+    if (HTTPCheckDigestFields(*credentials, request.GetRawURL(), user.ToStdString()) != EHTTPDigestCheck::kValid) {
+        returnBool(inLink, false);
+        return;
+    }
     VString expected;
     VDigestAuthentification::CalcDigestPasswordForUser(
         user, password, credentials->GetDigestField("realm"), credentials->GetDigestField("nonce"),
         credentials->GetDigestField("uri"), credentials->GetDigestField("qop"), credentials->GetDigestField("nc"),
-        credentials->GetDigestField("cnonce"), credentials->GetDigestField("algorithm"),
-        response->GetRequest().GetMethodName(), expected);
+        credentials->GetDigestField("cnonce"), credentials->GetDigestField("algorithm"), request.GetMethodName(),
+        expected);
     returnBool(inLink, HTTPEqualConstantTimeNoCase(expected.ToStdString(), credentials->GetDigestField("response")));
 }
 

@@ -7,10 +7,6 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <climits>
-#include <openssl/bio.h>
-#include <openssl/dh.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
 
 #include <string>
 #include <vector>
@@ -23,6 +19,7 @@
 #include "platform/core/VTextConverter.h"
 #include "platform/core/VTimeFormats.h"
 #include "platform/network/IHTTPServer.h"
+#include "platform/network/VSslFramework.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParamLinks.h"
@@ -372,26 +369,14 @@ void do_GenerateDHparams(runtime8zLink* inLink)
     int32_t bits = 2048, generator = 2;
     (void)GetLongOptParam(inLink, 2, bits);
     (void)GetLongOptParam(inLink, 3, generator);
-    bool ok = false;
-    EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_from_name(nullptr, "DH", nullptr);
-    EVP_PKEY* parameters = nullptr;
-    if (context != nullptr && EVP_PKEY_paramgen_init(context) == 1 &&
-        EVP_PKEY_CTX_set_dh_paramgen_prime_len(context, bits) == 1 &&
-        EVP_PKEY_CTX_set_dh_paramgen_generator(context, generator) == 1 &&
-        EVP_PKEY_paramgen(context, &parameters) == 1) {
-        BIO* out = BIO_new(BIO_s_mem());
-        if (out != nullptr && PEM_write_bio_Parameters(out, parameters) == 1) {
-            char* data = nullptr;
-            const long size = BIO_get_mem_data(out, &data);
-            ok = size > 0 && SetBlobParam(inLink, 1, data, int64_t(size));
-        }
-        BIO_free(out);
-    } else {
-        (void)vThrowError(MakeHTTPError(500), VString("Diffie-Hellman parameters cannot be generated"));
+    std::string parameters;
+    const VError error = SslFramework::GenerateDHparams(bits, generator, parameters);
+    if (error != VE_OK) {
+        (void)vThrowError(error, VString("Diffie-Hellman parameters cannot be generated"));
+        returnBool(inLink, false);
+        return;
     }
-    EVP_PKEY_free(parameters);
-    EVP_PKEY_CTX_free(context);
-    returnBool(inLink, ok);
+    returnBool(inLink, SetBlobParam(inLink, 1, parameters.data(), int64_t(parameters.size())));
 }
 
 // 1556: whether a BLOB holds usable Diffie-Hellman parameters in PEM form.
@@ -404,17 +389,8 @@ void do_VerifyDHparams(runtime8zLink* inLink)
         returnBool(inLink, false);
         return;
     }
-    BIO* in = BIO_new_mem_buf(buffer.GetDataPtr(), int(buffer.GetDataSize()));
-    EVP_PKEY* parameters = in != nullptr ? PEM_read_bio_Parameters(in, nullptr) : nullptr;
-    bool ok = false;
-    if (parameters != nullptr && EVP_PKEY_is_a(parameters, "DH")) {
-        EVP_PKEY_CTX* check = EVP_PKEY_CTX_new_from_pkey(nullptr, parameters, nullptr);
-        ok = check != nullptr && (strict ? EVP_PKEY_param_check(check) : EVP_PKEY_param_check_quick(check)) == 1;
-        EVP_PKEY_CTX_free(check);
-    }
-    EVP_PKEY_free(parameters);
-    BIO_free(in);
-    returnBool(inLink, ok);
+    const std::string text(static_cast<const char*>(buffer.GetDataPtr()), buffer.GetDataSize());
+    returnBool(inLink, SslFramework::CheckDHparams(text, strict));
 }
 
 // ---------------------------------------------------------------- sessions

@@ -9,6 +9,8 @@
 #include "interpreter/V8ZTask.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/events/V8ZApplicationEvents.h"
+#include "web/VWebServer.h"
+#include "web/VWebServerInfos.h"
 
 namespace ovak {
 
@@ -102,6 +104,10 @@ bool V8ZAppCommandHost::RunServiceCommand(const V8ZCommand& inCommand)
         }
         return true;
     }
+    case FourCC("WEBT"):
+        // The running web server's home page in the default browser.
+        DoTestWebServer(GetHostWebServer());
+        return true;
     case FourCC("StdA"):
         // An action that no form of the target window took: the
         // application's own actions only (never routed again).

@@ -23,6 +23,8 @@
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/localization/V8ZLocalizationManager.h"
+#include "app/V8ZAppFolders.h"
+#include "web/VWebServerInfos.h"
 #include "web/VWebServer.h"
 #include "web/VPHPFastCGIHandler.h"
 #include "platform/engine/DB8Z.h"
@@ -450,7 +452,8 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
             Soap_InitProcInfoManager(db);
             soap_InstallServer();
             SetWebLanguageRootGetter(&GetHostLanguageRoot);
-            InitLateWebSettings(db, VString());
+            SetWebServerProgramVersion(progvers);
+            InitHostWebServer(db, VString());
             // PHP interpreters a crash left behind are stopped.
             VFastCGILauncher::KillGhostProcesses(GetPHPPlaces().fPreferencesFolder);
             // The backup settings are read and the scheduler starts.

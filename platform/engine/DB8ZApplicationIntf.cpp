@@ -69,6 +69,21 @@ void DB8ZGetContextSession(CDB8ZBaseContext* inContext, VUUID& outSession, VTime
     outExpires = it->second.fExpires;
 }
 
+size_t DB8ZExpireAllContextSessions()
+{
+    ContextSessions& m = intf_Sessions();
+    std::lock_guard<std::mutex> lock(m.fMutex);
+    size_t ended = 0;
+    for (auto& [context, entry] : m.fByContext) {
+        if (entry.fSession.IsNullUUID())
+            continue;
+        entry.fSession = VUUID();
+        entry.fExpires.SetNullDate();
+        ++ended;
+    }
+    return ended;
+}
+
 VUUID DB8ZGetContextID(CDB8ZBaseContext* inContext)
 {
     if (inContext == nullptr)

@@ -110,6 +110,9 @@ public:
 // may read. Any task; guarded by a lock of its own.
 void DB8ZSetContextSession(CDB8ZBaseContext* inContext, const VUUID& inSession, const VTime& inExpires);
 void DB8ZGetContextSession(CDB8ZBaseContext* inContext, VUUID& outSession, VTime& outExpires);
+// Ends the REST session of every engine context (the web server stops): no
+// later call of the engine runs in one of them. Answers how many ended.
+size_t DB8ZExpireAllContextSessions();
 // The identifier of an engine context, made on first request and kept as
 // long as the context; the null UUID for no context.
 VUUID DB8ZGetContextID(CDB8ZBaseContext* inContext);

@@ -1,11 +1,15 @@
 #include "platform/network/HTTPServerTools.h"
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
 
 #include <sys/stat.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -434,19 +438,125 @@ bool HTTPParseAuthorization(const std::string& inValue, VHTTPCredentials& outCre
     return true;
 }
 
-std::string HTTPMakeChallenge(EHTTPAuthenticationMethod inMethod, const std::string& inRealm)
+namespace {
+
+// The secret of the process's Digest nonces, made once from the system's
+// random source.
+const std::array<unsigned char, 32>& DigestNonceSecret()
+{
+    static const std::array<unsigned char, 32> secret = [] {
+        std::array<unsigned char, 32> bytes{};
+        if (RAND_bytes(bytes.data(), int(bytes.size())) != 1) {
+            std::random_device device;
+            for (auto& b : bytes)
+                b = static_cast<unsigned char>(device());
+        }
+        return bytes;
+    }();
+    return secret;
+}
+
+std::string DigestNonceFor(uint64_t inSeconds, const std::string& inRealm)
+{
+    char stamp[17];
+    std::snprintf(stamp, sizeof stamp, "%016llx", static_cast<unsigned long long>(inSeconds));
+    const std::string message = std::string(stamp) + ":" + inRealm;
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int macSize = 0;
+    const auto& secret = DigestNonceSecret();
+    if (HMAC(EVP_sha256(), secret.data(), int(secret.size()), reinterpret_cast<const unsigned char*>(message.data()),
+             message.size(), mac, &macSize) == nullptr)
+        macSize = 0;
+    std::string nonce = stamp;
+    static const char kHex[] = "0123456789abcdef";
+    for (unsigned int i = 0; i < macSize && i < 16; ++i) {
+        nonce += kHex[mac[i] >> 4];
+        nonce += kHex[mac[i] & 0xF];
+    }
+    return nonce;
+}
+
+int64_t NowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// Realm texts go between quotes: quotes, backslashes and control bytes are dropped.
+std::string ChallengeRealm(const std::string& inRealm)
 {
     std::string realm;
     for (char c : inRealm)
         if (c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20)
             realm += c;
-    if (inMethod == AUTH_DIGEST) {
-        static thread_local std::mt19937_64 rng{std::random_device{}()};
-        char nonce[40];
-        std::snprintf(nonce, sizeof nonce, "%016llx%016llx", static_cast<unsigned long long>(rng()),
-                      static_cast<unsigned long long>(rng()));
-        return "Digest realm=\"" + realm + "\", qop=\"auth\", algorithm=MD5, nonce=\"" + nonce + "\"";
-    }
+    return realm;
+}
+
+}   // namespace
+
+std::string HTTPMakeDigestNonce(const std::string& inRealm)
+{
+    return DigestNonceFor(static_cast<uint64_t>(NowSeconds()), inRealm);
+}
+
+EHTTPDigestCheck HTTPCheckDigestNonce(const std::string& inNonce, const std::string& inRealm, int64_t inNowSeconds)
+{
+    if (inNonce.size() != 48 || !std::all_of(inNonce.begin(), inNonce.end(),
+                                             [](unsigned char c) { return std::isdigit(c) || (c >= 'a' && c <= 'f'); }))
+        return EHTTPDigestCheck::kRefused;
+    const uint64_t issued = std::stoull(inNonce.substr(0, 16), nullptr, 16);
+    if (!HTTPEqualConstantTimeNoCase(DigestNonceFor(issued, inRealm), inNonce))
+        return EHTTPDigestCheck::kRefused;
+    const int64_t now = inNowSeconds >= 0 ? inNowSeconds : NowSeconds();
+    // A nonce from the future (the clock went back) counts as expired too.
+    if (issued > static_cast<uint64_t>(now) || static_cast<uint64_t>(now) - issued > kHTTPDigestNonceLifetimeSeconds)
+        return EHTTPDigestCheck::kStale;
+    return EHTTPDigestCheck::kValid;
+}
+
+EHTTPDigestCheck HTTPCheckDigestFields(const IHTTPAuthenticationInfo& inCredentials, const std::string& inRequestTarget,
+                                       const std::string& inUser)
+{
+    if (inCredentials.GetMethod() != AUTH_DIGEST)
+        return EHTTPDigestCheck::kRefused;
+    const std::string realm = inCredentials.GetDigestField("realm");
+    const std::string algorithm = inCredentials.GetDigestField("algorithm");
+    // Our challenges offer qop "auth" only: an answer without it (the older
+    // form that no client nonce protects) or with another one is refused.
+    if (inCredentials.GetDigestField("qop") != "auth" || inCredentials.GetDigestField("nc").size() != 8 ||
+        inCredentials.GetDigestField("cnonce").empty() || inCredentials.GetDigestField("response").size() != 32)
+        return EHTTPDigestCheck::kRefused;
+    if (!algorithm.empty() && !HTTPEqualNoCase(algorithm, "MD5") && !HTTPEqualNoCase(algorithm, "MD5-sess"))
+        return EHTTPDigestCheck::kRefused;
+    if (inCredentials.GetDigestField("uri") != inRequestTarget || inCredentials.GetUserName() != inUser ||
+        realm != ChallengeRealm(realm))
+        return EHTTPDigestCheck::kRefused;
+    return HTTPCheckDigestNonce(inCredentials.GetDigestField("nonce"), realm);
+}
+
+EHTTPDigestCheck HTTPCheckDigestCredentials(const IHTTPAuthenticationInfo& inCredentials, const std::string& inMethod,
+                                            const std::string& inRequestTarget, const std::string& inUser,
+                                            const std::string& inPassword)
+{
+    const EHTTPDigestCheck state = HTTPCheckDigestFields(inCredentials, inRequestTarget, inUser);
+    if (state == EHTTPDigestCheck::kRefused)
+        return state;
+    const auto field = [&](const char* inName) { return inCredentials.GetDigestField(inName); };
+    const std::string expected =
+        CalcDigestPasswordChallenge(inUser, inPassword, field("realm"), field("nonce"), field("uri"), field("qop"),
+                                    field("nc"), field("cnonce"), field("algorithm"), inMethod);
+    if (!HTTPEqualConstantTimeNoCase(expected, field("response")))
+        return EHTTPDigestCheck::kRefused;
+    // The right password with an expired nonce: the client may retry at once.
+    return state;
+}
+
+std::string HTTPMakeChallenge(EHTTPAuthenticationMethod inMethod, const std::string& inRealm, bool inStale)
+{
+    const std::string realm = ChallengeRealm(inRealm);
+    if (inMethod == AUTH_DIGEST)
+        return "Digest realm=\"" + realm + "\", qop=\"auth\", algorithm=MD5, nonce=\"" + HTTPMakeDigestNonce(realm) +
+               "\"" + (inStale ? ", stale=true" : "");
     return "Basic realm=\"" + realm + "\"";
 }
 

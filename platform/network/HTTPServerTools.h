@@ -67,7 +67,32 @@ std::string CalcDigestPasswordChallenge(const std::string& inUser, const std::st
 // Two texts equal in constant time for their length (ASCII case ignored).
 bool HTTPEqualConstantTimeNoCase(const std::string& inA, const std::string& inB);
 // The WWW-Authenticate value of a 401 answer; the nonce is new each call.
-std::string HTTPMakeChallenge(EHTTPAuthenticationMethod inMethod, const std::string& inRealm);
+// A stale challenge tells the client that its nonce has expired, so it may
+// answer again without asking the user.
+std::string HTTPMakeChallenge(EHTTPAuthenticationMethod inMethod, const std::string& inRealm, bool inStale = false);
+
+// Nonces of Digest challenges: the time of issue and a keyed digest of that
+// time and the realm under a secret of the process, so that only nonces this
+// process gave out, for that realm, within their lifetime are accepted.
+constexpr int64_t kHTTPDigestNonceLifetimeSeconds = 300;
+std::string HTTPMakeDigestNonce(const std::string& inRealm);
+enum class EHTTPDigestCheck {
+    kValid,     // the response matches the password
+    kStale,     // the nonce was ours but has expired
+    kRefused,   // a nonce not ours, a field missing or wrong, or a wrong password
+};
+EHTTPDigestCheck HTTPCheckDigestNonce(const std::string& inNonce, const std::string& inRealm,
+                                      int64_t inNowSeconds = -1);
+// Checks the fields of Digest credentials: the nonce (ours, for the realm,
+// not expired), qop "auth" with its count and client nonce, the algorithm
+// (MD5 or MD5-sess), the user name and the URI against the request's target.
+EHTTPDigestCheck HTTPCheckDigestFields(const IHTTPAuthenticationInfo& inCredentials, const std::string& inRequestTarget,
+                                       const std::string& inUser);
+// The fields, then the response against the password, compared in constant
+// time; kStale only when the response is right.
+EHTTPDigestCheck HTTPCheckDigestCredentials(const IHTTPAuthenticationInfo& inCredentials, const std::string& inMethod,
+                                            const std::string& inRequestTarget, const std::string& inUser,
+                                            const std::string& inPassword);
 
 // Splits an URL-encoded text ("a=1&b=%20") into fields.
 void HTTPParseURLEncoded(const std::string& inText, std::vector<VHTTPFormPart>& outParts);

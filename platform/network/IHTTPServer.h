@@ -101,7 +101,8 @@ struct VHTTPFormPart {
     bool IsFile() const { return !fFileName.empty(); }
 };
 
-// The credentials of the Authorization header, as sent (not checked).
+// The credentials of the Authorization header, as sent (not checked: Digest
+// credentials are checked against a password by HTTPCheckDigestCredentials).
 class IHTTPAuthenticationInfo {
 public:
     virtual ~IHTTPAuthenticationInfo() = default;
@@ -179,8 +180,10 @@ public:
     virtual void SetStaticResponse(bool inStatic) = 0;
     // Compression of this answer; -1 keeps the project's threshold.
     virtual void SetCompression(bool inAllowed, int64_t inMinThreshold = -1, int64_t inMaxThreshold = -1) = 0;
-    // Sets status 401 and the challenge of the method (Basic or Digest).
-    virtual void SetAuthenticationChallenge(EHTTPAuthenticationMethod inMethod, const std::string& inRealm) = 0;
+    // Sets status 401 and the challenge of the method (Basic or Digest); a
+    // stale Digest challenge says the client's nonce has expired.
+    virtual void SetAuthenticationChallenge(EHTTPAuthenticationMethod inMethod, const std::string& inRealm,
+                                            bool inStale = false) = 0;
     virtual bool IsCookieSet(const std::string& inName) const = 0;
     virtual void AddCookie(const VHTTPCookie& inCookie) = 0;
     // Status with a short body of its reason; the answer is complete.

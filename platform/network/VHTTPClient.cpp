@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/core/VBase64Coder.h"
+#include "platform/network/VSslFramework.h"
 
 namespace ovak {
 
@@ -235,6 +236,17 @@ int VHTTPClient::Send(int inMethod, const std::string& inCustomMethod)
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, fVerifyPeer ? 2L : 0L);
     if (!fCAFile.empty())
         curl_easy_setopt(curl, CURLOPT_CAINFO, fCAFile.c_str());
+    // The application's client certificate, for servers that ask for one.
+    if (VKeyCertChain* chain = VServerNetManager::Get()->RetainClientKeyCertChain()) {
+        curl_blob certificate{const_cast<char*>(chain->GetCertificatePEM().data()), chain->GetCertificatePEM().size(),
+                              CURL_BLOB_COPY};
+        curl_blob key{const_cast<char*>(chain->GetKeyPEM().data()), chain->GetKeyPEM().size(), CURL_BLOB_COPY};
+        curl_easy_setopt(curl, CURLOPT_SSLCERT_BLOB, &certificate);
+        curl_easy_setopt(curl, CURLOPT_SSLCERTTYPE, "PEM");
+        curl_easy_setopt(curl, CURLOPT_SSLKEY_BLOB, &key);
+        curl_easy_setopt(curl, CURLOPT_SSLKEYTYPE, "PEM");
+        SslFramework::ReleaseKeyCertChain(chain);
+    }
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, fFollowRedirects ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, long(fMaxRedirects));
     if (fCompression)

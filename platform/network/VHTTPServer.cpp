@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <list>
 #include <optional>
 #include <random>
@@ -30,6 +31,7 @@
 #include "platform/core/VRegexMatcher.h"
 #include "platform/core/VTimeFormats.h"
 #include "platform/network/HTTPServerTools.h"
+#include "platform/network/VSslFramework.h"
 #include "platform/network/IHTTPServer.h"
 #include "platform/network/VMIMETypeManager.h"
 
@@ -395,10 +397,11 @@ public:
         fCompressionMin = inMin;
         fCompressionMax = inMax;
     }
-    void SetAuthenticationChallenge(EHTTPAuthenticationMethod inMethod, const std::string& inRealm) override
+    void SetAuthenticationChallenge(EHTTPAuthenticationMethod inMethod, const std::string& inRealm,
+                                    bool inStale) override
     {
         fStatus = 401;
-        fHeaders.SetHeaderValue("WWW-Authenticate", HTTPMakeChallenge(inMethod, inRealm));
+        fHeaders.SetHeaderValue("WWW-Authenticate", HTTPMakeChallenge(inMethod, inRealm, inStale));
     }
     bool IsCookieSet(const std::string& inName) const override
     {
@@ -1313,10 +1316,19 @@ VError VHTTPServerProject::_SetUpTLS()
         context->use_private_key_file(key.native(), ssl::context::pem, ec);
     if (ec)
         return vThrowError(VE_HTTP_TLS_SETUP, VString(("certificate or key unusable: " + ec.message()).c_str()));
+    // The folder's parameters when they pass the check, else the process's
+    // default ones (made in the background), else the library's own.
+    std::string parameters;
     if (fs::exists(dh, fec)) {
-        beast::error_code dhec;
-        context->use_tmp_dh_file(dh.native(), dhec);   // a bad file leaves the library's defaults
+        std::ifstream in(dh, std::ios::binary);
+        parameters.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!SslFramework::CheckDHparams(parameters, false))
+            parameters.clear();
     }
+    if (parameters.empty())
+        parameters = SslFramework::GetDefaultDHparams();
+    if (!parameters.empty())
+        (void)SslFramework::ApplyDHparams(context->native_handle(), parameters);
     fTLS = std::move(context);
     return VE_OK;
 }

@@ -3,6 +3,8 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -130,6 +132,70 @@ VString ServerNetTools::GetPeerIP(const VTCPEndPoint* inEndPoint)
 }
 
 uint32_t ServerNetTools::GetDefaultClientIdleTimeOut() { return 20000; }
+
+VString ServerNetTools::GetAnyIP() { return VNetAddress::GetAnyIP(); }
+
+VString ServerNetTools::GetLoopbackIP() { return VNetAddress::GetLoopbackIP(); }
+
+bool ServerNetTools::IsAny(const VString& inAddress)
+{
+    const std::string text = inAddress.ToStdString();
+    return text == "0.0.0.0" || text == "::" || text == "::ffff:0.0.0.0" || text == "::0";
+}
+
+VString ServerNetTools::GetStringFromIP4(uint32_t inAddress)
+{
+    in_addr address{};
+    address.s_addr = htonl(inAddress);
+    char text[INET_ADDRSTRLEN] = {};
+    (void)::inet_ntop(AF_INET, &address, text, sizeof text);
+    return VString(text);
+}
+
+std::vector<VString> ServerNetTools::GetHostIPs(int inFamily, bool inWithLoopback)
+{
+    std::vector<VString> addresses;
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return addresses;
+    for (int family : {AF_INET, AF_INET6}) {
+        if (inFamily != 0 && inFamily != family)
+            continue;
+        for (ifaddrs* it = list; it != nullptr; it = it->ifa_next) {
+            if (it->ifa_addr == nullptr || it->ifa_addr->sa_family != family || (it->ifa_flags & IFF_UP) == 0)
+                continue;
+            if (!inWithLoopback && (it->ifa_flags & IFF_LOOPBACK) != 0)
+                continue;
+            char text[INET6_ADDRSTRLEN] = {};
+            const void* raw = family == AF_INET
+                                  ? static_cast<const void*>(&reinterpret_cast<sockaddr_in*>(it->ifa_addr)->sin_addr)
+                                  : static_cast<const void*>(&reinterpret_cast<sockaddr_in6*>(it->ifa_addr)->sin6_addr);
+            if (::inet_ntop(family, raw, text, sizeof text) != nullptr)
+                addresses.emplace_back(text);
+        }
+    }
+    ::freeifaddrs(list);
+    return addresses;
+}
+
+bool ServerNetTools::IsLocalIP(const VString& inAddress)
+{
+    if (inAddress.IsEmpty() || IsAny(inAddress))
+        return true;
+    for (const VString& address : GetHostIPs(0, true))
+        if (address == inAddress)
+            return true;
+    return false;
+}
+
+int32_t GetInetInterfaceInfo(std::vector<VString>* outIPs)
+{
+    std::vector<VString> addresses = ServerNetTools::GetHostIPs(AF_INET, false);
+    const auto count = int32_t(addresses.size());
+    if (outIPs != nullptr)
+        *outIPs = std::move(addresses);
+    return count;
+}
 
 VTCPEndPoint* VTCPEndPointFactory::CreateClientConnection(const VString& inIP, int32_t inPort, int32_t inTimeoutMs,
                                                           VTCPSelectIOPool* inPool, VError& outError)

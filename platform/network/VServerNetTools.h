@@ -66,7 +66,23 @@ VString GetPeerIP(const VTCPEndPoint* inEndPoint);
 uint32_t GetDefaultClientIdleTimeOut();
 // Whether addresses are IPv6 sockets carrying IPv4 ones ("::ffff:a.b.c.d").
 inline bool WithV4MappedV6() { return true; }
+// The any-address text ("0.0.0.0") and whether a text is an any-address
+// ("0.0.0.0", "::", or IPv4's carried in IPv6 form).
+VString GetAnyIP();
+bool IsAny(const VString& inAddress);
+VString GetLoopbackIP();
+// The dotted text of an IPv4 address given as a number in host order.
+VString GetStringFromIP4(uint32_t inAddress);
+// The addresses of the machine's network interfaces that are up, as text:
+// IPv4 (AF_INET), IPv6 (AF_INET6) or both (0), IPv4 first; the loopback
+// interface's only when asked for.
+std::vector<VString> GetHostIPs(int inFamily, bool inWithLoopback);
+// Whether the address is empty, an any-address or one of this machine's.
+bool IsLocalIP(const VString& inAddress);
 }   // namespace ServerNetTools
+
+// The machine's IPv4 addresses other than loopback ones; answers their count.
+int32_t GetInetInterfaceInfo(std::vector<VString>* outIPs);
 
 // Makes the end point of a client connection, or null with the error
 // (kNotConnected when nothing answered, kTimedOut when the time ran out).

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/network/HTTPServerTools.h"
 #include "tests/app/startup/AppTestSupport.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 #include "tests/web/e2e/WebSampleBundle.h"
@@ -46,7 +47,7 @@ protected:
                                                StartupMethod(inOptions), methods);
         ASSERT_FALSE(fBundle.empty());
         // Ready when the service page answers.
-        fReady = fApp.Start(fBundle, fHome, fPort, 150000);
+        fReady = fApp.Start(fBundle, fHome, fPort, 150000, fReadyPath);
     }
     void TearDown() override
     {
@@ -55,6 +56,9 @@ protected:
         }
     }
     std::string URL(const std::string& inPath) const { return "http://127.0.0.1:" + std::to_string(fPort) + inPath; }
+    // What answers 200 once the server runs (the service page asks for
+    // credentials when authentication is on).
+    std::string fReadyPath = "/8zwebtest";
     static std::string Body(const std::string& inOut)
     {
         const size_t at = inOut.rfind("\r\n\r\n");
@@ -223,6 +227,37 @@ TEST_F(WebProcessRun, WebConnectionAndWebAuthenticationMethodsAnswerCGIAndUnclai
         auto r = nettest::Curl({"-i", "-H", header, URL("/8zaction/Who")});
         EXPECT_EQ(nettest::StatusOf(r.fOut), 200) << header << r.fOut;
     }
+}
+
+TEST_F(WebProcessRun, DigestCredentialsPassTheWebAuthenticationMethodOnlyWithTheirPassword)
+{
+    // Digest authentication (password kind 2) in the settings' own element.
+    fReadyPath = "/";
+    // The test's own stop request passes without credentials.
+    Start({{"DatabaseMethods/onWebAuthentication", "If ($1=\"/8zaction/Stop\")\n$0:=True\nElse\n"
+                                                   "$0:=Validate digest web password($5; \"pw:1\")\nEnd if\n"},
+           {"Methods/Who", kWho}},
+          "", "digest=\"1\"/><options><web_passwords kind=\"2\"/></options><more x=\"1\"");
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    auto last = [](const std::string& inOut) { return nettest::StatusOf(inOut.substr(inOut.rfind("HTTP/1.1 "))); };
+    auto challenge = nettest::Curl({"-i", URL("/8zaction/Who")});
+    EXPECT_EQ(nettest::StatusOf(challenge.fOut), 401) << challenge.fOut;
+    EXPECT_NE(challenge.fOut.find("WWW-Authenticate: Digest realm="), std::string::npos) << challenge.fOut;
+    auto allowed = nettest::Curl({"-i", "--digest", "-u", "ann:pw:1", URL("/8zaction/Who")});
+    EXPECT_EQ(last(allowed.fOut), 200) << allowed.fOut;
+    auto wrong = nettest::Curl({"-i", "--digest", "-u", "ann:pw:2", URL("/8zaction/Who")});
+    EXPECT_EQ(last(wrong.fOut), 401) << wrong.fOut;
+    // A right answer for a nonce the server never gave out is refused.
+    const std::string forged = std::string(48, 'f');
+    const std::string response = ovak::CalcDigestPasswordChallenge("ann", "pw:1", "Sample", forged, "/8zaction/Who",
+                                                                   "auth", "00000001", "cn", "MD5", "GET");
+    auto replayed = nettest::Curl({"-i", "-H",
+                                   "Authorization: Digest username=\"ann\", realm=\"Sample\", nonce=\"" + forged +
+                                       "\", uri=\"/8zaction/Who\", qop=auth, nc=00000001, cnonce=\"cn\", "
+                                       "response=\"" +
+                                       response + "\"",
+                                   URL("/8zaction/Who")});
+    EXPECT_EQ(nettest::StatusOf(replayed.fOut), 401) << replayed.fOut;
 }
 
 TEST_F(WebProcessRun, TheRequestCommandsReadPartsHeadersAndBodyAndTheOptionsRoundTrip)

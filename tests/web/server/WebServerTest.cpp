@@ -2,13 +2,27 @@
 // at ports the tests pick.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <chrono>
 #include <filesystem>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/engine/DB8ZApplicationIntf.h"
+#include "platform/mac/ShellServices.h"
+#include "toolbox/tasks/VPreferences.h"
+#include "app/prefs/V8ZSettingsWebKeys.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 #include "web/V8ZURLHTTPRequestHandler.h"
 #include "web/VWebServer.h"
+#include "platform/core/VFolder.h"
+#include "platform/ipc/VTask.h"
+#include "platform/network/VHTTPClient.h"
+#include "platform/network/VSslFramework.h"
+#include "web/VWebServerInfos.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -186,7 +200,13 @@ TEST_F(WebServerTest, LogsCLFLinesInTheLogsFolderAndCreatesAMissingWebFolder)
     EXPECT_TRUE(fs::exists(fRoot.fPath / "WebFolder" / "index.html"));
     nettest::Curl({URL("/8zwebtest")});
     nettest::Curl({URL("/nothing")});
-    std::string log = nettest::ReadFile(fRoot.fPath / "Logs" / "HTTPDebugLog.txt");
+    // A request's line is written once its answer has gone out.
+    std::string log;
+    for (int attempt = 0; attempt < 100 && std::count(log.begin(), log.end(), '\n') < 2; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        log = nettest::ReadFile(fRoot.fPath / "Logs" / "HTTPDebugLog.txt");
+    }
     EXPECT_NE(log.find("\"GET /8zwebtest HTTP/1.1\" 200 "), std::string::npos) << log;
     EXPECT_NE(log.find("\"GET /nothing HTTP/1.1\" 404 "), std::string::npos) << log;
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2);
@@ -223,6 +243,163 @@ TEST_F(WebServerTest, ServerInformationHasItsKeysStoppedAndRunning)
     running->Release();
     fServer->Stop(false);
     EXPECT_FALSE(fServer->IsRunning());
+}
+
+TEST_F(WebServerTest, TheGlueGivesTheTestURLTheServerStringTheSOAPSwitchAndEndsRESTSessions)
+{
+    // Stopped: no project to test, and no database gives the empty answers.
+    EXPECT_TRUE(GetTestWebServerURL(nullptr).IsEmpty());
+    EXPECT_FALSE(WebServerInfos::IsWebServerRunning(nullptr));
+    EXPECT_EQ(WebServerInfos::GetHitsCount(nullptr), 0);
+    VTime started(12345);
+    WebServerInfos::GetStartingTime(started, nullptr);
+    EXPECT_TRUE(started.IsNullDate());
+    VDuration uptime(99);
+    WebServerInfos::GetDurationSinceStart(uptime, nullptr);
+    EXPECT_EQ(uptime.ConvertToMilliseconds(), 0);
+
+    // The "Server:" header carries the program's version in hexadecimal.
+    SetWebServerProgramVersion(0xF0011A2B);
+    VString header, value;
+    MakeServerString(header, false);
+    MakeServerString(value, true);
+    EXPECT_EQ(header.ToStdString(), "Server: 8Z/1A.2.B");
+    EXPECT_EQ(value.ToStdString(), "8Z/1A.2.B");
+    ASSERT_TRUE(fServer->Start(false));
+    auto answer = nettest::Curl({"-i", URL("/8zwebtest")});
+    EXPECT_NE(answer.fOut.find("\r\nServer: 8Z/1A.2.B\r\n"), std::string::npos) << answer.fOut;
+
+    // The test page's address: the loopback address and the port unless it is 80.
+    EXPECT_EQ(MakeTestWebServerURL(80).ToStdString(), "http://127.0.0.1/");
+    EXPECT_EQ(MakeTestWebServerURL(8080).ToStdString(), "http://127.0.0.1:8080/");
+    EXPECT_EQ(GetTestWebServerURL(fServer).ToStdString(), "");   // no database: nothing to test
+    std::vector<VString> opened;
+    ShellServices_SetHeadless(true);
+    ShellServices_SetLogger([&](const VString& inURL) { opened.push_back(inURL); });
+    DoTestWebServer(fServer);
+    EXPECT_TRUE(opened.empty());
+    ShellServices_SetLogger(nullptr);
+
+    // The SOAP switch is the process's, and the general load sets it with the texts.
+    SetAllowSoapServer(false);
+    EXPECT_FALSE(GetAllowSoapServer());
+    VPreferences prefs;
+    prefs.SetValue(SettingsWeb::WebServices::name, VString("Orders"));
+    fServer->GetSettings().LoadFromPreferences(&prefs);
+    EXPECT_TRUE(GetAllowSoapServer());   // "allow_requests" defaults to true
+    EXPECT_EQ(GetSoapServiceName().ToStdString(), "Orders");
+    EXPECT_EQ(GetSoapWizardPrefix().ToStdString(), "proxy_");
+    EXPECT_FALSE(GetSoapNamespace().IsEmpty());
+
+    // The peak of web processes never goes down.
+    int running = -1, peak = -1;
+    WatchCountWebTasks(&running, &peak);
+    EXPECT_GE(peak, running);
+    WatchCountWebTasks(nullptr, &peak);
+
+    // Stopping the server ends the REST sessions of the engine's contexts.
+    int key = 0;
+    auto* context = reinterpret_cast<CDB8ZBaseContext*>(&key);   // a key of the table only
+    DB8ZSetContextSession(context, VUUID(true), VTime::Now());
+    fServer->Stop(false);
+    VUUID session(true);
+    VTime expires;
+    DB8ZGetContextSession(context, session, expires);
+    EXPECT_TRUE(session.IsNullUUID());
+    EXPECT_TRUE(expires.IsNullDate());
+    db8z_ForgetContextSession(context);
+}
+
+TEST_F(WebServerTest, ABadDHParamsFileIsMadeAgainInTheBackgroundAndAGoodOneServesDHE)
+{
+    ASSERT_TRUE(nettest::MakeTestCertificate(fRoot.fPath));
+    const fs::path file = fRoot.fPath / "dhparams.pem";
+    fRoot.Write("dhparams.pem", "not parameters");
+    ASSERT_EQ(::setenv("XDG_DATA_HOME", (fRoot.fPath / "share").c_str(), 1), 0);
+    fServer->GetSettings().SetHTTPSEnabled(false);
+    EXPECT_EQ(fServer->CreateDHparamsIfNecessary(1024), nullptr);   // HTTPS off: nothing
+    fServer->GetSettings().SetHTTPSEnabled(true);
+    VTask* task = fServer->CreateDHparamsIfNecessary(1024);
+    ASSERT_NE(task, nullptr);
+    VString name;
+    task->GetName(name);
+    EXPECT_EQ(name.ToStdString(), "DHparam creation task");
+    EXPECT_TRUE(task->WaitForDeath(180000));
+    task->Release();
+    // The new parameters are in the file and are the TLS layer's default;
+    // the bad file went to the trash with where it came from.
+    EXPECT_TRUE(SslFramework::CheckDHparamsFile(file.string()));
+    EXPECT_EQ(SslFramework::GetDefaultDHparams(), nettest::ReadFile(file));
+    EXPECT_EQ(nettest::ReadFile(fRoot.fPath / "share/Trash/files/dhparams.pem"), "not parameters");
+    EXPECT_NE(nettest::ReadFile(fRoot.fPath / "share/Trash/info/dhparams.pem.trashinfo").find("Path=" + file.string()),
+              std::string::npos);
+    ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(fServer->CreateDHparamsIfNecessary(1024), nullptr);   // the file passes now
+
+    // A good file is used by the HTTPS listener: a DHE handshake gets its group.
+    auto group = nettest::Run(
+        {"openssl", "genpkey", "-genparam", "-algorithm", "DH", "-pkeyopt", "group:ffdhe2048", "-out", file.string()});
+    ASSERT_EQ(group.fExit, 0) << group.fErr;
+    ASSERT_TRUE(fServer->Start(false));
+    const std::string endpoint = "127.0.0.1:" + std::to_string(fServer->GetBoundHTTPSPort());
+    auto dhe = nettest::Run({"openssl", "s_client", "-connect", endpoint, "-tls1_2", "-cipher",
+                             "DHE-RSA-AES128-GCM-SHA256", "-CAfile", (fRoot.fPath / "cert.pem").string()},
+                            "Q\n");
+    EXPECT_NE(dhe.fOut.find("Server Temp Key: DH, 2048 bits"), std::string::npos) << dhe.fOut << dhe.fErr;
+}
+
+TEST_F(WebServerTest, OutgoingRequestsPresentTheClientCertificatesFolderNotTheServerCertificate)
+{
+    // A server that asks for a client certificate signed by "client-ca".
+    const fs::path tls = fRoot.fPath / "tls";
+    const fs::path clients = fRoot.fPath / "ClientCertificatesFolder";
+    fs::create_directories(tls);
+    fs::create_directories(clients);
+    ASSERT_TRUE(nettest::MakeTestCertificate(tls));
+    fs::rename(tls / "cert.pem", tls / "server-cert.pem");
+    fs::rename(tls / "key.pem", tls / "server-key.pem");
+    auto ca = nettest::Run({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                            (tls / "client-ca-key.pem").string(), "-out", (tls / "client-ca.pem").string(), "-days",
+                            "2", "-subj", "/CN=client-ca"});
+    ASSERT_EQ(ca.fExit, 0) << ca.fErr;
+    auto request =
+        nettest::Run({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", (clients / "key.pem").string(),
+                      "-out", (tls / "client.csr").string(), "-subj", "/CN=web-client"});
+    ASSERT_EQ(request.fExit, 0) << request.fErr;
+    auto sign = nettest::Run({"openssl", "x509", "-req", "-in", (tls / "client.csr").string(), "-CA",
+                              (tls / "client-ca.pem").string(), "-CAkey", (tls / "client-ca-key.pem").string(),
+                              "-CAcreateserial", "-out", (clients / "cert.pem").string(), "-days", "2"});
+    ASSERT_EQ(sign.fExit, 0) << sign.fErr;
+    ASSERT_EQ(::setenv("OVAK_TLS_DIR", tls.c_str(), 1), 0);
+    nettest::StubServer stub("tests/web/server/data/client_cert_stub.py");
+    ASSERT_NE(stub.fPid, 0);
+    const std::string url = "https://127.0.0.1:" + std::to_string(stub.fPort) + "/who";
+    auto fetch = [&] {
+        VHTTPClient client;
+        EXPECT_TRUE(client.Init(url));
+        client.SetCAFile((tls / "server-cert.pem").string());
+        client.SetTimeouts(10, 20);
+        const int result = client.Send(HTTP_CLIENT_GET);
+        return std::make_pair(result, client.GetResponseBody());
+    };
+    // Without a client certificate folder's files the server refuses the handshake.
+    auto refused = fetch();
+    EXPECT_NE(refused.second, "client web-client");
+    // The default folder is the database folder's "ClientCertificatesFolder".
+    VFolder* folder = fServer->GetSettings().RetainCertificatesFolder();
+    ASSERT_NE(folder, nullptr);
+    EXPECT_EQ(folder->GetPath().GetPath().ToStdString(), clients.string() + "/");   // a folder path ends with "/"
+    fServer->GetSettings().SetCertificatesFolder(folder);                           // loads its files again
+    folder->Release();
+    auto accepted = fetch();
+    EXPECT_EQ(accepted.second, "client web-client") << accepted.first;
+    // A folder without usable files presents nothing; the HTTPS server's
+    // certificate folder is left alone.
+    auto empty = AdoptRef(new VFolder(VFilePath(VString((fRoot.fPath / "none").c_str()))));
+    fServer->GetSettings().SetCertificatesFolder(empty.Get());
+    EXPECT_NE(fetch().second, "client web-client");
+    EXPECT_TRUE(fServer->GetSettings().GetSSLCertificatesFolderPath().IsEmpty());
+    ::unsetenv("OVAK_TLS_DIR");
 }
 
 }  // namespace

@@ -4,8 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <string>
+#include <utility>
 
 #include "app/prefs/V8ZSettingsWebKeys.h"
+#include "platform/core/VBlob.h"
+#include "platform/core/VValueBag.h"
+#include "resources/CPseudoResContainer.h"
+#include "toolbox/VRefPtr.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "web/VHTTPHeaderConstants.h"
 #include "web/V8ZURLHTTPRequestHandler.h"
@@ -234,6 +241,187 @@ TEST(WebSettings, LoadsFromTheSettingsDocuments)
     EXPECT_EQ(s.GetLogTokens(), expected);
     EXPECT_EQ(s.GetDefaultCharSet(), 7);   // the default "UTF-8"
     EXPECT_TRUE(s.GetHTTPSEnabled());      // allow_ssl defaults to true
+}
+
+// A settings layer whose hosts list holds one "host" element.
+void PutHost(VPreferences& ioPrefs, const char* inRoot, const char* inPage)
+{
+    VRefPtr<VValueBag> bag = AdoptRef(ioPrefs.RetainBagCopy());
+    VValueBag* hosts = bag->GetElementByPathAndCreateIfDontExists(SettingsWeb::Hosts::host.GetPath());
+    auto host = AdoptRef(new VValueBag());
+    if (inRoot != nullptr)
+        (void)host->SetString(SettingsWeb::Hosts::html_root, VString(inRoot));
+    if (inPage != nullptr)
+        (void)host->SetString(SettingsWeb::Hosts::home_page, VString(inPage));
+    ASSERT_TRUE(hosts->AddElement(SettingsWeb::Hosts::host.GetKey(), host.Get()));
+    ioPrefs.SetBag(*bag);
+}
+
+TEST(WebSettings, TheVirtualHostGivesTheWebFolderAndHomePage)
+{
+    struct Case {
+        const char* fRoot;
+        const char* fPage;
+        const char* fFolder;   // "" for the database folder itself
+        const char* fIndex;
+    } cases[] = {
+        {"WebFolder", "index.html", "/db/base/WebFolder", "index.html"},
+        {"../Site", "pages/start.html", "/db/Site/pages", "start.html"},
+        {"./Site/", " a / /b.html", "/db/base/Site/a", "b.html"},
+        {"../../Up", "x.html", "/Up", "x.html"},
+        {"/srv/www", "home.html", "/srv/www", "home.html"},
+        {"Volume:www:", "home.html", "/Volume/www", "home.html"},
+        {"", "sub/p.html", "/db/base/sub", "p.html"},
+        {"../Site", "", "../Site", ""},   // no page: the root as written
+        {"Keep", " / ", "Keep", ""},
+    };
+    for (const Case& c : cases) {
+        VString folder, index;
+        VWebSettings::ResolveVirtualHost(VString(c.fRoot), VString(c.fPage), VString("/db/base"), folder, index);
+        EXPECT_EQ(folder.ToStdString(), c.fFolder) << c.fRoot << " + " << c.fPage;
+        EXPECT_EQ(index.ToStdString(), c.fIndex) << c.fRoot << " + " << c.fPage;
+    }
+
+    // The settings' own host comes over the root layer's; a page given as
+    // empty is kept empty, and a missing root keeps the one before.
+    auto root = AdoptRef(new VPreferences());
+    PutHost(*root, "Defaults", "d.html");
+    VPreferences prefs(root.Get());
+    VWebSettings s;
+    s.Init();
+    s.LoadVirtualHostSettings(&prefs, VString("/db/base"));
+    EXPECT_EQ(s.GetWebFolderPath().ToStdString(), "/db/base/Defaults");
+    EXPECT_EQ(s.GetIndexPageName().ToStdString(), "d.html");
+    PutHost(prefs, nullptr, "");
+    s.LoadVirtualHostSettings(&prefs, VString("/db/base"));
+    EXPECT_EQ(s.GetWebFolderPath().ToStdString(), "Defaults");
+    EXPECT_EQ(s.GetIndexPageName().ToStdString(), "");
+    // No host anywhere: "WebFolder" and "index.html"; a folder a command set is kept.
+    VPreferences empty;
+    s.LoadVirtualHostSettings(&empty, VString("/db/base"));
+    EXPECT_EQ(s.GetWebFolderPath().ToStdString(), "/db/base/WebFolder");
+    EXPECT_EQ(s.GetIndexPageName().ToStdString(), "index.html");
+    s.SetWebFolderPath(VString("/chosen"), true);
+    s.LoadVirtualHostSettings(&prefs, VString("/db/base"));
+    EXPECT_EQ(s.GetWebFolderPath().ToStdString(), "/chosen");
+}
+
+TEST(WebSettings, TheListeningAddressIsTheAnyAddressWhenEmptyOrAny)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "0.0.0.0"}, {"::", "0.0.0.0"}, {"0.0.0.0", "0.0.0.0"}, {"127.0.0.1", "127.0.0.1"}, {"::1", "::1"},
+    };
+    for (const auto& [stored, expected] : cases) {
+        VPreferences prefs;
+        prefs.SetValue(SettingsWeb::listening_address, VString(stored));
+        VWebSettings s;
+        s.Init();
+        s.LoadListeningAddressSetting(&prefs);
+        EXPECT_EQ(s.GetListeningIPAddress().ToStdString(), expected) << stored;
+    }
+}
+
+// The resources of an older database.
+class LegacyResources : public CPseudoResContainer {
+public:
+    int16_t GetResBlob(uint32_t inType, int32_t inID, bool, VBlob& ioBlob, bool* outSwap) override
+    {
+        if (outSwap != nullptr)
+            *outSwap = fBigEndian && inType == FourCC("wlog");
+        auto it = fRes.find({inType, inID});
+        if (it == fRes.end())
+            return kPseudoRes_NotFound;
+        if (ioBlob.SetSize(0) != VE_OK || ioBlob.PutData(it->second.data(), it->second.size()) != VE_OK)
+            return -1;
+        return 0;
+    }
+    void Put(uint32_t inType, int32_t inID, const std::string& inBytes) { fRes[{inType, inID}] = inBytes; }
+    void PutFormat(int32_t inID, uint32_t inFormat)
+    {
+        uint32_t stored = fBigEndian ? __builtin_bswap32(inFormat) : inFormat;
+        Put(FourCC("wlog"), inID, std::string(reinterpret_cast<const char*>(&stored), 4));
+    }
+    std::map<std::pair<uint32_t, int32_t>, std::string> fRes;
+    bool fBigEndian = true;
+};
+
+TEST(WebSettings, OlderDatabasesLogSettingsConvertIntoTheSettings)
+{
+    LegacyResources old;
+    old.PutFormat(-1, 3);
+    old.Put(FourCC("wlto"), -1,
+            "<Preferences8Z><LogFileTokens><NbELFToken>4</NbELFToken><ELF><Token_1>0</Token_1><Token_2>13</Token_2>"
+            "<Token_3>99</Token_3><Token_4>15</Token_4></ELF><NbWLFToken>1</NbWLFToken><WLF><Token_1>6</Token_1>"
+            "</WLF></LogFileTokens></Preferences8Z>");
+    old.PutFormat(-101, 4);
+    old.Put(FourCC("wlto"), -101,
+            "<Preferences8Z><LogFileTokens><NbWLFToken>2</NbWLFToken><WLF><Token_1>6</Token_1><Token_2>14</Token_2>"
+            "</WLF></LogFileTokens></Preferences8Z>");
+    old.Put(FourCC("wlbk"), -1,
+            "<Preferences8Z><LogFileBackup><Settings><Advanced><BackupCriteria>4</BackupCriteria></Advanced>"
+            "<Scheduler><Weekly><Every>2</Every><Monday><Save>true</Save><Hour>8</Hour></Monday>"
+            "<Tuesday><Save>false</Save><Hour>9</Hour></Tuesday><Wednesday><Save>True</Save><Hour>14</Hour>"
+            "</Wednesday></Weekly></Scheduler></Settings></LogFileBackup></Preferences8Z>");
+    old.Put(FourCC("wlbk"), -101, "<not xml");
+    VPreferences settings;
+    VWebSettings::ConvertLogSettings(&old, 15, 0, &settings);   // too old a version: nothing
+    EXPECT_FALSE(settings.HasAttribute(SettingsWeb::Log::format));
+    VWebSettings::ConvertLogSettings(&old, 17, 0, &settings);
+    EXPECT_EQ(settings.GetValue(SettingsWeb::Log::format), 3);
+    VString tokens, remote;
+    ASSERT_TRUE(settings.GetValue(SettingsWeb::Log::tokens, tokens));
+    EXPECT_EQ(tokens.ToStdString(), "DATE;CONNECTION_ID;C-IP");   // the value 99 is skipped
+    EXPECT_EQ(settings.GetValue(SettingsWebOnRemote::Log::format), 4);
+    ASSERT_TRUE(settings.GetValue(SettingsWebOnRemote::Log::tokens, remote));
+    EXPECT_EQ(remote.ToStdString(), "METHOD;SC-STATUS");
+    VString weekly;
+    ASSERT_TRUE(settings.GetValue(SettingsWeb::Log::Backup::weekly, weekly));
+    EXPECT_EQ(weekly.ToStdString(), "2;1;8;3;14");
+    EXPECT_EQ(settings.GetValue(SettingsWeb::Log::Backup::mode), 4);
+    // The converted tokens load back: CONNECTION_ID is token 13.
+    VWebSettings loaded;
+    loaded.Init();
+    loaded.LoadFromPreferences(&settings);
+    std::list<EHTTPServerLogToken> expected = {LOG_TOKEN_DATE, LOG_TOKEN_CONNECTION_ID, LOG_TOKEN_C_IP};
+    EXPECT_EQ(loaded.GetLogTokens(), expected);
+    EXPECT_EQ(loaded.GetLogBackupSettings().GetDaysHoursMap(), (std::map<int32_t, int32_t>{{1, 8}, {3, 14}}));
+
+    // Without tokens nothing is written for that set; a missing format is 0.
+    LegacyResources bare;
+    bare.Put(FourCC("wlto"), -1, "<Preferences8Z/>");
+    VPreferences other;
+    VWebSettings::ConvertLogSettings(&bare, 18, 0, &other);
+    EXPECT_TRUE(other.HasAttribute(SettingsWeb::Log::format, true));
+    EXPECT_EQ(other.GetValue(SettingsWeb::Log::format), 0);
+    EXPECT_FALSE(other.HasAttribute(SettingsWebOnRemote::Log::format, true));
+}
+
+TEST(WebSettings, OlderDatabasesOtherWebSettingsConvert)
+{
+    struct Case {
+        uint8_t fFirst, fSecond;
+        bool fSessionsWritten, fCacheWritten;
+    } cases[] = {{18, 19, true, true}, {19, 20, false, false}, {16, 25, true, false}};
+    for (const Case& c : cases) {
+        auto parent = AdoptRef(new VPreferences());
+        parent->SetValue(SettingsWeb::Cache::use_8z_web_cache, true);
+        VPreferences settings(parent.Get());
+        settings.SetValue(SettingsWeb::ip_address, 0);
+        settings.SetValue(SettingsWebOnRemote::ip_address, int(0xC0A80001));
+        VWebSettings::ConvertMiscSettings(nullptr, c.fFirst, c.fSecond, &settings);
+        EXPECT_EQ(settings.HasAttribute(SettingsWeb::automatic_session_management, true), c.fSessionsWritten);
+        EXPECT_EQ(settings.HasAttribute(SettingsWebOnRemote::automatic_session_management, true), c.fSessionsWritten);
+        if (c.fSessionsWritten)
+            EXPECT_FALSE(settings.GetValue(SettingsWeb::automatic_session_management));
+        // The cache is on only when the settings themselves said so: false here.
+        EXPECT_EQ(settings.HasAttribute(SettingsWeb::Cache::use_8z_web_cache, true), c.fCacheWritten);
+        EXPECT_EQ(settings.GetValue(SettingsWeb::Cache::use_8z_web_cache), !c.fCacheWritten);
+        VString local, remote;
+        ASSERT_TRUE(settings.GetValue(SettingsWeb::listening_address, local));
+        EXPECT_EQ(local.ToStdString(), "0.0.0.0");
+        ASSERT_TRUE(settings.GetValue(SettingsWebOnRemote::listening_address, remote));
+        EXPECT_EQ(remote.ToStdString(), "192.168.0.1");
+    }
 }
 
 TEST(RawHeaders, ReadsHeaderLinesAheadOfABody)

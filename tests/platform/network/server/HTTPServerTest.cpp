@@ -89,7 +89,19 @@ class SecretGate final : public IAuthenticationManager {
 public:
     VError CheckAndValidateAuthentication(IHTTPResponse* ioResponse) override
     {
-        if (ioResponse->GetRequest().GetURLPath() != "/api/secret")
+        const IHTTPRequest& request = ioResponse->GetRequest();
+        if (request.GetURLPath() == "/api/digest") {
+            const IHTTPAuthenticationInfo* auth = request.GetAuthenticationInfo();
+            const EHTTPDigestCheck check =
+                auth != nullptr
+                    ? HTTPCheckDigestCredentials(*auth, request.GetMethodName(), request.GetRawURL(), "ann", "pw:1")
+                    : EHTTPDigestCheck::kRefused;
+            if (check == EHTTPDigestCheck::kValid)
+                return VE_OK;
+            ioResponse->SetAuthenticationChallenge(AUTH_DIGEST, "vault", check == EHTTPDigestCheck::kStale);
+            return MakeHTTPError(401);
+        }
+        if (request.GetURLPath() != "/api/secret")
             return VE_OK;
         const IHTTPAuthenticationInfo* auth = ioResponse->GetRequest().GetAuthenticationInfo();
         if (auth != nullptr && auth->GetMethod() == AUTH_BASIC && auth->GetUserName() == "ann" &&
@@ -235,6 +247,43 @@ TEST_F(HTTPServerTest, DispatchesClaimedURLsToHandlersWithErrorsAuthFormsCookies
     EXPECT_NE(stream.fOut.find("Transfer-Encoding: chunked"), std::string::npos) << stream.fOut << stream.fErr;
     EXPECT_TRUE(stream.fOut.ends_with("piece0;piece1;piece2;")) << stream.fOut;
     EXPECT_EQ(fProject->GetHitsCount(), 9u);
+}
+
+TEST_F(HTTPServerTest, DigestCredentialsPassOnlyWithThePasswordOurNonceAndTheirOwnURI)
+{
+    StartOrFail();
+    auto challenge = nettest::Curl({"-i", URL("/api/digest")});
+    EXPECT_EQ(nettest::StatusOf(challenge.fOut), 401);
+    EXPECT_NE(challenge.fOut.find("WWW-Authenticate: Digest realm=\"vault\", qop=\"auth\""), std::string::npos)
+        << challenge.fOut;
+    auto allowed = nettest::Curl({"-i", "--digest", "-u", "ann:pw:1", URL("/api/digest?a=1")});
+    EXPECT_EQ(nettest::StatusOf(allowed.fOut.substr(allowed.fOut.rfind("HTTP/1.1 "))), 200) << allowed.fOut;
+    auto wrong = nettest::Curl({"-i", "--digest", "-u", "ann:pw:2", URL("/api/digest")});
+    EXPECT_EQ(nettest::StatusOf(wrong.fOut.substr(wrong.fOut.rfind("HTTP/1.1 "))), 401) << wrong.fOut;
+    // Answers made for a nonce we never gave out, or for another URI, are refused
+    // even when the response matches the password.
+    const std::string forged = "ffffffffffffffff" + std::string(32, '0');
+    struct Case {
+        std::string fNonce;
+        std::string fURI;
+        int fStatus;
+    };
+    const std::string ours = HTTPMakeDigestNonce("vault");
+    const Case cases[] = {
+        {ours, "/api/digest", 200},
+        {forged, "/api/digest", 401},
+        {"0123", "/api/digest", 401},
+        {ours, "/api/other", 401},
+    };
+    for (const Case& c : cases) {
+        const std::string response = CalcDigestPasswordChallenge("ann", "pw:1", "vault", c.fNonce, c.fURI, "auth",
+                                                                 "00000001", "cn", "MD5", "GET");
+        const std::string header = "Authorization: Digest username=\"ann\", realm=\"vault\", nonce=\"" + c.fNonce +
+                                   "\", uri=\"" + c.fURI + "\", qop=auth, nc=00000001, cnonce=\"cn\", response=\"" +
+                                   response + "\"";
+        auto r = nettest::Curl({"-i", "-H", header, URL("/api/digest")});
+        EXPECT_EQ(nettest::StatusOf(r.fOut), c.fStatus) << c.fNonce << " " << c.fURI << "\n" << r.fOut;
+    }
 }
 
 TEST_F(HTTPServerTest, KeepsConnectionsAliveUpToTheMaximumRequests)

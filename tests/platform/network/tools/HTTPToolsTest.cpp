@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <utility>
 
 #include "platform/core/VTimeFormats.h"
 #include "platform/network/HTTPServerTools.h"
@@ -87,6 +89,64 @@ TEST(HTTPTools, ParsesBasicAndDigestCredentials)
         EXPECT_FALSE(HTTPParseAuthorization(value, c)) << value;
     EXPECT_EQ(HTTPMakeChallenge(AUTH_BASIC, "a\"b"), "Basic realm=\"ab\"");
     EXPECT_NE(HTTPMakeChallenge(AUTH_DIGEST, "r").find("nonce=\""), std::string::npos);
+}
+
+// Credentials as the server's parser gives them.
+class DigestFields final : public IHTTPAuthenticationInfo {
+public:
+    explicit DigestFields(std::map<std::string, std::string> inFields) : fFields(std::move(inFields)) {}
+    EHTTPAuthenticationMethod GetMethod() const override { return AUTH_DIGEST; }
+    std::string GetUserName() const override { return GetDigestField("username"); }
+    std::string GetPassword() const override { return {}; }
+    std::string GetDigestField(const std::string& inName) const override
+    {
+        auto it = fFields.find(inName);
+        return it != fFields.end() ? it->second : std::string();
+    }
+    std::map<std::string, std::string> fFields;
+};
+
+TEST(HTTPTools, DigestNoncesAreOursForTheirRealmAndExpire)
+{
+    const std::string nonce = HTTPMakeDigestNonce("vault");
+    ASSERT_EQ(nonce.size(), 48u);
+    const int64_t issued = std::stoll(nonce.substr(0, 16), nullptr, 16);
+    EXPECT_EQ(HTTPCheckDigestNonce(nonce, "vault", issued), EHTTPDigestCheck::kValid);
+    EXPECT_EQ(HTTPCheckDigestNonce(nonce, "vault", issued + kHTTPDigestNonceLifetimeSeconds), EHTTPDigestCheck::kValid);
+    EXPECT_EQ(HTTPCheckDigestNonce(nonce, "vault", issued + kHTTPDigestNonceLifetimeSeconds + 1),
+              EHTTPDigestCheck::kStale);
+    EXPECT_EQ(HTTPCheckDigestNonce(nonce, "vault", issued - 10), EHTTPDigestCheck::kStale);
+    EXPECT_EQ(HTTPCheckDigestNonce(nonce, "other", issued), EHTTPDigestCheck::kRefused);
+    std::string changed = nonce;
+    changed[3] = changed[3] == '0' ? '1' : '0';   // another time under the same digest
+    EXPECT_EQ(HTTPCheckDigestNonce(changed, "vault", issued), EHTTPDigestCheck::kRefused);
+    EXPECT_EQ(HTTPCheckDigestNonce(nonce.substr(0, 47), "vault", issued), EHTTPDigestCheck::kRefused);
+    EXPECT_NE(HTTPMakeChallenge(AUTH_DIGEST, "vault", true).find(", stale=true"), std::string::npos);
+    EXPECT_EQ(HTTPMakeChallenge(AUTH_DIGEST, "vault").find("stale"), std::string::npos);
+
+    // Each field of a right answer, changed or dropped, refuses it.
+    std::map<std::string, std::string> good = {{"username", "ann"}, {"realm", "vault"},  {"nonce", nonce},
+                                               {"uri", "/p?q=1"},   {"qop", "auth"},     {"nc", "00000001"},
+                                               {"cnonce", "xyz"},   {"algorithm", "MD5"}};
+    good["response"] =
+        CalcDigestPasswordChallenge("ann", "pw", "vault", nonce, "/p?q=1", "auth", "00000001", "xyz", "MD5", "GET");
+    EXPECT_EQ(HTTPCheckDigestCredentials(DigestFields(good), "GET", "/p?q=1", "ann", "pw"), EHTTPDigestCheck::kValid);
+    EXPECT_EQ(HTTPCheckDigestCredentials(DigestFields(good), "GET", "/p?q=1", "ann", "PW"), EHTTPDigestCheck::kRefused);
+    EXPECT_EQ(HTTPCheckDigestCredentials(DigestFields(good), "POST", "/p?q=1", "ann", "pw"),
+              EHTTPDigestCheck::kRefused);
+    EXPECT_EQ(HTTPCheckDigestCredentials(DigestFields(good), "GET", "/p", "ann", "pw"), EHTTPDigestCheck::kRefused);
+    EXPECT_EQ(HTTPCheckDigestCredentials(DigestFields(good), "GET", "/p?q=1", "bob", "pw"), EHTTPDigestCheck::kRefused);
+    const std::pair<const char*, const char*> changes[] = {
+        {"qop", ""},        {"qop", "auth-int"}, {"nc", ""}, {"cnonce", ""}, {"algorithm", "SHA-512"},
+        {"realm", "other"}, {"response", ""},
+    };
+    for (const auto& [field, value] : changes) {
+        auto fields = good;
+        fields[field] = value;
+        EXPECT_EQ(HTTPCheckDigestCredentials(DigestFields(fields), "GET", "/p?q=1", "ann", "pw"),
+                  EHTTPDigestCheck::kRefused)
+            << field << "=" << value;
+    }
 }
 
 TEST(HTTPTools, SplitsFormBodies)

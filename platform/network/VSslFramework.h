@@ -1,0 +1,83 @@
+// The TLS layer's shared pieces: Diffie-Hellman parameters (generated,
+// checked, and the process's default that servers without their own file
+// use), key chains (a private key with its certificate chain, PEM texts),
+// and the source of the key chain that the application's outgoing TLS
+// connections present to servers that ask for a client certificate.
+// Thread rule: any thread; the default parameters and the client source
+// are guarded by the framework's lock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/core/VObject.h"
+#include "platform/core/VTypes.h"
+
+namespace ovak {
+
+// A private key and its certificate chain, with optional DH parameters, as
+// PEM texts that passed the TLS library's reading and matching.
+class VKeyCertChain : public VObject, public IRefCountable {
+public:
+    const std::string& GetKeyPEM() const { return fKey; }
+    const std::string& GetCertificatePEM() const { return fCertificate; }
+    const std::string& GetDHParamsPEM() const { return fDHParams; }
+
+private:
+    friend class SslFrameworkAccess;
+    std::string fKey, fCertificate, fDHParams;
+};
+
+// What presents a client certificate: the application's settings give one.
+class IKeyCertChainSource {
+public:
+    virtual ~IKeyCertChainSource() = default;
+    // Retained, or null when there is nothing to present.
+    virtual VKeyCertChain* RetainKeyCertChain() = 0;
+};
+
+namespace SslFramework {
+// New parameters in PEM form ("BEGIN DH PARAMETERS"); an error of the
+// component "HTTP" when the library cannot make them.
+// The generation takes seconds to minutes; inShouldStop, asked now and
+// then, ends it early (an error) when it answers true.
+[[nodiscard]] VError GenerateDHparams(int32_t inBits, int32_t inGenerator, std::string& outPEM,
+                                      const std::function<bool()>& inShouldStop = {});
+// Whether the text holds usable DH parameters: the strict check tests the
+// prime and the generator fully, the quick one only their form.
+bool CheckDHparams(const std::string& inPEM, bool inStrict = true);
+bool CheckDHparamsFile(const std::string& inPath, bool inStrict = true);
+// The parameters that servers without a usable "dhparams.pem" use; refused
+// (false) when they do not pass the check.
+[[nodiscard]] bool SetDefaultDHparams(const std::string& inPEM);
+std::string GetDefaultDHparams();
+// Applies a PEM text of parameters to a TLS context (an SSL_CTX); false
+// when they cannot be read.
+bool ApplyDHparams(void* inSSLContext, const std::string& inPEM);
+
+// A key chain from PEM texts; null when the key or the certificate cannot
+// be read or do not belong together. Unusable parameters are left out.
+VKeyCertChain* RetainKeyCertChain(const std::string& inKeyPEM, const std::string& inCertificatePEM,
+                                  const std::string& inDHParamsPEM);
+void ReleaseKeyCertChain(VKeyCertChain*& ioChain);
+}   // namespace SslFramework
+
+// The network library's process-wide settings: the source of the client
+// certificate of outgoing TLS connections (not owned). The source set last
+// and not yet removed is used, so a short-lived settings object that sets
+// one and removes it leaves the one before in force.
+class VServerNetManager {
+public:
+    static VServerNetManager* Get();
+    void SetClientCertificateSource(IKeyCertChainSource* inSource);
+    void RemoveClientCertificateSource(IKeyCertChainSource* inSource);
+    // The key chain to present now, retained, or null.
+    VKeyCertChain* RetainClientKeyCertChain();
+
+private:
+    VServerNetManager() = default;
+};
+
+}   // namespace ovak
