@@ -3,6 +3,8 @@
 // the users-and-groups settings of a project.
 #include "security/VSecurityLogin.h"
 
+#include <mutex>
+
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/V8ZDatabase_application.h"
@@ -202,6 +204,30 @@ void PassDelegate::_C_LOGIN(runtime8zLink* ioLink)
     returnLong(ioLink, sLogin->_DoLogin(name, password, isDigest));
 }
 
+namespace {
+
+std::mutex sSavedLoginMutex;
+SavedLoginHandler sSavedLogin;
+
+void login_SaveLogin(const VString& inUser, const VString& inDigest)
+{
+    SavedLoginHandler handler;
+    {
+        std::lock_guard<std::mutex> guard(sSavedLoginMutex);
+        handler = sSavedLogin;
+    }
+    if (handler)
+        handler(inUser, inDigest);
+}
+
+}   // namespace
+
+void security_SetSavedLoginHandler(SavedLoginHandler inHandler)
+{
+    std::lock_guard<std::mutex> guard(sSavedLoginMutex);
+    sSavedLogin = std::move(inHandler);
+}
+
 void PassDelegate::DoDialogLoaded(V8ZDialog* inDialog)
 {
     fDialog = inDialog;
@@ -255,6 +281,7 @@ void PassDelegate::DoDialogValidated(V8ZDialog* inDialog)
     if (!remember) {
         if (fParams != nullptr)
             fParams->SetLoginUser(VString(), VString(), VString());
+        login_SaveLogin(VString(), VString());
         return;
     }
     // Only the name and the digest are remembered, never the clear password.
@@ -267,6 +294,7 @@ void PassDelegate::DoDialogValidated(V8ZDialog* inDialog)
     fPasswordIsDigest = true;
     if (fParams != nullptr)
         fParams->SetLoginUser(name, VString(), digest);
+    login_SaveLogin(name, digest);
 }
 
 // ---- the opening chain's hooks

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VObject.h"
@@ -63,6 +64,13 @@ private:
     bool fPasswordIsDigest = true;
     VRefPtr<VSecurityToken> fToken;
 };
+
+// Where the application keeps a login of its own for its next start (a
+// built client's saved connection parameters): a validated login dialog
+// tells it the user name and digest it remembers, or two empty texts when it
+// remembers none. Never the clear password. Null: nothing kept.
+using SavedLoginHandler = std::function<void(const VString& inUser, const VString& inDigest)>;
+void security_SetSavedLoginHandler(SavedLoginHandler inHandler);
 
 // Installs the opening chain's hooks: before any database opens.
 void security_InstallOpeningHooks();
