@@ -13,6 +13,7 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "security/VSecurityManager.h"
+#include "values/VTree.h"
 
 namespace ovak {
 
@@ -48,9 +49,14 @@ public:
 
     static PassDelegate* sLogin;
 
+    // The list of users "listpass" of the list form (null before it loads).
+    VTree* GetUsersList() const { return fList.Get(); }
+
 private:
     VSecurityToken* _Login(VDatabaseStartupParameters* ioParams);
     void _DoUpdateUserPass();
+    void _GetUsersList(V8ZDialog* inDialog);
+    VString _SelectedListUser() const;
 
     V8ZDatabase_application* fDatabase;   // not owned
     V8ZDialog* fDialog = nullptr;         // not owned
@@ -63,6 +69,7 @@ private:
     VString fDigest;
     bool fPasswordIsDigest = true;
     VRefPtr<VSecurityToken> fToken;
+    VRefPtr<VTree> fList;
 };
 
 // Where the application keeps a login of its own for its next start (a
