@@ -306,7 +306,9 @@ VError VDatabaseStartupParameters::SaveToFile(const VFile& inFile) const
     std::string xml;
     bag->DumpXML(xml, VString("database_shortcut"));
     VFile& file = const_cast<VFile&>(inFile);
-    return file.SetContent(xml.data(), VSize(xml.size()), true);
+    // A shortcut may carry a login (a user name and a password digest):
+    // only its owner reads it.
+    return file.SetContent(xml.data(), VSize(xml.size()), true, FCR_Private);
 }
 
 VDatabaseStartupParameters* VDatabaseStartupParameters::CreateFromFile(const VFile* inFile)

@@ -3,6 +3,9 @@
 // the users-and-groups settings of a project.
 #include "security/VSecurityLogin.h"
 
+#include <mutex>
+#include <utility>
+
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/V8ZDatabase_application.h"
@@ -202,6 +205,30 @@ void PassDelegate::_C_LOGIN(runtime8zLink* ioLink)
     returnLong(ioLink, sLogin->_DoLogin(name, password, isDigest));
 }
 
+namespace {
+
+std::mutex sSavedLoginMutex;
+SavedLoginHandler sSavedLogin;
+
+void login_SaveLogin(const VString& inUser, const VString& inDigest)
+{
+    SavedLoginHandler handler;
+    {
+        std::lock_guard<std::mutex> guard(sSavedLoginMutex);
+        handler = sSavedLogin;
+    }
+    if (handler)
+        handler(inUser, inDigest);
+}
+
+}   // namespace
+
+void security_SetSavedLoginHandler(SavedLoginHandler inHandler)
+{
+    std::lock_guard<std::mutex> guard(sSavedLoginMutex);
+    sSavedLogin = std::move(inHandler);
+}
+
 void PassDelegate::DoDialogLoaded(V8ZDialog* inDialog)
 {
     fDialog = inDialog;
@@ -214,6 +241,8 @@ void PassDelegate::DoDialogLoaded(V8ZDialog* inDialog)
         inDialog->SetEnabled(VString("username"), false, fNameEnterable);
         if (!fName.IsEmpty())
             inDialog->SetString(VString("username"), fName, false);
+    } else {
+        _GetUsersList(inDialog);
     }
     inDialog->SetVisible(VString("bChange"), false, settingOf(fDatabase, SettingsUser::can_change_password));
     if (!fName.IsEmpty() && !fPassword.IsEmpty()) {
@@ -223,6 +252,52 @@ void PassDelegate::DoDialogLoaded(V8ZDialog* inDialog)
         if (remote)
             inDialog->SetLong(VString("cbRememberPassword"), token ? 1 : 0);
     }
+}
+
+void PassDelegate::_GetUsersList(V8ZDialog* inDialog)
+{
+    VRefPtr<VSecurityManager> manager = managerOf();
+    fList = AdoptRef(new VTree(gDatabase_dial8z));
+    if (manager) {
+        std::lock_guard lock(manager->GetLock());
+        for (VSecurityProvider* provider : {manager->GetDesignProvider(), manager->GetAdminProvider()}) {
+            if (provider == nullptr || provider->GetUsers() == nullptr)
+                continue;
+            provider->GetUsers()->ForEach([this](VUser* inUser) {
+                const int32_t id = inUser->GetID();
+                VTree::Item* item = fList->NewChild(inUser->GetName(), 0, nullptr);
+                item->SetTreeItemRef(id);
+                const char* picture = id == 1   ? "images/toolbox/users_groups/900.png"
+                                      : id == 2 ? "images/toolbox/users_groups/902.png"
+                                      : id < 1  ? "images/toolbox/users_groups/901.png"
+                                                : "images/toolbox/users_groups/903.png";
+                (void)item->GetOrCreateCustomData()->SetString(VValueBag::StKey("picture"), VString(picture));
+            });
+        }
+    }
+    if (settingOf(fDatabase, SettingsUser::sort_list))
+        fList->SortFirstLevelChildren(true);
+    fList->ResetPendingSelection();
+    for (const VTree::Item& item : fList->GetItems())
+        if (!fName.IsEmpty() && item.GetText().EqualToString(fName, false)) {
+            fList->GetPendingSelectionByRef().push_back(item.GetTreeItemRef());
+            break;
+        }
+    inDialog->SetLong(VString("listpass"), fList->GetTreeRef());
+}
+
+// The name of the user selected in the list form's "listpass", or empty.
+VString PassDelegate::_SelectedListUser() const
+{
+    if (!fList)
+        return VString();
+    std::vector<int32_t>& selected = fList->GetPendingSelectionByRef();
+    if (selected.empty())
+        return VString();
+    for (const VTree::Item& item : std::as_const(*fList).GetItems())
+        if (item.GetTreeItemRef() == selected.front())
+            return item.GetText();
+    return VString();
 }
 
 void PassDelegate::DoDialogWillShow(V8ZDialog*) {}
@@ -235,6 +310,8 @@ void PassDelegate::DoDialogValidated(V8ZDialog* inDialog)
         VString name = fName, password;
         if (inDialog->HasVariable(VString("username")))
             (void)inDialog->GetString(VString("username"), name);
+        else if (const VString chosen = _SelectedListUser(); !chosen.IsEmpty())
+            name = chosen;
         (void)inDialog->GetString(VString("password"), password);
         (void)_DoLogin(name, password, false);
         inDialog->SetString(VString("password"), VString(), false);
@@ -255,6 +332,7 @@ void PassDelegate::DoDialogValidated(V8ZDialog* inDialog)
     if (!remember) {
         if (fParams != nullptr)
             fParams->SetLoginUser(VString(), VString(), VString());
+        login_SaveLogin(VString(), VString());
         return;
     }
     // Only the name and the digest are remembered, never the clear password.
@@ -267,6 +345,7 @@ void PassDelegate::DoDialogValidated(V8ZDialog* inDialog)
     fPasswordIsDigest = true;
     if (fParams != nullptr)
         fParams->SetLoginUser(name, VString(), digest);
+    login_SaveLogin(name, digest);
 }
 
 // ---- the opening chain's hooks

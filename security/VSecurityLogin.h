@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "security/VSecurityManager.h"
+#include "values/VTree.h"
 
 namespace ovak {
 
@@ -47,9 +49,14 @@ public:
 
     static PassDelegate* sLogin;
 
+    // The list of users "listpass" of the list form (null before it loads).
+    VTree* GetUsersList() const { return fList.Get(); }
+
 private:
     VSecurityToken* _Login(VDatabaseStartupParameters* ioParams);
     void _DoUpdateUserPass();
+    void _GetUsersList(V8ZDialog* inDialog);
+    VString _SelectedListUser() const;
 
     V8ZDatabase_application* fDatabase;   // not owned
     V8ZDialog* fDialog = nullptr;         // not owned
@@ -62,7 +69,15 @@ private:
     VString fDigest;
     bool fPasswordIsDigest = true;
     VRefPtr<VSecurityToken> fToken;
+    VRefPtr<VTree> fList;
 };
+
+// Where the application keeps a login of its own for its next start (a
+// built client's saved connection parameters): a validated login dialog
+// tells it the user name and digest it remembers, or two empty texts when it
+// remembers none. Never the clear password. Null: nothing kept.
+using SavedLoginHandler = std::function<void(const VString& inUser, const VString& inDigest)>;
+void security_SetSavedLoginHandler(SavedLoginHandler inHandler);
 
 // Installs the opening chain's hooks: before any database opens.
 void security_InstallOpeningHooks();

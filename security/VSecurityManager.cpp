@@ -249,6 +249,9 @@ void VSecurityManager::_Init(V8ZDatabase_application* inDatabase, CPseudoResCont
     fSettingsChanged = false;
     if (inDatabase != nullptr && !fIsProject)
         UpdateFromSettings(inDatabase->GetDatabaseSettings());
+    // A remote client's copy is kept in step by the server's messages.
+    if (inDatabase != nullptr && fIsProject && fRemote)
+        ListenToServer(inDatabase);
 }
 
 VSecurityManager::~VSecurityManager() { _Flush(); }

@@ -27,6 +27,7 @@ namespace ovak {
 
 class CPseudoResContainer;
 class GenericDataTools;
+class V8ZDatabase;
 class V8ZDatabase_application;
 class V8ZProject;
 class V8ZTask;
@@ -267,6 +268,10 @@ public:
     // The server's "pugChanged" message: its JSON text applied, or, when it
     // cannot be read, sets 0, 2 and 3 marked stale.
     void _HandleServerMessage(const VValueBag& inBag);
+    // A remote client's manager hears the server's "pugChanged" messages of
+    // the database (the signal is made when missing) in the calling task,
+    // until it is flushed. Called by the opening of a remote project.
+    void ListenToServer(V8ZDatabase_application* inDatabase);
     [[nodiscard]] bool IsWritable(bool inHoldsLock);
     [[nodiscard]] bool UnlockFile(bool inHoldsLock);
     // The change set of a remote client (retained), made on first need;
@@ -324,6 +329,8 @@ private:
     VSecurityProvider* _ProviderOf(int32_t inID) const;
     bool _IsInGroup(std::set<int32_t>& ioVisited, int32_t inGroup, int32_t inUser) const;
     VSecurityToken* _CachedToken(int32_t inID) const;
+    void _OnServerSignal(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag);
+    void _StopListening();
     VSecurityToken* _AddToken(VSecurityToken* inToken);
     bool _ValidateProject(bool inForce);
     void _ValidateRemote();
@@ -366,6 +373,7 @@ private:
     VRefPtr<V8ZProject> fProject;
     VRefPtr<VJSONObject> fChangeSet;
     ISecurityServerChannel* fChannel = nullptr;
+    V8ZDatabase_application* fListened = nullptr;   // not owned; its signal calls this manager
     mutable std::recursive_mutex fLock;
 };
 

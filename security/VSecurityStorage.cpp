@@ -12,11 +12,13 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VStream.h"
+#include "platform/ipc/VTask.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
+#include "toolbox/tasks/VSignal.h"
 
 namespace ovak {
 
@@ -85,6 +87,7 @@ void VSecurityManager::BaseClosed()
 
 void VSecurityManager::_Flush()
 {
+    _StopListening();
     std::vector<VSecurityToken*> tokens;
     {
         std::lock_guard lock(fLock);
@@ -243,6 +246,44 @@ void VSecurityManager::_HandleServerMessage(const VValueBag& inBag)
         return;
     }
     ModifyFromObject(value.GetObject());
+}
+
+void VSecurityManager::ListenToServer(V8ZDatabase_application* inDatabase)
+{
+    _StopListening();
+    if (inDatabase == nullptr)
+        return;
+    V8ZDatabase::SignalMail* signal = inDatabase->CreateSignalMail(sDirectorySignal);
+    if (signal == nullptr)
+        return;
+    signal->Connect(this, VTask::GetCurrent(), &VSecurityManager::_OnServerSignal);
+    std::lock_guard lock(fLock);
+    fListened = inDatabase;
+}
+
+void VSecurityManager::_StopListening()
+{
+    V8ZDatabase_application* database = nullptr;
+    {
+        std::lock_guard lock(fLock);
+        std::swap(database, fListened);
+    }
+    if (database == nullptr)
+        return;
+    if (V8ZDatabase::SignalMail* signal = database->GetSignalMail(sDirectorySignal))
+        signal->Disconnect(this);
+}
+
+void VSecurityManager::_OnServerSignal(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag)
+{
+    // Only the database this manager listens to is heard.
+    {
+        std::lock_guard lock(fLock);
+        if (fListened == nullptr || static_cast<V8ZDatabase*>(fListened) != inDatabase)
+            return;
+    }
+    if (inBag)
+        _HandleServerMessage(*inBag);
 }
 
 // ---- writability

@@ -21,6 +21,7 @@
 #include "app/V8ZApplication.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "app/startup/V8ZAppClosing.h"
+#include "app/startup/V8ZEnginedClient.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/model/VJSONFormGridColumn.h"
 #include "forms/runtime/VFormContext_runtime.h"
@@ -281,6 +282,16 @@ void MakeLanguage()
     InstallCoreRuntimeCommands();
     // Users and groups: the opening's security steps and their commands.
     security_InstallServices();
+    // A built client keeps the remembered login with its saved connection
+    // parameters (the user name and the digest only).
+    security_SetSavedLoginHandler([](const VString& inUser, const VString& inDigest) {
+        VEnginedClientInputs inputs;
+        if (!GetEnginedClientInputs(inputs) || !inputs.fIsClient)
+            return;
+        const bool loginOnly = true;
+        const VString noPassword;
+        SetParamsEnginedClient(inputs, VString(), VString(), &inUser, &noPassword, &inDigest, &loginOnly);
+    });
     // Opening a database served by a server, and the users' requests to it.
     clientserver_Install();
     app_InstallServerShutdownActions();

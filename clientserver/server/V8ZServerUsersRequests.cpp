@@ -1,7 +1,8 @@
 // Users-and-groups requests served to remote clients. A change set is
 // applied and saved only when the session's logged-in user may make it: the
 // Designer and the Administrator change anything; any other user only the
-// password of their own entry. Everything else is refused with -9937.
+// password of their own entry. Everything else is refused with -9937. An
+// applied change set goes on to the other clients as a "pugChanged" message.
 #include "clientserver/server/V8ZServerUsersRequests.h"
 
 #include "clientserver/V8ZErrorBag.h"
@@ -97,6 +98,11 @@ int16_t users_Changes(V8ZServerSession& ioSession, VStream& inBody, VStream& out
         return users_Fail(outReply, -1, "The users document cannot be written.");
     manager->ModifyFromObject(value.GetObject());
     manager->Validate(true);
+    // The other clients apply the same change set to their copies.
+    auto notice = AdoptRef(new VValueBag());
+    (void)notice->SetString(StPackedDictionaryKey("kind"), VSecurityManager::sDirectorySignal);
+    (void)notice->SetString(StPackedDictionaryKey(VSecurityManager::sDirectoryBagKey.ToStdString().c_str()), text);
+    ioSession.fServer->BroadcastMessage(notice.Get(), ioSession.fUser.Get());
     return kReplyStatus_OK;
 }
 

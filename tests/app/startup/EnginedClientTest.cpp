@@ -199,6 +199,11 @@ TEST_F(EnginedClient, RememberedLoginsKeepTheUserAndDigestNeverThePassword)
     EXPECT_NE(saved.find("ann"), std::string::npos);
     EXPECT_NE(saved.find("0cc175b9"), std::string::npos);
     EXPECT_EQ(saved.find("secret"), std::string::npos);
+    // The saved login and the link holding the server: only their owner reads them.
+    EXPECT_EQ(fs::status(LoginPath("Shop")).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    SetParamsEnginedClient(fInputs, VString("Shop"), VString("shop.example"), nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(fs::status(LinkPath()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
     // Unchecked "remember": the login is blanked.
     const VString empty;

@@ -2,7 +2,8 @@
 // serving side on 127.0.0.1 with TLS: a design-object lock held by one is
 // refused to the other with the dialog naming the holder, granted on retry
 // once released, and given back by the server when its holder quits; what
-// the server posts reaches a client in front of its next reply.
+// the server posts reaches a client in front of its next reply; a change of
+// users made by one client reaches the other's copy.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -21,9 +22,11 @@
 
 #include "clientserver/VRequestLogger.h"
 #include "clientserver/server/V8ZServer.h"
+#include "clientserver/server/V8ZServerUsersRequests.h"
 #include "clientserver/server/VShutdownAgent.h"
 #include "platform/core/VValueBag.h"
 #include "platform/network/VServerNetTools.h"
+#include "security/VSecurityManager.h"
 #include "tests/clientserver/support/CSTestSupport.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 
@@ -296,4 +299,36 @@ TEST_F(TwoClients, AShutdownIsAnnouncedToEveryClientAndOneUserCanBeDroppedAtOnce
     EXPECT_EQ(a.Ask("time"), "notice  user_count=2");
     EXPECT_EQ(a.Next().rfind("progress ", 0), 0u);
     EXPECT_EQ(a.Next(), "time");
+}
+
+TEST_F(TwoClients, AChangeOfUsersReachesTheOtherClientsCopy)
+{
+    auto users = AdoptRef(new VSecurityManager(true));
+    users->_CreateDefaultUsersIfNeeded();
+    ASSERT_TRUE(users->ChangeUserPassword(1, VString("boss")));
+    const int32_t clerk = users->CreateUser(eSMR_Design, VString("Clerk"));
+    ASSERT_TRUE(users->ChangeUserPassword(clerk, VString("clerk-pw")));
+    fServer.SetSecurityManager(users.Get());
+    server_RegisterUsersRequestHandlers();
+    ClientProcess a(fAddress, "Alice");
+    ClientProcess b(fAddress, "Bob");
+    ASSERT_TRUE(a.Started() && b.Started());
+    ASSERT_EQ(a.Next(), "connected");
+    ASSERT_EQ(b.Next(), "connected");
+    ASSERT_EQ(a.Ask("users"), "users 3");
+    ASSERT_EQ(b.Ask("users"), "users 3");
+    EXPECT_EQ(b.Ask("check Clerk clerk-pw"), "check yes");
+    // The Designer's client changes the clerk's password: the server saves
+    // it and tells the other client, whose copy then knows it.
+    EXPECT_EQ(a.Ask("check Designer boss"), "check yes");
+    EXPECT_EQ(a.Ask("check Clerk clerk-pw"), "check yes");
+    ASSERT_EQ(a.Ask("login boss"), "login");
+    EXPECT_EQ(a.Ask("password Clerk fresh"), "sent");
+    EXPECT_TRUE(users->ValidateUserPassword(clerk, false, VString("fresh"), false));
+    EXPECT_EQ(b.Ask("check Clerk fresh"), "check yes");
+    EXPECT_EQ(b.Ask("check Clerk clerk-pw"), "check no");
+    // A change the server refuses goes nowhere: Bob is not logged in.
+    EXPECT_EQ(b.Ask("password Clerk other"), "kept");
+    EXPECT_EQ(a.Ask("check Clerk fresh"), "check yes");
+    EXPECT_EQ(a.Ask("check Clerk other"), "check no");
 }

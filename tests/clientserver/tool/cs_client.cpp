@@ -7,6 +7,13 @@
 //   release                         -> "released <n>" (every lock it holds)
 //   time                            -> "time" (a request, so waiting boxes come)
 //   service                         -> "service" (its service connection registered)
+//   users                           -> "users <n>" (a copy of the server's users,
+//                                      kept in step by its messages; n users)
+//   login <password>                -> "login" or "login-failed <code>" (a process
+//                                      connection as the Designer)
+//   password <user> <password>      -> "sent" or "kept" (a password change of the copy)
+//   check <user> <password>         -> "check yes" or "check no", after a request
+//                                      that brings what the server posted
 // A shown lock dialog prints "dialog|<mess0>|<retry shown>", then
 // "dialog-waiting" and reads its answer ("retry" or "cancel") from the next
 // line. A "server_shutdown" or "info_struct" notice prints "notice <text>"
@@ -35,6 +42,8 @@
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VFolder.h"
 #include "platform/ipc/VTask.h"
+#include "security/VSecurityManager.h"
+#include "security/VSecurityToken.h"
 #include "values/calling/VDialogPresenter.h"
 
 using namespace ovak;
@@ -160,6 +169,8 @@ int main(int argc, char** argv)
 
     V8ZUserLockManager* manager = db->GetUserLockManager();
     std::vector<VRefPtr<V8ZUserLock>> held;
+    VRefPtr<VSecurityManager> users;
+    void* process_connection = nullptr;
     std::string line;
     while (std::getline(std::cin, line)) {
         std::istringstream words(line);
@@ -192,6 +203,39 @@ int main(int argc, char** argv)
                 ok = request->Send() == VE_OK;
             }
             Say(ok ? "service" : "service-failed");
+        } else if (command == "users") {
+            if (!users) {
+                users = AdoptRef(new VSecurityManager(true, true));
+                users->ListenToServer(db.Get());
+                SetSecurityManager(users.Get());
+            }
+            users->Sync();
+            Say("users " + std::to_string(users->GetUsersCount()));
+        } else if (command == "login" && users) {
+            VRefPtr<VSecurityToken> token = AdoptRef(users->RetainToken(1, VString(kind.c_str()), false));
+            VUUID process;
+            process.Regenerate();
+            const int16_t err = token ? openconnection(db.Get(), token.Get(), &process_connection, process, 0) : -50;
+            Say(err == 0 ? "login" : "login-failed " + std::to_string(err));
+        } else if ((command == "password" || command == "check") && users) {
+            std::string password;
+            std::istringstream again(line);
+            again >> command >> kind >> password;
+            if (command == "check") {
+                St8ZRequest request(db.Get(), kRequest_ServerTime);
+                (void)request->Send();
+                (void)VTask::ExecuteMessages();
+            }
+            const int32_t id = users->FindUserByName(VString(kind.c_str()));
+            if (command == "check") {
+                const bool valid = id != 0 && users->ValidateUserPassword(id, false, VString(password.c_str()), false);
+                Say(valid ? "check yes" : "check no");
+            } else {
+                if (id != 0)
+                    (void)users->ChangeUserPassword(id, VString(password.c_str()));
+                users->Validate(false);
+                Say(users->GetChangeSet() == nullptr ? "sent" : "kept");
+            }
         } else if (command == "time") {
             St8ZRequest request(db.Get(), kRequest_ServerTime);
             (void)request->Send();
@@ -203,6 +247,10 @@ int main(int argc, char** argv)
     // client go.
     for (VRefPtr<V8ZUserLock>& lock : held)
         (void)lock.Forget();
+    if (process_connection != nullptr)
+        closecomm(process_connection);
+    SetSecurityManager(nullptr);
+    users = nullptr;   // stops listening before the database goes
     closecomm(connection);
     SetHostDatabase(nullptr);
     return 0;
