@@ -48,6 +48,22 @@ VString gSoapWizardPrefix;
 std::atomic<int> sPeakWebTasks{0};
 std::atomic<uint32_t> sProgramVersion{0};
 
+// The page cache's number of pages and the part of it in use (percent);
+// zeros while no server runs.
+void ReadPageCache(uint32_t& outCount, uint32_t& outUsed)
+{
+    IHTTPServerComponent* component = GetHTTPServerComponent();
+    IHTTPCacheManager* cache = component != nullptr ? component->GetCacheManager() : nullptr;
+    if (cache == nullptr)
+        return;
+    std::vector<std::string> pages;
+    std::vector<uint64_t> hits;
+    int32_t used = 0;
+    cache->GetPages(pages, hits, used);
+    outCount = uint32_t(pages.size());
+    outUsed = uint32_t(used < 0 ? 0 : used);
+}
+
 }   // namespace
 
 bool WebServerInfos::IsWebServerRunning(V8ZDatabase* inDatabase)
@@ -87,28 +103,18 @@ int64_t WebServerInfos::GetSecondsSinceStart(V8ZDatabase* inDatabase)
 
 uint32_t WebServerInfos::GetCachedElementsCount(V8ZDatabase*)
 {
-    IHTTPServerComponent* component = GetHTTPServerComponent();
-    IHTTPCacheManager* cache = component != nullptr ? component->GetCacheManager() : nullptr;
-    if (cache == nullptr)
-        return 0;
-    std::vector<std::string> pages;
-    std::vector<uint64_t> hits;
-    int32_t used = 0;
-    cache->GetPages(pages, hits, used);
-    return uint32_t(pages.size());
+    uint32_t count = 0;
+    uint32_t used = 0;
+    ReadPageCache(count, used);
+    return count;
 }
 
 uint32_t WebServerInfos::GetCachePercentUsed(V8ZDatabase*)
 {
-    IHTTPServerComponent* component = GetHTTPServerComponent();
-    IHTTPCacheManager* cache = component != nullptr ? component->GetCacheManager() : nullptr;
-    if (cache == nullptr)
-        return 0;
-    std::vector<std::string> pages;
-    std::vector<uint64_t> hits;
-    int32_t used = 0;
-    cache->GetPages(pages, hits, used);
-    return uint32_t(used < 0 ? 0 : used);
+    uint32_t count = 0;
+    uint32_t used = 0;
+    ReadPageCache(count, used);
+    return used;
 }
 
 VString GetTestWebServerURL(VWebServer* inServer)
