@@ -11,6 +11,7 @@
 
 #include "database/VDB8ZTableProxy.h"
 #include "platform/core/VBlob.h"
+#include "platform/core/VJSONValue.h"
 #include "platform/core/VString.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
@@ -506,7 +507,9 @@ VLegacyValue Legacy8ZRecord::GetNthField(uint8_t inWantedType, int16_t inFieldNu
             if (fromText)
                 out.fInteger = ParseInteger(text);
             else if (v.fType == kLegacy_Real)
-                out.fInteger = int64_t(std::trunc(v.fReal));
+                // Truncated, saturating at the ends; a NaN gives 0 (a stored
+                // infinity or NaN must not make the conversion undefined).
+                out.fInteger = detail::JSONTruncToInt64(v.fReal);
             else if (numeric)
                 out.fInteger = v.fInteger;
             break;

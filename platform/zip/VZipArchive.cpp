@@ -213,6 +213,18 @@ VError VZipArchive::_ReadPieces(const VZipEntryInfo& inEntry, uint64_t inMaxSize
     if (inEntry.fSize > inMaxSize)
         return vThrowError(VE_ZIP_TOO_LARGE);
     std::lock_guard<std::mutex> lock(fMutex);
+    // An entry whose encryption or compression this library cannot undo is
+    // refused before it is opened: libzip's failed open of such an entry
+    // keeps part of the layers it made.
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(fArchive, inEntry.fIndex, 0, &stat) == 0) {
+        if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && stat.encryption_method != ZIP_EM_NONE &&
+            !zip_encryption_method_supported(stat.encryption_method, 0))
+            return vThrowError(VE_ZIP_CANNOT_READ_ENTRY, VString("Encryption method not supported"));
+        if ((stat.valid & ZIP_STAT_COMP_METHOD) != 0 && !zip_compression_method_supported(stat.comp_method, 0))
+            return vThrowError(VE_ZIP_CANNOT_READ_ENTRY, VString("Compression method not supported"));
+    }
     zip_file_t* file = zip_fopen_index(fArchive, inEntry.fIndex, 0);
     if (file == nullptr)
         return vThrowError(VE_ZIP_CANNOT_READ_ENTRY, VString(zip_strerror(fArchive)));
