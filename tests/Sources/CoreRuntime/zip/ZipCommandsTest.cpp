@@ -287,3 +287,34 @@ TEST_F(ZipCommands, ACopiedEntryReplacesItsTargetOnlyWhenItReadsWhole)
 }
 
 }   // namespace
+
+// An entry whose encryption the ZIP library does not support (bit 6 of its
+// flags: strong encryption) is refused before it is opened, and the plain
+// entry beside it still reads. The library's own failed open of such an
+// entry, after another entry was read, leaks: a build with the address
+// sanitizer reports it here if the entry is ever opened again.
+TEST(ZipArchiveEntries, AnEntryOfAnUnsupportedEncryptionIsRefusedAndTheOthersRead)
+{
+    std::ifstream in(std::string(OVAK_SOURCE_DIR) + "/fuzz/seeds/zip_archive/unsupported_encryption", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    VRefPtr<VZipArchive> archive =
+        AdoptRef(VZipArchive::OpenFromBytes(bytes.data(), VSize(bytes.size()), VString("pass")));
+    ASSERT_TRUE(archive);
+    const VZipEntryInfo* plain = nullptr;
+    const VZipEntryInfo* encrypted = nullptr;
+    for (const VZipEntryInfo& entry : archive->GetEntries()) {
+        if (entry.fName.ToStdString() == "a.txt")
+            plain = &entry;
+        else if (entry.fName.ToStdString() == "sub/b.txt")
+            encrypted = &entry;
+    }
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(encrypted, nullptr);
+    VMemoryBuffer<> content;
+    EXPECT_EQ(archive->ReadEntry(*plain, content, 1u << 20), VE_OK);
+    EXPECT_EQ(std::string(static_cast<const char*>(content.GetDataPtr()), content.GetDataSize()), "alpha");
+    VMemoryBuffer<> refused;
+    EXPECT_EQ(archive->ReadEntry(*encrypted, refused, 1u << 20), VE_ZIP_CANNOT_READ_ENTRY);
+    VErrorContext::Current().Clear();
+}
