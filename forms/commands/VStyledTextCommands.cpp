@@ -346,6 +346,17 @@ int32_t ContentTypeOfKind(int32_t inKind)
     }
 }
 
+// The styled-document area's twin of the command runs first when the
+// target is one of its areas; its answer is the command's OK.
+bool AnsweredByStyledDocument(runtime8zLink* inLink, int32_t inCommand)
+{
+    bool ok = true;
+    if (!stext::CallStyledDocumentTwin(inLink, inCommand, ok))
+        return false;
+    valuecmds::SetOK(inLink, ok);
+    return true;
+}
+
 }   // namespace
 
 // ---------------------------------------------------------------------------
@@ -353,11 +364,8 @@ int32_t ContentTypeOfKind(int32_t inKind)
 
 void do_STSetPlainText(runtime8zLink* inLink)
 {
-    bool ok = true;
-    if (stext::CallStyledDocumentTwin(inLink, 1136, ok)) {
-        valuecmds::SetOK(inLink, ok);
+    if (AnsweredByStyledDocument(inLink, 1136))
         return;
-    }
     const Target target = ReadTarget(inLink);
     VString newText;
     (void)GetStringParam(inLink, target.fNext, newText);
@@ -374,11 +382,8 @@ void do_STSetPlainText(runtime8zLink* inLink)
 
 void do_STSetStyledText(runtime8zLink* inLink)
 {
-    bool ok = true;
-    if (stext::CallStyledDocumentTwin(inLink, 1115, ok)) {
-        valuecmds::SetOK(inLink, ok);
+    if (AnsweredByStyledDocument(inLink, 1115))
         return;
-    }
     const Target target = ReadTarget(inLink);
     VString newText;
     (void)GetStringParam(inLink, target.fNext, newText);
@@ -397,11 +402,8 @@ void do_STSetStyledText(runtime8zLink* inLink)
 
 void do_STSetStyledTextAttributes(runtime8zLink* inLink)
 {
-    bool ok = true;
-    if (stext::CallStyledDocumentTwin(inLink, 1093, ok)) {
-        valuecmds::SetOK(inLink, ok);
+    if (AnsweredByStyledDocument(inLink, 1093))
         return;
-    }
     const Target target = ReadTarget(inLink);
     Range range;
     if (!ReadRange(inLink, target, target.fNext, Rule::kGiven, range)) {
@@ -467,11 +469,8 @@ void do_STSetStyledTextAttributes(runtime8zLink* inLink)
 
 void do_STInsertURL(runtime8zLink* inLink)
 {
-    bool ok = true;
-    if (stext::CallStyledDocumentTwin(inLink, 1280, ok)) {
-        valuecmds::SetOK(inLink, ok);
+    if (AnsweredByStyledDocument(inLink, 1280))
         return;
-    }
     const Target target = ReadTarget(inLink);
     VString urlText, urlAddress;
     (void)GetStringParam(inLink, target.fNext, urlText);
@@ -489,11 +488,8 @@ void do_STInsertURL(runtime8zLink* inLink)
 
 void do_STInsertExpression(runtime8zLink* inLink)
 {
-    bool ok = true;
-    if (stext::CallStyledDocumentTwin(inLink, 1281, ok)) {
-        valuecmds::SetOK(inLink, ok);
+    if (AnsweredByStyledDocument(inLink, 1281))
         return;
-    }
     const Target target = ReadTarget(inLink);
     VString expression, normalized;
     (void)GetStringParam(inLink, target.fNext, expression);
@@ -511,11 +507,8 @@ void do_STInsertExpression(runtime8zLink* inLink)
 
 void do_STFreezeExpressions(runtime8zLink* inLink)
 {
-    bool ok = true;
-    if (stext::CallStyledDocumentTwin(inLink, 1282, ok)) {
-        valuecmds::SetOK(inLink, ok);
+    if (AnsweredByStyledDocument(inLink, 1282))
         return;
-    }
     const Target target = ReadTarget(inLink);
     Range range;
     if (!ReadRange(inLink, target, target.fNext, Rule::kSelection, range)) {
@@ -531,11 +524,8 @@ void do_STFreezeExpressions(runtime8zLink* inLink)
 
 void do_STComputeExpressions(runtime8zLink* inLink)
 {
-    bool ok = true;
-    if (stext::CallStyledDocumentTwin(inLink, 1285, ok)) {
-        valuecmds::SetOK(inLink, ok);
+    if (AnsweredByStyledDocument(inLink, 1285))
         return;
-    }
     const Target target = ReadTarget(inLink);
     Range range;
     if (!ReadRange(inLink, target, target.fNext, Rule::kSelection, range)) {
@@ -555,11 +545,8 @@ void do_STComputeExpressions(runtime8zLink* inLink)
 
 void do_STSetOptions(runtime8zLink* inLink)
 {
-    bool ok = true;
-    if (stext::CallStyledDocumentTwin(inLink, 1289, ok)) {
-        valuecmds::SetOK(inLink, ok);
+    if (AnsweredByStyledDocument(inLink, 1289))
         return;
-    }
     const Target target = ReadTarget(inLink);
     std::vector<bool> shows;
     for (int p = target.fNext; p <= inLink->fParameterCount; p += 2) {
@@ -583,11 +570,8 @@ void do_STSetOptions(runtime8zLink* inLink)
 
 void do_STGetOptions(runtime8zLink* inLink)
 {
-    bool ok = true;
-    if (stext::CallStyledDocumentTwin(inLink, 1290, ok)) {
-        valuecmds::SetOK(inLink, ok);
+    if (AnsweredByStyledDocument(inLink, 1290))
         return;
-    }
     const Target target = ReadTarget(inLink);
     int variable = 0;
     for (int p = target.fNext; p <= inLink->fParameterCount; p += 2) {
@@ -625,11 +609,8 @@ void do_STGetOptions(runtime8zLink* inLink)
 
 void do_STExtractPlainText(runtime8zLink* inLink)
 {
-    bool ok = true;
-    if (stext::CallStyledDocumentTwin(inLink, 1092, ok)) {
-        valuecmds::SetOK(inLink, ok);
+    if (AnsweredByStyledDocument(inLink, 1092))
         return;
-    }
     const Target target = ReadTarget(inLink);
     const int32_t option = GetSpanRefTypeFromParam(inLink, target.fNext);
     if (option < 0) {
@@ -652,11 +633,8 @@ void do_STExtractPlainText(runtime8zLink* inLink)
 
 void do_STGetStyledText(runtime8zLink* inLink)
 {
-    bool ok = true;
-    if (stext::CallStyledDocumentTwin(inLink, 1116, ok)) {
-        valuecmds::SetOK(inLink, ok);
+    if (AnsweredByStyledDocument(inLink, 1116))
         return;
-    }
     const Target target = ReadTarget(inLink);
     Range range;
     // A plain range is taken only when its end lies after its start.
@@ -679,11 +657,8 @@ void do_STGetStyledText(runtime8zLink* inLink)
 
 void do_STGetStyledTextAttributes(runtime8zLink* inLink)
 {
-    bool ok = true;
-    if (stext::CallStyledDocumentTwin(inLink, 1094, ok)) {
-        valuecmds::SetOK(inLink, ok);
+    if (AnsweredByStyledDocument(inLink, 1094))
         return;
-    }
     const Target target = ReadTarget(inLink);
     Range range;
     VString text;
@@ -755,11 +730,8 @@ void do_STGetStyledTextAttributes(runtime8zLink* inLink)
 
 void do_STGetContentType(runtime8zLink* inLink)
 {
-    bool ok = true;
-    if (stext::CallStyledDocumentTwin(inLink, 1286, ok)) {
-        valuecmds::SetOK(inLink, ok);
+    if (AnsweredByStyledDocument(inLink, 1286))
         return;
-    }
     const Target target = ReadTarget(inLink);
     const int startBlock = target.fNext + 2, endBlock = target.fNext + 3;
     Range range;
@@ -806,11 +778,8 @@ void do_STGetContentType(runtime8zLink* inLink)
 
 void do_STGetExpression(runtime8zLink* inLink)
 {
-    bool ok = true;
-    if (stext::CallStyledDocumentTwin(inLink, 1287, ok)) {
-        valuecmds::SetOK(inLink, ok);
+    if (AnsweredByStyledDocument(inLink, 1287))
         return;
-    }
     const Target target = ReadTarget(inLink);
     Range range;
     VStyledText text;
@@ -831,11 +800,8 @@ void do_STGetExpression(runtime8zLink* inLink)
 
 void do_STGetURL(runtime8zLink* inLink)
 {
-    bool ok = true;
-    if (stext::CallStyledDocumentTwin(inLink, 1288, ok)) {
-        valuecmds::SetOK(inLink, ok);
+    if (AnsweredByStyledDocument(inLink, 1288))
         return;
-    }
     const Target target = ReadTarget(inLink);
     const int textVar = target.fNext, addressVar = target.fNext + 1;
     Range range;
