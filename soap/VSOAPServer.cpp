@@ -48,8 +48,6 @@ const char kSOAPFault_NoResult[] = "A problem occurred while calling the remote 
 const char kSOAPFault_Failed[] = "A problem occurred while executing the web service method.";
 const char kSOAPFault_TooBusy[] = "SOAP Server is too busy.";
 const char kSOAPFault_BufferFull[] = "The answer is too large to be written.";
-const char kSOAPDefaultServiceName[] = "WebServices";
-const char kSOAPDefaultNamespace[] = "urn:8z:webservices";
 
 namespace {
 

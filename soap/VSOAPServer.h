@@ -41,10 +41,6 @@ extern const char kSOAPFault_Failed[];
 extern const char kSOAPFault_TooBusy[];
 extern const char kSOAPFault_BufferFull[];
 
-// The service name and namespace the WSDL describes.
-extern const char kSOAPDefaultServiceName[];
-extern const char kSOAPDefaultNamespace[];
-
 class VSOAPRequestHandler : public IHTTPRequestHandler {
 public:
     explicit VSOAPRequestHandler(VWebServer* inServer) : fServer(inServer) {}

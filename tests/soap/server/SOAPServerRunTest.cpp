@@ -130,6 +130,9 @@ TEST_F(SOAPServerRun, ZeepCallsThePublishedMethodsThroughTheDocumentWSDL)
         EXPECT_EQ(Lint(Body(out)), "") << path;
         EXPECT_NE(out.find("AddNumsRequest"), std::string::npos) << path;
         EXPECT_EQ(out.find("Unlisted"), std::string::npos) << "not published in the WSDL";
+        // The service is named by the web services settings (here their default).
+        EXPECT_NE(out.find("<service name=\"A_WebService\">"), std::string::npos) << path << out;
+        EXPECT_NE(out.find("targetNamespace=\"http://www.kestrune.example/namespace/default\""), std::string::npos);
     }
     const std::string script = fTemp.Path() + "/client.py";
     apptest::WriteFile(script, "import sys, zeep\n"
