@@ -18,6 +18,8 @@
 #include "app/prefs/V8ZSettingsServerKeys.h"
 #include "interpreter/V8ZScheduler.h"
 #include "language/definition/V8ZConstantsManager.h"
+#include "opening/folders/V8ZSettingsWriter.h"
+#include "opening/structure/V8ZStructureConversion.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "app/project/V8ZProject.h"
@@ -42,6 +44,7 @@
 #include "opening/chain/V8ZOpeningDecisions.h"
 #include "opening/chain/V8ZMaintenanceServices.h"
 #include "opening/chain/V8ZOpeningHost.h"
+#include "values/VLocalizedStrings.h"
 #include "opening/chain/V8ZOpeningSecurity.h"
 #include "opening/chain/V8ZOpeningServices.h"
 #include "opening/chain/V8ZServerConnection.h"
@@ -1003,9 +1006,12 @@ public:
         input.fStructureVersion = opening_GetStructureVersion(fDatabase.GetParamRecord());
         input.fDatabaseType = fDatabase.IsProject() ? 0 : 2;
         input.fConversionMode = fParams.GetStructureConversionMode();
-        // Nobody can be asked here: a conversion that needs the user's
-        // consent is refused.
-        VOpeningConversionResult result = opening_ConfirmConversion(input, [] { return false; });
+        // Mode 0 asks the user (a headless run logs the question and answers no).
+        VOpeningConversionResult result = opening_ConfirmConversion(input, [] {
+            VString question;
+            Localize8ZString(1012, 2, question);
+            return opening_Confirm(question);
+        });
         if (result.fRefused)
             erreure = kOpeningConversionRefused;
         fConvert = result.fConvert;
@@ -1027,7 +1033,27 @@ public:
     bool CheckStructureVersion(bool inRemote)
     {
         return opening_CheckStructureVersion(inRemote, opening_GetStructureVersion(fDatabase.GetParamRecord()),
-                                             fConvert, [] { return false; });
+                                             fConvert, [this] { return ConvertStructure(); });
+    }
+
+    // Brings an older structure up to the current version under an edit of
+    // its parameters (which holds the database settings lock); the edit
+    // writes the stamped parameters back when it ends.
+    bool ConvertStructure()
+    {
+        StParamEdit edit(&fDatabase);
+        if (edit.GetBlock() == nullptr)
+            return false;
+        if (!ConvertStructureFromOlderVersion(&fDatabase, *edit.GetBlock(), fParams.GetStructureConversionMode()))
+            return false;
+        // The converted settings go to the structure's settings resource.
+        if (!opening_FlushDatabaseSettings(fDatabase.GetSettings(), fDatabase.GetStructureFile(),
+                                           fDatabase.GetDataFile(), fDatabase.GetFirstResourceContainer()))
+            return false;
+        if (!edit.Flush(true))
+            return false;
+        fDatabase.SetParamRecord(fDatabase.GetParamBlock());
+        return true;
     }
 
     bool OpenData()

@@ -241,6 +241,8 @@ protected:
     VFormList* _CreateTableFormList(VDB8ZTableProxy* inProxy) override;
 
 private:
+    friend bool ConvertStructureFromOlderVersion(V8ZDatabase_application*, std::vector<uint8_t>&, int32_t);
+
     void _CloseEngineBase();
     void _ReleaseMethods();
     void _InvalidateCompiledCode();

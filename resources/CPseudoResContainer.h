@@ -213,6 +213,7 @@ public:
     CPseudoResContainer* _GetNext() const { return fNext; }
     void _SetNext(CPseudoResContainer* inNext) { fNext = inNext; }
     void SetSwapProc(PseudoResSwapProc inProc) { fSwapProc = inProc; }
+    PseudoResSwapProc GetSwapProc() const { return fSwapProc; }
 
     // The routine every new container starts with (no conversion rules are
     // installed yet: it leaves the data as it is).

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "app/prefs/V8ZSettingsServerKeys.h"
+#include "resources/VPrefRecords.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VStream.h"
 #include "platform/mac/MacHandles.h"
@@ -386,6 +388,34 @@ bool VSecurityManager::LoadFromUGHandle(const void* inData, size_t inSize)
     if (fRemote)
         fChangeSet = AdoptRef(CreatePUGFileObject());
     Validate(false);
+    return true;
+}
+
+bool VSecurityManager::ConvertSettings(CPseudoResContainer* inOldContainer, VPreferences* ioSettings,
+                                       CPseudoResContainer*)
+{
+    if (ioSettings == nullptr)
+        return true;
+    // Each setting is one preference record numbered -1; a flag is true when
+    // its byte was read and is not 0 (case sensitivity also when missing).
+    const auto flag = [&](uint32_t inType, bool inWhenMissing) {
+        uint8_t b = 0;
+        if (GetPrefData(inOldContainer, inType, -1, &b, 1) != 0)
+            return inWhenMissing;
+        return b != 0;
+    };
+    int16_t port = 19812;
+    if (GetPrefData(inOldContainer, FourCC("sqpt"), -1, &port, 2) != 0)
+        port = 19812;
+    int32_t address = -1;
+    if (GetPrefData(inOldContainer, FourCC("sqip"), -1, &address, 4) != 0)
+        address = -1;
+    ioSettings->SetValue(SettingsSQL::launch_at_startup, flag(FourCC("sqon"), false), true);
+    ioSettings->SetValue(SettingsSQL::port_number, int(port), true);
+    ioSettings->SetValue(SettingsSQL::ip_address, int(address), true);
+    ioSettings->SetValue(SettingsSQL::enable_ssl, flag(FourCC("sqss"), false), true);
+    ioSettings->SetValue(SettingsSQL::auto_commit_transactions, flag(FourCC("sqac"), false), true);
+    ioSettings->SetValue(SettingsSQL::case_sensitive, flag(FourCC("sqcs"), true), true);
     return true;
 }
 

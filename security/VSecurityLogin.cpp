@@ -15,6 +15,7 @@
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/folders/V8ZFolders.h"
+#include "opening/structure/V8ZStructureConversion.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFileIterators.h"
 #include "platform/core/VFolder.h"
@@ -433,6 +434,13 @@ void security_InstallOpeningHooks()
     hooks.fLogin = &loginAtOpening;
     hooks.fCloseSecurityManager = &closeSecurityManager;
     opening_SetSecurityHooks(hooks);
+    // Older binary structures converted at opening move their SQL settings.
+    VLegacySettingsConverters converters = opening_GetLegacySettingsConverters();
+    converters.fSecurity = [](CPseudoResContainer* inContainer, VPreferences* ioSettings,
+                              CPseudoResContainer* inHostContainer) {
+        (void)VSecurityManager::ConvertSettings(inContainer, ioSettings, inHostContainer);
+    };
+    opening_SetLegacySettingsConverters(converters);
 }
 
 void security_InstallServices()

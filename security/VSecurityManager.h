@@ -265,6 +265,10 @@ public:
     // A change notice of a 'PA8Z' resource (installed as the resource
     // layer's listener for that type).
     static void PA8ZListener(uint32_t inType, int32_t inID, int16_t inAction);
+    // The SQL server settings that older binary structures kept as
+    // preference records of inOldContainer, into ioSettings; always true.
+    static bool ConvertSettings(CPseudoResContainer* inOldContainer, VPreferences* ioSettings,
+                                CPseudoResContainer* inNewContainer);
     // The server's "pugChanged" message: its JSON text applied, or, when it
     // cannot be read, sets 0, 2 and 3 marked stale.
     void _HandleServerMessage(const VValueBag& inBag);

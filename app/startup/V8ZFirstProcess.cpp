@@ -24,7 +24,9 @@
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "app/V8ZAppFolders.h"
+#include "opening/structure/V8ZStructureConversion.h"
 #include "web/VWebServerInfos.h"
+#include "web/VWebSettings.h"
 #include "web/VWebServer.h"
 #include "web/VPHPFastCGIHandler.h"
 #include "platform/engine/DB8Z.h"
@@ -269,6 +271,11 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
     security_InstallOpeningHooks();
     // The components' roots are linked under the host's as it opens.
     InstallComponentLinking();
+    // The web server's legacy settings of structures converted at opening.
+    VLegacySettingsConverters converters = opening_GetLegacySettingsConverters();
+    converters.fWebLog = &VWebSettings::ConvertLogSettings;
+    converters.fWebMisc = &VWebSettings::ConvertMiscSettings;
+    opening_SetLegacySettingsConverters(converters);
 
     // Holding Option while a structure opens asks what to do with its data.
     if (structure != nullptr && optionenfoncee() && !RunAltOpenChoice(inParams))

@@ -1166,6 +1166,72 @@ TEST_F(HostDataOpening, StoreWithoutDuplicatesPassesTheResourceCheck)
     EXPECT_FALSE(V8ZDatabase_application_impl::_CheckResourceDuplicates(nullptr, &tools));
 }
 
+TEST_F(HostDataOpening, AnOlderBinaryStructureIsConvertedOnceWhenAllowedWithItsLegacySettings)
+{
+    auto structure = MakeBinaryStructure(fRoot / "Bin");
+    const auto open = [&](int32_t inMode) {
+        SetHostDatabase(nullptr);
+        VErrorContext::Current().Clear();
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        params->SetStructureFileToOpen(structure.Get(), false);
+        params->SetDataless(true);
+        params->SetStructureConversionMode(inMode);
+        return V8ZDatabase_application_impl::Open(params.Get(), false, true);
+    };
+    // A current structure stamped as written by version 17, with a legacy
+    // setting and the resource that version kept and this one drops.
+    V8ZDatabase_application* db = open(2);
+    ASSERT_NE(db, nullptr) << Errors();
+    {
+        StParamEdit edit(db);
+        ASSERT_NE(edit.GetBlock(), nullptr);
+        ASSERT_TRUE(db_SetParamLong(*edit.GetBlock(), kParamOffset_StructureVersion, 17));
+    }
+    CPseudoResContainer* store = db->GetFirstResourceContainer();
+    ASSERT_NE(store, nullptr);
+    const int32_t port = 19900;
+    ASSERT_EQ(store->AddResData(&port, 4, FourCC("SEpo"), -1, nullptr, nullptr, true), 0);
+    ASSERT_EQ(store->AddResData("x", 1, FourCC("IN8Z"), 0, nullptr, nullptr, true), 0);
+
+    // The user declining: the opening fails, nothing changed.
+    VOpeningHost host;
+    host.fConfirm = &RecordQuestion;
+    opening_SetHost(host);
+    gQuestions.clear();
+    gAnswer = false;
+    EXPECT_EQ(open(0), nullptr);
+    EXPECT_EQ(gQuestions.size(), 1u);
+
+    // Accepted: converted and stamped with the current version.
+    gAnswer = true;
+    db = open(0);
+    ASSERT_NE(db, nullptr) << Errors();
+    EXPECT_EQ(gQuestions.size(), 2u);
+    EXPECT_EQ(opening_GetStructureVersion(db->GetParamRecord()), kOpeningStructureVersion);
+    EXPECT_FALSE(db->GetFirstResourceContainer()->FindID(FourCC("IN8Z"), 0));
+    EXPECT_EQ(db->GetSettings().fStructure->GetValue(SettingsServer::publication_port), 19900);
+    EXPECT_TRUE(db->GetSettings().fStructure->GetValue(SettingsServer::use_legacy_network_layer));
+
+    // The next opening finds a current structure whose settings kept the
+    // converted values: nothing is asked or converted again.
+    db = open(0);
+    ASSERT_NE(db, nullptr) << Errors();
+    EXPECT_EQ(gQuestions.size(), 2u);
+    EXPECT_EQ(db->GetSettings().fStructure->GetValue(SettingsServer::publication_port), 19900);
+
+    // Any other mode converts without asking.
+    {
+        StParamEdit edit(db);
+        ASSERT_NE(edit.GetBlock(), nullptr);
+        ASSERT_TRUE(db_SetParamLong(*edit.GetBlock(), kParamOffset_StructureVersion, 20));
+    }
+    db = open(1);
+    ASSERT_NE(db, nullptr) << Errors();
+    EXPECT_EQ(gQuestions.size(), 2u);
+    EXPECT_EQ(opening_GetStructureVersion(db->GetParamRecord()), kOpeningStructureVersion);
+    SetHostDatabase(nullptr);
+    opening_SetHost(VOpeningHost());
+}
 
 TEST(ServerConnection, AddressesSplitIntoHostAndPort)
 {
