@@ -29,6 +29,7 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_processes();
     coreruntime::InstallCommands_callchain();
     coreruntime::InstallCommands_records();
+    coreruntime::InstallCommands_subrecords();
     coreruntime::InstallCommands_transactions();
     coreruntime::InstallCommands_structure();
     coreruntime::InstallCommands_statistics();

@@ -22,6 +22,7 @@ void InstallCommands_processvars();
 void InstallCommands_processes();
 void InstallCommands_callchain();
 void InstallCommands_records();
+void InstallCommands_subrecords();
 void InstallCommands_transactions();
 void InstallCommands_structure();
 void InstallCommands_statistics();
