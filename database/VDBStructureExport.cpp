@@ -2,6 +2,7 @@
 #include "database/VDBStructureExport.h"
 
 #include <map>
+#include <set>
 #include <vector>
 
 #include "database/DB8ZBagKeys.h"
@@ -77,8 +78,48 @@ void AddIndexesReferencesToFieldsInBag(CDB8ZBase* inBase, VValueBag* ioDefinitio
     }
 }
 
+void RemoveTrashedTablesFromBag(VValueBag* ioDefinition)
+{
+    if (ioDefinition == nullptr)
+        return;
+    std::set<std::string> removed;
+    if (VBagArray* tables = ioDefinition->GetElements(DB8ZBagKeys::table)) {
+        for (VIndex i = tables->GetCount(); i >= 1; --i) {
+            VString name;
+            VValueBag* table = tables->GetNth(i);
+            if (table == nullptr || !table->GetString(DB8ZBagKeys::name, name))
+                continue;
+            const std::string text = name.ToStdString();
+            if (text.size() >= 2 && text.front() == '(' && text.back() == ')') {
+                removed.insert(text);
+                tables->DeleteNth(i);
+            }
+        }
+    }
+    if (removed.empty())
+        return;
+    if (VBagArray* indexes = ioDefinition->GetElements(DB8ZBagKeys::index)) {
+        for (VIndex i = indexes->GetCount(); i >= 1; --i) {
+            const VValueBag* index = indexes->GetNth(i);
+            const VBagArray* fields = index != nullptr ? index->GetElements(DB8ZBagKeys::field_ref) : nullptr;
+            const VValueBag* field = fields != nullptr ? fields->GetNth(1) : nullptr;
+            if (field == nullptr)
+                continue;
+            // The field's table: a "table_ref" child, or the engine's own
+            // "table_name" attribute.
+            const VBagArray* tables = field->GetElements(DB8ZBagKeys::table_ref);
+            const VValueBag* table = tables != nullptr ? tables->GetNth(1) : nullptr;
+            VString name;
+            const bool named = table != nullptr ? table->GetString(DB8ZBagKeys::name, name)
+                                                : field->GetString(DB8ZBagKeys::table_name, name);
+            if (named && removed.count(name.ToStdString()) != 0)
+                indexes->DeleteNth(i);
+        }
+    }
+}
+
 bool db_ComposeStructureExport(CDB8ZBase* inBase, const VString& inDTDIdentifier, const VString& inStyleSheetName,
-                               std::string& outUTF8)
+                               std::string& outUTF8, bool inWithoutTrashedTables)
 {
     outUTF8.clear();
     if (inBase == nullptr)
@@ -87,6 +128,8 @@ bool db_ComposeStructureExport(CDB8ZBase* inBase, const VString& inDTDIdentifier
     if (!definition)
         return false;
     AddIndexesReferencesToFieldsInBag(inBase, definition.Get());
+    if (inWithoutTrashedTables)
+        RemoveTrashedTablesFromBag(definition.Get());
     definition->SortElements(DB8ZBagKeys::base, DB8ZBagKeys::ordering);
 
     outUTF8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";

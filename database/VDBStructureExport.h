@@ -22,9 +22,15 @@ extern const char* const kDBStructureDTDIdentifier;
 // in the order of the base's indexes.
 void AddIndexesReferencesToFieldsInBag(ovak::CDB8ZBase* inBase, ovak::VValueBag* ioDefinition);
 
+// Takes out of a definition the tables in the trash (a name in
+// parentheses) and the indexes whose first field belongs to one of them.
+void RemoveTrashedTablesFromBag(ovak::VValueBag* ioDefinition);
+
 // The whole exported document in UTF-8: declaration, document type line
 // (left out for an empty identifier), the style sheet instruction when a
-// style sheet name is given, then the definition with root "base". False
-// when the base gives no definition.
+// style sheet name is given, then the definition with root "base", without
+// the tables in the trash when asked. False when the base gives no
+// definition.
 [[nodiscard]] bool db_ComposeStructureExport(ovak::CDB8ZBase* inBase, const ovak::VString& inDTDIdentifier,
-                                             const ovak::VString& inStyleSheetName, std::string& outUTF8);
+                                             const ovak::VString& inStyleSheetName, std::string& outUTF8,
+                                             bool inWithoutTrashedTables = false);

@@ -11,7 +11,12 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDBBaseContext.h"
+#include "database/VDBStructureExport.h"
+#include "opening/folders/V8ZSettingsDocuments.h"
+#include "Sources/CoreRuntime/params/VCommandGuards.h"
+#include "values/context/VLanguageErrors.h"
 #include "values/context/V8ZPointer.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/engine/DB8Z.h"
@@ -521,19 +526,72 @@ void do_getfieldrelattr(runtime8zLink* inLink)
             SetBoolParam(inLink, first + 3 + i, automatic[i]);
 }
 
+// 1311: the structure definition of the host database as XML text, without
+// the tables in the trash and their indexes.
+void do_ExportStructure(runtime8zLink* inLink)
+{
+    V8ZDatabase* db = db_GetHostDatabase();
+    std::string text;
+    if (CDB8ZBase* base = db != nullptr ? db->GetDB8ZBase() : nullptr)
+        (void)db_ComposeStructureExport(base, VString(kDBStructureDTDIdentifier), VString(), text, true);
+    SetStringParam(inLink, 1, VString(text.c_str()));
+}
+
+// 1310: the tables, relations and indexes an XML structure definition
+// describes added to the host database, which then takes them up.
+void do_ImportStructure(runtime8zLink* inLink)
+{
+    V8ZDatabase* db = db_GetHostDatabase();
+    if (db != nullptr && db->IsCompiled()) {
+        (void)ThrowError8Z(inLink->fBlock, -9762);
+        return;
+    }
+    VString xml;
+    (void)GetStringParam(inLink, 1, xml);
+    if (!CheckForbiddenCommandFromRemote(inLink))
+        return;
+    CDB8ZBase* base = db != nullptr ? db->GetDB8ZBase() : nullptr;
+    if (base == nullptr)
+        return;
+    VRefPtr<VValueBag> definition;
+    {
+        // Text that does not read as a definition imports nothing, silently.
+        StErrorDrop quiet;
+        definition = AdoptRef(CreateBagFromXML(xml, VString("base")));
+    }
+    if (!definition)
+        return;
+    (void)base->AddStructureFromDefinition(*definition);
+    db_CheckForStructureUpdate();
+}
+
 }  // namespace
 
 void InstallCommands_structure()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {254, &do_countfiles},         {252, &do_file},          {255, &do_file},
-        {256, &do_file},               {253, &do_field},         {257, &do_field},
-        {258, &do_fieldattribute},     {687, &do_gettableproperties},
-        {999, &do_IsTableNumberValid}, {1000, &do_IsFieldNumberValid},
-        {716, &do_IsDatabaseLocked},   {369, &do_TriggerAction}, {398, &do_TriggerLevel},
-        {399, &do_TriggerAttributes}, {601, &do_setfiletitles},  {602, &do_setfieldtitles},
-        {803, &do_getfiletitles},      {804, &do_getfieldtitles}, {685, &do_getfieldentryattr},
+        {254, &do_countfiles},
+        {252, &do_file},
+        {255, &do_file},
+        {256, &do_file},
+        {253, &do_field},
+        {257, &do_field},
+        {258, &do_fieldattribute},
+        {687, &do_gettableproperties},
+        {999, &do_IsTableNumberValid},
+        {1000, &do_IsFieldNumberValid},
+        {716, &do_IsDatabaseLocked},
+        {369, &do_TriggerAction},
+        {398, &do_TriggerLevel},
+        {399, &do_TriggerAttributes},
+        {601, &do_setfiletitles},
+        {602, &do_setfieldtitles},
+        {803, &do_getfiletitles},
+        {804, &do_getfieldtitles},
+        {685, &do_getfieldentryattr},
         {686, &do_getfieldrelattr},
+        {1310, &do_ImportStructure},
+        {1311, &do_ExportStructure},
     };
     AddCommandHandlers(kHandlers);
 }
