@@ -10,6 +10,7 @@
 #include "forms/drawing/ATreeView_Mac.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/core/VFolder.h"
+#include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VPictureData.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
@@ -228,6 +229,61 @@ TEST_F(TreeViewWindowTest, ASecondClickOnTheSelectedLabelEditsItOnRelease)
     (void)Insert(-1, -1, "gamma");
     EXPECT_EQ(tree->GetEditView(), nullptr);
     EXPECT_EQ(Label(a), "omega");
+}
+
+TEST_F(TreeViewWindowTest, AClickInTheEditorPlacesTheCaretAndADragSelects)
+{
+    Make(kTVStyle_Selectable | kTVStyle_Editable);
+    const int32_t a = Insert(-1, -1, "alpha");
+    TVEnsureVisible(tree, a, true);
+    ATreeViewEditor* editor = tree->GetEditView();
+    ASSERT_NE(editor, nullptr);
+    const VFontMetrics metrics(editor->GetFont());
+    const VRect bounds = editor->GetBounds();
+    // A point of the editor just after inChars characters, in the frame's
+    // coordinates.
+    auto after = [&](const char* inHead) {
+        return VPoint{bounds.x + 1 + metrics.GetTextWidth(VString(inHead)) + 0.4, bounds.y + bounds.height / 2};
+    };
+    auto inWindow = [](const VPoint& inFrame) { return VPoint{10 + inFrame.x, 10 + inFrame.y}; };
+    int32_t start = -1, end = -1;
+
+    // Through the window: a click puts the caret, a drag selects, and the
+    // typed text replaces the selection.
+    ASSERT_TRUE(driver.Click(window, inWindow(after("al"))));
+    editor->GetSelection(start, end);
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(end, 2);
+    driver.Idle(40);
+    ASSERT_TRUE(driver.MouseDown(window, inWindow(after("alph"))));
+    MoveTo(inWindow(after("a")));
+    ASSERT_TRUE(driver.MouseUp(window, inWindow(after("a"))));
+    editor->GetSelection(start, end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 4);
+    EXPECT_FALSE(editor->IsTrackingMouse());
+    EXPECT_EQ(tree->GetEditView(), editor);   // clicks in the editor keep it open
+
+    // Through the control, as a host that forwards its events: the click on
+    // the edited label goes to the editor, the moves follow its tracking,
+    // Shift extends.
+    TVMouseEvent click;
+    ASSERT_FALSE(tree->MouseDown(click, after("alpha"), nullptr));
+    EXPECT_TRUE(editor->IsTrackingMouse());
+    EXPECT_TRUE(tree->MouseMoved(after("alp"), nullptr));
+    tree->MouseUp(click, after("alp"));
+    editor->GetSelection(start, end);
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(end, 5);
+    click.fModifiers = kModifier_Shift;
+    ASSERT_FALSE(tree->MouseDown(click, after(""), nullptr));
+    tree->MouseUp(click, after(""));
+    editor->GetSelection(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 5);
+    ASSERT_TRUE(driver.Type(VString("Z")));
+    ASSERT_TRUE(driver.Key(kReturn));
+    EXPECT_EQ(Label(a), "Z");
 }
 
 TEST_F(TreeViewWindowTest, MovingOrHoldingAClickStartsADragInsteadOfAnEdit)
