@@ -3,6 +3,7 @@
 // scrolling. Events and drawing are in TreeViewControlEventsTest.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "forms/drawing/ATreeView_Mac.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VScrollView.h"
 #include "tests/forms/drawing/TreeViewControlFixture.h"
 
@@ -284,6 +286,14 @@ TEST_F(TreeViewControlTest, NullControlsAndBadArgumentsAreAnsweredQuietly)
     EXPECT_TRUE(fTree->GetTextRect(VPoint{rect.x, rect.GetBottom()}, item, fTree->GetItems()[0].fLabel.get(), rect,
                                    baseline, false, 0));
     EXPECT_LE(rect.GetRight(), fTree->GetSeparatorRect().x);
+    // Drawn cut to 1024 characters, its control characters escaped.
+    VRecordingGraphicContext recording;
+    fTree->DrawInContext(recording);
+    const std::string log = recording.GetLog();
+    const size_t at = log.find(R"("xxxxxxxxxx\\txxxxxxxxx\\nx)");
+    ASSERT_NE(at, std::string::npos) << log.substr(0, 2000);
+    const std::string drawn = log.substr(at, log.find('\n', at) - at);
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 'x'), 1022);
     fTree->SetSeparatorRatio(7);
     EXPECT_EQ(fTree->GetSeparatorRatio(), 1);
     fTree->SetSeparatorRatio(-3);
