@@ -9,6 +9,7 @@
 #include "forms/drawing/ATreeViewEditor.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VFolder.h"
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VImageGraphicContext.h"
@@ -439,21 +440,29 @@ protected:
             std::filesystem::remove_all(fFolder, ignored);
     }
     // A built-in dialogs base whose resources hold one watch icon (851,
-    // red) and one object icon (601, blue).
-    void MakeIconBase()
+    // red) and one object icon (601, blue); or, with inShipped, the images
+    // the application's resources ship.
+    void MakeIconBase(bool inShipped = false)
     {
         fFolder = std::filesystem::temp_directory_path() / ("tree-icons-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(fFolder / "images/WatchIcons");
-        std::filesystem::create_directories(fFolder / "Images/ObjectIcons");
+        std::filesystem::create_directories(fFolder);
         std::filesystem::create_directory_symlink(std::filesystem::path(OVAK_SOURCE_DIR) /
                                                       "app_resources/Internal Components",
                                                   fFolder / "Internal Components");
-        for (const auto& [path, color] : {std::pair{"images/WatchIcons/Watch_851.png", VColor(255, 0, 0)},
-                                          std::pair{"Images/ObjectIcons/Icon_601.png", VColor(0, 0, 255)}}) {
-            VImageGraphicContext icon(16, 16);
-            icon.SetFillColor(color);
-            icon.FillRect(VRect{0, 0, 16, 16});
-            ASSERT_TRUE(icon.SaveAsPNG(fFolder / path));
+        if (inShipped) {
+            // Copied: pictures are read only from files inside the folder.
+            std::filesystem::copy(std::filesystem::path(OVAK_GENERATED_RESOURCES) / "Images", fFolder / "Images",
+                                  std::filesystem::copy_options::recursive);
+        } else {
+            std::filesystem::create_directories(fFolder / "images/WatchIcons");
+            std::filesystem::create_directories(fFolder / "Images/ObjectIcons");
+            for (const auto& [path, color] : {std::pair{"images/WatchIcons/Watch_851.png", VColor(255, 0, 0)},
+                                              std::pair{"Images/ObjectIcons/Icon_601.png", VColor(0, 0, 255)}}) {
+                VImageGraphicContext icon(16, 16);
+                icon.SetFillColor(color);
+                icon.FillRect(VRect{0, 0, 16, 16});
+                ASSERT_TRUE(icon.SaveAsPNG(fFolder / path));
+            }
         }
         VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(VString((fFolder.string() + "/").c_str()))));
         fBase = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
@@ -570,4 +579,37 @@ TEST_F(TreeViewDrawingTest, APNGShowsRowsTheSelectionTheSeparatorAndIcons)
     EXPECT_NE(fTree->GetIconPicture(851), nullptr);
     EXPECT_NE(fTree->GetIconPicture(601), nullptr);
     EXPECT_EQ(fTree->GetIconPicture(999), nullptr);
+}
+
+TEST_F(TreeViewDrawingTest, TheApplicationsOwnWatchAndObjectIconsAreFound)
+{
+    MakeIconBase(/*inShipped=*/true);
+    Make(kTVStyle_Selectable | kTVStyle_Icons);
+    // Watch icons first, then object icons; a number neither has draws
+    // nothing and is not asked for again.
+    for (int32_t number : {851, 878, 157, 601}) {
+        const V8ZPictureProxy* icon = fTree->GetIconPicture(number);
+        ASSERT_NE(icon, nullptr) << number;
+        EXPECT_EQ(icon->GetWidth(), 16) << number;
+        EXPECT_EQ(icon->GetHeight(), 16) << number;
+    }
+    EXPECT_EQ(fTree->GetIconPicture(700), nullptr);
+    EXPECT_EQ(fTree->GetIconPicture(700), nullptr);
+
+    VString label("watch");
+    TVItemInfo info;
+    info.label = &label;
+    info.icon = info.expandedIcon = 851;
+    const int32_t item = TVInsertItem(fTree, -1, -1, &info);
+    VImageGraphicContext image(300, 200);
+    fTree->DrawInContext(image);
+    VRect rect;
+    VPoint baseline;
+    ASSERT_TRUE(fTree->GetItemRect(item, rect));
+    const VPoint origin{rect.x, rect.GetBottom()};
+    ASSERT_TRUE(fTree->GetTextRect(origin, item, &label, rect, baseline, false, 851));
+    const VRect square = fTree->GetIconRect(origin, rect);
+    // The rounded square's colour at its edge, not the row's grey.
+    const VColor edge = image.GetPixel(int(square.x + 2), int(square.y + 8));
+    EXPECT_FALSE(edge.GetRed() == edge.GetGreen() && edge.GetGreen() == edge.GetBlue());
 }
