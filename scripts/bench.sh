@@ -52,6 +52,7 @@ print_table() {
     pair["BM_PHPCallScriptPhpVersion"] = "BM_Anchor_CgiFcgiPhpVersion"
     pair["BM_HTTPGetKeepAlive"] = "BM_Anchor_CurlOneConnection"
     pair["BM_GtkRepaintFromBackingSurface"] = "BM_PlainCairoPaint"
+    pair["BM_OutlineControlDraws40RowsOf100000"] = "BM_PlainPangoDrawsTheSame40Rows"
     for (i = 1; i <= n; i++) {
       x = names[i]
       if (x in pair) continue

@@ -236,6 +236,7 @@ public:
     bool IsFocused() const { return fFocused; }
     bool IsActive() const { return fActive; }
     bool IsTrackingSeparator() const { return fTrackingSeparator; }
+    bool IsTrackingScrollBar() const { return fTrackingScrollBar; }
     int32_t GetTrackedButton() const { return fTrackedButton; }
     int32_t GetTrackedButtonState() const { return fTrackedButtonState; }
     bool IsClickPending() const { return fClickPending; }
@@ -309,6 +310,7 @@ private:
     uint32_t fTrackedButtonState = 0;
     ovak::VRect fTrackedButtonRect;
     bool fTrackingSeparator = false;
+    bool fTrackingScrollBar = false;   // a click on the scroll bar, to its release
     bool fSeparatorDragStarted = false;
     ovak::VPoint fLastSeparatorPoint;
     bool fClickPending = false;

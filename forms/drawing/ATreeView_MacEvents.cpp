@@ -67,6 +67,21 @@ enum : int32_t {
 
 bool InsideX(const VRect& inRect, double inX) { return inX >= inRect.x && inX < inRect.GetRight(); }
 
+// A point of the parent frame in the coordinates of one of its children.
+VPoint InView(const VView* inView, const VPoint& inPoint)
+{
+    return VPoint{inPoint.x - inView->GetBounds().x, inPoint.y - inView->GetBounds().y};
+}
+
+VMouseInfo MouseInfo(const TVMouseEvent& inEvent)
+{
+    VMouseInfo info;
+    info.fModifiers = inEvent.fModifiers;
+    info.fTicks = inEvent.fTicks;
+    info.fClickCount = inEvent.fClickCount;
+    return info;
+}
+
 }   // namespace
 
 // ---------------------------------------------------------------------------
@@ -192,8 +207,13 @@ bool ATreeView_Mac::MouseDown(const TVMouseEvent& inEvent, const VPoint& inPoint
             (void)TrackSlider(inPoint);
             return false;
         }
-        if (code == kHit_ScrollBar)
-            return false;   // the scroll bar, a view of its own, takes the click
+        if (code == kHit_ScrollBar) {
+            // The scroll bar takes the click and tracks the mouse to the
+            // release.
+            fTrackingScrollBar = true;
+            (void)fScrollBar->DoMouseDown(InView(fScrollBar, inPoint), MouseInfo(inEvent));
+            return false;
+        }
         DeselectAll();
         const bool result = fLastClicked == -2 && doubleClick;
         fLastClicked = -2;
@@ -214,8 +234,7 @@ bool ATreeView_Mac::MouseDown(const TVMouseEvent& inEvent, const VPoint& inPoint
     const bool valueClick = code == kHit_Value;
     if (fEditView != nullptr && fEditItem == item && (valueClick == fEditValue) &&
         (code == kHit_Label || code == kHit_Value)) {
-        (void)fEditView->DoMouseDown(VPoint{inPoint.x - fEditView->GetBounds().x, inPoint.y - fEditView->GetBounds().y},
-                                     VMouseInfo{});
+        (void)fEditView->DoMouseDown(InView(fEditView, inPoint), MouseInfo(inEvent));
         return false;
     }
     RemoveEdit(false);
@@ -275,10 +294,19 @@ bool ATreeView_Mac::MouseMoved(const VPoint& inPoint, bool* outDrag)
     if (outDrag != nullptr)
         *outDrag = false;
     const VWindow window = fParentFrame != nullptr ? fParentFrame->GetWindow() : VWindow();
-    if (fEditView != nullptr && fEditView->GetBounds().Contains(inPoint)) {
-        fEditView->DoMouseHover(VPoint{inPoint.x - fEditView->GetBounds().x, inPoint.y - fEditView->GetBounds().y});
+    if (fEditView != nullptr && (fEditView->IsTrackingMouse() || fEditView->GetBounds().Contains(inPoint))) {
+        if (fEditView->IsTrackingMouse())
+            fEditView->DoMouseMove(InView(fEditView, inPoint), VMouseInfo{});
+        else
+            fEditView->DoMouseHover(InView(fEditView, inPoint));
         mySetCursor(VCursorKind::kIBeam, window);
         return true;
+    }
+    if (fScrollBar != nullptr) {
+        if (fTrackingScrollBar)
+            fScrollBar->DoMouseMove(InView(fScrollBar, inPoint), VMouseInfo{});
+        else
+            fScrollBar->DoMouseHover(InView(fScrollBar, inPoint));
     }
     if (fTrackingSeparator) {
         (void)TrackSlider(inPoint);
@@ -311,10 +339,11 @@ bool ATreeView_Mac::MouseMoved(const VPoint& inPoint, bool* outDrag)
 
 void ATreeView_Mac::MouseUp(const TVMouseEvent& inEvent, const VPoint& inPoint)
 {
-    (void)inEvent;
     if (fEditView != nullptr)
-        fEditView->DoMouseUp(VPoint{inPoint.x - fEditView->GetBounds().x, inPoint.y - fEditView->GetBounds().y},
-                             VMouseInfo{});
+        fEditView->DoMouseUp(InView(fEditView, inPoint), MouseInfo(inEvent));
+    if (fTrackingScrollBar && fScrollBar != nullptr)
+        fScrollBar->DoMouseUp(InView(fScrollBar, inPoint), MouseInfo(inEvent));
+    fTrackingScrollBar = false;
     const bool edit = fClickPending && fEditOnRelease;
     const int32_t clicked = fClickedItem;
     const int32_t tracked = fTrackedButton;
@@ -441,8 +470,9 @@ bool ATreeView_Mac::KeyDown(const VKeyEvent& inEvent)
 
 void ATreeView_Mac::Idle()
 {
-    // The editor and the scroll bar keep no timed state of their own here:
-    // the caret is drawn steady.
+    // The scroll bar keeps no timed state; the editor gets its idle time.
+    if (fEditView != nullptr)
+        fEditView->Idle();
 }
 
 // ---------------------------------------------------------------------------
@@ -666,11 +696,55 @@ bool ATreeViewEditor::DoKeyDown(const VKeyEvent& inEvent)
     return HandleKey(inEvent);
 }
 
+int32_t ATreeViewEditor::PositionAt(double inX) const
+{
+    // The text is drawn from x 1; the caret goes to the boundary nearest
+    // the point.
+    const VString& text = GetText();
+    const VFontMetrics metrics(fFont.Get());
+    const int32_t length = int32_t(text.GetLength());
+    double previous = 1;
+    for (int32_t i = 1; i <= length; ++i) {
+        VString head(text);
+        head.Truncate(i);
+        const double x = 1 + metrics.GetTextWidth(head);
+        if (inX < x)
+            return inX - previous < x - inX ? i - 1 : i;
+        previous = x;
+    }
+    return length;
+}
+
 bool ATreeViewEditor::DoMouseDown(const VPoint& inLocal, const VMouseInfo& inInfo)
 {
-    (void)inLocal;
-    (void)inInfo;
+    const int32_t position = PositionAt(inLocal.x);
+    if ((inInfo.fModifiers & kModifier_Shift) == 0) {
+        fAnchor = position;
+    } else {
+        int32_t start = 0, end = 0;
+        GetSelection(start, end);
+        fAnchor = position < start ? end : start;
+    }
+    Select(std::min(fAnchor, position), std::max(fAnchor, position));
+    fTracking = true;
+    Invalidate();
     return true;
+}
+
+void ATreeViewEditor::DoMouseMove(const VPoint& inLocal, const VMouseInfo& inInfo)
+{
+    (void)inInfo;
+    if (!fTracking)
+        return;
+    const int32_t position = PositionAt(inLocal.x);
+    Select(std::min(fAnchor, position), std::max(fAnchor, position));
+    Invalidate();
+}
+
+void ATreeViewEditor::DoMouseUp(const VPoint& inLocal, const VMouseInfo& inInfo)
+{
+    DoMouseMove(inLocal, inInfo);
+    fTracking = false;
 }
 
 // ---------------------------------------------------------------------------

@@ -9,7 +9,9 @@
 #include "forms/drawing/ATreeViewEditor.h"
 #include "forms/drawing/ATreeView_Mac.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VFolder.h"
+#include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VPictureData.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
@@ -230,6 +232,61 @@ TEST_F(TreeViewWindowTest, ASecondClickOnTheSelectedLabelEditsItOnRelease)
     EXPECT_EQ(Label(a), "omega");
 }
 
+TEST_F(TreeViewWindowTest, AClickInTheEditorPlacesTheCaretAndADragSelects)
+{
+    Make(kTVStyle_Selectable | kTVStyle_Editable);
+    const int32_t a = Insert(-1, -1, "alpha");
+    TVEnsureVisible(tree, a, true);
+    ATreeViewEditor* editor = tree->GetEditView();
+    ASSERT_NE(editor, nullptr);
+    const VFontMetrics metrics(editor->GetFont());
+    const VRect bounds = editor->GetBounds();
+    // A point of the editor just after inChars characters, in the frame's
+    // coordinates.
+    auto after = [&](const char* inHead) {
+        return VPoint{bounds.x + 1 + metrics.GetTextWidth(VString(inHead)) + 0.4, bounds.y + bounds.height / 2};
+    };
+    auto inWindow = [](const VPoint& inFrame) { return VPoint{10 + inFrame.x, 10 + inFrame.y}; };
+    int32_t start = -1, end = -1;
+
+    // Through the window: a click puts the caret, a drag selects, and the
+    // typed text replaces the selection.
+    ASSERT_TRUE(driver.Click(window, inWindow(after("al"))));
+    editor->GetSelection(start, end);
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(end, 2);
+    driver.Idle(40);
+    ASSERT_TRUE(driver.MouseDown(window, inWindow(after("alph"))));
+    MoveTo(inWindow(after("a")));
+    ASSERT_TRUE(driver.MouseUp(window, inWindow(after("a"))));
+    editor->GetSelection(start, end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 4);
+    EXPECT_FALSE(editor->IsTrackingMouse());
+    EXPECT_EQ(tree->GetEditView(), editor);   // clicks in the editor keep it open
+
+    // Through the control, as a host that forwards its events: the click on
+    // the edited label goes to the editor, the moves follow its tracking,
+    // Shift extends.
+    TVMouseEvent click;
+    ASSERT_FALSE(tree->MouseDown(click, after("alpha"), nullptr));
+    EXPECT_TRUE(editor->IsTrackingMouse());
+    EXPECT_TRUE(tree->MouseMoved(after("alp"), nullptr));
+    tree->MouseUp(click, after("alp"));
+    editor->GetSelection(start, end);
+    EXPECT_EQ(start, 3);
+    EXPECT_EQ(end, 5);
+    click.fModifiers = kModifier_Shift;
+    ASSERT_FALSE(tree->MouseDown(click, after(""), nullptr));
+    tree->MouseUp(click, after(""));
+    editor->GetSelection(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 5);
+    ASSERT_TRUE(driver.Type(VString("Z")));
+    ASSERT_TRUE(driver.Key(kReturn));
+    EXPECT_EQ(Label(a), "Z");
+}
+
 TEST_F(TreeViewWindowTest, MovingOrHoldingAClickStartsADragInsteadOfAnEdit)
 {
     Make(kTVStyle_Selectable | kTVStyle_Editable);
@@ -383,21 +440,29 @@ protected:
             std::filesystem::remove_all(fFolder, ignored);
     }
     // A built-in dialogs base whose resources hold one watch icon (851,
-    // red) and one object icon (601, blue).
-    void MakeIconBase()
+    // red) and one object icon (601, blue); or, with inShipped, the images
+    // the application's resources ship.
+    void MakeIconBase(bool inShipped = false)
     {
         fFolder = std::filesystem::temp_directory_path() / ("tree-icons-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(fFolder / "images/WatchIcons");
-        std::filesystem::create_directories(fFolder / "Images/ObjectIcons");
+        std::filesystem::create_directories(fFolder);
         std::filesystem::create_directory_symlink(std::filesystem::path(OVAK_SOURCE_DIR) /
                                                       "app_resources/Internal Components",
                                                   fFolder / "Internal Components");
-        for (const auto& [path, color] : {std::pair{"images/WatchIcons/Watch_851.png", VColor(255, 0, 0)},
-                                          std::pair{"Images/ObjectIcons/Icon_601.png", VColor(0, 0, 255)}}) {
-            VImageGraphicContext icon(16, 16);
-            icon.SetFillColor(color);
-            icon.FillRect(VRect{0, 0, 16, 16});
-            ASSERT_TRUE(icon.SaveAsPNG(fFolder / path));
+        if (inShipped) {
+            // Copied: pictures are read only from files inside the folder.
+            std::filesystem::copy(std::filesystem::path(OVAK_GENERATED_RESOURCES) / "Images", fFolder / "Images",
+                                  std::filesystem::copy_options::recursive);
+        } else {
+            std::filesystem::create_directories(fFolder / "images/WatchIcons");
+            std::filesystem::create_directories(fFolder / "Images/ObjectIcons");
+            for (const auto& [path, color] : {std::pair{"images/WatchIcons/Watch_851.png", VColor(255, 0, 0)},
+                                              std::pair{"Images/ObjectIcons/Icon_601.png", VColor(0, 0, 255)}}) {
+                VImageGraphicContext icon(16, 16);
+                icon.SetFillColor(color);
+                icon.FillRect(VRect{0, 0, 16, 16});
+                ASSERT_TRUE(icon.SaveAsPNG(fFolder / path));
+            }
         }
         VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(VString((fFolder.string() + "/").c_str()))));
         fBase = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
@@ -514,4 +579,37 @@ TEST_F(TreeViewDrawingTest, APNGShowsRowsTheSelectionTheSeparatorAndIcons)
     EXPECT_NE(fTree->GetIconPicture(851), nullptr);
     EXPECT_NE(fTree->GetIconPicture(601), nullptr);
     EXPECT_EQ(fTree->GetIconPicture(999), nullptr);
+}
+
+TEST_F(TreeViewDrawingTest, TheApplicationsOwnWatchAndObjectIconsAreFound)
+{
+    MakeIconBase(/*inShipped=*/true);
+    Make(kTVStyle_Selectable | kTVStyle_Icons);
+    // Watch icons first, then object icons; a number neither has draws
+    // nothing and is not asked for again.
+    for (int32_t number : {851, 878, 157, 601}) {
+        const V8ZPictureProxy* icon = fTree->GetIconPicture(number);
+        ASSERT_NE(icon, nullptr) << number;
+        EXPECT_EQ(icon->GetWidth(), 16) << number;
+        EXPECT_EQ(icon->GetHeight(), 16) << number;
+    }
+    EXPECT_EQ(fTree->GetIconPicture(700), nullptr);
+    EXPECT_EQ(fTree->GetIconPicture(700), nullptr);
+
+    VString label("watch");
+    TVItemInfo info;
+    info.label = &label;
+    info.icon = info.expandedIcon = 851;
+    const int32_t item = TVInsertItem(fTree, -1, -1, &info);
+    VImageGraphicContext image(300, 200);
+    fTree->DrawInContext(image);
+    VRect rect;
+    VPoint baseline;
+    ASSERT_TRUE(fTree->GetItemRect(item, rect));
+    const VPoint origin{rect.x, rect.GetBottom()};
+    ASSERT_TRUE(fTree->GetTextRect(origin, item, &label, rect, baseline, false, 851));
+    const VRect square = fTree->GetIconRect(origin, rect);
+    // The rounded square's colour at its edge, not the row's grey.
+    const VColor edge = image.GetPixel(int(square.x + 2), int(square.y + 8));
+    EXPECT_FALSE(edge.GetRed() == edge.GetGreen() && edge.GetGreen() == edge.GetBlue());
 }

@@ -3,6 +3,7 @@
 // scrolling. Events and drawing are in TreeViewControlEventsTest.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "forms/drawing/ATreeView_Mac.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VScrollView.h"
 #include "tests/forms/drawing/TreeViewControlFixture.h"
 
@@ -284,6 +286,14 @@ TEST_F(TreeViewControlTest, NullControlsAndBadArgumentsAreAnsweredQuietly)
     EXPECT_TRUE(fTree->GetTextRect(VPoint{rect.x, rect.GetBottom()}, item, fTree->GetItems()[0].fLabel.get(), rect,
                                    baseline, false, 0));
     EXPECT_LE(rect.GetRight(), fTree->GetSeparatorRect().x);
+    // Drawn cut to 1024 characters, its control characters escaped.
+    VRecordingGraphicContext recording;
+    fTree->DrawInContext(recording);
+    const std::string log = recording.GetLog();
+    const size_t at = log.find(R"("xxxxxxxxxx\\txxxxxxxxx\\nx)");
+    ASSERT_NE(at, std::string::npos) << log.substr(0, 2000);
+    const std::string drawn = log.substr(at, log.find('\n', at) - at);
+    EXPECT_EQ(std::count(drawn.begin(), drawn.end(), 'x'), 1022);
     fTree->SetSeparatorRatio(7);
     EXPECT_EQ(fTree->GetSeparatorRatio(), 1);
     fTree->SetSeparatorRatio(-3);
@@ -402,4 +412,43 @@ TEST_F(TreeViewControlTest, ScrollingByWheelKeysAndEnsureVisible)
     EXPECT_FALSE(fTree->GetScrollBar()->IsVisible());
     TVSetRedraw(fTree, true);
     EXPECT_TRUE(fTree->GetScrollBar()->IsVisible());
+}
+
+TEST_F(TreeViewControlTest, AClickOnTheScrollBarGoesToItAndItTracksToTheRelease)
+{
+    Make(kTVStyle_Selectable);
+    for (int i = 0; i < 40; ++i)
+        (void)Insert(-1, i == 0 ? -1 : i - 1, ("row " + std::to_string(i)).c_str());
+    const double row = fTree->GetRowHeight();
+    VScrollBar* bar = fTree->GetScrollBar();
+    ASSERT_TRUE(bar->IsVisible());
+    const VRect bounds = bar->GetBounds();
+    const double page = std::trunc(fTree->GetInsideRect().height / row);
+
+    // Below the thumb: a page down; the rows follow the bar.
+    VRect thumb = bar->GetThumbRect();
+    TVMouseEvent click;
+    const VPoint below{bounds.x + bounds.width / 2, bounds.y + thumb.GetBottom() + 2};
+    TVHitCode code = kTVHit_Row;
+    EXPECT_EQ(fTree->HitTest(below, code), -1);
+    EXPECT_EQ(code, kTVHit_None);
+    EXPECT_FALSE(fTree->MouseDown(click, below, nullptr));
+    EXPECT_TRUE(fTree->IsTrackingScrollBar());
+    fTree->MouseUp(click, below);
+    EXPECT_FALSE(fTree->IsTrackingScrollBar());
+    EXPECT_EQ(bar->GetValue(), page);
+    EXPECT_EQ(fTree->GetScrollOffset(), page * row);
+    EXPECT_EQ(TVGetNextItem(fTree, -1, 0), -1);   // the click selected nothing
+
+    // The thumb dragged down to the end of the bar: the last page.
+    thumb = bar->GetThumbRect();
+    const VPoint grab{bounds.x + bounds.width / 2, bounds.y + thumb.y + thumb.height / 2};
+    EXPECT_FALSE(fTree->MouseDown(click, grab, nullptr));
+    (void)fTree->MouseMoved(VPoint{grab.x, bounds.GetBottom() + 50}, nullptr);
+    fTree->MouseUp(click, VPoint{grab.x, bounds.GetBottom() + 50});
+    EXPECT_EQ(bar->GetValue(), bar->GetMaximum());
+    EXPECT_EQ(fTree->GetScrollOffset(), bar->GetMaximum() * row);
+    // Moves after the release no longer reach the bar.
+    (void)fTree->MouseMoved(grab, nullptr);
+    EXPECT_EQ(bar->GetValue(), bar->GetMaximum());
 }
