@@ -31,6 +31,7 @@ class V8ZDatabase;
 class V8ZDatabase_application;
 class V8ZProject;
 class V8ZTask;
+class V8ZUserLock;
 class VFile;
 class VPreferences;
 class VSecurityManager;
@@ -276,6 +277,10 @@ public:
     // the database (the signal is made when missing) in the calling task,
     // until it is flushed. Called by the opening of a remote project.
     void ListenToServer(V8ZDatabase_application* inDatabase);
+    // The users-and-groups lock of the database's user-lock manager (the
+    // one held given back retained when it covers them), with the copy
+    // brought up to date; null without a database or when it is refused.
+    V8ZUserLock* Lock(uint32_t inFlags, V8ZUserLock* inExisting);
     [[nodiscard]] bool IsWritable(bool inHoldsLock);
     [[nodiscard]] bool UnlockFile(bool inHoldsLock);
     // The change set of a remote client (retained), made on first need;

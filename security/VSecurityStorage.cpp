@@ -17,6 +17,8 @@
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
 #include "security/VSecurityManager.h"
+
+#include "database/V8ZUserLockManager.h"
 #include "security/VSecurityToken.h"
 #include "toolbox/tasks/VSignal.h"
 
@@ -287,6 +289,15 @@ void VSecurityManager::_OnServerSignal(V8ZDatabase* inDatabase, VRefPtr<VValueBa
 }
 
 // ---- writability
+
+V8ZUserLock* VSecurityManager::Lock(uint32_t inFlags, V8ZUserLock* inExisting)
+{
+    V8ZUserLockManager* locks = fDatabase != nullptr ? fDatabase->GetUserLockManager() : nullptr;
+    V8ZUserLock* lock = locks != nullptr ? locks->AcquireUsersGroups(inFlags, inExisting) : nullptr;
+    if (lock != nullptr)
+        Sync();
+    return lock;
+}
 
 bool VSecurityManager::IsWritable(bool inHoldsLock)
 {

@@ -24,6 +24,7 @@
 #include "security/VAppSecurity.h"
 #include "security/VChangePasswordTempo.h"
 #include "security/VSecurityLogin.h"
+#include "database/V8ZUserLockManager.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
 #include "toolbox/VRefPtr.h"
@@ -69,17 +70,28 @@ int32_t pass_UserParam(runtime8zLink* inLink, int inNumber, const VSecurityManag
     return GetLongParam(inLink, inNumber);
 }
 
-// The users-and-groups lock of a change: the manager's lock, held while the
-// storage (or the server) lets the sets be written.
+// The users-and-groups lock of a change: the database's users-and-groups
+// lock (so that no other process, nor on a server another user, changes
+// them meanwhile) and the manager's own, held while the storage (or the
+// server) lets the sets be written. A manager without a database has no
+// other writer to wait for.
 class StUsersLock {
 public:
-    explicit StUsersLock(VSecurityManager& ioManager) : fGuard(ioManager.GetLock()), fHeld(ioManager.IsWritable(true))
-    {}
+    explicit StUsersLock(VSecurityManager& ioManager) : fGuard(ioManager.GetLock())
+    {
+        if (ioManager.GetDatabase() != nullptr) {
+            fLock = AdoptRef(ioManager.Lock(V8ZUserLockManager::kLockOption_OneAttempt, nullptr));
+            fHeld = fLock && ioManager.IsWritable(true);
+        } else {
+            fHeld = ioManager.IsWritable(true);
+        }
+    }
     bool IsHeld() const { return fHeld; }
 
 private:
     std::unique_lock<std::recursive_mutex> fGuard;
-    bool fHeld;
+    VRefPtr<V8ZUserLock> fLock;
+    bool fHeld = false;
 };
 
 // The process's logged-in security token (retained), or null.

@@ -27,6 +27,7 @@
 #include "opening/V8ZDatabase_application.h"
 #include "opening/folders/V8ZSettingsWriter.h"
 #include "platform/core/VError.h"
+#include "security/VSecurityManager.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
 #include "toolbox/tasks/VPreferences.h"
@@ -159,6 +160,35 @@ TEST_F(SettingsWriterTest, AWriterWaitsWhileAnotherHolderHasTheSettingsAndShares
     VRefPtr<V8ZUserLock> again =
         AdoptRef(manager->AcquireDatabaseSettings(V8ZUserLockManager::kLockOption_OneAttempt, nullptr));
     EXPECT_TRUE(again);
+}
+
+TEST_F(SettingsWriterTest, UsersAndGroupsAreLockedThroughTheDatabasesUserLocks)
+{
+    V8ZUserLockManager* manager = fApp->GetUserLockManager();
+    ASSERT_NE(manager, nullptr);
+    auto security = AdoptRef(new VSecurityManager(fApp.Get()));
+    // Held by someone else: another process cannot take them.
+    VRefPtr<V8ZUserLock> held =
+        AdoptRef(manager->AcquireUsersGroups(V8ZUserLockManager::kLockOption_OneAttempt, nullptr));
+    ASSERT_TRUE(held);
+    bool refused = false;
+    std::thread other([&] {
+        VRefPtr<V8ZUserLock> lock = AdoptRef(security->Lock(V8ZUserLockManager::kLockOption_OneAttempt, nullptr));
+        refused = !lock;
+    });
+    other.join();
+    EXPECT_TRUE(refused);
+    held = nullptr;
+    // Given back: the manager takes them, and gives them back in turn.
+    VRefPtr<V8ZUserLock> mine = AdoptRef(security->Lock(V8ZUserLockManager::kLockOption_OneAttempt, nullptr));
+    EXPECT_TRUE(mine);
+    mine = nullptr;
+    VRefPtr<V8ZUserLock> again =
+        AdoptRef(manager->AcquireUsersGroups(V8ZUserLockManager::kLockOption_OneAttempt, nullptr));
+    EXPECT_TRUE(again);
+    // Without a database there is no lock to take.
+    auto alone = AdoptRef(new VSecurityManager(true));
+    EXPECT_EQ(alone->Lock(V8ZUserLockManager::kLockOption_OneAttempt, nullptr), nullptr);
 }
 
 TEST_F(SettingsWriterTest, AFileThatCannotBeWrittenKeepsTheOldOneAndTheChange)
