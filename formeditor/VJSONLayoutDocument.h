@@ -20,6 +20,8 @@
 namespace ovak {
 
 class V8ZDatabase;
+class VDB8ZTableProxy;
+class VView;
 class VJsonLayoutObject;
 class VUndoCmd;
 
@@ -52,6 +54,16 @@ public:
     const VFilePath& GetFormFolder() const { return fFolder; }
     const VString& GetName() const { return fName; }
     short GetFormDestination() const { return fDestination; }
+    // The view the editor shows the form in (not owned), null headless
+    // without an editor: in-place editors open in it.
+    VView* GetDocumentView() const { return fView; }
+    void SetDocumentView(VView* inView) { fView = inView; }
+    // How variables of the form are shown in the editor (0: their names).
+    uint16_t GetVarDrawingMode() const { return fVarDrawingMode; }
+    void SetVarDrawingMode(uint16_t inMode) { fVarDrawingMode = inMode; }
+    // The table of a table form (not owned), null for a project form.
+    VDB8ZTableProxy* GetCritRoot() const { return fTable; }
+    void SetCritRoot(VDB8ZTableProxy* inTable) { fTable = inTable; }
     void SetFormDestination(short inCode) { fDestination = inCode; }
 
     // ---- Objects (owned once added)
@@ -121,6 +133,9 @@ private:
     VFilePath fFormFile, fFolder;
     VString fName;
     short fDestination = 0;
+    VDB8ZTableProxy* fTable = nullptr;
+    VView* fView = nullptr;
+    uint16_t fVarDrawingMode = 0;
     ::LayoutObject* fFirst = nullptr;
     ::LayoutObject* fLast = nullptr;
     std::vector<VJsonLayoutObject*> fEntryOrder;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
@@ -26,6 +27,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/graphics/VPictureData.h"
+#include "platform/gui/VScrap.h"
 #include "tests/formeditor/support/TestWidgets.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
 
@@ -354,4 +356,39 @@ TEST_F(FormFiles, PicturePathsAndURLs)
     EXPECT_FALSE(button->BuildPictureURL(VString("path:/etc/passwd"), path));
     EXPECT_TRUE(path.IsEmpty());
     EXPECT_FALSE(button->BuildPictureURL(VString("Logo.png"), path));
+}
+
+TEST_F(FormFiles, PicturesPastedFromAScrapAndTheMethodFile)
+{
+    TestButton* button = AddButton(kButton1, "Button1");
+    VRefPtr<VFile> file(button->GetObjectMethodFile(), false);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetPath().GetPath().ToStdString(), (Form() / "ObjectMethods" / "Button1.8zm").string());
+    TestButton* named = AddButton(R"({"type":"button","method":"ShopTotals"})", "Named");
+    EXPECT_EQ(named->GetObjectMethodFile(), nullptr);
+
+    // A scrap with a PNG and an SVG of one picture: the SVG is kept.
+    const VPicture png = MakePNG(4, 3);
+    const std::vector<uint8_t> pngBytes(png.GetDataPtr(), png.GetDataPtr() + png.GetDataSize());
+    const std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="3"><rect width="4" height="3"/></svg>)";
+    VScrap scrap;
+    ASSERT_TRUE(scrap.PutPictureData(VString(SCRAP_KIND_PNG), pngBytes));
+    ASSERT_TRUE(scrap.PutPictureData(VString(SCRAP_KIND_SVG), std::vector<uint8_t>(svg.begin(), svg.end())));
+    VString path;
+    ASSERT_TRUE(button->CreateLocalPictureFromScrap(scrap, VString("Pasted"), path));
+    EXPECT_EQ(path.ToStdString(), "Images/Pasted.svg");
+    EXPECT_EQ(Read(Form() / "Images" / "Pasted.svg"), svg);
+    // A PNG alone is saved as PNG, under a free name.
+    VScrap only;
+    ASSERT_TRUE(only.PutPictureData(VString(SCRAP_KIND_PNG), pngBytes));
+    ASSERT_TRUE(button->CreateLocalPictureFromScrap(only, VString("Pasted"), path));
+    EXPECT_EQ(path.ToStdString(), "Images/Pasted.png");
+    ASSERT_TRUE(button->CreateLocalPictureFromScrap(only, VString("Pasted"), path));
+    EXPECT_EQ(path.ToStdString(), "Images/Pasted1.png");
+    // Text is no picture.
+    VScrap text;
+    ASSERT_TRUE(text.PutText(VString("hello")));
+    EXPECT_FALSE(button->CreateLocalPictureFromScrap(text, VString("Text"), path));
+    EXPECT_TRUE(path.IsEmpty());
 }

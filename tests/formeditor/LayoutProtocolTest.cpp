@@ -391,3 +391,32 @@ TEST(LayoutProtocol, SubObjectsKeepOnlyTheirClassAndVisibility)
     box->SetLayer(4);
     EXPECT_EQ(box->GetLayer(), 4);
 }
+
+TEST(LayoutProtocol, FormulasGoToTheWidgetsFormulaProperty)
+{
+    // The base has none.
+    std::unique_ptr<TestButton> button(MakeButton(R"({"type":"button"})"));
+    EXPECT_FALSE(button->CanHandleFormulas());
+    EXPECT_FALSE(button->CanHandleFormula(1));
+    EXPECT_EQ(button->GetPropertyForFormulaKind(1), -1);
+    EXPECT_EQ(button->GetSourceTable(), nullptr);
+    VString text("left over");
+    button->GetFormula(1, text);
+    EXPECT_TRUE(text.IsEmpty());
+
+    // A widget whose kind 1 is its method: handled while the kind lists the
+    // property.
+    struct Scripted : TestButton {
+        using TestButton::TestButton;
+        bool DoCanHandleFormulas() override { return true; }
+        ObjectProperty DoGetPropertyForFormulaKind(EFormulaKind inKind) override { return inKind == 1 ? 245 : -1; }
+        void DoGetFormula(EFormulaKind, VString& outText) override { outText = VString("Go"); }
+    };
+    RegisterTestWidgets();
+    Scripted scripted(nullptr, Parse(R"({"type":"button"})").Get());
+    scripted.ReadFromJson();
+    EXPECT_TRUE(scripted.CanHandleFormula(1));
+    EXPECT_FALSE(scripted.CanHandleFormula(2));
+    scripted.GetFormula(1, text);
+    EXPECT_EQ(text.ToStdString(), "Go");
+}
