@@ -18,17 +18,18 @@ struct Word {
     const char* word;
 };
 
-// The first entry of each table is what an unknown word gives.
-const Word kThemes[] = {{0, "none"}, {1, "normal"}, {2, "main"}, {3, "additional"}};
+// The words of the font keys, as the runtime reads them.
+const Word kThemes[] = {{1, "normal"}, {2, "main"}, {3, "additional"}};
 const Word kWeights[] = {{0, "normal"}, {1, "bold"}};
 const Word kStyles[] = {{0, "normal"}, {1, "italic"}};
 const Word kDecorations[] = {{0, "none"}, {1, "underline"}};
 
+// An unknown word gives inDefault and error 1.
 template <class E, size_t N>
-bool ToEnum(const Word (&inTable)[N], const VString& inWord, E& outValue, int& outError)
+bool ToEnum(const Word (&inTable)[N], int32_t inDefault, const VString& inWord, E& outValue, int& outError)
 {
     outError = 0;
-    outValue = E(inTable[0].value);
+    outValue = E(inDefault);
     for (const Word& w : inTable)
         if (inWord.EqualToStringRaw(VString(w.word))) {
             outValue = E(w.value);
@@ -38,6 +39,7 @@ bool ToEnum(const Word (&inTable)[N], const VString& inWord, E& outValue, int& o
     return false;
 }
 
+// A value without a word gives the first word and error 1.
 template <size_t N>
 const char* ToWord(const Word (&inTable)[N], int32_t inValue, int& outError)
 {
@@ -53,20 +55,21 @@ constexpr ::LayoutObject::ObjectProperty kPropWeight = 233, kPropStyle = 234, kP
 
 }   // namespace
 
-#define OVAK_FONT_WORDS(E, TABLE)                                                                                      \
+#define OVAK_FONT_WORDS(E, TABLE, DEFAULT)                                                                             \
     bool VJSONFontSpec::Prop2Enum(const VString& inWord, E& outValue, int& outError)                                   \
     {                                                                                                                  \
-        return ToEnum(TABLE, inWord, outValue, outError);                                                              \
+        return ToEnum(TABLE, DEFAULT, inWord, outValue, outError);                                                     \
     }                                                                                                                  \
     const char* VJSONFontSpec::Enum2Prop(const E& inValue, int& outError)                                              \
     {                                                                                                                  \
         return ToWord(TABLE, int32_t(inValue), outError);                                                              \
     }
 
-OVAK_FONT_WORDS(e_fonttheme, kThemes)
-OVAK_FONT_WORDS(e_fontweight, kWeights)
-OVAK_FONT_WORDS(e_fontstyle, kStyles)
-OVAK_FONT_WORDS(e_textdecoration, kDecorations)
+// An unknown theme is no theme: the object has no automatic font.
+OVAK_FONT_WORDS(e_fonttheme, kThemes, 0)
+OVAK_FONT_WORDS(e_fontweight, kWeights, 0)
+OVAK_FONT_WORDS(e_fontstyle, kStyles, 0)
+OVAK_FONT_WORDS(e_textdecoration, kDecorations, 0)
 
 #undef OVAK_FONT_WORDS
 

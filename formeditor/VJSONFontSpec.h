@@ -28,8 +28,9 @@ public:
     enum e_fontstyle : int32_t { e_style_normal = 0, e_style_italic = 1 };
     enum e_textdecoration : int32_t { e_decoration_none = 0, e_decoration_underline = 1 };
 
-    // The word tables, compared exactly. An unknown word gives the first
-    // value of the table ("none" theme: no automatic font) and error 1.
+    // The word tables, compared exactly. An unknown word gives 0 (for the
+    // theme: none, no automatic font) and error 1; a value without a word
+    // gives the table's first word and error 1.
     static bool Prop2Enum(const VString& inWord, e_fonttheme& outValue, int& outError);
     static const char* Enum2Prop(const e_fonttheme& inValue, int& outError);
     static bool Prop2Enum(const VString& inWord, e_fontweight& outValue, int& outError);

@@ -555,9 +555,17 @@ void VJsonLayoutObject::NameObject()
 {
     if (!fName.IsEmpty() || fDocument == nullptr)
         return;
-    // The type word with the first letter raised ("Button", "Input"),
-    // then a number the document makes unique.
+    // The type word with the first letter raised ("Button", "Input"), or
+    // the kind of a list box's column, header or footer, then a number the
+    // document makes unique.
     VString name = fType.Get();
+    if (IsSubObject()) {
+        // The list box's own default footer name is "Footer" too; its grid
+        // model lies outside what this folder may include.
+        static const char* const kSubObjectNames[] = {"Column", "Header", "Footer"};
+        const int kind = GetSubObjectKind();
+        name = kind >= 1 && kind <= 3 ? VString(kSubObjectNames[kind - 1]) : VString();
+    }
     if (name.IsEmpty())
         name = VString("Object");
     VString first;

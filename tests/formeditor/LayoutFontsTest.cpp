@@ -102,6 +102,12 @@ TEST(LayoutFonts, ThemeOrFamilyAndTheFontDrawnWith)
     EXPECT_EQ(weight.GetLong(), 1);
     EXPECT_FALSE(weight.IsDefault());
 
+    // A theme word outside the table gives no automatic font.
+    std::unique_ptr<TestText> unknown(MakeText(R"({"type":"text","fontTheme":"gigantic"})"));
+    EXPECT_FALSE(unknown->GetJSONFontSpec()->IsTheme());
+    EXPECT_EQ(unknown->GetAutoStyleSheetForAutomaticFont(), 0);
+    EXPECT_EQ(unknown->CanHandleProperty(232), 1);
+
     // An object without font keys handles none of it.
     std::unique_ptr<TestButton> button(MakeButton(R"({"type":"button","left":0,"top":0})"));
     EXPECT_EQ(button->CanHandleProperty(232), 1);

@@ -390,6 +390,24 @@ TEST(LayoutProtocol, SubObjectsKeepOnlyTheirClassAndVisibility)
     EXPECT_EQ(box->GetLayer(), 0);
     box->SetLayer(4);
     EXPECT_EQ(box->GetLayer(), 4);
+
+    // A new column is named after its kind; selecting it tells its parent.
+    struct Parent : TestButton {
+        using TestButton::TestButton;
+        void DoSelectSubObject(LayoutObject* inChild) override { fSelected = inChild; }
+        void DoDeselectSubObject(LayoutObject*) override { fSelected = nullptr; }
+        LayoutObject* fSelected = nullptr;
+    };
+    VJSONLayoutDocument document(nullptr, VFilePath(VString("/nowhere/F/form.8ZForm")));
+    Parent parent(&document, Parse(R"({"type":"button"})").Get());
+    auto* named = new TestColumn(&document, nullptr);
+    parent.AddSubObject(named);
+    named->NameObject();
+    EXPECT_EQ(named->GetName().ToStdString(), "Column1");
+    named->SelectObject(nullptr, true);
+    EXPECT_EQ(parent.fSelected, named);
+    named->DeselectObject(nullptr);
+    EXPECT_EQ(parent.fSelected, nullptr);
 }
 
 TEST(LayoutProtocol, FormulasGoToTheWidgetsFormulaProperty)
