@@ -47,6 +47,7 @@ class VJSONFontSpec;
 class VJSONLayoutDocument;
 class VJSONUndo_JSONProp;
 class VLayoutNamedSelection;
+class LayoutEditor_Globals_JSONForm;
 class VChoiceListEx;
 class VDB8ZTableProxy;
 class VEditInPlace;
@@ -184,6 +185,10 @@ public:
                                VJsonLayoutObject*& outObject);
 
     VJSONLayoutDocument* GetDocument() const { return fDocument; }
+    // The JSON editor's globals (the manager made when there is none).
+    static LayoutEditor_Globals_JSONForm* GetContext();
+    // The document's activation stamp, 0 without a document.
+    uint32_t GetActivationStamp() const;
     void SetDocument(VJSONLayoutDocument* inDocument) { fDocument = inDocument; }
     VJSONFormPropsAccessor& GetAccessor() { return fAccessor; }
     bool IsLoaded() const { return fLoaded; }

@@ -33,6 +33,13 @@ std::vector<VString> Words(const VString& inText)
 
 }   // namespace
 
+LayoutEditor_Globals_JSONForm* VJsonLayoutObject::GetContext() { return Globals(); }
+
+uint32_t VJsonLayoutObject::GetActivationStamp() const
+{
+    return fDocument != nullptr ? fDocument->GetActivationStamp() : 0;
+}
+
 VChoiceListEx* VJsonLayoutObject::GetTransformNamesChoiceList() const
 {
     LayoutEditor_Globals_JSONForm* globals = Globals();

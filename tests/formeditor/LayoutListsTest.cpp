@@ -193,6 +193,8 @@ TEST(LayoutLists, KindsAnObjectMayBeTurnedInto)
     ASSERT_TRUE(names->Push(VJSONValue(VString("Button"))));
     globals.SetKindNames(1, names.Get());
     std::unique_ptr<TestButton> button(MakeButton(R"({"type":"button"})"));
+    EXPECT_EQ(VJsonLayoutObject::GetContext(), &globals);
+    EXPECT_EQ(button->GetActivationStamp(), 0u);   // no document
     EXPECT_EQ(button->GetTransformNamesChoiceList(), globals.GetChoiceListEx(VString("AllKindNames_1")));
     EXPECT_EQ(button->GetTransformNames(), names.Get());
     EXPECT_FALSE(button->CanTransformTo(2));   // no kind list of its own
