@@ -16,11 +16,13 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
 class V8ZDatabase;
 class VDB8ZTableProxy;
+class VJSONObject;
 class VView;
 class VJsonLayoutObject;
 class VUndoCmd;
@@ -65,6 +67,16 @@ public:
     VDB8ZTableProxy* GetCritRoot() const { return fTable; }
     void SetCritRoot(VDB8ZTableProxy* inTable) { fTable = inTable; }
     void SetFormDestination(short inCode) { fDestination = inCode; }
+
+    // ---- Reading the form
+    // Reads the form file: its JSON, with the project's and the form's
+    // style sheets applied, becomes the document's form, and the objects
+    // of page inPage are built by their "type" in the order of the file
+    // (an object of a type no widget class builds is passed over and
+    // counted in *outSkipped), then put in the page's "entryOrder". False,
+    // nothing changed, when the file does not read as a JSON object.
+    [[nodiscard]] bool ReadLayout(int inPage = 1, int* outSkipped = nullptr);
+    VJSONObject* GetFormJSON() const { return fForm.Get(); }
 
     // ---- Objects (owned once added)
     void AddObject(VJsonLayoutObject* inObject);
@@ -130,6 +142,7 @@ private:
     };
 
     V8ZDatabase* fDatabase;
+    VRefPtr<VJSONObject> fForm;
     VFilePath fFormFile, fFolder;
     VString fName;
     short fDestination = 0;

@@ -1,7 +1,8 @@
 // The files an editor object owns in a real project opened with its method
 // repository: the method file renamed with the object, refused renames,
 // deleted, copied with a duplicated object; pictures pasted into the form's
-// "Images" folder through the picture codecs, and picture paths and URLs.
+// "Images" folder through the picture codecs or from a scrap, picture paths
+// and URLs, and the form read into the document with its style sheets.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -391,4 +392,37 @@ TEST_F(FormFiles, PicturesPastedFromAScrapAndTheMethodFile)
     ASSERT_TRUE(text.PutText(VString("hello")));
     EXPECT_FALSE(button->CreateLocalPictureFromScrap(text, VString("Text"), path));
     EXPECT_TRUE(path.IsEmpty());
+}
+
+TEST_F(FormFiles, ReadingTheFormBuildsThePagesObjectsWithItsStyleSheets)
+{
+    RegisterTestWidgets();
+    Write(fRoot / "Project" / "Sources" / "styleSheets.css", "button { fill: yellow }");
+    Write(Form() / "form.8ZForm",
+          R"({"pages":[{"objects":{}},{"objects":{)"
+          R"("B1":{"type":"button","left":10,"top":10,"width":50,"height":20,"method":"ObjectMethods/Button1.8zm"},)"
+          R"("Odd":{"type":"nothingKnown"},"B2":{"type":"button","left":70,"top":10}},)"
+          R"("entryOrder":["B2","B1","Missing"]}]})");
+    int skipped = -1;
+    ASSERT_TRUE(fDocument->ReadLayout(1, &skipped));
+    EXPECT_EQ(skipped, 1);
+    auto* first = static_cast<TestButton*>(fDocument->FindObject(VString("B1")));
+    auto* second = static_cast<TestButton*>(fDocument->FindObject(VString("B2")));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(fDocument->FindObject(VString("Odd")), nullptr);
+    EXPECT_EQ(first->Bounds(), "10,10,60,30");
+    EXPECT_NE(first->GetNumProc(), 0);
+    // The style sheet reached the objects' JSON; the entry order is the page's.
+    EXPECT_NE(first->JSON().find(R"("fill":"yellow")"), std::string::npos) << first->JSON();
+    EXPECT_EQ(fDocument->GetEntryOrderIndex(second, false, false), 1);
+    EXPECT_EQ(fDocument->GetEntryOrderIndex(first, false, false), 2);
+    EXPECT_FALSE(fDocument->IsDirty());
+    ASSERT_NE(fDocument->GetFormJSON(), nullptr);
+
+    // A file that is no JSON object reads nothing.
+    Write(Form() / "form.8ZForm", "[1,2]");
+    EXPECT_FALSE(fDocument->ReadLayout(1, nullptr));
+    VJSONLayoutDocument missing(nullptr, VFilePath(VString((Form() / "none.8ZForm").string().c_str())));
+    EXPECT_FALSE(missing.ReadLayout());
 }
