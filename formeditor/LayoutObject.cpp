@@ -1,6 +1,8 @@
 // The editor object's links, layers and base property handling.
 #include "formeditor/LayoutObject.h"
 
+#include <algorithm>
+
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 
@@ -39,6 +41,20 @@ void LayoutObject::SetLayer(int inLayer)
 }
 
 bool LayoutObject::SetProperty(ObjectProperty, ovak::VJSONLayoutCommand*, bool&, bool&) { return false; }
+
+bool CThemesEditable::IsThemeEditable(int inID) const
+{
+    return std::find(fEditableThemes.begin(), fEditableThemes.end(), inID) != fEditableThemes.end();
+}
+
+void CThemesEditable::AllowEdition(int inID, bool inAllow)
+{
+    auto it = std::find(fEditableThemes.begin(), fEditableThemes.end(), inID);
+    if (inAllow && it == fEditableThemes.end())
+        fEditableThemes.push_back(inID);
+    else if (!inAllow && it != fEditableThemes.end())
+        fEditableThemes.erase(it);
+}
 
 void LayoutObject::AcceptSize(short* ioWidth, short* ioHeight, bool inFlag)
 {

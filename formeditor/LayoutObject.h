@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
@@ -61,6 +62,22 @@ public:
     int GetMaxWidth() const { return 6; }
     // Eight knobs: the corners and the middles of the sides of the rect.
     void DrawResizeKnob(ovak::VGraphicContext& ioContext, const Rect& inRect, int inUnused, int inOpacity) const;
+};
+
+// The themes (property ids 470 to 483, each a group of rows of the
+// property list) whose properties the user may edit on an object, in the
+// order they were allowed.
+class CThemesEditable : public ovak::VObject {
+public:
+    // Whether the id is in the list (any id).
+    bool IsThemeEditable(int inID) const;
+    // Appends the id when absent (allow) or removes it when present; the
+    // others keep their order.
+    void AllowEdition(int inID, bool inAllow);
+    const std::vector<int32_t>& GetEditableThemes() const { return fEditableThemes; }
+
+private:
+    std::vector<int32_t> fEditableThemes;
 };
 
 class LayoutObject : public ovak::VObject {
@@ -127,6 +144,9 @@ public:
     virtual void DoDeselectSubObject(LayoutObject* inChild) {}
 
     // ---- Properties
+    // Theme ids outside 470 to 483 are never editable.
+    bool IsThemeEditable(int inID) const { return inID >= 470 && inID <= 483 && fThemes.IsThemeEditable(inID); }
+    CThemesEditable& GetThemes() { return fThemes; }
     // The handling of ids that no subclass takes: nothing, false.
     virtual bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                              bool& outRelayout);
@@ -153,4 +173,5 @@ protected:
     bool fDynamicField = false;
     int fLayer = 0;
     ILayoutEditor* fEditor = nullptr;
+    CThemesEditable fThemes;
 };

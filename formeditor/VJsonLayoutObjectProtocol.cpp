@@ -342,6 +342,10 @@ void VJsonLayoutObject::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* i
         ioCommand->SetNull(true);
         return;
     }
+    if (inID >= 470 && inID <= 483) {
+        ioCommand->SetLong(IsThemeEditable(inID) ? 1 : 0, true);
+        return;
+    }
     if (!GetScriptFlagProperty(inID, ioCommand))
         ioCommand->SetNull(true);
 }

@@ -438,3 +438,28 @@ TEST(LayoutProtocol, FormulasGoToTheWidgetsFormulaProperty)
     scripted.GetFormula(1, text);
     EXPECT_EQ(text.ToStdString(), "Go");
 }
+
+TEST(LayoutProtocol, ThemePropertiesAreEditableWhenTheObjectAllowsThem)
+{
+    std::unique_ptr<TestButton> button(MakeButton(R"({"type":"button"})"));
+    CThemesEditable& themes = button->GetThemes();
+    themes.AllowEdition(470, true);
+    themes.AllowEdition(475, true);
+    themes.AllowEdition(475, true);   // once
+    themes.AllowEdition(100, true);   // kept, never editable
+    EXPECT_EQ(themes.GetEditableThemes(), (std::vector<int32_t>{470, 475, 100}));
+    themes.AllowEdition(470, false);
+    EXPECT_EQ(themes.GetEditableThemes(), (std::vector<int32_t>{475, 100}));
+    EXPECT_TRUE(themes.IsThemeEditable(100));
+    EXPECT_FALSE(button->IsThemeEditable(100));
+    struct Case {
+        LayoutObject::ObjectProperty id;
+        int32_t shown;
+    } cases[] = {{475, 1}, {476, 0}, {470, 0}, {483, 0}};
+    for (const Case& c : cases) {
+        VJSONLayoutCommand command(c.id);
+        button->GetProperty(c.id, &command);
+        EXPECT_EQ(command.GetLong(), c.shown) << c.id;
+        EXPECT_TRUE(command.GetJSONValue().IsNumber()) << c.id;
+    }
+}
