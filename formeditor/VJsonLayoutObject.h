@@ -258,6 +258,37 @@ public:
     ObjectProperty GetPropertyForFormulaKind(EFormulaKind inKind) { return DoGetPropertyForFormulaKind(inKind); }
     VDB8ZTableProxy* GetSourceTable() { return DoGetSourceTable(); }
 
+    // ---- What widgets give of themselves (nothing in the base)
+    virtual void GetDataSource(VString& outSource) const { outSource.Clear(); }
+    virtual bool DataSourceMustBeVariableName() const { return false; }
+    virtual void GetVarName(VString& outName) const { outName.Clear(); }
+    virtual void SetVarName(const VString&) {}
+    virtual void GetEditableName(VString& outName) const { outName.Clear(); }
+    virtual void SetNumProc(int) {}
+    virtual void DefaultObject() {}
+    virtual void SetAppearance() {}
+    // The default values of an entry (none here) and their setter.
+    virtual VJSONArray* GetDefaultValues() const { return nullptr; }
+    virtual void SetDefaultValues(VJSONArray*) {}
+    // Makes room for a default button's frame; false when nothing changed.
+    virtual bool InflateBoundsAndUnsetDefaultButton() { return false; }
+    // The shortcut as the key's name, its key code and its modifiers.
+    virtual void PropGet_ShortcutKey(VString& outKey) const { outKey.Clear(); }
+    virtual void PropSet_ShortcutKey(const VString&) {}
+    virtual int32_t PropGet_ShortcutKeyCode() const { return 0; }
+    virtual void PropSet_ShortcutKeyCode(int32_t) {}
+    virtual int32_t PropGet_ShortcutModifier() const { return 0; }
+    virtual void PropSet_ShortcutModifier(int32_t) {}
+    // The files and objects outside the form the object depends on.
+    virtual void GetListExternalDependencies(std::vector<VString>&) const {}
+    virtual void UpdateExternalDependencies() {}
+    // Drops on the object (none accepted here).
+    virtual bool AllowDrop() const { return false; }
+    virtual bool HandleDrop() { return false; }
+    // Object templates of the editor (nothing here).
+    virtual void ApplyTemplate() {}
+    virtual void UseAsTemplate() {}
+
     // ---- Turning the object into another kind
     // The kind list of the editor's globals the widget offers (none here:
     // the object's kind names stand).
