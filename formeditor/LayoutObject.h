@@ -10,12 +10,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/gui/MacLegacyTypes.h"
 
 namespace ovak {
+class VGraphicContext;
 class VJSONArray;
 class VJSONLayoutCommand;
 }   // namespace ovak
@@ -43,16 +45,47 @@ public:
     // Asks for the object's rectangle, grown by inMargin, to be redrawn.
     virtual void InvalObject(LayoutObject* inObject, int inMargin) = 0;
     virtual bool DrawSelection() const { return true; }
+    // Form coordinates to the editor's view (its zoom and scrolling).
+    virtual void FormToScreen(Rect& ioRect) const {}
     virtual uint32_t ExtraDescription() const { return 0; }
     virtual bool IsMasterVisible() const { return false; }
+    // The pixels of the editor's window a point of the form takes.
+    virtual double GetHiResFactor() const { return 1.0; }
     // Lets the user edit a list of values; true when accepted.
     virtual bool EditDfltArray(ovak::VJSONArray& ioValues) { return false; }
+};
+
+// The knobs drawn around a selected object, by which it is resized.
+class VObjectResizeKnob_Base {
+public:
+    // The width of the largest knob, in pixels.
+    int GetMaxWidth() const { return 6; }
+    // Eight knobs: the corners and the middles of the sides of the rect.
+    void DrawResizeKnob(ovak::VGraphicContext& ioContext, const Rect& inRect, int inUnused, int inOpacity) const;
+};
+
+// The themes (property ids 470 to 483, each a group of rows of the
+// property list) whose properties the user may edit on an object, in the
+// order they were allowed.
+class CThemesEditable : public ovak::VObject {
+public:
+    // Whether the id is in the list (any id).
+    bool IsThemeEditable(int inID) const;
+    // Appends the id when absent (allow) or removes it when present; the
+    // others keep their order.
+    void AllowEdition(int inID, bool inAllow);
+    const std::vector<int32_t>& GetEditableThemes() const { return fEditableThemes; }
+
+private:
+    std::vector<int32_t> fEditableThemes;
 };
 
 class LayoutObject : public ovak::VObject {
 public:
     // The property list's numbering of properties.
     using ObjectProperty = int32_t;
+
+    static const VObjectResizeKnob_Base sResizeKnob;
 
     LayoutObject() = default;
     LayoutObject(const LayoutObject&) = delete;
@@ -67,6 +100,18 @@ public:
     const ovak::VString& GetName() const { return fName; }
     void GetName(ovak::VString& outName) const { outName = fName; }
     virtual void SetName(const ovak::VString& inName) { fName = inName; }
+
+    // ---- Size
+    // Offers a size for the object's content (a context that measures
+    // draws nothing) to DoAcceptSize, which may change it.
+    void AcceptSize(short* ioWidth, short* ioHeight, bool inFlag);
+    virtual void DoAcceptSize(ovak::VGraphicContext* ioContext, short* ioWidth, short* ioHeight, bool inFlag) {}
+
+    // ---- Marks the editor shows as badges
+    bool IsLocalized() const { return fLocalized; }
+    void SetLocalized(bool inOn) { fLocalized = inOn; }
+    bool IsDynamicField() const { return fDynamicField; }
+    void SetDynamicField(bool inOn) { fDynamicField = inOn; }
 
     // ---- Kinds
     virtual bool IsGroup() const { return false; }
@@ -94,8 +139,14 @@ public:
     // Layers 0 to 9; other values change nothing.
     virtual void SetLayer(int inLayer);
     virtual int GetLayer() const { return fLayer; }
+    // A sub-object selected or deselected tells its parent.
+    virtual void DoSelectSubObject(LayoutObject* inChild) {}
+    virtual void DoDeselectSubObject(LayoutObject* inChild) {}
 
     // ---- Properties
+    // Theme ids outside 470 to 483 are never editable.
+    bool IsThemeEditable(int inID) const { return inID >= 470 && inID <= 483 && fThemes.IsThemeEditable(inID); }
+    CThemesEditable& GetThemes() { return fThemes; }
     // The handling of ids that no subclass takes: nothing, false.
     virtual bool SetProperty(ObjectProperty inID, ovak::VJSONLayoutCommand* ioCommand, bool& outRefreshList,
                              bool& outRelayout);
@@ -118,6 +169,9 @@ protected:
     LayoutObject* fParent = nullptr;
     bool fSelected = false;
     bool fDirtyForCompiler = false;
+    bool fLocalized = false;
+    bool fDynamicField = false;
     int fLayer = 0;
     ILayoutEditor* fEditor = nullptr;
+    CThemesEditable fThemes;
 };

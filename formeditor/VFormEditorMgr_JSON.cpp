@@ -79,6 +79,38 @@ bool LayoutEditor_Globals_JSONForm::IsListed(int inKind, bool inSubObject, int32
     return it == definitions.end() || it->second.count(inID) != 0;
 }
 
+void LayoutEditor_Globals_JSONForm::SetTransformKindList(int inIndex, std::vector<int32_t> inKinds, VJSONArray* inNames)
+{
+    if (inIndex < 0 || inIndex >= kTransformKindLists)
+        return;
+    fKindLists[inIndex].fKinds = std::move(inKinds);
+    fKindLists[inIndex].fNames = VRefPtr<VJSONArray>(inNames);
+}
+
+const std::vector<int32_t>* LayoutEditor_Globals_JSONForm::GetTransformKindList(int inIndex) const
+{
+    return inIndex >= 0 && inIndex < kTransformKindLists ? &fKindLists[inIndex].fKinds : nullptr;
+}
+
+VJSONArray* LayoutEditor_Globals_JSONForm::GetTransformKindNames(const std::vector<int32_t>* inList) const
+{
+    for (const KindList& list : fKindLists)
+        if (&list.fKinds == inList)
+            return list.fNames.Get();
+    return nullptr;
+}
+
+void LayoutEditor_Globals_JSONForm::SetKindNames(int inKind, VJSONArray* inNames)
+{
+    fKindNames[inKind] = VRefPtr<VJSONArray>(inNames);
+}
+
+VJSONArray* LayoutEditor_Globals_JSONForm::GetKindNames(int inKind) const
+{
+    auto it = fKindNames.find(inKind);
+    return it != fKindNames.end() ? it->second.Get() : nullptr;
+}
+
 VFormEditorMgr_JSON* VFormEditorMgr_JSON::Get() { return sManager.load(); }
 
 void VFormEditorMgr_JSON::Init(bool)

@@ -16,6 +16,7 @@
 
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -66,7 +67,24 @@ public:
     void SetSubObjectDefinition(int inKind, std::set<int32_t> inIDs);
     bool IsListed(int inKind, bool inSubObject, int32_t inID) const;
 
+    // The kinds an object may be turned into: the editor's kind lists
+    // (kTransformKindLists of them), each with the names of its kinds, and
+    // the names of every object kind.
+    static constexpr int kTransformKindLists = 9;
+    void SetTransformKindList(int inIndex, std::vector<int32_t> inKinds, VJSONArray* inNames);
+    // Null for an index outside the lists.
+    const std::vector<int32_t>* GetTransformKindList(int inIndex) const;
+    VJSONArray* GetTransformKindNames(const std::vector<int32_t>* inList) const;
+    void SetKindNames(int inKind, VJSONArray* inNames);
+    VJSONArray* GetKindNames(int inKind) const;
+
 private:
+    struct KindList {
+        std::vector<int32_t> fKinds;
+        VRefPtr<VJSONArray> fNames;
+    };
+    KindList fKindLists[kTransformKindLists];
+    std::map<int, VRefPtr<VJSONArray>> fKindNames;
     std::map<VString, std::unique_ptr<VChoiceListEx>, bool (*)(const VString&, const VString&)> fLists;
     std::map<int, std::set<int32_t>> fControls, fSubObjects;
     uint32_t fTipsStamp = 0;

@@ -3,11 +3,17 @@
 #include "formeditor/VJSONLayoutDocument.h"
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "app/project/V8ZFileExtensions.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VJsonLayoutObject.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormCSSParser.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
+#include "platform/core/VJSONImporter.h"
 #include "values/IntegerText8Z.h"
 
 namespace ovak {
@@ -30,6 +36,55 @@ VJSONLayoutDocument::~VJSONLayoutDocument()
         delete object;
         object = next;
     }
+}
+
+// ---- Reading the form
+
+bool VJSONLayoutDocument::ReadLayout(int inPage, int* outSkipped)
+{
+    if (outSkipped != nullptr)
+        *outSkipped = 0;
+    std::ifstream in(fFormFile.GetPath().ToStdString(), std::ios::binary);
+    if (!in)
+        return false;
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string text = bytes.str();
+    VJSONValue value;
+    if (VJSONImporter::ParseUTF8(text.data(), text.size(), value) != VE_OK || value.GetObject() == nullptr)
+        return false;
+    VRefPtr<VJSONObject> form(value.GetObject());
+    VRefPtr<VFolder> folder(new VFolder(fFolder), false);
+    VJSONFormCSSParser::Parse(fDatabase, folder.Get(), form.Get(), nullptr);
+    fForm = form;
+
+    std::vector<VRefPtr<VJSONObject>> pages;
+    VJSONForm::GetPageObjects(form.Get(), pages);
+    if (inPage < 0 || size_t(inPage) >= pages.size() || !pages[size_t(inPage)])
+        return true;
+    const VJSONObject* objects = pages[size_t(inPage)].Get();
+    for (VIndex i = 0; i < objects->GetCount(); ++i) {
+        VJsonLayoutObject* object = nullptr;
+        if (VJsonLayoutObject::CreateFromJSON(*objects->GetNthName(i), *objects->GetNthValue(i), this, object)) {
+            AddObject(object);
+        } else if (outSkipped != nullptr) {
+            ++*outSkipped;
+        }
+    }
+    // The page's entry order names its objects.
+    VJSONValue pageValue;
+    const VJSONArray* pageList = form->GetProperty(VString("pages"), pageValue) ? pageValue.GetArray() : nullptr;
+    const VJSONObject* page = pageList != nullptr && size_t(inPage) < pageList->GetCount()
+                                  ? pageList->GetAtPtr(size_t(inPage))->GetObject()
+                                  : nullptr;
+    VJSONValue order;
+    if (page != nullptr && page->GetProperty(VString("entryOrder"), order))
+        if (const VJSONArray* names = order.GetArray())
+            for (size_t i = 0; i < names->GetCount(); ++i)
+                if (const VString* name = names->GetAtPtr(i)->GetStringPtr())
+                    AppendToEntryOrder(FindObject(*name));
+    fDirty = false;
+    return true;
 }
 
 // ---- Objects

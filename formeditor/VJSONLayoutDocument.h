@@ -16,10 +16,14 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
 class V8ZDatabase;
+class VDB8ZTableProxy;
+class VJSONObject;
+class VView;
 class VJsonLayoutObject;
 class VUndoCmd;
 
@@ -52,7 +56,27 @@ public:
     const VFilePath& GetFormFolder() const { return fFolder; }
     const VString& GetName() const { return fName; }
     short GetFormDestination() const { return fDestination; }
+    // The view the editor shows the form in (not owned), null headless
+    // without an editor: in-place editors open in it.
+    VView* GetDocumentView() const { return fView; }
+    void SetDocumentView(VView* inView) { fView = inView; }
+    // How variables of the form are shown in the editor (0: their names).
+    uint16_t GetVarDrawingMode() const { return fVarDrawingMode; }
+    void SetVarDrawingMode(uint16_t inMode) { fVarDrawingMode = inMode; }
+    // The table of a table form (not owned), null for a project form.
+    VDB8ZTableProxy* GetCritRoot() const { return fTable; }
+    void SetCritRoot(VDB8ZTableProxy* inTable) { fTable = inTable; }
     void SetFormDestination(short inCode) { fDestination = inCode; }
+
+    // ---- Reading the form
+    // Reads the form file: its JSON, with the project's and the form's
+    // style sheets applied, becomes the document's form, and the objects
+    // of page inPage are built by their "type" in the order of the file
+    // (an object of a type no widget class builds is passed over and
+    // counted in *outSkipped), then put in the page's "entryOrder". False,
+    // nothing changed, when the file does not read as a JSON object.
+    [[nodiscard]] bool ReadLayout(int inPage = 1, int* outSkipped = nullptr);
+    VJSONObject* GetFormJSON() const { return fForm.Get(); }
 
     // ---- Objects (owned once added)
     void AddObject(VJsonLayoutObject* inObject);
@@ -118,9 +142,13 @@ private:
     };
 
     V8ZDatabase* fDatabase;
+    VRefPtr<VJSONObject> fForm;
     VFilePath fFormFile, fFolder;
     VString fName;
     short fDestination = 0;
+    VDB8ZTableProxy* fTable = nullptr;
+    VView* fView = nullptr;
+    uint16_t fVarDrawingMode = 0;
     ::LayoutObject* fFirst = nullptr;
     ::LayoutObject* fLast = nullptr;
     std::vector<VJsonLayoutObject*> fEntryOrder;

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 
+#include "database/dbdefinition.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormKeys.h"
+#include "formeditor/VEditInPlace.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonWidgetDefaults.h"
+#include "formeditor/VLayoutNamedSelection.h"
 #include "forms/drawing/V8ZColor.h"
 #include "platform/core/VJSONCloner.h"
 
@@ -176,7 +179,11 @@ VJsonLayoutObject::VJsonLayoutObject(VJSONLayoutDocument* inDocument, const VStr
                         VJsonWidgetDefaultForm::Get().GetWidget(inType))
 {}
 
-VJsonLayoutObject::~VJsonLayoutObject() { --sInstanceCount; }
+VJsonLayoutObject::~VJsonLayoutObject()
+{
+    _EditInPlace_DisposeControl();
+    --sInstanceCount;
+}
 
 void VJsonLayoutObject::_InitProperties()
 {
@@ -327,8 +334,11 @@ void VJsonLayoutObject::SetBounds(const Rect& inBounds)
     ::LayoutObject::SetBounds(inBounds);
     const bool changed = old.top != inBounds.top || old.left != inBounds.left || old.bottom != inBounds.bottom ||
                          old.right != inBounds.right;
-    if (fLoaded && changed)
-        DoBoundsChanged(old);
+    if (!fLoaded || !changed)
+        return;
+    if (fNamedSelection != nullptr)
+        fNamedSelection->IncrementChangeCount();
+    DoBoundsChanged(old);
 }
 
 void VJsonLayoutObject::Move(short inDH, short inDV)
@@ -337,6 +347,8 @@ void VJsonLayoutObject::Move(short inDH, short inDV)
     fBounds.right = ClampShort(int64_t(fBounds.right) + inDH);
     fBounds.top = ClampShort(int64_t(fBounds.top) + inDV);
     fBounds.bottom = ClampShort(int64_t(fBounds.bottom) + inDV);
+    if (fNamedSelection != nullptr)
+        fNamedSelection->IncrementChangeCount();
 }
 
 void VJsonLayoutObject::Props2Bounds()
@@ -445,6 +457,29 @@ bool VJsonLayoutObject::AdjustBoundsForTextAngle(int inOldAngle, int inNewAngle)
     return true;
 }
 
+void VJsonLayoutObject::ChangedTextSize(bool inFlag)
+{
+    if (IsSubObject())
+        return;
+    short width = GetWidth(), height = GetHeight();
+    AcceptSize(&width, &height, inFlag);
+    Rect bounds = fBounds;
+    bounds.bottom = ClampShort(int64_t(bounds.top) + height);
+    SetBounds(bounds);
+    if (fEditControl != nullptr) {
+        VRefPtr<VFont> font(RetainVFont(0), false);
+        fEditControl->SetFont(font.Get());
+    }
+}
+
+void VJsonLayoutObject::DoAcceptSize(VGraphicContext*, short* ioWidth, short* ioHeight, bool)
+{
+    if (ioWidth != nullptr && *ioWidth < 1)
+        *ioWidth = 1;
+    if (ioHeight != nullptr && *ioHeight < 1)
+        *ioHeight = 1;
+}
+
 void VJsonLayoutObject::BestSize(short& outWidth, short& outHeight) const
 {
     outWidth = ClampShort(std::abs(int64_t(fBounds.right) - fBounds.left));
@@ -520,9 +555,17 @@ void VJsonLayoutObject::NameObject()
 {
     if (!fName.IsEmpty() || fDocument == nullptr)
         return;
-    // The type word with the first letter raised ("Button", "Input"),
-    // then a number the document makes unique.
+    // The type word with the first letter raised ("Button", "Input"), or
+    // the kind of a list box's column, header or footer, then a number the
+    // document makes unique.
     VString name = fType.Get();
+    if (IsSubObject()) {
+        // The list box's own default footer name is "Footer" too; its grid
+        // model lies outside what this folder may include.
+        static const char* const kSubObjectNames[] = {"Column", "Header", "Footer"};
+        const int kind = GetSubObjectKind();
+        name = kind >= 1 && kind <= 3 ? VString(kSubObjectNames[kind - 1]) : VString();
+    }
     if (name.IsEmpty())
         name = VString("Object");
     VString first;
@@ -555,6 +598,11 @@ void VJsonLayoutObject::GetCanonicalURL(std::vector<VString>& outParts) const
         return;
     outParts.push_back(fName);
     outParts.push_back(fDocument->GetName());
+    if (VDB8ZTableProxy* table = fDocument->GetCritRoot()) {
+        VString name;
+        GetDecoratedTableName(table, name);
+        outParts.push_back(name);
+    }
 }
 
 // ---- Sub-objects
@@ -606,14 +654,29 @@ void VJsonLayoutObject::RemoveAllSubObjects()
     }
 }
 
-// ---- Selection
+// ---- Selection and groups
+
+bool VJsonLayoutObject::IsMasterOfNamedSelection() const
+{
+    return fNamedSelection != nullptr && fNamedSelection->GetMaster() == this;
+}
+
+int VJsonLayoutObject::GetLayer() const
+{
+    return fNamedSelection != nullptr ? fNamedSelection->GetLayer() : ::LayoutObject::GetLayer();
+}
 
 void VJsonLayoutObject::SelectObject(ILayoutEditor* inEditor, bool)
 {
     if (fSelected)
         return;
     fSelected = true;
-    if (inEditor != nullptr && !IsSubObject())
+    if (IsSubObject()) {
+        if (fParent != nullptr)
+            fParent->DoSelectSubObject(this);
+        return;
+    }
+    if (inEditor != nullptr)
         inEditor->InvalObject(this, 32);
 }
 
@@ -622,8 +685,26 @@ void VJsonLayoutObject::DeselectObject(ILayoutEditor* inEditor)
     if (!fSelected)
         return;
     fSelected = false;
-    if (inEditor != nullptr && !IsSubObject())
+    if (IsSubObject()) {
+        if (fParent != nullptr)
+            fParent->DoDeselectSubObject(this);
+        return;
+    }
+    if (inEditor != nullptr)
         inEditor->InvalObject(this, 32);
+}
+
+void VJsonLayoutObject::DeselectObjects(ILayoutEditor* inEditor, ::LayoutObject* inExcept)
+{
+    VJsonLayoutObjectIterator objects(this, false, true, true);
+    for (::LayoutObject* object = objects.GetCurrent(); object != nullptr; object = objects.Advance()) {
+        if (object == inExcept || !object->IsSelected())
+            continue;
+        if (auto* json = dynamic_cast<VJsonLayoutObject*>(object))
+            json->DeselectObject(inEditor);
+        else
+            object->DeselectObject();
+    }
 }
 
 // ---- The iterator

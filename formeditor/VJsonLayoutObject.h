@@ -35,15 +35,26 @@
 #include "platform/gui/MacLegacyTypes.h"
 
 class V8ZPictureProxy;
+class VIObj;
+struct BinaryUnion;
 
 namespace ovak {
 
 class V8ZColor;
 class VFont;
 class VGraphicContext;
+class VJSONFontSpec;
 class VJSONLayoutDocument;
 class VJSONUndo_JSONProp;
+class VLayoutNamedSelection;
+class LayoutEditor_Globals_JSONForm;
+class VChoiceListEx;
+class VDB8ZTableProxy;
+class VEditInPlace;
+class VFile;
+class VJSONShortcut;
 class VPicture;
+class VScrap;
 struct VLayoutMethodInfo;
 struct UserActionRequestCtx;
 
@@ -174,6 +185,10 @@ public:
                                VJsonLayoutObject*& outObject);
 
     VJSONLayoutDocument* GetDocument() const { return fDocument; }
+    // The JSON editor's globals (the manager made when there is none).
+    static LayoutEditor_Globals_JSONForm* GetContext();
+    // The document's activation stamp, 0 without a document.
+    uint32_t GetActivationStamp() const;
     void SetDocument(VJSONLayoutDocument* inDocument) { fDocument = inDocument; }
     VJSONFormPropsAccessor& GetAccessor() { return fAccessor; }
     bool IsLoaded() const { return fLoaded; }
@@ -182,6 +197,12 @@ public:
     virtual VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() = 0;
     int GetEntryOrderIndex() const { return fEntryOrderIndex; }
     void SetEntryOrderIndex(int inIndex) { fEntryOrderIndex = inIndex; }
+    // The group the object belongs to (not owned: the document's), or null.
+    VLayoutNamedSelection* GetNamedSelection() const { return fNamedSelection; }
+    void SetNamedSelection(VLayoutNamedSelection* inSelection) { fNamedSelection = inSelection; }
+    bool IsMasterOfNamedSelection() const;
+    // The layer of the object's group, else its own.
+    int GetLayer() const override;
 
     // Loads the registered slots that are read with the object, then
     // DoReadFromJson, and marks the object loaded.
@@ -222,6 +243,64 @@ public:
     bool IsEnterable();
     bool CanBeInEntryOrder();
     void AddOrRemoveFromEntryOrder();
+
+    // ---- Formulas: the properties of a widget that hold a formula of a
+    // kind (none here).
+    using EFormulaKind = int32_t;
+    bool CanHandleFormulas() { return DoCanHandleFormulas(); }
+    bool CanHandleFormula(EFormulaKind inKind) { return DoCanHandleFormula(inKind); }
+    void SetFormula(EFormulaKind inKind, const VString& inText) { DoSetFormula(inKind, inText); }
+    void GetFormula(EFormulaKind inKind, VString& outText)
+    {
+        outText.Clear();
+        DoGetFormula(inKind, outText);
+    }
+    ObjectProperty GetPropertyForFormulaKind(EFormulaKind inKind) { return DoGetPropertyForFormulaKind(inKind); }
+    VDB8ZTableProxy* GetSourceTable() { return DoGetSourceTable(); }
+
+    // ---- What widgets give of themselves (nothing in the base)
+    virtual void GetDataSource(VString& outSource) const { outSource.Clear(); }
+    virtual bool DataSourceMustBeVariableName() const { return false; }
+    virtual void GetVarName(VString& outName) const { outName.Clear(); }
+    virtual void SetVarName(const VString&) {}
+    virtual void GetEditableName(VString& outName) const { outName.Clear(); }
+    virtual void SetNumProc(int) {}
+    virtual void DefaultObject() {}
+    virtual void SetAppearance() {}
+    // The default values of an entry (none here) and their setter.
+    virtual VJSONArray* GetDefaultValues() const { return nullptr; }
+    virtual void SetDefaultValues(VJSONArray*) {}
+    // Makes room for a default button's frame; false when nothing changed.
+    virtual bool InflateBoundsAndUnsetDefaultButton() { return false; }
+    // The shortcut as the key's name, its key code and its modifiers.
+    virtual void PropGet_ShortcutKey(VString& outKey) const { outKey.Clear(); }
+    virtual void PropSet_ShortcutKey(const VString&) {}
+    virtual int32_t PropGet_ShortcutKeyCode() const { return 0; }
+    virtual void PropSet_ShortcutKeyCode(int32_t) {}
+    virtual int32_t PropGet_ShortcutModifier() const { return 0; }
+    virtual void PropSet_ShortcutModifier(int32_t) {}
+    // The files and objects outside the form the object depends on.
+    virtual void GetListExternalDependencies(std::vector<VString>&) const {}
+    virtual void UpdateExternalDependencies() {}
+    // Drops on the object (none accepted here).
+    virtual bool AllowDrop() const { return false; }
+    virtual bool HandleDrop() { return false; }
+    // Object templates of the editor (nothing here).
+    virtual void ApplyTemplate() {}
+    virtual void UseAsTemplate() {}
+
+    // ---- Turning the object into another kind
+    // The kind list of the editor's globals the widget offers (none here:
+    // the object's kind names stand).
+    virtual const std::vector<int32_t>* GetJSONTransformKinds() const { return nullptr; }
+    // Null when the widget offers its own kinds; else the globals' list
+    // "AllKindNames_" followed by the kind (1 to 45, 100 for kinds above
+    // 99, nothing for others).
+    VChoiceListEx* GetTransformNamesChoiceList() const;
+    // The names of the widget's kind list, or of the object's kind (1 to
+    // 45); null otherwise.
+    VJSONArray* GetTransformNames() const;
+    bool CanTransformTo(int inKind) const;
 
     // ---- Choice lists, help tips, display formats
     void UpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand) { DoUpdateChoiceList(inID, ioCommand); }
@@ -269,6 +348,9 @@ public:
     static bool MakeStdObjectMethodPath(const VString& inName, VString& outPath);
     void PropSet_ObjectMethod(const VString& inPath);
     void PropReset_ObjectMethod();
+    // The object's standard method file (retained for the caller), or null
+    // when its method is not its standard method file.
+    VFile* GetObjectMethodFile() const;
     [[nodiscard]] VError DeleteObjectMethod(bool inIncludeSharedStandardFolder);
     [[nodiscard]] VError RenameObjectMethod(const VString& inNewName);
     // A copy of the object (owned by the caller, not added to the
@@ -283,6 +365,10 @@ public:
     VString CreatePictureProxyURL(const VString& inPath) const;
     // A new reference (owned by the caller), never null.
     V8ZPictureProxy* CreatePictureProxy(const VString& inPath) const;
+    // The picture of the scrap saved in the form's "Images" folder under
+    // the name (its SVG, PDF, PNG, TIFF, JPEG or BMP data, in that order
+    // of preference, when it holds several); false without picture data.
+    bool CreateLocalPictureFromScrap(const VScrap& inScrap, const VString& inName, VString& outPath) const;
     bool SavePictureToLocalFolder(const VPicture& inPicture, const VString& inName, VString& outPath, bool inKeepName,
                                   bool inReplace) const;
 
@@ -292,6 +378,7 @@ public:
     void RemoveAllSubObjects();
 
     // ---- Geometry: the rectangle that the geometry keys give.
+    // A change of a loaded object counts as a change of its group.
     void SetBounds(const Rect& inBounds) override;
     void Move(short inDH, short inDV);
     // One side changed; with inWriteKey its keys are written too.
@@ -306,6 +393,11 @@ public:
     // nothing changed.
     bool AdjustBoundsForTextAngle(int inOldAngle, int inNewAngle);
     void BestSize(short& outWidth, short& outHeight) const;
+    // The object's size offered to DoAcceptSize after its text changed
+    // size; only the accepted height is taken.
+    void ChangedTextSize(bool inFlag);
+    // Raises the width and the height to at least 1.
+    void DoAcceptSize(VGraphicContext* ioContext, short* ioWidth, short* ioHeight, bool inFlag) override;
 
     // ---- Colours, fonts and badges
     // "automatic" (kind -1) and "transparent" (kind 0xFFF0) give false, as
@@ -325,14 +417,41 @@ public:
     static void Reset_StrokeColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot);
     static void Reset_FillColor(VJsonLayoutObject& ioObject, VJSONLayoutProp_VString& ioSlot);
     VLayoutObjectDrawingSpec& GetDrawingSpec() { return fDrawSpec; }
+    // The flat drawing description of a control of the object: the
+    // editor's resolution, the drawing kind, the object's colours, the
+    // rectangle, the format and the title when given, the database, the
+    // document's variable drawing mode and the screen's drawing handler.
+    void InitVIParms(VIObj& ioObj, short inKind, const Rect& inRect, const BinaryUnion* inFormat,
+                     const VString* inTitle) const;
 
-    // The object's font (retained for the caller): the standard font 2
-    // here; widgets with a font of their own give it.
+    // The shortcut keys of a widget with a shortcut (none here).
+    virtual VJSONShortcut* GetShortcut() { return nullptr; }
+    // The font keys of a widget with a font (none here).
+    virtual VJSONFontSpec* GetJSONFontSpec() { return nullptr; }
+    const VJSONFontSpec* GetJSONFontSpec() const { return const_cast<VJsonLayoutObject*>(this)->GetJSONFontSpec(); }
+    // Font changes through the object's font keys (nothing without them);
+    // the object's height then follows its text.
+    void SetFontSize(int inSize, VJSONLayoutCommand* ioCommand);
+    void SetFontFamillyName(const VString& inName, bool inUnlocalize, VJSONLayoutCommand* ioCommand);
+    void SetFontTheme(int inTheme, VJSONLayoutCommand* ioCommand);
+    // The drawing kind and the style sheet type of the automatic font.
+    int GetVIObjKindForAutomaticFont() const { return 8; }
+    int GetAutoStyleSheetForAutomaticFont() const;
+    // The drawing layer's automatic font of the object's theme (retained).
+    VFont* RetainAutomaticFont(double inZoom) const;
+    // The font's text height and ascent: -1 and false without font keys,
+    // -1 and true without a font.
+    bool GetFontHeight(short& outHeight, short& outAscent);
+    // The object's font (retained for the caller): without font keys the
+    // standard font 2; a theme's automatic font with the face added; else
+    // the family, face and size of the keys.
     virtual VFont* RetainVFont(double inZoom);
     // The cached font (retained for the caller), rebuilt once after any
     // number of font changes.
     VFont* RetainCachedFont();
     void SetCachedFontDirty() { ++fFontStamp; }
+    // The cached font on the context, scaled with it unless inNoScale.
+    void _SetGraphicContextFont(VGraphicContext& ioContext, bool inNoScale);
     void GCSetupDrawing(VGraphicContext& ioContext);
     void GCRestoreDrawing(VGraphicContext& ioContext);
 
@@ -348,6 +467,14 @@ public:
     uint32_t DrawScript(VGraphicContext& ioContext, const Rect& inBounds, Point inPoint);
     uint32_t DrawTipsExistence(VGraphicContext& ioContext, const Rect& inBounds, Point inPoint);
     uint32_t DrawResizingOptions(VGraphicContext& ioContext, const Rect& inBounds, Point inPoint, bool inUnused);
+    uint32_t DrawLocalizationBadge(VGraphicContext& ioContext, const Rect& inBounds, Point inPoint);
+    uint32_t DrawDynamicFieldBadge(VGraphicContext& ioContext, const Rect& inBounds, Point inPoint);
+    // The object's layer (its group's) as a number in a badge.
+    uint32_t DrawLayerNumber(VGraphicContext& ioContext, const Rect& inBounds, Point inPoint);
+    // Shown: the resize knobs around a selected object (in the editor's
+    // coordinates), unless its group is drawn as a whole. Hidden: the
+    // selection mark goes and the editor redraws the object and its knobs.
+    void DrawSelection(VGraphicContext& ioContext, ILayoutEditor* inEditor, bool inShow);
     uint32_t DrawEntryOrder(VGraphicContext& ioContext, const ILayoutEditor* inEditor, const Rect& inBounds,
                             Point inPoint, bool inUnused1, bool inUnused2);
     // Draws a badge icon with its top left corner at the point.
@@ -365,6 +492,29 @@ public:
     // height (centred when the justification asks) unless the size is
     // fixed.
     void EditInPlace_GetFrame(double inZoom, VRect& outFrame, short& outMaxWidth, short& outMaxHeight);
+    // Opens the in-place editor over the object in the document's view
+    // (nothing without a view), with the object's text and font, focused.
+    void EditInPlace_Begin(Point inWhere);
+    // Closes it.
+    void EditInPlace_End(const VString& inText, bool inUnused);
+    bool IsEditingInPlace() const { return fEditing; }
+    VEditInPlace* GetEditInPlaceControl() const { return fEditControl; }
+    // What the open editor does (nothing, false or zero without one).
+    void EditInPlace_GetSelection(int& outStart, int& outEnd) const;
+    void EditInPlace_SetSelection(int inStart, int inEnd);
+    void EditInPlace_SetText(const VString& inText);
+    void EditInPlace_SelectAll();
+    void EditInPlace_Activate();
+    void EditInPlace_Deactivate() {}
+    // Through the system's pasteboard, as the edit view's clipboard.
+    bool EditInPlace_DoCut();
+    bool EditInPlace_DoCopy();
+    bool EditInPlace_DoPaste();
+    bool EditInPlace_DoClear();
+    bool EditInPlace_CanUndo() const;
+    bool EditInPlace_CanRedo() const;
+    bool EditInPlace_DoUndo() { return false; }
+    bool EditInPlace_DoRedo() { return false; }
 
     // ---- Dragging over the object
     void DragEnter() { fDragHilite = 1; }
@@ -380,8 +530,13 @@ public:
     using ::LayoutObject::SelectObject;
     void SelectObject(ILayoutEditor* inEditor, bool inUnused);
     void DeselectObject(ILayoutEditor* inEditor);
+    // Deselects every selected object from this one on (groups and
+    // containers entered) but inExcept.
+    void DeselectObjects(ILayoutEditor* inEditor, ::LayoutObject* inExcept);
 
 protected:
+    friend class VJSONFontSpec;
+    friend class VJSONShortcut;
     // Binds a slot and appends it to the slots.
     template <class Slot, class T>
     void InitProp(Slot& ioSlot, const T& inInitialValue, const VString* inKey, bool inUseInitialValue)
@@ -419,6 +574,13 @@ protected:
     virtual VJSONUndo_JSONProp* DoCreateUndoCommand(ObjectProperty inID);
     virtual bool DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord);
     virtual void DoUpdateChoiceList(ObjectProperty inID, VJSONLayoutCommand* ioCommand);
+    virtual bool DoCanHandleFormulas() { return false; }
+    // The object handles formulas and the property of the kind.
+    virtual bool DoCanHandleFormula(EFormulaKind inKind);
+    virtual void DoSetFormula(EFormulaKind, const VString&) {}
+    virtual void DoGetFormula(EFormulaKind, VString&) {}
+    virtual ObjectProperty DoGetPropertyForFormulaKind(EFormulaKind) { return -1; }
+    virtual VDB8ZTableProxy* DoGetSourceTable() { return nullptr; }
 
     VJSONLayoutProp_VString fType, fClass;
     VJSONLayoutProp_sLONG fLeft, fTop, fBottom, fRight, fWidth, fHeight;
@@ -426,11 +588,13 @@ protected:
     VJSONLayoutProp_StringEnum<e_sizing, VJsonLayoutObject> fSizingX, fSizingY;
 
 private:
+    void _EditInPlace_DisposeControl();
     // Changes one side of the rectangle; false when it had that value.
     bool ChangeSide(int16_t Rect::*inSide, short inValue);
     // One side's keys: the far edge or the extent, as the JSON gives them.
     void WriteExtent(VJSONLayoutProp_sLONG& ioEdge, VJSONLayoutProp_sLONG& ioExtent, int inEdge, int inExtent);
     bool SetGeometryProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand);
+    bool SetFontProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList, bool& outRelayout);
     void TouchGeometry();
 
     VJSONLayoutDocument* fDocument = nullptr;
@@ -439,7 +603,10 @@ private:
     int32_t fFontStamp = 0;
     int16_t fDragHilite = 0;
     bool fLoaded = false;
+    bool fEditing = false;
+    VEditInPlace* fEditControl = nullptr;   // a child of the document's view
     int fEntryOrderIndex = -1;
+    VLayoutNamedSelection* fNamedSelection = nullptr;
     VJSONFormPropsAccessor fAccessor;
     std::vector<VJSONLayoutProp*> fSlots;
     std::map<ObjectProperty, autoPropData> fAutoProps;

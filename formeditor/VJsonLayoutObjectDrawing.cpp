@@ -5,11 +5,18 @@
 #include <cmath>
 #include <string>
 
+#include "formeditor/VEditInPlace.h"
+#include "formeditor/VJSONFontSpec.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/VLayoutNamedSelection.h"
+#include "forms/drawing/GCVI_Handler.h"
+#include "forms/drawing/VIObj.h"
 #include "forms/drawing/V8ZColor.h"
+#include "forms/objects/VI_Manager.h"
 #include "platform/core/VCSS.h"
+#include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 
@@ -137,9 +144,108 @@ void VJsonLayoutObject::Reset_FillColor(VJsonLayoutObject& ioObject, VJSONLayout
     RefreshColor(ioObject, ioSlot, &VJSONLayoutProp::Default, false);
 }
 
+void VJsonLayoutObject::InitVIParms(VIObj& ioObj, short inKind, const Rect& inRect, const BinaryUnion* inFormat,
+                                    const VString* inTitle) const
+{
+    const ILayoutEditor* editor = GetLayoutEditor();
+    ioObj.fScaleFactor = editor != nullptr ? editor->GetHiResFactor() : 1.0;
+    ioObj.fKind = uint16_t(inKind);
+    ioObj.fInEditor = true;
+    ioObj.SetColors(fDrawSpec);
+    ioObj.SetRect(inRect);
+    ioObj.SetFormat(inFormat);
+    if (inTitle != nullptr)
+        ioObj.fTitle = *inTitle;
+    ioObj.SetDatabase(fDocument != nullptr ? fDocument->GetDatabase() : nullptr);
+    ioObj.fVarDrawingMode = fDocument != nullptr ? fDocument->GetVarDrawingMode() : 0;
+    ioObj.fHandler = VI_Manager::GetScreenHandler();
+}
+
 // ---- Fonts and the context
 
-VFont* VJsonLayoutObject::RetainVFont(double) { return VFontMgr::RetainStdFont(2); }
+int VJsonLayoutObject::GetAutoStyleSheetForAutomaticFont() const
+{
+    const VJSONFontSpec* spec = GetJSONFontSpec();
+    return spec != nullptr ? spec->GetAutoStyleSheetType() : 0;
+}
+
+VFont* VJsonLayoutObject::RetainAutomaticFont(double inZoom) const
+{
+    VRect rect;
+    MacRectToVRect(fBounds, rect);
+    if (GCVI_Handler* handler = VI_Manager::GetScreenHandler()) {
+        const auto sheet = EAutoStyleSheetType(GetAutoStyleSheetForAutomaticFont());
+        if (VFont* font = handler->RetainSystemFont(short(GetVIObjKindForAutomaticFont()), 0, inZoom, sheet, &rect))
+            return font;
+    }
+    return VFontMgr::RetainStdFont(2);
+}
+
+VFont* VJsonLayoutObject::RetainVFont(double inZoom)
+{
+    const VJSONFontSpec* spec = GetJSONFontSpec();
+    if (spec == nullptr)
+        return VFontMgr::RetainStdFont(2);
+    if (spec->IsTheme()) {
+        VFont* automatic = RetainAutomaticFont(inZoom);
+        const VFontFace face = spec->GetVFontFace();
+        if (automatic == nullptr || face == kFontFaceNormal)
+            return automatic;
+        VFont* derived = automatic->DeriveFontFace(VFontFace(automatic->GetFace() | face));
+        if (derived == nullptr)
+            return automatic;
+        automatic->Release();
+        return derived;
+    }
+    // A theme's size stands unless the keys give one; a plain font's size
+    // is the keys' (12 when they give none).
+    return VFontMgr::RetainFont(spec->Get_FontFamilly(), spec->GetVFontFace(), double(spec->Get_FontSize()), 72);
+}
+
+bool VJsonLayoutObject::GetFontHeight(short& outHeight, short& outAscent)
+{
+    outHeight = outAscent = -1;
+    if (GetJSONFontSpec() == nullptr)
+        return false;
+    VRefPtr<VFont> font(RetainCachedFont(), false);
+    if (!font)
+        return true;
+    const VFontMetrics metrics(font.Get());
+    outHeight = short(std::lround(metrics.GetNormalizedTextHeight()));
+    outAscent = short(std::ceil(metrics.GetAscent()));
+    return true;
+}
+
+void VJsonLayoutObject::SetFontSize(int inSize, VJSONLayoutCommand* ioCommand)
+{
+    VJSONFontSpec* spec = GetJSONFontSpec();
+    if (spec == nullptr)
+        return;
+    spec->SetFontSize(inSize, fAccessor, ioCommand);
+    SetCachedFontDirty();
+    ChangedTextSize(false);
+}
+
+void VJsonLayoutObject::SetFontFamillyName(const VString& inName, bool inUnlocalize, VJSONLayoutCommand* ioCommand)
+{
+    VJSONFontSpec* spec = GetJSONFontSpec();
+    if (spec == nullptr)
+        return;
+    spec->SetFontFamillyName(inUnlocalize ? VFontMgr::UnLocalizeFontName(inName, 2, true) : inName, fAccessor,
+                             ioCommand);
+    SetCachedFontDirty();
+    ChangedTextSize(false);
+}
+
+void VJsonLayoutObject::SetFontTheme(int inTheme, VJSONLayoutCommand* ioCommand)
+{
+    VJSONFontSpec* spec = GetJSONFontSpec();
+    if (spec == nullptr)
+        return;
+    spec->SetFontTheme(VJSONFontSpec::e_fonttheme(inTheme), fAccessor, ioCommand);
+    SetCachedFontDirty();
+    ChangedTextSize(true);
+}
 
 VFont* VJsonLayoutObject::RetainCachedFont()
 {
@@ -152,9 +258,27 @@ VFont* VJsonLayoutObject::RetainCachedFont()
     return fCachedFont.Get();
 }
 
+void VJsonLayoutObject::_SetGraphicContextFont(VGraphicContext& ioContext, bool inNoScale)
+{
+    VRefPtr<VFont> font(RetainCachedFont(), false);
+    if (!font)
+        return;
+    const VAffineTransform& transform = ioContext.GetTransform();
+    const double scale = std::sqrt(std::abs(transform.GetDeterminant()));
+    // A context that scales its text itself takes the font as it is.
+    if (inNoScale || scale == 1 || scale == 0 || ioContext.IsFontScaledByContext()) {
+        ioContext.SetFont(font.Get());
+        return;
+    }
+    VRefPtr<VFont> scaled(font->DeriveFontSize(font->GetPixelSize() * scale, 72), false);
+    ioContext.SetFont(scaled ? scaled.Get() : font.Get());
+}
+
 void VJsonLayoutObject::GCSetupDrawing(VGraphicContext& ioContext)
 {
     ioContext.SaveContext();
+    if (GetJSONFontSpec() != nullptr)
+        _SetGraphicContextFont(ioContext, false);
     ioContext.SetTextColor(VColor(0, 0, 0));
     ioContext.SetFillColor(VColor(255, 255, 255));
     ioContext.SetLineColor(VColor(0, 0, 0));
@@ -226,6 +350,48 @@ uint32_t VJsonLayoutObject::DrawResizingOptions(VGraphicContext& ioContext, cons
     return icon != 0 ? DrawExtraIcon(ioContext, short(icon), inBounds, inPoint, false) : 0;
 }
 
+uint32_t VJsonLayoutObject::DrawLocalizationBadge(VGraphicContext& ioContext, const Rect& inBounds, Point inPoint)
+{
+    return IsLocalized() ? DrawExtraIcon(ioContext, 429, inBounds, inPoint, false) : 0;
+}
+
+uint32_t VJsonLayoutObject::DrawDynamicFieldBadge(VGraphicContext& ioContext, const Rect& inBounds, Point inPoint)
+{
+    return IsDynamicField() ? DrawExtraIcon(ioContext, 428, inBounds, inPoint, false) : 0;
+}
+
+uint32_t VJsonLayoutObject::DrawLayerNumber(VGraphicContext& ioContext, const Rect&, Point inPoint)
+{
+    const VString text(std::to_string(GetLayer()).c_str());
+    const VRect box{double(inPoint.h), double(inPoint.v), 12, 12};
+    ioContext.SaveContext();
+    ioContext.SetFillColor(VColor(90, 150, 90));
+    ioContext.FillRoundRect(box, 4, 4);
+    VRefPtr<VFont> standard(VFontMgr::RetainStdFont(2), false);
+    VRefPtr<VFont> small(standard ? standard->DeriveFontSize(9, 72) : nullptr, false);
+    ioContext.SetFont(small ? small.Get() : standard.Get());
+    ioContext.SetTextColor(VColor(255, 255, 255));
+    ioContext.DrawTextBox(text, box, AL_CENTER, false);
+    (void)ioContext.RestoreContext();
+    return Size(12, 12);
+}
+
+void VJsonLayoutObject::DrawSelection(VGraphicContext& ioContext, ILayoutEditor* inEditor, bool inShow)
+{
+    if (!fSelected || inEditor == nullptr || !inEditor->DrawSelection())
+        return;
+    if (!inShow) {
+        fSelected = false;
+        inEditor->InvalObject(this, (sResizeKnob.GetMaxWidth() + 1) / 2);
+        return;
+    }
+    if (fNamedSelection != nullptr && fNamedSelection->IsDrawnAsWhole())
+        return;
+    Rect onScreen = fBounds;
+    inEditor->FormToScreen(onScreen);
+    sResizeKnob.DrawResizeKnob(ioContext, onScreen, 0, 100);
+}
+
 uint32_t VJsonLayoutObject::DrawEntryOrder(VGraphicContext& ioContext, const ILayoutEditor* inEditor,
                                            const Rect& inBounds, Point inPoint, bool, bool inLast)
 {
@@ -263,6 +429,12 @@ uint32_t VJsonLayoutObject::DrawExtraInformation(VGraphicContext& ioContext, con
     };
     if ((flags & ILayoutEditor::kExtra_Resizing) != 0)
         advance(DrawResizingOptions(ioContext, inBounds, at, false));
+    if ((flags & ILayoutEditor::kExtra_Layer) != 0)
+        advance(DrawLayerNumber(ioContext, inBounds, at));
+    if ((flags & ILayoutEditor::kExtra_Localization) != 0)
+        advance(DrawLocalizationBadge(ioContext, inBounds, at));
+    if ((flags & ILayoutEditor::kExtra_DynamicField) != 0)
+        advance(DrawDynamicFieldBadge(ioContext, inBounds, at));
     if ((flags & ILayoutEditor::kExtra_Method) != 0)
         advance(DrawScript(ioContext, inBounds, at));
     if ((flags & ILayoutEditor::kExtra_HelpTip) != 0)
@@ -344,5 +516,105 @@ void VJsonLayoutObject::EditInPlace_GetFrame(double inZoom, VRect& outFrame, sho
     }
     outFrame = VRect{std::floor(rect.x), std::floor(rect.y), std::ceil(rect.width), std::ceil(rect.height)};
 }
+
+void VJsonLayoutObject::EditInPlace_Begin(Point)
+{
+    VView* view = fDocument != nullptr ? fDocument->GetDocumentView() : nullptr;
+    if (view == nullptr)
+        return;
+    _EditInPlace_DisposeControl();
+    const ILayoutEditor* editor = GetLayoutEditor();
+    const double zoom = editor != nullptr ? editor->ZoomFactor() : 1.0;
+    VRect frame;
+    short maxWidth = 0, maxHeight = 0;
+    EditInPlace_GetFrame(zoom, frame, maxWidth, maxHeight);
+    VRect bounds;
+    bool fixedSize = false;
+    EditInPlace_GetEditBounds(bounds, fixedSize);
+    VString text;
+    EditInPlace_GetText(text);
+    auto* control = view->Add<VEditInPlace>(frame, VString());
+    if (control == nullptr)
+        return;
+    control->SetMaxSize(maxWidth, maxHeight);
+    control->SetFixedSize(fixedSize);
+    control->SetText(text);
+    control->Select(0, 0, true);
+    VRefPtr<VFont> font(RetainVFont(zoom), false);
+    control->SetFont(font.Get());
+    control->SetFocusable(true);
+    control->SetVisible(true);
+    (void)control->TakeFocus();   // outside a window the view cannot take it
+    fEditControl = control;
+    fEditing = true;
+}
+
+void VJsonLayoutObject::EditInPlace_End(const VString&, bool)
+{
+    _EditInPlace_DisposeControl();
+    fEditing = false;
+}
+
+void VJsonLayoutObject::_EditInPlace_DisposeControl()
+{
+    if (fEditControl == nullptr)
+        return;
+    if (VView* parent = fEditControl->GetParent())
+        (void)parent->RemoveChild(fEditControl);   // the child goes with its holder
+    fEditControl = nullptr;
+}
+
+void VJsonLayoutObject::EditInPlace_GetSelection(int& outStart, int& outEnd) const
+{
+    outStart = outEnd = 0;
+    if (fEditControl == nullptr)
+        return;
+    int32_t start = 0, end = 0;
+    fEditControl->GetSelection(start, end);
+    outStart = start;
+    outEnd = end < 0 ? int(fEditControl->GetText().GetLength()) : end;
+}
+
+void VJsonLayoutObject::EditInPlace_SetSelection(int inStart, int inEnd)
+{
+    if (fEditControl != nullptr)
+        fEditControl->Select(inStart, inEnd, true);
+}
+
+void VJsonLayoutObject::EditInPlace_SetText(const VString& inText)
+{
+    if (fEditControl == nullptr)
+        return;
+    fEditControl->SetText(inText);
+    fEditControl->Select(int32_t(inText.GetLength()), int32_t(inText.GetLength()), true);
+}
+
+void VJsonLayoutObject::EditInPlace_SelectAll()
+{
+    if (fEditControl != nullptr)
+        (void)fEditControl->SelectAll();
+}
+
+void VJsonLayoutObject::EditInPlace_Activate()
+{
+    if (fEditControl != nullptr)
+        (void)fEditControl->TakeFocus();
+}
+
+bool VJsonLayoutObject::EditInPlace_DoCut() { return fEditControl != nullptr && fEditControl->DoCut(); }
+bool VJsonLayoutObject::EditInPlace_DoCopy() { return fEditControl != nullptr && fEditControl->DoCopy(); }
+bool VJsonLayoutObject::EditInPlace_DoPaste() { return fEditControl != nullptr && fEditControl->DoPaste(); }
+
+bool VJsonLayoutObject::EditInPlace_DoClear()
+{
+    if (fEditControl == nullptr)
+        return false;
+    int32_t start = 0, end = 0;
+    fEditControl->GetSelection(start, end);
+    return start != end && fEditControl->DeleteBackward();
+}
+
+bool VJsonLayoutObject::EditInPlace_CanUndo() const { return fEditControl != nullptr && fEditControl->CanUndo(); }
+bool VJsonLayoutObject::EditInPlace_CanRedo() const { return fEditControl != nullptr && fEditControl->CanRedo(); }
 
 }   // namespace ovak

@@ -20,6 +20,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/graphics/VPictureCodec.h"
 #include "platform/graphics/VPictureData.h"
+#include "platform/gui/VScrap.h"
 #include "values/IntegerText8Z.h"
 
 namespace ovak {
@@ -110,6 +111,17 @@ void VJsonLayoutObject::PropReset_ObjectMethod()
 {
     if (VJSONLayoutProp_VString* slot = GetMethodSlot())
         slot->Default(fAccessor);
+}
+
+VFile* VJsonLayoutObject::GetObjectMethodFile() const
+{
+    VLayoutMethodInfo info;
+    if (GetObjectMethodInfo(&info) != 1)
+        return nullptr;
+    VFilePath path;
+    if (!fDocument->ResolveFormPath(info.fText, path))
+        return nullptr;
+    return new VFile(path);
 }
 
 VError VJsonLayoutObject::DeleteObjectMethod(bool inIncludeSharedStandardFolder)
@@ -277,6 +289,34 @@ V8ZPictureProxy* VJsonLayoutObject::CreatePictureProxy(const VString& inPath) co
     return proxy != nullptr ? proxy : new V8ZPictureProxy();
 }
 
+bool VJsonLayoutObject::CreateLocalPictureFromScrap(const VScrap& inScrap, const VString& inName,
+                                                    VString& outPath) const
+{
+    outPath.Clear();
+    // The representation kept when the scrap has several: vectors first.
+    static const char* const kPreferred[] = {SCRAP_KIND_SVG,  SCRAP_KIND_PDF,  SCRAP_KIND_PNG,
+                                             SCRAP_KIND_TIFF, SCRAP_KIND_JPEG, SCRAP_KIND_BMP};
+    VString kind;
+    std::vector<uint8_t> bytes;
+    bool found = false;
+    for (const char* preferred : kPreferred) {
+        kind = VString(preferred);
+        if (inScrap.GetData(kind, bytes)) {
+            found = true;
+            break;
+        }
+    }
+    if (!found && !inScrap.GetPictureData(kind, bytes))
+        return false;
+    if (bytes.empty())
+        return false;
+    VPicture picture;
+    if (picture.FromPtr(bytes.data(), VSize(bytes.size()), VScrap::MimeOfPictureKind(kind)) != VE_OK ||
+        picture.IsPictEmpty())
+        return false;
+    return SavePictureToLocalFolder(picture, inName, outPath, false, false);
+}
+
 bool VJsonLayoutObject::SavePictureToLocalFolder(const VPicture& inPicture, const VString& inName, VString& outPath,
                                                  bool inKeepName, bool inReplace) const
 {
@@ -336,8 +376,12 @@ bool VJsonLayoutObject::SavePictureToLocalFolder(const VPicture& inPicture, cons
     {
         std::ofstream out(target, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(encoded->GetDataPtr()), std::streamsize(encoded->GetDataSize()));
-        if (!out)
+        out.close();
+        if (!out) {
+            // No half-written picture stays under the name.
+            fs::remove(target, ec);
             return false;
+        }
     }
     VString url("path:");
     url.AppendString(FromStd(target.string()));

@@ -1,5 +1,8 @@
 // The choice lists an editor object's properties offer, help tips,
 // embedded choice lists and display format words.
+#include <algorithm>
+#include <string>
+
 #include "formeditor/VFormEditorMgr_JSON.h"
 #include "formeditor/VJSONLayoutCommand.h"
 #include "formeditor/VJSONLayoutDocument.h"
@@ -29,6 +32,44 @@ std::vector<VString> Words(const VString& inText)
 }
 
 }   // namespace
+
+LayoutEditor_Globals_JSONForm* VJsonLayoutObject::GetContext() { return Globals(); }
+
+uint32_t VJsonLayoutObject::GetActivationStamp() const
+{
+    return fDocument != nullptr ? fDocument->GetActivationStamp() : 0;
+}
+
+VChoiceListEx* VJsonLayoutObject::GetTransformNamesChoiceList() const
+{
+    LayoutEditor_Globals_JSONForm* globals = Globals();
+    if (globals == nullptr || GetJSONTransformKinds() != nullptr)
+        return nullptr;
+    const int kind = GetObjectKind();
+    std::string name = "AllKindNames_";
+    if (kind >= 1 && kind <= 45)
+        name += std::to_string(kind);
+    else if (kind > 99)
+        name += "100";
+    return globals->GetChoiceListEx(VString(name.c_str()));
+}
+
+VJSONArray* VJsonLayoutObject::GetTransformNames() const
+{
+    LayoutEditor_Globals_JSONForm* globals = Globals();
+    if (globals == nullptr)
+        return nullptr;
+    if (const std::vector<int32_t>* kinds = GetJSONTransformKinds())
+        return globals->GetTransformKindNames(kinds);
+    const int kind = GetObjectKind();
+    return kind >= 1 && kind <= 45 ? globals->GetKindNames(kind) : nullptr;
+}
+
+bool VJsonLayoutObject::CanTransformTo(int inKind) const
+{
+    const std::vector<int32_t>* kinds = GetJSONTransformKinds();
+    return kinds != nullptr && std::find(kinds->begin(), kinds->end(), inKind) != kinds->end();
+}
 
 bool VJsonLayoutObject::IsPropertyListed(ObjectProperty inID) const
 {

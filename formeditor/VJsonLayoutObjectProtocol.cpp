@@ -4,10 +4,14 @@
 // records.
 #include <algorithm>
 
+#include "formeditor/VFormEditorMgr_JSON.h"
+#include "formeditor/VJSONFontSpec.h"
 #include "formeditor/VJSONLayoutCommand.h"
+#include "formeditor/VJSONShortcut.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJSONUndo.h"
 #include "formeditor/VJsonLayoutObject.h"
+#include "formeditor/VLayoutNamedSelection.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/XMacEvent.h"
 
@@ -26,6 +30,14 @@ bool IsGeometryID(::LayoutObject::ObjectProperty inID)
 {
     return inID >= VJsonLayoutObject::kProp_Left && inID <= VJsonLayoutObject::kProp_Height;
 }
+
+// Font family, size, weight, style, text decoration.
+constexpr ::LayoutObject::ObjectProperty kPropFontFamily = 231, kPropFontSize = 232, kPropFontWeight = 233,
+                                         kPropFontStyle = 234, kPropTextDecoration = 235;
+
+constexpr ::LayoutObject::ObjectProperty kPropShortcut = 253;
+
+bool IsFontID(::LayoutObject::ObjectProperty inID) { return inID >= kPropFontFamily && inID <= kPropTextDecoration; }
 
 bool IsCurrentCommandKeyDown() { return (XMacEvent::GetCurrentModifiers() & kModifier_Command) != 0; }
 
@@ -109,6 +121,14 @@ bool VJsonLayoutObject::ApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
         return true;
     }
     return DoApplyUndoCommand(ioRecord);
+}
+
+bool VJsonLayoutObject::DoCanHandleFormula(EFormulaKind inKind)
+{
+    if (!CanHandleFormulas())
+        return false;
+    const ObjectProperty id = GetPropertyForFormulaKind(inKind);
+    return id != -1 && CanHandleProperty(id) != 0;
 }
 
 // ---- Queries through the object's own GetProperty
@@ -231,7 +251,12 @@ int VJsonLayoutObject::DoCanHandleProperty(ObjectProperty inID)
         case 562:
             return 0;
         case 206:
-            return 0;   // objects of JSON forms belong to no named selection yet
+            return fNamedSelection != nullptr ? 1 : 0;
+        case kPropFontSize: {
+            // A theme gives its own size.
+            const VJSONFontSpec* spec = GetJSONFontSpec();
+            return spec == nullptr || !spec->IsTheme() ? 1 : 0;
+        }
         case 466: {
             const short destination = fDocument != nullptr ? fDocument->GetFormDestination() : 0;
             return destination == 1 || destination == 3 || destination == 5 ? 0 : 1;
@@ -251,8 +276,35 @@ void VJsonLayoutObject::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* i
             ioCommand->SetString(fName, true);
             return;
         case 206:
-            ioCommand->SetString(VString(), true);
+            ioCommand->SetString(fNamedSelection != nullptr ? fNamedSelection->GetName() : VString(), true);
             return;
+        case kPropShortcut: {
+            if (VJSONShortcut* shortcut = GetShortcut()) {
+                ioCommand->SetString(shortcut->GetDisplayText(), true);
+                ioCommand->SetDefault(shortcut->IsDefault());
+            }
+            return;
+        }
+        case kPropFontFamily:
+        case kPropFontSize:
+        case kPropFontWeight:
+        case kPropFontStyle:
+        case kPropTextDecoration: {
+            const VJSONFontSpec* spec = GetJSONFontSpec();
+            if (spec == nullptr)
+                return;
+            if (inID == kPropFontFamily)
+                spec->UpdateCommand_FontFamilly(*ioCommand);
+            else if (inID == kPropFontSize)
+                spec->UpdateCommand_FontSize(*ioCommand);
+            else if (inID == kPropFontWeight)
+                spec->UpdateCommand_FontWeight(*ioCommand);
+            else if (inID == kPropFontStyle)
+                spec->UpdateCommand_FontStyle(*ioCommand);
+            else
+                spec->UpdateCommand_TextDecoration(*ioCommand);
+            return;
+        }
         case kProp_Left:
             ioCommand->SetLong(fBounds.left, true);
             return;
@@ -288,6 +340,10 @@ void VJsonLayoutObject::DoGetProperty(ObjectProperty inID, VJSONLayoutCommand* i
     }
     if (IsShownEmpty(inID)) {
         ioCommand->SetNull(true);
+        return;
+    }
+    if (inID >= 470 && inID <= 483) {
+        ioCommand->SetLong(IsThemeEditable(inID) ? 1 : 0, true);
         return;
     }
     if (!GetScriptFlagProperty(inID, ioCommand))
@@ -367,6 +423,15 @@ bool VJsonLayoutObject::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* i
             outRefreshList = outRelayout = true;
             return true;
         }
+        case kPropShortcut: {
+            VJSONShortcut* shortcut = GetShortcut();
+            if (shortcut == nullptr)
+                return true;
+            if (const VJSONObject* value = ioCommand->GetJSONValue().GetObject())
+                shortcut->Set(*value, fAccessor);
+            ioCommand->SetString(shortcut->GetDisplayText(), true);
+            return true;
+        }
         case kProp_Method: {
             VJSONLayoutProp_VString* slot = GetMethodSlot();
             if (slot == nullptr)
@@ -386,19 +451,110 @@ bool VJsonLayoutObject::DoSetProperty(ObjectProperty inID, VJSONLayoutCommand* i
         outRefreshList = outRelayout = true;
         return true;
     }
+    if (IsFontID(inID))
+        return SetFontProperty(inID, ioCommand, outRefreshList, outRelayout);
     if (SetScriptFlagProperty(inID, ioCommand, outRefreshList))
         return true;
     return ::LayoutObject::SetProperty(inID, ioCommand, outRefreshList, outRelayout);
 }
 
+bool VJsonLayoutObject::SetFontProperty(ObjectProperty inID, VJSONLayoutCommand* ioCommand, bool& outRefreshList,
+                                        bool& outRelayout)
+{
+    VJSONFontSpec* spec = GetJSONFontSpec();
+    if (spec == nullptr)
+        return false;
+    switch (inID) {
+        case kPropFontFamily: {
+            // A theme word (found in the row's list when it offers one)
+            // makes the font automatic; any other text is a family.
+            VJSONFontSpec::e_fonttheme theme = VJSONFontSpec::e_theme_none;
+            int error = 0;
+            VString text = ioCommand->GetString();
+            bool dependent = false;
+            if (VChoiceListEx* list = ioCommand->GetChoiceListEx(&dependent)) {
+                int index = 0;
+                if (ioCommand->FindValueInChoiceListEx(ioCommand->GetJSONValue(), &index)) {
+                    VString word;
+                    list->GetEntries()[size_t(index - 1)].fValue.GetString(word);
+                    (void)VJSONFontSpec::Prop2Enum(word, theme, error);
+                }
+            } else {
+                (void)VJSONFontSpec::Prop2Enum(text, theme, error);
+            }
+            if (theme > VJSONFontSpec::e_theme_none)
+                SetFontTheme(theme, ioCommand);
+            else
+                SetFontFamillyName(text, true, ioCommand);
+            outRefreshList = outRelayout = true;
+            return true;
+        }
+        case kPropFontSize:
+            outRefreshList = spec->IsTheme();
+            SetFontSize(ioCommand->GetLong(), ioCommand);
+            outRelayout = true;
+            return true;
+        default:
+            break;
+    }
+    // Weight, style, decoration: on for 1, off for any other number; a
+    // word of their table; other kinds are refused.
+    outRelayout = true;
+    switch (ioCommand->GetValueKind()) {
+        case 1:
+        case 4:
+            spec->SetFacePart(inID, ioCommand->GetLong() == 1, fAccessor, ioCommand);
+            break;
+        case 10:
+            if (!spec->SetFacePartFromWord(inID, ioCommand->GetString(), fAccessor, ioCommand))
+                return true;   // an unknown word changes nothing
+            break;
+        default:
+            return false;
+    }
+    SetCachedFontDirty();
+    return true;
+}
+
 bool VJsonLayoutObject::DoResetProperty(ObjectProperty inID)
 {
+    if (IsFontID(inID)) {
+        VJSONFontSpec* spec = GetJSONFontSpec();
+        if (spec == nullptr)
+            return false;
+        switch (inID) {
+            case kPropFontFamily:
+                spec->Reset_FontFamilly(fAccessor);
+                break;
+            case kPropFontSize:
+                spec->Reset_FontSize(fAccessor);
+                break;
+            case kPropFontWeight:
+                spec->Reset_FontWeight(fAccessor);
+                break;
+            case kPropFontStyle:
+                spec->Reset_FontStyle(fAccessor);
+                break;
+            default:
+                spec->Reset_TextDecoration(fAccessor);
+                break;
+        }
+        SetCachedFontDirty();
+        return true;
+    }
     if (inID == kProp_Method) {
         VJSONLayoutProp_VString* slot = GetMethodSlot();
         if (slot == nullptr)
             return false;
         slot->Default(fAccessor);
         SetDirtyForCompiler();
+        return true;
+    }
+    if (inID == kPropShortcut) {
+        VJSONShortcut* shortcut = GetShortcut();
+        if (shortcut == nullptr)
+            return false;
+        shortcut->Default(fAccessor);
         return true;
     }
     return ResetScriptFlagProperty(inID);
@@ -416,6 +572,10 @@ VJSONUndo_JSONProp* VJsonLayoutObject::DoCreateUndoCommand(ObjectProperty inID)
         case kProp_Method: {
             VJSONLayoutProp_VString* slot = GetMethodSlot();
             return slot != nullptr ? new VJSONUndo_JSONProp(this, inID, slot, true) : nullptr;
+        }
+        case kPropShortcut: {
+            VJSONShortcut* shortcut = GetShortcut();
+            return shortcut != nullptr ? shortcut->CreateUndo(*this, inID) : nullptr;
         }
         case kProp_AllProperties: {
             Bounds2Props();
@@ -436,6 +596,10 @@ VJSONUndo_JSONProp* VJsonLayoutObject::DoCreateUndoCommand(ObjectProperty inID)
             record->AddProperty(*slot);
         return record;
     }
+    if (IsFontID(inID)) {
+        const VJSONFontSpec* spec = GetJSONFontSpec();
+        return spec != nullptr ? spec->CreateUndoCommand(*this, inID) : nullptr;
+    }
     if (IsEventID(inID)) {
         VJSONLayoutProp_ScriptFlags& flags = GetJSONScriptFlags();
         return flags.IsInitialised() ? new VJSONUndo_JSONProp(this, inID, &flags, true) : nullptr;
@@ -451,17 +615,37 @@ bool VJsonLayoutObject::DoApplyUndoCommand(VJSONUndo_JSONProp& ioRecord)
                                       (VJSONLayoutProp*)&fTop, (VJSONLayoutProp*)&fRight, (VJSONLayoutProp*)&fBottom})
             slot->Reload(fAccessor);
         Props2Bounds();
+        if (fNamedSelection != nullptr)
+            fNamedSelection->IncrementChangeCount();
         return true;
+    }
+    if (IsFontID(id)) {
+        VJSONFontSpec* spec = GetJSONFontSpec();
+        if (spec == nullptr)
+            return true;
+        const bool applied = spec->ApplyUndoCommand(*this, ioRecord);
+        SetCachedFontDirty();
+        return applied;
     }
     switch (id) {
         case kProp_Method:
             if (VJSONLayoutProp_VString* slot = GetMethodSlot())
                 slot->Reload(fAccessor);
             return true;
+        case kPropShortcut:
+            if (VJSONShortcut* shortcut = GetShortcut())
+                shortcut->Reload(fAccessor);
+            return true;
         case kProp_AllProperties:
             for (VJSONLayoutProp* slot : fSlots)
                 slot->Reload(fAccessor);
             Props2Bounds();
+            if (VJSONFontSpec* spec = GetJSONFontSpec()) {
+                (void)spec->ApplyUndoCommand(*this, ioRecord);   // reloads only: cannot fail
+                SetCachedFontDirty();
+            }
+            if (VJSONShortcut* shortcut = GetShortcut())
+                shortcut->Reload(fAccessor);
             return true;
         default:
             break;

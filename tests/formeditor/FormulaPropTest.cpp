@@ -1,14 +1,19 @@
 // The editor's formula property over a real structure: the kind of formula
-// its text is, and the field a single-field formula names.
+// its text is, and the field a single-field formula names; the canonical
+// parts of an object of a table's form.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "database/VDB8ZTableProxy.h"
 #include "database/V8ZDatabase_engine.h"
 #include "formeditor/VJSONFormPropsAccessor.h"
+#include "formeditor/VJSONLayoutDocument.h"
 #include "formeditor/VJsonLayoutObjectProps_Formula.h"
 #include "forms/model/VJSONFormKeys.h"
+#include "tests/formeditor/support/TestWidgets.h"
 #include "tests/values/support/SharedLanguage.h"
 #include "tests/values/support/SubtableBase.h"
 
@@ -85,4 +90,21 @@ TEST_F(FormulaPropTest, ANewValueIsTokenizedAgain)
     EXPECT_NE(copy->GetFormula(), source.GetFormula());   // each keeps its own tokens
     source.Set(VString("vCode"), accessor, nullptr);
     EXPECT_EQ(source.GetFormulaKind(), Formula::kFormula_Variable);
+}
+
+TEST_F(FormulaPropTest, TheCanonicalPartsOfAnObjectOfATableForm)
+{
+    VJSONLayoutDocument document(fDatabase, VFilePath(VString("/nowhere/Clients/Entry/form.8ZForm")));
+    document.SetCritRoot(GetCritHandle(1));
+    std::unique_ptr<testwidgets::TestButton> button(testwidgets::MakeButton(R"({"type":"button"})", &document, "Save"));
+    std::vector<VString> parts;
+    button->GetCanonicalURL(parts);
+    ASSERT_EQ(parts.size(), 3u);
+    EXPECT_EQ(parts[0].ToStdString(), "Save");
+    EXPECT_EQ(parts[1].ToStdString(), "Entry");
+    EXPECT_EQ(parts[2].ToStdString(), "[Clients]");
+    // Without a name of its own the object has no canonical parts.
+    button->SetName(VString());
+    button->GetCanonicalURL(parts);
+    EXPECT_TRUE(parts.empty());
 }

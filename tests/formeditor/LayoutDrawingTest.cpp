@@ -1,15 +1,21 @@
 // What the editor's objects draw and share on screen, checked through the
 // recording context: colours from CSS texts, the cached font rebuilt once
 // after many changes, the badges with their resizing icon and entry order
-// number, and the frame of the in-place text editor.
+// number, layer, localization and dynamic field badges, the selection
+// knobs, and the in-place text editor: its frame, opening in the
+// document's view and closing.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "formeditor/VEditInPlace.h"
 #include "formeditor/VJSONLayoutDocument.h"
 #include "forms/drawing/V8ZColor.h"
+#include "forms/drawing/VIObj.h"
+#include "forms/objects/VI_Manager.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/gui/VView.h"
 #include "tests/formeditor/support/TestWidgets.h"
 
 using namespace ovak;
@@ -221,4 +227,114 @@ TEST(LayoutDrawing, TheDragHighlightFramesTheObjectWhileSomethingIsOverIt)
     VRecordingGraphicContext after;
     button->DrawDragHilite(after, nullptr, bounds);
     EXPECT_TRUE(after.GetLines().empty());
+}
+
+TEST(LayoutDrawing, LayerLocalizationAndDynamicFieldBadgesAndTheSelectionKnobs)
+{
+    std::unique_ptr<TestButton> button(MakeButton(R"({"type":"button","left":10,"top":20,"width":40,"height":20})"));
+    button->SetLayer(3);
+    Editor editor(ILayoutEditor::kExtra_Layer | ILayoutEditor::kExtra_Localization |
+                  ILayoutEditor::kExtra_DynamicField);
+    Point origin{0, 0};
+    // Unmarked: only the layer number.
+    VRecordingGraphicContext plain;
+    EXPECT_EQ(button->DrawExtraInformation(plain, &editor, button->GetBounds(), &origin, false, false),
+              (12u << 16) | 12u);
+    EXPECT_EQ(CountLines(plain, "fill-round-rect"), 1) << plain.GetLog();
+    EXPECT_EQ(CountLines(plain, R"("3")"), 1) << plain.GetLog();
+    // Marked: the two badges follow the layer number side by side.
+    button->SetLocalized(true);
+    button->SetDynamicField(true);
+    VRecordingGraphicContext marked;
+    (void)button->DrawExtraInformation(marked, &editor, button->GetBounds(), &origin, false, false);
+    EXPECT_EQ(CountLines(marked, "fill-round-rect 0,0,12,12"), 1) << marked.GetLog();
+    EXPECT_EQ(CountLines(marked, "fill-round-rect 12,0,12,12"), 1) << marked.GetLog();
+    EXPECT_EQ(CountLines(marked, "fill-round-rect 24,0,12,12"), 1) << marked.GetLog();
+
+    // Knobs only around a selected object: eight of them.
+    struct Counting : Editor {
+        using Editor::Editor;
+        void InvalObject(LayoutObject*, int inMargin) override { fMargin = inMargin; }
+        int fMargin = -1;
+    } counting(0);
+    VRecordingGraphicContext unselected;
+    button->DrawSelection(unselected, &counting, true);
+    EXPECT_TRUE(unselected.GetLines().empty());
+    button->SelectObject();
+    VRecordingGraphicContext knobs;
+    button->DrawSelection(knobs, &counting, true);
+    EXPECT_EQ(CountLines(knobs, "fill-rect"), 8) << knobs.GetLog();
+    EXPECT_EQ(CountLines(knobs, "fill-rect 7,17,6,6"), 1) << knobs.GetLog();   // top left corner
+    // Hiding clears the mark and asks for the knobs' margin to be redrawn.
+    button->DrawSelection(knobs, &counting, false);
+    EXPECT_FALSE(button->IsSelected());
+    EXPECT_EQ(counting.fMargin, 3);
+}
+
+TEST(LayoutDrawing, TheInPlaceEditorOpensInTheDocumentsViewAndCloses)
+{
+    RegisterTestWidgets();
+    VJSONLayoutDocument document(nullptr, VFilePath(VString("/nowhere/F/form.8ZForm")));
+    auto* button =
+        new TextButton(&document, Parse(R"({"type":"button","left":10,"top":20,"width":200,"height":40})").Get());
+    button->ReadFromJson();
+    document.AddObject(button);
+    // Without a view nothing opens.
+    button->EditInPlace_Begin(Point{0, 0});
+    EXPECT_FALSE(button->IsEditingInPlace());
+    EXPECT_EQ(button->GetEditInPlaceControl(), nullptr);
+
+    VView view(VRect{0, 0, 500, 300});
+    document.SetDocumentView(&view);
+    button->EditInPlace_Begin(Point{0, 0});
+    ASSERT_TRUE(button->IsEditingInPlace());
+    VEditInPlace* control = button->GetEditInPlaceControl();
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(view.GetChildCount(), 1u);
+    EXPECT_EQ(control->GetText().ToStdString(), "Name");
+    EXPECT_EQ(control->GetMaxWidth(), 200);
+    EXPECT_EQ(control->GetMaxHeight(), 40);
+    EXPECT_FALSE(control->IsFixedSize());
+    ASSERT_NE(control->GetFont(), nullptr);
+    VRect frame;
+    short maxWidth = 0, maxHeight = 0;
+    button->EditInPlace_GetFrame(1, frame, maxWidth, maxHeight);
+    EXPECT_EQ(control->GetBounds().y, frame.y);
+    EXPECT_EQ(control->GetBounds().height, frame.height);
+
+    int start = -1, end = -1;
+    button->EditInPlace_SetSelection(1, 3);
+    button->EditInPlace_GetSelection(start, end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 3);
+    button->EditInPlace_SelectAll();
+    EXPECT_TRUE(button->EditInPlace_DoClear());
+    EXPECT_TRUE(control->GetText().IsEmpty());
+    EXPECT_FALSE(button->EditInPlace_DoClear());   // nothing selected
+    button->EditInPlace_SetText(VString("Total"));
+    EXPECT_EQ(control->GetText().ToStdString(), "Total");
+
+    button->EditInPlace_End(VString(), false);
+    EXPECT_FALSE(button->IsEditingInPlace());
+    EXPECT_EQ(view.GetChildCount(), 0u);
+    button->EditInPlace_GetSelection(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 0);
+    EXPECT_FALSE(button->EditInPlace_DoCopy());
+}
+
+TEST(LayoutDrawing, TheFlatDrawingDescriptionOfAControl)
+{
+    std::unique_ptr<TestButton> button(MakeButton(R"({"type":"button","left":10,"top":20,"width":40,"height":20})"));
+    VIObj vi;
+    const VString title("OK");
+    button->InitVIParms(vi, 3, button->GetBounds(), nullptr, &title);
+    EXPECT_EQ(vi.fKind, 3);
+    EXPECT_EQ(vi.fTitle.ToStdString(), "OK");
+    EXPECT_EQ(vi.fWidth, 40);
+    EXPECT_EQ(vi.fHeight, 20);
+    EXPECT_EQ(vi.fScaleFactor, 1.0);
+    EXPECT_TRUE(vi.fInEditor);
+    EXPECT_EQ(vi.fVarDrawingMode, 0);
+    EXPECT_EQ(vi.fHandler, VI_Manager::GetScreenHandler());
 }

@@ -1,7 +1,8 @@
 // The files an editor object owns in a real project opened with its method
 // repository: the method file renamed with the object, refused renames,
 // deleted, copied with a duplicated object; pictures pasted into the form's
-// "Images" folder through the picture codecs, and picture paths and URLs.
+// "Images" folder through the picture codecs or from a scrap, picture paths
+// and URLs, and the form read into the document with its style sheets.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -12,6 +13,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
@@ -26,6 +28,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/graphics/VPictureData.h"
+#include "platform/gui/VScrap.h"
 #include "tests/formeditor/support/TestWidgets.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
 
@@ -354,4 +357,72 @@ TEST_F(FormFiles, PicturePathsAndURLs)
     EXPECT_FALSE(button->BuildPictureURL(VString("path:/etc/passwd"), path));
     EXPECT_TRUE(path.IsEmpty());
     EXPECT_FALSE(button->BuildPictureURL(VString("Logo.png"), path));
+}
+
+TEST_F(FormFiles, PicturesPastedFromAScrapAndTheMethodFile)
+{
+    TestButton* button = AddButton(kButton1, "Button1");
+    VRefPtr<VFile> file(button->GetObjectMethodFile(), false);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->GetPath().GetPath().ToStdString(), (Form() / "ObjectMethods" / "Button1.8zm").string());
+    TestButton* named = AddButton(R"({"type":"button","method":"ShopTotals"})", "Named");
+    EXPECT_EQ(named->GetObjectMethodFile(), nullptr);
+
+    // A scrap with a PNG and an SVG of one picture: the SVG is kept.
+    const VPicture png = MakePNG(4, 3);
+    const std::vector<uint8_t> pngBytes(png.GetDataPtr(), png.GetDataPtr() + png.GetDataSize());
+    const std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="3"><rect width="4" height="3"/></svg>)";
+    VScrap scrap;
+    ASSERT_TRUE(scrap.PutPictureData(VString(SCRAP_KIND_PNG), pngBytes));
+    ASSERT_TRUE(scrap.PutPictureData(VString(SCRAP_KIND_SVG), std::vector<uint8_t>(svg.begin(), svg.end())));
+    VString path;
+    ASSERT_TRUE(button->CreateLocalPictureFromScrap(scrap, VString("Pasted"), path));
+    EXPECT_EQ(path.ToStdString(), "Images/Pasted.svg");
+    EXPECT_EQ(Read(Form() / "Images" / "Pasted.svg"), svg);
+    // A PNG alone is saved as PNG, under a free name.
+    VScrap only;
+    ASSERT_TRUE(only.PutPictureData(VString(SCRAP_KIND_PNG), pngBytes));
+    ASSERT_TRUE(button->CreateLocalPictureFromScrap(only, VString("Pasted"), path));
+    EXPECT_EQ(path.ToStdString(), "Images/Pasted.png");
+    ASSERT_TRUE(button->CreateLocalPictureFromScrap(only, VString("Pasted"), path));
+    EXPECT_EQ(path.ToStdString(), "Images/Pasted1.png");
+    // Text is no picture.
+    VScrap text;
+    ASSERT_TRUE(text.PutText(VString("hello")));
+    EXPECT_FALSE(button->CreateLocalPictureFromScrap(text, VString("Text"), path));
+    EXPECT_TRUE(path.IsEmpty());
+}
+
+TEST_F(FormFiles, ReadingTheFormBuildsThePagesObjectsWithItsStyleSheets)
+{
+    RegisterTestWidgets();
+    Write(fRoot / "Project" / "Sources" / "styleSheets.css", "button { fill: yellow }");
+    Write(Form() / "form.8ZForm",
+          R"({"pages":[{"objects":{}},{"objects":{)"
+          R"("B1":{"type":"button","left":10,"top":10,"width":50,"height":20,"method":"ObjectMethods/Button1.8zm"},)"
+          R"("Odd":{"type":"nothingKnown"},"B2":{"type":"button","left":70,"top":10}},)"
+          R"("entryOrder":["B2","B1","Missing"]}]})");
+    int skipped = -1;
+    ASSERT_TRUE(fDocument->ReadLayout(1, &skipped));
+    EXPECT_EQ(skipped, 1);
+    auto* first = static_cast<TestButton*>(fDocument->FindObject(VString("B1")));
+    auto* second = static_cast<TestButton*>(fDocument->FindObject(VString("B2")));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(fDocument->FindObject(VString("Odd")), nullptr);
+    EXPECT_EQ(first->Bounds(), "10,10,60,30");
+    EXPECT_NE(first->GetNumProc(), 0);
+    // The style sheet reached the objects' JSON; the entry order is the page's.
+    EXPECT_NE(first->JSON().find(R"("fill":"yellow")"), std::string::npos) << first->JSON();
+    EXPECT_EQ(fDocument->GetEntryOrderIndex(second, false, false), 1);
+    EXPECT_EQ(fDocument->GetEntryOrderIndex(first, false, false), 2);
+    EXPECT_FALSE(fDocument->IsDirty());
+    ASSERT_NE(fDocument->GetFormJSON(), nullptr);
+
+    // A file that is no JSON object reads nothing.
+    Write(Form() / "form.8ZForm", "[1,2]");
+    EXPECT_FALSE(fDocument->ReadLayout(1, nullptr));
+    VJSONLayoutDocument missing(nullptr, VFilePath(VString((Form() / "none.8ZForm").string().c_str())));
+    EXPECT_FALSE(missing.ReadLayout());
 }

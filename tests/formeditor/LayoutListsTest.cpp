@@ -1,7 +1,8 @@
 // The editor's choice lists as the property list meets them: lists
 // attached by property, the ids a kind lists, help tips named by reference,
 // date and time formats chosen in their lists, display format words and an
-// embedded choice list set with its undo step.
+// embedded choice list set with its undo step; the kinds an object may be
+// turned into.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -182,4 +183,39 @@ TEST(LayoutLists, AnEmbeddedChoiceListIsSetWithItsUndoStep)
     EXPECT_TRUE(document.Undo());
     EXPECT_EQ(Text(button->GetAccessor().GetJSONObject()), R"({"type":"button","choiceList":["a"]})");
     EXPECT_FALSE(button->ChoiceListEmbedded_SetProp(277, &command, list, refresh, relayout));
+}
+
+TEST(LayoutLists, KindsAnObjectMayBeTurnedInto)
+{
+    LayoutEditor_Globals_JSONForm& globals = Globals();
+    globals.SetChoiceListEx(VString("AllKindNames_1"), Entries({"Button", "Check Box"}));
+    VRefPtr<VJSONArray> names(new VJSONArray, false);
+    ASSERT_TRUE(names->Push(VJSONValue(VString("Button"))));
+    globals.SetKindNames(1, names.Get());
+    std::unique_ptr<TestButton> button(MakeButton(R"({"type":"button"})"));
+    EXPECT_EQ(VJsonLayoutObject::GetContext(), &globals);
+    EXPECT_EQ(button->GetActivationStamp(), 0u);   // no document
+    EXPECT_EQ(button->GetTransformNamesChoiceList(), globals.GetChoiceListEx(VString("AllKindNames_1")));
+    EXPECT_EQ(button->GetTransformNames(), names.Get());
+    EXPECT_FALSE(button->CanTransformTo(2));   // no kind list of its own
+
+    // A widget that offers one of the editor's kind lists.
+    VRefPtr<VJSONArray> pair(new VJSONArray, false);
+    ASSERT_TRUE(pair->Push(VJSONValue(VString("Check Box"))));
+    ASSERT_TRUE(pair->Push(VJSONValue(VString("Radio Button"))));
+    globals.SetTransformKindList(2, {2, 3}, pair.Get());
+    globals.SetTransformKindList(LayoutEditor_Globals_JSONForm::kTransformKindLists, {9}, pair.Get());   // ignored
+    EXPECT_EQ(globals.GetTransformKindList(LayoutEditor_Globals_JSONForm::kTransformKindLists), nullptr);
+    struct Switchable : TestButton {
+        using TestButton::TestButton;
+        const std::vector<int32_t>* GetJSONTransformKinds() const override
+        {
+            return VFormEditorMgr_JSON::Get()->GetGlobals().GetTransformKindList(2);
+        }
+    };
+    Switchable check(nullptr, Parse(R"({"type":"button"})").Get());
+    EXPECT_EQ(check.GetTransformNamesChoiceList(), nullptr);
+    EXPECT_EQ(check.GetTransformNames(), pair.Get());
+    EXPECT_TRUE(check.CanTransformTo(3));
+    EXPECT_FALSE(check.CanTransformTo(1));
 }

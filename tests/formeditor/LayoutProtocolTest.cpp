@@ -390,4 +390,76 @@ TEST(LayoutProtocol, SubObjectsKeepOnlyTheirClassAndVisibility)
     EXPECT_EQ(box->GetLayer(), 0);
     box->SetLayer(4);
     EXPECT_EQ(box->GetLayer(), 4);
+
+    // A new column is named after its kind; selecting it tells its parent.
+    struct Parent : TestButton {
+        using TestButton::TestButton;
+        void DoSelectSubObject(LayoutObject* inChild) override { fSelected = inChild; }
+        void DoDeselectSubObject(LayoutObject*) override { fSelected = nullptr; }
+        LayoutObject* fSelected = nullptr;
+    };
+    VJSONLayoutDocument document(nullptr, VFilePath(VString("/nowhere/F/form.8ZForm")));
+    Parent parent(&document, Parse(R"({"type":"button"})").Get());
+    auto* named = new TestColumn(&document, nullptr);
+    parent.AddSubObject(named);
+    named->NameObject();
+    EXPECT_EQ(named->GetName().ToStdString(), "Column1");
+    named->SelectObject(nullptr, true);
+    EXPECT_EQ(parent.fSelected, named);
+    named->DeselectObject(nullptr);
+    EXPECT_EQ(parent.fSelected, nullptr);
+}
+
+TEST(LayoutProtocol, FormulasGoToTheWidgetsFormulaProperty)
+{
+    // The base has none.
+    std::unique_ptr<TestButton> button(MakeButton(R"({"type":"button"})"));
+    EXPECT_FALSE(button->CanHandleFormulas());
+    EXPECT_FALSE(button->CanHandleFormula(1));
+    EXPECT_EQ(button->GetPropertyForFormulaKind(1), -1);
+    EXPECT_EQ(button->GetSourceTable(), nullptr);
+    VString text("left over");
+    button->GetFormula(1, text);
+    EXPECT_TRUE(text.IsEmpty());
+
+    // A widget whose kind 1 is its method: handled while the kind lists the
+    // property.
+    struct Scripted : TestButton {
+        using TestButton::TestButton;
+        bool DoCanHandleFormulas() override { return true; }
+        ObjectProperty DoGetPropertyForFormulaKind(EFormulaKind inKind) override { return inKind == 1 ? 245 : -1; }
+        void DoGetFormula(EFormulaKind, VString& outText) override { outText = VString("Go"); }
+    };
+    RegisterTestWidgets();
+    Scripted scripted(nullptr, Parse(R"({"type":"button"})").Get());
+    scripted.ReadFromJson();
+    EXPECT_TRUE(scripted.CanHandleFormula(1));
+    EXPECT_FALSE(scripted.CanHandleFormula(2));
+    scripted.GetFormula(1, text);
+    EXPECT_EQ(text.ToStdString(), "Go");
+}
+
+TEST(LayoutProtocol, ThemePropertiesAreEditableWhenTheObjectAllowsThem)
+{
+    std::unique_ptr<TestButton> button(MakeButton(R"({"type":"button"})"));
+    CThemesEditable& themes = button->GetThemes();
+    themes.AllowEdition(470, true);
+    themes.AllowEdition(475, true);
+    themes.AllowEdition(475, true);   // once
+    themes.AllowEdition(100, true);   // kept, never editable
+    EXPECT_EQ(themes.GetEditableThemes(), (std::vector<int32_t>{470, 475, 100}));
+    themes.AllowEdition(470, false);
+    EXPECT_EQ(themes.GetEditableThemes(), (std::vector<int32_t>{475, 100}));
+    EXPECT_TRUE(themes.IsThemeEditable(100));
+    EXPECT_FALSE(button->IsThemeEditable(100));
+    struct Case {
+        LayoutObject::ObjectProperty id;
+        int32_t shown;
+    } cases[] = {{475, 1}, {476, 0}, {470, 0}, {483, 0}};
+    for (const Case& c : cases) {
+        VJSONLayoutCommand command(c.id);
+        button->GetProperty(c.id, &command);
+        EXPECT_EQ(command.GetLong(), c.shown) << c.id;
+        EXPECT_TRUE(command.GetJSONValue().IsNumber()) << c.id;
+    }
 }

@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+#include "formeditor/VJSONFontSpec.h"
+#include "formeditor/VJSONShortcut.h"
 #include "formeditor/VJsonLayoutObject.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormKeys.h"
@@ -105,6 +107,53 @@ private:
     VJSONLayoutProp_ScriptFlags fEvents;   // never bound: a group has no events
 };
 
+// A "text" with its font keys and a shortcut.
+class TestText : public VJsonLayoutObject {
+public:
+    TestText(VJSONLayoutDocument* inDocument, VJSONObject* inJSON) : VJsonLayoutObject(inDocument, inJSON)
+    {
+        _InitProperties();
+    }
+    VJSONLayoutProp_ScriptFlags& GetJSONScriptFlags() override { return fEvents; }
+    VJSONFontSpec* GetJSONFontSpec() override { return &fFont; }
+    VJSONShortcut* GetShortcut() override { return &fShortcut; }
+    int GetObjectKind() const override { return 5; }
+    std::string JSON() { return Text(GetJson().GetObject()); }
+    std::string Bounds() const
+    {
+        const Rect& r = GetBounds();
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    }
+    // The height a text of the font takes, as the widget would measure it.
+    short fTextHeight = 0;
+
+protected:
+    void _InitProperties() override
+    {
+        VJsonLayoutObject::_InitProperties();
+        fFont._InitProperties(*this);
+        fShortcut._InitProperties(*this);
+    }
+    void DoReadFromJson() override
+    {
+        VJsonLayoutObject::DoReadFromJson();
+        fFont.Load(GetAccessor());
+        fShortcut.Load(GetAccessor());
+    }
+    void DoAcceptSize(VGraphicContext* ioContext, short* ioWidth, short* ioHeight, bool inFlag) override
+    {
+        if (fTextHeight > 0 && ioHeight != nullptr)
+            *ioHeight = fTextHeight;
+        VJsonLayoutObject::DoAcceptSize(ioContext, ioWidth, ioHeight, inFlag);
+    }
+
+private:
+    VJSONFontSpec fFont;
+    VJSONShortcut fShortcut;
+    VJSONLayoutProp_ScriptFlags fEvents;   // never bound
+};
+
 inline void RegisterTestWidgets()
 {
     VJsonLayoutObject::RegisterWidgetClass(
@@ -115,6 +164,20 @@ inline void RegisterTestWidgets()
         VString("groupBox"), [](VJSONLayoutDocument* inDocument, VJSONObject* inJSON) -> VJsonLayoutObject* {
             return new TestGroup(inDocument, inJSON);
         });
+    VJsonLayoutObject::RegisterWidgetClass(
+        VString("text"), [](VJSONLayoutDocument* inDocument, VJSONObject* inJSON) -> VJsonLayoutObject* {
+            return new TestText(inDocument, inJSON);
+        });
+}
+
+inline TestText* MakeText(const std::string& inJSON, VJSONLayoutDocument* inDocument = nullptr)
+{
+    RegisterTestWidgets();
+    VJsonLayoutObject* object = nullptr;
+    EXPECT_TRUE(
+        VJsonLayoutObject::CreateFromJSON(VString("Text1"), VJSONValue(Parse(inJSON).Get()), inDocument, object))
+        << inJSON;
+    return static_cast<TestText*>(object);
 }
 
 // A button read from its JSON, as the document builds it.

@@ -1,0 +1,46 @@
+// VJSONShortcut: the keyboard shortcut of an editor object of a JSON form,
+// kept in its keys "shortcutKey" (the key's name or character) and the
+// modifier flags "shortcutAccel", "shortcutCommand" (read as the
+// accelerator), "shortcutControl", "shortcutShift" and "shortcutAlt". A
+// widget with a shortcut owns one and binds it with its other slots.
+// The property list edits it as one property (253): a JSON object of those
+// keys in, a display text out.
+// Thread rule: the task of the form editor, as its object.
+#pragma once
+
+#include "formeditor/LayoutObject.h"
+#include "formeditor/VJSONLayoutProp.h"
+
+namespace ovak {
+
+class VJsonLayoutObject;
+class VJSONUndo_JSONProp;
+
+class VJSONShortcut {
+public:
+    void _InitProperties(VJsonLayoutObject& ioOwner);
+    void Load(VJSONFormPropsAccessor& ioAccessor);
+    void Reload(VJSONFormPropsAccessor& ioAccessor);
+    // Removes every shortcut key: the type's shortcut (none) again.
+    void Default(VJSONFormPropsAccessor& ioAccessor);
+    // Takes the shortcut keys of the object; a key it lacks (or gives
+    // another kind) is removed. An empty "shortcutKey" removes the
+    // shortcut.
+    void Set(const VJSONObject& inValue, VJSONFormPropsAccessor& ioAccessor);
+
+    // The modifiers then the key, joined by "+" ("Accel+Shift+K"); empty
+    // without a key.
+    VString GetDisplayText() const;
+    // No shortcut key of the object's own.
+    bool IsDefault() const;
+    const VString& GetKey() const { return fKey.Get(); }
+
+    // A record of the shortcut keys (owned by the caller).
+    VJSONUndo_JSONProp* CreateUndo(VJsonLayoutObject& ioObject, ::LayoutObject::ObjectProperty inID) const;
+
+private:
+    VJSONLayoutProp_VString fKey;
+    VJSONLayoutProp_bool fAccel, fCommand, fControl, fShift, fAlt;
+};
+
+}   // namespace ovak
