@@ -11,6 +11,7 @@ using namespace ovak;
 
 void VFormListBox::DoMouseMoved(const VPoint& inLocal)
 {
+    fLastMouse = inLocal;
     if (!fView)
         return;
     int32_t column = 0, row = 0;

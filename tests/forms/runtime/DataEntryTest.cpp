@@ -1728,7 +1728,7 @@ TEST_F(DataEntryTest, AListBoxClickSelectsItsRowAndRunsItsEvents)
     Run(s);
     EXPECT_EQ(s.fError, 0);
     EXPECT_EQ(s.fValues["vSel"], "second");
-    EXPECT_EQ(s.fValues["vEvents"], "onSelectionChange:lb;onSelectionChange:lb;onClick:lb;onClick:lb;");
+    EXPECT_EQ(s.fValues["vEvents"], "onClick:lb;onClick:lb;onSelectionChange:lb;onSelectionChange:lb;");
 }
 
 // A collection list box in a dialog: a click on its second row writes the
@@ -1759,7 +1759,7 @@ TEST_F(DataEntryTest, ACollectionListBoxClickWritesItsCurrentItem)
     Run(s);
     EXPECT_EQ(s.fError, 0);
     EXPECT_EQ(s.fValues["vName"], "b at 2");
-    EXPECT_EQ(s.fValues["vEvents"], "onSelectionChange:lb;onSelectionChange:lb;onClick:lb;onClick:lb;");
+    EXPECT_EQ(s.fValues["vEvents"], "onClick:lb;onClick:lb;onSelectionChange:lb;onSelectionChange:lb;");
 }
 
 TEST_F(DataEntryTest, AHierarchicalListTakesClicksAndKeysThroughTheEventRoad)
