@@ -101,6 +101,13 @@ bool VFormListBox::DoMouseDown(const VPoint& inLocal, uint32_t inModifiers, bool
     for (int32_t r = 1; r <= fDataRowCount; ++r)
         selectionBefore.push_back(IsRowSelected(r));
     const bool validRow = row >= 1 && row <= fDataRowCount;
+    // The editability test raises onBeforeDataEntry: asked once a press.
+    int editable = -1;
+    const auto isEditable = [&] {
+        if (editable < 0)
+            editable = _IsCellEditable(column, row) ? 1 : 0;
+        return editable == 1;
+    };
 
     if (inContextual) {
         if (!validRow) {
@@ -120,7 +127,7 @@ bool VFormListBox::DoMouseDown(const VPoint& inLocal, uint32_t inModifiers, bool
         (void)DeSelectAllRows(true);
         _SetLastSelectedRow(0);
         SendEvent(4);
-    } else if (!fSingleClickEdit || (_IsRowEnabled(row) && _IsCellEditable(column, row))) {
+    } else if (!fSingleClickEdit || (_IsRowEnabled(row) && isEditable())) {
         const bool wasSelected = IsRowSelected(row);
         if ((inModifiers & kModifier_Shift) != 0) {
             (void)SelectRow(row, kListSel_Extend, true, true);
@@ -132,8 +139,8 @@ bool VFormListBox::DoMouseDown(const VPoint& inLocal, uint32_t inModifiers, bool
             // An edit is armed on a row that was selected already: idle
             // time opens it once the double-click delay has passed.
             if ((wasSelected || fSingleClickEdit) && columnObject->GetDataSource() != nullptr &&
-                (row == focusedRow || !wasEditing || fSingleClickEdit) && fView->IsFocusable() &&
-                _IsCellEditable(column, row) && _IsRowEnabled(row)) {
+                (row == focusedRow || !wasEditing || fSingleClickEdit) && fView->IsFocusable() && isEditable() &&
+                _IsRowEnabled(row)) {
                 fRecordedTicks = VTickClock::GetTicks();
                 fGridStatus |= kGridStatus_EditArmed;
                 fExtraDrawing = wasEditing;

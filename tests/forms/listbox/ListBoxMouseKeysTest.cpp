@@ -455,6 +455,28 @@ TEST_F(ListBoxMouseKeys, EmptyRowsGoOnAlternatingUnlessHidden)
     EXPECT_FALSE(HasLine(log, "line 259,32 259,")) << log.GetLog();
 }
 
+TEST_F(ListBoxMouseKeys, HiddenEmptyRowsAreNotPainted)
+{
+    std::string text(kForm);
+    const std::string key = "\"headerHeight\":\"22px\",";
+    text.replace(text.find(key), key.size(), key + "\"hideExtraBlankRows\":true,");
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(text.c_str()), definition), VE_OK);
+    VRefPtr<VJSONForm> form =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Hidden"), nullptr, definition.GetObject()));
+    VFormContext_runtime context(nullptr, nullptr, &h.Context());
+    ASSERT_TRUE(context.LoadForm(form.Get()));
+    auto* grid = dynamic_cast<VFormListBox*>(context.FindObjectByName(VString("lb")));
+    ASSERT_NE(grid, nullptr);
+    context.Synchronize();
+    ASSERT_TRUE(grid->GetHideEmptyRows());
+    VRecordingGraphicContext log;
+    grid->DoPaint(log);
+    EXPECT_TRUE(HasLine(log, "fill-rect 10,72,119,19 ")) << log.GetLog();    // row 3
+    EXPECT_FALSE(HasLine(log, "fill-rect 10,92,119,19 ")) << log.GetLog();   // the first empty row
+    EXPECT_FALSE(HasLine(log, "line 10,111 ")) << log.GetLog();              // nor its grid line
+}
+
 TEST_F(ListBoxMouseKeys, TheSortIndicatorMovesWithItsColumn)
 {
     ASSERT_TRUE(fGrid->SortColumn(1, 1));
