@@ -1166,6 +1166,7 @@ TEST_F(HostDataOpening, StoreWithoutDuplicatesPassesTheResourceCheck)
     EXPECT_FALSE(V8ZDatabase_application_impl::_CheckResourceDuplicates(nullptr, &tools));
 }
 
+
 TEST(ServerConnection, AddressesSplitIntoHostAndPort)
 {
     struct Case {
