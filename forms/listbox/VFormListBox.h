@@ -329,7 +329,9 @@ public:
     // header sort finished once the button is up.
     int32_t DoIdleChildren(bool inFlag) override;
     // The grid status bits: 1 a header sort waits for the release, 8 an
-    // edit waits to start, 16 a full redraw is pending.
+    // edit waits to start, 16 a full redraw is pending. A header press is
+    // followed to its release instead of the sort bit (the release may
+    // move the column rather than sort it).
     enum : int32_t { kGridStatus_SortPending = 1, kGridStatus_EditArmed = 8, kGridStatus_FullRedraw = 16 };
     int32_t GetGridStatus() const { return fGridStatus; }
     // Whether a cell may be edited: enterable, and onBeforeDataEntry did
@@ -636,6 +638,16 @@ private:
     int32_t fLastPressColumn = 0, fLastPressRow = 0;
     uint32_t fLastPressTicks = 0;
     bool IsInFooterStrip(const ovak::VPoint& inLocal) const;
+    // A header press followed until the release (fHeaderPressed): the
+    // column under the release when it is another movable one, and the
+    // click finished (onHeaderClick, then the sort the methods allow, on a
+    // release only over the pressed header).
+    bool fHeaderPressed = false;
+    bool _DragHeaderTo(int32_t inFrom, int32_t& outTo) const;
+    void _FinishHeaderClick(int32_t inColumn, bool inReleased);
+    // Moves a column, the last sorted column following it; recorded as the
+    // last moved column.
+    void _MoveColumnTo(int32_t inFrom, int32_t inTo);
     // Tab's move: the edit ends with validation, then the next cell is edited.
     void _MoveToNextCell(int32_t inColumn, int32_t inRow, bool inBackwards);
     std::vector<bool> fHeaderSelection;

@@ -56,6 +56,7 @@ bool VFormListBox::IsInFooterStrip(const VPoint& inLocal) const
 bool VFormListBox::DoMouseDown(const VPoint& inLocal, uint32_t inModifiers, bool inDoubleClick, bool inContextual)
 {
     fLastMouse = inLocal;
+    fHeaderPressed = false;
     if (IsHierarchical() && DoHierarchyMouseDown(inLocal, inModifiers, inDoubleClick))
         return true;
     int32_t column = 0, row = 0;
@@ -179,23 +180,47 @@ bool VFormListBox::DoMouseDownInColHeader(int32_t inColumn, bool inSecondary)
         (void)RemoveFocusFromCol(fFocusedColumn, true, false, false, true);
     fGridStatus = 0;
     SelectHeaders(inColumn, 1, kCellSel_Replace, nullptr);
+    RequestInval(false);
+    if (IsButtonDown()) {
+        // Followed until the release: over another header the column
+        // moves there, else the click goes on.
+        fRecordedColumn = inColumn;
+        fRecordedRow = 0;
+        fHeaderPressed = true;
+        return true;
+    }
+    _FinishHeaderClick(inColumn, false);
+    return true;
+}
+
+void VFormListBox::_FinishHeaderClick(int32_t inColumn, bool inReleased)
+{
     fLastEventColumn = inColumn;
     fLastEventRow = 0;
     const int32_t result = SendEvent(42);   // onHeaderClick
     if (result == 0 && fView->CanSortColumns()) {
-        if (!IsButtonDown()) {
+        // A release sorts only over the pressed header.
+        VRect header;
+        if (!inReleased || (GetHeaderRect(inColumn, header) && header.Contains(fLastMouse))) {
             if (SortColumn(inColumn, -1))
                 SendEvent(30);   // onAfterSort
-        } else {
-            // The sort waits for the button to be released over the header.
-            fRecordedColumn = inColumn;
-            fRecordedRow = 0;
-            fGridStatus |= kGridStatus_SortPending;
         }
     }
-    if ((fGridStatus & kGridStatus_SortPending) == 0)
-        DeSelectAllHeaders(nullptr);
+    DeSelectAllHeaders(nullptr);
     RequestInval(false);
+}
+
+bool VFormListBox::_DragHeaderTo(int32_t inFrom, int32_t& outTo) const
+{
+    outTo = 0;
+    int32_t column = 0, row = 0;
+    if (!FindCell(fLastMouse, column, row) || row != -1 || column < 1 || column == inFrom)
+        return false;
+    // Static columns neither move nor take a moved column.
+    const int32_t statics = fView->GetFixedColumnCount();
+    if (inFrom <= statics || column <= statics)
+        return false;
+    outTo = column;
     return true;
 }
 
@@ -213,9 +238,18 @@ bool VFormListBox::DoMouseDownInColFooter(int32_t inColumn)
 void VFormListBox::DoMouseUp(const VPoint& inLocal)
 {
     fLastMouse = inLocal;
-    // The release finishes a pending header sort without waiting for idle.
-    if ((fGridStatus & kGridStatus_SortPending) != 0)
-        (void)DoIdleChildren(false);
+    if (!fHeaderPressed)
+        return;
+    fHeaderPressed = false;
+    const int32_t from = fRecordedColumn;
+    int32_t to = 0;
+    if (_DragHeaderTo(from, to)) {
+        _MoveColumnTo(from, to);
+        DeSelectAllHeaders(nullptr);
+        (void)_SendColumnEvent(32, GetColumn(to));   // onColumnMove
+        return;
+    }
+    _FinishHeaderClick(from, true);
 }
 
 bool VFormListBox::GetHeaderRect(int32_t inColumn, VRect& outRect) const
@@ -260,15 +294,6 @@ int32_t VFormListBox::DoIdleChildren(bool)
         } else if (delayPassed) {
             fGridStatus &= ~kGridStatus_EditArmed;
         }
-    }
-    if ((fGridStatus & kGridStatus_SortPending) != 0 && !down) {
-        VRect header;
-        if (GetHeaderRect(fRecordedColumn, header) && header.Contains(fLastMouse) && SortColumn(fRecordedColumn, -1))
-            SendEvent(30);   // onAfterSort
-        fGridStatus &= ~kGridStatus_SortPending;
-        bool changed = false;
-        SelectHeaders(fRecordedColumn, 1, kCellSel_Remove, &changed);
-        RequestInval(false);
     }
     if ((fGridStatus & kGridStatus_FullRedraw) != 0) {
         fGridStatus = 0;

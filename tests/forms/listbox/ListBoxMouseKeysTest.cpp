@@ -252,21 +252,20 @@ TEST_F(ListBoxMouseKeys, AnInvalidValueKeepsTheEditorWhenTheUserClicksElsewhere)
     EXPECT_EQ(Trace(), (Events{"column event 20 cAge", "column event 14 cAge", "event 4", "event 31"}));
 }
 
-TEST_F(ListBoxMouseKeys, HeaderPressesSortOnlyWhenReleasedOverTheHeader)
+TEST_F(ListBoxMouseKeys, HeaderPressesSortOnlyWhenReleasedOverTheHeaderAndMoveColumnsToAnother)
 {
-    // Pressed and released over the header: the sort runs on the release.
+    // Pressed: the header looks pressed until the release, which raises
+    // onHeaderClick and sorts over the header.
     Press(kHeader1);
-    EXPECT_EQ(Trace(), Events{"event 42"});
-    EXPECT_NE(fGrid->GetGridStatus() & VFormListBox::kGridStatus_SortPending, 0);
+    EXPECT_EQ(Trace(), Events{});
     EXPECT_TRUE(fGrid->IsHeaderSelected(1)) << "pressed look while held";
     EXPECT_EQ(Element("aNames", 1), "Cleo");
     Release(kHeader1);
-    EXPECT_EQ(Trace(), Events{"event 30"});
+    EXPECT_EQ(Trace(), (Events{"event 42", "event 30"}));
     EXPECT_EQ(Element("aNames", 1), "Abe");
     EXPECT_FALSE(fGrid->IsHeaderSelected(1));
-    EXPECT_EQ(fGrid->GetGridStatus(), 0);
 
-    // Released outside: no sort.
+    // Released over a cell: the click without a sort.
     fClock.Advance(40);
     Press(kHeader1);
     Release(Cell(1, 2));
@@ -278,13 +277,36 @@ TEST_F(ListBoxMouseKeys, HeaderPressesSortOnlyWhenReleasedOverTheHeader)
     fClock.Advance(40);
     Press(kHeader1, 0, true);
     EXPECT_FALSE(fGrid->IsHeaderSelected(1));
-    EXPECT_EQ(fGrid->GetGridStatus(), 0);
     Release(kHeader1);
     EXPECT_EQ(Trace(), Events{"event 42"});
     EXPECT_EQ(Element("aNames", 1), "Abe");
     int32_t column = 0, row = 0;
     fGrid->GetLastEventCell(column, row);
     EXPECT_EQ(column, 1);
+
+    // Released over the third header: the column moves there, with
+    // onColumnMove alone; the sort indicator follows it.
+    ASSERT_EQ(fGrid->GetLastSortedColumn(), 1);
+    fClock.Advance(40);
+    Press(kHeader1);
+    Release(VPoint{220, 15});
+    EXPECT_EQ(Trace(), Events{"column event 32 cName"});
+    EXPECT_EQ(fGrid->GetColumn(3)->GetName(), VString("cName"));
+    EXPECT_EQ(fGrid->GetColumn(1)->GetName(), VString("cAge"));
+    EXPECT_EQ(fGrid->GetLastSortedColumn(), 3);
+    VFormObjectRef self(VString("lb"));
+    int32_t from = 0, to = 0;
+    fGrid->GetLastMovedItemPos(1, from, to, &self);
+    EXPECT_EQ(from, 1);
+    EXPECT_EQ(to, 3);
+    EXPECT_FALSE(fGrid->IsHeaderSelected(3));
+    // A static column neither moves nor takes a moved one.
+    fGrid->GetGridView()->SetFixedColumnCount(1);
+    fClock.Advance(40);
+    Press(kHeader1);
+    Release(VPoint{220, 15});
+    EXPECT_EQ(Trace(), Events{"event 42"});
+    EXPECT_EQ(fGrid->GetColumn(1)->GetName(), VString("cAge"));
 }
 
 TEST_F(ListBoxMouseKeys, TheFillerColumnAltAndContextualClicks)
