@@ -230,7 +230,9 @@ TEST_F(ListBoxCellEditing, TheMouseMakesTheHotCellAndTheWheelScrollsTheRows)
               0);
     (void)fGrid->DoSynchronize(true);
     ASSERT_EQ(fGrid->GetUncachedDataRowCount(), 14);
+    fGrid->ClearTrace();
     EXPECT_TRUE(fGrid->DoScrollWheel(0, -3));   // down three rows
+    EXPECT_EQ(fGrid->GetTrace(), std::vector<std::string>{"event 59"});
     int32_t row = 0, column = 0;
     fGrid->GetScrollPosition(row, column);
     EXPECT_EQ(row, 4);
