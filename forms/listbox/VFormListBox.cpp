@@ -550,10 +550,10 @@ bool VFormListBox::_DoSynchronizeFooters()
 // ---------------------------------------------------------------------------
 // Events
 
-void VFormListBox::SendEvent(int32_t inEvent)
+int32_t VFormListBox::SendEvent(int32_t inEvent)
 {
     Trace("event " + std::to_string(inEvent));
-    (void)CallCycle(inEvent);
+    return CallCycle(inEvent);
 }
 
 int32_t VFormListBox::_SendColumnEvent(int32_t inEvent, VGridColumn* inColumn)
@@ -561,7 +561,7 @@ int32_t VFormListBox::_SendColumnEvent(int32_t inEvent, VGridColumn* inColumn)
     if (inColumn == nullptr)
         return 0;
     Trace("column event " + std::to_string(inEvent) + " " + inColumn->GetName().ToStdString());
-    return 0;
+    return CallCycle(inEvent);
 }
 
 // ---------------------------------------------------------------------------
@@ -644,8 +644,9 @@ bool VFormListBox::RemoveFocusFromCol(int32_t inColumn, bool inValidate, bool in
         if (!_StoreCellEditorValue() && !inForce)
             return false;
         valid = DoValidateInput();
-        if (valid)
-            _SendColumnEvent(20, column);   // onDataChange
+        if (valid && fStoredChange)
+            _SendColumnEvent(20, column);   // onDataChange, for a stored change
+        fStoredChange = false;
     }
     if (inForce || valid) {
         _SendColumnEvent(14, column);   // onLosingFocus

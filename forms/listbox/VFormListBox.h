@@ -26,6 +26,7 @@ class VFormListBox;
 class VGridCellValue;
 class VGridColumn;
 class VGridFooter;
+class VGridFont;
 class VGridModel;
 class VGridView;
 class VFormObjectRef;
@@ -34,7 +35,9 @@ struct calcrec;
 namespace ovak {
 class VValueSingle;
 class VGraphicContext;
+class VColor;
 class VKeyEvent;
+class VMouseEvent;
 class VJSONObject;
 class VValueBag;
 }   // namespace ovak
@@ -304,9 +307,51 @@ public:
     // The row and column under a point (0 when none; row -1 in the header
     // strip).
     bool FindCell(const ovak::VPoint& inLocal, int32_t& outColumn, int32_t& outRow) const;
-    // A click: selects by the modifiers (Shift extends, Command toggles),
-    // then onSelectionChange when the selection changed, and onClick.
-    bool DoMouseDown(const ovak::VPoint& inLocal, uint32_t inModifiers, bool inDoubleClick);
+    // A press (VFormListBoxMouse.cpp). In a cell: the edit in progress
+    // ends (a refused value keeps it and ignores the click), the row is
+    // selected by the modifiers (Shift extends, Command toggles, Alt
+    // leaves the selection), a press on a selected row arms an edit that
+    // idle time opens after the double-click delay, then onClick (the
+    // second press of a double-click onDoubleClick instead) and
+    // onSelectionChange when the selection changed. In the filler
+    // column onClick alone; in a header onHeaderClick, then the sort the
+    // methods allowed (when the button is still down, on its release
+    // over the header); in a footer onFooterClick.
+    bool DoMouseDown(const ovak::VPoint& inLocal, uint32_t inModifiers, bool inDoubleClick, bool inContextual = false);
+    // A mouse event of the data entry's road: the press counted as the
+    // second of a double-click on the same cell within the delay, the
+    // release; false for other kinds.
+    bool HandleMouseEvent(const ovak::VMouseEvent& inEvent, const ovak::VPoint& inLocal);
+    void DoMouseUp(const ovak::VPoint& inLocal);
+    bool DoMouseDownInColHeader(int32_t inColumn, bool inSecondary);
+    bool DoMouseDownInColFooter(int32_t inColumn);
+    // Idle completion: the armed edit opened (or dropped), the pending
+    // header sort finished once the button is up.
+    int32_t DoIdleChildren(bool inFlag) override;
+    // The grid status bits: 1 a header sort waits for the release, 8 an
+    // edit waits to start, 16 a full redraw is pending. A header press is
+    // followed to its release instead of the sort bit (the release may
+    // move the column rather than sort it).
+    enum : int32_t { kGridStatus_SortPending = 1, kGridStatus_EditArmed = 8, kGridStatus_FullRedraw = 16 };
+    int32_t GetGridStatus() const { return fGridStatus; }
+    // Whether a cell may be edited: enterable, and onBeforeDataEntry did
+    // not refuse it (-1).
+    bool _IsCellEditable(int32_t inColumn, int32_t inRow);
+    bool SetFocusOnCellAndStartEdit(int32_t inColumn, int32_t inRow, bool inSelectAll);
+    // The editor of the focused cell takes the cell's stored value again.
+    void ResetTextInput(int32_t inColumn, int32_t inRow, bool inSelectAll);
+    bool GetHeaderRect(int32_t inColumn, ovak::VRect& outRect) const;
+    // The keys of the focused list box: while a cell is edited those of
+    // the edit (DoCellEditKey); else Up and Down move the selection (with
+    // no row selected, Up selects the last row and Down the first),
+    // Delete and Backspace raise onDeleteAction when rows are selected,
+    // the page keys scroll, and any other key is consumed without effect.
+    int32_t DoKeyDown(const ovak::VKeyEvent& inKey, bool& outHandled) override;
+    // The next cell Tab reaches (the previous one backwards), row after
+    // row with wrapping, skipping cells that are not enterable or whose
+    // onBeforeDataEntry answers -1; false for an invalid start cell, -1
+    // when none.
+    bool GetNextFocusableCell(int32_t inColumn, int32_t inRow, int32_t& outColumn, int32_t& outRow, bool inBackwards);
     // The mouse over the list box (VFormListBoxInput.cpp): the cell under
     // it becomes the hot cell (drawn rolled over) and both the old and the
     // new one are redrawn; leaving clears it. The wheel scrolls the rows (a
@@ -517,8 +562,38 @@ protected:
     // How many rows the body shows.
     int32_t GetVisibleRowCount() const;
     void Trace(std::string inStep) { fTrace.push_back(std::move(inStep)); }
-    // Runs a form event for the list box alone.
-    void SendEvent(int32_t inEvent);
+    // Runs a form event for the list box alone; the methods' result.
+    int32_t SendEvent(int32_t inEvent);
+
+public:
+    // Colours and painting rules (VFormListBoxDrawing.cpp). A cell's
+    // background: a row style colour, else the even or odd colour of the
+    // column (of the grid view for the filler column) by the row's place
+    // among the shown rows, so that the empty rows below the last one go
+    // on alternating; false when the background is transparent.
+    bool _GetCellBackColor(int32_t inRow, int32_t inColumn, double inY, bool inBeyondRows,
+                           ovak::VColor& outColor) const;
+    // The selection colour of a selected cell: inactive (a background
+    // window, the list box without the focus, a cell edited with single
+    // click edit, or the extra drawing flag) or active.
+    void _ComputeBackColor(bool inSelected, ovak::VColor& ioColor) const;
+    // The disabled text colour for a disabled cell.
+    void _ComputeTextColor(bool inEnabled, ovak::VColor& ioColor) const;
+    // The selected text colour while the list box has the focus in an
+    // active window (or cannot take it), else the text colour.
+    void _ComputeSelectedTextColor(bool inSelected, ovak::VColor& outColor) const;
+    // The font of a cell: its text colour, the row's font style bits and
+    // the default alignment of the value's kind.
+    void _ComputeCellFont(VGridFont& ioFont, int32_t inColumn, int32_t inRow, const ovak::VColor& inText,
+                          int32_t inDefaultAlignment) const;
+    // Whether the list box has the focus and its window looks active.
+    bool _HasActiveFocus() const;
+    bool GetExtraDrawingFlag() const { return fExtraDrawing; }
+    // The filler column (count + 1) takes the room right of the columns;
+    // hidden when it has none.
+    bool IsFakeColumnHidden() const;
+    // The last shown column, 0 for none.
+    int32_t GetLastVisibleColumn() const;
 
 private:
     // The editor of the focused cell: made and filled from the cell (its
@@ -548,6 +623,33 @@ private:
 
     std::vector<std::string> fTrace;
     bool fInitialised = false;
+    // Set by a click arming an edit while another cell was edited: the
+    // next painted selection takes the inactive colour.
+    bool fExtraDrawing = false;
+    // The grid status bits and the event recorder: the cell, time and
+    // pointer of the last press; the last press for double-clicks.
+    int32_t fGridStatus = 0;
+    // Whether the editor's last store changed the cell.
+    bool fStoredChange = false;
+    int32_t fRecordedColumn = 0, fRecordedRow = 0;
+    uint32_t fRecordedTicks = 0;
+    ovak::VPoint fLastMouse;
+    bool fLastPressValid = false;
+    int32_t fLastPressColumn = 0, fLastPressRow = 0;
+    uint32_t fLastPressTicks = 0;
+    bool IsInFooterStrip(const ovak::VPoint& inLocal) const;
+    // A header press followed until the release (fHeaderPressed): the
+    // column under the release when it is another movable one, and the
+    // click finished (onHeaderClick, then the sort the methods allow, on a
+    // release only over the pressed header).
+    bool fHeaderPressed = false;
+    bool _DragHeaderTo(int32_t inFrom, int32_t& outTo) const;
+    void _FinishHeaderClick(int32_t inColumn, bool inReleased);
+    // Moves a column, the last sorted column following it; recorded as the
+    // last moved column.
+    void _MoveColumnTo(int32_t inFrom, int32_t inTo);
+    // Tab's move: the edit ends with validation, then the next cell is edited.
+    void _MoveToNextCell(int32_t inColumn, int32_t inRow, bool inBackwards);
     std::vector<bool> fHeaderSelection;
     bool fExtendsSingleColVis = false;
     bool fDragColumn = false;

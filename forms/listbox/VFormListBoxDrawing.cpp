@@ -3,9 +3,12 @@
 // point, clicks that select and raise the list box's events, and the JSON
 // description (see the header).
 #include <algorithm>
+#include <cmath>
 
 #include "forms/listbox/VFormListBox.h"
+#include "forms/drawing/V8ZColor.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/runtime/VFormContext_runtime.h"
 #include "forms/records/VFormRecords.h"
 #include "listbox/GridBagKeys.h"
 #include "listbox/VGridCellDisplayer.h"
@@ -16,10 +19,12 @@
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
+#include "listbox/VGridPropertiesList.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "platform/graphics/VGraphicPath.h"
 #include "platform/gui/VEvent.h"
 
 using namespace ovak;
@@ -30,9 +35,8 @@ namespace {
 const VColor kListBackground(255, 255, 255);
 const VColor kListFrame(160, 160, 160);
 const VColor kHeaderBackground(232, 232, 232);
-const VColor kSelectionBackground(56, 117, 215);
 const VColor kText(0, 0, 0);
-const VColor kSelectedText(255, 255, 255);
+const VColor kSortIndicator(96, 96, 96);
 
 }   // namespace
 
@@ -78,9 +82,26 @@ void VFormListBox::DrawStrip(VGraphicContext& ioContext, const VRect& inBounds, 
         ioContext.SetLineColor(kListFrame);
         ioContext.FrameRect(cell);
         VString text;
+        VRect textBox = cell.Inset(3, 1);
+        // The last sorted column's header shows its order: a triangle at
+        // its right, pointing up for ascending, down for descending.
+        const VGridHeader* header = column->GetHeader();
+        if (inTop == inBounds.y && header != nullptr && c == fLastSortedColumn && header->GetSortOrder() != 0 &&
+            cell.width > 16) {
+            const double cx = cell.x + cell.width - 9, cy = cell.y + cell.height / 2;
+            const bool up = header->GetSortOrder() == 1;
+            VGraphicPath triangle;
+            triangle.MoveTo(VPoint{cx - 4, up ? cy + 2 : cy - 2});
+            triangle.LineTo(VPoint{cx + 4, up ? cy + 2 : cy - 2});
+            triangle.LineTo(VPoint{cx, up ? cy - 3 : cy + 3});
+            triangle.Close();
+            ioContext.SetFillColor(kSortIndicator);
+            ioContext.FillPath(triangle);
+            textBox.width = std::max(0.0, textBox.width - 14);
+        }
         if (inTextOf(*column, text)) {
             ioContext.SetTextColor(kText);
-            ioContext.DrawTextBox(text, cell.Inset(3, 1), inAlignment, false);
+            ioContext.DrawTextBox(text, textBox, inAlignment, false);
         }
         x += column->GetWidth();
     }
@@ -179,8 +200,9 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
         ioContext.SaveContext();
         ioContext.ClipRect(VRect{rect.x, rect.y, rect.width, std::max(0.0, rect.height - footerHeight)});
     }
-    // Rows: the selected rows' highlight, then the cells walked in the
-    // grid's paint order through the paint hooks.
+    // Rows: the cells walked in the grid's paint order through the paint
+    // hooks, the filler column after the columns, and the empty rows
+    // that fill the view below the last row unless they are hidden.
     fView->UpdateColors();
     std::vector<VGridView::PaintSpan> columns, rows;
     double x = rect.x;
@@ -191,16 +213,18 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
         columns.push_back({c, x, double(column->GetWidth())});
         x += column->GetWidth();
     }
+    if (!IsFakeColumnHidden() && x < rect.x + rect.width)
+        columns.push_back({GetColumnCount() + 1, x, rect.x + rect.width - x});
     double y = rect.y + headerHeight;
     if (IsHierarchical())
         DrawHierarchyRows(ioContext, rect, y, bodyBottom);
     for (int32_t row = std::max(1, fTopRow); !IsHierarchical() && row <= fDataRowCount && y < bodyBottom; ++row) {
         if (!fModel->IsRowVisible(row))
             continue;
-        if (IsRowSelected(row)) {
-            ioContext.SetFillColor(kSelectionBackground);
-            ioContext.FillRect(VRect{rect.x, y, rect.width, rowHeight});
-        }
+        rows.push_back({row, y, rowHeight});
+        y += rowHeight;
+    }
+    for (int32_t row = fDataRowCount + 1; !IsHierarchical() && !fHideEmptyRows && y < bodyBottom; ++row) {
         rows.push_back({row, y, rowHeight});
         y += rowHeight;
     }
@@ -213,28 +237,197 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
     (void)ioContext.RestoreContext();
 }
 
+namespace {
+
+// A background colour code of a dynamic colour: transparent gives none,
+// the automatic ones the look handler's (a colour not given is the
+// automatic fill).
+bool ResolveBackground(const VGridDynamicColor& inColor, GCVI_Handler* inHandler, VColor& outColor)
+{
+    if (!inColor.NeedsUpdate()) {
+        outColor = inColor.GetStaticValue();
+        return outColor.GetAlpha() != 0;
+    }
+    int32_t code = inColor.GetAutomaticValue();
+    if (code == V8ZColor::kKind_Transparent)
+        return false;
+    if (code == V8ZColor::kKind_AutomaticLine || code == V8ZColor::kKind_NotGiven)
+        code = V8ZColor::kKind_AutomaticFill;
+    outColor = V8ZColor::ResolveAutomaticColor(int16_t(code), inHandler);
+    return true;
+}
+
+// A row style colour (0x00RRGGBB or an automatic code).
+VColor ResolveStyleColor(int32_t inValue, GCVI_Handler* inHandler)
+{
+    V8ZColor color;
+    color.From8ZLongColor(inValue);
+    VColor out;
+    color.ResolveColor(out, inHandler, false, kAutoStyleSheet_None);
+    return out;
+}
+
+}   // namespace
+
+bool VFormListBox::IsFakeColumnHidden() const
+{
+    const VGridColumn* filler = fView ? fView->GetColumn(fView->GetColumnCount() + 1) : nullptr;
+    return filler == nullptr || !filler->IsLayoutVisible() || filler->GetWidth() <= 0;
+}
+
+int32_t VFormListBox::GetLastVisibleColumn() const
+{
+    for (int32_t c = GetColumnCount(); c >= 1; --c)
+        if (!GetColumn(c)->IsHidden())
+            return c;
+    return 0;
+}
+
+bool VFormListBox::_HasActiveFocus() const
+{
+    const auto* context = dynamic_cast<const VFormContext_runtime*>(GetFormContext());
+    return IsFocused() && (context == nullptr || context->WindowLooksActive());
+}
+
+bool VFormListBox::_GetCellBackColor(int32_t inRow, int32_t inColumn, double inY, bool inBeyondRows,
+                                     VColor& outColor) const
+{
+    if (!fView)
+        return false;
+    VGridColor colors;
+    int32_t style = VGridColumn::kNoRowStyle;
+    if (inColumn == GetColumnCount() + 1) {
+        colors = fView->GetBackgroundColor();
+        const auto* array = dynamic_cast<VGridDataArray*>(fView->GetDataStyle(kGridStyle_BackColor));
+        if (array == nullptr || inBeyondRows || !array->GetRowLongValue(inRow, style))
+            style = VGridColumn::kNoRowStyle;
+    } else if (const VGridColumn* column = GetColumn(inColumn)) {
+        column->GetBackColor(colors, 0);
+        if (!inBeyondRows)
+            style = RowStyle(kGridStyle_BackColor, inColumn, inRow);
+    } else {
+        return false;
+    }
+    if (style != VGridColumn::kNoRowStyle && !inBeyondRows) {
+        outColor = ResolveStyleColor(style, GetLookHandler());
+        return true;
+    }
+    // The place among the shown rows: the view's top plus the rows above.
+    const double height = RowHeight();
+    const auto index = int64_t(std::floor(inY / height + 0.001));
+    return ResolveBackground(index % 2 != 0 ? colors.Odd() : colors.Even(), GetLookHandler(), outColor);
+}
+
+void VFormListBox::_ComputeBackColor(bool inSelected, VColor& ioColor) const
+{
+    if (!inSelected)
+        return;
+    const bool inactive =
+        (!_HasActiveFocus() && fView && fView->IsFocusable()) || (IsCurEdited() && fSingleClickEdit) || fExtraDrawing;
+    ioColor = V8ZColor::ResolveAutomaticColor(inactive ? -11 : -13, GetLookHandler());
+}
+
+void VFormListBox::_ComputeTextColor(bool inEnabled, VColor& ioColor) const
+{
+    if (!inEnabled)
+        ioColor = V8ZColor::ResolveAutomaticColor(-61, GetLookHandler());
+}
+
+void VFormListBox::_ComputeSelectedTextColor(bool inSelected, VColor& outColor) const
+{
+    const bool selected = inSelected && (_HasActiveFocus() || (fView && !fView->IsFocusable()));
+    outColor = V8ZColor::ResolveAutomaticColor(selected ? -63 : -62, GetLookHandler());
+}
+
+void VFormListBox::_ComputeCellFont(VGridFont& ioFont, int32_t inColumn, int32_t inRow, const VColor& inText,
+                                    int32_t inDefaultAlignment) const
+{
+    VGridFont derived(ioFont, -1);
+    int32_t mask = 0;
+    VColor own;
+    ioFont.GetColor(own);
+    if (own != inText || ioFont.GetDynamicColor().NeedsUpdate()) {
+        derived.SetColor(inText);
+        mask |= kGridFont_Color;
+    }
+    if (!IsBreakRow(inRow)) {
+        const int32_t face = RowStyle(kGridStyle_FontFace, inColumn, inRow);
+        if (face != VGridColumn::kNoRowStyle && face >= 0) {
+            if (((face & 1) != 0) != ioFont.IsBold()) {
+                derived.SetBold((face & 1) != 0);
+                mask |= 8;
+            }
+            if (((face & 2) != 0) != ioFont.IsItalic()) {
+                derived.SetItalic((face & 2) != 0);
+                mask |= 16;
+            }
+            if (((face & 4) != 0) != ioFont.IsUnderline()) {
+                derived.SetUnderline((face & 4) != 0);
+                mask |= 32;
+            }
+        }
+    }
+    if (ioFont.GetHAlignment() == 7 && inDefaultAlignment != 7) {
+        derived.SetHAlignment(inDefaultAlignment);
+        mask |= kGridFont_HAlignment;
+    }
+    if (mask != 0)
+        ioFont.FromFont(derived, mask);
+}
+
 int32_t VFormListBox::DoPaintCellBackground(Region*, Frame*, int32_t inColumn, int32_t inRow, Rect& ioRect, bool,
                                             int16_t)
 {
     VGraphicContext* context = fView ? fView->GetDrawingContext() : nullptr;
-    const VGridColumn* column = GetColumn(inColumn);
-    if (context == nullptr || column == nullptr || IsRowSelected(inRow))
+    if (context == nullptr)
         return kGridCtl_Done;
-    // Row colours of the style arrays (0x00RRGGBB), else the column's
-    // fixed colours of even and odd rows.
-    const int32_t back = RowStyle(kGridStyle_BackColor, inColumn, inRow);
-    if (back != VGridColumn::kNoRowStyle && back >= 0) {
-        context->SetFillColor(VColor(uint8_t(back >> 16), uint8_t(back >> 8), uint8_t(back)));
-        context->FillRect(ioRect);
+    const bool beyond = inRow > fDataRowCount;
+    if (beyond && fHideEmptyRows) {
+        fExtraDrawing = false;
         return kGridCtl_Done;
     }
-    VGridColor colors;
-    column->GetBackColor(colors, 0);
-    const VGridDynamicColor& color = inRow % 2 == 0 ? colors.Even() : colors.Odd();
-    if (!color.NeedsUpdate() && !fView->IsTransparentBack()) {
-        context->SetFillColor(color.GetStaticValue());
-        context->FillRect(ioRect);
+    // The row's place from the top of the rows, scrolled rows included.
+    const double bodyTop = GetViewRect(-1).y + HeaderHeight();
+    const double y = ioRect.y - bodyTop + (std::max(1, fTopRow) - 1) * RowHeight();
+    const bool hLine = fView->IsHGridVisible();
+    VColor color;
+    if (inColumn == GetColumnCount() + 1) {
+        if (_GetCellBackColor(inRow, inColumn, y, beyond, color)) {
+            context->SetFillColor(color);
+            context->FillRect(ioRect);
+        }
+        fView->PaintCellGrid(*context, ioRect, hLine, false);
+        fExtraDrawing = false;
+        return kGridCtl_Done;
     }
+    const bool lastWithoutFiller = inColumn == GetLastVisibleColumn() && IsFakeColumnHidden();
+    const bool vLine = fView->IsVGridVisible() && !lastWithoutFiller;
+    const bool edited = fCellEditor && IsCurEdited() && inColumn == fFocusedColumn && inRow == fFocusedRow;
+    if (!edited) {
+        const VGridPropertiesList* properties = fModel ? fModel->GetPropertiesList() : nullptr;
+        const bool highlight = properties == nullptr || properties->GetHighlightMode();
+        const bool highlighted =
+            !beyond && IsRowSelected(inRow) && highlight && (fFocusedColumn == 0 || fSingleClickEdit);
+        if (highlighted || !fView->IsTransparentBack()) {
+            VRect fill = ioRect;
+            if (vLine)
+                fill.width -= 1;
+            if (hLine)
+                fill.height -= 1;
+            bool filled = _GetCellBackColor(inRow, inColumn, y, beyond, color);
+            if (highlighted) {
+                _ComputeBackColor(true, color);
+                filled = true;
+            }
+            if (filled) {
+                context->EnableAntialiasing();
+                context->SetFillColor(color);
+                context->FillRect(fill);
+            }
+        }
+    }
+    fView->PaintCellGrid(*context, ioRect, hLine, vLine);
+    fExtraDrawing = false;
     return kGridCtl_Done;
 }
 
@@ -242,27 +435,46 @@ int32_t VFormListBox::DoPaintCellContent(Region*, Frame*, int32_t inColumn, int3
 {
     VGraphicContext* context = fView ? fView->GetDrawingContext() : nullptr;
     VGridColumn* column = GetColumn(inColumn);
-    if (context == nullptr || column == nullptr)
+    if (context == nullptr || column == nullptr || inRow > fDataRowCount)
         return kGridCtl_Done;
     const VRect cell = ioRect;
     if (IsCurEdited() && inColumn == fFocusedColumn && inRow == fFocusedRow && fCellEditor) {
         _DrawCellEditor(*context, cell);
-    } else if (std::unique_ptr<VGridCellValue> value(_GetCellValue(inColumn, inRow)); value) {
-        const bool selected = IsRowSelected(inRow);
-        const int32_t fore = RowStyle(kGridStyle_FontColor, inColumn, inRow);
-        const VColor color = selected ? kSelectedText
-                             : fore != VGridColumn::kNoRowStyle && fore >= 0
-                                 ? VColor(uint8_t(fore >> 16), uint8_t(fore >> 8), uint8_t(fore))
-                                 : kText;
-        VGridCellDisplayer* displayer = column->GetCellDisplayer(0, inRow);
-        VGridFont font;
-        column->GetFont(font, 0);
-        (void)fView->ResolveStyleSheet(font);
-        displayer->SetTextColors(color, color);
-        displayer->DrawValue(fView.get(), column, *context, value.get(), inColumn, inRow, cell, font, selected,
-                             _IsCellEnterable(inColumn, inRow));
+        return kGridCtl_Done;
     }
-    fView->PaintCellGrid(*context, cell, fView->IsHGridVisible(), fView->IsVGridVisible());
+    std::unique_ptr<VGridCellValue> value(_GetCellValue(inColumn, inRow));
+    if (!value)
+        return kGridCtl_Done;
+    const VGridPropertiesList* properties = fModel ? fModel->GetPropertiesList() : nullptr;
+    const bool highlighted =
+        IsRowSelected(inRow) && fFocusedColumn == 0 && (properties == nullptr || properties->GetHighlightMode());
+    const bool enabled = _IsRowEnabled(inRow);
+    VGridFont font;
+    column->GetFont(font, 0);
+    (void)fView->ResolveStyleSheet(font);
+    // The font's colour; an automatic one on a disabled row is the
+    // disabled text colour.
+    VColor text;
+    if (font.GetDynamicColor().NeedsUpdate()) {
+        text = V8ZColor::ResolveAutomaticColor(-62, GetLookHandler());
+        _ComputeTextColor(enabled, text);
+    } else {
+        font.GetColor(text);
+    }
+    VColor selectedText = text;
+    if (highlighted)
+        _ComputeSelectedTextColor(true, selectedText);
+    const int32_t fore = RowStyle(kGridStyle_FontColor, inColumn, inRow);
+    if (fore != VGridColumn::kNoRowStyle) {
+        text = ResolveStyleColor(fore, GetLookHandler());
+        selectedText = text;
+    }
+    // The displayer gives an automatic alignment its value kind's default.
+    _ComputeCellFont(font, inColumn, inRow, text, 7);
+    VGridCellDisplayer* displayer = column->GetCellDisplayer(0, inRow);
+    displayer->SetTextColors(text, selectedText);
+    displayer->DrawValue(fView.get(), column, *context, value.get(), inColumn, inRow, cell, font, highlighted,
+                         _IsCellEnterable(inColumn, inRow));
     return kGridCtl_Done;
 }
 
@@ -320,53 +532,6 @@ bool VFormListBox::FindCell(const VPoint& inLocal, int32_t& outColumn, int32_t& 
         }
         y += RowHeight();
     }
-    return true;
-}
-
-bool VFormListBox::DoMouseDown(const VPoint& inLocal, uint32_t inModifiers, bool inDoubleClick)
-{
-    if (IsHierarchical() && DoHierarchyMouseDown(inLocal, inModifiers, inDoubleClick))
-        return true;
-    int32_t column = 0, row = 0;
-    if (!FindCell(inLocal, column, row))
-        return false;
-
-    if (row == -1) {
-        // A header click: onHeaderClick, then the sort the methods allowed.
-        fLastEventColumn = column;
-        fLastEventRow = 0;
-        if (column == 0)
-            return true;
-        SendEvent(42);
-        if (fView->CanSortColumns() && SortColumn(column, -1))
-            SendEvent(30);   // onAfterSort
-        return true;
-    }
-    fLastEventColumn = column;
-    fLastEventRow = row;
-    bool changed = false;
-    if (row >= 1) {
-        const EListSelectionOption option = (inModifiers & kModifier_Shift) != 0 ? kListSel_Extend
-                                            : (inModifiers & (kModifier_Command | kModifier_Control)) != 0
-                                                ? kListSel_Toggle
-                                                : kListSel_Replace;
-        changed = SelectRow(row, option, true, true);
-        if (changed)
-            _SetCurrentPos(row, true);
-    } else {
-        changed = DeSelectAllRows(true);
-        _SetLastSelectedRow(0);
-    }
-    if (changed) {
-        NotifySelectionChange();
-        RequestInval(false);
-    }
-    SendEvent(inDoubleClick ? 13 : 4);
-    // One click starts editing an enterable cell when asked for.
-    if (!inDoubleClick && fSingleClickEdit && row >= 1 && column >= 1)
-        (void)EditCell(column, row);
-    else if (inDoubleClick && row >= 1 && column >= 1)
-        (void)EditCell(column, row);
     return true;
 }
 

@@ -1,6 +1,8 @@
 // In-cell editing of the array list box: the text box made over the
 // focused cell, the keys typed into it, the edited value stored into the
 // column's array, and the text box drawn over its cell.
+#include <algorithm>
+
 #include "forms/listbox/VFormListBox.h"
 #include "forms/listbox/VGridInputTextBox.h"
 #include "listbox/VGridCellDisplayer.h"
@@ -8,6 +10,7 @@
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridFont.h"
 #include "listbox/VGridFormat.h"
+#include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VValues.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -19,7 +22,9 @@ using namespace ovak;
 namespace {
 
 // Key codes and characters of the keys the list box keeps for itself.
-constexpr uint16_t kKeyReturn = 36, kKeyTab = 48, kKeyEscape = 53, kKeyEnter = 76;
+constexpr uint16_t kKeyReturn = 36, kKeyTab = 48, kKeyEscape = 53, kKeyEnter = 76, kKeyBackspace = 51,
+                   kKeyForwardDelete = 117, kKeyUp = 126, kKeyDown = 125, kKeyPageUp = 116, kKeyPageDown = 121,
+                   kKeyHome = 115, kKeyEnd = 119;
 
 bool IsKey(const VKeyEvent& inKey, uint16_t inCode, UniChar inChar)
 {
@@ -65,6 +70,7 @@ void VFormListBox::_OpenCellEditor(int32_t inColumn, int32_t inRow)
 
 bool VFormListBox::_StoreCellEditorValue()
 {
+    fStoredChange = false;
     if (!fCellEditor || !fCellEditor->IsDirty())
         return true;
     int32_t column = 0, row = 0;
@@ -74,8 +80,14 @@ bool VFormListBox::_StoreCellEditorValue()
     if (!value)
         return false;
     const VGridCellValue* previous = fCellEditor->GetPreviousRowValue();
+    // The same value typed again stores nothing (a change of case does).
+    if (previous != nullptr && value->CompareTo(*previous, true) == 0) {
+        fCellEditor->SetDirty(false);
+        return true;
+    }
     if (!_SetCellValue(column, row, *value, previous != nullptr ? *previous : *value))
         return false;
+    fStoredChange = true;
     fCellEditor->SetDirty(false);
     fCellEditor->SetPreviousRowValue(value.get());
     RequestInval(false);
@@ -87,41 +99,155 @@ bool VFormListBox::DoCellEditKey(const VKeyEvent& inKey)
     if (!fCellEditor || !IsCurEdited())
         return false;
     const int32_t column = fFocusedColumn, row = fFocusedRow;
+    VGridColumn* columnObject = GetColumn(column);
     if (IsKey(inKey, kKeyEscape, 0x1B)) {
+        // The typed text is dropped; the row is selected.
         (void)RemoveFocusFromCol(column, false, false, true, true);
+        if (!fSingleClickEdit)
+            (void)SelectRow(row, kListSel_Replace, true, true);
         return true;
     }
     if (IsKey(inKey, kKeyReturn, '\r') || IsKey(inKey, kKeyEnter, 3)) {
-        (void)RemoveFocusFromCol(column, true, false, false, true);
+        if (RemoveFocusFromCol(column, true, false, false, true) && !fSingleClickEdit)
+            (void)SelectRow(row, kListSel_Replace, true, true);
         return true;
     }
     if (IsKey(inKey, kKeyTab, '\t')) {
-        // The next (previous with Shift) enterable cell, row after row.
-        const bool back = (inKey.GetModifiers() & kModifier_Shift) != 0;
-        if (!RemoveFocusFromCol(column, true, false, false, true))
-            return true;
-        int32_t c = column, r = row;
-        for (int32_t steps = GetColumnCount() * std::max(1, fDataRowCount); steps > 0; --steps) {
-            c += back ? -1 : 1;
-            if (c < 1) {
-                c = GetColumnCount();
-                r = r > 1 ? r - 1 : fDataRowCount;
-            } else if (c > GetColumnCount()) {
-                c = 1;
-                r = r < fDataRowCount ? r + 1 : 1;
-            }
-            if (_IsCellEnterable(c, r)) {
-                (void)EditCell(c, r);
-                break;
-            }
-        }
+        _MoveToNextCell(column, row, (inKey.GetModifiers() & kModifier_Shift) != 0);
         return true;
     }
+    (void)_SendColumnEvent(17, columnObject);   // onBeforeKeystroke
+    if (!fCellEditor || !IsCurEdited())
+        return true;
     if (fCellEditor->HandleKeyDown(inKey) == kGridKey_Handled) {
+        (void)_SendColumnEvent(28, columnObject);   // onAfterKeystroke
+        (void)_SendColumnEvent(45, columnObject);   // onAfterEdit
         RequestInval(false);
         return true;
     }
     return false;
+}
+
+void VFormListBox::_MoveToNextCell(int32_t inColumn, int32_t inRow, bool inBackwards)
+{
+    // A refused value stays in the cell with its stored value back.
+    if (!RemoveFocusFromCol(inColumn, true, false, false, true)) {
+        ResetTextInput(inColumn, inRow, true);
+        return;
+    }
+    int32_t column = -1, row = -1;
+    if (!GetNextFocusableCell(inColumn, inRow, column, row, inBackwards) || column < 1 || row < 1 ||
+        (column == inColumn && row == inRow))
+        return;
+    (void)ShowRow(row);
+    fLastEventColumn = column;
+    fLastEventRow = row;
+    _SetCurrentPos(row, true);
+    (void)SetFocusOnCellAndStartEdit(column, row, false);
+    RequestInval(false);
+}
+
+bool VFormListBox::GetNextFocusableCell(int32_t inColumn, int32_t inRow, int32_t& outColumn, int32_t& outRow,
+                                        bool inBackwards)
+{
+    outColumn = -1;
+    outRow = -1;
+    const int32_t columns = GetColumnCount();
+    if (inColumn < 1 || inColumn > columns || inRow < 1 || inRow > fDataRowCount)
+        return false;
+    int32_t column = inColumn, row = inRow;
+    // Each cell once at most, the start cell last.
+    for (int64_t steps = int64_t(columns) * fDataRowCount; steps > 0; --steps) {
+        column += inBackwards ? -1 : 1;
+        if (column < 1 || column > columns) {
+            column = column < 1 ? columns : 1;
+            int32_t next = inBackwards ? (row > 1 ? row - 1 : fDataRowCount) : (row < fDataRowCount ? row + 1 : 1);
+            if (!GetFirstEditableRow(next, next, inBackwards, true) || next < 1)
+                return true;   // no row qualifies
+            row = next;
+        }
+        fLastEventColumn = column;
+        fLastEventRow = row;
+        _SetCurrentPos(row, true);
+        if (column == inColumn && row == inRow)
+            break;
+        const VGridColumn* candidate = GetColumn(column);
+        if (candidate != nullptr && !candidate->IsHidden() && _IsCellEditable(column, row)) {
+            outColumn = column;
+            outRow = row;
+            return true;
+        }
+    }
+    return true;
+}
+
+int32_t VFormListBox::DoKeyDown(const VKeyEvent& inKey, bool& outHandled)
+{
+    outHandled = false;
+    if (!fView)
+        return kGridCtl_Done;
+    if (IsCurEdited()) {
+        outHandled = DoCellEditKey(inKey);
+        return kGridCtl_Done;
+    }
+    // Keys of the list itself; every other key is consumed and does
+    // nothing (there is no type-ahead).
+    outHandled = true;
+    const uint16_t code = inKey.GetKeyCode();
+    const VString& text = inKey.GetText();
+    const UniChar c = text.GetLength() == 1 ? text[0] : 0;
+    const bool extend = (inKey.GetModifiers() & kModifier_Shift) != 0;
+    const int32_t rows = fDataRowCount;
+    if (code == kKeyUp || code == kKeyDown) {
+        if (rows < 1)
+            return kGridCtl_Done;
+        const bool up = code == kKeyUp;
+        const int32_t last = fLastSelectedRow;
+        if (up ? last == 1 : last == rows)
+            return kGridCtl_Done;
+        int32_t target = up ? last - 1 : last + 1;
+        if (target < 1 || target > rows)
+            target = up ? rows : 1;
+        // The first displayed row at or beyond the target, that way.
+        while (target >= 1 && target <= rows && !fModel->IsRowVisible(target))
+            target += up ? -1 : 1;
+        if (target < 1 || target > rows)
+            return kGridCtl_Done;
+        const bool changed = SelectRow(target, extend ? kListSel_Extend : kListSel_Replace, true, true);
+        _SetLastSelectedRow(target);
+        (void)ShowRow(target);
+        fLastEventColumn = 0;
+        fLastEventRow = target;
+        _SetCurrentPos(target, true);
+        if (changed) {
+            RequestInval(false);
+            NotifySelectionChange();
+        }
+        return kGridCtl_Done;
+    }
+    if (code == kKeyBackspace || code == kKeyForwardDelete || c == 8 || c == 0x7F) {
+        if (GetSelectedRowsCount() > 0)
+            SendEvent(58);   // onDeleteAction: the methods delete
+        return kGridCtl_Done;
+    }
+    if (code == kKeyPageUp || code == kKeyPageDown || code == kKeyHome || code == kKeyEnd) {
+        const int32_t page = GetVisibleRowCount();
+        const int32_t lastTop = std::max(1, rows - page + 1);
+        int32_t top = fTopRow;
+        if (code == kKeyPageUp)
+            top -= page;
+        else if (code == kKeyPageDown)
+            top += page;
+        else
+            top = code == kKeyHome ? 1 : lastTop;
+        top = std::clamp(top, 1, lastTop);
+        if (top != fTopRow) {
+            fTopRow = top;
+            RequestInval(false);
+            SendEvent(59);   // onScroll
+        }
+    }
+    return kGridCtl_Done;
 }
 
 void VFormListBox::_DrawCellEditor(VGraphicContext& ioContext, const VRect& inCell) const

@@ -1,5 +1,5 @@
 // The mouse moving over the array list box (the hot cell), the wheel
-// scrolling its rows, and its scroll position.
+// scrolling its rows (with onScroll), and its scroll position.
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +11,7 @@ using namespace ovak;
 
 void VFormListBox::DoMouseMoved(const VPoint& inLocal)
 {
+    fLastMouse = inLocal;
     if (!fView)
         return;
     int32_t column = 0, row = 0;
@@ -48,6 +49,7 @@ bool VFormListBox::DoScrollWheel(double inDeltaX, double inDeltaY)
         return false;
     fTopRow = top;
     RequestInval(false);
+    SendEvent(59);   // onScroll: the user scrolled
     return true;
 }
 

@@ -456,13 +456,16 @@ void VFormListBox::MoveColumn(int32_t inPosition, const VFormObjectRef* inRefere
     const VGridFoundItem found = _FindFirstItem(inReference, false, true, false, false);
     if (!found.found)
         return;
-    const int32_t from = found.column;
-    const int32_t to = std::clamp(inPosition, 1, GetColumnCount());
-    fView->MoveColumn(from, to);
-    fLastMovedColumnFrom = from;
-    fLastMovedColumnTo = to;
-    if (fLastSortedColumn == from)
-        fLastSortedColumn = to;
+    _MoveColumnTo(found.column, std::clamp(inPosition, 1, GetColumnCount()));
+}
+
+void VFormListBox::_MoveColumnTo(int32_t inFrom, int32_t inTo)
+{
+    fView->MoveColumn(inFrom, inTo);
+    fLastMovedColumnFrom = inFrom;
+    fLastMovedColumnTo = inTo;
+    if (fLastSortedColumn == inFrom)
+        fLastSortedColumn = inTo;
     fView->DoColsWidthChanged(1);
     RequestInval(false);
 }

@@ -723,6 +723,10 @@ void saisierec_runtime::Idle(uint32_t inNow)
     for (VFormObject_runtime* object : GetChain())
         if (auto* framed = dynamic_cast<VFormFrame_Base*>(object); framed != nullptr && !fDone)
             framed->DoFrameIdle();
+    // List boxes open an armed cell edit or finish a header sort.
+    for (VFormObject_runtime* object : GetChain())
+        if (auto* grid = dynamic_cast<VFormListBox*>(object); grid != nullptr && !fDone && grid->GetGridStatus() != 0)
+            (void)grid->DoIdleChildren(false);
     // A held mouse button: the control following the click repeats or
     // turns the press into a long click.
     if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture()); captured != nullptr && !fDone)
@@ -856,6 +860,15 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             if (auto* grid = dynamic_cast<VFormListBox*>(object);
                 grid != nullptr && grid->IsCurEdited() && grid->DoCellEditKey(*key))
                 return true;
+        // A focused list box takes its own keys but Tab and Return, which
+        // move the form's focus and accept it.
+        if (auto* grid = dynamic_cast<VFormListBox*>(fFocus);
+            grid != nullptr && code != kKey_Tab && c != '\t' && code != kKey_Return && code != kKey_Enter &&
+            c != '\r' && c != 3 && (key->GetModifiers() & kModifier_Command) == 0) {
+            bool handled = false;
+            (void)grid->DoKeyDown(*key, handled);
+            return true;
+        }
         // Keyboard shortcuts of the controls, then the keys of a focused
         // control (space, return, the arrows of radio groups).
         if (VFormObject_Control* target = FindShortcutControl(GetChain(), text, code, key->GetModifiers())) {
@@ -979,7 +992,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                 return true;
             }
             if (auto* grid = dynamic_cast<VFormListBox*>(object); grid != nullptr && grid->AcceptClic(-1, true)) {
-                (void)grid->DoMouseDown(local, mouse->GetModifiers(), false);
+                (void)grid->HandleMouseEvent(*mouse, local);
                 return true;
             }
             if (auto* control = dynamic_cast<VFormObject_Control*>(object);
@@ -987,6 +1000,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                 (void)control->DoMouseDown(local, false, mouse->IsContextualClick());
             return true;
         }
+        // List boxes finish what a press left pending at its release.
+        if (mouse->GetSubKind() == kEventSub_MouseUp)
+            for (VFormObject_runtime* other : GetChain())
+                if (auto* grid = dynamic_cast<VFormListBox*>(other))
+                    (void)grid->HandleMouseEvent(*mouse, local);
         auto* clicked = dynamic_cast<VFormObject_Control*>(object);
         if (mouse->GetSubKind() == kEventSub_MouseUp && object != nullptr && object->IsButton() &&
             (clicked == nullptr || !clicked->IsClickTracked())) {

@@ -15,7 +15,9 @@
 #include "InterpreterHarness.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/listbox/VFormListBox.h"
+#include "forms/drawing/V8ZColor.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/objects/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/GridBagKeys.h"
@@ -76,6 +78,8 @@ std::string Selection(interp_test::Harness& h)
 
 class ArrayListBox : public ::testing::Test {
 protected:
+    // The look handlers resolve the automatic colours, as in the product.
+    static void SetUpTestSuite() { (void)VI_Manager::Init(); }
     void SetUp() override
     {
         ASSERT_EQ(h.Run("Declare text array(aNames;5)\naNames{1}:=\"Cleo\"\naNames{2}:=\"Abe\"\naNames{3}:=\"Dan\"\n"
@@ -292,12 +296,13 @@ TEST_F(ArrayListBox, ClicksSelectAndRaiseSelectionChangeOnlyWhenItChanged)
     const VPoint row2{20, 10 + 22 + 25};
     fGrid->ClearTrace();
     EXPECT_TRUE(fGrid->DoMouseDown(row2, 0, false));
-    EXPECT_EQ(fGrid->GetTrace(), (std::vector<std::string>{"event 31", "event 4"}));
+    EXPECT_EQ(fGrid->GetTrace(), (std::vector<std::string>{"event 4", "event 31"}));
     EXPECT_EQ(Selection(h), "01000");
     EXPECT_EQ(CurrentElement("aNames"), 2);
     fGrid->ClearTrace();
+    // On the selected row: onBeforeDataEntry as the click arms an edit.
     EXPECT_TRUE(fGrid->DoMouseDown(row2, 0, false));
-    EXPECT_EQ(fGrid->GetTrace(), std::vector<std::string>{"event 4"});
+    EXPECT_EQ(fGrid->GetTrace(), (std::vector<std::string>{"column event 41 cName", "event 4"}));
     EXPECT_TRUE(fGrid->DoMouseDown(VPoint{20, 10 + 22 + 65}, kModifier_Shift, false));
     EXPECT_EQ(Selection(h), "01110");
     int32_t column = 0, row = 0;
@@ -560,9 +565,14 @@ TEST_F(ArrayListBox, DrawsHeadersRowsAndTheSelection)
     const std::string all = log.GetLog();
     for (const char* shown : {"Name", "Age", "Cleo", "Abe", "Eve", "30"})
         EXPECT_NE(all.find(shown), std::string::npos) << shown << "\n" << all;
-    // The selected row is filled with the selection colour at its place.
-    EXPECT_NE(all.find("10,52,260,20"), std::string::npos) << all;
-    EXPECT_NE(all.find("#3875D7FF"), std::string::npos) << all;
+    // The selected row's cells are filled with the selection colour (the
+    // inactive one: the list box has no focus), less their grid lines.
+    const VColor inactive = V8ZColor::ResolveAutomaticColor(-11, fGrid->GetLookHandler());
+    char color[16];
+    std::snprintf(color, sizeof color, "#%02X%02X%02X%02X", inactive.GetRed(), inactive.GetGreen(), inactive.GetBlue(),
+                  inactive.GetAlpha());
+    EXPECT_NE(all.find(std::string("fill-rect 10,52,119,19 color=") + color), std::string::npos) << all;
+    EXPECT_NE(all.find(std::string("fill-rect 130,52,59,19 color=") + color), std::string::npos) << all;
 }
 
 TEST_F(ArrayListBox, FootersFollowTheirCalculationAndShow)

@@ -15,6 +15,7 @@
 #include "forms/listbox/VFormListBox.h"
 #include "forms/listbox/VGridInputTextBox.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
@@ -51,6 +52,8 @@ VKeyEvent Key(const char* inText, uint16_t inCode = 0, uint32_t inModifiers = 0)
 
 class ListBoxCellEditing : public ::testing::Test {
 protected:
+    // The look handlers resolve the automatic colours, as in the product.
+    static void SetUpTestSuite() { (void)VI_Manager::Init(); }
     void SetUp() override
     {
         ASSERT_EQ(h.Run("Declare text array(aNames;3)\naNames{1}:=\"Cleo\"\naNames{2}:=\"Abe\"\naNames{3}:=\"Dan\"\n"
@@ -227,7 +230,9 @@ TEST_F(ListBoxCellEditing, TheMouseMakesTheHotCellAndTheWheelScrollsTheRows)
               0);
     (void)fGrid->DoSynchronize(true);
     ASSERT_EQ(fGrid->GetUncachedDataRowCount(), 14);
+    fGrid->ClearTrace();
     EXPECT_TRUE(fGrid->DoScrollWheel(0, -3));   // down three rows
+    EXPECT_EQ(fGrid->GetTrace(), std::vector<std::string>{"event 59"});
     int32_t row = 0, column = 0;
     fGrid->GetScrollPosition(row, column);
     EXPECT_EQ(row, 4);
@@ -267,11 +272,15 @@ TEST_F(ListBoxCellEditing, APaintedGridMatchesItsGoldenImage)
     ovak_test::GoldenImage shot(ovak_test::ReadGoldenPNG(actual));
     ASSERT_TRUE(shot.Valid());
     EXPECT_LE(ovak_test::CountDifferingPixels(expected, shot, 24), 300 * 200 / 500) << "see " << actual;
-    // What the golden shows: the even row's colour in the first column,
-    // the selection, the white edit box, the grey grid line.
+    // What the golden shows: the even and odd rows' colours in the first
+    // column (the first row is even) going on below the last row, the
+    // selected row not highlighted while a cell is edited, the white edit
+    // box, the grey grid line.
     auto pixel = [&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; };
-    EXPECT_EQ(pixel(12, 10 + 22 + 20 + 1), 0xE8F0FFu);         // row 2 (even), column 1
-    EXPECT_EQ(pixel(200, 10 + 22 + 40 + 10), 0x3875D7u);       // row 3 selected, past the columns
+    EXPECT_EQ(pixel(12, 10 + 22 + 1), 0xE8F0FFu);              // row 1 (even), column 1
+    EXPECT_EQ(pixel(12, 10 + 22 + 20 + 1), 0xFFFFFFu);         // row 2 (odd), column 1
+    EXPECT_EQ(pixel(12, 10 + 22 + 80 + 1), 0xE8F0FFu);         // empty row 5 (even), column 1
+    EXPECT_EQ(pixel(200, 10 + 22 + 40 + 10), 0xFFFFFFu);       // row 3 selected, in the third column
     EXPECT_EQ(pixel(10 + 120 + 55, 10 + 22 + 2), 0xFFFFFFu);   // the edit box, right of its text
     // The first column's vertical grid line, on its last pixel column.
     EXPECT_TRUE(pixel(10 + 120 - 1, 10 + 22 + 25) == 0xAAAAAAu || pixel(10 + 120 - 2, 10 + 22 + 25) == 0xAAAAAAu);

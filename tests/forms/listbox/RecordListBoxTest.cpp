@@ -220,7 +220,7 @@ TEST_F(RecordListBox, ClicksHighlightRecordsInTheHighlightSet)
     // Rows start under the 22-point header at y 10, 20 points each.
     grid->ClearTrace();
     EXPECT_TRUE(grid->DoMouseDown(VPoint{20, 10 + 22 + 25}, 0, false));   // row 2
-    EXPECT_EQ(grid->GetTrace(), (std::vector<std::string>{"event 31", "event 4"}));
+    EXPECT_EQ(grid->GetTrace(), (std::vector<std::string>{"event 4", "event 31"}));
     ASSERT_NE(HighlightSet(), nullptr);
     EXPECT_EQ(fSet->GetTableNumber(), kClients);
     EXPECT_EQ(fSet->Count(), 1);

@@ -1728,7 +1728,7 @@ TEST_F(DataEntryTest, AListBoxClickSelectsItsRowAndRunsItsEvents)
     Run(s);
     EXPECT_EQ(s.fError, 0);
     EXPECT_EQ(s.fValues["vSel"], "second");
-    EXPECT_EQ(s.fValues["vEvents"], "onSelectionChange:lb;onSelectionChange:lb;onClick:lb;onClick:lb;");
+    EXPECT_EQ(s.fValues["vEvents"], "onClick:lb;onClick:lb;onSelectionChange:lb;onSelectionChange:lb;");
 }
 
 // A collection list box in a dialog: a click on its second row writes the
@@ -1759,7 +1759,59 @@ TEST_F(DataEntryTest, ACollectionListBoxClickWritesItsCurrentItem)
     Run(s);
     EXPECT_EQ(s.fError, 0);
     EXPECT_EQ(s.fValues["vName"], "b at 2");
-    EXPECT_EQ(s.fValues["vEvents"], "onSelectionChange:lb;onSelectionChange:lb;onClick:lb;onClick:lb;");
+    EXPECT_EQ(s.fValues["vEvents"], "onClick:lb;onClick:lb;onSelectionChange:lb;onSelectionChange:lb;");
+}
+
+// An array list box used with the mouse in a dialog: a header click whose
+// method answers 1 does not sort, the next one sorts on its release; a
+// double-click raises onDoubleClick and no second onClick; a click on the
+// selected row opens its editor only after the double-click delay, which
+// Escape closes again.
+TEST_F(DataEntryTest, AListBoxTakesHeaderClicksDoubleClicksAndDelayedEditsThroughTheEventRoad)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/list.8Zm",
+          "vEvents:=vEvents+Form event.description+\";\"\n"
+          "If (Form event.description=\"onHeaderClick\")\nIf (vRefuse>0)\nvRefuse:=vRefuse-1\n$0:=1\nEnd if\n"
+          "End if");
+    Session s;
+    s.fForm = R"({
+      "pages": [null, {"objects": {
+        "lb": {"type": "listbox", "left": 10, "top": 10, "width": 120, "height": 100, "dataSource": "aSel",
+               "rowHeight": "20px", "headerHeight": "20px", "method": "ObjectMethods/list.8Zm",
+               "events": ["onSelectionChange", "onClick", "onDoubleClick", "onHeaderClick", "onAfterSort",
+                          "onBeforeDataEntry", "onGettingFocus", "onLosingFocus"],
+               "columns": [{"name": "cName", "dataSource": "aNames", "header": {"text": "Name"}}]}
+      }}]
+    })";
+    s.fSetup = "vEvents:=\"\"\nvRefuse:=1\nDeclare text array(aNames;3)\naNames{1}:=\"c\"\naNames{2}:=\"a\"\n"
+               "aNames{3}:=\"b\"";
+    s.fAfter = "vOrder:=aNames{1}+aNames{2}+aNames{3}";
+    s.fRead = {"vEvents", "vOrder"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Click(w, {20, 15});   // the header: refused
+        Pass();
+        d.Idle(40);
+        d.Click(w, {20, 15});   // sorted on the release: a b c
+        Pass();
+        d.Idle(40);
+        d.DoubleClick(w, {20, 10 + 20 + 25});   // row 2
+        Pass();
+        d.Idle(40);
+        d.Click(w, {20, 10 + 20 + 25});   // the selected row: an edit armed
+        Pass();
+        d.Idle(40);   // past the delay: the editor opens
+        Pass();
+        d.Key(kEscape, 0, VString("\x1B"), w);
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vOrder"], "abc");
+    EXPECT_EQ(s.fValues["vEvents"], "onHeaderClick;onHeaderClick;onAfterSort;"
+                                    "onClick;onSelectionChange;onDoubleClick;"
+                                    "onBeforeDataEntry;onClick;onGettingFocus;onLosingFocus;");
 }
 
 TEST_F(DataEntryTest, AHierarchicalListTakesClicksAndKeysThroughTheEventRoad)

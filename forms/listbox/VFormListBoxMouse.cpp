@@ -1,0 +1,324 @@
+// Presses in the array list box: cells, the filler column, headers and
+// footers, each raising its form events in their order; the click on a
+// selected row that arms an edit opened at idle time once the
+// double-click delay has passed, the header sort waiting for the button
+// to be released, and the idle completion of both.
+#include <algorithm>
+
+#include "forms/listbox/VFormListBox.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridFooter.h"
+#include "listbox/VGridHeader.h"
+#include "listbox/VGridModel.h"
+#include "listbox/VGridView.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VSystem.h"
+#include "platform/gui/VTickClock.h"
+#include "platform/gui/VWindowServer.h"
+
+using namespace ovak;
+
+namespace {
+
+bool IsButtonDown() { return VWindowServer::Get().IsMouseButtonDown(); }
+
+}   // namespace
+
+bool VFormListBox::HandleMouseEvent(const VMouseEvent& inEvent, const VPoint& inLocal)
+{
+    fLastMouse = inLocal;
+    if (inEvent.GetSubKind() == kEventSub_MouseUp) {
+        DoMouseUp(inLocal);
+        return true;
+    }
+    if (inEvent.GetSubKind() != kEventSub_MouseDown)
+        return false;
+    // A second press on the same cell within the double-click delay.
+    int32_t column = 0, row = 0;
+    (void)FindCell(inLocal, column, row);
+    const uint32_t ticks = inEvent.GetTicks() != 0 ? inEvent.GetTicks() : VTickClock::GetTicks();
+    const bool doubleClick = fLastPressValid && column == fLastPressColumn && row == fLastPressRow &&
+                             ticks - fLastPressTicks <= VSystem::GetDoubleClicTicks();
+    // A third press starts over.
+    fLastPressValid = !doubleClick;
+    fLastPressColumn = column;
+    fLastPressRow = row;
+    fLastPressTicks = ticks;
+    return DoMouseDown(inLocal, inEvent.GetModifiers(), doubleClick, inEvent.IsContextualClick());
+}
+
+bool VFormListBox::IsInFooterStrip(const VPoint& inLocal) const
+{
+    const VRect rect = GetViewRect(-1);
+    return FootersShown() && rect.Contains(inLocal) && inLocal.y >= rect.y + rect.height - FooterHeight();
+}
+
+bool VFormListBox::DoMouseDown(const VPoint& inLocal, uint32_t inModifiers, bool inDoubleClick, bool inContextual)
+{
+    fLastMouse = inLocal;
+    fHeaderPressed = false;
+    if (IsHierarchical() && DoHierarchyMouseDown(inLocal, inModifiers, inDoubleClick))
+        return true;
+    int32_t column = 0, row = 0;
+    if (!FindCell(inLocal, column, row))
+        return false;
+    // Right of every column: the filler column.
+    if (column == 0)
+        column = GetColumnCount() + 1;
+    if (IsInFooterStrip(inLocal))
+        return DoMouseDownInColFooter(column);
+    if (row == -1)
+        return DoMouseDownInColHeader(column, inContextual);
+    if (column == GetColumnCount() + 1) {
+        fLastEventColumn = column;
+        fLastEventRow = row >= 1 ? row : 0;
+        _SetCurrentPos(fLastEventRow, true);
+        SendEvent(4);   // onClick, for the list box alone
+        return true;
+    }
+
+    // The edit in progress ends first; a refused value keeps it, with the
+    // cell's stored value back in the editor, and the click is ignored.
+    const bool wasEditing = fCellEditor != nullptr && IsCurEdited();
+    const int32_t focusedRow = fFocusedRow;
+    if (fFocusedColumn != 0 && !RemoveFocusFromCol(fFocusedColumn, true, false, false, true)) {
+        ResetTextInput(fFocusedColumn, fFocusedRow, true);
+        return true;
+    }
+    fLastEventColumn = column;
+    fLastEventRow = row >= 1 ? row : 0;
+    if (row >= 1)
+        _SetCurrentPos(row, true);
+    VGridColumn* columnObject = GetColumn(column);
+    if (columnObject == nullptr)
+        return true;
+    fGridStatus = 0;
+    fRecordedColumn = column;
+    fRecordedRow = row;
+    fRecordedTicks = VTickClock::GetTicks();
+
+    const int32_t before = GetSelectedRowsCount();
+    std::vector<bool> selectionBefore;
+    for (int32_t r = 1; r <= fDataRowCount; ++r)
+        selectionBefore.push_back(IsRowSelected(r));
+    const bool validRow = row >= 1 && row <= fDataRowCount;
+    // The editability test raises onBeforeDataEntry: asked once a press.
+    int editable = -1;
+    const auto isEditable = [&] {
+        if (editable < 0)
+            editable = _IsCellEditable(column, row) ? 1 : 0;
+        return editable == 1;
+    };
+
+    if (inContextual) {
+        if (!validRow) {
+            (void)DeSelectAllRows(true);
+            _SetLastSelectedRow(0);
+        } else if (!IsRowSelected(row)) {
+            (void)SelectRow(row, kListSel_Replace, true, true);
+        }
+        SendEvent(inDoubleClick ? 13 : 4);
+    } else if (inDoubleClick) {
+        if (!validRow)
+            (void)DeSelectAllRows(true);
+        else
+            (void)SelectRow(row, kListSel_Replace, true, true);
+        SendEvent(13);   // onDoubleClick
+    } else if (!validRow) {
+        (void)DeSelectAllRows(true);
+        _SetLastSelectedRow(0);
+        SendEvent(4);
+    } else if (!fSingleClickEdit || (_IsRowEnabled(row) && isEditable())) {
+        const bool wasSelected = IsRowSelected(row);
+        if ((inModifiers & kModifier_Shift) != 0) {
+            (void)SelectRow(row, kListSel_Extend, true, true);
+        } else if ((inModifiers & (kModifier_Command | kModifier_Control)) != 0) {
+            (void)SelectRow(row, kListSel_Toggle, true, true);
+        } else {
+            if ((inModifiers & kModifier_Option) == 0 && !fSingleClickEdit)
+                (void)SelectRow(row, kListSel_Replace, true, true);
+            // An edit is armed on a row that was selected already: idle
+            // time opens it once the double-click delay has passed.
+            if ((wasSelected || fSingleClickEdit) && columnObject->GetDataSource() != nullptr &&
+                (row == focusedRow || !wasEditing || fSingleClickEdit) && fView->IsFocusable() && isEditable() &&
+                _IsRowEnabled(row)) {
+                fRecordedTicks = VTickClock::GetTicks();
+                fGridStatus |= kGridStatus_EditArmed;
+                fExtraDrawing = wasEditing;
+            }
+        }
+        SendEvent(4);
+    } else {
+        if (_IsRowSelectable(row))
+            (void)SelectRow(row, kListSel_Replace, true, true);
+        else
+            (void)DeSelectAllRows(true);
+        SendEvent(4);
+    }
+
+    bool changed = GetSelectedRowsCount() != before;
+    for (int32_t r = 1; !changed && r <= fDataRowCount && size_t(r) <= selectionBefore.size(); ++r)
+        changed = selectionBefore[size_t(r - 1)] != IsRowSelected(r);
+    RequestInval(false);
+    if (changed)
+        NotifySelectionChange();
+    return true;
+}
+
+bool VFormListBox::DoMouseDownInColHeader(int32_t inColumn, bool inSecondary)
+{
+    VGridColumn* column = GetColumn(inColumn);
+    if (column == nullptr || column->GetHeader() == nullptr)
+        return true;
+    if (inSecondary) {
+        fLastEventColumn = inColumn;
+        fLastEventRow = 0;
+        SendEvent(42);   // onHeaderClick, nothing pressed nor sorted
+        return true;
+    }
+    if (fFocusedColumn != 0)
+        (void)RemoveFocusFromCol(fFocusedColumn, true, false, false, true);
+    fGridStatus = 0;
+    SelectHeaders(inColumn, 1, kCellSel_Replace, nullptr);
+    RequestInval(false);
+    if (IsButtonDown()) {
+        // Followed until the release: over another header the column
+        // moves there, else the click goes on.
+        fRecordedColumn = inColumn;
+        fRecordedRow = 0;
+        fHeaderPressed = true;
+        return true;
+    }
+    _FinishHeaderClick(inColumn, false);
+    return true;
+}
+
+void VFormListBox::_FinishHeaderClick(int32_t inColumn, bool inReleased)
+{
+    fLastEventColumn = inColumn;
+    fLastEventRow = 0;
+    const int32_t result = SendEvent(42);   // onHeaderClick
+    if (result == 0 && fView->CanSortColumns()) {
+        // A release sorts only over the pressed header.
+        VRect header;
+        if (!inReleased || (GetHeaderRect(inColumn, header) && header.Contains(fLastMouse))) {
+            if (SortColumn(inColumn, -1))
+                SendEvent(30);   // onAfterSort
+        }
+    }
+    DeSelectAllHeaders(nullptr);
+    RequestInval(false);
+}
+
+bool VFormListBox::_DragHeaderTo(int32_t inFrom, int32_t& outTo) const
+{
+    outTo = 0;
+    int32_t column = 0, row = 0;
+    if (!FindCell(fLastMouse, column, row) || row != -1 || column < 1 || column == inFrom)
+        return false;
+    // Static columns neither move nor take a moved column.
+    const int32_t statics = fView->GetFixedColumnCount();
+    if (inFrom <= statics || column <= statics)
+        return false;
+    outTo = column;
+    return true;
+}
+
+bool VFormListBox::DoMouseDownInColFooter(int32_t inColumn)
+{
+    VGridColumn* column = GetColumn(inColumn);
+    if (inColumn == GetColumnCount() + 1 || (column != nullptr && column->GetFooter() != nullptr)) {
+        fLastEventColumn = inColumn;
+        fLastEventRow = 0;
+        SendEvent(57);   // onFooterClick
+    }
+    return true;
+}
+
+void VFormListBox::DoMouseUp(const VPoint& inLocal)
+{
+    fLastMouse = inLocal;
+    if (!fHeaderPressed)
+        return;
+    fHeaderPressed = false;
+    const int32_t from = fRecordedColumn;
+    int32_t to = 0;
+    if (_DragHeaderTo(from, to)) {
+        _MoveColumnTo(from, to);
+        DeSelectAllHeaders(nullptr);
+        (void)_SendColumnEvent(32, GetColumn(to));   // onColumnMove
+        return;
+    }
+    _FinishHeaderClick(from, true);
+}
+
+bool VFormListBox::GetHeaderRect(int32_t inColumn, VRect& outRect) const
+{
+    if (!HeadersShown())
+        return false;
+    const VRect rect = GetViewRect(-1);
+    double x = rect.x;
+    for (int32_t c = 1; c <= GetColumnCount(); ++c) {
+        const VGridColumn* column = GetColumn(c);
+        if (column->IsHidden())
+            continue;
+        if (c == inColumn) {
+            outRect = VRect{x, rect.y, double(column->GetWidth()), HeaderHeight()};
+            return true;
+        }
+        x += column->GetWidth();
+    }
+    return false;
+}
+
+int32_t VFormListBox::DoIdleChildren(bool)
+{
+    if (!fView)
+        return kGridCtl_Done;
+    const uint32_t now = VTickClock::GetTicks();
+    const bool down = IsButtonDown();
+    const bool delayPassed = now - fRecordedTicks >= VSystem::GetDoubleClicTicks();
+    if ((fGridStatus & kGridStatus_EditArmed) != 0) {
+        int32_t column = 0, row = 0;
+        (void)FindCell(fLastMouse, column, row);
+        const bool leftCell = column != fRecordedColumn || row != fRecordedRow;
+        if (!down && (delayPassed || leftCell)) {
+            fGridStatus = 0;
+            if (_IsCellEnterable(fRecordedColumn, fRecordedRow)) {
+                (void)ShowRow(fRecordedRow);
+                (void)SetFocusOnCellAndStartEdit(fRecordedColumn, fRecordedRow, false);
+            }
+            RequestInval(false);
+        } else if (down) {
+            fRecordedTicks = now;
+        } else if (delayPassed) {
+            fGridStatus &= ~kGridStatus_EditArmed;
+        }
+    }
+    if ((fGridStatus & kGridStatus_FullRedraw) != 0) {
+        fGridStatus = 0;
+        RequestInval(false);
+    }
+    return kGridCtl_Done;
+}
+
+bool VFormListBox::_IsCellEditable(int32_t inColumn, int32_t inRow)
+{
+    if (!_IsCellEnterable(inColumn, inRow))
+        return false;
+    // onBeforeDataEntry: a result of -1 refuses the entry.
+    return _SendColumnEvent(41, GetColumn(inColumn)) != -1;
+}
+
+bool VFormListBox::SetFocusOnCellAndStartEdit(int32_t inColumn, int32_t inRow, bool)
+{
+    return EditCell(inColumn, inRow);
+}
+
+void VFormListBox::ResetTextInput(int32_t inColumn, int32_t inRow, bool)
+{
+    if (!fCellEditor || fFocusedColumn != inColumn || fFocusedRow != inRow)
+        return;
+    _OpenCellEditor(inColumn, inRow);
+    RequestInval(false);
+}

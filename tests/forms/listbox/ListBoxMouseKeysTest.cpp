@@ -1,0 +1,517 @@
+// An array list box used with the mouse and the keyboard, driven by
+// mouse and key events on the data entry's road into the list box, on a
+// manual tick clock: the order of the events a click, a double-click, a
+// click on a selected row (the edit opened only after the double-click
+// delay), header presses, the filler column and Alt-clicks raise; the
+// keys of the list and of an edited cell; and the painting rules read back
+// from the recording context (selection colours, alternating rows below
+// the last one, the right grid line, the sort indicator).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "InterpreterHarness.h"
+#include "Sources/CoreRuntime/params/VFormParams.h"
+#include "forms/drawing/V8ZColor.h"
+#include "forms/listbox/VFormListBox.h"
+#include "forms/listbox/VGridInputTextBox.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridFont.h"
+#include "listbox/VGridHeader.h"
+#include "listbox/VGridView.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VImageGraphicContext.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VStyledTextEditView.h"
+#include "platform/gui/VTickClock.h"
+#include "platform/gui/VWindowServer.h"
+#include "values/ArrayElements.h"
+#include "values/ChampVar.h"
+
+using namespace ovak;
+
+namespace {
+
+// Columns 120 + 60 + 70 = 250 points in a 260-point list box: the filler
+// column takes x from 260 to 270. Rows start under the 22-point header.
+const char* kForm = R"({"width":300,"height":200,"pages":[{"objects":{}},{"objects":{
+ "lb":{"type":"listbox","left":10,"top":10,"width":260,"height":150,"dataSource":"aSel","rowHeight":"20px",
+       "headerHeight":"22px",
+       "columns":[
+        {"name":"cName","dataSource":"aNames","width":120,"header":{"name":"hName","text":"Name"}},
+        {"name":"cAge","dataSource":"aAges","width":60,"header":{"name":"hAge","text":"Age"}},
+        {"name":"cDay","dataSource":"aDays","width":70,"header":{"name":"hDay","text":"Day"}}]}
+}}]})";
+
+VPoint Cell(int inColumn, int inRow)
+{
+    const double x[] = {0, 20, 140, 200, 265};
+    return VPoint{x[inColumn], 10 + 22 + (inRow - 1) * 20.0 + 5};
+}
+
+const VPoint kHeader1{20, 15};
+
+// A form context whose window can be put in the background.
+class BackgroundableContext : public VFormContext_runtime {
+public:
+    using VFormContext_runtime::VFormContext_runtime;
+    bool WindowLooksActive() const override { return fActive; }
+    bool fActive = true;
+};
+
+class ListBoxMouseKeys : public ::testing::Test {
+protected:
+    // The look handlers resolve the automatic colours, as in the product.
+    static void SetUpTestSuite() { (void)VI_Manager::Init(); }
+    void SetUp() override
+    {
+        ASSERT_EQ(h.Run("Declare text array(aNames;3)\naNames{1}:=\"Cleo\"\naNames{2}:=\"Abe\"\naNames{3}:=\"Dan\"\n"
+                        "Declare longint array(aAges;3)\naAges{1}:=30\naAges{2}:=40\naAges{3}:=20\n"
+                        "Declare date array(aDays;3)\n"),
+                  0);
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Lists"), nullptr, definition.GetObject()));
+        ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
+        fGrid = dynamic_cast<VFormListBox*>(fContext.FindObjectByName(VString("lb")));
+        ASSERT_NE(fGrid, nullptr);
+        fContext.Synchronize();
+        VWindowServer::Get().SetMouse(VPoint{}, false);
+        fGrid->ClearTrace();
+    }
+    void TearDown() override { VWindowServer::Get().SetMouse(VPoint{}, false); }
+
+    // A press and its release at a point, one tick apart.
+    void Click(const VPoint& inAt, uint32_t inModifiers = 0, bool inContextual = false)
+    {
+        Press(inAt, inModifiers, inContextual);
+        Release(inAt);
+    }
+    void Press(const VPoint& inAt, uint32_t inModifiers = 0, bool inContextual = false)
+    {
+        VWindowServer::Get().SetMouse(inAt, true);
+        VMouseEvent down(kEventSub_MouseDown, VWindow(), fClock.Get(), inAt, inModifiers, inContextual);
+        EXPECT_TRUE(fGrid->HandleMouseEvent(down, inAt));
+    }
+    void Release(const VPoint& inAt)
+    {
+        fClock.Advance(1);
+        VWindowServer::Get().SetMouse(inAt, false);
+        VMouseEvent up(kEventSub_MouseUp, VWindow(), fClock.Get(), inAt, 0);
+        EXPECT_TRUE(fGrid->HandleMouseEvent(up, inAt));
+    }
+    void Idle(uint32_t inTicks)
+    {
+        for (uint32_t i = 0; i < inTicks; ++i) {
+            fClock.Advance(1);
+            (void)fGrid->DoIdleChildren(false);
+        }
+    }
+    bool KeyDown(const char* inText, uint16_t inCode, uint32_t inModifiers = 0)
+    {
+        VKeyEvent key(kEventSub_KeyDown, VWindow(), fClock.Get(), VString(inText), inCode,
+                      inModifiers | kModifier_TextInput);
+        bool handled = false;
+        (void)fGrid->DoKeyDown(key, handled);
+        return handled;
+    }
+    std::string Element(const char* inArray, int inIndex)
+    {
+        const champvar_template<256>* cell = h.Cell(inArray);
+        VString s;
+        if (cell != nullptr && IsArrayKind(cell->fKind))
+            (void)GetStringFromArrayWithFormat(*cell, inIndex, s, 0, VString(), nullptr);
+        return s.ToStdString();
+    }
+    std::string Selection()
+    {
+        std::string out;
+        for (int r = 1; r <= 3; ++r)
+            out += fGrid->IsRowSelected(r) ? '1' : '0';
+        return out;
+    }
+    std::vector<std::string> Trace()
+    {
+        std::vector<std::string> out;
+        for (const std::string& step : fGrid->GetTrace())
+            if (step.rfind("event", 0) == 0 || step.rfind("column event", 0) == 0)
+                out.push_back(step);
+        fGrid->ClearTrace();
+        return out;
+    }
+    VStyledTextEditView* Editor() const
+    {
+        return fGrid->GetCellEditor() != nullptr ? fGrid->GetCellEditor()->GetTextEditor() : nullptr;
+    }
+    void Type(const char* inText)
+    {
+        ASSERT_NE(Editor(), nullptr);
+        (void)Editor()->SelectAll(false);
+        EXPECT_TRUE(*inText == 0 ? KeyDown("\x08", 51) : KeyDown(inText, 0));
+    }
+
+    VManualTickClock fClock{1000};
+    interp_test::Harness h;
+    VRefPtr<VJSONForm> fForm;
+    BackgroundableContext fContext{nullptr, nullptr, &h.Context()};
+    VFormListBox* fGrid = nullptr;
+};
+
+using Events = std::vector<std::string>;
+
+}   // namespace
+
+TEST_F(ListBoxMouseKeys, AClickThenADoubleClickRaiseTheirEventsInOrder)
+{
+    Click(Cell(1, 2));
+    EXPECT_EQ(Trace(), (Events{"event 4", "event 31"}));
+    EXPECT_EQ(Selection(), "010");
+    // The second press within the delay: onDoubleClick and no onClick.
+    fClock.Advance(5);
+    Click(Cell(1, 2));
+    EXPECT_EQ(Trace(), Events{"event 13"});
+    EXPECT_EQ(fGrid->GetGridStatus() & VFormListBox::kGridStatus_EditArmed, 0);
+    Idle(40);
+    EXPECT_FALSE(fGrid->IsCurEdited()) << "a double-click opens no editor";
+    // A third press starts counting again.
+    fClock.Advance(5);
+    Click(Cell(1, 2));
+    Trace();
+    // Another row's press is no double-click.
+    fClock.Advance(40);
+    Click(Cell(1, 1));
+    fClock.Advance(3);
+    Click(Cell(1, 3));
+    EXPECT_EQ(Trace(), (Events{"event 4", "event 31", "event 4", "event 31"}));
+}
+
+TEST_F(ListBoxMouseKeys, AClickOnASelectedRowOpensTheEditorAfterTheDelay)
+{
+    Click(Cell(2, 2));
+    Trace();
+    EXPECT_EQ(fGrid->GetGridStatus(), 0) << "the row was not selected before";
+    fClock.Advance(40);
+    Click(Cell(2, 2));
+    EXPECT_EQ(Trace(), (Events{"column event 41 cAge", "event 4"}));
+    EXPECT_NE(fGrid->GetGridStatus() & VFormListBox::kGridStatus_EditArmed, 0);
+    Idle(10);
+    EXPECT_FALSE(fGrid->IsCurEdited()) << "not before the double-click delay";
+    Idle(25);
+    ASSERT_TRUE(fGrid->IsCurEdited());
+    int32_t column = 0, row = 0;
+    ASSERT_TRUE(fGrid->GetFocusedCell(column, row));
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(Trace(), Events{"column event 15 cAge"});
+    EXPECT_EQ(fGrid->GetGridStatus(), 0);
+
+    // Escape drops the typed text: no onDataChange.
+    Type("77");
+    Trace();
+    EXPECT_TRUE(KeyDown("\x1B", 53));
+    EXPECT_FALSE(fGrid->IsCurEdited());
+    EXPECT_EQ(Element("aAges", 2), "40");
+    EXPECT_EQ(Trace(), Events{"column event 14 cAge"});
+
+    // A second click within the delay cancels the armed edit.
+    fClock.Advance(40);
+    Click(Cell(2, 2));
+    EXPECT_NE(fGrid->GetGridStatus() & VFormListBox::kGridStatus_EditArmed, 0);
+    fClock.Advance(5);
+    Click(Cell(2, 2));
+    Idle(60);
+    EXPECT_FALSE(fGrid->IsCurEdited());
+}
+
+TEST_F(ListBoxMouseKeys, AnInvalidValueKeepsTheEditorWhenTheUserClicksElsewhere)
+{
+    ASSERT_TRUE(fGrid->EditCell(2, 2));
+    Type("abc");
+    Trace();
+    fClock.Advance(40);
+    Click(Cell(1, 3));
+    EXPECT_TRUE(fGrid->IsCurEdited());
+    EXPECT_EQ(Trace(), Events{}) << "no onClick";
+    EXPECT_EQ(Element("aAges", 2), "40");
+    EXPECT_EQ(Selection(), "010");
+    ASSERT_NE(Editor(), nullptr);
+    // A valid value then lets the click through: the edit ends first.
+    Type("41");
+    Trace();
+    fClock.Advance(40);
+    Click(Cell(1, 3));
+    EXPECT_FALSE(fGrid->IsCurEdited());
+    EXPECT_EQ(Element("aAges", 2), "41");
+    EXPECT_EQ(Trace(), (Events{"column event 20 cAge", "column event 14 cAge", "event 4", "event 31"}));
+}
+
+TEST_F(ListBoxMouseKeys, HeaderPressesSortOnlyWhenReleasedOverTheHeaderAndMoveColumnsToAnother)
+{
+    // Pressed: the header looks pressed until the release, which raises
+    // onHeaderClick and sorts over the header.
+    Press(kHeader1);
+    EXPECT_EQ(Trace(), Events{});
+    EXPECT_TRUE(fGrid->IsHeaderSelected(1)) << "pressed look while held";
+    EXPECT_EQ(Element("aNames", 1), "Cleo");
+    Release(kHeader1);
+    EXPECT_EQ(Trace(), (Events{"event 42", "event 30"}));
+    EXPECT_EQ(Element("aNames", 1), "Abe");
+    EXPECT_FALSE(fGrid->IsHeaderSelected(1));
+
+    // Released over a cell: the click without a sort.
+    fClock.Advance(40);
+    Press(kHeader1);
+    Release(Cell(1, 2));
+    EXPECT_EQ(Trace(), Events{"event 42"});
+    EXPECT_EQ(Element("aNames", 1), "Abe");
+    EXPECT_FALSE(fGrid->IsHeaderSelected(1));
+
+    // A right-click raises onHeaderClick only: nothing pressed or sorted.
+    fClock.Advance(40);
+    Press(kHeader1, 0, true);
+    EXPECT_FALSE(fGrid->IsHeaderSelected(1));
+    Release(kHeader1);
+    EXPECT_EQ(Trace(), Events{"event 42"});
+    EXPECT_EQ(Element("aNames", 1), "Abe");
+    int32_t column = 0, row = 0;
+    fGrid->GetLastEventCell(column, row);
+    EXPECT_EQ(column, 1);
+
+    // Released over the third header: the column moves there, with
+    // onColumnMove alone; the sort indicator follows it.
+    ASSERT_EQ(fGrid->GetLastSortedColumn(), 1);
+    fClock.Advance(40);
+    Press(kHeader1);
+    Release(VPoint{220, 15});
+    EXPECT_EQ(Trace(), Events{"column event 32 cName"});
+    EXPECT_EQ(fGrid->GetColumn(3)->GetName(), VString("cName"));
+    EXPECT_EQ(fGrid->GetColumn(1)->GetName(), VString("cAge"));
+    EXPECT_EQ(fGrid->GetLastSortedColumn(), 3);
+    VFormObjectRef self(VString("lb"));
+    int32_t from = 0, to = 0;
+    fGrid->GetLastMovedItemPos(1, from, to, &self);
+    EXPECT_EQ(from, 1);
+    EXPECT_EQ(to, 3);
+    EXPECT_FALSE(fGrid->IsHeaderSelected(3));
+    // A static column neither moves nor takes a moved one.
+    fGrid->GetGridView()->SetFixedColumnCount(1);
+    fClock.Advance(40);
+    Press(kHeader1);
+    Release(VPoint{220, 15});
+    EXPECT_EQ(Trace(), Events{"event 42"});
+    EXPECT_EQ(fGrid->GetColumn(1)->GetName(), VString("cAge"));
+}
+
+TEST_F(ListBoxMouseKeys, TheFillerColumnAltAndContextualClicks)
+{
+    Click(Cell(1, 1));
+    Trace();
+    // The filler column: onClick for the list box alone, the selection kept.
+    fClock.Advance(40);
+    Click(Cell(4, 2));
+    EXPECT_EQ(Trace(), Events{"event 4"});
+    EXPECT_EQ(Selection(), "100");
+    int32_t column = 0, row = 0;
+    fGrid->GetLastEventCell(column, row);
+    EXPECT_EQ(column, 4);
+    EXPECT_EQ(row, 2);
+    // Alt leaves the selection as it is but still clicks.
+    fClock.Advance(40);
+    Click(Cell(1, 3), kModifier_Option);
+    EXPECT_EQ(Trace(), Events{"event 4"});
+    EXPECT_EQ(Selection(), "100");
+    // A contextual click on an unselected row selects it alone.
+    fClock.Advance(40);
+    Click(Cell(2, 3), 0, true);
+    EXPECT_EQ(Trace(), (Events{"event 4", "event 31"}));
+    EXPECT_EQ(Selection(), "001");
+    // Below the last row: everything is deselected.
+    fClock.Advance(40);
+    Click(VPoint{20, 10 + 22 + 90});
+    EXPECT_EQ(Trace(), (Events{"event 4", "event 31"}));
+    EXPECT_EQ(Selection(), "000");
+}
+
+TEST_F(ListBoxMouseKeys, ListKeysMoveTheSelectionAndDeleteOnlyRaisesItsEvent)
+{
+    // Up with no row selected selects the last row, Down at the last row
+    // does nothing, Shift extends.
+    EXPECT_TRUE(KeyDown("", 126));
+    EXPECT_EQ(Selection(), "001");
+    EXPECT_EQ(Trace(), Events{"event 31"});
+    EXPECT_TRUE(KeyDown("", 125));
+    EXPECT_EQ(Selection(), "001");
+    EXPECT_EQ(Trace(), Events{});
+    EXPECT_TRUE(KeyDown("", 126));
+    EXPECT_TRUE(KeyDown("", 126, kModifier_Shift));
+    EXPECT_EQ(Selection(), "110");
+    int32_t column = -1, row = 0;
+    fGrid->GetLastEventCell(column, row);
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(row, 1);
+    Trace();
+    // Delete with selected rows: onDeleteAction, and nothing deleted.
+    EXPECT_TRUE(KeyDown("\x7F", 117));
+    EXPECT_EQ(Trace(), Events{"event 58"});
+    EXPECT_EQ(Element("aNames", 1), "Cleo");
+    // A letter with no cell edited is consumed and does nothing.
+    EXPECT_TRUE(KeyDown("D", 2));
+    EXPECT_EQ(Trace(), Events{});
+    EXPECT_EQ(Selection(), "110");
+    EXPECT_FALSE(fGrid->IsCurEdited());
+    // Without a selection Delete raises nothing (a click below the last
+    // row deselects every row).
+    Click(VPoint{20, 10 + 22 + 90});
+    ASSERT_EQ(Selection(), "000");
+    Trace();
+    EXPECT_TRUE(KeyDown("\x08", 51));
+    EXPECT_EQ(Trace(), Events{});
+    // Down with no row selected selects the first.
+    EXPECT_TRUE(KeyDown("", 125));
+    EXPECT_EQ(Selection(), "100");
+}
+
+TEST_F(ListBoxMouseKeys, TabWrapsFromTheLastEnterableCellAndShiftTabGoesBackARow)
+{
+    ASSERT_TRUE(fGrid->EditCell(3, 3));
+    Trace();
+    EXPECT_TRUE(KeyDown("\t", 48));
+    int32_t column = 0, row = 0;
+    ASSERT_TRUE(fGrid->GetFocusedCell(column, row));
+    EXPECT_EQ(column, 1);
+    EXPECT_EQ(row, 1);
+    EXPECT_EQ(Trace(), (Events{"column event 14 cDay", "column event 41 cName", "column event 15 cName"}));
+    EXPECT_TRUE(KeyDown("\t", 48, kModifier_Shift));
+    ASSERT_TRUE(fGrid->GetFocusedCell(column, row));
+    EXPECT_EQ(column, 3);
+    EXPECT_EQ(row, 3);
+    // Return stores and ends the edit; the row is selected.
+    Type("");
+    EXPECT_TRUE(KeyDown("\r", 36));
+    EXPECT_FALSE(fGrid->IsCurEdited());
+    EXPECT_EQ(Selection(), "001");
+}
+
+TEST_F(ListBoxMouseKeys, TypingTheSameTextStoresNothingButAChangeOfCaseIsStored)
+{
+    ASSERT_TRUE(fGrid->EditCell(1, 2));
+    Type("Abe");
+    Trace();
+    EXPECT_TRUE(KeyDown("\r", 36));
+    EXPECT_EQ(Trace(), Events{"column event 14 cName"});
+    ASSERT_TRUE(fGrid->EditCell(1, 2));
+    Type("ABE");
+    Trace();
+    EXPECT_TRUE(KeyDown("\r", 36));
+    EXPECT_EQ(Trace(), (Events{"column event 20 cName", "column event 14 cName"}));
+    EXPECT_EQ(Element("aNames", 2), "ABE");
+}
+
+namespace {
+
+bool HasLine(const VRecordingGraphicContext& inLog, const std::string& inText)
+{
+    const auto& lines = inLog.GetLines();
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(inText) != std::string::npos; });
+}
+
+std::string ColorHex(const VColor& inColor)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", inColor.GetRed(), inColor.GetGreen(), inColor.GetBlue(),
+                  inColor.GetAlpha());
+    return buf;
+}
+
+}   // namespace
+
+TEST_F(ListBoxMouseKeys, SelectedRowsTakeTheInactiveColourInABackgroundWindow)
+{
+    ASSERT_TRUE(fGrid->SelectRow(2, kListSel_Replace));
+    const VColor inactive = V8ZColor::ResolveAutomaticColor(-11, fGrid->GetLookHandler());
+    const VColor active = V8ZColor::ResolveAutomaticColor(-13, fGrid->GetLookHandler());
+    ASSERT_NE(ColorHex(inactive), ColorHex(active));
+    // Row 2's first cell, less its grid lines.
+    const std::string cell = "fill-rect 10,52,119,19 color=";
+    fContext.fActive = false;
+    {
+        VRecordingGraphicContext log;
+        fGrid->DoPaint(log);
+        EXPECT_TRUE(HasLine(log, cell + ColorHex(inactive))) << log.GetLog();
+    }
+    // A list box that cannot take the focus shows the active colour.
+    fContext.fActive = true;
+    fGrid->GetGridView()->SetFocusable(false);
+    {
+        VRecordingGraphicContext log;
+        fGrid->DoPaint(log);
+        EXPECT_TRUE(HasLine(log, cell + ColorHex(active))) << log.GetLog();
+    }
+}
+
+TEST_F(ListBoxMouseKeys, EmptyRowsGoOnAlternatingUnlessHidden)
+{
+    VGridColor colors;
+    colors.Even().SetAutomaticValue(0xE8F0FF);
+    colors.Odd().SetAutomaticValue(0xFFF0E0);
+    fGrid->GetColumn(1)->SetBackColor(colors, 255, 0);
+    VRecordingGraphicContext log;
+    fGrid->DoPaint(log);
+    // Three rows, then empty rows 4 to 6 in the 128-point body.
+    for (int row = 1; row <= 6; ++row) {
+        const std::string y = std::to_string(10 + 22 + (row - 1) * 20);
+        const std::string color = row % 2 == 1 ? "#E8F0FFFF" : "#FFF0E0FF";
+        EXPECT_TRUE(HasLine(log, "fill-rect 10," + y + ",119,19 color=" + color)) << row << "\n" << log.GetLog();
+    }
+    // The last visible column draws no right grid line without a filler
+    // column; the others do.
+    EXPECT_TRUE(HasLine(log, "line 129,32 129,"));
+    EXPECT_FALSE(HasLine(log, "line 259,32 259,")) << log.GetLog();
+}
+
+TEST_F(ListBoxMouseKeys, HiddenEmptyRowsAreNotPainted)
+{
+    std::string text(kForm);
+    const std::string key = "\"headerHeight\":\"22px\",";
+    text.replace(text.find(key), key.size(), key + "\"hideExtraBlankRows\":true,");
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(text.c_str()), definition), VE_OK);
+    VRefPtr<VJSONForm> form =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Hidden"), nullptr, definition.GetObject()));
+    VFormContext_runtime context(nullptr, nullptr, &h.Context());
+    ASSERT_TRUE(context.LoadForm(form.Get()));
+    auto* grid = dynamic_cast<VFormListBox*>(context.FindObjectByName(VString("lb")));
+    ASSERT_NE(grid, nullptr);
+    context.Synchronize();
+    ASSERT_TRUE(grid->GetHideEmptyRows());
+    VRecordingGraphicContext log;
+    grid->DoPaint(log);
+    EXPECT_TRUE(HasLine(log, "fill-rect 10,72,119,19 ")) << log.GetLog();    // row 3
+    EXPECT_FALSE(HasLine(log, "fill-rect 10,92,119,19 ")) << log.GetLog();   // the first empty row
+    EXPECT_FALSE(HasLine(log, "line 10,111 ")) << log.GetLog();              // nor its grid line
+}
+
+TEST_F(ListBoxMouseKeys, TheSortIndicatorMovesWithItsColumn)
+{
+    ASSERT_TRUE(fGrid->SortColumn(1, 1));
+    VRecordingGraphicContext before;
+    fGrid->DoPaint(before);
+    // In the first header (10 to 130): a triangle centred at x 121.
+    EXPECT_TRUE(HasLine(before, "fill-path M117,")) << before.GetLog();
+    VFormObjectRef name(VString("cName"));
+    fGrid->MoveColumn(3, &name);
+    ASSERT_EQ(fGrid->GetLastSortedColumn(), 3);
+    VRecordingGraphicContext after;
+    fGrid->DoPaint(after);
+    // Now the third header: 10 + 60 + 70 to 260, centred at x 251.
+    EXPECT_FALSE(HasLine(after, "fill-path M117,")) << after.GetLog();
+    EXPECT_TRUE(HasLine(after, "fill-path M247,")) << after.GetLog();
+}
