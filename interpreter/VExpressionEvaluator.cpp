@@ -113,7 +113,7 @@ void calculLink::syntax(int inNumber)
     (void)fContext->CheckErrorStack();
 }
 
-void calculLink::Execute(Cell* outResult)
+void calculLink::Execute(Cell* outResult, std::atomic<uint8_t>* ioShape)
 {
     fPosition = 0;
     // The common assignment "target := ..." is seen from its first two
@@ -147,8 +147,20 @@ void calculLink::Execute(Cell* outResult)
             return;
         }
     }
+    // The scan's answer, found once per line when the line keeps it.
+    constexpr uint8_t kShapeKnown = 1, kShapeAssignment = 2, kShapeMember = 4;
     bool memberForm = false;
-    if (ScanStatement(&memberForm)) {
+    bool assignment = false;
+    if (const uint8_t shape = ioShape != nullptr ? ioShape->load(std::memory_order_relaxed) : 0; shape != 0) {
+        assignment = (shape & kShapeAssignment) != 0;
+        memberForm = (shape & kShapeMember) != 0;
+    } else {
+        assignment = ScanStatement(&memberForm);
+        if (ioShape != nullptr)
+            ioShape->store(uint8_t(kShapeKnown | (assignment ? kShapeAssignment : 0) | (memberForm ? kShapeMember : 0)),
+                           std::memory_order_relaxed);
+    }
+    if (assignment) {
         if (memberForm)
             AssignMember();
         else

@@ -11,6 +11,7 @@
 // Thread rule: lives on the stack of the process that evaluates.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -41,8 +42,10 @@ public:
     calculLink(VDBLanguageContext_interpreted* inContext, calcblock* inBlock, calcrec** inFormula);
 
     // Runs the formula as a statement; outResult (may be null) receives the
-    // value of an expression statement.
-    void Execute(champvar_template<256>* outResult);
+    // value of an expression statement. ioShape (may be null), kept with
+    // the line, holds what the scan of the statement found (0 until the
+    // first run), so that later runs of the line do not scan it again.
+    void Execute(champvar_template<256>* outResult, std::atomic<uint8_t>* ioShape = nullptr);
     // Evaluates one expression from the current position up to ")", ";",
     // "}", "]]" or the end; the stopping token stays current.
     void calcul_subexpress(champvar_template<256>* outResult);
