@@ -4,6 +4,8 @@
 #include "interpreter/VExpressionEvaluator.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "interpreter/VCellMoves.h"
@@ -49,66 +51,8 @@ bool ev_IsStop(uint8_t k)
            k == tokenRightSubscript;
 }
 
-// The slot vectors of command calls that ended, kept by each thread for its
-// next calls: a call's cells must not move while the binder fills them, so
-// their vector is reserved at its largest once and then reused, and a
-// command call allocates nothing. The pool is reached only through these
-// functions, never kept across a command's run.
 // The most argument slots a command call binds.
 constexpr int ev_kMaxSlots = 128;
-
-struct ev_CellsStorage {
-    std::vector<Cell> fCells;
-    std::vector<bool> fOwned;
-    std::vector<Cell*> fPointers;
-};
-constexpr size_t ev_kPooledCalls = 8;   // the most a thread keeps (about 33 KB each)
-std::vector<ev_CellsStorage>& ev_Pool()
-{
-    thread_local std::vector<ev_CellsStorage> tPool;
-    return tPool;
-}
-[[gnu::noinline]] void ev_TakeStorage(ev_CellsStorage& outStorage)
-{
-    std::vector<ev_CellsStorage>& pool = ev_Pool();
-    if (pool.empty()) {
-        outStorage.fCells.reserve(ev_kMaxSlots);
-        return;
-    }
-    outStorage = std::move(pool.back());
-    pool.pop_back();
-}
-[[gnu::noinline]] void ev_GiveStorage(ev_CellsStorage& ioStorage)
-{
-    std::vector<ev_CellsStorage>& pool = ev_Pool();
-    if (pool.size() >= ev_kPooledCalls || ioStorage.fCells.capacity() < size_t(ev_kMaxSlots))
-        return;
-    ioStorage.fCells.clear();
-    ioStorage.fOwned.clear();
-    ioStorage.fPointers.clear();
-    pool.push_back(std::move(ioStorage));
-}
-
-// Disposes the cells of a call on every path.
-struct ev_Cells : ev_CellsStorage {
-    ev_Cells() { ev_TakeStorage(*this); }
-    ~ev_Cells()
-    {
-        for (size_t i = 0; i < fCells.size(); ++i)
-            if (fOwned[i])
-                DisposeCV(&fCells[i]);
-        ev_GiveStorage(*this);
-    }
-    ev_Cells(const ev_Cells&) = delete;
-    ev_Cells& operator=(const ev_Cells&) = delete;
-    Cell& Add(bool inOwned)
-    {
-        fCells.emplace_back();
-        cell_Undefined(&fCells.back());
-        fOwned.push_back(inOwned);
-        return fCells.back();
-    }
-};
 
 // The cells of a project method call ($0 and the arguments), contiguous:
 // the first ones on the stack, more on the heap (cells are plain bytes, so
@@ -169,7 +113,7 @@ void calculLink::syntax(int inNumber)
     (void)fContext->CheckErrorStack();
 }
 
-void calculLink::Execute(Cell* outResult)
+void calculLink::Execute(Cell* outResult, std::atomic<uint8_t>* ioShape)
 {
     fPosition = 0;
     // The common assignment "target := ..." is seen from its first two
@@ -203,24 +147,25 @@ void calculLink::Execute(Cell* outResult)
             return;
         }
     }
-    const bool memberForm = HasMemberTarget();
-    {
-        short p = 0;
-        const champoper* t = nullptr;
-        int depth = 0;
-        for (ReadToken(&t, &p); t->kind != plusrien; ReadToken(&t, &p)) {
-            if (t->kind == pareng)
-                ++depth;
-            else if (t->kind == parend)
-                --depth;
-            else if (t->kind == assigne && depth == 0) {
-                if (memberForm)
-                    AssignMember();
-                else
-                    Assign();
-                return;
-            }
-        }
+    // The scan's answer, found once per line when the line keeps it.
+    constexpr uint8_t kShapeKnown = 1, kShapeAssignment = 2, kShapeMember = 4;
+    bool memberForm = false;
+    bool assignment = false;
+    if (const uint8_t shape = ioShape != nullptr ? ioShape->load(std::memory_order_relaxed) : 0; shape != 0) {
+        assignment = (shape & kShapeAssignment) != 0;
+        memberForm = (shape & kShapeMember) != 0;
+    } else {
+        assignment = ScanStatement(&memberForm);
+        if (ioShape != nullptr)
+            ioShape->store(uint8_t(kShapeKnown | (assignment ? kShapeAssignment : 0) | (memberForm ? kShapeMember : 0)),
+                           std::memory_order_relaxed);
+    }
+    if (assignment) {
+        if (memberForm)
+            AssignMember();
+        else
+            Assign();
+        return;
     }
     if (memberForm && outResult == nullptr) {
         AssignMember();   // a member call, or a member read alone (error 37)
@@ -586,61 +531,67 @@ constexpr int16_t ev_kAssertCommand = 1129;
 
 bool ev_IsAlpha(uint8_t k) { return k == CV_Text || k == CV_StrVar || k == CV_StrUnicode || k == CV_Alpha; }
 
+// How a value fits a value kind: not at all, as it is (the caller moves
+// or copies it), or converted into the slot (a number made a real, or the
+// undefined value of a kind that has an alternative).
+enum class ev_Fit : uint8_t { kNo, kAsIs, kConverted };
+
 // Tests a value against a value kind, converting numbers where the kind
-// asks for a real. False when the value does not fit.
-bool ev_FitValue(uint8_t inType, const Cell& inValue, bool inHasAlternative, Cell* outSlot)
+// asks for a real.
+ev_Fit ev_FitValue(uint8_t inType, const Cell& inValue, bool inHasAlternative, Cell* outSlot)
 {
     const uint8_t k = inValue.fKind;
     if (k == CV_Undefined && inHasAlternative) {
         cell_Undefined(outSlot);
-        return true;
+        return ev_Fit::kConverted;
     }
     auto asReal = [&](double d) {
         outSlot->fKind = CV_Real;
         outSlot->fSpare = 0;
         cv_Set(*outSlot, kCVOffPayload, d);
-        return true;
+        return ev_Fit::kConverted;
     };
-    auto copy = [&]() { return copycv(const_cast<Cell*>(&inValue), outSlot); };
+    auto asIs = [](bool inFits) { return inFits ? ev_Fit::kAsIs : ev_Fit::kNo; };
     // The binder sends only value kinds here; each has its case below.
     if (OVAK_NEVER(!ovak::IsSyntValueKind(inType)))
-        return false;
+        return ev_Fit::kNo;
     switch (inType) {
         case kSynt_Number:
         case kSynt_Real:
             if (k == CV_Real)
-                return copy();
+                return ev_Fit::kAsIs;
             if (k == CV_Long)
-                return inType == kSynt_Number ? copy() : asReal(double(cv_Get<int32_t>(inValue, kCVOffPayload)));
+                return inType == kSynt_Number ? ev_Fit::kAsIs : asReal(double(cv_Get<int32_t>(inValue, kCVOffPayload)));
             if (k == CV_Time)
                 return asReal(double(cv_Get<int32_t>(inValue, kCVOffPayload)));
             if (k == CV_Long8)
                 return asReal(double(cv_Get<int64_t>(inValue, kCVOffPayload)));
-            return false;
+            return ev_Fit::kNo;
         case kSynt_Alpha:
         case kSynt_Text:
-            return ev_IsAlpha(k) && copy();
+            return asIs(ev_IsAlpha(k));
         case kSynt_Date:
-            return k == CV_Date && copy();
+            return asIs(k == CV_Date);
         case kSynt_Boolean:
-            return k == CV_Bool && copy();
+            return asIs(k == CV_Bool);
         case kSynt_Time:
-            return k == CV_Time && copy();
+            return asIs(k == CV_Time);
         case kSynt_Object:
-            return (k == CV_Object || k == CV_Null) && copy();
+            return asIs(k == CV_Object || k == CV_Null);
         case kSynt_Pointer:
-            return (k == CV_Pointer || k == CV_LegacyPtr) && copy();
+            return asIs(k == CV_Pointer || k == CV_LegacyPtr);
         case kSynt_Expression:
-            return copy();
+            return ev_Fit::kAsIs;
         case kSynt_Defined:
-            return k != CV_Undefined && copy();
+            return asIs(k != CV_Undefined);
         case kSynt_Collection:
-            return (k == CV_Collection || k == CV_Null) && copy();
+            return asIs(k == CV_Collection || k == CV_Null);
         case kSynt_Picture:
-            return (k == CV_Picture || k == CV_LegacyPicture) && copy();
+            return asIs(k == CV_Picture || k == CV_LegacyPicture);
         case kSynt_Blob:
-            return k == CV_Blob && copy();
-        default: return false;
+            return asIs(k == CV_Blob);
+        default:
+            return ev_Fit::kNo;
     }
 }
 
@@ -721,10 +672,7 @@ bool calculLink::ParseParameter(int, champoper* out, bool inAnyNumber)
     return true;
 }
 
-void calculLink::errsyntax(const std::vector<uint8_t>&)
-{
-    syntax(ev_kErrParameterKind);
-}
+void calculLink::errsyntax() { syntax(ev_kErrParameterKind); }
 
 // The value of the argument at fStart, kept while the alternatives of one
 // position are tried (an expression is evaluated once per position).
@@ -735,13 +683,92 @@ struct calculLink::ArgumentCache {
     const champoper* fStop = nullptr;
 
     ArgumentCache() { cell_Undefined(&fValue); }
-    ~ArgumentCache() { DisposeCV(&fValue); }
+    ~ArgumentCache() { cell_Dispose(&fValue); }
     ArgumentCache(const ArgumentCache&) = delete;
     ArgumentCache& operator=(const ArgumentCache&) = delete;
 };
 
+// The argument slots of one command call: the first ones in the caller's
+// frame, left unwritten until an argument is bound into them, more on the
+// heap (up to ev_kMaxSlots). Cells are plain bytes, so they move by copy
+// while binding; once the command runs they stay where they are. Owned
+// cells are disposed on every path.
+struct calculLink::CommandSlots {
+    static constexpr int kInline = 6;
+    Cell fInline[kInline];
+    Cell* fInlinePointers[kInline];
+    bool fOwned[ev_kMaxSlots];
+    std::unique_ptr<Cell[]> fHeap;
+    std::unique_ptr<Cell*[]> fHeapPointers;
+    Cell* fCells = fInline;
+    int fCount = 0;
+    int fCapacity = kInline;
+
+    CommandSlots() {}   // the cells stay unwritten
+    ~CommandSlots()
+    {
+        for (int i = 0; i < fCount; ++i)
+            if (fOwned[i])
+                cell_Dispose(&fCells[i]);
+    }
+    CommandSlots(const CommandSlots&) = delete;
+    CommandSlots& operator=(const CommandSlots&) = delete;
+
+    int GetCount() const { return fCount; }
+    // The cell the next slot is bound into, not yet counted; null when
+    // ev_kMaxSlots are bound or no memory is left for more.
+    Cell* Next()
+    {
+        if (fCount == fCapacity && !Grow())
+            return nullptr;
+        return &fCells[fCount];
+    }
+    // Counts the cell Next gave as the next slot.
+    void Keep(bool inOwned) { fOwned[fCount++] = inOwned; }
+    // A new undefined slot (null as Next).
+    Cell* Add(bool inOwned)
+    {
+        Cell* c = Next();
+        if (c == nullptr)
+            return nullptr;
+        cell_Undefined(c);
+        Keep(inOwned);
+        return c;
+    }
+    Cell& operator[](int inIndex) { return fCells[inIndex]; }
+    // The cells' addresses, as a command's link gives them.
+    Cell** Pointers()
+    {
+        Cell** p = fInlinePointers;
+        if (fCount > kInline) {
+            fHeapPointers.reset(new (std::nothrow) Cell*[size_t(fCount)]);
+            if (fHeapPointers == nullptr)
+                return nullptr;
+            p = fHeapPointers.get();
+        }
+        for (int i = 0; i < fCount; ++i)
+            p[i] = &fCells[i];
+        return p;
+    }
+
+private:
+    bool Grow()
+    {
+        if (fCapacity >= ev_kMaxSlots)
+            return false;
+        Cell* grown = new (std::nothrow) Cell[ev_kMaxSlots];
+        if (grown == nullptr)
+            return false;
+        std::memcpy(static_cast<void*>(grown), fCells, size_t(fCount) * sizeof(Cell));
+        fHeap.reset(grown);
+        fCells = grown;
+        fCapacity = ev_kMaxSlots;
+        return true;
+    }
+};
+
 bool calculLink::BindValueArgument(const ovak::VSyntEntry& inEntry, ArgumentCache& ioCache, Cell* outSlot,
-                                   bool* outUndefined)
+                                   bool* outUndefined, bool* outMoved)
 {
     const short argStart = fPosition;
     if (ioCache.fStart != argStart) {
@@ -758,9 +785,22 @@ bool calculLink::BindValueArgument(const ovak::VSyntEntry& inEntry, ArgumentCach
         fToken = ioCache.fStop;
     }
     *outUndefined = ioCache.fValue.fKind == CV_Undefined;
-    const bool accepted = ev_FitValue(inEntry.fKind, ioCache.fValue, inEntry.fAlternative > 0, outSlot);
+    *outMoved = false;
+    switch (ev_FitValue(inEntry.fKind, ioCache.fValue, inEntry.fAlternative > 0, outSlot)) {
+        case ev_Fit::kNo:
+            return false;
+        case ev_Fit::kAsIs:
+            // The slot takes the cached value's cells as they are: the
+            // caller forgets the cache's value once the slot is kept, and
+            // leaves the slot undisposed when it is not.
+            cell_Move(outSlot, &ioCache.fValue);
+            *outMoved = true;
+            break;
+        case ev_Fit::kConverted:
+            break;
+    }
     outSlot->fSpare = 0;
-    return accepted;
+    return true;
 }
 
 bool calculLink::BindReferenceArgument(int16_t inNumber, const ovak::VSyntEntry& inEntry, short inArgStart,
@@ -800,7 +840,7 @@ bool calculLink::BindReferenceArgument(int16_t inNumber, const ovak::VSyntEntry&
     return accepted;
 }
 
-bool calculLink::BindFormulaArgument(short inArgStart, std::vector<Cell>& ioSlots, std::vector<bool>& ioOwned)
+bool calculLink::BindFormulaArgument(short inArgStart, CommandSlots& ioSlots)
 {
     // A formula argument goes unevaluated: the line's code, the offset of
     // its first token and an empty third position (the caller adds it).
@@ -817,17 +857,16 @@ bool calculLink::BindFormulaArgument(short inArgStart, std::vector<Cell>& ioSlot
     const bool accepted = fToken->kind != plusrien && fPosition > inArgStart + GetTokenSize(fToken);
     if (!accepted)
         return false;
-    if (int(ioSlots.size()) + 3 > ev_kMaxSlots) {
+    if (ioSlots.GetCount() + 3 > ev_kMaxSlots) {
         syntax(ovak::kLangErr_BadParameterCount);
         return false;
     }
-    for (const bool owned : {false, true}) {
-        ioSlots.emplace_back();
-        cell_Undefined(&ioSlots.back());
-        ioOwned.push_back(owned);
+    if (ioSlots.Add(false) == nullptr || ioSlots.Add(true) == nullptr) {
+        syntax(-108);
+        return false;
     }
-    Cell& code = ioSlots[ioSlots.size() - 2];
-    Cell& offset = ioSlots.back();
+    Cell& code = ioSlots[ioSlots.GetCount() - 2];
+    Cell& offset = ioSlots[ioSlots.GetCount() - 1];
     ovak::MakeFormulaParam(fFormula, inArgStart, &code, &offset);
     return true;
 }
@@ -846,17 +885,11 @@ bool calculLink::BindOperatorArgument(const ovak::VSyntEntry& inEntry, Cell* out
     return true;
 }
 
-bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlots, std::vector<bool>& ioOwned)
+bool calculLink::BindCommandArguments(int16_t inNumber, CommandSlots& ioSlots)
 {
     using namespace ovak;
     VLegacyLanguage* language = fContext->GetRoot() != nullptr ? fContext->GetRoot()->GetLanguage() : nullptr;
     const VSyntTable proto(language != nullptr ? language->GetCommandPrototype(inNumber) : nullptr);
-    auto addSlot = [&](bool inOwned) -> Cell& {
-        ioSlots.emplace_back();
-        cell_Undefined(&ioSlots.back());
-        ioOwned.push_back(inOwned);
-        return ioSlots.back();
-    };
     if (proto.GetCount() == 0) {
         if (PeekKind() == pareng) {
             Next();
@@ -886,7 +919,6 @@ bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlo
         listEnded = true;
     }
     ArgumentCache cache;
-    std::vector<uint8_t> tried;
     int cur = 1;
     while (!Failed() && proto.GetEntry(cur, e)) {
         if (listEnded) {
@@ -903,42 +935,59 @@ bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlo
             cur = e.fAlternative > 0 ? e.fAlternative : e.fNext;
             continue;
         }
-        if (int(ioSlots.size()) >= ev_kMaxSlots) {
+        if (ioSlots.GetCount() >= ev_kMaxSlots) {
             syntax(kLangErr_BadParameterCount);
             return false;
         }
+        // The argument is bound straight into the next slot, which counts
+        // only once the argument is accepted.
+        Cell* slot = ioSlots.Next();
+        if (slot == nullptr) {
+            syntax(-108);
+            return false;
+        }
+        cell_Undefined(slot);
         const short argStart = fPosition;
         bool accepted = false;
         bool undefinedValue = false;
-        Cell slot;
-        cell_Undefined(&slot);
+        // The slot holds the cache's value itself (not a copy of it).
+        bool fromCache = false;
         bool slotOwned = true;
         if (IsSyntValueKind(e.fKind)) {
-            accepted = BindValueArgument(e, cache, &slot, &undefinedValue);
+            accepted = BindValueArgument(e, cache, slot, &undefinedValue, &fromCache);
             if (Failed())
                 return false;
         } else if (IsSyntReferenceKind(e.fKind)) {
-            accepted = BindReferenceArgument(inNumber, e, argStart, &slot);
+            accepted = BindReferenceArgument(inNumber, e, argStart, slot);
             slotOwned = !accepted;
         } else if (e.fKind == kSynt_Formula) {
-            accepted = BindFormulaArgument(argStart, ioSlots, ioOwned);
+            accepted = BindFormulaArgument(argStart, ioSlots);
             if (Failed())
                 return false;
+            if (accepted) {
+                // The third, empty position after the formula's two.
+                slot = ioSlots.Next();
+                if (slot == nullptr) {
+                    syntax(-108);
+                    return false;
+                }
+                cell_Undefined(slot);
+            }
         } else if (IsSyntOperatorKind(e.fKind)) {
-            accepted = BindOperatorArgument(e, &slot);
+            accepted = BindOperatorArgument(e, slot);
             slotOwned = !accepted;
         }
         // An argument that must be followed by a separator and is not.
         if (accepted && fToken->kind != virgule && fToken->kind != parend && e.fSeparator != 0)
             accepted = false;
         if (accepted) {
-            Cell& s = addSlot(slotOwned);
-            s = slot;
+            ioSlots.Keep(slotOwned);
+            if (fromCache)
+                cell_Undefined(&cache.fValue);   // the slot owns its cells now
             if (fToken->kind == parend)
                 listEnded = true;
             if (IsSyntValueKind(e.fKind))
                 cache.fStart = -1;
-            tried.clear();
             if (e.fRole == kSyntRole_First)
                 cur = e.fNext == -1 ? cur : e.fNext;
             else if (e.fRole == kSyntRole_Last || e.fRole == kSyntRole_Only)
@@ -949,9 +998,8 @@ bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlo
                 break;   // an optional argument followed by something else
             continue;
         }
-        if (slotOwned)
-            DisposeCV(&slot);
-        tried.push_back(e.fKind);
+        if (slotOwned && !fromCache)
+            cell_Dispose(slot);
         fPosition = argStart;
         if (e.fAlternative > 0) {
             cur = e.fAlternative;
@@ -960,7 +1008,7 @@ bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlo
         if (e.fOptional != 0) {
             cur = e.fRole == kSyntRole_Last ? e.fRepetitionLink : e.fRole == kSyntRole_Only ? cur + 1 : e.fNext;
             if (cur == -1) {
-                errsyntax(tried);
+                errsyntax();
                 return false;
             }
             continue;
@@ -975,7 +1023,7 @@ bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlo
             // An undefined argument goes to an expression parameter as an undefined cell.
             fPosition = cache.fEnd;
             fToken = cache.fStop;
-            addSlot(true);
+            (void)ioSlots.Add(true);   // Next gave this cell: it is there
             cache.fStart = -1;
             if (fToken->kind == parend)
                 listEnded = true;
@@ -983,7 +1031,7 @@ bool calculLink::BindCommandArguments(int16_t inNumber, std::vector<Cell>& ioSlo
                 break;
             cur = cur + 1;
         } else {
-            errsyntax(tried);
+            errsyntax();
             return false;
         }
     }
@@ -1008,17 +1056,19 @@ void calculLink::CallCommand(const champoper* t, Cell* outResult)
             Next();
         return;
     }
-    ev_Cells cells;
-    if (!BindCommandArguments(number, cells.fCells, cells.fOwned))
-        return;   // the bound slots are freed by ev_Cells
-    std::vector<Cell*>& pointers = cells.fPointers;
-    for (auto& c : cells.fCells)
-        pointers.push_back(&c);
+    CommandSlots slots;
+    if (!BindCommandArguments(number, slots))
+        return;   // the bound slots are freed with them
+    Cell** pointers = slots.GetCount() == 0 ? nullptr : slots.Pointers();
+    if (slots.GetCount() != 0 && pointers == nullptr) {
+        syntax(-108);
+        return;
+    }
     ovak::runtime8zLink link;
     link.fResult = outResult;
     link.fBlock = fBlock;
-    link.fParameters = pointers.empty() ? nullptr : pointers.data();
-    link.fParameterCount = int32_t(pointers.size());
+    link.fParameters = pointers;
+    link.fParameterCount = int32_t(slots.GetCount());
     link.fCommandNumber = number;
     cell_Undefined(outResult);
     (void)fContext->ExecuteCommand(link);

@@ -11,6 +11,7 @@
 // Thread rule: lives on the stack of the process that evaluates.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -41,8 +42,10 @@ public:
     calculLink(VDBLanguageContext_interpreted* inContext, calcblock* inBlock, calcrec** inFormula);
 
     // Runs the formula as a statement; outResult (may be null) receives the
-    // value of an expression statement.
-    void Execute(champvar_template<256>* outResult);
+    // value of an expression statement. ioShape (may be null), kept with
+    // the line, holds what the scan of the statement found (0 until the
+    // first run), so that later runs of the line do not scan it again.
+    void Execute(champvar_template<256>* outResult, std::atomic<uint8_t>* ioShape = nullptr);
     // Evaluates one expression from the current position up to ")", ";",
     // "}", "]]" or the end; the stopping token stays current.
     void calcul_subexpress(champvar_template<256>* outResult);
@@ -115,21 +118,22 @@ private:
     // Walks the command's prototype over the arguments after its token,
     // filling the slots (owned value cells or reference cells); false with
     // the syntax error raised when they do not fit.
-    [[nodiscard]] bool BindCommandArguments(int16_t inNumber, std::vector<champvar_template<256>>& ioSlots,
-                                            std::vector<bool>& ioOwned);
+    struct CommandSlots;
+    [[nodiscard]] bool BindCommandArguments(int16_t inNumber, CommandSlots& ioSlots);
     // The binders of one argument, one per family of entry kinds; each
     // starts at the argument's first token and says whether it fits.
     struct ArgumentCache;
     // A value: the expression, evaluated once for all the alternatives tried
-    // at one position, fitted to the kind; outUndefined when it gave nothing.
+    // at one position, fitted to the kind; outUndefined when it gave nothing,
+    // outMoved when the slot took the cached value's own cells (a value that
+    // fits as it is).
     bool BindValueArgument(const ovak::VSyntEntry& inEntry, ArgumentCache& ioCache, champvar_template<256>* outSlot,
-                           bool* outUndefined);
+                           bool* outUndefined, bool* outMoved);
     // A reference: a variable, a field or table, or a method parameter.
     bool BindReferenceArgument(int16_t inNumber, const ovak::VSyntEntry& inEntry, short inArgStart,
                                champvar_template<256>* outSlot);
     // A formula, passed unevaluated: adds its code and offset slots.
-    bool BindFormulaArgument(short inArgStart, std::vector<champvar_template<256>>& ioSlots,
-                             std::vector<bool>& ioOwned);
+    bool BindFormulaArgument(short inArgStart, CommandSlots& ioSlots);
     // An operator written as an argument.
     bool BindOperatorArgument(const ovak::VSyntEntry& inEntry, champvar_template<256>* outSlot);
     // True when the next token is a method parameter usable as a reference
@@ -138,7 +142,7 @@ private:
     // parameter the method did not receive (one a declaration names).
     [[nodiscard]] bool ParseParameter(int inCommand, champoper* out, bool inAnyNumber = false);
     // Raises error 59: no parameter type tried at this position fits.
-    void errsyntax(const std::vector<uint8_t>& inTried);
+    void errsyntax();
     void CallProjectMethod(const champoper* inToken, champvar_template<256>* outResult);
     // Calls the plug-in command of the token with the arguments that follow
     // (VPluginCall.cpp); outResult null: for its effect.
@@ -161,9 +165,10 @@ private:
     // calls it with the arguments, without This, and replaces ioValue by
     // the result; false (nothing read) otherwise.
     bool CallValueAsFunction(champvar_template<256>* ioValue);
-    // True when the statement has the member form (a "." or "[" at the top
-    // level before its ":=").
-    bool HasMemberTarget() const;
+    // One pass over the statement: true when it has a ":=" outside
+    // parentheses (an assignment); outMemberForm when it has the member form
+    // (a "." or "[" at the top level before its first ":=").
+    bool ScanStatement(bool* outMemberForm) const;
     // The assignment of the member form: "a.b[c]... := value".
     void AssignMember();
 

@@ -741,7 +741,7 @@ void lp_Statement(cctLink& ioLink, int32_t inLine)
             (void)ioLink.fContext->CheckErrorStack();
     } else {
         calculLink eval(&ioLink, ioLink.fLine);
-        eval.Execute(nullptr);
+        eval.Execute(nullptr, ioLink.fForm->StatementShape(inLine));
         (void)ioLink.fContext->CheckErrorStack();
     }
     // The line loop checks for an abort after every line.

@@ -276,18 +276,43 @@ void calculLink::ApplyMembers(Cell* ioValue)
     }
 }
 
-bool calculLink::HasMemberTarget() const
+bool calculLink::ScanStatement(bool* outMemberForm) const
 {
     short p = 0;
     const champoper* t = nullptr;
-    int depth = 0;
-    for (ReadToken(&t, &p); t->kind != plusrien && t->kind != assigne; ReadToken(&t, &p)) {
+    // The member form looks at the tokens before the first ":=" (at any
+    // depth), counting every kind of bracket; the assignment needs a ":="
+    // outside parentheses.
+    int memberDepth = 0;
+    bool beforeAssign = true;
+    int parenDepth = 0;
+    *outMemberForm = false;
+    for (ReadToken(&t, &p); t->kind != plusrien; ReadToken(&t, &p)) {
         switch (t->kind) {
-            case pareng: case leftbracket: case leftstring: ++depth; break;
-            case parend: case rightbracket: case rightstring: --depth; break;
+            case pareng:
+                ++memberDepth;
+                ++parenDepth;
+                break;
+            case parend:
+                --memberDepth;
+                --parenDepth;
+                break;
+            case leftbracket:
+            case leftstring:
+                ++memberDepth;
+                break;
+            case rightbracket:
+            case rightstring:
+                --memberDepth;
+                break;
             case tokenMember: case tokenLeftSubscript:
-                if (depth == 0)
+                if (beforeAssign && memberDepth == 0)
+                    *outMemberForm = true;
+                break;
+            case assigne:
+                if (parenDepth == 0)
                     return true;
+                beforeAssign = false;
                 break;
             default: break;
         }

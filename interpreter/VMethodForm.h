@@ -67,12 +67,21 @@ public:
         return code == NoCode() ? nullptr : code;
     }
 
+    // Where the evaluator keeps the shape it finds once for a statement
+    // line that runs through it (calculLink::Execute); null outside the
+    // method.
+    std::atomic<uint8_t>* StatementShape(int32_t inLine) const
+    {
+        return inLine >= 1 && inLine <= fCount ? &fLines[inLine - 1].fShape : nullptr;
+    }
+
 private:
     struct Line {
         uint8_t fKind = plusrien;
         mutable std::atomic<int32_t> fTarget{kUnknown};
         mutable std::atomic<int32_t> fCaseStep{kUnknown};
         mutable std::atomic<const VLineCode*> fCode{nullptr};
+        mutable std::atomic<uint8_t> fShape{0};
     };
     // The mark of a line that has no decoded code (never dereferenced).
     static const VLineCode* NoCode() { return reinterpret_cast<const VLineCode*>(&sNoCode); }

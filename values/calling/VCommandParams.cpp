@@ -57,8 +57,17 @@ bool cp_IsNumericKind(uint8_t inKind)
     return inKind == CV_Real || inKind == CV_Word || inKind == CV_Long || inKind == CV_Long8 || inKind == CV_Float;
 }
 
-// The name of a variable token: a token string at offset 2 (length byte).
-VDataSource* cp_VariableSource(runtime8zLink* inLink, const Cell& inCell)
+bool cp_IsVariableReference(const Cell& inCell)
+{
+    if (!cp_IsReference(inCell))
+        return false;
+    const uint8_t kind = inCell.fKind;
+    return kind == variab || kind == localvar || kind == globglobvar || kind == tokenVariable;
+}
+
+// The scope and name of a variable token: a token string at offset 2
+// (length byte).
+uint8_t cp_VariableName(const Cell& inCell, const uint8_t** outName)
 {
     const uint8_t* payload = cv_Bytes(inCell) + 2;
     uint8_t scope = 1;
@@ -69,8 +78,16 @@ VDataSource* cp_VariableSource(runtime8zLink* inLink, const Cell& inCell)
         scope = 2;
     else if (kind == tokenVariable)
         scope = payload[0], payload += 1;   // in-memory variable token: scope byte, then the name
+    *outName = payload;
+    return scope;
+}
+
+VDataSource* cp_VariableSource(runtime8zLink* inLink, const Cell& inCell)
+{
+    const uint8_t* name = nullptr;
+    const uint8_t scope = cp_VariableName(inCell, &name);
     return new (std::nothrow)
-        VDataSource_variable(runtime8zLink::LanguageContextOf(inLink), scope, payload, cp_Options(inLink));
+        VDataSource_variable(runtime8zLink::LanguageContextOf(inLink), scope, name, cp_Options(inLink));
 }
 
 // A wrong-kind syntax error by the kind asked for.
@@ -92,6 +109,15 @@ int16_t cp_WrongKindError(uint8_t inKind)
 template <class Getter>
 void cp_ReadThrough(runtime8zLink* inLink, int inNumber, uint8_t inKind, Getter inGetter)
 {
+    // A variable passed by reference, the common case, is read through the
+    // source CreateDataSource would make, held here for this one read.
+    if (const Cell* cell = cp_Cell(inLink, inNumber); cell != nullptr && cp_IsVariableReference(*cell)) {
+        const uint8_t* name = nullptr;
+        const uint8_t scope = cp_VariableName(*cell, &name);
+        VDataSource_variable variable(runtime8zLink::LanguageContextOf(inLink), scope, name, cp_Options(inLink));
+        (void)ReportDataSourceError(cp_Block(inLink), inGetter(variable), inKind);
+        return;
+    }
     VDataSource* ds = CreateDataSource(inLink, inNumber, true);
     if (ds == nullptr)
         return;
@@ -103,6 +129,14 @@ void cp_ReadThrough(runtime8zLink* inLink, int inNumber, uint8_t inKind, Getter 
 template <class Setter>
 bool cp_WriteThrough(runtime8zLink* inLink, int inNumber, uint8_t inKind, Setter inSetter)
 {
+    // A variable passed by reference: as for reading, through a source held
+    // here for this one write.
+    if (const Cell* cell = cp_Cell(inLink, inNumber); cell != nullptr && cp_IsVariableReference(*cell)) {
+        const uint8_t* name = nullptr;
+        const uint8_t scope = cp_VariableName(*cell, &name);
+        VDataSource_variable variable(runtime8zLink::LanguageContextOf(inLink), scope, name, cp_Options(inLink));
+        return ReportDataSourceError(cp_Block(inLink), inSetter(variable), inKind);
+    }
     VDataSource* ds = CreateDataSource(inLink, inNumber, false);
     if (ds == nullptr) {
         SyntaxError(cp_Block(inLink), 45);

@@ -311,3 +311,30 @@ TEST(DecodedLines, NumbersOperatedAsTheEvaluatorOperatesThem)
     EXPECT_EQ(h.Kind("vA"), CV_Long);
     EXPECT_EQ(h.Real("vB"), 3.5);
 }
+
+TEST(DecodedLines, StatementsThroughTheEvaluatorRunAlikeAtEveryPassAndAfterAnEdit)
+{
+    // Lines that run through the evaluator keep what their first run found
+    // of their shape (an assignment, a member target, a member call): every
+    // pass of a loop runs them the same, and a line deleted in place gives
+    // the lines after it their own shapes at the next run.
+    Harness h;
+    h.DeclareMethods({"m"});
+    h.AddMethod("m", "vC:=New json array()\nvO:=Object new(\"n\";0)\nFor (vI;1;4)\nvO.n:=vO.n+vI\n"
+                     "vC.push(vO.n)\nvO[\"m\"]:=vC.length\nEnd for\nvR:=vC.join(\",\")");
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Text("vR"), "1,3,6,10");
+    EXPECT_EQ(h.Run("vK:=vO.m"), 0);
+    EXPECT_EQ(h.Real("vK"), 4.0);
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Text("vR"), "1,3,6,10");
+    ovak::VRefPtr<V8ZTokens> tokens(h.Root().RetainMethod(ovak::VString("m")), false);
+    ASSERT_TRUE(tokens);
+    // Line 4 goes: the member call of line 5 is line 4 now, the member
+    // assignment line 5.
+    ASSERT_TRUE(tokens->DeleteLine(4));
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(h.Text("vR"), "0,0,0,0");
+    EXPECT_EQ(h.Run("vK:=vO.m"), 0);
+    EXPECT_EQ(h.Real("vK"), 4.0);
+}
