@@ -181,13 +181,16 @@ public:
         if (inScript != nullptr)
             inScript->SetLastResult(inResult);
     }
-    VCodeDescriptor* CreateObjectMethodDesc(VFormObject* inObject, VScriptRef*) override
+    VCodeDescriptor* CreateObjectMethodDesc(VFormObject* inObject, VScriptRef* inScript) override
     {
         auto* object = dynamic_cast<VFormObject_runtime*>(inObject);
         VFormContext_runtime* form = object != nullptr ? VFormContext_runtime::From(object->GetFormContext()) : nullptr;
         if (form == nullptr)
             return nullptr;
-        return new VRunningFormCodeDesc(form->GetDatabase(), form->GetFormName(), object->GetName());
+        // A sub-script runs under the name of its part (a column's method).
+        auto* sub = dynamic_cast<VSubScriptRef*>(inScript);
+        return new VRunningFormCodeDesc(form->GetDatabase(), form->GetFormName(),
+                                        sub != nullptr ? sub->GetName() : object->GetName());
     }
     VCodeDescriptor* CreateFormMethodDesc(VFormContext* inForm) override
     {
@@ -486,6 +489,29 @@ void VFormContext_runtime::RegisterMethods()
         VString path = PathOfObjectMethod(fFormName, object->GetName());
         if (RegisterMethod(path, file))
             object->SetScript(std::make_unique<VScriptRef>(path, EventsOf(object->GetRecord())));
+    }
+    // The methods of list box columns run as sub-scripts of their list box,
+    // under the column's name.
+    for (const auto& object : fObjects) {
+        auto* listBox = dynamic_cast<VFormListBox*>(object.get());
+        const VJSONObject* definition = object->GetDefinition();
+        VJSONValue columns;
+        if (listBox == nullptr || definition == nullptr || !definition->GetProperty(VString("columns"), columns) ||
+            columns.GetArray() == nullptr)
+            continue;
+        const VJSONArray* list = columns.GetArray();
+        for (size_t i = 0; i < list->GetCount(); ++i) {
+            const VJSONObject* column = list->GetAtPtr(i)->GetObject();
+            VString name;
+            if (column == nullptr || !column->GetPropertyAsString(VString("name"), name) || name.IsEmpty() ||
+                !column->GetPropertyAsString(VString("method"), file) || file.IsEmpty())
+                continue;
+            VString path = PathOfObjectMethod(fFormName, name);
+            VBitField<64> events;
+            (void)VJSONForm::GetScriptFlags(column, events);
+            if (RegisterMethod(path, file))
+                listBox->AddColumnScript(name, std::make_unique<VSubScriptRef>(name, path, events));
+        }
     }
 }
 

@@ -2094,3 +2094,41 @@ TEST_F(DataEntryTest, ASubformChangesItsFormAtTheEndOfTheCycleAndRefusesFormsItC
     EXPECT_EQ(s.fValues["vEvents"], "sub-onLoad;onLoad:;asked-Sub;sub-onUnload;other-onLoad;"
                                     "other-onUnload;onUnload:;");
 }
+
+// The methods of a list box's columns run as sub-scripts of the list box,
+// before its own method: a list box event runs every column method that
+// takes it, a column's event only that column's.
+TEST_F(DataEntryTest, ColumnMethodsRunBeforeTheListBoxMethodByTheScopeOfTheirEvent)
+{
+    for (const char* name : {"lb", "c1", "c2"})
+        Write(std::string("Project/Sources/Forms/Entry/ObjectMethods/") + name + ".8Zm",
+              std::string("vEvents:=vEvents+\"") + name + "-\"+Form event.description+\";\"");
+    Session s;
+    s.fSetup = "vEvents:=\"\"\nDeclare text array(aA;2)\naA{1}:=\"x\"\naA{2}:=\"y\"\n"
+               "Declare text array(aB;2)\naB{1}:=\"u\"\naB{2}:=\"v\"";
+    s.fForm = R"({"pages": [null, {"objects": {
+      "first": {"type": "input", "left": 0, "top": 130, "width": 50, "height": 20},
+      "lb": {"type": "listbox", "left": 0, "top": 0, "width": 200, "height": 100, "singleClickEdit": true,
+             "rowHeight": "20px", "headerHeight": "20px",
+             "method": "ObjectMethods/lb.8Zm", "events": ["onClick", "onGettingFocus"],
+             "columns": [
+               {"name": "c1", "dataSource": "aA", "width": 100, "method": "ObjectMethods/c1.8Zm",
+                "events": ["onClick", "onGettingFocus"], "header": {"name": "h1", "text": "A"}},
+               {"name": "c2", "dataSource": "aB", "width": 100, "method": "ObjectMethods/c2.8Zm",
+                "events": ["onClick", "onGettingFocus"], "header": {"name": "h2", "text": "B"}}]}
+    }}]})";
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        d.Click(w, {150, 30});   // row 1 of the second column
+        Pass();
+        d.Key(kEscape, 0, VString(), w);   // out of the cell
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vEvents"],
+              // the click: both columns take onClick, then the list box
+              "c1-onClick;c2-onClick;lb-onClick;"
+              // the cell's editing starts: its column only, then the list box
+              "c2-onGettingFocus;lb-onGettingFocus;");
+}
