@@ -9,10 +9,18 @@
 #include <algorithm>
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
+#include "database/VDB8ZTableProxy.h"
+#include "forms/commands/VFormCommandTarget.h"
+#include "forms/records/VFormInfo.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "forms/runtime/VFormObject_Subform.h"
 #include "language/definition/VCommandRegistration.h"
 #include "values/calling/VCommandParams.h"
+#include "values/calling/VTableParams.h"
+#include "values/context/V8ZPointer.h"
+#include "values/context/VLanguageErrors.h"
+#include "platform/core/VJSONValue.h"
 
 using namespace ovak;
 
@@ -53,6 +61,8 @@ void do_gotopage(runtime8zLink* inLink)
         entry->SetPendingPage(page);
     else if (entry == nullptr)
         (void)target->GotoPage(page);
+    else if (VFormObject_Subform* container = GetContainerSubform(target))
+        container->AskChangePage(page);   // a subform's own page waits for its data entry
 }
 
 enum class EPageStep { kNext, kPrevious, kFirst, kLast };
@@ -135,14 +145,119 @@ void do_curfield(runtime8zLink* inLink)
     entry->SetObjectToGo(ref);
 }
 
+// A form operand of Set subform: a form object (an object value) or a name.
+void ReadFormOperand(runtime8zLink* inLink, int inNumber, VString& outName, VRefPtr<VJSONObject>& outForm)
+{
+    if (inNumber > inLink->fParameterCount)
+        return;
+    if (GetParamKind(inLink, inNumber) == CV_Object)
+        outForm = AdoptRef(RetainJSONObjectParam(inLink, inNumber, true));
+    else
+        (void)GetStringParam(inLink, inNumber, outName);
+}
+
+// Set subform(target {; table}; detail form {; list form}): the first
+// designated subform shows these forms once the event cycle ends; a form
+// it cannot show raises the subform's error (17, 81 or 48).
+void do_SetSubform(runtime8zLink* inLink)
+{
+    formcmd::Target target = formcmd::ReadTarget(inLink);
+    int next = target.fNext;
+    int16_t table = 0;
+    if (tableparams::IsTableParam(inLink, next, &table))
+        ++next;
+    VString detailName, listName;
+    VRefPtr<VJSONObject> detail, list;
+    ReadFormOperand(inLink, next, detailName, detail);
+    ReadFormOperand(inLink, next + 1, listName, list);
+    VFormObject_Subform* subform = nullptr;
+    formcmd::ForEach(target, [&](VFormObject_runtime& inObject) {
+        if (subform == nullptr)
+            subform = dynamic_cast<VFormObject_Subform*>(&inObject);
+    });
+    if (subform == nullptr)
+        return;
+    const int32_t error = subform->AskChangeForm(table, detailName, detail.Get(), listName, list.Get());
+    if (error != 0)
+        (void)ThrowError8Z(inLink->GetCalcBlock(), error);
+}
+
+// Get subform(target {; table pointer {; detail form {; list form}}}): the
+// table and forms of the first designated subform; Nil and "" for others.
+void do_GetSubform(runtime8zLink* inLink)
+{
+    formcmd::Target target = formcmd::ReadTarget(inLink);
+    VFormObject_Subform* subform = nullptr;
+    formcmd::ForEach(target, [&](VFormObject_runtime& inObject) {
+        if (subform == nullptr)
+            subform = dynamic_cast<VFormObject_Subform*>(&inObject);
+    });
+    const int next = target.fNext;
+    VString detail, list;
+    int16_t table = 0;
+    if (subform != nullptr) {
+        subform->GetInputFormName(detail);
+        subform->GetOutputFormName(list);
+        table = subform->GetCritHandle() != nullptr ? subform->GetTableNumber() : 0;
+    }
+    if (next <= inLink->fParameterCount) {
+        VRefPtr<V8ZPointer> pointer;
+        if (table > 0)
+            pointer = AdoptRef(V8ZPointer::CreateFieldPointer(table, 0));
+        SetPointerParam(inLink, next, pointer.Get());
+    }
+    if (next + 1 <= inLink->fParameterCount)
+        SetStringParam(inLink, next + 1, detail);
+    if (next + 2 <= inLink->fParameterCount)
+        SetStringParam(inLink, next + 2, list);
+}
+
+// Call parent(event): the subform object that shows the running form runs
+// its method with that event after the subform's current method.
+void do_CallParent(runtime8zLink* inLink)
+{
+    const int32_t event = GetLongParam(inLink, 1);
+    if (VFormObject_Subform* container = GetContainerSubform(CommandForm(inLink)))
+        container->SetPendingContainerEvent(event);
+}
+
+// Get subform container size(width; height): the container object's size
+// for a form shown in a subform, else the data entry window's; 0 without.
+void do_GetSubformContainerSize(runtime8zLink* inLink)
+{
+    VFormContext_runtime* form = CommandForm(inLink);
+    int32_t width = 0, height = 0;
+    if (VFormObject_Subform* container = GetContainerSubform(form)) {
+        const VRect rect = container->GetViewRect(-1);
+        width = int32_t(rect.width);
+        height = int32_t(rect.height);
+    } else if (saisierec_runtime* entry = DataEntryOf(form); entry != nullptr && !entry->GetWindow().IsNull()) {
+        const VRect rect = entry->GetWindow().GetLocalContentRect();
+        width = int32_t(rect.width);
+        height = int32_t(rect.height);
+    }
+    SetLongParam(inLink, 1, width);
+    SetLongParam(inLink, 2, height);
+}
+
 }   // namespace
 
 void InstallFormPageCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {247, &do_gotopage},    {248, &do_nextpage},    {249, &do_prevpage},
-        {250, &do_firstpage},   {251, &do_lastpage},    {276, &do_curlayoutpage},
-        {269, &do_acceptmodif}, {270, &do_cancelmodif}, {206, &do_curfield},
+        {247, &do_gotopage},
+        {248, &do_nextpage},
+        {249, &do_prevpage},
+        {250, &do_firstpage},
+        {251, &do_lastpage},
+        {276, &do_curlayoutpage},
+        {269, &do_acceptmodif},
+        {270, &do_cancelmodif},
+        {206, &do_curfield},
+        {1138, &do_SetSubform},
+        {1139, &do_GetSubform},
+        {1086, &do_CallParent},
+        {1148, &do_GetSubformContainerSize},
     };
     AddCommandHandlers(kHandlers);
 }

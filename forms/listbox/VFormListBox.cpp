@@ -78,7 +78,7 @@ VFormObject_runtime* VFormListBox::Instantiate(VFormContext* inContext, obj** in
 }
 
 VFormListBox::VFormListBox(VFormContext* inContext, obj** inRecord, int16_t inPage, const VJSONObject* inDefinition)
-    : VFormObject_runtime(inContext, inRecord, inPage, inDefinition)
+    : VFormFrame(inContext, inRecord, inPage, inDefinition)
 {
     Trace("construct");
     const VValueBag* bag = GridBagOf(inRecord);
@@ -553,7 +553,7 @@ bool VFormListBox::_DoSynchronizeFooters()
 int32_t VFormListBox::SendEvent(int32_t inEvent)
 {
     Trace("event " + std::to_string(inEvent));
-    return CallCycle(inEvent);
+    return GetScriptMgr().CallCycle(inEvent, true);
 }
 
 int32_t VFormListBox::_SendColumnEvent(int32_t inEvent, VGridColumn* inColumn)
@@ -561,7 +561,30 @@ int32_t VFormListBox::_SendColumnEvent(int32_t inEvent, VGridColumn* inColumn)
     if (inColumn == nullptr)
         return 0;
     Trace("column event " + std::to_string(inEvent) + " " + inColumn->GetName().ToStdString());
-    return CallCycle(inEvent);
+    VScriptRef* script = GetColumnScript(inColumn->GetName());
+    // A column without a method of its own: the list box's method alone.
+    if (script == nullptr)
+        return CallCycle(inEvent);
+    // Only this column's method runs among the sub-scripts.
+    GetScriptMgr().SetNextScriptContext(
+        std::make_unique<VFrameScriptContext>(inEvent, nullptr, VFrameScriptContext::kScope_One, script));
+    return GetScriptMgr().CallCycle(inEvent, true);
+}
+
+void VFormListBox::AddColumnScript(const VString& inColumn, std::unique_ptr<VScriptRef> inScript)
+{
+    if (!inScript || GetColumnScript(inColumn) != nullptr)
+        return;
+    fColumnScripts.emplace_back(inColumn, inScript.get());
+    GetScriptMgr().AddSubScriptRef(std::move(inScript));
+}
+
+VScriptRef* VFormListBox::GetColumnScript(const VString& inColumn) const
+{
+    for (const auto& [name, script] : fColumnScripts)
+        if (name.EqualToString(inColumn, true))
+            return script;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "forms/objects/VFormObject_runtime.h"
+#include "forms/objects/VFormFrame.h"
 #include "listbox/VFormGrid.h"
 #include "listbox/VFormGridTreeItem.h"
 #include "listbox/VGridData.h"
@@ -140,7 +140,7 @@ public:
     bool Execute(VFormListBox* inGrid) override;
 };
 
-class VFormListBox : public VFormObject_runtime, public VFormGrid_Array {
+class VFormListBox : public VFormFrame, public VFormGrid_Array {
 public:
     VFormListBox(VFormContext* inContext, obj** inRecord, int16_t inPage, const ovak::VJSONObject* inDefinition);
     ~VFormListBox() override;
@@ -434,8 +434,13 @@ public:
     [[nodiscard]] ovak::VValueSingle* GetProperty(int32_t inProperty, const VFormObjectRef* inReference) const;
     void SetProperty(int32_t inProperty, const VFormObjectRef* inReference, const ovak::VValueSingle* inValue);
 
-    // Runs a form event for a column (its method when it has one).
+    // Runs a form event for a column: its method, then the list box's,
+    // when the column has a method.
     int32_t _SendColumnEvent(int32_t inEvent, VGridColumn* inColumn);
+    // The method of the column of that name, run as a sub-script of the
+    // list box (in the order they are added).
+    void AddColumnScript(const ovak::VString& inColumn, std::unique_ptr<VScriptRef> inScript);
+    VScriptRef* GetColumnScript(const ovak::VString& inColumn) const;
 
     // IGridViewController.
     // The cell hooks draw into the grid's drawing context of the walk.
@@ -562,7 +567,8 @@ protected:
     // How many rows the body shows.
     int32_t GetVisibleRowCount() const;
     void Trace(std::string inStep) { fTrace.push_back(std::move(inStep)); }
-    // Runs a form event for the list box alone; the methods' result.
+    // Runs a form event for the list box: the column methods that take it,
+    // then the list box's method; the methods' result.
     int32_t SendEvent(int32_t inEvent);
 
 public:
@@ -596,6 +602,7 @@ public:
     int32_t GetLastVisibleColumn() const;
 
 private:
+    std::vector<std::pair<ovak::VString, VScriptRef*>> fColumnScripts;   // owned by the script manager
     // The editor of the focused cell: made and filled from the cell (its
     // whole text selected), its value stored (false, editing on, when the
     // text is no value), drawn over the cell.

@@ -2,6 +2,7 @@
 // and key events, focus moves with validation of typed text, accept and
 // cancel, the form timer, resizing, and the modal dialog loop.
 #include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormObject_Subform.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -501,12 +502,28 @@ bool saisierec_runtime::ShowPage(int32_t inPage)
     return true;
 }
 
+void saisierec_runtime::AddPendingSubformChange()
+{
+    ++fPendingSubformChanges;
+    // A subform's own cycle runs outside the data entry's: the change waits
+    // while any form event of the process runs.
+    if (GetCycleDepth() == 0 && GetRunningForm() == nullptr)
+        CycleEnded();
+}
+
 void saisierec_runtime::CycleEnded()
 {
     const int32_t page = fPendingPage;
     fPendingPage = -1;
     if (page > 0 && page != GetCurrentPage() && !fDone)
         (void)ShowPage(page);
+    if (fPendingSubformChanges > 0) {
+        fPendingSubformChanges = 0;
+        if (!fDone && CheckPageToGo_OneSubform(this)) {
+            GetTabOrder().Rebuild();
+            Synchronize();
+        }
+    }
     VRefPtr<VFormObjectRef> toGo = std::move(fObjectToGo);
     if (!toGo || fDone)
         return;

@@ -156,6 +156,10 @@ public:
     int32_t GetPendingPage() const { return fPendingPage; }
     void SetPendingPage(int32_t inPage) { fPendingPage = inPage; }
     void CycleEnded() override;
+    // A subform asked for a page or form change: made at the end of the
+    // outermost cycle (at once outside one), for every subform depth first.
+    void AddPendingSubformChange();
+    int32_t GetPendingSubformChanges() const { return fPendingSubformChanges; }
     // The object the language asked to take the focus (null: none), given
     // the focus when the outermost event cycle ends.
     void SetObjectToGo(ovak::VRefPtr<VFormObjectRef> inReference) { fObjectToGo = std::move(inReference); }
@@ -251,6 +255,7 @@ private:
     bool fActivatedOnce = false;
     int32_t fValidating = 0;
     int32_t fPendingPage = -1;
+    int32_t fPendingSubformChanges = 0;
     ovak::VRefPtr<VFormObjectRef> fObjectToGo;
     int32_t fProcess = 0;
     std::atomic<bool> fPendingCall{false};

@@ -4,6 +4,7 @@
 #include "Sources/CoreRuntime/V8ZFileManager.h"
 #include "forms/drawing/VCocoaWindowHelpers.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "forms/runtime/VFormObject_Subform.h"
 #include "forms/listbox/VFormListBox.h"
 
 #include <algorithm>
@@ -180,13 +181,16 @@ public:
         if (inScript != nullptr)
             inScript->SetLastResult(inResult);
     }
-    VCodeDescriptor* CreateObjectMethodDesc(VFormObject* inObject, VScriptRef*) override
+    VCodeDescriptor* CreateObjectMethodDesc(VFormObject* inObject, VScriptRef* inScript) override
     {
         auto* object = dynamic_cast<VFormObject_runtime*>(inObject);
         VFormContext_runtime* form = object != nullptr ? VFormContext_runtime::From(object->GetFormContext()) : nullptr;
         if (form == nullptr)
             return nullptr;
-        return new VRunningFormCodeDesc(form->GetDatabase(), form->GetFormName(), object->GetName());
+        // A sub-script runs under the name of its part (a column's method).
+        auto* sub = dynamic_cast<VSubScriptRef*>(inScript);
+        return new VRunningFormCodeDesc(form->GetDatabase(), form->GetFormName(),
+                                        sub != nullptr ? sub->GetName() : object->GetName());
     }
     VCodeDescriptor* CreateFormMethodDesc(VFormContext* inForm) override
     {
@@ -290,6 +294,7 @@ VFormContext_runtime::VFormContext_runtime(V8ZDatabase* inDatabase, VDB8ZTablePr
 VFormContext_runtime::~VFormContext_runtime()
 {
     tRunningForms.erase(std::remove(tRunningForms.begin(), tRunningForms.end(), this), tRunningForms.end());
+    fSubforms.clear();
     fChain.clear();
     fObjects.clear();
     if (fFormRecord != nullptr)
@@ -316,6 +321,7 @@ bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
     fForm = inForm;
     fFormName = inForm->GetName();
     fFormRecord = record;
+    fLoading = true;
     std::vector<VRefPtr<VJSONObject>> pages;
     VJSONForm::GetPageObjects(inForm->GetFormObject(), pages);
     debut* header = GetHeader();
@@ -331,6 +337,8 @@ bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
                 object.reset(VFormObject_Control::Instantiate(this, r, int16_t(p), nullptr, json));
             else if ((*r)->type == kObjType_Listbox)
                 object.reset(VFormListBox::Instantiate(this, r, int16_t(p), json));
+            else if ((*r)->type == kObjType_Subform && (ObjRecord<multi>(r)->subformFlags & 0x80) != 0)
+                object.reset(new VFormObject_Subform_page(this, r, int16_t(p), json));
             else
                 object.reset(InstantiatePassiveObject(this, r, int16_t(p), json));
             // Kinds that build nothing keep no runtime object.
@@ -344,7 +352,6 @@ bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
         fInitialGeometry = AdoptRef(VFormGeometry::CreateFromFile(file.Get(), header->geometryStamp));
     }
     RegisterMethods();
-    LoadSubforms();
     for (const auto& object : fObjects)
         object->FormLoaded(false);
     if (fListForm) {
@@ -366,6 +373,7 @@ bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
     (void)GotoPage(page);
     DoFormLoaded(fMarkers);
     (void)ComputeTextFormulas();
+    fLoading = false;
     return true;
 }
 
@@ -385,36 +393,34 @@ void VFormContext_runtime::DoFormLoaded(short (&ioMarkers)[23])
         footer = firstBreak;
 }
 
-void VFormContext_runtime::LoadSubforms()
+bool VFormContext_runtime::LoadSubformContext(VFormObject_runtime* inObject, VJSONForm* inForm,
+                                              VDB8ZTableProxy* inTable)
 {
-    if (fDatabase == nullptr)
-        return;
-    for (const auto& object : fObjects) {
-        if (!object->IsSubform())
-            continue;
-        const multi* record = ObjRecord<multi>(object->GetRecord());
-        // A page subform of a project form: it names no list form.
-        if ((record->subformFlags & 0x80) == 0 || record->detailForm.IsEmpty() || record->table != 0)
-            continue;
-        // A form that shows itself, directly or through its subforms, is
-        // not loaded again.
-        bool nested = record->detailForm.EqualToString(fFormName, false);
-        for (VFormContext_runtime* up = fParent; up != nullptr && !nested; up = up->fParent)
-            nested = record->detailForm.EqualToString(up->fFormName, false);
-        if (nested)
-            continue;
-        VRefPtr<VFormInfo> info =
-            AdoptRef(VJSONFormLoader::CreateFormInfo(fDatabase, nullptr, nullptr, record->detailForm));
-        auto* form = info ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
-        if (form == nullptr)
-            continue;
-        auto subform = std::make_unique<VFormContext_runtime>(fDatabase, nullptr, fLanguageContext);
-        subform->fParent = this;
-        subform->fParentObject = object.get();
-        if (fInitialGeometry)
-            subform->fInitialGeometry = fInitialGeometry->GetSubFormGeometry(object->GetName());
-        if (subform->LoadForm(form))
-            fSubforms.emplace_back(object.get(), std::move(subform));
+    if (fDatabase == nullptr || inObject == nullptr || inForm == nullptr)
+        return false;
+    auto subform = std::make_unique<VFormContext_runtime>(fDatabase, inTable, fLanguageContext);
+    subform->fParent = this;
+    subform->fParentObject = inObject;
+    if (fInitialGeometry)
+        subform->fInitialGeometry = fInitialGeometry->GetSubFormGeometry(inObject->GetName());
+    if (!subform->LoadForm(inForm))
+        return false;
+    SetSubformContext(inObject, std::move(subform));
+    return true;
+}
+
+void VFormContext_runtime::SetSubformContext(const VFormObject_runtime* inObject,
+                                             std::unique_ptr<VFormContext_runtime> inContext)
+{
+    auto it = std::find_if(fSubforms.begin(), fSubforms.end(),
+                           [inObject](const auto& inEntry) { return inEntry.first == inObject; });
+    if (it != fSubforms.end()) {
+        if (inContext)
+            it->second = std::move(inContext);
+        else
+            fSubforms.erase(it);
+    } else if (inContext) {
+        fSubforms.emplace_back(const_cast<VFormObject_runtime*>(inObject), std::move(inContext));
     }
 }
 
@@ -483,6 +489,29 @@ void VFormContext_runtime::RegisterMethods()
         VString path = PathOfObjectMethod(fFormName, object->GetName());
         if (RegisterMethod(path, file))
             object->SetScript(std::make_unique<VScriptRef>(path, EventsOf(object->GetRecord())));
+    }
+    // The methods of list box columns run as sub-scripts of their list box,
+    // under the column's name.
+    for (const auto& object : fObjects) {
+        auto* listBox = dynamic_cast<VFormListBox*>(object.get());
+        const VJSONObject* definition = object->GetDefinition();
+        VJSONValue columns;
+        if (listBox == nullptr || definition == nullptr || !definition->GetProperty(VString("columns"), columns) ||
+            columns.GetArray() == nullptr)
+            continue;
+        const VJSONArray* list = columns.GetArray();
+        for (size_t i = 0; i < list->GetCount(); ++i) {
+            const VJSONObject* column = list->GetAtPtr(i)->GetObject();
+            VString name;
+            if (column == nullptr || !column->GetPropertyAsString(VString("name"), name) || name.IsEmpty() ||
+                !column->GetPropertyAsString(VString("method"), file) || file.IsEmpty())
+                continue;
+            VString path = PathOfObjectMethod(fFormName, name);
+            VBitField<64> events;
+            (void)VJSONForm::GetScriptFlags(column, events);
+            if (RegisterMethod(path, file))
+                listBox->AddColumnScript(name, std::make_unique<VSubScriptRef>(name, path, events));
+        }
     }
 }
 
@@ -577,8 +606,19 @@ int32_t VFormContext_runtime::ExecuteCycle(int32_t inEvent, VFormObject_runtime*
             return owner->ExecuteCycle(inEvent, inObject);
     int32_t result = 0;
     EnterCycle();
+    // The method of an object of a subform's form is bracketed by its
+    // container: a changed bound value and the container event run the
+    // container object's method after it.
+    VFormObject_Subform* container = inObject != nullptr ? GetContainerSubform(this) : nullptr;
+    if (container != nullptr)
+        container->BeforeExecutingInnerObjectScript();
     if (inObject != nullptr)
         (void)inObject->ExecuteScript(inEvent, &result);
+    if (container != nullptr && fParent != nullptr) {
+        fParent->EnterCycle();
+        (void)container->AfterExecutingInnerObjectScript(nullptr);
+        fParent->LeaveCycle();
+    }
     if (fFormMethod != nullptr && fFormMethod->HandlesEvent(inEvent))
         (void)fDatabase->ExecuteFormMethod(this, fFormMethod.get(), inEvent, inObject);
     LeaveCycle();

@@ -102,6 +102,14 @@ public:
     // The form shown by a page subform object of this form (its detail
     // form, loaded with this form), null for other objects.
     VFormContext_runtime* GetSubformContext(const VFormObject_runtime* inObject) const;
+    // Loads inForm (of inTable, null for a project form) as the form a page
+    // subform object of this form shows, with its part of the memorized
+    // geometry; false, with no form kept, when it does not load.
+    bool LoadSubformContext(VFormObject_runtime* inObject, ovak::VJSONForm* inForm, ovak::VDB8ZTableProxy* inTable);
+    // Replaces (null: destroys) the form a subform object shows.
+    void SetSubformContext(const VFormObject_runtime* inObject, std::unique_ptr<VFormContext_runtime> inContext);
+    // True while LoadForm runs.
+    bool IsLoading() const { return fLoading; }
     // The form of a subform: the form that shows it, null for a form of
     // its own.
     VFormContext_runtime* GetParentForm() const { return fParent; }
@@ -277,7 +285,6 @@ private:
         ovak::VRefPtr<ovak::VJSONObject> fObject_JSON;
     };
     void RegisterMethods();
-    void LoadSubforms();
     // False when the file cannot be read inside the form folder or tokenized.
     bool RegisterMethod(const ovak::VString& inPath, const ovak::VString& inFile);
 
@@ -295,6 +302,7 @@ private:
     bool fDisabledForQuit = false;
     int32_t fCycleDepth = 0;
     bool fListForm = false;
+    bool fLoading = false;
     int32_t fBreakCount = 0, fExtraHeaderCount = 0;
     short fMarkers[23] = {};
     VFormContext_runtime* fParent = nullptr;

@@ -27,6 +27,7 @@
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormObject_Subform.h"
 #include "forms/runtime/VKeyNames.h"
 #include "forms/runtime/VPickerDlgDelegate.h"
 #include "platform/graphics/VFont.h"
@@ -1996,4 +1997,192 @@ TEST_F(DataEntryTest, APictureReportsItsPointEditsModesAndExports)
     ::pclose(pipe);
     ASSERT_TRUE(read);
     EXPECT_EQ(std::string(line), "image/jpeg\n");
+}
+
+namespace {
+
+// A project form "Sub" of two pages for page subforms: its form method logs
+// its load, unload and page change events with a "sub-" prefix; the button
+// of its first page asks for its own second page, sends event -7 to its
+// container and logs the page it is still on.
+void WriteSubForm(const std::string& inRoot, const std::function<void(const std::string&, const std::string&)>& inWrite,
+                  const std::string& inName, const std::string& inPrefix)
+{
+    for (const std::string& d :
+         {"Project/Sources/Forms/" + inName, "Project/Sources/Forms/" + inName + "/ObjectMethods"})
+        ::mkdir((inRoot + d).c_str(), 0755);
+    inWrite("Project/Sources/Forms/" + inName + "/method.8Zm",
+            "vEvents:=vEvents+\"" + inPrefix + "-\"+Form event.description+\";\"");
+    inWrite("Project/Sources/Forms/" + inName + "/ObjectMethods/go.8Zm",
+            "Go to page(2;*)\rCall parent(-7)\rvEvents:=vEvents+\"page-\"+Value to text(Current form page(*))+\";\"");
+    inWrite("Project/Sources/Forms/" + inName + "/form.8ZForm", R"({
+      "method": "method.8Zm", "events": ["onLoad", "onUnload", "onPageChange"],
+      "pages": [null,
+        {"objects": {"s1": {"type": "button", "text": "s1", "left": 0, "top": 0, "width": 40, "height": 20,
+                            "focusable": false, "method": "ObjectMethods/go.8Zm", "events": ["onClick"]}}},
+        {"objects": {"s2": {"type": "input", "left": 0, "top": 0, "width": 40, "height": 20}}}]})");
+}
+
+// The container: buttons of page 0 go to page 2 and back to 1 and change
+// the subform's form; the page subform of page 1 shows "Sub" and logs the
+// events its method receives.
+const char* kContainerForm = R"({
+  "method": "method.8Zm", "events": ["onLoad", "onUnload"],
+  "pages": [
+    {"objects": {
+      "p2": {"type": "button", "text": "2", "left": 120, "top": 0, "width": 30, "height": 20, "focusable": false,
+             "method": "ObjectMethods/p2.8Zm", "events": ["onClick"]},
+      "p1": {"type": "button", "text": "1", "left": 120, "top": 30, "width": 30, "height": 20, "focusable": false,
+             "method": "ObjectMethods/p1.8Zm", "events": ["onClick"]},
+      "set": {"type": "button", "text": "s", "left": 120, "top": 60, "width": 30, "height": 20, "focusable": false,
+              "method": "ObjectMethods/set.8Zm", "events": ["onClick"]},
+      "bad": {"type": "button", "text": "b", "left": 120, "top": 90, "width": 30, "height": 20, "focusable": false,
+              "method": "ObjectMethods/bad.8Zm", "events": ["onClick"]}}},
+    {"objects": {
+      "sub": {"type": "subform", "detailForm": "Sub", "left": 0, "top": 0, "width": 100, "height": 60,
+              "method": "ObjectMethods/parent.8Zm", "events": []}}},
+    {"objects": {
+      "other": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20}}}]})";
+
+}   // namespace
+
+// A page subform opens its form once; its onLoad and onUnload run at every
+// opening and closing of its page, its own page change waits for the end
+// of the cycle and runs onPageChange, and the event the subform sends its
+// container runs the container object's method after the inner method.
+TEST_F(DataEntryTest, APageSubformRunsItsFormAtEachPageOpeningAndChangesPageWhenTheCycleEnds)
+{
+    WriteSubForm(
+        fRoot, [this](const std::string& p, const std::string& t) { Write(p, t); }, "Sub", "sub");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/p2.8Zm", "Go to page(2)");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/p1.8Zm", "Go to page(1)");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/set.8Zm", "");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/bad.8Zm", "");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/parent.8Zm",
+          "vEvents:=vEvents+\"parent\"+Value to text(Form event.code)+\";\"");
+    Session s;
+    s.fForm = kContainerForm;
+    int32_t innerPage = 0;
+    const void* innerBefore = nullptr;
+    const void* innerAfter = nullptr;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        VFormObject_runtime* sub = entry->FindObjectByName(VString("sub"));
+        ASSERT_NE(sub, nullptr);
+        innerBefore = entry->GetSubformContext(sub);
+        d.Click(w, {10, 10});   // s1 in the subform
+        Pass();
+        innerPage = entry->GetSubformContext(sub) != nullptr ? entry->GetSubformContext(sub)->GetCurrentPage() : 0;
+        d.Click(w, {130, 10});   // page 2: the subform's page closes
+        Pass();
+        d.Click(w, {130, 40});   // page 1 again
+        Pass();
+        innerAfter = entry->GetSubformContext(sub);
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(innerPage, 2);
+    EXPECT_NE(innerBefore, nullptr);
+    EXPECT_EQ(innerBefore, innerAfter);   // the inner form is kept while its page is closed
+    EXPECT_EQ(s.fValues["vEvents"], "sub-onLoad;onLoad:;"
+                                    "page-1;parent-7;sub-onPageChange;"
+                                    "sub-onUnload;sub-onLoad;"
+                                    "sub-onUnload;onUnload:;");
+}
+
+// A subform changes its form when the cycle that asked for it ends: the old
+// inner form unloads, the new one loads in its place. A table that does not
+// exist, a form not found and a form that would show inside itself are
+// refused with 17, 81 and 48 and leave nothing pending; the command raises
+// the error and the subform keeps its form.
+TEST_F(DataEntryTest, ASubformChangesItsFormAtTheEndOfTheCycleAndRefusesFormsItCannotShow)
+{
+    const auto write = [this](const std::string& p, const std::string& t) { Write(p, t); };
+    WriteSubForm(fRoot, write, "Sub", "sub");
+    WriteSubForm(fRoot, write, "Other", "other");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/p2.8Zm", "");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/p1.8Zm", "");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/parent.8Zm", "");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/set.8Zm",
+          "Set subform(*;\"sub\";\"Other\")\rGet subform(*;\"sub\";$t;vDetail;vList)\r"
+          "vEvents:=vEvents+\"asked-\"+vDetail+\";\"");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/bad.8Zm",
+          "Set subform(*;\"sub\";\"Nope\")\rvEvents:=vEvents+\"bad-\"+Value to text(Error)+\";\"");
+    Session s;
+    s.fForm = kContainerForm;
+    s.fRead = {"vEvents", "vDetail"};
+    std::vector<int32_t> errors;
+    std::vector<bool> pending;
+    std::string shown, afterBad;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        auto* sub = dynamic_cast<VFormObject_Subform*>(entry->FindObjectByName(VString("sub")));
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(sub->GetUserType(), 39);
+        for (auto [table, name] :
+             std::vector<std::pair<int16_t, const char*>>{{3, "Sub"}, {-2, "Sub"}, {0, "Nope"}, {0, "Entry"}}) {
+            errors.push_back(sub->AskChangeForm(table, VString(name), nullptr, VString(), nullptr));
+            pending.push_back(sub->HasPendingFormChange());
+        }
+        d.Click(w, {130, 70});   // set: Other
+        Pass();
+        shown = sub->GetSubForm() != nullptr ? sub->GetSubForm()->GetFormName().ToStdString() : "";
+        d.Click(w, {130, 100});   // bad: a form that does not exist
+        Pass();
+        afterBad = sub->GetSubForm() != nullptr ? sub->GetSubForm()->GetFormName().ToStdString() : "";
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(errors, (std::vector<int32_t>{17, 17, 81, 48}));
+    EXPECT_EQ(pending, (std::vector<bool>{false, false, false, false}));
+    EXPECT_EQ(shown, "Other");
+    EXPECT_EQ(afterBad, "Other");
+    EXPECT_EQ(s.fValues["vDetail"], "Sub");   // asked for, not yet made
+    // The refused form stops the method at the error ("bad-" never shows).
+    EXPECT_EQ(s.fValues["vEvents"], "sub-onLoad;onLoad:;asked-Sub;sub-onUnload;other-onLoad;"
+                                    "other-onUnload;onUnload:;");
+}
+
+// The methods of a list box's columns run as sub-scripts of the list box,
+// before its own method: a list box event runs every column method that
+// takes it, a column's event only that column's.
+TEST_F(DataEntryTest, ColumnMethodsRunBeforeTheListBoxMethodByTheScopeOfTheirEvent)
+{
+    for (const char* name : {"lb", "c1", "c2"})
+        Write(std::string("Project/Sources/Forms/Entry/ObjectMethods/") + name + ".8Zm",
+              std::string("vEvents:=vEvents+\"") + name + "-\"+Form event.description+\";\"");
+    Session s;
+    s.fSetup = "vEvents:=\"\"\nDeclare text array(aA;2)\naA{1}:=\"x\"\naA{2}:=\"y\"\n"
+               "Declare text array(aB;2)\naB{1}:=\"u\"\naB{2}:=\"v\"";
+    s.fForm = R"({"pages": [null, {"objects": {
+      "first": {"type": "input", "left": 0, "top": 130, "width": 50, "height": 20},
+      "lb": {"type": "listbox", "left": 0, "top": 0, "width": 200, "height": 100, "singleClickEdit": true,
+             "rowHeight": "20px", "headerHeight": "20px",
+             "method": "ObjectMethods/lb.8Zm", "events": ["onClick", "onGettingFocus"],
+             "columns": [
+               {"name": "c1", "dataSource": "aA", "width": 100, "method": "ObjectMethods/c1.8Zm",
+                "events": ["onClick", "onGettingFocus"], "header": {"name": "h1", "text": "A"}},
+               {"name": "c2", "dataSource": "aB", "width": 100, "method": "ObjectMethods/c2.8Zm",
+                "events": ["onClick", "onGettingFocus"], "header": {"name": "h2", "text": "B"}}]}
+    }}]})";
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        d.Click(w, {150, 30});   // row 1 of the second column
+        Pass();
+        d.Idle(40);   // past the double-click delay: the cell's editor opens
+        Pass();
+        d.Key(kEscape, 0, VString(), w);   // out of the cell
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vEvents"],
+              // the click: both columns take onClick, then the list box
+              "c1-onClick;c2-onClick;lb-onClick;"
+              // the cell's editing starts: its column only, then the list box
+              "c2-onGettingFocus;lb-onGettingFocus;");
 }

@@ -1,0 +1,378 @@
+#include "forms/runtime/VFormObject_Subform.h"
+
+#include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/objects/VScriptRef.h"
+#include "forms/records/VFormInfo.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormContext_runtime.h"
+
+using namespace ovak;
+
+namespace {
+
+constexpr int32_t kEvent_Load = 1, kEvent_DataChange = 20, kEvent_Unload = 24, kEvent_PageChange = 56;
+constexpr int32_t kErr_BadTable = 17, kErr_FormNotFound = 81, kErr_FormInsideItself = 48;
+
+multi* RecordOf(const VFormObject_runtime* inObject)
+{
+    return inObject->IsSubform() ? ObjRecord<multi>(inObject->GetRecord()) : nullptr;
+}
+
+saisierec_runtime* DataEntryOf(const VFormObject_runtime* inObject)
+{
+    return dynamic_cast<saisierec_runtime*>(inObject->GetZ());
+}
+
+}   // namespace
+
+VFormObject_Subform* GetContainerSubform(VFormContext* inForm)
+{
+    return inForm != nullptr ? dynamic_cast<VFormObject_Subform*>(inForm->GetParentSubformObject()) : nullptr;
+}
+
+bool CheckPageToGo_OneSubform(VFormContext_runtime* inForm)
+{
+    if (inForm == nullptr)
+        return false;
+    bool changed = false;
+    // A copy: a form change replaces the inner form's chain.
+    const std::vector<VFormObject_runtime*> chain = inForm->GetChain();
+    for (VFormObject_runtime* object : chain) {
+        auto* subform = dynamic_cast<VFormObject_Subform*>(object);
+        if (subform == nullptr)
+            continue;
+        const bool own = subform->CheckPageToGo();
+        const bool inner = CheckPageToGo_OneSubform(subform->GetSubForm());
+        changed = own || inner || changed;
+    }
+    return changed;
+}
+
+VFormObject_Subform::VFormObject_Subform(VFormContext* inContext, obj** inRecord, int16_t inPage,
+                                         const VJSONObject* inDefinition)
+    : VFormObject_runtime(inContext, inRecord, inPage, inDefinition)
+{}
+
+VFormObject_Subform::~VFormObject_Subform() = default;
+
+VFormContext_runtime* VFormObject_Subform::GetContainer() const { return VFormContext_runtime::From(GetFormContext()); }
+
+int16_t VFormObject_Subform::GetTableNumber() const
+{
+    const multi* record = RecordOf(this);
+    return record != nullptr && record->table < 0 ? int16_t(-record->table) : 0;
+}
+
+VDB8ZTableProxy* VFormObject_Subform::GetCritHandle() const
+{
+    const int16_t table = GetTableNumber();
+    V8ZDatabase* database = GetDatabase();
+    return table > 0 && database != nullptr ? database->GetCritHandle(table) : nullptr;
+}
+
+void VFormObject_Subform::GetInputFormName(VString& outName) const
+{
+    const multi* record = RecordOf(this);
+    outName = record != nullptr ? record->detailForm : VString();
+}
+
+void VFormObject_Subform::GetOutputFormName(VString& outName) const
+{
+    const multi* record = RecordOf(this);
+    outName = record != nullptr ? record->listForm : VString();
+}
+
+VFormInfo* VFormObject_Subform::GetInputFormInfo()
+{
+    if (!fDetailInfo) {
+        VString name;
+        GetInputFormName(name);
+        int32_t error = 0;
+        if (!name.IsEmpty())
+            fDetailInfo = AdoptRef(RetainUsableFormInfo(GetTableNumber(), name, nullptr, error));
+    }
+    return fDetailInfo.Get();
+}
+
+VFormInfo* VFormObject_Subform::RetainUsableFormInfo(int16_t inTable, const VString& inName, VJSONObject* inDefinition,
+                                                     int32_t& outError) const
+{
+    outError = 0;
+    V8ZDatabase* database = GetDatabase();
+    VFormContext_runtime* container = GetContainer();
+    if (database == nullptr || container == nullptr) {
+        outError = kErr_FormNotFound;
+        return nullptr;
+    }
+    VDB8ZTableProxy* table = nullptr;
+    if (inTable != 0) {
+        table = inTable > 0 && inTable <= database->GetLastTableNo() ? database->GetCritHandle(inTable) : nullptr;
+        if (table == nullptr) {
+            outError = kErr_BadTable;
+            return nullptr;
+        }
+    }
+    VRefPtr<VFormInfo> info =
+        AdoptRef(inDefinition != nullptr ? VJSONFormLoader::CreateFormInfo(database, table, nullptr, inDefinition)
+                                         : VJSONFormLoader::CreateFormInfo(database, table, nullptr, inName));
+    if (!info || info->GetJSONForm() == nullptr) {
+        outError = kErr_FormNotFound;
+        return nullptr;
+    }
+    // A form cannot appear inside itself: the container and every form
+    // around it are compared by database, table and name (JSON forms have
+    // no identifier), and the nesting is bounded.
+    VString name;
+    info->GetName(name);
+    int32_t depth = 0;
+    for (VFormContext_runtime* up = container; up != nullptr; up = up->GetParentForm(), ++depth) {
+        const bool same = up->GetDatabase() == database && up->GetTable() == table && !name.IsEmpty() &&
+                          up->GetFormName().EqualToString(name, false);
+        if (same || depth + 1 >= kMaxNesting) {
+            outError = kErr_FormInsideItself;
+            return nullptr;
+        }
+    }
+    return info.Forget();
+}
+
+void VFormObject_Subform::AskChangePage(int32_t inPage)
+{
+    saisierec_runtime* entry = DataEntryOf(this);
+    if (entry == nullptr) {
+        ChangePage(inPage);
+        return;
+    }
+    fPendingPage = inPage;
+    entry->AddPendingSubformChange();
+}
+
+bool VFormObject_Subform::CheckPageToGo()
+{
+    bool changed = false;
+    if (fHasPendingForm) {
+        // The pending change is cleared before it is made.
+        fHasPendingForm = false;
+        VRefPtr<VFormInfo> detail = std::move(fPendingDetail), list = std::move(fPendingList);
+        ChangeForm(fPendingTable, detail.Get(), list.Get());
+        changed = true;
+    }
+    if (fPendingPage > 0) {
+        const int32_t page = fPendingPage;
+        fPendingPage = -1;
+        VFormContext_runtime* inner = GetSubForm();
+        if (inner != nullptr && page <= inner->GetPageCount() && page != inner->GetCurrentPage()) {
+            ChangePage(page);
+            changed = true;
+        }
+    } else {
+        fPendingPage = -1;
+    }
+    return changed;
+}
+
+void VFormObject_Subform::ChangePage(int32_t inPage)
+{
+    VFormContext_runtime* inner = GetSubForm();
+    if (inner == nullptr || inPage < 1 || inPage > inner->GetPageCount() || inPage == inner->GetCurrentPage())
+        return;
+    saisierec_runtime* entry = DataEntryOf(this);
+    // The focus leaves an object of the page that closes.
+    if (entry != nullptr && entry->GetFocusedObject() != nullptr) {
+        auto* focus = dynamic_cast<VFormObject_runtime*>(entry->GetFocusedObject());
+        if (focus != nullptr && focus->GetPage() != 0 && focus->BelongsToFormContext(inner))
+            (void)entry->MoveFocus(nullptr);
+    }
+    (void)inner->GotoPage(inPage);
+    inner->SetHorizontalScroll(0, false, false);
+    inner->SetVerticalScroll(0, false, false);
+    if (IsPageOpened()) {
+        if (RunInnerFormEvent(kEvent_PageChange) == 0)
+            (void)RunPendingContainerEvent();
+        Inval(false, true);
+    }
+    if (entry != nullptr)
+        entry->GetTabOrder().Rebuild();
+}
+
+int32_t VFormObject_Subform::AskChangeForm(int16_t inTable, const VString& inDetailName, VJSONObject* inDetail,
+                                           const VString& inListName, VJSONObject* inList)
+{
+    fHasPendingForm = false;
+    fPendingDetail = nullptr;
+    fPendingList = nullptr;
+    int32_t error = 0;
+    VRefPtr<VFormInfo> detail, list;
+    if (inDetail != nullptr || !inDetailName.IsEmpty())
+        detail = AdoptRef(RetainUsableFormInfo(inTable, inDetailName, inDetail, error));
+    if (error == 0 && (inList != nullptr || !inListName.IsEmpty()))
+        list = AdoptRef(RetainUsableFormInfo(inTable, inListName, inList, error));
+    if (error != 0)
+        return error;
+    fPendingTable = inTable;
+    fPendingDetail = detail;
+    fPendingList = list;
+    fHasPendingForm = true;
+    if (saisierec_runtime* entry = DataEntryOf(this))
+        entry->AddPendingSubformChange();
+    else
+        (void)CheckPageToGo();
+    return 0;
+}
+
+void VFormObject_Subform::ChangeForm(int16_t inTable, VFormInfo* inDetail, VFormInfo* inList)
+{
+    multi* record = RecordOf(this);
+    if (record == nullptr)
+        return;
+    VFormContext_runtime* container = GetContainer();
+    saisierec_runtime* entry = DataEntryOf(this);
+    if (container != nullptr)
+        container->EnterCycle();
+    const bool opened = IsPageOpened();
+    if (entry != nullptr && GetSubForm() != nullptr) {
+        auto* focus = dynamic_cast<VFormObject_runtime*>(entry->GetFocusedObject());
+        if (focus != nullptr && focus != this && focus->BelongsToFormContext(GetSubForm()))
+            (void)entry->MoveFocus(nullptr);
+    }
+    if (opened)
+        PageClosed(0);
+    DeleteSubform();
+    record->table = int16_t(-inTable);
+    if (inDetail != nullptr) {
+        fDetailInfo = inDetail;
+        inDetail->GetName(record->detailForm);
+    }
+    if (inList != nullptr) {
+        fListInfo = inList;
+        inList->GetName(record->listForm);
+    }
+    if (opened)
+        PageOpened(0);
+    if (container != nullptr)
+        container->LeaveCycle();
+    if (entry != nullptr)
+        entry->GetTabOrder().Rebuild();
+    Inval(false, true);
+}
+
+bool VFormObject_Subform::RunPendingContainerEvent(int32_t inSkip)
+{
+    const int32_t event = fPendingContainerEvent;
+    fPendingContainerEvent = 0;
+    if (event == 0 || event == inSkip || GetScript() == nullptr)
+        return false;
+    return ExecuteScript(event, nullptr);
+}
+
+void VFormObject_Subform::BeforeExecutingInnerObjectScript()
+{
+    fStampBefore = GetDataSource() != nullptr ? GetDataSource()->GetStamp() : 0;
+}
+
+int32_t VFormObject_Subform::AfterExecutingInnerObjectScript(bool* outRan)
+{
+    int32_t result = 0;
+    bool ran = false;
+    const uint32_t stamp = GetDataSource() != nullptr ? GetDataSource()->GetStamp() : 0;
+    ResetDirty(true);
+    int32_t skip = 0;
+    if (stamp != fStampBefore && GetScript() != nullptr && GetScript()->HandlesEvent(kEvent_DataChange)) {
+        ran = ExecuteScript(kEvent_DataChange, &result);
+        skip = kEvent_DataChange;
+    }
+    if (result == 0)
+        ran = RunPendingContainerEvent(skip) || ran;
+    else
+        fPendingContainerEvent = 0;
+    if (outRan != nullptr)
+        *outRan = ran;
+    return result;
+}
+
+int32_t VFormObject_Subform::RunInnerFormEvent(int32_t inEvent)
+{
+    VFormContext_runtime* inner = GetSubForm();
+    VFormContext_runtime* container = GetContainer();
+    if (inner == nullptr || inner->GetDatabase() == nullptr)
+        return 0;
+    if (container != nullptr)
+        container->EnterCycle();
+    const int32_t result = inner->ExecuteCycle(inEvent, nullptr);
+    if (container != nullptr)
+        container->LeaveCycle();
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Page subforms
+
+VFormObject_Subform_page::~VFormObject_Subform_page()
+{
+    // The container destroys the inner forms it keeps with its objects.
+}
+
+VFormContext_runtime* VFormObject_Subform_page::GetSubForm() const
+{
+    VFormContext_runtime* container = GetContainer();
+    return container != nullptr ? container->GetSubformContext(this) : nullptr;
+}
+
+void VFormObject_Subform_page::DeleteSubform()
+{
+    if (VFormContext_runtime* container = GetContainer())
+        container->SetSubformContext(this, nullptr);
+}
+
+bool VFormObject_Subform_page::CreateFormContext()
+{
+    VFormContext_runtime* container = GetContainer();
+    const multi* record = RecordOf(this);
+    if (container == nullptr || record == nullptr || GetDatabase() == nullptr || IsInBody(false))
+        return false;
+    if ((record->subformFlags & 0x80) == 0)
+        return false;
+    const int16_t table = GetTableNumber();
+    if (record->table > 0 || (table > 0 && GetCritHandle() == nullptr))
+        return false;
+    VFormInfo* info = GetInputFormInfo();
+    auto* form = info != nullptr ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
+    if (form == nullptr)
+        return false;
+    return container->LoadSubformContext(this, form, info->GetTable());
+}
+
+void VFormObject_Subform_page::DoPageOpened(int32_t inPage)
+{
+    (void)inPage;
+    VFormContext_runtime* container = GetContainer();
+    if (GetSubForm() == nullptr && !CreateFormContext())
+        return;
+    // The first opening, while the container loads, runs onLoad with the
+    // container's; every later one runs it here.
+    const bool loading = container != nullptr && container->IsLoading();
+    if (fOpenedBefore || !loading) {
+        if (RunInnerFormEvent(kEvent_Load) == 0)
+            (void)RunPendingContainerEvent();
+    }
+    fOpenedBefore = true;
+    ResetDirty(false);
+}
+
+void VFormObject_Subform_page::DoPageClosed(int32_t inPage)
+{
+    (void)inPage;
+    VFormContext_runtime* inner = GetSubForm();
+    if (inner == nullptr)
+        return;
+    (void)RunInnerFormEvent(kEvent_Unload);
+    if (saisierec_runtime* entry = DataEntryOf(this)) {
+        auto* focus = dynamic_cast<VFormObject_runtime*>(entry->GetFocusedObject());
+        if (focus != nullptr && focus != this && focus->BelongsToFormContext(inner))
+            (void)entry->MoveFocus(nullptr);
+    }
+}

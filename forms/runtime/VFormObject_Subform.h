@@ -1,0 +1,131 @@
+// Subform objects: a rectangle of a form (the container) that shows a
+// second form (the inner form). The page subform shows one inner form with
+// a form context of its own, kept by the container form from its first
+// opening to the object's end; onLoad runs in it at each opening of its
+// page after the first (the data entry runs the first with the form's own),
+// onUnload at each closing, onPageChange after its page changed.
+// Page and form changes asked for during an event cycle wait for the data
+// entry's deferred checks (CheckPageToGo); the container event the inner
+// form's code sends ("Call parent") runs with the object's method after the
+// inner form's next onLoad, onPageChange or inner object method.
+// Thread rule: used by the process that shows the form.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "forms/objects/VFormObject_runtime.h"
+#include "toolbox/VRefPtr.h"
+
+class VFormContext_runtime;
+namespace ovak {
+class VDB8ZTableProxy;
+class VFormInfo;
+class VJSONObject;
+}   // namespace ovak
+
+class VFormObject_Subform : public VFormObject_runtime {
+public:
+    // Subforms show at most this many forms inside each other: a deeper
+    // one is refused as a form that would appear inside itself.
+    static constexpr int32_t kMaxNesting = 16;
+
+    VFormObject_Subform(VFormContext* inContext, obj** inRecord, int16_t inPage, const ovak::VJSONObject* inDefinition);
+    ~VFormObject_Subform() override;
+
+    int32_t GetUserType() const { return 39; }
+    int32_t GetMinimalWidth() const { return 30; }
+    int32_t GetMinimalHeight() const { return 30; }
+
+    // The inner form, null when none is shown.
+    virtual VFormContext_runtime* GetSubForm() const = 0;
+    // Destroys the inner form.
+    virtual void DeleteSubform() = 0;
+
+    // The table whose records the subform shows (none for a project form).
+    ovak::VDB8ZTableProxy* GetCritHandle() const;
+    int16_t GetTableNumber() const;
+    void GetInputFormName(ovak::VString& outName) const;
+    void GetOutputFormName(ovak::VString& outName) const;
+    // The detail form: the one held, else the record's, retained; null
+    // when the record names none or it cannot be used.
+    ovak::VFormInfo* GetInputFormInfo();
+
+    // The form of a table (0: a project form) that this subform may show,
+    // retained; null with outError 17 for a bad table number, 81 for a form
+    // not found, 48 for a form already shown by the container or one of the
+    // forms around it (or nested too deep). A definition, when given,
+    // replaces the name.
+    ovak::VFormInfo* RetainUsableFormInfo(int16_t inTable, const ovak::VString& inName, ovak::VJSONObject* inDefinition,
+                                          int32_t& outError) const;
+
+    // Pages of the inner form. AskChangePage waits for the data entry when
+    // there is one; CheckPageToGo makes the pending form change, then the
+    // pending page, and tells whether anything changed.
+    void AskChangePage(int32_t inPage);
+    bool CheckPageToGo();
+    void ChangePage(int32_t inPage);
+    int32_t GetPendingPage() const { return fPendingPage; }
+
+    // Records a change of forms for CheckPageToGo (an empty name and no
+    // definition keep that form); gives 0 or the language error that
+    // refused it, with nothing pending then.
+    int32_t AskChangeForm(int16_t inTable, const ovak::VString& inDetailName, ovak::VJSONObject* inDetail,
+                          const ovak::VString& inListName, ovak::VJSONObject* inList);
+    bool HasPendingFormChange() const { return fHasPendingForm; }
+    // Replaces the inner form by the detail form given (null keeps it).
+    void ChangeForm(int16_t inTable, ovak::VFormInfo* inDetail, ovak::VFormInfo* inList);
+
+    // The event the inner form's code sends to the container; it runs after
+    // the inner form's next onLoad, onPageChange or object method.
+    void SetPendingContainerEvent(int32_t inEvent) { fPendingContainerEvent = inEvent; }
+    int32_t GetPendingContainerEvent() const { return fPendingContainerEvent; }
+    // Runs the pending container event with the object method (unless it is
+    // inSkip, which just ran); true when the method ran.
+    bool RunPendingContainerEvent(int32_t inSkip = 0);
+    // Brackets the method of an object of the inner form: a changed bound
+    // value runs the object method with onDataChange, then the pending
+    // container event runs (onDataChange not twice).
+    void BeforeExecutingInnerObjectScript();
+    int32_t AfterExecutingInnerObjectScript(bool* outRan);
+
+    VFormContext_runtime* GetContainer() const;
+
+protected:
+    // Runs inEvent in the inner form (its form method) inside a cycle.
+    int32_t RunInnerFormEvent(int32_t inEvent);
+
+    int32_t fPendingPage = -1;
+    int32_t fPendingContainerEvent = 0;
+    uint32_t fStampBefore = 0;
+    ovak::VRefPtr<ovak::VFormInfo> fDetailInfo, fListInfo;
+    bool fHasPendingForm = false;
+    int16_t fPendingTable = 0;
+    ovak::VRefPtr<ovak::VFormInfo> fPendingDetail, fPendingList;
+};
+
+class VFormObject_Subform_page : public VFormObject_Subform {
+public:
+    using VFormObject_Subform::VFormObject_Subform;
+    ~VFormObject_Subform_page() override;
+
+    VFormContext_runtime* GetSubForm() const override;
+    void DeleteSubform() override;
+    // Builds and loads the inner form into the container; false when the
+    // subform shows no form (a table that does not exist, a list form's
+    // body, a form that cannot be used or loaded).
+    bool CreateFormContext();
+
+protected:
+    void DoPageOpened(int32_t inPage) override;
+    void DoPageClosed(int32_t inPage) override;
+
+private:
+    bool fOpenedBefore = false;
+};
+
+// The subform object that shows a form context, null for a form of its own.
+VFormObject_Subform* GetContainerSubform(VFormContext* inForm);
+// Makes the pending page and form changes of every subform of the current
+// page of inForm, depth first; true when one changed something.
+bool CheckPageToGo_OneSubform(VFormContext_runtime* inForm);
