@@ -5,9 +5,12 @@
 // Thread rule: a form object belongs to the process that shows its form.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "platform/graphics/VGeometry.h"
 
-class IWebAreaView;
+class CWebViewerBase;
 class VFormContext;
 class VFormObjectRef;
 
@@ -41,7 +44,11 @@ public:
     }
 
     // The viewer of a web area; null for every other kind of object.
-    virtual IWebAreaView* GetWebAreaView() { return nullptr; }
+    virtual CWebViewerBase* GetWebAreaView() { return nullptr; }
+    // A web area's last loading error and last blocked URL: those of the
+    // event it is handling, else its viewer's (empty without a viewer).
+    virtual void GetWebAreaLastError(std::string& outURL, std::string& outMessage, int32_t& outCode);
+    virtual std::string GetWebAreaLastBlockedURL();
 
 private:
     VFormContext* fFormContext;
