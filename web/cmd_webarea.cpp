@@ -130,7 +130,8 @@ void WriteFilters(runtime8zLink* inLink, int inNumber, const std::vector<std::st
 void LaunchWebCommand(runtime8zLink* inLink, EWebAction inAction)
 {
     int next = 1;
-    for (CWebViewerBase* view : DesignatedWebAreas(inLink, next, false)) {
+    for (VFormObject* area : DesignatedWebAreaObjects(inLink, next, false)) {
+        CWebViewerBase* view = area->GetWebAreaView();
         switch (inAction) {
             case kLoadURL: {
                 std::string url = Text(inLink, next);
@@ -140,7 +141,7 @@ void LaunchWebCommand(runtime8zLink* inLink, EWebAction inAction)
                     (void)ThrowErrorAndRelease(inLink->fBlock, error);
                     break;
                 }
-                view->LoadURL(url);
+                area->LoadWebAreaURL(url);
                 break;
             }
             case kGoBack:
@@ -178,7 +179,7 @@ void LaunchWebCommand(runtime8zLink* inLink, EWebAction inAction)
                 break;
             }
             case kSetContent:
-                view->SetContent(Text(inLink, next), Text(inLink, next + 1));
+                area->SetWebAreaContent(Text(inLink, next), Text(inLink, next + 1));
                 break;
             case kTextLarger:
                 view->MakeTextLarger();

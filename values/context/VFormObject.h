@@ -49,6 +49,10 @@ public:
     // event it is handling, else its viewer's (empty without a viewer).
     virtual void GetWebAreaLastError(std::string& outURL, std::string& outMessage, int32_t& outCode);
     virtual std::string GetWebAreaLastBlockedURL();
+    // A web area loads a URL, or shows content, for the web area commands
+    // (the area keeps its URL variable in step; here, only the viewer).
+    virtual void LoadWebAreaURL(const std::string& inURL);
+    virtual void SetWebAreaContent(const std::string& inHTML, const std::string& inBaseURL);
 
 private:
     VFormContext* fFormContext;

@@ -399,3 +399,15 @@ std::string VFormObject::GetWebAreaLastBlockedURL()
     CWebViewerBase* viewer = GetWebAreaView();
     return viewer != nullptr ? viewer->LastBlockedURL() : std::string();
 }
+
+void VFormObject::LoadWebAreaURL(const std::string& inURL)
+{
+    if (CWebViewerBase* viewer = GetWebAreaView())
+        viewer->LoadURL(inURL);
+}
+
+void VFormObject::SetWebAreaContent(const std::string& inHTML, const std::string& inBaseURL)
+{
+    if (CWebViewerBase* viewer = GetWebAreaView())
+        viewer->SetContent(inHTML, inBaseURL);
+}

@@ -8,9 +8,12 @@
 #include "forms/actions/StdActionURL.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/records/VFormRecords.h"
+#include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "interpreter/V8ZScheduler.h"
 #include "platform/core/VLog.h"
 #include "platform/core/VError.h"
+#include "platform/ipc/VTask.h"
 #include "values/JSONMapping.h"
 #include "values/context/VMethodInfo.h"
 #include "values/datasources/VDataSources.h"
@@ -194,6 +197,12 @@ void VWebDocument::DoCallJSBridge(const VJSONValue& inMessage, VWebViewJSBridgeC
         return;
     }
     _Push(new VWebViewEvent_CallJSBridge(inMessage, inCallback));
+    // From the main task the form's process is woken so that it serves the
+    // call at once rather than at its next periodic idle pass.
+    VTask* current = VTask::GetCurrent();
+    if (current != nullptr && current->IsMain() && fProcess > 0)
+        if (V8ZScheduler* scheduler = V8ZScheduler::Get())
+            scheduler->WakeUpFiberEventQueue(fProcess);
 }
 
 // ---------------------------------------------------------------------------
@@ -281,7 +290,8 @@ void VFormObject_WebView::DoFormLoaded(bool inReloading)
     }
     fViewerReady = true;
     if (!fDocument) {
-        fDocument = AdoptRef(new VWebDocument(GetViewer(), this));
+        saisierec* entry = GetZ();
+        fDocument = AdoptRef(new VWebDocument(GetViewer(), this, entry != nullptr ? entry->GetProcess8ZID() : 0));
         GetViewer()->SetCallback(fDocument.Get());
     }
     fURLSource = AdoptRef(_MakeVariable(_BagString("url"), true, CV_StrUnicode));

@@ -67,7 +67,11 @@ public:
 
 class VWebDocument : public ovak::VObject, public ovak::IRefCountable, public CWebViewCallback {
 public:
-    VWebDocument(CWebViewerBase* inViewer, VFormObject_WebView* inOwner) : fViewer(inViewer), fOwner(inOwner) {}
+    // inProcess: the number of the form's process, woken when a bridge call
+    // is queued from the main task (0: none).
+    VWebDocument(CWebViewerBase* inViewer, VFormObject_WebView* inOwner, int32_t inProcess)
+        : fViewer(inViewer), fOwner(inOwner), fProcess(inProcess)
+    {}
     ~VWebDocument() override;
 
     void WillSendRequest(std::string& ioURL, bool* outRedirected) override;
@@ -99,6 +103,7 @@ private:
     VFormObject_WebView* fOwner;
     std::mutex fLock;
     std::deque<ovak::VRefPtr<VWebViewEvent>> fQueue;
+    int32_t fProcess;
     bool fEditCommands = true;
 };
 
@@ -117,6 +122,11 @@ public:
         LastWebError(outURL, outMessage, &outCode);
     }
     std::string GetWebAreaLastBlockedURL() override { return LastBlockedURL(); }
+    void LoadWebAreaURL(const std::string& inURL) override { LoadURL(inURL, fLoadFlag); }
+    void SetWebAreaContent(const std::string& inHTML, const std::string& inBaseURL) override
+    {
+        SetContent(inHTML, inBaseURL);
+    }
     bool UsesIntegratedEngine() const { return fUseIntegratedEngine; }
     bool IsMethodAccessAllowed() const { return fAllowMethodAccess; }
     bool IsViewerReady() const { return fViewerReady; }

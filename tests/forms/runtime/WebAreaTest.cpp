@@ -242,13 +242,12 @@ TEST_F(WebAreas, AFilteredURLIsTheBlockedURLOfItsEvent)
     EXPECT_EQ(fProbe->LastBlockedURL(), fServer->URL("second.html"));
 }
 
-TEST_F(WebAreas, HistoryActionsMoveAndShowTheirStates)
+TEST_F(WebAreas, HistoryActionsMoveThroughThePagesAndTheirCanGoStatesFollow)
 {
     SetURL(fServer->URL("page.html"));
     Pass();
     SetURL(fServer->URL("second.html"));
     Pass();
-    // The object takes the focus so that it shows the action states.
     ASSERT_TRUE(fProbe->CanGoBack());
     EXPECT_FALSE(fProbe->CanGoForward());
     EXPECT_TRUE(fProbe->IAH_InvokeAction(VString("openBackURL")));
@@ -347,4 +346,27 @@ TEST_F(WebAreas, APageScriptCallsAProjectMethodThroughTheBridge)
     viewer->PostBridgeMessage(R"({"method":"Sum","parameters":[1,{"value":2}]})", &allowed);
     fProbe->Idle();
     EXPECT_EQ(allowed.fResult.GetNumber(), 3);
+}
+
+TEST_F(WebAreas, LoadingByTheObjectKeepsTheURLVariableInStep)
+{
+    auto* viewer = static_cast<VHeadlessWebView*>(fProbe->GetWebAreaView());
+    // Before the first synchronisation the load waits for it, once.
+    fProbe->LoadURL(fServer->URL("page.html"), true);
+    EXPECT_TRUE(viewer->GetLoads().empty());
+    EXPECT_EQ(fHarness.Text("vURL"), fServer->URL("page.html"));
+    Pass();
+    EXPECT_EQ(viewer->GetLoads().size(), 1u);
+    EXPECT_EQ(Events(), (std::vector<int32_t>{47, 48, 49}));
+    // After it, at once, and the variable's new text loads nothing more.
+    fProbe->LoadURL(fServer->URL("second.html"), true);
+    EXPECT_EQ(viewer->GetLoads().size(), 2u);
+    EXPECT_EQ(fHarness.Text("vURL"), fServer->URL("second.html"));
+    Pass();
+    EXPECT_EQ(viewer->GetLoads().size(), 2u);
+    // Content set by the area does not make the variable load either.
+    fProbe->SetContent("<html><title>Set</title></html>", "file:///");
+    Pass();
+    EXPECT_EQ(viewer->GetLoads().size(), 2u);
+    EXPECT_EQ(viewer->GetContent(), "<html><title>Set</title></html>");
 }
