@@ -164,7 +164,8 @@ public:
     // over kWebBridgeMaxMessageBytes, one that is not a JSON object, or a
     // viewer without callback or whose callback refuses the bridge gives
     // the result callback undefined at once; otherwise the web area gets
-    // it (any task).
+    // it. Made on the task that owns the viewer (it reads the page shown);
+    // the web area's queue then takes the call to the form's process.
     void PostBridgeMessage(const std::string& inText, VWebViewJSBridgeCallback* inResult);
     // Seconds before an http(s) load gives up (connecting, and in all).
     void SetLoadTimeouts(int inConnectSeconds, int inTotalSeconds)
