@@ -56,9 +56,9 @@ VString Utf8(const std::string& inText)
 
 // The web areas the designation names, and the number of the parameter
 // after it.
-std::vector<IWebAreaView*> DesignatedWebAreas(runtime8zLink* inLink, int& outNext, bool inFirstOnly)
+std::vector<VFormObject*> DesignatedWebAreaObjects(runtime8zLink* inLink, int& outNext, bool inFirstOnly)
 {
-    std::vector<IWebAreaView*> areas;
+    std::vector<VFormObject*> areas;
     outNext = 1;
     VFormObjectRef* ref = ParseFirstFormObjectRefParam(inLink, outNext);
     VFormContext* form = GetCommandFormContext(inLink);
@@ -67,8 +67,8 @@ std::vector<IWebAreaView*> DesignatedWebAreas(runtime8zLink* inLink, int& outNex
         while (VFormObject* object = objects.Next()) {
             if (!object->MatchForReference(*ref))
                 continue;
-            if (IWebAreaView* view = object->GetWebAreaView()) {
-                areas.push_back(view);
+            if (object->GetWebAreaView() != nullptr) {
+                areas.push_back(object);
                 if (inFirstOnly)
                     break;
             }
@@ -79,9 +79,17 @@ std::vector<IWebAreaView*> DesignatedWebAreas(runtime8zLink* inLink, int& outNex
     return areas;
 }
 
-IWebAreaView* ParseFirstWebViewParam(runtime8zLink* inLink, int& outNext)
+std::vector<CWebViewerBase*> DesignatedWebAreas(runtime8zLink* inLink, int& outNext, bool inFirstOnly)
 {
-    std::vector<IWebAreaView*> areas = DesignatedWebAreas(inLink, outNext, true);
+    std::vector<CWebViewerBase*> views;
+    for (VFormObject* object : DesignatedWebAreaObjects(inLink, outNext, inFirstOnly))
+        views.push_back(object->GetWebAreaView());
+    return views;
+}
+
+CWebViewerBase* ParseFirstWebViewParam(runtime8zLink* inLink, int& outNext)
+{
+    std::vector<CWebViewerBase*> areas = DesignatedWebAreas(inLink, outNext, true);
     return areas.empty() ? nullptr : areas.front();
 }
 
@@ -122,17 +130,18 @@ void WriteFilters(runtime8zLink* inLink, int inNumber, const std::vector<std::st
 void LaunchWebCommand(runtime8zLink* inLink, EWebAction inAction)
 {
     int next = 1;
-    for (IWebAreaView* view : DesignatedWebAreas(inLink, next, false)) {
+    for (VFormObject* area : DesignatedWebAreaObjects(inLink, next, false)) {
+        CWebViewerBase* view = area->GetWebAreaView();
         switch (inAction) {
             case kLoadURL: {
                 std::string url = Text(inLink, next);
-                if (!IWebAreaView::CheckAndNormalizeURL(url, true, true, true)) {
+                if (!CWebViewerBase::CheckAndNormalizeURL(url, true, true, true)) {
                     auto* error = new VError8Z_generic(kErrBadURL);
                     error->SetString("url", Utf8(Text(inLink, next)));
                     (void)ThrowErrorAndRelease(inLink->fBlock, error);
                     break;
                 }
-                view->LoadURL(url);
+                area->LoadWebAreaURL(url);
                 break;
             }
             case kGoBack:
@@ -170,7 +179,7 @@ void LaunchWebCommand(runtime8zLink* inLink, EWebAction inAction)
                 break;
             }
             case kSetContent:
-                view->SetContent(Text(inLink, next), Text(inLink, next + 1));
+                area->SetWebAreaContent(Text(inLink, next), Text(inLink, next + 1));
                 break;
             case kTextLarger:
                 view->MakeTextLarger();
@@ -202,53 +211,53 @@ void do_SetWebPreferences(runtime8zLink* inLink) { LaunchWebCommand(inLink, kSet
 void do_GetCurrentURL(runtime8zLink* inLink)
 {
     int next = 1;
-    IWebAreaView* view = ParseFirstWebViewParam(inLink, next);
+    CWebViewerBase* view = ParseFirstWebViewParam(inLink, next);
     returnString(inLink, view != nullptr ? Utf8(view->CurrentURL()) : VString());
 }
 
 void do_GetLastBlockedURL(runtime8zLink* inLink)
 {
     int next = 1;
-    IWebAreaView* view = ParseFirstWebViewParam(inLink, next);
-    returnString(inLink, view != nullptr ? Utf8(view->LastBlockedURL()) : VString());
+    std::vector<VFormObject*> areas = DesignatedWebAreaObjects(inLink, next, true);
+    returnString(inLink, areas.empty() ? VString() : Utf8(areas.front()->GetWebAreaLastBlockedURL()));
 }
 
 void do_CanGoToPreviousWebPage(runtime8zLink* inLink)
 {
     int next = 1;
-    IWebAreaView* view = ParseFirstWebViewParam(inLink, next);
+    CWebViewerBase* view = ParseFirstWebViewParam(inLink, next);
     returnBool(inLink, view != nullptr && view->CanGoBack());
 }
 
 void do_CanGoToNextWebPage(runtime8zLink* inLink)
 {
     int next = 1;
-    IWebAreaView* view = ParseFirstWebViewParam(inLink, next);
+    CWebViewerBase* view = ParseFirstWebViewParam(inLink, next);
     returnBool(inLink, view != nullptr && view->CanGoForward());
 }
 
 void do_GetWebPageTitle(runtime8zLink* inLink)
 {
     int next = 1;
-    IWebAreaView* view = ParseFirstWebViewParam(inLink, next);
+    CWebViewerBase* view = ParseFirstWebViewParam(inLink, next);
     returnString(inLink, view != nullptr ? Utf8(view->PageTitle()) : VString());
 }
 
 void do_GetWebContent(runtime8zLink* inLink)
 {
     int next = 1;
-    IWebAreaView* view = ParseFirstWebViewParam(inLink, next);
+    CWebViewerBase* view = ParseFirstWebViewParam(inLink, next);
     returnString(inLink, view != nullptr ? Utf8(view->GetContent()) : VString());
 }
 
 void do_GetLastWebError(runtime8zLink* inLink)
 {
     int next = 1;
-    IWebAreaView* view = ParseFirstWebViewParam(inLink, next);
+    std::vector<VFormObject*> areas = DesignatedWebAreaObjects(inLink, next, true);
     std::string url, description;
     int32_t code = 0;
-    if (view != nullptr)
-        view->LastWebError(url, description, code);
+    if (!areas.empty())
+        areas.front()->GetWebAreaLastError(url, description, code);
     SetStringParam(inLink, next, Utf8(url));
     SetStringParam(inLink, next + 1, Utf8(description));
     SetLongParam(inLink, next + 2, code);
@@ -257,7 +266,7 @@ void do_GetLastWebError(runtime8zLink* inLink)
 void do_GetWebPreferences(runtime8zLink* inLink)
 {
     int next = 1;
-    IWebAreaView* view = ParseFirstWebViewParam(inLink, next);
+    CWebViewerBase* view = ParseFirstWebViewParam(inLink, next);
     const int32_t selector = GetLongParam(inLink, next);
     SetBoolParam(inLink, next + 1, view != nullptr && view->GetPreferences(selector));
 }
@@ -265,7 +274,7 @@ void do_GetWebPreferences(runtime8zLink* inLink)
 void do_ExecuteJavaScript(runtime8zLink* inLink)
 {
     int next = 1;
-    IWebAreaView* view = ParseFirstWebViewParam(inLink, next);
+    CWebViewerBase* view = ParseFirstWebViewParam(inLink, next);
     VJSONValue result;
     if (view != nullptr)
         view->ExecuteJavaScript(Text(inLink, next), result);
@@ -278,7 +287,7 @@ void do_ExecuteJavaScript(runtime8zLink* inLink)
 void do_ExecuteJavaScriptFunction(runtime8zLink* inLink)
 {
     int next = 1;
-    IWebAreaView* view = ParseFirstWebViewParam(inLink, next);
+    CWebViewerBase* view = ParseFirstWebViewParam(inLink, next);
     if (view == nullptr)
         return;
     const std::string name = Text(inLink, next);
@@ -311,7 +320,7 @@ int32_t HistorySelection(runtime8zLink* inLink, int inNumber)
 void do_GetURLHistory(runtime8zLink* inLink)
 {
     int next = 1;
-    IWebAreaView* view = ParseFirstWebViewParam(inLink, next);
+    CWebViewerBase* view = ParseFirstWebViewParam(inLink, next);
     std::vector<VURLHistoryItem> items;
     if (view != nullptr)
         view->GetSessionHistory(items, HistorySelection(inLink, next + 1));

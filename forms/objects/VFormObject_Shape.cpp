@@ -8,6 +8,7 @@
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/objects/VFormObject_StaticText.h"
+#include "forms/objects/framed/VFormObject_WebView.h"
 #include "forms/objects/framed/VFromObject_StaticPicture.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "values/context/VFormContext.h"
@@ -107,6 +108,8 @@ VFormObject_runtime* InstantiatePassiveObject(VFormContext* inContext, obj** inR
         return new VFormObject_ObjectGroup(inContext, inRecord, inPage, inDefinition);
     if (type == kObjType_Picture)
         return new VFromObject_StaticPicture(inContext, inRecord, inPage, inDefinition);
+    if (VFormObject_runtime::IsWebAreaRecord(inRecord))
+        return VFormObject_WebView::Instantiate(inContext, inRecord, inPage, inDefinition);
     return new VFormObject_runtime(inContext, inRecord, inPage, inDefinition);
 }
 

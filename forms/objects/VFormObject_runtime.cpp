@@ -153,23 +153,16 @@ VFormObject_runtime::~VFormObject_runtime()
     ReleaseTracker();
 }
 
-bool VFormObject_runtime::IsWebArea() const
+bool VFormObject_runtime::IsWebAreaRecord(obj** inRecord)
 {
-    if (fRecord == nullptr || *fRecord == nullptr)
+    if (inRecord == nullptr || *inRecord == nullptr)
         return false;
-    const uint8_t type = (*fRecord)->type;
+    const uint8_t type = (*inRecord)->type;
     if (type != kObjType_PluginArea && type != kObjType_PluginArea26)
         return false;
-    const auto* area = reinterpret_cast<const pcplugin*>(*fRecord);
+    const auto* area = reinterpret_cast<const pcplugin*>(*inRecord);
     return area->areaKind.EqualToStringRaw(ovak::VString("!webc")) ||
            area->areaKind.EqualToStringRaw(ovak::VString("!webv"));
-}
-
-IWebAreaView* VFormObject_runtime::GetWebAreaView()
-{
-    if (fWebView == nullptr && IsWebArea())
-        fWebView = std::make_unique<VHeadlessWebView>();
-    return fWebView.get();
 }
 
 bool VFormObject_runtime::MatchName(const VString& inName) const

@@ -133,10 +133,9 @@ public:
     // A reference designates the object by name (wildcard allowed) or by
     // the variable its data source is bound to.
     bool MatchForReference(const VFormObjectRef& inReference) const override;
-    // A web area's viewer (headless), made when first asked; null for
-    // other objects.
-    bool IsWebArea() const;
-    IWebAreaView* GetWebAreaView() override;
+    // A plug-in area of the web viewer kinds ("!webc", "!webv").
+    bool IsWebArea() const { return IsWebAreaRecord(fRecord); }
+    static bool IsWebAreaRecord(obj** inRecord);
     const ovak::VUUID& GetUUID() const { return fUUID; }
     int16_t GetPage() const { return fPage; }
     const ovak::VJSONObject* GetDefinition() const { return fDefinition.Get(); }
@@ -452,7 +451,6 @@ private:
     ovak::VRect fViewRectMemo;
     ovak::VString fEditText;
     bool fModified = false;
-    std::unique_ptr<VHeadlessWebView> fWebView;
     VI_Tracker* fTracker = nullptr;
     int32_t fRollOverPart = -1;
     bool fShowDragHilite = false;

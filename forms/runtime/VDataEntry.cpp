@@ -15,6 +15,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "forms/listbox/VFormListBox.h"
+#include "forms/objects/framed/VFormObject_WebView.h"
 #include "forms/objects/framed/VFromObject_StaticPicture.h"
 #include "forms/objects/framed/VFormFrame_Base.h"
 #include "forms/actions/StdActionURL.h"
@@ -736,6 +737,10 @@ void saisierec_runtime::Idle(uint32_t inNow)
     for (VFormObject_runtime* object : GetChain())
         if (auto* picture = dynamic_cast<VFromObject_StaticPicture*>(object); picture != nullptr && !fDone)
             picture->DoIdle(inNow);
+    // Web areas report what their viewers did, in this process.
+    for (VFormObject_runtime* object : GetChain())
+        if (auto* web = dynamic_cast<VFormObject_WebView*>(object); web != nullptr && !fDone)
+            web->Idle();
     // Framed objects (a hierarchical list begins a pending in-place edit).
     for (VFormObject_runtime* object : GetChain())
         if (auto* framed = dynamic_cast<VFormFrame_Base*>(object); framed != nullptr && !fDone)

@@ -78,6 +78,26 @@ VURL VURL::FromFilePath(const std::string& inPath)
     return url;
 }
 
+bool VURL::GetFilePath(std::string& outPath) const
+{
+    outPath.clear();
+    if (!fWellFormed || fScheme != "file")
+        return false;
+    std::string rest = fEncoded.substr(5);
+    if (rest.compare(0, 2, "//") == 0) {
+        const size_t slash = rest.find('/', 2);
+        const std::string host = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
+        if (!host.empty() && host != "localhost")
+            return false;
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash);
+    }
+    // Query and fragment are no part of a path.
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    if (rest.empty() || rest.front() != '/')
+        return false;
+    return vPercentDecode(rest, outPath, false);
+}
+
 void VURL::_Parse()
 {
     fScheme.clear();

@@ -22,6 +22,10 @@ public:
     // The file URL of an absolute native path ("file:///a%20b"); an empty
     // URL for a relative path.
     static VURL FromFilePath(const std::string& inPath);
+    // The native path of a file URL without a host (or "localhost"),
+    // escapes decoded; false for any other URL, a relative path, or a path
+    // whose escapes would hold a NUL.
+    bool GetFilePath(std::string& outPath) const;
 
     // The text of a full path in another style ("Volume:a:b:" and "/a/b/"),
     // whether or not the item exists; empty when the text is not a full

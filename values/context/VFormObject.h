@@ -5,9 +5,12 @@
 // Thread rule: a form object belongs to the process that shows its form.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "platform/graphics/VGeometry.h"
 
-class IWebAreaView;
+class CWebViewerBase;
 class VFormContext;
 class VFormObjectRef;
 
@@ -41,7 +44,15 @@ public:
     }
 
     // The viewer of a web area; null for every other kind of object.
-    virtual IWebAreaView* GetWebAreaView() { return nullptr; }
+    virtual CWebViewerBase* GetWebAreaView() { return nullptr; }
+    // A web area's last loading error and last blocked URL: those of the
+    // event it is handling, else its viewer's (empty without a viewer).
+    virtual void GetWebAreaLastError(std::string& outURL, std::string& outMessage, int32_t& outCode);
+    virtual std::string GetWebAreaLastBlockedURL();
+    // A web area loads a URL, or shows content, for the web area commands
+    // (the area keeps its URL variable in step; here, only the viewer).
+    virtual void LoadWebAreaURL(const std::string& inURL);
+    virtual void SetWebAreaContent(const std::string& inHTML, const std::string& inBaseURL);
 
 private:
     VFormContext* fFormContext;

@@ -4,12 +4,20 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
 
+#include "platform/core/VError.h"
+#include "platform/core/VJSONImporter.h"
 #include "platform/core/VURL.h"
 #include "platform/core/VWildcard.h"
+#include "platform/network/VHTTPClient.h"
+#include "values/context/VFormObject.h"
 
 namespace {
+
+// The most bytes of one page the viewer keeps.
+constexpr size_t kMaxPageBytes = size_t(16) * 1024 * 1024;
 
 // The filters use the one "@" wildcard matcher of the core; "*", the
 // wildcard filters are written with, counts as "@".
@@ -38,7 +46,14 @@ bool BeginsWith(const std::string& inText, const char* inPrefix)
 
 }   // namespace
 
-bool IWebAreaView::CheckAndNormalizeURL(std::string& ioURL, bool inEncoded, bool inTryLocalFile, bool inValidate)
+bool CWebViewerBase::IsViewerKindAvailable(const std::string& inKind) { return inKind == "webv"; }
+
+CWebViewerBase* CWebViewerBase::CreateViewer(const std::string& inKind)
+{
+    return inKind == "webv" ? new VHeadlessWebView() : nullptr;
+}
+
+bool CWebViewerBase::CheckAndNormalizeURL(std::string& ioURL, bool inEncoded, bool inTryLocalFile, bool inValidate)
 {
     // 1. A network path: "\\server\share" becomes "file://server/share".
     if (BeginsWith(ioURL, "\\\\")) {
@@ -95,19 +110,150 @@ bool VHeadlessWebView::_Allowed(const std::string& inURL, const std::vector<std:
     return allowed;
 }
 
+// The text of a page's first <title> element, any case; empty without one.
+static std::string TitleOf(const std::string& inHTML)
+{
+    std::string lower(inHTML.size(), '\0');
+    std::transform(inHTML.begin(), inHTML.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const size_t open = lower.find("<title");
+    const size_t start = open == std::string::npos ? open : lower.find('>', open);
+    const size_t end = start == std::string::npos ? start : lower.find("</title", start);
+    return end == std::string::npos ? std::string() : inHTML.substr(start + 1, end - start - 1);
+}
+
+bool VHeadlessWebView::_Fetch(const std::string& inURL, std::string& outContent, std::string& outMessage,
+                              int32_t& outCode)
+{
+    outContent.clear();
+    if (auto failing = fFailing.find(inURL); failing != fFailing.end()) {
+        outMessage = failing->second.first;
+        outCode = failing->second.second;
+        return false;
+    }
+    if (auto page = fPages.find(inURL); page != fPages.end()) {
+        outContent = page->second.second;
+        return true;
+    }
+    const ovak::VURL url(inURL, true);
+    const std::string& scheme = url.GetScheme();
+    if (scheme == "file") {
+        std::string path;
+        std::ifstream in;
+        if (url.GetFilePath(path))
+            in.open(path, std::ios::binary);
+        if (!in) {
+            outMessage = "file not found";
+            outCode = 404;
+            return false;
+        }
+        char buffer[64 * 1024];
+        while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+            if (outContent.size() + size_t(in.gcount()) > kMaxPageBytes) {
+                outContent.clear();
+                outMessage = "page too large";
+                outCode = 413;
+                return false;
+            }
+            outContent.append(buffer, size_t(in.gcount()));
+        }
+        return true;
+    }
+    if (scheme == "http" || scheme == "https") {
+        ovak::VHTTPClient client;
+        if (!client.Init(url.GetAbsoluteURL(true))) {
+            outMessage = "bad request";
+            outCode = 400;
+            return false;
+        }
+        client.SetFollowRedirects(true);
+        client.SetTimeouts(fConnectTimeout, fTotalTimeout);
+        client.SetResponseLimits(ovak::kHTTPClientDefaultMaxHeaderBytes, kMaxPageBytes);
+        const int sent = client.Send(ovak::HTTP_CLIENT_GET);
+        if (sent != 0) {
+            outMessage = client.GetLastErrorText().empty() ? "the page could not be loaded" : client.GetLastErrorText();
+            outCode = sent;
+            return false;
+        }
+        if (client.GetHTTPStatusCode() >= 400) {
+            outMessage = client.GetResponseStatusLine();
+            outCode = client.GetHTTPStatusCode();
+            return false;
+        }
+        outContent = client.GetResponseBody();
+        return true;
+    }
+    // about:, data:, javascript: and the like show an empty page here.
+    return true;
+}
+
 void VHeadlessWebView::_Show(const std::string& inURL)
 {
     fErrorURL.clear();
     fErrorDescription.clear();
     fErrorCode = 0;
-    auto failing = fFailing.find(inURL);
-    if (failing != fFailing.end()) {
+    fContentSet = false;
+    if (fCallback != nullptr)
+        fCallback->WillLoadURL();
+    std::string message;
+    int32_t code = 0;
+    if (!_Fetch(inURL, fContent, message, code)) {
         fErrorURL = inURL;
-        fErrorDescription = failing->second.first;
-        fErrorCode = failing->second.second;
+        fErrorDescription = message;
+        fErrorCode = code;
+        if (fCallback != nullptr)
+            fCallback->DidFailLoad(&inURL, message, code);
+        return;
     }
-    auto page = fPages.find(inURL);
-    fContent = page != fPages.end() ? page->second.second : std::string();
+    if (fCurrent >= 0 && fHistory[size_t(fCurrent)].fURL == inURL && fHistory[size_t(fCurrent)].fTitle.empty())
+        fHistory[size_t(fCurrent)].fTitle = TitleOf(fContent);
+    if (fCallback != nullptr) {
+        fCallback->DidLoadResource(1.0);
+        fCallback->DidLoadURL();
+    }
+}
+
+void VHeadlessWebView::Reload()
+{
+    ++fReloads;
+    if (fCurrent >= 0)
+        _Show(fHistory[size_t(fCurrent)].fURL);
+}
+
+bool VHeadlessWebView::IsBridgeOriginAllowed() const
+{
+    if (fContentSet)
+        return true;
+    const std::string shown = CurrentURL();
+    if (shown.empty())
+        return false;
+    if (ovak::VURL(shown, true).GetScheme() == "file")
+        return true;
+    // The last filter that matches decides, and it must allow explicitly.
+    bool allowed = false;
+    for (size_t i = 0; i < fURLFilters.size(); ++i)
+        if (WildcardMatch(shown, fURLFilters[i]))
+            allowed = i < fURLAllow.size() && fURLAllow[i];
+    return allowed;
+}
+
+void VHeadlessWebView::PostBridgeMessage(const std::string& inText, VWebViewJSBridgeCallback* inResult)
+{
+    ovak::VJSONValue message;
+    bool parsed = false;
+    if (inText.size() <= kWebBridgeMaxMessageBytes && fCallback != nullptr && fCallback->IsJSBridgeEnabled()) {
+        // A page's malformed message is its own fault: nothing of it stays
+        // on the error stack of the form's process.
+        ovak::StErrorDrop drop;
+        ovak::VString text;
+        text.FromStdString(inText);
+        parsed = ovak::VJSONImporter::ParseString(text, message) == ovak::VE_OK && message.IsObject();
+    }
+    if (!parsed) {
+        if (inResult != nullptr)
+            inResult->DoCallback(ovak::VJSONValue());
+        return;
+    }
+    fCallback->DoCallJSBridge(message, inResult);
 }
 
 void VHeadlessWebView::LoadURL(const std::string& inURL)
@@ -115,6 +261,8 @@ void VHeadlessWebView::LoadURL(const std::string& inURL)
     fLoads.push_back(inURL);
     if (!_Allowed(inURL, fURLFilters, fURLAllow)) {
         fLastBlocked = inURL;
+        if (fCallback != nullptr)
+            fCallback->DidFilterURL(&inURL);
         return;
     }
     // A new page drops the pages after the current one.
@@ -204,6 +352,7 @@ void VHeadlessWebView::SetContent(const std::string& inContent, const std::strin
 {
     fContent = inContent;
     fContentBase = inBaseURL;
+    fContentSet = true;
 }
 
 bool VHeadlessWebView::GetPreferences(int32_t inSelector) const
@@ -234,4 +383,31 @@ void VHeadlessWebView::SetPage(const std::string& inURL, const std::string& inTi
 void VHeadlessWebView::SetLoadError(const std::string& inURL, const std::string& inDescription, int32_t inCode)
 {
     fFailing[inURL] = {inDescription, inCode};
+}
+
+void VFormObject::GetWebAreaLastError(std::string& outURL, std::string& outMessage, int32_t& outCode)
+{
+    outURL.clear();
+    outMessage.clear();
+    outCode = 0;
+    if (CWebViewerBase* viewer = GetWebAreaView())
+        viewer->LastWebError(outURL, outMessage, outCode);
+}
+
+std::string VFormObject::GetWebAreaLastBlockedURL()
+{
+    CWebViewerBase* viewer = GetWebAreaView();
+    return viewer != nullptr ? viewer->LastBlockedURL() : std::string();
+}
+
+void VFormObject::LoadWebAreaURL(const std::string& inURL)
+{
+    if (CWebViewerBase* viewer = GetWebAreaView())
+        viewer->LoadURL(inURL);
+}
+
+void VFormObject::SetWebAreaContent(const std::string& inHTML, const std::string& inBaseURL)
+{
+    if (CWebViewerBase* viewer = GetWebAreaView())
+        viewer->SetContent(inHTML, inBaseURL);
 }

@@ -1,11 +1,17 @@
-// What the web area commands ask of a form's web area: loading, history,
-// filters, content, text size, preferences and JavaScript. A form object
-// that is a web area answers VFormObject::GetWebAreaView with its viewer.
-// VHeadlessWebView is the viewer of a web area without a display: it
-// records the pages it is asked to load, keeps their history, applies the
-// URL filters, and answers JavaScript with results a script (or a test)
-// gave it beforehand.
-// Thread rule: a viewer belongs to the process that shows its form.
+// The web viewer of a web area (CWebViewerBase): what the web area object
+// and the web area commands ask of it (loading, history, filters, content,
+// text size, preferences, JavaScript), and the callback (CWebViewCallback)
+// through which it reports loads, errors, filtered URLs and the page
+// scripts' bridge messages. A form object that is a web area answers
+// VFormObject::GetWebAreaView with its viewer.
+// VHeadlessWebView is the viewer kind "webv", the one this platform has:
+// it loads file: URLs from disk and http(s): URLs with libcurl, keeps
+// their history, applies the URL filters and reports through the callback,
+// but renders nothing and runs no page script (JavaScript answers
+// undefined, or what a test gave it beforehand); bridge messages reach it
+// through PostBridgeMessage.
+// Thread rule: a viewer belongs to the process that shows its form; its
+// callback may be called from any task (the web area queues the reports).
 #pragma once
 
 #include <cstdint>
@@ -20,9 +26,61 @@ struct VURLHistoryItem {
     std::string fTitle;
 };
 
-class IWebAreaView {
+// Receives the result of one bridge call (undefined when nothing ran).
+class VWebViewJSBridgeCallback {
 public:
-    virtual ~IWebAreaView() = default;
+    virtual ~VWebViewJSBridgeCallback() = default;
+    virtual void DoCallback(const ovak::VJSONValue& inResult) = 0;
+};
+
+// What a viewer reports to the web area that shows it; URLs may be null.
+class CWebViewCallback {
+public:
+    virtual ~CWebViewCallback() = default;
+    virtual void WillSendRequest(std::string& ioURL, bool* outRedirected) = 0;
+    virtual void WillLoadURL() = 0;
+    virtual void DidLoadURL() = 0;
+    virtual void DidLoadResource(double inProgress) = 0;
+    virtual void DidFailLoad(const std::string* inURL, const std::string& inMessage, int inCode) = 0;
+    virtual void DidFilterURL(const std::string* inURL) = 0;
+    virtual void DidOpenExternalLink(const std::string* inURL) = 0;
+    virtual void DidBlockWindow(const std::string* inURL) = 0;
+    virtual void DidTakeFocus() = 0;
+    virtual bool IsTabulonArea() = 0;
+    virtual bool IsJSBridgeEnabled() = 0;
+    virtual void DoCallJSBridge(const ovak::VJSONValue& inMessage, VWebViewJSBridgeCallback* inCallback) = 0;
+};
+
+// The most bytes of one bridge message and the most parameters it may pass.
+constexpr size_t kWebBridgeMaxMessageBytes = 1024 * 1024;
+constexpr size_t kWebBridgeMaxParameters = 256;
+
+class CWebViewerBase {
+public:
+    virtual ~CWebViewerBase() = default;
+
+    // The callback that receives the viewer's reports (not owned; null:
+    // none).
+    virtual void SetCallback(CWebViewCallback* inCallback) { (void)inCallback; }
+    // False for a viewer that cannot show pages on this machine.
+    virtual bool IsUsable() const { return true; }
+    // The first of the two load operations of a web area: told the URL and
+    // the load flag before any load.
+    virtual void PrepareLoad(const std::string& inURL, bool inFlag)
+    {
+        (void)inURL;
+        (void)inFlag;
+    }
+    virtual bool IsLoading() const { return false; }
+    // Whether a bridge message of the page shown may be served: a page from
+    // a file: URL, content the area set itself, or a URL that a URL filter
+    // explicitly allows.
+    virtual bool IsBridgeOriginAllowed() const { return false; }
+    // Viewer kinds present on this machine ("webv"; "webc", the integrated
+    // engine, only when a build provides it) and a new viewer of a kind
+    // (owned by the caller; null for a kind not present).
+    static bool IsViewerKindAvailable(const std::string& inKind);
+    static CWebViewerBase* CreateViewer(const std::string& inKind);
 
     // Completes a URL typed by a user or a method before it is loaded:
     // two backslashes, a server and a share become a file URL, "www." and "mail." host
@@ -64,12 +122,14 @@ public:
     virtual void GetSessionHistory(std::vector<VURLHistoryItem>& outList, int32_t inSelection) const = 0;
 };
 
-class VHeadlessWebView : public IWebAreaView {
+class VHeadlessWebView : public CWebViewerBase {
 public:
+    void SetCallback(CWebViewCallback* inCallback) override { fCallback = inCallback; }
+    bool IsBridgeOriginAllowed() const override;
     void LoadURL(const std::string& inURL) override;
     void GoBack() override;
     void GoForward() override;
-    void Reload() override { ++fReloads; }
+    void Reload() override;
     void StopLoading() override { ++fStops; }
     std::string CurrentURL() const override;
     std::string LastBlockedURL() const override { return fLastBlocked; }
@@ -100,6 +160,19 @@ public:
     }
     void SetPage(const std::string& inURL, const std::string& inTitle, const std::string& inContent);
     void SetLoadError(const std::string& inURL, const std::string& inDescription, int32_t inCode);
+    // A message a page script posts to the bridge (its JSON text): a text
+    // over kWebBridgeMaxMessageBytes, one that is not a JSON object, or a
+    // viewer without callback or whose callback refuses the bridge gives
+    // the result callback undefined at once; otherwise the web area gets
+    // it. Made on the task that owns the viewer (it reads the page shown);
+    // the web area's queue then takes the call to the form's process.
+    void PostBridgeMessage(const std::string& inText, VWebViewJSBridgeCallback* inResult);
+    // Seconds before an http(s) load gives up (connecting, and in all).
+    void SetLoadTimeouts(int inConnectSeconds, int inTotalSeconds)
+    {
+        fConnectTimeout = inConnectSeconds;
+        fTotalTimeout = inTotalSeconds;
+    }
 
     // What it was asked (tests).
     const std::vector<std::string>& GetLoads() const { return fLoads; }
@@ -111,7 +184,11 @@ public:
 private:
     bool _Allowed(const std::string& inURL, const std::vector<std::string>& inFilters,
                   const std::vector<bool>& inAllow) const;
+    // Loads the URL into the shown page and reports it: begin, progress
+    // and end, or the error.
     void _Show(const std::string& inURL);
+    // Reads a page: false with a message and a code when it cannot be had.
+    bool _Fetch(const std::string& inURL, std::string& outContent, std::string& outMessage, int32_t& outCode);
 
     std::vector<VURLHistoryItem> fHistory;
     int32_t fCurrent = -1;
@@ -128,6 +205,10 @@ private:
     int32_t fErrorCode = 0;
     std::string fContent;
     std::string fContentBase;
+    bool fContentSet = false;   // the page shown is content the area set
+    CWebViewCallback* fCallback = nullptr;
+    int fConnectTimeout = 10;
+    int fTotalTimeout = 60;
     int32_t fTextSize = 0;
     int32_t fReloads = 0;
     int32_t fStops = 0;

@@ -2186,3 +2186,28 @@ TEST_F(DataEntryTest, ColumnMethodsRunBeforeTheListBoxMethodByTheScopeOfTheirEve
               // the cell's editing starts: its column only, then the list box
               "c2-onGettingFocus;lb-onGettingFocus;");
 }
+
+TEST_F(DataEntryTest, AWebAreaReportsItsLoadingEventsInTheDialogsProcess)
+{
+    Write("page.html", "<html><head><title>Local</title></head></html>");
+    const std::string url = "file://" + fRoot + "page.html";
+    Session s;
+    s.fSetup = "vEvents:=\"\"\nvURL:=\"" + url + "\"\nvProgress:=0";
+    s.fForm = R"({"pages": [null, {"objects": {
+      "web": {"type": "webArea", "left": 10, "top": 10, "width": 200, "height": 100, "urlSource": "vURL",
+              "progressSource": "vProgress", "method": "ObjectMethods/log.8Zm",
+              "events": ["onBeginURLLoading", "onURLResourceLoading", "onEndURLLoading", "onURLLoadingError"]}
+    }}]})";
+    s.fAfter = "vProgressText:=Value to text(vProgress)";
+    s.fRead = {"vEvents", "vProgressText"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        Pass(300);
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    // The data entry's idle step served the viewer's reports as form events.
+    EXPECT_EQ(s.fValues["vEvents"], "onBeginURLLoading:web;onURLResourceLoading:web;onEndURLLoading:web;");
+    EXPECT_EQ(s.fValues["vProgressText"], "100");
+}

@@ -31,7 +31,7 @@ public:
     {
         return inReference.MatchForReference(fContext, nullptr, fName, nullptr);
     }
-    IWebAreaView* GetWebAreaView() override { return fWebArea ? &fView : nullptr; }
+    CWebViewerBase* GetWebAreaView() override { return fWebArea ? &fView : nullptr; }
 
     VDBLanguageContext* fContext;
     VString fName;
@@ -302,7 +302,7 @@ TEST(WebAreaURLCheck, CompletesAndChecksTypedURLs)
     };
     for (const Case& c : cases) {
         std::string url = c.fIn;
-        EXPECT_EQ(IWebAreaView::CheckAndNormalizeURL(url, c.fEncoded, c.fTryLocalFile, c.fValidate), c.fOK) << c.fIn;
+        EXPECT_EQ(CWebViewerBase::CheckAndNormalizeURL(url, c.fEncoded, c.fTryLocalFile, c.fValidate), c.fOK) << c.fIn;
         EXPECT_EQ(url, c.fOut) << c.fIn;
     }
     std::remove(file.c_str());

@@ -75,3 +75,31 @@ TEST(VURL, PathsConvertedBetweenStylesAndEscaped)
     EXPECT_EQ(VURL::Decode(VString("/100%/x%2")).ToStdString(), "/100%/x%2");   // not escapes: kept
     EXPECT_EQ(VURL::Decode(VString("/a%00b")).ToStdString(), "/a%00b");         // a NUL is never decoded
 }
+
+TEST(VURL, AFileURLGivesItsNativePathBack)
+{
+    struct Case {
+        const char* fURL;
+        bool fOK;
+        const char* fPath;
+    };
+    const Case cases[] = {
+        {"file:///tmp/a%20b/c.html", true, "/tmp/a b/c.html"},
+        {"file://localhost/tmp/x", true, "/tmp/x"},
+        {"file:///tmp/x?query#part", true, "/tmp/x"},
+        {"file://server/share/x", false, ""},   // another host is no local path
+        {"http://host/tmp/x", false, ""},
+        {"file:///a%00b", false, ""},   // a NUL is never decoded
+        {"javascript:alert(1)", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::string path;
+        EXPECT_EQ(VURL(c.fURL, true).GetFilePath(path), c.fOK) << c.fURL;
+        if (c.fOK)
+            EXPECT_EQ(path, c.fPath) << c.fURL;
+    }
+    // A path and its file URL round-trip.
+    std::string back;
+    ASSERT_TRUE(VURL::FromFilePath("/tmp/é x/%.txt").GetFilePath(back));
+    EXPECT_EQ(back, "/tmp/é x/%.txt");
+}

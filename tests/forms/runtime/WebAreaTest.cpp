@@ -1,0 +1,372 @@
+// Web areas of a running form on the stand-in viewer, against a local HTTP
+// server (python3 -m http.server on 127.0.0.1, started here): the URL
+// variable loads its page once, normalised; the loading events reach the
+// object in order with the progress in percent; the last error and the
+// last blocked URL are the current event's; the history actions and their
+// states; the engine choice; and a page script's bridge call running a
+// project method with JSON parameters.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "InterpreterHarness.h"
+#include "database/V8ZDatabase.h"
+#include "database/VInterpretedDatabaseRunner.h"
+#include "forms/actions/V8ZActionManager.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/objects/framed/VFormObject_WebView.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "platform/core/VFolder.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/core/VURL.h"
+#include "values/datasources/VDataSources.h"
+
+extern char** environ;
+
+using namespace ovak;
+
+namespace {
+
+// python3 -m http.server serving a folder on 127.0.0.1, on the port it
+// picks (read from the first line it prints).
+class LocalHTTPServer {
+public:
+    explicit LocalHTTPServer(const std::string& inFolder)
+    {
+        int out[2];
+        if (::pipe(out) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        std::vector<std::string> args = {"python3",   "-u", "-m",          "http.server", "--bind",
+                                         "127.0.0.1", "0",  "--directory", inFolder};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawnp(&fPid, "python3", &actions, nullptr, argv.data(), environ) != 0)
+            fPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        FILE* in = ::fdopen(out[0], "r");
+        char line[512] = {};
+        if (fPid > 0 && in != nullptr && std::fgets(line, sizeof line, in) != nullptr) {
+            // "Serving HTTP on 127.0.0.1 port 43123 (http://127.0.0.1:43123/) ..."
+            const std::string text(line);
+            const size_t at = text.find(" port ");
+            if (at != std::string::npos)
+                fPort = std::atoi(text.c_str() + at + 6);
+        }
+        fOut = in;
+    }
+    ~LocalHTTPServer()
+    {
+        if (fPid > 0) {
+            ::kill(fPid, SIGTERM);
+            int status = 0;
+            (void)::waitpid(fPid, &status, 0);
+        }
+        if (fOut != nullptr)
+            std::fclose(fOut);
+    }
+    int GetPort() const { return fPort; }
+    std::string URL(const std::string& inPath) const
+    {
+        return "http://127.0.0.1:" + std::to_string(fPort) + "/" + inPath;
+    }
+
+private:
+    pid_t fPid = -1;
+    int fPort = 0;
+    FILE* fOut = nullptr;
+};
+
+const char* kForm = R"({"pages":[null,{"objects":{
+ "web":{"type":"webArea","left":10,"top":10,"width":300,"height":200,"urlSource":"vURL",
+        "progressSource":"vProgress","methodsAccessibility":"all"},
+ "closed":{"type":"webArea","left":10,"top":220,"width":300,"height":200,"urlSource":"vOther",
+        "methodsAccessibility":"none","webEngine":"embedded"}
+}}]})";
+
+// Records what the web area's events show while they run.
+struct Step {
+    int32_t fEvent;
+    double fProgress;
+    std::string fURL;
+    std::string fErrorURL, fErrorMessage;
+    int32_t fErrorCode;
+    std::string fBlocked;
+};
+
+class ProbeWebView : public VFormObject_WebView {
+public:
+    using VFormObject_WebView::VFormObject_WebView;
+    void OnWebViewEvent(int32_t inNumber, VWebViewEvent* inEvent) override
+    {
+        VFormObject_WebView::OnWebViewEvent(inNumber, inEvent);
+        Step step{inNumber, 0, {}, {}, {}, 0, LastBlockedURL()};
+        LastWebError(step.fErrorURL, step.fErrorMessage, &step.fErrorCode);
+        fSteps.push_back(step);
+    }
+    std::vector<Step> fSteps;
+};
+
+class Result : public VWebViewJSBridgeCallback {
+public:
+    void DoCallback(const VJSONValue& inResult) override
+    {
+        fResult = inResult;
+        ++fCalls;
+    }
+    VJSONValue fResult;
+    int fCalls = 0;
+};
+
+class WebAreas : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        (void)VI_Manager::Init();
+        InstallInterpretedDatabaseRunner();
+    }
+    void SetUp() override
+    {
+        char tmpl[] = "/tmp/ovak-webarea-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        fFolder = tmpl;
+        std::ofstream(fFolder + "/page.html") << "<html><head><title>First page</title></head><body>1</body></html>";
+        std::ofstream(fFolder + "/second.html") << "<html><head><title>Second</title></head></html>";
+        fServer = std::make_unique<LocalHTTPServer>(fFolder);
+        ASSERT_GT(fServer->GetPort(), 0);
+        fHarness.AddMethod("Sum", "$0:=$1+$2.value");
+        ASSERT_EQ(fHarness.Run("vURL:=\"\"\nvProgress:=0\nvOther:=\"\"\nvCalls:=0"), 0);
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Web"), nullptr, definition.GetObject()));
+        ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
+        ASSERT_TRUE(fContext.GotoPage(1));
+        VFormObject_runtime* web = fContext.FindObjectByName(VString("web"));
+        ASSERT_NE(dynamic_cast<VFormObject_WebView*>(web), nullptr);
+        fProbe = std::make_unique<ProbeWebView>(&fContext, web->GetRecord(), int16_t(1));
+        fProbe->FormLoaded(false);
+        fProbe->PageOpened(1);
+    }
+    void TearDown() override
+    {
+        fProbe.reset();
+        fServer.reset();
+        VFolder(VFilePath(VString((fFolder + "/").c_str()))).Delete(true);
+    }
+    void SetURL(const std::string& inURL) { ASSERT_EQ(fHarness.Run("vURL:=\"" + inURL + "\""), 0); }
+    // One synchronisation and one idle step of the form's process.
+    void Pass()
+    {
+        fProbe->Synchronize();
+        fProbe->Idle();
+    }
+    std::vector<int32_t> Events() const
+    {
+        std::vector<int32_t> events;
+        for (const Step& s : fProbe->fSteps)
+            events.push_back(s.fEvent);
+        return events;
+    }
+
+    std::string fFolder;
+    std::unique_ptr<LocalHTTPServer> fServer;
+    interp_test::Harness fHarness;
+    V8ZDatabase fDatabase;
+    VRefPtr<VJSONForm> fForm;
+    VFormContext_runtime fContext{&fDatabase, nullptr, &fHarness.Context()};
+    std::unique_ptr<ProbeWebView> fProbe;
+};
+
+}   // namespace
+
+TEST_F(WebAreas, TheURLVariableLoadsItsPageOnceWithEventsInOrder)
+{
+    ASSERT_NE(fProbe->GetWebAreaView(), nullptr);
+    // Without a path the URL is loaded as typed (the area's check adds
+    // nothing but for bare host names); the server answers the folder.
+    SetURL(fServer->URL("page.html"));
+    Pass();
+    EXPECT_EQ(Events(), (std::vector<int32_t>{47, 48, 49}));
+    EXPECT_EQ(fHarness.Real("vProgress"), 100);
+    EXPECT_EQ(fProbe->GetWebAreaView()->PageTitle(), "First page");
+    EXPECT_NE(fProbe->GetWebAreaView()->GetContent().find("<body>1</body>"), std::string::npos);
+    // The URL variable follows the page and does not load it again.
+    EXPECT_EQ(fHarness.Text("vURL"), fServer->URL("page.html"));
+    Pass();
+    EXPECT_EQ(Events().size(), 3u);
+
+    // A page the server does not have: 47 then 50 with its data while it
+    // runs; afterwards the viewer's own last error.
+    SetURL(fServer->URL("missing.html"));
+    Pass();
+    ASSERT_EQ(Events(), (std::vector<int32_t>{47, 48, 49, 47, 50}));
+    const Step& error = fProbe->fSteps.back();
+    EXPECT_EQ(error.fErrorURL, fServer->URL("missing.html"));
+    EXPECT_EQ(error.fErrorCode, 404);
+    EXPECT_FALSE(error.fErrorMessage.empty());
+
+    // A bare host name without a further dot is refused by the check: 50
+    // with "bad request" and 400, nothing loaded.
+    const size_t loads = static_cast<VHeadlessWebView*>(fProbe->GetWebAreaView())->GetLoads().size();
+    SetURL("www.x");
+    Pass();
+    ASSERT_EQ(fProbe->fSteps.back().fEvent, 50);
+    EXPECT_EQ(fProbe->fSteps.back().fErrorURL, "www.x");
+    EXPECT_EQ(fProbe->fSteps.back().fErrorMessage, "bad request");
+    EXPECT_EQ(fProbe->fSteps.back().fErrorCode, 400);
+    EXPECT_EQ(static_cast<VHeadlessWebView*>(fProbe->GetWebAreaView())->GetLoads().size(), loads);
+}
+
+TEST_F(WebAreas, AFilteredURLIsTheBlockedURLOfItsEvent)
+{
+    fProbe->GetWebAreaView()->SetURLFilters({"*second*"}, {false});
+    SetURL(fServer->URL("second.html"));
+    Pass();
+    ASSERT_EQ(Events(), (std::vector<int32_t>{51}));
+    EXPECT_EQ(fProbe->fSteps.back().fBlocked, fServer->URL("second.html"));
+    EXPECT_EQ(fProbe->LastBlockedURL(), fServer->URL("second.html"));
+}
+
+TEST_F(WebAreas, HistoryActionsMoveThroughThePagesAndTheirCanGoStatesFollow)
+{
+    SetURL(fServer->URL("page.html"));
+    Pass();
+    SetURL(fServer->URL("second.html"));
+    Pass();
+    ASSERT_TRUE(fProbe->CanGoBack());
+    EXPECT_FALSE(fProbe->CanGoForward());
+    EXPECT_TRUE(fProbe->IAH_InvokeAction(VString("openBackURL")));
+    fProbe->Idle();
+    EXPECT_EQ(fProbe->GetWebAreaView()->CurrentURL(), fServer->URL("page.html"));
+    // The back load ran its own events and put the URL back in the variable.
+    EXPECT_EQ(fHarness.Text("vURL"), fServer->URL("page.html"));
+    EXPECT_TRUE(fProbe->CanGoForward());
+    EXPECT_TRUE(fProbe->IAH_InvokeAction(VString("openForwardURL")));
+    fProbe->Idle();
+    EXPECT_EQ(fProbe->GetWebAreaView()->PageTitle(), "Second");
+    const size_t before = fProbe->fSteps.size();
+    EXPECT_TRUE(fProbe->IAH_InvokeAction(VString("refreshCurrentURL")));
+    fProbe->Idle();
+    EXPECT_EQ(fProbe->fSteps.size(), before + 3);
+    EXPECT_TRUE(fProbe->IAH_InvokeAction(VString("stopLoadingURL")));
+    EXPECT_FALSE(fProbe->IAH_InvokeAction(VString("print")));
+}
+
+TEST_F(WebAreas, TheEngineChoiceAndTheJSONDescription)
+{
+    auto* closed = dynamic_cast<VFormObject_WebView*>(fContext.FindObjectByName(VString("closed")));
+    ASSERT_NE(closed, nullptr);
+    EXPECT_TRUE(closed->UsesIntegratedEngine());
+    // No integrated engine here: the record runs with the system viewer.
+    EXPECT_EQ(closed->GetAreaKind().ToStdString(), "!webv");
+    EXPECT_NE(closed->GetWebAreaView(), nullptr);
+    VRefPtr<VJSONObject> description = AdoptRef(closed->RetainJSONDescription());
+    VString text;
+    description->GetProperty(VString("webEngine")).GetString(text);
+    EXPECT_EQ(text.ToStdString(), "embedded");
+    description->GetProperty(VString("methodsAccessibility")).GetString(text);
+    EXPECT_EQ(text.ToStdString(), "none");
+    description->GetProperty(VString("urlSource")).GetString(text);
+    EXPECT_EQ(text.ToStdString(), "vOther");
+}
+
+TEST_F(WebAreas, APageScriptCallsAProjectMethodThroughTheBridge)
+{
+    auto* viewer = static_cast<VHeadlessWebView*>(fProbe->GetWebAreaView());
+    // A page of a file: URL may call the bridge.
+    const std::string local = VURL::FromFilePath(fFolder + "/page.html").GetAbsoluteURL(true);
+    SetURL(local);
+    Pass();
+    ASSERT_EQ(viewer->CurrentURL(), local);
+    Result sum;
+    viewer->PostBridgeMessage(R"({"method":"Sum","parameters":[40,{"value":2}]})", &sum);
+    EXPECT_EQ(sum.fCalls, 0);   // served in the form's process, at its idle step
+    fProbe->Idle();
+    ASSERT_EQ(sum.fCalls, 1);
+    EXPECT_EQ(sum.fResult.GetNumber(), 42);
+
+    // Messages that run nothing answer undefined.
+    const char* kRefused[] = {
+        R"({"method":"Sum"})",                        // no parameters
+        R"({"method":"Sum","parameters":{"a":1}})",   // not an array
+        R"({"method":"Nowhere","parameters":[]})",    // no such method
+        R"({"parameters":[1,2]})",                    // no method
+        R"({"method":7,"parameters":[1,2]})",         // not a string
+        R"([1,2])",                                   // not an object
+        R"({"method":"Sum")",                         // not JSON
+    };
+    for (const char* message : kRefused) {
+        SCOPED_TRACE(message);
+        Result none;
+        viewer->PostBridgeMessage(message, &none);
+        fProbe->Idle();
+        EXPECT_EQ(none.fCalls, 1);
+        EXPECT_TRUE(none.fResult.IsUndefined());
+        // Nothing of a refused message stays on the process's error stack.
+        EXPECT_EQ(fHarness.Run("vCalls:=vCalls+1"), 0);
+    }
+    // Too many parameters, and too long a message.
+    std::string many = R"({"method":"Sum","parameters":[)";
+    for (size_t i = 0; i <= kWebBridgeMaxParameters; ++i)
+        many += i == 0 ? "1" : ",1";
+    many += "]}";
+    std::string huge = R"({"method":"Sum","parameters":[")" + std::string(kWebBridgeMaxMessageBytes, 'x') + "\"]}";
+    for (const std::string& message : {many, huge}) {
+        Result none;
+        viewer->PostBridgeMessage(message, &none);
+        fProbe->Idle();
+        EXPECT_EQ(none.fCalls, 1);
+        EXPECT_TRUE(none.fResult.IsUndefined());
+    }
+
+    // A page of the HTTP server is not trusted unless a filter allows it.
+    SetURL(fServer->URL("page.html"));
+    Pass();
+    Result refused;
+    viewer->PostBridgeMessage(R"({"method":"Sum","parameters":[1,2]})", &refused);
+    EXPECT_EQ(refused.fCalls, 1);
+    EXPECT_TRUE(refused.fResult.IsUndefined());
+    viewer->SetURLFilters({"http://127.0.0.1:*"}, {true});
+    Result allowed;
+    viewer->PostBridgeMessage(R"({"method":"Sum","parameters":[1,{"value":2}]})", &allowed);
+    fProbe->Idle();
+    EXPECT_EQ(allowed.fResult.GetNumber(), 3);
+}
+
+TEST_F(WebAreas, LoadingByTheObjectKeepsTheURLVariableInStep)
+{
+    auto* viewer = static_cast<VHeadlessWebView*>(fProbe->GetWebAreaView());
+    // Before the first synchronisation the load waits for it, once.
+    fProbe->LoadURL(fServer->URL("page.html"), true);
+    EXPECT_TRUE(viewer->GetLoads().empty());
+    EXPECT_EQ(fHarness.Text("vURL"), fServer->URL("page.html"));
+    Pass();
+    EXPECT_EQ(viewer->GetLoads().size(), 1u);
+    EXPECT_EQ(Events(), (std::vector<int32_t>{47, 48, 49}));
+    // After it, at once, and the variable's new text loads nothing more.
+    fProbe->LoadURL(fServer->URL("second.html"), true);
+    EXPECT_EQ(viewer->GetLoads().size(), 2u);
+    EXPECT_EQ(fHarness.Text("vURL"), fServer->URL("second.html"));
+    Pass();
+    EXPECT_EQ(viewer->GetLoads().size(), 2u);
+    // Content set by the area does not make the variable load either.
+    fProbe->SetContent("<html><title>Set</title></html>", "file:///");
+    Pass();
+    EXPECT_EQ(viewer->GetLoads().size(), 2u);
+    EXPECT_EQ(viewer->GetContent(), "<html><title>Set</title></html>");
+}
