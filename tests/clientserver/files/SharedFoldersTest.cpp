@@ -9,11 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "clientserver/V8ZClientConnector.h"
@@ -265,6 +268,11 @@ TEST_F(SharedFolders, TheServersFoldersAreMirroredAndASecondRunDownloadsNothing)
     EXPECT_FALSE(fs::exists(fClientRoot / "Mac8ZX/stale.bin"));
     EXPECT_TRUE(fs::is_directory(fClientRoot / "Resources/Empty/Inner"));
     EXPECT_TRUE(fs::exists(fClientRoot / "ResourcesCache/Cache.xml"));
+    // The mirrors of code are marked as downloaded, beside their folder.
+    for (const char* code : {"Plugins", "Components", "AppComponents", "Mac8ZX"})
+        EXPECT_TRUE(opening_IsDownloadedCodeFolder(VFilePath(VString((fClientRoot / code).c_str())))) << code;
+    for (const char* data : {"Resources", "Extras"})
+        EXPECT_FALSE(fs::exists(fClientRoot / (std::string(data) + ".8zdownloaded"))) << data;
 
     Witness witness;
     for (const char* cache : {"ResourcesCache", "PluginsCache", "ComponentsCache", "AppComponentsCache"})
@@ -644,4 +652,52 @@ TEST_F(ResourceFolderUpdates, ForceSyncUpdatesWhateverThePolicyAndTheSettingDeci
     EXPECT_EQ(fUpdated.fCount, 2);
     EXPECT_EQ(ReadText(fClientRoot / "Resources/styles.css"), "body { color: automatic; }");
     ExpectMirrored();
+}
+
+TEST_F(ResourceFolderUpdates, WhileTheServerBuildsItsCacheTheTaskWaitsAndANewChangeWakesIt)
+{
+    SyncAll();
+    // A build of the resources' cache on the server that holds until released.
+    std::mutex holdLock;
+    std::condition_variable holdChanged;
+    bool hold = true;
+    bool builderInside = false;
+    std::thread::id builder;
+    clientserver_SetServerFolderResolver([&, this](int32_t inKind, bool inCreate) {
+        if (std::this_thread::get_id() == builder) {
+            std::unique_lock<std::mutex> guard(holdLock);
+            builderInside = true;
+            holdChanged.notify_all();
+            holdChanged.wait(guard, [&] { return !hold; });
+        }
+        return RetainBelow(fServerRoot, inKind, inCreate);
+    });
+    std::thread build([&] {
+        {
+            std::lock_guard<std::mutex> guard(holdLock);
+            builder = std::this_thread::get_id();
+        }
+        (void)BuildCacheFile(40, true, false);
+    });
+    {
+        std::unique_lock<std::mutex> guard(holdLock);
+        holdChanged.wait(guard, [&] { return builderInside; });
+    }
+    fManager->SetLocalUpdatePolicy(kResourceUpdate_Never);
+    ChangeFromOtherClient("body { color: waited; }", true);
+    VResourceFolderUpdateTask* task = fManager->GetUpdateTask();
+    EXPECT_TRUE(RunUntil([task] { return task->GetState() == VResourceFolderUpdateTask::kState_Waiting; }, 20000));
+    {
+        std::lock_guard<std::mutex> guard(holdLock);
+        hold = false;
+    }
+    holdChanged.notify_all();
+    build.join();
+    // A new change wakes the waiting task at once, well before its 10 s are over.
+    const int64_t woken = VTaskMgr::GetMilliseconds();
+    ChangeFromOtherClient("body { color: woken; }", false);
+    ASSERT_TRUE(RunUntil([this] { return fUpdated.fCount > 0 && !Busy(); }, 20000));
+    EXPECT_LT(VTaskMgr::GetMilliseconds() - woken, 8000);
+    EXPECT_EQ(fUpdated.fCount, 1);
+    EXPECT_EQ(ReadText(fClientRoot / "Resources/styles.css"), "body { color: woken; }");
 }
