@@ -147,7 +147,7 @@ void VResourceFolderNotificationManager_Remote::ConnectSignals()
          {kSignal_ResourceFolderChange, kSignal_ResourceFolderUpdated, kSignal_ResourceFolderForceSync})
         (void)fApp->CreateSignalMail(VString(name));
     // Delivered to the task that connects them, which also runs _Idle.
-    SetMessagingTask(VTask::GetCurrentID());
+    SetMessagingTask(fIdleTask != NULL_TASK_ID ? fIdleTask : VTask::GetCurrentID());
     IMessageable* here = this;
     fApp->GetSignalMail(VString(kSignal_ResourceFolderForceSync))
         ->Connect(this, here, &VResourceFolderNotificationManager_Remote::_ResourceForceSync);
@@ -286,6 +286,10 @@ void clientserver_WatchResourceFolder(V8ZDatabase_application* inApp)
         inApp->SetResourceFolderNotificationManager(made.Get());
         manager = made.Get();
     }
+    // The main loop idles it (the opening that connects runs in the first
+    // process), so the signals go to the main task.
+    if (VTask* main = VTask::GetMain())
+        manager->SetIdleTask(main->GetID());
     VResourceFolderNotificationManager::ConnectSignals(inApp);
     VIdleManager::AddIdleable(manager);
 }

@@ -68,8 +68,11 @@ public:
 
     void BroadcastChangeNotification(bool inForce) override;
     void _Idle() override;
+    // The signals are delivered to the task that idles the manager: the one
+    // given here, else the task that connects them.
     void ConnectSignals() override;
     void DisconnectSignals() override;
+    void SetIdleTask(VTaskID inTask) { fIdleTask = inTask; }
 
     // The main loop's turn: the signals delivered to this task, then _Idle.
     void Idle() override;
@@ -95,6 +98,7 @@ private:
     V8ZDialog* fDialog = nullptr;   // retained while open
     VRefPtr<VResourceFolderUpdateTask> fUpdateTask;
     bool fConnected = false;
+    VTaskID fIdleTask = NULL_TASK_ID;
 };
 
 // Attaches a remote manager to a remote database that has none, connects
