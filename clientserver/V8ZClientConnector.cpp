@@ -7,6 +7,7 @@
 #include "clientserver/V8ZUserLockProxy.h"
 #include "clientserver/VServerMessageBox.h"
 #include "clientserver/files/V8ZSynchronizeFolder.h"
+#include "clientserver/files/VResourceFolderNotificationManager_Remote.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
@@ -31,8 +32,10 @@ void V8ZClientConnector::Disconnect()
 {
     if (fConnection == nullptr)
         return;
-    if (gDatabase_application != nullptr && gDatabase_application->GetSharedConnection() == fConnection)
+    if (gDatabase_application != nullptr && gDatabase_application->GetSharedConnection() == fConnection) {
+        clientserver_UnwatchResourceFolder(gDatabase_application);
         gDatabase_application->SetSharedConnection(nullptr);
+    }
     (void)closecomm(fConnection);
     fConnection = nullptr;
 }
@@ -71,6 +74,8 @@ int32_t V8ZClientConnector::Connect(VDatabaseStartupParameters& ioParams, const 
         app->SetNetworkFatalError(false);
         // The server's shutdown notices reach this task's signal mail.
         clientserver_WatchServerShutdown(app);
+        // The server's resource folder notices reach its manager's idle step.
+        clientserver_WatchResourceFolder(app);
     }
     freefindAddrPtr(resolved);
     return 0;

@@ -375,7 +375,8 @@ St8ZRequest::St8ZRequest(int16_t inKind) : fRequest(V8ZRequest::Create(gDatabase
 St8ZRequest::St8ZRequest(V8ZDatabase_application* inApp, int16_t inKind) : fRequest(V8ZRequest::Create(inApp, inKind))
 {}
 St8ZRequest::St8ZRequest(V8ZDatabase_application* inApp, void* inConnection, int16_t inKind)
-    : fRequest(V8ZRequest::Create(inApp, inConnection, inKind))
+    : fRequest(inConnection != nullptr ? V8ZRequest::Create(inApp, inConnection, inKind)
+                                       : V8ZRequest::Create(inApp, inKind))
 {}
 St8ZRequest::St8ZRequest(V8ZDatabase_application* inApp, void* inConnection, int16_t inKind, bool inNeedSwap,
                          bool inSignalFatalErrors)

@@ -107,6 +107,8 @@ class St8ZRequest {
 public:
     explicit St8ZRequest(int16_t inKind);
     St8ZRequest(V8ZDatabase_application* inApp, int16_t inKind);
+    // A null connection: the calling process's own connection, else the
+    // database's shared one (as without a connection).
     St8ZRequest(V8ZDatabase_application* inApp, void* inConnection, int16_t inKind);
     St8ZRequest(V8ZDatabase_application* inApp, void* inConnection, int16_t inKind, bool inNeedSwap,
                 bool inSignalFatalErrors);

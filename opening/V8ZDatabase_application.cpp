@@ -16,6 +16,7 @@
 #include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "app/prefs/V8ZSettingsServerKeys.h"
+#include "opening/host/VResourceFolderNotificationManager.h"
 #include "interpreter/V8ZScheduler.h"
 #include "language/definition/V8ZConstantsManager.h"
 #include "opening/folders/V8ZSettingsWriter.h"
@@ -115,6 +116,23 @@ V8ZDatabase_application::V8ZDatabase_application(VFile* inStructure, VFile* inDa
     InstallApplicationDatabaseHooks();
 }
 
+VResourceFolderNotificationManager* V8ZDatabase_application::GetResourceFolderNotificationManager() const
+{
+    return fResourceFolderManager;
+}
+
+void V8ZDatabase_application::SetResourceFolderNotificationManager(VResourceFolderNotificationManager* inManager)
+{
+    if (inManager == fResourceFolderManager)
+        return;
+    if (inManager != nullptr)
+        inManager->Retain();
+    VResourceFolderNotificationManager* previous = fResourceFolderManager;
+    fResourceFolderManager = inManager;
+    if (previous != nullptr)
+        previous->Release();
+}
+
 V8ZDatabase_application::~V8ZDatabase_application()
 {
     // No table function may reach it from now on.
@@ -126,6 +144,7 @@ V8ZDatabase_application::~V8ZDatabase_application()
     // marker of use, then the engine base and its data file, then the
     // parameters and the files.
     fSettingsListener.reset();
+    SetResourceFolderNotificationManager(nullptr);
     fSettings.fUserData = nullptr;
     fSettings.fUser = nullptr;
     fSettings.fStructure = nullptr;

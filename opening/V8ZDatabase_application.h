@@ -33,6 +33,7 @@ class GenericDataTools;
 class V8ZConstantsManager;
 class V8ZLocalizationManager;
 class IDatabaseMethods;
+class VResourceFolderNotificationManager;
 
 // The host database is the database over the engine base its opening
 // opened: processes reach its tables through their database contexts.
@@ -112,6 +113,11 @@ public:
     // The settings layers and the most specific of them.
     VOpeningSettings& GetSettings() { return fSettings; }
     VPreferences* GetDatabaseSettings() const { return fSettings.GetDatabaseSettings(); }
+
+    // The resource folder notification manager of a remote database (null
+    // for a local one); a remote opening attaches it (retained).
+    VResourceFolderNotificationManager* GetResourceFolderNotificationManager() const;
+    void SetResourceFolderNotificationManager(VResourceFolderNotificationManager* inManager);
     void SetDataFile(VFile* inData) { fData = inData; }
     void SetHasMenuBar(bool inHasMenuBar) { fHasMenuBar = inHasMenuBar; }
     bool IsCompiledMode() const { return fCompiledMode; }
@@ -296,6 +302,7 @@ private:
     bool fExecuteHostDatabaseEvent = false;
     bool fAutoRegisterClients = true;
     std::unique_ptr<VObject> fSettingsListener;
+    VResourceFolderNotificationManager* fResourceFolderManager = nullptr;   // retained
     VFilePath fUserPrefsFile;   // empty: kept in memory only
 };
 

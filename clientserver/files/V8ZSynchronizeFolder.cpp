@@ -15,6 +15,7 @@
 #include "clientserver/files/VFileArchiveErrors.h"
 #include "clientserver/files/VFileFolderStream.h"
 #include "clientserver/files/detail/VFilesDetail.h"
+#include "opening/chain/V8ZServerConnection.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VFile.h"
@@ -338,6 +339,10 @@ VError Synchronize8ZFolder(V8ZDatabase_application* inApp, int32_t inKind, VProg
     const int32_t cacheKind = GetCacheFolderKind(inKind);
     const VError err = cacheKind < 0 ? SyncFileByFile(inApp, inKind, inProgress, inConnection)
                                      : SyncArchived(inApp, inKind, cacheKind, inProgress, inConnection);
+    // Code that came from the server says so, whatever of it arrived.
+    if (opening_IsCodeFolderKind(inKind))
+        if (VRefPtr<VFolder> local = AdoptRef(clientserver_RetainClientFolder(inKind, false)))
+            opening_MarkDownloadedCodeFolder(local->GetPath());
     if (err != VE_OK && !(err == VE_FARCH_TRY_AGAIN && cacheKind == 41)) {
         auto parameters = AdoptRef(new VValueBag());
         parameters->SetString(StPackedDictionaryKey("folder_name"), GetSyncFolderName(inKind));

@@ -3,6 +3,8 @@
 #include "opening/chain/V8ZServerConnection.h"
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/network/VServerNetTools.h"
@@ -40,3 +42,38 @@ bool opening_IsPlainFileName(const VString& inName)
 }
 
 }  // namespace ovak
+
+namespace ovak {
+
+namespace {
+
+std::string DownloadMarkOf(const VFilePath& inFolder)
+{
+    std::string path = inFolder.GetPath().ToStdString();
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path + ".8zdownloaded";
+}
+
+}   // namespace
+
+void opening_MarkDownloadedCodeFolder(const VFilePath& inFolder)
+{
+    if (!inFolder.IsValid())
+        return;
+    std::ofstream mark(DownloadMarkOf(inFolder), std::ios::binary | std::ios::trunc);
+    mark << "downloaded from a server\n";
+}
+
+bool opening_IsDownloadedCodeFolder(const VFilePath& inFolder)
+{
+    std::error_code ec;
+    return inFolder.IsValid() && std::filesystem::exists(DownloadMarkOf(inFolder), ec);
+}
+
+bool opening_IsCodeFolderKind(int32_t inKind)
+{
+    return inKind == 19 || inKind == 20 || inKind == 22 || inKind == 30 || inKind == 32;
+}
+
+}   // namespace ovak

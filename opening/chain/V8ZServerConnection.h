@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/core/VFilePath.h"
 #include "platform/core/VString.h"
 #include "platform/core/VTypes.h"
 #include "platform/core/VUUID.h"
@@ -36,6 +37,17 @@ constexpr VError kServerSyncTryAgain = MakeError(kCOMPONENT_TOOLBOX, 5);
 // the database's "Resources", tried again while it answers kServerSyncTryAgain.
 constexpr int32_t kServerSyncFolderKinds[] = {19, 22, 20, 24, 32, 30};
 constexpr int32_t kServerSyncResourcesKind = 40;
+
+// Folders of code mirrored from a server (the plug-in and component kinds)
+// carry a mark beside them, "<folder name>.8zdownloaded", so that whoever
+// loads code from a folder can tell that it came over the network and must
+// not be loaded unless the connection was secure and a setting allows it.
+// The mark is beside the folder, not in it, so the mirror stays equal to
+// the server's folder.
+void opening_MarkDownloadedCodeFolder(const VFilePath& inFolder);
+bool opening_IsDownloadedCodeFolder(const VFilePath& inFolder);
+// The kinds whose mirrors are marked: 19, 20, 22, 30, 32.
+bool opening_IsCodeFolderKind(int32_t inKind);
 
 class IV8ZServerConnector {
 public:

@@ -336,6 +336,22 @@ bool VProcessLauncher::_Reap(bool inWait)
     return false;
 }
 
+size_t VProcessLauncher::ReadFromChild(char* outBuffer, size_t inMax)
+{
+    if (fOutPipe < 0 || outBuffer == nullptr || inMax == 0)
+        return 0;
+    pollfd fd{fOutPipe, POLLIN, 0};
+    if (::poll(&fd, 1, 0) <= 0 || (fd.revents & (POLLIN | POLLHUP)) == 0)
+        return 0;
+    const ssize_t got = ::read(fOutPipe, outBuffer, inMax);
+    if (got <= 0) {
+        if (got == 0 || (errno != EINTR && errno != EAGAIN))
+            pl_Close(fOutPipe);   // the output ended
+        return 0;
+    }
+    return size_t(got);
+}
+
 bool VProcessLauncher::IsRunning() { return fPid > 0 && !_Reap(false); }
 
 void VProcessLauncher::Shutdown(int inGraceMs)

@@ -70,6 +70,10 @@ public:
     // both end. inTimeoutMs < 0: no limit; false when the time ran out
     // first (the pipes are closed then, what came is kept).
     bool Communicate(std::string& outStdout, std::string& outStderr, int64_t inTimeoutMs = -1);
+    // Reads what the child wrote on its captured standard output so far, at
+    // most inMax bytes, without waiting: 0 when nothing is there (or the
+    // output ended, or it is not captured).
+    size_t ReadFromChild(char* outBuffer, size_t inMax);
     // Waits for the child to end, at most inTimeoutMs (< 0: no limit),
     // giving the run token up meanwhile; true when it ended (or none ran).
     bool WaitForExit(int64_t inTimeoutMs);

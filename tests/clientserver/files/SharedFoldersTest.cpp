@@ -9,11 +9,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "clientserver/V8ZClientConnector.h"
@@ -24,6 +27,7 @@
 #include "clientserver/files/V8ZSynchronizeFolder.h"
 #include "clientserver/files/VFileArchiveErrors.h"
 #include "clientserver/files/VResourceFolderChangeNotification.h"
+#include "clientserver/files/VResourceFolderNotificationManager_Remote.h"
 #include "clientserver/VServerMessageBox.h"
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/server/V8ZServerFileRequests.h"
@@ -31,6 +35,12 @@
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZServerConnection.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
+#include "interpreter/V8ZProcesses.h"
+#include "platform/gui/VIdleable.h"
+#include "platform/ipc/VTask.h"
+#include "values/calling/VDialogPresenter.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
@@ -258,6 +268,11 @@ TEST_F(SharedFolders, TheServersFoldersAreMirroredAndASecondRunDownloadsNothing)
     EXPECT_FALSE(fs::exists(fClientRoot / "Mac8ZX/stale.bin"));
     EXPECT_TRUE(fs::is_directory(fClientRoot / "Resources/Empty/Inner"));
     EXPECT_TRUE(fs::exists(fClientRoot / "ResourcesCache/Cache.xml"));
+    // The mirrors of code are marked as downloaded, beside their folder.
+    for (const char* code : {"Plugins", "Components", "AppComponents", "Mac8ZX"})
+        EXPECT_TRUE(opening_IsDownloadedCodeFolder(VFilePath(VString((fClientRoot / code).c_str())))) << code;
+    for (const char* data : {"Resources", "Extras"})
+        EXPECT_FALSE(fs::exists(fClientRoot / (std::string(data) + ".8zdownloaded"))) << data;
 
     Witness witness;
     for (const char* cache : {"ResourcesCache", "PluginsCache", "ComponentsCache", "AppComponentsCache"})
@@ -444,4 +459,245 @@ TEST_F(SharedFolders, TheRemoteOpeningMirrorsTheSharedFoldersThroughTheConnector
     EXPECT_TRUE(fAlerts.empty());
     connector.Disconnect();
     opening_SetServerConnector(nullptr);
+}
+
+namespace {
+
+// A presenter that opens every dialog in a window of its own (nobody answers
+// until the test does).
+class WindowPresenter : public I8ZDialogPresenter {
+public:
+    WindowPresenter() : fPrevious(Current()) { Current() = this; }
+    ~WindowPresenter() override { Current() = fPrevious; }
+    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
+    bool InterceptDialog(const VString&) override { return false; }
+    bool InterceptDialog(const VString&, bool) override { return false; }
+    bool IsHeadless() const override { return false; }
+    bool OpenWindow(V8ZDialog* inDialog) override
+    {
+        fWindows.push_back(inDialog->GetFormName().ToStdString());
+        return true;
+    }
+    std::vector<std::string> fWindows;
+
+private:
+    I8ZDialogPresenter* fPrevious;
+};
+
+// Counts the "res_folder_updated" notices of a database.
+class UpdatedCounter : public VObject, public IMessageable {
+public:
+    void OnUpdated(V8ZDatabase*, VRefPtr<VValueBag>) { ++fCount; }
+    int fCount = 0;
+};
+
+}   // namespace
+
+class ResourceFolderUpdates : public SharedFolders {
+protected:
+    static void SetUpTestSuite()
+    {
+        // This thread is the application's main task, as in the product.
+        if (VTask::GetCurrent() == nullptr)
+            (void)VTaskMgr::Init();
+    }
+    void SetUp() override
+    {
+        SharedFolders::SetUp();
+        VRefPtr<VFolder> resources =
+            AdoptRef(new VFolder(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str()))));
+        fDialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+        ASSERT_TRUE(fDialogs);
+        gDatabase_dial8z = fDialogs.Get();
+        // The main loop's road: the connector's watch gives the manager its
+        // idle turns and connects its signals in this task.
+        clientserver_WatchResourceFolder(fDB.Get());
+        fManager =
+            dynamic_cast<VResourceFolderNotificationManager_Remote*>(fDB->GetResourceFolderNotificationManager());
+        ASSERT_NE(fManager, nullptr);
+        fDB->CreateSignalMail(VString(kSignal_ResourceFolderUpdated))
+            ->Connect(&fUpdated, &fUpdated, &UpdatedCounter::OnUpdated);
+        clientserver_SetMessageBoxReceiver([this](const void* inBody, uint32_t inLength) {
+            clientserver_ReceiveMessageBox(fDB.Get(), inBody, inLength);
+        });
+        fOther = ConnectClient(&fOtherConnection);
+        SetHostDatabase(fDB.Get());
+        ASSERT_NE(fOtherConnection, nullptr);
+    }
+    void TearDown() override
+    {
+        // The update task is done before the server goes.
+        RunUntil([this] { return fManager == nullptr || !Busy(); }, 20000);
+        clientserver_SetMessageBoxReceiver(nullptr);
+        if (VSignal* mail = fDB->GetSignalMail(VString(kSignal_ResourceFolderUpdated)))
+            mail->Disconnect(&fUpdated);
+        clientserver_UnwatchResourceFolder(fDB.Get());
+        // The next test's databases may come at the same addresses.
+        VServerMessageBoxObserver::ForgetObserver(fDB.Get());
+        VServerMessageBoxObserver::ForgetObserver(fOther.Get());
+        if (fOtherConnection != nullptr)
+            (void)closecomm(fOtherConnection);
+        gDatabase_dial8z = nullptr;
+        SharedFolders::TearDown();
+    }
+    bool Busy() const
+    {
+        return fManager->GetUpdateTask()->GetState() != VResourceFolderUpdateTask::kState_Idle ||
+               fManager->IsUpdateRequested();
+    }
+    // Main loop turns (scheduler pass, idle step) until the condition holds.
+    template <class F>
+    bool RunUntil(F inCondition, int inMs)
+    {
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + inMs;
+        while (!inCondition()) {
+            if (VTaskMgr::GetMilliseconds() > deadline)
+                return false;
+            scanprocess(true, true);
+            VIdleManager::RunIdle();
+        }
+        return true;
+    }
+    void Turns(int inCount)
+    {
+        for (int i = 0; i < inCount; ++i) {
+            scanprocess(true, true);
+            VIdleManager::RunIdle();
+        }
+    }
+    // The other client changes the server's Resources and tells the server;
+    // this client hears of it with its next reply.
+    void ChangeFromOtherClient(const char* inText, bool inForce)
+    {
+        WriteText(fServerRoot / "Resources/styles.css", inText);
+        ASSERT_EQ(VResourceFolderChangeNotification(40, 0, inForce).Send(fOther.Get(), fOtherConnection), VE_OK);
+        St8ZRequest time(fDB.Get(), fMain, kRequest_ServerTime);
+        ASSERT_EQ(time->Send(), VE_OK);
+    }
+
+    VRefPtr<V8ZDatabase_dial8z> fDialogs;
+    VResourceFolderNotificationManager_Remote* fManager = nullptr;
+    UpdatedCounter fUpdated;
+    VRefPtr<V8ZDatabase_application> fOther;
+    void* fOtherConnection = nullptr;
+};
+
+TEST_F(ResourceFolderUpdates, AskingOpensOneDialogAndYesUpdatesOnce)
+{
+    SyncAll();
+    WindowPresenter presenter;
+    fManager->SetLocalUpdatePolicy(kResourceUpdate_Ask);
+    ChangeFromOtherClient("body { color: blue; }", false);
+    Turns(3);
+    ASSERT_NE(fManager->GetDialog(), nullptr);
+    ChangeFromOtherClient("body { color: green; }", false);
+    Turns(3);
+    EXPECT_EQ(presenter.fWindows, (std::vector<std::string>{"doconfirm"}));
+    EXPECT_EQ(fManager->GetPendingChanges(), 2);
+    EXPECT_EQ(ReadText(fClientRoot / "Resources/styles.css"), "body { }") << "nothing before the answer";
+    VString title;
+    EXPECT_TRUE(fManager->GetDialog()->GetTitle(VString("bOk"), false, title));
+    EXPECT_FALSE(title.IsEmpty());
+    fManager->GetDialog()->DoObjectAction(VString("bOk"));
+    EXPECT_EQ(fManager->GetDialog(), nullptr);
+    ASSERT_TRUE(RunUntil([this] { return fUpdated.fCount > 0 && !Busy(); }, 20000));
+    Turns(5);
+    EXPECT_EQ(fUpdated.fCount, 1);
+    EXPECT_EQ(fManager->GetPendingChanges(), 0);
+    EXPECT_EQ(ReadText(fClientRoot / "Resources/styles.css"), "body { color: green; }");
+    ExpectMirrored();
+}
+
+TEST_F(ResourceFolderUpdates, NoDiscardsTheChangesAndNeverLeavesTheFolder)
+{
+    SyncAll();
+    WindowPresenter presenter;
+    fManager->SetLocalUpdatePolicy(kResourceUpdate_Ask);
+    ChangeFromOtherClient("body { color: blue; }", false);
+    Turns(3);
+    ASSERT_NE(fManager->GetDialog(), nullptr);
+    fManager->GetDialog()->DoObjectAction(VString("bCancel"));
+    EXPECT_EQ(fManager->GetDialog(), nullptr);
+    EXPECT_EQ(fManager->GetPendingChanges(), 0);
+    Turns(5);
+    EXPECT_FALSE(Busy());
+    // Policy 0: a change is dropped without a dialog or an update.
+    fManager->SetLocalUpdatePolicy(kResourceUpdate_Never);
+    ChangeFromOtherClient("body { color: red; }", false);
+    Turns(5);
+    EXPECT_EQ(fManager->GetPendingChanges(), 0);
+    EXPECT_FALSE(Busy());
+    EXPECT_EQ(presenter.fWindows.size(), 1u);
+    EXPECT_EQ(fUpdated.fCount, 0);
+    EXPECT_EQ(ReadText(fClientRoot / "Resources/styles.css"), "body { }");
+}
+
+TEST_F(ResourceFolderUpdates, ForceSyncUpdatesWhateverThePolicyAndTheSettingDecidesWithoutOne)
+{
+    SyncAll();
+    WindowPresenter presenter;
+    fManager->SetLocalUpdatePolicy(kResourceUpdate_Never);
+    ChangeFromOtherClient("body { color: forced; }", true);
+    ASSERT_TRUE(RunUntil([this] { return fUpdated.fCount > 0 && !Busy(); }, 20000));
+    Turns(5);
+    EXPECT_EQ(fUpdated.fCount, 1);
+    EXPECT_TRUE(presenter.fWindows.empty());
+    EXPECT_EQ(ReadText(fClientRoot / "Resources/styles.css"), "body { color: forced; }");
+    // Without a local policy the setting's default (1) updates at once.
+    fManager->SetLocalUpdatePolicy(-1);
+    EXPECT_EQ(fManager->GetUpdatePolicy(), kResourceUpdate_Automatic);
+    ChangeFromOtherClient("body { color: automatic; }", false);
+    ASSERT_TRUE(RunUntil([this] { return fUpdated.fCount > 1 && !Busy(); }, 20000));
+    Turns(5);
+    EXPECT_EQ(fUpdated.fCount, 2);
+    EXPECT_EQ(ReadText(fClientRoot / "Resources/styles.css"), "body { color: automatic; }");
+    ExpectMirrored();
+}
+
+TEST_F(ResourceFolderUpdates, WhileTheServerBuildsItsCacheTheTaskWaitsAndANewChangeWakesIt)
+{
+    SyncAll();
+    // A build of the resources' cache on the server that holds until released.
+    std::mutex holdLock;
+    std::condition_variable holdChanged;
+    bool hold = true;
+    bool builderInside = false;
+    std::thread::id builder;
+    clientserver_SetServerFolderResolver([&, this](int32_t inKind, bool inCreate) {
+        if (std::this_thread::get_id() == builder) {
+            std::unique_lock<std::mutex> guard(holdLock);
+            builderInside = true;
+            holdChanged.notify_all();
+            holdChanged.wait(guard, [&] { return !hold; });
+        }
+        return RetainBelow(fServerRoot, inKind, inCreate);
+    });
+    std::thread build([&] {
+        {
+            std::lock_guard<std::mutex> guard(holdLock);
+            builder = std::this_thread::get_id();
+        }
+        (void)BuildCacheFile(40, true, false);
+    });
+    {
+        std::unique_lock<std::mutex> guard(holdLock);
+        holdChanged.wait(guard, [&] { return builderInside; });
+    }
+    fManager->SetLocalUpdatePolicy(kResourceUpdate_Never);
+    ChangeFromOtherClient("body { color: waited; }", true);
+    VResourceFolderUpdateTask* task = fManager->GetUpdateTask();
+    EXPECT_TRUE(RunUntil([task] { return task->GetState() == VResourceFolderUpdateTask::kState_Waiting; }, 20000));
+    {
+        std::lock_guard<std::mutex> guard(holdLock);
+        hold = false;
+    }
+    holdChanged.notify_all();
+    build.join();
+    // A new change wakes the waiting task at once, well before its 10 s are over.
+    const int64_t woken = VTaskMgr::GetMilliseconds();
+    ChangeFromOtherClient("body { color: woken; }", false);
+    ASSERT_TRUE(RunUntil([this] { return fUpdated.fCount > 0 && !Busy(); }, 20000));
+    EXPECT_LT(VTaskMgr::GetMilliseconds() - woken, 8000);
+    EXPECT_EQ(fUpdated.fCount, 1);
+    EXPECT_EQ(ReadText(fClientRoot / "Resources/styles.css"), "body { color: woken; }");
 }
