@@ -2,9 +2,11 @@
 
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZNetFacade.h"
+#include "clientserver/V8ZProcessServerRequests.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/V8ZServerShutdownHandler.h"
 #include "clientserver/V8ZUserLockProxy.h"
+#include "clientserver/server/V8ZServer.h"
 #include "clientserver/VServerMessageBox.h"
 #include "clientserver/files/V8ZSynchronizeFolder.h"
 #include "opening/V8ZDatabase_application.h"
@@ -33,6 +35,7 @@ void V8ZClientConnector::Disconnect()
         return;
     if (gDatabase_application != nullptr && gDatabase_application->GetSharedConnection() == fConnection)
         gDatabase_application->SetSharedConnection(nullptr);
+    clientserver_InstallProcessRequests(false);
     (void)closecomm(fConnection);
     fConnection = nullptr;
 }
@@ -71,6 +74,8 @@ int32_t V8ZClientConnector::Connect(VDatabaseStartupParameters& ioParams, const 
         app->SetNetworkFatalError(false);
         // The server's shutdown notices reach this task's signal mail.
         clientserver_WatchServerShutdown(app);
+        // The process commands ask this server from now on.
+        clientserver_InstallProcessRequests(true);
     }
     freefindAddrPtr(resolved);
     return 0;
@@ -115,6 +120,8 @@ void clientserver_Install()
     // Design-object locks: the proxy of remote databases, the refusal dialog.
     clientserver_InstallUserLocks();
     opening_InstallUserLockDialog();
+    // The administration commands of a serving application.
+    clientserver_InstallServerCommands();
     // What the server tells before a reply is processed for the host database.
     clientserver_SetMessageBoxReceiver([](const void* inBody, uint32_t inLength) {
         clientserver_ReceiveMessageBox(gDatabase_application, inBody, inLength);

@@ -16,6 +16,7 @@
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/VRequestLogger.h"
 #include "clientserver/server/V8ZServerLockRequests.h"
+#include "clientserver/server/V8ZServerProcessRequests.h"
 #include "clientserver/server/V8ZServerUsersRequests.h"
 #include "clientserver/server/VShutdownAgent.h"
 #include "database/V8ZUserLockManager.h"
@@ -63,17 +64,16 @@ VError server_Answer(V8ZConnection* inConnection, int16_t inStatus, const VPtrSt
     return inConnection->WriteExactly(bytes.data(), uint32_t(bytes.size()), kSessionExchangeMs);
 }
 
-// A status -10005 answer: the code and one described error.
-int16_t server_Fail(VStream& outReply, VError inCode, const char* inMessage)
+}   // namespace
+
+int16_t server_Fail(VStream& outReply, VError inCode, const VString& inMessage)
 {
     (void)outReply.PutLong8(int64_t(inCode));
     auto bag = AdoptRef(new VValueBag());
-    V8ZErrorBag_Add(*bag, inCode, VString(inMessage));
+    V8ZErrorBag_Add(*bag, inCode, inMessage);
     (void)bag->WriteToStream(&outReply);
     return kReplyStatus_ErrorWithBag;
 }
-
-}   // namespace
 
 V8ZServedDatabase V8ZServedDatabase::FromHostDatabase(V8ZDatabase_application& inDatabase)
 {
@@ -201,6 +201,7 @@ V8ZServer::V8ZServer() : fListenIP(VNetAddress::GetAnyIP())
         server_RegisterUsersRequestHandlers();
         server_RegisterLockRequestHandlers();
         server_RegisterFileRequestHandlers();
+        server_RegisterProcessRequestHandlers();
     });
 }
 
@@ -340,6 +341,10 @@ void V8ZServer::Unpublish()
 {
     std::lock_guard<std::recursive_mutex> lock(fServerLock);
     fPublished = false;
+    // The listening port closes; the sessions already served go on, and
+    // publishing again listens on the same port.
+    if (fListener)
+        fListener->Stop();
 }
 
 bool V8ZServer::IsPublished() const
