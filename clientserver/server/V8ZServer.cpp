@@ -296,6 +296,17 @@ VSecurityManager* V8ZServer::RetainSecurityManagerForRequests() const
     return RetainSecurityManager();
 }
 
+void V8ZServer::DisconnectUser(const V8ZServerUser* inUser)
+{
+    if (inUser == nullptr)
+        return;
+    RemoveClientSessions(inUser->GetClientUUID());
+    std::lock_guard<std::mutex> lock(fSessionsLock);
+    for (V8ZConnection* c : fServed)
+        if (c->GetClientUUID() == inUser->GetClientUUID())
+            c->Abort();
+}
+
 void V8ZServer::Publish()
 {
     std::lock_guard<std::recursive_mutex> lock(fServerLock);

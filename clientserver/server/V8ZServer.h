@@ -128,6 +128,8 @@ public:
     // Drops one user at once: for reason 1 (or 3) a user with a service
     // connection is told "shutdown_now".
     void ShutdownUserNow(V8ZServerUser* inUser, int32_t inReason);
+    // Ends every served connection of the user's client at once.
+    void DisconnectUser(const V8ZServerUser* inUser);
 
     void Publish();
     VError _Publish(const VString& inPublishingName);

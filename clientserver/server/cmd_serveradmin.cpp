@@ -66,8 +66,12 @@ void do_DropUserSession(runtime8zLink* inLink)
     V8ZServer* server = sApplicationServer.load();
     if (server == nullptr)
         return;
-    if (VRefPtr<V8ZServerUser> user = AdoptRef(sa_RetainSession(server, session)))
+    if (VRefPtr<V8ZServerUser> user = AdoptRef(sa_RetainSession(server, session))) {
+        // The client is told (through its service connection) and its
+        // connections end now.
         server->ShutdownUserNow(user.Get(), 1);
+        server->DisconnectUser(user.Get());
+    }
 }
 
 // Unique process ID: the process is asked to end, without waiting for it.
