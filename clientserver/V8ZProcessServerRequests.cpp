@@ -107,9 +107,9 @@ bool V8ZProcessServerRequests::CountConnectedUsers(int32_t& outCount)
     return true;
 }
 
-bool V8ZProcessServerRequests::RunOnServer(const VString& inMethod, const VString& inProcessName,
-                                           int32_t inStackSize, int16_t inCount, bool inUnique,
-                                           const void* inValues, int32_t inSize, int32_t& outNumber)
+bool V8ZProcessServerRequests::RunOnServer(const VString& inMethod, const VString& inProcessName, int32_t inStackSize,
+                                           int16_t inCount, bool inUnique, const void* inValues, int32_t inSize,
+                                           int32_t& outNumber)
 {
     outNumber = 0;
     V8ZDatabase_application* app = pr_Application();

@@ -549,10 +549,11 @@ void do_SoapRejectNewRemoteConnections(runtime8zLink* inLink)
 void web_InstallServerCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {617, &do_StartWebServer},   {618, &do_StopWebServer},     {1313, &do_WebIsServerRunning},
-        {639, &do_SetHomePage},      {634, &do_SetHTMLRoot},       {1209, &do_WebGetSetOption},
-        {1210, &do_WebGetSetOption}, {1531, &do_GetWebServerInfo}, {658, &do_WebCacheStatistics},
-        {1636, &do_SoapRejectNewRemoteConnections},
+        {617, &do_StartWebServer},      {618, &do_StopWebServer},
+        {1313, &do_WebIsServerRunning}, {639, &do_SetHomePage},
+        {634, &do_SetHTMLRoot},         {1209, &do_WebGetSetOption},
+        {1210, &do_WebGetSetOption},    {1531, &do_GetWebServerInfo},
+        {658, &do_WebCacheStatistics},  {1636, &do_SoapRejectNewRemoteConnections},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivate[] = {

@@ -64,8 +64,8 @@ int16_t ExecuteOnServer(V8ZServerSession& ioSession, VStream& inBody, VStream& o
     int32_t error = 0;
     // The values were written in the client's byte order, which the
     // request's header already told the server it shares.
-    const int32_t number = StartMethodProcessForClient(root, method, name, stack, unique == 1, count,
-                                                       values.data(), size, false, error);
+    const int32_t number =
+        StartMethodProcessForClient(root, method, name, stack, unique == 1, count, values.data(), size, false, error);
     if (number == 0) {
         VString message;
         if (error == 21) {

@@ -144,7 +144,8 @@ TEST_F(ExecOnServer, AMethodRunsInAServerProcessWithTheClientsParameters)
     Harness& h = fHarness;
     h.AddMethod("twice", "<>vTwice:=$1*2\n<>vText:=$2+\"!\"\n<>vName:=Current process name\n"
                          "<>vNumber:=Current process number\n<>vDone:=True");
-    ASSERT_EQ(h.Run("<>vDone:=False\nvP:=Run on server(\"twice\";0;\"doubler\";21;\"hi\")\n" + WaitUntil("<>vDone")), 0) << Errors();
+    ASSERT_EQ(h.Run("<>vDone:=False\nvP:=Run on server(\"twice\";0;\"doubler\";21;\"hi\")\n" + WaitUntil("<>vDone")), 0)
+        << Errors();
     EXPECT_TRUE(h.Bool("<>vDone"));
     EXPECT_EQ(h.Real("<>vTwice"), 42);
     EXPECT_EQ(h.Text("<>vText"), "hi!");
@@ -206,12 +207,11 @@ TEST_F(ExecOnServer, AServerClosingMidReplyIsAClearErrorAndLaterCallsAnswerAtOnc
     Harness& h = fHarness;
     h.AddMethod("known", "<>vKnown:=$1");
     // A server that writes half a reply header and closes.
-    V8ZServer::RegisterRequestHandler(kRequest_ExecuteOnServer,
-                                      [](V8ZServerSession& ioSession, VStream&, VStream&) {
-                                          const char half[3] = {0, 0, 4};
-                                          (void)ioSession.fConnection->WriteExactly(half, 3, 1000);
-                                          return kCloseSession;
-                                      });
+    V8ZServer::RegisterRequestHandler(kRequest_ExecuteOnServer, [](V8ZServerSession& ioSession, VStream&, VStream&) {
+        const char half[3] = {0, 0, 4};
+        (void)ioSession.fConnection->WriteExactly(half, 3, 1000);
+        return kCloseSession;
+    });
     int32_t signalled = 0;
     const int32_t receiver = ConnectCriticalNetworkError([&](V8ZDatabase_application*, VError) { ++signalled; });
     (void)h.Run("vP:=-1\nvP:=Run on server(\"known\";0;\"p\";5)");

@@ -184,7 +184,8 @@ TEST_F(ServerAdministration, MessagesGoToOneSessionOrToAllAndEmptyOnesToNone)
     std::string secondUser;
     for (const VUUID& id : ids) {
         VRefPtr<V8ZServerUser> user = AdoptRef(fServer.RetainServerUserByUID(id));
-        if (user && user->GetClientUUID() == static_cast<V8ZConnection*>(second->GetSharedConnection())->GetClientUUID()) {
+        if (user &&
+            user->GetClientUUID() == static_cast<V8ZConnection*>(second->GetSharedConnection())->GetClientUUID()) {
             VString text;
             id.GetString(text);
             secondUser = text.ToStdString();
@@ -194,7 +195,8 @@ TEST_F(ServerAdministration, MessagesGoToOneSessionOrToAllAndEmptyOnesToNone)
     Harness& h = fHarness;
     ASSERT_EQ(h.Run("Send message to user session(\"\")\nSend message to user session(\"to all\")\n"
                     "Send message to user session(\"to one\";\"" +
-                    secondUser + "\")\nSend message to user session(\"to nobody\";\"00000000000000000000000000000001\")"),
+                    secondUser +
+                    "\")\nSend message to user session(\"to nobody\";\"00000000000000000000000000000001\")"),
               0);
     ASSERT_EQ(Ask(first.Get()), VE_OK);
     ASSERT_EQ(Ask(second.Get()), VE_OK);
