@@ -24,6 +24,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValueBag.h"
+#include "platform/network/VServerDiscovery.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VTCPEndPoint.h"
 #include "security/VSecurityManager.h"
@@ -307,6 +308,19 @@ void V8ZServer::DisconnectUser(const V8ZServerUser* inUser)
             c->Abort();
 }
 
+void V8ZServer::SetBroadcastOption(bool inOn, int32_t inUDPPort)
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    fBroadcast = inOn;
+    fDiscoveryPort = inUDPPort;
+}
+
+int32_t V8ZServer::GetDiscoveryPort() const
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    return fDiscovery && fDiscovery->IsRunning() ? fDiscovery->GetPort() : 0;
+}
+
 void V8ZServer::Publish()
 {
     std::lock_guard<std::recursive_mutex> lock(fServerLock);
@@ -315,6 +329,14 @@ void V8ZServer::Publish()
     const VError err = _Publish(fDatabase.fName);
     if (err == VE_OK) {
         fPublished = true;
+        if (fBroadcast) {
+            // A server that cannot answer discovery still serves.
+            fDiscovery = std::make_unique<VDiscoveryResponder>();
+            if (fDiscovery->Start(fListenIP, fDiscoveryPort, fDatabase.fName, fPort) != VE_OK) {
+                LogNetMessage(VString("TCP/IP: server discovery cannot start."), nullptr, nullptr, 5);
+                fDiscovery.reset();
+            }
+        }
         return;
     }
     char text[96];
@@ -352,10 +374,11 @@ void V8ZServer::Unpublish()
 {
     std::lock_guard<std::recursive_mutex> lock(fServerLock);
     fPublished = false;
-    // The listening port closes; the sessions already served go on, and
-    // publishing again listens on the same port.
+    // The listening port closes and discovery stops; the sessions already
+    // served go on, and publishing again listens on the same port.
     if (fListener)
         fListener->Stop();
+    fDiscovery.reset();
 }
 
 bool V8ZServer::IsPublished() const

@@ -38,6 +38,7 @@ class V8ZUserLockManager;
 class VDatabaseStartupParameters;
 class VShutdownAgent;
 class VSecurityManager;
+class VDiscoveryResponder;
 class VTCPConnectionListener;
 class VTCPEndPoint;
 
@@ -131,6 +132,12 @@ public:
     // Ends every served connection of the user's client at once.
     void DisconnectUser(const V8ZServerUser* inUser);
 
+    // Server discovery: while published (and the option is on), the server
+    // answers the clients' discovery datagrams on the UDP port (0: a free
+    // one, see GetDiscoveryPort) with its name and TCP port. Off by default.
+    void SetBroadcastOption(bool inOn, int32_t inUDPPort);
+    int32_t GetDiscoveryPort() const;
+
     void Publish();
     VError _Publish(const VString& inPublishingName);
     void Unpublish();
@@ -186,6 +193,9 @@ private:
     VString fListenIP;
     int32_t fPort = 19813;
     std::unique_ptr<VTCPConnectionListener> fListener;
+    bool fBroadcast = false;
+    int32_t fDiscoveryPort = 0;
+    std::unique_ptr<VDiscoveryResponder> fDiscovery;   // under the server lock
     VString fCertificatePath;
     VString fKeyPath;
     bool fUseSSL = false;
