@@ -91,7 +91,7 @@ VError VDiscoveryResponder::Start(const VString& inIP, int32_t inUDPPort, const 
         return disc_Errno("discovery socket");
     const int one = 1;
     (void)::setsockopt(fSocket, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(uint16_t(inUDPPort));
     const std::string ip = inIP.ToStdString();
@@ -101,7 +101,8 @@ VError VDiscoveryResponder::Start(const VString& inIP, int32_t inUDPPort, const 
         Stop();
         return vThrowError(VE_INVALID_PARAMETER, VString("discovery: bad address"));
     }
-    if (::bind(fSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::pipe2(fWakeFDs, O_CLOEXEC) != 0) {
+    if (::bind(fSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::pipe2(fWakeFDs, O_CLOEXEC) != 0) {
         const VError err = disc_Errno("discovery bind");
         Stop();
         return err;
@@ -129,7 +130,7 @@ void VDiscoveryResponder::_Loop()
             break;
         if ((fds[0].revents & POLLIN) == 0)
             continue;
-        sockaddr_in from {};
+        sockaddr_in from{};
         socklen_t length = sizeof from;
         const ssize_t n =
             ::recvfrom(fSocket, datagram, sizeof datagram, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &length);
@@ -192,7 +193,7 @@ void VDiscoverySearch::Send()
     }
     const std::string request = Discovery_MakeRequest();
     for (uint32_t target : targets) {
-        sockaddr_in to {};
+        sockaddr_in to{};
         to.sin_family = AF_INET;
         to.sin_port = htons(uint16_t(fPort));
         to.sin_addr.s_addr = target;
@@ -209,9 +210,10 @@ void VDiscoverySearch::Read(std::vector<VDiscoveredServer>& outServers)
     std::set<std::string> seen;
     char datagram[kMaxDatagram];
     for (;;) {
-        sockaddr_in from {};
+        sockaddr_in from{};
         socklen_t length = sizeof from;
-        const ssize_t n = ::recvfrom(fSocket, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&from), &length);
+        const ssize_t n =
+            ::recvfrom(fSocket, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&from), &length);
         if (n < 0)
             break;
         VString name;

@@ -115,11 +115,11 @@ std::string AskOnce(int32_t inPort, const std::string& inDatagram)
     const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
     if (s < 0)
         return std::string();
-    sockaddr_in to {};
+    sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(uint16_t(inPort));
     to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    timeval wait {0, 300000};
+    timeval wait{0, 300000};
     (void)::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     char answer[2048];
     ssize_t n = -1;
