@@ -2,9 +2,11 @@
 
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZNetFacade.h"
+#include "clientserver/V8ZProcessServerRequests.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/V8ZServerShutdownHandler.h"
 #include "clientserver/V8ZUserLockProxy.h"
+#include "clientserver/server/V8ZServer.h"
 #include "clientserver/VServerMessageBox.h"
 #include "clientserver/files/V8ZSynchronizeFolder.h"
 #include "clientserver/files/VResourceFolderNotificationManager_Remote.h"
@@ -36,6 +38,7 @@ void V8ZClientConnector::Disconnect()
         clientserver_UnwatchResourceFolder(gDatabase_application);
         gDatabase_application->SetSharedConnection(nullptr);
     }
+    clientserver_InstallProcessRequests(false);
     (void)closecomm(fConnection);
     fConnection = nullptr;
 }
@@ -76,6 +79,8 @@ int32_t V8ZClientConnector::Connect(VDatabaseStartupParameters& ioParams, const 
         clientserver_WatchServerShutdown(app);
         // The server's resource folder notices reach its manager's idle step.
         clientserver_WatchResourceFolder(app);
+        // The process commands ask this server from now on.
+        clientserver_InstallProcessRequests(true);
     }
     freefindAddrPtr(resolved);
     return 0;
@@ -120,6 +125,8 @@ void clientserver_Install()
     // Design-object locks: the proxy of remote databases, the refusal dialog.
     clientserver_InstallUserLocks();
     opening_InstallUserLockDialog();
+    // The administration commands of a serving application.
+    clientserver_InstallServerCommands();
     // What the server tells before a reply is processed for the host database.
     clientserver_SetMessageBoxReceiver([](const void* inBody, uint32_t inLength) {
         clientserver_ReceiveMessageBox(gDatabase_application, inBody, inLength);

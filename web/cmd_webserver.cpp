@@ -27,6 +27,7 @@
 #include "web/V8ZWebSessionManager.h"
 #include "web/VWebCommands.h"
 #include "web/VWebServer.h"
+#include "web/VWebServerInfos.h"
 
 namespace ovak {
 
@@ -529,14 +530,30 @@ void do_GetConnectionInfos(runtime8zLink* inLink)
     returnJSONObject(inLink, info.Get());
 }
 
+// True: the SOAP server refuses new requests (when it accepted them);
+// false: it accepts them.
+void do_SoapRejectNewRemoteConnections(runtime8zLink* inLink)
+{
+    if (inLink->fParameterCount < 1)
+        return;
+    if (GetBoolParam(inLink, 1)) {
+        if (GetAllowSoapServer())
+            SetAllowSoapServer(false);
+    } else {
+        SetAllowSoapServer(true);
+    }
+}
+
 }   // namespace
 
 void web_InstallServerCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {617, &do_StartWebServer},   {618, &do_StopWebServer},     {1313, &do_WebIsServerRunning},
-        {639, &do_SetHomePage},      {634, &do_SetHTMLRoot},       {1209, &do_WebGetSetOption},
-        {1210, &do_WebGetSetOption}, {1531, &do_GetWebServerInfo}, {658, &do_WebCacheStatistics},
+        {617, &do_StartWebServer},      {618, &do_StopWebServer},
+        {1313, &do_WebIsServerRunning}, {639, &do_SetHomePage},
+        {634, &do_SetHTMLRoot},         {1209, &do_WebGetSetOption},
+        {1210, &do_WebGetSetOption},    {1531, &do_GetWebServerInfo},
+        {658, &do_WebCacheStatistics},  {1636, &do_SoapRejectNewRemoteConnections},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivate[] = {

@@ -59,6 +59,7 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_encryption();
     coreruntime::InstallCommands_onevent();
     coreruntime::InstallCommands_system();
+    coreruntime::InstallCommands_datastore();
     coreruntime::InstallCommands_clipboard();
     coreruntime::InstallCommands_8zenvironment();
 }

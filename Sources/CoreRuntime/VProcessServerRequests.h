@@ -12,6 +12,8 @@
 
 #include "platform/core/VString.h"
 
+class VDBLanguageRoot;
+
 namespace ovak {
 
 class IProcessServerRequests {
@@ -73,6 +75,17 @@ public:
         return false;
     }
 };
+
+// The serving side of "Execute on server": starts a project method of the
+// root in a new process, with the inCount values of a value buffer (in its
+// byte order, inSwap) as its parameters; with inUnique and a process of
+// that name already running, that process's number. The new process's
+// number, or 0 with outError set: 21 when the root has no such method,
+// -9991 when the method may not run in a process, -108 when the values
+// cannot be read or the process cannot start.
+int32_t StartMethodProcessForClient(VDBLanguageRoot* inRoot, const VString& inMethod, const VString& inProcessName,
+                                    int32_t inStackSize, bool inUnique, int16_t inCount, const void* inValues,
+                                    int32_t inSize, bool inSwap, int32_t& outError);
 
 // Not owned; null removes it.
 void SetProcessServerRequests(IProcessServerRequests* inRequests);

@@ -29,6 +29,7 @@
 #include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"
 #include "platform/ipc/VMessage.h"
+#include "platform/mac/MacHandles.h"
 #include "platform/ipc/VTask.h"
 #include "values/VariableBuffer.h"
 #include "values/calling/VCommandParamLinks.h"
@@ -689,6 +690,67 @@ void InstallCommands_processes()
 }
 
 }  // namespace coreruntime
+
+int32_t StartMethodProcessForClient(VDBLanguageRoot* inRoot, const VString& inMethod, const VString& inProcessName,
+                                    int32_t inStackSize, bool inUnique, int16_t inCount, const void* inValues,
+                                    int32_t inSize, bool inSwap, int32_t& outError)
+{
+    using coreruntime::Cell;
+    outError = 0;
+    if (inUnique) {
+        if (const int32_t existing = Find8ZTaskByName(inProcessName); existing != 0)
+            return existing;
+    }
+    VRefPtr<VMethodInfo> method = AdoptRef(RetainRootMethodInfo(inRoot, inMethod));
+    if (!method) {
+        outError = coreruntime::proc_kNoSuchMethod;
+        return 0;
+    }
+    if (!method->IsAllowed(nullptr)) {
+        outError = coreruntime::proc_kMethodNotAllowed;
+        return 0;
+    }
+    auto params = AdoptRef(new V8ZMethodCallParameters);
+    if (inCount > 0) {
+        char** handle = inSize > 0 ? nouvhandle(VSize(inSize)) : nullptr;
+        if (handle == nullptr) {
+            outError = coreruntime::proc_kNoMemory;
+            return 0;
+        }
+        std::memcpy(*handle, inValues, size_t(inSize));
+        buffertemp in;
+        InitBufTempForRead(&in, inSwap ? 1 : 0, handle);
+        bool read = true;
+        for (int16_t i = 0; read && i < inCount; ++i) {
+            vardef definition;
+            std::memset(&definition, 0, sizeof definition);
+            Cell value;
+            std::memset(&value, 0, sizeof value);
+            value.fKind = CV_Undefined;
+            read = GetVarFromBuff(&in, &definition, &value, nullptr) == 0 && params->AddCopy(value, true);
+            DisposeCV(&value);
+        }
+        effhandle(handle);
+        if (!read) {
+            outError = coreruntime::proc_kNoMemory;
+            return 0;
+        }
+    }
+    const VSize stack = inStackSize <= 0 ? 0 : inStackSize <= 16384 ? 16384 : VSize(inStackSize);
+    // A process of the server: it is the server, so it opens no server
+    // connection of its own; the request is answered once the process
+    // exists, without waiting on its start (the client may hold the run
+    // token of a process of this application while it waits).
+    const uint32_t flags = kTaskOpt_OwnWindow | kTaskOpt_CreateLanguageContexts;
+    const bool preemptive = ShouldLaunchCodeInPreemptiveThread(nullptr, method->GetID(), method->GetThreadSafety());
+    const int32_t number = LaunchMethodTask(method.Get(), preemptive, stack, inProcessName, 4, flags, params.Get(),
+                                            nullptr, nullptr, VUUID(), inRoot);
+    if (number < 1) {
+        outError = coreruntime::proc_kNoMemory;
+        return 0;
+    }
+    return number;
+}
 
 namespace {
 std::atomic<IProcessServerRequests*> sProcessServerRequests{nullptr};

@@ -14,6 +14,7 @@
 #include "platform/core/VError.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/ipc/VTask.h"
+#include "platform/network/VServerDiscovery.h"
 #include "interpreter/VErrorDisplay.h"
 
 namespace ovak {
@@ -120,6 +121,41 @@ int32_t IClientServerServices::FindAddrComm(const VString& inAddress, VString& o
         port = GetServerPortNumber();
     outResolved = VString((h + ":" + std::to_string(port)).c_str());
     return 0;
+}
+
+IClientServerServices::~IClientServerServices() { CloseBroadcast(); }
+
+bool IClientServerServices::OpenBroadcast()
+{
+    CloseBroadcast();
+    fSearch = new VDiscoverySearch();
+    if (fSearch->Open(GetServerPortNumber()))
+        return true;
+    CloseBroadcast();
+    return false;
+}
+
+void IClientServerServices::DoBroadcast()
+{
+    if (fSearch != nullptr)
+        fSearch->Send();
+}
+
+void IClientServerServices::ReadBroadcast(std::vector<VServerInfo>& outServers)
+{
+    outServers.clear();
+    if (fSearch == nullptr)
+        return;
+    std::vector<VDiscoveredServer> found;
+    fSearch->Read(found);
+    for (const VDiscoveredServer& server : found)
+        outServers.push_back({server.fName, server.fAddress});
+}
+
+void IClientServerServices::CloseBroadcast()
+{
+    delete fSearch;
+    fSearch = nullptr;
 }
 
 bool IClientServerServices::AskSelectAlternateServer(const VString& inText, const VEnginedClientInputs& inInputs)

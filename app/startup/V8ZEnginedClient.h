@@ -29,23 +29,26 @@ constexpr int32_t kDefaultServerPort = 19813;
 constexpr int32_t kErrNoServerAddress = -10021;
 
 // What the start-up needs of the client/server layer. The default one
-// resolves addresses by their text (host and port), answers no broadcast and
-// shows no connection dialog.
+// resolves addresses by their text (host and port), searches the network
+// for servers by the discovery datagrams on the server port number (UDP)
+// and shows no connection dialog.
 struct VEnginedClientInputs;
+
+class VDiscoverySearch;
 
 class IClientServerServices {
 public:
-    virtual ~IClientServerServices() = default;
     // "host[:port]", a leading "^" dropped; 0 and the resolved address, or
     // kErrNoServerAddress.
     [[nodiscard]] virtual int32_t FindAddrComm(const VString& inAddress, VString& outResolved);
     virtual void SetServerPortNumber(int32_t inPort) { fPort = inPort; }
     int32_t GetServerPortNumber() const { return fPort; }
+    virtual ~IClientServerServices();
     // Discovery: false when no channel can be opened.
-    [[nodiscard]] virtual bool OpenBroadcast() { return false; }
-    virtual void DoBroadcast() {}
-    virtual void ReadBroadcast(std::vector<VServerInfo>& outServers) { outServers.clear(); }
-    virtual void CloseBroadcast() {}
+    [[nodiscard]] virtual bool OpenBroadcast();
+    virtual void DoBroadcast();
+    virtual void ReadBroadcast(std::vector<VServerInfo>& outServers);
+    virtual void CloseBroadcast();
     // The connection dialog; false when cancelled.
     [[nodiscard]] virtual bool ShowConnectionDialog(bool, VString&, VString&, bool* outClearCache)
     {
@@ -62,6 +65,7 @@ public:
 
 private:
     int32_t fPort = kDefaultServerPort;
+    VDiscoverySearch* fSearch = nullptr;   // while a search is open
 };
 
 IClientServerServices& GetClientServerServices();

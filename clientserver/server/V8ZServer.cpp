@@ -16,6 +16,7 @@
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/VRequestLogger.h"
 #include "clientserver/server/V8ZServerLockRequests.h"
+#include "clientserver/server/V8ZServerProcessRequests.h"
 #include "clientserver/server/V8ZServerUsersRequests.h"
 #include "clientserver/server/VShutdownAgent.h"
 #include "database/V8ZUserLockManager.h"
@@ -23,6 +24,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValueBag.h"
+#include "platform/network/VServerDiscovery.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VTCPEndPoint.h"
 #include "security/VSecurityManager.h"
@@ -63,17 +65,16 @@ VError server_Answer(V8ZConnection* inConnection, int16_t inStatus, const VPtrSt
     return inConnection->WriteExactly(bytes.data(), uint32_t(bytes.size()), kSessionExchangeMs);
 }
 
-// A status -10005 answer: the code and one described error.
-int16_t server_Fail(VStream& outReply, VError inCode, const char* inMessage)
+}   // namespace
+
+int16_t server_Fail(VStream& outReply, VError inCode, const VString& inMessage)
 {
     (void)outReply.PutLong8(int64_t(inCode));
     auto bag = AdoptRef(new VValueBag());
-    V8ZErrorBag_Add(*bag, inCode, VString(inMessage));
+    V8ZErrorBag_Add(*bag, inCode, inMessage);
     (void)bag->WriteToStream(&outReply);
     return kReplyStatus_ErrorWithBag;
 }
-
-}   // namespace
 
 V8ZServedDatabase V8ZServedDatabase::FromHostDatabase(V8ZDatabase_application& inDatabase)
 {
@@ -201,6 +202,7 @@ V8ZServer::V8ZServer() : fListenIP(VNetAddress::GetAnyIP())
         server_RegisterUsersRequestHandlers();
         server_RegisterLockRequestHandlers();
         server_RegisterFileRequestHandlers();
+        server_RegisterProcessRequestHandlers();
     });
 }
 
@@ -295,6 +297,30 @@ VSecurityManager* V8ZServer::RetainSecurityManagerForRequests() const
     return RetainSecurityManager();
 }
 
+void V8ZServer::DisconnectUser(const V8ZServerUser* inUser)
+{
+    if (inUser == nullptr)
+        return;
+    RemoveClientSessions(inUser->GetClientUUID());
+    std::lock_guard<std::mutex> lock(fSessionsLock);
+    for (V8ZConnection* c : fServed)
+        if (c->GetClientUUID() == inUser->GetClientUUID())
+            c->Abort();
+}
+
+void V8ZServer::SetBroadcastOption(bool inOn, int32_t inUDPPort)
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    fBroadcast = inOn;
+    fDiscoveryPort = inUDPPort;
+}
+
+int32_t V8ZServer::GetDiscoveryPort() const
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    return fDiscovery && fDiscovery->IsRunning() ? fDiscovery->GetPort() : 0;
+}
+
 void V8ZServer::Publish()
 {
     std::lock_guard<std::recursive_mutex> lock(fServerLock);
@@ -303,6 +329,14 @@ void V8ZServer::Publish()
     const VError err = _Publish(fDatabase.fName);
     if (err == VE_OK) {
         fPublished = true;
+        if (fBroadcast) {
+            // A server that cannot answer discovery still serves.
+            fDiscovery = std::make_unique<VDiscoveryResponder>();
+            if (fDiscovery->Start(fListenIP, fDiscoveryPort, fDatabase.fName, fPort) != VE_OK) {
+                LogNetMessage(VString("TCP/IP: server discovery cannot start."), nullptr, nullptr, 5);
+                fDiscovery.reset();
+            }
+        }
         return;
     }
     char text[96];
@@ -340,6 +374,11 @@ void V8ZServer::Unpublish()
 {
     std::lock_guard<std::recursive_mutex> lock(fServerLock);
     fPublished = false;
+    // The listening port closes and discovery stops; the sessions already
+    // served go on, and publishing again listens on the same port.
+    if (fListener)
+        fListener->Stop();
+    fDiscovery.reset();
 }
 
 bool V8ZServer::IsPublished() const

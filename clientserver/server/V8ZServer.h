@@ -28,6 +28,7 @@
 #include "toolbox/VRefPtr.h"
 
 struct ssl_ctx_st;
+class VDBLanguageRoot;
 
 namespace ovak {
 
@@ -37,6 +38,7 @@ class V8ZUserLockManager;
 class VDatabaseStartupParameters;
 class VShutdownAgent;
 class VSecurityManager;
+class VDiscoveryResponder;
 class VTCPConnectionListener;
 class VTCPEndPoint;
 
@@ -73,6 +75,13 @@ struct V8ZServerSession {
 // status (0, or a status error). A handler that returns kCloseSession ends
 // the session without a reply.
 constexpr int16_t kCloseSession = 1;
+// A status -10005 answer for a handler: the code and one described error.
+int16_t server_Fail(VStream& outReply, VError inCode, const VString& inMessage);
+inline int16_t server_Fail(VStream& outReply, VError inCode, const char* inMessage)
+{
+    return server_Fail(outReply, inCode, VString(inMessage));
+}
+
 using V8ZRequestHandler = std::function<int16_t(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)>;
 
 class V8ZServer {
@@ -83,6 +92,10 @@ public:
     V8ZServer& operator=(const V8ZServer&) = delete;
 
     void SetDatabase(const V8ZServedDatabase& inDatabase) { fDatabase = inDatabase; }
+    // The methods the clients' "Execute on server" requests start (not
+    // owned; the host's root, kept by the host while it serves; null: none).
+    void SetLanguageRoot(VDBLanguageRoot* inRoot) { fLanguageRoot.store(inRoot); }
+    VDBLanguageRoot* GetLanguageRoot() const { return fLanguageRoot.load(); }
     const V8ZServedDatabase& GetDatabase() const { return fDatabase; }
     // The address and port to listen on (port 0: a free one, see GetPort
     // once published).
@@ -116,6 +129,14 @@ public:
     // Drops one user at once: for reason 1 (or 3) a user with a service
     // connection is told "shutdown_now".
     void ShutdownUserNow(V8ZServerUser* inUser, int32_t inReason);
+    // Ends every served connection of the user's client at once.
+    void DisconnectUser(const V8ZServerUser* inUser);
+
+    // Server discovery: while published (and the option is on), the server
+    // answers the clients' discovery datagrams on the UDP port (0: a free
+    // one, see GetDiscoveryPort) with its name and TCP port. Off by default.
+    void SetBroadcastOption(bool inOn, int32_t inUDPPort);
+    int32_t GetDiscoveryPort() const;
 
     void Publish();
     VError _Publish(const VString& inPublishingName);
@@ -160,6 +181,7 @@ private:
     friend struct V8ZServerHandlers;
 
     V8ZServedDatabase fDatabase;
+    std::atomic<VDBLanguageRoot*> fLanguageRoot{nullptr};
     mutable std::recursive_mutex fServerLock;
     bool fPublished = false;
     std::vector<VRefPtr<V8ZServerUser>> fUsers;
@@ -171,6 +193,9 @@ private:
     VString fListenIP;
     int32_t fPort = 19813;
     std::unique_ptr<VTCPConnectionListener> fListener;
+    bool fBroadcast = false;
+    int32_t fDiscoveryPort = 0;
+    std::unique_ptr<VDiscoveryResponder> fDiscovery;   // under the server lock
     VString fCertificatePath;
     VString fKeyPath;
     bool fUseSSL = false;
@@ -193,5 +218,12 @@ private:
     std::vector<V8ZConnection*> fServed;          // each retained while served
     std::atomic<int32_t> fSecureSessions{0};
 };
+
+// The server of the serving application, which the administration commands
+// act on (not owned; null: the application does not serve).
+void clientserver_SetApplicationServer(V8ZServer* inServer);
+V8ZServer* clientserver_GetApplicationServer();
+// Registers the server administration commands.
+void clientserver_InstallServerCommands();
 
 }   // namespace ovak

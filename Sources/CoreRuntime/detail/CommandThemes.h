@@ -8,6 +8,7 @@ namespace ovak::coreruntime {
 void InstallDatabaseSettingKeys();
 // One line per theme, in the order of InstallCoreRuntimeCommands.
 void InstallCommands_math();
+void InstallCommands_datastore();
 void InstallCommands_strings();
 void InstallCommands_dates();
 void InstallCommands_objects();

@@ -174,3 +174,34 @@ TEST_F(StructureTest, EntryAndRelationPropertiesOfAField)
 
 }  // namespace
 }  // namespace datatest
+
+namespace datatest {
+namespace {
+
+// The REST helpers: the selection marker of a table (a field is refused)
+// and a URL split into its path and its query parameters.
+TEST_F(StructureTest, RestSelectionMarkerAndURLParts)
+{
+    ASSERT_EQ(Run("vMarker:=JSON Stringify(Rest return selection([Orders]))"), 0);
+    EXPECT_EQ(fHarness->Text("vMarker"), "{\"__$SELECTION\":true,\"__$TABLE\":2}");
+    EXPECT_NE(Run("vNone:=Rest return selection([Clients]Name)"), 0) << "a field is not a table";
+
+    struct Case {
+        const char* fURL;
+        const char* fParts;
+    } cases[] = {
+        {"http://host:8080/rest/Clients/a%20b?$top=2&name=x%26y#frag",
+         "{\"path\":[\"rest\",\"Clients\",\"a b\"],\"queryPart\":{\"$top\":\"2\",\"name\":\"x&y\"}}"},
+        {"/rest//Orders/", "{\"path\":[\"rest\",\"Orders\"],\"queryPart\":{}}"},
+        {"http://host", "{\"path\":[],\"queryPart\":{}}"},
+        {"/a?flag&=empty", "{\"path\":[\"a\"],\"queryPart\":{\"flag\":\"\"}}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fURL);
+        ASSERT_EQ(Run((std::string("vParts:=JSON Stringify(Parse URL(\"") + c.fURL + "\"))").c_str()), 0);
+        EXPECT_EQ(fHarness->Text("vParts"), c.fParts);
+    }
+}
+
+}   // namespace
+}   // namespace datatest

@@ -1,0 +1,189 @@
+#include "clientserver/V8ZProcessServerRequests.h"
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+
+#include <string>
+
+#include "clientserver/V8ZRequest.h"
+#include "clientserver/server/V8ZServerProcessRequests.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+
+namespace ovak {
+
+namespace {
+
+// The application when it can send (connected, no network failure).
+V8ZDatabase_application* pr_Application()
+{
+    V8ZDatabase_application* app = gDatabase_application;
+    if (app == nullptr || app->HasNetworkFatalError() || app->GetSharedConnection() == nullptr)
+        return nullptr;
+    return app;
+}
+
+// The first network address of this machine's interfaces (IPv4 first,
+// loopback last), as text; empty when there is none.
+VString pr_LocalAddress()
+{
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0)
+        return VString();
+    std::string found;
+    std::string loopback;
+    for (ifaddrs* a = list; a != nullptr && found.empty(); a = a->ifa_next) {
+        if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET)
+            continue;
+        char text[INET_ADDRSTRLEN] = {0};
+        if (::inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr, text, sizeof text) == nullptr)
+            continue;
+        if ((a->ifa_flags & IFF_LOOPBACK) != 0) {
+            if (loopback.empty())
+                loopback = text;
+        } else {
+            found = text;
+        }
+    }
+    ::freeifaddrs(list);
+    return VString((found.empty() ? loopback : found).c_str());
+}
+
+}   // namespace
+
+bool V8ZProcessServerRequests::SwapsBytes() const
+{
+    V8ZDatabase_application* app = gDatabase_application;
+    return app != nullptr && app->ClientNeedsByteSwap();
+}
+
+bool V8ZProcessServerRequests::FindServerProcess(const VString& inName, int16_t& outNumber)
+{
+    outNumber = 0;
+    V8ZDatabase_application* app = pr_Application();
+    if (app == nullptr)
+        return false;
+    St8ZRequest request(app, kRequest_FindProcess);
+    if (inName.WriteToStream(request->GetOutputStream()) != VE_OK || request->Send() != VE_OK)
+        return false;
+    const int16_t number = request->GetInputStream()->GetWord();
+    if (request->GetInputStream()->GetLastError() != VE_OK)
+        return false;
+    outNumber = number;
+    return true;
+}
+
+bool V8ZProcessServerRequests::CountServerUserProcesses(int16_t& outCount)
+{
+    outCount = 0;
+    V8ZDatabase_application* app = pr_Application();
+    if (app == nullptr)
+        return false;
+    St8ZRequest request(app, kRequest_CountUserProcesses);
+    if (request->Send() != VE_OK)
+        return false;
+    const int16_t count = request->GetInputStream()->GetWord();
+    if (request->GetInputStream()->GetLastError() != VE_OK)
+        return false;
+    outCount = count;
+    return true;
+}
+
+bool V8ZProcessServerRequests::CountConnectedUsers(int32_t& outCount)
+{
+    outCount = 0;
+    V8ZDatabase_application* app = pr_Application();
+    if (app == nullptr)
+        return false;
+    St8ZRequest request(app, kRequest_CountUsers);
+    if (request->Send() != VE_OK)
+        return false;
+    const int32_t count = request->GetInputStream()->GetLong();
+    if (request->GetInputStream()->GetLastError() != VE_OK)
+        return false;
+    outCount = count;
+    return true;
+}
+
+bool V8ZProcessServerRequests::RunOnServer(const VString& inMethod, const VString& inProcessName, int32_t inStackSize,
+                                           int16_t inCount, bool inUnique, const void* inValues, int32_t inSize,
+                                           int32_t& outNumber)
+{
+    outNumber = 0;
+    V8ZDatabase_application* app = pr_Application();
+    if (app == nullptr)
+        return false;
+    St8ZRequest request(app, kRequest_ExecuteOnServer);
+    VStream* out = request->GetOutputStream();
+    (void)inMethod.WriteToStream(out);
+    (void)inProcessName.WriteToStream(out);
+    (void)out->PutLong(inStackSize);
+    (void)out->PutLong(1);
+    (void)out->PutWord(inCount);
+    (void)out->PutByte(inUnique ? 1 : 0);
+    (void)out->PutLong(inValues != nullptr ? inSize : 0);
+    if (inValues != nullptr && inSize > 0)
+        (void)out->PutData(inValues, VSize(inSize));
+    if (out->GetLastError() != VE_OK || request->Send() != VE_OK)
+        return false;
+    const int32_t number = request->GetInputStream()->GetLong();
+    if (request->GetInputStream()->GetLastError() != VE_OK)
+        return false;
+    outNumber = number;
+    return true;
+}
+
+bool V8ZProcessServerRequests::GetRegisteredClients(std::vector<std::pair<VString, int32_t>>& outClients)
+{
+    outClients.clear();
+    V8ZDatabase_application* app = pr_Application();
+    if (app == nullptr)
+        return false;
+    St8ZRequest request(app, kRequest_RegisteredClients);
+    if (request->Send() != VE_OK)
+        return false;
+    // Entries of a tag byte 1, a name and a value; another tag or the end
+    // of the data ends the list.
+    VStream* in = request->GetInputStream();
+    while (in->GetLastError() == VE_OK) {
+        if (in->GetByte() != 1 || in->GetLastError() != VE_OK)
+            break;
+        VString name;
+        if (name.ReadFromStream(in) != VE_OK)
+            break;
+        const int32_t value = in->GetLong();
+        if (in->GetLastError() != VE_OK)
+            break;
+        outClients.emplace_back(name, value);
+    }
+    return true;
+}
+
+bool V8ZProcessServerRequests::ExecuteOnClient(const VString& inClient, const VString& inMethod, int32_t inCount,
+                                               const void* inValues, int32_t inSize, const VString& inSender)
+{
+    V8ZDatabase_application* app = pr_Application();
+    if (app == nullptr)
+        return false;
+    St8ZRequest request(app, kRequest_ExecuteOnClient);
+    VStream* out = request->GetOutputStream();
+    (void)inClient.WriteToStream(out);
+    (void)inMethod.WriteToStream(out);
+    (void)out->PutLong(inCount);
+    (void)out->PutLong(inValues != nullptr ? inSize : 0);
+    if (inValues != nullptr && inSize > 0)
+        (void)out->PutData(inValues, VSize(inSize));
+    (void)inSender.WriteToStream(out);
+    (void)pr_LocalAddress().WriteToStream(out);
+    return out->GetLastError() == VE_OK && request->Send() == VE_OK;
+}
+
+void clientserver_InstallProcessRequests(bool inInstall)
+{
+    static V8ZProcessServerRequests sRequests;
+    SetProcessServerRequests(inInstall ? &sRequests : nullptr);
+}
+
+}   // namespace ovak

@@ -1,0 +1,98 @@
+// Requests 40, 41, 65 and 67 (see V8ZServerProcessRequests.h).
+#include "clientserver/server/V8ZServerProcessRequests.h"
+
+#include <vector>
+
+#include "Sources/CoreRuntime/VProcessServerRequests.h"
+#include "clientserver/V8ZRequest.h"
+#include "clientserver/server/V8ZServer.h"
+#include "interpreter/V8ZTask.h"
+#include "platform/core/VString.h"
+
+namespace ovak {
+
+namespace {
+
+// The largest value buffer a client sends with a method to start.
+constexpr int32_t kMaxValuesSize = 16 * 1024 * 1024;
+
+int16_t CountUsers(V8ZServerSession& ioSession, VStream&, VStream& outReply)
+{
+    (void)outReply.PutLong(ioSession.fServer->GetRemoteServerUsersCount());
+    return kReplyStatus_OK;
+}
+
+int16_t CountServerUserProcesses(V8ZServerSession&, VStream&, VStream& outReply)
+{
+    const int32_t count = CountUserProcesses();
+    (void)outReply.PutWord(int16_t(count > INT16_MAX ? INT16_MAX : count));
+    return kReplyStatus_OK;
+}
+
+int16_t FindProcess(V8ZServerSession&, VStream& inBody, VStream& outReply)
+{
+    VString name;
+    if (name.ReadFromStream(&inBody) != VE_OK)
+        return kCloseSession;
+    const int32_t number = Find8ZTaskByName(name);
+    (void)outReply.PutWord(int16_t(number > INT16_MAX ? 0 : number));
+    return kReplyStatus_OK;
+}
+
+// Method name, process name, stack size, the constant 1, the parameter
+// count (-1: none), the unique mark, then the value buffer with its size.
+int16_t ExecuteOnServer(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)
+{
+    VString method;
+    VString name;
+    if (method.ReadFromStream(&inBody) != VE_OK || name.ReadFromStream(&inBody) != VE_OK)
+        return kCloseSession;
+    const int32_t stack = inBody.GetLong();
+    (void)inBody.GetLong();
+    const int16_t count = inBody.GetWord();
+    const uint8_t unique = inBody.GetByte();
+    const int32_t size = inBody.GetLong();
+    if (inBody.GetLastError() != VE_OK || size < 0 || size > kMaxValuesSize || count < -1 || unique > 1 ||
+        (count > 0 && size == 0))
+        return kCloseSession;
+    std::vector<char> values(static_cast<size_t>(size));
+    if (size > 0 && inBody.GetData(values.data(), VSize(size)) != VE_OK)
+        return kCloseSession;
+    VDBLanguageRoot* root = ioSession.fServer->GetLanguageRoot();
+    if (root == nullptr)
+        return server_Fail(outReply, Make8ZLanguageError(-10005), "The server runs no methods.");
+    int32_t error = 0;
+    // The values were written in the client's byte order, which the
+    // request's header already told the server it shares.
+    const int32_t number =
+        StartMethodProcessForClient(root, method, name, stack, unique == 1, count, values.data(), size, false, error);
+    if (number == 0) {
+        VString message;
+        if (error == 21) {
+            message = VString("The method \"");
+            message.AppendString(method);
+            message.AppendString(VString("\" does not exist on the server."));
+        } else if (error == -9991) {
+            message = VString("The method \"");
+            message.AppendString(method);
+            message.AppendString(VString("\" may not run in a process of the server."));
+        } else {
+            message = VString("The process cannot be started on the server.");
+        }
+        return server_Fail(outReply, Make8ZLanguageError(error), message);
+    }
+    (void)outReply.PutLong(number);
+    return kReplyStatus_OK;
+}
+
+}   // namespace
+
+void server_RegisterProcessRequestHandlers()
+{
+    V8ZServer::RegisterRequestHandler(kRequest_CountUsers, &CountUsers);
+    V8ZServer::RegisterRequestHandler(kRequest_CountUserProcesses, &CountServerUserProcesses);
+    V8ZServer::RegisterRequestHandler(kRequest_ExecuteOnServer, &ExecuteOnServer);
+    V8ZServer::RegisterRequestHandler(kRequest_FindProcess, &FindProcess);
+}
+
+}   // namespace ovak
