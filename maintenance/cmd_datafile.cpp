@@ -309,6 +309,49 @@ void do_GetTableFragmentation(runtime8zLink* inLink)
     returnReal(inLink, double(holes) / double(slots) * 100);
 }
 
+// 1314: the measures of the process's database: its data file and size, its
+// journal and the number of operations recorded, and for each table its
+// records and fragmentation. The object parameter is read for nothing yet.
+void do_GetMeasures(runtime8zLink* inLink)
+{
+    VDBBaseContext* context = db_GetBaseContext(runtime8zLink::LanguageContextOf(inLink));
+    CDB8ZBaseContext* engine = context != nullptr ? context->GetDB8ZBaseContext() : nullptr;
+    CDB8ZBase* base = engine != nullptr ? BaseOf(tableparams::Database(inLink)) : nullptr;
+    if (base == nullptr)
+        return;
+    VRefPtr<VJSONObject> measures(new VJSONObject(), false);
+    const VString data = base->IsDataFileOpen() ? VString(base->_GetDataPath()) : VString();
+    (void)measures->SetPropertyAsString(VString("dataFile"), data);
+    VFile dataFile{VFilePath(data)};
+    int64_t size = 0;
+    if (!data.IsEmpty() && dataFile.GetSize(size) != VE_OK)
+        size = 0;
+    (void)measures->SetProperty(VString("dataSize"), VJSONValue(double(size)));
+    (void)measures->SetPropertyAsString(VString("journal"), base->HasJournal() ? base->GetJournalPath() : VString());
+    const int64_t next = base->GetJournalNextOperation();
+    (void)measures->SetProperty(VString("journalOperations"), VJSONValue(double(next > 0 ? next - 1 : 0)));
+    VRefPtr<VJSONArray> tables(new VJSONArray(), false);
+    for (int16_t n = 1; n <= base->CountTables(); ++n) {
+        VRefPtr<CDB8ZTable> table(base->RetainTable(n), false);
+        if (!table)
+            continue;
+        VError err = VE_OK;
+        const int32_t records = table->CountRecords(engine, err);
+        int64_t slots = 0;
+        int64_t holes = 0;
+        (void)table->GetFragmentationCounts(engine, slots, holes);
+        VRefPtr<VJSONObject> one(new VJSONObject(), false);
+        (void)one->SetPropertyAsString(VString("name"), table->GetName());
+        (void)one->SetProperty(VString("number"), VJSONValue(double(n)));
+        (void)one->SetProperty(VString("records"), VJSONValue(double(err == VE_OK ? records : 0)));
+        (void)one->SetProperty(VString("fragmentation"),
+                               VJSONValue(slots > 0 ? double(holes) / double(slots) * 100 : 0.0));
+        (void)tables->Push(VJSONValue(one.Get()));
+    }
+    (void)measures->SetProperty(VString("tables"), VJSONValue(tables.Get()));
+    returnJSONObject(inLink, measures.Get());
+}
+
 // 1402: the cache statistics, of the host database's base, or of every open
 // base when the object's "dbFilter" is "all" (unless "dumpMem" is an object).
 void do_CacheInfo(runtime8zLink* inLink)
@@ -345,7 +388,8 @@ void maintenance_InstallDataFileCommands()
         {297, &do_flushbuff},     {1399, &do_SetCacheSize},          {1432, &do_GetCacheSize}, {1400, &do_TableWeights},
         {1425, &do_TableWeights}, {1429, &do_TableWeights},          {1431, &do_TableWeights}, {1426, &do_TableWeights},
         {1428, &do_TableWeights}, {1401, &do_IndexWeights},          {1430, &do_IndexWeights}, {1427, &do_IndexWeights},
-        {1402, &do_CacheInfo},    {1127, &do_GetTableFragmentation}, {312, &do_OpenDatafile},  {313, &do_OpenDatafile},
+        {1402, &do_CacheInfo},    {1127, &do_GetTableFragmentation}, {312, &do_OpenDatafile},  {1314, &do_GetMeasures},
+        {313, &do_OpenDatafile},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -126,7 +126,7 @@ TEST_F(DataFileCommands, RefusedJournalsChangeNothing)
 
 TEST_F(DataFileCommands, CacheSizeAndWeights)
 {
-    ASSERT_EQ(Run("Set cache size(64*1024*1024)\nvSize:=Get cache size\nFlush cache\nFlush cache(1)\n"
+    ASSERT_EQ(Run("Set cache size(64*1024*1024)\nvSize:=Get cache size\nFlush cache\nFlush cache(1)\nFlush cache(*)\n"
                   "vInfo:=Cache info\nvInfoSize:=vInfo.cacheSize"),
               0);
     EXPECT_EQ(Real("vSize"), 64.0 * 1024 * 1024);
@@ -172,6 +172,13 @@ TEST_F(DataFileCommands, TableFragmentation)
                   "vOne:=Get table fragmentation([Clients])"),
               0);
     EXPECT_EQ(Real("vOne"), 25);
+    ASSERT_EQ(Run("vM:=Get measures\nvRecords:=vM.tables[0].records\nvFrag:=vM.tables[0].fragmentation\n"
+                  "vName:=vM.tables[0].name\nvSize:=vM.dataSize"),
+              0);
+    EXPECT_EQ(Real("vRecords"), 3);
+    EXPECT_EQ(Real("vFrag"), 25);
+    EXPECT_EQ(Text("vName"), "Clients");
+    EXPECT_GT(Real("vSize"), 0);
 }
 
 }   // namespace
