@@ -69,6 +69,11 @@ TEST_F(DataFileCommands, DataFileAndJournalPaths)
     EXPECT_EQ(Real("vOK"), 0);
     ASSERT_EQ(Run("vData:=Data file(1;*)"), 0);
     EXPECT_EQ(std::filesystem::path(Text("vData")), std::filesystem::path(fDir + "/d.8zd"));
+    ASSERT_EQ(Run("Declare text array(aSegments;3)\nData segments list(aSegments)\n"
+                  "vCount:=Array length(aSegments)\nvFirst:=aSegments{1}"),
+              0);
+    EXPECT_EQ(Real("vCount"), 1);
+    EXPECT_EQ(std::filesystem::path(Text("vFirst")), std::filesystem::path(fDir + "/d.8zd"));
 }
 
 TEST_F(DataFileCommands, ChosenJournalRecordsChangesAndIsLinkedForTheNextOpening)
