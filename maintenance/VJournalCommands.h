@@ -15,5 +15,7 @@ namespace ovak {
 [[nodiscard]] VError ExportJournalToJSON(const VFilePath& inJournal, const VFilePath& inFolder,
                                          int64_t inFirstOperation, VFilePath& outFile);
 void maintenance_InstallJournalCommands();
+// The data file, log file and cache commands.
+void maintenance_InstallDataFileCommands();
 
 }   // namespace ovak

@@ -183,6 +183,7 @@ void maintenance_InstallCommands()
     };
     AddPrivateCommandHandlers(kPrivate);
     maintenance_InstallJournalCommands();
+    maintenance_InstallDataFileCommands();
     maintenance_InstallDataToolsCommands();
 }
 

@@ -115,6 +115,12 @@ public:
     // The engine's cache in bytes: the page cache that its open
     // connections may hold.
     static uint64_t GetCacheSize();
+    // The cache size asked for (0: none asked, the connections keep their
+    // default) and the amount kept in reserve; each connection opened after
+    // the setting holds a page cache of that size.
+    static void SetCacheSetting(uint64_t inSize, uint64_t inReserve);
+    static uint64_t GetCacheSetting();
+    static uint64_t GetCacheReserve();
     // A new context of a process (or client), with no base context yet.
     class CDB8ZContext* NewContext();
 
@@ -212,8 +218,10 @@ public:
     // sequence number, recorded where changes are applied. A journal file
     // is created when missing; one of another data file is refused
     // (DB8Z_ERR_JOURNAL_NOT_MATCHING). Its link identifier is the data
-    // file's UUID.
-    [[nodiscard]] VError OpenJournal(const VString& inPath);
+    // file's UUID. A last record cut short (a crash while writing) is cut
+    // off, unless inRefuseTornEnd (a journal the user chose): then the file
+    // is refused as damaged and left as it is.
+    [[nodiscard]] VError OpenJournal(const VString& inPath, bool inRefuseTornEnd = false);
     void CloseJournal();
     bool HasJournal() const;
     VString GetJournalPath() const;
@@ -227,7 +235,7 @@ public:
     // Goes on in a new journal file (refused when it is the current one's
     // file, which may meanwhile have been moved aside); the transactions
     // still open carry their records over.
-    [[nodiscard]] VError SwitchJournal(const VString& inNewPath);
+    [[nodiscard]] VError SwitchJournal(const VString& inNewPath, bool inRefuseTornEnd = false);
     // A consistent copy of the data file (one file, taken while others
     // write) noting the number of the first journal operation it does not
     // hold, so that integrating the journal into the copy skips the rest.
@@ -499,6 +507,11 @@ public:
     CDB8ZRelation* RetainManyToOneRelation() const;
     CDB8ZRelation* RetainSubTableRelation() const;
 
+    // The cache weight of the field's index (see the table's weights).
+    int32_t GetIndexCacheWeight() const { return fIndexCacheWeight.load(); }
+    void SetIndexCacheWeight(int32_t inWeight) { fIndexCacheWeight.store(inWeight); }
+    void AdjustIndexCacheWeight(int32_t inDelta) { fIndexCacheWeight.fetch_add(inDelta); }
+
 private:
     friend class CDB8ZTable;
     friend class CDB8ZBase;
@@ -509,6 +522,7 @@ private:
     std::string fColumn;   // the quoted name, kept: every statement uses it
     int32_t fStamp = 1;
     VRefPtr<VValueBag> fExtra;
+    std::atomic<int32_t> fIndexCacheWeight{0};
 };
 
 class CDB8ZTable : public VObject, public IRefCountable {
@@ -555,8 +569,22 @@ public:
     // "prevent_journaling" attribute in the definition).
     bool IsPreventJournaling() const { return fPreventJournaling; }
 
+    // Cache weights of the table's records and of its BLOBs: how long the
+    // cache should keep them compared with others; kept while the
+    // application runs. Adjusting adds to the stored weight.
+    int32_t GetCacheWeight() const { return fCacheWeight.load(); }
+    void SetCacheWeight(int32_t inWeight) { fCacheWeight.store(inWeight); }
+    void AdjustCacheWeight(int32_t inDelta) { fCacheWeight.fetch_add(inDelta); }
+    int32_t GetBlobsCacheWeight() const { return fBlobsCacheWeight.load(); }
+    void SetBlobsCacheWeight(int32_t inWeight) { fBlobsCacheWeight.store(inWeight); }
+    void AdjustBlobsCacheWeight(int32_t inDelta) { fBlobsCacheWeight.fetch_add(inDelta); }
+
     // Records.
     int32_t CountRecords(CDB8ZBaseContext* inContext, VError& outError) const;
+    // How scattered the records are: the record numbers in use so far (the
+    // highest one) and, of those, the numbers of deleted records.
+    [[nodiscard]] VError GetFragmentationCounts(CDB8ZBaseContext* inContext, int64_t& outSlots,
+                                                int64_t& outHoles) const;
     // A new record (ID -3 until it is saved), not yet in the data file.
     CDB8ZRecord* NewRecord(CDB8ZBaseContext* inContext, VError& outError);
     // Loads a record; with DB8Z_Lock a record that another context holds
@@ -623,6 +651,8 @@ private:
     bool fPreventJournaling = false;
     bool fIndexesPaused = false;   // guarded by the base's mutex
     VRefPtr<VValueBag> fExtra;
+    std::atomic<int32_t> fCacheWeight{0};
+    std::atomic<int32_t> fBlobsCacheWeight{0};
 };
 
 class CDB8ZIndex : public VObject, public IRefCountable {

@@ -215,6 +215,20 @@ void CDB8ZManager::FlushAll(bool inWait)
 
 uint64_t CDB8ZManager::GetCacheSize() { return db8z::Connection::GetOpenCacheBudget(); }
 
+namespace {
+std::atomic<uint64_t> sCacheReserve{0};
+}   // namespace
+
+void CDB8ZManager::SetCacheSetting(uint64_t inSize, uint64_t inReserve)
+{
+    db8z::Connection::SetNextCacheSize(inSize);
+    sCacheReserve.store(inReserve);
+}
+
+uint64_t CDB8ZManager::GetCacheSetting() { return db8z::Connection::GetNextCacheSize(); }
+
+uint64_t CDB8ZManager::GetCacheReserve() { return sCacheReserve.load(); }
+
 CDB8ZBase* CDB8ZManager::CreateBase(const VString& inStructurePath, const VValueBag* inDefinition, VError& outError)
 {
     std::string path = inStructurePath.ToStdString();

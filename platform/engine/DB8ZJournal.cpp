@@ -267,7 +267,7 @@ bool DecodeJournalRecord(const uint8_t* inData, size_t inSize, JournalRecord& ou
 // Writer
 
 std::unique_ptr<JournalWriter> JournalWriter::Open(const std::string& inPath, const VUUID& inLink,
-                                                   int64_t inFirstNumber, VError& outError)
+                                                   int64_t inFirstNumber, VError& outError, bool inRefuseTornEnd)
 {
     outError = VE_OK;
     VString path(std::string_view(inPath.data(), inPath.size()));
@@ -310,6 +310,10 @@ std::unique_ptr<JournalWriter> JournalWriter::Open(const std::string& inPath, co
     int64_t last = 0;
     if ((outError = ScanRecords(fd, uint64_t(st.st_size), offsets, end, last)) != VE_OK)
         return nullptr;
+    if (end < uint64_t(st.st_size) && inRefuseTornEnd) {
+        outError = db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED, &path);
+        return nullptr;
+    }
     // A torn last record is cut off: the next record follows the sound ones.
     if (end < uint64_t(st.st_size) && ::ftruncate(fd, off_t(end)) != 0) {
         outError = db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED, &path);
@@ -819,13 +823,13 @@ VError CDB8ZJournalReader::Integrate(CDB8ZBase* inBase, int64_t inFirst, int64_t
 // ---------------------------------------------------------------------------
 // The base's journal
 
-VError CDB8ZBase::OpenJournal(const VString& inPath)
+VError CDB8ZBase::OpenJournal(const VString& inPath, bool inRefuseTornEnd)
 {
     if (!IsDataFileOpen())
         return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
     VError err;
     std::shared_ptr<db8z::JournalWriter> writer(
-        db8z::JournalWriter::Open(inPath.ToStdString(), fDataUUID, 1, err).release());
+        db8z::JournalWriter::Open(inPath.ToStdString(), fDataUUID, 1, err, inRefuseTornEnd).release());
     if (!writer)
         return err;
     std::lock_guard<std::mutex> lock(fJournalMutex);
@@ -871,7 +875,7 @@ VError CDB8ZBase::ReleaseJournal()
     return journal ? journal->Release() : VE_OK;
 }
 
-VError CDB8ZBase::SwitchJournal(const VString& inNewPath)
+VError CDB8ZBase::SwitchJournal(const VString& inNewPath, bool inRefuseTornEnd)
 {
     auto old = _GetJournal();
     if (!old)
@@ -882,7 +886,7 @@ VError CDB8ZBase::SwitchJournal(const VString& inNewPath)
         return db8z_ThrowError(DB8Z_ERR_FILE_EXISTS, &inNewPath);
     VError err;
     std::shared_ptr<db8z::JournalWriter> writer(
-        db8z::JournalWriter::Open(path, fDataUUID, old->GetNextNumber(), err).release());
+        db8z::JournalWriter::Open(path, fDataUUID, old->GetNextNumber(), err, inRefuseTornEnd).release());
     if (!writer)
         return err;
     // Transactions still open go on in the new journal: their records so far

@@ -188,6 +188,25 @@ VError CDB8ZTable::SetExtraProperties(const VValueBag* inBag)
     return fBase != nullptr ? fBase->_SaveStructure() : VE_OK;
 }
 
+VError CDB8ZTable::GetFragmentationCounts(CDB8ZBaseContext* inContext, int64_t& outSlots, int64_t& outHoles) const
+{
+    outSlots = 0;
+    outHoles = 0;
+    Connection* c = inContext != nullptr ? inContext->_GetConnection() : nullptr;
+    if (c == nullptr)
+        return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    VError err = VE_OK;
+    sqlite3_stmt* st = c->Prepare("SELECT coalesce(max(rowid), 0), count(*) FROM " + _GetSQLName(), err);
+    if (st == nullptr)
+        return err;
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        outSlots = sqlite3_column_int64(st, 0);
+        outHoles = std::max<int64_t>(outSlots - sqlite3_column_int64(st, 1), 0);
+    }
+    sqlite3_reset(st);
+    return VE_OK;
+}
+
 int32_t CDB8ZTable::CountRecords(CDB8ZBaseContext* inContext, VError& outError) const
 {
     Connection* c = inContext != nullptr ? inContext->_GetConnection() : nullptr;

@@ -171,6 +171,8 @@ namespace {
 
 // The page cache budgets of the open connections, summed.
 std::atomic<uint64_t> sOpenCacheBudget{0};
+// The page cache asked for each new connection, in bytes (0: default).
+std::atomic<uint64_t> sNextCacheSize{0};
 
 // The page cache a connection may hold: its cache size setting, in pages
 // when positive, in KiB when negative.
@@ -233,6 +235,14 @@ std::unique_ptr<Connection> Connection::Open(const std::string& inPath, bool inR
         outError = vGetLastError();
         return nullptr;
     }
+    if (const uint64_t bytes = sNextCacheSize.load(std::memory_order_relaxed); bytes != 0) {
+        // A negative cache_size is in KiB.
+        const std::string pragma = "PRAGMA cache_size=-" + std::to_string(std::max<uint64_t>(bytes / 1024, 1)) + ";";
+        if (conn->Exec(pragma) != VE_OK) {
+            outError = vGetLastError();
+            return nullptr;
+        }
+    }
     conn->fCacheBudget = ConnectionCacheBudget(conn->fDB);
     sOpenCacheBudget.fetch_add(conn->fCacheBudget, std::memory_order_relaxed);
     if (inReadWrite) {
@@ -250,6 +260,10 @@ std::unique_ptr<Connection> Connection::Open(const std::string& inPath, bool inR
 }
 
 uint64_t Connection::GetOpenCacheBudget() { return sOpenCacheBudget.load(std::memory_order_relaxed); }
+
+void Connection::SetNextCacheSize(uint64_t inBytes) { sNextCacheSize.store(inBytes, std::memory_order_relaxed); }
+
+uint64_t Connection::GetNextCacheSize() { return sNextCacheSize.load(std::memory_order_relaxed); }
 
 Connection::~Connection()
 {

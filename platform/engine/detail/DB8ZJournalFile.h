@@ -51,9 +51,11 @@ bool ReadJournalHeader(const uint8_t inHeader[kJournalHeaderSize], VUUID& outLin
 class JournalWriter {
 public:
     // Opens or creates the journal file; refused when it belongs to another
-    // data file (DB8Z_ERR_JOURNAL_NOT_MATCHING) or is damaged.
+    // data file (DB8Z_ERR_JOURNAL_NOT_MATCHING) or is damaged. A last record
+    // cut short is cut off, unless inRefuseTornEnd: then the file is refused
+    // as damaged and left as it is.
     static std::unique_ptr<JournalWriter> Open(const std::string& inPath, const VUUID& inLink, int64_t inFirstNumber,
-                                               VError& outError);
+                                               VError& outError, bool inRefuseTornEnd = false);
     ~JournalWriter();
 
     const std::string& GetPath() const { return fPath; }

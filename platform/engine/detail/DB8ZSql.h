@@ -45,6 +45,10 @@ public:
 
     // The page cache that the engine's open connections may hold, in bytes.
     static uint64_t GetOpenCacheBudget();
+    // The page cache of each connection opened from now on, in bytes (0:
+    // SQLite's default).
+    static void SetNextCacheSize(uint64_t inBytes);
+    static uint64_t GetNextCacheSize();
 
 private:
     sqlite3* fDB = nullptr;

@@ -1,0 +1,189 @@
+// The data file, log file and cache commands in method text on a real
+// engine base: the paths of the data file and of the journal, a journal
+// chosen by a method that records every change and is found linked again,
+// journals that are refused (another data file's, a damaged one), and the
+// cache size and weights.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../../Sources/CoreRuntime/support/DataFixture.h"
+#include "maintenance/VJournalCommands.h"
+#include "opening/host/V8ZJournalOpening.h"
+#include "platform/core/VFilePath.h"
+
+namespace {
+
+// The handlers are installed before the language definition is built.
+const bool sInstalled = [] {
+    ovak::maintenance_InstallDataFileCommands();
+    return true;
+}();
+
+class DataFileCommands : public datatest::DataFixture {
+protected:
+    void SetUp() override { DataFixture::SetUp(); }
+    void TearDown() override
+    {
+        ovak::CDB8ZManager::SetCacheSetting(0, 0);
+        DataFixture::TearDown();
+    }
+    int Run(const std::string& inText) { return fHarness->Run(inText); }
+    double Real(const char* inName) { return fHarness->Real(inName); }
+    std::string Text(const char* inName) { return fHarness->Text(inName); }
+    std::string Quoted(const std::string& inPath) { return "\"" + inPath + "\""; }
+    std::string Recorded()
+    {
+        ovak::VFilePath journal;
+        if (!ovak::opening_ReadRecordedJournal(fBase.Get(), ovak::VFilePath(ovak::VString((fDir + "/d.8zd").c_str())),
+                                               journal))
+            return std::string();
+        return journal.GetPath().ToStdString();
+    }
+    // A journal of another data file, closed.
+    std::string ForeignJournal()
+    {
+        using namespace ovak;
+        std::filesystem::create_directories(fDir + "/other");
+        VError err = VE_OK;
+        VRefPtr<CDB8ZBase> other(
+            CDB8ZManager::Get()->CreateBase(VString((fDir + "/other/s.8zb").c_str()), nullptr, err), false);
+        EXPECT_TRUE(other);
+        if (!other)
+            return std::string();
+        EXPECT_EQ(other->CreateDataFile(VString((fDir + "/other/d.8zd").c_str())), VE_OK);
+        const std::string path = fDir + "/other/other.journal";
+        EXPECT_EQ(other->OpenJournal(VString(path.c_str())), VE_OK);
+        other->CloseJournal();
+        other->CloseDataFile();
+        return path;
+    }
+};
+
+TEST_F(DataFileCommands, DataFileAndJournalPaths)
+{
+    ASSERT_EQ(Run("vData:=Data file\nvLog:=Log file\nvOK:=OK"), 0);
+    EXPECT_EQ(std::filesystem::path(Text("vData")), std::filesystem::path(fDir + "/d.8zd"));
+    EXPECT_EQ(Text("vLog"), "");
+    EXPECT_EQ(Real("vOK"), 0);
+    ASSERT_EQ(Run("vData:=Data file(1;*)"), 0);
+    EXPECT_EQ(std::filesystem::path(Text("vData")), std::filesystem::path(fDir + "/d.8zd"));
+    ASSERT_EQ(Run("Declare text array(aSegments;3)\nData segments list(aSegments)\n"
+                  "vCount:=Array length(aSegments)\nvFirst:=aSegments{1}"),
+              0);
+    EXPECT_EQ(Real("vCount"), 1);
+    EXPECT_EQ(std::filesystem::path(Text("vFirst")), std::filesystem::path(fDir + "/d.8zd"));
+}
+
+TEST_F(DataFileCommands, ChosenJournalRecordsChangesAndIsLinkedForTheNextOpening)
+{
+    const std::string journal = fDir + "/run.journal";
+    ASSERT_EQ(Run("Select log file(" + Quoted(journal) + ")\nvOK:=OK\nvLog:=Log file"), 0);
+    EXPECT_EQ(Real("vOK"), 1);
+    EXPECT_EQ(std::filesystem::path(Text("vLog")), std::filesystem::path(journal));
+    ASSERT_TRUE(fBase->HasJournal());
+    const int64_t before = fBase->GetJournalNextOperation();
+    AddClient("Ada", 1, 10);
+    AddClient("Bob", 2, 20);
+    EXPECT_GE(fBase->GetJournalNextOperation(), before + 2);
+    EXPECT_EQ(std::filesystem::path(Recorded()), std::filesystem::path(journal));
+    // A second journal takes over; the first one stays as it was.
+    const std::string next = fDir + "/next.journal";
+    ASSERT_EQ(Run("Select log file(" + Quoted(next) + ")\nvOK:=OK"), 0);
+    EXPECT_EQ(Real("vOK"), 1);
+    EXPECT_EQ(std::filesystem::path(fBase->GetJournalPath().ToStdString()), std::filesystem::path(next));
+    EXPECT_EQ(std::filesystem::path(Recorded()), std::filesystem::path(next));
+    // "*" stops the journal and the next opening finds none.
+    ASSERT_EQ(Run("Select log file(*)\nvOK:=OK\nvLog:=Log file"), 0);
+    EXPECT_EQ(Real("vOK"), 1);
+    EXPECT_FALSE(fBase->HasJournal());
+    EXPECT_EQ(Text("vLog"), "");
+    EXPECT_EQ(Recorded(), "");
+}
+
+TEST_F(DataFileCommands, RefusedJournalsChangeNothing)
+{
+    const std::string foreign = ForeignJournal();
+    ASSERT_FALSE(foreign.empty());
+    const auto foreignSize = std::filesystem::file_size(foreign);
+    Run("Select log file(" + Quoted(foreign) + ")\nvOK:=OK");
+    EXPECT_EQ(Real("vOK"), 0);
+    EXPECT_FALSE(fBase->HasJournal());
+    EXPECT_EQ(std::filesystem::file_size(foreign), foreignSize);
+    EXPECT_EQ(Recorded(), "");
+
+    // A journal cut in its middle.
+    const std::string own = fDir + "/own.journal";
+    ASSERT_EQ(Run("Select log file(" + Quoted(own) + ")"), 0);
+    AddClient("Ada", 1, 10);
+    ASSERT_EQ(Run("Select log file(*)"), 0);
+    const std::string cut = fDir + "/cut.journal";
+    std::filesystem::copy_file(own, cut);
+    std::filesystem::resize_file(cut, std::filesystem::file_size(own) / 2);
+    const auto cutSize = std::filesystem::file_size(cut);
+    Run("Select log file(" + Quoted(cut) + ")\nvOK:=OK");
+    EXPECT_EQ(Real("vOK"), 0);
+    EXPECT_FALSE(fBase->HasJournal());
+    EXPECT_EQ(std::filesystem::file_size(cut), cutSize);
+    EXPECT_EQ(Recorded(), "");
+}
+
+TEST_F(DataFileCommands, CacheSizeAndWeights)
+{
+    ASSERT_EQ(Run("Set cache size(64*1024*1024)\nvSize:=Get cache size\nFlush cache\nFlush cache(1)\nFlush cache(*)\n"
+                  "vInfo:=Cache info\nvInfoSize:=vInfo.cacheSize"),
+              0);
+    EXPECT_EQ(Real("vSize"), 64.0 * 1024 * 1024);
+    EXPECT_EQ(Real("vInfoSize"), 64.0 * 1024 * 1024);
+    ASSERT_EQ(Run("Set table cache weight([Clients];-1)\nv1:=Get table cache weight([Clients])\n"
+                  "Set table cache weight([Clients];10)\nv2:=Get table cache weight([Clients])\n"
+                  "Adjust table cache weight([Clients];10)\nv3:=Get table cache weight([Clients])\n"
+                  "Set blobs cache weight([Orders];5)\nAdjust blobs cache weight([Orders];-5)\n"
+                  "v4:=Get blobs cache weight([Orders])\n"
+                  "Set index cache weight([Clients]Code;7)\nAdjust index cache weight([Clients]Code;3)\n"
+                  "v5:=Get index cache weight([Clients]Code)\nv6:=Get index cache weight([Clients]Name)"),
+              0);
+    EXPECT_EQ(Real("v1"), 0);
+    EXPECT_EQ(Real("v2"), 1510);
+    EXPECT_EQ(Real("v3"), 1520);
+    EXPECT_EQ(Real("v4"), 1500);
+    EXPECT_EQ(Real("v5"), 1510);
+    EXPECT_EQ(Real("v6"), 0);
+}
+
+// Without an application database there is nothing to restart on another
+// data file: error 33, and no restart is asked.
+TEST_F(DataFileCommands, ReopeningNeedsAnApplicationDatabase)
+{
+    for (const char* command : {"Open datafile", "Create data file"}) {
+        SetOK(true);
+        EXPECT_EQ(Run(std::string(command) + "(" + Quoted(fDir + "/new.8zd") + ")"), 33) << command;
+        EXPECT_FALSE(OK()) << command;
+        EXPECT_FALSE(std::filesystem::exists(fDir + "/new.8zd"));
+    }
+}
+
+TEST_F(DataFileCommands, TableFragmentation)
+{
+    ASSERT_EQ(Run("vEmpty:=Get table fragmentation([Clients])"), 0);
+    EXPECT_EQ(Real("vEmpty"), 0);
+    for (int i = 1; i <= 4; ++i)
+        AddClient("C", i, i);
+    ASSERT_EQ(Run("vWhole:=Get table fragmentation([Clients])"), 0);
+    EXPECT_EQ(Real("vWhole"), 0);
+    // One of the first four record numbers deleted.
+    ASSERT_EQ(Run("Query records([Clients];[Clients]Code;=;2)\nDelete selected records([Clients])\n"
+                  "vOne:=Get table fragmentation([Clients])"),
+              0);
+    EXPECT_EQ(Real("vOne"), 25);
+    ASSERT_EQ(Run("vM:=Get measures\nvRecords:=vM.tables[0].records\nvFrag:=vM.tables[0].fragmentation\n"
+                  "vName:=vM.tables[0].name\nvSize:=vM.dataSize"),
+              0);
+    EXPECT_EQ(Real("vRecords"), 3);
+    EXPECT_EQ(Real("vFrag"), 25);
+    EXPECT_EQ(Text("vName"), "Clients");
+    EXPECT_GT(Real("vSize"), 0);
+}
+
+}   // namespace
