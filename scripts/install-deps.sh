@@ -14,7 +14,7 @@ packages=(
   libcairo2-dev libpango1.0-dev libfontconfig-dev fonts-dejavu-core
   libpng-dev libjpeg-dev libtiff-dev libgif-dev libgdk-pixbuf-2.0-dev
   librsvg2-dev libpoppler-glib-dev libexiv2-dev poppler-utils
-  libzip-dev libboost-dev libcurl4-openssl-dev curl openssl zip unzip 7zip libxml2-utils
+  libzip-dev libboost-dev libcurl4-openssl-dev curl openssl zip unzip 7zip libxml2-utils xsltproc
   wrk
   php-cgi libfcgi-bin
   python3-zeep python3-dbfread python3-dbf

@@ -1,6 +1,8 @@
 // The application's answers to the command dispatch.
 #include "app/commands/V8ZAppCommandHost.h"
 
+#include "app/commands/VStructureExportFiles.h"
+
 #include "app/V8ZApplication.h"
 #include "app/commands/V8ZAppMenus.h"
 #include "app/dialogs/V8ZAboutDialog.h"
@@ -104,6 +106,12 @@ bool V8ZAppCommandHost::RunServiceCommand(const V8ZCommand& inCommand)
         }
         return true;
     }
+    case FourCC("EXDX"):
+        ExportDBStructureToXMLFile();
+        return true;
+    case FourCC("EXDH"):
+        ExportDBStructureToHTMLFile();
+        return true;
     case FourCC("WEBT"):
         // The running web server's home page in the default browser.
         DoTestWebServer(GetHostWebServer());

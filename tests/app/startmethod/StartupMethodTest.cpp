@@ -4,12 +4,15 @@
 // destinations of the log event command.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "app/V8ZAppFolders.h"
+#include "app/commands/VStructureExportFiles.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupMethod.h"
 #include "opening/V8ZDatabase_application.h"
@@ -17,6 +20,9 @@
 #include "platform/core/VLog.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/XMacEvent.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "platform/core/VFile.h"
+#include "security/VSecurityLogin.h"
 
 namespace fs = std::filesystem;
 using namespace ovak;
@@ -262,6 +268,48 @@ TEST_F(HostDatabaseMethods, ShiftAtOpeningAsksForTheLoginDialog)
         EXPECT_EQ(params->GetOpenLoginDialog(), shift);
         SetHostDatabase(nullptr);
     }
+}
+
+// The structure export files: the plain XML document where the user saves
+// it, and the HTML export's folder, whose document a browser's XSL step
+// (xsltproc here) turns into a page of the tables.
+TEST_F(HostDatabaseMethods, TheStructureExportsAsXMLAndAsAnHTMLFolder)
+{
+    security_InstallOpeningHooks();
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    const fs::path out = fProject.parent_path() / "exports";
+    fs::create_directories(out);
+    VScriptedAnswers::Get().Reset();
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Path(EQuestionKind::kFileSave, VString((out / "plain.xml").c_str())));
+    ExportDBStructureToXMLFile();
+    std::ifstream plain(out / "plain.xml");
+    const std::string xml((std::istreambuf_iterator<char>(plain)), std::istreambuf_iterator<char>());
+    EXPECT_NE(xml.find("<!DOCTYPE base SYSTEM"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("name=\"Person\""), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("xml-stylesheet"), std::string::npos);
+
+    auto sheet = AdoptRef(new VFile(
+        VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/en.lproj/structure_to_html.xsl").c_str()))));
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Path(EQuestionKind::kFolder, VString(out.c_str())));
+    ASSERT_TRUE(ExportDBStructureToXSLTransformedFile(sheet.Get()));
+    const fs::path folder = out / "Sample Structure Export";
+    EXPECT_TRUE(fs::exists(folder / "structure_to_html.xsl"));
+    EXPECT_TRUE(fs::is_directory(folder / "images"));
+    ASSERT_TRUE(fs::exists(folder / "Sample.xml"));
+    const std::string command = "xsltproc --nonet --novalid '" + (folder / "structure_to_html.xsl").string() + "' '" +
+                                (folder / "Sample.xml").string() + "' > '" + (out / "page.html").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ifstream page(out / "page.html");
+    const std::string html((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("<h2 class=\"table\">Person</h2>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<td class=\"field\">Name</td>"), std::string::npos) << html;
+    // A cancelled folder choice writes nothing.
+    VScriptedAnswers::Get().Reset();
+    fs::remove_all(folder);
+    EXPECT_FALSE(ExportDBStructureToXSLTransformedFile(sheet.Get()));
+    EXPECT_FALSE(fs::exists(folder));
+    SetHostDatabase(nullptr);
 }
 
 }  // namespace
