@@ -6,12 +6,19 @@
 
 #include <filesystem>
 
+#include "Sources/CoreRuntime/params/VLanguagePaths.h"
+#include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "importexport/IEEntryPoints.h"
 #include "importexport/formats/IEFormats.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
+#include "opening/progress/V8ZProgressIndicator.h"
+#include "platform/core/VFolder.h"
+#include "platform/engine/DB8ZSQLExport.h"
+#include "platform/gui/VFileDialog.h"
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"
@@ -126,11 +133,104 @@ void do_ImportExport(runtime8zLink* inLink)
     }
 }
 
+namespace {
+
+// The folder and the numbers of the SQL exports from position inNumber: the
+// folder (empty text asks for one), then an optional count of rows a
+// statement, a size limit in kilobytes and a third number. Document is
+// set to the folder's path; false without a folder.
+bool ParseExportSQLParams(runtime8zLink* inLink, int inNumber, VRefPtr<VFolder>& outFolder,
+                          DB8ZSQLExportOptions& outOptions)
+{
+    VString text;
+    if (inNumber > inLink->fParameterCount || !GetStringParam(inLink, inNumber, text))
+        return false;
+    if (text.IsEmpty()) {
+        VGetFolderDialog dialog;
+        VFilePath chosen;
+        if (!dialog.RunAndGetFilePath(chosen))
+            return false;
+        outFolder = AdoptRef(new VFolder(chosen));
+    } else {
+        VFolder* folder = nullptr;
+        const bool found = RetainVFolderParam(inLink, inNumber, true, false, folder);
+        outFolder = AdoptRef(folder);
+        if (!found || !outFolder || !outFolder->Exists())
+            return false;
+    }
+    const int count = inLink->fParameterCount;
+    if (inNumber + 1 <= count)
+        outOptions.fRowsPerStatement = GetLongParam(inLink, inNumber + 1);
+    if (inNumber + 2 <= count) {
+        const int32_t kilobytes = GetLongParam(inLink, inNumber + 2);
+        // 1024 times it must fit a signed 32-bit size.
+        outOptions.fMaxFileSize = kilobytes > 0 && kilobytes < 2097152 ? int64_t(kilobytes) * 1024 : 0;
+    }
+    if (inNumber + 3 <= count)
+        outOptions.fThird = GetLongParam(inLink, inNumber + 3);
+    if (auto* interpreted = VDBLanguageContext_interpreted::From(runtime8zLink::LanguageContextOf(inLink)))
+        interpreted->SetDocumentVariable(outFolder->GetPath().GetPath());
+    return true;
+}
+
+void SetOK(runtime8zLink* inLink, bool inOK)
+{
+    if (auto* interpreted = VDBLanguageContext_interpreted::From(runtime8zLink::LanguageContextOf(inLink)))
+        interpreted->SetOKVariable(inOK);
+}
+
+VRefPtr<V8ZProgressIndicator> ExportProgress() { return AdoptRef(V8ZProgressIndicator::CreateStdProgress(0, 0)); }
+
+}   // namespace
+
+// 1064: the selection of a table as SQL files in a folder.
+void do_ExportSelectionAsSQL(runtime8zLink* inLink)
+{
+    SetOK(inLink, false);
+    int16_t table = 0;
+    const int next = ParseFirstTableParam(inLink, table, true);
+    VDBTableContext* context = table != 0 ? inLink->GetTableContext(table) : nullptr;
+    if (context == nullptr)
+        return;
+    VRefPtr<VFolder> folder;
+    DB8ZSQLExportOptions options;
+    if (!ParseExportSQLParams(inLink, next, folder, options))
+        return;
+    CDB8ZSelection* selection = context->GetDB8ZSelection();
+    CDB8ZTable* engineTable = context->GetDB8ZTable();
+    if (selection == nullptr || engineTable == nullptr) {
+        SetOK(inLink, true);
+        return;
+    }
+    VRefPtr<V8ZProgressIndicator> progress = ExportProgress();
+    SetOK(inLink, DB8ZExportSelectionAsSQL(engineTable, selection, context->GetDB8ZBaseContext(), *folder,
+                                           progress.Get(), options) == VE_OK);
+}
+
+// 1065: every table of the database as SQL files in a folder.
+void do_ExportBaseAsSQL(runtime8zLink* inLink)
+{
+    SetOK(inLink, false);
+    VRefPtr<VFolder> folder;
+    DB8ZSQLExportOptions options;
+    if (!ParseExportSQLParams(inLink, 1, folder, options))
+        return;
+    V8ZDatabase* db = tableparams::Database(inLink);
+    VDBLanguageContext* language = runtime8zLink::LanguageContextOf(inLink);
+    VDBBaseContext* base = language != nullptr ? language->GetParentOwner()->GetAttachedBaseContext() : nullptr;
+    if (db == nullptr || db->GetDB8ZBase() == nullptr || base == nullptr)
+        return;
+    VRefPtr<V8ZProgressIndicator> progress = ExportProgress();
+    SetOK(inLink, DB8ZExportBaseAsSQL(db->GetDB8ZBase(), base->GetDB8ZBaseContext(), *folder, progress.Get(),
+                                      options) == VE_OK);
+}
+
 void importexport_InstallCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {84, &do_ImportExport},  {85, &do_ImportExport},  {86, &do_ImportExport}, {87, &do_ImportExport},
-        {167, &do_ImportExport}, {168, &do_ImportExport}, {665, &do_Import},      {666, &do_Export}};
+        {84, &do_ImportExport},           {85, &do_ImportExport},     {86, &do_ImportExport}, {87, &do_ImportExport},
+        {167, &do_ImportExport},          {168, &do_ImportExport},    {665, &do_Import},      {666, &do_Export},
+        {1064, &do_ExportSelectionAsSQL}, {1065, &do_ExportBaseAsSQL}};
     AddCommandHandlers(kHandlers);
 }
 

@@ -226,3 +226,56 @@ TEST_F(EntryPointsTest, CommandsTakeSettingsAsTextOrBlob)
 }
 
 }   // namespace
+
+namespace {
+
+// The SQL exports: a selection, then the whole database, into a folder
+// the method names; the statements read back by the sqlite3 shell.
+TEST_F(EntryPointsTest, SelectionAndDatabaseExportAsSQLFiles)
+{
+    AddClient("O'Hara", 3, 1.5);
+    AddClients();
+    const std::string folder = Path("sql");
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(fHarness->Run("Query by formula([Clients];[Clients]Code<3)\n"
+                            "Export selection as sql([Clients];\"" +
+                            folder + "\";1)"),
+              0);
+    EXPECT_TRUE(OK());
+    EXPECT_EQ(fHarness->Text("Document"), folder + "/");
+    const std::string script = ReadFile(folder + "/Export.sql");
+    EXPECT_NE(script.find("CREATE TABLE IF NOT EXISTS \"Clients\""), std::string::npos) << script;
+    EXPECT_EQ(script.find("O''Hara"), std::string::npos) << "not in the selection";
+    // One row a statement: two INSERT statements.
+    size_t inserts = 0;
+    for (size_t at = script.find("INSERT INTO"); at != std::string::npos; at = script.find("INSERT INTO", at + 1))
+        ++inserts;
+    EXPECT_EQ(inserts, 2u);
+
+    // The whole database, the rows read back by SQLite.
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    ASSERT_EQ(fHarness->Run("Export base as sql(\"" + folder + "\")"), 0);
+    EXPECT_TRUE(OK());
+    const std::string all = ReadFile(folder + "/Export.sql");
+    EXPECT_NE(all.find("O''Hara"), std::string::npos) << all;
+    EXPECT_NE(all.find("CREATE TABLE IF NOT EXISTS \"Orders\""), std::string::npos);
+    FILE* pipe = ::popen(
+        ("sqlite3 :memory: \".read '" + folder + "/Export.sql'\" \"SELECT Name FROM Clients ORDER BY Code;\" 2>&1")
+            .c_str(),
+        "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string rows;
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe) != nullptr)
+        rows += line;
+    ::pclose(pipe);
+    EXPECT_EQ(rows, "Ann Lee\nBo\nO'Hara\n");
+
+    // A folder that does not exist: OK 0, no file.
+    ASSERT_EQ(fHarness->Run("Export base as sql(\"" + Path("none") + "\")"), 0);
+    EXPECT_FALSE(OK());
+    EXPECT_FALSE(std::filesystem::exists(Path("none")));
+}
+
+}   // namespace
