@@ -108,8 +108,9 @@ VError SetKeyFromFile(const VFile& inKeyFile, const VFile& inData)
     int fd = ::open(keyPath.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return VE_FILE_CANNOT_READ;
-    std::string line(4096, '\0');
-    const ssize_t got = ::read(fd, line.data(), line.size());
+    // One byte more than is read: the phrase always ends in a zero.
+    std::string line(4097, '\0');
+    const ssize_t got = ::read(fd, line.data(), line.size() - 1);
     ::close(fd);
     if (got < 0) {
         explicit_bzero(line.data(), line.size());
@@ -118,7 +119,8 @@ VError SetKeyFromFile(const VFile& inKeyFile, const VFile& inData)
     size_t end = line.find_first_of("\r\n");
     if (end == std::string::npos || end > size_t(got))
         end = size_t(got);
-    VString phrase(line.substr(0, end).c_str());
+    line[end] = '\0';
+    VString phrase(line.c_str());
     explicit_bzero(line.data(), line.size());
     StErrorDrop drop;
     VError err = db8z_SetFileKey(inData.GetPath().GetPath().ToStdString(), phrase);
