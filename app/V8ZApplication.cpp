@@ -134,7 +134,7 @@ VString V8ZApplication::GetVersionString()
 
 int V8ZApplication::DoParseCommandLine(VCommandLineParser& ioParser)
 {
-    VFilePath structure, data, project;
+    VFilePath structure, data, project, dataKey;
     VString userParam, openingMode, customDialog, customDialogParam;
     bool createData = false, headless = false, dataless = false, version = false;
     std::vector<VFilePath> positionals;
@@ -144,19 +144,22 @@ int V8ZApplication::DoParseCommandLine(VCommandLineParser& ioParser)
         bool usage = ioParser.IsProducingUsage();
         if (usage)
             options.AddUsageText(VString(fProductName) += "\n\n\n");
-        bool ok = options.RegisterOption<VFilePath>('s', "structure", &structure, "Structure file")
-               && options.RegisterOption<VFilePath>('d', "data", &data, "Data file")
-               && options.RegisterOption<bool>(0, "create-data", &createData, "Create data file if it doesn't exist")
-               && options.RegisterOption<VFilePath>(0, "project", &project, "Project file")
-               && options.RegisterOption<VString>(0, "user-param", &userParam, "Param for application")
-               && options.RegisterOption<VString>(0, "opening-mode", &openingMode,
-                                                  "Choose opening mode: \"interpreted\" or \"compiled\"")
-               && options.RegisterOption<VString>(0, "custom-dialog", &customDialog, "dialog to show on startup", true)
-               && options.RegisterOption<VString>(0, "custom-dialog-param", &customDialogParam,
-                                                  "param to pass to custom dialog", true)
-               && options.RegisterOption<bool>(0, "headless", &headless, "Start in headless mode")
-               && options.RegisterOption<bool>(0, "dataless", &dataless, "Don't open any data file")
-               && options.RegisterPositional(&positionals);
+        bool ok =
+            options.RegisterOption<VFilePath>('s', "structure", &structure, "Structure file") &&
+            options.RegisterOption<VFilePath>('d', "data", &data, "Data file") &&
+            options.RegisterOption<bool>(0, "create-data", &createData, "Create data file if it doesn't exist") &&
+            options.RegisterOption<VFilePath>(0, "data-key-file", &dataKey,
+                                              "File whose first line is the data file's pass phrase") &&
+            options.RegisterOption<VFilePath>(0, "project", &project, "Project file") &&
+            options.RegisterOption<VString>(0, "user-param", &userParam, "Param for application") &&
+            options.RegisterOption<VString>(0, "opening-mode", &openingMode,
+                                            "Choose opening mode: \"interpreted\" or \"compiled\"") &&
+            options.RegisterOption<VString>(0, "custom-dialog", &customDialog, "dialog to show on startup", true) &&
+            options.RegisterOption<VString>(0, "custom-dialog-param", &customDialogParam,
+                                            "param to pass to custom dialog", true) &&
+            options.RegisterOption<bool>(0, "headless", &headless, "Start in headless mode") &&
+            options.RegisterOption<bool>(0, "dataless", &dataless, "Don't open any data file") &&
+            options.RegisterPositional(&positionals);
         if (ok && usage)
             options.AddUsageText("\nHelp:\n");
         ok = ok && options.RegisterOption<bool>(0, "version", &version, "Print the version and exits");
@@ -185,6 +188,7 @@ int V8ZApplication::DoParseCommandLine(VCommandLineParser& ioParser)
     setText("custom-dialog-param", customDialogParam);
     setText("structure", structure.GetPath());
     setText("data", data.GetPath());
+    setText("data-key-file", dataKey.GetPath());
     ok = o.SetPropertyAsBool("create-data", createData) && ok;
     setText("project", project.GetPath());
     setText("user-param", userParam);

@@ -18,6 +18,7 @@ class VDBLanguageContext;
 namespace ovak {
 
 class VProgressIndicator;
+class V8ZProgressIndicator;
 
 // Option bits of the compaction and of the verify commands.
 enum EDataToolsOption : int32_t {
@@ -149,5 +150,11 @@ struct VCompactRequest {
 // archive folder path that is not an existing folder, 615 for the open
 // database's own files named outside the centre, 6 when cancelled.
 VError CompactDatabase(VCompactRequest& ioRequest);
+
+// The progress of command 1610: the standard progress dialog with an
+// empty title (one reference for the caller), or null when called from the
+// centre or when the calling process has no user interface (a worker
+// process, or a run whose dialogs are intercepted).
+V8ZProgressIndicator* maintenance_NewEncryptionProgress(bool inFromCentre);
 
 }   // namespace ovak

@@ -10,7 +10,10 @@
 #include "maintenance/VBackupRestore.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VUUID.h"
+#include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZJournal.h"
 
 namespace ovak {
 
@@ -177,14 +180,111 @@ VError xBackupRollback(const VRollbackRequest& inRequest, CDB8ZBase* inBase, int
     VFilePath folder;
     if (!inRequest.fDataFile.GetFolder(folder))
         return Toolbox(600);
-    VFilePath temp = folder;
-    temp.ToSubFolder(VString("rollback.tmp"));
+    VFilePath temp = inRequest.fTemporaryFolder;
+    if (temp.IsEmpty()) {
+        temp = folder;
+        temp.ToSubFolder(VString("rollback.tmp"));
+    }
     const VString stamp = inRequest.fTimeStamp.IsEmpty() ? ComputeTimeStamp() : inRequest.fTimeStamp;
     if (VError err = ExtractDataFiles(inRequest.fArchive, folder, temp, true, stamp); err != VE_OK)
         return err;
     if (VError err = inBase->OpenDataFile(inRequest.fDataFile.GetPath(), true); err != VE_OK)
         return err;
     return IntegrateJournalFile(inRequest.fJournal, inBase, 0, inRequest.fOperation, outReplayed);
+}
+
+namespace {
+
+const char* const kRollbackOperation = "rollback_operation_number";
+const char* const kRollbackBackup = "rollback_backup_file";
+const char* const kRollbackJournal = "rollback_journal_file";
+const char* const kRollbackTemporary = "rollback_tmp_dst_folder";
+
+VFilePath TemporaryFolderOf(const VFilePath& inDataFile)
+{
+    VFilePath folder;
+    if (!inDataFile.GetFolder(folder))
+        return VFilePath();
+    folder.ToSubFolder(VString("rollback.tmp"));
+    return folder;
+}
+
+VError PushRollbackError(VError inCode, const char* inWhat, const VFilePath& inPath)
+{
+    VString message(inWhat);
+    ((message += " \"") += inPath.GetPath()) += "\"";
+    auto* err = new VErrorBase(inCode);
+    err->SetMessage(message);
+    err->SetString("path", inPath.GetPath());
+    _PushRetainedError(err);
+    return inCode;
+}
+
+}   // namespace
+
+void WriteRollbackKeys(const RollbackInfos& inInfos, const VFilePath& inDataFile, VValueBag& ioBag)
+{
+    (void)ioBag.SetLong8(StPackedDictionaryKey(kRollbackOperation), inInfos.fOperation);
+    (void)ioBag.SetString(StPackedDictionaryKey(kRollbackBackup), inInfos.fBackupFile.GetPath());
+    (void)ioBag.SetString(StPackedDictionaryKey(kRollbackJournal), inInfos.fJournalFile.GetPath());
+    (void)ioBag.SetString(StPackedDictionaryKey(kRollbackTemporary), TemporaryFolderOf(inDataFile).GetPath());
+}
+
+VError RunRollbackFromLaunchBag(VValueBag& ioBag, const VFilePath& inDataFile, CDB8ZBase* inBase,
+                                const VString& inTimeStamp, bool& outAsked, int64_t& outReplayed)
+{
+    outAsked = false;
+    outReplayed = 0;
+    int64_t operation = 0;
+    VString backup, journal, temporary;
+    const bool hasOperation = ioBag.GetLong8(StPackedDictionaryKey(kRollbackOperation), operation);
+    (void)ioBag.GetString(StPackedDictionaryKey(kRollbackBackup), backup);
+    (void)ioBag.GetString(StPackedDictionaryKey(kRollbackJournal), journal);
+    (void)ioBag.GetString(StPackedDictionaryKey(kRollbackTemporary), temporary);
+    // Consumed at once: showing the page again does not roll back again.
+    for (const char* key : {kRollbackOperation, kRollbackBackup, kRollbackJournal, kRollbackTemporary})
+        ioBag.RemoveAttribute(StPackedDictionaryKey(key));
+    if (!hasOperation)
+        return VE_OK;
+    outAsked = true;
+    if (inDataFile.IsEmpty() || inBase == nullptr)
+        return Toolbox(600);
+    // Without the backup the journal would be replayed over the current
+    // data, which already holds its operations.
+    const VFilePath archive{backup};
+    if (backup.IsEmpty() || !VFile(archive).Exists())
+        return PushRollbackError(VE_FILE_NOT_FOUND, "The backup to roll back from does not exist:", archive);
+    if (operation <= 0)
+        return PushRollbackError(Toolbox(600),
+                                 "No operation of the journal was chosen for the rollback:", VFilePath(journal));
+    // The journal must be the data file's own, checked before any file moves.
+    const VFilePath journalPath{journal};
+    {
+        VUUID dataID;
+        uint64_t version = 0;
+        if (VError err = CDB8ZManager::Get()->GetFileInformation(inDataFile.GetPath(), dataID, version, nullptr);
+            err != VE_OK)
+            return err;
+        VRefPtr<CDB8ZJournalReader> reader = AdoptRef(new CDB8ZJournalReader());
+        int64_t count = 0;
+        if (journal.IsEmpty())
+            return PushRollbackError(VE_FILE_NOT_FOUND, "No journal was given for the rollback:", journalPath);
+        if (VError err = reader->Open(journal, count); err != VE_OK)
+            return err;
+        const bool matches = reader->MatchesLink(dataID);
+        reader->Close();
+        if (!matches)
+            return db8z_ThrowError(DB8Z_ERR_JOURNAL_NOT_MATCHING, &journal);
+    }
+    VRollbackRequest request;
+    request.fArchive = archive;
+    request.fJournal = journalPath;
+    request.fDataFile = inDataFile;
+    request.fOperation = operation;
+    request.fTimeStamp = inTimeStamp;
+    if (!temporary.IsEmpty())
+        request.fTemporaryFolder = VFilePath(temporary);
+    return xBackupRollback(request, inBase, outReplayed);
 }
 
 }   // namespace ovak

@@ -12,14 +12,30 @@
 #include "maintenance/VDataTools.h"
 #include "maintenance/VMaintenanceLanguage.h"
 #include "opening/folders/V8ZFolders.h"
+#include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/ipc/VTask.h"
+#include "values/calling/VDialogPresenter.h"
 #include "values/ChampVar.h"
 #include "values/JSONMapping.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/VLanguageErrors.h"
 
 namespace ovak {
+
+V8ZProgressIndicator* maintenance_NewEncryptionProgress(bool inFromCentre)
+{
+    if (inFromCentre)
+        return nullptr;
+    // A worker process, or a run whose dialogs are intercepted, has no user
+    // interface to show it in.
+    VTask* task = VTask::GetCurrent();
+    I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
+    if ((task != nullptr && task->IsPreemptive()) || presenter == nullptr || presenter->IsHeadless())
+        return nullptr;
+    return new (std::nothrow) V8ZProgressIndicator(VString("Cadran_1"), VString(), 1, 0);
+}
 
 namespace {
 
@@ -264,6 +280,9 @@ void do_EncryptBase(runtime8zLink* inLink)
     (void)GetStringOptParam(inLink, 6, request.fMethod);
     request.fOptions = kDataTools_EncryptionMode | kDataTools_TimeStampedLog;
     request.fContext = runtime8zLink::LanguageContextOf(inLink);
+    // The standard progress dialog, untitled, follows the encryption's steps.
+    VRefPtr<V8ZProgressIndicator> progress = AdoptRef(maintenance_NewEncryptionProgress(request.fFromCentre));
+    request.fProgress = progress.Get();
     const VString askedArchive = request.fArchivePath;
     const VString askedData = request.fDataPath;
     const VError result = CompactDatabase(request);

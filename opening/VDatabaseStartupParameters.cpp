@@ -145,6 +145,7 @@ VDatabaseStartupParameters* VDatabaseStartupParameters::CloneForRestart() const
         copy->SetStructureFileToOpen(fStructureFile.Get(), false);
         copy->SetDataFileToOpen(fDataFile.Get(), false);
         copy->SetStructureOpeningMode(fOpeningMode);
+        copy->SetDataKeyFile(fDataKeyFile.Get());
     }
     copy->SetLoginUser(fUserName, fPassword, fPasswordDigest);
     return copy;

@@ -70,6 +70,11 @@ public:
     // How the data file is opened: 1 normally, 4 when it may be damaged.
     int32_t GetDataOpeningMode() const { return fDataOpeningMode; }
     void SetDataOpeningMode(int32_t inMode) { fDataOpeningMode = inMode; }
+    // A file whose first line is the pass phrase of an encrypted data file:
+    // the opening reads it instead of asking (an unattended run). The pass
+    // phrase itself is never kept here.
+    VFile* GetDataKeyFile() const { return fDataKeyFile.Get(); }
+    void SetDataKeyFile(VFile* inFile) { fDataKeyFile = inFile; }
     // 0 no journal, 1 use it, 2 as the database's settings say.
     int32_t GetUseJournalFile() const { return fUseJournalFile; }
     void SetUseJournalFile(int32_t inMode) { fUseJournalFile = inMode; }
@@ -84,8 +89,8 @@ public:
 
     // New parameters (one reference for the caller) that open the same
     // database again: the server and its address, or the structure and data
-    // files (neither to be created) with the structure opening mode; the
-    // login user in both cases; nothing else. Null without a server name or
+    // files (neither to be created) with the structure opening mode and the
+    // data key file; the login user in both cases; nothing else. Null without a server name or
     // a structure file.
     VDatabaseStartupParameters* CloneForRestart() const;
 
@@ -127,6 +132,7 @@ public:
 private:
     VRefPtr<VFile> fStructureFile;
     VRefPtr<VFile> fDataFile;
+    VRefPtr<VFile> fDataKeyFile;
     bool fCreateStructure = false;
     bool fCreateData = false;
     int32_t fOpeningMode = 0;

@@ -19,6 +19,7 @@
 #include "platform/core/VFolder.h"
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZFileIO.h"
 #include "platform/gui/VFileDialog.h"
 
 namespace ovak {
@@ -83,8 +84,12 @@ VFile* SelectDataFile(VFolder* inDefaultFolder, const VUUID* inStructureUUID)
         VRefPtr<VFile> file = AdoptRef(dialog.RunAndRetainFile());
         if (!file)
             return nullptr;
-        // A file that is not a data file is never handed to the opening.
-        if (opening_TestDataFile(*file) != 0) {
+        // A file that is not a data file is never handed to the opening. An
+        // encrypted one cannot be tested before the opening asks for its
+        // pass phrase.
+        const bool encrypted =
+            db8z_GetFileEncryption(file->GetPath().GetPath().ToStdString()) == DB8ZFileEncryption::kEncrypted;
+        if (!encrypted && opening_TestDataFile(*file) != 0) {
             attention(AppDialogKeyText("NotADataFile"), nullptr);
             continue;
         }

@@ -269,6 +269,8 @@ bool GetSystemStartupDatabase(const VJSONObject* inOptions, VDatabaseStartupPara
         }
         if (inOptions->GetPropertyAsString("user-param", text))
             ioParams->SetUserParam(text);
+        if (inOptions->GetPropertyAsString("data-key-file", text) && !text.IsEmpty())
+            ioParams->SetDataKeyFile(AdoptRef(new VFile(VFilePath(text))).Get());
     }
     return ioParams->IsRemote() || ioParams->GetStructureFile() != nullptr;
 }

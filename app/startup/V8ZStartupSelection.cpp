@@ -177,6 +177,9 @@ bool GetEngineDataBaseFor(const VStartupSelectionInputs& inInputs, VDatabaseStar
         VString userParam, data;
         if (options->GetPropertyAsString("user-param", userParam))
             ioParams->SetUserParam(userParam);
+        VString keyFile;
+        if (options->GetPropertyAsString("data-key-file", keyFile) && !keyFile.IsEmpty())
+            ioParams->SetDataKeyFile(AdoptRef(new VFile(VFilePath(keyFile))).Get());
         bool create = ioParams->GetCreateDataFile();
         (void)options->GetPropertyAsBool("create-data", create);
         (void)options->GetPropertyAsString("data", data);

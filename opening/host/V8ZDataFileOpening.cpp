@@ -5,17 +5,24 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <string.h>
+
 #include <cstring>
+#include <string>
 
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZMaintenanceServices.h"
 #include "opening/chain/V8ZOpeningHost.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/host/V8ZOpeningSettings.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VUUID.h"
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZFileIO.h"
+#include "platform/ipc/VTask.h"
 
 namespace ovak {
 
@@ -30,6 +37,128 @@ void PushDataError(VError inCode, const char* inWhat, const VFile& inData, const
     err->SetString("path", inData.GetPath().GetPath());
     err->SetString("database_name", inDatabaseName);
     _PushRetainedError(err);
+}
+
+const VString kKeyDataFile("vdatafile"), kKeyMessage("vkeymessage"), kKeyPassPhrase("vpassphrase");
+
+// The dialog that asks for the pass phrase of an encrypted data file. A
+// pass phrase is accepted only once the engine derived from it the key
+// that opens the file: a wrong one keeps the dialog open with the reason.
+// The typed text is wiped from the dialog and from here once tried.
+class VDataFileKeyDialog : public I8ZDialogDelegate {
+public:
+    explicit VDataFileKeyDialog(const VFile& inData) : fPath(inData.GetPath().GetPath()) {}
+
+    // True once the key of the file is set.
+    bool Run()
+    {
+        VTask* task = VTask::GetCurrent();
+        if (task != nullptr && task->IsPreemptive())
+            return false;
+        V8ZDialog* dialog = gDatabase_dial8z != nullptr
+                                ? V8ZDialog::Create(gDatabase_dial8z, VString("DataFileKey"), this, nullptr)
+                                : nullptr;
+        if (dialog == nullptr)
+            return false;
+        if (dialog->Show(V8ZDialog::kWindow_Modal, 0))
+            dialog->RunEventLoop();
+        V8ZDialog::CloseAndRelease(dialog, false);
+        return fOpened;
+    }
+    const VString& GetLastMessage() const { return fMessage; }
+
+    void DoDialogLoaded(V8ZDialog* inDialog) override
+    {
+        inDialog->SetString(kKeyDataFile, fPath, false);
+        inDialog->SetString(kKeyMessage, VString(), false);
+        inDialog->SetString(kKeyPassPhrase, VString(), false);
+    }
+    bool DoDialogCanValidate(V8ZDialog* inDialog) override
+    {
+        VString phrase;
+        (void)inDialog->GetString(kKeyPassPhrase, phrase);
+        inDialog->SetString(kKeyPassPhrase, VString(), true);
+        StErrorDrop drop;
+        const VError err = db8z_SetFileKey(fPath.ToStdString(), phrase);
+        phrase.Clear();
+        fOpened = err == VE_OK && db8z_HasFileKey(fPath.ToStdString());
+        if (!fOpened) {
+            fMessage = VString("The pass phrase given does not open the data file.");
+            inDialog->SetString(kKeyMessage, fMessage, true);
+        }
+        return fOpened;
+    }
+    void DoDialogClosed(V8ZDialog* inDialog) override
+    {
+        inDialog->SetString(kKeyPassPhrase, VString(), false);
+        inDialog->DetachDelegate();
+    }
+
+private:
+    VString fPath;
+    VString fMessage;
+    bool fOpened = false;
+};
+
+// Reads the first line of the key file and sets the data file's key with
+// it; the line is wiped once tried.
+VError SetKeyFromFile(const VFile& inKeyFile, const VFile& inData)
+{
+    const std::string keyPath = inKeyFile.GetPath().GetPath().ToStdString();
+    int fd = ::open(keyPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return VE_FILE_CANNOT_READ;
+    // One byte more than is read: the phrase always ends in a zero.
+    std::string line(4097, '\0');
+    const ssize_t got = ::read(fd, line.data(), line.size() - 1);
+    ::close(fd);
+    if (got < 0) {
+        explicit_bzero(line.data(), line.size());
+        return VE_FILE_CANNOT_READ;
+    }
+    size_t end = line.find_first_of("\r\n");
+    if (end == std::string::npos || end > size_t(got))
+        end = size_t(got);
+    line[end] = '\0';
+    VString phrase(line.c_str());
+    explicit_bzero(line.data(), line.size());
+    StErrorDrop drop;
+    VError err = db8z_SetFileKey(inData.GetPath().GetPath().ToStdString(), phrase);
+    phrase.Clear();
+    if (err == VE_OK && !db8z_HasFileKey(inData.GetPath().GetPath().ToStdString()))
+        err = MakeDB8ZError(DB8Z_ERR_DATA_KEY);
+    return err;
+}
+
+// An encrypted data file needs its key before anything reads it: from the
+// parameters' key file, else from the user. False (the error pushed) when
+// no key that opens it was given: the database is then not opened at all.
+bool GetDataFileKey(const VDatabaseStartupParameters& inParams, const VFile& inData, const VString& inDatabaseName)
+{
+    const std::string path = inData.GetPath().GetPath().ToStdString();
+    if (db8z_GetFileEncryption(path) != DB8ZFileEncryption::kEncrypted || db8z_HasFileKey(path))
+        return true;
+    if (const VFile* keyFile = inParams.GetDataKeyFile()) {
+        const VError err = SetKeyFromFile(*keyFile, inData);
+        if (err == VE_OK)
+            return true;
+        if (err == VE_FILE_CANNOT_READ) {
+            PushDataError(VE_FILE_CANNOT_READ, "The pass phrase file cannot be read:", *keyFile, inDatabaseName);
+            return false;
+        }
+        PushDataError(MakeDB8ZError(DB8Z_ERR_DATA_KEY),
+                      "The data file is encrypted and the pass phrase given does not open it:", inData, inDatabaseName);
+        return false;
+    }
+    VDataFileKeyDialog dialog(inData);
+    if (dialog.Run())
+        return true;
+    PushDataError(MakeDB8ZError(DB8Z_ERR_DATA_KEY),
+                  dialog.GetLastMessage().IsEmpty()
+                      ? "The data file is encrypted and no pass phrase was given:"
+                      : "The data file is encrypted and the pass phrase given does not open it:",
+                  inData, inDatabaseName);
+    return false;
 }
 
 // Restarts with a copy of the parameters whose data opening mode is 4.
@@ -69,7 +198,11 @@ int16_t opening_TestDataFile(const VFile& inData)
         return 3;
     if (got == 0)
         return 0;   // a new, empty data file
-    if (got < ssize_t(sizeof header) || std::memcmp(header, kHeader, sizeof kHeader) != 0)
+    // An encrypted file whose key is held is read through the engine like
+    // any other; without its key it cannot be tested.
+    const std::string path = inData.GetPath().GetPath().ToStdString();
+    const bool keyed = db8z_GetFileEncryption(path) == DB8ZFileEncryption::kEncrypted && db8z_HasFileKey(path);
+    if (!keyed && (got < ssize_t(sizeof header) || std::memcmp(header, kHeader, sizeof kHeader) != 0))
         return 1;
     // A SQLite file: the engine must read it as one of its data files.
     const size_t depth = VErrorContext::Current().GetDepth();
@@ -111,6 +244,10 @@ int16_t opening_OpenDataFile(VDatabaseStartupParameters& ioParams, const VString
         }
     } else {
         if (!opening_ReadUserDataSettings(ioParams.GetStructureFile(), data.Get(), inDatabaseName, ioSettings))
+            return kDataOpen_Refused;
+        // An encrypted file is neither damaged nor restored for want of its
+        // key: without it the opening stops here.
+        if (!GetDataFileKey(ioParams, *data, inDatabaseName))
             return kDataOpen_Refused;
         int16_t test = opening_TestDataFile(*data);
         // An empty file is a new data file only when one may be created:

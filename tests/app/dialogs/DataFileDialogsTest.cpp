@@ -25,6 +25,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZFileIO.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/XMacEvent.h"
 
@@ -153,6 +154,26 @@ TEST_F(DataFileDialogs, TheOpenDialogRefusesWhatIsNotThisStructuresDataFile)
     ASSERT_TRUE(chosen);
     EXPECT_EQ(chosen->GetPath().GetPath().ToStdString(), theirs.string());
     EXPECT_FALSE(AdoptRef(SelectDataFile(folder.Get(), &structure)));
+
+    // An encrypted data file is taken: its pass phrase is asked when it opens.
+    const fs::path sealed = fRoot / "Sealed.8ZD";
+    ASSERT_EQ(db8z_SetFileKey(sealed.string(), VString("Walnut 8 Ferry")), VE_OK);
+    {
+        VError err = VE_OK;
+        VRefPtr<CDB8ZBase> base =
+            AdoptRef(CDB8ZManager::Get()->CreateBase(Text(fRoot / "Sealed.8zbase"), nullptr, err));
+        ASSERT_TRUE(base);
+        ASSERT_EQ(base->CreateDataFile(Text(sealed)), VE_OK);
+        base->Close();
+    }
+    db8z_ForgetFileKey(sealed.string());
+    ASSERT_EQ(db8z_GetFileEncryption(sealed.string()), DB8ZFileEncryption::kEncrypted);
+    const size_t alerts = fUser.fAlerts.size();
+    AnswerOpen(sealed);
+    chosen = AdoptRef(SelectDataFile(folder.Get(), nullptr));
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->GetPath().GetPath().ToStdString(), sealed.string());
+    EXPECT_EQ(fUser.fAlerts.size(), alerts);
 }
 
 TEST_F(DataFileDialogs, TheMissingDataFileDialogOpensCreatesOrGoesOnWithoutData)

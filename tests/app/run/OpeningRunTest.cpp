@@ -1,7 +1,8 @@
 // Runs the built application headless on copies of the sample bundle and
 // follows the opening of its database: the marker of use while it is open,
 // a damaged data file, failing steps of the opening (settings that cannot be
-// read, a broken catalog, a packed project that is no archive).
+// read, a broken catalog, a packed project that is no archive), an
+// encrypted data file and its pass phrase.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,6 +12,8 @@
 #include <thread>
 
 #include "../startup/AppTestSupport.h"
+#include "platform/engine/DB8ZFileIO.h"
+#include "platform/engine/detail/DB8ZSql.h"
 
 namespace fs = std::filesystem;
 
@@ -88,6 +91,80 @@ TEST_F(OpeningRun, DamagedDataFileIsReportedOnceAfterTheRestartAndKept)
     EXPECT_EQ(Count(r.fOut, "-10509"), 0u) << r.fOut;
     EXPECT_EQ(apptest::ReadFile(data), "these bytes are not a data file");
     EXPECT_FALSE(apptest::Exists(fBundle + "/Database/inuse.txt"));
+}
+
+// Replaces a plain data file by its copy encrypted with a pass phrase.
+void EncryptDataFile(const std::string& inData, const char* inPassPhrase)
+{
+    const std::string copy = inData + ".encrypted";
+    ASSERT_EQ(ovak::db8z_SetFileKey(copy, ovak::VString(inPassPhrase)), ovak::VE_OK);
+    {
+        // The engine's own connection: its collations rebuild the indexes.
+        ovak::VError err = ovak::VE_OK;
+        auto conn = ovak::db8z::Connection::Open(inData, true, false, err);
+        ASSERT_TRUE(conn) << err;
+        ASSERT_EQ(conn->Exec("VACUUM INTO '" + copy + "'"), ovak::VE_OK);
+    }
+    ovak::db8z_ForgetFileKey(copy);
+    ASSERT_EQ(ovak::db8z_GetFileEncryption(copy), ovak::DB8ZFileEncryption::kEncrypted);
+    fs::remove(inData + "-wal");
+    fs::remove(inData + "-shm");
+    fs::rename(copy, inData);
+}
+
+// An encrypted data file opens only with its pass phrase: without one (a
+// headless run answers no dialog) or with a wrong one the opening stops
+// with one error, before the file is tested, restored or changed; with the
+// right one the database opens and runs. The pass phrase is never printed.
+TEST_F(OpeningRun, EncryptedDataFileOpensOnlyWithItsPassPhrase)
+{
+    auto plain = apptest::Run(fExe, {"--headless", "--create-data"}, fHome);
+    ASSERT_EQ(plain.fStatus, 0) << plain.fOut << plain.fErr;
+    ASSERT_NE(plain.fOut.find("shop: done"), std::string::npos) << plain.fOut;
+    const std::string data = fBundle + "/Database/Data/data.8ZD";
+    EncryptDataFile(data, "lantern 42 harbour");
+    const std::string encrypted = apptest::ReadFile(data);
+    const std::string keyFile = fTemp.Path() + "/key.txt";
+
+    struct Case {
+        const char* fName;
+        const char* fKeyFileText;   // null: no key file named
+        const char* fReported;
+    } refused[] = {
+        {"no pass phrase", nullptr, "encrypted and no pass phrase was given"},
+        {"wrong pass phrase", "lantern 43 harbour\n", "the pass phrase given does not open it"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.fName);
+        std::vector<std::string> args{"--headless"};
+        if (c.fKeyFileText != nullptr) {
+            apptest::WriteFile(keyFile, c.fKeyFileText);
+            args.insert(args.end(), {"--data-key-file", keyFile});
+        }
+        auto r = apptest::Run(fExe, args, fHome);
+        EXPECT_FALSE(r.fTimedOut);
+        EXPECT_EQ(r.fStatus, 3) << r.fOut << r.fErr;
+        EXPECT_EQ(Count(r.fOut, c.fReported), 1u) << r.fOut;
+        EXPECT_EQ(Count(r.fOut, "may be damaged"), 0u) << r.fOut;
+        EXPECT_EQ(Count(r.fOut, "shop: start"), 0u) << r.fOut;
+        EXPECT_EQ(Count(r.fOut + r.fErr, "harbour"), 0u) << r.fOut << r.fErr;
+        EXPECT_EQ(apptest::ReadFile(data), encrypted);
+        EXPECT_FALSE(apptest::Exists(fBundle + "/Database/inuse.txt"));
+    }
+    // A key file that cannot be read names itself.
+    auto missing = apptest::Run(fExe, {"--headless", "--data-key-file", fTemp.Path() + "/none.txt"}, fHome);
+    EXPECT_EQ(missing.fStatus, 3) << missing.fOut << missing.fErr;
+    EXPECT_EQ(Count(missing.fOut, "pass phrase file cannot be read"), 1u) << missing.fOut;
+
+    apptest::WriteFile(keyFile, "lantern 42 harbour\n");
+    auto opened = apptest::Run(fExe, {"--headless", "--data-key-file", keyFile}, fHome);
+    EXPECT_FALSE(opened.fTimedOut);
+    EXPECT_EQ(opened.fStatus, 0) << opened.fOut << opened.fErr;
+    EXPECT_NE(opened.fOut.find("shop: done"), std::string::npos) << opened.fOut;
+    EXPECT_EQ(Count(opened.fOut + opened.fErr, "harbour"), 0u);
+    // The data file stays encrypted after the run wrote to it.
+    EXPECT_EQ(ovak::db8z_GetFileEncryption(data), ovak::DB8ZFileEncryption::kEncrypted);
+    EXPECT_EQ(apptest::ReadFile(data).find("SQLite format 3"), std::string::npos);
 }
 
 TEST_F(OpeningRun, UnreadableSettingsStopTheOpeningWithOneError)

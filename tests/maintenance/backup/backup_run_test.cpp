@@ -385,6 +385,91 @@ TEST_F(BackupRun, RollbackGivesTheRecordsOfTheChosenOperation)
     EXPECT_EQ(xBackupRollback(none, fBase.Get(), replayed), MakeError(kCOMPONENT_TOOLBOX, 600));
 }
 
+// The rollback a restarted centre finds in its launch bag: the keys are
+// consumed once; a bag without an operation does nothing; a missing backup,
+// a journal of another data file or one that cannot be read are refused
+// before any file moves; a sound bag gives the records at the operation.
+TEST_F(BackupRun, RollbackFromTheLaunchBagRunsOnceAndChecksItsKeys)
+{
+    for (int i = 0; i < 10; ++i)
+        Add(i, "before the backup");
+    VBackupRunInput in = Input();
+    in.fPrefs.fAttachments.clear();
+    ASSERT_EQ(xBackupSaveAllFile(in), kBackup_OK);
+    int64_t chosen = 0;
+    for (int i = 10; i < 20; ++i) {
+        Add(i, "after the backup");
+        if (i == 11)
+            chosen = fBase->GetJournalNextOperation() - 1;
+    }
+    fContext = nullptr;
+    // A journal of another data file.
+    VError err;
+    auto other = Adopt(CDB8ZManager::Get()->CreateBase(VString(P("o.8zs")), nullptr, err));
+    ASSERT_TRUE(Adopt(other->CreateTable(VString("People"), PeopleFields(), err)));
+    ASSERT_EQ(other->CreateDataFile(VString(P("o.8ZD"))), VE_OK);
+    ASSERT_EQ(other->OpenJournal(VString(P("o.journal"))), VE_OK);
+    other->Close();
+    fTemp->Write("broken.journal", "nothing like a journal");
+    fBase->CloseJournal();
+    fBase->CloseDataFile();
+
+    const VFilePath data(VString(P("db/Invoices.8ZD")));
+    const std::string count =
+        "sqlite3 -readonly '" + P("db/Invoices.8ZD") + "' 'SELECT count(*), max(Num) FROM People NOT INDEXED'";
+    RollbackInfos infos;
+    infos.fBackupFile = VFilePath(VString(P("backups/Invoices[0001].8BK")));
+    infos.fJournalFile = VFilePath(VString(P("db/Invoices.journal")));
+    infos.fOperation = chosen;
+    const VString stamp(" 2026-01-02 03h04m05.");
+    bool asked = true;
+    int64_t replayed = -1;
+
+    VValueBag empty;
+    EXPECT_EQ(RunRollbackFromLaunchBag(empty, data, fBase.Get(), stamp, asked, replayed), VE_OK);
+    EXPECT_FALSE(asked);
+
+    struct Case {
+        const char* fName;
+        RollbackInfos fInfos;
+    } refused[] = {
+        {"missing backup", {VFilePath(VString(P("backups/none.8BK"))), infos.fJournalFile, chosen}},
+        {"foreign journal", {infos.fBackupFile, VFilePath(VString(P("o.journal"))), chosen}},
+        {"broken journal", {infos.fBackupFile, VFilePath(VString(P("broken.journal"))), chosen}},
+        {"no operation", {infos.fBackupFile, infos.fJournalFile, 0}},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.fName);
+        VValueBag bag;
+        WriteRollbackKeys(c.fInfos, data, bag);
+        EXPECT_NE(RunRollbackFromLaunchBag(bag, data, fBase.Get(), stamp, asked, replayed), VE_OK);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(Output(count), "20|19\n");
+        EXPECT_FALSE(std::filesystem::exists(P("db/Invoices 2026-01-02 03h04m05.8ZD")));
+        int64_t left = 0;
+        EXPECT_FALSE(bag.GetLong8(StPackedDictionaryKey("rollback_operation_number"), left));
+        VErrorContext::Current().Clear();
+    }
+
+    VValueBag bag;
+    WriteRollbackKeys(infos, data, bag);
+    VString temporary;
+    ASSERT_TRUE(bag.GetString(StPackedDictionaryKey("rollback_tmp_dst_folder"), temporary));
+    EXPECT_EQ(temporary.ToStdString(), P("db/rollback.tmp/"));
+    ASSERT_EQ(RunRollbackFromLaunchBag(bag, data, fBase.Get(), stamp, asked, replayed), VE_OK);
+    EXPECT_TRUE(asked);
+    EXPECT_GT(replayed, 0);
+    fBase->CloseDataFile();
+    EXPECT_EQ(Output(count), "12|11\n");
+    EXPECT_EQ(Output("sqlite3 -readonly '" + P("db/Invoices 2026-01-02 03h04m05.8ZD") +
+                     "' 'SELECT count(*) FROM People NOT INDEXED'"),
+              "20\n");
+    // The keys are gone: the same bag does not roll back again.
+    EXPECT_EQ(RunRollbackFromLaunchBag(bag, data, fBase.Get(), stamp, asked, replayed), VE_OK);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(Output(count), "12|11\n");
+}
+
 // When a move fails midway, the files moved so far go back: the folder of
 // the data file is as it was.
 TEST_F(BackupRun, RestoreThatFailsMidwayPutsEveryFileBack)

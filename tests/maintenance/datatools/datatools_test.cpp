@@ -13,9 +13,11 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "maintenance/VDataTools.h"
 #include "opening/host/V8ZMaintenanceStatus.h"
+#include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VProgressIndicator.h"
 #include "platform/engine/DB8Z.h"
+#include "values/calling/VDialogPresenter.h"
 #include "tests/Sources/CoreRuntime/support/TempFolder.h"
 #include "tests/platform/engine/base/EngineFixture.h"
 
@@ -381,7 +383,31 @@ TEST_F(DataToolsFiles, EncryptionSwapsInAnEncryptedCopyThatOnlyItsPassPhraseOpen
     encrypt.fHasNewKey = true;
     encrypt.fNewKey = VString(phrase.c_str());
     encrypt.fContext = &fContext;
+    // The progress of 1610: the untitled standard dialog for a process with
+    // a user interface, none from the centre or when dialogs are intercepted.
+    struct Presenter : I8ZDialogPresenter {
+        V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
+        bool InterceptDialog(const VString&) override { return fHeadless; }
+        bool IsHeadless() const override { return fHeadless; }
+        bool fHeadless = false;
+    } presenter;
+    I8ZDialogPresenter* const previous = I8ZDialogPresenter::Current();
+    I8ZDialogPresenter::Current() = &presenter;
+    VRefPtr<V8ZProgressIndicator> progress = AdoptRef(maintenance_NewEncryptionProgress(false));
+    EXPECT_EQ(VRefPtr<V8ZProgressIndicator>(AdoptRef(maintenance_NewEncryptionProgress(true))).Get(), nullptr);
+    presenter.fHeadless = true;
+    EXPECT_EQ(VRefPtr<V8ZProgressIndicator>(AdoptRef(maintenance_NewEncryptionProgress(false))).Get(), nullptr);
+    I8ZDialogPresenter::Current() = previous;
+    ASSERT_TRUE(progress);
+    EXPECT_EQ(progress->GetDialogName().ToStdString(), "Cadran_1");
+    EXPECT_TRUE(progress->GetTitle().IsEmpty());
+    const int32_t sessions = progress->GetSessionStamp();
+    const uint32_t changes = progress->GetChangeStamp();
+    encrypt.fProgress = progress.Get();
     ASSERT_EQ(CompactDatabase(encrypt), VE_OK);
+    EXPECT_NE(progress->GetSessionStamp(), sessions);
+    EXPECT_NE(progress->GetChangeStamp(), changes);
+    EXPECT_EQ(progress->GetLevelCount(), 0) << "every session the encryption began is over";
     const std::string archive = encrypt.fArchivePath.ToStdString();
     EXPECT_NE(archive.find("/db/Encrypted data "), std::string::npos) << archive;
     EXPECT_TRUE(Read(archive + "Shop.8ZD") == before) << "the old file is kept in the archive folder";
