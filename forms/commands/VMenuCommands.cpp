@@ -3,6 +3,7 @@
 // pop-up menus. The menus live in the menu model (VTreeMenuManager); a
 // process's installed bar is shown through its menu bar controller as a
 // toolbox menu bar built from the model, built again after every change.
+#include <cstring>
 #include <map>
 
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
@@ -11,6 +12,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "interpreter/V8ZTask.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/menus/VMenuBarControllers.h"
 #include "opening/windows/V8ZWindowServices.h"
@@ -137,11 +139,26 @@ private:
     std::map<VMenu*, VRefPtr<VTreeMenu>> fModels;
 };
 
-// Runs the method of a chosen item, else invokes its standard action.
-void RunChosenItem(VTreeMenuItem& inItem, saisierec* inEntry)
+// Runs the method of a chosen item in the calling process (when there is
+// a calling language context), else invokes its standard action unless it
+// is the action named none.
+void RunChosenItem(VTreeMenuItem& inItem, saisierec* inEntry, runtime8zLink* inLink)
 {
+    const VString method = inItem.GetText(kMenuItem_ProcName);
+    if (!method.IsEmpty()) {
+        VDBLanguageContext_interpreted* context =
+            inLink != nullptr ? VDBLanguageContext_interpreted::From(inLink->GetLanguageContext()) : nullptr;
+        if (context != nullptr) {
+            champvar_template<256> result;
+            std::memset(&result, 0, sizeof result);
+            result.fKind = CV_Undefined;
+            (void)context->ExecuteProjectMethod(method, 0, &result);
+            DisposeCV(&result);
+        }
+        return;
+    }
     const VString action = inItem.GetText(kMenuItem_StandardActionName);
-    if (inItem.GetText(kMenuItem_ProcName).IsEmpty() && !action.IsEmpty() && !action.EqualToStringRaw(VString("none")))
+    if (!action.IsEmpty() && !action.EqualToStringRaw(VString("none")))
         (void)V8ZActionManager::Get().InvokeAction(action, inEntry);
 }
 
@@ -177,7 +194,7 @@ public:
         selection.fItemPosition = inItem->GetValue();
         selection.fItemReference = item->GetText(kMenuItem_ItemRef);
         Manager().SetLastSelection(owner.fProcess, selection);
-        RunChosenItem(*item, nullptr);
+        RunChosenItem(*item, nullptr, nullptr);
         return true;
     }
 
@@ -755,7 +772,7 @@ PopUpResult ShowPopUp(VTreeMenu& inMenu, int32_t inDefault, const VString& inDef
     result.fItem = model->GetMenuItemAt(result.fPosition);
     if (result.fItem) {
         VFormContext* form = inLink->fBlock != nullptr ? inLink->fBlock->GetFormContext() : nullptr;
-        RunChosenItem(*result.fItem, form != nullptr ? form->GetZ() : nullptr);
+        RunChosenItem(*result.fItem, form != nullptr ? form->GetZ() : nullptr, inLink);
     }
     return result;
 }

@@ -189,6 +189,19 @@ TEST_F(MenuCommands, PopUpsAnswerTheScriptedChoice)
     EXPECT_EQ(application.fInvoked, (std::vector<std::string>{"quit"}));
     // The menu shown had the item of the default reference under the point.
     EXPECT_GE(VScriptedAnswers::Get().GetQuestionCount(), 1u);
+
+    // An item with a method runs it (and not its action).
+    h.AddMethod("MarkChosen", "vRan:=vRan+1");
+    V8ZActionManager::Install(&manager, &application);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(2));
+    const int second = h.Run("vRan:=0\nSet menu item method(vM;3;\"MarkChosen\")\nvRef:=Dynamic popup menu(vM)");
+    V8ZActionManager::Install(nullptr, nullptr);
+    ASSERT_EQ(second, 0);
+    EXPECT_EQ(h.Text("vRef"), "r3");
+    EXPECT_EQ(h.Real("vRan"), 1);
+    EXPECT_EQ(application.fInvoked.size(), 1u);
+    // A second parameter that is not text is a wrong kind.
+    EXPECT_EQ(h.Run("vRef:=Dynamic popup menu(vM;3)"), 8);
 }
 
 // A menu bar installed for the current process shows through its
