@@ -10,12 +10,18 @@ constexpr UniChar kDefaultMark = 0x12;
 int64_t StyleBitOf(UniChar inLetter)
 {
     switch (inLetter) {
-        case u'B': return 1;
-        case u'I': return 2;
-        case u'U': return 4;
-        case u'O': return 8;
-        case u'S': return 16;
-        default: return 0;
+        case u'B':
+            return 1;
+        case u'I':
+            return 2;
+        case u'U':
+            return 4;
+        case u'O':
+            return 8;
+        case u'S':
+            return 16;
+        default:
+            return 0;
     }
 }
 
@@ -301,4 +307,4 @@ bool VTreeMenuManager::GetLastSelection(int32_t inProcess, Selection& outSelecti
     return true;
 }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -25,9 +25,9 @@ namespace ovak {
 class VTreeMenu;
 
 // Names of the item attributes in the named store.
-inline constexpr const char* kMenuItem_Checked = "8Z_checked";            // 0, 1, 2 (mixed)
+inline constexpr const char* kMenuItem_Checked = "8Z_checked";   // 0, 1, 2 (mixed)
 inline constexpr const char* kMenuItem_Checkable = "8Z_checkable";
-inline constexpr const char* kMenuItem_CheckedStr = "8Z_checkedStr";      // the mark character
+inline constexpr const char* kMenuItem_CheckedStr = "8Z_checkedStr";   // the mark character
 inline constexpr const char* kMenuItem_Enable = "8Z_enable";
 inline constexpr const char* kMenuItem_Style = "8Z_style";
 inline constexpr const char* kMenuItem_Separator = "8Z_separator";
@@ -171,4 +171,4 @@ private:
     uint64_t fCounter = 0;
 };
 
-}  // namespace ovak
+}   // namespace ovak

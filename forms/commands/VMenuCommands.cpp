@@ -42,7 +42,10 @@ bool HasParam(runtime8zLink* inLink, int inNumber)
     return inNumber >= 1 && inNumber <= inLink->fParameterCount && GetParamKind(inLink, inNumber) != 5;
 }
 
-bool IsText(runtime8zLink* inLink, int inNumber) { return HasParam(inLink, inNumber) && IsAlphaKind(GetParamKind(inLink, inNumber)); }
+bool IsText(runtime8zLink* inLink, int inNumber)
+{
+    return HasParam(inLink, inNumber) && IsAlphaKind(GetParamKind(inLink, inNumber));
+}
 
 bool IsNumber(runtime8zLink* inLink, int inNumber)
 {
@@ -704,8 +707,8 @@ void cmd_menu_GetMenuSelected(runtime8zLink* inLink)
 void cmd_menu_GetSelectedMenuItemRef(runtime8zLink* inLink)
 {
     VTreeMenuManager::Selection selection;
-    returnString(inLink, Manager().GetLastSelection(CurrentProcess(), selection) ? selection.fItemReference
-                                                                                  : VString());
+    returnString(inLink,
+                 Manager().GetLastSelection(CurrentProcess(), selection) ? selection.fItemReference : VString());
 }
 
 // --- pop-up menus -------------------------------------------------------
@@ -818,7 +821,8 @@ void cmd_menu_DynamicPopupMenu(runtime8zLink* inLink)
         VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(tableparams::Database(inLink)));
         VString id(reference.GetCPointer() + prefix.GetLength(), reference.GetLength() - prefix.GetLength());
         if (bars)
-            menu = AdoptRef(Manager().GetVTreeMenu(bars->GetTreeMenuRefFrom8ZID(int(std::atoi(id.ToStdString().c_str())))));
+            menu = AdoptRef(
+                Manager().GetVTreeMenu(bars->GetTreeMenuRefFrom8ZID(int(std::atoi(id.ToStdString().c_str())))));
     } else {
         menu = AdoptRef(Manager().GetVTreeMenu(reference));
     }
@@ -911,42 +915,24 @@ void cmd_menu_Get_DynamicPopupMenu_ForUnitTest(runtime8zLink* inLink)
 void InstallMenuCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {408, &cmd_menu_CreateMenu},
-        {412, &cmd_menu_InsertMenuItem},
-        {411, &cmd_menu_AppendMenuItem},
-        {413, &cmd_menu_DeleteMenuItem},
-        {405, &cmd_menu_CountMenuItems},
-        {426, &cmd_menu_GetMenuItemStyle},
-        {425, &cmd_menu_SetMenuItemStyle},
-        {428, &cmd_menu_GetMenuItemMark},
-        {208, &cmd_menu_SetMenuItemMark},
-        {149, &cmd_menu_EnableMenuItem},
-        {150, &cmd_menu_DisableMenuItem},
-        {430, &cmd_menu_GetMenuTitle},
-        {422, &cmd_menu_GetMenuItemTitle},
-        {348, &cmd_menu_SetMenuItemTitle},
-        {404, &cmd_menu_CountMenus},
-        {432, &cmd_menu_HideMenuBar},
-        {431, &cmd_menu_ShowMenuBar},
-        {316, &cmd_menu_SetAbout},
-        {424, &cmd_menu_GetMenuItemKey},
-        {423, &cmd_menu_SetMenuItemKey},
-        {980, &cmd_menu_GetMenuItemModifiers},
-        {972, &cmd_menu_GetMenuItemProperty},
-        {973, &cmd_menu_SetMenuItemProperty},
-        {542, &cmd_menu_PopupMenu},
-        {1006, &cmd_menu_DynamicPopupMenu},
-        {67, &cmd_menu_MenuBar},
-        {978, &cmd_menu_ReleaseMenu},
-        {977, &cmd_menu_GetMenuList},
-        {981, &cmd_menu_GetMenuItemMethod},
-        {982, &cmd_menu_SetMenuItemMethod},
-        {979, &cmd_menu_GetMenuBarReference},
-        {983, &cmd_menu_GetMenuItemIcon},
-        {984, &cmd_menu_SetMenuItemIcon},
-        {1003, &cmd_menu_GetMenuItemRef},
-        {1004, &cmd_menu_SetMenuItemRef},
-        {1005, &cmd_menu_GetSelectedMenuItemRef},
+        {408, &cmd_menu_CreateMenu},           {412, &cmd_menu_InsertMenuItem},
+        {411, &cmd_menu_AppendMenuItem},       {413, &cmd_menu_DeleteMenuItem},
+        {405, &cmd_menu_CountMenuItems},       {426, &cmd_menu_GetMenuItemStyle},
+        {425, &cmd_menu_SetMenuItemStyle},     {428, &cmd_menu_GetMenuItemMark},
+        {208, &cmd_menu_SetMenuItemMark},      {149, &cmd_menu_EnableMenuItem},
+        {150, &cmd_menu_DisableMenuItem},      {430, &cmd_menu_GetMenuTitle},
+        {422, &cmd_menu_GetMenuItemTitle},     {348, &cmd_menu_SetMenuItemTitle},
+        {404, &cmd_menu_CountMenus},           {432, &cmd_menu_HideMenuBar},
+        {431, &cmd_menu_ShowMenuBar},          {316, &cmd_menu_SetAbout},
+        {424, &cmd_menu_GetMenuItemKey},       {423, &cmd_menu_SetMenuItemKey},
+        {980, &cmd_menu_GetMenuItemModifiers}, {972, &cmd_menu_GetMenuItemProperty},
+        {973, &cmd_menu_SetMenuItemProperty},  {542, &cmd_menu_PopupMenu},
+        {1006, &cmd_menu_DynamicPopupMenu},    {67, &cmd_menu_MenuBar},
+        {978, &cmd_menu_ReleaseMenu},          {977, &cmd_menu_GetMenuList},
+        {981, &cmd_menu_GetMenuItemMethod},    {982, &cmd_menu_SetMenuItemMethod},
+        {979, &cmd_menu_GetMenuBarReference},  {983, &cmd_menu_GetMenuItemIcon},
+        {984, &cmd_menu_SetMenuItemIcon},      {1003, &cmd_menu_GetMenuItemRef},
+        {1004, &cmd_menu_SetMenuItemRef},      {1005, &cmd_menu_GetSelectedMenuItemRef},
         {152, &cmd_menu_GetMenuSelected},
     };
     AddCommandHandlers(kHandlers);
