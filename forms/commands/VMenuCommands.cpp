@@ -750,6 +750,43 @@ VRefPtr<VTreeMenu> MenuOfText(const VString& inContents)
     return menu;
 }
 
+// The items of standard actions follow their actions' states in the
+// form's data entry (an unknown state leaves the item as it is).
+void ApplyActionStates(VMenu& ioMenu, const VMenuBuilder& inBuilder, saisierec* inEntry)
+{
+    V8ZActionUIStateCollection states;
+    std::vector<std::pair<VMenuItem*, VString>> items;
+    std::vector<VMenu*> pending{&ioMenu};
+    while (!pending.empty()) {
+        VMenu* menu = pending.back();
+        pending.pop_back();
+        VTreeMenu* model = inBuilder.ModelOf(menu);
+        for (size_t i = 0; i < menu->GetCount(); ++i) {
+            VMenuItem* item = menu->GetItem(i);
+            if (item->GetSubMenu() != nullptr) {
+                pending.push_back(item->GetSubMenu());
+                continue;
+            }
+            VTreeMenuItem* source = model != nullptr ? model->GetMenuItemAt(item->GetValue()) : nullptr;
+            const VString action = source != nullptr ? source->GetText(kMenuItem_StandardActionName) : VString();
+            if (!action.IsEmpty()) {
+                (void)states.Insert(action);
+                items.emplace_back(item, action);
+            }
+        }
+    }
+    if (items.empty())
+        return;
+    V8ZActionManager::Get().GetActionsStatus(states, inEntry);
+    for (auto& [item, action] : items) {
+        const V8ZUIState state = states.GetActionState(action);
+        if (state.IsUnknownState())
+            continue;
+        item->SetEnabled(state.IsEnabled());
+        item->SetChecked(state.IsChecked());
+    }
+}
+
 // Shows the model menu at the global point with the default item (by
 // number, or the first item whose reference is inDefaultRef), then runs
 // the chosen item's method or action.
@@ -764,8 +801,12 @@ PopUpResult ShowPopUp(VTreeMenu& inMenu, int32_t inDefault, const VString& inDef
                 current = i;
                 break;
             }
+    VFormContext* form = inLink->fBlock != nullptr ? inLink->fBlock->GetFormContext() : nullptr;
+    saisierec* entry = form != nullptr ? form->GetZ() : nullptr;
     VMenuBuilder builder;
     VRefPtr<VMenu> shown = AdoptRef(builder.Build(inMenu));
+    if (entry != nullptr)
+        ApplyActionStates(*shown, builder, entry);
     VMenu* holder = nullptr;
     VMenuItem* chosen = shown->TrackPopUp(inWhere, VWindow(), current >= 1 ? current - 1 : -1, &holder);
     VTreeMenu* model = chosen != nullptr ? builder.ModelOf(holder) : nullptr;
@@ -773,10 +814,8 @@ PopUpResult ShowPopUp(VTreeMenu& inMenu, int32_t inDefault, const VString& inDef
         return result;
     result.fPosition = chosen->GetValue();
     result.fItem = model->GetMenuItemAt(result.fPosition);
-    if (result.fItem) {
-        VFormContext* form = inLink->fBlock != nullptr ? inLink->fBlock->GetFormContext() : nullptr;
-        RunChosenItem(*result.fItem, form != nullptr ? form->GetZ() : nullptr, inLink);
-    }
+    if (result.fItem)
+        RunChosenItem(*result.fItem, entry, inLink);
     return result;
 }
 
@@ -786,7 +825,13 @@ VPoint PopUpPoint(runtime8zLink* inLink, int inX, bool inNumericXOnly)
     const bool hasX = HasParam(inLink, inX) && (!inNumericXOnly || IsNumber(inLink, inX));
     if (hasX && (!HasParam(inLink, inX + 1) || IsNumber(inLink, inX + 1))) {
         const double y = HasParam(inLink, inX + 1) ? GetRealParam(inLink, inX + 1) : 0;
-        return VPoint(GetRealParam(inLink, inX), y + 4);
+        VFormContext* form = inLink->fBlock != nullptr ? inLink->fBlock->GetFormContext() : nullptr;
+        saisierec* entry = form != nullptr ? form->GetZ() : nullptr;
+        const VWindow window = entry != nullptr ? entry->GetWindow() : VWindow();
+        const VPoint local(GetRealParam(inLink, inX), y);
+        VPoint global = window ? window.LocalToGlobal(local) : local;
+        global.y += 4;
+        return global;
     }
     return VWindowServer::Get().GetMousePosition();
 }

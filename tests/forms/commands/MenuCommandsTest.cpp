@@ -171,6 +171,16 @@ TEST_F(MenuCommands, PopUpsAnswerTheScriptedChoice)
               0);
     EXPECT_EQ(h.Real("vChosen"), 2);
     EXPECT_EQ(h.Real("vClosed"), 0);
+    // More parts at U+0001 than at ";": those are the items, taken literally.
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(2));
+    ASSERT_EQ(h.Run("vChosen:=Popup menu(\"(a;b\"+Character of code(1)+\"c\"+Character of code(1)+\"d\";1;10;20)"), 0);
+    EXPECT_EQ(h.Real("vChosen"), 3);
+    VScriptedQuestion last;
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(last));
+    std::vector<std::string> offered;
+    for (const VString& choice : last.fChoices)
+        offered.push_back(choice.ToStdString());
+    EXPECT_EQ(offered, (std::vector<std::string>{"(a;b", "c", "d"}));
 
     RecordingHandler application;
     V8ZActionManager manager;
