@@ -174,10 +174,11 @@ public:
         static VBarChoices sChoices;
         return sChoices;
     }
-    void Adopt(int32_t inProcess, const VString& inBar, VMenuBar& inView, VMenuBuilder&& inBuilder)
+    void Adopt(int32_t inProcess, VMenuBar& inView, VMenuBuilder&& inBuilder)
     {
+        // The items of the process's previous view are gone.
+        std::erase_if(fOwners, [&](const auto& inEntry) { return inEntry.second.fProcess == inProcess; });
         fBuilders[inProcess] = std::move(inBuilder);
-        fBars[inProcess] = inBar;
         for (size_t i = 0; i < inView.GetCount(); ++i)
             SetDelegates(*inView.GetMenu(i), inProcess, int32_t(i + 1));
     }
@@ -220,7 +221,6 @@ private:
         }
     }
     std::map<int32_t, VMenuBuilder> fBuilders;
-    std::map<int32_t, VString> fBars;
     std::map<VMenuItem*, Owner> fOwners;
 };
 
@@ -247,7 +247,7 @@ void ShowProcessBar(int32_t inProcess)
         view->Append(menu.Get());
     }
     controller->SetMenuBarWithoutModel(view.Get());
-    VBarChoices::Get().Adopt(inProcess, reference, *view, std::move(builder));
+    VBarChoices::Get().Adopt(inProcess, *view, std::move(builder));
     VApplicationMenuBarController* app = GetApplicationMenuBarController();
     if (app != nullptr && app->GetFrontProcess() == inProcess)
         app->InstallProcessMenuBar(inProcess);

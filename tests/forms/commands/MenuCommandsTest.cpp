@@ -88,6 +88,18 @@ TEST_F(MenuCommands, InsertAppendAndTheItemAddedLast)
     EXPECT_EQ(h.Text("vThird"), "A");
     EXPECT_EQ(h.Real("vAfter"), 6);
     EXPECT_EQ(h.Real("vUnknown"), 0);
+
+    // The titles and submenu references of a menu's items.
+    ASSERT_EQ(h.Run("vSub:=Create menu\nAppend menu item(vSub;\"Inner\")\n"
+                    "Append menu item(vM;\"\";vSub)\n"
+                    "Declare text array(aTitles;0)\nDeclare text array(aRefs;0)\n"
+                    "Get menu list(vM;aTitles;aRefs)\n"
+                    "vN:=Array length(aTitles)\nvT:=aTitles{1}\nvLastRef:=aRefs{vN}\nvFirstRef:=aRefs{1}"),
+              0);
+    EXPECT_EQ(h.Real("vN"), 7);
+    EXPECT_EQ(h.Text("vT"), "One");
+    EXPECT_EQ(h.Text("vFirstRef"), "");
+    EXPECT_EQ(h.Text("vLastRef"), h.Text("vSub"));
 }
 
 // Marks: "-" is the mixed mark, empty text clears it, a separator keeps
@@ -239,6 +251,12 @@ TEST_F(MenuCommands, MenuBarOfAProcess)
     EXPECT_EQ(h.Text("vRefBack"), h.Text("vBar"));
     EXPECT_EQ(h.Real("vMenus"), 1);
     EXPECT_EQ(h.Real("vItems"), 2);
+    // With the two arrays only, the menu is the process's bar.
+    ASSERT_EQ(h.Run("Declare text array(aTitles;0)\nDeclare text array(aRefs;0)\nGet menu list(aTitles;aRefs)\n"
+                    "vBarTitle:=aTitles{1}\nvBarSub:=aRefs{1}"),
+              0);
+    EXPECT_EQ(h.Text("vBarTitle"), "File");
+    EXPECT_EQ(h.Text("vBarSub"), h.Text("vFile"));
     VTaskMenuBarController* controller = VTaskMenuBarController::FindForProcess(7);
     ASSERT_NE(controller, nullptr);
     // The front process's bar is the installed one.
