@@ -156,28 +156,14 @@ VString VMenuList::FindMenuBar(const VString& inName) const
     return VString();
 }
 
-VTreeMenuManager* VTreeMenuManager::GetTreeMenuManager()
+VString VMenuList::GetTreeMenuRefFrom8ZID(int inID) const
 {
-    static VTreeMenuManager sManager;
-    return &sManager;
-}
-
-void VTreeMenuManager::SetVTreeMenu(const VString& inReference, VTreeMenu* inMenu)
-{
-    std::lock_guard<std::mutex> lock(fMutex);
-    if (inMenu == nullptr)
-        fMenus.erase(inReference.ToStdString());
-    else
-        fMenus[inReference.ToStdString()] = VRefPtr<VTreeMenu>(inMenu);
-}
-
-void VTreeMenuManager::RemoveVTreeMenu(const VString& inReference) { SetVTreeMenu(inReference, nullptr); }
-
-VTreeMenu* VTreeMenuManager::GetVTreeMenu(const VString& inReference) const
-{
-    std::lock_guard<std::mutex> lock(fMutex);
-    auto it = fMenus.find(inReference.ToStdString());
-    return it == fMenus.end() ? nullptr : RetainRefCountable(it->second.Get());
+    for (const auto& bar : fBars) {
+        VRefPtr<VTreeMenu> menu = AdoptRef(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(bar.second));
+        if (menu && menu->Get8ZID() == inID)
+            return bar.second;
+    }
+    return VString();
 }
 
 std::vector<VString> VMenuList::GetMenuReferences() const
@@ -246,6 +232,8 @@ void LoadMenuBars(V8ZDatabase* inDatabase, const VJSONObject* inMenus)
             VString reference = MenuBarReference(inDatabase, int32_t(number));
             bars->SetMenuBar(name, reference);
             VRefPtr<VTreeMenu> menu(new VTreeMenu(int32_t(number)), false);
+            menu->SetName(name);
+            menu->SetReference(reference);
             VTreeMenuManager::GetTreeMenuManager()->SetVTreeMenu(reference, menu.Get());
         }
     }

@@ -18,6 +18,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VValueBag.h"
 #include "design/toolbox/VTipRef.h"
+#include "design/toolbox/VTreeMenu.h"
 #include "toolbox/VRefPtr.h"
 #include "values/VTree.h"
 
@@ -93,16 +94,6 @@ private:
     std::map<int, VRefPtr<VStyleSheet>> fSheets;
 };
 
-// A menu of the menu editor's trees, with its numeric ID.
-class VTreeMenu : public VObject, public IRefCountable {
-public:
-    explicit VTreeMenu(int inID) : fID(inID) {}
-    int Get8ZID() const { return fID; }
-
-private:
-    int fID;
-};
-
 // The menu bars of a database by name: each gives the reference of its menu.
 class VMenuList : public VObject, public IRefCountable {
 public:
@@ -114,6 +105,8 @@ public:
     VString FindMenuBar(const VString& inName) const;
     // The menu references of every bar.
     std::vector<VString> GetMenuReferences() const;
+    // The menu reference of the bar whose menu has that ID, empty when none.
+    VString GetTreeMenuRefFrom8ZID(int inID) const;
 
 private:
     std::vector<std::pair<VString, VString>> fBars;
@@ -128,20 +121,5 @@ private:
 void LoadProjectDesignLists(V8ZDatabase* inDatabase, const VFile* inListsFile, const VFile* inMenusFile);
 // Drops the design lists of a database that closes.
 void DropDesignLists(V8ZDatabase* inDatabase);
-
-// The menu trees by menu reference, one manager for the application.
-class VTreeMenuManager {
-public:
-    static VTreeMenuManager* GetTreeMenuManager();
-
-    void SetVTreeMenu(const VString& inReference, VTreeMenu* inMenu);
-    void RemoveVTreeMenu(const VString& inReference);
-    // The menu tree of a reference (retained), or null.
-    VTreeMenu* GetVTreeMenu(const VString& inReference) const;
-
-private:
-    mutable std::mutex fMutex;
-    std::map<std::string, VRefPtr<VTreeMenu>> fMenus;
-};
 
 }  // namespace ovak

@@ -17,3 +17,6 @@ void InstallListBoxCommands();
 // The styled-text commands: plain and styled text, attributes, URLs and
 // expressions of a multi-style object or a text variable or field.
 void InstallStyledTextCommands();
+// The menu commands: menus made and changed by methods, menu bars of
+// processes, the last choice, pop-up menus.
+void InstallMenuCommands();

@@ -114,4 +114,5 @@ void InstallFormRuntimeCommands()
     InstallFormPropertyCommands();
     InstallListBoxCommands();
     InstallStyledTextCommands();
+    InstallMenuCommands();
 }

@@ -75,6 +75,7 @@ void MainWindowHasChanged(const VWindow& inWindow)
 VWindow GetLastMainWindow() { return sLastMain; }
 int32_t GetMainWindowChangeCount() { return sMainChanges; }
 void SetApplicationMenuBarController(VApplicationMenuBarController* inController) { sMenuBarController = inController; }
+VApplicationMenuBarController* GetApplicationMenuBarController() { return sMenuBarController; }
 
 void CallSaisieRecDrawRegion(saisierec* inContext, VGraphicContext* inPort, const VRegion& inRegion)
 {

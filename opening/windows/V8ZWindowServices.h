@@ -29,6 +29,7 @@ VWindow GetLastMainWindow();
 int32_t GetMainWindowChangeCount();
 // The controller told of front process changes (null: none).
 void SetApplicationMenuBarController(VApplicationMenuBarController* inController);
+VApplicationMenuBarController* GetApplicationMenuBarController();
 
 // Draws the region (window coordinates) of the form into the context now:
 // directly when the caller runs the form's own process or the main task

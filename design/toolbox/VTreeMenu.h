@@ -1,0 +1,174 @@
+// The menu model methods build and change: a VTreeMenu is a list of
+// VTreeMenuItems, each with a title, an optional submenu and named typed
+// values (its own attributes live in the same store under "8Z_" names);
+// the VTreeMenuManager keeps menus by reference text (menus made by
+// methods, the design's menu bars, their submenus) and the menu bar each
+// process installed, and carries out the menu commands on them.
+// Thread rule: the manager's tables are guarded by its lock; a menu is
+// changed by the process that runs the command (the language's menus are
+// changed from the main task's turn, one process at a time).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+class VTreeMenu;
+
+// Names of the item attributes in the named store.
+inline constexpr const char* kMenuItem_Checked = "8Z_checked";   // 0, 1, 2 (mixed)
+inline constexpr const char* kMenuItem_Checkable = "8Z_checkable";
+inline constexpr const char* kMenuItem_CheckedStr = "8Z_checkedStr";   // the mark character
+inline constexpr const char* kMenuItem_Enable = "8Z_enable";
+inline constexpr const char* kMenuItem_Style = "8Z_style";
+inline constexpr const char* kMenuItem_Separator = "8Z_separator";
+inline constexpr const char* kMenuItem_ProcName = "8Z_proc_name";
+inline constexpr const char* kMenuItem_ItemRef = "8Z_item_ref";
+inline constexpr const char* kMenuItem_Key = "8Z_key";
+inline constexpr const char* kMenuItem_Modifiers = "8Z_modifiers";
+inline constexpr const char* kMenuItem_Icon = "8Z_ItemIcon";
+inline constexpr const char* kMenuItem_StandardAction = "8Z_standard_action";
+inline constexpr const char* kMenuItem_StandardActionName = "8Z_standard_action_name";
+
+class VTreeMenuItem : public VObject, public IRefCountable {
+public:
+    using Value = std::variant<bool, int64_t, double, VString>;
+
+    VTreeMenuItem() = default;
+    explicit VTreeMenuItem(const VString& inTitle) : fTitle(inTitle) {}
+    // A copy sharing the submenu.
+    VTreeMenuItem* Clone() const;
+
+    const VString& GetMenuItemTitle() const { return fTitle; }
+    void SetMenuItemTitle(const VString& inTitle) { fTitle = inTitle; }
+    // Sets the title from a text with the item marks: a leading "(" disables
+    // the item, "-" alone (or "(-") makes a separator; "!c" checks the item
+    // with the mark c, "/K" gives the shortcut K (Command), "<B", "<I",
+    // "<U", "<O", "<S" add bold, italic, underline, outline, shadow. The
+    // marks are taken out of the title.
+    void SetMenuItemTitleWithMarks(const VString& inText);
+
+    VTreeMenu* GetSubMenu() const { return fSubMenu.Get(); }
+    void SetSubMenu(VTreeMenu* inMenu) { fSubMenu = inMenu; }
+    bool HasSubMenu() const { return fSubMenu.Get() != nullptr; }
+
+    void SetNamed(const std::string& inName, const Value& inValue) { fData[inName] = inValue; }
+    const Value* FindNamed(const std::string& inName) const;
+    void RemoveNamed(const std::string& inName) { fData.erase(inName); }
+    int64_t GetLong(const std::string& inName, int64_t inDefault = 0) const;
+    double GetReal(const std::string& inName, double inDefault = 0) const;
+    bool GetBool(const std::string& inName, bool inDefault = false) const;
+    VString GetText(const std::string& inName) const;
+    const std::map<std::string, Value>& GetAllNamed() const { return fData; }
+
+    bool IsSeparator() const { return GetBool(kMenuItem_Separator); }
+    bool IsEnabled() const { return GetBool(kMenuItem_Enable, true); }
+    int32_t GetCheckState() const { return int32_t(GetLong(kMenuItem_Checked)); }
+    // 0 none; 1 checked with the mark (U+0012 when empty); 2 mixed. Nothing
+    // changes on a separator; a state other than 0 makes the item checkable.
+    void SetMark(int32_t inState, const VString& inMark);
+
+private:
+    VString fTitle;
+    VRefPtr<VTreeMenu> fSubMenu;
+    std::map<std::string, Value> fData;
+};
+
+class VTreeMenu : public VObject, public IRefCountable {
+public:
+    explicit VTreeMenu(int inID = 0) : fID(inID) {}
+    int Get8ZID() const { return fID; }
+    void Set8ZID(int inID) { fID = inID; }
+    // The reference the manager keeps the menu under (empty: not kept).
+    const VString& GetReference() const { return fReference; }
+    void SetReference(const VString& inReference) { fReference = inReference; }
+    // The menu's shared name, its title.
+    const VString& GetName() const { return fName; }
+    void SetName(const VString& inName) { fName = inName; }
+
+    int32_t GetMenuItemCount() const { return int32_t(fItems.size()); }
+    // The item at a 1-based position, or null.
+    VTreeMenuItem* GetMenuItemAt(int32_t inPosition) const
+    {
+        return inPosition >= 1 && inPosition <= GetMenuItemCount() ? fItems[size_t(inPosition - 1)].Get() : nullptr;
+    }
+    // Inserts after the item at inAfter (0: first; past the end: last); the
+    // new item becomes the one added last. Its position.
+    int32_t InsertMenuItem(int32_t inAfter, VTreeMenuItem* inItem);
+    void RemoveMenuItemAt(int32_t inPosition);
+    int32_t GetLastAddedPosition() const { return fLastAdded; }
+    // A copy with copies of the items (sharing their submenus), not kept.
+    VTreeMenu* Clone() const;
+
+private:
+    int fID;
+    VString fReference;
+    VString fName;
+    std::vector<VRefPtr<VTreeMenuItem>> fItems;
+    int32_t fLastAdded = 0;
+};
+
+// The menus by reference and the menu bar of each process, one manager for
+// the application.
+class VTreeMenuManager {
+public:
+    static VTreeMenuManager* GetTreeMenuManager();
+
+    // Keeps the menu under the reference (null stops keeping it).
+    void SetVTreeMenu(const VString& inReference, VTreeMenu* inMenu);
+    void RemoveVTreeMenu(const VString& inReference);
+    // The menu tree of a reference (retained), or null.
+    VTreeMenu* GetVTreeMenu(const VString& inReference) const;
+
+    // A new kept menu, empty or a copy of the menu of inSource (a kept
+    // reference); its new reference.
+    VString Command8Z_CreateMenu(const VString& inSource);
+    // The menu a (reference, number) pair designates for a process (a
+    // process number of 1 or more): the kept menu of a non-empty reference;
+    // else the process's menu bar (number below 0) or its n-th menu (1 to
+    // the bar's item count). Retained, or null.
+    VTreeMenu* GetTreeMenuFromParameters(const VString& inReference, int32_t inNumber, int32_t inProcess) const;
+    // -1 gives the position of the item added last (0 when none), other
+    // numbers stay.
+    static int32_t GetMenuItemPos(const VTreeMenu& inMenu, int32_t inNumber);
+    // Inserts the text after the item inAfter: split at ";" into several
+    // items (only the first receives the submenu) or as one item; with the
+    // marks read or the titles taken as they are. False for an unknown menu.
+    bool Command8Z_InsertMenuItem(VTreeMenu* inMenu, const VString& inText, int32_t inAfter,
+                                  const VString& inSubMenuReference, bool inSplit, bool inWithMarks);
+    // The menu bar a process installed: its reference, empty when none.
+    VString GetProcessMenuBarReference(int32_t inProcess) const;
+    // Records the kept menu of the reference as the process's menu bar;
+    // false when no menu is kept under it.
+    bool Command8Z_MenuBar(const VString& inReference, int32_t inProcess);
+    void ForgetProcess(int32_t inProcess);
+
+    // The item chosen last in a menu bar of the process (the bar's
+    // reference, the menu's position in it and the item's position).
+    struct Selection {
+        VString fMenuReference;
+        int32_t fMenuPosition = 0;
+        int32_t fItemPosition = 0;
+        VString fItemReference;
+    };
+    void SetLastSelection(int32_t inProcess, const Selection& inSelection);
+    bool GetLastSelection(int32_t inProcess, Selection& outSelection) const;
+
+private:
+    mutable std::mutex fMutex;
+    std::map<std::string, VRefPtr<VTreeMenu>> fMenus;
+    std::map<int32_t, VString> fProcessBars;
+    std::map<int32_t, Selection> fSelections;
+    uint64_t fCounter = 0;
+};
+
+}   // namespace ovak

@@ -1,0 +1,990 @@
+// The menu commands: methods create menus, fill and change them item by
+// item, install menu bars for processes, read what the user chose and show
+// pop-up menus. The menus live in the menu model (VTreeMenuManager); a
+// process's installed bar is shown through its menu bar controller as a
+// toolbox menu bar built from the model, built again after every change.
+#include <cstring>
+#include <map>
+
+#include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/VTreeMenu.h"
+#include "forms/actions/V8ZActionManager.h"
+#include "forms/commands/VFormLanguageCommands.h"
+#include "interpreter/V8ZTask.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "language/definition/VCommandRegistration.h"
+#include "opening/menus/VMenuBarControllers.h"
+#include "opening/windows/V8ZWindowServices.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/gui/VMenu.h"
+#include "platform/gui/VWindowServer.h"
+#include "values/ChampVar.h"
+#include "values/calling/Runtime8zLink.h"
+#include "values/calling/VCommandParamLinks.h"
+#include "values/calling/VCommandParams.h"
+#include "values/calling/VTableParams.h"
+#include "values/context/VCalcBlock.h"
+#include "values/context/VFormContext.h"
+#include "values/context/VLanguageErrors.h"
+
+using namespace ovak;
+
+namespace {
+
+constexpr int32_t kErrorMenuBar = 31;
+constexpr int32_t kErrorWrongKind = 8;
+
+VTreeMenuManager& Manager() { return *VTreeMenuManager::GetTreeMenuManager(); }
+
+bool HasParam(runtime8zLink* inLink, int inNumber)
+{
+    return inNumber >= 1 && inNumber <= inLink->fParameterCount && GetParamKind(inLink, inNumber) != 5;
+}
+
+bool IsText(runtime8zLink* inLink, int inNumber)
+{
+    return HasParam(inLink, inNumber) && IsAlphaKind(GetParamKind(inLink, inNumber));
+}
+
+bool IsNumber(runtime8zLink* inLink, int inNumber)
+{
+    return HasParam(inLink, inNumber) && !IsStarParam(inLink, inNumber) &&
+           IsNumericalKind(GetParamKind(inLink, inNumber));
+}
+
+int32_t CurrentProcess()
+{
+    V8ZTaskConcrete* task = GetCurrent8ZTask();
+    return task != nullptr ? task->GetNumber() : 0;
+}
+
+// -1 (or a missing number) is the current process.
+int32_t ResolveProcess(int32_t inProcess) { return inProcess == -1 ? CurrentProcess() : inProcess; }
+
+int32_t ProcessParam(runtime8zLink* inLink, int inNumber)
+{
+    return IsNumber(inLink, inNumber) ? ResolveProcess(GetLongParam(inLink, inNumber)) : CurrentProcess();
+}
+
+// A menu bar name of the calling code's database becomes its reference; a
+// number is a design menu bar's id.
+VString DesignBarReference(runtime8zLink* inLink, int inNumber)
+{
+    VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(tableparams::Database(inLink)));
+    if (IsNumber(inLink, inNumber))
+        return bars ? bars->GetTreeMenuRefFrom8ZID(GetLongParam(inLink, inNumber)) : VString();
+    VString text;
+    (void)GetStringParam(inLink, inNumber, text);
+    if (VRefPtr<VTreeMenu> kept = AdoptRef(Manager().GetVTreeMenu(text)))
+        return text;
+    return bars ? bars->FindMenuBar(text) : VString();
+}
+
+// The menu of the first parameter: a text is a reference (number -1), a
+// number a menu number of the process's bar.
+VRefPtr<VTreeMenu> MenuParam(runtime8zLink* inLink, int32_t inProcess)
+{
+    VString reference;
+    int32_t number = -1;
+    if (IsText(inLink, 1))
+        (void)GetStringParam(inLink, 1, reference);
+    else
+        number = GetLongParam(inLink, 1);
+    return AdoptRef(Manager().GetTreeMenuFromParameters(reference, number, inProcess));
+}
+
+// The item of parameters 1 and 2, null when the menu or the number is out.
+VTreeMenuItem* ItemParam(runtime8zLink* inLink, int inProcessParam, VRefPtr<VTreeMenu>* outMenu = nullptr)
+{
+    VRefPtr<VTreeMenu> menu = MenuParam(inLink, ProcessParam(inLink, inProcessParam));
+    if (outMenu != nullptr)
+        *outMenu = menu;
+    if (!menu)
+        return nullptr;
+    return menu->GetMenuItemAt(VTreeMenuManager::GetMenuItemPos(*menu, GetLongParam(inLink, 2)));
+}
+
+// The toolbox menu built from a model menu: each item keeps its 1-based
+// position as value; the menus map back to their model.
+class VMenuBuilder {
+public:
+    // inTitle, when given, replaces the menu's name as its title.
+    VMenu* Build(VTreeMenu& inMenu, int inDepth = 0, const VString& inTitle = VString())
+    {
+        VMenu* menu = new VMenu(inTitle.IsEmpty() ? inMenu.GetName() : inTitle);
+        fModels[menu] = VRefPtr<VTreeMenu>(&inMenu);
+        for (int32_t i = 1; i <= inMenu.GetMenuItemCount(); ++i) {
+            VTreeMenuItem& source = *inMenu.GetMenuItemAt(i);
+            VString title = source.IsSeparator() ? VString("-") : source.GetMenuItemTitle();
+            if (title.IsEmpty() && source.HasSubMenu())
+                title = source.GetSubMenu()->GetName();
+            VString shortcut = source.GetText(kMenuItem_Key);
+            VMenuItem& item = menu->Append(VMenuItem(title, 0, shortcut));
+            item.SetValue(i);
+            item.SetEnabled(source.IsEnabled());
+            item.SetChecked(source.GetCheckState() != 0);
+            item.SetCommandID(source.GetText(kMenuItem_ItemRef));
+            if (source.HasSubMenu() && inDepth < 16) {
+                VRefPtr<VMenu> sub = AdoptRef(Build(*source.GetSubMenu(), inDepth + 1));
+                item.SetSubMenu(sub.Get());
+            }
+        }
+        return menu;
+    }
+    VTreeMenu* ModelOf(VMenu* inMenu) const
+    {
+        auto found = fModels.find(inMenu);
+        return found == fModels.end() ? nullptr : found->second.Get();
+    }
+
+private:
+    std::map<VMenu*, VRefPtr<VTreeMenu>> fModels;
+};
+
+// Runs the method of a chosen item in the calling process (when there is
+// a calling language context), else invokes its standard action unless it
+// is the action named none.
+void RunChosenItem(VTreeMenuItem& inItem, saisierec* inEntry, runtime8zLink* inLink)
+{
+    const VString method = inItem.GetText(kMenuItem_ProcName);
+    if (!method.IsEmpty()) {
+        VDBLanguageContext_interpreted* context =
+            inLink != nullptr ? VDBLanguageContext_interpreted::From(inLink->GetLanguageContext()) : nullptr;
+        if (context != nullptr) {
+            champvar_template<256> result;
+            std::memset(&result, 0, sizeof result);
+            result.fKind = CV_Undefined;
+            (void)context->ExecuteProjectMethod(method, 0, &result);
+            DisposeCV(&result);
+        }
+        return;
+    }
+    const VString action = inItem.GetText(kMenuItem_StandardActionName);
+    if (!action.IsEmpty() && !action.EqualToStringRaw(VString("none")))
+        (void)V8ZActionManager::Get().InvokeAction(action, inEntry);
+}
+
+// The choices made on an installed bar: recorded as the process's last
+// selection, then the item's method or action runs.
+class VBarChoices : public IMenuDelegate {
+public:
+    static VBarChoices& Get()
+    {
+        static VBarChoices sChoices;
+        return sChoices;
+    }
+    void Adopt(int32_t inProcess, VMenuBar& inView, VMenuBuilder&& inBuilder)
+    {
+        // The items of the process's previous view are gone.
+        std::erase_if(fOwners, [&](const auto& inEntry) { return inEntry.second.fProcess == inProcess; });
+        fBuilders[inProcess] = std::move(inBuilder);
+        for (size_t i = 0; i < inView.GetCount(); ++i)
+            SetDelegates(*inView.GetMenu(i), inProcess, int32_t(i + 1));
+    }
+    bool DoMenuItemSelected(int32_t inIndex, VMenuItem* inItem) override
+    {
+        auto found = fOwners.find(inItem);
+        if (found == fOwners.end())
+            return false;
+        const Owner owner = found->second;
+        VTreeMenu* model = fBuilders[owner.fProcess].ModelOf(owner.fMenu);
+        VTreeMenuItem* item = model != nullptr ? model->GetMenuItemAt(inItem->GetValue()) : nullptr;
+        if (item == nullptr)
+            return false;
+        VTreeMenuManager::Selection selection;
+        selection.fMenuReference = model->GetReference();
+        selection.fMenuPosition = owner.fPosition;
+        selection.fItemPosition = inItem->GetValue();
+        selection.fItemReference = item->GetText(kMenuItem_ItemRef);
+        Manager().SetLastSelection(owner.fProcess, selection);
+        RunChosenItem(*item, nullptr, nullptr);
+        return true;
+    }
+
+private:
+    struct Owner {
+        int32_t fProcess;
+        VMenu* fMenu;
+        int32_t fPosition;
+    };
+    void SetDelegates(VMenu& inMenu, int32_t inProcess, int32_t inPosition)
+    {
+        for (size_t i = 0; i < inMenu.GetCount(); ++i) {
+            VMenuItem* item = inMenu.GetItem(i);
+            if (item->GetSubMenu() != nullptr) {
+                SetDelegates(*item->GetSubMenu(), inProcess, inPosition);
+            } else {
+                item->SetDelegate(this);
+                fOwners[item] = Owner{inProcess, &inMenu, inPosition};
+            }
+        }
+    }
+    std::map<int32_t, VMenuBuilder> fBuilders;
+    std::map<VMenuItem*, Owner> fOwners;
+};
+
+// Shows the process's bar as the model is now: a toolbox bar of the bar's
+// submenus, given to the process's controller, installed when the process
+// is in front.
+void ShowProcessBar(int32_t inProcess)
+{
+    const VString reference = Manager().GetProcessMenuBarReference(inProcess);
+    VRefPtr<VTreeMenu> bar = AdoptRef(Manager().GetVTreeMenu(reference));
+    VTaskMenuBarController* controller = VTaskMenuBarController::ForProcess(inProcess);
+    if (!bar || controller == nullptr)
+        return;
+    VRefPtr<VMenuBar> view = AdoptRef(new VMenuBar);
+    VMenuBuilder builder;
+    for (int32_t i = 1; i <= bar->GetMenuItemCount(); ++i) {
+        VTreeMenuItem& item = *bar->GetMenuItemAt(i);
+        VRefPtr<VTreeMenu> sub(item.GetSubMenu());
+        if (!sub) {
+            sub = AdoptRef(new VTreeMenu(0));
+            sub->SetName(item.GetMenuItemTitle());
+        }
+        VRefPtr<VMenu> menu = AdoptRef(builder.Build(*sub, 0, item.GetMenuItemTitle()));
+        view->Append(menu.Get());
+    }
+    controller->SetMenuBarWithoutModel(view.Get());
+    VBarChoices::Get().Adopt(inProcess, *view, std::move(builder));
+    VApplicationMenuBarController* app = GetApplicationMenuBarController();
+    if (app != nullptr && app->GetFrontProcess() == inProcess)
+        app->InstallProcessMenuBar(inProcess);
+}
+
+// After a change: the current process's bar shows it.
+void Changed()
+{
+    const int32_t process = CurrentProcess();
+    if (!Manager().GetProcessMenuBarReference(process).IsEmpty())
+        ShowProcessBar(process);
+}
+
+// --- creating and filling ---------------------------------------------
+
+void cmd_menu_CreateMenu(runtime8zLink* inLink)
+{
+    VString source;
+    if (HasParam(inLink, 1))
+        source = DesignBarReference(inLink, 1);
+    returnString(inLink, Manager().Command8Z_CreateMenu(source));
+}
+
+// The optional tail of item insertion from parameter inFirst on.
+void ReadInsertTail(runtime8zLink* inLink, int inFirst, VString& outSubMenu, int32_t& outProcess, bool& outMarks)
+{
+    const int n = inLink->fParameterCount - (inFirst - 1);
+    outProcess = -1;
+    outMarks = true;
+    if (n == 1) {
+        if (IsNumber(inLink, inFirst))
+            outProcess = GetLongParam(inLink, inFirst);
+        else if (IsStarParam(inLink, inFirst))
+            outMarks = false;
+        else
+            (void)GetStringParam(inLink, inFirst, outSubMenu);
+    } else if (n == 2) {
+        bool processTaken = false;
+        if (IsText(inLink, inFirst)) {
+            (void)GetStringParam(inLink, inFirst, outSubMenu);
+            if (IsNumber(inLink, inFirst + 1)) {
+                outProcess = GetLongParam(inLink, inFirst + 1);
+                processTaken = true;
+            }
+        } else if (IsNumber(inLink, inFirst)) {
+            outProcess = GetLongParam(inLink, inFirst);
+        }
+        outMarks = processTaken || !IsStarParam(inLink, inFirst + 1);
+    } else if (n >= 3) {
+        (void)GetStringParam(inLink, inFirst, outSubMenu);
+        if (IsNumber(inLink, inFirst + 1))
+            outProcess = GetLongParam(inLink, inFirst + 1);
+        outMarks = !IsStarParam(inLink, inFirst + 2);
+    }
+    outProcess = ResolveProcess(outProcess);
+}
+
+void InsertItems(runtime8zLink* inLink, bool inAppend)
+{
+    const int textParam = inAppend ? 2 : 3;
+    VString text, subMenu;
+    int32_t process = -1;
+    bool marks = true;
+    (void)GetStringParam(inLink, textParam, text);
+    ReadInsertTail(inLink, textParam + 1, subMenu, process, marks);
+    VRefPtr<VTreeMenu> menu = MenuParam(inLink, process);
+    if (!menu)
+        return;
+    const int32_t after = inAppend ? menu->GetMenuItemCount() : GetLongParam(inLink, 2);
+    // Without "*" the text is several items with their marks.
+    if (Manager().Command8Z_InsertMenuItem(menu.Get(), text, after, subMenu, marks, marks))
+        Changed();
+}
+
+void cmd_menu_InsertMenuItem(runtime8zLink* inLink) { InsertItems(inLink, false); }
+void cmd_menu_AppendMenuItem(runtime8zLink* inLink) { InsertItems(inLink, true); }
+
+void cmd_menu_DeleteMenuItem(runtime8zLink* inLink)
+{
+    VRefPtr<VTreeMenu> menu = MenuParam(inLink, ProcessParam(inLink, 3));
+    if (!menu)
+        return;
+    menu->RemoveMenuItemAt(VTreeMenuManager::GetMenuItemPos(*menu, GetLongParam(inLink, 2)));
+    Changed();
+}
+
+void cmd_menu_CountMenuItems(runtime8zLink* inLink)
+{
+    VRefPtr<VTreeMenu> menu = MenuParam(inLink, ProcessParam(inLink, 2));
+    returnLong(inLink, menu ? menu->GetMenuItemCount() : 0);
+}
+
+void cmd_menu_ReleaseMenu(runtime8zLink* inLink)
+{
+    VString reference;
+    (void)GetStringParam(inLink, 1, reference);
+    Manager().RemoveVTreeMenu(reference);
+}
+
+void cmd_menu_GetMenuList(runtime8zLink* inLink)
+{
+    const int n = inLink->fParameterCount;
+    if (n < 2)
+        return;
+    const int titlesParam = n - 1, refsParam = n;
+    VRefPtr<VTreeMenu> menu;
+    VString temporary;
+    if (n == 2) {
+        menu = AdoptRef(Manager().GetTreeMenuFromParameters(VString(), -1, CurrentProcess()));
+    } else if (IsNumber(inLink, 1)) {
+        // A design bar: read through a temporary copy.
+        const VString source = DesignBarReference(inLink, 1);
+        if (!source.IsEmpty()) {
+            temporary = Manager().Command8Z_CreateMenu(source);
+            menu = AdoptRef(Manager().GetVTreeMenu(temporary));
+        }
+    } else {
+        menu = MenuParam(inLink, CurrentProcess());
+    }
+    VDataSource_array_link titles(inLink, titlesParam, false), refs(inLink, refsParam, false);
+    const int32_t count = menu ? menu->GetMenuItemCount() : 0;
+    if (titles.GetTarget() != nullptr && refs.GetTarget() != nullptr &&
+        titles.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true) &&
+        refs.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true)) {
+        for (int32_t i = 1; i <= count; ++i) {
+            VTreeMenuItem& item = *menu->GetMenuItemAt(i);
+            VString title = item.GetMenuItemTitle();
+            if (title.IsEmpty() && item.HasSubMenu())
+                title = item.GetSubMenu()->GetName();
+            (void)titles.AddString(title);
+            (void)refs.AddString(item.HasSubMenu() ? item.GetSubMenu()->GetReference() : VString());
+        }
+        (void)titles.Flush();
+        (void)refs.Flush();
+    }
+    if (!temporary.IsEmpty())
+        Manager().RemoveVTreeMenu(temporary);
+}
+
+// --- item attributes ---------------------------------------------------
+
+void cmd_menu_GetMenuItemStyle(runtime8zLink* inLink)
+{
+    VTreeMenuItem* item = ItemParam(inLink, 3);
+    returnLong(inLink, item != nullptr ? int32_t(item->GetLong(kMenuItem_Style)) : 0);
+}
+
+void cmd_menu_SetMenuItemStyle(runtime8zLink* inLink)
+{
+    if (VTreeMenuItem* item = ItemParam(inLink, 4)) {
+        item->SetNamed(kMenuItem_Style, int64_t(GetLongParam(inLink, 3)));
+        Changed();
+    }
+}
+
+void cmd_menu_GetMenuItemMark(runtime8zLink* inLink)
+{
+    VRefPtr<VTreeMenu> menu;
+    VTreeMenuItem* item = ItemParam(inLink, 3, &menu);
+    if (!menu)
+        return;
+    VString mark;
+    if (item != nullptr) {
+        if (item->GetCheckState() == 1)
+            mark = item->GetText(kMenuItem_CheckedStr);
+        else if (item->GetCheckState() == 2)
+            mark = VString("-");
+    }
+    returnString(inLink, mark);
+}
+
+void cmd_menu_SetMenuItemMark(runtime8zLink* inLink)
+{
+    VTreeMenuItem* item = ItemParam(inLink, 4);
+    if (item == nullptr)
+        return;
+    VString mark;
+    (void)GetStringParam(inLink, 3, mark);
+    const bool mixed = mark.GetLength() == 1 && mark[0] == u'-';
+    item->SetMark(mark.IsEmpty() ? 0 : (mixed ? 2 : 1), mark);
+    Changed();
+}
+
+void EnableItem(runtime8zLink* inLink, bool inOn)
+{
+    if (VTreeMenuItem* item = ItemParam(inLink, 3)) {
+        item->SetNamed(kMenuItem_Enable, inOn);
+        Changed();
+    }
+}
+
+void cmd_menu_EnableMenuItem(runtime8zLink* inLink) { EnableItem(inLink, true); }
+void cmd_menu_DisableMenuItem(runtime8zLink* inLink) { EnableItem(inLink, false); }
+
+void cmd_menu_GetMenuTitle(runtime8zLink* inLink)
+{
+    VRefPtr<VTreeMenu> menu = MenuParam(inLink, ProcessParam(inLink, 2));
+    returnString(inLink, menu ? menu->GetName() : VString());
+}
+
+void cmd_menu_GetMenuItemTitle(runtime8zLink* inLink)
+{
+    VTreeMenuItem* item = ItemParam(inLink, 3);
+    VString title;
+    if (item != nullptr) {
+        title = item->IsSeparator() ? VString("-") : item->GetMenuItemTitle();
+        if (title.IsEmpty() && item->HasSubMenu())
+            title = item->GetSubMenu()->GetName();
+    }
+    returnString(inLink, title);
+}
+
+void cmd_menu_SetMenuItemTitle(runtime8zLink* inLink)
+{
+    int processParam = 0;
+    bool marks = true;
+    if (inLink->fParameterCount == 4) {
+        if (IsNumber(inLink, 4))
+            processParam = 4;
+        else
+            marks = !IsStarParam(inLink, 4);
+    } else if (inLink->fParameterCount >= 5) {
+        processParam = 4;
+        marks = !IsStarParam(inLink, 5);
+    }
+    VTreeMenuItem* item = ItemParam(inLink, processParam);
+    if (item == nullptr)
+        return;
+    VString title;
+    (void)GetStringParam(inLink, 3, title);
+    if (marks)
+        item->SetMenuItemTitleWithMarks(title);
+    else
+        item->SetMenuItemTitle(title);
+    Changed();
+}
+
+void cmd_menu_GetMenuItemKey(runtime8zLink* inLink)
+{
+    VTreeMenuItem* item = ItemParam(inLink, 3);
+    const VString key = item != nullptr ? item->GetText(kMenuItem_Key) : VString();
+    // A named key (a navigation key) has no character code.
+    returnLong(inLink, key.GetLength() == 1 ? int32_t(key[0]) : 0);
+}
+
+void cmd_menu_SetMenuItemKey(runtime8zLink* inLink)
+{
+    const bool byText = IsText(inLink, 3);
+    VTreeMenuItem* item = ItemParam(inLink, byText ? 5 : 4);
+    if (item == nullptr)
+        return;
+    VString key;
+    int64_t modifiers = 4;
+    if (byText) {
+        (void)GetStringParam(inLink, 3, key);
+        modifiers = HasParam(inLink, 4) ? GetLongParam(inLink, 4) : 0;
+    } else if (const int32_t code = GetLongParam(inLink, 3); code > 0 && code < 0x10000) {
+        const UniChar c = UniChar(code);
+        key = VString(&c, 1);
+    }
+    if (key.IsEmpty()) {
+        item->RemoveNamed(kMenuItem_Key);
+        item->RemoveNamed(kMenuItem_Modifiers);
+    } else {
+        item->SetNamed(kMenuItem_Key, key);
+        item->SetNamed(kMenuItem_Modifiers, modifiers);
+    }
+    Changed();
+}
+
+void cmd_menu_GetMenuItemModifiers(runtime8zLink* inLink)
+{
+    VTreeMenuItem* item = ItemParam(inLink, 3);
+    returnLong(inLink, item != nullptr && !item->GetText(kMenuItem_Key).IsEmpty()
+                           ? int32_t(item->GetLong(kMenuItem_Modifiers))
+                           : 0);
+}
+
+void GetItemText(runtime8zLink* inLink, const char* inName)
+{
+    VTreeMenuItem* item = ItemParam(inLink, 3);
+    returnString(inLink, item != nullptr ? item->GetText(inName) : VString());
+}
+
+void SetItemText(runtime8zLink* inLink, const char* inName)
+{
+    VTreeMenuItem* item = ItemParam(inLink, 4);
+    if (item == nullptr)
+        return;
+    VString text;
+    (void)GetStringParam(inLink, 3, text);
+    item->SetNamed(inName, text);
+    Changed();
+}
+
+void cmd_menu_GetMenuItemMethod(runtime8zLink* inLink) { GetItemText(inLink, kMenuItem_ProcName); }
+void cmd_menu_SetMenuItemMethod(runtime8zLink* inLink) { SetItemText(inLink, kMenuItem_ProcName); }
+void cmd_menu_GetMenuItemRef(runtime8zLink* inLink) { GetItemText(inLink, kMenuItem_ItemRef); }
+void cmd_menu_SetMenuItemRef(runtime8zLink* inLink) { SetItemText(inLink, kMenuItem_ItemRef); }
+
+// Icons as picture reference URLs; a number (a picture library id) has no
+// library to resolve in and clears the icon.
+void cmd_menu_GetMenuItemIcon(runtime8zLink* inLink)
+{
+    VTreeMenuItem* item = ItemParam(inLink, 4);
+    const VString url = item != nullptr ? item->GetText(kMenuItem_Icon) : VString();
+    if (IsNumericalKind(GetParamKind(inLink, 3)))
+        SetLongParam(inLink, 3, 0);
+    else
+        SetStringParam(inLink, 3, url);
+}
+
+void cmd_menu_SetMenuItemIcon(runtime8zLink* inLink)
+{
+    VTreeMenuItem* item = ItemParam(inLink, 4);
+    if (item == nullptr)
+        return;
+    VString url;
+    if (IsText(inLink, 3))
+        (void)GetStringParam(inLink, 3, url);
+    if (url.IsEmpty())
+        item->RemoveNamed(kMenuItem_Icon);
+    else
+        item->SetNamed(kMenuItem_Icon, url);
+    Changed();
+}
+
+void cmd_menu_GetMenuItemProperty(runtime8zLink* inLink)
+{
+    VTreeMenuItem* item = ItemParam(inLink, 5);
+    if (item == nullptr)
+        return;
+    VString name;
+    (void)GetStringParam(inLink, 3, name);
+    const uint8_t kind = GetParamKind(inLink, 4);
+    std::string key = name.ToStdString();
+    const VTreeMenuItem::Value* value = item->FindNamed(key);
+    if (kind == CV_Bool) {
+        if (value != nullptr)
+            SetBoolParam(inLink, 4, item->GetBool(key));
+    } else if (kind == CV_Real) {
+        SetRealParam(inLink, 4, item->GetReal(key));
+    } else if (IsNumericalKind(kind)) {
+        SetLongParam(inLink, 4, int32_t(item->GetLong(key)));
+    } else {
+        if (key == kMenuItem_StandardAction)
+            key = kMenuItem_StandardActionName;
+        SetStringParam(inLink, 4, item->GetText(key));
+    }
+}
+
+void cmd_menu_SetMenuItemProperty(runtime8zLink* inLink)
+{
+    VTreeMenuItem* item = ItemParam(inLink, 5);
+    if (item == nullptr)
+        return;
+    VString name;
+    (void)GetStringParam(inLink, 3, name);
+    const std::string key = name.ToStdString();
+    const uint8_t kind = GetParamKind(inLink, 4);
+    if (key == kMenuItem_StandardAction) {
+        if (IsNumericalKind(kind)) {
+            const int32_t code = GetLongParam(inLink, 4);
+            item->SetNamed(key, int64_t(code));
+            VString action;
+            if (code >= 0 && code <= 255 && V8ZActionManager::MapCommandToAction(uint8_t(code), action))
+                item->SetNamed(kMenuItem_StandardActionName, action);
+        } else {
+            VString action;
+            (void)GetStringParam(inLink, 4, action);
+            uint8_t code = 0;
+            if (!V8ZActionManager::MapActionToCommand(action, code))
+                code = 0;
+            item->SetNamed(key, int64_t(code));
+            item->SetNamed(kMenuItem_StandardActionName, action);
+        }
+    } else if (kind == CV_Bool) {
+        item->SetNamed(key, GetBoolParam(inLink, 4));
+    } else if (kind == CV_Real) {
+        item->SetNamed(key, GetRealParam(inLink, 4));
+    } else if (IsNumericalKind(kind)) {
+        item->SetNamed(key, int64_t(GetLongParam(inLink, 4)));
+    } else {
+        VString text;
+        (void)GetStringParam(inLink, 4, text);
+        item->SetNamed(key, text);
+    }
+    Changed();
+}
+
+// --- menus and menu bars ----------------------------------------------
+
+void cmd_menu_CountMenus(runtime8zLink* inLink)
+{
+    const int32_t process = ProcessParam(inLink, 1);
+    VRefPtr<VTreeMenu> bar = AdoptRef(Manager().GetTreeMenuFromParameters(VString(), -1, process));
+    returnLong(inLink, bar ? bar->GetMenuItemCount() : 0);
+}
+
+void cmd_menu_GetMenuBarReference(runtime8zLink* inLink)
+{
+    returnString(inLink, Manager().GetProcessMenuBarReference(ProcessParam(inLink, 1)));
+}
+
+void cmd_menu_MenuBar(runtime8zLink* inLink)
+{
+    const VString reference = DesignBarReference(inLink, 1);
+    int32_t process = CurrentProcess();
+    if (IsNumber(inLink, 2))
+        process = ResolveProcess(GetLongParam(inLink, 2));
+    // The running process is valid; another number must be a live process.
+    bool valid = process > 0 && process == CurrentProcess();
+    if (!valid && process > 0) {
+        VRefPtr<V8ZTaskConcrete> task = AdoptRef(Get8ZTask(process));
+        valid = task && task->IsAlive();
+    }
+    if (!valid || !Manager().Command8Z_MenuBar(reference, process)) {
+        (void)ThrowError8Z(inLink->fBlock, kErrorMenuBar);
+        return;
+    }
+    ShowProcessBar(process);
+}
+
+void ShowMenuBar(bool inOn)
+{
+    if (VApplicationMenuBarController* app = GetApplicationMenuBarController())
+        app->SetVisible(inOn);
+}
+
+void cmd_menu_HideMenuBar(runtime8zLink*) { ShowMenuBar(false); }
+void cmd_menu_ShowMenuBar(runtime8zLink*) { ShowMenuBar(true); }
+
+// The About item's title goes to the application's bar.
+void cmd_menu_SetAbout(runtime8zLink* inLink)
+{
+    VString title;
+    (void)GetStringParam(inLink, 1, title);
+    if (VApplicationMenuBarController* app = GetApplicationMenuBarController())
+        app->SetAboutItemTitle(title);
+}
+
+// --- what the user chose ------------------------------------------------
+
+void cmd_menu_GetMenuSelected(runtime8zLink* inLink)
+{
+    VTreeMenuManager::Selection selection;
+    int32_t result = 0;
+    if (Manager().GetLastSelection(CurrentProcess(), selection)) {
+        result = selection.fMenuPosition > 0 ? selection.fMenuPosition * 65536 + selection.fItemPosition
+                                             : selection.fItemPosition;
+        if (HasParam(inLink, 1))
+            SetStringParam(inLink, 1, selection.fMenuReference);
+    }
+    returnLong(inLink, result);
+}
+
+void cmd_menu_GetSelectedMenuItemRef(runtime8zLink* inLink)
+{
+    VTreeMenuManager::Selection selection;
+    returnString(inLink,
+                 Manager().GetLastSelection(CurrentProcess(), selection) ? selection.fItemReference : VString());
+}
+
+// --- pop-up menus -------------------------------------------------------
+
+struct PopUpResult {
+    int32_t fPosition = 0;
+    VRefPtr<VTreeMenuItem> fItem;
+};
+
+// A temporary menu of the contents: the parts at U+0001 taken literally
+// when there are more of them than parts at ";" (carriage returns count as
+// ";"), which have their marks read.
+VRefPtr<VTreeMenu> MenuOfText(const VString& inContents)
+{
+    int32_t literal = 1, marked = 1;
+    for (int32_t i = 0; i < inContents.GetLength(); ++i) {
+        if (inContents[i] == 0x01)
+            ++literal;
+        else if (inContents[i] == u';' || inContents[i] == u'\r')
+            ++marked;
+    }
+    VRefPtr<VTreeMenu> menu = AdoptRef(new VTreeMenu(0));
+    const bool takeLiteral = literal > marked;
+    int32_t start = 0;
+    for (int32_t i = 0; i <= inContents.GetLength(); ++i) {
+        const bool end = i == inContents.GetLength();
+        const UniChar c = end ? 0 : inContents[i];
+        if (end || (takeLiteral ? c == 0x01 : (c == u';' || c == u'\r'))) {
+            VRefPtr<VTreeMenuItem> item = AdoptRef(new VTreeMenuItem);
+            const VString part(inContents.GetCPointer() + start, i - start);
+            if (takeLiteral)
+                item->SetMenuItemTitle(part);
+            else
+                item->SetMenuItemTitleWithMarks(part);
+            (void)menu->InsertMenuItem(menu->GetMenuItemCount(), item.Get());
+            start = i + 1;
+        }
+    }
+    return menu;
+}
+
+// The items of standard actions follow their actions' states in the
+// form's data entry (an unknown state leaves the item as it is).
+void ApplyActionStates(VMenu& ioMenu, const VMenuBuilder& inBuilder, saisierec* inEntry)
+{
+    V8ZActionUIStateCollection states;
+    std::vector<std::pair<VMenuItem*, VString>> items;
+    std::vector<VMenu*> pending{&ioMenu};
+    while (!pending.empty()) {
+        VMenu* menu = pending.back();
+        pending.pop_back();
+        VTreeMenu* model = inBuilder.ModelOf(menu);
+        for (size_t i = 0; i < menu->GetCount(); ++i) {
+            VMenuItem* item = menu->GetItem(i);
+            if (item->GetSubMenu() != nullptr) {
+                pending.push_back(item->GetSubMenu());
+                continue;
+            }
+            VTreeMenuItem* source = model != nullptr ? model->GetMenuItemAt(item->GetValue()) : nullptr;
+            const VString action = source != nullptr ? source->GetText(kMenuItem_StandardActionName) : VString();
+            if (!action.IsEmpty()) {
+                (void)states.Insert(action);
+                items.emplace_back(item, action);
+            }
+        }
+    }
+    if (items.empty())
+        return;
+    V8ZActionManager::Get().GetActionsStatus(states, inEntry);
+    for (auto& [item, action] : items) {
+        const V8ZUIState state = states.GetActionState(action);
+        if (state.IsUnknownState())
+            continue;
+        item->SetEnabled(state.IsEnabled());
+        item->SetChecked(state.IsChecked());
+    }
+}
+
+// Shows the model menu at the global point with the default item (by
+// number, or the first item whose reference is inDefaultRef), then runs
+// the chosen item's method or action.
+PopUpResult ShowPopUp(VTreeMenu& inMenu, int32_t inDefault, const VString& inDefaultRef, const VPoint& inWhere,
+                      runtime8zLink* inLink)
+{
+    PopUpResult result;
+    int32_t current = inDefault;
+    if (!inDefaultRef.IsEmpty())
+        for (int32_t i = 1; i <= inMenu.GetMenuItemCount(); ++i)
+            if (inMenu.GetMenuItemAt(i)->GetText(kMenuItem_ItemRef).EqualToStringRaw(inDefaultRef)) {
+                current = i;
+                break;
+            }
+    VFormContext* form = inLink->fBlock != nullptr ? inLink->fBlock->GetFormContext() : nullptr;
+    saisierec* entry = form != nullptr ? form->GetZ() : nullptr;
+    VMenuBuilder builder;
+    VRefPtr<VMenu> shown = AdoptRef(builder.Build(inMenu));
+    if (entry != nullptr)
+        ApplyActionStates(*shown, builder, entry);
+    VMenu* holder = nullptr;
+    VMenuItem* chosen = shown->TrackPopUp(inWhere, VWindow(), current >= 1 ? current - 1 : -1, &holder);
+    VTreeMenu* model = chosen != nullptr ? builder.ModelOf(holder) : nullptr;
+    if (model == nullptr)
+        return result;
+    result.fPosition = chosen->GetValue();
+    result.fItem = model->GetMenuItemAt(result.fPosition);
+    if (result.fItem)
+        RunChosenItem(*result.fItem, entry, inLink);
+    return result;
+}
+
+// A point of the current form's window, 4 pixels lower; else the mouse.
+VPoint PopUpPoint(runtime8zLink* inLink, int inX, bool inNumericXOnly)
+{
+    const bool hasX = HasParam(inLink, inX) && (!inNumericXOnly || IsNumber(inLink, inX));
+    if (hasX && (!HasParam(inLink, inX + 1) || IsNumber(inLink, inX + 1))) {
+        const double y = HasParam(inLink, inX + 1) ? GetRealParam(inLink, inX + 1) : 0;
+        VFormContext* form = inLink->fBlock != nullptr ? inLink->fBlock->GetFormContext() : nullptr;
+        saisierec* entry = form != nullptr ? form->GetZ() : nullptr;
+        const VWindow window = entry != nullptr ? entry->GetWindow() : VWindow();
+        const VPoint local(GetRealParam(inLink, inX), y);
+        VPoint global = window ? window.LocalToGlobal(local) : local;
+        global.y += 4;
+        return global;
+    }
+    return VWindowServer::Get().GetMousePosition();
+}
+
+void cmd_menu_PopupMenu(runtime8zLink* inLink)
+{
+    VString contents;
+    (void)GetStringParam(inLink, 1, contents);
+    const int32_t defaultItem = IsNumber(inLink, 2) ? GetLongParam(inLink, 2) : 0;
+    VRefPtr<VTreeMenu> menu = AdoptRef(Manager().GetVTreeMenu(contents));
+    if (!menu)
+        menu = MenuOfText(contents);
+    const PopUpResult result = ShowPopUp(*menu, defaultItem, VString(), PopUpPoint(inLink, 3, true), inLink);
+    returnLong(inLink, result.fItem ? result.fPosition : 0);
+}
+
+void cmd_menu_DynamicPopupMenu(runtime8zLink* inLink)
+{
+    VString reference, defaultRef;
+    (void)GetStringParam(inLink, 1, reference);
+    if (HasParam(inLink, 2)) {
+        if (!IsText(inLink, 2)) {
+            (void)ThrowError8Z(inLink->fBlock, kErrorWrongKind);
+            valuecmds::SetOK(inLink, false);
+            return;
+        }
+        (void)GetStringParam(inLink, 2, defaultRef);
+    }
+    VRefPtr<VTreeMenu> menu;
+    const VString prefix("menubar:");
+    if (reference.BeginsWith(prefix)) {
+        VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(tableparams::Database(inLink)));
+        VString id(reference.GetCPointer() + prefix.GetLength(), reference.GetLength() - prefix.GetLength());
+        if (bars)
+            menu = AdoptRef(
+                Manager().GetVTreeMenu(bars->GetTreeMenuRefFrom8ZID(int(std::atoi(id.ToStdString().c_str())))));
+    } else {
+        menu = AdoptRef(Manager().GetVTreeMenu(reference));
+    }
+    VString chosen;
+    if (menu) {
+        const PopUpResult result = ShowPopUp(*menu, 0, defaultRef, PopUpPoint(inLink, 3, false), inLink);
+        if (result.fItem)
+            chosen = result.fItem->GetText(kMenuItem_ItemRef);
+    }
+    returnString(inLink, chosen);
+    valuecmds::SetOK(inLink, true);
+}
+
+// --- private diagnostics -----------------------------------------------
+
+// The installed bar: {"menus":[{"title","items":[{"title","enabled","checked"}]}]}.
+VRefPtr<VJSONObject> DescribeMenu(VMenu& inMenu, int inDepth)
+{
+    VRefPtr<VJSONObject> object = AdoptRef(new VJSONObject);
+    (void)object->SetPropertyAsString(VString("title"), inMenu.GetTitle());
+    VRefPtr<VJSONArray> items = AdoptRef(new VJSONArray);
+    for (size_t i = 0; i < inMenu.GetCount(); ++i) {
+        VMenuItem& item = *inMenu.GetItem(i);
+        VRefPtr<VJSONObject> entry = AdoptRef(new VJSONObject);
+        (void)entry->SetPropertyAsString(VString("title"), item.GetTitle());
+        (void)entry->SetPropertyAsBool(VString("enabled"), item.IsEnabled());
+        (void)entry->SetPropertyAsBool(VString("checked"), item.IsChecked());
+        if (item.GetSubMenu() != nullptr && inDepth < 16)
+            (void)entry->SetProperty(VString("menu"), VJSONValue(DescribeMenu(*item.GetSubMenu(), inDepth + 1).Get()));
+        (void)items->Push(VJSONValue(entry.Get()));
+    }
+    (void)object->SetProperty(VString("items"), VJSONValue(items.Get()));
+    return object;
+}
+
+void cmd_menu_Dump(runtime8zLink* inLink)
+{
+    VApplicationMenuBarController* app = GetApplicationMenuBarController();
+    VMenuBar* bar = app != nullptr ? app->GetInstalledView() : nullptr;
+    if (bar == nullptr) {
+        returnJSONObject(inLink, nullptr);
+        return;
+    }
+    VRefPtr<VJSONObject> object = AdoptRef(new VJSONObject);
+    VRefPtr<VJSONArray> menus = AdoptRef(new VJSONArray);
+    for (size_t i = 0; i < bar->GetCount(); ++i)
+        (void)menus->Push(VJSONValue(DescribeMenu(*bar->GetMenu(i), 0).Get()));
+    (void)object->SetProperty(VString("menus"), VJSONValue(menus.Get()));
+    returnJSONObject(inLink, object.Get());
+}
+
+void do_GetVMenuBarCount(runtime8zLink* inLink) { returnLong(inLink, 0); }
+
+// The menu as command 1006 would show it: {"items":[{"title","ref",
+// "enabled","checked","selected","action"}]}; null outside a data-entry state.
+void cmd_menu_Get_DynamicPopupMenu_ForUnitTest(runtime8zLink* inLink)
+{
+    VFormContext* form = inLink->fBlock != nullptr ? inLink->fBlock->GetFormContext() : nullptr;
+    VString reference, defaultRef;
+    (void)GetStringParam(inLink, 1, reference);
+    (void)GetStringParam(inLink, 2, defaultRef);
+    VRefPtr<VTreeMenu> menu = AdoptRef(Manager().GetVTreeMenu(reference));
+    if (form == nullptr || form->GetZ() == nullptr || !menu) {
+        returnJSONObject(inLink, nullptr);
+        return;
+    }
+    VRefPtr<VJSONObject> object = AdoptRef(new VJSONObject);
+    VRefPtr<VJSONArray> items = AdoptRef(new VJSONArray);
+    bool selected = false;
+    for (int32_t i = 1; i <= menu->GetMenuItemCount(); ++i) {
+        const VTreeMenuItem& item = *menu->GetMenuItemAt(i);
+        VRefPtr<VJSONObject> entry = AdoptRef(new VJSONObject);
+        const VString ref = item.GetText(kMenuItem_ItemRef);
+        const bool isDefault = !selected && !defaultRef.IsEmpty() && ref.EqualToStringRaw(defaultRef);
+        selected = selected || isDefault;
+        (void)entry->SetPropertyAsString(VString("title"), item.GetMenuItemTitle());
+        (void)entry->SetPropertyAsString(VString("ref"), ref);
+        (void)entry->SetPropertyAsBool(VString("enabled"), item.IsEnabled());
+        (void)entry->SetPropertyAsBool(VString("checked"), item.GetCheckState() != 0);
+        (void)entry->SetPropertyAsBool(VString("selected"), isDefault);
+        (void)entry->SetPropertyAsString(VString("action"), item.GetText(kMenuItem_StandardActionName));
+        (void)items->Push(VJSONValue(entry.Get()));
+    }
+    (void)object->SetProperty(VString("items"), VJSONValue(items.Get()));
+    returnJSONObject(inLink, object.Get());
+}
+
+}   // namespace
+
+void InstallMenuCommands()
+{
+    static const VCommandHandlerEntry kHandlers[] = {
+        {408, &cmd_menu_CreateMenu},           {412, &cmd_menu_InsertMenuItem},
+        {411, &cmd_menu_AppendMenuItem},       {413, &cmd_menu_DeleteMenuItem},
+        {405, &cmd_menu_CountMenuItems},       {426, &cmd_menu_GetMenuItemStyle},
+        {425, &cmd_menu_SetMenuItemStyle},     {428, &cmd_menu_GetMenuItemMark},
+        {208, &cmd_menu_SetMenuItemMark},      {149, &cmd_menu_EnableMenuItem},
+        {150, &cmd_menu_DisableMenuItem},      {430, &cmd_menu_GetMenuTitle},
+        {422, &cmd_menu_GetMenuItemTitle},     {348, &cmd_menu_SetMenuItemTitle},
+        {404, &cmd_menu_CountMenus},           {432, &cmd_menu_HideMenuBar},
+        {431, &cmd_menu_ShowMenuBar},          {316, &cmd_menu_SetAbout},
+        {424, &cmd_menu_GetMenuItemKey},       {423, &cmd_menu_SetMenuItemKey},
+        {980, &cmd_menu_GetMenuItemModifiers}, {972, &cmd_menu_GetMenuItemProperty},
+        {973, &cmd_menu_SetMenuItemProperty},  {542, &cmd_menu_PopupMenu},
+        {1006, &cmd_menu_DynamicPopupMenu},    {67, &cmd_menu_MenuBar},
+        {978, &cmd_menu_ReleaseMenu},          {977, &cmd_menu_GetMenuList},
+        {981, &cmd_menu_GetMenuItemMethod},    {982, &cmd_menu_SetMenuItemMethod},
+        {979, &cmd_menu_GetMenuBarReference},  {983, &cmd_menu_GetMenuItemIcon},
+        {984, &cmd_menu_SetMenuItemIcon},      {1003, &cmd_menu_GetMenuItemRef},
+        {1004, &cmd_menu_SetMenuItemRef},      {1005, &cmd_menu_GetSelectedMenuItemRef},
+        {152, &cmd_menu_GetMenuSelected},
+    };
+    AddCommandHandlers(kHandlers);
+    static const VCommandHandlerEntry kPrivateHandlers[] = {
+        {1338, &cmd_menu_Dump},
+        {1481, &do_GetVMenuBarCount},
+        {1486, &cmd_menu_Get_DynamicPopupMenu_ForUnitTest},
+    };
+    AddPrivateCommandHandlers(kPrivateHandlers);
+}

@@ -1,0 +1,287 @@
+// The menu commands run as method text: menus made, filled and changed
+// item by item and read back from the menu model; a process's menu bar
+// shown through its menu bar controller; pop-up menus answered by the
+// scripted menu answers.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "InterpreterHarness.h"
+#include "design/toolbox/VTreeMenu.h"
+#include "forms/actions/V8ZActionManager.h"
+#include "forms/commands/VFormLanguageCommands.h"
+#include "interpreter/V8ZTask.h"
+#include "opening/menus/VMenuBarControllers.h"
+#include "opening/windows/V8ZWindowServices.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VMenu.h"
+
+using namespace ovak;
+
+namespace {
+
+class MenuCommands : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        interp_test::SetHeadlessLanguage(false);
+        InstallMenuCommands();
+    }
+    void SetUp() override { VScriptedAnswers::Get().Reset(); }
+    void TearDown() override { VScriptedAnswers::Get().Reset(); }
+
+    VRefPtr<VTreeMenu> Menu(const std::string& inVariable)
+    {
+        return AdoptRef(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(VString(h.Text(inVariable).c_str())));
+    }
+    static std::vector<std::string> Titles(const VTreeMenu& inMenu)
+    {
+        std::vector<std::string> titles;
+        for (int32_t i = 1; i <= inMenu.GetMenuItemCount(); ++i)
+            titles.push_back(inMenu.GetMenuItemAt(i)->GetMenuItemTitle().ToStdString());
+        return titles;
+    }
+
+    interp_test::Harness h;
+};
+
+// An action handler that records what it was asked to do.
+class RecordingHandler : public I8ZActionHandler {
+public:
+    bool IAH_InvokeAction(const VString& inAction) override
+    {
+        fInvoked.push_back(inAction.ToStdString());
+        return true;
+    }
+    void IAH_GetActionsStatus(V8ZActionUIStateCollection&) override {}
+    I8ZActionHandler* IAH_GetNextActionHandler() override { return nullptr; }
+    std::vector<std::string> fInvoked;
+};
+
+}   // namespace
+
+namespace ovak::interp_detail {
+void SetCurrentProcess(V8ZTaskConcrete* inProcess);
+}
+
+// Splitting at ";" after item 2 gives items 3 to 5, "*" one item; -1 right
+// after an append addresses the new item; deleting and counting follow.
+TEST_F(MenuCommands, InsertAppendAndTheItemAddedLast)
+{
+    ASSERT_EQ(h.Run("vM:=Create menu\n"
+                    "Append menu item(vM;\"One;Two\")\n"
+                    "Insert menu item(vM;2;\"A;B;C\")\n"
+                    "Insert menu item(vM;0;\"x;y\";*)\n"
+                    "Append menu item(vM;\"Last\")\n"
+                    "Set menu item title(vM;-1;\"Renamed\")\n"
+                    "vCount:=Count menu items(vM)\n"
+                    "vThird:=Get menu item title(vM;4)\n"
+                    "Delete menu item(vM;1)\n"
+                    "vAfter:=Count menu items(vM)\n"
+                    "vUnknown:=Count menu items(\"no such menu\")"),
+              0);
+    VRefPtr<VTreeMenu> menu = Menu("vM");
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(Titles(*menu), (std::vector<std::string>{"One", "Two", "A", "B", "C", "Renamed"}));
+    EXPECT_EQ(h.Real("vCount"), 7);
+    EXPECT_EQ(h.Text("vThird"), "A");
+    EXPECT_EQ(h.Real("vAfter"), 6);
+    EXPECT_EQ(h.Real("vUnknown"), 0);
+
+    // The titles and submenu references of a menu's items.
+    ASSERT_EQ(h.Run("vSub:=Create menu\nAppend menu item(vSub;\"Inner\")\n"
+                    "Append menu item(vM;\"\";vSub)\n"
+                    "Declare text array(aTitles;0)\nDeclare text array(aRefs;0)\n"
+                    "Get menu list(vM;aTitles;aRefs)\n"
+                    "vN:=Array length(aTitles)\nvT:=aTitles{1}\nvLastRef:=aRefs{vN}\nvFirstRef:=aRefs{1}"),
+              0);
+    EXPECT_EQ(h.Real("vN"), 7);
+    EXPECT_EQ(h.Text("vT"), "One");
+    EXPECT_EQ(h.Text("vFirstRef"), "");
+    EXPECT_EQ(h.Text("vLastRef"), h.Text("vSub"));
+}
+
+// Marks: "-" is the mixed mark, empty text clears it, a separator keeps
+// none; the item marks of a title are read unless "*" is given.
+TEST_F(MenuCommands, MarksStylesKeysAndTitleMarks)
+{
+    ASSERT_EQ(h.Run("vM:=Create menu\n"
+                    "Append menu item(vM;\"Open/O;-;(Gone;Bold<B;Ticked!+\")\n"
+                    "Set menu item mark(vM;1;\"-\")\n"
+                    "vMixed:=Get menu item mark(vM;1)\n"
+                    "Set menu item mark(vM;1;\"\")\n"
+                    "vCleared:=Get menu item mark(vM;1)\n"
+                    "Set menu item mark(vM;2;\"*\")\n"
+                    "vSeparator:=Get menu item mark(vM;2)\n"
+                    "vTicked:=Get menu item mark(vM;5)\n"
+                    "vStyle:=Get menu item style(vM;4)\n"
+                    "vKey:=Get menu item key(vM;1)\n"
+                    "vMods:=Get menu item modifiers(vM;1)\n"
+                    "Set menu item title(vM;3;\"Raw/K\";*)\n"
+                    "vRaw:=Get menu item title(vM;3)\n"
+                    "vSepTitle:=Get menu item title(vM;2)"),
+              0);
+    EXPECT_EQ(h.Text("vMixed"), "-");
+    EXPECT_EQ(h.Text("vCleared"), "");
+    EXPECT_EQ(h.Text("vSeparator"), "");
+    EXPECT_EQ(h.Text("vTicked"), "+");
+    EXPECT_EQ(h.Real("vStyle"), 1);
+    EXPECT_EQ(h.Real("vKey"), 'O');
+    EXPECT_EQ(h.Real("vMods"), 4);
+    EXPECT_EQ(h.Text("vRaw"), "Raw/K");
+    EXPECT_EQ(h.Text("vSepTitle"), "-");
+    VRefPtr<VTreeMenu> menu = Menu("vM");
+    ASSERT_TRUE(menu);
+    // "(Gone" was disabled before its title was set again without marks.
+    EXPECT_FALSE(menu->GetMenuItemAt(3)->IsEnabled());
+    EXPECT_TRUE(menu->GetMenuItemAt(2)->IsSeparator());
+    EXPECT_EQ(menu->GetMenuItemAt(2)->GetCheckState(), 0);
+}
+
+// The standard action name and code are kept together; reading the code
+// property into a text gives the name; a boolean keeps its value when the
+// property is missing.
+TEST_F(MenuCommands, PropertiesAndStandardActions)
+{
+    ASSERT_EQ(h.Run("vM:=Create menu\n"
+                    "Append menu item(vM;\"Copy\")\n"
+                    "Set menu item property(vM;1;\"8Z_standard_action\";\"copy\")\n"
+                    "vName:=\"\"\n"
+                    "Get menu item property(vM;1;\"8Z_standard_action\";vName)\n"
+                    "vCode:=-1\n"
+                    "Get menu item property(vM;1;\"8Z_standard_action\";vCode)\n"
+                    "vFlag:=True\n"
+                    "Get menu item property(vM;1;\"missing\";vFlag)\n"
+                    "Set menu item property(vM;1;\"weight\";2.5)\n"
+                    "vWeight:=0.0\n"
+                    "Get menu item property(vM;1;\"weight\";vWeight)\n"
+                    "Set menu item method(vM;1;\"DoCopy\")\n"
+                    "vMethod:=Get menu item method(vM;1)\n"
+                    "Set menu item ref(vM;1;\"ref-copy\")\n"
+                    "vRef:=Get menu item ref(vM;1)"),
+              0);
+    uint8_t code = 0;
+    ASSERT_TRUE(V8ZActionManager::MapActionToCommand(VString("copy"), code));
+    EXPECT_EQ(h.Text("vName"), "copy");
+    EXPECT_EQ(h.Real("vCode"), code);
+    EXPECT_TRUE(h.Bool("vFlag"));
+    EXPECT_EQ(h.Real("vWeight"), 2.5);
+    EXPECT_EQ(h.Text("vMethod"), "DoCopy");
+    EXPECT_EQ(h.Text("vRef"), "ref-copy");
+}
+
+// A pop-up of three items gives the scripted choice's position, 0 when
+// closed; the dynamic pop-up gives the chosen item's reference and invokes
+// its standard action when it has no method.
+TEST_F(MenuCommands, PopUpsAnswerTheScriptedChoice)
+{
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(1));
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+    ASSERT_EQ(h.Run("vChosen:=Popup menu(\"Red;Green;Blue\")\n"
+                    "vClosed:=Popup menu(\"Red;Green;Blue\")"),
+              0);
+    EXPECT_EQ(h.Real("vChosen"), 2);
+    EXPECT_EQ(h.Real("vClosed"), 0);
+    // More parts at U+0001 than at ";": those are the items, taken literally.
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(2));
+    ASSERT_EQ(h.Run("vChosen:=Popup menu(\"(a;b\"+Character of code(1)+\"c\"+Character of code(1)+\"d\";1;10;20)"), 0);
+    EXPECT_EQ(h.Real("vChosen"), 3);
+    VScriptedQuestion last;
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(last));
+    std::vector<std::string> offered;
+    for (const VString& choice : last.fChoices)
+        offered.push_back(choice.ToStdString());
+    EXPECT_EQ(offered, (std::vector<std::string>{"(a;b", "c", "d"}));
+
+    RecordingHandler application;
+    V8ZActionManager manager;
+    V8ZActionManager::Install(&manager, &application);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemTitled(VString("Quit")));
+    const int error = h.Run("vM:=Create menu\n"
+                            "Append menu item(vM;\"First;Second;Quit\")\n"
+                            "Set menu item ref(vM;1;\"r1\")\n"
+                            "Set menu item ref(vM;2;\"r2\")\n"
+                            "Set menu item ref(vM;3;\"r3\")\n"
+                            "Set menu item property(vM;3;\"8Z_standard_action\";\"quit\")\n"
+                            "vRef:=Dynamic popup menu(vM;\"r3\")");
+    V8ZActionManager::Install(nullptr, nullptr);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(h.Text("vRef"), "r3");
+    EXPECT_EQ(application.fInvoked, (std::vector<std::string>{"quit"}));
+    // The menu shown had the item of the default reference under the point.
+    EXPECT_GE(VScriptedAnswers::Get().GetQuestionCount(), 1u);
+
+    // An item with a method runs it (and not its action).
+    h.AddMethod("MarkChosen", "vRan:=vRan+1");
+    V8ZActionManager::Install(&manager, &application);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(2));
+    const int second = h.Run("vRan:=0\nSet menu item method(vM;3;\"MarkChosen\")\nvRef:=Dynamic popup menu(vM)");
+    V8ZActionManager::Install(nullptr, nullptr);
+    ASSERT_EQ(second, 0);
+    EXPECT_EQ(h.Text("vRef"), "r3");
+    EXPECT_EQ(h.Real("vRan"), 1);
+    EXPECT_EQ(application.fInvoked.size(), 1u);
+    // A second parameter that is not text is a wrong kind.
+    EXPECT_EQ(h.Run("vRef:=Dynamic popup menu(vM;3)"), 8);
+}
+
+// A menu bar installed for the current process shows through its
+// controller and follows later changes; a process that does not exist
+// raises error 31.
+TEST_F(MenuCommands, MenuBarOfAProcess)
+{
+    VApplicationMenuBarController app;
+    SetApplicationMenuBarController(&app);
+    VRefPtr<V8ZTaskConcrete> process =
+        AdoptRef(new V8ZTaskConcrete(7, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr));
+    interp_detail::SetCurrentProcess(process.Get());
+    app.OnFrontProcessChanged(7);
+    ASSERT_EQ(h.Run("vFile:=Create menu\n"
+                    "Append menu item(vFile;\"New;Open\")\n"
+                    "vBar:=Create menu\n"
+                    "Append menu item(vBar;\"File\";vFile)\n"
+                    "Menu bar(vBar)\n"
+                    "vRefBack:=Get menu bar reference\n"
+                    "vMenus:=Count menus\n"
+                    "vItems:=Count menu items(1)\n"
+                    "Append menu item(1;\"Close\")\n"
+                    "Disable menu item(1;1)"),
+              0);
+    EXPECT_EQ(h.Text("vRefBack"), h.Text("vBar"));
+    EXPECT_EQ(h.Real("vMenus"), 1);
+    EXPECT_EQ(h.Real("vItems"), 2);
+    // With the two arrays only, the menu is the process's bar.
+    ASSERT_EQ(h.Run("Declare text array(aTitles;0)\nDeclare text array(aRefs;0)\nGet menu list(aTitles;aRefs)\n"
+                    "vBarTitle:=aTitles{1}\nvBarSub:=aRefs{1}"),
+              0);
+    EXPECT_EQ(h.Text("vBarTitle"), "File");
+    EXPECT_EQ(h.Text("vBarSub"), h.Text("vFile"));
+    VTaskMenuBarController* controller = VTaskMenuBarController::FindForProcess(7);
+    ASSERT_NE(controller, nullptr);
+    // The front process's bar is the installed one.
+    EXPECT_EQ(app.GetInstalledView(), controller->GetMenuBarView());
+    VMenuBar* view = controller->GetMenuBarView();
+    ASSERT_EQ(view->GetCount(), 1u);
+    VMenu* file = view->GetMenu(0);
+    EXPECT_EQ(file->GetTitle().ToStdString(), "File");
+    ASSERT_EQ(file->GetCount(), 3u);
+    EXPECT_EQ(file->GetItem(2)->GetTitle().ToStdString(), "Close");
+    EXPECT_FALSE(file->GetItem(0)->IsEnabled());
+
+    // A choice on the bar is the process's last selection.
+    ASSERT_TRUE(VMenuManager::PerformChoice(*file, 1));
+    ASSERT_EQ(h.Run("vSel:=Get menu selected"), 0);
+    EXPECT_EQ(h.Real("vSel"), 65536 + 2);
+
+    // The private description of the installed bar.
+    ASSERT_EQ(h.Run("vDump:=_8Z_Dump menu bar\nvTitle:=vDump.menus[0].items[2].title\nvNone:=_8Z Count VMenuBar"), 0);
+    EXPECT_EQ(h.Text("vTitle"), "Close");
+    EXPECT_EQ(h.Real("vNone"), 0);
+
+    EXPECT_EQ(h.Run("Menu bar(vBar;9999)"), 31);
+    interp_detail::SetCurrentProcess(nullptr);
+    VTaskMenuBarController::ForgetProcess(7);
+    VTreeMenuManager::GetTreeMenuManager()->ForgetProcess(7);
+    SetApplicationMenuBarController(nullptr);
+}
