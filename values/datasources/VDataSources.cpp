@@ -4,6 +4,7 @@
 // expressions evaluated once per request.
 #include "values/datasources/VDataSources.h"
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -41,13 +42,17 @@ void dsv_SetName(vardef& ioDef, const unsigned char* inBytes, size_t inLength)
         std::memcpy(ioDef.name + 1, inBytes, inLength);
 }
 
+// Only the name's length byte is set: the bytes after the name are never
+// read (GetVarDef hands out a copy whose tail is cleared), and clearing the
+// whole name would cost as much as the rest of a one-access source.
 vardef dsv_Def(uint8_t inScope, int32_t inIndex, int32_t inIndex2)
 {
     vardef d;
-    std::memset(&d, 0, sizeof d);
     d.index1 = inIndex;
     d.index2 = inIndex2;
     d.scope = inScope;
+    d.flags = 0;
+    d.name[0] = 0;
     return d;
 }
 
@@ -58,7 +63,6 @@ vardef dsv_Def(uint8_t inScope, int32_t inIndex, int32_t inIndex2)
 VDataSource_variable::VDataSource_variable(VDBLanguageContext* inContext, const vardef& inDef, uint32_t inOptions)
     : VDataSource(inOptions), fContext(inContext), fDef(inDef)
 {
-    dsv_Undefined(fElementValue);
     if (fDef.index1 == -2) {
         fCurrentElement = true;
         fDef.index1 = -1;
@@ -76,7 +80,6 @@ VDataSource_variable::VDataSource_variable(VDBLanguageContext* inContext, uint8_
                                            uint32_t inOptions)
     : VDataSource(inOptions), fContext(inContext), fDef(dsv_Def(inScope, -1, -1))
 {
-    dsv_Undefined(fElementValue);
     std::string utf8 = inName.ToStdString();
     dsv_SetName(fDef, reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size());
     Normalize();
@@ -87,7 +90,6 @@ VDataSource_variable::VDataSource_variable(VDBLanguageContext* inContext, uint8_
                                            uint32_t inOptions)
     : VDataSource(inOptions), fContext(inContext), fDef(dsv_Def(inScope, inIndex, inIndex2))
 {
-    dsv_Undefined(fElementValue);
     if (inPascalName != nullptr)
         dsv_SetName(fDef, inPascalName + 1, inPascalName[0]);
     if (inIndex == -2) {
@@ -101,7 +103,6 @@ VDataSource_variable::VDataSource_variable(VDBLanguageContext* inContext, const 
                                            uint32_t inOptions)
     : VDataSource(inOptions), fContext(inContext), fDef(dsv_Def(1, -1, -1))
 {
-    dsv_Undefined(fElementValue);
     if (inPointer != nullptr && inPointer->IsVariablePointer()) {
         pointeurrec r;
         inPointer->GetLegacyPointer(r);
@@ -116,9 +117,7 @@ VDataSource_variable::VDataSource_variable(VDBLanguageContext* inContext, const 
 VDataSource_variable::VDataSource_variable(const VDataSource_variable& inOther)
     : VDataSource(inOther), fContext(inOther.fContext), fDef(inOther.fDef), fOwnerID(inOther.fOwnerID),
       fCurrentElement(inOther.fCurrentElement)
-{
-    dsv_Undefined(fElementValue);
-}
+{}
 
 VDataSource_variable::~VDataSource_variable() { ForgetElementValue(); }
 
@@ -130,12 +129,21 @@ void VDataSource_variable::Normalize()
 
 VDataSource* VDataSource_variable::Clone() const { return new (std::nothrow) VDataSource_variable(*this); }
 
+// The element cell is only meaningful while fHasElementValue is set: a
+// source that never read an element neither clears nor frees it.
 void VDataSource_variable::ForgetElementValue()
 {
-    if (fHasElementValue)
-        effcv(&fElementValue);
-    dsv_Undefined(fElementValue);
+    if (!fHasElementValue)
+        return;
+    effcv(&fElementValue);
     fHasElementValue = false;
+}
+
+void VDataSource_variable::GetVarDef(vardef& outDef) const
+{
+    const size_t used = 1 + size_t(fDef.name[0]);
+    std::memcpy(&outDef, &fDef, offsetof(vardef, name) + used);
+    std::memset(outDef.name + used, 0, sizeof outDef.name - used);
 }
 
 bool VDataSource_variable::Lookup(VDSCell& outValue, uint16_t* outAttributes, uint32_t* outStamp)
@@ -159,14 +167,17 @@ int32_t VDataSource_variable::ElementIndex(const VDSCell& inArray) const
 
 EDataSourceError VDataSource_variable::GetValue(VDSCell& outValue)
 {
+    // The whole variable is looked up straight into the caller's cell.
+    if (!IsElement()) {
+        if (Lookup(outValue, nullptr, nullptr))
+            return kDS_OK;
+        dsv_Undefined(outValue);
+        return kDS_NoTarget;
+    }
     VDSCell var;
     if (!Lookup(var, nullptr, nullptr)) {
         dsv_Undefined(outValue);
         return kDS_NoTarget;
-    }
-    if (!IsElement()) {
-        std::memcpy(&outValue, &var, sizeof outValue);
-        return kDS_OK;
     }
     ForgetElementValue();
     dsv_Undefined(outValue);

@@ -40,7 +40,8 @@ public:
     void TouchStamp() override;
     calcrec** CreateFormula() override;
 
-    void GetVarDef(vardef& outDef) const { outDef = fDef; }
+    // The definition, the bytes after the name cleared.
+    void GetVarDef(vardef& outDef) const;
     // The kind of an element of an array value without reading it.
     static uint8_t GetArrayElementValueKind(const VDSCell& inArray, int32_t inIndex, int32_t inIndex2,
                                             int16_t& outLength);
