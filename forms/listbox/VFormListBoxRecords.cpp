@@ -684,8 +684,7 @@ void VFormListBoxRecords::FollowCollection()
     VJSONValue value;
     const bool read = fCollectionSource->GetJSONValue(value) == kDS_OK;
     // An entity selection first; else an array.
-    VRefPtr<CDB8ZEntityCollection> entities(read ? CDB8ZManager::Get()->RetainEntityCollection(value) : nullptr,
-                                            false);
+    VRefPtr<CDB8ZEntityCollection> entities(read ? CDB8ZManager::Get()->RetainEntityCollection(value) : nullptr, false);
     VJSONArray* array = read && !entities ? value.GetArray() : nullptr;
     const bool replaced = entities.Get() != fEntities.Get() || array != fArray.Get();
     if (!replaced && stamp == fCollectionStamp)
@@ -731,7 +730,8 @@ void VFormListBoxRecords::UpdateMultiSel()
         // The highlighted entities as an entity selection of their own.
         VRefPtr<CDB8ZEntityCollection> part = AdoptRef(fEntities->NewFromPositions(*fHighlight));
         VRefPtr<VJSONObject> object = AdoptRef(CDB8ZManager::Get()->NewEntityCollectionObject(part.Get()));
-        (void)fItemsSource->SetJSONValue(VJSONValue(object.Get()), 38);
+        // Any kind: the variable may not exist yet.
+        (void)fItemsSource->SetJSONValue(VJSONValue(object.Get()), 12);
         return;
     }
     VRefPtr<VJSONArray> items = AdoptRef(new VJSONArray());
@@ -849,7 +849,8 @@ CDB8ZBaseContext* VFormListBoxRecords::EngineContext() const
 {
     VDBLanguageContext* language = Language();
     VDBLanguageServices* services = language != nullptr ? language->GetServices() : nullptr;
-    VDBTableContext* t = services != nullptr && fEntities ? services->GetTableContext(fEntities->GetTableNum()) : nullptr;
+    VDBTableContext* t =
+        services != nullptr && fEntities ? services->GetTableContext(fEntities->GetTableNum()) : nullptr;
     return t != nullptr ? t->GetDB8ZBaseContext() : nullptr;
 }
 

@@ -23,7 +23,12 @@ VJSONValue DB8ZFieldValueToJSON(const VValueSingle* inValue, bool inDurationsInM
     switch (inValue->GetValueKind()) {
         case VK_BOOLEAN:
             return VJSONValue::Bool(inValue->GetBoolean());
-        case VK_BYTE: case VK_WORD: case VK_LONG: case VK_LONG8: case VK_REAL: case VK_FLOAT:
+        case VK_BYTE:
+        case VK_WORD:
+        case VK_LONG:
+        case VK_LONG8:
+        case VK_REAL:
+        case VK_FLOAT:
             return VJSONValue(inValue->GetReal());
         case VK_TIME:
             return VJSONValue(*static_cast<const VTime*>(inValue));
@@ -54,7 +59,12 @@ VError DB8ZWriteFieldFromJSON(CDB8ZRecord* ioRecord, CDB8ZField* inField, const 
     switch (inField->GetTyp()) {
         case DB8Z_Bool:
             return inValue.IsBool() ? ioRecord->SetFieldValue(number, VBoolean(inValue.GetBool())) : VE_OK;
-        case DB8Z_Byte: case DB8Z_Word: case DB8Z_Long: case DB8Z_Long8: case DB8Z_Real: case DB8Z_Float:
+        case DB8Z_Byte:
+        case DB8Z_Word:
+        case DB8Z_Long:
+        case DB8Z_Long8:
+        case DB8Z_Real:
+        case DB8Z_Float:
             return inValue.IsNumber() ? ioRecord->SetFieldValue(number, VReal(inValue.GetNumber())) : VE_OK;
         case DB8Z_Time: {
             const VString* text = inValue.GetStringPtr();
@@ -69,7 +79,8 @@ VError DB8ZWriteFieldFromJSON(CDB8ZRecord* ioRecord, CDB8ZField* inField, const 
             const double n = inValue.GetNumber();
             return ioRecord->SetFieldValue(number, VDuration(int64_t(inDurationsInMilliseconds ? n : n * 1000.0)));
         }
-        case DB8Z_String: case DB8Z_Text: {
+        case DB8Z_String:
+        case DB8Z_Text: {
             const VString* text = inValue.GetStringPtr();
             return text != nullptr ? ioRecord->SetFieldValue(number, *text) : VE_OK;
         }
@@ -88,8 +99,7 @@ VError DB8ZWriteFieldFromJSON(CDB8ZRecord* ioRecord, CDB8ZField* inField, const 
 // ---------------------------------------------------------------------------
 // Entities
 
-CDB8ZEntity* CDB8ZEntity::Load(CDB8ZTable* inTable, int32_t inRecordID, CDB8ZBaseContext* inContext,
-                               VError& outError)
+CDB8ZEntity* CDB8ZEntity::Load(CDB8ZTable* inTable, int32_t inRecordID, CDB8ZBaseContext* inContext, VError& outError)
 {
     outError = VE_OK;
     if (inTable == nullptr || inRecordID < 0)
@@ -140,10 +150,7 @@ CDB8ZEntityCollection::CDB8ZEntityCollection(CDB8ZTable* inTable, const CDB8ZSel
 
 CDB8ZEntityCollection::CDB8ZEntityCollection(CDB8ZTable* inTable) : CDB8ZEntityCollection(inTable, nullptr) {}
 
-int32_t CDB8ZEntityCollection::CountEntities(CDB8ZBaseContext*) const
-{
-    return fSelection->CountRecords();
-}
+int32_t CDB8ZEntityCollection::CountEntities(CDB8ZBaseContext*) const { return fSelection->CountRecords(); }
 
 CDB8ZEntity* CDB8ZEntityCollection::RetainNthEntity(int32_t inPosition, CDB8ZBaseContext* inContext,
                                                     VError& outError) const
@@ -190,8 +197,7 @@ VError CDB8ZEntityCollection::Update(CDB8ZBaseContext* inContext)
 
 CDB8ZEntityCollection* CDB8ZEntityCollection::OrderBy(const VString& inOrderBy, CDB8ZBaseContext* inContext,
                                                       const CDB8ZRangedSelection* inKeep,
-                                                      VRefPtr<CDB8ZRangedSelection>* outKept,
-                                                      VError& outError) const
+                                                      VRefPtr<CDB8ZRangedSelection>* outKept, VError& outError) const
 {
     outError = VE_OK;
     VRefPtr<CDB8ZSortingCriteria> criteria(fTable->NewSortingCriteria(), false);
@@ -255,10 +261,7 @@ CDB8ZEntityCollection* CDB8ZEntityCollection::NewFromPositions(const CDB8ZRanged
     return made;
 }
 
-CDB8ZSelection* CDB8ZEntityCollection::NewSelection() const
-{
-    return fSelection->Clone();
-}
+CDB8ZSelection* CDB8ZEntityCollection::NewSelection() const { return fSelection->Clone(); }
 
 // ---------------------------------------------------------------------------
 // The language forms

@@ -28,8 +28,7 @@ class CDB8ZRangedSelection;
 class CDB8ZEntity : public VObject, public IRefCountable {
 public:
     // Loads the record; null with the engine's error when it cannot.
-    static CDB8ZEntity* Load(CDB8ZTable* inTable, int32_t inRecordID, CDB8ZBaseContext* inContext,
-                             VError& outError);
+    static CDB8ZEntity* Load(CDB8ZTable* inTable, int32_t inRecordID, CDB8ZBaseContext* inContext, VError& outError);
 
     CDB8ZTable* GetTable() const { return fRecord->GetTable(); }
     int32_t GetRecordID() const { return fRecord->GetID(); }

@@ -105,7 +105,7 @@ TEST_F(EntityTest, OrdersByTextAndTheHighlightFollowsItsRecords)
     for (int32_t p = 0; p < 6; ++p)
         names.push_back(NameAt(*up, p));
     EXPECT_EQ(names, (std::vector<VString>{VString("Ada"), VString("Dan"), VString("Bea"), VString("Fay"),
-                                            VString("Cid"), VString("Eve")}));
+                                           VString("Cid"), VString("Eve")}));
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->GetPositions(), (std::vector<int64_t>{0, 5}));
     EXPECT_EQ(NameAt(*fEntities, 0), VString("Eve"));   // the original keeps its order
@@ -120,7 +120,7 @@ TEST_F(EntityTest, OrdersByTextAndTheHighlightFollowsItsRecords)
     three.AddRange(0, 1);
     auto twice = Adopt(fEntities->NewFromPositions(three));   // Eve, Dan
     auto eve = Adopt(fEntities->RetainNthEntity(0, fCtx.Get(), err));
-    ASSERT_TRUE(twice->AddEntity(eve.Get()));                 // Eve, Dan, Eve
+    ASSERT_TRUE(twice->AddEntity(eve.Get()));   // Eve, Dan, Eve
     CDB8ZRangedSelection second;
     second.Add(2);
     second.Add(1);
@@ -174,5 +174,5 @@ TEST_F(EntityTest, PartsChangesAndDeletedRecords)
     EXPECT_EQ(NameAt(*fEntities, 1), VString("Bea"));
 }
 
-}  // namespace
-}  // namespace ovak::test
+}   // namespace
+}   // namespace ovak::test
