@@ -599,9 +599,10 @@ protected:
     void SetUp() override
     {
         RecordListBox::SetUp();
-        VDBTableContext* t = Table(kClients);
-        fEntities = AdoptRef(new CDB8ZEntityCollection(t->GetDB8ZTable(), t->GetDB8ZSelection()));
-        SetCollection(fEntities.Get());
+        // The language makes the entity selection.
+        ASSERT_EQ(fHarness->Run("vCol:=Build entity selection([Clients])"), 0);
+        fEntities = Shown("vCol");
+        ASSERT_TRUE(fEntities);
         VJSONValue definition;
         ASSERT_EQ(VJSONImporter::ParseString(VString(kEntityForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Lists"), nullptr, definition.GetObject()));
