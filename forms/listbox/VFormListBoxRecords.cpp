@@ -860,13 +860,14 @@ VJSONValue VFormListBoxRecords::EntityObjectAt(int32_t inPosition) const
     if (!fEntities || context == nullptr)
         return VJSONValue(JSON_null);
     VError err = VE_OK;
-    VRefPtr<CDB8ZEntity> entity = AdoptRef(fEntities->RetainNthEntity(inPosition, context, err));
-    if (!entity) {
+    VRefPtr<CDB8ZEntity> entity;
+    {
         // A record deleted since keeps its row's old values, silently.
-        if (err != VE_OK)
-            VErrorContext::Current().Clear();
-        return VJSONValue(JSON_null);
+        StErrorSilence silence;
+        entity = AdoptRef(fEntities->RetainNthEntity(inPosition, context, err));
     }
+    if (!entity)
+        return VJSONValue(JSON_null);
     VRefPtr<VJSONObject> object = AdoptRef(CDB8ZManager::Get()->NewEntityObject(entity.Get()));
     return VJSONValue(object.Get());
 }
@@ -927,12 +928,14 @@ bool VFormListBoxRecords::SortEntities(const std::vector<int32_t>& inColumns, co
         return false;
     VError err = VE_OK;
     VRefPtr<CDB8ZRangedSelection> kept;
-    VRefPtr<CDB8ZEntityCollection> sorted =
-        AdoptRef(fEntities->OrderBy(text, EngineContext(), fHighlight.Get(), &kept, err));
-    if (!sorted) {
-        VErrorContext::Current().Clear();
-        return false;
+    VRefPtr<CDB8ZEntityCollection> sorted;
+    {
+        // An engine failure leaves the list box as it is, silently.
+        StErrorSilence silence;
+        sorted = AdoptRef(fEntities->OrderBy(text, EngineContext(), fHighlight.Get(), &kept, err));
     }
+    if (!sorted)
+        return false;
     // The source receives the new entity selection; it is followed at
     // once, so it is not taken for a replacement that clears the highlight.
     VRefPtr<VJSONObject> object = AdoptRef(CDB8ZManager::Get()->NewEntityCollectionObject(sorted.Get()));
