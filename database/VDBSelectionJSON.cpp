@@ -13,6 +13,7 @@
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZEntity.h"
 
 #include <algorithm>
 #include <cstring>
@@ -22,79 +23,23 @@ using namespace ovak;
 
 namespace {
 
+bool dbjson_Milliseconds(VDBLanguageContext* inContext)
+{
+    return inContext != nullptr && inContext->GetTimesInMilliseconds();
+}
+
 VError dbjson_WriteProperty(CDB8ZRecord* ioRecord, CDB8ZField* inField, const VJSONValue& inValue,
                             VDBLanguageContext* inContext)
 {
-    const int16_t number = inField->GetPosInRec();
-    if (inValue.IsNull())
-        return ioRecord->SetFieldToNull(number);
-    switch (inField->GetTyp()) {
-        case DB8Z_Bool:
-            return inValue.IsBool() ? ioRecord->SetFieldValue(number, VBoolean(inValue.GetBool())) : VE_OK;
-        case DB8Z_Byte: case DB8Z_Word: case DB8Z_Long: case DB8Z_Long8: case DB8Z_Real: case DB8Z_Float:
-            return inValue.IsNumber() ? ioRecord->SetFieldValue(number, VReal(inValue.GetNumber())) : VE_OK;
-        case DB8Z_Time: {
-            const VString* text = inValue.GetStringPtr();
-            VTime time;
-            if (text == nullptr || !time.FromJSONString(*text))
-                return VE_OK;
-            return ioRecord->SetFieldValue(number, time);
-        }
-        case DB8Z_Duration: {
-            if (!inValue.IsNumber())
-                return VE_OK;
-            bool milliseconds = inContext != nullptr && inContext->GetTimesInMilliseconds();
-            double n = inValue.GetNumber();
-            return ioRecord->SetFieldValue(number, VDuration(int64_t(milliseconds ? n : n * 1000.0)));
-        }
-        case DB8Z_String: case DB8Z_Text: {
-            const VString* text = inValue.GetStringPtr();
-            return text != nullptr ? ioRecord->SetFieldValue(number, *text) : VE_OK;
-        }
-        case DB8Z_Object: {
-            // The field's object value takes an object; other values are not written.
-            if (!inValue.IsObject())
-                return VE_OK;
-            VRefPtr<VJSONObject> object(inValue.GetObject());
-            return ioRecord->SetFieldValue(number, VJSONObjectValue(object.Get()));
-        }
-        default:
-            return VE_OK;
-    }
+    return DB8ZWriteFieldFromJSON(ioRecord, inField, inValue, dbjson_Milliseconds(inContext));
 }
 
 // A field's value as JSON: null for a null field or a missing record.
 VJSONValue dbjson_FieldToJSON(const VValueSingle* inValue, VDBLanguageContext* inContext)
 {
-    if (inValue == nullptr || inValue->IsNull())
-        return VJSONValue(JSON_null);
-    switch (inValue->GetValueKind()) {
-        case VK_BOOLEAN:
-            return VJSONValue::Bool(inValue->GetBoolean());
-        case VK_BYTE: case VK_WORD: case VK_LONG: case VK_LONG8: case VK_REAL: case VK_FLOAT:
-            return VJSONValue(inValue->GetReal());
-        case VK_TIME:
-            return VJSONValue(*static_cast<const VTime*>(inValue));
-        case VK_DURATION: {
-            // Seconds unless the database writes times in milliseconds: the
-            // reading side multiplies by 1000 in the same case.
-            double ms = double(static_cast<const VDuration*>(inValue)->ConvertToMilliseconds());
-            bool milliseconds = inContext != nullptr && inContext->GetTimesInMilliseconds();
-            return VJSONValue(milliseconds ? ms : ms / 1000.0);
-        }
-        case VK_OBJECT:
-            return VJSONValue(static_cast<const VJSONObjectValue*>(inValue)->GetObject());
-        case VK_STRING: {
-            VString text;
-            inValue->GetString(text);
-            return VJSONValue(text);
-        }
-        default:
-            return VJSONValue(JSON_null);
-    }
+    return DB8ZFieldValueToJSON(inValue, dbjson_Milliseconds(inContext));
 }
 
-// The value a field pointer designates in the current records of the process.
 VJSONValue dbjson_ResolveFieldPointer(const V8ZPointer* inPointer, VDBTableContext_db8z_Table* inTable,
                                       VDBLanguageContext* inContext)
 {

@@ -1,12 +1,15 @@
-// The REST helpers of the object view of the database: the marker object
-// that asks the REST layer to return a table's selection, and the splitting
-// of a URL into its path segments and query parameters.
+// The object view of the database: entity selections made from a table's
+// current selection and installed back as one, and the REST helpers (the
+// marker object that asks the REST layer to return a table's selection, and
+// the splitting of a URL into its path segments and query parameters).
 #include <string>
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VURL.h"
+#include "platform/engine/DB8ZEntity.h"
+#include "database/VDBTableContext.h"
 #include "toolbox/VRefPtr.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"
@@ -32,6 +35,41 @@ void do_RestReturnSelection(runtime8zLink* inLink)
         !marker->SetProperty(VString("__$TABLE"), VJSONValue(double(table))))
         return;
     returnJSONObject(inLink, marker.Get());
+}
+
+// {table}; {model object}; {options object}: an entity selection of the
+// table's current selection (an empty one without a selection). The
+// engine's tables have no other model than their own, so the model and
+// options objects change nothing.
+void do_BuildEntitySelection(runtime8zLink* inLink)
+{
+    int16_t table = 0;
+    (void)ParseFirstTableParam(inLink, table, true);
+    VDBTableContext* context = table > 0 ? inLink->GetTableContext(table) : nullptr;
+    CDB8ZTable* engineTable = context != nullptr ? context->GetDB8ZTable() : nullptr;
+    if (engineTable == nullptr)
+        return;
+    VRefPtr<CDB8ZEntityCollection> entities =
+        AdoptRef(new CDB8ZEntityCollection(engineTable, context->GetDB8ZSelection()));
+    VRefPtr<VJSONObject> object = AdoptRef(CDB8ZManager::Get()->NewEntityCollectionObject(entities.Get()));
+    returnJSONObject(inLink, object.Get());
+}
+
+// Entity selection object: becomes the current selection of its table,
+// whose first record is loaded as the other selection commands do (none
+// when it is empty). Any other value does nothing.
+void do_UseEntitySelection(runtime8zLink* inLink)
+{
+    VJSONValue value;
+    if (inLink->fParameterCount >= 1)
+        GetParamJSONValue(inLink, 1, value);
+    VRefPtr<CDB8ZEntityCollection> entities = AdoptRef(CDB8ZManager::Get()->RetainEntityCollection(value));
+    VDBTableContext* context = entities ? inLink->GetTableContext(entities->GetTableNum()) : nullptr;
+    if (context == nullptr || context->GetDB8ZTable() != entities->GetTable())
+        return;
+    VRefPtr<CDB8ZSelection> selection = AdoptRef(entities->NewSelection());
+    context->SetDB8ZSelection(selection.Get());
+    (void)context->FirstRecord(0);
 }
 
 // The escapes of a URL part decoded.
@@ -95,6 +133,8 @@ void InstallCommands_datastore()
 {
     static const VCommandHandlerEntry kHandlers[] = {
         {1315, &do_RestReturnSelection},
+        {1512, &do_BuildEntitySelection},
+        {1513, &do_UseEntitySelection},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivate[] = {

@@ -21,9 +21,11 @@
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridView.h"
+#include "platform/core/VError.h"
 #include "platform/core/VValueBag.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
+#include "values/DataSourceMember8Z.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
 #include "values/context/VFormContext.h"
@@ -193,8 +195,11 @@ void VFormListBoxRecords::SetHighlightSetName(const VString& inName)
 
 int32_t VFormListBoxRecords::GetUncachedDataRowCount() const
 {
-    if (fKind == kGrid_Collection)
+    if (fKind == kGrid_Collection) {
+        if (fEntities)
+            return std::max(0, fEntities->CountEntities(EngineContext()));
         return fArray ? int32_t(std::min<size_t>(fArray->GetCount(), INT32_MAX)) : 0;
+    }
     if (fKind == kGrid_NamedSelection) {
         VRefPtr<VNamedSelection> selection =
             Language() != nullptr ? sel_GetNamedSelection(Language(), fSelectionName) : nullptr;
@@ -223,7 +228,10 @@ uint64_t VFormListBoxRecords::SourceStamp() const
     uint64_t stamp = 0;
     if (fKind == kGrid_Collection) {
         const size_t count = fArray ? fArray->GetCount() : 0;
-        return (uint64_t(fCollectionStamp) << 32) ^ uint64_t(uintptr_t(fArray.Get())) ^ uint64_t(count);
+        // An entity selection changes its own stamp with its contents.
+        const uint64_t entities =
+            fEntities ? (uint64_t(uint32_t(fEntities->GetStamp())) << 8) ^ uint64_t(uintptr_t(fEntities.Get())) : 0;
+        return (uint64_t(fCollectionStamp) << 32) ^ uint64_t(uintptr_t(fArray.Get())) ^ uint64_t(count) ^ entities;
     }
     if (fKind == kGrid_NamedSelection) {
         VRefPtr<VNamedSelection> selection =
@@ -463,6 +471,38 @@ void VFormListBoxRecords::AdjustWindow()
 
 void VFormListBoxRecords::ReadRows(int32_t inFirst, int32_t inLast)
 {
+    if (fKind == kGrid_Collection && fEntities) {
+        VDBLanguageContext* language = Language();
+        // The current entity shows its changes not saved yet in its row.
+        VRefPtr<CDB8ZEntity> current = CurrentEntity();
+        for (int32_t row = inFirst; row <= inLast; ++row) {
+            fLoaded[size_t(row - fCacheFirst)] = true;
+            const int32_t position = row - 1;
+            VJSONValue entity;
+            if (current && position == fCollectionPosition &&
+                current->GetRecordID() == fEntities->GetRecordID(position)) {
+                VRefPtr<VJSONObject> object = AdoptRef(CDB8ZManager::Get()->NewEntityObject(current.Get()));
+                entity = VJSONValue(object.Get());
+            } else {
+                entity = EntityObjectAt(position);
+            }
+            // A position without an entity keeps its row's old values.
+            if (language == nullptr || !entity.IsObject())
+                continue;
+            ++fRowReads;
+            if (!fQuietRefill) {
+                ++fDisplayDetails;
+                if (GetZ() != nullptr)
+                    SendEvent(kEvent_DisplayDetail);
+            }
+            PushThisObject(language, entity);
+            for (int32_t c = 1; c <= GetColumnCount(); ++c)
+                if (VGridDataExpression* data = ColumnData(c))
+                    (void)data->ReadCurrentValue(row);
+            PopThisObject(language);
+        }
+        return;
+    }
     if (fKind == kGrid_Collection) {
         VDBLanguageContext* language = Language();
         for (int32_t row = inFirst; row <= inLast; ++row) {
@@ -533,6 +573,18 @@ bool VFormListBoxRecords::_DoSynchronizeData(int32_t& outCurrentPos)
         fSourceStamp = stamp;
         _SetLastSelectedRow(0);
         rowsChanged = true;
+    }
+    // A change of the current entity re-reads the rows when the entity
+    // says it was modified (its row shows the values not saved yet).
+    if (fEntities && fItemSource) {
+        VRefPtr<CDB8ZEntity> current = CurrentEntity();
+        const int64_t itemStamp =
+            current ? int64_t(current->GetStamp()) ^ (int64_t(uintptr_t(current.Get())) << 16) : 0;
+        if (itemStamp != fItemStamp) {
+            fItemStamp = itemStamp;
+            if (current && current->IsModified())
+                rowsChanged = true;
+        }
     }
     if (fResynchronise) {
         fResynchronise = false;
@@ -624,18 +676,33 @@ void VFormListBoxRecords::FollowCollection()
 {
     if (!fCollectionSource) {
         fArray = nullptr;
+        fEntities = nullptr;
         return;
     }
     fCollectionSource->Recompute(0);
     const uint32_t stamp = fCollectionSource->GetStamp();
     VJSONValue value;
-    VJSONArray* array = fCollectionSource->GetJSONValue(value) == kDS_OK ? value.GetArray() : nullptr;
-    const bool replaced = array != fArray.Get();
+    const bool read = fCollectionSource->GetJSONValue(value) == kDS_OK;
+    // An entity selection first; else an array.
+    VRefPtr<CDB8ZEntityCollection> entities(read ? CDB8ZManager::Get()->RetainEntityCollection(value) : nullptr, false);
+    VJSONArray* array = read && !entities ? value.GetArray() : nullptr;
+    const bool replaced = entities.Get() != fEntities.Get() || array != fArray.Get();
     if (!replaced && stamp == fCollectionStamp)
         return;
-    // Another stamp re-reads the rows; another array (or none) also clears
-    // the highlight and the current item.
+    // Another stamp re-reads the rows; another array or entity selection
+    // (or none) also clears the highlight and the current item.
     fCollectionStamp = stamp;
+    if (entities) {
+        if (!fEntities)
+            fEntitiesCounter = entities->GetModificationCounter();
+        fEntities = entities;
+        if (entities->GetModificationCounter() != fEntitiesCounter) {
+            fEntitiesCounter = entities->GetModificationCounter();
+            (void)entities->Update(EngineContext());
+        }
+    } else {
+        fEntities = nullptr;
+    }
     if (replaced) {
         fArray = array;
         if (fHighlight)
@@ -659,6 +726,14 @@ void VFormListBoxRecords::UpdateMultiSel()
 {
     if (!fItemsSource || !fHighlight)
         return;
+    if (fEntities) {
+        // The highlighted entities as an entity selection of their own.
+        VRefPtr<CDB8ZEntityCollection> part = AdoptRef(fEntities->NewFromPositions(*fHighlight));
+        VRefPtr<VJSONObject> object = AdoptRef(CDB8ZManager::Get()->NewEntityCollectionObject(part.Get()));
+        // Any kind: the variable may not exist yet.
+        (void)fItemsSource->SetJSONValue(VJSONValue(object.Get()), 12);
+        return;
+    }
     VRefPtr<VJSONArray> items = AdoptRef(new VJSONArray());
     if (fArray)
         for (int64_t p : fHighlight->GetPositions())
@@ -673,13 +748,14 @@ void VFormListBoxRecords::_SetCurrentPos(int32_t inRow, bool inSynchronize)
     const int32_t rows = GetDataRowCount();
     const bool rowSelection = GetGridView() != nullptr && GetGridView()->GetCellSelectionMode() != 0;
     if (fKind == kGrid_Collection) {
-        if (inRow >= 1 && inRow <= rows && fArray) {
+        if (inRow >= 1 && inRow <= rows && (fArray || fEntities)) {
             fCollectionPosition = inRow - 1;
             if (rowSelection) {
                 if (fPositionSource)
                     (void)fPositionSource->SetJSONValue(VJSONValue(double(inRow)), 1);
                 if (fItemSource)
-                    (void)fItemSource->SetJSONValue(fArray->GetAt(size_t(inRow - 1)), 38);
+                    (void)fItemSource->SetJSONValue(
+                        fEntities ? EntityObjectAt(inRow - 1) : fArray->GetAt(size_t(inRow - 1)), 38);
             }
         } else if (rowSelection) {
             fCollectionPosition = -1;
@@ -767,10 +843,126 @@ bool VFormListBoxRecords::SortCollection(const std::vector<int32_t>& inColumns, 
 }
 
 // ---------------------------------------------------------------------------
+// Entity selections
+
+CDB8ZBaseContext* VFormListBoxRecords::EngineContext() const
+{
+    VDBLanguageContext* language = Language();
+    VDBLanguageServices* services = language != nullptr ? language->GetServices() : nullptr;
+    VDBTableContext* t =
+        services != nullptr && fEntities ? services->GetTableContext(fEntities->GetTableNum()) : nullptr;
+    return t != nullptr ? t->GetDB8ZBaseContext() : nullptr;
+}
+
+VJSONValue VFormListBoxRecords::EntityObjectAt(int32_t inPosition) const
+{
+    CDB8ZBaseContext* context = EngineContext();
+    if (!fEntities || context == nullptr)
+        return VJSONValue(JSON_null);
+    VError err = VE_OK;
+    VRefPtr<CDB8ZEntity> entity;
+    {
+        // A record deleted since keeps its row's old values, silently.
+        StErrorSilence silence;
+        entity = AdoptRef(fEntities->RetainNthEntity(inPosition, context, err));
+    }
+    if (!entity)
+        return VJSONValue(JSON_null);
+    VRefPtr<VJSONObject> object = AdoptRef(CDB8ZManager::Get()->NewEntityObject(entity.Get()));
+    return VJSONValue(object.Get());
+}
+
+VRefPtr<CDB8ZEntity> VFormListBoxRecords::CurrentEntity() const
+{
+    VJSONValue value;
+    if (!fItemSource || fItemSource->GetJSONValue(value) != kDS_OK)
+        return nullptr;
+    return AdoptRef(CDB8ZManager::Get()->RetainEntity(value));
+}
+
+namespace {
+
+// The attribute path of a column: the member names of its chain of
+// member-access sources, outermost last ("a.b" for This.a.b); empty when
+// the column is no member access.
+VString AttributePath(VGridDataExpression* inData)
+{
+    VString path;
+    VRefPtr<VDataSource> source(inData->GetDataSource(0));
+    while (auto* member = dynamic_cast<VDataSource_ds*>(source.Get())) {
+        VString longer = member->GetMemberName();
+        if (!path.IsEmpty()) {
+            longer += UniChar('.');
+            longer += path;
+        }
+        path = longer;
+        source = AdoptRef(member->RetainParentSource());
+    }
+    return path;
+}
+
+}   // namespace
+
+bool VFormListBoxRecords::SortEntities(const std::vector<int32_t>& inColumns, const std::vector<int32_t>& inOrders)
+{
+    // The order-by text: "path " or "path DESC" per key, joined by ",".
+    // A path that names no field of the table is an ordering the engine
+    // refuses: nothing changes.
+    VString text;
+    for (size_t k = 0; k < inColumns.size() && k < inOrders.size(); ++k) {
+        VGridDataExpression* data = ColumnData(inColumns[k]);
+        const VString path = data != nullptr ? AttributePath(data) : VString();
+        if (path.IsEmpty())
+            continue;
+        VRefPtr<CDB8ZField> field = AdoptRef(fEntities->GetTable()->RetainFieldByName(path));
+        if (!field)
+            return false;
+        if (!text.IsEmpty())
+            text += ",";
+        text += path;
+        text += " ";
+        if (inOrders[k] == 2)
+            text += "DESC";
+    }
+    if (text.IsEmpty() || !fCollectionSource)
+        return false;
+    VError err = VE_OK;
+    VRefPtr<CDB8ZRangedSelection> kept;
+    VRefPtr<CDB8ZEntityCollection> sorted;
+    {
+        // An engine failure leaves the list box as it is, silently.
+        StErrorSilence silence;
+        sorted = AdoptRef(fEntities->OrderBy(text, EngineContext(), fHighlight.Get(), &kept, err));
+    }
+    if (!sorted)
+        return false;
+    // The source receives the new entity selection; it is followed at
+    // once, so it is not taken for a replacement that clears the highlight.
+    VRefPtr<VJSONObject> object = AdoptRef(CDB8ZManager::Get()->NewEntityCollectionObject(sorted.Get()));
+    (void)fCollectionSource->SetJSONValue(VJSONValue(object.Get()), 38);
+    fCollectionSource->Recompute(0);
+    fCollectionStamp = fCollectionSource->GetStamp();
+    fEntities = sorted;
+    fEntitiesCounter = sorted->GetModificationCounter();
+    if (fHighlight) {
+        fHighlight->Clear();
+        if (kept)
+            for (int64_t p : kept->GetPositions())
+                fHighlight->Add(p);
+    }
+    fCollectionPosition = -1;
+    UpdateMultiSel();
+    ClearCache();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
 // Sorting and footers
 
 bool VFormListBoxRecords::_SortColumns(const std::vector<int32_t>& inColumns, const std::vector<int32_t>& inOrders)
 {
+    if (fKind == kGrid_Collection && fEntities)
+        return SortEntities(inColumns, inOrders);
     if (fKind == kGrid_Collection)
         return SortCollection(inColumns, inOrders);
     if (inColumns.size() != inOrders.size() || fKind != kGrid_CurrentSelection)

@@ -1,14 +1,18 @@
 // The list box over a source: one row per record of a table's current
-// selection or of a named selection, or per element of a collection, read
+// selection or of a named selection, per entity of an entity selection, or
+// per element of a collection, read
 // where it stands (nothing is copied). Columns are expressions (a field is the expression of one
 // field) evaluated for each row's record into the columns' row value
-// caches (for a collection with This as the element); only a window of
+// caches (for an entity selection or a collection with This as the entity
+// or the element); only a window of
 // about twice the visible rows is read, and scrolling reads only the rows
 // that enter it. The highlight is a named set of the table, or a ranged
 // selection of positions for a collection, which also writes its current
 // item, its position and its highlighted items into the sources the form
 // names. Sorting on field columns sorts the current selection through the
-// engine, a collection is sorted in place by its columns' values; footers
+// engine, an entity selection is replaced by the engine's ordering of it by
+// its columns' attribute paths, a collection is sorted in place by its
+// columns' values; footers
 // of field columns are the engine's statistics over the whole selection. Everything else (drawing, clicks,
 // events, headers) is the list box's own code.
 // Thread rule: used on the process that runs its form.
@@ -20,6 +24,7 @@
 #include "forms/listbox/VFormListBox.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZEntity.h"
 #include "platform/engine/DB8ZRangedSelection.h"
 #include "toolbox/VRefPtr.h"
 
@@ -69,8 +74,12 @@ public:
     // The record number shown at a row (from 1), -1 when none; for a
     // collection the row's position (from 0).
     int32_t GetRecordNumberAt(int32_t inRow) const;
-    // The collection shown (kind 3), null when the expression gives none.
+    // The collection shown (kind 3), null when the expression gives none or
+    // gives an entity selection.
     ovak::VJSONArray* GetCollection() const { return fArray.Get(); }
+    // The entity selection shown (kind 3), null when the expression gives
+    // none.
+    ovak::CDB8ZEntityCollection* GetEntityCollection() const { return fEntities.Get(); }
     // The current element's position (from 0), -1 when none.
     int32_t GetCollectionPosition() const { return fCollectionPosition; }
     // Empties the current item and its position.
@@ -139,6 +148,14 @@ private:
     // Writes the highlighted elements into their source.
     void UpdateMultiSel();
     bool SortCollection(const std::vector<int32_t>& inColumns, const std::vector<int32_t>& inOrders);
+    // Entity selections: the engine context of the entity selection's
+    // table, the entity at a position as the language's object (null when
+    // there is none), the entity the current item source holds (null when
+    // none), and the sort by the columns' attribute paths.
+    ovak::CDB8ZBaseContext* EngineContext() const;
+    ovak::VJSONValue EntityObjectAt(int32_t inPosition) const;
+    ovak::VRefPtr<ovak::CDB8ZEntity> CurrentEntity() const;
+    bool SortEntities(const std::vector<int32_t>& inColumns, const std::vector<int32_t>& inOrders);
 
     int32_t fKind = 0;
     int16_t fTable = 0;
@@ -162,6 +179,11 @@ private:
     // Collections.
     ovak::VRefPtr<VDataSource> fCollectionSource, fItemSource, fPositionSource, fItemsSource;
     ovak::VRefPtr<ovak::VJSONArray> fArray;
+    // At most one of fArray and fEntities is held.
+    ovak::VRefPtr<ovak::CDB8ZEntityCollection> fEntities;
+    int32_t fEntitiesCounter = 0;
+    // The current item's stamp when it was last seen.
+    int64_t fItemStamp = 0;
     ovak::VString fCollectionText;
     ovak::VRefPtr<ovak::CDB8ZRangedSelection> fHighlight;
     int32_t fCollectionPosition = -1;

@@ -41,7 +41,10 @@ class CDB8ZQuery;
 class CDB8ZQueryResult;
 class CDB8ZSortingCriteria;
 class VJSONObject;
+class VJSONValue;
 class VProgressIndicator;
+class CDB8ZEntity;
+class CDB8ZEntityCollection;
 namespace db8z {
 struct DataOperation;
 class Connection;
@@ -123,6 +126,15 @@ public:
     static uint64_t GetCacheReserve();
     // A new context of a process (or client), with no base context yet.
     class CDB8ZContext* NewContext();
+
+    // The language forms of entities and entity collections
+    // (DB8ZEntity.h): new objects (retained) that hold the engine object,
+    // and the engine object such a value holds (retained), null for any
+    // other value.
+    VJSONObject* NewEntityCollectionObject(CDB8ZEntityCollection* inCollection) const;
+    VJSONObject* NewEntityObject(CDB8ZEntity* inEntity) const;
+    CDB8ZEntityCollection* RetainEntityCollection(const VJSONValue& inValue) const;
+    CDB8ZEntity* RetainEntity(const VJSONValue& inValue) const;
 
     // Bases register themselves while open.
     void _AddBase(CDB8ZBase* inBase);

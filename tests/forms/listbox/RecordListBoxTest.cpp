@@ -30,6 +30,9 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZEntity.h"
+#include "database/VDBTableContext.h"
+#include "values/JSONMapping.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VEvent.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
@@ -574,4 +577,179 @@ TEST_F(RecordListBox, AutomaticRowHeightReadsOneForTheLanguageAndFalseForTheRowH
     // The selection list box's own properties read their neutral values.
     value.reset(grid->GetProperty(kGridProp_DoubleClickAction, &self));
     EXPECT_EQ(value, nullptr);
+}
+
+namespace {
+
+// The same collection list box over an entity selection of Clients (the
+// current selection, codes descending): 60 rows, five shown, a window of
+// ten.
+const char* kEntityForm = R"({"width":300,"height":220,"pages":[{"objects":{}},{"objects":{"lb":{"type":"listbox",
+   "listboxType":"collection","dataSource":"vCol","currentItemSource":"vItem",
+   "currentItemPositionSource":"vPos","selectedItemsSource":"vSel",
+   "left":10,"top":10,"width":260,"height":150,"selectionMode":"multiple","rowHeight":"20px","headerHeight":"22px",
+   "footerHeight":"20px","showFooters":true,
+   "columns":[
+    {"name":"cName","dataSource":"This object.Name","width":120,"header":{"name":"hName","text":"Name"}},
+    {"name":"cCode","dataSource":"This object.Code","width":60,"header":{"name":"hCode","text":"Code"}},
+    {"name":"cTwice","dataSource":"This object.Amount*2","width":60,"header":{"name":"hTwice","text":"x2"}}]}}}]})";
+
+class EntityListBox : public RecordListBox {
+protected:
+    void SetUp() override
+    {
+        RecordListBox::SetUp();
+        // The language makes the entity selection.
+        ASSERT_EQ(fHarness->Run("vCol:=Build entity selection([Clients])"), 0);
+        fEntities = Shown("vCol");
+        ASSERT_TRUE(fEntities);
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kEntityForm), definition), VE_OK);
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Lists"), nullptr, definition.GetObject()));
+        fContext = std::make_unique<VFormContext_runtime>(nullptr, nullptr, &fHarness->Context());
+        ASSERT_TRUE(fContext->LoadForm(fForm.Get()));
+        fGrid = dynamic_cast<VFormListBoxRecords*>(fContext->FindObjectByName(VString("lb")));
+        ASSERT_NE(fGrid, nullptr);
+        fContext->Synchronize();
+    }
+    void SetCollection(CDB8ZEntityCollection* inEntities)
+    {
+        VRefPtr<VJSONObject> object = AdoptRef(CDB8ZManager::Get()->NewEntityCollectionObject(inEntities));
+        ASSERT_TRUE(fHarness->SetJSONValue("vCol", VJSONValue(object.Get())));
+    }
+    VRefPtr<CDB8ZEntityCollection> Shown(const char* inVariable)
+    {
+        VJSONValue value;
+        const champvar_template<256>* cell = fHarness->Cell(inVariable);
+        if (cell == nullptr || CVToVJSONValue(*cell, value, 0) != 0)
+            return nullptr;
+        return AdoptRef(CDB8ZManager::Get()->RetainEntityCollection(value));
+    }
+    VPoint RowPoint(int32_t inRow) { return VPoint{20, 10 + 22 + 20.0 * inRow - 10}; }
+
+    VRefPtr<CDB8ZEntityCollection> fEntities;
+    VFormListBoxRecords* fGrid = nullptr;
+};
+
+}   // namespace
+
+TEST_F(EntityListBox, RowsAreTheEntitiesReadThroughTheWindow)
+{
+    EXPECT_EQ(fGrid->GetSourceKind(), 3);
+    EXPECT_EQ(fGrid->GetEntityCollection(), fEntities.Get());
+    EXPECT_EQ(fGrid->GetCollection(), nullptr);
+    EXPECT_EQ(fGrid->GetTableNumber(), -1);
+    EXPECT_EQ(std::to_string(fGrid->_GetRowsCount()), Sql("SELECT COUNT(*) FROM Clients"));
+    EXPECT_EQ(fGrid->GetCacheSize(), 10);
+    EXPECT_EQ(fGrid->GetRowReads(), 10);
+    EXPECT_EQ(fGrid->GetDisplayDetailCount(), 0) << "the first fill is quiet";
+    const std::vector<std::string> texts = Texts(fGrid);
+    EXPECT_TRUE(Drawn(texts, "client 100"));
+    EXPECT_TRUE(Drawn(texts, "1059"));
+    EXPECT_TRUE(Drawn(texts, "3")) << "Amount*2 of row 2";
+    EXPECT_FALSE(Drawn(texts, "client 106"));
+    EXPECT_FALSE(fGrid->DoSynchronize(false));
+    EXPECT_EQ(fGrid->GetRowReads(), 10) << "no change, no read";
+    fGrid->ScrollToRow(3);
+    EXPECT_EQ(fGrid->GetRowReads(), 10);
+    fGrid->ScrollToRow(8);
+    EXPECT_EQ(fGrid->GetCacheFirstRow(), 6);
+    EXPECT_EQ(fGrid->GetRowReads(), 15) << "only the rows that entered";
+    EXPECT_TRUE(Drawn(Texts(fGrid), "client 111"));
+}
+
+TEST_F(EntityListBox, ClicksWriteTheCurrentEntityItsPositionAndTheHighlightedEntities)
+{
+    EXPECT_TRUE(fGrid->DoMouseDown(RowPoint(2), 0, false));
+    EXPECT_EQ(fHarness->Run("vName:=vItem.Name\nvCount:=vSel.length"), 0);
+    EXPECT_EQ(fHarness->Text("vName"), "client 101");
+    EXPECT_EQ(fHarness->Real("vPos"), 2);
+    EXPECT_EQ(fHarness->Real("vCount"), 1);
+    EXPECT_TRUE(fGrid->DoMouseDown(RowPoint(4), kModifier_Shift, false));
+    EXPECT_EQ(fGrid->GetSelectedRowsCount(), 3);
+    VRefPtr<CDB8ZEntityCollection> selected = Shown("vSel");
+    ASSERT_TRUE(selected);
+    ASSERT_EQ(selected->CountEntities(nullptr), 3);
+    EXPECT_EQ(selected->GetRecordID(0), fEntities->GetRecordID(1));
+    EXPECT_EQ(selected->GetRecordID(2), fEntities->GetRecordID(3));
+    // Removing every row from the highlight clears the current item.
+    EXPECT_TRUE(fGrid->SelectRows(1, 60, kCellSel_Remove, true));
+    EXPECT_EQ(fHarness->Real("vPos"), 0);
+    EXPECT_EQ(fHarness->Run("vNull:=(vItem=Null value)\nvCount:=vSel.length"), 0);
+    EXPECT_TRUE(fHarness->Bool("vNull"));
+    EXPECT_EQ(fHarness->Real("vCount"), 0);
+}
+
+TEST_F(EntityListBox, TheCurrentEntityShowsItsChangesNotSaved)
+{
+    EXPECT_TRUE(fGrid->DoMouseDown(RowPoint(1), 0, false));
+    (void)fGrid->DoSynchronize(false);
+    const int64_t reads = fGrid->GetRowReads();
+    ASSERT_EQ(fHarness->Run("vItem.Name:=\"changed\""), 0);
+    (void)fGrid->DoSynchronize(false);
+    EXPECT_GT(fGrid->GetRowReads(), reads) << "a modified current entity re-reads the rows";
+    const std::vector<std::string> texts = Texts(fGrid);
+    EXPECT_TRUE(Drawn(texts, "changed"));
+    EXPECT_TRUE(Drawn(texts, "client 101"));
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM Clients WHERE instr(Name, 'changed') > 0"), "0") << "nothing is written";
+}
+
+TEST_F(EntityListBox, SortingReplacesTheEntitySelectionAndKeepsTheHighlight)
+{
+    ASSERT_TRUE(fGrid->SelectRows(1, 1, kCellSel_Replace, true));   // client 100, code 1059
+    ASSERT_TRUE(fGrid->SelectRows(60, 1, kCellSel_Add, true));      // client 159, code 1000
+    // An expression column has no attribute path: with it alone nothing sorts.
+    EXPECT_FALSE(fGrid->SortColumn(3, 1));
+    EXPECT_EQ(fGrid->GetEntityCollection(), fEntities.Get());
+    ASSERT_TRUE(fGrid->SortColumn(2, 1));
+    VRefPtr<CDB8ZEntityCollection> sorted = Shown("vCol");
+    ASSERT_TRUE(sorted);
+    EXPECT_NE(sorted.Get(), fEntities.Get()) << "the source holds a new entity selection";
+    EXPECT_EQ(fGrid->GetEntityCollection(), sorted.Get());
+    (void)fGrid->DoSynchronize(false);
+    const std::vector<std::string> texts = Texts(fGrid);
+    EXPECT_TRUE(Drawn(texts, Sql("SELECT Name FROM Clients ORDER BY Code LIMIT 1")));
+    EXPECT_TRUE(Drawn(texts, "1000"));
+    EXPECT_FALSE(Drawn(texts, "1059"));
+    // The same entities stay highlighted at their new places.
+    EXPECT_EQ(fGrid->GetSelectedRowsCount(), 2);
+    EXPECT_TRUE(fGrid->IsRowSelected(1));
+    EXPECT_TRUE(fGrid->IsRowSelected(60));
+    EXPECT_FALSE(fGrid->IsRowSelected(2));
+    EXPECT_EQ(fGrid->GetColumn(2)->GetHeader()->GetSortOrder(), 1);
+    EXPECT_EQ(fHarness->Context().GetError(), 0);
+}
+
+TEST_F(EntityListBox, ANewEntitySelectionClearsTheHighlightAndOtherValuesShowNothing)
+{
+    EXPECT_TRUE(fGrid->DoMouseDown(RowPoint(3), 0, false));
+    ASSERT_EQ(fHarness->Real("vPos"), 3);
+    CDB8ZRangedSelection firstTwo;
+    firstTwo.AddRange(0, 1);
+    VRefPtr<CDB8ZEntityCollection> part = AdoptRef(fEntities->NewFromPositions(firstTwo));
+    SetCollection(part.Get());
+    (void)fGrid->DoSynchronize(false);
+    EXPECT_EQ(fGrid->_GetRowsCount(), 2);
+    EXPECT_EQ(fGrid->GetSelectedRowsCount(), 0);
+    EXPECT_EQ(fHarness->Real("vPos"), 0);
+    EXPECT_TRUE(Drawn(Texts(fGrid), "client 101"));
+    // A deleted record gives no row once the selection updates itself after
+    // a change of its own.
+    EXPECT_TRUE(fGrid->DoMouseDown(RowPoint(1), 0, false));
+    VError err;
+    VDBTableContext* t = Table(kClients);
+    ASSERT_EQ(t->GetDB8ZTable()->DeleteRecord(part->GetRecordID(1), t->GetDB8ZBaseContext()), VE_OK);
+    VRefPtr<CDB8ZEntity> first = AdoptRef(part->RetainNthEntity(0, t->GetDB8ZBaseContext(), err));
+    ASSERT_TRUE(part->AddEntity(first.Get()));
+    ASSERT_EQ(fHarness->Run("vCol:=vCol"), 0);
+    (void)fGrid->DoSynchronize(false);
+    EXPECT_EQ(fGrid->_GetRowsCount(), 2) << "client 100 twice";
+    EXPECT_EQ(fGrid->IsRowSelected(1), true) << "the same entity selection keeps its highlight";
+    // A value that is neither an entity selection nor an array.
+    ASSERT_TRUE(fHarness->SetJSON("vCol", R"({"a":1})"));
+    (void)fGrid->DoSynchronize(false);
+    EXPECT_EQ(fGrid->_GetRowsCount(), 0);
+    EXPECT_EQ(fGrid->GetSelectedRowsCount(), 0);
+    EXPECT_EQ(fGrid->GetEntityCollection(), nullptr);
+    EXPECT_EQ(fHarness->Context().GetError(), 0);
 }

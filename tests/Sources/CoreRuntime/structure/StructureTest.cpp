@@ -205,3 +205,51 @@ TEST_F(StructureTest, RestSelectionMarkerAndURLParts)
 
 }   // namespace
 }   // namespace datatest
+
+namespace datatest {
+namespace {
+
+// Entity selections of a table's current selection, installed back as the
+// current selection of their table; an empty one leaves no current record,
+// and a value that is no entity selection changes nothing.
+TEST_F(StructureTest, EntitySelectionsOfTheCurrentSelection)
+{
+    AddClient("Ann", 3, 1.5);
+    AddClient("Bob", 1, 2.5);
+    AddClient("Cid", 2, 3.5);
+    Table(kClients)->AllRecords(0);
+    ASSERT_EQ(Run("vAll:=Build entity selection([Clients])\n"
+                  "vCount:=vAll.length\n"
+                  "REDUCE SELECTION([Clients];1)\n"
+                  "vReduced:=Records in selection([Clients])\n"
+                  "vOne:=Build entity selection([Clients])\n"
+                  "Use entity selection(vAll)\n"
+                  "vBack:=Records in selection([Clients])\n"
+                  "vFirst:=[Clients]Name\n"),
+              0);
+    EXPECT_EQ(Var("vCount"), 3);
+    EXPECT_EQ(Var("vReduced"), 1);
+    EXPECT_EQ(Var("vBack"), 3);
+    EXPECT_EQ(fHarness->Text("vFirst"), "Ann");
+    ASSERT_EQ(Run("REDUCE SELECTION([Clients];0)\n"
+                  "vEmpty:=Build entity selection([Clients])\n"
+                  "Use entity selection(vOne)\n"
+                  "vOneBack:=Records in selection([Clients])\n"
+                  "Use entity selection(vEmpty)\n"
+                  "vNone:=Records in selection([Clients])\n"
+                  "vRecord:=Record number([Clients])\n"
+                  "Use entity selection(vAll)\n"),
+              0);
+    // A plain object is no entity selection; a number is no object at all.
+    ASSERT_TRUE(fHarness->SetJSON("vPlain", R"({"length":2})"));
+    EXPECT_EQ(Run("Use entity selection(vPlain)"), 0);
+    EXPECT_NE(Run("Use entity selection(vCount)"), 0);
+    EXPECT_EQ(Var("vOneBack"), 1);
+    EXPECT_EQ(Var("vNone"), 0);
+    EXPECT_LT(Var("vRecord"), 0) << "no current record";
+    ASSERT_EQ(Run("vStill:=Records in selection([Clients])"), 0);
+    EXPECT_EQ(Var("vStill"), 3) << "nothing was installed";
+}
+
+}   // namespace
+}   // namespace datatest
