@@ -861,6 +861,10 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (auto* grid = dynamic_cast<VFormListBox*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
             grid != nullptr && grid->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
             return true;
+        // A list subform under the mouse scrolls its rows.
+        if (auto* list = dynamic_cast<VFormObject_Subform_list*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
+            list != nullptr && list->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
+            return true;
         // A framed object under the mouse (a hierarchical list) scrolls its view.
         if (auto* framed = dynamic_cast<VFormFrame_Base*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
             framed != nullptr && framed->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))

@@ -1,5 +1,7 @@
 #include "forms/runtime/VFormObject_Subform.h"
 
+#include <cmath>
+
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "forms/model/VJSONForm.h"
@@ -549,6 +551,18 @@ bool VFormObject_Subform_list::DoKey(const VKeyEvent& inEvent)
     if (VFormListContext* list = GetList())
         (void)list->HandleKeyInList(inEvent);
     return true;
+}
+
+bool VFormObject_Subform_list::DoScrollWheel(double inDeltaX, double inDeltaY)
+{
+    (void)inDeltaX;
+    sousrec* context = GetListContext();
+    if (context == nullptr)
+        return false;
+    const int32_t before = context->GetVerticalScroll();
+    const int32_t steps = int32_t(std::lround(inDeltaY));
+    context->SetVerticalScroll(before - steps * context->GetList().GetRowHeight(), false, true);
+    return context->GetVerticalScroll() != before;
 }
 
 bool VFormObject_Subform_list::DoSelectAll()

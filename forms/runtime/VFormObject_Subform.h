@@ -161,6 +161,9 @@ public:
     // click), every key goes to the list; both report handled.
     bool HandleMouseDown(const ovak::VMouseEvent& inEvent, const ovak::VPoint& inLocal);
     bool DoKey(const ovak::VKeyEvent& inEvent);
+    // The wheel scrolls the rows (a positive step goes up by a row); false
+    // when the list did not move.
+    bool DoScrollWheel(double inDeltaX, double inDeltaY);
     // Edit actions; false only without a list.
     bool DoSelectAll();
     bool DoClear();

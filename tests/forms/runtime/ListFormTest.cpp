@@ -906,11 +906,19 @@ TEST_F(ListSubformTest, AListSubformShowsTheRowsOfItsTableWithoutFooterOrNestedS
     EXPECT_FALSE(Has(texts, "Footer"));
     // The rows are drawn in the object's rectangle.
     EXPECT_EQ(subform->GetList()->GetOneRecordBodyBounds(0).y, 20);
+    // The wheel over the list scrolls its rows, down to the last one.
+    sousrec* rows = subform->GetListContext();
+    for (double delta : {-1.0, -5.0}) {
+        auto* wheel = new VWheelEvent(fWindow, fTicks += 100, fWindow.LocalToGlobal(VPoint{40, 100}), 0, delta);
+        V8ZApplicationEvent event(wheel);
+        (void)fEntry->HandleEvent(&event);
+    }
+    EXPECT_EQ(rows->GetVerticalScroll(), 40);   // six rows of 20 in a body of 80
     // Scrolling by the object moves the list.
-    subform->SetScrollPosition(3);
+    subform->SetScrollPosition(1);
     int32_t vertical = -1, horizontal = -1;
     subform->GetScrollPosition(vertical, horizontal);
-    EXPECT_GT(vertical, 0);
+    EXPECT_EQ(rows->GetVerticalScroll(), 0);
 }
 
 TEST_F(ListSubformTest, ClicksAndKeysSelectRowsByTheSelectionModeAndSetTheSubrecordActions)
