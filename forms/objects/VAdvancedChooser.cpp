@@ -4,6 +4,7 @@
 
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPictureDrawSettings.h"
+#include "platform/gui/VEvent.h"
 
 using namespace ovak;
 
@@ -157,6 +158,12 @@ void _VChooser::SetCurrentByIndex(int32_t inIndex, bool inScroll)
     if (inScroll && inIndex != 0)
         ScrollToShow(inIndex);
     Invalidate();
+}
+
+void _VChooser::DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion)
+{
+    (void)inRegion;
+    Draw(ioContext);
 }
 
 void _VChooser::Draw(VGraphicContext& ioContext)
@@ -487,4 +494,23 @@ void VAdvancedChooser::DoDrawDone()
         fRedrawPending = true;
         Invalidate();
     }
+}
+
+bool VAdvancedChooser::DoMouseDown(const VPoint& inPoint, const VMouseInfo& inInfo)
+{
+    DoLeftMouse(inPoint, inInfo.fModifiers & (kModifier_Command | kModifier_Shift));
+    return true;
+}
+
+bool VAdvancedChooser::DoKeyDown(const VKeyEvent& inEvent)
+{
+    // The toolbox's key codes to the chooser's.
+    static constexpr struct {
+        uint16_t fToolbox, fChooser;
+    } kKeys[] = {{48, kKey_Tab},   {36, kKey_Return}, {76, kKey_Enter},  {116, kKey_PageUp}, {121, kKey_PageDown},
+                 {123, kKey_Left}, {126, kKey_Up},    {124, kKey_Right}, {125, kKey_Down}};
+    for (const auto& key : kKeys)
+        if (key.fToolbox == inEvent.GetKeyCode())
+            return DoChooserKey(key.fChooser, inEvent.GetModifiers() & (kModifier_Command | kModifier_Shift));
+    return false;
 }

@@ -124,6 +124,8 @@ public:
     ovak::VRect GetCellRect(int32_t inIndex) const;
 
     void Draw(ovak::VGraphicContext& ioContext);
+    // Drawn as a view (its own coordinates).
+    void DrawSelf(ovak::VGraphicContext& ioContext, const ovak::VRegion& inRegion) override;
     int32_t GetDrawCount() const { return fDrawCount; }
 
 protected:
@@ -188,6 +190,11 @@ public:
     // values, and keys by the chooser's key codes; true when handled.
     void DoLeftMouse(const ovak::VPoint& inPoint, uint32_t inModifiers);
     bool DoChooserKey(uint16_t inKeyCode, uint32_t inModifiers);
+    // The same as a view of a window: the press at a point of the view
+    // (the toolbox's modifier bits are the chooser's), and the keys by the
+    // toolbox's key codes.
+    bool DoMouseDown(const ovak::VPoint& inPoint, const ovak::VMouseInfo& inInfo) override;
+    bool DoKeyDown(const ovak::VKeyEvent& inEvent) override;
 
     // Edit commands (false without the scrap delegate).
     uint32_t GetEditCommandStatus() const;

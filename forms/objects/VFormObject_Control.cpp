@@ -6,6 +6,7 @@
 
 #include "forms/actions/StdActionURL.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/framed/VFormObject_Chooser.h"
 #include "forms/objects/framed/VFormObject_Picture.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/runtime/VFormContext_runtime.h"

@@ -197,7 +197,6 @@ void RemoveLozengeFromVariableName(const ovak::VString& inName, ovak::VString& o
         using VFormObject_Control::VFormObject_Control;                                                                \
     }
 
-OVAK_PLAIN_CONTROL(VFormObject_Chooser);
 OVAK_PLAIN_CONTROL(VFormObject_DropDown);
 OVAK_PLAIN_CONTROL(VFormObject_PictureMenu);
 OVAK_PLAIN_CONTROL(VFormObject_PopUpMenu);

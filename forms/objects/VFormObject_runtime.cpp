@@ -239,6 +239,11 @@ bool VFormObject_runtime::IsFocusable() const
         return false;
     if (IsEntry())
         return true;
+    // A list subform (no 0x80) is focusable unless its record says not.
+    if (IsSubform()) {
+        const multi* subform = ObjRecord<multi>(GetRecord());
+        return subform != nullptr && (subform->subformFlags & 0x880) == 0x800;
+    }
     const lienobj* record = GetActiveRecord();
     return record != nullptr && record->focusable != 0;
 }

@@ -861,6 +861,10 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (auto* grid = dynamic_cast<VFormListBox*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
             grid != nullptr && grid->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
             return true;
+        // A list subform under the mouse scrolls its rows.
+        if (auto* list = dynamic_cast<VFormObject_Subform_list*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
+            list != nullptr && list->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
+            return true;
         // A framed object under the mouse (a hierarchical list) scrolls its view.
         if (auto* framed = dynamic_cast<VFormFrame_Base*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
             framed != nullptr && framed->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
@@ -882,6 +886,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             if (auto* grid = dynamic_cast<VFormListBox*>(object);
                 grid != nullptr && grid->IsCurEdited() && grid->DoCellEditKey(*key))
                 return true;
+        // A focused list subform takes every key but Tab, which moves the
+        // form's focus.
+        if (auto* list = dynamic_cast<VFormObject_Subform_list*>(fFocus);
+            list != nullptr && code != kKey_Tab && c != '\t')
+            return list->DoKey(*key);
         // A focused list box takes its own keys but Tab and Return, which
         // move the form's focus and accept it.
         if (auto* grid = dynamic_cast<VFormListBox*>(fFocus);
@@ -1008,6 +1017,8 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                 if (edit != nullptr && fFocus == object)
                     edit->ClickAt(local, (mouse->GetModifiers() & kModifier_Shift) != 0);
             }
+            if (auto* list = dynamic_cast<VFormObject_Subform_list*>(object))
+                return list->HandleMouseDown(*mouse, local);
             if (auto* framed = dynamic_cast<VFormFrame_Base*>(object);
                 framed != nullptr && framed->AcceptClic(-1, true)) {
                 (void)framed->DoFrameMouseDown(local, mouse->GetModifiers(), mouse->IsContextualClick());

@@ -252,7 +252,8 @@ void VTabOrderManager::Rebuild()
         if (std::find(ordered.begin(), ordered.end(), object) == ordered.end())
             ordered.push_back(object);
     for (VFormObject_runtime* object : ordered) {
-        if (object->GetActiveRecord() != nullptr) {
+        // A list subform takes the focus itself.
+        if (object->GetActiveRecord() != nullptr || (object->IsSubform() && object->IsFocusable())) {
             fOrder.push_back(object);
             continue;
         }
@@ -339,6 +340,8 @@ bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
                 object.reset(VFormListBox::Instantiate(this, r, int16_t(p), json));
             else if ((*r)->type == kObjType_Subform && (ObjRecord<multi>(r)->subformFlags & 0x80) != 0)
                 object.reset(new VFormObject_Subform_page(this, r, int16_t(p), json));
+            else if ((*r)->type == kObjType_Subform)
+                object.reset(new VFormObject_Subform_list(this, r, int16_t(p), json));
             else
                 object.reset(InstantiatePassiveObject(this, r, int16_t(p), json));
             // Kinds that build nothing keep no runtime object.
@@ -398,7 +401,16 @@ bool VFormContext_runtime::LoadSubformContext(VFormObject_runtime* inObject, VJS
 {
     if (fDatabase == nullptr || inObject == nullptr || inForm == nullptr)
         return false;
-    auto subform = std::make_unique<VFormContext_runtime>(fDatabase, inTable, fLanguageContext);
+    return AdoptSubformContext(inObject, std::make_unique<VFormContext_runtime>(fDatabase, inTable, fLanguageContext),
+                               inForm);
+}
+
+bool VFormContext_runtime::AdoptSubformContext(VFormObject_runtime* inObject,
+                                               std::unique_ptr<VFormContext_runtime> inContext, VJSONForm* inForm)
+{
+    if (fDatabase == nullptr || inObject == nullptr || inForm == nullptr || !inContext)
+        return false;
+    std::unique_ptr<VFormContext_runtime> subform = std::move(inContext);
     subform->fParent = this;
     subform->fParentObject = inObject;
     if (fInitialGeometry)
@@ -582,7 +594,8 @@ VFormObject_runtime* VFormContext_runtime::HitTest(const VPoint& inLocal) const
     for (auto it = fChain.rbegin(); it != fChain.rend(); ++it) {
         if (!(*it)->HitTest(inLocal))
             continue;
-        if ((*it)->GetActiveRecord() != nullptr || (*it)->GetType() == kObjType_Listbox)
+        if ((*it)->GetActiveRecord() != nullptr || (*it)->GetType() == kObjType_Listbox ||
+            dynamic_cast<VFormObject_Subform_list*>(*it) != nullptr)
             return *it;
         // A subform's objects stand in its rectangle.
         if (VFormContext_runtime* subform = GetSubformContext(*it)) {

@@ -106,6 +106,10 @@ public:
     // subform object of this form shows, with its part of the memorized
     // geometry; false, with no form kept, when it does not load.
     bool LoadSubformContext(VFormObject_runtime* inObject, ovak::VJSONForm* inForm, ovak::VDB8ZTableProxy* inTable);
+    // The same with the form context given (a list subform's), which loads
+    // inForm and is kept when it loads.
+    bool AdoptSubformContext(VFormObject_runtime* inObject, std::unique_ptr<VFormContext_runtime> inContext,
+                             ovak::VJSONForm* inForm);
     // Replaces (null: destroys) the form a subform object shows.
     void SetSubformContext(const VFormObject_runtime* inObject, std::unique_ptr<VFormContext_runtime> inContext);
     // True while LoadForm runs.

@@ -1,14 +1,21 @@
 #include "forms/runtime/VFormObject_Subform.h"
 
+#include <cmath>
+
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
+#include "forms/actions/StdActionURL.h"
 #include "forms/objects/VScriptRef.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "forms/runtime/VListSubform.h"
+#include "platform/graphics/VGraphicContext.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VSystem.h"
 
 using namespace ovak;
 
@@ -96,6 +103,18 @@ VFormInfo* VFormObject_Subform::GetInputFormInfo()
             fDetailInfo = AdoptRef(RetainUsableFormInfo(GetTableNumber(), name, nullptr, error));
     }
     return fDetailInfo.Get();
+}
+
+VFormInfo* VFormObject_Subform::GetOutputFormInfo()
+{
+    if (!fListInfo) {
+        VString name;
+        GetOutputFormName(name);
+        int32_t error = 0;
+        if (!name.IsEmpty())
+            fListInfo = AdoptRef(RetainUsableFormInfo(GetTableNumber(), name, nullptr, error));
+    }
+    return fListInfo.Get();
 }
 
 VFormInfo* VFormObject_Subform::RetainUsableFormInfo(int16_t inTable, const VString& inName, VJSONObject* inDefinition,
@@ -375,4 +394,256 @@ void VFormObject_Subform_page::DoPageClosed(int32_t inPage)
         if (focus != nullptr && focus != this && focus->BelongsToFormContext(inner))
             (void)entry->MoveFocus(nullptr);
     }
+}
+
+// ---------------------------------------------------------------------------
+// List subforms
+
+VFormObject_Subform_list::~VFormObject_Subform_list() = default;
+
+sousrec* VFormObject_Subform_list::GetListContext() const
+{
+    VFormContext_runtime* container = GetContainer();
+    return container != nullptr ? dynamic_cast<sousrec*>(container->GetSubformContext(this)) : nullptr;
+}
+
+VFormListContext* VFormObject_Subform_list::GetList() const
+{
+    sousrec* list = GetListContext();
+    return list != nullptr ? &list->GetList() : nullptr;
+}
+
+VFormContext_runtime* VFormObject_Subform_list::GetSubForm() const { return GetListContext(); }
+
+void VFormObject_Subform_list::DeleteSubform()
+{
+    if (VFormListContext* list = GetList())
+        list->ClearListSelection(false);
+    if (VFormContext_runtime* container = GetContainer())
+        container->SetSubformContext(this, nullptr);
+}
+
+bool VFormObject_Subform_list::IsEnterableInList() const
+{
+    const multi* record = RecordOf(this);
+    return record != nullptr && (record->subformFlags & 0x1000) != 0;
+}
+
+bool VFormObject_Subform_list::IsDeletableInList() const
+{
+    const multi* record = RecordOf(this);
+    return record != nullptr && (record->subformFlags & 0x100) != 0;
+}
+
+void VFormObject_Subform_list::SetEnterable(bool inEnterable)
+{
+    if (multi* record = RecordOf(this))
+        record->subformFlags = uint16_t(inEnterable ? record->subformFlags | 0x1000 : record->subformFlags & ~0x1000);
+}
+
+void VFormObject_Subform_list::GetScrollPosition(int32_t& outVertical, int32_t& outHorizontal) const
+{
+    outVertical = outHorizontal = 0;
+    if (VFormListContext* list = GetList())
+        (void)list->GetScrollPosition(outVertical, outHorizontal);
+}
+
+void VFormObject_Subform_list::SetScrollPosition(int32_t inPosition)
+{
+    if (VFormListContext* list = GetList(); list != nullptr && IsPageOpened()) {
+        list->ScrollList(inPosition, true);
+        (void)list->SynchronizeSelection();
+    }
+}
+
+void VFormObject_Subform_list::ListLoaded()
+{
+    sousrec* context = GetListContext();
+    if (context == nullptr)
+        return;
+    VFormListContext& list = context->GetList();
+    list.ClearListSelection(false);
+    context->SetVerticalScroll(0, false, false);
+    (void)list.SynchronizeSelection();
+}
+
+void VFormObject_Subform_list::DoPageOpened(int32_t inPage)
+{
+    (void)inPage;
+    VFormContext_runtime* container = GetContainer();
+    const multi* record = RecordOf(this);
+    // A list subform inside a list form's rows shows nothing.
+    if (GetListContext() == nullptr && container != nullptr && record != nullptr && !IsInBody(false) &&
+        container->GetListContext() == nullptr) {
+        sousrec* context = sousrec::Create(container, this, GetOutputFormInfo());
+        if (context == nullptr)
+            return;
+        VFormListContext& list = context->GetList();
+        list.SetSelectionMode(record->selectionMode);
+        VString action;
+        list.SetDoubleClickAction(
+            V8ZActionManager::MapCommandToAction(record->doubleClickInRowAction, action) ? action : VString("none"));
+        list.SetEmptyAreaDoubleClickAction(
+            V8ZActionManager::MapCommandToAction(record->doubleClickInEmptyAreaAction, action) ? action
+                                                                                               : VString("none"));
+        list.SetDeletableInList(IsDeletableInList());
+        ListLoaded();
+        // Multiple highlighting needs the table's user set.
+        if (list.GetSelectionMode() == kListSelection_Multiple && list.GetListUserSet() == nullptr)
+            list.SetSelectionMode(kListSelection_Single);
+    }
+    if (GetListContext() == nullptr)
+        return;
+    const bool loading = container != nullptr && container->IsLoading();
+    if (fOpenedBefore || !loading) {
+        if (RunInnerFormEvent(kEvent_Load) == 0)
+            (void)RunPendingContainerEvent();
+    }
+    fOpenedBefore = true;
+    ResetDirty(false);
+}
+
+void VFormObject_Subform_list::DoPageClosed(int32_t inPage)
+{
+    (void)inPage;
+    if (GetListContext() != nullptr)
+        (void)RunInnerFormEvent(kEvent_Unload);
+}
+
+bool VFormObject_Subform_list::DoTakeFocus()
+{
+    // The highlighting shows whether the list has the focus.
+    if (VFormListContext* list = GetList(); list != nullptr && !list->IsListSelectionEmpty())
+        list->InvalBody();
+    return VFormObject_Subform::DoTakeFocus();
+}
+
+bool VFormObject_Subform_list::DoLoseFocus(bool inValidate)
+{
+    if (VFormListContext* list = GetList(); list != nullptr && !list->IsListSelectionEmpty())
+        list->InvalBody();
+    (void)VFormObject_Subform::DoLoseFocus(inValidate);
+    // The list never keeps the focus.
+    return true;
+}
+
+bool VFormObject_Subform_list::HandleMouseDown(const VMouseEvent& inEvent, const VPoint& inLocal)
+{
+    VFormListContext* list = GetList();
+    if (list == nullptr)
+        return true;
+    const VRect place = GetViewRect(-1);
+    const VPoint inner{inLocal.x - place.x, inLocal.y - place.y};
+    int32_t row = -1;
+    const int32_t where = list->FindObjectInList(inner, false, nullptr, &row);
+    if (where == 0)
+        return true;
+    const uint32_t ticks = inEvent.GetTicks();
+    const bool doubleClick = row == fLastDownRow && ticks - fLastDownTicks <= VSystem::GetDoubleClicTicks();
+    fLastDownTicks = ticks;
+    fLastDownRow = doubleClick ? -2 : row;
+    (void)list->HandleMouseDownInList(inEvent, inner, doubleClick);
+    return true;
+}
+
+bool VFormObject_Subform_list::DoKey(const VKeyEvent& inEvent)
+{
+    if (VFormListContext* list = GetList())
+        (void)list->HandleKeyInList(inEvent);
+    return true;
+}
+
+bool VFormObject_Subform_list::DoScrollWheel(double inDeltaX, double inDeltaY)
+{
+    (void)inDeltaX;
+    sousrec* context = GetListContext();
+    if (context == nullptr)
+        return false;
+    const int32_t before = context->GetVerticalScroll();
+    const int32_t steps = int32_t(std::lround(inDeltaY));
+    context->SetVerticalScroll(before - steps * context->GetList().GetRowHeight(), false, true);
+    return context->GetVerticalScroll() != before;
+}
+
+bool VFormObject_Subform_list::DoSelectAll()
+{
+    VFormListContext* list = GetList();
+    if (list == nullptr)
+        return false;
+    list->SelectAllRecordsInList();
+    return true;
+}
+
+bool VFormObject_Subform_list::DoClear()
+{
+    VFormListContext* list = GetList();
+    if (list == nullptr)
+        return false;
+    if (IsDeletableInList() && !list->IsListSelectionEmpty())
+        (void)list->DeleteSelectionInList(true);
+    return true;
+}
+
+void VFormObject_Subform_list::DoPaint(VGraphicContext& ioContext, bool inPrinting)
+{
+    (void)inPrinting;
+    sousrec* context = GetListContext();
+    const VRect place = GetViewRect(-1);
+    if (context == nullptr || place.IsEmpty())
+        return;
+    ioContext.SaveContext();
+    ioContext.ClipRect(place);
+    ioContext.Translate(place.x, place.y);
+    (void)context->GetList().SynchronizeSelection();
+    context->GetList().DrawList(&ioContext, VRegion(VRect{0, 0, place.width, place.height}), true, false);
+    (void)ioContext.RestoreContext();
+}
+
+bool VFormObject_Subform_list::IAH_InvokeAction(const VString& inAction)
+{
+    VFormListContext* list = GetList();
+    if (list == nullptr)
+        return false;
+    auto is = [&inAction](const char* inName) { return inAction.EqualToString(VString(inName), true); };
+    if (is("selectAll"))
+        return DoSelectAll();
+    if (is("clear"))
+        return DoClear();
+    return list->InvokeListAction(inAction);
+}
+
+void VFormObject_Subform_list::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioActions)
+{
+    VFormListContext* list = GetList();
+    if (list == nullptr)
+        return;
+    const bool F = IsFocused();
+    const bool S = !list->IsListSelectionEmpty();
+    const bool D = IsDeletableInList();
+    // The data entry that shows the form enters records.
+    const bool E = F && DataEntryOf(this) != nullptr;
+    for (auto it = ioActions.Begin(); it != ioActions.End(); ++it) {
+        const VString name = StdActionURL::GetActionName(it->second.Action());
+        auto is = [&name](const char* inName) { return name.EqualToString(VString(inName), false); };
+        int32_t enabled = -1;
+        if (is("selectAll"))
+            enabled = F;
+        else if (is("clear"))
+            enabled = F && D && S;
+        else if (is("deleteSubrecord") || is("editSubrecord"))
+            enabled = E && S;
+        else if (is("displaySubrecord"))
+            enabled = S;
+        else if (is("addSubrecord"))
+            enabled = E;
+        // An action another handler enabled stays enabled.
+        V8ZUIState& state = it->second.State();
+        if (enabled >= 0 && (state.IsUnknownState() || !state.IsEnabled()))
+            state.SetEnabled(enabled == 1);
+    }
+}
+
+I8ZActionHandler* VFormObject_Subform_list::IAH_GetNextActionHandler()
+{
+    return dynamic_cast<I8ZActionHandler*>(GetZ());
 }

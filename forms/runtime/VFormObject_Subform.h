@@ -14,14 +14,20 @@
 #include <cstdint>
 #include <memory>
 
+#include "forms/actions/V8ZActionManager.h"
+#include "forms/objects/VFormObject_Passive.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "toolbox/VRefPtr.h"
 
 class VFormContext_runtime;
+class VFormListContext;
+class sousrec;
 namespace ovak {
 class VDB8ZTableProxy;
 class VFormInfo;
 class VJSONObject;
+class VKeyEvent;
+class VMouseEvent;
 }   // namespace ovak
 
 class VFormObject_Subform : public VFormObject_runtime {
@@ -50,6 +56,8 @@ public:
     // The detail form: the one held, else the record's, retained; null
     // when the record names none or it cannot be used.
     ovak::VFormInfo* GetInputFormInfo();
+    // The list form, the same way.
+    ovak::VFormInfo* GetOutputFormInfo();
 
     // The form of a table (0: a project form) that this subform may show,
     // retained; null with outError 17 for a bad table number, 81 for a form
@@ -122,6 +130,62 @@ protected:
 
 private:
     bool fOpenedBefore = false;
+};
+
+// The list subform: the records of a related table shown by a list form in
+// the object's rectangle, with the list's highlighting (its selection mode),
+// its keys and the subrecord actions (add, edit, display, delete) that open
+// a record in the detail form. Its list context is built at the first
+// opening of its page and kept by the container.
+class VFormObject_Subform_list : public VFormObject_Subform, public IPaintedFormObject, public ovak::I8ZActionHandler {
+public:
+    using VFormObject_Subform::VFormObject_Subform;
+    ~VFormObject_Subform_list() override;
+
+    VFormContext_runtime* GetSubForm() const override;
+    void DeleteSubform() override;
+    // The list context, null when none is shown.
+    sousrec* GetListContext() const;
+    VFormListContext* GetList() const;
+
+    // Entry in the list's rows and deletion from the list (record flags).
+    bool IsEnterableInList() const;
+    bool IsDeletableInList() const;
+    void SetEnterable(bool inEnterable);
+    // The list's scroll position (0, 0 without a list).
+    void GetScrollPosition(int32_t& outVertical, int32_t& outHorizontal) const;
+    void SetScrollPosition(int32_t inPosition);
+
+    // The user, in the container's coordinates: a press goes to the list
+    // (twice on one row within the double-click interval is a double
+    // click), every key goes to the list; both report handled.
+    bool HandleMouseDown(const ovak::VMouseEvent& inEvent, const ovak::VPoint& inLocal);
+    bool DoKey(const ovak::VKeyEvent& inEvent);
+    // The wheel scrolls the rows (a positive step goes up by a row); false
+    // when the list did not move.
+    bool DoScrollWheel(double inDeltaX, double inDeltaY);
+    // Edit actions; false only without a list.
+    bool DoSelectAll();
+    bool DoClear();
+
+    void DoPaint(ovak::VGraphicContext& ioContext, bool inPrinting) override;
+
+    bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioActions) override;
+    ovak::I8ZActionHandler* IAH_GetNextActionHandler() override;
+
+protected:
+    void DoPageOpened(int32_t inPage) override;
+    void DoPageClosed(int32_t inPage) override;
+    bool DoTakeFocus() override;
+    bool DoLoseFocus(bool inValidate) override;
+
+private:
+    // After the list form loaded: no highlighting, scrolled to the top.
+    void ListLoaded();
+    bool fOpenedBefore = false;
+    uint32_t fLastDownTicks = 0;
+    int32_t fLastDownRow = -2;
 };
 
 // The subform object that shows a form context, null for a form of its own.

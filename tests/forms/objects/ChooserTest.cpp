@@ -14,6 +14,13 @@
 #include <vector>
 
 #include "forms/objects/VAdvancedChooser.h"
+#include "forms/objects/framed/VFormObject_Chooser.h"
+#include "forms/records/VFormRecords.h"
+#include "opening/menus/V8ZActionUIState.h"
+#include "platform/gui/VEvent.h"
+#include "values/Conversions.h"
+#include "values/context/VFormContext.h"
+#include "values/datasources/VDataSourceProxy.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 
 using namespace ovak;
@@ -216,4 +223,98 @@ TEST_F(Chooser, EditCommandsGoToTheDelegate)
     VAdvancedChooser bare;
     EXPECT_FALSE(bare.DoCopy(nullptr));
     EXPECT_EQ(bare.GetEditCommandStatus(), VAdvancedChooser::kStatus_Copy | VAdvancedChooser::kStatus_Paste);
+}
+
+namespace {
+
+// The form of a built-in dialog: the only forms whose choosers the
+// control factory builds.
+class DialogForm : public VFormContext {
+public:
+    bool IsInternalDialog() const override { return true; }
+};
+
+}   // namespace
+
+TEST(ChooserFormat, FieldsAreCutAtSemicolonsToFiveOrSeventeen)
+{
+    struct Case {
+        const char* text;
+        std::vector<int32_t> fields;
+    };
+    const Case cases[] = {
+        {"0;80;90;1;0", {0, 80, 90, 1, 0}},
+        {"", {0, 0, 0, 0, 0}},
+        {"0;12", {0, 12, 0, 0, 0}},
+        {"0;1;2;3;4;5;6", {0, 1, 2, 3, 4}},
+        {"x;;7", {0, 0, 7, 0, 0}},
+        {"1;100;120;0;1;a;b;1;2;3;4;5;6;7;8;9;10", {1, 100, 120, 0, 1, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"2;5", {2, 5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VFormObject_Chooser::ParseFormat(VString(c.text)), c.fields) << c.text;
+}
+
+TEST_F(Chooser, TheChooserObjectOfADialogHostsTheViewAndRoutesClicksKeysAndEdits)
+{
+    DialogForm form;
+    obj** record = newlien();
+    lienobj* active = ObjRecord<lienobj>(record);
+    active->type = kObjType_Active;
+    active->valueKind = CV_Text;
+    active->name = VString("pick_chooser#");
+    active->bounds = Rect{10, 20, 130, 220};   // 200 x 120 at (20, 10): three cells of 64 a row
+    VDSCell cell{};
+    cell.fKind = CV_Text;
+    VRefPtr<VDataSource> source = AdoptRef<VDataSource>(new VDataSource_value(&cell, true, kDSOpt_Convert));
+    std::unique_ptr<VFormObject_runtime> made(VFormObject_Control::Instantiate(&form, record, 1, source.Get()));
+    auto* object = dynamic_cast<VFormObject_Chooser*>(made.get());
+    ASSERT_NE(object, nullptr);
+    // The view exists from the first opening of the page.
+    EXPECT_EQ(object->GetChooser(), nullptr);
+    EXPECT_FALSE(object->SelectAllItems());
+    object->PageOpened(1);
+    VAdvancedChooser* view = object->GetChooser();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetBounds().x, 20);
+    EXPECT_EQ(view->GetBounds().width, 200);
+    // The format gives the cells, the growth and the selection.
+    object->SetFormat(VString("0;80;90;1;0"));
+    EXPECT_EQ(view->GetCellWidth(), 80);
+    EXPECT_EQ(view->GetCellHeight(), 90);
+    EXPECT_EQ(view->GetDisplayMode(), VAdvancedChooser::kMode_Thumbnails);
+    // Custom cells are larger by their margins.
+    object->SetFormat(VString("1;100;120;0;1;;;0;0;10;10;0;0;10;10;5;7"));
+    EXPECT_EQ(view->GetCellWidth(), 105);
+    EXPECT_EQ(view->GetCellHeight(), 127);
+    object->SetFormat(VString("0;64;64;0;1"));
+    view->SetList(&fList);
+    view->SetDataProvider(&fOwner);
+    view->SetScrapDragInterface(&fOwner);
+    // Clicks in the form's coordinates reach the cells.
+    EXPECT_TRUE(object->DoFrameMouseDown(VPoint{20 + 70, 10 + 10}, 0, false));
+    EXPECT_EQ(Selected(), "0100000");
+    EXPECT_TRUE(object->DoFrameMouseDown(VPoint{20 + 70, 10 + 70}, kModifier_Shift, false));
+    EXPECT_EQ(Selected(), "0111100");
+    // The toolbox's arrow moves the current item a row up.
+    EXPECT_EQ(view->GetCurrent(), 4);
+    VKeyEvent up(kEventSub_KeyDown, VWindow(), 0, VString(), 126, 0);
+    EXPECT_TRUE(object->DoFrameKey(up));
+    EXPECT_EQ(view->GetCurrent(), 1);
+    // The edit actions go to the delegate.
+    EXPECT_TRUE(object->IAH_InvokeAction(VString("selectAll")));
+    EXPECT_EQ(Selected(), "1111111");
+    EXPECT_TRUE(object->IAH_InvokeAction(VString("copy")));
+    EXPECT_TRUE(object->IAH_InvokeAction(VString("clear")));
+    EXPECT_EQ(fOwner.fLog, "scrap7;clear7;");
+    EXPECT_FALSE(object->IAH_InvokeAction(VString("print")));
+    // The form draws the view in the object's rectangle, titles included.
+    VRecordingGraphicContext gc;
+    object->DoPaint(gc, false);
+    bool title = false;
+    for (const std::string& line : gc.GetLines())
+        title = title || line.find("#i1") != std::string::npos;
+    EXPECT_TRUE(title);
+    made.reset();
+    DisposeObjHandle(record);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "forms/objects/framed/VFormObject_Chooser.h"
 #include "forms/objects/framed/VFormObject_Picture.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"

@@ -20,6 +20,10 @@
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VListDataEntry.h"
+#include "forms/runtime/VListSubform.h"
+#include "forms/runtime/VFormObject_Subform.h"
+#include "forms/records/rform.h"
+#include "opening/menus/V8ZActionUIState.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
@@ -745,4 +749,268 @@ TEST_F(ListFormRunTest, ARecordLockedByAnotherProcessOpensReadOnlyAfterTheLockRe
     (void)theirs->UnloadCurrentRecord(false);
     ASSERT_TRUE(theirs->GotoSelectedRecord(3, 4));
     EXPECT_EQ(CurrentName(), "client 1003");
+}
+
+// ---------------------------------------------------------------------------
+// List subforms: the Clients of the selection shown in a rectangle of a
+// form of Orders, played through the data entry's event road.
+
+namespace {
+
+// The subform lies at (20, 50), 300 × 100: the header of its list form
+// (20) and four rows of 20, since a list subform has no footer band.
+std::string ContainerForm(const std::string& inSubformAttributes)
+{
+    return R"({
+  "width": 400, "height": 300,
+  "pages": [null, {"objects": {
+    "label": {"type": "text", "text": "Orders", "left": 5, "top": 5, "width": 100, "height": 16},
+    "clients": {"type": "subform", "listForm": "Rows", "left": 20, "top": 50, "width": 300, "height": 100, )" +
+           inSubformAttributes + R"(}
+  }}]
+})";
+}
+
+// The table's current output form: a header, one row of 20 and a footer
+// band (40 to 60) with a text that a list subform never shows.
+const char* kRowsForm = R"({
+  "markerHeader": 20, "markerBody": 40, "markerBreak": 40, "markerFooter": 60,
+  "width": 300, "height": 100,
+  "pages": [null, {"objects": {
+    "title": {"type": "text", "text": "Clients", "left": 5, "top": 2, "width": 100, "height": 16},
+    "name": {"type": "input", "left": 5, "top": 22, "width": 150, "height": 16, "dataSource": "[Clients]Name"},
+    "total": {"type": "text", "text": "Footer", "left": 5, "top": 42, "width": 100, "height": 16},
+    "inner": {"type": "subform", "table": "Clients", "listForm": "Rows", "left": 200, "top": 2, "width": 90, "height": 16}
+  }}]
+})";
+
+class ListSubformTest : public ClientsFixture {
+protected:
+    void SetUp() override
+    {
+        ClientsFixture::SetUp();
+        std::string pattern = (std::filesystem::temp_directory_path() / "listsubformXXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        fFolder = pattern;
+        VRefPtr<VJSONObject> rows = AdoptRef(ParseObject(kRowsForm));
+        Table(kClients)->GetOutputForm().UseForm(rows.Get());
+    }
+    void TearDown() override
+    {
+        fEntry.reset();
+        fForm = nullptr;
+        std::error_code ec;
+        std::filesystem::remove_all(fFolder, ec);
+        ClientsFixture::TearDown();
+    }
+
+    // The form of Orders with the list subform, loaded and opened in a
+    // window of 400 × 300 at (100, 100).
+    VFormObject_Subform_list* OpenContainer(const std::string& inSubformAttributes)
+    {
+        std::ofstream(fFolder + "/form.8ZForm") << ContainerForm(inSubformAttributes);
+        VJSONFormLoader::Environment env;
+        env.fNamespace = AdoptRef(new VFileSystemNamespace());
+        VRefPtr<IFile> file = AdoptRef<IFile>(new VFile(VFilePath(VString((fFolder + "/form.8ZForm").c_str()))));
+        VDB8ZTableProxy* orders = fDatabase.Get()->GetCritHandle(kOrders);
+        fForm =
+            AdoptRef(VJSONFormLoader::CreateForm(env, fDatabase.Get(), orders, file.Get(), VString("Order"), nullptr));
+        EXPECT_TRUE(fForm);
+        fWindow = VWindowServer::Get().CreateWindow(VRect{100, 100, 400, 300}, VString("order"), 8, 0);
+        fEntry = std::make_unique<saisierec_runtime>(fDatabase.Get(), orders, &fHarness->Context(), fWindow);
+        EXPECT_TRUE(fEntry->LoadForm(fForm.Get()));
+        fEntry->Open();
+        fEntry->Resize(400, 300);
+        return dynamic_cast<VFormObject_Subform_list*>(fEntry->FindObjectByName(VString("clients")));
+    }
+
+    // A press in the middle of the name of row r of the subform.
+    void Click(int32_t inRow, uint32_t inModifiers = 0)
+    {
+        const VPoint local{40, 50 + 20 + 20 * inRow + 10};
+        auto* down =
+            new VMouseEvent(kEventSub_MouseDown, fWindow, fTicks += 100, fWindow.LocalToGlobal(local), inModifiers);
+        V8ZApplicationEvent event(down);
+        (void)fEntry->HandleEvent(&event);
+    }
+    void Key(uint16_t inCode, const char* inText = "")
+    {
+        auto* key = new VKeyEvent(kEventSub_KeyDown, fWindow, fTicks += 100, VString(inText), inCode, 0);
+        V8ZApplicationEvent event(key);
+        (void)fEntry->HandleEvent(&event);
+    }
+    std::vector<std::string> DrawTexts()
+    {
+        VRecordingGraphicContext gc;
+        fEntry->DrawRegion(&gc, VRegion(VRect{0, 0, 400, 300}));
+        std::vector<std::string> texts;
+        for (const std::string& line : gc.GetLines()) {
+            if (line.rfind("text", 0) != 0)
+                continue;
+            const size_t open = line.rfind(" \""), close = line.rfind('"');
+            if (open != std::string::npos && close > open + 1)
+                texts.push_back(line.substr(open + 2, close - open - 2));
+        }
+        return texts;
+    }
+    std::map<std::string, bool> ActionStates(VFormObject_Subform_list& inObject)
+    {
+        V8ZActionUIStateCollection states;
+        const char* names[] = {"selectAll",        "clear",       "deleteSubrecord", "editSubrecord",
+                               "displaySubrecord", "addSubrecord"};
+        for (const char* name : names)
+            (void)states.Insert(VString(name));
+        inObject.IAH_GetActionsStatus(states);
+        std::map<std::string, bool> result;
+        for (const char* name : names)
+            result[name] = states.GetActionState(VString(name)).IsEnabled();
+        return result;
+    }
+
+    std::string fFolder;
+    VRefPtr<VJSONForm> fForm;
+    VWindow fWindow;
+    std::unique_ptr<saisierec_runtime> fEntry;
+    uint32_t fTicks = 1000;
+};
+
+bool Has(const std::vector<std::string>& inTexts, const char* inText)
+{
+    return std::find(inTexts.begin(), inTexts.end(), std::string(inText)) != inTexts.end();
+}
+
+}   // namespace
+
+TEST_F(ListSubformTest, AListSubformShowsTheRowsOfItsTableWithoutFooterOrNestedSubforms)
+{
+    AddClients(6);
+    VFormObject_Subform_list* subform = OpenContainer(R"("table": "Clients")");
+    ASSERT_NE(subform, nullptr);
+    ASSERT_NE(subform->GetList(), nullptr);
+    sousrec* context = subform->GetListContext();
+    EXPECT_EQ(context->GetParentForm(), fEntry.get());
+    EXPECT_EQ(context->GetZ(), fEntry.get());
+    // Four rows fill the body down to the object's bottom: no footer band.
+    EXPECT_EQ(context->GetMarker(kMarker_Footer), context->GetMarker(kMarker_FirstBreak));
+    // The subform of the list's own form shows nothing.
+    auto* inner = dynamic_cast<VFormObject_Subform_list*>(context->FindObjectByName(VString("inner")));
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->GetList(), nullptr);
+    EXPECT_EQ(inner->GetTableNumber(), 0);
+    const std::vector<std::string> texts = DrawTexts();
+    EXPECT_TRUE(Has(texts, "Orders"));
+    EXPECT_TRUE(Has(texts, "Clients"));
+    for (const char* shown : {"client 1000", "client 1001", "client 1002", "client 1003"})
+        EXPECT_TRUE(Has(texts, shown)) << shown;
+    EXPECT_FALSE(Has(texts, "client 1004"));
+    EXPECT_FALSE(Has(texts, "Footer"));
+    // The rows are drawn in the object's rectangle.
+    EXPECT_EQ(subform->GetList()->GetOneRecordBodyBounds(0).y, 20);
+    // The wheel over the list scrolls its rows, down to the last one.
+    sousrec* rows = subform->GetListContext();
+    for (double delta : {-1.0, -5.0}) {
+        auto* wheel = new VWheelEvent(fWindow, fTicks += 100, fWindow.LocalToGlobal(VPoint{40, 100}), 0, delta);
+        V8ZApplicationEvent event(wheel);
+        (void)fEntry->HandleEvent(&event);
+    }
+    EXPECT_EQ(rows->GetVerticalScroll(), 40);   // six rows of 20 in a body of 80
+    // Scrolling by the object moves the list.
+    subform->SetScrollPosition(1);
+    int32_t vertical = -1, horizontal = -1;
+    subform->GetScrollPosition(vertical, horizontal);
+    EXPECT_EQ(rows->GetVerticalScroll(), 0);
+}
+
+TEST_F(ListSubformTest, ClicksAndKeysSelectRowsByTheSelectionModeAndSetTheSubrecordActions)
+{
+    AddClients(6);
+    VFormObject_Subform_list* subform = OpenContainer(R"("table": "Clients", "selectionMode": "multiple")");
+    ASSERT_NE(subform, nullptr);
+    VFormListContext* list = subform->GetList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetSelectionMode(), kListSelection_Multiple);
+    // The only focusable object has the focus from the opening; with
+    // nothing highlighted, what needs a selection is off.
+    EXPECT_EQ(fEntry->GetFocusedObject(), subform);
+    std::map<std::string, bool> states = ActionStates(*subform);
+    EXPECT_TRUE(states["selectAll"]);
+    EXPECT_TRUE(states["addSubrecord"]);
+    for (const char* off : {"clear", "deleteSubrecord", "editSubrecord", "displaySubrecord"})
+        EXPECT_FALSE(states[off]) << off;
+    // Without the focus, nothing is on.
+    ASSERT_TRUE(fEntry->MoveFocus(nullptr));
+    states = ActionStates(*subform);
+    for (const auto& [name, on] : states)
+        EXPECT_FALSE(on) << name;
+    Click(1);
+    EXPECT_EQ(fEntry->GetFocusedObject(), subform);
+    EXPECT_TRUE(list->IsRecordSelected(1));
+    Click(3, kModifier_Shift);
+    EXPECT_EQ(list->CountSelectedRecords(), 3);
+    Click(2, kModifier_Command);
+    EXPECT_FALSE(list->IsRecordSelected(2));
+    EXPECT_EQ(list->CountSelectedRecords(), 2);
+    states = ActionStates(*subform);
+    for (const char* on :
+         {"selectAll", "clear", "deleteSubrecord", "editSubrecord", "displaySubrecord", "addSubrecord"})
+        EXPECT_TRUE(states[on]) << on;
+    // The arrow goes to the list, which highlights the next row alone.
+    Key(kDown);
+    EXPECT_EQ(list->CountSelectedRecords(), 1);
+    EXPECT_TRUE(list->IsRecordSelected(4));
+    // Select all through the action.
+    EXPECT_TRUE(subform->IAH_InvokeAction(VString("selectAll")));
+    EXPECT_EQ(list->CountSelectedRecords(), 6);
+}
+
+TEST_F(ListSubformTest, ClearDeletesTheHighlightedRecordsOnlyWhenTheListIsDeletable)
+{
+    AddClients(6);
+    VFormObject_Subform_list* subform =
+        OpenContainer(R"("table": "Clients", "selectionMode": "multiple", "deletableInList": false)");
+    ASSERT_NE(subform, nullptr);
+    VFormListContext* list = subform->GetList();
+    ASSERT_NE(list, nullptr);
+    VGuiDriver driver;
+    Click(0);
+    Click(2, kModifier_Command);
+    EXPECT_FALSE(ActionStates(*subform)["clear"]);
+    // Handled, nothing deleted and nothing asked.
+    EXPECT_TRUE(subform->DoClear());
+    EXPECT_EQ(Table(kClients)->CountRecords(), 6);
+    EXPECT_TRUE(driver.GetQuestions().empty());
+    // Deletable: one question, both records go.
+    subform->SetEnterable(true);
+    EXPECT_TRUE(subform->IsEnterableInList());
+    fEntry.reset();
+    subform = OpenContainer(R"("table": "Clients", "selectionMode": "multiple")");
+    ASSERT_NE(subform, nullptr);
+    list = subform->GetList();
+    Click(0);
+    Click(2, kModifier_Command);
+    driver.AnswerNextAlert(0);
+    EXPECT_TRUE(subform->IAH_InvokeAction(VString("clear")));
+    EXPECT_EQ(Table(kClients)->CountRecords(), 4);
+    EXPECT_EQ(driver.GetQuestions().size(), 1u);
+    EXPECT_TRUE(list->IsListSelectionEmpty());
+}
+
+TEST_F(ListSubformTest, ASubformWithoutUsableTableShowsNoListAndDoesNothing)
+{
+    AddClients(3);
+    for (const char* attributes : {R"("table": 99)", R"("selectionMode": "single")"}) {
+        VFormObject_Subform_list* subform = OpenContainer(attributes);
+        ASSERT_NE(subform, nullptr) << attributes;
+        EXPECT_EQ(subform->GetList(), nullptr) << attributes;
+        EXPECT_FALSE(subform->DoSelectAll());
+        EXPECT_FALSE(subform->DoClear());
+        EXPECT_FALSE(subform->IAH_InvokeAction(VString("selectAll")));
+        int32_t vertical = -1, horizontal = -1;
+        subform->GetScrollPosition(vertical, horizontal);
+        EXPECT_EQ(vertical, 0);
+        Click(0);
+        const std::vector<std::string> texts = DrawTexts();
+        EXPECT_FALSE(Has(texts, "client 1000")) << attributes;
+        fEntry.reset();
+    }
 }

@@ -1,0 +1,76 @@
+// The form object of built-in dialogs that shows a thumbnail chooser
+// (active objects named "..._chooser#" or "ext_ListFile"): it hosts the
+// chooser view in its rectangle, takes the cell size, the grow mode and
+// the multiple selection from its display format, gives the chooser the
+// object's background, routes the edit commands, standard actions, keys
+// and clicks to the chooser, and reports clicks, double clicks and
+// selection changes as form events. The dialog's delegate installs the
+// chooser's list and its delegates (GetChooser) once the page is open.
+// Thread rule: used on the process that runs its form.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "forms/actions/V8ZActionManager.h"
+#include "forms/objects/framed/VFormFrame_Base.h"
+
+class VAdvancedChooser;
+
+class VFormObject_Chooser : public VFormFrame_Base, public ovak::I8ZActionHandler {
+public:
+    // Thumbnails of this size until the format says otherwise.
+    static constexpr int16_t kThumbnailSize = 64;
+
+    VFormObject_Chooser(VFormContext* inContext = nullptr, obj** inRecord = nullptr, int16_t inPage = 0,
+                        VDataSource* inSource = nullptr, const ovak::VJSONObject* inDefinition = nullptr);
+    ~VFormObject_Chooser() override;
+
+    // The hosted chooser; null until the object's page first opens.
+    VAdvancedChooser* GetChooser() const;
+
+    // The display format's integer fields, cut at ";": 5 fields (frame
+    // kind, cell width, cell height, grow mode, multiple selection), or 17
+    // when the frame kind is not 0; missing fields count as 0.
+    static std::vector<int32_t> ParseFormat(const ovak::VString& inFormat);
+    // Replaces the display format and applies it at once.
+    void SetFormat(const ovak::VString& inFormat);
+    void GetChooserFormat(ovak::VString& outFormat) const;
+
+    // Clicks: the chooser selects; then onClick, or onDoubleClick for a
+    // second press on the same cell within the double-click interval, and
+    // onSelectionChange when the selection changed.
+    bool DoFrameMouseDown(const ovak::VPoint& inLocal, uint32_t inModifiers, bool inSecondaryButton) override;
+
+    // Edit commands, through the chooser's scrap delegate and the public
+    // pasteboard; without a chooser select all reports false.
+    bool DoUndo() { return true; }
+    bool DoRedo() { return true; }
+    bool DoCut();
+    bool DoCopy();
+    bool DoPaste();
+    bool DoClear();
+    // Selects every item; false without a chooser.
+    bool SelectAllItems();
+    void DoSelectAll() override { (void)SelectAllItems(); }
+
+    bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioActions) override;
+
+protected:
+    void DoPageOpened(int32_t inPage) override;
+    void DoPageClosed(int32_t inPage) override;
+
+private:
+    void CreateChooser();
+    // The chooser's background from the object's: none for a transparent
+    // object, else its background colour (white for the automatic one).
+    void SetupObject();
+    void UpdateFormat();
+
+    ovak::VString fFormat;
+    bool fFormatSet = false;
+    bool fFormatChanged = true;
+    uint32_t fLastDownTicks = 0;
+    int32_t fLastDownCell = -2;
+};

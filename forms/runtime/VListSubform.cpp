@@ -1,0 +1,133 @@
+#include "forms/runtime/VListSubform.h"
+
+#include <algorithm>
+
+#include "database/V8ZDatabase.h"
+#include "database/VCurrentForm.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBTableContext.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/records/VFormInfo.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/records/rform.h"
+#include "forms/runtime/VFormObject_Subform.h"
+#include "forms/runtime/VListDataEntry.h"
+#include "values/context/VDBLanguageContext.h"
+#include "values/context/VDBLanguageServices.h"
+
+using namespace ovak;
+
+sousrec::sousrec(VFormContext_runtime* inParent, VFormObject_Subform_list* inObject, VDB8ZTableProxy* inTable)
+    : VFormContext_runtime(inParent->GetDatabase(), inTable, inParent->GetLanguageContext()), fObject(inObject),
+      fList(*this)
+{
+    SetListForm(true);
+    fList.SetOpenRecordHandler([this](int32_t inRow, bool inNew) { return OpenRecordInInputForm(inRow, inNew); });
+}
+
+sousrec::~sousrec() = default;
+
+sousrec* sousrec::Create(VFormContext_runtime* inParent, VFormObject_Subform_list* inObject, VFormInfo* inListForm)
+{
+    if (inParent == nullptr || inObject == nullptr || inParent->GetDatabase() == nullptr || !inObject->IsSubform())
+        return nullptr;
+    const multi* record = ObjRecord<multi>(inObject->GetRecord());
+    // Only related tables (a negated table number) are shown as lists.
+    if (record == nullptr || record->table >= 0 || record->table == INT16_MIN)
+        return nullptr;
+    V8ZDatabase* database = inParent->GetDatabase();
+    const int16_t number = int16_t(-record->table);
+    VDB8ZTableProxy* table = number <= database->GetLastTableNo() ? database->GetCritHandle(number) : nullptr;
+    VDBLanguageContext* language = inParent->GetLanguageContext();
+    VDBLanguageServices* services = language != nullptr ? language->GetServices() : nullptr;
+    VDBTableContext* t = table != nullptr && services != nullptr ? services->GetTableContext(number) : nullptr;
+    // A table context excluded from automatic relations is being filled by
+    // the creation of a related record: it shows no list meanwhile.
+    if (t == nullptr || t->IsExcludedFromAutoLinkActivation())
+        return nullptr;
+    VRefPtr<VFormInfo> info(inListForm);
+    if (!info) {
+        VRefPtr<VJSONObject> description = AdoptRef(t->GetOutputForm().RetainFormInfo());
+        if (description)
+            info = AdoptRef(VJSONFormLoader::CreateFormInfo(database, table, nullptr, description.Get()));
+    }
+    auto* form = info ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
+    if (form == nullptr)
+        return nullptr;
+    auto context = std::make_unique<sousrec>(inParent, inObject, table);
+    sousrec* list = context.get();
+    if (!inParent->AdoptSubformContext(inObject, std::move(context), form))
+        return nullptr;
+    return list;
+}
+
+VRect sousrec::GetFormBounds() const
+{
+    if (fObject == nullptr)
+        return VFormContext_runtime::GetFormBounds();
+    const VRect place = fObject->GetViewRect(-1);
+    return VRect{0, 0, place.width, place.height};
+}
+
+void sousrec::PaintObject(VGraphicContext& ioContext, VFormObject_runtime& inObject, bool inPaintFlag)
+{
+    if (VFormContext_runtime* parent = GetParentForm())
+        parent->PaintObject(ioContext, inObject, inPaintFlag);
+    else
+        VFormContext_runtime::PaintObject(ioContext, inObject, inPaintFlag);
+}
+
+VString sousrec::GetEntryText(const VFormObject_runtime& inObject) const
+{
+    VFormContext_runtime* parent = GetParentForm();
+    return parent != nullptr ? parent->GetEntryText(inObject) : VFormContext_runtime::GetEntryText(inObject);
+}
+
+void sousrec::DoFormLoaded(short (&ioMarkers)[23])
+{
+    VFormContext_runtime::DoFormLoaded(ioMarkers);
+    ioMarkers[kMarker_Footer] = ioMarkers[kMarker_FirstBreak];
+    // The subforms of a list subform's form show nothing.
+    for (int32_t i = 0; i < GetObjectCount(); ++i) {
+        auto* object = dynamic_cast<VFormObject_runtime*>(GetObjectAt(i));
+        if (object != nullptr && object->IsSubform())
+            if (multi* record = ObjRecord<multi>(object->GetRecord()))
+                record->table = 0;
+    }
+}
+
+void sousrec::UpdateTableContextInputForm()
+{
+    VDBTableContext* t = fList.GetTableContext();
+    if (t == nullptr || fObject == nullptr)
+        return;
+    if (VFormInfo* detail = fObject->GetInputFormInfo()) {
+        if (const VJSONForm* form = detail->GetJSONForm())
+            t->GetInputForm().UseForm(const_cast<VJSONObject*>(form->GetFormObject()));
+    }
+}
+
+bool sousrec::OpenRecordInInputForm(int32_t inRow, bool inNew)
+{
+    VDBTableContext* t = fList.GetTableContext();
+    saisierec_runtime* entry = dynamic_cast<saisierec_runtime*>(GetZ());
+    if (t == nullptr || entry == nullptr)
+        return false;
+    UpdateTableContextInputForm();
+    if (inNew && !t->CreateRecord(3))
+        return false;
+    const bool modifiable = inNew || fList.IsOpenForModification();
+    entry->Suspend();
+    const bool accepted =
+        modif(GetTable(), t, inNew ? -3 : inRow, modifiable, true, GetLanguageContext(), GetDatabase());
+    entry->Resume();
+    // A new record saved from the input form joins the list.
+    if (inNew && accepted && t->IsCurrentRecordLoaded() && !t->IsCurrentRecordNew()) {
+        (void)t->AddRecordToSelection(t->GetCurrentLoadedRecordNumber());
+        (void)t->UnloadCurrentRecord(true);
+    }
+    (void)fList.SynchronizeSelection();
+    fList.InvalBody();
+    return accepted;
+}
