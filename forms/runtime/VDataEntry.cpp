@@ -22,6 +22,7 @@
 #include "forms/drawing/V8ZNSView.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/runtime/VFormDragDrop.h"
 #include "forms/runtime/VFormSplitters.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "interpreter/V8ZScheduler.h"
@@ -31,6 +32,8 @@
 #include "interpreter/V8ZProcesses.h"
 #include "values/ProcessNumbers8Z.h"
 #include "platform/gui/VAlert.h"
+#include "platform/gui/VDragAndDrop.h"
+#include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/core/VFile.h"
@@ -305,6 +308,12 @@ void saisierec_runtime::Open()
 
 void saisierec_runtime::Close()
 {
+    // A drag of the form's objects ends without a drop.
+    fDragCandidate = nullptr;
+    if (fDraggingObject)
+        VDragAndDrop::Get().Cancel();
+    fDraggingObject = false;
+    fDragOverObject = nullptr;
     if (GetDatabase() != nullptr)
         RunEventForAllObjects(kEvent_Unload);
     // A form that memorizes its geometry writes it for the next opening.
@@ -719,6 +728,8 @@ void saisierec_runtime::Idle(uint32_t inNow)
     if (!fDone && (fWindow.IsNull() || fWindow.IsClosed()))
         Cancel();
     TrackSplitterMouse();
+    if ((fDragCandidate != nullptr || fDraggingObject) && VWindowServer::Get().IsMouseButtonDown())
+        FollowObjectDrag(false, VWindowServer::Get().GetMousePosition());
     if (!fDone) {
         const VRect content = fWindow.GetLocalContentRect();
         Resize(content.width, content.height);
@@ -980,6 +991,9 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (mouse->GetSubKind() == kEventSub_MouseDown && HandleRowsEvent(*mouse, local))
             return true;
         VFormObject_runtime* object = HitTest(local);
+        // An object pressed for a drag, or its drag, takes the mouse.
+        if (HandleDragMouse(*mouse, local, object))
+            return true;
         // A pressed splitter follows the mouse until the release.
         if (HandleSplitterMouse(*mouse, local, object))
             return true;
@@ -1042,6 +1056,187 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         return true;
     }
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// Drag and drop of the form's objects
+
+namespace {
+
+constexpr int32_t kEvent_Drop = 16, kEvent_DragOver = 21, kEvent_BeginDragOver = 46;
+
+}   // namespace
+
+bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint& inLocal,
+                                        VFormObject_runtime* inObject)
+{
+    const OsType kind = inMouse.GetSubKind();
+    if (kind == kEventSub_MouseDown) {
+        fDragCandidate = nullptr;
+        // A drag starts from a draggable object of a kind that can be
+        // dragged, pressed with the Option key and the main button.
+        if (inObject == nullptr || inMouse.IsContextualClick() || (inMouse.GetModifiers() & kModifier_Option) == 0 ||
+            !inObject->GetIsDraggable() || !inObject->CanKindBeDragged() || !inObject->IsVisible())
+            return false;
+        fDragCandidate = inObject;
+        fDragDownLocal = inLocal;
+        return true;
+    }
+    if (kind != kEventSub_MouseUp || (fDragCandidate == nullptr && !fDraggingObject))
+        return false;
+    VFormObject_runtime* pressed = fDragCandidate;
+    FollowObjectDrag(true, inMouse.GetPosition());
+    // A press released where it was is no drag: the object takes the focus.
+    if (pressed != nullptr && !fDraggingObject && fDragCandidate == nullptr && pressed->IsFocusable() &&
+        std::abs(inLocal.x - fDragDownLocal.x) <= VWindowMgr::Get().GetDragThreshold() &&
+        std::abs(inLocal.y - fDragDownLocal.y) <= VWindowMgr::Get().GetDragThreshold())
+        (void)MoveFocus(pressed);
+    return true;
+}
+
+void saisierec_runtime::FollowObjectDrag(bool inReleased, const VPoint& inGlobal)
+{
+    VDragAndDrop& drag = VDragAndDrop::Get();
+    if (fDragCandidate != nullptr) {
+        const VPoint local = fWindow.GlobalToLocal(inGlobal);
+        const double threshold = VWindowMgr::Get().GetDragThreshold();
+        const bool moved =
+            std::abs(local.x - fDragDownLocal.x) > threshold || std::abs(local.y - fDragDownLocal.y) > threshold;
+        if (!moved) {
+            if (inReleased)
+                fDragCandidate = nullptr;
+            return;
+        }
+        VFormObject_runtime* source = fDragCandidate;
+        fDragCandidate = nullptr;
+        if (!StartObjectDrag(source, inGlobal))
+            return;
+    }
+    if (!fDraggingObject)
+        return;
+    XMacNSView_saisierec* view = fView != nullptr ? fView->GetView() : nullptr;
+    if (!drag.IsDragging() || view == nullptr || drag.GetSource() != view) {
+        fDraggingObject = false;
+        return;
+    }
+    if (inReleased)
+        (void)drag.Drop(inGlobal);
+    else
+        drag.Track(inGlobal);
+}
+
+bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPoint& inGlobal)
+{
+    XMacNSView_saisierec* view = fView != nullptr ? fView->GetView() : nullptr;
+    if (view == nullptr || VDragAndDrop::Get().IsDragging())
+        return false;
+    VScrap scrap;
+    uint32_t action = kDragAction_Default;
+    int32_t result = 0;
+    {
+        StDragContextInstaller installer(inGlobal, &scrap, action, nullptr);
+        result = ExecuteCycle(kEvent_BeginDragOver, inObject);
+        action = installer.GetContext().GetDragAndDropAction();
+        // What the method put on the drag's pasteboard goes with the drag.
+        scrap.CopyFrom(installer.GetContext().GetScrap());
+    }
+    // A begin-drag-over method that answers non-zero cancels the drag.
+    if (result != 0 || fDone)
+        return false;
+    WriteDragSourceObjectReference(fDragDownLocal, &scrap, inObject, 0, 1024);
+    fDragAction = action;
+    fDraggingObject = VDragAndDrop::Get().Start(view, scrap, inGlobal);
+    return fDraggingObject;
+}
+
+bool saisierec_runtime::DragAccepts(const VScrap& inScrap) const
+{
+    (void)inScrap;
+    // The form's events run in its own process only.
+    if (fDone || processid() != fProcess)
+        return false;
+    for (VFormObject_runtime* object : GetChain())
+        if (object->GetIsDroppable())
+            return true;
+    return false;
+}
+
+void saisierec_runtime::RunDragOver(VFormObject_runtime* inTarget, const VPoint& inGlobal, const VScrap& inScrap)
+{
+    int32_t first = -1, second = -1;
+    inTarget->GetDropPosition(first, second);
+    int32_t result = 0;
+    uint32_t action = inTarget->GetDropAction();
+    {
+        StDragContextInstaller installer(inGlobal, &inScrap, action, inTarget);
+        // The drag context takes the drop position in the other order.
+        installer.GetContext().SetDropPosition(second, first);
+        result = ExecuteCycle(kEvent_DragOver, inTarget);
+        action = installer.GetContext().GetDragAndDropAction();
+    }
+    // A non-zero answer refuses the drop here.
+    const bool accepted = result == 0;
+    inTarget->SetDragAccepted(accepted);
+    inTarget->SetDropAction(accepted ? action : 0);
+    (void)inTarget->ShowDragHilite(accepted);
+    inTarget->Inval(false, true);
+}
+
+void saisierec_runtime::DragOver(const VPoint& inLocal, const VScrap& inScrap)
+{
+    if (fDone || processid() != fProcess)
+        return;
+    VFormObject_runtime* object = HitTest(inLocal);
+    VFormObject_runtime* target =
+        object != nullptr && object->GetIsDroppable() && object->IsVisible() ? object : nullptr;
+    if (target != fDragOverObject) {
+        if (fDragOverObject != nullptr)
+            fDragOverObject->ClearDragState();
+        fDragOverObject = target;
+        if (target != nullptr) {
+            // Entering: nothing accepted yet, the drag's action offered.
+            target->ClearDragState();
+            target->SetDropAction(fDraggingObject ? fDragAction : kDragAction_Default);
+        }
+    }
+    if (target != nullptr)
+        RunDragOver(target, fWindow.LocalToGlobal(inLocal), inScrap);
+}
+
+void saisierec_runtime::DragLeave()
+{
+    if (fDragOverObject != nullptr)
+        fDragOverObject->ClearDragState();
+    fDragOverObject = nullptr;
+}
+
+bool saisierec_runtime::DragDrop(const VPoint& inLocal, const VScrap& inScrap)
+{
+    if (fDone || processid() != fProcess)
+        return false;
+    VFormObject_runtime* target = fDragOverObject;
+    fDragOverObject = nullptr;
+    if (target == nullptr || HitTest(inLocal) != target)
+        return false;
+    bool taken = false;
+    // Only a drop the last drag over accepted runs; one that arrives while
+    // the form runs an event cycle is dropped.
+    if (target->GetIsDroppable() && target->GetDragAccepted() && GetCycleDepth() == 0) {
+        int32_t first = -1, second = -1;
+        target->GetDropPosition(first, second);
+        StDragContextInstaller installer(fWindow.LocalToGlobal(inLocal), &inScrap, target->GetDropAction(), target);
+        installer.GetContext().SetDropPosition(second, first);
+        (void)ExecuteCycle(kEvent_Drop, target);
+        taken = true;
+    }
+    target->ClearDragState();
+    return taken;
+}
+
+void saisierec_runtime::DragFinished(bool inDropped)
+{
+    (void)inDropped;
+    fDraggingObject = false;
 }
 
 // ---------------------------------------------------------------------------
