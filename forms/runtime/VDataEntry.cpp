@@ -314,6 +314,7 @@ void saisierec_runtime::Close()
         VDragAndDrop::Get().Cancel();
     fDraggingObject = false;
     fDragOverObject = nullptr;
+    fDragSource = nullptr;
     if (GetDatabase() != nullptr)
         RunEventForAllObjects(kEvent_Unload);
     // A form that memorizes its geometry writes it for the next opening.
@@ -973,6 +974,14 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
     }
     if (auto* mouse = dynamic_cast<VMouseEvent*>(event)) {
         const VPoint local = fWindow.GlobalToLocal(mouse->GetPosition());
+        // The release of a drag under way drops it, whoever followed the press.
+        if (fDraggingObject && mouse->GetSubKind() == kEventSub_MouseUp) {
+            if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture())) {
+                captured->ReleaseTracker();
+                captured->ReleaseCapture();
+            }
+            return HandleDragMouse(*mouse, local, HitTest(local));
+        }
         // A click being followed: every mouse event goes to its control.
         if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture())) {
             if (mouse->GetSubKind() == kEventSub_MouseUp) {
@@ -1073,6 +1082,17 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
     const OsType kind = inMouse.GetSubKind();
     if (kind == kEventSub_MouseDown) {
         fDragCandidate = nullptr;
+        // A press on a row of a list box that can be dragged or whose rows
+        // move may turn into a drag; the list box takes the press as well.
+        if (auto* grid = dynamic_cast<VFormListBox*>(inObject)) {
+            int32_t column = 0, row = 0;
+            if (!inMouse.IsContextualClick() && (grid->GetIsDraggable() || grid->CanStartRowDrag()) &&
+                grid->FindDragCell(inLocal, row, column)) {
+                fDragCandidate = grid;
+                fDragDownLocal = inLocal;
+            }
+            return false;
+        }
         // A drag starts from a draggable object of a kind that can be
         // dragged, pressed with the Option key and the main button.
         if (inObject == nullptr || inMouse.IsContextualClick() || (inMouse.GetModifiers() & kModifier_Option) == 0 ||
@@ -1085,7 +1105,11 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
     if (kind != kEventSub_MouseUp || (fDragCandidate == nullptr && !fDraggingObject))
         return false;
     VFormObject_runtime* pressed = fDragCandidate;
+    const bool wasDragging = fDraggingObject;
     FollowObjectDrag(true, inMouse.GetPosition());
+    // A list box pressed without a drag takes its release.
+    if (!wasDragging && dynamic_cast<VFormListBox*>(pressed) != nullptr && !fDraggingObject)
+        return false;
     // A press released where it was is no drag: the object takes the focus.
     if (pressed != nullptr && !fDraggingObject && fDragCandidate == nullptr && pressed->IsFocusable() &&
         std::abs(inLocal.x - fDragDownLocal.x) <= VWindowMgr::Get().GetDragThreshold() &&
@@ -1131,21 +1155,52 @@ bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPo
     if (view == nullptr || VDragAndDrop::Get().IsDragging())
         return false;
     VScrap scrap;
-    uint32_t action = kDragAction_Default;
-    int32_t result = 0;
-    {
-        StDragContextInstaller installer(inGlobal, &scrap, action, nullptr);
-        result = ExecuteCycle(kEvent_BeginDragOver, inObject);
-        action = installer.GetContext().GetDragAndDropAction();
-        // What the method put on the drag's pasteboard goes with the drag.
-        scrap.CopyFrom(installer.GetContext().GetScrap());
+    auto* grid = dynamic_cast<VFormListBox*>(inObject);
+    // A list box collects its actions: 2 when it is dragged as an object,
+    // 1 when its row moves.
+    uint32_t action = grid != nullptr ? 0 : kDragAction_Default;
+    int32_t row = 0, column = 0;
+    if (grid != nullptr)
+        (void)grid->FindCell(fDragDownLocal, column, row);
+    bool refused = false;
+    if (grid == nullptr || grid->GetIsDraggable()) {
+        int32_t result = 0;
+        uint32_t answered = kDragAction_Default;
+        {
+            StDragContextInstaller installer(inGlobal, &scrap, kDragAction_Default, nullptr);
+            result = ExecuteCycle(kEvent_BeginDragOver, inObject);
+            answered = installer.GetContext().GetDragAndDropAction();
+            // What the method put on the drag's pasteboard goes with the drag.
+            scrap.CopyFrom(installer.GetContext().GetScrap());
+        }
+        // A begin-drag-over method that answers non-zero cancels the drag.
+        refused = result != 0 || fDone;
+        if (!refused) {
+            int32_t element = 0;
+            if (grid != nullptr) {
+                int32_t dataRow = row, dataColumn = column;
+                grid->GetDataCellPosition(dataRow, dataColumn);
+                element = dataRow;
+            }
+            WriteDragSourceObjectReference(fDragDownLocal, &scrap, inObject, element, 1024);
+            action = grid != nullptr ? (action | kDragAction_Default) : answered;
+        }
     }
-    // A begin-drag-over method that answers non-zero cancels the drag.
-    if (result != 0 || fDone)
+    if (grid != nullptr && !refused) {
+        grid->StartRowDrag(scrap, row, column);
+        if (grid->CanStartRowDrag())
+            action |= 1;
+    }
+    if (refused || action == 0)
         return false;
-    WriteDragSourceObjectReference(fDragDownLocal, &scrap, inObject, 0, 1024);
     fDragAction = action;
+    fDragSource = inObject;
     fDraggingObject = VDragAndDrop::Get().Start(view, scrap, inGlobal);
+    if (!fDraggingObject) {
+        if (grid != nullptr)
+            grid->EndRowDrag();
+        fDragSource = nullptr;
+    }
     return fDraggingObject;
 }
 
@@ -1156,29 +1211,44 @@ bool saisierec_runtime::DragAccepts(const VScrap& inScrap) const
     if (fDone || processid() != fProcess)
         return false;
     for (VFormObject_runtime* object : GetChain())
-        if (object->GetIsDroppable())
+        if (AcceptsDragOver(object, inScrap))
             return true;
     return false;
 }
 
-void saisierec_runtime::RunDragOver(VFormObject_runtime* inTarget, const VPoint& inGlobal, const VScrap& inScrap)
+bool saisierec_runtime::AcceptsDragOver(VFormObject_runtime* inObject, const VScrap& inScrap) const
 {
+    if (inObject == nullptr || !inObject->IsVisible())
+        return false;
+    if (inObject->GetIsDroppable())
+        return true;
+    // A list box whose rows move takes its own row back.
+    auto* grid = dynamic_cast<VFormListBox*>(inObject);
+    return grid != nullptr && grid->IsOwnRowDrag(inScrap);
+}
+
+void saisierec_runtime::RunDragOver(VFormObject_runtime* inTarget, const VPoint& inLocal, const VScrap& inScrap)
+{
+    uint32_t action = inTarget->GetDropAction();
+    auto* grid = dynamic_cast<VFormListBox*>(inTarget);
+    if (grid != nullptr)
+        grid->DragOverRows(inLocal, action);
     int32_t first = -1, second = -1;
     inTarget->GetDropPosition(first, second);
     int32_t result = 0;
-    uint32_t action = inTarget->GetDropAction();
     {
-        StDragContextInstaller installer(inGlobal, &inScrap, action, inTarget);
+        StDragContextInstaller installer(fWindow.LocalToGlobal(inLocal), &inScrap, action, inTarget);
         // The drag context takes the drop position in the other order.
         installer.GetContext().SetDropPosition(second, first);
-        result = ExecuteCycle(kEvent_DragOver, inTarget);
+        result = grid != nullptr ? grid->SendDragOverEvent() : ExecuteCycle(kEvent_DragOver, inTarget);
         action = installer.GetContext().GetDragAndDropAction();
     }
     // A non-zero answer refuses the drop here.
     const bool accepted = result == 0;
     inTarget->SetDragAccepted(accepted);
     inTarget->SetDropAction(accepted ? action : 0);
-    (void)inTarget->ShowDragHilite(accepted);
+    // A list box draws its drop place instead of the highlight.
+    (void)inTarget->ShowDragHilite(accepted && grid == nullptr);
     inTarget->Inval(false, true);
 }
 
@@ -1187,26 +1257,29 @@ void saisierec_runtime::DragOver(const VPoint& inLocal, const VScrap& inScrap)
     if (fDone || processid() != fProcess)
         return;
     VFormObject_runtime* object = HitTest(inLocal);
-    VFormObject_runtime* target =
-        object != nullptr && object->GetIsDroppable() && object->IsVisible() ? object : nullptr;
+    VFormObject_runtime* target = AcceptsDragOver(object, inScrap) ? object : nullptr;
     if (target != fDragOverObject) {
-        if (fDragOverObject != nullptr)
-            fDragOverObject->ClearDragState();
+        DragLeave();
         fDragOverObject = target;
         if (target != nullptr) {
             // Entering: nothing accepted yet, the drag's action offered.
             target->ClearDragState();
-            target->SetDropAction(fDraggingObject ? fDragAction : kDragAction_Default);
+            target->SetDropAction(fDragSource != nullptr ? fDragAction : kDragAction_Default);
+            if (auto* grid = dynamic_cast<VFormListBox*>(target))
+                grid->DragEnterRows(inScrap);
         }
     }
     if (target != nullptr)
-        RunDragOver(target, fWindow.LocalToGlobal(inLocal), inScrap);
+        RunDragOver(target, inLocal, inScrap);
 }
 
 void saisierec_runtime::DragLeave()
 {
-    if (fDragOverObject != nullptr)
+    if (fDragOverObject != nullptr) {
         fDragOverObject->ClearDragState();
+        if (auto* grid = dynamic_cast<VFormListBox*>(fDragOverObject))
+            grid->DragLeaveRows();
+    }
     fDragOverObject = nullptr;
 }
 
@@ -1219,9 +1292,14 @@ bool saisierec_runtime::DragDrop(const VPoint& inLocal, const VScrap& inScrap)
     if (target == nullptr || HitTest(inLocal) != target)
         return false;
     bool taken = false;
-    // Only a drop the last drag over accepted runs; one that arrives while
-    // the form runs an event cycle is dropped.
-    if (target->GetIsDroppable() && target->GetDragAccepted() && GetCycleDepth() == 0) {
+    auto* grid = dynamic_cast<VFormListBox*>(target);
+    // A row of the list box's own drag moves; anything else is an ordinary
+    // drop. Only a drop the last drag over accepted runs; one that arrives
+    // while the form runs an event cycle is dropped.
+    const bool accepted = target->GetDragAccepted() && GetCycleDepth() == 0;
+    if (grid != nullptr && grid->GetDragKind() == 1) {
+        taken = accepted && grid->ReceiveRowDrop(inLocal, inScrap, target->GetDropAction());
+    } else if (target->GetIsDroppable() && accepted) {
         int32_t first = -1, second = -1;
         target->GetDropPosition(first, second);
         StDragContextInstaller installer(fWindow.LocalToGlobal(inLocal), &inScrap, target->GetDropAction(), target);
@@ -1229,6 +1307,8 @@ bool saisierec_runtime::DragDrop(const VPoint& inLocal, const VScrap& inScrap)
         (void)ExecuteCycle(kEvent_Drop, target);
         taken = true;
     }
+    if (grid != nullptr)
+        grid->DragLeaveRows();
     target->ClearDragState();
     return taken;
 }
@@ -1236,6 +1316,9 @@ bool saisierec_runtime::DragDrop(const VPoint& inLocal, const VScrap& inScrap)
 void saisierec_runtime::DragFinished(bool inDropped)
 {
     (void)inDropped;
+    if (auto* grid = dynamic_cast<VFormListBox*>(fDragSource))
+        grid->EndRowDrag();
+    fDragSource = nullptr;
     fDraggingObject = false;
 }
 

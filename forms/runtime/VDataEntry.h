@@ -252,7 +252,10 @@ private:
     // the method refused it or no drag could start.
     bool StartObjectDrag(VFormObject_runtime* inObject, const ovak::VPoint& inGlobal);
     // The drag-over cycle of the object under the mouse.
-    void RunDragOver(VFormObject_runtime* inTarget, const ovak::VPoint& inGlobal, const ovak::VScrap& inScrap);
+    void RunDragOver(VFormObject_runtime* inTarget, const ovak::VPoint& inLocal, const ovak::VScrap& inScrap);
+    // Whether the object takes the drag: droppable, or a list box whose
+    // own row passes over it.
+    bool AcceptsDragOver(VFormObject_runtime* inObject, const ovak::VScrap& inScrap) const;
     void ReceivePanelChange(EPanelChange inChange, const ovak::VFont* inFont, const ovak::VColor& inColor);
     bool CommitFocusedEntry();
     void Alert(const ovak::VString& inMessage);
@@ -294,6 +297,7 @@ private:
     bool fDraggingObject = false;
     uint32_t fDragAction = 0;
     VFormObject_runtime* fDragOverObject = nullptr;
+    VFormObject_runtime* fDragSource = nullptr;
 };
 
 // Error of a dialog asked for without a window on the window stack.

@@ -2314,3 +2314,106 @@ TEST_F(DataEntryTest, ObjectsDraggedWithOptionRunTheirDragEventsInOrderAndCanBeR
     }
     VDragAndDrop::Get().Reset();
 }
+
+// A row of a list box with movable rows dragged to a new place moves there
+// (onRowMove, the moved row selected alone); dropped on itself or just
+// below itself nothing moves; dropped on another list box it is an
+// ordinary drop; refused by onBeginDragOver, no drag starts at all.
+TEST_F(DataEntryTest, ListBoxRowsDraggedMoveOnceAndOnlyInsideTheirListBox)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/rows.8Zm",
+          "vEvents:=vEvents+Form event.description+\":\"+Form event.objectName+\";\"\n"
+          "If ((Form event.description=\"onBeginDragOver\") & (vRefuse=1))\n$0:=1\nEnd if\n");
+    struct Case {
+        const char* fName;
+        const char* fDragging;   // "dragging" of the first list box
+        int fRefuse;
+        VPoint fFrom, fTo;
+        const char* fOrder;    // aNames after the drag
+        const char* fEvents;   // the log without the drag-over events
+    };
+    // Rows of 20 pixels below a header of 20: row 1 at y 30, row 2 at 50, row 3 at 70.
+    const Case kCases[] = {
+        {"moved below the last",
+         "none",
+         0,
+         {20, 40},
+         {20, 85},
+         "b,c,a,",
+         "onClick:lb;onSelectionChange:lb;onRowMove:lb;"},
+        {"dropped on itself", "none", 0, {20, 52}, {20, 58}, "a,b,c,", "onClick:lb;onSelectionChange:lb;"},
+        {"dropped just below itself", "none", 0, {20, 52}, {20, 68}, "a,b,c,", "onClick:lb;onSelectionChange:lb;"},
+        {"moved up", "none", 0, {20, 80}, {20, 35}, "c,a,b,", "onClick:lb;onSelectionChange:lb;onRowMove:lb;"},
+        {"dropped on another list box",
+         "none",
+         0,
+         {20, 40},
+         {170, 40},
+         "a,b,c,",
+         "onClick:lb;onSelectionChange:lb;onDrop:other;"},
+        {"refused by onBeginDragOver",
+         "custom",
+         1,
+         {20, 40},
+         {20, 85},
+         "a,b,c,",
+         "onClick:lb;onSelectionChange:lb;onBeginDragOver:lb;"},
+        {"dragged as an object too",
+         "custom",
+         0,
+         {20, 40},
+         {20, 85},
+         "b,c,a,",
+         "onClick:lb;onSelectionChange:lb;onBeginDragOver:lb;onRowMove:lb;"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.fName);
+        VDragAndDrop::Get().Reset();
+        Session s;
+        s.fForm = std::string(R"({"pages": [null, {"objects": {
+          "lb": {"type": "listbox", "left": 10, "top": 10, "width": 120, "height": 100, "dataSource": "aSel",
+                 "rowHeight": "20px", "headerHeight": "20px", "movableRows": true, "dragging": ")") +
+                  c.fDragging + R"(", "method": "ObjectMethods/rows.8Zm",
+                 "events": ["onClick", "onSelectionChange", "onBeginDragOver", "onDragOver", "onDrop", "onRowMove"],
+                 "columns": [{"name": "cName", "dataSource": "aNames", "header": {"text": "Name"}}]},
+          "other": {"type": "listbox", "left": 150, "top": 10, "width": 120, "height": 100, "dataSource": "aSel2",
+                 "rowHeight": "20px", "headerHeight": "20px", "movableRows": true, "dropping": "custom",
+                 "method": "ObjectMethods/rows.8Zm", "events": ["onDragOver", "onDrop", "onRowMove"],
+                 "columns": [{"name": "cOther", "dataSource": "aOther", "header": {"text": "Other"}}]}
+        }}]})";
+        s.fSetup = "vEvents:=\"\"\nvRefuse:=" + std::to_string(c.fRefuse) +
+                   "\nDeclare text array(aNames;3)\naNames{1}:=\"a\"\naNames{2}:=\"b\"\naNames{3}:=\"c\"\n"
+                   "Declare text array(aOther;2)\naOther{1}:=\"x\"\naOther{2}:=\"y\"";
+        s.fAfter = "vOrder:=aNames{1}+\",\"+aNames{2}+\",\"+aNames{3}+\",\"";
+        s.fRead = {"vEvents", "vOrder"};
+        bool dragStarted = false;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            Pass();
+            auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+            ASSERT_NE(entry, nullptr);
+            d.MouseDown(w, c.fFrom);
+            Pass();
+            for (int step = 1; step <= 3; ++step) {
+                VWindowServer::Get().SetMouse(w.LocalToGlobal({c.fFrom.x + (c.fTo.x - c.fFrom.x) * step / 3,
+                                                               c.fFrom.y + (c.fTo.y - c.fFrom.y) * step / 3}),
+                                              true);
+                Pass(50);
+                dragStarted = dragStarted || entry->IsDraggingObject();
+            }
+            d.MouseUp(w, c.fTo);
+            Pass();
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        std::string events = s.fValues["vEvents"];
+        for (size_t at; (at = events.find("onDragOver:lb;")) != std::string::npos;)
+            events.erase(at, strlen("onDragOver:lb;"));
+        for (size_t at; (at = events.find("onDragOver:other;")) != std::string::npos;)
+            events.erase(at, strlen("onDragOver:other;"));
+        EXPECT_EQ(events, c.fEvents) << s.fValues["vEvents"];
+        EXPECT_EQ(s.fValues["vOrder"], c.fOrder);
+        EXPECT_EQ(dragStarted, c.fRefuse == 0);
+    }
+    VDragAndDrop::Get().Reset();
+}
