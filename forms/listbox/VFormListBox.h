@@ -419,6 +419,9 @@ public:
     int32_t GetDragKind() const { return fDragKind; }
     // The drop row and column (-1 for none).
     void GetDropPosition(int32_t& outRow, int32_t& outColumn) const override;
+    // The drop place in navy: a bar where a row of its own would land, the
+    // outline of the row under any other drag.
+    void DrawDropIndicator(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, double inBodyTop) const;
     bool IsBreakRow(int32_t inGridRow) const;
     bool _IsRowCollapsed(int32_t inGridRow) const;
     // Whether a grid row is shown (not under a collapsed break, not hidden

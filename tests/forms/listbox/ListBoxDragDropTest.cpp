@@ -14,6 +14,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VValueBag.h"
 #include "platform/core/VValues.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VScrap.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
@@ -100,8 +101,19 @@ TEST_F(ListBoxDragDrop, ARowOfItsOwnDragMovesAndTheDragPositionFollowsTheRows)
     fGrid->GetDropPosition(row, column);
     EXPECT_EQ(row, 3);
     EXPECT_EQ(column, 1);
+    {
+        // A navy bar 1 point above row 3 (rows of 20 under the 22-point header).
+        VRecordingGraphicContext log;
+        fGrid->DoPaint(log);
+        EXPECT_NE(log.GetLog().find("fill-rect 10,71,260,2 color=#000080FF"), std::string::npos) << log.GetLog();
+    }
     EXPECT_TRUE(fGrid->ReceiveRowDrop(LowerHalf(2), scrap, action));
     EXPECT_EQ(Order(), "bac");
+    {
+        VRecordingGraphicContext log;
+        fGrid->DoPaint(log);
+        EXPECT_EQ(log.GetLog().find("#000080FF"), std::string::npos) << "no drop place once dropped";
+    }
     EXPECT_TRUE(RowMoveSent());
     EXPECT_TRUE(fGrid->IsRowSelected(2));
     EXPECT_FALSE(fGrid->IsRowSelected(1));
