@@ -239,3 +239,49 @@ void V8ZNSView::Redraw(const VRegion& inRegion)
     VWindowServer::Get().Update(fWindow);
     --fDrawNesting;
 }
+
+// ---------------------------------------------------------------------------
+// Drags over the view: the form hears them in window coordinates.
+
+namespace {
+
+VPoint ViewToWindow(const XMacNSView_saisierec& inView, const VPoint& inLocal)
+{
+    return inView.GetWindow().GlobalToLocal(inView.LocalToGlobal(inLocal));
+}
+
+}   // namespace
+
+bool XMacNSView_saisierec::DoAcceptsDrop(const VScrap& inScrap) const
+{
+    return fZ != nullptr && fZ->DragAccepts(inScrap);
+}
+
+void XMacNSView_saisierec::DoDragEnter(const VPoint& inLocal, const VScrap& inScrap)
+{
+    (void)inLocal;
+    (void)inScrap;   // the form finds the object under the mouse at each pass over it
+}
+
+void XMacNSView_saisierec::DoDragOver(const VPoint& inLocal, const VScrap& inScrap)
+{
+    if (fZ != nullptr)
+        fZ->DragOver(ViewToWindow(*this, inLocal), inScrap);
+}
+
+void XMacNSView_saisierec::DoDragLeave()
+{
+    if (fZ != nullptr)
+        fZ->DragLeave();
+}
+
+bool XMacNSView_saisierec::DoDrop(const VPoint& inLocal, const VScrap& inScrap)
+{
+    return fZ != nullptr && fZ->DragDrop(ViewToWindow(*this, inLocal), inScrap);
+}
+
+void XMacNSView_saisierec::DoDragFinished(bool inDropped)
+{
+    if (fZ != nullptr)
+        fZ->DragFinished(inDropped);
+}

@@ -53,6 +53,14 @@ public:
     // region, or it is left for a later update when the form cannot draw now.
     void DrawSelf(ovak::VGraphicContext& ioContext, const ovak::VRegion& inRegion) override;
 
+    // Drags of the application over the view go to the form.
+    bool DoAcceptsDrop(const ovak::VScrap& inScrap) const override;
+    void DoDragEnter(const ovak::VPoint& inLocal, const ovak::VScrap& inScrap) override;
+    void DoDragOver(const ovak::VPoint& inLocal, const ovak::VScrap& inScrap) override;
+    void DoDragLeave() override;
+    bool DoDrop(const ovak::VPoint& inLocal, const ovak::VScrap& inScrap) override;
+    void DoDragFinished(bool inDropped) override;
+
 private:
     saisierec* fZ;
     bool fMovingWindow = false;   // a click on the textured background moves the window

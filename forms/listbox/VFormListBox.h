@@ -33,6 +33,7 @@ class VFormObjectRef;
 struct calcrec;
 
 namespace ovak {
+class VScrap;
 class VValueSingle;
 class VGraphicContext;
 class VColor;
@@ -388,6 +389,39 @@ public:
     int32_t GetGridRowId(int32_t inDataRow) const;
     bool GetGridCellPos(int32_t inDataRow, int32_t inLanguageColumn, int32_t& outGridRow, int32_t& outGridColumn) const;
     void GetDataCellPosition(int32_t& ioRow, int32_t& ioColumn) override;
+
+    // Drag and drop of rows (VFormListBoxDragDrop.cpp). A row drag of a
+    // list box with movable rows carries, under the row kind, the list
+    // box's identifier for the drag and the pressed row; the column where
+    // the drag started goes under the extra kind when the list box records
+    // it. The identifier lives from StartRowDrag to EndRowDrag.
+    bool CanStartRowDrag() const;
+    // The row and column of a press that may start a drag: a valid row.
+    bool FindDragCell(const ovak::VPoint& inLocal, int32_t& outRow, int32_t& outColumn) const;
+    void StartRowDrag(ovak::VScrap& ioScrap, int32_t inRow, int32_t inColumn);
+    void EndRowDrag();
+    // Whether the pasteboard holds a row of this list box's drag in progress.
+    bool IsOwnRowDrag(const ovak::VScrap& inScrap) const;
+    // The drag arrives over the list box: the drop position resets and the
+    // drag kind (1 a row of its own, 2 anything else) is decided.
+    void DragEnterRows(const ovak::VScrap& inScrap);
+    // The drop position under the point; for a row of its own the drop row
+    // is the next one in the lower half of a row, and the action keeps only
+    // the move (none without a row).
+    void DragOverRows(const ovak::VPoint& inLocal, uint32_t& ioAction);
+    // onDragOver for the drop column, or the list box without one.
+    int32_t SendDragOverEvent();
+    // A drop of a row of its own moves it (onRowMove) and answers true;
+    // false for any other drag (an ordinary drop). Bags that do not hold
+    // a valid row of this list box's drag change nothing.
+    bool ReceiveRowDrop(const ovak::VPoint& inLocal, const ovak::VScrap& inScrap, uint32_t inAction);
+    void DragLeaveRows();
+    int32_t GetDragKind() const { return fDragKind; }
+    // The drop row and column (-1 for none).
+    void GetDropPosition(int32_t& outRow, int32_t& outColumn) const override;
+    // The drop place in navy: a bar where a row of its own would land, the
+    // outline of the row under any other drag.
+    void DrawDropIndicator(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, double inBodyTop) const;
     bool IsBreakRow(int32_t inGridRow) const;
     bool _IsRowCollapsed(int32_t inGridRow) const;
     // Whether a grid row is shown (not under a collapsed break, not hidden
@@ -673,6 +707,11 @@ private:
     int32_t fLastSortedColumn = 0;
     int32_t fLastMovedColumnFrom = 0, fLastMovedColumnTo = 0;
     int32_t fLastMovedRowFrom = 0, fLastMovedRowTo = 0;
+    // Drag and drop: the identifier of a row drag from this list box (null
+    // when none), the drag kind over it and the drop cell.
+    ovak::VUUID fRowDragID;
+    int32_t fDragKind = 0;
+    int32_t fDropRow = -1, fDropColumn = -1;
     std::vector<std::unique_ptr<VGridAsyncOperation>> fBefore, fAfter;
     bool fOpenedOnce = false;
     int32_t fDataRowCount = 0;

@@ -143,6 +143,27 @@ bool VFormListBox::ShowRow(int32_t inRow)
     return true;
 }
 
+void VFormListBox::DrawDropIndicator(VGraphicContext& ioContext, const VRect& inRect, double inBodyTop) const
+{
+    if (fDragKind == 0 || fDropRow < 1 || IsHierarchical())
+        return;
+    const VColor navy(0, 0, 128);
+    const double rowHeight = RowHeight();
+    auto top = [&](int32_t inRow) { return inBodyTop + (inRow - std::max(1, fTopRow)) * rowHeight; };
+    if (fDragKind == 1) {
+        // A bar where the row would land: under the last row past the end.
+        ioContext.SetFillColor(navy);
+        if (fDropRow > fDataRowCount)
+            ioContext.FillRect(VRect{inRect.x, top(fDataRowCount) + rowHeight - 2, inRect.width, 2});
+        else
+            ioContext.FillRect(VRect{inRect.x, top(fDropRow) - 1, inRect.width, 2});
+        ioContext.SetFillColor(VColor(255, 255, 255));
+    } else if (fDropRow <= fDataRowCount) {
+        ioContext.SetLineColor(navy);
+        ioContext.FrameRect(VRect{inRect.x, top(fDropRow), inRect.width, rowHeight});
+    }
+}
+
 void VFormListBox::DoPaint(VGraphicContext& ioContext)
 {
     if (!IsPageOpened())
@@ -230,6 +251,7 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
     }
     fView->PaintCells(ioContext, columns, rows,
                       VRect{rect.x, rect.y + headerHeight, rect.width, bodyBottom - rect.y - headerHeight});
+    DrawDropIndicator(ioContext, rect, rect.y + headerHeight);
     if (footerHeight > 0)
         (void)ioContext.RestoreContext();
     ioContext.SetLineColor(kListFrame);

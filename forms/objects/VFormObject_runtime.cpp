@@ -1236,3 +1236,82 @@ void VFormObject_runtime::CopyStateFrom(const VFormObject_runtime& inSource)
     fAppearance = inSource.fAppearance;
     fValueStamp = -1;
 }
+
+// ---------------------------------------------------------------------------
+// Drag and drop settings and state
+
+ovak::VDragDropSettings* VFormObject_runtime::GetDragDropSettings() const
+{
+    switch (GetType()) {
+        case kObjType_Active:
+            return ObjRecord<lienobj>(fRecord)->dragDrop.get();
+        case kObjType_StyledArea:
+            return ObjRecord<writeobj>(fRecord)->dragDrop.get();
+        case kObjType_Listbox:
+            return ObjRecord<listboxobj>(fRecord)->dragDrop.get();
+        default:
+            return nullptr;
+    }
+}
+
+bool VFormObject_runtime::GetIsDraggable() const
+{
+    const ovak::VDragDropSettings* settings = GetDragDropSettings();
+    return settings != nullptr && settings->fDraggable != 0;
+}
+
+bool VFormObject_runtime::GetIsDroppable() const
+{
+    const ovak::VDragDropSettings* settings = GetDragDropSettings();
+    return settings != nullptr && settings->fDroppable != 0;
+}
+
+bool VFormObject_runtime::GetIsAutomaticDrag() const
+{
+    const ovak::VDragDropSettings* settings = GetDragDropSettings();
+    return settings != nullptr && settings->fAutomaticDrag != 0;
+}
+
+bool VFormObject_runtime::GetIsAutomaticDrop() const
+{
+    const ovak::VDragDropSettings* settings = GetDragDropSettings();
+    return settings != nullptr && settings->fAutomaticDrop != 0;
+}
+
+bool VFormObject_runtime::CanKindBeDragged() const
+{
+    if (GetType() == 1)
+        return true;
+    const lienobj* record = GetActiveRecord();
+    if (record == nullptr)
+        return false;
+    switch (record->controlKind) {
+        case 6:
+        case 10:
+        case 11:
+        case 15:
+        case 16:
+        case 19:
+        case 20:
+        case 23:
+            return false;
+        default:
+            return record->controlKind <= 31;
+    }
+}
+
+bool VFormObject_runtime::ShowDragHilite(bool inOn)
+{
+    if (fShowDragHilite == inOn)
+        return false;
+    fShowDragHilite = inOn;
+    return true;
+}
+
+void VFormObject_runtime::ClearDragState()
+{
+    fDragAccepted = false;
+    fDropAction = 0;
+    if (ShowDragHilite(false))
+        Inval(false, true);
+}

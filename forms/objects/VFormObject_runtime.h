@@ -385,6 +385,34 @@ public:
     bool ShouldShowFocusRing() const;
     bool GetIsShowDragHilite() const { return fShowDragHilite; }
     void SetShowDragHilite(bool inOn) { fShowDragHilite = inOn; }
+    // Sets the drag highlight; true when it changed (the object redraws).
+    bool ShowDragHilite(bool inOn);
+
+    // Drag and drop. The settings of the record (active objects, subforms,
+    // list boxes), null for objects that take no part.
+    ovak::VDragDropSettings* GetDragDropSettings() const;
+    bool GetIsDraggable() const;
+    bool GetIsDroppable() const;
+    bool GetIsAutomaticDrag() const;
+    bool GetIsAutomaticDrop() const;
+    // Whether the record's kind can start a drag: every record of type 1,
+    // and active objects of the kinds that can be dragged.
+    bool CanKindBeDragged() const;
+    // Where a drop would land inside the object: -1 and -1 for objects
+    // without rows; list-like objects give the row and the column.
+    virtual void GetDropPosition(int32_t& outFirst, int32_t& outSecond) const
+    {
+        outFirst = -1;
+        outSecond = -1;
+    }
+    // The state of the drag passing over the object: whether the last
+    // drag-over cycle accepted it, and the drop action it answers.
+    bool GetDragAccepted() const { return fDragAccepted; }
+    void SetDragAccepted(bool inAccepted) { fDragAccepted = inAccepted; }
+    uint32_t GetDropAction() const { return fDropAction; }
+    void SetDropAction(uint32_t inAction) { fDropAction = inAction; }
+    // Accepted flag, drop action and highlight cleared.
+    void ClearDragState();
 
 protected:
     // The tracker that fits the object (the look handler's choice).
@@ -454,6 +482,8 @@ private:
     VI_Tracker* fTracker = nullptr;
     int32_t fRollOverPart = -1;
     bool fShowDragHilite = false;
+    bool fDragAccepted = false;
+    uint32_t fDropAction = 0;
 };
 
 // The digits at the end of a name, read in 64 bits; a run too long for

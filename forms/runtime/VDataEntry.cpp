@@ -22,6 +22,7 @@
 #include "forms/drawing/V8ZNSView.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/runtime/VFormDragDrop.h"
 #include "forms/runtime/VFormSplitters.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "interpreter/V8ZScheduler.h"
@@ -31,6 +32,8 @@
 #include "interpreter/V8ZProcesses.h"
 #include "values/ProcessNumbers8Z.h"
 #include "platform/gui/VAlert.h"
+#include "platform/gui/VDragAndDrop.h"
+#include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/core/VFile.h"
@@ -305,6 +308,13 @@ void saisierec_runtime::Open()
 
 void saisierec_runtime::Close()
 {
+    // A drag of the form's objects ends without a drop.
+    fDragCandidate = nullptr;
+    if (fDraggingObject)
+        VDragAndDrop::Get().Cancel();
+    fDraggingObject = false;
+    fDragOverObject = nullptr;
+    fDragSource = nullptr;
     if (GetDatabase() != nullptr)
         RunEventForAllObjects(kEvent_Unload);
     // A form that memorizes its geometry writes it for the next opening.
@@ -719,6 +729,8 @@ void saisierec_runtime::Idle(uint32_t inNow)
     if (!fDone && (fWindow.IsNull() || fWindow.IsClosed()))
         Cancel();
     TrackSplitterMouse();
+    if ((fDragCandidate != nullptr || fDraggingObject) && VWindowServer::Get().IsMouseButtonDown())
+        FollowObjectDrag(false, VWindowServer::Get().GetMousePosition());
     if (!fDone) {
         const VRect content = fWindow.GetLocalContentRect();
         Resize(content.width, content.height);
@@ -971,6 +983,14 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
     }
     if (auto* mouse = dynamic_cast<VMouseEvent*>(event)) {
         const VPoint local = fWindow.GlobalToLocal(mouse->GetPosition());
+        // The release of a drag under way drops it, whoever followed the press.
+        if (fDraggingObject && mouse->GetSubKind() == kEventSub_MouseUp) {
+            if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture())) {
+                captured->ReleaseTracker();
+                captured->ReleaseCapture();
+            }
+            return HandleDragMouse(*mouse, local, HitTest(local));
+        }
         // A click being followed: every mouse event goes to its control.
         if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture())) {
             if (mouse->GetSubKind() == kEventSub_MouseUp) {
@@ -989,6 +1009,9 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (mouse->GetSubKind() == kEventSub_MouseDown && HandleRowsEvent(*mouse, local))
             return true;
         VFormObject_runtime* object = HitTest(local);
+        // An object pressed for a drag, or its drag, takes the mouse.
+        if (HandleDragMouse(*mouse, local, object))
+            return true;
         // A pressed splitter follows the mouse until the release.
         if (HandleSplitterMouse(*mouse, local, object))
             return true;
@@ -1053,6 +1076,261 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         return true;
     }
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// Drag and drop of the form's objects
+
+namespace {
+
+constexpr int32_t kEvent_Drop = 16, kEvent_DragOver = 21, kEvent_BeginDragOver = 46;
+
+}   // namespace
+
+bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint& inLocal,
+                                        VFormObject_runtime* inObject)
+{
+    const OsType kind = inMouse.GetSubKind();
+    if (kind == kEventSub_MouseDown) {
+        fDragCandidate = nullptr;
+        // A press on a row of a list box that can be dragged or whose rows
+        // move may turn into a drag; the list box takes the press as well.
+        if (auto* grid = dynamic_cast<VFormListBox*>(inObject)) {
+            int32_t column = 0, row = 0;
+            if (!inMouse.IsContextualClick() && (grid->GetIsDraggable() || grid->CanStartRowDrag()) &&
+                grid->FindDragCell(inLocal, row, column)) {
+                fDragCandidate = grid;
+                fDragDownLocal = inLocal;
+            }
+            return false;
+        }
+        // A drag starts from a draggable object of a kind that can be
+        // dragged, pressed with the Option key and the main button.
+        if (inObject == nullptr || inMouse.IsContextualClick() || (inMouse.GetModifiers() & kModifier_Option) == 0 ||
+            !inObject->GetIsDraggable() || !inObject->CanKindBeDragged() || !inObject->IsVisible())
+            return false;
+        fDragCandidate = inObject;
+        fDragDownLocal = inLocal;
+        return true;
+    }
+    if (kind != kEventSub_MouseUp || (fDragCandidate == nullptr && !fDraggingObject))
+        return false;
+    VFormObject_runtime* pressed = fDragCandidate;
+    const bool wasDragging = fDraggingObject;
+    FollowObjectDrag(true, inMouse.GetPosition());
+    // A list box pressed without a drag takes its release.
+    if (!wasDragging && dynamic_cast<VFormListBox*>(pressed) != nullptr && !fDraggingObject)
+        return false;
+    // A press released where it was is no drag: the object takes the focus.
+    if (pressed != nullptr && !fDraggingObject && fDragCandidate == nullptr && pressed->IsFocusable() &&
+        std::abs(inLocal.x - fDragDownLocal.x) <= VWindowMgr::Get().GetDragThreshold() &&
+        std::abs(inLocal.y - fDragDownLocal.y) <= VWindowMgr::Get().GetDragThreshold())
+        (void)MoveFocus(pressed);
+    return true;
+}
+
+void saisierec_runtime::FollowObjectDrag(bool inReleased, const VPoint& inGlobal)
+{
+    VDragAndDrop& drag = VDragAndDrop::Get();
+    if (fDragCandidate != nullptr) {
+        const VPoint local = fWindow.GlobalToLocal(inGlobal);
+        const double threshold = VWindowMgr::Get().GetDragThreshold();
+        const bool moved =
+            std::abs(local.x - fDragDownLocal.x) > threshold || std::abs(local.y - fDragDownLocal.y) > threshold;
+        if (!moved) {
+            if (inReleased)
+                fDragCandidate = nullptr;
+            return;
+        }
+        VFormObject_runtime* source = fDragCandidate;
+        fDragCandidate = nullptr;
+        if (!StartObjectDrag(source, inGlobal))
+            return;
+    }
+    if (!fDraggingObject)
+        return;
+    XMacNSView_saisierec* view = fView != nullptr ? fView->GetView() : nullptr;
+    if (!drag.IsDragging() || view == nullptr || drag.GetSource() != view) {
+        fDraggingObject = false;
+        return;
+    }
+    if (inReleased)
+        (void)drag.Drop(inGlobal);
+    else
+        drag.Track(inGlobal);
+}
+
+bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPoint& inGlobal)
+{
+    XMacNSView_saisierec* view = fView != nullptr ? fView->GetView() : nullptr;
+    if (view == nullptr || VDragAndDrop::Get().IsDragging())
+        return false;
+    VScrap scrap;
+    auto* grid = dynamic_cast<VFormListBox*>(inObject);
+    // A list box collects its actions: 2 when it is dragged as an object,
+    // 1 when its row moves.
+    uint32_t action = grid != nullptr ? 0 : kDragAction_Default;
+    int32_t row = 0, column = 0;
+    if (grid != nullptr)
+        (void)grid->FindCell(fDragDownLocal, column, row);
+    bool refused = false;
+    if (grid == nullptr || grid->GetIsDraggable()) {
+        int32_t result = 0;
+        uint32_t answered = kDragAction_Default;
+        {
+            StDragContextInstaller installer(inGlobal, &scrap, kDragAction_Default, nullptr);
+            result = ExecuteCycle(kEvent_BeginDragOver, inObject);
+            answered = installer.GetContext().GetDragAndDropAction();
+            // What the method put on the drag's pasteboard goes with the drag.
+            scrap.CopyFrom(installer.GetContext().GetScrap());
+        }
+        // A begin-drag-over method that answers non-zero cancels the drag.
+        refused = result != 0 || fDone;
+        if (!refused) {
+            int32_t element = 0;
+            if (grid != nullptr) {
+                int32_t dataRow = row, dataColumn = column;
+                grid->GetDataCellPosition(dataRow, dataColumn);
+                element = dataRow;
+            }
+            WriteDragSourceObjectReference(fDragDownLocal, &scrap, inObject, element, 1024);
+            action = grid != nullptr ? (action | kDragAction_Default) : answered;
+        }
+    }
+    if (grid != nullptr && !refused) {
+        grid->StartRowDrag(scrap, row, column);
+        if (grid->CanStartRowDrag())
+            action |= 1;
+    }
+    if (refused || action == 0)
+        return false;
+    fDragAction = action;
+    fDragSource = inObject;
+    fDraggingObject = VDragAndDrop::Get().Start(view, scrap, inGlobal);
+    if (!fDraggingObject) {
+        if (grid != nullptr)
+            grid->EndRowDrag();
+        fDragSource = nullptr;
+    }
+    return fDraggingObject;
+}
+
+bool saisierec_runtime::DragAccepts(const VScrap& inScrap) const
+{
+    (void)inScrap;
+    // The form's events run in its own process only.
+    if (fDone || processid() != fProcess)
+        return false;
+    for (VFormObject_runtime* object : GetChain())
+        if (AcceptsDragOver(object, inScrap))
+            return true;
+    return false;
+}
+
+bool saisierec_runtime::AcceptsDragOver(VFormObject_runtime* inObject, const VScrap& inScrap) const
+{
+    if (inObject == nullptr || !inObject->IsVisible())
+        return false;
+    if (inObject->GetIsDroppable())
+        return true;
+    // A list box whose rows move takes its own row back.
+    auto* grid = dynamic_cast<VFormListBox*>(inObject);
+    return grid != nullptr && grid->IsOwnRowDrag(inScrap);
+}
+
+void saisierec_runtime::RunDragOver(VFormObject_runtime* inTarget, const VPoint& inLocal, const VScrap& inScrap)
+{
+    uint32_t action = inTarget->GetDropAction();
+    auto* grid = dynamic_cast<VFormListBox*>(inTarget);
+    if (grid != nullptr)
+        grid->DragOverRows(inLocal, action);
+    int32_t first = -1, second = -1;
+    inTarget->GetDropPosition(first, second);
+    int32_t result = 0;
+    {
+        StDragContextInstaller installer(fWindow.LocalToGlobal(inLocal), &inScrap, action, inTarget);
+        // The drag context takes the drop position in the other order.
+        installer.GetContext().SetDropPosition(second, first);
+        result = grid != nullptr ? grid->SendDragOverEvent() : ExecuteCycle(kEvent_DragOver, inTarget);
+        action = installer.GetContext().GetDragAndDropAction();
+    }
+    // A non-zero answer refuses the drop here.
+    const bool accepted = result == 0;
+    inTarget->SetDragAccepted(accepted);
+    inTarget->SetDropAction(accepted ? action : 0);
+    // A list box draws its drop place instead of the highlight.
+    (void)inTarget->ShowDragHilite(accepted && grid == nullptr);
+    inTarget->Inval(false, true);
+}
+
+void saisierec_runtime::DragOver(const VPoint& inLocal, const VScrap& inScrap)
+{
+    if (fDone || processid() != fProcess)
+        return;
+    VFormObject_runtime* object = HitTest(inLocal);
+    VFormObject_runtime* target = AcceptsDragOver(object, inScrap) ? object : nullptr;
+    if (target != fDragOverObject) {
+        DragLeave();
+        fDragOverObject = target;
+        if (target != nullptr) {
+            // Entering: nothing accepted yet, the drag's action offered.
+            target->ClearDragState();
+            target->SetDropAction(fDragSource != nullptr ? fDragAction : kDragAction_Default);
+            if (auto* grid = dynamic_cast<VFormListBox*>(target))
+                grid->DragEnterRows(inScrap);
+        }
+    }
+    if (target != nullptr)
+        RunDragOver(target, inLocal, inScrap);
+}
+
+void saisierec_runtime::DragLeave()
+{
+    if (fDragOverObject != nullptr) {
+        fDragOverObject->ClearDragState();
+        if (auto* grid = dynamic_cast<VFormListBox*>(fDragOverObject))
+            grid->DragLeaveRows();
+    }
+    fDragOverObject = nullptr;
+}
+
+bool saisierec_runtime::DragDrop(const VPoint& inLocal, const VScrap& inScrap)
+{
+    if (fDone || processid() != fProcess)
+        return false;
+    VFormObject_runtime* target = fDragOverObject;
+    fDragOverObject = nullptr;
+    if (target == nullptr || HitTest(inLocal) != target)
+        return false;
+    bool taken = false;
+    auto* grid = dynamic_cast<VFormListBox*>(target);
+    // A row of the list box's own drag moves; anything else is an ordinary
+    // drop. Only a drop the last drag over accepted runs; one that arrives
+    // while the form runs an event cycle is dropped.
+    const bool accepted = target->GetDragAccepted() && GetCycleDepth() == 0;
+    if (grid != nullptr && grid->GetDragKind() == 1) {
+        taken = accepted && grid->ReceiveRowDrop(inLocal, inScrap, target->GetDropAction());
+    } else if (target->GetIsDroppable() && accepted) {
+        int32_t first = -1, second = -1;
+        target->GetDropPosition(first, second);
+        StDragContextInstaller installer(fWindow.LocalToGlobal(inLocal), &inScrap, target->GetDropAction(), target);
+        installer.GetContext().SetDropPosition(second, first);
+        (void)ExecuteCycle(kEvent_Drop, target);
+        taken = true;
+    }
+    if (grid != nullptr)
+        grid->DragLeaveRows();
+    target->ClearDragState();
+    return taken;
+}
+
+void saisierec_runtime::DragFinished(bool inDropped)
+{
+    (void)inDropped;
+    if (auto* grid = dynamic_cast<VFormListBox*>(fDragSource))
+        grid->EndRowDrag();
+    fDragSource = nullptr;
+    fDraggingObject = false;
 }
 
 // ---------------------------------------------------------------------------

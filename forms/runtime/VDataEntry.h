@@ -213,6 +213,16 @@ public:
     // validation runs does nothing).
     int32_t GetValidationDepth() const { return fValidating; }
 
+    // Drags over the form: objects of this process that accept drops hear
+    // the drag passing over them (onDragOver) and the drop (onDrop).
+    bool DragAccepts(const ovak::VScrap& inScrap) const override;
+    void DragOver(const ovak::VPoint& inLocal, const ovak::VScrap& inScrap) override;
+    void DragLeave() override;
+    bool DragDrop(const ovak::VPoint& inLocal, const ovak::VScrap& inScrap) override;
+    void DragFinished(bool inDropped) override;
+    // Whether a drag that started on one of the form's objects runs.
+    bool IsDraggingObject() const { return fDraggingObject; }
+
 protected:
     // A form with rows takes the mouse and keys it handles before the
     // data entry does; true when it used the event.
@@ -232,6 +242,20 @@ private:
     // Moves make no events: each idle pass of a drag follows the mouse,
     // and a released button ends the drag.
     void TrackSplitterMouse();
+    // An Option-press on a draggable object waits for the mouse to move
+    // past the drag threshold (at an idle pass or at the release) before
+    // the drag starts; a drag under way follows the mouse and drops at the
+    // release. True when the press or release went to a drag.
+    bool HandleDragMouse(const ovak::VMouseEvent& inMouse, const ovak::VPoint& inLocal, VFormObject_runtime* inObject);
+    void FollowObjectDrag(bool inReleased, const ovak::VPoint& inGlobal);
+    // onBeginDragOver, then the drag of the object's reference; false when
+    // the method refused it or no drag could start.
+    bool StartObjectDrag(VFormObject_runtime* inObject, const ovak::VPoint& inGlobal);
+    // The drag-over cycle of the object under the mouse.
+    void RunDragOver(VFormObject_runtime* inTarget, const ovak::VPoint& inLocal, const ovak::VScrap& inScrap);
+    // Whether the object takes the drag: droppable, or a list box whose
+    // own row passes over it.
+    bool AcceptsDragOver(VFormObject_runtime* inObject, const ovak::VScrap& inScrap) const;
     void ReceivePanelChange(EPanelChange inChange, const ovak::VFont* inFont, const ovak::VColor& inColor);
     bool CommitFocusedEntry();
     void Alert(const ovak::VString& inMessage);
@@ -266,6 +290,14 @@ private:
     ovak::VRefPtr<VFormScroller> fScroller;
     // The splitter being dragged, from the press to the release.
     std::unique_ptr<VFormObjectSliderTracker> fSliderTracker;
+    // Drag and drop: the object pressed for a drag, where, and whether its
+    // drag runs; the object the drag passes over.
+    VFormObject_runtime* fDragCandidate = nullptr;
+    ovak::VPoint fDragDownLocal;
+    bool fDraggingObject = false;
+    uint32_t fDragAction = 0;
+    VFormObject_runtime* fDragOverObject = nullptr;
+    VFormObject_runtime* fDragSource = nullptr;
 };
 
 // Error of a dialog asked for without a window on the window stack.

@@ -17,6 +17,7 @@ class VDBLanguageContext;
 namespace ovak {
 class V8ZDatabase;
 class VGraphicContext;
+class VScrap;
 }
 
 class VFormObject;
@@ -72,6 +73,28 @@ public:
             *outResult = 0;
         return false;
     }
+    // A drag of the application over the form's view (window coordinates):
+    // whether the form may take it at all, the drag moving over the form,
+    // leaving it, and the drop (true when an object took it); the form's own
+    // drag ends with DragFinished.
+    virtual bool DragAccepts(const ovak::VScrap& inScrap) const
+    {
+        (void)inScrap;
+        return false;
+    }
+    virtual void DragOver(const ovak::VPoint& inLocal, const ovak::VScrap& inScrap)
+    {
+        (void)inLocal;
+        (void)inScrap;
+    }
+    virtual void DragLeave() {}
+    virtual bool DragDrop(const ovak::VPoint& inLocal, const ovak::VScrap& inScrap)
+    {
+        (void)inLocal;
+        (void)inScrap;
+        return false;
+    }
+    virtual void DragFinished(bool inDropped) { (void)inDropped; }
     // The object holding the focus, or null; objects taking and giving the
     // focus up set it.
     virtual VFormObject* GetFocusedObject() const { return nullptr; }

@@ -27,6 +27,9 @@
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormDragDrop.h"
+#include "platform/core/VValueBag.h"
+#include "platform/gui/VDragAndDrop.h"
 #include "forms/runtime/VFormObject_Subform.h"
 #include "forms/runtime/VKeyNames.h"
 #include "forms/runtime/VPickerDlgDelegate.h"
@@ -2210,4 +2213,207 @@ TEST_F(DataEntryTest, AWebAreaReportsItsLoadingEventsInTheDialogsProcess)
     // The data entry's idle step served the viewer's reports as form events.
     EXPECT_EQ(s.fValues["vEvents"], "onBeginURLLoading:web;onURLResourceLoading:web;onEndURLLoading:web;");
     EXPECT_EQ(s.fValues["vProgressText"], "100");
+}
+
+// Objects dragged with the Option key: onBeginDragOver on the source, the
+// drag-over cycles of the droppable object under the mouse, then onDrop,
+// with the source's reference on the drag's pasteboard; a begin-drag-over
+// or drag-over method answering non-zero refuses, and a press without the
+// Option key starts nothing.
+TEST_F(DataEntryTest, ObjectsDraggedWithOptionRunTheirDragEventsInOrderAndCanBeRefused)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/drag.8Zm",
+          "vEvents:=vEvents+Form event.description+\":\"+Form event.objectName+\";\"\n"
+          "If ((Form event.description=\"onBeginDragOver\") & (Form event.objectName=\"no\"))\n$0:=1\nEnd if\n"
+          "If ((Form event.description=\"onDragOver\") & (vRefuseOver=1))\n$0:=1\nEnd if\n");
+    const char* form = R"({"pages": [null, {"objects": {
+      "src": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vSrc",
+              "dragging": "custom", "dropping": "none", "method": "ObjectMethods/drag.8Zm",
+              "events": ["onBeginDragOver", "onDragOver", "onDrop"]},
+      "dst": {"type": "input", "left": 10, "top": 40, "width": 100, "height": 20, "dataSource": "vDst",
+              "dragging": "none", "dropping": "custom", "method": "ObjectMethods/drag.8Zm",
+              "events": ["onBeginDragOver", "onDragOver", "onDrop"]},
+      "no": {"type": "input", "left": 10, "top": 70, "width": 100, "height": 20, "dataSource": "vNo",
+             "dragging": "custom", "dropping": "none", "method": "ObjectMethods/drag.8Zm",
+             "events": ["onBeginDragOver", "onDragOver", "onDrop"]}
+    }}]})";
+    struct Case {
+        const char* fName;
+        VPoint fFrom;
+        uint32_t fModifiers;
+        int fRefuseOver;
+        bool fDropped;
+        const char* fStart;   // the log begins with
+        const char* fEnd;     // ... and ends with
+    };
+    const Case kCases[] = {
+        {"dropped",
+         {20, 15},
+         kModifier_Option,
+         0,
+         true,
+         "onBeginDragOver:src;onDragOver:dst;",
+         "onDragOver:dst;onDrop:dst;"},
+        {"refused by begin drag over",
+         {20, 75},
+         kModifier_Option,
+         0,
+         false,
+         "onBeginDragOver:no;",
+         "onBeginDragOver:no;"},
+        {"refused by drag over",
+         {20, 15},
+         kModifier_Option,
+         1,
+         false,
+         "onBeginDragOver:src;onDragOver:dst;",
+         "onDragOver:dst;"},
+        {"without the Option key", {20, 15}, 0, 0, false, "", ""},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.fName);
+        VDragAndDrop::Get().Reset();
+        Session s;
+        s.fForm = form;
+        s.fSetup = "vEvents:=\"\"\nvRefuseOver:=" + std::to_string(c.fRefuseOver);
+        bool dragStarted = false;
+        bool draggingAfter = true;
+        VString sourceName;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            Pass();
+            auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+            ASSERT_NE(entry, nullptr);
+            d.MouseDown(w, c.fFrom, c.fModifiers);
+            Pass();
+            for (int step = 1; step <= 3; ++step) {
+                VWindowServer::Get().SetMouse(w.LocalToGlobal({c.fFrom.x, c.fFrom.y + (45 - c.fFrom.y) * step / 3}),
+                                              true);
+                Pass(50);
+                dragStarted = dragStarted || entry->IsDraggingObject();
+            }
+            d.MouseUp(w, {20, 45}, c.fModifiers);
+            Pass();
+            draggingAfter = entry->IsDraggingObject() || VDragAndDrop::Get().IsDragging();
+            VValueBag reference;
+            if (VDragAndDrop::Get().GetScrap().GetBag(VString(SCRAP_KIND_FORM_OBJECT), reference))
+                (void)reference.GetString(VValueBag::StKey("source_object_name"), sourceName);
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        const std::string log = s.fValues["vEvents"];
+        EXPECT_EQ(log.rfind(c.fStart, 0), 0u) << log;
+        EXPECT_TRUE(log.size() >= strlen(c.fEnd) &&
+                    log.compare(log.size() - strlen(c.fEnd), strlen(c.fEnd), c.fEnd) == 0)
+            << log;
+        EXPECT_EQ(log.find("onDrop") != std::string::npos, c.fDropped) << log;
+        EXPECT_EQ(dragStarted, c.fModifiers != 0 && std::string(c.fName) != "refused by begin drag over");
+        EXPECT_FALSE(draggingAfter);
+        // The drag carried the reference to its source.
+        EXPECT_EQ(sourceName.ToStdString(), dragStarted ? "src" : "");
+    }
+    VDragAndDrop::Get().Reset();
+}
+
+// A row of a list box with movable rows dragged to a new place moves there
+// (onRowMove, the moved row selected alone); dropped on itself or just
+// below itself nothing moves; dropped on another list box it is an
+// ordinary drop; refused by onBeginDragOver, no drag starts at all.
+TEST_F(DataEntryTest, ListBoxRowsDraggedMoveOnceAndOnlyInsideTheirListBox)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/rows.8Zm",
+          "vEvents:=vEvents+Form event.description+\":\"+Form event.objectName+\";\"\n"
+          "If ((Form event.description=\"onBeginDragOver\") & (vRefuse=1))\n$0:=1\nEnd if\n");
+    struct Case {
+        const char* fName;
+        const char* fDragging;   // "dragging" of the first list box
+        int fRefuse;
+        VPoint fFrom, fTo;
+        const char* fOrder;    // aNames after the drag
+        const char* fEvents;   // the log without the drag-over events
+    };
+    // Rows of 20 pixels below a header of 20: row 1 at y 30, row 2 at 50, row 3 at 70.
+    const Case kCases[] = {
+        {"moved below the last",
+         "none",
+         0,
+         {20, 40},
+         {20, 85},
+         "b,c,a,",
+         "onClick:lb;onSelectionChange:lb;onRowMove:lb;"},
+        {"dropped on itself", "none", 0, {20, 52}, {20, 58}, "a,b,c,", "onClick:lb;onSelectionChange:lb;"},
+        {"dropped just below itself", "none", 0, {20, 52}, {20, 68}, "a,b,c,", "onClick:lb;onSelectionChange:lb;"},
+        {"moved up", "none", 0, {20, 80}, {20, 35}, "c,a,b,", "onClick:lb;onSelectionChange:lb;onRowMove:lb;"},
+        {"dropped on another list box",
+         "none",
+         0,
+         {20, 40},
+         {170, 40},
+         "a,b,c,",
+         "onClick:lb;onSelectionChange:lb;onDrop:other;"},
+        {"refused by onBeginDragOver",
+         "custom",
+         1,
+         {20, 40},
+         {20, 85},
+         "a,b,c,",
+         "onClick:lb;onSelectionChange:lb;onBeginDragOver:lb;"},
+        {"dragged as an object too",
+         "custom",
+         0,
+         {20, 40},
+         {20, 85},
+         "b,c,a,",
+         "onClick:lb;onSelectionChange:lb;onBeginDragOver:lb;onRowMove:lb;"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.fName);
+        VDragAndDrop::Get().Reset();
+        Session s;
+        s.fForm = std::string(R"({"pages": [null, {"objects": {
+          "lb": {"type": "listbox", "left": 10, "top": 10, "width": 120, "height": 100, "dataSource": "aSel",
+                 "rowHeight": "20px", "headerHeight": "20px", "movableRows": true, "dragging": ")") +
+                  c.fDragging + R"(", "method": "ObjectMethods/rows.8Zm",
+                 "events": ["onClick", "onSelectionChange", "onBeginDragOver", "onDragOver", "onDrop", "onRowMove"],
+                 "columns": [{"name": "cName", "dataSource": "aNames", "header": {"text": "Name"}}]},
+          "other": {"type": "listbox", "left": 150, "top": 10, "width": 120, "height": 100, "dataSource": "aSel2",
+                 "rowHeight": "20px", "headerHeight": "20px", "movableRows": true, "dropping": "custom",
+                 "method": "ObjectMethods/rows.8Zm", "events": ["onDragOver", "onDrop", "onRowMove"],
+                 "columns": [{"name": "cOther", "dataSource": "aOther", "header": {"text": "Other"}}]}
+        }}]})";
+        s.fSetup = "vEvents:=\"\"\nvRefuse:=" + std::to_string(c.fRefuse) +
+                   "\nDeclare text array(aNames;3)\naNames{1}:=\"a\"\naNames{2}:=\"b\"\naNames{3}:=\"c\"\n"
+                   "Declare text array(aOther;2)\naOther{1}:=\"x\"\naOther{2}:=\"y\"";
+        s.fAfter = "vOrder:=aNames{1}+\",\"+aNames{2}+\",\"+aNames{3}+\",\"";
+        s.fRead = {"vEvents", "vOrder"};
+        bool dragStarted = false;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            Pass();
+            auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+            ASSERT_NE(entry, nullptr);
+            d.MouseDown(w, c.fFrom);
+            Pass();
+            for (int step = 1; step <= 3; ++step) {
+                VWindowServer::Get().SetMouse(w.LocalToGlobal({c.fFrom.x + (c.fTo.x - c.fFrom.x) * step / 3,
+                                                               c.fFrom.y + (c.fTo.y - c.fFrom.y) * step / 3}),
+                                              true);
+                Pass(50);
+                dragStarted = dragStarted || entry->IsDraggingObject();
+            }
+            d.MouseUp(w, c.fTo);
+            Pass();
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        std::string events = s.fValues["vEvents"];
+        for (size_t at; (at = events.find("onDragOver:lb;")) != std::string::npos;)
+            events.erase(at, strlen("onDragOver:lb;"));
+        for (size_t at; (at = events.find("onDragOver:other;")) != std::string::npos;)
+            events.erase(at, strlen("onDragOver:other;"));
+        EXPECT_EQ(events, c.fEvents) << s.fValues["vEvents"];
+        EXPECT_EQ(s.fValues["vOrder"], c.fOrder);
+        EXPECT_EQ(dragStarted, c.fRefuse == 0);
+    }
+    VDragAndDrop::Get().Reset();
 }
