@@ -1,7 +1,9 @@
 // The network facade (see V8ZNetFacade.h).
 #include "clientserver/V8ZNetFacade.h"
 
+#include <cstdio>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 
@@ -301,6 +303,87 @@ bool VAllowDenyTable::Accept(const VString& inAddress) const
         if (net_Match(e.fPattern.c_str(), text.c_str()))
             return e.fAllow;
     return false;
+}
+
+namespace {
+
+struct CommErrorDescriptor {
+    int fKind;
+    int fError;
+    uint32_t fPeer;
+};
+std::mutex sCommErrorsLock;
+std::deque<CommErrorDescriptor> sCommErrors;
+
+// The disconnection messages by kind; %S is the peer, %ld the error.
+struct CommErrorText {
+    int fKind;
+    const char* fText;
+};
+constexpr CommErrorText kCommErrorTexts[] = {
+    {1, "Disconnecting because peer %S is not responding."},
+    {2, "Disconnecting because peer %S has disconnected."},
+    {3, "Disconnecting because got error %ld while accepting a new connection."},
+    {4, "Disconnecting because got error %ld while initiating a connection."},
+    {5, "Disconnecting because got error %ld while initiating a connecting (step 2)."},
+    {6, "Disconnecting because got error %ld while reading from the network from %S."},
+    {7, "Disconnecting because got error %ld while initiating a connecting (step 3)"},
+    {8, "Disconnecting because got error %ld while writing to the network to %S."},
+    {9, "Disconnecting because got error %ld while writing to check if peer %S is responding."},
+    {10, "Disconnecting because of an internal network state mismatch with %S."},
+};
+constexpr const char* kCommClosedByPeerText =
+    "Disconnecting because the connection has been detected as closed by peer while reading from %S.";
+
+}   // namespace
+
+int Comm8zErrorProc(void*, void*, int inKind, int inError, uint32_t inPeer)
+{
+    std::lock_guard<std::mutex> lock(sCommErrorsLock);
+    sCommErrors.push_back({inKind, inError, inPeer});
+    return 0;
+}
+
+std::string CommErrorMessage(int inKind, int inError, uint32_t inPeer)
+{
+    const char* text = nullptr;
+    for (const CommErrorText& t : kCommErrorTexts)
+        if (t.fKind == inKind)
+            text = t.fText;
+    if (inKind == 6 && inError == 0)
+        text = kCommClosedByPeerText;
+    if (text == nullptr)
+        return {};
+    const std::string peer = ServerNetTools::GetStringFromIP4(inPeer).ToStdString();
+    std::string out;
+    for (const char* c = text; *c != 0; ++c) {
+        if (c[0] == '%' && c[1] == 'S') {
+            out += peer;
+            ++c;
+        } else if (c[0] == '%' && c[1] == 'l' && c[2] == 'd') {
+            out += std::to_string(inError);
+            c += 2;
+        } else {
+            out += *c;
+        }
+    }
+    if (out.size() > 512)
+        out.resize(512);
+    return out;
+}
+
+void ReportCommErrors()
+{
+    std::deque<CommErrorDescriptor> pending;
+    {
+        std::lock_guard<std::mutex> lock(sCommErrorsLock);
+        pending.swap(sCommErrors);
+    }
+    for (const CommErrorDescriptor& e : pending) {
+        const std::string message = CommErrorMessage(e.fKind, e.fError, e.fPeer);
+        if (!message.empty())
+            std::fputs(message.c_str(), stderr);
+    }
 }
 
 void SetAllowDenyTable(const char* const* inEntries, int32_t inCount)
