@@ -80,6 +80,13 @@ private:
 };
 void SetAllowDenyTable(const char* const* inEntries, int32_t inCount);
 
+// The legacy component in this process: initialised once (its error
+// callback installed), ended, and moved forward by the idle processing:
+// 1 nothing moved, 2 something did or the component is busy.
+bool initcommcode();
+void deinitcomm();
+int16_t idlecomm(bool* outNewChannelsPending);
+
 // The legacy component's disconnections: its error callback queues them, the
 // idle processing reports them on the standard error stream in order.
 int Comm8zErrorProc(void* inConnection, void* inChannel, int inKind, int inError, uint32_t inPeer);

@@ -9,8 +9,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,7 +20,12 @@
 #include "clientserver/Network/NC/COMMON/C8ZConn.h"
 #include "clientserver/Network/NC/COMMON/NCDispatcher.h"
 #include "clientserver/Network/NC/COMMON/NCSockets.h"
+#include "clientserver/V8ZClientConnector.h"
 #include "clientserver/V8ZNetFacade.h"
+#include "clientserver/VLegacyNetComponent.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/chain/V8ZServerConnection.h"
+#include "platform/core/VValueBag.h"
 
 using namespace ovak;
 using namespace ovak::nc;
@@ -712,6 +719,130 @@ TEST(LegacySockets, DisconnectionMessages)
     EXPECT_EQ(CommErrorMessage(8, 104, 0x0A000002),
               "Disconnecting because got error 104 while writing to the network to 10.0.0.2.");
     EXPECT_EQ(CommErrorMessage(11, 0, 0), "");
+}
+
+// The facade's calls with the legacy component selected, against a server
+// end of the same component on another thread.
+TEST(LegacyFacade, ConnectWriteReadClose)
+{
+    ASSERT_TRUE(initcommcode());
+    const uint16_t port = PickPort();
+    CommPB setPort;
+    setPort.fSelector = FourCharCode("port");
+    setPort.fValue = port;
+    ASSERT_EQ(ovak::Net_Comp(11, &setPort), 0);
+    unsigned char name[] = "\4Shop";
+    CommPB publish;
+    publish.fText = name;
+    ASSERT_EQ(ovak::Net_Comp(3, &publish), 0);
+
+    // One switch for the process: both ends take the legacy branches.
+    gUseLegacyNetworkComponent = true;
+    std::atomic<bool> serverDone{false};
+    std::string serverGot;
+    int16_t serverEnd = 0;
+    std::thread server([&] {
+        void* channel = nullptr;
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while (channel == nullptr && Clock::now() < until) {
+            bool pending = false;
+            (void)idlecomm(&pending);
+            CommPB listen;
+            if (ovak::Net_Comp(5, &listen) == 0)
+                channel = listen.fChannel;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (channel == nullptr)
+            return;
+        // The prefix and the write are two messages.
+        char buffer[5] = {};
+        if (readcomm(channel, buffer, 2, -1, false) == 0 && readcomm(channel, buffer + 2, 3, -1, false) == 0)
+            serverGot.assign(buffer, 5);
+        (void)writecomm(channel, "pong!", 5, -1);
+        (void)writecomm(channel, "longer", 6, -1);
+        char rest[1];
+        serverEnd = readcomm(channel, rest, 1, -1, false);   // ends when the client closes
+        (void)closecomm(channel);
+        serverDone = true;
+    });
+
+    void* address = nullptr;
+    ASSERT_EQ(findAddrComm(VString(("127.0.0.1," + std::to_string(port)).c_str()), &address, false), 0);
+    void* channel = nullptr;
+    void* physical = nullptr;
+    ASSERT_EQ(opencomm(address, &channel, &physical, false, 0, false, 0, VUUID()), 0);
+    freefindAddrPtr(address);
+    EXPECT_NE(physical, nullptr);
+    EXPECT_EQ(writeBegin(channel, "pi", 2), 0);
+    EXPECT_EQ(writecomm(channel, "ng!", 3, -1), 0) << "the prefix and the write";
+    char reply[5] = {};
+    EXPECT_EQ(readcomm(channel, reply, 5, -1, false), 0);
+    EXPECT_EQ(std::string(reply, 5), "pong!");
+    EXPECT_EQ(readcomm(channel, reply, 5, -1, false), kNCWrongLength) << "6 bytes for a read of 5";
+    EXPECT_EQ(closecomm(channel), 0);
+    server.join();
+    gUseLegacyNetworkComponent = false;
+    EXPECT_TRUE(serverDone.load());
+    EXPECT_EQ(serverGot, "ping!");
+    EXPECT_EQ(serverEnd, kNCNoChannel) << "the client closed the channel";
+    deinitcomm();
+}
+
+// The connector's legacy attempt: a server that sends no legacy header (the
+// current layer's greeting) is refused with -10002, and one that speaks the
+// component opens a channel that is closed again with -10001; both are codes
+// on which the opening goes on with the current layer.
+TEST(LegacyFacade, TheConnectorTriesTheLegacyComponentFirst)
+{
+    ASSERT_TRUE(initcommcode());
+    gUseLegacyNetworkComponent = true;
+    V8ZClientConnector connector;
+    auto connect = [&](uint16_t inPort, const std::function<void()>& inServe) {
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        const std::string address = "127.0.0.1:" + std::to_string(inPort);
+        params->SetServerToConnect(VString("Srv"), VString(address.c_str()), nullptr);
+        std::atomic<bool> done{false};
+        std::thread server([&] {
+            while (!done)
+                inServe();
+        });
+        VValueBag info;
+        const int32_t code = connector.Connect(*params, VString(), info, false);
+        done = true;
+        server.join();
+        return code;
+    };
+    {
+        RawServer current;
+        const int32_t code = connect(current.fPort, [&] {
+            if (current.fPeer < 0 && current.AcceptNow()) {
+                std::vector<uint8_t> greeting(72, 0);
+                std::memcpy(greeting.data(), "8Z server", 9);
+                current.Send(greeting);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        EXPECT_EQ(code, kNCNetworkFailure);
+    }
+    const uint16_t port = PickPort();
+    CommPB setPort;
+    setPort.fSelector = FourCharCode("port");
+    setPort.fValue = port;
+    ASSERT_EQ(ovak::Net_Comp(11, &setPort), 0);
+    unsigned char name[] = "\4Shop";
+    CommPB publish;
+    publish.fText = name;
+    ASSERT_EQ(ovak::Net_Comp(3, &publish), 0);
+    const int32_t code = connect(port, [&] {
+        CommPB listen;
+        (void)ovak::Net_Comp(5, &listen);   // the channel may be opened and closed before it is handed out
+        bool pending = false;
+        (void)idlecomm(&pending);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    EXPECT_EQ(code, kNCNoChannel) << "the channel opened (the header was taken) and was closed";
+    gUseLegacyNetworkComponent = false;
+    deinitcomm();
 }
 
 }   // namespace
