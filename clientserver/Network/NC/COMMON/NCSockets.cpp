@@ -509,6 +509,24 @@ int32_t Sock::LegacyRead(void* outBuffer, int64_t inCount)
     if (fHandle == nullptr)
         return -1;
     while (fDelivered < inCount) {
+        // A large rest goes straight into the caller's buffer, past the receive buffer.
+        if (fBuffered == 0 && outBuffer != nullptr && inCount - fDelivered >= int64_t(kSockReceiveBufferSize)) {
+            int32_t error = 0;
+            const int32_t n =
+                stub_recv(fHandle, static_cast<char*>(outBuffer) + fDelivered, size_t(inCount - fDelivered), &error);
+            if (n > 0) {
+                fDelivered += n;
+                continue;
+            }
+            if (n < 0 && (error == kErrWouldBlock || error == EINTR)) {
+                if (fAlternateMode)
+                    fWouldBlockSeen = true;
+                return 1;
+            }
+            fLastError = n == 0 ? 0 : error;
+            fDelivered = 0;
+            return -1;
+        }
         const int32_t filled = _Fill();
         if (filled <= 0) {
             if (filled < 0)
