@@ -612,6 +612,51 @@ TEST_F(LegacyNet, FilterRejectAndLookups)
     ::close(u);
 }
 
+// The discovery broadcast on the host: the query goes to 255.255.255.255 on
+// the service's port, the published server answers, and each read gives the
+// answers that came since the last one.
+TEST_F(LegacyNet, DiscoveryBroadcastFindsThePublishedServer)
+{
+    unsigned char name[] = "\4Shop";
+    CommPB publish;
+    publish.fText = name;
+    ASSERT_EQ(Call(publish, 3), 0);
+    CommPB open;
+    ASSERT_EQ(Call(open, 24), 0);
+    ASSERT_NE(open.fAddress, nullptr);
+    CommPB send;
+    send.fAddress = open.fAddress;
+    ASSERT_EQ(Call(send, 26), 0);
+    std::vector<std::string> fields;
+    ASSERT_TRUE(Pump([&] {
+        CommPB listen;
+        Call(listen, 5);
+        CommPB read;
+        read.fAddress = open.fAddress;
+        Call(read, 27);
+        if (read.fLength == 0)
+            return false;
+        EXPECT_EQ(read.fLength, 1);
+        const auto* entry = static_cast<const uint8_t*>(read.fBuffer);
+        for (int i = 0; i < 3; ++i) {
+            fields.emplace_back(reinterpret_cast<const char*>(entry) + 1, entry[0]);
+            entry += 1 + entry[0];
+        }
+        return true;
+    }));
+    ASSERT_EQ(fields.size(), 3u);
+    EXPECT_EQ(fields[0], "Shop");
+    EXPECT_EQ(fields[1], std::string(GetMachineName()).substr(0, 31));
+    EXPECT_NE(a_inet_addr(fields[2].c_str()), INADDR_NONE) << fields[2];
+    CommPB again;
+    again.fAddress = open.fAddress;
+    Call(again, 27);
+    EXPECT_EQ(again.fLength, 0) << "the second read has only its own answers";
+    CommPB close;
+    close.fAddress = open.fAddress;
+    EXPECT_EQ(Call(close, 25), 0);
+}
+
 TEST_F(LegacyNet, DispatcherEdges)
 {
     CommPB again;
