@@ -385,6 +385,26 @@ TEST_F(LegacyNet, ConnectingSideChecksTheHeader)
     }
 }
 
+// A server that accepts and never sends its header is given up after the
+// connect time-out (20 s) instead of holding the open for ever.
+TEST_F(LegacyNet, AServerThatSendsNoHeaderIsGivenUp)
+{
+    RawServer server;
+    CommPB open;
+    open.fAddress = Address(server.fPort);
+    ASSERT_EQ(Call(open, 7), 1);
+    const auto start = Clock::now();
+    ASSERT_TRUE(Pump([&] { return server.fPeer >= 0 || server.AcceptNow(); }));
+    EXPECT_TRUE(Pump([&] { return open.fResult != 1; }, 30000));
+    EXPECT_EQ(open.fResult, kNCNetworkFailure);
+    EXPECT_GE(Clock::now() - start, std::chrono::seconds(19));
+    ASSERT_FALSE(gErrors.empty());
+    EXPECT_EQ(gErrors.back().fKind, kNCErrHeaderLater);
+    CommPB close;
+    close.fChannel = open.fChannel;
+    EXPECT_EQ(Call(close, 8), 0);
+}
+
 TEST_F(LegacyNet, KeepAliveIsAdoptedAndASilentPeerIsDropped)
 {
     {

@@ -795,6 +795,7 @@ int64_t C8ZConn::Idle(bool* outNewChannels)
         }
         fReadState = 2;
         fWriteState = 2;
+        fHeaderWaitStart = NCNowSeconds();
         const int32_t h = readBegin();
         if (h < 0) {
             _Report(kNCErrHeaderAfterConnect, fActive);
@@ -811,8 +812,16 @@ int64_t C8ZConn::Idle(bool* outNewChannels)
             _Close();
             return 0;
         }
-        if (h == 1)
-            return 1;
+        if (h == 1) {
+            // A peer that accepted and never sends the header is given up
+            // after the connect time-out, so an opening cannot wait forever.
+            if (NCNowSeconds() - fHeaderWaitStart <= kSockConnectTimeOut)
+                return 1;
+            _Report(kNCErrHeaderLater, fActive);
+            errAllProc();
+            _Close();
+            return 0;
+        }
         fIdleStatus = 44;
     } else if (fWriteState == 0) {
         if (fSock->IsAbandonedByPeer()) {

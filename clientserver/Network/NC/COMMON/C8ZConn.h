@@ -189,6 +189,7 @@ private:
     bool fSecure = false;
     uint8_t fControl[kPacketHeaderSize] = {};
     bool fControlPending = false;
+    int64_t fHeaderWaitStart = 0;
 };
 
 }   // namespace ovak::nc
