@@ -1,24 +1,113 @@
 // The network facade (see V8ZNetFacade.h).
 #include "clientserver/V8ZNetFacade.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetLog.h"
+#include "clientserver/Network/NC/COMMON/NCDispatcher.h"
 #include "clientserver/VLegacyNetComponent.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "platform/core/VError.h"
+#include "platform/ipc/VTask.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VTCPEndPoint.h"
 
 namespace ovak {
 
-int16_t Net_Comp(int16_t, void*) { return kLegacyNetUnavailable; }
+namespace {
+
+// The component is single-threaded: every call goes through this lock.
+std::recursive_mutex sCommLock;
+bool sNCInitialized = false;
+
+int32_t net_CallComp(nc::CommPB& ioBlock, int32_t inKind)
+{
+    std::lock_guard<std::recursive_mutex> lock(sCommLock);
+    ioBlock.fKind = inKind;
+    return nc::Net_Comp(&ioBlock);
+}
+
+// Lets the component move while the block's operation is under way.
+void net_WaitCallCommCompletion(nc::CommPB& ioBlock)
+{
+    while (ioBlock.fResult > 0) {
+        bool pending = false;
+        (void)idlecomm(&pending);
+        if (ioBlock.fResult <= 0)
+            break;
+        VTask::Sleep(1);
+    }
+}
+
+// The channel no longer refers to the caller's block.
+void net_ForgetCommPB(nc::CommPB& ioBlock)
+{
+    nc::CommPB forget;
+    forget.fChannel = ioBlock.fChannel;
+    forget.fBuffer = &ioBlock;
+    (void)net_CallComp(forget, 38);
+}
+
+}   // namespace
+
+bool initcommcode()
+{
+    std::lock_guard<std::recursive_mutex> lock(sCommLock);
+    if (sNCInitialized)
+        return true;
+    nc::CommPB init;
+    if (net_CallComp(init, 0) != 0)
+        return false;
+    nc::CommPB callback;
+    callback.fBuffer = reinterpret_cast<void*>(&Comm8zErrorProc);
+    (void)net_CallComp(callback, 33);
+    sNCInitialized = true;
+    return true;
+}
+
+void deinitcomm()
+{
+    std::lock_guard<std::recursive_mutex> lock(sCommLock);
+    if (!sNCInitialized)
+        return;
+    nc::CommPB end;
+    (void)net_CallComp(end, 2);
+    sNCInitialized = false;
+}
+
+int16_t idlecomm(bool* outNewChannelsPending)
+{
+    if (outNewChannelsPending != nullptr)
+        *outNewChannelsPending = false;
+    std::unique_lock<std::recursive_mutex> lock(sCommLock, std::try_to_lock);
+    if (!lock.owns_lock())
+        return 2;
+    if (!sNCInitialized)
+        return 1;
+    ReportCommErrors();
+    nc::CommPB idle;
+    (void)net_CallComp(idle, 1);
+    if (outNewChannelsPending != nullptr)
+        *outNewChannelsPending = idle.fNewChannelsPending;
+    return idle.fActivity == 1 ? 2 : 1;
+}
+
+int16_t Net_Comp(int16_t inKind, void* ioBlock)
+{
+    if (ioBlock == nullptr || !initcommcode())
+        return kLegacyNetUnavailable;
+    auto* block = static_cast<nc::CommPB*>(ioBlock);
+    return int16_t(net_CallComp(*block, inKind));
+}
 
 VAllowDenyTable VAllowDenyTable::sInstance;
 
@@ -92,8 +181,29 @@ int16_t opencomm(void* inAddress, void** outConnection, void** outPhysical, bool
     *outConnection = nullptr;
     if (outPhysical != nullptr)
         *outPhysical = nullptr;
-    if (gUseLegacyNetworkComponent)
-        return Net_Comp(7, inAddress);
+    if (gUseLegacyNetworkComponent) {
+        if (inAddress == nullptr || !initcommcode())
+            return kNetErr_NoConnection;
+        nc::CommPB open;
+        open.fAddress = inAddress;
+        open.fSecure = inSecure ? 1 : 0;
+        (void)net_CallComp(open, 7);
+        net_WaitCallCommCompletion(open);
+        if (open.fResult != 0) {
+            if (open.fChannel != nullptr) {
+                // A channel given up closes at once.
+                nc::CommPB close;
+                close.fChannel = open.fChannel;
+                (void)net_CallComp(close, 8);
+                net_WaitCallCommCompletion(close);
+            }
+            return int16_t(open.fResult);
+        }
+        *outConnection = open.fChannel;
+        if (outPhysical != nullptr)
+            *outPhysical = open.fConnection;
+        return 0;
+    }
     int32_t timeout = inTimeoutMs;
     if (timeout <= 0)
         timeout = V8ZConnection::fConnectionTimeoutMS.load() != 0 ? V8ZConnection::fConnectionTimeoutMS.load() : 30000;
@@ -159,8 +269,13 @@ int16_t closecomm(void* inConnection)
 {
     if (inConnection == nullptr)
         return 0;
-    if (gUseLegacyNetworkComponent)
-        return Net_Comp(8, inConnection);
+    if (gUseLegacyNetworkComponent) {
+        nc::CommPB close;
+        close.fChannel = inConnection;
+        (void)net_CallComp(close, 8);
+        net_WaitCallCommCompletion(close);
+        return int16_t(close.fResult);
+    }
     const int16_t result = _CloseClientConnection(inConnection);
     if (V8ZTaskConcrete* process = GetCurrent8ZTask();
         process != nullptr && process->GetClientConnectionID() == inConnection)
@@ -171,8 +286,16 @@ int16_t closecomm(void* inConnection)
 
 int16_t readcomm(void* inConnection, void* outBuffer, size_t inLength, int32_t inTimeoutMs, bool inPeek)
 {
-    if (gUseLegacyNetworkComponent)
-        return Net_Comp(9, inConnection);
+    if (gUseLegacyNetworkComponent) {
+        nc::CommPB read;
+        read.fChannel = inConnection;
+        read.fBuffer = outBuffer;
+        read.fLength = int32_t(inLength);
+        (void)net_CallComp(read, 9);
+        net_WaitCallCommCompletion(read);
+        net_ForgetCommPB(read);
+        return int16_t(read.fResult);
+    }
     if (inConnection == nullptr)
         return kNetErr_NoConnection;
     V8ZConnection* connection = net_Connection(inConnection);
@@ -192,8 +315,16 @@ int16_t readcomm(void* inConnection, void* outBuffer, size_t inLength, int32_t i
 
 int16_t writecomm(void* inConnection, const void* inData, size_t inLength, int32_t inTimeoutMs)
 {
-    if (gUseLegacyNetworkComponent)
-        return Net_Comp(10, inConnection);
+    if (gUseLegacyNetworkComponent) {
+        nc::CommPB write;
+        write.fChannel = inConnection;
+        write.fBuffer = const_cast<void*>(inData);
+        write.fLength = int32_t(inLength);
+        (void)net_CallComp(write, 10);
+        net_WaitCallCommCompletion(write);
+        net_ForgetCommPB(write);
+        return int16_t(write.fResult);
+    }
     if (inConnection == nullptr)
         return kNetErr_NoConnection;
     return net_MapError(net_Connection(inConnection)->WriteExactly(inData, uint32_t(inLength), inTimeoutMs));
@@ -201,8 +332,15 @@ int16_t writecomm(void* inConnection, const void* inData, size_t inLength, int32
 
 int16_t writeBegin(void* inConnection, const void* inData, size_t inLength)
 {
-    if (gUseLegacyNetworkComponent)
-        return inLength >= 128 ? kNetErr_Failed : Net_Comp(20, inConnection);
+    if (gUseLegacyNetworkComponent) {
+        nc::CommPB begin;
+        begin.fChannel = inConnection;
+        begin.fBuffer = const_cast<void*>(inData);
+        begin.fLength = int32_t(inLength);
+        (void)net_CallComp(begin, 20);
+        net_ForgetCommPB(begin);
+        return int16_t(begin.fResult);
+    }
     if (inConnection == nullptr)
         return kNetErr_NoConnection;
     V8ZConnection* connection = net_Connection(inConnection);
@@ -229,8 +367,14 @@ int16_t findAddrComm(const VString& inName, void** outAddress, bool inForceLegac
     if (name[0] == '^')
         name.erase(0, 1);
     if (gUseLegacyNetworkComponent || inForceLegacy) {
-        const int16_t code = Net_Comp(6, nullptr);
-        return code != 0 ? code : kNetErr_AddressNotFound;
+        if (!initcommcode())
+            return kNetErr_AddressNotFound;
+        nc::CommPB find;
+        find.fName = name.data();
+        if (net_CallComp(find, 6) != 0 || find.fAddress == nullptr)
+            return kNetErr_AddressNotFound;
+        *outAddress = find.fAddress;
+        return 0;
     }
     if (name.empty() || name[0] != '[')
         for (char& c : name)
@@ -247,7 +391,16 @@ int16_t findAddrComm(const VString& inName, void** outAddress, bool inForceLegac
     return 0;
 }
 
-void freefindAddrPtr(void* inAddress) { delete static_cast<VNetAddress*>(inAddress); }
+void freefindAddrPtr(void* inAddress)
+{
+    // The address is the component's record while the legacy component is
+    // selected, as when it was found.
+    if (gUseLegacyNetworkComponent) {
+        std::free(inAddress);
+        return;
+    }
+    delete static_cast<VNetAddress*>(inAddress);
+}
 
 namespace {
 
@@ -301,6 +454,87 @@ bool VAllowDenyTable::Accept(const VString& inAddress) const
         if (net_Match(e.fPattern.c_str(), text.c_str()))
             return e.fAllow;
     return false;
+}
+
+namespace {
+
+struct CommErrorDescriptor {
+    int fKind;
+    int fError;
+    uint32_t fPeer;
+};
+std::mutex sCommErrorsLock;
+std::deque<CommErrorDescriptor> sCommErrors;
+
+// The disconnection messages by kind; %S is the peer, %ld the error.
+struct CommErrorText {
+    int fKind;
+    const char* fText;
+};
+constexpr CommErrorText kCommErrorTexts[] = {
+    {1, "Disconnecting because peer %S is not responding."},
+    {2, "Disconnecting because peer %S has disconnected."},
+    {3, "Disconnecting because got error %ld while accepting a new connection."},
+    {4, "Disconnecting because got error %ld while initiating a connection."},
+    {5, "Disconnecting because got error %ld while initiating a connecting (step 2)."},
+    {6, "Disconnecting because got error %ld while reading from the network from %S."},
+    {7, "Disconnecting because got error %ld while initiating a connecting (step 3)"},
+    {8, "Disconnecting because got error %ld while writing to the network to %S."},
+    {9, "Disconnecting because got error %ld while writing to check if peer %S is responding."},
+    {10, "Disconnecting because of an internal network state mismatch with %S."},
+};
+constexpr const char* kCommClosedByPeerText =
+    "Disconnecting because the connection has been detected as closed by peer while reading from %S.";
+
+}   // namespace
+
+int Comm8zErrorProc(void*, void*, int inKind, int inError, uint32_t inPeer)
+{
+    std::lock_guard<std::mutex> lock(sCommErrorsLock);
+    sCommErrors.push_back({inKind, inError, inPeer});
+    return 0;
+}
+
+std::string CommErrorMessage(int inKind, int inError, uint32_t inPeer)
+{
+    const char* text = nullptr;
+    for (const CommErrorText& t : kCommErrorTexts)
+        if (t.fKind == inKind)
+            text = t.fText;
+    if (inKind == 6 && inError == 0)
+        text = kCommClosedByPeerText;
+    if (text == nullptr)
+        return {};
+    const std::string peer = ServerNetTools::GetStringFromIP4(inPeer).ToStdString();
+    std::string out;
+    for (const char* c = text; *c != 0; ++c) {
+        if (c[0] == '%' && c[1] == 'S') {
+            out += peer;
+            ++c;
+        } else if (c[0] == '%' && c[1] == 'l' && c[2] == 'd') {
+            out += std::to_string(inError);
+            c += 2;
+        } else {
+            out += *c;
+        }
+    }
+    if (out.size() > 512)
+        out.resize(512);
+    return out;
+}
+
+void ReportCommErrors()
+{
+    std::deque<CommErrorDescriptor> pending;
+    {
+        std::lock_guard<std::mutex> lock(sCommErrorsLock);
+        pending.swap(sCommErrors);
+    }
+    for (const CommErrorDescriptor& e : pending) {
+        const std::string message = CommErrorMessage(e.fKind, e.fError, e.fPeer);
+        if (!message.empty())
+            std::fputs(message.c_str(), stderr);
+    }
 }
 
 void SetAllowDenyTable(const char* const* inEntries, int32_t inCount)

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/core/VString.h"
@@ -78,6 +79,21 @@ private:
     std::vector<Entry> fEntries;
 };
 void SetAllowDenyTable(const char* const* inEntries, int32_t inCount);
+
+// The legacy component in this process: initialised once (its error
+// callback installed), ended, and moved forward by the idle processing:
+// 1 nothing moved, 2 something did or the component is busy.
+bool initcommcode();
+void deinitcomm();
+int16_t idlecomm(bool* outNewChannelsPending);
+
+// The legacy component's disconnections: its error callback queues them, the
+// idle processing reports them on the standard error stream in order.
+int Comm8zErrorProc(void* inConnection, void* inChannel, int inKind, int inError, uint32_t inPeer);
+// The message of one disconnection ("" for a kind without one).
+std::string CommErrorMessage(int inKind, int inError, uint32_t inPeer);
+// Writes the queued messages to the standard error stream and forgets them.
+void ReportCommErrors();
 [[nodiscard]] bool CheckAllowDenyTable(const VString& inAddress);
 
 }   // namespace ovak

@@ -1,7 +1,7 @@
-// The entry of the legacy network component, one call per operation kind
-// with its parameter block. Until that component is built every kind answers
-// kLegacyNetUnavailable, which the opening treats as "try the current
-// network layer".
+// The entry of the legacy network component as the facade calls it: one
+// operation kind with its parameter block (the component's CommPB). The
+// component starts on first use; kLegacyNetUnavailable when it cannot, or
+// when no block is given.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,861 @@
+// Legacy connections and channels (see C8ZConn.h).
+#include "clientserver/Network/NC/COMMON/C8ZConn.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <thread>
+
+namespace ovak::nc {
+
+namespace {
+
+int32_t GetBig32(const uint8_t* inBytes)
+{
+    return int32_t((uint32_t(inBytes[0]) << 24) | (uint32_t(inBytes[1]) << 16) | (uint32_t(inBytes[2]) << 8) |
+                   uint32_t(inBytes[3]));
+}
+
+void PutBig32(uint8_t* outBytes, int32_t inValue)
+{
+    for (int i = 0; i < 4; ++i)
+        outBytes[i] = uint8_t(uint32_t(inValue) >> (24 - 8 * i));
+}
+
+}   // namespace
+
+void NCPutPacketHeader(uint8_t* outHeader, uint8_t inType, int16_t inChannel, int32_t inSize)
+{
+    outHeader[0] = inType;
+    outHeader[1] = 0;
+    outHeader[2] = uint8_t(uint16_t(inChannel) >> 8);
+    outHeader[3] = uint8_t(inChannel);
+    PutBig32(outHeader + 4, inSize);
+    std::memcpy(outHeader + 8, kPacketMarker, 4);
+}
+
+// C8ZProc
+
+C8ZProc::~C8ZProc()
+{
+    while (fFirst != nullptr) {
+        Message* next = fFirst->fNext;
+        if (fFirst->fOwned)
+            std::free(fFirst->fBytes);
+        delete fFirst;
+        fFirst = next;
+    }
+}
+
+void C8ZProc::_End(int32_t inResult)
+{
+    if (fCurrentPB != nullptr)
+        fCurrentPB->fResult = inResult;
+    fCurrentPB = nullptr;
+}
+
+void C8ZProc::init(C8ZConn* inConn, int16_t inNumber)
+{
+    fConn = inConn;
+    fNumber = inNumber;
+}
+
+void C8ZProc::open(C8ZConn* inConn, CommPB* ioBlock)
+{
+    fConn = inConn;
+    fState = 2;
+    fWriteState = 2;
+    fCurrentPB = ioBlock;
+    ioBlock->fResult = kNCPending;
+    NCPutPacketHeader(fBuffer, kPacketOpen, fNumber, 0);
+    fWritePtr = fBuffer;
+    fWriteLen = kPacketHeaderSize;
+    inConn->Queue(this);
+    ioBlock->fName = inConn->GetHeaderName();
+    ioBlock->fText = inConn->GetHeaderName();
+}
+
+void C8ZProc::_Deliver(CommPB* ioBlock)
+{
+    Message* m = fFirst;
+    if (m->fBytes != nullptr && ioBlock->fLength == m->fLength && m->fBytes != ioBlock->fBuffer)
+        std::memcpy(ioBlock->fBuffer, m->fBytes, size_t(m->fLength));
+    ioBlock->fResult = ioBlock->fLength == m->fLength ? 0 : kNCWrongLength;
+    fFirst = m->fNext;
+    if (fFirst == nullptr)
+        fLast = nullptr;
+    if (m->fOwned)
+        std::free(m->fBytes);
+    delete m;
+}
+
+void C8ZProc::read(CommPB* ioBlock)
+{
+    if (fConn != nullptr && ioBlock->fReadKeepAlive > 0) {
+        if (fSavedKeepAlive == 0)
+            fSavedKeepAlive = fConn->GetKeepAlive() != 0 ? fConn->GetKeepAlive() : -1;
+        fConn->SetKeepAlive(ioBlock->fReadKeepAlive);
+        fConn->ResetKeepAliveClock();
+    } else if (fConn != nullptr && ioBlock->fReadKeepAlive == 0 && fSavedKeepAlive != 0) {
+        fConn->SetKeepAlive(fSavedKeepAlive < 0 ? 0 : fSavedKeepAlive);
+        fConn->ResetKeepAliveClock();
+        fSavedKeepAlive = 0;
+    }
+    if (fState != 0) {
+        ioBlock->fResult = kNCReadRefused;
+        return;
+    }
+    if (fFirst != nullptr && fFirst->fComplete) {
+        _Deliver(ioBlock);
+        return;
+    }
+    if (fFirst == nullptr && ioBlock->fLength == 0) {
+        ioBlock->fResult = 0;
+        return;
+    }
+    fState = 1;
+    fCurrentPB = ioBlock;
+    ioBlock->fResult = kNCPending;
+}
+
+void C8ZProc::write(CommPB* ioBlock)
+{
+    if (fState != 0 && !(fState == 6 && fWriteState == 5)) {
+        ioBlock->fResult = kNCNoChannel;
+        return;
+    }
+    if (fConn == nullptr) {
+        ioBlock->fResult = kNCNetworkFailure;
+        return;
+    }
+    const int64_t length = ioBlock->fLength < 0 ? 0 : ioBlock->fLength;
+    int64_t used = fWriteState == 5 ? fWriteLen : 0;
+    fState = 6;
+    fCurrentPB = ioBlock;
+    ioBlock->fResult = kNCPending;
+    NCPutPacketHeader(fBuffer + used, kPacketData, fNumber, int32_t(length));
+    used += kPacketHeaderSize;
+    fWriteState = 6;
+    const int64_t copied = std::min<int64_t>(length, kChannelBufferSize - used);
+    if (copied > 0)
+        std::memcpy(fBuffer + used, ioBlock->fBuffer, size_t(copied));
+    used += copied;
+    // A larger payload goes out from the caller's memory after the buffer.
+    fRestOffset = copied < length ? copied : 0;
+    fRestData = static_cast<const uint8_t*>(ioBlock->fBuffer);
+    fRestTotal = length;
+    fWritePtr = fBuffer;
+    fWriteLen = used;
+    fConn->Queue(this);
+}
+
+void C8ZProc::writeBegin(CommPB* ioBlock)
+{
+    if (fState != 0 || ioBlock->fLength < 0 || ioBlock->fLength >= kWriteBeginMax) {
+        ioBlock->fResult = kNCNoChannel;
+        return;
+    }
+    NCPutPacketHeader(fBuffer, kPacketData, fNumber, ioBlock->fLength);
+    std::memcpy(fBuffer + kPacketHeaderSize, ioBlock->fBuffer, size_t(ioBlock->fLength));
+    fWritePtr = fBuffer;
+    fWriteLen = kPacketHeaderSize + ioBlock->fLength;
+    fWriteState = 5;
+    fState = 6;
+    ioBlock->fResult = 0;
+}
+
+bool C8ZProc::close(CommPB* ioBlock)
+{
+    fCurrentPB = ioBlock;
+    ioBlock->fResult = kNCPending;
+    if (fState == 7) {
+        fState = 4;
+        fWriteState = 4;
+        fNumber = 0;
+        _End(0);
+        if (fConn != nullptr) {
+            fConn->MarkSweep();
+            return false;
+        }
+        delete this;
+        return true;
+    }
+    if (fState == 9 || fConn == nullptr) {
+        _End(0);
+        if (fConn != nullptr)
+            fConn->_RemoveProc(this);
+        delete this;
+        return true;
+    }
+    NCPutPacketHeader(fBuffer, kPacketClose, fNumber, 0);
+    fWritePtr = fBuffer;
+    fWriteLen = kPacketHeaderSize;
+    fRestOffset = 0;
+    fWriteState = 3;
+    fState = 3;
+    fConn->Queue(this);
+    return false;
+}
+
+bool C8ZProc::endWrite()
+{
+    if (fRestOffset == 0)
+        return true;
+    fWritePtr = fRestData + fRestOffset;
+    fWriteLen = fRestTotal - fRestOffset;
+    fRestOffset = 0;
+    return false;
+}
+
+void C8ZProc::write()
+{
+    if (fState == 7 || fState == 9)
+        return;   // closed by the peer meanwhile: the owner's close ends it
+    switch (fWriteState) {
+        case 2:
+        case 6:
+            fState = 0;
+            fWriteState = 0;
+            _End(0);
+            break;
+        case 3:
+            fNumber = 0;
+            fState = 4;
+            fWriteState = 4;
+            _End(0);
+            if (fConn != nullptr)
+                fConn->MarkSweep();
+            break;
+        default:
+            break;
+    }
+}
+
+void C8ZProc::receiveData(int64_t inSize)
+{
+    auto* m = new (std::nothrow) Message;
+    if (m == nullptr)
+        return;
+    m->fLength = inSize;
+    if (fState == 1 && fCurrentPB != nullptr && fCurrentPB->fLength == inSize) {
+        m->fBytes = static_cast<char*>(fCurrentPB->fBuffer);
+    } else if (fState == 1) {
+        m->fBytes = nullptr;   // the pending read is of another length: it gets -10033
+    } else if (inSize > 0) {
+        m->fBytes = static_cast<char*>(std::malloc(size_t(inSize)));
+        m->fOwned = m->fBytes != nullptr;
+    }
+    if (fLast != nullptr)
+        fLast->fNext = m;
+    else
+        fFirst = m;
+    fLast = m;
+    fReadState = 1;
+    if (inSize == 0) {
+        m->fComplete = true;
+        fReadState = 0;
+        if (fState == 1 && fCurrentPB != nullptr) {
+            CommPB* pb = fCurrentPB;
+            fCurrentPB = nullptr;
+            fState = 0;
+            _Deliver(pb);
+        }
+    }
+}
+
+int32_t C8ZProc::read()
+{
+    Message* m = fLast;
+    if (m == nullptr || fConn == nullptr || fConn->fSock == nullptr)
+        return -1;
+    const int32_t r = fConn->fSock->LegacyRead(m->fBytes, m->fLength);
+    if (r == 1)
+        return 1;
+    if (r < 0) {
+        fReadState = 8;
+        if (fState == 1) {
+            if (fCurrentPB == nullptr)
+                NCAssertFailed("currentPB != NULL", __FILE__, __LINE__);
+            fState = 0;
+            _End(kNCNetworkFailure);
+        }
+        return -1;
+    }
+    m->fComplete = true;
+    fReadState = 0;
+    if (fState == 1 && fCurrentPB != nullptr) {
+        CommPB* pb = fCurrentPB;
+        fCurrentPB = nullptr;
+        fState = 0;
+        _Deliver(pb);
+    }
+    return 0;
+}
+
+void C8ZProc::receiveClose()
+{
+    if (fCurrentPB != nullptr && fCurrentPB->fResult == kNCPending)
+        _End(kNCNoChannel);
+    fCurrentPB = nullptr;
+    fState = 7;
+    fWriteState = 7;
+    if (fConn != nullptr)
+        fConn->MarkSweep();
+}
+
+bool C8ZProc::errComm()
+{
+    fReadState = 8;
+    fWriteState = 8;
+    switch (fState) {
+        case 0:
+        case 7:
+            fState = 9;
+            return false;
+        case 9:
+            return false;
+        case 3:
+            _End(0);
+            return true;
+        case 4:
+            return true;
+        default:
+            fState = 9;
+            _End(kNCNetworkFailure);
+            return false;
+    }
+}
+
+void C8ZProc::SetErrComm(int32_t inCode)
+{
+    _End(inCode);
+    fState = 0;
+    fReadState = 0;
+}
+
+void C8ZProc::ForgetCurrentPB(CommPB* inBlock)
+{
+    if (fCurrentPB != nullptr && fCurrentPB != inBlock)
+        NCAssertFailed("(currentPB == NULL) || (currentPB == pb)", __FILE__, __LINE__);
+    fCurrentPB = nullptr;
+}
+
+uint32_t C8ZProc::GetIpClient() const { return fConn != nullptr ? fConn->GetPeerIPv4() : 0; }
+
+// C8ZConn
+
+C8ZConn::~C8ZConn()
+{
+    delete fSock;
+    fSock = nullptr;
+    fReadState = 5;
+    fWriteState = 3;
+    for (C8ZProc** list : {&fActive, &fIncoming}) {
+        while (*list != nullptr) {
+            C8ZProc* p = *list;
+            *list = p->fNext;
+            p->fNext = nullptr;
+            // Channels their owners still hold stay alive, detached; the owner's close frees them.
+            const bool owned = list == &fActive;
+            if (p->errComm() || !owned)
+                delete p;
+            else
+                p->fConn = nullptr;
+        }
+    }
+}
+
+uint32_t C8ZConn::GetPeerIPv4() const
+{
+    if (fClientSide)
+        return ntohl(fPeerAddr.fAddr.sin_addr.s_addr);
+    return uint32_t(fPeerIP);
+}
+
+void C8ZConn::Touch()
+{
+    fLastActivity = NCNowSeconds();
+    fKeepAliveState = 0;
+}
+
+void C8ZConn::ResetKeepAliveClock() { Touch(); }
+
+int32_t C8ZConn::Connect(const NCAddress* inAddress, bool inSecure)
+{
+    fReadState = 1;
+    fWriteState = 1;
+    fClientSide = true;
+    fSecure = inSecure;
+    fPeerAddr = *inAddress;
+    fSock = Sock::NewSock(AF_INET, nullptr, false);
+    if (fSock == nullptr)
+        return kNCNetworkFailure;
+    const int32_t r = fSock->Init(inAddress, SOCK_STREAM, inAddress->fProtocol, nullptr);
+    if (r != 0)
+        return r;
+    if (fKeepAlive != 0)
+        fLastActivity = NCNowSeconds();
+    return 0;
+}
+
+void C8ZConn::Accept(Sock* inSock, const char* inPublishedName, int32_t inHeaderKind)
+{
+    fSock = inSock;
+    fReadState = 3;
+    fWriteState = 0;
+    std::memset(fHeader, 0, sizeof fHeader);
+    const size_t n = std::min<size_t>(std::strlen(inPublishedName), kConnHeaderNameMax);
+    PutBig32(fHeader, kConnHeaderSize);
+    PutBig32(fHeader + 4, inHeaderKind);
+    fHeader[8] = uint8_t(n);
+    std::memcpy(fHeader + 9, inPublishedName, n);
+}
+
+int16_t C8ZConn::InternalProcNum()
+{
+    for (int32_t n = 1; n <= 32767; ++n) {
+        if (findProc(int16_t(n)) == nullptr) {
+            if (n > fHighest)
+                fHighest = n;
+            return int16_t(n);
+        }
+    }
+    return 0;
+}
+
+C8ZProc* C8ZConn::findProc(int16_t inNumber) const
+{
+    for (C8ZProc* list : {fActive, fIncoming})
+        for (C8ZProc* p = list; p != nullptr; p = p->fNext)
+            if (p->fNumber == inNumber && inNumber != 0)
+                return p;
+    return nullptr;
+}
+
+C8ZProc* C8ZConn::addProc(CommPB* ioBlock)
+{
+    const int16_t number = InternalProcNum();
+    if (number == 0)
+        return nullptr;
+    auto* p = new (std::nothrow) C8ZProc;
+    if (p == nullptr)
+        return nullptr;
+    p->init(this, number);
+    p->open(this, ioBlock);
+    p->fNext = fActive;
+    fActive = p;
+    return p;
+}
+
+C8ZProc* C8ZConn::PopNewProc()
+{
+    C8ZProc* p = fIncoming;
+    if (p == nullptr)
+        return nullptr;
+    fIncoming = p->fNext;
+    p->fNext = fActive;
+    fActive = p;
+    return p;
+}
+
+void C8ZConn::_RemoveProc(C8ZProc* inProc)
+{
+    for (C8ZProc** list : {&fActive, &fIncoming})
+        for (C8ZProc** at = list; *at != nullptr; at = &(*at)->fNext)
+            if (*at == inProc) {
+                *at = inProc->fNext;
+                break;
+            }
+    fWriteQueue.remove(inProc);
+    if (fCurrentReader == inProc)
+        fCurrentReader = nullptr;
+    if (fCurrentWriter == inProc) {
+        fCurrentWriter = nullptr;
+        if (fWriteState == 7)
+            fWriteState = 3;
+    }
+    inProc->fNext = nullptr;
+}
+
+int32_t C8ZConn::read(void* outBuffer, int64_t inLength)
+{
+    if (fSock == nullptr)
+        return -1;
+    return fSock->LegacyRead(outBuffer, inLength);
+}
+
+int32_t C8ZConn::write(const void* inData, int64_t inLength)
+{
+    if (fReadState == 5)
+        return 0;
+    if (fSock == nullptr)
+        return -1;
+    return fSock->LegacyWrite(inData, inLength);
+}
+
+void C8ZConn::_Close()
+{
+    delete fSock;
+    fSock = nullptr;
+    fReadState = 5;
+    fWriteState = 3;
+    fControlPending = false;
+}
+
+void C8ZConn::_Report(int inKind, C8ZProc* inProc)
+{
+    if (gErrorCallback != nullptr)
+        gErrorCallback(this, inProc, inKind, fSock != nullptr ? fSock->GetLastError() : -1, GetPeerIPv4());
+}
+
+void C8ZConn::errAllProc()
+{
+    while (fActive != nullptr) {
+        C8ZProc* p = fActive;
+        fActive = p->fNext;
+        p->fNext = nullptr;
+        if (p->errComm())
+            delete p;
+        else
+            p->fConn = nullptr;
+    }
+    fWriteQueue.clear();
+    fCurrentReader = nullptr;
+    fCurrentWriter = nullptr;
+}
+
+int32_t C8ZConn::readBegin()
+{
+    const int32_t r = read(fHeader, 4);
+    if (r != 0)
+        return r;
+    if (GetBig32(fHeader) != kConnHeaderSize)
+        return -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(9);
+    int32_t rest = 1;
+    while ((rest = read(fHeader + 4, kConnHeaderSize - 4)) == 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (rest != 0)
+        return -1;
+    const int32_t kind = GetBig32(fHeader + 4);
+    if ((kind != 2 && kind != 3) || fHeader[8] > kConnHeaderNameMax)
+        return -1;
+    PutBig32(fHeader, kConnHeaderSize);
+    fReadState = 3;
+    fWriteState = 3;
+    return 0;
+}
+
+int32_t C8ZConn::identifyEntete()
+{
+    fCurrentReader = nullptr;
+    if (std::memcmp(fPacketHeader + 8, kPacketMarker, 4) != 0) {
+        if (fActive == nullptr) {
+            _Close();
+            fIdleStatus = 0;
+        }
+        return -1;
+    }
+    uint8_t type = fPacketHeader[0];
+    const auto number = int16_t((uint16_t(fPacketHeader[2]) << 8) | fPacketHeader[3]);
+    const int64_t size = GetBig32(fPacketHeader + 4);
+    if (type == kPacketKeepAlive) {
+        if (size > 0 && (fKeepAlive == 0 || size < fKeepAlive)) {
+            const int64_t now = NCNowSeconds();
+            fKeepAlive = size;
+            fKeepAliveState = now;
+            fLastActivity = now - size;
+        }
+        return 0;
+    }
+    if (type == kPacketReconnect) {
+        fReconnected = true;
+        type = kPacketOpen;
+    }
+    C8ZProc* p = findProc(number);
+    if (p == nullptr && type == kPacketOpen) {
+        if (number <= 0)
+            return -1;
+        auto* incoming = new (std::nothrow) C8ZProc;
+        if (incoming == nullptr)
+            return -1;
+        incoming->init(this, number);
+        incoming->fNext = fIncoming;
+        fIncoming = incoming;
+        if (number > fHighest)
+            fHighest = number;
+        return 0;
+    }
+    if (p == nullptr || type == kPacketClose || type == kPacketOpen) {
+        if (p != nullptr && type == kPacketClose)
+            p->receiveClose();
+        if (size == 0)
+            return 0;
+        if (size < 0 || size > kMaxPayloadSize) {
+            fSock->SetLastError(EMSGSIZE);
+            _ReadFailed();
+            return -1;
+        }
+        fSkip = size;
+        fReadState = 4;
+        return 0;
+    }
+    // The peer announces the payload; one beyond the cap is not taken in.
+    if (size < 0 || size > kMaxPayloadSize) {
+        fSock->SetLastError(EMSGSIZE);
+        _ReadFailed();
+        return -1;
+    }
+    p->receiveData(size);
+    if (size != 0) {
+        fCurrentReader = p;
+        fReadState = 6;
+    }
+    return 0;
+}
+
+void C8ZConn::_ReadFailed()
+{
+    Touch();
+    fIdleStatus = 44;
+    _Report(kNCErrRead, fActive);
+    _Close();
+    errAllProc();
+}
+
+void C8ZConn::_WriteFailed()
+{
+    if (fCurrentWriter != nullptr) {
+        fCurrentWriter->fWriteState = 8;
+        fCurrentWriter->_End(kNCNetworkFailure);
+    }
+    Touch();
+    _Report(kNCErrWrite, fCurrentWriter);
+    _Close();
+    errAllProc();
+    fIdleStatus = 0;
+}
+
+// One round of writing and reading; true when bytes moved.
+bool C8ZConn::_Step()
+{
+    bool moved = false;
+    if (fControlPending && fSock != nullptr) {
+        const int32_t r = fSock->LegacyWrite(fControl, kPacketHeaderSize);
+        if (r == 0) {
+            fControlPending = false;
+            fLastActivity = NCNowSeconds();
+            fKeepAliveState = -1;
+            moved = true;
+        } else if (r < 0 || NCNowSeconds() - fKeepAliveState >= fKeepAlive) {
+            _Report(kNCErrKeepAliveWrite, fActive);
+            Touch();
+            _Close();
+            errAllProc();
+            fIdleStatus = 0;
+            return false;
+        } else {
+            return false;   // the keep-alive goes out whole before any packet
+        }
+    }
+    if (fWriteState == 3 && !fWriteQueue.empty()) {
+        fCurrentWriter = fWriteQueue.front();
+        fWriteQueue.pop_front();
+        fWriteState = 7;
+    }
+    if (fWriteState == 7 && fCurrentWriter != nullptr) {
+        C8ZProc* w = fCurrentWriter;
+        const int32_t r = write(w->fWritePtr, w->fWriteLen);
+        if (r < 0) {
+            _WriteFailed();
+            return false;
+        }
+        if (r == 0) {
+            Touch();
+            moved = true;
+            if (w->endWrite()) {
+                fWriteState = 3;
+                fCurrentWriter = nullptr;
+                w->write();
+            }
+        }
+    }
+    if (fSock == nullptr)
+        return moved;
+    if (fReadState == 3) {
+        const int32_t r = read(fPacketHeader, kPacketHeaderSize);
+        if (r < 0) {
+            _ReadFailed();
+            return false;
+        }
+        if (r == 0) {
+            Touch();
+            moved = true;
+            (void)identifyEntete();   // a refused header is dropped; the next one is read
+        }
+    } else if (fReadState == 4) {
+        const int32_t r = read(nullptr, fSkip);
+        if (r < 0) {
+            _ReadFailed();
+            return false;
+        }
+        if (r == 0) {
+            Touch();
+            moved = true;
+            fReadState = 3;
+        }
+    } else if (fReadState == 6 && fCurrentReader != nullptr) {
+        const int32_t r = fCurrentReader->read();
+        if (r != 1) {
+            // A failed payload read ends that channel's read; the header read
+            // that follows finds the failure and drops the connection.
+            if (r == 0)
+                Touch();
+            moved = true;
+            fCurrentReader = nullptr;
+            fReadState = 3;
+        }
+    }
+    return moved;
+}
+
+void C8ZConn::_KeepAlive()
+{
+    if (fKeepAlive == 0 || fSock == nullptr || fControlPending)
+        return;
+    const int64_t now = NCNowSeconds();
+    if (now - fLastActivity <= fKeepAlive)
+        return;
+    if (fKeepAliveState == 0) {
+        fKeepAliveState = now;
+    } else if (fKeepAliveState == -1) {
+        fLastActivity = now;
+        fKeepAliveState = -2;
+    } else if (fKeepAliveState == -2) {
+        _Report(kNCErrNotResponding, fCurrentReader != nullptr ? fCurrentReader : fActive);
+        Touch();
+        _Close();
+        errAllProc();
+        fIdleStatus = 0;
+    } else if (fWriteState == 3) {
+        NCPutPacketHeader(fControl, kPacketKeepAlive, 0, int32_t(fKeepAlive));
+        fControlPending = true;
+        (void)_Step();
+    }
+}
+
+void C8ZConn::_Sweep()
+{
+    for (C8ZProc** at = &fActive; *at != nullptr;) {
+        C8ZProc* p = *at;
+        if (!p->toDelete() || p == fCurrentWriter) {
+            at = &p->fNext;
+            continue;
+        }
+        *at = p->fNext;
+        p->fNext = nullptr;
+        fWriteQueue.remove(p);
+        if (fCurrentReader == p) {
+            fCurrentReader = nullptr;
+            if (fReadState == 6)
+                fReadState = 4;   // the rest of its payload is skipped
+        }
+        if (p->errComm())
+            delete p;
+        else
+            p->fConn = nullptr;
+    }
+    fSweep = false;
+    if (fActive == nullptr && fIncoming == nullptr) {
+        _Close();
+        fIdleStatus = 0;
+    }
+}
+
+int64_t C8ZConn::Idle(bool* outNewChannels)
+{
+    if (outNewChannels != nullptr)
+        *outNewChannels = fIncoming != nullptr;
+    if (fReadState == 5)
+        return 0;
+    fIdleStatus = 1;
+    if (fWriteState == 1) {
+        const int32_t r = fSock != nullptr ? fSock->Connect(&fPeerAddr) : -1;
+        if (r == 1)
+            return 1;
+        if (r != 0) {
+            _Report(kNCErrConnect, fActive);
+            _Close();
+            errAllProc();
+            return 22;
+        }
+        fReadState = 2;
+        fWriteState = 2;
+        fHeaderWaitStart = NCNowSeconds();
+        const int32_t h = readBegin();
+        if (h < 0) {
+            _Report(kNCErrHeaderAfterConnect, fActive);
+            _Close();
+            errAllProc();
+            return 22;
+        }
+        fIdleStatus = 44;
+    } else if (fReadState == 2) {
+        const int32_t h = readBegin();
+        if (h < 0) {
+            _Report(kNCErrHeaderLater, fActive);
+            errAllProc();
+            _Close();
+            return 0;
+        }
+        if (h == 1) {
+            // A peer that accepted and never sends the header is given up
+            // after the connect time-out, so an opening cannot wait forever.
+            if (NCNowSeconds() - fHeaderWaitStart <= kSockConnectTimeOut)
+                return 1;
+            _Report(kNCErrHeaderLater, fActive);
+            errAllProc();
+            _Close();
+            return 0;
+        }
+        fIdleStatus = 44;
+    } else if (fWriteState == 0) {
+        if (fSock->IsAbandonedByPeer()) {
+            _Report(kNCErrPeerGone, nullptr);
+            _Close();
+            errAllProc();
+            return 0;
+        }
+        const int32_t r = write(fHeader, kConnHeaderSize);
+        if (r == 1)
+            return 1;
+        if (r < 0) {
+            _Report(kNCErrHeaderWrite, nullptr);
+            _Close();
+            errAllProc();
+            return 0;
+        }
+        fWriteState = 3;
+        fIdleStatus = 44;
+    }
+    if (fReadState != 5 && fWriteState != 1 && fWriteState != 2) {
+        // Bounded so that one busy connection leaves the others their turn.
+        for (int round = 0; round < 64 && fReadState != 5 && _Step(); ++round)
+            fIdleStatus = 44;
+        if (fReadState != 5)
+            _KeepAlive();
+    }
+    if (fSweep && fReadState != 5)
+        _Sweep();
+    if (outNewChannels != nullptr)
+        *outNewChannels = fIncoming != nullptr;
+    if (fReadState == 5 && fIdleStatus != 44)
+        return 0;
+    return fIdleStatus;
+}
+
+}   // namespace ovak::nc

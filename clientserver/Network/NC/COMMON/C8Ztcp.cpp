@@ -1,0 +1,365 @@
+// The legacy TCP transport (see C8Ztcp.h).
+#include "clientserver/Network/NC/COMMON/C8Ztcp.h"
+
+#include <arpa/inet.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <thread>
+
+namespace ovak::nc {
+
+int32_t NewSocketForPublishing(int32_t inFamily, int32_t inType, int32_t inProtocol, Sock** outSock, int inExisting)
+{
+    *outSock = nullptr;
+    SockHandle* handle = nullptr;
+    if (inExisting >= 0) {
+        auto* raw = new (std::nothrow) BSDSocket{inExisting, inProtocol, inFamily, SOCK_STREAM, 0};
+        if (raw == nullptr)
+            return kNCNoChannel;
+        handle = stub_socket(raw);
+        if (handle == nullptr)
+            return kNCNoChannel;
+    }
+    Sock* s = Sock::NewSock(inFamily, nullptr, false);
+    if (s == nullptr) {
+        stub_closesocket(handle);
+        return kNCNoChannel;
+    }
+    NCAddress any{};
+    any.fAddr.sin_family = sa_family_t(inFamily);
+    const int32_t r = s->Init(&any, inType, inProtocol, handle);
+    if (r != 0) {
+        delete s;
+        return r;
+    }
+    *outSock = s;
+    return 0;
+}
+
+C8Ztcp::C8Ztcp()
+{
+    std::strncpy(fPublishName, kNCDefaultServiceName, kNCServiceNameSize - 1);
+    std::strncpy(fSelectName, kNCDefaultServiceName, kNCServiceNameSize - 1);
+    std::strncpy(fFindName, kNCDefaultServiceName, kNCServiceNameSize - 1);
+}
+
+C8Ztcp::~C8Ztcp() { (void)DeInit(); }
+
+void C8Ztcp::_SetName(char* outName, const unsigned char* inPascal)
+{
+    std::memset(outName, 0, kNCServiceNameSize);
+    if (inPascal == nullptr)
+        return;
+    const size_t n = std::min<size_t>(inPascal[0], kNCServiceNameSize - 1);
+    std::memcpy(outName, inPascal + 1, n);
+}
+
+void C8Ztcp::_GetName(const char* inName, unsigned char* outPascal)
+{
+    const size_t n = std::strlen(inName);
+    outPascal[0] = uint8_t(n);
+    std::memcpy(outPascal + 1, inName, n);
+}
+
+int32_t C8Ztcp::Init(CommPB*) { return Sock::InitDrv() == 0 ? 0 : -1; }
+
+int32_t C8Ztcp::DeInit()
+{
+    for (C8ZConn* c : fConnections)
+        delete c;
+    fConnections.clear();
+    (void)Unpublish();
+    Sock::DeInitDrv();
+    return 0;
+}
+
+int32_t C8Ztcp::Publish(CommPB* ioBlock)
+{
+    if (fListenSock != nullptr)
+        return 0;
+    std::memset(fPublishedName, 0, sizeof fPublishedName);
+    if (ioBlock->fText != nullptr)
+        std::memcpy(fPublishedName, ioBlock->fText + 1, std::min<size_t>(ioBlock->fText[0], sizeof fPublishedName - 1));
+    if (fBroadcast) {
+        std::memset(fLookupAnswer, 0, sizeof fLookupAnswer);
+        std::strncpy(reinterpret_cast<char*>(fLookupAnswer), GetMachineName(), 31);
+        std::strncpy(reinterpret_cast<char*>(fLookupAnswer) + 32, fPublishName, 31);
+        std::strncpy(reinterpret_cast<char*>(fLookupAnswer) + 64, fPublishedName, 31);
+        for (uint8_t& b : fLookupAnswer)
+            if (b == '\t')
+                b = '_';
+    }
+    int32_t err = NewSocketForPublishing(AF_INET, kSockTypeListen, kProtoTCP, &fListenSock, -1);
+    if (err == 0)
+        err = fListenSock->Publish(fPort, AF_INET, fPublishedName, fPublishName, 0, true);
+    if (err == 0 && fBroadcast && fBroadcastSock == nullptr) {
+        err = NewSocketForPublishing(AF_INET, SOCK_DGRAM, kProtoUDP, &fBroadcastSock, -1);
+        if (err == 0 && fBroadcastSock->BindToPort(fPort) != 0)
+            err = kNCNetworkFailure;
+    }
+    if (err != 0)
+        (void)Unpublish();
+    return err;
+}
+
+int32_t C8Ztcp::Unpublish()
+{
+    delete fListenSock;
+    fListenSock = nullptr;
+    delete fBroadcastSock;
+    fBroadcastSock = nullptr;
+    return 0;
+}
+
+void C8Ztcp::ToggleReject(long inOn)
+{
+    if (fListenSock != nullptr)
+        fListenSock->ToggleReject(inOn != 0);
+    if (fBroadcastSock != nullptr)
+        fBroadcastSock->ToggleReject(inOn != 0);
+}
+
+bool C8Ztcp::AllowDenyCheck(const sockaddr* inPeer) const
+{
+    if (!fHasAllowDeny)
+        return true;
+    char text[16];
+    a_addrtostr(inPeer, text);
+    return fAllowDeny.Accept(VString(text));
+}
+
+void C8Ztcp::SetAllowDenyTable(char** inEntries, long inCount)
+{
+    fHasAllowDeny = inEntries != nullptr && inCount > 0;
+    fAllowDeny.Init(inEntries, fHasAllowDeny ? int32_t(inCount) : 0);
+}
+
+int32_t C8Ztcp::Listen(CommPB*)
+{
+    if (fListenSock != nullptr) {
+        for (;;) {
+            Sock* accepted = nullptr;
+            sockaddr_in peer{};
+            socklen_t length = sizeof peer;
+            if (fListenSock->Listen(&accepted, reinterpret_cast<sockaddr*>(&peer), &length, false) != 0) {
+                delete fListenSock;
+                fListenSock = nullptr;
+                return kNCNoChannel;
+            }
+            if (accepted == nullptr)
+                break;
+            if (!AllowDenyCheck(reinterpret_cast<const sockaddr*>(&peer))) {
+                // Sixteen zero bytes: the peer reads a header that does not start with 72.
+                static const uint8_t zeros[8] = {};
+                for (int i = 0; i < 2; ++i) {
+                    int32_t r = 1;
+                    for (int tries = 0; r == 1 && tries < 1000; ++tries)
+                        r = accepted->LegacyWrite(zeros, sizeof zeros);
+                }
+                delete accepted;
+                continue;
+            }
+            const int on = 1;
+            (void)stub_setsockopt(accepted->GetHandle(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            auto* conn = new (std::nothrow) C8ZConn;
+            if (conn == nullptr) {
+                delete accepted;
+                continue;
+            }
+            conn->Accept(accepted, fPublishedName, kConnHeaderKind);
+            conn->SetKeepAlive(fKeepAlive);
+            conn->ResetKeepAliveClock();
+            conn->SetPeerIP(int64_t(ntohl(peer.sin_addr.s_addr)));
+            fConnections.push_back(conn);
+        }
+    }
+    if (fBroadcastSock != nullptr)
+        _AnswerLookups();
+    return 1;
+}
+
+void C8Ztcp::_AnswerLookups()
+{
+    uint8_t datagram[kLookupDatagramSize + 1];
+    for (;;) {
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        const int32_t n =
+            fBroadcastSock->ReadFrom(datagram, sizeof datagram, reinterpret_cast<sockaddr*>(&from), &length);
+        // Only whole lookup datagrams; anything else ends the reading as the
+        // next idle will read again.
+        if (n != int32_t(kLookupDatagramSize))
+            break;
+        const char* asked = reinterpret_cast<const char*>(datagram);
+        if (strncmp(asked + 32, fPublishName, 32) != 0)
+            continue;
+        if (asked[64] != 0 && strncmp(asked + 64, fPublishedName, 32) != 0)
+            continue;
+        (void)fBroadcastSock->WriteTo(fLookupAnswer, sizeof fLookupAnswer, reinterpret_cast<const sockaddr*>(&from),
+                                      length);   // an answer that cannot go is asked again
+    }
+}
+
+int32_t C8Ztcp::PopNewProc(CommPB* ioBlock)
+{
+    for (C8ZConn* c : fConnections) {
+        if (!c->HasIncoming())
+            continue;
+        ioBlock->fChannel = c->PopNewProc();
+        ioBlock->fConnection = c;
+        return 0;
+    }
+    return 1;
+}
+
+int32_t C8Ztcp::Replace8ZConnIfNeeded(CommPB*)
+{
+    // A reconnection packet does not move a socket into an earlier
+    // connection: no secret proves that the new peer is the earlier one.
+    return 0;
+}
+
+int32_t C8Ztcp::Idle(CommPB* ioBlock)
+{
+    ioBlock->fNewChannelsPending = false;
+    for (bool active = true; active;) {
+        active = false;
+        for (auto it = fConnections.begin(); it != fConnections.end();) {
+            C8ZConn* c = *it;
+            bool incoming = false;
+            const int64_t r = c->Idle(&incoming);
+            if (incoming)
+                ioBlock->fNewChannelsPending = true;
+            if (r == 44) {
+                ioBlock->fActivity = 1;
+                active = true;
+                ++it;
+            } else if (r == 1) {
+                ++it;
+            } else if (r == 0 || r == 22) {
+                it = fConnections.erase(it);
+                delete c;
+                if (r == 22)
+                    active = true;
+                break;
+            } else {
+                NCAssertFailed("false", __FILE__, __LINE__);
+            }
+        }
+    }
+    return 1;
+}
+
+int32_t C8Ztcp::Open(CommPB* ioBlock)
+{
+    const auto* record = static_cast<const NCAddress*>(ioBlock->fAddress);
+    if (record == nullptr)
+        return kNCNoChannel;
+    C8ZConn* conn = nullptr;
+    for (C8ZConn* c : fConnections)
+        if (!c->IsClosed() && a_addrequal(reinterpret_cast<const sockaddr*>(&c->GetPeerAddress()),
+                                          reinterpret_cast<const sockaddr*>(&record->fAddr))) {
+            conn = c;
+            break;
+        }
+    if (conn == nullptr) {
+        conn = new (std::nothrow) C8ZConn;
+        if (conn == nullptr)
+            return kNCNoChannel;
+        if (conn->Connect(record, ioBlock->fSecure != 0) != 0) {
+            delete conn;
+            return kNCNoChannel;
+        }
+        fConnections.push_back(conn);
+    }
+    conn->SetKeepAlive(fKeepAlive);
+    conn->ResetKeepAliveClock();
+    C8ZProc* p = conn->addProc(ioBlock);
+    if (p == nullptr)
+        return kNCNoChannel;
+    ioBlock->fChannel = p;
+    ioBlock->fConnection = conn;
+    return ioBlock->fResult;
+}
+
+int32_t C8Ztcp::AutomaticReconnect(CommPB*) { return kNCNoChannel; }
+
+int32_t C8Ztcp::Findaddr(CommPB* ioBlock, int)
+{
+    const char* name = static_cast<const char*>(ioBlock->fName);
+    NCAddress* record = name != nullptr ? SockGen::GetHostByName(name, fPort) : nullptr;
+    if (record == nullptr && name != nullptr && fBroadcast)
+        record = LookupServer(name);
+    ioBlock->fAddress = record;
+    return record != nullptr ? 0 : kNCAddressNotFound;
+}
+
+NCAddress* C8Ztcp::LookupServer(const char* inName)
+{
+    std::string name(inName, strnlen(inName, 80));
+    std::string machine;
+    const size_t tab = name.find('\t');
+    if (tab != std::string::npos) {
+        machine = name.substr(tab + 1);
+        name.resize(tab);
+    }
+    Sock* s = nullptr;
+    if (NewSocketForPublishing(AF_INET, SOCK_DGRAM, kProtoUDP, &s, -1) != 0)
+        return nullptr;
+    if (s->BindToPort(0) != 0) {
+        delete s;
+        return nullptr;
+    }
+    uint8_t query[kLookupDatagramSize] = {};
+    query[0] = '\t';
+    std::strncpy(reinterpret_cast<char*>(query) + 32, fFindName, 31);
+    std::strncpy(reinterpret_cast<char*>(query) + 64, name.c_str(), 31);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(fPort);
+    to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
+    NCAddress* record = nullptr;
+    if (s->WriteTo(query, sizeof query, reinterpret_cast<const sockaddr*>(&to), sizeof to) ==
+        int32_t(kLookupDatagramSize)) {
+        const int64_t start = NCNowSeconds();
+        bool found = false;
+        sockaddr_in chosen{};
+        while (NCNowSeconds() - start < 2) {
+            uint8_t answer[kLookupDatagramSize + 1];
+            sockaddr_in from{};
+            socklen_t length = sizeof from;
+            const int32_t n = s->ReadFrom(answer, sizeof answer, reinterpret_cast<sockaddr*>(&from), &length);
+            if (n != int32_t(kLookupDatagramSize)) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                continue;
+            }
+            const char* text = reinterpret_cast<const char*>(answer);
+            if (strncmp(text + 32, fFindName, 32) != 0 || (text[0] == '\t' && text[1] == 0))
+                continue;
+            if (!found) {
+                chosen = from;
+                found = true;
+            }
+            if (!machine.empty() && strncmp(text, machine.c_str(), 32) == 0) {
+                chosen = from;
+                break;
+            }
+        }
+        if (found) {
+            record = static_cast<NCAddress*>(std::calloc(1, sizeof(NCAddress)));
+            if (record != nullptr) {
+                record->fAddr = chosen;
+                record->fPort = chosen.sin_port;
+                record->fProtocol = kProtoTCP;
+            }
+        }
+    }
+    delete s;
+    return record;
+}
+
+}   // namespace ovak::nc

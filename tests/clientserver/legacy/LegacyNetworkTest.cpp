@@ -1,0 +1,913 @@
+// The legacy network component over loopback: its byte format against a raw
+// peer socket (header, packets, keep-alives, refused headers and sizes), both
+// of its ends in one process through the dispatcher, the address filter,
+// rejection, lookup datagrams and host names with their port.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "clientserver/Network/NC/COMMON/C8ZConn.h"
+#include "clientserver/Network/NC/COMMON/NCDispatcher.h"
+#include "clientserver/Network/NC/COMMON/NCSockets.h"
+#include "clientserver/V8ZClientConnector.h"
+#include "clientserver/V8ZNetFacade.h"
+#include "clientserver/VLegacyNetComponent.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/chain/V8ZServerConnection.h"
+#include "platform/core/VValueBag.h"
+
+using namespace ovak;
+using namespace ovak::nc;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A free port for TCP and UDP alike.
+uint16_t PickPort()
+{
+    for (;;) {
+        int t = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t l = sizeof a;
+        EXPECT_EQ(::bind(t, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ::getsockname(t, reinterpret_cast<sockaddr*>(&a), &l);
+        ::close(t);
+        int u = ::socket(AF_INET, SOCK_DGRAM, 0);
+        const bool free = ::bind(u, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        ::close(u);
+        if (free)
+            return ntohs(a.sin_port);
+    }
+}
+
+int32_t Call(CommPB& ioBlock, int32_t inKind)
+{
+    ioBlock.fKind = inKind;
+    return Net_Comp(&ioBlock);
+}
+
+// Idles the component until the predicate holds or the time is up.
+template <typename Pred>
+bool Pump(Pred inDone, int inMs = 5000)
+{
+    const auto until = Clock::now() + std::chrono::milliseconds(inMs);
+    while (Clock::now() < until) {
+        CommPB idle;
+        Call(idle, 1);
+        if (inDone())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return inDone();
+}
+
+std::vector<uint8_t> Packet(uint8_t inType, int16_t inChannel, int32_t inSize, const std::string& inPayload = {},
+                            uint8_t inLastMarker = 4)
+{
+    std::vector<uint8_t> p(kPacketHeaderSize);
+    NCPutPacketHeader(p.data(), inType, inChannel, inSize);
+    p[11] = inLastMarker;
+    p.insert(p.end(), inPayload.begin(), inPayload.end());
+    return p;
+}
+
+std::vector<uint8_t> ConnHeader(int32_t inFirst, int32_t inKind, const std::string& inName)
+{
+    std::vector<uint8_t> h(kConnHeaderSize, 0);
+    const uint32_t first = htonl(uint32_t(inFirst));
+    const uint32_t kind = htonl(uint32_t(inKind));
+    std::memcpy(h.data(), &first, 4);
+    std::memcpy(h.data() + 4, &kind, 4);
+    h[8] = uint8_t(inName.size());
+    std::memcpy(h.data() + 9, inName.data(), inName.size());
+    return h;
+}
+
+// A raw peer: a listening socket that accepts the component's connection.
+struct RawServer {
+    RawServer()
+    {
+        fListen = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t l = sizeof a;
+        EXPECT_EQ(::bind(fListen, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        ::listen(fListen, 4);
+        ::getsockname(fListen, reinterpret_cast<sockaddr*>(&a), &l);
+        fPort = ntohs(a.sin_port);
+    }
+    ~RawServer()
+    {
+        if (fPeer >= 0)
+            ::close(fPeer);
+        ::close(fListen);
+    }
+    bool AcceptNow()
+    {
+        pollfd p{fListen, POLLIN, 0};
+        if (::poll(&p, 1, 0) != 1)
+            return false;
+        fPeer = ::accept(fListen, nullptr, nullptr);
+        return fPeer >= 0;
+    }
+    void Send(const std::vector<uint8_t>& inBytes) const
+    {
+        ASSERT_EQ(::send(fPeer, inBytes.data(), inBytes.size(), MSG_NOSIGNAL), ssize_t(inBytes.size()));
+    }
+    // What arrived, read while the component idles, until inCount bytes or the time is up.
+    std::vector<uint8_t> Receive(size_t inCount, int inMs = 3000)
+    {
+        std::vector<uint8_t> out;
+        Pump(
+            [&] {
+                uint8_t buf[65536];
+                const ssize_t n = ::recv(fPeer, buf, sizeof buf, MSG_DONTWAIT);
+                if (n > 0)
+                    out.insert(out.end(), buf, buf + n);
+                return out.size() >= inCount;
+            },
+            inMs);
+        return out;
+    }
+    int fListen = -1;
+    int fPeer = -1;
+    uint16_t fPort = 0;
+};
+
+NCAddress* Resolve(const std::string& inName)
+{
+    CommPB pb;
+    pb.fName = const_cast<char*>(inName.c_str());
+    Call(pb, 6);
+    return static_cast<NCAddress*>(pb.fAddress);
+}
+
+struct CapturedError {
+    int fKind;
+    int fError;
+};
+std::vector<CapturedError> gErrors;
+int CaptureError(void* inConn, void* inChannel, int inKind, int inError, uint32_t inPeer)
+{
+    gErrors.push_back({inKind, inError});
+    return Comm8zErrorProc(inConn, inChannel, inKind, inError, inPeer);
+}
+
+class LegacyNet : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CommPB init;
+        ASSERT_EQ(Call(init, 0), 0);
+        EXPECT_EQ(init.fValue, 29);
+        EXPECT_EQ(init.fSelector, FourCharCode("NEWC"));
+        ASSERT_NE(init.fText, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(init.fText) + 1, init.fText[0]), "v2004");
+        CommPB cb;
+        cb.fBuffer = reinterpret_cast<void*>(&CaptureError);
+        Call(cb, 33);
+        gErrors.clear();
+        fPort = PickPort();
+        CommPB port;
+        port.fSelector = FourCharCode("port");
+        port.fValue = fPort;
+        ASSERT_EQ(Call(port, 11), 0);
+    }
+    void TearDown() override
+    {
+        for (NCAddress* a : fAddresses)
+            std::free(a);
+        CommPB end;
+        EXPECT_EQ(Call(end, 2), 0);
+        ReportCommErrors();
+    }
+    NCAddress* Address(uint16_t inPort)
+    {
+        NCAddress* a = Resolve("127.0.0.1:" + std::to_string(inPort));
+        fAddresses.push_back(a);
+        return a;
+    }
+    // Opens a channel to a raw server and gives it the header.
+    void* OpenOnRaw(RawServer& ioServer, CommPB& ioOpen, int32_t inKind = 2)
+    {
+        ioOpen.fAddress = Address(ioServer.fPort);
+        EXPECT_EQ(Call(ioOpen, 7), 1);
+        EXPECT_TRUE(Pump([&] { return ioServer.fPeer >= 0 || ioServer.AcceptNow(); }));
+        ioServer.Send(ConnHeader(72, inKind, "Shop"));
+        return ioOpen.fChannel;
+    }
+    uint16_t fPort = 0;
+    std::vector<NCAddress*> fAddresses;
+};
+
+TEST_F(LegacyNet, TwoChannelsWriteWholePacketsInQueueOrder)
+{
+    RawServer server;
+    CommPB open1;
+    CommPB open2;
+    void* ch1 = OpenOnRaw(server, open1);
+    open2.fAddress = open1.fAddress;
+    ASSERT_EQ(Call(open2, 7), 1);
+    EXPECT_EQ(open2.fConnection, open1.fConnection) << "one connection for one address";
+    ASSERT_TRUE(Pump([&] { return open1.fResult == 0 && open2.fResult == 0; }));
+    const auto* name = static_cast<const unsigned char*>(open1.fText);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(name) + 1, name[0]), "Shop");
+    EXPECT_EQ(static_cast<C8ZProc*>(ch1)->GetNumber(), 1);
+    EXPECT_EQ(static_cast<C8ZProc*>(open2.fChannel)->GetNumber(), 2);
+
+    const std::string a = "AAAAAAAAAA";
+    const std::string b = "BBBBBBBBBB";
+    CommPB w1;
+    w1.fChannel = ch1;
+    w1.fBuffer = const_cast<char*>(a.data());
+    w1.fLength = 10;
+    CommPB w2 = w1;
+    w2.fChannel = open2.fChannel;
+    w2.fBuffer = const_cast<char*>(b.data());
+    EXPECT_EQ(Call(w1, 10), 1);
+    EXPECT_EQ(Call(w2, 10), 1);
+    std::vector<uint8_t> expected;
+    for (auto part : {Packet(1, 1, 0), Packet(1, 2, 0), Packet(3, 1, 10, a), Packet(3, 2, 10, b)})
+        expected.insert(expected.end(), part.begin(), part.end());
+    EXPECT_EQ(server.Receive(expected.size()), expected);
+    EXPECT_EQ(w1.fResult, 0);
+    EXPECT_EQ(w2.fResult, 0);
+
+    // A write begin of 127 bytes goes out with the next write; 128 is refused.
+    const std::string prefix(127, 'p');
+    CommPB begin;
+    begin.fChannel = ch1;
+    begin.fBuffer = const_cast<char*>(prefix.data());
+    begin.fLength = 128;
+    EXPECT_EQ(Call(begin, 20), kNCNoChannel);
+    begin.fLength = 127;
+    EXPECT_EQ(Call(begin, 20), 0);
+    // 5000 bytes: the channel's buffer holds the first part, the caller's memory the rest.
+    std::string big(5000, 0);
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = char('a' + i % 26);
+    CommPB wbig;
+    wbig.fChannel = ch1;
+    wbig.fBuffer = big.data();
+    wbig.fLength = 5000;
+    EXPECT_EQ(Call(wbig, 10), 1);
+    expected.clear();
+    for (auto part : {Packet(3, 1, 127, prefix), Packet(3, 1, 5000, big)})
+        expected.insert(expected.end(), part.begin(), part.end());
+    EXPECT_EQ(server.Receive(expected.size()), expected);
+    EXPECT_EQ(wbig.fResult, 0);
+
+    // Closing sends a close packet; the number is free again.
+    CommPB close;
+    close.fChannel = open2.fChannel;
+    EXPECT_EQ(Call(close, 8), 1);
+    EXPECT_EQ(server.Receive(12), Packet(2, 2, 0));
+    EXPECT_EQ(close.fResult, 0);
+}
+
+TEST_F(LegacyNet, ReadsTakeWholeMessagesAndRefuseBadPackets)
+{
+    RawServer server;
+    CommPB open;
+    void* ch = OpenOnRaw(server, open);
+    ASSERT_TRUE(Pump([&] { return open.fResult == 0; }));
+    server.Receive(12);
+
+    char buffer[64] = {};
+    CommPB r;
+    r.fChannel = ch;
+    r.fBuffer = buffer;
+    r.fLength = 0;
+    EXPECT_EQ(Call(r, 9), 0) << "a read of 0 bytes with nothing waiting";
+
+    // 12 bytes for a read of 10: -10033, and the message is gone.
+    r.fLength = 10;
+    EXPECT_EQ(Call(r, 9), 1);
+    CommPB again = r;
+    EXPECT_EQ(Call(again, 9), kNCReadRefused) << "one read at a time";
+    server.Send(Packet(3, 1, 12, "123456789012"));
+    ASSERT_TRUE(Pump([&] { return r.fResult != 1; }));
+    EXPECT_EQ(r.fResult, kNCWrongLength);
+
+    // A packet for an unknown channel is skipped, a header with a wrong marker dropped.
+    std::vector<uint8_t> bytes;
+    for (auto part : {Packet(3, 9, 100, std::string(100, 'x')), Packet(3, 1, 0, {}, 5), Packet(3, 1, 10, "abcdefghij")})
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    server.Send(bytes);
+    CommPB r2;
+    r2.fChannel = ch;
+    r2.fBuffer = buffer;
+    r2.fLength = 10;
+    Call(r2, 9);
+    ASSERT_TRUE(Pump([&] { return r2.fResult != 1; }));
+    EXPECT_EQ(r2.fResult, 0);
+    EXPECT_EQ(std::string(buffer, 10), "abcdefghij");
+
+    // A message that came before the read is kept and delivered at once.
+    server.Send(Packet(3, 1, 4, "wxyz"));
+    CommPB r3;
+    r3.fChannel = ch;
+    r3.fBuffer = buffer;
+    r3.fLength = 4;
+    Pump([] { return false; }, 100);
+    EXPECT_EQ(Call(r3, 9), 0);
+    EXPECT_EQ(std::string(buffer, 4), "wxyz");
+
+    // A size beyond the cap drops the connection: the pending read fails.
+    CommPB r4;
+    r4.fChannel = ch;
+    r4.fBuffer = buffer;
+    r4.fLength = 10;
+    EXPECT_EQ(Call(r4, 9), 1);
+    server.Send(Packet(3, 1, int32_t(kMaxPayloadSize + 1)));
+    ASSERT_TRUE(Pump([&] { return r4.fResult != 1; }));
+    EXPECT_EQ(r4.fResult, kNCNetworkFailure);
+    ASSERT_FALSE(gErrors.empty());
+    EXPECT_EQ(gErrors.back().fKind, kNCErrRead);
+    EXPECT_EQ(gErrors.back().fError, EMSGSIZE);
+    char byte;
+    EXPECT_TRUE(Pump([&] { return ::recv(server.fPeer, &byte, 1, MSG_DONTWAIT) == 0; })) << "the socket is closed";
+    CommPB close;
+    close.fChannel = ch;
+    EXPECT_EQ(Call(close, 8), 0) << "a given-up channel closes at once";
+}
+
+TEST_F(LegacyNet, ConnectingSideChecksTheHeader)
+{
+    struct Case {
+        int32_t fFirst;
+        int32_t fKind;
+        bool fAccepted;
+    };
+    for (const Case& c : {Case{72, 3, true}, Case{71, 2, false}, Case{72, 4, false}}) {
+        RawServer server;
+        CommPB open;
+        OpenOnRaw(server, open, c.fKind);
+        if (c.fFirst != 72) {
+            // Replace the header just sent: the test's peer closes and a new one answers wrong.
+            ::close(server.fPeer);
+            server.fPeer = -1;
+            CommPB open2;
+            open2.fAddress = Address(server.fPort);
+            Pump([&] { return open.fResult != 1; });
+            ASSERT_EQ(Call(open2, 7), 1);
+            ASSERT_TRUE(Pump([&] { return server.AcceptNow(); }));
+            server.Send(ConnHeader(c.fFirst, c.fKind, "Shop"));
+            ASSERT_TRUE(Pump([&] { return open2.fResult != 1; }));
+            EXPECT_EQ(open2.fResult, kNCNetworkFailure) << c.fFirst;
+            EXPECT_EQ(gErrors.back().fKind, kNCErrHeaderAfterConnect);
+            CommPB close;
+            close.fChannel = open2.fChannel;
+            Call(close, 8);
+            continue;
+        }
+        ASSERT_TRUE(Pump([&] { return open.fResult != 1; }));
+        EXPECT_EQ(open.fResult == 0, c.fAccepted) << c.fKind;
+        CommPB close;
+        close.fChannel = open.fChannel;
+        Call(close, 8);
+        Pump([&] { return close.fResult != 1; }, 500);
+    }
+}
+
+// A server that accepts and never sends its header is given up after the
+// connect time-out (20 s) instead of holding the open for ever.
+TEST_F(LegacyNet, AServerThatSendsNoHeaderIsGivenUp)
+{
+    RawServer server;
+    CommPB open;
+    open.fAddress = Address(server.fPort);
+    ASSERT_EQ(Call(open, 7), 1);
+    const auto start = Clock::now();
+    ASSERT_TRUE(Pump([&] { return server.fPeer >= 0 || server.AcceptNow(); }));
+    EXPECT_TRUE(Pump([&] { return open.fResult != 1; }, 30000));
+    EXPECT_EQ(open.fResult, kNCNetworkFailure);
+    EXPECT_GE(Clock::now() - start, std::chrono::seconds(19));
+    ASSERT_FALSE(gErrors.empty());
+    EXPECT_EQ(gErrors.back().fKind, kNCErrHeaderLater);
+    CommPB close;
+    close.fChannel = open.fChannel;
+    EXPECT_EQ(Call(close, 8), 0);
+}
+
+TEST_F(LegacyNet, KeepAliveIsAdoptedAndASilentPeerIsDropped)
+{
+    {
+        RawServer server;
+        CommPB open;
+        OpenOnRaw(server, open);
+        ASSERT_TRUE(Pump([&] { return open.fResult == 0; }));
+        server.Receive(12);
+        server.Send(Packet(kPacketKeepAlive, 0, 30));
+        const auto start = Clock::now();
+        const std::vector<uint8_t> answer = server.Receive(12, 4000);
+        EXPECT_EQ(answer, Packet(kPacketKeepAlive, 0, 30)) << "adopts 30 and answers";
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(2500));
+        // Now that its period is 30, another keep-alive of 30 gets no answer.
+        server.Send(Packet(kPacketKeepAlive, 0, 30));
+        EXPECT_TRUE(server.Receive(1, 1500).empty());
+        CommPB close;
+        close.fChannel = open.fChannel;
+        Call(close, 8);
+    }
+    // A period of 1 second against a peer that never answers.
+    CommPB time;
+    time.fSelector = FourCharCode("time");
+    time.fValue = 1;
+    ASSERT_EQ(Call(time, 11), 0);
+    RawServer silent;
+    CommPB open;
+    OpenOnRaw(silent, open);
+    ASSERT_TRUE(Pump([&] { return open.fResult == 0; }));
+    char buffer[4];
+    CommPB r;
+    r.fChannel = open.fChannel;
+    r.fBuffer = buffer;
+    r.fLength = 4;
+    EXPECT_EQ(Call(r, 9), 1);
+    ReportCommErrors();
+    gErrors.clear();
+    testing::internal::CaptureStderr();
+    const auto start = Clock::now();
+    EXPECT_TRUE(Pump([&] { return r.fResult != 1; }, 12000));
+    const auto took = Clock::now() - start;
+    ReportCommErrors();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(r.fResult, kNCNetworkFailure);
+    EXPECT_EQ(err, "Disconnecting because peer 127.0.0.1 is not responding.");
+    EXPECT_GE(took, std::chrono::seconds(2));
+    EXPECT_LE(took, std::chrono::seconds(10));
+    CommPB close;
+    close.fChannel = open.fChannel;
+    EXPECT_EQ(Call(close, 8), 0);
+}
+
+TEST_F(LegacyNet, BothEndsInOneProcess)
+{
+    unsigned char name[] = "\4Shop";
+    CommPB publish;
+    publish.fText = name;
+    ASSERT_EQ(Call(publish, 3), 0);
+    CommPB open;
+    open.fAddress = Address(fPort);
+    ASSERT_EQ(Call(open, 7), 1);
+    CommPB accept;
+    ASSERT_TRUE(Pump([&] {
+        accept = CommPB();
+        return Call(accept, 5) == 0;
+    }));
+    ASSERT_TRUE(Pump([&] { return open.fResult == 0; }));
+    const auto* text = static_cast<const unsigned char*>(open.fText);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text) + 1, text[0]), "Shop");
+    void* serverChannel = accept.fChannel;
+    ASSERT_NE(serverChannel, nullptr);
+    CommPB ip;
+    ip.fChannel = serverChannel;
+    ip.fSelector = FourCharCode("ipcl");
+    ASSERT_EQ(Call(ip, 12), 0);
+    EXPECT_EQ(uint32_t(ip.fValue), uint32_t(INADDR_LOOPBACK));
+
+    // Messages both ways, one larger than the channel's buffer.
+    std::string big(100000, 'q');
+    big[99999] = 'z';
+    std::string got(100000, 0);
+    CommPB w;
+    w.fChannel = open.fChannel;
+    w.fBuffer = big.data();
+    w.fLength = int32_t(big.size());
+    CommPB r;
+    r.fChannel = serverChannel;
+    r.fBuffer = got.data();
+    r.fLength = int32_t(got.size());
+    Call(r, 9);
+    Call(w, 10);
+    ASSERT_TRUE(Pump([&] { return w.fResult != 1 && r.fResult != 1; }));
+    EXPECT_EQ(w.fResult, 0);
+    EXPECT_EQ(r.fResult, 0);
+    EXPECT_EQ(got, big);
+    char reply[3] = {};
+    CommPB w2;
+    w2.fChannel = serverChannel;
+    w2.fBuffer = const_cast<char*>("ok!");
+    w2.fLength = 3;
+    CommPB r2;
+    r2.fChannel = open.fChannel;
+    r2.fBuffer = reply;
+    r2.fLength = 3;
+    Call(w2, 10);
+    Call(r2, 9);
+    ASSERT_TRUE(Pump([&] { return r2.fResult != 1; }));
+    EXPECT_EQ(std::string(reply, 3), "ok!");
+
+    // The client closes: the server's pending read ends with -10001.
+    CommPB r3;
+    r3.fChannel = serverChannel;
+    r3.fBuffer = reply;
+    r3.fLength = 3;
+    EXPECT_EQ(Call(r3, 9), 1);
+    CommPB close;
+    close.fChannel = open.fChannel;
+    Call(close, 8);
+    ASSERT_TRUE(Pump([&] { return r3.fResult != 1 && close.fResult != 1; }));
+    EXPECT_EQ(r3.fResult, kNCNoChannel);
+    CommPB close2;
+    close2.fChannel = serverChannel;
+    Call(close2, 8);
+    Pump([&] { return close2.fResult != 1; });
+    EXPECT_EQ(close2.fResult, 0);
+}
+
+TEST_F(LegacyNet, FilterRejectAndLookups)
+{
+    unsigned char name[] = "\4Shop";
+    CommPB publish;
+    publish.fText = name;
+    ASSERT_EQ(Call(publish, 3), 0);
+    auto rawConnect = [&] {
+        int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(fPort);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        return s;
+    };
+    auto readAll = [&](int inSocket) {
+        std::string out;
+        Pump([&] {
+            char buf[256];
+            CommPB listen;
+            Call(listen, 5);
+            const ssize_t n = ::recv(inSocket, buf, sizeof buf, MSG_DONTWAIT);
+            if (n > 0)
+                out.append(buf, size_t(n));
+            return n == 0;
+        });
+        return out;
+    };
+    // Denied: sixteen zero bytes, then the end.
+    const char* table[] = {"-127.0.0.*", "+*"};
+    CommPB filter;
+    filter.fSelector = FourCharCode("IPTa");
+    filter.fBuffer = table;
+    filter.fLength = 2;
+    ASSERT_EQ(Call(filter, 11), 0);
+    int s = rawConnect();
+    EXPECT_EQ(readAll(s), std::string(16, '\0'));
+    ::close(s);
+    filter.fBuffer = nullptr;
+    filter.fLength = 0;
+    ASSERT_EQ(Call(filter, 11), 0);
+    // Rejection on: accepted and closed at once, no header.
+    CommPB reject;
+    reject.fValue = 1;
+    Call(reject, 29);
+    s = rawConnect();
+    EXPECT_EQ(readAll(s), "");
+    ::close(s);
+    reject.fValue = 0;
+    Call(reject, 29);
+    s = rawConnect();
+    std::string header;
+    Pump([&] {
+        char buf[128];
+        CommPB listen;
+        Call(listen, 5);
+        const ssize_t n = ::recv(s, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0)
+            header.append(buf, size_t(n));
+        return header.size() >= 72;
+    });
+    const std::vector<uint8_t> expected = ConnHeader(72, 2, "Shop");
+    EXPECT_EQ(header, std::string(expected.begin(), expected.end()));
+    ::close(s);
+
+    // Lookups on the UDP port: a 96-byte query for the service gets the answer; other sizes none.
+    int u = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(fPort);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    auto ask = [&](size_t inSize) {
+        std::vector<char> q(inSize, 0);
+        q[0] = '\t';
+        std::strcpy(q.data() + 32, "8Z Server II");
+        ::sendto(u, q.data(), q.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+        std::string answer;
+        Pump(
+            [&] {
+                CommPB listen;
+                Call(listen, 5);
+                char buf[200];
+                const ssize_t n = ::recv(u, buf, sizeof buf, MSG_DONTWAIT);
+                if (n > 0)
+                    answer.assign(buf, size_t(n));
+                return !answer.empty();
+            },
+            500);
+        return answer;
+    };
+    EXPECT_EQ(ask(95), "");
+    const std::string answer = ask(96);
+    ASSERT_EQ(answer.size(), 96u);
+    EXPECT_STREQ(answer.c_str() + 32, "8Z Server II");
+    EXPECT_STREQ(answer.c_str() + 64, "Shop");
+    EXPECT_NE(answer[0], '\t');
+    EXPECT_EQ(ask(97), "");
+    ::close(u);
+}
+
+// The discovery broadcast on the host: the query goes to 255.255.255.255 on
+// the service's port, the published server answers, and each read gives the
+// answers that came since the last one.
+TEST_F(LegacyNet, DiscoveryBroadcastFindsThePublishedServer)
+{
+    unsigned char name[] = "\4Shop";
+    CommPB publish;
+    publish.fText = name;
+    ASSERT_EQ(Call(publish, 3), 0);
+    CommPB open;
+    ASSERT_EQ(Call(open, 24), 0);
+    ASSERT_NE(open.fAddress, nullptr);
+    CommPB send;
+    send.fAddress = open.fAddress;
+    ASSERT_EQ(Call(send, 26), 0);
+    std::vector<std::string> fields;
+    ASSERT_TRUE(Pump([&] {
+        CommPB listen;
+        Call(listen, 5);
+        CommPB read;
+        read.fAddress = open.fAddress;
+        Call(read, 27);
+        if (read.fLength == 0)
+            return false;
+        EXPECT_EQ(read.fLength, 1);
+        const auto* entry = static_cast<const uint8_t*>(read.fBuffer);
+        for (int i = 0; i < 3; ++i) {
+            fields.emplace_back(reinterpret_cast<const char*>(entry) + 1, entry[0]);
+            entry += 1 + entry[0];
+        }
+        return true;
+    }));
+    ASSERT_EQ(fields.size(), 3u);
+    EXPECT_EQ(fields[0], "Shop");
+    EXPECT_EQ(fields[1], std::string(GetMachineName()).substr(0, 31));
+    EXPECT_NE(a_inet_addr(fields[2].c_str()), INADDR_NONE) << fields[2];
+    CommPB again;
+    again.fAddress = open.fAddress;
+    Call(again, 27);
+    EXPECT_EQ(again.fLength, 0) << "the second read has only its own answers";
+    CommPB close;
+    close.fAddress = open.fAddress;
+    EXPECT_EQ(Call(close, 25), 0);
+}
+
+TEST_F(LegacyNet, DispatcherEdges)
+{
+    CommPB again;
+    EXPECT_EQ(Call(again, 0), 0) << "a second initialisation changes nothing";
+    for (int kind : {8, 9, 10, 20, 32}) {
+        CommPB pb;
+        EXPECT_EQ(Call(pb, kind), kNCNoChannel) << kind;
+    }
+    CommPB unknown;
+    unknown.fSelector = FourCharCode("zzzz");
+    EXPECT_EQ(Call(unknown, 11), kNCUnknownOption);
+    EXPECT_EQ(Call(unknown, 12), kNCUnknownOption);
+    CommPB ipcl;
+    ipcl.fSelector = FourCharCode("ipcl");
+    ipcl.fValue = 77;
+    EXPECT_EQ(Call(ipcl, 12), 0);
+    EXPECT_EQ(ipcl.fValue, 77);
+    // Names keep 31 characters.
+    unsigned char longName[64];
+    longName[0] = 40;
+    std::memset(longName + 1, 'n', 40);
+    CommPB set;
+    set.fSelector = FourCharCode("tpub");
+    set.fBuffer = longName;
+    EXPECT_EQ(Call(set, 11), 0);
+    unsigned char out[64] = {};
+    CommPB get;
+    get.fSelector = FourCharCode("tpub");
+    get.fValue = reinterpret_cast<int64_t>(out);
+    EXPECT_EQ(Call(get, 12), 0);
+    EXPECT_EQ(out[0], 31);
+    // Address copies and frees.
+    NCAddress* a = Resolve("127.0.0.1:4000");
+    ASSERT_NE(a, nullptr);
+    CommPB dupl;
+    dupl.fAddress = a;
+    dupl.fSelector = FourCharCode("dupl");
+    Call(dupl, 6);
+    ASSERT_NE(dupl.fAddress, nullptr);
+    EXPECT_NE(dupl.fAddress, a);
+    EXPECT_EQ(std::memcmp(dupl.fAddress, a, sizeof(NCAddress)), 0);
+    dupl.fSelector = FourCharCode("dele");
+    EXPECT_EQ(Call(dupl, 6), 0);
+    EXPECT_EQ(dupl.fAddress, nullptr);
+    std::free(a);
+    CommPB noBroadcast;
+    noBroadcast.fSelector = FourCharCode("brst");
+    noBroadcast.fValue = 0;
+    Call(noBroadcast, 11);
+    CommPB missing;
+    missing.fName = const_cast<char*>("no-such-host.invalid");
+    EXPECT_EQ(Call(missing, 6), kNCAddressNotFound);
+}
+
+TEST(LegacySockets, HostNamesWithTheirPort)
+{
+    struct Case {
+        const char* fText;
+        bool fFound;
+        uint16_t fPort;
+    };
+    const Case cases[] = {
+        {"192.168.1.10,19900", true, 19900}, {"localhost:19901", true, 19901}, {"localhost:", true, 0},
+        {"127.0.0.1", true, 19813},          {"999.1.1.1", false, 0},          {"no-such-host.invalid:5", false, 0},
+    };
+    for (const Case& c : cases) {
+        NCAddress* a = SockGen::GetHostByName(c.fText, 19813);
+        EXPECT_EQ(a != nullptr, c.fFound) << c.fText;
+        if (a == nullptr)
+            continue;
+        EXPECT_EQ(ntohs(a->fAddr.sin_port), c.fPort) << c.fText;
+        EXPECT_EQ(a->fPort, a->fAddr.sin_port);
+        EXPECT_EQ(a->fProtocol, kProtoTCP);
+        std::free(a);
+    }
+    NCAddress* a = SockGen::GetHostByName("192.168.1.10,19900", 0);
+    char text[16];
+    a_addrtostr(reinterpret_cast<const sockaddr*>(&a->fAddr), text);
+    EXPECT_STREQ(text, "192.168.1.10");
+    std::free(a);
+}
+
+TEST(LegacySockets, ReadCompletesAcrossArrivals)
+{
+    int pair[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    auto* raw = new BSDSocket{pair[0], kProtoTCP, AF_INET, SOCK_STREAM, 0};
+    Sock* s = Sock::NewSock(AF_INET, stub_socket(raw), false);
+    char buffer[12] = {};
+    ASSERT_EQ(::send(pair[1], "hello", 5, 0), 5);
+    EXPECT_EQ(s->LegacyRead(buffer, 12), 1);
+    ASSERT_EQ(::send(pair[1], " world!", 7, 0), 7);
+    EXPECT_EQ(s->LegacyRead(buffer, 12), 0);
+    EXPECT_EQ(std::string(buffer, 12), "hello world!");
+    ::close(pair[1]);
+    EXPECT_EQ(s->LegacyRead(buffer, 1), -1);
+    delete s;
+}
+
+TEST(LegacySockets, DisconnectionMessages)
+{
+    EXPECT_EQ(CommErrorMessage(1, 0, 0x7F000001), "Disconnecting because peer 127.0.0.1 is not responding.");
+    EXPECT_EQ(CommErrorMessage(6, 0, 0x0A000002),
+              "Disconnecting because the connection has been detected as closed by peer while reading from 10.0.0.2.");
+    EXPECT_EQ(CommErrorMessage(8, 104, 0x0A000002),
+              "Disconnecting because got error 104 while writing to the network to 10.0.0.2.");
+    EXPECT_EQ(CommErrorMessage(11, 0, 0), "");
+}
+
+// The facade's calls with the legacy component selected, against a server
+// end of the same component on another thread.
+TEST(LegacyFacade, ConnectWriteReadClose)
+{
+    ASSERT_TRUE(initcommcode());
+    const uint16_t port = PickPort();
+    CommPB setPort;
+    setPort.fSelector = FourCharCode("port");
+    setPort.fValue = port;
+    ASSERT_EQ(ovak::Net_Comp(11, &setPort), 0);
+    unsigned char name[] = "\4Shop";
+    CommPB publish;
+    publish.fText = name;
+    ASSERT_EQ(ovak::Net_Comp(3, &publish), 0);
+
+    // One switch for the process: both ends take the legacy branches.
+    gUseLegacyNetworkComponent = true;
+    std::atomic<bool> serverDone{false};
+    std::string serverGot;
+    int16_t serverEnd = 0;
+    std::thread server([&] {
+        void* channel = nullptr;
+        const auto until = Clock::now() + std::chrono::seconds(10);
+        while (channel == nullptr && Clock::now() < until) {
+            bool pending = false;
+            (void)idlecomm(&pending);
+            CommPB listen;
+            if (ovak::Net_Comp(5, &listen) == 0)
+                channel = listen.fChannel;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (channel == nullptr)
+            return;
+        // The prefix and the write are two messages.
+        char buffer[5] = {};
+        if (readcomm(channel, buffer, 2, -1, false) == 0 && readcomm(channel, buffer + 2, 3, -1, false) == 0)
+            serverGot.assign(buffer, 5);
+        (void)writecomm(channel, "pong!", 5, -1);
+        (void)writecomm(channel, "longer", 6, -1);
+        char rest[1];
+        serverEnd = readcomm(channel, rest, 1, -1, false);   // ends when the client closes
+        (void)closecomm(channel);
+        serverDone = true;
+    });
+
+    void* address = nullptr;
+    ASSERT_EQ(findAddrComm(VString(("127.0.0.1," + std::to_string(port)).c_str()), &address, false), 0);
+    void* channel = nullptr;
+    void* physical = nullptr;
+    ASSERT_EQ(opencomm(address, &channel, &physical, false, 0, false, 0, VUUID()), 0);
+    freefindAddrPtr(address);
+    EXPECT_NE(physical, nullptr);
+    EXPECT_EQ(writeBegin(channel, "pi", 2), 0);
+    EXPECT_EQ(writecomm(channel, "ng!", 3, -1), 0) << "the prefix and the write";
+    char reply[5] = {};
+    EXPECT_EQ(readcomm(channel, reply, 5, -1, false), 0);
+    EXPECT_EQ(std::string(reply, 5), "pong!");
+    EXPECT_EQ(readcomm(channel, reply, 5, -1, false), kNCWrongLength) << "6 bytes for a read of 5";
+    EXPECT_EQ(closecomm(channel), 0);
+    server.join();
+    gUseLegacyNetworkComponent = false;
+    EXPECT_TRUE(serverDone.load());
+    EXPECT_EQ(serverGot, "ping!");
+    EXPECT_EQ(serverEnd, kNCNoChannel) << "the client closed the channel";
+    deinitcomm();
+}
+
+// The connector's legacy attempt: a server that sends no legacy header (the
+// current layer's greeting) is refused with -10002, and one that speaks the
+// component opens a channel that is closed again with -10001; both are codes
+// on which the opening goes on with the current layer.
+TEST(LegacyFacade, TheConnectorTriesTheLegacyComponentFirst)
+{
+    ASSERT_TRUE(initcommcode());
+    gUseLegacyNetworkComponent = true;
+    V8ZClientConnector connector;
+    auto connect = [&](uint16_t inPort, const std::function<void()>& inServe) {
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        const std::string address = "127.0.0.1:" + std::to_string(inPort);
+        params->SetServerToConnect(VString("Srv"), VString(address.c_str()), nullptr);
+        std::atomic<bool> done{false};
+        std::thread server([&] {
+            while (!done)
+                inServe();
+        });
+        VValueBag info;
+        const int32_t code = connector.Connect(*params, VString(), info, false);
+        done = true;
+        server.join();
+        return code;
+    };
+    {
+        RawServer current;
+        const int32_t code = connect(current.fPort, [&] {
+            if (current.fPeer < 0 && current.AcceptNow()) {
+                std::vector<uint8_t> greeting(72, 0);
+                std::memcpy(greeting.data(), "8Z server", 9);
+                current.Send(greeting);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+        EXPECT_EQ(code, kNCNetworkFailure);
+    }
+    const uint16_t port = PickPort();
+    CommPB setPort;
+    setPort.fSelector = FourCharCode("port");
+    setPort.fValue = port;
+    ASSERT_EQ(ovak::Net_Comp(11, &setPort), 0);
+    unsigned char name[] = "\4Shop";
+    CommPB publish;
+    publish.fText = name;
+    ASSERT_EQ(ovak::Net_Comp(3, &publish), 0);
+    const int32_t code = connect(port, [&] {
+        CommPB listen;
+        (void)ovak::Net_Comp(5, &listen);   // the channel may be opened and closed before it is handed out
+        bool pending = false;
+        (void)idlecomm(&pending);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    EXPECT_EQ(code, kNCNoChannel) << "the channel opened (the header was taken) and was closed";
+    gUseLegacyNetworkComponent = false;
+    deinitcomm();
+}
+
+}   // namespace
