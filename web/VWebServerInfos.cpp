@@ -173,13 +173,12 @@ void InitLateWebSettings(VWebServer* inServer)
     LoadVirtualHostSettings(inServer, preferences);
 }
 
-void LoadWebServicesSettings(const VPreferences* inPreferences)
+void LoadWebServicesTexts(const VPreferences* inPreferences, bool inRemote)
 {
-    V8ZDatabase* host = db_GetHostDatabase();
-    if (inPreferences == nullptr || host == nullptr)
+    if (inPreferences == nullptr)
         return;
     VString name, space, prefix;
-    if (host->IsRemote()) {
+    if (inRemote) {
         namespace K = SettingsWebOnRemote::WebServices;
         SetAllowSoapServer(inPreferences->GetValue(K::allow_requests));
         (void)inPreferences->GetValue(K::name, name);
@@ -193,6 +192,14 @@ void LoadWebServicesSettings(const VPreferences* inPreferences)
         (void)inPreferences->GetValue(K::wizard_method_prefix, prefix);
     }
     SetWebServicesTexts(name, space, prefix);
+}
+
+void LoadWebServicesSettings(const VPreferences* inPreferences)
+{
+    V8ZDatabase* host = db_GetHostDatabase();
+    if (inPreferences == nullptr || host == nullptr)
+        return;
+    LoadWebServicesTexts(inPreferences, host->IsRemote());
 }
 
 void SetAllowSoapServer(bool inAllow)

@@ -50,6 +50,8 @@ void InitLateWebSettings(VWebServer* inServer);
 // remote one): the SOAP switch, the service name, namespace and the prefix
 // of the proxy methods of the web services wizard.
 void LoadWebServicesSettings(const VPreferences* inPreferences);
+// The same from the local or the remote key set, whatever the host.
+void LoadWebServicesTexts(const VPreferences* inPreferences, bool inRemote);
 void SetAllowSoapServer(bool inAllow);
 bool GetAllowSoapServer();
 VString GetSoapServiceName();

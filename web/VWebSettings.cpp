@@ -862,23 +862,6 @@ void VWebSettings::LoadVirtualHostSettings(const VPreferences* inPreferences, co
         inPreferences->Unlock();
 }
 
-namespace {
-
-// The SOAP switch and the web services texts of one key set.
-template <class BoolKey, class TextKey>
-void LoadWebServicesTexts(const VPreferences* inPreferences, const BoolKey& inAllow, const TextKey& inName,
-                          const TextKey& inNamespace, const TextKey& inPrefix)
-{
-    SetAllowSoapServer(inPreferences->GetValue(inAllow));
-    VString name, space, prefix;
-    (void)inPreferences->GetValue(inName, name);
-    (void)inPreferences->GetValue(inNamespace, space);
-    (void)inPreferences->GetValue(inPrefix, prefix);
-    SetWebServicesTexts(name, space, prefix);
-}
-
-}   // namespace
-
 void VWebSettings::LoadFromPreferences(const VPreferences* inPreferences)
 {
     if (inPreferences == nullptr)
@@ -908,8 +891,7 @@ void VWebSettings::LoadFromPreferences(const VPreferences* inPreferences)
         (void)inPreferences->GetValue(K::Log::tokens, tokens);
         SetUseAutomaticSessions(inPreferences->GetValue(K::automatic_session_management));
         SetReuseProcessesInRemote(inPreferences->GetValue(K::reuse_context));
-        LoadWebServicesTexts(inPreferences, K::WebServices::allow_requests, K::WebServices::name,
-                             K::WebServices::name_space, K::WebServices::wizard_method_prefix);
+        LoadWebServicesTexts(inPreferences, true);
     } else {
         namespace K = SettingsWeb;
         (void)inPreferences->GetValue(K::CharSet::standard_set, charSetName);
@@ -925,8 +907,7 @@ void VWebSettings::LoadFromPreferences(const VPreferences* inPreferences)
         SetKeepAliveMaxRequest(inPreferences->GetValue(K::KeepAlive::requests_number));
         SetKeepAliveTimeout(inPreferences->GetValue(K::KeepAlive::timeout));
         SetRemoveSlash(inPreferences->GetValue(K::Misc::remove_slash));
-        LoadWebServicesTexts(inPreferences, K::WebServices::allow_requests, K::WebServices::name,
-                             K::WebServices::name_space, K::WebServices::wizard_method_prefix);
+        LoadWebServicesTexts(inPreferences, false);
         SetRESTLaunchOnStartup(inPreferences->GetValue(K::REST::launch_at_startup));
         VString prefix;
         if (inPreferences->GetValue(K::REST::rest_prefix, prefix))
