@@ -8,6 +8,7 @@
 #include "clientserver/V8ZUserLockProxy.h"
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/VServerMessageBox.h"
+#include "clientserver/files/V8ZRemoteFiles.h"
 #include "clientserver/files/V8ZSynchronizeFolder.h"
 #include "clientserver/files/VResourceFolderNotificationManager_Remote.h"
 #include "opening/V8ZDatabase_application.h"
@@ -110,6 +111,21 @@ int32_t V8ZClientConnector::Connect(VDatabaseStartupParameters& ioParams, const 
 VError V8ZClientConnector::SynchronizeFolder(int32_t inFolderKind)
 {
     return Synchronize8ZFolder(gDatabase_application, inFolderKind, nullptr, fConnection);
+}
+
+VError V8ZClientConnector::ReadServerFile(int32_t inFolderKind, const VString& inName, std::string& outContent)
+{
+    outContent.clear();
+    VMemoryBuffer<> data;
+    const VError err = ReadFileOnServer(inFolderKind, inName, data);
+    if (err == VE_OK)
+        outContent.assign(static_cast<const char*>(data.GetDataPtr()), data.GetDataSize());
+    return err;
+}
+
+VError V8ZClientConnector::WriteServerFile(int32_t inFolderKind, const VString& inName, const std::string& inContent)
+{
+    return WriteFileOnServer(inFolderKind, inName, inContent.data(), static_cast<unsigned long>(inContent.size()));
 }
 
 CDB8ZBase* V8ZClientConnector::OpenRemoteBase(const VUUID&, const VFolder*)

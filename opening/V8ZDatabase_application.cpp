@@ -1049,6 +1049,35 @@ public:
                fDatabase.GetDatabaseSettings() != nullptr;
     }
 
+    // A client's settings: the structure layer from the structure copy the
+    // server sent (the packed project's own settings; a binary structure's
+    // resource when its store is open, else empty), the user layer from the
+    // server's file.
+    bool InitRemoteSettings()
+    {
+        VOpeningSettings& settings = fDatabase.GetSettings();
+        VFile* structure = fDatabase.GetStructureFile();
+        if (structure == nullptr) {
+            settings.fStructure = AdoptRef(new VPreferences);
+        } else if (!opening_ReadStructureSettings(*structure, nullptr, fName, settings,
+                                                  fDatabase.GetFirstResourceContainer())) {
+            return false;
+        }
+        opening_ReadRemoteUserSettings(&fDatabase, settings);
+        return fDatabase.GetDatabaseSettings() != nullptr;
+    }
+
+    // A client opens no data file: it reads the user settings of the
+    // server's data file instead.
+    bool InitRemoteUserDataSettings()
+    {
+        bool same = false;
+        if (const VValueBag* info = fDatabase.GetServerInformation())
+            (void)info->GetBool(StPackedDictionaryKey("is_structure_data_same_location"), same);
+        opening_ReadRemoteUserDataSettings(&fDatabase, same, fDatabase.GetSettings());
+        return true;
+    }
+
     bool CheckStructureVersion(bool inRemote)
     {
         return opening_CheckStructureVersion(inRemote, opening_GetStructureVersion(fDatabase.GetParamRecord()),
@@ -1395,6 +1424,7 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
     chain.AddStep("Init_Param", kLocal, [&] { return steps.InitParam(); });
     chain.AddStep("ConfirmConversion", kLocal, [&] { return steps.ConfirmConversion(remote); });
     chain.AddStep("_Init_Settings", kLocal, [&] { return steps.InitSettings(); });
+    chain.AddStep("_Init_Settings", kOpeningKind_Remote, [&] { return steps.InitRemoteSettings(); });
     const VOpeningSecurityHooks& security = opening_GetSecurityHooks();
     auto initSecurity = [&] { return security.fInitSecurityManager == nullptr || security.fInitSecurityManager(*db); };
     auto login = [&] { return security.fLogin == nullptr || security.fLogin(*db); };
@@ -1408,6 +1438,7 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
     chain.AddStep("_Init_FormLists", kLocal, [&] { return steps.InitFormLists(); });
     chain.AddStep("_CheckDatabaseName", kLocal, [&] { return steps.CheckDatabaseName(); });
     chain.AddStep("_OpenDatafile", kLocal, [&] { return steps.OpenData(); });
+    chain.AddStep("_OpenDatafile", kOpeningKind_Remote, [&] { return steps.InitRemoteUserDataSettings(); });
     chain.AddStep("_Init_SecurityManager", kOpeningKind_Project, initSecurity);
     chain.AddStep("Login", kOpeningKind_Project, login);
     chain.AddStep("PostDataInit", kOpeningKind_All, [&] { return steps.PostDataInit(); });

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/core/VFilePath.h"
 #include "platform/core/VString.h"
@@ -71,6 +72,17 @@ public:
     // Mirrors one folder kind of the server into the client; VE_OK or the
     // error.
     virtual VError SynchronizeFolder(int32_t inFolderKind) { return VE_OK; }
+    // One small file of a server folder kind, read or written in one piece
+    // over the main connection; VE_OK or the error (VE_UNIMPLEMENTED when
+    // the connector cannot reach files of the server).
+    virtual VError ReadServerFile(int32_t inFolderKind, const VString& inName, std::string& outContent)
+    {
+        return VE_UNIMPLEMENTED;
+    }
+    virtual VError WriteServerFile(int32_t inFolderKind, const VString& inName, const std::string& inContent)
+    {
+        return VE_UNIMPLEMENTED;
+    }
     // The engine base of the served database (retained by the caller's
     // reference), null when it cannot be opened.
     virtual CDB8ZBase* OpenRemoteBase(const VUUID& inDatabaseUUID, const VFolder* inClientFolder) = 0;

@@ -95,14 +95,26 @@ bool opening_FlushDatabaseSettings(VOpeningSettings& ioSettings, const VFile* in
     const struct {
         E8ZSettingsLayer fLayer;
         VPreferences* fSettings;
+        IPreferencesDelegate* fDelegate;
     } layers[] = {
-        {eSettingsLayer_UserData, ioSettings.fUserData.Get()},
-        {eSettingsLayer_User, ioSettings.fUser.Get()},
-        {eSettingsLayer_Structure, ioSettings.fStructure.Get()},
+        {eSettingsLayer_UserData, ioSettings.fUserData.Get(), ioSettings.fUserDataDelegate.Get()},
+        {eSettingsLayer_User, ioSettings.fUser.Get(), ioSettings.fUserDelegate.Get()},
+        {eSettingsLayer_Structure, ioSettings.fStructure.Get(), nullptr},
     };
     for (const auto& layer : layers) {
         if (layer.fSettings == nullptr || !layer.fSettings->IsModified())
             continue;
+        // A layer kept elsewhere (a remote client's, on the server) goes
+        // through its delegate; a refused write keeps it modified.
+        if (layer.fDelegate != nullptr) {
+            VRefPtr<VValueBag> bag = AdoptRef(layer.fSettings->RetainBagCopy());
+            if (!bag || !layer.fDelegate->DoWritePreferences(*bag)) {
+                vThrowError(VE_FILE_CANNOT_WRITE, VString("The settings could not be saved on the server."));
+                return false;
+            }
+            layer.fSettings->SetModified(false);
+            continue;
+        }
         if (layer.fLayer == eSettingsLayer_Structure && inStructure != nullptr &&
             opening_IsBinaryStructure(inStructure->GetPath())) {
             if (inStore != nullptr && !SaveResourceLayer(layer.fSettings, inStore))

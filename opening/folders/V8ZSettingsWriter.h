@@ -34,8 +34,9 @@ enum E8ZSettingsLayer { eSettingsLayer_Structure, eSettingsLayer_User, eSettings
 bool opening_GetSettingsLayerPath(E8ZSettingsLayer inLayer, const VFile* inStructure, const VFile* inDataFile,
                                   VFilePath& outPath);
 
-// Writes every changed layer to its file, the data file's layer first; a
-// layer that is written is no longer marked changed. False with the error
+// Writes every changed layer to its file (a layer with a delegate, a remote
+// client's, through that delegate), the data file's layer first; a layer
+// that is written is no longer marked changed. False with the error
 // on the task's stack when a file could not be written: that layer and the
 // ones after it stay changed, and their files are as they were. The
 // structure layer of a binary structure is written into inStore (its

@@ -10,6 +10,7 @@
 // settings current.
 #pragma once
 
+#include "platform/core/IPreferencesDelegate.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
@@ -17,12 +18,17 @@
 namespace ovak {
 
 class CPseudoResContainer;
+class V8ZDatabase_application;
 class VFile;
 
 struct VOpeningSettings {
     VRefPtr<VPreferences> fStructure;   // non-overridden settings
     VRefPtr<VPreferences> fUser;
     VRefPtr<VPreferences> fUserData;
+    // Where a user layer is kept when it has no file of the client (a
+    // remote client's layers live on the server); null: its own file.
+    VRefPtr<IPreferencesDelegate> fUserDelegate;
+    VRefPtr<IPreferencesDelegate> fUserDataDelegate;
     // Whether the user data-file layer is the database settings (its data
     // file does not lie beside the structure).
     bool fUserDataCurrent = true;
@@ -65,6 +71,17 @@ bool opening_StructureAndDataFilesHaveSameLocation(const VFile* inStructure, con
 // Rebuilds the user data-file layer for the data file: none without a data
 // file or when the structure does not allow user settings; current unless
 // the data file lies beside the structure.
+// A remote client's user layers, read from the server's files through
+// remote settings delegates: the user settings (over the structure layer)
+// and the user data-file settings (over the user layer, or the structure
+// layer without one), both only when the structure allows user settings.
+// The data-file layer is current unless the server says its data file lies
+// beside the structure. A missing or unreadable server file gives an empty
+// layer; nothing is reported.
+void opening_ReadRemoteUserSettings(V8ZDatabase_application* inDatabase, VOpeningSettings& ioSettings);
+void opening_ReadRemoteUserDataSettings(V8ZDatabase_application* inDatabase, bool inSameLocation,
+                                        VOpeningSettings& ioSettings);
+
 [[nodiscard]] bool opening_ReadUserDataSettings(const VFile* inStructure, const VFile* inDataFile,
                                                 const VString& inDatabaseName, VOpeningSettings& ioSettings);
 

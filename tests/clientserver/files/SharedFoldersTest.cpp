@@ -36,6 +36,7 @@
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/host/VDBRemoteSettingsDelegate.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "interpreter/V8ZProcesses.h"
 #include "platform/gui/VIdleable.h"
@@ -86,11 +87,12 @@ std::string Errors()
 const std::map<int32_t, std::string>& KindFolders()
 {
     static const std::map<int32_t, std::string> sFolders = {
-        {19, "Mac8ZX"},      {20, "Plugins"},         {21, "PluginsCache"},
-        {22, "AppPlugins"},  {23, "AppPluginsCache"}, {24, "Extras"},
-        {25, "ExtrasCache"}, {30, "AppComponents"},   {31, "AppComponentsCache"},
-        {32, "Components"},  {33, "ComponentsCache"}, {36, "Resources"},
-        {40, "Resources"},   {41, "ResourcesCache"},
+        {19, "Mac8ZX"},       {20, "Plugins"},         {21, "PluginsCache"},
+        {22, "AppPlugins"},   {23, "AppPluginsCache"}, {24, "Extras"},
+        {25, "ExtrasCache"},  {30, "AppComponents"},   {31, "AppComponentsCache"},
+        {32, "Components"},   {33, "ComponentsCache"}, {36, "Resources"},
+        {40, "Resources"},    {41, "ResourcesCache"},  {42, "Settings"},
+        {51, "DataSettings"},
     };
     return sFolders;
 }
@@ -361,6 +363,39 @@ TEST_F(SharedFolders, UploadsWriteWholeFilesAndAStopLeavesNone)
     EXPECT_EQ(ReadFileOnServer(36, VString("one.txt"), back), VE_OK);
     EXPECT_EQ(std::string(static_cast<const char*>(back.GetDataPtr()), back.GetDataSize()), text);
     EXPECT_EQ(WriteFileOnServer(36, VString("x"), text.data(), 0x80000000ul), VE_FARCH_TOO_BIG);
+}
+
+// A remote client's user settings through the product's connector: the
+// server's settings files of kinds 42 and 51, written whole and read back.
+TEST_F(SharedFolders, RemoteSettingsAreTheServersSettingsFiles)
+{
+    V8ZClientConnector connector;
+    opening_SetServerConnector(&connector);
+    static const StBagKeyWithDefault<int, VLong> kProbe("kestrune/general", "probe", 0);
+    for (bool structure : {true, false}) {
+        const fs::path file = fServerRoot / (structure ? "Settings" : "DataSettings") / "settings.8ZSettings";
+        auto delegate = AdoptRef(new VDBRemoteSettingsDelegate(fDB.Get(), VString("settings.8ZSettings"), structure));
+        EXPECT_EQ(delegate->GetFolderKind(), structure ? 42 : 51);
+        // Nothing on the server yet: no settings and no error for the caller.
+        EXPECT_EQ(delegate->DoReadPreferences(), nullptr);
+        EXPECT_TRUE(VErrorContext::Current().IsEmpty()) << Errors();
+        VValueBag bag;
+        kProbe.SetForcedUsingPath(&bag, structure ? 42 : 51);
+        EXPECT_TRUE(delegate->DoWritePreferences(bag)) << Errors();
+        const std::string text = ReadText(file);
+        EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><preferences>", 0), 0u) << text;
+        VRefPtr<VValueBag> back = AdoptRef(delegate->DoReadPreferences());
+        ASSERT_TRUE(back);
+        EXPECT_EQ(kProbe.GetUsingPath(back.Get(), nullptr), structure ? 42 : 51);
+        EXPECT_EQ(delegate->DoReadPreferencesIfNecessary(), nullptr);
+        // Another root element or a cut file is no settings, quietly.
+        for (const char* other : {"<other probe=\"1\"/>", "<preferences><kestrune", ""}) {
+            WriteText(file, other);
+            EXPECT_EQ(delegate->DoReadPreferences(), nullptr) << other;
+        }
+        EXPECT_TRUE(VErrorContext::Current().IsEmpty()) << Errors();
+    }
+    opening_SetServerConnector(nullptr);
 }
 
 TEST_F(SharedFolders, PathsLeavingTheirFolderAndNamesThatAreNotPlainAreRefused)

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -1292,15 +1293,33 @@ public:
             auto description = AdoptRef(new VValueBag());
             (void)description->SetString(StPackedDictionaryKey("name"), VString(fStructureName.c_str()));
             (void)outInfo.AddElement(StPackedDictionaryKey("structure_file_info"), description.Get());
+            (void)outInfo.SetBool(StPackedDictionaryKey("is_structure_data_same_location"), fSameLocation);
         }
         return code;
     }
-    bool UpdateFileFromServer(const VValueBag& inDescription, const VFolder&) override
+    bool UpdateFileFromServer(const VValueBag& inDescription, const VFolder& inClientFolder) override
     {
         VString name;
         (void)inDescription.GetString(StPackedDictionaryKey("name"), name);
         fUpdated.push_back(name.ToStdString());
+        if (fUpdateSucceeds && !fPackedProject.empty())
+            fs::copy_file(fPackedProject, inClientFolder.GetPath().GetPath().ToStdString() + name.ToStdString(),
+                          fs::copy_options::overwrite_existing);
         return fUpdateSucceeds;
+    }
+    VError ReadServerFile(int32_t inFolderKind, const VString& inName, std::string& outContent) override
+    {
+        fReads.push_back(inFolderKind);
+        auto found = fFiles.find({inFolderKind, inName.ToStdString()});
+        if (found == fFiles.end())
+            return vThrowError(VE_FILE_NOT_FOUND, VString("no such server file"));
+        outContent = found->second;
+        return VE_OK;
+    }
+    VError WriteServerFile(int32_t inFolderKind, const VString& inName, const std::string& inContent) override
+    {
+        fFiles[{inFolderKind, inName.ToStdString()}] = inContent;
+        return VE_OK;
     }
     VError SynchronizeFolder(int32_t inFolderKind) override
     {
@@ -1332,6 +1351,10 @@ public:
     int fTryAgain = 0;
     VString fOpenedUUID;
     VRefPtr<CDB8ZBase> fBase;
+    fs::path fPackedProject;                                         // copied into the client folder as the structure
+    std::map<std::pair<int32_t, std::string>, std::string> fFiles;   // the server's small files
+    std::vector<int32_t> fReads;
+    bool fSameLocation = false;
 };
 
 class RemoteOpening : public HostDataOpening {
@@ -1408,6 +1431,87 @@ TEST_F(RemoteOpening, ConnectionRetriesWithTheCurrentComponentAndKeepsTheServers
     // The mirrored folders in order, "Resources" until it stops asking again.
     EXPECT_EQ(server.fSynced, (std::vector<int32_t>{19, 22, 20, 24, 32, 30, 40, 40, 40}));
     SetHostDatabase(nullptr);
+}
+
+// A client's settings: the structure layer from the packed project the
+// server sent, the user layers from the server's files (kinds 42 and 51),
+// and a change saved back to the server's file of the current layer.
+TEST_F(RemoteOpening, TheClientsUserSettingsComeFromAndGoToTheServersFiles)
+{
+    static const StBagKeyWithDefault<bool, VBoolean> kAllow("kestrune/general", "allow_user_settings", false);
+    static const StBagKeyWithDefault<int, VLong> kProbe("kestrune/general", "probe", 0);
+    auto xml = [](int inProbe) {
+        VPreferences prefs;
+        prefs.SetValue(kProbe, inProbe);
+        std::string text;
+        prefs.SaveToXML(text);
+        return text;
+    };
+    {
+        VPreferences structure;
+        structure.SetValue(kAllow, true);
+        structure.SetValue(kProbe, 1);
+        fs::create_directories(fRoot / "Pk/Project/Sources");
+        ASSERT_EQ(structure.SaveToFile(VFilePath(VString((fRoot / "Pk/Project/Sources/settings.8ZSettings").c_str()))),
+                  VE_OK);
+        PackFolder(fRoot / "Pk", fRoot / "Srv.8ZZ");
+    }
+    VError err = VE_OK;
+    auto base = AdoptRef(CDB8ZManager::Get()->CreateBase(VString((fRoot / "served.8ZB").c_str()), nullptr, err));
+    ASSERT_TRUE(base);
+    struct Case {
+        const char* fUser;       // the server's kind 42 file (null: none)
+        const char* fUserData;   // kind 51
+        bool fSameLocation;
+        int fCurrent;   // the probe the database settings give
+    };
+    const std::string two = xml(2), three = xml(3);
+    const Case cases[] = {
+        {two.c_str(), three.c_str(), false, 3},
+        // Beside the structure on the server: the user layer stays current.
+        {two.c_str(), three.c_str(), true, 2},
+        // Missing, empty or unreadable files give empty layers, no error.
+        {nullptr, "", false, 1},
+        {"<preferences", "<other probe=\"9\"/>", false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.fCurrent) + (c.fSameLocation ? " same" : ""));
+        VErrorContext::Current().Clear();
+        ScriptedServer server;
+        server.fCodes = {0};
+        server.fStructureName = "Srv.8ZZ";
+        server.fPackedProject = fRoot / "Srv.8ZZ";
+        server.fBase = base;
+        server.fSameLocation = c.fSameLocation;
+        if (c.fUser != nullptr)
+            server.fFiles[{42, "settings.8ZSettings"}] = c.fUser;
+        server.fFiles[{51, "settings.8ZSettings"}] = c.fUserData;
+        opening_SetServerConnector(&server);
+        V8ZDatabase_application* db = OpenServer("db.example:20000");
+        ASSERT_NE(db, nullptr) << Errors();
+        EXPECT_TRUE(VErrorContext::Current().IsEmpty()) << Errors();
+        EXPECT_EQ(server.fReads, (std::vector<int32_t>{42, 51}));
+        VOpeningSettings& settings = db->GetSettings();
+        ASSERT_TRUE(settings.fStructure && settings.fUser && settings.fUserData);
+        EXPECT_EQ(settings.fStructure->GetValue(kProbe), 1);
+        EXPECT_EQ(db->GetDatabaseSettings()->GetValue(kProbe), c.fCurrent);
+        // The current layer takes the change: the data file's unless it lies
+        // beside the structure.
+        VPreferences* current = c.fSameLocation ? settings.fUser.Get() : settings.fUserData.Get();
+        {
+            V8ZSettingsWriter writer(db);
+            EXPECT_EQ(writer.GetSettings(), current);
+            writer.GetSettings()->SetValue(kProbe, 7);
+        }
+        // Written to the server as its own file: the declaration, then the bag.
+        const std::string& saved = server.fFiles[{c.fSameLocation ? 42 : 51, "settings.8ZSettings"}];
+        EXPECT_EQ(saved.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><preferences", 0), 0u) << saved;
+        VPreferences back;
+        ASSERT_EQ(back.LoadFromXML(saved.data(), saved.size()), VE_OK);
+        EXPECT_EQ(back.GetValue(kProbe), 7);
+        EXPECT_FALSE(current->IsModified());
+        SetHostDatabase(nullptr);
+    }
 }
 
 TEST_F(RemoteOpening, FailedConnectionsStopTheOpening)
