@@ -1,14 +1,19 @@
 // Native SQL target names and the connection they lead to.
 #include "sql/remote/VSQLRemoteNames.h"
 
+#include <chrono>
 #include <cstdlib>
+#include <vector>
 
 #include "app/prefs/V8ZSettingsServerKeys.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
+#include "opening/chain/V8ZServerConnection.h"
 #include "platform/core/VValueBag.h"
+#include "platform/ipc/VTask.h"
+#include "platform/network/VServerDiscovery.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VTCPEndPoint.h"
 #include "sql/remote/SQL8ZConnector.h"
@@ -101,12 +106,42 @@ VError ParseRemoteSQLName(const VString& inName, int32_t inSettingsPort, bool in
     return VE_OK;
 }
 
-VError Resolve8ZServerName(const VString& /*inName*/, uint32_t /*inTimeOutMs*/, VString& outAddress)
+VError Resolve8ZServerName(const VString& inName, uint32_t inTimeOutMs, VString& outAddress)
 {
-    // Published servers are found by the discovery broadcast, which this
-    // application does not run: no channel to search on.
     outAddress.Clear();
-    return MakeError(kRemoteNamesSignature, SQPS_ERR_NO_BROADCAST);
+    // The search goes to the discovery port of the client's server port
+    // (the default publication port when no connector names one).
+    int32_t port = SettingsServer::publication_port.GetDefault();
+    if (IV8ZServerConnector* connector = opening_GetServerConnector()) {
+        int32_t own = 0;
+        if (connector->GetServerPortNumber(own) && own > 0)
+            port = own;
+    }
+    VDiscoverySearch search;
+    if (!search.Open(port))
+        return MakeError(kRemoteNamesSignature, SQPS_ERR_NO_BROADCAST);
+    search.Send();
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<VDiscoveredServer> found;
+    for (;;) {
+        search.Read(found);
+        for (const VDiscoveredServer& server : found) {
+            if (!server.fName.EqualToString(inName, false))
+                continue;
+            VString host;
+            int32_t serverPort = 0;
+            if (!ServerNetTools::ParseTransportAddress(server.fAddress, host, serverPort, 0))
+                continue;
+            outAddress = host;
+            return VE_OK;
+        }
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (std::chrono::duration_cast<std::chrono::milliseconds>(waited).count() >= int64_t(inTimeOutMs))
+            break;
+        // Other processes run while the answers come in.
+        VTask::Sleep(5);
+    }
+    return MakeError(kRemoteNamesSignature, SQPS_ERR_NO_SERVER);
 }
 
 CSQL8ZConnection* ConnectToRemote8ZSQL(runtime8zLink* /*inLink*/, const VString& inName, const VString& inUser,

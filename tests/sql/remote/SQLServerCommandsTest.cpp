@@ -11,9 +11,11 @@
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
 #include "../../platform/network/support/NetTestSupport.h"
 #include "app/prefs/V8ZSettingsServerKeys.h"
+#include "opening/chain/V8ZServerConnection.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VFolder.h"
 #include "platform/engine/DB8ZSQLServer.h"
+#include "platform/network/VServerDiscovery.h"
 #include "platform/network/VTCPEndPoint.h"
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
@@ -96,15 +98,46 @@ TEST(RemoteSQLNames, ConnectingGoesNowhereForBadOrForeignNames)
     err = 1;
     EXPECT_EQ(ConnectToRemote8ZSQL(nullptr, VString("shop"), VString("a"), VString("b"), 1000, err), nullptr);
     EXPECT_EQ(err, ovak::VE_OK);
-    // Published names need the discovery channel, which is not there.
+    // A published name that no server answers to within the search time.
     EXPECT_EQ(ConnectToRemote8ZSQL(nullptr, VString("8Z:Nobody"), VString("a"), VString("b"), 1000, err), nullptr);
-    EXPECT_EQ(err, ovak::MakeError(kRemoteNamesSignature, SQPS_ERR_NO_BROADCAST));
+    EXPECT_EQ(err, ovak::MakeError(kRemoteNamesSignature, SQPS_ERR_NO_SERVER));
     // A port where nothing listens.
     const int port = nettest::PickFreePort();
     EXPECT_EQ(ConnectToRemote8ZSQL(nullptr, VString(("IP:127.0.0.1:" + std::to_string(port)).c_str()), VString("a"),
                                    VString("b"), 2000, err),
               nullptr);
     EXPECT_EQ(err, MakeSQCOError(SQCO_ERR_CONNECT));
+}
+
+// The connector's port names the discovery port the search asks.
+class PortOnlyConnector : public ovak::IV8ZServerConnector {
+public:
+    explicit PortOnlyConnector(int32_t inPort) : fPort(inPort) {}
+    bool GetServerPortNumber(int32_t& outPort) override
+    {
+        outPort = fPort;
+        return true;
+    }
+    void SetServerPortNumber(int32_t inPort) override { fPort = inPort; }
+    int32_t Connect(ovak::VDatabaseStartupParameters&, const VString&, ovak::VValueBag&, bool) override { return -1; }
+    ovak::CDB8ZBase* OpenRemoteBase(const ovak::VUUID&, const ovak::VFolder*) override { return nullptr; }
+    int32_t fPort;
+};
+
+TEST(RemoteSQLNames, APublishedNameIsResolvedByTheDiscoveryAnswer)
+{
+    ovak::VDiscoveryResponder responder;
+    ASSERT_EQ(responder.Start(VString("127.0.0.1"), 0, VString("Sh\xC3\xB6p"), 19812), ovak::VE_OK);
+    PortOnlyConnector connector(responder.GetPort());
+    ovak::opening_SetServerConnector(&connector);
+    // Names compare without diacritics; the address is the answer's host.
+    VString address;
+    EXPECT_EQ(Resolve8ZServerName(VString("Shop"), 3000, address), ovak::VE_OK);
+    EXPECT_EQ(address.ToStdString(), "127.0.0.1");
+    EXPECT_EQ(Resolve8ZServerName(VString("Other"), 200, address),
+              ovak::MakeError(kRemoteNamesSignature, SQPS_ERR_NO_SERVER));
+    EXPECT_TRUE(address.IsEmpty());
+    ovak::opening_SetServerConnector(nullptr);
 }
 
 TEST(SocketPolicyFile, TheDisabledFileWinsAndOnlyXMLIsServed)
