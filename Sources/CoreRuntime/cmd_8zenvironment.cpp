@@ -2,7 +2,9 @@
 // machine and the running application for monitoring, built fresh at each
 // call with their keys in a fixed order, and the platform answers (this is
 // Linux: neither macOS nor Windows); the euro converter, the selector
-// command and the table of supported feature flags.
+// command and the table of supported feature flags; the application
+// control commands (quit, restart, the update folder and its log) and the
+// list of project methods formulas may call.
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +13,21 @@
 #include <string>
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "Sources/CoreRuntime/detail/QueryEditors.h"
+#include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
+#include "app/project/V8ZProductFolders.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "language/definition/VLegacyLanguage.h"
+#include "language/tokenizer/VCommandFilter.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/chain/V8ZOpeningHost.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFilePath.h"
+#include "values/calling/VTableParams.h"
+#include "values/context/VLanguageErrors.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VIntlMgr.h"
@@ -308,11 +325,152 @@ void do_IsLinux(runtime8zLink* inLink) { returnBool(inLink, true); }
 
 }   // namespace
 
+// ---------------------------------------------------------------------------
+// Application control
+
+constexpr int32_t kQuitOptionRestart = -3;
+constexpr int32_t kErrUpdaterNotUpgraded = -10603;
+constexpr int32_t kErrUpdateFolderInPackage = -10612;
+
+void env8z_RaiseWithPath(int32_t inError, const VString& inPath)
+{
+    auto* error = new VErrorBase(LanguageErrorCode(inError));
+    error->SetString("path", inPath);
+    VErrorContext::Current().Push(error);
+}
+
+// The start-up parameters of the open host database, cloned for a restart
+// (retained for the caller; null without them).
+VDatabaseStartupParameters* env8z_CloneForRestart()
+{
+    V8ZDatabase_application* host = gDatabase_application;
+    VDatabaseStartupParameters* params = host != nullptr ? host->GetStartupParameters() : nullptr;
+    return params != nullptr ? params->CloneForRestart() : nullptr;
+}
+
+// Quit: a request the main loop carries out later; -3 restarts on the same
+// database. The calling code is aborted at once.
+void do_quit8z(runtime8zLink* inLink)
+{
+    if (opening_IsQuitting())
+        return;
+    const VLanguageHost& language = VLanguage_GetHost();
+    if (language.fIsHeadless != nullptr && language.fIsHeadless() && language.fLogInterceptedDialog != nullptr)
+        language.fLogInterceptedDialog(inLink, VString("QUIT 8Z"));
+    const int32_t option = inLink->fParameterCount >= 1 ? GetLongParam(inLink, 1) : 0;
+    if (option == kQuitOptionRestart) {
+        VRefPtr<VDatabaseStartupParameters> next = AdoptRef(env8z_CloneForRestart());
+        if (!opening_Restart(next.Get()))
+            (void)opening_Quit();
+    } else {
+        (void)opening_Quit();
+    }
+    if (VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inLink->GetLanguageContext()))
+        context->Abort();
+}
+
+// Restart: the same database and data file, with the user parameter the
+// language set for the next start. No update folder can be set on this
+// platform (1291), so the update branch never applies.
+void do_Restart8Z(runtime8zLink* inLink)
+{
+    if (opening_IsQuitting())
+        return;
+    VRefPtr<VDatabaseStartupParameters> next = AdoptRef(env8z_CloneForRestart());
+    if (next) {
+        V8ZDatabase_application* host = gDatabase_application;
+        if (VFile* data = host->GetStartupParameters()->GetDataFile())
+            next->SetDataFileToOpen(data, false);
+        VDBLanguageContext_interpreted* context = VDBLanguageContext_interpreted::From(inLink->GetLanguageContext());
+        if (context != nullptr && context->GetRoot() != nullptr)
+            next->SetUserParam(context->GetRoot()->GetNextRestartUserParam());
+    }
+    valuecmds::SetOK(inLink, opening_Restart(next.Get()));
+}
+
+// The folder of an application update. This platform has no updater tool:
+// an empty path clears the (never set) folder; any other folder cannot be
+// prepared and raises -10603.
+void do_SetUpdateSoftwareFolder(runtime8zLink* inLink)
+{
+    const size_t depth = VErrorContext::Current().GetDepth();
+    if (opening_IsBuiltClient()) {
+        SyntaxError(inLink->fBlock, 82);
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    VString path;
+    (void)GetStringParam(inLink, 1, path);
+    if (!path.IsEmpty()) {
+        VString package;
+        MakeApplicationPath(package);
+        std::string text = path.ToStdString();
+        const std::string inside = package.ToStdString() + "/";
+        if (!package.IsEmpty() && (text + "/").compare(0, inside.size(), inside) == 0)
+            env8z_RaiseWithPath(kErrUpdateFolderInPackage, path);
+        else
+            (void)vThrowError(LanguageErrorCode(kErrUpdaterNotUpgraded));
+    }
+    valuecmds::SetOK(inLink, VErrorContext::Current().GetDepth() == depth);
+}
+
+// The updater's last log: there is no updater here, so no log folder.
+void do_GetLastUpdateLog(runtime8zLink* inLink)
+{
+    returnString(inLink, VString());
+    valuecmds::SetOK(inLink, false);
+}
+
+// Building applications is not offered by this command.
+void do_BuildApplication(runtime8zLink* inLink) { valuecmds::SetOK(inLink, false); }
+
+// The project methods formulas may call.
+void do_ExportFormulaMethods(runtime8zLink* inLink)
+{
+    std::vector<VString> names;
+    if (systemcmds::GetTextArrayParam(inLink, 1, names))
+        ACommandEnabler::GetEnabler()->SetAllowedMethods(names);
+}
+
+void do_GetExportedFormulaMethods(runtime8zLink* inLink)
+{
+    std::vector<VString> names;
+    ACommandEnabler::GetEnabler()->GetAllowedMethods(names);
+    (void)systemcmds::SetTextArrayParam(inLink, 1, names);
+}
+
+// The formula editor on a text for a table; the variable receives the
+// edited formula when the user accepts.
+void do_EditFormula(runtime8zLink* inLink)
+{
+    int16_t table = 0;
+    if (!GetTableParam(inLink, 1, table, true))
+        return;
+    VString text;
+    (void)GetStringParam(inLink, 2, text);
+    const bool accepted = coreruntime::qed::EditFormula(table, text);
+    if (accepted)
+        SetStringParam(inLink, 2, text);
+    valuecmds::SetOK(inLink, accepted);
+}
+
 void InstallCommands_8zenvironment()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1571, &do_GetSystemInfos}, {1599, &do_GetApplicationInfos}, {1572, &do_IsMacOS},
-        {1573, &do_IsWindows},      {676, &do_EuroConverter},        {488, &do_Gestalt},
+        {1571, &do_GetSystemInfos},
+        {1599, &do_GetApplicationInfos},
+        {1572, &do_IsMacOS},
+        {1573, &do_IsWindows},
+        {676, &do_EuroConverter},
+        {488, &do_Gestalt},
+        {291, &do_quit8z},
+        {1292, &do_Restart8Z},
+        {1291, &do_SetUpdateSoftwareFolder},
+        {1301, &do_GetLastUpdateLog},
+        {871, &do_BuildApplication},
+        {805, &do_ExportFormulaMethods},
+        {908, &do_GetExportedFormulaMethods},
+        {806, &do_EditFormula},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivate[] = {

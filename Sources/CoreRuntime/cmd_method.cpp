@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "app/project/V8ZProject.h"
 #include "app/project/VMethodPath.h"
@@ -509,32 +510,6 @@ bool mp_IsTextValue(runtime8zLink* inLink, int inNumber)
     return IsAlphaKind(kind) && !IsArrayKind(kind);
 }
 
-// The texts of a text array parameter; false (error raised) when it is not one.
-bool mp_ReadTextArray(runtime8zLink* inLink, int inNumber, std::vector<VString>& outTexts)
-{
-    VRefPtr<VDataSource> source = AdoptRef(CreateDataSource(inLink, inNumber, true));
-    Cell array;
-    BuildEmptyCV(CV_Undefined, 0, &array);
-    if (!source || source->GetValue(array) != kDS_OK || !IsArrayKind(array.fKind) ||
-        !IsAlphaKind(GuessBestArrayElementKind(array.fKind))) {
-        (void)ReportDataSourceError(inLink->fBlock, kDS_WrongKind, CV_StrUnicodeArray);
-        return false;
-    }
-    const int count = GetArraySize(&array);
-    for (int i = 1; i <= count; ++i) {
-        Cell element;
-        BuildEmptyCV(CV_Undefined, 0, &element);
-        bool owns = false;
-        VString text;
-        if (GetArrayCVElem(&array, i, -1, &element, &owns, false) == kCV_OK)
-            (void)CVToString(element, text);
-        if (owns)
-            DisposeCV(&element);
-        outTexts.push_back(text);
-    }
-    return true;
-}
-
 int mp_ArraySize(runtime8zLink* inLink, int inNumber, uint8_t& outKind)
 {
     VRefPtr<VDataSource> source = AdoptRef(CreateDataSource(inLink, inNumber, true));
@@ -569,7 +544,7 @@ bool mp_ReadPathsAndTexts(runtime8zLink* inLink, bool inSingle, std::vector<VStr
         SyntaxError(inLink->fBlock, 74);
         return false;
     }
-    return mp_ReadTextArray(inLink, 1, outPaths) && mp_ReadTextArray(inLink, 2, outTexts);
+    return systemcmds::GetTextArrayParam(inLink, 1, outPaths) && systemcmds::GetTextArrayParam(inLink, 2, outTexts);
 }
 
 // Hands a text array to the array variable of a parameter.
@@ -1551,7 +1526,7 @@ void do_MethodGetModificationDate(runtime8zLink* inLink)
         return;
     }
     std::vector<VString> paths;
-    if (!mp_ReadTextArray(inLink, 1, paths))
+    if (!systemcmds::GetTextArrayParam(inLink, 1, paths))
         return;
     Cell dates, times;
     BuildEmptyCV(CV_Undefined, 0, &dates);
@@ -1602,7 +1577,7 @@ void do_MethodGetCode(runtime8zLink* inLink)
         return;
     }
     std::vector<VString> paths, codes;
-    if (!mp_ReadTextArray(inLink, 1, paths))
+    if (!systemcmds::GetTextArrayParam(inLink, 1, paths))
         return;
     for (const VString& path : paths) {
         VString code;
@@ -1824,7 +1799,7 @@ void do_MethodGetAttributes(runtime8zLink* inLink)
         return;
     }
     std::vector<VString> paths;
-    if (!mp_ReadTextArray(inLink, 1, paths))
+    if (!systemcmds::GetTextArrayParam(inLink, 1, paths))
         return;
     Cell array;
     BuildEmptyCV(CV_Undefined, 0, &array);
@@ -1865,7 +1840,7 @@ void do_MethodSetAttributes(runtime8zLink* inLink)
             SyntaxError(inLink->fBlock, 74);
             return;
         }
-        if (!mp_ReadTextArray(inLink, 1, paths))
+        if (!systemcmds::GetTextArrayParam(inLink, 1, paths))
             return;
         VRefPtr<VDataSource> source = AdoptRef(CreateDataSource(inLink, 2, true));
         Cell array;
@@ -1989,7 +1964,7 @@ void do_MethodGetComments(runtime8zLink* inLink)
         return;
     }
     std::vector<VString> paths, comments;
-    if (!mp_ReadTextArray(inLink, 1, paths))
+    if (!systemcmds::GetTextArrayParam(inLink, 1, paths))
         return;
     for (const VString& path : paths) {
         VString comment;

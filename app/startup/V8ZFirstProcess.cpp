@@ -261,6 +261,14 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
     host.fIsRestartPending = [] {
         return V8ZApplication::sSingleton != nullptr && V8ZApplication::sSingleton->HasNextStartupParameters();
     };
+    host.fQuit = [] {
+        if (V8ZApplication::sSingleton != nullptr)
+            V8ZApplication::sSingleton->QuitAsynchronously(nullptr);
+    };
+    host.fIsQuitting = [] { return V8ZApplication::sSingleton != nullptr && V8ZApplication::sSingleton->IsQuitting(); };
+    host.fIsBuiltClient = [] {
+        return V8ZApplication::sSingleton != nullptr && V8ZApplication::sSingleton->IsBuiltClient();
+    };
     // The executable is a built single-user application unless it is a
     // built client.
     host.fOpensOnlyPackedProjects = [] {

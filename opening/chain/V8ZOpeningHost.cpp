@@ -39,6 +39,18 @@ bool opening_Restart(VDatabaseStartupParameters* inParams)
 
 bool opening_IsRestartPending() { return Host().fIsRestartPending != nullptr && Host().fIsRestartPending(); }
 
+bool opening_Quit()
+{
+    if (Host().fQuit == nullptr)
+        return false;
+    Host().fQuit();
+    return true;
+}
+
+bool opening_IsQuitting() { return Host().fIsQuitting != nullptr && Host().fIsQuitting(); }
+
+bool opening_IsBuiltClient() { return Host().fIsBuiltClient != nullptr && Host().fIsBuiltClient(); }
+
 bool opening_OpensOnlyPackedProjects()
 {
     return Host().fOpensOnlyPackedProjects != nullptr && Host().fOpensOnlyPackedProjects();

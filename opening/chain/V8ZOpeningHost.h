@@ -16,6 +16,12 @@ struct VOpeningHost {
     // Quits the current round and opens with inParams next (retained).
     void (*fRestart)(VDatabaseStartupParameters* inParams) = nullptr;
     bool (*fIsRestartPending)() = nullptr;
+    // Asks the application to quit once the current round ends, and whether
+    // it is quitting already.
+    void (*fQuit)() = nullptr;
+    bool (*fIsQuitting)() = nullptr;
+    // True for an application built to connect to a server.
+    bool (*fIsBuiltClient)() = nullptr;
     // True for a built single-user application, which opens a project only
     // from its packed form (".8ZZ"); without it plain project files open.
     bool (*fOpensOnlyPackedProjects)() = nullptr;
@@ -32,6 +38,10 @@ const VOpeningHost& opening_GetHost();
 // Asks for the restart; false when the application cannot restart.
 bool opening_Restart(VDatabaseStartupParameters* inParams);
 bool opening_IsRestartPending();
+// Asks for the quit; false when the application cannot quit.
+bool opening_Quit();
+bool opening_IsQuitting();
+bool opening_IsBuiltClient();
 bool opening_OpensOnlyPackedProjects();
 [[nodiscard]] bool opening_Confirm(const VString& inText);
 void opening_Alert(const VString& inText);

@@ -1,11 +1,17 @@
 #include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
 
+#include "toolbox/VRefPtr.h"
+#include "values/ArrayElements.h"
 #include "values/ChampVar.h"
+#include "values/Conversions.h"
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
+#include "values/datasources/VDataSource.h"
 #include "values/datasources/VDataSourceProxy.h"
 
 namespace ovak::systemcmds {
+
+using Cell = champvar_template<256>;
 
 bool SetTextArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<VString>& inTexts)
 {
@@ -20,6 +26,32 @@ bool SetTextArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<VS
     if (err == kDS_OK)
         err = array.Flush();
     return ReportDataSourceError(inLink->fBlock, err, CV_StrUnicodeArray, false, 62);
+}
+
+// The texts of a text array parameter.
+bool GetTextArrayParam(runtime8zLink* inLink, int inNumber, std::vector<VString>& outTexts)
+{
+    VRefPtr<VDataSource> source = AdoptRef(CreateDataSource(inLink, inNumber, true));
+    Cell array;
+    BuildEmptyCV(CV_Undefined, 0, &array);
+    if (!source || source->GetValue(array) != kDS_OK || !IsArrayKind(array.fKind) ||
+        !IsAlphaKind(GuessBestArrayElementKind(array.fKind))) {
+        (void)ReportDataSourceError(inLink->fBlock, kDS_WrongKind, CV_StrUnicodeArray);
+        return false;
+    }
+    const int count = GetArraySize(&array);
+    for (int i = 1; i <= count; ++i) {
+        Cell element;
+        BuildEmptyCV(CV_Undefined, 0, &element);
+        bool owns = false;
+        VString text;
+        if (GetArrayCVElem(&array, i, -1, &element, &owns, false) == kCV_OK)
+            (void)CVToString(element, text);
+        if (owns)
+            DisposeCV(&element);
+        outTexts.push_back(text);
+    }
+    return true;
 }
 
 }   // namespace ovak::systemcmds
