@@ -15,11 +15,24 @@
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
 #include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
+#include "Sources/CoreRuntime/VEnvironmentLog.h"
+#include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/project/V8ZProductFolders.h"
+#include "database/V8ZUserLockManager.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "language/tokenizer/VCommandFilter.h"
+#include "language/tokenizer/VLineTokenizer.h"
+#include "language/tokenizer/VTokensToText.h"
+#include "opening/folders/V8ZFolders.h"
+#include "opening/folders/V8ZSettingsWriter.h"
+#include "opening/host/V8ZOpeningSettings.h"
+#include "opening/host/VResourceFolderNotificationManager.h"
+#include "opening/menus/V8ZToolbar.h"
+#include "platform/core/VLog.h"
+#include "values/VLocalizedStrings.h"
+#include "values/tokens/TokenFormat.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
@@ -454,6 +467,151 @@ void do_EditFormula(runtime8zLink* inLink)
     valuecmds::SetOK(inLink, accepted);
 }
 
+// ---------------------------------------------------------------------------
+// Database environment
+
+constexpr int32_t kErrApplicationFileLookup = 55685;
+
+// The application's files by selector; "*" names the host database's, which
+// is also the calling code's database here (components answer through it).
+void do_Get8ZFile(runtime8zLink* inLink)
+{
+    const int32_t selector = GetLongParam(inLink, 1);
+    VString path;
+    uint64_t error = 0;
+    if (!Get8ZFile(nullptr, selector, path, error, nullptr)) {
+        (void)ThrowError8Z(inLink->fBlock, kErrApplicationFileLookup);
+        path.Clear();
+    }
+    returnString(inLink, path);
+}
+
+// Tells the clients that the Resources folder changed (the parameter has
+// no effect).
+void do_SyncResourceFolder(runtime8zLink*)
+{
+    V8ZDatabase_application* host = gDatabase_application;
+    if (host != nullptr)
+        if (VResourceFolderNotificationManager* manager = host->GetResourceFolderNotificationManager())
+            manager->BroadcastChangeNotification(true);
+}
+
+void do_ShowToolBar(runtime8zLink*)
+{
+    V8ZToolbar* toolbar = V8ZToolbar::Get();
+    if (toolbar != nullptr && !toolbar->IsVisible())
+        toolbar->ShowToolBar();
+}
+
+void do_HideToolBar(runtime8zLink*)
+{
+    V8ZToolbar* toolbar = V8ZToolbar::Get();
+    if (toolbar != nullptr && toolbar->IsVisible())
+        toolbar->HideToolBar();
+}
+
+// Switches the use of user settings in the structure settings, under the
+// database settings lock; without the lock nothing changes.
+void do_SetExternalSettings(runtime8zLink* inLink)
+{
+    V8ZDatabase_application* host = gDatabase_application;
+    if (inLink->fParameterCount != 1 || host == nullptr || !host->GetSettings().fStructure)
+        return;
+    V8ZUserLockManager* locks = host->GetUserLockManager();
+    VRefPtr<V8ZUserLock> lock;
+    if (locks != nullptr) {
+        lock = AdoptRef(locks->AcquireDatabaseSettings(V8ZUserLockManager::kLockOption_OneAttempt, nullptr));
+        if (!lock)
+            return;
+    }
+    host->GetSettings().fStructure->SetValue(SettingsDatabaseMisc::allow_user_settings, GetBoolParam(inLink, 1));
+    (void)opening_FlushDatabaseSettings(host);
+}
+
+// One trace entry in the application's log, when it takes traces.
+void do_OVAKTrace(runtime8zLink* inLink)
+{
+    ILogger* logger = GetApplicationLogger();
+    if (logger == nullptr || !logger->ShouldLog(kLOG_TRACE))
+        return;
+    VString first, second;
+    (void)GetStringParam(inLink, 1, first);
+    (void)GetStringParam(inLink, 2, second);
+    VLogEntry entry;
+    entry.fLevel = kLOG_TRACE;
+    entry.fMessage = first;
+    if (!second.IsEmpty()) {
+        entry.fMessage.AppendCString(": ");
+        entry.fMessage.AppendString(second);
+    }
+    logger->Log(entry);
+}
+
+// The structure settings of the host database as XML ("" without one).
+void do_GetDBStructSettingsAsXML(runtime8zLink* inLink)
+{
+    std::string xml;
+    V8ZDatabase_application* host = gDatabase_application;
+    if (host != nullptr && host->GetSettings().fStructure) {
+        VPreferences& settings = *host->GetSettings().fStructure;
+        settings.Lock();
+        settings.SaveToXML(xml);
+        settings.Unlock();
+    }
+    VString text;
+    text.FromUTF8(xml.data(), VSize(xml.size()));
+    returnString(inLink, text);
+}
+
+// A localized string of the application: by key, or by list and index.
+void do_Get8ZAppLocalizedString(runtime8zLink* inLink)
+{
+    VString text;
+    if (inLink->fParameterCount >= 2) {
+        gs(text, GetLongParam(inLink, 1), GetLongParam(inLink, 2));
+    } else {
+        VString key;
+        (void)GetStringParam(inLink, 1, key);
+        Localize8ZString(key, text);
+    }
+    returnString(inLink, text);
+}
+
+// Tokenizes a formula for the current database and renders it back; bit 1
+// of the options is the parser's third setting, bit 2 the renderer's
+// virtual structure names, bit 4 its tokens option. The parameter after
+// the options receives the line's error text.
+void do_TokenizeFormula(runtime8zLink* inLink)
+{
+    VString formulaText;
+    if (!GetStringParam(inLink, 1, formulaText))
+        return;
+    int errorAt = 2;
+    int32_t options = 0;
+    if (inLink->fParameterCount >= 2 && IsNumericalKind(GetParamKind(inLink, 2))) {
+        options = GetLongParam(inLink, 2);
+        errorAt = 3;
+    }
+    VLegacyLanguage* language = VLegacyLanguage::GetCurrent();
+    CParser parser(true, tableparams::Database(inLink), (options & 1) != 0, language,
+                   CParser::kObjectSyntaxFromDatabase);
+    (void)parser.Parse(nullptr, formulaText, false, nullptr);
+    if (inLink->fParameterCount >= errorAt) {
+        VString error;
+        (void)parser.CheckLineError(&error, 32767, nullptr, false);
+        SetStringParam(inLink, errorAt, error);
+    }
+    calcrec** formula = parser.CreateFormula();
+    VString text;
+    if (formula != nullptr) {
+        CTokens2Text render(formula, nullptr, false, (options & 4) != 0, false, language);
+        render.SetVirtualStructMode((options & 2) != 0);
+        render.GetText(text);
+        DisposeFormula(formula);
+    }
+    returnString(inLink, text);
+}
+
 void InstallCommands_8zenvironment()
 {
     static const VCommandHandlerEntry kHandlers[] = {
@@ -471,11 +629,20 @@ void InstallCommands_8zenvironment()
         {805, &do_ExportFormulaMethods},
         {908, &do_GetExportedFormulaMethods},
         {806, &do_EditFormula},
+        {1418, &do_Get8ZFile},
+        {1052, &do_SyncResourceFolder},
+        {433, &do_ShowToolBar},
+        {434, &do_HideToolBar},
+        {1576, &do_TokenizeFormula},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivate[] = {
         {1699, &do_IsLinux},
         {1524, &do_WithFeature},
+        {1421, &do_SetExternalSettings},
+        {1423, &do_OVAKTrace},
+        {1535, &do_GetDBStructSettingsAsXML},
+        {1578, &do_Get8ZAppLocalizedString},
     };
     AddPrivateCommandHandlers(kPrivate);
 }

@@ -8,12 +8,17 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "Sources/CoreRuntime/VEnvironmentLog.h"
+#include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/project/V8ZProductFolders.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZOpeningHost.h"
+#include "opening/host/V8ZOpeningSettings.h"
+#include "platform/core/VLog.h"
+#include "values/VLocalizedStrings.h"
 #include "platform/core/VFile.h"
 #include "toolbox/VRefPtr.h"
 
@@ -147,4 +152,40 @@ TEST(FormulaMethods, TheListFormulasMayCallGoesInAndComesBack)
     EXPECT_EQ(h.Text("vA"), "Round up");
     EXPECT_EQ(h.Text("vB"), "Tax");
     EXPECT_EQ(h.Real("vM"), 0);
+}
+
+TEST(DatabaseEnvironment, FormulasTokenizeAndRenderBackWithTheLinesError)
+{
+    Harness h;
+    EXPECT_EQ(h.Run("vT:=Tokenize formula(\"vA:=1+2\")"), 0);
+    EXPECT_EQ(h.Run("vE:=\"x\"\nvU:=Tokenize formula(\"vA:=(1+\";0;vE)"), 0);
+    EXPECT_EQ(h.Run("vN:=Tokenize formula(\"\")"), 0);
+    EXPECT_EQ(h.Text("vT"), "vA:=1+2");
+    EXPECT_NE(h.Text("vE"), "") << h.Text("vU");
+    EXPECT_NE(h.Text("vE"), "x");
+    EXPECT_EQ(h.Text("vN"), "");
+}
+
+TEST_F(ApplicationControl, StructureSettingsSwitchTraceAndLocalizedStrings)
+{
+    fHost->GetSettings().fStructure = AdoptRef(new VPreferences);
+    auto logger = AdoptRef(new VLogger);
+    auto capture = AdoptRef(new VCaptureLogOutput);
+    logger->AddOutput(capture.Get());
+    static ILogger* sLogger = nullptr;
+    sLogger = logger.Get();
+    SetApplicationLoggerGetter([] { return sLogger; });
+    Harness h;
+    ASSERT_EQ(h.Run("_8Z Set External Settings(True)\nvX:=_8Z Get Database Settings as XML\n"
+                    "_8Z OVAK_TRACE(\"where\";\"what\")\nvS:=_8Z Get 8Z App localized string(90;1)"),
+              0);
+    SetApplicationLoggerGetter(nullptr);
+    EXPECT_TRUE(fHost->GetSettings().fStructure->GetValue(SettingsDatabaseMisc::allow_user_settings));
+    EXPECT_NE(h.Text("vX").find("allow_user_settings=\"1\""), std::string::npos) << h.Text("vX");
+    const std::vector<std::string> lines = capture->GetLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("where: what"), std::string::npos) << lines[0];
+    VString expected;
+    gs(expected, 90, 1);
+    EXPECT_EQ(h.Text("vS"), expected.ToStdString());
 }
