@@ -2,14 +2,36 @@
 // the system log, the application log or the standard outputs of the
 // process, chosen by a destination number; the machine, its user and
 // folders, and the version and type of the application.
+#include <pthread.h>
 #include <syslog.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
 #include <string>
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
+#include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/folders/V8ZFolders.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VIntlMgr.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VTime.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/ipc/VTask.h"
+#include "values/calling/VTableParams.h"
+#include "values/context/VDBLanguageContext.h"
 #include "app/project/V8ZProductFolders.h"
 #include "platform/gui/VSystem.h"
 #include "language/definition/VCommandRegistration.h"
@@ -160,6 +182,286 @@ void do_ApplicationVersion(runtime8zLink* inLink)
     returnString(inLink, VString(text));
 }
 
+// The database a command acts on: the host when `*` follows the value
+// parameters (inAfter of them), else the database of the calling code.
+V8ZDatabase* env_Database(runtime8zLink* inLink, int inAfter)
+{
+    if (inLink->fParameterCount > inAfter && IsStarParam(inLink, inLink->fParameterCount))
+        return db_GetHostDatabase();
+    V8ZDatabase* database = tableparams::Database(inLink);
+    return database != nullptr ? database : db_GetHostDatabase();
+}
+
+// A string of the process's intl settings by selector; OK 0 for an unknown one.
+void do_GetSystemFormat(runtime8zLink* inLink)
+{
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
+    const VIntlMgr* intl = context != nullptr ? context->GetCollator() : nullptr;
+    if (intl == nullptr)
+        intl = VIntlMgr::GetDefaultMgr();
+    const int32_t selector = GetLongParam(inLink, 1);
+    VString text;
+    bool known = intl != nullptr;
+    if (known) {
+        switch (selector) {
+            case 0:
+                text = intl->GetDecimalSeparator();
+                break;
+            case 1:
+                text = intl->GetThousandSeparator();
+                break;
+            case 2:
+                text = intl->GetCurrencySymbol();
+                break;
+            case 3:
+            case 4:
+            case 5:
+                text = intl->GetTimePattern(selector - 3);
+                break;
+            case 6:
+            case 7:
+            case 8:
+                text = intl->GetDatePattern(selector - 6);
+                break;
+            case 13:
+                text = intl->GetDateSeparator();
+                break;
+            case 14:
+                text = intl->GetTimeSeparator();
+                break;
+            case 15:
+            case 16:
+            case 17: {
+                // Day, month and year positions for each date order.
+                static const uint8_t kPositions[18] = {2, 1, 3, 1, 2, 3, 3, 2, 1, 3, 1, 2, 1, 3, 2, 2, 3, 1};
+                const int order = intl->GetDateOrder();
+                const int index = 3 * order + selector - 15;
+                if (order >= 0 && index >= 0 && index < 18)
+                    text.AppendLong(kPositions[index]);
+                break;
+            }
+            case 18:
+                text = intl->GetDayPeriodLabel(false);
+                break;
+            case 19:
+                text = intl->GetDayPeriodLabel(true);
+                break;
+            default:
+                known = false;
+                break;
+        }
+    }
+    SetStringParam(inLink, 2, text);
+    valuecmds::SetOK(inLink, known);
+}
+
+// A folder of the database by selector; OK tells whether it has a path.
+void do_OrvFolder(runtime8zLink* inLink)
+{
+    const int32_t selector = inLink->fParameterCount >= 1 && !IsStarParam(inLink, 1) ? GetLongParam(inLink, 1) : 0;
+    VString path;
+    Get8ZFolderPathFromLanguageSelector(nullptr, path, selector, false, nullptr);
+    returnString(inLink, path);
+    valuecmds::SetOK(inLink, !path.IsEmpty());
+}
+
+// The structure: the database's name on a remote client; the structure
+// file's path otherwise (a component without one answers the host's).
+void do_StructureFile(runtime8zLink* inLink)
+{
+    V8ZDatabase* database = env_Database(inLink, 0);
+    VString text;
+    V8ZDatabase_application* host = gDatabase_application;
+    if (database != nullptr && host != nullptr && database == host && host->IsRemote()) {
+        text = host->GetRemoteDatabaseName();
+    } else if (database != nullptr) {
+        VFile* structure = database->GetStructureFile();
+        if (structure == nullptr && host != nullptr)
+            structure = host->GetStructureFile();
+        if (structure != nullptr)
+            text = structure->GetPath().GetPath();
+        else
+            MakeApplicationPath(text);
+    }
+    returnString(inLink, text);
+}
+
+// The names of the host database's components, in its order.
+void do_GetComponentList(runtime8zLink* inLink)
+{
+    std::vector<VString> names;
+    if (V8ZDatabase* host = db_GetHostDatabase()) {
+        std::vector<V8ZDatabase*> components;
+        host->GetComponents(components);
+        for (V8ZDatabase* component : components) {
+            VString name;
+            component->GetName(name, false);
+            names.push_back(name);
+        }
+    }
+    (void)systemcmds::SetTextArrayParam(inLink, 1, names);
+}
+
+void do_CompiledApplication(runtime8zLink* inLink)
+{
+    V8ZDatabase* database = env_Database(inLink, 0);
+    returnBool(inLink, database != nullptr && database->IsCompiled());
+}
+
+// An XLIFF string of the database's localization; OK 0 when not found.
+void do_GetLocalizedString(runtime8zLink* inLink)
+{
+    VString name, text;
+    (void)GetStringParam(inLink, 1, name);
+    V8ZDatabase* database = env_Database(inLink, 1);
+    V8ZLocalizationManager* localization = database != nullptr ? database->GetLocalizationManager() : nullptr;
+    bool found = false;
+    if (localization != nullptr && !name.IsEmpty()) {
+        VString reference(":xliff:");
+        reference += name;
+        found = localization->LocalizeString(reference, nullptr, runtime8zLink::LanguageContextOf(inLink), text);
+        if (!found)
+            text.Clear();
+    }
+    returnString(inLink, text);
+    valuecmds::SetOK(inLink, found);
+}
+
+// The full path of the localized file of a relative path ("" when none).
+void do_GetLocalizedFile(runtime8zLink* inLink)
+{
+    VString name, path;
+    (void)GetStringParam(inLink, 1, name);
+    V8ZDatabase* database = env_Database(inLink, 1);
+    if (V8ZLocalizationManager* localization = database != nullptr ? database->GetLocalizationManager() : nullptr) {
+        VRefPtr<VFile> file = AdoptRef(localization->RetainLocalizationFile(name));
+        if (file)
+            path = file->GetPath().GetPath();
+    }
+    returnString(inLink, path);
+}
+
+// The language of the database's localization as a language code.
+void do_GetDatabaseLocalizationLanguage(runtime8zLink* inLink)
+{
+    V8ZDatabase* database = env_Database(inLink, inLink->fParameterCount >= 1 && !IsStarParam(inLink, 1) ? 1 : 0);
+    VString code;
+    if (V8ZLocalizationManager* localization = database != nullptr ? database->GetLocalizationManager() : nullptr)
+        (void)VIntlMgr::GetRFC3066BisLanguageCodeWithDialectCode(int32_t(localization->GetDialect()), code, '-');
+    returnString(inLink, code);
+}
+
+// The memory figures this application has: the engine's cache and the
+// process's memory (mask bit 1); the allocator bits have nothing behind them.
+void env_MemoryRow(std::vector<VString>& ioNames, std::vector<double>& ioValues, const char* inName, double inValue)
+{
+    ioNames.emplace_back(inName);
+    ioValues.push_back(inValue);
+}
+
+// The bytes of the calling thread's stack in use (0 when unknown).
+double env_StackUsed()
+{
+    pthread_attr_t attributes;
+    if (::pthread_getattr_np(::pthread_self(), &attributes) != 0)
+        return 0;
+    void* base = nullptr;
+    size_t size = 0;
+    const bool known = ::pthread_attr_getstack(&attributes, &base, &size) == 0;
+    ::pthread_attr_destroy(&attributes);
+    if (!known)
+        return 0;
+    const char here = 0;
+    const char* top = static_cast<const char*>(base) + size;   // stacks grow down
+    return &here < top ? double(top - &here) : 0;
+}
+
+double env_ProcStatusBytes(const char* inKey)
+{
+    std::FILE* file = std::fopen("/proc/self/status", "r");
+    if (file == nullptr)
+        return 0;
+    char line[256];
+    double value = 0;
+    const size_t keyLength = std::strlen(inKey);
+    while (std::fgets(line, sizeof line, file) != nullptr) {
+        if (std::strncmp(line, inKey, keyLength) == 0 && line[keyLength] == ':') {
+            value = std::strtod(line + keyLength + 1, nullptr) * 1024.0;
+            break;
+        }
+    }
+    std::fclose(file);
+    return value;
+}
+
+void do_GetMemoryStatistics(runtime8zLink* inLink)
+{
+    const int32_t mask = GetLongParam(inLink, 1);
+    std::vector<VString> names;
+    std::vector<double> values;
+    if ((mask & 1) != 0) {
+        const double pageSize = double(::sysconf(_SC_PAGESIZE));
+        env_MemoryRow(names, values, "cacheSize",
+                      double(CDB8ZManager::GetCacheSetting() != 0 ? CDB8ZManager::GetCacheSetting()
+                                                                  : CDB8ZManager::GetCacheSize()));
+        env_MemoryRow(names, values, "usedCacheSize", double(CDB8ZManager::GetCacheSize()));
+        env_MemoryRow(names, values, "Physical Memory Size", double(::sysconf(_SC_PHYS_PAGES)) * pageSize);
+        env_MemoryRow(names, values, "Free Memory", double(::sysconf(_SC_AVPHYS_PAGES)) * pageSize);
+        env_MemoryRow(names, values, "Used physical memory", env_ProcStatusBytes("VmRSS"));
+        env_MemoryRow(names, values, "Used virtual memory", env_ProcStatusBytes("VmSize"));
+        VTask* task = VTask::GetCurrent();
+        const double stack = task != nullptr ? double(task->GetStackSize()) : env_ProcStatusBytes("VmStk");
+        env_MemoryRow(names, values, "Stack memory", stack);
+        env_MemoryRow(names, values, "Free stack memory", stack > 0 ? stack - env_StackUsed() : 0);
+    }
+    std::vector<double> counts(values.size(), 0.0);
+    if (!systemcmds::SetTextArrayParam(inLink, 2, names))
+        return;
+    if (systemcmds::SetRealArrayParam(inLink, 3, values))
+        (void)systemcmds::SetRealArrayParam(inLink, 4, counts);
+}
+
+// Allocates that many blocks of that size, frees them, and reports the times.
+void do_TestMem(runtime8zLink* inLink)
+{
+    const int32_t count = GetLongParam(inLink, 1);
+    const int32_t size = GetLongParam(inLink, 2);
+    if (count <= 0 || size <= 0) {
+        returnJSONValue(inLink, VJSONValue(), CV_Undefined);
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    std::vector<void*> blocks;
+    blocks.reserve(size_t(count));
+    const auto start = Clock::now();
+    bool failed = false;
+    for (int32_t i = 0; i < count; ++i) {
+        void* block = ::operator new(size_t(size), std::nothrow);
+        if (block == nullptr) {
+            failed = true;
+            break;
+        }
+        blocks.push_back(block);
+    }
+    const auto allocated = Clock::now();
+    const size_t made = blocks.size();
+    for (void* block : blocks)
+        ::operator delete(block);
+    const auto end = Clock::now();
+    auto ms = [](Clock::duration inSpan) {
+        return double(std::chrono::duration_cast<std::chrono::milliseconds>(inSpan).count());
+    };
+    VRefPtr<VJSONObject> result = AdoptRef(new VJSONObject);
+    (void)result->SetProperty(VString("nbAllocs"), VJSONValue(double(count)));
+    (void)result->SetProperty(VString("sizePerAlloc"), VJSONValue(double(size)));
+    (void)result->SetProperty(VString("allocationTime"), VJSONValue(ms(allocated - start)));
+    (void)result->SetProperty(VString("deAllocationTime"), VJSONValue(ms(end - allocated)));
+    (void)result->SetProperty(VString("totalTime"), VJSONValue(ms(end - start)));
+    if (failed)
+        (void)result->SetProperty(VString("stoppedAt"), VJSONValue(double(made)));
+    returnJSONObject(inLink, result.Get());
+}
+
 }  // namespace
 
 void SetApplicationLoggerGetter(VApplicationLoggerGetter inGetter) { env_sLoggerGetter = inGetter; }
@@ -171,11 +473,30 @@ namespace coreruntime {
 void InstallCommands_environment()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {667, &do_logevent},        {483, &do_CurrentMachine},  {484, &do_CurrentMachineOwner},
-        {486, &do_TemporaryFolder}, {487, &do_SystemFolder},    {491, &do_ApplicationFile},
-        {495, &do_VersionType},     {494, &do_ApplicationType}, {493, &do_ApplicationVersion},
+        {667, &do_logevent},
+        {483, &do_CurrentMachine},
+        {484, &do_CurrentMachineOwner},
+        {486, &do_TemporaryFolder},
+        {487, &do_SystemFolder},
+        {491, &do_ApplicationFile},
+        {495, &do_VersionType},
+        {494, &do_ApplicationType},
+        {493, &do_ApplicationVersion},
+        {994, &do_GetSystemFormat},
+        {485, &do_OrvFolder},
+        {489, &do_StructureFile},
+        {1001, &do_GetComponentList},
+        {492, &do_CompiledApplication},
+        {991, &do_GetLocalizedString},
+        {1105, &do_GetLocalizedFile},
+        {1009, &do_GetDatabaseLocalizationLanguage},
+        {1118, &do_GetMemoryStatistics},
     };
     AddCommandHandlers(kHandlers);
+    static const VCommandHandlerEntry kPrivate[] = {
+        {1579, &do_TestMem},
+    };
+    AddPrivateCommandHandlers(kPrivate);
 }
 
 }  // namespace coreruntime

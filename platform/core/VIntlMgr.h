@@ -81,6 +81,15 @@ public:
     VString GetDateSeparator() const;
     VString GetDecimalSeparator() const;
     VString GetThousandSeparator() const;
+    VString GetCurrencySymbol() const;
+    // The literal between the hours and the minutes of the short time.
+    VString GetTimeSeparator() const;
+    // The label of the morning (false) or afternoon (true) hours.
+    VString GetDayPeriodLabel(bool inAfternoon) const;
+    // The ICU patterns of the locale's date and time formats (style 0
+    // short, 1 medium, 2 long).
+    VString GetDatePattern(int inStyle) const;
+    VString GetTimePattern(int inStyle) const;
     // Any Unicode decimal digit counts, not only ASCII ones.
     bool IsDigit(UniChar inChar) const;
     int GetDigitValue(UniChar inChar) const;   // -1 for a non-digit

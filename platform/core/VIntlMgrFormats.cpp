@@ -25,6 +25,12 @@ struct IntlSettings {
     VString fDateSeparator{"/"};
     VString fDecimal{"."};
     VString fThousand{","};
+    VString fCurrency{"$"};
+    VString fTimeSeparator{":"};
+    VString fAM{"AM"};
+    VString fPM{"PM"};
+    VString fDatePatterns[3];   // short, medium, long
+    VString fTimePatterns[3];
 };
 
 // Milliseconds from 0001-01-01 (the toolbox origin) to 1970-01-01 (ICU's).
@@ -93,9 +99,69 @@ void ReadDatePattern(const std::u16string& inPattern, IntlSettings& ioSettings)
         ioSettings.fDateSeparator = VString(sep.c_str());
 }
 
+// The pattern of an ICU date or time format (empty when it cannot be had).
+VString PatternOf(UDateFormatStyle inTime, UDateFormatStyle inDate, const std::string& inLocale)
+{
+    VString pattern;
+    UErrorCode err = U_ZERO_ERROR;
+    UDateFormat* df = udat_open(inTime, inDate, inLocale.c_str(), nullptr, 0, nullptr, 0, &err);
+    if (U_SUCCESS(err) && df != nullptr) {
+        UChar buf[128];
+        UErrorCode e2 = U_ZERO_ERROR;
+        const int32_t n = udat_toPattern(df, false, buf, 128, &e2);
+        if (U_SUCCESS(e2) && n > 0 && n < 128)
+            pattern = FromUChars(buf, n);
+    }
+    if (df != nullptr)
+        udat_close(df);
+    return pattern;
+}
+
+// The literal text after the hour field of a time pattern.
+void ReadTimeSeparator(const VString& inPattern, IntlSettings& ioSettings)
+{
+    const std::u16string pattern(reinterpret_cast<const char16_t*>(inPattern.GetCPointer()),
+                                 size_t(inPattern.GetLength()));
+    size_t i = pattern.find_first_of(u"HhKk");
+    if (i == std::u16string::npos)
+        return;
+    const char16_t letter = pattern[i];
+    while (i < pattern.size() && pattern[i] == letter)
+        ++i;
+    std::u16string sep;
+    for (; i < pattern.size() && pattern[i] != u'm'; ++i)
+        if (pattern[i] != u'\'')
+            sep += pattern[i];
+    if (!sep.empty())
+        ioSettings.fTimeSeparator = VString(sep.c_str());
+}
+
+void ReadDayPeriods(const std::string& inLocale, IntlSettings& ioSettings)
+{
+    UErrorCode err = U_ZERO_ERROR;
+    UDateFormat* df = udat_open(UDAT_SHORT, UDAT_NONE, inLocale.c_str(), nullptr, 0, nullptr, 0, &err);
+    if (!U_SUCCESS(err) || df == nullptr)
+        return;
+    UChar buf[32];
+    for (int32_t index = 0; index < 2; ++index) {
+        UErrorCode e2 = U_ZERO_ERROR;
+        const int32_t n = udat_getSymbols(df, UDAT_AM_PMS, index, buf, 32, &e2);
+        if (U_SUCCESS(e2) && n > 0 && n < 32)
+            (index == 0 ? ioSettings.fAM : ioSettings.fPM) = FromUChars(buf, n);
+    }
+    udat_close(df);
+}
+
 IntlSettings ComputeSettings(const std::string& inLocale)
 {
     IntlSettings s;
+    const UDateFormatStyle styles[3] = {UDAT_SHORT, UDAT_MEDIUM, UDAT_LONG};
+    for (int i = 0; i < 3; ++i) {
+        s.fDatePatterns[i] = PatternOf(UDAT_NONE, styles[i], inLocale);
+        s.fTimePatterns[i] = PatternOf(styles[i], UDAT_NONE, inLocale);
+    }
+    ReadTimeSeparator(s.fTimePatterns[0], s);
+    ReadDayPeriods(inLocale, s);
     UErrorCode err = U_ZERO_ERROR;
     UDateFormat* df = udat_open(UDAT_NONE, UDAT_SHORT, inLocale.c_str(), nullptr, 0, nullptr, 0, &err);
     if (U_SUCCESS(err) && df != nullptr) {
@@ -119,6 +185,10 @@ IntlSettings ComputeSettings(const std::string& inLocale)
         n = unum_getSymbol(nf, UNUM_GROUPING_SEPARATOR_SYMBOL, buf, 16, &e2);
         if (U_SUCCESS(e2) && n > 0 && n < 16)
             s.fThousand = FromUChars(buf, n);
+        e2 = U_ZERO_ERROR;
+        n = unum_getSymbol(nf, UNUM_CURRENCY_SYMBOL, buf, 16, &e2);
+        if (U_SUCCESS(e2) && n > 0 && n < 16)
+            s.fCurrency = FromUChars(buf, n);
     }
     if (nf != nullptr)
         unum_close(nf);
@@ -177,6 +247,20 @@ int VIntlMgr::GetDateOrder() const { return SettingsFor(fLocale).fDateOrder; }
 VString VIntlMgr::GetDateSeparator() const { return SettingsFor(fLocale).fDateSeparator; }
 VString VIntlMgr::GetDecimalSeparator() const { return SettingsFor(fLocale).fDecimal; }
 VString VIntlMgr::GetThousandSeparator() const { return SettingsFor(fLocale).fThousand; }
+VString VIntlMgr::GetCurrencySymbol() const { return SettingsFor(fLocale).fCurrency; }
+VString VIntlMgr::GetTimeSeparator() const { return SettingsFor(fLocale).fTimeSeparator; }
+VString VIntlMgr::GetDayPeriodLabel(bool inAfternoon) const
+{
+    return inAfternoon ? SettingsFor(fLocale).fPM : SettingsFor(fLocale).fAM;
+}
+VString VIntlMgr::GetDatePattern(int inStyle) const
+{
+    return SettingsFor(fLocale).fDatePatterns[inStyle <= 0 ? 0 : (inStyle == 1 ? 1 : 2)];
+}
+VString VIntlMgr::GetTimePattern(int inStyle) const
+{
+    return SettingsFor(fLocale).fTimePatterns[inStyle <= 0 ? 0 : (inStyle == 1 ? 1 : 2)];
+}
 
 bool VIntlMgr::IsDigit(UniChar inChar) const { return u_isdigit(UChar32(inChar)) != 0; }
 

@@ -12,6 +12,8 @@ namespace ovak::systemcmds {
 // Parameter n (a text array) becomes the texts, from element 1 on. False,
 // with the array's error reported, when it cannot be bound or resized.
 bool SetTextArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<VString>& inTexts);
+// The same for a real array.
+bool SetRealArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<double>& inValues);
 // The elements of parameter n (an array of texts) as texts, appended to
 // outTexts. False, with the wrong kind reported, when it is not one.
 bool GetTextArrayParam(runtime8zLink* inLink, int inNumber, std::vector<VString>& outTexts);

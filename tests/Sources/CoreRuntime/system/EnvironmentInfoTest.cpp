@@ -200,3 +200,50 @@ TEST(EnvironmentCommands, MachineFoldersAndVersion)
     EXPECT_EQ(h.Real("vType"), 1);
     EXPECT_EQ(h.Real("vVType"), 6);
 }
+
+TEST(EnvironmentCommands, SystemFormatsOfTheProcessLocale)
+{
+    const char* saved = std::getenv("LANG");
+    const std::string lang = saved != nullptr ? saved : "";
+    ::setenv("LANG", "C", 1);
+    Harness h;
+    struct Case {
+        int fSelector;
+        const char* fText;
+        int fOK;
+    };
+    const Case cases[] = {
+        {0, ".", 1},  {1, ",", 1},  {2, "$", 1},   {13, "/", 1},  {14, ":", 1}, {15, "2", 1},
+        {16, "1", 1}, {17, "3", 1}, {18, "AM", 1}, {19, "PM", 1}, {99, "", 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(h.Run("vF:=\"x\"\nGet system format(" + std::to_string(c.fSelector) + ";vF)\nvOK:=OK"), 0);
+        EXPECT_EQ(h.Text("vF"), c.fText) << c.fSelector;
+        EXPECT_EQ(h.Real("vOK"), c.fOK) << c.fSelector;
+    }
+    // The short date pattern names the three fields.
+    ASSERT_EQ(h.Run("vF:=\"\"\nGet system format(6;vF)"), 0);
+    EXPECT_NE(h.Text("vF").find('y'), std::string::npos) << h.Text("vF");
+    if (saved != nullptr)
+        ::setenv("LANG", lang.c_str(), 1);
+    else
+        ::unsetenv("LANG");
+}
+
+TEST(EnvironmentCommands, MemoryFiguresAndTheMemoryTest)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("Declare text array(aN;0)\nDeclare real array(aV;0)\nDeclare real array(aC;0)\n"
+                    "Get memory statistics(1;aN;aV;aC)\nvN:=Array length(aN)\nvFirst:=aN{1}\nvPhys:=aV{3}\n"
+                    "vRSS:=aV{5}\nvC:=Array length(aC)\nvO:=Test Mem(1000;64)\nvT:=Json stringify(vO)\n"
+                    "vCompiled:=Compiled application"),
+              0);
+    EXPECT_EQ(h.Real("vN"), 8);
+    EXPECT_EQ(h.Real("vC"), 8);
+    EXPECT_EQ(h.Text("vFirst"), "cacheSize");
+    EXPECT_GT(h.Real("vPhys"), h.Real("vRSS"));
+    EXPECT_GT(h.Real("vRSS"), 0);
+    EXPECT_NE(h.Text("vT").find("\"nbAllocs\":1000"), std::string::npos) << h.Text("vT");
+    EXPECT_EQ(h.Text("vT").find("stoppedAt"), std::string::npos) << h.Text("vT");
+    EXPECT_FALSE(h.Bool("vCompiled"));
+}
