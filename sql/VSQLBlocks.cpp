@@ -5,6 +5,7 @@
 // loaders of INTO variables and arrays, and the two error routes.
 #include "sql/VSQLBlocks.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -26,6 +27,7 @@
 #include "sql/VSQLServerCommands.h"
 #include "sql/remote/SQL8ZConnector.h"
 #include "sql/remote/SQLTokenizerINTO.h"
+#include "Sources/CoreRuntime/VSQLListBoxLoader.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 #include "values/DataSourcesFromCalc8Z.h"
@@ -195,6 +197,8 @@ VError BindName(runtime8zLink* inLink, const VString& inName, bool inInto, Bound
 
 struct Binding {
     std::vector<Bound> fBound;
+    // The array list box of the form named as the only INTO target.
+    std::unique_ptr<ISQLListBoxLoader> fListBox;
     int32_t fArraySize = -1;   // common element count of array names
     bool fArrays = false;
     bool fScalars = false;
@@ -212,6 +216,13 @@ VError Validate(runtime8zLink* inLink, const std::vector<VString>& inNames, bool
         VError err = BindName(inLink, name, inInto, b, ioText);
         if (err != VE_OK)
             return err;
+        // The variable of an array list box of the running form, alone:
+        // the rows go into the list box, and nothing else is checked.
+        if (inInto && inNames.size() == 1 && b.fKind == CV_BoolArray && b.fSource) {
+            outBinding.fListBox = FindSQLListBoxLoader(inLink, b.fSource.Get());
+            if (outBinding.fListBox)
+                return VE_OK;
+        }
         if (b.fField >= 0) {
             if (columns && b.fTable != outBinding.fTable)
                 return Code(1414);
@@ -370,14 +381,34 @@ VError ResizeArrays(const Binding& inInto, int32_t inSize)
     return VE_OK;
 }
 
+// The rows into the list box: one column per result column, titled with the
+// result's column names; the process yields every 1000 rows.
+VError LoadListBox(const ValueAt& inValueAt, ISQLListBoxLoader& ioListBox, int32_t inRows, int32_t inColumns,
+                   const std::vector<VString>& inTitles)
+{
+    ioListBox.SetColumnsAndRowsCount(inColumns, inRows, inTitles);
+    for (int32_t r = 0; r < inRows; ++r) {
+        for (int32_t c = 0; c < inColumns; ++c) {
+            std::unique_ptr<VValueSingle> value;
+            if (inValueAt(r, c, value) != VE_OK)
+                return Code(1413);
+            ioListBox.SetRowValue(c + 1, r + 1, value.get());
+        }
+        if ((r + 1) % 1000 == 0)
+            VTaskMgr::Yield();
+    }
+    ioListBox.Finish();
+    return VE_OK;
+}
+
 // --- Executing one statement --------------------------------------------
 
 // Runs a statement once, once per array element, or once per record of the
 // table of field parameters (its records at the start); hands back the
 // counts of the last execution.
 VError Execute(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, int32_t inIndex,
-               const Binding& inParameters, bool inQueryBySQL, int32_t& outRows, int32_t& outColumns,
-               VString& ioText)
+               const Binding& inParameters, bool inQueryBySQL, int32_t& outRows, int32_t& outColumns, VString& ioText,
+               std::vector<VString>* outColumnNames = nullptr)
 {
     outRows = 0;
     outColumns = 0;
@@ -418,6 +449,10 @@ VError Execute(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, i
         for (const auto& v : values)
             row.push_back(v.get());
         SQLSExecution x;
+        if (outColumnNames != nullptr) {
+            outColumnNames->clear();
+            x.fColumnNames = outColumnNames;
+        }
         err = inServer->ExecuteStatement(inSession, inIndex, row, VString(), inParameters.fTable,
                                          records ? records->GetRecordID(i + 1) : -1,
                                          inServer->GetDefaultExecutionFlag(), inQueryBySQL, progress.Get(), x);
@@ -456,8 +491,13 @@ VError Worker(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, in
         (err = Validate(inLink, inDescription.fIntoNames, true, into, ioText)) != VE_OK)
         return err;
     int32_t rows = 0, columns = 0;
-    if ((err = Execute(inLink, inServer, inSession, inIndex, parameters, false, rows, columns, ioText)) != VE_OK)
+    std::vector<VString> titles;
+    if ((err = Execute(inLink, inServer, inSession, inIndex, parameters, false, rows, columns, ioText,
+                       into.fListBox ? &titles : nullptr)) != VE_OK)
         return err;
+    if (into.fListBox)
+        return LoadListBox(FromServer(inServer, inSession, inIndex), *into.fListBox, std::max(rows, 0), columns,
+                           titles);
     if (inDescription.fIntoTable != -1) {
         // Fields of one table as targets: each row becomes a new record.
         CDB8ZBaseContext* own = ProcessBaseContext(inLink);
@@ -585,6 +625,13 @@ VError RemoteWorker(runtime8zLink* inLink, CSQL8ZConnection* inConnection, const
     std::unique_ptr<VSQL8ZResultSet> result;
     if ((err = inConnection->Execute(inDescription.fText, values, result, ioText)) != VE_OK)
         return err;
+    if (into.fListBox) {
+        std::vector<VString> titles;
+        for (int32_t c = 0; c < result->GetColumnCount(); ++c)
+            titles.push_back(result->GetColumnName(c));
+        return LoadListBox(FromResultSet(*result), *into.fListBox, std::max(result->GetRowCount(), 0),
+                           result->GetColumnCount(), titles);
+    }
     if (into.fBound.empty())
         return VE_OK;
     const int32_t rows = result->GetRowCount();

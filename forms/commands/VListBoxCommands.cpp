@@ -1271,6 +1271,7 @@ void do_ListboxGetCellCoordinates(runtime8zLink* inLink)
 
 void InstallListBoxCommands()
 {
+    forms_InstallSQLListBoxLoader();
     static const VCommandHandlerEntry kHandlers[] = {
         {829, &do_InsertColumn},
         {1273, &do_ListboxDuplicateColumn},

@@ -755,3 +755,9 @@ private:
     // rest selects it. False when the click is on no break row.
     bool DoHierarchyMouseDown(const ovak::VPoint& inLocal, uint32_t inModifiers, bool inDoubleClick);
 };
+
+namespace ovak {
+// Lets SQL statements load their rows into the array list box that shows
+// their only INTO variable.
+void forms_InstallSQLListBoxLoader();
+}   // namespace ovak

@@ -1,0 +1,151 @@
+// A Begin SQL block run in a form with an array list box: the list box's
+// variable as the only INTO target fills the list box, one column per result
+// column titled with the column names, columns added where it has too few,
+// each array taking the kind of its values.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../Sources/CoreRuntime/support/DataFixture.h"
+#include "forms/commands/VFormLanguageCommands.h"
+#include "forms/listbox/VFormListBox.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridData.h"
+#include "listbox/VGridHeader.h"
+#include "platform/core/VJSONImporter.h"
+#include "sql/VSQLBlocks.h"
+#include "values/ArrayElements.h"
+#include "values/Conversions.h"
+#include "values/datasources/VDataSource.h"
+#include "values/datasources/VDataSourceProxy.h"
+
+namespace datatest {
+namespace {
+
+const bool sInstalled = [] {
+    sql_InstallCommands();
+    InstallListBoxCommands();
+    return true;
+}();
+
+const char* kForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
+ "lb":{"type":"listbox","left":10,"top":10,"width":360,"height":200,"dataSource":"aSel",
+       "columns":[{"name":"cFirst","dataSource":"aFirst","width":120,"header":{"name":"hFirst","text":"First"}}]}
+}}]})";
+
+class SQLListBox : public DataFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sInstalled);
+        DataFixture::SetUp();
+        InstallFormRuntimeCommands();
+        InstallFormRuntime();
+        (void)VI_Manager::Init();
+        AddClient("ann", 1, 10.5);
+        AddClient("bob", 2, 20.25);
+        AddClient("cy", 3, 30);
+        ASSERT_EQ(fHarness->Run("Declare text array(aFirst;0)\nDeclare boolean array(aSel;0)"), 0);
+        ovak::VJSONValue definition;
+        ASSERT_EQ(ovak::VJSONImporter::ParseString(ovak::VString(kForm), definition), ovak::VE_OK);
+        fForm = ovak::AdoptRef(
+            new ovak::VJSONForm(nullptr, nullptr, ovak::VString("Lists"), nullptr, definition.GetObject()));
+        fContext = std::make_unique<VFormContext_runtime>(nullptr, nullptr, &fHarness->Context());
+        ASSERT_TRUE(fContext->LoadForm(fForm.Get()));
+        fGrid = dynamic_cast<VFormListBox*>(fContext->FindObjectByName(ovak::VString("lb")));
+        ASSERT_NE(fGrid, nullptr);
+        fContext->Synchronize();
+        (void)fGrid->DoSynchronize(true);
+    }
+    void TearDown() override
+    {
+        fContext.reset();
+        fForm = nullptr;
+        DataFixture::TearDown();
+    }
+    int RunInForm(const std::string& inText)
+    {
+        fContext->PushFormEvent(1, nullptr);
+        const int error = fHarness->Run(inText);
+        fContext->PopFormEvent();
+        return error;
+    }
+    // The elements of a column's array as texts.
+    std::vector<std::string> Column(int32_t inColumn)
+    {
+        std::vector<std::string> out;
+        VGridDataArray* data = fGrid->GetColumnArray(inColumn);
+        VDataSource* source = data != nullptr ? data->GetDataSource(0) : nullptr;
+        if (source == nullptr)
+            return out;
+        VDataSource_array array(source);
+        for (int32_t i = 1; i <= array.GetCount(); ++i) {
+            VDSCell cell;
+            bool mustFree = false;
+            ovak::VString text;
+            if (array.GetElementValue(i, cell, mustFree) == kDS_OK) {
+                if (cell.fKind == CV_Long)
+                    text.AppendLong(cv_Get<int32_t>(cell, kCVOffPayload));
+                else
+                    (void)CVToString(cell, text);
+                if (mustFree)
+                    effcv(&cell);
+            }
+            out.push_back(text.ToStdString());
+        }
+        return out;
+    }
+    uint8_t Kind(int32_t inColumn)
+    {
+        VGridDataArray* data = fGrid->GetColumnArray(inColumn);
+        int16_t length = 0;
+        return data != nullptr && data->GetDataSource(0) != nullptr ? data->GetDataSource(0)->GetValueKind(length) : 0;
+    }
+
+    ovak::VRefPtr<ovak::VJSONForm> fForm;
+    std::unique_ptr<VFormContext_runtime> fContext;
+    VFormListBox* fGrid = nullptr;
+};
+
+}   // namespace
+
+TEST_F(SQLListBox, TheListBoxVariableAsIntoTargetLoadsEveryColumnAndRow)
+{
+    ASSERT_EQ(RunInForm("Begin SQL\nSELECT Name, Code, Amount FROM Clients ORDER BY Code INTO :aSel;\nEnd SQL"), 0);
+    ASSERT_EQ(fGrid->GetColumnCount(), 3);
+    EXPECT_EQ(fGrid->GetColumn(1)->GetHeader()->GetTitle().ToStdString(), "Name");
+    EXPECT_EQ(fGrid->GetColumn(2)->GetHeader()->GetTitle().ToStdString(), "Code");
+    EXPECT_EQ(fGrid->GetColumn(3)->GetHeader()->GetTitle().ToStdString(), "Amount");
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"ann", "bob", "cy"}));
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(Kind(2), CV_LongArray);
+    EXPECT_EQ(Kind(3), CV_RealArray);
+    EXPECT_EQ(fGrid->_GetRowsCount(), 3);
+    // The first column kept its own array, now holding the names.
+    ASSERT_EQ(fHarness->Run("vSecond:=aFirst{2}"), 0);
+    EXPECT_EQ(fHarness->Text("vSecond"), "bob");
+    // A result without rows empties the list box but keeps its columns.
+    ASSERT_EQ(RunInForm("Begin SQL\nSELECT Name, Code FROM Clients WHERE Code > 99 INTO :aSel;\nEnd SQL"), 0);
+    EXPECT_EQ(fGrid->GetColumnCount(), 3);
+    EXPECT_TRUE(Column(1).empty());
+}
+
+// Outside the form's events the variable is an ordinary boolean array: the
+// list box is left as it is (the codes do not convert to booleans, which
+// the error-catching method counts).
+TEST_F(SQLListBox, OutsideTheFormsEventsTheListBoxIsLeftAlone)
+{
+    fHarness->AddMethod("catch", "<>errors:=<>errors+1");
+    ASSERT_EQ(fHarness->Run("<>errors:=0"), 0);
+    fHarness->Context().SetOnErrorMethod(ovak::VString("catch"));
+    (void)fHarness->Run("Begin SQL\nSELECT Name, Code FROM Clients ORDER BY Code INTO :aSel;\nEnd SQL");
+    EXPECT_EQ(fGrid->GetColumnCount(), 1);
+    EXPECT_EQ(fGrid->GetColumn(1)->GetHeader()->GetTitle().ToStdString(), "First");
+    EXPECT_TRUE(Column(1).empty());
+}
+
+}   // namespace datatest
