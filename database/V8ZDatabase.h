@@ -130,6 +130,10 @@ public:
     virtual void GetID(VString& outID) const { outID.Clear(); }
     // The database's name, without the structure file's extension when asked.
     virtual void GetName(VString& outName, bool inWithoutExtension) const { outName.Clear(); }
+    // The alias the application's user goes by (the host's for a
+    // component), which the engine contexts of its processes carry so that
+    // a lock names it; empty when none.
+    virtual VString GetUserAlias() const { return VString(); }
     // Here: the project method list's (V8ZDatabaseProject.cpp).
     virtual VMethodInfo* RetainMethodInfo(int32_t inMethodID) const;
     // -1 without method list, 0 when no method has that name.

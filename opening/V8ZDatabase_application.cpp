@@ -28,6 +28,9 @@
 #include "opening/VSettingsAppliers.h"
 #include "values/ChampVar.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VDBBaseContext_db8z.h"
+#include "database/VDBDatabaseContext.h"
+#include "interpreter/V8ZTask.h"
 #include "methods/V8ZRepository_resource.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/V8ZDatabaseRepository.h"
@@ -1444,6 +1447,33 @@ const VUUID& V8ZDatabase_application::GetClientUUID()
 {
     std::call_once(fClientUUIDMade, [this] { fClientUUID.Regenerate(); });
     return fClientUUID;
+}
+
+VString V8ZDatabase_application::GetUserAlias() const
+{
+    std::lock_guard<std::mutex> guard(fUserAliasLock);
+    return fUserAlias;
+}
+
+void V8ZDatabase_application::SetUserAlias(const VString& inAlias, VDBLanguageContext* inCaller)
+{
+    {
+        std::lock_guard<std::mutex> guard(fUserAliasLock);
+        if (fUserAlias.EqualToStringRaw(inAlias))
+            return;
+        fUserAlias = inAlias;
+    }
+    // The caller's engine context (else the current process's) names the
+    // new alias from now on.
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    VDBLanguageContext* context = inCaller;
+    if (context == nullptr && process != nullptr)
+        context = process->GetLanguageContext();
+    auto* base = dynamic_cast<VDBBaseContext_db8z*>(db_GetBaseContext(context));
+    if (base != nullptr)
+        VDBBaseContext_db8z::UpdateDB8ZBaseContextExtraData(base->GetDB8ZBaseContext(), this,
+                                                            process != nullptr ? process->GetNumber() : 0,
+                                                            process != nullptr ? process->GetName() : VString(), false);
 }
 
 }  // namespace ovak

@@ -25,6 +25,7 @@
 #include "toolbox/VRefPtr.h"
 
 class V8ZTokens;
+class VDBLanguageContext;
 
 namespace ovak {
 
@@ -71,6 +72,13 @@ public:
     bool ClientNeedsByteSwap() const { return !fServerByteOrderEqual; }
     const VUUID& GetDatabaseUUID() const { return fDatabaseUUID; }
     const VUUID& GetServerUserUUID() const { return fServerUserUUID; }
+
+    // The alias the application's user goes by. A new alias is written into
+    // the identification of the caller's engine context (the language
+    // context given, else the current process's), so that its locks name
+    // it; the same alias again (exact comparison) changes nothing.
+    VString GetUserAlias() const override;
+    void SetUserAlias(const VString& inAlias, VDBLanguageContext* inCaller = nullptr);
 
     // What a client keeps of its server: the resolved address, the server's
     // version word, the connection that processes without their own share
@@ -262,6 +270,8 @@ private:
     bool fServerByteOrderEqual = true;
     VUUID fDatabaseUUID;
     VUUID fServerUserUUID;
+    mutable std::mutex fUserAliasLock;
+    VString fUserAlias;
     VString fRemoteServerAddress;
     std::atomic<uint32_t> fServerVersion{0};
     std::atomic<void*> fSharedConnection{nullptr};
