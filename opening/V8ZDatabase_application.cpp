@@ -1476,4 +1476,66 @@ void V8ZDatabase_application::SetUserAlias(const VString& inAlias, VDBLanguageCo
                                                             process != nullptr ? process->GetName() : VString(), false);
 }
 
+namespace {
+
+bool HostUserInGroup(int32_t inGroup, VSecurityToken* inToken)
+{
+    const auto isIn = opening_GetSecurityHooks().fIsUserInGroup;
+    return isIn == nullptr || isIn(inGroup, inToken);
+}
+
+bool CurrentUserInGranterGroup(int32_t inGranter)
+{
+    const auto isIn = opening_GetSecurityHooks().fIsCurrentUserInGranterGroup;
+    return isIn != nullptr && isIn(inGranter);
+}
+
+// The access granters of the styled-document and spreadsheet areas.
+constexpr int32_t kGranter_WriteArea = 12000;
+constexpr int32_t kGranter_ViewArea = 13000;
+
+}   // namespace
+
+bool V8ZDatabase_application::IsObjectVisible(uint32_t, int32_t, int32_t inGroup, VSecurityToken* inToken) const
+{
+    return HostUserInGroup(inGroup, inToken);
+}
+
+bool V8ZDatabase_application::IsObjectViewable(uint32_t, int32_t, int32_t inGroup, VSecurityToken* inToken) const
+{
+    return HostUserInGroup(inGroup, inToken);
+}
+
+bool V8ZDatabase_application::IsObjectEditable(uint32_t, int32_t, int32_t inGroup, VSecurityToken* inToken) const
+{
+    return HostUserInGroup(inGroup, inToken);
+}
+
+bool V8ZDatabase_application::IsObjectDeletable(uint32_t, int32_t, int32_t inGroup, VSecurityToken* inToken) const
+{
+    return HostUserInGroup(inGroup, inToken);
+}
+
+bool V8ZDatabase_application::HasWriteRights() const
+{
+    return fRemote ? fRemoteWriteRights : CurrentUserInGranterGroup(kGranter_WriteArea);
+}
+
+bool V8ZDatabase_application::HasViewRights() const
+{
+    return fRemote ? fRemoteViewRights : CurrentUserInGranterGroup(kGranter_ViewArea);
+}
+
+void V8ZDatabase_application::InitRemoteWriteRights(bool inRights)
+{
+    if (fRemote)
+        fRemoteWriteRights = inRights;
+}
+
+void V8ZDatabase_application::InitRemoteViewRights(bool inRights)
+{
+    if (fRemote)
+        fRemoteViewRights = inRights;
+}
+
 }  // namespace ovak

@@ -78,6 +78,21 @@ public:
     // context given, else the current process's), so that its locks name
     // it; the same alias again (exact comparison) changes nothing.
     VString GetUserAlias() const override;
+
+    // Access to design objects: whether the token's user (else the current
+    // one) belongs to the object's access group (inGroup); every user passes
+    // group 0 and a database whose users are not loaded.
+    bool IsObjectVisible(uint32_t inKind, int32_t inID, int32_t inGroup, VSecurityToken* inToken) const override;
+    bool IsObjectViewable(uint32_t inKind, int32_t inID, int32_t inGroup, VSecurityToken* inToken) const override;
+    bool IsObjectEditable(uint32_t inKind, int32_t inID, int32_t inGroup, VSecurityToken* inToken) const override;
+    bool IsObjectDeletable(uint32_t inKind, int32_t inID, int32_t inGroup, VSecurityToken* inToken) const override;
+    // Whether the current user may write styled documents (the group of
+    // access granter 12000) and view spreadsheets (granter 13000); a remote
+    // database answers what its server said (InitRemote...), false until then.
+    bool HasWriteRights() const;
+    bool HasViewRights() const;
+    void InitRemoteWriteRights(bool inRights);
+    void InitRemoteViewRights(bool inRights);
     void SetUserAlias(const VString& inAlias, VDBLanguageContext* inCaller = nullptr);
 
     // What a client keeps of its server: the resolved address, the server's
@@ -272,6 +287,8 @@ private:
     VUUID fServerUserUUID;
     mutable std::mutex fUserAliasLock;
     VString fUserAlias;
+    bool fRemoteWriteRights = false;
+    bool fRemoteViewRights = false;
     VString fRemoteServerAddress;
     std::atomic<uint32_t> fServerVersion{0};
     std::atomic<void*> fSharedConnection{nullptr};
