@@ -1,8 +1,10 @@
-// The least of the compiler interface that the method preprocessing needs:
-// a compilation's list of errors and warnings (ACompilerError, each with the
-// method's code descriptor, its line, the name of the method being compiled
-// and a message) and the name of the method being compiled. The compiler
-// itself is not built yet; header-only so that no library is needed.
+// The compiler interface: a compilation's list of errors and warnings
+// (ACompilerError, each with the method's code descriptor, its line, the
+// name of the method being compiled and a message), the name of the method
+// being compiled, and the making of a compiler for a database. The compiler
+// itself is a library outside the executable; Create gives null while the
+// application has none (this build carries none), and its callers then
+// report failure.
 // Thread rule: one compiler belongs to the task that compiles.
 #pragma once
 
@@ -45,9 +47,16 @@ private:
     bool fIsError;
 };
 
+namespace ovak {
+class V8ZDatabase;
+}
+
 class ACompiler : public ovak::VObject, public ovak::IRefCountable, public V8ZParseErrorSink {
 public:
     ACompiler() = default;
+    // A new compiler for the database (one count for the caller), or null
+    // when no compiler library can be had (silently, as for a missing one).
+    static ACompiler* Create(ovak::V8ZDatabase* inDatabase);
     ~ACompiler() override
     {
         for (ACompilerError* error : fErrors)

@@ -130,6 +130,10 @@ public:
     virtual void GetID(VString& outID) const { outID.Clear(); }
     // The database's name, without the structure file's extension when asked.
     virtual void GetName(VString& outName, bool inWithoutExtension) const { outName.Clear(); }
+    // The alias the application's user goes by (the host's for a
+    // component), which the engine contexts of its processes carry so that
+    // a lock names it; empty when none.
+    virtual VString GetUserAlias() const { return VString(); }
     // Here: the project method list's (V8ZDatabaseProject.cpp).
     virtual VMethodInfo* RetainMethodInfo(int32_t inMethodID) const;
     // -1 without method list, 0 when no method has that name.
@@ -139,7 +143,22 @@ public:
     virtual int32_t GetTriggerMethodID(VDB8ZTableProxy* inTable) const;
     // Here: the list given to SetProjectFormList.
     virtual VFormList* GetProjectFormList() const { return fProjectFormList; }
-    virtual bool IsObjectEditable(uint32_t inKind, int32_t inID, int32_t inID2, VSecurityToken* inToken) const
+    // Whether a user may see, view, edit or delete a design object (its
+    // kind and ID) guarded by an access group (inGroup): the token's user,
+    // or the current one without token. None here; the host asks its users.
+    virtual bool IsObjectVisible(uint32_t inKind, int32_t inID, int32_t inGroup, VSecurityToken* inToken) const
+    {
+        return false;
+    }
+    virtual bool IsObjectViewable(uint32_t inKind, int32_t inID, int32_t inGroup, VSecurityToken* inToken) const
+    {
+        return false;
+    }
+    virtual bool IsObjectEditable(uint32_t inKind, int32_t inID, int32_t inGroup, VSecurityToken* inToken) const
+    {
+        return false;
+    }
+    virtual bool IsObjectDeletable(uint32_t inKind, int32_t inID, int32_t inGroup, VSecurityToken* inToken) const
     {
         return false;
     }

@@ -183,4 +183,11 @@ void V8ZDatabase_engine::ReleaseDeferred()
     fDeferred.clear();
 }
 
+void V8ZDatabase_engine::GetTablesStamps(std::vector<int32_t>& outStamps) const
+{
+    outStamps.clear();
+    for (const VDB8ZTableProxy* proxy : fProxies)
+        outStamps.push_back(proxy != nullptr ? proxy->GetDefinitionStamp() : 0);
+}
+
 }  // namespace ovak

@@ -45,6 +45,12 @@ public:
     // Brings the proxies in step with the engine's structure.
     virtual void SynchronizeFromDB8ZStructure(bool inForce, bool* outChanged);
 
+    // The structure stamp of the last synchronisation (it changes with every
+    // change of the structure), and the definition stamp of each table by
+    // number from 1 to the last table number (0 for a number without table).
+    int32_t GetStructureStamp() const { return fStructureStamp; }
+    void GetTablesStamps(std::vector<int32_t>& outStamps) const;
+
     // Changes that made compiled code obsolete since the last reset.
     int GetChangeCount() const { return fChangeCount; }
     void ResetChangeCount() { fChangeCount = 0; }

@@ -3,6 +3,7 @@
 // installation of related records loaded in one go, exclusion counts and
 // the once-a-second forgetting of dropped engine objects.
 #include "database/VDBBaseContext_db8z.h"
+#include "database/V8ZDatabase.h"
 
 #include <chrono>
 #include <new>
@@ -215,6 +216,7 @@ void VDBBaseContext_db8z::UpdateDB8ZBaseContextExtraData(CDB8ZBaseContext* inCon
         host[0] = 0;
     bag.SetString(DB8ZBagKeys::host_name, VString(host));
     bag.SetString(DB8ZBagKeys::task_name, inTaskName);
+    bag.SetString(DB8ZBagKeys::user8z_alias, inDatabase->GetUserAlias());
     bag.SetBool(DB8ZBagKeys::is_remote_context, db_IsRemote(inDatabase));
 }
 

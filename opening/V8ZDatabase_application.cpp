@@ -28,6 +28,9 @@
 #include "opening/VSettingsAppliers.h"
 #include "values/ChampVar.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VDBBaseContext_db8z.h"
+#include "database/VDBDatabaseContext.h"
+#include "interpreter/V8ZTask.h"
 #include "methods/V8ZRepository_resource.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/V8ZDatabaseRepository.h"
@@ -1475,6 +1478,95 @@ const VUUID& V8ZDatabase_application::GetClientUUID()
 {
     std::call_once(fClientUUIDMade, [this] { fClientUUID.Regenerate(); });
     return fClientUUID;
+}
+
+VString V8ZDatabase_application::GetUserAlias() const
+{
+    std::lock_guard<std::mutex> guard(fUserAliasLock);
+    return fUserAlias;
+}
+
+void V8ZDatabase_application::SetUserAlias(const VString& inAlias, VDBLanguageContext* inCaller)
+{
+    {
+        std::lock_guard<std::mutex> guard(fUserAliasLock);
+        if (fUserAlias.EqualToStringRaw(inAlias))
+            return;
+        fUserAlias = inAlias;
+    }
+    // The caller's engine context (else the current process's) names the
+    // new alias from now on.
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    VDBLanguageContext* context = inCaller;
+    if (context == nullptr && process != nullptr)
+        context = process->GetLanguageContext();
+    auto* base = dynamic_cast<VDBBaseContext_db8z*>(db_GetBaseContext(context));
+    if (base != nullptr)
+        VDBBaseContext_db8z::UpdateDB8ZBaseContextExtraData(base->GetDB8ZBaseContext(), this,
+                                                            process != nullptr ? process->GetNumber() : 0,
+                                                            process != nullptr ? process->GetName() : VString(), false);
+}
+
+namespace {
+
+bool HostUserInGroup(int32_t inGroup, VSecurityToken* inToken)
+{
+    const auto isIn = opening_GetSecurityHooks().fIsUserInGroup;
+    return isIn == nullptr || isIn(inGroup, inToken);
+}
+
+bool CurrentUserInGranterGroup(int32_t inGranter)
+{
+    const auto isIn = opening_GetSecurityHooks().fIsCurrentUserInGranterGroup;
+    return isIn != nullptr && isIn(inGranter);
+}
+
+// The access granters of the styled-document and spreadsheet areas.
+constexpr int32_t kGranter_WriteArea = 12000;
+constexpr int32_t kGranter_ViewArea = 13000;
+
+}   // namespace
+
+bool V8ZDatabase_application::IsObjectVisible(uint32_t, int32_t, int32_t inGroup, VSecurityToken* inToken) const
+{
+    return HostUserInGroup(inGroup, inToken);
+}
+
+bool V8ZDatabase_application::IsObjectViewable(uint32_t, int32_t, int32_t inGroup, VSecurityToken* inToken) const
+{
+    return HostUserInGroup(inGroup, inToken);
+}
+
+bool V8ZDatabase_application::IsObjectEditable(uint32_t, int32_t, int32_t inGroup, VSecurityToken* inToken) const
+{
+    return HostUserInGroup(inGroup, inToken);
+}
+
+bool V8ZDatabase_application::IsObjectDeletable(uint32_t, int32_t, int32_t inGroup, VSecurityToken* inToken) const
+{
+    return HostUserInGroup(inGroup, inToken);
+}
+
+bool V8ZDatabase_application::HasWriteRights() const
+{
+    return fRemote ? fRemoteWriteRights : CurrentUserInGranterGroup(kGranter_WriteArea);
+}
+
+bool V8ZDatabase_application::HasViewRights() const
+{
+    return fRemote ? fRemoteViewRights : CurrentUserInGranterGroup(kGranter_ViewArea);
+}
+
+void V8ZDatabase_application::InitRemoteWriteRights(bool inRights)
+{
+    if (fRemote)
+        fRemoteWriteRights = inRights;
+}
+
+void V8ZDatabase_application::InitRemoteViewRights(bool inRights)
+{
+    if (fRemote)
+        fRemoteViewRights = inRights;
 }
 
 }  // namespace ovak

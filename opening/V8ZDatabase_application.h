@@ -25,6 +25,7 @@
 #include "toolbox/VRefPtr.h"
 
 class V8ZTokens;
+class VDBLanguageContext;
 
 namespace ovak {
 
@@ -71,6 +72,28 @@ public:
     bool ClientNeedsByteSwap() const { return !fServerByteOrderEqual; }
     const VUUID& GetDatabaseUUID() const { return fDatabaseUUID; }
     const VUUID& GetServerUserUUID() const { return fServerUserUUID; }
+
+    // The alias the application's user goes by. A new alias is written into
+    // the identification of the caller's engine context (the language
+    // context given, else the current process's), so that its locks name
+    // it; the same alias again (exact comparison) changes nothing.
+    VString GetUserAlias() const override;
+
+    // Access to design objects: whether the token's user (else the current
+    // one) belongs to the object's access group (inGroup); every user passes
+    // group 0 and a database whose users are not loaded.
+    bool IsObjectVisible(uint32_t inKind, int32_t inID, int32_t inGroup, VSecurityToken* inToken) const override;
+    bool IsObjectViewable(uint32_t inKind, int32_t inID, int32_t inGroup, VSecurityToken* inToken) const override;
+    bool IsObjectEditable(uint32_t inKind, int32_t inID, int32_t inGroup, VSecurityToken* inToken) const override;
+    bool IsObjectDeletable(uint32_t inKind, int32_t inID, int32_t inGroup, VSecurityToken* inToken) const override;
+    // Whether the current user may write styled documents (the group of
+    // access granter 12000) and view spreadsheets (granter 13000); a remote
+    // database answers what its server said (InitRemote...), false until then.
+    bool HasWriteRights() const;
+    bool HasViewRights() const;
+    void InitRemoteWriteRights(bool inRights);
+    void InitRemoteViewRights(bool inRights);
+    void SetUserAlias(const VString& inAlias, VDBLanguageContext* inCaller = nullptr);
 
     // What a client keeps of its server: the resolved address, the server's
     // version word, the connection that processes without their own share
@@ -262,6 +285,10 @@ private:
     bool fServerByteOrderEqual = true;
     VUUID fDatabaseUUID;
     VUUID fServerUserUUID;
+    mutable std::mutex fUserAliasLock;
+    VString fUserAlias;
+    bool fRemoteWriteRights = false;
+    bool fRemoteViewRights = false;
     VString fRemoteServerAddress;
     std::atomic<uint32_t> fServerVersion{0};
     std::atomic<void*> fSharedConnection{nullptr};

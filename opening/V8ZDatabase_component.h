@@ -41,6 +41,9 @@ public:
     VMethodInfo* RetainRunnableMethodInfo(const VString& inName) const override;
     bool IsProject() const override { return GetProject() != nullptr; }
     V8ZDatabase* GetHostDatabase() const { return fHost; }
+    VString GetUserAlias() const override { return fHost != nullptr ? fHost->GetUserAlias() : VString(); }
+    // A component's design objects are visible to every user.
+    bool IsObjectVisible(uint32_t, int32_t, int32_t, VSecurityToken*) const override { return true; }
     int32_t GetComponentIndex() const { return fIndex; }
     // The project's name (the structure file's name without extension).
     void GetName(VString& outName, bool inWithoutExtension) const override;

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <mutex>
 
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
 #include "platform/ipc/VTask.h"
 
 namespace ovak {
@@ -63,14 +65,22 @@ void VChangePasswordTempo::Failed(bool inIsDial8Z)
     sCount.store(0);
 }
 
-void SetApplicationUserAlias(const VString& inAlias)
+void SetApplicationUserAlias(const VString& inAlias, VDBLanguageContext* inCaller)
 {
+    // An open host database keeps the alias, so that the engine contexts
+    // of its processes carry it.
+    if (gDatabase_application != nullptr) {
+        gDatabase_application->SetUserAlias(inAlias, inCaller);
+        return;
+    }
     std::lock_guard<std::mutex> guard(sAliasLock);
     sAlias = inAlias;
 }
 
 VString GetApplicationUserAlias()
 {
+    if (gDatabase_application != nullptr)
+        return gDatabase_application->GetUserAlias();
     std::lock_guard<std::mutex> guard(sAliasLock);
     return sAlias;
 }

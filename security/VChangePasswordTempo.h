@@ -10,6 +10,8 @@
 
 #include "platform/core/VString.h"
 
+class VDBLanguageContext;
+
 namespace ovak {
 
 class VChangePasswordTempo {
@@ -27,8 +29,10 @@ public:
 };
 
 // The application's user alias: the name the current-user command gives
-// in place of the user's name while it is not empty.
-void SetApplicationUserAlias(const VString& inAlias);
+// in place of the user's name while it is not empty. While a host database
+// is open it keeps the alias (V8ZDatabase_application::SetUserAlias).
+// inCaller: the language context that sets it (null: the current process's).
+void SetApplicationUserAlias(const VString& inAlias, VDBLanguageContext* inCaller = nullptr);
 VString GetApplicationUserAlias();
 
 }   // namespace ovak

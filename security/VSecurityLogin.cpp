@@ -433,6 +433,14 @@ void security_InstallOpeningHooks()
     hooks.fInitSecurityManager = &initSecurityManager;
     hooks.fLogin = &loginAtOpening;
     hooks.fCloseSecurityManager = &closeSecurityManager;
+    hooks.fIsUserInGroup = &IsAppUserInGroup;
+    hooks.fIsCurrentUserInGranterGroup = [](int32_t inGranter) {
+        VRefPtr<VSecurityManager> manager = AdoptRef(RetainSecurityManager());
+        if (!manager)
+            return false;
+        const int32_t group = manager->GetGranterGroup(inGranter, nullptr);
+        return manager->IsInGroup(group, V8ZCurrentUser(GetAppSecurity()).GetCurrentUserID());
+    };
     opening_SetSecurityHooks(hooks);
     // Older binary structures converted at opening move their SQL settings.
     VLegacySettingsConverters converters = opening_GetLegacySettingsConverters();

@@ -21,6 +21,7 @@
 #include "database/V8ZUserLockManager.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/dbdefinition.h"
+#include "methods/VCommentManager.h"
 #include "database/VFormList.h"
 #include "database/VMethodList.h"
 #include "interpreter/VCodeDescriptor.h"
@@ -1875,59 +1876,42 @@ void do_MethodSetAttributes(runtime8zLink* inLink)
 }
 
 // ---------------------------------------------------------------------------
-// Comments. A project keeps the comments of its tables in the structure (as
-// span text); its other design objects have no comment store, so their
-// comments read as empty and cannot be written.
-
-// The plain text of a span text: tags dropped, line breaks as CR, the five
-// XML entities decoded.
-VString mp_PlainOfSpan(const VString& inSpan)
-{
-    VString out;
-    const VIndex length = inSpan.GetLength();
-    for (VIndex i = 0; i < length; ++i) {
-        const UniChar c = inSpan[i];
-        if (c == '<') {
-            VIndex end = i;
-            while (end < length && inSpan[end] != '>')
-                ++end;
-            VString tag;
-            inSpan.GetSubString(i + 1, end - i + 1, tag);
-            if (tag.BeginsWith(VString("<br")))
-                out.AppendUniChar('\r');
-            i = end;
-            continue;
-        }
-        if (c == '&') {
-            static const struct {
-                const char* fName;
-                UniChar fChar;
-            } kEntities[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
-            bool decoded = false;
-            for (const auto& entity : kEntities) {
-                const VString name(entity.fName);
-                VString piece;
-                inSpan.GetSubString(i + 1, std::min<VIndex>(name.GetLength(), length - i), piece);
-                if (piece.EqualToStringRaw(name)) {
-                    out.AppendUniChar(entity.fChar);
-                    i += name.GetLength() - 1;
-                    decoded = true;
-                    break;
-                }
-            }
-            if (decoded)
-                continue;
-        }
-        out.AppendUniChar(c);
-    }
-    return out;
-}
+// Comments, through the database's comment manager: a table's comment lives
+// in the structure; a method's, a form's in the database's resource store,
+// which a project does not have (their comments read as empty there, and a
+// project writes only the comments of its tables).
 
 // The table whose comment a path names, or null.
 VDB8ZTableProxy* mp_CommentTable(VCodeDescriptor* inDescriptor)
 {
     return inDescriptor != nullptr && inDescriptor->GetKind() == eCodeType_Trigger ? inDescriptor->GetAssociatedTable()
                                                                                    : nullptr;
+}
+
+// The comment of a resolved path: a trigger path the table's, a form path
+// the form's (by form ID), any other the method's (by method ID); null when
+// there is none to have (no resource store, no ID).
+VComment* mp_RetainComment(V8ZDatabase* inDatabase, VCodeDescriptor* inDescriptor, bool inForm, bool inReadOnly,
+                           uint32_t inLockOptions)
+{
+    if (VDB8ZTableProxy* table = mp_CommentTable(inDescriptor))
+        return VCommentManager::LoadTableComment(inDatabase, table, inReadOnly, inLockOptions);
+    if (inForm) {
+        auto* form = dynamic_cast<VFormMethodDesc*>(inDescriptor);
+        return form != nullptr && form->GetFormID() != 0
+                   ? VCommentManager::LoadObjectComment(inDatabase, VCommentManager::kFormComment, form->GetFormID(),
+                                                        inReadOnly, inLockOptions)
+                   : nullptr;
+    }
+    return inDescriptor != nullptr && inDescriptor->GetMethodID() != 0
+               ? VCommentManager::LoadObjectComment(inDatabase, VCommentManager::kMethodComment,
+                                                    inDescriptor->GetMethodID(), inReadOnly, inLockOptions)
+               : nullptr;
+}
+
+bool mp_IsFormPath(const VMethodPath& inPath)
+{
+    return inPath.GetKind() == VMethodPath::kProjectForm || inPath.GetKind() == VMethodPath::kTableForm;
 }
 
 // 1189: the comments of paths in span text.
@@ -1938,23 +1922,24 @@ void do_MethodGetComments(runtime8zLink* inLink)
     auto read = [&](const VString& inPath, VString& outComment) {
         outComment.Clear();
         VMethodPath path(inPath);
-        if (!path.GetObjectName().IsEmpty() &&
-            (path.GetKind() == VMethodPath::kProjectForm || path.GetKind() == VMethodPath::kTableForm))
+        const bool form = mp_IsFormPath(path);
+        // An object method has no comment of its own.
+        if (!path.GetObjectName().IsEmpty() && form)
             return;
         int32_t error = 0;
         VRefPtr<VCodeDescriptor> descriptor = AdoptRef(RetainCodeDescriptor(inLink, inPath, context, error));
-        // A form comment goes by the form; a method's by its identifier.
-        const bool form = path.GetKind() == VMethodPath::kProjectForm || path.GetKind() == VMethodPath::kTableForm;
         if (descriptor == nullptr ||
             (mp_CommentTable(descriptor.Get()) == nullptr && !form && descriptor->GetMethodID() == 0)) {
             mp_RaiseWithPath(inLink, kErr_CommentNotRead, inPath);
             return;
         }
-        VString stored;
-        if (VDB8ZTableProxy* table = mp_CommentTable(descriptor.Get()))
-            (void)GetTableComment(table, stored);
-        if (!mp_PlainOfSpan(stored).IsEmpty())
-            outComment = stored;
+        VRefPtr<VComment> comment = AdoptRef(mp_RetainComment(database, descriptor.Get(), form, true, 0));
+        if (comment == nullptr)
+            return;
+        VString plain;
+        comment->Export(plain, VComment::kFormat_Plain);
+        if (!plain.IsEmpty())
+            comment->Export(outComment, VComment::kFormat_Span);
     };
     if (mp_IsTextValue(inLink, 1)) {
         VString path, comment;
@@ -1985,29 +1970,32 @@ void do_MethodSetComments(runtime8zLink* inLink)
     if (!mp_CheckWritable(inLink, database))
         return;
     // Every comment is had and locked before any is written.
-    V8ZUserLockManager* manager = database->GetUserLockManager();
-    std::vector<VRefPtr<V8ZUserLock>> locks;
-    std::vector<VDB8ZTableProxy*> tables;
+    const bool project = database->GetProject() != nullptr;
+    std::vector<VRefPtr<VComment>> held;
     VCodeDescriptorSearchContext context(database, kAllKinds, false, false);
     for (const VString& text : paths) {
         VMethodPath path(text);
-        if (path.GetKind() != VMethodPath::kTrigger) {
+        if (project && path.GetKind() != VMethodPath::kTrigger) {
             mp_RaiseWithPath(inLink, kErr_CommentNotWritten, text);
             return;
         }
-        int32_t error = 0;
-        VRefPtr<VCodeDescriptor> descriptor = AdoptRef(RetainCodeDescriptor(inLink, text, context, error));
-        VDB8ZTableProxy* table = mp_CommentTable(descriptor.Get());
-        if (table == nullptr) {
-            if (single)
-                mp_RaiseWithPath(inLink, kErr_CommentNotWritten, text);
-            tables.push_back(nullptr);
+        const bool form = mp_IsFormPath(path);
+        if (!path.GetObjectName().IsEmpty() && form) {
+            held.emplace_back();   // an object method: skipped
             continue;
         }
-        VRefPtr<V8ZUserLock> lock =
-            AdoptRef(manager->AcquireWithOptions("LOCKED_CS_TableComment", "LOCKED_CS_ExplainCantEdit", nullptr,
-                                                 mp_LockOptions(inLink), {{"table_comment", table->GetTableNo()}}));
-        if (lock == nullptr) {
+        int32_t error = 0;
+        VRefPtr<VCodeDescriptor> descriptor = AdoptRef(RetainCodeDescriptor(inLink, text, context, error));
+        VRefPtr<VComment> comment = AdoptRef(
+            descriptor != nullptr ? mp_RetainComment(database, descriptor.Get(), form, false, mp_LockOptions(inLink))
+                                  : nullptr);
+        if (comment == nullptr) {
+            if (single)
+                mp_RaiseWithPath(inLink, kErr_CommentNotWritten, text);
+            held.emplace_back();
+            continue;
+        }
+        if (!comment->IsWritable()) {
             if (single) {
                 (void)ThrowError8Z(inLink->fBlock, kErr_CommentLocked);
                 mp_RaiseWithPath(inLink, kErr_CommentNotWritten, text);
@@ -2016,15 +2004,13 @@ void do_MethodSetComments(runtime8zLink* inLink)
             }
             return;
         }
-        locks.push_back(lock);
-        tables.push_back(table);
+        held.push_back(comment);
     }
     for (size_t i = 0; i < paths.size(); ++i) {
-        if (tables[i] == nullptr)
+        if (held[i] == nullptr)
             continue;
-        VString span = comments[i];
-        VString plain = mp_PlainOfSpan(span);
-        SetTableComment(tables[i], span, plain, nullptr);
+        held[i]->Import(comments[i], VComment::kFormat_Span);
+        (void)held[i]->Save();
     }
 }
 

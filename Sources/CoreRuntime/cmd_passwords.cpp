@@ -744,7 +744,7 @@ void do_SetUserAlias(runtime8zLink* inLink)
     VString alias;
     if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, alias))
         return;   // the read raised its error
-    SetApplicationUserAlias(alias);
+    SetApplicationUserAlias(alias, inLink->GetLanguageContext());
 }
 
 }   // namespace

@@ -9,6 +9,7 @@
 #include "app/V8ZCoreApplication.h"
 #include "app/startup/V8ZStartupMethod.h"
 #include <atomic>
+#include <vector>
 
 #include "database/services/VComponentBridgeSQL.h"
 #include "design/toolbox/VDesignLists.h"
@@ -97,6 +98,12 @@ public:
         application = false;
         // Every process that ran over the host's language root has ended.
         ReleaseHostLanguageRoot();
+        if (gDatabase_application != nullptr) {
+            std::vector<V8ZDatabase*> components;
+            gDatabase_application->GetComponents(components);
+            for (V8ZDatabase* component : components)
+                DropDesignLists(component);
+        }
         DropDesignLists(gDatabase_application);
         security_CloseDatabase(gDatabase_application);
         SetHostDatabase(nullptr);

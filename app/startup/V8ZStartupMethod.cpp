@@ -57,6 +57,7 @@
 #include "web/VWebCommands.h"
 #include "importexport/IECommands.h"
 #include "maintenance/VBackupCommands.h"
+#include "compiler/VCompileCommands.h"
 #include "app/V8ZPrintSettingsLegacy.h"
 #include "forms/printing/VFormPrinting.h"
 #include "platform/zip/VZipArchive.h"
@@ -303,6 +304,7 @@ void MakeLanguage()
     ovak::ie::importexport_InstallCommands();
     maintenance_InstallCommands();
     maintenance_InstallServices();
+    compiler_InstallCommands();
     soap_InstallCommands();
     // The form commands and the form runtime's services.
     InstallFormRuntimeCommands();

@@ -1,10 +1,13 @@
 // The per-database design lists and their registries.
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VDesignFilters.h"
+#include "design/toolbox/VDesignRegistry.h"
+#include "design/toolbox/VTipsManager.h"
 
 #include <mutex>
 #include <string>
 
+#include "database/V8ZDatabase.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
@@ -16,43 +19,19 @@ namespace ovak {
 
 namespace {
 
-// One registry per kind of list: the database's list, retained.
-template <class T>
-class Registry {
-public:
-    T* Retain(V8ZDatabase* inDatabase)
-    {
-        std::lock_guard<std::mutex> lock(fMutex);
-        auto it = fLists.find(inDatabase);
-        return it == fLists.end() ? nullptr : RetainRefCountable(it->second.Get());
-    }
-    void Set(V8ZDatabase* inDatabase, T* inList)
-    {
-        std::lock_guard<std::mutex> lock(fMutex);
-        if (inList == nullptr)
-            fLists.erase(inDatabase);
-        else
-            fLists[inDatabase] = VRefPtr<T>(inList);
-    }
-
-private:
-    std::mutex fMutex;
-    std::map<V8ZDatabase*, VRefPtr<T>> fLists;
-};
-
-Registry<VEnumManager>& EnumManagers()
+VDesignRegistry<VEnumManager>& EnumManagers()
 {
-    static Registry<VEnumManager> sRegistry;
+    static VDesignRegistry<VEnumManager> sRegistry;
     return sRegistry;
 }
-Registry<VStyleSheetManager>& StyleSheetManagers()
+VDesignRegistry<VStyleSheetManager>& StyleSheetManagers()
 {
-    static Registry<VStyleSheetManager> sRegistry;
+    static VDesignRegistry<VStyleSheetManager> sRegistry;
     return sRegistry;
 }
-Registry<VMenuList>& MenuLists()
+VDesignRegistry<VMenuList>& MenuLists()
 {
-    static Registry<VMenuList> sRegistry;
+    static VDesignRegistry<VMenuList> sRegistry;
     return sRegistry;
 }
 
@@ -273,10 +252,24 @@ void LoadProjectFilters(V8ZDatabase* inDatabase, const VFile* inFiltersFile)
     }
 }
 
+void InitDesignManagers(V8ZDatabase* inDatabase)
+{
+    if (inDatabase == nullptr)
+        return;
+    const bool project = inDatabase->GetProject() != nullptr;
+    VRefPtr<VTipsManager> tips = AdoptRef(project ? new VTipsManager_json(inDatabase) : new VTipsManager(inDatabase));
+    VTipsManager::SetManager(inDatabase, tips.Get());
+    if (project) {
+        VRefPtr<VStyleSheetManager> sheets = AdoptRef<VStyleSheetManager>(new VStyleSheetManager_void(inDatabase));
+        VStyleSheetManager::SetManager(inDatabase, sheets.Get());
+    }
+}
+
 void DropDesignLists(V8ZDatabase* inDatabase)
 {
     if (inDatabase == nullptr)
         return;
+    VTipsManager::SetManager(inDatabase, nullptr);
     VFilterManager::ForgetDatabase(inDatabase);
     VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(inDatabase));
     if (bars)

@@ -89,9 +89,26 @@ public:
     VStyleSheet* GetStyleSheetById(int inID) const;
     // Every style sheet by id, in the order of the ids.
     const std::map<int, VRefPtr<VStyleSheet>>& GetStyleSheets() const { return fSheets; }
+    // The database whose sheets these are (null: none said).
+    virtual V8ZDatabase* GetDatabase() const { return nullptr; }
+    // Reads the sheets again from where they are kept; false when nothing
+    // was read.
+    virtual bool Reload() { return false; }
 
 private:
     std::map<int, VRefPtr<VStyleSheet>> fSheets;
+};
+
+// The style sheet manager of a project: no sheets (a project's forms name
+// their styles in their own style files), nothing to reload.
+class VStyleSheetManager_void : public VStyleSheetManager {
+public:
+    explicit VStyleSheetManager_void(V8ZDatabase* inDatabase) : fDatabase(inDatabase) {}
+    V8ZDatabase* GetDatabase() const override { return fDatabase; }
+    bool Reload() override { return false; }
+
+private:
+    V8ZDatabase* fDatabase;   // not owned
 };
 
 // The menu bars of a database by name: each gives the reference of its menu.
@@ -119,7 +136,12 @@ private:
 // A missing or unreadable file, or an entry of the wrong kind, gives no
 // list; the lists read before stay. Either file may be null.
 void LoadProjectDesignLists(V8ZDatabase* inDatabase, const VFile* inListsFile, const VFile* inMenusFile);
-// Drops the design lists of a database that closes.
+// The design managers every database gets when it opens: its help tips (a
+// project's tips file, VTipsManager_json; the plain manager, with no tips,
+// for any other) and, for a project, its style sheet manager
+// (VStyleSheetManager_void). They replace those registered before.
+void InitDesignManagers(V8ZDatabase* inDatabase);
+// Drops the design lists and managers of a database that closes.
 void DropDesignLists(V8ZDatabase* inDatabase);
 
 }  // namespace ovak

@@ -6,9 +6,12 @@
 // Thread rule: installed once at start-up; called by the opening process.
 #pragma once
 
+#include <cstdint>
+
 namespace ovak {
 
 class V8ZDatabase_application;
+class VSecurityToken;
 
 struct VOpeningSecurityHooks {
     // Makes (when none exists yet) and installs the security manager of the
@@ -20,6 +23,12 @@ struct VOpeningSecurityHooks {
     // Saves and drops the security manager of a database that closes or
     // whose opening failed.
     void (*fCloseSecurityManager)(V8ZDatabase_application* inDatabase) = nullptr;
+    // Whether the token's user (null: the current user) belongs to the
+    // group; group 0, and a database without users, let everyone in.
+    bool (*fIsUserInGroup)(int32_t inGroup, VSecurityToken* inToken) = nullptr;
+    // Whether the current user belongs to the group the access granter of
+    // that number names; false without a security manager.
+    bool (*fIsCurrentUserInGranterGroup)(int32_t inGranter) = nullptr;
 };
 
 void opening_SetSecurityHooks(const VOpeningSecurityHooks& inHooks);

@@ -16,6 +16,7 @@
 
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
+#include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskLanguageBridge.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VError.h"
@@ -395,6 +396,11 @@ bool opening_AttachHostBaseContext(VDBLanguageContext* inContext)
     // Attaching also names the language context to the engine context, so
     // that triggers and formulas the engine runs find the process.
     db_AttachBaseContext(inContext, process.Get());
+    // The engine context names its process (number, name, user alias), so
+    // that a record it locks tells who holds it.
+    if (V8ZTaskConcrete* task = GetCurrent8ZTask())
+        VDBBaseContext_db8z::UpdateDB8ZBaseContextExtraData(process->GetDB8ZBaseContext(), host, task->GetNumber(),
+                                                            task->GetName(), true);
     return true;
 }
 

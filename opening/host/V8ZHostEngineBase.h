@@ -65,8 +65,8 @@ CDB8ZBase* opening_OpenLocalBase(const VFile& inStructure, uint32_t inOptions, b
 [[nodiscard]] bool opening_AttachDataFile(CDB8ZBase* inBase, const VFile& inData, const VString& inDatabaseName);
 
 // Attaches to a process's language context a database context of its own
-// over the open host database; false when no host database with an engine
-// base is open. Detach before the language context goes. Once a host base
+// over the open host database, whose engine context names the calling
+// process; false when no host database with an engine base is open. Detach before the language context goes. Once a host base
 // has been made or opened here, the processes the language starts get
 // theirs through the interpreter's process context hooks.
 bool opening_AttachHostBaseContext(VDBLanguageContext* inContext);

@@ -31,6 +31,8 @@ public:
     void GetName(VString& outName, bool inWithoutExtension) const override;
     // The file's name with its extension.
     void GetID(VString& outID) const override { GetName(outID, false); }
+    // Every design object of a library is visible to every user.
+    bool IsObjectVisible(uint32_t, int32_t, int32_t, VSecurityToken*) const override { return true; }
     // The name of the form of that ID: a project form first, then the
     // forms of each table in number order (outTable: its table, 0 for a
     // project form). False when no form has that ID.

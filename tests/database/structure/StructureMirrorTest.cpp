@@ -362,12 +362,20 @@ TEST_F(StructureTest, SynchronisationFollowsTheEngine)
 
 TEST_F(StructureTest, TablesCreatedLaterGetProxies)
 {
+    std::vector<int32_t> stamps;
+    fDatabase->GetTablesStamps(stamps);
+    EXPECT_EQ(stamps.size(), 3u);
+    const int32_t structure = fDatabase->GetStructureStamp();
     VRefPtr<CDB8ZTable> later = Make("Later", {Def("A", DB8Z_Bool)});
     EXPECT_EQ(GetCritHandle(4), nullptr);
     bool changed = false;
     fDatabase->SynchronizeFromDB8ZStructure(false, &changed);
     EXPECT_TRUE(changed);
     ASSERT_NE(GetCritHandle(4), nullptr);
+    EXPECT_NE(fDatabase->GetStructureStamp(), structure);
+    fDatabase->GetTablesStamps(stamps);
+    ASSERT_EQ(stamps.size(), 4u);
+    EXPECT_EQ(stamps[3], GetCritHandle(4)->GetDefinitionStamp());
     EXPECT_EQ(FindTableNoByName(VString("later")), 4);
     EXPECT_EQ(VDB8ZTableProxy::GetFieldKind(GetCritHandle(4), 1, nullptr, false), 6);
 }

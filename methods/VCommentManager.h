@@ -1,0 +1,103 @@
+// The comments of design objects: project methods, forms and groups keep
+// theirs as typed resources of the database ("CCHE", "FOHE", "GRHE" by the
+// object's ID), tables and fields in the engine's structure. A comment is
+// loaded locked for writing (unless read only) so that one developer edits
+// it at a time; one whose lock was refused reads but does not save.
+//
+// A comment resource is one record in the platform's byte order: the marker
+// 0x4845434F, the version 128, the byte length N of the text, N bytes of
+// UTF-16 text, then four reserved 32-bit words of 0. A reader accepts a
+// marker with 0x4845 in either half and reads the text only for version 128.
+// The text itself is styled text in span notation (or RTF, which is kept as
+// it is).
+// Thread rule: a comment belongs to the task that loaded it; the stores and
+// the lock manager lock themselves.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+class CPseudoResContainer;
+class V8ZDatabase;
+class V8ZUserLock;
+class VDB8ZTableProxy;
+
+class VComment : public VObject, public IRefCountable {
+public:
+    enum CommentFormat : int32_t { kFormat_Plain = 0, kFormat_RTF = 1, kFormat_Span = 2 };
+
+    ~VComment() override;
+
+    // The text in a format: plain (span tags dropped, line breaks as CR,
+    // the XML entities decoded), RTF or span. A text is given in the
+    // notation it is stored in (span and RTF are not converted into each
+    // other; an RTF text is its own plain text); any other format leaves
+    // outText unchanged.
+    void Export(VString& outText, int32_t inFormat) const;
+    // A new text in span or RTF notation: replaces the text and marks the
+    // comment modified when it differs; plain text is ignored.
+    void Import(const VString& inText, int32_t inFormat);
+    bool IsModified() const { return fModified; }
+    // Whether the comment holds its lock, so that Save writes it.
+    bool IsWritable() const { return fLock != nullptr; }
+    // Writes a modified comment that holds its lock: a table or field
+    // comment into the structure (with its plain text), an object comment as
+    // its record. False when nothing was written.
+    bool Save();
+
+    // Where the comment lives (each output may be null).
+    void GetInfo(CPseudoResContainer** outContainer, uint32_t* outType, int32_t* outID) const;
+    void GetInfo(VDB8ZTableProxy** outTable, int16_t* outField) const;
+
+private:
+    friend class VCommentManager;
+    VComment() = default;
+
+    VString fText;
+    bool fModified = false;
+    CPseudoResContainer* fContainer = nullptr;   // not owned: the database's store
+    uint32_t fType = 0;
+    int32_t fID = 0;
+    VDB8ZTableProxy* fTable = nullptr;   // not owned
+    int16_t fField = 0;
+    V8ZUserLock* fLock = nullptr;   // one reference, null when read only
+};
+
+class VCommentManager {
+public:
+    static constexpr uint32_t kMethodComment = 0x43434845;   // "CCHE"
+    static constexpr uint32_t kFormComment = 0x464F4845;     // "FOHE"
+    static constexpr uint32_t kGroupComment = 0x47524845;    // "GRHE"
+
+    // The comment of a method, form or group (a new comment, one reference
+    // for the caller; empty when none is stored); null when the database
+    // has no resource store. Unless read only, the comment's lock is asked
+    // with the lock options of the user lock manager.
+    static VComment* LoadObjectComment(V8ZDatabase* inDatabase, uint32_t inType, int32_t inID, bool inReadOnly,
+                                       uint32_t inLockOptions);
+    // The comment of a table, or of one of its fields (numbers from 1); null
+    // for no table or a field number below 1.
+    static VComment* LoadTableComment(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, bool inReadOnly,
+                                      uint32_t inLockOptions);
+    static VComment* LoadFieldComment(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int16_t inField,
+                                      bool inReadOnly, uint32_t inLockOptions);
+
+    // The text of a comment record; false for a type of neither half
+    // 0x4845, empty data, a wrong marker or version, or a declared length
+    // the data does not hold (text left empty). inSwap: the record is in
+    // the other byte order.
+    static bool GetRtfFromData(const void* inData, size_t inLength, uint32_t inType, VString& outText, bool inSwap);
+    // The record of a text, in the platform's byte order.
+    static std::vector<uint8_t> MakeCommentRecord(const VString& inText);
+    // The plain text of a span text (see VComment::Export).
+    static VString PlainOfSpan(const VString& inSpan);
+};
+
+}   // namespace ovak
