@@ -251,6 +251,30 @@ TEST_F(OlderStructure, BadResourcesAreNotConvertedAndTheRecordIsRewrittenOnlyWhe
     effhandle(handle);
     EXPECT_TRUE(fStore.IsBag(kPA8Z, 0));
 
+    // A block over 32,767 bytes stored unscrambled, taken as such: the
+    // caller's handle becomes a scrambled copy that reads as the block.
+    std::vector<const char*> many(300, "Staff");
+    many[0] = "First";
+    std::vector<uint8_t> plain = LegacyBlock(many, {});
+    VScrambleKey blockKey, passwordKey;
+    sec_GetScrambleKeys(nullptr, blockKey, passwordKey);
+    sec_Scramble(plain.data(), plain.size(), blockKey);   // back to the stored plain bytes
+    ASSERT_GT(plain.size(), 32767u);
+    char** original = nouvhandle(int32_t(plain.size()));
+    std::memcpy(*original, plain.data(), plain.size());
+    handle = original;
+    EXPECT_TRUE(VSecurityManager::ConvertFromOlders(&fStore, kPA8Z, 0, handle, true));
+    EXPECT_NE(handle, original);
+    EXPECT_EQ(std::memcmp(*original, plain.data(), plain.size()), 0) << "the caller's block is left as it was";
+    effhandle(handle);
+    effhandle(original);
+    {
+        auto m = Open();
+        EXPECT_EQ(m->FindUserByName(VString("First")), 1);
+        EXPECT_EQ(m->GetUsersCount(eSMR_Design), 300);
+        EXPECT_EQ(m->FindUserByName(VString("Staff#298")), 300) << "same names made unique";
+    }
+
     // The record in the store: group references of 0 and SQL schemas that
     // exist leave it as it was; an index is converted and written.
     fStore.fResources.erase({kPA8Z, 1});
