@@ -129,7 +129,8 @@ bool VSecurityManager::ConvertFromOldersPostProcessor(CPseudoResContainer* inCon
         int32_t group = index;
         const bool converted = manager->_ConvertGroupIDFromIndex(group);
         manager->SetGranterGroup(id, group, &name);
-        changed = inContainer->RemoveResource(kGrac, id) == kPseudoRes_OK ? true : converted;
+        if (inContainer->RemoveResource(kGrac, id) == kPseudoRes_OK || converted)
+            changed = true;   // a mark set by one granter stays set
     }
     // The parameters record keeps three group references.
     std::vector<uint8_t> own;
