@@ -14,6 +14,7 @@
 #include "opening/chain/V8ZServerConnection.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VTCPEndPoint.h"
+#include "platform/security/VSecurityLibrary.h"
 
 namespace ovak {
 
@@ -127,7 +128,9 @@ VError V8ZConnection::PromoteToSSL()
         return kConnError_NoEndPoint;
     std::string why;
     VError err = VE_OK;
-    if (!endPoint->StartTLS(int32_t(GetClientServerTimeOut(30000)), why)) {
+    // The connection offers the security library's cipher list (database
+    // parameter 64), else the SSL framework's default one.
+    if (!endPoint->StartTLS(int32_t(GetClientServerTimeOut(30000)), why, SecurityStub::GetSSLCipherList())) {
         err = MakeServerNetError(EServerNetCode::kTLSFailed);
         LogNetMessage(VString(("8Z connection, failed to promote to SSL: " + why).c_str()), this, endPoint, 6, err);
         (void)vThrowError(err, VString(why.c_str()));

@@ -63,6 +63,7 @@
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/folders/V8ZLogFiles.h"
+#include "platform/security/VSecurityLibrary.h"
 #include "platform/core/VError.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VFolder.h"
@@ -1230,6 +1231,10 @@ public:
         if (!fDatabase.IsHostDatabaseRemote() && fDatabase.GetDatabaseSettings() != nullptr)
             gUseLegacyNetworkComponent =
                 fDatabase.GetDatabaseSettings()->GetValue(SettingsServer::use_legacy_network_layer);
+        // Whether the client/server connections of this database are to be
+        // encrypted.
+        if (fDatabase.GetDatabaseSettings() != nullptr)
+            SecurityStub::OnOpenDatabaseFile(fDatabase.GetDatabaseSettings()->GetValue(SettingsServer::use_encryption));
         // A client's structure file is the local mirror of the server's.
         if (!fDatabase.IsHostDatabaseRemote())
             (void)opening_WriteInUseFile(fParams.GetStructureFile());

@@ -392,8 +392,15 @@ bool VSecurityManager::LoadFromUGHandle(const void* inData, size_t inSize)
 }
 
 bool VSecurityManager::ConvertSettings(CPseudoResContainer* inOldContainer, VPreferences* ioSettings,
-                                       CPseudoResContainer*)
+                                       CPseudoResContainer* inNewContainer)
 {
+    // The new structure's users and groups are opened once, which brings
+    // them to the current format and saves them.
+    if (inNewContainer != nullptr) {
+        VRefPtr<VSecurityManager> manager = AdoptRef(new VSecurityManager(inNewContainer));
+        if (manager->BaseOpened())
+            manager->BaseClosed();
+    }
     if (ioSettings == nullptr)
         return true;
     // Each setting is one preference record numbered -1; a flag is true when

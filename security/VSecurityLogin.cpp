@@ -22,6 +22,7 @@
 #include "platform/mac/MacHandles.h"
 #include "security/V8ZCurrentUser.h"
 #include "security/VAppSecurity.h"
+#include "security/VSecurityLegacy.h"
 #include "security/VSecurityToken.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "values/calling/Runtime8zLink.h"
@@ -447,6 +448,21 @@ void security_InstallOpeningHooks()
     converters.fSecurity = [](CPseudoResContainer* inContainer, VPreferences* ioSettings,
                               CPseudoResContainer* inHostContainer) {
         (void)VSecurityManager::ConvertSettings(inContainer, ioSettings, inHostContainer);
+    };
+    // Their legacy users-and-groups blocks and access granters.
+    converters.fSecurityResource = [](CPseudoResContainer* inContainer, uint32_t inType, int32_t inID, char**& ioHandle,
+                                      bool inForeignOrder) {
+        if (inForeignOrder && inType == FourCC("PA8Z")) {
+            VScrambleKey blockKey, passwordKey;
+            sec_GetScrambleKeys(nullptr, blockKey, passwordKey);
+            // A block whose counts do not hold is refused whole.
+            if (!SwapPA8Z_60(true, size_t(GetHandleSize(ioHandle)), reinterpret_cast<uint8_t*>(*ioHandle), blockKey))
+                return false;
+        }
+        return VSecurityManager::ConvertFromOlders(inContainer, inType, inID, ioHandle, false);
+    };
+    converters.fSecurityPostProcessor = [](CPseudoResContainer* inContainer, std::vector<uint8_t>* ioParameters) {
+        return VSecurityManager::ConvertFromOldersPostProcessor(inContainer, ioParameters);
     };
     opening_SetLegacySettingsConverters(converters);
 }

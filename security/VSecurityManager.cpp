@@ -42,8 +42,14 @@ VSecurityProvider::VSecurityProvider(VSecurityManager* inManager, ESecurityManag
     fGroups = AdoptRef(new VItemsIndex<VGroup>(design ? 15001 : -15001, false));
     fUsers =
         AdoptRef(new VItemsIndex<VUser>(design ? 1 : -11, design && inManager != nullptr && inManager->IsProject()));
+    // A new set is of the current format; a stored one keeps the version
+    // it was written with (none: 0) until UpdateVersion raises it.
+    const bool stored = inBag != nullptr && !inBag->IsEmpty();
     SetSourceBag(inBag);
-    SetVersion(3);
+    if (stored)
+        fDirty = true;
+    else
+        SetVersion(3);
 }
 
 VSecurityProvider::~VSecurityProvider() = default;

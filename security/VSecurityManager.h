@@ -292,6 +292,35 @@ public:
     void SetServerChannel(ISecurityServerChannel* inChannel) { fChannel = inChannel; }
     static void SetDefaultServerChannel(ISecurityServerChannel* inChannel);
 
+    // ---- conversions: older structures, the format version, binary
+    // databases becoming projects
+    // One resource of an older structure: a 'grac' access granter (its
+    // group index kept until the post-processor) or a legacy 'PA8Z' block
+    // 0 or 1, saved again in the bag form. True when it was handled. With
+    // inStoredPlain a block over 32,767 bytes is taken as stored without
+    // scrambling: ioHandle is replaced by a scrambled copy (the caller
+    // disposes of it).
+    static bool ConvertFromOlders(CPseudoResContainer* inContainer, uint32_t inType, int32_t inID, char**& ioHandle,
+                                  bool inStoredPlain);
+    // After the resources: the granters kept are given their groups and
+    // their 'grac' resources removed, and the group references of the
+    // parameters record (ioParameters when the caller holds it for editing,
+    // else "PR8Z" 0 of the container) become IDs. False without container.
+    static bool ConvertFromOldersPostProcessor(CPseudoResContainer* inContainer,
+                                               std::vector<uint8_t>* ioParameters = nullptr);
+    // Raises the design set of an older format to version 3 (run by every
+    // opening).
+    void UpdateVersion();
+    // An older group index (1..n the design groups, above n and below 0 the
+    // administration ones) into a group ID; false when left as it was.
+    bool _ConvertGroupIDFromIndex(int32_t& ioValue) const;
+    // Moves the administration set into the design set with new IDs and
+    // fills the project settings from the database's settings.
+    void ConvertAdminToDesign();
+    // The users and groups of a binary database written as the project's
+    // "directory.json"; false when the database's users cannot be opened.
+    static bool DO_ConvertToProject(V8ZDatabase_application* inDatabase, V8ZProject* inProject);
+
     // ---- the users-and-groups document ("directory.json")
     VJSONObject* _CreateJSONFromFile() const;
     // The project's "directory.json" (see V8ZProject::RetainDirectoryFile);
@@ -354,6 +383,13 @@ private:
     void _ApplySchemas(const VJSONObject& inSchemas);
     void _ApplySettings(const VJSONObject& inSettings);
     int32_t _GroupOfText(const VString& inText) const;
+    using IDMap = std::map<int32_t, int32_t>;
+    void _ConvertAdminUsers(IDMap& ioMap);
+    void _ConvertAdminGroups(IDMap& ioMap);
+    void _ConvertAdminGranters(const IDMap& inMap);
+    void _ConvertAdminSQLGranters(const IDMap& inMap);
+    void _ConvertAdminSettings(const IDMap& inMap);
+    void _AttachProject(V8ZProject* inProject);
     VString _TextOfGroup(int32_t inGroup) const;
     friend class VSecurityProvider;
     friend class VUser;

@@ -26,7 +26,7 @@ namespace ovak {
 
 namespace {
 
-constexpr uint32_t kPA8Z = 0x50413858;   // 'PA8Z'
+constexpr uint32_t kPA8Z = FourCC("PA8Z");
 constexpr uint8_t kAllStale = 0x0D;      // sets 0, 2 and 3
 
 std::atomic<ISecurityServerChannel*> sDefaultChannel{nullptr};
@@ -62,6 +62,9 @@ bool VSecurityManager::BaseOpened()
         (void)_InitDatas(eSMR_SQLSchemas);
         (void)_InitFromPA8ZStorage(eSMR_SQLSchemas);
     }
+    // Sets of an older format are brought up to date as they are read.
+    if (!(fIsProject && fRemote))
+        UpdateVersion();
     _CreateDefaultUsersIfNeeded();
     if (!fGranters && !fRemote)
         (void)_InitDatas(eSMR_AccessGranters);

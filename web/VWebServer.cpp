@@ -582,7 +582,7 @@ VJSONObject* VWebServer::RetainWebServerInfo(const VJSONObject* inOptions)
     (void)security->SetPropertyAsBool(VString("HTTPEnabled"), httpEnabled);
     (void)security->SetPropertyAsBool(VString("HTTPSEnabled"), httpsEnabled);
     (void)security->SetPropertyAsString(VString("openSSLVersion"), VString(OPENSSL_VERSION_TEXT));
-    (void)security->SetPropertyAsString(VString("cipherSuite"), VString("DEFAULT"));
+    (void)security->SetPropertyAsString(VString("cipherSuite"), VString(SslFramework::GetDefaultCipherList().c_str()));
     (void)security->SetPropertyAsString(VString("minTLSVersion"), VString("TLSv1.2"));
     std::string certFolder = running ? fProject->GetSettings().GetSSLCertificatesFolderPath()
                                      : (settings.GetSSLCertificatesFolderPath().IsEmpty()

@@ -31,6 +31,8 @@
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/gui/VToolTip.h"
+#include "platform/network/VSslFramework.h"
+#include "platform/security/VSecurityLibrary.h"
 #include "resources/VPrefRecords.h"
 
 namespace ovak {
@@ -324,6 +326,30 @@ int32_t dbp_TextOnly(dbp_Call& ioCall)
     return 0;
 }
 
+// 64: the TLS cipher list, through the text. A read gives the security
+// library's list, else the SSL framework's default one; a set gives the
+// security library the text (the default list for an empty text) and makes
+// the text, as it is, the framework's default list.
+int32_t dbp_CipherList(dbp_Call& ioCall)
+{
+    VString* text = ioCall.fRequest.fText;
+    if (!ioCall.IsSet()) {
+        if (text != nullptr) {
+            std::string list = SecurityStub::GetSSLCipherList();
+            if (list.empty())
+                list = SslFramework::GetDefaultCipherList();
+            *text = VString(list.c_str());
+        }
+        return 0;
+    }
+    if (text == nullptr)
+        return 0;
+    const std::string list = ToUTF8(*text);
+    SslFramework::SetDefaultCipherList(list);
+    SecurityStub::SetSSLCipherList(list.empty() ? SslFramework::GetDefaultCipherList() : list);
+    return 0;
+}
+
 // 80: the command filter of the debug log, through the text.
 int32_t dbp_CommandsToLogSelector(dbp_Call& ioCall)
 {
@@ -530,6 +556,7 @@ const dbp_Row dbp_kRows[] = {
     dbp_Fixed(50, 1),
     dbp_Fixed(51, 1024),
     dbp_Fn(55, dbp_TextOnly),
+    dbp_Fn(64, dbp_CipherList),
     dbp_Fn(80, dbp_CommandsToLogSelector),
     dbp_Fn(83, dbp_FormComposition),
     dbp_Fn(85, dbp_DatesInObjects),

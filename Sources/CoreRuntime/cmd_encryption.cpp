@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "app/project/V8ZProductFolders.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/ipc/VTask.h"
@@ -63,6 +64,41 @@ bool enc_KeyParam(runtime8zLink* inLink, int inNumber, bool inPrivate, VRSAKey& 
                      : outKey.ImportPublicKey(bytes.GetDataPtr(), bytes.GetDataSize());
 }
 
+bool PrivateKeyFromBlobParam(runtime8zLink* inLink, int inNumber, VRSAKey& outKey)
+{
+    return enc_KeyParam(inLink, inNumber, true, outKey);
+}
+
+bool PublicKeyFromBlobParam(runtime8zLink* inLink, int inNumber, VRSAKey& outKey)
+{
+    return enc_KeyParam(inLink, inNumber, false, outKey);
+}
+
+bool enc_BytesToBlobParam(runtime8zLink* inLink, int inNumber, const std::vector<uint8_t>& inBytes)
+{
+    return SetBlobParam(inLink, inNumber, inBytes.data(), int64_t(inBytes.size()));
+}
+
+// The key (as exported) or the request into BLOB parameter n; false when
+// it cannot be exported or stored.
+bool PrivateKeyToBlobParam(const VRSAKey& inKey, runtime8zLink* inLink, int inNumber)
+{
+    std::vector<uint8_t> bytes;
+    return inKey.ExportPrivateKey(bytes) && enc_BytesToBlobParam(inLink, inNumber, bytes);
+}
+
+bool PublicKeyToBlobParam(const VRSAKey& inKey, runtime8zLink* inLink, int inNumber)
+{
+    std::vector<uint8_t> bytes;
+    return inKey.ExportPublicKey(bytes) && enc_BytesToBlobParam(inLink, inNumber, bytes);
+}
+
+bool CertificateRequestToBlobParam(const VCertificateRequest& inRequest, runtime8zLink* inLink, int inNumber)
+{
+    std::vector<uint8_t> bytes;
+    return inRequest.Export(bytes) && enc_BytesToBlobParam(inLink, inNumber, bytes);
+}
+
 void do_GenerateEncryptionKeyPair(runtime8zLink* inLink)
 {
     Security* security = enc_Library(inLink);
@@ -73,14 +109,11 @@ void do_GenerateEncryptionKeyPair(runtime8zLink* inLink)
     if (bits == 0)
         bits = kDefaultKeyBits;
     std::unique_ptr<VRSAKey> key = security->AllocateRSAKey(bits);
-    std::vector<uint8_t> privateKey, publicKey;
-    if (!key || !key->ExportPrivateKey(privateKey) || !key->ExportPublicKey(publicKey)) {
+    if (!key || !PrivateKeyToBlobParam(*key, inLink, 1) || !PublicKeyToBlobParam(*key, inLink, 2)) {
         enc_Fail(inLink);
         return;
     }
-    const bool ok = SetBlobParam(inLink, 1, privateKey.data(), int64_t(privateKey.size())) &&
-                    SetBlobParam(inLink, 2, publicKey.data(), int64_t(publicKey.size()));
-    valuecmds::SetOK(inLink, ok);
+    valuecmds::SetOK(inLink, true);
 }
 
 void do_EncryptBlob(runtime8zLink* inLink)
@@ -89,7 +122,7 @@ void do_EncryptBlob(runtime8zLink* inLink)
         return;
     VRSAKey sender;
     VMemoryBuffer<> data;
-    if (!enc_KeyParam(inLink, 2, true, sender) || !GetBlobParam(inLink, 1, data) || data.GetDataSize() == 0) {
+    if (!PrivateKeyFromBlobParam(inLink, 2, sender) || !GetBlobParam(inLink, 1, data) || data.GetDataSize() == 0) {
         enc_Fail(inLink);
         return;
     }
@@ -100,7 +133,7 @@ void do_EncryptBlob(runtime8zLink* inLink)
     if (ok && inLink->fParameterCount >= 3) {
         VRSAKey recipient;
         std::vector<uint8_t> inner = std::move(out);
-        ok = enc_KeyParam(inLink, 3, false, recipient) &&
+        ok = PublicKeyFromBlobParam(inLink, 3, recipient) &&
              recipient.PublicEncrypt(inner.data(), inner.size(), out, &enc_Progress, yieldArg);
     }
     if (!ok) {
@@ -118,7 +151,7 @@ void do_DecryptBlob(runtime8zLink* inLink)
         return;
     VRSAKey sender;
     VMemoryBuffer<> data;
-    if (!enc_KeyParam(inLink, 2, false, sender) || !GetBlobParam(inLink, 1, data) || data.GetDataSize() == 0) {
+    if (!PublicKeyFromBlobParam(inLink, 2, sender) || !GetBlobParam(inLink, 1, data) || data.GetDataSize() == 0) {
         enc_Fail(inLink);
         return;
     }
@@ -135,7 +168,7 @@ void do_DecryptBlob(runtime8zLink* inLink)
     if (inLink->fParameterCount >= 3) {
         VRSAKey recipient;
         std::vector<uint8_t> inner;
-        ok = enc_KeyParam(inLink, 3, true, recipient) &&
+        ok = PrivateKeyFromBlobParam(inLink, 3, recipient) &&
              recipient.PrivateDecrypt(bytes + header, size - header, inner, &enc_Progress, yieldArg) &&
              sender.PublicDecrypt(inner.data(), inner.size(), out, &enc_Progress, yieldArg);
     } else {
@@ -179,7 +212,7 @@ void do_GenerateCertificateRequest(runtime8zLink* inLink)
         return;
     }
     VRSAKey key;
-    if (!enc_KeyParam(inLink, 1, true, key) || !key.IsValid()) {
+    if (!PrivateKeyFromBlobParam(inLink, 1, key) || !key.IsValid()) {
         valuecmds::SetOK(inLink, false);
         return;
     }
@@ -191,13 +224,12 @@ void do_GenerateCertificateRequest(runtime8zLink* inLink)
         ok = codes.GetLong(i, code) == kDS_OK && values.GetString(i, value) == kDS_OK &&
              request->AddNameEntry(code, enc_CutUTF8(ToUTF8(value), kValueLimit));
     }
-    std::vector<uint8_t> exported;
-    ok = ok && request->BuildAndSign(key) && request->Export(exported);
+    ok = ok && request->BuildAndSign(key) && CertificateRequestToBlobParam(*request, inLink, 2);
     if (!ok) {
         enc_Fail(inLink);
         return;
     }
-    valuecmds::SetOK(inLink, SetBlobParam(inLink, 2, exported.data(), int64_t(exported.size())));
+    valuecmds::SetOK(inLink, true);
 }
 
 }   // namespace
@@ -205,6 +237,11 @@ void do_GenerateCertificateRequest(runtime8zLink* inLink)
 void InstallCommands_encryption()
 {
     (void)SecurityStub::InitSecurityLibrary();
+    // The database's certificate and key lie in the application's bundle
+    // folder.
+    VFilePath bundle;
+    if (SecurityStub::GetSSLFilesFolder().empty() && GetToolboxFolderPath(FourCC("BNDL"), bundle))
+        SecurityStub::SetSSLFilesFolder(bundle.GetPath().ToStdString());
     static const VCommandHandlerEntry kHandlers[] = {
         {688, &do_GenerateEncryptionKeyPair},
         {689, &do_EncryptBlob},

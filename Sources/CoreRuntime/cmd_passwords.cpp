@@ -13,13 +13,18 @@
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VCommandGuards.h"
+#include "app/project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
+#include "interpreter/VCodeDescriptor.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VWebRequestState.h"
 #include "interpreter/V8ZTask.h"
 #include "language/definition/V8ZPluginList.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/V8ZHostDatabase.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VPasswordHash.h"
+#include "platform/network/IHTTPServer.h"
 #include "security/V8ZCurrentUser.h"
 #include "security/VAppSecurity.h"
 #include "security/VChangePasswordTempo.h"
@@ -221,14 +226,47 @@ void do_savepass(runtime8zLink* inLink)
     valuecmds::SetOK(inLink, ok);
 }
 
+// Whether the process runs the SQL authentication database method (at any
+// depth of its calls).
+bool pass_InSQLAuthentication(runtime8zLink* inLink)
+{
+    constexpr int16_t kOnSQLAuthentication = 12;
+    VDBLanguageContext_interpreted* context = valuecmds::Interpreted(inLink);
+    VString name;
+    if (context == nullptr || !VMethodPath::GetDatabaseMethodPathName(kOnSQLAuthentication, name))
+        return false;
+    for (const auto& frame : context->GetFrames()) {
+        if (frame.fLink == nullptr)
+            continue;
+        auto* method = dynamic_cast<const VDatabaseMethodDesc*>(frame.fDescriptor);
+        if (method != nullptr && method->GetDatabaseMethodKind() == kOnSQLAuthentication)
+            return true;
+        if (frame.MethodName().EqualToString(name, false))
+            return true;
+    }
+    return false;
+}
+
+// Where code may log its process in as another user: a web request only
+// under "/8ZSync/"; otherwise a remote client or a binary database; and the
+// SQL authentication method everywhere. A local project keeps the user of
+// its opening.
+bool pass_MayChangeUser(runtime8zLink* inLink, const VSecurityManager& inManager, bool inInSQLAuthentication)
+{
+    if (inInSQLAuthentication)
+        return true;
+    if (IHTTPResponse* response = GetCurrentHTTPResponse())
+        return response->GetRequest().GetURLPath().starts_with("/8ZSync/");
+    return !inManager.IsProject() || inLink->IsHostDatabaseRemote();
+}
+
 void do_changepriv(runtime8zLink* inLink)
 {
     static std::mutex sOneAtATime;
     std::lock_guard<std::mutex> guard(sOneAtATime);
     VRefPtr<VSecurityManager> manager = pass_Manager();
-    // Only a remote client or a binary database changes the user of a
-    // process from code; a local project keeps the user of its opening.
-    if (!manager || (manager->IsProject() && !inLink->IsHostDatabaseRemote())) {
+    const bool inSQLAuthentication = pass_InSQLAuthentication(inLink);
+    if (!manager || !pass_MayChangeUser(inLink, *manager, inSQLAuthentication)) {
         SetApplicationUserAlias(VString());
         valuecmds::SetOK(inLink, false);
         return;
@@ -244,9 +282,9 @@ void do_changepriv(runtime8zLink* inLink)
             VString name;
             if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, name))
                 return;   // the read raised its error
-            token = AdoptRef(manager->RetainToken(name, password, false, nullptr));
+            token = AdoptRef(manager->RetainToken(name, password, false, nullptr, inSQLAuthentication));
         } else {
-            token = AdoptRef(manager->RetainToken(GetLongParam(inLink, 1), password, false));
+            token = AdoptRef(manager->RetainToken(GetLongParam(inLink, 1), password, false, inSQLAuthentication));
         }
         if (!token || !manager->Login(token.Get(), VSecurityManager::eLoginSheme_Application)) {
             VChangePasswordTempo::Failed(inLink->IsDial8Z());

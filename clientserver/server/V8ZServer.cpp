@@ -27,6 +27,7 @@
 #include "platform/network/VServerDiscovery.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VTCPEndPoint.h"
+#include "platform/security/VSecurityLibrary.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
 
@@ -348,7 +349,15 @@ VError V8ZServer::_Publish(const VString&)
 {
     if (fUseSSL && fSSLContext == nullptr) {
         std::string why;
-        fSSLContext = VTCPEndPoint::MakeServerTLSContext(fCertificatePath.ToStdString(), fKeyPath.ToStdString(), why);
+        // Without paths of its own the server serves with the database's
+        // certificate and key ("cert.pem" and "key.pem" of the security
+        // library's folder) and the security library's cipher list.
+        std::string certificate = fCertificatePath.ToStdString(), key = fKeyPath.ToStdString();
+        if (certificate.empty())
+            certificate = SecurityStub::GetSSLCertificateFilePath();
+        if (key.empty())
+            key = SecurityStub::GetSSLPrivateKeyFilePath();
+        fSSLContext = VTCPEndPoint::MakeServerTLSContext(certificate, key, why, SecurityStub::GetSSLCipherList());
         if (fSSLContext == nullptr)
             return vThrowError(MakeServerNetError(EServerNetCode::kTLSFailed), VString(why.c_str()));
     }

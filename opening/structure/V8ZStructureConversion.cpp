@@ -5,6 +5,7 @@
 // value counts as absent and gives the default of its key.
 #include "opening/structure/V8ZStructureConversion.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -24,6 +25,7 @@
 #include "platform/core/VTextConverter.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
+#include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
 #include "platform/network/VServerNetTools.h"
 #include "resources/CPseudoResContainer.h"
@@ -637,6 +639,47 @@ bool ConvertSettings(CPseudoResContainer* inContainer, uint8_t inStructureVersio
     return true;
 }
 
+namespace {
+
+// The legacy users-and-groups blocks and access granters of the structure,
+// each handed to the security converter, then its post-processor.
+void ConvertUsersAndGroups(CPseudoResContainer* inContainer, std::vector<uint8_t>& ioParameters)
+{
+    if (sConverters.fSecurityResource == nullptr)
+        return;
+    for (uint32_t type : {FourCC("PA8Z"), FourCC("grac")}) {
+        std::vector<int32_t> ids;
+        if (inContainer->GetResIDList(type, ids) != kPseudoRes_OK)
+            continue;
+        for (int32_t id : ids) {
+            VBlobWithPtr blob;
+            bool swap = false;
+            if (inContainer->GetResBlob(type, id, false, blob, &swap) != kPseudoRes_OK || blob.GetSize() == 0 ||
+                blob.GetSize() > size_t(INT32_MAX))
+                continue;
+            char** handle = nouvhandle(int32_t(blob.GetSize()));
+            if (handle == nullptr)
+                continue;
+            std::memcpy(*handle, blob.GetDataPtr(), blob.GetSize());
+            // The granter's group index is one 32-bit integer; a block of
+            // the other byte order is turned by the users-and-groups
+            // flipper of the security converter.
+            const bool grac = type == FourCC("grac");
+            if (swap && grac && blob.GetSize() >= 4)
+                std::reverse(*handle, *handle + 4);
+            char** used = handle;
+            (void)sConverters.fSecurityResource(inContainer, type, id, used, swap && !grac);
+            if (used != handle)
+                effhandle(used);
+            effhandle(handle);
+        }
+    }
+    if (sConverters.fSecurityPostProcessor != nullptr)
+        (void)sConverters.fSecurityPostProcessor(inContainer, &ioParameters);
+}
+
+}   // namespace
+
 bool ConvertStructureFromOlderVersion(V8ZDatabase_application* inDatabase, std::vector<uint8_t>& ioParameters, int32_t)
 {
     if (inDatabase == nullptr || inDatabase->IsRemote())
@@ -681,6 +724,7 @@ bool ConvertStructureFromOlderVersion(V8ZDatabase_application* inDatabase, std::
             if (progress)
                 progress->EndSession();
         }
+        ConvertUsersAndGroups(container, ioParameters);
         VPreferences* own = inDatabase->GetSettings().fStructure.Get();
         (void)ConvertSettings(container, uint8_t(version), uint8_t(settingsVersion), own, container);
     }

@@ -25,10 +25,22 @@ using LegacySettingsConverter = void (*)(CPseudoResContainer* inContainer, uint8
 using LegacySecuritySettingsConverter = void (*)(CPseudoResContainer* inContainer, VPreferences* ioSettings,
                                                  CPseudoResContainer* inHostContainer);
 
+// One users-and-groups resource of an older structure ('PA8Z' or 'grac')
+// in ioHandle: true when converted. A 'grac' comes in native order; a
+// 'PA8Z' block stored in the other byte order comes with inForeignOrder
+// set. The handle may be replaced by one the converter made (the caller
+// disposes of it).
+using LegacySecurityResourceConverter = bool (*)(CPseudoResContainer* inContainer, uint32_t inType, int32_t inID,
+                                                 char**& ioHandle, bool inForeignOrder);
+// Once after those resources, with the parameters block held for editing.
+using LegacySecurityPostProcessor = bool (*)(CPseudoResContainer* inContainer, std::vector<uint8_t>* ioParameters);
+
 struct VLegacySettingsConverters {
     LegacySettingsConverter fCompiler = nullptr;
     LegacySettingsConverter fDesignTransfer = nullptr;
     LegacySecuritySettingsConverter fSecurity = nullptr;
+    LegacySecurityResourceConverter fSecurityResource = nullptr;
+    LegacySecurityPostProcessor fSecurityPostProcessor = nullptr;
     LegacySettingsConverter fWebLog = nullptr;
     LegacySettingsConverter fWebMisc = nullptr;
 };

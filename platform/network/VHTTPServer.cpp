@@ -1329,6 +1329,8 @@ VError VHTTPServerProject::_SetUpTLS()
         parameters = SslFramework::GetDefaultDHparams();
     if (!parameters.empty())
         (void)SslFramework::ApplyDHparams(context->native_handle(), parameters);
+    if (!SslFramework::ApplyCipherList(context->native_handle()))
+        return vThrowError(VE_HTTP_TLS_SETUP, VString("no cipher of the cipher list can be used"));
     fTLS = std::move(context);
     return VE_OK;
 }

@@ -31,6 +31,7 @@ namespace {
 
 std::mutex sLock;
 std::string sDefaultDHparams;
+std::string sDefaultCipherList;                     // empty: the library's default
 std::vector<IKeyCertChainSource*> sClientSources;   // the last one is in force
 
 EVP_PKEY* ReadParameters(const std::string& inPEM)
@@ -126,6 +127,32 @@ std::string SslFramework::GetDefaultDHparams()
 {
     std::lock_guard<std::mutex> lock(sLock);
     return sDefaultDHparams;
+}
+
+void SslFramework::SetDefaultCipherList(const std::string& inList)
+{
+    std::lock_guard<std::mutex> lock(sLock);
+    sDefaultCipherList = inList;
+}
+
+std::string SslFramework::GetDefaultCipherList()
+{
+    {
+        std::lock_guard<std::mutex> lock(sLock);
+        if (!sDefaultCipherList.empty())
+            return sDefaultCipherList;
+    }
+    return GetLibraryDefaultCipherList();
+}
+
+std::string SslFramework::GetLibraryDefaultCipherList() { return OSSL_default_cipher_list(); }
+
+bool SslFramework::ApplyCipherList(void* inSSLContext, const std::string& inList)
+{
+    if (inSSLContext == nullptr)
+        return false;
+    const std::string list = inList.empty() ? GetDefaultCipherList() : inList;
+    return SSL_CTX_set_cipher_list(static_cast<SSL_CTX*>(inSSLContext), list.c_str()) == 1;
 }
 
 bool SslFramework::ApplyDHparams(void* inSSLContext, const std::string& inPEM)

@@ -57,6 +57,18 @@ std::string GetDefaultDHparams();
 // when they cannot be read.
 bool ApplyDHparams(void* inSSLContext, const std::string& inPEM);
 
+// The TLS 1.2 cipher list that TLS contexts take when their caller gives
+// none: the list set last, or the TLS library's own default when none is
+// set (an empty text sets none).
+void SetDefaultCipherList(const std::string& inList);
+std::string GetDefaultCipherList();
+// The library's own default list.
+std::string GetLibraryDefaultCipherList();
+// Applies a cipher list to a TLS context (an SSL_CTX): the given one, else
+// the default one; false, with the context unchanged, when the list names
+// no cipher the library has.
+bool ApplyCipherList(void* inSSLContext, const std::string& inList = std::string());
+
 // A key chain from PEM texts; null when the key or the certificate cannot
 // be read or do not belong together. Unusable parameters are left out.
 VKeyCertChain* RetainKeyCertChain(const std::string& inKeyPEM, const std::string& inCertificatePEM,

@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "platform/ipc/VTask.h"
+#include "platform/network/VSslFramework.h"
 
 namespace ovak {
 
@@ -162,7 +163,7 @@ uint32_t VTCPEndPoint::GetRoundTripTime() const
 }
 
 ssl_ctx_st* VTCPEndPoint::MakeServerTLSContext(const std::string& inCertPath, const std::string& inKeyPath,
-                                               std::string& outError)
+                                               std::string& outError, const std::string& inCipherList)
 {
     SSL_CTX* context = SSL_CTX_new(TLS_server_method());
     if (context == nullptr) {
@@ -170,6 +171,11 @@ ssl_ctx_st* VTCPEndPoint::MakeServerTLSContext(const std::string& inCertPath, co
         return nullptr;
     }
     (void)SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+    if (!SslFramework::ApplyCipherList(context, inCipherList)) {
+        outError = "No cipher of the list can be used: " + tcp_SSLError();
+        SSL_CTX_free(context);
+        return nullptr;
+    }
     if (SSL_CTX_use_certificate_chain_file(context, inCertPath.c_str()) != 1 ||
         SSL_CTX_use_PrivateKey_file(context, inKeyPath.c_str(), SSL_FILETYPE_PEM) != 1 ||
         SSL_CTX_check_private_key(context) != 1) {
@@ -310,7 +316,7 @@ bool VTCPEndPoint::Connect(const std::string& inHost, int inPort, int32_t inTime
     return fFD >= 0;
 }
 
-bool VTCPEndPoint::StartTLS(int32_t inTimeoutMs, std::string& outError)
+bool VTCPEndPoint::StartTLS(int32_t inTimeoutMs, std::string& outError, const std::string& inCipherList)
 {
     if (fFD < 0 || fSSL != nullptr) {
         outError = fFD < 0 ? "Not connected" : "TLS already started";
@@ -322,6 +328,10 @@ bool VTCPEndPoint::StartTLS(int32_t inTimeoutMs, std::string& outError)
         return false;
     }
     (void)SSL_CTX_set_min_proto_version(fContext, TLS1_2_VERSION);
+    if (!SslFramework::ApplyCipherList(fContext, inCipherList)) {
+        outError = "No cipher of the list can be used: " + tcp_SSLError();
+        return false;
+    }
     SSL_CTX_set_verify(fContext, SSL_VERIFY_PEER, nullptr);
     (void)SSL_CTX_set_default_verify_paths(fContext);   // the system store, or SSL_CERT_FILE
     fSSL = SSL_new(fContext);

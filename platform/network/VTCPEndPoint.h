@@ -45,15 +45,18 @@ public:
     // says why not.
     [[nodiscard]] bool Connect(const std::string& inHost, int inPort, int32_t inTimeoutMs, std::string& outError);
     // The TLS handshake over the open connection; the peer must present a
-    // certificate valid for the host given to Connect.
-    [[nodiscard]] bool StartTLS(int32_t inTimeoutMs, std::string& outError);
+    // certificate valid for the host given to Connect. The cipher list of
+    // TLS 1.2 is inCipherList, or the SSL framework's default one.
+    [[nodiscard]] bool StartTLS(int32_t inTimeoutMs, std::string& outError,
+                                const std::string& inCipherList = std::string());
     // The TLS handshake as the server side, with a context made by
     // MakeServerTLSContext (not owned; it must outlive the end point).
     [[nodiscard]] bool AcceptTLS(::ssl_ctx_st* inServerContext, int32_t inTimeoutMs, std::string& outError);
     // A server context of TLS 1.2 or later over a PEM certificate chain and
-    // key; null with the reason when either cannot be used.
+    // key, offering the ciphers of inCipherList (else of the SSL framework's
+    // default list); null with the reason when any cannot be used.
     static ::ssl_ctx_st* MakeServerTLSContext(const std::string& inCertPath, const std::string& inKeyPath,
-                                              std::string& outError);
+                                              std::string& outError, const std::string& inCipherList = std::string());
     static void FreeServerTLSContext(::ssl_ctx_st* inContext);
     bool IsConnected() const { return fFD >= 0; }
     int GetSocketDescriptor() const { return fFD; }

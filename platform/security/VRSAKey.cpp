@@ -25,6 +25,8 @@ struct CtxFree {
 };
 using CtxPtr = std::unique_ptr<EVP_PKEY_CTX, CtxFree>;
 
+int noPassphrase(char*, int, int, void*) { return 0; }
+
 bool isRSA(EVP_PKEY* inKey) { return inKey != nullptr && EVP_PKEY_is_a(inKey, "RSA") == 1; }
 
 // A key of the selection (private or public) from DER or PEM bytes.
@@ -96,7 +98,8 @@ bool VRSAKey::LoadFromFile(const std::string& inPath)
     FILE* f = std::fopen(inPath.c_str(), "rb");
     if (f == nullptr)
         return false;
-    EVP_PKEY* key = PEM_read_PrivateKey(f, nullptr, nullptr, nullptr);
+    // An encrypted key is refused, never asked for on the terminal.
+    EVP_PKEY* key = PEM_read_PrivateKey(f, nullptr, &noPassphrase, nullptr);
     std::fclose(f);
     if (!isRSA(key)) {
         EVP_PKEY_free(key);
@@ -255,6 +258,67 @@ bool VRSAKey::PublicDecrypt(const uint8_t* inBytes, size_t inLength, std::vector
                             VSecurityProgress inProgress, void* inArg) const
 {
     return _Run(EOp::kPublicDecrypt, inBytes, inLength, outBytes, inProgress, inArg);
+}
+
+// ---- certificates
+
+VCertificate::~VCertificate() { _Reset(nullptr); }
+
+void VCertificate::_Reset(x509_st* inCertificate)
+{
+    X509_free(fCertificate);
+    fCertificate = inCertificate;
+}
+
+bool VCertificate::LoadFromFile(const std::string& inPath)
+{
+    _Reset(nullptr);
+    FILE* f = std::fopen(inPath.c_str(), "rb");
+    if (f == nullptr)
+        return false;
+    std::vector<uint8_t> bytes;
+    uint8_t chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    std::fclose(f);
+    return LoadFromMemory(bytes.data(), bytes.size());
+}
+
+bool VCertificate::LoadFromMemory(const void* inBytes, size_t inLength)
+{
+    _Reset(nullptr);
+    if (inBytes == nullptr || inLength == 0 || inLength > size_t(INT32_MAX))
+        return false;
+    BIO* bio = BIO_new_mem_buf(inBytes, static_cast<int>(inLength));
+    if (bio == nullptr)
+        return false;
+    X509* certificate = PEM_read_bio_X509(bio, nullptr, &noPassphrase, nullptr);
+    if (certificate == nullptr) {
+        const unsigned char* p = static_cast<const unsigned char*>(inBytes);
+        certificate = d2i_X509(nullptr, &p, static_cast<long>(inLength));
+    }
+    BIO_free(bio);
+    _Reset(certificate);
+    return fCertificate != nullptr;
+}
+
+bool VCertificate::MatchesKey(const VRSAKey& inKey) const
+{
+    return fCertificate != nullptr && inKey.Get() != nullptr && X509_check_private_key(fCertificate, inKey.Get()) == 1;
+}
+
+std::string VCertificate::ToPEM() const
+{
+    std::string text;
+    BIO* bio = BIO_new(BIO_s_mem());
+    if (bio != nullptr && fCertificate != nullptr && PEM_write_bio_X509(bio, fCertificate) == 1) {
+        char* data = nullptr;
+        const long n = BIO_get_mem_data(bio, &data);
+        if (n > 0)
+            text.assign(data, static_cast<size_t>(n));
+    }
+    BIO_free(bio);
+    return text;
 }
 
 // ---- certificate requests

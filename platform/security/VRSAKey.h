@@ -12,6 +12,7 @@
 #include <vector>
 
 struct evp_pkey_st;
+struct x509_st;
 struct X509_req_st;
 
 namespace ovak {
@@ -71,6 +72,29 @@ private:
 
     evp_pkey_st* fKey = nullptr;
     bool fHasPrivate = false;
+};
+
+// An X.509 certificate, read from a PEM (or DER) file or from memory.
+class VCertificate {
+public:
+    VCertificate() = default;
+    ~VCertificate();
+    VCertificate(const VCertificate&) = delete;
+    VCertificate& operator=(const VCertificate&) = delete;
+
+    // False, with the certificate left empty, when the bytes hold none.
+    [[nodiscard]] bool LoadFromFile(const std::string& inPath);
+    [[nodiscard]] bool LoadFromMemory(const void* inBytes, size_t inLength);
+    bool IsEmpty() const { return fCertificate == nullptr; }
+    // Whether the key is the private half of this certificate's public key.
+    bool MatchesKey(const VRSAKey& inKey) const;
+    // The PEM text of the certificate; empty when there is none.
+    std::string ToPEM() const;
+    x509_st* Get() const { return fCertificate; }
+
+private:
+    void _Reset(x509_st* inCertificate);
+    x509_st* fCertificate = nullptr;
 };
 
 // An X.509 certificate request: name entries, then built and signed.

@@ -19,6 +19,8 @@
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/gui/VToolTip.h"
+#include "platform/network/VSslFramework.h"
+#include "platform/security/VSecurityLibrary.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/VPrefRecords.h"
 #include "toolbox/tasks/VPreferences.h"
@@ -371,6 +373,30 @@ TEST_F(DatabaseParametersTest, CommandsToLogGoThroughTheText)
     ASSERT_EQ(fHarness.Run("vT:=\"\"\nvR:=Get database setting(80;vT)"), 0);
     EXPECT_EQ(fHarness.Text("vT"), "1;3");
     VDebugLogger::SetCommandsToLog(nullptr);
+}
+
+TEST_F(DatabaseParametersTest, CipherListGoesToTheSecurityLibraryAndTheSSLFramework)
+{
+    SecurityStub::SetSSLCipherList("");
+    SslFramework::SetDefaultCipherList("");
+    const std::string library = SslFramework::GetLibraryDefaultCipherList();
+    ASSERT_FALSE(library.empty());
+    // Nothing set: the TLS library's own default list.
+    ASSERT_EQ(fHarness.Run("vT:=\"x\"\nvR:=Get database setting(64;vT)"), 0);
+    EXPECT_EQ(fHarness.Text("vT"), library);
+    EXPECT_DOUBLE_EQ(fHarness.Real("vR"), 0);
+    // A list is given to both.
+    ASSERT_EQ(fHarness.Run("Set database setting(64;\"ECDHE-RSA-AES128-GCM-SHA256\")"), 0);
+    EXPECT_EQ(SecurityStub::GetSSLCipherList(), "ECDHE-RSA-AES128-GCM-SHA256");
+    EXPECT_EQ(SslFramework::GetDefaultCipherList(), "ECDHE-RSA-AES128-GCM-SHA256");
+    ASSERT_EQ(fHarness.Run("vT:=\"\"\nvR:=Get database setting(64;vT)"), 0);
+    EXPECT_EQ(fHarness.Text("vT"), "ECDHE-RSA-AES128-GCM-SHA256");
+    // An empty text: the framework has no list of its own again and the
+    // security library gets the default one.
+    ASSERT_EQ(fHarness.Run("Set database setting(64;\"\")"), 0);
+    EXPECT_EQ(SslFramework::GetDefaultCipherList(), library);
+    EXPECT_EQ(SecurityStub::GetSSLCipherList(), library);
+    SecurityStub::SetSSLCipherList("");
 }
 
 TEST_F(DatabaseParametersTest, TheLanguageCommandsReadSetAndRefuse)

@@ -46,7 +46,7 @@ public:
     std::map<int32_t, int> fWrites;
 };
 
-constexpr uint32_t kPA8Z = 0x50413858;
+constexpr uint32_t kPA8Z = FourCC("PA8Z");
 
 TEST(BinaryStorage, AStructureWithoutResourcesGetsTheDefaultsAndSavesAllFour)
 {

@@ -229,6 +229,17 @@ TEST_F(WebProcessRun, WebConnectionAndWebAuthenticationMethodsAnswerCGIAndUnclai
     }
 }
 
+TEST_F(WebProcessRun, AWebRequestChangesItsUserOnlyUnderTheSyncPath)
+{
+    Start({{"DatabaseMethods/onWebConnection",
+            "Change privileges(1;\"\")\nSend html text(Value to text(OK)+\" \"+$1)\n"}});
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    auto sync = nettest::Curl({"-i", URL("/8ZSync/pull")});
+    EXPECT_EQ(Body(sync.fOut), "1 /8ZSync/pull") << sync.fOut;
+    auto other = nettest::Curl({"-i", URL("/pull/8ZSync/")});
+    EXPECT_EQ(Body(other.fOut), "0 /pull/8ZSync/") << other.fOut;
+}
+
 TEST_F(WebProcessRun, DigestCredentialsPassTheWebAuthenticationMethodOnlyWithTheirPassword)
 {
     // Digest authentication (password kind 2) in the settings' own element.

@@ -192,6 +192,23 @@ TEST_F(PasswordCommands, GroupsMembersAndDeletion)
     EXPECT_EQ(fManager->FindUserByName(VString("Clerk")), 0);
 }
 
+TEST_F(PasswordCommands, AProjectChangesItsUserFromCodeOnlyInTheSQLAuthenticationMethod)
+{
+    Harness h;
+    h.AddMethod("onSqlAuthentication", "Change privileges(\"Clerk\";\"clerk-pw\")\nvInside:=OK\n");
+    h.AddMethod("Nested", "onSqlAuthentication\n");
+    // A local project keeps its user: no error, OK false.
+    ASSERT_EQ(h.Run("Change privileges(\"Clerk\";\"clerk-pw\")\nvOutside:=OK"), 0);
+    EXPECT_EQ(h.Real("vOutside"), 0);
+    // Inside the SQL authentication method (at any depth) the login runs.
+    ASSERT_EQ(h.Run("vInside:=0\nonSqlAuthentication"), 0);
+    EXPECT_EQ(h.Real("vInside"), 1);
+    ASSERT_EQ(h.Run("vInside:=0\nNested"), 0);
+    EXPECT_EQ(h.Real("vInside"), 1);
+    ASSERT_EQ(h.Run("Change privileges(\"Clerk\";\"clerk-pw\")\nvOutside:=OK"), 0);
+    EXPECT_EQ(h.Real("vOutside"), 0) << "once the method has returned, the rule holds again";
+}
+
 TEST_F(PasswordCommands, CheckingPasswordsByNameIDOrDigest)
 {
     VString digest;

@@ -10,6 +10,8 @@
 
 #include "platform/network/HTTPServerTools.h"
 #include "platform/network/IHTTPServer.h"
+#include "platform/network/VSslFramework.h"
+#include "platform/network/VTCPEndPoint.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 
 using namespace ovak;
@@ -467,6 +469,33 @@ TEST_F(HTTPSServerTest, ServesTLSWithHSTSAndOnlyModernVersions)
     auto raw = nettest::Run({"openssl", "s_client", "-quiet", "-connect", endpoint, "-CAfile", ca},
                             "GET /hello.txt HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
     EXPECT_NE(raw.fOut.find("Strict-Transport-Security"), std::string::npos) << raw.fOut;
+}
+
+TEST_F(HTTPSServerTest, TheDefaultCipherListIsWhatTheServerOffers)
+{
+    ASSERT_TRUE(nettest::MakeTestCertificate(fRoot.fPath));
+    SslFramework::SetDefaultCipherList("ECDHE-RSA-AES128-GCM-SHA256");
+    auto& s = fProject->GetSettings();
+    s.SetAllowSSL(true);
+    s.SetListeningSSLPort(nettest::PickFreePort());
+    s.SetSSLCertificatesFolderPath(fRoot.fPath.string());
+    StartOrFail();
+    const std::string endpoint = "127.0.0.1:" + std::to_string(fProject->GetBoundHTTPSPort());
+    const std::string ca = (fRoot.fPath / "cert.pem").string();
+    auto offered = nettest::Run({"openssl", "s_client", "-connect", endpoint, "-tls1_2", "-cipher",
+                                 "ECDHE-RSA-AES128-GCM-SHA256", "-CAfile", ca},
+                                "Q\n");
+    EXPECT_NE(offered.fOut.find("Cipher    : ECDHE-RSA-AES128-GCM-SHA256"), std::string::npos) << offered.fOut;
+    auto other = nettest::Run({"openssl", "s_client", "-connect", endpoint, "-tls1_2", "-cipher",
+                               "ECDHE-RSA-AES256-GCM-SHA384", "-CAfile", ca},
+                              "Q\n");
+    EXPECT_NE(other.fOut.find("Cipher is (NONE)"), std::string::npos) << other.fOut;
+    SslFramework::SetDefaultCipherList("");
+    // A list that names no cipher gives no server context, with the reason.
+    std::string why;
+    EXPECT_EQ(VTCPEndPoint::MakeServerTLSContext(ca, (fRoot.fPath / "key.pem").string(), why, "NO-SUCH-CIPHER"),
+              nullptr);
+    EXPECT_NE(why.find("cipher"), std::string::npos) << why;
 }
 
 TEST_F(HTTPSServerTest, HTTPSOnlyOpensNoPlainListenerAndAMissingKeyFailsTheStart)
