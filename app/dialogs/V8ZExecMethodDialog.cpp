@@ -203,12 +203,8 @@ void execproc()
     if (db == nullptr || gDatabase_dial8z == nullptr)
         return;
     ExecProcDelegate delegate(GetExecutableMethodNames(db));
-    V8ZDialog* dialog = V8ZDialog::Create(gDatabase_dial8z, VString("ExecProc"), &delegate, nullptr);
-    if (dialog == nullptr)
+    if (V8ZDialog::RunModal(VString("ExecProc"), &delegate) == V8ZDialog::kModal_NoDialog)
         return;
-    if (dialog->Show(V8ZDialog::kWindow_Modal, 0))
-        dialog->RunEventLoop();
-    V8ZDialog::CloseAndRelease(dialog, false);
     if (delegate.fEnd == ExecProcDelegate::kEnd_None || delegate.fChosen.IsEmpty())
         return;
     const int32_t place = delegate.fPlace;
