@@ -212,6 +212,7 @@ bool V8ZCoreApplication::DoInitPreferences()
     V8ZAppFolders::TakeOverEarlierUserFiles(*user);
     VFilePath path(user->GetPath());
     path.ToSubFile(V8ZAppFolders::GetPreferencesFileName());
+    fPreferencesFile = path;
     auto defaults = AdoptRef(new VPreferences());
     size_t depth = VErrorContext::Current().GetDepth();
     // The application's defaults; an unreadable file leaves them empty.

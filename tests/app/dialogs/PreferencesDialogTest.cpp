@@ -1,0 +1,327 @@
+// The preferences and settings dialog on an opened project: settings paths
+// mapped to kinds and pages, the application's preferences and the
+// database's settings layers handed to the form and written back to the
+// right layer and file, text that is not XML refused, the changed flag
+// cleared by a cancel, the data authorization mode kept to 0-2, the
+// shortcut editors running the key capture dialog, one window at a time,
+// and the form's method names bound only while the dialog is loaded.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DialogPictures.h"
+#include "DialogScript.h"
+#include "InterpreterHarness.h"
+#include "app/V8ZAppFolders.h"
+#include "app/commands/VAppCommandDispatch.h"
+#include "app/dialogs/V8ZPreferencesDialog.h"
+#include "app/startup/V8ZFirstProcess.h"
+#include "app/startup/V8ZStartupMethod.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZTaskManager.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/gui/VEvent.h"
+#include "platform/ipc/VTask.h"
+#include "toolbox/tasks/VPreferences.h"
+#include "values/ChampVar.h"
+#include "values/Conversions.h"
+#include "values/calling/Runtime8zLink.h"
+#include "values/context/VCalcBlock.h"
+
+namespace fs = std::filesystem;
+using namespace ovak;
+
+namespace {
+
+void Write(const fs::path& inPath, const std::string& inText)
+{
+    fs::create_directories(inPath.parent_path());
+    std::ofstream(inPath, std::ios::binary) << inText;
+}
+
+std::string Read(const fs::path& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+VString Text(const fs::path& inPath) { return VString(inPath.c_str()); }
+
+// The process manager comes from the environment of the Application mode's
+// dialogs in the same program.
+
+class PreferencesDialog : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sRoot = fs::temp_directory_path() / ("prefsdialog_" + std::to_string(::getpid()));
+        fs::create_directories(sRoot / "bin");
+        fs::create_directory_symlink(fs::path(OVAK_SOURCE_DIR) / "app_resources", sRoot / "Resources");
+        V8ZAppFolders::SetExecutablePathForTesting(VFilePath(Text(sRoot / "bin" / "Sample")));
+        const fs::path project = sRoot / "Shop" / "Project";
+        Write(project / "Shop.8ZProject", "{}");
+        Write(project / "Sources" / "catalog.8ZCatalog",
+              "<base name=\"Shop\"><table name=\"Item\"><field name=\"ID\" type=\"4\"/></table></base>\n");
+        Write(project / "Sources" / "settings.8ZSettings",
+              "<preferences><kestrune><general allow_user_settings=\"true\"/></kestrune></preferences>\n");
+    }
+    static void TearDownTestSuite()
+    {
+        V8ZAppFolders::SetExecutablePathForTesting(VFilePath());
+        std::error_code ec;
+        fs::remove_all(sRoot, ec);
+    }
+    void SetUp() override
+    {
+        VErrorContext::Current().Clear();
+        ASSERT_TRUE(SetUpApplicationLanguage());
+        SetHostDatabase(nullptr);
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        auto s = AdoptRef(new VFile(VFilePath(Text(sRoot / "Shop" / "Project" / "Shop.8ZProject"))));
+        auto d = AdoptRef(new VFile(VFilePath(Text(sRoot / "Shop" / "Data" / "data.8ZD"))));
+        params->SetStructureFileToOpen(s.Get(), false);
+        params->SetDataFileToOpen(d.Get(), !fs::exists(sRoot / "Shop" / "Data" / "data.8ZD"));
+        fDatabase = TryOpenFile(params.Get(), nullptr, nullptr);
+        ASSERT_NE(fDatabase, nullptr);
+
+        // The application's preferences over their defaults, kept in a file.
+        fPrefsFile = sRoot / ("prefs_" + std::to_string(++sCount) + ".8ZPreferences");
+        auto defaults = AdoptRef(new VPreferences);
+        const char kDefaults[] = "<preferences><general theme=\"light\"/></preferences>";
+        ASSERT_EQ(defaults->LoadFromXML(kDefaults, sizeof kDefaults - 1), VE_OK);
+        fAppPrefs = AdoptRef(new VPreferences(defaults.Get()));
+        SetApplicationPreferencesForDialog(fAppPrefs.Get(), VFilePath(Text(fPrefsFile)));
+    }
+    void TearDown() override
+    {
+        if (V8ZDialog* open = V8ZPreferences::GetOpenDialog())
+            open->DoObjectAction(VString("bCancel"));
+        SetApplicationPreferencesForDialog(nullptr, VFilePath());
+        ReleaseHostLanguageRoot();
+        SetHostDatabase(nullptr);
+        VErrorContext::Current().Clear();
+    }
+
+    // Calls a method of the form by name, as the form's code does, with the
+    // values of the harness's variables as parameters; the result as text.
+    std::string Call(const char* inMethod, const std::vector<const char*>& inVariables)
+    {
+        V8ZDatabase::ProjectMethodPatch patch = fUser.fBase->GetProjectMethodPatch(VString(inMethod));
+        if (patch == nullptr)
+            return "<unbound>";
+        std::vector<champvar_template<256>*> cells;
+        for (const char* v : inVariables)
+            cells.push_back(const_cast<champvar_template<256>*>(fHarness.Cell(v)));
+        calcblock block(&fHarness.Context());
+        champvar_template<256> result{};
+        result.fKind = CV_Undefined;
+        runtime8zLink link;
+        link.fResult = &result;
+        link.fBlock = &block;
+        link.fParameters = cells.data();
+        link.fParameterCount = int32_t(cells.size());
+        patch(&link);
+        if (result.fKind == CV_Long)
+            return std::to_string(cv_Get<int32_t>(result, kCVOffPayload));
+        if (result.fKind == CV_Bool)
+            return result.fPayload[0] != 0 ? "True" : "False";
+        VString text;
+        (void)CVToString(result, text);
+        DisposeCV(&result);
+        return text.ToStdString();
+    }
+    void Run(const std::string& inCode) { ASSERT_EQ(fHarness.Run(inCode), 0) << inCode; }
+
+    static fs::path sRoot;
+    static int sCount;
+    V8ZDatabase_application* fDatabase = nullptr;
+    fs::path fPrefsFile;
+    VRefPtr<VPreferences> fAppPrefs;
+    dialogtest::ScriptedUser fUser;
+    interp_test::Harness fHarness;
+};
+
+fs::path PreferencesDialog::sRoot;
+int PreferencesDialog::sCount = 0;
+
+TEST_F(PreferencesDialog, SettingsPathsGiveTheirKindAndPage)
+{
+    struct Case {
+        const char* path;
+        bool withDatabase;
+        int32_t kind;   // asked
+        int32_t wantKind, wantPage;
+    };
+    const Case cases[] = {
+        {"", true, 3, 3, 1},
+        {"/", true, 2, 2, 1},
+        {"database/web/", true, 2, 2, 7},   // normalised
+        {"  /database/web  ", true, 4, 4, 7},
+        {"/interface", true, 2, 1, 2},          // an item of kind 1 opens the preferences
+        {"/general/startup", false, 2, 1, 1},   // redirected by its legacy entry
+        {"/methods/editor/", true, 3, 1, 3},
+        {"/no/such/page", true, 3, 3, 1},
+        {"/database/sql", false, 2, 1, 8},   // no database: the preferences kind
+    };
+    for (const Case& c : cases) {
+        int32_t kind = 0, page = 0;
+        V8ZPreferences::Get()->GetPageAndKindForPath(VString(c.path), c.withDatabase ? fDatabase : nullptr, c.kind,
+                                                     kind, page);
+        EXPECT_EQ(kind, c.wantKind) << c.path;
+        EXPECT_EQ(page, c.wantPage) << c.path;
+    }
+}
+
+TEST_F(PreferencesDialog, TheApplicationsPreferencesAreReadAndWrittenBack)
+{
+    ASSERT_EQ(fUser.fBase->GetProjectMethodPatch(VString("C_DO_PREFS_CHANGED")), nullptr);
+    V8ZPreferences::Get()->Open8ZPreferencesDialog();
+    V8ZDialog* dialog = V8ZPreferences::GetOpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetFormName().ToStdString(), "pref_Motor");
+    bool feature = false;
+    EXPECT_TRUE(dialog->GetBool(VString("with_feature_30037"), feature) && feature);
+    EXPECT_TRUE(fs::exists(fPrefsFile));   // made before the form reads its path
+    EXPECT_EQ(Call("C_DO_PREFS_GET_PATH_OR_XML", {}), fPrefsFile.string());
+
+    Run("vK:=0\nvP:=\"\"\nvS:=\"\"\nvU:=\"\"\npK:=->vK\npP:=->vP\npS:=->vS\npU:=->vU\n");
+    EXPECT_EQ(Call("C_DO_PREFS_GET_SETTINGS", {"pK", "pP", "pS", "pU"}), "0");
+    EXPECT_EQ(fHarness.Real("vK"), 1);
+    EXPECT_NE(fHarness.Text("vP").find("theme=\"light\""), std::string::npos) << fHarness.Text("vP");
+    EXPECT_EQ(fHarness.Text("vS").find("theme"), std::string::npos);
+    EXPECT_EQ(fHarness.Text("vU"), "");
+
+    // The form's changes replace the preferences and reach their file.
+    Run("vXML:=\"<preferences><general theme=\\\"dark\\\"/></preferences>\"\nvBad:=\"not xml <\"\n");
+    EXPECT_EQ(Call("C_DO_PREFS_CHANGED", {"vXML"}), "0");
+    EXPECT_NE(Read(fPrefsFile).find("dark"), std::string::npos);
+    // Text that is not XML changes nothing.
+    EXPECT_EQ(Call("C_DO_PREFS_CHANGED", {"vBad"}), "0");
+    EXPECT_NE(Read(fPrefsFile).find("dark"), std::string::npos);
+    std::string xml;
+    fAppPrefs->SaveToXML(xml);
+    EXPECT_NE(xml.find("dark"), std::string::npos);
+
+    // Asked again, the open window comes to the front; the settings of the
+    // database do not open a second window either.
+    V8ZPreferences::Get()->Open8ZPreferencesDialog();
+    V8ZPreferences::Get()->OpenDatabaseSettingsDialog(fDatabase, kPrefsDialog_Structure);
+    EXPECT_EQ(fUser.fShown, std::vector<std::string>{"pref_Motor"});
+    EXPECT_EQ(V8ZPreferences::GetOpenDialog(), dialog);
+    EXPECT_TRUE(dialogtest::IsPicture(dialogtest::SaveDialogPicture(dialog)));
+
+    // Closed: the names are unbound.
+    dialog->DoObjectAction(VString("bOK"));
+    EXPECT_EQ(V8ZPreferences::GetOpenDialog(), nullptr);
+    EXPECT_EQ(Call("C_DO_PREFS_CHANGED", {"vXML"}), "<unbound>");
+}
+
+TEST_F(PreferencesDialog, TheDatabaseSettingsGoToTheLayerOfTheirKind)
+{
+    const fs::path userFile = sRoot / "Shop" / "Settings" / "settings.8ZSettings";
+    const fs::path structureFile = sRoot / "Shop" / "Project" / "Sources" / "settings.8ZSettings";
+    Run("vK:=0\nvP:=\"\"\nvS:=\"\"\nvU:=\"\"\npK:=->vK\npP:=->vP\npS:=->vS\npU:=->vU\n"
+        "vXML:=\"<preferences><kestrune><general allow_user_settings=\\\"true\\\" marker=\\\"user1\\\"/>"
+        "</kestrune></preferences>\"\n");
+    std::string result;
+    fUser.Then("pref_Database", [&](V8ZDialog* d) {
+        EXPECT_EQ(d->GetLong(VString("pref_W_databasePage")), 7);
+        result = Call("C_DO_PREFS_GET_SETTINGS", {"pK", "pP", "pS", "pU"});
+        result += "," + Call("C_DO_PREFS_CHANGED", {"vXML"});
+        EXPECT_TRUE(dialogtest::IsPicture(dialogtest::SaveDialogPicture(d)));
+        d->DoObjectAction(VString("bOK"));
+    });
+    bool changed = false;
+    V8ZPreferences::Get()->OpenPrefOrSettingsDialogForPath(VString("/database/web"), fDatabase, kPrefsDialog_User,
+                                                           false, &changed);
+    EXPECT_EQ(result, "0,0");
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(fHarness.Real("vK"), 3);
+    EXPECT_NE(fHarness.Text("vS").find("allow_user_settings"), std::string::npos);   // the structure layer
+    EXPECT_NE(Read(userFile).find("user1"), std::string::npos);                      // the user layer, in its file
+    EXPECT_EQ(Read(structureFile).find("user1"), std::string::npos);
+
+    // Cancelled after a change: the dialog reports nothing changed.
+    fUser.Then("pref_Database", [&](V8ZDialog* d) {
+        result = Call("C_DO_PREFS_CHANGED", {"vXML"});
+        d->DoObjectAction(VString("bCancel"));
+    });
+    V8ZPreferences::Get()->OpenPrefOrSettingsDialogForPath(VString("/database/web"), fDatabase, kPrefsDialog_User,
+                                                           false, &changed);
+    EXPECT_EQ(result, "0");
+    EXPECT_FALSE(changed);
+
+    // The data authorization mode: 0 to 2 only.
+    Run("vMode:=-1\npMode:=->vMode\nvThree:=3\nvTwo:=2\n");
+    fUser.Then("pref_Database", [&](V8ZDialog* d) {
+        result = Call("C_PREFS_SetDataAuthorization", {"vThree"});
+        result += "," + Call("C_PREFS_GetDataAuthorization", {"pMode"});
+        result += "," + std::to_string(int(fHarness.Real("vMode")));
+        result += "," + Call("C_PREFS_SetDataAuthorization", {"vTwo"});
+        result += "," + Call("C_PREFS_GetDataAuthorization", {"pMode"});
+        result += "," + std::to_string(int(fHarness.Real("vMode")));
+        result += "," + Call("C_PREFS_GetDataAuthorization", {});
+        d->DoObjectAction(VString("bOK"));
+    });
+    V8ZPreferences::Get()->OpenPrefOrSettingsDialogForPath(VString(), fDatabase, kPrefsDialog_Structure, false,
+                                                           &changed);
+    EXPECT_EQ(result, "206,0,0,0,0,2,206");
+
+    // Without a database there is no settings dialog.
+    EXPECT_FALSE(V8ZPreferencesDialog::Show(kPrefsDialog_Structure, nullptr, 0, false, nullptr));
+    EXPECT_FALSE(V8ZPreferencesDialog::Show(5, fDatabase, 0, false, nullptr));
+}
+
+TEST_F(PreferencesDialog, TheShortcutEditorsRunTheKeyCaptureDialog)
+{
+    V8ZPreferences::Get()->Open8ZPreferencesDialog();
+    ASSERT_NE(V8ZPreferences::GetOpenDialog(), nullptr);
+    // A named key: the user presses F5 with Command and Shift.
+    Run("vKey:=\"up arrow\"\nvCmd:=False\nvOpt:=True\nvShift:=False\nvCtrl:=False\n"
+        "pKey:=->vKey\npCmd:=->vCmd\npOpt:=->vOpt\npShift:=->vShift\npCtrl:=->vCtrl\n");
+    fUser.Then("GetKeys", [](V8ZDialog* d) {
+        EXPECT_EQ(d->GetLong(VString("mod3")), 1);   // Option, as given
+        EXPECT_TRUE(d->DoKeyDown(
+            VKeyEvent(kEventSub_KeyDown, VWindow(), 0, VString(), 116, kModifier_Command | kModifier_Shift)));
+        d->DoObjectAction(VString("bOK"));
+    });
+    EXPECT_EQ(Call("C_PREFS_DoNewShortcutDialog", {"pKey", "pCmd", "pOpt", "pShift"}), "True");
+    EXPECT_EQ(fHarness.Text("vKey"), "F5");
+    EXPECT_TRUE(fHarness.Bool("vCmd"));
+    EXPECT_FALSE(fHarness.Bool("vOpt"));
+    EXPECT_TRUE(fHarness.Bool("vShift"));
+
+    // A legacy key: character in the low byte, platform code above; cancelled
+    // leaves everything as it was.
+    Run("vLong:=107\npLong:=->vLong\n");
+    fUser.Click("GetKeys", "bCancel");
+    EXPECT_EQ(Call("C_PREFS_DoShortcutDialog", {"pLong", "pCmd", "pOpt", "pShift", "pCtrl"}), "False");
+    EXPECT_EQ(fHarness.Real("vLong"), 'k');
+    EXPECT_TRUE(fHarness.Bool("vCmd"));
+    fUser.Then("GetKeys", [](V8ZDialog* d) {
+        // The up arrow.
+        EXPECT_TRUE(d->DoKeyDown(VKeyEvent(kEventSub_KeyDown, VWindow(), 0, VString(), 38, kModifier_Control)));
+        d->DoObjectAction(VString("bOK"));
+    });
+    EXPECT_EQ(Call("C_PREFS_DoShortcutDialog", {"pLong", "pCmd", "pOpt", "pShift", "pCtrl"}), "True");
+    EXPECT_EQ(fHarness.Real("vLong"), 126 << 8);   // the up arrow's platform code, no character
+    EXPECT_FALSE(fHarness.Bool("vCmd"));
+    EXPECT_TRUE(fHarness.Bool("vCtrl"));
+
+    Run("vA:=97\n");
+    EXPECT_EQ(Call("C_PREFS_ConvertShortcutKey", {"vA"}), "A");
+}
+
+}   // namespace
