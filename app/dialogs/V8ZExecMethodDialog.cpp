@@ -17,14 +17,26 @@
 #include "Sources/CoreRuntime/VProcessServerRequests.h"
 #include "platform/core/VError.h"
 #include "platform/core/VUUID.h"
+#include "resources/VPrefRecords.h"
 #include "values/context/VMethodInfo.h"
 
 namespace ovak {
 
 namespace {
 
-// The new-process choice, kept between uses.
+// The new-process choice, kept between uses as the preference 'NwPR' of
+// the resource chain; without a chain (or one refusing writes) for the
+// application's life.
 std::atomic<int32_t> sNewProcessChoice{1};
+constexpr int16_t kNewProcessPrefID = 1;
+
+int32_t GetNewProcessChoice() { return GetPrefLong(FourCC("NwPR"), kNewProcessPrefID, sNewProcessChoice.load()); }
+
+void SaveNewProcessChoice(bool inNewProcess)
+{
+    sNewProcessChoice.store(inNewProcess ? 1 : 0);
+    (void)SetPrefLong(FourCC("NwPR"), kNewProcessPrefID, inNewProcess ? 1 : 0);
+}
 // The counter of processes started by the dialog.
 std::atomic<int32_t> sAutoProcesses{0};
 
@@ -67,7 +79,7 @@ public:
         inDialog->SetString(kListItems, Joined(fMethods), false);
         inDialog->SetLong(kList, fMethods.empty() ? 0 : 1);
         inDialog->SetLong(kDoubleClicked, 0);
-        inDialog->SetLong(kNewProcess, sNewProcessChoice.load());
+        inDialog->SetLong(kNewProcess, GetNewProcessChoice() != 0 ? 1 : 0);
         // Here; on a remote client also the server and the clients it
         // knows. A local application runs methods here only.
         fPlaces.assign(1, AppDialogListText(1029, 7));
@@ -102,7 +114,7 @@ public:
     }
     void DoDialogClosed(V8ZDialog* inDialog) override
     {
-        sNewProcessChoice.store(inDialog->GetLong(kNewProcess) != 0 ? 1 : 0);
+        SaveNewProcessChoice(inDialog->GetLong(kNewProcess) != 0);
         fPlace = inDialog->GetLong(kPlaces);
         if (fPlace < 1 || size_t(fPlace) > fPlaces.size())
             fPlace = 1;
