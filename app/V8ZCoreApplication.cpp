@@ -204,6 +204,11 @@ bool V8ZCoreApplication::Init(unsigned int)
     return true;
 }
 
+VTask* V8ZCoreApplication::RetainPreferredTaskForUserInterface() const
+{
+    return RetainRefCountable(VTaskMgr::GetMainTask());
+}
+
 bool V8ZCoreApplication::DoInitPreferences()
 {
     VRefPtr<VFolder> user = AdoptRef(V8ZAppFolders::RetainProductSystemFolder(kProductFolder_User, true));

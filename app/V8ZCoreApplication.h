@@ -77,6 +77,9 @@ public:
     void SetExitStatus(int32_t inStatus) { fExitStatus.store(inStatus); }
     VLogger* GetLogger() const { return fLogger.Get(); }
     VPreferences* GetPreferences() const { return fPreferences.Get(); }
+    // The toolbox task on which dialogs must run, retained: the main task
+    // here; null when there is none.
+    virtual VTask* RetainPreferredTaskForUserInterface() const;
     // The file the user's preferences are read from and written to.
     const VFilePath& GetPreferencesFile() const { return fPreferencesFile; }
     // Holds the application's preferences and follows their changes: each

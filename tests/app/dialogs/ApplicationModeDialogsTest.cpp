@@ -324,7 +324,9 @@ TEST_F(ApplicationModeDialogs, OnARemoteClientMethodsRunOnTheServerOrAnotherClie
 
     std::string places;
     bool placesEnabled = false, newProcessEnabled = true, debugEnabled = true;
+    int32_t keptChoice = 1;
     fUser.Then("ExecProc", [&](V8ZDialog* d) {
+        keptChoice = d->GetLong(VString("cbnewprocess"));
         VString text;
         (void)d->GetString(VString("vClientsListsItems"), text);
         places = text.ToStdString();
@@ -351,6 +353,12 @@ TEST_F(ApplicationModeDialogs, OnARemoteClientMethodsRunOnTheServerOrAnotherClie
         d->SetLong(VString("vClientsLists"), 4);   // the second client
         (void)d->DoCycle(kFormEvent_DataChange);
         d->DoObjectAction(VString("listeProc"));   // a double click
+    });
+    EXPECT_EQ(RunDialog(), "");
+    // The kept new-process choice is given back for the other tests.
+    fUser.Then("ExecProc", [&](V8ZDialog* d) {
+        d->SetLong(VString("cbnewprocess"), keptChoice);
+        d->DoObjectAction(VString("bCancel"));
     });
     EXPECT_EQ(RunDialog(), "");
 
