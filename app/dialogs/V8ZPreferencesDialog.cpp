@@ -1,11 +1,14 @@
 // The preferences and settings dialog and its entry points.
 #include "app/dialogs/V8ZPreferencesDialog.h"
 
+#include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/V8ZAppFolders.h"
 #include "app/V8ZCoreApplication.h"
+#include "app/commands/V8ZAppMenus.h"
 #include "app/dialogs/V8ZShortcutDialog.h"
 #include "database/V8ZUserLockManager.h"
 #include "forms/runtime/VKeyNames.h"
@@ -17,16 +20,22 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VValueBag.h"
+#include "platform/network/IHTTPServer.h"
+#include "platform/network/VServerNetTools.h"
 #include "toolbox/tasks/VPreferences.h"
+#include "values/ArrayElements.h"
 #include "values/ChampVar.h"
 #include "values/VLocalizedStrings.h"
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VCommandParams.h"
 #include "values/datasources/VDataSource.h"
+#include "web/VWebServer.h"
 
 namespace ovak {
 
 namespace {
+
+using Cell = champvar_template<256>;
 
 V8ZPreferencesDialog* sRunning = nullptr;   // the loaded dialog's delegate
 V8ZDialog* sPrefsWindow = nullptr;          // the open 'PREF' window, held by its window
@@ -384,6 +393,112 @@ void p_PrefsChanged(runtime8zLink* ioLink)
     returnLong(ioLink, result);
 }
 
+// ------------------------------------------------------------ web, network
+
+// Fills the pointed variable with a text array (emptied first).
+bool WriteTextArray(runtime8zLink* ioLink, int inNumber, const std::vector<VString>& inTexts)
+{
+    VRefPtr<VDataSource> target = Pointed(ioLink, inNumber);
+    if (!target)
+        return false;
+    Cell array;
+    std::memset(&array, 0, sizeof array);
+    array.fKind = CV_Undefined;
+    if (NewArray(&array, CV_StrUnicodeArray, 0, 0) != kCV_OK)
+        return false;
+    for (const VString& text : inTexts)
+        if (AddStringToArray(&array, text) != kCV_OK) {
+            DisposeCV(&array);
+            return false;
+        }
+    return ReportDataSourceError(ioLink->fBlock, target->SetValue(array, kDSOpt_HandOver), CV_StrUnicodeArray);
+}
+
+// The machine's addresses, at most 64.
+std::vector<VString> MachineAddresses()
+{
+    std::vector<VString> addresses;
+    (void)GetInetInterfaceInfo(&addresses);
+    if (addresses.size() > 64)
+        addresses.resize(64);
+    return addresses;
+}
+
+void p_GetWebIPs(runtime8zLink* ioLink) { (void)WriteTextArray(ioLink, 1, MachineAddresses()); }
+
+void p_GetSQLIPs(runtime8zLink* ioLink)
+{
+    const std::vector<VString> addresses = MachineAddresses();
+    (void)WriteTextArray(ioLink, 1, std::vector<VString>(addresses.size()));
+    (void)WriteTextArray(ioLink, 2, addresses);
+}
+
+VWebServer* HostWebServer()
+{
+    V8ZPreferencesDialog* dialog = V8ZPreferencesDialog::GetRunning();
+    return dialog != nullptr && dialog->GetUserData() != nullptr ? GetHostWebServer() : nullptr;
+}
+
+void p_IsWebServerRunning(runtime8zLink* ioLink)
+{
+    VWebServer* server = HostWebServer();
+    returnBool(ioLink, server != nullptr && server->IsRunning());
+}
+
+void p_ClearWebCache(runtime8zLink*)
+{
+    VWebServer* server = HostWebServer();
+    if (server == nullptr || !server->IsRunning() || server->GetHTTPServerComponent() == nullptr)
+        return;
+    if (IHTTPCacheManager* cache = server->GetHTTPServerComponent()->GetCacheManager())
+        cache->Clear();
+}
+
+void p_GetWebFolderPath(runtime8zLink* ioLink)
+{
+    VWebServer* server = HostWebServer();
+    if (ioLink->fParameterCount < 2) {
+        returnLong(ioLink, kPrefsResult_BadParameter);
+        return;
+    }
+    const VString folder = server != nullptr ? server->GetSettings().GetWebFolderPath() : VString();
+    const VString home = server != nullptr ? server->GetSettings().GetIndexPageName() : VString();
+    const bool written = WriteText(ioLink, 1, folder) && WriteText(ioLink, 2, home);
+    returnLong(ioLink, written ? kPrefsResult_OK : kPrefsResult_BadParameter);
+}
+
+void p_SetWebFolderPath(runtime8zLink* ioLink)
+{
+    VString folder, home;
+    if (ioLink->fParameterCount < 2 || !GetStringParam(ioLink, 1, folder) || !GetStringParam(ioLink, 2, home)) {
+        returnLong(ioLink, kPrefsResult_BadParameter);
+        return;
+    }
+    if (VWebServer* server = HostWebServer()) {
+        server->GetSettings().SetWebFolderPath(folder, false);
+        server->GetSettings().SetIndexPageName(home, false);
+    }
+    returnLong(ioLink, kPrefsResult_OK);
+}
+
+// ------------------------------------------------------------ shortcuts file
+
+void p_GetShortcutsPath(runtime8zLink* ioLink)
+{
+    bool user = false;
+    (void)GetBoolOptParam(ioLink, 1, user);
+    const VAppCommandMap& commands = V8ZAppMenus::Get().GetCommands();
+    const VFilePath& file = user ? commands.GetUserShortcutsFile() : commands.GetDefaultShortcutsFile();
+    returnString(ioLink, file.IsEmpty() ? VString() : file.GetPath());
+}
+
+void p_ShortcutsChanged(runtime8zLink*)
+{
+    V8ZAppMenus::Get().GetCommands().ReloadShortcuts();
+    if (V8ZPreferencesDialog* dialog = V8ZPreferencesDialog::GetRunning())
+        dialog->SetChanged();
+}
+
 struct EntryPoint {
     const char* fName;
     V8ZDatabase::ProjectMethodPatch fPatch;
@@ -400,6 +515,14 @@ constexpr EntryPoint kEntryPoints[] = {
     {"C_DO_PREFS_GET_PATH_OR_XML", &p_GetPathOrXML},
     {"C_DO_PREFS_GET_SETTINGS", &p_GetSettings},
     {"C_DO_PREFS_CHANGED", &p_PrefsChanged},
+    {"C_PREFS_GetWebIPs", &p_GetWebIPs},
+    {"C_PREFS_GetSQLIPs", &p_GetSQLIPs},
+    {"C_DO_PREFS_IS_WEBSERVER_RUNNING", &p_IsWebServerRunning},
+    {"C_DO_PREFS_CLEAR_WEBCACHE", &p_ClearWebCache},
+    {"C_DO_PREFS_GET_WEBFOLDER_PATH", &p_GetWebFolderPath},
+    {"C_DO_PREFS_SET_WEBFOLDER_PATH", &p_SetWebFolderPath},
+    {"C_PREFS_GetShortcutsPath", &p_GetShortcutsPath},
+    {"C_DO_SHORTCUTS_CHANGED", &p_ShortcutsChanged},
 };
 
 }   // namespace

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include "DialogScript.h"
 #include "InterpreterHarness.h"
 #include "app/V8ZAppFolders.h"
+#include "app/commands/V8ZAppMenus.h"
 #include "app/commands/VAppCommandDispatch.h"
 #include "app/dialogs/V8ZPreferencesDialog.h"
 #include "app/startup/V8ZFirstProcess.h"
@@ -31,6 +33,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/gui/VEvent.h"
+#include "platform/network/VServerNetTools.h"
 #include "platform/ipc/VTask.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "values/ChampVar.h"
@@ -322,6 +325,50 @@ TEST_F(PreferencesDialog, TheShortcutEditorsRunTheKeyCaptureDialog)
 
     Run("vA:=97\n");
     EXPECT_EQ(Call("C_PREFS_ConvertShortcutKey", {"vA"}), "A");
+}
+
+TEST_F(PreferencesDialog, AddressesWebFolderAndShortcutsFile)
+{
+    V8ZPreferences::Get()->OpenDatabaseSettingsDialog(fDatabase, kPrefsDialog_Structure);
+    ASSERT_NE(V8ZPreferences::GetOpenDialog(), nullptr);
+
+    // The addresses replace what the arrays held; the SQL page's first array
+    // has as many empty elements as there are addresses.
+    std::vector<VString> machine;
+    (void)GetInetInterfaceInfo(&machine);
+    Run("Declare text array(aWeb;3)\naWeb{1}:=\"x\"\nDeclare text array(aNames;2)\naNames{1}:=\"y\"\nDeclare text "
+        "array(aSQL;0)\n"
+        "pWeb:=->aWeb\npNames:=->aNames\npSQL:=->aSQL\n");
+    (void)Call("C_PREFS_GetWebIPs", {"pWeb"});
+    (void)Call("C_PREFS_GetSQLIPs", {"pNames", "pSQL"});
+    Run("vWeb:=Array length(aWeb)\nvNames:=Array length(aNames)\nvSQL:=Array length(aSQL)\n"
+        "vFirst:=\"\"\nIf (vNames>0)\nvFirst:=aNames{1}\nEnd if\n");
+    EXPECT_EQ(fHarness.Real("vWeb"), double(std::min<size_t>(machine.size(), 64)));
+    EXPECT_EQ(fHarness.Real("vSQL"), fHarness.Real("vWeb"));
+    EXPECT_EQ(fHarness.Real("vNames"), fHarness.Real("vWeb"));
+    EXPECT_EQ(fHarness.Text("vFirst"), "");
+
+    // Missing parameters of the web folder methods give 206.
+    Run("vFolder:=\"\"\nvHome:=\"\"\npFolder:=->vFolder\npHome:=->vHome\nvPath:=\"/www\"\n");
+    EXPECT_EQ(Call("C_DO_PREFS_GET_WEBFOLDER_PATH", {"pFolder"}), "206");
+    EXPECT_EQ(Call("C_DO_PREFS_SET_WEBFOLDER_PATH", {"vPath"}), "206");
+    EXPECT_EQ(Call("C_DO_PREFS_GET_WEBFOLDER_PATH", {"pFolder", "pHome"}), "0");
+
+    // The shortcuts files of the application's commands, and their reload.
+    const fs::path user = sRoot / "user-shortcuts.xml";
+    VAppCommandMap& commands = V8ZAppMenus::Get().GetCommands();
+    const VFilePath savedUser = commands.GetUserShortcutsFile(), savedDefault = commands.GetDefaultShortcutsFile();
+    commands.SetShortcutsFiles(VFilePath(Text(user)), VFilePath(Text(sRoot / "Resources" / "Shortcuts.xml")));
+    Run("vTrue:=True\n");
+    EXPECT_EQ(Call("C_PREFS_GetShortcutsPath", {"vTrue"}), user.string());
+    EXPECT_EQ(Call("C_PREFS_GetShortcutsPath", {}), (sRoot / "Resources" / "Shortcuts.xml").string());
+    Write(user, "<shortcut_list><shortcut name=\"OpenDatabase\" letter=\"k\"/></shortcut_list>\n");
+    (void)Call("C_DO_SHORTCUTS_CHANGED", {});
+    const VAppCommand* open = commands.GetCommand(FourCC("OPEN"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->fShortcut.ToStdString(), "K");
+    commands.SetShortcutsFiles(savedUser, savedDefault);
+    commands.ReloadShortcuts();
 }
 
 }   // namespace
