@@ -20,8 +20,11 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VValueBag.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/gui/VSystemInfo.h"
 #include "platform/network/IHTTPServer.h"
 #include "platform/network/VServerNetTools.h"
+#include "security/VSecurityManager.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
@@ -499,6 +502,63 @@ void p_ShortcutsChanged(runtime8zLink*)
         dialog->SetChanged();
 }
 
+// ------------------------------------------------------------ SQL, memory
+
+// The right a text names on the SQL schema: 1 read only, 2 read and
+// write, 3 full; 0 for any other text.
+int32_t SQLRightOf(const VString& inText)
+{
+    if (inText.EqualToString(VString("RO"), true))
+        return 1;
+    if (inText.EqualToString(VString("RW"), true))
+        return 2;
+    if (inText.EqualToString(VString("FULL"), true))
+        return 3;
+    return 0;
+}
+
+constexpr int32_t kSQLSchema = 1;
+
+void p_GetSQLRights(runtime8zLink* ioLink)
+{
+    VString text;
+    const int32_t right = ioLink->fParameterCount >= 1 && GetStringParam(ioLink, 1, text) ? SQLRightOf(text) : 0;
+    if (right == 0) {
+        returnLong(ioLink, 0);
+        return;
+    }
+    int32_t groups[3] = {0, 0, 1};   // the full right's group starts at 1
+    VRefPtr<VSecurityManager> manager = AdoptRef(RetainSecurityManager());
+    const size_t depth = VErrorContext::Current().GetDepth();
+    if (manager)
+        (void)manager->SQLSchemaDescribe(kSQLSchema, &groups[0], &groups[1], &groups[2]);
+    VErrorContext::Current().TruncateTo(depth);
+    returnLong(ioLink, groups[right - 1]);
+}
+
+void p_SetSQLRights(runtime8zLink* ioLink)
+{
+    VString text;
+    const int32_t right = ioLink->fParameterCount >= 1 && GetStringParam(ioLink, 1, text) ? SQLRightOf(text) : 0;
+    const int32_t group = ioLink->fParameterCount >= 2 ? GetLongParam(ioLink, 2) : 0;
+    VRefPtr<VSecurityManager> manager = AdoptRef(RetainSecurityManager());
+    if (!manager)
+        return;
+    if (right != 0)
+        (void)manager->SQLSchemaGrant(right, kSQLSchema, group);
+    manager->Validate(false);
+}
+
+void p_GetCacheInfos(runtime8zLink* ioLink)
+{
+    VRefPtr<VDataSource> memory = Pointed(ioLink, 1), cache = Pointed(ioLink, 2);
+    if (!memory || !cache)
+        return;
+    (void)ReportDataSourceError(ioLink->fBlock, memory->SetLong(int32_t(VSystemInfo::GetPhysicalMemorySize() >> 20)),
+                                CV_Long);
+    (void)ReportDataSourceError(ioLink->fBlock, cache->SetLong(int32_t(CDB8ZManager::GetCacheSize() >> 20)), CV_Long);
+}
+
 struct EntryPoint {
     const char* fName;
     V8ZDatabase::ProjectMethodPatch fPatch;
@@ -523,6 +583,9 @@ constexpr EntryPoint kEntryPoints[] = {
     {"C_DO_PREFS_SET_WEBFOLDER_PATH", &p_SetWebFolderPath},
     {"C_PREFS_GetShortcutsPath", &p_GetShortcutsPath},
     {"C_DO_SHORTCUTS_CHANGED", &p_ShortcutsChanged},
+    {"C_PREFS_GetSQLRights", &p_GetSQLRights},
+    {"C_PREFS_SetSQLRights", &p_SetSQLRights},
+    {"C_PREFS_GetCacheInfos", &p_GetCacheInfos},
 };
 
 }   // namespace

@@ -34,6 +34,7 @@
 #include "platform/core/VFile.h"
 #include "platform/gui/VEvent.h"
 #include "platform/network/VServerNetTools.h"
+#include "security/VSecurityManager.h"
 #include "platform/ipc/VTask.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "values/ChampVar.h"
@@ -347,6 +348,16 @@ TEST_F(PreferencesDialog, AddressesWebFolderAndShortcutsFile)
     EXPECT_EQ(fHarness.Real("vSQL"), fHarness.Real("vWeb"));
     EXPECT_EQ(fHarness.Real("vNames"), fHarness.Real("vWeb"));
     EXPECT_EQ(fHarness.Text("vFirst"), "");
+
+    // The SQL rights of the schema: a right granted reads back; a text that
+    // names no right gives 0.
+    Run("vRW:=\"RW\"\nvBad:=\"NONE\"\nvGroup:=3\nvMem:=0\nvCache:=0\npMem:=->vMem\npCache:=->vCache\n");
+    (void)Call("C_PREFS_SetSQLRights", {"vRW", "vGroup"});
+    ASSERT_TRUE(AdoptRef(RetainSecurityManager()));   // the project's
+    EXPECT_EQ(Call("C_PREFS_GetSQLRights", {"vRW"}), "3");
+    EXPECT_EQ(Call("C_PREFS_GetSQLRights", {"vBad"}), "0");
+    (void)Call("C_PREFS_GetCacheInfos", {"pMem", "pCache"});
+    EXPECT_GT(fHarness.Real("vMem"), 0);
 
     // Missing parameters of the web folder methods give 206.
     Run("vFolder:=\"\"\nvHome:=\"\"\npFolder:=->vFolder\npHome:=->vHome\nvPath:=\"/www\"\n");
