@@ -13,6 +13,7 @@
 #include "database/V8ZUserLockManager.h"
 #include "forms/runtime/VKeyNames.h"
 #include "interpreter/V8ZTask.h"
+#include "maintenance/VBackupDatabase.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
@@ -559,6 +560,96 @@ void p_GetCacheInfos(runtime8zLink* ioLink)
     (void)ReportDataSourceError(ioLink->fBlock, cache->SetLong(int32_t(CDB8ZManager::GetCacheSize() >> 20)), CV_Long);
 }
 
+// ------------------------------------------------------------ backup settings
+
+// The host's backup state when the dialog's kind edits backup settings
+// (2 the structure's, 4 the data file's) and they exist.
+VBackupDatabaseState* BackupStateFor(int32_t& outKind)
+{
+    V8ZPreferencesDialog* dialog = V8ZPreferencesDialog::GetRunning();
+    outKind = dialog != nullptr ? dialog->GetKind() : 0;
+    if (outKind != kPrefsDialog_Structure && outKind != kPrefsDialog_UserData)
+        return nullptr;
+    VBackupDatabaseState* state = xBackupGetHostState();
+    return state != nullptr && state->fStructureSide && state->fDataSide ? state : nullptr;
+}
+
+bool HostIsProject()
+{
+    V8ZPreferencesDialog* dialog = V8ZPreferencesDialog::GetRunning();
+    return dialog != nullptr && dialog->GetUserData() != nullptr && dialog->GetUserData()->IsProject();
+}
+
+void p_GetBackupXML(runtime8zLink* ioLink)
+{
+    int32_t kind = 0;
+    VString xml;
+    if (VBackupDatabaseState* state = BackupStateFor(kind))
+        (kind == kPrefsDialog_Structure ? state->fStructureSide : state->fDataSide)->ToString(xml);
+    returnString(ioLink, xml);
+}
+
+void p_BackupChanged(runtime8zLink* ioLink)
+{
+    int32_t kind = 0;
+    VString xml;
+    VBackupDatabaseState* state = BackupStateFor(kind);
+    if (state != nullptr && ioLink->fParameterCount >= 1 && GetStringParam(ioLink, 1, xml)) {
+        VBackupPref* side = kind == kPrefsDialog_UserData ? state->fDataSide.get() : state->fStructureSide.get();
+        const size_t depth = VErrorContext::Current().GetDepth();
+        // Read back at once, so that the form sees what it stored (the
+        // scheduler's check reloads the settings in use from the new file
+        // too).
+        if (side->FromString(xml) == VE_OK)
+            (void)side->Load(false, HostIsProject());
+        VErrorContext::Current().TruncateTo(depth);
+    }
+    if (V8ZPreferencesDialog* dialog = V8ZPreferencesDialog::GetRunning())
+        dialog->SetChanged();
+}
+
+void p_BackupDefault(runtime8zLink* ioLink)
+{
+    int32_t kind = 0;
+    VString xml;
+    if (VBackupDatabaseState* state = BackupStateFor(kind)) {
+        if (kind == kPrefsDialog_Structure) {
+            // The defaults on the folders and the settings file of the
+            // settings in use.
+            const VBackupPref* current = state->fCurrent != nullptr ? state->fCurrent : state->fStructureSide.get();
+            VBackupPref defaults(current->GetStructurePath(), current->GetDataPath(), current->GetSettingsFile(),
+                                 current->GetKind(), false);
+            defaults.ResetDefaultPreferences(HostIsProject());
+            defaults.ToString(xml);
+        } else {
+            state->fStructureSide->ToString(xml);
+        }
+    }
+    returnString(ioLink, xml);
+}
+
+void p_BackupDelete(runtime8zLink*)
+{
+    VBackupDatabaseState* state = xBackupGetHostState();
+    if (state == nullptr || !state->fDataSide)
+        return;
+    const size_t depth = VErrorContext::Current().GetDepth();
+    (void)state->fDataSide->Delete();
+    VErrorContext::Current().TruncateTo(depth);
+}
+
+void p_BackupUsed(runtime8zLink* ioLink)
+{
+    V8ZPreferencesDialog* dialog = V8ZPreferencesDialog::GetRunning();
+    const int32_t kind = dialog != nullptr ? dialog->GetKind() : 0;
+    VBackupDatabaseState* state = xBackupGetHostState();
+    int32_t used = 0;
+    if (state != nullptr && state->fCurrent != nullptr && state->fCurrent == state->fDataSide.get())
+        used = 1;
+    returnBool(ioLink,
+               !((used == 0 && kind == kPrefsDialog_Structure) || (used == 1 && kind == kPrefsDialog_UserData)));
+}
+
 struct EntryPoint {
     const char* fName;
     V8ZDatabase::ProjectMethodPatch fPatch;
@@ -586,6 +677,11 @@ constexpr EntryPoint kEntryPoints[] = {
     {"C_PREFS_GetSQLRights", &p_GetSQLRights},
     {"C_PREFS_SetSQLRights", &p_SetSQLRights},
     {"C_PREFS_GetCacheInfos", &p_GetCacheInfos},
+    {"C_DO_PREFS_GET_BACKUP_XML", &p_GetBackupXML},
+    {"C_DO_PREFS_BACKUP_CHANGED", &p_BackupChanged},
+    {"C_DO_PREFS_BACKUP_DEFAULT", &p_BackupDefault},
+    {"C_DO_PREFS_BACKUP_DELETE", &p_BackupDelete},
+    {"C_DO_PREFS_BACKUP_USED", &p_BackupUsed},
 };
 
 }   // namespace

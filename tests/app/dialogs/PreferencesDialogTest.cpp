@@ -25,6 +25,7 @@
 #include "app/dialogs/V8ZPreferencesDialog.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupMethod.h"
+#include "maintenance/VBackupDatabase.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "opening/V8ZDatabase_application.h"
@@ -380,6 +381,44 @@ TEST_F(PreferencesDialog, AddressesWebFolderAndShortcutsFile)
     EXPECT_EQ(open->fShortcut.ToStdString(), "K");
     commands.SetShortcutsFiles(savedUser, savedDefault);
     commands.ReloadShortcuts();
+}
+
+TEST_F(PreferencesDialog, TheBackupSettingsOfTheStructure)
+{
+    std::string xml, defaults, used, again, inUserKind;
+    bool changed = false;
+    fUser.Then("pref_Database", [&](V8ZDialog* d) {
+        xml = Call("C_DO_PREFS_GET_BACKUP_XML", {});
+        used = Call("C_DO_PREFS_BACKUP_USED", {});
+        std::string edited = xml;
+        const size_t at = edited.find("<Value>3</Value>");
+        ASSERT_NE(at, std::string::npos) << xml;
+        edited.replace(at, 16, "<Value>7</Value>");
+        fHarness.SetJSONValue("vBackup", VJSONValue(VString(edited.c_str())));
+        (void)Call("C_DO_PREFS_BACKUP_CHANGED", {"vBackup"});
+        again = Call("C_DO_PREFS_GET_BACKUP_XML", {});
+        defaults = Call("C_DO_PREFS_BACKUP_DEFAULT", {});
+        d->DoObjectAction(VString("bOK"));
+    });
+    V8ZPreferences::Get()->OpenPrefOrSettingsDialogForPath(VString("/database/backup"), fDatabase,
+                                                           kPrefsDialog_Structure, false, &changed);
+    EXPECT_TRUE(changed);
+    EXPECT_NE(xml.find("urn:8z:backup-settings"), std::string::npos);
+    EXPECT_EQ(used, "False");   // the structure's settings are the ones in use
+    EXPECT_NE(again.find("<Value>7</Value>"), std::string::npos);
+    EXPECT_NE(defaults.find("<Value>3</Value>"), std::string::npos);   // the defaults, not the settings
+    VBackupDatabaseState* state = xBackupGetHostState();
+    ASSERT_NE(state, nullptr);
+    EXPECT_NE(Read(state->fStructureSide->GetSettingsFile().GetPath().ToStdString()).find("<Value>7</Value>"),
+              std::string::npos);
+
+    // The user settings have no backup settings of their own.
+    fUser.Then("pref_Database", [&](V8ZDialog* d) {
+        inUserKind = Call("C_DO_PREFS_GET_BACKUP_XML", {});
+        d->DoObjectAction(VString("bCancel"));
+    });
+    V8ZPreferences::Get()->OpenPrefOrSettingsDialogForPath(VString(), fDatabase, kPrefsDialog_User, false, &changed);
+    EXPECT_EQ(inUserKind, "");
 }
 
 }   // namespace
