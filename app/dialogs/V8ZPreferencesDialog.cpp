@@ -10,6 +10,14 @@
 #include "app/V8ZCoreApplication.h"
 #include "app/commands/V8ZAppMenus.h"
 #include "app/dialogs/V8ZShortcutDialog.h"
+#include "values/context/VLanguageErrors.h"
+#include "security/VAppSecurity.h"
+#include "security/V8ZCurrentUser.h"
+#include "opening/dialogs/VStandardDialogs.h"
+#include "language/definition/VCommandRegistration.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "app/prefs/V8ZSettingsDatabaseKeys.h"
+#include "app/dialogs/V8ZAppDialogTexts.h"
 #include "database/V8ZUserLockManager.h"
 #include "forms/runtime/VKeyNames.h"
 #include "interpreter/V8ZTask.h"
@@ -684,7 +692,57 @@ constexpr EntryPoint kEntryPoints[] = {
     {"C_DO_PREFS_BACKUP_USED", &p_BackupUsed},
 };
 
+// ------------------------------------------------------------ the language command
+
+void SetOKOf(runtime8zLink* ioLink, bool inOK)
+{
+    if (auto* context = VDBLanguageContext_interpreted::From(runtime8zLink::LanguageContextOf(ioLink)))
+        context->SetOKVariable(inOK);
+}
+
+// Opens the settings dialog of the host database at a page: parameter 1 the
+// page's path, an optional boolean (lock the other pages), then an optional
+// kind (0 the structure settings, 1 the user settings, 2 the data file's
+// user settings). OK tells whether settings were changed.
+void do_DatabasePreferences(runtime8zLink* ioLink)
+{
+    SetOKOf(ioLink, false);
+    if (!V8ZCurrentUser(GetAppSecurity()).IsCurrentUserAdmin()) {
+        attention(AppDialogListText(90, 108), nullptr);
+        return;
+    }
+    VString path;
+    if (ioLink->fParameterCount >= 1 && !GetStringParam(ioLink, 1, path))
+        return;
+    bool lock = false;
+    int kindAt = 2;
+    if (ioLink->fParameterCount >= 2 && GetParamKind(ioLink, 2) == CV_Bool) {
+        lock = GetBoolParam(ioLink, 2);
+        kindAt = 3;
+    }
+    const int32_t kind = ioLink->fParameterCount >= kindAt ? GetLongParam(ioLink, kindAt) : 0;
+    V8ZDatabase_application* db = gDatabase_application;
+    if (db == nullptr || kind < 0 || kind > 2)
+        return;
+    if (kind != 0) {
+        const VPreferences* settings = db->GetDatabaseSettings();
+        if (settings == nullptr || !settings->GetValue(SettingsDatabaseMisc::allow_user_settings)) {
+            RaiseLanguageError(55005);
+            return;
+        }
+    }
+    bool changed = false;
+    V8ZPreferences::Get()->OpenPrefOrSettingsDialogForPath(path, db, kPrefsDialog_Structure + kind, lock, &changed);
+    SetOKOf(ioLink, changed);
+}
+
 }   // namespace
+
+void InstallPreferencesCommand()
+{
+    static const VCommandHandlerEntry kHandlers[] = {{903, &do_DatabasePreferences}};
+    AddCommandHandlers(kHandlers);
+}
 
 // ------------------------------------------------------------ application preferences
 

@@ -77,6 +77,10 @@ private:
     V8ZDialog* fDialog = nullptr;
 };
 
+// Registers the language command that opens the settings dialog of the
+// host database at a page.
+void InstallPreferencesCommand();
+
 // The application's preferences and the file they are kept in: those of
 // the running application (null when none runs).
 VPreferences* GetApplicationPreferencesForDialog(VFilePath& outFile);

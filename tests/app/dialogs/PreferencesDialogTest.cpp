@@ -42,6 +42,7 @@
 #include "values/Conversions.h"
 #include "values/calling/Runtime8zLink.h"
 #include "values/context/VCalcBlock.h"
+#include "language/definition/VCommandRegistration.h"
 
 namespace fs = std::filesystem;
 using namespace ovak;
@@ -419,6 +420,48 @@ TEST_F(PreferencesDialog, TheBackupSettingsOfTheStructure)
     });
     V8ZPreferences::Get()->OpenPrefOrSettingsDialogForPath(VString(), fDatabase, kPrefsDialog_User, false, &changed);
     EXPECT_EQ(inUserKind, "");
+}
+
+// The language command opens the settings at a page; OK tells whether
+// something was changed; a kind it does not know opens nothing. (Its
+// handler is called as the language calls it: a headless run replaces the
+// commands that need a user interface.)
+TEST_F(PreferencesDialog, TheLanguageCommandOpensTheSettingsAtAPage)
+{
+    V8ZCommandHandler command = FindAddedCommandHandler(903);
+    ASSERT_NE(command, nullptr);
+    auto run = [&](const std::vector<const char*>& inVariables) {
+        std::vector<champvar_template<256>*> cells;
+        for (const char* v : inVariables)
+            cells.push_back(const_cast<champvar_template<256>*>(fHarness.Cell(v)));
+        calcblock block(&fHarness.Context());
+        champvar_template<256> result{};
+        result.fKind = CV_Undefined;
+        runtime8zLink link;
+        link.fResult = &result;
+        link.fBlock = &block;
+        link.fParameters = cells.data();
+        link.fParameterCount = int32_t(cells.size());
+        Run("OK:=7\n");
+        command(&link);
+        return fHarness.Real("OK");
+    };
+    int32_t page = 0, kind = 0;
+    Run("vXML:=\"<preferences><kestrune><general allow_user_settings=\\\"true\\\"/></kestrune></preferences>\"\n"
+        "vPath:=\"/database/backup\"\nvLock:=False\nvUser:=1\nvOdd:=5\n");
+    fUser.Then("pref_Database", [&](V8ZDialog* d) {
+        page = d->GetLong(VString("pref_W_databasePage"));
+        kind = V8ZPreferencesDialog::GetRunning()->GetKind();
+        (void)Call("C_DO_PREFS_CHANGED", {"vXML"});
+        d->DoObjectAction(VString("bOK"));
+    });
+    EXPECT_EQ(run({"vPath", "vLock", "vUser"}), 1);
+    EXPECT_EQ(page, 5);
+    EXPECT_EQ(kind, kPrefsDialog_User);
+    EXPECT_EQ(run({"vPath", "vLock", "vOdd"}), 0);   // no such kind: nothing opens
+    fUser.Click("pref_Database", "bCancel");
+    EXPECT_EQ(run({"vPath"}), 0);   // the structure settings, cancelled
+    EXPECT_EQ(fUser.fShown, (std::vector<std::string>{"pref_Database", "pref_Database"}));
 }
 
 }   // namespace
