@@ -830,7 +830,6 @@ bool V8ZPreferencesDialog::Show(int32_t inKind, V8ZDatabase_application* inDatab
 
 void V8ZPreferencesDialog::DoDialogLoaded(V8ZDialog* inDialog)
 {
-    fDialog = inDialog;
     sRunning = this;
     if (gDatabase_dial8z != nullptr)
         for (const EntryPoint& e : kEntryPoints)
@@ -838,13 +837,16 @@ void V8ZPreferencesDialog::DoDialogLoaded(V8ZDialog* inDialog)
     inDialog->SetBool(kFeature30037, true, false);
 }
 
-void V8ZPreferencesDialog::DoDialogClosed(V8ZDialog* inDialog)
+void V8ZPreferencesDialog::DoDialogClosed(V8ZDialog* inDialog) { _Unbind(inDialog); }
+
+void V8ZPreferencesDialog::_Unbind(V8ZDialog* inDialog)
 {
+    if (sRunning != this)
+        return;
+    sRunning = nullptr;
     if (gDatabase_dial8z != nullptr)
         for (const EntryPoint& e : kEntryPoints)
             gDatabase_dial8z->RegisterProjectMethodPatch(VString(e.fName), nullptr);
-    if (sRunning == this)
-        sRunning = nullptr;
     if (sPrefsWindow == inDialog)
         sPrefsWindow = nullptr;
 }
@@ -859,8 +861,8 @@ void V8ZPreferencesDialog::DoDialogValidated(V8ZDialog*) {}
 
 void V8ZPreferencesDialog::DoDialogDestroyed(V8ZDialog* inDialog)
 {
-    if (sRunning == this)
-        sRunning = nullptr;
+    // A dialog never closed (no window, headless) unbinds the names here.
+    _Unbind(inDialog);
     if (sPrefsWindow == inDialog)
         sPrefsWindow = nullptr;
     delete this;

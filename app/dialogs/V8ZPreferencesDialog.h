@@ -67,14 +67,14 @@ public:
 
 private:
     V8ZPreferencesDialog(int32_t inKind, V8ZDatabase_application* inDatabase, int32_t inPage, bool inLock);
+    // Unbinds the form's method names, once.
+    void _Unbind(V8ZDialog* inDialog);
 
     V8ZDatabase_application* fDatabase;
-    uint32_t fStamp = 0;
     int32_t fKind;
     int32_t fPage;
     bool fLockOtherPages;
     bool fChanged = false;
-    V8ZDialog* fDialog = nullptr;
 };
 
 // Registers the language command that opens the settings dialog of the

@@ -9,6 +9,7 @@
 
 #include "DialogPictures.h"
 #include "DialogScript.h"
+#include "app/commands/VAppCommandDispatch.h"
 #include "app/dialogs/V8ZShortcutDialog.h"
 #include "platform/gui/VEvent.h"
 
@@ -133,6 +134,41 @@ TEST(KeyCaptureDialog, TheBoxesClearingAndCancelling)
     // Nobody to answer (no steps queued): cancelled too.
     EXPECT_FALSE(DialModKeys(key, kModKeys_Toolbox));
     EXPECT_EQ(key.fKeyText.ToStdString(), "q");
+}
+
+// The application's own shortcuts are not taken while a shortcut is being
+// captured: the keys belong to the dialog.
+TEST(KeyCaptureDialog, TheApplicationsShortcutsWaitWhileAKeyIsCaptured)
+{
+    struct Host : IAppCommandHost {
+        int32_t CurrentProcess() const override { return 1; }
+        bool Post(int32_t, const V8ZCommand& inCommand) override
+        {
+            fPosted.push_back(inCommand.fCode);
+            return true;
+        }
+        void QuitAsynchronously() override {}
+        void ConfirmAndQuit() override {}
+        void RestartAsynchronouslyWithTimeout(int32_t) override {}
+        void ConfirmAndRestartWithEmptyParameters() override {}
+        std::vector<OsType> fPosted;
+    } host;
+    // Command-Shift-F9 is the application's runtime explorer shortcut.
+    const VKeyEvent f9(kEventSub_KeyDown, VWindow(), 0, VString(), 120, kModifier_Command | kModifier_Shift);
+    dialogtest::ScriptedUser user;
+    bool takenInside = true;
+    user.Then("GetKeys", [&](V8ZDialog* d) {
+        takenInside = HandleApplicationShortcut(host, &f9);
+        EXPECT_TRUE(d->DoKeyDown(f9));
+        d->DoObjectAction(VString("bOK"));
+    });
+    GetModKeyStruct key;
+    ASSERT_TRUE(DialModKeys(key, kModKeys_Toolbox));
+    EXPECT_FALSE(takenInside);
+    EXPECT_TRUE(host.fPosted.empty());
+    EXPECT_EQ(key.fKeyCode, 120u);
+    EXPECT_TRUE(HandleApplicationShortcut(host, &f9));   // outside the dialog it is taken
+    EXPECT_EQ(host.fPosted.size(), 1u);
 }
 
 TEST(KeyCaptureDialog, TheLegacyFormGoesThroughTheLegacyKeyCodes)

@@ -232,6 +232,20 @@ TEST_F(PreferencesDialog, TheApplicationsPreferencesAreReadAndWrittenBack)
     dialog->DoObjectAction(VString("bOK"));
     EXPECT_EQ(V8ZPreferences::GetOpenDialog(), nullptr);
     EXPECT_EQ(Call("C_DO_PREFS_CHANGED", {"vXML"}), "<unbound>");
+
+    // Headless, the dialog is only logged: no window stays, no name stays bound.
+    struct Headless : I8ZDialogPresenter {
+        Headless() : fPrevious(Current()) { Current() = this; }
+        ~Headless() override { Current() = fPrevious; }
+        V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
+        bool InterceptDialog(const VString&) override { return true; }
+        bool IsHeadless() const override { return true; }
+        I8ZDialogPresenter* fPrevious;
+    } headless;
+    EXPECT_TRUE(V8ZPreferencesDialog::Show(kPrefsDialog_Application, nullptr, 2, false, nullptr));
+    EXPECT_EQ(V8ZPreferences::GetOpenDialog(), nullptr);
+    EXPECT_EQ(V8ZPreferencesDialog::GetRunning(), nullptr);
+    EXPECT_EQ(Call("C_DO_PREFS_CHANGED", {"vXML"}), "<unbound>");
 }
 
 TEST_F(PreferencesDialog, TheDatabaseSettingsGoToTheLayerOfTheirKind)
