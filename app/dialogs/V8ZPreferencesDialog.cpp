@@ -16,7 +16,6 @@
 #include "opening/dialogs/VStandardDialogs.h"
 #include "language/definition/VCommandRegistration.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
-#include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/dialogs/V8ZAppDialogTexts.h"
 #include "database/V8ZUserLockManager.h"
 #include "forms/runtime/VKeyNames.h"
@@ -724,12 +723,11 @@ void do_DatabasePreferences(runtime8zLink* ioLink)
     V8ZDatabase_application* db = gDatabase_application;
     if (db == nullptr || kind < 0 || kind > 2)
         return;
-    if (kind != 0) {
-        const VPreferences* settings = db->GetDatabaseSettings();
-        if (settings == nullptr || !settings->GetValue(SettingsDatabaseMisc::allow_user_settings)) {
-            RaiseLanguageError(55005);
-            return;
-        }
+    // The user kinds need the structure's own permission (a user layer
+    // cannot grant it to itself).
+    if (kind != 0 && !db->GetSettings().AllowsUserSettings()) {
+        RaiseLanguageError(55005);
+        return;
     }
     bool changed = false;
     V8ZPreferences::Get()->OpenPrefOrSettingsDialogForPath(path, db, kPrefsDialog_Structure + kind, lock, &changed);

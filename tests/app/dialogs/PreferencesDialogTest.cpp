@@ -43,6 +43,8 @@
 #include "values/calling/Runtime8zLink.h"
 #include "values/context/VCalcBlock.h"
 #include "language/definition/VCommandRegistration.h"
+#include "app/prefs/V8ZSettingsDatabaseKeys.h"
+#include "values/context/VLanguageErrors.h"
 
 namespace fs = std::filesystem;
 using namespace ovak;
@@ -476,6 +478,19 @@ TEST_F(PreferencesDialog, TheLanguageCommandOpensTheSettingsAtAPage)
     fUser.Click("pref_Database", "bCancel");
     EXPECT_EQ(run({"vPath"}), 0);   // the structure settings, cancelled
     EXPECT_EQ(fUser.fShown, (std::vector<std::string>{"pref_Database", "pref_Database"}));
+
+    // A structure that does not allow user settings: the user kinds raise
+    // 55005 and open nothing. (The structure's settings are put back after.)
+    VPreferences* structure = fDatabase->GetSettings().fStructure.Get();
+    ASSERT_NE(structure, nullptr);
+    VRefPtr<VValueBag> kept = AdoptRef(structure->RetainBagCopy());
+    structure->SetValue(SettingsDatabaseMisc::allow_user_settings, false);
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(run({"vPath", "vLock", "vUser"}), 0);
+    EXPECT_EQ(VErrorContext::Current().GetLastErrorCode(), LanguageErrorCode(55005));
+    EXPECT_EQ(fUser.fShown.size(), 2u);
+    structure->SetBag(*kept);
+    VErrorContext::Current().Clear();
 }
 
 }   // namespace
