@@ -26,6 +26,7 @@
 #include "forms/objects/VScreenChangeNotifFormContext.h"
 #include "forms/runtime/VPickerDlgDelegate.h"
 #include "interpreter/V8ZTask.h"
+#include "interpreter/V8ZTaskManager.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VError.h"
@@ -450,6 +451,16 @@ void V8ZApplication::DoRun()
         fermepourquit = !HasNextStartupParameters();
         ferme();
     } while (HasNextStartupParameters());
+}
+
+VTask* V8ZApplication::RetainPreferredTaskForUserInterface() const
+{
+    V8ZTaskManager* manager = V8ZTaskManager::Get();
+    V8ZTaskConcrete* first = manager != nullptr ? manager->GetTask(1) : nullptr;   // retained
+    VTask* task = first != nullptr ? RetainRefCountable(first->GetTask()) : nullptr;
+    if (first != nullptr)
+        first->Release();
+    return task;
 }
 
 void V8ZApplication::DoQuit()

@@ -46,6 +46,9 @@ public:
     int DoParseCommandLine(VCommandLineParser& ioParser) override;
     void DoRun() override;
     void DoQuit() override;
+    // The task of language process 1, where the application's dialogs run;
+    // null when that process does not exist.
+    VTask* RetainPreferredTaskForUserInterface() const override;
     [[nodiscard]] virtual bool Start();
 
     uint32_t GetVersion() const;

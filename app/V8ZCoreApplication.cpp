@@ -204,6 +204,11 @@ bool V8ZCoreApplication::Init(unsigned int)
     return true;
 }
 
+VTask* V8ZCoreApplication::RetainPreferredTaskForUserInterface() const
+{
+    return RetainRefCountable(VTaskMgr::GetMainTask());
+}
+
 bool V8ZCoreApplication::DoInitPreferences()
 {
     VRefPtr<VFolder> user = AdoptRef(V8ZAppFolders::RetainProductSystemFolder(kProductFolder_User, true));
@@ -212,6 +217,7 @@ bool V8ZCoreApplication::DoInitPreferences()
     V8ZAppFolders::TakeOverEarlierUserFiles(*user);
     VFilePath path(user->GetPath());
     path.ToSubFile(V8ZAppFolders::GetPreferencesFileName());
+    fPreferencesFile = path;
     auto defaults = AdoptRef(new VPreferences());
     size_t depth = VErrorContext::Current().GetDepth();
     // The application's defaults; an unreadable file leaves them empty.

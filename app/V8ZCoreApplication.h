@@ -77,6 +77,11 @@ public:
     void SetExitStatus(int32_t inStatus) { fExitStatus.store(inStatus); }
     VLogger* GetLogger() const { return fLogger.Get(); }
     VPreferences* GetPreferences() const { return fPreferences.Get(); }
+    // The toolbox task on which dialogs must run, retained: the main task
+    // here; null when there is none.
+    virtual VTask* RetainPreferredTaskForUserInterface() const;
+    // The file the user's preferences are read from and written to.
+    const VFilePath& GetPreferencesFile() const { return fPreferencesFile; }
     // Holds the application's preferences and follows their changes: each
     // change of a layer reaches DoPreferencesChanged in the task that set
     // them (a message, never on the thread that changed them); it is also
@@ -119,6 +124,7 @@ private:
     std::atomic<int32_t> fExitStatus{kExitStatus_StartupFailed};
     VRefPtr<VLogger> fLogger;
     VRefPtr<VPreferences> fPreferences;
+    VFilePath fPreferencesFile;
     std::unique_ptr<VPreferencesListener> fPreferencesListener;
     std::unique_ptr<VLegacyLanguageSyntax> fLanguageSyntax;
     std::vector<PreferencesReceiver> fPreferencesReceivers;

@@ -111,21 +111,13 @@ VSecurityToken* PassDelegate::Login(V8ZDatabase_application* inDatabase, const V
         sLogin = nullptr;
         return token;
     }
-    V8ZDialog* dialog =
-        gDatabase_dial8z != nullptr
-            ? V8ZDialog::Create(gDatabase_dial8z, VString(inShowList ? "PassBootList" : "PassBootNoList"), &delegate,
-                                nullptr)
-            : nullptr;
-    if (dialog != nullptr) {
-        delegate.fDialog = dialog;
-        gDatabase_dial8z->SetUnrestrictedAccessToHostFromCommands(true);
-        if (dialog->Show(V8ZDialog::kWindow_Modal, 0)) {
-            dialog->RunEventLoop();
-            if (dialog->IsValidated() && delegate.fToken)
-                token = RetainRefCountable(delegate.fToken.Get());
-        }
-        V8ZDialog::CloseAndRelease(dialog, false);
-    }
+    const V8ZDialog::EModalResult answer = V8ZDialog::RunModal(
+        VString(inShowList ? "PassBootList" : "PassBootNoList"), &delegate, nullptr, [&](V8ZDialog* inDialog) {
+            delegate.fDialog = inDialog;
+            gDatabase_dial8z->SetUnrestrictedAccessToHostFromCommands(true);
+        });
+    if (answer == V8ZDialog::kModal_Validated && delegate.fToken)
+        token = RetainRefCountable(delegate.fToken.Get());
     sLogin = nullptr;
     return token;
 }

@@ -87,6 +87,10 @@ int32_t StartMethodProcessForClient(VDBLanguageRoot* inRoot, const VString& inMe
                                     int32_t inStackSize, bool inUnique, int16_t inCount, const void* inValues,
                                     int32_t inSize, bool inSwap, int32_t& outError);
 
+// Who asks another client to run a method: the login user name and the
+// machine's host name joined by an at sign.
+VString GetClientCallSender();
+
 // Not owned; null removes it.
 void SetProcessServerRequests(IProcessServerRequests* inRequests);
 // The installed requests while the host database is a remote one, else null.

@@ -628,17 +628,7 @@ void do_GetRegisteredClientsList(runtime8zLink* inLink)
 }
 
 // The login user name of the system and the host name, as "user@host".
-VString cs_Sender()
-{
-    const char* login = ::getlogin();
-    char host[256] = {0};
-    if (::gethostname(host, sizeof host - 1) != 0)
-        host[0] = 0;
-    VString sender(login != nullptr ? login : "");
-    sender.AppendUniChar(u'@');
-    sender.AppendString(VString(host));
-    return sender;
-}
+VString cs_Sender() { return GetClientCallSender(); }
 
 // Asks the server to have another client run a method; OK false locally,
 // or when a value cannot be written (nothing is sent then).
@@ -757,6 +747,18 @@ std::atomic<IProcessServerRequests*> sProcessServerRequests{nullptr};
 }  // namespace
 
 void SetProcessServerRequests(IProcessServerRequests* inRequests) { sProcessServerRequests.store(inRequests); }
+
+VString GetClientCallSender()
+{
+    const char* login = ::getlogin();
+    char host[256] = {0};
+    if (::gethostname(host, sizeof host - 1) != 0)
+        host[0] = 0;
+    VString sender(login != nullptr ? login : "");
+    sender.AppendUniChar(u'@');
+    sender.AppendString(VString(host));
+    return sender;
+}
 
 IProcessServerRequests* GetProcessServerRequests()
 {

@@ -7,6 +7,7 @@
 #include "app/commands/V8ZAppMenus.h"
 #include "app/dialogs/V8ZAboutDialog.h"
 #include "app/dialogs/V8ZDataFileDialogs.h"
+#include "app/dialogs/V8ZPreferencesDialog.h"
 #include "app/startup/V8ZStartupPaths.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/V8ZHostDatabase.h"
@@ -78,6 +79,15 @@ void V8ZAppCommandHost::OpenRecentDatabase(int32_t inIndex, bool inReveal)
 }
 
 void V8ZAppCommandHost::ShowAbout() { (void)apple_ausujet(); }
+
+bool V8ZAppCommandHost::HasHostDatabase() const { return gDatabase_application != nullptr; }
+
+void V8ZAppCommandHost::OpenPreferencesDialog() { V8ZPreferences::Get()->Open8ZPreferencesDialog(); }
+
+void V8ZAppCommandHost::OpenDatabaseSettingsDialog(int32_t inKind)
+{
+    V8ZPreferences::Get()->OpenDatabaseSettingsDialog(gDatabase_application, inKind);
+}
 
 bool V8ZAppCommandHost::RunServiceCommand(const V8ZCommand& inCommand)
 {

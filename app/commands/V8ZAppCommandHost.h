@@ -29,6 +29,11 @@ public:
     // "OPEN") restart on what was chosen; the other services are absent.
     bool RunServiceCommand(const V8ZCommand& inCommand) override;
     void ShowAbout() override;
+    // The application's preferences, or the settings of the host database
+    // (kinds 2 structure, 3 user, 4 the data file's user settings).
+    void OpenPreferencesDialog() override;
+    void OpenDatabaseSettingsDialog(int32_t inKind) override;
+    bool HasHostDatabase() const override;
     // The recent database of Open Recent item inIndex is opened (the
     // application restarts on it) or, with inReveal, shown in its folder.
     void OpenRecentDatabase(int32_t inIndex, bool inReveal) override;

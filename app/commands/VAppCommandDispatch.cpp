@@ -2,6 +2,7 @@
 // environment and the Design process, the application's own commands and
 // the core's window, help and quit commands.
 #include "app/commands/VAppCommandDispatch.h"
+#include "app/dialogs/V8ZShortcutDialog.h"
 
 #include <algorithm>
 #include <iterator>
@@ -199,6 +200,9 @@ bool HandleApplicationShortcut(IAppCommandHost& ioHost, const VEvent* inEvent)
 {
     constexpr uint32_t kMask = kModifier_Command | kModifier_Shift | kModifier_Option | kModifier_Control;
     if (const auto* key = dynamic_cast<const VKeyEvent*>(inEvent)) {
+        // While a shortcut is being captured, every key is the shortcut.
+        if (IsInsideKeyCaptureDialog())
+            return false;
         uint32_t mods = key->GetModifiers() & kMask;
         bool command = (mods & kModifier_Command) != 0, shift = (mods & kModifier_Shift) != 0;
         bool option = (mods & kModifier_Option) != 0, control = (mods & kModifier_Control) != 0;

@@ -86,6 +86,8 @@ public:
         fUserShortcuts = inUserFile;
         fDefaultShortcuts = inDefaultFile;
     }
+    const VFilePath& GetUserShortcutsFile() const { return fUserShortcuts; }
+    const VFilePath& GetDefaultShortcutsFile() const { return fDefaultShortcuts; }
     void SetRecentDatabases(const IAppRecentDatabases* inRecent) { fRecent = inRecent; }
     // Whether a host database is open (the "SelectRecentTable" items need one).
     void SetHasHostDatabase(bool inOpen) { fHasHostDatabase = inOpen; }

@@ -49,14 +49,8 @@ VFile* V8ZAltOpenDialog::SelectDataFile(const VDatabaseStartupParameters* inPara
         if (!GetDatabaseFileProperties(structure, &delegate.fStructureUUID, nullptr, nullptr, nullptr))
             return nullptr;
     }
-    V8ZDialog* dialog = gDatabase_dial8z != nullptr
-                            ? V8ZDialog::Create(gDatabase_dial8z, VString("OpenWithAltKey"), &delegate, nullptr)
-                            : nullptr;
-    if (dialog == nullptr)
+    if (V8ZDialog::RunModal(VString("OpenWithAltKey"), &delegate) == V8ZDialog::kModal_NoDialog)
         return nullptr;
-    if (dialog->Show(V8ZDialog::kWindow_Modal, 0))
-        dialog->RunEventLoop();
-    V8ZDialog::CloseAndRelease(dialog, false);
 
     delegate.fChosen = nullptr;
     if (delegate.fKind == kAltOpen_CreateNew) {

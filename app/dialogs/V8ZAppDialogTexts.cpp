@@ -44,6 +44,7 @@ const ListDefault kListDefaults[] = {
     {1029, 9, "On client: "},
     {91, 63, "You are not allowed to run this method."},
     {96, 21, "The method does not exist"},
+    {90, 108, "Only an administrator may change the settings."},
 };
 
 V8ZLocalizationManager* Localization() { return GetDialogsLocalizationManager(); }

@@ -283,14 +283,7 @@ VFile* VMissingDataFileDialog::_ShowAndRetainFile(bool inAllowCreation, bool* ou
     fAllowCreation = inAllowCreation;
     fChosen = nullptr;
     fCreate = fNoData = false;
-    V8ZDialog* dialog = gDatabase_dial8z != nullptr
-                            ? V8ZDialog::Create(gDatabase_dial8z, VString("MissingDataFile"), this, nullptr)
-                            : nullptr;
-    if (dialog != nullptr) {
-        if (dialog->Show(V8ZDialog::kWindow_Modal, 0))
-            dialog->RunEventLoop();
-        V8ZDialog::CloseAndRelease(dialog, false);
-    }
+    (void)V8ZDialog::RunModal(VString("MissingDataFile"), this);
     if (outCreate != nullptr)
         *outCreate = fChosen ? fCreate : false;
     if (outNoData != nullptr)

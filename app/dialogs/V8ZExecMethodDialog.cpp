@@ -14,16 +14,29 @@
 #include "opening/dialogs/V8ZDialog.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/dialogs/VStandardDialogs.h"
+#include "Sources/CoreRuntime/VProcessServerRequests.h"
 #include "platform/core/VError.h"
 #include "platform/core/VUUID.h"
+#include "resources/VPrefRecords.h"
 #include "values/context/VMethodInfo.h"
 
 namespace ovak {
 
 namespace {
 
-// The new-process choice, kept between uses.
+// The new-process choice, kept between uses as the preference 'NwPR' of
+// the resource chain; without a chain (or one refusing writes) for the
+// application's life.
 std::atomic<int32_t> sNewProcessChoice{1};
+constexpr int16_t kNewProcessPrefID = 1;
+
+int32_t GetNewProcessChoice() { return GetPrefLong(FourCC("NwPR"), kNewProcessPrefID, sNewProcessChoice.load()); }
+
+void SaveNewProcessChoice(bool inNewProcess)
+{
+    sNewProcessChoice.store(inNewProcess ? 1 : 0);
+    (void)SetPrefLong(FourCC("NwPR"), kNewProcessPrefID, inNewProcess ? 1 : 0);
+}
 // The counter of processes started by the dialog.
 std::atomic<int32_t> sAutoProcesses{0};
 
@@ -66,11 +79,18 @@ public:
         inDialog->SetString(kListItems, Joined(fMethods), false);
         inDialog->SetLong(kList, fMethods.empty() ? 0 : 1);
         inDialog->SetLong(kDoubleClicked, 0);
-        inDialog->SetLong(kNewProcess, sNewProcessChoice.load());
-        // A local application runs methods here only.
-        inDialog->SetString(kPlacesItems, AppDialogListText(1029, 7), false);
+        inDialog->SetLong(kNewProcess, GetNewProcessChoice() != 0 ? 1 : 0);
+        // Here; on a remote client also the server and the clients it
+        // knows. A local application runs methods here only.
+        fPlaces.assign(1, AppDialogListText(1029, 7));
+        IProcessServerRequests* server = GetProcessServerRequests();
+        if (server != nullptr) {
+            fPlaces.push_back(AppDialogListText(1029, 8));
+            buildclientslist(*server, fPlaces);
+        }
+        inDialog->SetString(kPlacesItems, Joined(fPlaces), false);
         inDialog->SetLong(kPlaces, 1);
-        inDialog->SetEnabled(kPlaces, false, false);
+        inDialog->SetEnabled(kPlaces, false, server != nullptr);
         _Update(inDialog);
     }
     void DoObjectDataChanged(V8ZDialog* inDialog, VFormObject*) override { _Update(inDialog); }
@@ -94,8 +114,18 @@ public:
     }
     void DoDialogClosed(V8ZDialog* inDialog) override
     {
-        sNewProcessChoice.store(inDialog->GetLong(kNewProcess) != 0 ? 1 : 0);
+        SaveNewProcessChoice(inDialog->GetLong(kNewProcess) != 0);
         fPlace = inDialog->GetLong(kPlaces);
+        if (fPlace < 1 || size_t(fPlace) > fPlaces.size())
+            fPlace = 1;
+        if (fPlace >= 3) {
+            // A client: its name without the list's prefix.
+            const std::string prefix = AppDialogListText(1029, 9).ToStdString();
+            std::string shown = fPlaces[size_t(fPlace - 1)].ToStdString();
+            if (shown.rfind(prefix, 0) == 0)
+                shown.erase(0, prefix.size());
+            fClientName = VString(shown.c_str());
+        }
         fNewProcess = inDialog->GetLong(kNewProcess) != 0;
         const int32_t selected = _Selected(inDialog);
         if (selected > 0)
@@ -107,6 +137,7 @@ public:
     enum EEnd { kEnd_None, kEnd_DoubleClick, kEnd_Execute, kEnd_Debug };
     EEnd fEnd = kEnd_None;
     VString fChosen;
+    VString fClientName;
     int32_t fPlace = 1;
     bool fNewProcess = false;
 
@@ -128,16 +159,32 @@ private:
         }
         const bool selected = _Selected(inDialog) > 0;
         inDialog->SetEnabled(kExecute, false, selected);
-        // This application has no debugger to run a method under.
+        // This application has no debugger to run a method under (here,
+        // and never on the server or another client).
         inDialog->SetEnabled(kDebug, false, false);
     }
 
     std::vector<VString> fMethods;
+    std::vector<VString> fPlaces;
 };
 
 }   // namespace
 
 int32_t GetLastExecProcessNumber() { return sAutoProcesses.load(); }
+
+void buildclientslist(IProcessServerRequests& ioServer, std::vector<VString>& ioPlaces)
+{
+    std::vector<std::pair<VString, int32_t>> clients;
+    const size_t depth = VErrorContext::Current().GetDepth();
+    if (!ioServer.GetRegisteredClients(clients)) {
+        // A request that fails leaves the list as it was.
+        VErrorContext::Current().TruncateTo(depth);
+        return;
+    }
+    const std::string prefix = AppDialogListText(1029, 9).ToStdString();
+    for (const auto& client : clients)
+        ioPlaces.push_back(VString((prefix + client.first.ToStdString()).c_str()));
+}
 
 std::vector<VString> GetExecutableMethodNames(V8ZDatabase_application* inDatabase)
 {
@@ -161,14 +208,13 @@ std::vector<VString> GetExecutableMethodNames(V8ZDatabase_application* inDatabas
 }
 
 bool ExecOneProc(V8ZDatabase_application* inDatabase, int32_t inCodeType, const VString& inMethodName, int32_t inNumber,
-                 bool inDebug, bool inNewProcess, int32_t inClientIndex, bool inOnServer, const VString&)
+                 bool inDebug, bool inNewProcess, int32_t inClientIndex, bool inOnServer, const VString& inClientName)
 {
     if (inDatabase == nullptr)
         return false;
-    // Runs elsewhere belong to remote clients.
-    if (inOnServer || inClientIndex > 0)
-        return false;
     if (inCodeType == kExecCode_DatabaseMethod) {
+        if (inOnServer || inClientIndex > 0)
+            return false;
         if (inDatabase != gDatabase_application || inNumber == 0)
             return false;
         return RunHostDatabaseMethod(inDatabase, inNumber) == kStartupRun_Done;
@@ -185,6 +231,23 @@ bool ExecOneProc(V8ZDatabase_application* inDatabase, int32_t inCodeType, const 
     if (!method->IsAllowed(nullptr)) {
         Say(AppDialogListText(91, 63));
         return false;
+    }
+    if (inOnServer || (inClientIndex > 0 && !inClientName.IsEmpty())) {
+        // Runs elsewhere belong to remote clients; a request that fails is
+        // let go.
+        IProcessServerRequests* server = GetProcessServerRequests();
+        if (server == nullptr)
+            return false;
+        const size_t depth = VErrorContext::Current().GetDepth();
+        bool sent = false;
+        if (inOnServer) {
+            int32_t number = 0;
+            sent = server->RunOnServer(inMethodName, inMethodName, -1, 0, false, nullptr, 0, number);
+        } else {
+            sent = server->ExecuteOnClient(inClientName, inMethodName, 0, nullptr, 0, GetClientCallSender());
+        }
+        VErrorContext::Current().TruncateTo(depth);
+        return sent;
     }
     if (inNewProcess) {
         const int32_t n = sAutoProcesses.fetch_add(1) + 1;
@@ -203,17 +266,13 @@ void execproc()
     if (db == nullptr || gDatabase_dial8z == nullptr)
         return;
     ExecProcDelegate delegate(GetExecutableMethodNames(db));
-    V8ZDialog* dialog = V8ZDialog::Create(gDatabase_dial8z, VString("ExecProc"), &delegate, nullptr);
-    if (dialog == nullptr)
+    if (V8ZDialog::RunModal(VString("ExecProc"), &delegate) == V8ZDialog::kModal_NoDialog)
         return;
-    if (dialog->Show(V8ZDialog::kWindow_Modal, 0))
-        dialog->RunEventLoop();
-    V8ZDialog::CloseAndRelease(dialog, false);
     if (delegate.fEnd == ExecProcDelegate::kEnd_None || delegate.fChosen.IsEmpty())
         return;
     const int32_t place = delegate.fPlace;
     (void)ExecOneProc(db, kExecCode_ProjectMethod, delegate.fChosen, 0, delegate.fEnd == ExecProcDelegate::kEnd_Debug,
-                      delegate.fNewProcess, place - 2, place == 2, VString());
+                      delegate.fNewProcess, place - 2, place == 2, delegate.fClientName);
 }
 
 }   // namespace ovak

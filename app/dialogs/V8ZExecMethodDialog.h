@@ -16,6 +16,7 @@
 
 namespace ovak {
 
+class IProcessServerRequests;
 class V8ZDatabase_application;
 
 enum EExecCodeType : int32_t {
@@ -29,14 +30,20 @@ std::vector<VString> GetExecutableMethodNames(V8ZDatabase_application* inDatabas
 // Runs a project method of the database (kExecCode_ProjectMethod, by name)
 // or a database method of the host (kExecCode_DatabaseMethod, by number):
 // in a new process named "P_" and the next number, or here in the calling
-// process. Runs on the server or another client need a remote client, which
-// this application is not: they are refused (false). False, with an alert,
-// for an unknown method or one the user may not run.
+// process; on a remote client also on the server (a new process there
+// named after the method) or on another client by its name (inClientIndex
+// above 0): true when the request was sent; refused (false) on a local
+// application. False, with an alert, for an unknown method or one the user
+// may not run.
 bool ExecOneProc(V8ZDatabase_application* inDatabase, int32_t inCodeType, const VString& inMethodName, int32_t inNumber,
                  bool inDebug, bool inNewProcess, int32_t inClientIndex, bool inOnServer, const VString& inClientName);
 
 // Shows the dialog and runs the choice.
 void execproc();
+
+// Appends the clients registered on the server, each after the "On
+// client" text, to the places of the dialog.
+void buildclientslist(IProcessServerRequests& ioServer, std::vector<VString>& ioPlaces);
 
 // The number the last new process got ("P_<n>"), for the tests.
 int32_t GetLastExecProcessNumber();

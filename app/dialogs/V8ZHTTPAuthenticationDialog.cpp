@@ -1,9 +1,12 @@
 // The HTTP authentication dialog and its callback.
 #include "app/dialogs/V8ZHTTPAuthenticationDialog.h"
 
+#include "app/V8ZCoreApplication.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VAuthInfos.h"
+#include "platform/ipc/VMessage.h"
 #include "platform/ipc/VTask.h"
+#include "toolbox/tasks/VSyncEvent.h"
 
 namespace ovak {
 
@@ -31,23 +34,65 @@ VHTTPAuthenticationDialog::~VHTTPAuthenticationDialog()
     fPassword.Clear();
 }
 
+namespace {
+
+// Shows the dialog of a request made in a task that cannot show windows,
+// in the task of the user interface.
+class VShowAuthenticationMessage : public VMessage {
+public:
+    explicit VShowAuthenticationMessage(VHTTPAuthenticationDialog* inDialog) : fDialog(inDialog) {}
+    void DoExecute() override { fShown = fDialog->_ShowDialog(false); }
+    VHTTPAuthenticationDialog* fDialog;
+    bool fShown = false;
+};
+
+VTask* RetainUserInterfaceTask()
+{
+    if (V8ZCoreApplication* app = V8ZCoreApplication::sSingleton)
+        return app->RetainPreferredTaskForUserInterface();
+    return RetainRefCountable(VTaskMgr::GetMainTask());
+}
+
+}   // namespace
+
 bool VHTTPAuthenticationDialog::RunModal(void*)
 {
     fValidated = false;
-    // A free thread cannot show windows, and this system has no task that
-    // shows them for it: the request goes on without credentials.
     VTask* task = VTask::GetCurrent();
-    if (task != nullptr && task->IsPreemptive())
+    if (task == nullptr || !task->IsPreemptive()) {
+        (void)_ShowDialog(true);
+        return fValidated;
+    }
+    // A free thread cannot show windows: the task of the user interface
+    // shows the dialog while this one waits for it to close.
+    VRefPtr<VTask> ui = AdoptRef(RetainUserInterfaceTask());
+    if (!ui || ui.Get() == task)
         return false;
+    fClosing = AdoptRef(new VSyncEvent);
+    VRefPtr<VShowAuthenticationMessage> message = AdoptRef(new VShowAuthenticationMessage(this));
+    // A dialog that could not be shown releases the waiter at once (else
+    // the request would wait forever).
+    if (!message->SendTo(ui.Get()) || !message->fShown)
+        return false;
+    (void)fClosing->Lock();
+    return fValidated;
+}
+
+bool VHTTPAuthenticationDialog::_ShowDialog(bool inModal)
+{
+    if (inModal)
+        return V8ZDialog::RunModal(VString("HTTPAuthentication"), this) != V8ZDialog::kModal_NoDialog;
     V8ZDialog* dialog = gDatabase_dial8z != nullptr
                             ? V8ZDialog::Create(gDatabase_dial8z, VString("HTTPAuthentication"), this, nullptr)
                             : nullptr;
     if (dialog == nullptr)
         return false;
-    if (dialog->Show(V8ZDialog::kWindow_Modal, 0))
-        dialog->RunEventLoop();
-    V8ZDialog::CloseAndRelease(dialog, false);
-    return fValidated;
+    // The window holds the dialog until it closes itself; headless, or when
+    // no window opens, it is closed (and this delegate told) here.
+    if (!dialog->Show(V8ZDialog::kWindow_Modal, 0) || !dialog->IsVisible())
+        dialog->Close(false);
+    dialog->Release();
+    return true;
 }
 
 void VHTTPAuthenticationDialog::DoDialogLoaded(V8ZDialog* inDialog)
@@ -76,6 +121,9 @@ void VHTTPAuthenticationDialog::DoDialogClosed(V8ZDialog* inDialog)
     // The dialog's own copy of the password goes with it.
     inDialog->SetString(kPassword, VString(), false);
     inDialog->DetachDelegate();
+    // A request waiting in another task goes on.
+    if (fClosing)
+        (void)fClosing->Unlock();
 }
 
 }   // namespace ovak

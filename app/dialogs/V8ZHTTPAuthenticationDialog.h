@@ -3,16 +3,19 @@
 // authentication dialog option) wants credentials and none were given. The
 // callback is installed in the HTTP client layer at start-up.
 // Thread rule: shown on the task that asks when it may show windows (the
-// main task or a cooperative process); a preemptive task gets no dialog.
+// main task or a cooperative process); a request of a preemptive task has
+// it shown by the task of the user interface and waits until it closes.
 #pragma once
 
 #include "opening/dialogs/V8ZDialog.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
 class VAuthInfos;
+class VSyncEvent;
 
 // Fills the user name and the password of ioInfos from the dialog for its
 // realm and domain; false (ioInfos unchanged) when cancelled or when no
@@ -33,12 +36,18 @@ public:
     bool DoDialogCanValidate(V8ZDialog* inDialog) override;
     void DoDialogClosed(V8ZDialog* inDialog) override;
 
+    // Makes and shows the dialog in the calling task: modally (run and
+    // closed here), or left open to close itself. False when it could not
+    // be made.
+    bool _ShowDialog(bool inModal);
+
 private:
     VString fRealm;
     VString fDomain;
     VString fUserName;
     VString fPassword;
     bool fValidated = false;
+    VRefPtr<VSyncEvent> fClosing;   // opened when the dialog closes, for a waiting request
 };
 
 }   // namespace ovak

@@ -29,6 +29,7 @@
 #include "database/services/VB8ZTriggerManager.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "app/dialogs/V8ZAboutDialog.h"
+#include "app/dialogs/V8ZPreferencesDialog.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "interpreter/VErrorDisplay.h"
 #include "values/context/VLanguageErrors.h"
@@ -317,6 +318,8 @@ void MakeLanguage()
     ovak::InstallLegacyPrintSettings();
     // The About command's "Set about".
     InstallAboutCommand();
+    // "Database preferences": the settings dialog at a page.
+    InstallPreferencesCommand();
     (void)SetAutoCloseDialogsCloser(&CloseAutoCloseModelessDialogs);
     // One language for the whole application: the shared instance that the
     // token renderer, the syntax commands and the headless substitutes fall

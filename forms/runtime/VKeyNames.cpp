@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "values/VLocalizedStrings.h"
 
@@ -24,6 +25,13 @@ constexpr KeyName kKeyNames[] = {
     {"[F14]", 125},        {"[F15]", 126},
 };
 static_assert(sizeof(kKeyNames) / sizeof(kKeyNames[0]) == 30, "15 named keys and F1 to F15");
+
+// The legacy platform codes of the named keys.
+constexpr std::pair<uint32_t, uint8_t> kMacKeyCodes[] = {
+    {8, 51},   {9, 48},   {13, 36},  {27, 53},   {33, 116},  {34, 121},  {35, 119},  {36, 115},  {37, 123},
+    {38, 126}, {39, 124}, {40, 125}, {43, 76},   {46, 117},  {112, 122}, {113, 120}, {114, 99},  {115, 118},
+    {116, 96}, {117, 97}, {118, 98}, {119, 100}, {120, 101}, {121, 109}, {122, 103}, {123, 111},
+};
 
 constexpr int kKeyStringList = 9000;
 
@@ -47,6 +55,22 @@ uint32_t VStringToKeyCode(const ovak::VString& inName)
 }
 
 bool IsNavigationKey(const ovak::VString& inName) { return VStringToKeyCode(inName) != 0; }
+
+uint32_t MacKeyCodeToKeyCode(uint8_t inMacCode)
+{
+    for (const auto& [code, mac] : kMacKeyCodes)
+        if (mac == inMacCode)
+            return code;
+    return 0;
+}
+
+uint8_t KeyCodeToMacKeyCode(uint32_t inCode)
+{
+    for (const auto& [code, mac] : kMacKeyCodes)
+        if (code == inCode)
+            return mac;
+    return 0;
+}
 
 bool IsNavigationKeyCode(uint32_t inCode)
 {

@@ -19,6 +19,10 @@ void KeyCodeToVString(const uint32_t& inCode, ovak::VString& ioName);
 uint32_t VStringToKeyCode(const ovak::VString& inName);
 bool IsNavigationKey(const ovak::VString& inName);
 bool IsNavigationKeyCode(uint32_t inCode);
+// The legacy platform key code (one byte) of a named key and back: 0 for
+// a key without one (a character key, F13 to F15, Help).
+uint32_t MacKeyCodeToKeyCode(uint8_t inMacCode);
+uint8_t KeyCodeToMacKeyCode(uint32_t inCode);
 // The display name of a shortcut key (localized names of list 9000 for
 // the special keys and control characters); the last argument is unused.
 void KeyString(ovak::VString& outText, const ovak::VString& inChars, const uint32_t& inCode, uint8_t inUnused);

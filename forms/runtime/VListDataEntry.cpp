@@ -197,19 +197,14 @@ void dejaoccupe(VDBTableContext* inTable, const VWindow& inWindow)
     V8ZDatabase* database = inTable->GetTableProxy() != nullptr ? inTable->GetTableProxy()->GetDatabase() : nullptr;
     const VString name(database != nullptr && database->IsRemote() ? "messdejaoccupe" : "messdejaoccupe2");
     I8ZDialogDelegate delegate;
-    V8ZDialog* dialog =
-        gDatabase_dial8z != nullptr ? V8ZDialog::Create(gDatabase_dial8z, name, &delegate, nullptr) : nullptr;
-    if (dialog == nullptr) {
+    const V8ZDialog::EModalResult shown = V8ZDialog::RunModal(name, &delegate, nullptr, [&](V8ZDialog* inDialog) {
+        inDialog->SetString(VString("mess0"), LockString(3, "This record is being modified by another user."), false);
+        inDialog->SetString(VString("mess1"), userName, false);
+        inDialog->SetString(VString("mess2"), hostName, false);
+        inDialog->SetString(VString("mess3"), taskName, false);
+    });
+    if (shown == V8ZDialog::kModal_NoDialog)
         VAlert::Alert(LockString(3, "This record is being modified by another user."), taskName, inWindow);
-        return;
-    }
-    dialog->SetString(VString("mess0"), LockString(3, "This record is being modified by another user."), false);
-    dialog->SetString(VString("mess1"), userName, false);
-    dialog->SetString(VString("mess2"), hostName, false);
-    dialog->SetString(VString("mess3"), taskName, false);
-    if (dialog->Show(V8ZDialog::kWindow_Modal, 0) && !dialog->IsDone())
-        dialog->RunEventLoop();
-    V8ZDialog::CloseAndRelease(dialog, false);
 }
 
 bool modif(VDB8ZTableProxy* inTable, VDBTableContext* ioTableContext, int32_t inPosition, bool inModifiable,

@@ -9,6 +9,7 @@
 
 #include "interpreter/V8ZTask.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/gui/VTickClock.h"
 
 using namespace ovak;
@@ -99,6 +100,25 @@ void V8ZDialog::CloseAndRelease(V8ZDialog*& ioDialog, bool inKeepWindow)
         return;
     dialog->Close(inKeepWindow);
     dialog->Release();
+}
+
+V8ZDialog::EModalResult V8ZDialog::RunModal(const VString& inFormName, I8ZDialogDelegate* inDelegate,
+                                            VJSONObject* inFormData,
+                                            const std::function<void(V8ZDialog*)>& inBeforeShow)
+{
+    V8ZDialog* dialog =
+        gDatabase_dial8z != nullptr ? Create(gDatabase_dial8z, inFormName, inDelegate, inFormData) : nullptr;
+    if (dialog == nullptr)
+        return kModal_NoDialog;
+    if (inBeforeShow)
+        inBeforeShow(dialog);
+    bool validated = false;
+    if (dialog->Show(kWindow_Modal, 0)) {
+        dialog->RunEventLoop();
+        validated = dialog->IsValidated();
+    }
+    CloseAndRelease(dialog, false);
+    return validated ? kModal_Validated : kModal_Canceled;
 }
 
 void V8ZDialog::_InterceptHeadless()
@@ -333,6 +353,17 @@ void V8ZDialog::DoObjectAction(const VString& inObjectName)
             Close(false);
         fClosingGuard = false;
     }
+}
+
+bool V8ZDialog::DoKeyDown(const VKeyEvent& inEvent)
+{
+    if (fDelegate == nullptr || fClosed)
+        return false;
+    VRefPtr<V8ZDialog> keep(this);
+    const bool taken = fDelegate->DoDialogShortcut(this, inEvent);
+    if (fNeedsRedisplay)
+        _Redisplay();
+    return taken;
 }
 
 void V8ZDialog::DoCloseBox()

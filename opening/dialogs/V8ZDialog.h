@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "platform/core/VJSONValue.h"
@@ -143,6 +144,15 @@ public:
     // Takes the caller's pointer (set to null), closes and releases.
     static void CloseAndRelease(V8ZDialog*& ioDialog, bool inKeepWindow);
 
+    // One modal question: the dialog of the form on the application's
+    // built-in dialogs base with the delegate, prepared by inBeforeShow
+    // (when given), shown modally, its loop run until it ends, then closed
+    // and released. kModal_NoDialog when the base or the form is missing.
+    enum EModalResult : int32_t { kModal_NoDialog, kModal_Canceled, kModal_Validated };
+    static EModalResult RunModal(const ovak::VString& inFormName, I8ZDialogDelegate* inDelegate,
+                                 ovak::VJSONObject* inFormData = nullptr,
+                                 const std::function<void(V8ZDialog*)>& inBeforeShow = {});
+
     // Showing: true when the dialog has a window afterwards (always when
     // headless: the dialog is then logged and done as cancelled).
     bool Show(WindowKind inKind, uint32_t inWindowOptions);
@@ -183,6 +193,9 @@ public:
     void DoObjectAction(const ovak::VString& inObjectName);
     // The user clicked the close box.
     void DoCloseBox();
+    // A key pressed while the dialog is up, offered to its delegate first:
+    // true when the delegate took it.
+    bool DoKeyDown(const ovak::VKeyEvent& inEvent);
 
     // The form timer (form event 27 each period, in ticks of 1/60 s) and
     // the delegate timer; both run from Idle, which the presenter calls.

@@ -55,14 +55,7 @@ public:
         VTask* task = VTask::GetCurrent();
         if (task != nullptr && task->IsPreemptive())
             return false;
-        V8ZDialog* dialog = gDatabase_dial8z != nullptr
-                                ? V8ZDialog::Create(gDatabase_dial8z, VString("DataFileKey"), this, nullptr)
-                                : nullptr;
-        if (dialog == nullptr)
-            return false;
-        if (dialog->Show(V8ZDialog::kWindow_Modal, 0))
-            dialog->RunEventLoop();
-        V8ZDialog::CloseAndRelease(dialog, false);
+        (void)V8ZDialog::RunModal(VString("DataFileKey"), this);
         return fOpened;
     }
     const VString& GetLastMessage() const { return fMessage; }

@@ -21,6 +21,9 @@
 #include "app/startup/V8ZCustomMenus.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupMethod.h"
+#include "Sources/CoreRuntime/VProcessServerRequests.h"
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTaskManager.h"
@@ -271,6 +274,106 @@ TEST_F(ApplicationModeDialogs, TheDataFileCommandsGiveTheParametersToRestartOn)
     // Cancelled: nothing to restart on.
     EXPECT_FALSE(AdoptRef(RetainParametersWithNewDataFile(fDatabase)));
     EXPECT_FALSE(AdoptRef(RetainParametersWithOtherDataFile(fDatabase)));
+}
+
+}   // namespace
+
+namespace {
+
+// The server side as a remote client's requests reach it: what was asked.
+class RecordingServer : public IProcessServerRequests {
+public:
+    bool FindServerProcess(const VString&, int16_t&) override { return false; }
+    bool CountServerUserProcesses(int16_t&) override { return false; }
+    bool CountConnectedUsers(int32_t&) override { return false; }
+    bool RunOnServer(const VString& inMethod, const VString& inProcessName, int32_t inStack, int16_t inCount,
+                     bool inUnique, const void*, int32_t inSize, int32_t& outNumber) override
+    {
+        fAsked.push_back("server " + inMethod.ToStdString() + " " + inProcessName.ToStdString() + " " +
+                         std::to_string(inStack) + " " + std::to_string(inCount) + " " + (inUnique ? "1" : "0") + " " +
+                         std::to_string(inSize));
+        outNumber = 12;
+        return true;
+    }
+    bool GetRegisteredClients(std::vector<std::pair<VString, int32_t>>& outClients) override
+    {
+        outClients = {{VString("ann-mac"), 1}, {VString("bob-pc"), 2}};
+        return true;
+    }
+    bool ExecuteOnClient(const VString& inClient, const VString& inMethod, int32_t inCount, const void*, int32_t,
+                         const VString& inSender) override
+    {
+        fAsked.push_back("client " + inClient.ToStdString() + " " + inMethod.ToStdString() + " " +
+                         std::to_string(inCount) + " " + inSender.ToStdString());
+        return true;
+    }
+    std::vector<std::string> fAsked;
+};
+
+struct RemoteHost : V8ZDatabase {
+    bool IsRemote() const override { return true; }
+};
+
+TEST_F(ApplicationModeDialogs, OnARemoteClientMethodsRunOnTheServerOrAnotherClient)
+{
+    RecordingServer server;
+    RemoteHost* remote = new RemoteHost;
+    V8ZDatabase* previous = db_GetHostDatabase();
+    db_SetHostDatabase(remote);
+    SetProcessServerRequests(&server);
+
+    std::string places;
+    bool placesEnabled = false, newProcessEnabled = true, debugEnabled = true;
+    int32_t keptChoice = 1;
+    fUser.Then("ExecProc", [&](V8ZDialog* d) {
+        keptChoice = d->GetLong(VString("cbnewprocess"));
+        VString text;
+        (void)d->GetString(VString("vClientsListsItems"), text);
+        places = text.ToStdString();
+        placesEnabled = d->GetEnabled(VString("vClientsLists"), false);
+        d->SetLong(VString("listeProc"), 2);
+        d->SetLong(VString("cbnewprocess"), 1);
+        d->SetLong(VString("vClientsLists"), 2);   // the server
+        (void)d->DoCycle(kFormEvent_DataChange);
+        newProcessEnabled = d->GetEnabled(VString("cbnewprocess"), false);
+        debugEnabled = d->GetEnabled(VString("bDebug"), false);
+        EXPECT_EQ(d->GetLong(VString("cbnewprocess")), 0);
+        EXPECT_TRUE(dialogtest::IsPicture(dialogtest::SaveDialogPicture(d, "ExecProc-remote")));
+        // Back to here: a new process can be chosen again.
+        d->SetLong(VString("vClientsLists"), 1);
+        (void)d->DoCycle(kFormEvent_DataChange);
+        EXPECT_TRUE(d->GetEnabled(VString("cbnewprocess"), false));
+        d->SetLong(VString("vClientsLists"), 2);
+        (void)d->DoCycle(kFormEvent_DataChange);
+        d->DoObjectAction(VString("bex"));
+    });
+    EXPECT_EQ(RunDialog(), "");   // nothing ran here
+    fUser.Then("ExecProc", [](V8ZDialog* d) {
+        d->SetLong(VString("listeProc"), 1);
+        d->SetLong(VString("vClientsLists"), 4);   // the second client
+        (void)d->DoCycle(kFormEvent_DataChange);
+        d->DoObjectAction(VString("listeProc"));   // a double click
+    });
+    EXPECT_EQ(RunDialog(), "");
+    // The kept new-process choice is given back for the other tests.
+    fUser.Then("ExecProc", [&](V8ZDialog* d) {
+        d->SetLong(VString("cbnewprocess"), keptChoice);
+        d->DoObjectAction(VString("bCancel"));
+    });
+    EXPECT_EQ(RunDialog(), "");
+
+    SetProcessServerRequests(nullptr);
+    db_SetHostDatabase(previous);
+    remote->Release();
+
+    EXPECT_EQ(places, "Here\nOn the server\nOn client: ann-mac\nOn client: bob-pc");
+    EXPECT_TRUE(placesEnabled);
+    EXPECT_FALSE(newProcessEnabled);
+    EXPECT_FALSE(debugEnabled);
+    ASSERT_EQ(server.fAsked.size(), 2u);
+    EXPECT_EQ(server.fAsked[0], "server Greet Greet -1 0 0 0");
+    EXPECT_EQ(server.fAsked[1].rfind("client bob-pc alpha 0 ", 0), 0u) << server.fAsked[1];
+    EXPECT_NE(server.fAsked[1].find('@'), std::string::npos);
 }
 
 }   // namespace

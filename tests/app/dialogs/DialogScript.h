@@ -57,6 +57,7 @@ public:
     bool OpenWindow(V8ZDialog* inDialog) override
     {
         fShown.push_back(inDialog->GetFormName().ToStdString());
+        fOpened.push_back(inDialog);
         return true;
     }
     bool RunModal(V8ZDialog* inDialog) override
@@ -90,6 +91,7 @@ public:
     }
 
     std::vector<std::string> fShown;
+    std::vector<V8ZDialog*> fOpened;   // each dialog given a window, in order (not retained)
     std::vector<std::string> fAlerts;
     ovak::VRefPtr<ovak::V8ZDatabase_dial8z> fBase;
 

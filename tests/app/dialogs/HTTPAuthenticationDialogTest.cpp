@@ -3,12 +3,14 @@
 // the credentials untouched when cancelled or when nobody can answer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "DialogPictures.h"
 #include "DialogScript.h"
 #include "app/dialogs/V8ZHTTPAuthenticationDialog.h"
 #include "platform/core/VAuthInfos.h"
+#include "platform/ipc/VTask.h"
 #include "platform/network/VHTTPClient.h"
 
 using namespace ovak;
@@ -89,6 +91,60 @@ TEST(HTTPAuthenticationDialog, NobodyToAnswerGivesNoCredentials)
     // Without the dialogs' base there is no dialog at all.
     gDatabase_dial8z = nullptr;
     EXPECT_FALSE(V8ZHTTPRequestAuthenticationDialogCallBack(infos, nullptr));
+}
+
+// A request of a free thread: the dialog is shown by the task of the user
+// interface (here the main task) and the request waits until it closes.
+TEST(HTTPAuthenticationDialog, AFreeThreadsRequestWaitsForTheDialogOfTheUserInterfaceTask)
+{
+    if (VTaskMgr::Get() == nullptr)
+        ASSERT_TRUE(VTaskMgr::Init());
+    dialogtest::ScriptedUser user;
+    std::atomic<int> answered{-1};
+    VAuthInfos infos;
+    infos.SetRealm(VString("Shop vault"));
+    VRefPtr<VTask> worker = AdoptRef(new VTask(nullptr, 0, eTaskStylePreemptive, nullptr));
+    worker->SetRunFunction([&](VTask*) {
+        answered.store(V8ZHTTPRequestAuthenticationDialogCallBack(infos, nullptr) ? 1 : 0);
+        return 0;
+    });
+    ASSERT_TRUE(worker->Run());
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 20000;
+    while (user.fOpened.empty() && VTaskMgr::GetMilliseconds() < deadline)
+        (void)VTask::ExecuteMessagesWithTimeout(20);
+    ASSERT_EQ(user.fShown, std::vector<std::string>{"HTTPAuthentication"});
+    V8ZDialog* dialog = user.fOpened[0];
+    EXPECT_EQ(VTask::GetCurrent(), VTaskMgr::GetMainTask());
+    Type(dialog, "", "x");
+    dialog->DoObjectAction(VString("bOK"));   // refused: no user name, still open
+    (void)VTask::ExecuteMessagesWithTimeout(50);
+    EXPECT_EQ(answered.load(), -1);   // the request still waits
+    Type(dialog, "ann", "pw");
+    dialog->DoObjectAction(VString("bOK"));
+    ASSERT_TRUE(worker->WaitForDeath(20000));
+    EXPECT_EQ(answered.load(), 1);
+    EXPECT_EQ(infos.GetUserName().ToStdString(), "ann");
+    EXPECT_EQ(infos.GetPassword().ToStdString(), "pw");
+
+    // Headless, nobody answers: the request goes on at once without
+    // credentials.
+    user.fOpened.clear();
+    struct Headless : dialogtest::ScriptedUser {
+        bool IsHeadless() const override { return true; }
+    };
+    VAuthInfos other;
+    VRefPtr<VTask> second = AdoptRef(new VTask(nullptr, 0, eTaskStylePreemptive, nullptr));
+    second->SetRunFunction([&](VTask*) {
+        answered.store(V8ZHTTPRequestAuthenticationDialogCallBack(other, nullptr) ? 1 : 0);
+        return 0;
+    });
+    {
+        Headless nobody;
+        ASSERT_TRUE(second->Run());
+        ASSERT_TRUE(second->WaitForDeath(20000));
+    }
+    EXPECT_EQ(answered.load(), 0);
+    EXPECT_FALSE(other.IsPresent());
 }
 
 }   // namespace
