@@ -8,19 +8,26 @@
 #include <optional>
 #include <vector>
 
+#include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "database/V8ZDatabase.h"
 #include "database/VCurrentForm.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext.h"
 #include "database/VQueryLines.h"
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/printing/VPrintingAccumulateContext.h"
 #include "forms/printing/VPrintingFormContext.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"
+#include "interpreter/V8ZTask.h"
+#include "platform/gui/VWindowServer.h"
 #include "platform/graphics/VFont.h"
+#include "opening/windows/VWindowStack.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "values/ChampVar.h"
+#include "values/VLocalizedStrings.h"
 #include "values/context/VLanguageErrors.h"
 
 namespace ovak {
@@ -29,7 +36,7 @@ namespace {
 
 // The error of a form that is not loaded (here: nested too deep).
 constexpr int32_t kErr_FormCannotBeLoaded = -9988;
-constexpr int32_t kEvent_OnHeader = 5, kEvent_OnPrintingBreak = 6, kEvent_OnPrintingFooter = 7,
+constexpr int32_t kEvent_OnLoad = 1, kEvent_OnHeader = 5, kEvent_OnPrintingBreak = 6, kEvent_OnPrintingFooter = 7,
                   kEvent_OnPrintingDetail = 23;
 
 struct imprimerLink {
@@ -56,6 +63,13 @@ struct imprimerLink {
 
 V8ZPrintManager_OVAK& pr_Manager() { return V8ZPrintManager_OVAK::Get(); }
 bool pr_Cancelled() { return pr_Manager().IsCancelled(); }
+
+// An abort request made of the printing process cancels the run.
+void pr_CheckAbort()
+{
+    if (V8ZTaskConcrete* process = GetCurrent8ZTask(); process != nullptr && process->IsAbortRequested())
+        pr_Manager().SetCancelled(true);
+}
 
 // A printer error cancels the run and raises language error 45 once.
 void imptestprint(imprimerLink& ioLink)
@@ -239,9 +253,20 @@ double GetVariablePrintSize(VPrintingFormContext* inContext, VFormObject_runtime
     return std::ceil(height);
 }
 
-int32_t calc_hauteur(VPrintingFormContext* inContext, const std::vector<VSlice>& inSlices)
+// The height the current record's detail will take: its "onLoad" methods
+// run first (they may fill what the detail shows, or move markers).
+int32_t calc_hauteur(VPrintingFormContext* inContext)
 {
-    int32_t height = inSlices.back().fEnd;
+    if (inContext->GetChain().empty()) {
+        pr_Manager().SetCancelled(true);
+        return 0;
+    }
+    inContext->ExecuteScripts(kEvent_OnLoad, inContext->GetPrintMarker(kPrintMarker_Header),
+                              inContext->GetPrintMarker(kPrintMarker_Detail));
+    pr_CheckAbort();
+    const std::vector<VSlice> slices = calculsep(inContext);
+    int32_t height = slices.back().fEnd;
+    const std::vector<VSlice>& inSlices = slices;
     for (const VSlice& s : inSlices) {
         if (s.fObject == nullptr)
             continue;
@@ -264,21 +289,23 @@ const multi* pr_ListSubform(const VFormObject_runtime& inObject)
     return record != nullptr && record->table < 0 && !record->listForm.IsEmpty() ? record : nullptr;
 }
 
-// Prints the fixed objects of the detail strip at the current line; with
-// inWithEntries false only the fixed drawing (no inputs, no subforms).
+// Prints the fixed objects of the detail strip at the current line:
+// subforms in their frame only with inFixedSubforms, inputs only with
+// inEntries; objects with a variable print frame never (they grow on
+// their own).
 void impform(imprimerLink& ioLink, VPrintingFormContext* inContext, int16_t inFrom, int16_t inHeight,
-             bool inWithEntries = true, int16_t inLeft = 0, int16_t inRight = 30000)
+             bool inFixedSubforms = true, bool inEntries = true, int16_t inLeft = 0, int16_t inRight = 30000)
 {
     pr_SetStrip(inContext, inFrom, inHeight, inLeft, inRight);
-    inContext->PrintInRegion(ioLink.fPageClip, [inWithEntries](const VFormObject_runtime& o) {
+    inContext->PrintInRegion(ioLink.fPageClip, [inEntries](const VFormObject_runtime& o) {
         if (o.IsSubform())
             return false;
-        if (!inWithEntries && o.GetActiveRecord() != nullptr && o.GetType() == kObjType_Active)
+        if (!inEntries && o.GetActiveRecord() != nullptr && o.GetType() == kObjType_Active)
             return false;
         return !pr_IsVariable(o);
     });
     // Subforms in their frame, when their frame starts in the strip.
-    if (inWithEntries) {
+    if (inFixedSubforms) {
         const std::vector<VFormObject_runtime*> chain = inContext->GetChain();
         for (VFormObject_runtime* object : chain) {
             const multi* record = pr_ListSubform(*object);
@@ -342,7 +369,7 @@ void impmult(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_
         if (loaded && GetCurrentLine() + detailHeight < frameBottom) {
             sub->ExecuteScripts(kEvent_OnPrintingDetail, sub->GetPrintMarker(kPrintMarker_Header),
                                 sub->GetPrintMarker(kPrintMarker_Detail));
-            impform(ioLink, sub.get(), detailTop, detailHeight, true, frameLeft, frameRight);
+            impform(ioLink, sub.get(), detailTop, detailHeight, true, true, frameLeft, frameRight);
             SetCurrentLine(GetCurrentLine() + detailHeight);
             ++index;
             continue;
@@ -363,7 +390,7 @@ void impmult(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_
         ioLink.fMore = true;
     // Empty rows down to the trailer.
     while (!pr_Cancelled() && detailHeight > 0 && GetCurrentLine() + detailHeight <= frameBottom - trailer) {
-        impform(ioLink, sub.get(), detailTop, detailHeight, false, frameLeft, frameRight);
+        impform(ioLink, sub.get(), detailTop, detailHeight, false, false, frameLeft, frameRight);
         SetCurrentLine(GetCurrentLine() + detailHeight);
     }
     SetCurrentLine(frameBottom - trailer);
@@ -382,6 +409,35 @@ void razcur(imprimerLink& ioLink, VPrintingFormContext* inContext)
         if (const multi* record = pr_ListSubform(*object); record != nullptr && (record->subformFlags & kSubformRepeat))
             if (VDBTableContext* t = GetPrintTableContext(ioLink.fLanguage, int16_t(-record->table)))
                 (void)t->GotoSelectedRecord(0, 0);
+}
+
+// The objects around a growing object stretch with it: the piece is cut
+// into strips about a line high; the first strip shows the band of the
+// form at the object's first line, every later one the band below it
+// (the first band again when the object is about one strip high), so
+// that frames and backgrounds crossing the object grow down the page.
+void pr_StretchAround(imprimerLink& ioLink, VPrintingFormContext* inContext, const VRect& inDesign, double inPiece,
+                      double inLineHeight)
+{
+    if (inLineHeight <= 0 || inPiece <= 0)
+        return;
+    const int32_t strips = std::max<int32_t>(1, int32_t(std::lround(inPiece / inLineHeight)));
+    const int32_t strip = int32_t(std::lround(inPiece / strips));
+    if (strip <= 0)
+        return;
+    const imprimerLink::Entry& entry = ioLink.fEntries[ioLink.fCount - 1];
+    const int32_t line = GetCurrentLine();
+    const int16_t first = int16_t(inDesign.GetTop());
+    const int16_t second = inDesign.height < strip + 4 ? first : int16_t(first + strip);
+    for (int32_t i = 0; i < strips && !pr_Cancelled(); ++i) {
+        const int32_t height = i == strips - 1 ? int32_t(std::lround(inPiece)) - strip * i : strip;
+        if (height <= 0)
+            break;
+        SetCurrentLine(line + strip * i);
+        impform(ioLink, inContext, i == 0 ? first : second, int16_t(height), false, true, entry.fRect.left,
+                entry.fRect.right);
+    }
+    SetCurrentLine(line);
 }
 
 // A growing text: printed in pieces of whole lines, with page breaks
@@ -404,6 +460,7 @@ void PrintText(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObjec
             piece = lineHeight > 0 ? std::floor((limit - line) / lineHeight) * lineHeight : 0;
         if (piece > 0) {
             emptyPages = 0;
+            pr_StretchAround(ioLink, inContext, design, piece, lineHeight);
             const VPrintRect16& area = CPArea();
             VPrintRect16& r = GetCurrentTaskPrinting().fPrintingRect;
             r.left = int16_t(area.left + design.GetLeft());
@@ -434,10 +491,9 @@ void PrintText(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObjec
 // The detail of the current record; true when it is taller than a page.
 bool printform(imprimerLink& ioLink, VPrintingFormContext* inContext)
 {
-    std::vector<VSlice> slices = calculsep(inContext);
     const imprimerLink::Entry& entry = ioLink.fEntries[ioLink.fCount - 1];
     bool taller = false;
-    const int32_t height = calc_hauteur(inContext, slices);
+    const int32_t height = calc_hauteur(inContext);
     if (ioLink.fPageHeight - GetCurrentLine() - entry.fReserve < height) {
         if (GetCurrentLine() > entry.fHeader)
             impnewpage(ioLink);
@@ -447,7 +503,8 @@ bool printform(imprimerLink& ioLink, VPrintingFormContext* inContext)
         return taller;
     inContext->ExecuteScripts(kEvent_OnPrintingDetail, inContext->GetPrintMarker(kPrintMarker_Header),
                               inContext->GetPrintMarker(kPrintMarker_Detail));
-    slices = calculsep(inContext);   // the method may have moved markers
+    pr_CheckAbort();
+    const std::vector<VSlice> slices = calculsep(inContext);   // the method may have moved markers
     const int16_t top = inContext->GetDetailTop();
     int16_t start = 0;
     for (const VSlice& s : slices) {
@@ -516,6 +573,70 @@ VJSONForm* pr_LoadOutputForm(V8ZDatabase* inDatabase, VDBTableContext* inTable, 
     return outInfo ? const_cast<VJSONForm*>(outInfo->GetJSONForm()) : nullptr;
 }
 
+// What designates a table's output form: a change made by a method during
+// the run is seen by comparing two of them.
+struct VOutputFormDesignation {
+    int32_t fResourceID = 0;
+    VString fName;
+    VRefPtr<VJSONObject> fDescription;
+    explicit VOutputFormDesignation(VDBTableContext* inTable)
+    {
+        const VCurrentForm& current = inTable->GetOutputForm();
+        fResourceID = current.GetResourceID();
+        fName = current.GetFormName();
+        fDescription = AdoptRef(current.RetainFormInfo());
+    }
+    bool operator==(const VOutputFormDesignation& inOther) const
+    {
+        return fResourceID == inOther.fResourceID && fDescription.Get() == inOther.fDescription.Get() &&
+               fName.ToStdString() == inOther.fName.ToStdString();
+    }
+};
+
+// Puts a new printing context with inForm in place of the run's own (entry
+// 0): inKeepMoves carries the marker moves made so far (the same form
+// reloaded). False, with the old context kept, when the form does not load.
+bool pr_ReplaceRunContext(imprimerLink& ioLink, std::unique_ptr<VPrintingFormContext>& ioContext,
+                          VDBTableContext* inTable, VJSONForm* inForm, bool inKeepMoves)
+{
+    auto fresh = std::make_unique<VPrintingFormContext>(ioLink.fDatabase, inTable->GetTableProxy(), ioLink.fLanguage);
+    if (inKeepMoves)
+        fresh->SetMovedMarkers(ioContext->GetMovedMarkers());
+    if (inForm == nullptr || !fresh->LoadForm(inForm))
+        return false;
+    fresh->InitGraphicContext(true);
+    ioContext->DeinitGraphicContext();
+    imprimerLink::Entry& root = ioLink.fEntries[0];
+    root.fContext = fresh.get();
+    root.fHeader = fresh->GetHeaderHeight();
+    root.fReserve = int16_t(fresh->GetFooterHeight() + (ioLink.fAccumulationSet ? 0 : fresh->GetTrailerHeight()));
+    ioContext = std::move(fresh);
+    return true;
+}
+
+// The front window of the printing process names what prints.
+void pr_ShowPrintingTitle(VDBTableContext* inTable)
+{
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    VRefPtr<VWindowStack> stack =
+        AdoptRef(process != nullptr ? RetainProcessWindowStack(process->GetNumber()) : nullptr);
+    const VWindow window = stack ? stack->GetTopWindow() : VWindow();
+    if (window.IsNull() || inTable->GetTableProxy() == nullptr)
+        return;
+    VString title, name;
+    gs(title, 33, 7);
+    VDB8ZTableProxy::GetName(inTable->GetTableProxy(), name);
+    title += name;
+    VWindowServer::Get().SetTitle(window, title);
+}
+
+bool pr_ReloadsFormForEachRecord(V8ZDatabase* inDatabase)
+{
+    const VPreferences* settings = inDatabase != nullptr ? inDatabase->GetDatabaseSettings() : nullptr;
+    return settings != nullptr ? settings->GetValue(SettingsDatabaseMisc::reload_form_during_print_selection)
+                               : SettingsDatabaseMisc::reload_form_during_print_selection.GetDefault();
+}
+
 }   // namespace
 
 uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t inTable, bool inNoDialog,
@@ -535,6 +656,8 @@ uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t
     state.fPrinting = true;
     manager.SetCancelled(false);
     manager.ClearLastError();
+    // 2. The title of the process's front window.
+    pr_ShowPrintingTitle(table);
     imprimerLink link;
     link.fAccumulate = acc;
     link.fLanguage = inContext;
@@ -622,6 +745,8 @@ uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t
     pr_PlaceArea(link, ctx, 0, ctx->GetHeaderHeight(), kEvent_OnHeader);
     DoBackGround();
     const int32_t levels = acc->GetLevelCount();
+    const bool reloadForm = pr_ReloadsFormForEachRecord(inDatabase);
+    VOutputFormDesignation designation(table);
     // 12. The records.
     bool previous = false;
     for (int32_t r = 0; r < count && !pr_Cancelled(); ++r) {
@@ -658,6 +783,9 @@ uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t
         else if (level <= levels)
             impsoustitres(link, level);
         acc->SetCurrentLevel(0);
+        pr_CheckAbort();
+        if (pr_Cancelled())
+            break;
         acc->SaveSums();
         acc->calcsom(inContext);
         razcur(link, ctx);
@@ -665,7 +793,20 @@ uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t
         bool taller = false;
         do {
             link.fMore = false;
+            // The database may ask for the form's objects as loaded for
+            // every detail (what a method changed in them is undone).
+            if (reloadForm && pr_ReplaceRunContext(link, context, table, ctx->GetForm(), true))
+                ctx = context.get();
             taller = printform(link, ctx) || taller;
+            // A method changed the output form: the rest prints with it.
+            if (VOutputFormDesignation now(table); !(now == designation)) {
+                designation = now;
+                VRefPtr<VFormInfo> changed;
+                if (pr_ReplaceRunContext(link, context, table, pr_LoadOutputForm(inDatabase, table, changed), false)) {
+                    info = changed;
+                    ctx = context.get();
+                }
+            }
         } while (link.fMore && !pr_Cancelled());
         if (taller && !pr_Cancelled() && !inOneRecord && r != count - 1)
             impnewpage(link);

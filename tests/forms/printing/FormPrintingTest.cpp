@@ -18,6 +18,8 @@
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
 #include "database/V8ZDatabase.h"
 #include "database/VCurrentForm.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
 #include "database/V8ZDatabase_engine.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/printing/VFormPrinting.h"
@@ -29,6 +31,8 @@
 #include "platform/graphics/VScriptedAnswers.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/forms/printing/PdfTools.h"
+#include "app/prefs/V8ZSettingsDatabaseKeys.h"
+#include "toolbox/tasks/VPreferences.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -129,6 +133,42 @@ const char* kSelf = R"({"markerHeader":0,"markerBody":18,"markerFooter":18,
  "label":{"type":"input","dataSource":"[Orders]Label","left":0,"top":0,"width":100,"height":16},
  "again":{"type":"subform","table":"Orders","listForm":"Self","printFrame":"fixed",
           "left":100,"top":2,"width":100,"height":30}
+}}]})";
+
+// A frame and a background band crossing a growing text, which grows
+// with it (the frame from 46 to 70 around the text at 50).
+const char* kFramed = R"({"markerHeader":30,"markerBody":80,"markerFooter":110,
+ "pageFormat":{"paperName":"A5","orientation":"portrait"},
+ "pages":[{"objects":{}},{"objects":{
+ "title":{"type":"text","text":"FRAMED HEADER","left":10,"top":5,"width":200,"height":20},
+ "box":{"type":"rectangle","left":5,"top":46,"width":320,"height":24,"stroke":"#000000","fill":"transparent"},
+ "notes":{"type":"input","dataSource":"[Sales]Notes","printFrame":"variable","left":10,"top":50,"width":300,"height":16},
+ "foot":{"type":"text","text":"FRAMED FOOTER","left":10,"top":85,"width":200,"height":20}
+}}]})";
+
+// The growing text shows a variable that the form method fills on load.
+const char* kOnLoad = R"({"markerHeader":30,"markerBody":80,"markerFooter":110,
+ "method":"method.8Zm","events":["onLoad"],
+ "pageFormat":{"paperName":"A5","orientation":"portrait"},
+ "pages":[{"objects":{}},{"objects":{
+ "title":{"type":"text","text":"LOADED HEADER","left":10,"top":5,"width":200,"height":20},
+ "city":{"type":"input","dataSource":"[Sales]City","left":10,"top":32,"width":100,"height":16},
+ "notes":{"type":"input","dataSource":"vNotes","printFrame":"variable","left":10,"top":50,"width":300,"height":16},
+ "foot":{"type":"text","text":"LOADED FOOTER","left":10,"top":85,"width":200,"height":20}
+}}]})";
+const char* kOnLoadMethod = "If (Form event.code=1)\nvNotes:=[Sales]Notes\nEnd if\n";
+
+// A detail whose method changes its objects or the output form.
+const char* kChanging = R"({"markerHeader":30,"markerBody":60,"markerFooter":80,
+ "method":"method.8Zm","events":["onPrintingDetail"],
+ "pages":[{"objects":{}},{"objects":{
+ "city":{"type":"input","dataSource":"[Sales]City","left":10,"top":32,"width":100,"height":16},
+ "mark":{"type":"text","text":"FIRST FORM","left":120,"top":32,"width":100,"height":16}
+}}]})";
+const char* kOther = R"({"markerHeader":30,"markerBody":60,"markerFooter":80,
+ "pages":[{"objects":{}},{"objects":{
+ "city":{"type":"input","dataSource":"[Sales]City","left":10,"top":32,"width":100,"height":16},
+ "mark":{"type":"text","text":"OTHER FORM","left":120,"top":32,"width":100,"height":16}
 }}]})";
 
 class FormPrinting : public datatest::DataFixture {
@@ -603,4 +643,124 @@ TEST_F(FormPrinting, APageLooksAsItsGoldenImage)
     EXPECT_EQ(shot.Height(), 596);   // 595.3 points, rounded up
     const long differing = ovak_test::CountDifferingPixels(expected, shot, 24);
     EXPECT_LE(differing, 420 * 596 / 500) << "see " << actual;
+}
+
+// The longest run of dark pixels down one column of a page.
+int LongestDarkColumn(const ovak_test::GoldenImage& inPage)
+{
+    int longest = 0;
+    for (int x = 0; x < inPage.Width(); ++x) {
+        int run = 0;
+        for (int y = 0; y < inPage.Height(); ++y) {
+            const uint32_t p = inPage.At(x, y);
+            const bool dark = ((p >> 16) & 0xFF) < 128 && ((p >> 8) & 0xFF) < 128 && (p & 0xFF) < 128;
+            run = dark ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+TEST_F(FormPrinting, FramesAroundAGrowingTextStretchWithIt)
+{
+    std::string notes;
+    for (int i = 1; i <= 20; ++i)
+        notes += "Framed line " + std::to_string(i) + (i < 20 ? "\n" : "");
+    AddSale("East", "Ecity1", 1, notes);
+    WriteForm("Framed", kFramed);
+    ASSERT_EQ(fHarness->Run("Select all records([Sales])\nPrint selection([Sales];*)\n"), 0);
+    const std::string text = PDFText();
+    ASSERT_EQ(PageCount(), 1);
+    for (int i = 1; i <= 20; ++i)
+        EXPECT_EQ(Count(text, "Framed line " + std::to_string(i) + "\n") +
+                      Count(text, "Framed line " + std::to_string(i) + " "),
+                  1)
+            << i;
+    const std::string prefix = fDir + "/framed";
+    (void)RunTool({"pdftoppm", "-r", "72", "-png", "-f", "1", "-l", "1", "-singlefile", fPDF, prefix});
+    ovak_test::GoldenImage page(ovak_test::ReadGoldenPNG(prefix + ".png"));
+    ASSERT_TRUE(page.Valid());
+    // The frame's sides run down the twenty lines of text (more than 200
+    // points), not the 24 points the frame has in the form.
+    EXPECT_GT(LongestDarkColumn(page), 200);
+}
+
+TEST_F(FormPrinting, OnLoadMethodsRunBeforeTheDetailIsMeasured)
+{
+    // Details of different heights: each measured with the text its
+    // "onLoad" method gives, so none is split over two pages.
+    const int lines[] = {5, 7, 9, 4, 8, 6, 10, 3};
+    for (int r = 0; r < 8; ++r) {
+        std::string notes;
+        for (int i = 1; i <= lines[r]; ++i)
+            notes += "R" + std::to_string(r + 1) + " line " + std::to_string(i) + (i < lines[r] ? "\n" : "");
+        AddSale("East", "Ecity" + std::to_string(r + 1), r + 1, notes);
+    }
+    WriteForm("Loaded", kOnLoad, kOnLoadMethod);
+    ASSERT_EQ(fHarness->Run("Select all records([Sales])\nOrder selection by([Sales];[Sales]Amount;>)\n"
+                            "Print selection([Sales];*)\n"),
+              0);
+    const std::vector<std::string> pages = Pages(PDFText());
+    ASSERT_GE(pages.size(), 2u);
+    for (int r = 0; r < 8; ++r) {
+        const std::string first = "R" + std::to_string(r + 1) + " line 1";
+        const std::string last = "R" + std::to_string(r + 1) + " line " + std::to_string(lines[r]);
+        int holding = 0;
+        for (const std::string& page : pages)
+            if (page.find(first) != std::string::npos) {
+                ++holding;
+                EXPECT_NE(page.find(last), std::string::npos) << "record " << r + 1 << " split";
+            }
+        EXPECT_EQ(holding, 1) << "record " << r + 1;
+    }
+}
+
+TEST_F(FormPrinting, TheReloadSettingUndoesWhatAMethodChangedInTheObjects)
+{
+    AddSale("East", "Ecity1", 1);
+    AddSale("East", "Ecity2", 2);
+    AddSale("East", "Ecity3", 3);
+    WriteForm("Changing", kChanging, "If ([Sales]City=\"Ecity1\")\nSet object visible(*;\"mark\";False)\nEnd if\n");
+    const char* run = "Select all records([Sales])\nOrder selection by([Sales];[Sales]City;>)\n"
+                      "Print selection([Sales];*)\n";
+    // Hidden at the first record, the object stays hidden for the others.
+    ASSERT_EQ(fHarness->Run(run), 0);
+    EXPECT_EQ(Count(PDFText(), "FIRST FORM"), 0);
+    // Reloaded for every detail, it comes back after the first.
+    if (fDatabase->GetDatabaseSettings() == nullptr) {
+        VRefPtr<VPreferences> settings = AdoptRef(new VPreferences());
+        fDatabase->SetDatabaseSettings(settings.Get());
+    }
+    fDatabase->GetDatabaseSettings()->SetValue(SettingsDatabaseMisc::reload_form_during_print_selection, true);
+    ASSERT_EQ(fHarness->Run(run), 0);
+    const std::string text = PDFText();
+    EXPECT_EQ(Count(text, "FIRST FORM"), 2);
+    EXPECT_EQ(Count(text, "Ecity"), 3);
+}
+
+// The form list of the sales: the two forms of the detail that changes.
+class SalesForms : public VFormList {
+public:
+    int32_t GetFormIDFromName(const VString& inName) const override
+    {
+        return inName == VString("Changing") ? 20 : inName == VString("Other") ? 21 : 0;
+    }
+};
+
+TEST_F(FormPrinting, AMethodChangingTheOutputFormPrintsTheRestWithIt)
+{
+    GetCritHandle(fDatabase.Get(), kSales)->_SetFormList(new SalesForms);   // the proxy owns it
+    AddSale("East", "Ecity1", 1);
+    AddSale("East", "Ecity2", 2);
+    AddSale("East", "Ecity3", 3);
+    WriteForm("Other", kOther);
+    WriteForm("Changing", kChanging, "If ([Sales]City=\"Ecity1\")\nOutput form([Sales];\"Other\")\nEnd if\n");
+    ASSERT_EQ(fHarness->Run("Select all records([Sales])\nOrder selection by([Sales];[Sales]City;>)\n"
+                            "Print selection([Sales];*)\n"),
+              0);
+    const std::string text = PDFText();
+    EXPECT_EQ(Count(text, "FIRST FORM"), 1);
+    EXPECT_EQ(Count(text, "OTHER FORM"), 2);
+    EXPECT_LT(text.find("FIRST FORM"), text.find("OTHER FORM"));
+    EXPECT_EQ(Count(text, "Ecity"), 3);
 }
