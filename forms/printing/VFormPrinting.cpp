@@ -61,6 +61,14 @@ struct imprimerLink {
     int32_t fContinueIndex = -1;
 };
 
+// The area under the detail of a run's own form (markers 2 to 3): empty
+// without break markers, where a list subform's trailer is its footer
+// area (the run's form prints that as its footer, never twice).
+int16_t pr_RootTrailerHeight(const VPrintingFormContext* inContext)
+{
+    return inContext->GetBreakArea(std::max(inContext->GetBreakMarkerCount() - 1, 0)).second;
+}
+
 V8ZPrintManager_OVAK& pr_Manager() { return V8ZPrintManager_OVAK::Get(); }
 bool pr_Cancelled() { return pr_Manager().IsCancelled(); }
 
@@ -143,7 +151,8 @@ void impnewpage(imprimerLink& ioLink)
         imprimerLink::Entry& e = ioLink.fEntries[i];
         VPrintingFormContext* ctx = e.fContext;
         if (i > 0 || !ioLink.fAccumulationSet)
-            pr_PlaceArea(ioLink, ctx, ctx->GetPrintMarker(2), ctx->GetTrailerHeight(), kEvent_OnPrintingBreak,
+            pr_PlaceArea(ioLink, ctx, ctx->GetPrintMarker(2), i > 0 ? ctx->GetTrailerHeight() : pr_RootTrailerHeight(ctx),
+                         kEvent_OnPrintingBreak,
                          e.fRect.left, e.fRect.right);
         if (i == 0 && ctx->GetFooterHeight() > 0) {
             SetCurrentLine(ioLink.fPageHeight - ctx->GetFooterHeight());
@@ -213,6 +222,52 @@ bool pr_IsVariable(const VFormObject_runtime& inObject)
            active->fixedPrintFrame == 0;
 }
 
+// Print options of a subform: fixed frame, growing list, repeated detail.
+constexpr uint16_t kSubformFixed = 0x8000, kSubformVariable = 0x4000, kSubformRepeat = 0x2000;
+
+const multi* pr_ListSubform(const VFormObject_runtime& inObject)
+{
+    if (!inObject.IsSubform())
+        return nullptr;
+    const multi* record = ObjRecord<multi>(inObject.GetRecord());
+    return record != nullptr && record->table < 0 && !record->listForm.IsEmpty() ? record : nullptr;
+}
+
+// A list subform that grows with its records.
+bool pr_IsVariableSubform(const VFormObject_runtime& inObject)
+{
+    const multi* record = pr_ListSubform(inObject);
+    return record != nullptr && (record->subformFlags & kSubformVariable) != 0;
+}
+
+// A printing context of a list subform's table on its list form; null
+// (nothing of the subform prints) when the table is unknown or the form
+// does not load.
+std::unique_ptr<VPrintingFormContext> pr_MakeSubformContext(imprimerLink& ioLink, const multi& inRecord,
+                                                            VDBTableContext*& outTable)
+{
+    outTable = GetPrintTableContext(ioLink.fLanguage, int16_t(-inRecord.table));
+    if (outTable == nullptr)
+        return nullptr;
+    VRefPtr<VFormInfo> info = AdoptRef(
+        VJSONFormLoader::CreateFormInfo(ioLink.fDatabase, outTable->GetTableProxy(), nullptr, inRecord.listForm));
+    auto* form = info ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
+    auto sub = std::make_unique<VPrintingFormContext>(ioLink.fDatabase, outTable->GetTableProxy(), ioLink.fLanguage);
+    if (form == nullptr || !sub->LoadForm(form))
+        return nullptr;
+    return sub;
+}
+
+// Deeper than the run's stack: not printed, an error is posted.
+bool pr_CheckDepth(const imprimerLink& inLink, const multi& inRecord)
+{
+    if (inLink.fCount < kMaxPrintEntries)
+        return true;
+    VString name = inRecord.listForm;
+    (void)ThrowError8Z(nullptr, kErr_FormCannotBeLoaded, 91, 14, &name);
+    return false;
+}
+
 struct VSlice {
     VFormObject_runtime* fObject = nullptr;   // null for the closing slice
     int16_t fEnd = 0;                         // where the fixed part before it ends (from the detail top)
@@ -226,7 +281,8 @@ std::vector<VSlice> calculsep(VPrintingFormContext* inContext)
     std::vector<VSlice> slices;
     for (VFormObject_runtime* object : inContext->GetChain()) {
         const VRect r = object->GetDesignRect();
-        if (!pr_IsVariable(*object) || object->IsHidden() || r.GetTop() < top || r.GetTop() >= top + height)
+        if ((!pr_IsVariable(*object) && !pr_IsVariableSubform(*object)) || object->IsHidden() || r.GetTop() < top ||
+            r.GetTop() >= top + height)
             continue;
         slices.push_back(VSlice{object, int16_t(r.GetTop() - top), int16_t(r.GetBottom() - top)});
     }
@@ -255,7 +311,28 @@ double GetVariablePrintSize(VPrintingFormContext* inContext, VFormObject_runtime
 
 // The height the current record's detail will take: its "onLoad" methods
 // run first (they may fill what the detail shows, or move markers).
-int32_t calc_hauteur(VPrintingFormContext* inContext)
+int32_t calc_hauteur(imprimerLink& ioLink, VPrintingFormContext* inContext, int32_t inDepth = 0);
+
+// The height of a variable subform: its header and trailer and its records
+// while they stay within a page.
+int32_t pr_VariableSubformHeight(imprimerLink& ioLink, VFormObject_runtime& inSubform, int32_t inDepth)
+{
+    const multi* record = pr_ListSubform(inSubform);
+    VDBTableContext* table = nullptr;
+    std::unique_ptr<VPrintingFormContext> sub =
+        inDepth < kMaxPrintEntries ? pr_MakeSubformContext(ioLink, *record, table) : nullptr;
+    if (!sub)
+        return 0;
+    int32_t height = sub->GetHeaderHeight() + sub->GetTrailerHeight();
+    const int32_t count = table->CountSelectedRecords();
+    for (int32_t i = 0; i < count && height < ioLink.fPageHeight && !pr_Cancelled(); ++i)
+        if (table->GotoSelectedRecord(i, 0) && table->GetCurrentRecord() != nullptr)
+            height += calc_hauteur(ioLink, sub.get(), inDepth + 1);
+    (void)table->UnloadCurrentRecord(true);
+    return height;
+}
+
+int32_t calc_hauteur(imprimerLink& ioLink, VPrintingFormContext* inContext, int32_t inDepth)
 {
     if (inContext->GetChain().empty()) {
         pr_Manager().SetCancelled(true);
@@ -271,23 +348,15 @@ int32_t calc_hauteur(VPrintingFormContext* inContext)
         if (s.fObject == nullptr)
             continue;
         double lineHeight = 0;
-        height += int32_t(GetVariablePrintSize(inContext, *s.fObject, lineHeight)) - (s.fNext - s.fEnd);
+        const int32_t grown = pr_IsVariableSubform(*s.fObject)
+                                  ? pr_VariableSubformHeight(ioLink, *s.fObject, inDepth)
+                                  : int32_t(GetVariablePrintSize(inContext, *s.fObject, lineHeight));
+        height += grown - (s.fNext - s.fEnd);
     }
     return height;
 }
 
 void impmult(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_runtime& inSubform);
-
-// Print options of a subform: fixed frame, growing list, repeated detail.
-constexpr uint16_t kSubformFixed = 0x8000, kSubformVariable = 0x4000, kSubformRepeat = 0x2000;
-
-const multi* pr_ListSubform(const VFormObject_runtime& inObject)
-{
-    if (!inObject.IsSubform())
-        return nullptr;
-    const multi* record = ObjRecord<multi>(inObject.GetRecord());
-    return record != nullptr && record->table < 0 && !record->listForm.IsEmpty() ? record : nullptr;
-}
 
 // Prints the fixed objects of the detail strip at the current line:
 // subforms in their frame only with inFixedSubforms, inputs only with
@@ -325,21 +394,11 @@ void impform(imprimerLink& ioLink, VPrintingFormContext* inContext, int16_t inFr
 void impmult(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_runtime& inSubform)
 {
     const multi* record = pr_ListSubform(inSubform);
-    const int16_t tableNumber = int16_t(-record->table);
-    VDBTableContext* table = GetPrintTableContext(ioLink.fLanguage, tableNumber);
-    if (table == nullptr)
+    if (!pr_CheckDepth(ioLink, *record))
         return;
-    if (ioLink.fCount >= kMaxPrintEntries) {
-        // Deeper than the run's stack: not printed.
-        VString name = record->listForm;
-        (void)ThrowError8Z(nullptr, kErr_FormCannotBeLoaded, 91, 14, &name);
-        return;
-    }
-    VRefPtr<VFormInfo> info =
-        AdoptRef(VJSONFormLoader::CreateFormInfo(ioLink.fDatabase, table->GetTableProxy(), nullptr, record->listForm));
-    auto* form = info ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
-    auto sub = std::make_unique<VPrintingFormContext>(ioLink.fDatabase, table->GetTableProxy(), ioLink.fLanguage);
-    if (form == nullptr || !sub->LoadForm(form))
+    VDBTableContext* table = nullptr;
+    std::unique_ptr<VPrintingFormContext> sub = pr_MakeSubformContext(ioLink, *record, table);
+    if (!sub)
         return;
     sub->SetPrintingClip(inContext->GetPrintingClip());
     sub->InitGraphicContext(false);
@@ -417,7 +476,7 @@ void razcur(imprimerLink& ioLink, VPrintingFormContext* inContext)
 // (the first band again when the object is about one strip high), so
 // that frames and backgrounds crossing the object grow down the page.
 void pr_StretchAround(imprimerLink& ioLink, VPrintingFormContext* inContext, const VRect& inDesign, double inPiece,
-                      double inLineHeight)
+                      double inLineHeight, int16_t inLeft, int16_t inRight)
 {
     if (inLineHeight <= 0 || inPiece <= 0)
         return;
@@ -425,7 +484,6 @@ void pr_StretchAround(imprimerLink& ioLink, VPrintingFormContext* inContext, con
     const int32_t strip = int32_t(std::lround(inPiece / strips));
     if (strip <= 0)
         return;
-    const imprimerLink::Entry& entry = ioLink.fEntries[ioLink.fCount - 1];
     const int32_t line = GetCurrentLine();
     const int16_t first = int16_t(inDesign.GetTop());
     const int16_t second = inDesign.height < strip + 4 ? first : int16_t(first + strip);
@@ -434,8 +492,7 @@ void pr_StretchAround(imprimerLink& ioLink, VPrintingFormContext* inContext, con
         if (height <= 0)
             break;
         SetCurrentLine(line + strip * i);
-        impform(ioLink, inContext, i == 0 ? first : second, int16_t(height), false, true, entry.fRect.left,
-                entry.fRect.right);
+        impform(ioLink, inContext, i == 0 ? first : second, int16_t(height), false, true, inLeft, inRight);
     }
     SetCurrentLine(line);
 }
@@ -460,14 +517,15 @@ void PrintText(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObjec
             piece = lineHeight > 0 ? std::floor((limit - line) / lineHeight) * lineHeight : 0;
         if (piece > 0) {
             emptyPages = 0;
-            pr_StretchAround(ioLink, inContext, design, piece, lineHeight);
+            pr_StretchAround(ioLink, inContext, design, piece, lineHeight, entry.fRect.left, entry.fRect.right);
             const VPrintRect16& area = CPArea();
+            const int16_t x = int16_t(area.left + entry.fRect.left);
             VPrintRect16& r = GetCurrentTaskPrinting().fPrintingRect;
-            r.left = int16_t(area.left + design.GetLeft());
-            r.right = int16_t(area.left + design.GetRight());
+            r.left = int16_t(x + design.GetLeft());
+            r.right = int16_t(x + design.GetRight());
             r.top = int16_t(line + area.top);
             r.bottom = int16_t(line + area.top + std::lround(piece));
-            inContext->SetOffsets(area.left, int16_t(line + area.top - design.GetTop() - printed));
+            inContext->SetOffsets(x, int16_t(line + area.top - design.GetTop() - printed));
             VRect grown = design;
             grown.height = printed + piece;
             (void)inObject.SetDesignRect(grown, false, kDesignRectReason_User);
@@ -488,13 +546,18 @@ void PrintText(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObjec
     }
 }
 
+void pr_PrintVariableSubform(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_runtime& inSubform,
+                             bool inCheckFit);
+
 // The detail of the current record; true when it is taller than a page.
-bool printform(imprimerLink& ioLink, VPrintingFormContext* inContext)
+// inCheckFit breaks the page first when the detail does not fit (the
+// records of a growing subform are fitted by their list).
+bool printform(imprimerLink& ioLink, VPrintingFormContext* inContext, bool inCheckFit = true)
 {
     const imprimerLink::Entry& entry = ioLink.fEntries[ioLink.fCount - 1];
     bool taller = false;
-    const int32_t height = calc_hauteur(inContext);
-    if (ioLink.fPageHeight - GetCurrentLine() - entry.fReserve < height) {
+    const int32_t height = calc_hauteur(ioLink, inContext);
+    if (inCheckFit && ioLink.fPageHeight - GetCurrentLine() - entry.fReserve < height) {
         if (GetCurrentLine() > entry.fHeader)
             impnewpage(ioLink);
         taller = ioLink.fPageHeight - entry.fHeader - entry.fReserve < height;
@@ -520,16 +583,95 @@ bool printform(imprimerLink& ioLink, VPrintingFormContext* inContext)
                     break;
                 continue;
             }
-            impform(ioLink, inContext, int16_t(top + start + done), int16_t(piece));
+            impform(ioLink, inContext, int16_t(top + start + done), int16_t(piece), true, true, entry.fRect.left,
+                    entry.fRect.right);
             SetCurrentLine(GetCurrentLine() + piece);
             done = int16_t(done + piece);
         }
         if (s.fObject == nullptr)
             break;
-        PrintText(ioLink, inContext, *s.fObject);
+        if (pr_IsVariableSubform(*s.fObject))
+            pr_PrintVariableSubform(ioLink, inContext, *s.fObject, inCheckFit);
+        else
+            PrintText(ioLink, inContext, *s.fObject);
         start = s.fNext;
     }
     return taller;
+}
+
+// A subform that grows with its records: its header, each record's detail
+// (breaking pages between records, the subform's trailer and header
+// printed around each break), its trailer; the objects of the outer form
+// beside it stretch along.
+void pr_PrintVariableSubform(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_runtime& inSubform,
+                             bool inCheckFit)
+{
+    const multi* record = pr_ListSubform(inSubform);
+    if (!pr_CheckDepth(ioLink, *record))
+        return;
+    VDBTableContext* table = nullptr;
+    std::unique_ptr<VPrintingFormContext> sub = pr_MakeSubformContext(ioLink, *record, table);
+    if (!sub)
+        return;
+    sub->SetPrintingClip(inContext->GetPrintingClip());
+    sub->InitGraphicContext(false);
+    const imprimerLink::Entry outer = ioLink.fEntries[ioLink.fCount - 1];
+    const VRect design = inSubform.GetDesignRect();
+    const int16_t left = int16_t(outer.fRect.left + design.GetLeft());
+    const int16_t right = int16_t(left + design.width);
+    const int16_t header = sub->GetHeaderHeight(), trailer = sub->GetTrailerHeight();
+    imprimerLink::Entry& entry = ioLink.fEntries[ioLink.fCount++];
+    entry = imprimerLink::Entry{sub.get(), VPrintRect16{int16_t(GetCurrentLine()), left, 30000, right},
+                                int16_t(outer.fHeader + header), int16_t(outer.fReserve + trailer)};
+    // The header, with the outer objects beside it.
+    if (header > 0) {
+        const int32_t line = GetCurrentLine();
+        impform(ioLink, inContext, int16_t(design.GetTop()), header, false, true, outer.fRect.left, outer.fRect.right);
+        SetCurrentLine(line);
+        pr_PlaceArea(ioLink, sub.get(), 0, header, kEvent_OnHeader, left, right);
+    }
+    // The records; the outer objects beside them show the band under the
+    // subform's header, so that frames around the list grow with it.
+    VRect beside = design;
+    beside.y += header;
+    beside.height = std::max(0.0, design.height - header - trailer);
+    const bool savedMore = ioLink.fMore;
+    const int32_t savedContinue = ioLink.fContinueIndex;
+    const int32_t count = table->CountSelectedRecords();
+    for (int32_t i = 0; i < count && !pr_Cancelled(); ++i) {
+        DoBackGround();
+        if (!table->GotoSelectedRecord(i, 0) || table->GetCurrentRecord() == nullptr)
+            continue;
+        razcur(ioLink, sub.get());
+        ioLink.fContinueIndex = -1;
+        do {
+            ioLink.fMore = false;
+            const int32_t height = calc_hauteur(ioLink, sub.get());
+            const imprimerLink::Entry& inner = ioLink.fEntries[ioLink.fCount - 1];
+            if (inCheckFit && ioLink.fPageHeight - GetCurrentLine() - inner.fReserve < height &&
+                GetCurrentLine() > inner.fHeader)
+                impnewpage(ioLink);
+            if (pr_Cancelled())
+                break;
+            if (beside.height > 0)
+                pr_StretchAround(ioLink, inContext, beside, height, 16, outer.fRect.left, outer.fRect.right);
+            (void)printform(ioLink, sub.get(), false);
+        } while (ioLink.fMore && !pr_Cancelled());
+    }
+    ioLink.fMore = savedMore;
+    ioLink.fContinueIndex = savedContinue;
+    (void)table->UnloadCurrentRecord(true);
+    // The trailer, with the outer objects beside it.
+    if (trailer > 0 && !pr_Cancelled()) {
+        const int32_t line = GetCurrentLine();
+        impform(ioLink, inContext, int16_t(design.GetBottom() - trailer), trailer, false, true, outer.fRect.left,
+                outer.fRect.right);
+        SetCurrentLine(line);
+        pr_PlaceArea(ioLink, sub.get(), sub->GetPrintMarker(kPrintMarker_Detail), trailer, kEvent_OnPrintingBreak,
+                     left, right);
+    }
+    --ioLink.fCount;
+    sub->DeinitGraphicContext();
 }
 
 // ---- breaks
@@ -609,7 +751,7 @@ bool pr_ReplaceRunContext(imprimerLink& ioLink, std::unique_ptr<VPrintingFormCon
     imprimerLink::Entry& root = ioLink.fEntries[0];
     root.fContext = fresh.get();
     root.fHeader = fresh->GetHeaderHeight();
-    root.fReserve = int16_t(fresh->GetFooterHeight() + (ioLink.fAccumulationSet ? 0 : fresh->GetTrailerHeight()));
+    root.fReserve = int16_t(fresh->GetFooterHeight() + (ioLink.fAccumulationSet ? 0 : pr_RootTrailerHeight(fresh.get())));
     ioContext = std::move(fresh);
     return true;
 }
@@ -739,7 +881,7 @@ uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t
     acc->razsoust();
     acc->SetRecordCount(count);
     link.fAccumulationSet = acc->IsSet();
-    root.fReserve = int16_t(ctx->GetFooterHeight() + (link.fAccumulationSet ? 0 : ctx->GetTrailerHeight()));
+    root.fReserve = int16_t(ctx->GetFooterHeight() + (link.fAccumulationSet ? 0 : pr_RootTrailerHeight(ctx)));
     if (!inOneRecord)
         (void)table->UnloadCurrentRecord(false);
     pr_PlaceArea(link, ctx, 0, ctx->GetHeaderHeight(), kEvent_OnHeader);

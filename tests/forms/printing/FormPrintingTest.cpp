@@ -127,6 +127,13 @@ const char* kLines = R"({"markerHeader":0,"markerBody":16,"markerFooter":16,
  "pages":[{"objects":{}},{"objects":{
  "label":{"type":"input","dataSource":"[Orders]Label","left":0,"top":0,"width":200,"height":16}
 }}]})";
+// A list with a header and a trailer (the area under the rows).
+const char* kFramedLines = R"({"markerHeader":14,"markerBody":30,"markerFooter":44,
+ "pages":[{"objects":{}},{"objects":{
+ "head":{"type":"text","text":"LIST HEAD","left":0,"top":0,"width":200,"height":14},
+ "label":{"type":"input","dataSource":"[Orders]Label","left":0,"top":14,"width":200,"height":16},
+ "end":{"type":"text","text":"LIST END","left":0,"top":30,"width":200,"height":14}
+}}]})";
 // A list form that lists itself in each row: one row fits its frame.
 const char* kSelf = R"({"markerHeader":0,"markerBody":18,"markerFooter":18,
  "pages":[{"objects":{}},{"objects":{
@@ -227,10 +234,10 @@ protected:
         fs::create_directories(folder);
         std::ofstream(folder + "form.8ZForm") << inJSON;
     }
-    void AddOrders(int inCount)
+    void AddOrders(int inCount, int inFirst = 1)
     {
         VDBTableContext* t = Table(kOrders);
-        for (int i = 1; i <= inCount; ++i) {
+        for (int i = inFirst; i < inFirst + inCount; ++i) {
             ASSERT_TRUE(t->CreateRecord(0));
             ASSERT_EQ(t->GetCurrentRecord()->SetFieldString(1, VString(("Order " + std::to_string(i)).c_str())), 0);
             ASSERT_TRUE(t->SaveCurrentRecord(0));
@@ -763,4 +770,64 @@ TEST_F(FormPrinting, AMethodChangingTheOutputFormPrintsTheRestWithIt)
     EXPECT_EQ(Count(text, "OTHER FORM"), 2);
     EXPECT_LT(text.find("FIRST FORM"), text.find("OTHER FORM"));
     EXPECT_EQ(Count(text, "Ecity"), 3);
+}
+
+TEST_F(FormPrinting, AVariableSubformGrowsWithItsRecordsOverPages)
+{
+    WriteListForm("Lines", kFramedLines);
+    char form[2048];
+    std::snprintf(form, sizeof form, kWithLines, "variable");
+    auto orders = [](const std::string& inPage) {
+        std::vector<int> found;
+        for (const std::string& n : Matches(inPage, "Order (\\d+)"))
+            found.push_back(std::stoi(n));
+        return found;
+    };
+    // Two sales of 25 orders: the second detail, measured with its whole
+    // list, does not fit under the first and moves to the next page.
+    AddSale("East", "Ecity1", 1);
+    AddSale("East", "Ecity2", 2);
+    AddOrders(25);
+    WriteForm("WithLines", form);
+    ASSERT_EQ(fHarness->Run("Select all records([Orders])\nSelect all records([Sales])\nPrint selection([Sales];*)\n"),
+              0);
+    std::vector<std::string> pages = Pages(PDFText());
+    ASSERT_EQ(pages.size(), 2u);
+    std::vector<int> all(25);
+    for (int i = 0; i < 25; ++i)
+        all[size_t(i)] = i + 1;
+    for (const std::string& page : pages) {
+        EXPECT_EQ(Count(page, "SALE DETAIL"), 1);
+        EXPECT_EQ(Count(page, "LIST HEAD"), 1);
+        EXPECT_EQ(Count(page, "LIST END"), 1);
+        EXPECT_EQ(orders(page), all);
+        EXPECT_LT(page.find("SALE DETAIL"), page.find("LIST HEAD"));
+        EXPECT_LT(page.find("LIST END"), page.find("LINES FOOTER"));
+    }
+    // One sale of 70 orders: the list breaks the page between two rows,
+    // with its trailer, the footer, the header and its own header between.
+    fs::remove(fPDF);
+    ASSERT_EQ(fHarness->Run("Query records([Sales];[Sales]City;=;\"Ecity1\")\n"), 0);
+    AddOrders(45, 26);
+    ASSERT_EQ(fHarness->Run("Select all records([Orders])\nQuery records([Sales];[Sales]City;=;\"Ecity1\")\n"
+                            "Print selection([Sales];*)\n"),
+              0);
+    pages = Pages(PDFText());
+    ASSERT_EQ(pages.size(), 2u) << PDFText();
+    std::vector<int> printed;
+    for (const std::string& page : pages) {
+        EXPECT_EQ(Count(page, "LINES HEADER"), 1);
+        EXPECT_EQ(Count(page, "LIST HEAD"), 1);
+        EXPECT_EQ(Count(page, "LIST END"), 1);
+        EXPECT_EQ(Count(page, "LINES FOOTER"), 1) << page;
+        EXPECT_LT(page.find("LIST HEAD"), page.find("Order "));
+        EXPECT_LT(page.find("LIST END"), page.find("LINES FOOTER"));
+        for (int n : orders(page))
+            printed.push_back(n);
+    }
+    EXPECT_EQ(Count(pages[0], "SALE DETAIL"), 1);
+    EXPECT_EQ(Count(pages[1], "SALE DETAIL"), 0);
+    ASSERT_EQ(printed.size(), 70u);
+    for (int i = 0; i < 70; ++i)
+        EXPECT_EQ(printed[size_t(i)], i + 1);
 }
