@@ -151,8 +151,8 @@ void impnewpage(imprimerLink& ioLink)
         imprimerLink::Entry& e = ioLink.fEntries[i];
         VPrintingFormContext* ctx = e.fContext;
         if (i > 0 || !ioLink.fAccumulationSet)
-            pr_PlaceArea(ioLink, ctx, ctx->GetPrintMarker(2), i > 0 ? ctx->GetTrailerHeight() : pr_RootTrailerHeight(ctx),
-                         kEvent_OnPrintingBreak,
+            pr_PlaceArea(ioLink, ctx, ctx->GetPrintMarker(2),
+                         i > 0 ? ctx->GetTrailerHeight() : pr_RootTrailerHeight(ctx), kEvent_OnPrintingBreak,
                          e.fRect.left, e.fRect.right);
         if (i == 0 && ctx->GetFooterHeight() > 0) {
             SetCurrentLine(ioLink.fPageHeight - ctx->GetFooterHeight());
@@ -667,8 +667,8 @@ void pr_PrintVariableSubform(imprimerLink& ioLink, VPrintingFormContext* inConte
         impform(ioLink, inContext, int16_t(design.GetBottom() - trailer), trailer, false, true, outer.fRect.left,
                 outer.fRect.right);
         SetCurrentLine(line);
-        pr_PlaceArea(ioLink, sub.get(), sub->GetPrintMarker(kPrintMarker_Detail), trailer, kEvent_OnPrintingBreak,
-                     left, right);
+        pr_PlaceArea(ioLink, sub.get(), sub->GetPrintMarker(kPrintMarker_Detail), trailer, kEvent_OnPrintingBreak, left,
+                     right);
     }
     --ioLink.fCount;
     sub->DeinitGraphicContext();
@@ -751,7 +751,8 @@ bool pr_ReplaceRunContext(imprimerLink& ioLink, std::unique_ptr<VPrintingFormCon
     imprimerLink::Entry& root = ioLink.fEntries[0];
     root.fContext = fresh.get();
     root.fHeader = fresh->GetHeaderHeight();
-    root.fReserve = int16_t(fresh->GetFooterHeight() + (ioLink.fAccumulationSet ? 0 : pr_RootTrailerHeight(fresh.get())));
+    root.fReserve =
+        int16_t(fresh->GetFooterHeight() + (ioLink.fAccumulationSet ? 0 : pr_RootTrailerHeight(fresh.get())));
     ioContext = std::move(fresh);
     return true;
 }
