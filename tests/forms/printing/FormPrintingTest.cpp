@@ -831,3 +831,32 @@ TEST_F(FormPrinting, AVariableSubformGrowsWithItsRecordsOverPages)
     for (int i = 0; i < 70; ++i)
         EXPECT_EQ(printed[size_t(i)], i + 1);
 }
+
+TEST_F(FormPrinting, AccumulatedVariablesGiveSubtotalsAndSums)
+{
+    AddSales();
+    std::string form = kReport;
+    form.replace(form.find("\"onPrintingBreak\""), 17, "\"onPrintingBreak\",\"onPrintingDetail\"");
+    WriteForm("Report", form.c_str(),
+              "If (Form event.code=23)\nvDouble:=[Sales]Amount*2\nEnd if\n"
+              "If (Form event.code=6)\nvSub:=Subtotal(vDouble)\nEnd if\n"
+              "If (Form event.code=7)\nvSum:=Sum(vDouble)\nvMax:=Maximum(vDouble)\nvText:=\"a\"\n"
+              "vWrong:=Sum(vText)\nEnd if\n");
+    ASSERT_EQ(fHarness->Run("vDouble:=0\nvText:=\"\"\nSelect all records([Sales])\n"
+                            "Order selection by([Sales];[Sales]Region;>;[Sales]City;>)\n"
+                            "Break on level(2)\nAccumulate on([Sales]Amount;vDouble)\nPrint selection([Sales];*)\n"),
+              28);   // the sum of a text variable, in the last footer
+    const std::string text = PDFText();
+    // The subtotals follow the variable as the details set it.
+    const std::vector<std::string> cityTotals = Matches(text, "City total\\s+(\\d+)");
+    ASSERT_EQ(cityTotals.size(), 12u);
+    for (int c = 0; c < 12; ++c)
+        EXPECT_EQ(cityTotals[size_t(c)], std::to_string(2 * (100 * c + 55))) << c;
+    EXPECT_EQ(Matches(text, "Region total\\s+(\\d+)"), (std::vector<std::string>{"1640", "4840", "8040"}));
+    EXPECT_EQ(Matches(text, "Grand total\\s+(\\d+)"), (std::vector<std::string>{"14520"}));
+    // The sums read the variable before each detail: what the previous
+    // detail left in it.
+    EXPECT_EQ(fHarness->Real("vSum"), 2 * (7260 - 120));
+    EXPECT_EQ(fHarness->Real("vMax"), 2 * 119);
+    EXPECT_EQ(fHarness->Real("vWrong"), 0);
+}
