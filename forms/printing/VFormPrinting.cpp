@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "database/VQueryLines.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "forms/model/VJSONFormLoader.h"
+#include "forms/objects/framed/VFormObject_Picture.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/printing/VPrintingAccumulateContext.h"
 #include "forms/printing/VPrintingFormContext.h"
@@ -24,6 +26,7 @@
 #include "interpreter/V8ZTask.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/graphics/VFont.h"
+#include "platform/graphics/VPictureData.h"
 #include "opening/windows/VWindowStack.h"
 #include "toolbox/tasks/VPreferences.h"
 #include "values/ChampVar.h"
@@ -291,9 +294,18 @@ std::vector<VSlice> calculsep(VPrintingFormContext* inContext)
     return slices;
 }
 
-// The printed height of a growing text and its line height.
+// The printed height of a growing text or picture and its line height (16
+// for pictures, printed in strips of 16 points).
 double GetVariablePrintSize(VPrintingFormContext* inContext, VFormObject_runtime& inObject, double& outLineHeight)
 {
+    if (auto* picture = dynamic_cast<VFormObject_Picture*>(&inObject)) {
+        outLineHeight = 16;
+        const VPicture value = picture->GetValuePicture();
+        VRefPtr<VPictureData> data;
+        if (value.IsPictEmpty() || VPictureData::CreateFromPicture(value, data) != VE_OK || !data)
+            return 0;
+        return std::max<int32_t>(data->GetHeight(), 0);
+    }
     VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainStdFont(7));
     VRefPtr<VGraphicContext> gc = pr_Manager().RetainGraphicContext();
     const VString text = inContext->GetPrintedText(inObject);
@@ -510,6 +522,15 @@ void PrintText(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObjec
     const VRect design = inObject.GetDesignRect();
     double printed = 0;
     int emptyPages = 0;
+    // A growing picture prints at its own size from its top left corner,
+    // piece after piece; its format comes back at the end.
+    auto* picture = dynamic_cast<VFormObject_Picture*>(&inObject);
+    lienobj* active = picture != nullptr ? picture->GetActiveRecord() : nullptr;
+    uint8_t savedFormat[256] = {};
+    if (active != nullptr) {
+        std::memcpy(savedFormat, active->format, sizeof savedFormat);
+        picture->SetPictureDrawingMode(kPictureMode_TruncatedTopLeftOld);
+    }
     while (!pr_Cancelled()) {
         const int32_t line = GetCurrentLine();
         double piece = full - printed;
@@ -544,6 +565,8 @@ void PrintText(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObjec
             break;
         impnewpage(ioLink);
     }
+    if (active != nullptr)
+        picture->SetFormat(savedFormat);
 }
 
 void pr_PrintVariableSubform(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_runtime& inSubform,

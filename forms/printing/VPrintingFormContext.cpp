@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "forms/objects/framed/VFormObject_Picture.h"
 #include "forms/printing/VPrintingAccumulateContext.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/graphics/VFont.h"
@@ -105,6 +106,11 @@ VString VPrintingFormContext::GetEntryText(const VFormObject_runtime& inObject) 
 
 void VPrintingFormContext::PaintObject(VGraphicContext& ioContext, VFormObject_runtime& inObject, bool inPaintFlag)
 {
+    // A picture input prints its picture.
+    if (auto* picture = dynamic_cast<VFormObject_Picture*>(&inObject)) {
+        picture->DoPaint(ioContext, true);
+        return;
+    }
     const lienobj* active = inObject.GetActiveRecord();
     if (active == nullptr || active->controlKind != 0 || inObject.GetType() != kObjType_Active) {
         VFormContext_runtime::PaintObject(ioContext, inObject, inPaintFlag);

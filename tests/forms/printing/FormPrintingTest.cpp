@@ -28,7 +28,10 @@
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/graphics/VPictureData.h"
 #include "platform/graphics/VScriptedAnswers.h"
+#include "values/datasources/VDataSources.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/forms/printing/PdfTools.h"
 #include "app/prefs/V8ZSettingsDatabaseKeys.h"
@@ -176,6 +179,15 @@ const char* kOther = R"({"markerHeader":30,"markerBody":60,"markerFooter":80,
  "pages":[{"objects":{}},{"objects":{
  "city":{"type":"input","dataSource":"[Sales]City","left":10,"top":32,"width":100,"height":16},
  "mark":{"type":"text","text":"OTHER FORM","left":120,"top":32,"width":100,"height":16}
+}}]})";
+
+// A growing picture in a frame, then a text after the detail's picture.
+const char* kPictured = R"({"markerHeader":30,"markerBody":90,"markerFooter":110,
+ "pages":[{"objects":{}},{"objects":{
+ "title":{"type":"text","text":"PICTURE HEADER","left":10,"top":5,"width":200,"height":20},
+ "photo":{"type":"input","dataSource":"vPict","printFrame":"variable","left":20,"top":40,"width":60,"height":20},
+ "after":{"type":"text","text":"AFTER PICTURE","left":10,"top":70,"width":200,"height":16},
+ "foot":{"type":"text","text":"PICTURE FOOTER","left":10,"top":92,"width":200,"height":16}
 }}]})";
 
 class FormPrinting : public datatest::DataFixture {
@@ -859,4 +871,45 @@ TEST_F(FormPrinting, AccumulatedVariablesGiveSubtotalsAndSums)
     EXPECT_EQ(fHarness->Real("vSum"), 2 * (7260 - 120));
     EXPECT_EQ(fHarness->Real("vMax"), 2 * 119);
     EXPECT_EQ(fHarness->Real("vWrong"), 0);
+}
+
+TEST_F(FormPrinting, AGrowingPicturePrintsWholeOverPages)
+{
+    // A black picture 40 points wide and 1000 high in vPict.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 1000);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    VRefPtr<VPictureData> data;
+    VPicture picture;
+    ASSERT_EQ(VPictureData::CreateFromImage(surface, data), VE_OK);
+    cairo_surface_destroy(surface);
+    ASSERT_EQ(data->ToPicture(picture), VE_OK);
+    ASSERT_EQ(fHarness->Run("Declare picture(vPict)\n"), 0);
+    VRefPtr<VDataSource> source = AdoptRef<VDataSource>(
+        new VDataSource_variable(&fHarness->Context(), uint8_t(1), VString("vPict"), kDSOpt_Convert));
+    ASSERT_EQ(source->SetVPicture(picture), 0);
+    AddSale("East", "Ecity1", 1);
+    WriteForm("Pictured", kPictured);
+    ASSERT_EQ(fHarness->Run("Select all records([Sales])\nPrint selection([Sales];*)\n"), 0);
+    const std::vector<std::string> pages = Pages(PDFText());
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].find("AFTER PICTURE"), std::string::npos);
+    EXPECT_NE(pages[1].find("AFTER PICTURE"), std::string::npos);
+    int printed = 0;
+    for (int page = 1; page <= 2; ++page) {
+        EXPECT_NE(pages[size_t(page - 1)].find("PICTURE HEADER"), std::string::npos);
+        EXPECT_NE(pages[size_t(page - 1)].find("PICTURE FOOTER"), std::string::npos);
+        const std::string prefix = fDir + "/picture" + std::to_string(page);
+        (void)RunTool({"pdftoppm", "-r", "72", "-png", "-f", std::to_string(page), "-l", std::to_string(page),
+                       "-singlefile", fPDF, prefix});
+        ovak_test::GoldenImage shot(ovak_test::ReadGoldenPNG(prefix + ".png"));
+        ASSERT_TRUE(shot.Valid());
+        printed += LongestDarkColumn(shot);
+    }
+    // The whole height is printed once, in two pieces (give or take the
+    // edge pixels of each piece).
+    EXPECT_NEAR(printed, 1000, 6);
 }
