@@ -9,6 +9,7 @@
 #include "forms/printing/VPrintingAccumulateContext.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/graphics/VFont.h"
+#include "platform/text/VStyledText.h"
 #include "values/ChampVar.h"
 
 namespace ovak {
@@ -96,6 +97,12 @@ VString VPrintingFormContext::GetPrintedText(const VFormObject_runtime& inObject
     if (object->GetValue(value, nullptr, false))
         (void)VFormObject_runtime::ConvertValueForInput(value, text);
     DisposeCV(&value);
+    // A multi-style text prints its characters, not its style tags.
+    if (const lienobj* active = inObject.GetActiveRecord(); active != nullptr && active->styledText != 0) {
+        VString plain;
+        if (VDocHTMLParserSerializer::GetPlainText(text, plain, kSpanRefs_Default, nullptr))
+            text = plain;
+    }
     return text;
 }
 

@@ -913,3 +913,15 @@ TEST_F(FormPrinting, AGrowingPicturePrintsWholeOverPages)
     // edge pixels of each piece).
     EXPECT_NEAR(printed, 1000, 6);
 }
+
+TEST_F(FormPrinting, AMultiStyleTextPrintsItsCharactersWithoutTags)
+{
+    AddSale("East", "Ecity1", 1, "<span style=\"font-weight:bold\">Bold words</span> and plain");
+    std::string form = kNotes;
+    form.replace(form.find("\"printFrame\":\"variable\""), 23, "\"printFrame\":\"variable\",\"styledText\":true");
+    WriteForm("Notes", form.c_str());
+    ASSERT_EQ(fHarness->Run("Select all records([Sales])\nPrint selection([Sales];*)\n"), 0);
+    const std::string text = PDFText();
+    EXPECT_NE(text.find("Bold words and plain"), std::string::npos) << text;
+    EXPECT_EQ(text.find("span"), std::string::npos);
+}
