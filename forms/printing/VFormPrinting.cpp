@@ -14,6 +14,7 @@
 #include "database/VCurrentForm.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext.h"
+#include "database/VDBTableContext_db8z.h"
 #include "database/VQueryLines.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "forms/model/VJSONFormLoader.h"
@@ -41,6 +42,11 @@ namespace {
 constexpr int32_t kErr_FormCannotBeLoaded = -9988;
 constexpr int32_t kEvent_OnLoad = 1, kEvent_OnHeader = 5, kEvent_OnPrintingBreak = 6, kEvent_OnPrintingFooter = 7,
                   kEvent_OnPrintingDetail = 23;
+
+// How the run goes to a record: its automatic relations loaded, read-only;
+// a subform's records with their relations.
+constexpr uint32_t kGoto_Related = kDBGoto_OneToMany | kDBGoto_ManyToOne;
+constexpr uint32_t kGoto_Record = kGoto_Related | kDBGoto_ReadOnly;
 
 struct imprimerLink {
     struct Entry {
@@ -321,6 +327,31 @@ double GetVariablePrintSize(VPrintingFormContext* inContext, VFormObject_runtime
     return std::ceil(height);
 }
 
+// The table of a printing context stays out of the automatic loading of
+// relations while its detail is measured and printed (the methods that run
+// then may load related records; the record being printed stays).
+class StExcludeFromRelations {
+public:
+    StExcludeFromRelations(imprimerLink& ioLink, VPrintingFormContext* inContext)
+        : fTable(inContext->GetTable() != nullptr
+                     ? GetPrintTableContext(ioLink.fLanguage, inContext->GetTable()->GetTableNumber())
+                     : nullptr)
+    {
+        if (fTable != nullptr)
+            fTable->ExcludeFromAutoLinkActivation();
+    }
+    ~StExcludeFromRelations()
+    {
+        if (fTable != nullptr)
+            fTable->IncludeInAutoLinkActivation();
+    }
+    StExcludeFromRelations(const StExcludeFromRelations&) = delete;
+    StExcludeFromRelations& operator=(const StExcludeFromRelations&) = delete;
+
+private:
+    VDBTableContext* fTable;
+};
+
 // The height the current record's detail will take: its "onLoad" methods
 // run first (they may fill what the detail shows, or move markers).
 int32_t calc_hauteur(imprimerLink& ioLink, VPrintingFormContext* inContext, int32_t inDepth = 0);
@@ -338,7 +369,7 @@ int32_t pr_VariableSubformHeight(imprimerLink& ioLink, VFormObject_runtime& inSu
     int32_t height = sub->GetHeaderHeight() + sub->GetTrailerHeight();
     const int32_t count = table->CountSelectedRecords();
     for (int32_t i = 0; i < count && height < ioLink.fPageHeight && !pr_Cancelled(); ++i)
-        if (table->GotoSelectedRecord(i, 0) && table->GetCurrentRecord() != nullptr)
+        if (table->GotoSelectedRecord(i, kGoto_Related) && table->GetCurrentRecord() != nullptr)
             height += calc_hauteur(ioLink, sub.get(), inDepth + 1);
     (void)table->UnloadCurrentRecord(true);
     return height;
@@ -346,6 +377,7 @@ int32_t pr_VariableSubformHeight(imprimerLink& ioLink, VFormObject_runtime& inSu
 
 int32_t calc_hauteur(imprimerLink& ioLink, VPrintingFormContext* inContext, int32_t inDepth)
 {
+    StExcludeFromRelations excluded(ioLink, inContext);
     if (inContext->GetChain().empty()) {
         pr_Manager().SetCancelled(true);
         return 0;
@@ -436,7 +468,7 @@ void impmult(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_
     const int16_t detailTop = sub->GetDetailTop();
     const int16_t detailHeight = int16_t(sub->GetPrintMarker(kPrintMarker_Detail) - detailTop);
     while (index < count && !pr_Cancelled() && GetCurrentLine() < frameBottom - trailer) {
-        const bool loaded = table->GotoSelectedRecord(index, 0) && table->GetCurrentRecord() != nullptr;
+        const bool loaded = table->GotoSelectedRecord(index, kGoto_Related) && table->GetCurrentRecord() != nullptr;
         if (loaded && GetCurrentLine() + detailHeight < frameBottom) {
             sub->ExecuteScripts(kEvent_OnPrintingDetail, sub->GetPrintMarker(kPrintMarker_Header),
                                 sub->GetPrintMarker(kPrintMarker_Detail));
@@ -577,6 +609,7 @@ void pr_PrintVariableSubform(imprimerLink& ioLink, VPrintingFormContext* inConte
 // records of a growing subform are fitted by their list).
 bool printform(imprimerLink& ioLink, VPrintingFormContext* inContext, bool inCheckFit = true)
 {
+    StExcludeFromRelations excluded(ioLink, inContext);
     const imprimerLink::Entry& entry = ioLink.fEntries[ioLink.fCount - 1];
     bool taller = false;
     const int32_t height = calc_hauteur(ioLink, inContext);
@@ -663,7 +696,7 @@ void pr_PrintVariableSubform(imprimerLink& ioLink, VPrintingFormContext* inConte
     const int32_t count = table->CountSelectedRecords();
     for (int32_t i = 0; i < count && !pr_Cancelled(); ++i) {
         DoBackGround();
-        if (!table->GotoSelectedRecord(i, 0) || table->GetCurrentRecord() == nullptr)
+        if (!table->GotoSelectedRecord(i, kGoto_Related) || table->GetCurrentRecord() == nullptr)
             continue;
         razcur(ioLink, sub.get());
         ioLink.fContinueIndex = -1;
@@ -917,7 +950,7 @@ uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t
     bool previous = false;
     for (int32_t r = 0; r < count && !pr_Cancelled(); ++r) {
         DoBackGround();
-        if (!inOneRecord && !table->GotoSelectedRecord(r, 0))
+        if (!inOneRecord && !table->GotoSelectedRecord(r, kGoto_Record))
             continue;
         if (table->GetCurrentRecord() == nullptr)
             continue;
@@ -938,11 +971,11 @@ uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t
                 }
         // A break: the finished group's subtotals with its last record.
         if (!inOneRecord && previous && level <= levels) {
-            (void)table->GotoSelectedRecord(r - 1, 0);
+            (void)table->GotoSelectedRecord(r - 1, kGoto_Record);
             impsoustotaux(link, level);
             if (level <= acc->GetPageBreakLevel())
                 impnewpage(link);
-            (void)table->GotoSelectedRecord(r, 0);
+            (void)table->GotoSelectedRecord(r, kGoto_Record);
         }
         if (acc->HasNoSubtotalYet())
             impsoustitres(link, 1);
@@ -987,7 +1020,7 @@ uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t
     // 13. The end: the last subtotals, the level-0 area, the footer.
     if (!inOneRecord && previous) {
         if (link.fAccumulationSet && !pr_Cancelled()) {
-            (void)table->GotoSelectedRecord(count - 1, 0);
+            (void)table->GotoSelectedRecord(count - 1, kGoto_Record);
             impsoustotaux(link, 0);
         }
         (void)table->UnloadCurrentRecord(false);

@@ -190,6 +190,13 @@ const char* kPictured = R"({"markerHeader":30,"markerBody":90,"markerFooter":110
  "foot":{"type":"text","text":"PICTURE FOOTER","left":10,"top":92,"width":200,"height":16}
 }}]})";
 
+// Each sale with the order its city names, through a relation.
+const char* kRelated = R"({"markerHeader":20,"markerBody":40,"markerFooter":40,
+ "pages":[{"objects":{}},{"objects":{
+ "city":{"type":"input","dataSource":"[Sales]City","left":10,"top":22,"width":100,"height":16},
+ "order":{"type":"input","dataSource":"[Orders]Label","left":200,"top":22,"width":100,"height":16}
+}}]})";
+
 class FormPrinting : public datatest::DataFixture {
 protected:
     static void SetUpTestSuite()
@@ -924,4 +931,29 @@ TEST_F(FormPrinting, AMultiStyleTextPrintsItsCharactersWithoutTags)
     const std::string text = PDFText();
     EXPECT_NE(text.find("Bold words and plain"), std::string::npos) << text;
     EXPECT_EQ(text.find("span"), std::string::npos);
+}
+
+TEST_F(FormPrinting, EachRecordPrintsWithItsAutomaticRelations)
+{
+    VError err = VE_OK;
+    VRefPtr<CDB8ZTable> sales(fBase->RetainTable(kSales), false);
+    VRefPtr<CDB8ZTable> orders(fBase->RetainTable(kOrders), false);
+    VRefPtr<CDB8ZRelation> relation(
+        fBase->CreateRelation(sales->GetField(2), orders->GetField(1), VString("so"), VString("os"), err), false);
+    ASSERT_TRUE(relation) << err;
+    ASSERT_TRUE(InitTableProxies());
+    AddOrders(3);
+    AddSale("East", "Order 2", 1);
+    AddSale("East", "Order 3", 2);
+    AddSale("East", "Order 1", 3);
+    WriteForm("Related", kRelated);
+    ASSERT_EQ(fHarness->Run("Set link auto load(True;True)\nSelect all records([Sales])\n"
+                            "Order selection by([Sales];[Sales]Amount;>)\nPrint selection([Sales];*)\n"),
+              0);
+    const std::string text = PDFText();
+    std::vector<std::string> pairs;
+    const std::regex pattern("(Order \\d) +(Order \\d)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
+        pairs.push_back((*it)[1].str() + "=" + (*it)[2].str());
+    EXPECT_EQ(pairs, (std::vector<std::string>{"Order 2=Order 2", "Order 3=Order 3", "Order 1=Order 1"})) << text;
 }
