@@ -322,7 +322,11 @@ double GetVariablePrintSize(VPrintingFormContext* inContext, VFormObject_runtime
     gc->SetFont(font.Get());
     outLineHeight = gc->GetFontMetrics().GetLineHeight();
     double width = inObject.GetDesignRect().width, height = 0;
-    gc->GetTextBoxSize(text, width, height, true);
+    // A multi-style text measures with its styles.
+    if (VTextLayout layout; inContext->GetStyledLayout(inObject, width, layout))
+        height = layout.GetBounds().height;
+    else
+        gc->GetTextBoxSize(text, width, height, true);
     (void)gc->RestoreContext();
     return std::ceil(height);
 }
@@ -566,8 +570,14 @@ void PrintText(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObjec
     while (!pr_Cancelled()) {
         const int32_t line = GetCurrentLine();
         double piece = full - printed;
-        if (line + piece > limit)
+        if (line + piece > limit) {
             piece = lineHeight > 0 ? std::floor((limit - line) / lineHeight) * lineHeight : 0;
+            // A multi-style text stops at its last whole line that fits.
+            if (VTextLayout layout; inContext->GetStyledLayout(inObject, design.width, layout))
+                piece = std::min(std::ceil(layout.GetHeightOfLinesWithin(printed + (limit - line))),
+                                 printed + (limit - line)) -
+                        printed;
+        }
         if (piece > 0) {
             emptyPages = 0;
             pr_StretchAround(ioLink, inContext, design, piece, lineHeight, entry.fRect.left, entry.fRect.right);

@@ -921,16 +921,33 @@ TEST_F(FormPrinting, AGrowingPicturePrintsWholeOverPages)
     EXPECT_NEAR(printed, 1000, 6);
 }
 
-TEST_F(FormPrinting, AMultiStyleTextPrintsItsCharactersWithoutTags)
+TEST_F(FormPrinting, AMultiStyleTextPrintsAndGrowsWithItsStyles)
 {
+    // Twenty lines of 30 points: taller than an A5 page, where twenty
+    // lines of the plain printing font would fit.
+    std::string big = "<span style=\"font-size:30pt\">";
+    for (int i = 1; i <= 20; ++i)
+        big += "Big line " + std::to_string(i) + (i < 20 ? "<br/>" : "");
+    big += "</span>";
     AddSale("East", "Ecity1", 1, "<span style=\"font-weight:bold\">Bold words</span> and plain");
+    AddSale("East", "Ecity2", 2, big);
     std::string form = kNotes;
     form.replace(form.find("\"printFrame\":\"variable\""), 23, "\"printFrame\":\"variable\",\"styledText\":true");
     WriteForm("Notes", form.c_str());
-    ASSERT_EQ(fHarness->Run("Select all records([Sales])\nPrint selection([Sales];*)\n"), 0);
+    ASSERT_EQ(fHarness->Run("Select all records([Sales])\nOrder selection by([Sales];[Sales]City;>)\n"
+                            "Print selection([Sales];*)\n"),
+              0);
     const std::string text = PDFText();
     EXPECT_NE(text.find("Bold words and plain"), std::string::npos) << text;
     EXPECT_EQ(text.find("span"), std::string::npos);
+    // The bold run prints in a bold face.
+    EXPECT_NE(RunTool({"pdffonts", fPDF}).find("Bold"), std::string::npos) << RunTool({"pdffonts", fPDF});
+    // The big text is measured and split at its own line height.
+    EXPECT_GE(PageCount(), 2);
+    for (int i = 1; i <= 20; ++i)
+        EXPECT_EQ(Count(text, "Big line " + std::to_string(i) + "\n") + Count(text, "Big line " + std::to_string(i) + " "),
+                  1)
+            << i;
 }
 
 TEST_F(FormPrinting, EachRecordPrintsWithItsAutomaticRelations)
