@@ -150,9 +150,9 @@ bool VPrintingFormContext::GetStyledLayout(const VFormObject_runtime& inObject, 
         }
         if (style.Has(VTextStyle::kBold) || style.Has(VTextStyle::kItalic) || style.Has(VTextStyle::kUnderline) ||
             style.Has(VTextStyle::kStrike))
-            out.face = VFontFace((style.fBold ? kFontFaceBold : 0) | (style.fItalic ? kFontFaceItalic : 0) |
-                                 (style.fUnderline ? kFontFaceUnderline : 0) |
-                                 (style.fStrike ? kFontFaceStrikeout : 0));
+            out.face =
+                VFontFace((style.fBold ? kFontFaceBold : 0) | (style.fItalic ? kFontFaceItalic : 0) |
+                          (style.fUnderline ? kFontFaceUnderline : 0) | (style.fStrike ? kFontFaceStrikeout : 0));
         if (style.Has(VTextStyle::kColor))
             out.color = VColor(uint8_t(style.fColor >> 16), uint8_t(style.fColor >> 8), uint8_t(style.fColor),
                                uint8_t(style.fColor >> 24));

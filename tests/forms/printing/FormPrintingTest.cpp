@@ -945,8 +945,8 @@ TEST_F(FormPrinting, AMultiStyleTextPrintsAndGrowsWithItsStyles)
     // The big text is measured and split at its own line height.
     EXPECT_GE(PageCount(), 2);
     for (int i = 1; i <= 20; ++i)
-        EXPECT_EQ(Count(text, "Big line " + std::to_string(i) + "\n") + Count(text, "Big line " + std::to_string(i) + " "),
-                  1)
+        EXPECT_EQ(
+            Count(text, "Big line " + std::to_string(i) + "\n") + Count(text, "Big line " + std::to_string(i) + " "), 1)
             << i;
 }
 
