@@ -580,7 +580,9 @@ void PrintText(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObjec
         }
         if (piece > 0) {
             emptyPages = 0;
-            pr_StretchAround(ioLink, inContext, design, piece, lineHeight, entry.fRect.left, entry.fRect.right);
+            // Single-style texts and pictures stretch what lies around them.
+            if (const lienobj* record = inObject.GetActiveRecord(); record == nullptr || record->styledText == 0)
+                pr_StretchAround(ioLink, inContext, design, piece, lineHeight, entry.fRect.left, entry.fRect.right);
             const VPrintRect16& area = CPArea();
             const int16_t x = int16_t(area.left + entry.fRect.left);
             VPrintRect16& r = GetCurrentTaskPrinting().fPrintingRect;
