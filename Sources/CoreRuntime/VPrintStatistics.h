@@ -7,11 +7,15 @@
 
 #include <cstdint>
 
+class V8ZPointer;
+
 namespace ovak {
 
 // True when the process prints (outValue then holds the accumulated value
-// of statistic 1 to 7, 0 for a field that is not accumulated).
-using VPrintStatisticsReader = bool (*)(int32_t inStatistic, int16_t inTable, int16_t inField, double& outValue);
+// of statistic 1 to 7, 0 for an item that is not accumulated). The item is
+// the field inTable, inField, or the variable inVariable when not null.
+using VPrintStatisticsReader = bool (*)(int32_t inStatistic, int16_t inTable, int16_t inField,
+                                        const V8ZPointer* inVariable, double& outValue);
 void SetPrintStatisticsReader(VPrintStatisticsReader inReader);
 VPrintStatisticsReader GetPrintStatisticsReader();
 

@@ -18,6 +18,7 @@
 #include "database/VDBTableContext.h"
 #include "database/VDBTableContextQueries.h"
 #include "database/VDBTableContext_db8z.h"
+#include "values/context/V8ZPointer.h"
 #include "values/context/VDBLanguageContext.h"
 #include "language/definition/VCommandRegistration.h"
 #include "values/tokens/TokenFormat.h"
@@ -48,10 +49,11 @@ namespace {
 
 // The value the print run of the process accumulated; false when the
 // process does not print.
-bool sta_PrintStatistic(EStatisticalFunction inFunction, int16_t inTable, int16_t inField, double& outValue)
+bool sta_PrintStatistic(EStatisticalFunction inFunction, int16_t inTable, int16_t inField, double& outValue,
+                        const V8ZPointer* inVariable = nullptr)
 {
     VPrintStatisticsReader reader = GetPrintStatisticsReader();
-    return reader != nullptr && reader(int32_t(inFunction), inTable, inField, outValue);
+    return reader != nullptr && reader(int32_t(inFunction), inTable, inField, inVariable, outValue);
 }
 
 constexpr int16_t sta_kErrNotNumeric = 28;
@@ -62,6 +64,25 @@ constexpr uint8_t sta_kWriting = 1;
 bool sta_IsNumericKind(uint8_t inKind)
 {
     return inKind == CV_Real || inKind == CV_Long || inKind == CV_Word || inKind == CV_Long8 || inKind == CV_Float;
+}
+
+// A plain variable's statistic while the process prints: what its run
+// accumulated (error 28 for a variable that is not numeric); false when the
+// process does not print or parameter 1 designates no variable.
+bool sta_PrintVariableStatistic(runtime8zLink* inLink, EStatisticalFunction inFunction, bool& outOK)
+{
+    VRefPtr<VDataSource> ds(CreateDataSource(inLink, 1, true), false);
+    VRefPtr<V8ZPointer> variable = ds ? AdoptRef(ds->RetainSourcePointer()) : VRefPtr<V8ZPointer>();
+    double printed = 0;
+    if (inFunction == 0 || !variable || !variable->IsVariablePointer() ||
+        !sta_PrintStatistic(inFunction, 0, 0, printed, variable.Get()))
+        return false;
+    int16_t length = 0;
+    outOK = sta_IsNumericKind(ds->GetValueKind(length));
+    if (!outOK)
+        datacmds::RaiseError(inLink, sta_kErrNotNumeric);
+    returnReal(inLink, outOK ? printed : 0);
+    return true;
 }
 
 // Whether parameter 1 is written as a field or table reference.
@@ -161,6 +182,10 @@ void do_sommoy(runtime8zLink* inLink)
         return;
     }
     // A plain variable: only a print accumulates its values.
+    if (sta_PrintVariableStatistic(inLink, function, ok)) {
+        valuecmds::SetOK(inLink, ok);
+        return;
+    }
     valuecmds::SetOK(inLink, true);
 }
 
@@ -213,7 +238,7 @@ void do_stati(runtime8zLink* inLink)
         return;
     }
     bool ok = false;
-    if (!sta_ArrayStatistic(inLink, function, &ok)) {
+    if (!sta_ArrayStatistic(inLink, function, &ok) && !sta_PrintVariableStatistic(inLink, function, ok)) {
         datacmds::RaiseError(inLink, sta_kErrNeitherFieldNorArray);
         returnReal(inLink, 0);
     }

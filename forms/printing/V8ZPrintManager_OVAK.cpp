@@ -207,7 +207,7 @@ bool V8ZPrintManager_OVAK::OpenPrinter()
     if (fJobFlag)
         return false;
     const int64_t me = _CurrentKey();
-    if (fPrinterOwner.load() == me || !_WaitForOwner(fPrinterOwner))
+    if (fPrinterOwner.load() == me || !WaitPrintingTask())
         return false;
     int64_t expected = 0;
     if (!fPrinterOwner.compare_exchange_strong(expected, me))
@@ -302,7 +302,7 @@ bool V8ZPrintManager_OVAK::OpenDocPage()
 {
     const int64_t me = _CurrentKey();
     if (fPrinterOwner.load() != me) {
-        if (!_WaitForOwner(fPrinterOwner))
+        if (!WaitPrintingTask())
             return false;
         int64_t expected = 0;
         if (!fPrinterOwner.compare_exchange_strong(expected, me) && expected != me)
@@ -375,7 +375,7 @@ bool V8ZPrintManager_OVAK::StartPrintingJob()
         return false;
     if (fJobFlag && fJobOwner.load() == _CurrentKey())
         return true;
-    if (!_WaitForOwner(fJobOwner) || !_WaitForOwner(fPrinterOwner))
+    if (!WaitPrintingJob() || !WaitPrintingTask())
         return false;
     if (IsCurrentTaskPrinting()) {
         _CloseDoc();
@@ -446,7 +446,7 @@ bool V8ZPrintManager_OVAK::UsePrintSettings(VPrintSettings* inSettings)
 bool V8ZPrintManager_OVAK::_EnterDialog()
 {
     const int64_t me = _CurrentKey();
-    if (fDialogOwner.load() == me || !_WaitForOwner(fDialogOwner))
+    if (fDialogOwner.load() == me || !WaitPrintDialog())
         return false;
     int64_t expected = 0;
     return fDialogOwner.compare_exchange_strong(expected, me);

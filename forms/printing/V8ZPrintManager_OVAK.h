@@ -51,6 +51,11 @@ public:
     // wait ended without the printer: the task is dying or the application
     // quits).
     bool OpenPrinter();
+    // Wait while another process owns the printer, the printing job or the
+    // print dialogs; false when the wait ended without it being freed.
+    bool WaitPrintingTask() { return _WaitForOwner(fPrinterOwner); }
+    bool WaitPrintingJob() { return _WaitForOwner(fJobOwner); }
+    bool WaitPrintDialog() { return _WaitForOwner(fDialogOwner); }
     // Frees the printer when the calling process owns it, ending its open
     // document first (the file is written unless the run was stopped).
     // Nothing during a printing job.

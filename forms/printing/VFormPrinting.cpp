@@ -5,22 +5,33 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <vector>
 
+#include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "database/V8ZDatabase.h"
 #include "database/VCurrentForm.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext.h"
+#include "database/VDBTableContext_db8z.h"
 #include "database/VQueryLines.h"
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "forms/model/VJSONFormLoader.h"
+#include "forms/objects/framed/VFormObject_Picture.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/printing/VPrintingAccumulateContext.h"
 #include "forms/printing/VPrintingFormContext.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"
+#include "interpreter/V8ZTask.h"
+#include "platform/gui/VWindowServer.h"
 #include "platform/graphics/VFont.h"
+#include "platform/graphics/VPictureData.h"
+#include "opening/windows/VWindowStack.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "values/ChampVar.h"
+#include "values/VLocalizedStrings.h"
 #include "values/context/VLanguageErrors.h"
 
 namespace ovak {
@@ -29,8 +40,13 @@ namespace {
 
 // The error of a form that is not loaded (here: nested too deep).
 constexpr int32_t kErr_FormCannotBeLoaded = -9988;
-constexpr int32_t kEvent_OnHeader = 5, kEvent_OnPrintingBreak = 6, kEvent_OnPrintingFooter = 7,
+constexpr int32_t kEvent_OnLoad = 1, kEvent_OnHeader = 5, kEvent_OnPrintingBreak = 6, kEvent_OnPrintingFooter = 7,
                   kEvent_OnPrintingDetail = 23;
+
+// How the run goes to a record: its automatic relations loaded, read-only;
+// a subform's records with their relations.
+constexpr uint32_t kGoto_Related = kDBGoto_OneToMany | kDBGoto_ManyToOne;
+constexpr uint32_t kGoto_Record = kGoto_Related | kDBGoto_ReadOnly;
 
 struct imprimerLink {
     struct Entry {
@@ -54,8 +70,23 @@ struct imprimerLink {
     int32_t fContinueIndex = -1;
 };
 
+// The area under the detail of a run's own form (markers 2 to 3): empty
+// without break markers, where a list subform's trailer is its footer
+// area (the run's form prints that as its footer, never twice).
+int16_t pr_RootTrailerHeight(const VPrintingFormContext* inContext)
+{
+    return inContext->GetBreakArea(std::max(inContext->GetBreakMarkerCount() - 1, 0)).second;
+}
+
 V8ZPrintManager_OVAK& pr_Manager() { return V8ZPrintManager_OVAK::Get(); }
 bool pr_Cancelled() { return pr_Manager().IsCancelled(); }
+
+// An abort request made of the printing process cancels the run.
+void pr_CheckAbort()
+{
+    if (V8ZTaskConcrete* process = GetCurrent8ZTask(); process != nullptr && process->IsAbortRequested())
+        pr_Manager().SetCancelled(true);
+}
 
 // A printer error cancels the run and raises language error 45 once.
 void imptestprint(imprimerLink& ioLink)
@@ -129,7 +160,8 @@ void impnewpage(imprimerLink& ioLink)
         imprimerLink::Entry& e = ioLink.fEntries[i];
         VPrintingFormContext* ctx = e.fContext;
         if (i > 0 || !ioLink.fAccumulationSet)
-            pr_PlaceArea(ioLink, ctx, ctx->GetPrintMarker(2), ctx->GetTrailerHeight(), kEvent_OnPrintingBreak,
+            pr_PlaceArea(ioLink, ctx, ctx->GetPrintMarker(2),
+                         i > 0 ? ctx->GetTrailerHeight() : pr_RootTrailerHeight(ctx), kEvent_OnPrintingBreak,
                          e.fRect.left, e.fRect.right);
         if (i == 0 && ctx->GetFooterHeight() > 0) {
             SetCurrentLine(ioLink.fPageHeight - ctx->GetFooterHeight());
@@ -199,6 +231,52 @@ bool pr_IsVariable(const VFormObject_runtime& inObject)
            active->fixedPrintFrame == 0;
 }
 
+// Print options of a subform: fixed frame, growing list, repeated detail.
+constexpr uint16_t kSubformFixed = 0x8000, kSubformVariable = 0x4000, kSubformRepeat = 0x2000;
+
+const multi* pr_ListSubform(const VFormObject_runtime& inObject)
+{
+    if (!inObject.IsSubform())
+        return nullptr;
+    const multi* record = ObjRecord<multi>(inObject.GetRecord());
+    return record != nullptr && record->table < 0 && !record->listForm.IsEmpty() ? record : nullptr;
+}
+
+// A list subform that grows with its records.
+bool pr_IsVariableSubform(const VFormObject_runtime& inObject)
+{
+    const multi* record = pr_ListSubform(inObject);
+    return record != nullptr && (record->subformFlags & kSubformVariable) != 0;
+}
+
+// A printing context of a list subform's table on its list form; null
+// (nothing of the subform prints) when the table is unknown or the form
+// does not load.
+std::unique_ptr<VPrintingFormContext> pr_MakeSubformContext(imprimerLink& ioLink, const multi& inRecord,
+                                                            VDBTableContext*& outTable)
+{
+    outTable = GetPrintTableContext(ioLink.fLanguage, int16_t(-inRecord.table));
+    if (outTable == nullptr)
+        return nullptr;
+    VRefPtr<VFormInfo> info = AdoptRef(
+        VJSONFormLoader::CreateFormInfo(ioLink.fDatabase, outTable->GetTableProxy(), nullptr, inRecord.listForm));
+    auto* form = info ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
+    auto sub = std::make_unique<VPrintingFormContext>(ioLink.fDatabase, outTable->GetTableProxy(), ioLink.fLanguage);
+    if (form == nullptr || !sub->LoadForm(form))
+        return nullptr;
+    return sub;
+}
+
+// Deeper than the run's stack: not printed, an error is posted.
+bool pr_CheckDepth(const imprimerLink& inLink, const multi& inRecord)
+{
+    if (inLink.fCount < kMaxPrintEntries)
+        return true;
+    VString name = inRecord.listForm;
+    (void)ThrowError8Z(nullptr, kErr_FormCannotBeLoaded, 91, 14, &name);
+    return false;
+}
+
 struct VSlice {
     VFormObject_runtime* fObject = nullptr;   // null for the closing slice
     int16_t fEnd = 0;                         // where the fixed part before it ends (from the detail top)
@@ -212,7 +290,8 @@ std::vector<VSlice> calculsep(VPrintingFormContext* inContext)
     std::vector<VSlice> slices;
     for (VFormObject_runtime* object : inContext->GetChain()) {
         const VRect r = object->GetDesignRect();
-        if (!pr_IsVariable(*object) || object->IsHidden() || r.GetTop() < top || r.GetTop() >= top + height)
+        if ((!pr_IsVariable(*object) && !pr_IsVariableSubform(*object)) || object->IsHidden() || r.GetTop() < top ||
+            r.GetTop() >= top + height)
             continue;
         slices.push_back(VSlice{object, int16_t(r.GetTop() - top), int16_t(r.GetBottom() - top)});
     }
@@ -221,9 +300,18 @@ std::vector<VSlice> calculsep(VPrintingFormContext* inContext)
     return slices;
 }
 
-// The printed height of a growing text and its line height.
+// The printed height of a growing text or picture and its line height (16
+// for pictures, printed in strips of 16 points).
 double GetVariablePrintSize(VPrintingFormContext* inContext, VFormObject_runtime& inObject, double& outLineHeight)
 {
+    if (auto* picture = dynamic_cast<VFormObject_Picture*>(&inObject)) {
+        outLineHeight = 16;
+        const VPicture value = picture->GetValuePicture();
+        VRefPtr<VPictureData> data;
+        if (value.IsPictEmpty() || VPictureData::CreateFromPicture(value, data) != VE_OK || !data)
+            return 0;
+        return std::max<int32_t>(data->GetHeight(), 0);
+    }
     VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainStdFont(7));
     VRefPtr<VGraphicContext> gc = pr_Manager().RetainGraphicContext();
     const VString text = inContext->GetPrintedText(inObject);
@@ -234,51 +322,107 @@ double GetVariablePrintSize(VPrintingFormContext* inContext, VFormObject_runtime
     gc->SetFont(font.Get());
     outLineHeight = gc->GetFontMetrics().GetLineHeight();
     double width = inObject.GetDesignRect().width, height = 0;
-    gc->GetTextBoxSize(text, width, height, true);
+    // A multi-style text measures with its styles.
+    if (VTextLayout layout; inContext->GetStyledLayout(inObject, width, layout))
+        height = layout.GetBounds().height;
+    else
+        gc->GetTextBoxSize(text, width, height, true);
     (void)gc->RestoreContext();
     return std::ceil(height);
 }
 
-int32_t calc_hauteur(VPrintingFormContext* inContext, const std::vector<VSlice>& inSlices)
+// The table of a printing context stays out of the automatic loading of
+// relations while its detail is measured and printed (the methods that run
+// then may load related records; the record being printed stays).
+class StExcludeFromRelations {
+public:
+    StExcludeFromRelations(imprimerLink& ioLink, VPrintingFormContext* inContext)
+        : fTable(inContext->GetTable() != nullptr
+                     ? GetPrintTableContext(ioLink.fLanguage, inContext->GetTable()->GetTableNumber())
+                     : nullptr)
+    {
+        if (fTable != nullptr)
+            fTable->ExcludeFromAutoLinkActivation();
+    }
+    ~StExcludeFromRelations()
+    {
+        if (fTable != nullptr)
+            fTable->IncludeInAutoLinkActivation();
+    }
+    StExcludeFromRelations(const StExcludeFromRelations&) = delete;
+    StExcludeFromRelations& operator=(const StExcludeFromRelations&) = delete;
+
+private:
+    VDBTableContext* fTable;
+};
+
+// The height the current record's detail will take: its "onLoad" methods
+// run first (they may fill what the detail shows, or move markers).
+int32_t calc_hauteur(imprimerLink& ioLink, VPrintingFormContext* inContext, int32_t inDepth = 0);
+
+// The height of a variable subform: its header and trailer and its records
+// while they stay within a page.
+int32_t pr_VariableSubformHeight(imprimerLink& ioLink, VFormObject_runtime& inSubform, int32_t inDepth)
 {
-    int32_t height = inSlices.back().fEnd;
+    const multi* record = pr_ListSubform(inSubform);
+    VDBTableContext* table = nullptr;
+    std::unique_ptr<VPrintingFormContext> sub =
+        inDepth < kMaxPrintEntries ? pr_MakeSubformContext(ioLink, *record, table) : nullptr;
+    if (!sub)
+        return 0;
+    int32_t height = sub->GetHeaderHeight() + sub->GetTrailerHeight();
+    const int32_t count = table->CountSelectedRecords();
+    for (int32_t i = 0; i < count && height < ioLink.fPageHeight && !pr_Cancelled(); ++i)
+        if (table->GotoSelectedRecord(i, kGoto_Related) && table->GetCurrentRecord() != nullptr)
+            height += calc_hauteur(ioLink, sub.get(), inDepth + 1);
+    (void)table->UnloadCurrentRecord(true);
+    return height;
+}
+
+int32_t calc_hauteur(imprimerLink& ioLink, VPrintingFormContext* inContext, int32_t inDepth)
+{
+    StExcludeFromRelations excluded(ioLink, inContext);
+    if (inContext->GetChain().empty()) {
+        pr_Manager().SetCancelled(true);
+        return 0;
+    }
+    inContext->ExecuteScripts(kEvent_OnLoad, inContext->GetPrintMarker(kPrintMarker_Header),
+                              inContext->GetPrintMarker(kPrintMarker_Detail));
+    pr_CheckAbort();
+    const std::vector<VSlice> slices = calculsep(inContext);
+    int32_t height = slices.back().fEnd;
+    const std::vector<VSlice>& inSlices = slices;
     for (const VSlice& s : inSlices) {
         if (s.fObject == nullptr)
             continue;
         double lineHeight = 0;
-        height += int32_t(GetVariablePrintSize(inContext, *s.fObject, lineHeight)) - (s.fNext - s.fEnd);
+        const int32_t grown = pr_IsVariableSubform(*s.fObject)
+                                  ? pr_VariableSubformHeight(ioLink, *s.fObject, inDepth)
+                                  : int32_t(GetVariablePrintSize(inContext, *s.fObject, lineHeight));
+        height += grown - (s.fNext - s.fEnd);
     }
     return height;
 }
 
 void impmult(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_runtime& inSubform);
 
-// Print options of a subform: fixed frame, growing list, repeated detail.
-constexpr uint16_t kSubformFixed = 0x8000, kSubformVariable = 0x4000, kSubformRepeat = 0x2000;
-
-const multi* pr_ListSubform(const VFormObject_runtime& inObject)
-{
-    if (!inObject.IsSubform())
-        return nullptr;
-    const multi* record = ObjRecord<multi>(inObject.GetRecord());
-    return record != nullptr && record->table < 0 && !record->listForm.IsEmpty() ? record : nullptr;
-}
-
-// Prints the fixed objects of the detail strip at the current line; with
-// inWithEntries false only the fixed drawing (no inputs, no subforms).
+// Prints the fixed objects of the detail strip at the current line:
+// subforms in their frame only with inFixedSubforms, inputs only with
+// inEntries; objects with a variable print frame never (they grow on
+// their own).
 void impform(imprimerLink& ioLink, VPrintingFormContext* inContext, int16_t inFrom, int16_t inHeight,
-             bool inWithEntries = true, int16_t inLeft = 0, int16_t inRight = 30000)
+             bool inFixedSubforms = true, bool inEntries = true, int16_t inLeft = 0, int16_t inRight = 30000)
 {
     pr_SetStrip(inContext, inFrom, inHeight, inLeft, inRight);
-    inContext->PrintInRegion(ioLink.fPageClip, [inWithEntries](const VFormObject_runtime& o) {
+    inContext->PrintInRegion(ioLink.fPageClip, [inEntries](const VFormObject_runtime& o) {
         if (o.IsSubform())
             return false;
-        if (!inWithEntries && o.GetActiveRecord() != nullptr && o.GetType() == kObjType_Active)
+        if (!inEntries && o.GetActiveRecord() != nullptr && o.GetType() == kObjType_Active)
             return false;
         return !pr_IsVariable(o);
     });
     // Subforms in their frame, when their frame starts in the strip.
-    if (inWithEntries) {
+    if (inFixedSubforms) {
         const std::vector<VFormObject_runtime*> chain = inContext->GetChain();
         for (VFormObject_runtime* object : chain) {
             const multi* record = pr_ListSubform(*object);
@@ -298,21 +442,11 @@ void impform(imprimerLink& ioLink, VPrintingFormContext* inContext, int16_t inFr
 void impmult(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_runtime& inSubform)
 {
     const multi* record = pr_ListSubform(inSubform);
-    const int16_t tableNumber = int16_t(-record->table);
-    VDBTableContext* table = GetPrintTableContext(ioLink.fLanguage, tableNumber);
-    if (table == nullptr)
+    if (!pr_CheckDepth(ioLink, *record))
         return;
-    if (ioLink.fCount >= kMaxPrintEntries) {
-        // Deeper than the run's stack: not printed.
-        VString name = record->listForm;
-        (void)ThrowError8Z(nullptr, kErr_FormCannotBeLoaded, 91, 14, &name);
-        return;
-    }
-    VRefPtr<VFormInfo> info =
-        AdoptRef(VJSONFormLoader::CreateFormInfo(ioLink.fDatabase, table->GetTableProxy(), nullptr, record->listForm));
-    auto* form = info ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
-    auto sub = std::make_unique<VPrintingFormContext>(ioLink.fDatabase, table->GetTableProxy(), ioLink.fLanguage);
-    if (form == nullptr || !sub->LoadForm(form))
+    VDBTableContext* table = nullptr;
+    std::unique_ptr<VPrintingFormContext> sub = pr_MakeSubformContext(ioLink, *record, table);
+    if (!sub)
         return;
     sub->SetPrintingClip(inContext->GetPrintingClip());
     sub->InitGraphicContext(false);
@@ -338,11 +472,11 @@ void impmult(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_
     const int16_t detailTop = sub->GetDetailTop();
     const int16_t detailHeight = int16_t(sub->GetPrintMarker(kPrintMarker_Detail) - detailTop);
     while (index < count && !pr_Cancelled() && GetCurrentLine() < frameBottom - trailer) {
-        const bool loaded = table->GotoSelectedRecord(index, 0) && table->GetCurrentRecord() != nullptr;
+        const bool loaded = table->GotoSelectedRecord(index, kGoto_Related) && table->GetCurrentRecord() != nullptr;
         if (loaded && GetCurrentLine() + detailHeight < frameBottom) {
             sub->ExecuteScripts(kEvent_OnPrintingDetail, sub->GetPrintMarker(kPrintMarker_Header),
                                 sub->GetPrintMarker(kPrintMarker_Detail));
-            impform(ioLink, sub.get(), detailTop, detailHeight, true, frameLeft, frameRight);
+            impform(ioLink, sub.get(), detailTop, detailHeight, true, true, frameLeft, frameRight);
             SetCurrentLine(GetCurrentLine() + detailHeight);
             ++index;
             continue;
@@ -363,7 +497,7 @@ void impmult(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_
         ioLink.fMore = true;
     // Empty rows down to the trailer.
     while (!pr_Cancelled() && detailHeight > 0 && GetCurrentLine() + detailHeight <= frameBottom - trailer) {
-        impform(ioLink, sub.get(), detailTop, detailHeight, false, frameLeft, frameRight);
+        impform(ioLink, sub.get(), detailTop, detailHeight, false, false, frameLeft, frameRight);
         SetCurrentLine(GetCurrentLine() + detailHeight);
     }
     SetCurrentLine(frameBottom - trailer);
@@ -384,6 +518,33 @@ void razcur(imprimerLink& ioLink, VPrintingFormContext* inContext)
                 (void)t->GotoSelectedRecord(0, 0);
 }
 
+// The objects around a growing object stretch with it: the piece is cut
+// into strips about a line high; the first strip shows the band of the
+// form at the object's first line, every later one the band below it
+// (the first band again when the object is about one strip high), so
+// that frames and backgrounds crossing the object grow down the page.
+void pr_StretchAround(imprimerLink& ioLink, VPrintingFormContext* inContext, const VRect& inDesign, double inPiece,
+                      double inLineHeight, int16_t inLeft, int16_t inRight)
+{
+    if (inLineHeight <= 0 || inPiece <= 0)
+        return;
+    const int32_t strips = std::max<int32_t>(1, int32_t(std::lround(inPiece / inLineHeight)));
+    const int32_t strip = int32_t(std::lround(inPiece / strips));
+    if (strip <= 0)
+        return;
+    const int32_t line = GetCurrentLine();
+    const int16_t first = int16_t(inDesign.GetTop());
+    const int16_t second = inDesign.height < strip + 4 ? first : int16_t(first + strip);
+    for (int32_t i = 0; i < strips && !pr_Cancelled(); ++i) {
+        const int32_t height = i == strips - 1 ? int32_t(std::lround(inPiece)) - strip * i : strip;
+        if (height <= 0)
+            break;
+        SetCurrentLine(line + strip * i);
+        impform(ioLink, inContext, i == 0 ? first : second, int16_t(height), false, true, inLeft, inRight);
+    }
+    SetCurrentLine(line);
+}
+
 // A growing text: printed in pieces of whole lines, with page breaks
 // (footer, next page, headers) between them.
 void PrintText(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_runtime& inObject)
@@ -397,20 +558,39 @@ void PrintText(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObjec
     const VRect design = inObject.GetDesignRect();
     double printed = 0;
     int emptyPages = 0;
+    // A growing picture prints at its own size from its top left corner,
+    // piece after piece; its format comes back at the end.
+    auto* picture = dynamic_cast<VFormObject_Picture*>(&inObject);
+    lienobj* active = picture != nullptr ? picture->GetActiveRecord() : nullptr;
+    uint8_t savedFormat[256] = {};
+    if (active != nullptr) {
+        std::memcpy(savedFormat, active->format, sizeof savedFormat);
+        picture->SetPictureDrawingMode(kPictureMode_TruncatedTopLeftOld);
+    }
     while (!pr_Cancelled()) {
         const int32_t line = GetCurrentLine();
         double piece = full - printed;
-        if (line + piece > limit)
+        if (line + piece > limit) {
             piece = lineHeight > 0 ? std::floor((limit - line) / lineHeight) * lineHeight : 0;
+            // A multi-style text stops at its last whole line that fits.
+            if (VTextLayout layout; inContext->GetStyledLayout(inObject, design.width, layout))
+                piece = std::min(std::ceil(layout.GetHeightOfLinesWithin(printed + (limit - line))),
+                                 printed + (limit - line)) -
+                        printed;
+        }
         if (piece > 0) {
             emptyPages = 0;
+            // Single-style texts and pictures stretch what lies around them.
+            if (const lienobj* record = inObject.GetActiveRecord(); record == nullptr || record->styledText == 0)
+                pr_StretchAround(ioLink, inContext, design, piece, lineHeight, entry.fRect.left, entry.fRect.right);
             const VPrintRect16& area = CPArea();
+            const int16_t x = int16_t(area.left + entry.fRect.left);
             VPrintRect16& r = GetCurrentTaskPrinting().fPrintingRect;
-            r.left = int16_t(area.left + design.GetLeft());
-            r.right = int16_t(area.left + design.GetRight());
+            r.left = int16_t(x + design.GetLeft());
+            r.right = int16_t(x + design.GetRight());
             r.top = int16_t(line + area.top);
             r.bottom = int16_t(line + area.top + std::lround(piece));
-            inContext->SetOffsets(area.left, int16_t(line + area.top - design.GetTop() - printed));
+            inContext->SetOffsets(x, int16_t(line + area.top - design.GetTop() - printed));
             VRect grown = design;
             grown.height = printed + piece;
             (void)inObject.SetDesignRect(grown, false, kDesignRectReason_User);
@@ -429,16 +609,23 @@ void PrintText(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObjec
             break;
         impnewpage(ioLink);
     }
+    if (active != nullptr)
+        picture->SetFormat(savedFormat);
 }
 
+void pr_PrintVariableSubform(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_runtime& inSubform,
+                             bool inCheckFit);
+
 // The detail of the current record; true when it is taller than a page.
-bool printform(imprimerLink& ioLink, VPrintingFormContext* inContext)
+// inCheckFit breaks the page first when the detail does not fit (the
+// records of a growing subform are fitted by their list).
+bool printform(imprimerLink& ioLink, VPrintingFormContext* inContext, bool inCheckFit = true)
 {
-    std::vector<VSlice> slices = calculsep(inContext);
+    StExcludeFromRelations excluded(ioLink, inContext);
     const imprimerLink::Entry& entry = ioLink.fEntries[ioLink.fCount - 1];
     bool taller = false;
-    const int32_t height = calc_hauteur(inContext, slices);
-    if (ioLink.fPageHeight - GetCurrentLine() - entry.fReserve < height) {
+    const int32_t height = calc_hauteur(ioLink, inContext);
+    if (inCheckFit && ioLink.fPageHeight - GetCurrentLine() - entry.fReserve < height) {
         if (GetCurrentLine() > entry.fHeader)
             impnewpage(ioLink);
         taller = ioLink.fPageHeight - entry.fHeader - entry.fReserve < height;
@@ -447,7 +634,8 @@ bool printform(imprimerLink& ioLink, VPrintingFormContext* inContext)
         return taller;
     inContext->ExecuteScripts(kEvent_OnPrintingDetail, inContext->GetPrintMarker(kPrintMarker_Header),
                               inContext->GetPrintMarker(kPrintMarker_Detail));
-    slices = calculsep(inContext);   // the method may have moved markers
+    pr_CheckAbort();
+    const std::vector<VSlice> slices = calculsep(inContext);   // the method may have moved markers
     const int16_t top = inContext->GetDetailTop();
     int16_t start = 0;
     for (const VSlice& s : slices) {
@@ -463,16 +651,95 @@ bool printform(imprimerLink& ioLink, VPrintingFormContext* inContext)
                     break;
                 continue;
             }
-            impform(ioLink, inContext, int16_t(top + start + done), int16_t(piece));
+            impform(ioLink, inContext, int16_t(top + start + done), int16_t(piece), true, true, entry.fRect.left,
+                    entry.fRect.right);
             SetCurrentLine(GetCurrentLine() + piece);
             done = int16_t(done + piece);
         }
         if (s.fObject == nullptr)
             break;
-        PrintText(ioLink, inContext, *s.fObject);
+        if (pr_IsVariableSubform(*s.fObject))
+            pr_PrintVariableSubform(ioLink, inContext, *s.fObject, inCheckFit);
+        else
+            PrintText(ioLink, inContext, *s.fObject);
         start = s.fNext;
     }
     return taller;
+}
+
+// A subform that grows with its records: its header, each record's detail
+// (breaking pages between records, the subform's trailer and header
+// printed around each break), its trailer; the objects of the outer form
+// beside it stretch along.
+void pr_PrintVariableSubform(imprimerLink& ioLink, VPrintingFormContext* inContext, VFormObject_runtime& inSubform,
+                             bool inCheckFit)
+{
+    const multi* record = pr_ListSubform(inSubform);
+    if (!pr_CheckDepth(ioLink, *record))
+        return;
+    VDBTableContext* table = nullptr;
+    std::unique_ptr<VPrintingFormContext> sub = pr_MakeSubformContext(ioLink, *record, table);
+    if (!sub)
+        return;
+    sub->SetPrintingClip(inContext->GetPrintingClip());
+    sub->InitGraphicContext(false);
+    const imprimerLink::Entry outer = ioLink.fEntries[ioLink.fCount - 1];
+    const VRect design = inSubform.GetDesignRect();
+    const int16_t left = int16_t(outer.fRect.left + design.GetLeft());
+    const int16_t right = int16_t(left + design.width);
+    const int16_t header = sub->GetHeaderHeight(), trailer = sub->GetTrailerHeight();
+    imprimerLink::Entry& entry = ioLink.fEntries[ioLink.fCount++];
+    entry = imprimerLink::Entry{sub.get(), VPrintRect16{int16_t(GetCurrentLine()), left, 30000, right},
+                                int16_t(outer.fHeader + header), int16_t(outer.fReserve + trailer)};
+    // The header, with the outer objects beside it.
+    if (header > 0) {
+        const int32_t line = GetCurrentLine();
+        impform(ioLink, inContext, int16_t(design.GetTop()), header, false, true, outer.fRect.left, outer.fRect.right);
+        SetCurrentLine(line);
+        pr_PlaceArea(ioLink, sub.get(), 0, header, kEvent_OnHeader, left, right);
+    }
+    // The records; the outer objects beside them show the band under the
+    // subform's header, so that frames around the list grow with it.
+    VRect beside = design;
+    beside.y += header;
+    beside.height = std::max(0.0, design.height - header - trailer);
+    const bool savedMore = ioLink.fMore;
+    const int32_t savedContinue = ioLink.fContinueIndex;
+    const int32_t count = table->CountSelectedRecords();
+    for (int32_t i = 0; i < count && !pr_Cancelled(); ++i) {
+        DoBackGround();
+        if (!table->GotoSelectedRecord(i, kGoto_Related) || table->GetCurrentRecord() == nullptr)
+            continue;
+        razcur(ioLink, sub.get());
+        ioLink.fContinueIndex = -1;
+        do {
+            ioLink.fMore = false;
+            const int32_t height = calc_hauteur(ioLink, sub.get());
+            const imprimerLink::Entry& inner = ioLink.fEntries[ioLink.fCount - 1];
+            if (inCheckFit && ioLink.fPageHeight - GetCurrentLine() - inner.fReserve < height &&
+                GetCurrentLine() > inner.fHeader)
+                impnewpage(ioLink);
+            if (pr_Cancelled())
+                break;
+            if (beside.height > 0)
+                pr_StretchAround(ioLink, inContext, beside, height, 16, outer.fRect.left, outer.fRect.right);
+            (void)printform(ioLink, sub.get(), false);
+        } while (ioLink.fMore && !pr_Cancelled());
+    }
+    ioLink.fMore = savedMore;
+    ioLink.fContinueIndex = savedContinue;
+    (void)table->UnloadCurrentRecord(true);
+    // The trailer, with the outer objects beside it.
+    if (trailer > 0 && !pr_Cancelled()) {
+        const int32_t line = GetCurrentLine();
+        impform(ioLink, inContext, int16_t(design.GetBottom() - trailer), trailer, false, true, outer.fRect.left,
+                outer.fRect.right);
+        SetCurrentLine(line);
+        pr_PlaceArea(ioLink, sub.get(), sub->GetPrintMarker(kPrintMarker_Detail), trailer, kEvent_OnPrintingBreak, left,
+                     right);
+    }
+    --ioLink.fCount;
+    sub->DeinitGraphicContext();
 }
 
 // ---- breaks
@@ -516,6 +783,71 @@ VJSONForm* pr_LoadOutputForm(V8ZDatabase* inDatabase, VDBTableContext* inTable, 
     return outInfo ? const_cast<VJSONForm*>(outInfo->GetJSONForm()) : nullptr;
 }
 
+// What designates a table's output form: a change made by a method during
+// the run is seen by comparing two of them.
+struct VOutputFormDesignation {
+    int32_t fResourceID = 0;
+    VString fName;
+    VRefPtr<VJSONObject> fDescription;
+    explicit VOutputFormDesignation(VDBTableContext* inTable)
+    {
+        const VCurrentForm& current = inTable->GetOutputForm();
+        fResourceID = current.GetResourceID();
+        fName = current.GetFormName();
+        fDescription = AdoptRef(current.RetainFormInfo());
+    }
+    bool operator==(const VOutputFormDesignation& inOther) const
+    {
+        return fResourceID == inOther.fResourceID && fDescription.Get() == inOther.fDescription.Get() &&
+               fName.ToStdString() == inOther.fName.ToStdString();
+    }
+};
+
+// Puts a new printing context with inForm in place of the run's own (entry
+// 0): inKeepMoves carries the marker moves made so far (the same form
+// reloaded). False, with the old context kept, when the form does not load.
+bool pr_ReplaceRunContext(imprimerLink& ioLink, std::unique_ptr<VPrintingFormContext>& ioContext,
+                          VDBTableContext* inTable, VJSONForm* inForm, bool inKeepMoves)
+{
+    auto fresh = std::make_unique<VPrintingFormContext>(ioLink.fDatabase, inTable->GetTableProxy(), ioLink.fLanguage);
+    if (inKeepMoves)
+        fresh->SetMovedMarkers(ioContext->GetMovedMarkers());
+    if (inForm == nullptr || !fresh->LoadForm(inForm))
+        return false;
+    fresh->InitGraphicContext(true);
+    ioContext->DeinitGraphicContext();
+    imprimerLink::Entry& root = ioLink.fEntries[0];
+    root.fContext = fresh.get();
+    root.fHeader = fresh->GetHeaderHeight();
+    root.fReserve =
+        int16_t(fresh->GetFooterHeight() + (ioLink.fAccumulationSet ? 0 : pr_RootTrailerHeight(fresh.get())));
+    ioContext = std::move(fresh);
+    return true;
+}
+
+// The front window of the printing process names what prints.
+void pr_ShowPrintingTitle(VDBTableContext* inTable)
+{
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    VRefPtr<VWindowStack> stack =
+        AdoptRef(process != nullptr ? RetainProcessWindowStack(process->GetNumber()) : nullptr);
+    const VWindow window = stack ? stack->GetTopWindow() : VWindow();
+    if (window.IsNull() || inTable->GetTableProxy() == nullptr)
+        return;
+    VString title, name;
+    gs(title, 33, 7);
+    VDB8ZTableProxy::GetName(inTable->GetTableProxy(), name);
+    title += name;
+    VWindowServer::Get().SetTitle(window, title);
+}
+
+bool pr_ReloadsFormForEachRecord(V8ZDatabase* inDatabase)
+{
+    const VPreferences* settings = inDatabase != nullptr ? inDatabase->GetDatabaseSettings() : nullptr;
+    return settings != nullptr ? settings->GetValue(SettingsDatabaseMisc::reload_form_during_print_selection)
+                               : SettingsDatabaseMisc::reload_form_during_print_selection.GetDefault();
+}
+
 }   // namespace
 
 uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t inTable, bool inNoDialog,
@@ -535,6 +867,8 @@ uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t
     state.fPrinting = true;
     manager.SetCancelled(false);
     manager.ClearLastError();
+    // 2. The title of the process's front window.
+    pr_ShowPrintingTitle(table);
     imprimerLink link;
     link.fAccumulate = acc;
     link.fLanguage = inContext;
@@ -616,17 +950,19 @@ uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t
     acc->razsoust();
     acc->SetRecordCount(count);
     link.fAccumulationSet = acc->IsSet();
-    root.fReserve = int16_t(ctx->GetFooterHeight() + (link.fAccumulationSet ? 0 : ctx->GetTrailerHeight()));
+    root.fReserve = int16_t(ctx->GetFooterHeight() + (link.fAccumulationSet ? 0 : pr_RootTrailerHeight(ctx)));
     if (!inOneRecord)
         (void)table->UnloadCurrentRecord(false);
     pr_PlaceArea(link, ctx, 0, ctx->GetHeaderHeight(), kEvent_OnHeader);
     DoBackGround();
     const int32_t levels = acc->GetLevelCount();
+    const bool reloadForm = pr_ReloadsFormForEachRecord(inDatabase);
+    VOutputFormDesignation designation(table);
     // 12. The records.
     bool previous = false;
     for (int32_t r = 0; r < count && !pr_Cancelled(); ++r) {
         DoBackGround();
-        if (!inOneRecord && !table->GotoSelectedRecord(r, 0))
+        if (!inOneRecord && !table->GotoSelectedRecord(r, kGoto_Record))
             continue;
         if (table->GetCurrentRecord() == nullptr)
             continue;
@@ -647,17 +983,20 @@ uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t
                 }
         // A break: the finished group's subtotals with its last record.
         if (!inOneRecord && previous && level <= levels) {
-            (void)table->GotoSelectedRecord(r - 1, 0);
+            (void)table->GotoSelectedRecord(r - 1, kGoto_Record);
             impsoustotaux(link, level);
             if (level <= acc->GetPageBreakLevel())
                 impnewpage(link);
-            (void)table->GotoSelectedRecord(r, 0);
+            (void)table->GotoSelectedRecord(r, kGoto_Record);
         }
         if (acc->HasNoSubtotalYet())
             impsoustitres(link, 1);
         else if (level <= levels)
             impsoustitres(link, level);
         acc->SetCurrentLevel(0);
+        pr_CheckAbort();
+        if (pr_Cancelled())
+            break;
         acc->SaveSums();
         acc->calcsom(inContext);
         razcur(link, ctx);
@@ -665,7 +1004,20 @@ uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t
         bool taller = false;
         do {
             link.fMore = false;
+            // The database may ask for the form's objects as loaded for
+            // every detail (what a method changed in them is undone).
+            if (reloadForm && pr_ReplaceRunContext(link, context, table, ctx->GetForm(), true))
+                ctx = context.get();
             taller = printform(link, ctx) || taller;
+            // A method changed the output form: the rest prints with it.
+            if (VOutputFormDesignation now(table); !(now == designation)) {
+                designation = now;
+                VRefPtr<VFormInfo> changed;
+                if (pr_ReplaceRunContext(link, context, table, pr_LoadOutputForm(inDatabase, table, changed), false)) {
+                    info = changed;
+                    ctx = context.get();
+                }
+            }
         } while (link.fMore && !pr_Cancelled());
         if (taller && !pr_Cancelled() && !inOneRecord && r != count - 1)
             impnewpage(link);
@@ -680,7 +1032,7 @@ uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t
     // 13. The end: the last subtotals, the level-0 area, the footer.
     if (!inOneRecord && previous) {
         if (link.fAccumulationSet && !pr_Cancelled()) {
-            (void)table->GotoSelectedRecord(count - 1, 0);
+            (void)table->GotoSelectedRecord(count - 1, kGoto_Record);
             impsoustotaux(link, 0);
         }
         (void)table->UnloadCurrentRecord(false);

@@ -10,6 +10,8 @@
 #include "language/definition/VCommandRegistration.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"
+#include "values/context/V8ZPointer.h"
+#include "values/datasources/VDataSource.h"
 #include "values/context/VLanguageErrors.h"
 #include "database/VDBTableContext.h"
 #include "Sources/CoreRuntime/VCoreRuntime.h"
@@ -27,6 +29,23 @@ bool pc_IsGreaterParam(runtime8zLink* inLink, int inNumber)
         return false;
     const champvar_template<256>& cell = *inLink->fParameters[inNumber - 1];
     return cell.fSpare == kParamMode_Reference && cell.fKind == operation && cell.fPayload[0] == stsup;
+}
+
+// Whether parameter inNumber is written as a field (or table) reference.
+bool pc_IsFieldParam(runtime8zLink* inLink, int inNumber)
+{
+    if (inNumber < 1 || inNumber > inLink->fParameterCount || inLink->fParameters[inNumber - 1] == nullptr)
+        return false;
+    const champvar_template<256>& cell = *inLink->fParameters[inNumber - 1];
+    return cell.fSpare == kParamMode_Reference && cell.fKind == xcritere;
+}
+
+// The variable (or array element) parameter inNumber designates, or null.
+VRefPtr<V8ZPointer> pc_VariableParam(runtime8zLink* inLink, int inNumber)
+{
+    VRefPtr<VDataSource> source = AdoptRef(CreateDataSource(inLink, inNumber, true));
+    VRefPtr<V8ZPointer> variable = source ? AdoptRef(source->RetainSourcePointer()) : VRefPtr<V8ZPointer>();
+    return variable && variable->IsVariablePointer() ? variable : VRefPtr<V8ZPointer>();
 }
 
 // 60 and 71: Print selection / Print record ({table}{; * | >}{; * | >}).
@@ -73,15 +92,20 @@ void do_BreakLevel(runtime8zLink* inLink)
     VPrintingAccumulateContext::GetCurrent(true)->SetBreakLevels(levels, pageBreak);
 }
 
-// 303: Accumulate on(field {; field ...}): both lists start anew.
+// 303: Accumulate on(field | variable {; field | variable ...}): both lists
+// start anew.
 void do_Accumulate(runtime8zLink* inLink)
 {
     VPrintingAccumulateContext* acc = VPrintingAccumulateContext::GetCurrent(true);
     acc->ClearItems();
     for (int i = 1; i <= inLink->fParameterCount; ++i) {
         int16_t table = 0, field = 0;
-        if (tableparams::GetTableFieldParam(inLink, i, false, &table, &field) && field > 0)
+        if (!pc_IsFieldParam(inLink, i)) {
+            if (VRefPtr<V8ZPointer> variable = pc_VariableParam(inLink, i))
+                acc->cumulate_variable(variable.Get());
+        } else if (tableparams::GetTableFieldParam(inLink, i, false, &table, &field) && field > 0) {
             acc->cumulate_field(table, field);
+        }
     }
 }
 
@@ -97,31 +121,42 @@ void do_Level(runtime8zLink* inLink)
     returnLong(inLink, GetCurrentTaskPrinting().fPrinting && acc != nullptr ? acc->GetCurrentLevel() : 0);
 }
 
-// 97: Subtotal(field{; page break level}): the field's subtotal at the
-// current level during a run; the second parameter sets the page-break
-// level.
+// 97: Subtotal(field | variable{; page break level}): the item's subtotal
+// at the current level during a run; the second parameter sets the
+// page-break level.
 void do_Subtotal(runtime8zLink* inLink)
 {
-    int16_t table = 0, field = 0;
+    VPrintItem item;
+    VRefPtr<V8ZPointer> variable;
     VPrintingAccumulateContext* acc = VPrintingAccumulateContext::GetCurrent(false);
-    if (!GetCurrentTaskPrinting().fPrinting || acc == nullptr ||
-        !tableparams::GetTableFieldParam(inLink, 1, true, &table, &field)) {
+    bool known = false;
+    if (GetCurrentTaskPrinting().fPrinting && acc != nullptr) {
+        if (pc_IsFieldParam(inLink, 1)) {
+            known = tableparams::GetTableFieldParam(inLink, 1, true, &item.fTable, &item.fField);
+        } else {
+            variable = pc_VariableParam(inLink, 1);
+            item.fVariable = variable.Get();
+            known = variable;
+        }
+    }
+    if (!known) {
         returnReal(inLink, 0);
         return;
     }
     if (inLink->fParameterCount >= 2)
         acc->SetPageBreakLevel(GetLongParam(inLink, 2));
-    returnReal(inLink, acc->getsoust(table, field, acc->GetCurrentLevel()));
+    returnReal(inLink, acc->getsoust(item, acc->GetCurrentLevel()));
 }
 
-// The statistics functions of a field while the process prints: the
-// accumulated values, 0 for a field that is not accumulated.
-bool pc_ReadStatistic(int32_t inStatistic, int16_t inTable, int16_t inField, double& outValue)
+// The statistics functions of an item while the process prints: the
+// accumulated values, 0 for an item that is not accumulated.
+bool pc_ReadStatistic(int32_t inStatistic, int16_t inTable, int16_t inField, const V8ZPointer* inVariable,
+                      double& outValue)
 {
     if (!GetCurrentTaskPrinting().fPrinting)
         return false;
     VPrintingAccumulateContext* acc = VPrintingAccumulateContext::GetCurrent(false);
-    if (acc == nullptr || !acc->GetStatistic(inStatistic, inTable, inField, outValue))
+    if (acc == nullptr || !acc->GetStatistic(inStatistic, VPrintItem{inTable, inField, inVariable}, outValue))
         outValue = 0;
     return true;
 }

@@ -9,7 +9,9 @@
 #include "forms/printing/VPrintingFormContext.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
+#include "values/context/V8ZPointer.h"
 #include "values/context/VDBLanguageContext.h"
+#include "values/datasources/VDataSources.h"
 
 namespace ovak {
 
@@ -32,6 +34,36 @@ bool ReadFieldReal(VDBLanguageContext* inContext, int16_t inTable, int16_t inFie
     return ok;
 }
 
+bool ReadVariableReal(VDBLanguageContext* inContext, const V8ZPointer* inVariable, double& outValue)
+{
+    VRefPtr<VDataSource> source = AdoptRef(CreateDataSourceFromPointer(inVariable, inContext, 0));
+    return source && source->GetReal(outValue) == kDS_OK;
+}
+
+namespace {
+
+// Reads an item of the current record: a field only when its table has a
+// loaded record.
+bool acc_ReadReal(VDBLanguageContext* inContext, int16_t inTable, int16_t inField, const V8ZPointer* inVariable,
+                  double& outValue)
+{
+    return inVariable != nullptr ? ReadVariableReal(inContext, inVariable, outValue)
+                                 : ReadFieldReal(inContext, inTable, inField, outValue);
+}
+
+// Whether an entry stands for an item: fields by their numbers, variables
+// by what their pointers designate.
+template <class Entry>
+bool acc_Matches(const Entry& inEntry, const VPrintItem& inItem)
+{
+    if (inItem.fVariable != nullptr || inEntry.fVariable)
+        return inItem.fVariable != nullptr && inEntry.fVariable &&
+               V8ZPointer::Equal(nullptr, inEntry.fVariable.Get(), inItem.fVariable);
+    return inEntry.fTable == inItem.fTable && inEntry.fField == inItem.fField;
+}
+
+}   // namespace
+
 VPrintingAccumulateContext* VPrintingAccumulateContext::GetCurrent(bool inCreate)
 {
     V8ZTaskPrinting& state = GetCurrentTaskPrinting();
@@ -50,19 +82,31 @@ void VPrintingAccumulateContext::razsoust()
 
 void VPrintingAccumulateContext::cumulate_field(int16_t inTable, int16_t inField)
 {
+    AddItem(inTable, inField, nullptr);
+}
+
+void VPrintingAccumulateContext::cumulate_variable(V8ZPointer* inVariable)
+{
+    if (inVariable != nullptr)
+        AddItem(0, 0, inVariable);
+}
+
+void VPrintingAccumulateContext::AddItem(int16_t inTable, int16_t inField, V8ZPointer* inVariable)
+{
     Subtotal s;
     s.fTable = inTable;
     s.fField = inField;
+    s.fVariable = VRefPtr<V8ZPointer>(inVariable);
     fSubtotals.push_back(s);
     for (int32_t kind : {kSum, kSumSquares, kMinimum, kMaximum})
-        fSums.push_back(Sum{kind, inTable, inField, kind == kMinimum ? 1e50 : 0.0});
+        fSums.push_back(Sum{kind, inTable, inField, VRefPtr<V8ZPointer>(inVariable), kind == kMinimum ? 1e50 : 0.0});
 }
 
 void VPrintingAccumulateContext::calcsom(VDBLanguageContext* inContext)
 {
     for (Sum& s : fSums) {
         double v = 0;
-        if (!ReadFieldReal(inContext, s.fTable, s.fField, v))
+        if (!acc_ReadReal(inContext, s.fTable, s.fField, s.fVariable.Get(), v))
             continue;
         switch (s.fKind) {
             case kSum:
@@ -91,52 +135,51 @@ void VPrintingAccumulateContext::calcsoust(VDBLanguageContext* inContext, int32_
         for (int32_t i = std::max(inLevel, 0); i <= levels; ++i)
             s.fValues[i] = 0;
         double v = 0;
-        if (!ReadFieldReal(inContext, s.fTable, s.fField, v))
+        if (!acc_ReadReal(inContext, s.fTable, s.fField, s.fVariable.Get(), v))
             v = 0;
         for (int32_t i = 0; i <= levels; ++i)
             s.fValues[i] += v;
     }
 }
 
-int32_t VPrintingAccumulateContext::findsoust(int16_t inTable, int16_t inField) const
+int32_t VPrintingAccumulateContext::findsoust(const VPrintItem& inItem) const
 {
     for (size_t i = 0; i < fSubtotals.size(); ++i)
-        if (fSubtotals[i].fTable == inTable && fSubtotals[i].fField == inField)
+        if (acc_Matches(fSubtotals[i], inItem))
             return int32_t(i + 1);
     return 0;
 }
 
-int32_t VPrintingAccumulateContext::findsom(int32_t inKind, int16_t inTable, int16_t inField) const
+int32_t VPrintingAccumulateContext::findsom(int32_t inKind, const VPrintItem& inItem) const
 {
     const std::vector<Sum>& sums = ShownSums();
     for (size_t i = 0; i < sums.size(); ++i)
-        if (sums[i].fKind == inKind && sums[i].fTable == inTable && sums[i].fField == inField)
+        if (sums[i].fKind == inKind && acc_Matches(sums[i], inItem))
             return int32_t(i + 1);
     return 0;
 }
 
-double VPrintingAccumulateContext::getsoust(int16_t inTable, int16_t inField, int32_t inLevel) const
+double VPrintingAccumulateContext::getsoust(const VPrintItem& inItem, int32_t inLevel) const
 {
-    const int32_t i = findsoust(inTable, inField);
+    const int32_t i = findsoust(inItem);
     if (i == 0 || inLevel < 0 || inLevel > kMaxLevels)
         return 0;
     return fSubtotals[size_t(i - 1)].fValues[inLevel];
 }
 
-double VPrintingAccumulateContext::getsom(int32_t inKind, int16_t inTable, int16_t inField) const
+double VPrintingAccumulateContext::getsom(int32_t inKind, const VPrintItem& inItem) const
 {
-    const int32_t i = findsom(inKind, inTable, inField);
+    const int32_t i = findsom(inKind, inItem);
     return i == 0 ? 0 : ShownSums()[size_t(i - 1)].fValue;
 }
 
-bool VPrintingAccumulateContext::GetStatistic(int32_t inStatistic, int16_t inTable, int16_t inField,
-                                              double& outValue) const
+bool VPrintingAccumulateContext::GetStatistic(int32_t inStatistic, const VPrintItem& inItem, double& outValue) const
 {
-    if (findsom(kSum, inTable, inField) == 0)
+    if (findsom(kSum, inItem) == 0)
         return false;
     const double n = fRecords;
-    const double s = getsom(kSum, inTable, inField);
-    const double q = getsom(kSumSquares, inTable, inField);
+    const double s = getsom(kSum, inItem);
+    const double q = getsom(kSumSquares, inItem);
     switch (inStatistic) {
         case kPrintStat_Sum:
             outValue = s;
@@ -145,10 +188,10 @@ bool VPrintingAccumulateContext::GetStatistic(int32_t inStatistic, int16_t inTab
             outValue = n > 0 ? s / n : 0;
             break;
         case kPrintStat_Maximum:
-            outValue = getsom(kMaximum, inTable, inField);
+            outValue = getsom(kMaximum, inItem);
             break;
         case kPrintStat_Minimum:
-            outValue = getsom(kMinimum, inTable, inField);
+            outValue = getsom(kMinimum, inItem);
             break;
         case kPrintStat_SumSquares:
             outValue = q;

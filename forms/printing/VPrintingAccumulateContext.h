@@ -1,4 +1,5 @@
-// Break processing of a print run: the items accumulated (fields), their
+// Break processing of a print run: the items accumulated (fields and
+// variables), their
 // subtotals per break level, their sums, sums of squares, minimums and
 // maximums over the records printed so far, the number of break levels,
 // the page-break level and the sort values of the previous record.
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
+#include "values/context/V8ZPointer.h"
 
 class VDBLanguageContext;
 class VDBTableContext;
@@ -24,6 +27,13 @@ enum EPrintStatistic : int32_t {
     kPrintStat_SumSquares = 5,
     kPrintStat_StandardDeviation = 6,
     kPrintStat_Variance = 7,
+};
+
+// An accumulated item: a field (table and field numbers) or a variable
+// (the language pointer that designates it, not owned here).
+struct VPrintItem {
+    int16_t fTable = 0, fField = 0;
+    const V8ZPointer* fVariable = nullptr;
 };
 
 class VPrintingAccumulateContext {
@@ -43,6 +53,8 @@ public:
     // sets the no-subtotal-yet flag.
     void razsoust();
     void cumulate_field(int16_t inTable, int16_t inField);
+    // A variable item: the context keeps the pointer (retained).
+    void cumulate_variable(V8ZPointer* inVariable);
     // The accumulate command: both lists cleared, then these items.
     void ClearItems()
     {
@@ -54,14 +66,33 @@ public:
     void calcsom(VDBLanguageContext* inContext);
     // Subtotals for a break at inLevel, after a record's detail.
     void calcsoust(VDBLanguageContext* inContext, int32_t inLevel);
-    // 1-based entry index, 0 when missing.
-    int32_t findsoust(int16_t inTable, int16_t inField) const;
-    int32_t findsom(int32_t inKind, int16_t inTable, int16_t inField) const;
+    // 1-based entry index, 0 when missing. A variable matches the entries
+    // that designate the same variable (a subtotal also the same element).
+    int32_t findsoust(const VPrintItem& inItem) const;
+    int32_t findsom(int32_t inKind, const VPrintItem& inItem) const;
     // The subtotal of an item at a level (0 when missing or above 20).
-    double getsoust(int16_t inTable, int16_t inField, int32_t inLevel) const;
-    double getsom(int32_t inKind, int16_t inTable, int16_t inField) const;
-    // Statistic 1 to 7 of an accumulated field; false when not accumulated.
-    bool GetStatistic(int32_t inStatistic, int16_t inTable, int16_t inField, double& outValue) const;
+    double getsoust(const VPrintItem& inItem, int32_t inLevel) const;
+    double getsom(int32_t inKind, const VPrintItem& inItem) const;
+    // Statistic 1 to 7 of an accumulated item; false when not accumulated.
+    bool GetStatistic(int32_t inStatistic, const VPrintItem& inItem, double& outValue) const;
+    // The same for a field.
+    int32_t findsoust(int16_t inTable, int16_t inField) const { return findsoust(VPrintItem{inTable, inField}); }
+    int32_t findsom(int32_t inKind, int16_t inTable, int16_t inField) const
+    {
+        return findsom(inKind, VPrintItem{inTable, inField});
+    }
+    double getsoust(int16_t inTable, int16_t inField, int32_t inLevel) const
+    {
+        return getsoust(VPrintItem{inTable, inField}, inLevel);
+    }
+    double getsom(int32_t inKind, int16_t inTable, int16_t inField) const
+    {
+        return getsom(inKind, VPrintItem{inTable, inField});
+    }
+    bool GetStatistic(int32_t inStatistic, int16_t inTable, int16_t inField, double& outValue) const
+    {
+        return GetStatistic(inStatistic, VPrintItem{inTable, inField}, outValue);
+    }
 
     bool HasExplicitLevels() const { return fExplicitLevels; }
     // The break-level command: inLevels clamped to 0..20.
@@ -91,13 +122,16 @@ public:
 private:
     struct Subtotal {
         int16_t fTable = 0, fField = 0;
+        VRefPtr<V8ZPointer> fVariable;   // a variable item, else null
         double fValues[kMaxLevels + 1] = {};
     };
     struct Sum {
         int32_t fKind = 0;
         int16_t fTable = 0, fField = 0;
+        VRefPtr<V8ZPointer> fVariable;
         double fValue = 0;
     };
+    void AddItem(int16_t inTable, int16_t inField, V8ZPointer* inVariable);
     const std::vector<Sum>& ShownSums() const { return fShowSaved ? fSavedSums : fSums; }
 
     std::vector<Subtotal> fSubtotals;
@@ -115,6 +149,8 @@ private:
 // The value of a field of the table's current record as a real; false
 // when no record is loaded or the field is not numeric.
 bool ReadFieldReal(VDBLanguageContext* inContext, int16_t inTable, int16_t inField, double& outValue);
+// The value of a variable as a real; false when it cannot be read as one.
+bool ReadVariableReal(VDBLanguageContext* inContext, const V8ZPointer* inVariable, double& outValue);
 VDBTableContext* GetPrintTableContext(VDBLanguageContext* inContext, int16_t inTable);
 
 }   // namespace ovak

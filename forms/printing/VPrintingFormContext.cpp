@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "forms/objects/framed/VFormObject_Picture.h"
 #include "forms/printing/VPrintingAccumulateContext.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/graphics/VFont.h"
+#include "platform/text/VStyledText.h"
 #include "values/ChampVar.h"
 
 namespace ovak {
@@ -86,7 +88,15 @@ VRect VPrintingFormContext::GetObjectViewRect(const VRect& inDesign, int32_t) co
     return inDesign.Offset(fOffsetX, fOffsetY);
 }
 
-VString VPrintingFormContext::GetPrintedText(const VFormObject_runtime& inObject) const
+namespace {
+
+bool pfc_IsMultiStyle(const VFormObject_runtime& inObject)
+{
+    const lienobj* active = inObject.GetActiveRecord();
+    return active != nullptr && active->styledText != 0;
+}
+
+VString pfc_ValueText(const VFormObject_runtime& inObject)
 {
     auto* object = const_cast<VFormObject_runtime*>(&inObject);
     champvar_template<256> value{};
@@ -98,6 +108,60 @@ VString VPrintingFormContext::GetPrintedText(const VFormObject_runtime& inObject
     return text;
 }
 
+}   // namespace
+
+VString VPrintingFormContext::GetPrintedText(const VFormObject_runtime& inObject) const
+{
+    VString text = pfc_ValueText(inObject);
+    // A multi-style text prints its characters, not its style tags.
+    if (pfc_IsMultiStyle(inObject)) {
+        VString plain;
+        if (VDocHTMLParserSerializer::GetPlainText(text, plain, kSpanRefs_Default, nullptr))
+            text = plain;
+    }
+    return text;
+}
+
+bool VPrintingFormContext::GetStyledLayout(const VFormObject_runtime& inObject, double inWidth,
+                                           VTextLayout& outLayout) const
+{
+    VStyledText styled;
+    if (!pfc_IsMultiStyle(inObject) || !VStyledText::ParseSpan(pfc_ValueText(inObject), styled))
+        return false;
+    VRefPtr<VFont> base = AdoptRef(VFontMgr::RetainStdFont(7));
+    outLayout.SetText(styled.GetText());
+    outLayout.SetFont(base.Get());
+    outLayout.SetColor(VColor(0, 0, 0));
+    outLayout.SetMaxWidth(inWidth, true);
+    outLayout.ClearStyleRuns();
+    VIndex start = 0;
+    for (const VTextRun& run : styled.GetRuns()) {
+        const VIndex length = VIndex(run.fText.size());
+        VTextStyle style = styled.GetBaseStyle();
+        style.Overlay(run.fStyle);
+        VTextStyleRun out;
+        out.start = start;
+        out.length = length;
+        start += length;
+        if (base && (style.Has(VTextStyle::kFont) || style.Has(VTextStyle::kSize))) {
+            const VString name = style.Has(VTextStyle::kFont) && !style.fFont.IsEmpty() ? style.fFont : base->GetName();
+            const double size = style.Has(VTextStyle::kSize) && style.fSize > 0 ? style.fSize : base->GetPixelSize();
+            out.font = VRefPtr<const VFont>(AdoptRef(VFontMgr::RetainFont(name, kFontFaceNormal, size)));
+        }
+        if (style.Has(VTextStyle::kBold) || style.Has(VTextStyle::kItalic) || style.Has(VTextStyle::kUnderline) ||
+            style.Has(VTextStyle::kStrike))
+            out.face =
+                VFontFace((style.fBold ? kFontFaceBold : 0) | (style.fItalic ? kFontFaceItalic : 0) |
+                          (style.fUnderline ? kFontFaceUnderline : 0) | (style.fStrike ? kFontFaceStrikeout : 0));
+        if (style.Has(VTextStyle::kColor))
+            out.color = VColor(uint8_t(style.fColor >> 16), uint8_t(style.fColor >> 8), uint8_t(style.fColor),
+                               uint8_t(style.fColor >> 24));
+        if (length > 0 && (out.font || out.face || out.color))
+            outLayout.AddStyleRun(out);
+    }
+    return true;
+}
+
 VString VPrintingFormContext::GetEntryText(const VFormObject_runtime& inObject) const
 {
     return GetPrintedText(inObject);
@@ -105,17 +169,28 @@ VString VPrintingFormContext::GetEntryText(const VFormObject_runtime& inObject) 
 
 void VPrintingFormContext::PaintObject(VGraphicContext& ioContext, VFormObject_runtime& inObject, bool inPaintFlag)
 {
+    // A picture input prints its picture.
+    if (auto* picture = dynamic_cast<VFormObject_Picture*>(&inObject)) {
+        picture->DoPaint(ioContext, true);
+        return;
+    }
     const lienobj* active = inObject.GetActiveRecord();
     if (active == nullptr || active->controlKind != 0 || inObject.GetType() != kObjType_Active) {
         VFormContext_runtime::PaintObject(ioContext, inObject, inPaintFlag);
         return;
     }
-    // An input prints its value, without the entry's frame.
+    // An input prints its value, without the entry's frame; a multi-style
+    // text with its styles.
+    const VRect rect = inObject.GetViewRect(-1);
+    if (VTextLayout layout; GetStyledLayout(inObject, rect.width, layout)) {
+        ioContext.DrawTextLayoutInBox(layout, rect);
+        return;
+    }
     VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainStdFont(7));
     if (font)
         ioContext.SetFont(font.Get());
     ioContext.SetTextColor(VColor(0, 0, 0));
-    ioContext.DrawTextBox(GetPrintedText(inObject), inObject.GetViewRect(-1), AL_LEFT, true);
+    ioContext.DrawTextBox(GetPrintedText(inObject), rect, AL_LEFT, true);
 }
 
 void VPrintingFormContext::DoFormLoaded(short (&ioMarkers)[23])

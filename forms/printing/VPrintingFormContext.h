@@ -19,6 +19,7 @@
 #include "platform/graphics/VGeometry.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPrintSettings.h"
+#include "platform/graphics/VTextLayout.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {
@@ -84,8 +85,14 @@ public:
     // Entries print the value they show; the rest draw as on screen.
     void PaintObject(VGraphicContext& ioContext, VFormObject_runtime& inObject, bool inPaintFlag) override;
     VString GetEntryText(const VFormObject_runtime& inObject) const override;
-    // The value an input object prints, as text.
+    // The value an input object prints, as text (a multi-style text as its
+    // characters).
     VString GetPrintedText(const VFormObject_runtime& inObject) const;
+    // A multi-style text laid out in inWidth: its characters in the
+    // printing font, each run with its own font, size, face and colour.
+    // False for an object that is no multi-style text, or a text that does
+    // not read as one.
+    bool GetStyledLayout(const VFormObject_runtime& inObject, double inWidth, VTextLayout& outLayout) const;
     // Takes the markers of the form, then replays the marker moves.
     void DoFormLoaded(short (&ioMarkers)[23]) override;
 

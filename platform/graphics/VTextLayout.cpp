@@ -311,6 +311,26 @@ VRect VTextLayout::GetBounds() const
     return {FromPango(logical.x) + shift, FromPango(logical.y), FromPango(logical.width), FromPango(logical.height)};
 }
 
+double VTextLayout::GetHeightOfLinesWithin(double inLimit) const
+{
+    std::lock_guard lock(textengine::GetLock());
+    PangoLayout* layout = GetMeasured();
+    if (layout == nullptr)
+        return 0;
+    double fits = 0;
+    PangoLayoutIter* it = pango_layout_get_iter(layout);
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        const double bottom = FromPango(logical.y + logical.height);
+        if (bottom > inLimit + 0.01)
+            break;
+        fits = bottom;
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
+    return fits;
+}
+
 double VTextLayout::GetFirstBaseline() const
 {
     std::lock_guard lock(textengine::GetLock());

@@ -86,6 +86,9 @@ public:
     // where the leftmost line starts (beyond 0 when the lines are centred
     // or right aligned in the maximum width), the height that of all lines.
     VRect GetBounds() const;
+    // The height of the whole lines from the top that end within inLimit
+    // (0 when not even the first does).
+    double GetHeightOfLinesWithin(double inLimit) const;
     // The baseline of the first line, from the top.
     double GetFirstBaseline() const;
     // The unit (0-based) of the character under the point (from the top

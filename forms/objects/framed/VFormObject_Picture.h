@@ -35,6 +35,8 @@ public:
     // The picture shown (not retained): the area's copy, else the value's;
     // null for a value that is no picture.
     const ovak::VPicture* GetPicture();
+    // The value's picture (empty when the value is none).
+    ovak::VPicture GetValuePicture() const;
     ovak::VPictureSVGSettings* RetainSVGSettings() const;
     void SetAndRetainSVGSettings(ovak::VPictureSVGSettings* inSettings);
     void ReleaseSVGSettings();
@@ -109,8 +111,6 @@ private:
     void _Paint(ovak::VGraphicContext& ioContext, bool inPrinting);
     bool IsEnterableHere() const;
     bool IsRightToLeftImage() const;
-    // The value's picture (empty when the value is none).
-    ovak::VPicture GetValuePicture() const;
     // Sets the value, drops the SVG settings and runs On After Edit.
     void EditValue(const ovak::VPicture& inPicture);
     void RunContextMenu(const ovak::VPoint& inLocal);

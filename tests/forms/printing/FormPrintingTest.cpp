@@ -18,6 +18,8 @@
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
 #include "database/V8ZDatabase.h"
 #include "database/VCurrentForm.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
 #include "database/V8ZDatabase_engine.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/printing/VFormPrinting.h"
@@ -26,9 +28,14 @@
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/graphics/VPictureData.h"
 #include "platform/graphics/VScriptedAnswers.h"
+#include "values/datasources/VDataSources.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/forms/printing/PdfTools.h"
+#include "app/prefs/V8ZSettingsDatabaseKeys.h"
+#include "toolbox/tasks/VPreferences.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -123,12 +130,71 @@ const char* kLines = R"({"markerHeader":0,"markerBody":16,"markerFooter":16,
  "pages":[{"objects":{}},{"objects":{
  "label":{"type":"input","dataSource":"[Orders]Label","left":0,"top":0,"width":200,"height":16}
 }}]})";
+// A list with a header and a trailer (the area under the rows).
+const char* kFramedLines = R"({"markerHeader":14,"markerBody":30,"markerFooter":44,
+ "pages":[{"objects":{}},{"objects":{
+ "head":{"type":"text","text":"LIST HEAD","left":0,"top":0,"width":200,"height":14},
+ "label":{"type":"input","dataSource":"[Orders]Label","left":0,"top":14,"width":200,"height":16},
+ "end":{"type":"text","text":"LIST END","left":0,"top":30,"width":200,"height":14}
+}}]})";
 // A list form that lists itself in each row: one row fits its frame.
 const char* kSelf = R"({"markerHeader":0,"markerBody":18,"markerFooter":18,
  "pages":[{"objects":{}},{"objects":{
  "label":{"type":"input","dataSource":"[Orders]Label","left":0,"top":0,"width":100,"height":16},
  "again":{"type":"subform","table":"Orders","listForm":"Self","printFrame":"fixed",
           "left":100,"top":2,"width":100,"height":30}
+}}]})";
+
+// A frame and a background band crossing a growing text, which grows
+// with it (the frame from 46 to 70 around the text at 50).
+const char* kFramed = R"({"markerHeader":30,"markerBody":80,"markerFooter":110,
+ "pageFormat":{"paperName":"A5","orientation":"portrait"},
+ "pages":[{"objects":{}},{"objects":{
+ "title":{"type":"text","text":"FRAMED HEADER","left":10,"top":5,"width":200,"height":20},
+ "box":{"type":"rectangle","left":5,"top":46,"width":320,"height":24,"stroke":"#000000","fill":"transparent"},
+ "notes":{"type":"input","dataSource":"[Sales]Notes","printFrame":"variable","left":10,"top":50,"width":300,"height":16},
+ "foot":{"type":"text","text":"FRAMED FOOTER","left":10,"top":85,"width":200,"height":20}
+}}]})";
+
+// The growing text shows a variable that the form method fills on load.
+const char* kOnLoad = R"({"markerHeader":30,"markerBody":80,"markerFooter":110,
+ "method":"method.8Zm","events":["onLoad"],
+ "pageFormat":{"paperName":"A5","orientation":"portrait"},
+ "pages":[{"objects":{}},{"objects":{
+ "title":{"type":"text","text":"LOADED HEADER","left":10,"top":5,"width":200,"height":20},
+ "city":{"type":"input","dataSource":"[Sales]City","left":10,"top":32,"width":100,"height":16},
+ "notes":{"type":"input","dataSource":"vNotes","printFrame":"variable","left":10,"top":50,"width":300,"height":16},
+ "foot":{"type":"text","text":"LOADED FOOTER","left":10,"top":85,"width":200,"height":20}
+}}]})";
+const char* kOnLoadMethod = "If (Form event.code=1)\nvNotes:=[Sales]Notes\nEnd if\n";
+
+// A detail whose method changes its objects or the output form.
+const char* kChanging = R"({"markerHeader":30,"markerBody":60,"markerFooter":80,
+ "method":"method.8Zm","events":["onPrintingDetail"],
+ "pages":[{"objects":{}},{"objects":{
+ "city":{"type":"input","dataSource":"[Sales]City","left":10,"top":32,"width":100,"height":16},
+ "mark":{"type":"text","text":"FIRST FORM","left":120,"top":32,"width":100,"height":16}
+}}]})";
+const char* kOther = R"({"markerHeader":30,"markerBody":60,"markerFooter":80,
+ "pages":[{"objects":{}},{"objects":{
+ "city":{"type":"input","dataSource":"[Sales]City","left":10,"top":32,"width":100,"height":16},
+ "mark":{"type":"text","text":"OTHER FORM","left":120,"top":32,"width":100,"height":16}
+}}]})";
+
+// A growing picture in a frame, then a text after the detail's picture.
+const char* kPictured = R"({"markerHeader":30,"markerBody":90,"markerFooter":110,
+ "pages":[{"objects":{}},{"objects":{
+ "title":{"type":"text","text":"PICTURE HEADER","left":10,"top":5,"width":200,"height":20},
+ "photo":{"type":"input","dataSource":"vPict","printFrame":"variable","left":20,"top":40,"width":60,"height":20},
+ "after":{"type":"text","text":"AFTER PICTURE","left":10,"top":70,"width":200,"height":16},
+ "foot":{"type":"text","text":"PICTURE FOOTER","left":10,"top":92,"width":200,"height":16}
+}}]})";
+
+// Each sale with the order its city names, through a relation.
+const char* kRelated = R"({"markerHeader":20,"markerBody":40,"markerFooter":40,
+ "pages":[{"objects":{}},{"objects":{
+ "city":{"type":"input","dataSource":"[Sales]City","left":10,"top":22,"width":100,"height":16},
+ "order":{"type":"input","dataSource":"[Orders]Label","left":200,"top":22,"width":100,"height":16}
 }}]})";
 
 class FormPrinting : public datatest::DataFixture {
@@ -187,10 +253,10 @@ protected:
         fs::create_directories(folder);
         std::ofstream(folder + "form.8ZForm") << inJSON;
     }
-    void AddOrders(int inCount)
+    void AddOrders(int inCount, int inFirst = 1)
     {
         VDBTableContext* t = Table(kOrders);
-        for (int i = 1; i <= inCount; ++i) {
+        for (int i = inFirst; i < inFirst + inCount; ++i) {
             ASSERT_TRUE(t->CreateRecord(0));
             ASSERT_EQ(t->GetCurrentRecord()->SetFieldString(1, VString(("Order " + std::to_string(i)).c_str())), 0);
             ASSERT_TRUE(t->SaveCurrentRecord(0));
@@ -603,4 +669,308 @@ TEST_F(FormPrinting, APageLooksAsItsGoldenImage)
     EXPECT_EQ(shot.Height(), 596);   // 595.3 points, rounded up
     const long differing = ovak_test::CountDifferingPixels(expected, shot, 24);
     EXPECT_LE(differing, 420 * 596 / 500) << "see " << actual;
+}
+
+// The longest run of dark pixels down one column of a page.
+int LongestDarkColumn(const ovak_test::GoldenImage& inPage)
+{
+    int longest = 0;
+    for (int x = 0; x < inPage.Width(); ++x) {
+        int run = 0;
+        for (int y = 0; y < inPage.Height(); ++y) {
+            const uint32_t p = inPage.At(x, y);
+            const bool dark = ((p >> 16) & 0xFF) < 128 && ((p >> 8) & 0xFF) < 128 && (p & 0xFF) < 128;
+            run = dark ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
+TEST_F(FormPrinting, FramesAroundAGrowingTextStretchWithIt)
+{
+    std::string notes;
+    for (int i = 1; i <= 20; ++i)
+        notes += "Framed line " + std::to_string(i) + (i < 20 ? "\n" : "");
+    AddSale("East", "Ecity1", 1, notes);
+    WriteForm("Framed", kFramed);
+    ASSERT_EQ(fHarness->Run("Select all records([Sales])\nPrint selection([Sales];*)\n"), 0);
+    const std::string text = PDFText();
+    ASSERT_EQ(PageCount(), 1);
+    for (int i = 1; i <= 20; ++i)
+        EXPECT_EQ(Count(text, "Framed line " + std::to_string(i) + "\n") +
+                      Count(text, "Framed line " + std::to_string(i) + " "),
+                  1)
+            << i;
+    const std::string prefix = fDir + "/framed";
+    (void)RunTool({"pdftoppm", "-r", "72", "-png", "-f", "1", "-l", "1", "-singlefile", fPDF, prefix});
+    ovak_test::GoldenImage page(ovak_test::ReadGoldenPNG(prefix + ".png"));
+    ASSERT_TRUE(page.Valid());
+    // The frame's sides run down the twenty lines of text (more than 200
+    // points), not the 24 points the frame has in the form.
+    EXPECT_GT(LongestDarkColumn(page), 200);
+}
+
+TEST_F(FormPrinting, OnLoadMethodsRunBeforeTheDetailIsMeasured)
+{
+    // Details of different heights: each measured with the text its
+    // "onLoad" method gives, so none is split over two pages.
+    const int lines[] = {5, 7, 9, 4, 8, 6, 10, 3};
+    for (int r = 0; r < 8; ++r) {
+        std::string notes;
+        for (int i = 1; i <= lines[r]; ++i)
+            notes += "R" + std::to_string(r + 1) + " line " + std::to_string(i) + (i < lines[r] ? "\n" : "");
+        AddSale("East", "Ecity" + std::to_string(r + 1), r + 1, notes);
+    }
+    WriteForm("Loaded", kOnLoad, kOnLoadMethod);
+    ASSERT_EQ(fHarness->Run("Select all records([Sales])\nOrder selection by([Sales];[Sales]Amount;>)\n"
+                            "Print selection([Sales];*)\n"),
+              0);
+    const std::vector<std::string> pages = Pages(PDFText());
+    ASSERT_GE(pages.size(), 2u);
+    for (int r = 0; r < 8; ++r) {
+        const std::string first = "R" + std::to_string(r + 1) + " line 1";
+        const std::string last = "R" + std::to_string(r + 1) + " line " + std::to_string(lines[r]);
+        int holding = 0;
+        for (const std::string& page : pages)
+            if (page.find(first) != std::string::npos) {
+                ++holding;
+                EXPECT_NE(page.find(last), std::string::npos) << "record " << r + 1 << " split";
+            }
+        EXPECT_EQ(holding, 1) << "record " << r + 1;
+    }
+}
+
+TEST_F(FormPrinting, TheReloadSettingUndoesWhatAMethodChangedInTheObjects)
+{
+    AddSale("East", "Ecity1", 1);
+    AddSale("East", "Ecity2", 2);
+    AddSale("East", "Ecity3", 3);
+    WriteForm("Changing", kChanging, "If ([Sales]City=\"Ecity1\")\nSet object visible(*;\"mark\";False)\nEnd if\n");
+    const char* run = "Select all records([Sales])\nOrder selection by([Sales];[Sales]City;>)\n"
+                      "Print selection([Sales];*)\n";
+    // Hidden at the first record, the object stays hidden for the others.
+    ASSERT_EQ(fHarness->Run(run), 0);
+    EXPECT_EQ(Count(PDFText(), "FIRST FORM"), 0);
+    // Reloaded for every detail, it comes back after the first.
+    if (fDatabase->GetDatabaseSettings() == nullptr) {
+        VRefPtr<VPreferences> settings = AdoptRef(new VPreferences());
+        fDatabase->SetDatabaseSettings(settings.Get());
+    }
+    fDatabase->GetDatabaseSettings()->SetValue(SettingsDatabaseMisc::reload_form_during_print_selection, true);
+    ASSERT_EQ(fHarness->Run(run), 0);
+    const std::string text = PDFText();
+    EXPECT_EQ(Count(text, "FIRST FORM"), 2);
+    EXPECT_EQ(Count(text, "Ecity"), 3);
+}
+
+// The form list of the sales: the two forms of the detail that changes.
+class SalesForms : public VFormList {
+public:
+    int32_t GetFormIDFromName(const VString& inName) const override
+    {
+        return inName == VString("Changing") ? 20 : inName == VString("Other") ? 21 : 0;
+    }
+};
+
+TEST_F(FormPrinting, AMethodChangingTheOutputFormPrintsTheRestWithIt)
+{
+    GetCritHandle(fDatabase.Get(), kSales)->_SetFormList(new SalesForms);   // the proxy owns it
+    AddSale("East", "Ecity1", 1);
+    AddSale("East", "Ecity2", 2);
+    AddSale("East", "Ecity3", 3);
+    WriteForm("Other", kOther);
+    WriteForm("Changing", kChanging, "If ([Sales]City=\"Ecity1\")\nOutput form([Sales];\"Other\")\nEnd if\n");
+    ASSERT_EQ(fHarness->Run("Select all records([Sales])\nOrder selection by([Sales];[Sales]City;>)\n"
+                            "Print selection([Sales];*)\n"),
+              0);
+    const std::string text = PDFText();
+    EXPECT_EQ(Count(text, "FIRST FORM"), 1);
+    EXPECT_EQ(Count(text, "OTHER FORM"), 2);
+    EXPECT_LT(text.find("FIRST FORM"), text.find("OTHER FORM"));
+    EXPECT_EQ(Count(text, "Ecity"), 3);
+}
+
+TEST_F(FormPrinting, AVariableSubformGrowsWithItsRecordsOverPages)
+{
+    WriteListForm("Lines", kFramedLines);
+    char form[2048];
+    std::snprintf(form, sizeof form, kWithLines, "variable");
+    auto orders = [](const std::string& inPage) {
+        std::vector<int> found;
+        for (const std::string& n : Matches(inPage, "Order (\\d+)"))
+            found.push_back(std::stoi(n));
+        return found;
+    };
+    // Two sales of 25 orders: the second detail, measured with its whole
+    // list, does not fit under the first and moves to the next page.
+    AddSale("East", "Ecity1", 1);
+    AddSale("East", "Ecity2", 2);
+    AddOrders(25);
+    WriteForm("WithLines", form);
+    ASSERT_EQ(fHarness->Run("Select all records([Orders])\nSelect all records([Sales])\nPrint selection([Sales];*)\n"),
+              0);
+    std::vector<std::string> pages = Pages(PDFText());
+    ASSERT_EQ(pages.size(), 2u);
+    std::vector<int> all(25);
+    for (int i = 0; i < 25; ++i)
+        all[size_t(i)] = i + 1;
+    for (const std::string& page : pages) {
+        EXPECT_EQ(Count(page, "SALE DETAIL"), 1);
+        EXPECT_EQ(Count(page, "LIST HEAD"), 1);
+        EXPECT_EQ(Count(page, "LIST END"), 1);
+        EXPECT_EQ(orders(page), all);
+        EXPECT_LT(page.find("SALE DETAIL"), page.find("LIST HEAD"));
+        EXPECT_LT(page.find("LIST END"), page.find("LINES FOOTER"));
+    }
+    // One sale of 70 orders: the list breaks the page between two rows,
+    // with its trailer, the footer, the header and its own header between.
+    fs::remove(fPDF);
+    ASSERT_EQ(fHarness->Run("Query records([Sales];[Sales]City;=;\"Ecity1\")\n"), 0);
+    AddOrders(45, 26);
+    ASSERT_EQ(fHarness->Run("Select all records([Orders])\nQuery records([Sales];[Sales]City;=;\"Ecity1\")\n"
+                            "Print selection([Sales];*)\n"),
+              0);
+    pages = Pages(PDFText());
+    ASSERT_EQ(pages.size(), 2u) << PDFText();
+    std::vector<int> printed;
+    for (const std::string& page : pages) {
+        EXPECT_EQ(Count(page, "LINES HEADER"), 1);
+        EXPECT_EQ(Count(page, "LIST HEAD"), 1);
+        EXPECT_EQ(Count(page, "LIST END"), 1);
+        EXPECT_EQ(Count(page, "LINES FOOTER"), 1) << page;
+        EXPECT_LT(page.find("LIST HEAD"), page.find("Order "));
+        EXPECT_LT(page.find("LIST END"), page.find("LINES FOOTER"));
+        for (int n : orders(page))
+            printed.push_back(n);
+    }
+    EXPECT_EQ(Count(pages[0], "SALE DETAIL"), 1);
+    EXPECT_EQ(Count(pages[1], "SALE DETAIL"), 0);
+    ASSERT_EQ(printed.size(), 70u);
+    for (int i = 0; i < 70; ++i)
+        EXPECT_EQ(printed[size_t(i)], i + 1);
+}
+
+TEST_F(FormPrinting, AccumulatedVariablesGiveSubtotalsAndSums)
+{
+    AddSales();
+    std::string form = kReport;
+    form.replace(form.find("\"onPrintingBreak\""), 17, "\"onPrintingBreak\",\"onPrintingDetail\"");
+    WriteForm("Report", form.c_str(),
+              "If (Form event.code=23)\nvDouble:=[Sales]Amount*2\nEnd if\n"
+              "If (Form event.code=6)\nvSub:=Subtotal(vDouble)\nEnd if\n"
+              "If (Form event.code=7)\nvSum:=Sum(vDouble)\nvMax:=Maximum(vDouble)\nvText:=\"a\"\n"
+              "vWrong:=Sum(vText)\nEnd if\n");
+    ASSERT_EQ(fHarness->Run("vDouble:=0\nvText:=\"\"\nSelect all records([Sales])\n"
+                            "Order selection by([Sales];[Sales]Region;>;[Sales]City;>)\n"
+                            "Break on level(2)\nAccumulate on([Sales]Amount;vDouble)\nPrint selection([Sales];*)\n"),
+              28);   // the sum of a text variable, in the last footer
+    const std::string text = PDFText();
+    // The subtotals follow the variable as the details set it.
+    const std::vector<std::string> cityTotals = Matches(text, "City total\\s+(\\d+)");
+    ASSERT_EQ(cityTotals.size(), 12u);
+    for (int c = 0; c < 12; ++c)
+        EXPECT_EQ(cityTotals[size_t(c)], std::to_string(2 * (100 * c + 55))) << c;
+    EXPECT_EQ(Matches(text, "Region total\\s+(\\d+)"), (std::vector<std::string>{"1640", "4840", "8040"}));
+    EXPECT_EQ(Matches(text, "Grand total\\s+(\\d+)"), (std::vector<std::string>{"14520"}));
+    // The sums read the variable before each detail: what the previous
+    // detail left in it.
+    EXPECT_EQ(fHarness->Real("vSum"), 2 * (7260 - 120));
+    EXPECT_EQ(fHarness->Real("vMax"), 2 * 119);
+    EXPECT_EQ(fHarness->Real("vWrong"), 0);
+}
+
+TEST_F(FormPrinting, AGrowingPicturePrintsWholeOverPages)
+{
+    // A black picture 40 points wide and 1000 high in vPict.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 1000);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    VRefPtr<VPictureData> data;
+    VPicture picture;
+    ASSERT_EQ(VPictureData::CreateFromImage(surface, data), VE_OK);
+    cairo_surface_destroy(surface);
+    ASSERT_EQ(data->ToPicture(picture), VE_OK);
+    ASSERT_EQ(fHarness->Run("Declare picture(vPict)\n"), 0);
+    VRefPtr<VDataSource> source = AdoptRef<VDataSource>(
+        new VDataSource_variable(&fHarness->Context(), uint8_t(1), VString("vPict"), kDSOpt_Convert));
+    ASSERT_EQ(source->SetVPicture(picture), 0);
+    AddSale("East", "Ecity1", 1);
+    WriteForm("Pictured", kPictured);
+    ASSERT_EQ(fHarness->Run("Select all records([Sales])\nPrint selection([Sales];*)\n"), 0);
+    const std::vector<std::string> pages = Pages(PDFText());
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].find("AFTER PICTURE"), std::string::npos);
+    EXPECT_NE(pages[1].find("AFTER PICTURE"), std::string::npos);
+    int printed = 0;
+    for (int page = 1; page <= 2; ++page) {
+        EXPECT_NE(pages[size_t(page - 1)].find("PICTURE HEADER"), std::string::npos);
+        EXPECT_NE(pages[size_t(page - 1)].find("PICTURE FOOTER"), std::string::npos);
+        const std::string prefix = fDir + "/picture" + std::to_string(page);
+        (void)RunTool({"pdftoppm", "-r", "72", "-png", "-f", std::to_string(page), "-l", std::to_string(page),
+                       "-singlefile", fPDF, prefix});
+        ovak_test::GoldenImage shot(ovak_test::ReadGoldenPNG(prefix + ".png"));
+        ASSERT_TRUE(shot.Valid());
+        printed += LongestDarkColumn(shot);
+    }
+    // The whole height is printed once, in two pieces (give or take the
+    // edge pixels of each piece).
+    EXPECT_NEAR(printed, 1000, 6);
+}
+
+TEST_F(FormPrinting, AMultiStyleTextPrintsAndGrowsWithItsStyles)
+{
+    // Twenty lines of 30 points: taller than an A5 page, where twenty
+    // lines of the plain printing font would fit.
+    std::string big = "<span style=\"font-size:30pt\">";
+    for (int i = 1; i <= 20; ++i)
+        big += "Big line " + std::to_string(i) + (i < 20 ? "<br/>" : "");
+    big += "</span>";
+    AddSale("East", "Ecity1", 1, "<span style=\"font-weight:bold\">Bold words</span> and plain");
+    AddSale("East", "Ecity2", 2, big);
+    std::string form = kNotes;
+    form.replace(form.find("\"printFrame\":\"variable\""), 23, "\"printFrame\":\"variable\",\"styledText\":true");
+    WriteForm("Notes", form.c_str());
+    ASSERT_EQ(fHarness->Run("Select all records([Sales])\nOrder selection by([Sales];[Sales]City;>)\n"
+                            "Print selection([Sales];*)\n"),
+              0);
+    const std::string text = PDFText();
+    EXPECT_NE(text.find("Bold words and plain"), std::string::npos) << text;
+    EXPECT_EQ(text.find("span"), std::string::npos);
+    // The bold run prints in a bold face.
+    EXPECT_NE(RunTool({"pdffonts", fPDF}).find("Bold"), std::string::npos) << RunTool({"pdffonts", fPDF});
+    // The big text is measured and split at its own line height.
+    EXPECT_GE(PageCount(), 2);
+    for (int i = 1; i <= 20; ++i)
+        EXPECT_EQ(
+            Count(text, "Big line " + std::to_string(i) + "\n") + Count(text, "Big line " + std::to_string(i) + " "), 1)
+            << i;
+}
+
+TEST_F(FormPrinting, EachRecordPrintsWithItsAutomaticRelations)
+{
+    VError err = VE_OK;
+    VRefPtr<CDB8ZTable> sales(fBase->RetainTable(kSales), false);
+    VRefPtr<CDB8ZTable> orders(fBase->RetainTable(kOrders), false);
+    VRefPtr<CDB8ZRelation> relation(
+        fBase->CreateRelation(sales->GetField(2), orders->GetField(1), VString("so"), VString("os"), err), false);
+    ASSERT_TRUE(relation) << err;
+    ASSERT_TRUE(InitTableProxies());
+    AddOrders(3);
+    AddSale("East", "Order 2", 1);
+    AddSale("East", "Order 3", 2);
+    AddSale("East", "Order 1", 3);
+    WriteForm("Related", kRelated);
+    ASSERT_EQ(fHarness->Run("Set link auto load(True;True)\nSelect all records([Sales])\n"
+                            "Order selection by([Sales];[Sales]Amount;>)\nPrint selection([Sales];*)\n"),
+              0);
+    const std::string text = PDFText();
+    std::vector<std::string> pairs;
+    const std::regex pattern("(Order \\d) +(Order \\d)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator(); ++it)
+        pairs.push_back((*it)[1].str() + "=" + (*it)[2].str());
+    EXPECT_EQ(pairs, (std::vector<std::string>{"Order 2=Order 2", "Order 3=Order 3", "Order 1=Order 1"})) << text;
 }

@@ -392,6 +392,23 @@ TEST(Layout, CaretRectanglesAndHitTestsAcrossLines)
     EXPECT_EQ(copy.GetLineCount(), 1);
 }
 
+TEST(Layout, HeightOfTheWholeLinesWithinALimit)
+{
+    VRefPtr<const VFont> font = Font("DejaVu Sans");
+    VTextLayout layout(VString("one\rtwo\rthree\rfour"), font.Get());
+    // A bigger second line: lines of unequal heights.
+    layout.AddStyleRun({4, 3, Font("DejaVu Sans", kFontFaceNormal, 30), std::nullopt, std::nullopt});
+    const double line = VFontMetrics(font.Get()).GetLineHeight();
+    const double all = layout.GetBounds().height;
+    ASSERT_GT(all - 3 * line, 2 * line);   // the second line is the tallest
+    const double two = all - 2 * line;
+    EXPECT_EQ(layout.GetHeightOfLinesWithin(line - 1), 0);
+    EXPECT_NEAR(layout.GetHeightOfLinesWithin(line), line, 1e-3);
+    EXPECT_NEAR(layout.GetHeightOfLinesWithin(two - 1), line, 1e-3);   // the second does not fit
+    EXPECT_NEAR(layout.GetHeightOfLinesWithin(two + line - 1), two, 1e-3);
+    EXPECT_NEAR(layout.GetHeightOfLinesWithin(all + 100), all, 1e-3);
+}
+
 TEST(Layout, StyleRunsChangeTheRangesTheyCover)
 {
     VRefPtr<const VFont> font = Font("DejaVu Sans");
