@@ -6,6 +6,7 @@
 
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/framed/VTreeTools.h"
 #include "forms/objects/framed/VTreeViewArea.h"
 #include "platform/core/VValueBag.h"
