@@ -30,7 +30,8 @@ const char* kForm = R"({"width":400,"height":300,"pages":[{"objects":{
            "left":0,"top":60,"width":120,"height":22,"choiceList":["North","South","East"]},
  "pm":{"type":"dropdown","dataSource":"vMenu","left":200,"top":0,"width":120,"height":22,
        "choiceList":[{"value":"Fruit","children":["Apple","Pear"]},"Bread"]},
- "cb":{"type":"combo","dataSource":"aCombo","left":200,"top":60,"width":120,"height":22}
+ "cb":{"type":"combo","dataSource":"aCombo","left":200,"top":60,"width":120,"height":22,"automaticInsertion":true},
+ "real":{"type":"combo","dataSource":"aReal","left":200,"top":100,"width":120,"height":22}
 }}]})";
 
 std::string Texts(const VRecordingGraphicContext& inContext)
@@ -51,7 +52,7 @@ protected:
         ASSERT_EQ(fHarness.Run("Declare text array(aFruit;3)\naFruit{1}:=\"apple\"\naFruit{2}:=\"banana\"\n"
                                "aFruit{3}:=\"cherry\"\naFruit:=2\nvRef:=0\nvText:=\"\"\nvMenu:=0\n"
                                "Declare text array(aCombo;2)\naCombo{0}:=\"typed\"\naCombo{1}:=\"x\"\n"
-                               "aCombo{2}:=\"y\""),
+                               "aCombo{2}:=\"y\"\naCombo:=2\nDeclare real array(aReal;2)\naReal{1}:=1.5\naReal{2}:=2.5"),
                   0);
         VJSONValue definition;
         ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
@@ -172,6 +173,31 @@ TEST_F(ListControls, TheOpenDropDownListDrawsItsCurrentRowHighlighted)
     const VRect bounds = list->GetListBounds();
     EXPECT_TRUE(dd.DoListWindowClick(VPoint{bounds.x + 10, bounds.y + 2 * row + 2}));
     EXPECT_EQ(dd.GetSelectedIndex(), 2);
+}
+
+// Typed text into element 0 by the array's kind: numbers evaluated, texts
+// that are no number write nothing; text arrays with automatic insertion
+// take a new, non-empty text once.
+TEST_F(ListControls, TypedTextIsParsedByTheArraysKind)
+{
+    auto& real = Object<VFormObject_ComboBox>("real");
+    struct Case {
+        const char* fTyped;
+        const char* fElementZero;
+    };
+    const Case numbers[] = {{"3.25", "3.25"}, {"abc", "3.25"}, {"", "3.25"}, {"-7", "-7"}};
+    for (const Case& c : numbers) {
+        real.SetArrayElementFromText(VString(c.fTyped));
+        ASSERT_EQ(fHarness.Run("vT:=Value to text(aReal{0})"), 0);
+        EXPECT_EQ(fHarness.Text("vT"), c.fElementZero) << c.fTyped;
+    }
+    auto& texts = Object<VFormObject_ComboBox>("cb");
+    const Case inserted[] = {{"z", "3"}, {"z", "3"}, {"x", "3"}, {"", "3"}, {"w", "4"}};
+    for (const Case& c : inserted) {
+        texts.SetArrayElementFromText(VString(c.fTyped));
+        ASSERT_EQ(fHarness.Run("vT:=Value to text(Array length(aCombo))+\"/\"+aCombo{0}+\"/\"+aCombo{3}"), 0);
+        EXPECT_EQ(fHarness.Text("vT"), std::string(c.fElementZero) + "/" + c.fTyped + "/z") << c.fTyped;
+    }
 }
 
 }   // namespace
