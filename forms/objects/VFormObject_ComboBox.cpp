@@ -426,6 +426,13 @@ void VFormObject_ComboBox::GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) 
         outKeys.push_back(13);
 }
 
+VFormObject_runtime* VFormObject_ComboBox::DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord)
+{
+    if (!AcceptsDuplicateSource(ioParams.fDataSource.Get(), true))
+        return nullptr;
+    return VFormObject_TextEdit::DoDuplicate(ioParams, inRecord);
+}
+
 void VFormObject_ComboBox::DoPaint(VGraphicContext* inContext, bool inPrinting)
 {
     (void)inPrinting;

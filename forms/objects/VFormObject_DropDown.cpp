@@ -6,13 +6,16 @@
 #include "forms/actions/StdActionURL.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/objects/VFormObject_ListControls.h"
+#include "database/V8ZDatabase.h"
 #include "forms/runtime/VDataEntry.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/graphics/VFont.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowMgr.h"
 #include "values/ChampVar.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/datasources/VDataSourceProxy.h"
+#include "values/datasources/VDataSources.h"
 #include "values/context/VFormContext.h"
 
 using namespace ovak;
@@ -98,6 +101,13 @@ bool VFormObject_ListControlBase::CountClick(uint32_t inTicks)
     return second;
 }
 
+bool VFormObject_ListControlBase::AcceptsDuplicateSource(VDataSource* inSource, bool inArrayOnly)
+{
+    if (inSource == nullptr)
+        return true;
+    return dynamic_cast<VDataSource_variable*>(inSource) != nullptr && (!inArrayOnly || IsArraySource(inSource));
+}
+
 // Fills an array source with the first-level items of the record's choice
 // list (the list the form built), leaving no element current.
 static void FillArrayFromChoiceList(VFormObject_Control& inObject, VTree* inList)
@@ -147,6 +157,19 @@ void VFormObject_DropDown::DoFormLoaded(bool inNewRecord)
     FillArrayFromChoiceList(*this, GetChoiceList(GetActiveRecord()));
 }
 
+VString VFormObject_DropDown::Localized(const VString& inText) const
+{
+    // ":xliff:" texts through the localization of the form's database.
+    V8ZDatabase* database = GetDatabase();
+    if (database == nullptr || !inText.BeginsWith(VString(":xliff:"), true))
+        return inText;
+    const V8ZLocalizationManager* localization = database->GetLocalizationManager();
+    VString text;
+    if (localization == nullptr || !localization->LocalizeString(inText, nullptr, nullptr, text))
+        return inText;
+    return text;
+}
+
 void VFormObject_DropDown::_BuildItems(std::vector<VString>& outItems, VString& outCurrent, bool inForRebuild)
 {
     outItems.clear();
@@ -168,14 +191,14 @@ void VFormObject_DropDown::_BuildItems(std::vector<VString>& outItems, VString& 
         const int32_t mode = attributes != nullptr ? attributes->choiceSaveMode : 0;
         bool found = false;
         for (const VTreeItem& item : list->GetItems()) {
-            outItems.push_back(item.GetText());
+            outItems.push_back(Localized(item.GetText()));
             if (found)
                 continue;
-            if (mode == 2 && item.GetTreeItemRef() == number && number != 0) {
-                outCurrent = item.GetText();
-                found = true;
-            } else if (mode == 1 && item.GetText().EqualToString(text, false)) {
-                outCurrent = text;
+            // The item shown as current is the one the value names (by its
+            // reference or its raw text), as the list shows it.
+            if ((mode == 2 && item.GetTreeItemRef() == number && number != 0) ||
+                (mode == 1 && item.GetText().EqualToString(text, false))) {
+                outCurrent = outItems.back();
                 found = true;
             }
         }
@@ -428,6 +451,13 @@ bool VFormObject_DropDown::DoLoseFocus(bool inValidate)
         _DestroyControl();
     }
     return VFormObject_Control::DoLoseFocus(inValidate);
+}
+
+VFormObject_runtime* VFormObject_DropDown::DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord)
+{
+    if (!AcceptsDuplicateSource(ioParams.fDataSource.Get(), true))
+        return nullptr;
+    return VFormObject_Control::DoDuplicate(ioParams, inRecord);
 }
 
 void VFormObject_DropDown::DoPaint(VGraphicContext* inContext, bool inPrinting)

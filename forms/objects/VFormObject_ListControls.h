@@ -28,6 +28,8 @@ protected:
     static ovak::VTree* GetChoiceList(const lienobj* inRecord);
     // Whether a press at this time is the second of a double click.
     bool CountClick(uint32_t inTicks);
+    // Whether a copy may show the data source given (null: its own).
+    static bool AcceptsDuplicateSource(VDataSource* inSource, bool inArrayOnly);
 
     std::unique_ptr<ovak::VDropDown> fDropDown;
     bool fDestroyRequest = false;
@@ -65,9 +67,12 @@ protected:
     void DoFormLoaded(bool inNewRecord) override;
     bool DoTakeFocus() override;
     bool DoLoseFocus(bool inValidate) override;
+    // A copy shows an array variable (none given: one made from its record).
+    VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
 
 private:
     void _CreateDropDown();
+    ovak::VString Localized(const ovak::VString& inText) const;
     void _BuildItems(std::vector<ovak::VString>& outItems, ovak::VString& outCurrent, bool inForRebuild);
     void _PrepareDDForDisplay();
     bool _TrackDropDown(const ovak::VPoint& inLocal);
@@ -114,6 +119,9 @@ public:
 protected:
     void DoFormLoaded(bool inNewRecord) override;
     bool DoSynchronize(bool inPending) override;
+    // A copy shows a variable (none given: one made from its record) and
+    // starts with the same list and selected item.
+    VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
 
 private:
     void SetupObject();
@@ -162,6 +170,8 @@ protected:
     void DoFormLoaded(bool inNewRecord) override;
     bool DoLoseFocus(bool inValidate) override;
     bool DoValidateInput() override;
+    // A copy shows an array variable (none given: one made from its record).
+    VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
 
 private:
     bool IsArraySource() const;

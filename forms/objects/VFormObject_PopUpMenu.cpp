@@ -240,6 +240,24 @@ void VFormObject_PopUpMenu::IDDL_Select(int32_t inIndex)
 
 void VFormObject_PopUpMenu::IDDL_Cancel() { fDestroyRequest = true; }
 
+VFormObject_runtime* VFormObject_PopUpMenu::DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord)
+{
+    if (!AcceptsDuplicateSource(ioParams.fDataSource.Get(), false))
+        return nullptr;
+    VFormObject_runtime* copy = VFormObject_Control::DoDuplicate(ioParams, inRecord);
+    if (auto* menu = dynamic_cast<VFormObject_PopUpMenu*>(copy)) {
+        menu->fListRefSeen = fListRefSeen;
+        menu->fSelectedPosition = fSelectedPosition;
+        menu->fSelectedSerial = fSelectedSerial;
+        menu->fOwnedList = fOwnedList;
+        // A copy on a variable of its own names the same list.
+        int32_t reference = 0;
+        if (!ioParams.fDataSource && GetLongValue(reference) && reference != 0)
+            (void)menu->SetLongValue(reference);
+    }
+    return copy;
+}
+
 void VFormObject_PopUpMenu::DoPaint(VGraphicContext* inContext, bool inPrinting)
 {
     (void)inPrinting;

@@ -2464,7 +2464,8 @@ TEST_F(DataEntryTest, ADropDownListWritesTheChosenElementAndReportsItsEvents)
 
 // A pop-up menu over a hierarchical list: a choice in a sub-menu and one at
 // the top level report onClick, onAfterEdit and onDataChange; choosing the
-// selected item again reports no onDataChange.
+// selected item again reports no onDataChange, a menu closed without a
+// choice nothing, and the second press of a double click onDoubleClick.
 TEST_F(DataEntryTest, AHierarchicalPopUpMenuReportsItsChoices)
 {
     Write("Project/Sources/Forms/Entry/ObjectMethods/menu.8Zm",
@@ -2475,7 +2476,8 @@ TEST_F(DataEntryTest, AHierarchicalPopUpMenuReportsItsChoices)
       "method": "method.8Zm", "events": [],
       "pages": [null, {"objects": {
         "pm": {"type": "dropdown", "left": 10, "top": 10, "width": 120, "height": 22, "dataSource": "vMenu",
-               "method": "ObjectMethods/menu.8Zm", "events": ["onClick", "onAfterEdit", "onDataChange"],
+               "method": "ObjectMethods/menu.8Zm",
+               "events": ["onClick", "onDoubleClick", "onAfterEdit", "onDataChange"],
                "choiceList": [{"value": "Fruit", "children": ["Apple", "Pear"]}, "Bread"]}
       }}]
     })";
@@ -2499,6 +2501,12 @@ TEST_F(DataEntryTest, AHierarchicalPopUpMenuReportsItsChoices)
         d.AnswerNextMenuIndex(0);   // "Fruit", then the sub-menu cancelled
         d.Click(w, {40, 20});
         Pass();
+        d.GetClock().Advance(60);
+        d.AnswerNextMenuIndex(0);   // a double click: "Apple" at the first press...
+        d.AnswerNextMenuIndex(0);
+        d.AnswerNextMenuIndex(1);   // ...and "Bread" at the second
+        d.DoubleClick(w, {40, 20});
+        Pass();
         d.Key(kReturn, 0, VString("\r"), w);
         Pass();
     };
@@ -2507,13 +2515,16 @@ TEST_F(DataEntryTest, AHierarchicalPopUpMenuReportsItsChoices)
     EXPECT_EQ(s.fValues["vRef"], "True");
     EXPECT_EQ(s.fValues["vEvents"], "onClick;onAfterEdit;onDataChange;changed;"
                                     "onClick;onAfterEdit;onDataChange;changed;"
-                                    "onClick;onAfterEdit;");
+                                    "onClick;onAfterEdit;"
+                                    "onClick;onAfterEdit;onDataChange;changed;"
+                                    "onDoubleClick;onAfterEdit;onDataChange;changed;");
 }
 
 // A combo box on a text array with automatic insertion: a click in the
 // arrow zone lists the texts and the choice fills element 0; a new typed
 // text is appended when the focus leaves; Down on the closed list opens it
-// on the item of the text, Up writes the one above, which Return chooses.
+// on the item of the text, Up writes the one above, Escape closes the list
+// and not the dialog, and Return chooses the item.
 TEST_F(DataEntryTest, AComboBoxFillsElementZeroFromItsListAndFromTypedText)
 {
     Session s;
@@ -2544,6 +2555,10 @@ TEST_F(DataEntryTest, AComboBoxFillsElementZeroFromItsListAndFromTypedText)
         Pass();
         d.Key(126);   // Up: "blue" is written
         Pass();
+        d.Key(kEscape, 0, VString("\x1B"), w);   // closes the list, not the dialog
+        Pass();
+        d.Key(125);   // Down: open again on "blue"
+        Pass();
         d.Key(kReturn, 0, VString("\r"), w);   // "blue" chosen
         Pass();
         d.Key(kReturn, 0, VString("\r"), w);
@@ -2552,5 +2567,6 @@ TEST_F(DataEntryTest, AComboBoxFillsElementZeroFromItsListAndFromTypedText)
     Run(s);
     EXPECT_EQ(s.fError, 0);
     EXPECT_EQ(s.fValues["vResult"], "blue/4/teal");
-    EXPECT_EQ(s.fValues["vEvents"], "onClick:cb;onAfterEdit:cb;onAfterEdit:cb;onAfterEdit:cb;onAfterEdit:cb;");
+    EXPECT_EQ(s.fValues["vEvents"],
+              "onClick:cb;onAfterEdit:cb;onAfterEdit:cb;onAfterEdit:cb;onAfterEdit:cb;onAfterEdit:cb;");
 }

@@ -17,6 +17,7 @@
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "values/EntryAttributes8Z.h"
+#include "values/datasources/VDataSources.h"
 
 using namespace ovak;
 
@@ -49,11 +50,12 @@ protected:
     void SetUp() override
     {
         VScriptedAnswers::Get().Reset();
-        ASSERT_EQ(fHarness.Run("Declare text array(aFruit;3)\naFruit{1}:=\"apple\"\naFruit{2}:=\"banana\"\n"
-                               "aFruit{3}:=\"cherry\"\naFruit:=2\nvRef:=0\nvText:=\"\"\nvMenu:=0\n"
-                               "Declare text array(aCombo;2)\naCombo{0}:=\"typed\"\naCombo{1}:=\"x\"\n"
-                               "aCombo{2}:=\"y\"\naCombo:=2\nDeclare real array(aReal;2)\naReal{1}:=1.5\naReal{2}:=2.5"),
-                  0);
+        ASSERT_EQ(
+            fHarness.Run("Declare text array(aFruit;3)\naFruit{1}:=\"apple\"\naFruit{2}:=\"banana\"\n"
+                         "aFruit{3}:=\"cherry\"\naFruit:=2\nvRef:=0\nvText:=\"\"\nvMenu:=0\n"
+                         "Declare text array(aCombo;2)\naCombo{0}:=\"typed\"\naCombo{1}:=\"x\"\n"
+                         "aCombo{2}:=\"y\"\naCombo:=2\nDeclare real array(aReal;2)\naReal{1}:=1.5\naReal{2}:=2.5"),
+            0);
         VJSONValue definition;
         ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Lists"), nullptr, definition.GetObject()));
@@ -198,6 +200,53 @@ TEST_F(ListControls, TypedTextIsParsedByTheArraysKind)
         ASSERT_EQ(fHarness.Run("vT:=Value to text(Array length(aCombo))+\"/\"+aCombo{0}+\"/\"+aCombo{3}"), 0);
         EXPECT_EQ(fHarness.Text("vT"), std::string(c.fElementZero) + "/" + c.fTyped + "/z") << c.fTyped;
     }
+}
+
+// Copies of the list controls: an array-bound drop-down list or combo box
+// refuses to show a plain variable or a value, the pop-up menu refuses a
+// value; accepted copies are of the same class, the menu's with its
+// selected item.
+TEST_F(ListControls, CopiesShowOnlyTheSourcesTheirKindTakes)
+{
+    VDBLanguageContext* language = &fHarness.Context();
+    auto variable = [&](const char* inName) {
+        return AdoptRef<VDataSource>(new VDataSource_variable(language, 1, VString(inName), kDSOpt_Convert));
+    };
+    VDSCell cell{};
+    cell.fKind = CV_Long;
+    const VRefPtr<VDataSource> value = AdoptRef<VDataSource>(new VDataSource_value(&cell, false, kDSOpt_Convert));
+    struct Case {
+        const char* fObject;
+        VRefPtr<VDataSource> fSource;
+        bool fAccepted;
+    };
+    const Case cases[] = {
+        {"dd", variable("vText"), false}, {"dd", value, false},
+        {"dd", variable("aCombo"), true}, {"cb", variable("vText"), false},
+        {"cb", variable("aFruit"), true}, {"pm", value, false},
+        {"pm", variable("vMenu"), true},
+    };
+    for (const Case& c : cases) {
+        auto* source = dynamic_cast<VFormObject_runtime*>(fContext.FindObjectByName(VString(c.fObject)));
+        ASSERT_NE(source, nullptr);
+        VDuplicateFromObjectParam params;
+        params.fDataSource = c.fSource;
+        VFormObject_runtime* copy = source->Duplicate(params);
+        EXPECT_EQ(copy != nullptr, c.fAccepted) << c.fObject;
+        if (copy != nullptr)
+            EXPECT_EQ(typeid(*copy), typeid(*source)) << c.fObject;
+    }
+    auto& menu = Object<VFormObject_PopUpMenu>("pm");
+    ASSERT_TRUE(menu.SetPopUpMenuSelectedItem(VTreeTools::ND_GetItemByPosition(menu.GetList(), 2, false), 2));
+    VDuplicateFromObjectParam params;
+    auto* copy = dynamic_cast<VFormObject_PopUpMenu*>(menu.Duplicate(params));
+    ASSERT_NE(copy, nullptr);
+    VString title;
+    copy->GetTitle(title);
+    EXPECT_EQ(title.ToStdString(), "Apple");
+    copy->Synchronize();   // its own variable names the same list: the selection stays
+    copy->GetTitle(title);
+    EXPECT_EQ(title.ToStdString(), "Apple");
 }
 
 }   // namespace
