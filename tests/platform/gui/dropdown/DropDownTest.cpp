@@ -99,16 +99,21 @@ TEST_F(DropDownTest, TheOpenListDrawsEveryItemWithTheCurrentOneHighlighted)
     EXPECT_EQ(fList.GetCurrentIndex(), 1);   // looked up again by its text
     VRecordingGraphicContext gc;
     fList.Draw(gc);
-    const std::string log = gc.GetLog();
-    const double row = fList.GetRowHeight();
-    // The background, the highlight of the second row, the two texts.
-    EXPECT_NE(log.find("one"), std::string::npos) << log;
-    EXPECT_NE(log.find("banana"), std::string::npos) << log;
-    const std::string highlight = "0," + std::to_string(int(row));
-    size_t fills = 0;
+    // The list as wide as its owner, a row per item: the plain row in the
+    // list's colour, the current one white on the highlight.
+    const std::vector<std::string> wanted = {
+        "fill-rect 0,0,120,36 color=#FFFFFFFF clip=none depth=1",
+        "text-box 4,0,112,18 align=0,1 wrap=0 font=\"DejaVu Sans\"/13/0 color=#0A141EFF \"one\" clip=none depth=1",
+        "fill-rect 0,18,120,18 color=#3875D7FF clip=none depth=1",
+        "text-box 4,18,112,18 align=0,1 wrap=0 font=\"DejaVu Sans\"/13/0 color=#FFFFFFFF \"banana\" clip=none "
+        "depth=1",
+    };
+    size_t next = 0;
     for (const std::string& line : gc.GetLines())
-        fills += line.rfind("fill", 0) == 0 || line.find("fillrect") != std::string::npos ? 1 : 0;
-    EXPECT_GE(fills, 2u) << log;
+        if (next < wanted.size() && line == wanted[next])
+            ++next;
+    EXPECT_EQ(next, wanted.size()) << gc.GetLog();
+    const double row = fList.GetRowHeight();
     EXPECT_EQ(fList.GetListBounds().height, 2 * row);
 }
 
