@@ -11,6 +11,7 @@
 #include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/VI_Manager.h"
 #include "platform/graphics/VFont.h"
+#include "platform/gui/VAlert.h"
 #include "platform/gui/VTickClock.h"
 #include "values/ChampVar.h"
 #include "values/DateTime8Z.h"
@@ -323,7 +324,15 @@ bool VFormObject_ComboBox::DoValidateInput()
         return true;
     if (!IsArraySource())
         return ValidateTextInput(false, true);
-    SetArrayElementFromText(GetVFrameTextEdit()->GetText());
+    // A text the entry's lists refuse stays typed, with the alert.
+    const VString typed = GetVFrameTextEdit()->GetText();
+    VString message;
+    if (IsRefusedByLists(typed, message)) {
+        saisierec* entry = GetZ();
+        VAlert::Alert(message, VString(), entry != nullptr ? entry->GetWindow() : VWindow());
+        return false;
+    }
+    SetArrayElementFromText(typed);
     SetEditedTextDirty(false);
     if (IsFocused())
         (void)CallCycle(kEvent_DataChange);

@@ -87,6 +87,9 @@ public:
     // the object's kind, checks it, and stores it; false, with the alert
     // shown unless cancelling, when the text is refused.
     bool Transhte(bool inCancelling, int32_t inRecordNumber, ovak::VString& ioText);
+    // Whether the record's required list lacks the text or its excluded
+    // list holds it (outMessage: the alert's text).
+    bool IsRefusedByLists(const ovak::VString& inText, ovak::VString& outMessage) const;
     // Validates the typed text of the object when it changed: converted
     // and stored, then On Data Change while the object has the focus. A
     // refused text is put back whole and selected (unless a positional

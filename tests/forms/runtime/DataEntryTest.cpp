@@ -2570,3 +2570,38 @@ TEST_F(DataEntryTest, AComboBoxFillsElementZeroFromItsListAndFromTypedText)
     EXPECT_EQ(s.fValues["vEvents"],
               "onClick:cb;onAfterEdit:cb;onAfterEdit:cb;onAfterEdit:cb;onAfterEdit:cb;onAfterEdit:cb;");
 }
+
+// A combo box on a text array with an excluded list: a typed excluded text
+// is refused with an alert when the focus would leave, stays typed and
+// leaves element 0 alone; corrected, it is written.
+TEST_F(DataEntryTest, AComboBoxRefusesATextItsExcludedListHolds)
+{
+    Session s;
+    s.fForm = R"({
+      "method": "method.8Zm", "events": [],
+      "pages": [null, {"objects": {
+        "cb": {"type": "combo", "left": 10, "top": 10, "width": 120, "height": 22, "dataSource": "aCombo",
+               "excludedList": ["bad"]},
+        "other": {"type": "input", "left": 10, "top": 60, "width": 100, "height": 20, "dataSource": "vOther"}
+      }}]
+    })";
+    s.fSetup = "vOther:=\"\"\nDeclare text array(aCombo;1)\naCombo{1}:=\"first\"";
+    s.fAfter = "vResult:=aCombo{0}";
+    s.fRead = {"vResult"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Click(w, {30, 20});
+        Pass();
+        d.Type(VString("bad"), w);
+        d.Key(kTab, 0, VString("\t"), w);   // refused: the focus stays
+        Pass();
+        d.Type(VString("ly"), w);   // "badly"
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(AlertCount(fQuestions), 1u);
+    EXPECT_EQ(s.fValues["vResult"], "badly");
+}
