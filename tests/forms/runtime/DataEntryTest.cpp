@@ -2605,3 +2605,41 @@ TEST_F(DataEntryTest, AComboBoxRefusesATextItsExcludedListHolds)
     EXPECT_EQ(AlertCount(fQuestions), 1u);
     EXPECT_EQ(s.fValues["vResult"], "badly");
 }
+
+// The list commands of a method read and set a pop-up menu's selected item:
+// one selected by the form's onLoad is read by a button, a choice in the
+// menu is read by the menu's own onClick.
+TEST_F(DataEntryTest, ListCommandsReadAndSetAPopUpMenusSelectedItem)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/read.8Zm",
+          "vState:=vState+Value to text(Selected hierarchy items(*;\"pm\"))+\";\"");
+    Write("Project/Sources/Forms/Entry/load.8Zm",
+          "If (Form event.description=\"onLoad\")\nSelect hierarchy item by position(*;\"pm\";4)\nEnd if");
+    Session s;
+    s.fForm = R"({
+      "method": "load.8Zm", "events": ["onLoad"],
+      "pages": [null, {"objects": {
+        "pm": {"type": "dropdown", "left": 10, "top": 10, "width": 120, "height": 22, "dataSource": "vMenu",
+               "method": "ObjectMethods/read.8Zm", "events": ["onClick"],
+               "choiceList": [{"value": "Fruit", "children": ["Apple", "Pear"]}, "Bread"]},
+        "b": {"type": "button", "text": "b", "left": 10, "top": 60, "width": 40, "height": 20, "focusable": false,
+              "method": "ObjectMethods/read.8Zm", "events": ["onClick"]}
+      }}]
+    })";
+    s.fSetup = "vState:=\"\"\nvMenu:=0";
+    s.fRead = {"vState"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Click(w, {30, 70});   // the button: "Bread", position 4
+        Pass();
+        d.GetClock().Advance(60);
+        d.AnswerNextMenuIndex(0);
+        d.AnswerNextMenuIndex(1);   // "Pear", position 3
+        d.Click(w, {40, 20});
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vState"], "4;3;");
+}
