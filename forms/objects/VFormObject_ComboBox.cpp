@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "forms/actions/StdActionURL.h"
 #include "forms/drawing/GCVI_Handler.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/objects/VFilter.h"
 #include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/VI_Manager.h"
 #include "platform/graphics/VFont.h"
+#include "opening/menus/V8ZActionUIState.h"
 #include "platform/gui/VAlert.h"
+#include "platform/gui/VPasteboard.h"
 #include "platform/gui/VTickClock.h"
 #include "values/ChampVar.h"
 #include "values/DateTime8Z.h"
@@ -433,6 +436,74 @@ void VFormObject_ComboBox::GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) 
     outKeys = {9, 3};
     if (!fDropDown)
         outKeys.push_back(13);
+}
+
+bool VFormObject_ComboBox::IAH_InvokeAction(const VString& inAction)
+{
+    const VString name = StdActionURL::GetActionName(inAction);
+    auto is = [&name](const char* inName) { return name.EqualToString(VString(inName), true); };
+    VStyledTextEditView* view = GetVFrameTextEdit();
+    const bool editing = view != nullptr && GetEnterable();
+    bool changed = false;
+    if (is("selectAll")) {
+        DoSelectAll();
+    } else if (is("copy")) {
+        if (view != nullptr)
+            (void)view->DoCopy();
+    } else if (is("cut")) {
+        changed = editing && view->DoCut();
+    } else if (is("paste")) {
+        changed = editing && view->DoPaste();
+    } else if (is("clear")) {
+        int32_t start = 0, end = 0;
+        if (editing)
+            view->GetSelection(start, end);
+        changed = editing && end > start && view->DeleteBackward();   // the selection only
+    } else if (!is("undo") && !is("redo")) {
+        return false;   // the view keeps no undo history: both do nothing
+    }
+    if (changed) {
+        // The list's current item follows the text.
+        if (fDropDown)
+            fDropDown->SetCurrentValue(view->GetText());
+        Inval(false, true);
+    }
+    return true;
+}
+
+void VFormObject_ComboBox::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioActions)
+{
+    if (!IsFocused())
+        return;
+    const VStyledTextEditView* view = GetVFrameTextEdit();
+    int32_t start = 0, end = 0;
+    if (view != nullptr)
+        view->GetSelection(start, end);
+    const bool selection = end > start;
+    const bool enterable = GetEnterable();
+    auto enabled = [&](const VString& inName) -> int {
+        auto is = [&inName](const char* inAction) { return inName.EqualToString(VString(inAction), false); };
+        if (is("undo"))
+            return view != nullptr && view->CanUndo() && enterable;
+        if (is("redo"))
+            return view != nullptr && view->CanRedo();
+        if (is("cut"))
+            return enterable && selection;
+        if (is("copy"))
+            return selection;
+        if (is("paste"))
+            return enterable && VPasteboard::Get().IsTextAvailable();
+        if (is("clear"))
+            return enterable;
+        if (is("selectAll"))
+            return 1;
+        return -1;   // not an edit action
+    };
+    for (auto it = ioActions.Begin(); it != ioActions.End(); ++it) {
+        const int state = enabled(StdActionURL::GetActionName(it->second.Action()));
+        if (state >= 0)
+            it->second.State().SetEnabled(state != 0);
+    }
 }
 
 VFormObject_runtime* VFormObject_ComboBox::DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord)

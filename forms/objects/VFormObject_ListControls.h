@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "platform/gui/VDropDown.h"
@@ -141,6 +142,7 @@ private:
 // to a plain value, the list shows the choice list or the default values.
 class VFormObject_ComboBox : public VFormObject_TextEdit,
                              public ovak::IDropDownListener,
+                             public ovak::I8ZActionHandler,
                              protected VFormObject_ListControlBase {
 public:
     using VFormObject_TextEdit::VFormObject_TextEdit;
@@ -156,6 +158,11 @@ public:
     void IDDL_Select(int32_t inIndex) override;
     void IDDL_Cancel() override;
     ovak::VWindow IDDL_GetParentWindow() override;
+
+    // The edit actions of its text ("undo", "redo", "cut", "copy", "paste",
+    // "clear", "selectAll"); their states only while it has the focus.
+    bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioActions) override;
 
     ovak::VDropDown* GetDropDown() const { return fDropDown.get(); }
     // Typed text into the value: element 0 of an array (parsed by the

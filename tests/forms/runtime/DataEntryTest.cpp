@@ -2643,3 +2643,48 @@ TEST_F(DataEntryTest, ListCommandsReadAndSetAPopUpMenusSelectedItem)
     EXPECT_EQ(s.fError, 0);
     EXPECT_EQ(s.fValues["vState"], "4;3;");
 }
+
+// The edit actions of buttons reach the focused combo box's text: all
+// selected and cut (onto the pasteboard), pasted twice, then written into
+// element 0 when the focus leaves.
+TEST_F(DataEntryTest, EditActionsWorkOnAComboBoxsText)
+{
+    VPasteboard::Get().Clear();
+    Session s;
+    s.fForm = R"({
+      "method": "method.8Zm", "events": [],
+      "pages": [null, {"objects": {
+        "cb": {"type": "combo", "left": 10, "top": 10, "width": 120, "height": 22, "dataSource": "aCombo"},
+        "all": {"type": "button", "text": "a", "action": "selectAll", "focusable": false,
+                "left": 10, "top": 40, "width": 30, "height": 20},
+        "cut": {"type": "button", "text": "c", "action": "cut", "focusable": false,
+                "left": 50, "top": 40, "width": 30, "height": 20},
+        "paste": {"type": "button", "text": "p", "action": "paste", "focusable": false,
+                  "left": 90, "top": 40, "width": 30, "height": 20},
+        "other": {"type": "input", "left": 10, "top": 80, "width": 100, "height": 20, "dataSource": "vOther"}
+      }}]
+    })";
+    s.fSetup = "vOther:=\"\"\nDeclare text array(aCombo;1)\naCombo{1}:=\"first\"";
+    s.fAfter = "vResult:=aCombo{0}";
+    s.fRead = {"vResult"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Click(w, {30, 20});
+        Pass();
+        d.Type(VString("hello"), w);
+        for (VPoint button : {VPoint{20, 50}, VPoint{60, 50}, VPoint{100, 50}, VPoint{100, 50}}) {
+            d.GetClock().Advance(60);
+            d.Click(w, button);
+            Pass();
+        }
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vResult"], "hellohello");
+    VString text;
+    EXPECT_TRUE(VPasteboard::Get().GetText(text));
+    EXPECT_EQ(text.ToStdString(), "hello");
+}
