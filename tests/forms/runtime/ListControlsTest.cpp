@@ -249,4 +249,19 @@ TEST_F(ListControls, CopiesShowOnlyTheSourcesTheirKindTakes)
     EXPECT_EQ(title.ToStdString(), "Apple");
 }
 
+// An open drop-down list follows its array at the next idle turn.
+TEST_F(ListControls, AnOpenDropDownListShowsTheArraysNewItemsAtIdle)
+{
+    auto& dd = Object<VFormObject_DropDown>("dd");
+    (void)dd.DoMouseDown(VPoint{10, 10}, false, false);   // no answer: open
+    ASSERT_NE(dd.GetDropDown(), nullptr);
+    EXPECT_EQ(dd.GetDropDown()->GetItems().size(), 3u);
+    ASSERT_EQ(fHarness.Run("Append to array(aFruit;\"date\")"), 0);
+    dd.DoListWindowIdle();
+    ASSERT_NE(dd.GetDropDown(), nullptr);
+    ASSERT_EQ(dd.GetDropDown()->GetItems().size(), 4u);
+    EXPECT_EQ(dd.GetDropDown()->GetItems()[3].ToStdString(), "date");
+    EXPECT_EQ(dd.GetDropDown()->GetCurrentIndex(), 1);   // still "banana"
+}
+
 }   // namespace
