@@ -466,6 +466,15 @@ void VFormObject_DropDown::DoPaint(VGraphicContext* inContext, bool inPrinting)
     if (inContext == nullptr || GetActiveRecord() == nullptr)
         return;
     VIObj description(*this);
+    // A value chosen from the choice list shows as its item (a reference
+    // would show as a number, a localised item as its key).
+    if (!IsArraySource(GetDataSource()) && GetChoiceList(GetActiveRecord()) != nullptr &&
+        !GetFormatText().EqualToStringRaw(VString("!"))) {
+        std::vector<VString> items;
+        VString current;
+        _BuildItems(items, current, false);
+        description.fTitle = current;
+    }
     if (fDropDown && fDropDown->IsDropped())
         description.fDrawState = 1;
     description.VIDraw(inContext, 0, GetLookHandler());

@@ -119,6 +119,9 @@ TEST_F(ListControls, ADropDownListWritesTheItemTextOrReferenceAsItsSaveModeSays)
     (void)byRef.DoMouseDown(VPoint{10, 40}, false, false);
     ASSERT_NE(byRef.GetDropDown(), nullptr);
     EXPECT_EQ(byRef.GetDropDown()->GetCurrentIndex(), 1);
+    // It shows as the item's text, not as the reference.
+    EXPECT_NE(DrawnTexts<VFormObject_DropDown>("byRef").find("\"South\""), std::string::npos)
+        << DrawnTexts<VFormObject_DropDown>("byRef");
     VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemTitled(VString("East")));
     (void)byText.DoMouseDown(VPoint{10, 70}, false, false);
     VString text;
