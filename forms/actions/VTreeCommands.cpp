@@ -6,6 +6,7 @@
 
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/framed/VTreeTools.h"
 #include "forms/objects/framed/VTreeViewArea.h"
 #include "platform/core/VValueBag.h"
@@ -97,6 +98,20 @@ VFormObject_TabControl* TabControlOf(const VString& inObjectName, VFormContext* 
     return inObjectName.IsEmpty()
                ? nullptr
                : dynamic_cast<VFormObject_TabControl*>(VTreeCommands::FindListObject(inObjectName, inContext));
+}
+
+// The pop-up menu named (or, without a name, the first of the form that
+// shows the list): its selected item is the list's selection.
+VFormObject_PopUpMenu* PopUpMenuOf(const VTree* inTree, const VString& inObjectName, VFormContext* inContext)
+{
+    if (!inObjectName.IsEmpty())
+        return dynamic_cast<VFormObject_PopUpMenu*>(VTreeCommands::FindListObject(inObjectName, inContext));
+    if (inContext == nullptr || inTree == nullptr)
+        return nullptr;
+    for (VFormObjectIterator it(inContext); VFormObject* object = it.Next();)
+        if (auto* menu = dynamic_cast<VFormObject_PopUpMenu*>(object); menu != nullptr && menu->GetList() == inTree)
+            return menu;
+    return nullptr;
 }
 
 }   // namespace
@@ -520,6 +535,12 @@ void VTreeCommands::Command8Z_SelectListItemByPosition(int32_t inRef, const VStr
         tab->SetCurrentSelectedTab(int16_t(std::clamp<int32_t>(inPositions.front(), 0, INT16_MAX)));
         return;
     }
+    // A pop-up menu selects one item, counted among all items.
+    if (VFormObject_PopUpMenu* menu = PopUpMenuOf(tree.Get(), inObjectName, inContext)) {
+        const int32_t position = inPositions.front();
+        (void)menu->SetPopUpMenuSelectedItem(VTreeTools::ND_GetItemByPosition(tree.Get(), position, false), position);
+        return;
+    }
     // A list shown in a form: its view selects the rows as displayed.
     if (VTreeTools::GetDefaultDisplayLink(tree.Get(), false, inContext) != nullptr) {
         VTreeTools::DD_DeSelectAllItems(tree.Get(), false, inContext);
@@ -542,6 +563,13 @@ void VTreeCommands::Command8Z_SelectListItemByReference(int32_t inRef, const std
     VRefPtr<VTree> tree(RetainVTree(inRef), false);
     if (!tree)
         return;
+    if (VFormObject_PopUpMenu* menu = PopUpMenuOf(tree.Get(), VString(), inContext);
+        menu != nullptr && !inRefs.empty()) {
+        const VTreeItem* item = VTreeTools::ND_GetItemByTreeItemRef(tree.Get(), inRefs.front());
+        (void)menu->SetPopUpMenuSelectedItem(
+            item, item != nullptr ? VTreeTools::ND_GetItemPosition(tree.Get(), item, false) : -1);
+        return;
+    }
     if (VTreeViewArea* area = VTreeTools::GetDefaultDisplayLink(tree.Get(), false, inContext)) {
         VTreeTools::DD_DeSelectAllItems(tree.Get(), false, inContext);
         for (int32_t ref : inRefs) {
@@ -574,6 +602,12 @@ void VTreeCommands::Command8Z_SelectedListItems(int32_t inRef, const VString& in
             outItems.push_back(current);
         else if (const VTreeItem* item = current > 0 ? tree->GetChildAt(size_t(current - 1)) : nullptr)
             outItems.push_back(item->GetTreeItemRef());
+        return;
+    }
+    if (VFormObject_PopUpMenu* menu = PopUpMenuOf(tree.Get(), inObjectName, inContext)) {
+        const VTreeItem* item = nullptr;
+        if (const int32_t position = menu->GetPopUpMenuSelectedItem(&item); item != nullptr)
+            outItems.push_back(inByRef ? item->GetTreeItemRef() : position);
         return;
     }
     // A list shown in a form: the view's selection, in selection order.

@@ -1,5 +1,6 @@
 // The control base and the factory of active objects (see the header).
 #include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormObject_ListControls.h"
 
 #include <algorithm>
 #include <vector>

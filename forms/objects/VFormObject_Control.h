@@ -71,8 +71,10 @@ public:
     // The value in its entry form (shaped by a positional entry filter),
     // and in its display form with the display format (outJustification:
     // 9 for numbers, else 0).
-    bool GetTextValueForInput(ovak::VString& outText);
-    bool GetTextValueForDisplay(ovak::VString& outText, int32_t* outJustification);
+    // Objects that show another part of their value (an array's element)
+    // give their own.
+    virtual bool GetTextValueForInput(ovak::VString& outText);
+    virtual bool GetTextValueForDisplay(ovak::VString& outText, int32_t* outJustification);
     // The text being typed: entries with an edit view keep it there.
     virtual bool IsEditedTextDirty() const { return IsModified(); }
     virtual void SetEditedTextDirty(bool inDirty) { SetModified(inDirty); }
@@ -85,6 +87,9 @@ public:
     // the object's kind, checks it, and stores it; false, with the alert
     // shown unless cancelling, when the text is refused.
     bool Transhte(bool inCancelling, int32_t inRecordNumber, ovak::VString& ioText);
+    // Whether the record's required list lacks the text or its excluded
+    // list holds it (outMessage: the alert's text).
+    bool IsRefusedByLists(const ovak::VString& inText, ovak::VString& outMessage) const;
     // Validates the typed text of the object when it changed: converted
     // and stored, then On Data Change while the object has the focus. A
     // refused text is put back whole and selected (unless a positional
@@ -122,6 +127,22 @@ public:
     // Whether the focused object takes the keys of DoKey (controls, and
     // the entries that are controls).
     virtual bool TakesControlKeys() const { return !IsEntry(); }
+    // The list window of a control that has one (drop-down lists, combo
+    // boxes): a key for the focused object before the data entry's own
+    // handling (platform key code), a press anywhere while its list is
+    // open (global point), and an idle turn. True when taken.
+    virtual bool DoListWindowKey(uint16_t inPlatformKeyCode, const ovak::VString& inText)
+    {
+        (void)inPlatformKeyCode;
+        (void)inText;
+        return false;
+    }
+    virtual bool DoListWindowClick(const ovak::VPoint& inGlobal)
+    {
+        (void)inGlobal;
+        return false;
+    }
+    virtual void DoListWindowIdle() {}
     // Radio buttons of one group: by group name, or (in databases that do
     // not group them by name) by the first letter of their variables.
     bool IsInSameRadioGroup(const VFormObject_Control& inOther) const;
@@ -190,17 +211,15 @@ uint16_t ControlKeyCode(uint16_t inPlatformKeyCode);
 void RemoveLozengeFromVariableName(const ovak::VString& inName, ovak::VString& outName, uint8_t& outScope);
 
 // The classes of the kinds that have a control of their own. Each behaves
-// as a plain control here.
+// as a plain control here. The drop-down list, the hierarchical pop-up menu
+// and the combo box are in VFormObject_ListControls.h.
 #define OVAK_PLAIN_CONTROL(Name)                                                                                       \
     class Name : public VFormObject_Control {                                                                          \
     public:                                                                                                            \
         using VFormObject_Control::VFormObject_Control;                                                                \
     }
 
-OVAK_PLAIN_CONTROL(VFormObject_DropDown);
 OVAK_PLAIN_CONTROL(VFormObject_PictureMenu);
-OVAK_PLAIN_CONTROL(VFormObject_PopUpMenu);
-OVAK_PLAIN_CONTROL(VFormObject_ComboBox);
 OVAK_PLAIN_CONTROL(VFormObject_PictureButton);
 OVAK_PLAIN_CONTROL(VFormObject_Write);
 

@@ -197,19 +197,8 @@ bool VFormObject_Control::Transhte(bool inCancelling, int32_t inRecordNumber, VS
     VString message;
     bool accepted = ConvertAndValidateInputText(text, kind, &value, message);
     // The required and excluded lists of the entry.
-    const lienobj* record = GetActiveRecord();
-    const saisieatt* attributes =
-        record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
-    if (accepted && attributes != nullptr && !text.IsEmpty()) {
-        if (attributes->requiredTree != nullptr && attributes->requiredTree->GetChildCount() > 0 &&
-            !TreeHolds(attributes->requiredTree, text)) {
-            accepted = false;
-            message = VString("The value is not one of the values the list allows.");
-        } else if (TreeHolds(attributes->excludedTree, text)) {
-            accepted = false;
-            message = VString("The value is one of the values the list excludes.");
-        }
-    }
+    if (accepted && IsRefusedByLists(text, message))
+        accepted = false;
     if (!accepted) {
         DisposeCV(&value);
         if (!inCancelling) {
@@ -221,6 +210,25 @@ bool VFormObject_Control::Transhte(bool inCancelling, int32_t inRecordNumber, VS
     (void)SetValue(value, true);
     DisposeCV(&value);
     return true;
+}
+
+bool VFormObject_Control::IsRefusedByLists(const VString& inText, VString& outMessage) const
+{
+    const lienobj* record = GetActiveRecord();
+    const saisieatt* attributes =
+        record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
+    if (attributes == nullptr || inText.IsEmpty())
+        return false;
+    if (attributes->requiredTree != nullptr && attributes->requiredTree->GetChildCount() > 0 &&
+        !TreeHolds(attributes->requiredTree, inText)) {
+        outMessage = VString("The value is not one of the values the list allows.");
+        return true;
+    }
+    if (TreeHolds(attributes->excludedTree, inText)) {
+        outMessage = VString("The value is one of the values the list excludes.");
+        return true;
+    }
+    return false;
 }
 
 bool VFormObject_Control::ValidateTextInput(bool inTabbing, bool inConvert)

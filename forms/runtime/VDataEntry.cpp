@@ -753,6 +753,10 @@ void saisierec_runtime::Idle(uint32_t inNow)
     for (VFormObject_runtime* object : GetChain())
         if (auto* web = dynamic_cast<VFormObject_WebView*>(object); web != nullptr && !fDone)
             web->Idle();
+    // List windows of the controls follow their data and close on request.
+    for (VFormObject_runtime* object : GetChain())
+        if (auto* control = dynamic_cast<VFormObject_Control*>(object); control != nullptr && !fDone)
+            control->DoListWindowIdle();
     // Framed objects (a hierarchical list begins a pending in-place edit).
     for (VFormObject_runtime* object : GetChain())
         if (auto* framed = dynamic_cast<VFormFrame_Base*>(object); framed != nullptr && !fDone)
@@ -921,6 +925,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         // A focused framed object (a hierarchical list) takes its own keys.
         if (auto* framed = dynamic_cast<VFormFrame_Base*>(fFocus); framed != nullptr && framed->DoFrameKey(*key))
             return true;
+        // A focused control with a list window (a drop-down list, a combo
+        // box) takes the keys its list uses.
+        if (auto* control = dynamic_cast<VFormObject_Control*>(fFocus);
+            control != nullptr && control->DoListWindowKey(code, text))
+            return true;
         if (auto* control = dynamic_cast<VFormObject_Control*>(fFocus);
             control != nullptr && control->TakesControlKeys() && control->DoKey(ControlKeyCode(code), text))
             return true;
@@ -1006,6 +1015,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             }
             return true;
         }
+        // The open list window of the focused control takes the press.
+        if (auto* control = dynamic_cast<VFormObject_Control*>(fFocus);
+            mouse->GetSubKind() == kEventSub_MouseDown && control != nullptr &&
+            control->DoListWindowClick(mouse->GetPosition()))
+            return true;
         if (mouse->GetSubKind() == kEventSub_MouseDown && HandleRowsEvent(*mouse, local))
             return true;
         VFormObject_runtime* object = HitTest(local);

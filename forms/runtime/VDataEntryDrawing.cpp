@@ -2,6 +2,7 @@
 // draws the region, the entries show what is typed into them and the
 // controls draw themselves with their tracked look.
 #include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VDataEntry.h"
@@ -16,6 +17,11 @@ void saisierec_runtime::DrawRegion(VGraphicContext& ioContext, const VRegion& in
 
 void saisierec_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_runtime& inObject, bool inPaintFlag)
 {
+    // A combo box draws its frame and list arrow around its text.
+    if (auto* combo = dynamic_cast<VFormObject_ComboBox*>(&inObject)) {
+        combo->DoPaint(&ioContext, IsPrinting());
+        return;
+    }
     // A text entry draws itself: its typed text with the selection while it
     // has the focus, its display form otherwise.
     if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(&inObject)) {

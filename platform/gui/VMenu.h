@@ -118,6 +118,14 @@ public:
     void SetTag(const VString& inTag) { fTag = inTag; }
     // Whether a user could choose it: enabled, visible, not a separator.
     bool IsChoosable() const { return fEnabled && fVisible && !IsSeparator(); }
+    // The item's own style over the menu's font: bits 1 bold, 2 italic,
+    // 4 underline (0: the menu's font as it is).
+    int32_t GetFontStyle() const { return fFontStyle; }
+    void SetFontStyle(int32_t inStyle)
+    {
+        fFontStyle = inStyle;
+        TouchMenuModel();
+    }
 
 private:
     VString fTitle;
@@ -131,6 +139,7 @@ private:
     bool fVisible = true;
     IMenuDelegate* fDelegate = nullptr;
     VString fTag;
+    int32_t fFontStyle = 0;
 };
 
 class VMenu : public VObject, public IRefCountable {
@@ -167,6 +176,14 @@ public:
     const VRect& GetExcludedRect() const { return fExcludedRect; }
     void SetMinimumWidth(double inWidth) { fMinimumWidth = inWidth; }
     double GetMinimumWidth() const { return fMinimumWidth; }
+    // The font the items show in (empty name: the system's menu font).
+    void SetFont(const VString& inName, double inSize)
+    {
+        fFontName = inName;
+        fFontSize = inSize;
+    }
+    const VString& GetFontName() const { return fFontName; }
+    double GetFontSize() const { return fFontSize; }
 
     // Pops the menu up at a global point (inCurrentIndex: the item shown under
     // the point, -1 for none) and runs until the user chooses or cancels; the
@@ -187,6 +204,8 @@ private:
     int32_t fAlignment = 0;
     VRect fExcludedRect;
     double fMinimumWidth = 0;
+    VString fFontName;
+    double fFontSize = 0;
 };
 
 class VMenuBar : public VObject, public IRefCountable {

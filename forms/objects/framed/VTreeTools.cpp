@@ -2,6 +2,7 @@
 #include "forms/objects/framed/VTreeTools.h"
 
 #include "forms/objects/framed/VTreeViewArea.h"
+#include "platform/gui/VMenu.h"
 
 using namespace ovak;
 
@@ -181,6 +182,41 @@ int32_t DD_GetSelectedItemCount(const VTree* inList, bool inFlag, VFormContext* 
     if (VTreeViewArea* area = GetDefaultDisplayLink(inList, inFlag, inContext))
         return area->GetSelection().GetSelectedItemCount();
     return 0;
+}
+
+VMenu* CreateVMenuFromVTree(const VTree* inList, const VString& inFontName, double inFontSize,
+                            const VString& inCommandPrefix, IMenuDelegate* inDelegate, int32_t inMaxDepth)
+{
+    auto* root = new VMenu(VString());
+    root->SetDelegate(inDelegate);
+    root->SetFont(inFontName, inFontSize);
+    // menus[level]: the menu the items of that level go into; shorter than
+    // the level for items below the depth limit or under a list met again.
+    std::vector<VMenu*> menus{root};
+    int32_t number = 0;
+    treeview_detail::WalkItems(inList, [&](const VTreeItem& inItem, int32_t inLevel) {
+        ++number;
+        const size_t level = size_t(inLevel);
+        if (level >= menus.size())
+            return true;   // counted, not shown
+        menus.resize(level + 1);
+        VString id = inCommandPrefix;
+        id.AppendString(VString(std::to_string(number).c_str()));
+        VMenuItem item(inItem.GetText());
+        item.SetCommandID(id);
+        item.SetValue(number);
+        item.SetFontStyle(inItem.GetFontStyle());
+        VMenuItem& added = menus[level]->Append(item);
+        if (inItem.HasChildren() && (inMaxDepth < 0 || inLevel + 1 < inMaxDepth)) {
+            VRefPtr<VMenu> sub = AdoptRef(new VMenu(inItem.GetText()));
+            sub->SetDelegate(inDelegate);
+            sub->SetFont(inFontName, inFontSize);
+            added.SetSubMenu(sub.Get());
+            menus.push_back(sub.Get());
+        }
+        return true;
+    });
+    return root;
 }
 
 }   // namespace VTreeTools

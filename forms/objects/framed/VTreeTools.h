@@ -12,6 +12,10 @@
 #include "values/VTree.h"
 
 class VFormContext;
+namespace ovak {
+class IMenuDelegate;
+class VMenu;
+}   // namespace ovak
 class VTreeViewArea;
 
 namespace VTreeTools {
@@ -46,5 +50,15 @@ void DD_SelectItem(ovak::VTree* inList, const ovak::VTreeItem* inItem, bool inFl
 ovak::VTreeItem* DD_GetNthSelectedItem(const ovak::VTree* inList, int32_t inIndex, bool inFlag,
                                        VFormContext* inContext);
 int32_t DD_GetSelectedItemCount(const ovak::VTree* inList, bool inFlag, VFormContext* inContext);
+
+// A menu of the list (one reference for the caller): an item for each
+// list item, a sub-menu for each sub-list down to inMaxDepth levels (-1:
+// no limit; the items of deeper sub-lists are not shown but keep their
+// numbers), each item's command identifier inCommandPrefix followed by its
+// pre-order position from 1 (as ND_GetItemPosition counts), its value that
+// position and its font style the item's. The menus tell inDelegate.
+ovak::VMenu* CreateVMenuFromVTree(const ovak::VTree* inList, const ovak::VString& inFontName, double inFontSize,
+                                  const ovak::VString& inCommandPrefix, ovak::IMenuDelegate* inDelegate,
+                                  int32_t inMaxDepth);
 
 }   // namespace VTreeTools

@@ -11,6 +11,7 @@
 #include "forms/objects/framed/VFormObject_Picture.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormObject_ListControls.h"
 #include "values/Conversions.h"
 #include "values/context/VFormContext.h"
 #include "values/datasources/VDataSourceProxy.h"

@@ -2417,3 +2417,274 @@ TEST_F(DataEntryTest, ListBoxRowsDraggedMoveOnceAndOnlyInsideTheirListBox)
     }
     VDragAndDrop::Get().Reset();
 }
+
+// A drop-down list on an array of four texts with the second current: a
+// choice of the fourth reports onClick then onDataChange, the same choice
+// again onClick only; with the focus, Up opens the list, Up moves in it
+// and Return chooses; a letter on the closed list changes the value and
+// reports onDataChange alone.
+TEST_F(DataEntryTest, ADropDownListWritesTheChosenElementAndReportsItsEvents)
+{
+    Session s;
+    s.fForm = R"({
+      "method": "method.8Zm", "events": [],
+      "pages": [null, {"objects": {
+        "dd": {"type": "dropdown", "left": 10, "top": 10, "width": 120, "height": 22, "dataSource": "aFruit",
+               "method": "ObjectMethods/log.8Zm", "events": ["onClick", "onDataChange"]}
+      }}]
+    })";
+    s.fSetup = "vEvents:=\"\"\nDeclare text array(aFruit;4)\naFruit{1}:=\"apple\"\naFruit{2}:=\"banana\"\n"
+               "aFruit{3}:=\"cherry\"\naFruit{4}:=\"date\"\naFruit:=2";
+    s.fRead = {"vEvents"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.AnswerNextMenuIndex(3);   // "date"
+        d.Click(w, {40, 20});
+        Pass();
+        d.GetClock().Advance(60);
+        d.AnswerNextMenuIndex(3);   // "date" again
+        d.Click(w, {40, 20});
+        Pass();
+        d.Key(126);   // Up on the closed list: it opens on "date"
+        Pass();
+        d.Key(126);   // "cherry"
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);   // chosen
+        Pass();
+        d.Key(0, 0, VString("b"), w);   // "banana", the list closed
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    // onDataChange comes only when the current element changed.
+    EXPECT_EQ(s.fValues["vEvents"], "onClick:dd;onDataChange:dd;onClick:dd;onClick:dd;onDataChange:dd;"
+                                    "onDataChange:dd;");
+}
+
+// A pop-up menu over a hierarchical list: a choice in a sub-menu and one at
+// the top level report onClick, onAfterEdit and onDataChange; choosing the
+// selected item again reports no onDataChange, a menu closed without a
+// choice nothing, and the second press of a double click onDoubleClick.
+TEST_F(DataEntryTest, AHierarchicalPopUpMenuReportsItsChoices)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/menu.8Zm",
+          "vEvents:=vEvents+Form event.description+\";\"\nIf (Form event.description=\"onDataChange\")\n"
+          "vEvents:=vEvents+\"changed;\"\nEnd if");
+    Session s;
+    s.fForm = R"({
+      "method": "method.8Zm", "events": [],
+      "pages": [null, {"objects": {
+        "pm": {"type": "dropdown", "left": 10, "top": 10, "width": 120, "height": 22, "dataSource": "vMenu",
+               "method": "ObjectMethods/menu.8Zm",
+               "events": ["onClick", "onDoubleClick", "onAfterEdit", "onDataChange"],
+               "choiceList": [{"value": "Fruit", "children": ["Apple", "Pear"]}, "Bread"]}
+      }}]
+    })";
+    s.fSetup = "vEvents:=\"\"\nvMenu:=0";
+    s.fAfter = "vRef:=\"\"\nIf (vMenu#0)\nvRef:=\"True\"\nEnd if";
+    s.fRead = {"vEvents", "vRef"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.AnswerNextMenuIndex(0);   // "Fruit": its sub-menu
+        d.AnswerNextMenuIndex(1);   // "Pear"
+        d.Click(w, {40, 20});
+        Pass();
+        d.GetClock().Advance(60);
+        d.AnswerNextMenuIndex(1);   // "Bread"
+        d.Click(w, {40, 20});
+        Pass();
+        d.GetClock().Advance(60);
+        d.AnswerNextMenuIndex(1);   // "Bread" again
+        d.Click(w, {40, 20});
+        Pass();
+        d.GetClock().Advance(60);
+        d.AnswerNextMenuIndex(0);   // "Fruit", then the sub-menu cancelled
+        d.Click(w, {40, 20});
+        Pass();
+        d.GetClock().Advance(60);
+        d.AnswerNextMenuIndex(0);   // a double click: "Apple" at the first press...
+        d.AnswerNextMenuIndex(0);
+        d.AnswerNextMenuIndex(1);   // ...and "Bread" at the second
+        d.DoubleClick(w, {40, 20});
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vRef"], "True");
+    EXPECT_EQ(s.fValues["vEvents"], "onClick;onAfterEdit;onDataChange;changed;"
+                                    "onClick;onAfterEdit;onDataChange;changed;"
+                                    "onClick;onAfterEdit;"
+                                    "onClick;onAfterEdit;onDataChange;changed;"
+                                    "onDoubleClick;onAfterEdit;onDataChange;changed;");
+}
+
+// A combo box on a text array with automatic insertion: a click in the
+// arrow zone lists the texts and the choice fills element 0; a new typed
+// text is appended when the focus leaves; Down on the closed list opens it
+// on the item of the text, Up writes the one above, Escape closes the list
+// and not the dialog, and Return chooses the item.
+TEST_F(DataEntryTest, AComboBoxFillsElementZeroFromItsListAndFromTypedText)
+{
+    Session s;
+    s.fForm = R"({
+      "method": "method.8Zm", "events": [],
+      "pages": [null, {"objects": {
+        "cb": {"type": "combo", "left": 10, "top": 10, "width": 120, "height": 22, "dataSource": "aCombo",
+               "automaticInsertion": true, "method": "ObjectMethods/log.8Zm",
+               "events": ["onClick", "onAfterEdit"]},
+        "other": {"type": "input", "left": 10, "top": 60, "width": 100, "height": 20, "dataSource": "vOther"}
+      }}]
+    })";
+    s.fSetup = "vEvents:=\"\"\nvOther:=\"\"\nDeclare text array(aCombo;3)\naCombo{1}:=\"red\"\naCombo{2}:=\"green\"\n"
+               "aCombo{3}:=\"blue\"\naCombo:=2";
+    s.fAfter = "vResult:=aCombo{0}+\"/\"+Value to text(Array length(aCombo))+\"/\"+aCombo{4}";
+    s.fRead = {"vEvents", "vResult"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.AnswerNextMenuIndex(1);         // "green"
+        d.Click(w, {10 + 120 - 8, 20});   // the arrow zone
+        Pass();
+        d.Type(VString("teal"), w);   // replaces the selected "green"
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        d.GetClock().Advance(60);
+        d.Click(w, {30, 20});   // back into the text
+        Pass();
+        d.Key(125);   // Down: the list opens on the item of the text, "teal"
+        Pass();
+        d.Key(126);   // Up: "blue" is written
+        Pass();
+        d.Key(kEscape, 0, VString("\x1B"), w);   // closes the list, not the dialog
+        Pass();
+        d.Key(125);   // Down: open again on "blue"
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);   // "blue" chosen
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vResult"], "blue/4/teal");
+    EXPECT_EQ(s.fValues["vEvents"],
+              "onClick:cb;onAfterEdit:cb;onAfterEdit:cb;onAfterEdit:cb;onAfterEdit:cb;onAfterEdit:cb;");
+}
+
+// A combo box on a text array with an excluded list: a typed excluded text
+// is refused with an alert when the focus would leave, stays typed and
+// leaves element 0 alone; corrected, it is written.
+TEST_F(DataEntryTest, AComboBoxRefusesATextItsExcludedListHolds)
+{
+    Session s;
+    s.fForm = R"({
+      "method": "method.8Zm", "events": [],
+      "pages": [null, {"objects": {
+        "cb": {"type": "combo", "left": 10, "top": 10, "width": 120, "height": 22, "dataSource": "aCombo",
+               "excludedList": ["bad"]},
+        "other": {"type": "input", "left": 10, "top": 60, "width": 100, "height": 20, "dataSource": "vOther"}
+      }}]
+    })";
+    s.fSetup = "vOther:=\"\"\nDeclare text array(aCombo;1)\naCombo{1}:=\"first\"";
+    s.fAfter = "vResult:=aCombo{0}";
+    s.fRead = {"vResult"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Click(w, {30, 20});
+        Pass();
+        d.Type(VString("bad"), w);
+        d.Key(kTab, 0, VString("\t"), w);   // refused: the focus stays
+        Pass();
+        d.Type(VString("ly"), w);   // "badly"
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(AlertCount(fQuestions), 1u);
+    EXPECT_EQ(s.fValues["vResult"], "badly");
+}
+
+// The list commands of a method read and set a pop-up menu's selected item:
+// one selected by the form's onLoad is read by a button, a choice in the
+// menu is read by the menu's own onClick.
+TEST_F(DataEntryTest, ListCommandsReadAndSetAPopUpMenusSelectedItem)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/read.8Zm",
+          "vState:=vState+Value to text(Selected hierarchy items(*;\"pm\"))+\";\"");
+    Write("Project/Sources/Forms/Entry/load.8Zm",
+          "If (Form event.description=\"onLoad\")\nSelect hierarchy item by position(*;\"pm\";4)\nEnd if");
+    Session s;
+    s.fForm = R"({
+      "method": "load.8Zm", "events": ["onLoad"],
+      "pages": [null, {"objects": {
+        "pm": {"type": "dropdown", "left": 10, "top": 10, "width": 120, "height": 22, "dataSource": "vMenu",
+               "method": "ObjectMethods/read.8Zm", "events": ["onClick"],
+               "choiceList": [{"value": "Fruit", "children": ["Apple", "Pear"]}, "Bread"]},
+        "b": {"type": "button", "text": "b", "left": 10, "top": 60, "width": 40, "height": 20, "focusable": false,
+              "method": "ObjectMethods/read.8Zm", "events": ["onClick"]}
+      }}]
+    })";
+    s.fSetup = "vState:=\"\"\nvMenu:=0";
+    s.fRead = {"vState"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Click(w, {30, 70});   // the button: "Bread", position 4
+        Pass();
+        d.GetClock().Advance(60);
+        d.AnswerNextMenuIndex(0);
+        d.AnswerNextMenuIndex(1);   // "Pear", position 3
+        d.Click(w, {40, 20});
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vState"], "4;3;");
+}
+
+// The edit actions of buttons reach the focused combo box's text: all
+// selected and cut (onto the pasteboard), pasted twice, then written into
+// element 0 when the focus leaves.
+TEST_F(DataEntryTest, EditActionsWorkOnAComboBoxsText)
+{
+    VPasteboard::Get().Clear();
+    Session s;
+    s.fForm = R"({
+      "method": "method.8Zm", "events": [],
+      "pages": [null, {"objects": {
+        "cb": {"type": "combo", "left": 10, "top": 10, "width": 120, "height": 22, "dataSource": "aCombo"},
+        "all": {"type": "button", "text": "a", "action": "selectAll", "focusable": false,
+                "left": 10, "top": 40, "width": 30, "height": 20},
+        "cut": {"type": "button", "text": "c", "action": "cut", "focusable": false,
+                "left": 50, "top": 40, "width": 30, "height": 20},
+        "paste": {"type": "button", "text": "p", "action": "paste", "focusable": false,
+                  "left": 90, "top": 40, "width": 30, "height": 20},
+        "other": {"type": "input", "left": 10, "top": 80, "width": 100, "height": 20, "dataSource": "vOther"}
+      }}]
+    })";
+    s.fSetup = "vOther:=\"\"\nDeclare text array(aCombo;1)\naCombo{1}:=\"first\"";
+    s.fAfter = "vResult:=aCombo{0}";
+    s.fRead = {"vResult"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Click(w, {30, 20});
+        Pass();
+        d.Type(VString("hello"), w);
+        for (VPoint button : {VPoint{20, 50}, VPoint{60, 50}, VPoint{100, 50}, VPoint{100, 50}}) {
+            d.GetClock().Advance(60);
+            d.Click(w, button);
+            Pass();
+        }
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vResult"], "hellohello");
+    VString text;
+    EXPECT_TRUE(VPasteboard::Get().GetText(text));
+    EXPECT_EQ(text.ToStdString(), "hello");
+}
