@@ -18,7 +18,10 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/core/VValues.h"
 #include "platform/ipc/VTask.h"
+#include "values/ChampVar.h"
+#include "values/Conversions.h"
 
 namespace ovak {
 
@@ -31,6 +34,7 @@ std::atomic<bool> sStopWaiting{false};
 // From the start of the backup process to the end of its body.
 std::atomic<bool> sProcessActive{false};
 const VString kBackupProcessName("BackupProcess");
+std::atomic<VBackupLanguageRootGetter> sRootGetter{nullptr};
 
 bool IsProject(const VFilePath& inStructure) { return inStructure.MatchExtension(VString("8ZProject")); }
 
@@ -76,7 +80,49 @@ VTime LastBackupOf(const VBackupDatabaseState& inState)
     return entries.empty() ? VTime() : entries.back().fStarting;
 }
 
-void LoadPref(VBackupPref& ioPref, bool inIsNew) { (void)ioPref.Load(inIsNew, IsProject(ioPref.GetStructurePath())); }
+// A new database writes its default settings at once only when the
+// application's preference for new databases asks for the default policy.
+void LoadPref(VBackupPref& ioPref, bool inIsNew)
+{
+    (void)ioPref.Load(inIsNew && UseDefaultBackupPolicy(), IsProject(ioPref.GetStructurePath()));
+}
+
+// The database methods run at the start and at the end of a backup, in the
+// language context of the calling process (none: nothing runs).
+constexpr short kDatabaseMethod_OnBackupStartup = 9;
+constexpr short kDatabaseMethod_OnBackupShutdown = 10;
+
+int32_t CallOnBackupStart()
+{
+    V8ZDatabase* db = db_GetHostDatabase();
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    if (db == nullptr || process == nullptr || process->GetLanguageContext() == nullptr)
+        return 0;
+    champvar_template<256> result{};
+    result.fKind = CV_Undefined;
+    (void)VValueToCV(VLong(0), &result);
+    (void)db->ExecuteDatabaseMethod(process->GetLanguageContext(), kDatabaseMethod_OnBackupStartup, 0, &result);
+    int32_t answer = 0;
+    if (result.fKind != CV_Undefined)
+        (void)CVToLong(result, &answer, true, nullptr);
+    DisposeCV(&result);
+    return answer;
+}
+
+void CallOnBackupEnd(int32_t inCode)
+{
+    V8ZDatabase* db = db_GetHostDatabase();
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    if (db == nullptr || process == nullptr || process->GetLanguageContext() == nullptr)
+        return;
+    champvar_template<256> cells[2]{};
+    cells[0].fKind = CV_Undefined;
+    cells[1].fKind = CV_Undefined;
+    (void)VValueToCV(VLong(inCode), &cells[1]);
+    (void)db->ExecuteDatabaseMethod(process->GetLanguageContext(), kDatabaseMethod_OnBackupShutdown, 1, cells);
+    DisposeCV(&cells[0]);
+    DisposeCV(&cells[1]);
+}
 
 // The body of the backup process.
 void BackupProcessBody(V8ZTaskConcrete* inProcess, IRefCountable*)
@@ -285,6 +331,8 @@ int16_t xBackupRunHostBackup()
     input.fPrefs = pref->GetValues();
     input.fHistory = state->fHistory.get();
     input.fJournal = state->fJournal.get();
+    input.fOnStart = &CallOnBackupStart;
+    input.fOnEnd = &CallOnBackupEnd;
     return xBackupSaveAllFile(input);
 }
 
@@ -298,10 +346,15 @@ bool xBackupStartBackupProcess()
         token = AdoptRef(current->GetLoginToken());   // the backup runs as the user who asked
     VUUID id;
     id.Regenerate();
-    // The options of a process of the application (14) without language
-    // contexts: the backup runs no language code.
-    auto options =
-        AdoptRef(new VTaskStartupOptions(14 & ~uint32_t(kTaskOpt_CreateLanguageContexts), db_GetHostDatabase(), id));
+    // The options of a process of the application (14): with its language
+    // contexts, where the database methods of the backup's start and end run.
+    auto options = AdoptRef(new VTaskStartupOptions(14, db_GetHostDatabase(), id));
+    VBackupLanguageRootGetter getter = sRootGetter.load();
+    VDBLanguageRoot* root = getter != nullptr ? getter() : nullptr;
+    if (root != nullptr)
+        options->SetLanguageRoot(root);
+    else
+        options->SetFlags(14 & ~uint32_t(kTaskOpt_CreateLanguageContexts));
     uint32_t unique = 0;
     sProcessActive.store(true);
     const int32_t number =
@@ -340,5 +393,7 @@ void xBackupWaitForBackupProcess()
 }
 
 void xBackupStopWaiting() { sStopWaiting.store(true); }
+
+void xBackupSetLanguageRootGetter(VBackupLanguageRootGetter inGetter) { sRootGetter.store(inGetter); }
 
 }   // namespace ovak

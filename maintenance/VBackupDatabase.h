@@ -13,6 +13,8 @@
 #include "maintenance/VBackupScheduler.h"
 #include "platform/core/VFilePath.h"
 
+class VDBLanguageRoot;
+
 namespace ovak {
 
 class CDB8ZBase;
@@ -62,5 +64,10 @@ bool xBackupStartBackupProcess();
 void xBackupWaitForBackupProcess();
 // Cuts short the backup process's wait between two tries.
 void xBackupStopWaiting();
+// The language root of the host database, whose database methods the
+// backup process runs at a backup's start and end (the application sets
+// it; without one the process has no language context and runs none).
+using VBackupLanguageRootGetter = VDBLanguageRoot* (*)();
+void xBackupSetLanguageRootGetter(VBackupLanguageRootGetter inGetter);
 
 }   // namespace ovak

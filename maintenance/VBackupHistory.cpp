@@ -91,6 +91,20 @@ bool EntryFromJSON(const VJSONValue& inValue, VBackupHistoryEntry& outEntry)
     (void)o->GetPropertyAsString(VString("structurePath"), outEntry.fStructurePath);
     (void)o->GetPropertyAsString(VString("dataPath"), outEntry.fDataPath);
     (void)o->GetPropertyAsString(VString("logPath"), outEntry.fLogPath);
+    // Dates are written as JSON date texts; a date value of a history not
+    // yet written reads as it is.
+    auto date = [o](const char* inName, VTime& outTime) {
+        const VJSONValue value = o->GetProperty(VString(inName));
+        VString text;
+        outTime.SetNullDate();
+        if (value.IsDate())
+            value.GetTime(outTime);
+        else if (value.IsString() && o->GetPropertyAsString(VString(inName), text) && !outTime.FromJSONString(text))
+            outTime.SetNullDate();
+    };
+    date("startingDate", outEntry.fStarting);
+    date("endingDate", outEntry.fEnding);
+    date("scheduledDate", outEntry.fScheduled);
     double number = 0;
     if (o->GetPropertyAsNumber(VString("status"), number))
         outEntry.fStatus = int32_t(number);

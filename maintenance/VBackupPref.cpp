@@ -4,10 +4,12 @@
 #include "maintenance/VBackupPref.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
 #include "opening/chain/V8ZOpeningHost.h"
+#include "opening/folders/V8ZFolders.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VStream.h"
@@ -335,9 +337,50 @@ VError VBackupPref::LoadFile(const VFilePath& inFile, bool inIsProject)
 
 void VBackupPref::ResetDefaultPreferences(bool inIsProject)
 {
-    // The template's values are those of a new VBackupPrefValues.
+    // The template's values, over those of a new VBackupPrefValues (a
+    // missing template leaves these).
     fValues = VBackupPrefValues();
+    const VFilePath model = xBackupGetTemplateFile();
+    if (!model.IsEmpty() && VFile(model).Exists())
+        (void)LoadFile(model, inIsProject);
     SetDefaultBackupPolicy(inIsProject);
+}
+
+namespace {
+std::atomic<bool (*)()> sDefaultPolicyQuery{nullptr};
+std::mutex sTemplateMutex;
+VFilePath sTemplateFile;
+bool sTemplateSet = false;
+}   // namespace
+
+bool UseDefaultBackupPolicy()
+{
+    bool (*query)() = sDefaultPolicyQuery.load();
+    return query == nullptr || query();
+}
+
+void xBackupSetDefaultPolicyQuery(bool (*inQuery)()) { sDefaultPolicyQuery.store(inQuery); }
+
+VFilePath xBackupGetTemplateFile()
+{
+    {
+        std::lock_guard<std::mutex> lock(sTemplateMutex);
+        if (sTemplateSet)
+            return sTemplateFile;
+    }
+    VRefPtr<VFolder> resources = AdoptRef(Retain8ZFolder(eFolder_ApplicationResourcesNoCreate, false, nullptr));
+    if (!resources)
+        return VFilePath();
+    VFilePath path = resources->GetPath();
+    path.ToSubFile(VString(VBackupPref::kTemplateName));
+    return path;
+}
+
+void xBackupSetTemplateFile(const VFilePath& inFile)
+{
+    std::lock_guard<std::mutex> lock(sTemplateMutex);
+    sTemplateFile = inFile;
+    sTemplateSet = true;
 }
 
 void VBackupPref::SetDefaultBackupPolicy(bool inIsProject)
