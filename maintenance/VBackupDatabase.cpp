@@ -392,6 +392,11 @@ void xBackupWaitForBackupProcess()
     }
 }
 
+bool xBackupIsBackupProcessRunning()
+{
+    return sScheduler && sScheduler->GetProcessNumber() != 0 && sProcessActive.load();
+}
+
 void xBackupStopWaiting() { sStopWaiting.store(true); }
 
 void xBackupSetLanguageRootGetter(VBackupLanguageRootGetter inGetter) { sRootGetter.store(inGetter); }

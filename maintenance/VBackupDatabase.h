@@ -62,6 +62,8 @@ int16_t xBackupRunHostBackup();
 bool xBackupStartBackupProcess();
 // Waits, handing the run token on, until the backup process has ended.
 void xBackupWaitForBackupProcess();
+// Whether the backup process exists (started and not ended).
+bool xBackupIsBackupProcessRunning();
 // Cuts short the backup process's wait between two tries.
 void xBackupStopWaiting();
 // The language root of the host database, whose database methods the

@@ -17,6 +17,7 @@
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTask.h"
 #include "maintenance/VBackupDatabase.h"
+#include "maintenance/VBackupDialogs.h"
 #include "maintenance/VBackupRestore.h"
 #include "maintenance/VMaintenanceLanguage.h"
 #include "maintenance/VJournalCommands.h"
@@ -34,8 +35,6 @@
 namespace ovak {
 
 namespace {
-
-VTime sLastRestore;
 
 datum DatumOf(const VTime& inTime)
 {
@@ -116,10 +115,12 @@ void do_BackupGetRestoreInfo(runtime8zLink* inLink)
     if (GetParamKind(inLink, 3) == CV_Undefined || GetParamKind(inLink, 4) != CV_Undefined)
         return;
     switch (GetLongParam(inLink, 1)) {
-        case 0:
-            SetDateParam(inLink, 2, sLastRestore.GetStamp() != 0 ? DatumOf(sLastRestore) : datum{0, 0, 0});
-            SetTimeParam(inLink, 3, sLastRestore.GetStamp() != 0 ? SecondsOf(sLastRestore) : 0);
+        case 0: {
+            const VTime last = xBackupGetLastRestoreTime();
+            SetDateParam(inLink, 2, last.GetStamp() != 0 ? DatumOf(last) : datum{0, 0, 0});
+            SetTimeParam(inLink, 3, last.GetStamp() != 0 ? SecondsOf(last) : 0);
             break;
+        }
         case 2:
             SetLongParam(inLink, 2, 0);
             SetStringParam(inLink, 3, VString());
@@ -140,19 +141,15 @@ void do_BackupLaunchRestore(runtime8zLink* inLink)
         GetVFilePathFromLanguagePath(folders, archiveText, archive, false);
     if (!folderText.IsEmpty())
         GetVFilePathFromLanguagePath(folders, folderText, destination, true);
-    // Without an archive and a destination the restore would ask for them:
-    // the dialogs that ask are not part of this build, so nothing runs.
-    if (archive.IsEmpty() || destination.IsEmpty()) {
-        maintenance_SetOK(inLink, false);
-        maintenance_SetDocument(inLink, VString());
-        return;
-    }
-    destination.ToFolder();
-    const bool done = xBackupRestoreArchive(archive, destination) == VE_OK;
-    if (done)
-        sLastRestore = VTime::Now();
+    // The restore dialog: it asks for what was not given, and asks nothing
+    // when both were.
+    if (!destination.IsEmpty())
+        destination.ToFolder();
+    VFilePath restored;
+    const bool done = xBackupOpenRestoreDialog(restored, archive.IsEmpty() ? nullptr : &archive,
+                                               folderText.IsEmpty() ? nullptr : &destination, false);
     maintenance_SetOK(inLink, done);
-    maintenance_SetDocument(inLink, done ? destination.GetPath() : VString());
+    maintenance_SetDocument(inLink, done ? restored.GetPath() : VString());
 }
 
 // Commands of another server's journal: always refused with 1412.

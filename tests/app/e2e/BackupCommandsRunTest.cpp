@@ -11,6 +11,7 @@
 
 #include "../../support/TestZipArchives.h"
 #include "../startup/AppTestSupport.h"
+#include "tests/Sources/CoreRuntime/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -164,6 +165,7 @@ TEST(BackupCommandsRun, BackupDatabaseMethodsRunAndTheNextScheduledBackupIsRepor
                        "$0:=<>refuse\n");
     apptest::WriteFile((methods / "onBackupShutdown.8zm").string(),
                        "LOG EVENT(6; \"on end: \"+Value to text($1)+Character of code(10))\n");
+    const std::string restoreInto = temp.Path() + "/Restored/";
     apptest::WriteFile(
         (methods / "onStartup.8zm").string(),
         "<>refuse:=1\n"
@@ -178,7 +180,14 @@ TEST(BackupCommandsRun, BackupDatabaseMethodsRunAndTheNextScheduledBackupIsRepor
         "vDate:=!01/01/01!\nvTime:=?00:00:01?\n"
         "Backup get backup info(4;vDate;vTime)\n"
         "LOG EVENT(6; \"next: \"+Value to text(vDate=!00/00/00!)+\" \"+Value to text(vTime+0)"
-        "+Character of code(10))\n");
+        "+Character of code(10))\n"
+        "Backup launch restore(\"" +
+            bundle + "/Database/Backups/data[0001].8BK\";\"" + restoreInto +
+            "\")\n"
+            "LOG EVENT(6; \"restored: \"+Value to text(OK)+\" \"+Document+Character of code(10))\n"
+            "vDate:=!01/01/01!\n"
+            "Backup get restore info(0;vDate;vTime)\n"
+            "LOG EVENT(6; \"restore time: \"+Value to text(vDate=Current date)+Character of code(10))\n");
     const std::string settings = bundle + "/Database/Settings/backup.8ZSettings";
     auto writeSettings = [&](const char* inFrequency) {
         apptest::WriteFile(settings, std::string("<Preferences8Z><Backup><Settings><Scheduler><Frequency>") +
@@ -208,6 +217,24 @@ TEST(BackupCommandsRun, BackupDatabaseMethodsRunAndTheNextScheduledBackupIsRepor
     EXPECT_FALSE(fs::exists(bundle + "/Database/Backups/data[0002].8BK"));
     // No schedule: a null date and 0.
     EXPECT_EQ(After(first.fOut, "next: "), "True 0") << first.fOut;
+    // Restored headless without a question: the archive's data file, sound
+    // and with the sample's tables.
+    EXPECT_EQ(After(first.fOut, "restored: "), "1 " + restoreInto) << first.fOut << first.fErr;
+    EXPECT_EQ(first.fOut.find("Intercepted Dialog"), std::string::npos) << first.fOut;
+    EXPECT_EQ(After(first.fOut, "restore time: "), "True") << first.fOut;
+    std::string restoredData;
+    for (const auto& entry : fs::recursive_directory_iterator(restoreInto))
+        if (entry.path().filename() == "data.8ZD")
+            restoredData = entry.path().string();
+    ASSERT_FALSE(restoredData.empty());
+    // The sample's tables, with the records of the data file.
+    const std::string live = bundle + "/Database/Data/data.8ZD";
+    for (const char* table : {"Customer", "Product", "Invoice", "InvoiceLine"}) {
+        const std::string count = std::string("' 'SELECT count(*) FROM ") + table + "'";
+        const std::string restoredCount = filetest::Output("sqlite3 -readonly '" + restoredData + count);
+        EXPECT_EQ(restoredCount, filetest::Output("sqlite3 -readonly '" + live + count)) << table;
+        EXPECT_EQ(restoredCount.find("Error"), std::string::npos) << restoredCount;
+    }
 
     // Daily at 03:00 from the last backup: the next is at 03:00, today or
     // tomorrow, and not due now (no backup starts by itself).
