@@ -199,29 +199,50 @@ void PeriodicBackupCheck()
 
 VBackupDatabaseState& xBackupGetState(const VFilePath& inStructure, const VFilePath& inData)
 {
-    std::lock_guard<std::mutex> lock(sStatesMutex);
-    std::unique_ptr<VBackupDatabaseState>& state = sStates[inStructure.GetPath().ToStdString()];
-    if (!state) {
-        state = std::make_unique<VBackupDatabaseState>();
+    VBackupDatabaseState* state = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(sStatesMutex);
+        std::unique_ptr<VBackupDatabaseState>& made = sStates[inStructure.GetPath().ToStdString()];
+        if (!made)
+            made = std::make_unique<VBackupDatabaseState>();
+        state = made.get();
+    }
+    // Set up once, outside the table's lock: a remote client's settings
+    // come from its server, which may be served by this same process.
+    std::call_once(state->fSetUp, [&] {
         VString user, logs;
         Get8ZFolderPath(Get8ZApplicationFolderDatabase(), user, eFolder_UserProduct, true, true);
         VFilePath userFolder(user);
         userFolder.ToFolder();
         state->fHistory = std::make_unique<VBackupHistory>(inStructure.GetPath(), userFolder);
         VFile structure(inStructure), data(inData);
-        GetLogFolder(&structure, &data, true, true, logs);
-        VFilePath logFolder(logs);
-        logFolder.ToFolder();
-        InitBackupJournal(*state, logFolder);
+        V8ZDatabase* host = db_GetHostDatabase();
+        // A remote client has no backup journal, and its history and
+        // settings are fetched from its server when asked.
+        const bool remote = host != nullptr && db_IsRemote(host) && inData.IsEmpty();
+        if (!remote) {
+            GetLogFolder(&structure, &data, true, true, logs);
+            VFilePath logFolder(logs);
+            logFolder.ToFolder();
+            InitBackupJournal(*state, logFolder);
+        }
         InitBackupPref(*state, inData, inStructure, false, AllowsDataSideSettings(inStructure, inData));
-        (void)state->fHistory->Load(VFilePath(GetBackupPref(*state)->GetValues().fDestinationFolder));
-    }
+        if (!remote)
+            (void)state->fHistory->Load(VFilePath(GetBackupPref(*state)->GetValues().fDestinationFolder));
+    });
     return *state;
 }
 
 VBackupDatabaseState* xBackupGetHostState(CDB8ZBase** outBase)
 {
     V8ZDatabase* db = db_GetHostDatabase();
+    // A remote client keeps copies of its server's settings and history,
+    // under its structure (it has no data file of its own).
+    if (db != nullptr && db_IsRemote(db)) {
+        const VFilePath structure =
+            db->GetStructureFile() != nullptr ? db->GetStructureFile()->GetPath() : VFilePath(VString("remote"));
+        return &xBackupGetState(structure, VFilePath());
+    }
     if (db == nullptr || db->GetDB8ZBase() == nullptr || db->GetStructureFile() == nullptr)
         return nullptr;
     const std::string& data = db->GetDB8ZBase()->_GetDataPath();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include "maintenance/VBackupHistory.h"
 #include "maintenance/VBackupPref.h"
@@ -29,6 +30,7 @@ struct VBackupDatabaseState {
     std::unique_ptr<VBackupHistory> fHistory;
     std::unique_ptr<VBackupJournal> fJournal;
     int64_t fSettingsModification = 0;   // the settings file's time last seen
+    std::once_flag fSetUp;               // the state is set up once, on first use
 };
 
 // The state of the database of these files (made on first use, with the

@@ -161,6 +161,35 @@ VError VBackupHistory::Load(const VFilePath& inDestinationFolder)
     return VE_OK;
 }
 
+VString VBackupHistory::ToJSONText() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    auto list = AdoptRef(new VJSONArray());
+    for (const VBackupHistoryEntry& entry : fEntries)
+        (void)list->Push(EntryToJSON(entry));
+    VString text;
+    (void)VJSONWriter().StringifyValue(VJSONValue(list.Get()), text);
+    return text;
+}
+
+bool VBackupHistory::FromJSONText(const VString& inText)
+{
+    VJSONValue value;
+    StErrorSilence silence;
+    if (VJSONImporter::ParseString(inText, value) != VE_OK || !value.IsArray())
+        return false;
+    std::vector<VBackupHistoryEntry> entries;
+    const VJSONArray* list = value.GetArray();
+    for (size_t i = 0; i < list->GetCount(); ++i) {
+        VBackupHistoryEntry entry;
+        if (EntryFromJSON(list->GetAt(i), entry))
+            entries.push_back(entry);
+    }
+    std::lock_guard<std::mutex> lock(fMutex);
+    fEntries = std::move(entries);
+    return true;
+}
+
 VError VBackupHistory::Save(const VFilePath& inDestinationFolder)
 {
     std::lock_guard<std::mutex> lock(fMutex);

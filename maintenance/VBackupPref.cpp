@@ -3,6 +3,8 @@
 // form and the size estimate of the next archive.
 #include "maintenance/VBackupPref.h"
 
+#include "maintenance/VBackupServerRequests.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -300,6 +302,15 @@ void VBackupPref::SetAlertProc(AlertProc inProc) { sAlert = inProc; }
 
 VError VBackupPref::Load(bool inSaveIfMissing, bool inIsProject)
 {
+    // A remote client's settings are its server's (kept as they were when
+    // the server does not answer).
+    if (IBackupServerRequests* server = xBackupGetServerRequests()) {
+        VString unused;
+        VBackupPrefValues values = fValues;
+        if (server->GetSettings(fKind, false, unused, values))
+            fValues = values;
+        return VE_OK;
+    }
     bool save = false;
     {
         std::lock_guard<std::mutex> lock(sBackupPrefSaveLoadMutex);
@@ -412,6 +423,10 @@ void VBackupPref::AddDataFileCompanionToBackupPref(const VString& inExtension)
 
 VError VBackupPref::Save(const VFilePath* inFile, bool inFullDestination)
 {
+    if (IBackupServerRequests* server = xBackupGetServerRequests()) {
+        uint64_t unused = 0;
+        return server->PutSettings(fKind, nullptr, fValues, unused) ? VE_OK : VE_STREAM_CANNOT_READ;
+    }
     std::lock_guard<std::mutex> lock(sBackupPrefSaveLoadMutex);
     const VFilePath path = inFile != nullptr ? *inFile : fSettingsFile;
     if (path.IsEmpty())
@@ -603,6 +618,12 @@ void VBackupPref::ComputeBackupFullyQualifiedPath(const VString& inText, VFilePa
 
 void VBackupPref::ToString(VString& outText) const
 {
+    if (IBackupServerRequests* server = xBackupGetServerRequests()) {
+        VBackupPrefValues unused;
+        if (!server->GetSettings(fKind, true, outText, unused))
+            outText.Clear();
+        return;
+    }
     VXmlPrefs doc;
     CopyToXmlPrefs(doc, true);
     outText.Clear();
@@ -617,6 +638,12 @@ VError VBackupPref::FromString(const VString& inText)
 {
     if (inText.IsEmpty())
         return VE_OK;
+    if (IBackupServerRequests* server = xBackupGetServerRequests()) {
+        uint64_t error = 0;
+        if (!server->PutSettings(fKind, &inText, fValues, error))
+            return VE_STREAM_CANNOT_READ;
+        return VError(error);
+    }
     std::lock_guard<std::mutex> lock(sBackupPrefSaveLoadMutex);
     const std::string bytes = inText.ToStdString();
     VFile file(fSettingsFile);
@@ -630,6 +657,8 @@ VError VBackupPref::Delete()
 {
     if (!fMayDelete)
         return VE_OK;
+    if (IBackupServerRequests* server = xBackupGetServerRequests())
+        return server->DeleteSettings(fKind) ? VE_OK : VE_STREAM_CANNOT_READ;
     std::lock_guard<std::mutex> lock(sBackupPrefSaveLoadMutex);
     VFile file(fSettingsFile);
     return file.Exists() ? file.Delete() : VE_OK;

@@ -18,6 +18,7 @@
 #include "interpreter/V8ZTask.h"
 #include "maintenance/VBackupDatabase.h"
 #include "maintenance/VBackupDialogs.h"
+#include "maintenance/VBackupServerRequests.h"
 #include "maintenance/VBackupRestore.h"
 #include "maintenance/VMaintenanceLanguage.h"
 #include "maintenance/VJournalCommands.h"
@@ -52,6 +53,16 @@ int32_t SecondsOf(const VTime& inTime)
 
 void do_BackupLaunchBackup(runtime8zLink* inLink)
 {
+    // A remote client: the server backs its database up; its last error
+    // is the answer.
+    if (IBackupServerRequests* server = xBackupGetServerRequests()) {
+        int16_t error = kBackup_Running;
+        if (!server->LaunchBackup(error))
+            error = kBackup_Running;
+        xBackupSetLastError(error);
+        maintenance_SetOK(inLink, error == kBackup_OK);
+        return;
+    }
     VBackupScheduler* scheduler = xBackupGetScheduler();
     if (scheduler != nullptr && scheduler->GetProcessNumber() != 0) {
         // A backup process waits between two tries: its wait ends now.
@@ -76,6 +87,7 @@ void do_BackupGetBackupInfo(runtime8zLink* inLink)
     if (GetParamKind(inLink, 3) == CV_Undefined || GetParamKind(inLink, 4) != CV_Undefined)
         return;   // exactly three parameters
     const int32_t selector = GetLongParam(inLink, 1);
+    xBackupGetServerBKinfo();   // a remote client's copies, from its server
     std::vector<VBackupHistoryEntry> entries;
     VBackupDatabaseState* state = xBackupGetHostState();
     if (state != nullptr)
@@ -114,6 +126,7 @@ void do_BackupGetRestoreInfo(runtime8zLink* inLink)
 {
     if (GetParamKind(inLink, 3) == CV_Undefined || GetParamKind(inLink, 4) != CV_Undefined)
         return;
+    xBackupGetServerRTinfo();
     switch (GetLongParam(inLink, 1)) {
         case 0: {
             const VTime last = xBackupGetLastRestoreTime();
