@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "database/DB8ZBagKeys.h"
+#include "maintenance/VBackupDatabase.h"
 #include "maintenance/VBackupHistory.h"
 #include "maintenance/VBackupJournalFile.h"
 #include "maintenance/VBackupMaintenanceServices.h"
@@ -18,6 +19,7 @@
 #include "platform/engine/DB8ZDataProperties.h"
 #include "platform/engine/DB8ZJournal.h"
 #include "tests/Sources/CoreRuntime/support/TempFolder.h"
+#include "tests/app/dialogs/DialogScript.h"
 #include "tests/platform/engine/base/EngineFixture.h"
 
 using namespace ovak;
@@ -278,15 +280,53 @@ TEST_F(BackupRun, DamagedDataFileIsReplacedByItsLastBackup)
     EXPECT_EQ(services.FindLastBackup(VFilePath(VString(P("db/Invoices.8ZD")))).GetPath().ToStdString(),
               P("backups/Invoices[0001].8BK"));
     VFile data(VFilePath(VString(P("db/Invoices.8ZD"))));
+    auto damagedFiles = [&] {
+        int damaged = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(P("db")))
+            if (entry.path().filename().string().find("damaged.8ZD") != std::string::npos)
+                ++damaged;
+        return damaged;
+    };
+    dialogtest::ScriptedUser user;
+    // The user is asked first: cancelled, nothing changes.
+    user.Click("BackupRestoreManual", "bCancel");
+    EXPECT_FALSE(services.RestoreLastBackup(&data));
+    EXPECT_EQ(fTemp->Read("db/Invoices.8ZD"), "this data file was overwritten by something else");
+    // Accepted as proposed: restored, the damaged file kept beside under a
+    // dated name that the question named; nothing else of the archive is written.
+    std::string message;
+    user.Then("BackupRestoreManual", [&](V8ZDialog* d) {
+        VString text;
+        (void)d->GetString(VString("message"), text);
+        message = text.ToStdString();
+        d->DoObjectAction(VString("b_next"));
+    });
     ASSERT_TRUE(services.RestoreLastBackup(&data));
     EXPECT_EQ(Output("sqlite3 -readonly '" + P("db/Invoices.8ZD") + "' 'PRAGMA integrity_check'"), "ok\n");
     EXPECT_EQ(Dump(P("db/Invoices.8ZD")), expected);
-    // The damaged file stays beside under a dated name; nothing else of the archive is written.
-    int damaged = 0;
+    EXPECT_EQ(damagedFiles(), 1);
+    EXPECT_NE(message.find("damaged.8ZD"), std::string::npos) << message;
+    // The damaged files deleted at the user's choice.
+    fTemp->Write("db/Invoices.8ZD", "damaged again");
+    user.Click("BackupRestoreManual", "rd_Delete");
+    user.Click("BackupRestoreManual", "b_next");
+    ASSERT_TRUE(services.RestoreLastBackup(&data));
+    EXPECT_EQ(Dump(P("db/Invoices.8ZD")), expected);
+    EXPECT_EQ(damagedFiles(), 1);
+    // Settings that restore automatically ask nothing.
+    GetBackupPref(xBackupGetState(VFilePath(VString(P("db/Invoices.8zs"))), data.GetPath()))
+        ->GetValues()
+        .fAutomaticRestore = true;
+    fTemp->Write("db/Invoices.8ZD", "damaged once more");
+    user.fShown.clear();
+    ASSERT_TRUE(services.RestoreLastBackup(&data));
+    EXPECT_TRUE(user.fShown.empty());
+    EXPECT_EQ(Dump(P("db/Invoices.8ZD")), expected);
+    bool kept = false;
     for (const auto& entry : std::filesystem::directory_iterator(P("db")))
-        if (entry.path().filename().string().find("damaged.8ZD") != std::string::npos)
-            ++damaged;
-    EXPECT_EQ(damaged, 1);
+        kept = kept || (entry.path().filename().string().find("damaged.8ZD") != std::string::npos &&
+                        fTemp->Read("db/" + entry.path().filename().string()) == "damaged once more");
+    EXPECT_TRUE(kept);
     // A data file without a backup is left alone.
     fTemp->Write("other/Other.8ZD", "x");
     VFile other(VFilePath(VString(P("other/Other.8ZD"))));
