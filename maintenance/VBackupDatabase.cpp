@@ -422,4 +422,29 @@ void xBackupStopWaiting() { sStopWaiting.store(true); }
 
 void xBackupSetLanguageRootGetter(VBackupLanguageRootGetter inGetter) { sRootGetter.store(inGetter); }
 
+VError xBackupGetLastBackupPath(VString& outPath)
+{
+    outPath.Clear();
+    VBackupDatabaseState* state = xBackupGetHostState();
+    if (state == nullptr)
+        return VE_OK;
+    const std::vector<VBackupHistoryEntry> entries = state->fHistory->GetEntries();
+    if (!entries.empty())
+        outPath = entries.back().fBackupPath;
+    return VE_OK;
+}
+
+void xBackupGetHostFile(int32_t inKind, VString& outPath, uint64_t& outError)
+{
+    outPath.Clear();
+    outError = 0;
+    if (inKind == 2) {
+        outError = uint64_t(xBackupGetLastBackupPath(outPath));
+        return;
+    }
+    VBackupDatabaseState* state = inKind == 1 ? xBackupGetHostState() : nullptr;
+    if (state != nullptr && GetBackupPref(*state) != nullptr)
+        outPath = GetBackupPref(*state)->GetSettingsFile().GetPath();
+}
+
 }   // namespace ovak

@@ -72,6 +72,11 @@ void xBackupStopWaiting();
 // backup process runs at a backup's start and end (the application sets
 // it; without one the process has no language context and runs none).
 using VBackupLanguageRootGetter = VDBLanguageRoot* (*)();
+// The archive of the host database's last backup (empty without one).
+[[nodiscard]] VError xBackupGetLastBackupPath(VString& outPath);
+// The language's backup files of the host database: kind 1 the settings
+// file in force, kind 2 the last backup archive.
+void xBackupGetHostFile(int32_t inKind, VString& outPath, uint64_t& outError);
 void xBackupSetLanguageRootGetter(VBackupLanguageRootGetter inGetter);
 
 }   // namespace ovak

@@ -189,8 +189,10 @@ public:
             sProcess.store(-1);   // until the process records its number
             const int32_t number =
                 New8ZTask(&Body, 0, VString("RestoreProcess"), -21, options.Get(), token.Get(), nullptr, &unique);
-            if (number > 0)
+            if (number > 0) {
+                fProcessNumber = number;
                 return;
+            }
             sProcess.store(0);
         }
         Run();
@@ -198,7 +200,17 @@ public:
     // Waits, handing the run token on, until the restore has ended.
     void Wait()
     {
+        const int64_t started = VTaskMgr::GetMilliseconds();
         while (fRunning) {
+            // A process that never ran its body (it ended before, or was
+            // killed) ends the wait: the restore counts as stopped.
+            if (fProcessNumber > 0 && VTaskMgr::GetMilliseconds() - started > 5000 && !IsValidTaskID(fProcessNumber) &&
+                sProcess.load() == -1) {
+                fStop = true;
+                fRunning = false;
+                sProcess.store(0);
+                break;
+            }
             if (V8ZScheduler* s = V8ZScheduler::Get(); s != nullptr && GetCurrent8ZTask() != nullptr)
                 s->WaitForEvent(2);
             else
@@ -265,6 +277,7 @@ private:
     bool fGiven;
     bool fInteractive = false;
     bool fStarted = false;
+    int32_t fProcessNumber = 0;
     std::atomic<bool> fRunning{false};
     std::atomic<bool> fStop{false};
     std::atomic<uint8_t> fProgress{0};

@@ -157,6 +157,7 @@ void maintenance_InstallServices()
     static VBackupMaintenanceServices sServices;
     opening_SetMaintenanceServices(&sServices);
     xBackupInstallScheduler();
+    SetBackupFileGetter(&xBackupGetHostFile);
 }
 
 void maintenance_DatabaseDidOpen()

@@ -10,7 +10,9 @@
 #include "maintenance/VBackupRestore.h"
 #include "maintenance/archive/VArchiveErrors.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
+#include "opening/VXliffLocalizationManager.h"
 #include "opening/host/V8ZJournalOpening.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
@@ -78,6 +80,26 @@ VString BackupErrorJournalText(int16_t inCode)
         default:
             return VString("Error during Backup.");
     }
+}
+
+void xBackupGetLongError(VString& outText)
+{
+    outText.Clear();
+    const int16_t code = xBackupGetLastError();
+    // The items of string list 3100 that explain each code.
+    int32_t item = 0;
+    if (code == kBackup_OK)
+        item = 112;
+    else if (code == kBackup_TooManyTries)
+        item = 127;
+    else if (code >= 1404 && code <= 1413)
+        item = 102 + (code - 1404);
+    if (item == 0)
+        return;
+    if (V8ZLocalizationManager* manager = GetApplicationLocalizationManager())
+        (void)manager->LocalizeStrSharpCode(3100, item, outText);
+    if (outText.IsEmpty() && code != kBackup_OK)
+        outText = BackupErrorJournalText(code);   // no localized text: the journal's
 }
 
 VFilePath xBackupComputeBackupFileName(const VFilePath& inFolder, const VString& inDataBaseName, int32_t inNumber)

@@ -52,6 +52,9 @@ struct VBackupRunInput {
 int16_t xBackupSaveAllFile(VBackupRunInput& ioInput);
 int16_t xBackupGetLastError();
 void xBackupSetLastError(int16_t inCode);
+// The long text of the last backup error (localized; empty for codes that
+// have none).
+void xBackupGetLongError(VString& outText);
 // The text of a backup error written in the backup journal.
 VString BackupErrorJournalText(int16_t inCode);
 

@@ -98,12 +98,13 @@ void do_BackupGetBackupInfo(runtime8zLink* inLink)
             SetDateParam(inLink, 2, any ? DatumOf(entries.back().fStarting) : datum{0, 0, 0});
             SetTimeParam(inLink, 3, any ? SecondsOf(entries.back().fStarting) : 0);
             break;
-        case 2:
+        case 2: {
+            VString text;
+            xBackupGetLongError(text);
             SetLongParam(inLink, 2, xBackupGetLastError());
-            SetStringParam(inLink, 3,
-                           xBackupGetLastError() == kBackup_OK ? VString()
-                                                               : BackupErrorJournalText(xBackupGetLastError()));
+            SetStringParam(inLink, 3, text);
             break;
+        }
         case 4:
             if (VBackupScheduler* scheduler = xBackupGetScheduler(); scheduler != nullptr && state != nullptr) {
                 const VTime next = scheduler->ComputeNextScheduledBackup(GetBackupPref(*state)->GetValues());

@@ -185,6 +185,8 @@ TEST(BackupCommandsRun, BackupDatabaseMethodsRunAndTheNextScheduledBackupIsRepor
             bundle + "/Database/Backups/data[0001].8BK\";\"" + restoreInto +
             "\")\n"
             "LOG EVENT(6; \"restored: \"+Value to text(OK)+\" \"+Document+Character of code(10))\n"
+            "LOG EVENT(6; \"last archive: \"+File object(2).platformPath+Character of code(10))\n"
+            "LOG EVENT(6; \"settings file: \"+File object(1).platformPath+Character of code(10))\n"
             "vDate:=!01/01/01!\n"
             "Backup get restore info(0;vDate;vTime)\n"
             "LOG EVENT(6; \"restore time: \"+Value to text(vDate=Current date)+Character of code(10))\n");
@@ -222,6 +224,9 @@ TEST(BackupCommandsRun, BackupDatabaseMethodsRunAndTheNextScheduledBackupIsRepor
     EXPECT_EQ(After(first.fOut, "restored: "), "1 " + restoreInto) << first.fOut << first.fErr;
     EXPECT_EQ(first.fOut.find("Intercepted Dialog"), std::string::npos) << first.fOut;
     EXPECT_EQ(After(first.fOut, "restore time: "), "True") << first.fOut;
+    // The language's backup files: the last archive and the settings in force.
+    EXPECT_EQ(After(first.fOut, "last archive: "), bundle + "/Database/Backups/data[0001].8BK") << first.fOut;
+    EXPECT_EQ(After(first.fOut, "settings file: "), settings) << first.fOut;
     std::string restoredData;
     for (const auto& entry : fs::recursive_directory_iterator(restoreInto))
         if (entry.path().filename() == "data.8ZD")
