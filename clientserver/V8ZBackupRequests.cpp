@@ -3,10 +3,12 @@
 
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/server/V8ZServer.h"
+#include "clientserver/server/V8ZServerUser.h"
 #include "maintenance/VBackupServerRequests.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "platform/core/VStream.h"
+#include "security/VSecurityManager.h"
 
 namespace ovak {
 
@@ -143,10 +145,26 @@ private:
     }
 };
 
+// Whether the session's logged-in user is the Designer or the
+// Administrator, the only users who may change the server's backup
+// settings (where its archives go and what they hold).
+bool MayChangeSettings(V8ZServerSession& ioSession)
+{
+    VRefPtr<VSecurityManager> manager = AdoptRef(ioSession.fServer->RetainSecurityManagerForRequests());
+    if (!manager || !ioSession.fUser)
+        return false;
+    VString name;
+    ioSession.fUser->Get8ZLoginUserName(name, false);
+    const int32_t user = name.IsEmpty() ? 0 : manager->FindUserByName(name);
+    return user == 1 || user == 2;
+}
+
 // The server answers for the files of the database it serves.
 template <int16_t Kind>
 int16_t Serve(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)
 {
+    if ((Kind == kBackupRequest_PutSettings || Kind == kBackupRequest_DeleteSettings) && !MayChangeSettings(ioSession))
+        return server_Fail(outReply, Make8ZLanguageError(-9937), "The user may not change the backup settings.");
     const V8ZServedDatabase& served = ioSession.fServer->GetDatabase();
     if (!xBackupServeRequest(Kind, served.fStructurePath, served.fDataPath, inBody, outReply))
         return kCloseSession;

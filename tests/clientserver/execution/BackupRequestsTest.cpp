@@ -2,7 +2,8 @@
 // 127.0.0.1: the settings (stream and XML forms, read and stored in the
 // server's settings file), the history, the settings in use, the backup
 // request and the restore time; a malformed request closes the session
-// and leaves the client's copies as they were.
+// and leaves the client's copies as they were; only the Designer or the
+// Administrator changes the server's settings.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetFacade.h"
+#include "database/V8ZUserLockManager.h"
 #include "clientserver/server/V8ZServer.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "maintenance/VBackupDatabase.h"
@@ -27,8 +29,10 @@
 #include "platform/core/VError.h"
 #include "platform/network/VServerNetTools.h"
 #include "security/VSecurityManager.h"
+#include "security/VSecurityToken.h"
 #include "tests/Sources/CoreRuntime/support/TempFolder.h"
 #include "tests/clientserver/support/CSTestSupport.h"
+#include "tests/platform/network/support/NetTestSupport.h"
 
 using namespace ovak;
 using filetest::TempFolder;
@@ -69,12 +73,29 @@ protected:
         fUsers = AdoptRef(new VSecurityManager(true));
         fUsers->_CreateDefaultUsersIfNeeded();
         SetSecurityManager(fUsers.Get());
+        // Over TLS: a process's login is sent only to a server that uses it.
+        ASSERT_TRUE(nettest::MakeTestCertificate(fTemp.P("")));
+        ::setenv("SSL_CERT_FILE", fTemp.P("cert.pem").c_str(), 1);
         fServer.SetDatabase(served);
         fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), 0);
+        fServer.SetSSLCertificateAndKeyPaths(VString(fTemp.P("cert.pem").c_str()), VString(fTemp.P("key.pem").c_str()));
+        fServer.SetUseSSL(true);
         fServer.SetSecurityManager(fUsers.Get());
         fServer.Publish();
         ASSERT_TRUE(fServer.IsPublished());
 
+        Connect("Designer");
+    }
+    // A remote host database connected to the server as that user.
+    void Connect(const char* inUser)
+    {
+        if (fProcessConnection != nullptr)
+            (void)closecomm(fProcessConnection);
+        if (fConnection != nullptr)
+            (void)closecomm(fConnection);
+        fConnection = fProcessConnection = nullptr;
+        const std::string user = inUser;
+        V8ZUserLockManager::SetCurrentUserNameProvider([user](VString& outName) { outName = VString(user.c_str()); });
         fClient = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
         fClient->SetRemote(true);
         SetHostDatabase(fClient.Get());
@@ -89,13 +110,30 @@ protected:
             fClient->_SetServerInformation(info);
             info->Release();
         }
+        fClient->SetRemoteServerAddress(VString(address.c_str()));
         fClient->SetSharedConnection(fConnection);
         db_SetHostDatabase(fClient.Get());
         clientserver_InstallBackupRequests(true);
+        // The Designer logs a process in, which names the client's user.
+        if (user == "Designer") {
+            VRefPtr<VSecurityToken> token = AdoptRef(fUsers->RetainToken(1, VString(), false));
+            ASSERT_TRUE(token);
+            VUUID process;
+            process.Regenerate();
+            ASSERT_EQ(openconnection(fClient.Get(), token.Get(), &fProcessConnection, process, 0), 0)
+                << (VErrorContext::Current().GetCount() > 0 ? VErrorContext::Current()
+                                                                  .GetNth(VErrorContext::Current().GetCount())
+                                                                  ->GetMessage()
+                                                                  .ToStdString()
+                                                            : std::string("no error"));
+        }
     }
     void TearDown() override
     {
         clientserver_InstallBackupRequests(false);
+        V8ZUserLockManager::SetCurrentUserNameProvider(nullptr);
+        if (fProcessConnection != nullptr)
+            (void)closecomm(fProcessConnection);
         if (fConnection != nullptr)
             (void)closecomm(fConnection);
         fServer.Stop();
@@ -104,6 +142,7 @@ protected:
         SetSecurityManager(nullptr);
         VErrorContext::Current().Clear();
         ::unsetenv("XDG_CONFIG_HOME");
+        ::unsetenv("SSL_CERT_FILE");
     }
 
     TempFolder fTemp{"ovak-backup-requests"};
@@ -111,6 +150,7 @@ protected:
     V8ZServer fServer;
     VRefPtr<V8ZDatabase_application> fClient;
     void* fConnection = nullptr;
+    void* fProcessConnection = nullptr;
 };
 
 }   // namespace
@@ -191,4 +231,15 @@ TEST_F(BackupRequests, TheBackupRequestAnswersTheServersErrorAndBadRequestsChang
     EXPECT_EQ(values.fKeepCount, 77);
     EXPECT_EQ(text.ToStdString(), "kept");
     EXPECT_EQ(pref->GetValues().fKeepCount, kept);
+
+    // Only the Designer and the Administrator change the server's settings:
+    // a client without either logged in is refused, the file stays as it was.
+    Connect("Clerk");
+    const std::string before = Read(fTemp.P("srv/Settings/backup.8ZSettings"));
+    uint64_t stored = 0;
+    EXPECT_FALSE(xBackupGetServerRequests()->PutSettings(0, nullptr, values, stored));
+    EXPECT_FALSE(xBackupGetServerRequests()->DeleteSettings(0));
+    EXPECT_EQ(Read(fTemp.P("srv/Settings/backup.8ZSettings")), before);
+    // Reading them is open to every user.
+    EXPECT_TRUE(xBackupGetServerRequests()->GetSettings(0, true, text, values));
 }
