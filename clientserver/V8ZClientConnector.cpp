@@ -2,6 +2,7 @@
 
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZNetFacade.h"
+#include "clientserver/V8ZBackupRequests.h"
 #include "clientserver/V8ZProcessServerRequests.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/V8ZServerShutdownHandler.h"
@@ -40,6 +41,7 @@ void V8ZClientConnector::Disconnect()
         gDatabase_application->SetSharedConnection(nullptr);
     }
     clientserver_InstallProcessRequests(false);
+    clientserver_InstallBackupRequests(false);
     (void)closecomm(fConnection);
     fConnection = nullptr;
 }
@@ -103,6 +105,7 @@ int32_t V8ZClientConnector::Connect(VDatabaseStartupParameters& ioParams, const 
         clientserver_WatchResourceFolder(app);
         // The process commands ask this server from now on.
         clientserver_InstallProcessRequests(true);
+        clientserver_InstallBackupRequests(true);
     }
     freefindAddrPtr(resolved);
     return 0;

@@ -18,7 +18,10 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/core/VValues.h"
 #include "platform/ipc/VTask.h"
+#include "values/ChampVar.h"
+#include "values/Conversions.h"
 
 namespace ovak {
 
@@ -31,6 +34,7 @@ std::atomic<bool> sStopWaiting{false};
 // From the start of the backup process to the end of its body.
 std::atomic<bool> sProcessActive{false};
 const VString kBackupProcessName("BackupProcess");
+std::atomic<VBackupLanguageRootGetter> sRootGetter{nullptr};
 
 bool IsProject(const VFilePath& inStructure) { return inStructure.MatchExtension(VString("8ZProject")); }
 
@@ -76,7 +80,49 @@ VTime LastBackupOf(const VBackupDatabaseState& inState)
     return entries.empty() ? VTime() : entries.back().fStarting;
 }
 
-void LoadPref(VBackupPref& ioPref, bool inIsNew) { (void)ioPref.Load(inIsNew, IsProject(ioPref.GetStructurePath())); }
+// A new database writes its default settings at once only when the
+// application's preference for new databases asks for the default policy.
+void LoadPref(VBackupPref& ioPref, bool inIsNew)
+{
+    (void)ioPref.Load(inIsNew && UseDefaultBackupPolicy(), IsProject(ioPref.GetStructurePath()));
+}
+
+// The database methods run at the start and at the end of a backup, in the
+// language context of the calling process (none: nothing runs).
+constexpr short kDatabaseMethod_OnBackupStartup = 9;
+constexpr short kDatabaseMethod_OnBackupShutdown = 10;
+
+int32_t CallOnBackupStart()
+{
+    V8ZDatabase* db = db_GetHostDatabase();
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    if (db == nullptr || process == nullptr || process->GetLanguageContext() == nullptr)
+        return 0;
+    champvar_template<256> result{};
+    result.fKind = CV_Undefined;
+    (void)VValueToCV(VLong(0), &result);
+    (void)db->ExecuteDatabaseMethod(process->GetLanguageContext(), kDatabaseMethod_OnBackupStartup, 0, &result);
+    int32_t answer = 0;
+    if (result.fKind != CV_Undefined)
+        (void)CVToLong(result, &answer, true, nullptr);
+    DisposeCV(&result);
+    return answer;
+}
+
+void CallOnBackupEnd(int32_t inCode)
+{
+    V8ZDatabase* db = db_GetHostDatabase();
+    V8ZTaskConcrete* process = GetCurrent8ZTask();
+    if (db == nullptr || process == nullptr || process->GetLanguageContext() == nullptr)
+        return;
+    champvar_template<256> cells[2]{};
+    cells[0].fKind = CV_Undefined;
+    cells[1].fKind = CV_Undefined;
+    (void)VValueToCV(VLong(inCode), &cells[1]);
+    (void)db->ExecuteDatabaseMethod(process->GetLanguageContext(), kDatabaseMethod_OnBackupShutdown, 1, cells);
+    DisposeCV(&cells[0]);
+    DisposeCV(&cells[1]);
+}
 
 // The body of the backup process.
 void BackupProcessBody(V8ZTaskConcrete* inProcess, IRefCountable*)
@@ -153,29 +199,50 @@ void PeriodicBackupCheck()
 
 VBackupDatabaseState& xBackupGetState(const VFilePath& inStructure, const VFilePath& inData)
 {
-    std::lock_guard<std::mutex> lock(sStatesMutex);
-    std::unique_ptr<VBackupDatabaseState>& state = sStates[inStructure.GetPath().ToStdString()];
-    if (!state) {
-        state = std::make_unique<VBackupDatabaseState>();
+    VBackupDatabaseState* state = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(sStatesMutex);
+        std::unique_ptr<VBackupDatabaseState>& made = sStates[inStructure.GetPath().ToStdString()];
+        if (!made)
+            made = std::make_unique<VBackupDatabaseState>();
+        state = made.get();
+    }
+    // Set up once, outside the table's lock: a remote client's settings
+    // come from its server, which may be served by this same process.
+    std::call_once(state->fSetUp, [&] {
         VString user, logs;
         Get8ZFolderPath(Get8ZApplicationFolderDatabase(), user, eFolder_UserProduct, true, true);
         VFilePath userFolder(user);
         userFolder.ToFolder();
         state->fHistory = std::make_unique<VBackupHistory>(inStructure.GetPath(), userFolder);
         VFile structure(inStructure), data(inData);
-        GetLogFolder(&structure, &data, true, true, logs);
-        VFilePath logFolder(logs);
-        logFolder.ToFolder();
-        InitBackupJournal(*state, logFolder);
+        V8ZDatabase* host = db_GetHostDatabase();
+        // A remote client has no backup journal, and its history and
+        // settings are fetched from its server when asked.
+        const bool remote = host != nullptr && db_IsRemote(host) && inData.IsEmpty();
+        if (!remote) {
+            GetLogFolder(&structure, &data, true, true, logs);
+            VFilePath logFolder(logs);
+            logFolder.ToFolder();
+            InitBackupJournal(*state, logFolder);
+        }
         InitBackupPref(*state, inData, inStructure, false, AllowsDataSideSettings(inStructure, inData));
-        (void)state->fHistory->Load(VFilePath(GetBackupPref(*state)->GetValues().fDestinationFolder));
-    }
+        if (!remote)
+            (void)state->fHistory->Load(VFilePath(GetBackupPref(*state)->GetValues().fDestinationFolder));
+    });
     return *state;
 }
 
 VBackupDatabaseState* xBackupGetHostState(CDB8ZBase** outBase)
 {
     V8ZDatabase* db = db_GetHostDatabase();
+    // A remote client keeps copies of its server's settings and history,
+    // under its structure (it has no data file of its own).
+    if (db != nullptr && db_IsRemote(db)) {
+        const VFilePath structure =
+            db->GetStructureFile() != nullptr ? db->GetStructureFile()->GetPath() : VFilePath(VString("remote"));
+        return &xBackupGetState(structure, VFilePath());
+    }
     if (db == nullptr || db->GetDB8ZBase() == nullptr || db->GetStructureFile() == nullptr)
         return nullptr;
     const std::string& data = db->GetDB8ZBase()->_GetDataPath();
@@ -285,6 +352,8 @@ int16_t xBackupRunHostBackup()
     input.fPrefs = pref->GetValues();
     input.fHistory = state->fHistory.get();
     input.fJournal = state->fJournal.get();
+    input.fOnStart = &CallOnBackupStart;
+    input.fOnEnd = &CallOnBackupEnd;
     return xBackupSaveAllFile(input);
 }
 
@@ -298,10 +367,15 @@ bool xBackupStartBackupProcess()
         token = AdoptRef(current->GetLoginToken());   // the backup runs as the user who asked
     VUUID id;
     id.Regenerate();
-    // The options of a process of the application (14) without language
-    // contexts: the backup runs no language code.
-    auto options =
-        AdoptRef(new VTaskStartupOptions(14 & ~uint32_t(kTaskOpt_CreateLanguageContexts), db_GetHostDatabase(), id));
+    // The options of a process of the application (14): with its language
+    // contexts, where the database methods of the backup's start and end run.
+    auto options = AdoptRef(new VTaskStartupOptions(14, db_GetHostDatabase(), id));
+    VBackupLanguageRootGetter getter = sRootGetter.load();
+    VDBLanguageRoot* root = getter != nullptr ? getter() : nullptr;
+    if (root != nullptr)
+        options->SetLanguageRoot(root);
+    else
+        options->SetFlags(14 & ~uint32_t(kTaskOpt_CreateLanguageContexts));
     uint32_t unique = 0;
     sProcessActive.store(true);
     const int32_t number =
@@ -339,6 +413,38 @@ void xBackupWaitForBackupProcess()
     }
 }
 
+bool xBackupIsBackupProcessRunning()
+{
+    return sScheduler && sScheduler->GetProcessNumber() != 0 && sProcessActive.load();
+}
+
 void xBackupStopWaiting() { sStopWaiting.store(true); }
+
+void xBackupSetLanguageRootGetter(VBackupLanguageRootGetter inGetter) { sRootGetter.store(inGetter); }
+
+VError xBackupGetLastBackupPath(VString& outPath)
+{
+    outPath.Clear();
+    VBackupDatabaseState* state = xBackupGetHostState();
+    if (state == nullptr)
+        return VE_OK;
+    const std::vector<VBackupHistoryEntry> entries = state->fHistory->GetEntries();
+    if (!entries.empty())
+        outPath = entries.back().fBackupPath;
+    return VE_OK;
+}
+
+void xBackupGetHostFile(int32_t inKind, VString& outPath, uint64_t& outError)
+{
+    outPath.Clear();
+    outError = 0;
+    if (inKind == 2) {
+        outError = uint64_t(xBackupGetLastBackupPath(outPath));
+        return;
+    }
+    VBackupDatabaseState* state = inKind == 1 ? xBackupGetHostState() : nullptr;
+    if (state != nullptr && GetBackupPref(*state) != nullptr)
+        outPath = GetBackupPref(*state)->GetSettingsFile().GetPath();
+}
 
 }   // namespace ovak

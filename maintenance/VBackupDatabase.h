@@ -7,11 +7,14 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include "maintenance/VBackupHistory.h"
 #include "maintenance/VBackupPref.h"
 #include "maintenance/VBackupScheduler.h"
 #include "platform/core/VFilePath.h"
+
+class VDBLanguageRoot;
 
 namespace ovak {
 
@@ -27,6 +30,7 @@ struct VBackupDatabaseState {
     std::unique_ptr<VBackupHistory> fHistory;
     std::unique_ptr<VBackupJournal> fJournal;
     int64_t fSettingsModification = 0;   // the settings file's time last seen
+    std::once_flag fSetUp;               // the state is set up once, on first use
 };
 
 // The state of the database of these files (made on first use, with the
@@ -60,7 +64,19 @@ int16_t xBackupRunHostBackup();
 bool xBackupStartBackupProcess();
 // Waits, handing the run token on, until the backup process has ended.
 void xBackupWaitForBackupProcess();
+// Whether the backup process exists (started and not ended).
+bool xBackupIsBackupProcessRunning();
 // Cuts short the backup process's wait between two tries.
 void xBackupStopWaiting();
+// The language root of the host database, whose database methods the
+// backup process runs at a backup's start and end (the application sets
+// it; without one the process has no language context and runs none).
+using VBackupLanguageRootGetter = VDBLanguageRoot* (*)();
+// The archive of the host database's last backup (empty without one).
+[[nodiscard]] VError xBackupGetLastBackupPath(VString& outPath);
+// The language's backup files of the host database: kind 1 the settings
+// file in force, kind 2 the last backup archive.
+void xBackupGetHostFile(int32_t inKind, VString& outPath, uint64_t& outError);
+void xBackupSetLanguageRootGetter(VBackupLanguageRootGetter inGetter);
 
 }   // namespace ovak

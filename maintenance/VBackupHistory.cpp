@@ -91,6 +91,20 @@ bool EntryFromJSON(const VJSONValue& inValue, VBackupHistoryEntry& outEntry)
     (void)o->GetPropertyAsString(VString("structurePath"), outEntry.fStructurePath);
     (void)o->GetPropertyAsString(VString("dataPath"), outEntry.fDataPath);
     (void)o->GetPropertyAsString(VString("logPath"), outEntry.fLogPath);
+    // Dates are written as JSON date texts; a date value of a history not
+    // yet written reads as it is.
+    auto date = [o](const char* inName, VTime& outTime) {
+        const VJSONValue value = o->GetProperty(VString(inName));
+        VString text;
+        outTime.SetNullDate();
+        if (value.IsDate())
+            value.GetTime(outTime);
+        else if (value.IsString() && o->GetPropertyAsString(VString(inName), text) && !outTime.FromJSONString(text))
+            outTime.SetNullDate();
+    };
+    date("startingDate", outEntry.fStarting);
+    date("endingDate", outEntry.fEnding);
+    date("scheduledDate", outEntry.fScheduled);
     double number = 0;
     if (o->GetPropertyAsNumber(VString("status"), number))
         outEntry.fStatus = int32_t(number);
@@ -145,6 +159,35 @@ VError VBackupHistory::Load(const VFilePath& inDestinationFolder)
                 fEntries.push_back(entry);
         }
     return VE_OK;
+}
+
+VString VBackupHistory::ToJSONText() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    auto list = AdoptRef(new VJSONArray());
+    for (const VBackupHistoryEntry& entry : fEntries)
+        (void)list->Push(EntryToJSON(entry));
+    VString text;
+    (void)VJSONWriter().StringifyValue(VJSONValue(list.Get()), text);
+    return text;
+}
+
+bool VBackupHistory::FromJSONText(const VString& inText)
+{
+    VJSONValue value;
+    StErrorSilence silence;
+    if (VJSONImporter::ParseString(inText, value) != VE_OK || !value.IsArray())
+        return false;
+    std::vector<VBackupHistoryEntry> entries;
+    const VJSONArray* list = value.GetArray();
+    for (size_t i = 0; i < list->GetCount(); ++i) {
+        VBackupHistoryEntry entry;
+        if (EntryFromJSON(list->GetAt(i), entry))
+            entries.push_back(entry);
+    }
+    std::lock_guard<std::mutex> lock(fMutex);
+    fEntries = std::move(entries);
+    return true;
 }
 
 VError VBackupHistory::Save(const VFilePath& inDestinationFolder)

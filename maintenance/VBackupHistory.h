@@ -54,6 +54,11 @@ public:
     // The number of the last backup, 0 when there is none.
     int32_t GetCurrentBackupNumber() const;
     std::vector<VBackupHistoryEntry> GetEntries() const;
+    // The entries as one JSON array text (what a server sends its client),
+    // and a client's copy from such a text: a text that is not an array
+    // leaves the entries as they were (false).
+    VString ToJSONText() const;
+    bool FromJSONText(const VString& inText);
     // The history file to read: the one last written, else the destination's.
     VFilePath GetHistoryFile(const VFilePath& inDestinationFolder) const;
 

@@ -5,10 +5,12 @@
 
 #include "maintenance/VBackupCommands.h"
 #include "maintenance/VBackupDatabase.h"
+#include "maintenance/VBackupDialogs.h"
 #include "maintenance/VBackupHistory.h"
 #include "maintenance/VBackupRestore.h"
 #include "maintenance/VRollback.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
+#include "app/project/V8ZFileExtensions.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -31,6 +33,16 @@ VRefPtr<VJSONObject> ReadJSONObject(const VFilePath& inFile)
     return nullptr;
 }
 
+// Whether the settings of the database of that structure restore a
+// damaged data file without asking.
+bool AutomaticRestoreOf(const VString& inStructure, const VFilePath& inData)
+{
+    if (inStructure.IsEmpty())
+        return false;
+    VBackupDatabaseState& state = xBackupGetState(VFilePath(inStructure), inData);
+    return GetBackupPref(state)->GetValues().fAutomaticRestore;
+}
+
 }   // namespace
 
 VBackupMaintenanceServices::VBackupMaintenanceServices(const VFilePath& inUserFolder) : fUserFolder(inUserFolder) {}
@@ -47,8 +59,10 @@ VFilePath VBackupMaintenanceServices::_UserFolder() const
     return folder;
 }
 
-VFilePath VBackupMaintenanceServices::FindLastBackup(const VFilePath& inDataFile) const
+VFilePath VBackupMaintenanceServices::FindLastBackup(const VFilePath& inDataFile, VString* outStructure) const
 {
+    if (outStructure != nullptr)
+        outStructure->Clear();
     VFilePath folder = _UserFolder();
     if (folder.IsEmpty())
         return VFilePath();
@@ -78,6 +92,8 @@ VFilePath VBackupMaintenanceServices::FindLastBackup(const VFilePath& inDataFile
                 !data.EqualToString(inDataFile.GetPath(), true) || !VFile(VFilePath(archive)).Exists())
                 continue;
             best = archive;   // entries are in backup order
+            if (outStructure != nullptr)
+                *outStructure = structure;
         }
     }
     return best.IsEmpty() ? VFilePath() : VFilePath(best);
@@ -88,7 +104,8 @@ bool VBackupMaintenanceServices::RestoreLastBackup(VFile* inDataFile)
     if (inDataFile == nullptr)
         return false;
     const VFilePath dataPath = inDataFile->GetPath();
-    VFilePath archive = FindLastBackup(dataPath);
+    VString structure;
+    VFilePath archive = FindLastBackup(dataPath, &structure);
     if (archive.IsEmpty())
         return false;
     VFilePath folder;
@@ -100,11 +117,26 @@ bool VBackupMaintenanceServices::RestoreLastBackup(VFile* inDataFile)
     workName.AppendString(name);
     workName.AppendString(VString(".restore"));
     work.ToSubFolder(workName);
-    // The damaged file stays beside, under a dated name.
-    StErrorDrop drop;
+    // The damaged file stays beside under a dated name, or is deleted when
+    // the user says so; unless the settings restore automatically, the user
+    // is asked first (nobody to ask: nothing is restored).
     VString stamp = ComputeTimeStamp();
     stamp.AppendString(VString("damaged."));
-    return ExtractDataFiles(archive, folder, work, true, stamp) == VE_OK;
+    bool keepOld = true;
+    if (!AutomaticRestoreOf(structure, dataPath)) {
+        VString stem, damagedName;
+        dataPath.GetFileName(stem, false);
+        damagedName = stem;
+        damagedName.AppendString(stamp);
+        damagedName.AppendString(VString(k8ZDataFileExtension));
+        VBackupRestoreManualDelegate question;
+        question.SetFileName(damagedName);
+        if (!question.Show())
+            return false;
+        keepOld = question.GetUserChoice() == 1;
+    }
+    StErrorDrop drop;
+    return ExtractDataFiles(archive, folder, work, keepOld, stamp) == VE_OK;
 }
 
 bool VBackupMaintenanceServices::IntegrateJournal(VFile*) { return false; }
@@ -125,6 +157,7 @@ void maintenance_InstallServices()
     static VBackupMaintenanceServices sServices;
     opening_SetMaintenanceServices(&sServices);
     xBackupInstallScheduler();
+    SetBackupFileGetter(&xBackupGetHostFile);
 }
 
 void maintenance_DatabaseDidOpen()

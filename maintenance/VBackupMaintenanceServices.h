@@ -4,6 +4,7 @@
 
 #include "opening/chain/V8ZMaintenanceServices.h"
 #include "platform/core/VFilePath.h"
+#include "platform/core/VString.h"
 
 namespace ovak {
 
@@ -15,7 +16,9 @@ public:
 
     // The archive of the last backup that holds this data file is
     // extracted beside it and its data file takes the damaged one's place;
-    // the damaged file is kept under a dated name.
+    // the damaged file is kept under a dated name, or deleted. Unless the
+    // database's settings restore automatically, the user chooses first
+    // ("BackupRestoreManual"); refused or nobody to ask: nothing is done.
     bool RestoreLastBackup(VFile* inDataFile) override;
     // A damaged data file is not rebuilt from its journal alone yet.
     bool IntegrateJournal(VFile* inDataFile) override;
@@ -23,8 +26,9 @@ public:
     void InitBackupAtOpening(const VFile& inStructure, const VFile& inDataFile, bool inIsNew) override;
 
     // The archive of the last backup of a data file, from the histories
-    // that "lastBackupHistory.json" names; empty when there is none.
-    VFilePath FindLastBackup(const VFilePath& inDataFile) const;
+    // that "lastBackupHistory.json" names; empty when there is none. With
+    // outStructure, the structure path its history is kept under.
+    VFilePath FindLastBackup(const VFilePath& inDataFile, VString* outStructure = nullptr) const;
 
 private:
     VFilePath _UserFolder() const;

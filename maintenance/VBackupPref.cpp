@@ -3,11 +3,15 @@
 // form and the size estimate of the next archive.
 #include "maintenance/VBackupPref.h"
 
+#include "maintenance/VBackupServerRequests.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
 #include "opening/chain/V8ZOpeningHost.h"
+#include "opening/folders/V8ZFolders.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VStream.h"
@@ -298,6 +302,15 @@ void VBackupPref::SetAlertProc(AlertProc inProc) { sAlert = inProc; }
 
 VError VBackupPref::Load(bool inSaveIfMissing, bool inIsProject)
 {
+    // A remote client's settings are its server's (kept as they were when
+    // the server does not answer).
+    if (IBackupServerRequests* server = xBackupGetServerRequests()) {
+        VString unused;
+        VBackupPrefValues values = fValues;
+        if (server->GetSettings(fKind, false, unused, values))
+            fValues = values;
+        return VE_OK;
+    }
     bool save = false;
     {
         std::lock_guard<std::mutex> lock(sBackupPrefSaveLoadMutex);
@@ -335,9 +348,50 @@ VError VBackupPref::LoadFile(const VFilePath& inFile, bool inIsProject)
 
 void VBackupPref::ResetDefaultPreferences(bool inIsProject)
 {
-    // The template's values are those of a new VBackupPrefValues.
+    // The template's values, over those of a new VBackupPrefValues (a
+    // missing template leaves these).
     fValues = VBackupPrefValues();
+    const VFilePath model = xBackupGetTemplateFile();
+    if (!model.IsEmpty() && VFile(model).Exists())
+        (void)LoadFile(model, inIsProject);
     SetDefaultBackupPolicy(inIsProject);
+}
+
+namespace {
+std::atomic<bool (*)()> sDefaultPolicyQuery{nullptr};
+std::mutex sTemplateMutex;
+VFilePath sTemplateFile;
+bool sTemplateSet = false;
+}   // namespace
+
+bool UseDefaultBackupPolicy()
+{
+    bool (*query)() = sDefaultPolicyQuery.load();
+    return query == nullptr || query();
+}
+
+void xBackupSetDefaultPolicyQuery(bool (*inQuery)()) { sDefaultPolicyQuery.store(inQuery); }
+
+VFilePath xBackupGetTemplateFile()
+{
+    {
+        std::lock_guard<std::mutex> lock(sTemplateMutex);
+        if (sTemplateSet)
+            return sTemplateFile;
+    }
+    VRefPtr<VFolder> resources = AdoptRef(Retain8ZFolder(eFolder_ApplicationResourcesNoCreate, false, nullptr));
+    if (!resources)
+        return VFilePath();
+    VFilePath path = resources->GetPath();
+    path.ToSubFile(VString(VBackupPref::kTemplateName));
+    return path;
+}
+
+void xBackupSetTemplateFile(const VFilePath& inFile)
+{
+    std::lock_guard<std::mutex> lock(sTemplateMutex);
+    sTemplateFile = inFile;
+    sTemplateSet = true;
 }
 
 void VBackupPref::SetDefaultBackupPolicy(bool inIsProject)
@@ -369,6 +423,10 @@ void VBackupPref::AddDataFileCompanionToBackupPref(const VString& inExtension)
 
 VError VBackupPref::Save(const VFilePath* inFile, bool inFullDestination)
 {
+    if (IBackupServerRequests* server = xBackupGetServerRequests()) {
+        uint64_t unused = 0;
+        return server->PutSettings(fKind, nullptr, fValues, unused) ? VE_OK : VE_STREAM_CANNOT_READ;
+    }
     std::lock_guard<std::mutex> lock(sBackupPrefSaveLoadMutex);
     const VFilePath path = inFile != nullptr ? *inFile : fSettingsFile;
     if (path.IsEmpty())
@@ -560,6 +618,12 @@ void VBackupPref::ComputeBackupFullyQualifiedPath(const VString& inText, VFilePa
 
 void VBackupPref::ToString(VString& outText) const
 {
+    if (IBackupServerRequests* server = xBackupGetServerRequests()) {
+        VBackupPrefValues unused;
+        if (!server->GetSettings(fKind, true, outText, unused))
+            outText.Clear();
+        return;
+    }
     VXmlPrefs doc;
     CopyToXmlPrefs(doc, true);
     outText.Clear();
@@ -574,6 +638,12 @@ VError VBackupPref::FromString(const VString& inText)
 {
     if (inText.IsEmpty())
         return VE_OK;
+    if (IBackupServerRequests* server = xBackupGetServerRequests()) {
+        uint64_t error = 0;
+        if (!server->PutSettings(fKind, &inText, fValues, error))
+            return VE_STREAM_CANNOT_READ;
+        return VError(error);
+    }
     std::lock_guard<std::mutex> lock(sBackupPrefSaveLoadMutex);
     const std::string bytes = inText.ToStdString();
     VFile file(fSettingsFile);
@@ -587,6 +657,8 @@ VError VBackupPref::Delete()
 {
     if (!fMayDelete)
         return VE_OK;
+    if (IBackupServerRequests* server = xBackupGetServerRequests())
+        return server->DeleteSettings(fKind) ? VE_OK : VE_STREAM_CANNOT_READ;
     std::lock_guard<std::mutex> lock(sBackupPrefSaveLoadMutex);
     VFile file(fSettingsFile);
     return file.Exists() ? file.Delete() : VE_OK;

@@ -155,6 +155,7 @@ public:
     static void SetAlertProc(AlertProc inProc);
 
     static constexpr const char* kSettingsName = "backup.8ZSettings";
+    static constexpr const char* kTemplateName = "Backup.8ZSettings";
     static constexpr const char* kNamespace = "urn:8z:backup-settings";
 
 private:
@@ -169,6 +170,17 @@ private:
     int64_t fLastMeasuredSize = 0;
     int64_t fLastEstimate = 0;
 };
+
+// Whether new databases get the default backup policy: the application's
+// preference for new databases, answered by the query the application
+// installs (true without one, the preference's default).
+bool UseDefaultBackupPolicy();
+void xBackupSetDefaultPolicyQuery(bool (*inQuery)());
+// The template of the default settings: "Backup.8ZSettings" in the
+// application's resources folder, or the one set here (tests); an empty
+// path is none, the defaults of VBackupPrefValues then hold.
+VFilePath xBackupGetTemplateFile();
+void xBackupSetTemplateFile(const VFilePath& inFile);
 
 // The settings files of a database: "backup.8ZSettings" in the structure's
 // or the data file's settings folder; the data one when it exists.

@@ -6,9 +6,13 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "maintenance/VBackupJournalFile.h"
 #include "maintenance/VBackupRestore.h"
 #include "maintenance/archive/VArchiveErrors.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
+#include "opening/VXliffLocalizationManager.h"
+#include "opening/host/V8ZJournalOpening.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
@@ -78,6 +82,26 @@ VString BackupErrorJournalText(int16_t inCode)
     }
 }
 
+void xBackupGetLongError(VString& outText)
+{
+    outText.Clear();
+    const int16_t code = xBackupGetLastError();
+    // The items of string list 3100 that explain each code.
+    int32_t item = 0;
+    if (code == kBackup_OK)
+        item = 112;
+    else if (code == kBackup_TooManyTries)
+        item = 127;
+    else if (code >= 1404 && code <= 1413)
+        item = 102 + (code - 1404);
+    if (item == 0)
+        return;
+    if (V8ZLocalizationManager* manager = GetApplicationLocalizationManager())
+        (void)manager->LocalizeStrSharpCode(3100, item, outText);
+    if (outText.IsEmpty() && code != kBackup_OK)
+        outText = BackupErrorJournalText(code);   // no localized text: the journal's
+}
+
 VFilePath xBackupComputeBackupFileName(const VFilePath& inFolder, const VString& inDataBaseName, int32_t inNumber)
 {
     VFilePath path = inFolder;
@@ -85,10 +109,19 @@ VFilePath xBackupComputeBackupFileName(const VFilePath& inFolder, const VString&
     return path;
 }
 
-VFilePath xBackupComputeLogFileName(const VFilePath& inFolder, const VString& inDataBaseName, int32_t inNumber)
+VFilePath xBackupComputeLogFileName(const VFilePath& inFolder, const VString& inDataBaseName, int32_t inNumber,
+                                    int32_t inSequence)
 {
     VFilePath path = inFolder;
-    path.ToFolder().ToSubFile(SetName(inDataBaseName, inNumber, ".8BL"));
+    if (inSequence <= 1) {
+        path.ToFolder().ToSubFile(SetName(inDataBaseName, inNumber, ".8BL"));
+        return path;
+    }
+    char suffix[40];
+    std::snprintf(suffix, sizeof suffix, "[%04d-%04d].8BL", int(inNumber), int(inSequence));
+    VString name = inDataBaseName;
+    name.AppendCString(suffix);
+    path.ToFolder().ToSubFile(name);
     return path;
 }
 
@@ -189,6 +222,11 @@ int16_t xBackupSaveAllFile(VBackupRunInput& ioInput)
     VString journalPath;
     int32_t last = 0;
     bool journalSwitched = false;
+    // The journal to go on in after this backup, when the data file's
+    // journal entry names one, and the current journal's sequence number.
+    VFilePath nextJournal;
+    bool hasNext = false;
+    int32_t sequence = 0;
 
     if (startResult != 0) {
         code = kBackup_Cancelled;
@@ -199,6 +237,8 @@ int16_t xBackupSaveAllFile(VBackupRunInput& ioInput)
         abortText = Cat(BackupErrorJournalText(code), prefs.fDestinationFolder);
     } else {
         last = ioInput.fHistory->GetCurrentBackupNumber();
+        hasNext = ReadNextFilePathInJournalFileBag(base, ioInput.fDataFile, nextJournal);
+        (void)ReadJournalSequenceNumberInJournalFileBag(base, sequence);
         const int32_t number = last + 1;
         const int32_t keep = prefs.fKeepEnabled ? prefs.fKeepCount : 0;
         if (prefs.fEraseOldBackupBefore && keep > 0)
@@ -232,12 +272,14 @@ int16_t xBackupSaveAllFile(VBackupRunInput& ioInput)
                 std::filesystem::rename(Native(journal), Native(aside), ec);
             if (ec) {
                 code = kBackup_JournalBackup;
-            } else if (base->SwitchJournal(journalPath) != VE_OK) {
+            } else if (base->SwitchJournal(hasNext ? nextJournal.GetPath() : journalPath) != VE_OK) {
                 std::filesystem::rename(Native(aside), Native(journal), ec);
                 code = kBackup_JournalBackup;
             } else {
                 journalSwitched = true;
-                journalBackupPath = xBackupComputeLogFileName(folder, dataName, last);
+                if (hasNext)
+                    (void)opening_RecordJournal(base, ioInput.fDataFile, nextJournal);
+                journalBackupPath = xBackupComputeLogFileName(folder, dataName, last, sequence);
                 VArchiveStreamWrapper writer;
                 VFile archive(journalBackupPath);
                 makeWriter(writer, journalBackupPath, archive);
@@ -250,6 +292,19 @@ int16_t xBackupSaveAllFile(VBackupRunInput& ioInput)
                     code = err == VE_ARCHIVE_CANCELLED ? kBackup_Cancelled : kBackup_JournalBackup;
             }
         }
+        // A next journal set for this backup and not taken by the journal
+        // backup: the base goes on in it from now on.
+        if (code == kBackup_OK && hasNext && !journalSwitched &&
+            (!base->HasJournal() || VFilePath(base->GetJournalPath()) != nextJournal)) {
+            const VError err = base->HasJournal() ? base->SwitchJournal(nextJournal.GetPath())
+                                                  : base->OpenJournal(nextJournal.GetPath());
+            if (err == VE_OK)
+                (void)opening_RecordJournal(base, ioInput.fDataFile, nextJournal);
+            else
+                code = kBackup_JournalBackup;
+        }
+        if (code == kBackup_OK && hasNext)
+            (void)RemoveNextFilePathInJournalFileBag(base);
         // The data file: a consistent copy, under its own name in a work folder.
         if (code == kBackup_OK) {
             base->FlushData();

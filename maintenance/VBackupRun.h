@@ -52,12 +52,18 @@ struct VBackupRunInput {
 int16_t xBackupSaveAllFile(VBackupRunInput& ioInput);
 int16_t xBackupGetLastError();
 void xBackupSetLastError(int16_t inCode);
+// The long text of the last backup error (localized; empty for codes that
+// have none).
+void xBackupGetLongError(VString& outText);
 // The text of a backup error written in the backup journal.
 VString BackupErrorJournalText(int16_t inCode);
 
 // Names of a set, in the destination folder.
 VFilePath xBackupComputeBackupFileName(const VFilePath& inFolder, const VString& inDataBaseName, int32_t inNumber);
-VFilePath xBackupComputeLogFileName(const VFilePath& inFolder, const VString& inDataBaseName, int32_t inNumber);
+// The journal backup: "[NNNN].8BL", or "[NNNN-SSSS].8BL" with the journal's
+// sequence number when it is above 1.
+VFilePath xBackupComputeLogFileName(const VFilePath& inFolder, const VString& inDataBaseName, int32_t inNumber,
+                                    int32_t inSequence = 0);
 // True when inName is exactly inPrefixLength long, or goes on with "." and
 // at least one more character, all digits (the segments of an archive).
 bool HasNoneOrDotNumericalSuffix(const VString& inName, VIndex inPrefixLength);

@@ -17,6 +17,8 @@
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTask.h"
 #include "maintenance/VBackupDatabase.h"
+#include "maintenance/VBackupDialogs.h"
+#include "maintenance/VBackupServerRequests.h"
 #include "maintenance/VBackupRestore.h"
 #include "maintenance/VMaintenanceLanguage.h"
 #include "maintenance/VJournalCommands.h"
@@ -35,8 +37,6 @@ namespace ovak {
 
 namespace {
 
-VTime sLastRestore;
-
 datum DatumOf(const VTime& inTime)
 {
     int32_t y, mo, d, h, mi, s, ms;
@@ -53,6 +53,16 @@ int32_t SecondsOf(const VTime& inTime)
 
 void do_BackupLaunchBackup(runtime8zLink* inLink)
 {
+    // A remote client: the server backs its database up; its last error
+    // is the answer.
+    if (IBackupServerRequests* server = xBackupGetServerRequests()) {
+        int16_t error = kBackup_Running;
+        if (!server->LaunchBackup(error))
+            error = kBackup_Running;
+        xBackupSetLastError(error);
+        maintenance_SetOK(inLink, error == kBackup_OK);
+        return;
+    }
     VBackupScheduler* scheduler = xBackupGetScheduler();
     if (scheduler != nullptr && scheduler->GetProcessNumber() != 0) {
         // A backup process waits between two tries: its wait ends now.
@@ -77,6 +87,7 @@ void do_BackupGetBackupInfo(runtime8zLink* inLink)
     if (GetParamKind(inLink, 3) == CV_Undefined || GetParamKind(inLink, 4) != CV_Undefined)
         return;   // exactly three parameters
     const int32_t selector = GetLongParam(inLink, 1);
+    xBackupGetServerBKinfo();   // a remote client's copies, from its server
     std::vector<VBackupHistoryEntry> entries;
     VBackupDatabaseState* state = xBackupGetHostState();
     if (state != nullptr)
@@ -87,12 +98,13 @@ void do_BackupGetBackupInfo(runtime8zLink* inLink)
             SetDateParam(inLink, 2, any ? DatumOf(entries.back().fStarting) : datum{0, 0, 0});
             SetTimeParam(inLink, 3, any ? SecondsOf(entries.back().fStarting) : 0);
             break;
-        case 2:
+        case 2: {
+            VString text;
+            xBackupGetLongError(text);
             SetLongParam(inLink, 2, xBackupGetLastError());
-            SetStringParam(inLink, 3,
-                           xBackupGetLastError() == kBackup_OK ? VString()
-                                                               : BackupErrorJournalText(xBackupGetLastError()));
+            SetStringParam(inLink, 3, text);
             break;
+        }
         case 4:
             if (VBackupScheduler* scheduler = xBackupGetScheduler(); scheduler != nullptr && state != nullptr) {
                 const VTime next = scheduler->ComputeNextScheduledBackup(GetBackupPref(*state)->GetValues());
@@ -115,11 +127,14 @@ void do_BackupGetRestoreInfo(runtime8zLink* inLink)
 {
     if (GetParamKind(inLink, 3) == CV_Undefined || GetParamKind(inLink, 4) != CV_Undefined)
         return;
+    xBackupGetServerRTinfo();
     switch (GetLongParam(inLink, 1)) {
-        case 0:
-            SetDateParam(inLink, 2, sLastRestore.GetStamp() != 0 ? DatumOf(sLastRestore) : datum{0, 0, 0});
-            SetTimeParam(inLink, 3, sLastRestore.GetStamp() != 0 ? SecondsOf(sLastRestore) : 0);
+        case 0: {
+            const VTime last = xBackupGetLastRestoreTime();
+            SetDateParam(inLink, 2, last.GetStamp() != 0 ? DatumOf(last) : datum{0, 0, 0});
+            SetTimeParam(inLink, 3, last.GetStamp() != 0 ? SecondsOf(last) : 0);
             break;
+        }
         case 2:
             SetLongParam(inLink, 2, 0);
             SetStringParam(inLink, 3, VString());
@@ -140,19 +155,15 @@ void do_BackupLaunchRestore(runtime8zLink* inLink)
         GetVFilePathFromLanguagePath(folders, archiveText, archive, false);
     if (!folderText.IsEmpty())
         GetVFilePathFromLanguagePath(folders, folderText, destination, true);
-    // Without an archive and a destination the restore would ask for them:
-    // the dialogs that ask are not part of this build, so nothing runs.
-    if (archive.IsEmpty() || destination.IsEmpty()) {
-        maintenance_SetOK(inLink, false);
-        maintenance_SetDocument(inLink, VString());
-        return;
-    }
-    destination.ToFolder();
-    const bool done = xBackupRestoreArchive(archive, destination) == VE_OK;
-    if (done)
-        sLastRestore = VTime::Now();
+    // The restore dialog: it asks for what was not given, and asks nothing
+    // when both were.
+    if (!destination.IsEmpty())
+        destination.ToFolder();
+    VFilePath restored;
+    const bool done = xBackupOpenRestoreDialog(restored, archive.IsEmpty() ? nullptr : &archive,
+                                               folderText.IsEmpty() ? nullptr : &destination, false);
     maintenance_SetOK(inLink, done);
-    maintenance_SetDocument(inLink, done ? destination.GetPath() : VString());
+    maintenance_SetDocument(inLink, done ? restored.GetPath() : VString());
 }
 
 // Commands of another server's journal: always refused with 1412.

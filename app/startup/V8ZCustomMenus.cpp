@@ -14,6 +14,7 @@
 #include "forms/runtime/V8ZEntryMenuStates.h"
 #include "interpreter/V8ZProcesses.h"
 #include "app/startup/EnvironmentChecks8Z.h"
+#include "maintenance/VBackupDialogs.h"
 #include "opening/menus/V8ZStandardMenus.h"
 #include "opening/windows/V8ZWindows.h"
 
@@ -129,6 +130,11 @@ bool usemenu_HandleCommand(const V8ZCommand& inCommand, bool inForTest,
             choixmenu(item.fLegacyItem, inForTest, &fromSystem);
     } else if (code == FourCC("EXEM")) {
         execproc();
+    } else if (code == FourCC("bckp")) {
+        xBackupOpenBackupDialog();
+    } else if (code == FourCC("rsbk")) {
+        VFilePath restored;
+        (void)xBackupOpenRestoreDialog(restored, nullptr, nullptr, inCommand.fParam1 != 0);
     } else if (inOther) {
         inOther(inCommand);
     }

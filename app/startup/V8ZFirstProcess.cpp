@@ -6,6 +6,7 @@
 #include <string>
 
 #include "maintenance/VBackupCommands.h"
+#include "maintenance/VBackupDatabase.h"
 #include "opening/V8ZDatabase_application.h"
 #include "app/V8ZApplication.h"
 #include "app/commands/V8ZAppMenus.h"
@@ -477,7 +478,9 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
             InitHostWebServer(db, VString());
             // PHP interpreters a crash left behind are stopped.
             VFastCGILauncher::KillGhostProcesses(GetPHPPlaces().fPreferencesFolder);
-            // The backup settings are read and the scheduler starts.
+            // The backup settings are read and the scheduler starts; the
+            // backup process runs the host's database methods.
+            xBackupSetLanguageRootGetter(&GetHostLanguageRoot);
             maintenance_DatabaseDidOpen();
         }
         DisplayErrorDialog(nullptr);

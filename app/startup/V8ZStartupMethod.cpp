@@ -19,6 +19,7 @@
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "app/V8ZAppFolders.h"
 #include "app/V8ZApplication.h"
+#include "app/prefs/V8ZPrefsKeys.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "app/startup/V8ZAppClosing.h"
 #include "app/startup/V8ZEnginedClient.h"
@@ -59,6 +60,7 @@
 #include "importexport/IECommands.h"
 #include "maintenance/VBackupCommands.h"
 #include "compiler/VCompileCommands.h"
+#include "maintenance/VBackupPref.h"
 #include "app/V8ZPrintSettingsLegacy.h"
 #include "forms/printing/VFormPrinting.h"
 #include "platform/zip/VZipArchive.h"
@@ -306,6 +308,13 @@ void MakeLanguage()
     maintenance_InstallCommands();
     maintenance_InstallServices();
     compiler_InstallCommands();
+    // New databases get the default backup policy as the application's
+    // preference for new databases says.
+    xBackupSetDefaultPolicyQuery([] {
+        V8ZApplication* app = V8ZApplication::sSingleton;
+        VPreferences* prefs = app != nullptr ? app->GetPreferences() : nullptr;
+        return prefs == nullptr || bool(prefs->GetValue(Prefs8Z::NewDatabase::automatic_backup_strategy));
+    });
     soap_InstallCommands();
     // The form commands and the form runtime's services.
     InstallFormRuntimeCommands();

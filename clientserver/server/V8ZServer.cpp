@@ -1,5 +1,7 @@
 // The serving side (see V8ZServer.h).
 #include "clientserver/server/V8ZServer.h"
+
+#include "clientserver/V8ZBackupRequests.h"
 #include "clientserver/server/V8ZServerFileRequests.h"
 
 #include <openssl/crypto.h>
@@ -82,10 +84,14 @@ V8ZServedDatabase V8ZServedDatabase::FromHostDatabase(V8ZDatabase_application& i
     V8ZServedDatabase served;
     inDatabase.GetName(served.fName, true);
     served.fUUID = inDatabase.GetDatabaseUUID();
-    if (VFile* structure = inDatabase.GetStructureFile())
+    if (VFile* structure = inDatabase.GetStructureFile()) {
         structure->GetName(served.fStructureFileName);
-    if (VFile* data = inDatabase.GetDataFile())
+        served.fStructurePath = structure->GetPath();
+    }
+    if (VFile* data = inDatabase.GetDataFile()) {
         data->GetName(served.fDataFileName);
+        served.fDataPath = data->GetPath();
+    }
     served.fStructureWritable = false;
     served.fDataWritable = true;
     return served;
@@ -204,6 +210,7 @@ V8ZServer::V8ZServer() : fListenIP(VNetAddress::GetAnyIP())
         server_RegisterLockRequestHandlers();
         server_RegisterFileRequestHandlers();
         server_RegisterProcessRequestHandlers();
+        server_RegisterBackupRequestHandlers();
     });
 }
 

@@ -50,6 +50,9 @@ struct V8ZServedDatabase {
     VString fDataFileName;
     bool fStructureWritable = false;
     bool fDataWritable = true;
+    // The full paths of the files (for the server's own answers).
+    VFilePath fStructurePath;
+    VFilePath fDataPath;
     // The database the host opened, described.
     static V8ZServedDatabase FromHostDatabase(V8ZDatabase_application& inDatabase);
 };

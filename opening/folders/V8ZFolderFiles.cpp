@@ -3,6 +3,7 @@
 // client.
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -61,7 +62,11 @@ void files_FileSystemName(const St8ZFolderDatabase* inDatabase, const VString& i
         *outFileSystem = fs->GetName();
 }
 
+std::atomic<V8ZBackupFileGetter> sBackupFiles{nullptr};
+
 }  // namespace
+
+void SetBackupFileGetter(V8ZBackupFileGetter inGetter) { sBackupFiles.store(inGetter); }
 
 bool Get8ZFile(const St8ZFolderDatabase* inDatabase, int32_t inKind, VString& outPath, uint64_t& outError,
                VString* outFileSystem)
@@ -69,6 +74,22 @@ bool Get8ZFile(const St8ZFolderDatabase* inDatabase, int32_t inKind, VString& ou
     outError = 0;
     if (inKind < 1 || inKind > 20)
         return false;
+    // The backup files are the host database's, whatever folder database
+    // is given (none: the host's too).
+    if (inKind == 1 || inKind == 2) {
+        const bool component =
+            inDatabase != nullptr &&
+            (inDatabase->fIsDialog || (inDatabase->fHost != nullptr && inDatabase->fHost != inDatabase));
+        V8ZBackupFileGetter getter = sBackupFiles.load();
+        if (component || getter == nullptr)
+            return true;
+        VString path;
+        getter(inKind, path, outError);
+        if (outError == 0)
+            outPath = path;
+        files_FileSystemName(inDatabase, outPath, inKind == 1 ? "PACKAGE" : nullptr, outFileSystem);
+        return true;
+    }
     if (inDatabase == nullptr || inDatabase->fIsDialog || (inDatabase->fHost != nullptr && inDatabase->fHost != inDatabase))
         return true;
     VRefPtr<VFolder> logs = AdoptRef(Retain8ZFolder(eFolder_Logs, false, inDatabase));
@@ -129,9 +150,9 @@ bool Get8ZFile(const St8ZFolderDatabase* inDatabase, int32_t inKind, VString& ou
             fileSystem = "PACKAGE";
             break;
         default:
-            // Kinds 1, 2, 8, 10, 12, 15, 17, 18, 19 belong to backup, the
-            // web server, the request log, the debug log and SMTP, which
-            // answer none here: the path stays empty.
+            // Kinds 8, 10, 12, 15, 17, 18, 19 belong to the web server, the
+            // request log, the debug log and SMTP, which answer none here:
+            // the path stays empty.
             break;
     }
     if (found)

@@ -126,6 +126,13 @@ void Get8ZFolderPathFromLanguageSelector(const St8ZFolderDatabase* inDatabase, V
 bool Get8ZFile(const St8ZFolderDatabase* inDatabase, int32_t inKind, VString& outPath, uint64_t& outError,
                VString* outFileSystem);
 
+// The backup files of the host database for Get8ZFile: kind 1 the backup
+// settings file in force, kind 2 the last backup archive (its error code
+// in outError, the path set only without error). Installed by the backup
+// services; without them both stay empty.
+using V8ZBackupFileGetter = void (*)(int32_t inKind, VString& outPath, uint64_t& outError);
+void SetBackupFileGetter(V8ZBackupFileGetter inGetter);
+
 // The settings folders beside the structure (package) and the data file.
 VFilePath GetStructureSettingsPath(const St8ZFolderDatabase* inDatabase);
 VFilePath GetDataSettingsPath(const VFilePath& inDataFilePath, const St8ZFolderDatabase* inDatabase);

@@ -218,6 +218,56 @@ TEST_F(BackupPrefFile, MissingAndUnparsableFiles)
     EXPECT_EQ(pref.GetValues().fKeepCount, 11);
 }
 
+// Settings that do not exist yet take the values of the template, then the
+// default policy (structure flag, destination, the data file's companions);
+// the shipped template holds the defaults; no template leaves them.
+TEST_F(BackupPrefFile, MissingSettingsComeFromTheTemplate)
+{
+    const VBackupPrefValues defaults;
+    struct Case {
+        const char* fName;
+        std::string fTemplate;   // empty: no template file
+        int32_t fFrequency, fCompression, fKeep, fRetries;
+        bool fAbort;
+    };
+    const Case cases[] = {
+        {"shipped", std::string(OVAK_SOURCE_DIR) + "/app_resources/Backup.8ZSettings", defaults.fFrequency,
+         defaults.fCompression, defaults.fKeepCount, defaults.fRetryCountBeforeAbort, defaults.fAbortIfBackupFail},
+        {"own", (fRoot / "Backup.8ZSettings").string(), kBackupFrequency_Weekly, 2, 7, 9, true},
+        {"none", (fRoot / "absent.8ZSettings").string(), defaults.fFrequency, defaults.fCompression,
+         defaults.fKeepCount, defaults.fRetryCountBeforeAbort, defaults.fAbortIfBackupFail},
+    };
+    std::ofstream(fRoot / "Backup.8ZSettings")
+        << "<Preferences8Z><Backup><Settings><Scheduler><Frequency>Weekly</Frequency></Scheduler><General>"
+           "<IncludeStructureFile>False</IncludeStructureFile><IncludeDataFile>True</IncludeDataFile>"
+           "<DestinationFolder>/var/elsewhere/"
+           "</DestinationFolder><IncludesFiles><ItemsCount>1</ItemsCount><Item1>/etc/hosts</Item1></IncludesFiles>"
+           "</General><Advanced><CompressionRate>Compact</CompressionRate><SetNumber><Enable>True</Enable><Value>7"
+           "</Value></SetNumber><BackupFailure><AbortIfBackupFail>True</AbortIfBackupFail><RetryCountBeforeAbort>9"
+           "</RetryCountBeforeAbort></BackupFailure></Advanced></Settings></Backup></Preferences8Z>";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        xBackupSetTemplateFile(VFilePath(VString(c.fTemplate.c_str())));
+        VBackupPref pref = Make();
+        ASSERT_EQ(pref.Load(false, false), VE_OK);
+        const VBackupPrefValues& v = pref.GetValues();
+        EXPECT_EQ(v.fFrequency, c.fFrequency);
+        EXPECT_EQ(v.fCompression, c.fCompression);
+        EXPECT_EQ(v.fKeepCount, c.fKeep);
+        EXPECT_EQ(v.fRetryCountBeforeAbort, c.fRetries);
+        EXPECT_EQ(v.fAbortIfBackupFail, c.fAbort);
+        EXPECT_EQ(v.fIncludeDataFile, defaults.fIncludeDataFile);
+        // The policy over the template: this database's folder and companions.
+        EXPECT_TRUE(v.fIncludeStructureFile);
+        EXPECT_EQ(v.fDestinationFolder.ToStdString(), (fRoot / "db/").string());
+        ASSERT_EQ(v.fAttachments.size(), 3u);
+        EXPECT_EQ(v.fAttachments[0].ToStdString(), "./Invoices.8ZIndx");
+        EXPECT_FALSE(std::filesystem::exists(fRoot / "db/Settings/backup.8ZSettings"));
+    }
+    EXPECT_TRUE(sAlerts.empty());
+    xBackupSetTemplateFile(VFilePath());
+}
+
 TEST_F(BackupPrefFile, DestinationsAgainstTheDatabaseFolder)
 {
     VBackupPref pref = Make();

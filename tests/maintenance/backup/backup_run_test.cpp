@@ -6,15 +6,20 @@
 #include <filesystem>
 #include <fstream>
 
+#include "database/DB8ZBagKeys.h"
+#include "maintenance/VBackupDatabase.h"
 #include "maintenance/VBackupHistory.h"
+#include "maintenance/VBackupJournalFile.h"
 #include "maintenance/VBackupMaintenanceServices.h"
 #include "maintenance/VBackupRestore.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/VJournalCommands.h"
 #include "maintenance/VRollback.h"
+#include "opening/host/V8ZJournalOpening.h"
 #include "platform/engine/DB8ZDataProperties.h"
 #include "platform/engine/DB8ZJournal.h"
 #include "tests/Sources/CoreRuntime/support/TempFolder.h"
+#include "tests/app/dialogs/DialogScript.h"
 #include "tests/platform/engine/base/EngineFixture.h"
 
 using namespace ovak;
@@ -275,15 +280,53 @@ TEST_F(BackupRun, DamagedDataFileIsReplacedByItsLastBackup)
     EXPECT_EQ(services.FindLastBackup(VFilePath(VString(P("db/Invoices.8ZD")))).GetPath().ToStdString(),
               P("backups/Invoices[0001].8BK"));
     VFile data(VFilePath(VString(P("db/Invoices.8ZD"))));
+    auto damagedFiles = [&] {
+        int damaged = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(P("db")))
+            if (entry.path().filename().string().find("damaged.8ZD") != std::string::npos)
+                ++damaged;
+        return damaged;
+    };
+    dialogtest::ScriptedUser user;
+    // The user is asked first: cancelled, nothing changes.
+    user.Click("BackupRestoreManual", "bCancel");
+    EXPECT_FALSE(services.RestoreLastBackup(&data));
+    EXPECT_EQ(fTemp->Read("db/Invoices.8ZD"), "this data file was overwritten by something else");
+    // Accepted as proposed: restored, the damaged file kept beside under a
+    // dated name that the question named; nothing else of the archive is written.
+    std::string message;
+    user.Then("BackupRestoreManual", [&](V8ZDialog* d) {
+        VString text;
+        (void)d->GetString(VString("message"), text);
+        message = text.ToStdString();
+        d->DoObjectAction(VString("b_next"));
+    });
     ASSERT_TRUE(services.RestoreLastBackup(&data));
     EXPECT_EQ(Output("sqlite3 -readonly '" + P("db/Invoices.8ZD") + "' 'PRAGMA integrity_check'"), "ok\n");
     EXPECT_EQ(Dump(P("db/Invoices.8ZD")), expected);
-    // The damaged file stays beside under a dated name; nothing else of the archive is written.
-    int damaged = 0;
+    EXPECT_EQ(damagedFiles(), 1);
+    EXPECT_NE(message.find("damaged.8ZD"), std::string::npos) << message;
+    // The damaged files deleted at the user's choice.
+    fTemp->Write("db/Invoices.8ZD", "damaged again");
+    user.Click("BackupRestoreManual", "rd_Delete");
+    user.Click("BackupRestoreManual", "b_next");
+    ASSERT_TRUE(services.RestoreLastBackup(&data));
+    EXPECT_EQ(Dump(P("db/Invoices.8ZD")), expected);
+    EXPECT_EQ(damagedFiles(), 1);
+    // Settings that restore automatically ask nothing.
+    GetBackupPref(xBackupGetState(VFilePath(VString(P("db/Invoices.8zs"))), data.GetPath()))
+        ->GetValues()
+        .fAutomaticRestore = true;
+    fTemp->Write("db/Invoices.8ZD", "damaged once more");
+    user.fShown.clear();
+    ASSERT_TRUE(services.RestoreLastBackup(&data));
+    EXPECT_TRUE(user.fShown.empty());
+    EXPECT_EQ(Dump(P("db/Invoices.8ZD")), expected);
+    bool kept = false;
     for (const auto& entry : std::filesystem::directory_iterator(P("db")))
-        if (entry.path().filename().string().find("damaged.8ZD") != std::string::npos)
-            ++damaged;
-    EXPECT_EQ(damaged, 1);
+        kept = kept || (entry.path().filename().string().find("damaged.8ZD") != std::string::npos &&
+                        fTemp->Read("db/" + entry.path().filename().string()) == "damaged once more");
+    EXPECT_TRUE(kept);
     // A data file without a backup is left alone.
     fTemp->Write("other/Other.8ZD", "x");
     VFile other(VFilePath(VString(P("other/Other.8ZD"))));
@@ -495,4 +538,67 @@ TEST_F(BackupRun, RestoreThatFailsMidwayPutsEveryFileBack)
     EXPECT_EQ(fTemp->Read("db/Invoices.8ZD-wal"), "current log");
     EXPECT_FALSE(std::filesystem::exists(P("db/Invoices 2026-01-02 03h04m05.8ZD-wal")));
     EXPECT_FALSE(std::filesystem::exists(P("db/tmp")));
+}
+
+// A next journal set in the data file's journal entry takes over at the
+// next backup: the current journal is archived, the base writes the next
+// one from then on (recorded for the next opening), the entry is removed;
+// a sequence number above 1 shows in the journal backup's name. A base
+// without a journal starts writing the next one without a journal backup.
+TEST_F(BackupRun, TheNextJournalTakesOverAtTheBackup)
+{
+    Add(1, "in the first journal");
+    const VFilePath data(VString(P("db/Invoices.8ZD")));
+    const VFilePath next(VString(P("db/Invoices-2.journal")));
+    VString path;
+    int32_t status = 5;
+    GetCurrentJournalFilePath(fBase.Get(), data, path, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(path.ToStdString(), P("db/Invoices.journal"));
+    ASSERT_EQ(SetNextFilePathInJournalFileBag(fBase.Get(), data, next), VE_OK);
+    GetCurrentJournalFilePath(fBase.Get(), data, path, status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(path.ToStdString(), P("db/Invoices-2.journal"));
+    // Stored relative to the data file's folder.
+    {
+        VRefPtr<VValueBag> bag(db8z_RetainDataFileExtraProperties(fBase.Get()), false);
+        ASSERT_TRUE(bag);
+        VString stored;
+        ASSERT_TRUE(
+            bag->GetUniqueElement(LogFileBagKey::journal_file)->GetString(LogFileBagKey::next_filepath, stored));
+        EXPECT_EQ(stored.ToStdString(), "./Invoices-2.journal");
+        VRefPtr<VValueBag> changed(bag->Clone(), false);
+        ASSERT_TRUE(changed->GetUniqueElement(LogFileBagKey::journal_file)->SetLong(LogFileBagKey::sequence_number, 3));
+        ASSERT_EQ(db8z_SetDataFileExtraProperties(fBase.Get(), changed.Get()), VE_OK);
+    }
+
+    VBackupRunInput in = Input();
+    ASSERT_EQ(xBackupSaveAllFile(in), kBackup_OK);
+    EXPECT_TRUE(std::filesystem::exists(P("backups/Invoices[0000-0003].8BL")));
+    EXPECT_EQ(fBase->GetJournalPath().ToStdString(), P("db/Invoices-2.journal"));
+    VFilePath left, recorded;
+    EXPECT_FALSE(ReadNextFilePathInJournalFileBag(fBase.Get(), data, left));
+    EXPECT_TRUE(opening_ReadRecordedJournal(fBase.Get(), data, recorded));
+    EXPECT_EQ(recorded.GetPath().ToStdString(), P("db/Invoices-2.journal"));
+    GetCurrentJournalFilePath(fBase.Get(), data, path, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(path.ToStdString(), P("db/Invoices-2.journal"));
+    // The operation after the backup goes into the next journal.
+    Add(2, "in the next journal");
+    int64_t count = 0;
+    VRefPtr<CDB8ZJournalReader> reader = AdoptRef(new CDB8ZJournalReader());
+    ASSERT_EQ(reader->Open(VString(P("db/Invoices-2.journal")), count, nullptr), VE_OK);
+    EXPECT_GT(count, 0);
+
+    // Without a journal: the next one is opened, nothing is archived for it.
+    ASSERT_EQ(DisableDatabaseJournalFile(nullptr), VE_INVALID_PARAMETER);
+    fBase->CloseJournal();
+    const VFilePath third(VString(P("db/Invoices-3.journal")));
+    ASSERT_EQ(SetNextFilePathInJournalFileBag(fBase.Get(), data, third), VE_OK);
+    in = Input();
+    ASSERT_EQ(xBackupSaveAllFile(in), kBackup_OK);
+    EXPECT_FALSE(std::filesystem::exists(P("backups/Invoices[0001].8BL")));
+    EXPECT_FALSE(std::filesystem::exists(P("backups/Invoices[0001-0003].8BL")));
+    EXPECT_TRUE(fBase->HasJournal());
+    EXPECT_EQ(fBase->GetJournalPath().ToStdString(), P("db/Invoices-3.journal"));
 }

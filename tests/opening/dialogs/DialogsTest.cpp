@@ -183,9 +183,10 @@ TEST(DialogsDatabase, NamesFormsAndRefusals)
     EXPECT_EQ(form, nullptr);
 
     // Every dialog the system opens has its form.
-    for (const char* name : {"MESSAGE", "REQUEST", "Cadran_1", "LogFileNotFound", "CacheAlert", "BackupRestoreManual",
-                             "BackupIntegrat", "HTTPAuthentication", "Query", "Order By", "Calc Editor",
-                             "MissingDataFile", "OpenWithAltKey", "ExecProc", "About"}) {
+    for (const char* name :
+         {"MESSAGE", "REQUEST", "Cadran_1", "LogFileNotFound", "CacheAlert", "BackupRestoreManual", "BackupIntegrat",
+          "HTTPAuthentication", "Query", "Order By", "Calc Editor", "MissingDataFile", "OpenWithAltKey", "ExecProc",
+          "About", "BackupRestoreP", "BackupFromServer"}) {
         VRefPtr<ovak::VDialogFormInfo> info = ovak::AdoptRef(V8ZDialog::RetainFormInfo(base.Get(), VString(name)));
         EXPECT_TRUE(info) << name;
     }
