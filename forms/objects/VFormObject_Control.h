@@ -198,10 +198,8 @@ void RemoveLozengeFromVariableName(const ovak::VString& inName, ovak::VString& o
     }
 
 OVAK_PLAIN_CONTROL(VFormObject_DropDown);
-OVAK_PLAIN_CONTROL(VFormObject_PictureMenu);
 OVAK_PLAIN_CONTROL(VFormObject_PopUpMenu);
 OVAK_PLAIN_CONTROL(VFormObject_ComboBox);
-OVAK_PLAIN_CONTROL(VFormObject_PictureButton);
 OVAK_PLAIN_CONTROL(VFormObject_Write);
 
 #undef OVAK_PLAIN_CONTROL
@@ -210,3 +208,5 @@ OVAK_PLAIN_CONTROL(VFormObject_Write);
 #include "forms/objects/VFormObject_TextEdit.h"
 // The Boolean field object.
 #include "forms/objects/VFormObject_BooleanField.h"
+// Picture buttons and picture pop-up menus.
+#include "forms/objects/VFormObject_PictureControls.h"

@@ -754,6 +754,13 @@ void saisierec_runtime::Idle(uint32_t inNow)
     for (VFormObject_runtime* object : GetChain())
         if (auto* web = dynamic_cast<VFormObject_WebView*>(object); web != nullptr && !fDone)
             web->Idle();
+    // Picture buttons animate; picture pop-up menus drop their last menu.
+    for (VFormObject_runtime* object : GetChain()) {
+        if (auto* button = dynamic_cast<VFormObject_PictureButton*>(object); button != nullptr && !fDone)
+            button->DoIdle(inNow);
+        else if (auto* menu = dynamic_cast<VFormObject_PictureMenu*>(object); menu != nullptr && !fDone)
+            menu->DoIdle();
+    }
     // List views give their outline control its idle time.
     for (VFormObject_runtime* object : GetChain())
         if (auto* list = dynamic_cast<VFormObject_listView*>(object); list != nullptr && !fDone)
