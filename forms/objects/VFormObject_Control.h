@@ -71,8 +71,8 @@ public:
     // The value in its entry form (shaped by a positional entry filter),
     // and in its display form with the display format (outJustification:
     // 9 for numbers, else 0).
-    bool GetTextValueForInput(ovak::VString& outText);
-    bool GetTextValueForDisplay(ovak::VString& outText, int32_t* outJustification);
+    virtual bool GetTextValueForInput(ovak::VString& outText);
+    virtual bool GetTextValueForDisplay(ovak::VString& outText, int32_t* outJustification);
     // The text being typed: entries with an edit view keep it there.
     virtual bool IsEditedTextDirty() const { return IsModified(); }
     virtual void SetEditedTextDirty(bool inDirty) { SetModified(inDirty); }

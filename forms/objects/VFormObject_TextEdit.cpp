@@ -102,20 +102,6 @@ void VFormObject_TextEdit::PutTextInView(const VString& inText)
     fView->SetText(inText);
 }
 
-bool VFormObject_TextEdit_MultiStyle::IsStyledText() const
-{
-    const uint8_t kind = GetValueKind();
-    return kind == CV_Undefined || IsAlphaKind(kind);
-}
-
-VString VFormObject_TextEdit_MultiStyle::StoredFormOfView() const
-{
-    const VStyledTextEditView* view = GetVFrameTextEdit();
-    if (!IsStyledText())
-        return view->GetText();
-    return IsMultistyleFormatRTF() ? view->GetStyledText().ToRTF() : view->GetSpanText();
-}
-
 void VFormObject_TextEdit::DoSelectAll()
 {
     if (fView != nullptr)

@@ -124,11 +124,26 @@ public:
     // text; the flag is for objects whose storage format is RTF.
     bool IsMultistyleFormatRTF() const { return fFormatRTF; }
     void SetMultistyleFormatRTF(bool inRTF) { fFormatRTF = inRTF; }
+    // The record's "storeDefaultStyle": the stored span text carries the
+    // object's default font in its root span (else only what differs).
+    bool GetStoreDefaultStyle() const;
+    // The object's default style: the record's font, size and styles.
+    ovak::VTextStyle GetDefaultStyle() const;
+    // A BLOB holds its styled text as RTF in UTF-16 (an odd last byte is
+    // ignored); a BLOB holding plain text shows it as plain text.
+    bool GetTextValueForInput(ovak::VString& outText) override;
+    bool GetTextValueForDisplay(ovak::VString& outText, int32_t* outJustification) override;
+    // The view's text, as the storage format asks, relative to the default
+    // style.
+    ovak::VString GetTaggedText() const;
 
 protected:
     ovak::VString StoredFormOfView() const override;
+    // A BLOB takes the view's RTF; other values validate the typed text.
+    bool DoValidateInput() override;
 
 private:
+    bool IsBlobValue() const;
     bool fFromRecord;
     bool fFormatRTF = false;
 };
