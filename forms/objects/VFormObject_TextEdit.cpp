@@ -7,6 +7,7 @@
 
 #include "forms/drawing/VLayoutObjectFontSpec.h"
 #include "forms/objects/VFilter.h"
+#include "forms/objects/VFormObjectTextActionController.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"
