@@ -73,86 +73,120 @@ namespace ovak {
 
 namespace {
 
-std::vector<std::string> SplitPath(const std::string& inText)
+bool SameWord(const VString& inText, const char* inWord) { return inText.EqualToString(VString(inWord), false); }
+
+stCompositeAction::ETarget TargetOf(const VString& inSegment)
 {
-    std::vector<std::string> segments;
-    size_t start = 0;
-    for (;;) {
-        const size_t slash = inText.find('/', start);
-        segments.push_back(inText.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-        if (slash == std::string::npos)
-            return segments;
-        start = slash + 1;
+    static const char* const kTargets[] = {"spell", "doc", "paragraph", "image", "section", "header", "footer"};
+    for (int32_t i = 0; i < 7; ++i)
+        if (SameWord(inSegment, kTargets[i]))
+            return stCompositeAction::ETarget(i);
+    return stCompositeAction::kTarget_None;
+}
+
+// The value after the "=" of a "?key=value" part starting at inFrom (the
+// index of "?"); false when there is no "=".
+bool ValueAfterEqual(const VString& inText, VIndex inFrom, VString& outValue)
+{
+    for (VIndex i = inFrom; i < inText.GetLength(); ++i) {
+        if (inText[i] != u'=')
+            continue;
+        VString value;
+        if (i + 1 < inText.GetLength())
+            inText.GetSubString(i + 2, inText.GetLength() - i - 1, value);
+        value.TrimeSpaces();
+        outValue = value;
+        return true;
     }
-}
-
-bool SameName(const std::string& inA, const char* inB)
-{
-    return VString(inA.c_str()).EqualToString(VString(inB), false);
-}
-
-std::string Trim(const std::string& inText)
-{
-    const size_t first = inText.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return std::string();
-    const size_t last = inText.find_last_not_of(" \t");
-    return inText.substr(first, last - first + 1);
+    return false;
 }
 
 }   // namespace
 
-stCompositeAction::stCompositeAction(const VString& inAction)
+stCompositeAction::stCompositeAction(const VString& inAction) : fFullAction(inAction)
 {
-    const std::string text = inAction.ToStdString();
-    const size_t query = text.find('?');
-    const std::string path = text.substr(0, query);
-    std::vector<std::string> segments = SplitPath(path);
-    static const char* const kTargets[] = {"spell", "doc", "paragraph", "image", "section", "header", "footer"};
-    size_t first = 0;
-    for (int32_t i = 0; i < 7; ++i)
-        if (segments.size() > 1 && SameName(segments[0], kTargets[i])) {
-            fTarget = ETarget(i);
-            first = 1;
-            break;
+    const VIndex length = inAction.GetLength();
+    // Reads a segment from ioPos up to "/", "?" or the end (spaces dropped);
+    // the stop character (0 at the end) is left at ioPos.
+    auto segment = [&inAction, length](VIndex& ioPos, UniChar& outStop) {
+        VString name;
+        while (ioPos < length && inAction[ioPos] != u'/' && inAction[ioPos] != u'?') {
+            if (inAction[ioPos] != u' ')
+                name.AppendUniChar(inAction[ioPos]);
+            ++ioPos;
         }
-    size_t sideAt = std::string::npos;
-    for (size_t i = first; i < segments.size(); ++i) {
-        if (SameName(segments[i], "inside") || SameName(segments[i], "outside")) {
-            fSide = SameName(segments[i], "inside") ? kSide_Inside : kSide_Outside;
-            sideAt = i;
-            break;
+        outStop = ioPos < length ? inAction[ioPos] : UniChar(0);
+        return name;
+    };
+    auto parameter = [this, &inAction](const VString& inSegment, VIndex inQuestion) {
+        VString value;
+        if (!ValueAfterEqual(inAction, inQuestion + 1, value)) {
+            fBaseName = inAction;
+            return;
         }
-    }
-    // The attribute: the segments without the target, the side and a last
-    // "showDialog".
-    bool showDialog = segments.size() > 1 && SameName(segments.back(), "showDialog");
-    std::string name;
-    for (size_t i = first; i < segments.size() - (showDialog ? 1 : 0); ++i) {
-        if (i == sideAt)
-            continue;
-        if (!name.empty())
-            name += '/';
-        name += segments[i];
-    }
-    if (query != std::string::npos) {
-        const size_t equal = text.find('=', query + 1);
-        if (equal != std::string::npos) {
-            fHasParameter = true;
-            fValue = VString(Trim(text.substr(equal + 1)).c_str());
-        }
-    }
-    if (!fHasParameter && showDialog) {
         fHasParameter = true;
-        fValue = VString("?");
+        fName = inSegment;
+        fValue = value;
+    };
+    VIndex pos = 0;
+    UniChar stop = 0;
+    const VString first = segment(pos, stop);
+    if (stop == 0) {
+        fBaseName = inAction;
+        return;
     }
-    fName = VString(name.c_str());
-    if (sideAt != std::string::npos && sideAt + 1 < segments.size())
-        fBaseName = VString(segments[sideAt + 1].c_str());
-    else if (segments.size() == 2)
-        fBaseName = VString(segments[1].c_str());
-    else
-        fBaseName = VString(path.c_str());
+    if (stop == u'?') {
+        parameter(first, pos);
+        return;
+    }
+    fTarget = TargetOf(first);
+    if (fTarget == kTarget_None) {
+        if (SameWord(first, "inside"))
+            fSide = kSide_Inside;
+        else if (SameWord(first, "outside"))
+            fSide = kSide_Outside;
+        else
+            fBaseName = inAction;
+    }
+    for (;;) {
+        ++pos;   // past the "/"
+        const VString next = segment(pos, stop);
+        if (stop == 0) {
+            if (SameWord(next, "showDialog")) {
+                fHasParameter = true;
+                fName = first;
+                fValue = VString("?");
+                fBaseName.Clear();
+            } else {
+                fBaseName = next;
+            }
+            return;
+        }
+        if (stop == u'?') {
+            fBaseName.Clear();
+            parameter(next, pos);
+            return;
+        }
+        if (fSide == kSide_None && (SameWord(next, "inside") || SameWord(next, "outside"))) {
+            fSide = SameWord(next, "inside") ? kSide_Inside : kSide_Outside;
+            continue;
+        }
+        VString rest;
+        inAction.GetSubString(pos + 2, length - pos - 1, rest);
+        if (SameWord(rest, "showDialog")) {
+            fHasParameter = true;
+            fName = next;
+            fValue = VString("?");
+            fBaseName.Clear();
+        } else {
+            fBaseName = inAction;
+        }
+        return;
+    }
 }
+
+bool stCompositeAction::IsAction(const char* inName) const { return !fHasParameter && SameWord(fBaseName, inName); }
+
+bool stCompositeAction::IsParameterAction(const char* inName) const { return fHasParameter && SameWord(fName, inName); }
 
 }   // namespace ovak

@@ -29,8 +29,14 @@ public:
 
 namespace ovak {
 
-// An action string taken apart as the styled-text actions read it:
-// "[target/][inside|outside/]name[?value=v]" or ".../name/showDialog".
+// An action string taken apart: the part of a document it aims at (a
+// first segment "spell", "doc", "paragraph", "image", "section", "header"
+// or "footer"), its side ("inside" or "outside"), and either its action
+// name (fBaseName) or, for a parameterised action ("fontSize?value=12pt",
+// "font/showDialog", "paragraph/inside/borderColor/showDialog"), the
+// segment carrying the parameter (fName) and the value (fValue, "?" for
+// showDialog). Spaces inside segment names are dropped; a name that is
+// the whole input keeps them. Names compare without regard to case.
 struct stCompositeAction {
     enum ETarget : int32_t {
         kTarget_Spell = 0,
@@ -45,17 +51,21 @@ struct stCompositeAction {
     enum ESide : int32_t { kSide_None = 0, kSide_Inside = 1, kSide_Outside = 2 };
 
     explicit stCompositeAction(const VString& inAction);
+    virtual ~stCompositeAction() = default;
 
+    VString fFullAction;
     ETarget fTarget = kTarget_None;
     ESide fSide = kSide_None;
-    // Set by a parameter with "=" after the "?", or by a last segment
-    // "showDialog"; fName and fValue go with it ("?" for showDialog).
     bool fHasParameter = false;
-    VString fName;
-    VString fValue;
-    // What serves without the parameter: the last segment of a path of two,
-    // the segment after "inside" or "outside", else the whole text.
-    VString fBaseName;
+    VString fName;       // the parameter's segment
+    VString fValue;      // the parameter's value, trimmed
+    VString fBaseName;   // the action name (empty with a parameter)
+    // Written by a status computation ("fontSize?value=12pt"), read back by
+    // the status pass.
+    mutable VString fValueForUpdate;
+
+    bool IsAction(const char* inName) const;
+    bool IsParameterAction(const char* inName) const;
 };
 
 }   // namespace ovak

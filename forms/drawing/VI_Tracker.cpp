@@ -846,31 +846,6 @@ void VI_Tracker_ScrollBar::DoTrack_IdleInside(const Point& inPoint)
 
 // ---- Picture buttons
 
-void VPictureButtonInfoBlock::ReadParam(const VString& inText)
-{
-    std::vector<VString> items;
-    inText.GetSubStrings(';', items, true);
-    auto item = [&items](size_t inIndex, int32_t inDefault) {
-        if (inIndex >= items.size() || items[inIndex].IsEmpty())
-            return inDefault;
-        const double number = EvalReal(items[inIndex]);
-        return std::isfinite(number) ? int32_t(std::clamp(number, -1e9, 1e9)) : inDefault;
-    };
-    fColumns = std::max(1, item(0, 1));
-    fRows = std::max(1, item(1, 1));
-    fFlags = item(3, 0);
-    fDelay = item(4, 0);
-}
-
-int32_t VPictureButtonInfoBlock::CycleCount() const
-{
-    const int64_t n = int64_t(fRows) * fColumns;
-    int64_t count = n - ((fFlags & 0x80) != 0 ? 1 : 0) + (n == 1 ? 1 : 0);
-    if (count > 2 && (fFlags & 0x10) != 0)
-        --count;
-    return int32_t(std::clamp<int64_t>(count, 1, INT32_MAX));
-}
-
 VI_Tracker_FlipFlop::VI_Tracker_FlipFlop(VFormObject* inObject) : VI_Tracker(inObject)
 {
     fBlock.ReadParam(fObj->fTitle);

@@ -23,6 +23,10 @@
 #include "platform/gui/MacLegacyTypes.h"
 
 class GCVI_Handler;
+class V8ZPictureProxy;
+namespace ovak {
+class V8ZDatabase;
+}
 class VFormObject;
 class VFormObject_runtime;
 class VFormContext;
@@ -284,19 +288,59 @@ private:
     int32_t fStartValue = 0;
 };
 
-// The parameters of a picture button, read from its parameter text:
-// columns and rows, the flags (bit 0 switch continuously while pressed,
-// bit 1 loop back to the first frame, bit 4 switch when rolled over, bit 7
-// the last frame shows the disabled look) and the frame delay of a button
-// that animates by itself (ticks; 0 none).
+// The parameters of a picture button or picture pop-up menu, read from
+// its parameter text (";"-separated): columns and rows of the grid of
+// frames (each at least 1), the picture reference, then for a button the
+// option bits (bit 0 switch continuously while pressed, bit 1 loop back to
+// the first frame, bit 4 switch when rolled over, bit 5 switch back when
+// released, bit 6 grey on white, bit 7 the last frame shows the disabled
+// look) and the frame delay of a button that animates by itself (ticks; 0
+// none), for a menu the horizontal and vertical margins and the option
+// bits. Items that are missing, empty or not numbers keep their defaults.
+// The description owns the picture reference made from the text.
 struct VPictureButtonInfoBlock {
+    VPictureButtonInfoBlock();
+    ~VPictureButtonInfoBlock();
+    VPictureButtonInfoBlock(const VPictureButtonInfoBlock&) = delete;
+    VPictureButtonInfoBlock& operator=(const VPictureButtonInfoBlock&) = delete;
+
     int32_t fColumns = 1;
     int32_t fRows = 1;
     int32_t fFlags = 0;
     int32_t fDelay = 0;
-    void ReadParam(const ovak::VString& inText);
-    // The frames the cycle goes through.
+    int32_t fHorizontalMargin = 0;
+    int32_t fVerticalMargin = 0;
+    bool fInitialized = false;
+    bool fNeedsSynchronizing = false;
+    ovak::VString fReference;   // the picture URL (a bare name made a variable's URL)
+
+    // The numbers only (the trackers read them from the drawn description).
+    void ReadParam(const ovak::VString& inText, bool inMenu = false);
+    // The frames the tracker's clicks go through.
     int32_t CycleCount() const;
+    // The frames an animated button goes through: the grid, less one with
+    // bit 4 and less one with bit 7, at least 1.
+    int32_t AnimationFrameCount() const;
+
+    // Reads every parameter and makes the picture reference for the
+    // database (loaded at once with inSynchronizeNow).
+    void Init(ovak::V8ZDatabase* inDatabase, const ovak::VString& inText, bool inMenu, bool inSynchronizeNow);
+    // Replaces the reference (owned); loaded at once when the old one was.
+    void SetPictureProxy(V8ZPictureProxy* inProxy);
+    V8ZPictureProxy* GetPictureProxy() const { return fProxy.get(); }
+    // Loads the picture when asked, when never loaded, or when its file
+    // changed; false without a reference or when nothing was loaded.
+    bool Synchronize(bool inForce);
+    bool IsEmptyPicture() const;
+    // The picture's rectangle at the origin (empty without one).
+    void GetPictureBounds(ovak::VRect& outRect) const;
+    // A copy of every field, the reference copied too.
+    void _FromInfoBlock(const VPictureButtonInfoBlock& inOther);
+    // Every field cleared, the reference deleted.
+    void _Raz();
+
+private:
+    std::unique_ptr<V8ZPictureProxy> fProxy;
 };
 
 class VI_Tracker_FlipFlop : public VI_Tracker {

@@ -219,8 +219,6 @@ void RemoveLozengeFromVariableName(const ovak::VString& inName, ovak::VString& o
         using VFormObject_Control::VFormObject_Control;                                                                \
     }
 
-OVAK_PLAIN_CONTROL(VFormObject_PictureMenu);
-OVAK_PLAIN_CONTROL(VFormObject_PictureButton);
 OVAK_PLAIN_CONTROL(VFormObject_Write);
 
 #undef OVAK_PLAIN_CONTROL
@@ -229,3 +227,5 @@ OVAK_PLAIN_CONTROL(VFormObject_Write);
 #include "forms/objects/VFormObject_TextEdit.h"
 // The Boolean field object.
 #include "forms/objects/VFormObject_BooleanField.h"
+// Picture buttons and picture pop-up menus.
+#include "forms/objects/VFormObject_PictureControls.h"

@@ -7,6 +7,7 @@
 
 #include "forms/drawing/VLayoutObjectFontSpec.h"
 #include "forms/objects/VFilter.h"
+#include "forms/objects/VFormObjectTextActionController.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -100,20 +101,6 @@ void VFormObject_TextEdit::PutTextInView(const VString& inText)
     if (IsStyledText() && fView->SetSpanText(inText))
         return;
     fView->SetText(inText);
-}
-
-bool VFormObject_TextEdit_MultiStyle::IsStyledText() const
-{
-    const uint8_t kind = GetValueKind();
-    return kind == CV_Undefined || IsAlphaKind(kind);
-}
-
-VString VFormObject_TextEdit_MultiStyle::StoredFormOfView() const
-{
-    const VStyledTextEditView* view = GetVFrameTextEdit();
-    if (!IsStyledText())
-        return view->GetText();
-    return IsMultistyleFormatRTF() ? view->GetStyledText().ToRTF() : view->GetSpanText();
 }
 
 void VFormObject_TextEdit::DoSelectAll()

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFilter.h"
+#include "forms/objects/VFormObjectTextActionController.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "platform/gui/VStyledTextEditView.h"
 
@@ -21,7 +23,7 @@ class VGraphicContext;
 class VKeyEvent;
 }   // namespace ovak
 
-class VFormObject_TextEdit : public VFormObject_Control {
+class VFormObject_TextEdit : public VFormObject_Control, public ovak::I8ZActionHandler {
 public:
     // How the object takes the focus.
     enum : int32_t {
@@ -82,6 +84,27 @@ public:
     // the display form of the value (the placeholder when empty).
     void Draw(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, bool inFocused);
 
+    // Standard actions, through the object's action controller: an action
+    // it performed puts the status in deferred mode (the next passes answer
+    // from its cache until the text or the selection changes); statuses
+    // only while the object has the focus.
+    bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioStates) override;
+    // The actions it does not take go on to its form.
+    ovak::I8ZActionHandler* IAH_GetNextActionHandler() override;
+    VFormObjectTextActionController* GetActionController();
+    void VSTEV_DeferUpdateActionsStatus();
+    bool VSTEV_IsDeferredUpdateActionsStatus() const;
+    // A styled view of a text value.
+    bool IsMultistyle() const { return IsStyledText(); }
+    // The edit actions on the view (false without one or when refused).
+    bool DoCut();
+    bool DoCopy();
+    bool DoPaste();
+    bool DoClear();
+    bool DoUndo();
+    bool DoRedo();
+
 protected:
     bool DoTakeFocus() override;
     bool DoLoseFocus(bool inValidate) override;
@@ -104,6 +127,10 @@ private:
 
     std::unique_ptr<ovak::VStyledTextEditView> fView;
     std::unique_ptr<V8ZTextFilterDelegate> fFilter;
+    std::unique_ptr<VFormObjectTextActionController> fActions;
+    bool fDeferred = false;
+    uint32_t fDeferredStamp = 0;
+    int32_t fDeferredStart = 0, fDeferredEnd = 0;
     uint32_t fSyncedStamp = 0;
     int32_t fFocusMode = kFocus_Program;
 };
@@ -124,11 +151,26 @@ public:
     // text; the flag is for objects whose storage format is RTF.
     bool IsMultistyleFormatRTF() const { return fFormatRTF; }
     void SetMultistyleFormatRTF(bool inRTF) { fFormatRTF = inRTF; }
+    // The record's "storeDefaultStyle": the stored span text carries the
+    // object's default font in its root span (else only what differs).
+    bool GetStoreDefaultStyle() const;
+    // The object's default style: the record's font, size and styles.
+    ovak::VTextStyle GetDefaultStyle() const;
+    // A BLOB holds its styled text as RTF in UTF-16 (an odd last byte is
+    // ignored); a BLOB holding plain text shows it as plain text.
+    bool GetTextValueForInput(ovak::VString& outText) override;
+    bool GetTextValueForDisplay(ovak::VString& outText, int32_t* outJustification) override;
+    // The view's text, as the storage format asks, relative to the default
+    // style.
+    ovak::VString GetTaggedText() const;
 
 protected:
     ovak::VString StoredFormOfView() const override;
+    // A BLOB takes the view's RTF; other values validate the typed text.
+    bool DoValidateInput() override;
 
 private:
+    bool IsBlobValue() const;
     bool fFromRecord;
     bool fFormatRTF = false;
 };

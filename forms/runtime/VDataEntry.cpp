@@ -22,6 +22,7 @@
 #include "forms/drawing/V8ZNSView.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObject_listView.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "forms/runtime/VFormSplitters.h"
 #include "opening/events/V8ZApplicationEvents.h"
@@ -757,6 +758,17 @@ void saisierec_runtime::Idle(uint32_t inNow)
     for (VFormObject_runtime* object : GetChain())
         if (auto* control = dynamic_cast<VFormObject_Control*>(object); control != nullptr && !fDone)
             control->DoListWindowIdle();
+    // Picture buttons animate; picture pop-up menus drop their last menu.
+    for (VFormObject_runtime* object : GetChain()) {
+        if (auto* button = dynamic_cast<VFormObject_PictureButton*>(object); button != nullptr && !fDone)
+            button->DoIdle(inNow);
+        else if (auto* menu = dynamic_cast<VFormObject_PictureMenu*>(object); menu != nullptr && !fDone)
+            menu->DoIdle();
+    }
+    // List views give their outline control its idle time.
+    for (VFormObject_runtime* object : GetChain())
+        if (auto* list = dynamic_cast<VFormObject_listView*>(object); list != nullptr && !fDone)
+            list->DoIdle();
     // Framed objects (a hierarchical list begins a pending in-place edit).
     for (VFormObject_runtime* object : GetChain())
         if (auto* framed = dynamic_cast<VFormFrame_Base*>(object); framed != nullptr && !fDone)
@@ -873,6 +885,10 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (auto* ruler = dynamic_cast<VFormObject_ThermoRuler*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
             ruler != nullptr && ruler->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
             return true;
+        // A list view under the mouse scrolls its outline.
+        if (auto* view = dynamic_cast<VFormObject_listView*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
+            view != nullptr && view->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
+            return true;
         // A list box under the mouse scrolls its rows.
         if (auto* grid = dynamic_cast<VFormListBox*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
             grid != nullptr && grid->DoScrollWheel(wheel->GetDeltaX(), wheel->GetDeltaY()))
@@ -916,6 +932,10 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             (void)grid->DoKeyDown(*key, handled);
             return true;
         }
+        // A focused list view takes every key but Tab.
+        if (auto* view = dynamic_cast<VFormObject_listView*>(fFocus);
+            view != nullptr && code != kKey_Tab && c != '\t' && view->HandleKey(*key))
+            return true;
         // Keyboard shortcuts of the controls, then the keys of a focused
         // control (space, return, the arrows of radio groups).
         if (VFormObject_Control* target = FindShortcutControl(GetChain(), text, code, key->GetModifiers())) {
@@ -1056,6 +1076,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             }
             if (auto* list = dynamic_cast<VFormObject_Subform_list*>(object))
                 return list->HandleMouseDown(*mouse, local);
+            if (auto* view = dynamic_cast<VFormObject_listView*>(object);
+                view != nullptr && view->AcceptClic(-1, true)) {
+                view->HandleMouseDown(*mouse, local);
+                return true;
+            }
             if (auto* framed = dynamic_cast<VFormFrame_Base*>(object);
                 framed != nullptr && framed->AcceptClic(-1, true)) {
                 (void)framed->DoFrameMouseDown(local, mouse->GetModifiers(), mouse->IsContextualClick());
@@ -1247,6 +1272,9 @@ bool saisierec_runtime::AcceptsDragOver(VFormObject_runtime* inObject, const VSc
         return false;
     if (inObject->GetIsDroppable())
         return true;
+    // A list view whose delegate takes the drag.
+    if (auto* view = dynamic_cast<VFormObject_listView*>(inObject); view != nullptr && view->DoCanAcceptDrag(inScrap))
+        return true;
     // A list box whose rows move takes its own row back.
     auto* grid = dynamic_cast<VFormListBox*>(inObject);
     return grid != nullptr && grid->IsOwnRowDrag(inScrap);
@@ -1324,6 +1352,11 @@ bool saisierec_runtime::DragDrop(const VPoint& inLocal, const VScrap& inScrap)
     const bool accepted = target->GetDragAccepted() && GetCycleDepth() == 0;
     if (grid != nullptr && grid->GetDragKind() == 1) {
         taken = accepted && grid->ReceiveRowDrop(inLocal, inScrap, target->GetDropAction());
+    } else if (auto* view = dynamic_cast<VFormObject_listView*>(target);
+               view != nullptr && accepted && view->DoCanAcceptDrag(inScrap)) {
+        // A list view's delegate takes what it accepted.
+        view->DoReceiveDrag(inScrap);
+        taken = true;
     } else if (target->GetIsDroppable() && accepted) {
         int32_t first = -1, second = -1;
         target->GetDropPosition(first, second);

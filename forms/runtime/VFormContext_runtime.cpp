@@ -19,6 +19,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VFormObject_Passive.h"
+#include "forms/objects/VFormObject_listView.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/rform.h"
 #include "forms/runtime/VKeyNames.h"
@@ -334,7 +335,11 @@ bool VFormContext_runtime::LoadForm(VJSONForm* inForm)
             if (definitions != nullptr && definitions->GetProperty((*r)->name, definition))
                 json = definition.GetObject();
             std::unique_ptr<VFormObject_runtime> object;
-            if ((*r)->type == kObjType_Active || (*r)->type == kObjType_StyledArea)
+            // A list view (kind 36) is built here, for the owner of the form
+            // to give it its delegate.
+            if ((*r)->type == kObjType_Active && ObjRecord<lienobj>(r)->controlKind == 36)
+                object.reset(new VFormObject_listView(this, r, int16_t(p), nullptr, json));
+            else if ((*r)->type == kObjType_Active || (*r)->type == kObjType_StyledArea)
                 object.reset(VFormObject_Control::Instantiate(this, r, int16_t(p), nullptr, json));
             else if ((*r)->type == kObjType_Listbox)
                 object.reset(VFormListBox::Instantiate(this, r, int16_t(p), json));

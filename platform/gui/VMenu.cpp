@@ -2,7 +2,11 @@
 // the scripted answers, and every choice takes VMenuManager::PerformChoice.
 #include "platform/gui/VMenu.h"
 
+#include <algorithm>
 #include <atomic>
+#include <climits>
+#include <string>
+#include <tuple>
 
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VEvent.h"
@@ -40,6 +44,9 @@ OsType CommandCode(const std::string& inText)
 }
 
 bool SameText(const VString& inA, const VString& inB) { return inA.ToStdString() == inB.ToStdString(); }
+
+// The most cells of picture items one shown menu offers as choices.
+constexpr size_t kMaxPictureChoices = 4096;
 
 // The index an answer names in a menu, or -1.
 int32_t ResolveMenuAnswer(VMenu& inMenu, const VScriptedAnswer& inAnswer)
@@ -80,14 +87,38 @@ Chosen TrackMenu(VMenu& inMenu, const VString& inTitle, int inDepth)
     VScriptedQuestion question;
     question.fKind = EQuestionKind::kMenu;
     question.fTitle = inTitle;
+    // A picture item offers each of its cells as a choice, titled by its
+    // number; an answer's index counts them among the other items.
+    std::vector<std::pair<int32_t, int32_t>> choices;   // item, cell
     for (size_t i = 0; i < inMenu.GetCount(); ++i) {
         const VMenuItem* item = inMenu.GetItem(i);
+        if (item->GetKind() == VMenuItem::kKind_Picture) {
+            for (int32_t cell = 1; cell <= item->GetPictureCellCount() && choices.size() < kMaxPictureChoices; ++cell) {
+                question.fChoices.push_back(item->IsVisible() ? VString(std::to_string(cell).c_str()) : VString());
+                choices.emplace_back(int32_t(i), cell);
+            }
+            continue;
+        }
         question.fChoices.push_back(item->IsVisible() ? item->GetTitle() : VString());
+        choices.emplace_back(int32_t(i), -1);
     }
     VScriptedAnswer answer = VScriptedAnswers::Get().Ask(question);
     if (answer.fCancel)
         return {};
-    int32_t index = ResolveMenuAnswer(inMenu, answer);
+    int32_t index = -1, cell = -1;
+    if (answer.fMenuChoice == VScriptedAnswer::EMenuChoice::kCommand) {
+        index = ResolveMenuAnswer(inMenu, answer);
+    } else {
+        int32_t choice = -1;
+        if (answer.fMenuChoice == VScriptedAnswer::EMenuChoice::kIndex)
+            choice = answer.fIndex;
+        else
+            for (size_t c = 0; c < question.fChoices.size() && choice < 0; ++c)
+                if (SameText(question.fChoices[c], answer.fText))
+                    choice = int32_t(c);
+        if (choice >= 0 && size_t(choice) < choices.size())
+            std::tie(index, cell) = choices[size_t(choice)];
+    }
     VMenuItem* item = index >= 0 ? inMenu.GetItem(size_t(index)) : nullptr;
     if (item == nullptr || !item->IsChoosable())
         return {};   // a user cannot choose it either: the menu closes
@@ -102,7 +133,7 @@ Chosen TrackMenu(VMenu& inMenu, const VString& inTitle, int inDepth)
     chosen.fIndex = index;
     chosen.fCommandID = item->GetCommandID();
     chosen.fCommand = item->GetCommand();
-    VMenuManager::PerformChoice(inMenu, index);
+    VMenuManager::PerformChoice(inMenu, index, cell);
     return chosen;
 }
 
@@ -113,6 +144,18 @@ std::atomic<uint64_t> sMenuModelStamp{0};
 void TouchMenuModel() { sMenuModelStamp.fetch_add(1, std::memory_order_relaxed); }
 
 uint64_t GetMenuModelStamp() { return sMenuModelStamp.load(std::memory_order_relaxed); }
+
+void VMenuItem::SetPictureGrid(VPictureData* inPicture, int32_t inRows, int32_t inColumns, int32_t inHorizontalMargin,
+                               int32_t inVerticalMargin)
+{
+    fPicture = inPicture;
+    fPictureRows = std::max(1, inRows);
+    fPictureColumns = std::max(1, inColumns);
+    fPictureCells = int32_t(std::min<int64_t>(int64_t(fPictureRows) * fPictureColumns, INT32_MAX));
+    fHorizontalMargin = std::max(0, inHorizontalMargin);
+    fVerticalMargin = std::max(0, inVerticalMargin);
+    TouchMenuModel();
+}
 
 void VMenuItem::SetSubMenu(VMenu* inMenu)
 {
@@ -365,16 +408,20 @@ void VMenuManager::SetCommandDispatcher(IMenuCommandDispatcher* inDispatcher) { 
 
 IMenuCommandDispatcher* VMenuManager::GetCommandDispatcher() { return Services().fDispatcher; }
 
-bool VMenuManager::PerformChoice(VMenu& inMenu, int32_t inIndex)
+bool VMenuManager::PerformChoice(VMenu& inMenu, int32_t inIndex, int32_t inCell)
 {
     VMenuItem* item = inIndex >= 0 ? inMenu.GetItem(size_t(inIndex)) : nullptr;
     if (item == nullptr || !item->IsChoosable())
         return false;
+    const bool picture = item->GetKind() == VMenuItem::kKind_Picture;
+    if (picture && (inCell < 1 || inCell > item->GetPictureCellCount()))
+        return false;
+    const int32_t told = picture ? inCell : inIndex;
     if (IMenuDelegate* delegate = item->GetDelegate())
-        if (delegate->DoMenuItemSelected(inIndex, item))
+        if (delegate->DoMenuItemSelected(told, item))
             return true;
     if (IMenuDelegate* delegate = inMenu.GetDelegate())
-        if (delegate->DoMenuItemSelected(inIndex, item))
+        if (delegate->DoMenuItemSelected(told, item))
             return true;
     IMenuCommandDispatcher* dispatcher = Services().fDispatcher;
     if (dispatcher == nullptr)

@@ -19,6 +19,7 @@
 #include "platform/core/VTypes.h"
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VGeometry.h"
+#include "platform/graphics/VPictureData.h"
 #include "platform/gui/VWindow.h"
 #include "toolbox/VRefPtr.h"
 
@@ -126,6 +127,21 @@ public:
         fFontStyle = inStyle;
         TouchMenuModel();
     }
+    // Item kinds: 0 a text item, 9 a picture item.
+    enum : int32_t { kKind_Text = 0, kKind_Picture = 9 };
+    int32_t GetKind() const { return fPictureCells > 0 ? kKind_Picture : kKind_Text; }
+    // A picture item shows its picture (may be null) cut into rows ×
+    // columns cells (each at least 1) with the margins around it; choosing
+    // it chooses a cell: the delegates receive the cell's number, from 1,
+    // row by row, as the index.
+    void SetPictureGrid(VPictureData* inPicture, int32_t inRows, int32_t inColumns, int32_t inHorizontalMargin,
+                        int32_t inVerticalMargin);
+    VPictureData* GetPicture() const { return fPicture.Get(); }
+    int32_t GetPictureRows() const { return fPictureRows; }
+    int32_t GetPictureColumns() const { return fPictureColumns; }
+    int32_t GetPictureCellCount() const { return fPictureCells; }
+    int32_t GetHorizontalMargin() const { return fHorizontalMargin; }
+    int32_t GetVerticalMargin() const { return fVerticalMargin; }
 
 private:
     VString fTitle;
@@ -140,6 +156,9 @@ private:
     IMenuDelegate* fDelegate = nullptr;
     VString fTag;
     int32_t fFontStyle = 0;
+    VRefPtr<VPictureData> fPicture;
+    int32_t fPictureRows = 0, fPictureColumns = 0, fPictureCells = 0;
+    int32_t fHorizontalMargin = 0, fVerticalMargin = 0;
 };
 
 class VMenu : public VObject, public IRefCountable {
@@ -303,8 +322,10 @@ public:
 
     // The road of a choice: the item's delegate, else the menu's, else the
     // command dispatcher (with the item's command). True when one took it.
-    // A disabled, hidden or missing item goes nowhere (false).
-    static bool PerformChoice(VMenu& inMenu, int32_t inIndex);
+    // A disabled, hidden or missing item goes nowhere (false). A picture
+    // item goes only with one of its cells (from 1), which its delegates
+    // receive as the index.
+    static bool PerformChoice(VMenu& inMenu, int32_t inIndex, int32_t inCell = -1);
 
     static void AddTag(const VString& inTag);
     static void RemoveTag(const VString& inTag);

@@ -338,3 +338,34 @@ TEST_F(Menus, ADelegateThatEmptiesTheMenuLeavesNoDanglingItem)
 }
 
 }  // namespace
+
+TEST_F(Menus, APictureItemIsChosenByOneOfItsCells)
+{
+    // A text item, a picture item of 2 × 3 cells, a text item: the question
+    // offers each cell by its number among the items.
+    VRefPtr<VMenu> menu = AdoptRef(new VMenu(VString("Frames")));
+    (void)menu->Append(VMenuItem(VString("Before")));
+    VMenuItem grid{VString()};
+    grid.SetPictureGrid(nullptr, 2, 3, 4, -1);
+    EXPECT_EQ(grid.GetKind(), int32_t(VMenuItem::kKind_Picture));
+    EXPECT_EQ(grid.GetVerticalMargin(), 0);
+    RecordingDelegate delegate;
+    grid.SetDelegate(&delegate);
+    (void)menu->Append(grid);
+    (void)menu->Append(VMenuItem(VString("After")));
+    Push(VScriptedAnswer::MenuItemAt(3));                  // the third cell
+    Push(VScriptedAnswer::MenuItemTitled(VString("6")));   // the last cell
+    Push(VScriptedAnswer::MenuItemAt(7));                  // the item after the grid
+    EXPECT_EQ(menu->TrackPopUp(VPoint{}), menu->GetItem(1));
+    EXPECT_EQ(menu->TrackPopUp(VPoint{}), menu->GetItem(1));
+    EXPECT_EQ(menu->TrackPopUp(VPoint{}), menu->GetItem(2));
+    VScriptedQuestion asked;
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(asked));
+    ASSERT_EQ(asked.fChoices.size(), 8u);
+    EXPECT_EQ(asked.fChoices[1].ToStdString(), "1");
+    EXPECT_EQ(asked.fChoices[7].ToStdString(), "After");
+    EXPECT_EQ(delegate.fSeen, (std::vector<std::string>{"3 ", "6 "}));
+    ASSERT_EQ(dispatcher.fSeen.size(), 1u);
+    // Without a cell the picture item goes nowhere.
+    EXPECT_FALSE(VMenuManager::PerformChoice(*menu, 1));
+}

@@ -1,0 +1,142 @@
+// The multi-style text entry: what it stores (span text or RTF, the
+// default style written or not) and its BLOB values (RTF in UTF-16).
+#include <cstring>
+#include <vector>
+
+#include "forms/drawing/VLayoutObjectFontSpec.h"
+#include "forms/objects/VFormObject_TextEdit.h"
+#include "platform/gui/VStyledTextEditView.h"
+#include "platform/text/VStyledText.h"
+#include "toolbox/VMemoryBuffer.h"
+#include "values/ChampVar.h"
+
+using namespace ovak;
+
+namespace {
+
+// The UTF-16 text of a BLOB's bytes; an odd last byte belongs to no
+// character and is ignored.
+VString TextOfBlobBytes(const VMemoryBuffer<>& inBytes)
+{
+    const size_t count = size_t(inBytes.GetDataSize()) / 2;
+    std::vector<UniChar> units(count);
+    if (count > 0)
+        std::memcpy(units.data(), inBytes.GetDataPtr(), count * 2);
+    VString text;
+    if (count > 0)
+        text.AppendUniChars(units.data(), VIndex(count));
+    return text;
+}
+
+// The root span of a span text without its style attribute.
+VString WithoutRootStyle(const VString& inSpan)
+{
+    const std::string span = inSpan.ToStdString();
+    const std::string prefix = "<span style=\"";
+    if (span.compare(0, prefix.size(), prefix) != 0)
+        return inSpan;
+    const size_t close = span.find("\">", prefix.size());
+    if (close == std::string::npos)
+        return inSpan;
+    return VString(("<span>" + span.substr(close + 2)).c_str());
+}
+
+}   // namespace
+
+bool VFormObject_TextEdit_MultiStyle::IsBlobValue() const { return GetValueKind() == CV_Blob; }
+
+bool VFormObject_TextEdit_MultiStyle::IsStyledText() const
+{
+    const uint8_t kind = GetValueKind();
+    return kind == CV_Undefined || IsAlphaKind(kind) || kind == CV_Blob;
+}
+
+bool VFormObject_TextEdit_MultiStyle::GetStoreDefaultStyle() const
+{
+    const lienobj* record = GetActiveRecord();
+    return record != nullptr && record->storeDefaultStyle != 0;
+}
+
+VTextStyle VFormObject_TextEdit_MultiStyle::GetDefaultStyle() const
+{
+    VTextStyle style;
+    const lienobj* record = GetActiveRecord();
+    if (record == nullptr)
+        return style;
+    if (!record->font.GetFontName().IsEmpty()) {
+        style.fFont = record->font.GetFontName();
+        style.fSet |= VTextStyle::kFont;
+    }
+    if (record->font.GetSize() > 0) {
+        style.fSize = record->font.GetSize();
+        style.fSet |= VTextStyle::kSize;
+    }
+    // The face bits: 1 bold, 2 italic, 4 underline.
+    const int16_t face = record->font.GetFace();
+    style.fBold = (face & 1) != 0;
+    style.fItalic = (face & 2) != 0;
+    style.fUnderline = (face & 4) != 0;
+    style.fSet |= VTextStyle::kBold | VTextStyle::kItalic | VTextStyle::kUnderline;
+    return style;
+}
+
+VString VFormObject_TextEdit_MultiStyle::GetTaggedText() const
+{
+    const VStyledTextEditView* view = GetVFrameTextEdit();
+    if (view == nullptr)
+        return VString();
+    VStyledText styled = view->GetStyledText();
+    VTextStyle base = GetDefaultStyle();
+    base.Overlay(styled.GetBaseStyle().DifferenceFrom(base));
+    styled.SetBaseStyle(base);
+    if (IsMultistyleFormatRTF() || IsBlobValue())
+        return styled.ToRTF();
+    const VString span = styled.ToSpan();
+    return GetStoreDefaultStyle() ? span : WithoutRootStyle(span);
+}
+
+VString VFormObject_TextEdit_MultiStyle::StoredFormOfView() const
+{
+    if (!IsStyledText())
+        return GetVFrameTextEdit()->GetText();
+    return GetTaggedText();
+}
+
+bool VFormObject_TextEdit_MultiStyle::GetTextValueForInput(VString& outText)
+{
+    if (!IsBlobValue())
+        return VFormObject_TextEdit::GetTextValueForInput(outText);
+    VMemoryBuffer<> bytes;
+    outText.Clear();
+    if (GetDataSource()->GetBlob(bytes) != kDS_OK)
+        return false;
+    outText = TextOfBlobBytes(bytes);
+    return true;
+}
+
+bool VFormObject_TextEdit_MultiStyle::GetTextValueForDisplay(VString& outText, int32_t* outJustification)
+{
+    if (!IsBlobValue())
+        return VFormObject_TextEdit::GetTextValueForDisplay(outText, outJustification);
+    if (outJustification != nullptr)
+        *outJustification = 0;
+    return GetTextValueForInput(outText);
+}
+
+bool VFormObject_TextEdit_MultiStyle::DoValidateInput()
+{
+    VStyledTextEditView* view = GetVFrameTextEdit();
+    if (view == nullptr || !IsBlobValue())
+        return VFormObject_TextEdit::DoValidateInput();
+    if (!IsEditedTextDirty())
+        return true;
+    const VString rtf = GetTaggedText();
+    std::vector<UniChar> units;
+    units.reserve(size_t(rtf.GetLength()));
+    for (VIndex i = 0; i < rtf.GetLength(); ++i)
+        units.push_back(rtf[i]);
+    if (GetDataSource()->SetBlobData(units.data(), int64_t(units.size()) * 2) != kDS_OK)
+        return false;
+    SetEditedTextDirty(false);
+    return true;
+}

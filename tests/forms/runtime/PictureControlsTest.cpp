@@ -1,0 +1,248 @@
+// Picture buttons and picture pop-up menus of a running form, over a PNG
+// grid of six coloured cells: parameter texts read with their defaults,
+// the frame of the value drawn (the last cell for a disabled button), the
+// automatic animation on the tick clock, and the pop-up's grid of cells
+// chosen by the scripted menu answer, with "gotoPage".
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "InterpreterHarness.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/objects/VFormObject_PictureControls.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/runtime/VDataEntry.h"
+#include "opening/events/V8ZApplicationEvents.h"
+#include "pictures/V8ZPictureProxy.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VImageGraphicContext.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VWindowServer.h"
+#include "tests/opening/windows/WindowsFixture.h"
+
+using namespace ovak;
+
+namespace {
+
+// The six cells of the grid, row by row (3 columns, 2 rows of 20 × 10).
+const VColor kCells[] = {VColor(255, 0, 0),   VColor(0, 255, 0),   VColor(0, 0, 255),
+                         VColor(255, 255, 0), VColor(0, 255, 255), VColor(255, 0, 255)};
+
+class PictureControls : public ovak_test::WindowsTest {
+protected:
+    static void SetUpTestSuite() { (void)VI_Manager::Init(); }
+    void SetUp() override
+    {
+        WindowsTest::SetUp();
+        VScriptedAnswers::Get().Reset();
+        fGrid = (std::filesystem::temp_directory_path() / ("ovak-grid-" + std::to_string(::getpid()) + ".png"));
+        VImageGraphicContext grid(60, 20);
+        for (int i = 0; i < 6; ++i) {
+            grid.SetFillColor(kCells[i]);
+            grid.FillRect(VRect{double(i % 3) * 20, double(i / 3) * 10, 20, 10});
+        }
+        ASSERT_TRUE(grid.SaveAsPNG(fGrid));
+        ASSERT_EQ(fHarness.Run("vButton:=0\nvMenu:=0\nvBare:=0"), 0);
+    }
+    void TearDown() override
+    {
+        if (fEntry)
+            fEntry->Close();
+        fEntry.reset();
+        std::filesystem::remove(fGrid);
+        VScriptedAnswers::Get().Reset();
+        WindowsTest::TearDown();
+    }
+
+    // A form with a button (animated, the last frame disabled), a pop-up
+    // menu going to the page of its cell, and a button without a picture.
+    void OpenForm(const std::string& inButtonOptions = R"("useLastFrameAsDisabled":true)")
+    {
+        const std::string picture = "\"picture\":\"" + fGrid.string() + "\"";
+        const std::string form = R"({"width":300,"height":200,"pages":[{"objects":{}},{"objects":{
+ "button":{"type":"pictureButton","dataSource":"vButton","columnCount":3,"rowCount":2,"frameDelay":0.5,)" +
+                                 inButtonOptions + "," + picture + R"(,"left":10,"top":10,"width":40,"height":20},
+ "menu":{"type":"picturePopup","dataSource":"vMenu","columnCount":3,"rowCount":2,"action":"gotoPage",)" +
+                                 picture + R"(,"left":100,"top":10,"width":40,"height":20},
+ "bare":{"type":"pictureButton","dataSource":"vBare","left":200,"top":10,"width":40,"height":20}
+}},{"objects":{}},{"objects":{}}]})";
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(form.c_str()), definition), VE_OK);
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Pictures"), nullptr, definition.GetObject()));
+        fWindow = WindowsTest::Open(kWindowLevel_Document);
+        fEntry = std::make_unique<saisierec_runtime>(nullptr, nullptr, &fHarness.Context(), fWindow);
+        ASSERT_TRUE(fEntry->LoadForm(fForm.Get()));
+        fEntry->Open();
+        // The mouse far from every object.
+        server.SetMouse(fWindow.LocalToGlobal(VPoint{290, 190}), false);
+    }
+    template <class T>
+    T& Object(const char* inName)
+    {
+        auto* object = dynamic_cast<T*>(fEntry->FindObjectByName(VString(inName)));
+        EXPECT_NE(object, nullptr) << inName;
+        return *object;
+    }
+    // The colour in the middle of an object as the form draws it.
+    VColor Drawn(VFormObject_runtime& inObject)
+    {
+        VImageGraphicContext image(300, 200);
+        fEntry->DrawRegion(image, VRegion(VRect{0, 0, 300, 200}));
+        const VRect r = inObject.GetViewRect(-1);
+        return image.GetPixel(int(r.x + r.width / 2), int(r.y + r.height / 2));
+    }
+    void Click(const VPoint& inLocal)
+    {
+        server.SetMouse(fWindow.LocalToGlobal(inLocal), true);
+        V8ZApplicationEvent down(
+            new VMouseEvent(kEventSub_MouseDown, fWindow, fTicks += 5, fWindow.LocalToGlobal(inLocal), 0));
+        (void)fEntry->HandleEvent(&down);
+        server.SetMouse(fWindow.LocalToGlobal(inLocal), false);
+        V8ZApplicationEvent up(
+            new VMouseEvent(kEventSub_MouseUp, fWindow, fTicks += 5, fWindow.LocalToGlobal(inLocal), 0));
+        (void)fEntry->HandleEvent(&up);
+    }
+
+    interp_test::Harness fHarness;
+    std::filesystem::path fGrid;
+    VRefPtr<VJSONForm> fForm;
+    VWindow fWindow;
+    std::unique_ptr<saisierec_runtime> fEntry;
+    uint32_t fTicks = 1000;
+};
+
+}   // namespace
+
+TEST(PictureButtonParameters, MissingEmptyAndWrongItemsKeepTheirDefaults)
+{
+    struct Case {
+        const char* fText;
+        bool fMenu;
+        int32_t fColumns, fRows, fFlags, fDelay, fHorizontal, fVertical;
+        const char* fReference;
+    };
+    const Case cases[] = {
+        {"", false, 1, 1, 0, 0, 0, 0, ""},
+        {"0;0", false, 1, 1, 0, 0, 0, 0, ""},   // no grid of zero cells
+        {"a;;x;y;z", false, 1, 1, 0, 0, 0, 0, "var:x"},
+        {"3;2;path:/p.png;128;30", false, 3, 2, 128, 30, 0, 0, "path:/p.png"},
+        {"3;2;;4;-30", false, 3, 2, 4, 0, 0, 0, ""},              // no negative delay
+        {"4;5;pic;6;7;16", true, 4, 5, 16, 0, 6, 7, "var:pic"},   // a bare name is a variable
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fText);
+        VPictureButtonInfoBlock info;
+        info.Init(nullptr, VString(c.fText), c.fMenu, false);
+        EXPECT_TRUE(info.fInitialized);
+        EXPECT_EQ(info.fColumns, c.fColumns);
+        EXPECT_EQ(info.fRows, c.fRows);
+        EXPECT_EQ(info.fFlags, c.fFlags);
+        EXPECT_EQ(info.fDelay, c.fDelay);
+        EXPECT_EQ(info.fHorizontalMargin, c.fHorizontal);
+        EXPECT_EQ(info.fVerticalMargin, c.fVertical);
+        EXPECT_EQ(info.fReference.ToStdString(), std::string(c.fReference));
+        // A reference that loads nothing leaves no picture, never a crash.
+        EXPECT_TRUE(info.IsEmptyPicture());
+        EXPECT_GE(info.AnimationFrameCount(), 1);
+    }
+}
+
+TEST_F(PictureControls, TheButtonDrawsTheFrameOfItsValueAndTheLastCellWhenDisabled)
+{
+    OpenForm();
+    auto& button = Object<VFormObject_PictureButton>("button");
+    EXPECT_EQ(button.GetUserType(), 19);
+    EXPECT_FALSE(button.GetPictureInfo().IsEmptyPicture());
+    EXPECT_EQ(Drawn(button), kCells[0]);
+    ASSERT_EQ(fHarness.Run("vButton:=4"), 0);
+    EXPECT_EQ(Drawn(button), kCells[4]);
+    // Disabled with the last frame as its look: the sixth cell, in colour.
+    button.SetEnabled(false);
+    EXPECT_EQ(Drawn(button), kCells[5]);
+}
+
+TEST_F(PictureControls, TheButtonAnimatesByItsFrameDelayAndPausesUnderTheMouse)
+{
+    // 3 × 2 cells, the last one disabled: five frames, one every 30 ticks.
+    OpenForm();
+    auto& button = Object<VFormObject_PictureButton>("button");
+    button.DoIdle(1000);   // the clock starts
+    std::string seen;
+    for (uint32_t t = 1015; t <= 1000 + 30 * 6; t += 15) {
+        button.DoIdle(t);
+        seen += std::to_string(int(fHarness.Real("vButton")));
+    }
+    EXPECT_EQ(seen, "011223344001");
+}
+
+TEST_F(PictureControls, ARolloverButtonHasOneFrameLessAndWaitsWhileTheMouseIsOverIt)
+{
+    OpenForm(R"("useLastFrameAsDisabled":true,"switchWhenRollover":true)");
+    auto& button = Object<VFormObject_PictureButton>("button");
+    EXPECT_EQ(button.GetPictureInfo().AnimationFrameCount(), 4);
+    button.DoIdle(1000);
+    button.DoIdle(1030);
+    EXPECT_EQ(fHarness.Real("vButton"), 1);
+    // Under the mouse: no frame moves, and the roll-over cell (the fifth)
+    // is shown.
+    server.SetMouse(fWindow.LocalToGlobal(VPoint{30, 20}), false);
+    button.DoIdle(1060);
+    button.DoIdle(1090);
+    EXPECT_EQ(fHarness.Real("vButton"), 1);
+    EXPECT_EQ(Drawn(button), kCells[4]);
+}
+
+TEST_F(PictureControls, AButtonWithoutPictureDrawsItsOutline)
+{
+    OpenForm();
+    auto& bare = Object<VFormObject_PictureButton>("bare");
+    EXPECT_TRUE(bare.GetPictureInfo().IsEmptyPicture());
+    VImageGraphicContext image(300, 200);
+    image.SetFillColor(VColor(255, 255, 255));
+    image.FillRect(VRect{0, 0, 300, 200});
+    bare.DoPaint(&image, false);
+    const VRect r = bare.GetViewRect(-1);
+    // A dotted frame: some pixels of its top edge are dark, the inside is not.
+    int dark = 0;
+    for (int x = int(r.x); x < int(r.GetRight()); ++x)
+        dark += image.GetPixel(x, int(r.y)).GetRed() < 128 ? 1 : 0;
+    EXPECT_GT(dark, 0);
+    EXPECT_EQ(image.GetPixel(int(r.x + r.width / 2), int(r.y + r.height / 2)), VColor(255, 255, 255));
+}
+
+TEST_F(PictureControls, ThePopUpOffersItsCellsAndGoesToThePageOfTheOneChosen)
+{
+    OpenForm();
+    auto& menu = Object<VFormObject_PictureMenu>("menu");
+    EXPECT_EQ(menu.GetUserType(), 14);
+    ASSERT_TRUE(fEntry->GotoPage(1));
+    // Cancelled: the value stays 0 and nothing runs.
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+    Click(VPoint{120, 20});
+    EXPECT_EQ(fHarness.Real("vMenu"), 0);
+    EXPECT_EQ(fEntry->GetCurrentPage(), 1);
+    VScriptedQuestion asked;
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(asked));
+    ASSERT_EQ(asked.fChoices.size(), 6u);
+    EXPECT_EQ(asked.fChoices[0].ToStdString(), "1");
+    // While the last menu is kept, a press shows none; the data entry's
+    // idle moment drops it.
+    ASSERT_NE(menu.GetMenu(), nullptr);
+    fEntry->Idle(fTicks += 5);
+    EXPECT_EQ(menu.GetMenu(), nullptr);
+    // The second cell: value 2, "gotoPage?value=2".
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemTitled(VString("2")));
+    Click(VPoint{120, 20});
+    EXPECT_EQ(fHarness.Real("vMenu"), 2);
+    EXPECT_EQ(fEntry->GetCurrentPage(), 2);
+    ASSERT_NE(menu.GetMenu(), nullptr);
+    EXPECT_EQ(menu.GetMenu()->GetItem(0)->GetKind(), int32_t(VMenuItem::kKind_Picture));
+    // The value's cell shows.
+    ASSERT_TRUE(fEntry->GotoPage(1));
+    EXPECT_EQ(Drawn(menu), kCells[1]);
+    // Another action than "gotoPage" is kept as "none".
+    menu.SetAutomaticActionEx(VString("cancel"));
+    EXPECT_EQ(menu.GetActiveRecord()->action.ToStdString(), "none");
+}

@@ -1,0 +1,133 @@
+// What multi-style texts of a running form store: span text with or
+// without the default style in its root span ("storeDefaultStyle"), RTF
+// for an object in RTF format, and a BLOB holding plain UTF-16 text shown
+// as plain text and stored back as RTF (an odd last byte ignored).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "InterpreterHarness.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/objects/VFormObject_TextEdit.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/gui/VStyledTextEditView.h"
+#include "platform/text/VStyledText.h"
+#include "toolbox/VMemoryBuffer.h"
+
+using namespace ovak;
+
+namespace {
+
+const char* kForm = R"({"width":300,"height":200,"pages":[{"objects":{
+ "withDefault":{"type":"input","dataSource":"vWith","styledText":true,"storeDefaultStyle":true,
+                "fontFamily":"DejaVu Sans","fontSize":14,"left":0,"top":0,"width":200,"height":20},
+ "withoutDefault":{"type":"input","dataSource":"vWithout","styledText":true,
+                   "fontFamily":"DejaVu Sans","fontSize":14,"left":0,"top":30,"width":200,"height":20},
+ "blob":{"type":"input","dataSource":"vBlob","styledText":true,"left":0,"top":60,"width":200,"height":20}
+}}]})";
+
+const char* kTyped = "<span>plain <span style=\"font-weight:bold\">bold</span></span>";
+
+class StyledTextStorage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { (void)VI_Manager::Init(); }
+    void SetUp() override
+    {
+        ASSERT_EQ(fHarness.Run("vWith:=\"\"\nvWithout:=\"\"\nDeclare blob(vBlob)"), 0);
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Styled"), nullptr, definition.GetObject()));
+        ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
+    }
+    VFormObject_TextEdit_MultiStyle& Object(const char* inName)
+    {
+        auto* object = dynamic_cast<VFormObject_TextEdit_MultiStyle*>(fContext.FindObjectByName(VString(inName)));
+        EXPECT_NE(object, nullptr) << inName;
+        return *object;
+    }
+    // Types a styled text into the object's view and validates it.
+    void Type(VFormObject_TextEdit_MultiStyle& ioObject, const char* inSpan)
+    {
+        ioObject.CreateTEFrame();
+        ASSERT_TRUE(ioObject.GetVFrameTextEdit()->SetSpanText(VString(inSpan)));
+        ioObject.SetEditedTextDirty(true);
+        ASSERT_TRUE(ioObject.ValidateInput());
+    }
+    static std::string RootSpan(const std::string& inSpan) { return inSpan.substr(0, inSpan.find('>') + 1); }
+
+    interp_test::Harness fHarness;
+    VRefPtr<VJSONForm> fForm;
+    VFormContext_runtime fContext{nullptr, nullptr, &fHarness.Context()};
+};
+
+}   // namespace
+
+TEST_F(StyledTextStorage, StoreDefaultStyleDecidesWhetherTheRootSpanCarriesTheDefaultFont)
+{
+    Type(Object("withDefault"), kTyped);
+    Type(Object("withoutDefault"), kTyped);
+    const std::string with = fHarness.Text("vWith"), without = fHarness.Text("vWithout");
+    EXPECT_NE(RootSpan(with).find("font-family:"), std::string::npos) << with;
+    EXPECT_NE(RootSpan(with).find("font-size:14pt"), std::string::npos) << with;
+    EXPECT_EQ(RootSpan(without), "<span>") << without;
+    // Both keep the bold run and read back as the same styled text.
+    for (const std::string& stored : {with, without}) {
+        VStyledText styled;
+        ASSERT_TRUE(VStyledText::ParseSpan(VString(stored.c_str()), styled)) << stored;
+        EXPECT_EQ(styled.GetText().ToStdString(), "plain bold");
+        uint32_t mixed = 0;
+        EXPECT_TRUE(styled.GetStyle(6, 10, mixed).fBold) << stored;
+        EXPECT_FALSE(styled.GetStyle(0, 5, mixed).fBold) << stored;
+    }
+}
+
+TEST_F(StyledTextStorage, AnObjectInRTFFormatStoresRTFAndShowsSpanTextThatIsNotRTF)
+{
+    VFormObject_TextEdit_MultiStyle& object = Object("withoutDefault");
+    object.SetMultistyleFormatRTF(true);
+    Type(object, kTyped);
+    const std::string stored = fHarness.Text("vWithout");
+    ASSERT_EQ(stored.rfind("{\\rtf", 0), 0u) << stored;
+    VStyledText styled;
+    ASSERT_TRUE(VStyledText::ParseRTF(VString(stored.c_str()), styled));
+    EXPECT_EQ(styled.GetText().ToStdString(), "plain bold");
+    // A value that is span text, not RTF, is still shown styled.
+    ASSERT_EQ(fHarness.Run("vWithout:=\"<span>a<span style=\\\"font-style:italic\\\">b</span></span>\""), 0);
+    object.SetCurEditText(false);
+    EXPECT_EQ(object.GetVFrameTextEdit()->GetText().ToStdString(), "ab");
+    uint32_t mixed = 0;
+    EXPECT_TRUE(object.GetVFrameTextEdit()->GetAttributes(1, 2, mixed).fItalic);
+}
+
+TEST_F(StyledTextStorage, ABlobOfPlainUTF16TextIsShownPlainAndStoredBackAsRTF)
+{
+    VFormObject_TextEdit_MultiStyle& object = Object("blob");
+    // "Hi" in UTF-16 and one byte more, which belongs to no character.
+    const std::vector<uint8_t> bytes{'H', 0, 'i', 0, 'x'};
+    ASSERT_EQ(object.GetDataSource()->SetBlobData(bytes.data(), int64_t(bytes.size())), kDS_OK);
+    VString shown;
+    ASSERT_TRUE(object.GetTextValueForDisplay(shown, nullptr));
+    EXPECT_EQ(shown.ToStdString(), "Hi");
+    object.CreateTEFrame();
+    object.SetCurEditText(false);
+    EXPECT_EQ(object.GetVFrameTextEdit()->GetText().ToStdString(), "Hi");
+    // Typed over: the BLOB now holds the view's RTF as UTF-16.
+    Type(object, kTyped);
+    VMemoryBuffer<> stored;
+    ASSERT_EQ(object.GetDataSource()->GetBlob(stored), kDS_OK);
+    ASSERT_EQ(stored.GetDataSize() % 2, 0u);
+    const VString rtf(static_cast<const UniChar*>(stored.GetDataPtr()), VIndex(stored.GetDataSize() / 2));
+    EXPECT_TRUE(VStyledText::IsRTF(rtf)) << rtf.ToStdString();
+    VStyledText styled;
+    ASSERT_TRUE(VStyledText::ParseRTF(rtf, styled));
+    EXPECT_EQ(styled.GetText().ToStdString(), "plain bold");
+    uint32_t mixed = 0;
+    EXPECT_TRUE(styled.GetStyle(6, 10, mixed).fBold);
+    // Read back into the view, the styles come back.
+    object.SetCurEditText(false);
+    EXPECT_EQ(object.GetVFrameTextEdit()->GetText().ToStdString(), "plain bold");
+    EXPECT_TRUE(object.GetVFrameTextEdit()->GetAttributes(6, 10, mixed).fBold);
+}

@@ -1,0 +1,182 @@
+// The standard actions of text entries: a status pass over the edit,
+// style, size and colour actions (mixed selections, values for update,
+// deferred mode answering from the cache), and style actions invoked over
+// partly styled selections.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "InterpreterHarness.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/objects/VFormObjectTextActionController.h"
+#include "forms/objects/VFormObject_TextEdit.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/gui/VPasteboard.h"
+#include "platform/gui/VStyledTextEditView.h"
+
+using namespace ovak;
+
+namespace {
+
+const char* kForm = R"({"width":300,"height":200,"pages":[{"objects":{
+ "styled":{"type":"input","dataSource":"vStyled","styledText":true,"left":0,"top":0,"width":200,"height":20},
+ "plain":{"type":"input","dataSource":"vPlain","left":0,"top":30,"width":200,"height":20}
+}}]})";
+
+// "abc" plain, "def" bold at 12pt in red, "ghi" at 14pt.
+const char* kText = "<span>abc<span style=\"font-weight:bold;font-size:12pt;color:#FF0000\">def</span>"
+                    "<span style=\"font-size:14pt\">ghi</span></span>";
+
+struct Seen {
+    bool fEnabled, fChecked, fMixed, fVisible;
+    std::string fValue;
+};
+
+class TextActions : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { (void)VI_Manager::Init(); }
+    void SetUp() override
+    {
+        ASSERT_EQ(fHarness.Run("vStyled:=\"\"\nvPlain:=\"\""), 0);
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Texts"), nullptr, definition.GetObject()));
+        ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
+        fStyled = dynamic_cast<VFormObject_TextEdit*>(fContext.FindObjectByName(VString("styled")));
+        ASSERT_NE(fStyled, nullptr);
+        fStyled->CreateTEFrame();
+        ASSERT_TRUE(fStyled->GetVFrameTextEdit()->SetSpanText(VString(kText)));
+    }
+    std::map<std::string, Seen> Pass(VFormObject_TextEdit& inObject, std::initializer_list<const char*> inActions)
+    {
+        V8ZActionUIStateCollection states;
+        for (const char* action : inActions)
+            (void)states.Insert(VString(action));
+        inObject.GetActionController()->IAH_GetActionsStatus(states);
+        std::map<std::string, Seen> seen;
+        for (auto it = states.Begin(); it != states.End(); ++it) {
+            const V8ZUIState& s = it->second.State();
+            seen[it->second.Action().ToStdString()] = {s.IsEnabled(), s.IsChecked(), s.IsMixed(), s.IsVisible(),
+                                                       it->second.GetValueForUpdate().ToStdString()};
+        }
+        return seen;
+    }
+    bool BoldAt(int32_t inStart, int32_t inEnd)
+    {
+        uint32_t mixed = 0;
+        return fStyled->GetVFrameTextEdit()->GetAttributes(inStart, inEnd, mixed).fBold &&
+               (mixed & VTextStyle::kBold) == 0;
+    }
+
+    interp_test::Harness fHarness;
+    VRefPtr<VJSONForm> fForm;
+    VFormContext_runtime fContext{nullptr, nullptr, &fHarness.Context()};
+    VFormObject_TextEdit* fStyled = nullptr;
+};
+
+}   // namespace
+
+TEST_F(TextActions, AStatusPassGivesStatesAndValuesForUpdate)
+{
+    VStyledTextEditView& view = *fStyled->GetVFrameTextEdit();
+    // Inside the bold red run: checked bold, its size and colour for update.
+    view.Select(3, 6, false);
+    auto seen = Pass(*fStyled, {"fontBold", "fontItalic", "fontSize", "fontSize?value=12pt", "fontSize?value=13pt",
+                                "fontSize?value=12", "color", "color?value=#FF0000", "cut", "copy", "selectAll"});
+    EXPECT_TRUE(seen["fontBold"].fChecked);
+    EXPECT_FALSE(seen["fontBold"].fMixed);
+    EXPECT_FALSE(seen["fontItalic"].fChecked);
+    EXPECT_EQ(seen["fontSize"].fValue, "fontSize?value=12pt");
+    EXPECT_TRUE(seen["fontSize?value=12pt"].fChecked);
+    EXPECT_FALSE(seen["fontSize?value=13pt"].fChecked);
+    EXPECT_FALSE(seen["fontSize?value=12"].fVisible);   // no "pt": disabled and hidden
+    EXPECT_EQ(seen["color"].fValue, "color?value=#FF0000");
+    EXPECT_TRUE(seen["color?value=#FF0000"].fChecked);
+    EXPECT_TRUE(seen["cut"].fEnabled);
+    EXPECT_TRUE(seen["copy"].fEnabled);
+    EXPECT_TRUE(seen["selectAll"].fEnabled);
+    // Across three runs: bold mixed (and checked), the size mixed with no
+    // value for update, so no size is checked.
+    view.Select(0, 9, false);
+    seen = Pass(*fStyled, {"fontBold", "fontSize", "fontSize?value=12pt", "color"});
+    EXPECT_TRUE(seen["fontBold"].fMixed);
+    EXPECT_TRUE(seen["fontBold"].fChecked);
+    EXPECT_TRUE(seen["fontSize"].fMixed);
+    EXPECT_EQ(seen["fontSize"].fValue, "");
+    EXPECT_FALSE(seen["fontSize?value=12pt"].fChecked);
+    // An empty selection: no cut or copy.
+    view.Select(2, 2, false);
+    seen = Pass(*fStyled, {"cut", "copy", "paste"});
+    EXPECT_FALSE(seen["cut"].fEnabled);
+    EXPECT_FALSE(seen["copy"].fEnabled);
+}
+
+TEST_F(TextActions, PlainTextsHaveEditActionsOnly)
+{
+    auto* plain = dynamic_cast<VFormObject_TextEdit*>(fContext.FindObjectByName(VString("plain")));
+    ASSERT_NE(plain, nullptr);
+    plain->CreateTEFrame();
+    plain->GetVFrameTextEdit()->SetText(VString("hello"));
+    plain->GetVFrameTextEdit()->Select(0, 5, false);
+    auto seen = Pass(*plain, {"fontBold", "fontSize", "copy"});
+    EXPECT_FALSE(seen["fontBold"].fVisible);
+    EXPECT_FALSE(seen["fontBold"].fEnabled);
+    EXPECT_FALSE(seen["fontSize"].fVisible);
+    EXPECT_TRUE(seen["copy"].fEnabled);
+    EXPECT_TRUE(plain->IAH_InvokeAction(VString("fontBold")));   // handled, nothing changed
+    EXPECT_EQ(plain->GetVFrameTextEdit()->GetText().ToStdString(), "hello");
+}
+
+TEST_F(TextActions, InvokingStylesTogglesThemOverTheWholeSelection)
+{
+    VStyledTextEditView& view = *fStyled->GetVFrameTextEdit();
+    // Partly bold: bold is removed from the whole selection.
+    view.Select(0, 6, false);
+    ASSERT_TRUE(fStyled->IAH_InvokeAction(VString("fontBold")));
+    EXPECT_FALSE(BoldAt(0, 6));
+    uint32_t mixed = 0;
+    EXPECT_FALSE(view.GetAttributes(0, 6, mixed).fBold);
+    // Not bold: made bold; "doc/" aims at the same text.
+    ASSERT_TRUE(fStyled->IAH_InvokeAction(VString("doc/fontBold")));
+    EXPECT_TRUE(BoldAt(0, 6));
+    EXPECT_TRUE(fStyled->IsEditedTextDirty());
+    // A size in points rounded, a colour, and values that change nothing
+    // but are still handled.
+    ASSERT_TRUE(fStyled->IAH_InvokeAction(VString("fontSize?value=10.5pt")));
+    EXPECT_EQ(view.GetAttributes(0, 6, mixed).fSize, 11);
+    ASSERT_TRUE(fStyled->IAH_InvokeAction(VString("color?value=#00FF00")));
+    EXPECT_EQ(view.GetAttributes(0, 6, mixed).fColor & 0xFFFFFF, 0x00FF00u);
+    const std::string before = view.GetSpanText().ToStdString();
+    for (const char* action : {"fontSize?value=10", "color?value=notacolour", "font/showDialog"})
+        EXPECT_TRUE(fStyled->IAH_InvokeAction(VString(action))) << action;
+    EXPECT_EQ(view.GetSpanText().ToStdString(), before);
+    EXPECT_FALSE(fStyled->IAH_InvokeAction(VString("doc/backgroundColor?value=red")));
+    EXPECT_FALSE(fStyled->IAH_InvokeAction(VString("noSuchAction")));
+}
+
+TEST_F(TextActions, InDeferredModeAStatusPassAnswersFromTheCache)
+{
+    VStyledTextEditView& view = *fStyled->GetVFrameTextEdit();
+    view.Select(3, 6, false);
+    ASSERT_TRUE(fStyled->IAH_InvokeAction(VString("fontItalic")));
+    EXPECT_TRUE(fStyled->VSTEV_IsDeferredUpdateActionsStatus());
+    VFormObjectTextActionController& controller = *fStyled->GetActionController();
+    auto seen = Pass(*fStyled, {"fontItalic", "fontSize"});
+    EXPECT_TRUE(seen["fontItalic"].fChecked);
+    const int32_t gathered = controller.GetFontStyleUpdateCount();
+    // The next pass in deferred mode gathers nothing again.
+    seen = Pass(*fStyled, {"fontItalic", "fontSize"});
+    EXPECT_EQ(controller.GetFontStyleUpdateCount(), gathered);
+    EXPECT_TRUE(seen["fontItalic"].fChecked);
+    EXPECT_EQ(seen["fontSize"].fValue, "fontSize?value=12pt");
+    // A new selection ends deferred mode: the style is gathered again.
+    view.Select(6, 9, false);
+    EXPECT_FALSE(fStyled->VSTEV_IsDeferredUpdateActionsStatus());
+    seen = Pass(*fStyled, {"fontItalic", "fontSize"});
+    EXPECT_GT(controller.GetFontStyleUpdateCount(), gathered);
+    EXPECT_FALSE(seen["fontItalic"].fChecked);
+    EXPECT_EQ(seen["fontSize"].fValue, "fontSize?value=14pt");
+}
