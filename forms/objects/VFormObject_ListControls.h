@@ -142,7 +142,6 @@ private:
 // to a plain value, the list shows the choice list or the default values.
 class VFormObject_ComboBox : public VFormObject_TextEdit,
                              public ovak::IDropDownListener,
-                             public ovak::I8ZActionHandler,
                              protected VFormObject_ListControlBase {
 public:
     using VFormObject_TextEdit::VFormObject_TextEdit;
@@ -160,7 +159,8 @@ public:
     ovak::VWindow IDDL_GetParentWindow() override;
 
     // The edit actions of its text ("undo", "redo", "cut", "copy", "paste",
-    // "clear", "selectAll"); their states only while it has the focus.
+    // "clear", "selectAll"), in place of the text entry's; their states
+    // only while it has the focus.
     bool IAH_InvokeAction(const ovak::VString& inAction) override;
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioActions) override;
 
