@@ -741,6 +741,7 @@ void lp_Statement(cctLink& ioLink, int32_t inLine)
             (void)ioLink.fContext->CheckErrorStack();
     } else {
         calculLink eval(&ioLink, ioLink.fLine);
+        eval.UseCommandSites(ioLink.fForm->CommandSites(inLine));
         eval.Execute(nullptr, ioLink.fForm->StatementShape(inLine));
         (void)ioLink.fContext->CheckErrorStack();
     }
