@@ -533,7 +533,13 @@ constexpr int16_t ev_kAssertCommand = 1129;
 bool ev_TakenAsItIs(uint8_t inKind)
 {
     switch (inKind) {
-        case CV_Real: case CV_Long: case CV_Long8: case CV_Bool: case CV_Word: case CV_Time: case CV_Date:
+        case CV_Real:
+        case CV_Long:
+        case CV_Long8:
+        case CV_Bool:
+        case CV_Word:
+        case CV_Time:
+        case CV_Date:
             return true;
         default:
             return false;
@@ -973,14 +979,13 @@ bool ev_SamePrototype(const VCommandSite& inSite, const VSyntTable& inProto)
            (size == 0 || std::memcmp(inSite.fPrototype.data(), inProto.GetBytes(), size) == 0);
 }
 
-}  // namespace
+}   // namespace
 
 const champoper* calculLink::TokenAt(int32_t inOffset) const
 {
     if (inOffset < 0)
         return &sNullToken;
-    return reinterpret_cast<const champoper*>(reinterpret_cast<const uint8_t*>(*fFormula) + kCalcHeaderSize +
-                                              inOffset);
+    return reinterpret_cast<const champoper*>(reinterpret_cast<const uint8_t*>(*fFormula) + kCalcHeaderSize + inOffset);
 }
 
 int32_t calculLink::OffsetOf(const champoper* inToken) const
@@ -1298,8 +1303,8 @@ bool calculLink::BindFromSite(const VCommandSite& inSite, int16_t inNumber, cons
                     cell_Undefined(&undefinedCell);
                     Cell start;
                     cell_Undefined(&start);
-                    const int err = do_oper(&start, cell != nullptr ? cell : &undefinedCell, stmultiplie,
-                                            &cache.fValue, 0, fContext);
+                    const int err = do_oper(&start, cell != nullptr ? cell : &undefinedCell, stmultiplie, &cache.fValue,
+                                            0, fContext);
                     if (err != 0) {
                         DisposeCV(&cache.fValue);
                         cell_Undefined(&cache.fValue);
