@@ -51,6 +51,10 @@ bool ev_IsStop(uint8_t k)
            k == tokenRightSubscript;
 }
 
+// Kinds an operand owns storage of, which the start of an expression
+// takes as it is (do_oper's start makes a copy equal to it).
+bool ev_MovesAsStart(uint8_t k) { return k == CV_Text || k == CV_Object || k == CV_Collection; }
+
 // The most argument slots a command call binds.
 constexpr int ev_kMaxSlots = 128;
 
@@ -277,6 +281,16 @@ void calculLink::calcul_subexpress(Cell* outResult)
         if (Failed()) {
             DisposeCV(&operand);
             return;
+        }
+        if (outResult->fKind == CV_Undefined && pending == stmultiplie && ev_MovesAsStart(operand.fKind)) {
+            // The start of the expression takes the operand's own storage:
+            // do_oper would copy it and the copy's source be freed at once.
+            // (A sign changes only numbers.)
+            cell_Move(outResult, &operand);
+            outResult->fSpare = 0;
+            negate = false;
+            operatorExpected = true;
+            continue;
         }
         Cell combined;
         cell_Undefined(&combined);
@@ -980,13 +994,6 @@ bool ev_SamePrototype(const VCommandSite& inSite, const VSyntTable& inProto)
 }
 
 }   // namespace
-
-const champoper* calculLink::TokenAt(int32_t inOffset) const
-{
-    if (inOffset < 0)
-        return &sNullToken;
-    return reinterpret_cast<const champoper*>(reinterpret_cast<const uint8_t*>(*fFormula) + kCalcHeaderSize + inOffset);
-}
 
 int32_t calculLink::OffsetOf(const champoper* inToken) const
 {

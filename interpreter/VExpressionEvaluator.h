@@ -160,7 +160,13 @@ private:
                       uint8_t inAction);
     void KeepCommandSite(short inAt, const ovak::VSyntTable& inProto, SiteRecorder& ioRecorder);
     // The token at offset inOffset of the line's tokens (-1: the null token).
-    const champoper* TokenAt(int32_t inOffset) const;
+    const champoper* TokenAt(int32_t inOffset) const
+    {
+        if (inOffset < 0)
+            return &sNullToken;
+        return reinterpret_cast<const champoper*>(reinterpret_cast<const uint8_t*>(*fFormula) + kCalcHeaderSize +
+                                                  inOffset);
+    }
     int32_t OffsetOf(const champoper* inToken) const;
     // A value: the expression, evaluated once for all the alternatives tried
     // at one position, fitted to the kind; outUndefined when it gave nothing,
