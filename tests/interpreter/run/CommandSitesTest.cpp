@@ -89,7 +89,7 @@ std::string cs_Loop(const std::vector<std::string>& inValues, const std::string&
     return text + "End case\n" + inCall + "\nEnd for";
 }
 
-}  // namespace
+}   // namespace
 
 TEST(CommandSites, EveryPassBindsAsAFirstCallWithTheSameValues)
 {
@@ -187,4 +187,22 @@ TEST(CommandSites, APrototypeChangedSinceTheSiteWasKeptBindsAsChanged)
     sCalls.clear();
     EXPECT_EQ(h.Run("m"), 0);
     EXPECT_EQ(sCalls, (std::vector<std::string>{"1", "1"}));
+}
+
+TEST(CommandSites, ANumberWrittenThroughAReferenceToAnArraySelectsItsElement)
+{
+    // A command writing a number into an array variable by reference, at
+    // every pass of a line: the array keeps its elements, its current
+    // element moves; a plain variable takes the number.
+    cs_DeclareProbes();
+    Harness h;
+    h.DeclareMethods({"m"});
+    h.AddMethod("m", "Declare longint array(aL;5)\naL{2}:=20\nFor (vI;1;4)\nsite write(aL;vI)\nsite write(vP;vI*2)\n"
+                     "End for\nvN:=aL{2}");
+    ASSERT_EQ(h.Run("m"), 0);
+    const champvar_template<256>* cell = h.Cell("aL");
+    ASSERT_TRUE(cell != nullptr && IsArrayKind(cell->fKind));
+    EXPECT_EQ(GetArrayCurrentIndex(*cell), 4);
+    EXPECT_EQ(h.Real("vN"), 20.0);
+    EXPECT_EQ(h.Real("vP"), 8.0);
 }
