@@ -51,9 +51,13 @@ bool ev_IsStop(uint8_t k)
            k == tokenRightSubscript;
 }
 
-// Kinds an operand owns storage of, which the start of an expression
-// takes as it is (do_oper's start makes a copy equal to it).
-bool ev_MovesAsStart(uint8_t k) { return k == CV_Text || k == CV_Object || k == CV_Collection; }
+// Kinds whose operand owns its storage (texts, BLOBs, references to
+// objects), which the start of an expression takes as it is: do_oper's
+// start makes a copy equal to it.
+bool ev_MovesAsStart(uint8_t k)
+{
+    return k == CV_StrUnicode || k == CV_Text || k == CV_Blob || k == CV_Object || k == CV_Collection;
+}
 
 // The most argument slots a command call binds.
 constexpr int ev_kMaxSlots = 128;
