@@ -421,6 +421,7 @@ void VDBLanguageContext_interpreted::PushFrameNamed(cctLink* inLink, const ovak:
     if (fDepth == fStack.size())
         fStack.emplace_back();
     AStackDesc& d = fStack[fDepth++];
+    ++fVariableEpoch;
     d.fDescriptor = inDescriptor;
     if (inDescriptor != nullptr)
         inDescriptor->Retain();
@@ -434,6 +435,7 @@ void VDBLanguageContext_interpreted::PopFrame()
     if (fDepth == 0)
         return;
     AStackDesc& d = fStack[--fDepth];
+    ++fVariableEpoch;
     if (ovak::VCodeDescriptor* descriptor = d.fDescriptor) {
         d.fDescriptor = nullptr;
         descriptor->Release();
@@ -520,6 +522,18 @@ bool VDBLanguageContext_interpreted::GetVariable(uint8_t inScope, const unsigned
             *outStamp = 0;
         return false;
     }
+    return GetVariableOfEntry(e, outValue, outAttributes, outStamp);
+}
+
+void* VDBLanguageContext_interpreted::FindVariableEntry(uint8_t inScope, const unsigned char* inName, uint32_t)
+{
+    return inScope <= 1 ? FindVariable(inScope, inName, false) : nullptr;
+}
+
+bool VDBLanguageContext_interpreted::GetVariableOfEntry(void* inEntry, champvar_template<256>* outValue,
+                                                        uint16_t* outAttributes, uint32_t* outStamp)
+{
+    const V8ZVariables::Entry* e = static_cast<const V8ZVariables::Entry*>(inEntry);
     if (outValue != nullptr)
         *outValue = e->fValue;   // shallow: the table keeps the storage
     if (outAttributes != nullptr)
@@ -546,6 +560,13 @@ int VDBLanguageContext_interpreted::AssignVariable(uint8_t inScope, const unsign
     V8ZVariables::Entry* e = FindVariable(inScope, inName, true);
     if (e == nullptr)
         return -1;
+    return AssignVariableOfEntry(e, ioValue, inFlags);
+}
+
+int VDBLanguageContext_interpreted::AssignVariableOfEntry(void* inEntry, champvar_template<256>* ioValue,
+                                                          uint32_t inFlags)
+{
+    V8ZVariables::Entry* e = static_cast<V8ZVariables::Entry*>(inEntry);
     if (IsNumericalKind(ioValue->fKind) && IsArrayKind(e->fValue.fKind)) {
         // A number given to an array variable selects that element.
         champvar_template<256> var = e->fValue;   // shallow: the array's own storage

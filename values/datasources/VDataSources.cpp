@@ -157,7 +157,19 @@ bool VDataSource_variable::Lookup(VDSCell& outValue, uint16_t* outAttributes, ui
         dsv_Undefined(outValue);
         return false;
     }
+    if (void* entry = KeptEntry(s))
+        return s->GetVariableOfEntry(entry, &outValue, outAttributes, outStamp);
     return s->GetVariable(fDef.scope, fDef.name, fOwnerID, &outValue, outAttributes, outStamp);
+}
+
+void* VDataSource_variable::KeptEntry(VDBLanguageServices* inServices)
+{
+    const uint64_t epoch = inServices->VariableEpoch();
+    if (fEntry == nullptr || fEntryEpoch != epoch) {
+        fEntry = inServices->FindVariableEntry(fDef.scope, fDef.name, fOwnerID);
+        fEntryEpoch = epoch;
+    }
+    return fEntry;
 }
 
 int32_t VDataSource_variable::ElementIndex(const VDSCell& inArray) const
@@ -212,6 +224,8 @@ EDataSourceError VDataSource_variable::SetValue(VDSCell& ioValue, uint32_t inFla
         ds_DisposeHandedOver(ioValue, inFlags);
         return kDS_NoTarget;
     }
+    if (void* entry = KeptEntry(s))
+        return s->AssignVariableOfEntry(entry, &ioValue, inFlags);
     return s->AssignVariable(fDef.scope, fDef.name, fOwnerID, &ioValue, inFlags);
 }
 

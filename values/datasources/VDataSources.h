@@ -11,6 +11,7 @@
 
 class calcblock;
 class VDBTableContext;
+class VDBLanguageServices;
 
 class VDataSource_variable : public VDataSource {
 public:
@@ -51,6 +52,9 @@ private:
     void Normalize();
     bool IsElement() const { return fDef.index1 != -1 || fCurrentElement; }
     bool Lookup(VDSCell& outValue, uint16_t* outAttributes, uint32_t* outStamp);
+    // The variable's entry as the services keep it for this source (null:
+    // the accesses go by name), found again when their epoch moved.
+    void* KeptEntry(VDBLanguageServices* inServices);
     int32_t ElementIndex(const VDSCell& inArray) const;
     void ForgetElementValue();
 
@@ -60,6 +64,8 @@ private:
     VDSCell fElementValue;
     bool fHasElementValue = false;
     bool fCurrentElement = false;
+    void* fEntry = nullptr;
+    uint64_t fEntryEpoch = 0;
 };
 
 // Reading and writing a method parameter's cell, shared by the parameter

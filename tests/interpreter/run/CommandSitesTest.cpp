@@ -13,6 +13,7 @@
 #include "platform/core/VString.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParams.h"
+#include "values/datasources/VDataSource.h"
 
 using interp_test::Harness;
 
@@ -48,6 +49,38 @@ void cs_Write(ovak::runtime8zLink* inLink)
     ovak::SetLongParam(inLink, 1, ovak::GetLongParam(inLink, 2));
 }
 
+// A source kept across a method run by the handler of "site keep": the
+// values it read, in order.
+Harness* sRunner = nullptr;
+VDataSource* sKept = nullptr;
+std::vector<double> sKeptValues;
+
+void cs_ReadKept()
+{
+    champvar_template<256> c;
+    c.fKind = CV_Undefined;
+    if (sKept != nullptr && sKept->GetValue(c) == 0 && c.fKind == CV_Real)
+        sKeptValues.push_back(cv_Get<double>(c, kCVOffPayload));
+    else
+        sKeptValues.push_back(-1);
+}
+
+// Reads its variable through one source before, during and after a run
+// of the method "inner".
+void cs_Keep(ovak::runtime8zLink* inLink)
+{
+    sKept = ovak::CreateDataSource(inLink, 1, false);
+    cs_ReadKept();
+    champvar_template<256> result;
+    result.fKind = CV_Undefined;
+    (void)sRunner->Context().ExecuteProjectMethod(ovak::VString("inner"), 0, &result);
+    cs_ReadKept();
+    sKept->Release();
+    sKept = nullptr;
+}
+
+void cs_ReadKeptCommand(ovak::runtime8zLink*) { cs_ReadKept(); }
+
 struct Probe {
     int fNumber;
     const char* fPrototype;
@@ -62,6 +95,8 @@ const Probe kProbes[] = {
     {1934, "site write : 1 : V ; L", &cs_Write},
     {1935, "site swap : 1 : L", &cs_Record},
     {1936, "site conv : 1 : R | e", &cs_Record},
+    {1937, "site keep : 1 : V", &cs_Keep},
+    {1938, "site read kept : 1", &cs_ReadKeptCommand},
 };
 
 void cs_Declare(int inNumber, const char* inPrototype, ovak::V8ZCommandHandler inHandler)
@@ -205,4 +240,26 @@ TEST(CommandSites, ANumberWrittenThroughAReferenceToAnArraySelectsItsElement)
     EXPECT_EQ(GetArrayCurrentIndex(*cell), 4);
     EXPECT_EQ(h.Real("vN"), 20.0);
     EXPECT_EQ(h.Real("vP"), 8.0);
+}
+
+TEST(CommandSites, ASourceKeptAcrossAMethodRunReachesTheLocalsOfTheFrameThatRuns)
+{
+    // A handler reads its local by reference through one source, runs a
+    // method that reads the same source with its own frame on top, then
+    // reads it again: each access reaches the locals of the frame running
+    // then, and a process variable stays itself.
+    cs_DeclareProbes();
+    Harness h;
+    sRunner = &h;
+    h.DeclareMethods({"m", "inner", "p"});
+    h.AddMethod("inner", "$v:=7\nvP:=8\nsite read kept");
+    h.AddMethod("m", "$v:=3\nsite keep($v)\n$v:=4\nsite keep($v)");
+    sKeptValues.clear();
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(sKeptValues, (std::vector<double>{3, 7, 3, 4, 7, 4}));
+    h.AddMethod("p", "vP:=1\nsite keep(vP)");
+    sKeptValues.clear();
+    ASSERT_EQ(h.Run("p"), 0);
+    EXPECT_EQ(sKeptValues, (std::vector<double>{1, 8, 8}));
+    sRunner = nullptr;
 }
