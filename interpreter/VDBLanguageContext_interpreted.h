@@ -301,8 +301,7 @@ public:
     uint64_t VariableEpoch() const override { return fVariableEpoch; }
     bool GetVariableOfEntry(void* inEntry, champvar_template<256>* outValue, uint16_t* outAttributes,
                             uint32_t* outStamp) override;
-    [[nodiscard]] int AssignVariableOfEntry(void* inEntry, champvar_template<256>* ioValue,
-                                            uint32_t inFlags) override;
+    [[nodiscard]] int AssignVariableOfEntry(void* inEntry, champvar_template<256>* ioValue, uint32_t inFlags) override;
     [[nodiscard]] int ExecuteFormula(calcrec** inFormula, champvar_template<256>* outResult) override;
     [[nodiscard]] int ExecuteFormulaWithParameters(calcrec** inFormula, champvar_template<256>* outResult,
                                                    int32_t inCount, champvar_template<256>* inCells) override;
