@@ -525,9 +525,44 @@ bool VDBLanguageContext_interpreted::GetVariable(uint8_t inScope, const unsigned
     return GetVariableOfEntry(e, outValue, outAttributes, outStamp);
 }
 
-void* VDBLanguageContext_interpreted::FindVariableEntry(uint8_t inScope, const unsigned char* inName, uint32_t)
+bool VDBLanguageContext_interpreted::GetVariableAndEntry(uint8_t inScope, const unsigned char* inName,
+                                                         uint32_t inOwnerID, champvar_template<256>* outValue,
+                                                         uint16_t* outAttributes, uint32_t* outStamp, void** outEntry,
+                                                         uint64_t* outEpoch)
 {
-    return inScope <= 1 ? FindVariable(inScope, inName, false) : nullptr;
+    *outEntry = nullptr;
+    if (inScope > 1)
+        return GetVariable(inScope, inName, inOwnerID, outValue, outAttributes, outStamp);
+    V8ZVariables::Entry* e = FindVariable(inScope, inName, false);
+    if (e == nullptr) {
+        if (outValue != nullptr)
+            outValue->fKind = CV_Undefined;
+        if (outAttributes != nullptr)
+            *outAttributes = kVarAttr_KindFixed;
+        if (outStamp != nullptr)
+            *outStamp = 0;
+        return false;
+    }
+    *outEntry = e;
+    *outEpoch = fVariableEpoch;
+    return GetVariableOfEntry(e, outValue, outAttributes, outStamp);
+}
+
+int VDBLanguageContext_interpreted::AssignVariableAndEntry(uint8_t inScope, const unsigned char* inName,
+                                                           uint32_t inOwnerID, champvar_template<256>* ioValue,
+                                                           uint32_t inFlags, void** outEntry, uint64_t* outEpoch)
+{
+    *outEntry = nullptr;
+    if (inScope > 1)
+        return AssignVariable(inScope, inName, inOwnerID, ioValue, inFlags);
+    V8ZVariables::Entry* e = FindVariable(inScope, inName, true);
+    if (e == nullptr)
+        return -1;
+    // The store may run code (a value disposed): the epoch is the one the
+    // entry was found in.
+    *outEntry = e;
+    *outEpoch = fVariableEpoch;
+    return AssignVariableOfEntry(e, ioValue, inFlags);
 }
 
 bool VDBLanguageContext_interpreted::GetVariableOfEntry(void* inEntry, champvar_template<256>* outValue,

@@ -297,7 +297,12 @@ public:
     // when a table is cleared or freed, which happens when a frame ends; the
     // locals a name reaches change when a frame starts or ends: both move
     // the epoch.
-    void* FindVariableEntry(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID) override;
+    bool GetVariableAndEntry(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
+                             champvar_template<256>* outValue, uint16_t* outAttributes, uint32_t* outStamp,
+                             void** outEntry, uint64_t* outEpoch) override;
+    [[nodiscard]] int AssignVariableAndEntry(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
+                                             champvar_template<256>* ioValue, uint32_t inFlags, void** outEntry,
+                                             uint64_t* outEpoch) override;
     uint64_t VariableEpoch() const override { return fVariableEpoch; }
     bool GetVariableOfEntry(void* inEntry, champvar_template<256>* outValue, uint16_t* outAttributes,
                             uint32_t* outStamp) override;

@@ -159,16 +159,14 @@ bool VDataSource_variable::Lookup(VDSCell& outValue, uint16_t* outAttributes, ui
     }
     if (void* entry = KeptEntry(s))
         return s->GetVariableOfEntry(entry, &outValue, outAttributes, outStamp);
-    return s->GetVariable(fDef.scope, fDef.name, fOwnerID, &outValue, outAttributes, outStamp);
+    return s->GetVariableAndEntry(fDef.scope, fDef.name, fOwnerID, &outValue, outAttributes, outStamp, &fEntry,
+                                  &fEntryEpoch);
 }
 
 void* VDataSource_variable::KeptEntry(VDBLanguageServices* inServices)
 {
-    const uint64_t epoch = inServices->VariableEpoch();
-    if (fEntry == nullptr || fEntryEpoch != epoch) {
-        fEntry = inServices->FindVariableEntry(fDef.scope, fDef.name, fOwnerID);
-        fEntryEpoch = epoch;
-    }
+    if (fEntry != nullptr && inServices->VariableEpoch() != fEntryEpoch)
+        fEntry = nullptr;
     return fEntry;
 }
 
@@ -226,7 +224,7 @@ EDataSourceError VDataSource_variable::SetValue(VDSCell& ioValue, uint32_t inFla
     }
     if (void* entry = KeptEntry(s))
         return s->AssignVariableOfEntry(entry, &ioValue, inFlags);
-    return s->AssignVariable(fDef.scope, fDef.name, fOwnerID, &ioValue, inFlags);
+    return s->AssignVariableAndEntry(fDef.scope, fDef.name, fOwnerID, &ioValue, inFlags, &fEntry, &fEntryEpoch);
 }
 
 int VDBLanguageServices::AssignVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,

@@ -52,8 +52,8 @@ private:
     void Normalize();
     bool IsElement() const { return fDef.index1 != -1 || fCurrentElement; }
     bool Lookup(VDSCell& outValue, uint16_t* outAttributes, uint32_t* outStamp);
-    // The variable's entry as the services keep it for this source (null:
-    // the accesses go by name), found again when their epoch moved.
+    // The variable's entry found by an earlier access of this source while
+    // it is still valid (null: the access goes by name).
     void* KeptEntry(VDBLanguageServices* inServices);
     int32_t ElementIndex(const VDSCell& inArray) const;
     void ForgetElementValue();
