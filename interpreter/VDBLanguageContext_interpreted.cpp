@@ -421,7 +421,6 @@ void VDBLanguageContext_interpreted::PushFrameNamed(cctLink* inLink, const ovak:
     if (fDepth == fStack.size())
         fStack.emplace_back();
     AStackDesc& d = fStack[fDepth++];
-    ++fVariableEpoch;
     d.fDescriptor = inDescriptor;
     if (inDescriptor != nullptr)
         inDescriptor->Retain();
@@ -435,7 +434,6 @@ void VDBLanguageContext_interpreted::PopFrame()
     if (fDepth == 0)
         return;
     AStackDesc& d = fStack[--fDepth];
-    ++fVariableEpoch;
     if (ovak::VCodeDescriptor* descriptor = d.fDescriptor) {
         d.fDescriptor = nullptr;
         descriptor->Release();
@@ -522,53 +520,6 @@ bool VDBLanguageContext_interpreted::GetVariable(uint8_t inScope, const unsigned
             *outStamp = 0;
         return false;
     }
-    return GetVariableOfEntry(e, outValue, outAttributes, outStamp);
-}
-
-bool VDBLanguageContext_interpreted::GetVariableAndEntry(uint8_t inScope, const unsigned char* inName,
-                                                         uint32_t inOwnerID, champvar_template<256>* outValue,
-                                                         uint16_t* outAttributes, uint32_t* outStamp, void** outEntry,
-                                                         uint64_t* outEpoch)
-{
-    *outEntry = nullptr;
-    if (inScope > 1)
-        return GetVariable(inScope, inName, inOwnerID, outValue, outAttributes, outStamp);
-    V8ZVariables::Entry* e = FindVariable(inScope, inName, false);
-    if (e == nullptr) {
-        if (outValue != nullptr)
-            outValue->fKind = CV_Undefined;
-        if (outAttributes != nullptr)
-            *outAttributes = kVarAttr_KindFixed;
-        if (outStamp != nullptr)
-            *outStamp = 0;
-        return false;
-    }
-    *outEntry = e;
-    *outEpoch = fVariableEpoch;
-    return GetVariableOfEntry(e, outValue, outAttributes, outStamp);
-}
-
-int VDBLanguageContext_interpreted::AssignVariableAndEntry(uint8_t inScope, const unsigned char* inName,
-                                                           uint32_t inOwnerID, champvar_template<256>* ioValue,
-                                                           uint32_t inFlags, void** outEntry, uint64_t* outEpoch)
-{
-    *outEntry = nullptr;
-    if (inScope > 1)
-        return AssignVariable(inScope, inName, inOwnerID, ioValue, inFlags);
-    V8ZVariables::Entry* e = FindVariable(inScope, inName, true);
-    if (e == nullptr)
-        return -1;
-    // The store may run code (a value disposed): the epoch is the one the
-    // entry was found in.
-    *outEntry = e;
-    *outEpoch = fVariableEpoch;
-    return AssignVariableOfEntry(e, ioValue, inFlags);
-}
-
-bool VDBLanguageContext_interpreted::GetVariableOfEntry(void* inEntry, champvar_template<256>* outValue,
-                                                        uint16_t* outAttributes, uint32_t* outStamp)
-{
-    const V8ZVariables::Entry* e = static_cast<const V8ZVariables::Entry*>(inEntry);
     if (outValue != nullptr)
         *outValue = e->fValue;   // shallow: the table keeps the storage
     if (outAttributes != nullptr)
@@ -595,13 +546,6 @@ int VDBLanguageContext_interpreted::AssignVariable(uint8_t inScope, const unsign
     V8ZVariables::Entry* e = FindVariable(inScope, inName, true);
     if (e == nullptr)
         return -1;
-    return AssignVariableOfEntry(e, ioValue, inFlags);
-}
-
-int VDBLanguageContext_interpreted::AssignVariableOfEntry(void* inEntry, champvar_template<256>* ioValue,
-                                                          uint32_t inFlags)
-{
-    V8ZVariables::Entry* e = static_cast<V8ZVariables::Entry*>(inEntry);
     if (IsNumericalKind(ioValue->fKind) && IsArrayKind(e->fValue.fKind)) {
         // A number given to an array variable selects that element.
         champvar_template<256> var = e->fValue;   // shallow: the array's own storage

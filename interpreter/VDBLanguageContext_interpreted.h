@@ -292,21 +292,6 @@ public:
                                   const uint32_t* inStamp) override;
     [[nodiscard]] int AssignVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
                                      champvar_template<256>* ioValue, uint32_t inFlags) override;
-    // Entries are kept for locals and process variables (never for the
-    // interprocess ones, which other processes share). An entry goes only
-    // when a table is cleared or freed, which happens when a frame ends; the
-    // locals a name reaches change when a frame starts or ends: both move
-    // the epoch.
-    bool GetVariableAndEntry(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
-                             champvar_template<256>* outValue, uint16_t* outAttributes, uint32_t* outStamp,
-                             void** outEntry, uint64_t* outEpoch) override;
-    [[nodiscard]] int AssignVariableAndEntry(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
-                                             champvar_template<256>* ioValue, uint32_t inFlags, void** outEntry,
-                                             uint64_t* outEpoch) override;
-    uint64_t VariableEpoch() const override { return fVariableEpoch; }
-    bool GetVariableOfEntry(void* inEntry, champvar_template<256>* outValue, uint16_t* outAttributes,
-                            uint32_t* outStamp) override;
-    [[nodiscard]] int AssignVariableOfEntry(void* inEntry, champvar_template<256>* ioValue, uint32_t inFlags) override;
     [[nodiscard]] int ExecuteFormula(calcrec** inFormula, champvar_template<256>* outResult) override;
     [[nodiscard]] int ExecuteFormulaWithParameters(calcrec** inFormula, champvar_template<256>* outResult,
                                                    int32_t inCount, champvar_template<256>* inCells) override;
@@ -387,8 +372,6 @@ private:
     // The nested contexts of the components (on the process's context).
     std::vector<std::unique_ptr<VDBLanguageContext_interpreted>> fComponentContexts;
     V8ZVariables fProcess;
-    // Moves at every frame started or ended (VariableEpoch).
-    uint64_t fVariableEpoch = 1;
     // The frames: the first fDepth run, the others wait for the next calls.
     std::vector<AStackDesc> fStack;
     size_t fDepth = 0;

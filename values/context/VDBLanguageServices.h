@@ -43,38 +43,6 @@ public:
     // that element of it. The default looks the variable up, then stores.
     [[nodiscard]] virtual int AssignVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
                                              champvar_template<256>* ioValue, uint32_t inFlags);
-    // A variable's entry kept by a data source for its later accesses, so
-    // that they do not look the name up again. The ...AndEntry forms act as
-    // GetVariable and AssignVariable and also give the entry (null: none,
-    // the accesses go by name) with the epoch it is valid in: the entry may
-    // be used only while VariableEpoch answers that epoch (it moves whenever
-    // an entry may go or another frame's locals become the ones a name
-    // reaches). The ...OfEntry forms act on such an entry.
-    virtual bool GetVariableAndEntry(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
-                                     champvar_template<256>* outValue, uint16_t* outAttributes, uint32_t* outStamp,
-                                     void** outEntry, uint64_t* /*outEpoch*/)
-    {
-        *outEntry = nullptr;
-        return GetVariable(inScope, inName, inOwnerID, outValue, outAttributes, outStamp);
-    }
-    [[nodiscard]] virtual int AssignVariableAndEntry(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
-                                                     champvar_template<256>* ioValue, uint32_t inFlags, void** outEntry,
-                                                     uint64_t* /*outEpoch*/)
-    {
-        *outEntry = nullptr;
-        return AssignVariable(inScope, inName, inOwnerID, ioValue, inFlags);
-    }
-    virtual uint64_t VariableEpoch() const { return 0; }
-    virtual bool GetVariableOfEntry(void* /*inEntry*/, champvar_template<256>* /*outValue*/,
-                                    uint16_t* /*outAttributes*/, uint32_t* /*outStamp*/)
-    {
-        return false;
-    }
-    [[nodiscard]] virtual int AssignVariableOfEntry(void* /*inEntry*/, champvar_template<256>* /*ioValue*/,
-                                                    uint32_t /*inFlags*/)
-    {
-        return -1;
-    }
     // Rewrites a Pascal name (at most 255 bytes, buffer of 256) into the form
     // variables are looked up by.
     virtual void NormalizeVariableName(uint8_t /*inScope*/, unsigned char* /*ioName*/, uint32_t* /*ioOwnerID*/) {}

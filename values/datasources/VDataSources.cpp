@@ -157,17 +157,7 @@ bool VDataSource_variable::Lookup(VDSCell& outValue, uint16_t* outAttributes, ui
         dsv_Undefined(outValue);
         return false;
     }
-    if (void* entry = KeptEntry(s))
-        return s->GetVariableOfEntry(entry, &outValue, outAttributes, outStamp);
-    return s->GetVariableAndEntry(fDef.scope, fDef.name, fOwnerID, &outValue, outAttributes, outStamp, &fEntry,
-                                  &fEntryEpoch);
-}
-
-void* VDataSource_variable::KeptEntry(VDBLanguageServices* inServices)
-{
-    if (fEntry != nullptr && inServices->VariableEpoch() != fEntryEpoch)
-        fEntry = nullptr;
-    return fEntry;
+    return s->GetVariable(fDef.scope, fDef.name, fOwnerID, &outValue, outAttributes, outStamp);
 }
 
 int32_t VDataSource_variable::ElementIndex(const VDSCell& inArray) const
@@ -222,9 +212,7 @@ EDataSourceError VDataSource_variable::SetValue(VDSCell& ioValue, uint32_t inFla
         ds_DisposeHandedOver(ioValue, inFlags);
         return kDS_NoTarget;
     }
-    if (void* entry = KeptEntry(s))
-        return s->AssignVariableOfEntry(entry, &ioValue, inFlags);
-    return s->AssignVariableAndEntry(fDef.scope, fDef.name, fOwnerID, &ioValue, inFlags, &fEntry, &fEntryEpoch);
+    return s->AssignVariable(fDef.scope, fDef.name, fOwnerID, &ioValue, inFlags);
 }
 
 int VDBLanguageServices::AssignVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,

@@ -11,7 +11,6 @@
 
 class calcblock;
 class VDBTableContext;
-class VDBLanguageServices;
 
 class VDataSource_variable : public VDataSource {
 public:
@@ -52,9 +51,6 @@ private:
     void Normalize();
     bool IsElement() const { return fDef.index1 != -1 || fCurrentElement; }
     bool Lookup(VDSCell& outValue, uint16_t* outAttributes, uint32_t* outStamp);
-    // The variable's entry found by an earlier access of this source while
-    // it is still valid (null: the access goes by name).
-    void* KeptEntry(VDBLanguageServices* inServices);
     int32_t ElementIndex(const VDSCell& inArray) const;
     void ForgetElementValue();
 
@@ -64,8 +60,6 @@ private:
     VDSCell fElementValue;
     bool fHasElementValue = false;
     bool fCurrentElement = false;
-    void* fEntry = nullptr;
-    uint64_t fEntryEpoch = 0;
 };
 
 // Reading and writing a method parameter's cell, shared by the parameter
