@@ -131,18 +131,15 @@ void calculLink::Execute(Cell* outResult, std::atomic<uint8_t>* ioShape)
         const champoper* t = nullptr;
         ReadToken(&t, &p);
         if (ev_IsVariableKind(t->kind) || t->kind == parametre) {
-            ReadToken(&t, &p);
-            if (t->kind == assigne) {
+            short q = p;
+            const champoper* second = nullptr;
+            ReadToken(&second, &q);
+            if (second->kind == assigne) {
                 Assign();
                 return;
             }
         }
-    }
-    {
         // A plug-in command alone on its line is called for its effect.
-        short p = 0;
-        const champoper* t = nullptr;
-        ReadToken(&t, &p);
         if (t->kind == extern8z && outResult == nullptr) {
             fPosition = p;
             fToken = t;
