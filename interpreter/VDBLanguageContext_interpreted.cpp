@@ -536,6 +536,28 @@ int VDBLanguageContext_interpreted::SetVariable(uint8_t inScope, const unsigned 
     V8ZVariables::Entry* e = FindVariable(inScope, inName, true);
     if (e == nullptr)
         return -1;
+    return StoreVariable(e, ioValue, inFlags, inDimmed, inStamp);
+}
+
+int VDBLanguageContext_interpreted::AssignVariable(uint8_t inScope, const unsigned char* inName, uint32_t,
+                                                   champvar_template<256>* ioValue, uint32_t inFlags)
+{
+    // One look-up serves the test for an array and the store.
+    V8ZVariables::Entry* e = FindVariable(inScope, inName, true);
+    if (e == nullptr)
+        return -1;
+    if (IsNumericalKind(ioValue->fKind) && IsArrayKind(e->fValue.fKind)) {
+        // A number given to an array variable selects that element.
+        champvar_template<256> var = e->fValue;   // shallow: the array's own storage
+        SetArrayCurrentIndex(var, int16_t(cv2long(ioValue)));
+        return StoreVariable(e, &var, inFlags | kCVSetHandOver, nullptr, nullptr);
+    }
+    return StoreVariable(e, ioValue, inFlags, nullptr, nullptr);
+}
+
+int VDBLanguageContext_interpreted::StoreVariable(V8ZVariables::Entry* e, champvar_template<256>* ioValue,
+                                                  uint32_t inFlags, const bool* inDimmed, const uint32_t* inStamp)
+{
     bool changed = (inFlags & 1u) != 0;
     if (ioValue != nullptr) {
         const uint8_t current = e->fValue.fKind;

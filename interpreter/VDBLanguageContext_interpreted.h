@@ -290,10 +290,15 @@ public:
     [[nodiscard]] int SetVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
                                   champvar_template<256>* ioValue, uint32_t inFlags, const bool* inDimmed,
                                   const uint32_t* inStamp) override;
+    [[nodiscard]] int AssignVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
+                                     champvar_template<256>* ioValue, uint32_t inFlags) override;
     [[nodiscard]] int ExecuteFormula(calcrec** inFormula, champvar_template<256>* outResult) override;
     [[nodiscard]] int ExecuteFormulaWithParameters(calcrec** inFormula, champvar_template<256>* outResult,
                                                    int32_t inCount, champvar_template<256>* inCells) override;
 
+    // SetVariable's store into the variable's entry.
+    [[nodiscard]] int StoreVariable(V8ZVariables::Entry* ioEntry, champvar_template<256>* ioValue, uint32_t inFlags,
+                                    const bool* inDimmed, const uint32_t* inStamp);
     // The variable entry of a scope and name (created when asked), or null.
     V8ZVariables::Entry* FindVariable(uint8_t inScope, const unsigned char* inName, bool inCreate);
     // The same for a name already numbered (V8ZVariables::NameID).

@@ -51,6 +51,14 @@ bool ev_IsStop(uint8_t k)
            k == tokenRightSubscript;
 }
 
+// Kinds whose operand owns its storage (texts, BLOBs, references to
+// objects), which the start of an expression takes as it is: do_oper's
+// start makes a copy equal to it.
+bool ev_MovesAsStart(uint8_t k)
+{
+    return k == CV_StrUnicode || k == CV_Text || k == CV_Blob || k == CV_Object || k == CV_Collection;
+}
+
 // The most argument slots a command call binds.
 constexpr int ev_kMaxSlots = 128;
 
@@ -123,18 +131,15 @@ void calculLink::Execute(Cell* outResult, std::atomic<uint8_t>* ioShape)
         const champoper* t = nullptr;
         ReadToken(&t, &p);
         if (ev_IsVariableKind(t->kind) || t->kind == parametre) {
-            ReadToken(&t, &p);
-            if (t->kind == assigne) {
+            short q = p;
+            const champoper* second = nullptr;
+            ReadToken(&second, &q);
+            if (second->kind == assigne) {
                 Assign();
                 return;
             }
         }
-    }
-    {
         // A plug-in command alone on its line is called for its effect.
-        short p = 0;
-        const champoper* t = nullptr;
-        ReadToken(&t, &p);
         if (t->kind == extern8z && outResult == nullptr) {
             fPosition = p;
             fToken = t;
@@ -277,6 +282,16 @@ void calculLink::calcul_subexpress(Cell* outResult)
         if (Failed()) {
             DisposeCV(&operand);
             return;
+        }
+        if (outResult->fKind == CV_Undefined && pending == stmultiplie && ev_MovesAsStart(operand.fKind)) {
+            // The start of the expression takes the operand's own storage:
+            // do_oper would copy it and the copy's source be freed at once.
+            // (A sign changes only numbers.)
+            cell_Move(outResult, &operand);
+            outResult->fSpare = 0;
+            negate = false;
+            operatorExpected = true;
+            continue;
         }
         Cell combined;
         cell_Undefined(&combined);
@@ -528,6 +543,23 @@ constexpr int ev_kErrParameterMissing = 24;
 constexpr int ev_kErrParameterKind = 59;
 // The assertion command, skipped while assertions are off.
 constexpr int16_t ev_kAssertCommand = 1129;
+
+// Kinds whose value is its first 16 bytes: read as they are.
+bool ev_TakenAsItIs(uint8_t inKind)
+{
+    switch (inKind) {
+        case CV_Real:
+        case CV_Long:
+        case CV_Long8:
+        case CV_Bool:
+        case CV_Word:
+        case CV_Time:
+        case CV_Date:
+            return true;
+        default:
+            return false;
+    }
+}
 
 bool ev_IsAlpha(uint8_t k) { return k == CV_Text || k == CV_StrVar || k == CV_StrUnicode || k == CV_Alpha; }
 
@@ -885,11 +917,96 @@ bool calculLink::BindOperatorArgument(const ovak::VSyntEntry& inEntry, Cell* out
     return true;
 }
 
-bool calculLink::BindCommandArguments(int16_t inNumber, CommandSlots& ioSlots)
+// One argument of a site, in the order of the call.
+struct VSiteArgument {
+    enum Action : uint8_t { kValue, kUndefined, kReference, kOperator };
+    // How a value argument is read: its expression from its first token,
+    // a plain variable alone, or a constant that owns nothing alone.
+    enum Read : uint8_t { kExpression, kVariable, kConstant };
+    Action fAction = kValue;
+    Read fRead = kExpression;
+    // Values: the kind of the entry that took it, whether that entry has an
+    // alternative, and the kind of the value it took.
+    uint8_t fEntryKind = 0;
+    bool fHasAlternative = false;
+    uint8_t fValueKind = CV_Undefined;
+    uint8_t fScope = 0;
+    uint8_t fOperator = 0;
+    // The first entry of the prototype tried at this argument.
+    int16_t fResume = 1;
+    short fStart = 0;
+    // The position after the argument (after its separator for references
+    // and operators, after the expression's stop for values) and the token
+    // current there.
+    short fEnd = 0;
+    int32_t fStop = -1;
+    // References and variables read: the offset of their token.
+    int32_t fToken = -1;
+    uint32_t fNameID = 0;
+    // Constants: their value cell's first bytes.
+    uint8_t fConstant[16] = {};
+};
+
+struct VCommandSite {
+    VCommandSite* fNext = nullptr;
+    // The position after the command's token.
+    short fAt = 0;
+    // The binding is not kept (a field, a parameter or a formula among the
+    // arguments): every call walks the prototype.
+    bool fGeneral = false;
+    std::vector<uint8_t> fPrototype;
+    std::vector<VSiteArgument> fArguments;
+    short fEnd = 0;
+    int32_t fStop = -1;
+};
+
+void DeleteCommandSites(VCommandSite* inFirst)
+{
+    while (inFirst != nullptr) {
+        VCommandSite* next = inFirst->fNext;
+        delete inFirst;
+        inFirst = next;
+    }
+}
+
+struct calculLink::SiteRecorder {
+    std::vector<VSiteArgument> fArguments;
+    bool fGeneral = false;
+    // The position of the argument being bound and the first entry tried
+    // there.
+    short fPosition = -1;
+    int16_t fResume = 1;
+};
+
+namespace {
+
+// The prototype bytes a site is kept with.
+size_t ev_PrototypeSize(const VSyntTable& inProto)
+{
+    const int count = inProto.GetCount();
+    return count == 0 ? 0 : VSyntTable::kHeaderSize + VSyntTable::kEntrySize * size_t(count);
+}
+
+bool ev_SamePrototype(const VCommandSite& inSite, const VSyntTable& inProto)
+{
+    const size_t size = ev_PrototypeSize(inProto);
+    return size == inSite.fPrototype.size() &&
+           (size == 0 || std::memcmp(inSite.fPrototype.data(), inProto.GetBytes(), size) == 0);
+}
+
+}   // namespace
+
+int32_t calculLink::OffsetOf(const champoper* inToken) const
+{
+    const uint8_t* base = reinterpret_cast<const uint8_t*>(*fFormula) + kCalcHeaderSize;
+    const uint8_t* p = reinterpret_cast<const uint8_t*>(inToken);
+    return p >= base && p < base + fLimit ? int32_t(p - base) : -1;
+}
+
+bool calculLink::BindCommandArguments(int16_t inNumber, const VSyntTable& proto, CommandSlots& ioSlots,
+                                      SiteRecorder* ioRecorder)
 {
     using namespace ovak;
-    VLegacyLanguage* language = fContext->GetRoot() != nullptr ? fContext->GetRoot()->GetLanguage() : nullptr;
-    const VSyntTable proto(language != nullptr ? language->GetCommandPrototype(inNumber) : nullptr);
     if (proto.GetCount() == 0) {
         if (PeekKind() == pareng) {
             Next();
@@ -919,7 +1036,16 @@ bool calculLink::BindCommandArguments(int16_t inNumber, CommandSlots& ioSlots)
         listEnded = true;
     }
     ArgumentCache cache;
-    int cur = 1;
+    return BindArgumentList(inNumber, proto, 1, listEnded, cache, ioSlots, ioRecorder);
+}
+
+bool calculLink::BindArgumentList(int16_t inNumber, const VSyntTable& proto, int inEntry, bool inListEnded,
+                                  ArgumentCache& cache, CommandSlots& ioSlots, SiteRecorder* ioRecorder)
+{
+    using namespace ovak;
+    VSyntEntry e;
+    bool listEnded = inListEnded;
+    int cur = inEntry;
     while (!Failed() && proto.GetEntry(cur, e)) {
         if (listEnded) {
             // At the start of a repeated group ("{ ... }") the list may end.
@@ -928,6 +1054,10 @@ bool calculLink::BindCommandArguments(int16_t inNumber, CommandSlots& ioSlots)
                 return false;
             }
             break;
+        }
+        if (ioRecorder != nullptr && ioRecorder->fPosition != fPosition) {
+            ioRecorder->fPosition = fPosition;
+            ioRecorder->fResume = int16_t(cur);
         }
         if (e.fKind == kSynt_Nothing) {
             // "Nothing": the list may end here (the end of an optional group
@@ -981,6 +1111,9 @@ bool calculLink::BindCommandArguments(int16_t inNumber, CommandSlots& ioSlots)
         if (accepted && fToken->kind != virgule && fToken->kind != parend && e.fSeparator != 0)
             accepted = false;
         if (accepted) {
+            if (ioRecorder != nullptr)
+                NoteArgument(*ioRecorder, e, argStart, fromCache ? slot->fKind : cache.fValue.fKind,
+                             IsSyntValueKind(e.fKind) ? VSiteArgument::kValue : VSiteArgument::kReference);
             ioSlots.Keep(slotOwned);
             if (fromCache)
                 cell_Undefined(&cache.fValue);   // the slot owns its cells now
@@ -1025,6 +1158,8 @@ bool calculLink::BindCommandArguments(int16_t inNumber, CommandSlots& ioSlots)
             fToken = cache.fStop;
             (void)ioSlots.Add(true);   // Next gave this cell: it is there
             cache.fStart = -1;
+            if (ioRecorder != nullptr)
+                NoteArgument(*ioRecorder, e, argStart, CV_Undefined, VSiteArgument::kUndefined);
             if (fToken->kind == parend)
                 listEnded = true;
             else if (fToken->kind != virgule)
@@ -1045,6 +1180,207 @@ bool calculLink::BindCommandArguments(int16_t inNumber, CommandSlots& ioSlots)
     return true;
 }
 
+void calculLink::NoteArgument(SiteRecorder& ioRecorder, const ovak::VSyntEntry& inEntry, short inStart,
+                              uint8_t inValueKind, uint8_t inAction)
+{
+    using namespace ovak;
+    VSiteArgument a;
+    a.fAction = VSiteArgument::Action(inAction);
+    a.fEntryKind = inEntry.fKind;
+    a.fHasAlternative = inEntry.fAlternative > 0;
+    a.fValueKind = inValueKind;
+    a.fResume = ioRecorder.fResume;
+    a.fStart = inStart;
+    a.fEnd = fPosition;
+    a.fStop = OffsetOf(fToken);
+    if (a.fStop < 0 && fToken != &sNullToken)
+        ioRecorder.fGeneral = true;
+    short p = inStart;
+    const champoper* first = nullptr;
+    ReadToken(&first, &p);
+    if (a.fAction == VSiteArgument::kReference) {
+        if (IsSyntOperatorKind(inEntry.fKind) && first->kind == operation) {
+            a.fAction = VSiteArgument::kOperator;
+            a.fOperator = first->payload[0];
+        } else if (IsSyntReferenceKind(inEntry.fKind) && ev_IsVariableKind(first->kind)) {
+            a.fToken = OffsetOf(first);
+        } else {
+            // Fields, parameters and formulas depend on more than the tokens.
+            ioRecorder.fGeneral = true;
+        }
+    } else {
+        // A value alone: read without the evaluator's walk of its tokens.
+        const champoper* after = nullptr;
+        short q = p;
+        ReadToken(&after, &q);
+        const bool alone = (after->kind == virgule || after->kind == parend) && q == a.fEnd;
+        if (alone && ev_IsVariableKind(first->kind)) {
+            a.fRead = VSiteArgument::kVariable;
+            a.fScope = ev_Scope(first->kind);
+            a.fToken = OffsetOf(first);
+            a.fNameID = V8ZVariables::NameID(first->payload);
+        } else if (alone && first->kind == constante) {
+            const uint8_t* c = reinterpret_cast<const uint8_t*>(first);
+            if (c[2] == kConstReal || c[2] == kConstLong || c[2] == kConstTime || c[2] == kConstDate ||
+                c[2] == kConstLong8) {
+                Cell value;
+                cell_Undefined(&value);
+                ReadConstant(first, &value);
+                value.fSpare = 0;
+                a.fRead = VSiteArgument::kConstant;
+                std::memcpy(a.fConstant, &value, sizeof a.fConstant);
+            }
+        }
+    }
+    if (a.fToken < 0 && (a.fRead == VSiteArgument::kVariable || a.fAction == VSiteArgument::kReference))
+        ioRecorder.fGeneral = true;
+    try {
+        ioRecorder.fArguments.push_back(a);
+    } catch (...) {
+        ioRecorder.fGeneral = true;
+    }
+}
+
+void calculLink::KeepCommandSite(short inAt, const VSyntTable& inProto, SiteRecorder& ioRecorder)
+{
+    std::unique_ptr<VCommandSite> site(new (std::nothrow) VCommandSite);
+    if (site == nullptr)
+        return;
+    site->fAt = inAt;
+    site->fGeneral = ioRecorder.fGeneral;
+    site->fEnd = fPosition;
+    site->fStop = OffsetOf(fToken);
+    if (site->fStop < 0 && fToken != &sNullToken)
+        site->fGeneral = true;
+    try {
+        const size_t size = ev_PrototypeSize(inProto);
+        const uint8_t* bytes = static_cast<const uint8_t*>(inProto.GetBytes());
+        site->fPrototype.assign(bytes, bytes + size);
+        if (!site->fGeneral)
+            site->fArguments = std::move(ioRecorder.fArguments);
+    } catch (...) {
+        return;
+    }
+    VCommandSite* head = fSites->load(std::memory_order_acquire);
+    do {
+        site->fNext = head;
+    } while (!fSites->compare_exchange_weak(head, site.get(), std::memory_order_acq_rel, std::memory_order_acquire));
+    (void)site.release();
+}
+
+bool calculLink::BindFromSite(const VCommandSite& inSite, int16_t inNumber, const VSyntTable& inProto,
+                              CommandSlots& ioSlots)
+{
+    ArgumentCache cache;
+    for (const VSiteArgument& a : inSite.fArguments) {
+        fPosition = a.fStart;
+        if (a.fAction == VSiteArgument::kReference || a.fAction == VSiteArgument::kOperator) {
+            Cell* slot = ioSlots.Next();
+            if (slot == nullptr) {
+                syntax(-108);
+                return false;
+            }
+            if (a.fAction == VSiteArgument::kReference) {
+                const champoper* t = TokenAt(a.fToken);
+                slot->fKind = t->kind;
+                std::memcpy(slot->fPayload, t->payload, size_t(t->payload[0]) + 1);
+            } else {
+                slot->fKind = operation;
+                slot->fPayload[0] = a.fOperator;
+            }
+            slot->fSpare = ovak::kParamMode_Reference;
+            ioSlots.Keep(false);
+            fPosition = a.fEnd;
+            fToken = TokenAt(a.fStop);
+            continue;
+        }
+        // A value: evaluated as the walk would evaluate it.
+        switch (a.fRead) {
+            case VSiteArgument::kVariable: {
+                if (!fContext->CheckFreeStack()) {
+                    fToken = &sNullToken;
+                    return false;
+                }
+                const champoper* t = TokenAt(a.fToken);
+                V8ZVariables::Entry* entry = fContext->FindVariableByID(a.fScope, a.fNameID, t->payload, false);
+                Cell* cell = entry != nullptr ? &entry->fValue : nullptr;
+                if (cell != nullptr && ev_TakenAsItIs(cell->fKind)) {
+                    std::memcpy(&cache.fValue, cell, 16);
+                } else {
+                    Cell undefinedCell;
+                    cell_Undefined(&undefinedCell);
+                    Cell start;
+                    cell_Undefined(&start);
+                    const int err = do_oper(&start, cell != nullptr ? cell : &undefinedCell, stmultiplie, &cache.fValue,
+                                            0, fContext);
+                    if (err != 0) {
+                        DisposeCV(&cache.fValue);
+                        cell_Undefined(&cache.fValue);
+                        syntax(err);
+                        return false;
+                    }
+                }
+                fPosition = a.fEnd;
+                fToken = TokenAt(a.fStop);
+                break;
+            }
+            case VSiteArgument::kConstant:
+                if (!fContext->CheckFreeStack()) {
+                    fToken = &sNullToken;
+                    return false;
+                }
+                std::memcpy(&cache.fValue, a.fConstant, sizeof a.fConstant);
+                fPosition = a.fEnd;
+                fToken = TokenAt(a.fStop);
+                break;
+            case VSiteArgument::kExpression:
+                calcul_subexpress(&cache.fValue);
+                if (Failed())
+                    return false;
+                break;
+        }
+        if (fPosition != a.fEnd || cache.fValue.fKind != a.fValueKind) {
+            // Another kind than the site was made with: the walk goes on
+            // from this argument, with the value it would have evaluated.
+            cache.fStart = a.fStart;
+            cache.fEnd = fPosition;
+            cache.fStop = fToken;
+            fPosition = a.fStart;
+            return BindArgumentList(inNumber, inProto, a.fResume, false, cache, ioSlots, nullptr);
+        }
+        Cell* slot = ioSlots.Next();
+        if (slot == nullptr) {
+            syntax(-108);
+            return false;
+        }
+        cell_Undefined(slot);
+        if (a.fAction == VSiteArgument::kValue) {
+            switch (ev_FitValue(a.fEntryKind, cache.fValue, a.fHasAlternative, slot)) {
+                case ev_Fit::kNo:
+                    // Not met: the kind is the one the site took.
+                    cache.fStart = a.fStart;
+                    cache.fEnd = fPosition;
+                    cache.fStop = fToken;
+                    fPosition = a.fStart;
+                    return BindArgumentList(inNumber, inProto, a.fResume, false, cache, ioSlots, nullptr);
+                case ev_Fit::kAsIs:
+                    cell_Move(slot, &cache.fValue);
+                    cell_Undefined(&cache.fValue);
+                    break;
+                case ev_Fit::kConverted:
+                    DisposeCV(&cache.fValue);
+                    cell_Undefined(&cache.fValue);
+                    break;
+            }
+            slot->fSpare = 0;
+        }
+        ioSlots.Keep(true);
+    }
+    fPosition = inSite.fEnd;
+    fToken = TokenAt(inSite.fStop);
+    return true;
+}
+
 void calculLink::CallCommand(const champoper* t, Cell* outResult)
 {
     int16_t number;
@@ -1056,8 +1392,29 @@ void calculLink::CallCommand(const champoper* t, Cell* outResult)
             Next();
         return;
     }
+    VLegacyLanguage* language = fContext->GetRoot() != nullptr ? fContext->GetRoot()->GetLanguage() : nullptr;
+    const VSyntTable proto(language != nullptr ? language->GetCommandPrototype(number) : nullptr);
     CommandSlots slots;
-    if (!BindCommandArguments(number, slots))
+    bool bound = false;
+    if (fSites != nullptr) {
+        const short at = fPosition;
+        const VCommandSite* site = fSites->load(std::memory_order_acquire);
+        while (site != nullptr && site->fAt != at)
+            site = site->fNext;
+        if (site == nullptr) {
+            SiteRecorder recorder;
+            bound = BindCommandArguments(number, proto, slots, &recorder);
+            if (bound)
+                KeepCommandSite(at, proto, recorder);
+        } else if (!site->fGeneral && ev_SamePrototype(*site, proto)) {
+            bound = BindFromSite(*site, number, proto, slots);
+        } else {
+            bound = BindCommandArguments(number, proto, slots, nullptr);
+        }
+    } else {
+        bound = BindCommandArguments(number, proto, slots, nullptr);
+    }
+    if (!bound)
         return;   // the bound slots are freed with them
     Cell** pointers = slots.GetCount() == 0 ? nullptr : slots.Pointers();
     if (slots.GetCount() != 0 && pointers == nullptr) {

@@ -24,7 +24,19 @@ class VDBLanguageContext_interpreted;
 struct cctLink;
 namespace ovak {
 struct VSyntEntry;
+class VSyntTable;
 }
+
+// What the binder found for one command call of a method line (its call
+// site): which entry of the prototype each argument went to, as a value or
+// a reference, kept with the line so that later calls bind without walking
+// the prototype or reading the reference arguments' tokens again. A site
+// serves only calls bound with the same prototype bytes, and the line's
+// form it lives in goes with the line's tokens. Made once, then only read
+// by every process running the line.
+struct VCommandSite;
+// Frees a chain of sites (VMethodForm keeps one per line).
+void DeleteCommandSites(VCommandSite* inFirst);
 
 // Stores a value into the cell of an assignment's target (a variable's
 // entry, or a parameter without entry): a variable declared with a fixed
@@ -49,6 +61,9 @@ public:
     // Evaluates one expression from the current position up to ")", ";",
     // "}", "]]" or the end; the stopping token stays current.
     void calcul_subexpress(champvar_template<256>* outResult);
+    // Where the line being run keeps its command sites (null: none kept,
+    // every call is bound from its tokens).
+    void UseCommandSites(std::atomic<VCommandSite*>* ioSites) { fSites = ioSites; }
 
     short GetPosition() const { return fPosition; }
     const champoper* GetToken() const { return fToken; }
@@ -119,10 +134,40 @@ private:
     // filling the slots (owned value cells or reference cells); false with
     // the syntax error raised when they do not fit.
     struct CommandSlots;
-    [[nodiscard]] bool BindCommandArguments(int16_t inNumber, CommandSlots& ioSlots);
+    // What the binder did, noted while it binds, for the call's site.
+    struct SiteRecorder;
+    [[nodiscard]] bool BindCommandArguments(int16_t inNumber, const ovak::VSyntTable& inProto, CommandSlots& ioSlots,
+                                            SiteRecorder* ioRecorder);
     // The binders of one argument, one per family of entry kinds; each
     // starts at the argument's first token and says whether it fits.
     struct ArgumentCache;
+    // The walk of the prototype from entry inEntry over the arguments from
+    // the current position (inListEnded: the ")" is read already).
+    [[nodiscard]] bool BindArgumentList(int16_t inNumber, const ovak::VSyntTable& inProto, int inEntry,
+                                        bool inListEnded, ArgumentCache& ioCache, CommandSlots& ioSlots,
+                                        SiteRecorder* ioRecorder);
+    // Binds the call as its site says: the value arguments evaluated in
+    // order, the others taken from the site. An argument whose value is of
+    // another kind than when the site was made goes back to the walk of the
+    // prototype from that argument on, with its value already evaluated.
+    [[nodiscard]] bool BindFromSite(const VCommandSite& inSite, int16_t inNumber, const ovak::VSyntTable& inProto,
+                                    CommandSlots& ioSlots);
+    // Makes and publishes the site of a call just bound (as ioRecorder
+    // noted it) at position inAt of the line.
+    // Notes the argument just accepted at inStart (inAction: a
+    // VSiteArgument action) for the site.
+    void NoteArgument(SiteRecorder& ioRecorder, const ovak::VSyntEntry& inEntry, short inStart, uint8_t inValueKind,
+                      uint8_t inAction);
+    void KeepCommandSite(short inAt, const ovak::VSyntTable& inProto, SiteRecorder& ioRecorder);
+    // The token at offset inOffset of the line's tokens (-1: the null token).
+    const champoper* TokenAt(int32_t inOffset) const
+    {
+        if (inOffset < 0)
+            return &sNullToken;
+        return reinterpret_cast<const champoper*>(reinterpret_cast<const uint8_t*>(*fFormula) + kCalcHeaderSize +
+                                                  inOffset);
+    }
+    int32_t OffsetOf(const champoper* inToken) const;
     // A value: the expression, evaluated once for all the alternatives tried
     // at one position, fitted to the kind; outUndefined when it gave nothing,
     // outMoved when the slot took the cached value's own cells (a value that
@@ -214,6 +259,7 @@ private:
     int16_t fTargetTable = 0;
     int16_t fTargetField = 0;
 
+    std::atomic<VCommandSite*>* fSites = nullptr;
     VDBLanguageContext_interpreted* fContext;
     calcblock* fBlock;
     calcrec** fFormula;

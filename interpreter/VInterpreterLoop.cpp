@@ -140,11 +140,13 @@ inline void lp_ResetValue(Cell& ioValue)
     ioValue.fKind = CV_Undefined;
 }
 
-// Evaluates the current line into the link's value cell.
-void lp_Evaluate(cctLink& ioLink)
+// Evaluates the current line into the link's value cell (inSites: where
+// the line keeps what its command calls bound, or null).
+void lp_Evaluate(cctLink& ioLink, std::atomic<VCommandSite*>* inSites = nullptr)
 {
     lp_ResetValue(ioLink.fValue);
     calculLink eval(&ioLink, ioLink.fLine, ioLink.fPosition);
+    eval.UseCommandSites(inSites);
     eval.calcul_subexpress(&ioLink.fValue);
     (void)ioLink.fContext->CheckErrorStack();
 }
@@ -161,7 +163,7 @@ int lp_Condition(cctLink& ioLink, int32_t inLine)
     } else {
         ioLink.fPosition = 0;
         get2champ(ioLink.fLine, &ioLink.fToken, &ioLink.fPosition);   // the keyword
-        lp_Evaluate(ioLink);
+        lp_Evaluate(ioLink, ioLink.fForm->CommandSites(inLine));
     }
     const Cell& v = ioLink.fValue;
     if (v.fKind == CV_Bool)
@@ -741,6 +743,7 @@ void lp_Statement(cctLink& ioLink, int32_t inLine)
             (void)ioLink.fContext->CheckErrorStack();
     } else {
         calculLink eval(&ioLink, ioLink.fLine);
+        eval.UseCommandSites(ioLink.fForm->CommandSites(inLine));
         eval.Execute(nullptr, ioLink.fForm->StatementShape(inLine));
         (void)ioLink.fContext->CheckErrorStack();
     }

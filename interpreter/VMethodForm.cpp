@@ -5,6 +5,8 @@
 
 #include <new>
 
+#include "interpreter/VExpressionEvaluator.h"
+
 VMethodForm* VMethodForm::Create(calcrec**** inLines, int32_t inCount)
 {
     const int32_t count = inLines != nullptr && inCount > 0 ? inCount : 0;
@@ -31,6 +33,7 @@ VMethodForm::~VMethodForm()
         const VLineCode* code = fLines[i].fCode.load(std::memory_order_acquire);
         if (code != nullptr && code != NoCode())
             delete code;
+        DeleteCommandSites(fLines[i].fSites.load(std::memory_order_acquire));
     }
 }
 

@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "interpreter/VLineCode.h"
+
+struct VCommandSite;
 #include "language/tokens/V8ZTokens.h"
 #include "values/tokens/TokenFormat.h"
 
@@ -75,6 +77,13 @@ public:
         return inLine >= 1 && inLine <= fCount ? &fLines[inLine - 1].fShape : nullptr;
     }
 
+    // Where the evaluator keeps what it bound for the command calls of line
+    // n (calculLink::UseCommandSites); null outside the method.
+    std::atomic<VCommandSite*>* CommandSites(int32_t inLine) const
+    {
+        return inLine >= 1 && inLine <= fCount ? &fLines[inLine - 1].fSites : nullptr;
+    }
+
 private:
     struct Line {
         uint8_t fKind = plusrien;
@@ -82,6 +91,7 @@ private:
         mutable std::atomic<int32_t> fCaseStep{kUnknown};
         mutable std::atomic<const VLineCode*> fCode{nullptr};
         mutable std::atomic<uint8_t> fShape{0};
+        mutable std::atomic<VCommandSite*> fSites{nullptr};
     };
     // The mark of a line that has no decoded code (never dereferenced).
     static const VLineCode* NoCode() { return reinterpret_cast<const VLineCode*>(&sNoCode); }

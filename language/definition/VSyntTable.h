@@ -96,6 +96,9 @@ public:
     // the header and every entry their count announces.
     explicit VSyntTable(const void* inBytes) : fBytes(static_cast<const uint8_t*>(inBytes)) {}
 
+    // The bytes viewed (null for the empty table).
+    const void* GetBytes() const { return fBytes; }
+
     // The entry count (0 for a null or negative count).
     int GetCount() const
     {

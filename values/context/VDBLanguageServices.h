@@ -38,6 +38,11 @@ public:
     [[nodiscard]] virtual int SetVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
                                           champvar_template<256>* ioValue, uint32_t inFlags, const bool* inDimmed,
                                           const uint32_t* inStamp) = 0;
+    // Stores a value as SetVariable does (no dimmed state, no stamp given),
+    // except that a number given to a variable holding an array selects
+    // that element of it. The default looks the variable up, then stores.
+    [[nodiscard]] virtual int AssignVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
+                                             champvar_template<256>* ioValue, uint32_t inFlags);
     // Rewrites a Pascal name (at most 255 bytes, buffer of 256) into the form
     // variables are looked up by.
     virtual void NormalizeVariableName(uint8_t /*inScope*/, unsigned char* /*ioName*/, uint32_t* /*ioOwnerID*/) {}

@@ -212,13 +212,20 @@ EDataSourceError VDataSource_variable::SetValue(VDSCell& ioValue, uint32_t inFla
         ds_DisposeHandedOver(ioValue, inFlags);
         return kDS_NoTarget;
     }
+    return s->AssignVariable(fDef.scope, fDef.name, fOwnerID, &ioValue, inFlags);
+}
+
+int VDBLanguageServices::AssignVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
+                                        VDSCell* ioValue, uint32_t inFlags)
+{
     VDSCell var;
-    if (IsNumericalKind(ioValue.fKind) && Lookup(var, nullptr, nullptr) && IsArrayKind(var.fKind)) {
+    if (IsNumericalKind(ioValue->fKind) && GetVariable(inScope, inName, inOwnerID, &var, nullptr, nullptr) &&
+        IsArrayKind(var.fKind)) {
         // Assigning a number to an array variable selects that element.
-        SetArrayCurrentIndex(var, int16_t(cv2long(&ioValue)));
-        return s->SetVariable(fDef.scope, fDef.name, fOwnerID, &var, inFlags | kDSOpt_HandOver, nullptr, nullptr);
+        SetArrayCurrentIndex(var, int16_t(cv2long(ioValue)));
+        return SetVariable(inScope, inName, inOwnerID, &var, inFlags | kDSOpt_HandOver, nullptr, nullptr);
     }
-    return s->SetVariable(fDef.scope, fDef.name, fOwnerID, &ioValue, inFlags, nullptr, nullptr);
+    return SetVariable(inScope, inName, inOwnerID, ioValue, inFlags, nullptr, nullptr);
 }
 
 bool VDataSource_variable::IsDimmed()

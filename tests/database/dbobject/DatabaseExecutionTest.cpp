@@ -281,6 +281,33 @@ TEST(DatabaseExecution, FailingLinesCallTheHandlerThroughTheDatabase)
     EXPECT_TRUE(h.Context().IsOnErrorCallbackEnabled());
 }
 
+// A command call whose binding is kept with its line from its second call
+// on reports its errors with the same number and line as at its first call.
+TEST(DatabaseExecution, ErrorsOfCommandCallsBoundFromTheirLineKeepNumberAndLine)
+{
+    // Lines 13 and 14 call the command from a kept site from the second
+    // pass on; the error method notes each error with its line and the run
+    // goes on after the line.
+    interp_test::Harness h;
+    h.DeclareMethods({"m", "once", "onErr"});
+    h.AddMethod("onErr", "<>vLog:=<>vLog+Value to text(Error)+\"@\"+Value to text(Error line)+\";\"");
+    h.AddMethod("m", "Declare blob(vB)\nvO:=0\n<>vLog:=\"\"\nFor (vI;1;4)\nvX:=1\nvW:=0\nIf (vI=3)\nvX:=\"t\"\n"
+                     "End if\nIf (vI=4)\nvW:=\"w\"\nEnd if\nLong to blob(vX;vB;0;vO)\nLong to blob(vX+vW;vB;0;vO)\n"
+                     "End for");
+    // The same lines at their first call.
+    h.AddMethod("once", "Declare blob(vB)\nvO:=0\n<>vLog:=\"\"\nvX:=\"t\"\nvW:=0\nvA:=0\nvA:=0\nvA:=0\nvA:=0\nvA:=0\n"
+                        "vA:=0\nvA:=0\nLong to blob(vX;vB;0;vO)\nLong to blob(vX+vW;vB;0;vO)");
+    h.Context().SetOnErrorMethod(VString("onErr"));
+    ASSERT_EQ(h.Run("once"), 0);
+    EXPECT_EQ(h.Text("<>vLog"), "59@13;15@14;");
+    ASSERT_EQ(h.Run("m"), 0);
+    // Pass 3: a text where a longint goes (59) on line 13, then the
+    // argument's own error (15) on line 14; pass 4: the argument's error.
+    EXPECT_EQ(h.Text("<>vLog"), "59@13;15@14;15@14;");
+    EXPECT_EQ(h.Real("vO"), 20.0);   // five calls wrote 4 bytes each
+    h.Context().SetOnErrorMethod(VString());
+}
+
 TEST(DatabaseExecution, DatabaseMethodsRunByIndexWhenDefined)
 {
     interp_test::Harness h;

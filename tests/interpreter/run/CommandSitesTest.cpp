@@ -1,0 +1,265 @@
+// A command call of a method line binds its arguments at every call as its
+// first call did, from what that call found (its site): the same slots for
+// the same kinds, the walk of the prototype again from the argument whose
+// value changed kind, the same errors, variables named in references found
+// at each access, and a prototype changed since then binding as the new
+// prototype says. (The line of an error: DatabaseExecutionTest.)
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "InterpreterHarness.h"
+#include "platform/core/VString.h"
+#include "values/ChampVar.h"
+#include "values/calling/VCommandParams.h"
+#include "values/datasources/VDataSource.h"
+
+using interp_test::Harness;
+
+namespace {
+
+// Every call of the probes, as the kinds of its slots: a number per value,
+// "ref" plus the name for a variable, "op" plus the code for an operator.
+std::vector<std::string> sCalls;
+
+std::string cs_Slots(ovak::runtime8zLink* inLink)
+{
+    std::string seen;
+    for (int i = 0; i < inLink->fParameterCount; ++i) {
+        const champvar_template<256>* c = inLink->fParameters[i];
+        if (!seen.empty())
+            seen += ",";
+        if (c->fSpare != ovak::kParamMode_Reference)
+            seen += std::to_string(int(c->fKind));
+        else if (c->fKind == operation)
+            seen += "op" + std::to_string(int(c->fPayload[0]));
+        else
+            seen += "ref" + std::string(reinterpret_cast<const char*>(c->fPayload + 1), c->fPayload[0]);
+    }
+    return seen;
+}
+
+void cs_Record(ovak::runtime8zLink* inLink) { sCalls.push_back(cs_Slots(inLink)); }
+
+// Writes its second parameter into its first (a variable by reference).
+void cs_Write(ovak::runtime8zLink* inLink)
+{
+    cs_Record(inLink);
+    ovak::SetLongParam(inLink, 1, ovak::GetLongParam(inLink, 2));
+}
+
+// A source kept across a method run by the handler of "site keep": the
+// values it read, in order.
+Harness* sRunner = nullptr;
+VDataSource* sKept = nullptr;
+std::vector<double> sKeptValues;
+
+void cs_ReadKept()
+{
+    champvar_template<256> c;
+    c.fKind = CV_Undefined;
+    if (sKept != nullptr && sKept->GetValue(c) == 0 && c.fKind == CV_Real)
+        sKeptValues.push_back(cv_Get<double>(c, kCVOffPayload));
+    else
+        sKeptValues.push_back(-1);
+}
+
+// Reads its variable through one source before, during and after a run
+// of the method "inner".
+void cs_Keep(ovak::runtime8zLink* inLink)
+{
+    sKept = ovak::CreateDataSource(inLink, 1, false);
+    cs_ReadKept();
+    champvar_template<256> result;
+    result.fKind = CV_Undefined;
+    (void)sRunner->Context().ExecuteProjectMethod(ovak::VString("inner"), 0, &result);
+    cs_ReadKept();
+    sKept->Release();
+    sKept = nullptr;
+}
+
+void cs_ReadKeptCommand(ovak::runtime8zLink*) { cs_ReadKept(); }
+
+struct Probe {
+    int fNumber;
+    const char* fPrototype;
+    ovak::V8ZCommandHandler fHandler;
+};
+
+// Command numbers past the shipped table and past the other tests' probes.
+const Probe kProbes[] = {
+    {1931, "site pick : 1 : L | a | b ; V'", &cs_Record},
+    {1932, "site any : 1 : E ; { E }", &cs_Record},
+    {1933, "site order : 1 : V ; ><", &cs_Record},
+    {1934, "site write : 1 : V ; L", &cs_Write},
+    {1935, "site swap : 1 : L", &cs_Record},
+    {1936, "site conv : 1 : R | e", &cs_Record},
+    {1937, "site keep : 1 : V", &cs_Keep},
+    {1938, "site read kept : 1", &cs_ReadKeptCommand},
+};
+
+void cs_Declare(int inNumber, const char* inPrototype, ovak::V8ZCommandHandler inHandler)
+{
+    interp_test::EnglishLanguage()->DeclarePrivateCommand(inNumber, ovak::VString(inPrototype), inHandler, 0);
+    interp_test::EnglishLanguage()->BuildJumpTables();
+}
+
+void cs_DeclareProbes()
+{
+    static bool sDone = [] {
+        for (const Probe& p : kProbes)
+            cs_Declare(p.fNumber, p.fPrototype, p.fHandler);
+        return true;
+    }();
+    (void)sDone;
+}
+
+// A method that runs inCall once per value, vX holding that value.
+std::string cs_Loop(const std::vector<std::string>& inValues, const std::string& inCall)
+{
+    std::string text = "For (vI;1;" + std::to_string(inValues.size()) + ")\nCase of\n";
+    for (size_t i = 0; i < inValues.size(); ++i)
+        text += ": (vI=" + std::to_string(i + 1) + ")\nvX:=" + inValues[i] + "\n";
+    return text + "End case\n" + inCall + "\nEnd for";
+}
+
+}   // namespace
+
+TEST(CommandSites, EveryPassBindsAsAFirstCallWithTheSameValues)
+{
+    cs_DeclareProbes();
+    struct Case {
+        const char* fCall;
+        std::vector<std::string> fValues;
+    };
+    const Case cases[] = {
+        // Alternatives chosen by the value's kind, then back again.
+        {"site pick(vX;vY)", {"1", "\"t\"", "2", "\"u\"", "vB", "3"}},
+        // The same inside parentheses (an expression, not a variable alone).
+        {"site pick((vX);vY)", {"\"t\"", "1", "\"u\"", "4"}},
+        // A kind the entry kept would take as well, where the entry before
+        // it takes it first (and converts the longint to a real).
+        {"site conv(vX)", {"\"t\"", "vL", "1", "vL"}},
+        // No kind fits: error 59 at the pass it happens, after passes that
+        // kept a site.
+        {"site pick(vX;vY)", {"1", "2", "!2020-01-02!"}},
+        // An undefined value where a defined one goes: an undefined slot.
+        {"site any(vX;vX;5)", {"1", "vNever", "\"t\"", "vNever", "2"}},
+        // A value argument that fails skips the call.
+        {"site any(vX+1;7)", {"1", "2", "\"t\"", "3"}},
+        // Constants alone, operators and references.
+        {"site pick(7;vX)", {"1", "\"t\""}},
+        {"site order(vX;>)", {"1", "2"}},
+        {"site order(vX;<)", {"1", "2"}},
+        {"site any(\"k\";vX;True;!2020-01-02!;?01:00:00?)", {"1", "\"t\"", "2"}},
+    };
+    const char* kSetUp = "Declare blob(vB)\nDeclare longint(vL)\nvL:=3";
+    for (const Case& c : cases) {
+        // What a first call gives for each value alone.
+        std::vector<std::string> expected;
+        int expectedError = 0;
+        for (const std::string& v : c.fValues) {
+            Harness first;
+            ASSERT_EQ(first.Run(kSetUp), 0);
+            sCalls.clear();
+            expectedError = first.Run("vX:=" + v + "\n" + c.fCall);
+            if (!sCalls.empty())
+                expected.push_back(sCalls.back());
+            if (expectedError != 0)
+                break;
+        }
+        // The same calls as the passes of one line.
+        Harness h;
+        h.DeclareMethods({"m"});
+        h.AddMethod("m", cs_Loop(c.fValues, c.fCall));
+        ASSERT_EQ(h.Run(kSetUp), 0);
+        sCalls.clear();
+        EXPECT_EQ(h.Run("m"), expectedError) << c.fCall;
+        EXPECT_EQ(sCalls, expected) << c.fCall;
+        // A second run uses the sites the first one kept.
+        if (expectedError == 0) {
+            sCalls.clear();
+            EXPECT_EQ(h.Run("m"), 0) << c.fCall;
+            EXPECT_EQ(sCalls, expected) << c.fCall;
+        }
+    }
+}
+
+TEST(CommandSites, LocalsNamedInReferencesAreThoseOfTheFrameThatRuns)
+{
+    // Each frame of a recursion writes its own local through the same kept
+    // site, before and after the frames below it ran.
+    cs_DeclareProbes();
+    Harness h;
+    h.DeclareMethods({"r"});
+    h.AddMethod("r", "$v:=-1\nsite write($v;$1)\nIf ($1>0)\n$w:=r($1-1)\nElse\n$w:=0\nEnd if\n"
+                     "site write($u;$1*2)\n$0:=($w*100)+$v+($u*10)");
+    ASSERT_EQ(h.Run("vR:=r(3)"), 0);
+    // r(0)=0, r(1)=0+1+20, r(2)=2100+2+40, r(3)=214200+3+60.
+    EXPECT_EQ(h.Real("vR"), 214263.0);
+    ASSERT_EQ(h.Run("vR:=r(2)"), 0);
+    EXPECT_EQ(h.Real("vR"), 2142.0);
+}
+
+TEST(CommandSites, APrototypeChangedSinceTheSiteWasKeptBindsAsChanged)
+{
+    // The same tokens and their kept sites, bound with another prototype
+    // for the command (as another language would give): a value first,
+    // then a variable by reference, then a value again.
+    cs_DeclareProbes();
+    Harness h;
+    h.DeclareMethods({"m"});
+    h.AddMethod("m", "vX:=5\nFor (vI;1;2)\nsite swap(vX)\nEnd for");
+    sCalls.clear();
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(sCalls, (std::vector<std::string>{"1", "1"}));
+    cs_Declare(1935, "site swap : 1 : V", &cs_Record);
+    sCalls.clear();
+    EXPECT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(sCalls, (std::vector<std::string>{"refvX", "refvX"}));
+    cs_Declare(1935, "site swap : 1 : L", &cs_Record);
+    sCalls.clear();
+    EXPECT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(sCalls, (std::vector<std::string>{"1", "1"}));
+}
+
+TEST(CommandSites, ANumberWrittenThroughAReferenceToAnArraySelectsItsElement)
+{
+    // A command writing a number into an array variable by reference, at
+    // every pass of a line: the array keeps its elements, its current
+    // element moves; a plain variable takes the number.
+    cs_DeclareProbes();
+    Harness h;
+    h.DeclareMethods({"m"});
+    h.AddMethod("m", "Declare longint array(aL;5)\naL{2}:=20\nFor (vI;1;4)\nsite write(aL;vI)\nsite write(vP;vI*2)\n"
+                     "End for\nvN:=aL{2}");
+    ASSERT_EQ(h.Run("m"), 0);
+    const champvar_template<256>* cell = h.Cell("aL");
+    ASSERT_TRUE(cell != nullptr && IsArrayKind(cell->fKind));
+    EXPECT_EQ(GetArrayCurrentIndex(*cell), 4);
+    EXPECT_EQ(h.Real("vN"), 20.0);
+    EXPECT_EQ(h.Real("vP"), 8.0);
+}
+
+TEST(CommandSites, ASourceKeptAcrossAMethodRunReachesTheLocalsOfTheFrameThatRuns)
+{
+    // A handler reads its local by reference through one source, runs a
+    // method that reads the same source with its own frame on top, then
+    // reads it again: each access reaches the locals of the frame running
+    // then, and a process variable stays itself.
+    cs_DeclareProbes();
+    Harness h;
+    sRunner = &h;
+    h.DeclareMethods({"m", "inner", "p"});
+    h.AddMethod("inner", "$v:=7\nvP:=8\nsite read kept");
+    h.AddMethod("m", "$v:=3\nsite keep($v)\n$v:=4\nsite keep($v)");
+    sKeptValues.clear();
+    ASSERT_EQ(h.Run("m"), 0);
+    EXPECT_EQ(sKeptValues, (std::vector<double>{3, 7, 3, 4, 7, 4}));
+    h.AddMethod("p", "vP:=1\nsite keep(vP)");
+    sKeptValues.clear();
+    ASSERT_EQ(h.Run("p"), 0);
+    EXPECT_EQ(sKeptValues, (std::vector<double>{1, 8, 8}));
+    sRunner = nullptr;
+}
