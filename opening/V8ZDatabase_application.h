@@ -260,6 +260,9 @@ public:
     // error dropped) and the other files still load; the step never fails.
     [[nodiscard]] bool _Init_Constants(bool inWithResources);
     const V8ZConstantsManager* GetConstantsManager() const override { return fConstants.get(); }
+    // The localization of the database's Resources folder (made with the
+    // constants; null without the folder).
+    V8ZLocalizationManager* GetLocalizationManager() const override { return fConstantsLocalization.Get(); }
     V8ZConstantsManager* GetConstantsManagerForRegistration() { return fConstants.get(); }
 
     // How many times the compiled code was declared out of date by those

@@ -22,6 +22,8 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VFile.h"
@@ -341,14 +343,70 @@ void do_GetLocalizedFile(runtime8zLink* inLink)
     returnString(inLink, path);
 }
 
-// The language of the database's localization as a language code.
+// A language code: kinds 0 and 1 the database's localization language (its
+// current dialect), 2 the language of the process's intl settings; the
+// engine keeps no intl settings of its data, so kind 3 and unknown kinds
+// give "".
 void do_GetDatabaseLocalizationLanguage(runtime8zLink* inLink)
 {
-    V8ZDatabase* database = env_Database(inLink, inLink->fParameterCount >= 1 && !IsStarParam(inLink, 1) ? 1 : 0);
+    const bool kindGiven = inLink->fParameterCount >= 1 && !IsStarParam(inLink, 1);
+    const int32_t kind = kindGiven ? GetLongParam(inLink, 1) : 0;
+    V8ZDatabase* database = env_Database(inLink, kindGiven ? 1 : 0);
+    V8ZLocalizationManager* localization = database != nullptr ? database->GetLocalizationManager() : nullptr;
     VString code;
-    if (V8ZLocalizationManager* localization = database != nullptr ? database->GetLocalizationManager() : nullptr)
-        (void)VIntlMgr::GetRFC3066BisLanguageCodeWithDialectCode(int32_t(localization->GetDialect()), code, '-');
+    if (localization != nullptr) {
+        int32_t dialect = 0;
+        if (kind == 0 || kind == 1) {
+            dialect = int32_t(localization->GetDialect());
+        } else if (kind == 2) {
+            VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
+            const VIntlMgr* intl = context != nullptr ? context->GetCollator() : nullptr;
+            if (intl == nullptr)
+                intl = VIntlMgr::GetDefaultMgr();
+            std::string locale = intl != nullptr ? intl->GetLocaleName() : std::string();
+            for (char& c : locale)
+                if (c == '_')
+                    c = '-';
+            (void)VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(VString(locale.c_str()), dialect);
+        }
+        if (dialect != 0)
+            (void)VIntlMgr::GetRFC3066BisLanguageCodeWithDialectCode(dialect, code, '-');
+    }
     returnString(inLink, code);
+}
+
+// The localization language by code: of the current database with `*`,
+// else of the host, its components, the dialogs' database and its
+// components. OK only when the code names a language and every change took.
+void do_SetLocalizationLanguage(runtime8zLink* inLink)
+{
+    VString code;
+    (void)GetStringParam(inLink, 1, code);
+    int32_t dialect = 0;
+    if (!VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(code, dialect) || dialect == 0) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    std::vector<V8ZDatabase*> databases;
+    if (inLink->fParameterCount >= 2 && IsStarParam(inLink, 2)) {
+        if (V8ZDatabase* database = env_Database(inLink, 1))
+            databases.push_back(database);
+    } else {
+        for (V8ZDatabase* top : {db_GetHostDatabase(), static_cast<V8ZDatabase*>(gDatabase_dial8z)}) {
+            if (top == nullptr)
+                continue;
+            databases.push_back(top);
+            std::vector<V8ZDatabase*> components;
+            top->GetComponents(components);
+            databases.insert(databases.end(), components.begin(), components.end());
+        }
+    }
+    bool ok = !databases.empty();
+    for (V8ZDatabase* database : databases) {
+        V8ZLocalizationManager* localization = database->GetLocalizationManager();
+        ok = localization != nullptr && localization->SetDialect(uint32_t(dialect)) && ok;
+    }
+    valuecmds::SetOK(inLink, ok);
 }
 
 // The memory figures this application has: the engine's cache and the
@@ -490,6 +548,7 @@ void InstallCommands_environment()
         {991, &do_GetLocalizedString},
         {1105, &do_GetLocalizedFile},
         {1009, &do_GetDatabaseLocalizationLanguage},
+        {1104, &do_SetLocalizationLanguage},
         {1118, &do_GetMemoryStatistics},
     };
     AddCommandHandlers(kHandlers);

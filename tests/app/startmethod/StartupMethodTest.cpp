@@ -313,3 +313,26 @@ TEST_F(HostDatabaseMethods, TheStructureExportsAsXMLAndAsAnHTMLFolder)
 }
 
 }  // namespace
+
+// The localization language of the opened project (its Resources folder's
+// XLIFF files), read and changed by code: the strings follow the language,
+// an unknown code changes nothing.
+TEST_F(HostDatabaseMethods, TheLocalizationLanguageIsReadAndSetByCode)
+{
+    Write(fProject / "Resources/en.lproj/strings.xlf",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff version=\"1.0\"><file source-language=\"en\" "
+          "datatype=\"x-8Z-string\" original=\"strings\"><body><trans-unit id=\"1\" resname=\"greeting\">"
+          "<source>Hello</source></trans-unit></body></file></xliff>\n");
+    Write(fProject / "Resources/fr.lproj/strings.xlf",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff version=\"1.0\"><file source-language=\"fr\" "
+          "datatype=\"x-8Z-string\" original=\"strings\"><body><trans-unit id=\"1\" resname=\"greeting\">"
+          "<source>Bonjour</source></trans-unit></body></file></xliff>\n");
+    EXPECT_EQ(RunOpened("onStartup.8zm", 1,
+                        "LOG EVENT(6; Get database localization language+\"|\")\n"
+                        "Set localization language(\"fr\")\nLOG EVENT(6; Value to text(OK)+Get database localization "
+                        "language(1)+\"|\")\n"
+                        "Set localization language(\"zz-nothing\")\nLOG EVENT(6; Value to text(OK)+Get database "
+                        "localization language+\"|\")\n"
+                        "LOG EVENT(6; Get database localization language(3)+Get localized string(\"greeting\"))\n"),
+              "en-US|1fr-FR|0fr-FR|Bonjour");
+}
