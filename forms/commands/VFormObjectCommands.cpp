@@ -17,6 +17,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_BooleanField.h"
+#include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/VFormObject_Shape.h"
 #include "forms/objects/VFormObject_StaticText.h"
 #include "forms/records/VDisplayFormat.h"
@@ -701,8 +702,11 @@ void AttachList(VFormObject_runtime& ioObject, saisieatt& ioAttributes, int32_t 
         (*slot.fList)->Release();
     *slot.fList = inList;
     *slot.fID = inID;
-    if (inKind == 0)
+    if (inKind == 0) {
         ioAttributes.hasChoiceList = inID != -1 ? 1 : 0;
+        if (auto* dropDown = dynamic_cast<VFormObject_DropDown*>(&ioObject))
+            dropDown->ChoiceListChanged();
+    }
     ioObject.RequestInval();
 }
 

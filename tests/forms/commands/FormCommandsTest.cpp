@@ -605,3 +605,29 @@ TEST_F(FormCommands, ListsByReferenceShareTheList)
     EXPECT_EQ(number->requiredTree, nullptr);
     EXPECT_FALSE(Refuses(Object("vNum"), "anything"));
 }
+
+// A drop-down list showing an array takes its new choice list's items into
+// the array; detaching the list empties it.
+TEST_F(FormCommands, ADropDownListShowsItsNewChoiceListInItsArray)
+{
+    ChoiceLists lists;
+    ASSERT_EQ(fHarness.Run("Declare text array(aPick;1)\naPick{1}:=\"old\""), 0);
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(R"({"width":200,"height":100,"pages":[null,{"objects":{
+ "dd":{"type":"dropdown","dataSource":"aPick","left":0,"top":0,"width":120,"height":22}}}]})"),
+                                         definition),
+              VE_OK);
+    VRefPtr<VJSONForm> picks =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Picks"), nullptr, definition.GetObject()));
+    VFormContext_runtime form{nullptr, nullptr, &fHarness.Context()};
+    ASSERT_TRUE(form.LoadForm(picks.Get()));
+    ASSERT_EQ(RunInForm("Object set list name(*;\"dd\";\"Colours\")\nvCount:=Array length(aPick)\n"
+                        "vFirst:=aPick{1}\nvSecond:=aPick{2}",
+                        &form),
+              0);
+    EXPECT_EQ(fHarness.Real("vCount"), 2);
+    EXPECT_EQ(fHarness.Text("vFirst"), "red");
+    EXPECT_EQ(fHarness.Text("vSecond"), "green");
+    ASSERT_EQ(RunInForm("Object set list ref(*;\"dd\";0)\nvCount:=Array length(aPick)", &form), 0);
+    EXPECT_EQ(fHarness.Real("vCount"), 0);
+}
