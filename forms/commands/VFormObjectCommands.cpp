@@ -13,9 +13,11 @@
 #include <functional>
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
+#include "design/toolbox/VDesignLists.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_BooleanField.h"
+#include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/VFormObject_Shape.h"
 #include "forms/objects/VFormObject_StaticText.h"
 #include "forms/records/VDisplayFormat.h"
@@ -26,6 +28,7 @@
 #include "values/Conversions.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/NumberFormat8Z.h"
+#include "values/VTree.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/VCalcBlock.h"
 #include "values/context/VFormContext.h"
@@ -596,6 +599,225 @@ void do_GetObjFormat(runtime8zLink* inLink)
     returnString(inLink, text);
 }
 
+// ---------------------------------------------------------------------------
+// Resizing modes
+
+// The language numbers a direction's mode 0 fixed, 1 grow, 2 move; the
+// record keeps a move bit and a grow bit per direction (move wins when
+// both are set). Another mode leaves that direction as it is.
+uint8_t WithSizing(uint8_t inFlags, int32_t inMode, uint8_t inMove, uint8_t inGrow)
+{
+    if (inMode < 0 || inMode > 2)
+        return inFlags;
+    inFlags &= uint8_t(~(inMove | inGrow));
+    return uint8_t(inFlags | (inMode == 1 ? inGrow : inMode == 2 ? inMove : 0));
+}
+
+int32_t SizingOf(uint8_t inFlags, uint8_t inMove, uint8_t inGrow)
+{
+    return (inFlags & inMove) != 0 ? 2 : (inFlags & inGrow) != 0 ? 1 : 0;
+}
+
+// Object set resize(target; horizontal; vertical), in a data entry: the
+// window's next resize moves or grows the object by its new modes.
+void do_ObjectSetResize(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    const int32_t horizontal = GetLongParam(inLink, target.fNext);
+    const int32_t vertical = GetLongParam(inLink, target.fNext + 1);
+    VFormContext_runtime* form = VFormContext_runtime::From(target.fForm);
+    if (form == nullptr || form->GetZ() == nullptr)
+        return;
+    ForEach(target, [&](VFormObject_runtime& o) {
+        obj** record = o.GetRecord();
+        if (record == nullptr || *record == nullptr)
+            return;
+        uint8_t flags = (*record)->resizeFlags;
+        flags = WithSizing(flags, horizontal, kObjResize_MoveX, kObjResize_GrowX);
+        flags = WithSizing(flags, vertical, kObjResize_MoveY, kObjResize_GrowY);
+        (*record)->resizeFlags = flags;
+    });
+}
+
+// Object get resize(target; horizontal; vertical): 0 and 0 without a match.
+void do_ObjectGetResize(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VFormObject_runtime* object = First(target);
+    obj** record = object != nullptr ? object->GetRecord() : nullptr;
+    const uint8_t flags = record != nullptr && *record != nullptr ? (*record)->resizeFlags : 0;
+    SetLongParam(inLink, target.fNext, SizingOf(flags, kObjResize_MoveX, kObjResize_GrowX));
+    SetLongParam(inLink, target.fNext + 1, SizingOf(flags, kObjResize_MoveY, kObjResize_GrowY));
+}
+
+// ---------------------------------------------------------------------------
+// Choice, required and excluded lists
+
+// The lists live in an object's entry attributes, by list number and as
+// the list itself (which the attributes hold a retain on): kind 0 the
+// choice list, 1 the required list, 2 the excluded list. Drop-down lists
+// show the choice list and validation reads the required and excluded
+// lists from there.
+struct ListSlot {
+    int16_t* fID = nullptr;
+    VTree** fList = nullptr;
+};
+
+ListSlot ListSlotOf(saisieatt& ioAttributes, int32_t inKind)
+{
+    switch (inKind) {
+        case 0:
+            return {&ioAttributes.choiceList, &ioAttributes.choiceTree};
+        case 1:
+            return {&ioAttributes.requiredList, &ioAttributes.requiredTree};
+        case 2:
+            return {&ioAttributes.excludedList, &ioAttributes.excludedTree};
+        default:
+            return {};
+    }
+}
+
+// The attributes of an input or other active object (created when missing
+// and inCreate), or null.
+saisieatt* AttributesOf(VFormObject_runtime& inObject, bool inCreate)
+{
+    lienobj* record = inObject.GetActiveRecord();
+    if (record == nullptr)
+        return nullptr;
+    if (record->entryAttributes == nullptr && inCreate)
+        record->entryAttributes = newsatt();
+    return record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
+}
+
+// Replaces the list of a slot (inList retained by the caller, or null).
+void AttachList(VFormObject_runtime& ioObject, saisieatt& ioAttributes, int32_t inKind, int16_t inID, VTree* inList)
+{
+    ListSlot slot = ListSlotOf(ioAttributes, inKind);
+    if (slot.fID == nullptr) {
+        if (inList != nullptr)
+            inList->Release();
+        return;
+    }
+    if (*slot.fList != nullptr)
+        (*slot.fList)->Release();
+    *slot.fList = inList;
+    *slot.fID = inID;
+    if (inKind == 0) {
+        ioAttributes.hasChoiceList = inID != -1 ? 1 : 0;
+        if (auto* dropDown = dynamic_cast<VFormObject_DropDown*>(&ioObject))
+            dropDown->ChoiceListChanged();
+    }
+    ioObject.RequestInval();
+}
+
+bool IsNumericKind(uint8_t inKind) { return inKind == 1 || inKind == 8 || inKind == 9 || inKind == 25; }
+
+// The list number of a name among the database's choice lists: -1 for an
+// empty name, 0 for a name no list has.
+int16_t ListIDOfName(V8ZDatabase* inDatabase, const VString& inName)
+{
+    if (inName.IsEmpty())
+        return -1;
+    VRefPtr<VEnumManager> lists;
+    lists.Adopt(VEnumManager::RetainManager(inDatabase));
+    int id = 0;
+    if (!lists || !lists->FindByName(inName, &id))
+        return 0;
+    return int16_t(std::clamp(id, int(INT16_MIN), int(INT16_MAX)));
+}
+
+// Object set list name(target {; kind}; name): the kind is there when the
+// first parameter after the target is a number.
+void do_ObjectSetListName(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    int32_t kind = 0;
+    VString name;
+    if (IsNumericKind(GetDefinedParamKind(inLink, target.fNext))) {
+        kind = GetLongParam(inLink, target.fNext);
+        (void)GetStringOptParam(inLink, target.fNext + 1, name);
+    } else {
+        (void)GetStringParam(inLink, target.fNext, name);
+    }
+    if (kind < 0 || kind > 2)
+        return;
+    ForEach(target, [&](VFormObject_runtime& o) {
+        saisieatt* attributes = AttributesOf(o, true);
+        if (attributes == nullptr)
+            return;
+        const int16_t id = ListIDOfName(o.GetDatabase(), name);
+        VTree* list = nullptr;
+        if (id != -1) {
+            VRefPtr<VEnumManager> lists;
+            lists.Adopt(VEnumManager::RetainManager(o.GetDatabase()));
+            if (lists)
+                list = lists->CreateVTreeFromEnum(id);
+        }
+        AttachList(o, *attributes, kind, id, list);
+    });
+}
+
+// Object get list name(target {; kind}): "" for no list or another kind.
+void do_ObjectGetListName(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    int32_t kind = 0;
+    (void)GetLongOptParam(inLink, target.fNext, kind);
+    VString name;
+    VFormObject_runtime* object = First(target);
+    saisieatt* attributes = object != nullptr ? AttributesOf(*object, false) : nullptr;
+    const ListSlot slot = attributes != nullptr ? ListSlotOf(*attributes, kind) : ListSlot{};
+    if (slot.fID != nullptr && *slot.fID != -1) {
+        VRefPtr<VEnumManager> lists;
+        lists.Adopt(VEnumManager::RetainManager(object->GetDatabase()));
+        if (lists)
+            (void)lists->FindNameByID(*slot.fID, name);
+    }
+    returnString(inLink, name);
+}
+
+// Object set list ref(target {; kind}; reference): the kind is there when
+// two parameters follow the target. Reference 0 detaches the list; one
+// that names no list detaches it too.
+void do_ObjectSetListRef(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    int32_t kind = 0;
+    int32_t reference = 0;
+    if (target.fNext + 1 <= inLink->fParameterCount) {
+        kind = GetLongParam(inLink, target.fNext);
+        reference = GetLongParam(inLink, target.fNext + 1);
+    } else {
+        reference = GetLongParam(inLink, target.fNext);
+    }
+    if (kind < 0 || kind > 2)
+        return;
+    ForEach(target, [&](VFormObject_runtime& o) {
+        saisieatt* attributes = AttributesOf(o, true);
+        if (attributes == nullptr)
+            return;
+        VTree* list = nullptr;
+        if (reference != 0) {
+            list = VTree::GetVTree(reference, o.GetDatabase());
+            if (list == nullptr)
+                list = VTree::GetVTree(reference, nullptr);
+        }
+        AttachList(o, *attributes, kind, -1, list);
+    });
+}
+
+// Object get list ref(target {; kind}): 0 without a list.
+void do_ObjectGetListRef(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    int32_t kind = 0;
+    (void)GetLongOptParam(inLink, target.fNext, kind);
+    VFormObject_runtime* object = First(target);
+    saisieatt* attributes = object != nullptr ? AttributesOf(*object, false) : nullptr;
+    const ListSlot slot = attributes != nullptr ? ListSlotOf(*attributes, kind) : ListSlot{};
+    returnLong(inLink, slot.fList != nullptr && *slot.fList != nullptr ? (*slot.fList)->GetTreeRef() : 0);
+}
+
 }   // namespace
 
 void InstallFormObjectCommands()
@@ -607,6 +829,7 @@ void InstallFormObjectCommands()
         {194, &do_ButtonText},
         {235, &do_SetEntryFilter},
         {236, &do_SetDisplayFormat},
+        {237, &do_ObjectSetListName},
         {238, &do_SetEnterable},
         {894, &do_GetObjFormat},
         {603, &do_SetVisible},
@@ -614,10 +837,13 @@ void InstallFormObjectCommands()
         {664, &do_SetObjRect},
         {1067, &do_GetEnterable},
         {1068, &do_GetButtonText},
+        {1072, &do_ObjectGetListName},
         {1073, &do_GetFilter},
         {1075, &do_GetVisible},
         {1079, &do_IsEnable},
         {1123, &do_SetEnabled},
+        {1175, &do_ObjectSetResize},
+        {1176, &do_ObjectGetResize},
         {1185, &do_ObjectSetShortCut},
         {1186, &do_ObjectGetShortCut},
         {1242, &do_ObjectSetMinimumValue},
@@ -629,6 +855,8 @@ void InstallFormObjectCommands()
         {1260, &do_ObjectGetAction},
         {1262, &do_ObjectSetBorderStyle},
         {1263, &do_ObjectGetBorderStyle},
+        {1266, &do_ObjectSetListRef},
+        {1267, &do_ObjectGetListRef},
         {1283, &do_ObjectGetRotation},
         {1284, &do_ObjectSetRotation},
         {1295, &do_ObjectSetPlaceHolder},

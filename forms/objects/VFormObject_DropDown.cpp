@@ -109,15 +109,16 @@ bool VFormObject_ListControlBase::AcceptsDuplicateSource(VDataSource* inSource, 
 }
 
 // Fills an array source with the first-level items of the record's choice
-// list (the list the form built), leaving no element current.
-static void FillArrayFromChoiceList(VFormObject_Control& inObject, VTree* inList)
+// list (the list the form built), leaving no element current. Without a
+// list the array is left as it is, or emptied when inClear.
+static void FillArrayFromChoiceList(VFormObject_Control& inObject, VTree* inList, bool inClear = false)
 {
-    if (inList == nullptr || !IsArraySource(inObject.GetDataSource()))
+    if ((inList == nullptr && !inClear) || !IsArraySource(inObject.GetDataSource()))
         return;
     VDataSource_array array(inObject.GetDataSource());
     if (!array._LoadArray())
         return;
-    const int32_t count = int32_t(inList->GetChildCount());
+    const int32_t count = inList != nullptr ? int32_t(inList->GetChildCount()) : 0;
     if (array.ResizeForKind(count, CV_Text, 0, false) != kDS_OK)
         return;
     for (int32_t i = 1; i <= count; ++i)
@@ -155,6 +156,12 @@ void VFormObject_DropDown::DoFormLoaded(bool inNewRecord)
 {
     VFormObject_Control::DoFormLoaded(inNewRecord);
     FillArrayFromChoiceList(*this, GetChoiceList(GetActiveRecord()));
+}
+
+void VFormObject_DropDown::ChoiceListChanged()
+{
+    FillArrayFromChoiceList(*this, GetChoiceList(GetActiveRecord()), true);
+    RequestInval();
 }
 
 VString VFormObject_DropDown::Localized(const VString& inText) const

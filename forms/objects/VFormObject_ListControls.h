@@ -63,6 +63,9 @@ public:
 
     ovak::VDropDown* GetDropDown() const { return fDropDown.get(); }
     int32_t GetSelectedIndex() const { return fSelectedIndex; }
+    // After the record's choice list changed: an array the list shows gets
+    // the new list's items (none when the list was detached).
+    void ChoiceListChanged();
 
 protected:
     void DoFormLoaded(bool inNewRecord) override;

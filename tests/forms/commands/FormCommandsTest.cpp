@@ -9,14 +9,18 @@
 #include <string>
 
 #include "InterpreterHarness.h"
+#include "design/toolbox/VDesignLists.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_StaticText.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"
+#include "values/EntryAttributes8Z.h"
+#include "values/VTree.h"
 
 using namespace ovak;
 
@@ -429,4 +433,201 @@ TEST_F(FormCommands, ResizingLimitsOfADataEntry)
     // Without a data entry nothing changes.
     ASSERT_EQ(RunInForm("Set form resizable(False;1;2)\nGet horizontal resizing(vResizable)"), 0);
     EXPECT_TRUE(fHarness.Bool("vResizable") == (fForm.GetHeader()->fixedWidth == 0));
+}
+
+// The language's modes (1 grow, 2 move) are kept as the record's bits, so
+// the window's resize moves and grows the objects by them; another mode
+// leaves its direction as it was, and without a data entry nothing
+// changes.
+TEST_F(FormCommands, ResizeModesMoveAndGrowObjectsWithTheWindow)
+{
+    saisierec_runtime entry(nullptr, nullptr, &fHarness.Context(), VWindow());
+    ASSERT_TRUE(entry.LoadForm(fDefinition.Get()));
+    ASSERT_EQ(RunInForm("vH3:=9\nvV3:=9\nObject set resize(*;\"bOk\";2;1)\nObject set resize(*;\"bNext\";1;0)\n"
+                        "Object set resize(*;\"bNext\";3;2)\nObject get resize(*;\"bOk\";vH;vV)\n"
+                        "Object get resize(*;\"bNext\";vH2;vV2)\nObject get resize(*;\"nothing\";vH3;vV3)",
+                        &entry),
+              0);
+    EXPECT_EQ(fHarness.Real("vH"), 2);
+    EXPECT_EQ(fHarness.Real("vV"), 1);
+    EXPECT_EQ(fHarness.Real("vH2"), 1);   // 3 kept the grow set before
+    EXPECT_EQ(fHarness.Real("vV2"), 2);
+    EXPECT_EQ(fHarness.Real("vH3"), 0);
+    EXPECT_EQ(fHarness.Real("vV3"), 0);
+    VFormObject_runtime* ok = entry.FindObjectByName(VString("bOk"));
+    VFormObject_runtime* next = entry.FindObjectByName(VString("bNext"));
+    VFormObject_runtime* plain = entry.FindObjectByName(VString("bPlain"));
+    ASSERT_TRUE(ok != nullptr && next != nullptr && plain != nullptr);
+    entry.Resize(400, 300);
+    const VRect okBefore = ok->GetDesignRect(), nextBefore = next->GetDesignRect(),
+                plainBefore = plain->GetDesignRect();
+    entry.Resize(450, 320);
+    const VRect okAfter = ok->GetDesignRect(), nextAfter = next->GetDesignRect(), plainAfter = plain->GetDesignRect();
+    EXPECT_EQ(okAfter.x, okBefore.x + 50);   // moves across, grows down
+    EXPECT_EQ(okAfter.width, okBefore.width);
+    EXPECT_EQ(okAfter.y, okBefore.y);
+    EXPECT_EQ(okAfter.height, okBefore.height + 20);
+    EXPECT_EQ(nextAfter.x, nextBefore.x);   // grows across, moves down
+    EXPECT_EQ(nextAfter.width, nextBefore.width + 50);
+    EXPECT_EQ(nextAfter.y, nextBefore.y + 20);
+    EXPECT_EQ(nextAfter.height, nextBefore.height);
+    EXPECT_EQ(plainAfter.x, plainBefore.x);
+    EXPECT_EQ(plainAfter.width, plainBefore.width);
+    // Setting back to 0 fixes the object again.
+    ASSERT_EQ(RunInForm("Object set resize(*;\"bOk\";0;0)\nObject get resize(*;\"bOk\";vH;vV)", &entry), 0);
+    EXPECT_EQ(fHarness.Real("vH"), 0);
+    EXPECT_EQ(fHarness.Real("vV"), 0);
+    // Outside a data entry the setter does nothing.
+    ASSERT_EQ(RunInForm("Object set resize(*;\"bPlain\";1;1)\nObject get resize(*;\"bPlain\";vH;vV)"), 0);
+    EXPECT_EQ(fHarness.Real("vH"), 0);
+    EXPECT_EQ(fHarness.Real("vV"), 0);
+}
+
+namespace {
+
+const saisieatt* AttributesOf(VFormObject_runtime& inObject)
+{
+    const lienobj* record = inObject.GetActiveRecord();
+    return record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
+}
+
+bool Refuses(VFormObject_runtime& inObject, const char* inText)
+{
+    auto* control = dynamic_cast<VFormObject_Control*>(&inObject);
+    VString message;
+    return control != nullptr && control->IsRefusedByLists(VString(inText), message);
+}
+
+// The database's choice lists for the fixture's form (which has no
+// database of its own), dropped again at the end.
+class ChoiceLists {
+public:
+    ChoiceLists()
+    {
+        VTree colours;
+        colours.NewChild(VString("red"), 0, nullptr);
+        colours.NewChild(VString("green"), 0, nullptr);
+        VTree banned;
+        banned.NewChild(VString("bad"), 0, nullptr);
+        fLists->SetList(5, VString("Colours"), colours);
+        fLists->SetList(6, VString("Banned"), banned);
+        VEnumManager::SetManager(nullptr, fLists.Get());
+    }
+    ~ChoiceLists() { VEnumManager::SetManager(nullptr, nullptr); }
+
+private:
+    VRefPtr<VEnumManager> fLists{new VEnumManager, false};
+};
+
+}   // namespace
+
+// A list name is looked up among the database's choice lists: an empty
+// name stores list -1, an unknown one list 0; the kind picks the choice,
+// required or excluded list, and validation follows the new lists.
+TEST_F(FormCommands, ListsByNameAttachTheDatabasesChoiceLists)
+{
+    ChoiceLists lists;
+    ASSERT_EQ(
+        RunInForm("Object set list name(*;\"vName\";\"Colours\")\nObject set list name(*;\"vName\";2;\"Banned\")\n"
+                  "Object set list name(*;\"vName\";3;\"Colours\")\n"
+                  "Object set list name(*;\"vNum\";\"Colours\")\nObject set list name(*;\"vNum\";\"\")\n"
+                  "Object set list name(*;\"vName2\";\"Nowhere\")\n"
+                  "vChoice:=Object get list name(*;\"vName\")\nvExcluded:=Object get list name(*;\"vName\";2)\n"
+                  "vRequired:=Object get list name(*;\"vName\";1)\nvEmpty:=Object get list name(*;\"vNum\")\n"
+                  "vUnknown:=Object get list name(*;\"vName2\")\nvRef:=Object get list ref(*;\"vName\")\n"
+                  "vNone:=Object get list name(*;\"nothing\")"),
+        0);
+    EXPECT_EQ(fHarness.Text("vChoice"), "Colours");
+    EXPECT_EQ(fHarness.Text("vExcluded"), "Banned");
+    EXPECT_EQ(fHarness.Text("vRequired"), "");
+    EXPECT_EQ(fHarness.Text("vEmpty"), "");
+    EXPECT_EQ(fHarness.Text("vUnknown"), "");
+    EXPECT_EQ(fHarness.Text("vNone"), "");
+
+    const saisieatt* name = AttributesOf(Object("vName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->choiceList, 5);
+    EXPECT_EQ(name->hasChoiceList, 1);
+    ASSERT_NE(name->choiceTree, nullptr);
+    EXPECT_EQ(name->choiceTree->GetChildCount(), 2u);
+    EXPECT_EQ(fHarness.Real("vRef"), name->choiceTree->GetTreeRef());
+    EXPECT_EQ(name->excludedList, 6);
+    EXPECT_EQ(name->requiredList, -1);
+    EXPECT_TRUE(Refuses(Object("vName"), "bad"));
+    EXPECT_FALSE(Refuses(Object("vName"), "red"));
+
+    const saisieatt* number = AttributesOf(Object("vNum"));
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->choiceList, -1);
+    EXPECT_EQ(number->hasChoiceList, 0);
+    EXPECT_EQ(number->choiceTree, nullptr);
+    const saisieatt* unknown = AttributesOf(Object("vName2"));
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_EQ(unknown->choiceList, 0);
+    EXPECT_EQ(unknown->choiceTree, nullptr);
+}
+
+// A list reference attaches that very list (not a copy); 0 or a reference
+// no list has detaches it. One parameter after the target is the
+// reference of the choice list, two are the kind and the reference.
+TEST_F(FormCommands, ListsByReferenceShareTheList)
+{
+    ChoiceLists lists;
+    VRefPtr<VTree> allowed(new VTree, false);
+    allowed->NewChild(VString("yes"), 0, nullptr);
+    allowed->NewChild(VString("no"), 0, nullptr);
+    const std::string ref = std::to_string(allowed->GetTreeRef());
+    ASSERT_EQ(RunInForm("vRef:=" + ref +
+                        "\nObject set list name(*;\"vNum\";1;\"Colours\")\nObject set list ref(*;\"vNum\";1;vRef)\n"
+                        "vGot:=Object get list ref(*;\"vNum\";1)\nvListName:=Object get list name(*;\"vNum\";1)\n"
+                        "Object set list ref(*;\"vName\";vRef)\nvChoice:=Object get list ref(*;\"vName\")\n"
+                        "vOther:=Object get list ref(*;\"vName\";2)"),
+              0);
+    EXPECT_EQ(fHarness.Real("vGot"), allowed->GetTreeRef());
+    EXPECT_EQ(fHarness.Text("vListName"), "");   // by reference the number is -1
+    EXPECT_EQ(fHarness.Real("vChoice"), allowed->GetTreeRef());
+    EXPECT_EQ(fHarness.Real("vOther"), 0);
+    const saisieatt* number = AttributesOf(Object("vNum"));
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->requiredTree, allowed.Get());
+    EXPECT_EQ(number->requiredList, -1);
+    EXPECT_TRUE(Refuses(Object("vNum"), "maybe"));
+    EXPECT_FALSE(Refuses(Object("vNum"), "yes"));
+    // A change to the list shows in the object that shares it.
+    allowed->NewChild(VString("maybe"), 0, nullptr);
+    EXPECT_FALSE(Refuses(Object("vNum"), "maybe"));
+
+    ASSERT_EQ(RunInForm("Object set list ref(*;\"vNum\";1;0)\nObject set list ref(*;\"vName\";0;987654321)\n"
+                        "vGot:=Object get list ref(*;\"vNum\";1)\nvChoice:=Object get list ref(*;\"vName\")"),
+              0);
+    EXPECT_EQ(fHarness.Real("vGot"), 0);
+    EXPECT_EQ(fHarness.Real("vChoice"), 0);
+    EXPECT_EQ(number->requiredTree, nullptr);
+    EXPECT_FALSE(Refuses(Object("vNum"), "anything"));
+}
+
+// A drop-down list showing an array takes its new choice list's items into
+// the array; detaching the list empties it.
+TEST_F(FormCommands, ADropDownListShowsItsNewChoiceListInItsArray)
+{
+    ChoiceLists lists;
+    ASSERT_EQ(fHarness.Run("Declare text array(aPick;1)\naPick{1}:=\"old\""), 0);
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(R"({"width":200,"height":100,"pages":[null,{"objects":{
+ "dd":{"type":"dropdown","dataSource":"aPick","left":0,"top":0,"width":120,"height":22}}}]})"),
+                                         definition),
+              VE_OK);
+    VRefPtr<VJSONForm> picks =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Picks"), nullptr, definition.GetObject()));
+    VFormContext_runtime form{nullptr, nullptr, &fHarness.Context()};
+    ASSERT_TRUE(form.LoadForm(picks.Get()));
+    ASSERT_EQ(RunInForm("Object set list name(*;\"dd\";\"Colours\")\nvCount:=Array length(aPick)\n"
+                        "vFirst:=aPick{1}\nvSecond:=aPick{2}",
+                        &form),
+              0);
+    EXPECT_EQ(fHarness.Real("vCount"), 2);
+    EXPECT_EQ(fHarness.Text("vFirst"), "red");
+    EXPECT_EQ(fHarness.Text("vSecond"), "green");
+    ASSERT_EQ(RunInForm("Object set list ref(*;\"dd\";0)\nvCount:=Array length(aPick)", &form), 0);
+    EXPECT_EQ(fHarness.Real("vCount"), 0);
 }
