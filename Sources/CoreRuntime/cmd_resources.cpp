@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "Sources/CoreRuntime/VResourceCommands.h"
@@ -44,9 +45,10 @@ constexpr uint32_t res_kTEXT = 0x54455854;      // 'TEXT'
 constexpr uint32_t res_kPICT = 0x50494354;      // 'PICT'
 
 // The chains by database. One lock guards every chain: the commands of all
-// processes share them.
+// processes share them. It is recursive since an error raised under it may
+// run an error method that reads resources again.
 struct res_Registry {
-    std::mutex fLock;
+    std::recursive_mutex fLock;
     std::map<const V8ZDatabase*, std::unique_ptr<VResourceChain>> fChains;
 };
 
@@ -70,7 +72,7 @@ public:
     VResourceChain& Chain() { return *fChain; }
 
 private:
-    std::lock_guard<std::mutex> fGuard;
+    std::lock_guard<std::recursive_mutex> fGuard;
     VResourceChain* fChain = nullptr;
 };
 
@@ -79,11 +81,15 @@ private:
 bool res_TypeParam(runtime8zLink* inLink, int inNumber, uint32_t& outType)
 {
     VString text;
+    std::string bytes;
     if (!GetStringParam(inLink, inNumber, text) || text.GetLength() < 4)
         return false;
+    text.Truncate(4);
+    if (!text.ToBlock(bytes, VTC_MacOSAnsi) || bytes.size() < 4)
+        return false;
     outType = 0;
-    for (VIndex i = 1; i <= 4; ++i)
-        outType = (outType << 8) | (uint32_t(text.GetUniChar(i)) & 0xFF);
+    for (size_t i = 0; i < 4; ++i)
+        outType = (outType << 8) | uint8_t(bytes[i]);
     return true;
 }
 
@@ -200,7 +206,7 @@ void ReleaseDatabaseResourceChain(const V8ZDatabase* inDatabase)
 {
     std::unique_ptr<VResourceChain> chain;
     {
-        std::lock_guard<std::mutex> guard(res_Chains().fLock);
+        std::lock_guard<std::recursive_mutex> guard(res_Chains().fLock);
         auto it = res_Chains().fChains.find(inDatabase);
         if (it == res_Chains().fChains.end())
             return;
@@ -224,7 +230,8 @@ void do_OpenResourceFile(runtime8zLink* inLink)
     if (kind.GetLength() > 0 && kind.GetUniChar(1) == '.')
         kind.Remove(1, 1);
     VFile* raw = nullptr;
-    (void)RetainVFileParam_WithGetDialog(inLink, 1, kind, true, raw, false, false);
+    // A missing file is reported below, with the message of this command.
+    (void)RetainVFileParam_WithGetDialog(inLink, 1, kind, false, raw, false, false);
     VRefPtr<VFile> file = AdoptRef(raw);
     int16_t ref = 0;
     bool opened = false;
