@@ -90,18 +90,38 @@ bool VMacResourceMgr::GetPath(int16_t inRef, VFilePath& outPath) const
     return true;
 }
 
+int16_t VMacResourceMgr::FindOpen(const VFilePath& inPath) const
+{
+    std::lock_guard<std::mutex> guard(fLock);
+    for (const auto& [ref, path] : fFiles)
+        if (path.GetPath() == inPath.GetPath())
+            return ref;
+    return -1;
+}
+
 size_t VMacResourceMgr::CountOpen() const
 {
     std::lock_guard<std::mutex> guard(fLock);
     return fFiles.size();
 }
 
-VError OpenVFileResourceFork(const VFile& inFile, int16_t inPermission, int16_t* outRef)
+VError OpenVFileResourceFork(const VFile& inFile, int16_t inPermission, int16_t* outRef, bool* outAlreadyOpen)
 {
     if (outRef != nullptr)
         *outRef = -1;
+    if (outAlreadyOpen != nullptr)
+        *outAlreadyOpen = false;
     if (inPermission != 1)
         return vThrowError(VE_UNIMPLEMENTED, VString("Resource files open read-only"));
+    if (outAlreadyOpen != nullptr) {
+        const int16_t open = VMacResourceMgr::Get()->FindOpen(inFile.GetPath());
+        if (open != -1) {
+            *outAlreadyOpen = true;
+            if (outRef != nullptr)
+                *outRef = open;
+            return VE_OK;
+        }
+    }
     int64_t size = 0;
     if (!inFile.Exists() || inFile.GetSize(size) != VE_OK)
         return vThrowError(VE_FILE_NOT_FOUND, inFile.GetPath().GetPath());

@@ -39,6 +39,8 @@ public:
     void Close(int16_t inRef);
     // The file a reference stands for; false when it is not open.
     bool GetPath(int16_t inRef, VFilePath& outPath) const;
+    // The reference of an open file, -1 when it is not open.
+    int16_t FindOpen(const VFilePath& inPath) const;
     size_t CountOpen() const;
 
     // The resources of an open file (null when it is not open).
@@ -74,8 +76,10 @@ private:
 
 // Opens a file's resources. Only the read-only permission (1) is supported;
 // a file that is not a resource file, or whose header points outside it, is
-// refused. *outRef stays -1 on failure.
-[[nodiscard]] VError OpenVFileResourceFork(const VFile& inFile, int16_t inPermission, int16_t* outRef);
+// refused. *outRef stays -1 on failure. With outAlreadyOpen, a file that is
+// open already gives its reference again (and true) instead of a new one.
+[[nodiscard]] VError OpenVFileResourceFork(const VFile& inFile, int16_t inPermission, int16_t* outRef,
+                                           bool* outAlreadyOpen = nullptr);
 
 // Thread rule: built and filled by one task at start-up, read afterwards.
 class VResourceChain {

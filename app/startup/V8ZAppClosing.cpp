@@ -11,6 +11,7 @@
 #include <atomic>
 #include <vector>
 
+#include "Sources/CoreRuntime/VResourceCommands.h"
 #include "database/services/VComponentBridgeSQL.h"
 #include "design/toolbox/VDesignLists.h"
 #include "opening/V8ZDatabase_application.h"
@@ -101,10 +102,14 @@ public:
         if (gDatabase_application != nullptr) {
             std::vector<V8ZDatabase*> components;
             gDatabase_application->GetComponents(components);
-            for (V8ZDatabase* component : components)
+            for (V8ZDatabase* component : components) {
                 DropDesignLists(component);
+                ReleaseDatabaseResourceChain(component);
+            }
         }
         DropDesignLists(gDatabase_application);
+        // Resource files that methods opened close with their database.
+        ReleaseDatabaseResourceChain(gDatabase_application);
         security_CloseDatabase(gDatabase_application);
         SetHostDatabase(nullptr);
     }

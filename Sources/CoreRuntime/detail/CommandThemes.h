@@ -55,6 +55,7 @@ void InstallCommands_encryption();
 void InstallCommands_onevent();
 void InstallCommands_system();
 void InstallCommands_clipboard();
+void InstallCommands_resources();
 void InstallCommands_8zenvironment();
 
 }  // namespace ovak::coreruntime

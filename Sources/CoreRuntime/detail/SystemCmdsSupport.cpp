@@ -43,6 +43,21 @@ bool SetRealArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<do
     return ReportDataSourceError(inLink->fBlock, err, CV_RealArray, false, 62);
 }
 
+bool SetLongArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<int32_t>& inValues)
+{
+    VDataSource_array_link array(inLink, inNumber, false);
+    const int32_t count = int32_t(inValues.size());
+    if (array.GetTarget() == nullptr || !array.ResizeForKindAndReport(0, CV_LongArray, 0, true) ||
+        !array.ResizeForKindAndReport(count, CV_LongArray, 0, true))
+        return false;
+    EDataSourceError err = kDS_OK;
+    for (int32_t i = 1; i <= count && err == kDS_OK; ++i)
+        err = array.SetLong(i, inValues[size_t(i) - 1]);
+    if (err == kDS_OK)
+        err = array.Flush();
+    return ReportDataSourceError(inLink->fBlock, err, CV_LongArray, false, 62);
+}
+
 // The texts of a text array parameter.
 bool GetTextArrayParam(runtime8zLink* inLink, int inNumber, std::vector<VString>& outTexts)
 {

@@ -2,6 +2,7 @@
 // Thread rule: everything runs in the language process of the call.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/core/VString.h"
@@ -14,6 +15,8 @@ namespace ovak::systemcmds {
 bool SetTextArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<VString>& inTexts);
 // The same for a real array.
 bool SetRealArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<double>& inValues);
+// The same for a longint array.
+bool SetLongArrayParam(runtime8zLink* inLink, int inNumber, const std::vector<int32_t>& inValues);
 // The elements of parameter n (an array of texts) as texts, appended to
 // outTexts. False, with the wrong kind reported, when it is not one.
 bool GetTextArrayParam(runtime8zLink* inLink, int inNumber, std::vector<VString>& outTexts);

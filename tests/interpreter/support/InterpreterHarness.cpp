@@ -66,7 +66,9 @@ public:
     const V8ZConstantsManager* fConstants = nullptr;
     const V8ZDatabase* fTables = nullptr;   // tables and fields, when set
     const V8ZPluginList* fPlugins = nullptr;
+    V8ZLocalizationManager* fLocalization = nullptr;
     const V8ZPluginList* GetPluginList() const override { return fPlugins; }
+    V8ZLocalizationManager* GetLocalizationManager() const override { return fLocalization; }
     bool WithDotSyntax() const override { return true; }
     VDB8ZTableProxy* GetCritHandle(short inTable) const override
     {
@@ -177,6 +179,11 @@ void Harness::SetPlugins(const V8ZPluginList* inPlugins)
 }
 
 V8ZDatabase* Harness::ApplicationDatabase() { return &fImpl->fDatabase; }
+
+void Harness::SetLocalization(ovak::V8ZLocalizationManager* inLocalization)
+{
+    fImpl->fDatabase.fLocalization = inLocalization;
+}
 
 void Harness::SetTables(const V8ZDatabase* inTables)
 {

@@ -16,6 +16,7 @@
 namespace ovak {
 class V8ZConstantsManager;
 class V8ZDatabase;
+class V8ZLocalizationManager;
 class V8ZPluginList;
 }
 
@@ -65,6 +66,9 @@ public:
     // plug-in calls. Set before the code is tokenized.
     void SetPlugins(const ovak::V8ZPluginList* inPlugins);
     ovak::V8ZDatabase* ApplicationDatabase();
+    // The localization manager of the application database (not owned;
+    // null: none).
+    void SetLocalization(ovak::V8ZLocalizationManager* inLocalization);
 
     VDBLanguageContext_interpreted& Context() { return *fContext; }
     VDBLanguageRoot& Root() { return *fRoot; }
