@@ -203,6 +203,64 @@ int16_t ODBCToolBox::CVToColumn(VODBCParameter& ioParameter, const VValueSingle&
     }
 }
 
+int16_t ODBCToolBox::ColumnToCV(VODBCDatablock& inBlock, uint8_t inKind, uint32_t inCharset,
+                                std::unique_ptr<VValueSingle>& outValue)
+{
+    VODBCVariant& b = inBlock.GetBuffer();
+    outValue.reset();
+    switch (inKind) {
+        case CV_Real:
+            outValue = std::make_unique<VReal>(b.AsDouble(1));
+            break;
+        case CV_Date: {
+            int16_t y, m, d;
+            auto t = std::make_unique<VTime>();
+            if (b.AsDate(1, y, m, d) && (y != 0 || m != 0 || d != 0))
+                t->FromUTCTime(y, m, d);
+            else
+                t->SetNull(true);
+            outValue = std::move(t);
+            break;
+        }
+        case CV_Bool:
+            outValue = std::make_unique<VBoolean>(b.AsBool(1));
+            break;
+        case CV_Word:
+            outValue = std::make_unique<VLong>(int32_t(b.AsShort(1)));
+            break;
+        case CV_Long:
+            outValue = std::make_unique<VLong>(b.AsLong(1));
+            break;
+        case CV_Long8:
+            outValue = std::make_unique<VLong8>(b.AsBigint(1));
+            break;
+        case CV_Time: {
+            int16_t h, m, sec;
+            (void)b.AsTime(1, h, m, sec);
+            outValue = std::make_unique<VDuration>((int64_t(h) * 3600 + m * 60 + sec) * 1000);
+            break;
+        }
+        case CV_Blob: {
+            const std::string_view bytes = b.AsBinary(1);
+            outValue = std::make_unique<VBlobWithPtr>(bytes.data(), bytes.size());
+            break;
+        }
+        default: {
+            if (!IsTextKind(inKind))
+                return 0;
+            auto text = std::make_unique<VString>();
+            b.AsVString(1, *text, inCharset);
+            // An alpha value holds 255 characters, a text 32760.
+            const VIndex cap = inKind == CV_Alpha ? 255 : inKind == CV_Text ? 32760 : -1;
+            if (cap > 0 && text->GetLength() > cap)
+                text->Truncate(cap);
+            outValue = std::move(text);
+            break;
+        }
+    }
+    return 0;
+}
+
 // --- Bindings ---------------------------------------------------------------
 
 VODBCBind::VODBCBind(VODBCConnection* inConnection, VDataSource* inSource, int16_t inParameterType)
@@ -338,6 +396,19 @@ int16_t VODBCBind::UpdateVar(const VValueSingle* inValue)
     }
     std::unique_ptr<VValueSingle> copy(inValue->Clone());
     return fSource->SetVValue(copy.release(), kDSOpt_HandOver | kDSOpt_Convert) == kDS_OK ? 0 : 1;
+}
+
+int16_t VODBCBind::UpdateVar(VODBCDatablock& inBlock)
+{
+    const uint32_t charset = fConnection != nullptr ? fConnection->GetCharset() : VTC_UTF_8;
+    std::unique_ptr<VValueSingle> v;
+    if (ODBCToolBox::ColumnToCV(inBlock, ElementKind(GetKind()), charset, v) != 0)
+        return 1;
+    if (!v)
+        return 0;
+    const int16_t result = UpdateVar(v.get());
+    Flush();
+    return result;
 }
 
 // --- The session --------------------------------------------------------------
@@ -753,7 +824,10 @@ int16_t ODBCCommands::BindParam(int32_t inRow)
         const bool large = precision > 0 && (IsTextKind(ElementKind(kind)) || ElementKind(kind) == CV_Blob);
         if (precision == 0)
             precision = ODBCToolBox::GetPrecision(sqlType, kind);
-        const int16_t mode = pieces && large ? VODBCParameter::kBindAtExecution : VODBCParameter::kBindDirect;
+        // Only values that go to the driver can be sent at execution: an
+        // output parameter's buffer must be there for the driver to fill.
+        const bool sent = bind->GetParameterType() != SQL_PARAM_OUTPUT;
+        const int16_t mode = pieces && large && sent ? VODBCParameter::kBindAtExecution : VODBCParameter::kBindDirect;
         if (set->BindParam(i, bind->GetParameterType(), cType, sqlType, precision, 0, mode) != 0) {
             Procerr(9922, nullptr);
             return 1;
@@ -785,6 +859,10 @@ int16_t ODBCCommands::UpdateParam(bool inInput, int32_t inRow)
             reachedLast = reachedLast || bind->ArraySize() == inRow;
             (void)set->RebindIfNull(i);
             p->SetAtExecutionLength();
+        } else if (!inInput && (type == SQL_PARAM_OUTPUT || type == SQL_PARAM_INPUT_OUTPUT)) {
+            VODBCParameter* p = set->GetParam(i);
+            if (p == nullptr || bind->UpdateVar(*p) != 0)
+                return 1;
         }
         ++i;
     }
@@ -814,6 +892,12 @@ int16_t ODBCCommands::ExecuteWrapper()
             Procerr(9922, nullptr);
             result = 1;
             break;
+        }
+        // What the driver wrote into output parameters goes back to their
+        // variables, one element per row for arrays.
+        if ((result = UpdateParam(false, fArraySize > 1 ? row : 0)) != 0) {
+            fParametersUsed = true;
+            return result;
         }
         const int16_t before = fRemainingRows;
         if (fRemainingRows > 0)

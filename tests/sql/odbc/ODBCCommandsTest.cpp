@@ -184,6 +184,27 @@ TEST_F(ODBCCommandsTest, ParameterArraysRunOncePerElementAndMustAgree)
     EXPECT_EQ(Tool("SELECT count(*) FROM t;"), "3\n") << "refused arrays insert nothing";
 }
 
+TEST_F(ODBCCommandsTest, OutputParametersAreWrittenBackAfterTheStatementRuns)
+{
+    Login();
+    // The SQLite driver writes nothing into output parameters: what comes
+    // back is the buffer as bound, the input/output values as sent and the
+    // output-only text empty (its old value is gone).
+    ASSERT_EQ(Run("vIn:=5\nvIO:=41.5\nvIOText:=\"abc\"\nvOut:=\"old\"\n"
+                  "External sql set param(vIn;1)\nExternal sql set param(vIO;2)\n"
+                  "External sql set param(vIOText;2)\nExternal sql set param(vOut;4)\n"
+                  "External sql execute(\"INSERT INTO t (id, price, name) VALUES (?, ?, ? || coalesce(?, ''))\")\n"
+                  "vOK:=OK\nExternal sql load row(-1)\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1) << AllErrorTexts();
+    EXPECT_EQ(fHarness->Real("<>errors"), 0) << AllErrorTexts();
+    EXPECT_EQ(Tool("SELECT id, price, name FROM t;"), "5|41.5|abc\n");
+    EXPECT_EQ(fHarness->Real("vIn"), 5);
+    EXPECT_EQ(fHarness->Real("vIO"), 41.5);
+    EXPECT_EQ(fHarness->Text("vIOText"), "abc");
+    EXPECT_EQ(fHarness->Text("vOut"), "");
+}
+
 TEST_F(ODBCCommandsTest, FieldTargetsCreateOneRecordPerRowOfOneTable)
 {
     Login();
