@@ -741,7 +741,7 @@ int16_t ODBCCommands::Execute(runtime8zLink* inLink, const VString& inStatement,
         Procerr(9905, nullptr);
         return 1;
     }
-    VStmtPreprocessor pre(inStatement);
+    VStmtPreprocessor pre(inStatement, inLink);
     pre.SkipComments();
     (void)pre.Start();
     const bool placeholders = pre.GetCount() > 0;
@@ -761,11 +761,8 @@ int16_t ODBCCommands::Execute(runtime8zLink* inLink, const VString& inStatement,
             DropParams(true);
             for (const auto& p : pre.GetPlaceholders()) {
                 Target t;
-                calcrec** formula = wTokenize(nullptr, p.fName, tableparams::Database(inLink), false, false);
-                VDataSource* source =
-                    formula != nullptr ? CreateDataSourceFromCalc(ContextOf(inLink), formula, false, 0) : nullptr;
-                DisposeFormula(formula);
-                t.fSource = VRefPtr<VDataSource>(source, false);
+                t.fSource = p.fSource;
+                t.fField = p.fKind == 0;
                 if ((failure = _AddParam(t, SQL_PARAM_INPUT)) != 0)
                     break;
             }
@@ -850,8 +847,9 @@ int16_t ODBCCommands::UpdateParam(bool inInput, int32_t inRow)
             if (p == nullptr)
                 return 1;
             if (VDBTableContext* table = bind->GetTableContext()) {
+                // Positions in the selection count from 0.
                 if (inRow <= 1)
-                    (void)table->GotoSelectedRecord(1, 0);
+                    (void)table->GotoSelectedRecord(0, 0);
                 tables.push_back(table);
             }
             if (bind->UpdateBuffer(*p, inRow) != 0)
@@ -868,9 +866,9 @@ int16_t ODBCCommands::UpdateParam(bool inInput, int32_t inRow)
     }
     for (VDBTableContext* table : tables) {
         if (reachedLast)
-            (void)table->GotoSelectedRecord(1, 0);
+            (void)table->GotoSelectedRecord(0, 0);
         else
-            (void)table->GotoSelectedRecord(inRow + 1, 0);
+            (void)table->GotoSelectedRecord(inRow, 0);
     }
     return 0;
 }

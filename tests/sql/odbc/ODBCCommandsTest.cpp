@@ -205,6 +205,53 @@ TEST_F(ODBCCommandsTest, OutputParametersAreWrittenBackAfterTheStatementRuns)
     EXPECT_EQ(fHarness->Text("vOut"), "");
 }
 
+TEST_F(ODBCCommandsTest, FieldsAndPointersInTheStatementBecomeBoundParameters)
+{
+    Login();
+    AddClient("ann", 11, 1);
+    // Every way of writing a field names the same one.
+    const char* const forms[] = {":[Clients]Code", ":[Clients].Code", ":[Clients].[Code]",
+                                 ":Clients.Code",  ":Clients.[Code]", "<<[Clients]Code>>"};
+    for (const char* form : forms) {
+        SCOPED_TRACE(form);
+        ASSERT_EQ(Run(std::string("Select all records([Clients])\nvOut:=0\n"
+                                  "External sql execute(\"SELECT ") +
+                      form + " + 1\";vOut)\nvOK:=OK\nExternal sql load row(-1)\n"),
+                  0);
+        EXPECT_EQ(fHarness->Real("vOK"), 1) << AllErrorTexts();
+        EXPECT_EQ(fHarness->Real("vOut"), 12);
+    }
+    // Pointers stand for what they point to.
+    ASSERT_EQ(Run("Select all records([Clients])\nvName:=\"dee\"\npName:=->vName\n"
+                  "pCode:=->[Clients]Code\n"
+                  "External sql execute(\"SELECT :pName || '/' || :pCode\";vJoined)\nvOK:=OK\n"
+                  "External sql load row(-1)\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1) << AllErrorTexts();
+    EXPECT_EQ(fHarness->Text("vJoined"), "dee/11");
+
+    // A field parameter walks the table's selection: one execution a record.
+    AddClient("bob", 22, 2);
+    ASSERT_EQ(Run("Select all records([Clients])\n"
+                  "External sql execute(\"INSERT INTO t (id, name) VALUES (:[Clients]Code, :[Clients]Name)\")\n"
+                  "vOK:=OK\nExternal sql load row(-1)\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1) << AllErrorTexts();
+    EXPECT_EQ(Tool("SELECT group_concat(id || name) FROM (SELECT * FROM t ORDER BY id);"), "11ann,22bob\n");
+
+    // An unknown table or field, or a pointer to a pointer, stays in the
+    // statement as written (and the driver refuses it).
+    const char* const kept[] = {":[Nope]Code", ":[Clients]Nope", "<<ppName>>"};
+    for (const char* text : kept) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(Run(std::string("ppName:=->pName\nExternal sql execute(\"SELECT ") + text +
+                      "\";vOut)\nvOK:=OK\nExternal sql cancel load\n"),
+                  0);
+        EXPECT_EQ(fHarness->Real("vOK"), 0);
+        EXPECT_TRUE(Raised(9922)) << AllErrorTexts();
+    }
+}
+
 TEST_F(ODBCCommandsTest, FieldTargetsCreateOneRecordPerRowOfOneTable)
 {
     Login();
