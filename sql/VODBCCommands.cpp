@@ -13,6 +13,7 @@
 #include "language/definition/VCommandRegistration.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "platform/core/VBlob.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
 #include "sql/VStmtPreprocessor.h"
@@ -23,6 +24,7 @@
 #include "values/ChampVar.h"
 #include "values/calling/VDialogPresenter.h"
 #include "values/Conversions.h"
+#include "values/PictureFiles8Z.h"
 #include "values/DataSourcesFromCalc8Z.h"
 #include "values/VLocalizedStrings.h"
 #include "values/calling/Runtime8zLink.h"
@@ -240,7 +242,10 @@ int16_t ODBCToolBox::ColumnToCV(VODBCDatablock& inBlock, uint8_t inKind, uint32_
             outValue = std::make_unique<VDuration>((int64_t(h) * 3600 + m * 60 + sec) * 1000);
             break;
         }
+        case CV_Picture:
+        case CV_LegacyPicture:
         case CV_Blob: {
+            // A picture is made of the bytes when they are written back.
             const std::string_view bytes = b.AsBinary(1);
             outValue = std::make_unique<VBlobWithPtr>(bytes.data(), bytes.size());
             break;
@@ -262,6 +267,19 @@ int16_t ODBCToolBox::ColumnToCV(VODBCDatablock& inBlock, uint8_t inKind, uint32_
 }
 
 // --- Bindings ---------------------------------------------------------------
+
+namespace {
+
+// The picture binary data hold (owned by the caller); null for any other
+// value or data no picture format reads.
+VPicture* PictureOf(const VValueSingle& inValue)
+{
+    if (inValue.GetValueKind() != VK_BLOB)
+        return nullptr;
+    return CreateVPictureFromVBlob(static_cast<const VBlob*>(&inValue));
+}
+
+}   // namespace
 
 VODBCBind::VODBCBind(VODBCConnection* inConnection, VDataSource* inSource, int16_t inParameterType)
     : fConnection(inConnection), fSource(inSource), fParameterType(inParameterType)
@@ -377,18 +395,31 @@ int16_t VODBCBind::UpdateVar(const VValueSingle* inValue)
         const int32_t count = fArray->GetCount();
         if (fArray->ResizeForKind(count + 1, kind, length, false) != kDS_OK)
             return 1;
-        EDataSourceError err = inValue == nullptr ? fArray->ClearElement(count + 1)
-                                                  : fArray->SetVValue(count + 1, *inValue, kDSOpt_Convert);
-        if (err != kDS_OK)
+        if (inValue == nullptr) {
+            (void)fArray->ClearElement(count + 1);
             return 1;
-        return inValue == nullptr ? 1 : 0;
+        }
+        if (kind == CV_PictArray) {
+            // Binary data become a picture; anything else leaves the
+            // element empty.
+            std::unique_ptr<VPicture> picture(PictureOf(*inValue));
+            if (picture && fArray->SetVPicture(count + 1, *picture) != kDS_OK)
+                return 1;
+            return 0;
+        }
+        return fArray->SetVValue(count + 1, *inValue, kDSOpt_Convert) == kDS_OK ? 0 : 1;
     }
     if (inValue == nullptr) {
         (void)fSource->Clear();
         return 1;
     }
-    if (kind == CV_Picture || kind == CV_LegacyPicture)
+    if (kind == CV_Picture || kind == CV_LegacyPicture) {
+        // Binary data become a picture; anything else leaves it unchanged.
+        std::unique_ptr<VPicture> picture(PictureOf(*inValue));
+        if (picture && fSource->SetVPicture(*picture) != kDS_OK)
+            return 1;
         return 0;
+    }
     if (IsTextKind(kind) && kind != CV_Undefined) {
         VString text;
         inValue->GetString(text);
