@@ -13,6 +13,7 @@
 #include "language/definition/VCommandRegistration.h"
 #include "language/definition/VLegacyLanguage.h"
 #include "platform/core/VBlob.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
 #include "sql/VStmtPreprocessor.h"
@@ -23,6 +24,7 @@
 #include "values/ChampVar.h"
 #include "values/calling/VDialogPresenter.h"
 #include "values/Conversions.h"
+#include "values/PictureFiles8Z.h"
 #include "values/DataSourcesFromCalc8Z.h"
 #include "values/VLocalizedStrings.h"
 #include "values/calling/Runtime8zLink.h"
@@ -203,7 +205,81 @@ int16_t ODBCToolBox::CVToColumn(VODBCParameter& ioParameter, const VValueSingle&
     }
 }
 
+int16_t ODBCToolBox::ColumnToCV(VODBCDatablock& inBlock, uint8_t inKind, uint32_t inCharset,
+                                std::unique_ptr<VValueSingle>& outValue)
+{
+    VODBCVariant& b = inBlock.GetBuffer();
+    outValue.reset();
+    switch (inKind) {
+        case CV_Real:
+            outValue = std::make_unique<VReal>(b.AsDouble(1));
+            break;
+        case CV_Date: {
+            int16_t y, m, d;
+            auto t = std::make_unique<VTime>();
+            if (b.AsDate(1, y, m, d) && (y != 0 || m != 0 || d != 0))
+                t->FromUTCTime(y, m, d);
+            else
+                t->SetNull(true);
+            outValue = std::move(t);
+            break;
+        }
+        case CV_Bool:
+            outValue = std::make_unique<VBoolean>(b.AsBool(1));
+            break;
+        case CV_Word:
+            outValue = std::make_unique<VLong>(int32_t(b.AsShort(1)));
+            break;
+        case CV_Long:
+            outValue = std::make_unique<VLong>(b.AsLong(1));
+            break;
+        case CV_Long8:
+            outValue = std::make_unique<VLong8>(b.AsBigint(1));
+            break;
+        case CV_Time: {
+            int16_t h, m, sec;
+            (void)b.AsTime(1, h, m, sec);
+            outValue = std::make_unique<VDuration>((int64_t(h) * 3600 + m * 60 + sec) * 1000);
+            break;
+        }
+        case CV_Picture:
+        case CV_LegacyPicture:
+        case CV_Blob: {
+            // A picture is made of the bytes when they are written back.
+            const std::string_view bytes = b.AsBinary(1);
+            outValue = std::make_unique<VBlobWithPtr>(bytes.data(), bytes.size());
+            break;
+        }
+        default: {
+            if (!IsTextKind(inKind))
+                return 0;
+            auto text = std::make_unique<VString>();
+            b.AsVString(1, *text, inCharset);
+            // An alpha value holds 255 characters, a text 32760.
+            const VIndex cap = inKind == CV_Alpha ? 255 : inKind == CV_Text ? 32760 : -1;
+            if (cap > 0 && text->GetLength() > cap)
+                text->Truncate(cap);
+            outValue = std::move(text);
+            break;
+        }
+    }
+    return 0;
+}
+
 // --- Bindings ---------------------------------------------------------------
+
+namespace {
+
+// The picture binary data hold (owned by the caller); null for any other
+// value or data no picture format reads.
+VPicture* PictureOf(const VValueSingle& inValue)
+{
+    if (inValue.GetValueKind() != VK_BLOB)
+        return nullptr;
+    return CreateVPictureFromVBlob(static_cast<const VBlob*>(&inValue));
+}
+
+}   // namespace
 
 VODBCBind::VODBCBind(VODBCConnection* inConnection, VDataSource* inSource, int16_t inParameterType)
     : fConnection(inConnection), fSource(inSource), fParameterType(inParameterType)
@@ -319,18 +395,31 @@ int16_t VODBCBind::UpdateVar(const VValueSingle* inValue)
         const int32_t count = fArray->GetCount();
         if (fArray->ResizeForKind(count + 1, kind, length, false) != kDS_OK)
             return 1;
-        EDataSourceError err = inValue == nullptr ? fArray->ClearElement(count + 1)
-                                                  : fArray->SetVValue(count + 1, *inValue, kDSOpt_Convert);
-        if (err != kDS_OK)
+        if (inValue == nullptr) {
+            (void)fArray->ClearElement(count + 1);
             return 1;
-        return inValue == nullptr ? 1 : 0;
+        }
+        if (kind == CV_PictArray) {
+            // Binary data become a picture; anything else leaves the
+            // element empty.
+            std::unique_ptr<VPicture> picture(PictureOf(*inValue));
+            if (picture && fArray->SetVPicture(count + 1, *picture) != kDS_OK)
+                return 1;
+            return 0;
+        }
+        return fArray->SetVValue(count + 1, *inValue, kDSOpt_Convert) == kDS_OK ? 0 : 1;
     }
     if (inValue == nullptr) {
         (void)fSource->Clear();
         return 1;
     }
-    if (kind == CV_Picture || kind == CV_LegacyPicture)
+    if (kind == CV_Picture || kind == CV_LegacyPicture) {
+        // Binary data become a picture; anything else leaves it unchanged.
+        std::unique_ptr<VPicture> picture(PictureOf(*inValue));
+        if (picture && fSource->SetVPicture(*picture) != kDS_OK)
+            return 1;
         return 0;
+    }
     if (IsTextKind(kind) && kind != CV_Undefined) {
         VString text;
         inValue->GetString(text);
@@ -338,6 +427,19 @@ int16_t VODBCBind::UpdateVar(const VValueSingle* inValue)
     }
     std::unique_ptr<VValueSingle> copy(inValue->Clone());
     return fSource->SetVValue(copy.release(), kDSOpt_HandOver | kDSOpt_Convert) == kDS_OK ? 0 : 1;
+}
+
+int16_t VODBCBind::UpdateVar(VODBCDatablock& inBlock)
+{
+    const uint32_t charset = fConnection != nullptr ? fConnection->GetCharset() : VTC_UTF_8;
+    std::unique_ptr<VValueSingle> v;
+    if (ODBCToolBox::ColumnToCV(inBlock, ElementKind(GetKind()), charset, v) != 0)
+        return 1;
+    if (!v)
+        return 0;
+    const int16_t result = UpdateVar(v.get());
+    Flush();
+    return result;
 }
 
 // --- The session --------------------------------------------------------------
@@ -670,7 +772,7 @@ int16_t ODBCCommands::Execute(runtime8zLink* inLink, const VString& inStatement,
         Procerr(9905, nullptr);
         return 1;
     }
-    VStmtPreprocessor pre(inStatement);
+    VStmtPreprocessor pre(inStatement, inLink);
     pre.SkipComments();
     (void)pre.Start();
     const bool placeholders = pre.GetCount() > 0;
@@ -690,11 +792,8 @@ int16_t ODBCCommands::Execute(runtime8zLink* inLink, const VString& inStatement,
             DropParams(true);
             for (const auto& p : pre.GetPlaceholders()) {
                 Target t;
-                calcrec** formula = wTokenize(nullptr, p.fName, tableparams::Database(inLink), false, false);
-                VDataSource* source =
-                    formula != nullptr ? CreateDataSourceFromCalc(ContextOf(inLink), formula, false, 0) : nullptr;
-                DisposeFormula(formula);
-                t.fSource = VRefPtr<VDataSource>(source, false);
+                t.fSource = p.fSource;
+                t.fField = p.fKind == 0;
                 if ((failure = _AddParam(t, SQL_PARAM_INPUT)) != 0)
                     break;
             }
@@ -753,7 +852,10 @@ int16_t ODBCCommands::BindParam(int32_t inRow)
         const bool large = precision > 0 && (IsTextKind(ElementKind(kind)) || ElementKind(kind) == CV_Blob);
         if (precision == 0)
             precision = ODBCToolBox::GetPrecision(sqlType, kind);
-        const int16_t mode = pieces && large ? VODBCParameter::kBindAtExecution : VODBCParameter::kBindDirect;
+        // Only values that go to the driver can be sent at execution: an
+        // output parameter's buffer must be there for the driver to fill.
+        const bool sent = bind->GetParameterType() != SQL_PARAM_OUTPUT;
+        const int16_t mode = pieces && large && sent ? VODBCParameter::kBindAtExecution : VODBCParameter::kBindDirect;
         if (set->BindParam(i, bind->GetParameterType(), cType, sqlType, precision, 0, mode) != 0) {
             Procerr(9922, nullptr);
             return 1;
@@ -776,8 +878,9 @@ int16_t ODBCCommands::UpdateParam(bool inInput, int32_t inRow)
             if (p == nullptr)
                 return 1;
             if (VDBTableContext* table = bind->GetTableContext()) {
+                // Positions in the selection count from 0.
                 if (inRow <= 1)
-                    (void)table->GotoSelectedRecord(1, 0);
+                    (void)table->GotoSelectedRecord(0, 0);
                 tables.push_back(table);
             }
             if (bind->UpdateBuffer(*p, inRow) != 0)
@@ -785,14 +888,18 @@ int16_t ODBCCommands::UpdateParam(bool inInput, int32_t inRow)
             reachedLast = reachedLast || bind->ArraySize() == inRow;
             (void)set->RebindIfNull(i);
             p->SetAtExecutionLength();
+        } else if (!inInput && (type == SQL_PARAM_OUTPUT || type == SQL_PARAM_INPUT_OUTPUT)) {
+            VODBCParameter* p = set->GetParam(i);
+            if (p == nullptr || bind->UpdateVar(*p) != 0)
+                return 1;
         }
         ++i;
     }
     for (VDBTableContext* table : tables) {
         if (reachedLast)
-            (void)table->GotoSelectedRecord(1, 0);
+            (void)table->GotoSelectedRecord(0, 0);
         else
-            (void)table->GotoSelectedRecord(inRow + 1, 0);
+            (void)table->GotoSelectedRecord(inRow, 0);
     }
     return 0;
 }
@@ -814,6 +921,12 @@ int16_t ODBCCommands::ExecuteWrapper()
             Procerr(9922, nullptr);
             result = 1;
             break;
+        }
+        // What the driver wrote into output parameters goes back to their
+        // variables, one element per row for arrays.
+        if ((result = UpdateParam(false, fArraySize > 1 ? row : 0)) != 0) {
+            fParametersUsed = true;
+            return result;
         }
         const int16_t before = fRemainingRows;
         if (fRemainingRows > 0)

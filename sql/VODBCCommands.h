@@ -21,6 +21,7 @@ class VDataSource_array;
 class VDBLanguageContext;
 class VDBTableContext;
 class VODBCConnection;
+class VODBCDatablock;
 class VODBCParameter;
 class VStmtPreprocessor;
 
@@ -37,6 +38,10 @@ struct ODBCToolBox {
     // Writes the value into element inElement of the parameter; 0 on success.
     static int16_t CVToColumn(VODBCParameter& ioParameter, const ovak::VValueSingle& inValue, int32_t inElement,
                               uint32_t inCharset);
+    // The value a parameter's buffer holds after execution (element 1), as
+    // a value of that language kind; null for kinds it cannot read (0).
+    static int16_t ColumnToCV(VODBCDatablock& inBlock, uint8_t inKind, uint32_t inCharset,
+                              std::unique_ptr<ovak::VValueSingle>& outValue);
 };
 
 // One result column or parameter tied to a variable, an array or a field.
@@ -55,6 +60,9 @@ public:
     VDBTableContext* GetTableContext() const;
     // A fetched value (null for SQL NULL) into the target.
     int16_t UpdateVar(const ovak::VValueSingle* inValue);
+    // An output parameter's buffer into the target: a scalar takes the
+    // value, an array gets it appended (one element per execution).
+    int16_t UpdateVar(VODBCDatablock& inBlock);
     // The target (element inRow of an array) into the parameter's buffer.
     int16_t UpdateBuffer(VODBCParameter& ioParameter, int32_t inRow);
     // The value of the target, element inRow of an array; owned by the caller.

@@ -1,7 +1,10 @@
 // The statement preprocessor of ODBC statements: comments removed, and each
-// reference to a language variable written ":name" or "<<name>>" outside
+// reference to a language variable or field written ":name", ":[Table]Field"
+// (or "Table.Field", each part optionally in brackets) or "<<name>>" outside
 // quotes replaced by the parameter marker "?", the references listed in
-// order as the statement's input parameters.
+// order as the statement's input parameters. With the command's link, fields
+// are looked up in the database (an unknown one stays in the text as
+// written) and a pointer stands for the variable or field it points to.
 // Thread rule: used by one process at a time.
 #pragma once
 
@@ -9,20 +12,34 @@
 #include <vector>
 
 #include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
+
+class VDataSource;
+namespace ovak {
+struct runtime8zLink;
+}
 
 class VStmtPreprocessor {
 public:
     struct Placeholder {
-        // 1 variable (the only kind this preprocessor yields).
+        // 1 variable, 0 field.
         int16_t fKind = 1;
         // 0 local, 1 process, 2 interprocess.
         uint8_t fScope = 1;
-        // The name as written in the language, with its scope marks.
+        // A variable's name as written, with its scope marks; a field's as
+        // "[Table]Field".
         ovak::VString fName;
+        int16_t fTable = -1;
+        int16_t fField = -1;
+        // What the reference designates (with a link): the variable, the
+        // field, or what a pointer points to; null when it does not exist.
+        ovak::VRefPtr<VDataSource> fSource;
     };
 
-    explicit VStmtPreprocessor(const ovak::VString& inStatement) : fInput(inStatement) {}
-    virtual ~VStmtPreprocessor() = default;
+    // inLink: the running command, to resolve references (may be null:
+    // variables are then taken by name and fields are not recognised).
+    explicit VStmtPreprocessor(const ovak::VString& inStatement, ovak::runtime8zLink* inLink = nullptr);
+    virtual ~VStmtPreprocessor();
 
     void SkipComments();
     int16_t Start();
@@ -35,8 +52,14 @@ private:
     // The position (0-based) of the last character of a reference starting
     // at inStart, or -100 when there is none.
     int32_t _AddPlaceHolder(int32_t inStart);
+    // Looks the field up; false when the table or the field is unknown.
+    bool ResolveField(Placeholder& ioEntry);
+    // Resolves the variable and follows a pointer; false when it points to
+    // another pointer.
+    bool ResolveVariable(Placeholder& ioEntry);
 
     std::vector<Placeholder> fPlaceholders;
     ovak::VString fOutput;
     ovak::VString fInput;
+    ovak::runtime8zLink* fLink;
 };

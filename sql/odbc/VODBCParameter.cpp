@@ -77,6 +77,197 @@ char* VODBCBuffer::GetElement(int32_t inElement)
     return fData.data() + size_t(inElement - 1) * size_t(fElementSize);
 }
 
+// --- Readers of values written back by the driver --------------------------
+
+const char* VODBCVariant::Element(int32_t inElement, int64_t& outLength)
+{
+    outLength = 0;
+    const char* e = GetElement(inElement);
+    if (e == nullptr || fLengths.size() < size_t(inElement))
+        return nullptr;
+    const int64_t n = fLengths[size_t(inElement - 1)];
+    if (n == SQL_NULL_DATA)
+        return nullptr;
+    // A length the driver could not give, or one past the element, reads
+    // the element up to its end.
+    outLength = n < 0 || n > fElementSize ? fElementSize : n;
+    return e;
+}
+
+void VODBCVariant::AsVString(int32_t inElement, ovak::VString& outText, uint32_t inCharset)
+{
+    outText.Clear();
+    int64_t n = 0;
+    const char* e = Element(inElement, n);
+    if (e == nullptr)
+        return;
+    switch (fCType) {
+        case SQL_C_CHAR: {
+            // Up to the terminator the driver wrote, within the length.
+            const size_t end = std::string_view(e, size_t(n)).find('\0');
+            (void)outText.FromBlock(e, end == std::string_view::npos ? size_t(n) : end, ovak::CharSet(inCharset));
+            break;
+        }
+        case SQL_C_WCHAR: {
+            size_t units = size_t(n) / 4;
+            for (size_t k = 0; k < units; ++k) {
+                uint32_t c;
+                std::memcpy(&c, e + k * 4, 4);
+                if (c == 0) {
+                    units = k;
+                    break;
+                }
+            }
+            (void)outText.FromBlock(e, units * 4, ovak::VTC_UTF_32);
+            break;
+        }
+        case SQL_C_BIT:
+            outText = ovak::VString(e[0] != 0 ? "1" : "0");
+            break;
+        default:
+            break;
+    }
+}
+
+namespace {
+
+// The text of a character or wide element, narrowed to single bytes.
+std::string NarrowText(int16_t inCType, const char* inBytes, int64_t inLength)
+{
+    std::string text;
+    if (inCType == SQL_C_CHAR) {
+        text.assign(inBytes, size_t(inLength));
+    } else {
+        for (int64_t k = 0; k + 4 <= inLength && text.size() < 255; k += 4) {
+            uint32_t c;
+            std::memcpy(&c, inBytes + k, 4);
+            if (c == 0)
+                break;
+            text.push_back(char(c < 0x80 ? c : '?'));
+        }
+    }
+    const size_t end = text.find('\0');
+    if (end != std::string::npos)
+        text.resize(end);
+    return text;
+}
+
+template <typename T>
+T Read(const char* inBytes, int64_t inLength)
+{
+    T v{};
+    std::memcpy(&v, inBytes, std::min<size_t>(sizeof v, size_t(inLength)));
+    return v;
+}
+
+}   // namespace
+
+bool VODBCVariant::AsBool(int32_t inElement)
+{
+    int64_t n = 0;
+    const char* e = Element(inElement, n);
+    if (e == nullptr || n == 0)
+        return false;
+    if (fCType == SQL_C_CHAR || fCType == SQL_C_WCHAR) {
+        const std::string text = NarrowText(fCType, e, n);
+        return !text.empty() && (text[0] == '1' || text[0] == 'T');
+    }
+    return e[0] != 0;
+}
+
+int64_t VODBCVariant::AsBigint(int32_t inElement)
+{
+    int64_t n = 0;
+    const char* e = Element(inElement, n);
+    if (e == nullptr || n == 0)
+        return 0;
+    switch (fCType) {
+        case SQL_C_CHAR:
+        case SQL_C_WCHAR:
+            return std::strtoll(NarrowText(fCType, e, n).c_str(), nullptr, 10);
+        case SQL_C_BIT:
+            return e[0] != 0 ? 1 : 0;
+        case SQL_C_SSHORT:
+        case SQL_C_SHORT:
+            return Read<int16_t>(e, n);
+        case SQL_C_SLONG:
+        case SQL_C_LONG:
+            return Read<int32_t>(e, n);
+        case SQL_C_DOUBLE:
+            return int64_t(Read<double>(e, n));
+        default:
+            return Read<int64_t>(e, n);
+    }
+}
+
+double VODBCVariant::AsDouble(int32_t inElement)
+{
+    int64_t n = 0;
+    const char* e = Element(inElement, n);
+    if (e == nullptr || n == 0)
+        return 0;
+    switch (fCType) {
+        case SQL_C_CHAR:
+        case SQL_C_WCHAR:
+            return std::strtod(NarrowText(fCType, e, n).c_str(), nullptr);
+        case SQL_C_DOUBLE:
+            return Read<double>(e, n);
+        default:
+            return double(AsBigint(inElement));
+    }
+}
+
+bool VODBCVariant::AsDate(int32_t inElement, int16_t& outYear, int16_t& outMonth, int16_t& outDay)
+{
+    outYear = outMonth = outDay = 0;
+    int64_t n = 0;
+    const char* e = Element(inElement, n);
+    if (e == nullptr)
+        return false;
+    if (fCType == SQL_C_DATE || fCType == SQL_C_TYPE_DATE) {
+        const auto d = Read<DATE_STRUCT>(e, n);
+        outYear = d.year, outMonth = int16_t(d.month), outDay = int16_t(d.day);
+        return true;
+    }
+    if (fCType == SQL_C_TIMESTAMP || fCType == SQL_C_TYPE_TIMESTAMP) {
+        const auto t = Read<TIMESTAMP_STRUCT>(e, n);
+        outYear = t.year, outMonth = int16_t(t.month), outDay = int16_t(t.day);
+        return true;
+    }
+    return false;
+}
+
+bool VODBCVariant::AsTime(int32_t inElement, int16_t& outHour, int16_t& outMinute, int16_t& outSecond)
+{
+    outHour = outMinute = outSecond = 0;
+    int64_t n = 0;
+    const char* e = Element(inElement, n);
+    if (e == nullptr)
+        return false;
+    if (fCType == SQL_C_TYPE_TIME || fCType == SQL_C_TIME) {
+        const auto t = Read<TIME_STRUCT>(e, n);
+        outHour = int16_t(t.hour), outMinute = int16_t(t.minute), outSecond = int16_t(t.second);
+        return true;
+    }
+    if (fCType == SQL_C_TIMESTAMP || fCType == SQL_C_TYPE_TIMESTAMP) {
+        const auto t = Read<TIMESTAMP_STRUCT>(e, n);
+        outHour = int16_t(t.hour), outMinute = int16_t(t.minute), outSecond = int16_t(t.second);
+        return true;
+    }
+    return false;
+}
+
+std::string_view VODBCVariant::AsBinary(int32_t inElement)
+{
+    if (inElement != 1 || fCount != 1)
+        return {};
+    int64_t n = 0;
+    const char* e = Element(inElement, n);
+    if (e == nullptr || (fCType != SQL_C_CHAR && fCType != SQL_C_WCHAR && fCType != SQL_C_BINARY))
+        return {};
+    return std::string_view(e, size_t(n));
+}
+
 VODBCDatablock::VODBCDatablock(VODBCRecordSet* inRecordSet, int16_t inNumber, int16_t inCType, int16_t inSQLType,
                                int32_t inColumnSize, int16_t inCount)
     : fRecordSet(inRecordSet), fNumber(inNumber),

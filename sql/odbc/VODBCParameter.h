@@ -7,9 +7,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/VObject.h"
+#include "platform/core/VString.h"
 
 class VODBCRecordSet;
 
@@ -46,7 +48,24 @@ public:
     {}
     int16_t GetCType() const { return fCType; }
 
+    // The readers of element inElement (1-based), for values the driver
+    // wrote back: a null element (length -1) or one outside the count gives
+    // 0, false, an empty text or no bytes.
+    void AsVString(int32_t inElement, ovak::VString& outText, uint32_t inCharset);
+    bool AsBool(int32_t inElement);
+    int16_t AsShort(int32_t inElement) { return int16_t(AsBigint(inElement)); }
+    int32_t AsLong(int32_t inElement) { return int32_t(AsBigint(inElement)); }
+    int64_t AsBigint(int32_t inElement);
+    double AsDouble(int32_t inElement);
+    // False (and zeros) when the buffer holds no date or time.
+    bool AsDate(int32_t inElement, int16_t& outYear, int16_t& outMonth, int16_t& outDay);
+    bool AsTime(int32_t inElement, int16_t& outHour, int16_t& outMinute, int16_t& outSecond);
+    // Element 1 of a one-element character or binary buffer.
+    std::string_view AsBinary(int32_t inElement);
+
 private:
+    // The element's bytes and their length, or null for a null element.
+    const char* Element(int32_t inElement, int64_t& outLength);
     int16_t fCType;
 };
 

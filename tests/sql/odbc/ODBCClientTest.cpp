@@ -15,10 +15,12 @@
 
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
+#include "sql/VODBCCommands.h"
 #include "sql/VStmtPreprocessor.h"
 #include "sql/odbc/VODBCConnection.h"
 #include "sql/odbc/VODBCParameter.h"
 #include "sql/odbc/VODBCRecordSet.h"
+#include "values/ChampVar.h"
 
 namespace {
 
@@ -168,6 +170,74 @@ TEST(ODBCParameterStores, DatesAndTextsInTheirElement)
     const std::string bytes(300, 'z');
     ASSERT_EQ(text.SetBytes(bytes.data(), 300, 1, false), 0);
     EXPECT_EQ(text.GetBuffer().GetLengths()[0], 256);
+}
+
+// Buffers filled the way a driver writes output parameters, read back as
+// the language values their variables take.
+TEST(ODBCParameterReaders, OutputBuffersBecomeValuesOfTheTargetKind)
+{
+    auto text = [](const char* inBytes, int64_t inLength) {
+        auto p = std::make_unique<VODBCParameter>(nullptr, 1, SQL_C_CHAR, SQL_VARCHAR, 300, SQL_PARAM_OUTPUT);
+        EXPECT_EQ(p->AllocateBuffer(), 0);
+        std::memcpy(p->GetBuffer().GetElement(1), inBytes, size_t(std::max<int64_t>(inLength, 0)));
+        p->SetLength(1, inLength);
+        return p;
+    };
+    struct Case {
+        const char* fBytes;
+        int64_t fLength;
+        uint8_t fKind;
+        const char* fText;
+    };
+    const std::string longText(300, 'q');
+    const Case cases[] = {
+        {"42", 2, CV_Long, "42"},
+        {"-7.5", 4, CV_Real, "-7.5"},
+        {"1099511627776", 13, CV_Long8, "1099511627776"},
+        {"T", 1, CV_Bool, "1"},
+        {"0", 1, CV_Bool, "0"},
+        {"caf\xC3\xA9\0junk", 10, CV_Text, "caf\xC3\xA9"},   // the driver's terminator ends the text
+        {longText.c_str(), 300, CV_Alpha, nullptr},          // an alpha value keeps 255 characters
+        {"99", SQL_NULL_DATA, CV_Long, "0"},                 // a null element reads as 0
+        {"99", SQL_NULL_DATA, CV_Text, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fBytes).substr(0, 20) + " kind " + std::to_string(c.fKind));
+        auto p = text(c.fBytes, c.fLength);
+        std::unique_ptr<ovak::VValueSingle> v;
+        ASSERT_EQ(ODBCToolBox::ColumnToCV(*p, c.fKind, ovak::VTC_UTF_8, v), 0);
+        ASSERT_TRUE(v);
+        ovak::VString out;
+        v->GetString(out);
+        if (c.fText != nullptr)
+            EXPECT_EQ(out.ToStdString(), c.fText);
+        else
+            EXPECT_EQ(out.GetLength(), 255);
+    }
+    // Fixed-size buffers of the target's own C type, and a time.
+    VODBCParameter big(nullptr, 1, SQL_C_SBIGINT, SQL_BIGINT, 19, SQL_PARAM_INPUT_OUTPUT);
+    ASSERT_EQ(big.AllocateBuffer(), 0);
+    const int64_t value = int64_t(1) << 40;
+    ASSERT_EQ(big.SetFixed(&value, 8, 1), 0);
+    std::unique_ptr<ovak::VValueSingle> v;
+    ASSERT_EQ(ODBCToolBox::ColumnToCV(big, CV_Long8, ovak::VTC_UTF_8, v), 0);
+    EXPECT_EQ(v->GetLong8(), value);
+    VODBCParameter time(nullptr, 1, SQL_C_TYPE_TIME, SQL_TIME, 8, SQL_PARAM_OUTPUT);
+    ASSERT_EQ(time.AllocateBuffer(), 0);
+    ASSERT_EQ(time.SetTime(10, 20, 30, 1), 0);
+    ASSERT_EQ(ODBCToolBox::ColumnToCV(time, CV_Time, ovak::VTC_UTF_8, v), 0);
+    ASSERT_EQ(v->GetValueKind(), ovak::VK_DURATION);
+    EXPECT_EQ(static_cast<ovak::VDuration*>(v.get())->ConvertToMilliseconds(), 37230000);
+    // A wide buffer holds 32-bit characters.
+    VODBCParameter wide(nullptr, 1, SQL_C_WCHAR, SQL_WVARCHAR, 10, SQL_PARAM_OUTPUT);
+    ASSERT_EQ(wide.AllocateBuffer(), 0);
+    const uint32_t units[] = {'n', 0xE9, 0x1F600, 0};
+    std::memcpy(wide.GetBuffer().GetElement(1), units, sizeof units);
+    wide.SetLength(1, 12);
+    ASSERT_EQ(ODBCToolBox::ColumnToCV(wide, CV_StrUnicode, ovak::VTC_UTF_8, v), 0);
+    ovak::VString out;
+    v->GetString(out);
+    EXPECT_EQ(out.ToStdString(), "n\xC3\xA9\xF0\x9F\x98\x80");
 }
 
 TEST(StatementPreprocessor, ReferencesBecomeMarkersOutsideQuotesAndComments)

@@ -13,10 +13,12 @@
 
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "platform/core/VPictureValue.h"
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
 #include "sql/odbc/VODBCConnection.h"
 #include "sql/odbc/VODBCRecordSet.h"
+#include "values/Conversions.h"
 
 namespace datatest {
 namespace {
@@ -182,6 +184,111 @@ TEST_F(ODBCCommandsTest, ParameterArraysRunOncePerElementAndMustAgree)
         EXPECT_TRUE(Raised(c.fError)) << AllErrorTexts();
     }
     EXPECT_EQ(Tool("SELECT count(*) FROM t;"), "3\n") << "refused arrays insert nothing";
+}
+
+TEST_F(ODBCCommandsTest, OutputParametersAreWrittenBackAfterTheStatementRuns)
+{
+    Login();
+    // The SQLite driver writes nothing into output parameters: what comes
+    // back is the buffer as bound, the input/output values as sent and the
+    // output-only text empty (its old value is gone).
+    ASSERT_EQ(Run("vIn:=5\nvIO:=41.5\nvIOText:=\"abc\"\nvOut:=\"old\"\n"
+                  "External sql set param(vIn;1)\nExternal sql set param(vIO;2)\n"
+                  "External sql set param(vIOText;2)\nExternal sql set param(vOut;4)\n"
+                  "External sql execute(\"INSERT INTO t (id, price, name) VALUES (?, ?, ? || coalesce(?, ''))\")\n"
+                  "vOK:=OK\nExternal sql load row(-1)\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1) << AllErrorTexts();
+    EXPECT_EQ(fHarness->Real("<>errors"), 0) << AllErrorTexts();
+    EXPECT_EQ(Tool("SELECT id, price, name FROM t;"), "5|41.5|abc\n");
+    EXPECT_EQ(fHarness->Real("vIn"), 5);
+    EXPECT_EQ(fHarness->Real("vIO"), 41.5);
+    EXPECT_EQ(fHarness->Text("vIOText"), "abc");
+    EXPECT_EQ(fHarness->Text("vOut"), "");
+}
+
+TEST_F(ODBCCommandsTest, FieldsAndPointersInTheStatementBecomeBoundParameters)
+{
+    Login();
+    AddClient("ann", 11, 1);
+    // Every way of writing a field names the same one.
+    const char* const forms[] = {":[Clients]Code", ":[Clients].Code", ":[Clients].[Code]",
+                                 ":Clients.Code",  ":Clients.[Code]", "<<[Clients]Code>>"};
+    for (const char* form : forms) {
+        SCOPED_TRACE(form);
+        ASSERT_EQ(Run(std::string("Select all records([Clients])\nvOut:=0\n"
+                                  "External sql execute(\"SELECT ") +
+                      form + " + 1\";vOut)\nvOK:=OK\nExternal sql load row(-1)\n"),
+                  0);
+        EXPECT_EQ(fHarness->Real("vOK"), 1) << AllErrorTexts();
+        EXPECT_EQ(fHarness->Real("vOut"), 12);
+    }
+    // Pointers stand for what they point to.
+    ASSERT_EQ(Run("Select all records([Clients])\nvName:=\"dee\"\npName:=->vName\n"
+                  "pCode:=->[Clients]Code\n"
+                  "External sql execute(\"SELECT :pName || '/' || :pCode\";vJoined)\nvOK:=OK\n"
+                  "External sql load row(-1)\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1) << AllErrorTexts();
+    EXPECT_EQ(fHarness->Text("vJoined"), "dee/11");
+
+    // A field parameter walks the table's selection: one execution a record.
+    AddClient("bob", 22, 2);
+    ASSERT_EQ(Run("Select all records([Clients])\n"
+                  "External sql execute(\"INSERT INTO t (id, name) VALUES (:[Clients]Code, :[Clients]Name)\")\n"
+                  "vOK:=OK\nExternal sql load row(-1)\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1) << AllErrorTexts();
+    EXPECT_EQ(Tool("SELECT group_concat(id || name) FROM (SELECT * FROM t ORDER BY id);"), "11ann,22bob\n");
+
+    // An unknown table or field, or a pointer to a pointer, stays in the
+    // statement as written (and the driver refuses it).
+    const char* const kept[] = {":[Nope]Code", ":[Clients]Nope", "<<ppName>>"};
+    for (const char* text : kept) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(Run(std::string("ppName:=->pName\nExternal sql execute(\"SELECT ") + text +
+                      "\";vOut)\nvOK:=OK\nExternal sql cancel load\n"),
+                  0);
+        EXPECT_EQ(fHarness->Real("vOK"), 0);
+        EXPECT_TRUE(Raised(9922)) << AllErrorTexts();
+    }
+}
+
+TEST_F(ODBCCommandsTest, BinaryColumnsLoadIntoPicturesAndTextLeavesThemUnchanged)
+{
+    Login();
+    // A PNG of 3 by 2 pixels, and bytes that are no picture.
+    const std::string png = "X'"
+                            "89504E470D0A1A0A0000000D49484452000000030000000208020000001216F14D0000001149444154789C63F8"
+                            "CFC0004130FA3F03003ED505FBA82E2F4D0000000049454E44AE426082'";
+    ASSERT_EQ(
+        Run("External sql execute(\"INSERT INTO t (id, data, name) VALUES (1, " + png +
+            ", 'text'), (2, X'00010203', 'x'), (3, " + png +
+            ", 'y')\")\n"
+            "External sql load row(-1)\n"
+            "Declare picture(vPic)\nDeclare picture(vKept)\nDeclare picture(vNone)\nDeclare picture array(aPic;0)\n"
+            "External sql execute(\"SELECT data, data FROM t WHERE id = 1\";vPic;vKept)\nExternal sql load row(-1)\n"
+            "External sql execute(\"SELECT name FROM t WHERE id = 1\";vKept)\nExternal sql load row(-1)\n"
+            "External sql execute(\"SELECT data FROM t WHERE id = 2\";vNone)\nExternal sql load row(-1)\n"
+            "External sql execute(\"SELECT data FROM t ORDER BY id\";aPic)\nExternal sql load row(-1)\n"
+            "vA3:=aPic{3}\nvA2:=aPic{2}\nvCount:=Array length(aPic)\n"),
+        0);
+    EXPECT_EQ(fHarness->Real("<>errors"), 0) << AllErrorTexts();
+    // The PNG's kind and size, or "" for no picture.
+    auto picture = [&](const char* inName) -> std::string {
+        const champvar_template<256>* cell = fHarness->Cell(inName);
+        ovak::VPicture p;
+        if (cell == nullptr || CVToVValue(*cell, p) != 0)
+            return "?";
+        return p.IsPictEmpty() ? "" : p.GetKindText().ToStdString() + " " + std::to_string(p.GetDataSize());
+    };
+    const std::string expected = "image/png " + std::to_string(png.size() / 2 - 1);
+    EXPECT_EQ(picture("vPic"), expected);
+    EXPECT_EQ(picture("vKept"), expected) << "a text column leaves the picture as it was";
+    EXPECT_EQ(picture("vNone"), "") << "bytes that are no picture leave it empty";
+    EXPECT_EQ(fHarness->Real("vCount"), 3) << "one element a row";
+    EXPECT_EQ(picture("vA3"), expected);
+    EXPECT_EQ(picture("vA2"), "");
 }
 
 TEST_F(ODBCCommandsTest, FieldTargetsCreateOneRecordPerRowOfOneTable)
