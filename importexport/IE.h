@@ -352,6 +352,14 @@ public:
     // named its columns and a field has that name, else in column order;
     // columns beyond the table's fields stay unbound.
     void ImportFieldsFromDefaults(VDB8ZTableProxy* inTable);
+    // The lists from the table's current input (import) or output (export)
+    // form in the process: its input objects, check boxes and radio buttons
+    // in document order, each bound to a field or, for an input object, to a
+    // variable; a reference to a missing field adds nothing. False, with
+    // the lists unchanged, when the table has no such form or the form binds
+    // nothing; a form found gives the settings its name.
+    bool ImportFieldsFromForm(VDBLanguageContext* inContext);
+    bool ExportFieldsFromForm(VDBLanguageContext* inContext);
 
     // The engine of the settings' format on the settings' file (owned).
     IE* NewIEForFormat(uint8_t inFormat, VDBLanguageContext* inContext);
