@@ -340,6 +340,13 @@ public:
     // byte-order mark), or null when the buffer holds no readable document
     // (the reader's error is left on the task's stack).
     static VValueBag* CreateBagFromSettingsBuffer(const void* inBuffer, size_t inLength);
+    // Fills the bag from a settings block of older versions (numbers in the
+    // byte order its seventh byte names, legacy strings, the field records);
+    // false for a refused version (alert 14, the bag unchanged) and for a
+    // block that ends early or claims more than it holds. The text
+    // formats' byte-order mark follows the database's Unicode mode.
+    static bool ConvertOldStreamSettingsToBag(const void* inBlock, size_t inLength, VValueBag* ioBag,
+                                              bool inUnicodeMode);
 
     // The field lists (owned).
     std::vector<std::unique_ptr<IE_Field>>& ImportFields() { return fImport; }
