@@ -1,6 +1,7 @@
 // fuzz-libs: importexport opening platform_xml coreruntime database interpreter values platform_core toolbox
 // Reads hostile bytes as an import/export settings buffer (a settings
-// document after an optional byte-order mark), then loads and saves the
+// document after an optional byte-order mark, or else the settings block of
+// older versions with its lengths and counts), then loads and saves the
 // settings of both directions from the bag it gives: the bag's strings,
 // numbers and delimiter texts must never be trusted.
 #include <cstddef>

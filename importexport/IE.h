@@ -340,6 +340,13 @@ public:
     // byte-order mark), or null when the buffer holds no readable document
     // (the reader's error is left on the task's stack).
     static VValueBag* CreateBagFromSettingsBuffer(const void* inBuffer, size_t inLength);
+    // Fills the bag from a settings block of older versions (numbers in the
+    // byte order its seventh byte names, legacy strings, the field records);
+    // false for a refused version (alert 14, the bag unchanged) and for a
+    // block that ends early or claims more than it holds. The text
+    // formats' byte-order mark follows the database's Unicode mode.
+    static bool ConvertOldStreamSettingsToBag(const void* inBlock, size_t inLength, VValueBag* ioBag,
+                                              bool inUnicodeMode);
 
     // The field lists (owned).
     std::vector<std::unique_ptr<IE_Field>>& ImportFields() { return fImport; }
@@ -352,6 +359,14 @@ public:
     // named its columns and a field has that name, else in column order;
     // columns beyond the table's fields stay unbound.
     void ImportFieldsFromDefaults(VDB8ZTableProxy* inTable);
+    // The lists from the table's current input (import) or output (export)
+    // form in the process: its input objects, check boxes and radio buttons
+    // in document order, each bound to a field or, for an input object, to a
+    // variable; a reference to a missing field adds nothing. False, with
+    // the lists unchanged, when the table has no such form or the form binds
+    // nothing; a form found gives the settings its name.
+    bool ImportFieldsFromForm(VDBLanguageContext* inContext);
+    bool ExportFieldsFromForm(VDBLanguageContext* inContext);
 
     // The engine of the settings' format on the settings' file (owned).
     IE* NewIEForFormat(uint8_t inFormat, VDBLanguageContext* inContext);

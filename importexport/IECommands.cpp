@@ -56,7 +56,10 @@ bool DoCmdExport(VDBLanguageContext* inContext, const VString& inFile, int16_t i
     IE* engine = settings.NewIEForFormat(inFormat, inContext);
     if (engine == nullptr)
         return false;
-    settings.ExportFieldsFromDefaults(engine, proxy);
+    // The output form's fields; the table's own when it has no output form
+    // or the form binds none (the records would be written empty).
+    if (!settings.ExportFieldsFromForm(inContext))
+        settings.ExportFieldsFromDefaults(engine, proxy);
     (void)engine->InitBaseRecord();
     if (engine->GetAbsRecordCount() == 0) {
         IE::IE_Message(1);
@@ -84,7 +87,8 @@ bool DoCmdImport(VDBLanguageContext* inContext, const VString& inFile, int16_t i
     if (engine == nullptr || engine->ReadHeader() != kIE_OK)
         return false;
     (void)engine->BuildCurrentRecord();
-    settings.ImportFieldsFromDefaults(proxy);
+    if (!settings.ImportFieldsFromForm(inContext))
+        settings.ImportFieldsFromDefaults(proxy);
     if (!engine->DoImport())
         return false;
     outPath = inFile;

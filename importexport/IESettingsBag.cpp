@@ -473,11 +473,15 @@ VValueBag* IE_Settings::CreateBagFromSettingsBuffer(const void* inBuffer, size_t
         skip = 3;
     }
     VString text;
-    if (!text.FromBlock(bytes + skip, inLength - skip, set))
+    if (text.FromBlock(bytes + skip, inLength - skip, set) && text.BeginsWith(VString("<?xml")))
+        return CreateBagFromXML(text, VString("settings-import-export"));
+    // Anything else is taken for the settings block of older versions; one
+    // that does not read whole is refused rather than half used.
+    VRefPtr<VValueBag> bag(new VValueBag, false);
+    if (!ConvertOldStreamSettingsToBag(bytes, inLength, bag.Get(), true))
         return nullptr;
-    if (!text.BeginsWith(VString("<?xml")))
-        return nullptr;   // the older binary settings block is not read
-    return CreateBagFromXML(text, VString("settings-import-export"));
+    bag->Retain();
+    return bag.Get();
 }
 
 }   // namespace ovak::ie

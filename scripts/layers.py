@@ -72,6 +72,8 @@ SAME_FLOOR_ORDER = {
     "soap": {"web"},
     # Shared-folder archives are written over the backup archive's compression filter.
     "clientserver": {"maintenance"},
+    # Imports and exports take their field lists from the objects of a table's forms.
+    "importexport": {"forms"},
 }
 
 SOURCE_DIRS_SKIPPED = {"tests", "fuzz", "bench", "samples", "build", ".git",

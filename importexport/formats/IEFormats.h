@@ -36,6 +36,11 @@ protected:
     // Writes each export entry through inWrite, the field delimiter between
     // them and the record end after the last.
     void WriteFields(const std::function<void(IE_Field&)>& inWrite);
+    // The field delimiter, and the title text with the record end.
+    void WriteFieldDelimiter();
+    void WriteTitleLine();
+    // The number of an export record in the whole run (1-based).
+    VString LineNumber(int32_t inIndex) const;
     // Lines before the data: the first imported line (1-based).
     int32_t fFirstLine = 1;
     void UpdateEstimate(int32_t inRead);

@@ -11,6 +11,8 @@ namespace ovak::ie {
 namespace {
 
 constexpr int kMaxColumns = 32767;
+// The width of the record number column of fixed-width text.
+constexpr int32_t kLineNumberWidth = 8;
 
 bool OnlyControls(const std::string& inBytes)
 {
@@ -326,14 +328,16 @@ bool TEXT_IE::WriteHeader()
                 break;
         }
     }
-    // A title line, then the column titles.
-    if (fSettings->GetUseTitle()) {
-        std::string end;
-        EncodeText(VString(fEndRec.c_str()), end);
-        (void)Write_Value(fSettings->GetTitle());
-        Write_File(end.data(), end.size());
-    }
+    // A title line, then the column titles (headed by the line number
+    // column's title when the records are numbered).
+    WriteTitleLine();
     if (fSettings->GetFirstLineIsNames()) {
+        if (fSettings->GetWithLineNumber()) {
+            VString line;
+            gs(line, 440, 9);
+            (void)Write_Value(line);
+            WriteFieldDelimiter();
+        }
         WriteFields([this](IE_Field& inField) {
             VString name;
             inField.GetName(name, false);
@@ -341,6 +345,28 @@ bool TEXT_IE::WriteHeader()
         });
     }
     return IsOutputOK();
+}
+
+void TEXT_IE::WriteFieldDelimiter()
+{
+    std::string delimiter;
+    EncodeText(VString(fSettings->GetFieldDelimiter().c_str()), delimiter);
+    Write_File(delimiter.data(), delimiter.size());
+}
+
+void TEXT_IE::WriteTitleLine()
+{
+    if (!fSettings->GetUseTitle())
+        return;
+    std::string end;
+    EncodeText(VString(fEndRec.c_str()), end);
+    (void)Write_Value(fSettings->GetTitle());
+    Write_File(end.data(), end.size());
+}
+
+VString TEXT_IE::LineNumber(int32_t inIndex) const
+{
+    return VString(std::to_string(int64_t(fWindowStart) + inIndex + 1).c_str());
 }
 
 void TEXT_IE::WriteFields(const std::function<void(IE_Field&)>& inWrite)
@@ -360,6 +386,10 @@ void TEXT_IE::WriteFields(const std::function<void(IE_Field&)>& inWrite)
 
 bool TEXT_IE::WriteRecord(int32_t inIndex)
 {
+    if (fSettings->GetWithLineNumber()) {
+        (void)Write_Value(LineNumber(inIndex));
+        WriteFieldDelimiter();
+    }
     WriteFields([this, inIndex](IE_Field& inField) {
         VString text;
         inField.GetFormattedValue(text, inIndex, false, false);
@@ -549,7 +579,14 @@ void FxTEXT_IE::Write_PaddedStringFile(const VString& inText, int32_t inWidth, U
 
 bool FxTEXT_IE::WriteHeader()
 {
+    WriteTitleLine();
     if (fSettings->GetFirstLineIsNames()) {
+        if (fSettings->GetWithLineNumber()) {
+            VString line;
+            gs(line, 440, 9);
+            Write_PaddedStringFile(line, kLineNumberWidth, fSettings->GetAlphaPadding());
+            WriteFieldDelimiter();
+        }
         WriteFields([this](IE_Field& inField) {
             VString name;
             inField.GetName(name, false);
@@ -561,6 +598,10 @@ bool FxTEXT_IE::WriteHeader()
 
 bool FxTEXT_IE::WriteRecord(int32_t inIndex)
 {
+    if (fSettings->GetWithLineNumber()) {
+        Write_PaddedStringFile(LineNumber(inIndex), kLineNumberWidth, fSettings->GetNumericPadding());
+        WriteFieldDelimiter();
+    }
     WriteFields([this, inIndex](IE_Field& inField) {
         VString text;
         inField.GetFormattedValue(text, inIndex, false, false);

@@ -433,7 +433,8 @@ TEST_F(IEDialogTest, CommandsWriteTheSettingsBack)
     ASSERT_EQ(fHarness->Run("vX:=0\nExport with settings(\"" + file + "\";vS;vX)"), 0);
     EXPECT_TRUE(OK());
     EXPECT_EQ(fHarness->Text("Document"), file);
-    EXPECT_EQ(ReadFile(file).substr(0, 15), "Ann Lee|1|12.5\n");
+    // The ticked line numbers lead each record.
+    EXPECT_EQ(ReadFile(file).substr(0, 17), "1|Ann Lee|1|12.5\n");
     const std::string back = fHarness->Text("vS");
     EXPECT_EQ(back.rfind("<?xml", 0), 0u);
     EXPECT_NE(back.find("delimiter_field=\"124\""), std::string::npos);

@@ -20,6 +20,7 @@
 #include "importexport/IEValues.h"
 #include "importexport/formats/IEFormats.h"
 #include "importexport/formats/XML_IE.h"
+#include "opening/VXliffLocalizationManager.h"
 
 extern char** environ;
 
@@ -259,6 +260,72 @@ TEST_F(FieldKindsTest, EachFormatKeepsOrBlanksEachKind)
         for (const Row& r : kRows)
             AddRow(r);
     }
+}
+
+// A title line heads the file, the column titles name the line number
+// column, and the records are numbered through the whole run (more than one
+// window of records), in delimited text read by Python's csv module and in
+// fixed-width text with its padded number column.
+TEST_F(FieldKindsTest, TitleLineAndLineNumbersLeadTheTextExports)
+{
+    // The product's strings, for the title of the number column.
+    ovak::VXliffLocalizationManager* strings =
+        ovak::VXliffLocalizationManager::Create(std::string(OVAK_SOURCE_DIR) + "/app_resources/en.lproj");
+    ASSERT_NE(strings, nullptr);
+    ovak::SetApplicationLocalizationManager(strings);
+    struct Restore {
+        ovak::VXliffLocalizationManager* fStrings;
+        ~Restore()
+        {
+            ovak::SetApplicationLocalizationManager(nullptr);
+            fStrings->Release();
+        }
+    } restore{strings};
+    for (int i = 2; i < 205; ++i)
+        AddRow(kRows[i % 2]);
+    Table(kKinds)->AllRecords(0);
+
+    IE_Settings text(kKinds, false);
+    text.SetFieldDelimiter(",");
+    text.SetRecordDelimiter("\n");
+    text.SetPlatform(kIE_PlatformLF);
+    text.SetFirstLineIsNames(true);
+    text.SetWithLineNumber(true);
+    text.SetTitle(true, VString("Kinds,all"));
+    ASSERT_TRUE(Export(text, kIE_Text, "n.csv"));
+    std::string out;
+    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c",
+                          "import csv,sys\n"
+                          "rows=list(csv.reader(open(sys.argv[1],newline=''),quoting=csv.QUOTE_NONE))\n"
+                          "print(len(rows), rows[0], rows[1][:3], repr(rows[2][1]),\n"
+                          "      [r[0] for r in rows[2:]]==[str(i) for i in range(1,206)], len(rows[206]))",
+                          Path("n.csv")},
+                         &out, fDir),
+              0);
+    // The delimiter inside the title is blanked like any value's.
+    EXPECT_EQ(out, "207 ['Kinds all'] ['Line', 'Alpha', 'Notes'] ' two  spaces ' True 9\n");
+
+    IE_Settings fixed(kKinds, false);
+    fixed.SetFieldDelimiter("");
+    fixed.SetRecordDelimiter("\n");
+    fixed.SetPlatform(kIE_PlatformLF);
+    fixed.SetFirstLineIsNames(true);
+    fixed.SetWithLineNumber(true);
+    fixed.SetTitle(true, VString("Kinds"));
+    fixed.SetPaddings('_', ' ', ' ');
+    ASSERT_TRUE(Export(fixed, kIE_FixedText, "n.fix"));
+    std::vector<std::string> lines;
+    std::istringstream in(Read(Path("n.fix")));
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), 207u);
+    EXPECT_EQ(lines[0], "Kinds");
+    EXPECT_EQ(lines[1].substr(0, 13), "Line____Alpha");
+    EXPECT_EQ(lines[2].substr(0, 21), "1        two  spaces ");
+    EXPECT_EQ(lines[206].substr(0, 8), "205     ");
+    // Every record line is as wide as the title columns.
+    for (size_t i = 2; i < lines.size(); ++i)
+        ASSERT_EQ(lines[i].size(), lines[1].size()) << i;
 }
 
 TEST_F(FieldKindsTest, OtherProgramsReadTheExports)

@@ -10,11 +10,13 @@
 
 #include "../Sources/CoreRuntime/support/DataFixture.h"
 #include "database/V8ZDatabase_engine.h"
+#include "database/VCurrentForm.h"
 #include "database/VDB8ZTableProxy.h"
 #include "importexport/IE.h"
 #include "importexport/IECommands.h"
 #include "importexport/formats/IEFormats.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "platform/core/VJSONImporter.h"
 
 namespace {
 
@@ -258,6 +260,55 @@ TEST_F(ImportExportTest, CommandsUseTheProcessDelimiters)
     EXPECT_FALSE(DoCmdImport(&fHarness->Context(), VString(Path("junk.dif").c_str()), kClients, kIE_DIF, used));
     EXPECT_TRUE(used.IsEmpty());
     EXPECT_EQ(Table(kClients)->CountRecords(), 3);
+}
+
+// With a current output or input form the commands move the form's fields
+// in document order: input objects, check boxes and radio buttons bound to
+// fields, input objects bound to variables (an empty column); static
+// objects, a check box bound to a variable and a reference to a field that
+// is not there add nothing.
+TEST_F(ImportExportTest, CommandsTakeTheFieldsOfTheCurrentForms)
+{
+    AddClients();
+    auto form = [](const char* inObjects) {
+        ovak::VJSONValue value;
+        const std::string text = std::string("{\"pages\":[null,{\"objects\":{") + inObjects + "}}]}";
+        EXPECT_EQ(ovak::VJSONImporter::ParseString(VString(text.c_str()), value), ovak::VE_OK);
+        return ovak::VRefPtr<ovak::VJSONObject>(value.GetObject());
+    };
+    VDBTableContext* t = Table(kClients);
+    auto output = form(R"("a":{"type":"input","dataSource":"[Clients]Amount"},)"
+                       R"("t":{"type":"text","text":"Total"},)"
+                       R"("c":{"type":"checkbox","dataSource":"vFlag"},)"
+                       R"("g":{"type":"input","dataSource":"[Clients]Gone"},)"
+                       R"("r":{"type":"radio","dataSource":"[Clients]Name"},)"
+                       R"("v":{"type":"input","dataSource":"vNote"})");
+    t->GetOutputForm().UseForm(output.Get());
+    ASSERT_TRUE(Export(kIE_Text, Path("form.txt")));
+    const std::string text = ReadFile(Path("form.txt"));
+    EXPECT_EQ(text.substr(0, text.find('\r')), "12.5\tAnn Lee\t");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\t'), 6);
+
+    // The input form binds the file's first column to the code and the
+    // second to the name; the third column is left out.
+    auto input = form(R"("n":{"type":"input","dataSource":"[Clients]Code"},)"
+                      R"("m":{"type":"input","dataSource":"[Clients]Name"})");
+    t->GetInputForm().UseForm(input.Get());
+    DeleteAll();
+    WriteFile(Path("in.txt"), "7\tZed\t99\r8\tYu\t98\r");
+    ASSERT_TRUE(Import(kIE_Text, Path("in.txt")));
+    const std::vector<Client> back = ReadClients();
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0].fName, "Zed");
+    EXPECT_EQ(back[0].fCode, 7);
+    EXPECT_DOUBLE_EQ(back[0].fAmount, 0);
+    EXPECT_EQ(back[1].fName, "Yu");
+
+    // A form that binds nothing leaves the table's own fields.
+    auto empty = form(R"("t":{"type":"text","text":"Total"})");
+    t->GetOutputForm().UseForm(empty.Get());
+    ASSERT_TRUE(Export(kIE_Text, Path("all.txt")));
+    EXPECT_EQ(ReadFile(Path("all.txt")).substr(0, 8), "Zed\t7\t0\r");
 }
 
 }   // namespace

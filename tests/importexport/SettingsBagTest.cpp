@@ -214,6 +214,177 @@ TEST(SettingsBag, SettingsBuffers)
     }
 }
 
+// A settings block of older versions, written in either byte order.
+struct LegacyBlock {
+    bool fBig;
+    std::string fBytes;
+    void Num(uint32_t inValue, int inSize)
+    {
+        for (int i = 0; i < inSize; ++i)
+            fBytes += char(uint8_t(inValue >> (8 * (fBig ? inSize - 1 - i : i))));
+    }
+    void Byte(uint8_t inValue) { fBytes += char(inValue); }
+    void Raw(const std::string& inBytes) { fBytes += inBytes; }
+    // A string of kind 0 (Mac Roman bytes) or 2 (UTF-16 of ASCII), with its
+    // extra unit; an empty one is its length alone.
+    void Str(const std::string& inText, int inKind = 0)
+    {
+        Num(uint32_t(inText.size()), 4);
+        if (inText.empty())
+            return;
+        Num(uint32_t(inKind), 4);
+        for (char c : inText + '\0')
+            Num(uint8_t(c), inKind == 2 ? 2 : 1);
+    }
+    // The block up to the title, for the versions and formats asked.
+    void Head(uint16_t inVersion, uint8_t inFormat)
+    {
+        Num(0, 4);
+        fBytes += char(inVersion >> 8 & 0xFF);   // the version is read after the order byte
+        fBytes += char(inVersion & 0xFF);
+        if (!fBig)
+            std::swap(fBytes[4], fBytes[5]);
+        Byte(fBig ? 1 : 0);
+        Num(1, 2);        // table
+        Byte(inFormat);   // format
+        Num(0, 2);
+        Num(0, 2);   // form position
+        Byte(1);     // characters shown as characters
+        Raw(std::string("_\0\0\0", 4) + std::string(8, '\0'));
+        Raw(std::string(",\0\0\0\r\n\0\0", 8) + std::string(4, '\0'));
+        Byte(0);
+        Byte(2);   // windows
+        Num(0, 4);
+        Byte(1);   // all records
+        Byte(0);
+        Byte(0);     // no new table
+        Byte(1);     // use title
+        Byte(1);     // column titles
+        Byte(0);     // no line numbers
+        Num(3, 4);   // first imported line
+        Str("Clients \x8E");
+        Byte(0);
+        Num(1, 2);   // replace
+        Str("Tab", 2);
+        Str("");
+        Byte(0);   // no index rebuild
+    }
+    void Fields()
+    {
+        Num(2, 2);
+        Num(1, 2), Num(1, 2), Byte(0), Num(20, 2), Str(""), Num(0, 2);
+        Num(0, 2), Num(0, 2), Str("vNote"), Byte(2), Num(5, 2), Str("###"), Num(0, 2);
+    }
+};
+
+std::string Version3Block(bool inBig, uint8_t inFormat)
+{
+    LegacyBlock b{inBig, {}};
+    b.Head(3, inFormat);
+    b.Byte(1);   // extended part
+    b.Str("UTF-8");
+    b.Byte(0), b.Byte(0), b.Byte(1), b.Byte(0), b.Byte(0);   // DTD generated outside, spaces kept
+    b.Str("c.dtd");
+    b.Byte(1), b.Byte(1), b.Byte(0);   // a style sheet referred to
+    b.Str("s.xsl");
+    b.Byte(1);   // validate
+    b.Byte(0);   // no alternate DTD, but its name is there
+    b.Str("x.dtd");
+    b.Fields();
+    return b.fBytes;
+}
+
+// The same settings read from a block in both byte orders.
+TEST(SettingsBag, LegacyBlocksInBothByteOrders)
+{
+    for (bool big : {true, false}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        const std::string block = Version3Block(big, kIE_Text);
+        auto bag = FromXML(block);
+        ASSERT_TRUE(bag);
+        IE_Settings s(0, true);
+        ASSERT_TRUE(s.LoadSettingsFromBag(bag.Get()));
+        EXPECT_EQ(s.GetTable(), 1);
+        EXPECT_EQ(s.GetFormat(), kIE_Text);
+        EXPECT_EQ(s.GetCharDisplayFormat(), 1);
+        EXPECT_EQ(s.GetAlphaPadding(), '_');
+        EXPECT_EQ(s.GetNumericPadding(), 0);
+        EXPECT_EQ(s.GetFieldDelimiter(), ",");
+        EXPECT_EQ(s.GetRecordDelimiter(), "\r\n");
+        EXPECT_EQ(s.GetPlatform(), kIE_PlatformCRLF);
+        EXPECT_TRUE(s.GetAllRecords());
+        EXPECT_TRUE(s.GetUseTitle());
+        EXPECT_EQ(s.GetTitle().ToStdString(), "Clients \xC3\xA9");   // from Mac Roman
+        EXPECT_TRUE(s.GetFirstLineIsNames());
+        EXPECT_FALSE(s.GetWithLineNumber());
+        EXPECT_EQ(s.GetFirstImportedLine(), 3);
+        EXPECT_EQ(s.GetMode(), kIE_ModeReplace);
+        EXPECT_EQ(s.GetTableName().ToStdString(), "Tab");
+        EXPECT_TRUE(s.GetFilePath().IsEmpty());
+        EXPECT_FALSE(s.GetRebuildIndexes());
+        EXPECT_EQ(s.GetEncoding().ToStdString(), "UTF-8");
+        EXPECT_FALSE(s.GetXMLReplaceSpaces());
+        EXPECT_EQ(s.GetDTDMode(), IE_Settings::kDTD_Outside);
+        EXPECT_EQ(s.GetDTDName().ToStdString(), "c.dtd");
+        EXPECT_EQ(s.GetXSLMode(), IE_Settings::kXSL_Reference);
+        EXPECT_EQ(s.GetStyleSheet().ToStdString(), "s.xsl");
+        EXPECT_TRUE(s.GetValidateXML());
+        EXPECT_TRUE(s.GetAlternateDTD().IsEmpty());
+        EXPECT_TRUE(s.GetWithBOM());
+        const ovak::VBagArray* fields = bag->GetElements(Key("field"));
+        ASSERT_NE(fields, nullptr);
+        ASSERT_EQ(fields->GetCount(), 2);
+        EXPECT_EQ(Attr(fields->GetNth(1), "field_no"), "1");
+        EXPECT_EQ(Attr(fields->GetNth(1), "name"), "<absent>");
+        EXPECT_EQ(Attr(fields->GetNth(2), "name"), "vNote");
+        EXPECT_EQ(Attr(fields->GetNth(2), "kind"), "text");
+        EXPECT_EQ(Attr(fields->GetNth(2), "value_format"), "###");
+        EXPECT_EQ(Attr(fields->GetNth(2), "fixed_size"), "<absent>");   // not fixed-width text
+    }
+    // In fixed-width text the widths are kept.
+    auto fixed = FromXML(Version3Block(true, kIE_FixedText));
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(Attr(fixed->GetElements(Key("field"))->GetNth(1), "fixed_size"), "20");
+}
+
+TEST(SettingsBag, LegacyBlockVersionsAndBadBlocks)
+{
+    // Version 1: the field count follows the index byte.
+    LegacyBlock one{false, {}};
+    one.Head(1, kIE_SYLK);
+    one.Fields();
+    auto bag = FromXML(one.fBytes);
+    ASSERT_TRUE(bag);
+    EXPECT_EQ(Attr(bag.Get(), "format"), "SYLK");
+    EXPECT_EQ(Attr(bag.Get(), "encoding"), "<absent>");
+    EXPECT_EQ(bag->GetUniqueElement(Key("xml_settings")), nullptr);
+    EXPECT_EQ(bag->GetElements(Key("field"))->GetCount(), 2);
+    // Version 2 whose extended part is absent: no encoding, no XML keys.
+    LegacyBlock two{true, {}};
+    two.Head(2, kIE_Text);
+    two.Byte(0);
+    two.Fields();
+    bag = FromXML(two.fBytes);
+    ASSERT_TRUE(bag);
+    EXPECT_EQ(Attr(bag.Get(), "encoding"), "<absent>");
+    EXPECT_EQ(bag->GetUniqueElement(Key("xml_settings")), nullptr);
+
+    std::string swapped = Version3Block(true, kIE_Text);
+    swapped[6] = 0;   // 00 03 read little-endian: version 768
+    std::string huge = one.fBytes;
+    // The title's length claims far more than the block holds.
+    const size_t title = 55;
+    huge[title] = '\xFF';
+    huge[title + 1] = '\xFF';
+    huge[title + 2] = '\xFF';
+    huge[title + 3] = '\x7F';
+    const std::string full = Version3Block(false, kIE_Text);
+    for (const std::string& bad : {swapped, huge, full.substr(0, full.size() - 3), full.substr(0, 40)}) {
+        EXPECT_FALSE(FromXML(bad));
+        ovak::VErrorContext::Current().Clear();
+    }
+}
+
 class SettingsFieldsTest : public datatest::DataFixture {};
 
 // Export entries from a bag: table fields keep their kind; a variable, an
