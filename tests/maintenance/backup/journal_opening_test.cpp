@@ -10,9 +10,12 @@
 #include <string>
 
 #include "database/V8ZDatabase_engine.h"
+#include "maintenance/VBackupDatabase.h"
+#include "maintenance/VBackupHistory.h"
 #include "maintenance/VBackupJournalFile.h"
 #include "maintenance/VBackupMaintenanceServices.h"
 #include "opening/host/V8ZJournalOpening.h"
+#include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "tests/Sources/CoreRuntime/support/TempFolder.h"
@@ -28,6 +31,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A database whose structure file is known, so that its backup settings
+// and backup journal can be found.
+class ShopDatabase : public V8ZDatabase_engine {
+public:
+    ShopDatabase(CDB8ZBase* inBase, const VFilePath& inStructure)
+        : V8ZDatabase_engine(inBase, true), fStructure(AdoptRef(new VFile(inStructure)))
+    {}
+    VFile* GetStructureFile() const override { return fStructure.Get(); }
+
+private:
+    VRefPtr<VFile> fStructure;
+};
+
 class JournalAtOpening : public ::testing::Test {
 protected:
     void SetUp() override
@@ -41,7 +57,7 @@ protected:
         ASSERT_TRUE(fPeople) << err;
         ASSERT_EQ(fBase->CreateDataFile(VString(P("db/Shop.8ZD"))), VE_OK);
         fContext = Adopt(fBase->NewContext());
-        fDatabase = new V8ZDatabase_engine(fBase.Get(), true);
+        fDatabase = new ShopDatabase(fBase.Get(), Path("db/Shop.8zs"));
         opening_SetMaintenanceServices(&fServices);
     }
     void TearDown() override
@@ -106,7 +122,7 @@ protected:
     VRefPtr<CDB8ZBase> fBase;
     VRefPtr<CDB8ZTable> fPeople;
     VRefPtr<CDB8ZBaseContext> fContext;
-    V8ZDatabase_engine* fDatabase = nullptr;
+    ShopDatabase* fDatabase = nullptr;
     VBackupMaintenanceServices fServices;
 };
 
@@ -266,6 +282,21 @@ TEST_F(RestoredDataFile, RefusingPutsTheJournalAsideAndStartsANewOne)
     ASSERT_TRUE(fBase->HasJournal());
     EXPECT_LT(fs::file_size(P("db/Shop.journal")), size);
     EXPECT_FALSE(fDatabase->GetStructJournalFlagEnabled());
+}
+
+TEST_F(RestoredDataFile, SettingsThatIntegrateAutomaticallyAskNothingAndTheBackupJournalSaysSo)
+{
+    VBackupDatabaseState& state = xBackupGetState(Path("db/Shop.8zs"), Path("db/Shop.8ZD"));
+    GetBackupPref(state)->GetValues().fAutomaticLogIntegration = true;
+    dialogtest::ScriptedUser user;
+    EXPECT_EQ(Open(), kJournalOpen_OK);
+    GetBackupPref(state)->GetValues().fAutomaticLogIntegration = false;
+    EXPECT_TRUE(user.fShown.empty());
+    EXPECT_EQ(Rows(), "4\n");
+    ASSERT_TRUE(state.fJournal);
+    VString text;
+    ASSERT_EQ(VFile(state.fJournal->GetFile()).GetContentAsString(text, VTC_UTF_8), VE_OK);
+    EXPECT_NE(text.ToStdString().find("*** Automatic log integration"), std::string::npos) << text.ToStdString();
 }
 
 TEST_F(RestoredDataFile, ACancelledIntegrationStopsTheOpening)
