@@ -1,17 +1,24 @@
 // Restoring a damaged data file from its last backup at opening.
 #include "maintenance/VBackupMaintenanceServices.h"
 
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 
 #include "maintenance/VBackupCommands.h"
 #include "maintenance/VBackupDatabase.h"
 #include "maintenance/VBackupDialogs.h"
 #include "maintenance/VBackupHistory.h"
+#include "maintenance/VBackupJournalFile.h"
 #include "maintenance/VBackupRestore.h"
 #include "maintenance/VRollback.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "app/project/V8ZFileExtensions.h"
+#include "database/V8ZDatabase.h"
+#include "opening/chain/V8ZOpeningHost.h"
 #include "opening/folders/V8ZFolders.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZTypes.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
@@ -150,6 +157,113 @@ void VBackupMaintenanceServices::InitBackupAtOpening(const VFile& inStructure, c
                        structureFolder != dataFolder;
     InitBackupPref(state, inDataFile.GetPath(), inStructure.GetPath(), inIsNew,
                    folders != nullptr && folders->fAllowUserSettings && apart);
+}
+
+int32_t VBackupMaintenanceServices::ChooseJournal(const VFilePath& inData, VFilePath& outPath)
+{
+    VJournalOpenCreateDelegate dialog(inData);
+    eJournalPathUserAnswer answer = kJournalAnswer_Cancelled;
+    const bool validated = dialog.Choose(outPath, answer);
+    if (answer == kJournalAnswer_WithoutJournal)
+        return answer;
+    if (!validated)
+        outPath.Clear();
+    return validated ? answer : kJournalAnswer_Cancelled;
+}
+
+bool VBackupMaintenanceServices::DisableJournal(V8ZDatabase& ioDatabase)
+{
+    return DisableDatabaseJournalFile(&ioDatabase) == VE_OK;
+}
+
+namespace {
+
+VBackupDatabaseState* StateOf(V8ZDatabase& ioDatabase, const VFilePath& inData)
+{
+    VFile* structure = ioDatabase.GetStructureFile();
+    if (structure == nullptr)
+        return nullptr;
+    return &xBackupGetState(structure->GetPath(), inData);
+}
+
+// "data.journal" becomes "data 2024-03-07 09h05m02s.journal" (local time).
+VFilePath DatedJournalName(const VFilePath& inJournal)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, " %d-%02d-%02d %02dh%02dm%02ds.", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    VString name, extension;
+    inJournal.GetFileName(name, false);
+    name.AppendCString(stamp);
+    if (inJournal.GetExtension(extension))
+        name.AppendString(extension);
+    else
+        name.Truncate(name.GetLength() - 1);
+    VFilePath dated = inJournal;
+    dated.SetFileName(name);
+    return dated;
+}
+
+}   // namespace
+
+void VBackupMaintenanceServices::UseNextJournal(V8ZDatabase& ioDatabase, const VFilePath& inData,
+                                                const VFilePath& inJournal, bool inBackUpSoon)
+{
+    StErrorDrop drop;
+    (void)SetNextFilePathInJournalFileBag(ioDatabase.GetDB8ZBase(), inData, inJournal);
+    if (!inBackUpSoon)
+        return;
+    (void)StateOf(ioDatabase, inData);   // the backup journal and settings, set up once
+    if (VBackupScheduler* scheduler = xBackupGetScheduler())
+        scheduler->SetForceBackup(true);
+}
+
+VError VBackupMaintenanceServices::IntegrateJournalAtOpening(V8ZDatabase& ioDatabase, const VFilePath& inData,
+                                                             const VFilePath& inJournal)
+{
+    CDB8ZBase* base = ioDatabase.GetDB8ZBase();
+    VBackupDatabaseState* state = StateOf(ioDatabase, inData);
+    const bool automatic = state != nullptr && GetBackupPref(*state)->GetValues().fAutomaticLogIntegration;
+    VError result = VE_UNKNOWN_ERROR;
+    int32_t choice = 1;
+    bool asked = true;
+    if (!automatic) {
+        VBackupIntegrateDelegate question;
+        asked = question.Show(choice);
+    }
+    if (asked && choice == 1 && base != nullptr) {
+        const VTime starting = VTime::Now();
+        int64_t count = 0;
+        {
+            StErrorDrop drop;
+            result = IntegrateJournalFile(inJournal, base, 0, 0, count);
+            if (result == VE_OK)
+                result = base->OpenJournal(inJournal.GetPath());
+        }
+        if (state != nullptr && state->fJournal)
+            state->fJournal->LogIntegration(automatic, inData.GetPath(), inJournal.GetPath(), starting, VTime::Now(),
+                                            result);
+    } else if (asked && base != nullptr) {
+        // The journal is kept aside and a new one starts at its place; the
+        // structure no longer asks for a journal.
+        std::error_code failed;
+        std::filesystem::rename(inJournal.GetPath().ToStdString(), DatedJournalName(inJournal).GetPath().ToStdString(),
+                                failed);
+        if (!failed) {
+            StErrorDrop drop;
+            result = base->OpenJournal(inJournal.GetPath());
+            (void)ioDatabase.SetStructJournalFlagEnabled(false);
+        }
+    }
+    if (ErrorNumber(result) == uint32_t(DB8Z_ERR_JOURNAL_NOT_MATCHING))
+        opening_Alert(VString("The journal belongs to another data file."));
+    else if (result != VE_OK)
+        opening_Alert(VString("An error occurred during the integration of the journal."));
+    xBackupSetLastRestoreTime(VTime::Now());
+    return result;
 }
 
 void maintenance_InstallServices()

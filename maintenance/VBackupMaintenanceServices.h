@@ -24,6 +24,17 @@ public:
     bool IntegrateJournal(VFile* inDataFile) override;
     // The backup settings, history and backup journal for the data file.
     void InitBackupAtOpening(const VFile& inStructure, const VFile& inDataFile, bool inIsNew) override;
+    // "LogFileNotFound" asks which journal to use.
+    int32_t ChooseJournal(const VFilePath& inData, VFilePath& outPath) override;
+    bool DisableJournal(V8ZDatabase& ioDatabase) override;
+    void UseNextJournal(V8ZDatabase& ioDatabase, const VFilePath& inData, const VFilePath& inJournal,
+                        bool inBackUpSoon) override;
+    // Integrates without asking when the backup settings say so, otherwise
+    // "BackupIntegrat" asks: integrate, or put the journal aside under a
+    // dated name ("data 2024-03-07 09h05m02s.journal") and start a new one
+    // at its place. The backup journal notes an integration.
+    VError IntegrateJournalAtOpening(V8ZDatabase& ioDatabase, const VFilePath& inData,
+                                     const VFilePath& inJournal) override;
 
     // The archive of the last backup of a data file, from the histories
     // that "lastBackupHistory.json" names; empty when there is none. With

@@ -3,6 +3,7 @@
 
 #include "database/DB8ZBagKeys.h"
 #include "database/V8ZDatabase.h"
+#include "opening/chain/V8ZMaintenanceServices.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VUUID.h"
@@ -82,7 +83,7 @@ int16_t opening_OpenJournal(V8ZDatabase& ioDatabase, const VFilePath& inData, bo
     if (base == nullptr || !base->IsDataFileOpen())
         return kJournalOpen_OK;
     VFilePath journal;
-    const bool recorded = opening_ReadRecordedJournal(base, inData, journal);
+    bool recorded = opening_ReadRecordedJournal(base, inData, journal);
     if (!recorded) {
         // A new data file gets the journal beside it when the parameters or
         // the structure ask; an existing one without a recorded journal
@@ -100,28 +101,81 @@ int16_t opening_OpenJournal(V8ZDatabase& ioDatabase, const VFilePath& inData, bo
     }
     VErrorContext& errors = VErrorContext::Current();
     const size_t depth = errors.GetDepth();
-    // A journal that is not there any more is created again only for a new
-    // data file or one that never recorded its journal: otherwise the
-    // operations it held are lost, and the user must be told.
-    if (recorded && !VFile(journal).Exists()) {
-        VString text("The journal of the data file cannot be found: ");
-        text.AppendString(journal.GetPath());
-        text.AppendCString(". The database works without a journal.");
-        opening_Alert(text);
-        return kJournalOpen_NoJournal;
-    }
-    const VError err = base->OpenJournal(journal.GetPath());
-    if (err == VE_OK) {
+    IV8ZMaintenanceServices* services = opening_GetMaintenanceServices();
+    for (;;) {
+        // A journal that is not there any more is created again only for a
+        // new data file or one that never recorded its journal: otherwise
+        // the operations it held are lost, and the user must be told.
+        VError err = VE_OK;
+        bool missing = false;
+        if (recorded && !VFile(journal).Exists())
+            err = VE_FILE_NOT_FOUND;
+        else if (recorded)
+            err = base->JournalHoldsMissingOperations(journal.GetPath(), missing);
+        if (err == VE_OK && missing) {
+            errors.TruncateTo(depth);
+            if (services->IntegrateJournalAtOpening(ioDatabase, inData, journal) != VE_OK)
+                return kJournalOpen_Integration;
+            // The journal is open again, or a new one started at its place.
+            if (base->HasJournal())
+                (void)base->ForgetJournalMark();
+            return kJournalOpen_OK;
+        }
+        if (err == VE_OK)
+            err = base->OpenJournal(journal.GetPath());
         errors.TruncateTo(depth);
-        if (!recorded)
-            (void)opening_RecordJournal(base, inData, journal);
+        if (err == VE_OK) {
+            // From now on the data file and its journal go on together.
+            StErrorDrop drop;
+            (void)base->ForgetJournalMark();
+            if (!recorded)
+                (void)opening_RecordJournal(base, inData, journal);
+            return kJournalOpen_OK;
+        }
+        if (IsEngineError(err, DB8Z_ERR_JOURNAL_NOT_MATCHING)) {
+            VString text("The journal belongs to another data file: ");
+            text.AppendString(journal.GetPath());
+            opening_Alert(text);
+        }
+        VFilePath chosen;
+        const int32_t answer = services->ChooseJournal(inData, chosen);
+        if (answer == 3) {
+            // Working without a journal, the structure no longer asks for one.
+            StErrorDrop drop;
+            if (!services->DisableJournal(ioDatabase)) {
+                base->CloseJournal();
+                (void)ioDatabase.SetStructJournalFlagEnabled(false);
+            }
+            (void)opening_RecordJournal(base, inData, VFilePath());
+            return kJournalOpen_OK;
+        }
+        if ((answer != 1 && answer != 2) || chosen.IsEmpty()) {
+            VString text("The database works without a journal: ");
+            text.AppendString(journal.GetPath());
+            opening_Alert(text);
+            return kJournalOpen_NoJournal;
+        }
+        if (answer == 1) {
+            // The chosen journal is recorded and tried in the next round.
+            if (opening_RecordJournal(base, inData, chosen) != VE_OK) {
+                errors.TruncateTo(depth);
+                return kJournalOpen_NoJournal;
+            }
+            journal = chosen;
+            recorded = true;
+            continue;
+        }
+        // A new journal from the next backup on: the data file has none until then.
+        {
+            StErrorDrop drop;
+            base->CloseJournal();
+            (void)opening_RecordJournal(base, inData, VFilePath());
+        }
+        const bool now =
+            opening_Confirm(VString("The new journal starts with the next backup of the database. Back up soon?"));
+        services->UseNextJournal(ioDatabase, inData, chosen, now);
         return kJournalOpen_OK;
     }
-    VString text(IsEngineError(err, DB8Z_ERR_JOURNAL_NOT_MATCHING) ? "The journal belongs to another data file: "
-                                                                   : "The journal of the data file cannot be opened: ");
-    text.AppendString(journal.GetPath());
-    opening_Alert(text);
-    return kJournalOpen_NoJournal;
 }
 
 }   // namespace ovak

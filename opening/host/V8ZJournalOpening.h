@@ -31,8 +31,10 @@ bool opening_ReadRecordedJournal(CDB8ZBase* inBase, const VFilePath& inData, VFi
 
 // Opens (or for a new data file, creates) the journal of the open data file
 // of ioDatabase's engine base. inUseJournalFile: 0 never, 1 always, 2 as the
-// structure says. Errors are pushed; a journal of another data file is
-// refused with the engine's 1179.
+// structure says. A journal that cannot be used (missing, another data
+// file's, damaged) is left to the user through the maintenance services:
+// another one, a new one from the next backup on, none; a journal holding
+// operations the data file lacks is integrated through them.
 int16_t opening_OpenJournal(V8ZDatabase& ioDatabase, const VFilePath& inData, bool inCreated, int32_t inUseJournalFile);
 
 }   // namespace ovak

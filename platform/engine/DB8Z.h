@@ -234,6 +234,15 @@ public:
     // off, unless inRefuseTornEnd (a journal the user chose): then the file
     // is refused as damaged and left as it is.
     [[nodiscard]] VError OpenJournal(const VString& inPath, bool inRefuseTornEnd = false);
+    // Whether a journal of this data file holds operations the data file
+    // lacks. A data file notes the first operation it does not hold when it
+    // is a backup's copy or a journal was integrated into it; without that
+    // note it is taken to follow its journal. Another data file's journal
+    // is refused (DB8Z_ERR_JOURNAL_NOT_MATCHING).
+    [[nodiscard]] VError JournalHoldsMissingOperations(const VString& inPath, bool& outMissing);
+    // Drops that note once the data file writes its journal again: from
+    // then on the data file and the journal go on together.
+    [[nodiscard]] VError ForgetJournalMark();
     void CloseJournal();
     bool HasJournal() const;
     VString GetJournalPath() const;

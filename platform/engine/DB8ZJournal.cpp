@@ -837,6 +837,49 @@ VError CDB8ZBase::OpenJournal(const VString& inPath, bool inRefuseTornEnd)
     return VE_OK;
 }
 
+VError CDB8ZBase::JournalHoldsMissingOperations(const VString& inPath, bool& outMissing)
+{
+    outMissing = false;
+    if (!IsDataFileOpen())
+        return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    VRefPtr<CDB8ZBaseContext> context(NewContext(), false);
+    db8z::Connection* conn = context->_GetConnection();
+    if (conn == nullptr)
+        return vGetLastError();
+    const int64_t mark = ReadJournalMark(conn);
+    CDB8ZJournalReader reader;
+    int64_t count = 0;
+    if (VError err = reader.Open(inPath, count); err != VE_OK)
+        return err;
+    if (!reader.MatchesLink(fDataUUID))
+        return db8z_ThrowError(DB8Z_ERR_JOURNAL_NOT_MATCHING, &inPath);
+    if (mark <= 0 || count == 0)
+        return VE_OK;
+    CDB8ZJournalData* last = nullptr;
+    if (VError err = reader.ReadOperation(count, &last); err != VE_OK)
+        return err;
+    outMissing = last->GetGlobalOperationNumber() >= mark;
+    last->Release();
+    return VE_OK;
+}
+
+VError CDB8ZBase::ForgetJournalMark()
+{
+    if (!IsDataFileOpen())
+        return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    VRefPtr<CDB8ZBaseContext> context(NewContext(), false);
+    db8z::Connection* conn = context->_GetConnection();
+    if (conn == nullptr)
+        return vGetLastError();
+    VError err;
+    sqlite3_stmt* st = conn->Prepare("DELETE FROM db8z_info WHERE key = 'journal_next'", err);
+    if (st == nullptr)
+        return err;
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    return rc == SQLITE_DONE ? VE_OK : conn->ThrowLast(rc);
+}
+
 void CDB8ZBase::CloseJournal()
 {
     std::lock_guard<std::mutex> lock(fJournalMutex);
