@@ -555,6 +555,25 @@ int VDBLanguageContext_interpreted::AssignVariable(uint8_t inScope, const unsign
     return StoreVariable(e, ioValue, inFlags, nullptr, nullptr);
 }
 
+bool VDBLanguageContext_interpreted::ChangeVariableInPlace(uint8_t inScope, const unsigned char* inName, uint32_t,
+                                                           int32_t (*inChange)(champvar_template<256>&, void*, bool&),
+                                                           void* inUserData, int32_t& outResult)
+{
+    // The entry is found once and changed where it lies: nothing runs
+    // between the look-up and the change that could move it.
+    V8ZVariables::Entry* e = FindVariable(inScope, inName, false);
+    if (e == nullptr)
+        return false;
+    bool changed = false;
+    outResult = inChange(e->fValue, inUserData, changed);
+    if (changed) {
+        // As StoreVariable records a value stored back into the entry.
+        e->fValue.fSpare = 0;
+        ++e->fStamp;
+    }
+    return true;
+}
+
 int VDBLanguageContext_interpreted::StoreVariable(V8ZVariables::Entry* e, champvar_template<256>* ioValue,
                                                   uint32_t inFlags, const bool* inDimmed, const uint32_t* inStamp)
 {

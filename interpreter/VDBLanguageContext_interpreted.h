@@ -292,6 +292,9 @@ public:
                                   const uint32_t* inStamp) override;
     [[nodiscard]] int AssignVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
                                      champvar_template<256>* ioValue, uint32_t inFlags) override;
+    [[nodiscard]] bool ChangeVariableInPlace(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
+                                             int32_t (*inChange)(champvar_template<256>&, void*, bool&),
+                                             void* inUserData, int32_t& outResult) override;
     [[nodiscard]] int ExecuteFormula(calcrec** inFormula, champvar_template<256>* outResult) override;
     [[nodiscard]] int ExecuteFormulaWithParameters(calcrec** inFormula, champvar_template<256>* outResult,
                                                    int32_t inCount, champvar_template<256>* inCells) override;

@@ -63,8 +63,11 @@ bool vt_SameName(const unsigned char* inName, const std::string& inKey)
 
 V8ZVariables::Entry* V8ZVariables::CacheLookup(const unsigned char* inName) const
 {
+    // The slot comes from the name's address, the hit from its bytes: two
+    // copies of one name whose addresses share a slot (the name buffers of
+    // two data sources, say) both hit instead of evicting each other.
     const CacheSlot& slot = fCache[vt_Slot(inName) % kCacheSize];
-    if (slot.fName == inName && slot.fKey != nullptr && vt_SameName(inName, *slot.fKey))
+    if (slot.fKey != nullptr && vt_SameName(inName, *slot.fKey))
         return slot.fEntry;
     return nullptr;
 }
@@ -72,7 +75,6 @@ V8ZVariables::Entry* V8ZVariables::CacheLookup(const unsigned char* inName) cons
 void V8ZVariables::CacheStore(const unsigned char* inName, const std::string* inKey, Entry* inEntry)
 {
     CacheSlot& slot = fCache[vt_Slot(inName) % kCacheSize];
-    slot.fName = inName;
     slot.fKey = inKey;
     slot.fEntry = inEntry;
 }

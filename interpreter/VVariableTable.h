@@ -66,7 +66,6 @@ private:
     // building a key. A hit is verified against the entry's name, so a
     // freed and reused address never gives another variable.
     struct CacheSlot {
-        const unsigned char* fName = nullptr;
         const std::string* fKey = nullptr;
         Entry* fEntry = nullptr;
     };

@@ -43,6 +43,18 @@ public:
     // that element of it. The default looks the variable up, then stores.
     [[nodiscard]] virtual int AssignVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
                                              champvar_template<256>* ioValue, uint32_t inFlags);
+    // Runs inChange on the variable's own cell, in place, when the variable
+    // exists. When the change says it changed the cell, the cell is recorded
+    // as SetVariable records a stored value (spare byte cleared, stamp
+    // advanced). False, with nothing run, when the variable is missing or
+    // the services keep no cells to change: the caller then reads and stores.
+    [[nodiscard]] virtual bool ChangeVariableInPlace(uint8_t /*inScope*/, const unsigned char* /*inName*/,
+                                                     uint32_t /*inOwnerID*/,
+                                                     int32_t (* /*inChange*/)(champvar_template<256>&, void*, bool&),
+                                                     void* /*inUserData*/, int32_t& /*outResult*/)
+    {
+        return false;
+    }
     // Rewrites a Pascal name (at most 255 bytes, buffer of 256) into the form
     // variables are looked up by.
     virtual void NormalizeVariableName(uint8_t /*inScope*/, unsigned char* /*ioName*/, uint32_t* /*ioOwnerID*/) {}

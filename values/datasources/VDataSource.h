@@ -51,6 +51,9 @@ enum : uint32_t {
 };
 
 using VDSCell = champvar_template<256>;
+// A change made to a bound value's own cell: its result, and whether it
+// changed the cell (outChanged, false on entry).
+using VDSCellChange = EDataSourceError (*)(VDSCell& ioCell, void* inUserData, bool& outChanged);
 
 class VDataSource : public ovak::VObject, public ovak::IRefCountable {
 public:
@@ -92,6 +95,15 @@ public:
     // A shallow copy of the bound value: the reader must not dispose of it.
     [[nodiscard]] virtual EDataSourceError GetValue(VDSCell& outValue);
     [[nodiscard]] virtual EDataSourceError SetValue(VDSCell& ioValue, uint32_t inFlags);
+
+    // Runs inChange on the bound value's own cell, in place, and records a
+    // change as SetValue would. False, with nothing run, when the source
+    // keeps no such cell: the caller then reads with GetValue and stores.
+    [[nodiscard]] virtual bool ChangeValueInPlace(VDSCellChange /*inChange*/, void* /*inUserData*/,
+                                                  EDataSourceError& /*outError*/)
+    {
+        return false;
+    }
 
     virtual bool IsDimmed() { return false; }
     virtual void SetDimmed(bool) {}

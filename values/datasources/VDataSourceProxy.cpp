@@ -1030,35 +1030,63 @@ EDataSourceError VDataSource_blob::SetSize(int32_t inSize, bool inFill, uint8_t 
     return err;
 }
 
+namespace {
+
+struct dsp_BlobWrite {
+    int32_t fOffset;
+    const void* fBytes;
+    uint8_t fFill;
+    int32_t fCount;
+};
+
+// Writes the bytes (or the fill byte) into a BLOB cell, growing it with
+// zeros up to the offset; outChanged when the cell may have changed.
+EDataSourceError dsp_WriteBlobCell(Cell& ioCell, void* inWrite, bool& outChanged)
+{
+    const dsp_BlobWrite& w = *static_cast<const dsp_BlobWrite*>(inWrite);
+    if (ioCell.fKind != CV_Blob)
+        return kDS_WrongKind;
+    if (w.fOffset < 0 || w.fCount < 0 || int64_t(w.fOffset) + w.fCount > std::numeric_limits<int32_t>::max())
+        return kDS_NotAllowed;
+    if (w.fCount == 0)
+        return kDS_OK;
+    outChanged = true;
+    const int32_t oldSize = dsp_BlobSize(ioCell);
+    if (w.fOffset + w.fCount > oldSize) {
+        EDataSourceError err = SetBlobSize(&ioCell, w.fOffset + w.fCount, false, 0);
+        if (err != kDS_OK)
+            return err;
+        if (w.fOffset > oldSize)
+            std::memset(*dsp_BlobHandle(ioCell) + oldSize, 0, size_t(w.fOffset - oldSize));
+    }
+    char* at = *dsp_BlobHandle(ioCell) + w.fOffset;
+    if (w.fBytes != nullptr)
+        std::memmove(at, w.fBytes, size_t(w.fCount));
+    else
+        std::memset(at, w.fFill, size_t(w.fCount));
+    return kDS_OK;
+}
+
+}   // namespace
+
 EDataSourceError VDataSource_blob::WriteBytes(int32_t inOffset, const void* inBytes, uint8_t inFill, int32_t inCount)
 {
-    EDataSourceError err = LoadBlob();
+    dsp_BlobWrite write{inOffset, inBytes, inFill, inCount};
+    // Nothing loaded: the target changes its own cell when it can, which
+    // saves copying the cell in and storing it back.
+    EDataSourceError err = kDS_OK;
+    if (!fLoaded && fTarget != nullptr && fTarget->ChangeValueInPlace(&dsp_WriteBlobCell, &write, err))
+        return err;
+    err = LoadBlob();
     if (err != kDS_OK)
         return err;
-    if (inOffset < 0 || inCount < 0 || int64_t(inOffset) + inCount > std::numeric_limits<int32_t>::max())
-        return kDS_NotAllowed;
-    if (inCount == 0)
-        return kDS_OK;
-    const int32_t oldSize = dsp_BlobSize(fValue);
-    if (inOffset + inCount > oldSize) {
-        err = SetBlobSize(&fValue, inOffset + inCount, false, 0);
+    bool changed = false;
+    err = dsp_WriteBlobCell(fValue, &write, changed);
+    if (changed) {
         MarkWriteBack();
-        if (err != kDS_OK) {
-            MarkChangedInPlace();
-            return err;
-        }
-        if (inOffset > oldSize)
-            std::memset(*dsp_BlobHandle(fValue) + oldSize, 0, size_t(inOffset - oldSize));
-    } else {
-        MarkWriteBack();
+        MarkChangedInPlace();
     }
-    char* at = *dsp_BlobHandle(fValue) + inOffset;
-    if (inBytes != nullptr)
-        std::memmove(at, inBytes, size_t(inCount));
-    else
-        std::memset(at, inFill, size_t(inCount));
-    MarkChangedInPlace();
-    return kDS_OK;
+    return err;
 }
 
 EDataSourceError VDataSource_blob::SetBytes(int32_t inOffset, const void* inBytes, int32_t inCount)

@@ -215,6 +215,79 @@ EDataSourceError VDataSource_variable::SetValue(VDSCell& ioValue, uint32_t inFla
     return s->AssignVariable(fDef.scope, fDef.name, fOwnerID, &ioValue, inFlags);
 }
 
+bool VDataSource_variable::ChangeValueInPlace(VDSCellChange inChange, void* inUserData, EDataSourceError& outError)
+{
+    VDBLanguageServices* s = dsv_Services(fContext);
+    if (IsElement() || s == nullptr || fDef.name[0] == 0)
+        return false;
+    return s->ChangeVariableInPlace(fDef.scope, fDef.name, fOwnerID, inChange, inUserData, outError);
+}
+
+namespace {
+
+// Returned by an in-place change that leaves the work to the general path.
+constexpr EDataSourceError dsv_kNotInPlace = -1000;
+
+struct dsv_LongRead {
+    int32_t fValue;
+    bool fBoolsAsNumbers;
+};
+
+EDataSourceError dsv_ReadLong(VDSCell& inCell, void* ioRead, bool&)
+{
+    auto& r = *static_cast<dsv_LongRead*>(ioRead);
+    return CVToLong(inCell, &r.fValue, r.fBoolsAsNumbers, nullptr) ? kDS_OK : (r.fValue = 0, kDS_WrongKind);
+}
+
+struct dsv_LongWrite {
+    int32_t fValue;
+    bool fConvert;
+};
+
+// A Long stored into a Long variable, as a handed-over scalar cell would be
+// (the rest of the cell cleared), or into a Real variable that converts it
+// as the store does (a cleared Real cell); any other kind takes the general
+// path.
+EDataSourceError dsv_WriteLong(VDSCell& ioCell, void* inWrite, bool& outChanged)
+{
+    const auto& w = *static_cast<const dsv_LongWrite*>(inWrite);
+    if (ioCell.fKind == CV_Long) {
+        dsv_Undefined(ioCell);
+        ioCell.fKind = CV_Long;
+        cv_Set<int32_t>(ioCell, kCVOffPayload, w.fValue);
+    } else if (ioCell.fKind == CV_Real && w.fConvert) {
+        dsv_Undefined(ioCell);
+        ioCell.fKind = CV_Real;
+        cv_Set<double>(ioCell, kCVOffPayload, double(w.fValue));
+    } else {
+        return dsv_kNotInPlace;
+    }
+    outChanged = true;
+    return kDS_OK;
+}
+
+}   // namespace
+
+EDataSourceError VDataSource_variable::GetLong(int32_t& outValue)
+{
+    dsv_LongRead read{0, BoolsAsNumbers()};
+    EDataSourceError err = kDS_OK;
+    if (ChangeValueInPlace(&dsv_ReadLong, &read, err)) {
+        outValue = read.fValue;
+        return err;
+    }
+    return VDataSource::GetLong(outValue);
+}
+
+EDataSourceError VDataSource_variable::SetLong(int32_t inValue)
+{
+    dsv_LongWrite write{inValue, (GetOptions() & kDSOpt_Convert) != 0};
+    EDataSourceError err = kDS_OK;
+    if (ChangeValueInPlace(&dsv_WriteLong, &write, err) && err != dsv_kNotInPlace)
+        return err;
+    return VDataSource::SetLong(inValue);
+}
+
 int VDBLanguageServices::AssignVariable(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
                                         VDSCell* ioValue, uint32_t inFlags)
 {
@@ -268,9 +341,34 @@ uint8_t VDataSource_variable::GetArrayElementValueKind(const VDSCell& inArray, i
     }
 }
 
+namespace {
+
+struct dsv_KindRead {
+    uint8_t fKind;
+    int16_t fLength;
+};
+
+EDataSourceError dsv_ReadKind(VDSCell& inCell, void* ioRead, bool&)
+{
+    auto& r = *static_cast<dsv_KindRead*>(ioRead);
+    short length = 0;
+    r.fKind = GetCVKind(inCell, &length);
+    r.fLength = (r.fKind == CV_StrVar || r.fKind == CV_StrFixArray) ? length : 0;
+    return kDS_OK;
+}
+
+}   // namespace
+
 uint8_t VDataSource_variable::GetValueKind(int16_t& outLength)
 {
     outLength = 0;
+    // The whole variable's kind is read in its cell, without a copy.
+    dsv_KindRead read{CV_Undefined, 0};
+    EDataSourceError err = kDS_OK;
+    if (ChangeValueInPlace(&dsv_ReadKind, &read, err)) {
+        outLength = read.fLength;
+        return read.fKind;
+    }
     VDSCell var;
     if (!Lookup(var, nullptr, nullptr))
         return CV_Undefined;

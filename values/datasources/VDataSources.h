@@ -29,6 +29,13 @@ public:
     VDataSource* Clone() const override;
     EDataSourceError GetValue(VDSCell& outValue) override;
     EDataSourceError SetValue(VDSCell& ioValue, uint32_t inFlags) override;
+    // The whole variable's number is read in its cell, and a Long variable
+    // takes a Long in its cell: one look-up and no copy of the cell.
+    [[nodiscard]] EDataSourceError GetLong(int32_t& outValue) override;
+    [[nodiscard]] EDataSourceError SetLong(int32_t inValue) override;
+    // The whole variable only: an element is read and stored.
+    [[nodiscard]] bool ChangeValueInPlace(VDSCellChange inChange, void* inUserData,
+                                          EDataSourceError& outError) override;
     bool IsDimmed() override;
     void SetDimmed(bool inDimmed) override;
     uint8_t GetValueKind(int16_t& outLength) override;

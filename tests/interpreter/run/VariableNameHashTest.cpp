@@ -1,9 +1,12 @@
 // The 64-bit hash of variable names: exact values for short and long names
 // (worked out by hand from the rule), letter case that changes the hash,
-// and the middle of a long name that does not.
+// and the middle of a long name that does not; the table finding names
+// whatever their address.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "interpreter/VVariableTable.h"
 
@@ -48,3 +51,35 @@ TEST(VariableNameHash, LongNamesHashTheirEndsOnly)
 }
 
 }  // namespace
+
+// The table's look-up cache is chosen by a name's address: copies of names
+// in many buffers, whose addresses share cache slots, must each find their
+// own variable in any order, letter case aside, and nothing after Clear.
+TEST(VariableTable, NameCopiesAtAnyAddressFindTheirOwnVariable)
+{
+    V8ZVariables table;
+    const std::string names[] = {"vO", "vB", "vI", "vLongerNameOfAVariable", "x"};
+    std::vector<V8ZVariables::Entry*> entries;
+    for (const std::string& n : names)
+        entries.push_back(table.FindOrCreate(reinterpret_cast<const unsigned char*>(TokenString(n).data())));
+    // 640 buffers side by side: every slot of the cache holds several names.
+    std::vector<std::string> copies;
+    for (int i = 0; i < 640; ++i) {
+        std::string n = names[i % 5];
+        if (i % 3 == 0)
+            for (char& c : n)
+                c = char(std::toupper(static_cast<unsigned char>(c)));
+        copies.push_back(TokenString(n) + std::string(3, '\0'));
+    }
+    for (int pass = 0; pass < 3; ++pass)
+        for (size_t i = 0; i < copies.size(); ++i) {
+            const size_t k = pass == 1 ? copies.size() - 1 - i : (i * 7) % copies.size();
+            const auto* name = reinterpret_cast<const unsigned char*>(copies[k].data());
+            ASSERT_EQ(table.Find(name), entries[k % 5]) << k << " pass " << pass;
+            ASSERT_EQ(table.FindOrCreate(name), entries[k % 5]) << k;
+        }
+    EXPECT_EQ(table.GetCount(), 5u);
+    table.Clear();
+    for (const std::string& c : copies)
+        EXPECT_EQ(table.Find(reinterpret_cast<const unsigned char*>(c.data())), nullptr);
+}

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
 #include "platform/core/VError.h"
 #include "platform/zip/VZipComponent.h"
 #include "values/ChampVar.h"
@@ -130,6 +132,71 @@ TEST_F(Blobs, OffsetsMoveAndRangesAreChecked)
     EXPECT_EQ(h.Real("vO"), -1);
     ASSERT_EQ(h.Run("vFirst:=Blob to int(vB)"), 0);
     EXPECT_EQ(h.Real("vFirst"), 0x0707);
+}
+
+// Writes at an offset change the BLOB and the offset in their variables'
+// own cells: every scope and declared kind must end as a store would leave
+// it, including a BLOB the write creates.
+TEST_F(Blobs, OffsetWritesInEveryScopeAndKind)
+{
+    const struct {
+        const char* fLines;
+        const char* fHex;
+        double fOffset;
+        uint8_t fOffsetKind;
+    } cases[] = {
+        {"Declare blob(vB)\nDeclare longint(vO)\nvO:=0", "02 00 00 00 03 00 00 00", 8, CV_Long},
+        {"Declare blob(vB)\nvO:=0", "02 00 00 00 03 00 00 00", 8, CV_Real},
+        {"Declare blob(vB)\nvO:=2", "00 00 02 00 00 00 03 00 00 00", 10, CV_Real},
+        {"vO:=0", "02 00 00 00 03 00 00 00", 8, CV_Real},   // the first write creates the BLOB
+        {"Declare blob(vB)\nSet blob length(vB;6;255)\nDeclare longint(vO)\nvO:=1", "FF 02 00 00 00 03 00 00 00", 9,
+         CV_Long},
+    };
+    const char* const kWrites = "\nLong to blob(2;vB;0;vO)\nLong to blob(3;vB;0;vO)\nvOK:=OK";
+    for (const auto& c : cases) {
+        Harness h;
+        ASSERT_EQ(h.Run(std::string(c.fLines) + kWrites), 0) << c.fLines;
+        EXPECT_EQ(Hex(h, "vB"), c.fHex) << c.fLines;
+        EXPECT_EQ(h.Real("vO"), c.fOffset) << c.fLines;
+        EXPECT_EQ(h.Kind("vO"), c.fOffsetKind) << c.fLines;
+        EXPECT_EQ(h.Real("vOK"), 1) << c.fLines;
+    }
+    // Locals and interprocess variables.
+    Harness h;
+    ASSERT_EQ(h.Run("Declare blob($b)\nDeclare longint($o)\n$o:=4\nLong to blob(7;$b;1;$o)\n"
+                    "Long to blob(8;$b;1;$o)\nvB:=$b\nvO:=$o\nDeclare blob(<>vB)\n<>vO:=1\n"
+                    "Long to blob(9;<>vB;0;<>vO)"),
+              0);
+    EXPECT_EQ(Hex(h, "vB"), "00 00 00 00 00 00 00 07 00 00 00 08");
+    EXPECT_EQ(h.Real("vO"), 12);
+    EXPECT_EQ(Hex(h, "<>vB"), "00 09 00 00 00");
+    EXPECT_EQ(h.Real("<>vO"), 5);
+}
+
+// A write marks the BLOB and its offset changed (their stamps move, which
+// forms showing them follow); a refused write moves neither.
+TEST_F(Blobs, OffsetWritesMoveTheStampsOfWhatTheyChange)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("Declare blob(vB)\nDeclare longint(vO)\nvO:=0"), 0);
+    const auto stamp = [&](const char* inName) {
+        unsigned char name[32];
+        name[0] = uint8_t(std::strlen(inName));
+        std::memcpy(name + 1, inName, name[0]);
+        V8ZVariables::Entry* e = h.Context().FindVariable(1, name, false);
+        return e != nullptr ? e->fStamp : 0u;
+    };
+    const uint32_t blob = stamp("vB");
+    const uint32_t offset = stamp("vO");
+    ASSERT_EQ(h.Run("Long to blob(1;vB;0;vO)"), 0);
+    EXPECT_GT(stamp("vB"), blob);
+    EXPECT_GT(stamp("vO"), offset);
+    EXPECT_EQ(h.Cell("vB")->fSpare, 0);
+    const uint32_t blobAfter = stamp("vB");
+    (void)h.Run("vO:=-4\nLong to blob(1;vB;0;vO)");
+    EXPECT_EQ(Errors(h), std::vector<int>{53});
+    EXPECT_EQ(stamp("vB"), blobAfter);
+    EXPECT_EQ(Hex(h, "vB"), "01 00 00 00");
 }
 
 TEST_F(Blobs, RealsGoBackExactly)
