@@ -31,6 +31,11 @@ inline bool cell_IsScalar(uint8_t k)
     }
 }
 
+// The scalar kinds that the first step of an expression takes as they are
+// (an expression of one such operand is its value): the scalars but the
+// undefined and null cells.
+inline bool cell_TakenAsItIs(uint8_t k) { return k != CV_Undefined && k != CV_Null && cell_IsScalar(k); }
+
 // DisposeCV, without the call for cells that own nothing.
 inline void cell_Dispose(Cell* c)
 {

@@ -544,23 +544,6 @@ constexpr int ev_kErrParameterKind = 59;
 // The assertion command, skipped while assertions are off.
 constexpr int16_t ev_kAssertCommand = 1129;
 
-// Kinds whose value is its first 16 bytes: read as they are.
-bool ev_TakenAsItIs(uint8_t inKind)
-{
-    switch (inKind) {
-        case CV_Real:
-        case CV_Long:
-        case CV_Long8:
-        case CV_Bool:
-        case CV_Word:
-        case CV_Time:
-        case CV_Date:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool ev_IsAlpha(uint8_t k) { return k == CV_Text || k == CV_StrVar || k == CV_StrUnicode || k == CV_Alpha; }
 
 // How a value fits a value kind: not at all, as it is (the caller moves
@@ -1304,7 +1287,7 @@ bool calculLink::BindFromSite(const VCommandSite& inSite, int16_t inNumber, cons
                 const champoper* t = TokenAt(a.fToken);
                 V8ZVariables::Entry* entry = fContext->FindVariableByID(a.fScope, a.fNameID, t->payload, false);
                 Cell* cell = entry != nullptr ? &entry->fValue : nullptr;
-                if (cell != nullptr && ev_TakenAsItIs(cell->fKind)) {
+                if (cell != nullptr && interp_cells::cell_TakenAsItIs(cell->fKind)) {
                     std::memcpy(&cache.fValue, cell, 16);
                 } else {
                     Cell undefinedCell;

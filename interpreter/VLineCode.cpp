@@ -881,28 +881,6 @@ bool VLineCode::EvaluateReals(cctLink& ioLink, const Expression& inExpression, d
     return true;
 }
 
-namespace {
-
-// The kinds that the first step of an expression takes as they are (the
-// start of lc_Operate): an expression of one such operand is its value.
-inline bool lc_TakenAsItIs(uint8_t inKind)
-{
-    switch (inKind) {
-        case CV_Real:
-        case CV_Long:
-        case CV_Long8:
-        case CV_Bool:
-        case CV_Word:
-        case CV_Time:
-        case CV_Date:
-            return true;
-        default:
-            return false;
-    }
-}
-
-}   // namespace
-
 void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const
 {
     cell_Undefined(outValue);
@@ -928,7 +906,7 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
                 default:
                     break;
             }
-            if (cell != nullptr && lc_TakenAsItIs(cell->fKind)) {
+            if (cell != nullptr && interp_cells::cell_TakenAsItIs(cell->fKind)) {
                 std::memcpy(outValue, cell, 16);
                 outValue->fSpare = 0;
                 return;
@@ -945,7 +923,7 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
                     cell_Dispose(&result);
                     return;
                 }
-                if (lc_TakenAsItIs(result.fKind)) {
+                if (interp_cells::cell_TakenAsItIs(result.fKind)) {
                     std::memcpy(outValue, &result, 16);
                     outValue->fSpare = 0;
                     return;

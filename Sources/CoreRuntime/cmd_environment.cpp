@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <vector>
 #include <string>
@@ -490,10 +491,16 @@ void do_TestMem(runtime8zLink* inLink)
     }
     using Clock = std::chrono::steady_clock;
     std::vector<void*> blocks;
-    blocks.reserve(size_t(count));
     const auto start = Clock::now();
     bool failed = false;
-    for (int32_t i = 0; i < count; ++i) {
+    // A count too large for the table of pointers stops the test at once,
+    // as a failed allocation does.
+    try {
+        blocks.reserve(size_t(count));
+    } catch (const std::exception&) {
+        failed = true;
+    }
+    for (int32_t i = 0; i < count && !failed; ++i) {
         void* block = ::operator new(size_t(size), std::nothrow);
         if (block == nullptr) {
             failed = true;

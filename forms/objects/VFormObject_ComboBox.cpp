@@ -41,26 +41,6 @@ uint8_t ArrayKindOf(VDataSource* inSource)
     return IsArrayKind(kind) ? kind : 0;
 }
 
-std::vector<VString> SplitLines(const VString& inText)
-{
-    std::vector<VString> items;
-    VString line;
-    for (VIndex i = 0; i < inText.GetLength(); ++i) {
-        const UniChar c = inText[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < inText.GetLength() && inText[i + 1] == '\n')
-                ++i;
-            items.push_back(line);
-            line.Clear();
-        } else {
-            line.AppendUniChar(c);
-        }
-    }
-    if (!line.IsEmpty())
-        items.push_back(line);
-    return items;
-}
-
 bool HasDigit(const VString& inText)
 {
     for (VIndex i = 0; i < inText.GetLength(); ++i)
@@ -126,7 +106,7 @@ void VFormObject_ComboBox::_CreateDropDown()
             for (const VTreeItem& item : list->GetItems())
                 fItems.push_back(item.GetText());
         } else if (record != nullptr) {
-            fItems = SplitLines(record->defaultValues);
+            fItems = DefaultValueItems(record);
         }
     }
     const VString current = HasTextEdit() ? GetVFrameTextEdit()->GetText() : GetEditedText();

@@ -39,13 +39,16 @@ bool IsArraySource(VDataSource* inSource)
     return IsArrayKind(inSource->GetValueKind(length));
 }
 
-// The default values of the record, one item a line.
-std::vector<VString> DefaultValues(const lienobj* inRecord)
+}   // namespace
+
+// ---- What the list controls share
+
+std::vector<VString> VFormObject_ListControlBase::DefaultValueItems(const lienobj* inRecord)
 {
     std::vector<VString> items;
     if (inRecord == nullptr || inRecord->defaultValues.IsEmpty())
         return items;
-    VString text = inRecord->defaultValues;
+    const VString& text = inRecord->defaultValues;
     VString line;
     for (VIndex i = 0; i < text.GetLength(); ++i) {
         const UniChar c = text[i];
@@ -62,10 +65,6 @@ std::vector<VString> DefaultValues(const lienobj* inRecord)
         items.push_back(line);
     return items;
 }
-
-}   // namespace
-
-// ---- What the list controls share
 
 bool VFormObject_ListControlBase::ArrayItems(VDataSource* inSource, std::vector<VString>& outItems, int32_t* outCurrent)
 {
@@ -211,7 +210,7 @@ void VFormObject_DropDown::_BuildItems(std::vector<VString>& outItems, VString& 
         }
         return;
     }
-    outItems = DefaultValues(record);
+    outItems = DefaultValueItems(record);
     outCurrent = text;
 }
 
@@ -426,7 +425,7 @@ bool VFormObject_DropDown::_SetValueFromDD(int32_t inPosition)
             (void)SetTextValue(item->GetText());
         return false;
     }
-    const std::vector<VString> items = DefaultValues(record);
+    const std::vector<VString> items = DefaultValueItems(record);
     if (size_t(inPosition) <= items.size())
         (void)SetTextValue(items[size_t(inPosition - 1)]);
     return false;

@@ -25,6 +25,8 @@ protected:
     // The texts of the elements 1 to N of an array source (false when the
     // source holds no array).
     static bool ArrayItems(VDataSource* inSource, std::vector<ovak::VString>& outItems, int32_t* outCurrent);
+    // The record's default values, one item a line (CR, LF or CR LF).
+    static std::vector<ovak::VString> DefaultValueItems(const lienobj* inRecord);
     // The choice list of the record (the list the form built), or null.
     static ovak::VTree* GetChoiceList(const lienobj* inRecord);
     // Whether a press at this time is the second of a double click.
