@@ -435,6 +435,14 @@ void V8ZPrintManager_OVAK::AbortCurrentPrint()
         KillPrinting();
 }
 
+bool V8ZPrintManager_OVAK::ResetPrintSettings()
+{
+    if (fJobFlag)
+        return false;
+    fSettings = VRefPtr<VPrintSettings>(new VPrintSettings(), false);
+    return true;
+}
+
 bool V8ZPrintManager_OVAK::UsePrintSettings(VPrintSettings* inSettings)
 {
     if (inSettings == nullptr || fJobFlag)

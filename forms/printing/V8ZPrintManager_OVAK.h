@@ -42,6 +42,10 @@ public:
     // While no printing job is open, the settings replace the current ones;
     // false for none or during a job.
     bool UsePrintSettings(VPrintSettings* inSettings);
+    // Gives the current settings their default values (the printer's
+    // paper and margins, one copy, every page, to the printer); false,
+    // nothing changed, during a printing job.
+    bool ResetPrintSettings();
     // The current settings print every page.
     void ResetPageRange() { fSettings->SetPageRange(1, VPrintSettings::kLastPage); }
 
@@ -104,6 +108,7 @@ public:
     void SetDocumentName(const VString& inName) { fDocumentName = inName; }
     const VString& GetDocumentName() const { return fDocumentName; }
     void SetSpoolerName(const VString& inName) { fSpoolerName = inName; }
+    const VString& GetSpoolerName() const { return fSpoolerName; }
     // Whether the calling process owns the printer (its print commands then
     // show no dialog and keep the current settings).
     bool IsCurrentTaskPrinting() const;
@@ -150,6 +155,18 @@ public:
     // The size of the printable area of the job (else of the current
     // settings) within the process's print margins, at 0,0.
     VRect GetPrintAreaMargin() const;
+
+    // A form prints through Print form: one at a time in the application.
+    bool BeginFormPrinting()
+    {
+        bool expected = false;
+        return fFormPrinting.compare_exchange_strong(expected, true);
+    }
+    void EndFormPrinting() { fFormPrinting = false; }
+    bool IsFormPrinting() const { return fFormPrinting.load(); }
+    // Print option 16, kept for the methods that read it.
+    bool GetOption16() const { return fOption16; }
+    void SetOption16(bool inOn) { fOption16 = inOn; }
 
     // The global cancel flag of the print run.
     bool IsCancelled() const { return fCancelled; }
@@ -199,6 +216,8 @@ private:
     bool fJobFlag = false;
     int32_t fJobCounter = 0;
     bool fCancelled = false;
+    bool fOption16 = false;
+    std::atomic<bool> fFormPrinting{false};
     ProgressHook fProgress;
     VRefPtr<VProgressIndicator> fProgressWindow;
     mutable std::mutex fWaitLock;

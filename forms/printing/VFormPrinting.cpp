@@ -15,6 +15,8 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext.h"
 #include "database/VDBTableContext_db8z.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "database/VFormList.h"
 #include "database/VQueryLines.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "forms/model/VJSONFormLoader.h"
@@ -35,6 +37,25 @@
 #include "values/context/VLanguageErrors.h"
 
 namespace ovak {
+
+VJSONForm* LoadPrintForm(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, const VCurrentForm& inForm,
+                         VRefPtr<VFormInfo>& outInfo)
+{
+    outInfo = nullptr;
+    if (VRefPtr<VJSONObject> description = AdoptRef(inForm.RetainFormInfo())) {
+        outInfo = AdoptRef(VJSONFormLoader::CreateFormInfo(inDatabase, inTable, nullptr, description.Get()));
+    } else {
+        // A form chosen by a command carries its number: its name comes
+        // from the form list of its table (or of the project).
+        VString name = inForm.GetFormName();
+        if (name.IsEmpty() && inForm.GetResourceID() != 0 && inDatabase != nullptr)
+            if (VFormList* list = db_GetFormList(inDatabase, inTable))
+                (void)list->GetFormNameFromID(inForm.GetResourceID(), name);
+        if (!name.IsEmpty())
+            outInfo = AdoptRef(VJSONFormLoader::CreateFormInfo(inDatabase, inTable, nullptr, name));
+    }
+    return outInfo ? const_cast<VJSONForm*>(outInfo->GetJSONForm()) : nullptr;
+}
 
 namespace {
 
@@ -774,13 +795,7 @@ bool pr_Differ(const VString& inA, const VString& inB, bool inIsReal)
 
 VJSONForm* pr_LoadOutputForm(V8ZDatabase* inDatabase, VDBTableContext* inTable, VRefPtr<VFormInfo>& outInfo)
 {
-    VCurrentForm& current = inTable->GetOutputForm();
-    VDB8ZTableProxy* proxy = inTable->GetTableProxy();
-    if (VRefPtr<VJSONObject> description = AdoptRef(current.RetainFormInfo()))
-        outInfo = AdoptRef(VJSONFormLoader::CreateFormInfo(inDatabase, proxy, nullptr, description.Get()));
-    else if (!current.GetFormName().IsEmpty())
-        outInfo = AdoptRef(VJSONFormLoader::CreateFormInfo(inDatabase, proxy, nullptr, current.GetFormName()));
-    return outInfo ? const_cast<VJSONForm*>(outInfo->GetJSONForm()) : nullptr;
+    return LoadPrintForm(inDatabase, inTable->GetTableProxy(), inTable->GetOutputForm(), outInfo);
 }
 
 // What designates a table's output form: a change made by a method during
@@ -1059,6 +1074,129 @@ uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t
     if (openedHere)
         manager.ClosePrinter();
     return finish(true);
+}
+
+void RaisePrintError()
+{
+    V8ZPrintManager_OVAK& manager = pr_Manager();
+    if (manager.GetLastError() == VE_OK)
+        return;
+    manager.ClearLastError();
+    V8ZTaskPrinting& state = GetCurrentTaskPrinting();
+    const bool printing = state.fPrinting, footer = state.fFooter;
+    state.fPrinting = state.fFooter = false;
+    (void)ThrowError8Z(nullptr, k8ZErrorPrinter);
+    state.fPrinting = printing;
+    state.fFooter = footer;
+}
+
+int32_t PrintFormArea(VDBLanguageContext* inContext, const VCurrentForm& inForm, const VPrintFormArea& inArea,
+                      bool& outPrinted)
+{
+    outPrinted = false;
+    V8ZPrintManager_OVAK& manager = pr_Manager();
+    V8ZTaskPrinting& state = GetCurrentTaskPrinting();
+    // 1-2. One form print at a time in the application.
+    if (!inForm.IsDefined() || !manager.BeginFormPrinting())
+        return 0;
+    struct EndFormPrint {
+        V8ZPrintManager_OVAK& fManager;
+        ~EndFormPrint() { fManager.EndFormPrinting(); }
+    } endFormPrint{manager};
+    if (manager.IsPrintingJobOpen())
+        (void)manager.WaitPrintingJob();
+    else
+        (void)manager.WaitPrintingTask();
+    // 3. The form in a printing context.
+    V8ZDatabase* database = inForm.GetDatabase();
+    VDB8ZTableProxy* table = inForm.GetCritRoot();
+    VRefPtr<VFormInfo> info;
+    VJSONForm* form = LoadPrintForm(database, table, inForm, info);
+    auto context = std::make_unique<VPrintingFormContext>(database, table, inContext);
+    if (form == nullptr || !context->LoadForm(form) || context->GetObjectCount() == 0)
+        return 0;
+    // 4. The page.
+    struct RestoreFlags {
+        V8ZTaskPrinting& fState;
+        bool fForm, fPage;
+        ~RestoreFlags()
+        {
+            fState.fPrintingForm = fForm;
+            fState.fPagePrinting = fPage;
+        }
+    } restore{state, state.fPrintingForm, state.fPagePrinting};
+    state.fPagePrinting = true;
+    if (!manager.IsCurrentTaskPrinting() || !manager.IsPageOpened()) {
+        if (!manager.IsPrintingJobOpen())
+            state.fJobPreview = state.fPreviewRequest;
+        if (!manager.OpenDocPage()) {
+            RaisePrintError();
+            manager.SetCancelled(true);
+            return 0;
+        }
+        SetCurrentLine(0);
+    }
+    CalculCPArea(&manager.GetJobSettings());
+    const int32_t pageHeight = CPArea().bottom - CPArea().top;
+    // 5. The area.
+    const int n = context->GetBreakMarkerCount(), h = context->GetHeaderLevelCount();
+    auto markerArea = [&](int16_t& outTop, int16_t& outBottom) {
+        const int index = inArea.fKind == VPrintFormArea::kMarker
+                              ? VPrintingFormContext::GetIndLigarr(inArea.fMarker, n, h)
+                              : kPrintMarker_Detail;
+        if (index < 0)
+            return false;
+        const int previous = VPrintingFormContext::GetPrevIndLigarr(index, n, h);
+        outTop = previous >= 0 ? context->GetPrintMarker(previous) : 0;
+        outBottom = context->GetPrintMarker(index);
+        if (outBottom < outTop)
+            outBottom = outTop;
+        return true;
+    };
+    int16_t top = 0, bottom = 0;
+    if (inArea.fKind == VPrintFormArea::kPositions) {
+        auto bounded = [](int32_t inPosition) {
+            return int16_t(inPosition < 0 || inPosition > 32000 ? 0 : inPosition);
+        };
+        top = bounded(inArea.fTop);
+        bottom = bounded(inArea.fBottom);
+        if (bottom < top)
+            top = bottom = 0;
+    } else if (!markerArea(top, bottom)) {
+        return 0;
+    }
+    // 6. The printing event, after which the markers may have moved.
+    state.fPrintingForm = true;
+    context->ExecuteScripts(kEvent_OnPrintingDetail, top, bottom);
+    if (inArea.fKind != VPrintFormArea::kPositions)
+        (void)markerArea(top, bottom);
+    // 7. The objects of the area at the current line, on the next page when
+    // they do not fit.
+    if (manager.IsCancelled())
+        return 0;
+    const int16_t height = int16_t(bottom - top);
+    if (GetCurrentLine() + height > pageHeight && GetCurrentLine() > 0) {
+        manager.CloseDocPage();
+        if (!manager.OpenDocPage()) {
+            RaisePrintError();
+            if (!state.fPrinting)
+                manager.SetCancelled(true);
+            return 0;
+        }
+        SetCurrentLine(0);
+        CalculCPArea(&manager.GetJobSettings());
+    }
+    if (height > 0) {
+        pr_SetStrip(context.get(), top, height, 0, 30000);
+        context->InitGraphicContext(true);
+        std::optional<VRegion> clip;
+        context->pform(clip);
+        context->DeinitGraphicContext();
+        DoBackGround();
+        IncCurrentLine(height);
+        outPrinted = true;
+    }
+    return height;
 }
 
 }   // namespace ovak

@@ -8,11 +8,17 @@
 
 #include <cstdint>
 
+#include "toolbox/VRefPtr.h"
+
+class VCurrentForm;
 class VDBLanguageContext;
 
 namespace ovak {
 
 class V8ZDatabase;
+class VDB8ZTableProxy;
+class VFormInfo;
+class VJSONForm;
 class VPrintingAccumulateContext;
 
 // The language error of a printer error.
@@ -24,7 +30,35 @@ constexpr int kMaxPrintEntries = 30;
 uint8_t imprimer(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, int16_t inTable, bool inNoDialog,
                  bool inKeepSettings, bool inOneRecord, VPrintingAccumulateContext* inAccumulate);
 
-// Adds the print commands to the language's registration tables.
+// The form a designation names (its description, its name, or its number
+// in the form list of its table), loaded for printing; null when none.
+VJSONForm* LoadPrintForm(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, const VCurrentForm& inForm,
+                         VRefPtr<VFormInfo>& outInfo);
+
+// What part of a form Print form prints: the area that ends at a marker,
+// the area between two positions, or (none given) the detail.
+struct VPrintFormArea {
+    enum Kind { kDetail, kMarker, kPositions };
+    Kind fKind = kDetail;
+    int32_t fMarker = 0;
+    int32_t fTop = 0, fBottom = 0;
+};
+
+// Prints one area of a form at the current line of the page (opening the
+// page, or the next one when it does not fit), after the form's printing
+// event ran for it. Returns the height printed; outPrinted tells whether
+// anything printed. 0 when another form prints, the form has no objects or
+// the page cannot be opened.
+int32_t PrintFormArea(VDBLanguageContext* inContext, const VCurrentForm& inForm, const VPrintFormArea& inArea,
+                      bool& outPrinted);
+
+// Raises the printer's last error as language error 45 (once: the error is
+// cleared), nothing when there is none.
+void RaisePrintError();
+
+// Adds the print commands to the language's registration tables (with the
+// print settings commands).
 void InstallPrintingCommands();
+void InstallPrintSettingsCommands();
 
 }   // namespace ovak

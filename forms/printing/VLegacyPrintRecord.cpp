@@ -146,7 +146,9 @@ VError CreatePrintSettingsReader(uint8_t* ioBuffer, size_t inSize, std::unique_p
         return VE_UNKNOWN_ERROR;
     const uint32_t version = lpr_Read32(ioBuffer + 4, false);
     if (version != kPrintSettingsBlobVersion && version != 256) {
-        auto reader = std::make_unique<VPrintSettingsReader>(ioBuffer, inSize);
+        // The settings' stored form after the header.
+        auto reader = std::make_unique<VPrintSettingsReader>(ioBuffer + kPrintSettingsBlobHeader,
+                                                             inSize - kPrintSettingsBlobHeader);
         if (!reader->IsValid())
             return VE_UNKNOWN_ERROR;
         outReader = std::move(reader);
@@ -172,6 +174,16 @@ VError CreatePrintSettingsReader(uint8_t* ioBuffer, size_t inSize, std::unique_p
         return VE_UNKNOWN_ERROR;
     outReader = std::move(reader);
     return VE_OK;
+}
+
+std::vector<uint8_t> WritePrintSettingsBlob(const VPrintSettings& inSettings)
+{
+    const std::vector<uint8_t> stored = VPrintSettingsWriter::Write(inSettings);
+    std::vector<uint8_t> blob(kPrintSettingsBlobHeader);
+    const uint32_t header[2] = {kPrintSettingsBlobMagic, kPrintSettingsBlobStoredVersion};
+    std::memcpy(blob.data(), header, sizeof header);
+    blob.insert(blob.end(), stored.begin(), stored.end());
+    return blob;
 }
 
 namespace {

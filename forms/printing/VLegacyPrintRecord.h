@@ -66,6 +66,9 @@ constexpr uint16_t kVersion1Swapped = 256;
 constexpr uint32_t kPrintSettingsBlobMagic = FourCC("PS8Z");
 constexpr uint32_t kPrintSettingsBlobVersion = 0x00010000;
 constexpr size_t kPrintSettingsBlobHeader = 8;
+// The version of BLOBs whose header is followed by the settings' own
+// stored form (VPrintSettingsWriter).
+constexpr uint32_t kPrintSettingsBlobStoredVersion = 0x00020000;
 
 // Width and height in points, orientation (1 portrait, 2 landscape) and
 // scale (percent) of a legacy record. The printer is not needed.
@@ -100,6 +103,10 @@ VLegacyPrintSettingsUpdater GetLegacyPrintSettingsUpdater();
 // error) for a BLOB of 8 bytes or less, an unknown magic, or a record that
 // points outside the BLOB.
 VError CreatePrintSettingsReader(uint8_t* ioBuffer, size_t inSize, std::unique_ptr<VPrintSettingsReader>& outReader);
+
+// A print-settings BLOB of the settings: the header in this platform's byte
+// order and the settings' stored form.
+std::vector<uint8_t> WritePrintSettingsBlob(const VPrintSettings& inSettings);
 
 // Writing: the legacy record of settings (empty without settings), and the
 // extended-information block that carries the settings' own stored form

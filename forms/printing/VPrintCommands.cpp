@@ -4,6 +4,10 @@
 // subtotal functions that form methods read while areas print.
 #include "forms/printing/VFormPrinting.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/printing/VPrintingAccumulateContext.h"
 #include "forms/printing/VPrintingFormContext.h"
@@ -16,11 +20,35 @@
 #include "database/VDBTableContext.h"
 #include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "Sources/CoreRuntime/VPrintStatistics.h"
+#include "Sources/CoreRuntime/params/VFormParams.h"
+#include "database/VCurrentForm.h"
+#include "forms/objects/VFormObject_runtime.h"
+#include "platform/core/VIntlMgr.h"
 #include "values/tokens/TokenFormat.h"
 
 namespace ovak {
 
 namespace {
+
+// The errors of the printing commands.
+constexpr int32_t kErr_NotInPrintingEvent = 71;
+constexpr int32_t kErr_AlreadyPrinting = 1003;
+constexpr int32_t kErr_LevelOutsidePrinting = 1004;
+constexpr int32_t kErr_SubtotalOutsidePrinting = 1007;
+constexpr int32_t kErr_FormBeingPrinted = 1008;
+// The error of a cancelled printing, and the printing message of the
+// language's error actions.
+constexpr int32_t kErr_PrintingCancelled = -128;
+constexpr int16_t kMessagePrinting = 46;
+constexpr int32_t kEvent_OnHeader = 5, kEvent_OnPrintingBreak = 6, kEvent_OnPrintingFooter = 7,
+                  kEvent_OnPrintingDetail = 23;
+
+// A form or a selection prints for the calling process.
+bool pc_FormBeingPrinted()
+{
+    const V8ZTaskPrinting& state = GetCurrentTaskPrinting();
+    return state.fPrintingForm || state.fPrinting;
+}
 
 // The ">" option: an operator token.
 bool pc_IsGreaterParam(runtime8zLink* inLink, int inNumber)
@@ -64,13 +92,20 @@ void do_PrintSelection(runtime8zLink* inLink)
         return;
     }
     V8ZPrintManager_OVAK& manager = V8ZPrintManager_OVAK::Get();
-    bool noDialog = manager.IsCurrentTaskPrinting();
-    bool keepSettings = manager.IsCurrentTaskPrinting();
+    V8ZTaskPrinting& state = GetCurrentTaskPrinting();
+    if (state.fPrinting) {
+        (void)ThrowError8Z(inLink->GetCalcBlock(), kErr_AlreadyPrinting);
+        return;
+    }
+    const bool inJob = manager.IsCurrentTaskPrinting();
+    bool noDialog = inJob;
+    bool keepSettings = inJob || state.fSettingsChosen;
+    bool greater = false;
     for (int i = next; i <= inLink->fParameterCount; ++i) {
         if (IsStarParam(inLink, i))
             noDialog = true;
         else if (pc_IsGreaterParam(inLink, i))
-            noDialog = keepSettings = true;
+            noDialog = keepSettings = greater = true;
     }
     const bool oneRecord = inLink->GetCommandNumber() == 71;
     VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
@@ -81,6 +116,8 @@ void do_PrintSelection(runtime8zLink* inLink)
     }
     const uint8_t ok = imprimer(context, tableparams::Database(inLink), table, noDialog, keepSettings, oneRecord,
                                 VPrintingAccumulateContext::GetCurrent(true));
+    if (!greater)
+        state.fSettingsChosen = false;
     SetCallOK(inLink, ok != 0);
 }
 
@@ -110,15 +147,37 @@ void do_Accumulate(runtime8zLink* inLink)
 }
 
 // 995 and 996: Start printing job / End printing job: what the process
-// prints between them goes into one document, without print dialogs.
-void do_StartPrintingJob(runtime8zLink*) { (void)V8ZPrintManager_OVAK::Get().StartPrintingJob(); }
-void do_EndPrintingJob(runtime8zLink*) { V8ZPrintManager_OVAK::Get().EndPrintingJob(); }
+// prints between them goes into one document, without print dialogs. Not
+// while a form prints (1008).
+void do_StartPrintingJob(runtime8zLink* inLink)
+{
+    if (pc_FormBeingPrinted()) {
+        (void)ThrowError8Z(inLink->GetCalcBlock(), kErr_FormBeingPrinted);
+        SetCallOK(inLink, false);
+        return;
+    }
+    SetCallOK(inLink, V8ZPrintManager_OVAK::Get().StartPrintingJob());
+}
 
-// 101: Level: the break level whose area prints (0 outside a run).
+void do_EndPrintingJob(runtime8zLink* inLink)
+{
+    if (pc_FormBeingPrinted()) {
+        (void)ThrowError8Z(inLink->GetCalcBlock(), kErr_FormBeingPrinted);
+        return;
+    }
+    V8ZPrintManager_OVAK::Get().EndPrintingJob();
+}
+
+// 101: Level: the break level whose area prints; 1004 outside a run.
 void do_Level(runtime8zLink* inLink)
 {
     VPrintingAccumulateContext* acc = VPrintingAccumulateContext::GetCurrent(false);
-    returnLong(inLink, GetCurrentTaskPrinting().fPrinting && acc != nullptr ? acc->GetCurrentLevel() : 0);
+    if (!GetCurrentTaskPrinting().fPrinting || acc == nullptr) {
+        (void)ThrowError8Z(inLink->GetCalcBlock(), kErr_LevelOutsidePrinting);
+        returnLong(inLink, 0);
+        return;
+    }
+    returnLong(inLink, acc->GetCurrentLevel());
 }
 
 // 97: Subtotal(field | variable{; page break level}): the item's subtotal
@@ -139,6 +198,8 @@ void do_Subtotal(runtime8zLink* inLink)
             known = variable;
         }
     }
+    if (!GetCurrentTaskPrinting().fPrinting || acc == nullptr)
+        (void)ThrowError8Z(inLink->GetCalcBlock(), kErr_SubtotalOutsidePrinting);
     if (!known) {
         returnReal(inLink, 0);
         return;
@@ -161,15 +222,270 @@ bool pc_ReadStatistic(int32_t inStatistic, int16_t inTable, int16_t inField, con
     return true;
 }
 
+// ---- form areas, page breaks, objects
+
+// 5: Print form({table;} form {; marker | top; bottom}): one area of the
+// form at the current line; the height printed.
+void do_PrintForm(runtime8zLink* inLink)
+{
+    VCurrentForm form(tableparams::Database(inLink));
+    const int next = ParseFirstFormParam(inLink, false, false, form, false);
+    VPrintFormArea area;
+    if (inLink->fParameterCount >= next + 1) {
+        area.fKind = VPrintFormArea::kPositions;
+        area.fTop = GetLongParam(inLink, next);
+        area.fBottom = GetLongParam(inLink, next + 1);
+    } else if (inLink->fParameterCount >= next) {
+        area.fKind = VPrintFormArea::kMarker;
+        area.fMarker = GetLongParam(inLink, next);
+    }
+    bool printed = false;
+    const int32_t height =
+        form.IsDefined() ? PrintFormArea(runtime8zLink::LanguageContextOf(inLink), form, area, printed) : 0;
+    returnLong(inLink, height);
+    SetCallOK(inLink, printed);
+}
+
+// 6: Page break({* | >}): the next page; "*" cancels the printing, ">"
+// breaks at once. Without parameter, outside a form print or a job, the
+// document ends.
+void do_PageBreak(runtime8zLink* inLink)
+{
+    V8ZPrintManager_OVAK& manager = V8ZPrintManager_OVAK::Get();
+    if (!manager.IsPageOpened() || !manager.IsCurrentTaskPrinting())
+        return;
+    if (inLink->fParameterCount >= 1 && IsStarParam(inLink, 1)) {
+        manager.SetCancelled(true);
+        manager.SetAbortPrintError();
+        manager.KillPrinting();
+        return;
+    }
+    manager.CloseDocPage();
+    if (inLink->fParameterCount >= 1) {
+        if (!manager.OpenDocPage())
+            RaisePrintError();
+        SetCurrentLine(0);
+        return;
+    }
+    if (manager.IsCancelled() || manager.GetLastError() != VE_OK) {
+        RaisePrintError();
+        manager.KillPrinting();
+        return;
+    }
+    SetCurrentLine(0);
+    if (pc_FormBeingPrinted() || manager.IsPrintingJobOpen()) {
+        if (!manager.OpenDocPage())
+            RaisePrintError();
+    } else {
+        manager.ClosePrinter();
+    }
+}
+
+// 39: Print label({table}{; document{; boolean}}{; * | >}). Labels need a
+// label editor, which this product does not have: OK 0.
+void do_PrintLabel(runtime8zLink* inLink)
+{
+    int16_t table = 0;
+    if (!tableparams::IsTableParam(inLink, 1, &table))
+        table = tableparams::GetDefaultTable(inLink);
+    if (table == 0 || !tableparams::IsValidTable(inLink, table)) {
+        (void)ThrowError8Z(inLink->GetCalcBlock(), 5);
+        return;
+    }
+    if (GetCurrentTaskPrinting().fPrinting) {
+        (void)ThrowError8Z(inLink->GetCalcBlock(), kErr_AlreadyPrinting);
+        return;
+    }
+    SetCallOK(inLink, false);
+}
+
+// The printing form whose printing event (5, 6, 7 or 23) runs the call, or
+// null.
+VPrintingFormContext* pc_PrintingEventForm(runtime8zLink* inLink)
+{
+    auto* form = dynamic_cast<VPrintingFormContext*>(GetCommandFormContext(inLink));
+    if (form == nullptr)
+        return nullptr;
+    const int32_t event = form->GetRunningPrintEvent();
+    return event == kEvent_OnHeader || event == kEvent_OnPrintingBreak || event == kEvent_OnPrintingFooter ||
+                   event == kEvent_OnPrintingDetail
+               ? form
+               : nullptr;
+}
+
+// 708: Get print marker(marker): its position; -1 and OK 0 for a marker
+// the form does not know.
+void do_GetPrintMarker(runtime8zLink* inLink)
+{
+    VPrintingFormContext* form = pc_PrintingEventForm(inLink);
+    if (form == nullptr) {
+        (void)ThrowError8Z(inLink->GetCalcBlock(), kErr_NotInPrintingEvent);
+        returnLong(inLink, -1);
+        return;
+    }
+    const int index = VPrintingFormContext::GetIndLigarr(GetLongParam(inLink, 1), form->GetBreakMarkerCount(),
+                                                         form->GetHeaderLevelCount());
+    if (index < 0) {
+        returnLong(inLink, -1);
+        SetCallOK(inLink, false);
+        return;
+    }
+    returnLong(inLink, std::max<int32_t>(form->GetPrintMarker(index), -1));
+    SetCallOK(inLink, true);
+}
+
+// 709: Set print marker(marker; position{; *}): never above the previous
+// marker; with a third parameter the following markers and the objects
+// below move along, else never below the next marker.
+void do_SetPrintMarker(runtime8zLink* inLink)
+{
+    VPrintingFormContext* form = pc_PrintingEventForm(inLink);
+    if (form == nullptr) {
+        (void)ThrowError8Z(inLink->GetCalcBlock(), kErr_NotInPrintingEvent);
+        return;
+    }
+    const int n = form->GetBreakMarkerCount(), h = form->GetHeaderLevelCount();
+    const int index = VPrintingFormContext::GetIndLigarr(GetLongParam(inLink, 1), n, h);
+    if (index < 0) {
+        SetCallOK(inLink, false);
+        return;
+    }
+    int32_t wished = GetLongParam(inLink, 2);
+    const int previous = VPrintingFormContext::GetPrevIndLigarr(index, n, h);
+    wished = std::max<int32_t>(wished, previous >= 0 ? form->GetPrintMarker(previous) : 0);
+    const int16_t old = form->GetPrintMarker(index);
+    if (inLink->fParameterCount >= 3) {
+        const int16_t moved = int16_t(std::min<int32_t>(wished, 32000));
+        const int16_t offset = int16_t(moved - old);
+        form->SetPrintMarker(index, moved);
+        for (int i = VPrintingFormContext::GetNextIndLigarr(index, n, h); i >= 0 && offset != 0;
+             i = VPrintingFormContext::GetNextIndLigarr(i, n, h))
+            form->SetPrintMarker(i, int16_t(std::clamp<int32_t>(form->GetPrintMarker(i) + offset, 0, 32000)));
+        if (offset != 0)
+            form->MoveObjectsByMarker(old, offset, true);
+    } else {
+        const int following = VPrintingFormContext::GetNextIndLigarr(index, n, h);
+        wished = std::min<int32_t>(wished, following >= 0 ? form->GetPrintMarker(following) : 32000);
+        form->SetPrintMarker(index, int16_t(wished));
+    }
+    SetCallOK(inLink, true);
+}
+
+// 702: Get printed height: the current line while the process prints.
+void do_GetPrintedHeight(runtime8zLink* inLink)
+{
+    V8ZPrintManager_OVAK& manager = V8ZPrintManager_OVAK::Get();
+    const bool printing = manager.IsCurrentTaskPrinting();
+    returnLong(inLink, printing ? std::max(GetCurrentLine(), 0) : 0);
+    SetCallOK(inLink, printing);
+}
+
+// 275: Printing page: the number of the page being printed.
+void do_PrintingPage(runtime8zLink* inLink) { returnLong(inLink, V8ZPrintManager_OVAK::Get().GetCurrentPage()); }
+
+// 703: Get printable area(height{; width}) of the current settings within
+// the print margins, in whole points.
+void do_GetPrintableArea(runtime8zLink* inLink)
+{
+    VRect area;
+    RectFromSetPrintMargin(area, &V8ZPrintManager_OVAK::Get().GetJobSettings());
+    SetLongParam(inLink, 1, int32_t(std::lround(area.height)));
+    if (inLink->fParameterCount >= 2)
+        SetLongParam(inLink, 2, int32_t(std::lround(area.width)));
+    SetCallOK(inLink, true);
+}
+
+// 364, 1197 and 1198: the preview wish of the next job, and whether the
+// job under way goes to a preview.
+void do_PrintPreview(runtime8zLink* inLink)
+{
+    GetCurrentTaskPrinting().fPreviewRequest = GetBoolParam(inLink, 1);
+    SetCallOK(inLink, true);
+}
+void do_GetPrintPreview(runtime8zLink* inLink) { returnBool(inLink, GetCurrentTaskPrinting().fPreviewRequest); }
+void do_IsPrintingPreview(runtime8zLink* inLink) { returnBool(inLink, GetCurrentTaskPrinting().fJobPreview); }
+
+// 1095: Print object({*;} object{; x{; y{; width{; height}}}}): one object
+// of the printing form whose event runs, inside a printing job, at the
+// position and size given (printable-area coordinates) or its own.
+void do_PrintObject(runtime8zLink* inLink)
+{
+    returnBool(inLink, false);
+    V8ZPrintManager_OVAK& manager = V8ZPrintManager_OVAK::Get();
+    auto* form = dynamic_cast<VPrintingFormContext*>(GetCommandFormContext(inLink));
+    if (!manager.IsPrintingJobOpen() || !manager.IsCurrentTaskPrinting() || form == nullptr)
+        return;
+    if (manager.IsCancelled()) {
+        (void)procerr7(inLink->GetCalcBlock(), kMessagePrinting, kErr_PrintingCancelled);
+        returnBool(inLink, true);
+        return;
+    }
+    int next = 1;
+    VRefPtr<VFormObjectRef> reference = AdoptRef(ParseFirstFormObjectRefParam(inLink, next));
+    if (!reference)
+        return;
+    VFormObject_runtime* object = nullptr;
+    for (VFormObject_runtime* candidate : form->GetChain())
+        if (candidate->MatchForReference(*reference)) {
+            object = candidate;
+            break;
+        }
+    if (object == nullptr)
+        return;
+    if (!manager.IsPageOpened() && !manager.OpenDocPage()) {
+        RaisePrintError();
+        return;
+    }
+    CalculCPArea(&manager.GetJobSettings());
+    const VRect design = object->GetDesignRect();
+    VRect placed = design;
+    double* parts[] = {&placed.x, &placed.y, &placed.width, &placed.height};
+    for (int i = 0; i < 4 && next + i <= inLink->fParameterCount; ++i)
+        *parts[i] = GetLongParam(inLink, next + i);
+    const int16_t offsetX = form->GetOffsetX(), offsetY = form->GetOffsetY();
+    (void)object->SetDesignRect(placed, false, kDesignRectReason_User);
+    form->SetOffsets(CPArea().left, CPArea().top);
+    form->InitGraphicContext(false);
+    bool printed = false;
+    if (VGraphicContext* gc = form->GetPrintContext()) {
+        gc->SaveContext();
+        form->PaintObject(*gc, *object, true);
+        (void)gc->RestoreContext();
+        printed = true;
+    }
+    form->DeinitGraphicContext();
+    form->SetOffsets(offsetX, offsetY);
+    (void)object->SetDesignRect(design, false, kDesignRectReason_User);
+    returnBool(inLink, printed);
+}
 }   // namespace
 
 void InstallPrintingCommands()
 {
     SetPrintStatisticsReader(&pc_ReadStatistic);
     static const VCommandHandlerEntry kHandlers[] = {
-        {60, &do_PrintSelection}, {71, &do_PrintSelection}, {302, &do_BreakLevel},       {303, &do_Accumulate},
-        {101, &do_Level},         {97, &do_Subtotal},       {995, &do_StartPrintingJob}, {996, &do_EndPrintingJob},
+        {60, &do_PrintSelection},
+        {71, &do_PrintSelection},
+        {302, &do_BreakLevel},
+        {303, &do_Accumulate},
+        {101, &do_Level},
+        {97, &do_Subtotal},
+        {995, &do_StartPrintingJob},
+        {996, &do_EndPrintingJob},
+        {5, &do_PrintForm},
+        {6, &do_PageBreak},
+        {39, &do_PrintLabel},
+        {708, &do_GetPrintMarker},
+        {709, &do_SetPrintMarker},
+        {702, &do_GetPrintedHeight},
+        {275, &do_PrintingPage},
+        {703, &do_GetPrintableArea},
+        {364, &do_PrintPreview},
+        {1197, &do_GetPrintPreview},
+        {1198, &do_IsPrintingPreview},
+        {1095, &do_PrintObject},
     };
+    InstallPrintSettingsCommands();
     AddCommandHandlers(kHandlers);
 }
 

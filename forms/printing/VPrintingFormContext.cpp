@@ -334,6 +334,8 @@ void VPrintingFormContext::ReplayMoveObjectsByMarkers()
 
 void VPrintingFormContext::ExecuteScripts(int32_t inEvent, int16_t inTop, int16_t inBottom)
 {
+    const int32_t outer = fRunningEvent;
+    fRunningEvent = inEvent;
     for (VFormObject_runtime* object : GetChain()) {
         const VRect r = object->GetDesignRect();
         if (r.GetBottom() < inTop || r.GetTop() >= inBottom)
@@ -344,6 +346,7 @@ void VPrintingFormContext::ExecuteScripts(int32_t inEvent, int16_t inTop, int16_
         LeaveCycle();
     }
     (void)ExecuteCycle(inEvent, nullptr);
+    fRunningEvent = outer;
 }
 
 }   // namespace ovak

@@ -43,6 +43,10 @@ struct V8ZTaskPrinting {
     bool fPreviewRequest = false;   // the process asks for a preview of its next job
     bool fJobPreview = false;       // the preview flag of the current job
     bool fDocumentOpen = false;     // a document of the current job is open for the process
+    bool fPrintingForm = false;     // a form's areas print: the marker, level and subtotal commands apply
+    bool fPagePrinting = false;     // while Print form prints an area
+    bool fSettingsChosen = false;   // a method chose the settings: the next run keeps them
+    int32_t fOption14 = 0;          // the value of print option 14, kept for the method
     VPrintRect16 fPrintingRect;     // the page rectangle of the area being printed
     // Margins in points from the paper's edges: left, right, top, bottom;
     // -1 when not set.
@@ -169,8 +173,11 @@ public:
     // Runs a printing event for the objects whose vertical extent meets
     // [inTop, inBottom), then for the form method.
     void ExecuteScripts(int32_t inEvent, int16_t inTop, int16_t inBottom);
+    // The printing event whose methods run now (0 outside one).
+    int32_t GetRunningPrintEvent() const { return fRunningEvent; }
 
 private:
+    int32_t fRunningEvent = 0;
     VRefPtr<VGraphicContext> fGraphicContext;
     int32_t fGraphicUsers = 0;
     int16_t fOffsetX = 0, fOffsetY = 0;

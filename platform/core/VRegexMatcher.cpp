@@ -35,6 +35,13 @@ int32_t VRegexMatcher::GetGroupCount() const
     return U_FAILURE(status) ? 0 : n;
 }
 
+void VRegexMatcher::SetWorkLimit(int32_t inUnits)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    uregex_setTimeLimit(fRegex, inUnits, &status);
+    fTimedOut = false;
+}
+
 bool VRegexMatcher::Find(const VString& inText, int32_t inStart0, int inMode, std::vector<int32_t>& outStarts,
                          std::vector<int32_t>& outLengths)
 {
@@ -55,6 +62,8 @@ bool VRegexMatcher::Find(const VString& inText, int32_t inStart0, int inMode, st
     } else {
         found = uregex_find(fRegex, inStart0, &status);
     }
+    if (status == U_REGEX_TIME_OUT)
+        fTimedOut = true;
     if (U_FAILURE(status) || !found)
         return false;
     const int32_t groups = GetGroupCount();

@@ -31,10 +31,17 @@ public:
     [[nodiscard]] bool Find(const VString& inText, int32_t inStart0, int inMode, std::vector<int32_t>& outStarts,
                             std::vector<int32_t>& outLengths);
 
+    // Bounds each search to inUnits of the matcher's work (ten thousand
+    // steps each, about a millisecond; 0: no bound); a search that runs out
+    // fails and TimedOut tells so.
+    void SetWorkLimit(int32_t inUnits);
+    bool TimedOut() const { return fTimedOut; }
+
 private:
     VRegexMatcher(const VString& inPattern, URegularExpression* inRegex) : fPattern(inPattern), fRegex(inRegex) {}
     VString fPattern;
     URegularExpression* fRegex;
+    bool fTimedOut = false;
 };
 
 }  // namespace ovak

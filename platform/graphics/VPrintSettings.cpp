@@ -22,7 +22,7 @@ VPrintSettings::VPrintSettings(const VPrintSettings& inOther)
       fOrientation(inOther.fOrientation), fScale(inOther.fScale), fCopies(inOther.fCopies),
       fFirstPage(inOther.fFirstPage), fLastPage(inOther.fLastPage), fMargins(inOther.fMargins),
       fJobName(inOther.fJobName), fPreview(inOther.fPreview), fOutputPath(inOther.fOutputPath),
-      fLastError(inOther.fLastError)
+      fOutput(inOther.fOutput), fLastError(inOther.fLastError)
 {
 }
 
@@ -40,6 +40,7 @@ VPrintSettings& VPrintSettings::operator=(const VPrintSettings& inOther)
         fJobName = inOther.fJobName;
         fPreview = inOther.fPreview;
         fOutputPath = inOther.fOutputPath;
+        fOutput = inOther.fOutput;
         fLastError = inOther.fLastError;
     }
     return *this;

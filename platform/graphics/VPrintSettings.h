@@ -19,6 +19,17 @@
 
 namespace ovak {
 
+// Where a job goes and how its sheets come out. Every destination of this
+// platform ends in a PDF file: 0 the printer (a file in the user's cache
+// folder), 1 and 2 the file of the output path; the others are kept as
+// chosen. Duplex: 0 one side, 1 long-edge binding, 2 short-edge binding.
+struct VPrintOutputOptions {
+    int32_t fDestination = 0;
+    int32_t fDuplex = 0;
+    int32_t fMaxPages = 0;   // 0: no limit chosen
+    bool operator==(const VPrintOutputOptions&) const = default;
+};
+
 class VPrintSettings : public VObject, public IRefCountable {
 public:
     // The last page of a range that goes to the end of the document.
@@ -85,6 +96,9 @@ public:
     void SetOutputPath(const std::filesystem::path& inPath) { fOutputPath = inPath; }
     const std::filesystem::path& GetOutputPath() const { return fOutputPath; }
 
+    void SetOutputOptions(const VPrintOutputOptions& inOptions) { fOutput = inOptions; }
+    const VPrintOutputOptions& GetOutputOptions() const { return fOutput; }
+
     // The whole paper and the page within the margins, as oriented, in dots
     // of the resolution (72: points) of the scaled drawing: a scale of 50%
     // doubles them. Their origin is the paper's top left corner. Empty
@@ -110,6 +124,7 @@ private:
     VString fJobName;
     bool fPreview = false;
     std::filesystem::path fOutputPath;
+    VPrintOutputOptions fOutput;
     VError fLastError = VE_OK;
 };
 

@@ -60,6 +60,10 @@ std::vector<uint8_t> VPrintSettingsWriter::Write(const VPrintSettings& inSetting
     line("marginTop", pss_Number(m.fTop));
     line("marginRight", pss_Number(m.fRight));
     line("marginBottom", pss_Number(m.fBottom));
+    const VPrintOutputOptions& output = inSettings.GetOutputOptions();
+    line("destination", pss_Number(output.fDestination));
+    line("duplex", pss_Number(output.fDuplex));
+    line("maxPages", pss_Number(output.fMaxPages));
     line("platformData", inWithPlatformData ? "1" : "0");
     text += '\n';
     return std::vector<uint8_t>(text.begin(), text.end());
@@ -90,6 +94,14 @@ VPrintSettingsReader::VPrintSettingsReader(const uint8_t* inBytes, size_t inSize
     fValid = true;
 }
 
+VString VPrintSettingsReader::GetPrinterName() const
+{
+    for (const auto& [key, value] : fValues)
+        if (key == "printer")
+            return VString(value.c_str());
+    return VString();
+}
+
 bool VPrintSettingsReader::Apply(VPrintSettings& ioSettings) const
 {
     if (!fValid)
@@ -100,6 +112,7 @@ bool VPrintSettingsReader::Apply(VPrintSettings& ioSettings) const
     VPrintMargins margins = ioSettings.GetMargins();
     int32_t first = 1, last = VPrintSettings::kLastPage;
     ioSettings.GetPageRange(first, last);
+    VPrintOutputOptions output = ioSettings.GetOutputOptions();
     for (const auto& [key, value] : fValues) {
         double n = 0;
         const bool isNumber = pss_ParseNumber(value, n);
@@ -132,6 +145,12 @@ bool VPrintSettingsReader::Apply(VPrintSettings& ioSettings) const
             margins.fRight = n;
         } else if (key == "marginBottom" && isNumber) {
             margins.fBottom = n;
+        } else if (key == "destination" && isNumber) {
+            output.fDestination = int32_t(std::clamp(n, 0.0, 4.0));
+        } else if (key == "duplex" && isNumber) {
+            output.fDuplex = int32_t(std::clamp(n, 0.0, 2.0));
+        } else if (key == "maxPages" && isNumber) {
+            output.fMaxPages = int32_t(std::clamp(n, 0.0, 1e9));
         }
     }
     VRefPtr<VPaper> paper;
@@ -145,6 +164,7 @@ bool VPrintSettingsReader::Apply(VPrintSettings& ioSettings) const
         ioSettings.SetPaper(paper.Get());
     ioSettings.SetPageRange(first, last);
     ioSettings.SetMargins(margins);
+    ioSettings.SetOutputOptions(output);
     return true;
 }
 

@@ -30,6 +30,8 @@ public:
     VPrintSettingsReader(const uint8_t* inBytes, size_t inSize);
     bool IsValid() const { return fValid; }
     bool HasPlatformData() const { return fPlatformData; }
+    // The name of the printer the bytes name ("" when none).
+    VString GetPrinterName() const;
     // Applies what was read; false (settings unchanged) when not valid.
     bool Apply(VPrintSettings& ioSettings) const;
 
