@@ -1,0 +1,313 @@
+// The method access commands on a binary database made in the test from a
+// structure definition (two tables, the resources of a new structure): code
+// created, read with its attributes line and written back as code
+// resources, database methods and triggers, listings with the stamps of
+// the resource store, attributes kept in the legacy records of the method
+// list, and method and table comments.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "InterpreterHarness.h"
+#include "database/VDB8ZTableProxy.h"
+#include "methods/VCommentManager.h"
+#include "methods/VFileMethodRepository.h"
+#include "methods/VMethodList_resource.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/structure/V8ZStructureDefinition.h"
+#include "platform/core/VBlob.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/mac/MacHandles.h"
+#include "resources/CPseudoResContainer.h"
+
+namespace fs = std::filesystem;
+
+namespace ovak {
+namespace {
+
+using interp_test::Harness;
+
+constexpr uint32_t kCode = FourCC("CC8Z");
+
+// A language text literal of any text: quotes and carriage returns become
+// "Character of code" terms.
+std::string Lit(const std::string& inText)
+{
+    std::string out = "\"";
+    for (char c : inText) {
+        if (c == '"')
+            out += "\"+Character of code(34)+\"";
+        else if (c == '\r')
+            out += "\"+Character of code(13)+\"";
+        else
+            out += c;
+    }
+    return out + "\"";
+}
+
+class BinaryMethodAccess : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fRoot = fs::temp_directory_path() / ("binary_method_access_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(fRoot);
+        fs::create_directories(fRoot);
+        std::ofstream(fRoot / "def.xml") << "<base name=\"Shop\"><table name=\"Customer\"><field name=\"ID\" "
+                                            "type=\"4\"/></table><table name=\"Product\"><field name=\"Code\" "
+                                            "type=\"4\"/></table></base>";
+        auto structure = AdoptRef(new VFile(VFilePath(VString((fRoot / "Shop.8ZB").c_str()))));
+        auto definition = AdoptRef(new VFile(VFilePath(VString((fRoot / "def.xml").c_str()))));
+        ASSERT_TRUE(CreateDatabaseStructureFromDefinition(structure.Get(), definition.Get(), nullptr, false));
+        VErrorContext::Current().Clear();
+        erreure = 0;
+        SetHostDatabase(nullptr);
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        auto data = AdoptRef(new VFile(VFilePath(VString((fRoot / "Shop.8ZD").c_str()))));
+        params->SetStructureFileToOpen(structure.Get(), false);
+        params->SetDataFileToOpen(data.Get(), true);
+        fDatabase = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+        ASSERT_NE(fDatabase, nullptr);
+        ASSERT_FALSE(fDatabase->IsProject());
+        fStore = fDatabase->GetFirstResourceContainer();
+        ASSERT_NE(fStore, nullptr);
+        fList = dynamic_cast<VMethodList_resource*>(fDatabase->GetProjectMethodList());
+        ASSERT_NE(fList, nullptr);
+        VFileMethodRepository::SetTokenizeLanguage(interp_test::EnglishLanguage());
+    }
+    void TearDown() override
+    {
+        VFileMethodRepository::SetTokenizeLanguage(nullptr);
+        SetHostDatabase(nullptr);
+        VErrorContext::Current().Clear();
+        fs::remove_all(fRoot);
+    }
+
+    int32_t MethodID(const char* inName) const { return fList->GetMethodIDFromName(VString(inName)); }
+
+    procrec Record(const char* inName) const
+    {
+        procrec record{};
+        VRefPtr<VMethodInfo> info = AdoptRef(fList->RetainMethodInfo(MethodID(inName)));
+        if (auto* legacy = dynamic_cast<VMethodInfo_resource*>(info.Get()))
+            legacy->GetLegacyInfo(record);
+        return record;
+    }
+
+    uint32_t CodeStamp(int32_t inID) const
+    {
+        uint32_t stamp = 0;
+        (void)fStore->GetResStamp(kCode, inID, stamp);
+        return stamp;
+    }
+
+    // Runs a listing into an array and hands back its elements joined by "|".
+    std::string List(Harness& ioHarness, const std::string& inCall)
+    {
+        EXPECT_EQ(ioHarness.Run("Declare text array(aList;0)\n" + inCall + "\nvAll:=\"\"\n"
+                                "For($i;1;Array length(aList))\nIf($i>1)\nvAll:=vAll+\"|\"\nEnd if\n"
+                                "vAll:=vAll+aList{$i}\nEnd for"),
+                  0);
+        return ioHarness.Text("vAll");
+    }
+
+    fs::path fRoot;
+    V8ZDatabase_application* fDatabase = nullptr;
+    CPseudoResContainer* fStore = nullptr;
+    VMethodList_resource* fList = nullptr;
+};
+
+const char kLine[] = "//%attributes = {";
+const char kTail[] = "} comment added and reserved by 8Z.";
+
+TEST_F(BinaryMethodAccess, CodeIsCreatedReadAndWrittenBackAsCodeResources)
+{
+    Harness h;
+    h.SetTables(fDatabase);
+    ASSERT_EQ(h.Run("METHOD SET CODE(\"Greet\";" + Lit("vGreet:=1\rIf(vGreet=1)\rvGreet:=2\rEnd if") + ")"), 0);
+    const int32_t id = MethodID("Greet");
+    ASSERT_NE(id, 0);
+    EXPECT_TRUE(fStore->FindID(kCode, id));
+    ASSERT_EQ(h.Run("METHOD GET CODE(\"greet\";vCode)"), 0);
+    const std::string code = h.Text("vCode");
+    // The attributes of its record, then the code indented by block.
+    const std::string attributes = std::string(kLine) +
+                                   "\"invisible\":false,\"publishedWeb\":false,\"publishedSoap\":false,"
+                                   "\"publishedWsdl\":false,\"shared\":false,\"publishedSql\":false,"
+                                   "\"executedOnServer\":false,\"preemptive\":\"indifferent\","
+                                   "\"published8ZMobile\":{\"scope\":\"none\"},\"lang\":\"en\"" +
+                                   kTail;
+    EXPECT_EQ(code.rfind(attributes + "\rvGreet:=1\rIf (vGreet=1)\r\tvGreet:=2\rEnd if", 0), 0u) << code;
+
+    // Written back unchanged it reads the same, with one attributes line.
+    ASSERT_EQ(h.Run("METHOD SET CODE(\"Greet\";vCode)\nMETHOD GET CODE(\"Greet\";vAgain)"), 0);
+    EXPECT_EQ(h.Text("vAgain"), code);
+
+    // An attributes line sets the flags of the record; the WSDL flag goes
+    // on with the SOAP flag only.
+    ASSERT_EQ(h.Run("METHOD SET CODE(\"Greet\";" +
+                    Lit(std::string(kLine) + "\"invisible\":true,\"publishedSoap\":true,\"publishedWsdl\":true," +
+                        "\"preemptive\":\"capable\"" + kTail + "\rvGreet:=3") +
+                    ")\nMETHOD SET CODE(\"Other\";" +
+                    Lit(std::string(kLine) + "\"publishedWsdl\":true" + kTail + "\rvOther:=1") + ")"),
+              0);
+    procrec greet = Record("Greet");
+    EXPECT_EQ(greet.invisible, 1);
+    EXPECT_EQ(greet.webService, 1);
+    EXPECT_EQ(greet.publishedWSDL, 1);
+    EXPECT_EQ(greet.threadSafety, 2);
+    EXPECT_EQ(Record("Other").publishedWSDL, 0);
+
+    // Refused: another command language, nothing written; a bad attributes
+    // line: the code is written, the record stays.
+    const uint32_t before = CodeStamp(id);
+    EXPECT_EQ(h.Run("METHOD SET CODE(\"Greet\";" + Lit(std::string(kLine) + "\"lang\":\"fr\"" + kTail + "\rvX:=9") +
+                    ")"),
+              -9777);
+    EXPECT_EQ(CodeStamp(id), before);
+    ASSERT_EQ(h.Run("METHOD SET CODE(\"Greet\";" + Lit(std::string(kLine) + "oops\rvGreet:=4") + ")"), 0);
+    EXPECT_GT(CodeStamp(id), before);
+    EXPECT_EQ(Record("Greet").invisible, 1);
+    ASSERT_EQ(h.Run("METHOD GET CODE(\"Greet\";vCode)"), 0);
+    EXPECT_NE(h.Text("vCode").find("\rvGreet:=4"), std::string::npos) << h.Text("vCode");
+    EXPECT_NE(h.Text("vCode").find("\"invisible\":true"), std::string::npos) << h.Text("vCode");
+
+    // Database methods and triggers are made by the host database.
+    ASSERT_EQ(h.Run("METHOD SET CODE(\"[databaseMethod]/onStartup\";\"vStart:=1\")\n"
+                    "METHOD SET CODE(\"[trigger]/Product\";\"vTrigger:=1\")\n"
+                    "METHOD GET CODE(\"[trigger]/Product\";vTrigger)"),
+              0);
+    EXPECT_NE(fDatabase->GetDatabaseMethodID(1), 0);
+    EXPECT_NE(fDatabase->GetTriggerMethodID(fDatabase->GetCritHandle(2)), 0);
+    EXPECT_EQ(h.Text("vTrigger"), std::string(kLine) + "\"lang\":\"en\"" + kTail + "\rvTrigger:=1");
+
+    struct Case {
+        const char* fCall;
+        const char* fExpected;
+    } lists[] = {
+        {"METHOD GET PATHS(31;aList)", "Greet|Other|[databaseMethod]/onStartup|[trigger]/Product"},
+        {"METHOD GET PATHS(10;aList)", "[databaseMethod]/onStartup|[trigger]/Product"},
+        {"METHOD GET NAMES(aList;\"G@\")", "Greet"},
+        {"FORM GET NAMES(aList)", ""},
+    };
+    for (const Case& c : lists) {
+        SCOPED_TRACE(c.fCall);
+        EXPECT_EQ(List(h, c.fCall), c.fExpected);
+    }
+    // The date of the last change of the code.
+    ASSERT_EQ(h.Run("METHOD GET MODIFICATION DATE(\"Greet\";vDate;vTime)\nvToday:=(vDate=Current date)"), 0);
+    EXPECT_TRUE(h.Bool("vToday"));
+
+    struct Error {
+        std::string fCode;
+        int fError;
+    } errors[] = {
+        {"METHOD GET CODE(\"NoSuchMethod\";vCode)", -9768},
+        {"METHOD GET CODE(\"[databaseMethod]/onExit\";vCode)", -9768},
+        {"METHOD GET CODE(\"[trigger]/Customer\";vCode)", -9768},
+        {"METHOD GET CODE(\"[projectForm]/Entry/{formMethod}\";vCode)", -9768},
+        {"METHOD SET CODE(\"9Lives\";\"vX:=1\")", -9776},
+        {"METHOD SET CODE(\"../../escape\";\"vX:=1\")", -9776},
+    };
+    for (const Error& e : errors) {
+        SCOPED_TRACE(e.fCode);
+        EXPECT_EQ(h.Run(e.fCode), e.fError);
+    }
+    EXPECT_EQ(MethodID("9Lives"), 0);
+    EXPECT_EQ(fList->GetCount(), 2);
+}
+
+TEST_F(BinaryMethodAccess, AStampListsTheCodeResourcesChangedAfterItAndHandsBackTheStoreStamp)
+{
+    Harness h;
+    h.SetTables(fDatabase);
+    ASSERT_EQ(h.Run("METHOD SET CODE(\"One\";\"v1:=1\")\nMETHOD SET CODE(\"Two\";\"v2:=1\")\n"
+                    "METHOD SET CODE(\"Three\";\"v3:=1\")"),
+              0);
+    ASSERT_EQ(h.Run("Declare text array($a;0)\nvStamp:=0\nMETHOD GET PATHS(31;$a;vStamp)\nvAll:=Array length($a)\n"
+                    "vFirst:=vStamp\nMETHOD GET PATHS(31;$a;vStamp)\nvAfter:=Array length($a)\n"
+                    "METHOD SET CODE(\"Two\";\"v2:=2\")\nvSecond:=vFirst\nMETHOD GET PATHS(1;$a;vSecond)\n"
+                    "vCount:=Array length($a)\nvOne:=$a{1}"),
+              0);
+    EXPECT_EQ(h.Real("vAll"), 3);
+    EXPECT_EQ(h.Real("vFirst"), double(CodeStamp(MethodID("Three"))));
+    EXPECT_EQ(h.Real("vAfter"), 0);
+    EXPECT_EQ(h.Real("vCount"), 1);
+    EXPECT_EQ(h.Text("vOne"), "Two");
+    EXPECT_EQ(h.Real("vSecond"), double(fStore->GetDatabaseStamp()));
+    EXPECT_GT(h.Real("vSecond"), h.Real("vFirst"));
+}
+
+TEST_F(BinaryMethodAccess, AttributesGoIntoTheLegacyRecords)
+{
+    Harness h;
+    h.SetTables(fDatabase);
+    ASSERT_EQ(h.Run("METHOD SET CODE(\"Api\";\"vApi:=1\")"), 0);
+    auto set = [&](const std::string& inJSON) {
+        EXPECT_TRUE(h.SetJSON("vSet", inJSON.c_str()));
+        return h.Run("METHOD SET ATTRIBUTES(\"Api\";vSet)");
+    };
+    // A scope of a table that names no table leaves the REST part as it is.
+    ASSERT_EQ(set("{\"published8ZMobile\":{\"scope\":\"table\"}}"), 0);
+    EXPECT_EQ(Record("Api").restMode, 0);
+    ASSERT_EQ(set("{\"published8ZMobile\":{\"scope\":\"currentRecord\",\"table\":\"product\"}}"), 0);
+    EXPECT_EQ(Record("Api").restMode, 2);
+    EXPECT_EQ(Record("Api").restTable, 2);
+    ASSERT_EQ(set("{\"published8ZMobile\":{\"scope\":\"sometimes\",\"table\":\"Customer\"},\"shared\":true}"), 0);
+    EXPECT_EQ(Record("Api").restMode, 2);
+    EXPECT_EQ(Record("Api").exported, 1);
+    ASSERT_TRUE(h.SetJSON("vRead", R"({"mine":1})"));
+    ASSERT_EQ(h.Run("METHOD GET ATTRIBUTES(\"Api\";vRead)\nvText:=Json stringify(vRead)"), 0);
+    EXPECT_EQ(h.Text("vText"),
+              R"({"mine":1,"invisible":false,"publishedWeb":false,"publishedSoap":false,"publishedWsdl":false,)"
+              R"("shared":true,"publishedSql":false,"executedOnServer":false,"preemptive":"indifferent",)"
+              R"("published8ZMobile":{"scope":"currentRecord","table":"Product"}})");
+    ASSERT_EQ(set("{\"published8ZMobile\":{\"scope\":\"none\"}}"), 0);
+    EXPECT_EQ(Record("Api").restMode, 0);
+    EXPECT_EQ(Record("Api").restTable, 0);
+
+    // Single attributes: WSDL stays off while SOAP is off; SOAP off turns
+    // it off again.
+    ASSERT_EQ(h.Run("METHOD SET ATTRIBUTE(\"Api\";4;True)\nvWsdl:=METHOD Get attribute(\"Api\";4)"), 0);
+    EXPECT_FALSE(h.Bool("vWsdl"));
+    ASSERT_EQ(h.Run("METHOD SET ATTRIBUTE(\"Api\";3;True;4;True;1;True)\nvWsdl:=METHOD Get attribute(\"Api\";4)"),
+              0);
+    EXPECT_TRUE(h.Bool("vWsdl"));
+    EXPECT_EQ(Record("Api").invisible, 1);
+    ASSERT_EQ(h.Run("METHOD SET ATTRIBUTE(\"Api\";3;False)\nvWsdl:=METHOD Get attribute(\"Api\";4)"), 0);
+    EXPECT_FALSE(h.Bool("vWsdl"));
+    EXPECT_EQ(Record("Api").publishedWSDL, 0);
+    EXPECT_EQ(h.Run("METHOD SET ATTRIBUTE(\"Api\";6;True)"), -9769);
+    EXPECT_EQ(h.Run("METHOD SET ATTRIBUTES(\"Nobody\";vSet)"), -9768);
+}
+
+TEST_F(BinaryMethodAccess, MethodCommentsAreResourcesAndTableCommentsLiveInTheStructure)
+{
+    Harness h;
+    h.SetTables(fDatabase);
+    ASSERT_EQ(h.Run("METHOD SET CODE(\"Noted\";\"vN:=1\")"), 0);
+    const std::string span = "<span>Totals &amp; <span style=\"font-weight:bold\">taxes</span></span>";
+    ASSERT_EQ(h.Run("METHOD SET COMMENTS(\"Noted\";" + Lit(span) + ")\n"
+                    "METHOD SET COMMENTS(\"[trigger]/Customer\";\"<span>People</span>\")\n"
+                    "METHOD GET COMMENTS(\"noted\";vMethod)\nMETHOD GET COMMENTS(\"[trigger]/Customer\";vTable)"),
+              0);
+    EXPECT_EQ(h.Text("vMethod"), span);
+    EXPECT_EQ(h.Text("vTable"), "<span>People</span>");
+    // The method's comment is its record in the store.
+    VBlobWithPtr blob;
+    ASSERT_EQ(fStore->GetResBlob(VCommentManager::kMethodComment, MethodID("Noted"), false, blob, nullptr), 0);
+    VString stored;
+    ASSERT_TRUE(VCommentManager::GetRtfFromData(blob.GetDataPtr(), blob.GetSize(), VCommentManager::kMethodComment,
+                                                stored, false));
+    EXPECT_EQ(stored.ToStdString(), span);
+    EXPECT_EQ(h.Run("METHOD GET COMMENTS(\"Nobody\";vMethod)"), -9772);
+    EXPECT_EQ(h.Run("METHOD SET COMMENTS(\"Nobody\";\"x\")"), -9773);
+}
+
+}  // namespace
+}  // namespace ovak
