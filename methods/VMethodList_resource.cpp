@@ -412,7 +412,7 @@ void VMethodList_resource::_ClearCodeName(int32_t inID)
 
 namespace {
 std::atomic<VLegacyAttributesConverter> sAttributesConverter{nullptr};
-}  // namespace
+}   // namespace
 
 void VMethodList_resource::SetAttributesConverter(VLegacyAttributesConverter inConverter)
 {

@@ -204,7 +204,10 @@ void mp_InvalidateCompiledCode(V8ZDatabase* inDatabase)
         resources->InvalidateCompiledCode();
 }
 
-bool mp_HasCode(V8ZDatabase* inDatabase) { return mp_Files(inDatabase) != nullptr || mp_Resources(inDatabase) != nullptr; }
+bool mp_HasCode(V8ZDatabase* inDatabase)
+{
+    return mp_Files(inDatabase) != nullptr || mp_Resources(inDatabase) != nullptr;
+}
 
 // The database of the running code; the host database for a component
 // when the star was given.
@@ -1398,9 +1401,8 @@ int32_t UpdateLegacyInfosWithAttributes(const VJSONObject* inObject, V8ZDatabase
                 ioRecord.restTable = 0;
             } else {
                 VString tableName;
-                VDB8ZTableProxy* table = rest->GetPropertyAsString(VString("table"), tableName)
-                                             ? FindTable(inDatabase, tableName)
-                                             : nullptr;
+                VDB8ZTableProxy* table =
+                    rest->GetPropertyAsString(VString("table"), tableName) ? FindTable(inDatabase, tableName) : nullptr;
                 if (table != nullptr) {
                     ioRecord.restMode = mode;
                     ioRecord.restTable = table->GetTableNo();

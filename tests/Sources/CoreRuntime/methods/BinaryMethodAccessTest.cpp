@@ -109,7 +109,8 @@ protected:
     // Runs a listing into an array and hands back its elements joined by "|".
     std::string List(Harness& ioHarness, const std::string& inCall)
     {
-        EXPECT_EQ(ioHarness.Run("Declare text array(aList;0)\n" + inCall + "\nvAll:=\"\"\n"
+        EXPECT_EQ(ioHarness.Run("Declare text array(aList;0)\n" + inCall +
+                                "\nvAll:=\"\"\n"
                                 "For($i;1;Array length(aList))\nIf($i>1)\nvAll:=vAll+\"|\"\nEnd if\n"
                                 "vAll:=vAll+aList{$i}\nEnd for"),
                   0);
@@ -166,9 +167,9 @@ TEST_F(BinaryMethodAccess, CodeIsCreatedReadAndWrittenBackAsCodeResources)
     // Refused: another command language, nothing written; a bad attributes
     // line: the code is written, the record stays.
     const uint32_t before = CodeStamp(id);
-    EXPECT_EQ(h.Run("METHOD SET CODE(\"Greet\";" + Lit(std::string(kLine) + "\"lang\":\"fr\"" + kTail + "\rvX:=9") +
-                    ")"),
-              -9777);
+    EXPECT_EQ(
+        h.Run("METHOD SET CODE(\"Greet\";" + Lit(std::string(kLine) + "\"lang\":\"fr\"" + kTail + "\rvX:=9") + ")"),
+        -9777);
     EXPECT_EQ(CodeStamp(id), before);
     ASSERT_EQ(h.Run("METHOD SET CODE(\"Greet\";" + Lit(std::string(kLine) + "oops\rvGreet:=4") + ")"), 0);
     EXPECT_GT(CodeStamp(id), before);
@@ -275,8 +276,7 @@ TEST_F(BinaryMethodAccess, AttributesGoIntoTheLegacyRecords)
     // it off again.
     ASSERT_EQ(h.Run("METHOD SET ATTRIBUTE(\"Api\";4;True)\nvWsdl:=METHOD Get attribute(\"Api\";4)"), 0);
     EXPECT_FALSE(h.Bool("vWsdl"));
-    ASSERT_EQ(h.Run("METHOD SET ATTRIBUTE(\"Api\";3;True;4;True;1;True)\nvWsdl:=METHOD Get attribute(\"Api\";4)"),
-              0);
+    ASSERT_EQ(h.Run("METHOD SET ATTRIBUTE(\"Api\";3;True;4;True;1;True)\nvWsdl:=METHOD Get attribute(\"Api\";4)"), 0);
     EXPECT_TRUE(h.Bool("vWsdl"));
     EXPECT_EQ(Record("Api").invisible, 1);
     ASSERT_EQ(h.Run("METHOD SET ATTRIBUTE(\"Api\";3;False)\nvWsdl:=METHOD Get attribute(\"Api\";4)"), 0);
@@ -292,7 +292,8 @@ TEST_F(BinaryMethodAccess, MethodCommentsAreResourcesAndTableCommentsLiveInTheSt
     h.SetTables(fDatabase);
     ASSERT_EQ(h.Run("METHOD SET CODE(\"Noted\";\"vN:=1\")"), 0);
     const std::string span = "<span>Totals &amp; <span style=\"font-weight:bold\">taxes</span></span>";
-    ASSERT_EQ(h.Run("METHOD SET COMMENTS(\"Noted\";" + Lit(span) + ")\n"
+    ASSERT_EQ(h.Run("METHOD SET COMMENTS(\"Noted\";" + Lit(span) +
+                    ")\n"
                     "METHOD SET COMMENTS(\"[trigger]/Customer\";\"<span>People</span>\")\n"
                     "METHOD GET COMMENTS(\"noted\";vMethod)\nMETHOD GET COMMENTS(\"[trigger]/Customer\";vTable)"),
               0);
@@ -309,5 +310,5 @@ TEST_F(BinaryMethodAccess, MethodCommentsAreResourcesAndTableCommentsLiveInTheSt
     EXPECT_EQ(h.Run("METHOD SET COMMENTS(\"Nobody\";\"x\")"), -9773);
 }
 
-}  // namespace
-}  // namespace ovak
+}   // namespace
+}   // namespace ovak
