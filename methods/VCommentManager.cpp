@@ -9,6 +9,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/dbdefinition.h"
 #include "platform/core/VBlob.h"
+#include "platform/text/VStyledText.h"
 #include "resources/CPseudoResContainer.h"
 
 namespace ovak {
@@ -29,7 +30,13 @@ uint32_t ReadWord(const uint8_t* inBytes, bool inSwap)
     return inSwap ? __builtin_bswap32(word) : word;
 }
 
-bool IsRTF(const VString& inText) { return inText.BeginsWith(VString("{\\rtf")); }
+bool IsRTF(const VString& inText) { return VStyledText::IsRTF(inText); }
+
+// The styled text of a stored text, span or RTF; false when it does not parse.
+bool ParseStored(const VString& inText, VStyledText& outText)
+{
+    return IsRTF(inText) ? VStyledText::ParseRTF(inText, outText) : VStyledText::ParseSpan(inText, outText);
+}
 
 // The design lock of an object's comment, by its resource type.
 const char* LockKindOf(uint32_t inType)
@@ -67,14 +74,18 @@ VComment::~VComment()
 
 void VComment::Export(VString& outText, int32_t inFormat) const
 {
+    // A stored text that does not parse is given as it stands.
+    VStyledText styled;
     switch (inFormat) {
         case kFormat_Plain:
-            // No RTF reader here: an RTF text is given as it is.
-            outText = IsRTF(fText) ? fText : VCommentManager::PlainOfSpan(fText);
+            outText = IsRTF(fText) ? (ParseStored(fText, styled) ? styled.GetPlainText() : fText)
+                                   : VCommentManager::PlainOfSpan(fText);
             break;
         case kFormat_RTF:
+            outText = !IsRTF(fText) && ParseStored(fText, styled) ? styled.ToRTF() : fText;
+            break;
         case kFormat_Span:
-            outText = fText;
+            outText = IsRTF(fText) && ParseStored(fText, styled) ? styled.ToSpan() : fText;
             break;
         default:
             break;
@@ -223,44 +234,8 @@ std::vector<uint8_t> VCommentManager::MakeCommentRecord(const VString& inText)
 
 VString VCommentManager::PlainOfSpan(const VString& inSpan)
 {
-    VString out;
-    const VIndex length = inSpan.GetLength();
-    for (VIndex i = 0; i < length; ++i) {
-        const UniChar c = inSpan[i];
-        if (c == '<') {
-            VIndex end = i;
-            while (end < length && inSpan[end] != '>')
-                ++end;
-            VString tag;
-            inSpan.GetSubString(i + 1, end - i + 1, tag);
-            if (tag.BeginsWith(VString("<br")))
-                out.AppendUniChar('\r');
-            i = end;
-            continue;
-        }
-        if (c == '&') {
-            static const struct {
-                const char* fName;
-                UniChar fChar;
-            } kEntities[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
-            bool decoded = false;
-            for (const auto& entity : kEntities) {
-                const VString name(entity.fName);
-                VString piece;
-                inSpan.GetSubString(i + 1, std::min<VIndex>(name.GetLength(), length - i), piece);
-                if (piece.EqualToStringRaw(name)) {
-                    out.AppendUniChar(entity.fChar);
-                    i += name.GetLength() - 1;
-                    decoded = true;
-                    break;
-                }
-            }
-            if (decoded)
-                continue;
-        }
-        out.AppendUniChar(c);
-    }
-    return out;
+    VStyledText styled;
+    return VStyledText::ParseSpan(inSpan, styled) ? styled.GetPlainText() : inSpan;
 }
 
 }   // namespace ovak

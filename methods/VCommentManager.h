@@ -35,11 +35,10 @@ public:
 
     ~VComment() override;
 
-    // The text in a format: plain (span tags dropped, line breaks as CR,
-    // the XML entities decoded), RTF or span. A text is given in the
-    // notation it is stored in (span and RTF are not converted into each
-    // other; an RTF text is its own plain text); any other format leaves
-    // outText unchanged.
+    // The text in a format: plain (the text shown, line breaks as CR), RTF
+    // or span, converted from the notation it is stored in through the
+    // styled-text library; a stored text that does not parse is given as
+    // it stands. Any other format leaves outText unchanged.
     void Export(VString& outText, int32_t inFormat) const;
     // A new text in span or RTF notation: replaces the text and marks the
     // comment modified when it differs; plain text is ignored.
@@ -96,7 +95,8 @@ public:
     static bool GetRtfFromData(const void* inData, size_t inLength, uint32_t inType, VString& outText, bool inSwap);
     // The record of a text, in the platform's byte order.
     static std::vector<uint8_t> MakeCommentRecord(const VString& inText);
-    // The plain text of a span text (see VComment::Export).
+    // The plain text of a span text (a text that is no span text as it
+    // stands).
     static VString PlainOfSpan(const VString& inSpan);
 };
 

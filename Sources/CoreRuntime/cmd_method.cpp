@@ -1032,8 +1032,10 @@ VMethodInfo* mp_RetainInfo(VCodeDescriptor* inDescriptor)
     return list != nullptr ? list->RetainMethodInfo(inDescriptor->GetMethodID()) : nullptr;
 }
 
-// The code of a method with its attributes line first; 0 or the error.
-int32_t GetCode(runtime8zLink* inLink, const VString& inPath, VCodeDescriptor* inDescriptor, VString& outText)
+// The code of a method with its attributes line first (option bit 1: the
+// tokenized rendering); 0 or the error.
+int32_t GetCode(runtime8zLink* inLink, const VString& inPath, VCodeDescriptor* inDescriptor, int32_t inOption,
+                VString& outText)
 {
     outText.Clear();
     int16_t error = -5;
@@ -1044,7 +1046,8 @@ int32_t GetCode(runtime8zLink* inLink, const VString& inPath, VCodeDescriptor* i
         return kErr_CodeNotLoaded;
     }
     VString body;
-    VFileMethodRepository::RenderMethodText(tokens.Get(), inDescriptor->GetAssociatedTable(), body);
+    VFileMethodRepository::RenderMethodText(tokens.Get(), inDescriptor->GetAssociatedTable(), body,
+                                            (inOption & 1) != 0);
     std::vector<VString> lines = mp_SplitLines(body);
     std::erase_if(lines, mp_IsAttributesLine);
     // The line end that closes a file is no line of code.
@@ -1796,10 +1799,12 @@ void do_MethodGetCode(runtime8zLink* inLink)
         return;
     }
     VCodeDescriptorSearchContext context(database, kAllKinds, true, true);
+    // The option follows the two parameters of either form.
+    const int32_t option = mp_HasParam(inLink, 3) ? GetLongParam(inLink, 3) : 0;
     auto read = [&](const VString& inPath, VString& outCode) {
         int32_t error = 0;
         VRefPtr<VCodeDescriptor> descriptor = AdoptRef(RetainCodeDescriptor(inLink, inPath, context, error));
-        return descriptor != nullptr && GetCode(inLink, inPath, descriptor.Get(), outCode) == 0;
+        return descriptor != nullptr && GetCode(inLink, inPath, descriptor.Get(), option, outCode) == 0;
     };
     if (mp_IsTextValue(inLink, 1)) {
         VString path, code;

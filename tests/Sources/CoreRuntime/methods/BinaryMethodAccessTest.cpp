@@ -145,6 +145,13 @@ TEST_F(BinaryMethodAccess, CodeIsCreatedReadAndWrittenBackAsCodeResources)
                                    kTail;
     EXPECT_EQ(code.rfind(attributes + "\rvGreet:=1\rIf (vGreet=1)\r\tvGreet:=2\rEnd if", 0), 0u) << code;
 
+    // Option 1: the tokenized rendering, command names with their numbers.
+    ASSERT_EQ(h.Run("METHOD SET CODE(\"Sized\";\"vC:=Character of code(65)\")\nMETHOD GET CODE(\"Sized\";vPlain)\n"
+                    "METHOD GET CODE(\"Sized\";vTokens;1)"),
+              0);
+    EXPECT_NE(h.Text("vPlain").find("\rvC:=Character of code(65)"), std::string::npos) << h.Text("vPlain");
+    EXPECT_NE(h.Text("vTokens").find("\rvC:=Character of code:C90(65)"), std::string::npos) << h.Text("vTokens");
+
     // Written back unchanged it reads the same, with one attributes line.
     ASSERT_EQ(h.Run("METHOD SET CODE(\"Greet\";vCode)\nMETHOD GET CODE(\"Greet\";vAgain)"), 0);
     EXPECT_EQ(h.Text("vAgain"), code);
@@ -191,7 +198,7 @@ TEST_F(BinaryMethodAccess, CodeIsCreatedReadAndWrittenBackAsCodeResources)
         const char* fCall;
         const char* fExpected;
     } lists[] = {
-        {"METHOD GET PATHS(31;aList)", "Greet|Other|[databaseMethod]/onStartup|[trigger]/Product"},
+        {"METHOD GET PATHS(31;aList)", "Greet|Sized|Other|[databaseMethod]/onStartup|[trigger]/Product"},
         {"METHOD GET PATHS(10;aList)", "[databaseMethod]/onStartup|[trigger]/Product"},
         {"METHOD GET NAMES(aList;\"G@\")", "Greet"},
         {"FORM GET NAMES(aList)", ""},
@@ -220,7 +227,7 @@ TEST_F(BinaryMethodAccess, CodeIsCreatedReadAndWrittenBackAsCodeResources)
         EXPECT_EQ(h.Run(e.fCode), e.fError);
     }
     EXPECT_EQ(MethodID("9Lives"), 0);
-    EXPECT_EQ(fList->GetCount(), 2);
+    EXPECT_EQ(fList->GetCount(), 3);
 }
 
 TEST_F(BinaryMethodAccess, AStampListsTheCodeResourcesChangedAfterItAndHandsBackTheStoreStamp)
