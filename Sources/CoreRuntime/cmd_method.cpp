@@ -6,12 +6,14 @@
 // never by turning a path part into a file name; every write first takes
 // the design-object locks, with the process's method access mode.
 #include <algorithm>
+#include <atomic>
 #include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "Sources/CoreRuntime/VMethodAnalysis.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
@@ -60,6 +62,12 @@
 #include "values/datasources/VDataSource.h"
 
 namespace ovak {
+
+namespace {
+std::atomic<VMethodAnalysisHook> sMethodAnalysis{nullptr};
+}   // namespace
+
+void SetMethodAnalysisHook(VMethodAnalysisHook inHook) { sMethodAnalysis.store(inHook); }
 
 namespace coreruntime {
 
@@ -1096,6 +1104,18 @@ bool IsValidMethodName(const VString& inName)
     return ValidIdentifier(inName);
 }
 
+// A method written with "publishedSoap" true is analysed again by the
+// web-service manager of the host database.
+void _AnalyzeProcMethodById(int32_t inMethodID, const VJSONObject* inAttributes)
+{
+    bool soap = false;
+    if (inMethodID == 0 || inAttributes == nullptr ||
+        !inAttributes->GetPropertyAsBool(VString("publishedSoap"), soap) || !soap)
+        return;
+    if (VMethodAnalysisHook hook = sMethodAnalysis.load())
+        hook(db_GetHostDatabase(), inMethodID);
+}
+
 // Writes the code of a path; 0 or the error raised. Nothing is written
 // when the code or its attributes line is refused.
 int32_t SetCode(runtime8zLink* inLink, const VString& inPath, VCodeDescriptor* inDescriptor, const VString& inCode,
@@ -1178,6 +1198,8 @@ int32_t SetCode(runtime8zLink* inLink, const VString& inPath, VCodeDescriptor* i
         }
         if (projectMethod && withFolder)
             mp_MoveToFolder(ioLocks, database, name, folder);
+        if (projectMethod)
+            _AnalyzeProcMethodById(inDescriptor->GetMethodID(), attributes.Get());
         return 0;
     }
     switch (inDescriptor->GetKind()) {
@@ -1201,6 +1223,7 @@ int32_t SetCode(runtime8zLink* inLink, const VString& inPath, VCodeDescriptor* i
             }
             if (withFolder && !folder.IsEmpty())
                 mp_MoveToFolder(ioLocks, database, name, folder);
+            _AnalyzeProcMethodById(id, attributes.Get());
             return 0;
         }
         // The host database makes them under its database method list and
@@ -1463,6 +1486,7 @@ int32_t SetAttributes(runtime8zLink* inLink, const VString& inPath, V8ZDatabase*
         mp_RaiseWithPath(inLink, kErr_AttributesNotStored, inPath);
         return kErr_AttributesNotStored;
     }
+    _AnalyzeProcMethodById(descriptor->GetMethodID(), inObject);
     return 0;
 }
 
