@@ -24,6 +24,12 @@
 #include "platform/core/VFile.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZTask.h"
+#include "interpreter/V8ZTaskManager.h"
+#include "security/VSecurityManager.h"
+#include "security/VSecurityToken.h"
 
 namespace fs = std::filesystem;
 
@@ -78,6 +84,12 @@ protected:
         ASSERT_NE(fStore, nullptr);
         fList = dynamic_cast<VMethodList_resource*>(fDatabase->GetProjectMethodList());
         ASSERT_NE(fList, nullptr);
+        // Processes for the tests that start one.
+        if (V8ZTaskManager::Get() == nullptr) {
+            ASSERT_TRUE(VTaskMgr::Init());
+            new V8ZTaskManager;
+            initprocesses();
+        }
         VFileMethodRepository::SetTokenizeLanguage(interp_test::EnglishLanguage());
     }
     void TearDown() override
@@ -291,6 +303,56 @@ TEST_F(BinaryMethodAccess, AttributesGoIntoTheLegacyRecords)
     EXPECT_EQ(Record("Api").publishedWSDL, 0);
     EXPECT_EQ(h.Run("METHOD SET ATTRIBUTE(\"Api\";6;True)"), -9769);
     EXPECT_EQ(h.Run("METHOD SET ATTRIBUTES(\"Nobody\";vSet)"), -9768);
+}
+
+// The access and owner groups of a record are written and read by name
+// through the security manager; an unknown name keeps the group.
+TEST_F(BinaryMethodAccess, GroupsOfTheRecordsGoByName)
+{
+    constexpr int32_t kClerks = 15003;
+    constexpr int32_t kOwners = 15004;
+    VRefPtr<VSecurityManager> security(new VSecurityManager(false), false);
+    ASSERT_TRUE(security->_AddUser(3, VString("clerk"), VString(), kOwners));
+    ASSERT_TRUE(security->_AddGroup(kClerks, VString("clerks"), {3}));
+    ASSERT_TRUE(security->_AddGroup(kOwners, VString("owners"), {3}));
+    SetSecurityManager(security.Get());
+    Harness h;
+    h.SetTables(fDatabase);
+    ASSERT_EQ(h.Run("METHOD SET CODE(\"Guarded\";\"vG:=1\")"), 0);
+    ASSERT_TRUE(h.SetJSON("vSet", R"({"access":"Clerks","owner":"owners"})"));
+    ASSERT_EQ(h.Run("METHOD SET ATTRIBUTES(\"Guarded\";vSet)"), 0);
+    EXPECT_EQ(Record("Guarded").codePass, kClerks);
+    EXPECT_EQ(Record("Guarded").modifPass, kOwners);
+    ASSERT_TRUE(h.SetJSON("vSet", R"({"access":"nobody we know"})"));
+    ASSERT_EQ(h.Run("METHOD SET ATTRIBUTES(\"Guarded\";vSet)\nMETHOD GET CODE(\"Guarded\";vCode)"), 0);
+    EXPECT_EQ(Record("Guarded").codePass, kClerks);
+    // The attributes line names them first; written back it keeps them.
+    EXPECT_EQ(h.Text("vCode").rfind(std::string(kLine) + "\"access\":\"clerks\",\"owner\":\"owners\",\"invisible\"", 0),
+              0u)
+        << h.Text("vCode");
+    ASSERT_EQ(h.Run("METHOD SET CODE(\"Guarded\";vCode)"), 0);
+    EXPECT_EQ(Record("Guarded").codePass, kClerks);
+    EXPECT_EQ(Record("Guarded").modifPass, kOwners);
+    EXPECT_EQ(Record("Guarded").modifPass, kOwners);
+
+    // A new method written without attributes belongs to the default owner
+    // group of the user whose process makes it.
+    h.AddMethod("maker", "vTurns:=0\nRepeat\nvTurns:=vTurns+1\nDelay process(Current process number;1)\n"
+                         "Until (<>vGo | (vTurns>300))\nMETHOD SET CODE(\"Made\";\"vM:=1\")\n<>vDone:=True");
+    ASSERT_EQ(h.Run("<>vGo:=False\n<>vDone:=False\nvP:=Start new process(\"maker\";0;\"maker\")"), 0);
+    VRefPtr<VSecurityToken> clerk(security->RetainToken(3), false);
+    {
+        VRefPtr<V8ZTaskConcrete> maker = AdoptRef(Get8ZTask(int32_t(h.Real("vP"))));
+        ASSERT_NE(maker, nullptr);
+        VSecurityManager::_SetLoginToken(maker.Get(), clerk.Get());
+    }
+    ASSERT_EQ(h.Run("<>vGo:=True\nvTurns:=0\nRepeat\nvTurns:=vTurns+1\nDelay process(Current process number;1)\n"
+                    "Until (<>vDone | (vTurns>300))"),
+              0);
+    EXPECT_TRUE(h.Bool("<>vDone"));
+    EXPECT_EQ(Record("Made").modifPass, kOwners);
+    EXPECT_EQ(Record("Made").codePass, 0);
+    SetSecurityManager(nullptr);
 }
 
 TEST_F(BinaryMethodAccess, MethodCommentsAreResourcesAndTableCommentsLiveInTheStructure)
