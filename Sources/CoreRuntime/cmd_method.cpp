@@ -971,7 +971,7 @@ void GetMethodAttributesString(VMethodInfo* inInfo, V8ZDatabase* inDatabase, boo
         (void)attributes->RemoveProperty(VString("folder"));
         (void)attributes->RemoveProperty(VString("lang"));
         if (inWithFolder) {
-            GroupMgr groups(mp_Project(inDatabase));
+            GroupMgr groups(inDatabase);
             VString name;
             inInfo->GetName(name);
             if (const Object8ZGroup* group = groups.FindGroupOfMethod(name))
@@ -1076,7 +1076,7 @@ void mp_MoveToFolder(VMethodResourcesUserLock& ioLocks, V8ZDatabase* inDatabase,
 {
     if (!ioLocks.AcquireGroupManager())
         return;
-    GroupMgr groups(mp_Project(inDatabase));
+    GroupMgr groups(inDatabase);
     const Object8ZGroup* current = groups.FindGroupOfMethod(inMethod);
     if (!inFolder.IsEmpty() &&
         (groups.FindGroupByName(inFolder) == nullptr || (current != nullptr && mp_SameName(current->fName, inFolder))))
@@ -1106,14 +1106,14 @@ bool IsValidMethodName(const VString& inName)
 
 // A method written with "publishedSoap" true is analysed again by the
 // web-service manager of the host database.
-void _AnalyzeProcMethodById(int32_t inMethodID, const VJSONObject* inAttributes)
+void _AnalyzeProcMethodById(V8ZDatabase* inDatabase, int32_t inMethodID, const VJSONObject* inAttributes)
 {
     bool soap = false;
     if (inMethodID == 0 || inAttributes == nullptr ||
         !inAttributes->GetPropertyAsBool(VString("publishedSoap"), soap) || !soap)
         return;
     if (VMethodAnalysisHook hook = sMethodAnalysis.load())
-        hook(db_GetHostDatabase(), inMethodID);
+        hook(inDatabase != nullptr && inDatabase->IsComponent() ? db_GetHostDatabase() : inDatabase, inMethodID);
 }
 
 // Writes the code of a path; 0 or the error raised. Nothing is written
@@ -1199,7 +1199,7 @@ int32_t SetCode(runtime8zLink* inLink, const VString& inPath, VCodeDescriptor* i
         if (projectMethod && withFolder)
             mp_MoveToFolder(ioLocks, database, name, folder);
         if (projectMethod)
-            _AnalyzeProcMethodById(inDescriptor->GetMethodID(), attributes.Get());
+            _AnalyzeProcMethodById(database, inDescriptor->GetMethodID(), attributes.Get());
         return 0;
     }
     switch (inDescriptor->GetKind()) {
@@ -1223,7 +1223,7 @@ int32_t SetCode(runtime8zLink* inLink, const VString& inPath, VCodeDescriptor* i
             }
             if (withFolder && !folder.IsEmpty())
                 mp_MoveToFolder(ioLocks, database, name, folder);
-            _AnalyzeProcMethodById(id, attributes.Get());
+            _AnalyzeProcMethodById(database, id, attributes.Get());
             return 0;
         }
         // The host database makes them under its database method list and
@@ -1373,7 +1373,7 @@ bool GetAttributes(VMethodInfo* inInfo, V8ZDatabase* inDatabase, VJSONObject& io
             ok = rest->SetPropertyAsString(VString("table"), mp_TableName(table)) && ok;
     ok = ioObject.SetProperty(VString("published8ZMobile"), VJSONValue(rest.Get())) && ok;
     if (inWithFolder) {
-        GroupMgr groups(mp_Project(inDatabase));
+        GroupMgr groups(inDatabase);
         VString name;
         inInfo->GetName(name);
         if (const Object8ZGroup* group = groups.FindGroupOfMethod(name))
@@ -1486,7 +1486,7 @@ int32_t SetAttributes(runtime8zLink* inLink, const VString& inPath, V8ZDatabase*
         mp_RaiseWithPath(inLink, kErr_AttributesNotStored, inPath);
         return kErr_AttributesNotStored;
     }
-    _AnalyzeProcMethodById(descriptor->GetMethodID(), inObject);
+    _AnalyzeProcMethodById(inDatabase, descriptor->GetMethodID(), inObject);
     return 0;
 }
 
@@ -1520,7 +1520,7 @@ void do_MethodGetPaths(runtime8zLink* inLink)
         VString folder;
         (void)GetStringParam(inLink, 1, folder);
         if (!database->IsComponent()) {
-            GroupMgr groups(mp_Project(database));
+            GroupMgr groups(database);
             if (const Object8ZGroup* group = groups.FindGroupByName(folder))
                 (void)GetMethodsPathsFromGroup(inLink, context, groups, *group, paths, 0);
         }
@@ -1910,7 +1910,7 @@ void do_MethodGetFolders(runtime8zLink* inLink)
     V8ZDatabase* database = GetDatabase(inLink, mp_TrailingStar(inLink));
     std::vector<VString> names;
     if (database != nullptr && !database->IsComponent()) {
-        GroupMgr groups(mp_Project(database));
+        GroupMgr groups(database);
         for (const Object8ZGroup& group : groups.GetGroups())
             if (!group.fTrashed && mp_Matches(group.fName, filter))
                 names.push_back(group.fName);
@@ -2276,7 +2276,7 @@ void do_MethodSetComments(runtime8zLink* inLink)
 // 1522: the Explorer folders of the host database as one object.
 void do_ExportExplorerGroups(runtime8zLink* inLink)
 {
-    GroupMgr groups(mp_Project(db_GetHostDatabase()));
+    GroupMgr groups(GetDatabase(inLink, true));
     VRefPtr<VJSONObject> exported = AdoptRef(groups.ExportGroups());
     if (exported == nullptr)
         exported = AdoptRef(new VJSONObject);
@@ -2286,7 +2286,7 @@ void do_ExportExplorerGroups(runtime8zLink* inLink)
 // 1523: replaces the Explorer folders of the host database.
 void do_ImportExplorerGroups(runtime8zLink* inLink)
 {
-    V8ZDatabase* host = db_GetHostDatabase();
+    V8ZDatabase* host = GetDatabase(inLink, true);
     if (host != nullptr && host->IsCompiled()) {
         (void)ThrowError8Z(inLink->fBlock, kErr_Compiled);
         return;
@@ -2297,7 +2297,7 @@ void do_ImportExplorerGroups(runtime8zLink* inLink)
     VMethodResourcesUserLock locks(host, mp_LockOptions(inLink));
     if (!locks.AcquireGroupManager())
         return;
-    GroupMgr groups(mp_Project(host));
+    GroupMgr groups(host);
     (void)groups.ImportGroups(object.Get());
 }
 

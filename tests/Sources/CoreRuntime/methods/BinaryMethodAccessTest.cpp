@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "InterpreterHarness.h"
 #include "database/VDB8ZTableProxy.h"
+#include "methods/GroupMgr.h"
 #include "methods/VCommentManager.h"
 #include "methods/VFileMethodRepository.h"
 #include "methods/VMethodList_resource.h"
@@ -303,6 +307,98 @@ TEST_F(BinaryMethodAccess, AttributesGoIntoTheLegacyRecords)
     EXPECT_EQ(Record("Api").publishedWSDL, 0);
     EXPECT_EQ(h.Run("METHOD SET ATTRIBUTE(\"Api\";6;True)"), -9769);
     EXPECT_EQ(h.Run("METHOD SET ATTRIBUTES(\"Nobody\";vSet)"), -9768);
+}
+
+std::vector<int32_t> Words(CPseudoResContainer* inStore, int32_t inID)
+{
+    VBlobWithPtr blob;
+    if (inStore->GetResBlob(GroupMgr::kGroupResourceType, inID, false, blob, nullptr) != 0)
+        return {};
+    std::vector<int32_t> words(blob.GetSize() / 4);
+    std::memcpy(words.data(), blob.GetDataPtr(), words.size() * 4);
+    return words;
+}
+
+// Folders are "#GRP" resources: listed, named in the attributes line, moved
+// into, exported and imported; what a folder holds without a name here (a
+// form) stays through a rewrite.
+TEST_F(BinaryMethodAccess, FoldersAreGroupResourcesOfTheStore)
+{
+    Harness h;
+    h.SetTables(fDatabase);
+    ASSERT_EQ(h.Run("METHOD SET CODE(\"Greet\";\"vG:=1\")\nMETHOD SET CODE(\"Spare\";\"vS:=1\")\n"
+                    "METHOD SET CODE(\"[trigger]/Product\";\"vT:=1\")"),
+              0);
+    const int32_t greet = MethodID("Greet");
+    auto addGroup = [&](int32_t inID, const char* inName, std::vector<int32_t> inWords) {
+        ASSERT_EQ(fStore->AddResData(inWords.data(), int32_t(inWords.size() * 4), GroupMgr::kGroupResourceType, inID,
+                                     nullptr, nullptr, true),
+                  0);
+        ASSERT_EQ(fStore->SetResName(GroupMgr::kGroupResourceType, inID, VString(inName)), 0);
+    };
+    addGroup(5, "Shop", {251, 1, 2, 24, 3, 2, greet, 23, 6, -1});
+    addGroup(6, "Tools", {251, -1});
+    addGroup(0, "Trash", {251, -1});
+
+    EXPECT_EQ(List(h, "METHOD GET FOLDERS(aList)"), "Shop|Tools");
+    EXPECT_EQ(List(h, "METHOD GET PATHS(\"shop\";31;aList)"), "Greet|[trigger]/Product");
+    ASSERT_EQ(h.Run("METHOD GET CODE(\"Greet\";vCode)"), 0);
+    EXPECT_NE(h.Text("vCode").find("\"folder\":\"Shop\",\"lang\":\"en\"}"), std::string::npos) << h.Text("vCode");
+
+    // Moved into Tools: Shop keeps its table and its form.
+    ASSERT_EQ(h.Run("METHOD SET ATTRIBUTE(\"Greet\";1024;\"Tools\")\n"
+                    "METHOD SET CODE(\"Made\";" +
+                    Lit(std::string(kLine) + "\"folder\":\"Tools\"" + kTail + "\rvM:=1") + ")"),
+              0);
+    EXPECT_EQ(Words(fStore, 5), (std::vector<int32_t>{251, 1, 2, 24, 3, 23, 6, -1}));
+    EXPECT_EQ(Words(fStore, 6), (std::vector<int32_t>{251, 2, greet, 2, MethodID("Made"), -1}));
+    EXPECT_EQ(List(h, "METHOD GET PATHS(\"Tools\";1;aList)"), "Greet|Made");
+
+    // The tree goes out as folder names and nesting, and comes back.
+    ASSERT_EQ(h.Run("vOut:=Json stringify(_8Z Export explorer groups)"), 0);
+    EXPECT_EQ(h.Text("vOut"), R"({"folders":["Shop","Tools"],"groups":{"Shop":["Tools"]}})");
+    // New goes into Tools; Shop cannot go into New, which it holds.
+    ASSERT_TRUE(h.SetJSON("vIn", R"({"folders":["New","Shop"],"groups":{"Tools":["New"],"New":["Shop"],"None":[]}})"));
+    ASSERT_EQ(h.Run("_8Z IMPORT EXPLORER GROUPS(vIn)\nvOut:=Json stringify(_8Z Export explorer groups)"), 0);
+    // Folders go in identifier order: the new one has a free identifier.
+    const int32_t fresh = fStore->GetResID(GroupMgr::kGroupResourceType, VString("New"));
+    ASSERT_TRUE(fresh > 0 && fresh != 5 && fresh != 6) << fresh;
+    const std::string folders = fresh < 5 ? R"(["New","Shop","Tools"])" : R"(["Shop","Tools","New"])";
+    EXPECT_EQ(h.Text("vOut"), R"({"folders":)" + folders + R"(,"groups":{"Shop":["Tools"],"Tools":["New"]}})");
+    EXPECT_EQ(Words(fStore, fresh), (std::vector<int32_t>{251, -1}));
+    EXPECT_EQ(Words(fStore, 6), (std::vector<int32_t>{251, 2, greet, 2, MethodID("Made"), 23, fresh, -1}));
+}
+
+TEST(GroupResource, ItsDataIsReadInEitherByteOrderAndRefusedWhenMalformed)
+{
+    auto bytes = [](std::vector<int32_t> inWords, bool inSwap) {
+        std::vector<uint8_t> out(inWords.size() * 4);
+        for (size_t i = 0; i < inWords.size(); ++i) {
+            uint32_t w = uint32_t(inWords[i]);
+            if (inSwap)
+                w = __builtin_bswap32(w);
+            std::memcpy(out.data() + i * 4, &w, 4);
+        }
+        return out;
+    };
+    using Pairs = std::vector<std::pair<int32_t, int32_t>>;
+    Pairs pairs;
+    for (bool swap : {false, true}) {
+        SCOPED_TRACE(swap);
+        const std::vector<uint8_t> data = bytes({251, 1, 3, 2, 40, 7, 9, 23, 5}, swap);
+        ASSERT_TRUE(GroupMgr::ReadGroupData(data.data(), data.size(), swap, pairs));
+        EXPECT_EQ(pairs, (Pairs{{1, 3}, {2, 40}}));   // stops at kind 7
+    }
+    const std::vector<uint8_t> empty = bytes({251, -1}, false);
+    EXPECT_TRUE(GroupMgr::ReadGroupData(empty.data(), empty.size(), false, pairs));
+    EXPECT_TRUE(pairs.empty());
+    const std::vector<uint8_t> half = bytes({251, 2, 8}, false);   // a pair cut short is not read
+    EXPECT_TRUE(GroupMgr::ReadGroupData(half.data(), half.size() - 2, false, pairs) == false);
+    EXPECT_TRUE(GroupMgr::ReadGroupData(half.data(), 8, false, pairs));
+    EXPECT_TRUE(pairs.empty());
+    const std::vector<uint8_t> marker = bytes({250, 2, 8}, false);
+    EXPECT_FALSE(GroupMgr::ReadGroupData(marker.data(), marker.size(), false, pairs));
+    EXPECT_FALSE(GroupMgr::ReadGroupData(marker.data(), 4, false, pairs));
 }
 
 // The access and owner groups of a record are written and read by name

@@ -391,6 +391,23 @@ TEST_F(MethodAccess, AttributesAreReadAndMergedAsObjects)
     }
 }
 
+// The folder tree goes out as names and nesting; an import adds folders
+// and nests them (never into themselves), keeping what the folders hold.
+TEST_F(MethodAccess, TheFolderTreeIsExportedAndImported)
+{
+    Harness h;
+    Prepare(h);
+    ASSERT_EQ(h.Run("vOut:=Json stringify(_8Z Export explorer groups)"), 0);
+    EXPECT_EQ(h.Text("vOut"), R"({"folders":["Shop","Tools","Empty"],"groups":{"Shop":["Tools"]}})");
+    ASSERT_TRUE(h.SetJSON("vIn", R"({"folders":["shop","Extra",3],"groups":{"Empty":["Extra"],"Tools":["Shop"]}})"));
+    ASSERT_EQ(h.Run("_8Z IMPORT EXPLORER GROUPS(vIn)\nvOut:=Json stringify(_8Z Export explorer groups)"), 0);
+    EXPECT_EQ(h.Text("vOut"),
+              R"({"folders":["Shop","Tools","Empty","Extra"],"groups":{"Shop":["Tools"],"Empty":["Extra"]}})");
+    EXPECT_EQ(List(h, "METHOD GET PATHS(\"Shop\";1;$a)"), "ShopLog|ShopData|SayHello");
+    const std::string file = ReadFile(fSources / "folders.json");
+    EXPECT_NE(file.find("\"Extra\""), std::string::npos) << file;
+}
+
 // Another process holding a method (as an editor does) refuses a write at
 // once in access mode 0; in mode 1 the writer waits, keeping the locks it
 // took, so a third process finds the method list locked until the holder
