@@ -9,6 +9,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/dbdefinition.h"
 #include "platform/core/VBlob.h"
+#include "platform/engine/DB8Z.h"
 #include "platform/text/VStyledText.h"
 #include "resources/CPseudoResContainer.h"
 
@@ -70,6 +71,11 @@ VComment::~VComment()
 {
     if (fLock != nullptr)
         fLock->Release();
+    if (fTableContext != nullptr) {
+        if (fTableLock != nullptr)
+            fTableContext->UnlockTableDefinition(fTableLock);
+        fTableContext->Release();
+    }
 }
 
 void VComment::Export(VString& outText, int32_t inFormat) const
@@ -104,7 +110,7 @@ void VComment::Import(const VString& inText, int32_t inFormat)
 
 bool VComment::Save()
 {
-    if (fLock == nullptr || !fModified)
+    if (!IsWritable() || !fModified)
         return false;
     if (fTable != nullptr) {
         VString text = fText;
@@ -113,7 +119,7 @@ bool VComment::Save()
         if (fField != 0)
             SetFieldComment(fTable, fField, text, plain, nullptr);
         else
-            SetTableComment(fTable, text, plain, nullptr);
+            SetTableComment(fTable, text, plain, fTableContext);
         fModified = false;
         return true;
     }
@@ -176,9 +182,15 @@ VComment* VCommentManager::LoadTableComment(V8ZDatabase* inDatabase, VDB8ZTableP
         return nullptr;
     auto* comment = new VComment;
     comment->fTable = inTable;
-    if (!inReadOnly)
-        comment->fLock = AcquireCommentLock(inDatabase, V8ZUserLock::kTableComment, inTable->GetTableNo(),
-                                            "LOCKED_CS_TableComment", inLockOptions);
+    CDB8ZBase* base = inDatabase != nullptr ? inDatabase->GetDB8ZBase() : nullptr;
+    if (!inReadOnly && base != nullptr) {
+        comment->fTableContext = base->NewContext();
+        VRefPtr<CDB8ZTable> table(inTable->RetainDB8ZTable(), false);
+        VValueBag holder;
+        if (comment->fTableContext != nullptr && table)
+            comment->fTableLock = comment->fTableContext->LockTableDefinition(
+                table.Get(), 0, (inLockOptions & V8ZUserLockManager::kLockOption_Retry) != 0 ? -1 : 0, &holder);
+    }
     (void)GetTableComment(inTable, comment->fText);
     return comment;
 }

@@ -15,12 +15,14 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "database/V8ZUserLockManager.h"
 #include "database/VDB8ZTableProxy.h"
 #include "methods/GroupMgr.h"
 #include "methods/VCommentManager.h"
 #include "methods/VFileMethodRepository.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/V8ZDatabase_application.h"
+#include "platform/engine/DB8Z.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VBlob.h"
@@ -200,6 +202,17 @@ TEST_F(BinaryMethodAccess, CodeIsCreatedReadAndWrittenBackAsCodeResources)
     ASSERT_EQ(h.Run("METHOD GET CODE(\"Greet\";vCode)"), 0);
     EXPECT_NE(h.Text("vCode").find("\rvGreet:=4"), std::string::npos) << h.Text("vCode");
     EXPECT_NE(h.Text("vCode").find("\"invisible\":true"), std::string::npos) << h.Text("vCode");
+
+    // A method another holder has open is refused at once, nothing written.
+    {
+        V8ZUserLockManager* manager = fDatabase->GetUserLockManager();
+        V8ZUserLock* editor = manager->AcquireMultipleObjects("k", "e", nullptr, 0, {{"method", id}});
+        ASSERT_NE(editor, nullptr);
+        const uint32_t held = CodeStamp(id);
+        EXPECT_EQ(h.Run("METHOD SET ACCESS MODE(0)\nMETHOD SET CODE(\"Greet\";\"vX:=5\")"), -9766);
+        EXPECT_EQ(CodeStamp(id), held);
+        editor->Release();
+    }
 
     // Database methods and triggers are made by the host database.
     ASSERT_EQ(h.Run("METHOD SET CODE(\"[databaseMethod]/onStartup\";\"vStart:=1\")\n"
@@ -471,6 +484,20 @@ TEST_F(BinaryMethodAccess, MethodCommentsAreResourcesAndTableCommentsLiveInTheSt
     ASSERT_TRUE(VCommentManager::GetRtfFromData(blob.GetDataPtr(), blob.GetSize(), VCommentManager::kMethodComment,
                                                 stored, false));
     EXPECT_EQ(stored.ToStdString(), span);
+    // A table whose definition another context holds keeps its comment.
+    {
+        VRefPtr<CDB8ZBaseContext> editor(fDatabase->GetDB8ZBase()->NewContext(), false);
+        VRefPtr<CDB8ZTable> table(fDatabase->GetCritHandle(1)->RetainDB8ZTable(), false);
+        CDB8ZTableDefinitionLock* held = editor->LockTableDefinition(table.Get(), 0, 0, nullptr);
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(h.Run("METHOD SET COMMENTS(\"[trigger]/Customer\";\"<span>Lost</span>\")"), -9773);
+        EXPECT_EQ(h.Run("Declare text array($p;1)\n$p{1}:=\"[trigger]/Customer\"\nDeclare text array($c;1)\n"
+                        "$c{1}:=\"x\"\nMETHOD SET COMMENTS($p;$c)"),
+                  -9765);
+        editor->UnlockTableDefinition(held);
+    }
+    ASSERT_EQ(h.Run("METHOD GET COMMENTS(\"[trigger]/Customer\";vTable)"), 0);
+    EXPECT_EQ(h.Text("vTable"), "<span>People</span>");
     EXPECT_EQ(h.Run("METHOD GET COMMENTS(\"Nobody\";vMethod)"), -9772);
     EXPECT_EQ(h.Run("METHOD SET COMMENTS(\"Nobody\";\"x\")"), -9773);
 }
