@@ -1,12 +1,19 @@
-// The Explorer folders of a project ("folders.json" in the sources folder):
-// named folders, each holding project methods, tables (whose triggers go
-// with them), forms and sub-folders, by name. A project form is listed by
-// its name, a table form as "[table]form". The file is read when the
-// manager is made and written back (atomically) after each change.
+// The Explorer folders of a database: named folders, each holding project
+// methods, tables (whose triggers go with them), forms and sub-folders. A
+// project keeps them in "folders.json" in its sources folder (members by
+// name: a project form by its name, a table form as "[table]form"), read
+// when the manager is made and written back (atomically) after each change.
+// A binary database keeps each folder as a "#GRP" resource of its store (the
+// folder's identifier, its name the resource's name; 0 is the trash): the
+// words 251, then (kind, identifier) pairs of tables (1, by number), project
+// methods (2), sub-folders (23) and forms (24), then -1; a changed folder
+// rewrites its resource.
 // Thread rule: one manager per command, on the stack; the Explorer groups
 // design-object lock serializes writers.
 #pragma once
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "platform/core/VFile.h"
@@ -17,22 +24,33 @@
 
 namespace ovak {
 
+class CPseudoResContainer;
+class V8ZDatabase;
 class V8ZProject;
 
 class Object8ZGroup {
 public:
+    int32_t fID = 0;   // a project's folders count from 1 in file order
     VString fName;
     bool fTrashed = false;
     std::vector<VString> fMethods;
     std::vector<VString> fTables;
     std::vector<VString> fForms;
     std::vector<VString> fGroups;
+    // The members of a folder resource that have no name here (forms of a
+    // binary database), kept as they were read.
+    std::vector<std::pair<int32_t, int32_t>> fUnnamed;
 };
 
 class GroupMgr : public VObject {
 public:
-    // The folders of the project (none when the project or its file is
-    // missing; a file that does not parse reads as no folder).
+    static constexpr uint32_t kGroupResourceType = 0x23475250;   // "#GRP"
+
+    // The folders of the database: its project's file, or its store's folder
+    // resources (none without either; a file or a resource that does not
+    // read gives no folder).
+    explicit GroupMgr(V8ZDatabase* inDatabase);
+    // The folders of a project file (none when the project or file is missing).
     explicit GroupMgr(const V8ZProject* inProject);
     ~GroupMgr() override;
 
@@ -44,18 +62,38 @@ public:
 
     // Takes the method out of every folder, then puts it into the folder of
     // that name (an empty name leaves it at the root). False when the
-    // folder is unknown (nothing changes) or the file cannot be written.
+    // folder is unknown (nothing changes) or the folders cannot be written.
     [[nodiscard]] bool MoveMethod(const VString& inMethod, const VString& inFolder);
 
-    // The folders as one object keyed by folder name, and back (the file is
-    // replaced by the imported folders).
+    // The folder tree as one object: "folders", the names of the folders
+    // that are not trashed, in identifier order; "groups", for each of
+    // them with sub-folders, the array of their names. Members other than
+    // folders are not exported.
     VJSONObject* ExportGroups() const;
+    // Makes the folders of "folders" that do not exist yet, then puts into
+    // each folder of "groups" the folders its array names (not itself nor
+    // one of its ancestors); other properties and values of the wrong kind
+    // are skipped. False when the folders cannot be written.
     [[nodiscard]] bool ImportGroups(const VJSONObject* inGroups);
+
+    // Decodes the data of a folder resource: true for at least 8 bytes, a
+    // multiple of 4, whose first half-word is 251; the pairs are read until
+    // one of another kind than 1, 2, 23 or 24. inSwap: the other byte order.
+    static bool ReadGroupData(const void* inData, size_t inSize, bool inSwap,
+                              std::vector<std::pair<int32_t, int32_t>>& outPairs);
 
 private:
     void _Read(const VJSONObject* inObject);
+    void _ReadResources();
+    Object8ZGroup* _Find(const VString& inName);
+    const Object8ZGroup* _FindByID(int32_t inID) const;
+    bool _IsAncestor(const Object8ZGroup& inGroup, const VString& inOf, int inDepth) const;
+    VJSONObject* _FileDefinition() const;
     [[nodiscard]] bool _Write();
+    [[nodiscard]] bool _WriteGroup(const Object8ZGroup& inGroup);
 
+    V8ZDatabase* fDatabase = nullptr;        // binary databases only
+    CPseudoResContainer* fStore = nullptr;   // not owned: the database's
     VRefPtr<VFile> fFile;
     std::vector<Object8ZGroup> fGroups;
 };

@@ -9,6 +9,8 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/dbdefinition.h"
 #include "platform/core/VBlob.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/text/VStyledText.h"
 #include "resources/CPseudoResContainer.h"
 
 namespace ovak {
@@ -29,7 +31,13 @@ uint32_t ReadWord(const uint8_t* inBytes, bool inSwap)
     return inSwap ? __builtin_bswap32(word) : word;
 }
 
-bool IsRTF(const VString& inText) { return inText.BeginsWith(VString("{\\rtf")); }
+bool IsRTF(const VString& inText) { return VStyledText::IsRTF(inText); }
+
+// The styled text of a stored text, span or RTF; false when it does not parse.
+bool ParseStored(const VString& inText, VStyledText& outText)
+{
+    return IsRTF(inText) ? VStyledText::ParseRTF(inText, outText) : VStyledText::ParseSpan(inText, outText);
+}
 
 // The design lock of an object's comment, by its resource type.
 const char* LockKindOf(uint32_t inType)
@@ -63,18 +71,27 @@ VComment::~VComment()
 {
     if (fLock != nullptr)
         fLock->Release();
+    if (fTableContext != nullptr) {
+        if (fTableLock != nullptr)
+            fTableContext->UnlockTableDefinition(fTableLock);
+        fTableContext->Release();
+    }
 }
 
 void VComment::Export(VString& outText, int32_t inFormat) const
 {
+    // A stored text that does not parse is given as it stands.
+    VStyledText styled;
     switch (inFormat) {
         case kFormat_Plain:
-            // No RTF reader here: an RTF text is given as it is.
-            outText = IsRTF(fText) ? fText : VCommentManager::PlainOfSpan(fText);
+            outText = IsRTF(fText) ? (ParseStored(fText, styled) ? styled.GetPlainText() : fText)
+                                   : VCommentManager::PlainOfSpan(fText);
             break;
         case kFormat_RTF:
+            outText = !IsRTF(fText) && ParseStored(fText, styled) ? styled.ToRTF() : fText;
+            break;
         case kFormat_Span:
-            outText = fText;
+            outText = IsRTF(fText) && ParseStored(fText, styled) ? styled.ToSpan() : fText;
             break;
         default:
             break;
@@ -93,7 +110,7 @@ void VComment::Import(const VString& inText, int32_t inFormat)
 
 bool VComment::Save()
 {
-    if (fLock == nullptr || !fModified)
+    if (!IsWritable() || !fModified)
         return false;
     if (fTable != nullptr) {
         VString text = fText;
@@ -102,7 +119,7 @@ bool VComment::Save()
         if (fField != 0)
             SetFieldComment(fTable, fField, text, plain, nullptr);
         else
-            SetTableComment(fTable, text, plain, nullptr);
+            SetTableComment(fTable, text, plain, fTableContext);
         fModified = false;
         return true;
     }
@@ -165,9 +182,15 @@ VComment* VCommentManager::LoadTableComment(V8ZDatabase* inDatabase, VDB8ZTableP
         return nullptr;
     auto* comment = new VComment;
     comment->fTable = inTable;
-    if (!inReadOnly)
-        comment->fLock = AcquireCommentLock(inDatabase, V8ZUserLock::kTableComment, inTable->GetTableNo(),
-                                            "LOCKED_CS_TableComment", inLockOptions);
+    CDB8ZBase* base = inDatabase != nullptr ? inDatabase->GetDB8ZBase() : nullptr;
+    if (!inReadOnly && base != nullptr) {
+        comment->fTableContext = base->NewContext();
+        VRefPtr<CDB8ZTable> table(inTable->RetainDB8ZTable(), false);
+        VValueBag holder;
+        if (comment->fTableContext != nullptr && table)
+            comment->fTableLock = comment->fTableContext->LockTableDefinition(
+                table.Get(), 0, (inLockOptions & V8ZUserLockManager::kLockOption_Retry) != 0 ? -1 : 0, &holder);
+    }
     (void)GetTableComment(inTable, comment->fText);
     return comment;
 }
@@ -223,44 +246,8 @@ std::vector<uint8_t> VCommentManager::MakeCommentRecord(const VString& inText)
 
 VString VCommentManager::PlainOfSpan(const VString& inSpan)
 {
-    VString out;
-    const VIndex length = inSpan.GetLength();
-    for (VIndex i = 0; i < length; ++i) {
-        const UniChar c = inSpan[i];
-        if (c == '<') {
-            VIndex end = i;
-            while (end < length && inSpan[end] != '>')
-                ++end;
-            VString tag;
-            inSpan.GetSubString(i + 1, end - i + 1, tag);
-            if (tag.BeginsWith(VString("<br")))
-                out.AppendUniChar('\r');
-            i = end;
-            continue;
-        }
-        if (c == '&') {
-            static const struct {
-                const char* fName;
-                UniChar fChar;
-            } kEntities[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
-            bool decoded = false;
-            for (const auto& entity : kEntities) {
-                const VString name(entity.fName);
-                VString piece;
-                inSpan.GetSubString(i + 1, std::min<VIndex>(name.GetLength(), length - i), piece);
-                if (piece.EqualToStringRaw(name)) {
-                    out.AppendUniChar(entity.fChar);
-                    i += name.GetLength() - 1;
-                    decoded = true;
-                    break;
-                }
-            }
-            if (decoded)
-                continue;
-        }
-        out.AppendUniChar(c);
-    }
-    return out;
+    VStyledText styled;
+    return VStyledText::ParseSpan(inSpan, styled) ? styled.GetPlainText() : inSpan;
 }
 
 }   // namespace ovak

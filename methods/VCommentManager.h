@@ -24,6 +24,8 @@
 
 namespace ovak {
 
+class CDB8ZBaseContext;
+class CDB8ZTableDefinitionLock;
 class CPseudoResContainer;
 class V8ZDatabase;
 class V8ZUserLock;
@@ -35,18 +37,17 @@ public:
 
     ~VComment() override;
 
-    // The text in a format: plain (span tags dropped, line breaks as CR,
-    // the XML entities decoded), RTF or span. A text is given in the
-    // notation it is stored in (span and RTF are not converted into each
-    // other; an RTF text is its own plain text); any other format leaves
-    // outText unchanged.
+    // The text in a format: plain (the text shown, line breaks as CR), RTF
+    // or span, converted from the notation it is stored in through the
+    // styled-text library; a stored text that does not parse is given as
+    // it stands. Any other format leaves outText unchanged.
     void Export(VString& outText, int32_t inFormat) const;
     // A new text in span or RTF notation: replaces the text and marks the
     // comment modified when it differs; plain text is ignored.
     void Import(const VString& inText, int32_t inFormat);
     bool IsModified() const { return fModified; }
     // Whether the comment holds its lock, so that Save writes it.
-    bool IsWritable() const { return fLock != nullptr; }
+    bool IsWritable() const { return fLock != nullptr || fTableLock != nullptr; }
     // Writes a modified comment that holds its lock: a table or field
     // comment into the structure (with its plain text), an object comment as
     // its record. False when nothing was written.
@@ -68,6 +69,10 @@ private:
     VDB8ZTableProxy* fTable = nullptr;   // not owned
     int16_t fField = 0;
     V8ZUserLock* fLock = nullptr;   // one reference, null when read only
+    // A table comment's lock: the engine's lock on the table's definition,
+    // held by a context of its own (one reference each).
+    CDB8ZBaseContext* fTableContext = nullptr;
+    CDB8ZTableDefinitionLock* fTableLock = nullptr;
 };
 
 class VCommentManager {
@@ -83,7 +88,10 @@ public:
     static VComment* LoadObjectComment(V8ZDatabase* inDatabase, uint32_t inType, int32_t inID, bool inReadOnly,
                                        uint32_t inLockOptions);
     // The comment of a table, or of one of its fields (numbers from 1); null
-    // for no table or a field number below 1.
+    // for no table or a field number below 1. A table comment is locked
+    // through the engine's lock on the table's definition (with the retry
+    // option it waits for it, else one attempt), a field comment through
+    // its design-object lock.
     static VComment* LoadTableComment(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, bool inReadOnly,
                                       uint32_t inLockOptions);
     static VComment* LoadFieldComment(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int16_t inField,
@@ -96,7 +104,8 @@ public:
     static bool GetRtfFromData(const void* inData, size_t inLength, uint32_t inType, VString& outText, bool inSwap);
     // The record of a text, in the platform's byte order.
     static std::vector<uint8_t> MakeCommentRecord(const VString& inText);
-    // The plain text of a span text (see VComment::Export).
+    // The plain text of a span text (a text that is no span text as it
+    // stands).
     static VString PlainOfSpan(const VString& inSpan);
 };
 

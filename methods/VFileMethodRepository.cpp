@@ -283,7 +283,8 @@ void VFileMethodRepository::_BuildAttributesLine(const VJSONObject* inAttributes
     outLine.AppendUniChar('\r');
 }
 
-void VFileMethodRepository::RenderMethodText(V8ZTokens* inTokens, const VDB8ZTableProxy* inTable, VString& outText)
+void VFileMethodRepository::RenderMethodText(V8ZTokens* inTokens, const VDB8ZTableProxy* inTable, VString& outText,
+                                             bool inWithTokens)
 {
     outText.Clear();
     if (inTokens == nullptr)
@@ -298,7 +299,7 @@ void VFileMethodRepository::RenderMethodText(V8ZTokens* inTokens, const VDB8ZTab
         tok_BlockLevels(kind, depth, lineDepth);
         VString text;
         if (line != nullptr) {
-            CTokens2Text renderer(line, inTable, false, false, true, language);
+            CTokens2Text renderer(line, inTable, false, inWithTokens, true, language);
             renderer.GetText(text);
         }
         // The renderer puts two spaces before a comment; the indentation

@@ -97,8 +97,11 @@ public:
     // The length of the attributes line including its CR, 0 when none.
     static VIndex _FindAttributesLineLength(const VString& inText);
     static void _BuildAttributesLine(const VJSONObject* inAttributes, VString& outLine);
-    // The method text of the tokens (CR between lines), as written in files.
-    static void RenderMethodText(V8ZTokens* inTokens, const VDB8ZTableProxy* inTable, VString& outText);
+    // The method text of the tokens (CR between lines), as written in files;
+    // with tokens, each command name followed by ":C" and its number and
+    // tables and fields by theirs.
+    static void RenderMethodText(V8ZTokens* inTokens, const VDB8ZTableProxy* inTable, VString& outText,
+                                 bool inWithTokens = false);
     [[nodiscard]] static VError SaveMethodFile(VFile* inFile, V8ZTokens* inTokens, const VJSONObject* inAttributes,
                                                const VDB8ZTableProxy* inTable);
 

@@ -79,10 +79,9 @@ uint8_t GetRESTMode(const VJSONObject* inAttributes)
         return eMethodREST_None;
     VString text;
     scope.GetString(text);
-    for (const auto& s : kRESTScopes)
-        if (text.EqualToStringRaw(VString(s.fText)))
-            return s.fMode;
-    return eMethodREST_None;
+    uint8_t mode = eMethodREST_None;
+    (void)RESTScopeAttributeToRESTMode(text, mode);
+    return mode;
 }
 
 VString GetRESTTable(const VJSONObject* inAttributes)
@@ -95,6 +94,26 @@ VString GetRESTTable(const VJSONObject* inAttributes)
 }
 
 }  // namespace VMethodInfoKeys
+
+bool RESTScopeAttributeToRESTMode(const VString& inScope, uint8_t& outMode)
+{
+    for (const auto& s : kRESTScopes)
+        if (inScope.EqualToStringRaw(VString(s.fText))) {
+            outMode = s.fMode;
+            return true;
+        }
+    return false;
+}
+
+bool RESTModeToRESTScopeAttribute(uint8_t inMode, VString& outScope)
+{
+    for (const auto& s : kRESTScopes)
+        if (s.fMode == inMode) {
+            outScope = VString(s.fText);
+            return true;
+        }
+    return false;
+}
 
 // ---------------------------------------------------------------------------
 // Method infos

@@ -28,6 +28,12 @@ uint8_t GetRESTMode(const VJSONObject* inAttributes);
 VString GetRESTTable(const VJSONObject* inAttributes);
 }  // namespace VMethodInfoKeys
 
+// The REST scope names of "published8ZMobile" ("none", "table",
+// "currentRecord", "currentSelection") and the modes 0 to 3: false for any
+// other name or mode (the output is then left as it was).
+bool RESTScopeAttributeToRESTMode(const VString& inScope, uint8_t& outMode);
+bool RESTModeToRESTScopeAttribute(uint8_t inMode, VString& outScope);
+
 class VMethodInfo_json : public VMethodInfo {
 public:
     VMethodInfo_json(VMethodList* inList, VJSONObject* inAttributes, int32_t inID, const VString& inName,

@@ -4,6 +4,7 @@
 #include "methods/VMethodList_resource.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 
@@ -409,14 +410,42 @@ void VMethodList_resource::_ClearCodeName(int32_t inID)
         erreure = fContainer->SetResName(kMethodCodeResourceType, inID, VString());
 }
 
-bool VMethodList_resource::AddMethod(int32_t, const VString&, VJSONObject*, V8ZUserLock*)
+namespace {
+std::atomic<VLegacyAttributesConverter> sAttributesConverter{nullptr};
+}   // namespace
+
+void VMethodList_resource::SetAttributesConverter(VLegacyAttributesConverter inConverter)
 {
-    return false;
+    sAttributesConverter.store(inConverter);
 }
 
-bool VMethodList_resource::SetMethodAttributes(int32_t, VJSONObject*, V8ZUserLock*)
+bool VMethodList_resource::AddMethod(int32_t inID, const VString& inName, VJSONObject* inAttributes,
+                                     V8ZUserLock* inLock)
 {
-    return false;
+    const VLegacyAttributesConverter convert = sAttributesConverter.load();
+    if (convert == nullptr || inID == 0 || inName.IsEmpty() || GetMethodIDFromName(inName) != 0)
+        return false;
+    procrec record;
+    std::memset(&record, 0, sizeof record);
+    _SetName(record, inName);
+    record.id = inID;
+    if (inAttributes != nullptr && convert(inAttributes, fDatabase, record, true) != 0)
+        return false;
+    return AddMethodWithLegacyInfo(inID, record, inLock);
+}
+
+bool VMethodList_resource::SetMethodAttributes(int32_t inID, VJSONObject* inAttributes, V8ZUserLock* inLock)
+{
+    const VLegacyAttributesConverter convert = sAttributesConverter.load();
+    if (convert == nullptr || inAttributes == nullptr || !_BeginEdition(inLock))
+        return false;
+    const procrec* stored = _Find(inID);
+    if (stored == nullptr)
+        return false;
+    procrec record = *stored;
+    if (convert(inAttributes, fDatabase, record, true) != 0)
+        return false;
+    return SetMethodLegacyInfo(inID, record, inLock);
 }
 
 bool VMethodList_resource::AddMethodWithLegacyInfo(int32_t inID, const procrec& inRecord, V8ZUserLock* inLock)

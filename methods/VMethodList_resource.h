@@ -72,8 +72,18 @@ private:
     procrec fRecord;
 };
 
+// Writes the keys of an attributes object into a legacy record (only the
+// keys present change it); 0, or an error with the record unchanged. The
+// method commands own the conversion and install it at start-up.
+using VLegacyAttributesConverter = int32_t (*)(const VJSONObject* inAttributes, V8ZDatabase* inDatabase,
+                                               procrec& ioRecord, bool inWithGroups);
+
 class VMethodList_resource : public VMethodList {
 public:
+    // The conversion AddMethod and SetMethodAttributes go through (null:
+    // none, and both refuse).
+    static void SetAttributesConverter(VLegacyAttributesConverter inConverter);
+
     // The editable list of a container's "TP8Z" resource; null when it is
     // missing or malformed. The handle stays the container's.
     static VMethodList_resource* LoadProjectMethodList(V8ZDatabase* inDatabase, CPseudoResContainer* inContainer,
@@ -98,8 +108,9 @@ public:
     [[nodiscard]] bool Remove(int32_t inID, V8ZUserLock* inLock) override;
     bool GetMethodName(int32_t inID, VString& outName) const override;
     [[nodiscard]] bool SetMethodName(int32_t inID, const VString& inName, V8ZUserLock* inLock) override;
-    // Filling records from attributes objects needs the attribute converter
-    // of the method commands, which this build lacks: refused.
+    // A new record named inName, then the attributes written into it (with
+    // their groups), and SetMethodAttributes writes them into the stored
+    // record; both through the installed converter, refused without one.
     [[nodiscard]] bool AddMethod(int32_t inID, const VString& inName, VJSONObject* inAttributes,
                                  V8ZUserLock* inLock) override;
     [[nodiscard]] bool SetMethodAttributes(int32_t inID, VJSONObject* inAttributes, V8ZUserLock* inLock) override;

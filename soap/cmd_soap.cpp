@@ -8,12 +8,14 @@
 #include <cctype>
 #include <string>
 
+#include "Sources/CoreRuntime/VMethodAnalysis.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VWebRequestState.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/network/IHTTPServer.h"
 #include "platform/network/VHTTPHeader.h"
+#include "soap/VProcInfoManager.h"
 #include "soap/VSOAPClient.h"
 #include "soap/VSOAPContext.h"
 #include "soap/VSOAPRequestScope.h"
@@ -260,6 +262,12 @@ void soap_InstallCommands()
         {784, &do_Get_Soap_info},
     };
     AddCommandHandlers(kHandlers);
+    // A method the method commands publish as a web service gets its
+    // prototype analysed again (and saved) by the host's manager.
+    SetMethodAnalysisHook([](V8ZDatabase* inHost, int32_t inMethodID) {
+        if (VProcInfoManager* manager = Soap_GetProcInfoManager(inHost))
+            manager->AnalyzeOneMethodById(inMethodID, true);
+    });
 }
 
 }   // namespace ovak

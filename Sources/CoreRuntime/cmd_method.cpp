@@ -6,12 +6,14 @@
 // never by turning a path part into a file name; every write first takes
 // the design-object locks, with the process's method access mode.
 #include <algorithm>
+#include <atomic>
 #include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "Sources/CoreRuntime/VMethodAnalysis.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
@@ -33,8 +35,10 @@
 #include "language/tokens/V8ZTokens.h"
 #include "methods/GroupMgr.h"
 #include "methods/V8ZRepository.h"
+#include "methods/V8ZRepository_resource.h"
 #include "methods/VFileMethodRepository.h"
 #include "methods/VMethodList_json.h"
+#include "methods/VMethodList_resource.h"
 #include "methods/detail/MethodFileSupport.h"
 #include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "opening/V8ZDatabase_application.h"
@@ -44,6 +48,10 @@
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VValueBag.h"
 #include "platform/core/VWildcard.h"
+#include "resources/CPseudoResContainer.h"
+#include "security/V8ZCurrentUser.h"
+#include "security/VAppSecurity.h"
+#include "security/VSecurityManager.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
@@ -54,6 +62,12 @@
 #include "values/datasources/VDataSource.h"
 
 namespace ovak {
+
+namespace {
+std::atomic<VMethodAnalysisHook> sMethodAnalysis{nullptr};
+}   // namespace
+
+void SetMethodAnalysisHook(VMethodAnalysisHook inHook) { sMethodAnalysis.store(inHook); }
 
 namespace coreruntime {
 
@@ -123,6 +137,84 @@ V8ZProject* mp_Project(V8ZDatabase* inDatabase)
 {
     V8ZRepository_file* files = mp_Files(inDatabase);
     return files != nullptr ? files->GetProject() : nullptr;
+}
+
+// The repository of a binary database, whose code, stamps and method list
+// are resources of its store.
+V8ZRepository_resource* mp_Resources(V8ZDatabase* inDatabase)
+{
+    return inDatabase != nullptr ? dynamic_cast<V8ZRepository_resource*>(inDatabase->GetRepository()) : nullptr;
+}
+
+CPseudoResContainer* mp_BinaryStore(V8ZDatabase* inDatabase)
+{
+    return mp_Resources(inDatabase) != nullptr ? inDatabase->GetFirstResourceContainer() : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Method code of either kind of repository: the files of a project, the
+// code resources of a binary database.
+
+V8ZTokens* mp_RetainTokens(V8ZDatabase* inDatabase, int32_t inID, int16_t* outError)
+{
+    if (V8ZRepository_file* files = mp_Files(inDatabase))
+        return files->RetainTokensByID(inID, outError);
+    if (V8ZRepository_resource* resources = mp_Resources(inDatabase))
+        return resources->RetainTokensByID(inID, outError);
+    return nullptr;
+}
+
+int16_t mp_GetLastModifiedDate(V8ZDatabase* inDatabase, int32_t inID, VTime& outTime)
+{
+    if (V8ZRepository_file* files = mp_Files(inDatabase))
+        return files->GetLastModifiedDate(inID, outTime);
+    if (V8ZRepository_resource* resources = mp_Resources(inDatabase))
+        return resources->GetLastModifiedDate(inID, outTime);
+    return -5;
+}
+
+// A project method's file keeps its attributes line; a code resource holds
+// the code alone.
+int16_t mp_SaveTokens(V8ZDatabase* inDatabase, int32_t inID, V8ZTokens* inTokens, bool inProjectMethod)
+{
+    if (V8ZRepository_file* files = mp_Files(inDatabase))
+        return files->SaveMethod(inID, inTokens, inProjectMethod);
+    if (V8ZRepository_resource* resources = mp_Resources(inDatabase))
+        return resources->SaveMethod(inID, inTokens);
+    return -1;
+}
+
+// The identifier of a new project method (a file of that name, or a new
+// code resource).
+int16_t mp_CreateProjectMethod(V8ZDatabase* inDatabase, const VString& inName, int32_t& outID)
+{
+    outID = 0;
+    if (V8ZRepository_file* files = mp_Files(inDatabase))
+        return files->CreateProjectMethod(inName, outID);
+    if (V8ZRepository_resource* resources = mp_Resources(inDatabase))
+        return resources->CreateProjectMethod(outID);
+    return -1;
+}
+
+void mp_DeleteMethod(V8ZDatabase* inDatabase, int32_t inID)
+{
+    if (V8ZRepository_file* files = mp_Files(inDatabase))
+        (void)files->DeleteMethod(inID);
+    else if (V8ZRepository_resource* resources = mp_Resources(inDatabase))
+        (void)resources->DeleteMethod(inID);
+}
+
+void mp_InvalidateCompiledCode(V8ZDatabase* inDatabase)
+{
+    if (V8ZRepository_file* files = mp_Files(inDatabase))
+        files->InvalidateCompiledCode();
+    else if (V8ZRepository_resource* resources = mp_Resources(inDatabase))
+        resources->InvalidateCompiledCode();
+}
+
+bool mp_HasCode(V8ZDatabase* inDatabase)
+{
+    return mp_Files(inDatabase) != nullptr || mp_Resources(inDatabase) != nullptr;
 }
 
 // The database of the running code; the host database for a component
@@ -303,22 +395,53 @@ class VMethodPathSearchContext : public VObject {
 public:
     VMethodPathSearchContext(V8ZDatabase* inDatabase, int32_t inTypes) : fDatabase(inDatabase), fTypes(inTypes) {}
 
+    // A project compares each method file's time with the stamp; a binary
+    // database fetches once the identifiers of the code resources its store
+    // stamped after it.
     void SetStampFilter(int64_t inStamp)
     {
         fStamp = inStamp;
-        fActive = inStamp > 0 && fDatabase != nullptr;
+        fModified.clear();
+        fActive = false;
+        if (inStamp <= 0 || fDatabase == nullptr)
+            return;
+        if (CPseudoResContainer* store = mp_BinaryStore(fDatabase)) {
+            // Store stamps are 32-bit: a larger stamp is later than all of them.
+            if (inStamp < int64_t(INT32_MAX))
+                (void)store->GetResIDListGreaterStamp(kMethodCodeResourceType, uint32_t(inStamp), fModified);
+            std::sort(fModified.begin(), fModified.end());
+        }
+        fActive = true;
     }
-    // False when the method is to be skipped; the method's stamp updates
-    // the highest stamp seen.
+    // False when the method is to be skipped; in a project the method's
+    // stamp updates the highest stamp seen.
     bool IsFilteredMethodID(int32_t inID)
     {
+        if (inID == 0)
+            return false;
+        if (mp_Resources(fDatabase) != nullptr)
+            return !fActive || std::binary_search(fModified.begin(), fModified.end(), inID);
         V8ZRepository_file* files = mp_Files(fDatabase);
         VTime time;
-        if (files == nullptr || inID == 0 || files->GetLastModifiedDate(inID, time) != 0 || time.IsNullDate())
+        if (files == nullptr || files->GetLastModifiedDate(inID, time) != 0 || time.IsNullDate())
             return false;
         const int64_t stamp = VTimeToStamp(time);
         fHighest = std::max(fHighest, stamp);
         return !fActive || stamp > fStamp;
+    }
+    // A binary listing with a stamp is complete once it holds as many
+    // paths as changed code resources.
+    bool IsComplete(size_t inListed) const
+    {
+        return fActive && mp_Resources(fDatabase) != nullptr && inListed >= fModified.size();
+    }
+    // The stamp handed back: the highest seen in a project, the store's
+    // own stamp in a binary database.
+    int64_t GetHandedBackStamp() const
+    {
+        if (CPseudoResContainer* store = mp_BinaryStore(fDatabase))
+            return int64_t(store->GetDatabaseStamp());
+        return fHighest;
     }
     bool Accepts(int32_t inKind) const { return (fTypes & inKind) != 0; }
 
@@ -327,6 +450,7 @@ public:
     int64_t fStamp = 0;
     bool fActive = false;
     int64_t fHighest = 0;
+    std::vector<int32_t> fModified;   // binary databases: sorted identifiers
 };
 
 // Paths are gathered first, then handed to the array at once.
@@ -405,7 +529,8 @@ int32_t GetAllMethodsPaths(runtime8zLink* inLink, VMethodPathSearchContext& ioCo
     VMethodPath path;
     if (ioContext.Accepts(VMethodPath::kProjectMethod))
         if (VMethodList* list = database->GetProjectMethodList())
-            for (VMethodListIterator it(list); it.GetCurrent() != nullptr; it._Next()) {
+            for (VMethodListIterator it(list); it.GetCurrent() != nullptr && !ioContext.IsComplete(ioPaths.size());
+                 it._Next()) {
                 VMethodInfo* info = it.GetCurrent();
                 if (info->IsTrashed() || !ioContext.IsFilteredMethodID(info->GetID()))
                     continue;
@@ -420,7 +545,7 @@ int32_t GetAllMethodsPaths(runtime8zLink* inLink, VMethodPathSearchContext& ioCo
     if (database->IsComponent())
         return 0;
     if (ioContext.Accepts(VMethodPath::kDatabaseMethod))
-        for (int16_t index = 1; index <= kLastDatabaseMethod; ++index) {
+        for (int16_t index = 1; index <= kLastDatabaseMethod && !ioContext.IsComplete(ioPaths.size()); ++index) {
             const int32_t id = database->GetDatabaseMethodID(index);
             VString name;
             if (id == 0 || !VMethodPath::GetDatabaseMethodPathName(index, name) || !ioContext.IsFilteredMethodID(id))
@@ -430,7 +555,7 @@ int32_t GetAllMethodsPaths(runtime8zLink* inLink, VMethodPathSearchContext& ioCo
         }
     if (!ioContext.Accepts(VMethodPath::kTrigger | VMethodPath::kTableForm))
         return 0;
-    for (short n = 1; n <= database->GetLastTableNo(); ++n) {
+    for (short n = 1; n <= database->GetLastTableNo() && !ioContext.IsComplete(ioPaths.size()); ++n) {
         VDB8ZTableProxy* table = database->GetCritHandle(n);
         if (table == nullptr || table->IsTrashed())
             continue;
@@ -826,19 +951,27 @@ VString mp_LanguageCode()
                                                                                                              : "en");
 }
 
+bool GetAttributes(VMethodInfo* inInfo, V8ZDatabase* inDatabase, VJSONObject& ioObject, bool inWithAccess,
+                   bool inWithFolder);
+VJSONObject* mp_NewMethodAttributes(V8ZDatabase* inDatabase);
+
 // "//%attributes = {...} comment added and reserved by 8Z."; empty when the
-// JSON cannot be written.
+// JSON cannot be written. A binary method's stored attributes are those of
+// its legacy record, its groups by name.
 void GetMethodAttributesString(VMethodInfo* inInfo, V8ZDatabase* inDatabase, bool inWithFolder, VString& outText)
 {
     outText.Clear();
     VRefPtr<VJSONObject> attributes = AdoptRef(new VJSONObject);
     if (inInfo != nullptr) {
         VRefPtr<VJSONObject> stored = AdoptRef(inInfo->RetainAttributes());
-        attributes = AdoptRef(mrepo::CloneObject(stored.Get()));
+        if (stored != nullptr)
+            attributes = AdoptRef(mrepo::CloneObject(stored.Get()));
+        else if (!GetAttributes(inInfo, inDatabase, *attributes, true, false))
+            return;
         (void)attributes->RemoveProperty(VString("folder"));
         (void)attributes->RemoveProperty(VString("lang"));
         if (inWithFolder) {
-            GroupMgr groups(mp_Project(inDatabase));
+            GroupMgr groups(inDatabase);
             VString name;
             inInfo->GetName(name);
             if (const Object8ZGroup* group = groups.FindGroupOfMethod(name))
@@ -907,20 +1040,22 @@ VMethodInfo* mp_RetainInfo(VCodeDescriptor* inDescriptor)
     return list != nullptr ? list->RetainMethodInfo(inDescriptor->GetMethodID()) : nullptr;
 }
 
-// The code of a method with its attributes line first; 0 or the error.
-int32_t GetCode(runtime8zLink* inLink, const VString& inPath, VCodeDescriptor* inDescriptor, VString& outText)
+// The code of a method with its attributes line first (option bit 1: the
+// tokenized rendering); 0 or the error.
+int32_t GetCode(runtime8zLink* inLink, const VString& inPath, VCodeDescriptor* inDescriptor, int32_t inOption,
+                VString& outText)
 {
     outText.Clear();
-    V8ZRepository_file* files = mp_Files(inDescriptor->GetDatabase());
     int16_t error = -5;
     VRefPtr<V8ZTokens> tokens =
-        AdoptRef(files != nullptr ? files->RetainTokensByID(inDescriptor->GetMethodID(), &error) : nullptr);
+        AdoptRef(mp_RetainTokens(inDescriptor->GetDatabase(), inDescriptor->GetMethodID(), &error));
     if (tokens == nullptr) {
         mp_RaiseWithPath(inLink, kErr_CodeNotLoaded, inPath);
         return kErr_CodeNotLoaded;
     }
     VString body;
-    VFileMethodRepository::RenderMethodText(tokens.Get(), inDescriptor->GetAssociatedTable(), body);
+    VFileMethodRepository::RenderMethodText(tokens.Get(), inDescriptor->GetAssociatedTable(), body,
+                                            (inOption & 1) != 0);
     std::vector<VString> lines = mp_SplitLines(body);
     std::erase_if(lines, mp_IsAttributesLine);
     // The line end that closes a file is no line of code.
@@ -941,7 +1076,7 @@ void mp_MoveToFolder(VMethodResourcesUserLock& ioLocks, V8ZDatabase* inDatabase,
 {
     if (!ioLocks.AcquireGroupManager())
         return;
-    GroupMgr groups(mp_Project(inDatabase));
+    GroupMgr groups(inDatabase);
     const Object8ZGroup* current = groups.FindGroupOfMethod(inMethod);
     if (!inFolder.IsEmpty() &&
         (groups.FindGroupByName(inFolder) == nullptr || (current != nullptr && mp_SameName(current->fName, inFolder))))
@@ -969,19 +1104,31 @@ bool IsValidMethodName(const VString& inName)
     return ValidIdentifier(inName);
 }
 
+// A method written with "publishedSoap" true is analysed again by the
+// web-service manager of the host database.
+void _AnalyzeProcMethodById(V8ZDatabase* inDatabase, int32_t inMethodID, const VJSONObject* inAttributes)
+{
+    bool soap = false;
+    if (inMethodID == 0 || inAttributes == nullptr ||
+        !inAttributes->GetPropertyAsBool(VString("publishedSoap"), soap) || !soap)
+        return;
+    if (VMethodAnalysisHook hook = sMethodAnalysis.load())
+        hook(inDatabase != nullptr && inDatabase->IsComponent() ? db_GetHostDatabase() : inDatabase, inMethodID);
+}
+
 // Writes the code of a path; 0 or the error raised. Nothing is written
 // when the code or its attributes line is refused.
 int32_t SetCode(runtime8zLink* inLink, const VString& inPath, VCodeDescriptor* inDescriptor, const VString& inCode,
                 VMethodResourcesUserLock& ioLocks)
 {
     V8ZDatabase* database = inDescriptor->GetDatabase();
-    V8ZRepository_file* files = mp_Files(database);
+    const bool hasCode = mp_HasCode(database);
     VString code = inCode;
     code.ExchangeAll(VString("\r\n"), VString("\r"));
     code.ExchangeAll(VString("\n"), VString("\r"));
     {
         VRefPtr<V8ZTokens> check = AdoptRef(VFileMethodRepository::TokenizeText(database, code));
-        if (check == nullptr || files == nullptr) {
+        if (check == nullptr || !hasCode) {
             mp_RaiseWithPath(inLink, kErr_CodeNotSaved, inPath);
             return kErr_CodeNotSaved;
         }
@@ -1038,7 +1185,7 @@ int32_t SetCode(runtime8zLink* inLink, const VString& inPath, VCodeDescriptor* i
         if (projectMethod && name.BeginsWith(VString("Compiler_"), true))
             if (VLegacyLanguageSyntax* syntax = VLegacyLanguageSyntax::Get())
                 syntax->SetVariablesToRebuild();
-        if (files->SaveMethod(inDescriptor->GetMethodID(), tokens.Get(), projectMethod) != 0) {
+        if (mp_SaveTokens(database, inDescriptor->GetMethodID(), tokens.Get(), projectMethod) != 0) {
             mp_RaiseWithPath(inLink, kErr_CodeNotSaved, inPath);
             return kErr_CodeNotSaved;
         }
@@ -1051,26 +1198,32 @@ int32_t SetCode(runtime8zLink* inLink, const VString& inPath, VCodeDescriptor* i
         }
         if (projectMethod && withFolder)
             mp_MoveToFolder(ioLocks, database, name, folder);
+        if (projectMethod)
+            _AnalyzeProcMethodById(database, inDescriptor->GetMethodID(), attributes.Get());
         return 0;
     }
     switch (inDescriptor->GetKind()) {
         case eCodeType_ProjectMethod: {
             // The name is checked before any file is made.
             int32_t id = 0;
-            if (!IsValidMethodName(name) || list == nullptr || files->CreateProjectMethod(name, id) != 0) {
+            if (!IsValidMethodName(name) || list == nullptr || mp_CreateProjectMethod(database, name, id) != 0 ||
+                id == 0) {
                 mp_RaiseWithPath(inLink, kErr_NotCreated, inPath);
                 return kErr_NotCreated;
             }
             if (attributes == nullptr)
-                attributes = AdoptRef(new VJSONObject);
+                attributes = AdoptRef(mp_NewMethodAttributes(database));
             if (!list->AddMethod(id, name, attributes.Get(), ioLocks.GetMethodListLock()) ||
-                files->SaveMethod(id, tokens.Get(), true) != 0) {
-                (void)files->DeleteMethod(id);
+                mp_SaveTokens(database, id, tokens.Get(), true) != 0) {
+                if (list->GetMethodIDFromName(name) == id)
+                    (void)list->Remove(id, ioLocks.GetMethodListLock());
+                mp_DeleteMethod(database, id);
                 mp_RaiseWithPath(inLink, kErr_NotCreated, inPath);
                 return kErr_NotCreated;
             }
             if (withFolder && !folder.IsEmpty())
                 mp_MoveToFolder(ioLocks, database, name, folder);
+            _AnalyzeProcMethodById(database, id, attributes.Get());
             return 0;
         }
         // The host database makes them under its database method list and
@@ -1153,12 +1306,30 @@ const char* mp_AttributeKey(int32_t inNumber)
     return nullptr;
 }
 
-// The attributes of a project method as the commands hand them out.
-bool GetAttributes(VMethodInfo* inInfo, V8ZDatabase* inDatabase, VJSONObject& ioObject, bool inWithFolder)
+// The name of a group of the security manager; empty when it has none.
+VString mp_GroupName(int32_t inGroup)
+{
+    VString name;
+    VRefPtr<VSecurityManager> manager = AdoptRef(RetainSecurityManager());
+    if (manager != nullptr && inGroup != 0)
+        (void)manager->GetGroupNameByID(inGroup, name);
+    return name;
+}
+
+// The attributes of a project method as the commands hand them out; with
+// access, first the names of its access and owner groups.
+bool GetAttributes(VMethodInfo* inInfo, V8ZDatabase* inDatabase, VJSONObject& ioObject, bool inWithAccess,
+                   bool inWithFolder)
 {
     if (inInfo == nullptr)
         return false;
     bool ok = true;
+    if (inWithAccess) {
+        if (const VString access = mp_GroupName(inInfo->GetCodePass()); !access.IsEmpty())
+            ok = ioObject.SetPropertyAsString(VString("access"), access) && ok;
+        if (const VString owner = mp_GroupName(inInfo->GetModifPass()); !owner.IsEmpty())
+            ok = ioObject.SetPropertyAsString(VString("owner"), owner) && ok;
+    }
     for (const AttributeKey& key : kAttributeKeys) {
         bool value = false;
         switch (key.fNumber) {
@@ -1191,22 +1362,107 @@ bool GetAttributes(VMethodInfo* inInfo, V8ZDatabase* inDatabase, VJSONObject& io
                                                                      : safety == 2 ? "capable"
                                                                                    : "incapable")) &&
          ok;
-    static const char* const kScopes[] = {"none", "table", "currentRecord", "currentSelection"};
-    const uint8_t mode = inInfo->GetRESTMode();
+    uint8_t mode = inInfo->GetRESTMode();
+    VString scope("none");
+    if (!RESTModeToRESTScopeAttribute(mode, scope))
+        mode = eMethodREST_None;
     VRefPtr<VJSONObject> rest = AdoptRef(new VJSONObject);
-    ok = rest->SetPropertyAsString(VString("scope"), VString(mode < 4 ? kScopes[mode] : "none")) && ok;
+    ok = rest->SetPropertyAsString(VString("scope"), scope) && ok;
     if (mode >= 1 && mode <= 3)
         if (VDB8ZTableProxy* table = inDatabase->GetCritHandle(inInfo->GetRESTTable()))
             ok = rest->SetPropertyAsString(VString("table"), mp_TableName(table)) && ok;
     ok = ioObject.SetProperty(VString("published8ZMobile"), VJSONValue(rest.Get())) && ok;
     if (inWithFolder) {
-        GroupMgr groups(mp_Project(inDatabase));
+        GroupMgr groups(inDatabase);
         VString name;
         inInfo->GetName(name);
         if (const Object8ZGroup* group = groups.FindGroupOfMethod(name))
             ok = ioObject.SetPropertyAsString(VString("folder"), group->fName) && ok;
     }
     return ok;
+}
+
+// Writes the keys of an attributes object into the legacy record of a
+// binary method; the keys absent leave their fields as they are. 0, or -1
+// without a database (nothing changed).
+int32_t UpdateLegacyInfosWithAttributes(const VJSONObject* inObject, V8ZDatabase* inDatabase, procrec& ioRecord,
+                                        bool inWithGroups)
+{
+    if (inDatabase == nullptr)
+        return -1;
+    if (inObject == nullptr)
+        return 0;
+    auto flag = [&](const char* inKey, uint8_t& ioField) {
+        const VJSONValue value = inObject->GetProperty(VString(inKey));
+        if (value.IsBool())
+            ioField = value.IsTrue() ? 1 : 0;
+    };
+    flag("invisible", ioRecord.invisible);
+    flag("publishedWeb", ioRecord.actionAllowed);
+    flag("publishedSoap", ioRecord.webService);
+    flag("shared", ioRecord.exported);
+    flag("publishedSql", ioRecord.sqlCallable);
+    flag("executedOnServer", ioRecord.remote);
+    if (ioRecord.webService == 0)
+        ioRecord.publishedWSDL = 0;
+    // The WSDL flag goes on only with the SOAP flag.
+    if (const VJSONValue wsdl = inObject->GetProperty(VString("publishedWsdl")); wsdl.IsBool())
+        ioRecord.publishedWSDL = wsdl.IsTrue() && ioRecord.webService != 0 ? 1 : 0;
+    VString text;
+    if (inObject->GetPropertyAsString(VString("preemptive"), text)) {
+        if (text.EqualToStringRaw(VString("capable")))
+            ioRecord.threadSafety = 2;
+        else if (text.EqualToStringRaw(VString("incapable")))
+            ioRecord.threadSafety = 1;
+        else if (text.EqualToStringRaw(VString("indifferent")))
+            ioRecord.threadSafety = 0;
+    }
+    if (const VJSONObject* rest = inObject->GetProperty(VString("published8ZMobile")).GetObject()) {
+        uint8_t mode = ioRecord.restMode;
+        VString scope;
+        const bool withScope = rest->GetPropertyAsString(VString("scope"), scope);
+        if (!withScope || RESTScopeAttributeToRESTMode(scope, mode)) {
+            if (mode == eMethodREST_None) {
+                ioRecord.restMode = 0;
+                ioRecord.restTable = 0;
+            } else {
+                VString tableName;
+                VDB8ZTableProxy* table =
+                    rest->GetPropertyAsString(VString("table"), tableName) ? FindTable(inDatabase, tableName) : nullptr;
+                if (table != nullptr) {
+                    ioRecord.restMode = mode;
+                    ioRecord.restTable = table->GetTableNo();
+                }
+            }
+        }
+    }
+    if (inWithGroups) {
+        VRefPtr<VSecurityManager> manager = AdoptRef(RetainSecurityManager());
+        auto group = [&](const char* inKey, int32_t& ioField) {
+            VString name;
+            if (manager == nullptr || !inObject->GetPropertyAsString(VString(inKey), name))
+                return;
+            // An unknown name keeps the group the record has.
+            if (const int32_t id = manager->FindGroupByName(name); id != 0)
+                ioField = id;
+        };
+        group("access", ioRecord.codePass);
+        group("owner", ioRecord.modifPass);
+    }
+    return 0;
+}
+
+// The attributes of a new project method written without any: none in a
+// project; in a binary database the current user's default owner group.
+VJSONObject* mp_NewMethodAttributes(V8ZDatabase* inDatabase)
+{
+    auto* attributes = new VJSONObject;
+    if (mp_Resources(inDatabase) != nullptr) {
+        const VString owner = mp_GroupName(V8ZCurrentUser(GetAppSecurity()).GetCurrentUserDefaultOwner());
+        if (!owner.IsEmpty())
+            (void)attributes->SetPropertyAsString(VString("owner"), owner);
+    }
+    return attributes;
 }
 
 // Merges an object into a method's stored attributes; 0 or the error.
@@ -1230,6 +1486,7 @@ int32_t SetAttributes(runtime8zLink* inLink, const VString& inPath, V8ZDatabase*
         mp_RaiseWithPath(inLink, kErr_AttributesNotStored, inPath);
         return kErr_AttributesNotStored;
     }
+    _AnalyzeProcMethodById(inDatabase, descriptor->GetMethodID(), inObject);
     return 0;
 }
 
@@ -1263,7 +1520,7 @@ void do_MethodGetPaths(runtime8zLink* inLink)
         VString folder;
         (void)GetStringParam(inLink, 1, folder);
         if (!database->IsComponent()) {
-            GroupMgr groups(mp_Project(database));
+            GroupMgr groups(database);
             if (const Object8ZGroup* group = groups.FindGroupByName(folder))
                 (void)GetMethodsPathsFromGroup(inLink, context, groups, *group, paths, 0);
         }
@@ -1272,7 +1529,7 @@ void do_MethodGetPaths(runtime8zLink* inLink)
     }
     // What was listed before an error stays.
     if (mp_WriteTextArray(inLink, first + 1, paths) && withStamp)
-        (void)mp_WriteReal(inLink, first + 2, double(context.fHighest));
+        (void)mp_WriteReal(inLink, first + 2, double(context.GetHandedBackStamp()));
 }
 
 // 1164: the path of a type and names; the method need not exist.
@@ -1466,6 +1723,9 @@ void do_FormGetNames(runtime8zLink* inLink)
         }
         names.push_back(name);
     }
+    // A binary database hands back its store's stamp.
+    if (CPseudoResContainer* store = mp_BinaryStore(database))
+        highest = int64_t(store->GetDatabaseStamp());
     if (mp_WriteTextArray(inLink, arrayAt, names) && withStamp)
         (void)mp_WriteReal(inLink, arrayAt + 2, double(highest));
 }
@@ -1491,7 +1751,7 @@ void do_FormGetPaths(runtime8zLink* inLink)
     }
     (void)mp_ListForms(inLink, context, table, paths, filter);
     if (mp_WriteTextArray(inLink, arrayAt, paths) && withStamp)
-        (void)mp_WriteReal(inLink, arrayAt + 2, double(context.fHighest));
+        (void)mp_WriteReal(inLink, arrayAt + 2, double(context.GetHandedBackStamp()));
 }
 
 // 1170: the date and time of the last change of the code of paths.
@@ -1504,10 +1764,8 @@ void do_MethodGetModificationDate(runtime8zLink* inLink)
         outSeconds = 0;
         int32_t error = 0;
         VRefPtr<VCodeDescriptor> descriptor = AdoptRef(RetainCodeDescriptor(inLink, inPath, context, error));
-        V8ZRepository_file* files = mp_Files(database);
         VTime time;
-        if (descriptor == nullptr || files == nullptr ||
-            files->GetLastModifiedDate(descriptor->GetMethodID(), time) != 0)
+        if (descriptor == nullptr || mp_GetLastModifiedDate(database, descriptor->GetMethodID(), time) != 0)
             return false;
         int32_t y, m, d, h, mi, s, ms;
         time.GetLocalTime(y, m, d, h, mi, s, ms);
@@ -1565,10 +1823,12 @@ void do_MethodGetCode(runtime8zLink* inLink)
         return;
     }
     VCodeDescriptorSearchContext context(database, kAllKinds, true, true);
+    // The option follows the two parameters of either form.
+    const int32_t option = mp_HasParam(inLink, 3) ? GetLongParam(inLink, 3) : 0;
     auto read = [&](const VString& inPath, VString& outCode) {
         int32_t error = 0;
         VRefPtr<VCodeDescriptor> descriptor = AdoptRef(RetainCodeDescriptor(inLink, inPath, context, error));
-        return descriptor != nullptr && GetCode(inLink, inPath, descriptor.Get(), outCode) == 0;
+        return descriptor != nullptr && GetCode(inLink, inPath, descriptor.Get(), option, outCode) == 0;
     };
     if (mp_IsTextValue(inLink, 1)) {
         VString path, code;
@@ -1636,8 +1896,7 @@ void do_MethodSetCode(runtime8zLink* inLink)
         if (descriptors[i] != nullptr && SetCode(inLink, paths[i], descriptors[i].Get(), codes[i], locks) == 0)
             ++written;
     if (written > 0)
-        if (V8ZRepository_file* files = mp_Files(database))
-            files->InvalidateCompiledCode();
+        mp_InvalidateCompiledCode(database);
 }
 
 // 1201: the path of the running code.
@@ -1651,7 +1910,7 @@ void do_MethodGetFolders(runtime8zLink* inLink)
     V8ZDatabase* database = GetDatabase(inLink, mp_TrailingStar(inLink));
     std::vector<VString> names;
     if (database != nullptr && !database->IsComponent()) {
-        GroupMgr groups(mp_Project(database));
+        GroupMgr groups(database);
         for (const Object8ZGroup& group : groups.GetGroups())
             if (!group.fTrashed && mp_Matches(group.fName, filter))
                 names.push_back(group.fName);
@@ -1696,7 +1955,7 @@ void do_MethodGetAttribute(runtime8zLink* inLink)
     VRefPtr<VCodeDescriptor> descriptor = AdoptRef(RetainCodeDescriptor(inLink, path, context, error));
     VRefPtr<VMethodInfo> info = AdoptRef(mp_RetainInfo(descriptor.Get()));
     VRefPtr<VJSONObject> attributes = AdoptRef(new VJSONObject);
-    if (descriptor != nullptr && !GetAttributes(info.Get(), database, *attributes, false)) {
+    if (descriptor != nullptr && !GetAttributes(info.Get(), database, *attributes, false, false)) {
         mp_RaiseWithPath(inLink, kErr_NoInfo, path);
     }
     bool value = false;
@@ -1776,7 +2035,7 @@ void do_MethodGetAttributes(runtime8zLink* inLink)
         if (descriptor == nullptr)
             return false;
         VRefPtr<VMethodInfo> info = AdoptRef(mp_RetainInfo(descriptor.Get()));
-        if (!GetAttributes(info.Get(), database, ioObject, false)) {
+        if (!GetAttributes(info.Get(), database, ioObject, false, false)) {
             mp_RaiseWithPath(inLink, kErr_NoInfo, inPath);
             return false;
         }
@@ -2017,7 +2276,7 @@ void do_MethodSetComments(runtime8zLink* inLink)
 // 1522: the Explorer folders of the host database as one object.
 void do_ExportExplorerGroups(runtime8zLink* inLink)
 {
-    GroupMgr groups(mp_Project(db_GetHostDatabase()));
+    GroupMgr groups(GetDatabase(inLink, true));
     VRefPtr<VJSONObject> exported = AdoptRef(groups.ExportGroups());
     if (exported == nullptr)
         exported = AdoptRef(new VJSONObject);
@@ -2027,7 +2286,7 @@ void do_ExportExplorerGroups(runtime8zLink* inLink)
 // 1523: replaces the Explorer folders of the host database.
 void do_ImportExplorerGroups(runtime8zLink* inLink)
 {
-    V8ZDatabase* host = db_GetHostDatabase();
+    V8ZDatabase* host = GetDatabase(inLink, true);
     if (host != nullptr && host->IsCompiled()) {
         (void)ThrowError8Z(inLink->fBlock, kErr_Compiled);
         return;
@@ -2038,7 +2297,7 @@ void do_ImportExplorerGroups(runtime8zLink* inLink)
     VMethodResourcesUserLock locks(host, mp_LockOptions(inLink));
     if (!locks.AcquireGroupManager())
         return;
-    GroupMgr groups(mp_Project(host));
+    GroupMgr groups(host);
     (void)groups.ImportGroups(object.Get());
 }
 
@@ -2059,6 +2318,8 @@ void InstallCommands_method()
         {1335, &do_MethodSetAttributes},
     };
     AddCommandHandlers(kHandlers);
+    // The binary method list stores attributes through this conversion.
+    VMethodList_resource::SetAttributesConverter(&UpdateLegacyInfosWithAttributes);
     static const VCommandHandlerEntry kPrivateHandlers[] = {
         {1522, &do_ExportExplorerGroups},
         {1523, &do_ImportExplorerGroups},

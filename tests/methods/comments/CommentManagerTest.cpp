@@ -77,7 +77,9 @@ TEST(CommentText, ThePlainTextOfSpanText)
     } cases[] = {
         {"<span style=\"font-weight:bold\">Bold</span> &amp; plain", "Bold & plain"},
         {"one<br/>two", "one\rtwo"},
-        {"&lt;tag&gt; &quot;q&quot; &apos;a&apos; &unknown;", "<tag> \"q\" 'a' &unknown;"},
+        {"<span>&lt;tag&gt; &quot;q&quot; &apos;a&apos;</span>", "<tag> \"q\" 'a'"},
+        // No span text: as it stands.
+        {"&lt;plain", "&lt;plain"},
         {"", ""},
     };
     for (const auto& c : cases) {
@@ -167,7 +169,23 @@ TEST_F(ObjectComments, AMethodCommentIsWrittenOnlyByTheHolderOfItsLock)
     EXPECT_TRUE(second->IsWritable());
     second->Import(VString("{\\rtf1 kept}"), VComment::kFormat_RTF);
     EXPECT_TRUE(second->Save());
-    EXPECT_EQ(Read(VCommentManager::kMethodComment, 3, VComment::kFormat_Plain).ToStdString(), "{\\rtf1 kept}");
+    // An RTF comment reads as plain and span text through the styled-text
+    // library, and a span comment as RTF.
+    EXPECT_EQ(Read(VCommentManager::kMethodComment, 3, VComment::kFormat_Plain).ToStdString(), "kept");
+    EXPECT_EQ(Read(VCommentManager::kMethodComment, 3, VComment::kFormat_RTF).ToStdString(), "{\\rtf1 kept}");
+    EXPECT_EQ(Read(VCommentManager::kMethodComment, 3, VComment::kFormat_Span).ToStdString(), "<span>kept</span>");
+    VRefPtr<VComment> third =
+        AdoptRef(VCommentManager::LoadObjectComment(fDatabase.Get(), VCommentManager::kMethodComment, 4, false, 0));
+    ASSERT_NE(third, nullptr);
+    third->Import(VString("<span style=\"font-weight:bold\">Bold</span>"), VComment::kFormat_Span);
+    EXPECT_TRUE(third->Save());
+    const std::string rtf = Read(VCommentManager::kMethodComment, 4, VComment::kFormat_RTF).ToStdString();
+    EXPECT_EQ(rtf.rfind("{\\rtf", 0), 0u) << rtf;
+    EXPECT_NE(rtf.find("\\b"), std::string::npos) << rtf;
+    // A stored text that does not parse is given as it stands.
+    third->Import(VString("<span>unclosed"), VComment::kFormat_Span);
+    EXPECT_TRUE(third->Save());
+    EXPECT_EQ(Read(VCommentManager::kMethodComment, 4, VComment::kFormat_Plain).ToStdString(), "<span>unclosed");
 
     // A database without a resource store has no comments to give.
     V8ZDatabase project;

@@ -19,7 +19,9 @@
 #include "methods/VMethodList_json.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "soap/VProcInfoManager.h"
+#include "soap/VSOAPServer.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
 
 using namespace ovak;
@@ -252,4 +254,28 @@ TEST(PublishedMethods, ResourceFormAndBuckets)
     EXPECT_EQ(m.findPrototype(nullptr, 1), nullptr);
     found = AdoptRef(m.findPrototype(nullptr, 44));
     EXPECT_EQ(found.Get(), c44.Get());
+}
+
+// A method the method commands publish as a web service (attribute 3, or
+// "publishedSoap" in an attributes object) gets its prototype from the
+// host's manager at once; one the commands leave unpublished gets none.
+TEST(PublishedMethods, MethodsPublishedByTheMethodCommandsAreAnalysedAgain)
+{
+    soap_InstallCommands();
+    PublishedProject p(false);
+    db_SetHostDatabase(p.fDatabase.Get());
+    Soap_InitProcInfoManager(p.fDatabase.Get());
+    VProcInfoManager* m = Soap_GetProcInfoManager(p.fDatabase.Get());
+    ASSERT_NE(m, nullptr);
+    const int32_t plain = p.IDOf("Plain");
+    EXPECT_EQ(m->findPrototype(p.fDatabase.Get(), plain), nullptr);
+    {
+        interp_test::Harness h;
+        ASSERT_EQ(h.Run("METHOD SET ATTRIBUTE(\"Plain\";1;True)"), 0);
+        EXPECT_EQ(m->findPrototype(p.fDatabase.Get(), plain), nullptr);
+        ASSERT_EQ(h.Run("METHOD SET ATTRIBUTE(\"Plain\";3;True)"), 0);
+    }
+    VRefPtr<VProcInfoCell> cell = AdoptRef(m->findPrototype(p.fDatabase.Get(), plain));
+    EXPECT_EQ(Describe(cell.Get()), "1:0:9:EightZ_arg1:$1 ");
+    db_SetHostDatabase(nullptr);
 }

@@ -20,6 +20,7 @@
 #include "database/VMethodList.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
+#include "platform/engine/DB8Z.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/mac/MacHandles.h"
@@ -391,6 +392,23 @@ TEST_F(MethodAccess, AttributesAreReadAndMergedAsObjects)
     }
 }
 
+// The folder tree goes out as names and nesting; an import adds folders
+// and nests them (never into themselves), keeping what the folders hold.
+TEST_F(MethodAccess, TheFolderTreeIsExportedAndImported)
+{
+    Harness h;
+    Prepare(h);
+    ASSERT_EQ(h.Run("vOut:=Json stringify(_8Z Export explorer groups)"), 0);
+    EXPECT_EQ(h.Text("vOut"), R"({"folders":["Shop","Tools","Empty"],"groups":{"Shop":["Tools"]}})");
+    ASSERT_TRUE(h.SetJSON("vIn", R"({"folders":["shop","Extra",3],"groups":{"Empty":["Extra"],"Tools":["Shop"]}})"));
+    ASSERT_EQ(h.Run("_8Z IMPORT EXPLORER GROUPS(vIn)\nvOut:=Json stringify(_8Z Export explorer groups)"), 0);
+    EXPECT_EQ(h.Text("vOut"),
+              R"({"folders":["Shop","Tools","Empty","Extra"],"groups":{"Shop":["Tools"],"Empty":["Extra"]}})");
+    EXPECT_EQ(List(h, "METHOD GET PATHS(\"Shop\";1;$a)"), "ShopLog|ShopData|SayHello");
+    const std::string file = ReadFile(fSources / "folders.json");
+    EXPECT_NE(file.find("\"Extra\""), std::string::npos) << file;
+}
+
 // Another process holding a method (as an editor does) refuses a write at
 // once in access mode 0; in mode 1 the writer waits, keeping the locks it
 // took, so a third process finds the method list locked until the holder
@@ -527,15 +545,17 @@ TEST_F(MethodAccess, AProjectWritesOnlyTableCommentsThroughTriggerPaths)
         SCOPED_TRACE(e.fCode);
         EXPECT_EQ(h.Run(e.fCode), e.fError);
     }
-    // Held by another process: refused at once in mode 0, nothing written.
-    V8ZUserLock* held =
-        fDatabase->GetUserLockManager()->AcquireMultipleObjects("k", "e", nullptr, 0, {{"table_comment", 2}});
+    // The table's definition held by another context (a structure editor):
+    // refused at once in mode 0, nothing written.
+    VRefPtr<CDB8ZBaseContext> editor(fDatabase->GetDB8ZBase()->NewContext(), false);
+    VRefPtr<CDB8ZTable> table(fDatabase->GetCritHandle(2)->RetainDB8ZTable(), false);
+    CDB8ZTableDefinitionLock* held = editor->LockTableDefinition(table.Get(), 0, 0, nullptr);
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(h.Run("METHOD SET COMMENTS(\"[trigger]/Product\";\"<span>new</span>\")"), -9773);
     EXPECT_EQ(h.Run("Declare text array($p;1)\n$p{1}:=\"[trigger]/Product\"\nDeclare text array($c;1)\n"
                     "METHOD SET COMMENTS($p;$c)"),
               -9765);
-    held->Release();
+    editor->UnlockTableDefinition(held);
     ASSERT_EQ(h.Run("METHOD GET COMMENTS(\"[trigger]/Product\";vComment)"), 0);
     EXPECT_EQ(h.Text("vComment"), "<span>Goods &amp; <span style=\"font-weight:bold\">prices</span></span>");
 }
