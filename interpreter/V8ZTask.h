@@ -164,6 +164,9 @@ public:
     void SetWorker(V8ZWorker* inWorker);
     bool IsAlive() const { return fTask != nullptr && !fTask->IsDead(); }
     bool IsHidden() const { return fHidden.load(); }
+    // Long operations of the process show no standard progress window.
+    bool IsProgressHidden() const { return fProgressHidden.load(); }
+    void SetProgressHidden(bool inHidden) { fProgressHidden.store(inHidden); }
     void SetHidden(bool inHidden) { fHidden.store(inHidden); }
     bool IsStoredProcedure() const { return false; }
     int32_t GetClientID() const { return 0; }
@@ -235,6 +238,7 @@ protected:
     std::atomic<bool> fAwake{false};
     V8ZWorker* fWorker;
     std::atomic<bool> fHidden{false};
+    std::atomic<bool> fProgressHidden{false};
     mutable VCriticalSection fLock;
     mutable std::mutex fCommandMutex;
     std::deque<V8ZCommand> fCommands;

@@ -12,6 +12,8 @@
 #include <set>
 #include <string>
 
+#include "security/V8ZCurrentUser.h"
+#include "security/VAppSecurity.h"
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
 #include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
@@ -516,6 +518,10 @@ void do_SetExternalSettings(runtime8zLink* inLink)
 {
     V8ZDatabase_application* host = gDatabase_application;
     if (inLink->fParameterCount != 1 || host == nullptr || !host->GetSettings().fStructure)
+        return;
+    // A hidden command that changes the structure's settings is an
+    // administrator's, as the settings dialog is.
+    if (!V8ZCurrentUser(GetAppSecurity()).IsCurrentUserAdmin())
         return;
     V8ZUserLockManager* locks = host->GetUserLockManager();
     VRefPtr<V8ZUserLock> lock;

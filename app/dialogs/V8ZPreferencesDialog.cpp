@@ -1,6 +1,8 @@
 // The preferences and settings dialog and its entry points.
 #include "app/dialogs/V8ZPreferencesDialog.h"
 
+#include <optional>
+
 #include <cstring>
 #include <string>
 #include <utility>
@@ -12,6 +14,7 @@
 #include "app/dialogs/V8ZShortcutDialog.h"
 #include "values/context/VLanguageErrors.h"
 #include "security/VAppSecurity.h"
+#include "app/prefs/V8ZPrefsKeys.h"
 #include "security/V8ZCurrentUser.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "language/definition/VCommandRegistration.h"
@@ -734,12 +737,45 @@ void do_DatabasePreferences(runtime8zLink* ioLink)
     SetOKOf(ioLink, changed);
 }
 
+// The automatic form creation value a method put aside, to give back.
+std::optional<int32_t>& SavedAutomaticFormCreation()
+{
+    static std::optional<int32_t> sSaved;
+    return sSaved;
+}
+
+// 1364 (private): overrides the automatic form creation preference. A value
+// of 0 or more takes the preference's place (the value it had is put aside
+// the first time); a negative value gives the put-aside value back. An
+// administrator's command, as the settings commands are.
+void do_OverwriteAutomaticFormCreation(runtime8zLink* ioLink)
+{
+    if (!V8ZCurrentUser(GetAppSecurity()).IsCurrentUserAdmin())
+        return;
+    VFilePath file;
+    VPreferences* prefs = GetApplicationPreferencesForDialog(file);
+    if (prefs == nullptr)
+        return;
+    const int32_t value = GetLongParam(ioLink, 1);
+    std::optional<int32_t>& saved = SavedAutomaticFormCreation();
+    if (value >= 0) {
+        if (!saved)
+            saved = prefs->GetValue(Prefs8Z::automatic_form_creation);
+        prefs->SetValue(Prefs8Z::automatic_form_creation, value);
+    } else if (saved) {
+        prefs->SetValue(Prefs8Z::automatic_form_creation, *saved);
+        saved.reset();
+    }
+}
+
 }   // namespace
 
 void InstallPreferencesCommand()
 {
     static const VCommandHandlerEntry kHandlers[] = {{903, &do_DatabasePreferences}};
     AddCommandHandlers(kHandlers);
+    static const VCommandHandlerEntry kPrivate[] = {{1364, &do_OverwriteAutomaticFormCreation}};
+    AddPrivateCommandHandlers(kPrivate);
 }
 
 // ------------------------------------------------------------ application preferences

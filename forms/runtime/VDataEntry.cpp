@@ -801,6 +801,15 @@ public:
             entry->PostOutsideCall();
     }
     void IdleModelessDialogs() override { ::IdleModelessDialogs(); }
+    bool IsMessageDialog(saisierec* inForm) override
+    {
+        auto* entry = dynamic_cast<saisierec_runtime*>(inForm);
+        return entry != nullptr && entry->IsMessageWindow();
+    }
+    void CloseMessageDialog(saisierec* inForm) override
+    {
+        CloseMessageWindow(dynamic_cast<saisierec_runtime*>(inForm));
+    }
     // A focus change of a window of the calling process handled at once.
     void HandleFocusEvent(saisierec* inForm, V8ZEvent*) override
     {

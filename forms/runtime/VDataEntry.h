@@ -14,6 +14,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormScroller.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "forms/runtime/VMessageWindow.h"
 #include "forms/runtime/VPickerDlgDelegate.h"
 #include "platform/gui/VWindow.h"
 #include "values/ChampVar.h"
@@ -168,6 +169,16 @@ public:
     // it and is closed by the idle pass that follows its accept or cancel.
     bool IsModeless() const { return fModeless; }
     void SetModeless(bool inModeless) { fModeless = inModeless; }
+    // A message window: the process writes its messages into it; what is
+    // written is drawn over the form.
+    bool IsMessageWindow() const { return fMessageWindow; }
+    void SetMessageWindow(bool inMessageWindow) { fMessageWindow = inMessageWindow; }
+    ovak::VMessageDialogInfo* GetMessageDialogInfo() const { return fMessageInfo.Get(); }
+    // Retains the new one, releases the one before.
+    void SetMessageDialogInfo(ovak::VMessageDialogInfo* inInfo)
+    {
+        fMessageInfo = ovak::VRefPtr<ovak::VMessageDialogInfo>(inInfo);
+    }
     // Whether the window has a close box: at the end of its process such
     // a modeless dialog is closed by force instead of waited for.
     bool WithAutoClose() const;
@@ -270,6 +281,8 @@ private:
     bool fReplaceOnType = false;   // the focused entry's text is selected whole
     bool fAccepted = false;
     bool fModeless = false;
+    bool fMessageWindow = false;
+    ovak::VRefPtr<ovak::VMessageDialogInfo> fMessageInfo;
     bool fSuspended = false;
     bool fQuittingAtCreation = false;
     bool fHilited = true;

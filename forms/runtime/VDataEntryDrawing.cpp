@@ -13,6 +13,9 @@ using namespace ovak;
 void saisierec_runtime::DrawRegion(VGraphicContext& ioContext, const VRegion& inRegion)
 {
     VFormContext_runtime::DrawRegion(&ioContext, inRegion);
+    // What the process wrote into its message window lies over the form.
+    if (fMessageInfo)
+        fMessageInfo->Replay(ioContext, GetFormBounds());
 }
 
 void saisierec_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_runtime& inObject, bool inPaintFlag)

@@ -115,4 +115,6 @@ void InstallFormRuntimeCommands()
     InstallListBoxCommands();
     InstallStyledTextCommands();
     InstallMenuCommands();
+    // The message window, record display and user form commands.
+    InstallMessageWindowCommands();
 }

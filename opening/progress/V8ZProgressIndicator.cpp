@@ -115,6 +115,10 @@ V8ZProgressIndicator* V8ZProgressIndicator::CreateStdProgress(int32_t inAction, 
 {
     VString title;
     GetTitleFromAction(inAction, title);
+    // A process that turned its progress messages off runs its long
+    // operations without the window.
+    if (V8ZTaskConcrete* process = GetCurrent8ZTask(); process != nullptr && process->IsProgressHidden())
+        inOptions |= kProgress_NeverDisplayed;
     return new (std::nothrow) V8ZProgressIndicator(VString("Cadran_1"), title, 1, inOptions);
 }
 

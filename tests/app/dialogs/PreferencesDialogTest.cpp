@@ -19,6 +19,7 @@
 #include "DialogPictures.h"
 #include "DialogScript.h"
 #include "InterpreterHarness.h"
+#include "app/prefs/V8ZPrefsKeys.h"
 #include "app/V8ZAppFolders.h"
 #include "app/commands/V8ZAppMenus.h"
 #include "app/commands/VAppCommandDispatch.h"
@@ -494,3 +495,21 @@ TEST_F(PreferencesDialog, TheLanguageCommandOpensTheSettingsAtAPage)
 }
 
 }   // namespace
+
+// A method overrides the automatic form creation preference and gives the
+// value it had back: the first override puts the value aside, a second
+// keeps the first value aside, a negative value restores it once.
+TEST_F(PreferencesDialog, TheAutomaticFormCreationIsOverriddenAndGivenBack)
+{
+    fAppPrefs->SetValue(Prefs8Z::automatic_form_creation, 2);
+    Run("_8Z_SET TABLE FORM CREATION PREF(0)\n");
+    EXPECT_EQ(fAppPrefs->GetValue(Prefs8Z::automatic_form_creation), 0);
+    Run("_8Z_SET TABLE FORM CREATION PREF(1)\n");
+    EXPECT_EQ(fAppPrefs->GetValue(Prefs8Z::automatic_form_creation), 1);
+    Run("_8Z_SET TABLE FORM CREATION PREF(-1)\n");
+    EXPECT_EQ(fAppPrefs->GetValue(Prefs8Z::automatic_form_creation), 2);
+    // Nothing is put aside any more: another negative value changes nothing.
+    fAppPrefs->SetValue(Prefs8Z::automatic_form_creation, 3);
+    Run("_8Z_SET TABLE FORM CREATION PREF(-1)\n");
+    EXPECT_EQ(fAppPrefs->GetValue(Prefs8Z::automatic_form_creation), 3);
+}

@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "InterpreterHarness.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
@@ -23,10 +25,12 @@
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VFormWindows.h"
+#include "opening/host/V8ZProjectFormLists.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/VWindowStack.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VValueBag.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "tests/opening/windows/WindowsFixture.h"
 
 using namespace ovak;
@@ -270,4 +274,110 @@ TEST_F(FormWindowTest, ABusyProcessStillGetsItsWindowDrawnAndResized)
         });
     EXPECT_GT(framesAfter, framesBefore);
     EXPECT_EQ(wideAfter, 180);   // 100 wide, plus the 80 the window grew
+}
+
+namespace {
+
+// The texts a drawing of the data entry shows, each with its baseline.
+std::vector<std::pair<std::string, double>> DrawnTexts(saisierec_runtime& inEntry, const VRect& inBounds)
+{
+    VRecordingGraphicContext gc;
+    inEntry.DrawRegion(gc, VRegion(inBounds));
+    std::vector<std::pair<std::string, double>> texts;
+    for (const std::string& line : gc.GetLines()) {
+        if (line.rfind("text", 0) != 0)
+            continue;
+        const size_t open = line.rfind(" \""), close = line.rfind('"');
+        if (open == std::string::npos || close <= open + 1)
+            continue;
+        double x = 0, y = 0;
+        (void)std::sscanf(line.c_str() + line.find(' '), " %lf,%lf", &x, &y);
+        texts.emplace_back(line.substr(open + 2, close - open - 2), y);
+    }
+    return texts;
+}
+
+}   // namespace
+
+// Messages written into the process's window: as on a terminal when the
+// process has windows above its first, in a framed box when it has one;
+// the text position follows what is written, moves with Move text cursor
+// and comes back with Erase window; at the bottom the lines move up.
+TEST_F(FormWindowTest, MessagesWriteIntoTheProcessWindowAsOnATerminal)
+{
+    InProcess([&](interp_test::Harness& h, V8ZTaskConcrete* inTask) {
+        // Alone in its window, a message is a framed box below the top.
+        ASSERT_EQ(h.Run("vBase:=Open window(10;10;410;310)\nShow message(\"Boxed\")\n"), 0);
+        VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(inTask->GetNumber()));
+        auto* boxed = dynamic_cast<saisierec_runtime*>(stack->GetTopZ());
+        ASSERT_NE(boxed, nullptr);
+        {
+            VRecordingGraphicContext gc;
+            boxed->DrawRegion(gc, VRegion(boxed->GetFormBounds()));
+            EXPECT_NE(gc.GetLog().find("Boxed"), std::string::npos);
+            EXPECT_EQ(boxed->GetMessageDialogInfo()->fPosition.x, 0);
+        }
+
+        ASSERT_EQ(h.Run("vTop:=Open window(20;40;320;140)\n"), 0);
+        ASSERT_EQ(h.Run("Show message(\"Hello\"+Character of code(13)+\"World\")\n"), 0);
+        auto* entry = dynamic_cast<saisierec_runtime*>(stack->GetTopZ());
+        ASSERT_NE(entry, nullptr);
+        EXPECT_TRUE(entry->IsMessageWindow());
+        VMessageDialogInfo* info = entry->GetMessageDialogInfo();
+        ASSERT_NE(info, nullptr);
+        ASSERT_GT(info->fLineHeight, 0);
+        // The window kept its size; the text position is after "World",
+        // one line down.
+        EXPECT_EQ(stack->GetTopWindow().GetContentRect().width, 300);
+        EXPECT_EQ(info->fPosition.x, info->TextWidth(VString("World")));
+        EXPECT_EQ(info->fPosition.y, info->fLineHeight);
+        const VRect bounds = entry->GetFormBounds();
+        auto texts = DrawnTexts(*entry, bounds);
+        ASSERT_EQ(texts.size(), 2u);
+        EXPECT_EQ(texts[0].first, "Hello");
+        EXPECT_EQ(texts[1].first, "World");
+        EXPECT_NEAR(texts[1].second - texts[0].second, info->fLineHeight, 0.01);
+
+        // Written again at (2; 3) in characters and lines; Erase window
+        // clears everything and puts the position back.
+        ASSERT_EQ(h.Run("Move text cursor(2;3)\n"), 0);
+        EXPECT_EQ(info->fPosition.x, 2 * info->fCharWidth);
+        EXPECT_EQ(info->fPosition.y, 3 * info->fLineHeight);
+        ASSERT_EQ(h.Run("Erase window\n"), 0);
+        EXPECT_EQ(info->fPosition.x, 0);
+        EXPECT_TRUE(DrawnTexts(*entry, bounds).empty());
+
+        // Twenty lines in a window of about six: the last lines show, the
+        // first moved out at the top; a line too long goes on the next.
+        ASSERT_EQ(h.Run("$t:=\"\"\nFor ($i;1;20)\n$t:=$t+\"Line \"+Value to text($i)+Character of code(13)\nEnd "
+                        "for\nShow message($t)\n"),
+                  0);
+        texts = DrawnTexts(*entry, bounds);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back().first, "Line 20");
+        EXPECT_NE(texts.front().first, "Line 1");
+        EXPECT_LE(texts.size(), size_t(bounds.height / info->fLineHeight));
+        EXPECT_LE(info->CountOperations(), 4 * texts.size() + 4);
+        ASSERT_EQ(h.Run("Erase window\nShow message(\"" + std::string(60, 'w') + "\")\n"), 0);
+        texts = DrawnTexts(*entry, bounds);
+        ASSERT_GE(texts.size(), 2u);
+        size_t written = 0;
+        for (const auto& [text, baseline] : texts)
+            written += text.size();
+        EXPECT_EQ(written, 60u);
+
+        // The progress messages of the process go off and on again.
+        ASSERT_EQ(h.Run("Message on off\n"), 0);
+        EXPECT_TRUE(inTask->IsProgressHidden());
+        ASSERT_EQ(h.Run("Hide progress messages\n"), 0);
+        EXPECT_FALSE(inTask->IsProgressHidden());
+
+        // Forms are files here: they have no binary layout to make user
+        // forms of.
+        V8ZDatabase* host = db_GetHostDatabase();
+        ASSERT_NE(host, nullptr);
+        host->SetProjectFormList(VProjectFormList::Create(host->GetProject(), 0));
+        EXPECT_EQ(h.Run("Create delete user form(\"Entry\";\"Mine\")\n"), -9750);
+        EXPECT_EQ(h.Run("Create delete user form(\"Nothing\";\"Mine\")\n"), -9753);
+    });
 }

@@ -26,6 +26,7 @@
 #include "opening/menus/V8ZActionUIState.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VWindowServer.h"
@@ -38,7 +39,10 @@
 #include "interpreter/V8ZProcesses.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZLanguageWindows.h"
+#include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"
+#include "values/ProcessNumbers8Z.h"
+#include "forms/runtime/VMessageWindow.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
 #include "values/calling/VDialogPresenter.h"
@@ -1013,4 +1017,26 @@ TEST_F(ListSubformTest, ASubformWithoutUsableTableShowsNoListAndDoesNothing)
         EXPECT_FALSE(Has(texts, "client 1000")) << attributes;
         fEntry.reset();
     }
+}
+
+// A record display is kept as a picture over the message window's
+// content: drawn with the window, dropped when the window is erased.
+// Outside a process with a window, Display record draws nothing.
+TEST_F(ClientsFixture, ARecordDisplayIsAPictureOverTheMessageWindow)
+{
+    AddClient("Shown client", 7, 1);
+    EXPECT_EQ(fHarness->Run("Select all records([Clients])\nDisplay record([Clients])"), 0);
+
+    VRefPtr<VMessageDialogInfo> info(new VMessageDialogInfo(), false);
+    VRefPtr<VImageGraphicContext> picture = AdoptRef(new VImageGraphicContext(100, 40));
+    const VRect bounds{0, 0, 300, 200};
+    info->Snapshot(picture.Get(), VRect{0, 0, 100, 40});
+    VRecordingGraphicContext gc;
+    info->Replay(gc, bounds);
+    EXPECT_NE(gc.GetLog().find("image src="), std::string::npos) << gc.GetLog();
+    info->Fill(bounds, VColor(255, 255, 255));
+    gc.ClearLog();
+    info->Replay(gc, bounds);
+    EXPECT_EQ(gc.GetLog().find("image src="), std::string::npos);
+    EXPECT_EQ(info->CountOperations(), 1u);
 }
