@@ -23,6 +23,8 @@
 #include "platform/core/VString.h"
 #include "platform/ipc/VProcessLauncher.h"
 #include "platform/ipc/VTask.h"
+#include "platform/mac/ShellServices.h"
+#include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "security/VSecurityManager.h"
 #include "values/ChampVar.h"
 #include "values/calling/VDialogPresenter.h"
@@ -500,6 +502,26 @@ std::vector<VString> sys_UILanguages()
 
 void do_GetUserUILanguages(runtime8zLink* inLink) { (void)systemcmds::SetTextArrayParam(inLink, 1, sys_UILanguages()); }
 
+// 673: Open URL(path or address{; application | *}): a file in the
+// browser, an address through the desktop's opener (encoded unless "*"
+// follows). Headless, the opening is only logged.
+void do_OpenWebURL(runtime8zLink* inLink)
+{
+    VString address;
+    VFile* file = nullptr;
+    RetainVFileOrURLParam(inLink, 1, address, file);
+    VRefPtr<VFile> owned(file, false);
+    VString application;
+    const bool star = inLink->fParameterCount >= 2 && IsStarParam(inLink, 2);
+    const bool named = !star && inLink->fParameterCount >= 2 && GetStringParam(inLink, 2, application);
+    int16_t result = kShellOK;
+    if (owned)
+        result = DoOpenFileInBrowser(owned->GetPath(), named ? &application : nullptr);
+    else
+        result = DoOpenURL(address, !star, named ? &application : nullptr);
+    (void)result;
+}
+
 }   // namespace
 
 void InstallCommands_system()
@@ -517,6 +539,7 @@ void InstallCommands_system()
         {1700, &do_FontFile},
         {1303, &do_DisplayPicker},
         {1304, &do_DisplayPicker},
+        {673, &do_OpenWebURL},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivate[] = {

@@ -98,6 +98,9 @@ public:
     // for a command that stands for none.
     static bool Get8ZActionFromMenuCommand(OsType inCommand, VString& outAction);
 
+    // The name of an action as a user reads it: the name part of its URL
+    // (standard action names have no translations of their own).
+    static VString GetLocalizedActionName(const VString& inAction);
     // States: filled for the form of inEntry (null: the front of the
     // application), asking other processes where the window is theirs.
     void GetActionsStatus(V8ZActionUIStateCollection& ioStates, saisierec* inEntry);

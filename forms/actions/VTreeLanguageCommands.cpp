@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 
+#include "forms/actions/StdActionURL.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/commands/VFormCommandTarget.h"
@@ -13,6 +14,8 @@
 #include "language/definition/VCommandRegistration.h"
 #include "values/ArrayElements.h"
 #include "values/calling/VCommandParams.h"
+#include "values/context/VLanguageErrors.h"
+#include "opening/menus/V8ZActionUIState.h"
 #include "values/datasources/VDataSource.h"
 #include "values/tokens/TokenFormat.h"
 
@@ -696,17 +699,72 @@ void cmd_BlobToList(runtime8zLink* inLink)
     returnLong(inLink, ref);
 }
 
-// 1439: Invoke action(action {; 1}): with 1, for the running form; else
-// for the front of the application.
+// The empty name of an action.
+constexpr int32_t kErr_EmptyActionName = 55685;
+
+// The action of parameter 1 and its target (parameter 2, 1 by default: the
+// running form's data entry; any other value the front of the
+// application). False, with 55685 raised, for an empty name.
+bool ta_ActionAndTarget(runtime8zLink* inLink, VString& outAction, saisierec*& outEntry)
+{
+    outEntry = nullptr;
+    (void)GetStringParam(inLink, 1, outAction);
+    if (outAction.IsEmpty()) {
+        (void)ThrowError8Z(inLink->GetCalcBlock(), kErr_EmptyActionName);
+        return false;
+    }
+    if (!Given(inLink, 2) || GetLongParam(inLink, 2) == 1)
+        if (VFormContext_runtime* form = VFormContext_runtime::GetRunningForm())
+            outEntry = form->GetZ();
+    return true;
+}
+
+// 1439: Invoke action(action {; target}).
 void do_InvokeAction(runtime8zLink* inLink)
 {
     VString action;
-    (void)GetStringParam(inLink, 1, action);
     saisierec* entry = nullptr;
-    if (Given(inLink, 2) && GetLongParam(inLink, 2) == 1)
-        if (VFormContext_runtime* form = VFormContext_runtime::GetRunningForm())
-            entry = form->GetZ();
-    (void)V8ZActionManager::Get().InvokeAction(action, entry);
+    if (ta_ActionAndTarget(inLink, action, entry))
+        (void)V8ZActionManager::Get().InvokeAction(action, entry);
+}
+
+// 1442: Action info(action {; target}): the action's state as an object
+// ("enabled", "visible", "status", "title" and, for a value, "value").
+void do_GetActionInfo(runtime8zLink* inLink)
+{
+    VString action;
+    saisierec* entry = nullptr;
+    if (!ta_ActionAndTarget(inLink, action, entry))
+        return;
+    V8ZActionUIStateCollection states;
+    (void)states.Insert(action);
+    V8ZActionManager::Get().GetActionsStatus(states, entry);
+    VRefPtr<VJSONObject> info = AdoptRef(new VJSONObject());
+    auto found = states.Find(action);
+    const bool known = found != states.End() && !found->second.State().IsUnknownState();
+    const VString name = V8ZActionManager::GetLocalizedActionName(action);
+    bool stored = true;
+    if (!known) {
+        stored = info->SetPropertyAsBool(VString("enabled"), false) &&
+                 info->SetPropertyAsBool(VString("visible"), false) &&
+                 info->SetPropertyAsString(VString("status"), VString("unchecked")) &&
+                 info->SetPropertyAsString(VString("title"), name);
+    } else {
+        const V8ZUIState& state = found->second.State();
+        const VString& shown = found->second.GetDisplayName();
+        stored = info->SetPropertyAsBool(VString("enabled"), state.IsEnabled()) &&
+                 info->SetPropertyAsBool(VString("visible"), state.IsVisible()) &&
+                 info->SetPropertyAsString(VString("status"), VString(state.IsMixed()     ? "mixed"
+                                                                      : state.IsChecked() ? "checked"
+                                                                                          : "unchecked")) &&
+                 info->SetPropertyAsString(VString("title"), shown.IsEmpty() ? name : shown);
+        VString value;
+        if (stored && !state.IsMixed() && !found->second.GetValueForUpdate().IsEmpty() &&
+            StdActionURL::GetValueParameter(found->second.GetValueForUpdate(), value))
+            stored = info->SetPropertyAsString(VString("value"), value);
+    }
+    if (stored)
+        returnJSONObject(inLink, info.Get());
 }
 
 }   // namespace
@@ -746,6 +804,7 @@ void VTreeCommands::InstallLanguageCommands()
         {556, &cmd_ListToBlob},
         {557, &cmd_BlobToList},
         {1439, &do_InvokeAction},
+        {1442, &do_GetActionInfo},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Sources/CoreRuntime/VCoreRuntime.h"
@@ -558,86 +559,131 @@ void do_XPSCompare(runtime8zLink* inLink) { returnJSONObject(inLink, nullptr); }
 namespace pscompare {
 
 // What differs between two prints of one document: font programs, dates,
-// titles, creators, subset prefixes, unique identifiers.
-const char* const kVolatileParts[] = {
-    "currentdict currentfile eexec(.*[\\x0D])*?cleartomark end",
-    "%APLProducer:.*[\\x0D]",
-    "%%Title:.*[\\x0D]",
-    "%%CreationDate:.*[\\x0D]",
-    "%%For:.*[\\x0D]",
-    "%%Creator:.*[\\x0D]",
-    "/Title\\(.*[\\x0D]",
-    "/CreationDate\\(.*[\\x0D]",
-    "/For\\(.*[\\x0D]",
-    "/Creator\\(.*[\\x0D]",
-    "%!FontType.*[\\x0D]",
-    "/FontBBox.*def",
-    "/DataSource.*[\\x0D]ID.*[\\x0D]([^~]*[\\x0D])*~>.*[\\x0D]",
-    ": [A-Z][A-Z][A-Z][A-Z][A-Z][A-Z]\\+",
-    "/[A-Z][A-Z][A-Z][A-Z][A-Z][A-Z]\\+",
-    "/UniqueID.*def",
-    "/sfnts \\[<(.*[\\x0D])*?.*>\\] def",
+// titles, creators, subset prefixes, unique identifiers. Each expression
+// goes with a text every match of it holds, and how far before that text
+// a match begins: the expression is only tried where the text is, which
+// finds the same leftmost matches without scanning the file once per
+// expression.
+struct VolatilePart {
+    const char* fPattern;
+    const char* fLiteral;
+    int32_t fBefore;
+};
+const VolatilePart kVolatileParts[] = {
+    {"currentdict currentfile eexec(.*[\\x0D])*?cleartomark end", "currentdict currentfile eexec", 0},
+    {"%APLProducer:.*[\\x0D]", "%APLProducer:", 0},
+    {"%%Title:.*[\\x0D]", "%%Title:", 0},
+    {"%%CreationDate:.*[\\x0D]", "%%CreationDate:", 0},
+    {"%%For:.*[\\x0D]", "%%For:", 0},
+    {"%%Creator:.*[\\x0D]", "%%Creator:", 0},
+    {"/Title\\(.*[\\x0D]", "/Title(", 0},
+    {"/CreationDate\\(.*[\\x0D]", "/CreationDate(", 0},
+    {"/For\\(.*[\\x0D]", "/For(", 0},
+    {"/Creator\\(.*[\\x0D]", "/Creator(", 0},
+    {"%!FontType.*[\\x0D]", "%!FontType", 0},
+    {"/FontBBox.*def", "/FontBBox", 0},
+    {"/DataSource.*[\\x0D]ID.*[\\x0D]([^~]*[\\x0D])*~>.*[\\x0D]", "/DataSource", 0},
+    {": [A-Z][A-Z][A-Z][A-Z][A-Z][A-Z]\\+", "+", 8},
+    {"/[A-Z][A-Z][A-Z][A-Z][A-Z][A-Z]\\+", "+", 7},
+    {"/UniqueID.*def", "/UniqueID", 0},
+    {"/sfnts \\[<(.*[\\x0D])*?.*>\\] def", "/sfnts [<", 0},
 };
 
-// The work one search of an expression may take (about a second): an
+// The work one match of an expression may take (about a second): an
 // expression that runs out removes nothing.
 constexpr int32_t kSearchWorkLimit = 1000;
 
-bool RemoveAll(VString& ioText, const VString& inPattern)
+bool RemoveAll(VString& ioText, const VolatilePart& inPart)
 {
-    VRefPtr<VRegexMatcher> matcher = AdoptRef(VRegexMatcher::Create(inPattern));
+    VRefPtr<VRegexMatcher> matcher = AdoptRef(VRegexMatcher::Create(VString(inPart.fPattern)));
     if (!matcher)
         return false;
     matcher->SetWorkLimit(kSearchWorkLimit);
+    const std::u16string literal = VString(inPart.fLiteral).ToU16String();
+    const std::u16string_view text(reinterpret_cast<const char16_t*>(ioText.GetCPointer()), size_t(ioText.GetLength()));
     std::vector<int32_t> starts, lengths;
     VString kept;
-    int32_t from = 0, copied = 0;
-    const int32_t length = ioText.GetLength();
-    while (from <= length && matcher->Find(ioText, from, 0, starts, lengths)) {
-        const int32_t start = starts[0], size = lengths[0];
-        kept.AppendUniChars(ioText.GetCPointer() + copied, start - copied);
-        copied = start + size;
-        from = size > 0 ? copied : start + 1;
-        if (size == 0 && start < length) {
-            kept.AppendUniChars(ioText.GetCPointer() + start, 1);
-            copied = start + 1;
+    size_t copied = 0, from = 0;
+    while (true) {
+        const size_t at = text.find(literal, from);
+        if (at == std::u16string_view::npos)
+            break;
+        from = at + 1;
+        if (at < size_t(inPart.fBefore) || at - size_t(inPart.fBefore) < copied)
+            continue;
+        const size_t start = at - size_t(inPart.fBefore);
+        if (!matcher->Find(ioText, int32_t(start), 1, starts, lengths)) {
+            if (matcher->TimedOut())
+                return false;
+            continue;
         }
+        kept.AppendUniChars(ioText.GetCPointer() + copied, VIndex(start - copied));
+        copied = start + size_t(lengths[0]);
+        from = std::max(from, copied);
     }
-    if (matcher->TimedOut())
-        return false;
     if (copied == 0)
         return true;
-    if (copied < length)
-        kept.AppendUniChars(ioText.GetCPointer() + copied, length - copied);
+    if (copied < text.size())
+        kept.AppendUniChars(ioText.GetCPointer() + copied, VIndex(text.size() - copied));
     ioText = kept;
     return true;
 }
 
-std::string RoundNumbers(const std::string& inText)
+// A real written with one full stop, rounded as the comparison rounds it:
+// floor(floor(x * 10 + 0.5) / 10 + 0.5), computed on the decimal digits
+// (exact, and much cheaper than converting to binary and back).
+std::u16string RoundedReal(std::u16string_view inRun)
 {
-    std::string out;
+    const size_t stop = inRun.find(u'.');
+    const std::u16string_view whole = inRun.substr(0, stop), fraction = inRun.substr(stop + 1);
+    size_t first = 0;
+    while (first + 1 < whole.size() && whole[first] == u'0')
+        ++first;
+    if (whole.size() - first > 15) {
+        // Beyond what 64 bits hold exactly: through a double, as written.
+        std::string run(inRun.size(), '\0');
+        for (size_t k = 0; k < inRun.size(); ++k)
+            run[k] = char(inRun[k]);
+        const double x = std::strtod(run.c_str(), nullptr);
+        char buffer[400];
+        const int n = std::snprintf(buffer, sizeof buffer, "%.0f", std::floor(std::floor(x * 10 + 0.5) / 10 + 0.5));
+        return std::u16string(buffer, buffer + std::clamp(n, 0, int(sizeof buffer) - 1));
+    }
+    uint64_t integer = 0;
+    for (size_t k = first; k < whole.size(); ++k)
+        integer = integer * 10 + uint64_t(whole[k] - u'0');
+    // floor(x * 10 + 0.5): the tenths, up one when the rest is half or more.
+    uint64_t tenths = integer * 10 + (fraction.empty() ? 0 : uint64_t(fraction[0] - u'0'));
+    if (fraction.size() > 1 && fraction[1] >= u'5')
+        ++tenths;
+    const uint64_t rounded = (tenths + 5) / 10;
+    char buffer[24];
+    const int n = std::snprintf(buffer, sizeof buffer, "%llu", static_cast<unsigned long long>(rounded));
+    return std::u16string(buffer, buffer + std::clamp(n, 0, int(sizeof buffer) - 1));
+}
+
+// Every run of digits and full stops that starts with a digit and holds
+// exactly one full stop is a real, written back as a whole number.
+std::u16string RoundNumbers(std::u16string_view inText)
+{
+    std::u16string out;
     out.reserve(inText.size());
+    auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
     size_t i = 0;
     while (i < inText.size()) {
-        const unsigned char c = static_cast<unsigned char>(inText[i]);
-        if (c < '0' || c > '9') {
+        if (!isDigit(inText[i])) {
             out += inText[i++];
             continue;
         }
         size_t end = i, stops = 0;
-        while (end < inText.size() && ((inText[end] >= '0' && inText[end] <= '9') || inText[end] == '.')) {
-            stops += inText[end] == '.' ? 1 : 0;
+        while (end < inText.size() && (isDigit(inText[end]) || inText[end] == u'.')) {
+            stops += inText[end] == u'.' ? 1 : 0;
             ++end;
         }
-        const std::string run = inText.substr(i, end - i);
         if (stops == 1) {
-            const double x = std::strtod(run.c_str(), nullptr);
-            const double rounded = std::floor(std::floor(x * 10 + 0.5) / 10 + 0.5);
-            char buffer[64];
-            std::snprintf(buffer, sizeof buffer, "%.0f", rounded);
-            out += buffer;
+            out += RoundedReal(inText.substr(i, end - i));
         } else {
-            out += run;
+            out.append(inText.substr(i, end - i));
         }
         i = end;
     }
@@ -646,11 +692,14 @@ std::string RoundNumbers(const std::string& inText)
 
 bool Same(VString inA, VString inB)
 {
-    for (const char* pattern : kVolatileParts) {
-        (void)RemoveAll(inA, VString(pattern));
-        (void)RemoveAll(inB, VString(pattern));
+    for (const VolatilePart& part : kVolatileParts) {
+        (void)RemoveAll(inA, part);
+        (void)RemoveAll(inB, part);
     }
-    return RoundNumbers(inA.ToStdString()) == RoundNumbers(inB.ToStdString());
+    auto view = [](const VString& inText) {
+        return std::u16string_view(reinterpret_cast<const char16_t*>(inText.GetCPointer()), size_t(inText.GetLength()));
+    };
+    return RoundNumbers(view(inA)) == RoundNumbers(view(inB));
 }
 
 }   // namespace pscompare
@@ -673,7 +722,11 @@ void do_PSCompare(runtime8zLink* inLink)
             _PushRetainedError(error);
             return;
         }
-        texts[i].assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        in.seekg(0, std::ios::end);
+        texts[i].resize(size_t(std::max<std::streamoff>(in.tellg(), 0)));
+        in.seekg(0, std::ios::beg);
+        in.read(texts[i].data(), std::streamsize(texts[i].size()));
+        texts[i].resize(size_t(std::max<std::streamsize>(in.gcount(), 0)));
     }
     returnBool(inLink, pscompare::Same(VString(texts[0].data(), VSize(texts[0].size())),
                                        VString(texts[1].data(), VSize(texts[1].size()))));

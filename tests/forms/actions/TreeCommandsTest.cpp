@@ -530,3 +530,20 @@ TEST_F(TreeLanguageTest, ListsGoThroughBlobs)
     EXPECT_EQ(h.Real("vNone"), 0);
     EXPECT_EQ(h.Real("vOK"), 0);
 }
+
+// The state of an action as an object: an action no form answers for is
+// unchecked, disabled and hidden, titled by its name; an empty name is
+// refused with its error.
+TEST_F(TreeLanguageTest, ActionInfoOfAnActionNobodyAnswers)
+{
+    interp_test::Harness h;
+    ASSERT_EQ(h.Run("vInfo:=Get action info(\"fontSize?value=12pt\";2)\n"
+                    "vE:=vInfo.enabled\nvV:=vInfo.visible\nvS:=vInfo.status\nvT:=vInfo.title\n"),
+              0);
+    EXPECT_FALSE(h.Bool("vE"));
+    EXPECT_FALSE(h.Bool("vV"));
+    EXPECT_EQ(h.Text("vS"), "unchecked");
+    EXPECT_EQ(h.Text("vT"), "fontSize");
+    EXPECT_EQ(h.Run("vInfo:=Get action info(\"\")\n"), 55685);
+    EXPECT_EQ(h.Run("Invoke action(\"\")\n"), 55685);
+}

@@ -255,6 +255,8 @@ TEST_F(PrintCommands, PostScriptFilesCompareWithoutWhatChangesBetweenPrints)
     } kCases[] = {
         {"12.34 moveto\r", "12.0 moveto\r", true},
         {"1.2.3 x\r", "1.2.4 x\r", false},
+        {"0.95 x\r", "1.04 x\r", true},
+        {"12345678901234567890.5 x\r", "12345678901234567890.6 x\r", true},
         {"%%CreationDate: monday\rshow\r", "%%CreationDate: tuesday\rshow\r", true},
         {"/FontName /ABCDEF+Arial def\r", "/FontName /QWERTY+Arial def\r", true},
         {"show\r", "fill\r", false},

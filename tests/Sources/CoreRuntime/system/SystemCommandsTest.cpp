@@ -14,6 +14,7 @@
 
 #include "InterpreterHarness.h"
 #include "platform/ipc/VProcessLauncher.h"
+#include "platform/mac/ShellServices.h"
 #include "values/ChampVar.h"
 #include "values/context/VLanguageErrors.h"
 
@@ -254,4 +255,28 @@ TEST(TextConversions, TextsComeBackUnchanged)
     EXPECT_EQ(h.Text("vA"), "é…ü");
     EXPECT_EQ(h.Text("vB"), "é…ü");
     EXPECT_FALSE(h.Bool("vF"));
+}
+
+// Open web url: an address goes out encoded (not with "*"), an existing
+// file as a file address; headless, the opener is only logged.
+TEST(OpenURLCommand, AddressesAndFilesReachTheOpener)
+{
+    std::vector<std::string> opened;
+    ShellServices_SetLogger([&](const VString& inText) { opened.push_back(inText.ToStdString()); });
+    ShellServices_SetHeadless(true);
+    const std::string file = (std::filesystem::temp_directory_path() / "ovak-open-url.html").string();
+    std::ofstream(file) << "<p>hi</p>";
+    Harness h;
+    EXPECT_EQ(h.Run("Open web url(\"example.org/a b\")\nOpen web url(\"https://example.org/a%20b\";*)\n"
+                    "Open web url(\"" +
+                    file + "\")\n"),
+              0);
+    ShellServices_SetHeadless(false);
+    ShellServices_SetLogger(nullptr);
+    std::filesystem::remove(file);
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_NE(opened[0].find("http://example.org/a%20b"), std::string::npos) << opened[0];
+    EXPECT_NE(opened[1].find("https://example.org/a%20b"), std::string::npos) << opened[1];
+    EXPECT_NE(opened[2].find("file://"), std::string::npos) << opened[2];
+    EXPECT_NE(opened[2].find("ovak-open-url.html"), std::string::npos) << opened[2];
 }
