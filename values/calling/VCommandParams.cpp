@@ -3,6 +3,8 @@
 // else goes through a data source whose failures become language errors.
 #include "values/calling/VCommandParams.h"
 
+#include "values/calling/VCommandParamLinks.h"
+
 #include <cstring>
 #include <new>
 
@@ -195,6 +197,27 @@ VDataSource* CreateDataSource(runtime8zLink* inLink, int inNumber, bool inReadOn
         return new (std::nothrow) VDataSource_value(cell, true, options);
     }
     return nullptr;
+}
+
+VParamVariableHold::VParamVariableHold(runtime8zLink* inLink, int inNumber)
+{
+    static_assert(sizeof(VDataSource_variable) <= kStorageSize && alignof(VDataSource_variable) <= 16);
+    const Cell* cell = cp_Cell(inLink, inNumber);
+    if (cell == nullptr || !cp_IsVariableReference(*cell))
+        return;
+    const uint8_t* name = nullptr;
+    const uint8_t scope = cp_VariableName(*cell, &name);
+    fHeld =
+        new (fStorage) VDataSource_variable(runtime8zLink::LanguageContextOf(inLink), scope, name, cp_Options(inLink));
+}
+
+VParamVariableHold::~VParamVariableHold()
+{
+    if (fHeld == nullptr)
+        return;
+    // Every accessor that retained it has released it.
+    (void)OVAK_NEVER(fHeld->GetRefCount() != 1);
+    static_cast<VDataSource_variable*>(fHeld)->~VDataSource_variable();
 }
 
 VDataSource* CreateDataSourceFromPointerParam(runtime8zLink* inLink, int inNumber)
