@@ -35,6 +35,12 @@ private:
     alignas(16) unsigned char fStorage[kStorageSize];
 };
 
+// GetLongParam and SetLongParam of parameter n through the source ioHold
+// holds for it, when it holds one: the same reads, writes and errors, with
+// one source for a read and its write back.
+int32_t GetLongParam(runtime8zLink* inLink, int inNumber, VParamVariableHold& ioHold);
+void SetLongParam(runtime8zLink* inLink, int inNumber, int32_t inValue, VParamVariableHold& ioHold);
+
 class VDataSource_array_link : public VDataSource_array {
 public:
     // Bound to what CreateDataSource gives for parameter n (possibly nothing).

@@ -220,6 +220,26 @@ VParamVariableHold::~VParamVariableHold()
     static_cast<VDataSource_variable*>(fHeld)->~VDataSource_variable();
 }
 
+int32_t GetLongParam(runtime8zLink* inLink, int inNumber, VParamVariableHold& ioHold)
+{
+    VDataSource* ds = ioHold.HeldSource();
+    if (ds == nullptr)
+        return GetLongParam(inLink, inNumber);
+    int32_t v = 0;
+    (void)ReportDataSourceError(cp_Block(inLink), ds->GetLong(v), CV_Long);
+    return v;
+}
+
+void SetLongParam(runtime8zLink* inLink, int inNumber, int32_t inValue, VParamVariableHold& ioHold)
+{
+    VDataSource* ds = ioHold.HeldSource();
+    if (ds == nullptr) {
+        SetLongParam(inLink, inNumber, inValue);
+        return;
+    }
+    (void)ReportDataSourceError(cp_Block(inLink), ds->SetLong(inValue), CV_Long);
+}
+
 VDataSource* CreateDataSourceFromPointerParam(runtime8zLink* inLink, int inNumber)
 {
     VRefPtr<V8ZPointer> p;
