@@ -2,6 +2,7 @@
 // "va" are one variable, as the language treats identifiers.
 #include "interpreter/VVariableTable.h"
 
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -46,16 +47,13 @@ namespace {
 inline size_t vt_Slot(const unsigned char* inName)
 {
     const unsigned n = inName[0];
-    size_t h = n;
-    if (n >= 1)
-        h = h * 33 + (inName[1] | 0x20u);
-    if (n >= 2)
-        h = h * 33 + (inName[2] | 0x20u);
-    if (n >= 3)
-        h = h * 33 + (inName[n - 1] | 0x20u);
-    if (n >= 4)
-        h = h * 33 + (inName[n] | 0x20u);
-    return h ^ (h >> 6);
+    if (n < 2)
+        return n == 0 ? 0 : size_t(inName[1] | 0x20u);
+    uint16_t first = 0, last = 0;
+    std::memcpy(&first, inName + 1, 2);
+    std::memcpy(&last, inName + n - 1, 2);
+    const uint32_t h = (uint32_t(first | 0x2020u) * 31u) ^ (uint32_t(last | 0x2020u) << 1) ^ (n * 0x9Du);
+    return size_t(h ^ (h >> 6) ^ (h >> 12));
 }
 
 // True when the length-prefixed name folds to the key.
