@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <typeinfo>
 
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
@@ -17,7 +18,7 @@ std::atomic<V8ZFileManagerHold::CreateFunction> sCreate{nullptr};
 std::atomic<V8ZFileManagerHold::ReleaseFunction> sRelease{nullptr};
 
 // The slot object of a root.
-class V8ZRootFileManager : public ovak::VObject {
+class V8ZRootFileManager final : public ovak::VObject {
 public:
     V8ZFileManagerHold fHold;
 };
@@ -76,7 +77,11 @@ ovak::V8ZFileManager* Get8ZFileManager(VDBLanguageRoot* inRoot)
     V8ZRootFileManager* slot = nullptr;
     {
         std::lock_guard<std::mutex> lock(fmhold_Mutex());
-        slot = dynamic_cast<V8ZRootFileManager*>(inRoot->GetFileManager());
+        // The slot holds only this class (nothing derives from it): a type
+        // comparison answers as a dynamic_cast would, for less.
+        ovak::VObject* held = inRoot->GetFileManager();
+        if (held != nullptr && typeid(*held) == typeid(V8ZRootFileManager))
+            slot = static_cast<V8ZRootFileManager*>(held);
         if (slot == nullptr) {
             auto made = std::make_unique<V8ZRootFileManager>();
             slot = made.get();

@@ -59,6 +59,25 @@ bool ev_MovesAsStart(uint8_t k)
     return k == CV_StrUnicode || k == CV_Text || k == CV_Blob || k == CV_Object || k == CV_Collection;
 }
 
+// Kinds whose cell owns nothing, which do_oper's start copies byte for byte
+// (undefined stays undefined): without a sign, the start takes the cell.
+bool ev_StartsAsItIs(uint8_t k)
+{
+    switch (k) {
+        case CV_Undefined:
+        case CV_Real:
+        case CV_Long:
+        case CV_Long8:
+        case CV_Bool:
+        case CV_Word:
+        case CV_Time:
+        case CV_Date:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The most argument slots a command call binds.
 constexpr int ev_kMaxSlots = 128;
 
@@ -283,7 +302,8 @@ void calculLink::calcul_subexpress(Cell* outResult)
             DisposeCV(&operand);
             return;
         }
-        if (outResult->fKind == CV_Undefined && pending == stmultiplie && ev_MovesAsStart(operand.fKind)) {
+        if (outResult->fKind == CV_Undefined && pending == stmultiplie &&
+            (ev_MovesAsStart(operand.fKind) || (!negate && ev_StartsAsItIs(operand.fKind)))) {
             // The start of the expression takes the operand's own storage:
             // do_oper would copy it and the copy's source be freed at once.
             // (A sign changes only numbers.)
@@ -335,13 +355,11 @@ bool calculLink::ReadOperand(Cell* outValue)
             return true;
         case fonction:
             CallCommand(t, outValue);
-            ApplyDereference(outValue);
-            ApplyMembers(outValue);
+            ApplyAfterCall(outValue);
             return true;
         case xproc:
             CallProjectMethod(t, outValue);
-            ApplyDereference(outValue);
-            ApplyMembers(outValue);
+            ApplyAfterCall(outValue);
             return true;
         case pointeur:
             MakePointer(outValue);
@@ -507,6 +525,19 @@ void calculLink::ReadParameter(const champoper* t, Cell* outValue)
     ApplyDereference(outValue);
     ApplyMembers(outValue);
     ApplyCharacterReference(outValue);
+}
+
+void calculLink::ApplyAfterCall(Cell* ioValue)
+{
+    // A call that ends its operand (the line, an argument, an operator)
+    // has neither "->" nor members after it.
+    const uint8_t next = PeekKind();
+    if (ev_IsStop(next) || next == comment || next == operation) {
+        fEndedOnMemberRead = false;
+        return;
+    }
+    ApplyDereference(ioValue);
+    ApplyMembers(ioValue);
 }
 
 void calculLink::ApplyCharacterReference(Cell* ioValue)

@@ -124,6 +124,9 @@ private:
     void ReadVariable(const champoper* inToken, champvar_template<256>* outValue);
     void ReadParameter(const champoper* inToken, champvar_template<256>* outValue);
     void ApplyCharacterReference(champvar_template<256>* ioValue);
+    // What follows a call's value: "->" (ApplyDereference), then members
+    // and calls of a function object (ApplyMembers).
+    void ApplyAfterCall(champvar_template<256>* ioValue);
     bool ReadIndex(int32_t* outIndex);
     // After an assignment target: an optional character index "[[i]]",
     // then ":=" and the value up to the end of the line. False on an error

@@ -2,6 +2,7 @@
 // "va" are one variable, as the language treats identifiers.
 #include "interpreter/VVariableTable.h"
 
+#include <cstring>
 #include <mutex>
 #include <new>
 
@@ -38,10 +39,21 @@ std::string V8ZVariables::Key(const unsigned char* inName)
 
 namespace {
 
-size_t vt_Slot(const unsigned char* inName)
+// The cache slot of a name, from its length and its first two and last
+// two bytes with the case bit set (names the same but for ASCII case share
+// it): every copy of a name, at whatever address, has one slot, so the name
+// buffers of data sources made and dropped at each access never evict the
+// names they copy. The hit is decided by the whole name.
+inline size_t vt_Slot(const unsigned char* inName)
 {
-    const uintptr_t a = reinterpret_cast<uintptr_t>(inName);
-    return size_t((a >> 3) ^ (a >> 9));
+    const unsigned n = inName[0];
+    if (n < 2)
+        return n == 0 ? 0 : size_t(inName[1] | 0x20u);
+    uint16_t first = 0, last = 0;
+    std::memcpy(&first, inName + 1, 2);
+    std::memcpy(&last, inName + n - 1, 2);
+    const uint32_t h = (uint32_t(first | 0x2020u) * 31u) ^ (uint32_t(last | 0x2020u) << 1) ^ (n * 0x9Du);
+    return size_t(h ^ (h >> 6) ^ (h >> 12));
 }
 
 // True when the length-prefixed name folds to the key.
@@ -63,9 +75,7 @@ bool vt_SameName(const unsigned char* inName, const std::string& inKey)
 
 V8ZVariables::Entry* V8ZVariables::CacheLookup(const unsigned char* inName) const
 {
-    // The slot comes from the name's address, the hit from its bytes: two
-    // copies of one name whose addresses share a slot (the name buffers of
-    // two data sources, say) both hit instead of evicting each other.
+    // The slot and the hit both come from the name's bytes.
     const CacheSlot& slot = fCache[vt_Slot(inName) % kCacheSize];
     if (slot.fKey != nullptr && vt_SameName(inName, *slot.fKey))
         return slot.fEntry;

@@ -61,10 +61,11 @@ public:
 
 private:
     static std::string Key(const unsigned char* inName);
-    // A small cache from the address of a name (a token in a method line)
-    // to its entry, so that a line run again finds its variables without
-    // building a key. A hit is verified against the entry's name, so a
-    // freed and reused address never gives another variable.
+    // A small cache from a name to its entry, so that a line run again
+    // finds its variables without building a key. The slot comes from a
+    // few of the name's bytes, a hit is verified against the whole name of
+    // the entry, so two names sharing a slot never give each other's
+    // variable.
     struct CacheSlot {
         const std::string* fKey = nullptr;
         Entry* fEntry = nullptr;

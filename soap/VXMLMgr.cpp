@@ -17,6 +17,7 @@
 #include "platform/core/VValueBag.h"
 #include "toolbox/VRefPtr.h"
 #include "values/ChampVar.h"
+#include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/VLanguageErrors.h"
 #include "values/datasources/VDataSourceProxy.h"
@@ -242,11 +243,16 @@ bool VXMLMgr::GetXMLAttributesParameters(const std::vector<VString>& inNames, co
         const int number = inFirst + k;
         if (inLink->fParameterCount < number)
             break;
+        // A variable passed by reference: its source held here, without
+        // an allocation (the accessor below goes first).
+        VParamVariableHold held(inLink, number);
         VRefPtr<VDataSource> source;
-        source.Adopt(CreateDataSource(inLink, number, false));
-        bool ok = source.Get() != nullptr;
+        if (held.HeldSource() == nullptr)
+            source.Adopt(CreateDataSource(inLink, number, false));
+        VDataSource* target = held.HeldSource() != nullptr ? held.HeldSource() : source.Get();
+        bool ok = target != nullptr;
         if (ok) {
-            VDataSource_array array(source.Get());
+            VDataSource_array array(target);
             const std::vector<VString>& list = *lists[k];
             ok = array.ResizeForKind(int32_t(list.size()), CV_StrArray, 0, true) == kDS_OK;
             for (size_t i = 0; ok && i < list.size(); ++i)

@@ -18,6 +18,7 @@
 #include "soap/VXMLSax.h"
 #include "soap/detail/XMLCommandsSupport.h"
 #include "values/ChampVar.h"
+#include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
 
 namespace ovak {
@@ -361,17 +362,21 @@ void do_SAX_GetXMLNodeValues(runtime8zLink* inLink)
         use.SetOK(true);
         return;
     }
-    // One data source of parameter 3 answers its kind and takes the text.
+    // One data source of parameter 3 answers its kind and takes the text
+    // (a variable's held here, without an allocation).
+    VParamVariableHold heldThird(inLink, 3);
     VRefPtr<VDataSource> third;
-    third.Adopt(CreateDataSource(inLink, 3, false));
+    if (heldThird.HeldSource() == nullptr)
+        third.Adopt(CreateDataSource(inLink, 3, false));
+    VDataSource* thirdSource = heldThird.HeldSource() != nullptr ? heldThird.HeldSource() : third.Get();
     int16_t length = 0;
-    const uint8_t thirdKind = third.Get() != nullptr ? third->GetValueKind(length) : GetParamKind(inLink, 3);
+    const uint8_t thirdKind = thirdSource != nullptr ? thirdSource->GetValueKind(length) : GetParamKind(inLink, 3);
     if (!saxread_TakesText(thirdKind)) {
         zsyntax(54, inLink);
         use.SetOK(false);
         return;
     }
-    VXMLMgr::SetTextParam(node->fText2, third.Get(), thirdKind);
+    VXMLMgr::SetTextParam(node->fText2, thirdSource, thirdKind);
     bool ok = true;
     if (count >= 4 && (kind == kSAXEvent_StartElement || kind == kSAXEvent_EndElement)) {
         static const std::vector<VString> kNone;

@@ -18,6 +18,7 @@
 #include "toolbox/VRefPtr.h"
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
+#include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
 #include "values/datasources/VDataSources.h"
 
@@ -458,6 +459,13 @@ void VXMLMgr::SetTextParam(const VString& inText, runtime8zLink* inLink, int inN
 {
     if (inLink == nullptr || inNumber < 1 || inNumber > inLink->fParameterCount)
         return;
+    // A variable passed by reference: its source held here, without an
+    // allocation.
+    VParamVariableHold held(inLink, inNumber);
+    if (held.HeldSource() != nullptr) {
+        SetTextParam(inText, held.HeldSource());
+        return;
+    }
     VRefPtr<VDataSource> source;
     source.Adopt(CreateDataSource(inLink, inNumber, false));
     if (source.Get() == nullptr)

@@ -67,7 +67,9 @@ bool GenericObjectToBlob(runtime8zLink* inLink, const void* inBytes, int32_t inL
         if (err == kDS_OK)
             err = blob.SetBytes(0, inBytes, inLength);
     } else {
-        const int32_t offset = GetLongParam(inLink, 4);
+        // The offset variable is read and moved through one source.
+        VParamVariableHold offsetSource(inLink, 4);
+        const int32_t offset = GetLongParam(inLink, 4, offsetSource);
         if (offset < 0) {
             zsyntax(blob_kErrRange, inLink);
             return false;
@@ -75,7 +77,7 @@ bool GenericObjectToBlob(runtime8zLink* inLink, const void* inBytes, int32_t inL
         if (int64_t(offset) + inLength > INT32_MAX)
             err = kDS_NoMemory;
         else {
-            SetLongParam(inLink, 4, offset + inLength);
+            SetLongParam(inLink, 4, offset + inLength, offsetSource);
             err = blob.SetBytes(offset, inBytes, inLength);
         }
     }
@@ -93,7 +95,9 @@ bool BlobToGenericObject(runtime8zLink* inLink, void* outBytes, int32_t inLength
         return false;
     }
     const bool hasOffset = inLink->fParameterCount >= 3;
-    const int32_t offset = hasOffset ? GetLongParam(inLink, 3) : 0;
+    // The offset variable is read and moved through one source.
+    VParamVariableHold offsetSource(inLink, 3);
+    const int32_t offset = hasOffset ? GetLongParam(inLink, 3, offsetSource) : 0;
     const int32_t size = blob.GetSize();
     if (offset < 0 || int64_t(offset) + inLength > size) {
         blob_Range(inLink);
@@ -104,7 +108,7 @@ bool BlobToGenericObject(runtime8zLink* inLink, void* outBytes, int32_t inLength
         return false;
     }
     if (hasOffset)
-        SetLongParam(inLink, 3, offset + inLength);
+        SetLongParam(inLink, 3, offset + inLength, offsetSource);
     valuecmds::SetOK(inLink, true);
     return true;
 }

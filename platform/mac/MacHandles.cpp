@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cassert>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -17,6 +18,9 @@ struct MacMasterBlock {
     int32_t fSize;
     int16_t fLock;
     uint32_t fMagic;
+    // The bytes allocated for fData (at least fSize, at least 1), so that a
+    // handle grown a little at a time is not reallocated at every step.
+    int32_t fCapacity;
 };
 
 thread_local int32_t sFailCount = 0;
@@ -55,6 +59,7 @@ char** NewHandleImpl(int32_t inSize)
     }
     block->fData = data;
     block->fSize = inSize;
+    block->fCapacity = inSize > 0 ? inSize : 1;
     block->fLock = 0;
     block->fMagic = kMasterMagic;
     sLiveCount.fetch_add(1, std::memory_order_relaxed);
@@ -73,15 +78,34 @@ int16_t ResizeImpl(char** ioHandle, int32_t inSize, bool inFill, uint8_t inFillB
         erreure = kMacMemFullErr;
         return erreure;
     }
-    char* data = static_cast<char*>(std::realloc(block->fData, inSize > 0 ? size_t(inSize) : 1));
-    if (data == nullptr) {
-        erreure = kMacMemFullErr;
-        return erreure;
+    // Growth past the allocation takes half as much again as was allocated
+    // (appends cost amortised constant time); a handle shrunk to less than
+    // a quarter of its allocation gives the rest back.
+    int32_t capacity = block->fCapacity;
+    if (inSize > capacity) {
+        const int64_t grown = int64_t(capacity) + capacity / 2;
+        capacity = grown > inSize ? int32_t(grown < INT32_MAX ? grown : INT32_MAX) : inSize;
+    } else if (inSize < capacity / 4) {
+        capacity = inSize > 0 ? inSize : 1;
+    }
+    char* data = block->fData;
+    if (capacity != block->fCapacity) {
+        data = static_cast<char*>(std::realloc(block->fData, size_t(capacity)));
+        if (data == nullptr && capacity > inSize) {
+            // Not even the spare part: exactly what is asked.
+            capacity = inSize > 0 ? inSize : 1;
+            data = static_cast<char*>(std::realloc(block->fData, size_t(capacity)));
+        }
+        if (data == nullptr) {
+            erreure = kMacMemFullErr;
+            return erreure;
+        }
     }
     if (inFill && inSize > block->fSize)
         std::memset(data + block->fSize, inFillByte, size_t(inSize - block->fSize));
     block->fData = data;
     block->fSize = inSize;
+    block->fCapacity = capacity;
     erreure = 0;
     return 0;
 }

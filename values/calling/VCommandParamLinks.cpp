@@ -117,7 +117,10 @@ bool SetParam_ArrayLong(runtime8zLink* inLink, int inNumber, const std::vector<i
 // ---------------------------------------------------------------- BLOB link
 
 VDataSource_blob_link::VDataSource_blob_link(runtime8zLink* inLink, int inNumber, bool inReadOnlyAllowed)
-    : VDataSource_blob(cpl_Released{cpl_Bind(inLink, inNumber, inReadOnlyAllowed)}.fSource), fLink(inLink)
+    : VParamVariableHold(inLink, inNumber),
+      VDataSource_blob(HeldSource() != nullptr ? HeldSource()
+                                               : cpl_Released{cpl_Bind(inLink, inNumber, inReadOnlyAllowed)}.fSource),
+      fLink(inLink)
 {
 }
 

@@ -5,6 +5,7 @@
 // Thread rule: runs in the language process that called the command.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,33 @@
 #include "values/datasources/VDataSourceProxy.h"
 
 namespace ovak {
+
+// The data source of parameter n when it is a variable passed by reference
+// (the one CreateDataSource makes for it), built inside this holder for an
+// accessor that lives no longer than the holder: no allocation. Empty for
+// any other parameter. Whoever retains the source releases it before the
+// holder goes.
+class VParamVariableHold {
+public:
+    VParamVariableHold(runtime8zLink* inLink, int inNumber);
+    ~VParamVariableHold();
+    VParamVariableHold(const VParamVariableHold&) = delete;
+    VParamVariableHold& operator=(const VParamVariableHold&) = delete;
+
+    // The source held, or null.
+    VDataSource* HeldSource() const { return fHeld; }
+
+private:
+    static constexpr size_t kStorageSize = 704;
+    VDataSource* fHeld = nullptr;
+    alignas(16) unsigned char fStorage[kStorageSize];
+};
+
+// GetLongParam and SetLongParam of parameter n through the source ioHold
+// holds for it, when it holds one: the same reads, writes and errors, with
+// one source for a read and its write back.
+int32_t GetLongParam(runtime8zLink* inLink, int inNumber, VParamVariableHold& ioHold);
+void SetLongParam(runtime8zLink* inLink, int inNumber, int32_t inValue, VParamVariableHold& ioHold);
 
 class VDataSource_array_link : public VDataSource_array {
 public:
@@ -28,7 +56,10 @@ private:
     runtime8zLink* fLink;
 };
 
-class VDataSource_blob_link : public VDataSource_blob {
+// A variable passed by reference is bound through a source held in the
+// accessor itself (VParamVariableHold), other parameters through the one
+// CreateDataSource makes.
+class VDataSource_blob_link : private VParamVariableHold, public VDataSource_blob {
 public:
     VDataSource_blob_link(runtime8zLink* inLink, int inNumber, bool inReadOnlyAllowed);
 

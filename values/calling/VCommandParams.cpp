@@ -3,6 +3,8 @@
 // else goes through a data source whose failures become language errors.
 #include "values/calling/VCommandParams.h"
 
+#include "values/calling/VCommandParamLinks.h"
+
 #include <cstring>
 #include <new>
 
@@ -195,6 +197,47 @@ VDataSource* CreateDataSource(runtime8zLink* inLink, int inNumber, bool inReadOn
         return new (std::nothrow) VDataSource_value(cell, true, options);
     }
     return nullptr;
+}
+
+VParamVariableHold::VParamVariableHold(runtime8zLink* inLink, int inNumber)
+{
+    static_assert(sizeof(VDataSource_variable) <= kStorageSize && alignof(VDataSource_variable) <= 16);
+    const Cell* cell = cp_Cell(inLink, inNumber);
+    if (cell == nullptr || !cp_IsVariableReference(*cell))
+        return;
+    const uint8_t* name = nullptr;
+    const uint8_t scope = cp_VariableName(*cell, &name);
+    fHeld =
+        new (fStorage) VDataSource_variable(runtime8zLink::LanguageContextOf(inLink), scope, name, cp_Options(inLink));
+}
+
+VParamVariableHold::~VParamVariableHold()
+{
+    if (fHeld == nullptr)
+        return;
+    // Every accessor that retained it has released it.
+    (void)OVAK_NEVER(fHeld->GetRefCount() != 1);
+    static_cast<VDataSource_variable*>(fHeld)->~VDataSource_variable();
+}
+
+int32_t GetLongParam(runtime8zLink* inLink, int inNumber, VParamVariableHold& ioHold)
+{
+    VDataSource* ds = ioHold.HeldSource();
+    if (ds == nullptr)
+        return GetLongParam(inLink, inNumber);
+    int32_t v = 0;
+    (void)ReportDataSourceError(cp_Block(inLink), ds->GetLong(v), CV_Long);
+    return v;
+}
+
+void SetLongParam(runtime8zLink* inLink, int inNumber, int32_t inValue, VParamVariableHold& ioHold)
+{
+    VDataSource* ds = ioHold.HeldSource();
+    if (ds == nullptr) {
+        SetLongParam(inLink, inNumber, inValue);
+        return;
+    }
+    (void)ReportDataSourceError(cp_Block(inLink), ds->SetLong(inValue), CV_Long);
 }
 
 VDataSource* CreateDataSourceFromPointerParam(runtime8zLink* inLink, int inNumber)

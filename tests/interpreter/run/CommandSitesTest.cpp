@@ -12,6 +12,7 @@
 #include "InterpreterHarness.h"
 #include "platform/core/VString.h"
 #include "values/ChampVar.h"
+#include "values/Conversions.h"
 #include "values/calling/VCommandParams.h"
 #include "values/datasources/VDataSource.h"
 
@@ -81,6 +82,13 @@ void cs_Keep(ovak::runtime8zLink* inLink)
 
 void cs_ReadKeptCommand(ovak::runtime8zLink*) { cs_ReadKept(); }
 
+// Gives its argument back as its value.
+void cs_Give(ovak::runtime8zLink* inLink)
+{
+    if (inLink->fParameterCount >= 1 && inLink->fResult != nullptr)
+        (void)copycv(inLink->fParameters[0], inLink->fResult);
+}
+
 struct Probe {
     int fNumber;
     const char* fPrototype;
@@ -97,6 +105,7 @@ const Probe kProbes[] = {
     {1936, "site conv : 1 : R | e", &cs_Record},
     {1937, "site keep : 1 : V", &cs_Keep},
     {1938, "site read kept : 1", &cs_ReadKeptCommand},
+    {1939, "site give : 1 : E", &cs_Give},
 };
 
 void cs_Declare(int inNumber, const char* inPrototype, ovak::V8ZCommandHandler inHandler)
@@ -262,4 +271,49 @@ TEST(CommandSites, ASourceKeptAcrossAMethodRunReachesTheLocalsOfTheFrameThatRuns
     ASSERT_EQ(h.Run("p"), 0);
     EXPECT_EQ(sKeptValues, (std::vector<double>{1, 8, 8}));
     sRunner = nullptr;
+}
+
+TEST(CommandSites, TheValueOfACallStartsOrJoinsItsExpressionAsAnyOperand)
+{
+    // A call's value at the start of an expression, after a sign, before
+    // and after an operator, followed by "->", and a call alone on its
+    // line: the kind and value of the same expression written without the
+    // call, at the first pass and at later ones.
+    cs_DeclareProbes();
+    struct Case {
+        const char* fWithCall;
+        const char* fWithout;
+    };
+    const Case cases[] = {
+        {"site give(5)", "5"},
+        {"-site give(5)", "-5"},
+        {"-site give(vL)", "-vL"},
+        {"site give(vL)", "vL"},
+        {"site give(5)+1", "5+1"},
+        {"2*site give(3)", "2*3"},
+        {"site give(!2020-01-02!)", "!2020-01-02!"},
+        {"site give(?01:00:00?)", "?01:00:00?"},
+        {"site give(True)", "True"},
+        {"site give(\"ab\")+\"c\"", "\"ab\"+\"c\""},
+        {"site give(vNever)", "vNever"},
+        {"site give(vP)->", "vL"},
+        {"(site give(4))", "4"},
+    };
+    for (const Case& c : cases) {
+        Harness plain;
+        ASSERT_EQ(plain.Run("Declare longint(vL)\nvL:=3\nvP:=->vL\nvR:=" + std::string(c.fWithout)), 0) << c.fWithout;
+        Harness h;
+        h.DeclareMethods({"m"});
+        h.AddMethod("m", "Declare longint(vL)\nvL:=3\nvP:=->vL\nFor (vI;1;3)\nsite give(vI)\nvR:=" +
+                             std::string(c.fWithCall) + "\nEnd for");
+        ASSERT_EQ(h.Run("m"), 0) << c.fWithCall;
+        const champvar_template<256>* got = h.Cell("vR");
+        const champvar_template<256>* want = plain.Cell("vR");
+        ASSERT_TRUE(got != nullptr && want != nullptr) << c.fWithCall;
+        EXPECT_EQ(int(got->fKind), int(want->fKind)) << c.fWithCall;
+        EXPECT_EQ(int(got->fSpare), int(want->fSpare)) << c.fWithCall;
+        ovak::VString gotText, wantText;
+        EXPECT_EQ(CVToString(*got, gotText), CVToString(*want, wantText)) << c.fWithCall;
+        EXPECT_EQ(gotText.ToStdString(), wantText.ToStdString()) << c.fWithCall;
+    }
 }

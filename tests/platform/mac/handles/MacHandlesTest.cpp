@@ -78,6 +78,48 @@ TEST_F(MacHandlesTest, ResizeKeepsBytesFillsGrowthAndFailsWithoutChange)
     effhandle(h);
 }
 
+// A handle grown a little at a time keeps room to spare: a shrink then a
+// growth within that room must still show the fill, never the bytes that
+// were there before the shrink.
+TEST_F(MacHandlesTest, GrowthInStepsKeepsEveryByteAndShrinkThenFillShowsTheFill)
+{
+    char** h = nouvhandle(0);
+    ASSERT_NE(h, nullptr);
+    for (int32_t i = 0; i < 5000; ++i) {
+        ASSERT_EQ(sethsize(h, (i + 1) * 4), 0);
+        std::memcpy(*h + i * 4, &i, 4);
+    }
+    ASSERT_EQ(GetHandleSize(h), 20000);
+    for (int32_t i = 0; i < 5000; ++i) {
+        int32_t v = -1;
+        std::memcpy(&v, *h + i * 4, 4);
+        ASSERT_EQ(v, i);
+    }
+    struct Step {
+        int32_t fSize;
+        bool fFill;
+        uint8_t fByte;
+    };
+    // Shrinks within the room and far below it, then growths with a fill.
+    const Step steps[] = {{19000, false, 0}, {20000, true, 0x11}, {100, false, 0}, {19990, true, 0x22},
+                          {3, false, 0},     {4000, true, 0x33},  {0, false, 0},   {64, true, 0x44}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.fSize);
+        const int32_t before = GetHandleSize(h);
+        ASSERT_EQ(s.fFill ? sethsize(h, s.fSize, s.fByte) : sethsize(h, s.fSize), 0);
+        ASSERT_EQ(GetHandleSize(h), s.fSize);
+        if (s.fFill)
+            for (int32_t i = before; i < s.fSize; ++i)
+                ASSERT_EQ(uint8_t((*h)[i]), s.fByte) << i;
+    }
+    // A growth past the room still fails as asked, without change.
+    MacHandle_FailNextAllocations(1);
+    EXPECT_EQ(sethsize(h, 65), kMacMemFullErr);
+    EXPECT_EQ(GetHandleSize(h), 64);
+    EXPECT_EQ(uint8_t((*h)[63]), 0x44);
+    effhandle(h);
+}
+
 TEST_F(MacHandlesTest, DuplicatesAreIndependentAndFailuresGiveNull)
 {
     char** src = nouvhandle(3);
