@@ -909,6 +909,21 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     // wait for this very context.
     if (_IsOutsideWriteBlocked())
         return db8z_ThrowError(DB8Z_ERR_BUSY);
+    // A remote base's change is the server's first: the copy then takes the
+    // very cells the server wrote, with the record number it gave.
+    struct RemoteCells {
+        db8z::DataOperation* fOp = nullptr;
+        ~RemoteCells()
+        {
+            if (fOp != nullptr)
+                fOp->fCells = nullptr;
+        }
+    } remoteCells;
+    if (fBase->IsRemote() && ioOp.fCells == nullptr) {
+        if (VError sent = _RemoteApply(ioOp); sent != VE_OK)
+            return sent;
+        remoteCells.fOp = &ioOp;
+    }
     CDB8ZTable* t = ioOp.fTable;
     // The text is built in a kept buffer, again whenever the change, its
     // fields or the names of the table may differ from the last one; the
@@ -981,8 +996,14 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
         }
         cells = &fApplyCells;
     }
-    if (ioOp.fCells && ioOp.fKind == db8z::DataOperation::kInsert)
-        sqlite3_bind_int64(st, idx++, ioOp.fRecordID);
+    // A replayed insert keeps its number; one sent by a remote client
+    // without a number (-1) gets the next one.
+    if (ioOp.fCells && ioOp.fKind == db8z::DataOperation::kInsert) {
+        if (ioOp.fRecordID < 0)
+            sqlite3_bind_null(st, idx++);
+        else
+            sqlite3_bind_int64(st, idx++, ioOp.fRecordID);
+    }
     if (insertOrUpdate) {
         sqlite3_bind_int(st, idx++, ioOp.fStamp);
         for (size_t i = 0; i < ioOp.fFields.size() && i < cells->size(); ++i) {
