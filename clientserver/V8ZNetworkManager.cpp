@@ -45,9 +45,6 @@ void V8ZNetworkManager::GetServerAddressAndPort(VString& outAddress, int32_t* ou
         *outPort = port;
 }
 
-int32_t V8ZNetworkManager::GetServerVersion() const
-{
-    return fApp != nullptr ? int32_t(fApp->GetServerVersion()) : 0;
-}
+int32_t V8ZNetworkManager::GetServerVersion() const { return fApp != nullptr ? int32_t(fApp->GetServerVersion()) : 0; }
 
 }   // namespace ovak

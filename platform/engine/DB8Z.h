@@ -92,8 +92,8 @@ public:
     // copy of its data file, kept in the local folder (replaced at each
     // opening); the base's changes go to the server through the manager
     // (not owned: it outlives the base). A null UUID takes the server's base.
-    CDB8ZBase* OpenRemoteBase(DB8ZNetworkManager* inManager, const VUUID& inDatabaseUUID,
-                              const VString& inLocalFolder, VError& outError);
+    CDB8ZBase* OpenRemoteBase(DB8ZNetworkManager* inManager, const VUUID& inDatabaseUUID, const VString& inLocalFolder,
+                              VError& outError);
     // The identification kept in a structure or data file, read without
     // opening a base: its UUID, its format version, and a description bag
     // ("kind" "structure" or "data", "engine_version", "structure_uuid"

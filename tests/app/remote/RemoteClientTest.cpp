@@ -214,10 +214,11 @@ protected:
 
 fs::path RemoteClient::sBundle;
 
-const char* const kSeed =
-    "Create new record([Customer])\n[Customer]Name:=\"Ann\"\n[Customer]City:=\"Oslo\"\nSave current record([Customer])\n"
-    "Create new record([Customer])\n[Customer]Name:=\"Bob\"\n[Customer]City:=\"Rome\"\nSave current record([Customer])\n"
-    "LOG EVENT(6; \"seeded\")\n";
+const char* const kSeed = "Create new record([Customer])\n[Customer]Name:=\"Ann\"\n[Customer]City:=\"Oslo\"\n"
+                          "Save current record([Customer])\n"
+                          "Create new record([Customer])\n[Customer]Name:=\"Bob\"\n[Customer]City:=\"Rome\"\n"
+                          "Save current record([Customer])\n"
+                          "LOG EVENT(6; \"seeded\")\n";
 
 }   // namespace
 
