@@ -5,17 +5,27 @@
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/server/V8ZServer.h"
 #include "platform/engine/DB8ZRemote.h"
+#include "security/VSecurityManager.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
 namespace {
 
+bool UsersGiveFreeAccess(V8ZServerSession& ioSession)
+{
+    VRefPtr<VSecurityManager> users(ioSession.fServer->RetainSecurityManagerForRequests(), false);
+    return users && users->IsFreeAccess();
+}
+
 int16_t ServeEngineRequest(int16_t inKind, V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)
 {
     // The dispatch serves these only to a session that made its handshake;
     // changes also need a user whose password was checked on it (the
-    // identity request, or a process login).
-    if (inKind != kDB8ZRequest_OpenBase && !ioSession.fIdentified && !ioSession.fTaskInfo)
+    // identity request, or a process login), unless the users give free
+    // access (any password would be taken).
+    if (inKind != kDB8ZRequest_OpenBase && !ioSession.fIdentified && !ioSession.fTaskInfo &&
+        !UsersGiveFreeAccess(ioSession))
         return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
                            "The connection's user has not logged in.");
     if (!ioSession.fEngine) {

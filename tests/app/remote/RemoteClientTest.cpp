@@ -10,7 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/V8ZAppFolders.h"
 #include "app/startup/V8ZStartupMethod.h"
@@ -77,6 +80,22 @@ std::string ServedCustomers(const fs::path& inDataFile)
     return rows;
 }
 
+// The number of rows of a table of the served data file.
+int64_t ServedCount(const fs::path& inDataFile, const std::string& inTable)
+{
+    sqlite3* db = nullptr;
+    int64_t count = -1;
+    if (sqlite3_open_v2(inDataFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        const std::string sql = "SELECT count(*) FROM \"" + inTable + "\"";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            count = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
 class RemoteClient : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -141,7 +160,8 @@ protected:
                const std::string& inSecondClientMethod = "")
     {
         const fs::path methods = fRoot.fPath / "Sample/Project/Sources/DatabaseMethods";
-        Write(methods / "onStartup.8zm", inServerStartup);
+        if (!inServerStartup.empty())
+            Write(methods / "onStartup.8zm", inServerStartup);
         Write(methods / "onExit.8zm", inClientMethod);
         if (!inSecondClientMethod.empty())
             Write(methods / "onDrop.8zm", inSecondClientMethod);
@@ -157,9 +177,11 @@ protected:
         params->SetDataFileToOpen(data.Get(), true);
         V8ZDatabase_application* host = V8ZDatabase_application_impl::Open(params.Get(), false, true);
         ASSERT_NE(host, nullptr) << Errors();
-        ::testing::internal::CaptureStdout();
-        EXPECT_EQ(RunHostDatabaseMethod(host, 1), kStartupRun_Done);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "seeded");
+        if (!inServerStartup.empty()) {
+            ::testing::internal::CaptureStdout();
+            EXPECT_EQ(RunHostDatabaseMethod(host, 1), kStartupRun_Done);
+            EXPECT_EQ(::testing::internal::GetCapturedStdout(), "seeded");
+        }
         V8ZServedDatabase served = V8ZServedDatabase::FromHostDatabase(*host);
         SetHostDatabase(nullptr);
         // The process serves from the engine base alone: its host database
@@ -255,4 +277,37 @@ TEST_F(RemoteClient, AMethodOfTheClientReadsAndChangesTheServersRecords)
     EXPECT_EQ(ServedCustomers(fData), "Ann/Oslo Bob/Paris Cy/Lima Eve/Kyiv ");
     // A new opening of the client copies the server's base again.
     EXPECT_EQ(RunClient(11), "Ann/Oslo Bob/Paris Cy/Lima Eve/Kyiv ");
+}
+
+// The sample's whole start-up method runs in the client: its records are
+// made, queried, summed, sorted and rolled back on the server's base, and its
+// report is the one of a local first run. Only the worker's line differs:
+// the worker's answer comes through the application's main loop, which this
+// test does not run.
+TEST_F(RemoteClient, TheSamplesOwnStartupRunsInTheClientOnTheServersBase)
+{
+    Serve("", "LOG EVENT(6; \"-\")\n");
+    ASSERT_FALSE(HasFatalFailure());
+    auto lines = [](const std::string& inText, bool inSkipComments) {
+        std::vector<std::string> out;
+        std::istringstream in(inText);
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || (inSkipComments && line[0] == '#') || line.rfind("shop: worker: ", 0) == 0)
+                continue;
+            if (line.rfind("shop: ", 0) == 0 || line == "Hello from the sample")
+                out.push_back(line);
+        }
+        return out;
+    };
+    std::ifstream file(fs::path(OVAK_SOURCE_DIR) / "tests/app/e2e/data/first_run.txt");
+    const std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string out = RunClient(1);
+    const std::vector<std::string> report = lines(out, false);
+    ASSERT_GT(report.size(), 30u) << out;
+    EXPECT_EQ(report, lines(expected, true));
+    fServedBase->Flush(true);
+    EXPECT_EQ(ServedCount(fData, "Product"), 40);
+    EXPECT_EQ(ServedCount(fData, "Customer"), 600);
+    EXPECT_EQ(ServedCount(fData, "Invoice"), 1200);
+    EXPECT_EQ(ServedCount(fData, "InvoiceLine"), 2410);
 }

@@ -623,13 +623,15 @@ TEST_F(ServedSample, ChangesOfTheServedBaseNeedTheCheckedIdentity)
         VRefPtr<CDB8ZTable> t = AdoptRef(base->RetainTable(1));
         return t->CountRecords(c.Get(), err);
     };
-    EXPECT_NE(add("Ann"), VE_OK);
-    EXPECT_NE(Errors().find("has not logged in"), std::string::npos) << Errors();
-    EXPECT_EQ(served_count(), 0);
-    VErrorContext::Current().Clear();
-    // The identity: a wrong digest is refused, the user's own is taken (the
-    // Designer's password ends free access).
+    // Free access (no password) takes any identity: changes go through.
+    EXPECT_EQ(add("Ann"), VE_OK) << Errors();
+    // The Designer's password ends free access.
     ASSERT_TRUE(fUsers->ChangeUserPassword(1, VString("boss")));
+    EXPECT_NE(add("Bob"), VE_OK);
+    EXPECT_NE(Errors().find("has not logged in"), std::string::npos) << Errors();
+    EXPECT_EQ(served_count(), 1);
+    VErrorContext::Current().Clear();
+    // The identity: a wrong digest is refused, the user's own is taken.
     V8ZSecurityServerChannel channel;
     auto identity = [&](const VString& inDigest) {
         VPtrStream body;
@@ -649,11 +651,11 @@ TEST_F(ServedSample, ChangesOfTheServedBaseNeedTheCheckedIdentity)
     EXPECT_NE(identity(VString("0123456789abcdef")), 0);
     EXPECT_NE(Errors().find("not valid"), std::string::npos) << Errors();
     VErrorContext::Current().Clear();
-    EXPECT_NE(add("Ann"), VE_OK);
+    EXPECT_NE(add("Bob"), VE_OK);
     VErrorContext::Current().Clear();
     EXPECT_EQ(identity(digest), 0) << Errors();
-    EXPECT_EQ(add("Ann"), VE_OK) << Errors();
-    EXPECT_EQ(served_count(), 1);
+    EXPECT_EQ(add("Bob"), VE_OK) << Errors();
+    EXPECT_EQ(served_count(), 2);
     // The database's folder: neither the structure nor the data file.
     for (const char* file : {"Sample.8ZProject", "Sample.8ZD"}) {
         SCOPED_TRACE(file);
