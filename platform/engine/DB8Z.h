@@ -443,6 +443,9 @@ private:
     // commit (2) or roll back (3): sent to the server, its error pushed.
     [[nodiscard]] VError _RemoteApply(db8z::DataOperation& ioOperation);
     [[nodiscard]] VError _RemoteTransaction(uint8_t inWhat);
+    // The server's next number of a table's sequence (-1 with the error).
+    int64_t _RemoteSequence(int16_t inTable, VError& outError);
+    friend class CDB8ZTable;
 
     VRefPtr<CDB8ZBase> fBase;
     std::unique_ptr<db8z::Connection> fConn;

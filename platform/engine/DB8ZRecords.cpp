@@ -486,6 +486,15 @@ int64_t CDB8ZTable::_NextSequence(CDB8ZBaseContext* inContext, VError& outError)
     VString uuid;
     fUUID.GetString(uuid);
     std::string u = uuid.ToStdString();
+    // A remote base takes the server's number; its copy's counter follows.
+    int64_t remote = 0;
+    if (fBase->IsRemote()) {
+        remote = inContext->_RemoteSequence(GetNum(), outError);
+        if (outError != VE_OK)
+            return -1;
+        if (remote - 1 > fBase->_GetSequenceHigh(u))
+            fBase->_NoteSequenceHigh(u, remote - 1);
+    }
     // Read and bump in one statement so that two contexts never share a
     // number; the counter never goes below the highest number handed out
     // while the data file is open (a roll back may have undone its write).
@@ -497,9 +506,11 @@ int64_t CDB8ZTable::_NextSequence(CDB8ZBaseContext* inContext, VError& outError)
         return -1;
     sqlite3_bind_text(st, 1, u.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int64(st, 2, fBase->_GetSequenceHigh(u));
-    const int64_t n = db8z_StepForInt64(c, st, -1, outError);
+    int64_t n = db8z_StepForInt64(c, st, -1, outError);
     if (outError != VE_OK)
         return -1;
+    if (remote > 0)
+        n = remote;
     fBase->_NoteSequenceHigh(u, n);
     inContext->_NoteSequenceTaken(u);
     if (VError err = inContext->_Journal(DB8Z_Journal_SequenceNumber, this, n, false); err != VE_OK) {

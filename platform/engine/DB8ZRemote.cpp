@@ -118,7 +118,7 @@ void RemoveSQLiteFile(const std::string& inPath)
 
 bool db8z_IsRemoteRequestKind(int16_t inKind)
 {
-    return inKind >= kDB8ZRequest_OpenBase && inKind <= kDB8ZRequest_EndContext;
+    return inKind >= kDB8ZRequest_OpenBase && inKind <= kDB8ZRequest_Sequence;
 }
 
 // ---------------------------------------------------------------------------
@@ -249,6 +249,29 @@ VError CDB8ZBaseContext::_RemoteTransaction(uint8_t inWhat)
     return ReadOutcome(*request->GetInputStream());
 }
 
+int64_t CDB8ZBaseContext::_RemoteSequence(int16_t inTable, VError& outError)
+{
+    std::unique_ptr<IDB8ZStreamRequest> request =
+        fBase->_GetNetworkManager()->CreateRequest(this, kDB8ZRequest_Sequence);
+    if (!request) {
+        outError = vGetLastError();
+        return -1;
+    }
+    (void)request->GetOutputStream()->PutLong8(_GetRemoteID());
+    (void)request->GetOutputStream()->PutWord(inTable);
+    if ((outError = request->Send()) != VE_OK)
+        return -1;
+    VStream& reply = *request->GetInputStream();
+    if ((outError = ReadOutcome(reply)) != VE_OK)
+        return -1;
+    int64_t number = 0;
+    if (reply.GetLong8(number) != VE_OK || number <= 0) {
+        outError = db8z_ThrowError(DB8Z_ERR_DATA_DAMAGED);
+        return -1;
+    }
+    return number;
+}
+
 // ---------------------------------------------------------------------------
 // The serving side
 
@@ -291,6 +314,9 @@ bool CDB8ZRemoteSession::Serve(int16_t inKind, VStream& inBody, VStream& outRepl
             break;
         case kDB8ZRequest_Transaction:
             ok = _Transaction(inBody, outReply);
+            break;
+        case kDB8ZRequest_Sequence:
+            ok = _Sequence(inBody, outReply);
             break;
         case kDB8ZRequest_EndContext: {
             int64_t id = 0;
@@ -435,6 +461,29 @@ bool CDB8ZRemoteSession::_Apply(VStream& inBody, VStream& outReply)
     }
     WriteCallOutcome(outReply, err);
     (void)outReply.PutLong8(err == VE_OK ? op.fRecordID : 0);
+    return true;
+}
+
+bool CDB8ZRemoteSession::_Sequence(VStream& inBody, VStream& outReply)
+{
+    int64_t id = 0;
+    if (inBody.GetLong8(id) != VE_OK)
+        return false;
+    const int16_t tableNumber = inBody.GetWord();
+    if (inBody.GetLastError() != VE_OK)
+        return false;
+    VRefPtr<CDB8ZTable> table(fBase->RetainTable(tableNumber), false);
+    CDB8ZBaseContext* context = table ? _Context(id) : nullptr;
+    VError err = VE_OK;
+    int64_t number = 0;
+    if (!table)
+        err = db8z_ThrowError(DB8Z_ERR_TABLE_NOT_FOUND);
+    else if (context == nullptr)
+        err = db8z_ThrowError(DB8Z_ERR_BUSY);
+    else
+        number = table->_NextSequence(context, err);
+    WriteCallOutcome(outReply, err);
+    (void)outReply.PutLong8(err == VE_OK ? number : 0);
     return true;
 }
 

@@ -3,7 +3,7 @@
 // base is a local copy of the served data file whose every change (and
 // every transaction's start and end) goes to the server first and is
 // applied to the copy only once the server has applied it, with the record
-// number the server gave. The serving side answers those requests on the
+// number the server gave; sequence numbers are the server's too. The serving side answers those requests on the
 // served base, one base context per client context.
 #pragma once
 
@@ -27,6 +27,7 @@ enum : int16_t {
     kDB8ZRequest_Apply = 1002,         // one change of records
     kDB8ZRequest_Transaction = 1003,   // start, commit or roll back
     kDB8ZRequest_EndContext = 1004,    // the client's context is gone
+    kDB8ZRequest_Sequence = 1005,      // the next number of a table's sequence
 };
 bool db8z_IsRemoteRequestKind(int16_t inKind);
 
@@ -78,6 +79,7 @@ private:
     bool _OpenBase(VStream& inBody, VStream& outReply);
     bool _Apply(VStream& inBody, VStream& outReply);
     bool _Transaction(VStream& inBody, VStream& outReply);
+    bool _Sequence(VStream& inBody, VStream& outReply);
 
     VRefPtr<CDB8ZBase> fBase;
     std::map<int64_t, VRefPtr<CDB8ZBaseContext>> fContexts;

@@ -170,8 +170,18 @@ TEST_F(RemoteBaseTest, TheCopyTakesTheServedDataAndEveryChangeGoesToTheServerFir
     VRefPtr<CDB8ZTable> table = Adopt(fClient->RetainTable(1));
     // A record the server got meanwhile: the client's next one takes the
     // number the server gives, not the one its copy would.
+    // Sequence numbers are the server's too.
     Add(*fServed, fServerContext.Get(), "Srv", 9);
     EXPECT_EQ(Add(*fClient, context.Get(), "Cy", 3), 4);
+    for (CDB8ZBase* base : {fServed.Get(), fClient.Get()}) {
+        auto c = Adopt(base->NewContext());
+        VRefPtr<CDB8ZTable> t = Adopt(base->RetainTable(1));
+        VError err;
+        auto cy = Adopt(t->LoadRecord(4, DB8Z_ReadOnly, c.Get(), err));
+        ASSERT_TRUE(cy);
+        EXPECT_EQ(cy->GetFieldValue(kSeq)->GetLong(), 4);
+    }
+    EXPECT_EQ(Add(*fServed, fServerContext.Get(), "Srv2", 8), 5);
     // A change and a deletion.
     VError err;
     {
@@ -192,10 +202,10 @@ TEST_F(RemoteBaseTest, TheCopyTakesTheServedDataAndEveryChangeGoesToTheServerFir
     ASSERT_EQ(context->StartTransaction(), VE_OK);
     Add(*fClient, context.Get(), "Fay", 7);
     // The server holds the open transaction: others do not see it yet.
-    EXPECT_EQ(Rows(*fServed), "2:Bob:20 3:Srv:9 4:Cy:3 ");
+    EXPECT_EQ(Rows(*fServed), "2:Bob:20 3:Srv:9 4:Cy:3 5:Srv2:8 ");
     ASSERT_EQ(context->CommitTransaction(), VE_OK);
-    EXPECT_EQ(Rows(*fServed), "2:Bob:20 3:Srv:9 4:Cy:3 5:Fay:7 ");
-    EXPECT_EQ(Rows(*fClient), "2:Bob:20 4:Cy:3 5:Fay:7 ");
+    EXPECT_EQ(Rows(*fServed), "2:Bob:20 3:Srv:9 4:Cy:3 5:Srv2:8 6:Fay:7 ");
+    EXPECT_EQ(Rows(*fClient), "2:Bob:20 4:Cy:3 6:Fay:7 ");
     EXPECT_EQ(fManager->fSession.CountContexts(), 1u);
     EXPECT_TRUE(VErrorContext::Current().IsEmpty());
 }
