@@ -362,19 +362,19 @@ bool CDB8ZRemoteSession::_OpenBase(VStream& inBody, VStream& outReply)
         WriteCallOutcome(outReply, db8z_ThrowError(DB8Z_ERR_STRUCTURE_NOT_FOUND, &asked));
         return true;
     }
-    // A consistent copy of the data file, taken while the others write.
-    char path[] = "/tmp/db8z-remote-XXXXXX";
-    const int fd = ::mkstemp(path);
-    if (fd < 0) {
+    // A consistent copy of the data file, taken while the others write, in
+    // a folder of its own (nobody else can put a file or link in its place).
+    char folder[] = "/tmp/db8z-remote-XXXXXX";
+    if (::mkdtemp(folder) == nullptr) {
         WriteCallOutcome(outReply, db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE));
         return true;
     }
-    ::close(fd);
+    const std::string path = std::string(folder) + "/copy";
     int64_t next = 0;
-    VError err = fBase->CopyDataFileForBackup(VString(path), next);
+    VError err = fBase->CopyDataFileForBackup(VString(path.c_str()), next);
     std::vector<char> bytes;
     if (err == VE_OK) {
-        FILE* f = std::fopen(path, "rb");
+        FILE* f = std::fopen(path.c_str(), "rb");
         if (f != nullptr && std::fseek(f, 0, SEEK_END) == 0) {
             const long size = std::ftell(f);
             if (size > kDB8ZMaxRemoteDataCopy) {
@@ -393,6 +393,7 @@ bool CDB8ZRemoteSession::_OpenBase(VStream& inBody, VStream& outReply)
             std::fclose(f);
     }
     RemoveSQLiteFile(path);
+    ::rmdir(folder);
     VRefPtr<VValueBag> definition(err == VE_OK ? fBase->RetainStructureDefinition() : nullptr, false);
     if (err == VE_OK && !definition)
         err = db8z_ThrowError(DB8Z_ERR_BAD_DEFINITION);
