@@ -1,7 +1,9 @@
 #include "clientserver/V8ZClientConnector.h"
 
 #include "clientserver/V8ZConnect.h"
+#include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetFacade.h"
+#include "clientserver/V8ZNetworkManager.h"
 #include "clientserver/V8ZBackupRequests.h"
 #include "clientserver/V8ZProcessServerRequests.h"
 #include "clientserver/V8ZRequest.h"
@@ -18,6 +20,8 @@
 #include "opening/dialogs/V8ZUserLockDelegate.h"
 #include "platform/core/VError.h"
 #include "platform/core/VValueBag.h"
+#include "platform/core/VFolder.h"
+#include "platform/engine/DB8Z.h"
 #include "platform/network/VServerNetTools.h"
 
 namespace ovak {
@@ -111,6 +115,32 @@ int32_t V8ZClientConnector::Connect(VDatabaseStartupParameters& ioParams, const 
     return 0;
 }
 
+bool V8ZClientConnector::UpdateFileFromServer(const VValueBag& inDescription, const VFolder& inClientFolder)
+{
+    VRemoteFileInfo info;
+    info.LoadFromBag(inDescription);
+    if (!opening_IsPlainFileName(info.fName))
+        return false;
+    VFile local(inClientFolder, info.fName);
+    if (info.Match(&local))
+        return true;
+    const VString& serverName = info.fAliasName.IsEmpty() ? info.fName : info.fAliasName;
+    if (!opening_IsPlainFileName(serverName))
+        return false;
+    if (local.Exists())
+        (void)local.Delete();
+    VError err = GetOneFileForkFromServer(gDatabase_application, local, 3, serverName, false, nullptr, fConnection);
+    if (err == VE_OK && info.fResourceForkSize != 0)
+        err = GetOneFileForkFromServer(gDatabase_application, local, 3, serverName, true, nullptr, fConnection);
+    if (err == VE_OK && info.fHasModification)
+        err = local.SetTimeAttributes(info.fModification, 0);
+    if (err != VE_OK) {
+        (void)local.Delete();   // no half file stays
+        return false;
+    }
+    return local.Exists();
+}
+
 VError V8ZClientConnector::SynchronizeFolder(int32_t inFolderKind)
 {
     return Synchronize8ZFolder(gDatabase_application, inFolderKind, nullptr, fConnection);
@@ -131,11 +161,23 @@ VError V8ZClientConnector::WriteServerFile(int32_t inFolderKind, const VString& 
     return WriteFileOnServer(inFolderKind, inName, inContent.data(), static_cast<unsigned long>(inContent.size()));
 }
 
-CDB8ZBase* V8ZClientConnector::OpenRemoteBase(const VUUID&, const VFolder*)
+CDB8ZBase* V8ZClientConnector::OpenRemoteBase(const VUUID& inDatabaseUUID, const VFolder* inClientFolder)
 {
-    (void)vThrowError(VE_UNIMPLEMENTED, VString("The server's database cannot be opened here: remote engine bases "
-                                                "are not available."));
-    return nullptr;
+    V8ZDatabase_application* app = gDatabase_application;
+    if (app == nullptr || inClientFolder == nullptr || fConnection == nullptr) {
+        (void)vThrowError(VE_UNIMPLEMENTED, VString("The server's database cannot be opened: no connection."));
+        return nullptr;
+    }
+    V8ZNetworkManager* manager = nullptr;
+    for (const auto& m : fNetworkManagers)
+        if (m->GetApplication() == app)
+            manager = m.get();
+    if (manager == nullptr) {
+        fNetworkManagers.push_back(std::make_unique<V8ZNetworkManager>(app));
+        manager = fNetworkManagers.back().get();
+    }
+    VError err = VE_OK;
+    return CDB8ZManager::Get()->OpenRemoteBase(manager, inDatabaseUUID, inClientFolder->GetPath().GetPath(), err);
 }
 
 int32_t V8ZSecurityServerChannel::Send(int32_t inRequest, const std::vector<uint8_t>& inBody,
@@ -145,6 +187,13 @@ int32_t V8ZSecurityServerChannel::Send(int32_t inRequest, const std::vector<uint
     if (app == nullptr || app->GetSharedConnection() == nullptr)
         return -1;
     St8ZRequest request(app, int16_t(inRequest));
+    // The identity carries the password digest: never in the clear while
+    // logins require TLS.
+    if (inRequest == VSecurityManager::kRequest_Identify && clientserver_GetRequireTLSForLogin()) {
+        auto* connection = static_cast<V8ZConnection*>(request->GetConnection());
+        if (connection == nullptr || !connection->IsSecure())
+            return -1;
+    }
     if (!inBody.empty() && request->GetOutputStream()->PutData(inBody.data(), inBody.size()) != VE_OK)
         return -108;
     if (request->Send() != VE_OK)

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+#include "clientserver/V8ZNetworkManager.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "security/VSecurityManager.h"
 #include "toolbox/VRefPtr.h"
@@ -19,8 +22,12 @@ public:
     void SetServerPortNumber(int32_t inPort) override;
     int32_t Connect(VDatabaseStartupParameters& ioParams, const VString& inClientFolderName, VValueBag& outServerInfo,
                     bool inRetry) override;
-    // No engine base is served remotely yet: null, and the opening says so.
+    // The served engine base: a copy of the server's base in the client
+    // folder whose changes go to the server (CDB8ZManager::OpenRemoteBase).
     CDB8ZBase* OpenRemoteBase(const VUUID& inDatabaseUUID, const VFolder* inClientFolder) override;
+    // The packed project the server describes, fetched into the client
+    // folder (folder kind 3) unless the copy there matches it.
+    [[nodiscard]] bool UpdateFileFromServer(const VValueBag& inDescription, const VFolder& inClientFolder) override;
     // Mirrors a server folder kind into the client's folder of that kind
     // over the main connection (Synchronize8ZFolder).
     VError SynchronizeFolder(int32_t inFolderKind) override;
@@ -38,6 +45,9 @@ private:
     int32_t _ConnectLegacy(VDatabaseStartupParameters& ioParams);
     int32_t fPort = 19813;
     void* fConnection = nullptr;
+    // The engine's network managers, one per host database that opened a
+    // served base; kept while the connector lives, since the bases keep them.
+    std::vector<std::unique_ptr<V8ZNetworkManager>> fNetworkManagers;
 };
 
 class V8ZSecurityServerChannel : public ISecurityServerChannel {

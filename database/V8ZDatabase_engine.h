@@ -31,6 +31,8 @@ public:
     // exists); null forgets it. Before _Init_CritHandles only.
     void _SetDB8ZBase(CDB8ZBase* inBase);
     bool IsProject() const override { return fIsProject; }
+    // A remote client learns from the server that it opens a project.
+    void _SetIsProject(bool inIsProject) { fIsProject = inIsProject; }
     VDB8ZTableProxy* GetCritHandle(short inTable) const override;
     short GetLastTableNo() const override;
     short GetNextTableNo(short inTable) const override;

@@ -983,6 +983,14 @@ public:
         }
         if (!UpdateServerFiles(*connector, *info, *clientFolder))
             return false;
+        // A packed project is a project here too: its methods and forms are
+        // read from the copy the server sent.
+        if (VFile* structure = fDatabase.GetStructureFile();
+            structure != nullptr && structure->GetPath().MatchExtension(VString("8ZZ")) && structure->Exists()) {
+            fDatabase._SetIsProject(true);
+            if (!fDatabase._Init_HostProject(fName))
+                return false;
+        }
         VRefPtr<CDB8ZBase> base(connector->OpenRemoteBase(fDatabase.GetDatabaseUUID(), clientFolder.Get()), false);
         if (!base) {
             if (VErrorContext::Current().IsEmpty())

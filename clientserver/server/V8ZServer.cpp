@@ -2,6 +2,7 @@
 #include "clientserver/server/V8ZServer.h"
 
 #include "clientserver/V8ZBackupRequests.h"
+#include "clientserver/server/V8ZServerEngineRequests.h"
 #include "clientserver/server/V8ZServerFileRequests.h"
 
 #include <openssl/crypto.h>
@@ -17,6 +18,7 @@
 #include "clientserver/V8ZNetLog.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/VRequestLogger.h"
+#include "clientserver/files/V8ZRemoteFiles.h"
 #include "clientserver/server/V8ZServerLockRequests.h"
 #include "clientserver/server/V8ZServerProcessRequests.h"
 #include "clientserver/server/V8ZServerUsersRequests.h"
@@ -24,6 +26,7 @@
 #include "database/V8ZUserLockManager.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/core/VError.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValueBag.h"
 #include "platform/network/VServerDiscovery.h"
@@ -94,6 +97,7 @@ V8ZServedDatabase V8ZServedDatabase::FromHostDatabase(V8ZDatabase_application& i
     }
     served.fStructureWritable = false;
     served.fDataWritable = true;
+    served.fBase = inDatabase.GetDB8ZBase();
     return served;
 }
 
@@ -139,6 +143,16 @@ struct V8ZServerHandlers {
                              VString(server_UUIDText(user->GetUserUUID()).c_str()));
         (void)info.SetBool(key(ServerInfoBagKeys::use_ssl), server.UsesSSL());
         (void)info.SetBool(key(ServerInfoBagKeys::is_structure_data_same_location), true);
+        // A packed project travels whole: the client fetches it (folder kind
+        // 3) when its copy differs from this description.
+        if (db.fStructurePath.MatchExtension(VString("8ZZ"))) {
+            VFile structure(db.fStructurePath);
+            if (structure.Exists()) {
+                auto element = AdoptRef(new VValueBag());
+                VRemoteFileInfo(&structure).SaveToBag(*element);
+                info.AddElement(key(ServerInfoBagKeys::structure_file_info), element.Get());
+            }
+        }
         return info.WriteToStream(&outReply) == VE_OK ? int16_t(kReplyStatus_OK) : kCloseSession;
     }
 
@@ -211,6 +225,7 @@ V8ZServer::V8ZServer() : fListenIP(VNetAddress::GetAnyIP())
         server_RegisterFileRequestHandlers();
         server_RegisterProcessRequestHandlers();
         server_RegisterBackupRequestHandlers();
+        server_RegisterEngineRequestHandlers();
     });
 }
 

@@ -25,6 +25,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VTypes.h"
 #include "platform/core/VUUID.h"
+#include "platform/engine/DB8Z.h"
 #include "toolbox/VRefPtr.h"
 
 struct ssl_ctx_st;
@@ -32,6 +33,7 @@ class VDBLanguageRoot;
 
 namespace ovak {
 
+class CDB8ZRemoteSession;
 class V8ZConnection;
 class V8ZDatabase_application;
 class V8ZUserLockManager;
@@ -53,6 +55,9 @@ struct V8ZServedDatabase {
     // The full paths of the files (for the server's own answers).
     VFilePath fStructurePath;
     VFilePath fDataPath;
+    // The engine base the clients' engine requests are served on (null:
+    // none is served).
+    VRefPtr<CDB8ZBase> fBase;
     // The database the host opened, described.
     static V8ZServedDatabase FromHostDatabase(V8ZDatabase_application& inDatabase);
 };
@@ -69,9 +74,14 @@ struct V8ZServerSession {
     VRefPtr<V8ZServerUser> fUser;           // once known (handshake or process login)
     VRefPtr<V8ZServerTaskInfo> fTaskInfo;   // a process connection's
     bool fIsMainConnection = false;
+    // The user's identity was checked on this connection (request 20).
+    bool fIdentified = false;
     // The rest of a multi-part exchange (download chunks, upload chunks),
     // run once the reply is written; false closes the session.
     std::function<bool(V8ZConnection&)> fAfterReply;
+    // The engine's side of this connection (its clients' base contexts),
+    // made by the first engine request.
+    std::shared_ptr<CDB8ZRemoteSession> fEngine;
 };
 
 // A request handler: reads the body, fills the reply; answers the reply

@@ -46,6 +46,8 @@ std::mutex sCacheLock;
 // Kinds a client may read, and the fewer it may change.
 constexpr int32_t kReadableKinds[] = {19, 20, 21, 22, 23, 24, 25, 30, 31, 32, 33, 36, 40, 41, 42, 44, 51};
 constexpr int32_t kWritableKinds[] = {36, 40, 42, 51};
+// The database's folder: only its packed project is read, by its name.
+constexpr int32_t kStructureFolderKind = 3;
 
 bool IsIn(const int32_t* inBegin, const int32_t* inEnd, int32_t inKind)
 {
@@ -140,7 +142,16 @@ int16_t DownloadFork(V8ZServerSession& ioSession, VStream& inBody, VStream& outR
     const uint8_t fork = inBody.GetByte();
     if (inBody.GetLastError() != VE_OK)
         return kCloseSession;
-    const std::string path = ResolveInside(kind, name, false, false);
+    std::string path;
+    if (kind == kStructureFolderKind) {
+        // Of the database's folder (which holds the data file) a client reads
+        // only the packed project the handshake described.
+        const V8ZServedDatabase& db = ioSession.fServer->GetDatabase();
+        if (db.fStructurePath.MatchExtension(VString("8ZZ")) && !name.IsEmpty() && name == db.fStructureFileName)
+            path = db.fStructurePath.GetPath().ToStdString();
+    } else {
+        path = ResolveInside(kind, name, false, false);
+    }
     struct stat info {};
     if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return Fail(outReply, VE_FARCH_MISSING, "no such file");

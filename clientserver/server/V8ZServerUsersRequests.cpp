@@ -6,6 +6,8 @@
 #include "clientserver/server/V8ZServerUsersRequests.h"
 
 #include "clientserver/V8ZErrorBag.h"
+#include "clientserver/V8ZConnection.h"
+#include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/server/V8ZServerUser.h"
@@ -17,6 +19,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VValueBag.h"
 #include "security/VSecurityManager.h"
+#include "security/VSecurityToken.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {
@@ -136,10 +139,35 @@ int16_t users_Unlock(V8ZServerSession& ioSession, VStream&, VStream& outReply)
     return kReplyStatus_OK;
 }
 
+// The user's identity (name and password digest), checked against the
+// users like a process login; the connection's user is known from then on.
+int16_t users_Identify(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)
+{
+    VString name;
+    VString digest;
+    if (name.ReadFromStream(&inBody) != VE_OK || digest.ReadFromStream(&inBody) != VE_OK)
+        return kCloseSession;
+    if (ioSession.fServer->UsesSSL() && !ioSession.fConnection->IsSecure())
+        return kCloseSession;
+    VRefPtr<VSecurityManager> manager = users_Manager(ioSession);
+    if (!manager)
+        return users_Fail(outReply, kNetErr_LoginRefused, "The server has no users to log in.");
+    VSecurityManager::ETokenError why = VSecurityManager::eTokenError_None;
+    VRefPtr<VSecurityToken> token(manager->RetainToken(name, digest, true, &why), false);
+    if (!token) {
+        ioSession.fIdentified = false;
+        return users_Fail(outReply, kNetErr_LoginRefused, "The user name or password is not valid.");
+    }
+    ioSession.fUser->SetLoginUserName(name);
+    ioSession.fIdentified = true;
+    return kReplyStatus_OK;
+}
+
 }   // namespace
 
 void server_RegisterUsersRequestHandlers()
 {
+    V8ZServer::RegisterRequestHandler(VSecurityManager::kRequest_Identify, &users_Identify);
     V8ZServer::RegisterRequestHandler(kRequest_UsersChanges, &users_Changes);
     V8ZServer::RegisterRequestHandler(kRequest_UsersDocument, &users_Document);
     V8ZServer::RegisterRequestHandler(kRequest_UsersWritable, &users_Writable);

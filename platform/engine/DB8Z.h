@@ -45,6 +45,7 @@ class VJSONValue;
 class VProgressIndicator;
 class CDB8ZEntity;
 class CDB8ZEntityCollection;
+class DB8ZNetworkManager;
 namespace db8z {
 struct DataOperation;
 class Connection;
@@ -87,6 +88,12 @@ public:
     CDB8ZBase* CreateBase(const VString& inStructurePath, const VValueBag* inDefinition, VError& outError);
     // Opens an existing structure file. Option bits are kept, not read.
     CDB8ZBase* OpenBase(const VString& inStructurePath, uint32_t inOptions, bool inReadWrite, VError& outError);
+    // Opens the base a server serves (DB8ZRemote.h): its structure and a
+    // copy of its data file, kept in the local folder (replaced at each
+    // opening); the base's changes go to the server through the manager
+    // (not owned: it outlives the base). A null UUID takes the server's base.
+    CDB8ZBase* OpenRemoteBase(DB8ZNetworkManager* inManager, const VUUID& inDatabaseUUID, const VString& inLocalFolder,
+                              VError& outError);
     // The identification kept in a structure or data file, read without
     // opening a base: its UUID, its format version, and a description bag
     // ("kind" "structure" or "data", "engine_version", "structure_uuid"
@@ -161,6 +168,9 @@ public:
     const VString& GetStructurePath() const { return fStructurePath; }
     bool IsReadWrite() const { return fReadWrite; }
     uint32_t GetOptions() const { return fOptions; }
+    // A base opened from a server: its changes go to the server first.
+    bool IsRemote() const { return fNetworkManager != nullptr; }
+    DB8ZNetworkManager* _GetNetworkManager() const { return fNetworkManager; }
 
     // Tables, numbered from 1; null (not retained) for a number with no
     // table. The Retain forms hand out a reference.
@@ -351,6 +361,7 @@ private:
     mutable std::mutex fSequenceMutex;
     std::shared_ptr<db8z::JournalWriter> fJournal;
     mutable std::mutex fJournalMutex;
+    DB8ZNetworkManager* fNetworkManager = nullptr;   // a remote base's; not owned
 };
 
 // A process's context in a base: its own SQLite connection to the data
@@ -410,6 +421,8 @@ public:
     // number handed out (the roll back undid the counter's own write).
     void _NoteSequenceTaken(const std::string& inTableUUID);
     void _RestoreSequences();
+    // The number that names this context to a server (one per context).
+    int64_t _GetRemoteID() const { return fJournalProcess; }
 
     // Added for the application's structure mirror (DB8ZMoreStructure.cpp):
     // locks the definition of a table for editing. One context at a time
@@ -426,6 +439,13 @@ public:
 private:
     friend class CDB8ZBase;
     explicit CDB8ZBaseContext(CDB8ZBase* inBase);
+    // A remote base's side of a change and of a transaction's start (1),
+    // commit (2) or roll back (3): sent to the server, its error pushed.
+    [[nodiscard]] VError _RemoteApply(db8z::DataOperation& ioOperation);
+    [[nodiscard]] VError _RemoteTransaction(uint8_t inWhat);
+    // The server's next number of a table's sequence (-1 with the error).
+    int64_t _RemoteSequence(int16_t inTable, VError& outError);
+    friend class CDB8ZTable;
 
     VRefPtr<CDB8ZBase> fBase;
     std::unique_ptr<db8z::Connection> fConn;

@@ -1217,6 +1217,9 @@ VError CDB8ZBaseContext::StartTransaction()
     Connection* c = _GetConnection();
     if (c == nullptr)
         return vGetLastError();
+    if (fBase->IsRemote())
+        if (VError sent = _RemoteTransaction(1); sent != VE_OK)
+            return sent;
     VError err = c->Exec("SAVEPOINT db8z_t" + std::to_string(fLevel + 1));
     if (err != VE_OK)
         return err;
@@ -1230,6 +1233,11 @@ VError CDB8ZBaseContext::CommitTransaction()
 {
     if (fLevel == 0 || !fConn || fPaused)
         return db8z_ThrowError(DB8Z_ERR_TRANSACTION);
+    // A remote base commits on the server first: refused there, the level
+    // stays open here for the caller to roll back.
+    if (fBase->IsRemote())
+        if (VError sent = _RemoteTransaction(2); sent != VE_OK)
+            return sent;
     // The outermost commit and its record go together under the journal's
     // mutex, so that a backup's copy and the journal agree on what it holds.
     auto journal = fBase->_GetJournal();
@@ -1260,6 +1268,8 @@ VError CDB8ZBaseContext::RollBackTransaction()
 {
     if (fLevel == 0 || !fConn || fPaused)
         return db8z_ThrowError(DB8Z_ERR_TRANSACTION);
+    // The server's level ends too; the copy rolls back whatever it answers.
+    const VError remote = fBase->IsRemote() ? _RemoteTransaction(3) : VE_OK;
     std::string name = "db8z_t" + std::to_string(fLevel);
     // The outermost level ends the whole SQLite transaction: a plain
     // rollback, which needs no write and so works after an I/O failure.
@@ -1280,7 +1290,7 @@ VError CDB8ZBaseContext::RollBackTransaction()
         fHeldLocks.clear();
     }
     _RestoreSequences();
-    return journaled;
+    return journaled != VE_OK ? journaled : remote;
 }
 
 void CDB8ZBaseContext::_CheckTransactionAlive()

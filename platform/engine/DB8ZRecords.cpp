@@ -486,6 +486,15 @@ int64_t CDB8ZTable::_NextSequence(CDB8ZBaseContext* inContext, VError& outError)
     VString uuid;
     fUUID.GetString(uuid);
     std::string u = uuid.ToStdString();
+    // A remote base takes the server's number; its copy's counter follows.
+    int64_t remote = 0;
+    if (fBase->IsRemote()) {
+        remote = inContext->_RemoteSequence(GetNum(), outError);
+        if (outError != VE_OK)
+            return -1;
+        if (remote - 1 > fBase->_GetSequenceHigh(u))
+            fBase->_NoteSequenceHigh(u, remote - 1);
+    }
     // Read and bump in one statement so that two contexts never share a
     // number; the counter never goes below the highest number handed out
     // while the data file is open (a roll back may have undone its write).
@@ -497,9 +506,11 @@ int64_t CDB8ZTable::_NextSequence(CDB8ZBaseContext* inContext, VError& outError)
         return -1;
     sqlite3_bind_text(st, 1, u.c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_int64(st, 2, fBase->_GetSequenceHigh(u));
-    const int64_t n = db8z_StepForInt64(c, st, -1, outError);
+    int64_t n = db8z_StepForInt64(c, st, -1, outError);
     if (outError != VE_OK)
         return -1;
+    if (remote > 0)
+        n = remote;
     fBase->_NoteSequenceHigh(u, n);
     inContext->_NoteSequenceTaken(u);
     if (VError err = inContext->_Journal(DB8Z_Journal_SequenceNumber, this, n, false); err != VE_OK) {
@@ -909,6 +920,21 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     // wait for this very context.
     if (_IsOutsideWriteBlocked())
         return db8z_ThrowError(DB8Z_ERR_BUSY);
+    // A remote base's change is the server's first: the copy then takes the
+    // very cells the server wrote, with the record number it gave.
+    struct RemoteCells {
+        db8z::DataOperation* fOp = nullptr;
+        ~RemoteCells()
+        {
+            if (fOp != nullptr)
+                fOp->fCells = nullptr;
+        }
+    } remoteCells;
+    if (fBase->IsRemote() && ioOp.fCells == nullptr) {
+        if (VError sent = _RemoteApply(ioOp); sent != VE_OK)
+            return sent;
+        remoteCells.fOp = &ioOp;
+    }
     CDB8ZTable* t = ioOp.fTable;
     // The text is built in a kept buffer, again whenever the change, its
     // fields or the names of the table may differ from the last one; the
@@ -981,8 +1007,14 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
         }
         cells = &fApplyCells;
     }
-    if (ioOp.fCells && ioOp.fKind == db8z::DataOperation::kInsert)
-        sqlite3_bind_int64(st, idx++, ioOp.fRecordID);
+    // A replayed insert keeps its number; one sent by a remote client
+    // without a number (-1) gets the next one.
+    if (ioOp.fCells && ioOp.fKind == db8z::DataOperation::kInsert) {
+        if (ioOp.fRecordID < 0)
+            sqlite3_bind_null(st, idx++);
+        else
+            sqlite3_bind_int64(st, idx++, ioOp.fRecordID);
+    }
     if (insertOrUpdate) {
         sqlite3_bind_int(st, idx++, ioOp.fStamp);
         for (size_t i = 0; i < ioOp.fFields.size() && i < cells->size(); ++i) {

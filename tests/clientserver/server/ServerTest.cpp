@@ -17,10 +17,13 @@
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetFacade.h"
+#include "clientserver/V8ZNetworkManager.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/server/V8ZServerFileRequests.h"
 #include "clientserver/server/V8ZServerUsersRequests.h"
+#include "clientserver/files/V8ZRemoteFiles.h"
+#include "platform/engine/DB8Z.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
@@ -237,7 +240,8 @@ TEST_F(ServedSample, ARemoteOpeningGetsTheServersBagAndThreeProcessesAreOneUser)
     };
     auto params = AdoptRef(new VDatabaseStartupParameters());
     params->SetServerToConnect(VString("Srv"), VString(Address().c_str()), nullptr);
-    // The chain stops at the served base, which no engine layer serves yet.
+    // The served copy's host closed again, so its engine base has no data
+    // file: the chain stops at the base.
     EXPECT_EQ(V8ZDatabase_application_impl::Open(params.Get(), false, true), nullptr);
     ASSERT_TRUE(connector.fInfo) << Errors();
     VString text;
@@ -281,6 +285,13 @@ TEST_F(ServedSample, TheLoginIsCheckedAndNeverSentInTheClear)
     // TLS required (the default) and not offered: nothing is sent.
     EXPECT_EQ(openconnection(db.Get(), fToken.Get(), &c, process, 0), -1);
     (void)closecomm(c);
+    // The user's identity carries the digest too: not sent either.
+    {
+        V8ZSecurityServerChannel channel;
+        std::vector<uint8_t> reply;
+        bool swap = false;
+        EXPECT_EQ(channel.Send(VSecurityManager::kRequest_Identify, std::vector<uint8_t>(8, 0), reply, swap), -1);
+    }
     VRefPtr<V8ZServerUser> user(fServer.RetainServerUserByUID(db->GetServerUserUUID()), false);
     ASSERT_TRUE(user);
     EXPECT_TRUE(user->GetTaskInfos().empty());
@@ -569,4 +580,91 @@ TEST(ServerAddresses, NamesPortsAndTheAllowDenyTable)
     }
     SetAllowDenyTable(nullptr, 0);
     EXPECT_TRUE(CheckAllowDenyTable(VString("10.1.2.3")));
+}
+
+// The engine's requests on a served base: a session that made its handshake
+// gets the copy; its changes need the user's identity, checked against the
+// password digest (sent only over TLS); of the database's folder a client
+// reads nothing but a packed project.
+TEST_F(ServedSample, ChangesOfTheServedBaseNeedTheCheckedIdentity)
+{
+    VError err = VE_OK;
+    fs::create_directories(fRoot.fPath / "Engine");
+    auto base =
+        AdoptRef(CDB8ZManager::Get()->CreateBase(VString((fRoot.fPath / "Engine/s.8zs").c_str()), nullptr, err));
+    ASSERT_TRUE(base);
+    DB8ZFieldDef name;
+    name.fName = VString("Name");
+    name.fType = DB8Z_String;
+    name.fLimitingLength = 40;
+    ASSERT_TRUE(AdoptRef(base->CreateTable(VString("People"), {name}, err)));
+    ASSERT_EQ(base->CreateDataFile(VString((fRoot.fPath / "Engine/d.8zd").c_str())), VE_OK);
+    V8ZServedDatabase served = fServer.GetDatabase();
+    served.fBase = base;
+    fServer.SetDatabase(served);
+    Publish(true);
+    void* main = nullptr;
+    VRefPtr<V8ZDatabase_application> db = ConnectClient(&main);
+    ASSERT_NE(main, nullptr);
+    V8ZNetworkManager manager(db.Get());
+    fs::create_directories(fRoot.fPath / "Copy");
+    auto copy = AdoptRef(
+        CDB8ZManager::Get()->OpenRemoteBase(&manager, base->GetUUID(), VString((fRoot.fPath / "Copy").c_str()), err));
+    ASSERT_TRUE(copy) << Errors();
+    auto context = AdoptRef(copy->NewContext());
+    VRefPtr<CDB8ZTable> table = AdoptRef(copy->RetainTable(1));
+    auto add = [&](const char* inName) {
+        auto r = AdoptRef(table->NewRecord(context.Get(), err));
+        EXPECT_EQ(r->SetFieldValue(1, VString(inName)), VE_OK);
+        return r->Save();
+    };
+    auto served_count = [&] {
+        auto c = AdoptRef(base->NewContext());
+        VRefPtr<CDB8ZTable> t = AdoptRef(base->RetainTable(1));
+        return t->CountRecords(c.Get(), err);
+    };
+    // Free access (no password) takes any identity: changes go through.
+    EXPECT_EQ(add("Ann"), VE_OK) << Errors();
+    // The Designer's password ends free access.
+    ASSERT_TRUE(fUsers->ChangeUserPassword(1, VString("boss")));
+    EXPECT_NE(add("Bob"), VE_OK);
+    EXPECT_NE(Errors().find("has not logged in"), std::string::npos) << Errors();
+    EXPECT_EQ(served_count(), 1);
+    VErrorContext::Current().Clear();
+    // The identity: a wrong digest is refused, the user's own is taken.
+    V8ZSecurityServerChannel channel;
+    auto identity = [&](const VString& inDigest) {
+        VPtrStream body;
+        (void)body.OpenWriting();
+        (void)VString("Clerk").WriteToStream(&body);
+        (void)inDigest.WriteToStream(&body);
+        (void)body.CloseWriting();
+        const auto* bytes = static_cast<const uint8_t*>(body.GetDataPtr());
+        std::vector<uint8_t> reply;
+        bool swap = false;
+        return channel.Send(VSecurityManager::kRequest_Identify,
+                            std::vector<uint8_t>(bytes, bytes + body.GetDataSize()), reply, swap);
+    };
+    VString user;
+    VString digest;
+    ASSERT_TRUE(fUsers->GetUserNameAndCypheredPassword(fClerk, user, digest));
+    EXPECT_NE(identity(VString("0123456789abcdef")), 0);
+    EXPECT_NE(Errors().find("not valid"), std::string::npos) << Errors();
+    VErrorContext::Current().Clear();
+    EXPECT_NE(add("Bob"), VE_OK);
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(identity(digest), 0) << Errors();
+    EXPECT_EQ(add("Bob"), VE_OK) << Errors();
+    EXPECT_EQ(served_count(), 2);
+    // The database's folder: neither the structure nor the data file.
+    for (const char* file : {"Sample.8ZProject", "Sample.8ZD"}) {
+        SCOPED_TRACE(file);
+        VFile local(VFilePath(VString((fRoot.fPath / "Copy" / file).c_str())));
+        EXPECT_NE(GetOneFileForkFromServer(db.Get(), local, 3, VString(file), false, nullptr, main), VE_OK);
+        int64_t size = 0;
+        EXPECT_TRUE(!local.Exists() || (local.GetSize(size) == VE_OK && size == 0));
+    }
+    VErrorContext::Current().Clear();
+    copy->Close();
+    (void)closecomm(main);
 }

@@ -1452,6 +1452,8 @@ TEST_F(RemoteOpening, TheClientsUserSettingsComeFromAndGoToTheServersFiles)
         structure.SetValue(kAllow, true);
         structure.SetValue(kProbe, 1);
         fs::create_directories(fRoot / "Pk/Project/Sources");
+        // A packed project the client opens as a project: its project file.
+        std::ofstream(fRoot / "Pk/Project/Srv.8ZProject") << "{}";
         ASSERT_EQ(structure.SaveToFile(VFilePath(VString((fRoot / "Pk/Project/Sources/settings.8ZSettings").c_str()))),
                   VE_OK);
         PackFolder(fRoot / "Pk", fRoot / "Srv.8ZZ");

@@ -1,0 +1,88 @@
+// A base served over the network. The engine sends requests of its own
+// kinds through the network manager the application gives it; the client's
+// base is a local copy of the served data file whose every change (and
+// every transaction's start and end) goes to the server first and is
+// applied to the copy only once the server has applied it, with the record
+// number the server gave; sequence numbers are the server's too. The serving side answers those requests on the
+// served base, one base context per client context.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "platform/core/VError.h"
+#include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+class CDB8ZBase;
+class CDB8ZBaseContext;
+class VStream;
+
+// The engine's request kinds.
+enum : int16_t {
+    kDB8ZRequest_OpenBase = 1001,      // database UUID text → structure and a copy of the data file
+    kDB8ZRequest_Apply = 1002,         // one change of records
+    kDB8ZRequest_Transaction = 1003,   // start, commit or roll back
+    kDB8ZRequest_EndContext = 1004,    // the client's context is gone
+    kDB8ZRequest_Sequence = 1005,      // the next number of a table's sequence
+};
+bool db8z_IsRemoteRequestKind(int16_t inKind);
+
+// The largest copy of a data file the server sends when a client opens.
+constexpr int64_t kDB8ZMaxRemoteDataCopy = 60ll * 1024 * 1024;
+
+// One request made by the network layer for the engine: the engine fills
+// the body, sends it and reads the reply. Send answers VE_OK or the
+// transport's or server's error (pushed).
+class IDB8ZStreamRequest {
+public:
+    virtual ~IDB8ZStreamRequest() = default;
+    virtual VStream* GetOutputStream() = 0;
+    [[nodiscard]] virtual VError Send() = 0;
+    virtual VStream* GetInputStream() = 0;
+};
+
+// What the application gives the engine to reach a server.
+class DB8ZNetworkManager {
+public:
+    virtual ~DB8ZNetworkManager() = default;
+    // A request of the engine's kind on the connection of the context's
+    // process (null: no connection, error pushed).
+    virtual std::unique_ptr<IDB8ZStreamRequest> CreateRequest(CDB8ZBaseContext* inContext, int16_t inKind) = 0;
+    virtual int32_t GetType() const = 0;
+    // The server's address text and port (-1: none known).
+    virtual void GetServerAddressAndPort(VString& outAddress, int32_t* outPort) const = 0;
+    virtual int32_t GetServerVersion() const = 0;
+};
+
+// The serving side of one client connection: the client's contexts, each a
+// base context of the served base, made on first use and released (their
+// transactions rolled back) with the session.
+class CDB8ZRemoteSession {
+public:
+    explicit CDB8ZRemoteSession(CDB8ZBase* inBase);
+    ~CDB8ZRemoteSession();
+    CDB8ZRemoteSession(const CDB8ZRemoteSession&) = delete;
+    CDB8ZRemoteSession& operator=(const CDB8ZRemoteSession&) = delete;
+
+    // Answers one request of the engine's kinds. The reply starts with the
+    // outcome (an error code, 0 for none, and its message). False when the
+    // body is malformed: the caller ends the session.
+    [[nodiscard]] bool Serve(int16_t inKind, VStream& inBody, VStream& outReply);
+    size_t CountContexts() const { return fContexts.size(); }
+
+private:
+    CDB8ZBaseContext* _Context(int64_t inID);
+    bool _OpenBase(VStream& inBody, VStream& outReply);
+    bool _Apply(VStream& inBody, VStream& outReply);
+    bool _Transaction(VStream& inBody, VStream& outReply);
+    bool _Sequence(VStream& inBody, VStream& outReply);
+
+    VRefPtr<CDB8ZBase> fBase;
+    std::map<int64_t, VRefPtr<CDB8ZBaseContext>> fContexts;
+};
+
+}   // namespace ovak

@@ -1,0 +1,313 @@
+// A remote client of a real server on 127.0.0.1 (TLS, a port the test
+// picks): the server serves the sample (packed) with its engine base; the
+// application's opening chain opens it as a client, and database methods
+// run in the client read the server's records and change them. A second
+// opening of the client sees what the first one left on the server.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/V8ZAppFolders.h"
+#include "app/startup/V8ZStartupMethod.h"
+#include "clientserver/V8ZClientConnector.h"
+#include "clientserver/V8ZConnect.h"
+#include "clientserver/server/V8ZServer.h"
+#include "clientserver/server/V8ZServerFileRequests.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/chain/V8ZServerConnection.h"
+#include "opening/host/V8ZHostEngineBase.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/network/VServerNetTools.h"
+#include "security/VSecurityLogin.h"
+#include "security/VSecurityManager.h"
+#include "tests/clientserver/support/CSTestSupport.h"
+#include "tests/platform/network/support/NetTestSupport.h"
+#include "tests/support/TestZipArchives.h"
+
+using namespace ovak;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Write(const fs::path& inPath, const std::string& inText)
+{
+    fs::create_directories(inPath.parent_path());
+    std::ofstream(inPath, std::ios::binary) << inText;
+}
+
+std::string Errors()
+{
+    std::string text;
+    for (size_t i = 1; i <= VErrorContext::Current().GetCount(); ++i)
+        text += VErrorContext::Current().GetNth(i)->GetMessage().ToStdString() + "\n";
+    return text;
+}
+
+// The rows of the served data file's customers, "name/city" in record order,
+// read with SQLite itself.
+std::string ServedCustomers(const fs::path& inDataFile)
+{
+    sqlite3* db = nullptr;
+    std::string rows;
+    if (sqlite3_open_v2(inDataFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return "unreadable";
+    }
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT Name, City FROM Customer ORDER BY rowid", -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c < 2; ++c) {
+                const auto* text = sqlite3_column_text(st, c);
+                rows += text != nullptr ? reinterpret_cast<const char*>(text) : "-";
+                rows += c == 0 ? "/" : " ";
+            }
+        }
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+// The number of rows of a table of the served data file.
+int64_t ServedCount(const fs::path& inDataFile, const std::string& inTable)
+{
+    sqlite3* db = nullptr;
+    int64_t count = -1;
+    if (sqlite3_open_v2(inDataFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        const std::string sql = "SELECT count(*) FROM \"" + inTable + "\"";
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            count = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return count;
+}
+
+class RemoteClient : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // A bundle whose resources are the application's own.
+        sBundle = fs::temp_directory_path() / ("remoteclient_" + std::to_string(::getpid()));
+        fs::create_directories(sBundle / "bin");
+        fs::create_directory_symlink(fs::path(OVAK_SOURCE_DIR) / "app_resources", sBundle / "Resources");
+        V8ZAppFolders::SetExecutablePathForTesting(VFilePath(VString((sBundle / "bin" / "Sample").c_str())));
+    }
+    static void TearDownTestSuite()
+    {
+        V8ZAppFolders::SetExecutablePathForTesting(VFilePath());
+        std::error_code ec;
+        fs::remove_all(sBundle, ec);
+    }
+    void SetUp() override
+    {
+        cstest::CapturedLog();
+        VErrorContext::Current().Clear();
+        gUseLegacyNetworkComponent = false;
+        ASSERT_TRUE(SetUpApplicationLanguage());
+        fs::copy(OVAK_SAMPLE_SOURCE, fRoot.fPath / "Sample", fs::copy_options::recursive);
+        ASSERT_TRUE(nettest::MakeTestCertificate(fRoot.fPath));
+        ::setenv("SSL_CERT_FILE", (fRoot.fPath / "cert.pem").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (fRoot.fPath / "cache").c_str(), 1);
+        ::setenv("HOME", (fRoot.fPath / "home").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (fRoot.fPath / "home/.config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (fRoot.fPath / "home/.local/share").c_str(), 1);
+        fUsers = AdoptRef(new VSecurityManager(true));
+        fUsers->_CreateDefaultUsersIfNeeded();
+        SetSecurityManager(fUsers.Get());
+        fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), 0);
+        fServer.SetSSLCertificateAndKeyPaths(VString((fRoot.fPath / "cert.pem").c_str()),
+                                             VString((fRoot.fPath / "key.pem").c_str()));
+        fServer.SetSecurityManager(fUsers.Get());
+        clientserver_SetServerFolderResolver([this](int32_t inKind, bool inCreate) -> VFolder* {
+            const fs::path path = fRoot.fPath / "served" / std::to_string(inKind);
+            if (inCreate)
+                fs::create_directories(path);
+            return fs::exists(path) ? new VFolder(VFilePath(VString((path.string() + "/").c_str()))) : nullptr;
+        });
+    }
+    void TearDown() override
+    {
+        SetHostDatabase(nullptr);
+        clientserver_SetServerFolderResolver(nullptr);
+        fServer.Stop();
+        fServedBase = nullptr;
+        opening_SetServerConnector(nullptr);
+        SetSecurityManager(nullptr);
+        gServerUseSSL = false;
+        gUseLegacyNetworkComponent = false;
+        VErrorContext::Current().Clear();
+    }
+
+    // The sample with its database methods replaced, packed; the server's
+    // host opens it once and runs its On Startup (the server's own records),
+    // then the served engine base is opened on the same data file.
+    // The client's methods: "onExit" (index 3) and "onDrop" (index 11).
+    void Serve(const std::string& inServerStartup, const std::string& inClientMethod,
+               const std::string& inSecondClientMethod = "")
+    {
+        const fs::path methods = fRoot.fPath / "Sample/Project/Sources/DatabaseMethods";
+        if (!inServerStartup.empty())
+            Write(methods / "onStartup.8zm", inServerStartup);
+        Write(methods / "onExit.8zm", inClientMethod);
+        if (!inSecondClientMethod.empty())
+            Write(methods / "onDrop.8zm", inSecondClientMethod);
+        fPacked = fRoot.fPath / "Server/Shop.8ZZ";
+        fs::create_directories(fPacked.parent_path());
+        ASSERT_TRUE(ziptest::PackFolder(fRoot.fPath / "Sample", fPacked));
+        fData = fRoot.fPath / "Data/Shop.8ZD";
+        fs::create_directories(fData.parent_path());
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        auto structure = AdoptRef(new VFile(VFilePath(VString(fPacked.c_str()))));
+        auto data = AdoptRef(new VFile(VFilePath(VString(fData.c_str()))));
+        params->SetStructureFileToOpen(structure.Get(), false);
+        params->SetDataFileToOpen(data.Get(), true);
+        V8ZDatabase_application* host = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+        ASSERT_NE(host, nullptr) << Errors();
+        if (!inServerStartup.empty()) {
+            ::testing::internal::CaptureStdout();
+            EXPECT_EQ(RunHostDatabaseMethod(host, 1), kStartupRun_Done);
+            EXPECT_EQ(::testing::internal::GetCapturedStdout(), "seeded");
+        }
+        V8ZServedDatabase served = V8ZServedDatabase::FromHostDatabase(*host);
+        SetHostDatabase(nullptr);
+        // The process serves from the engine base alone: its host database
+        // is the client's.
+        VRefPtr<VValueBag> definition;
+        ASSERT_TRUE(opening_ReadProjectCatalog(*structure, VString("Shop"), definition)) << Errors();
+        opening_NormalizeDefinitionBooleans(*definition);
+        (void)opening_CompleteDefinitionUUIDs(*definition);
+        std::string folder;
+        fServedBase = AdoptRef(opening_CreateProjectBase(*definition, VString("Shop"), folder));
+        ASSERT_TRUE(fServedBase) << Errors();
+        ASSERT_EQ(fServedBase->OpenDataFile(VString(fData.c_str()), true), VE_OK) << Errors();
+        served.fBase = fServedBase;
+        fServer.SetDatabase(served);
+        fServer.SetUseSSL(true);
+        fServer.Publish();
+        ASSERT_TRUE(fServer.IsPublished()) << Errors();
+        opening_SetServerConnector(&fConnector);
+    }
+
+    // Opens the served database as a remote client, runs the client's
+    // method and closes; what the method wrote.
+    std::string RunClient(int32_t inMethodIndex = 3)
+    {
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        const std::string address = "127.0.0.1:" + std::to_string(fServer.GetPort());
+        params->SetServerToConnect(VString("Shop"), VString(address.c_str()), nullptr);
+        V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+        EXPECT_NE(db, nullptr) << Errors();
+        if (db == nullptr)
+            return "not opened";
+        EXPECT_TRUE(db->GetDB8ZBase() != nullptr && db->GetDB8ZBase()->IsRemote());
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(RunHostDatabaseMethod(db, inMethodIndex), kStartupRun_Done) << Errors();
+        std::string out = ::testing::internal::GetCapturedStdout();
+        // Closed as the application closes it: its users first.
+        security_CloseDatabase(db);
+        SetHostDatabase(nullptr);
+        fConnector.Disconnect();
+        return out;
+    }
+
+    static fs::path sBundle;
+    nettest::TempFolder fRoot;
+    VRefPtr<VSecurityManager> fUsers;
+    V8ZServer fServer;
+    V8ZClientConnector fConnector;
+    VRefPtr<CDB8ZBase> fServedBase;
+    fs::path fPacked;
+    fs::path fData;
+};
+
+fs::path RemoteClient::sBundle;
+
+const char* const kSeed = "Create new record([Customer])\n[Customer]Name:=\"Ann\"\n[Customer]City:=\"Oslo\"\n"
+                          "Save current record([Customer])\n"
+                          "Create new record([Customer])\n[Customer]Name:=\"Bob\"\n[Customer]City:=\"Rome\"\n"
+                          "Save current record([Customer])\n"
+                          "LOG EVENT(6; \"seeded\")\n";
+
+}   // namespace
+
+TEST_F(RemoteClient, AMethodOfTheClientReadsAndChangesTheServersRecords)
+{
+    Serve(kSeed,
+          // What the server holds, a query, a new record, a change, and a
+          // transaction rolled back.
+          "Set read write([Customer])\n"
+          "LOG EVENT(6; Value to text(Records in table([Customer])))\n"
+          "Query records([Customer];[Customer]City;=;\"Rome\")\nGo to first record([Customer])\n"
+          "LOG EVENT(6; \" \"+[Customer]Name)\n"
+          "[Customer]City:=\"Paris\"\nSave current record([Customer])\n"
+          "Create new record([Customer])\n[Customer]Name:=\"Cy\"\n[Customer]City:=\"Lima\"\n"
+          "Save current record([Customer])\n"
+          "Start transaction\n"
+          "Create new record([Customer])\n[Customer]Name:=\"Dee\"\nSave current record([Customer])\n"
+          "Roll back transaction\n"
+          "Start transaction\n"
+          "Create new record([Customer])\n[Customer]Name:=\"Eve\"\n[Customer]City:=\"Kyiv\"\n"
+          "Save current record([Customer])\n"
+          "Commit transaction\n"
+          "LOG EVENT(6; \" \"+Value to text(Records in table([Customer]))+\" \"+Value to text([Customer]ID))\n",
+          // The next opening: every customer the server holds, by name.
+          "Select all records([Customer])\nOrder selection by([Customer];[Customer]Name;>)\n"
+          "For ($i;1;Records in selection([Customer]))\nLOG EVENT(6; [Customer]Name+\"/\"+[Customer]City+\" \")\n"
+          "Go to next record([Customer])\nEnd for\n");
+    ASSERT_FALSE(HasFatalFailure());
+    // Dee's number is not given again after the roll back.
+    EXPECT_EQ(RunClient(), "2 Bob 4 5");
+    // The server's data file holds the client's changes, and not the
+    // record of the cancelled transaction.
+    fServedBase->Flush(true);
+    EXPECT_EQ(ServedCustomers(fData), "Ann/Oslo Bob/Paris Cy/Lima Eve/Kyiv ");
+    // A new opening of the client copies the server's base again.
+    EXPECT_EQ(RunClient(11), "Ann/Oslo Bob/Paris Cy/Lima Eve/Kyiv ");
+}
+
+// The sample's whole start-up method runs in the client: its records are
+// made, queried, summed, sorted and rolled back on the server's base, and its
+// report is the one of a local first run. Only the worker's line differs:
+// the worker's answer comes through the application's main loop, which this
+// test does not run.
+TEST_F(RemoteClient, TheSamplesOwnStartupRunsInTheClientOnTheServersBase)
+{
+    Serve("", "LOG EVENT(6; \"-\")\n");
+    ASSERT_FALSE(HasFatalFailure());
+    auto lines = [](const std::string& inText, bool inSkipComments) {
+        std::vector<std::string> out;
+        std::istringstream in(inText);
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || (inSkipComments && line[0] == '#') || line.rfind("shop: worker: ", 0) == 0)
+                continue;
+            if (line.rfind("shop: ", 0) == 0 || line == "Hello from the sample")
+                out.push_back(line);
+        }
+        return out;
+    };
+    std::ifstream file(fs::path(OVAK_SOURCE_DIR) / "tests/app/e2e/data/first_run.txt");
+    const std::string expected((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string out = RunClient(1);
+    const std::vector<std::string> report = lines(out, false);
+    ASSERT_GT(report.size(), 30u) << out;
+    EXPECT_EQ(report, lines(expected, true));
+    fServedBase->Flush(true);
+    EXPECT_EQ(ServedCount(fData, "Product"), 40);
+    EXPECT_EQ(ServedCount(fData, "Customer"), 600);
+    EXPECT_EQ(ServedCount(fData, "Invoice"), 1200);
+    EXPECT_EQ(ServedCount(fData, "InvoiceLine"), 2410);
+}

@@ -1,0 +1,349 @@
+// A base opened from a server, with the serving side's session behind a
+// loopback network manager: the client's copy, changes and transactions
+// that reach the served base first, the server's refusals, and malformed
+// bodies and replies.
+#include <functional>
+
+#include "../base/EngineFixture.h"
+#include "platform/core/VStream.h"
+#include "platform/core/VUUID.h"
+#include "platform/engine/DB8ZRemote.h"
+
+namespace ovak::test {
+namespace {
+
+uint32_t Number(VError inError) { return uint32_t(inError & 0xFFFFFFFFu); }
+
+// Hands each request to the serving session in this process; a reply may be
+// changed before the client reads it.
+class LoopbackManager : public DB8ZNetworkManager {
+public:
+    explicit LoopbackManager(CDB8ZBase* inServed) : fSession(inServed) {}
+
+    class Request : public IDB8ZStreamRequest {
+    public:
+        Request(LoopbackManager& inManager, int16_t inKind) : fManager(inManager), fKind(inKind)
+        {
+            (void)fOut.OpenWriting();
+        }
+        VStream* GetOutputStream() override { return &fOut; }
+        VStream* GetInputStream() override { return &fIn; }
+        VError Send() override
+        {
+            ++fManager.fSent;
+            (void)fOut.CloseWriting();
+            (void)fOut.OpenReading();
+            (void)fIn.OpenWriting();
+            const bool served = fManager.fSession.Serve(fKind, fOut, fIn);
+            (void)fIn.CloseWriting();
+            if (!served)
+                return vThrowError(VE_STREAM_BAD_DATA, VString("session closed"));
+            if (fManager.fTamper)
+                fManager.fTamper(fKind, fIn);
+            return fIn.OpenReading();
+        }
+
+    private:
+        LoopbackManager& fManager;
+        int16_t fKind;
+        VPtrStream fOut;
+        VPtrStream fIn;
+    };
+
+    std::unique_ptr<IDB8ZStreamRequest> CreateRequest(CDB8ZBaseContext*, int16_t inKind) override
+    {
+        return std::make_unique<Request>(*this, inKind);
+    }
+    int32_t GetType() const override { return 1; }
+    void GetServerAddressAndPort(VString& outAddress, int32_t* outPort) const override
+    {
+        outAddress = VString("127.0.0.1");
+        if (outPort != nullptr)
+            *outPort = -1;
+    }
+    int32_t GetServerVersion() const override { return 0; }
+
+    CDB8ZRemoteSession fSession;
+    std::function<void(int16_t, VPtrStream&)> fTamper;
+    int fSent = 0;
+};
+
+class RemoteBaseTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        VError err;
+        fServed = Adopt(CDB8ZManager::Get()->CreateBase(Path("served.8zs"), nullptr, err));
+        ASSERT_TRUE(fServed);
+        auto fields = PeopleFields();
+        fields[kString - 1].fUnique = true;
+        ASSERT_TRUE(Adopt(fServed->CreateTable(VString("People"), fields, err)));
+        ASSERT_EQ(fServed->CreateDataFile(Path("served.8zd")), VE_OK);
+        fServerContext = Adopt(fServed->NewContext());
+        Add(*fServed, fServerContext.Get(), "Ann", 1);
+        Add(*fServed, fServerContext.Get(), "Bob", 2);
+        std::filesystem::create_directories(fDir + "/client");
+        fManager = std::make_unique<LoopbackManager>(fServed.Get());
+    }
+    void TearDown() override
+    {
+        if (fClient)
+            fClient->Close();
+        fManager.reset();
+        fServerContext = nullptr;
+        EngineTest::TearDown();
+    }
+    // One request of the engine's kinds straight to the serving session:
+    // false when it closes the session; the reply's outcome in outOutcome.
+    bool Serve(int16_t inKind, const std::function<void(VStream&)>& inWrite, VError* outOutcome = nullptr)
+    {
+        VPtrStream body;
+        (void)body.OpenWriting();
+        inWrite(body);
+        (void)body.CloseWriting();
+        (void)body.OpenReading();
+        VPtrStream reply;
+        (void)reply.OpenWriting();
+        if (!fManager->fSession.Serve(inKind, body, reply))
+            return false;
+        (void)reply.CloseWriting();
+        (void)reply.OpenReading();
+        if (outOutcome != nullptr)
+            *outOutcome = VError(reply.GetLong8());
+        return true;
+    }
+    CDB8ZBase* Open(const VUUID& inUUID = VUUID())
+    {
+        VError err;
+        return CDB8ZManager::Get()->OpenRemoteBase(fManager.get(), inUUID, Path("client"), err);
+    }
+    static int32_t Add(CDB8ZBase& inBase, CDB8ZBaseContext* inContext, const char* inName, int32_t inNum,
+                       VError* outError = nullptr)
+    {
+        VRefPtr<CDB8ZTable> table = Adopt(inBase.RetainTable(1));
+        VError err;
+        auto r = Adopt(table->NewRecord(inContext, err));
+        EXPECT_EQ(r->SetFieldValue(kString, VString(inName)), VE_OK);
+        EXPECT_EQ(r->SetFieldValue(kLong, VLong(inNum)), VE_OK);
+        err = r->Save();
+        if (outError != nullptr)
+            *outError = err;
+        else
+            EXPECT_EQ(err, VE_OK);
+        return r->GetID();
+    }
+    // "id:name:num" of every record, in record order.
+    static std::string Rows(CDB8ZBase& inBase)
+    {
+        auto context = Adopt(inBase.NewContext());
+        VRefPtr<CDB8ZTable> table = Adopt(inBase.RetainTable(1));
+        VError err;
+        auto all = Adopt(table->AllRecords(context.Get(), err));
+        std::string rows;
+        for (int32_t i = 1; all && i <= all->CountRecords(); ++i) {
+            auto r = Adopt(table->LoadRecord(all->GetRecordID(i), DB8Z_ReadOnly, context.Get(), err));
+            if (!r)
+                continue;
+            VString name;
+            r->GetFieldValue(kString)->GetString(name);
+            rows += std::to_string(r->GetID()) + ":" + name.ToStdString() + ":" +
+                    std::to_string(r->GetFieldValue(kLong)->GetLong()) + " ";
+        }
+        return rows;
+    }
+
+    VRefPtr<CDB8ZBase> fServed;
+    VRefPtr<CDB8ZBaseContext> fServerContext;
+    std::unique_ptr<LoopbackManager> fManager;
+    VRefPtr<CDB8ZBase> fClient;
+};
+
+TEST_F(RemoteBaseTest, TheCopyTakesTheServedDataAndEveryChangeGoesToTheServerFirst)
+{
+    fClient = Adopt(Open(fServed->GetUUID()));
+    ASSERT_TRUE(fClient) << VErrorContext::Current().GetCount();
+    EXPECT_TRUE(fClient->IsRemote());
+    EXPECT_EQ(fClient->GetUUID(), fServed->GetUUID());
+    EXPECT_EQ(Rows(*fClient), "1:Ann:1 2:Bob:2 ");
+    auto context = Adopt(fClient->NewContext());
+    VRefPtr<CDB8ZTable> table = Adopt(fClient->RetainTable(1));
+    // A record the server got meanwhile: the client's next one takes the
+    // number the server gives, not the one its copy would.
+    // Sequence numbers are the server's too.
+    Add(*fServed, fServerContext.Get(), "Srv", 9);
+    EXPECT_EQ(Add(*fClient, context.Get(), "Cy", 3), 4);
+    for (CDB8ZBase* base : {fServed.Get(), fClient.Get()}) {
+        auto c = Adopt(base->NewContext());
+        VRefPtr<CDB8ZTable> t = Adopt(base->RetainTable(1));
+        VError err;
+        auto cy = Adopt(t->LoadRecord(4, DB8Z_ReadOnly, c.Get(), err));
+        ASSERT_TRUE(cy);
+        EXPECT_EQ(cy->GetFieldValue(kSeq)->GetLong(), 4);
+    }
+    EXPECT_EQ(Add(*fServed, fServerContext.Get(), "Srv2", 8), 5);
+    // A change and a deletion.
+    VError err;
+    {
+        auto bob = Adopt(table->LoadRecord(2, DB8Z_Lock, context.Get(), err));
+        ASSERT_TRUE(bob);
+        ASSERT_EQ(bob->SetFieldValue(kLong, VLong(20)), VE_OK);
+        ASSERT_EQ(bob->Save(), VE_OK);
+    }
+    ASSERT_EQ(table->DeleteRecord(1, context.Get()), VE_OK);
+    // Transactions: a rolled back level leaves nothing on either side, a
+    // committed one reaches the server.
+    ASSERT_EQ(context->StartTransaction(), VE_OK);
+    Add(*fClient, context.Get(), "Dee", 5);
+    ASSERT_EQ(context->StartTransaction(), VE_OK);
+    Add(*fClient, context.Get(), "Eve", 6);
+    ASSERT_EQ(context->CommitTransaction(), VE_OK);
+    ASSERT_EQ(context->RollBackTransaction(), VE_OK);
+    ASSERT_EQ(context->StartTransaction(), VE_OK);
+    Add(*fClient, context.Get(), "Fay", 7);
+    // The server holds the open transaction: others do not see it yet.
+    EXPECT_EQ(Rows(*fServed), "2:Bob:20 3:Srv:9 4:Cy:3 5:Srv2:8 ");
+    ASSERT_EQ(context->CommitTransaction(), VE_OK);
+    EXPECT_EQ(Rows(*fServed), "2:Bob:20 3:Srv:9 4:Cy:3 5:Srv2:8 6:Fay:7 ");
+    EXPECT_EQ(Rows(*fClient), "2:Bob:20 4:Cy:3 6:Fay:7 ");
+    EXPECT_EQ(fManager->fSession.CountContexts(), 1u);
+    EXPECT_TRUE(VErrorContext::Current().IsEmpty());
+}
+
+TEST_F(RemoteBaseTest, WhatTheServerRefusesLeavesTheCopyAsItWas)
+{
+    fClient = Adopt(Open());
+    ASSERT_TRUE(fClient);
+    auto context = Adopt(fClient->NewContext());
+    VRefPtr<CDB8ZTable> table = Adopt(fClient->RetainTable(1));
+    // The server's unique name "Zed" is not in the copy: only the server
+    // can refuse the duplicate, and its error comes back.
+    Add(*fServed, fServerContext.Get(), "Zed", 9);
+    VError err = VE_OK;
+    Add(*fClient, context.Get(), "Zed", 3, &err);
+    EXPECT_EQ(Number(err), uint32_t(DB8Z_ERR_DUPLICATED_KEY));
+    EXPECT_EQ(Rows(*fClient), "1:Ann:1 2:Bob:2 ");
+    VErrorContext::Current().Clear();
+    // A record the server no longer has.
+    {
+        VRefPtr<CDB8ZTable> served = Adopt(fServed->RetainTable(1));
+        ASSERT_EQ(served->DeleteRecord(2, fServerContext.Get()), VE_OK);
+    }
+    auto bob = Adopt(table->LoadRecord(2, DB8Z_Lock, context.Get(), err));
+    ASSERT_TRUE(bob);
+    ASSERT_EQ(bob->SetFieldValue(kLong, VLong(20)), VE_OK);
+    EXPECT_EQ(Number(bob->Save()), uint32_t(DB8Z_ERR_RECORD_NOT_FOUND));
+    EXPECT_EQ(Rows(*fClient), "1:Ann:1 2:Bob:2 ");
+    VErrorContext::Current().Clear();
+    // A commit the server refuses (no transaction there) keeps the level
+    // open here for the caller to roll back.
+    ASSERT_EQ(context->StartTransaction(), VE_OK);
+    ASSERT_TRUE(Serve(kDB8ZRequest_EndContext, [&](VStream& s) { (void)s.PutLong8(context->_GetRemoteID()); }));
+    EXPECT_EQ(Number(context->CommitTransaction()), uint32_t(DB8Z_ERR_TRANSACTION));
+    EXPECT_EQ(context->CurrentTransactionLevel(), 1);
+    (void)context->RollBackTransaction();
+    EXPECT_EQ(context->CurrentTransactionLevel(), 0);
+    VErrorContext::Current().Clear();
+    // Another base's UUID is not served.
+    VUUID other;
+    other.Regenerate();
+    auto none = Adopt(Open(other));
+    EXPECT_FALSE(none);
+    EXPECT_EQ(Number(vGetLastError()), uint32_t(DB8Z_ERR_STRUCTURE_NOT_FOUND));
+}
+
+// Bodies the serving side cannot trust close the session; replies the
+// client cannot trust fail the opening; neither reads past what arrived or
+// allocates what a length claims.
+TEST_F(RemoteBaseTest, MalformedBodiesAndRepliesAreRefused)
+{
+    struct Case {
+        const char* fName;
+        std::function<void(VStream&)> fWrite;
+    };
+    auto head = [](VStream& s, uint8_t inKind, int32_t inCount) {
+        (void)s.PutLong8(1);
+        (void)s.PutWord(1);
+        (void)s.PutByte(inKind);
+        (void)s.PutLong8(-1);
+        (void)s.PutLong(0);
+        (void)s.PutLong(inCount);
+    };
+    const Case cases[] = {
+        {"empty", [](VStream&) {}},
+        {"unknown change kind", [&](VStream& s) { head(s, 7, 0); }},
+        {"negative count", [&](VStream& s) { head(s, 0, -1); }},
+        {"count beyond the body", [&](VStream& s) { head(s, 0, 1000000); }},
+        {"unknown cell kind",
+         [&](VStream& s) {
+             head(s, 0, 1);
+             (void)s.PutWord(kString);
+             (void)s.PutByte(9);
+         }},
+        {"cell longer than the body",
+         [&](VStream& s) {
+             head(s, 0, 1);
+             (void)s.PutWord(kString);
+             (void)s.PutByte(3);
+             (void)s.PutLong(0x7FFFFFF0);
+             (void)s.PutLong(0);
+         }},
+        {"odd text size",
+         [&](VStream& s) {
+             head(s, 0, 1);
+             (void)s.PutWord(kString);
+             (void)s.PutByte(3);
+             (void)s.PutLong(3);
+             (void)s.PutData("abc", 3);
+         }},
+        {"cells in a deletion",
+         [&](VStream& s) {
+             head(s, 2, 1);
+             (void)s.PutWord(kLong);
+             (void)s.PutByte(1);
+             (void)s.PutLong8(5);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fName);
+        EXPECT_FALSE(Serve(kDB8ZRequest_Apply, c.fWrite));
+    }
+    EXPECT_EQ(Rows(*fServed), "1:Ann:1 2:Bob:2 ");
+    // A change of a table the base does not have is answered with the
+    // engine's error, and the session goes on.
+    VError outcome = VE_OK;
+    ASSERT_TRUE(Serve(
+        kDB8ZRequest_Apply,
+        [](VStream& s) {
+            (void)s.PutLong8(1);
+            (void)s.PutWord(40);
+            (void)s.PutByte(2);
+            (void)s.PutLong8(1);
+            (void)s.PutLong(0);
+            (void)s.PutLong(0);
+        },
+        &outcome));
+    EXPECT_EQ(Number(outcome), uint32_t(DB8Z_ERR_TABLE_NOT_FOUND));
+    EXPECT_TRUE(Serve(kDB8ZRequest_Transaction, [](VStream& s) {
+        (void)s.PutLong8(1);
+        (void)s.PutByte(1);
+    }));
+    EXPECT_FALSE(Serve(kDB8ZRequest_Transaction, [](VStream& s) {
+        (void)s.PutLong8(1);
+        (void)s.PutByte(4);
+    }));
+    VErrorContext::Current().Clear();
+    // An opening reply whose copy claims more bytes than arrived.
+    fManager->fTamper = [](int16_t inKind, VPtrStream& ioReply) {
+        if (inKind != kDB8ZRequest_OpenBase)
+            return;
+        const auto* bytes = static_cast<const char*>(ioReply.GetDataPtr());
+        std::string cut(bytes, ioReply.GetDataSize() / 2);
+        ASSERT_TRUE(ioReply.SetData(cut.data(), cut.size()));
+    };
+    EXPECT_FALSE(Adopt(Open()));
+    EXPECT_EQ(Number(vGetLastError()), uint32_t(DB8Z_ERR_DATA_DAMAGED));
+}
+
+}   // namespace
+}   // namespace ovak::test
