@@ -21,11 +21,11 @@ bool UsersGiveFreeAccess(V8ZServerSession& ioSession)
 int16_t ServeEngineRequest(int16_t inKind, V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)
 {
     // The dispatch serves these only to a session that made its handshake;
-    // changes also need a user whose password was checked on it (the
-    // identity request, or a process login), unless the users give free
-    // access (any password would be taken).
-    if (inKind != kDB8ZRequest_OpenBase && !ioSession.fIdentified && !ioSession.fTaskInfo &&
-        !UsersGiveFreeAccess(ioSession))
+    // they also need a user whose password was checked on it (the identity
+    // request, or a process login), unless the users give free access (any
+    // password would be taken). The opening hands out a copy of the data
+    // file: never to a peer that only greeted the server.
+    if (!ioSession.fIdentified && !ioSession.fTaskInfo && !UsersGiveFreeAccess(ioSession))
         return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
                            "The connection's user has not logged in.");
     if (!ioSession.fEngine) {

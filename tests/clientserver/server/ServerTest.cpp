@@ -582,11 +582,11 @@ TEST(ServerAddresses, NamesPortsAndTheAllowDenyTable)
     EXPECT_TRUE(CheckAllowDenyTable(VString("10.1.2.3")));
 }
 
-// The engine's requests on a served base: a session that made its handshake
-// gets the copy; its changes need the user's identity, checked against the
-// password digest (sent only over TLS); of the database's folder a client
+// The engine's requests on a served base: the copy and the changes need the
+// user's identity, checked against the password digest (sent only over TLS),
+// unless the users give free access; of the database's folder a client
 // reads nothing but a packed project.
-TEST_F(ServedSample, ChangesOfTheServedBaseNeedTheCheckedIdentity)
+TEST_F(ServedSample, TheServedBaseAndItsChangesNeedTheCheckedIdentity)
 {
     VError err = VE_OK;
     fs::create_directories(fRoot.fPath / "Engine");
@@ -630,6 +630,13 @@ TEST_F(ServedSample, ChangesOfTheServedBaseNeedTheCheckedIdentity)
     EXPECT_NE(add("Bob"), VE_OK);
     EXPECT_NE(Errors().find("has not logged in"), std::string::npos) << Errors();
     EXPECT_EQ(served_count(), 1);
+    VErrorContext::Current().Clear();
+    // Nor is a copy of the data handed to a peer that only greeted the
+    // server.
+    fs::create_directories(fRoot.fPath / "Copy2");
+    EXPECT_FALSE(AdoptRef(CDB8ZManager::Get()->OpenRemoteBase(&manager, base->GetUUID(),
+                                                              VString((fRoot.fPath / "Copy2").c_str()), err)));
+    EXPECT_NE(Errors().find("has not logged in"), std::string::npos) << Errors();
     VErrorContext::Current().Clear();
     // The identity: a wrong digest is refused, the user's own is taken.
     V8ZSecurityServerChannel channel;
