@@ -16,6 +16,7 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
+#include "Sources/CoreRuntime/VSQLListBoxLoader.h"
 #include "sql/VStmtPreprocessor.h"
 #include "sql/odbc/VODBCConnection.h"
 #include "sql/odbc/VODBCParameter.h"
@@ -33,6 +34,7 @@
 #include "values/context/VLanguageErrors.h"
 #include "values/datasources/VDataSource.h"
 #include "values/datasources/VDataSourceProxy.h"
+#include "values/context/VarDef.h"
 #include "values/datasources/VDataSources.h"
 #include "language/formulas/FormulaTokenize.h"
 
@@ -676,12 +678,40 @@ void ODBCCommands::FlushTargets()
         bind->Flush();
 }
 
+std::unique_ptr<ISQLListBoxLoader> ODBCCommands::GetListbox(runtime8zLink* inLink)
+{
+    if (!fListBoxSource)
+        return nullptr;
+    return FindSQLListBoxLoader(inLink, fListBoxSource.Get());
+}
+
+void ODBCCommands::BeforeWriteRecords()
+{
+    if (fFieldTargetCount > 0 && fFieldTableContext != nullptr)
+        fFieldTableContext->ReduceCurrentSelection(0);
+}
+
+void ODBCCommands::InitRec()
+{
+    if (fFieldTargetCount > 0 && fFieldTableContext != nullptr)
+        (void)fFieldTableContext->CreateRecord(0);
+}
+
+void ODBCCommands::WriteRec()
+{
+    if (fFieldTargetCount > 0 && fFieldTableContext != nullptr)
+        (void)fFieldTableContext->SaveCurrentRecord(1);
+}
+
 void ODBCCommands::DropColumns()
 {
     fFieldTargetCount = 0;
     fFieldTable = 0;
     fFieldTableContext = nullptr;
     fColumnBinds.clear();
+    fListBoxSource = nullptr;
+    fListBoxColumns = 0;
+    fListBoxRows = 0;
 }
 
 void ODBCCommands::DropParams(bool inAll)
@@ -784,8 +814,21 @@ int16_t ODBCCommands::Execute(runtime8zLink* inLink, const VString& inStatement,
         return 1;
     }
     DropColumns();
+    // A single process or interprocess variable that an array list box of
+    // the form shows: the rows fill the list box and no column is bound.
+    if (inTargets.size() == 1 && inTargets[0].fSource && !inTargets[0].fField) {
+        if (auto* variable = dynamic_cast<VDataSource_variable*>(inTargets[0].fSource.Get())) {
+            vardef def{};
+            variable->GetVarDef(def);
+            if (def.scope == 1 || def.scope == 2) {
+                fListBoxSource = inTargets[0].fSource;
+                if (!GetListbox(inLink))
+                    fListBoxSource = nullptr;
+            }
+        }
+    }
     int16_t failure = 0;
-    for (size_t i = 0; i < inTargets.size() && failure == 0; ++i)
+    for (size_t i = 0; !fListBoxSource && i < inTargets.size() && failure == 0; ++i)
         failure = Bindcol(int16_t(i + 1), inTargets[i]);
     if (failure == 0) {
         if (placeholders) {
@@ -833,8 +876,31 @@ int16_t ODBCCommands::Execute(runtime8zLink* inLink, const VString& inStatement,
     }
     if (failure == 0)
         failure = ExecuteWrapper();
-    if (fFieldTargetCount > 0 && fFieldTableContext != nullptr)
-        fFieldTableContext->ReduceCurrentSelection(0);
+    if (failure == 0 && fListBoxSource) {
+        // One column per result column titled with its name; a statement
+        // without columns gives its row count in one column.
+        std::unique_ptr<ISQLListBoxLoader> listBox = GetListbox(inLink);
+        if (listBox) {
+            std::vector<VString> titles;
+            if (set->HasResultColumns()) {
+                fListBoxColumns = std::max<int32_t>(set->GetNumResultColumn(), 1);
+                for (int16_t c = 1; c <= fListBoxColumns; ++c) {
+                    VString name;
+                    set->GetName(name, c);
+                    titles.push_back(name);
+                }
+            } else {
+                fListBoxColumns = 1;
+                titles.emplace_back("Rows count");
+            }
+            fListBoxRows = 0;
+            listBox->SetColumnsAndRowsCount(fListBoxColumns, 0, titles);
+            listBox->Finish();
+        } else {
+            fListBoxSource = nullptr;
+        }
+    }
+    BeforeWriteRecords();
     return failure;
 }
 
@@ -945,7 +1011,7 @@ int16_t ODBCCommands::ExecuteWrapper()
     return result;
 }
 
-int16_t ODBCCommands::LoadRow()
+int16_t ODBCCommands::LoadRow(ISQLListBoxLoader* inListBox)
 {
     FlushErrors();
     VODBCRecordSet* set = fConnection ? fConnection->GetRecordSet() : nullptr;
@@ -972,15 +1038,22 @@ int16_t ODBCCommands::LoadRow()
         }
         break;
     }
-    if (fFieldTargetCount > 0 && fFieldTableContext != nullptr)
-        (void)fFieldTableContext->CreateRecord(0);
+    InitRec();
     int16_t result = 0;
-    for (auto& [column, bind] : fColumnBinds) {
-        std::unique_ptr<VValueSingle> v(set->CreateVValue(int16_t(column), false));
-        (void)bind->UpdateVar(v.get());
+    if (inListBox != nullptr && fListBoxSource) {
+        ++fListBoxRows;
+        inListBox->SetColumnsAndRowsCount(fListBoxColumns, fListBoxRows, {});
+        for (int32_t c = 1; c <= fListBoxColumns; ++c) {
+            std::unique_ptr<VValueSingle> v(set->CreateVValue(int16_t(c), true));
+            inListBox->SetRowValue(c, fListBoxRows, v.get());
+        }
+    } else {
+        for (auto& [column, bind] : fColumnBinds) {
+            std::unique_ptr<VValueSingle> v(set->CreateVValue(int16_t(column), false));
+            (void)bind->UpdateVar(v.get());
+        }
     }
-    if (fFieldTargetCount > 0 && fFieldTableContext != nullptr)
-        (void)fFieldTableContext->SaveCurrentRecord(1);
+    WriteRec();
     return result;
 }
 
@@ -1071,14 +1144,16 @@ void LogoutHandler(runtime8zLink* inLink)
     ODBCCommands::Delete(context);
 }
 
-// Loads inRows rows (-1: all) into the bound targets and writes array
-// targets back; false when a row failed.
-bool LoadRows(ODBCCommands* inSession, int32_t inRows)
+// Loads inRows rows (-1: all) into the bound targets or the list box of
+// the calling code's form, and writes array targets back; false when a row
+// failed.
+bool LoadRows(runtime8zLink* inLink, ODBCCommands* inSession, int32_t inRows)
 {
     bool ok = true;
+    std::unique_ptr<ISQLListBoxLoader> listBox = inSession->GetListbox(inLink);
     if (inRows != 0 && !inSession->IsEOF()) {
         for (;;) {
-            const int16_t rc = inSession->LoadRow();
+            const int16_t rc = inSession->LoadRow(listBox.get());
             ok = rc == 0;
             if (inRows == 1 || rc != 0 || inSession->IsEOF())
                 break;
@@ -1087,6 +1162,8 @@ bool LoadRows(ODBCCommands* inSession, int32_t inRows)
         }
     }
     inSession->FlushTargets();
+    if (listBox)
+        listBox->Finish();
     return ok;
 }
 
@@ -1103,7 +1180,7 @@ int16_t sql_ODBCPassThroughStatement(runtime8zLink* inLink, const VString& inSta
     const int16_t failure = s->Execute(inLink, inStatement, inTargets);
     if (failure != 0 || s->HasErrors())
         return failure != 0 ? failure : int16_t(-1);
-    const bool loaded = inTargets.empty() || LoadRows(s, -1);
+    const bool loaded = inTargets.empty() || LoadRows(inLink, s, -1);
     // The statement's results are closed either way, so that the next
     // statement of the block can run on the same statement handle.
     s->FlushErrors();
@@ -1248,7 +1325,7 @@ void do_ODBC_LoadRow(runtime8zLink* inLink)
         SetOK(inLink, false);
         return;
     }
-    const bool ok = LoadRows(s, rows);
+    const bool ok = LoadRows(inLink, s, rows);
     SetOKFromSession(inLink);
     if (!ok)
         SetOK(inLink, false);

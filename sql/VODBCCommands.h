@@ -26,6 +26,7 @@ class VODBCParameter;
 class VStmtPreprocessor;
 
 namespace ovak {
+class ISQLListBoxLoader;
 class VValueSingle;
 struct runtime8zLink;
 }   // namespace ovak
@@ -108,7 +109,8 @@ public:
         bool fField = false;
     };
     int16_t Execute(ovak::runtime8zLink* inLink, const ovak::VString& inStatement, std::vector<Target>& inTargets);
-    int16_t LoadRow();
+    // One row into the targets, or into the list box when one is given.
+    int16_t LoadRow(ovak::ISQLListBoxLoader* inListBox = nullptr);
     bool IsEOF() const;
     void CancelLoadRow();
     // A parameter set by command 823 (type 1 input, 2 input/output, 4 output).
@@ -117,6 +119,9 @@ public:
     void DropParams(bool inAll);
     // Writes what the last load appended to array targets back.
     void FlushTargets();
+    // The array list box of the calling code's form that shows the single
+    // target of the last execution, or null.
+    std::unique_ptr<ovak::ISQLListBoxLoader> GetListbox(ovak::runtime8zLink* inLink);
 
 private:
     int16_t Bindcol(int16_t inColumn, const Target& inTarget);
@@ -124,6 +129,9 @@ private:
     int16_t ExecuteWrapper();
     int16_t BindParam(int32_t inRow);
     int16_t UpdateParam(bool inInput, int32_t inRow);
+    void BeforeWriteRecords();
+    void InitRec();
+    void WriteRec();
 
     std::map<int32_t, ovak::VString> fPendingOptions;
     std::map<int32_t, std::unique_ptr<VODBCBind>> fColumnBinds;
@@ -136,6 +144,11 @@ private:
     int16_t fFieldTargetCount = 0;
     int16_t fFieldTable = 0;
     VDBTableContext* fFieldTableContext = nullptr;
+    // The variable of the single target when it names an array list box:
+    // rows then go to the list box, no column is bound.
+    ovak::VRefPtr<VDataSource> fListBoxSource;
+    int32_t fListBoxColumns = 0;
+    int32_t fListBoxRows = 0;
     VDBLanguageContext* fContext;
     bool fEmbedded = false;
     std::map<int32_t, std::pair<Target, int16_t>> fPendingParameters;
