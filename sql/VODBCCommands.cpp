@@ -17,7 +17,10 @@
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
 #include "Sources/CoreRuntime/VSQLListBoxLoader.h"
+#include "sql/VSQLBlocks.h"
+#include "sql/VSQLLoginSession.h"
 #include "sql/VStmtPreprocessor.h"
+#include "sql/remote/VSQLRemoteNames.h"
 #include "sql/odbc/VODBCConnection.h"
 #include "sql/odbc/VODBCParameter.h"
 #include "sql/odbc/VODBCRecordSet.h"
@@ -1192,6 +1195,12 @@ bool sql_ODBCLoginHandler(runtime8zLink* inLink, const VString& inName, const VS
                           const VString& inPassword, bool inEmbedded)
 {
     VDBLanguageContext* context = ContextOf(inLink);
+    // Names of servers of the system log in to their SQL engine.
+    if (sqlremote::IsNativePassThroughDSN(inName)) {
+        VString name = inName, user = inUser, password = inPassword;
+        (void)do_ODBC_SQL_Login(inLink, false, name, user, password);
+        return sql_GetSQLLoginSession(context) != nullptr;
+    }
     ODBCCommands* s = ODBCCommands::Get(context, true);
     if (s == nullptr)
         return false;
@@ -1209,31 +1218,50 @@ void sql_ODBCLogoutHandler(runtime8zLink* inLink) { LogoutHandler(inLink); }
 
 namespace {
 
-void do_ODBC_Login(runtime8zLink* inLink)
+// Connection state: 1 an engine SQL login, 2 an ODBC connection, 0 none.
+int ConnectionState(runtime8zLink* inLink)
 {
-    CurrentBlock cb(inLink);
     VDBLanguageContext* context = ContextOf(inLink);
-    if (ODBCCommands* s = ODBCCommands::Get(context, false); s != nullptr && s->GetConnection() != nullptr)
-        LogoutHandler(inLink);
-    VString name, user, password;
-    const int32_t count = inLink != nullptr ? inLink->fParameterCount - (LastIsStar(inLink) ? 1 : 0) : 0;
-    if (count >= 1 && !GetStringParam(inLink, 1, name))
-        return;
-    if (count >= 2 && !GetStringParam(inLink, 2, user))
-        return;
-    if (count >= 3 && !GetStringParam(inLink, 3, password))
-        return;
-    // Without a data source the login dialog chooses one; cancelled, it
-    // leaves everything as it was.
-    if (name.IsEmpty() && !SQLConnectDelegate::Show(inLink, true, name, user, password))
-        return;
-    (void)sql_ODBCLoginHandler(inLink, name, user, password, LastIsStar(inLink));
+    if (sql_GetSQLServer() != nullptr && sql_GetSQLLoginSession(context) != nullptr)
+        return 1;
+    ODBCCommands* s = ODBCCommands::Get(context, false);
+    return s != nullptr && s->GetConnection() != nullptr ? 2 : 0;
 }
 
 void do_ODBC_Logout(runtime8zLink* inLink)
 {
     CurrentBlock cb(inLink);
-    LogoutHandler(inLink);
+    if (ConnectionState(inLink) == 1)
+        (void)do_ODBC_SQL_Logout(inLink);
+    else
+        LogoutHandler(inLink);
+}
+
+void do_ODBC_Login(runtime8zLink* inLink)
+{
+    CurrentBlock cb(inLink);
+    // A login first ends the session the process holds, of either kind.
+    if (ConnectionState(inLink) != 0)
+        do_ODBC_Logout(inLink);
+    VString name, user, password;
+    // The engine's own names; without parameters the login dialog chooses
+    // (cancelled, everything stays as it was).
+    if (do_ODBC_SQL_Login(inLink, true, name, user, password))
+        return;
+    const int32_t count = inLink != nullptr ? inLink->fParameterCount - (LastIsStar(inLink) ? 1 : 0) : 0;
+    if (count >= 1) {
+        if (!GetStringParam(inLink, 1, name))
+            return;
+        if (count >= 2 && !GetStringParam(inLink, 2, user))
+            return;
+        if (count >= 3 && !GetStringParam(inLink, 3, password))
+            return;
+        if (name.IsEmpty() && !SQLConnectDelegate::Show(inLink, true, name, user, password))
+            return;
+    } else if (name.IsEmpty()) {
+        return;
+    }
+    (void)sql_ODBCLoginHandler(inLink, name, user, password, LastIsStar(inLink));
 }
 
 void Options(runtime8zLink* inLink, bool inSet)
@@ -1275,6 +1303,8 @@ void do_ODBC_GetOption(runtime8zLink* inLink) { Options(inLink, false); }
 void do_ODBC_Execute(runtime8zLink* inLink)
 {
     CurrentBlock cb(inLink);
+    if (do_ODBC_SQL_Execute(inLink))
+        return;
     VString statement;
     if (inLink != nullptr && inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, statement))
         return;
@@ -1296,6 +1326,8 @@ void do_ODBC_Execute(runtime8zLink* inLink)
 void do_ODBC_IsEOF(runtime8zLink* inLink)
 {
     CurrentBlock cb(inLink);
+    if (do_ODBC_SQL_IsEOF(inLink))
+        return;
     ODBCCommands* s = ODBCCommands::Get(ContextOf(inLink), false);
     if (s == nullptr || s->GetConnection() == nullptr) {
         ODBCCommands::Procerr(9901, nullptr);
@@ -1319,6 +1351,8 @@ void do_ODBC_LoadRow(runtime8zLink* inLink)
         SetOK(inLink, false);
         return;
     }
+    if (do_ODBC_SQL_LoadRecord(inLink, rows))
+        return;
     ODBCCommands* s = ODBCCommands::Get(ContextOf(inLink), false);
     if (s == nullptr || s->GetConnection() == nullptr) {
         ODBCCommands::Procerr(9901, nullptr);
@@ -1334,6 +1368,8 @@ void do_ODBC_LoadRow(runtime8zLink* inLink)
 void do_ODBC_SetParam(runtime8zLink* inLink)
 {
     CurrentBlock cb(inLink);
+    if (do_ODBC_SQL_SetParameter(inLink))
+        return;
     ODBCCommands* s = ODBCCommands::Get(ContextOf(inLink), false);
     if (s == nullptr) {
         ODBCCommands::Procerr(9901, nullptr);
@@ -1353,6 +1389,8 @@ void do_ODBC_SetParam(runtime8zLink* inLink)
 void do_ODBC_CancelLoad(runtime8zLink* inLink)
 {
     CurrentBlock cb(inLink);
+    if (do_ODBC_SQL_CancelLoad(inLink))
+        return;
     ODBCCommands* s = ODBCCommands::Get(ContextOf(inLink), false);
     if (s == nullptr || s->GetConnection() == nullptr) {
         ODBCCommands::Procerr(9901, nullptr);

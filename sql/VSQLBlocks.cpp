@@ -24,6 +24,7 @@
 #include "platform/ipc/VTask.h"
 #include "sql/VBeginEndSQLSession.h"
 #include "sql/VODBCCommands.h"
+#include "sql/VSQLBindings.h"
 #include "sql/VSQLServerCommands.h"
 #include "sql/remote/SQL8ZConnector.h"
 #include "sql/remote/SQLTokenizerINTO.h"
@@ -75,6 +76,10 @@ void SetOK(runtime8zLink* inLink, bool inOK)
         c->SetOKVariable(inOK);
 }
 
+}   // namespace
+
+namespace sqlbind {
+
 // The process's engine base context on the application's base.
 CDB8ZBaseContext* ProcessBaseContext(runtime8zLink* inLink)
 {
@@ -105,19 +110,6 @@ bool IsInterprocessName(const VString& inName)
     return (inName.GetLength() >= 2 && inName.GetUniChar(1) == '<' && inName.GetUniChar(2) == '>') ||
            (inName.GetLength() >= 1 && inName.GetUniChar(1) == 0x00D7);
 }
-
-// A name bound to what it designates in the process: a variable or array
-// (fSource), or a field of one table (fField, read from each record of the
-// table in turn).
-struct Bound {
-    VRefPtr<VDataSource> fSource;
-    uint8_t fKind = CV_Undefined;
-    int16_t fLength = 0;
-    bool fArray = false;
-    int32_t fCount = 0;
-    int16_t fTable = -1;
-    int16_t fField = -1;
-};
 
 // "[Table]Field": the table and field numbers of the application's base.
 VError BindField(runtime8zLink* inLink, const VString& inName, Bound& outBound, VString& ioText)
@@ -195,16 +187,6 @@ VError BindName(runtime8zLink* inLink, const VString& inName, bool inInto, Bound
     return VE_OK;
 }
 
-struct Binding {
-    std::vector<Bound> fBound;
-    // The array list box of the form named as the only INTO target.
-    std::unique_ptr<ISQLListBoxLoader> fListBox;
-    int32_t fArraySize = -1;   // common element count of array names
-    bool fArrays = false;
-    bool fScalars = false;
-    int16_t fTable = -1;   // the table of field names, -1 when none
-};
-
 // Checks the names of one side: arrays of one size (INTO keeps the first),
 // never arrays with scalars, fields of one table and nothing else.
 VError Validate(runtime8zLink* inLink, const std::vector<VString>& inNames, bool inInto, Binding& outBinding,
@@ -247,11 +229,15 @@ VError Validate(runtime8zLink* inLink, const std::vector<VString>& inNames, bool
 // The values of one execution row: element row + 1 of arrays, the fields of
 // inRecord for field names.
 VError Gather(const Binding& inBinding, int32_t inRow, std::vector<std::unique_ptr<VValueSingle>>& outValues,
-              const CDB8ZRecord* inRecord = nullptr)
+              const CDB8ZRecord* inRecord)
 {
     outValues.clear();
     for (const Bound& b : inBinding.fBound) {
         const VValueSingle* v = nullptr;
+        if (b.fValue) {
+            outValues.emplace_back(b.fValue->Clone());
+            continue;
+        }
         if (b.fField >= 0) {
             const VValueSingle* field = inRecord != nullptr ? inRecord->GetFieldValue(b.fField) : nullptr;
             if (field == nullptr)
@@ -296,9 +282,6 @@ const VValueSingle* ForTarget(const VValueSingle* inValue, uint8_t inTargetKind,
     ioScratch.FromNbMilliseconds(ms);
     return &ioScratch;
 }
-
-// The value of a result cell (null for SQL NULL), owned by the caller.
-using ValueAt = std::function<VError(int32_t inRow, int32_t inColumn, std::unique_ptr<VValueSingle>& outValue)>;
 
 ValueAt FromServer(CSQLServer* inServer, int64_t inSession, int32_t inIndex)
 {
@@ -408,7 +391,7 @@ VError LoadListBox(const ValueAt& inValueAt, ISQLListBoxLoader& ioListBox, int32
 // counts of the last execution.
 VError Execute(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, int32_t inIndex,
                const Binding& inParameters, bool inQueryBySQL, int32_t& outRows, int32_t& outColumns, VString& ioText,
-               std::vector<VString>* outColumnNames = nullptr)
+               std::vector<VString>* outColumnNames)
 {
     outRows = 0;
     outColumns = 0;
@@ -597,6 +580,12 @@ VError RemoteParameters(const Binding& inBinding, std::vector<sqlremote::Paramet
     }
     return VE_OK;
 }
+
+}   // namespace sqlbind
+
+namespace {
+
+using namespace sqlbind;
 
 // One statement on the server's SQL engine: its own text with the values
 // of its references, the rows loaded into the INTO targets.
@@ -938,7 +927,9 @@ void do_BeginEndSQL(runtime8zLink* inLink) { TextStep(inLink); }
 void do_BeginEndSQL_Begin(runtime8zLink* inLink) { BeginStep(inLink); }
 void do_BeginEndSQL_End(runtime8zLink* inLink) { EndStep(inLink); }
 
-}  // namespace
+}   // namespace
+
+using namespace sqlbind;
 
 VError sql_ValidateNames(runtime8zLink* inLink, const std::vector<VString>& inNames, bool inInto, int16_t inTable,
                          SQLBindingCheck& outCheck, VString& ioErrorText)
