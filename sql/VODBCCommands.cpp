@@ -918,14 +918,23 @@ int16_t ODBCCommands::BindParam(int32_t inRow)
         const int16_t cType = ODBCToolBox::EightZToCType(wide, kind);
         const int16_t sqlType = ODBCToolBox::EightZToSQL(wide, kind);
         int32_t precision = bind->GetPrecision(std::max(inRow, 1));
-        const bool large = precision > 0 && (IsTextKind(ElementKind(kind)) || ElementKind(kind) == CV_Blob);
+        const uint8_t element = ElementKind(kind);
+        const bool large = precision > 0 && (IsTextKind(element) || element == CV_Blob);
         if (precision == 0)
             precision = ODBCToolBox::GetPrecision(sqlType, kind);
-        // Only values that go to the driver can be sent at execution: an
-        // output parameter's buffer must be there for the driver to fill.
-        const bool sent = bind->GetParameterType() != SQL_PARAM_OUTPUT;
+        const int16_t type = bind->GetParameterType();
+        // A value the driver writes back needs room for what it may write,
+        // not only for the value sent: an alpha holds 255 characters, other
+        // texts, BLOBs and pictures get 128 KB (longer values are cut).
+        if (type != SQL_PARAM_INPUT && (IsTextKind(element) || element == CV_Blob || element == CV_Picture ||
+                                        element == CV_LegacyPicture))
+            precision = std::max(precision, element == CV_Alpha ? 255 * 4 : 131072);
+        // Only values that go to the driver alone can be sent at execution:
+        // the buffer of an output or input/output parameter must be there
+        // for the driver to fill.
+        const bool sent = type == SQL_PARAM_INPUT;
         const int16_t mode = pieces && large && sent ? VODBCParameter::kBindAtExecution : VODBCParameter::kBindDirect;
-        if (set->BindParam(i, bind->GetParameterType(), cType, sqlType, precision, 0, mode) != 0) {
+        if (set->BindParam(i, type, cType, sqlType, precision, 0, mode) != 0) {
             Procerr(9922, nullptr);
             return 1;
         }
