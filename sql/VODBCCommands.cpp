@@ -926,8 +926,8 @@ int16_t ODBCCommands::BindParam(int32_t inRow)
         // A value the driver writes back needs room for what it may write,
         // not only for the value sent: an alpha holds 255 characters, other
         // texts, BLOBs and pictures get 128 KB (longer values are cut).
-        if (type != SQL_PARAM_INPUT && (IsTextKind(element) || element == CV_Blob || element == CV_Picture ||
-                                        element == CV_LegacyPicture))
+        if (type != SQL_PARAM_INPUT &&
+            (IsTextKind(element) || element == CV_Blob || element == CV_Picture || element == CV_LegacyPicture))
             precision = std::max(precision, element == CV_Alpha ? 255 * 4 : 131072);
         // Only values that go to the driver alone can be sent at execution:
         // the buffer of an output or input/output parameter must be there

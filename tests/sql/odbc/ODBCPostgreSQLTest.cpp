@@ -126,10 +126,10 @@ protected:
             << "initdb failed, see " << fLog;
         fPort = FreePort();
         ASSERT_GT(fPort, 0);
-        ASSERT_TRUE(Spawn({fBin + "/pg_ctl", "-D", fCluster + "/data", "-l", fCluster + "/server.log", "-w", "-o",
-                           "-p " + std::to_string(fPort) + " -k " + fCluster + " -c listen_addresses=127.0.0.1",
-                           "start"},
-                          fUser, fLog))
+        ASSERT_TRUE(
+            Spawn({fBin + "/pg_ctl", "-D", fCluster + "/data", "-l", fCluster + "/server.log", "-w", "-o",
+                   "-p " + std::to_string(fPort) + " -k " + fCluster + " -c listen_addresses=127.0.0.1", "start"},
+                  fUser, fLog))
             << "the server did not start, see " << fLog;
         fStarted = true;
         std::ofstream(fDir + "/odbcinst.ini") << "[PG]\nDriver=" << kDriver << "\n";
