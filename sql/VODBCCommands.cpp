@@ -18,6 +18,7 @@
 #include "platform/core/VValues.h"
 #include "Sources/CoreRuntime/VSQLListBoxLoader.h"
 #include "sql/VSQLBlocks.h"
+#include "sql/VSQLConnectDelegate.h"
 #include "sql/VSQLLoginSession.h"
 #include "sql/VStmtPreprocessor.h"
 #include "sql/remote/VSQLRemoteNames.h"
@@ -1088,21 +1089,6 @@ void ODBCCommands::CancelLoadRow()
     set->Close();
 }
 
-// --- The login dialog --------------------------------------------------------------
-
-bool SQLConnectDelegate::Show(runtime8zLink* inLink, bool /*inNetwork*/, VString& /*outName*/, VString& /*outUser*/,
-                              VString& /*outPassword*/)
-{
-    // Only the intercepted form runs in this application: the dialog's form
-    // is not part of it, so a shown dialog also answers cancel.
-    const VString text("Intercepted Dialog: [ODBC Login]");
-    if (I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current())
-        (void)presenter->InterceptDialog(text);
-    else if (VLanguage_GetHost().fLogInterceptedDialog != nullptr)
-        VLanguage_GetHost().fLogInterceptedDialog(inLink, text);
-    return false;
-}
-
 // --- Command handlers ------------------------------------------------------------
 
 namespace {
@@ -1265,7 +1251,7 @@ void do_ODBC_Login(runtime8zLink* inLink)
             return;
         if (count >= 3 && !GetStringParam(inLink, 3, password))
             return;
-        if (name.IsEmpty() && !SQLConnectDelegate::Show(inLink, true, name, user, password))
+        if (name.IsEmpty() && SQLConnectDelegate::Show(inLink, name, user, password, true) != 0)
             return;
     } else if (name.IsEmpty()) {
         return;

@@ -155,15 +155,6 @@ private:
     uint8_t fPutDataCache = 0;
 };
 
-// The login dialog of the connection commands (the form "ODBC Login"):
-// headless it is intercepted (logged, never shown) and answers cancel.
-// True when the user chose a data source, with its name, user and password.
-class SQLConnectDelegate {
-public:
-    static bool Show(ovak::runtime8zLink* inLink, bool inNetwork, ovak::VString& outName, ovak::VString& outUser,
-                     ovak::VString& outPassword);
-};
-
 // The login and logout steps of the connection commands, for the commands
 // that switch blocks to an ODBC source: OK set, errors raised; the login
 // answers whether a connection was made.

@@ -15,6 +15,7 @@
 #include "sql/VBeginEndSQLSession.h"
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
+#include "sql/VSQLConnectDelegate.h"
 #include "sql/remote/SQL8ZConnector.h"
 #include "sql/remote/SQLTokenizerINTO.h"
 #include "sql/remote/VSQLRemoteNames.h"
@@ -328,7 +329,7 @@ bool do_ODBC_SQL_Login(runtime8zLink* inLink, bool inFromCommand, VString& ioNam
         const int32_t count = inLink != nullptr ? inLink->fParameterCount - (star ? 1 : 0) : 0;
         if (count <= 0) {
             // The dialog chooses; cancelled, nothing more happens.
-            if (!SQLConnectDelegate::Show(inLink, true, ioName, ioUser, ioPassword))
+            if (SQLConnectDelegate::Show(inLink, ioName, ioUser, ioPassword, true) != 0)
                 return true;
             name = ioName;
             user = ioUser;

@@ -12,6 +12,9 @@
 #include <fstream>
 
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
+#include "../../app/dialogs/DialogScript.h"
+#include "opening/folders/V8ZFolders.h"
+#include "sql/VSQLConnectDelegate.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "platform/core/VPictureValue.h"
 #include "sql/VODBCCommands.h"
@@ -416,6 +419,110 @@ TEST_F(ODBCCommandsTest, LongTextsGoInPiecesAndComeBackWholeUnderTheCap)
     VODBCRecordSet::SetMaxLongData(saved);
     EXPECT_EQ(fHarness->Real("vLength"), 0) << "a value beyond the cap is refused";
     EXPECT_NE(AllErrorTexts().find("larger than the data cap"), std::string::npos) << AllErrorTexts();
+}
+
+// The login dialog shown by a scripted user: cancelled it changes nothing;
+// a data source chosen on the page of the user's sources logs in at once.
+// The lists come from the driver manager, sorted, names cut to 31
+// characters.
+TEST_F(ODBCCommandsTest, TheLoginDialogChoosesTheDataSourceOnce)
+{
+    std::ofstream(fDir + "/odbc.ini")
+        << "[ODBC Data Sources]\nshop=SQLite3\nabcdefghijabcdefghijabcdefghijabcdefghij=SQLite3\n\n[shop]\n"
+        << "Driver=SQLite3\nDatabase=" << fData << "\n\n[abcdefghijabcdefghijabcdefghijabcdefghij]\nDriver=SQLite3\n"
+        << "Database=" << fData << "\n";
+    dialogtest::ScriptedUser user;
+    user.Click("ODBC Login", "bCancel");
+    ASSERT_EQ(Run("External sql login\nvOK:=OK\n"), 0);
+    EXPECT_EQ(user.fShown, std::vector<std::string>{"ODBC Login"});
+    EXPECT_EQ(ODBCCommands::Get(&fHarness->Context(), false), nullptr);
+
+    std::vector<ovak::VString> listed;
+    user.Then("ODBC Login", [&](V8ZDialog* d) {
+        d->SetLong(ovak::VString("ODBC_R_vOnglet"), 2);
+        d->DoObjectAction(ovak::VString("ODBC_R_vOnglet"));
+        (void)d->GetTextArray(ovak::VString("aODBCUserDSN"), listed);
+        for (size_t i = 0; i < listed.size(); ++i)
+            if (listed[i].ToStdString() == "shop")
+                d->SetArraySelection(ovak::VString("aODBCUserDSN"), int32_t(i + 1));
+        d->SetString(ovak::VString("vODBCLogUserName"), ovak::VString("sa"), true);
+        d->SetString(ovak::VString("vODBCLogPassword"), ovak::VString("pw"), true);
+        d->DoObjectAction(ovak::VString("bOk"));
+    });
+    ASSERT_EQ(Run("External sql login\nvOK:=OK\nExternal sql execute(\"SELECT 7\";vSeven)\n"
+                  "External sql load row\n"),
+              0);
+    EXPECT_EQ(user.fShown.size(), 2u);
+    EXPECT_EQ(fHarness->Real("vOK"), 1) << AllErrorTexts();
+    EXPECT_EQ(fHarness->Real("vSeven"), 7);
+    std::vector<std::string> names;
+    for (const auto& n : listed)
+        names.push_back(n.ToStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"abcdefghijabcdefghijabcdefghija", "shop"}));
+}
+
+// Servers of the system come from the remote database shortcuts: one target
+// per name (the first file read wins), files that do not parse skipped; an
+// address edited before validation is what comes back. Without the TCP/IP
+// page the first tab is the user's sources.
+TEST_F(ODBCCommandsTest, TheLoginDialogOffersTheServersOfTheShortcuts)
+{
+    ::setenv("HOME", fDir.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (fDir + "/config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (fDir + "/data").c_str(), 1);
+    ovak::VRefPtr<ovak::VFolder> favorites =
+        ovak::AdoptRef(ovak::Retain8ZFolder(ovak::eFolder_RemoteFavorites, true, nullptr));
+    ASSERT_TRUE(favorites);
+    const std::string folder = favorites->GetPath().GetPath().ToStdString();
+    ASSERT_EQ(folder.rfind(fDir, 0), 0u) << folder;
+    std::ofstream(folder + "/a.8ZLink") << "<database_shortcut server_database_name=\"Shop\" "
+                                           "server_path=\"10.0.0.1:19813\"/>";
+    std::ofstream(folder + "/b.8ZLink") << "<database_shortcut server_database_name=\"Shop\" "
+                                           "server_path=\"10.0.0.2\"/>";
+    std::ofstream(folder + "/c.8ZLink") << "<database_shortcut server_database_name=";
+    std::ofstream(folder + "/d.8ZLink") << "<database_shortcut server_database_name=\"Other\" "
+                                           "server_path=\"10.0.0.3\"/>";
+
+    dialogtest::ScriptedUser user;
+    std::vector<ovak::VString> targets;
+    ovak::VString first, chosen;
+    user.Then("ODBC Login", [&](V8ZDialog* d) {
+        (void)d->GetTextArray(ovak::VString("aODBCTcpIPTarget"), targets);
+        (void)d->GetString(ovak::VString("vODBCNetworkAddr"), first);
+        d->SetArraySelection(ovak::VString("aODBCTcpIPTarget"), 2);
+        d->DoObjectAction(ovak::VString("aODBCTcpIPTarget"));
+        (void)d->GetString(ovak::VString("vODBCNetworkAddr"), chosen);
+        d->SetString(ovak::VString("vODBCNetworkAddr"), ovak::VString("10.0.0.9:19812"), true);
+        d->DoObjectAction(ovak::VString("bOk"));
+    });
+    ovak::VString name("kept"), login("kept"), password("kept");
+    EXPECT_EQ(SQLConnectDelegate::Show(nullptr, name, login, password, true), 0);
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[0].ToStdString(), "Other");
+    EXPECT_EQ(targets[1].ToStdString(), "Shop");
+    EXPECT_EQ(first.ToStdString(), "10.0.0.3");
+    EXPECT_EQ(chosen.ToStdString(), "10.0.0.1:19813");
+    EXPECT_EQ(name.ToStdString(), "IP:10.0.0.9:19812");
+
+    // Without the TCP/IP page: tab 1 is the user's sources.
+    user.Then("ODBC Login", [&](V8ZDialog* d) {
+        d->SetLong(ovak::VString("ODBC_R_vOnglet"), 1);
+        d->DoObjectAction(ovak::VString("ODBC_R_vOnglet"));
+        std::vector<ovak::VString> sources;
+        (void)d->GetTextArray(ovak::VString("aODBCUserDSN"), sources);
+        for (size_t i = 0; i < sources.size(); ++i)
+            if (sources[i].ToStdString() == "shop")
+                d->SetArraySelection(ovak::VString("aODBCUserDSN"), int32_t(i + 1));
+        d->DoObjectAction(ovak::VString("bOk"));
+    });
+    EXPECT_EQ(SQLConnectDelegate::Show(nullptr, name, login, password, false), 0);
+    EXPECT_EQ(name.ToStdString(), "shop");
+
+    // Cancelled: 100, the outputs as they were.
+    user.Click("ODBC Login", "bCancel");
+    name = ovak::VString("kept");
+    EXPECT_EQ(SQLConnectDelegate::Show(nullptr, name, login, password, true), 100);
+    EXPECT_EQ(name.ToStdString(), "kept");
 }
 
 }   // namespace
