@@ -911,7 +911,9 @@ int16_t ODBCCommands::Execute(runtime8zLink* inLink, const VString& inStatement,
 int16_t ODBCCommands::BindParam(int32_t inRow)
 {
     VODBCRecordSet* set = fConnection->GetRecordSet();
-    const bool wide = false;
+    // The wide types go with the wide character set, which option 100
+    // never sets: the character types are the ones bound.
+    const bool wide = fConnection->GetCharset() == VTC_UTF_32;
     const bool pieces = fConnection->_CanDo(SQL_API_SQLPUTDATA, fPutDataCache);
     int16_t i = 1;
     for (auto& [number, bind] : fParameterBinds) {

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "opening/folders/V8ZFolders.h"
+#include "sql/odbc/VODBCConnection.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
@@ -30,23 +31,6 @@ const VString kAddress("vODBCNetworkAddr");
 const VString kRefresh("ODBC_R_bRefresh");
 const VString kUserName("vODBCLogUserName");
 const VString kPassword("vODBCLogPassword");
-
-// The text of a wide buffer of the driver manager (32-bit characters).
-VString FromWide(const SQLWCHAR* inText, size_t inCount)
-{
-    VString text;
-    for (size_t i = 0; i < inCount && inText[i] != 0; ++i) {
-        const uint32_t c = uint32_t(inText[i]);
-        if (c >= 0x10000) {
-            const uint32_t v = c - 0x10000;
-            text.AppendUniChar(UniChar(0xD800 + (v >> 10)));
-            text.AppendUniChar(UniChar(0xDC00 + (v & 0x3FF)));
-        } else {
-            text.AppendUniChar(UniChar(c));
-        }
-    }
-    return text;
-}
 
 // The element at the selected position of a dialog's array, or empty.
 VString Selected(V8ZDialog* inDialog, const VString& inArray)
@@ -79,7 +63,7 @@ int16_t SQLConnectDelegate::ListDataSources(uint16_t inFirstDirection, std::vect
         rc = SQLDataSourcesW(env, direction, name, 32, &length, description, 255, &descriptionLength);
         if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO)
             break;
-        VString text = FromWide(name, 32);
+        VString text = ODBC_FromWide(name, 32);
         if (text.GetLength() > 31)
             text.Truncate(31);
         names.insert(text.ToStdString());

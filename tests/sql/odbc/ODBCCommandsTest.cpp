@@ -22,6 +22,7 @@
 #include "sql/odbc/VODBCConnection.h"
 #include "sql/odbc/VODBCRecordSet.h"
 #include "values/Conversions.h"
+#include "values/VLocalizedStrings.h"
 
 namespace datatest {
 namespace {
@@ -523,6 +524,20 @@ TEST_F(ODBCCommandsTest, TheLoginDialogOffersTheServersOfTheShortcuts)
     name = ovak::VString("kept");
     EXPECT_EQ(SQLConnectDelegate::Show(nullptr, name, login, password, true), 100);
     EXPECT_EQ(name.ToStdString(), "kept");
+}
+
+// A missing driver manager is told in an alert (entry 13 of string list
+// 49) and answers false; nothing is raised.
+TEST_F(ODBCCommandsTest, AMissingDriverManagerIsToldInAnAlert)
+{
+    dialogtest::ScriptedUser user;
+    EXPECT_TRUE(ODBC_LINKED(ODBC_EntryPoint()));
+    EXPECT_TRUE(user.fAlerts.empty());
+    EXPECT_FALSE(ODBC_LINKED(nullptr));
+    ovak::VString text;
+    Localize8ZString(49, 13, text);
+    EXPECT_EQ(user.fAlerts, std::vector<std::string>{text.ToStdString()});
+    EXPECT_TRUE(ovak::VErrorContext::Current().IsEmpty());
 }
 
 }   // namespace
