@@ -7,11 +7,13 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
+#include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VSQLErrors.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZSQLServer.h"
+#include "security/VSecurityToken.h"
 #include "sql/VBeginEndSQLSession.h"
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
@@ -82,6 +84,15 @@ VODBC_SQL_BindingsForExecute* StatementSession(runtime8zLink* inLink)
     if (sql_GetSQLServer() == nullptr)
         return nullptr;
     return sql_GetSQLLoginSession(ContextOf(inLink));
+}
+
+// The user of the process's login token, 0 without one.
+uint32_t LoginUserID()
+{
+    V8ZTaskConcrete* task = GetCurrent8ZTask();
+    VRefPtr<IRefCountable> token = AdoptRef(task != nullptr ? task->GetLoginToken() : nullptr);
+    auto* user = dynamic_cast<VSecurityToken*>(token.Get());
+    return user != nullptr ? uint32_t(user->GetUserID()) : 0;
 }
 
 bool IsPointerKind(uint8_t inKind) { return inKind == CV_LegacyPtr || inKind == CV_Pointer; }
@@ -377,8 +388,8 @@ bool do_ODBC_SQL_Login(runtime8zLink* inLink, bool inFromCommand, VString& ioNam
     slots->fSQLLoginSession = std::move(session);
 
     CDB8ZBaseContext* own = sqlbind::ProcessBaseContext(inLink);
-    VError err =
-        own != nullptr ? server->OpenSession(own->GetBase(), own, true, 0, s->fSessionID) : SQLS(SQLS_ERR_NO_SESSION);
+    VError err = own != nullptr ? server->OpenSession(own->GetBase(), own, true, LoginUserID(), s->fSessionID)
+                                : SQLS(SQLS_ERR_NO_SESSION);
     VString message;
     if (err != VE_OK)
         message = VString("Failed to create SQL Server session.");
@@ -704,6 +715,11 @@ bool do_ODBC_SQL_LoadRecord(runtime8zLink* inLink, int32_t inRows)
         Fail(inLink, s, SQLS(1410), "Reached result's EOF.");
         return true;
     }
+    if (inRows == 0) {
+        // Nothing asked: the targets keep what they hold.
+        SetOK(inLink, true);
+        return true;
+    }
     CSQLServer* server = sql_GetSQLServer();
     const int64_t remaining = s->fRowCount - 1 - s->fCurrentRow;
     const int64_t first = s->fCurrentRow + 1;
@@ -736,7 +752,7 @@ bool do_ODBC_SQL_LoadRecord(runtime8zLink* inLink, int32_t inRows)
         err = sqlbind::LoadArrays(rows, s->fInto, int32_t(n), columns);
         if (err == VE_OK)
             s->fCurrentRow += n;
-    } else if (inRows != 0) {
+    } else {
         err = sqlbind::LoadScalars(rows, s->fInto, columns);
         if (err == VE_OK)
             ++s->fCurrentRow;

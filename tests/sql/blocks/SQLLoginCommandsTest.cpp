@@ -121,6 +121,7 @@ TEST_F(SQLLoginCommandsTest, RowsLoadANumberAtATimeUntilTheEnd)
                   "aName;aCode)\n"
                   "vOK:=OK\nvEOF0:=External sql is eof\n"
                   "External sql load row(3)\nvAfter3:=Array length(aCode)\nvEOF3:=External sql is eof\n"
+                  "External sql load row(0)\nvAfter0:=Array length(aCode)\n"
                   "External sql load row(-1)\nvAfterAll:=Array length(aCode)\nvLast:=aName{7}\n"
                   "vEOF:=External sql is eof\n"
                   "External sql cancel load\n"
@@ -137,6 +138,7 @@ TEST_F(SQLLoginCommandsTest, RowsLoadANumberAtATimeUntilTheEnd)
     EXPECT_EQ(fHarness->Real("vEOF0"), 0);
     EXPECT_EQ(fHarness->Real("vAfter3"), 3);
     EXPECT_EQ(fHarness->Real("vEOF3"), 0);
+    EXPECT_EQ(fHarness->Real("vAfter0"), 3) << "loading 0 rows leaves the arrays as they are";
     // The 7 rows that remained, in arrays of 7 elements.
     EXPECT_EQ(fHarness->Real("vAfterAll"), 7);
     EXPECT_EQ(fHarness->Text("vLast"), "c10");

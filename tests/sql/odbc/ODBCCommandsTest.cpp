@@ -15,6 +15,7 @@
 #include "../../app/dialogs/DialogScript.h"
 #include "opening/folders/V8ZFolders.h"
 #include "sql/VSQLConnectDelegate.h"
+#include "sql/VSQLLoginSession.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "platform/core/VPictureValue.h"
 #include "sql/VODBCCommands.h"
@@ -538,6 +539,26 @@ TEST_F(ODBCCommandsTest, AMissingDriverManagerIsToldInAnAlert)
     Localize8ZString(49, 13, text);
     EXPECT_EQ(user.fAlerts, std::vector<std::string>{text.ToStdString()});
     EXPECT_TRUE(ovak::VErrorContext::Current().IsEmpty());
+}
+
+// A login to the engine's own SQL server while an ODBC source is connected
+// logs out of the source first; the statement commands then go to the
+// engine, and after its logout to nothing.
+TEST_F(ODBCCommandsTest, AnEngineLoginReplacesTheODBCConnection)
+{
+    Login();
+    AddClient("eve", 5, 1);
+    ASSERT_EQ(Run("External sql login(\";DB8Z_SQL_LOCAL;\";\"\";\"\")\nvOK:=OK\n"
+                  "External sql execute(\"SELECT Name FROM Clients WHERE Code = 5\";vName)\n"
+                  "External sql load row\nExternal sql cancel load\nExternal sql logout\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1) << AllErrorTexts();
+    EXPECT_EQ(fHarness->Real("<>errors"), 0) << AllErrorTexts();
+    EXPECT_EQ(fHarness->Text("vName"), "eve");
+    EXPECT_EQ(ODBCCommands::Get(&fHarness->Context(), false), nullptr);
+    EXPECT_EQ(sql_GetSQLLoginSession(&fHarness->Context()), nullptr);
+    ASSERT_EQ(Run("External sql execute(\"SELECT 1\")\n"), 0);
+    EXPECT_TRUE(Raised(9901)) << AllErrorTexts();
 }
 
 }   // namespace
