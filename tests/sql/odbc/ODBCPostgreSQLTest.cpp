@@ -134,7 +134,11 @@ protected:
         fStarted = true;
         std::ofstream(fDir + "/odbcinst.ini") << "[PG]\nDriver=" << kDriver << "\n";
         std::ofstream(fDir + "/odbc.ini") << "[ODBC Data Sources]\npg=PG\n\n[pg]\nDriver=PG\nServername=127.0.0.1\n"
-                                          << "Port=" << fPort << "\nDatabase=postgres\n";
+                                          << "Port=" << fPort
+                                          << "\nDatabase=postgres\n"
+                                          // With server-side prepare the driver cannot describe the
+                                          // parameters of "? = call" at prepare time.
+                                          << "UseServerSidePrepare=0\n";
         ::setenv("ODBCINI", (fDir + "/odbc.ini").c_str(), 1);
         ::setenv("ODBCINSTINI", (fDir + "/odbcinst.ini").c_str(), 1);
         ::setenv("ODBCSYSINI", fDir.c_str(), 1);
@@ -186,6 +190,15 @@ TEST_F(ODBCPostgreSQLTest, TheDriverWritesOutputParametersBack)
                   "External sql set param(vA;1)\nExternal sql set param(vB;4)\nExternal sql set param(vC;2)\n"
                   "External sql set param(vD;4)\n"
                   "External sql execute(\"{call twice(?, ?, ?, ?)}\")\nvOK:=OK\n"
+                  "External sql cancel load\n"
+                  // A function's result as the output parameter of "? = call"
+                  // (a cast written "::" would read as a colon reference).
+                  "External sql execute(\"CREATE FUNCTION big(a integer) RETURNS bigint "
+                  "AS $$ SELECT a * CAST(1024 AS bigint) $$ LANGUAGE sql\")\n"
+                  "External sql load row(-1)\n"
+                  "vBig:=0\nDeclare longint(vIn)\nvIn:=1073741824\n"
+                  "External sql set param(vBig;4)\nExternal sql set param(vIn;1)\n"
+                  "External sql execute(\"{? = call big(?)}\")\nvOK2:=OK\n"
                   "External sql cancel load\n"),
               0);
     EXPECT_EQ(fHarness->Real("<>errors"), 0) << Errors();
@@ -195,6 +208,8 @@ TEST_F(ODBCPostgreSQLTest, TheDriverWritesOutputParametersBack)
     EXPECT_EQ(fHarness->Real("vA"), 21);
     // 2^40: no 32-bit step on the way.
     EXPECT_EQ(fHarness->Real("vD"), 1099511627776.0);
+    EXPECT_EQ(fHarness->Real("vOK2"), 1);
+    EXPECT_EQ(fHarness->Real("vBig"), 1099511627776.0);
 }
 
 }   // namespace datatest
