@@ -17,6 +17,7 @@
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
 #include "Sources/CoreRuntime/VSQLListBoxLoader.h"
+#include "sql/VBeginEndSQLSession.h"
 #include "sql/VSQLBlocks.h"
 #include "sql/VSQLConnectDelegate.h"
 #include "sql/VSQLLoginSession.h"
@@ -1139,7 +1140,16 @@ void LogoutHandler(runtime8zLink* inLink)
         SetOK(inLink, false);
         return;
     }
+    const bool embedded = s->IsEmbedded();
     s->Logout();
+    // Blocks no longer pass through to the source: a remote client's
+    // session keeps its connection to the server, a login made for blocks
+    // leaves them to the engine again.
+    VRefPtr<VBeginEndSQLSession> blocks(sql_RetainBeginEndSQLSession(context), false);
+    if (blocks && inLink != nullptr && inLink->IsHostDatabaseRemote())
+        blocks->SetPassThroughDNS(VString());
+    else if (blocks && embedded)
+        sql_SetBeginEndSQLSession(context, nullptr);
     SetOKFromSession(inLink);
     ODBCCommands::Delete(context);
 }
@@ -1197,6 +1207,14 @@ bool sql_ODBCLoginHandler(runtime8zLink* inLink, const VString& inName, const VS
         VString name = inName, user = inUser, password = inPassword;
         (void)do_ODBC_SQL_Login(inLink, false, name, user, password);
         return sql_GetSQLLoginSession(context) != nullptr;
+    }
+    // A new login replaces the connection: blocks no longer pass through
+    // to the old source.
+    if (ODBCCommands* old = ODBCCommands::Get(context, false); old != nullptr && old->GetConnection() != nullptr) {
+        ODBCCommands::Delete(context);
+        VRefPtr<VBeginEndSQLSession> blocks(sql_RetainBeginEndSQLSession(context), false);
+        if (blocks)
+            blocks->SetPassThroughDNS(VString());
     }
     ODBCCommands* s = ODBCCommands::Get(context, true);
     if (s == nullptr)

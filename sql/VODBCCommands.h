@@ -91,6 +91,8 @@ public:
     static void Procerr(int32_t inCode, VODBCConnection* inConnection);
 
     VODBCConnection* GetConnection() const { return fConnection.get(); }
+    // The login asked that Begin SQL/End SQL blocks use the connection.
+    bool IsEmbedded() const { return fEmbedded; }
     int16_t Login(const ovak::VString& inName, const ovak::VString& inUser, const ovak::VString& inPassword,
                   bool inEmbedded);
     void Logout();

@@ -26,6 +26,7 @@
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBindings.h"
 #include "sql/VSQLServerCommands.h"
+#include "sql/odbc/VODBCConnection.h"
 #include "sql/remote/SQL8ZConnector.h"
 #include "sql/remote/SQLTokenizerINTO.h"
 #include "Sources/CoreRuntime/VSQLListBoxLoader.h"
@@ -709,10 +710,35 @@ void ProcessBeginEndSQLError(runtime8zLink* inLink, VError inCode, const VString
         sql_SetBeginEndSQLSession(ContextOf(inLink), nullptr);
 }
 
+// The process's ODBC connection when its login asked that blocks use it.
+VODBCConnection* ODBCForBlocks(VDBLanguageContext* inContext)
+{
+    ODBCCommands* odbc = ODBCCommands::Get(inContext, false);
+    return odbc != nullptr && odbc->IsEmbedded() ? odbc->GetConnection() : nullptr;
+}
+
 void BeginStep(runtime8zLink* inLink)
 {
     VDBLanguageContext* context = ContextOf(inLink);
     VRefPtr<VBeginEndSQLSession> session(sql_RetainBeginEndSQLSession(context), false);
+    // An ODBC login made for blocks: they pass through to its source.
+    if (VODBCConnection* odbc = ODBCForBlocks(context)) {
+        auto* interpreted = VDBLanguageContext_interpreted::From(context);
+        if (interpreted != nullptr && interpreted->IsPreemptive()) {
+            Raise(inLink, MakeError(FourCC("sqps"), 1003), VString("SQL Passthrough forbiden in preemptive process"));
+            SetOK(inLink, false);
+            return;
+        }
+        if (!session) {
+            session =
+                VRefPtr<VBeginEndSQLSession>(new VBeginEndSQLSession(VBeginEndSQLSession::kRemoteOrPassThrough), false);
+            sql_SetBeginEndSQLSession(context, session.Get());
+        }
+        VString text;
+        odbc->GetConnStr(text);
+        session->SetPassThroughDNS(text);
+        return;
+    }
     // A block in progress on a local host; pass-through sessions and the
     // session that holds a remote client's connection stay for the process.
     if (session && !session->IsPassThrough() && session->GetSessionID() != VBeginEndSQLSession::kRemoteOrPassThrough) {

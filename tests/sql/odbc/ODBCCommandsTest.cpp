@@ -18,6 +18,7 @@
 #include "sql/VSQLLoginSession.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "platform/core/VPictureValue.h"
+#include "sql/VBeginEndSQLSession.h"
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
 #include "sql/odbc/VODBCConnection.h"
@@ -559,6 +560,30 @@ TEST_F(ODBCCommandsTest, AnEngineLoginReplacesTheODBCConnection)
     EXPECT_EQ(sql_GetSQLLoginSession(&fHarness->Context()), nullptr);
     ASSERT_EQ(Run("External sql execute(\"SELECT 1\")\n"), 0);
     EXPECT_TRUE(Raised(9901)) << AllErrorTexts();
+}
+
+// A login with the operator "*" makes Begin SQL/End SQL blocks pass
+// through to the source; after the logout they run on the engine again.
+TEST_F(ODBCCommandsTest, ALoginForBlocksSendsThemToTheSource)
+{
+    AddClient("local", 1, 1);
+    ASSERT_EQ(Run("External sql login(\"shop\";\"\";\"\";*)\n"
+                  "External sql execute(\"CREATE TABLE b (id INTEGER, name TEXT)\")\nExternal sql load row(-1)\n"
+                  "External sql execute(\"INSERT INTO b VALUES (1, 'from odbc'), (2, 'again')\")\n"
+                  "External sql load row(-1)\n"
+                  "Declare text array(aName;0)\n"
+                  "Begin SQL\nSELECT name FROM b ORDER BY id INTO :aName;\nEnd SQL\n"
+                  "vCount:=Array length(aName)\nvFirst:=aName{1}\n"
+                  "External sql logout\n"
+                  "Begin SQL\nSELECT Name FROM Clients INTO :aName;\nEnd SQL\n"
+                  "vLocal:=aName{1}\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("<>errors"), 0) << AllErrorTexts();
+    EXPECT_EQ(fHarness->Real("vCount"), 2);
+    EXPECT_EQ(fHarness->Text("vFirst"), "from odbc");
+    EXPECT_EQ(fHarness->Text("vLocal"), "local");
+    ovak::VRefPtr<VBeginEndSQLSession> blocks(sql_RetainBeginEndSQLSession(&fHarness->Context()), false);
+    EXPECT_FALSE(blocks && blocks->IsPassThrough());
 }
 
 }   // namespace
