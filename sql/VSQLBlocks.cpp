@@ -25,6 +25,7 @@
 #include "sql/VBeginEndSQLSession.h"
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBindings.h"
+#include "sql/VSQLLoginSession.h"
 #include "sql/VSQLServerCommands.h"
 #include "sql/odbc/VODBCConnection.h"
 #include "sql/remote/SQL8ZConnector.h"
@@ -710,6 +711,14 @@ void ProcessBeginEndSQLError(runtime8zLink* inLink, VError inCode, const VString
         sql_SetBeginEndSQLSession(ContextOf(inLink), nullptr);
 }
 
+// The remote connection of the process's SQL login to another server made
+// for blocks (the operator "*"), or null.
+CSQL8ZConnection* RemoteLoginConnection(VDBLanguageContext* inContext)
+{
+    VODBC_SQL_BindingsForExecute* login = sql_GetSQLLoginSession(inContext);
+    return login != nullptr && login->fNotLocal ? login->GetConnection() : nullptr;
+}
+
 // The process's ODBC connection when its login asked that blocks use it.
 VODBCConnection* ODBCForBlocks(VDBLanguageContext* inContext)
 {
@@ -737,6 +746,21 @@ void BeginStep(runtime8zLink* inLink)
         VString text;
         odbc->GetConnStr(text);
         session->SetPassThroughDNS(text);
+        return;
+    }
+    // An SQL login to another server made for blocks: they run there.
+    if (VODBC_SQL_BindingsForExecute* login = sql_GetSQLLoginSession(context); login != nullptr && login->fNotLocal) {
+        auto* interpreted = VDBLanguageContext_interpreted::From(context);
+        if (interpreted != nullptr && interpreted->IsPreemptive()) {
+            Raise(inLink, MakeError(FourCC("sqps"), 1003), VString("SQL Passthrough forbiden in preemptive process"));
+            SetOK(inLink, false);
+            return;
+        }
+        if (!session) {
+            session =
+                VRefPtr<VBeginEndSQLSession>(new VBeginEndSQLSession(VBeginEndSQLSession::kRemoteOrPassThrough), false);
+            sql_SetBeginEndSQLSession(context, session.Get());
+        }
         return;
     }
     // A block in progress on a local host; pass-through sessions and the
@@ -778,7 +802,11 @@ void RemoteTextStep(runtime8zLink* inLink, bool inOneCall)
         return;
     }
     VError err = VE_OK;
-    CSQL8ZConnection* connection = sql_GetRemote8ZSQLConnection(inLink, err);
+    // An SQL login to another server made for blocks: its connection; else
+    // the process's road to its own server.
+    CSQL8ZConnection* connection = RemoteLoginConnection(ContextOf(inLink));
+    if (connection == nullptr)
+        connection = sql_GetRemote8ZSQLConnection(inLink, err);
     if (connection == nullptr) {
         HandleBeginEndSQLError(inLink, Code(1009), VString("Remote SQL Server is not available."), nullptr, nullptr,
                                inOneCall);
@@ -844,6 +872,13 @@ void TextStep(runtime8zLink* inLink)
         BeginStep(inLink);
     VRefPtr<VBeginEndSQLSession> session(sql_RetainBeginEndSQLSession(context), false);
     SetOK(inLink, true);
+    // An SQL login to another server made for blocks sends them there,
+    // unless an ODBC login made for blocks came too.
+    if (RemoteLoginConnection(context) != nullptr && ODBCForBlocks(context) == nullptr &&
+        (!inLink->IsHostDatabaseRemote() || (session && session->IsPassThrough()))) {
+        RemoteTextStep(inLink, oneCall);
+        return;
+    }
     if (session && session->IsPassThrough()) {
         VString text, errorText;
         if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, text))

@@ -436,8 +436,16 @@ bool do_ODBC_SQL_Logout(runtime8zLink* inLink)
         return false;
     if (s->fSessionID >= 0 && server->HasSession(s->fSessionID))
         server->CloseSession(s->fSessionID);
-    if (s->fEmbedded)
+    if (s->fEmbedded) {
         sql_SetCurrentSQLBase(context, nullptr, nullptr);
+        // The session the blocks kept for the login's server goes with it:
+        // the next block runs on the engine here again.
+        VRefPtr<VBeginEndSQLSession> blocks(sql_RetainBeginEndSQLSession(context), false);
+        if (blocks && s->fNotLocal && !blocks->IsPassThrough() &&
+            blocks->GetSessionID() == VBeginEndSQLSession::kRemoteOrPassThrough &&
+            (inLink == nullptr || !inLink->IsHostDatabaseRemote()))
+            sql_SetBeginEndSQLSession(context, nullptr);
+    }
     DeleteSession(context);
     SetOK(inLink, true);
     return true;

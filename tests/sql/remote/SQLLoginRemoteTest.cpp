@@ -117,6 +117,31 @@ TEST_F(SQLLoginRemoteTest, StatementsRunOnTheServerOfTheLogin)
     EXPECT_EQ(fHarness->Real("vCode"), 3);
 }
 
+// A login with the operator "*" sends Begin SQL/End SQL blocks to the
+// server of the login: with the service stopped, a block fails.
+TEST_F(SQLLoginRemoteTest, ALoginForBlocksRunsThemOnItsServer)
+{
+    ASSERT_EQ(Run("External sql login(\"" + fName +
+                  "\";\"Alice\";\"secret\";*)\nvLogin:=OK\n"
+                  "vCode:=4\nBegin SQL\nSELECT Name FROM Clients WHERE Code = :vCode INTO :vName;\nEnd SQL\n"
+                  "vOK:=OK\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("<>errors"), 0);
+    EXPECT_EQ(fHarness->Real("vLogin"), 1);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(fHarness->Text("vName"), "r4");
+    fService.Stop();
+    ASSERT_EQ(Run("Begin SQL\nSELECT Name FROM Clients WHERE Code = 5 INTO :vName;\nEnd SQL\nvOK:=OK\n"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    EXPECT_EQ(fHarness->Text("vName"), "r4");
+    // After the logout blocks run on the engine here again.
+    ASSERT_EQ(Run("External sql logout\n"
+                  "Begin SQL\nSELECT Name FROM Clients WHERE Code = 5 INTO :vName;\nEnd SQL\nvOK:=OK\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(fHarness->Text("vName"), "r5");
+}
+
 TEST_F(SQLLoginRemoteTest, ColumnTargetsBecomeTheIntoClause)
 {
     VODBC_SQL_BindingsForExecute session(&fHarness->Context());
