@@ -470,9 +470,29 @@ TEST_F(ODBCCommandsTest, TheLoginDialogChoosesTheDataSourceOnce)
 // page the first tab is the user's sources.
 TEST_F(ODBCCommandsTest, TheLoginDialogOffersTheServersOfTheShortcuts)
 {
-    ::setenv("HOME", fDir.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (fDir + "/config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (fDir + "/data").c_str(), 1);
+    // The user's folders point into the test's folder while it runs.
+    struct SavedVariable {
+        SavedVariable(const char* inName, const std::string& inValue) : fName(inName)
+        {
+            if (const char* old = ::getenv(inName)) {
+                fOld = old;
+                fHad = true;
+            }
+            ::setenv(inName, inValue.c_str(), 1);
+        }
+        ~SavedVariable()
+        {
+            if (fHad)
+                ::setenv(fName, fOld.c_str(), 1);
+            else
+                ::unsetenv(fName);
+        }
+        const char* fName;
+        std::string fOld;
+        bool fHad = false;
+    };
+    const SavedVariable home("HOME", fDir), config("XDG_CONFIG_HOME", fDir + "/config"),
+        data("XDG_DATA_HOME", fDir + "/data");
     ovak::VRefPtr<ovak::VFolder> favorites =
         ovak::AdoptRef(ovak::Retain8ZFolder(ovak::eFolder_RemoteFavorites, true, nullptr));
     ASSERT_TRUE(favorites);
