@@ -129,6 +129,9 @@ public:
         // The process's session of the SQL connection commands on an ODBC
         // data source (none before the first login or option command).
         std::unique_ptr<ovak::VObject> fODBCCommands;
+        // The process's SQL login to the engine's SQL server (none before
+        // the login, none after the logout).
+        std::unique_ptr<ovak::VObject> fSQLLoginSession;
         ovak::VRefPtr<ovak::IRefCountable> fCallScriptPHP;
         std::unique_ptr<ovak::VObject> fXMLSettings;
         // The process's XML manager, published once by compare-and-swap;

@@ -41,9 +41,37 @@ VError8Z_SQL::VError8Z_SQL(VError inCode, const VString& inMessage, const VStrin
     }
 }
 
+VError8Z_odbc::VError8Z_odbc(int32_t inLanguageError, const VString& inText, VError inSQLError,
+                             const VString& inDescription)
+    : VErrorBase(inSQLError), fLanguageError(inLanguageError), fText(inText)
+{
+    SetMessage(sql_DoublePercents(inText));
+    SetString("action_description", inDescription);
+    SetLong("language_error", inLanguageError);
+}
+
+void VError8Z_odbc::GetErrorDescription(VString& outText) const
+{
+    outText = fText;
+    VString description;
+    if (GetString("action_description", description) && !description.IsEmpty()) {
+        outText += VString(" (");
+        outText += description;
+        outText += VString(")");
+    }
+}
+
 }  // namespace ovak
 
 using namespace ovak;
+
+VError procerrSQLODBCCmdLang(calcblock* /*inBlock*/, int32_t inLanguageError, const VString& inText, VError inSQLError,
+                             const VString& inDescription)
+{
+    // The stack takes the new error's reference.
+    VErrorContext::Current().Push(new VError8Z_odbc(inLanguageError, inText, inSQLError, inDescription));
+    return inSQLError;
+}
 
 VError procerrBeginEndSQL(calcblock* inBlock, VError inCode, const VString& inMessage, const VString* inStatement,
                          int32_t inStart, int32_t inEnd, bool inDisplay)

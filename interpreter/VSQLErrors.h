@@ -35,6 +35,23 @@ private:
     bool fHasStatement = false;
 };
 
+// An error of the SQL connection commands on an engine SQL login: its code
+// is the SQL engine's (or connector's), it carries the language error
+// number of the command (9918, 9921, 9922), a text and, as attribute
+// "action_description", what failed.
+class VError8Z_odbc : public VErrorBase {
+public:
+    VError8Z_odbc(int32_t inLanguageError, const VString& inText, VError inSQLError, const VString& inDescription);
+
+    int32_t GetLanguageError() const { return fLanguageError; }
+    const VString& GetText() const { return fText; }
+    void GetErrorDescription(VString& outText) const override;
+
+private:
+    int32_t fLanguageError;
+    VString fText;
+};
+
 // A text with every "%" doubled.
 VString sql_DoublePercents(const VString& inText);
 
@@ -47,6 +64,10 @@ VString sql_DoublePercents(const VString& inText);
 // block, the error waits on the task's error stack. Answers inCode.
 ovak::VError procerrBeginEndSQL(calcblock* inBlock, ovak::VError inCode, const ovak::VString& inMessage,
                                 const ovak::VString* inStatement, int32_t inStart, int32_t inEnd, bool inDisplay);
+// Pushes a connection-command error (VError8Z_odbc) on the task's error
+// stack; the command's caller takes it up. Answers inSQLError.
+ovak::VError procerrSQLODBCCmdLang(calcblock* inBlock, int32_t inLanguageError, const ovak::VString& inText,
+                                   ovak::VError inSQLError, const ovak::VString& inDescription);
 ovak::VError procerrQueryBySQL(calcblock* inBlock, ovak::VError inCode, const ovak::VString& inMessage);
 
 // True when the code running in the context must stop after an error was

@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libsqlite3-dev sqlite3 libicu-dev libxerces-c-dev zlib1g-dev libssl-dev
   libcrypt-dev
-  libhunspell-dev hunspell-en-us libiodbc2-dev libsqliteodbc
+  libhunspell-dev hunspell-en-us libiodbc2-dev libsqliteodbc odbc-postgresql postgresql
   nlohmann-json3-dev lua5.4
   libcairo2-dev libpango1.0-dev libfontconfig-dev fonts-dejavu-core
   libpng-dev libjpeg-dev libtiff-dev libgif-dev libgdk-pixbuf-2.0-dev

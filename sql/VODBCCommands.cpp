@@ -16,7 +16,13 @@
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
+#include "Sources/CoreRuntime/VSQLListBoxLoader.h"
+#include "sql/VBeginEndSQLSession.h"
+#include "sql/VSQLBlocks.h"
+#include "sql/VSQLConnectDelegate.h"
+#include "sql/VSQLLoginSession.h"
 #include "sql/VStmtPreprocessor.h"
+#include "sql/remote/VSQLRemoteNames.h"
 #include "sql/odbc/VODBCConnection.h"
 #include "sql/odbc/VODBCParameter.h"
 #include "sql/odbc/VODBCRecordSet.h"
@@ -33,6 +39,7 @@
 #include "values/context/VLanguageErrors.h"
 #include "values/datasources/VDataSource.h"
 #include "values/datasources/VDataSourceProxy.h"
+#include "values/context/VarDef.h"
 #include "values/datasources/VDataSources.h"
 #include "language/formulas/FormulaTokenize.h"
 
@@ -676,12 +683,40 @@ void ODBCCommands::FlushTargets()
         bind->Flush();
 }
 
+std::unique_ptr<ISQLListBoxLoader> ODBCCommands::GetListbox(runtime8zLink* inLink)
+{
+    if (!fListBoxSource)
+        return nullptr;
+    return FindSQLListBoxLoader(inLink, fListBoxSource.Get());
+}
+
+void ODBCCommands::BeforeWriteRecords()
+{
+    if (fFieldTargetCount > 0 && fFieldTableContext != nullptr)
+        fFieldTableContext->ReduceCurrentSelection(0);
+}
+
+void ODBCCommands::InitRec()
+{
+    if (fFieldTargetCount > 0 && fFieldTableContext != nullptr)
+        (void)fFieldTableContext->CreateRecord(0);
+}
+
+void ODBCCommands::WriteRec()
+{
+    if (fFieldTargetCount > 0 && fFieldTableContext != nullptr)
+        (void)fFieldTableContext->SaveCurrentRecord(1);
+}
+
 void ODBCCommands::DropColumns()
 {
     fFieldTargetCount = 0;
     fFieldTable = 0;
     fFieldTableContext = nullptr;
     fColumnBinds.clear();
+    fListBoxSource = nullptr;
+    fListBoxColumns = 0;
+    fListBoxRows = 0;
 }
 
 void ODBCCommands::DropParams(bool inAll)
@@ -784,8 +819,21 @@ int16_t ODBCCommands::Execute(runtime8zLink* inLink, const VString& inStatement,
         return 1;
     }
     DropColumns();
+    // A single process or interprocess variable that an array list box of
+    // the form shows: the rows fill the list box and no column is bound.
+    if (inTargets.size() == 1 && inTargets[0].fSource && !inTargets[0].fField) {
+        if (auto* variable = dynamic_cast<VDataSource_variable*>(inTargets[0].fSource.Get())) {
+            vardef def{};
+            variable->GetVarDef(def);
+            if (def.scope == 1 || def.scope == 2) {
+                fListBoxSource = inTargets[0].fSource;
+                if (!GetListbox(inLink))
+                    fListBoxSource = nullptr;
+            }
+        }
+    }
     int16_t failure = 0;
-    for (size_t i = 0; i < inTargets.size() && failure == 0; ++i)
+    for (size_t i = 0; !fListBoxSource && i < inTargets.size() && failure == 0; ++i)
         failure = Bindcol(int16_t(i + 1), inTargets[i]);
     if (failure == 0) {
         if (placeholders) {
@@ -833,15 +881,40 @@ int16_t ODBCCommands::Execute(runtime8zLink* inLink, const VString& inStatement,
     }
     if (failure == 0)
         failure = ExecuteWrapper();
-    if (fFieldTargetCount > 0 && fFieldTableContext != nullptr)
-        fFieldTableContext->ReduceCurrentSelection(0);
+    if (failure == 0 && fListBoxSource) {
+        // One column per result column titled with its name; a statement
+        // without columns gives its row count in one column.
+        std::unique_ptr<ISQLListBoxLoader> listBox = GetListbox(inLink);
+        if (listBox) {
+            std::vector<VString> titles;
+            if (set->HasResultColumns()) {
+                fListBoxColumns = std::max<int32_t>(set->GetNumResultColumn(), 1);
+                for (int16_t c = 1; c <= fListBoxColumns; ++c) {
+                    VString name;
+                    set->GetName(name, c);
+                    titles.push_back(name);
+                }
+            } else {
+                fListBoxColumns = 1;
+                titles.emplace_back("Rows count");
+            }
+            fListBoxRows = 0;
+            listBox->SetColumnsAndRowsCount(fListBoxColumns, 0, titles);
+            listBox->Finish();
+        } else {
+            fListBoxSource = nullptr;
+        }
+    }
+    BeforeWriteRecords();
     return failure;
 }
 
 int16_t ODBCCommands::BindParam(int32_t inRow)
 {
     VODBCRecordSet* set = fConnection->GetRecordSet();
-    const bool wide = false;
+    // The wide types go with the wide character set, which option 100
+    // never sets: the character types are the ones bound.
+    const bool wide = fConnection->GetCharset() == VTC_UTF_32;
     const bool pieces = fConnection->_CanDo(SQL_API_SQLPUTDATA, fPutDataCache);
     int16_t i = 1;
     for (auto& [number, bind] : fParameterBinds) {
@@ -849,14 +922,23 @@ int16_t ODBCCommands::BindParam(int32_t inRow)
         const int16_t cType = ODBCToolBox::EightZToCType(wide, kind);
         const int16_t sqlType = ODBCToolBox::EightZToSQL(wide, kind);
         int32_t precision = bind->GetPrecision(std::max(inRow, 1));
-        const bool large = precision > 0 && (IsTextKind(ElementKind(kind)) || ElementKind(kind) == CV_Blob);
+        const uint8_t element = ElementKind(kind);
+        const bool large = precision > 0 && (IsTextKind(element) || element == CV_Blob);
         if (precision == 0)
             precision = ODBCToolBox::GetPrecision(sqlType, kind);
-        // Only values that go to the driver can be sent at execution: an
-        // output parameter's buffer must be there for the driver to fill.
-        const bool sent = bind->GetParameterType() != SQL_PARAM_OUTPUT;
+        const int16_t type = bind->GetParameterType();
+        // A value the driver writes back needs room for what it may write,
+        // not only for the value sent: an alpha holds 255 characters, other
+        // texts, BLOBs and pictures get 128 KB (longer values are cut).
+        if (type != SQL_PARAM_INPUT &&
+            (IsTextKind(element) || element == CV_Blob || element == CV_Picture || element == CV_LegacyPicture))
+            precision = std::max(precision, element == CV_Alpha ? 255 * 4 : 131072);
+        // Only values that go to the driver alone can be sent at execution:
+        // the buffer of an output or input/output parameter must be there
+        // for the driver to fill.
+        const bool sent = type == SQL_PARAM_INPUT;
         const int16_t mode = pieces && large && sent ? VODBCParameter::kBindAtExecution : VODBCParameter::kBindDirect;
-        if (set->BindParam(i, bind->GetParameterType(), cType, sqlType, precision, 0, mode) != 0) {
+        if (set->BindParam(i, type, cType, sqlType, precision, 0, mode) != 0) {
             Procerr(9922, nullptr);
             return 1;
         }
@@ -945,7 +1027,7 @@ int16_t ODBCCommands::ExecuteWrapper()
     return result;
 }
 
-int16_t ODBCCommands::LoadRow()
+int16_t ODBCCommands::LoadRow(ISQLListBoxLoader* inListBox)
 {
     FlushErrors();
     VODBCRecordSet* set = fConnection ? fConnection->GetRecordSet() : nullptr;
@@ -972,15 +1054,22 @@ int16_t ODBCCommands::LoadRow()
         }
         break;
     }
-    if (fFieldTargetCount > 0 && fFieldTableContext != nullptr)
-        (void)fFieldTableContext->CreateRecord(0);
+    InitRec();
     int16_t result = 0;
-    for (auto& [column, bind] : fColumnBinds) {
-        std::unique_ptr<VValueSingle> v(set->CreateVValue(int16_t(column), false));
-        (void)bind->UpdateVar(v.get());
+    if (inListBox != nullptr && fListBoxSource) {
+        ++fListBoxRows;
+        inListBox->SetColumnsAndRowsCount(fListBoxColumns, fListBoxRows, {});
+        for (int32_t c = 1; c <= fListBoxColumns; ++c) {
+            std::unique_ptr<VValueSingle> v(set->CreateVValue(int16_t(c), true));
+            inListBox->SetRowValue(c, fListBoxRows, v.get());
+        }
+    } else {
+        for (auto& [column, bind] : fColumnBinds) {
+            std::unique_ptr<VValueSingle> v(set->CreateVValue(int16_t(column), false));
+            (void)bind->UpdateVar(v.get());
+        }
     }
-    if (fFieldTargetCount > 0 && fFieldTableContext != nullptr)
-        (void)fFieldTableContext->SaveCurrentRecord(1);
+    WriteRec();
     return result;
 }
 
@@ -1001,21 +1090,6 @@ void ODBCCommands::CancelLoadRow()
         return;
     }
     set->Close();
-}
-
-// --- The login dialog --------------------------------------------------------------
-
-bool SQLConnectDelegate::Show(runtime8zLink* inLink, bool /*inNetwork*/, VString& /*outName*/, VString& /*outUser*/,
-                              VString& /*outPassword*/)
-{
-    // Only the intercepted form runs in this application: the dialog's form
-    // is not part of it, so a shown dialog also answers cancel.
-    const VString text("Intercepted Dialog: [ODBC Login]");
-    if (I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current())
-        (void)presenter->InterceptDialog(text);
-    else if (VLanguage_GetHost().fLogInterceptedDialog != nullptr)
-        VLanguage_GetHost().fLogInterceptedDialog(inLink, text);
-    return false;
 }
 
 // --- Command handlers ------------------------------------------------------------
@@ -1066,19 +1140,30 @@ void LogoutHandler(runtime8zLink* inLink)
         SetOK(inLink, false);
         return;
     }
+    const bool embedded = s->IsEmbedded();
     s->Logout();
+    // Blocks no longer pass through to the source: a remote client's
+    // session keeps its connection to the server, a login made for blocks
+    // leaves them to the engine again.
+    VRefPtr<VBeginEndSQLSession> blocks(sql_RetainBeginEndSQLSession(context), false);
+    if (blocks && inLink != nullptr && inLink->IsHostDatabaseRemote())
+        blocks->SetPassThroughDNS(VString());
+    else if (blocks && embedded)
+        sql_SetBeginEndSQLSession(context, nullptr);
     SetOKFromSession(inLink);
     ODBCCommands::Delete(context);
 }
 
-// Loads inRows rows (-1: all) into the bound targets and writes array
-// targets back; false when a row failed.
-bool LoadRows(ODBCCommands* inSession, int32_t inRows)
+// Loads inRows rows (-1: all) into the bound targets or the list box of
+// the calling code's form, and writes array targets back; false when a row
+// failed.
+bool LoadRows(runtime8zLink* inLink, ODBCCommands* inSession, int32_t inRows)
 {
     bool ok = true;
+    std::unique_ptr<ISQLListBoxLoader> listBox = inSession->GetListbox(inLink);
     if (inRows != 0 && !inSession->IsEOF()) {
         for (;;) {
-            const int16_t rc = inSession->LoadRow();
+            const int16_t rc = inSession->LoadRow(listBox.get());
             ok = rc == 0;
             if (inRows == 1 || rc != 0 || inSession->IsEOF())
                 break;
@@ -1087,6 +1172,8 @@ bool LoadRows(ODBCCommands* inSession, int32_t inRows)
         }
     }
     inSession->FlushTargets();
+    if (listBox)
+        listBox->Finish();
     return ok;
 }
 
@@ -1103,7 +1190,7 @@ int16_t sql_ODBCPassThroughStatement(runtime8zLink* inLink, const VString& inSta
     const int16_t failure = s->Execute(inLink, inStatement, inTargets);
     if (failure != 0 || s->HasErrors())
         return failure != 0 ? failure : int16_t(-1);
-    const bool loaded = inTargets.empty() || LoadRows(s, -1);
+    const bool loaded = inTargets.empty() || LoadRows(inLink, s, -1);
     // The statement's results are closed either way, so that the next
     // statement of the block can run on the same statement handle.
     s->FlushErrors();
@@ -1115,6 +1202,20 @@ bool sql_ODBCLoginHandler(runtime8zLink* inLink, const VString& inName, const VS
                           const VString& inPassword, bool inEmbedded)
 {
     VDBLanguageContext* context = ContextOf(inLink);
+    // Names of servers of the system log in to their SQL engine.
+    if (sqlremote::IsNativePassThroughDSN(inName)) {
+        VString name = inName, user = inUser, password = inPassword;
+        (void)do_ODBC_SQL_Login(inLink, false, name, user, password);
+        return sql_GetSQLLoginSession(context) != nullptr;
+    }
+    // A new login replaces the connection: blocks no longer pass through
+    // to the old source.
+    if (ODBCCommands* old = ODBCCommands::Get(context, false); old != nullptr && old->GetConnection() != nullptr) {
+        ODBCCommands::Delete(context);
+        VRefPtr<VBeginEndSQLSession> blocks(sql_RetainBeginEndSQLSession(context), false);
+        if (blocks)
+            blocks->SetPassThroughDNS(VString());
+    }
     ODBCCommands* s = ODBCCommands::Get(context, true);
     if (s == nullptr)
         return false;
@@ -1132,31 +1233,50 @@ void sql_ODBCLogoutHandler(runtime8zLink* inLink) { LogoutHandler(inLink); }
 
 namespace {
 
-void do_ODBC_Login(runtime8zLink* inLink)
+// Connection state: 1 an engine SQL login, 2 an ODBC connection, 0 none.
+int ConnectionState(runtime8zLink* inLink)
 {
-    CurrentBlock cb(inLink);
     VDBLanguageContext* context = ContextOf(inLink);
-    if (ODBCCommands* s = ODBCCommands::Get(context, false); s != nullptr && s->GetConnection() != nullptr)
-        LogoutHandler(inLink);
-    VString name, user, password;
-    const int32_t count = inLink != nullptr ? inLink->fParameterCount - (LastIsStar(inLink) ? 1 : 0) : 0;
-    if (count >= 1 && !GetStringParam(inLink, 1, name))
-        return;
-    if (count >= 2 && !GetStringParam(inLink, 2, user))
-        return;
-    if (count >= 3 && !GetStringParam(inLink, 3, password))
-        return;
-    // Without a data source the login dialog chooses one; cancelled, it
-    // leaves everything as it was.
-    if (name.IsEmpty() && !SQLConnectDelegate::Show(inLink, true, name, user, password))
-        return;
-    (void)sql_ODBCLoginHandler(inLink, name, user, password, LastIsStar(inLink));
+    if (sql_GetSQLServer() != nullptr && sql_GetSQLLoginSession(context) != nullptr)
+        return 1;
+    ODBCCommands* s = ODBCCommands::Get(context, false);
+    return s != nullptr && s->GetConnection() != nullptr ? 2 : 0;
 }
 
 void do_ODBC_Logout(runtime8zLink* inLink)
 {
     CurrentBlock cb(inLink);
-    LogoutHandler(inLink);
+    if (ConnectionState(inLink) == 1)
+        (void)do_ODBC_SQL_Logout(inLink);
+    else
+        LogoutHandler(inLink);
+}
+
+void do_ODBC_Login(runtime8zLink* inLink)
+{
+    CurrentBlock cb(inLink);
+    // A login first ends the session the process holds, of either kind.
+    if (ConnectionState(inLink) != 0)
+        do_ODBC_Logout(inLink);
+    VString name, user, password;
+    // The engine's own names; without parameters the login dialog chooses
+    // (cancelled, everything stays as it was).
+    if (do_ODBC_SQL_Login(inLink, true, name, user, password))
+        return;
+    const int32_t count = inLink != nullptr ? inLink->fParameterCount - (LastIsStar(inLink) ? 1 : 0) : 0;
+    if (count >= 1) {
+        if (!GetStringParam(inLink, 1, name))
+            return;
+        if (count >= 2 && !GetStringParam(inLink, 2, user))
+            return;
+        if (count >= 3 && !GetStringParam(inLink, 3, password))
+            return;
+        if (name.IsEmpty() && SQLConnectDelegate::Show(inLink, name, user, password, true) != 0)
+            return;
+    } else if (name.IsEmpty()) {
+        return;
+    }
+    (void)sql_ODBCLoginHandler(inLink, name, user, password, LastIsStar(inLink));
 }
 
 void Options(runtime8zLink* inLink, bool inSet)
@@ -1198,6 +1318,8 @@ void do_ODBC_GetOption(runtime8zLink* inLink) { Options(inLink, false); }
 void do_ODBC_Execute(runtime8zLink* inLink)
 {
     CurrentBlock cb(inLink);
+    if (do_ODBC_SQL_Execute(inLink))
+        return;
     VString statement;
     if (inLink != nullptr && inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, statement))
         return;
@@ -1219,6 +1341,8 @@ void do_ODBC_Execute(runtime8zLink* inLink)
 void do_ODBC_IsEOF(runtime8zLink* inLink)
 {
     CurrentBlock cb(inLink);
+    if (do_ODBC_SQL_IsEOF(inLink))
+        return;
     ODBCCommands* s = ODBCCommands::Get(ContextOf(inLink), false);
     if (s == nullptr || s->GetConnection() == nullptr) {
         ODBCCommands::Procerr(9901, nullptr);
@@ -1242,13 +1366,15 @@ void do_ODBC_LoadRow(runtime8zLink* inLink)
         SetOK(inLink, false);
         return;
     }
+    if (do_ODBC_SQL_LoadRecord(inLink, rows))
+        return;
     ODBCCommands* s = ODBCCommands::Get(ContextOf(inLink), false);
     if (s == nullptr || s->GetConnection() == nullptr) {
         ODBCCommands::Procerr(9901, nullptr);
         SetOK(inLink, false);
         return;
     }
-    const bool ok = LoadRows(s, rows);
+    const bool ok = LoadRows(inLink, s, rows);
     SetOKFromSession(inLink);
     if (!ok)
         SetOK(inLink, false);
@@ -1257,6 +1383,8 @@ void do_ODBC_LoadRow(runtime8zLink* inLink)
 void do_ODBC_SetParam(runtime8zLink* inLink)
 {
     CurrentBlock cb(inLink);
+    if (do_ODBC_SQL_SetParameter(inLink))
+        return;
     ODBCCommands* s = ODBCCommands::Get(ContextOf(inLink), false);
     if (s == nullptr) {
         ODBCCommands::Procerr(9901, nullptr);
@@ -1276,6 +1404,8 @@ void do_ODBC_SetParam(runtime8zLink* inLink)
 void do_ODBC_CancelLoad(runtime8zLink* inLink)
 {
     CurrentBlock cb(inLink);
+    if (do_ODBC_SQL_CancelLoad(inLink))
+        return;
     ODBCCommands* s = ODBCCommands::Get(ContextOf(inLink), false);
     if (s == nullptr || s->GetConnection() == nullptr) {
         ODBCCommands::Procerr(9901, nullptr);

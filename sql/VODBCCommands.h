@@ -26,6 +26,7 @@ class VODBCParameter;
 class VStmtPreprocessor;
 
 namespace ovak {
+class ISQLListBoxLoader;
 class VValueSingle;
 struct runtime8zLink;
 }   // namespace ovak
@@ -90,6 +91,8 @@ public:
     static void Procerr(int32_t inCode, VODBCConnection* inConnection);
 
     VODBCConnection* GetConnection() const { return fConnection.get(); }
+    // The login asked that Begin SQL/End SQL blocks use the connection.
+    bool IsEmbedded() const { return fEmbedded; }
     int16_t Login(const ovak::VString& inName, const ovak::VString& inUser, const ovak::VString& inPassword,
                   bool inEmbedded);
     void Logout();
@@ -108,7 +111,8 @@ public:
         bool fField = false;
     };
     int16_t Execute(ovak::runtime8zLink* inLink, const ovak::VString& inStatement, std::vector<Target>& inTargets);
-    int16_t LoadRow();
+    // One row into the targets, or into the list box when one is given.
+    int16_t LoadRow(ovak::ISQLListBoxLoader* inListBox = nullptr);
     bool IsEOF() const;
     void CancelLoadRow();
     // A parameter set by command 823 (type 1 input, 2 input/output, 4 output).
@@ -117,6 +121,9 @@ public:
     void DropParams(bool inAll);
     // Writes what the last load appended to array targets back.
     void FlushTargets();
+    // The array list box of the calling code's form that shows the single
+    // target of the last execution, or null.
+    std::unique_ptr<ovak::ISQLListBoxLoader> GetListbox(ovak::runtime8zLink* inLink);
 
 private:
     int16_t Bindcol(int16_t inColumn, const Target& inTarget);
@@ -124,6 +131,9 @@ private:
     int16_t ExecuteWrapper();
     int16_t BindParam(int32_t inRow);
     int16_t UpdateParam(bool inInput, int32_t inRow);
+    void BeforeWriteRecords();
+    void InitRec();
+    void WriteRec();
 
     std::map<int32_t, ovak::VString> fPendingOptions;
     std::map<int32_t, std::unique_ptr<VODBCBind>> fColumnBinds;
@@ -136,19 +146,15 @@ private:
     int16_t fFieldTargetCount = 0;
     int16_t fFieldTable = 0;
     VDBTableContext* fFieldTableContext = nullptr;
+    // The variable of the single target when it names an array list box:
+    // rows then go to the list box, no column is bound.
+    ovak::VRefPtr<VDataSource> fListBoxSource;
+    int32_t fListBoxColumns = 0;
+    int32_t fListBoxRows = 0;
     VDBLanguageContext* fContext;
     bool fEmbedded = false;
     std::map<int32_t, std::pair<Target, int16_t>> fPendingParameters;
     uint8_t fPutDataCache = 0;
-};
-
-// The login dialog of the connection commands (the form "ODBC Login"):
-// headless it is intercepted (logged, never shown) and answers cancel.
-// True when the user chose a data source, with its name, user and password.
-class SQLConnectDelegate {
-public:
-    static bool Show(ovak::runtime8zLink* inLink, bool inNetwork, ovak::VString& outName, ovak::VString& outUser,
-                     ovak::VString& outPassword);
 };
 
 // The login and logout steps of the connection commands, for the commands

@@ -24,7 +24,10 @@
 #include "platform/ipc/VTask.h"
 #include "sql/VBeginEndSQLSession.h"
 #include "sql/VODBCCommands.h"
+#include "sql/VSQLBindings.h"
+#include "sql/VSQLLoginSession.h"
 #include "sql/VSQLServerCommands.h"
+#include "sql/odbc/VODBCConnection.h"
 #include "sql/remote/SQL8ZConnector.h"
 #include "sql/remote/SQLTokenizerINTO.h"
 #include "Sources/CoreRuntime/VSQLListBoxLoader.h"
@@ -75,6 +78,10 @@ void SetOK(runtime8zLink* inLink, bool inOK)
         c->SetOKVariable(inOK);
 }
 
+}   // namespace
+
+namespace sqlbind {
+
 // The process's engine base context on the application's base.
 CDB8ZBaseContext* ProcessBaseContext(runtime8zLink* inLink)
 {
@@ -105,19 +112,6 @@ bool IsInterprocessName(const VString& inName)
     return (inName.GetLength() >= 2 && inName.GetUniChar(1) == '<' && inName.GetUniChar(2) == '>') ||
            (inName.GetLength() >= 1 && inName.GetUniChar(1) == 0x00D7);
 }
-
-// A name bound to what it designates in the process: a variable or array
-// (fSource), or a field of one table (fField, read from each record of the
-// table in turn).
-struct Bound {
-    VRefPtr<VDataSource> fSource;
-    uint8_t fKind = CV_Undefined;
-    int16_t fLength = 0;
-    bool fArray = false;
-    int32_t fCount = 0;
-    int16_t fTable = -1;
-    int16_t fField = -1;
-};
 
 // "[Table]Field": the table and field numbers of the application's base.
 VError BindField(runtime8zLink* inLink, const VString& inName, Bound& outBound, VString& ioText)
@@ -195,16 +189,6 @@ VError BindName(runtime8zLink* inLink, const VString& inName, bool inInto, Bound
     return VE_OK;
 }
 
-struct Binding {
-    std::vector<Bound> fBound;
-    // The array list box of the form named as the only INTO target.
-    std::unique_ptr<ISQLListBoxLoader> fListBox;
-    int32_t fArraySize = -1;   // common element count of array names
-    bool fArrays = false;
-    bool fScalars = false;
-    int16_t fTable = -1;   // the table of field names, -1 when none
-};
-
 // Checks the names of one side: arrays of one size (INTO keeps the first),
 // never arrays with scalars, fields of one table and nothing else.
 VError Validate(runtime8zLink* inLink, const std::vector<VString>& inNames, bool inInto, Binding& outBinding,
@@ -247,11 +231,15 @@ VError Validate(runtime8zLink* inLink, const std::vector<VString>& inNames, bool
 // The values of one execution row: element row + 1 of arrays, the fields of
 // inRecord for field names.
 VError Gather(const Binding& inBinding, int32_t inRow, std::vector<std::unique_ptr<VValueSingle>>& outValues,
-              const CDB8ZRecord* inRecord = nullptr)
+              const CDB8ZRecord* inRecord)
 {
     outValues.clear();
     for (const Bound& b : inBinding.fBound) {
         const VValueSingle* v = nullptr;
+        if (b.fValue) {
+            outValues.emplace_back(b.fValue->Clone());
+            continue;
+        }
         if (b.fField >= 0) {
             const VValueSingle* field = inRecord != nullptr ? inRecord->GetFieldValue(b.fField) : nullptr;
             if (field == nullptr)
@@ -296,9 +284,6 @@ const VValueSingle* ForTarget(const VValueSingle* inValue, uint8_t inTargetKind,
     ioScratch.FromNbMilliseconds(ms);
     return &ioScratch;
 }
-
-// The value of a result cell (null for SQL NULL), owned by the caller.
-using ValueAt = std::function<VError(int32_t inRow, int32_t inColumn, std::unique_ptr<VValueSingle>& outValue)>;
 
 ValueAt FromServer(CSQLServer* inServer, int64_t inSession, int32_t inIndex)
 {
@@ -408,7 +393,7 @@ VError LoadListBox(const ValueAt& inValueAt, ISQLListBoxLoader& ioListBox, int32
 // counts of the last execution.
 VError Execute(runtime8zLink* inLink, CSQLServer* inServer, int64_t inSession, int32_t inIndex,
                const Binding& inParameters, bool inQueryBySQL, int32_t& outRows, int32_t& outColumns, VString& ioText,
-               std::vector<VString>* outColumnNames = nullptr)
+               std::vector<VString>* outColumnNames)
 {
     outRows = 0;
     outColumns = 0;
@@ -598,6 +583,12 @@ VError RemoteParameters(const Binding& inBinding, std::vector<sqlremote::Paramet
     return VE_OK;
 }
 
+}   // namespace sqlbind
+
+namespace {
+
+using namespace sqlbind;
+
 // One statement on the server's SQL engine: its own text with the values
 // of its references, the rows loaded into the INTO targets.
 VError RemoteWorker(runtime8zLink* inLink, CSQL8ZConnection* inConnection, const SQLSDescription& inDescription,
@@ -720,10 +711,58 @@ void ProcessBeginEndSQLError(runtime8zLink* inLink, VError inCode, const VString
         sql_SetBeginEndSQLSession(ContextOf(inLink), nullptr);
 }
 
+// The remote connection of the process's SQL login to another server made
+// for blocks (the operator "*"), or null.
+CSQL8ZConnection* RemoteLoginConnection(VDBLanguageContext* inContext)
+{
+    VODBC_SQL_BindingsForExecute* login = sql_GetSQLLoginSession(inContext);
+    return login != nullptr && login->fNotLocal ? login->GetConnection() : nullptr;
+}
+
+// The process's ODBC connection when its login asked that blocks use it.
+VODBCConnection* ODBCForBlocks(VDBLanguageContext* inContext)
+{
+    ODBCCommands* odbc = ODBCCommands::Get(inContext, false);
+    return odbc != nullptr && odbc->IsEmbedded() ? odbc->GetConnection() : nullptr;
+}
+
 void BeginStep(runtime8zLink* inLink)
 {
     VDBLanguageContext* context = ContextOf(inLink);
     VRefPtr<VBeginEndSQLSession> session(sql_RetainBeginEndSQLSession(context), false);
+    // An ODBC login made for blocks: they pass through to its source.
+    if (VODBCConnection* odbc = ODBCForBlocks(context)) {
+        auto* interpreted = VDBLanguageContext_interpreted::From(context);
+        if (interpreted != nullptr && interpreted->IsPreemptive()) {
+            Raise(inLink, MakeError(FourCC("sqps"), 1003), VString("SQL Passthrough forbiden in preemptive process"));
+            SetOK(inLink, false);
+            return;
+        }
+        if (!session) {
+            session =
+                VRefPtr<VBeginEndSQLSession>(new VBeginEndSQLSession(VBeginEndSQLSession::kRemoteOrPassThrough), false);
+            sql_SetBeginEndSQLSession(context, session.Get());
+        }
+        VString text;
+        odbc->GetConnStr(text);
+        session->SetPassThroughDNS(text);
+        return;
+    }
+    // An SQL login to another server made for blocks: they run there.
+    if (VODBC_SQL_BindingsForExecute* login = sql_GetSQLLoginSession(context); login != nullptr && login->fNotLocal) {
+        auto* interpreted = VDBLanguageContext_interpreted::From(context);
+        if (interpreted != nullptr && interpreted->IsPreemptive()) {
+            Raise(inLink, MakeError(FourCC("sqps"), 1003), VString("SQL Passthrough forbiden in preemptive process"));
+            SetOK(inLink, false);
+            return;
+        }
+        if (!session) {
+            session =
+                VRefPtr<VBeginEndSQLSession>(new VBeginEndSQLSession(VBeginEndSQLSession::kRemoteOrPassThrough), false);
+            sql_SetBeginEndSQLSession(context, session.Get());
+        }
+        return;
+    }
     // A block in progress on a local host; pass-through sessions and the
     // session that holds a remote client's connection stay for the process.
     if (session && !session->IsPassThrough() && session->GetSessionID() != VBeginEndSQLSession::kRemoteOrPassThrough) {
@@ -763,7 +802,11 @@ void RemoteTextStep(runtime8zLink* inLink, bool inOneCall)
         return;
     }
     VError err = VE_OK;
-    CSQL8ZConnection* connection = sql_GetRemote8ZSQLConnection(inLink, err);
+    // An SQL login to another server made for blocks: its connection; else
+    // the process's road to its own server.
+    CSQL8ZConnection* connection = RemoteLoginConnection(ContextOf(inLink));
+    if (connection == nullptr)
+        connection = sql_GetRemote8ZSQLConnection(inLink, err);
     if (connection == nullptr) {
         HandleBeginEndSQLError(inLink, Code(1009), VString("Remote SQL Server is not available."), nullptr, nullptr,
                                inOneCall);
@@ -829,6 +872,13 @@ void TextStep(runtime8zLink* inLink)
         BeginStep(inLink);
     VRefPtr<VBeginEndSQLSession> session(sql_RetainBeginEndSQLSession(context), false);
     SetOK(inLink, true);
+    // An SQL login to another server made for blocks sends them there,
+    // unless an ODBC login made for blocks came too.
+    if (RemoteLoginConnection(context) != nullptr && ODBCForBlocks(context) == nullptr &&
+        (!inLink->IsHostDatabaseRemote() || (session && session->IsPassThrough()))) {
+        RemoteTextStep(inLink, oneCall);
+        return;
+    }
     if (session && session->IsPassThrough()) {
         VString text, errorText;
         if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, text))
@@ -938,7 +988,9 @@ void do_BeginEndSQL(runtime8zLink* inLink) { TextStep(inLink); }
 void do_BeginEndSQL_Begin(runtime8zLink* inLink) { BeginStep(inLink); }
 void do_BeginEndSQL_End(runtime8zLink* inLink) { EndStep(inLink); }
 
-}  // namespace
+}   // namespace
+
+using namespace sqlbind;
 
 VError sql_ValidateNames(runtime8zLink* inLink, const std::vector<VString>& inNames, bool inInto, int16_t inTable,
                          SQLBindingCheck& outCheck, VString& ioErrorText)

@@ -363,6 +363,9 @@ bool EmptyTextArray(runtime8zLink* inLink, int inNumber, std::unique_ptr<VDataSo
 
 void do_GetSQLDSNList(runtime8zLink* inLink)
 {
+    // Without the driver manager nothing happens (the user is told).
+    if (!ODBC_LINKED(ODBC_EntryPoint()))
+        return;
     SetOK(inLink, true);
     std::unique_ptr<VDataSource_array> names, drivers;
     if (!EmptyTextArray(inLink, 2, names) || !EmptyTextArray(inLink, 3, drivers)) {

@@ -505,6 +505,59 @@ void V8ZDialog::SetBool(const VString& inName, bool inValue, bool)
         fNeedsRedisplay = true;
 }
 
+void V8ZDialog::SetTextArray(const VString& inName, const std::vector<VString>& inElements)
+{
+    VRefPtr<VJSONArray> array = AdoptRef(new (std::nothrow) VJSONArray);
+    if (!array || !fVariables)
+        return;
+    for (const VString& e : inElements)
+        if (!array->Push(VJSONValue(e)))
+            return;
+    if (fVariables->SetProperty(inName, VJSONValue(array.Get())))
+        fNeedsRedisplay = true;
+    // The selection stays where it was while it still names an element.
+    if (GetArraySelection(inName) > int32_t(inElements.size()))
+        SetArraySelection(inName, 0);
+}
+
+bool V8ZDialog::GetTextArray(const VString& inName, std::vector<VString>& outElements) const
+{
+    outElements.clear();
+    VJSONValue v;
+    if (!fVariables || !fVariables->GetProperty(inName, v) || !v.IsArray())
+        return false;
+    const VJSONArray* array = v.GetArray();
+    for (size_t i = 0; i < array->GetCount(); ++i) {
+        VString text;
+        array->GetAt(i).GetString(text);
+        outElements.push_back(text);
+    }
+    return true;
+}
+
+int32_t V8ZDialog::GetArraySelection(const VString& inName) const
+{
+    for (const auto& [name, position] : fArraySelections)
+        if (name.EqualToString(inName, true))
+            return position;
+    return 0;
+}
+
+void V8ZDialog::SetArraySelection(const VString& inName, int32_t inPosition)
+{
+    std::vector<VString> elements;
+    (void)GetTextArray(inName, elements);
+    const int32_t position = inPosition >= 1 && inPosition <= int32_t(elements.size()) ? inPosition : 0;
+    fNeedsRedisplay = true;
+    for (auto& [name, selected] : fArraySelections) {
+        if (name.EqualToString(inName, true)) {
+            selected = position;
+            return;
+        }
+    }
+    fArraySelections.emplace_back(inName, position);
+}
+
 int32_t V8ZDialog::GetLong(const VString& inName)
 {
     double value = 0;

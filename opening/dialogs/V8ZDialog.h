@@ -229,6 +229,13 @@ public:
     int32_t GetLong(const ovak::VString& inName);
     void SetLong(const ovak::VString& inName, int32_t inValue);
     bool HasVariable(const ovak::VString& inName) const;
+    // Text arrays of the form (a list shows one): the elements, and the
+    // selected position, from 1 (0: none). Selecting past the end selects
+    // nothing.
+    void SetTextArray(const ovak::VString& inName, const std::vector<ovak::VString>& inElements);
+    bool GetTextArray(const ovak::VString& inName, std::vector<ovak::VString>& outElements) const;
+    int32_t GetArraySelection(const ovak::VString& inName) const;
+    void SetArraySelection(const ovak::VString& inName, int32_t inPosition);
 
     // The form's objects, by object name or (inByVariable) by the variable
     // they show.
@@ -274,6 +281,7 @@ private:
     ovak::VRefPtr<ovak::VJSONObject> fFormData;
     ovak::VRefPtr<ovak::VJSONObject> fVariables;
     std::vector<ObjectState> fObjects;
+    std::vector<std::pair<ovak::VString, int32_t>> fArraySelections;
     I8ZDialogDelegate* fDelegate = nullptr;
     WindowKind fKind = kWindow_Modal;
     int16_t fPage = 1;

@@ -315,6 +315,16 @@ bool ParseText(const VString& inText, std::vector<Statement>& outStatements, Par
         }
         if (c == u']')
             return fail("Unbalanced brackets.", here.fLine, here.fColumn);
+        if (c == u'?') {
+            // A marker of its own: a parameter without name, whose value
+            // the caller gives by position.
+            r.Next();
+            b.fOut += u'?';
+            b.fStatement.fParameters.emplace_back();
+            b.fBlank = false;
+            inInto = false;
+            continue;
+        }
         if (StartsReference(text, r.fPos)) {
             Reader save = r;
             bool angle = c == u'<';

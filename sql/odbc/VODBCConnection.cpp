@@ -1,14 +1,19 @@
-// The ODBC connection over the driver manager's narrow calls: every text
-// crosses in the connection's character set (UTF-8 unless an option
-// changes it).
+// The ODBC connection over the driver manager: the data source, user and
+// password cross through the wide connect call as 32-bit characters; the
+// statement text and character data cross in the connection's character
+// set (UTF-8 unless an option changes it).
 #include "sql/odbc/VODBCConnection.h"
 
 #include <sql.h>
 #include <sqlext.h>
+#include <sqlucode.h>
 
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <vector>
 
+#include "opening/dialogs/VStandardDialogs.h"
 #include "platform/ipc/VTask.h"
 #include "sql/odbc/VODBCRecordSet.h"
 #include "values/VLocalizedStrings.h"
@@ -24,10 +29,45 @@ bool ODBC_LINKED(const void* inEntryPoint)
 {
     if (inEntryPoint != nullptr)
         return true;
+    // The user is told once per attempt, in an alert; nothing is raised.
     VString text;
     Localize8ZString(49, 13, text);
-    (void)ThrowErrorAndRelease(nullptr, new VError8Z_generic(9901, VString(), text));
+    attention(text, nullptr);
     return false;
+}
+
+static_assert(std::is_same_v<SQLWCHAR, wchar_t> && sizeof(SQLWCHAR) == 4,
+              "the driver manager's wide characters are 32-bit");
+
+void ODBC_AppendWide(const VString& inText, std::vector<wchar_t>& ioWide)
+{
+    for (VIndex i = 1; i <= inText.GetLength(); ++i) {
+        uint32_t c = inText.GetUniChar(i);
+        if (c >= 0xD800 && c < 0xDC00 && i < inText.GetLength()) {
+            const uint32_t low = inText.GetUniChar(i + 1);
+            if (low >= 0xDC00 && low < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        ioWide.push_back(SQLWCHAR(c));
+    }
+}
+
+VString ODBC_FromWide(const SQLWCHAR* inWide, size_t inCapacity)
+{
+    VString text;
+    for (size_t i = 0; i < inCapacity && inWide[i] != 0; ++i) {
+        const uint32_t c = uint32_t(inWide[i]);
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            const uint32_t v = c - 0x10000;
+            text.AppendUniChar(UniChar(0xD800 + (v >> 10)));
+            text.AppendUniChar(UniChar(0xDC00 + (v & 0x3FF)));
+        } else {
+            text.AppendUniChar(UniChar(c <= 0xFFFF ? c : 0xFFFD));
+        }
+    }
+    return text;
 }
 
 VODBCConnection::VODBCConnection(const std::map<int32_t, VString>* inOptions) : fCharset(VTC_UTF_8)
@@ -78,17 +118,23 @@ int16_t VODBCConnection::Connect(const VString& inName, const VString& inUser, c
         name = VString(name.GetCPointer() + 5, name.GetLength() - 5);
     fDSN = name;
     fUser = inUser;
-    std::string n, u, p;
-    (void)name.ToBlock(n, VTC_UTF_8);
-    (void)inUser.ToBlock(u, VTC_UTF_8);
-    (void)inPassword.ToBlock(p, VTC_UTF_8);
-    // Empty user or password: empty zero-terminated strings, never null.
+    // One block of 32-bit characters: the name, the user and the password,
+    // each followed by a zero (an empty user or password stays an empty
+    // string, never null).
+    std::vector<SQLWCHAR> block;
+    size_t at[3] = {};
+    const VString* texts[3] = {&name, &inUser, &inPassword};
+    for (size_t i = 0; i < 3; ++i) {
+        at[i] = block.size();
+        ODBC_AppendWide(*texts[i], block);
+        block.push_back(0);
+    }
     const int16_t rc = ODBC_Wait([&] {
-        return SQLConnect(fConnection, reinterpret_cast<SQLCHAR*>(n.data()), SQL_NTS,
-                          reinterpret_cast<SQLCHAR*>(u.data()), SQL_NTS, reinterpret_cast<SQLCHAR*>(p.data()), SQL_NTS);
+        return SQLConnectW(fConnection, block.data() + at[0], SQL_NTS, block.data() + at[1], SQL_NTS,
+                           block.data() + at[2], SQL_NTS);
     });
     // The password lives only in this block while the driver connects.
-    std::fill(p.begin(), p.end(), '\0');
+    std::fill(block.begin(), block.end(), SQLWCHAR(0));
     if (ODBC_Succeeded(rc)) {
         if (GetRecordSet() != nullptr)
             return 0;

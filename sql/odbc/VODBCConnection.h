@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
@@ -20,6 +21,12 @@ class VODBCRecordSet;
 bool ODBC_LINKED(const void* inEntryPoint);
 // The address of the driver manager's handle-allocation entry point.
 const void* ODBC_EntryPoint();
+
+// Texts of the driver manager's wide calls: 32-bit characters (its
+// SQLWCHAR), appended without terminator; read up to the first zero or the
+// capacity.
+void ODBC_AppendWide(const ovak::VString& inText, std::vector<wchar_t>& ioWide);
+ovak::VString ODBC_FromWide(const wchar_t* inWide, size_t inCapacity);
 
 void ODBC_SleepWhileExecuting();
 // Repeats a driver call while it answers "still executing", sleeping the

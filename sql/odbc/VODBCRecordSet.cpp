@@ -4,6 +4,7 @@
 
 #include <sql.h>
 #include <sqlext.h>
+#include <sqlucode.h>
 
 #include <algorithm>
 #include <atomic>
@@ -157,16 +158,19 @@ void VODBCRecordSet::GetName(VString& outName, int16_t inColumn)
     outName.Clear();
     if (fStatement == nullptr)
         return;
-    // 256 characters of up to 4 bytes: longer names are cut to 255.
-    SQLCHAR name[1024] = {0};
+    // The name only, through the wide call: 256 characters, longer names
+    // are cut to 255.
+    SQLWCHAR name[257] = {0};
     SQLSMALLINT length = 0;
+    SQLSMALLINT type = 0, digits = 0, nullable = 0;
+    SQLULEN size = 0;
     const int16_t rc = ODBC_Wait([&] {
-        return SQLColAttribute(fStatement, SQLUSMALLINT(inColumn), SQL_DESC_NAME, name, sizeof name - 1, &length,
-                               nullptr);
+        return SQLDescribeColW(fStatement, SQLUSMALLINT(inColumn), name, 256, &length, &type, &size, &digits,
+                               &nullable);
     });
     if (!ODBC_Succeeded(rc))
         return;
-    outName.FromUTF8(reinterpret_cast<char*>(name), strnlen(reinterpret_cast<char*>(name), sizeof name - 1));
+    outName = ODBC_FromWide(name, 256);
     if (outName.GetLength() > 255)
         outName = VString(outName.GetCPointer(), 255);
 }

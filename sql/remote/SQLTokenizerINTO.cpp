@@ -107,6 +107,18 @@ bool ReadReference(const std::u16string& inText, size_t& i, std::u16string& outN
 
 }   // namespace
 
+void SQLTokenizerINTO::RightTrim(VString& ioStatement)
+{
+    VIndex n = ioStatement.GetLength();
+    while (n > 0) {
+        const UniChar c = ioStatement.GetUniChar(n);
+        if (c != ';' && c != ' ' && c != '\t' && c != '\n' && c != '\r')
+            break;
+        --n;
+    }
+    ioStatement.Truncate(n);
+}
+
 VError SQLTokenizerINTO::TokenizeBySemiColon(const VString& inText, std::vector<VString>& outStatements)
 {
     outStatements.clear();

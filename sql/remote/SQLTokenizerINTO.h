@@ -22,6 +22,9 @@ struct SQLTokenizerINTO {
     // without ":" or "<<" ">>" (empty when there is none). SQLS 1301 for an
     // INTO that names no target.
     [[nodiscard]] static ovak::VError Tokenize(ovak::VString& ioStatement, std::vector<ovak::VString>& outTargets);
+    // Removes trailing semicolons, spaces, tabs, line feeds and carriage
+    // returns.
+    static void RightTrim(ovak::VString& ioStatement);
 };
 
 }   // namespace sqlremote

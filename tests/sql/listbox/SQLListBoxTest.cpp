@@ -4,6 +4,9 @@
 // each array taking the kind of its values.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "listbox/VGridData.h"
 #include "listbox/VGridHeader.h"
 #include "platform/core/VJSONImporter.h"
+#include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
@@ -28,6 +32,7 @@ namespace {
 
 const bool sInstalled = [] {
     sql_InstallCommands();
+    sql_InstallODBCCommands();
     InstallListBoxCommands();
     return true;
 }();
@@ -63,6 +68,8 @@ protected:
     }
     void TearDown() override
     {
+        if (fHarness)
+            ODBCCommands::Delete(&fHarness->Context());
         fContext.reset();
         fForm = nullptr;
         DataFixture::TearDown();
@@ -146,6 +153,65 @@ TEST_F(SQLListBox, OutsideTheFormsEventsTheListBoxIsLeftAlone)
     EXPECT_EQ(fGrid->GetColumnCount(), 1);
     EXPECT_EQ(fGrid->GetColumn(1)->GetHeader()->GetTitle().ToStdString(), "First");
     EXPECT_TRUE(Column(1).empty());
+}
+
+// The connection commands on an ODBC data source (the SQLite ODBC driver
+// through a test-local odbc.ini): the list box's variable as the single
+// target of an execution gets one column per result column, titled with the
+// column names, and the rows as they are loaded; a statement without
+// columns gives its row count in a column "Rows count".
+TEST_F(SQLListBox, ODBCRowsFillTheListBoxOfTheSingleTarget)
+{
+    const char* const driver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+    if (!std::filesystem::exists(driver))
+        GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+    std::ofstream(fDir + "/odbcinst.ini") << "[SQLite3]\nDriver=" << driver << "\n";
+    std::ofstream(fDir + "/odbc.ini") << "[ODBC Data Sources]\nshop=SQLite3\n\n[shop]\nDriver=SQLite3\nDatabase="
+                                      << fDir << "/odbc.db\n";
+    ::setenv("ODBCINI", (fDir + "/odbc.ini").c_str(), 1);
+    ::setenv("ODBCINSTINI", (fDir + "/odbcinst.ini").c_str(), 1);
+    ::setenv("ODBCSYSINI", fDir.c_str(), 1);
+    fHarness->AddMethod("catch", "<>errors:=<>errors+1");
+    ASSERT_EQ(fHarness->Run("<>errors:=0"), 0);
+    fHarness->Context().SetOnErrorMethod(ovak::VString("catch"));
+    ASSERT_EQ(RunInForm("External sql login(\"shop\";\"\";\"\")\n"
+                        "External sql execute(\"CREATE TABLE c (who TEXT, code INTEGER, amount REAL)\")\n"
+                        "External sql load row(-1)\n"
+                        "External sql execute(\"INSERT INTO c VALUES ('ann', 1, 1.5), ('bob', 2, 2.5), "
+                        "('cy', 3, 3.5)\")\n"
+                        "External sql load row(-1)\n"
+                        "External sql execute(\"SELECT who, code, amount FROM c ORDER BY code\";aSel)\n"
+                        "vAfterExecute:=Array length(aFirst)\n"
+                        "External sql load row(2)\nvOK:=OK\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("<>errors"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(fHarness->Real("vAfterExecute"), 0);
+    ASSERT_EQ(fGrid->GetColumnCount(), 3);
+    EXPECT_EQ(fGrid->GetColumn(1)->GetHeader()->GetTitle().ToStdString(), "who");
+    EXPECT_EQ(fGrid->GetColumn(3)->GetHeader()->GetTitle().ToStdString(), "amount");
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"ann", "bob"}));
+    // The rest comes with the next load, appended.
+    ASSERT_EQ(RunInForm("External sql load row(-1)\nvEnd:=External sql is eof"), 0);
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"ann", "bob", "cy"}));
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(Kind(3), CV_RealArray);
+    EXPECT_EQ(fHarness->Real("vEnd"), 1);
+    EXPECT_EQ(fGrid->_GetRowsCount(), 3);
+
+    ASSERT_EQ(RunInForm("External sql execute(\"UPDATE c SET amount = amount + 1\";aSel)\n"
+                        "External sql load row(-1)\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("<>errors"), 0);
+    EXPECT_EQ(fGrid->GetColumn(1)->GetHeader()->GetTitle().ToStdString(), "Rows count");
+    EXPECT_EQ(Column(1), (std::vector<std::string>{"3"}));
+
+    // Outside the form's events the variable is a plain target again.
+    ASSERT_EQ(fHarness->Run("External sql execute(\"SELECT who FROM c\";aFirst)\nExternal sql load row(-1)\n"
+                            "vCount:=Array length(aFirst)"),
+              0);
+    EXPECT_EQ(fHarness->Real("vCount"), 3);
+    EXPECT_EQ(fGrid->GetColumn(1)->GetHeader()->GetTitle().ToStdString(), "Rows count");
 }
 
 }   // namespace datatest

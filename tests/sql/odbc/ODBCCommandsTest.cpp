@@ -12,13 +12,19 @@
 #include <fstream>
 
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
+#include "../../app/dialogs/DialogScript.h"
+#include "opening/folders/V8ZFolders.h"
+#include "sql/VSQLConnectDelegate.h"
+#include "sql/VSQLLoginSession.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "platform/core/VPictureValue.h"
+#include "sql/VBeginEndSQLSession.h"
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
 #include "sql/odbc/VODBCConnection.h"
 #include "sql/odbc/VODBCRecordSet.h"
 #include "values/Conversions.h"
+#include "values/VLocalizedStrings.h"
 
 namespace datatest {
 namespace {
@@ -416,6 +422,188 @@ TEST_F(ODBCCommandsTest, LongTextsGoInPiecesAndComeBackWholeUnderTheCap)
     VODBCRecordSet::SetMaxLongData(saved);
     EXPECT_EQ(fHarness->Real("vLength"), 0) << "a value beyond the cap is refused";
     EXPECT_NE(AllErrorTexts().find("larger than the data cap"), std::string::npos) << AllErrorTexts();
+}
+
+// The login dialog shown by a scripted user: cancelled it changes nothing;
+// a data source chosen on the page of the user's sources logs in at once.
+// The lists come from the driver manager, sorted, names cut to 31
+// characters.
+TEST_F(ODBCCommandsTest, TheLoginDialogChoosesTheDataSourceOnce)
+{
+    std::ofstream(fDir + "/odbc.ini")
+        << "[ODBC Data Sources]\nshop=SQLite3\nabcdefghijabcdefghijabcdefghijabcdefghij=SQLite3\n\n[shop]\n"
+        << "Driver=SQLite3\nDatabase=" << fData << "\n\n[abcdefghijabcdefghijabcdefghijabcdefghij]\nDriver=SQLite3\n"
+        << "Database=" << fData << "\n";
+    dialogtest::ScriptedUser user;
+    user.Click("ODBC Login", "bCancel");
+    ASSERT_EQ(Run("External sql login\nvOK:=OK\n"), 0);
+    EXPECT_EQ(user.fShown, std::vector<std::string>{"ODBC Login"});
+    EXPECT_EQ(ODBCCommands::Get(&fHarness->Context(), false), nullptr);
+
+    std::vector<ovak::VString> listed;
+    user.Then("ODBC Login", [&](V8ZDialog* d) {
+        d->SetLong(ovak::VString("ODBC_R_vOnglet"), 2);
+        d->DoObjectAction(ovak::VString("ODBC_R_vOnglet"));
+        (void)d->GetTextArray(ovak::VString("aODBCUserDSN"), listed);
+        for (size_t i = 0; i < listed.size(); ++i)
+            if (listed[i].ToStdString() == "shop")
+                d->SetArraySelection(ovak::VString("aODBCUserDSN"), int32_t(i + 1));
+        d->SetString(ovak::VString("vODBCLogUserName"), ovak::VString("sa"), true);
+        d->SetString(ovak::VString("vODBCLogPassword"), ovak::VString("pw"), true);
+        d->DoObjectAction(ovak::VString("bOk"));
+    });
+    ASSERT_EQ(Run("External sql login\nvOK:=OK\nExternal sql execute(\"SELECT 7\";vSeven)\n"
+                  "External sql load row\n"),
+              0);
+    EXPECT_EQ(user.fShown.size(), 2u);
+    EXPECT_EQ(fHarness->Real("vOK"), 1) << AllErrorTexts();
+    EXPECT_EQ(fHarness->Real("vSeven"), 7);
+    std::vector<std::string> names;
+    for (const auto& n : listed)
+        names.push_back(n.ToStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"abcdefghijabcdefghijabcdefghija", "shop"}));
+}
+
+// Servers of the system come from the remote database shortcuts: one target
+// per name (the first file read wins), files that do not parse skipped; an
+// address edited before validation is what comes back. Without the TCP/IP
+// page the first tab is the user's sources.
+TEST_F(ODBCCommandsTest, TheLoginDialogOffersTheServersOfTheShortcuts)
+{
+    // The user's folders point into the test's folder while it runs.
+    struct SavedVariable {
+        SavedVariable(const char* inName, const std::string& inValue) : fName(inName)
+        {
+            if (const char* old = ::getenv(inName)) {
+                fOld = old;
+                fHad = true;
+            }
+            ::setenv(inName, inValue.c_str(), 1);
+        }
+        ~SavedVariable()
+        {
+            if (fHad)
+                ::setenv(fName, fOld.c_str(), 1);
+            else
+                ::unsetenv(fName);
+        }
+        const char* fName;
+        std::string fOld;
+        bool fHad = false;
+    };
+    const SavedVariable home("HOME", fDir), config("XDG_CONFIG_HOME", fDir + "/config"),
+        data("XDG_DATA_HOME", fDir + "/data");
+    ovak::VRefPtr<ovak::VFolder> favorites =
+        ovak::AdoptRef(ovak::Retain8ZFolder(ovak::eFolder_RemoteFavorites, true, nullptr));
+    ASSERT_TRUE(favorites);
+    const std::string folder = favorites->GetPath().GetPath().ToStdString();
+    ASSERT_EQ(folder.rfind(fDir, 0), 0u) << folder;
+    std::ofstream(folder + "/a.8ZLink") << "<database_shortcut server_database_name=\"Shop\" "
+                                           "server_path=\"10.0.0.1:19813\"/>";
+    std::ofstream(folder + "/b.8ZLink") << "<database_shortcut server_database_name=\"Shop\" "
+                                           "server_path=\"10.0.0.2\"/>";
+    std::ofstream(folder + "/c.8ZLink") << "<database_shortcut server_database_name=";
+    std::ofstream(folder + "/d.8ZLink") << "<database_shortcut server_database_name=\"Other\" "
+                                           "server_path=\"10.0.0.3\"/>";
+
+    dialogtest::ScriptedUser user;
+    std::vector<ovak::VString> targets;
+    ovak::VString first, chosen;
+    user.Then("ODBC Login", [&](V8ZDialog* d) {
+        (void)d->GetTextArray(ovak::VString("aODBCTcpIPTarget"), targets);
+        (void)d->GetString(ovak::VString("vODBCNetworkAddr"), first);
+        d->SetArraySelection(ovak::VString("aODBCTcpIPTarget"), 2);
+        d->DoObjectAction(ovak::VString("aODBCTcpIPTarget"));
+        (void)d->GetString(ovak::VString("vODBCNetworkAddr"), chosen);
+        d->SetString(ovak::VString("vODBCNetworkAddr"), ovak::VString("10.0.0.9:19812"), true);
+        d->DoObjectAction(ovak::VString("bOk"));
+    });
+    ovak::VString name("kept"), login("kept"), password("kept");
+    EXPECT_EQ(SQLConnectDelegate::Show(nullptr, name, login, password, true), 0);
+    ASSERT_EQ(targets.size(), 2u);
+    EXPECT_EQ(targets[0].ToStdString(), "Other");
+    EXPECT_EQ(targets[1].ToStdString(), "Shop");
+    EXPECT_EQ(first.ToStdString(), "10.0.0.3");
+    EXPECT_EQ(chosen.ToStdString(), "10.0.0.1:19813");
+    EXPECT_EQ(name.ToStdString(), "IP:10.0.0.9:19812");
+
+    // Without the TCP/IP page: tab 1 is the user's sources.
+    user.Then("ODBC Login", [&](V8ZDialog* d) {
+        d->SetLong(ovak::VString("ODBC_R_vOnglet"), 1);
+        d->DoObjectAction(ovak::VString("ODBC_R_vOnglet"));
+        std::vector<ovak::VString> sources;
+        (void)d->GetTextArray(ovak::VString("aODBCUserDSN"), sources);
+        for (size_t i = 0; i < sources.size(); ++i)
+            if (sources[i].ToStdString() == "shop")
+                d->SetArraySelection(ovak::VString("aODBCUserDSN"), int32_t(i + 1));
+        d->DoObjectAction(ovak::VString("bOk"));
+    });
+    EXPECT_EQ(SQLConnectDelegate::Show(nullptr, name, login, password, false), 0);
+    EXPECT_EQ(name.ToStdString(), "shop");
+
+    // Cancelled: 100, the outputs as they were.
+    user.Click("ODBC Login", "bCancel");
+    name = ovak::VString("kept");
+    EXPECT_EQ(SQLConnectDelegate::Show(nullptr, name, login, password, true), 100);
+    EXPECT_EQ(name.ToStdString(), "kept");
+}
+
+// A missing driver manager is told in an alert (entry 13 of string list
+// 49) and answers false; nothing is raised.
+TEST_F(ODBCCommandsTest, AMissingDriverManagerIsToldInAnAlert)
+{
+    dialogtest::ScriptedUser user;
+    EXPECT_TRUE(ODBC_LINKED(ODBC_EntryPoint()));
+    EXPECT_TRUE(user.fAlerts.empty());
+    EXPECT_FALSE(ODBC_LINKED(nullptr));
+    ovak::VString text;
+    Localize8ZString(49, 13, text);
+    EXPECT_EQ(user.fAlerts, std::vector<std::string>{text.ToStdString()});
+    EXPECT_TRUE(ovak::VErrorContext::Current().IsEmpty());
+}
+
+// A login to the engine's own SQL server while an ODBC source is connected
+// logs out of the source first; the statement commands then go to the
+// engine, and after its logout to nothing.
+TEST_F(ODBCCommandsTest, AnEngineLoginReplacesTheODBCConnection)
+{
+    Login();
+    AddClient("eve", 5, 1);
+    ASSERT_EQ(Run("External sql login(\";DB8Z_SQL_LOCAL;\";\"\";\"\")\nvOK:=OK\n"
+                  "External sql execute(\"SELECT Name FROM Clients WHERE Code = 5\";vName)\n"
+                  "External sql load row\nExternal sql cancel load\nExternal sql logout\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1) << AllErrorTexts();
+    EXPECT_EQ(fHarness->Real("<>errors"), 0) << AllErrorTexts();
+    EXPECT_EQ(fHarness->Text("vName"), "eve");
+    EXPECT_EQ(ODBCCommands::Get(&fHarness->Context(), false), nullptr);
+    EXPECT_EQ(sql_GetSQLLoginSession(&fHarness->Context()), nullptr);
+    ASSERT_EQ(Run("External sql execute(\"SELECT 1\")\n"), 0);
+    EXPECT_TRUE(Raised(9901)) << AllErrorTexts();
+}
+
+// A login with the operator "*" makes Begin SQL/End SQL blocks pass
+// through to the source; after the logout they run on the engine again.
+TEST_F(ODBCCommandsTest, ALoginForBlocksSendsThemToTheSource)
+{
+    AddClient("local", 1, 1);
+    ASSERT_EQ(Run("External sql login(\"shop\";\"\";\"\";*)\n"
+                  "External sql execute(\"CREATE TABLE b (id INTEGER, name TEXT)\")\nExternal sql load row(-1)\n"
+                  "External sql execute(\"INSERT INTO b VALUES (1, 'from odbc'), (2, 'again')\")\n"
+                  "External sql load row(-1)\n"
+                  "Declare text array(aName;0)\n"
+                  "Begin SQL\nSELECT name FROM b ORDER BY id INTO :aName;\nEnd SQL\n"
+                  "vCount:=Array length(aName)\nvFirst:=aName{1}\n"
+                  "External sql logout\n"
+                  "Begin SQL\nSELECT Name FROM Clients INTO :aName;\nEnd SQL\n"
+                  "vLocal:=aName{1}\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("<>errors"), 0) << AllErrorTexts();
+    EXPECT_EQ(fHarness->Real("vCount"), 2);
+    EXPECT_EQ(fHarness->Text("vFirst"), "from odbc");
+    EXPECT_EQ(fHarness->Text("vLocal"), "local");
+    ovak::VRefPtr<VBeginEndSQLSession> blocks(sql_RetainBeginEndSQLSession(&fHarness->Context()), false);
+    EXPECT_FALSE(blocks && blocks->IsPassThrough());
 }
 
 }   // namespace

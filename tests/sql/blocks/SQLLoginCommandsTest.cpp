@@ -1,0 +1,243 @@
+// The SQL connection commands on a login to the engine's own SQL server
+// (";DB8Z_SQL_LOCAL;"): statements executed on the application's base with
+// their targets and parameters, rows loaded a number at a time, the end of
+// the results, cancel and logout, and the errors that block the session
+// until logout. The data are checked with the sqlite3 command-line tool.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "../../Sources/CoreRuntime/support/DataFixture.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VSQLErrors.h"
+#include "platform/engine/DB8ZSQLServer.h"
+#include "sql/VODBCCommands.h"
+#include "sql/VSQLBlocks.h"
+#include "sql/VSQLLoginSession.h"
+
+namespace datatest {
+namespace {
+
+const bool sInstalled = [] {
+    sql_InstallCommands();
+    sql_InstallODBCCommands();
+    return true;
+}();
+
+std::string Count(const std::string& inFile, const std::string& inSQL)
+{
+    int out[2];
+    if (::pipe(out) != 0)
+        return "!";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execlp("sqlite3", "sqlite3", "-readonly", inFile.c_str(), inSQL.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string text;
+    char buf[256];
+    ssize_t n;
+    while ((n = ::read(out[0], buf, sizeof buf)) > 0)
+        text.append(buf, size_t(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "!";
+}
+
+class SQLLoginCommandsTest : public DataFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(sInstalled);
+        DataFixture::SetUp();
+        fHarness->AddMethod("catch", "<>errors:=<>errors+1");
+        ASSERT_EQ(fHarness->Run("<>errors:=0"), 0);
+        fHarness->Context().SetOnErrorMethod(ovak::VString("catch"));
+        for (int i = 1; i <= 10; ++i)
+            AddClient(("c" + std::to_string(i)).c_str(), i, i * 1.5);
+    }
+    void TearDown() override
+    {
+        if (fHarness) {
+            (void)fHarness->Run("External sql logout");
+            ODBCCommands::Delete(&fHarness->Context());
+        }
+        DataFixture::TearDown();
+    }
+    int Run(const std::string& inText) { return fHarness->Run(inText); }
+    VODBC_SQL_BindingsForExecute* Session() { return sql_GetSQLLoginSession(&fHarness->Context()); }
+    // The last error raised: the SQL code, the language error and the
+    // description.
+    struct Raised {
+        int64_t fCode = 0;
+        int32_t fLanguage = 0;
+        std::string fDescription;
+    };
+    Raised Last()
+    {
+        Raised r;
+        const auto& errors = fHarness->Context().GetLastErrors();
+        if (errors.empty())
+            return r;
+        const ovak::VErrorBase* e = errors.back().Get();
+        r.fCode = int64_t(e->GetError());
+        if (auto* odbc = dynamic_cast<const ovak::VError8Z_odbc*>(e)) {
+            r.fLanguage = odbc->GetLanguageError();
+            ovak::VString d;
+            (void)odbc->GetString("action_description", d);
+            r.fDescription = d.ToStdString();
+        }
+        return r;
+    }
+    std::string Data(const std::string& inSQL) { return Count(fDir + "/d.8zd", inSQL); }
+    std::string Errors()
+    {
+        std::string all;
+        for (const auto& e : fHarness->Context().GetLastErrors()) {
+            ovak::VString t;
+            e->GetErrorDescription(t);
+            all += std::to_string(e->GetError()) + " " + t.ToStdString() + "|";
+        }
+        return all;
+    }
+};
+
+}   // namespace
+
+TEST_F(SQLLoginCommandsTest, RowsLoadANumberAtATimeUntilTheEnd)
+{
+    // The local name is recognised in any letter case.
+    ASSERT_EQ(Run("External sql login(\";db8z_sql_local;\";\"\";\"\")\nvLogin:=OK\n"
+                  "vMin:=0\nDeclare text array(aName;0)\nDeclare longint array(aCode;5)\nDeclare text array(aAll;0)\n"
+                  "External sql execute(\"SELECT Name, Code FROM Clients WHERE Code > :vMin ORDER BY Code\";"
+                  "aName;aCode)\n"
+                  "vOK:=OK\nvEOF0:=External sql is eof\n"
+                  "External sql load row(3)\nvAfter3:=Array length(aCode)\nvEOF3:=External sql is eof\n"
+                  "External sql load row(0)\nvAfter0:=Array length(aCode)\n"
+                  "External sql load row(-1)\nvAfterAll:=Array length(aCode)\nvLast:=aName{7}\n"
+                  "vEOF:=External sql is eof\n"
+                  "External sql cancel load\n"
+                  "External sql execute(\"SELECT Name, Amount FROM Clients WHERE Code = 4\";vName;vAmount)\n"
+                  "External sql load row\nvEnd:=External sql is eof\n"
+                  "External sql cancel load\n"
+                  "External sql execute(\"SELECT Name FROM Clients ORDER BY Code\";aAll)\n"
+                  "External sql load row(-1)\nvAll:=Array length(aAll)\n"
+                  "External sql cancel load\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("<>errors"), 0);
+    EXPECT_EQ(fHarness->Real("vLogin"), 1);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(fHarness->Real("vEOF0"), 0);
+    EXPECT_EQ(fHarness->Real("vAfter3"), 3);
+    EXPECT_EQ(fHarness->Real("vEOF3"), 0);
+    EXPECT_EQ(fHarness->Real("vAfter0"), 3) << "loading 0 rows leaves the arrays as they are";
+    // The 7 rows that remained, in arrays of 7 elements.
+    EXPECT_EQ(fHarness->Real("vAfterAll"), 7);
+    EXPECT_EQ(fHarness->Text("vLast"), "c10");
+    EXPECT_EQ(fHarness->Real("vEOF"), 1);
+    EXPECT_EQ(fHarness->Text("vName"), "c4");
+    EXPECT_EQ(fHarness->Real("vAmount"), 6);
+    EXPECT_EQ(fHarness->Real("vEnd"), 1);
+    EXPECT_EQ(fHarness->Real("vAll"), 10);
+    ASSERT_NE(Session(), nullptr);
+    ASSERT_EQ(Run("External sql logout\nvOut:=OK"), 0);
+    EXPECT_EQ(fHarness->Real("vOut"), 1);
+    EXPECT_EQ(Session(), nullptr);
+}
+
+TEST_F(SQLLoginCommandsTest, ParametersAndFieldTargetsWriteThroughTheEngine)
+{
+    ASSERT_EQ(Run("External sql login(\";DB8Z_SQL_LOCAL;\";\"\";\"\")\n"
+                  "Declare text array(aN;2)\nDeclare longint array(aC;2)\nDeclare real array(aA;2)\n"
+                  "aN{1}:=\"x'); DROP TABLE Clients; --\"\naN{2}:=\"dan\"\naC{1}:=21\naC{2}:=22\n"
+                  "aA{1}:=1\naA{2}:=2\n"
+                  "External sql set param(aN;1)\nExternal sql set param(aC;1)\nExternal sql set param(aA;1)\n"
+                  "External sql execute(\"INSERT INTO Clients (Name, Code, Amount) VALUES (?, ?, ?)\")\n"
+                  "vInsert:=OK\nvInsertEnd:=External sql is eof\n"
+                  "External sql cancel load\n"
+                  // Fields as targets: one new record per loaded row.
+                  "External sql execute(\"SELECT Name, Code + 100, Amount FROM Clients WHERE Code > 20\";"
+                  "[Clients]Name;[Clients]Code;[Clients]Amount)\n"
+                  "External sql load row(-1)\nvFields:=OK\n"
+                  "External sql cancel load\n"
+                  // Arrays of 0 elements execute nothing: 0 rows, at the end.
+                  "Declare longint array(aNone;0)\n"
+                  "External sql execute(\"DELETE FROM Clients WHERE Code = :aNone\")\n"
+                  "vNoneEnd:=External sql is eof\n"
+                  "External sql cancel load\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("<>errors"), 0) << Errors();
+    EXPECT_EQ(fHarness->Real("vInsert"), 1);
+    EXPECT_EQ(fHarness->Real("vInsertEnd"), 1);
+    EXPECT_EQ(Data("SELECT Name FROM Clients WHERE Code = 21;"), "x'); DROP TABLE Clients; --\n");
+    EXPECT_EQ(fHarness->Real("vFields"), 1);
+    EXPECT_EQ(Data("SELECT group_concat(Code, ',') FROM (SELECT Code FROM Clients WHERE Code > 100 ORDER BY Code);"),
+              "121,122\n");
+    EXPECT_EQ(fHarness->Real("vNoneEnd"), 1);
+    EXPECT_EQ(Data("SELECT count(*) FROM Clients;"), "14\n");
+}
+
+// Each refusal raises language error 9918 (or the binding's 9909 and 9910)
+// with its code and description, and blocks the session: every statement
+// command then answers "Could not recover from previous errors." until
+// logout, after which a new login works.
+TEST_F(SQLLoginCommandsTest, RefusalsBlockTheSessionUntilLogout)
+{
+    struct Case {
+        const char* fCode;
+        uint32_t fNumber;
+        int32_t fLanguage;
+        const char* fDescription;
+    };
+    const Case cases[] = {
+        {"External sql execute(\"SELECT Code FROM Clients\";vA)\nExternal sql execute(\"SELECT Code FROM Clients\";vA)",
+         1412, 9918, "Statement already opened."},
+        {"External sql execute(\"SELECT 1; SELECT 2\")", 1211, 9918, "Only one command at a time can be executed."},
+        {"Declare longint array(aX;0)\nExternal sql execute(\"SELECT Code, Name FROM Clients\";aX;vY)", 1405, 9910,
+         "Validation of execution binds failed."},
+        {"External sql execute(\"SELECT Code FROM Clients WHERE Code = 99\";vA)\nExternal sql load row", 1410, 9918,
+         "Reached result's EOF."},
+        {"External sql load row", 1409, 9918, "Statement has not been executed yet."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fCode);
+        ASSERT_EQ(Run(std::string("<>errors:=0\nExternal sql login(\";DB8Z_SQL_LOCAL;\";\"\";\"\")\n") + c.fCode +
+                      "\nvOK:=OK\n"),
+                  0);
+        EXPECT_EQ(fHarness->Real("vOK"), 0);
+        Raised r = Last();
+        EXPECT_EQ(r.fCode, int64_t(ovak::MakeSQLSError(c.fNumber)));
+        EXPECT_EQ(r.fLanguage, c.fLanguage);
+        EXPECT_EQ(r.fDescription, c.fDescription);
+        ASSERT_EQ(Run("External sql cancel load\nvCancel:=OK\n"), 0);
+        EXPECT_EQ(fHarness->Real("vCancel"), 0);
+        r = Last();
+        EXPECT_EQ(r.fCode, int64_t(ovak::MakeSQLSError(1408)));
+        EXPECT_EQ(r.fDescription, "Could not recover from previous errors.");
+        ASSERT_EQ(Run("vE:=External sql is eof"), 0);
+        EXPECT_EQ(Last().fDescription, "Could not recover from previos errors.");
+        ASSERT_EQ(Run("External sql logout\nvOut:=OK"), 0);
+        EXPECT_EQ(fHarness->Real("vOut"), 1);
+        EXPECT_EQ(Session(), nullptr);
+    }
+    // A login while logged in logs out first; a name that the engine does
+    // not know goes to ODBC (no such data source here).
+    ASSERT_EQ(Run("<>errors:=0\nExternal sql login(\";DB8Z_SQL_LOCAL;\";\"\";\"\")\n"
+                  "External sql login(\";DB8Z_SQL_LOCAL;\";\"\";\"\")\nvAgain:=OK\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vAgain"), 1);
+    EXPECT_EQ(fHarness->Real("<>errors"), 0);
+    ASSERT_EQ(Run("External sql login(\"no such source\";\"\";\"\")\nvODBC:=OK\n"), 0);
+    EXPECT_EQ(fHarness->Real("vODBC"), 0);
+    EXPECT_EQ(Session(), nullptr);
+}
+
+}   // namespace datatest
