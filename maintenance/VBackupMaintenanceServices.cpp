@@ -213,6 +213,12 @@ void VBackupMaintenanceServices::UseNextJournal(V8ZDatabase& ioDatabase, const V
                                                 const VFilePath& inJournal, bool inBackUpSoon)
 {
     StErrorDrop drop;
+    // The next journal starts empty: the backup would otherwise go on
+    // writing in whatever file is at its path.
+    std::error_code failed;
+    if (std::filesystem::exists(inJournal.GetPath().ToStdString(), failed))
+        std::filesystem::rename(inJournal.GetPath().ToStdString(), DatedJournalName(inJournal).GetPath().ToStdString(),
+                                failed);
     (void)SetNextFilePathInJournalFileBag(ioDatabase.GetDB8ZBase(), inData, inJournal);
     if (!inBackUpSoon)
         return;

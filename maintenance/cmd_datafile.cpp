@@ -20,6 +20,7 @@
 #include "opening/folders/V8ZFolders.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/chain/V8ZOpeningChain.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/host/V8ZJournalOpening.h"
 #include "app/project/V8ZFileExtensions.h"
@@ -28,6 +29,7 @@
 #include "values/context/VLanguageErrors.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
+#include "platform/core/VFolder.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/engine/DB8Z.h"
 #include "toolbox/VRefPtr.h"
@@ -188,6 +190,66 @@ void do_OpenDatafile(runtime8zLink* inLink)
         user = interpreted->GetRoot()->GetNextRestartUserParam();
     restart->SetUserParam(user);
     maintenance_SetOK(inLink, opening_Restart(restart.Get()));
+}
+
+// 1321: the application restarts on another database: a link, structure
+// or project file, or a database package folder.
+void do_OpenDatabase(runtime8zLink* inLink)
+{
+    VString text;
+    if (!GetStringParam(inLink, 1, text))
+        return;
+    VFilePath path;
+    GetVFilePathFromLanguagePath(Get8ZApplicationFolderDatabase(), text, path, false);
+    if (!path.IsEmpty() && !path.IsFolder()) {
+        // A folder named without its final slash is still a folder.
+        VString folder = path.GetPath();
+        folder += "/";
+        if (VFolder(VFilePath(folder)).Exists())
+            path = VFilePath(folder);
+    }
+    if (path.IsFile()) {
+        VFile file(path);
+        if (!file.Exists()) {
+            (void)procerr5(inLink->fBlock, 1, -43, text);
+            return;
+        }
+        bool known = false;
+        for (const VString* kind : {&k8ZLinkFileKind, &k8ZInterpretedStructureFileKind, &k8ZCompiledStructureFileKind,
+                                    &k8ZProjectFileKind, &k8ZPackedProjectFileKind})
+            known = known || file.ConformsTo(*kind);
+        if (!known) {
+            (void)procerr5(inLink->fBlock, 1, -37, text);
+            return;
+        }
+    } else if (path.IsFolder()) {
+        if (!VFolder(path).Exists()) {
+            (void)procerr5(inLink->fBlock, 1, -120, text);
+            return;
+        }
+        if (!path.MatchExtension(k8ZPackageExtension)) {
+            (void)procerr5(inLink->fBlock, 1, -37, text);
+            return;
+        }
+    } else {
+        (void)procerr5(inLink->fBlock, 1, -37, text);
+        return;
+    }
+    // The application takes no new database while it quits or already
+    // restarts on another.
+    if (!opening_IsQuitting() && !opening_IsRestartPending()) {
+        VRefPtr<VDatabaseStartupParameters> params(new VDatabaseStartupParameters(), false);
+        if (opening_StartupParametersForPath(path, params.Get()) &&
+            (params->GetStructureFile() != nullptr || params->IsRemote())) {
+            if (auto* interpreted = VDBLanguageContext_interpreted::From(runtime8zLink::LanguageContextOf(inLink));
+                interpreted != nullptr && interpreted->GetRoot() != nullptr &&
+                !interpreted->GetRoot()->GetNextRestartUserParam().IsEmpty())
+                params->SetUserParam(interpreted->GetRoot()->GetNextRestartUserParam());
+            if (opening_Restart(params.Get()))
+                return;
+        }
+    }
+    PushOpeningFailure(text);
 }
 
 // 297: a number (not 0) or "*" waits for the whole cache to be written.
@@ -388,8 +450,8 @@ void maintenance_InstallDataFileCommands()
         {297, &do_flushbuff},     {1399, &do_SetCacheSize},          {1432, &do_GetCacheSize}, {1400, &do_TableWeights},
         {1425, &do_TableWeights}, {1429, &do_TableWeights},          {1431, &do_TableWeights}, {1426, &do_TableWeights},
         {1428, &do_TableWeights}, {1401, &do_IndexWeights},          {1430, &do_IndexWeights}, {1427, &do_IndexWeights},
-        {1402, &do_CacheInfo},    {1127, &do_GetTableFragmentation}, {312, &do_OpenDatafile},  {1314, &do_GetMeasures},
-        {313, &do_OpenDatafile},
+        {1402, &do_CacheInfo},    {1127, &do_GetTableFragmentation}, {312, &do_OpenDatafile},  {1321, &do_OpenDatabase},
+        {1314, &do_GetMeasures},  {313, &do_OpenDatafile},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -275,6 +275,7 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
     host.fOpensOnlyPackedProjects = [] {
         return V8ZApplication::sSingleton != nullptr && !V8ZApplication::sSingleton->IsBuiltClient();
     };
+    host.fStartupParametersForPath = &GetStartupParametersForFilePath;
     opening_SetHost(host);
     // The opening builds the security manager and logs the user in.
     security_InstallOpeningHooks();

@@ -238,7 +238,10 @@ public:
     // lacks. A data file notes the first operation it does not hold when it
     // is a backup's copy or a journal was integrated into it; without that
     // note it is taken to follow its journal. Another data file's journal
-    // is refused (DB8Z_ERR_JOURNAL_NOT_MATCHING).
+    // is refused (DB8Z_ERR_JOURNAL_NOT_MATCHING). A journal that ends
+    // before the operations the data file holds (an older journal beside a
+    // newer copy) cannot be continued: DB8Z_ERR_JOURNAL_NEXT, the next
+    // journal must be a new file.
     [[nodiscard]] VError JournalHoldsMissingOperations(const VString& inPath, bool& outMissing);
     // Drops that note once the data file writes its journal again: from
     // then on the data file and the journal go on together.

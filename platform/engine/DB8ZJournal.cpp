@@ -858,8 +858,13 @@ VError CDB8ZBase::JournalHoldsMissingOperations(const VString& inPath, bool& out
     CDB8ZJournalData* last = nullptr;
     if (VError err = reader.ReadOperation(count, &last); err != VE_OK)
         return err;
-    outMissing = last->GetGlobalOperationNumber() >= mark;
+    const int64_t number = last->GetGlobalOperationNumber();
     last->Release();
+    // Operations between the journal's end and the mark are in the data
+    // file only: writing on in this journal would leave a gap in it.
+    if (number + 1 < mark)
+        return db8z_ThrowError(DB8Z_ERR_JOURNAL_NEXT, &inPath);
+    outMissing = number >= mark;
     return VE_OK;
 }
 

@@ -311,3 +311,52 @@ TEST_F(RestoredDataFile, ACancelledIntegrationStopsTheOpening)
 }
 
 }   // namespace
+
+// The data file is a copy made after four records while the journal beside
+// it is an older one that ends after two: the copy holds operations the
+// journal lacks, so the journal cannot be written on.
+TEST_F(JournalAtOpening, AJournalEndingBeforeTheDataFileIsKeptAsideAndTheNextBackupStartsANewOne)
+{
+    RunWithJournal("db/Shop.journal", 2);
+    fBase->CloseJournal();
+    fs::copy_file(P("db/Shop.journal"), P("older.journal"));
+    ASSERT_EQ(fBase->OpenJournal(VString(P("db/Shop.journal").c_str())), VE_OK);
+    Add(3);
+    Add(4);
+    int64_t next = 0;
+    ASSERT_EQ(fBase->CopyDataFileForBackup(VString(P("copy.8ZD").c_str()), next), VE_OK);
+    fContext = nullptr;
+    fBase->CloseJournal();
+    fBase->CloseDataFile();
+    fs::copy_file(P("copy.8ZD"), P("db/Shop.8ZD"), fs::copy_options::overwrite_existing);
+    fs::copy_file(P("older.journal"), P("db/Shop.journal"), fs::copy_options::overwrite_existing);
+    for (const char* side : {"-wal", "-shm"})
+        fs::remove(P("db/Shop.8ZD") + side);
+    ASSERT_EQ(fBase->OpenDataFile(VString(P("db/Shop.8ZD").c_str()), true), VE_OK);
+    fContext = Adopt(fBase->NewContext());
+    const auto size = fs::file_size(P("db/Shop.journal"));
+
+    xBackupInstallScheduler();
+    ASSERT_NE(xBackupGetScheduler(), nullptr);
+    xBackupGetScheduler()->SetForceBackup(false);
+    dialogtest::ScriptedUser user;
+    EXPECT_EQ(Open(), kJournalOpen_OK);
+    EXPECT_TRUE(user.fShown.empty());
+    EXPECT_EQ(Rows(), "4\n");
+    // Nothing is written on in the older journal, and nothing integrated.
+    EXPECT_FALSE(fBase->HasJournal());
+    EXPECT_EQ(Recorded(), "");
+    std::string aside;
+    for (const auto& entry : fs::directory_iterator(P("db")))
+        if (entry.path().filename().string().rfind("Shop ", 0) == 0)
+            aside = entry.path().filename().string();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(fs::file_size(P("db/") + aside), size);
+    EXPECT_FALSE(fs::exists(P("db/Shop.journal")));
+    // The next backup starts the journal again at its path, and soon.
+    VFilePath nextJournal;
+    ASSERT_TRUE(ReadNextFilePathInJournalFileBag(fBase.Get(), Path("db/Shop.8ZD"), nextJournal));
+    EXPECT_EQ(fs::path(nextJournal.GetPath().ToStdString()), fs::path(P("db/Shop.journal")));
+    EXPECT_TRUE(xBackupGetScheduler()->GetForceBackup());
+    xBackupGetScheduler()->SetForceBackup(false);
+}

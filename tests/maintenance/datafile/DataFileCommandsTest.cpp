@@ -9,7 +9,11 @@
 #include <fstream>
 
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
+#include "app/project/V8ZFileExtensions.h"
 #include "maintenance/VJournalCommands.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/chain/V8ZOpeningHost.h"
+#include "platform/core/VFile.h"
 #include "opening/host/V8ZJournalOpening.h"
 #include "platform/core/VFilePath.h"
 
@@ -184,6 +188,71 @@ TEST_F(DataFileCommands, TableFragmentation)
     EXPECT_EQ(Real("vFrag"), 25);
     EXPECT_EQ(Text("vName"), "Clients");
     EXPECT_GT(Real("vSize"), 0);
+}
+
+// Another database: the path must name a database file or package; the
+// application gives the start-up parameters for it and restarts, or the
+// command fails with -10509.
+struct Restarts {
+    static inline std::string sStructure;
+    static inline int sCount = 0;
+    static inline bool sGivesParameters = true;
+};
+
+TEST_F(DataFileCommands, OpeningAnotherDatabaseChecksThePathAndRestartsOnIt)
+{
+    using namespace ovak;
+    namespace fs = std::filesystem;
+    V8ZRegisterDocumentKinds();
+    fs::create_directories(fDir + "/Shop.8zbase");
+    fs::create_directories(fDir + "/plain");
+    std::ofstream(fDir + "/Shop.8zbase/Shop.8ZB") << "";
+    std::ofstream(fDir + "/notes.txt") << "text";
+    const VOpeningHost saved = opening_GetHost();
+    VOpeningHost host;
+    host.fRestart = [](VDatabaseStartupParameters* inParams) {
+        ++Restarts::sCount;
+        Restarts::sStructure = inParams->GetStructureFile() != nullptr
+                                   ? inParams->GetStructureFile()->GetPath().GetPath().ToStdString()
+                                   : std::string();
+    };
+    host.fStartupParametersForPath = [](const VFilePath& inPath, VDatabaseStartupParameters* ioParams) {
+        if (!Restarts::sGivesParameters)
+            return false;
+        VFilePath structure = inPath;
+        if (inPath.IsFolder())
+            structure.ToSubFile(VString("Shop.8ZB"));
+        VRefPtr<VFile> file(new VFile(structure), false);
+        ioParams->SetStructureFileToOpen(file.Get(), false);
+        return true;
+    };
+    opening_SetHost(host);
+    struct Case {
+        std::string fPath;
+        int fError;
+        bool fGives;
+    };
+    const std::vector<Case> cases = {
+        {fDir + "/missing.8ZB", -43, true},
+        {fDir + "/notes.txt", -37, true},
+        {fDir + "/nowhere.8zbase/", -120, true},
+        {fDir + "/plain", -37, true},
+        {fDir + "/Shop.8zbase/Shop.8ZB", -10509, false},
+        {fDir + "/Shop.8zbase", 0, true},
+        {fDir + "/Shop.8zbase/Shop.8ZB", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fPath);
+        Restarts::sCount = 0;
+        Restarts::sStructure.clear();
+        Restarts::sGivesParameters = c.fGives;
+        EXPECT_EQ(Run("Open database(" + Quoted(c.fPath) + ")"), c.fError);
+        EXPECT_EQ(Restarts::sCount, c.fError == 0 ? 1 : 0);
+        if (c.fError == 0)
+            EXPECT_EQ(fs::path(Restarts::sStructure), fs::path(fDir + "/Shop.8zbase/Shop.8ZB"));
+        VErrorContext::Current().Clear();
+    }
+    opening_SetHost(saved);
 }
 
 }   // namespace
