@@ -86,6 +86,7 @@ VString GetStartupText(const char* inKey)
 
 }  // namespace ovak
 
+#include "app/startup/V8ZStartupPaths.h"
 #include "app/startup/V8ZStartupSelection.h"
 
 namespace ovak {

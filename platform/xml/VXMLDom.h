@@ -103,8 +103,7 @@ bool XMLSerializeToText(xc::DOMNode* inNode, bool inIndent, VString& outText);
 // the field's value. Subclasses name the fields (from 1) and hold the values.
 class VXmlComplexNode : public VObject {
 public:
-    VXmlComplexNode(const VString& inNodeName, uint32_t inFieldCount)
-        : fNodeName(inNodeName), fFieldCount(inFieldCount)
+    VXmlComplexNode(const VString& inNodeName, uint32_t inFieldCount) : fNodeName(inNodeName), fFieldCount(inFieldCount)
     {}
     ~VXmlComplexNode() override = default;
     // A new, empty node of the same class.

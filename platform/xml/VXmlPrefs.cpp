@@ -320,7 +320,8 @@ xc::DOMElement* ChildElement(xc::DOMElement* inParent, const VString& inName)
     for (xc::DOMElement* child = inParent->getFirstElementChild(); child != nullptr;
          child = child->getNextElementSibling()) {
         const XMLCh* local = child->getLocalName();
-        const VString name = XMLToVString(local != nullptr && inName.FindUniChar(':') == 0 ? local : child->getTagName());
+        const VString name =
+            XMLToVString(local != nullptr && inName.FindUniChar(':') == 0 ? local : child->getTagName());
         if (name == inName)
             return child;
     }

@@ -25,7 +25,10 @@
 #include "app/dialogs/V8ZPreferencesDialog.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupMethod.h"
+#include "database/VPrimaryKeyValidator.h"
 #include "maintenance/VBackupDatabase.h"
+#include "maintenance/VBackupJournalFile.h"
+#include "opening/chain/V8ZOpeningHost.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "opening/V8ZDatabase_application.h"
@@ -491,6 +494,76 @@ TEST_F(PreferencesDialog, TheLanguageCommandOpensTheSettingsAtAPage)
     EXPECT_EQ(fUser.fShown.size(), 2u);
     structure->SetBag(*kept);
     VErrorContext::Current().Clear();
+}
+
+// The journal from the next backup on, set on the database's page: read
+// back as pending, and on validation the primary keys are checked first
+// (the sample's table has none, so their dialog shows and no backup is
+// asked for); the same path again changes nothing to check.
+struct JournalAnswers {
+    static inline int sKeyDialogs = 0;
+    static inline int sConfirms = 0;
+};
+
+TEST_F(PreferencesDialog, TheJournalFromTheNextBackupOn)
+{
+    xBackupInstallScheduler();
+    ASSERT_NE(xBackupGetScheduler(), nullptr);
+    xBackupGetScheduler()->SetForceBackup(false);
+    dbpk_detail::SetErrorDialogProc([](const VPrimaryKeyErrorsDialog& inDialog) {
+        ++JournalAnswers::sKeyDialogs;
+        EXPECT_FALSE(inDialog.tTxt_tables.empty());
+        return int32_t(1);
+    });
+    const VOpeningHost saved = opening_GetHost();
+    VOpeningHost host = saved;
+    host.fConfirm = [](const VString&) {
+        ++JournalAnswers::sConfirms;
+        return true;
+    };
+    opening_SetHost(host);
+    const fs::path next = sRoot / "Shop" / "Data" / "next.journal";
+    std::string status, missing, set, pending, path;
+    fUser.Then("pref_Database", [&](V8ZDialog* d) {
+        Run("vPath:=\"x\"\npPath:=->vPath\nvNew:=\"" + next.string() + "\"\n");
+        status = Call("C_PREFS_GetBackupLogPath", {"pPath"});
+        EXPECT_EQ(fHarness.Text("vPath"), "");
+        missing = Call("C_PREFS_SetBackupLogPath", {});
+        set = Call("C_PREFS_SetBackupLogPath", {"vNew"});
+        pending = Call("C_PREFS_GetBackupLogPath", {"pPath"});
+        path = fHarness.Text("vPath");
+        d->DoObjectAction(VString("bOK"));
+    });
+    bool changed = false;
+    V8ZPreferences::Get()->OpenPrefOrSettingsDialogForPath(VString("/database/backup"), fDatabase,
+                                                           kPrefsDialog_Structure, false, &changed);
+    EXPECT_EQ(status, "-1");
+    EXPECT_EQ(missing, "7");
+    EXPECT_EQ(set, "0");
+    EXPECT_EQ(pending, "1");
+    EXPECT_EQ(fs::path(path), next);
+    EXPECT_TRUE(changed);
+    VFilePath stored;
+    ASSERT_TRUE(
+        ReadNextFilePathInJournalFileBag(fDatabase->GetDB8ZBase(), fDatabase->GetDataFile()->GetPath(), stored));
+    EXPECT_EQ(fs::path(stored.GetPath().ToStdString()), next);
+    EXPECT_EQ(JournalAnswers::sKeyDialogs, 1);
+    EXPECT_EQ(JournalAnswers::sConfirms, 0);
+    EXPECT_FALSE(xBackupGetScheduler()->GetForceBackup());
+
+    // The path read at opening set again: nothing new to check.
+    fUser.Then("pref_Database", [&](V8ZDialog* d) {
+        set = Call("C_PREFS_SetBackupLogPath", {"vNew"});
+        d->DoObjectAction(VString("bOK"));
+    });
+    V8ZPreferences::Get()->OpenPrefOrSettingsDialogForPath(VString("/database/backup"), fDatabase,
+                                                           kPrefsDialog_Structure, false, &changed);
+    EXPECT_EQ(set, "0");
+    EXPECT_EQ(JournalAnswers::sKeyDialogs, 1);
+    EXPECT_EQ(JournalAnswers::sConfirms, 0);
+    (void)RemoveNextFilePathInJournalFileBag(fDatabase->GetDB8ZBase());
+    opening_SetHost(saved);
+    dbpk_detail::SetErrorDialogProc(nullptr);
 }
 
 }   // namespace
