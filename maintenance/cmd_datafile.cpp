@@ -252,6 +252,33 @@ void do_OpenDatabase(runtime8zLink* inLink)
     PushOpeningFailure(text);
 }
 
+// 1125: the tables the data file holds that the structure lacks.
+void do_GetListOfTablesToBeResurected(runtime8zLink* inLink)
+{
+    std::vector<VString> names;
+    (void)systemcmds::SetTextArrayParam(inLink, 1, names);
+    CDB8ZBase* base = BaseOf(db_GetHostDatabase());
+    if (db_GetBaseContext(runtime8zLink::LanguageContextOf(inLink)) == nullptr || base == nullptr ||
+        !base->IsDataFileOpen())
+        return;
+    if (base->GetTablesToResurrect(names) == VE_OK)
+        (void)systemcmds::SetTextArrayParam(inLink, 1, names);
+}
+
+// 1126: one of them taken up again by the structure, with its records.
+void do_ResurectTable(runtime8zLink* inLink)
+{
+    VString name;
+    if (!GetStringParam(inLink, 1, name))
+        return;
+    CDB8ZBase* base = BaseOf(db_GetHostDatabase());
+    if (db_GetBaseContext(runtime8zLink::LanguageContextOf(inLink)) == nullptr || base == nullptr ||
+        !base->IsDataFileOpen())
+        return;
+    if (base->ResurrectTable(name) == VE_OK)
+        db_CheckForStructureUpdate();
+}
+
 // 297: a number (not 0) or "*" waits for the whole cache to be written.
 void do_flushbuff(runtime8zLink* inLink)
 {
@@ -446,12 +473,30 @@ void do_CacheInfo(runtime8zLink* inLink)
 void maintenance_InstallDataFileCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {490, &do_DataFile},      {527, &do_DataSegmentsList},       {928, &do_LogFile},       {345, &do_setlogfile},
-        {297, &do_flushbuff},     {1399, &do_SetCacheSize},          {1432, &do_GetCacheSize}, {1400, &do_TableWeights},
-        {1425, &do_TableWeights}, {1429, &do_TableWeights},          {1431, &do_TableWeights}, {1426, &do_TableWeights},
-        {1428, &do_TableWeights}, {1401, &do_IndexWeights},          {1430, &do_IndexWeights}, {1427, &do_IndexWeights},
-        {1402, &do_CacheInfo},    {1127, &do_GetTableFragmentation}, {312, &do_OpenDatafile},  {1321, &do_OpenDatabase},
-        {1314, &do_GetMeasures},  {313, &do_OpenDatafile},
+        {490, &do_DataFile},
+        {527, &do_DataSegmentsList},
+        {928, &do_LogFile},
+        {345, &do_setlogfile},
+        {297, &do_flushbuff},
+        {1399, &do_SetCacheSize},
+        {1432, &do_GetCacheSize},
+        {1400, &do_TableWeights},
+        {1425, &do_TableWeights},
+        {1429, &do_TableWeights},
+        {1431, &do_TableWeights},
+        {1426, &do_TableWeights},
+        {1428, &do_TableWeights},
+        {1401, &do_IndexWeights},
+        {1430, &do_IndexWeights},
+        {1427, &do_IndexWeights},
+        {1402, &do_CacheInfo},
+        {1127, &do_GetTableFragmentation},
+        {312, &do_OpenDatafile},
+        {1321, &do_OpenDatabase},
+        {1314, &do_GetMeasures},
+        {313, &do_OpenDatafile},
+        {1125, &do_GetListOfTablesToBeResurected},
+        {1126, &do_ResurectTable},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -191,6 +191,12 @@ public:
     // Adds the tables, indexes and relations of a definition. Elements
     // whose UUID already exists are skipped. Errors pushed.
     [[nodiscard]] VError AddStructureFromDefinition(const VValueBag& inDefinition);
+    // The data file keeps each table's definition beside its data: the
+    // tables it holds that the structure lacks (another structure's, or
+    // one the structure lost), and one of them taken up again with its
+    // fields, UUIDs and records.
+    [[nodiscard]] VError GetTablesToResurrect(std::vector<VString>& outNames);
+    [[nodiscard]] VError ResurrectTable(const VString& inName);
 
     // Checks the primary key of every table against the data file. Each
     // faulty table is appended to the report's "tables" array (made when
@@ -318,6 +324,7 @@ private:
     friend class CDB8ZManager;
     CDB8ZBase();
     [[nodiscard]] VError _LoadTablesFromDefinition(const VValueBag& inDefinition, bool inSkipExisting);
+    VValueBag* _RetainTableDefinition(const CDB8ZTable& inTable) const;   // retained
     [[nodiscard]] VError _LoadTableFromDefinition(const VValueBag& inTable, bool inSkipExisting);
     [[nodiscard]] VError _LoadRelationFromDefinition(const VValueBag& inRelation);
     [[nodiscard]] VError _LoadIndexFromDefinition(const VValueBag& inIndex);
