@@ -22,6 +22,7 @@
 #include "opening/V8ZDatabase_application.h"
 #include "opening/chain/V8ZOpeningChain.h"
 #include "opening/chain/V8ZOpeningHost.h"
+#include "opening/chain/V8ZOpeningServices.h"
 #include "opening/host/V8ZJournalOpening.h"
 #include "app/project/V8ZFileExtensions.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
@@ -279,6 +280,17 @@ void do_ResurectTable(runtime8zLink* inLink)
         db_CheckForStructureUpdate();
 }
 
+// "$GENERATE STRUCTURE FROM DATA": parameter 1 the structure file to make,
+// parameter 2 the data file whose table definitions it is made from (both
+// full native paths).
+void do_RebuildMissingStructure(runtime8zLink* inLink)
+{
+    VString structure, data;
+    if (!GetStringParam(inLink, 1, structure) || !GetStringParam(inLink, 2, data))
+        return;
+    (void)CDB8ZManager::Get()->RebuildStructureFromData(data, structure);
+}
+
 // 297: a number (not 0) or "*" waits for the whole cache to be written.
 void do_flushbuff(runtime8zLink* inLink)
 {
@@ -499,6 +511,9 @@ void maintenance_InstallDataFileCommands()
         {1126, &do_ResurectTable},
     };
     AddCommandHandlers(kHandlers);
+    VOpeningServices services = opening_GetServices();
+    services.fRebuildStructureFromData = &do_RebuildMissingStructure;
+    opening_SetServices(services);
 }
 
 }   // namespace ovak

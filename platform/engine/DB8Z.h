@@ -85,6 +85,11 @@ public:
     // base, built from the structure definition when one is given (root
     // "base"). Null on failure, errors pushed.
     CDB8ZBase* CreateBase(const VString& inStructurePath, const VValueBag* inDefinition, VError& outError);
+    // A new structure file made from the table definitions a data file
+    // keeps beside its rows, with the structure UUID the data file names,
+    // so that the data file opens with it. Refused when the structure file
+    // exists or the data file holds no definition.
+    [[nodiscard]] VError RebuildStructureFromData(const VString& inDataPath, const VString& inStructurePath);
     // Opens an existing structure file. Option bits are kept, not read.
     CDB8ZBase* OpenBase(const VString& inStructurePath, uint32_t inOptions, bool inReadWrite, VError& outError);
     // The identification kept in a structure or data file, read without

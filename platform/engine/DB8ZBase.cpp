@@ -804,6 +804,49 @@ VError CDB8ZBase::GetTablesToResurrect(std::vector<VString>& outNames)
     return rc == SQLITE_DONE ? VE_OK : fDataConn->ThrowLast(rc);
 }
 
+VError CDB8ZManager::RebuildStructureFromData(const VString& inDataPath, const VString& inStructurePath)
+{
+    if (FileExists(inStructurePath.ToStdString()))
+        return db8z_ThrowError(DB8Z_ERR_FILE_EXISTS, &inStructurePath);
+    VError err;
+    std::unique_ptr<Connection> data = Connection::Open(inDataPath.ToStdString(), false, false, err);
+    if (!data)
+        return err;
+    std::string structure;
+    if ((err = ReadInfo(*data, "structure_uuid", structure)) != VE_OK)
+        return err;
+    // The tables in the order of their numbers, so that they keep them.
+    std::vector<std::pair<int32_t, VRefPtr<VValueBag>>> tables;
+    sqlite3_stmt* st = data->Prepare("SELECT definition FROM db8z_tables", err);
+    if (st == nullptr)
+        return db8z_ThrowError(DB8Z_ERR_STRUCTURE_CANNOT_OPEN, &inDataPath);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        VRefPtr<VValueBag> table(new VValueBag, false);
+        VConstPtrStream stream(sqlite3_column_blob(st, 0), size_t(sqlite3_column_bytes(st, 0)));
+        VError read = stream.OpenReading();
+        if (read == VE_OK)
+            read = table->ReadFromStream(&stream);
+        (void)stream.CloseReading();
+        int32_t number = 0;
+        if (read == VE_OK && table->GetLong(kId, number))
+            tables.emplace_back(number, table);
+    }
+    sqlite3_reset(st);
+    if (tables.empty())
+        return db8z_ThrowError(DB8Z_ERR_STRUCTURE_CANNOT_OPEN, &inDataPath);
+    std::stable_sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    VValueBag definition;
+    (void)definition.SetString(kUuid, VString(structure.c_str()));
+    for (auto& [number, table] : tables)
+        (void)definition.AddElement(kTable, table.Get());
+    data.reset();
+    VRefPtr<CDB8ZBase> base(CreateBase(inStructurePath, &definition, err), false);
+    if (!base)
+        return err;
+    base->Close();
+    return VE_OK;
+}
+
 VError CDB8ZBase::ResurrectTable(const VString& inName)
 {
     std::lock_guard<std::recursive_mutex> lock(fMutex);

@@ -10,9 +10,11 @@
 
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
 #include "app/project/V8ZFileExtensions.h"
+#include "database/V8ZDatabase.h"
 #include "maintenance/VJournalCommands.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZOpeningHost.h"
+#include "opening/chain/V8ZOpeningServices.h"
 #include "platform/core/VFile.h"
 #include "opening/host/V8ZJournalOpening.h"
 #include "platform/core/VFilePath.h"
@@ -253,6 +255,40 @@ TEST_F(DataFileCommands, OpeningAnotherDatabaseChecksThePathAndRestartsOnIt)
         VErrorContext::Current().Clear();
     }
     opening_SetHost(saved);
+}
+
+// The data file keeps its tables' definitions: none is lost from this
+// structure, and the project method a structure-opening database gets makes
+// a new structure file from them, which opens the data file again.
+TEST_F(DataFileCommands, TheDataFilesTableDefinitionsGiveItsTablesBack)
+{
+    using namespace ovak;
+    ASSERT_EQ(Run("Declare text array(aLost;2)\nGet list of tables to be resurected(aLost)\n"
+                  "vCount:=Array length(aLost)"),
+              0);
+    EXPECT_EQ(Real("vCount"), 0);
+
+    const auto patch = opening_GetServices().fRebuildStructureFromData;
+    ASSERT_NE(patch, nullptr);
+    const VString name("$GENERATE STRUCTURE FROM DATA");
+    fDatabase.Get()->RegisterProjectMethodPatch(name, patch);
+    const std::string made = fDir + "/made.8zb";
+    EXPECT_EQ(
+        Run("Execute method(\"$GENERATE STRUCTURE FROM DATA\";*;" + Quoted(made) + ";" + Quoted(fDir + "/d.8zd") + ")"),
+        0);
+    fDatabase.Get()->RegisterProjectMethodPatch(name, nullptr);
+    VError err = VE_OK;
+    VRefPtr<CDB8ZBase> rebuilt(CDB8ZManager::Get()->OpenBase(VString(made.c_str()), 0, false, err), false);
+    ASSERT_TRUE(rebuilt) << err;
+    EXPECT_EQ(rebuilt->GetUUID(), fBase->GetUUID());
+    ASSERT_EQ(rebuilt->CountTables(), fBase->CountTables());
+    for (int16_t n = 1; n <= fBase->CountTables(); ++n) {
+        VRefPtr<CDB8ZTable> mine(fBase->RetainTable(n), false), theirs(rebuilt->RetainTable(n), false);
+        ASSERT_TRUE(mine && theirs) << n;
+        EXPECT_EQ(theirs->GetName().ToStdString(), mine->GetName().ToStdString());
+        EXPECT_EQ(theirs->CountFields(), mine->CountFields());
+    }
+    rebuilt->Close();
 }
 
 }   // namespace

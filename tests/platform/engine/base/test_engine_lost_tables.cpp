@@ -84,5 +84,53 @@ TEST_F(EngineTest, ATableTheStructureLacksIsTakenUpAgainFromTheDataFile)
     older->Close();
 }
 
+// The structure file is lost: a new one is made from the data file's
+// definitions, and the data file opens with it, its records all there.
+TEST_F(EngineTest, AStructureIsRebuiltFromTheDefinitionsItsDataFileKeeps)
+{
+    VError err;
+    auto base = Adopt(CDB8ZManager::Get()->CreateBase(Path("s.8zb"), nullptr, err));
+    ASSERT_TRUE(base) << err;
+    auto people = Adopt(base->CreateTable(VString("People"), PeopleFields(), err));
+    ASSERT_TRUE(people) << err;
+    ASSERT_EQ(base->CreateDataFile(Path("d.8zd")), VE_OK);
+    const VUUID structure = base->GetUUID(), table = people->GetUUID();
+    {
+        auto context = Adopt(base->NewContext());
+        for (int i = 1; i <= 4; ++i) {
+            auto r = Adopt(people->NewRecord(context.Get(), err));
+            ASSERT_TRUE(r) << err;
+            ASSERT_EQ(r->SetFieldValue(kLong, VLong(i)), VE_OK);
+            ASSERT_EQ(r->Save(), VE_OK);
+        }
+    }
+    people = nullptr;
+    base->Close();
+    base = nullptr;
+
+    // Refused: the structure file exists, or the file holds no definitions.
+    EXPECT_NE(CDB8ZManager::Get()->RebuildStructureFromData(Path("d.8zd"), Path("s.8zb")), VE_OK);
+    EXPECT_NE(CDB8ZManager::Get()->RebuildStructureFromData(Path("s.8zb"), Path("none.8zb")), VE_OK);
+    EXPECT_FALSE(fs::exists(fDir + "/none.8zb"));
+    VErrorContext::Current().Clear();
+
+    ASSERT_EQ(CDB8ZManager::Get()->RebuildStructureFromData(Path("d.8zd"), Path("rebuilt.8zb")), VE_OK);
+    auto rebuilt = Adopt(CDB8ZManager::Get()->OpenBase(Path("rebuilt.8zb"), 0, true, err));
+    ASSERT_TRUE(rebuilt) << err;
+    EXPECT_EQ(rebuilt->GetUUID(), structure);
+    ASSERT_EQ(rebuilt->CountTables(), 1);
+    auto back = Adopt(rebuilt->RetainTable(1));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetUUID(), table);
+    ASSERT_EQ(back->CountFields(), int16_t(PeopleFields().size()));
+    for (int16_t n = 1; n <= back->CountFields(); ++n)
+        EXPECT_EQ(back->GetField(n)->GetTyp(), PeopleFields()[size_t(n - 1)].fType) << n;
+    ASSERT_EQ(rebuilt->OpenDataFile(Path("d.8zd"), true), VE_OK);
+    auto context = Adopt(rebuilt->NewContext());
+    EXPECT_EQ(back->CountRecords(context.Get(), err), 4);
+    context = nullptr;
+    rebuilt->Close();
+}
+
 }   // namespace
 }   // namespace ovak::test
