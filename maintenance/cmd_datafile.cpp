@@ -410,6 +410,35 @@ void do_GetTableFragmentation(runtime8zLink* inLink)
     returnReal(inLink, double(holes) / double(slots) * 100);
 }
 
+// The process's engine context, or null.
+CDB8ZBaseContext* ProcessEngineContext(runtime8zLink* inLink)
+{
+    VDBBaseContext* context = db_GetBaseContext(runtime8zLink::LanguageContextOf(inLink));
+    return context != nullptr ? context->GetDB8ZBaseContext() : nullptr;
+}
+
+// 1044: the queries of the process are described from now on, or no more.
+void do_DescribreQueryExecution(runtime8zLink* inLink)
+{
+    const bool on = GetBoolParam(inLink, 1);
+    if (CDB8ZBaseContext* engine = ProcessEngineContext(inLink))
+        engine->SetDescribeQueries(on);
+}
+
+// 1045 and 1046: the path and the plan of the last query described, as
+// text (0) or XML (1).
+void do_GetLastQueryPathOrPlan(runtime8zLink* inLink)
+{
+    const int32_t format = GetLongParam(inLink, 1);
+    CDB8ZBaseContext* engine = ProcessEngineContext(inLink);
+    if (engine == nullptr) {
+        returnString(inLink, VString());
+        return;
+    }
+    returnString(inLink, inLink->GetCommandNumber() == 1045 ? engine->GetLastQueryPath(format)
+                                                            : engine->GetLastQueryPlan(format));
+}
+
 // 1314: the measures of the process's database: its data file and size, its
 // journal and the number of operations recorded, and for each table its
 // records and fragmentation. The object parameter is read for nothing yet.
@@ -509,6 +538,9 @@ void maintenance_InstallDataFileCommands()
         {313, &do_OpenDatafile},
         {1125, &do_GetListOfTablesToBeResurected},
         {1126, &do_ResurectTable},
+        {1044, &do_DescribreQueryExecution},
+        {1045, &do_GetLastQueryPathOrPlan},
+        {1046, &do_GetLastQueryPathOrPlan},
     };
     AddCommandHandlers(kHandlers);
     VOpeningServices services = opening_GetServices();

@@ -400,6 +400,16 @@ public:
     void SetAttachedData(void* inData) { fAttached = inData; }
     void* GetAttachedData() const { return fAttached; }
 
+    // While on, each query the context runs is described: its path (the
+    // statement the engine runs for it) and its plan (the steps of SQLite's
+    // planner). Format 0 gives text, 1 XML; the last query described stays
+    // until the next one.
+    void SetDescribeQueries(bool inOn) { fDescribeQueries = inOn; }
+    bool IsDescribingQueries() const { return fDescribeQueries; }
+    VString GetLastQueryPath(int32_t inFormat) const;
+    VString GetLastQueryPlan(int32_t inFormat) const;
+    void _DescribeQuery(const std::string& inSQL, sqlite3_stmt* inPrepared);
+
     // Every change of data passes here: the one place where the journal
     // records operations.
     [[nodiscard]] VError _Apply(db8z::DataOperation& ioOperation);
@@ -446,6 +456,9 @@ private:
     std::unique_ptr<db8z::Connection> fConn;
     std::unique_ptr<db8z::Connection> fOutsideConn;   // used while paused
     bool fPaused = false;
+    bool fDescribeQueries = false;
+    std::string fLastQueryPath;
+    std::vector<std::pair<int32_t, std::string>> fLastQueryPlan;   // depth, step
     bool fReopenLevels = false;   // the paused transaction had only read
     size_t fLevel = 0;
     std::vector<std::pair<int16_t, int32_t>> fHeldLocks;

@@ -291,4 +291,26 @@ TEST_F(DataFileCommands, TheDataFilesTableDefinitionsGiveItsTablesBack)
     rebuilt->Close();
 }
 
+// Queries are described only while asked: the statement with its values,
+// and the planner's steps as text or XML; the last one described stays.
+TEST_F(DataFileCommands, QueriesAreDescribedWhileAsked)
+{
+    ASSERT_EQ(Run("Query records([Clients];[Clients]Code;=;2)\nvPath:=Get last query path(0)"), 0);
+    EXPECT_EQ(Text("vPath"), "");
+    ASSERT_EQ(Run("Describre query execution(True)\nQuery records([Clients];[Clients]Code;=;2)\n"
+                  "vPath:=Get last query path(0)\nvPathXML:=Get last query path(1)\n"
+                  "vPlan:=Get last query plan(0)\nvPlanXML:=Get last query plan(1)"),
+              0);
+    const std::string path = Text("vPath"), plan = Text("vPlan");
+    EXPECT_NE(path.find("Clients"), std::string::npos) << path;
+    EXPECT_NE(path.find("2"), std::string::npos) << path;
+    EXPECT_EQ(Text("vPathXML").rfind("<query_path><statement>", 0), 0u) << Text("vPathXML");
+    EXPECT_TRUE(plan.find("SCAN") != std::string::npos || plan.find("SEARCH") != std::string::npos) << plan;
+    EXPECT_EQ(Text("vPlanXML").rfind("<query_plan><step detail=\"", 0), 0u) << Text("vPlanXML");
+    ASSERT_EQ(Run("Describre query execution(False)\nQuery records([Clients];[Clients]Code;=;3)\n"
+                  "vAfter:=Get last query path(0)"),
+              0);
+    EXPECT_EQ(Text("vAfter"), path);
+}
+
 }   // namespace
