@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "database/V8ZDatabaseAccess.h"
 #include "database/V8ZDatabase_engine.h"
 #include "maintenance/VBackupDatabase.h"
 #include "maintenance/VBackupHistory.h"
@@ -359,4 +360,73 @@ TEST_F(JournalAtOpening, AJournalEndingBeforeTheDataFileIsKeptAsideAndTheNextBac
     EXPECT_EQ(fs::path(nextJournal.GetPath().ToStdString()), fs::path(P("db/Shop.journal")));
     EXPECT_TRUE(xBackupGetScheduler()->GetForceBackup());
     xBackupGetScheduler()->SetForceBackup(false);
+}
+
+// A damaged data file without backup is rebuilt from its recorded journal
+// when that journal holds its whole history; a journal that began on a data
+// file already holding records cannot, and nothing is touched.
+TEST_F(JournalAtOpening, ADamagedDataFileIsRebuiltFromAJournalOfItsWholeHistory)
+{
+    RunWithJournal("db/Shop.journal", 4);
+    const VUUID link = fBase->GetDataUUID();
+    fContext = nullptr;
+    fBase->FlushData();
+    fBase->CloseJournal();
+    fBase->CloseDataFile();
+    // The last page of the data file is overwritten.
+    {
+        const auto size = fs::file_size(P("db/Shop.8ZD"));
+        std::FILE* f = std::fopen(P("db/Shop.8ZD").c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        std::fseek(f, long(size) - 4096, SEEK_SET);
+        const std::string junk(4096, '\xff');
+        std::fwrite(junk.data(), 1, junk.size(), f);
+        std::fclose(f);
+    }
+    db_SetHostDatabase(fDatabase);
+    VFile data(Path("db/Shop.8ZD"));
+    dialogtest::ScriptedUser user;
+    user.Then("BackupRestoreManual", [](V8ZDialog* d) { d->DoObjectAction(VString("b_next")); });
+    const bool rebuilt = fServices.IntegrateJournal(&data);
+    db_SetHostDatabase(nullptr);
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(user.Pending("BackupRestoreManual"), 0u);
+    // The damaged file is kept aside; the new one holds the four records
+    // under the journal's data link, and names the journal.
+    bool aside = false;
+    for (const auto& entry : fs::directory_iterator(P("db")))
+        aside = aside || entry.path().filename().string().find("damaged") != std::string::npos;
+    EXPECT_TRUE(aside);
+    ASSERT_EQ(fBase->OpenDataFile(VString(P("db/Shop.8ZD").c_str()), true), VE_OK);
+    fContext = Adopt(fBase->NewContext());
+    EXPECT_EQ(fBase->GetDataUUID(), link);
+    EXPECT_EQ(Rows(), "4\n");
+    EXPECT_EQ(fs::path(Recorded()), fs::path(P("db/Shop.journal")));
+    // The next opening finds the journal linked and asks nothing.
+    dialogtest::ScriptedUser next;
+    EXPECT_EQ(Open(), kJournalOpen_OK);
+    EXPECT_TRUE(next.fShown.empty());
+    EXPECT_TRUE(fBase->HasJournal());
+}
+
+TEST_F(JournalAtOpening, AJournalBegunOnRecordsCannotRebuildTheDataFile)
+{
+    Add(1);
+    Add(2);
+    RunWithJournal("db/Shop.journal", 2);
+    fContext = nullptr;
+    fBase->FlushData();
+    fBase->CloseJournal();
+    fBase->CloseDataFile();
+    const auto size = fs::file_size(P("db/Shop.8ZD"));
+    db_SetHostDatabase(fDatabase);
+    VFile data(Path("db/Shop.8ZD"));
+    dialogtest::ScriptedUser user;
+    const bool rebuilt = fServices.IntegrateJournal(&data);
+    db_SetHostDatabase(nullptr);
+    EXPECT_FALSE(rebuilt);
+    EXPECT_TRUE(user.fShown.empty());
+    EXPECT_EQ(fs::file_size(P("db/Shop.8ZD")), size);
+    ASSERT_EQ(fBase->OpenDataFile(VString(P("db/Shop.8ZD").c_str()), true), VE_OK);
+    fContext = Adopt(fBase->NewContext());
 }
