@@ -1,6 +1,7 @@
 // The preferences and settings dialog and its entry points.
 #include "app/dialogs/V8ZPreferencesDialog.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -572,6 +573,25 @@ void p_GetCacheInfos(runtime8zLink* ioLink)
     (void)ReportDataSourceError(ioLink->fBlock, cache->SetLong(int32_t(CDB8ZManager::GetCacheSize() >> 20)), CV_Long);
 }
 
+// Six longs: when the first is not 0, the best cache size in MiB for the
+// maximum (6th), minimum (5th), memory kept for other uses (3rd), all in
+// MiB, and the percentage (4th); else the second.
+void p_ComputeCache(runtime8zLink* ioLink)
+{
+    if (ioLink->fParameterCount < 6) {
+        returnLong(ioLink, ioLink->fParameterCount >= 2 ? GetLongParam(ioLink, 2) : 0);
+        return;
+    }
+    if (GetLongParam(ioLink, 1) == 0) {
+        returnLong(ioLink, GetLongParam(ioLink, 2));
+        return;
+    }
+    auto bytes = [&](int inNumber) { return uint64_t(std::max<int32_t>(GetLongParam(ioLink, inNumber), 0)) << 20; };
+    const uint64_t best =
+        V8ZCoreApplication::ComputeDatabaseBestCacheSize(bytes(6), bytes(5), bytes(3), GetLongParam(ioLink, 4));
+    returnLong(ioLink, int32_t(best >> 20));
+}
+
 // ------------------------------------------------------------ backup settings
 
 // The host's backup state when the dialog's kind edits backup settings
@@ -770,6 +790,7 @@ constexpr EntryPoint kEntryPoints[] = {
     {"C_PREFS_GetSQLRights", &p_GetSQLRights},
     {"C_PREFS_SetSQLRights", &p_SetSQLRights},
     {"C_PREFS_GetCacheInfos", &p_GetCacheInfos},
+    {"C_PREFS_ComputeCache", &p_ComputeCache},
     {"C_DO_PREFS_GET_BACKUP_XML", &p_GetBackupXML},
     {"C_DO_PREFS_BACKUP_CHANGED", &p_BackupChanged},
     {"C_DO_PREFS_BACKUP_DEFAULT", &p_BackupDefault},

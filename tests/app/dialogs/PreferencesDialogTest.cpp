@@ -37,6 +37,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VSystemInfo.h"
 #include "platform/network/VServerNetTools.h"
 #include "security/VSecurityManager.h"
 #include "platform/ipc/VTask.h"
@@ -379,6 +380,33 @@ TEST_F(PreferencesDialog, AddressesWebFolderAndShortcutsFile)
     EXPECT_EQ(Call("C_PREFS_GetSQLRights", {"vBad"}), "0");
     (void)Call("C_PREFS_GetCacheInfos", {"pMem", "pCache"});
     EXPECT_GT(fHarness.Real("vMem"), 0);
+
+    // The best cache size: a percentage of the memory past the reserve,
+    // held between the minimum and the maximum; the second value when the
+    // first is 0. Sizes in MiB.
+    const int64_t memory = VSystemInfo::GetPhysicalMemorySize();
+    ASSERT_GT(memory, 0);
+    struct Case {
+        int32_t fOn, fReserve, fPercent, fMinimum, fMaximum;
+        int64_t fExpected;
+    };
+    const int32_t total = int32_t(memory >> 20);
+    const int64_t half = int64_t(((uint64_t(memory) - (uint64_t(100) << 20)) / 100 * 50) >> 20);
+    const std::vector<Case> cases = {
+        {0, 100, 50, 10, 1000000, 77},             // off: the second value
+        {1, 100, 50, 10, 1000000, half},           // half of what is left
+        {1, 100, 50, 10, 64, 64},                  // no more than the maximum
+        {1, total + 1000, 50, 32, 1000000, 32},    // nothing left: the minimum
+        {1, 100, 50, 2000000, 1000000, 2000000},   // a minimum above the maximum
+    };
+    for (const Case& c : cases) {
+        Run("vOn:=" + std::to_string(c.fOn) + "\nvSecond:=77\nvReserve:=" + std::to_string(c.fReserve) +
+            "\nvPercent:=" + std::to_string(c.fPercent) + "\nvMin:=" + std::to_string(c.fMinimum) +
+            "\nvMax:=" + std::to_string(c.fMaximum) + "\n");
+        EXPECT_EQ(Call("C_PREFS_ComputeCache", {"vOn", "vSecond", "vReserve", "vPercent", "vMin", "vMax"}),
+                  std::to_string(c.fExpected))
+            << c.fMaximum << " " << c.fReserve;
+    }
 
     // Missing parameters of the web folder methods give 206.
     Run("vFolder:=\"\"\nvHome:=\"\"\npFolder:=->vFolder\npHome:=->vHome\nvPath:=\"/www\"\n");
