@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 #include "platform/core/VError.h"
@@ -1212,11 +1213,26 @@ VError CDB8ZBase::_SyncDataFile()
             err = definition->WriteToStream(&stream);
         if (err == VE_OK)
             err = stream.CloseWriting();
-        sqlite3_stmt* st =
-            err == VE_OK ? c.Prepare("INSERT OR REPLACE INTO db8z_tables VALUES(?, ?, ?)", err) : nullptr;
+        const std::string name = t->GetName().ToStdString(), uuid = UUIDText(t->GetUUID()).ToStdString();
+        // Written only when it changed.
+        sqlite3_stmt* kept =
+            err == VE_OK ? c.Prepare("SELECT uuid, definition FROM db8z_tables WHERE name = ?", err) : nullptr;
+        if (kept == nullptr)
+            break;
+        sqlite3_bind_text(kept, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        bool same = false;
+        if (sqlite3_step(kept) == SQLITE_ROW) {
+            const char* keptUUID = reinterpret_cast<const char*>(sqlite3_column_text(kept, 0));
+            same = keptUUID != nullptr && uuid == keptUUID &&
+                   size_t(sqlite3_column_bytes(kept, 1)) == size_t(stream.GetDataSize()) &&
+                   std::memcmp(sqlite3_column_blob(kept, 1), stream.GetDataPtr(), size_t(stream.GetDataSize())) == 0;
+        }
+        sqlite3_reset(kept);
+        if (same)
+            continue;
+        sqlite3_stmt* st = c.Prepare("INSERT OR REPLACE INTO db8z_tables VALUES(?, ?, ?)", err);
         if (st == nullptr)
             break;
-        const std::string name = t->GetName().ToStdString(), uuid = UUIDText(t->GetUUID()).ToStdString();
         sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(st, 2, uuid.c_str(), -1, SQLITE_TRANSIENT);
         sqlite3_bind_blob(st, 3, stream.GetDataPtr(), int(stream.GetDataSize()), SQLITE_TRANSIENT);
