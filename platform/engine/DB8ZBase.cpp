@@ -786,6 +786,16 @@ VError CDB8ZBase::GetTablesToResurrect(std::vector<VString>& outNames)
     if (!fDataConn)
         return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
     VError err;
+    // A data file never written since definitions were kept (opened read
+    // only) has none: nothing to take up.
+    sqlite3_stmt* kept =
+        fDataConn->Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'db8z_tables'", err);
+    if (kept == nullptr)
+        return err;
+    const bool any = sqlite3_step(kept) == SQLITE_ROW;
+    sqlite3_reset(kept);
+    if (!any)
+        return VE_OK;
     sqlite3_stmt* st = fDataConn->Prepare(
         "SELECT t.name, t.uuid FROM db8z_tables t WHERE EXISTS "
         "(SELECT 1 FROM sqlite_master m WHERE m.type = 'table' AND m.name = t.name COLLATE NOCASE) ORDER BY t.name",
