@@ -4,6 +4,10 @@
 // user ends with status 4 when some will not die).
 #include "app/V8ZCoreApplication.h"
 
+#include <algorithm>
+
+#include "platform/gui/VSystemInfo.h"
+
 #include "forms/actions/V8ZActionNames.h"
 #include "opening/events/V8ZApplicationEvents.h"
 
@@ -261,6 +265,19 @@ void V8ZCoreApplication::QuitAsynchronously(const VString*)
 }
 
 bool V8ZCoreApplication::IsQuitting() const { return quitglobal.load(); }
+
+uint64_t V8ZCoreApplication::ComputeDatabaseBestCacheSize(uint64_t inMaximum, uint64_t inMinimum, uint64_t inReserve,
+                                                          int32_t inPercent)
+{
+    const uint64_t best = inMinimum;
+    if (best >= inMaximum)
+        return best;
+    const int64_t memory = VSystemInfo::GetPhysicalMemorySize();
+    uint64_t candidate = best;
+    if (memory > 0 && uint64_t(memory) > inReserve)
+        candidate = (uint64_t(memory) - inReserve) / 100 * uint64_t(inPercent < 0 ? 0 : inPercent);
+    return std::max(best, std::min(candidate, inMaximum));
+}
 
 void V8ZCoreApplication::Run()
 {

@@ -73,6 +73,11 @@ public:
     virtual bool IsRuntimeExplorerAllowed(short) const { return false; }
     virtual bool IsUserModeAllowed(short) const { return false; }
 
+    // The cache size to ask the engine for, in bytes: a percentage of the
+    // physical memory left after the reserve, between the minimum and the
+    // maximum. The engine has no answer of its own beyond the minimum.
+    static uint64_t ComputeDatabaseBestCacheSize(uint64_t inMaximum, uint64_t inMinimum, uint64_t inReserve,
+                                                 int32_t inPercent);
     int32_t GetExitStatus() const { return fExitStatus.load(); }
     void SetExitStatus(int32_t inStatus) { fExitStatus.store(inStatus); }
     VLogger* GetLogger() const { return fLogger.Get(); }

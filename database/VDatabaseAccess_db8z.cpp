@@ -21,6 +21,10 @@ public:
     {
         return inBase != nullptr ? inBase->GetDatabase() : nullptr;
     }
+    MethodPatch GetProjectMethodPatch(const V8ZDatabase* inDatabase, const ovak::VString& inName) const override
+    {
+        return inDatabase != nullptr ? inDatabase->GetProjectMethodPatch(inName) : nullptr;
+    }
     bool IsComponent(const V8ZDatabase* inDatabase) const override
     {
         return inDatabase != nullptr && inDatabase->IsComponent();

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <typeinfo>
+#include <vector>
 
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTask.h"
@@ -26,6 +27,9 @@
 #include "platform/ipc/VTask.h"
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
+#include "values/calling/VTableParams.h"
+#include "values/context/VCalcBlock.h"
+#include "values/context/VDatabaseAccess.h"
 
 namespace {
 
@@ -663,8 +667,12 @@ int32_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const ovak::VString
                                                              champvar_template<256>* ioCells)
 {
     V8ZTokens* tokens = RetainMethodByName(inName);
-    if (tokens == nullptr)
+    if (tokens == nullptr) {
+        int32_t patched = 0;
+        if (RunMethodPatch(inName, inCount, ioCells, patched))
+            return patched;
         return ExecuteLinkedMethod(inName, inName, inCount, ioCells);
+    }
     int32_t err = ExecuteTokens(tokens, inName, inCount, ioCells);
     tokens->Release();
     return err;
@@ -761,8 +769,12 @@ int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const un
     if (inNameHash == 0 && inName != nullptr)
         inNameHash = CalledMethodHash(inName);
     CalledMethod* slot = FindCalledMethod(inName, inNameHash);
-    if (slot == nullptr)
+    if (slot == nullptr) {
+        int32_t patched = 0;
+        if (RunMethodPatch(inFrameName, inCount, ioCells, patched))
+            return patched;
         return ExecuteLinkedMethod(inFrameName, inFrameName, inCount, ioCells);
+    }
     if (!CheckFreeStack())
         return fError;
     // The run keeps the tokens and the form it starts with (the slot may
@@ -776,6 +788,31 @@ int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const un
         return CheckErrorStack();
     }
     return RunTokens(tokens.Get(), form.Get(), inFrameName, inCount, ioCells, nullptr);
+}
+
+// A method no code defines that the calling database binds to a native
+// handler: the handler runs with the call's values as its parameters and
+// $0 as its result.
+bool VDBLanguageContext_interpreted::RunMethodPatch(const ovak::VString& inName, int32_t inCount,
+                                                    champvar_template<256>* ioCells, int32_t& outError)
+{
+    calcblock block(this);
+    ovak::runtime8zLink link;
+    link.fBlock = &block;
+    ovak::V8ZDatabase* database = ovak::tableparams::Database(&link);
+    const VDatabaseAccess::MethodPatch patch =
+        database != nullptr ? VDatabaseAccess::Get().GetProjectMethodPatch(database, inName) : nullptr;
+    if (patch == nullptr)
+        return false;
+    std::vector<champvar_template<256>*> parameters;
+    for (int32_t i = 1; i <= inCount; ++i)
+        parameters.push_back(&ioCells[i]);
+    link.fResult = &ioCells[0];
+    link.fParameters = parameters.data();
+    link.fParameterCount = inCount;
+    patch(&link);
+    outError = CheckErrorStack();
+    return true;
 }
 
 int32_t VDBLanguageContext_interpreted::ExecuteTokens(V8ZTokens* inTokens, const ovak::VString& inName,

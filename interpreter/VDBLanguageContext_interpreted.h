@@ -193,6 +193,10 @@ public:
                                         champvar_template<256>* ioCells, ovak::VCodeDescriptor* inDescriptor);
     // Runs the project method of a method token's name (same convention as
     // ExecuteProjectMethod).
+    // Runs the native handler the calling database binds to a method name
+    // (false, nothing run, when it binds none).
+    bool RunMethodPatch(const ovak::VString& inName, int32_t inCount, champvar_template<256>* ioCells,
+                        int32_t& outError);
     [[nodiscard]] int32_t ExecuteProjectMethodByTokenName(const unsigned char* inName, int32_t inCount,
                                                           champvar_template<256>* ioCells);
     // The same with the frame's name already made (FrameNameOfToken) and,

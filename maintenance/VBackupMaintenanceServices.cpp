@@ -15,9 +15,14 @@
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "app/project/V8ZFileExtensions.h"
 #include "database/V8ZDatabase.h"
+#include "database/DB8ZBagKeys.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "opening/chain/V8ZOpeningHost.h"
+#include "opening/host/V8ZJournalOpening.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZDataProperties.h"
+#include "platform/engine/DB8ZJournal.h"
 #include "platform/engine/DB8ZTypes.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -146,7 +151,105 @@ bool VBackupMaintenanceServices::RestoreLastBackup(VFile* inDataFile)
     return ExtractDataFiles(archive, folder, work, keepOld, stamp) == VE_OK;
 }
 
-bool VBackupMaintenanceServices::IntegrateJournal(VFile*) { return false; }
+// The data file is rebuilt from its recorded journal alone, when that
+// journal holds the data file's whole history: the damaged file is set
+// aside (or deleted, as the user says), a new one takes the journal's
+// operations and the journal goes on with it.
+bool VBackupMaintenanceServices::IntegrateJournal(VFile* inDataFile)
+{
+    V8ZDatabase* database = db_GetHostDatabase();
+    CDB8ZBase* base = database != nullptr ? database->GetDB8ZBase() : nullptr;
+    if (inDataFile == nullptr || base == nullptr)
+        return false;
+    const VFilePath dataPath = inDataFile->GetPath();
+    VFilePath folder;
+    if (!dataPath.GetFolder(folder))
+        return false;
+    // The journal the data file recorded, relative to its folder, and the
+    // data file it belongs to.
+    VString relative, linkText;
+    {
+        StErrorDrop drop;
+        VRefPtr<VValueBag> properties(db8z_RetainDataFileExtraPropertiesOfFile(dataPath.GetPath()), false);
+        const VValueBag* entry = properties ? properties->GetUniqueElement(LogFileBagKey::journal_file) : nullptr;
+        if (entry == nullptr || !entry->GetString(LogFileBagKey::filepath, relative) ||
+            !entry->GetString(LogFileBagKey::datalink, linkText))
+            return false;
+    }
+    VUUID link;
+    VFilePath journal;
+    if (relative.GetLength() < 3 || relative.GetCPointer()[0] != '.' || !link.FromHexString(linkText) ||
+        !journal.FromRelativePath(folder, relative) || !VFile(journal).Exists())
+        return false;
+    {
+        // Nothing is touched unless the journal can rebuild the data file.
+        StErrorDrop drop;
+        CDB8ZJournalReader reader;
+        int64_t count = 0;
+        CDB8ZJournalData* first = nullptr;
+        if (reader.Open(journal.GetPath(), count) != VE_OK || !reader.MatchesLink(link) || count == 0 ||
+            reader.ReadOperation(1, &first) != VE_OK)
+            return false;
+        const bool whole = first->GetGlobalOperationNumber() == 1;
+        first->Release();
+        if (!whole)
+            return false;
+    }
+    VString structure;
+    if (VFile* file = database->GetStructureFile())
+        structure = file->GetPath().GetPath();
+    VString stamp = ComputeTimeStamp();
+    stamp.AppendString(VString("damaged."));
+    VString stem, damagedName;
+    dataPath.GetFileName(stem, false);
+    damagedName = stem;
+    damagedName.AppendString(stamp);
+    damagedName.AppendString(VString(k8ZDataFileExtension));
+    bool keepOld = true;
+    if (!AutomaticRestoreOf(structure, dataPath)) {
+        VBackupRestoreManualDelegate question;
+        question.SetFileName(damagedName);
+        if (!question.Show())
+            return false;
+        keepOld = question.GetUserChoice() == 1;
+    }
+    base->CloseJournal();
+    if (base->IsDataFileOpen())
+        base->CloseDataFile();
+    std::error_code failed;
+    const std::string native = dataPath.GetPath().ToStdString();
+    VFilePath damaged = dataPath;
+    damaged.SetFileName(damagedName);
+    if (keepOld)
+        std::filesystem::rename(native, damaged.GetPath().ToStdString(), failed);
+    else
+        std::filesystem::remove(native, failed);
+    for (const char* side : {"-wal", "-shm"})
+        std::filesystem::remove(native + side, failed);
+    const VTime starting = VTime::Now();
+    int64_t done = 0;
+    VError result;
+    {
+        StErrorDrop drop;
+        result = db8z_RebuildDataFileFromJournal(base, dataPath.GetPath(), journal.GetPath(), link, done);
+        // The journal goes on with the new data file, which the opening
+        // opens again as usual.
+        if (result == VE_OK)
+            result = opening_RecordJournal(base, dataPath, journal);
+        base->FlushData();
+        base->CloseDataFile();
+    }
+    VBackupDatabaseState* state = structure.IsEmpty() ? nullptr : &xBackupGetState(VFilePath(structure), dataPath);
+    if (state != nullptr && state->fJournal)
+        state->fJournal->LogIntegration(true, dataPath.GetPath(), journal.GetPath(), starting, VTime::Now(), result);
+    if (result != VE_OK) {
+        VString text("The data file could not be rebuilt from its journal: ");
+        text.AppendString(journal.GetPath());
+        opening_Alert(text);
+        return false;
+    }
+    return true;
+}
 
 void VBackupMaintenanceServices::InitBackupAtOpening(const VFile& inStructure, const VFile& inDataFile, bool inIsNew)
 {
@@ -213,6 +316,12 @@ void VBackupMaintenanceServices::UseNextJournal(V8ZDatabase& ioDatabase, const V
                                                 const VFilePath& inJournal, bool inBackUpSoon)
 {
     StErrorDrop drop;
+    // The next journal starts empty: the backup would otherwise go on
+    // writing in whatever file is at its path.
+    std::error_code failed;
+    if (std::filesystem::exists(inJournal.GetPath().ToStdString(), failed))
+        std::filesystem::rename(inJournal.GetPath().ToStdString(), DatedJournalName(inJournal).GetPath().ToStdString(),
+                                failed);
     (void)SetNextFilePathInJournalFileBag(ioDatabase.GetDB8ZBase(), inData, inJournal);
     if (!inBackUpSoon)
         return;

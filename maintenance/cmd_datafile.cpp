@@ -20,7 +20,9 @@
 #include "opening/folders/V8ZFolders.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/chain/V8ZOpeningChain.h"
 #include "opening/chain/V8ZOpeningHost.h"
+#include "opening/chain/V8ZOpeningServices.h"
 #include "opening/host/V8ZJournalOpening.h"
 #include "app/project/V8ZFileExtensions.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
@@ -28,6 +30,7 @@
 #include "values/context/VLanguageErrors.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFilePath.h"
+#include "platform/core/VFolder.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/engine/DB8Z.h"
 #include "toolbox/VRefPtr.h"
@@ -190,6 +193,104 @@ void do_OpenDatafile(runtime8zLink* inLink)
     maintenance_SetOK(inLink, opening_Restart(restart.Get()));
 }
 
+// 1321: the application restarts on another database: a link, structure
+// or project file, or a database package folder.
+void do_OpenDatabase(runtime8zLink* inLink)
+{
+    VString text;
+    if (!GetStringParam(inLink, 1, text))
+        return;
+    VFilePath path;
+    GetVFilePathFromLanguagePath(Get8ZApplicationFolderDatabase(), text, path, false);
+    if (!path.IsEmpty() && !path.IsFolder()) {
+        // A folder named without its final slash is still a folder.
+        VString folder = path.GetPath();
+        folder += "/";
+        if (VFolder(VFilePath(folder)).Exists())
+            path = VFilePath(folder);
+    }
+    if (path.IsFile()) {
+        VFile file(path);
+        if (!file.Exists()) {
+            (void)procerr5(inLink->fBlock, 1, -43, text);
+            return;
+        }
+        bool known = false;
+        for (const VString* kind : {&k8ZLinkFileKind, &k8ZInterpretedStructureFileKind, &k8ZCompiledStructureFileKind,
+                                    &k8ZProjectFileKind, &k8ZPackedProjectFileKind})
+            known = known || file.ConformsTo(*kind);
+        if (!known) {
+            (void)procerr5(inLink->fBlock, 1, -37, text);
+            return;
+        }
+    } else if (path.IsFolder()) {
+        if (!VFolder(path).Exists()) {
+            (void)procerr5(inLink->fBlock, 1, -120, text);
+            return;
+        }
+        if (!path.MatchExtension(k8ZPackageExtension)) {
+            (void)procerr5(inLink->fBlock, 1, -37, text);
+            return;
+        }
+    } else {
+        (void)procerr5(inLink->fBlock, 1, -37, text);
+        return;
+    }
+    // The application takes no new database while it quits or already
+    // restarts on another.
+    if (!opening_IsQuitting() && !opening_IsRestartPending()) {
+        VRefPtr<VDatabaseStartupParameters> params(new VDatabaseStartupParameters(), false);
+        if (opening_StartupParametersForPath(path, params.Get()) &&
+            (params->GetStructureFile() != nullptr || params->IsRemote())) {
+            if (auto* interpreted = VDBLanguageContext_interpreted::From(runtime8zLink::LanguageContextOf(inLink));
+                interpreted != nullptr && interpreted->GetRoot() != nullptr &&
+                !interpreted->GetRoot()->GetNextRestartUserParam().IsEmpty())
+                params->SetUserParam(interpreted->GetRoot()->GetNextRestartUserParam());
+            if (opening_Restart(params.Get()))
+                return;
+        }
+    }
+    PushOpeningFailure(text);
+}
+
+// 1125: the tables the data file holds that the structure lacks.
+void do_GetListOfTablesToBeResurected(runtime8zLink* inLink)
+{
+    std::vector<VString> names;
+    (void)systemcmds::SetTextArrayParam(inLink, 1, names);
+    CDB8ZBase* base = BaseOf(db_GetHostDatabase());
+    if (db_GetBaseContext(runtime8zLink::LanguageContextOf(inLink)) == nullptr || base == nullptr ||
+        !base->IsDataFileOpen())
+        return;
+    if (base->GetTablesToResurrect(names) == VE_OK)
+        (void)systemcmds::SetTextArrayParam(inLink, 1, names);
+}
+
+// 1126: one of them taken up again by the structure, with its records.
+void do_ResurectTable(runtime8zLink* inLink)
+{
+    VString name;
+    if (!GetStringParam(inLink, 1, name))
+        return;
+    CDB8ZBase* base = BaseOf(db_GetHostDatabase());
+    if (db_GetBaseContext(runtime8zLink::LanguageContextOf(inLink)) == nullptr || base == nullptr ||
+        !base->IsDataFileOpen())
+        return;
+    if (base->ResurrectTable(name) == VE_OK)
+        db_CheckForStructureUpdate();
+}
+
+// "$GENERATE STRUCTURE FROM DATA": parameter 1 the structure file to make,
+// parameter 2 the data file whose table definitions it is made from (both
+// full native paths).
+void do_RebuildMissingStructure(runtime8zLink* inLink)
+{
+    VString structure, data;
+    if (!GetStringParam(inLink, 1, structure) || !GetStringParam(inLink, 2, data))
+        return;
+    (void)CDB8ZManager::Get()->RebuildStructureFromData(data, structure);
+}
+
 // 297: a number (not 0) or "*" waits for the whole cache to be written.
 void do_flushbuff(runtime8zLink* inLink)
 {
@@ -309,6 +410,35 @@ void do_GetTableFragmentation(runtime8zLink* inLink)
     returnReal(inLink, double(holes) / double(slots) * 100);
 }
 
+// The process's engine context, or null.
+CDB8ZBaseContext* ProcessEngineContext(runtime8zLink* inLink)
+{
+    VDBBaseContext* context = db_GetBaseContext(runtime8zLink::LanguageContextOf(inLink));
+    return context != nullptr ? context->GetDB8ZBaseContext() : nullptr;
+}
+
+// 1044: the queries of the process are described from now on, or no more.
+void do_DescribreQueryExecution(runtime8zLink* inLink)
+{
+    const bool on = GetBoolParam(inLink, 1);
+    if (CDB8ZBaseContext* engine = ProcessEngineContext(inLink))
+        engine->SetDescribeQueries(on);
+}
+
+// 1045 and 1046: the path and the plan of the last query described, as
+// text (0) or XML (1).
+void do_GetLastQueryPathOrPlan(runtime8zLink* inLink)
+{
+    const int32_t format = GetLongParam(inLink, 1);
+    CDB8ZBaseContext* engine = ProcessEngineContext(inLink);
+    if (engine == nullptr) {
+        returnString(inLink, VString());
+        return;
+    }
+    returnString(inLink, inLink->GetCommandNumber() == 1045 ? engine->GetLastQueryPath(format)
+                                                            : engine->GetLastQueryPlan(format));
+}
+
 // 1314: the measures of the process's database: its data file and size, its
 // journal and the number of operations recorded, and for each table its
 // records and fragmentation. The object parameter is read for nothing yet.
@@ -384,14 +514,38 @@ void do_CacheInfo(runtime8zLink* inLink)
 void maintenance_InstallDataFileCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {490, &do_DataFile},      {527, &do_DataSegmentsList},       {928, &do_LogFile},       {345, &do_setlogfile},
-        {297, &do_flushbuff},     {1399, &do_SetCacheSize},          {1432, &do_GetCacheSize}, {1400, &do_TableWeights},
-        {1425, &do_TableWeights}, {1429, &do_TableWeights},          {1431, &do_TableWeights}, {1426, &do_TableWeights},
-        {1428, &do_TableWeights}, {1401, &do_IndexWeights},          {1430, &do_IndexWeights}, {1427, &do_IndexWeights},
-        {1402, &do_CacheInfo},    {1127, &do_GetTableFragmentation}, {312, &do_OpenDatafile},  {1314, &do_GetMeasures},
+        {490, &do_DataFile},
+        {527, &do_DataSegmentsList},
+        {928, &do_LogFile},
+        {345, &do_setlogfile},
+        {297, &do_flushbuff},
+        {1399, &do_SetCacheSize},
+        {1432, &do_GetCacheSize},
+        {1400, &do_TableWeights},
+        {1425, &do_TableWeights},
+        {1429, &do_TableWeights},
+        {1431, &do_TableWeights},
+        {1426, &do_TableWeights},
+        {1428, &do_TableWeights},
+        {1401, &do_IndexWeights},
+        {1430, &do_IndexWeights},
+        {1427, &do_IndexWeights},
+        {1402, &do_CacheInfo},
+        {1127, &do_GetTableFragmentation},
+        {312, &do_OpenDatafile},
+        {1321, &do_OpenDatabase},
+        {1314, &do_GetMeasures},
         {313, &do_OpenDatafile},
+        {1125, &do_GetListOfTablesToBeResurected},
+        {1126, &do_ResurectTable},
+        {1044, &do_DescribreQueryExecution},
+        {1045, &do_GetLastQueryPathOrPlan},
+        {1046, &do_GetLastQueryPathOrPlan},
     };
     AddCommandHandlers(kHandlers);
+    VOpeningServices services = opening_GetServices();
+    services.fRebuildStructureFromData = &do_RebuildMissingStructure;
+    opening_SetServices(services);
 }
 
 }   // namespace ovak

@@ -1452,6 +1452,13 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
     chain.AddStep("Init_CritHandles", kOpeningKind_All, [&] { return steps.InitCritHandles(); });
     chain.AddStep("_Init_MethodList", kLocal, [&] { return steps.InitMethodList(); });
     chain.AddStep("_Init_FormLists", kLocal, [&] { return steps.InitFormLists(); });
+    chain.AddStep("_Init_RegisterProjectMethodPatches", kLocal, [&] {
+        const VOpeningServices& services = opening_GetServices();
+        if (services.fRebuildStructureFromData != nullptr && db->IsStructureFileOpener())
+            db->RegisterProjectMethodPatch(VString("$GENERATE STRUCTURE FROM DATA"),
+                                           services.fRebuildStructureFromData);
+        return true;
+    });
     chain.AddStep("_CheckDatabaseName", kLocal, [&] { return steps.CheckDatabaseName(); });
     chain.AddStep("_OpenDatafile", kLocal, [&] { return steps.OpenData(); });
     chain.AddStep("_OpenDatafile", kOpeningKind_Remote, [&] { return steps.InitRemoteUserDataSettings(); });

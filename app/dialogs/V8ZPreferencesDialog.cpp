@@ -1,9 +1,9 @@
 // The preferences and settings dialog and its entry points.
 #include "app/dialogs/V8ZPreferencesDialog.h"
 
-#include <optional>
-
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +16,7 @@
 #include "security/VAppSecurity.h"
 #include "app/prefs/V8ZPrefsKeys.h"
 #include "security/V8ZCurrentUser.h"
+#include "opening/chain/V8ZOpeningHost.h"
 #include "opening/dialogs/VStandardDialogs.h"
 #include "language/definition/VCommandRegistration.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
@@ -23,7 +24,11 @@
 #include "database/V8ZUserLockManager.h"
 #include "forms/runtime/VKeyNames.h"
 #include "interpreter/V8ZTask.h"
+#include "database/VPrimaryKeyValidator.h"
 #include "maintenance/VBackupDatabase.h"
+#include "maintenance/VBackupDialogs.h"
+#include "maintenance/VBackupJournalFile.h"
+#include "maintenance/VBackupScheduler.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
@@ -570,6 +575,25 @@ void p_GetCacheInfos(runtime8zLink* ioLink)
     (void)ReportDataSourceError(ioLink->fBlock, cache->SetLong(int32_t(CDB8ZManager::GetCacheSize() >> 20)), CV_Long);
 }
 
+// Six longs: when the first is not 0, the best cache size in MiB for the
+// maximum (6th), minimum (5th), memory kept for other uses (3rd), all in
+// MiB, and the percentage (4th); else the second.
+void p_ComputeCache(runtime8zLink* ioLink)
+{
+    if (ioLink->fParameterCount < 6) {
+        returnLong(ioLink, ioLink->fParameterCount >= 2 ? GetLongParam(ioLink, 2) : 0);
+        return;
+    }
+    if (GetLongParam(ioLink, 1) == 0) {
+        returnLong(ioLink, GetLongParam(ioLink, 2));
+        return;
+    }
+    auto bytes = [&](int inNumber) { return uint64_t(std::max<int32_t>(GetLongParam(ioLink, inNumber), 0)) << 20; };
+    const uint64_t best =
+        V8ZCoreApplication::ComputeDatabaseBestCacheSize(bytes(6), bytes(5), bytes(3), GetLongParam(ioLink, 4));
+    returnLong(ioLink, int32_t(best >> 20));
+}
+
 // ------------------------------------------------------------ backup settings
 
 // The host's backup state when the dialog's kind edits backup settings
@@ -660,6 +684,87 @@ void p_BackupUsed(runtime8zLink* ioLink)
                !((used == 0 && kind == kPrefsDialog_Structure) || (used == 1 && kind == kPrefsDialog_UserData)));
 }
 
+// ------------------------------------------------------------ the journal
+
+// The database of the running dialog with its engine base and data file.
+V8ZDatabase_application* JournalDatabase(VFilePath& outData)
+{
+    outData.Clear();
+    V8ZPreferencesDialog* dialog = V8ZPreferencesDialog::GetRunning();
+    V8ZDatabase_application* db = dialog != nullptr ? dialog->GetUserData() : nullptr;
+    if (db == nullptr || db->GetDB8ZBase() == nullptr)
+        return nullptr;
+    if (db->GetDataFile() != nullptr)
+        outData = db->GetDataFile()->GetPath();
+    return db;
+}
+
+VString NextJournalPath(V8ZDatabase_application* inDatabase)
+{
+    VFilePath data, next;
+    if (inDatabase != nullptr && inDatabase->GetDataFile() != nullptr &&
+        ReadNextFilePathInJournalFileBag(inDatabase->GetDB8ZBase(), inDatabase->GetDataFile()->GetPath(), next))
+        return next.GetPath();
+    return VString();
+}
+
+// The journal's path and its state: 1 a next journal waits for the next
+// backup, 0 the journal in use, -1 none.
+void p_GetBackupLogPath(runtime8zLink* ioLink)
+{
+    VFilePath data;
+    V8ZDatabase_application* db = JournalDatabase(data);
+    VString path;
+    int32_t status = -1;
+    if (db != nullptr) {
+        const size_t depth = VErrorContext::Current().GetDepth();
+        GetCurrentJournalFilePath(db->GetDB8ZBase(), data, path, status);
+        VErrorContext::Current().TruncateTo(depth);
+    }
+    (void)WriteText(ioLink, 1, path);
+    returnLong(ioLink, status);
+}
+
+void p_DoBackupLogFileDialog(runtime8zLink* ioLink)
+{
+    VFilePath data, chosen;
+    V8ZDatabase_application* db = JournalDatabase(data);
+    const bool asked = AskUserForNewJournalPath(VString(), chosen, db);
+    if (asked)
+        (void)WriteText(ioLink, 1, chosen.GetPath());
+    returnBool(ioLink, asked);
+}
+
+// The journal from the next backup on; an empty path stops the journal.
+void p_SetBackupLogPath(runtime8zLink* ioLink)
+{
+    VString text;
+    if (ioLink->fParameterCount < 1 || !GetStringParam(ioLink, 1, text)) {
+        returnLong(ioLink, kPrefsResult_MissingFirstParameter);
+        return;
+    }
+    V8ZPreferencesDialog* dialog = V8ZPreferencesDialog::GetRunning();
+    VFilePath data;
+    V8ZDatabase_application* db = JournalDatabase(data);
+    int32_t result = kPrefsResult_OK;
+    if (db != nullptr) {
+        const size_t depth = VErrorContext::Current().GetDepth();
+        if (text.IsEmpty()) {
+            if (DisableDatabaseJournalFile(db) != VE_OK)
+                result = kPrefsResult_Failed;
+            (void)RemoveNextFilePathInJournalFileBag(db->GetDB8ZBase());
+        } else if (SetNextFilePathInJournalFileBag(db->GetDB8ZBase(), data, VFilePath(text)) != VE_OK) {
+            result = kPrefsResult_Failed;
+        }
+        VErrorContext::Current().TruncateTo(depth);
+        const VString next = NextJournalPath(db);
+        dialog->SetJournalPathChanged(!next.IsEmpty() && next != dialog->GetNextJournalAtOpening());
+    }
+    if (dialog != nullptr)
+        dialog->SetChanged();
+    returnLong(ioLink, result);
+}
+
 struct EntryPoint {
     const char* fName;
     V8ZDatabase::ProjectMethodPatch fPatch;
@@ -687,11 +792,15 @@ constexpr EntryPoint kEntryPoints[] = {
     {"C_PREFS_GetSQLRights", &p_GetSQLRights},
     {"C_PREFS_SetSQLRights", &p_SetSQLRights},
     {"C_PREFS_GetCacheInfos", &p_GetCacheInfos},
+    {"C_PREFS_ComputeCache", &p_ComputeCache},
     {"C_DO_PREFS_GET_BACKUP_XML", &p_GetBackupXML},
     {"C_DO_PREFS_BACKUP_CHANGED", &p_BackupChanged},
     {"C_DO_PREFS_BACKUP_DEFAULT", &p_BackupDefault},
     {"C_DO_PREFS_BACKUP_DELETE", &p_BackupDelete},
     {"C_DO_PREFS_BACKUP_USED", &p_BackupUsed},
+    {"C_PREFS_GetBackupLogPath", &p_GetBackupLogPath},
+    {"C_PREFS_DoBackupLogFileDialog", &p_DoBackupLogFileDialog},
+    {"C_PREFS_SetBackupLogPath", &p_SetBackupLogPath},
 };
 
 // ------------------------------------------------------------ the language command
@@ -805,7 +914,13 @@ void SetApplicationPreferencesForDialog(VPreferences* inPreferences, const VFile
 V8ZPreferencesDialog::V8ZPreferencesDialog(int32_t inKind, V8ZDatabase_application* inDatabase, int32_t inPage,
                                            bool inLock)
     : fDatabase(inDatabase), fKind(inKind), fPage(inPage < 0 ? 0 : inPage), fLockOtherPages(inLock)
-{}
+{
+    if (inKind == kPrefsDialog_Structure && inDatabase != nullptr) {
+        const size_t depth = VErrorContext::Current().GetDepth();
+        fNextJournalAtOpening = NextJournalPath(inDatabase);
+        VErrorContext::Current().TruncateTo(depth);
+    }
+}
 
 V8ZPreferencesDialog* V8ZPreferencesDialog::GetRunning() { return sRunning; }
 
@@ -891,7 +1006,27 @@ bool V8ZPreferencesDialog::DoNeedCallCycleForCloseBox(V8ZDialog*) { return false
 
 void V8ZPreferencesDialog::DoDialogCanceled(V8ZDialog*) { fChanged = false; }
 
-void V8ZPreferencesDialog::DoDialogValidated(V8ZDialog*) {}
+// A new journal starts with the next backup: faulty primary keys are shown
+// first (their tables cannot be journaled); otherwise the user may have the
+// backup made at the scheduler's next check.
+void V8ZPreferencesDialog::DoDialogValidated(V8ZDialog*)
+{
+    if ((fKind != kPrefsDialog_Structure && fKind != kPrefsDialog_UserData) || !fJournalPathChanged ||
+        fDatabase == nullptr)
+        return;
+    VPrimaryKeyValidator validator(fDatabase);
+    if (validator.CheckValidity() == 0 && validator.GetFaultyTablesCount() > 0) {
+        uint64_t error = 0;
+        (void)validator.ShowErrorDialog(error, 0);
+        return;
+    }
+    VString question = AppDialogListText(3100, 131);
+    if (question.IsEmpty())
+        question = VString("The new journal starts with the next backup of the database. Back up soon?");
+    if (opening_Confirm(question))
+        if (VBackupScheduler* scheduler = xBackupGetScheduler())
+            scheduler->SetForceBackup(true);
+}
 
 void V8ZPreferencesDialog::DoDialogDestroyed(V8ZDialog* inDialog)
 {

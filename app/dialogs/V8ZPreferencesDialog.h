@@ -64,6 +64,11 @@ public:
     int32_t GetKind() const { return fKind; }
     bool IsChanged() const { return fChanged; }
     void SetChanged() { fChanged = true; }
+    // The journal from the next backup on: the one read when the dialog was
+    // made, and whether the dialog set another.
+    const VString& GetNextJournalAtOpening() const { return fNextJournalAtOpening; }
+    void SetJournalPathChanged(bool inChanged) { fJournalPathChanged = inChanged; }
+    bool IsJournalPathChanged() const { return fJournalPathChanged; }
 
 private:
     V8ZPreferencesDialog(int32_t inKind, V8ZDatabase_application* inDatabase, int32_t inPage, bool inLock);
@@ -75,6 +80,8 @@ private:
     int32_t fPage;
     bool fLockOtherPages;
     bool fChanged = false;
+    VString fNextJournalAtOpening;
+    bool fJournalPathChanged = false;
 };
 
 // Registers the language command that opens the settings dialog of the

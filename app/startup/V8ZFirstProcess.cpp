@@ -86,6 +86,7 @@ VString GetStartupText(const char* inKey)
 
 }  // namespace ovak
 
+#include "app/startup/V8ZStartupPaths.h"
 #include "app/startup/V8ZStartupSelection.h"
 
 namespace ovak {
@@ -275,6 +276,7 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
     host.fOpensOnlyPackedProjects = [] {
         return V8ZApplication::sSingleton != nullptr && !V8ZApplication::sSingleton->IsBuiltClient();
     };
+    host.fStartupParametersForPath = &GetStartupParametersForFilePath;
     opening_SetHost(host);
     // The opening builds the security manager and logs the user in.
     security_InstallOpeningHooks();

@@ -40,7 +40,8 @@ public:
     // The engine writes no journal any more and the structure stops asking
     // for one; true when done.
     [[nodiscard]] virtual bool DisableJournal(V8ZDatabase& /*ioDatabase*/) { return false; }
-    // inJournal becomes the journal from the next backup on; with
+    // inJournal becomes the journal from the next backup on (a file
+    // already there is kept aside under a dated name); with
     // inBackUpSoon the backup journal and settings are set up and the next
     // check of the scheduler backs up.
     virtual void UseNextJournal(V8ZDatabase& /*ioDatabase*/, const VFilePath& /*inData*/,

@@ -63,6 +63,12 @@ bool opening_Confirm(const VString& inText)
     return daccord(nullptr, inText, VString());
 }
 
+bool opening_StartupParametersForPath(const VFilePath& inPath, VDatabaseStartupParameters* ioParams)
+{
+    return Host().fStartupParametersForPath != nullptr && ioParams != nullptr &&
+           Host().fStartupParametersForPath(inPath, ioParams);
+}
+
 void opening_Alert(const VString& inText)
 {
     if (Host().fAlert != nullptr)

@@ -11,6 +11,7 @@
 namespace ovak {
 
 class VDatabaseStartupParameters;
+class VFilePath;
 
 struct VOpeningHost {
     // Quits the current round and opens with inParams next (retained).
@@ -31,6 +32,9 @@ struct VOpeningHost {
     // Shows an alert. Without one the standard alert dialog shows it (a
     // headless run logs it).
     void (*fAlert)(const VString& inText) = nullptr;
+    // Fills start-up parameters for a database file or package folder;
+    // false when the path gives none. Without one no path gives any.
+    bool (*fStartupParametersForPath)(const VFilePath& inPath, VDatabaseStartupParameters* ioParams) = nullptr;
 };
 
 void opening_SetHost(const VOpeningHost& inHost);
@@ -44,6 +48,8 @@ bool opening_IsQuitting();
 bool opening_IsBuiltClient();
 bool opening_OpensOnlyPackedProjects();
 [[nodiscard]] bool opening_Confirm(const VString& inText);
+// Start-up parameters for a database path, through the application.
+[[nodiscard]] bool opening_StartupParametersForPath(const VFilePath& inPath, VDatabaseStartupParameters* ioParams);
 void opening_Alert(const VString& inText);
 
 }  // namespace ovak

@@ -8,6 +8,7 @@ namespace ovak {
 
 class V8ZDatabase;
 class V8ZDatabase_application;
+struct runtime8zLink;
 
 struct VOpeningServices {
     // Gives the database its plug-in list and loads the plug-ins into it.
@@ -21,6 +22,9 @@ struct VOpeningServices {
     // Replaces the constants step (tests); without it the database builds
     // its own manager (V8ZDatabase_application::_Init_Constants).
     bool (*fInitConstants)(V8ZDatabase_application& ioDatabase) = nullptr;
+    // The project method "$GENERATE STRUCTURE FROM DATA" that a database
+    // opening structure files gets: a structure made from a data file.
+    void (*fRebuildStructureFromData)(runtime8zLink* ioLink) = nullptr;
 };
 
 void opening_SetServices(const VOpeningServices& inServices);

@@ -112,6 +112,19 @@ int16_t opening_OpenJournal(V8ZDatabase& ioDatabase, const VFilePath& inData, bo
             err = VE_FILE_NOT_FOUND;
         else if (recorded)
             err = base->JournalHoldsMissingOperations(journal.GetPath(), missing);
+        if (IsEngineError(err, DB8Z_ERR_JOURNAL_NEXT)) {
+            // The journal ends before the data file's operations: it is not
+            // written on. A new journal starts at its path with the next
+            // backup, which the scheduler makes at its next check; until
+            // then the data file has none, and its old note goes.
+            errors.TruncateTo(depth);
+            StErrorDrop drop;
+            base->CloseJournal();
+            (void)base->ForgetJournalMark();
+            (void)opening_RecordJournal(base, inData, VFilePath());
+            services->UseNextJournal(ioDatabase, inData, journal, true);
+            return kJournalOpen_OK;
+        }
         if (err == VE_OK && missing) {
             errors.TruncateTo(depth);
             if (services->IntegrateJournalAtOpening(ioDatabase, inData, journal) != VE_OK)

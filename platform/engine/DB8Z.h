@@ -86,6 +86,11 @@ public:
     // base, built from the structure definition when one is given (root
     // "base"). Null on failure, errors pushed.
     CDB8ZBase* CreateBase(const VString& inStructurePath, const VValueBag* inDefinition, VError& outError);
+    // A new structure file made from the table definitions a data file
+    // keeps beside its rows, with the structure UUID the data file names,
+    // so that the data file opens with it. Refused when the structure file
+    // exists or the data file holds no definition.
+    [[nodiscard]] VError RebuildStructureFromData(const VString& inDataPath, const VString& inStructurePath);
     // Opens an existing structure file. Option bits are kept, not read.
     CDB8ZBase* OpenBase(const VString& inStructurePath, uint32_t inOptions, bool inReadWrite, VError& outError);
     // Opens the base a server serves (DB8ZRemote.h): its structure and a
@@ -201,6 +206,12 @@ public:
     // Adds the tables, indexes and relations of a definition. Elements
     // whose UUID already exists are skipped. Errors pushed.
     [[nodiscard]] VError AddStructureFromDefinition(const VValueBag& inDefinition);
+    // The data file keeps each table's definition beside its data: the
+    // tables it holds that the structure lacks (another structure's, or
+    // one the structure lost), and one of them taken up again with its
+    // fields, UUIDs and records.
+    [[nodiscard]] VError GetTablesToResurrect(std::vector<VString>& outNames);
+    [[nodiscard]] VError ResurrectTable(const VString& inName);
 
     // Checks the primary key of every table against the data file. Each
     // faulty table is appended to the report's "tables" array (made when
@@ -248,7 +259,10 @@ public:
     // lacks. A data file notes the first operation it does not hold when it
     // is a backup's copy or a journal was integrated into it; without that
     // note it is taken to follow its journal. Another data file's journal
-    // is refused (DB8Z_ERR_JOURNAL_NOT_MATCHING).
+    // is refused (DB8Z_ERR_JOURNAL_NOT_MATCHING). A journal that ends
+    // before the operations the data file holds (an older journal beside a
+    // newer copy) cannot be continued: DB8Z_ERR_JOURNAL_NEXT, the next
+    // journal must be a new file.
     [[nodiscard]] VError JournalHoldsMissingOperations(const VString& inPath, bool& outMissing);
     // Drops that note once the data file writes its journal again: from
     // then on the data file and the journal go on together.
@@ -325,6 +339,7 @@ private:
     friend class CDB8ZManager;
     CDB8ZBase();
     [[nodiscard]] VError _LoadTablesFromDefinition(const VValueBag& inDefinition, bool inSkipExisting);
+    VValueBag* _RetainTableDefinition(const CDB8ZTable& inTable) const;   // retained
     [[nodiscard]] VError _LoadTableFromDefinition(const VValueBag& inTable, bool inSkipExisting);
     [[nodiscard]] VError _LoadRelationFromDefinition(const VValueBag& inRelation);
     [[nodiscard]] VError _LoadIndexFromDefinition(const VValueBag& inIndex);
@@ -396,6 +411,16 @@ public:
     void SetAttachedData(void* inData) { fAttached = inData; }
     void* GetAttachedData() const { return fAttached; }
 
+    // While on, each query the context runs is described: its path (the
+    // statement the engine runs for it) and its plan (the steps of SQLite's
+    // planner). Format 0 gives text, 1 XML; the last query described stays
+    // until the next one.
+    void SetDescribeQueries(bool inOn) { fDescribeQueries = inOn; }
+    bool IsDescribingQueries() const { return fDescribeQueries; }
+    VString GetLastQueryPath(int32_t inFormat) const;
+    VString GetLastQueryPlan(int32_t inFormat) const;
+    void _DescribeQuery(const std::string& inSQL, sqlite3_stmt* inPrepared);
+
     // Every change of data passes here: the one place where the journal
     // records operations.
     [[nodiscard]] VError _Apply(db8z::DataOperation& ioOperation);
@@ -451,6 +476,9 @@ private:
     std::unique_ptr<db8z::Connection> fConn;
     std::unique_ptr<db8z::Connection> fOutsideConn;   // used while paused
     bool fPaused = false;
+    bool fDescribeQueries = false;
+    std::string fLastQueryPath;
+    std::vector<std::pair<int32_t, std::string>> fLastQueryPlan;   // depth, step
     bool fReopenLevels = false;   // the paused transaction had only read
     size_t fLevel = 0;
     std::vector<std::pair<int16_t, int32_t>> fHeldLocks;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 #include "platform/core/VError.h"
@@ -491,6 +492,18 @@ VError CDB8ZBase::DropTable(CDB8ZTable* inTable)
     VError err = _SaveStructure();
     if (err == VE_OK && fDataConn)
         err = fDataConn->Exec("DROP TABLE IF EXISTS " + inTable->_GetSQLName());
+    if (err == VE_OK && fDataConn) {
+        // The data went with the table: nothing is left to take up again.
+        sqlite3_stmt* st = fDataConn->Prepare("DELETE FROM db8z_tables WHERE uuid = ?", err);
+        const std::string uuid = UUIDText(inTable->GetUUID()).ToStdString();
+        if (st != nullptr) {
+            sqlite3_bind_text(st, 1, uuid.c_str(), -1, SQLITE_TRANSIENT);
+            const int rc = sqlite3_step(st);
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE)
+                err = fDataConn->ThrowLast(rc);
+        }
+    }
     inTable->_Detach();
     return err;
 }
@@ -669,6 +682,49 @@ void AddExtra(VValueBag& ioParent, const Key& inKey, const VValueBag* inExtra)
 
 }  // namespace
 
+// One table's element of the structure definition: its fields, primary
+// key and extra properties.
+VValueBag* CDB8ZBase::_RetainTableDefinition(const CDB8ZTable& inTable) const
+{
+    VRefPtr<VValueBag> tb(new VValueBag, false);
+    (void)tb->SetString(kName, inTable.GetName());
+    (void)tb->SetLong(kId, inTable.GetNum());
+    (void)tb->SetString(kUuid, UUIDText(inTable.GetUUID()));
+    for (int16_t n = 1; n <= inTable.CountFields(); ++n) {
+        CDB8ZField* f = inTable.GetField(n);
+        VRefPtr<VValueBag> fb(new VValueBag, false);
+        const DB8ZFieldDef& d = f->_GetDef();
+        (void)fb->SetString(kName, d.fName);
+        (void)fb->SetLong(kId, n);
+        (void)fb->SetString(kUuid, UUIDText(d.fUUID));
+        (void)fb->SetLong(kType, d.fType);
+        if (d.fLimitingLength != 0)
+            (void)fb->SetLong(kLimiting, d.fLimitingLength);
+        if (d.fUnique)
+            (void)fb->SetBool(kUnique, true);
+        if (d.fNotNull)
+            (void)fb->SetBool(kNotNull, true);
+        if (d.fAutoSequence)
+            (void)fb->SetBool(kAutoSeq, true);
+        VRefPtr<VValueBag> extra(f->RetainExtraProperties(), false);
+        AddExtra(*fb, kFieldExtra, extra.Get());
+        (void)tb->AddElement(kField, fb.Get());
+    }
+    std::vector<VRefPtr<CDB8ZField>> key;
+    inTable.GetPrimaryKey(key);
+    for (auto& f : key) {
+        VRefPtr<VValueBag> pk(new VValueBag, false);
+        (void)pk->SetString(kFieldName, f->GetName());
+        (void)pk->SetString(kFieldUuid, UUIDText(f->GetUUID()));
+        (void)tb->AddElement(kPrimaryKey, pk.Get());
+    }
+    if (inTable.IsPreventJournaling())
+        (void)tb->SetBool(kPreventJournaling, true);
+    VRefPtr<VValueBag> extra(inTable.RetainExtraProperties(), false);
+    AddExtra(*tb, kTableExtra, extra.Get());
+    return tb.Forget();
+}
+
 VValueBag* CDB8ZBase::RetainStructureDefinition() const
 {
     std::lock_guard<std::recursive_mutex> lock(fMutex);
@@ -677,42 +733,7 @@ VValueBag* CDB8ZBase::RetainStructureDefinition() const
     for (auto& t : fTables) {
         if (!t)
             continue;
-        VRefPtr<VValueBag> tb(new VValueBag, false);
-        (void)tb->SetString(kName, t->GetName());
-        (void)tb->SetLong(kId, t->GetNum());
-        (void)tb->SetString(kUuid, UUIDText(t->GetUUID()));
-        for (int16_t n = 1; n <= t->CountFields(); ++n) {
-            CDB8ZField* f = t->GetField(n);
-            VRefPtr<VValueBag> fb(new VValueBag, false);
-            const DB8ZFieldDef& d = f->_GetDef();
-            (void)fb->SetString(kName, d.fName);
-            (void)fb->SetLong(kId, n);
-            (void)fb->SetString(kUuid, UUIDText(d.fUUID));
-            (void)fb->SetLong(kType, d.fType);
-            if (d.fLimitingLength != 0)
-                (void)fb->SetLong(kLimiting, d.fLimitingLength);
-            if (d.fUnique)
-                (void)fb->SetBool(kUnique, true);
-            if (d.fNotNull)
-                (void)fb->SetBool(kNotNull, true);
-            if (d.fAutoSequence)
-                (void)fb->SetBool(kAutoSeq, true);
-            VRefPtr<VValueBag> extra(f->RetainExtraProperties(), false);
-            AddExtra(*fb, kFieldExtra, extra.Get());
-            (void)tb->AddElement(kField, fb.Get());
-        }
-        std::vector<VRefPtr<CDB8ZField>> key;
-        t->GetPrimaryKey(key);
-        for (auto& f : key) {
-            VRefPtr<VValueBag> pk(new VValueBag, false);
-            (void)pk->SetString(kFieldName, f->GetName());
-            (void)pk->SetString(kFieldUuid, UUIDText(f->GetUUID()));
-            (void)tb->AddElement(kPrimaryKey, pk.Get());
-        }
-        if (t->IsPreventJournaling())
-            (void)tb->SetBool(kPreventJournaling, true);
-        VRefPtr<VValueBag> extra(t->RetainExtraProperties(), false);
-        AddExtra(*tb, kTableExtra, extra.Get());
+        VRefPtr<VValueBag> tb(_RetainTableDefinition(*t), false);
         (void)root->AddElement(kTable, tb.Get());
     }
     for (auto& r : fRelations) {
@@ -754,6 +775,120 @@ VError CDB8ZBase::AddStructureFromDefinition(const VValueBag& inDefinition)
     if (err == VE_OK && IsDataFileOpen())
         err = _SyncDataFile();
     return err;
+}
+
+// The tables whose data and definition this data file holds and that the
+// structure lacks (by UUID and by name).
+VError CDB8ZBase::GetTablesToResurrect(std::vector<VString>& outNames)
+{
+    outNames.clear();
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (!fDataConn)
+        return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    VError err;
+    // A data file never written since definitions were kept (opened read
+    // only) has none: nothing to take up.
+    sqlite3_stmt* kept =
+        fDataConn->Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'db8z_tables'", err);
+    if (kept == nullptr)
+        return err;
+    const bool any = sqlite3_step(kept) == SQLITE_ROW;
+    sqlite3_reset(kept);
+    if (!any)
+        return VE_OK;
+    sqlite3_stmt* st = fDataConn->Prepare(
+        "SELECT t.name, t.uuid FROM db8z_tables t WHERE EXISTS "
+        "(SELECT 1 FROM sqlite_master m WHERE m.type = 'table' AND m.name = t.name COLLATE NOCASE) ORDER BY t.name",
+        err);
+    if (st == nullptr)
+        return err;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        VString name(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        VUUID uuid;
+        (void)uuid.FromHexString(VString(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))));
+        VRefPtr<CDB8ZTable> byID(RetainTableByUUID(uuid), false), byName(RetainTableByName(name), false);
+        if (!byID && !byName)
+            outNames.push_back(name);
+    }
+    sqlite3_reset(st);
+    return rc == SQLITE_DONE ? VE_OK : fDataConn->ThrowLast(rc);
+}
+
+VError CDB8ZManager::RebuildStructureFromData(const VString& inDataPath, const VString& inStructurePath)
+{
+    if (FileExists(inStructurePath.ToStdString()))
+        return db8z_ThrowError(DB8Z_ERR_FILE_EXISTS, &inStructurePath);
+    VError err;
+    std::unique_ptr<Connection> data = Connection::Open(inDataPath.ToStdString(), false, false, err);
+    if (!data)
+        return err;
+    std::string structure;
+    if ((err = ReadInfo(*data, "structure_uuid", structure)) != VE_OK)
+        return err;
+    // The tables in the order of their numbers, so that they keep them.
+    std::vector<std::pair<int32_t, VRefPtr<VValueBag>>> tables;
+    sqlite3_stmt* st = data->Prepare("SELECT definition FROM db8z_tables", err);
+    if (st == nullptr)
+        return db8z_ThrowError(DB8Z_ERR_STRUCTURE_CANNOT_OPEN, &inDataPath);
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        VRefPtr<VValueBag> table(new VValueBag, false);
+        VConstPtrStream stream(sqlite3_column_blob(st, 0), size_t(sqlite3_column_bytes(st, 0)));
+        VError read = stream.OpenReading();
+        if (read == VE_OK)
+            read = table->ReadFromStream(&stream);
+        (void)stream.CloseReading();
+        int32_t number = 0;
+        if (read == VE_OK && table->GetLong(kId, number))
+            tables.emplace_back(number, table);
+    }
+    sqlite3_reset(st);
+    if (tables.empty())
+        return db8z_ThrowError(DB8Z_ERR_STRUCTURE_CANNOT_OPEN, &inDataPath);
+    std::stable_sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    VValueBag definition;
+    (void)definition.SetString(kUuid, VString(structure.c_str()));
+    for (auto& [number, table] : tables)
+        (void)definition.AddElement(kTable, table.Get());
+    data.reset();
+    VRefPtr<CDB8ZBase> base(CreateBase(inStructurePath, &definition, err), false);
+    if (!base)
+        return err;
+    base->Close();
+    return VE_OK;
+}
+
+VError CDB8ZBase::ResurrectTable(const VString& inName)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    std::vector<VString> names;
+    if (VError err = GetTablesToResurrect(names); err != VE_OK)
+        return err;
+    auto found = std::find_if(names.begin(), names.end(),
+                              [&](const VString& n) { return n.ToStdString() == inName.ToStdString(); });
+    if (found == names.end())
+        return db8z_ThrowError(DB8Z_ERR_TABLE_NOT_FOUND, &inName);
+    VError err;
+    sqlite3_stmt* st = fDataConn->Prepare("SELECT definition FROM db8z_tables WHERE name = ?", err);
+    if (st == nullptr)
+        return err;
+    const std::string name = inName.ToStdString();
+    sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+    std::string bytes;
+    if (sqlite3_step(st) == SQLITE_ROW)
+        bytes.assign(static_cast<const char*>(sqlite3_column_blob(st, 0)), size_t(sqlite3_column_bytes(st, 0)));
+    sqlite3_reset(st);
+    VRefPtr<VValueBag> table(new VValueBag, false);
+    VConstPtrStream stream(bytes.data(), bytes.size());
+    err = stream.OpenReading();
+    if (err == VE_OK)
+        err = table->ReadFromStream(&stream);
+    (void)stream.CloseReading();
+    if (err != VE_OK || bytes.empty())
+        return db8z_ThrowError(DB8Z_ERR_STRUCTURE_CANNOT_OPEN, &inName);
+    VValueBag definition;
+    (void)definition.AddElement(kTable, table.Get());
+    return AddStructureFromDefinition(definition);
 }
 
 // A field named by UUID, else by its table's name and its own.
@@ -1072,6 +1207,49 @@ VError CDB8ZBase::_SyncDataFile()
             err = c.Exec("CREATE UNIQUE INDEX IF NOT EXISTS " + ixname + " ON " + t->_GetSQLName() + " (" +
                          f->_GetColumn() + ")");
         }
+    }
+    // Each table's definition goes with its data, so that a structure that
+    // lost the table can take it up again from this data file.
+    if (err == VE_OK)
+        err = c.Exec("CREATE TABLE IF NOT EXISTS db8z_tables(name TEXT PRIMARY KEY COLLATE NOCASE, uuid TEXT, "
+                     "definition BLOB)");
+    for (auto& t : fTables) {
+        if (!t || err != VE_OK)
+            continue;
+        VRefPtr<VValueBag> definition(_RetainTableDefinition(*t), false);
+        VPtrStream stream;
+        err = stream.OpenWriting();
+        if (err == VE_OK)
+            err = definition->WriteToStream(&stream);
+        if (err == VE_OK)
+            err = stream.CloseWriting();
+        const std::string name = t->GetName().ToStdString(), uuid = UUIDText(t->GetUUID()).ToStdString();
+        // Written only when it changed.
+        sqlite3_stmt* kept =
+            err == VE_OK ? c.Prepare("SELECT uuid, definition FROM db8z_tables WHERE name = ?", err) : nullptr;
+        if (kept == nullptr)
+            break;
+        sqlite3_bind_text(kept, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        bool same = false;
+        if (sqlite3_step(kept) == SQLITE_ROW) {
+            const char* keptUUID = reinterpret_cast<const char*>(sqlite3_column_text(kept, 0));
+            same = keptUUID != nullptr && uuid == keptUUID &&
+                   size_t(sqlite3_column_bytes(kept, 1)) == size_t(stream.GetDataSize()) &&
+                   std::memcmp(sqlite3_column_blob(kept, 1), stream.GetDataPtr(), size_t(stream.GetDataSize())) == 0;
+        }
+        sqlite3_reset(kept);
+        if (same)
+            continue;
+        sqlite3_stmt* st = c.Prepare("INSERT OR REPLACE INTO db8z_tables VALUES(?, ?, ?)", err);
+        if (st == nullptr)
+            break;
+        sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, uuid.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_blob(st, 3, stream.GetDataPtr(), int(stream.GetDataSize()), SQLITE_TRANSIENT);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE)
+            err = c.ThrowLast(rc);
     }
     for (auto& ix : fIndexes) {
         if (err != VE_OK)

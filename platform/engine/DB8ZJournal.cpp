@@ -823,13 +823,45 @@ VError CDB8ZJournalReader::Integrate(CDB8ZBase* inBase, int64_t inFirst, int64_t
 // ---------------------------------------------------------------------------
 // The base's journal
 
+namespace {
+
+bool DataFileHoldsRecords(CDB8ZBase& inBase)
+{
+    db8z::Connection* conn = inBase._GetDataConnection();
+    if (conn == nullptr)
+        return false;
+    for (int16_t n = 1; n <= inBase.CountTables(); ++n) {
+        VRefPtr<CDB8ZTable> table(inBase.RetainTable(n), false);
+        if (!table)
+            continue;
+        const size_t depth = VErrorContext::Current().GetDepth();
+        VError err;
+        sqlite3_stmt* st = conn->Prepare("SELECT EXISTS(SELECT 1 FROM " + table->_GetSQLName() + ")", err);
+        if (st == nullptr) {
+            VErrorContext::Current().TruncateTo(depth);
+            continue;
+        }
+        const bool any = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) != 0;
+        sqlite3_reset(st);
+        if (any)
+            return true;
+    }
+    return false;
+}
+
+}   // namespace
+
 VError CDB8ZBase::OpenJournal(const VString& inPath, bool inRefuseTornEnd)
 {
     if (!IsDataFileOpen())
         return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
     VError err;
+    // A journal's operation 1 is the first of its data file: a new journal
+    // of a data file that already holds records begins at 2, so that it is
+    // never taken for the data file's whole history.
+    const int64_t first = DataFileHoldsRecords(*this) ? 2 : 1;
     std::shared_ptr<db8z::JournalWriter> writer(
-        db8z::JournalWriter::Open(inPath.ToStdString(), fDataUUID, 1, err, inRefuseTornEnd).release());
+        db8z::JournalWriter::Open(inPath.ToStdString(), fDataUUID, first, err, inRefuseTornEnd).release());
     if (!writer)
         return err;
     std::lock_guard<std::mutex> lock(fJournalMutex);
@@ -858,8 +890,13 @@ VError CDB8ZBase::JournalHoldsMissingOperations(const VString& inPath, bool& out
     CDB8ZJournalData* last = nullptr;
     if (VError err = reader.ReadOperation(count, &last); err != VE_OK)
         return err;
-    outMissing = last->GetGlobalOperationNumber() >= mark;
+    const int64_t number = last->GetGlobalOperationNumber();
     last->Release();
+    // Operations between the journal's end and the mark are in the data
+    // file only: writing on in this journal would leave a gap in it.
+    if (number + 1 < mark)
+        return db8z_ThrowError(DB8Z_ERR_JOURNAL_NEXT, &inPath);
+    outMissing = number >= mark;
     return VE_OK;
 }
 

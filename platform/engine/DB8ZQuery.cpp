@@ -363,6 +363,8 @@ CDB8ZQueryResult* CDB8ZTable::ExecuteQuery(CDB8ZQuery* inQuery, CDB8ZBaseContext
         sqlite3_reset(st);
         return nullptr;
     }
+    if (inContext->IsDescribingQueries())
+        inContext->_DescribeQuery(sql, st);
     VRefPtr<CDB8ZSet> filter(inOptions.fFilter != nullptr ? inOptions.fFilter->NewSet() : nullptr, false);
     db8z::ExprRun run;
     run.fTable = this;
@@ -419,6 +421,97 @@ CDB8ZQueryResult* CDB8ZTable::ExecuteQuery(CDB8ZQuery* inQuery, CDB8ZBaseContext
     if (!inOptions.fWantsSet)
         result->fSet = nullptr;
     return RetainRefCountable(result.Get());
+}
+
+// ---------------------------------------------------------------------------
+// Descriptions of queries
+
+namespace {
+
+std::string EscapeXML(const std::string& inText)
+{
+    std::string out;
+    for (char c : inText) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+                break;
+        }
+    }
+    return out;
+}
+
+}   // namespace
+
+void CDB8ZBaseContext::_DescribeQuery(const std::string& inSQL, sqlite3_stmt* inPrepared)
+{
+    // The path with the values the query was given, as SQLite runs it.
+    char* expanded = sqlite3_expanded_sql(inPrepared);
+    fLastQueryPath = expanded != nullptr ? expanded : inSQL;
+    sqlite3_free(expanded);
+    fLastQueryPlan.clear();
+    db8z::Connection* c = _GetConnection();
+    sqlite3_stmt* st = nullptr;
+    const std::string explain = "EXPLAIN QUERY PLAN " + fLastQueryPath;
+    if (c == nullptr || sqlite3_prepare_v2(c->Get(), explain.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return;
+    }
+    // Each step names its parent: its depth is one more.
+    std::vector<std::pair<int, int32_t>> depths;   // step id, depth
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        const int id = sqlite3_column_int(st, 0), parent = sqlite3_column_int(st, 1);
+        int32_t depth = 0;
+        for (const auto& [known, d] : depths)
+            if (known == parent)
+                depth = d + 1;
+        depths.emplace_back(id, depth);
+        const unsigned char* detail = sqlite3_column_text(st, 3);
+        fLastQueryPlan.emplace_back(depth, detail != nullptr ? reinterpret_cast<const char*>(detail) : "");
+    }
+    sqlite3_finalize(st);
+}
+
+VString CDB8ZBaseContext::GetLastQueryPath(int32_t inFormat) const
+{
+    if (inFormat != 1)
+        return VString(fLastQueryPath.c_str());
+    return VString(("<query_path><statement>" + EscapeXML(fLastQueryPath) + "</statement></query_path>").c_str());
+}
+
+VString CDB8ZBaseContext::GetLastQueryPlan(int32_t inFormat) const
+{
+    std::string text;
+    if (inFormat != 1) {
+        for (const auto& [depth, step] : fLastQueryPlan)
+            text += std::string(size_t(depth) * 2, ' ') + step + "\n";
+        return VString(text.c_str());
+    }
+    // Steps nest as their depths say.
+    text = "<query_plan>";
+    int32_t open = -1;
+    for (const auto& [depth, step] : fLastQueryPlan) {
+        for (; open >= depth; --open)
+            text += "</step>";
+        text += "<step detail=\"" + EscapeXML(step) + "\">";
+        open = depth;
+    }
+    for (; open >= 0; --open)
+        text += "</step>";
+    text += "</query_plan>";
+    return VString(text.c_str());
 }
 
 }  // namespace ovak

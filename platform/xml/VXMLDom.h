@@ -20,6 +20,7 @@
 #include <xercesc/sax2/SAX2XMLReader.hpp>
 
 #include "platform/core/VFilePath.h"
+#include "platform/core/VObject.h"
 #include "platform/core/VString.h"
 #include "platform/core/VTime.h"
 
@@ -98,6 +99,26 @@ bool XMLSerializeToBytes(xc::DOMNode* inNode, bool inIndent, const VString& inEn
 // The same as UTF-16 text; a declaration names "UTF-16".
 bool XMLSerializeToText(xc::DOMNode* inNode, bool inIndent, VString& outText);
 
+// A record kept as one element with a child element a field, whose text is
+// the field's value. Subclasses name the fields (from 1) and hold the values.
+class VXmlComplexNode : public VObject {
+public:
+    VXmlComplexNode(const VString& inNodeName, uint32_t inFieldCount) : fNodeName(inNodeName), fFieldCount(inFieldCount)
+    {}
+    ~VXmlComplexNode() override = default;
+    // A new, empty node of the same class.
+    virtual VXmlComplexNode* CreateInstance() const = 0;
+    virtual void GetFieldName(uint32_t inIndex, VString& outName) const = 0;
+    virtual void GetFieldValue(uint32_t inIndex, VString& outValue) const = 0;
+    virtual void SetFieldValue(uint32_t inIndex, const VString& inValue) = 0;
+    const VString& GetNodeName() const { return fNodeName; }
+    uint32_t GetFieldCount() const { return fFieldCount; }
+
+private:
+    VString fNodeName;
+    uint32_t fFieldCount;
+};
+
 // Element paths and serialisation over one DOM document.
 class VXmlPrefs {
 public:
@@ -158,6 +179,17 @@ public:
     bool GetNodeArrayText(const VString& inPath, std::vector<VString>& outTexts) const;
     bool GetNodeArrayLong(const VString& inPath, std::vector<int32_t>& outValues) const;
     bool SetNodeArrayText(const VString& inPath, const std::vector<VString>& inTexts);
+    // A complex node at a path: reading sets each field whose element holds
+    // a text (true when one did); writing creates what is missing.
+    bool GetComplexNode(const VString& inPath, VXmlComplexNode& ioNode) const;
+    bool SetComplexNode(const VString& inPath, const VXmlComplexNode& inNode);
+    // Repeated complex nodes P/I[1], P/I[2], ...: reading makes instances of
+    // the prototype while they read (false, and the array empty, when none
+    // does); writing names the items after the first node, skips empty
+    // entries (their place still counts) and leaves items beyond the array.
+    bool GetNodeArrayComplexNode(const VString& inPath, const VString& inItemName, const VXmlComplexNode& inPrototype,
+                                 std::vector<std::unique_ptr<VXmlComplexNode>>& outNodes) const;
+    bool SetNodeArrayComplexNode(const VString& inPath, const std::vector<std::unique_ptr<VXmlComplexNode>>& inNodes);
 
     // The store bound to a file: a missing file gives an empty store and
     // true; saving writes only when the bytes differ (an empty document

@@ -312,6 +312,112 @@ bool VXmlPrefs::SetNodeArrayText(const VString& inPath, const std::vector<VStrin
     return true;
 }
 
+namespace {
+
+// The child element of that name (local name, or qualified with a prefix).
+xc::DOMElement* ChildElement(xc::DOMElement* inParent, const VString& inName)
+{
+    for (xc::DOMElement* child = inParent->getFirstElementChild(); child != nullptr;
+         child = child->getNextElementSibling()) {
+        const XMLCh* local = child->getLocalName();
+        const VString name =
+            XMLToVString(local != nullptr && inName.FindUniChar(':') == 0 ? local : child->getTagName());
+        if (name == inName)
+            return child;
+    }
+    return nullptr;
+}
+
+VString ItemPath(const VString& inPath, const VString& inItem, size_t inNumber)
+{
+    VString path = Child(inPath, "");
+    path.AppendString(inItem);
+    char index[32];
+    std::snprintf(index, sizeof index, "[%zu]", inNumber);
+    path.AppendCString(index);
+    return path;
+}
+
+}   // namespace
+
+bool VXmlPrefs::GetComplexNode(const VString& inPath, VXmlComplexNode& ioNode) const
+{
+    if (fDocument == nullptr)
+        return false;
+    xc::DOMElement* element = FindNode(fDocument->getDocumentElement(), inPath, false, false);
+    if (element == nullptr)
+        return false;
+    bool found = false;
+    for (uint32_t i = 1; i <= ioNode.GetFieldCount(); ++i) {
+        VString name;
+        ioNode.GetFieldName(i, name);
+        xc::DOMElement* field = ChildElement(element, name);
+        const xc::DOMNode* first = field != nullptr ? field->getFirstChild() : nullptr;
+        if (first == nullptr || first->getNodeType() != xc::DOMNode::TEXT_NODE)
+            continue;
+        ioNode.SetFieldValue(i, XMLToVString(first->getNodeValue()));
+        found = true;
+    }
+    return found;
+}
+
+bool VXmlPrefs::SetComplexNode(const VString& inPath, const VXmlComplexNode& inNode)
+{
+    xc::DOMElement* element = _FindFromRoot(inPath, true);
+    if (element == nullptr)
+        return false;
+    try {
+        for (uint32_t i = 1; i <= inNode.GetFieldCount(); ++i) {
+            VString name, value;
+            inNode.GetFieldName(i, name);
+            inNode.GetFieldValue(i, value);
+            xc::DOMElement* field = ChildElement(element, name);
+            if (field == nullptr) {
+                if (!XMLIsValidName(name))
+                    return false;
+                StXMLText tag(name);
+                field = fDocument->createElement(tag);
+                element->appendChild(field);
+            }
+            StXMLText text(value);
+            xc::DOMText* node = fDocument->createTextNode(text);
+            if (xc::DOMNode* first = field->getFirstChild())
+                field->replaceChild(node, first)->release();
+            else
+                field->appendChild(node);
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool VXmlPrefs::GetNodeArrayComplexNode(const VString& inPath, const VString& inItemName,
+                                        const VXmlComplexNode& inPrototype,
+                                        std::vector<std::unique_ptr<VXmlComplexNode>>& outNodes) const
+{
+    outNodes.clear();
+    for (size_t k = 1;; ++k) {
+        std::unique_ptr<VXmlComplexNode> node(inPrototype.CreateInstance());
+        if (!node || !GetComplexNode(ItemPath(inPath, inItemName, k), *node))
+            break;
+        outNodes.push_back(std::move(node));
+    }
+    return !outNodes.empty();
+}
+
+bool VXmlPrefs::SetNodeArrayComplexNode(const VString& inPath,
+                                        const std::vector<std::unique_ptr<VXmlComplexNode>>& inNodes)
+{
+    if (inNodes.empty() || !inNodes.front())
+        return true;
+    const VString item = inNodes.front()->GetNodeName();
+    for (size_t k = 0; k < inNodes.size(); ++k)
+        if (inNodes[k])
+            (void)SetComplexNode(ItemPath(inPath, item, k + 1), *inNodes[k]);
+    return true;
+}
+
 bool VXmlPrefs::InitFromXmlFile(bool inValidate)
 {
     if (fFile.IsEmpty())

@@ -16,6 +16,7 @@ namespace ovak {
 class V8ZDatabase;
 class VDB8ZTableProxy;
 class VString;
+struct runtime8zLink;
 }  // namespace ovak
 
 class VDatabaseAccess {
@@ -32,6 +33,14 @@ public:
     // The database of a process's database context, or null.
     virtual ovak::V8ZDatabase* GetContextDatabase(const VDBBaseContext* /*inBase*/) const { return nullptr; }
     virtual bool IsComponent(const ovak::V8ZDatabase* /*inDatabase*/) const { return false; }
+    // The native handler the database binds to a project method name, or
+    // null: a call of a method no code defines runs it.
+    using MethodPatch = void (*)(ovak::runtime8zLink* ioLink);
+    virtual MethodPatch GetProjectMethodPatch(const ovak::V8ZDatabase* /*inDatabase*/,
+                                              const ovak::VString& /*inName*/) const
+    {
+        return nullptr;
+    }
     virtual bool IsRemote(const ovak::V8ZDatabase* /*inDatabase*/) const { return false; }
 
     // Table inTable of the database (null for none or no such table).

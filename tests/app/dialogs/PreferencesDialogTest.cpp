@@ -26,7 +26,10 @@
 #include "app/dialogs/V8ZPreferencesDialog.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupMethod.h"
+#include "database/VPrimaryKeyValidator.h"
 #include "maintenance/VBackupDatabase.h"
+#include "maintenance/VBackupJournalFile.h"
+#include "opening/chain/V8ZOpeningHost.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "opening/V8ZDatabase_application.h"
@@ -35,6 +38,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VSystemInfo.h"
 #include "platform/network/VServerNetTools.h"
 #include "security/VSecurityManager.h"
 #include "platform/ipc/VTask.h"
@@ -378,6 +382,33 @@ TEST_F(PreferencesDialog, AddressesWebFolderAndShortcutsFile)
     (void)Call("C_PREFS_GetCacheInfos", {"pMem", "pCache"});
     EXPECT_GT(fHarness.Real("vMem"), 0);
 
+    // The best cache size: a percentage of the memory past the reserve,
+    // held between the minimum and the maximum; the second value when the
+    // first is 0. Sizes in MiB.
+    const int64_t memory = VSystemInfo::GetPhysicalMemorySize();
+    ASSERT_GT(memory, 0);
+    struct Case {
+        int32_t fOn, fReserve, fPercent, fMinimum, fMaximum;
+        int64_t fExpected;
+    };
+    const int32_t total = int32_t(memory >> 20);
+    const int64_t half = int64_t(((uint64_t(memory) - (uint64_t(100) << 20)) / 100 * 50) >> 20);
+    const std::vector<Case> cases = {
+        {0, 100, 50, 10, 1000000, 77},             // off: the second value
+        {1, 100, 50, 10, 1000000, half},           // half of what is left
+        {1, 100, 50, 10, 64, 64},                  // no more than the maximum
+        {1, total + 1000, 50, 32, 1000000, 32},    // nothing left: the minimum
+        {1, 100, 50, 2000000, 1000000, 2000000},   // a minimum above the maximum
+    };
+    for (const Case& c : cases) {
+        Run("vOn:=" + std::to_string(c.fOn) + "\nvSecond:=77\nvReserve:=" + std::to_string(c.fReserve) +
+            "\nvPercent:=" + std::to_string(c.fPercent) + "\nvMin:=" + std::to_string(c.fMinimum) +
+            "\nvMax:=" + std::to_string(c.fMaximum) + "\n");
+        EXPECT_EQ(Call("C_PREFS_ComputeCache", {"vOn", "vSecond", "vReserve", "vPercent", "vMin", "vMax"}),
+                  std::to_string(c.fExpected))
+            << c.fMaximum << " " << c.fReserve;
+    }
+
     // Missing parameters of the web folder methods give 206.
     Run("vFolder:=\"\"\nvHome:=\"\"\npFolder:=->vFolder\npHome:=->vHome\nvPath:=\"/www\"\n");
     EXPECT_EQ(Call("C_DO_PREFS_GET_WEBFOLDER_PATH", {"pFolder"}), "206");
@@ -492,6 +523,76 @@ TEST_F(PreferencesDialog, TheLanguageCommandOpensTheSettingsAtAPage)
     EXPECT_EQ(fUser.fShown.size(), 2u);
     structure->SetBag(*kept);
     VErrorContext::Current().Clear();
+}
+
+// The journal from the next backup on, set on the database's page: read
+// back as pending, and on validation the primary keys are checked first
+// (the sample's table has none, so their dialog shows and no backup is
+// asked for); the same path again changes nothing to check.
+struct JournalAnswers {
+    static inline int sKeyDialogs = 0;
+    static inline int sConfirms = 0;
+};
+
+TEST_F(PreferencesDialog, TheJournalFromTheNextBackupOn)
+{
+    xBackupInstallScheduler();
+    ASSERT_NE(xBackupGetScheduler(), nullptr);
+    xBackupGetScheduler()->SetForceBackup(false);
+    dbpk_detail::SetErrorDialogProc([](const VPrimaryKeyErrorsDialog& inDialog) {
+        ++JournalAnswers::sKeyDialogs;
+        EXPECT_FALSE(inDialog.tTxt_tables.empty());
+        return int32_t(1);
+    });
+    const VOpeningHost saved = opening_GetHost();
+    VOpeningHost host = saved;
+    host.fConfirm = [](const VString&) {
+        ++JournalAnswers::sConfirms;
+        return true;
+    };
+    opening_SetHost(host);
+    const fs::path next = sRoot / "Shop" / "Data" / "next.journal";
+    std::string status, missing, set, pending, path;
+    fUser.Then("pref_Database", [&](V8ZDialog* d) {
+        Run("vPath:=\"x\"\npPath:=->vPath\nvNew:=\"" + next.string() + "\"\n");
+        status = Call("C_PREFS_GetBackupLogPath", {"pPath"});
+        EXPECT_EQ(fHarness.Text("vPath"), "");
+        missing = Call("C_PREFS_SetBackupLogPath", {});
+        set = Call("C_PREFS_SetBackupLogPath", {"vNew"});
+        pending = Call("C_PREFS_GetBackupLogPath", {"pPath"});
+        path = fHarness.Text("vPath");
+        d->DoObjectAction(VString("bOK"));
+    });
+    bool changed = false;
+    V8ZPreferences::Get()->OpenPrefOrSettingsDialogForPath(VString("/database/backup"), fDatabase,
+                                                           kPrefsDialog_Structure, false, &changed);
+    EXPECT_EQ(status, "-1");
+    EXPECT_EQ(missing, "7");
+    EXPECT_EQ(set, "0");
+    EXPECT_EQ(pending, "1");
+    EXPECT_EQ(fs::path(path), next);
+    EXPECT_TRUE(changed);
+    VFilePath stored;
+    ASSERT_TRUE(
+        ReadNextFilePathInJournalFileBag(fDatabase->GetDB8ZBase(), fDatabase->GetDataFile()->GetPath(), stored));
+    EXPECT_EQ(fs::path(stored.GetPath().ToStdString()), next);
+    EXPECT_EQ(JournalAnswers::sKeyDialogs, 1);
+    EXPECT_EQ(JournalAnswers::sConfirms, 0);
+    EXPECT_FALSE(xBackupGetScheduler()->GetForceBackup());
+
+    // The path read at opening set again: nothing new to check.
+    fUser.Then("pref_Database", [&](V8ZDialog* d) {
+        set = Call("C_PREFS_SetBackupLogPath", {"vNew"});
+        d->DoObjectAction(VString("bOK"));
+    });
+    V8ZPreferences::Get()->OpenPrefOrSettingsDialogForPath(VString("/database/backup"), fDatabase,
+                                                           kPrefsDialog_Structure, false, &changed);
+    EXPECT_EQ(set, "0");
+    EXPECT_EQ(JournalAnswers::sKeyDialogs, 1);
+    EXPECT_EQ(JournalAnswers::sConfirms, 0);
+    (void)RemoveNextFilePathInJournalFileBag(fDatabase->GetDB8ZBase());
+    opening_SetHost(saved);
+    dbpk_detail::SetErrorDialogProc(nullptr);
 }
 
 }   // namespace

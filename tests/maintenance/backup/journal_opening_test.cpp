@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "database/V8ZDatabaseAccess.h"
 #include "database/V8ZDatabase_engine.h"
 #include "maintenance/VBackupDatabase.h"
 #include "maintenance/VBackupHistory.h"
@@ -311,3 +312,121 @@ TEST_F(RestoredDataFile, ACancelledIntegrationStopsTheOpening)
 }
 
 }   // namespace
+
+// The data file is a copy made after four records while the journal beside
+// it is an older one that ends after two: the copy holds operations the
+// journal lacks, so the journal cannot be written on.
+TEST_F(JournalAtOpening, AJournalEndingBeforeTheDataFileIsKeptAsideAndTheNextBackupStartsANewOne)
+{
+    RunWithJournal("db/Shop.journal", 2);
+    fBase->CloseJournal();
+    fs::copy_file(P("db/Shop.journal"), P("older.journal"));
+    ASSERT_EQ(fBase->OpenJournal(VString(P("db/Shop.journal").c_str())), VE_OK);
+    Add(3);
+    Add(4);
+    int64_t next = 0;
+    ASSERT_EQ(fBase->CopyDataFileForBackup(VString(P("copy.8ZD").c_str()), next), VE_OK);
+    fContext = nullptr;
+    fBase->CloseJournal();
+    fBase->CloseDataFile();
+    fs::copy_file(P("copy.8ZD"), P("db/Shop.8ZD"), fs::copy_options::overwrite_existing);
+    fs::copy_file(P("older.journal"), P("db/Shop.journal"), fs::copy_options::overwrite_existing);
+    for (const char* side : {"-wal", "-shm"})
+        fs::remove(P("db/Shop.8ZD") + side);
+    ASSERT_EQ(fBase->OpenDataFile(VString(P("db/Shop.8ZD").c_str()), true), VE_OK);
+    fContext = Adopt(fBase->NewContext());
+    const auto size = fs::file_size(P("db/Shop.journal"));
+
+    xBackupInstallScheduler();
+    ASSERT_NE(xBackupGetScheduler(), nullptr);
+    xBackupGetScheduler()->SetForceBackup(false);
+    dialogtest::ScriptedUser user;
+    EXPECT_EQ(Open(), kJournalOpen_OK);
+    EXPECT_TRUE(user.fShown.empty());
+    EXPECT_EQ(Rows(), "4\n");
+    // Nothing is written on in the older journal, and nothing integrated.
+    EXPECT_FALSE(fBase->HasJournal());
+    EXPECT_EQ(Recorded(), "");
+    std::string aside;
+    for (const auto& entry : fs::directory_iterator(P("db")))
+        if (entry.path().filename().string().rfind("Shop ", 0) == 0)
+            aside = entry.path().filename().string();
+    ASSERT_FALSE(aside.empty());
+    EXPECT_EQ(fs::file_size(P("db/") + aside), size);
+    EXPECT_FALSE(fs::exists(P("db/Shop.journal")));
+    // The next backup starts the journal again at its path, and soon.
+    VFilePath nextJournal;
+    ASSERT_TRUE(ReadNextFilePathInJournalFileBag(fBase.Get(), Path("db/Shop.8ZD"), nextJournal));
+    EXPECT_EQ(fs::path(nextJournal.GetPath().ToStdString()), fs::path(P("db/Shop.journal")));
+    EXPECT_TRUE(xBackupGetScheduler()->GetForceBackup());
+    xBackupGetScheduler()->SetForceBackup(false);
+}
+
+// A damaged data file without backup is rebuilt from its recorded journal
+// when that journal holds its whole history; a journal that began on a data
+// file already holding records cannot, and nothing is touched.
+TEST_F(JournalAtOpening, ADamagedDataFileIsRebuiltFromAJournalOfItsWholeHistory)
+{
+    RunWithJournal("db/Shop.journal", 4);
+    const VUUID link = fBase->GetDataUUID();
+    fContext = nullptr;
+    fBase->FlushData();
+    fBase->CloseJournal();
+    fBase->CloseDataFile();
+    // The last page of the data file is overwritten.
+    {
+        const auto size = fs::file_size(P("db/Shop.8ZD"));
+        std::FILE* f = std::fopen(P("db/Shop.8ZD").c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        std::fseek(f, long(size) - 4096, SEEK_SET);
+        const std::string junk(4096, '\xff');
+        std::fwrite(junk.data(), 1, junk.size(), f);
+        std::fclose(f);
+    }
+    db_SetHostDatabase(fDatabase);
+    VFile data(Path("db/Shop.8ZD"));
+    dialogtest::ScriptedUser user;
+    user.Then("BackupRestoreManual", [](V8ZDialog* d) { d->DoObjectAction(VString("b_next")); });
+    const bool rebuilt = fServices.IntegrateJournal(&data);
+    db_SetHostDatabase(nullptr);
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(user.Pending("BackupRestoreManual"), 0u);
+    // The damaged file is kept aside; the new one holds the four records
+    // under the journal's data link, and names the journal.
+    bool aside = false;
+    for (const auto& entry : fs::directory_iterator(P("db")))
+        aside = aside || entry.path().filename().string().find("damaged") != std::string::npos;
+    EXPECT_TRUE(aside);
+    ASSERT_EQ(fBase->OpenDataFile(VString(P("db/Shop.8ZD").c_str()), true), VE_OK);
+    fContext = Adopt(fBase->NewContext());
+    EXPECT_EQ(fBase->GetDataUUID(), link);
+    EXPECT_EQ(Rows(), "4\n");
+    EXPECT_EQ(fs::path(Recorded()), fs::path(P("db/Shop.journal")));
+    // The next opening finds the journal linked and asks nothing.
+    dialogtest::ScriptedUser next;
+    EXPECT_EQ(Open(), kJournalOpen_OK);
+    EXPECT_TRUE(next.fShown.empty());
+    EXPECT_TRUE(fBase->HasJournal());
+}
+
+TEST_F(JournalAtOpening, AJournalBegunOnRecordsCannotRebuildTheDataFile)
+{
+    Add(1);
+    Add(2);
+    RunWithJournal("db/Shop.journal", 2);
+    fContext = nullptr;
+    fBase->FlushData();
+    fBase->CloseJournal();
+    fBase->CloseDataFile();
+    const auto size = fs::file_size(P("db/Shop.8ZD"));
+    db_SetHostDatabase(fDatabase);
+    VFile data(Path("db/Shop.8ZD"));
+    dialogtest::ScriptedUser user;
+    const bool rebuilt = fServices.IntegrateJournal(&data);
+    db_SetHostDatabase(nullptr);
+    EXPECT_FALSE(rebuilt);
+    EXPECT_TRUE(user.fShown.empty());
+    EXPECT_EQ(fs::file_size(P("db/Shop.8ZD")), size);
+    ASSERT_EQ(fBase->OpenDataFile(VString(P("db/Shop.8ZD").c_str()), true), VE_OK);
+    fContext = Adopt(fBase->NewContext());
+}

@@ -9,7 +9,13 @@
 #include <fstream>
 
 #include "../../Sources/CoreRuntime/support/DataFixture.h"
+#include "app/project/V8ZFileExtensions.h"
+#include "database/V8ZDatabase.h"
 #include "maintenance/VJournalCommands.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/chain/V8ZOpeningHost.h"
+#include "opening/chain/V8ZOpeningServices.h"
+#include "platform/core/VFile.h"
 #include "opening/host/V8ZJournalOpening.h"
 #include "platform/core/VFilePath.h"
 
@@ -184,6 +190,127 @@ TEST_F(DataFileCommands, TableFragmentation)
     EXPECT_EQ(Real("vFrag"), 25);
     EXPECT_EQ(Text("vName"), "Clients");
     EXPECT_GT(Real("vSize"), 0);
+}
+
+// Another database: the path must name a database file or package; the
+// application gives the start-up parameters for it and restarts, or the
+// command fails with -10509.
+struct Restarts {
+    static inline std::string sStructure;
+    static inline int sCount = 0;
+    static inline bool sGivesParameters = true;
+};
+
+TEST_F(DataFileCommands, OpeningAnotherDatabaseChecksThePathAndRestartsOnIt)
+{
+    using namespace ovak;
+    namespace fs = std::filesystem;
+    V8ZRegisterDocumentKinds();
+    fs::create_directories(fDir + "/Shop.8zbase");
+    fs::create_directories(fDir + "/plain");
+    std::ofstream(fDir + "/Shop.8zbase/Shop.8ZB") << "";
+    std::ofstream(fDir + "/notes.txt") << "text";
+    const VOpeningHost saved = opening_GetHost();
+    VOpeningHost host;
+    host.fRestart = [](VDatabaseStartupParameters* inParams) {
+        ++Restarts::sCount;
+        Restarts::sStructure = inParams->GetStructureFile() != nullptr
+                                   ? inParams->GetStructureFile()->GetPath().GetPath().ToStdString()
+                                   : std::string();
+    };
+    host.fStartupParametersForPath = [](const VFilePath& inPath, VDatabaseStartupParameters* ioParams) {
+        if (!Restarts::sGivesParameters)
+            return false;
+        VFilePath structure = inPath;
+        if (inPath.IsFolder())
+            structure.ToSubFile(VString("Shop.8ZB"));
+        VRefPtr<VFile> file(new VFile(structure), false);
+        ioParams->SetStructureFileToOpen(file.Get(), false);
+        return true;
+    };
+    opening_SetHost(host);
+    struct Case {
+        std::string fPath;
+        int fError;
+        bool fGives;
+    };
+    const std::vector<Case> cases = {
+        {fDir + "/missing.8ZB", -43, true},
+        {fDir + "/notes.txt", -37, true},
+        {fDir + "/nowhere.8zbase/", -120, true},
+        {fDir + "/plain", -37, true},
+        {fDir + "/Shop.8zbase/Shop.8ZB", -10509, false},
+        {fDir + "/Shop.8zbase", 0, true},
+        {fDir + "/Shop.8zbase/Shop.8ZB", 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fPath);
+        Restarts::sCount = 0;
+        Restarts::sStructure.clear();
+        Restarts::sGivesParameters = c.fGives;
+        EXPECT_EQ(Run("Open database(" + Quoted(c.fPath) + ")"), c.fError);
+        EXPECT_EQ(Restarts::sCount, c.fError == 0 ? 1 : 0);
+        if (c.fError == 0)
+            EXPECT_EQ(fs::path(Restarts::sStructure), fs::path(fDir + "/Shop.8zbase/Shop.8ZB"));
+        VErrorContext::Current().Clear();
+    }
+    opening_SetHost(saved);
+}
+
+// The data file keeps its tables' definitions: none is lost from this
+// structure, and the project method a structure-opening database gets makes
+// a new structure file from them, which opens the data file again.
+TEST_F(DataFileCommands, TheDataFilesTableDefinitionsGiveItsTablesBack)
+{
+    using namespace ovak;
+    ASSERT_EQ(Run("Declare text array(aLost;2)\nGet list of tables to be resurected(aLost)\n"
+                  "vCount:=Array length(aLost)"),
+              0);
+    EXPECT_EQ(Real("vCount"), 0);
+
+    const auto patch = opening_GetServices().fRebuildStructureFromData;
+    ASSERT_NE(patch, nullptr);
+    const VString name("$GENERATE STRUCTURE FROM DATA");
+    fDatabase.Get()->RegisterProjectMethodPatch(name, patch);
+    const std::string made = fDir + "/made.8zb";
+    EXPECT_EQ(
+        Run("Execute method(\"$GENERATE STRUCTURE FROM DATA\";*;" + Quoted(made) + ";" + Quoted(fDir + "/d.8zd") + ")"),
+        0);
+    fDatabase.Get()->RegisterProjectMethodPatch(name, nullptr);
+    VError err = VE_OK;
+    VRefPtr<CDB8ZBase> rebuilt(CDB8ZManager::Get()->OpenBase(VString(made.c_str()), 0, false, err), false);
+    ASSERT_TRUE(rebuilt) << err;
+    EXPECT_EQ(rebuilt->GetUUID(), fBase->GetUUID());
+    ASSERT_EQ(rebuilt->CountTables(), fBase->CountTables());
+    for (int16_t n = 1; n <= fBase->CountTables(); ++n) {
+        VRefPtr<CDB8ZTable> mine(fBase->RetainTable(n), false), theirs(rebuilt->RetainTable(n), false);
+        ASSERT_TRUE(mine && theirs) << n;
+        EXPECT_EQ(theirs->GetName().ToStdString(), mine->GetName().ToStdString());
+        EXPECT_EQ(theirs->CountFields(), mine->CountFields());
+    }
+    rebuilt->Close();
+}
+
+// Queries are described only while asked: the statement with its values,
+// and the planner's steps as text or XML; the last one described stays.
+TEST_F(DataFileCommands, QueriesAreDescribedWhileAsked)
+{
+    ASSERT_EQ(Run("Query records([Clients];[Clients]Code;=;2)\nvPath:=Get last query path(0)"), 0);
+    EXPECT_EQ(Text("vPath"), "");
+    ASSERT_EQ(Run("Describre query execution(True)\nQuery records([Clients];[Clients]Code;=;2)\n"
+                  "vPath:=Get last query path(0)\nvPathXML:=Get last query path(1)\n"
+                  "vPlan:=Get last query plan(0)\nvPlanXML:=Get last query plan(1)"),
+              0);
+    const std::string path = Text("vPath"), plan = Text("vPlan");
+    EXPECT_NE(path.find("Clients"), std::string::npos) << path;
+    EXPECT_NE(path.find("2"), std::string::npos) << path;
+    EXPECT_EQ(Text("vPathXML").rfind("<query_path><statement>", 0), 0u) << Text("vPathXML");
+    EXPECT_TRUE(plan.find("SCAN") != std::string::npos || plan.find("SEARCH") != std::string::npos) << plan;
+    EXPECT_EQ(Text("vPlanXML").rfind("<query_plan><step detail=\"", 0), 0u) << Text("vPlanXML");
+    ASSERT_EQ(Run("Describre query execution(False)\nQuery records([Clients];[Clients]Code;=;3)\n"
+                  "vAfter:=Get last query path(0)"),
+              0);
+    EXPECT_EQ(Text("vAfter"), path);
 }
 
 }   // namespace

@@ -168,3 +168,64 @@ TEST(XmlPrefsStore, FileIsWrittenOnlyWhenItChanges)
 }
 
 }   // namespace
+
+namespace {
+
+// A cache record of two fields, as the client's cache keeps them.
+class CacheEntry : public VXmlComplexNode {
+public:
+    CacheEntry() : VXmlComplexNode(VString("entry"), 2) {}
+    VXmlComplexNode* CreateInstance() const override { return new CacheEntry(); }
+    void GetFieldName(uint32_t inIndex, VString& outName) const override
+    {
+        outName = VString(inIndex == 1 ? "name" : "stamp");
+    }
+    void GetFieldValue(uint32_t inIndex, VString& outValue) const override { outValue = fValues[inIndex - 1]; }
+    void SetFieldValue(uint32_t inIndex, const VString& inValue) override { fValues[inIndex - 1] = inValue; }
+    VString fValues[2];
+};
+
+std::unique_ptr<VXmlComplexNode> Entry(const char* inName, const char* inStamp)
+{
+    auto entry = std::make_unique<CacheEntry>();
+    entry->fValues[0] = VString(inName);
+    entry->fValues[1] = VString(inStamp);
+    return entry;
+}
+
+}   // namespace
+
+TEST(XmlPrefsStore, ComplexNodesAloneAndRepeated)
+{
+    VXmlPrefs prefs;
+    CacheEntry one;
+    one.fValues[0] = VString("forms");
+    ASSERT_TRUE(prefs.SetComplexNode(VString("/Cache/Last"), one));
+    EXPECT_NE(Serialized(prefs).find("<Last><name>forms</name><stamp></stamp></Last>"), std::string::npos)
+        << Serialized(prefs);
+    CacheEntry read;
+    ASSERT_TRUE(prefs.GetComplexNode(VString("/Cache/Last"), read));
+    EXPECT_EQ(read.fValues[0].ToStdString(), "forms");
+    EXPECT_FALSE(prefs.GetComplexNode(VString("/Cache/Missing"), read));
+    EXPECT_FALSE(prefs.SetComplexNode(VString("/Other/Last"), one));
+
+    // Written items with a gap for an empty entry; items beyond stay.
+    ASSERT_TRUE(prefs.SetNodeText(VString("/Cache/Items/entry[4]/name"), VString("kept")));
+    std::vector<std::unique_ptr<VXmlComplexNode>> nodes;
+    nodes.push_back(Entry("a", "1"));
+    nodes.push_back(nullptr);
+    nodes.push_back(Entry("c", "3"));
+    ASSERT_TRUE(prefs.SetNodeArrayComplexNode(VString("/Cache/Items"), nodes));
+    std::vector<std::unique_ptr<VXmlComplexNode>> back;
+    // The empty second item ends the reading.
+    ASSERT_TRUE(prefs.GetNodeArrayComplexNode(VString("/Cache/Items"), VString("entry"), CacheEntry(), back));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(static_cast<CacheEntry&>(*back[0]).fValues[1].ToStdString(), "1");
+    VString text;
+    ASSERT_TRUE(prefs.GetNodeText(VString("/Cache/Items/entry[3]/name"), text));
+    EXPECT_EQ(text.ToStdString(), "c");
+    ASSERT_TRUE(prefs.GetNodeText(VString("/Cache/Items/entry[4]/name"), text));
+    EXPECT_EQ(text.ToStdString(), "kept");
+    EXPECT_FALSE(prefs.GetNodeArrayComplexNode(VString("/Cache/None"), VString("entry"), CacheEntry(), back));
+    EXPECT_TRUE(back.empty());
+}
