@@ -16,6 +16,8 @@
 #include <map>
 
 #include "platform/graphics/VImageGraphicContext.h"
+#include "platform/gui/VContentView.h"
+#include "platform/gui/VIMEManager.h"
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowBackend.h"
@@ -217,6 +219,11 @@ public:
         g_signal_connect(n.fWindow, "delete-event", G_CALLBACK(&OnDelete), self);
         g_signal_connect(n.fWindow, "window-state-event", G_CALLBACK(&OnWindowState), self);
         g_signal_connect(n.fIM, "commit", G_CALLBACK(&OnCommit), self);
+        g_signal_connect(n.fIM, "preedit-changed", G_CALLBACK(&OnPreeditChanged), self);
+        g_signal_connect(n.fIM, "retrieve-surrounding", G_CALLBACK(&OnRetrieveSurrounding), self);
+        g_signal_connect(n.fIM, "delete-surrounding", G_CALLBACK(&OnDeleteSurrounding), self);
+        g_signal_connect(n.fArea, "realize", G_CALLBACK(&OnAreaRealize), self);
+        g_signal_connect(n.fWindow, "focus-out-event", G_CALLBACK(&OnFocusOut), self);
         fNative[inWindow.GetData()] = n;
         ApplyWindowAttributes(inWindow);
         SetPlatformWindowTitle(inWindow);
@@ -338,6 +345,7 @@ public:
              i < 1000 && !sDisplayLost && !fMenuBar.HasPendingChoice() && g_main_context_iteration(nullptr, FALSE); ++i)
             served = true;
         if (!sDisplayLost) {
+            FollowInputMethods();
             CheckDragEnded();
             PushPasteboard();
             fMenuBar.Follow();
@@ -357,6 +365,15 @@ public:
     }
 
     VGtkMenuBar& GetMenuBar() { return fMenuBar; }
+
+    bool GetInputCursor(const VWindow& inWindow, VRect& outLocal)
+    {
+        Native* n = Find(inWindow);
+        if (n == nullptr)
+            return false;
+        outLocal = n->fCursor;
+        return true;
+    }
 
     bool IsOnDisplay() const override { return true; }
 
@@ -578,6 +595,8 @@ private:
         GtkWidget* fArea = nullptr;
         GtkIMContext* fIM = nullptr;
         Link* fLink = nullptr;
+        uint32_t fIMStamp = 0;   // the client's delegate stamp the input method last saw
+        VRect fCursor;           // the caret last given to the input method (local)
         VRect fAsked;   // the content rectangle last asked of the display
     };
 
@@ -714,8 +733,17 @@ private:
         uint16_t code = KeyCodeOf(inEvent->keyval);
         uint32_t mods = ModifiersOf(inEvent->state);
         VWindowServer& server = VWindowServer::Get();
+        // The input method sees the key first (it composes, or commits
+        // plain characters); what it leaves is a key of the window.
+        auto it = link->fBackend->fNative.find(link->fData);
+        const bool composing = InputMethodEnabled(w);
+        if (composing && it != link->fBackend->fNative.end() &&
+            gtk_im_context_filter_keypress(it->second.fIM, inEvent)) {
+            PlaceCursor(it->second, w);
+            return TRUE;
+        }
+        guint32 c = gdk_keyval_to_unicode(inEvent->keyval);
         if (code != 0 || (mods & (kModifier_Command | kModifier_Control)) != 0) {
-            guint32 c = gdk_keyval_to_unicode(inEvent->keyval);
             // The shortcut of a menu item is the menu bar's before the window's.
             if (down && link->fBackend->fMenuBar.ChooseByShortcut(c, mods))
                 return TRUE;
@@ -725,30 +753,165 @@ private:
             server.PostKey(down ? kEventSub_KeyDown : kEventSub_KeyUp, text, code, mods, w);
             return TRUE;
         }
-        auto it = link->fBackend->fNative.find(link->fData);
-        if (it != link->fBackend->fNative.end() && gtk_im_context_filter_keypress(it->second.fIM, inEvent))
-            return TRUE;
-        if (!down)
+        if (!down) {
             server.PostKey(kEventSub_KeyUp, VString(), 0, mods, w);
+        } else if (!composing && c != 0 && c < 0x10000 && !g_unichar_iscntrl(c)) {
+            // Without the input method a character key is typed as it is.
+            VString text;
+            text.AppendUniChar(UniChar(c));
+            server.PostKey(kEventSub_KeyDown, text, 0, mods | kModifier_TextInput, w);
+        }
         return TRUE;
+    }
+
+    // Whether the window's keys go through the input method: not while its
+    // client has switched it off.
+    static bool InputMethodEnabled(const VWindow& inWindow)
+    {
+        VContentView* content = inWindow.GetContentView();
+        return content == nullptr || content->GetIMEManager().IsIMEEnabled();
     }
 
     static void OnCommit(GtkIMContext*, const gchar* inText, gpointer inLink)
     {
-        VWindow w = WindowOf(static_cast<Link*>(inLink));
+        auto* link = static_cast<Link*>(inLink);
+        VWindow w = WindowOf(link);
         if (w.IsNull())
             return;
-        VString text(inText);
-        for (int32_t i = 0; i < text.GetLength(); ++i) {
-            VString one;
-            one.AppendUniChar(text[i]);
-            VWindowServer::Get().PostKey(kEventSub_KeyDown, one, 0, kModifier_TextInput, w);
+        VWindowServer::Get().PostCommittedText(VString(inText), w);
+        if (Native* n = link->fBackend->Find(w))
+            PlaceCursor(*n, w);
+    }
+
+    static void OnPreeditChanged(GtkIMContext* inIM, gpointer inLink)
+    {
+        auto* link = static_cast<Link*>(inLink);
+        VWindow w = WindowOf(link);
+        if (w.IsNull())
+            return;
+        gchar* text = nullptr;
+        gint cursor = 0;
+        gtk_im_context_get_preedit_string(inIM, &text, nullptr, &cursor);
+        // GTK counts the cursor in characters, the client in UTF-16 units.
+        VString marked(text != nullptr ? text : "");
+        glong units = 0;
+        if (text != nullptr && cursor > 0) {
+            gunichar2* utf16 =
+                g_utf8_to_utf16(text, g_utf8_offset_to_pointer(text, cursor) - text, nullptr, &units, nullptr);
+            g_free(utf16);
         }
+        g_free(text);
+        (void)VWindowServer::Get().PostMarkedText(marked, int32_t(units), w);
+        if (Native* n = link->fBackend->Find(w))
+            PlaceCursor(*n, w);
+    }
+
+    // The text around the caret, without the marked text, for input
+    // methods that read what is there.
+    static gboolean OnRetrieveSurrounding(GtkIMContext* inIM, gpointer inLink)
+    {
+        VWindow w = WindowOf(static_cast<Link*>(inLink));
+        ITextInputClient* client = w.IsNull() ? nullptr : VWindowServer::Get().GetTextInputClient(w);
+        if (client == nullptr)
+            return FALSE;
+        VTextRange all;
+        VString text = client->attributedSubstringForProposedRange(VTextRange{0, INT32_MAX}, &all);
+        if (all.IsNotFound())
+            return FALSE;
+        VTextRange selection = client->selectedRange();
+        int32_t caret = selection.IsNotFound() ? 0 : selection.fLocation;
+        VTextRange marked = client->markedRange();
+        if (!marked.IsNotFound()) {
+            text.Remove(marked.fLocation + 1, marked.fLength);
+            caret = marked.fLocation;
+        }
+        VString before;
+        text.GetSubString(1, caret, before);
+        const std::string utf8 = text.ToStdString();
+        gtk_im_context_set_surrounding(inIM, utf8.c_str(), gint(utf8.size()), gint(before.ToStdString().size()));
+        return TRUE;
+    }
+
+    static gboolean OnDeleteSurrounding(GtkIMContext*, gint inOffset, gint inCount, gpointer inLink)
+    {
+        VWindow w = WindowOf(static_cast<Link*>(inLink));
+        ITextInputClient* client = w.IsNull() ? nullptr : VWindowServer::Get().GetTextInputClient(w);
+        if (client == nullptr || inCount <= 0)
+            return FALSE;
+        VTextRange selection = client->selectedRange();
+        if (selection.IsNotFound() || selection.fLocation + inOffset < 0)
+            return FALSE;
+        client->insertText(VString(), VTextRange{selection.fLocation + inOffset, inCount});
+        return TRUE;
+    }
+
+    static void OnAreaRealize(GtkWidget* inArea, gpointer inLink)
+    {
+        auto* link = static_cast<Link*>(inLink);
+        auto it = link->fBackend->fNative.find(link->fData);
+        if (it != link->fBackend->fNative.end())
+            gtk_im_context_set_client_window(it->second.fIM, gtk_widget_get_window(inArea));
+    }
+
+    // The input method's caret: the client's selection on the screen, in
+    // the window's coordinates.
+    static void PlaceCursor(Native& ioNative, const VWindow& inWindow)
+    {
+        ITextInputClient* client = VWindowServer::Get().GetTextInputClient(inWindow);
+        if (client == nullptr)
+            return;
+        VTextRange selection = client->selectedRange();
+        if (selection.IsNotFound())
+            return;
+        VTextRange actual;
+        VRect r = client->firstRectForCharacterRange(selection, &actual);
+        if (actual.IsNotFound())
+            return;
+        VPoint local = inWindow.GlobalToLocal({r.x, r.y});
+        GdkRectangle place{int(std::lround(local.x)), int(std::lround(local.y)), std::max(1, int(std::lround(r.width))),
+                           std::max(1, int(std::lround(r.height)))};
+        ioNative.fCursor = VRect{double(place.x), double(place.y), double(place.width), double(place.height)};
+        gtk_im_context_set_cursor_location(ioNative.fIM, &place);
+    }
+
+    // A composition does not follow the focus to another element: when the
+    // window's client changed its element, the input method starts again.
+    // The key window's caret is given again after the keys of the round
+    // reached its text.
+    void FollowInputMethods()
+    {
+        const VWindow key = VWindowServer::Get().GetKeyWindow();
+        for (auto& [data, native] : fNative) {
+            VContentView* content = data->GetContentView();
+            if (content == nullptr)
+                continue;
+            const uint32_t stamp = content->GetIMEManager().GetDelegateStamp();
+            const bool moved = stamp != native.fIMStamp;
+            if (moved) {
+                native.fIMStamp = stamp;
+                gtk_im_context_reset(native.fIM);
+            }
+            if (moved || (!key.IsNull() && key.GetData() == data))
+                if (VWindow w = WindowOf(native.fLink); !w.IsNull())
+                    PlaceCursor(native, w);
+        }
+    }
+
+    static gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer inLink)
+    {
+        auto* link = static_cast<Link*>(inLink);
+        auto it = link->fBackend->fNative.find(link->fData);
+        if (it != link->fBackend->fNative.end())
+            gtk_im_context_focus_out(it->second.fIM);
+        return FALSE;
     }
 
     static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer inLink)
     {
-        VWindow w = WindowOf(static_cast<Link*>(inLink));
+        auto* link = static_cast<Link*>(inLink);
+        if (auto it = link->fBackend->fNative.find(link->fData); it != link->fBackend->fNative.end())
+            gtk_im_context_focus_in(it->second.fIM);
+        VWindow w = WindowOf(link);
         if (!w.IsNull() && !(VWindowServer::Get().GetKeyWindow() == w)) {
             VWindowServer::Get().Select(w);
             VWindowServer::Get().MakeKey(w);
@@ -908,6 +1071,12 @@ bool GetGtkMenuItemState(const VMenu& inMenu, int32_t inIndex, VGtkMenuItemState
 {
     VGtkMenuBar* bar = ShownMenuBar();
     return bar != nullptr && bar->GetItemState(inMenu, inIndex, outState);
+}
+
+bool GetGtkInputCursorLocation(const VWindow& inWindow, VRect& outLocal)
+{
+    auto* gtk = dynamic_cast<VGtkWindowBackend*>(&VWindowServer::Get().GetBackend());
+    return gtk != nullptr && gtk->GetInputCursor(inWindow, outLocal);
 }
 
 uint64_t GetGtkWindowXID(const VWindow& inWindow)
