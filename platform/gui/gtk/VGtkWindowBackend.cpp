@@ -17,6 +17,7 @@
 
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/gui/VContentView.h"
+#include "platform/gui/VDragAndDrop.h"
 #include "platform/gui/VIMEManager.h"
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VTickClock.h"
@@ -223,6 +224,17 @@ public:
         g_signal_connect(n.fIM, "retrieve-surrounding", G_CALLBACK(&OnRetrieveSurrounding), self);
         g_signal_connect(n.fIM, "delete-surrounding", G_CALLBACK(&OnDeleteSurrounding), self);
         g_signal_connect(n.fArea, "realize", G_CALLBACK(&OnAreaRealize), self);
+        gtk_drag_dest_set(n.fArea, GtkDestDefaults(0), nullptr, 0, GDK_ACTION_COPY);
+        gtk_drag_dest_add_uri_targets(n.fArea);
+        {
+            GtkTargetList* targets = gtk_drag_dest_get_target_list(n.fArea);
+            gtk_target_list_add_text_targets(targets, 0);
+            gtk_target_list_add_image_targets(targets, 0, FALSE);
+        }
+        g_signal_connect(n.fArea, "drag-motion", G_CALLBACK(&OnDragMotion), self);
+        g_signal_connect(n.fArea, "drag-leave", G_CALLBACK(&OnDragLeave), self);
+        g_signal_connect(n.fArea, "drag-drop", G_CALLBACK(&OnDragDrop), self);
+        g_signal_connect(n.fArea, "drag-data-received", G_CALLBACK(&OnDragDataReceived), self);
         g_signal_connect(n.fWindow, "focus-out-event", G_CALLBACK(&OnFocusOut), self);
         fNative[inWindow.GetData()] = n;
         ApplyWindowAttributes(inWindow);
@@ -346,6 +358,7 @@ public:
             served = true;
         if (!sDisplayLost) {
             FollowInputMethods();
+            CheckOutsideDragLeft();
             CheckDragEnded();
             PushPasteboard();
             fMenuBar.Follow();
@@ -547,32 +560,27 @@ private:
         fPushed = board.GetChangeCount();   // not offered back
     }
 
-    static void OnText(GtkClipboard*, const gchar* inText, gpointer inSelf)
+    // What the display offers (on the clipboard or in a drag) as a scrap.
+    static bool ScrapOfText(const gchar* inText, VScrap& outScrap)
     {
-        if (inText == nullptr)
-            return;
-        VScrap content;
-        if (content.PutText(VString(inText), eCRM_NONE))
-            static_cast<VGtkWindowBackend*>(inSelf)->Took(content);
+        return inText != nullptr && outScrap.PutText(VString(inText), eCRM_NONE);
     }
 
-    static void OnImage(GtkClipboard*, GdkPixbuf* inImage, gpointer inSelf)
+    static bool ScrapOfImage(GdkPixbuf* inImage, VScrap& outScrap)
     {
         gchar* bytes = nullptr;
         gsize size = 0;
         if (inImage == nullptr || !gdk_pixbuf_save_to_buffer(inImage, &bytes, &size, "png", nullptr, nullptr))
-            return;
-        VScrap content;
+            return false;
         std::vector<uint8_t> png(reinterpret_cast<uint8_t*>(bytes), reinterpret_cast<uint8_t*>(bytes) + size);
         g_free(bytes);
-        if (content.PutPictureData(VString(SCRAP_KIND_PNG), png))
-            static_cast<VGtkWindowBackend*>(inSelf)->Took(content);
+        return outScrap.PutPictureData(VString(SCRAP_KIND_PNG), png);
     }
 
-    static void OnUris(GtkClipboard*, gchar** inUris, gpointer inSelf)
+    static bool ScrapOfUris(gchar** inUris, VScrap& outScrap)
     {
         if (inUris == nullptr)
-            return;
+            return false;
         std::vector<VFilePath> paths;
         for (gchar** u = inUris; *u != nullptr; ++u) {
             gchar* file = g_filename_from_uri(*u, nullptr, nullptr);   // local files only
@@ -580,9 +588,144 @@ private:
                 paths.emplace_back(VString(file));
             g_free(file);
         }
+        return !paths.empty() && outScrap.PutFilePaths(paths);
+    }
+
+    static void OnText(GtkClipboard*, const gchar* inText, gpointer inSelf)
+    {
         VScrap content;
-        if (!paths.empty() && content.PutFilePaths(paths))
+        if (ScrapOfText(inText, content))
             static_cast<VGtkWindowBackend*>(inSelf)->Took(content);
+    }
+
+    static void OnImage(GtkClipboard*, GdkPixbuf* inImage, gpointer inSelf)
+    {
+        VScrap content;
+        if (ScrapOfImage(inImage, content))
+            static_cast<VGtkWindowBackend*>(inSelf)->Took(content);
+    }
+
+    static void OnUris(GtkClipboard*, gchar** inUris, gpointer inSelf)
+    {
+        VScrap content;
+        if (ScrapOfUris(inUris, content))
+            static_cast<VGtkWindowBackend*>(inSelf)->Took(content);
+    }
+
+    // Drags of other programs over a window: their data is asked for at
+    // the first pass over it, then they go the application's drag road
+    // (the view under the mouse that accepts the data is the target) until
+    // the drop or the leave. GTK says leave before a drop, so a leave ends
+    // the drag only when no drop followed it in the same round.
+    static gboolean OnDragMotion(GtkWidget* inArea, GdkDragContext* inDrag, gint inX, gint inY, guint inTime,
+                                 gpointer inLink)
+    {
+        auto* link = static_cast<Link*>(inLink);
+        VWindow w = WindowOf(link);
+        VGtkWindowBackend* self = link->fBackend;
+        if (w.IsNull())
+            return FALSE;
+        self->fDragLeft = false;
+        VDragAndDrop& drag = VDragAndDrop::Get();
+        if (!drag.IsDragging()) {
+            if (!self->fDragAsked) {
+                GdkAtom target = gtk_drag_dest_find_target(inArea, inDrag, nullptr);
+                if (target == GDK_NONE)
+                    return FALSE;
+                self->fDragAsked = true;
+                gtk_drag_get_data(inArea, inDrag, target, inTime);
+            }
+            gdk_drag_status(inDrag, GdkDragAction(0), inTime);
+            return TRUE;
+        }
+        if (!drag.IsFromOutside())
+            return FALSE;
+        drag.Track(GlobalPoint(w, inX, inY));
+        gdk_drag_status(inDrag, drag.GetTarget() != nullptr ? GDK_ACTION_COPY : GdkDragAction(0), inTime);
+        return TRUE;
+    }
+
+    static void OnDragLeave(GtkWidget*, GdkDragContext*, guint, gpointer inLink)
+    {
+        static_cast<Link*>(inLink)->fBackend->fDragLeft = true;
+    }
+
+    static gboolean OnDragDrop(GtkWidget* inArea, GdkDragContext* inDrag, gint inX, gint inY, guint inTime,
+                               gpointer inLink)
+    {
+        auto* link = static_cast<Link*>(inLink);
+        VWindow w = WindowOf(link);
+        VGtkWindowBackend* self = link->fBackend;
+        self->fDragLeft = false;
+        VDragAndDrop& drag = VDragAndDrop::Get();
+        if (w.IsNull() || (drag.IsDragging() && !drag.IsFromOutside())) {
+            gtk_drag_finish(inDrag, FALSE, FALSE, inTime);
+            return TRUE;
+        }
+        if (!drag.IsDragging()) {
+            // The data has not come yet: the drop happens when it does.
+            GdkAtom target = gtk_drag_dest_find_target(inArea, inDrag, nullptr);
+            if (target == GDK_NONE) {
+                gtk_drag_finish(inDrag, FALSE, FALSE, inTime);
+                return TRUE;
+            }
+            self->fDropPending = true;
+            gtk_drag_get_data(inArea, inDrag, target, inTime);
+            return TRUE;
+        }
+        const bool taken = drag.Drop(GlobalPoint(w, inX, inY));
+        self->fDragAsked = false;
+        gtk_drag_finish(inDrag, taken, FALSE, inTime);
+        return TRUE;
+    }
+
+    static void OnDragDataReceived(GtkWidget*, GdkDragContext* inDrag, gint inX, gint inY, GtkSelectionData* inData,
+                                   guint, guint inTime, gpointer inLink)
+    {
+        auto* link = static_cast<Link*>(inLink);
+        VWindow w = WindowOf(link);
+        VGtkWindowBackend* self = link->fBackend;
+        const bool drop = self->fDropPending;
+        self->fDropPending = false;
+        VScrap scrap;
+        bool read = false;
+        if (inData != nullptr && gtk_selection_data_get_length(inData) >= 0) {
+            gchar** uris = gtk_selection_data_get_uris(inData);
+            read = ScrapOfUris(uris, scrap);
+            g_strfreev(uris);
+            if (!read) {
+                guchar* text = gtk_selection_data_get_text(inData);
+                read = ScrapOfText(reinterpret_cast<const gchar*>(text), scrap);
+                g_free(text);
+            }
+            if (!read) {
+                GdkPixbuf* image = gtk_selection_data_get_pixbuf(inData);
+                read = ScrapOfImage(image, scrap);
+                if (image != nullptr)
+                    g_object_unref(image);
+            }
+        }
+        VDragAndDrop& drag = VDragAndDrop::Get();
+        const bool started =
+            !w.IsNull() && read && !drag.IsDragging() && drag.StartFromOutside(scrap, GlobalPoint(w, inX, inY));
+        if (drop) {
+            const bool taken = started && drag.Drop(GlobalPoint(w, inX, inY));
+            self->fDragAsked = false;
+            gtk_drag_finish(inDrag, taken, FALSE, inTime);
+        } else if (started) {
+            gdk_drag_status(inDrag, drag.GetTarget() != nullptr ? GDK_ACTION_COPY : GdkDragAction(0), inTime);
+        }
+    }
+
+    // A drag of another program that left the windows without a drop.
+    void CheckOutsideDragLeft()
+    {
+        if (!fDragLeft)
+            return;
+        fDragLeft = false;
+        fDragAsked = false;
+        if (VDragAndDrop::Get().IsFromOutside())
+            VDragAndDrop::Get().Cancel();
     }
 
     struct Link {
@@ -990,6 +1133,9 @@ public:
 private:
     std::map<const VWindowData*, Native> fNative;
     VGtkMenuBar fMenuBar;
+    bool fDragAsked = false;     // the data of another program's drag was asked for
+    bool fDropPending = false;   // ... for its drop
+    bool fDragLeft = false;      // it left a window (a drop may still follow)
     bool fWatchDrag = false;
     GtkClipboard* fClipboard = nullptr;
     gulong fOwnerChange = 0;
