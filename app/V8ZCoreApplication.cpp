@@ -19,6 +19,7 @@
 #include "app/startup/V8ZStartupResources.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/localization/VDialects.h"
+#include "opening/menus/V8ZToolbar.h"
 #include "platform/mac/ShellServices.h"
 #include "platform/network/VLDAPClient.h"
 #include "platform/zip/VZipComponent.h"
@@ -304,6 +305,8 @@ void V8ZCoreApplication::DoQuit()
         std::fprintf(stderr, "%s: tasks are still running at quit\n", fProductName.ToStdString().c_str());
         SetExitStatus(kExitStatus_TasksPending);
     }
+    // The toolbar goes with the processes that showed it.
+    V8ZToolbar::Set(nullptr);
 }
 
 }  // namespace ovak

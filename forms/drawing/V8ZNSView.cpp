@@ -7,7 +7,10 @@
 #include "opening/windows/V8ZWindowServices.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "platform/gui/VContentView.h"
+#include "platform/gui/VFocusable.h"
 #include "platform/gui/VSound.h"
+#include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
 #include "values/context/VFormContext.h"
 
@@ -91,8 +94,18 @@ bool XMacNSView_saisierec::acceptsFirstResponder(bool inMouseDown, const VPoint&
     return !inMouseDown || fZ->IsFocusableAt(inWindowPoint.x, inWindowPoint.y);
 }
 
+// The focused view of the window when it is another view than this one.
+VView* XMacNSView_saisierec::OtherResponder(const VWindow& inWindow) const
+{
+    VContentView* content = inWindow.IsClosed() ? nullptr : inWindow.GetContentView();
+    VView* focus = content != nullptr ? content->GetFocus() : nullptr;
+    return focus != this ? focus : nullptr;
+}
+
 bool XMacNSView_saisierec::DispatchKeyEvent(const VWindow& inWindow, VKeyEvent* inEvent)
 {
+    if (fZ != nullptr && OtherResponder(inWindow) != nullptr)
+        return VWindowMgr::Get().DispatchKeyEvent(inWindow, inEvent);
     IEventDispatcher* app = VWindowServer::Get().GetEventDispatcher();
     return fZ != nullptr && app != nullptr && app->DispatchKeyEvent(inWindow, inEvent);
 }
@@ -129,6 +142,12 @@ bool XMacNSView_saisierec::DispatchMouseEvent(const VWindow& inWindow, VMouseEve
         return true;
     }
     IEventDispatcher* app = server.GetEventDispatcher();
+    // The moves and the up after a click on another view are that view's.
+    if (fOtherTracking && kind != kEventSub_MouseDown) {
+        if (kind == kEventSub_MouseUp)
+            fOtherTracking = false;
+        return VWindowMgr::Get().DispatchMouseEvent(inWindow, inEvent);
+    }
     if (kind != kEventSub_MouseDown)
         return app != nullptr && app->DispatchMouseEvent(inWindow, inEvent);
 
@@ -144,6 +163,21 @@ bool XMacNSView_saisierec::DispatchMouseEvent(const VWindow& inWindow, VMouseEve
     if (inWindow.IsClosed() || !acceptsFirstMouse(number))
         return true;
     VPoint local = inWindow.GlobalToLocal(inEvent->GetPosition());
+    // A view of the window in front of this one takes its own click (and
+    // the focus when it accepts it).
+    VContentView* content = inWindow.GetContentView();
+    VView* hit = content != nullptr
+                     ? content->HitTest({local.x - content->GetBounds().x, local.y - content->GetBounds().y})
+                     : nullptr;
+    if (hit != nullptr && hit != this && hit != content) {
+        fOtherTracking = true;
+        return VWindowMgr::Get().DispatchMouseEvent(inWindow, inEvent);
+    }
+    fOtherTracking = false;
+    // A click where the form can take the focus makes this view the first
+    // responder again.
+    if (OtherResponder(inWindow) != nullptr && acceptsFirstResponder(true, local))
+        (void)TakeFocus();
     if ((inWindow.GetData()->fAttributes.fStyle & kWindowStyle_TexturedBackground) &&
         !fZ->IsObjectAt(local.x, local.y)) {
         fMovingWindow = true;
@@ -151,6 +185,94 @@ bool XMacNSView_saisierec::DispatchMouseEvent(const VWindow& inWindow, VMouseEve
         return true;
     }
     return app != nullptr && app->DispatchMouseEvent(inWindow, inEvent);
+}
+
+// ---------------------------------------------------------------------------
+// Text input: to the manager of the focused text object.
+
+VIMEManager* XMacNSView_saisierec::ovakInputClient() const
+{
+    VWindow window = GetWindow();
+    VContentView* content = window.IsNull() || window.IsClosed() ? nullptr : window.GetContentView();
+    if (fZ == nullptr || content == nullptr || window.GetData()->fEventView != this)
+        return nullptr;
+    VIMEManager& ime = content->GetIMEManager();
+    IIMEManagerDelegate* delegate = ime.GetDelegate();
+    return delegate != nullptr && delegate->IME_GetWindow() == window ? &ime : nullptr;
+}
+
+bool XMacNSView_saisierec::hasMarkedText() const
+{
+    VIMEManager* client = ovakInputClient();
+    return client != nullptr && client->hasMarkedText();
+}
+
+VTextRange XMacNSView_saisierec::markedRange() const
+{
+    VIMEManager* client = ovakInputClient();
+    return client != nullptr ? client->markedRange() : VTextRange{};
+}
+
+VTextRange XMacNSView_saisierec::selectedRange() const
+{
+    VIMEManager* client = ovakInputClient();
+    return client != nullptr ? client->selectedRange() : VTextRange{};
+}
+
+void XMacNSView_saisierec::setMarkedText(const VString& inText, VTextRange inSelected, VTextRange inReplacement)
+{
+    if (VIMEManager* client = ovakInputClient())
+        client->setMarkedText(inText, inSelected, inReplacement);
+}
+
+void XMacNSView_saisierec::unmarkText()
+{
+    if (VIMEManager* client = ovakInputClient())
+        client->unmarkText();
+}
+
+std::vector<VString> XMacNSView_saisierec::validAttributesForMarkedText() const
+{
+    VIMEManager* client = ovakInputClient();
+    return client != nullptr ? client->validAttributesForMarkedText() : std::vector<VString>();
+}
+
+VString XMacNSView_saisierec::attributedSubstringForProposedRange(VTextRange inRange, VTextRange* outActual) const
+{
+    if (VIMEManager* client = ovakInputClient())
+        return client->attributedSubstringForProposedRange(inRange, outActual);
+    if (outActual != nullptr)
+        *outActual = VTextRange{};
+    return VString();
+}
+
+void XMacNSView_saisierec::insertText(const VString& inText, VTextRange inReplacement)
+{
+    if (VIMEManager* client = ovakInputClient())
+        client->insertText(inText, inReplacement);
+    else
+        VWindowServer::Get().PostTypedText(inText, GetWindow());   // typed into the form as it is
+}
+
+int32_t XMacNSView_saisierec::characterIndexForPoint(const VPoint& inGlobal) const
+{
+    VIMEManager* client = ovakInputClient();
+    return client != nullptr ? client->characterIndexForPoint(inGlobal) : VTextRange::kNotFound;
+}
+
+VRect XMacNSView_saisierec::firstRectForCharacterRange(VTextRange inRange, VTextRange* outActual) const
+{
+    if (VIMEManager* client = ovakInputClient())
+        return client->firstRectForCharacterRange(inRange, outActual);
+    if (outActual != nullptr)
+        *outActual = VTextRange{};
+    return VRect{};
+}
+
+bool XMacNSView_saisierec::doCommandBySelector(const VString& inCommand)
+{
+    VIMEManager* client = ovakInputClient();
+    return client != nullptr && client->doCommandBySelector(inCommand);
 }
 
 void XMacNSView_saisierec::DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion)
@@ -194,6 +316,7 @@ bool V8ZNSView::_InstallForSaisierec(const VWindow& inWindow, saisierec* inConte
     view->SetBounds(content->GetLocalBounds(), false);
     fWindow = inWindow;
     inWindow.GetData()->fEventView = view;
+    (void)view->TakeFocus();   // the window's first responder
     // The form's size limits go to the platform window.
     VWindowAttributes attributes = inWindow.GetData()->fAttributes;
     int16_t minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;

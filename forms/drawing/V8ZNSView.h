@@ -6,6 +6,11 @@
 // still get theirs), the click that brought a document window to the
 // front, and clicks on the empty background of a textured window, which
 // move the window. It draws by asking the form to draw the dirty region.
+// It is the window's first responder while the form has the focus;
+// another view of the window that takes the focus (or a click, being in
+// front of it) takes the keys and its clicks through the view road.
+// The window's input method talks to it: it passes each text-input
+// message on to the input method manager of the focused text object.
 // `V8ZNSView` is the owner through which the data entry installs,
 // invalidates, redraws and uninstalls it.
 // Thread rule: main task and cooperative processes (one at a time).
@@ -18,11 +23,12 @@
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VFrame.h"
+#include "platform/gui/VIMEManager.h"
 #include "platform/gui/VWindow.h"
 
 class saisierec;
 
-class XMacNSView_saisierec : public ovak::VFrame, public ovak::IEventDispatcher {
+class XMacNSView_saisierec : public ovak::VFrame, public ovak::IEventDispatcher, public ovak::ITextInputClient {
 public:
     // The view's name, '8ZVW'.
     static const ovak::VString& GetTag();
@@ -43,11 +49,36 @@ public:
     // click and the focus.
     bool acceptsFirstResponder(bool inMouseDown, const ovak::VPoint& inWindowPoint) const;
 
+    // The first responder: a view with a context, which gives way to another
+    // view of the window that takes the focus.
+    bool DoAcceptsFocus() const override { return fZ != nullptr; }
+
     // IEventDispatcher: the window's input before the application's
     // dispatcher. Nothing is dispatched without a context.
     bool DispatchKeyEvent(const ovak::VWindow& inWindow, ovak::VKeyEvent* inEvent) override;
     bool DispatchMouseEvent(const ovak::VWindow& inWindow, ovak::VMouseEvent* inEvent) override;
     bool DispatchWheelEvent(const ovak::VWindow& inWindow, ovak::VWheelEvent* inEvent) override;
+
+    // The input method manager of the focused text object of the view's
+    // form (its window's manager, while a text object of the form is its
+    // delegate); null for none.
+    ovak::VIMEManager* ovakInputClient() const;
+    ovak::ITextInputClient* GetTextInputClient() override { return this; }
+    // ITextInputClient: each to ovakInputClient; without one, no marked
+    // text, no ranges, empty text, no character and the zero rectangle.
+    bool hasMarkedText() const override;
+    ovak::VTextRange markedRange() const override;
+    ovak::VTextRange selectedRange() const override;
+    void setMarkedText(const ovak::VString& inText, ovak::VTextRange inSelected,
+                       ovak::VTextRange inReplacement) override;
+    void unmarkText() override;
+    std::vector<ovak::VString> validAttributesForMarkedText() const override;
+    ovak::VString attributedSubstringForProposedRange(ovak::VTextRange inRange,
+                                                      ovak::VTextRange* outActual) const override;
+    void insertText(const ovak::VString& inText, ovak::VTextRange inReplacement) override;
+    int32_t characterIndexForPoint(const ovak::VPoint& inGlobal) const override;
+    ovak::VRect firstRectForCharacterRange(ovak::VTextRange inRange, ovak::VTextRange* outActual) const override;
+    bool doCommandBySelector(const ovak::VString& inCommand) override;
 
     // Without a context the view is magenta; with one the form draws the
     // region, or it is left for a later update when the form cannot draw now.
@@ -62,8 +93,11 @@ public:
     void DoDragFinished(bool inDropped) override;
 
 private:
+    ovak::VView* OtherResponder(const ovak::VWindow& inWindow) const;
+
     saisierec* fZ;
     bool fMovingWindow = false;   // a click on the textured background moves the window
+    bool fOtherTracking = false;   // another view of the window took the last mouse-down
     ovak::VPoint fLastMouse;
 };
 

@@ -11,7 +11,9 @@
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "platform/gui/VContentView.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VIMEManager.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "values/ChampVar.h"
 #include "values/EntryAttributes8Z.h"
@@ -33,6 +35,7 @@ const VColor kSelection(179, 215, 255);
 
 VFormObject_TextEdit::~VFormObject_TextEdit()
 {
+    LeaveInputMethod();
     if (fView != nullptr)
         fView->SetTextFilterDelegate(nullptr);
 }
@@ -194,12 +197,69 @@ bool VFormObject_TextEdit::DoTakeFocus()
     if (IsEditedTextDirty())
         (void)ValidateTextInput(false, true);
     SetCurEditText(mode != kFocus_Click && (fView->GetFlags() & VStyledTextEditView::kSTEV_Wrap) == 0);
+    if (VIMEManager* ime = GetIMEManager()) {
+        fIMEWindow = IME_GetWindow();
+        ime->SetDelegate(this);
+        // A password is typed key by key: nothing composed shows in clear.
+        if (IsPassword())
+            ime->DisableIME();
+        else
+            ime->EnableIME();
+    }
     Inval(false, true);
     return true;
 }
 
+void VFormObject_TextEdit::LeaveInputMethod()
+{
+    // A composition under way does not survive the focus. The window kept
+    // (not the data entry, which may be going away) finds the manager.
+    VContentView* content = fIMEWindow.GetContentView();
+    if (content != nullptr && content->GetIMEManager().GetDelegate() == this)
+        content->GetIMEManager().SetDelegate(nullptr);
+    fIMEWindow = VWindow();
+}
+
+namespace {
+
+// The input method manager whose delegate is the object, or null.
+const VIMEManager* ComposingFor(const VFormObject_TextEdit& inObject)
+{
+    const VIMEManager* ime = inObject.GetIMEManager();
+    return ime != nullptr && ime->GetDelegate() == &inObject ? ime : nullptr;
+}
+
+}   // namespace
+
+VWindow VFormObject_TextEdit::IME_GetWindow() const
+{
+    saisierec* entry = GetZ();
+    return entry != nullptr ? entry->GetWindow() : VWindow();
+}
+
+bool VFormObject_TextEdit::IME_GetText(VString& outText, int32_t& outSelStart, int32_t& outSelEnd) const
+{
+    if (fView == nullptr) {
+        outText.Clear();
+        outSelStart = outSelEnd = 0;
+        return false;
+    }
+    // A password never gives its text out.
+    outText = fView->GetDisplayedText();
+    fView->GetSelection(outSelStart, outSelEnd);
+    return true;
+}
+
+void VFormObject_TextEdit::IME_Select(int32_t inStart, int32_t inEnd) { Select(inStart, inEnd); }
+
+bool VFormObject_TextEdit::IME_IsTextWrappable() const
+{
+    return fView != nullptr && (fView->GetFlags() & VStyledTextEditView::kSTEV_Wrap) != 0;
+}
+
 bool VFormObject_TextEdit::DoLoseFocus(bool inValidate)
 {
+    LeaveInputMethod();
     (void)VFormObject_Control::DoLoseFocus(inValidate);
     if (fView != nullptr) {
         RemoveFilter();
@@ -289,6 +349,26 @@ VRefPtr<VFont> EntryFont() { return AdoptRef(VFontMgr::RetainStdFont(7)); }
 
 }   // namespace
 
+// The text of a focused entry as it shows, with the input method's marked
+// text in place of the selection; outMarked is the marked range (none
+// without marked text) and the selection is the one the user sees.
+VString ShownText(const VFormObject_TextEdit& inObject, const VStyledTextEditView& inView, VTextRange& outMarked,
+                  int32_t& outSelStart, int32_t& outSelEnd)
+{
+    outMarked = VTextRange{};
+    inView.GetSelection(outSelStart, outSelEnd);
+    const VIMEManager* ime = ComposingFor(inObject);
+    VString text;
+    int32_t start = 0;
+    if (ime == nullptr || !ime->hasMarkedText() || !ime->GetComposedText(text, start))
+        return inView.GetDisplayedText();
+    outMarked = ime->markedRange();
+    const VTextRange selection = ime->selectedRange();
+    outSelStart = selection.fLocation;
+    outSelEnd = selection.fLocation + selection.fLength;
+    return text;
+}
+
 void VFormObject_TextEdit::ClickAt(const VPoint& inPoint, bool inExtend)
 {
     if (fView == nullptr)
@@ -314,6 +394,35 @@ void VFormObject_TextEdit::ClickAt(const VPoint& inPoint, bool inExtend)
     Inval(false, true);
 }
 
+void VFormObject_TextEdit::IME_GetCaretCoords(int32_t inPosition, double& outX, double& outY, double& outHeight) const
+{
+    outX = outY = outHeight = 0;
+    if (fView == nullptr)
+        return;
+    VTextRange marked;
+    int32_t start = 0, end = 0;
+    const VString text = ShownText(*this, *fView, marked, start, end);
+    const VRect box = TextBox(GetViewRect(-1));
+    VRefPtr<VFont> font = EntryFont();
+    const VFontMetrics metrics(font.Get());
+    outX = box.x + metrics.GetCaretPosition(text, std::clamp(inPosition, 0, int32_t(text.GetLength())));
+    outY = box.y;
+    outHeight = box.height;
+}
+
+int32_t VFormObject_TextEdit::IME_GetTextOffsetFromLocalPos(const VPoint& inLocal) const
+{
+    const VRect box = TextBox(GetViewRect(-1));
+    if (fView == nullptr || !box.Contains(inLocal))
+        return -1;
+    VTextRange marked;
+    int32_t start = 0, end = 0;
+    const VString text = ShownText(*this, *fView, marked, start, end);
+    VRefPtr<VFont> font = EntryFont();
+    const VFontMetrics metrics(font.Get());
+    return int32_t(metrics.GetCaretIndexAt(text, inLocal.x - box.x));
+}
+
 void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect, bool inFocused)
 {
     ioContext.SetFillColor(kEntryBackground);
@@ -322,8 +431,10 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
     ioContext.FrameRect(inRect);
     VString text;
     int32_t justification = 0;
+    VTextRange marked;
+    int32_t start = 0, end = 0;
     if (inFocused && fView != nullptr) {
-        text = fView->GetDisplayedText();
+        text = ShownText(*this, *fView, marked, start, end);
     } else {
         (void)GetTextValueForDisplay(text, &justification);
         VStyledText styled;
@@ -354,10 +465,15 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
             return;
     }
     if (editing) {
-        // The selection behind the text, or the caret after it.
-        int32_t start = 0, end = 0;
-        fView->GetSelection(start, end);
+        // The selection behind the text, or the caret after it; the
+        // marked text of the input method underlined.
         const VFontMetrics metrics(font.Get());
+        if (!marked.IsNotFound()) {
+            const double left = box.x + metrics.GetCaretPosition(text, marked.fLocation);
+            const double right = box.x + metrics.GetCaretPosition(text, marked.fLocation + marked.fLength);
+            ioContext.SetLineColor(kText);
+            ioContext.DrawLine(VPoint{left, box.y + box.height - 1}, VPoint{right, box.y + box.height - 1});
+        }
         const double from = box.x + metrics.GetCaretPosition(text, start);
         if (end > start) {
             ioContext.SetFillColor(kSelection);

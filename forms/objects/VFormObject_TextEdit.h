@@ -5,7 +5,10 @@
 // keys (with onBeforeKeystroke, onAfterKeystroke and onSelectionChange
 // around them); unfocused, it shows the value in its display form. The
 // object asks for the redraw of its own rectangle whenever its text or
-// selection changes.
+// selection changes. Focused, it is the delegate of its window's input
+// method manager: what the input method composes shows underlined in place
+// of the selection, and what it commits arrives as typed keys (a password
+// switches the input method off).
 // Thread rule: used on the process that runs its form.
 #pragma once
 
@@ -23,7 +26,9 @@ class VGraphicContext;
 class VKeyEvent;
 }   // namespace ovak
 
-class VFormObject_TextEdit : public VFormObject_Control, public ovak::I8ZActionHandler {
+class VFormObject_TextEdit : public VFormObject_Control,
+                             public ovak::I8ZActionHandler,
+                             public ovak::IIMEManagerDelegate {
 public:
     // How the object takes the focus.
     enum : int32_t {
@@ -105,6 +110,16 @@ public:
     bool DoUndo();
     bool DoRedo();
 
+    // IIMEManagerDelegate: window coordinates, the positions of the text as
+    // it shows (the marked text in it).
+    ovak::VWindow IME_GetWindow() const override;
+    bool IME_GetText(ovak::VString& outText, int32_t& outSelStart, int32_t& outSelEnd) const override;
+    void IME_Select(int32_t inStart, int32_t inEnd) override;
+    void IME_MarkedTextChanged() override { Inval(false, true); }
+    void IME_GetCaretCoords(int32_t inPosition, double& outX, double& outY, double& outHeight) const override;
+    int32_t IME_GetTextOffsetFromLocalPos(const ovak::VPoint& inLocal) const override;
+    bool IME_IsTextWrappable() const override;
+
 protected:
     bool DoTakeFocus() override;
     bool DoLoseFocus(bool inValidate) override;
@@ -116,6 +131,8 @@ protected:
 
 private:
     bool IsPassword() const;
+    // Stops being the delegate of the window's input method manager.
+    void LeaveInputMethod();
     // Puts a value's text into the view: as styled text for a styled
     // object (plain when it does not parse).
     void PutTextInView(const ovak::VString& inText);
@@ -133,6 +150,7 @@ private:
     int32_t fDeferredStart = 0, fDeferredEnd = 0;
     uint32_t fSyncedStamp = 0;
     int32_t fFocusMode = kFocus_Program;
+    ovak::VWindow fIMEWindow;   // the window whose input method manager has the object as delegate
 };
 
 // A multi-style text; inForced: made multi-style by its name in an

@@ -11,6 +11,7 @@
 #include "values/CellCopy.h"
 #include "values/Conversions.h"
 #include "platform/core/VTime.h"
+#include "platform/gui/VContentView.h"
 #include "values/DateTime8Z.h"
 #include "values/TextCollation.h"
 #include "values/context/VDBLanguageContext.h"
@@ -1045,6 +1046,16 @@ bool VFormObject_runtime::TakeFocus()
         return false;
     entry->SetFocusedObject(this);
     return DoTakeFocus();
+}
+
+VIMEManager* VFormObject_runtime::GetIMEManager() const
+{
+    saisierec* entry = GetZ();
+    if (entry == nullptr)
+        return nullptr;
+    const VWindow window = entry->GetWindow();
+    VContentView* content = window.IsClosed() ? nullptr : window.GetContentView();
+    return content != nullptr ? &content->GetIMEManager() : nullptr;
 }
 
 bool VFormObject_runtime::DoTakeFocus()

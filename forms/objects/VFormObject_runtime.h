@@ -32,6 +32,7 @@ class saisierec;
 
 namespace ovak {
 class V8ZDatabase;
+class VIMEManager;
 }
 
 // Values of an object per list row, kept while they may be read and
@@ -140,6 +141,9 @@ public:
     int16_t GetPage() const { return fPage; }
     const ovak::VJSONObject* GetDefinition() const { return fDefinition.Get(); }
     saisierec* GetZ() const;
+    // The input method manager of the window's content view; null without
+    // a data entry, its window or a content view.
+    ovak::VIMEManager* GetIMEManager() const;
     ovak::V8ZDatabase* GetDatabase() const;
     // True when inContext is the object's form or one of the forms that
     // show it in their subforms.

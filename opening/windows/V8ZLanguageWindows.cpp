@@ -5,6 +5,7 @@
 
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTask.h"
+#include "opening/menus/V8ZToolbar.h"
 #include "opening/windows/V8ZWindowPlacement.h"
 #include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"
@@ -63,6 +64,9 @@ VWindow NewWindowFromLanguage(VWindowStack* inStack, const V8ZLegacyRect& inRect
         geometry = nullptr;
     if (inStack != nullptr)
         inStack->PushWindow(window, inCloseMethod, inRememberGeometry, geometry);
+    // The application toolbar looks at itself again once a toolbar window is there.
+    if (inType == kToolbarWindowType)
+        V8ZToolbar::Get()->CheckToolBar();
     return window;
 }
 

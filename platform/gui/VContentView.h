@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/gui/VFrame.h"
+#include "platform/gui/VIMEManager.h"
 
 namespace ovak {
 
@@ -47,6 +48,11 @@ public:
     void SetMessageListener(IFrameListener* inListener) { fMessageListener = inListener; }
     void ListenToFrameMessage(VFrame* inSender, VFrameMessage inMessage) override;
 
+    // The window's input method manager: its delegate is the focused text
+    // element.
+    VIMEManager& GetIMEManager() { return fIMEManager; }
+    const VIMEManager& GetIMEManager() const { return fIMEManager; }
+
     // The names of the frames that have a layer, in drawing order.
     std::vector<VString> GetFrameLayers() const;
 
@@ -63,6 +69,7 @@ private:
     IFocusListener* fFocusListener = nullptr;
     IFrameListener* fMessageListener = nullptr;
     VColor fBackColor{255, 255, 255};
+    VIMEManager fIMEManager;
 };
 
 }  // namespace ovak

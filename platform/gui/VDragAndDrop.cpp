@@ -28,6 +28,20 @@ bool VDragAndDrop::Start(VView* inSource, const VScrap& inScrap, const VPoint& i
     return true;
 }
 
+bool VDragAndDrop::StartFromOutside(const VScrap& inScrap, const VPoint& inGlobal)
+{
+    if (fDragging || inScrap.GetKinds().empty())
+        return false;
+    fDragging = true;
+    fSource = nullptr;
+    fTarget = nullptr;
+    fScrap = inScrap;
+    fStartTicks = VTickClock::GetTicks();
+    fEndTicks = 0;
+    Track(inGlobal);
+    return true;
+}
+
 VView* VDragAndDrop::FindTarget(const VPoint& inGlobal) const
 {
     VWindow w = VWindowServer::Get().FindWindowAt(inGlobal);

@@ -25,6 +25,10 @@ public:
     // False (nothing started) while a drag is under way, without a source
     // or with an empty scrap.
     [[nodiscard]] bool Start(VView* inSource, const VScrap& inScrap, const VPoint& inGlobal);
+    // A drag that another program brought over a window of the display:
+    // no source view hears its end. False as Start.
+    [[nodiscard]] bool StartFromOutside(const VScrap& inScrap, const VPoint& inGlobal);
+    bool IsFromOutside() const { return fDragging && fSource == nullptr; }
     // The mouse moved (global): leave the old target, enter the new one, or
     // pass over the same one.
     void Track(const VPoint& inGlobal);

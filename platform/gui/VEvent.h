@@ -121,12 +121,17 @@ private:
 
 // The application's receiver of window events; each answers whether it
 // handled the event.
+class ITextInputClient;
+
 class IEventDispatcher {
 public:
     virtual ~IEventDispatcher() = default;
     virtual bool DispatchKeyEvent(const VWindow& inWindow, VKeyEvent* inEvent) = 0;
     virtual bool DispatchMouseEvent(const VWindow& inWindow, VMouseEvent* inEvent) = 0;
     virtual bool DispatchWheelEvent(const VWindow& inWindow, VWheelEvent* inEvent) = 0;
+    // Who hears the window's input method (VIMEManager.h); null: the
+    // window's content view.
+    virtual ITextInputClient* GetTextInputClient() { return nullptr; }
 };
 
 // Legacy modifier word of a key event: toolbox bits 0 to 4 at bits 8 to 12;

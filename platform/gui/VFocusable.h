@@ -1,6 +1,7 @@
 // What a focusable text element offers besides the view's own focus: the
-// input-method side (IIMEManagerDelegate: caret place, text offset of a
-// point, wrapping) and IFocusable, which names the view that owns it, so
+// input-method side (IIMEManagerDelegate: its window, text and selection,
+// caret place, text offset of a point, wrapping; VIMEManager composes over
+// it) and IFocusable, which names the view that owns it, so
 // that its listener is the owner's parent listener. The focus itself is the
 // view tree's (VView::TakeFocus, VContentView::GetFocus).
 // Thread rule: main task only.
@@ -9,14 +10,37 @@
 #include <cstdint>
 
 #include "platform/graphics/VGeometry.h"
+#include "platform/core/VString.h"
 #include "platform/gui/VView.h"
+#include "platform/gui/VWindow.h"
 
 namespace ovak {
 
 class IIMEManagerDelegate {
 public:
     virtual ~IIMEManagerDelegate() = default;
-    // The caret of a text position (local): the base gives zeros.
+    // The window whose local content coordinates the caret and the points
+    // below are in; the base has none.
+    virtual VWindow IME_GetWindow() const { return VWindow(); }
+    // The text being edited and its selection (positions, the end
+    // excluded); false when there is none (the base).
+    virtual bool IME_GetText(VString& outText, int32_t& outSelStart, int32_t& outSelEnd) const
+    {
+        (void)outText;
+        outSelStart = outSelEnd = 0;
+        return false;
+    }
+    // Selects a range of the text, before text is typed in its place.
+    virtual void IME_Select(int32_t inStart, int32_t inEnd)
+    {
+        (void)inStart;
+        (void)inEnd;
+    }
+    // The marked text of the input method changed: it shows again.
+    virtual void IME_MarkedTextChanged() {}
+    // The caret of a text position (local): the base gives zeros. With
+    // marked text, positions are those of the text as it shows (the
+    // marked text in place of the selection).
     virtual void IME_GetCaretCoords(int32_t inPosition, double& outX, double& outY, double& outHeight) const
     {
         (void)inPosition;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/gui/VContentView.h"
+#include "platform/gui/VIMEManager.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/XMacEvent.h"
 
@@ -542,6 +543,49 @@ bool VWindowServer::PostWheel(const VPoint& inGlobal, double inDeltaX, double in
         return false;
     auto event = AdoptRef(new VWheelEvent(target, VTickClock::GetTicks(), inGlobal, inDeltaX, inDeltaY));
     return dispatcher->DispatchWheelEvent(target, event.Get());
+}
+
+void VWindowServer::PostTypedText(const VString& inText, const VWindow& inWindow)
+{
+    const VWindow target = inWindow.IsNull() ? fKey : inWindow;
+    for (VIndex i = 0; i < inText.GetLength(); ++i) {
+        VString one;
+        one.AppendUniChar(inText[i]);
+        // A character outside the basic plane stays one key.
+        if (inText[i] >= 0xD800 && inText[i] <= 0xDBFF && i + 1 < inText.GetLength())
+            one.AppendUniChar(inText[++i]);
+        (void)PostKey(kEventSub_KeyDown, one, 0, kModifier_TextInput, target);
+    }
+}
+
+bool VWindowServer::PostMarkedText(const VString& inText, int32_t inCursor, const VWindow& inWindow)
+{
+    ITextInputClient* client = GetTextInputClient(inWindow.IsNull() ? fKey : inWindow);
+    if (client == nullptr)
+        return false;
+    client->setMarkedText(inText, VTextRange{std::max(0, inCursor), 0}, VTextRange{});
+    return true;
+}
+
+void VWindowServer::PostCommittedText(const VString& inText, const VWindow& inWindow)
+{
+    const VWindow target = inWindow.IsNull() ? fKey : inWindow;
+    if (ITextInputClient* client = GetTextInputClient(target))
+        client->insertText(inText, VTextRange{});
+    else
+        PostTypedText(inText, target);
+}
+
+ITextInputClient* VWindowServer::GetTextInputClient(const VWindow& inWindow) const
+{
+    if (inWindow.IsNull() || inWindow.IsClosed())
+        return nullptr;
+    if (IEventDispatcher* view = inWindow.GetData()->fEventView)
+        return view->GetTextInputClient();
+    VContentView* content = inWindow.GetContentView();
+    if (content == nullptr || content->GetIMEManager().GetDelegate() == nullptr)
+        return nullptr;
+    return &content->GetIMEManager();
 }
 
 // A window's own event view (the data-entry view) takes its input before

@@ -160,6 +160,18 @@ public:
     bool PostKey(OsType inSubKind, const VString& inText, uint16_t inKeyCode = 0, uint32_t inModifiers = 0,
                  const VWindow& inWindow = {}, bool inBlocking = false);
     bool PostWheel(const VPoint& inGlobal, double inDeltaX, double inDeltaY, const VWindow& inWindow = {});
+    // Text as typed: each character a key-down of text input, to the key
+    // window (or inWindow when not null).
+    void PostTypedText(const VString& inText, const VWindow& inWindow = {});
+    // The input method of the key window (or inWindow): it composes inText
+    // with the caret at inCursor within it (an empty text ends the
+    // composition), or commits inText, which its client types (without a
+    // client, it is typed). False when the window has no client to compose.
+    bool PostMarkedText(const VString& inText, int32_t inCursor, const VWindow& inWindow = {});
+    void PostCommittedText(const VString& inText, const VWindow& inWindow = {});
+    // The window's input method client: its event view's, else its content
+    // view's manager while that has a delegate; null for none.
+    ITextInputClient* GetTextInputClient(const VWindow& inWindow) const;
 
 private:
     VWindowServer();

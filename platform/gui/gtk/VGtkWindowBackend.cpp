@@ -16,6 +16,9 @@
 #include <map>
 
 #include "platform/graphics/VImageGraphicContext.h"
+#include "platform/gui/VContentView.h"
+#include "platform/gui/VDragAndDrop.h"
+#include "platform/gui/VIMEManager.h"
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowBackend.h"
@@ -217,6 +220,22 @@ public:
         g_signal_connect(n.fWindow, "delete-event", G_CALLBACK(&OnDelete), self);
         g_signal_connect(n.fWindow, "window-state-event", G_CALLBACK(&OnWindowState), self);
         g_signal_connect(n.fIM, "commit", G_CALLBACK(&OnCommit), self);
+        g_signal_connect(n.fIM, "preedit-changed", G_CALLBACK(&OnPreeditChanged), self);
+        g_signal_connect(n.fIM, "retrieve-surrounding", G_CALLBACK(&OnRetrieveSurrounding), self);
+        g_signal_connect(n.fIM, "delete-surrounding", G_CALLBACK(&OnDeleteSurrounding), self);
+        g_signal_connect(n.fArea, "realize", G_CALLBACK(&OnAreaRealize), self);
+        gtk_drag_dest_set(n.fArea, GtkDestDefaults(0), nullptr, 0, GDK_ACTION_COPY);
+        gtk_drag_dest_add_uri_targets(n.fArea);
+        {
+            GtkTargetList* targets = gtk_drag_dest_get_target_list(n.fArea);
+            gtk_target_list_add_text_targets(targets, 0);
+            gtk_target_list_add_image_targets(targets, 0, FALSE);
+        }
+        g_signal_connect(n.fArea, "drag-motion", G_CALLBACK(&OnDragMotion), self);
+        g_signal_connect(n.fArea, "drag-leave", G_CALLBACK(&OnDragLeave), self);
+        g_signal_connect(n.fArea, "drag-drop", G_CALLBACK(&OnDragDrop), self);
+        g_signal_connect(n.fArea, "drag-data-received", G_CALLBACK(&OnDragDataReceived), self);
+        g_signal_connect(n.fWindow, "focus-out-event", G_CALLBACK(&OnFocusOut), self);
         fNative[inWindow.GetData()] = n;
         ApplyWindowAttributes(inWindow);
         SetPlatformWindowTitle(inWindow);
@@ -338,6 +357,8 @@ public:
              i < 1000 && !sDisplayLost && !fMenuBar.HasPendingChoice() && g_main_context_iteration(nullptr, FALSE); ++i)
             served = true;
         if (!sDisplayLost) {
+            FollowInputMethods();
+            CheckOutsideDragLeft();
             CheckDragEnded();
             PushPasteboard();
             fMenuBar.Follow();
@@ -357,6 +378,15 @@ public:
     }
 
     VGtkMenuBar& GetMenuBar() { return fMenuBar; }
+
+    bool GetInputCursor(const VWindow& inWindow, VRect& outLocal)
+    {
+        Native* n = Find(inWindow);
+        if (n == nullptr)
+            return false;
+        outLocal = n->fCursor;
+        return true;
+    }
 
     bool IsOnDisplay() const override { return true; }
 
@@ -530,32 +560,27 @@ private:
         fPushed = board.GetChangeCount();   // not offered back
     }
 
-    static void OnText(GtkClipboard*, const gchar* inText, gpointer inSelf)
+    // What the display offers (on the clipboard or in a drag) as a scrap.
+    static bool ScrapOfText(const gchar* inText, VScrap& outScrap)
     {
-        if (inText == nullptr)
-            return;
-        VScrap content;
-        if (content.PutText(VString(inText), eCRM_NONE))
-            static_cast<VGtkWindowBackend*>(inSelf)->Took(content);
+        return inText != nullptr && outScrap.PutText(VString(inText), eCRM_NONE);
     }
 
-    static void OnImage(GtkClipboard*, GdkPixbuf* inImage, gpointer inSelf)
+    static bool ScrapOfImage(GdkPixbuf* inImage, VScrap& outScrap)
     {
         gchar* bytes = nullptr;
         gsize size = 0;
         if (inImage == nullptr || !gdk_pixbuf_save_to_buffer(inImage, &bytes, &size, "png", nullptr, nullptr))
-            return;
-        VScrap content;
+            return false;
         std::vector<uint8_t> png(reinterpret_cast<uint8_t*>(bytes), reinterpret_cast<uint8_t*>(bytes) + size);
         g_free(bytes);
-        if (content.PutPictureData(VString(SCRAP_KIND_PNG), png))
-            static_cast<VGtkWindowBackend*>(inSelf)->Took(content);
+        return outScrap.PutPictureData(VString(SCRAP_KIND_PNG), png);
     }
 
-    static void OnUris(GtkClipboard*, gchar** inUris, gpointer inSelf)
+    static bool ScrapOfUris(gchar** inUris, VScrap& outScrap)
     {
         if (inUris == nullptr)
-            return;
+            return false;
         std::vector<VFilePath> paths;
         for (gchar** u = inUris; *u != nullptr; ++u) {
             gchar* file = g_filename_from_uri(*u, nullptr, nullptr);   // local files only
@@ -563,9 +588,144 @@ private:
                 paths.emplace_back(VString(file));
             g_free(file);
         }
+        return !paths.empty() && outScrap.PutFilePaths(paths);
+    }
+
+    static void OnText(GtkClipboard*, const gchar* inText, gpointer inSelf)
+    {
         VScrap content;
-        if (!paths.empty() && content.PutFilePaths(paths))
+        if (ScrapOfText(inText, content))
             static_cast<VGtkWindowBackend*>(inSelf)->Took(content);
+    }
+
+    static void OnImage(GtkClipboard*, GdkPixbuf* inImage, gpointer inSelf)
+    {
+        VScrap content;
+        if (ScrapOfImage(inImage, content))
+            static_cast<VGtkWindowBackend*>(inSelf)->Took(content);
+    }
+
+    static void OnUris(GtkClipboard*, gchar** inUris, gpointer inSelf)
+    {
+        VScrap content;
+        if (ScrapOfUris(inUris, content))
+            static_cast<VGtkWindowBackend*>(inSelf)->Took(content);
+    }
+
+    // Drags of other programs over a window: their data is asked for at
+    // the first pass over it, then they go the application's drag road
+    // (the view under the mouse that accepts the data is the target) until
+    // the drop or the leave. GTK says leave before a drop, so a leave ends
+    // the drag only when no drop followed it in the same round.
+    static gboolean OnDragMotion(GtkWidget* inArea, GdkDragContext* inDrag, gint inX, gint inY, guint inTime,
+                                 gpointer inLink)
+    {
+        auto* link = static_cast<Link*>(inLink);
+        VWindow w = WindowOf(link);
+        VGtkWindowBackend* self = link->fBackend;
+        if (w.IsNull())
+            return FALSE;
+        self->fDragLeft = false;
+        VDragAndDrop& drag = VDragAndDrop::Get();
+        if (!drag.IsDragging()) {
+            if (!self->fDragAsked) {
+                GdkAtom target = gtk_drag_dest_find_target(inArea, inDrag, nullptr);
+                if (target == GDK_NONE)
+                    return FALSE;
+                self->fDragAsked = true;
+                gtk_drag_get_data(inArea, inDrag, target, inTime);
+            }
+            gdk_drag_status(inDrag, GdkDragAction(0), inTime);
+            return TRUE;
+        }
+        if (!drag.IsFromOutside())
+            return FALSE;
+        drag.Track(GlobalPoint(w, inX, inY));
+        gdk_drag_status(inDrag, drag.GetTarget() != nullptr ? GDK_ACTION_COPY : GdkDragAction(0), inTime);
+        return TRUE;
+    }
+
+    static void OnDragLeave(GtkWidget*, GdkDragContext*, guint, gpointer inLink)
+    {
+        static_cast<Link*>(inLink)->fBackend->fDragLeft = true;
+    }
+
+    static gboolean OnDragDrop(GtkWidget* inArea, GdkDragContext* inDrag, gint inX, gint inY, guint inTime,
+                               gpointer inLink)
+    {
+        auto* link = static_cast<Link*>(inLink);
+        VWindow w = WindowOf(link);
+        VGtkWindowBackend* self = link->fBackend;
+        self->fDragLeft = false;
+        VDragAndDrop& drag = VDragAndDrop::Get();
+        if (w.IsNull() || (drag.IsDragging() && !drag.IsFromOutside())) {
+            gtk_drag_finish(inDrag, FALSE, FALSE, inTime);
+            return TRUE;
+        }
+        if (!drag.IsDragging()) {
+            // The data has not come yet: the drop happens when it does.
+            GdkAtom target = gtk_drag_dest_find_target(inArea, inDrag, nullptr);
+            if (target == GDK_NONE) {
+                gtk_drag_finish(inDrag, FALSE, FALSE, inTime);
+                return TRUE;
+            }
+            self->fDropPending = true;
+            gtk_drag_get_data(inArea, inDrag, target, inTime);
+            return TRUE;
+        }
+        const bool taken = drag.Drop(GlobalPoint(w, inX, inY));
+        self->fDragAsked = false;
+        gtk_drag_finish(inDrag, taken, FALSE, inTime);
+        return TRUE;
+    }
+
+    static void OnDragDataReceived(GtkWidget*, GdkDragContext* inDrag, gint inX, gint inY, GtkSelectionData* inData,
+                                   guint, guint inTime, gpointer inLink)
+    {
+        auto* link = static_cast<Link*>(inLink);
+        VWindow w = WindowOf(link);
+        VGtkWindowBackend* self = link->fBackend;
+        const bool drop = self->fDropPending;
+        self->fDropPending = false;
+        VScrap scrap;
+        bool read = false;
+        if (inData != nullptr && gtk_selection_data_get_length(inData) >= 0) {
+            gchar** uris = gtk_selection_data_get_uris(inData);
+            read = ScrapOfUris(uris, scrap);
+            g_strfreev(uris);
+            if (!read) {
+                guchar* text = gtk_selection_data_get_text(inData);
+                read = ScrapOfText(reinterpret_cast<const gchar*>(text), scrap);
+                g_free(text);
+            }
+            if (!read) {
+                GdkPixbuf* image = gtk_selection_data_get_pixbuf(inData);
+                read = ScrapOfImage(image, scrap);
+                if (image != nullptr)
+                    g_object_unref(image);
+            }
+        }
+        VDragAndDrop& drag = VDragAndDrop::Get();
+        const bool started =
+            !w.IsNull() && read && !drag.IsDragging() && drag.StartFromOutside(scrap, GlobalPoint(w, inX, inY));
+        if (drop) {
+            const bool taken = started && drag.Drop(GlobalPoint(w, inX, inY));
+            self->fDragAsked = false;
+            gtk_drag_finish(inDrag, taken, FALSE, inTime);
+        } else if (started) {
+            gdk_drag_status(inDrag, drag.GetTarget() != nullptr ? GDK_ACTION_COPY : GdkDragAction(0), inTime);
+        }
+    }
+
+    // A drag of another program that left the windows without a drop.
+    void CheckOutsideDragLeft()
+    {
+        if (!fDragLeft)
+            return;
+        fDragLeft = false;
+        fDragAsked = false;
+        if (VDragAndDrop::Get().IsFromOutside())
+            VDragAndDrop::Get().Cancel();
     }
 
     struct Link {
@@ -578,6 +738,8 @@ private:
         GtkWidget* fArea = nullptr;
         GtkIMContext* fIM = nullptr;
         Link* fLink = nullptr;
+        uint32_t fIMStamp = 0;   // the client's delegate stamp the input method last saw
+        VRect fCursor;           // the caret last given to the input method (local)
         VRect fAsked;   // the content rectangle last asked of the display
     };
 
@@ -714,8 +876,17 @@ private:
         uint16_t code = KeyCodeOf(inEvent->keyval);
         uint32_t mods = ModifiersOf(inEvent->state);
         VWindowServer& server = VWindowServer::Get();
+        // The input method sees the key first (it composes, or commits
+        // plain characters); what it leaves is a key of the window.
+        auto it = link->fBackend->fNative.find(link->fData);
+        const bool composing = InputMethodEnabled(w);
+        if (composing && it != link->fBackend->fNative.end() &&
+            gtk_im_context_filter_keypress(it->second.fIM, inEvent)) {
+            PlaceCursor(it->second, w);
+            return TRUE;
+        }
+        guint32 c = gdk_keyval_to_unicode(inEvent->keyval);
         if (code != 0 || (mods & (kModifier_Command | kModifier_Control)) != 0) {
-            guint32 c = gdk_keyval_to_unicode(inEvent->keyval);
             // The shortcut of a menu item is the menu bar's before the window's.
             if (down && link->fBackend->fMenuBar.ChooseByShortcut(c, mods))
                 return TRUE;
@@ -725,30 +896,165 @@ private:
             server.PostKey(down ? kEventSub_KeyDown : kEventSub_KeyUp, text, code, mods, w);
             return TRUE;
         }
-        auto it = link->fBackend->fNative.find(link->fData);
-        if (it != link->fBackend->fNative.end() && gtk_im_context_filter_keypress(it->second.fIM, inEvent))
-            return TRUE;
-        if (!down)
+        if (!down) {
             server.PostKey(kEventSub_KeyUp, VString(), 0, mods, w);
+        } else if (!composing && c != 0 && c < 0x10000 && !g_unichar_iscntrl(c)) {
+            // Without the input method a character key is typed as it is.
+            VString text;
+            text.AppendUniChar(UniChar(c));
+            server.PostKey(kEventSub_KeyDown, text, 0, mods | kModifier_TextInput, w);
+        }
         return TRUE;
+    }
+
+    // Whether the window's keys go through the input method: not while its
+    // client has switched it off.
+    static bool InputMethodEnabled(const VWindow& inWindow)
+    {
+        VContentView* content = inWindow.GetContentView();
+        return content == nullptr || content->GetIMEManager().IsIMEEnabled();
     }
 
     static void OnCommit(GtkIMContext*, const gchar* inText, gpointer inLink)
     {
-        VWindow w = WindowOf(static_cast<Link*>(inLink));
+        auto* link = static_cast<Link*>(inLink);
+        VWindow w = WindowOf(link);
         if (w.IsNull())
             return;
-        VString text(inText);
-        for (int32_t i = 0; i < text.GetLength(); ++i) {
-            VString one;
-            one.AppendUniChar(text[i]);
-            VWindowServer::Get().PostKey(kEventSub_KeyDown, one, 0, kModifier_TextInput, w);
+        VWindowServer::Get().PostCommittedText(VString(inText), w);
+        if (Native* n = link->fBackend->Find(w))
+            PlaceCursor(*n, w);
+    }
+
+    static void OnPreeditChanged(GtkIMContext* inIM, gpointer inLink)
+    {
+        auto* link = static_cast<Link*>(inLink);
+        VWindow w = WindowOf(link);
+        if (w.IsNull())
+            return;
+        gchar* text = nullptr;
+        gint cursor = 0;
+        gtk_im_context_get_preedit_string(inIM, &text, nullptr, &cursor);
+        // GTK counts the cursor in characters, the client in UTF-16 units.
+        VString marked(text != nullptr ? text : "");
+        glong units = 0;
+        if (text != nullptr && cursor > 0) {
+            gunichar2* utf16 =
+                g_utf8_to_utf16(text, g_utf8_offset_to_pointer(text, cursor) - text, nullptr, &units, nullptr);
+            g_free(utf16);
         }
+        g_free(text);
+        (void)VWindowServer::Get().PostMarkedText(marked, int32_t(units), w);
+        if (Native* n = link->fBackend->Find(w))
+            PlaceCursor(*n, w);
+    }
+
+    // The text around the caret, without the marked text, for input
+    // methods that read what is there.
+    static gboolean OnRetrieveSurrounding(GtkIMContext* inIM, gpointer inLink)
+    {
+        VWindow w = WindowOf(static_cast<Link*>(inLink));
+        ITextInputClient* client = w.IsNull() ? nullptr : VWindowServer::Get().GetTextInputClient(w);
+        if (client == nullptr)
+            return FALSE;
+        VTextRange all;
+        VString text = client->attributedSubstringForProposedRange(VTextRange{0, INT32_MAX}, &all);
+        if (all.IsNotFound())
+            return FALSE;
+        VTextRange selection = client->selectedRange();
+        int32_t caret = selection.IsNotFound() ? 0 : selection.fLocation;
+        VTextRange marked = client->markedRange();
+        if (!marked.IsNotFound()) {
+            text.Remove(marked.fLocation + 1, marked.fLength);
+            caret = marked.fLocation;
+        }
+        VString before;
+        text.GetSubString(1, caret, before);
+        const std::string utf8 = text.ToStdString();
+        gtk_im_context_set_surrounding(inIM, utf8.c_str(), gint(utf8.size()), gint(before.ToStdString().size()));
+        return TRUE;
+    }
+
+    static gboolean OnDeleteSurrounding(GtkIMContext*, gint inOffset, gint inCount, gpointer inLink)
+    {
+        VWindow w = WindowOf(static_cast<Link*>(inLink));
+        ITextInputClient* client = w.IsNull() ? nullptr : VWindowServer::Get().GetTextInputClient(w);
+        if (client == nullptr || inCount <= 0)
+            return FALSE;
+        VTextRange selection = client->selectedRange();
+        if (selection.IsNotFound() || selection.fLocation + inOffset < 0)
+            return FALSE;
+        client->insertText(VString(), VTextRange{selection.fLocation + inOffset, inCount});
+        return TRUE;
+    }
+
+    static void OnAreaRealize(GtkWidget* inArea, gpointer inLink)
+    {
+        auto* link = static_cast<Link*>(inLink);
+        auto it = link->fBackend->fNative.find(link->fData);
+        if (it != link->fBackend->fNative.end())
+            gtk_im_context_set_client_window(it->second.fIM, gtk_widget_get_window(inArea));
+    }
+
+    // The input method's caret: the client's selection on the screen, in
+    // the window's coordinates.
+    static void PlaceCursor(Native& ioNative, const VWindow& inWindow)
+    {
+        ITextInputClient* client = VWindowServer::Get().GetTextInputClient(inWindow);
+        if (client == nullptr)
+            return;
+        VTextRange selection = client->selectedRange();
+        if (selection.IsNotFound())
+            return;
+        VTextRange actual;
+        VRect r = client->firstRectForCharacterRange(selection, &actual);
+        if (actual.IsNotFound())
+            return;
+        VPoint local = inWindow.GlobalToLocal({r.x, r.y});
+        GdkRectangle place{int(std::lround(local.x)), int(std::lround(local.y)), std::max(1, int(std::lround(r.width))),
+                           std::max(1, int(std::lround(r.height)))};
+        ioNative.fCursor = VRect{double(place.x), double(place.y), double(place.width), double(place.height)};
+        gtk_im_context_set_cursor_location(ioNative.fIM, &place);
+    }
+
+    // A composition does not follow the focus to another element: when the
+    // window's client changed its element, the input method starts again.
+    // The key window's caret is given again after the keys of the round
+    // reached its text.
+    void FollowInputMethods()
+    {
+        const VWindow key = VWindowServer::Get().GetKeyWindow();
+        for (auto& [data, native] : fNative) {
+            VContentView* content = data->GetContentView();
+            if (content == nullptr)
+                continue;
+            const uint32_t stamp = content->GetIMEManager().GetDelegateStamp();
+            const bool moved = stamp != native.fIMStamp;
+            if (moved) {
+                native.fIMStamp = stamp;
+                gtk_im_context_reset(native.fIM);
+            }
+            if (moved || (!key.IsNull() && key.GetData() == data))
+                if (VWindow w = WindowOf(native.fLink); !w.IsNull())
+                    PlaceCursor(native, w);
+        }
+    }
+
+    static gboolean OnFocusOut(GtkWidget*, GdkEventFocus*, gpointer inLink)
+    {
+        auto* link = static_cast<Link*>(inLink);
+        auto it = link->fBackend->fNative.find(link->fData);
+        if (it != link->fBackend->fNative.end())
+            gtk_im_context_focus_out(it->second.fIM);
+        return FALSE;
     }
 
     static gboolean OnFocusIn(GtkWidget*, GdkEventFocus*, gpointer inLink)
     {
-        VWindow w = WindowOf(static_cast<Link*>(inLink));
+        auto* link = static_cast<Link*>(inLink);
+        if (auto it = link->fBackend->fNative.find(link->fData); it != link->fBackend->fNative.end())
+            gtk_im_context_focus_in(it->second.fIM);
+        VWindow w = WindowOf(link);
         if (!w.IsNull() && !(VWindowServer::Get().GetKeyWindow() == w)) {
             VWindowServer::Get().Select(w);
             VWindowServer::Get().MakeKey(w);
@@ -827,6 +1133,9 @@ public:
 private:
     std::map<const VWindowData*, Native> fNative;
     VGtkMenuBar fMenuBar;
+    bool fDragAsked = false;     // the data of another program's drag was asked for
+    bool fDropPending = false;   // ... for its drop
+    bool fDragLeft = false;      // it left a window (a drop may still follow)
     bool fWatchDrag = false;
     GtkClipboard* fClipboard = nullptr;
     gulong fOwnerChange = 0;
@@ -908,6 +1217,12 @@ bool GetGtkMenuItemState(const VMenu& inMenu, int32_t inIndex, VGtkMenuItemState
 {
     VGtkMenuBar* bar = ShownMenuBar();
     return bar != nullptr && bar->GetItemState(inMenu, inIndex, outState);
+}
+
+bool GetGtkInputCursorLocation(const VWindow& inWindow, VRect& outLocal)
+{
+    auto* gtk = dynamic_cast<VGtkWindowBackend*>(&VWindowServer::Get().GetBackend());
+    return gtk != nullptr && gtk->GetInputCursor(inWindow, outLocal);
 }
 
 uint64_t GetGtkWindowXID(const VWindow& inWindow)

@@ -25,6 +25,9 @@ std::unique_ptr<IWindowBackend> MakeGtkWindowBackend();
 // The X11 window of a window shown by the GTK backend (0 when there is none
 // or the display is not X11).
 uint64_t GetGtkWindowXID(const VWindow& inWindow);
+// Where the caret of the window was last given to its input method (local
+// content coordinates); false when the window is not shown by GTK.
+bool GetGtkInputCursorLocation(const VWindow& inWindow, VRect& outLocal);
 // How many times GTK painted windows from their backing images, and a
 // round trip to the display (what was drawn has reached it).
 uint64_t GetGtkPaintCount();

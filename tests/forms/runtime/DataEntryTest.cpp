@@ -22,6 +22,8 @@
 #include "platform/graphics/VPictureData.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VPasteboard.h"
+#include "platform/gui/VIMEManager.h"
+#include "forms/drawing/V8ZNSView.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/model/VJSONFormLoader.h"
@@ -847,6 +849,17 @@ TEST_F(DataEntryTest, PageActionsOfButtonsShowTheirPages)
     EXPECT_EQ(AlertCount(fQuestions), 1u);
 }
 
+// One private Xvfb for the tests that use a display: GTK opens its display
+// once in a process.
+xvfb::Server& SharedDisplay()
+{
+    // Stopped at the end of the process.
+    static xvfb::Server sServer;
+    static const bool sStarted = sServer.Start();
+    (void)sStarted;
+    return sServer;
+}
+
 // Under a private Xvfb the same form shows in a real GTK window: its pixels
 // are the headless image's, and what xdotool types and clicks through
 // XTEST reaches the entry and the button.
@@ -855,8 +868,8 @@ TEST_F(DataEntryTest, AFormInARealWindowShowsItsPixelsAndTakesXTestInput)
     if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool") ||
         !xvfb::HasProgram("/usr/bin/import"))
         GTEST_SKIP() << "Xvfb, xdotool or import is not installed";
-    xvfb::Server x;
-    ASSERT_TRUE(x.Start());
+    xvfb::Server& x = SharedDisplay();
+    ASSERT_FALSE(x.GetDisplay().empty());
     ::setenv("DISPLAY", x.GetDisplay().c_str(), 1);
     ::setenv("GDK_BACKEND", "x11", 1);
     SetPreferredWindowBackend(EWindowBackendKind::kGtk);
@@ -1398,6 +1411,172 @@ TEST_F(DataEntryTest, KeystrokeAndSelectionEventsComeAroundEachKeyForTheObjectsT
     Run(s);
     const std::string key = "onBeforeKeystroke:a;onAfterKeystroke:a;onSelectionChange:a;";
     EXPECT_EQ(s.fValues["vEvents"], key + key);
+}
+
+// A scripted input method composes in the focused entry through the
+// window's data-entry view: the marked text shows in place of the caret
+// without changing the entry's text, cancelling leaves the text as it was,
+// a commit and a deletion by the input method are typed (with their
+// keystroke events), the focus moving ends a composition, and a password
+// gives out bullets only and composes nothing. A view without a form
+// answers nothing.
+TEST_F(DataEntryTest, AnInputMethodComposesInTheFocusedEntryAndCommitsAsTypedText)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 10, "top": 10, "width": 120, "height": 20, "dataSource": "vA",
+            "method": "ObjectMethods/log.8Zm", "events": ["onBeforeKeystroke"]},
+      "b": {"type": "input", "left": 10, "top": 40, "width": 120, "height": 20, "dataSource": "vB",
+            "fontFamily": "%password"}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvA:=\"\"\nvB:=\"pw\"";
+    s.fRead = {"vEvents", "vA"};
+    std::string shown;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        ITextInputClient* client = server.GetTextInputClient(w);
+        ASSERT_NE(dynamic_cast<XMacNSView_saisierec*>(client), nullptr);
+        d.Type(VString("ab"), w);
+        Pass();
+        EXPECT_FALSE(client->hasMarkedText());
+        EXPECT_TRUE(client->markedRange().IsNotFound());
+        EXPECT_EQ(client->selectedRange(), (VTextRange{2, 0}));
+
+        VFormObject_TextEdit* a = TextEntry(w, "a");
+        ASSERT_NE(a, nullptr);
+        const uint32_t stamp = a->GetVFrameTextEdit()->GetChangeStamp();
+        ASSERT_TRUE(server.PostMarkedText(VString("ka"), 1, w));
+        EXPECT_TRUE(client->hasMarkedText());
+        EXPECT_EQ(client->markedRange(), (VTextRange{2, 2}));
+        EXPECT_EQ(client->selectedRange(), (VTextRange{3, 0}));
+        VTextRange actual;
+        EXPECT_EQ(client->attributedSubstringForProposedRange({1, 100}, &actual).ToStdString(), "bka");
+        EXPECT_EQ(actual, (VTextRange{1, 3}));
+        EXPECT_EQ(ViewText(a), "ab");
+        EXPECT_EQ(a->GetVFrameTextEdit()->GetChangeStamp(), stamp);
+        // The caret on the screen is inside the entry, and the character
+        // under it is the caret's.
+        const VRect caret = client->firstRectForCharacterRange(client->selectedRange(), &actual);
+        const VRect box = a->GetViewRect(-1);
+        const VPoint origin = w.LocalToGlobal({box.x, box.y});
+        EXPECT_GT(caret.x, origin.x + 3);
+        EXPECT_LT(caret.x, origin.x + box.width);
+        EXPECT_GE(caret.y, origin.y);
+        EXPECT_GT(caret.height, 0);
+        EXPECT_EQ(client->characterIndexForPoint({caret.x + 1, caret.y + caret.height / 2}), 3);
+        EXPECT_EQ(client->characterIndexForPoint(w.LocalToGlobal({box.x + box.width + 40, box.y + 5})),
+                  VTextRange::kNotFound);
+        VRecordingGraphicContext drawn;
+        dynamic_cast<saisierec_runtime*>(GetZFromWindow(w))->DrawRegion(drawn, VRegion(VRect{0, 0, 150, 150}));
+        shown = drawn.GetLog();
+
+        ASSERT_TRUE(server.PostMarkedText(VString(), 0, w));   // cancelled
+        EXPECT_FALSE(client->hasMarkedText());
+        ASSERT_TRUE(server.PostMarkedText(VString("x"), 1, w));
+        server.PostCommittedText(VString("\xE6\x97\xA5\xE6\x9C\xAC"), w);
+        EXPECT_FALSE(client->hasMarkedText());
+        Pass();
+        EXPECT_EQ(ViewText(a), "ab\xE6\x97\xA5\xE6\x9C\xAC");
+        client->insertText(VString(), VTextRange{0, 1});
+        Pass();
+        EXPECT_EQ(ViewText(a), "b\xE6\x97\xA5\xE6\x9C\xAC");
+
+        ASSERT_TRUE(server.PostMarkedText(VString("zz"), 2, w));
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        EXPECT_FALSE(client->hasMarkedText());
+        EXPECT_EQ(ViewText(a), "b\xE6\x97\xA5\xE6\x9C\xAC");
+        EXPECT_EQ(client->attributedSubstringForProposedRange({0, 10}, nullptr).ToStdString(),
+                  "\xE2\x80\xA2\xE2\x80\xA2");
+        ASSERT_TRUE(server.PostMarkedText(VString("q"), 1, w));   // no composing in a password
+        EXPECT_FALSE(client->hasMarkedText());
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_NE(shown.find("\"abka\""), std::string::npos) << shown;
+    EXPECT_EQ(s.fValues["vA"], "b\xE6\x97\xA5\xE6\x9C\xAC");
+    // "ab", the two committed characters and the deletion: five keys.
+    EXPECT_EQ(Occurrences(s.fValues["vEvents"], "onBeforeKeystroke:a;"), 5u) << s.fValues["vEvents"];
+
+    XMacNSView_saisierec alone;
+    VTextRange actual{0, 1};
+    EXPECT_FALSE(alone.hasMarkedText());
+    EXPECT_TRUE(alone.selectedRange().IsNotFound());
+    EXPECT_EQ(alone.attributedSubstringForProposedRange({0, 4}, &actual).ToStdString(), "");
+    EXPECT_TRUE(actual.IsNotFound());
+    EXPECT_EQ(alone.firstRectForCharacterRange({0, 1}, nullptr), VRect{});
+    EXPECT_EQ(alone.characterIndexForPoint({1, 1}), VTextRange::kNotFound);
+    EXPECT_FALSE(alone.doCommandBySelector(VString("insertNewline")));
+}
+
+// Under Xvfb, GTK's own input method composes in the focused entry of a
+// real window: the hexadecimal entry of a character (control-shift-u, its
+// digits, space), typed through XTEST, shows as marked text while it is
+// typed, the input method's caret is the entry's, and the character it
+// commits is typed into the entry.
+TEST_F(DataEntryTest, GtksInputMethodComposesInTheFocusedEntryOfARealWindow)
+{
+    if (!xvfb::HasProgram("/usr/bin/Xvfb") || !xvfb::HasProgram("/usr/bin/xdotool"))
+        GTEST_SKIP() << "Xvfb or xdotool is not installed";
+    xvfb::Server& x = SharedDisplay();
+    ASSERT_FALSE(x.GetDisplay().empty());
+    ::setenv("DISPLAY", x.GetDisplay().c_str(), 1);
+    ::setenv("GDK_BACKEND", "x11", 1);
+    SetPreferredWindowBackend(EWindowBackendKind::kGtk);
+    server.Reset();
+    ASSERT_TRUE(server.IsOnDisplay());
+    V8ZWindowManager::SetApplicationManager(manager.get());
+    server.SetEventDispatcher(&fDispatcher);
+
+    auto serve = [&](const std::function<bool()>& inDone) {
+        for (int i = 0; i < 2000 && !inDone(); ++i) {
+            scanprocess(true, true);
+            (void)server.ServePlatformEvents();
+            server.UpdateAll();
+            SyncGtkDisplay();
+        }
+        return inDone();
+    };
+    Session s;
+    s.fForm = kEntryForm;
+    s.fSetup = "vEvents:=\"\"\nvFirst:=\"\"";
+    s.fRead = {"vFirst"};
+    std::string marked;
+    VRect cursor, caret;
+    s.fPlay = [&](VGuiDriver&, VWindow w) {
+        ASSERT_TRUE(serve([&] { return GetGtkWindowXID(w) != 0 && GetGtkPaintCount() > 0; }));
+        const std::string xid = std::to_string(GetGtkWindowXID(w));
+        int status = -1;
+        xvfb::Run({"xdotool", "windowfocus", "--sync", xid}, &status);
+        xvfb::Run({"xdotool", "type", "--delay", "20", "a"}, &status);
+        VFormObject_TextEdit* first = TextEntry(w, "first");
+        ASSERT_TRUE(serve([&] { return ViewText(first) == "a"; }));
+        xvfb::Run({"xdotool", "key", "--delay", "30", "ctrl+shift+u", "e", "9"}, &status);
+        ITextInputClient* client = server.GetTextInputClient(w);
+        ASSERT_NE(client, nullptr);
+        ASSERT_TRUE(serve([&] { return client->hasMarkedText() && client->markedRange().fLength >= 3; }));
+        marked = client->attributedSubstringForProposedRange(client->markedRange(), nullptr).ToStdString();
+        EXPECT_EQ(ViewText(first), "a");
+        EXPECT_TRUE(GetGtkInputCursorLocation(w, cursor));
+        const VRect r = client->firstRectForCharacterRange(client->selectedRange(), nullptr);
+        const VPoint local = w.GlobalToLocal({r.x, r.y});
+        caret = VRect{local.x, local.y, r.width, r.height};
+        xvfb::Run({"xdotool", "key", "space"}, &status);
+        ASSERT_TRUE(serve([&] { return ViewText(first) == "a\xC3\xA9"; })) << ViewText(first);
+        EXPECT_FALSE(client->hasMarkedText());
+        xvfb::Run({"xdotool", "key", "Return"}, &status);
+        ASSERT_TRUE(serve([&] { return !HasActive8ZTasks(); }));
+    };
+    Run(s);
+    EXPECT_EQ(marked, "ue9");
+    EXPECT_NEAR(cursor.x, caret.x, 1);
+    EXPECT_NEAR(cursor.y, caret.y, 1);
+    EXPECT_NEAR(cursor.height, caret.height, 1);
+    EXPECT_GT(cursor.x, 10);   // past the entry's left side and the typed "a"
+    EXPECT_EQ(s.fValues["vFirst"], "a\xC3\xA9");
+    SetPreferredWindowBackend(EWindowBackendKind::kHeadless);
+    server.Reset();
 }
 
 // A text outside the required list is refused: one alert, nothing stored,

@@ -20,6 +20,7 @@
 #include "opening/windows/V8ZLanguageWindows.h"
 #include "opening/windows/V8ZWindowServices.h"
 #include "platform/graphics/VGraphicContext.h"
+#include "platform/gui/VContentView.h"
 #include "platform/gui/VIdleable.h"
 #include "platform/gui/VSound.h"
 #include "platform/gui/VTickClock.h"
@@ -380,6 +381,52 @@ TEST_F(WindowFactoryTest, TheClickThatBringsADocumentWindowToTheFrontIsNotTheFor
     // Keys go through the view to the application.
     server.PostKey(kEventSub_KeyDown, VString("a"), 0, kModifier_TextInput, back);
     EXPECT_EQ(fDispatcher.fKeys.size(), 1u);
+}
+
+// A view of the window in front of the data-entry view takes its clicks
+// (with the moves and the up after them) and, focused, the keys; a click on
+// a focusable object of the form makes the data-entry view the first
+// responder again, a click on the form's empty background does not.
+TEST_F(WindowFactoryTest, AnotherViewOfTheWindowTakesItsClicksAndTheKeysWhileFocused)
+{
+    struct Other : VView {
+        explicit Other(const VRect& inBounds) : VView(inBounds) { SetFocusable(true); }
+        bool DoMouseDown(const VPoint&, const VMouseInfo&) override { return (fLog += "down;", true); }
+        void DoMouseMove(const VPoint&, const VMouseInfo&) override { fLog += "move;"; }
+        void DoMouseUp(const VPoint&, const VMouseInfo&) override { fLog += "up;"; }
+        bool DoKeyDown(const VKeyEvent& inKey) override
+        {
+            return (fLog += "key " + inKey.GetText().ToStdString() + ";", true);
+        }
+        std::string fLog;
+    };
+    VWindow w = Make(8, 0);
+    FakeEntry entry(w);
+    V8ZNSView* owner = Install(w, entry);
+    VContentView* content = w.GetContentView();
+    EXPECT_EQ(content->GetFocus(), owner->GetView());
+    Other* other = content->Add<Other>(VRect{200, 100, 60, 40});
+
+    server.PostKey(kEventSub_KeyDown, VString("a"), 0, kModifier_TextInput, w);
+    EXPECT_EQ(fDispatcher.fKeys.size(), 1u);   // the form's
+    VPoint p = w.LocalToGlobal({210, 110});
+    server.PostMouse(kEventSub_MouseDown, p, 0, w);
+    server.PostMouse(kEventSub_MouseMoved, {p.x + 20, p.y}, 0, w);
+    server.PostMouse(kEventSub_MouseUp, {p.x + 20, p.y}, 0, w);
+    EXPECT_EQ(content->GetFocus(), other);
+    server.PostKey(kEventSub_KeyDown, VString("b"), 0, kModifier_TextInput, w);
+    EXPECT_EQ(other->fLog, "down;move;up;key b;");
+    EXPECT_TRUE(fDispatcher.fDowns.empty());
+    EXPECT_EQ(fDispatcher.fKeys.size(), 1u);
+
+    Click(w, 150, 150);   // the form's background: nothing to focus there
+    EXPECT_EQ(content->GetFocus(), other);
+    EXPECT_EQ(fDispatcher.fDowns.size(), 1u);
+    Click(w, 20, 20);   // the form's object
+    EXPECT_EQ(content->GetFocus(), owner->GetView());
+    server.PostKey(kEventSub_KeyDown, VString("c"), 0, kModifier_TextInput, w);
+    EXPECT_EQ(fDispatcher.fKeys.size(), 2u);
+    EXPECT_EQ(other->fLog, "down;move;up;key b;");
 }
 
 TEST_F(WindowFactoryTest, ATexturedWindowMovesByItsEmptyBackground)

@@ -1,6 +1,7 @@
 // Window stacks of the processes and the windows opened by the language.
 #include "forms/drawing/VCocoaWindowHelpers.h"
 #include "interpreter/V8ZWorker.h"
+#include "opening/menus/V8ZToolbar.h"
 #include "opening/windows/V8ZLanguageWindows.h"
 #include "opening/windows/VWindowStack.h"
 #include "platform/core/VError.h"
@@ -154,8 +155,16 @@ TEST_F(StackTest, LanguageWindowsArePushedWithTheirCloseMethodAndGeometry)
     EXPECT_EQ(GetWindowLevel(big), kWindowLevel_Document);
 }
 
+// The application toolbar checks itself once the toolbar window is open,
+// and not for the refused second one nor for other windows.
 TEST_F(StackTest, OnlyOneToolbarWindowMayBeOpenedByTheLanguage)
 {
+    struct Toolbar : V8ZToolbar {
+        void CheckToolBar() override { ++fChecks; }
+        int fChecks = 0;
+    };
+    auto* toolbar = new Toolbar;
+    V8ZToolbar::Set(toolbar);
     V8ZLegacyRect rect{0, 0, 40, 1440};
     VWindow first = NewWindowFromLanguage(stack.Get(), rect, 35, kWindowLevel_Toolbar, false, VString(), VString(),
                                           false, false, nullptr, VWindow(), kNewWindowOpt_Toolbar);
@@ -168,6 +177,12 @@ TEST_F(StackTest, OnlyOneToolbarWindowMayBeOpenedByTheLanguage)
     EXPECT_EQ(VErrorContext::Current().GetLastErrorCode(), Make8ZLanguageError(-10613));
     VErrorContext::Current().Clear();
     EXPECT_EQ(stack->GetEntries().size(), 1u);
+    V8ZLegacyRect other{100, 100, 200, 300};
+    EXPECT_FALSE(NewWindowFromLanguage(stack.Get(), other, 8, 0, false, VString(), VString(), false, false, nullptr,
+                                       VWindow(), 0)
+                     .IsNull());
+    EXPECT_EQ(toolbar->fChecks, 1);
+    V8ZToolbar::Set(nullptr);
 }
 
 }  // namespace

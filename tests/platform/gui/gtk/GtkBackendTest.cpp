@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/gui/VContentView.h"
+#include "platform/gui/VDragAndDrop.h"
 #include "platform/gui/VFrame.h"
 #include "platform/gui/VMenu.h"
 #include "platform/gui/VPasteboard.h"
@@ -208,6 +210,108 @@ TEST_F(GtkBackendTest, ClicksAndTypingSentThroughXTestReachTheViews)
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(ServeUntil([&] { return pad->fTyped.size() >= 3; }));
     EXPECT_EQ(pad->fTyped, "ab1");
+}
+
+// What the other program's drag carries: one file.
+void GiveDraggedFile(GtkWidget*, GdkDragContext*, GtkSelectionData* inData, guint, guint, gpointer)
+{
+    const gchar* uris[] = {"file:///tmp/dropped%20file.txt", nullptr};
+    gtk_selection_data_set_uris(inData, const_cast<gchar**>(uris));
+}
+
+// A drag that another program brings over a window goes the application's
+// drag road: the view under the mouse that accepts its data hears it
+// enter, pass over and drop, with the files it carries; over a view that
+// accepts nothing it is refused. The other program is played by a GTK
+// window of this process dragging a file, moved by XTEST.
+TEST_F(GtkBackendTest, ADragFromAnotherProgramDropsItsFilesOnTheViewUnderTheMouse)
+{
+    struct Catcher : VFrame {
+        explicit Catcher(const VRect& inBounds) : VFrame(inBounds) { SetDropKinds({VString(SCRAP_KIND_FILE_URL)}); }
+        void DoDragEnter(const VPoint&, const VScrap&) override { fLog += "enter;"; }
+        void DoDragLeave() override { fLog += "leave;"; }
+        bool DoDrop(const VPoint& inLocal, const VScrap& inScrap) override
+        {
+            for (const VFilePath& p : inScrap.GetFilePaths())
+                fLog += "drop " + p.GetPath().ToStdString() + ";";
+            fAt = inLocal;
+            return true;
+        }
+        std::string fLog;
+        VPoint fAt;
+    };
+    GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWidget* handle = gtk_event_box_new();
+    gtk_widget_set_size_request(handle, 100, 100);
+    gtk_container_add(GTK_CONTAINER(other), handle);
+    gtk_drag_source_set(handle, GDK_BUTTON1_MASK, nullptr, 0, GDK_ACTION_COPY);
+    gtk_drag_source_add_uri_targets(handle);
+    g_signal_connect(handle, "drag-data-get", G_CALLBACK(&GiveDraggedFile), nullptr);
+    gtk_window_move(GTK_WINDOW(other), 900, 100);
+    gtk_widget_show_all(other);
+
+    VWindow w = mgr.CreateWindow({200, 150, 400, 200}, VString("Drops"));
+    auto* catcher = w.GetContentView()->Add<Catcher>(VRect{20, 20, 150, 100});
+    ShowAndPaint(w);
+    ASSERT_TRUE(ServeUntil([&] { return gtk_widget_get_mapped(handle) != 0; }));
+    int x = 0, y = 0;
+    gdk_window_get_origin(gtk_widget_get_window(handle), &x, &y);
+
+    auto drag = [&](const VPoint& inTo) {
+        const std::string tx = std::to_string(int(inTo.x)), ty = std::to_string(int(inTo.y));
+        std::string out;
+        EXPECT_TRUE(xvfb::RunServing(
+            {"xdotool",
+             "mousemove",
+             "--sync",
+             std::to_string(x + 50),
+             std::to_string(y + 50),
+             "mousedown",
+             "1",
+             "sleep",
+             "0.2",
+             "mousemove",
+             std::to_string(x + 60),
+             std::to_string(y + 60),
+             "sleep",
+             "0.2",
+             "mousemove",
+             tx,
+             ty,
+             "sleep",
+             "0.3",
+             "mousemove",
+             std::to_string(int(inTo.x) + 3),
+             ty,
+             "sleep",
+             "0.3",
+             "mouseup",
+             "1",
+             "sleep",
+             "0.3"},
+            [&] {
+                (void)server.ServePlatformEvents();
+                return false;
+            },
+            out));
+        (void)ServeUntil([&] { return !VDragAndDrop::Get().IsDragging(); });
+    };
+    drag(w.LocalToGlobal({60, 60}));
+    ASSERT_TRUE(ServeUntil([&] { return catcher->fLog.find("drop") != std::string::npos; })) << catcher->fLog;
+    EXPECT_EQ(catcher->fLog, "enter;drop /tmp/dropped file.txt;");
+    EXPECT_NEAR(catcher->fAt.x, 43, 2);
+    EXPECT_NEAR(catcher->fAt.y, 40, 2);
+    EXPECT_FALSE(VDragAndDrop::Get().IsDragging());
+
+    catcher->fLog.clear();
+    drag(w.LocalToGlobal({300, 150}));   // outside the catcher: nobody takes it
+    for (int i = 0; i < 50; ++i) {
+        (void)server.ServePlatformEvents();
+        ::usleep(10000);
+    }
+    EXPECT_EQ(catcher->fLog, "");
+    EXPECT_FALSE(VDragAndDrop::Get().IsDragging());
+    gtk_widget_destroy(other);
 }
 
 // Clicks count by when they were made, not by when the application read
