@@ -62,6 +62,7 @@ void VGridCellDisplayer::Clear()
     fFormat.reset();
     fBackColor.reset();
     fListProvider.reset();
+    fDocCache = nullptr;
     fValueType = 0;
     fHierarchical = false;
     fFormatKind = 1;

@@ -15,6 +15,8 @@
 #include "listbox/VGridListDataProvider.h"
 #include "platform/core/IBaggable.h"
 #include "platform/graphics/VColor.h"
+#include "platform/text/VDocCache8ZExp.h"
+#include "toolbox/VRefPtr.h"
 
 class VGridCellValue;
 class VGridColor;
@@ -73,6 +75,9 @@ public:
     }
     const ovak::VColor& GetTextColor() const { return fTextColor; }
     const ovak::VColor& GetDrawnTextColor() const { return fDrawnTextColor; }
+    // The cache of the expressions inside styled texts, set before painting.
+    void SetAndRetainDocCache8ZExp(ovak::VDocCache8ZExp* inCache) { fDocCache = inCache; }
+    ovak::VDocCache8ZExp* GetDocCache8ZExp() const { return fDocCache.Get(); }
     void SetEntryFilter(const ovak::VString& inFilter) { fEntryFilter = inFilter; }
     // Untouched when the filter is empty or null.
     void GetEntryFilter(ovak::VString& outFilter) const;
@@ -210,4 +215,5 @@ private:
     ovak::VString fEntryFilter;
     std::unique_ptr<VGridListDataProvider> fListProvider;
     bool fAllowMixed = true;
+    ovak::VRefPtr<ovak::VDocCache8ZExp> fDocCache;
 };

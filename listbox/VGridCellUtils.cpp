@@ -18,6 +18,7 @@
 #include "listbox/VGridFormat.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
+#include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VTime.h"
@@ -25,6 +26,8 @@
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPictureData.h"
 #include "platform/graphics/VPictureDrawSettings.h"
+#include "platform/gui/VStyledTextLayout.h"
+#include "platform/text/VStyledText.h"
 #include "values/NumberFormat8Z.h"
 
 using namespace ovak;
@@ -221,6 +224,27 @@ bool HasDate(const VTime& inTime)
     return y != 0 && m != 0 && d != 0;
 }
 
+// The span markup of a styled cell parsed into its text and styles, the
+// expressions shown by their values through the cache (one that cannot be
+// computed shows its source). False, nothing parsed, when the markup does
+// not parse: the caller takes the text as it stands. Parse errors stay
+// silent.
+bool ParseStyledCell(const VString& inText, VDocCache8ZExp* inCache, VStyledText& outText)
+{
+    StErrorSilence silence;
+    if (!VDocHTMLParserSerializer::ParseText(inText, outText))
+        return false;
+    if (inCache != nullptr) {
+        const VRefEvaluator evaluator = [inCache](const VString& inSource, VString& outValue) {
+            if (!inCache->Evaluate(inSource, outValue))
+                outValue = inSource;
+            return true;
+        };
+        (void)outText.ComputeExpressions(0, -1, evaluator);
+    }
+    return true;
+}
+
 }   // namespace
 
 // ---------------------------------------------------------------------------
@@ -364,6 +388,9 @@ void VGridCellDisplayer::_DrawText(VGridView* inView, VGraphicContext& ioContext
 
     VRefPtr<VFont> font = AdoptRef(GridCellUtils::RetainFont(inFont));
     VTextLayout layout(text, font.Get(), GetDrawnTextColor());
+    VStyledText styled;
+    if (format->IsMultiStyle() && !format->IsPassword() && ParseStyledCell(text, GetDocCache8ZExp(), styled))
+        ApplyStyledTextToLayout(layout, styled, font.Get());
     layout.SetAlignment(hAlign == 1 || hAlign == 2 ? hAlign : AL_LEFT);
     GridCellUtils::ApplyTextOptions(layout, options, rect.width);
     const VRect bounds = layout.GetBounds();
@@ -524,6 +551,17 @@ void VGridCellDisplayer::GetValueBestSize(VGridView* inView, VGridColumn* inColu
                     text = MaskedText(text);
                 VRefPtr<VFont> font = AdoptRef(GridCellUtils::RetainFont(inFont));
                 VTextLayout layout(text, font.Get());
+                if (format.IsMultiStyle() && !format.IsPassword()) {
+                    // A measuring pass computes its expressions afresh.
+                    VDocCache8ZExp* cache = GetDocCache8ZExp();
+                    if (cache != nullptr)
+                        cache->ResetPass();
+                    VStyledText styled;
+                    if (ParseStyledCell(text, cache, styled))
+                        ApplyStyledTextToLayout(layout, styled, font.Get());
+                    if (cache != nullptr)
+                        cache->SetPassDone(true);
+                }
                 layout.SetMaxWidth(format.AllowWordWrap() ? ioRect.width : 0, true);
                 const VRect bounds = layout.GetBounds();
                 ioRect.width = std::ceil(bounds.width);

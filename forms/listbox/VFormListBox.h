@@ -308,6 +308,9 @@ public:
     // The row and column under a point (0 when none; row -1 in the header
     // strip).
     bool FindCell(const ovak::VPoint& inLocal, int32_t& outColumn, int32_t& outRow) const;
+    // The rectangle of a shown cell of a data row (false when the cell is
+    // not shown: hidden, scrolled out or in a hierarchy).
+    int32_t GetCellRect(int32_t inColumn, int32_t inRow, Rect& outRect) const override;
     // A press (VFormListBoxMouse.cpp). In a cell: the edit in progress
     // ends (a refused value keeps it and ignores the click), the row is
     // selected by the modifiers (Shift extends, Command toggles, Alt
@@ -535,9 +538,12 @@ public:
     {
         return kGridCtl_NotHandled;
     }
+    // The expression cache of styled cells, in the form's language context.
+    ovak::VDocCache8ZExp* GetDocCache8ZExp() const override;
+    // List box cells may hold styled text.
     int32_t AllowsMultistyle(bool& outAllows) override
     {
-        outAllows = false;
+        outAllows = true;
         return kGridCtl_Done;
     }
     int32_t DoFrameMessage(const ovak::VFrameMessage&) override { return kGridCtl_NotHandled; }
@@ -722,6 +728,8 @@ private:
     // The last number used for each name stem of new sub-objects.
     mutable std::map<std::string, int32_t> fNameCounters;
     std::unique_ptr<VGridInputTextBox> fCellEditor;
+    // The values of the expressions of styled cells, made on first use.
+    mutable ovak::VRefPtr<ovak::VDocCache8ZExp> fDocCache;
     int32_t fHotColumn = 0, fHotRow = 0;
     // The hierarchy: the tree, and for every grid row (from 1) its break
     // (null for a data row), the break that contains it, and whether it is

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "forms/listbox/VFormListBox.h"
+#include "forms/listbox/VGridInputTextBox.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
@@ -33,6 +34,19 @@ bool VFormListBox::HandleMouseEvent(const VMouseEvent& inEvent, const VPoint& in
     }
     if (inEvent.GetSubKind() != kEventSub_MouseDown)
         return false;
+    // A press inside the cell editor goes to the editor alone.
+    VRect edited;
+    if (fCellEditor && IsCurEdited() && GetCellRect(fFocusedColumn, fFocusedRow, edited) == kGridCtl_Done &&
+        edited.Contains(inLocal)) {
+        const VWindow window = inEvent.GetWindow();
+        const VPoint global = window ? window.LocalToGlobal(inLocal) : inLocal;
+        if (fCellEditor->DoMouseDown(inEvent, VPoint{inLocal.x - edited.x, inLocal.y - edited.y},
+                                     VRect{0, 0, edited.width, edited.height}, global)) {
+            fLastPressValid = false;
+            RequestInval(false);
+            return true;
+        }
+    }
     // A second press on the same cell within the double-click delay.
     int32_t column = 0, row = 0;
     (void)FindCell(inLocal, column, row);

@@ -24,6 +24,7 @@
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/text/VDocCache8ZExp.h"
 
 using namespace gridtest;
 using ovak::VRecordingGraphicContext;
@@ -274,6 +275,66 @@ TEST_F(CellPainting, BestSizesAddTheInsetAndPadding)
     fDisplayer.GetValueBestSize(&fView, nullptr, longText.get(), 1, wrapped, fFont);
     EXPECT_LE(wrapped.width, 44);
     EXPECT_GT(wrapped.height, size.height);
+}
+
+TEST_F(CellPainting, StyledCellsDrawTheirRunsAndTheirComputedExpressions)
+{
+    Format().SetMultiStyle(true);
+    // Expressions are computed once each through the cache; one that
+    // cannot be computed shows its source.
+    ovak::VRefPtr<ovak::VDocCache8ZExp> cache =
+        ovak::AdoptRef(new ovak::VDocCache8ZExp(nullptr, [](const VString& inSource, VString& outValue) {
+            if (inSource.ToStdString() != "vName")
+                return false;
+            outValue = VString("Ada");
+            return true;
+        }));
+    fDisplayer.SetAndRetainDocCache8ZExp(cache.Get());
+    struct Case {
+        const char* markup;
+        const char* drawn;
+        const char* runs;
+    } cases[] = {
+        {"<span>a<span style=\"font-weight:bold\">b</span></span>", "\"ab\"", "runs=1"},
+        {"plain text", "\"plain text\"", "runs=0"},
+        // Markup that does not parse is drawn as it was given.
+        {"<span>broken <b", "\"<span>broken <b\"", "runs=0"},
+        {"<span>Hi <span 8Z-ref-kind=\"0\" 8Z-ref-src=\"vName\">?</span></span>", "\"Hi Ada\"", "runs="},
+        {"<span><span 8Z-ref-kind=\"0\" 8Z-ref-src=\"vMissing\">?</span></span>", "\"vMissing\"", "runs="},
+    };
+    for (const Case& c : cases) {
+        fLog.ClearLog();
+        Draw(*Text(c.markup), VRect{0, 0, 200, 20});
+        const auto texts = Lines(fLog, "text-layout");
+        ASSERT_EQ(texts.size(), 1u) << c.markup;
+        EXPECT_NE(texts[0].find(c.drawn), std::string::npos) << texts[0];
+        EXPECT_NE(texts[0].find(c.runs), std::string::npos) << texts[0];
+    }
+    // Drawing the same expression again uses the kept value.
+    const size_t computed = cache->GetEvaluationCount();
+    Draw(*Text("<span>Hi <span 8Z-ref-kind=\"0\" 8Z-ref-src=\"vName\">?</span></span>"), VRect{0, 0, 200, 20});
+    EXPECT_EQ(cache->GetEvaluationCount(), computed);
+
+    // Measuring computes its expressions afresh and measures the styled
+    // text, not its markup.
+    auto styled = Text("<span>Hi <span 8Z-ref-kind=\"0\" 8Z-ref-src=\"vName\">?</span></span>");
+    VRect size{0, 0, 0, 0};
+    fDisplayer.GetValueBestSize(&fView, nullptr, styled.get(), 1, size, fFont);
+    EXPECT_EQ(cache->GetEvaluationCount(), computed + 1);
+    EXPECT_TRUE(cache->IsPassDone());
+    auto plain = Text("Hi Ada");
+    VRect plainSize{0, 0, 0, 0};
+    fDisplayer.GetValueBestSize(&fView, nullptr, plain.get(), 1, plainSize, fFont);
+    EXPECT_EQ(size.width, plainSize.width);
+}
+
+TEST_F(CellPainting, AVeryLongTextIsClippedToItsCell)
+{
+    std::string longText(5000, 'W');
+    Draw(*Text(longText.c_str()), VRect{10, 10, 60, 20});
+    const std::string log = fLog.GetLog();
+    EXPECT_NE(log.find("clip-rect 11,12,58,16"), std::string::npos) << log.substr(0, 400);
+    EXPECT_EQ(fLog.GetStateDepth(), 0);
 }
 
 TEST_F(CellPainting, ListPositionsMeasureTheirItem)
