@@ -45,8 +45,6 @@ class VValueBag;
 
 // How a click or a key applies to the selection.
 enum EListSelectionOption : int32_t { kListSel_Replace = 0, kListSel_Toggle = 1, kListSel_Extend = 2 };
-// What to do with a run of rows: replace the selection, add, remove.
-enum ECellSelectionAction : int32_t { kCellSel_Replace = 0, kCellSel_Add = 1, kCellSel_Remove = 2 };
 // The grid view's selection modes.
 enum : int32_t { kGridSelection_None = 0, kGridSelection_Single = 1, kGridSelection_Multiple = 3 };
 // The kinds a reference finds.
@@ -327,6 +325,8 @@ public:
     // release; false for other kinds.
     bool HandleMouseEvent(const ovak::VMouseEvent& inEvent, const ovak::VPoint& inLocal);
     void DoMouseUp(const ovak::VPoint& inLocal);
+    // The column being resized by its border (0 when none).
+    int32_t GetSizingColumn() const { return fSizingColumn; }
     bool DoMouseDownInColHeader(int32_t inColumn, bool inSecondary);
     bool DoMouseDownInColFooter(int32_t inColumn);
     // Idle completion: the armed edit opened (or dropped), the pending
@@ -361,6 +361,8 @@ public:
     // new one are redrawn; leaving clears it. The wheel scrolls the rows (a
     // positive turn goes up); true when the rows moved.
     void DoMouseMoved(const ovak::VPoint& inLocal);
+    // The width of the column being resized follows the mouse.
+    void _TrackColumnSize(const ovak::VPoint& inLocal);
     void DoMouseLeave();
     bool DoScrollWheel(double inDeltaX, double inDeltaY);
     // The first row shown, and the first column (count + 1 when none).
@@ -690,6 +692,11 @@ private:
     // click finished (onHeaderClick, then the sort the methods allow, on a
     // release only over the pressed header).
     bool fHeaderPressed = false;
+    // A column border pressed in the header strip: the column resized while
+    // the mouse moves until the release, from its width at the press.
+    int32_t fSizingColumn = 0;
+    double fSizingStartX = 0;
+    int16_t fSizingStartWidth = 0;
     bool _DragHeaderTo(int32_t inFrom, int32_t& outTo) const;
     void _FinishHeaderClick(int32_t inColumn, bool inReleased);
     // Moves a column, the last sorted column following it; recorded as the

@@ -4,6 +4,7 @@
 // double-click delay has passed, the header sort waiting for the button
 // to be released, and the idle completion of both.
 #include <algorithm>
+#include <cmath>
 
 #include "forms/listbox/VFormListBox.h"
 #include "forms/listbox/VGridInputTextBox.h"
@@ -193,6 +194,16 @@ bool VFormListBox::DoMouseDownInColHeader(int32_t inColumn, bool inSecondary)
     if (fFocusedColumn != 0)
         (void)RemoveFocusFromCol(fFocusedColumn, true, false, false, true);
     fGridStatus = 0;
+    // A press on a column border resizes that column and does nothing else.
+    int32_t sized = 0;
+    if (fView->ResizeColumn(fLastMouse.x - GetViewRect(-1).x, true, &sized)) {
+        fSizingColumn = sized;
+        fSizingStartX = fLastMouse.x;
+        fSizingStartWidth = GetColumn(sized)->GetWidth();
+        if (!IsButtonDown())
+            fSizingColumn = 0;
+        return true;
+    }
     SelectHeaders(inColumn, 1, kCellSel_Replace, nullptr);
     RequestInval(false);
     if (IsButtonDown()) {
@@ -249,9 +260,30 @@ bool VFormListBox::DoMouseDownInColFooter(int32_t inColumn)
     return true;
 }
 
+void VFormListBox::_TrackColumnSize(const VPoint& inLocal)
+{
+    VGridColumn* column = GetColumn(fSizingColumn);
+    if (column == nullptr)
+        return;
+    const int32_t low = std::max<int32_t>(0, column->GetMinWidth());
+    const int32_t high = column->GetMaxWidth() < 0 ? 32000 : column->GetMaxWidth();
+    const int32_t width =
+        std::clamp(int32_t(std::lround(fSizingStartWidth + inLocal.x - fSizingStartX)), low, std::max(low, high));
+    if (width == column->GetWidth())
+        return;
+    column->SetWidth(int16_t(width));
+    (void)_SendColumnEvent(33, column);   // onColumnResize, at once while the mouse resizes
+    RequestInval(false);
+}
+
 void VFormListBox::DoMouseUp(const VPoint& inLocal)
 {
     fLastMouse = inLocal;
+    if (fSizingColumn != 0) {
+        _TrackColumnSize(inLocal);
+        fSizingColumn = 0;
+        return;
+    }
     if (!fHeaderPressed)
         return;
     fHeaderPressed = false;

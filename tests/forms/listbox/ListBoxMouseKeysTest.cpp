@@ -252,6 +252,40 @@ TEST_F(ListBoxMouseKeys, AnInvalidValueKeepsTheEditorWhenTheUserClicksElsewhere)
     EXPECT_EQ(Trace(), (Events{"column event 20 cAge", "column event 14 cAge", "event 4", "event 31"}));
 }
 
+TEST_F(ListBoxMouseKeys, APressOnAColumnBorderResizesTheColumnWhileTheMouseMoves)
+{
+    // 2 points left of the first column's right edge (x 130 in the window).
+    Press(VPoint{128, 15});
+    EXPECT_EQ(fGrid->GetSizingColumn(), 1);
+    EXPECT_FALSE(fGrid->IsHeaderSelected(1)) << "a border press is no header press";
+    fGrid->DoMouseMoved(VPoint{158, 15});
+    EXPECT_EQ(fGrid->GetColumn(1)->GetWidth(), 150);
+    EXPECT_EQ(Trace(), Events{"column event 33 cName"});
+    // The release sets the last width; no header click, no sort.
+    Release(VPoint{100, 15});
+    EXPECT_EQ(fGrid->GetColumn(1)->GetWidth(), 92);
+    EXPECT_EQ(Trace(), Events{"column event 33 cName"});
+    EXPECT_EQ(fGrid->GetSizingColumn(), 0);
+    EXPECT_EQ(Element("aNames", 1), "Cleo");
+    // The minimum width holds.
+    fClock.Advance(40);
+    fGrid->GetColumn(2)->SetMinWidth(40);
+    Press(VPoint{10 + 92 + 60 - 1, 15});
+    ASSERT_EQ(fGrid->GetSizingColumn(), 2);
+    Release(VPoint{60, 15});
+    EXPECT_EQ(fGrid->GetColumn(2)->GetWidth(), 40);
+    (void)Trace();
+
+    // A column that is not resizable takes the press as a header click.
+    fClock.Advance(40);
+    fGrid->GetColumn(1)->SetResizable(false);
+    Press(VPoint{10 + 92 - 2, 15});
+    EXPECT_EQ(fGrid->GetSizingColumn(), 0);
+    Release(VPoint{10 + 92 - 2, 15});
+    EXPECT_EQ(Trace(), (Events{"event 42", "event 30"}));
+    EXPECT_EQ(fGrid->GetColumn(1)->GetWidth(), 92);
+}
+
 TEST_F(ListBoxMouseKeys, HeaderPressesSortOnlyWhenReleasedOverTheHeaderAndMoveColumnsToAnother)
 {
     // Pressed: the header looks pressed until the release, which raises
