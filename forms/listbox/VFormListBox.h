@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormFrame.h"
 #include "listbox/VFormGrid.h"
 #include "listbox/VFormGridTreeItem.h"
@@ -139,7 +140,7 @@ public:
     bool Execute(VFormListBox* inGrid) override;
 };
 
-class VFormListBox : public VFormFrame, public VFormGrid_Array {
+class VFormListBox : public VFormFrame, public VFormGrid_Array, public ovak::I8ZActionHandler {
 public:
     VFormListBox(VFormContext* inContext, obj** inRecord, int16_t inPage, const ovak::VJSONObject* inDefinition);
     ~VFormListBox() override;
@@ -542,6 +543,10 @@ public:
     }
     // The expression cache of styled cells, in the form's language context.
     ovak::VDocCache8ZExp* GetDocCache8ZExp() const override;
+    // While a cell is edited, the edit actions (cut, copy, paste, clear,
+    // select all, undo, redo) act on its editor.
+    bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioStates) override;
     // List box cells may hold styled text.
     int32_t AllowsMultistyle(bool& outAllows) override
     {

@@ -275,3 +275,17 @@ void VFormListBox::_DrawCellEditor(VGraphicContext& ioContext, const VRect& inCe
     if (fCellEditor)
         fCellEditor->DoDraw(ioContext, inCell);
 }
+
+bool VFormListBox::IAH_InvokeAction(const VString& inAction)
+{
+    if (!fCellEditor || !IsCurEdited() || !fCellEditor->InvokeEditAction(inAction))
+        return false;
+    RequestInval(false);
+    return true;
+}
+
+void VFormListBox::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioStates)
+{
+    if (fCellEditor && IsCurEdited())
+        fCellEditor->IAH_GetActionsStatus(ioStates);
+}

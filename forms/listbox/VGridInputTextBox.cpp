@@ -2,9 +2,11 @@
 #include "forms/listbox/VGridInputTextBox.h"
 
 #include "forms/listbox/VGridInputMSContextMenu.h"
+#include "opening/menus/V8ZActionUIState.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VScrap.h"
 #include "forms/objects/VFilter.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/runtime/VDataEntry.h"
@@ -382,4 +384,82 @@ void VGridInputTextBox::DoDraw(VGraphicContext& ioContext, const VRect& inCell) 
     _FillWhite(ioContext, inCell);
     _DrawEditor(ioContext, GetTextEditorRect(inCell));
     (void)ioContext.RestoreContext();
+}
+
+// ---------------------------------------------------------------------------
+// Edit actions
+
+bool VGridInputTextBox::DoCut() { return fEditor && fEditor->DoCut(); }
+
+bool VGridInputTextBox::DoCopy() { return fEditor && fEditor->DoCopy(); }
+
+bool VGridInputTextBox::DoPaste()
+{
+    if (fEditor)
+        (void)fEditor->DoPaste();
+    return false;
+}
+
+bool VGridInputTextBox::DoClear()
+{
+    if (!fEditor)
+        return false;
+    int32_t start = 0, end = 0;
+    fEditor->GetSelection(start, end);
+    if (start >= end)
+        return false;
+    const bool done = fEditor->SetSpanText(VString(), start, end);
+    fEditor->Select(start, start, true);
+    return done;
+}
+
+bool VGridInputTextBox::CanUndo() const { return fEditor && fEditor->CanUndo(); }
+
+bool VGridInputTextBox::CanRedo() const { return fEditor && fEditor->CanRedo(); }
+
+// The editor keeps no undo history: nothing to undo or redo.
+bool VGridInputTextBox::DoUndo() { return false; }
+
+bool VGridInputTextBox::DoRedo() { return false; }
+
+void VGridInputTextBox::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioStates) const
+{
+    int32_t start = 0, end = 0;
+    if (fEditor)
+        fEditor->GetSelection(start, end);
+    const bool hasText = VScrap::GetPublicScrap().IsTextAvailable();
+    for (auto it = ioStates.Begin(); it != ioStates.End(); ++it) {
+        const VString& name = it->second.Action();
+        auto is = [&name](const char* inName) { return name.EqualToString(VString(inName), false); };
+        if (is("cut") || is("copy"))
+            it->second.SetStateEnabled(start != end);
+        else if (is("paste"))
+            it->second.SetStateEnabled(hasText);
+        else if (is("clear") || is("selectAll"))
+            it->second.SetStateEnabled(true);
+        else if (is("undo"))
+            it->second.SetStateEnabled(CanUndo());
+        else if (is("redo"))
+            it->second.SetStateEnabled(CanRedo());
+    }
+}
+
+bool VGridInputTextBox::InvokeEditAction(const VString& inAction)
+{
+    auto is = [&inAction](const char* inName) { return inAction.EqualToString(VString(inName), false); };
+    if (is("cut"))
+        return (void)DoCut(), true;
+    if (is("copy"))
+        return (void)DoCopy(), true;
+    if (is("paste"))
+        return (void)DoPaste(), true;
+    if (is("clear"))
+        return (void)DoClear(), true;
+    if (is("selectAll"))
+        return DoSelectAll(), true;
+    if (is("undo"))
+        return (void)DoUndo(), true;
+    if (is("redo"))
+        return (void)DoRedo(), true;
+    return false;
 }

@@ -26,6 +26,7 @@ class VGridView;
 class V8ZTextFilterDelegate;
 
 namespace ovak {
+class V8ZActionUIStateCollection;
 class VGraphicContext;
 class VKeyEvent;
 class VMouseEvent;
@@ -127,6 +128,24 @@ public:
     int32_t GetTextHorizontalAlignment() const { return fHAlign; }
     uint32_t GetBackColor() const { return fBackColor; }
     void SelectAll();
+    // The edit actions on the editor's selection and the public clipboard.
+    bool DoCut();
+    bool DoCopy();
+    // False: the paste's result is not reported.
+    bool DoPaste();
+    bool DoClear();
+    void DoSelectAll() { SelectAll(); }
+    bool CanUndo() const;
+    bool CanRedo() const;
+    bool DoUndo();
+    bool DoRedo();
+    // The states of the edit actions: cut and copy with a selection, paste
+    // when the clipboard holds text, clear always, undo and redo as the
+    // editor can.
+    void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioStates) const;
+    // Whether the action is one of the edit actions, carried out when so.
+    bool InvokeEditAction(const ovak::VString& inAction);
+
     // The contextual menu of a styled column (null without one).
     VGridInputMSContextMenu* GetContextMenu() const { return fContextMenu.get(); }
 

@@ -24,10 +24,12 @@
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridFormat.h"
 #include "listbox/VGridView.h"
+#include "opening/menus/V8ZActionUIState.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VScrap.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VStyledText.h"
 #include "values/ArrayElements.h"
@@ -302,4 +304,38 @@ TEST_F(ListBoxCellEditors, AColumnWithAValueListIsEditedWithItsList)
     tags->DoDraw(log, VRect{0, 0, 70, 20});
     EXPECT_NE(log.GetLog().find("frame-rect"), std::string::npos) << log.GetLog();
     EXPECT_EQ(log.GetStateDepth(), 0);
+}
+
+TEST_F(ListBoxCellEditors, EditActionsActOnTheEditedCell)
+{
+    // Without an edit the list box leaves the actions to others.
+    EXPECT_FALSE(fGrid->IAH_InvokeAction(VString("copy")));
+    ASSERT_TRUE(fGrid->EditCell(3, 1));
+    ASSERT_NE(Editor(), nullptr);
+    Editor()->Select(0, 2, false);
+    V8ZActionUIStateCollection states;
+    for (const char* name : {"cut", "copy", "paste", "clear", "undo"})
+        (void)states.Insert(VString(name));
+    fGrid->IAH_GetActionsStatus(states);
+    EXPECT_TRUE(states.GetActionState(VString("copy")).IsEnabled());
+    EXPECT_TRUE(states.GetActionState(VString("clear")).IsEnabled());
+    EXPECT_FALSE(states.GetActionState(VString("undo")).IsEnabled());
+
+    ASSERT_TRUE(fGrid->IAH_InvokeAction(VString("cut")));
+    EXPECT_EQ(Editor()->GetText().ToStdString(), "d");
+    VString clipboard;
+    ASSERT_TRUE(VScrap::GetPublicScrap().GetText(clipboard));
+    EXPECT_EQ(clipboard.ToStdString(), "re");
+    // Nothing selected: cut and copy are off, paste inserts at the caret.
+    Editor()->Select(1, 1, false);
+    fGrid->IAH_GetActionsStatus(states);
+    EXPECT_FALSE(states.GetActionState(VString("cut")).IsEnabled());
+    EXPECT_TRUE(states.GetActionState(VString("paste")).IsEnabled());
+    ASSERT_TRUE(fGrid->IAH_InvokeAction(VString("paste")));
+    EXPECT_EQ(Editor()->GetText().ToStdString(), "dre");
+    ASSERT_TRUE(fGrid->IAH_InvokeAction(VString("selectAll")));
+    ASSERT_TRUE(fGrid->IAH_InvokeAction(VString("clear")));
+    EXPECT_TRUE(Editor()->GetText().IsEmpty());
+    // Other actions are not the editor's.
+    EXPECT_FALSE(fGrid->IAH_InvokeAction(VString("accept")));
 }
