@@ -6,6 +6,7 @@
 // arrow keys, the arrow button, choices that are no value of the cell).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "listbox/VGridView.h"
 #include "opening/menus/V8ZActionUIState.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VEvent.h"
@@ -33,9 +35,11 @@
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/text/VStyledText.h"
 #include "values/ArrayElements.h"
+#include "tests/support/GoldenImage.h"
 #include "values/ChampVar.h"
 
 using namespace ovak;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -338,4 +342,43 @@ TEST_F(ListBoxCellEditors, EditActionsActOnTheEditedCell)
     EXPECT_TRUE(Editor()->GetText().IsEmpty());
     // Other actions are not the editor's.
     EXPECT_FALSE(fGrid->IAH_InvokeAction(VString("accept")));
+}
+
+TEST_F(ListBoxCellEditors, AStyledCellAndAListEditorMatchTheirGoldenImage)
+{
+    ASSERT_EQ(h.Run("aNotes{1}:=\"<span>a <span style=\\\"font-weight:bold;color:#D81E05\\\">red</span> one</span>\"\n"
+                    "aNotes{2}:=\"<span>broken <b\"\n"),
+              0);
+    fContext.Synchronize();
+    ASSERT_TRUE(fGrid->EditCell(2, 2));
+    ASSERT_NE(dynamic_cast<VGridInputTextBoxWithDropDown*>(Box()), nullptr);
+    VImageGraphicContext image(300, 200);
+    image.SetFillColor(VColor(236, 236, 236));
+    image.FillRect(VRect{0, 0, 300, 200});
+    fGrid->DoPaint(image);
+    const fs::path actual = fs::path(testing::TempDir()) / "listbox-editors.png";
+    ASSERT_TRUE(image.SaveAsPNG(actual));
+    const fs::path golden = fs::path(OVAK_TEST_DATA_DIR) / "listbox-editors.png";
+    if (ovak_test::UpdatingGoldenImages()) {
+        fs::create_directories(golden.parent_path());
+        fs::copy_file(actual, golden, fs::copy_options::overwrite_existing);
+    }
+    ovak_test::GoldenImage expected(ovak_test::ReadGoldenPNG(golden));
+    ASSERT_TRUE(expected.Valid()) << golden << " does not read: run with OVAK_UPDATE_GOLDEN=1 to make it";
+    ovak_test::GoldenImage shot(ovak_test::ReadGoldenPNG(actual));
+    ASSERT_TRUE(shot.Valid());
+    EXPECT_LE(ovak_test::CountDifferingPixels(expected, shot, 24), 300 * 200 / 500) << "see " << actual;
+    // What the golden shows: the styled run in red in the first row's note
+    // (not its markup), the raw text of the markup that does not parse, and
+    // the arrow button at the right of the edited age cell.
+    auto pixel = [&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; };
+    int red = 0;
+    for (int x = 12; x < 10 + 120; ++x)
+        for (int y = 10 + 22; y < 10 + 22 + 20; ++y) {
+            const uint32_t p = pixel(x, y);
+            red += ((p >> 16) & 0xFF) > 0xA0 && ((p >> 8) & 0xFF) < 0x60 && (p & 0xFF) < 0x60 ? 1 : 0;
+        }
+    EXPECT_GT(red, 10) << "the red run";
+    const int arrowX = 10 + 120 + 60 - 8;
+    EXPECT_EQ(pixel(arrowX, 10 + 22 + 20 + 4), 0xECECECu) << "the arrow button's face";
 }
