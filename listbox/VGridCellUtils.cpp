@@ -14,6 +14,7 @@
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridControl.h"
 #include "listbox/VGridFont.h"
 #include "listbox/VGridFormat.h"
 #include "listbox/VGridModel.h"
@@ -250,18 +251,46 @@ bool ParseStyledCell(const VString& inText, VDocCache8ZExp* inCache, VStyledText
 // ---------------------------------------------------------------------------
 // Painting
 
+namespace {
+
+// Draws an in-cell control over the cell with the cell's font and state:
+// enabled only when the cell accepts entry, hot under the mouse; a check
+// box placed by the font's alignments (a default vertical one at the
+// bottom).
+void DrawControl(VGridView* inView, VGridControl& ioControl, VGraphicContext& ioContext, const VGridCellValue& inValue,
+                 int32_t inColumn, int32_t inRow, const VRect& inRect, const VGridFont& inFont, bool inSelected,
+                 bool inEnabled)
+{
+    const bool enabled = ioControl.IsControlEnabled();
+    if (inView != nullptr)
+        inView->SetCurrentDrawingFont(inFont);
+    ioControl.SetControlEnabled(enabled && inEnabled);
+    ioControl.SetFont(inFont);
+    ioControl.SetRow(inRow);
+    ioControl.SetHot(inView != nullptr && inView->IsHotCell(inColumn, inRow));
+    ioControl.SetSelected(inSelected);
+    if (ioControl.IsCheckBox())
+        ioControl.SetPlacement(inFont.GetHAlignment() == 7 ? 0 : inFont.GetHAlignment(),
+                               GridCellUtils::VerticalAlignment(inFont.GetVAlignment()));
+    ioControl.SetValue(&inValue, false);
+    ioControl.Draw(ioContext, inRect);
+    ioControl.SetControlEnabled(enabled);
+}
+
+}   // namespace
+
 void VGridCellDisplayer::DrawValue(VGridView* inView, VGridColumn* inColumn, VGraphicContext& ioContext,
                                    const VGridCellValue* inValue, int32_t inColumnNumber, int32_t inRow,
                                    const VRect& inRect, const VGridFont& inFont, bool inSelected, bool inEnabled)
 {
     (void)inColumn;
-    (void)inColumnNumber;
-    (void)inRow;
-    (void)inSelected;
     if (inValue == nullptr || inValue->IsNull())
         return;
+    if (!fControlsCreated)
+        SetControlVisible(inView, true, inRow, false);
     const VGridFormat format = TranslatedFormat(inView, GetFormat());
     const VRect rect = inRect;
+    VGridControl* checkBox = fCellControl && fCellControl->IsCheckBox() ? fCellControl.get() : nullptr;
     switch (inValue->GetValueType()) {
         case kLBValue_Text: {
             VString text;
@@ -275,6 +304,11 @@ void VGridCellDisplayer::DrawValue(VGridView* inView, VGridColumn* inColumn, VGr
             const int32_t kind = format.GetBooleanFormat();
             if (kind != VGridFormat::kBoolean_Texts && kind != VGridFormat::kBoolean_CheckBox)
                 break;
+            if (kind == VGridFormat::kBoolean_CheckBox && checkBox != nullptr) {
+                DrawControl(inView, *checkBox, ioContext, *inValue, inColumnNumber, inRow, rect, inFont, inSelected,
+                            inEnabled);
+                break;
+            }
             const VString text = BooleanText(inView, format, inValue->GetBoolean());
             if (!text.IsEmpty())
                 _DrawText(inView, ioContext, text, rect, inFont);
@@ -284,6 +318,11 @@ void VGridCellDisplayer::DrawValue(VGridView* inView, VGridColumn* inColumn, VGr
         case kLBValue_Long:
         case kLBValue_Long8:
         case kLBValue_Real: {
+            if (checkBox != nullptr) {
+                DrawControl(inView, *checkBox, ioContext, *inValue, inColumnNumber, inRow, rect, inFont, inSelected,
+                            inEnabled);
+                break;
+            }
             const VString text = NumberText(*inValue, format);
             if (text.IsEmpty())
                 break;
@@ -375,7 +414,6 @@ void VGridCellDisplayer::DrawValue(VGridView* inView, VGridColumn* inColumn, VGr
 void VGridCellDisplayer::_DrawText(VGridView* inView, VGraphicContext& ioContext, const VString& inText,
                                    const VRect& inRect, const VGridFont& inFont)
 {
-    (void)inView;
     const VRect rect = inRect.Inset(2, 2);
     const VGridFormat* format = GetFormat();
     if (format == nullptr)
@@ -386,7 +424,14 @@ void VGridCellDisplayer::_DrawText(VGridView* inView, VGraphicContext& ioContext
     const int32_t hAlign = inFont.GetHAlignment();
     const int32_t vAlign = GridCellUtils::VerticalAlignment(inFont.GetVAlignment());
 
-    VRefPtr<VFont> font = AdoptRef(GridCellUtils::RetainFont(inFont));
+    // The grid's drawing font becomes the cell's (kept while cells share it).
+    VRefPtr<VFont> font;
+    if (inView != nullptr) {
+        inView->SetCurrentDrawingFont(inFont);
+        font = AdoptRef(inView->RetainCurrentDrawingFont());
+    } else {
+        font = AdoptRef(GridCellUtils::RetainFont(inFont));
+    }
     VTextLayout layout(text, font.Get(), GetDrawnTextColor());
     VStyledText styled;
     if (format->IsMultiStyle() && !format->IsPassword() && ParseStyledCell(text, GetDocCache8ZExp(), styled))

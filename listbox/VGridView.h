@@ -30,6 +30,7 @@ struct _GroupContext;
 struct CustomClientFrame;
 
 namespace ovak {
+class VFont;
 class VGraphicContext;
 class VJSONObject;
 }
@@ -255,6 +256,15 @@ public:
     void PaintCells(ovak::VGraphicContext& ioContext, const std::vector<PaintSpan>& inColumns,
                     const std::vector<PaintSpan>& inRows, const ovak::VRect& inBounds);
     ovak::VGraphicContext* GetDrawingContext() const { return fDrawingContext; }
+    // The font cells draw their texts with: a new description retains its
+    // font (and installs it in the drawing context), the same one again
+    // changes nothing. Each paint starts from no font.
+    void SetCurrentDrawingFont(const VGridFont& inFont);
+    // The installed font, retained for the caller; null when none is.
+    [[nodiscard]] ovak::VFont* RetainCurrentDrawingFont() const;
+    void _ResetCurrentDrawingFont();
+    // How many fonts were installed (each change of description counts).
+    uint32_t GetDrawingFontInstalls() const { return fDrawingFontInstalls; }
 
 private:
     // Puts a column built from a description before the filler.
@@ -298,4 +308,7 @@ private:
     int32_t fHotColumn = 0;
     int32_t fHotRow = 0;
     ovak::VGraphicContext* fDrawingContext = nullptr;
+    VGridFont fDrawingFontSpec;
+    ovak::VRefPtr<ovak::VFont> fDrawingFont;
+    uint32_t fDrawingFontInstalls = 0;
 };

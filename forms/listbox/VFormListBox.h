@@ -269,6 +269,9 @@ public:
     bool _SetCellValue(int32_t inColumn, int32_t inRow, const VGridCellValue& inNewValue,
                        const VGridCellValue& inOldValue);
     bool _IsCellEnterable(int32_t inColumn, int32_t inRow) const;
+    // Whether the cell takes a value from its control (a check box): an
+    // enterable shown column, a shown enabled row, data that can be written.
+    bool _IsCellControlEnabled(int32_t inColumn, int32_t inRow) const;
     // Starts editing a cell (the focused cell); false when the row is not
     // shown or the cell cannot be entered (the row is then selected).
     bool EditCell(int32_t inColumn, int32_t inRow);
@@ -307,8 +310,8 @@ public:
     // The row and column under a point (0 when none; row -1 in the header
     // strip).
     bool FindCell(const ovak::VPoint& inLocal, int32_t& outColumn, int32_t& outRow) const;
-    // The rectangle of a shown cell of a data row (false when the cell is
-    // not shown: hidden, scrolled out or in a hierarchy).
+    // The rectangle of a shown cell of a data row (kGridCtl_NotHandled when
+    // the cell is not shown: hidden, scrolled out or in a hierarchy).
     int32_t GetCellRect(int32_t inColumn, int32_t inRow, Rect& outRect) const override;
     // A press (VFormListBoxMouse.cpp). In a cell: the edit in progress
     // ends (a refused value keeps it and ignores the click), the row is
@@ -326,6 +329,9 @@ public:
     // release; false for other kinds.
     bool HandleMouseEvent(const ovak::VMouseEvent& inEvent, const ovak::VPoint& inLocal);
     void DoMouseUp(const ovak::VPoint& inLocal);
+    // A press on an enabled in-cell control: given to the control, the
+    // value it chose stored; false when the press is not on one.
+    bool _PressCellControl(const ovak::VPoint& inLocal);
     // The column being resized by its border (0 when none).
     int32_t GetSizingColumn() const { return fSizingColumn; }
     bool DoMouseDownInColHeader(int32_t inColumn, bool inSecondary);

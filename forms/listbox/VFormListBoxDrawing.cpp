@@ -497,8 +497,10 @@ int32_t VFormListBox::DoPaintCellContent(Region*, Frame*, int32_t inColumn, int3
     VGridCellDisplayer* displayer = column->GetCellDisplayer(0, inRow);
     displayer->SetTextColors(text, selectedText);
     displayer->SetAndRetainDocCache8ZExp(GetDocCache8ZExp());
-    displayer->DrawValue(fView.get(), column, *context, value.get(), inColumn, inRow, cell, font, highlighted,
-                         _IsCellEnterable(inColumn, inRow));
+    // A cell's control is drawn enabled when the cell takes its value.
+    const bool accepts = displayer->GetCellControl() != nullptr ? _IsCellControlEnabled(inColumn, inRow)
+                                                                : _IsCellEnterable(inColumn, inRow);
+    displayer->DrawValue(fView.get(), column, *context, value.get(), inColumn, inRow, cell, font, highlighted, accepts);
     return kGridCtl_Done;
 }
 

@@ -8,7 +8,10 @@
 
 #include "forms/listbox/VFormListBox.h"
 #include "forms/listbox/VGridInputTextBox.h"
+#include "listbox/VGridCellDisplayer.h"
+#include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridControl.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
@@ -48,6 +51,12 @@ bool VFormListBox::HandleMouseEvent(const VMouseEvent& inEvent, const VPoint& in
             return true;
         }
     }
+    // A press on an enabled control of a cell goes to the control alone;
+    // the value it chose is stored with onDataChange.
+    if (!inEvent.IsContextualClick() && _PressCellControl(inLocal)) {
+        fLastPressValid = false;
+        return true;
+    }
     // A second press on the same cell within the double-click delay.
     int32_t column = 0, row = 0;
     (void)FindCell(inLocal, column, row);
@@ -60,6 +69,30 @@ bool VFormListBox::HandleMouseEvent(const VMouseEvent& inEvent, const VPoint& in
     fLastPressRow = row;
     fLastPressTicks = ticks;
     return DoMouseDown(inLocal, inEvent.GetModifiers(), doubleClick, inEvent.IsContextualClick());
+}
+
+bool VFormListBox::_PressCellControl(const VPoint& inLocal)
+{
+    int32_t column = 0, row = 0;
+    VRect cell;
+    if (!FindCell(inLocal, column, row) || row < 1 || column < 1 || column > GetColumnCount() ||
+        GetCellRect(column, row, cell) != kGridCtl_Done || !_IsCellControlEnabled(column, row))
+        return false;
+    VGridColumn* columnObject = GetColumn(column);
+    VGridCellDisplayer* displayer = columnObject->GetCellDisplayer(0, row);
+    const VPoint where{inLocal.x - cell.x, inLocal.y - cell.y};
+    const VRect bounds{0, 0, cell.width, cell.height};
+    if (displayer == nullptr || !displayer->IsControlClic(where, bounds))
+        return false;
+    std::unique_ptr<VGridCellValue> value(_GetCellValue(column, row));
+    if (!value || !displayer->HandleControlClic(fView.get(), row, value.get(), where, bounds))
+        return false;
+    std::unique_ptr<VGridCellValue> old(value->Clone());
+    if (displayer->GetCellControl()->UpdateValue(*value) && _SetCellValue(column, row, *value, *old)) {
+        (void)_SendColumnEvent(20, columnObject);   // onDataChange
+        RequestInval(false);
+    }
+    return true;
 }
 
 bool VFormListBox::IsInFooterStrip(const VPoint& inLocal) const

@@ -43,13 +43,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* kForm = R"({"width":300,"height":200,"pages":[{"objects":{}},{"objects":{
- "lb":{"type":"listbox","left":10,"top":10,"width":260,"height":150,"dataSource":"aSel","rowHeight":"20px",
+const char* kForm = R"({"width":340,"height":200,"pages":[{"objects":{}},{"objects":{
+ "lb":{"type":"listbox","left":10,"top":10,"width":300,"height":150,"dataSource":"aSel","rowHeight":"20px",
        "headerHeight":"22px",
        "columns":[
         {"name":"cNote","dataSource":"aNotes","width":120,"header":{"name":"hNote","text":"Note"}},
         {"name":"cAge","dataSource":"aAges","width":60,"header":{"name":"hAge","text":"Age"}},
-        {"name":"cTag","dataSource":"aTags","width":70,"header":{"name":"hTag","text":"Tag"}}]}
+        {"name":"cTag","dataSource":"aTags","width":70,"header":{"name":"hTag","text":"Tag"}},
+        {"name":"cDone","dataSource":"aDone","width":40,"header":{"name":"hDone","text":"Done"}}]}
 }}]})";
 
 // The value lists of the columns.
@@ -79,7 +80,8 @@ protected:
         VScriptedAnswers::Get().Reset();
         ASSERT_EQ(h.Run("Declare text array(aNotes;2)\naNotes{1}:=\"Cleo\"\naNotes{2}:=\"Abe\"\n"
                         "Declare longint array(aAges;2)\naAges{1}:=30\naAges{2}:=40\n"
-                        "Declare text array(aTags;2)\naTags{1}:=\"red\"\n"),
+                        "Declare text array(aTags;2)\naTags{1}:=\"red\"\n"
+                        "Declare boolean array(aDone;2)\naDone{1}:=True\n"),
                   0);
         VJSONValue definition;
         ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
@@ -98,6 +100,11 @@ protected:
         notes->SetContextualMenu(true);
         fGrid->GetColumn(2)->GetMainCellDisplayer()->SetChoiceListCallback(fGrid->GetGridView(), AgeChoices);
         fGrid->GetColumn(3)->GetMainCellDisplayer()->SetChoiceListCallback(fGrid->GetGridView(), TagChoices);
+        // The last column shows check boxes.
+        VGridColumn* done = fGrid->GetColumn(4);
+        done->GetFormat(format, 0);
+        format.SetBooleanFormat(VGridFormat::kBoolean_CheckBox);
+        done->SetFormat(fGrid->GetGridView(), format, kGridFormat_All, 0);
     }
     void TearDown() override { VScriptedAnswers::Get().Reset(); }
 
@@ -352,9 +359,9 @@ TEST_F(ListBoxCellEditors, AStyledCellAndAListEditorMatchTheirGoldenImage)
     fContext.Synchronize();
     ASSERT_TRUE(fGrid->EditCell(2, 2));
     ASSERT_NE(dynamic_cast<VGridInputTextBoxWithDropDown*>(Box()), nullptr);
-    VImageGraphicContext image(300, 200);
+    VImageGraphicContext image(340, 200);
     image.SetFillColor(VColor(236, 236, 236));
-    image.FillRect(VRect{0, 0, 300, 200});
+    image.FillRect(VRect{0, 0, 340, 200});
     fGrid->DoPaint(image);
     const fs::path actual = fs::path(testing::TempDir()) / "listbox-editors.png";
     ASSERT_TRUE(image.SaveAsPNG(actual));
@@ -367,10 +374,10 @@ TEST_F(ListBoxCellEditors, AStyledCellAndAListEditorMatchTheirGoldenImage)
     ASSERT_TRUE(expected.Valid()) << golden << " does not read: run with OVAK_UPDATE_GOLDEN=1 to make it";
     ovak_test::GoldenImage shot(ovak_test::ReadGoldenPNG(actual));
     ASSERT_TRUE(shot.Valid());
-    EXPECT_LE(ovak_test::CountDifferingPixels(expected, shot, 24), 300 * 200 / 500) << "see " << actual;
+    EXPECT_LE(ovak_test::CountDifferingPixels(expected, shot, 24), 340 * 200 / 500) << "see " << actual;
     // What the golden shows: the styled run in red in the first row's note
-    // (not its markup), the raw text of the markup that does not parse, and
-    // the arrow button at the right of the edited age cell.
+    // (not its markup), the raw text of the markup that does not parse, the
+    // arrow button at the right of the edited age cell, and check boxes.
     auto pixel = [&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; };
     int red = 0;
     for (int x = 12; x < 10 + 120; ++x)
@@ -381,4 +388,16 @@ TEST_F(ListBoxCellEditors, AStyledCellAndAListEditorMatchTheirGoldenImage)
     EXPECT_GT(red, 10) << "the red run";
     const int arrowX = 10 + 120 + 60 - 8;
     EXPECT_EQ(pixel(arrowX, 10 + 22 + 20 + 4), 0xECECECu) << "the arrow button's face";
+    // The checked box of the first row has a coloured face, the second's is white.
+    auto coloured = [&](int inTop) {
+        int count = 0;
+        for (int x = 10 + 250; x < 10 + 290; ++x)
+            for (int y = inTop; y < inTop + 20; ++y) {
+                const uint32_t p = pixel(x, y);
+                count += (p & 0xFF) > 0xA0 && ((p >> 16) & 0xFF) < 0x80 ? 1 : 0;
+            }
+        return count;
+    };
+    EXPECT_GT(coloured(10 + 22), 20);
+    EXPECT_EQ(coloured(10 + 22 + 20), 0);
 }

@@ -13,6 +13,7 @@
 #include "listbox/VGridCellUtils.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridControl.h"
 #include "listbox/VGridFont.h"
 #include "listbox/VGridFormat.h"
 #include "listbox/VGridModel.h"
@@ -423,4 +424,81 @@ TEST_F(CellPainting, DumpDisplayDescribesTheCell)
     ASSERT_TRUE(json->GetProperty(VString("requiredList"), list));
     ASSERT_TRUE(list.IsArray());
     EXPECT_EQ(list.GetArray()->GetCount(), 1u);
+}
+
+TEST_F(CellPainting, CheckBoxCellsAreMadeForTheirFormatAndTakeClicks)
+{
+    // A boolean column with the check box format gets a two-state box when
+    // its controls are shown; a number column of format kind 2 a
+    // three-state one; a text column none.
+    fDisplayer.SetValueType(kLBValue_Boolean);
+    Format().SetBooleanFormat(VGridFormat::kBoolean_CheckBox);
+    fDisplayer.SetControlVisible(&fView, true, 0, false);
+    auto* box = dynamic_cast<VGridCheckBox*>(fDisplayer.GetCellControl());
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->IsThreeStates());
+    // Back to texts: a new boolean look rebuilds the control (none now).
+    VGridFormat texts(*fDisplayer.GetFormat());
+    texts.SetBooleanFormat(VGridFormat::kBoolean_Texts);
+    fDisplayer.SetFormat(&fView, texts, kGridFormat_Boolean, nullptr);
+    EXPECT_EQ(fDisplayer.GetCellControl(), nullptr);
+    fDisplayer.SetValueType(kLBValue_Text);
+    fDisplayer.SetControlVisible(&fView, true, 0, true);
+    EXPECT_EQ(fDisplayer.GetCellControl(), nullptr);
+    fDisplayer.SetValueType(kLBValue_Long);
+    fDisplayer.SetFormatKind(2);
+    auto* three = dynamic_cast<VGridCheckBox*>(fDisplayer.GetCellControl());
+    ASSERT_NE(three, nullptr);
+    EXPECT_TRUE(three->IsThreeStates());
+
+    // Look states by value, enabled, under the mouse and disabled.
+    struct Case {
+        int32_t value;
+        int32_t enabled, hot, disabled;
+    } cases[] = {{0, 0, 5, 3},  {1, 6, 10, 8}, {2, 12, 16, 14},  {-1, -1, -1, -1},
+                 {-2, 3, 3, 3}, {-3, 8, 8, 8}, {-4, 14, 14, 14}, {7, 12, 12, 14}};
+    for (const Case& c : cases) {
+        ovak::VLong number(c.value);
+        const VGridCellValue cell(&number);
+        three->SetValue(&cell, false);
+        three->SetControlEnabled(true);
+        three->SetHot(false);
+        EXPECT_EQ(three->GetLookState(), c.enabled) << c.value;
+        three->SetHot(true);
+        EXPECT_EQ(three->GetLookState(), c.value == 7 ? 12 : c.hot) << c.value;
+        three->SetControlEnabled(false);
+        EXPECT_EQ(three->GetLookState(), c.disabled) << c.value;
+    }
+    three->SetControlEnabled(true);
+    three->SetHot(false);
+
+    // Clicks: unchecked, checked, mixed, unchecked; without the mixed state
+    // checked goes back to unchecked. Only a press on the box counts.
+    ovak::VLong zero(0);
+    VGridCellValue cell(&zero);
+    const VRect bounds{0, 0, 40, 20};
+    three->SetPlacement(1, 1);
+    const VRect part = three->GetCtrlRect(bounds);
+    EXPECT_EQ(part.width, 11);
+    EXPECT_EQ(part.x, 14);   // centred in the cell inset by 2
+    const ovak::VPoint on{part.x + 2, part.y + 2};
+    EXPECT_FALSE(fDisplayer.HandleControlClic(&fView, 1, &cell, ovak::VPoint{1, 1}, bounds));
+    for (int32_t expected : {1, 2, 0}) {
+        ASSERT_TRUE(fDisplayer.HandleControlClic(&fView, 1, &cell, on, bounds));
+        EXPECT_TRUE(three->UpdateValue(cell));
+        EXPECT_EQ(cell.GetLong(), expected);
+    }
+    EXPECT_FALSE(three->UpdateValue(cell)) << "no change";
+    VGridCheckBox noMixed(&fDisplayer, true, false);
+    noMixed.SetPlacement(1, 1);
+    for (int32_t expected : {1, 0}) {
+        noMixed.SetValue(&cell, true);
+        ASSERT_TRUE(noMixed.HandleClic(on, bounds, 1));
+        EXPECT_TRUE(noMixed.UpdateValue(cell));
+        EXPECT_EQ(cell.GetLong(), expected);
+    }
+    // A disabled box takes no click.
+    three->SetControlEnabled(false);
+    EXPECT_FALSE(fDisplayer.IsControlClic(on, bounds));
+    EXPECT_FALSE(fDisplayer.HandleControlClic(&fView, 1, &cell, on, bounds));
 }
