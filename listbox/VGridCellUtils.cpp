@@ -518,8 +518,17 @@ void VGridCellDisplayer::GetValueBestSize(VGridView* inView, VGridColumn* inColu
         bool measure = true;
         switch (single->GetValueKind()) {
             case VK_BOOLEAN:
-                if (format.GetBooleanFormat() == VGridFormat::kBoolean_Texts)
+                if (format.GetBooleanFormat() == VGridFormat::kBoolean_Texts) {
                     text = BooleanText(inView, format, single->GetBoolean());
+                } else if (format.GetBooleanFormat() == VGridFormat::kBoolean_CheckBox && fCellControl &&
+                           fCellControl->IsCheckBox()) {
+                    // The check box's own size.
+                    int32_t w = 0, h = 0;
+                    fCellControl->GetControlSize(w, h);
+                    ioRect.width = w;
+                    ioRect.height = h;
+                    measure = false;
+                }
                 break;
             case VK_WORD:
             case VK_LONG:
@@ -527,6 +536,13 @@ void VGridCellDisplayer::GetValueBestSize(VGridView* inView, VGridColumn* inColu
             case VK_REAL: {
                 const uint8_t kind = inColumn != nullptr ? inColumn->GetFormatKind() : GetFormatKind();
                 if (kind != 1) {
+                    // A three-state check box measures as its box.
+                    if (kind == 2 && fCellControl && fCellControl->IsCheckBox()) {
+                        int32_t w = 0, h = 0;
+                        fCellControl->GetControlSize(w, h);
+                        ioRect.width = w;
+                        ioRect.height = h;
+                    }
                     measure = false;
                     break;
                 }

@@ -171,6 +171,9 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
         PageOpened(0);
     if (!fView)
         return;
+    // Each paint computes the expressions of styled cells afresh, once.
+    if (fDocCache)
+        fDocCache->ResetPass();
     const VRect rect = GetViewRect(-1);
     ioContext.SaveContext();
     ioContext.ClipRect(rect);

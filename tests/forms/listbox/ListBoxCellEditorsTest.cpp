@@ -401,3 +401,19 @@ TEST_F(ListBoxCellEditors, AStyledCellAndAListEditorMatchTheirGoldenImage)
     EXPECT_GT(coloured(10 + 22), 20);
     EXPECT_EQ(coloured(10 + 22 + 20), 0);
 }
+
+TEST_F(ListBoxCellEditors, StyledCellsShowTheirExpressionsAsTheyAreAtEachPaint)
+{
+    ASSERT_EQ(h.Run("vWho:=\"Ada\"\n"
+                    "aNotes{1}:=\"<span>Hi <span 8Z-ref-kind=\\\"0\\\" 8Z-ref-src=\\\"vWho\\\">?</span></span>\"\n"),
+              0);
+    fContext.Synchronize();
+    auto painted = [&] {
+        VRecordingGraphicContext log;
+        fGrid->DoPaint(log);
+        return log.GetLog();
+    };
+    EXPECT_NE(painted().find("\"Hi Ada\""), std::string::npos);
+    ASSERT_EQ(h.Run("vWho:=\"Bea\"\n"), 0);
+    EXPECT_NE(painted().find("\"Hi Bea\""), std::string::npos);
+}

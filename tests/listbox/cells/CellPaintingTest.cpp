@@ -497,6 +497,11 @@ TEST_F(CellPainting, CheckBoxCellsAreMadeForTheirFormatAndTakeClicks)
         EXPECT_TRUE(noMixed.UpdateValue(cell));
         EXPECT_EQ(cell.GetLong(), expected);
     }
+    // A check box cell measures as its box plus the padding.
+    VRect size{0, 0, 0, 0};
+    fDisplayer.GetValueBestSize(&fView, nullptr, &cell, 1, size, fFont);
+    EXPECT_EQ(size.width, 14 + 4);
+    EXPECT_EQ(size.height, 16 + 4);
     // A disabled box takes no click.
     three->SetControlEnabled(false);
     EXPECT_FALSE(fDisplayer.IsControlClic(on, bounds));
