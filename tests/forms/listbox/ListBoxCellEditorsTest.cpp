@@ -45,10 +45,12 @@ namespace {
 
 const char* kForm = R"({"width":340,"height":200,"pages":[{"objects":{}},{"objects":{
  "lb":{"type":"listbox","left":10,"top":10,"width":300,"height":150,"dataSource":"aSel","rowHeight":"20px",
-       "headerHeight":"22px",
+       "headerHeight":"22px","footerHeight":"20px","showFooters":true,
        "columns":[
-        {"name":"cNote","dataSource":"aNotes","width":120,"header":{"name":"hNote","text":"Note"}},
-        {"name":"cAge","dataSource":"aAges","width":60,"header":{"name":"hAge","text":"Age"}},
+        {"name":"cNote","dataSource":"aNotes","width":120,"header":{"name":"hNote","text":"Note"},
+         "footer":{"name":"fNote"}},
+        {"name":"cAge","dataSource":"aAges","width":60,"header":{"name":"hAge","text":"Age"},
+         "footer":{"name":"fAge","dataSource":"vTotal","variableCalculation":"sum"}},
         {"name":"cTag","dataSource":"aTags","width":70,"header":{"name":"hTag","text":"Tag"}},
         {"name":"cDone","dataSource":"aDone","width":40,"header":{"name":"hDone","text":"Done"}}]}
 }}]})";
@@ -377,7 +379,8 @@ TEST_F(ListBoxCellEditors, AStyledCellAndAListEditorMatchTheirGoldenImage)
     EXPECT_LE(ovak_test::CountDifferingPixels(expected, shot, 24), 340 * 200 / 500) << "see " << actual;
     // What the golden shows: the styled run in red in the first row's note
     // (not its markup), the raw text of the markup that does not parse, the
-    // arrow button at the right of the edited age cell, and check boxes.
+    // arrow button at the right of the edited age cell, check boxes, and
+    // the footer's sum of the ages.
     auto pixel = [&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; };
     int red = 0;
     for (int x = 12; x < 10 + 120; ++x)
