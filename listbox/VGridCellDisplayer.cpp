@@ -368,9 +368,26 @@ void VGridCellDisplayer::_CreateDataControl(VGridView* inView)
     else if (fValueType == kLBValue_Boolean && format != nullptr &&
              format->GetBooleanFormat() == VGridFormat::kBoolean_CheckBox)
         box = std::make_unique<VGridCheckBox>(this, false, fAllowMixed);
-    if (box)
+    if (box) {
         box->SetTitle(CheckBoxTitle(inView, format));
-    fCellControl = std::move(box);
+        fCellControl = std::move(box);
+    } else if (fValueType == kLBValue_Boolean && format != nullptr &&
+               format->GetBooleanFormat() == VGridFormat::kBoolean_Texts) {
+        // The boolean pop-up: its true and false texts.
+        std::vector<VString> items;
+        for (bool value : {true, false}) {
+            VString text;
+            format->GetBooleanString(value, text);
+            IGridViewController* controller = inView != nullptr ? inView->GetController() : nullptr;
+            VString resolved;
+            if (controller != nullptr && controller->ResolveStringResource(text, resolved) == kGridCtl_Done)
+                text = resolved;
+            items.push_back(text);
+        }
+        fCellControl = std::make_unique<VGridDropDown>(this, std::move(items));
+    } else {
+        fCellControl.reset();
+    }
     fControlsCreated = fCellControl != nullptr;
 }
 

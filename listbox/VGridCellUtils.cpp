@@ -304,6 +304,11 @@ void VGridCellDisplayer::DrawValue(VGridView* inView, VGridColumn* inColumn, VGr
             const int32_t kind = format.GetBooleanFormat();
             if (kind != VGridFormat::kBoolean_Texts && kind != VGridFormat::kBoolean_CheckBox)
                 break;
+            if (kind == VGridFormat::kBoolean_Texts && fCellControl && fCellControl->IsDropDown()) {
+                DrawControl(inView, *fCellControl, ioContext, *inValue, inColumnNumber, inRow, rect, inFont, inSelected,
+                            inEnabled);
+                break;
+            }
             if (kind == VGridFormat::kBoolean_CheckBox && checkBox != nullptr) {
                 DrawControl(inView, *checkBox, ioContext, *inValue, inColumnNumber, inRow, rect, inFont, inSelected,
                             inEnabled);

@@ -9,6 +9,7 @@
 #include "platform/core/VValues.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VTextLayout.h"
+#include "platform/gui/VMenu.h"
 
 using namespace ovak;
 
@@ -227,4 +228,82 @@ void VGridCheckBox::Draw(VGraphicContext& ioContext, const VRect& inBounds)
     ioContext.ClipRect(inBounds);
     ioContext.DrawTextLayout(layout, VPoint{title.x, title.y});
     (void)ioContext.RestoreContext();
+}
+
+// ---------------------------------------------------------------------------
+// VGridDropDown
+
+VGridDropDown::VGridDropDown(VGridCellDisplayer* inDisplayer, std::vector<VString> inItems)
+    : VGridControl(inDisplayer), fItems(std::move(inItems))
+{
+    fMessageID = kMessage_DropDown;
+    fPayload = std::make_unique<VLong>(-1);
+}
+
+int32_t VGridDropDown::GetChosenIndex() const { return fPayload->GetLong(); }
+
+void VGridDropDown::SetValue(const VGridCellValue* inValue, bool inForClick)
+{
+    fShown = VString();
+    if (inValue != nullptr && !inValue->IsNull()) {
+        if (inValue->GetValueType() == kLBValue_Boolean && fItems.size() == 2)
+            fShown = fItems[inValue->GetBoolean() ? 0 : 1];
+        else
+            inValue->GetString(fShown);
+    }
+    if (inForClick)
+        fPayload->FromLong(-1);
+}
+
+bool VGridDropDown::DoClic(const VPoint&, int32_t)
+{
+    // The items, the shown one marked; headless the script chooses.
+    VRefPtr<VMenu> menu = AdoptRef(new VMenu(VString()));
+    int32_t current = -1;
+    for (size_t i = 0; i < fItems.size(); ++i) {
+        VMenuItem& item = menu->Append(VMenuItem(fItems[i], 0, VString()));
+        if (fItems[i].EqualToString(fShown, false)) {
+            item.SetChecked(true);
+            current = int32_t(i);
+        }
+    }
+    VMenu* holder = nullptr;
+    VMenuItem* chosen = menu->TrackPopUp(VPoint(), VWindow(), current, &holder);
+    if (chosen == nullptr || holder != menu.Get())
+        return false;
+    for (size_t i = 0; i < menu->GetCount(); ++i)
+        if (menu->GetItem(i) == chosen)
+            fPayload->FromLong(int32_t(i));
+    return GetChosenIndex() >= 0;
+}
+
+bool VGridDropDown::UpdateValue(VGridCellValue& ioValue) const
+{
+    const int32_t index = GetChosenIndex();
+    if (index < 0 || size_t(index) >= fItems.size())
+        return false;
+    if (ioValue.GetValueType() == kLBValue_Boolean) {
+        const bool now = index == 0;
+        if (!ioValue.IsNull() && ioValue.GetBoolean() == now)
+            return false;
+        ioValue.FromBoolean(now);
+        return true;
+    }
+    VString text;
+    ioValue.GetString(text);
+    if (!ioValue.IsNull() && text.EqualToString(fItems[size_t(index)], true))
+        return false;
+    ioValue.FromString(fItems[size_t(index)]);
+    return true;
+}
+
+void VGridDropDown::Draw(VGraphicContext& ioContext, const VRect& inBounds)
+{
+    if (sLook == nullptr)
+        return;
+    const int32_t state = !fEnabled ? 3 : (fHot ? 5 : 0);
+    const VColor color = fDisplayer != nullptr
+                             ? (fSelected ? fDisplayer->GetDrawnTextColor() : fDisplayer->GetTextColor())
+                             : VColor(0, 0, 0);
+    sLook->DrawPopUpButton(ioContext, state, GetCtrlRect(inBounds), fShown, fFont, color);
 }

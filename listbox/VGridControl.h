@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "listbox/VGridFont.h"
 #include "platform/core/VString.h"
@@ -20,6 +21,7 @@ class VGridCellDisplayer;
 class VGridCellValue;
 
 namespace ovak {
+class VColor;
 class VGraphicContext;
 class VValueSingle;
 }   // namespace ovak
@@ -33,6 +35,10 @@ public:
     virtual double GetCheckBoxSize(double inHeight) const = 0;
     virtual void DrawCheckBox(ovak::VGraphicContext& ioContext, int32_t inLookState, const ovak::VRect& inRect,
                               bool inFocusRing) const = 0;
+    // A pop-up button showing a text (0 normal, 3 disabled, 5 under the mouse).
+    virtual void DrawPopUpButton(ovak::VGraphicContext& ioContext, int32_t inLookState, const ovak::VRect& inRect,
+                                 const ovak::VString& inText, const VGridFont& inFont,
+                                 const ovak::VColor& inTextColor) const = 0;
 };
 void Grid_SetControlLook(const IGridControlLook* inLook);
 const IGridControlLook* Grid_GetControlLook();
@@ -40,7 +46,7 @@ const IGridControlLook* Grid_GetControlLook();
 class VGridControl {
 public:
     // The messages of the kinds: the value a click chose.
-    enum : int32_t { kMessage_CheckBox = 20001 };
+    enum : int32_t { kMessage_DropDown = 20000, kMessage_CheckBox = 20001 };
 
     explicit VGridControl(VGridCellDisplayer* inDisplayer);
     virtual ~VGridControl();
@@ -60,6 +66,7 @@ public:
     // Loads the cell value into the control.
     virtual void SetValue(const VGridCellValue* inValue, bool inForClick);
     virtual bool IsCheckBox() const { return false; }
+    virtual bool IsDropDown() const { return false; }
     virtual void Draw(ovak::VGraphicContext& ioContext, const ovak::VRect& inBounds) = 0;
     // The message id of the kind and the value it carries.
     int32_t GetMessageID() const { return fMessageID; }
@@ -119,4 +126,27 @@ public:
 private:
     bool fThreeStates;
     bool fAllowMixed;
+};
+
+// A pop-up list in the cell: the value's text on a pop-up button; a click
+// shows the items and keeps the chosen one's index (-1 until one is
+// chosen). The boolean pop-up offers the true and the false text.
+class VGridDropDown : public VGridControl {
+public:
+    VGridDropDown(VGridCellDisplayer* inDisplayer, std::vector<ovak::VString> inItems);
+
+    bool IsDropDown() const override { return true; }
+    const std::vector<ovak::VString>& GetItems() const { return fItems; }
+    int32_t GetChosenIndex() const;
+    // The text shown: set from the cell's value.
+    void SetValue(const VGridCellValue* inValue, bool inForClick) override;
+    bool DoClic(const ovak::VPoint& inWhere, int32_t inRow) override;
+    // A boolean takes true for the first item, false for the second.
+    bool UpdateValue(VGridCellValue& ioValue) const override;
+    ovak::VRect GetCtrlRect(const ovak::VRect& inBounds) const override { return inBounds.Inset(1, 1); }
+    void Draw(ovak::VGraphicContext& ioContext, const ovak::VRect& inBounds) override;
+
+private:
+    std::vector<ovak::VString> fItems;
+    ovak::VString fShown;
 };

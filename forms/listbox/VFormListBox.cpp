@@ -9,6 +9,7 @@
 #include "forms/records/VFormRecords.h"
 #include "listbox/GridBagKeys.h"
 #include "listbox/VGridCellDisplayer.h"
+#include "listbox/VGridCellUtils.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridControl.h"
@@ -18,6 +19,7 @@
 #include "listbox/VGridView.h"
 #include "forms/listbox/VFormListBoxRecords.h"
 #include "forms/listbox/VGridInputTextBox.h"
+#include "platform/graphics/VTextLayout.h"
 #include "values/ArrayStats.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/formulas/FormulaTokenize.h"
@@ -102,6 +104,26 @@ public:
         (void)VI_FlatPainter::DrawButton(ioContext, inRect, info, look);
         if (inFocusRing)
             VI_FlatPainter::DrawFocusRing(ioContext, inRect, look.focus);
+    }
+    void DrawPopUpButton(VGraphicContext& ioContext, int32_t inLookState, const VRect& inRect, const VString& inText,
+                         const VGridFont& inFont, const VColor& inTextColor) const override
+    {
+        VI_ButtonDrawInfo info;
+        info.kind = 5;
+        info.state = inLookState == 3 ? kVI_StateUnavailable : (inLookState == 5 ? kVI_StatePressed : kVI_StateActive);
+        VI_FlatPainter::Look look;
+        look.focus = VColor(0x3A, 0x8E, 0xF0);
+        VRect label;
+        if (!VI_FlatPainter::DrawButton(ioContext, inRect, info, look, &label) || inText.IsEmpty())
+            return;
+        VRefPtr<VFont> font = AdoptRef(GridCellUtils::RetainFont(inFont));
+        VTextLayout layout(inText, font.Get(), inTextColor);
+        layout.SetMaxWidth(label.width, false);
+        layout.SetTruncation(VTextLayout::ETruncation::kEnd);
+        ioContext.SaveContext();
+        ioContext.ClipRect(label);
+        ioContext.DrawTextLayoutInBox(layout, label, 1);
+        (void)ioContext.RestoreContext();
     }
 };
 

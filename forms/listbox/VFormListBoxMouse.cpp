@@ -84,9 +84,10 @@ bool VFormListBox::_PressCellControl(const VPoint& inLocal)
     const VRect bounds{0, 0, cell.width, cell.height};
     if (displayer == nullptr || !displayer->IsControlClic(where, bounds))
         return false;
+    // The press is the control's, whether or not it chose a value.
     std::unique_ptr<VGridCellValue> value(_GetCellValue(column, row));
     if (!value || !displayer->HandleControlClic(fView.get(), row, value.get(), where, bounds))
-        return false;
+        return true;
     std::unique_ptr<VGridCellValue> old(value->Clone());
     if (displayer->GetCellControl()->UpdateValue(*value) && _SetCellValue(column, row, *value, *old)) {
         (void)_SendColumnEvent(20, columnObject);   // onDataChange

@@ -23,6 +23,7 @@
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridControl.h"
 #include "listbox/VGridFormat.h"
 #include "listbox/VGridView.h"
 #include "opening/menus/V8ZActionUIState.h"
@@ -419,4 +420,35 @@ TEST_F(ListBoxCellEditors, StyledCellsShowTheirExpressionsAsTheyAreAtEachPaint)
     EXPECT_NE(painted().find("\"Hi Ada\""), std::string::npos);
     ASSERT_EQ(h.Run("vWho:=\"Bea\"\n"), 0);
     EXPECT_NE(painted().find("\"Hi Bea\""), std::string::npos);
+}
+
+TEST_F(ListBoxCellEditors, ABooleanPopUpInACellSetsTheChosenValue)
+{
+    // The last column shows its booleans as a pop-up of the true and false
+    // texts (the boolean look changed: the control is made again).
+    VGridColumn* done = fGrid->GetColumn(4);
+    VGridFormat format;
+    done->GetFormat(format, 0);
+    format.SetBooleanFormat(VGridFormat::kBoolean_Texts);
+    done->SetFormat(fGrid->GetGridView(), format, kGridFormat_All, 0);
+    VRecordingGraphicContext paint;
+    fGrid->DoPaint(paint);
+    VGridCellDisplayer* displayer = done->GetCellDisplayer(0, 2);
+    ASSERT_NE(displayer->GetCellControl(), nullptr);
+    ASSERT_TRUE(displayer->GetCellControl()->IsDropDown());
+    EXPECT_EQ(static_cast<VGridDropDown*>(displayer->GetCellControl())->GetItems().size(), 2u);
+    // The first item (the true text), chosen by script, is stored; the
+    // press is no click in the cell.
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(0));
+    ASSERT_TRUE(PressInCell(4, 2, 10, 10));
+    EXPECT_EQ(Element("aDone", 2), "True");
+    EXPECT_FALSE(fGrid->IsRowSelected(2));
+    // Dismissed, nothing changes, and the press still goes no further.
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+    ASSERT_TRUE(PressInCell(4, 1, 10, 10));
+    EXPECT_EQ(Element("aDone", 1), "True");
+    EXPECT_FALSE(fGrid->IsRowSelected(1));
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(1));
+    ASSERT_TRUE(PressInCell(4, 1, 10, 10));
+    EXPECT_EQ(Element("aDone", 1), "False");
 }

@@ -426,7 +426,7 @@ TEST_F(CellPainting, DumpDisplayDescribesTheCell)
     EXPECT_EQ(list.GetArray()->GetCount(), 1u);
 }
 
-TEST_F(CellPainting, CheckBoxCellsAreMadeForTheirFormatAndTakeClicks)
+TEST_F(CellPainting, CheckBoxAndPopUpCellsAreMadeForTheirFormatAndTakeClicks)
 {
     // A boolean column with the check box format gets a two-state box when
     // its controls are shown; a number column of format kind 2 a
@@ -437,11 +437,14 @@ TEST_F(CellPainting, CheckBoxCellsAreMadeForTheirFormatAndTakeClicks)
     auto* box = dynamic_cast<VGridCheckBox*>(fDisplayer.GetCellControl());
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->IsThreeStates());
-    // Back to texts: a new boolean look rebuilds the control (none now).
+    // Back to texts: a new boolean look rebuilds the control, a pop-up of
+    // the true and false texts.
     VGridFormat texts(*fDisplayer.GetFormat());
     texts.SetBooleanFormat(VGridFormat::kBoolean_Texts);
     fDisplayer.SetFormat(&fView, texts, kGridFormat_Boolean, nullptr);
-    EXPECT_EQ(fDisplayer.GetCellControl(), nullptr);
+    auto* popUp = dynamic_cast<VGridDropDown*>(fDisplayer.GetCellControl());
+    ASSERT_NE(popUp, nullptr);
+    EXPECT_EQ(popUp->GetItems().size(), 2u);
     fDisplayer.SetValueType(kLBValue_Text);
     fDisplayer.SetControlVisible(&fView, true, 0, true);
     EXPECT_EQ(fDisplayer.GetCellControl(), nullptr);
