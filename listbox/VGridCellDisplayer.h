@@ -176,10 +176,10 @@ public:
                            VGridListDataProvider::Values*& outValues, bool& outHandedOver) const;
     bool GetDropDownNthValue(int32_t inIndex, ovak::VString& outValue, VGridView* inView, int32_t inRow) const;
 
-    // In-cell controls. The cell control (a check box) is drawn in place of
-    // the value; it is made for the value type and format when the
-    // controls are shown (force: made again), on this displayer and every
-    // sub-displayer.
+    // In-cell controls. The cell control (a check box, or the pop-up of a
+    // boolean shown as texts) is drawn in place of the value; it is made
+    // for the value type and format when the controls are shown (force:
+    // made again), on this displayer and every sub-displayer.
     void SetControlVisible(VGridView* inView, bool inVisible, int32_t inRow, bool inForce);
     VGridControl* GetCellControl() const { return fCellControl.get(); }
     bool AreControlsCreated() const { return fControlsCreated; }

@@ -164,8 +164,6 @@ public:
 protected:
     void _FillWhite(ovak::VGraphicContext& ioContext, const ovak::VRect& inCell) const;
     void _DrawEditor(ovak::VGraphicContext& ioContext, const ovak::VRect& inEditor) const;
-    uint16_t GetValueKind() const { return fValueKind; }
-    int32_t GetExcludedList() const { return fExcludedList; }
     // The text converted as typed into a value of the edited kind (a clone
     // of the previous value), or null when it is no value or lies in the
     // excluded list.
