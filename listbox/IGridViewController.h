@@ -36,6 +36,10 @@ enum : int32_t {
     kGridCtl_DropDownNotHandled = 3,
 };
 
+// What to do with a run of items (rows, headers): replace the selection,
+// add the run, remove it.
+enum ECellSelectionAction : int32_t { kCellSel_Replace = 0, kCellSel_Add = 1, kCellSel_Remove = 2 };
+
 class IGridViewController {
 public:
     using Region = ovak::VRegion;

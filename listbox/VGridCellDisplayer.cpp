@@ -1,7 +1,9 @@
 #include "listbox/VGridCellDisplayer.h"
 
 #include "listbox/GridBagKeys.h"
+#include "listbox/IGridViewController.h"
 #include "listbox/VGridCellValue.h"
+#include "listbox/VGridControl.h"
 #include "listbox/VGridData.h"
 #include "listbox/VGridFont.h"
 #include "listbox/VGridFormat.h"
@@ -9,6 +11,8 @@
 #include "platform/core/VValueBag.h"
 
 namespace G = GridBagKeys;
+using ovak::VPoint;
+using ovak::VRect;
 using ovak::VString;
 
 namespace {
@@ -62,6 +66,9 @@ void VGridCellDisplayer::Clear()
     fFormat.reset();
     fBackColor.reset();
     fListProvider.reset();
+    fDocCache = nullptr;
+    fCellControl.reset();
+    fControlsCreated = false;
     fValueType = 0;
     fHierarchical = false;
     fFormatKind = 1;
@@ -159,7 +166,8 @@ void VGridCellDisplayer::SetFont(const VGridFont& inFont, uint32_t inFlags, cons
     }
 }
 
-void VGridCellDisplayer::SetFormat(VGridView*, const VGridFormat& inFormat, uint32_t inFlags, const VGridFormat* inBase)
+void VGridCellDisplayer::SetFormat(VGridView* inView, const VGridFormat& inFormat, uint32_t inFlags,
+                                   const VGridFormat* inBase)
 {
     if (!fFormat) {
         fFormat = std::make_unique<VGridFormat>();
@@ -167,6 +175,10 @@ void VGridCellDisplayer::SetFormat(VGridView*, const VGridFormat& inFormat, uint
             fFormat->FromFormat(*inBase, kGridFormat_All);
     }
     fFormat->FromFormat(inFormat, inFlags);
+    // A new boolean look builds the cell control again.
+    constexpr uint32_t kBooleanParts = 0x20 | 0x40 | 0x80 | 0x100;
+    if ((inFlags & kBooleanParts) != 0 && fControlsCreated)
+        SetControlVisible(inView, true, 0, true);
 }
 
 void VGridCellDisplayer::SetBackColor(const VGridColor& inColor, int32_t inFlags, const VGridColor* inBase)
@@ -208,8 +220,10 @@ void VGridCellDisplayer::Update(VGridData* inData, VGridView* inView, uint8_t in
     if (inData == nullptr)
         return;
     SetHierarchical(inData->IsHierarchical());
+    const bool changed = inData->GetValueType() != fValueType;
     SetValueType(inData->GetValueType());
-    fFormatKind = inFormatKind;
+    SetControlVisible(inView, true, 0, changed);
+    SetFormatKind(inFormatKind);
     if (fValueType != kLBValue_Object || inData->GetDataKind() != kGridData_Array)
         return;
     auto* array = static_cast<VGridDataArray*>(inData);
@@ -324,4 +338,98 @@ ovak::VError VGridCellDisplayer::LoadFromBag(const ovak::VValueBag& inBag)
     if (err == ovak::VE_OK)
         err = LoadElement(inBag, G::list_data_provider, fListProvider);
     return err;
+}
+
+// ---------------------------------------------------------------------------
+// In-cell controls
+
+namespace {
+
+// The check box title of the format, as the grid resolves string resources.
+VString CheckBoxTitle(VGridView* inView, const VGridFormat* inFormat)
+{
+    VString title = inFormat != nullptr ? inFormat->GetCheckBoxTitle() : VString();
+    IGridViewController* controller = inView != nullptr ? inView->GetController() : nullptr;
+    VString resolved;
+    if (!title.IsEmpty() && controller != nullptr &&
+        controller->ResolveStringResource(title, resolved) == kGridCtl_Done)
+        return resolved;
+    return title;
+}
+
+}   // namespace
+
+void VGridCellDisplayer::_CreateDataControl(VGridView* inView)
+{
+    const VGridFormat* format = GetFormat();
+    std::unique_ptr<VGridCheckBox> box;
+    if (fValueType >= kLBValue_Word && fValueType <= kLBValue_Real && fFormatKind == 2)
+        box = std::make_unique<VGridCheckBox>(this, true, fAllowMixed);
+    else if (fValueType == kLBValue_Boolean && format != nullptr &&
+             format->GetBooleanFormat() == VGridFormat::kBoolean_CheckBox)
+        box = std::make_unique<VGridCheckBox>(this, false, fAllowMixed);
+    if (box) {
+        box->SetTitle(CheckBoxTitle(inView, format));
+        fCellControl = std::move(box);
+    } else if (fValueType == kLBValue_Boolean && format != nullptr &&
+               format->GetBooleanFormat() == VGridFormat::kBoolean_Texts) {
+        // The boolean pop-up: its true and false texts.
+        std::vector<VString> items;
+        for (bool value : {true, false}) {
+            VString text;
+            format->GetBooleanString(value, text);
+            IGridViewController* controller = inView != nullptr ? inView->GetController() : nullptr;
+            VString resolved;
+            if (controller != nullptr && controller->ResolveStringResource(text, resolved) == kGridCtl_Done)
+                text = resolved;
+            items.push_back(text);
+        }
+        fCellControl = std::make_unique<VGridDropDown>(this, std::move(items));
+    } else {
+        fCellControl.reset();
+    }
+    fControlsCreated = fCellControl != nullptr;
+}
+
+void VGridCellDisplayer::SetControlVisible(VGridView* inView, bool inVisible, int32_t inRow, bool inForce)
+{
+    if (inForce || inVisible != fControlsCreated) {
+        fControlsCreated = false;
+        fCellControl.reset();
+        if (inVisible)
+            _CreateDataControl(inView);
+    }
+    for (auto& sub : fSubDisplayers)
+        if (sub)
+            sub->SetControlVisible(inView, inVisible, inRow, inForce);
+}
+
+void VGridCellDisplayer::SetFormatKind(uint8_t inKind)
+{
+    fFormatKind = inKind;
+    const bool threeStates =
+        fCellControl && fCellControl->IsCheckBox() && static_cast<VGridCheckBox&>(*fCellControl).IsThreeStates();
+    if (inKind == 2 && fValueType >= kLBValue_Word && fValueType <= kLBValue_Real && !threeStates) {
+        auto box = std::make_unique<VGridCheckBox>(this, true, fAllowMixed);
+        box->SetTitle(CheckBoxTitle(fView, GetFormat()));
+        fCellControl = std::move(box);
+        fControlsCreated = true;
+    } else if (inKind == 1 && threeStates) {
+        fCellControl.reset();
+    }
+}
+
+bool VGridCellDisplayer::IsControlClic(const VPoint& inWhere, const VRect& inCell) const
+{
+    return fCellControl && fCellControl->IsControlEnabled() && fCellControl->HitTest(inWhere, inCell);
+}
+
+bool VGridCellDisplayer::HandleControlClic(VGridView*, int32_t inRow, const VGridCellValue* inValue,
+                                           const VPoint& inWhere, const VRect& inCell)
+{
+    if (!fCellControl || !fCellControl->IsControlEnabled())
+        return false;
+    fCellControl->SetValue(inValue, true);
+    fCellControl->SetRow(inRow);
+    return fCellControl->HandleClic(inWhere, inCell, inRow);
 }

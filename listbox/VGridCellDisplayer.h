@@ -15,10 +15,14 @@
 #include "listbox/VGridListDataProvider.h"
 #include "platform/core/IBaggable.h"
 #include "platform/graphics/VColor.h"
+#include "platform/graphics/VGeometry.h"
+#include "platform/text/VDocCache8ZExp.h"
+#include "toolbox/VRefPtr.h"
 
 class VGridCellValue;
 class VGridColor;
 class VGridColumn;
+class VGridControl;
 class VGridData;
 class VGridFont;
 class VGridFormat;
@@ -73,6 +77,9 @@ public:
     }
     const ovak::VColor& GetTextColor() const { return fTextColor; }
     const ovak::VColor& GetDrawnTextColor() const { return fDrawnTextColor; }
+    // The cache of the expressions inside styled texts, set before painting.
+    void SetAndRetainDocCache8ZExp(ovak::VDocCache8ZExp* inCache) { fDocCache = inCache; }
+    ovak::VDocCache8ZExp* GetDocCache8ZExp() const { return fDocCache.Get(); }
     void SetEntryFilter(const ovak::VString& inFilter) { fEntryFilter = inFilter; }
     // Untouched when the filter is empty or null.
     void GetEntryFilter(ovak::VString& outFilter) const;
@@ -83,7 +90,9 @@ public:
     void SetHierarchical(bool inOn);
     int32_t GetValueType() const { return fValueType; }
     bool IsHierarchical() const { return fHierarchical; }
-    void SetFormatKind(uint8_t inKind) { fFormatKind = inKind; }
+    // Kind 2 (three-state check box) makes the cell control a three-state
+    // check box, kind 1 removes it.
+    void SetFormatKind(uint8_t inKind);
     uint8_t GetFormatKind() const { return fFormatKind; }
     void SetAllowMixedState(bool inOn) { fAllowMixed = inOn; }
     bool GetAllowMixedState() const { return fAllowMixed; }
@@ -167,6 +176,21 @@ public:
                            VGridListDataProvider::Values*& outValues, bool& outHandedOver) const;
     bool GetDropDownNthValue(int32_t inIndex, ovak::VString& outValue, VGridView* inView, int32_t inRow) const;
 
+    // In-cell controls. The cell control (a check box, or the pop-up of a
+    // boolean shown as texts) is drawn in place of the value; it is made
+    // for the value type and format when the controls are shown (force:
+    // made again), on this displayer and every sub-displayer.
+    void SetControlVisible(VGridView* inView, bool inVisible, int32_t inRow, bool inForce);
+    VGridControl* GetCellControl() const { return fCellControl.get(); }
+    bool AreControlsCreated() const { return fControlsCreated; }
+    // Whether a press at a point of the cell (the cell's rectangle in the
+    // same coordinates) lies on an enabled control.
+    bool IsControlClic(const ovak::VPoint& inWhere, const ovak::VRect& inCell) const;
+    // Gives the press to the enabled cell control, loaded with the cell's
+    // value; true when it took the press.
+    bool HandleControlClic(VGridView* inView, int32_t inRow, const VGridCellValue* inValue, const ovak::VPoint& inWhere,
+                           const ovak::VRect& inCell);
+
     // Painting and measuring (VGridCellUtils.cpp). The rectangle is in the
     // context's coordinates; the text colour is the drawn text colour set
     // before each cell. A missing or null value draws nothing.
@@ -210,4 +234,9 @@ private:
     ovak::VString fEntryFilter;
     std::unique_ptr<VGridListDataProvider> fListProvider;
     bool fAllowMixed = true;
+    ovak::VRefPtr<ovak::VDocCache8ZExp> fDocCache;
+    std::unique_ptr<VGridControl> fCellControl;
+    bool fControlsCreated = false;
+
+    void _CreateDataControl(VGridView* inView);
 };

@@ -14,10 +14,12 @@
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridControl.h"
 #include "listbox/VGridFont.h"
 #include "listbox/VGridFormat.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
+#include "platform/core/VError.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VTime.h"
@@ -25,6 +27,8 @@
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VPictureData.h"
 #include "platform/graphics/VPictureDrawSettings.h"
+#include "platform/gui/VStyledTextLayout.h"
+#include "platform/text/VStyledText.h"
 #include "values/NumberFormat8Z.h"
 
 using namespace ovak;
@@ -221,23 +225,72 @@ bool HasDate(const VTime& inTime)
     return y != 0 && m != 0 && d != 0;
 }
 
+// The span markup of a styled cell parsed into its text and styles, the
+// expressions shown by their values through the cache (one that cannot be
+// computed shows its source). False, nothing parsed, when the markup does
+// not parse: the caller takes the text as it stands. Parse errors stay
+// silent.
+bool ParseStyledCell(const VString& inText, VDocCache8ZExp* inCache, VStyledText& outText)
+{
+    StErrorSilence silence;
+    if (!VDocHTMLParserSerializer::ParseText(inText, outText))
+        return false;
+    if (inCache != nullptr) {
+        const VRefEvaluator evaluator = [inCache](const VString& inSource, VString& outValue) {
+            if (!inCache->Evaluate(inSource, outValue))
+                outValue = inSource;
+            return true;
+        };
+        (void)outText.ComputeExpressions(0, -1, evaluator);
+    }
+    return true;
+}
+
 }   // namespace
 
 // ---------------------------------------------------------------------------
 // Painting
+
+namespace {
+
+// Draws an in-cell control over the cell with the cell's font and state:
+// enabled only when the cell accepts entry, hot under the mouse; a check
+// box placed by the font's alignments (a default vertical one at the
+// bottom).
+void DrawControl(VGridView* inView, VGridControl& ioControl, VGraphicContext& ioContext, const VGridCellValue& inValue,
+                 int32_t inColumn, int32_t inRow, const VRect& inRect, const VGridFont& inFont, bool inSelected,
+                 bool inEnabled)
+{
+    const bool enabled = ioControl.IsControlEnabled();
+    if (inView != nullptr)
+        inView->SetCurrentDrawingFont(inFont);
+    ioControl.SetControlEnabled(enabled && inEnabled);
+    ioControl.SetFont(inFont);
+    ioControl.SetRow(inRow);
+    ioControl.SetHot(inView != nullptr && inView->IsHotCell(inColumn, inRow));
+    ioControl.SetSelected(inSelected);
+    if (ioControl.IsCheckBox())
+        ioControl.SetPlacement(inFont.GetHAlignment() == 7 ? 0 : inFont.GetHAlignment(),
+                               GridCellUtils::VerticalAlignment(inFont.GetVAlignment()));
+    ioControl.SetValue(&inValue, false);
+    ioControl.Draw(ioContext, inRect);
+    ioControl.SetControlEnabled(enabled);
+}
+
+}   // namespace
 
 void VGridCellDisplayer::DrawValue(VGridView* inView, VGridColumn* inColumn, VGraphicContext& ioContext,
                                    const VGridCellValue* inValue, int32_t inColumnNumber, int32_t inRow,
                                    const VRect& inRect, const VGridFont& inFont, bool inSelected, bool inEnabled)
 {
     (void)inColumn;
-    (void)inColumnNumber;
-    (void)inRow;
-    (void)inSelected;
     if (inValue == nullptr || inValue->IsNull())
         return;
+    if (!fControlsCreated)
+        SetControlVisible(inView, true, inRow, false);
     const VGridFormat format = TranslatedFormat(inView, GetFormat());
     const VRect rect = inRect;
+    VGridControl* checkBox = fCellControl && fCellControl->IsCheckBox() ? fCellControl.get() : nullptr;
     switch (inValue->GetValueType()) {
         case kLBValue_Text: {
             VString text;
@@ -251,6 +304,16 @@ void VGridCellDisplayer::DrawValue(VGridView* inView, VGridColumn* inColumn, VGr
             const int32_t kind = format.GetBooleanFormat();
             if (kind != VGridFormat::kBoolean_Texts && kind != VGridFormat::kBoolean_CheckBox)
                 break;
+            if (kind == VGridFormat::kBoolean_Texts && fCellControl && fCellControl->IsDropDown()) {
+                DrawControl(inView, *fCellControl, ioContext, *inValue, inColumnNumber, inRow, rect, inFont, inSelected,
+                            inEnabled);
+                break;
+            }
+            if (kind == VGridFormat::kBoolean_CheckBox && checkBox != nullptr) {
+                DrawControl(inView, *checkBox, ioContext, *inValue, inColumnNumber, inRow, rect, inFont, inSelected,
+                            inEnabled);
+                break;
+            }
             const VString text = BooleanText(inView, format, inValue->GetBoolean());
             if (!text.IsEmpty())
                 _DrawText(inView, ioContext, text, rect, inFont);
@@ -260,6 +323,11 @@ void VGridCellDisplayer::DrawValue(VGridView* inView, VGridColumn* inColumn, VGr
         case kLBValue_Long:
         case kLBValue_Long8:
         case kLBValue_Real: {
+            if (checkBox != nullptr) {
+                DrawControl(inView, *checkBox, ioContext, *inValue, inColumnNumber, inRow, rect, inFont, inSelected,
+                            inEnabled);
+                break;
+            }
             const VString text = NumberText(*inValue, format);
             if (text.IsEmpty())
                 break;
@@ -351,7 +419,6 @@ void VGridCellDisplayer::DrawValue(VGridView* inView, VGridColumn* inColumn, VGr
 void VGridCellDisplayer::_DrawText(VGridView* inView, VGraphicContext& ioContext, const VString& inText,
                                    const VRect& inRect, const VGridFont& inFont)
 {
-    (void)inView;
     const VRect rect = inRect.Inset(2, 2);
     const VGridFormat* format = GetFormat();
     if (format == nullptr)
@@ -362,8 +429,18 @@ void VGridCellDisplayer::_DrawText(VGridView* inView, VGraphicContext& ioContext
     const int32_t hAlign = inFont.GetHAlignment();
     const int32_t vAlign = GridCellUtils::VerticalAlignment(inFont.GetVAlignment());
 
-    VRefPtr<VFont> font = AdoptRef(GridCellUtils::RetainFont(inFont));
+    // The grid's drawing font becomes the cell's (kept while cells share it).
+    VRefPtr<VFont> font;
+    if (inView != nullptr) {
+        inView->SetCurrentDrawingFont(inFont);
+        font = AdoptRef(inView->RetainCurrentDrawingFont());
+    } else {
+        font = AdoptRef(GridCellUtils::RetainFont(inFont));
+    }
     VTextLayout layout(text, font.Get(), GetDrawnTextColor());
+    VStyledText styled;
+    if (format->IsMultiStyle() && !format->IsPassword() && ParseStyledCell(text, GetDocCache8ZExp(), styled))
+        ApplyStyledTextToLayout(layout, styled, font.Get());
     layout.SetAlignment(hAlign == 1 || hAlign == 2 ? hAlign : AL_LEFT);
     GridCellUtils::ApplyTextOptions(layout, options, rect.width);
     const VRect bounds = layout.GetBounds();
@@ -446,8 +523,17 @@ void VGridCellDisplayer::GetValueBestSize(VGridView* inView, VGridColumn* inColu
         bool measure = true;
         switch (single->GetValueKind()) {
             case VK_BOOLEAN:
-                if (format.GetBooleanFormat() == VGridFormat::kBoolean_Texts)
+                if (format.GetBooleanFormat() == VGridFormat::kBoolean_Texts) {
                     text = BooleanText(inView, format, single->GetBoolean());
+                } else if (format.GetBooleanFormat() == VGridFormat::kBoolean_CheckBox && fCellControl &&
+                           fCellControl->IsCheckBox()) {
+                    // The check box's own size.
+                    int32_t w = 0, h = 0;
+                    fCellControl->GetControlSize(w, h);
+                    ioRect.width = w;
+                    ioRect.height = h;
+                    measure = false;
+                }
                 break;
             case VK_WORD:
             case VK_LONG:
@@ -455,6 +541,13 @@ void VGridCellDisplayer::GetValueBestSize(VGridView* inView, VGridColumn* inColu
             case VK_REAL: {
                 const uint8_t kind = inColumn != nullptr ? inColumn->GetFormatKind() : GetFormatKind();
                 if (kind != 1) {
+                    // A three-state check box measures as its box.
+                    if (kind == 2 && fCellControl && fCellControl->IsCheckBox()) {
+                        int32_t w = 0, h = 0;
+                        fCellControl->GetControlSize(w, h);
+                        ioRect.width = w;
+                        ioRect.height = h;
+                    }
                     measure = false;
                     break;
                 }
@@ -524,6 +617,17 @@ void VGridCellDisplayer::GetValueBestSize(VGridView* inView, VGridColumn* inColu
                     text = MaskedText(text);
                 VRefPtr<VFont> font = AdoptRef(GridCellUtils::RetainFont(inFont));
                 VTextLayout layout(text, font.Get());
+                if (format.IsMultiStyle() && !format.IsPassword()) {
+                    // A measuring pass computes its expressions afresh.
+                    VDocCache8ZExp* cache = GetDocCache8ZExp();
+                    if (cache != nullptr)
+                        cache->ResetPass();
+                    VStyledText styled;
+                    if (ParseStyledCell(text, cache, styled))
+                        ApplyStyledTextToLayout(layout, styled, font.Get());
+                    if (cache != nullptr)
+                        cache->SetPassDone(true);
+                }
                 layout.SetMaxWidth(format.AllowWordWrap() ? ioRect.width : 0, true);
                 const VRect bounds = layout.GetBounds();
                 ioRect.width = std::ceil(bounds.width);

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "listbox/IGridViewController.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridDynamicColor.h"
 #include "listbox/VGridDynamicHeight.h"
@@ -22,12 +23,14 @@
 #include "toolbox/VRefPtr.h"
 
 class IGridViewController;
+class VDataSource_array;
 class VGridData;
 class VGridModel;
 struct _GroupContext;
 struct CustomClientFrame;
 
 namespace ovak {
+class VFont;
 class VGraphicContext;
 class VJSONObject;
 }
@@ -202,6 +205,29 @@ public:
         return inColumn != 0 && inRow != 0 && inColumn == fHotColumn && inRow == fHotRow;
     }
 
+    // Presses and selections (VGridViewInput.cpp).
+    // The column whose border a press at inX lies on (inX from the left
+    // edge of the first column): within 4 pixels left of a column's right
+    // edge that column; within 3 pixels right of the left edge of a column
+    // after the first the nearest shown column before it. With
+    // inCheckResizable a column that is not resizable is not taken. True
+    // with *outColumn set; false leaves it.
+    bool ResizeColumn(double inX, bool inCheckResizable, int32_t* outColumn) const;
+    // Selections held in arrays of booleans. The range starts at inFirst
+    // (1 when below) and holds inCount items, cut at the array's size;
+    // replace selects the range and clears every other item. outChanged
+    // (optional) tells whether any item changed.
+    static void SelectItems(std::vector<bool>* ioArray, int32_t inFirst, int32_t inCount, ECellSelectionAction inAction,
+                            bool* outChanged);
+    static void DeSelectAllItems(std::vector<bool>* ioArray, bool* outChanged);
+    static int32_t GetSelectedItemsCount(const std::vector<bool>* inArray);
+    // The same on a language array of booleans (nothing for another kind);
+    // an inFirst of 0 or below stands for the whole array.
+    static void SelectItems(VDataSource_array& ioArray, int32_t inFirst, int32_t inCount, ECellSelectionAction inAction,
+                            bool* outChanged);
+    static void DeSelectAllItems(VDataSource_array& ioArray, bool* outChanged);
+    static int32_t GetSelectedItemsCount(VDataSource_array& ioArray);
+
     // Painting (VGridViewPainting.cpp). The paint order: 1 column by
     // column, 0 row by row (hierarchical grids).
     int32_t GetPaintOrder() const { return fHierarchical ? 0 : 1; }
@@ -230,6 +256,15 @@ public:
     void PaintCells(ovak::VGraphicContext& ioContext, const std::vector<PaintSpan>& inColumns,
                     const std::vector<PaintSpan>& inRows, const ovak::VRect& inBounds);
     ovak::VGraphicContext* GetDrawingContext() const { return fDrawingContext; }
+    // The font cells draw their texts with: a new description retains its
+    // font (and installs it in the drawing context), the same one again
+    // changes nothing. Each paint starts from no font.
+    void SetCurrentDrawingFont(const VGridFont& inFont);
+    // The installed font, retained for the caller; null when none is.
+    [[nodiscard]] ovak::VFont* RetainCurrentDrawingFont() const;
+    void _ResetCurrentDrawingFont();
+    // How many fonts were installed (each change of description counts).
+    uint32_t GetDrawingFontInstalls() const { return fDrawingFontInstalls; }
 
 private:
     // Puts a column built from a description before the filler.
@@ -273,4 +308,7 @@ private:
     int32_t fHotColumn = 0;
     int32_t fHotRow = 0;
     ovak::VGraphicContext* fDrawingContext = nullptr;
+    VGridFont fDrawingFontSpec;
+    ovak::VRefPtr<ovak::VFont> fDrawingFont;
+    uint32_t fDrawingFontInstalls = 0;
 };

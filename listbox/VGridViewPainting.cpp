@@ -3,6 +3,7 @@
 // into fonts, and the walk of the cells in the paint order through the
 // controller's paint hooks.
 #include "listbox/IGridViewController.h"
+#include "listbox/VGridCellUtils.h"
 #include "listbox/VGridFont.h"
 #include "listbox/VGridView.h"
 #include "platform/graphics/VGraphicContext.h"
@@ -108,6 +109,7 @@ void VGridView::PaintCells(VGraphicContext& ioContext, const std::vector<PaintSp
         return;
     VGraphicContext* outer = fDrawingContext;
     fDrawingContext = &ioContext;
+    _ResetCurrentDrawingFont();
     const bool byColumn = GetPaintOrder() != 0;
     // Backgrounds first, then contents; a cell outside the bounds is not painted.
     for (int pass = 0; pass < 2; ++pass) {
@@ -131,4 +133,29 @@ void VGridView::PaintCells(VGraphicContext& ioContext, const std::vector<PaintSp
         }
     }
     fDrawingContext = outer;
+}
+
+void VGridView::SetCurrentDrawingFont(const VGridFont& inFont)
+{
+    if (fDrawingFont && inFont.EqualFontDescription(fDrawingFontSpec))
+        return;
+    fDrawingFontSpec = inFont;
+    fDrawingFont = AdoptRef(GridCellUtils::RetainFont(inFont));
+    ++fDrawingFontInstalls;
+    if (fDrawingContext != nullptr && fDrawingFont)
+        fDrawingContext->SetFont(fDrawingFont.Get());
+}
+
+VFont* VGridView::RetainCurrentDrawingFont() const
+{
+    if (!fDrawingFont)
+        return nullptr;
+    fDrawingFont->Retain();
+    return fDrawingFont.Get();
+}
+
+void VGridView::_ResetCurrentDrawingFont()
+{
+    fDrawingFontSpec = VGridFont();
+    fDrawingFont = nullptr;
 }

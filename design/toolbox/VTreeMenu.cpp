@@ -170,6 +170,7 @@ VTreeMenu* VTreeMenu::Clone() const
 {
     VTreeMenu* copy = new VTreeMenu(0);
     copy->fName = fName;
+    copy->fCustomData = fCustomData;
     for (const auto& item : fItems)
         copy->fItems.push_back(AdoptRef(item->Clone()));
     return copy;

@@ -38,6 +38,12 @@ inline constexpr const char* kMenuItem_Modifiers = "8Z_modifiers";
 inline constexpr const char* kMenuItem_Icon = "8Z_ItemIcon";
 inline constexpr const char* kMenuItem_StandardAction = "8Z_standard_action";
 inline constexpr const char* kMenuItem_StandardActionName = "8Z_standard_action_name";
+// A number the program gives an item (the action it stands for).
+inline constexpr const char* kMenuItem_CustomData = "8Z_custom_data";
+// The item shows the system's font families as its submenu; the family
+// named by the default is checked.
+inline constexpr const char* kMenuItem_SystemFont = "8Z_system_font";
+inline constexpr const char* kMenuItem_SystemFontDefault = "8Z_system_font_default";
 
 class VTreeMenuItem : public VObject, public IRefCountable {
 public:
@@ -77,6 +83,15 @@ public:
     // changes on a separator; a state other than 0 makes the item checkable.
     void SetMark(int32_t inState, const VString& inMark);
 
+    void SetMenuItemCustomData(int64_t inData) { SetNamed(kMenuItem_CustomData, inData); }
+    int64_t GetMenuItemCustomData() const { return GetLong(kMenuItem_CustomData); }
+    void SetMenuItemCheckable(bool inOn) { SetNamed(kMenuItem_Checkable, inOn); }
+    void SetMenuItemChecked(bool inOn) { SetNamed(kMenuItem_Checked, int64_t(inOn ? 1 : 0)); }
+    void SetMenuItemSeparatorFlag(bool inOn) { SetNamed(kMenuItem_Separator, inOn); }
+    void SetMenuItemSystemFontFlag(bool inOn) { SetNamed(kMenuItem_SystemFont, inOn); }
+    bool GetMenuItemSystemFontFlag() const { return GetBool(kMenuItem_SystemFont); }
+    void SetMenuItemSystemFontDefault(const VString& inName) { SetNamed(kMenuItem_SystemFontDefault, inName); }
+
 private:
     VString fTitle;
     VRefPtr<VTreeMenu> fSubMenu;
@@ -94,6 +109,9 @@ public:
     // The menu's shared name, its title.
     const VString& GetName() const { return fName; }
     void SetName(const VString& inName) { fName = inName; }
+    // A number the program gives the menu (what its items' numbers mean).
+    void SetMenuCustomData(int64_t inData) { fCustomData = inData; }
+    int64_t GetMenuCustomData() const { return fCustomData; }
 
     int32_t GetMenuItemCount() const { return int32_t(fItems.size()); }
     // The item at a 1-based position, or null.
@@ -115,6 +133,7 @@ private:
     VString fName;
     std::vector<VRefPtr<VTreeMenuItem>> fItems;
     int32_t fLastAdded = 0;
+    int64_t fCustomData = 0;
 };
 
 // The menus by reference and the menu bar of each process, one manager for

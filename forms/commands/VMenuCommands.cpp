@@ -9,6 +9,7 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTreeMenu.h"
+#include "design/toolbox/VTreeMenuBuilder.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "interpreter/V8ZTask.h"
@@ -104,43 +105,6 @@ VTreeMenuItem* ItemParam(runtime8zLink* inLink, int inProcessParam, VRefPtr<VTre
         return nullptr;
     return menu->GetMenuItemAt(VTreeMenuManager::GetMenuItemPos(*menu, GetLongParam(inLink, 2)));
 }
-
-// The toolbox menu built from a model menu: each item keeps its 1-based
-// position as value; the menus map back to their model.
-class VMenuBuilder {
-public:
-    // inTitle, when given, replaces the menu's name as its title.
-    VMenu* Build(VTreeMenu& inMenu, int inDepth = 0, const VString& inTitle = VString())
-    {
-        VMenu* menu = new VMenu(inTitle.IsEmpty() ? inMenu.GetName() : inTitle);
-        fModels[menu] = VRefPtr<VTreeMenu>(&inMenu);
-        for (int32_t i = 1; i <= inMenu.GetMenuItemCount(); ++i) {
-            VTreeMenuItem& source = *inMenu.GetMenuItemAt(i);
-            VString title = source.IsSeparator() ? VString("-") : source.GetMenuItemTitle();
-            if (title.IsEmpty() && source.HasSubMenu())
-                title = source.GetSubMenu()->GetName();
-            VString shortcut = source.GetText(kMenuItem_Key);
-            VMenuItem& item = menu->Append(VMenuItem(title, 0, shortcut));
-            item.SetValue(i);
-            item.SetEnabled(source.IsEnabled());
-            item.SetChecked(source.GetCheckState() != 0);
-            item.SetCommandID(source.GetText(kMenuItem_ItemRef));
-            if (source.HasSubMenu() && inDepth < 16) {
-                VRefPtr<VMenu> sub = AdoptRef(Build(*source.GetSubMenu(), inDepth + 1));
-                item.SetSubMenu(sub.Get());
-            }
-        }
-        return menu;
-    }
-    VTreeMenu* ModelOf(VMenu* inMenu) const
-    {
-        auto found = fModels.find(inMenu);
-        return found == fModels.end() ? nullptr : found->second.Get();
-    }
-
-private:
-    std::map<VMenu*, VRefPtr<VTreeMenu>> fModels;
-};
 
 // Runs the method of a chosen item in the calling process (when there is
 // a calling language context), else invokes its standard action unless it

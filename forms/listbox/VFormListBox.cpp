@@ -5,16 +5,21 @@
 
 #include <algorithm>
 
+#include "forms/drawing/VI_FlatPainter.h"
 #include "forms/records/VFormRecords.h"
 #include "listbox/GridBagKeys.h"
+#include "listbox/VGridCellDisplayer.h"
+#include "listbox/VGridCellUtils.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridControl.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
 #include "forms/listbox/VFormListBoxRecords.h"
 #include "forms/listbox/VGridInputTextBox.h"
+#include "platform/graphics/VTextLayout.h"
 #include "values/ArrayStats.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/formulas/FormulaTokenize.h"
@@ -77,9 +82,58 @@ VFormObject_runtime* VFormListBox::Instantiate(VFormContext* inContext, obj** in
     return new VFormObject_runtime(inContext, inRecord, inPage, inDefinition);
 }
 
+namespace {
+
+// The look of the list box's in-cell controls: the forms' flat painter.
+class FlatControlLook : public IGridControlLook {
+public:
+    double GetCheckBoxSize(double) const override { return VI_FlatPainter::GetBoxSize(1); }
+    void DrawCheckBox(VGraphicContext& ioContext, int32_t inLookState, const VRect& inRect,
+                      bool inFocusRing) const override
+    {
+        VI_ButtonDrawInfo info;
+        info.kind = 1;
+        const int32_t base = inLookState >= 12 ? 12 : (inLookState >= 6 ? 6 : 0);
+        info.value = base == 12 ? 2 : (base == 6 ? 1 : 0);
+        const int32_t offset = inLookState - base;
+        // Disabled 3, 8, 14; under the mouse 5, 10, 16.
+        const bool disabled = base == 0 ? offset == 3 : offset == 2;
+        info.state = disabled ? kVI_StateUnavailable : (offset == 0 ? kVI_StateActive : kVI_StatePressed);
+        VI_FlatPainter::Look look;
+        look.focus = VColor(0x3A, 0x8E, 0xF0);
+        (void)VI_FlatPainter::DrawButton(ioContext, inRect, info, look);
+        if (inFocusRing)
+            VI_FlatPainter::DrawFocusRing(ioContext, inRect, look.focus);
+    }
+    void DrawPopUpButton(VGraphicContext& ioContext, int32_t inLookState, const VRect& inRect, const VString& inText,
+                         const VGridFont& inFont, const VColor& inTextColor) const override
+    {
+        VI_ButtonDrawInfo info;
+        info.kind = 5;
+        info.state = inLookState == 3 ? kVI_StateUnavailable : (inLookState == 5 ? kVI_StatePressed : kVI_StateActive);
+        VI_FlatPainter::Look look;
+        look.focus = VColor(0x3A, 0x8E, 0xF0);
+        VRect label;
+        if (!VI_FlatPainter::DrawButton(ioContext, inRect, info, look, &label) || inText.IsEmpty())
+            return;
+        VRefPtr<VFont> font = AdoptRef(GridCellUtils::RetainFont(inFont));
+        VTextLayout layout(inText, font.Get(), inTextColor);
+        layout.SetMaxWidth(label.width, false);
+        layout.SetTruncation(VTextLayout::ETruncation::kEnd);
+        ioContext.SaveContext();
+        ioContext.ClipRect(label);
+        ioContext.DrawTextLayoutInBox(layout, label, 1);
+        (void)ioContext.RestoreContext();
+    }
+};
+
+}   // namespace
+
 VFormListBox::VFormListBox(VFormContext* inContext, obj** inRecord, int16_t inPage, const VJSONObject* inDefinition)
     : VFormFrame(inContext, inRecord, inPage, inDefinition)
 {
+    static const FlatControlLook sControlLook;
+    Grid_SetControlLook(&sControlLook);
     Trace("construct");
     const VValueBag* bag = GridBagOf(inRecord);
     if (bag != nullptr) {
@@ -403,6 +457,9 @@ bool VFormListBox::_DoSynchronizeData(int32_t& outCurrentPos)
         if (data == nullptr || !data->DoSynchronize())
             continue;
         fChangedColumns[size_t(c - 1)] = true;
+        // The displayer follows its data (value type, controls).
+        if (VGridCellDisplayer* displayer = column->GetMainCellDisplayer())
+            displayer->Update(data, fView.get(), column->GetFormatKind());
         if (const auto* array = dynamic_cast<VGridDataArray*>(data))
             outCurrentPos = array->GetCurrentPos();
         changed = true;
@@ -609,6 +666,15 @@ bool VFormListBox::_SetCellValue(int32_t inColumn, int32_t inRow, const VGridCel
     (void)array->SetRowValue(0, inOldValue, 0, nullptr);
     array->SetCurrentPos(inRow, false);
     return true;
+}
+
+bool VFormListBox::_IsCellControlEnabled(int32_t inColumn, int32_t inRow) const
+{
+    const VGridColumn* column = GetColumn(inColumn);
+    if (column == nullptr || inRow < 1 || inRow > fDataRowCount || column->GetDataSource() == nullptr)
+        return false;
+    return column->IsEnterable() && !column->IsHidden() && !column->GetDataSource()->IsReadOnly() &&
+           fModel->IsRowVisible(inRow) && _IsRowEnabled(inRow);
 }
 
 bool VFormListBox::_IsCellEnterable(int32_t inColumn, int32_t inRow) const

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormFrame.h"
 #include "listbox/VFormGrid.h"
 #include "listbox/VFormGridTreeItem.h"
@@ -45,8 +46,6 @@ class VValueBag;
 
 // How a click or a key applies to the selection.
 enum EListSelectionOption : int32_t { kListSel_Replace = 0, kListSel_Toggle = 1, kListSel_Extend = 2 };
-// What to do with a run of rows: replace the selection, add, remove.
-enum ECellSelectionAction : int32_t { kCellSel_Replace = 0, kCellSel_Add = 1, kCellSel_Remove = 2 };
 // The grid view's selection modes.
 enum : int32_t { kGridSelection_None = 0, kGridSelection_Single = 1, kGridSelection_Multiple = 3 };
 // The kinds a reference finds.
@@ -141,7 +140,7 @@ public:
     bool Execute(VFormListBox* inGrid) override;
 };
 
-class VFormListBox : public VFormFrame, public VFormGrid_Array {
+class VFormListBox : public VFormFrame, public VFormGrid_Array, public ovak::I8ZActionHandler {
 public:
     VFormListBox(VFormContext* inContext, obj** inRecord, int16_t inPage, const ovak::VJSONObject* inDefinition);
     ~VFormListBox() override;
@@ -270,6 +269,9 @@ public:
     bool _SetCellValue(int32_t inColumn, int32_t inRow, const VGridCellValue& inNewValue,
                        const VGridCellValue& inOldValue);
     bool _IsCellEnterable(int32_t inColumn, int32_t inRow) const;
+    // Whether the cell takes a value from its control (a check box): an
+    // enterable shown column, a shown enabled row, data that can be written.
+    bool _IsCellControlEnabled(int32_t inColumn, int32_t inRow) const;
     // Starts editing a cell (the focused cell); false when the row is not
     // shown or the cell cannot be entered (the row is then selected).
     bool EditCell(int32_t inColumn, int32_t inRow);
@@ -308,6 +310,9 @@ public:
     // The row and column under a point (0 when none; row -1 in the header
     // strip).
     bool FindCell(const ovak::VPoint& inLocal, int32_t& outColumn, int32_t& outRow) const;
+    // The rectangle of a shown cell of a data row (kGridCtl_NotHandled when
+    // the cell is not shown: hidden, scrolled out or in a hierarchy).
+    int32_t GetCellRect(int32_t inColumn, int32_t inRow, Rect& outRect) const override;
     // A press (VFormListBoxMouse.cpp). In a cell: the edit in progress
     // ends (a refused value keeps it and ignores the click), the row is
     // selected by the modifiers (Shift extends, Command toggles, Alt
@@ -324,6 +329,11 @@ public:
     // release; false for other kinds.
     bool HandleMouseEvent(const ovak::VMouseEvent& inEvent, const ovak::VPoint& inLocal);
     void DoMouseUp(const ovak::VPoint& inLocal);
+    // A press on an enabled in-cell control: given to the control, the
+    // value it chose stored; false when the press is not on one.
+    bool _PressCellControl(const ovak::VPoint& inLocal);
+    // The column being resized by its border (0 when none).
+    int32_t GetSizingColumn() const { return fSizingColumn; }
     bool DoMouseDownInColHeader(int32_t inColumn, bool inSecondary);
     bool DoMouseDownInColFooter(int32_t inColumn);
     // Idle completion: the armed edit opened (or dropped), the pending
@@ -358,6 +368,8 @@ public:
     // new one are redrawn; leaving clears it. The wheel scrolls the rows (a
     // positive turn goes up); true when the rows moved.
     void DoMouseMoved(const ovak::VPoint& inLocal);
+    // The width of the column being resized follows the mouse.
+    void _TrackColumnSize(const ovak::VPoint& inLocal);
     void DoMouseLeave();
     bool DoScrollWheel(double inDeltaX, double inDeltaY);
     // The first row shown, and the first column (count + 1 when none).
@@ -535,9 +547,16 @@ public:
     {
         return kGridCtl_NotHandled;
     }
+    // The expression cache of styled cells, in the form's language context.
+    ovak::VDocCache8ZExp* GetDocCache8ZExp() const override;
+    // While a cell is edited, the edit actions (cut, copy, paste, clear,
+    // select all, undo, redo) act on its editor.
+    bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioStates) override;
+    // List box cells may hold styled text.
     int32_t AllowsMultistyle(bool& outAllows) override
     {
-        outAllows = false;
+        outAllows = true;
         return kGridCtl_Done;
     }
     int32_t DoFrameMessage(const ovak::VFrameMessage&) override { return kGridCtl_NotHandled; }
@@ -684,6 +703,11 @@ private:
     // click finished (onHeaderClick, then the sort the methods allow, on a
     // release only over the pressed header).
     bool fHeaderPressed = false;
+    // A column border pressed in the header strip: the column resized while
+    // the mouse moves until the release, from its width at the press.
+    int32_t fSizingColumn = 0;
+    double fSizingStartX = 0;
+    int16_t fSizingStartWidth = 0;
     bool _DragHeaderTo(int32_t inFrom, int32_t& outTo) const;
     void _FinishHeaderClick(int32_t inColumn, bool inReleased);
     // Moves a column, the last sorted column following it; recorded as the
@@ -722,6 +746,8 @@ private:
     // The last number used for each name stem of new sub-objects.
     mutable std::map<std::string, int32_t> fNameCounters;
     std::unique_ptr<VGridInputTextBox> fCellEditor;
+    // The values of the expressions of styled cells, made on first use.
+    mutable ovak::VRefPtr<ovak::VDocCache8ZExp> fDocCache;
     int32_t fHotColumn = 0, fHotRow = 0;
     // The hierarchy: the tree, and for every grid row (from 1) its break
     // (null for a data row), the break that contains it, and whether it is

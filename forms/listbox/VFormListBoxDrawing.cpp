@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "forms/listbox/VFormListBox.h"
+#include "Sources/CoreRuntime/VStyledTextServices.h"
 #include "forms/drawing/V8ZColor.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/runtime/VFormContext_runtime.h"
@@ -170,6 +171,9 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
         PageOpened(0);
     if (!fView)
         return;
+    // Each paint computes the expressions of styled cells afresh, once.
+    if (fDocCache)
+        fDocCache->ResetPass();
     const VRect rect = GetViewRect(-1);
     ioContext.SaveContext();
     ioContext.ClipRect(rect);
@@ -495,13 +499,30 @@ int32_t VFormListBox::DoPaintCellContent(Region*, Frame*, int32_t inColumn, int3
     _ComputeCellFont(font, inColumn, inRow, text, 7);
     VGridCellDisplayer* displayer = column->GetCellDisplayer(0, inRow);
     displayer->SetTextColors(text, selectedText);
-    displayer->DrawValue(fView.get(), column, *context, value.get(), inColumn, inRow, cell, font, highlighted,
-                         _IsCellEnterable(inColumn, inRow));
+    displayer->SetAndRetainDocCache8ZExp(GetDocCache8ZExp());
+    // A cell's control is drawn enabled when the cell takes its value.
+    const bool accepts = displayer->GetCellControl() != nullptr ? _IsCellControlEnabled(inColumn, inRow)
+                                                                : _IsCellEnterable(inColumn, inRow);
+    displayer->DrawValue(fView.get(), column, *context, value.get(), inColumn, inRow, cell, font, highlighted, accepts);
     return kGridCtl_Done;
+}
+
+VDocCache8ZExp* VFormListBox::GetDocCache8ZExp() const
+{
+    if (!fDocCache) {
+        VFormContext* form = GetFormContext();
+        VDBLanguageContext* context = form != nullptr ? form->GetLanguageContext() : nullptr;
+        if (context == nullptr)
+            return nullptr;
+        fDocCache = AdoptRef(new VDocCache8ZExp(context, stext::MakeEvaluator(context)));
+    }
+    return fDocCache.Get();
 }
 
 int32_t VFormListBox::GetCellBestSize(int32_t inColumn, int32_t inRow, Rect& ioRect) const
 {
+    if (VGridColumn* measured = GetColumn(inColumn))
+        measured->GetCellDisplayer(0, inRow)->SetAndRetainDocCache8ZExp(GetDocCache8ZExp());
     VGridColumn* column = GetColumn(inColumn);
     std::unique_ptr<VGridCellValue> value(column != nullptr ? _GetCellValue(inColumn, inRow) : nullptr);
     if (!value)
@@ -510,6 +531,25 @@ int32_t VFormListBox::GetCellBestSize(int32_t inColumn, int32_t inRow, Rect& ioR
     column->GetFont(font, 0);
     (void)fView->ResolveStyleSheet(font);
     column->GetCellDisplayer(0, inRow)->GetValueBestSize(fView.get(), column, value.get(), inRow, ioRect, font);
+    return kGridCtl_Done;
+}
+
+int32_t VFormListBox::GetCellRect(int32_t inColumn, int32_t inRow, Rect& outRect) const
+{
+    const VRect rect = GetViewRect(-1);
+    const VGridColumn* target = GetColumn(inColumn);
+    if (!fView || !fModel || IsHierarchical() || target == nullptr || target->IsHidden() || inRow < fTopRow ||
+        inRow > fDataRowCount || !fModel->IsRowVisible(inRow))
+        return kGridCtl_NotHandled;
+    double x = rect.x;
+    for (int32_t c = 1; c < inColumn; ++c)
+        if (!GetColumn(c)->IsHidden())
+            x += GetColumn(c)->GetWidth();
+    double y = rect.y + HeaderHeight();
+    for (int32_t row = std::max(1, fTopRow); row < inRow; ++row)
+        if (fModel->IsRowVisible(row))
+            y += RowHeight();
+    outRect = VRect{x, y, target->GetWidth(), RowHeight()};
     return kGridCtl_Done;
 }
 

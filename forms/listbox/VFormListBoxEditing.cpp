@@ -5,6 +5,7 @@
 
 #include "forms/listbox/VFormListBox.h"
 #include "forms/listbox/VGridInputTextBox.h"
+#include "forms/listbox/VGridInputTextBoxWithDropDown.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
@@ -42,7 +43,14 @@ void VFormListBox::_OpenCellEditor(int32_t inColumn, int32_t inRow)
         fCellEditor.reset();
         return;
     }
-    auto editor = std::make_unique<VGridInputTextBox>(fView.get(), column);
+    // A cell with a required or a choice list is edited with its list.
+    std::unique_ptr<VGridInputTextBox> editor;
+    VGridCellDisplayer* displayer = column->GetCellDisplayer(0, inRow);
+    if (displayer != nullptr && (displayer->HasRequiredList() || displayer->HasChoiceList()))
+        editor = std::make_unique<VGridInputTextBoxWithDropDown>(fView.get(), displayer->GetListDataProvider(),
+                                                                 displayer->GetValueType(), inRow, column);
+    else
+        editor = std::make_unique<VGridInputTextBox>(fView.get(), column);
     VGridFont font;
     column->GetFont(font, 0);
     editor->UpdateFont(font, 0xFFFFFFFF);
@@ -76,7 +84,19 @@ bool VFormListBox::_StoreCellEditorValue()
     int32_t column = 0, row = 0;
     if (!fCellEditor->GetAttachedCell(column, row))
         return true;
-    std::unique_ptr<VGridCellValue> value(fCellEditor->GetValueFromInput());
+    std::unique_ptr<VGridCellValue> value;
+    VGridColumn* edited = GetColumn(column);
+    if ((fCellEditor->GetEditorProperties() & VGridInputTextBox::kEditor_MultiStyle) != 0 && edited != nullptr) {
+        // Styled text is stored as span text against the column's font.
+        VGridFormat format;
+        edited->GetFormat(format, 0);
+        VGridFont font;
+        edited->GetFont(font, 0);
+        value.reset(
+            fCellEditor->GetMultiStyleValueFromInput(format.GetStoreWithDefault(), font, fCellEditor->GetBackColor()));
+    } else {
+        value.reset(fCellEditor->GetValueFromInput());
+    }
     if (!value)
         return false;
     const VGridCellValue* previous = fCellEditor->GetPreviousRowValue();
@@ -254,4 +274,18 @@ void VFormListBox::_DrawCellEditor(VGraphicContext& ioContext, const VRect& inCe
 {
     if (fCellEditor)
         fCellEditor->DoDraw(ioContext, inCell);
+}
+
+bool VFormListBox::IAH_InvokeAction(const VString& inAction)
+{
+    if (!fCellEditor || !IsCurEdited() || !fCellEditor->InvokeEditAction(inAction))
+        return false;
+    RequestInval(false);
+    return true;
+}
+
+void VFormListBox::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioStates)
+{
+    if (fCellEditor && IsCurEdited())
+        fCellEditor->IAH_GetActionsStatus(ioStates);
 }

@@ -14,6 +14,10 @@ void VFormListBox::DoMouseMoved(const VPoint& inLocal)
     fLastMouse = inLocal;
     if (!fView)
         return;
+    if (fSizingColumn != 0) {
+        _TrackColumnSize(inLocal);
+        return;
+    }
     int32_t column = 0, row = 0;
     if (!FindCell(inLocal, column, row) || row < 1 || column < 1) {
         column = 0;

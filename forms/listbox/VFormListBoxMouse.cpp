@@ -4,9 +4,14 @@
 // double-click delay has passed, the header sort waiting for the button
 // to be released, and the idle completion of both.
 #include <algorithm>
+#include <cmath>
 
 #include "forms/listbox/VFormListBox.h"
+#include "forms/listbox/VGridInputTextBox.h"
+#include "listbox/VGridCellDisplayer.h"
+#include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridControl.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
@@ -33,6 +38,25 @@ bool VFormListBox::HandleMouseEvent(const VMouseEvent& inEvent, const VPoint& in
     }
     if (inEvent.GetSubKind() != kEventSub_MouseDown)
         return false;
+    // A press inside the cell editor goes to the editor alone.
+    VRect edited;
+    if (fCellEditor && IsCurEdited() && GetCellRect(fFocusedColumn, fFocusedRow, edited) == kGridCtl_Done &&
+        edited.Contains(inLocal)) {
+        const VWindow window = inEvent.GetWindow();
+        const VPoint global = window ? window.LocalToGlobal(inLocal) : inLocal;
+        if (fCellEditor->DoMouseDown(inEvent, VPoint{inLocal.x - edited.x, inLocal.y - edited.y},
+                                     VRect{0, 0, edited.width, edited.height}, global)) {
+            fLastPressValid = false;
+            RequestInval(false);
+            return true;
+        }
+    }
+    // A press on an enabled control of a cell goes to the control alone;
+    // the value it chose is stored with onDataChange.
+    if (!inEvent.IsContextualClick() && _PressCellControl(inLocal)) {
+        fLastPressValid = false;
+        return true;
+    }
     // A second press on the same cell within the double-click delay.
     int32_t column = 0, row = 0;
     (void)FindCell(inLocal, column, row);
@@ -45,6 +69,31 @@ bool VFormListBox::HandleMouseEvent(const VMouseEvent& inEvent, const VPoint& in
     fLastPressRow = row;
     fLastPressTicks = ticks;
     return DoMouseDown(inLocal, inEvent.GetModifiers(), doubleClick, inEvent.IsContextualClick());
+}
+
+bool VFormListBox::_PressCellControl(const VPoint& inLocal)
+{
+    int32_t column = 0, row = 0;
+    VRect cell;
+    if (!FindCell(inLocal, column, row) || row < 1 || column < 1 || column > GetColumnCount() ||
+        GetCellRect(column, row, cell) != kGridCtl_Done || !_IsCellControlEnabled(column, row))
+        return false;
+    VGridColumn* columnObject = GetColumn(column);
+    VGridCellDisplayer* displayer = columnObject->GetCellDisplayer(0, row);
+    const VPoint where{inLocal.x - cell.x, inLocal.y - cell.y};
+    const VRect bounds{0, 0, cell.width, cell.height};
+    if (displayer == nullptr || !displayer->IsControlClic(where, bounds))
+        return false;
+    // The press is the control's, whether or not it chose a value.
+    std::unique_ptr<VGridCellValue> value(_GetCellValue(column, row));
+    if (!value || !displayer->HandleControlClic(fView.get(), row, value.get(), where, bounds))
+        return true;
+    std::unique_ptr<VGridCellValue> old(value->Clone());
+    if (displayer->GetCellControl()->UpdateValue(*value) && _SetCellValue(column, row, *value, *old)) {
+        (void)_SendColumnEvent(20, columnObject);   // onDataChange
+        RequestInval(false);
+    }
+    return true;
 }
 
 bool VFormListBox::IsInFooterStrip(const VPoint& inLocal) const
@@ -179,6 +228,16 @@ bool VFormListBox::DoMouseDownInColHeader(int32_t inColumn, bool inSecondary)
     if (fFocusedColumn != 0)
         (void)RemoveFocusFromCol(fFocusedColumn, true, false, false, true);
     fGridStatus = 0;
+    // A press on a column border resizes that column and does nothing else.
+    int32_t sized = 0;
+    if (fView->ResizeColumn(fLastMouse.x - GetViewRect(-1).x, true, &sized)) {
+        fSizingColumn = sized;
+        fSizingStartX = fLastMouse.x;
+        fSizingStartWidth = GetColumn(sized)->GetWidth();
+        if (!IsButtonDown())
+            fSizingColumn = 0;
+        return true;
+    }
     SelectHeaders(inColumn, 1, kCellSel_Replace, nullptr);
     RequestInval(false);
     if (IsButtonDown()) {
@@ -235,9 +294,30 @@ bool VFormListBox::DoMouseDownInColFooter(int32_t inColumn)
     return true;
 }
 
+void VFormListBox::_TrackColumnSize(const VPoint& inLocal)
+{
+    VGridColumn* column = GetColumn(fSizingColumn);
+    if (column == nullptr)
+        return;
+    const int32_t low = std::max<int32_t>(0, column->GetMinWidth());
+    const int32_t high = column->GetMaxWidth() < 0 ? 32000 : column->GetMaxWidth();
+    const int32_t width =
+        std::clamp(int32_t(std::lround(fSizingStartWidth + inLocal.x - fSizingStartX)), low, std::max(low, high));
+    if (width == column->GetWidth())
+        return;
+    column->SetWidth(int16_t(width));
+    (void)_SendColumnEvent(33, column);   // onColumnResize, at once while the mouse resizes
+    RequestInval(false);
+}
+
 void VFormListBox::DoMouseUp(const VPoint& inLocal)
 {
     fLastMouse = inLocal;
+    if (fSizingColumn != 0) {
+        _TrackColumnSize(inLocal);
+        fSizingColumn = 0;
+        return;
+    }
     if (!fHeaderPressed)
         return;
     fHeaderPressed = false;

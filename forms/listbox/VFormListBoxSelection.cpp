@@ -252,42 +252,18 @@ void VFormListBox::NotifySelectionChange()
 
 void VFormListBox::SelectHeaders(int32_t inFirst, int32_t inCount, ECellSelectionAction inAction, bool* outChanged)
 {
-    bool changed = false;
     fHeaderSelection.resize(size_t(std::max(0, GetColumnCount())), false);
-    if (inAction == kCellSel_Replace) {
-        for (size_t i = 0; i < fHeaderSelection.size(); ++i) {
-            const bool inside = int32_t(i) + 1 >= inFirst && int32_t(i) + 1 < inFirst + inCount;
-            changed = changed || fHeaderSelection[i] != inside;
-            fHeaderSelection[i] = inside;
-        }
-    } else {
-        for (int32_t c = std::max(1, inFirst); c < inFirst + inCount && c <= int32_t(fHeaderSelection.size()); ++c) {
-            const bool value = inAction == kCellSel_Add;
-            changed = changed || fHeaderSelection[size_t(c - 1)] != value;
-            fHeaderSelection[size_t(c - 1)] = value;
-        }
-    }
-    if (outChanged != nullptr)
-        *outChanged = changed;
+    VGridView::SelectItems(&fHeaderSelection, inFirst, inCount, inAction, outChanged);
 }
 
-void VFormListBox::DeSelectAllHeaders(bool* outChanged)
-{
-    const bool changed = std::find(fHeaderSelection.begin(), fHeaderSelection.end(), true) != fHeaderSelection.end();
-    std::fill(fHeaderSelection.begin(), fHeaderSelection.end(), false);
-    if (outChanged != nullptr)
-        *outChanged = changed;
-}
+void VFormListBox::DeSelectAllHeaders(bool* outChanged) { VGridView::DeSelectAllItems(&fHeaderSelection, outChanged); }
 
 bool VFormListBox::IsHeaderSelected(int32_t inColumn) const
 {
     return inColumn >= 1 && size_t(inColumn) <= fHeaderSelection.size() && fHeaderSelection[size_t(inColumn - 1)];
 }
 
-int32_t VFormListBox::GetSelectedHeadersCount() const
-{
-    return int32_t(std::count(fHeaderSelection.begin(), fHeaderSelection.end(), true));
-}
+int32_t VFormListBox::GetSelectedHeadersCount() const { return VGridView::GetSelectedItemsCount(&fHeaderSelection); }
 
 // ---------------------------------------------------------------------------
 // Sorting

@@ -1,6 +1,12 @@
 // The text editor of a list box cell (see the header).
 #include "forms/listbox/VGridInputTextBox.h"
 
+#include "forms/listbox/VGridInputMSContextMenu.h"
+#include "opening/menus/V8ZActionUIState.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VScrap.h"
 #include "forms/objects/VFilter.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/runtime/VDataEntry.h"
@@ -80,6 +86,9 @@ VGridInputTextBox::VGridInputTextBox(VGridView* inView, VGridColumn* inColumn) :
     fEditor->SetWrap(format.AllowWordWrap());
     if (format.IsPassword())
         fEditor->SetFontName(VString("%password"));
+    // A styled column with a contextual menu offers the style menu.
+    if (multiStyle && inColumn != nullptr && inColumn->HasContextualMenu())
+        fContextMenu = std::make_unique<VGridInputMSContextMenu>(fEditor.get());
     fCleanMark = fEditor->GetChangeStamp();
 }
 
@@ -110,7 +119,16 @@ void VGridInputTextBox::SetValueForInput(const VGridCellValue& inValue, const VG
     const VString old = inValue.IsNull() ? VString() : fEditor->GetText();
     if (oldEnd < 0)
         oldEnd = int32_t(old.GetLength());
-    fEditor->SetText(text);
+    ++fFills;
+    if ((fProperties & kEditor_MultiStyle) != 0) {
+        // Span text; markup that does not parse is taken as it stands.
+        StErrorSilence silence;
+        if (!fEditor->SetSpanText(text))
+            fEditor->SetText(text);
+        text = fEditor->GetText();
+    } else {
+        fEditor->SetText(text);
+    }
     if (text.IsEmpty())
         return;
     if (inSelStart >= 0 && inSelStart < inSelEnd)
@@ -142,8 +160,7 @@ bool IsInList(const VTree& inList, const VString& inText)
 
 VGridCellValue* VGridInputTextBox::GetValueFromInput()
 {
-    const VGridCellValue* previous = GetPreviousRowValue();
-    if (!fEditor || previous == nullptr)
+    if (!fEditor)
         return nullptr;
     VString text = fEditor->GetText();
     if (fValueKind != VK_TIME && fValueKind != VK_DURATION) {
@@ -153,6 +170,15 @@ VGridCellValue* VGridInputTextBox::GetValueFromInput()
             text = raw;
         }
     }
+    return _ConvertInput(text);
+}
+
+VGridCellValue* VGridInputTextBox::_ConvertInput(const VString& inText) const
+{
+    const VGridCellValue* previous = GetPreviousRowValue();
+    if (previous == nullptr)
+        return nullptr;
+    const VString& text = inText;
     // A text of the excluded list is no value.
     if (fExcludedList != 0 && !text.IsEmpty()) {
         IGridViewController* controller = GetGridView() != nullptr ? GetGridView()->GetController() : nullptr;
@@ -199,6 +225,71 @@ VGridCellValue* VGridInputTextBox::GetValueFromInput()
     return value;
 }
 
+VGridCellValue* VGridInputTextBox::GetMultiStyleValueFromInput(bool inStoreWithDefault, const VGridFont& inDefaults,
+                                                               uint32_t inBackColor)
+{
+    const VGridCellValue* previous = GetPreviousRowValue();
+    if (previous == nullptr)
+        return nullptr;
+    // The defaults: opaque black on the row's colour, the column font's
+    // name, size and style, left justified.
+    VTextStyle defaults;
+    defaults.fSet = VTextStyle::kColor | VTextStyle::kBackColor | VTextStyle::kBold | VTextStyle::kItalic |
+                    VTextStyle::kUnderline | VTextStyle::kStrike | VTextStyle::kFont | VTextStyle::kSize;
+    defaults.fColor = 0xFF000000;
+    defaults.fBackColor = inBackColor;
+    defaults.fBold = inDefaults.IsBold();
+    defaults.fItalic = inDefaults.IsItalic();
+    defaults.fUnderline = inDefaults.IsUnderline();
+    defaults.fFont = inDefaults.GetFontName();
+    defaults.fSize = inDefaults.GetSize();
+    VString span;
+    if (fEditor) {
+        const VStyledText& edited = fEditor->GetStyledText();
+        VStyledText out;
+        if (inStoreWithDefault)
+            out.SetBaseStyle(defaults);
+        int32_t position = 0;
+        for (const VTextRun& run : edited.GetRuns()) {
+            VTextStyle style = edited.GetBaseStyle();
+            style.Overlay(run.fStyle);
+            // Without the defaults stored, what equals them is left out.
+            if (!inStoreWithDefault)
+                style = style.DifferenceFrom(defaults);
+            const VString text(reinterpret_cast<const UniChar*>(run.fText.data()), VIndex(run.fText.size()));
+            const int32_t end = position + int32_t(run.fText.size());
+            if (run.IsRef())
+                out.ReplaceByRef(position, position, eSpanTextRef(run.fRefKind), run.fRefSource, text);
+            else
+                out.Replace(position, position, VStyledText(text));
+            out.ApplyStyle(position, end, style);
+            position = end;
+        }
+        span = out.ToSpan();
+    }
+    VGridCellValue* value = previous->Clone();
+    value->FromString(span);
+    return value;
+}
+
+bool VGridInputTextBox::DoMouseDown(const VMouseEvent& inEvent, const VPoint& inLocal, const VRect& inCell,
+                                    const VPoint& inGlobal)
+{
+    if (!fEditor)
+        return false;
+    if (inEvent.IsContextualClick() && fContextMenu) {
+        fContextMenu->DoContextMenu(inGlobal, gDatabase_dial8z);
+        return true;
+    }
+    // The caret goes to the character under the press.
+    const VRect editor = GetTextEditorRect(inCell);
+    VTextLayout layout(fEditor->GetDisplayedText(), nullptr, VColor(0, 0, 0));
+    layout.SetMaxWidth(editor.width, (fProperties & kEditor_WordWrap) != 0);
+    const VIndex index = layout.GetCaretIndexAt(VPoint{inLocal.x - editor.x, inLocal.y - editor.y});
+    fEditor->Select(int32_t(index), int32_t(index), true);
+    return true;
+}
+
 void VGridInputTextBox::SetMaxChar(const VValueSingle& inMax)
 {
     if (fEditor)
@@ -207,11 +298,16 @@ void VGridInputTextBox::SetMaxChar(const VValueSingle& inMax)
 
 void VGridInputTextBox::SetDirty(bool inDirty)
 {
-    if (!inDirty && fEditor)
+    if (!inDirty && fEditor) {
         fCleanMark = fEditor->GetChangeStamp();
+        fCleanFills = fFills;
+    }
 }
 
-bool VGridInputTextBox::IsDirty() const { return fEditor && fEditor->GetChangeStamp() != fCleanMark; }
+bool VGridInputTextBox::IsDirty() const
+{
+    return fEditor && (fEditor->GetChangeStamp() != fCleanMark || fFills != fCleanFills);
+}
 
 int32_t VGridInputTextBox::HandleKeyDown(const VKeyEvent& inKey)
 {
@@ -253,31 +349,117 @@ void VGridInputTextBox::SelectAll()
         (void)fEditor->SelectAll(false);
 }
 
-void VGridInputTextBox::DoDraw(VGraphicContext& ioContext, const VRect& inCell) const
+void VGridInputTextBox::_FillWhite(VGraphicContext& ioContext, const VRect& inCell) const
 {
+    // The fill leaves the cell's grid lines visible.
     VRect fill = inCell;
     fill.width -= fVGrid ? 2 : 1;
     fill.height -= fHGrid ? 2 : 1;
-    ioContext.SaveContext();
-    ioContext.ClipRect(inCell);
     ioContext.SetFillColor(VColor(255, 255, 255));
     ioContext.FillRect(fill);
-    if (fEditor) {
-        // The editor's rectangle: the box inset by 2.
-        const VRect editor = inCell.Inset(2, 2);
-        const VString shown =
-            fEditor->GetText().IsEmpty() ? fEditor->GetPlaceholderText() : fEditor->GetDisplayedText();
-        VTextLayout layout(shown, nullptr, fEditor->GetText().IsEmpty() ? VColor(160, 160, 160) : VColor(0, 0, 0));
-        layout.SetAlignment(fHAlign == 1 || fHAlign == 2 ? fHAlign : AL_LEFT);
-        layout.SetMaxWidth(editor.width, (fProperties & kEditor_WordWrap) != 0);
-        int32_t start = 0, end = 0;
-        fEditor->GetSelection(start, end);
-        if (start != end && !fEditor->GetText().IsEmpty()) {
-            const VRect from = layout.GetCaretRect(start), to = layout.GetCaretRect(end);
-            ioContext.SetFillColor(VColor(180, 213, 255));
-            ioContext.FillRect(VRect{editor.x + from.x, editor.y + from.y, to.x - from.x, from.height});
-        }
-        ioContext.DrawTextLayout(layout, VPoint{editor.x, editor.y});
+}
+
+void VGridInputTextBox::_DrawEditor(VGraphicContext& ioContext, const VRect& inEditor) const
+{
+    if (!fEditor)
+        return;
+    const VString shown = fEditor->GetText().IsEmpty() ? fEditor->GetPlaceholderText() : fEditor->GetDisplayedText();
+    VTextLayout layout(shown, nullptr, fEditor->GetText().IsEmpty() ? VColor(160, 160, 160) : VColor(0, 0, 0));
+    layout.SetAlignment(fHAlign == 1 || fHAlign == 2 ? fHAlign : AL_LEFT);
+    layout.SetMaxWidth(inEditor.width, (fProperties & kEditor_WordWrap) != 0);
+    int32_t start = 0, end = 0;
+    fEditor->GetSelection(start, end);
+    if (start != end && !fEditor->GetText().IsEmpty()) {
+        const VRect from = layout.GetCaretRect(start), to = layout.GetCaretRect(end);
+        ioContext.SetFillColor(VColor(180, 213, 255));
+        ioContext.FillRect(VRect{inEditor.x + from.x, inEditor.y + from.y, to.x - from.x, from.height});
     }
+    ioContext.DrawTextLayout(layout, VPoint{inEditor.x, inEditor.y});
+}
+
+void VGridInputTextBox::DoDraw(VGraphicContext& ioContext, const VRect& inCell) const
+{
+    ioContext.SaveContext();
+    ioContext.ClipRect(inCell);
+    _FillWhite(ioContext, inCell);
+    _DrawEditor(ioContext, GetTextEditorRect(inCell));
     (void)ioContext.RestoreContext();
+}
+
+// ---------------------------------------------------------------------------
+// Edit actions
+
+bool VGridInputTextBox::DoCut() { return fEditor && fEditor->DoCut(); }
+
+bool VGridInputTextBox::DoCopy() { return fEditor && fEditor->DoCopy(); }
+
+bool VGridInputTextBox::DoPaste()
+{
+    if (fEditor)
+        (void)fEditor->DoPaste();
+    return false;
+}
+
+bool VGridInputTextBox::DoClear()
+{
+    if (!fEditor)
+        return false;
+    int32_t start = 0, end = 0;
+    fEditor->GetSelection(start, end);
+    if (start >= end)
+        return false;
+    const bool done = fEditor->SetSpanText(VString(), start, end);
+    fEditor->Select(start, start, true);
+    return done;
+}
+
+bool VGridInputTextBox::CanUndo() const { return fEditor && fEditor->CanUndo(); }
+
+bool VGridInputTextBox::CanRedo() const { return fEditor && fEditor->CanRedo(); }
+
+// The editor keeps no undo history: nothing to undo or redo.
+bool VGridInputTextBox::DoUndo() { return false; }
+
+bool VGridInputTextBox::DoRedo() { return false; }
+
+void VGridInputTextBox::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioStates) const
+{
+    int32_t start = 0, end = 0;
+    if (fEditor)
+        fEditor->GetSelection(start, end);
+    const bool hasText = VScrap::GetPublicScrap().IsTextAvailable();
+    for (auto it = ioStates.Begin(); it != ioStates.End(); ++it) {
+        const VString& name = it->second.Action();
+        auto is = [&name](const char* inName) { return name.EqualToString(VString(inName), false); };
+        if (is("cut") || is("copy"))
+            it->second.SetStateEnabled(start != end);
+        else if (is("paste"))
+            it->second.SetStateEnabled(hasText);
+        else if (is("clear") || is("selectAll"))
+            it->second.SetStateEnabled(true);
+        else if (is("undo"))
+            it->second.SetStateEnabled(CanUndo());
+        else if (is("redo"))
+            it->second.SetStateEnabled(CanRedo());
+    }
+}
+
+bool VGridInputTextBox::InvokeEditAction(const VString& inAction)
+{
+    auto is = [&inAction](const char* inName) { return inAction.EqualToString(VString(inName), false); };
+    if (is("cut"))
+        return (void)DoCut(), true;
+    if (is("copy"))
+        return (void)DoCopy(), true;
+    if (is("paste"))
+        return (void)DoPaste(), true;
+    if (is("clear"))
+        return (void)DoClear(), true;
+    if (is("selectAll"))
+        return DoSelectAll(), true;
+    if (is("undo"))
+        return (void)DoUndo(), true;
+    if (is("redo"))
+        return (void)DoRedo(), true;
+    return false;
 }

@@ -21,12 +21,15 @@ class VGridCellValue;
 class VGridColumn;
 class VGridFont;
 class VGridFormat;
+class VGridInputMSContextMenu;
 class VGridView;
 class V8ZTextFilterDelegate;
 
 namespace ovak {
+class V8ZActionUIStateCollection;
 class VGraphicContext;
 class VKeyEvent;
+class VMouseEvent;
 class VStyledTextEditView;
 class VValueSingle;
 }   // namespace ovak
@@ -50,6 +53,10 @@ public:
                                   int32_t inSelEnd) = 0;
     // A new value, or null when the text is not a valid value.
     [[nodiscard]] virtual VGridCellValue* GetValueFromInput() = 0;
+    // A new value holding the editor's span text, plain runs written
+    // against the defaults (kept in the spans with inStoreWithDefault).
+    [[nodiscard]] virtual VGridCellValue*
+    GetMultiStyleValueFromInput(bool inStoreWithDefault, const VGridFont& inDefaults, uint32_t inBackColor) = 0;
     // Keeps a clone of the value.
     void SetPreviousRowValue(const VGridCellValue* inValue);
     const VGridCellValue* GetPreviousRowValue() const { return fPrevious.get(); }
@@ -105,6 +112,8 @@ public:
     void SetValueForInput(const VGridCellValue& inValue, const VGridFormat& inFormat, int32_t inSelStart,
                           int32_t inSelEnd) override;
     [[nodiscard]] VGridCellValue* GetValueFromInput() override;
+    [[nodiscard]] VGridCellValue* GetMultiStyleValueFromInput(bool inStoreWithDefault, const VGridFont& inDefaults,
+                                                              uint32_t inBackColor) override;
     void SetMaxChar(const ovak::VValueSingle& inMax) override;
     void SetDirty(bool inDirty) override;
     bool IsDirty() const override;
@@ -119,14 +128,51 @@ public:
     int32_t GetTextHorizontalAlignment() const { return fHAlign; }
     uint32_t GetBackColor() const { return fBackColor; }
     void SelectAll();
+    // The edit actions on the editor's selection and the public clipboard.
+    bool DoCut();
+    bool DoCopy();
+    // False: the paste's result is not reported.
+    bool DoPaste();
+    bool DoClear();
+    void DoSelectAll() { SelectAll(); }
+    bool CanUndo() const;
+    bool CanRedo() const;
+    bool DoUndo();
+    bool DoRedo();
+    // The states of the edit actions: cut and copy with a selection, paste
+    // when the clipboard holds text, clear always, undo and redo as the
+    // editor can.
+    void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioStates) const;
+    // Whether the action is one of the edit actions, carried out when so.
+    bool InvokeEditAction(const ovak::VString& inAction);
+
+    // The contextual menu of a styled column (null without one).
+    VGridInputMSContextMenu* GetContextMenu() const { return fContextMenu.get(); }
+
+    // A press at a point of the cell (the cell's coordinates, inCell the
+    // cell's rectangle): a contextual click with a contextual menu shows the
+    // menu at inGlobal; any other press places the caret. True: taken.
+    virtual bool DoMouseDown(const ovak::VMouseEvent& inEvent, const ovak::VPoint& inLocal, const ovak::VRect& inCell,
+                             const ovak::VPoint& inGlobal);
+    // The editor's rectangle inside the cell.
+    virtual ovak::VRect GetTextEditorRect(const ovak::VRect& inCell) const { return inCell.Inset(2, 2); }
 
     // Draws the box over the cell: white, leaving the cell's grid lines
     // visible, then the editor's text and selection.
-    void DoDraw(ovak::VGraphicContext& ioContext, const ovak::VRect& inCell) const;
+    virtual void DoDraw(ovak::VGraphicContext& ioContext, const ovak::VRect& inCell) const;
+
+protected:
+    void _FillWhite(ovak::VGraphicContext& ioContext, const ovak::VRect& inCell) const;
+    void _DrawEditor(ovak::VGraphicContext& ioContext, const ovak::VRect& inEditor) const;
+    // The text converted as typed into a value of the edited kind (a clone
+    // of the previous value), or null when it is no value or lies in the
+    // excluded list.
+    [[nodiscard]] VGridCellValue* _ConvertInput(const ovak::VString& inText) const;
 
 private:
     std::unique_ptr<ovak::VStyledTextEditView> fEditor;
     std::unique_ptr<V8ZTextFilterDelegate> fFilter;
+    std::unique_ptr<VGridInputMSContextMenu> fContextMenu;
     uint32_t fProperties = kEditor_Always;
     int32_t fVAlign = 2;
     int32_t fHAlign = 0;
@@ -134,4 +180,8 @@ private:
     uint16_t fValueKind = 0xFFFF;
     int32_t fExcludedList = 0;
     uint32_t fCleanMark = 0;
+    // Fills by the program count as changes too (the editor counts only
+    // the user's); the count at the last clean mark.
+    uint32_t fFills = 0;
+    uint32_t fCleanFills = 0;
 };

@@ -9,6 +9,7 @@
 #include "forms/printing/VPrintingAccumulateContext.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/graphics/VFont.h"
+#include "platform/gui/VStyledTextLayout.h"
 #include "platform/text/VStyledText.h"
 #include "values/ChampVar.h"
 
@@ -129,36 +130,10 @@ bool VPrintingFormContext::GetStyledLayout(const VFormObject_runtime& inObject, 
     if (!pfc_IsMultiStyle(inObject) || !VStyledText::ParseSpan(pfc_ValueText(inObject), styled))
         return false;
     VRefPtr<VFont> base = AdoptRef(VFontMgr::RetainStdFont(7));
-    outLayout.SetText(styled.GetText());
     outLayout.SetFont(base.Get());
     outLayout.SetColor(VColor(0, 0, 0));
     outLayout.SetMaxWidth(inWidth, true);
-    outLayout.ClearStyleRuns();
-    VIndex start = 0;
-    for (const VTextRun& run : styled.GetRuns()) {
-        const VIndex length = VIndex(run.fText.size());
-        VTextStyle style = styled.GetBaseStyle();
-        style.Overlay(run.fStyle);
-        VTextStyleRun out;
-        out.start = start;
-        out.length = length;
-        start += length;
-        if (base && (style.Has(VTextStyle::kFont) || style.Has(VTextStyle::kSize))) {
-            const VString name = style.Has(VTextStyle::kFont) && !style.fFont.IsEmpty() ? style.fFont : base->GetName();
-            const double size = style.Has(VTextStyle::kSize) && style.fSize > 0 ? style.fSize : base->GetPixelSize();
-            out.font = VRefPtr<const VFont>(AdoptRef(VFontMgr::RetainFont(name, kFontFaceNormal, size)));
-        }
-        if (style.Has(VTextStyle::kBold) || style.Has(VTextStyle::kItalic) || style.Has(VTextStyle::kUnderline) ||
-            style.Has(VTextStyle::kStrike))
-            out.face =
-                VFontFace((style.fBold ? kFontFaceBold : 0) | (style.fItalic ? kFontFaceItalic : 0) |
-                          (style.fUnderline ? kFontFaceUnderline : 0) | (style.fStrike ? kFontFaceStrikeout : 0));
-        if (style.Has(VTextStyle::kColor))
-            out.color = VColor(uint8_t(style.fColor >> 16), uint8_t(style.fColor >> 8), uint8_t(style.fColor),
-                               uint8_t(style.fColor >> 24));
-        if (length > 0 && (out.font || out.face || out.color))
-            outLayout.AddStyleRun(out);
-    }
+    ApplyStyledTextToLayout(outLayout, styled, base.Get());
     return true;
 }
 

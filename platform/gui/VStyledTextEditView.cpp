@@ -74,6 +74,96 @@ void VStyledTextEditView::SetAttributes(int32_t inStart, int32_t inEnd, const VT
     TakeStyledText(true);
 }
 
+VTextStyle VStyledTextEditView::_RangeStyle() const
+{
+    uint32_t mixed = 0;
+    return fStyled.GetStyle(fSelStart, fSelEnd, mixed);
+}
+
+double VStyledTextEditView::GetFontSize() const
+{
+    const VTextStyle style = _RangeStyle();
+    return style.Has(VTextStyle::kSize) ? style.fSize : 0;
+}
+
+VString VStyledTextEditView::GetFont() const
+{
+    const VTextStyle style = _RangeStyle();
+    return style.Has(VTextStyle::kFont) ? style.fFont : fFontName;
+}
+
+void VStyledTextEditView::_ApplyToRange(const VTextStyle& inStyle, bool inSelection)
+{
+    if (inSelection)
+        SetAttributes(fSelStart, fSelEnd, inStyle);
+    else
+        SetAttributes(0, -1, inStyle);
+}
+
+void VStyledTextEditView::SetBold(bool inOn, bool inSelection)
+{
+    VTextStyle style;
+    style.fSet = VTextStyle::kBold;
+    style.fBold = inOn;
+    _ApplyToRange(style, inSelection);
+}
+
+void VStyledTextEditView::SetItalic(bool inOn, bool inSelection)
+{
+    VTextStyle style;
+    style.fSet = VTextStyle::kItalic;
+    style.fItalic = inOn;
+    _ApplyToRange(style, inSelection);
+}
+
+void VStyledTextEditView::SetUnderLine(bool inOn, bool inSelection)
+{
+    VTextStyle style;
+    style.fSet = VTextStyle::kUnderline;
+    style.fUnderline = inOn;
+    _ApplyToRange(style, inSelection);
+}
+
+void VStyledTextEditView::SetStrikeOut(bool inOn, bool inSelection)
+{
+    VTextStyle style;
+    style.fSet = VTextStyle::kStrike;
+    style.fStrike = inOn;
+    _ApplyToRange(style, inSelection);
+}
+
+void VStyledTextEditView::SetFontSize(double inSize, bool inSelection)
+{
+    VTextStyle style;
+    style.fSet = VTextStyle::kSize;
+    style.fSize = inSize;
+    _ApplyToRange(style, inSelection);
+}
+
+void VStyledTextEditView::SetFont(const VString& inName, bool inSelection)
+{
+    VTextStyle style;
+    style.fSet = VTextStyle::kFont;
+    style.fFont = inName;
+    _ApplyToRange(style, inSelection);
+}
+
+void VStyledTextEditView::SetTextColor(uint32_t inARGB, bool inSelection)
+{
+    VTextStyle style;
+    style.fSet = VTextStyle::kColor;
+    style.fColor = inARGB;
+    _ApplyToRange(style, inSelection);
+}
+
+void VStyledTextEditView::SetTextBackColor(uint32_t inARGB, bool inSelection)
+{
+    VTextStyle style;
+    style.fSet = VTextStyle::kBackColor;
+    style.fBackColor = inARGB;
+    _ApplyToRange(style, inSelection);
+}
+
 void VStyledTextEditView::ReplaceAndOwnSpanRef(int32_t inStart, int32_t inEnd, eSpanTextRef inKind,
                                                const VString& inSource, const VString& inShown)
 {

@@ -79,6 +79,23 @@ public:
     {
         return fStyled.GetStyle(inStart, inEnd, outMixed);
     }
+    // The style of the selection (or of the range when inSelection is
+    // false: the whole text), read as the attributes common to it, and
+    // given to it; an attribute the text does not set reads as the view's.
+    bool GetBold() const { return _RangeStyle().fBold; }
+    bool GetItalic() const { return _RangeStyle().fItalic; }
+    bool GetUnderLine() const { return _RangeStyle().fUnderline; }
+    bool GetStrikeOut() const { return _RangeStyle().fStrike; }
+    double GetFontSize() const;
+    VString GetFont() const;
+    void SetBold(bool inOn, bool inSelection = true);
+    void SetItalic(bool inOn, bool inSelection = true);
+    void SetUnderLine(bool inOn, bool inSelection = true);
+    void SetStrikeOut(bool inOn, bool inSelection = true);
+    void SetFontSize(double inSize, bool inSelection = true);
+    void SetFont(const VString& inName, bool inSelection = true);
+    void SetTextColor(uint32_t inARGB, bool inSelection = true);
+    void SetTextBackColor(uint32_t inARGB, bool inSelection = true);
     // Replaces the range by a reference showing inShown.
     void ReplaceAndOwnSpanRef(int32_t inStart, int32_t inEnd, eSpanTextRef inKind, const VString& inSource,
                               const VString& inShown);
@@ -394,6 +411,8 @@ private:
     // Takes the styled text's text as the view's, keeping the selection
     // inside, and updates the layout when asked.
     void TakeStyledText(bool inUserChange, bool inUpdateLayout = true);
+    VTextStyle _RangeStyle() const;
+    void _ApplyToRange(const VTextStyle& inStyle, bool inSelection);
     // Puts new text and selection in place as a user change.
     void ApplyEdit(const VString& inText, int32_t inStart, int32_t inEnd);
     bool ReplaceSelection(const VString& inText);

@@ -21,7 +21,9 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridControl.h"
 #include "listbox/VGridFont.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridView.h"
@@ -250,6 +252,85 @@ TEST_F(ListBoxMouseKeys, AnInvalidValueKeepsTheEditorWhenTheUserClicksElsewhere)
     EXPECT_FALSE(fGrid->IsCurEdited());
     EXPECT_EQ(Element("aAges", 2), "41");
     EXPECT_EQ(Trace(), (Events{"column event 20 cAge", "column event 14 cAge", "event 4", "event 31"}));
+}
+
+TEST_F(ListBoxMouseKeys, APressOnACheckBoxInACellGoesToTheCheckBox)
+{
+    // The age column shows three-state check boxes (0, 1, 2).
+    ASSERT_EQ(h.Run("aAges{1}:=0\naAges{2}:=1\n"), 0);
+    fContext.Synchronize();
+    fGrid->GetColumn(2)->SetFormatKind(2);
+    VGridCellDisplayer* displayer = fGrid->GetColumn(2)->GetCellDisplayer(0, 1);
+    ASSERT_NE(displayer->GetCellControl(), nullptr);
+    ASSERT_TRUE(displayer->GetCellControl()->IsCheckBox());
+    // Painting places the box by the cell's font; the press lands in it.
+    VRecordingGraphicContext paint;
+    fGrid->DoPaint(paint);
+    VRect cell;
+    ASSERT_EQ(fGrid->GetCellRect(2, 1, cell), kGridCtl_Done);
+    const VRect box = displayer->GetCellControl()->GetCtrlRect(VRect{0, 0, cell.width, cell.height});
+    const VPoint onBox{cell.x + box.x + box.width / 2, cell.y + box.y + box.height / 2};
+    fClock.Advance(40);
+    Click(onBox);
+    // The box chose its next value; no click reached the cell: no
+    // onClick, no selection.
+    EXPECT_EQ(Element("aAges", 1), "1");
+    EXPECT_EQ(Trace(), Events{"column event 20 cAge"});
+    EXPECT_FALSE(fGrid->IsRowSelected(1));
+    // Checked goes to mixed, then back to unchecked.
+    fClock.Advance(40);
+    Click(onBox);
+    EXPECT_EQ(Element("aAges", 1), "2");
+    fClock.Advance(40);
+    Click(onBox);
+    EXPECT_EQ(Element("aAges", 1), "0");
+    (void)Trace();
+    // Beside the box the press is an ordinary click in the cell.
+    fClock.Advance(40);
+    const double beside = box.x > cell.width / 2 ? cell.x + 3 : cell.x + cell.width - 3;
+    Click(VPoint{beside, onBox.y});
+    EXPECT_EQ(Element("aAges", 1), "0");
+    EXPECT_TRUE(fGrid->IsRowSelected(1));
+    // A cell that takes no entry leaves its box alone.
+    (void)Trace();
+    fGrid->GetColumn(2)->SetEnterable(false);
+    fClock.Advance(40);
+    Click(VPoint{onBox.x, onBox.y + 20});
+    EXPECT_EQ(Element("aAges", 2), "1");
+}
+
+TEST_F(ListBoxMouseKeys, APressOnAColumnBorderResizesTheColumnWhileTheMouseMoves)
+{
+    // 2 points left of the first column's right edge (x 130 in the window).
+    Press(VPoint{128, 15});
+    EXPECT_EQ(fGrid->GetSizingColumn(), 1);
+    EXPECT_FALSE(fGrid->IsHeaderSelected(1)) << "a border press is no header press";
+    fGrid->DoMouseMoved(VPoint{158, 15});
+    EXPECT_EQ(fGrid->GetColumn(1)->GetWidth(), 150);
+    EXPECT_EQ(Trace(), Events{"column event 33 cName"});
+    // The release sets the last width; no header click, no sort.
+    Release(VPoint{100, 15});
+    EXPECT_EQ(fGrid->GetColumn(1)->GetWidth(), 92);
+    EXPECT_EQ(Trace(), Events{"column event 33 cName"});
+    EXPECT_EQ(fGrid->GetSizingColumn(), 0);
+    EXPECT_EQ(Element("aNames", 1), "Cleo");
+    // The minimum width holds.
+    fClock.Advance(40);
+    fGrid->GetColumn(2)->SetMinWidth(40);
+    Press(VPoint{10 + 92 + 60 - 1, 15});
+    ASSERT_EQ(fGrid->GetSizingColumn(), 2);
+    Release(VPoint{60, 15});
+    EXPECT_EQ(fGrid->GetColumn(2)->GetWidth(), 40);
+    (void)Trace();
+
+    // A column that is not resizable takes the press as a header click.
+    fClock.Advance(40);
+    fGrid->GetColumn(1)->SetResizable(false);
+    Press(VPoint{10 + 92 - 2, 15});
+    EXPECT_EQ(fGrid->GetSizingColumn(), 0);
+    Release(VPoint{10 + 92 - 2, 15});
+    EXPECT_EQ(Trace(), (Events{"event 42", "event 30"}));
+    EXPECT_EQ(fGrid->GetColumn(1)->GetWidth(), 92);
 }
 
 TEST_F(ListBoxMouseKeys, HeaderPressesSortOnlyWhenReleasedOverTheHeaderAndMoveColumnsToAnother)

@@ -13,6 +13,7 @@
 #include "listbox/VGridCellUtils.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridControl.h"
 #include "listbox/VGridFont.h"
 #include "listbox/VGridFormat.h"
 #include "listbox/VGridModel.h"
@@ -24,6 +25,7 @@
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/text/VDocCache8ZExp.h"
 
 using namespace gridtest;
 using ovak::VRecordingGraphicContext;
@@ -276,6 +278,66 @@ TEST_F(CellPainting, BestSizesAddTheInsetAndPadding)
     EXPECT_GT(wrapped.height, size.height);
 }
 
+TEST_F(CellPainting, StyledCellsDrawTheirRunsAndTheirComputedExpressions)
+{
+    Format().SetMultiStyle(true);
+    // Expressions are computed once each through the cache; one that
+    // cannot be computed shows its source.
+    ovak::VRefPtr<ovak::VDocCache8ZExp> cache =
+        ovak::AdoptRef(new ovak::VDocCache8ZExp(nullptr, [](const VString& inSource, VString& outValue) {
+            if (inSource.ToStdString() != "vName")
+                return false;
+            outValue = VString("Ada");
+            return true;
+        }));
+    fDisplayer.SetAndRetainDocCache8ZExp(cache.Get());
+    struct Case {
+        const char* markup;
+        const char* drawn;
+        const char* runs;
+    } cases[] = {
+        {"<span>a<span style=\"font-weight:bold\">b</span></span>", "\"ab\"", "runs=1"},
+        {"plain text", "\"plain text\"", "runs=0"},
+        // Markup that does not parse is drawn as it was given.
+        {"<span>broken <b", "\"<span>broken <b\"", "runs=0"},
+        {"<span>Hi <span 8Z-ref-kind=\"0\" 8Z-ref-src=\"vName\">?</span></span>", "\"Hi Ada\"", "runs="},
+        {"<span><span 8Z-ref-kind=\"0\" 8Z-ref-src=\"vMissing\">?</span></span>", "\"vMissing\"", "runs="},
+    };
+    for (const Case& c : cases) {
+        fLog.ClearLog();
+        Draw(*Text(c.markup), VRect{0, 0, 200, 20});
+        const auto texts = Lines(fLog, "text-layout");
+        ASSERT_EQ(texts.size(), 1u) << c.markup;
+        EXPECT_NE(texts[0].find(c.drawn), std::string::npos) << texts[0];
+        EXPECT_NE(texts[0].find(c.runs), std::string::npos) << texts[0];
+    }
+    // Drawing the same expression again uses the kept value.
+    const size_t computed = cache->GetEvaluationCount();
+    Draw(*Text("<span>Hi <span 8Z-ref-kind=\"0\" 8Z-ref-src=\"vName\">?</span></span>"), VRect{0, 0, 200, 20});
+    EXPECT_EQ(cache->GetEvaluationCount(), computed);
+
+    // Measuring computes its expressions afresh and measures the styled
+    // text, not its markup.
+    auto styled = Text("<span>Hi <span 8Z-ref-kind=\"0\" 8Z-ref-src=\"vName\">?</span></span>");
+    VRect size{0, 0, 0, 0};
+    fDisplayer.GetValueBestSize(&fView, nullptr, styled.get(), 1, size, fFont);
+    EXPECT_EQ(cache->GetEvaluationCount(), computed + 1);
+    EXPECT_TRUE(cache->IsPassDone());
+    auto plain = Text("Hi Ada");
+    VRect plainSize{0, 0, 0, 0};
+    fDisplayer.GetValueBestSize(&fView, nullptr, plain.get(), 1, plainSize, fFont);
+    EXPECT_EQ(size.width, plainSize.width);
+}
+
+TEST_F(CellPainting, AVeryLongTextIsClippedToItsCell)
+{
+    std::string longText(5000, 'W');
+    Draw(*Text(longText.c_str()), VRect{10, 10, 60, 20});
+    const std::string log = fLog.GetLog();
+    EXPECT_NE(log.find("clip-rect 11,12,58,16"), std::string::npos) << log.substr(0, 400);
+    EXPECT_EQ(fLog.GetStateDepth(), 0);
+}
+
 TEST_F(CellPainting, ListPositionsMeasureTheirItem)
 {
     fDisplayer.SetFormatKind(1);
@@ -362,4 +424,89 @@ TEST_F(CellPainting, DumpDisplayDescribesTheCell)
     ASSERT_TRUE(json->GetProperty(VString("requiredList"), list));
     ASSERT_TRUE(list.IsArray());
     EXPECT_EQ(list.GetArray()->GetCount(), 1u);
+}
+
+TEST_F(CellPainting, CheckBoxAndPopUpCellsAreMadeForTheirFormatAndTakeClicks)
+{
+    // A boolean column with the check box format gets a two-state box when
+    // its controls are shown; a number column of format kind 2 a
+    // three-state one; a text column none.
+    fDisplayer.SetValueType(kLBValue_Boolean);
+    Format().SetBooleanFormat(VGridFormat::kBoolean_CheckBox);
+    fDisplayer.SetControlVisible(&fView, true, 0, false);
+    auto* box = dynamic_cast<VGridCheckBox*>(fDisplayer.GetCellControl());
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->IsThreeStates());
+    // Back to texts: a new boolean look rebuilds the control, a pop-up of
+    // the true and false texts.
+    VGridFormat texts(*fDisplayer.GetFormat());
+    texts.SetBooleanFormat(VGridFormat::kBoolean_Texts);
+    fDisplayer.SetFormat(&fView, texts, kGridFormat_Boolean, nullptr);
+    auto* popUp = dynamic_cast<VGridDropDown*>(fDisplayer.GetCellControl());
+    ASSERT_NE(popUp, nullptr);
+    EXPECT_EQ(popUp->GetItems().size(), 2u);
+    fDisplayer.SetValueType(kLBValue_Text);
+    fDisplayer.SetControlVisible(&fView, true, 0, true);
+    EXPECT_EQ(fDisplayer.GetCellControl(), nullptr);
+    fDisplayer.SetValueType(kLBValue_Long);
+    fDisplayer.SetFormatKind(2);
+    auto* three = dynamic_cast<VGridCheckBox*>(fDisplayer.GetCellControl());
+    ASSERT_NE(three, nullptr);
+    EXPECT_TRUE(three->IsThreeStates());
+
+    // Look states by value, enabled, under the mouse and disabled.
+    struct Case {
+        int32_t value;
+        int32_t enabled, hot, disabled;
+    } cases[] = {{0, 0, 5, 3},  {1, 6, 10, 8}, {2, 12, 16, 14},  {-1, -1, -1, -1},
+                 {-2, 3, 3, 3}, {-3, 8, 8, 8}, {-4, 14, 14, 14}, {7, 12, 12, 14}};
+    for (const Case& c : cases) {
+        ovak::VLong number(c.value);
+        const VGridCellValue cell(&number);
+        three->SetValue(&cell, false);
+        three->SetControlEnabled(true);
+        three->SetHot(false);
+        EXPECT_EQ(three->GetLookState(), c.enabled) << c.value;
+        three->SetHot(true);
+        EXPECT_EQ(three->GetLookState(), c.value == 7 ? 12 : c.hot) << c.value;
+        three->SetControlEnabled(false);
+        EXPECT_EQ(three->GetLookState(), c.disabled) << c.value;
+    }
+    three->SetControlEnabled(true);
+    three->SetHot(false);
+
+    // Clicks: unchecked, checked, mixed, unchecked; without the mixed state
+    // checked goes back to unchecked. Only a press on the box counts.
+    ovak::VLong zero(0);
+    VGridCellValue cell(&zero);
+    const VRect bounds{0, 0, 40, 20};
+    three->SetPlacement(1, 1);
+    const VRect part = three->GetCtrlRect(bounds);
+    EXPECT_EQ(part.width, 11);
+    EXPECT_EQ(part.x, 14);   // centred in the cell inset by 2
+    const ovak::VPoint on{part.x + 2, part.y + 2};
+    EXPECT_FALSE(fDisplayer.HandleControlClic(&fView, 1, &cell, ovak::VPoint{1, 1}, bounds));
+    for (int32_t expected : {1, 2, 0}) {
+        ASSERT_TRUE(fDisplayer.HandleControlClic(&fView, 1, &cell, on, bounds));
+        EXPECT_TRUE(three->UpdateValue(cell));
+        EXPECT_EQ(cell.GetLong(), expected);
+    }
+    EXPECT_FALSE(three->UpdateValue(cell)) << "no change";
+    VGridCheckBox noMixed(&fDisplayer, true, false);
+    noMixed.SetPlacement(1, 1);
+    for (int32_t expected : {1, 0}) {
+        noMixed.SetValue(&cell, true);
+        ASSERT_TRUE(noMixed.HandleClic(on, bounds, 1));
+        EXPECT_TRUE(noMixed.UpdateValue(cell));
+        EXPECT_EQ(cell.GetLong(), expected);
+    }
+    // A check box cell measures as its box plus the padding.
+    VRect size{0, 0, 0, 0};
+    fDisplayer.GetValueBestSize(&fView, nullptr, &cell, 1, size, fFont);
+    EXPECT_EQ(size.width, 14 + 4);
+    EXPECT_EQ(size.height, 16 + 4);
+    // A disabled box takes no click.
+    three->SetControlEnabled(false);
+    EXPECT_FALSE(fDisplayer.IsControlClic(on, bounds));
+    EXPECT_FALSE(fDisplayer.HandleControlClic(&fView, 1, &cell, on, bounds));
 }

@@ -1,8 +1,8 @@
 // What the grid view paints itself: grid lines of cells and footer cells
 // (the horizontal one stopping a pixel before the vertical one), automatic
 // grid colours resolved to #AAAAAA, the cells walked through the
-// controller's hooks in both paint orders, and style sheets resolved into
-// fonts.
+// controller's hooks in both paint orders, style sheets resolved into
+// fonts, and the drawing font installed once per description.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "../support/RecordingController.h"
 #include "listbox/VGridFont.h"
 #include "listbox/VGridView.h"
+#include "platform/graphics/VFont.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 
 using namespace gridtest;
@@ -145,4 +146,36 @@ TEST(GridViewPainting, StyleSheetsResolveIntoTheFont)
     EXPECT_TRUE(font.IsItalic());
     EXPECT_EQ(font.GetFontName().ToStdString(), "Title");
     EXPECT_EQ(font.GetSize(), 18);
+}
+
+TEST(GridViewPainting, TheDrawingFontIsInstalledOncePerDescriptionAndEachPaintStartsAfresh)
+{
+    // Every cell draws with the same font but the second column's.
+    struct Fonts : public ArrayController {
+        int32_t DoPaintCellContent(R*, F*, int32_t inColumn, int32_t, Rect&, bool, int16_t) override
+        {
+            VGridFont font;
+            font.SetFontName(VString("DejaVu Sans"));
+            font.SetSize(inColumn == 2 ? 14 : 12);
+            fView->SetCurrentDrawingFont(font);
+            ovak::VRefPtr<ovak::VFont> installed = ovak::AdoptRef(fView->RetainCurrentDrawingFont());
+            EXPECT_TRUE(installed);
+            if (installed)
+                EXPECT_EQ(installed->GetPixelSize(), font.GetSize());
+            return 0;
+        }
+        VGridView* fView = nullptr;
+    } controller;
+    VGridModel model(&controller);
+    VGridView view(&controller, &model);
+    controller.fView = &view;
+    EXPECT_EQ(view.RetainCurrentDrawingFont(), nullptr);
+    const std::vector<VGridView::PaintSpan> columns{{1, 0, 40}, {2, 40, 40}};
+    const std::vector<VGridView::PaintSpan> rows{{1, 0, 20}, {2, 20, 20}, {3, 40, 20}};
+    VRecordingGraphicContext log;
+    // Column order: column 1's three cells, then column 2's.
+    view.PaintCells(log, columns, rows, VRect{0, 0, 200, 200});
+    EXPECT_EQ(view.GetDrawingFontInstalls(), 2u);
+    view.PaintCells(log, columns, rows, VRect{0, 0, 200, 200});
+    EXPECT_EQ(view.GetDrawingFontInstalls(), 4u);
 }

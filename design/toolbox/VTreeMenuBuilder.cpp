@@ -1,0 +1,71 @@
+// Showing model menus through the toolbox menus (see the header).
+#include "design/toolbox/VTreeMenuBuilder.h"
+
+#include <vector>
+
+#include "platform/graphics/VFont.h"
+
+namespace ovak {
+
+VMenu* VMenuBuilder::Build(VTreeMenu& inMenu, int inDepth, const VString& inTitle)
+{
+    VMenu* menu = new VMenu(inTitle.IsEmpty() ? inMenu.GetName() : inTitle);
+    fModels[menu] = VRefPtr<VTreeMenu>(&inMenu);
+    for (int32_t i = 1; i <= inMenu.GetMenuItemCount(); ++i) {
+        VTreeMenuItem& source = *inMenu.GetMenuItemAt(i);
+        VString title = source.IsSeparator() ? VString("-") : source.GetMenuItemTitle();
+        if (title.IsEmpty() && source.HasSubMenu())
+            title = source.GetSubMenu()->GetName();
+        VString shortcut = source.GetText(kMenuItem_Key);
+        VMenuItem& item = menu->Append(VMenuItem(title, 0, shortcut));
+        item.SetValue(i);
+        item.SetEnabled(source.IsEnabled());
+        item.SetChecked(source.GetCheckState() != 0);
+        item.SetCommandID(source.GetText(kMenuItem_ItemRef));
+        if (inDepth >= 16)
+            continue;
+        if (source.HasSubMenu()) {
+            VRefPtr<VMenu> sub = AdoptRef(Build(*source.GetSubMenu(), inDepth + 1));
+            item.SetSubMenu(sub.Get());
+        } else if (source.GetMenuItemSystemFontFlag()) {
+            // The families as a model menu of code -1, the default checked.
+            const VString current = source.GetText(kMenuItem_SystemFontDefault);
+            std::vector<VString> names;
+            VFontMgr::GetFontNameList(names);
+            VRefPtr<VTreeMenu> fonts = AdoptRef(new VTreeMenu(0));
+            fonts->SetName(title);
+            fonts->SetMenuCustomData(-1);
+            for (const VString& name : names) {
+                VRefPtr<VTreeMenuItem> family = AdoptRef(new VTreeMenuItem(name));
+                if (!current.IsEmpty() && name.EqualToString(current, false))
+                    family->SetMark(1, VString());
+                (void)fonts->InsertMenuItem(fonts->GetMenuItemCount(), family.Get());
+            }
+            VRefPtr<VMenu> sub = AdoptRef(Build(*fonts, inDepth + 1));
+            item.SetSubMenu(sub.Get());
+        }
+    }
+    return menu;
+}
+
+VTreeMenu* VMenuBuilder::ModelOf(VMenu* inMenu) const
+{
+    auto found = fModels.find(inMenu);
+    return found == fModels.end() ? nullptr : found->second.Get();
+}
+
+VRefPtr<VTreeMenuItem> ShowContextualMenu(VTreeMenu& inMenu, const VPoint& inGlobal, VRefPtr<VTreeMenu>* outHolder)
+{
+    VMenuBuilder builder;
+    VRefPtr<VMenu> shown = AdoptRef(builder.Build(inMenu));
+    VMenu* holder = nullptr;
+    VMenuItem* chosen = shown->TrackPopUp(inGlobal, VWindow(), -1, &holder);
+    VTreeMenu* model = chosen != nullptr ? builder.ModelOf(holder) : nullptr;
+    if (model == nullptr)
+        return {};
+    if (outHolder != nullptr)
+        *outHolder = VRefPtr<VTreeMenu>(model);
+    return VRefPtr<VTreeMenuItem>(model->GetMenuItemAt(chosen->GetValue()));
+}
+
+}   // namespace ovak

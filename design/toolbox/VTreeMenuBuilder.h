@@ -1,0 +1,35 @@
+// The toolbox menu shown for a model menu: each item keeps its 1-based
+// position in its model menu as value and the shown menus map back to
+// their model, so that a choice names the model item. An item with the
+// system-font flag gets a submenu of the system's font families, whose
+// model is a menu of code -1 made on the fly (its default font checked).
+// Thread rule: main task only, as the menus it shows.
+#pragma once
+
+#include <map>
+
+#include "design/toolbox/VTreeMenu.h"
+#include "platform/graphics/VGeometry.h"
+#include "platform/gui/VMenu.h"
+
+namespace ovak {
+
+class VMenuBuilder {
+public:
+    // A new menu (one reference for the caller); inTitle, when given,
+    // replaces the menu's name as its title.
+    VMenu* Build(VTreeMenu& inMenu, int inDepth = 0, const VString& inTitle = VString());
+    // The model of a menu this builder made, or null.
+    VTreeMenu* ModelOf(VMenu* inMenu) const;
+
+private:
+    std::map<VMenu*, VRefPtr<VTreeMenu>> fModels;
+};
+
+// Shows the model menu as a contextual menu at a global point and answers
+// the chosen model item (null when dismissed); outHolder receives the model
+// menu that holds it. Headless, the choice is the next scripted menu answer.
+VRefPtr<VTreeMenuItem> ShowContextualMenu(VTreeMenu& inMenu, const VPoint& inGlobal,
+                                          VRefPtr<VTreeMenu>* outHolder = nullptr);
+
+}   // namespace ovak
