@@ -463,6 +463,20 @@ public:
     // The record where the last import stopped (0-based) and the records it
     // had created before it was rolled back.
     int32_t GetFailedRecord() const { return fFailedRecord; }
+    // True when the settings name a form for the run.
+    bool UseForm() const;
+    // Array mode: whole windows move between the file and the table through
+    // language arrays. Off with a form, or when an entry of the run's list
+    // is bound to a field of another table than the settings' one.
+    void SetUseArray();
+    bool GetUseArray() const { return fUseArray; }
+    // Makes the settings' new table for an import: one field per entry with
+    // a target, named and typed by the entry; the entries are then bound to
+    // its fields in list order. False, with nothing changed, when the engine
+    // refuses the table (its error is left on the task's stack).
+    bool IE_8Z_CreateTableAndFields();
+    // Drops the table an import made when the import did not end.
+    void DropCreatedTable();
 
     // Writing primitives.
     void Write_CR();
@@ -525,6 +539,10 @@ public:
 protected:
     // Record operations on the settings' table.
     bool New8ZRecord(int32_t inIndex);
+    // The records of the current import window in one call (array mode).
+    bool New8ZArrayRecord();
+    // The export window from the selected records inFirst... in one call.
+    int16_t GetBaseArrayRecords(int32_t inFirst, int32_t inCount);
 
     IE_Settings* fSettings;
     VDBLanguageContext* fContext;
@@ -546,6 +564,7 @@ protected:
     CharSet fDetectedCharSet = VTC_UNKNOWN;   // from a byte-order mark
     int32_t fFailedRecord = -1;
     int32_t fWindowCount = 0;   // records held in the import window
+    bool fUseArray = false;
 
 private:
     // Buffered input.

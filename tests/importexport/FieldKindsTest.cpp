@@ -4,15 +4,12 @@
 // (a DBF made by Python's dbf package, an XML result document) imported.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "../Sources/CoreRuntime/support/DataFixture.h"
+#include "RunProgram.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "importexport/IE.h"
@@ -22,40 +19,10 @@
 #include "importexport/formats/XML_IE.h"
 #include "opening/VXliffLocalizationManager.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace ovak::ie;
 using ovak::VString;
-
-// Runs a program with an argument vector; its standard output into outText.
-int RunProgram(const std::vector<std::string>& inArgs, std::string* outText, const std::string& inDir)
-{
-    const std::string out = inDir + "/program.out";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (inDir + "/program.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv;
-    for (const std::string& a : inArgs)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    (void)waitpid(pid, &status, 0);
-    if (outText != nullptr) {
-        std::ifstream in(out, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        *outText = s.str();
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 constexpr int16_t kKinds = 3;
 
@@ -294,13 +261,13 @@ TEST_F(FieldKindsTest, TitleLineAndLineNumbersLeadTheTextExports)
     text.SetTitle(true, VString("Kinds,all"));
     ASSERT_TRUE(Export(text, kIE_Text, "n.csv"));
     std::string out;
-    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c",
-                          "import csv,sys\n"
-                          "rows=list(csv.reader(open(sys.argv[1],newline=''),quoting=csv.QUOTE_NONE))\n"
-                          "print(len(rows), rows[0], rows[1][:3], repr(rows[2][1]),\n"
-                          "      [r[0] for r in rows[2:]]==[str(i) for i in range(1,206)], len(rows[206]))",
-                          Path("n.csv")},
-                         &out, fDir),
+    ASSERT_EQ(ietest::RunProgram({"/usr/bin/python3", "-c",
+                                  "import csv,sys\n"
+                                  "rows=list(csv.reader(open(sys.argv[1],newline=''),quoting=csv.QUOTE_NONE))\n"
+                                  "print(len(rows), rows[0], rows[1][:3], repr(rows[2][1]),\n"
+                                  "      [r[0] for r in rows[2:]]==[str(i) for i in range(1,206)], len(rows[206]))",
+                                  Path("n.csv")},
+                                 &out, fDir),
               0);
     // The delimiter inside the title is blanked like any value's.
     EXPECT_EQ(out, "207 ['Kinds all'] ['Line', 'Alpha', 'Notes'] ' two  spaces ' True 9\n");
@@ -338,39 +305,41 @@ TEST_F(FieldKindsTest, OtherProgramsReadTheExports)
     text.SetFirstLineIsNames(true);
     ASSERT_TRUE(Export(text, kIE_Text, "c.csv"));
     std::string out;
-    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c",
-                          "import csv,sys\n"
-                          "rows=list(csv.reader(open(sys.argv[1],newline=''),quoting=csv.QUOTE_NONE))\n"
-                          "print(len(rows), rows[0][0], rows[0][7], repr(rows[1][0]), rows[1][2])",
-                          Path("c.csv")},
-                         &out, fDir),
+    ASSERT_EQ(ietest::RunProgram({"/usr/bin/python3", "-c",
+                                  "import csv,sys\n"
+                                  "rows=list(csv.reader(open(sys.argv[1],newline=''),quoting=csv.QUOTE_NONE))\n"
+                                  "print(len(rows), rows[0][0], rows[0][7], repr(rows[1][0]), rows[1][2])",
+                                  Path("c.csv")},
+                                 &out, fDir),
               0);
     EXPECT_EQ(out, "3 Alpha Data ' two  spaces ' 3.25\n");
 
     // dBASE read by dbfread.
     IE_Settings dbf(kKinds, false);
     ASSERT_TRUE(Export(dbf, kIE_DBF, "d.dbf"));
-    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c",
-                          "import dbfread,sys\n"
-                          "t=dbfread.DBF(sys.argv[1],encoding='utf-8')\n"
-                          "r=list(t)\n"
-                          "print(len(r), t.field_names[0], r[0]['Paid'], r[0]['Count'], r[0]['Day'], r[1]['Alpha'])",
-                          Path("d.dbf")},
-                         &out, fDir),
-              0);
+    ASSERT_EQ(
+        ietest::RunProgram({"/usr/bin/python3", "-c",
+                            "import dbfread,sys\n"
+                            "t=dbfread.DBF(sys.argv[1],encoding='utf-8')\n"
+                            "r=list(t)\n"
+                            "print(len(r), t.field_names[0], r[0]['Paid'], r[0]['Count'], r[0]['Day'], r[1]['Alpha'])",
+                            Path("d.dbf")},
+                           &out, fDir),
+        0);
     EXPECT_EQ(out, "2 Alpha True -42 2026-12-17 Zo\xC4\x8D\n");
 
     // XML with an inside DTD and one beside it, both valid for xmllint.
     IE_Settings inside(kKinds, false);
     inside.SetDTD(IE_Settings::kDTD_Inside, VString());
     ASSERT_TRUE(Export(inside, kIE_XML, "in.xml"));
-    EXPECT_EQ(RunProgram({"/usr/bin/xmllint", "--valid", "--noout", Path("in.xml")}, nullptr, fDir), 0);
+    EXPECT_EQ(ietest::RunProgram({"/usr/bin/xmllint", "--valid", "--noout", Path("in.xml")}, nullptr, fDir), 0);
     IE_Settings outside(kKinds, false);
     outside.SetDTD(IE_Settings::kDTD_Outside, VString());
     ASSERT_TRUE(Export(outside, kIE_XML, "out.xml"));
     EXPECT_TRUE(std::filesystem::exists(Path("out.dtd")));
-    EXPECT_EQ(
-        RunProgram({"/usr/bin/xmllint", "--noout", "--dtdvalid", Path("out.dtd"), Path("out.xml")}, nullptr, fDir), 0);
+    EXPECT_EQ(ietest::RunProgram({"/usr/bin/xmllint", "--noout", "--dtdvalid", Path("out.dtd"), Path("out.xml")},
+                                 nullptr, fDir),
+              0);
 
     // UTF-16 little-endian text with its mark, decoded by iconv.
     IE_Settings wide(kKinds, false);
@@ -380,7 +349,7 @@ TEST_F(FieldKindsTest, OtherProgramsReadTheExports)
     const std::string bytes = Read(Path("w.txt"));
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
-    ASSERT_EQ(RunProgram({"/usr/bin/iconv", "-f", "UTF-16", "-t", "UTF-8", Path("w.txt")}, &out, fDir), 0);
+    ASSERT_EQ(ietest::RunProgram({"/usr/bin/iconv", "-f", "UTF-16", "-t", "UTF-8", Path("w.txt")}, &out, fDir), 0);
     EXPECT_EQ(out.substr(0, 15), " two  spaces \t"
                                  "a");
     // And it reads back through its mark.
@@ -393,17 +362,18 @@ TEST_F(FieldKindsTest, OtherProgramsReadTheExports)
 TEST_F(FieldKindsTest, FilesOfOtherProgramsImport)
 {
     // A dBASE table made by Python's dbf package.
-    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c",
-                          "import dbf,sys\n"
-                          "t=dbf.Table(sys.argv[1],'ALPHA C(20); NOTES C(40); AMOUNT N(10,2); DAY D; HOUR C(8); "
-                          "PAID L; COUNT N(10,0)',codepage='utf8')\n"
-                          "t.open(dbf.READ_WRITE)\n"
-                          "t.append(('Made by dbf','x',12.5,dbf.Date(2020,2,29),'01:02:03',True,99))\n"
-                          "t.append(('Second','y',-1,dbf.Date(2021,3,1),'00:00:10',False,-5))\n"
-                          "t.close()",
-                          Path("made.dbf")},
-                         nullptr, fDir),
-              0);
+    ASSERT_EQ(
+        ietest::RunProgram({"/usr/bin/python3", "-c",
+                            "import dbf,sys\n"
+                            "t=dbf.Table(sys.argv[1],'ALPHA C(20); NOTES C(40); AMOUNT N(10,2); DAY D; HOUR C(8); "
+                            "PAID L; COUNT N(10,0)',codepage='utf8')\n"
+                            "t.open(dbf.READ_WRITE)\n"
+                            "t.append(('Made by dbf','x',12.5,dbf.Date(2020,2,29),'01:02:03',True,99))\n"
+                            "t.append(('Second','y',-1,dbf.Date(2021,3,1),'00:00:10',False,-5))\n"
+                            "t.close()",
+                            Path("made.dbf")},
+                           nullptr, fDir),
+        0);
     DeleteAll();
     IE_Settings dbf(kKinds, true);
     ASSERT_TRUE(Import(dbf, 255, "made.dbf"));
