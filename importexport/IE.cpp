@@ -818,6 +818,7 @@ int16_t LegacyType_DB8Z_TypeLookup(uint8_t inKind)
         case 1:
             return DB8Z_Real;
         case 3:
+        case 10:   // the legacy code of pictures, as settings documents name them
             return DB8Z_Image;
         case 4:
             return DB8Z_Time;

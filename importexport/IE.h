@@ -66,7 +66,7 @@ struct IE_Value {
     datum fDate{0, 0, 0};
     int32_t fSeconds = 0;
     VString fText;
-    std::string fBytes;   // BLOB and picture bytes
+    std::string fBytes;   // BLOB and picture bytes (a picture's kind text in fText)
 };
 
 // The target of an entry: a field of a table (proxy and field number) or a
@@ -353,11 +353,13 @@ public:
     std::vector<std::unique_ptr<IE_Field>>& ExportFields() { return fExport; }
     // Adds an import column read from the file.
     IE_Field* AddStreamField(uint8_t inKind, const VString& inName, int16_t inLength);
-    // The export list: every field of the table in field order.
+    // The export list: the table's fields in field order, but for its
+    // pictures, subtables, BLOBs and objects.
     void ExportFieldsFromDefaults(IE* inEngine, VDB8ZTableProxy* inTable);
     // Binds the import columns to the table's fields: by name when the file
-    // named its columns and a field has that name, else in column order;
-    // columns beyond the table's fields stay unbound.
+    // named its columns and a field has that name (not a subtable), else in
+    // column order to the fields a default export writes; columns beyond
+    // them stay unbound.
     void ImportFieldsFromDefaults(VDB8ZTableProxy* inTable);
     // The lists from the table's current input (import) or output (export)
     // form in the process: its input objects, check boxes and radio buttons

@@ -2,17 +2,22 @@
 // text each value is written as and the conversion of text read back.
 #include "importexport/IE.h"
 
+#include <cairo.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext.h"
 #include "importexport/IEValues.h"
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VIntlMgr.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/graphics/VPictureCodec.h"
 #include "platform/core/VTime.h"
 #include "platform/mac/MacHandles.h"
 #include "values/Conversions.h"
@@ -51,6 +56,32 @@ VString BoolWord(bool inValue)
 }
 
 }   // namespace
+
+VString PictureKindOfBytes(const std::string& inBytes)
+{
+    const VPictureCodec* codec =
+        VPictureCodecFactory::Get().FindByData(reinterpret_cast<const uint8_t*>(inBytes.data()), inBytes.size());
+    return codec != nullptr ? codec->GetIdentifier() : VString();
+}
+
+bool PictureBytesAsPNG(const std::string& inBytes, const VString& inKind, std::string& outBytes)
+{
+    const VPictureCodecFactory& codecs = VPictureCodecFactory::Get();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(inBytes.data());
+    const VPictureCodec* codec = codecs.FindCodec(bytes, inBytes.size(), inKind);
+    const VPictureCodec* png = codecs.FindByMimeType(VString("image/png"));
+    if (codec == nullptr || png == nullptr || codec == png || codec->IsVector())
+        return false;
+    _cairo_surface* surface = nullptr;
+    if (codec->Decode(bytes, inBytes.size(), &surface) != VE_OK || surface == nullptr)
+        return false;
+    std::vector<uint8_t> encoded;
+    const bool ok = png->Encode(surface, nullptr, encoded) == VE_OK;
+    cairo_surface_destroy(surface);
+    if (ok)
+        outBytes.assign(encoded.begin(), encoded.end());
+    return ok;
+}
 
 // ---------------------------------------------------------------------------
 // Item
@@ -252,9 +283,18 @@ void IE_Field::GetFormattedValue(VString& outText, int32_t inIndex, bool inAsTex
     const IE_Value* v = GetValue(inIndex);
     if (v == nullptr)
         return;
-    if (fEngine != nullptr && fEngine->GetKind() == kIE_XML)
+    if (fEngine != nullptr && fEngine->GetKind() == kIE_XML) {
+        std::string png;
+        if (v->fKind == CV_Picture && inFull && fEngine->GetSettings()->GetEncodePictureAsPNG() &&
+            PictureBytesAsPNG(v->fBytes, v->fText, png)) {
+            IE_Value converted = *v;
+            converted.fBytes = std::move(png);
+            converted.fText = VString("image/png");
+            FormatXMLValue(converted, fFormat, inFull, outText);
+            return;
+        }
         FormatXMLValue(*v, fFormat, inFull, outText);
-    else
+    } else
         FormatValue(*v, fFormat, fFormatNumber, inAsText, inFull, outText);
 }
 
@@ -409,8 +449,17 @@ void CellToValue(const champvar_template<256>& inCell, IE_Value& outValue)
                 outValue.fBytes.assign(*handle, size_t(size));
             break;
         }
+        case CV_Picture: {
+            // The picture's encoded bytes, its kind text (a MIME type) beside them.
+            VPicture picture;
+            if (CVToVValue(inCell, picture) == kCV_OK && !picture.IsPictEmpty()) {
+                outValue.fBytes.assign(reinterpret_cast<const char*>(picture.GetDataPtr()), picture.GetDataSize());
+                outValue.fText = picture.GetKindText();
+            }
+            break;
+        }
         default:
-            // Pictures and objects keep their kind and no payload here.
+            // Objects keep their kind and no payload here.
             break;
     }
 }
@@ -460,6 +509,14 @@ bool ValueToCell(const IE_Value& inValue, champvar_template<256>* outCell)
             cv_Set<char**>(*outCell, kCVOffBlobHandle, handle);
             return true;
         }
+        case CV_Picture: {
+            VPicture picture;
+            if (!inValue.fBytes.empty() &&
+                picture.FromPtr(inValue.fBytes.data(), inValue.fBytes.size(), inValue.fText) != VE_OK)
+                return false;
+            BuildEmptyCV(CV_Undefined, 0, outCell);
+            return VValueToCV(picture, outCell) == kCV_OK;
+        }
         default:
             BuildEmptyCV(CV_Undefined, 0, outCell);
             return false;
@@ -495,7 +552,8 @@ void FormatXMLValue(const IE_Value& inValue, const VString& inFormat, bool inFul
             }
             outText = VString(inValue.fBool ? "true" : "false");
             return;
-        case CV_Blob: {
+        case CV_Blob:
+        case CV_Picture: {
             if (!inFull)
                 return;
             VMemoryBuffer<> encoded;
@@ -537,11 +595,15 @@ bool ParseXMLValue(const VString& inText, uint8_t inTarget, IE_Value& outValue)
                 return true;
             }
             return false;
+        case 3:
+        case 10:
         case 30: {
-            outValue.fKind = CV_Blob;
+            outValue.fKind = inTarget == 30 ? uint8_t(CV_Blob) : uint8_t(CV_Picture);
             VMemoryBuffer<> decoded;
             if (!s.empty() && Base64Coder::Decode(s.data(), s.size(), decoded))
                 outValue.fBytes.assign(static_cast<const char*>(decoded.GetDataPtr()), decoded.GetDataSize());
+            if (outValue.fKind == CV_Picture)
+                outValue.fText = PictureKindOfBytes(outValue.fBytes);
             return true;
         }
         default:

@@ -77,6 +77,24 @@ IE_Field* IE_Settings::AddStreamField(uint8_t inKind, const VString& inName, int
     return fImport.back().get();
 }
 
+namespace {
+
+bool IsDefaultExportKind(VDB8ZTableProxy* inTable, short inField)
+{
+    short length = 0;
+    switch (VDB8ZTableProxy::GetFieldKind(inTable, inField, &length, false)) {
+        case 3:    // picture
+        case 7:    // subtable
+        case 30:   // BLOB
+        case 38:   // object
+            return false;
+        default:
+            return true;
+    }
+}
+
+}   // namespace
+
 void IE_Settings::ExportFieldsFromDefaults(IE* inEngine, VDB8ZTableProxy* inTable)
 {
     fExport.clear();
@@ -85,7 +103,9 @@ void IE_Settings::ExportFieldsFromDefaults(IE* inEngine, VDB8ZTableProxy* inTabl
     std::vector<short> fields;
     inTable->GetValidFields(fields);
     for (short f : fields) {
-        if (VDB8ZTableProxy::IsFieldSubTable(inTable, f))
+        // Pictures, subtables, BLOBs and objects have no place in the
+        // default list; a list from a bag or a form may still name them.
+        if (!IsDefaultExportKind(inTable, f))
             continue;
         VString name;
         VDB8ZTableProxy::GetFieldName(inTable, f, name);
@@ -97,11 +117,14 @@ void IE_Settings::ImportFieldsFromDefaults(VDB8ZTableProxy* inTable)
 {
     if (inTable == nullptr)
         return;
+    // A column named like a field goes to it (a subtable field takes none);
+    // the others go in order to the fields a default export writes, so that
+    // such a file comes back into the fields it came from.
     std::vector<short> fields;
     inTable->GetValidFields(fields);
     std::vector<short> bindable;
     for (short f : fields)
-        if (!VDB8ZTableProxy::IsFieldSubTable(inTable, f))
+        if (IsDefaultExportKind(inTable, f))
             bindable.push_back(f);
     size_t next = 0;
     for (auto& column : fImport) {
@@ -115,7 +138,7 @@ void IE_Settings::ImportFieldsFromDefaults(VDB8ZTableProxy* inTable)
         if (field == 0 && next < bindable.size())
             field = bindable[next];
         ++next;
-        if (field == 0)
+        if (field == 0 || VDB8ZTableProxy::IsFieldSubTable(inTable, field))
             continue;
         VDB8ZTableProxy::GetFieldName(inTable, field, name);
         column->SetLinkItem(IE_Item(inTable, field, name), true);

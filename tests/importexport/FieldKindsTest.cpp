@@ -2,6 +2,7 @@
 // each format keeps and what it blanks; the files checked by other programs
 // (Python's csv module, dbfread, xmllint, iconv) and files written by them
 // (a DBF made by Python's dbf package, an XML result document) imported.
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "importexport/IEValues.h"
 #include "importexport/formats/IEFormats.h"
 #include "importexport/formats/XML_IE.h"
+#include "platform/graphics/VPictureCodec.h"
 #include "opening/VXliffLocalizationManager.h"
 
 namespace {
@@ -35,11 +37,20 @@ struct Row {
     bool fBool;
     int32_t fLong;
     std::string fBlob;
+    const char* fPhoto;   // the picture's codec, or null for none
 };
 
 const Row kRows[] = {
-    {" two  spaces ", "a\ttab;semi", 3.25, {17, 12, 2026}, 3723, true, -42, std::string("\x01\x00\xFF", 3)},
-    {"Zo\xC4\x8D", "line<&>", -1e6, {1, 1, 1999}, 0, false, 7, ""},
+    {" two  spaces ",
+     "a\ttab;semi",
+     3.25,
+     {17, 12, 2026},
+     3723,
+     true,
+     -42,
+     std::string("\x01\x00\xFF", 3),
+     "image/png"},
+    {"Zo\xC4\x8D", "line<&>", -1e6, {1, 1, 1999}, 0, false, 7, "", nullptr},
 };
 
 class FieldKindsTest : public datatest::DataFixture {
@@ -54,7 +65,8 @@ protected:
                                {datatest::FieldDef("Alpha", DB8Z_String, 20), datatest::FieldDef("Notes", DB8Z_Text),
                                 datatest::FieldDef("Amount", DB8Z_Real), datatest::FieldDef("Day", DB8Z_Time),
                                 datatest::FieldDef("Hour", DB8Z_Duration), datatest::FieldDef("Paid", DB8Z_Bool),
-                                datatest::FieldDef("Count", DB8Z_Long), datatest::FieldDef("Data", DB8Z_Blob)},
+                                datatest::FieldDef("Count", DB8Z_Long), datatest::FieldDef("Data", DB8Z_Blob),
+                                datatest::FieldDef("Photo", DB8Z_Image)},
                                err),
             false);
         ASSERT_TRUE(kinds) << err;
@@ -105,6 +117,13 @@ protected:
         v.fKind = CV_Blob;
         v.fBytes = inRow.fBlob;
         Set(8, v);
+        v = IE_Value();
+        v.fKind = CV_Picture;
+        if (inRow.fPhoto != nullptr) {
+            v.fBytes = Picture(inRow.fPhoto);
+            v.fText = VString(inRow.fPhoto);
+        }
+        Set(9, v);
         ASSERT_TRUE(t->SaveCurrentRecord(0));
         ASSERT_TRUE(t->UnloadCurrentRecord(false));
     }
@@ -117,7 +136,7 @@ protected:
         for (int32_t i = 0; i < t->CountSelectedRecords(); ++i) {
             EXPECT_TRUE(t->GotoSelectedRecord(i, 0));
             std::vector<IE_Value> row;
-            for (int16_t f = 1; f <= 8; ++f) {
+            for (int16_t f = 1; f <= 9; ++f) {
                 datatest::Cell cell;
                 BuildEmptyCV(CV_Undefined, 0, &cell);
                 (void)t->GetCurrentRecord()->GetFieldValue(f, false, &cell);
@@ -141,14 +160,44 @@ protected:
 
     std::string Path(const std::string& inName) const { return fDir + "/" + inName; }
 
-    // Exports the table with its default fields in the settings' form.
-    bool Export(IE_Settings& ioSettings, uint8_t inFormat, const std::string& inFile)
+    // A 3 x 2 picture of two colours encoded by the codec of that kind.
+    static std::string Picture(const char* inKind)
+    {
+        const ovak::VPictureCodec* codec = ovak::VPictureCodecFactory::Get().FindByMimeType(VString(inKind));
+        EXPECT_NE(codec, nullptr);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 3, 2);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0, 0, 1);
+        cairo_rectangle(cr, 0, 0, 1, 2);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        std::vector<uint8_t> bytes;
+        if (codec != nullptr)
+            EXPECT_EQ(codec->Encode(surface, nullptr, bytes), ovak::VE_OK);
+        cairo_surface_destroy(surface);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    // Exports the table with its default fields in the settings' form, or
+    // with every field (as a settings document may list them).
+    bool Export(IE_Settings& ioSettings, uint8_t inFormat, const std::string& inFile, bool inEveryField = false)
     {
         ioSettings.SetFilePath(VString(Path(inFile).c_str()));
         IE* engine = ioSettings.NewIEForFormat(inFormat, &fHarness->Context());
         if (engine == nullptr)
             return false;
         ioSettings.ExportFieldsFromDefaults(engine, ovak::GetCritHandle(kKinds));
+        if (inEveryField) {
+            ioSettings.ExportFields().clear();
+            ovak::VDB8ZTableProxy* table = ovak::GetCritHandle(kKinds);
+            for (int16_t f = 1; f <= 9; ++f) {
+                VString name;
+                ovak::VDB8ZTableProxy::GetFieldName(table, f, name);
+                ioSettings.ExportFields().push_back(std::make_unique<IE_CritField>(IE_Item(table, f, name), engine));
+            }
+        }
         return engine->DoExport();
     }
     bool Import(IE_Settings& ioSettings, uint8_t inFormat, const std::string& inFile)
@@ -172,7 +221,8 @@ protected:
     }
 };
 
-// What each format keeps: "k" kept, "b" blanked, or the text it reads back.
+// What each format keeps of every kind, all fields exported: the text it
+// reads back of alphas and texts, and whether BLOBs and pictures survive.
 TEST_F(FieldKindsTest, EachFormatKeepsOrBlanksEachKind)
 {
     const struct {
@@ -180,7 +230,7 @@ TEST_F(FieldKindsTest, EachFormatKeepsOrBlanksEachKind)
         const char* fFile;
         const char* fAlpha;   // the first row's alpha as read back
         const char* fText;    // the first row's text
-        bool fBlob;           // the BLOB survives
+        bool fBlob;           // the BLOB and the picture survive
     } kCases[] = {
         {kIE_Text, "k.txt", " two  spaces ", "a tab;semi", false},
         {kIE_FixedText, "k.fix", " two  spaces", "a\ttab;semi", false},
@@ -199,7 +249,7 @@ TEST_F(FieldKindsTest, EachFormatKeepsOrBlanksEachKind)
                 out.SetFirstLineIsNames(true);
             }
             Table(kKinds)->AllRecords(0);
-            ASSERT_TRUE(Export(out, c.fFormat, c.fFile));
+            ASSERT_TRUE(Export(out, c.fFormat, c.fFile, true));
         }
         DeleteAll();
         IE_Settings in(kKinds, true);
@@ -223,6 +273,9 @@ TEST_F(FieldKindsTest, EachFormatKeepsOrBlanksEachKind)
         EXPECT_FALSE(rows[1][5].fBool);
         EXPECT_EQ(rows[0][6].fInteger, -42);
         EXPECT_EQ(rows[0][7].fBytes, c.fBlob ? kRows[0].fBlob : std::string());
+        EXPECT_EQ(rows[0][8].fBytes, c.fBlob ? Picture("image/png") : std::string());
+        EXPECT_EQ(rows[0][8].fText.ToStdString(), c.fBlob ? "image/png" : "");
+        EXPECT_TRUE(rows[1][8].fBytes.empty());
         DeleteAll();
         for (const Row& r : kRows)
             AddRow(r);
@@ -270,7 +323,7 @@ TEST_F(FieldKindsTest, TitleLineAndLineNumbersLeadTheTextExports)
                                  &out, fDir),
               0);
     // The delimiter inside the title is blanked like any value's.
-    EXPECT_EQ(out, "207 ['Kinds all'] ['Line', 'Alpha', 'Notes'] ' two  spaces ' True 9\n");
+    EXPECT_EQ(out, "207 ['Kinds all'] ['Line', 'Alpha', 'Notes'] ' two  spaces ' True 8\n");
 
     IE_Settings fixed(kKinds, false);
     fixed.SetFieldDelimiter("");
@@ -308,11 +361,12 @@ TEST_F(FieldKindsTest, OtherProgramsReadTheExports)
     ASSERT_EQ(ietest::RunProgram({"/usr/bin/python3", "-c",
                                   "import csv,sys\n"
                                   "rows=list(csv.reader(open(sys.argv[1],newline=''),quoting=csv.QUOTE_NONE))\n"
-                                  "print(len(rows), rows[0][0], rows[0][7], repr(rows[1][0]), rows[1][2])",
+                                  "print(len(rows), rows[0], repr(rows[1][0]), rows[1][2])",
                                   Path("c.csv")},
                                  &out, fDir),
               0);
-    EXPECT_EQ(out, "3 Alpha Data ' two  spaces ' 3.25\n");
+    // The default list leaves the BLOB and the picture out.
+    EXPECT_EQ(out, "3 ['Alpha', 'Notes', 'Amount', 'Day', 'Hour', 'Paid', 'Count'] ' two  spaces ' 3.25\n");
 
     // dBASE read by dbfread.
     IE_Settings dbf(kKinds, false);
@@ -424,6 +478,39 @@ TEST_F(FieldKindsTest, FilesOfOtherProgramsImport)
     for (const auto& row : ReadRows())
         EXPECT_EQ(row[0].fText.ToStdString().find("SECRET"), std::string::npos);
     ovak::VErrorContext::Current().Clear();
+}
+
+// XML writes pictures in Base64: a JPEG as PNG with the option on (the
+// default), as it is with it off; the PNG reads back as a PNG picture.
+TEST_F(FieldKindsTest, XMLPicturesAreWrittenAsPNG)
+{
+    DeleteAll();
+    Row row = kRows[0];
+    row.fPhoto = "image/jpeg";
+    AddRow(row);
+    Table(kKinds)->AllRecords(0);
+    const auto photoElement = [&](const std::string& inFile) {
+        const std::string text = Read(Path(inFile));
+        const size_t from = text.find("<Photo>");
+        const size_t to = text.find("</Photo>");
+        return from == std::string::npos || to == std::string::npos ? std::string()
+                                                                    : text.substr(from + 7, to - from - 7);
+    };
+    IE_Settings png(kKinds, false);
+    ASSERT_TRUE(Export(png, kIE_XML, "png.xml", true));
+    EXPECT_EQ(photoElement("png.xml").substr(0, 11), "iVBORw0KGgo");   // the PNG signature
+    IE_Settings asItIs(kKinds, false);
+    asItIs.SetBinaryEncodings(true, false);
+    ASSERT_TRUE(Export(asItIs, kIE_XML, "jpeg.xml", true));
+    EXPECT_EQ(photoElement("jpeg.xml").substr(0, 4), "/9j/");   // FF D8 FF
+
+    DeleteAll();
+    IE_Settings in(kKinds, true);
+    ASSERT_TRUE(Import(in, kIE_XML, "png.xml"));
+    const auto rows = ReadRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][8].fText.ToStdString(), "image/png");
+    EXPECT_EQ(rows[0][8].fBytes.substr(0, 4), "\x89PNG");
 }
 
 TEST_F(FieldKindsTest, XMLNamesAreMadeValid)
