@@ -7,6 +7,7 @@
 #include "importexport/formats/IEFormats.h"
 #include "importexport/formats/XML_IE.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "platform/core/VTextConverter.h"
 
 namespace ovak::ie {
 
@@ -232,6 +233,31 @@ IE* IE_Settings::NewIEForFormat(uint8_t inFormat, VDBLanguageContext* inContext)
     return fEngine.get();
 }
 
+namespace {
+
+// The character set a file detected as that format is read in: DOS for DIF
+// and dBASE, UTF-8 for the others; a text file's byte-order mark names its
+// own (the mark would otherwise be read in a set it does not name).
+const char* DetectedImportCharSetName(uint8_t inFormat, CharSet inFound)
+{
+    switch (inFormat) {
+        case kIE_DIF:
+        case kIE_DBF:
+            return VTextConverters::GetNameFromCharSet(VTC_IBM437);
+        case kIE_Text:
+        case kIE_FixedText:
+            if (const char* name = VTextConverters::GetNameFromCharSet(inFound))
+                return name;
+            return VTextConverters::GetNameFromCharSet(VTC_UTF_8);
+        case kIE_SYLK:
+            return VTextConverters::GetNameFromCharSet(VTC_DefaultTextFile);
+        default:
+            return VTextConverters::GetNameFromCharSet(VTC_UTF_8);
+    }
+}
+
+}   // namespace
+
 IE* IE_Settings::NewIEForFile(VDBLanguageContext* inContext)
 {
     // By the file's kind first, then by letting each engine read the header.
@@ -262,6 +288,7 @@ IE* IE_Settings::NewIEForFile(VDBLanguageContext* inContext)
         if (engine != nullptr && engine->ReadHeader() == kIE_OK) {
             fEngine = std::move(engine);
             fFormat = format;
+            fEncoding = VString(DetectedImportCharSetName(format, fEngine->GetActualCharSet()));
             return fEngine.get();
         }
         fFieldDelimiter = delimiter;

@@ -480,6 +480,70 @@ TEST_F(FieldKindsTest, FilesOfOtherProgramsImport)
     ovak::VErrorContext::Current().Clear();
 }
 
+// The DOS set of DIF and dBASE files and UTF-7 with its mark: written in
+// the set named, read by iconv, and read back by a detected import, which
+// names the set it found.
+TEST_F(FieldKindsTest, DOSAndUTF7Files)
+{
+    DeleteAll();
+    Row row = kRows[1];
+    row.fAlpha = "Caf\xC3\xA9 \xC3\xBC";   // both in the DOS set
+    AddRow(row);
+    Table(kKinds)->AllRecords(0);
+    std::string out;
+
+    IE_Settings dif(kKinds, false);
+    dif.SetEncoding(VString("IBM437"));
+    ASSERT_TRUE(Export(dif, kIE_DIF, "dos.dif"));
+    EXPECT_NE(Read(Path("dos.dif")).find("Caf\x82 \x81"), std::string::npos);
+    ASSERT_EQ(ietest::RunProgram({"/usr/bin/iconv", "-f", "IBM437", "-t", "UTF-8", Path("dos.dif")}, &out, fDir), 0);
+    EXPECT_NE(out.find("Caf\xC3\xA9 \xC3\xBC"), std::string::npos);
+
+    IE_Settings seven(kKinds, false);
+    seven.SetEncoding(VString("UTF-7"));
+    seven.SetWithBOM(true);
+    ASSERT_TRUE(Export(seven, kIE_Text, "seven.txt"));
+    EXPECT_EQ(Read(Path("seven.txt")).substr(0, 5), "+/v8-");
+    ASSERT_EQ(ietest::RunProgram({"/usr/bin/iconv", "-f", "UTF-7", "-t", "UTF-8", Path("seven.txt")}, &out, fDir), 0);
+    // iconv gives the mark back as a zero-width no-break space.
+    EXPECT_EQ(out.substr(0, 12), "\xEF\xBB\xBF"
+                                 "Caf\xC3\xA9 \xC3\xBC\t");
+
+    for (const char* file : {"dos.dif", "seven.txt"}) {
+        SCOPED_TRACE(file);
+        DeleteAll();
+        IE_Settings in(kKinds, true);
+        ASSERT_TRUE(Import(in, 255, file));
+        EXPECT_EQ(in.GetEncoding().ToStdString(), std::string(file) == "dos.dif" ? "IBM437" : "UTF-7");
+        const auto rows = ReadRows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0].fText.ToStdString(), "Caf\xC3\xA9 \xC3\xBC");
+    }
+
+    // The forms of the UTF-7 mark: alone it is skipped; where its last byte
+    // also carries the first character the file is decoded from its start,
+    // the converter dropping the mark.
+    const struct {
+        const char* fBytes;
+        const char* fFirst;   // the first value read, in UTF-8
+    } kMarks[] = {
+        {"+/v8-Zo+AQ0-\tx\r", "Zo\xC4\x8D"},
+        {"+/v8\tx\r", ""},
+        {"+/v8AYQ-\tx\r", "a"},
+    };
+    for (const auto& m : kMarks) {
+        SCOPED_TRACE(m.fBytes);
+        std::ofstream(Path("mark.txt"), std::ios::binary) << m.fBytes;
+        DeleteAll();
+        IE_Settings in(kKinds, true);
+        ASSERT_TRUE(Import(in, 255, "mark.txt"));
+        EXPECT_EQ(in.GetEncoding().ToStdString(), "UTF-7");
+        const auto rows = ReadRows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0].fText.ToStdString(), m.fFirst);
+    }
+}
+
 // XML writes pictures in Base64: a JPEG as PNG with the option on (the
 // default), as it is with it off; the PNG reads back as a PNG picture.
 TEST_F(FieldKindsTest, XMLPicturesAreWrittenAsPNG)
