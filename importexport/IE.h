@@ -314,6 +314,10 @@ public:
     void SetValidateXML(bool inOn) { fValidateXML = inOn; }
     const VString& GetAlternateDTD() const { return fAlternateDTD; }
     void SetAlternateDTD(const VString& inPath) { fAlternateDTD = inPath; }
+    // XML parse problems raised as language errors (on by default; off
+    // while a file of another kind is only tried as XML).
+    bool GetReportXMLErrors() const { return fReportXMLErrors; }
+    void SetReportXMLErrors(bool inOn) { fReportXMLErrors = inOn; }
 
     // The settings bag ("settings-import-export"). Loading reads every key
     // (missing ones give their defaults) but leaves the direction, the field
@@ -416,6 +420,7 @@ private:
     bool fPicturePNG = true;
     bool fValidateXML = false;
     VString fAlternateDTD;
+    bool fReportXMLErrors = true;
     int32_t fFirstLine = 1;
     std::vector<std::unique_ptr<IE_Field>> fImport;
     std::vector<std::unique_ptr<IE_Field>> fExport;

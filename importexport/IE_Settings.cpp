@@ -285,7 +285,13 @@ IE* IE_Settings::NewIEForFile(VDBLanguageContext* inContext)
         const std::string delimiter = fFieldDelimiter;
         if (format == kIE_FixedText && order.size() > 1)
             fFieldDelimiter.clear();
-        if (engine != nullptr && engine->ReadHeader() == kIE_OK) {
+        // A file only tried as XML reports nothing of its parse.
+        const bool report = fReportXMLErrors;
+        if (format == kIE_XML && order.size() > 1)
+            fReportXMLErrors = false;
+        const bool read = engine != nullptr && engine->ReadHeader() == kIE_OK;
+        fReportXMLErrors = report;
+        if (read) {
             fEngine = std::move(engine);
             fFormat = format;
             fEncoding = VString(DetectedImportCharSetName(format, fEngine->GetActualCharSet()));

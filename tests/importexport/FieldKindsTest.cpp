@@ -480,6 +480,69 @@ TEST_F(FieldKindsTest, FilesOfOtherProgramsImport)
     ovak::VErrorContext::Current().Clear();
 }
 
+// With validation an XML import checks the document against its DTD: its
+// own local one, or the alternate DTD in its place; a document that does
+// not follow it imports nothing (language error 9933), a DTD on the network
+// is never fetched, and without validation the same document imports.
+TEST_F(FieldKindsTest, XMLImportsAreValidatedAgainstTheirDTD)
+{
+    IE_Settings outside(kKinds, false);
+    outside.SetDTD(IE_Settings::kDTD_Outside, VString());
+    ASSERT_TRUE(Export(outside, kIE_XML, "v.xml"));
+    const std::string valid = Read(Path("v.xml"));
+    ASSERT_NE(valid.find("SYSTEM \"v.dtd\""), std::string::npos);
+    const auto withDoctype = [&](const std::string& inSystemId, const std::string& inExtra) {
+        std::string doc = valid;
+        const size_t from = doc.find("SYSTEM \"v.dtd\"");
+        doc.replace(from, 14, "SYSTEM \"" + inSystemId + "\"");
+        if (!inExtra.empty())
+            doc.insert(doc.find("</Alpha>") + 8, inExtra);
+        return doc;
+    };
+    const struct {
+        const char* fName;
+        std::string fDocument;
+        const char* fAlternate;
+        bool fValid;
+    } kCases[] = {
+        {"own DTD", valid, "", true},
+        {"an element the DTD lacks", withDoctype("v.dtd", "<Extra>x</Extra>"), "", false},
+        {"a missing DTD", withDoctype("gone.dtd", ""), "", false},
+        {"the alternate DTD for a missing one", withDoctype("gone.dtd", ""), "v.dtd", true},
+        {"a network DTD", withDoctype("http://127.0.0.1:9/v.dtd", ""), "", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.fName);
+        std::ofstream(Path("check.xml"), std::ios::binary) << c.fDocument;
+        // xmllint (never going to the network) judges the document alike.
+        if (*c.fAlternate == 0)
+            EXPECT_EQ(ietest::RunProgram({"/usr/bin/xmllint", "--nonet", "--valid", "--noout", Path("check.xml")},
+                                         nullptr, fDir) == 0,
+                      c.fValid);
+        for (bool validate : {true, false}) {
+            SCOPED_TRACE(validate);
+            DeleteAll();
+            ovak::VErrorContext::Current().Clear();
+            IE_Settings in(kKinds, true);
+            in.SetValidateXML(validate);
+            if (*c.fAlternate != 0)
+                in.SetAlternateDTD(VString(Path(c.fAlternate).c_str()));
+            const bool imported = Import(in, kIE_XML, "check.xml");
+            const bool expected = c.fValid || !validate;
+            EXPECT_EQ(imported, expected);
+            EXPECT_EQ(ReadRows().size(), expected ? 2u : 0u);
+            if (!expected) {
+                const ovak::VErrorContext& errors = ovak::VErrorContext::Current();
+                bool raised = false;
+                for (size_t i = 1; i <= errors.GetCount(); ++i)
+                    raised = raised || int32_t(uint32_t(errors.GetNth(i)->GetError() & 0xFFFFFFFF)) == 9933;
+                EXPECT_TRUE(raised);
+            }
+        }
+    }
+    ovak::VErrorContext::Current().Clear();
+}
+
 // The DOS set of DIF and dBASE files and UTF-7 with its mark: written in
 // the set named, read by iconv, and read back by a detected import, which
 // names the set it found.
