@@ -27,6 +27,7 @@
 #include "values/ArrayElements.h"
 #include "values/DateTime8Z.h"
 #include "values/VLocalizedStrings.h"
+#include "values/datasources/VDataSources.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VLanguageErrors.h"
 
@@ -931,7 +932,15 @@ bool IE::New8ZRecord(int32_t inIndex)
     for (auto& f : fSettings->ImportFields()) {
         const IE_Item* item = f->GetItem();
         const IE_Value* value = f->GetValue(at);
-        if (item == nullptr || item->GetField() == 0 || value == nullptr || value->fKind == CV_Undefined)
+        if (item == nullptr || value == nullptr || value->fKind == CV_Undefined)
+            continue;
+        if (item->GetTable() == nullptr && item->GetField() == 0) {
+            VString name;
+            item->Get(nullptr, nullptr, &name);
+            IE_8Z_SetVar(name, *value);
+            continue;
+        }
+        if (item->GetField() == 0)
             continue;
         champvar_template<256> cell;
         if (!ValueToCell(*value, &cell)) {
@@ -948,6 +957,35 @@ bool IE::New8ZRecord(int32_t inIndex)
     if (number >= 0)
         (void)table->AddRecordToSelection(number);
     return true;
+}
+
+void IE::IE_8Z_SetVar(const VString& inName, const IE_Value& inValue)
+{
+    if (fContext == nullptr || inName.IsEmpty())
+        return;
+    // "<>name" is an interprocess variable, "$name" a local one.
+    uint8_t scope = 1;
+    VString name = inName;
+    if (name.GetLength() > 2 && name.GetUniChar(1) == '<' && name.GetUniChar(2) == '>') {
+        scope = 2;
+        name.Remove(1, 2);
+    } else if (name.GetLength() > 1 && name.GetUniChar(1) == '$') {
+        scope = 0;
+        name.Remove(1, 1);
+    }
+    // A form's expression is no variable: it takes nothing.
+    for (VIndex i = 1; i <= name.GetLength(); ++i) {
+        const UniChar c = name.GetUniChar(i);
+        if (c == '(' || c == '[' || c == '{' || c == ':' || c == '"' || c == '-' || c == '+' || c == '*' || c == '/')
+            return;
+    }
+    champvar_template<256> cell;
+    if (!ValueToCell(inValue, &cell)) {
+        DisposeCV(&cell);
+        return;
+    }
+    VRefPtr<VDataSource_variable> source(new VDataSource_variable(fContext, scope, name, kDSOpt_Convert), false);
+    (void)source->SetValue(cell, kDSOpt_HandOver | kDSOpt_Convert);
 }
 
 bool IE::DoImport()

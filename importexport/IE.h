@@ -546,6 +546,9 @@ public:
 protected:
     // Record operations on the settings' table.
     bool New8ZRecord(int32_t inIndex);
+    // Assigns a value to the process variable of that name (a local one for
+    // "$name", an interprocess one for "<>name").
+    void IE_8Z_SetVar(const VString& inName, const IE_Value& inValue);
     // The records of the current import window in one call (array mode).
     bool New8ZArrayRecord();
     // The export window from the selected records inFirst... in one call.

@@ -165,6 +165,35 @@ TEST_F(TableLoadingTest, AFieldOfAnotherTableMovesRecordByRecord)
     EXPECT_TRUE(engine->GetUseArray());
 }
 
+// A column bound to a variable assigns it record by record (the variable
+// ends with the last record's value); arrays leave variables alone.
+TEST_F(TableLoadingTest, VariablesTakeTheirColumnRecordByRecord)
+{
+    WriteFile(Path("v.txt"), "Ann\tfirst\tx1\r\nBo\tsecond\tx2\r\n");
+    for (bool byRecord : {false, true}) {
+        SCOPED_TRACE(byRecord);
+        ASSERT_EQ(fHarness->Run("vSeen:=\"before\"\n<>vShared:=\"before\""), 0);
+        IE_Settings settings(kClients, true);
+        settings.SetDefaultDelimit(Context());
+        settings.SetFilePath(VString(Path("v.txt").c_str()));
+        if (byRecord)
+            settings.SetFormName(VString("Any form"));
+        IE* engine = settings.NewIEForFormat(kIE_Text, Context());
+        ASSERT_TRUE(engine != nullptr && engine->ReadHeader() == kIE_OK);
+        (void)engine->BuildCurrentRecord();
+        ASSERT_EQ(settings.ImportFields().size(), 3u);
+        settings.ImportFields()[0]->SetLinkItem(IE_Item(ovak::GetCritHandle(kClients), 1, VString("Name")), true);
+        settings.ImportFields()[1]->SetLinkItem(IE_Item(nullptr, 0, VString("vSeen")), true);
+        settings.ImportFields()[2]->SetLinkItem(IE_Item(nullptr, 0, VString("<>vShared")), true);
+        ASSERT_TRUE(engine->DoImport());
+        EXPECT_EQ(Names(kClients), (std::vector<std::string>{"Ann", "Bo"}));
+        ASSERT_EQ(fHarness->Run("vShared:=<>vShared"), 0);
+        EXPECT_EQ(fHarness->Text("vSeen"), byRecord ? "second" : "before");
+        EXPECT_EQ(fHarness->Text("vShared"), byRecord ? "x2" : "before");
+        DeleteAll();
+    }
+}
+
 // The table's plain indexes are out of the data file while an import runs
 // and back once it ends, also when it fails; without the option they are
 // never touched.
