@@ -13,6 +13,10 @@
 #include "database/VDBBaseContext.h"
 #include "database/VDBSelectionArrays.h"
 #include "database/VDBTableContext.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/records/VFormInfo.h"
+#include "forms/runtime/VFormContext_runtime.h"
 #include "importexport/IEValues.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/progress/V8ZProgressIndicator.h"
@@ -36,6 +40,10 @@ namespace ovak::ie {
 namespace {
 
 constexpr size_t kInputBuffer = 1 << 16;
+
+// The form events of a run: a record loaded, a record validated.
+constexpr int32_t kFormEvent_Load = 1;
+constexpr int32_t kFormEvent_Validate = 3;
 
 // Progress actions of the standard indicator: importing and exporting.
 constexpr int32_t kProgressImport = 15;
@@ -638,6 +646,9 @@ int16_t IE::GetBaseRecord()
         fWindowStart = 0;
         return kIE_EndOfData;
     }
+    // The form's methods compute what its variables show for the record.
+    if (fFormContext != nullptr)
+        fFormContext->RunEventForAllObjects(kFormEvent_Load);
     for (auto& f : fSettings->ExportFields())
         f->SetValue(fNextIndex - fWindowStart);
     (void)table->UnloadCurrentRecord(true);
@@ -951,6 +962,9 @@ bool IE::New8ZRecord(int32_t inIndex)
         if (record->SetFieldValue(item->GetField(), &cell, 2) != 0)
             return false;
     }
+    // Saved through the form: its methods validate the record first.
+    if (fFormContext != nullptr)
+        fFormContext->RunEventForAllObjects(kFormEvent_Validate);
     if (!table->SaveCurrentRecord(0))
         return false;
     const int32_t number = table->GetCurrentLoadedRecordNumber();
@@ -959,26 +973,52 @@ bool IE::New8ZRecord(int32_t inIndex)
     return true;
 }
 
+bool IE::VariableOfName(VString& ioName, uint8_t& outScope)
+{
+    outScope = 1;
+    if (ioName.GetLength() > 2 && ioName.GetUniChar(1) == '<' && ioName.GetUniChar(2) == '>') {
+        outScope = 2;
+        ioName.Remove(1, 2);
+    } else if (ioName.GetLength() > 1 && ioName.GetUniChar(1) == '$') {
+        outScope = 0;
+        ioName.Remove(1, 1);
+    }
+    if (ioName.IsEmpty())
+        return false;
+    // A form's expression is no variable.
+    for (VIndex i = 1; i <= ioName.GetLength(); ++i) {
+        const UniChar c = ioName.GetUniChar(i);
+        if (c == '(' || c == '[' || c == '{' || c == ':' || c == '"' || c == '-' || c == '+' || c == '*' || c == '/')
+            return false;
+    }
+    return true;
+}
+
+void IE::InitFormContext()
+{
+    fFormContext.reset();
+    if (!UseForm())
+        return;
+    VDB8ZTableProxy* proxy = GetCritHandle(fSettings->GetTable());
+    V8ZDatabase* database = proxy != nullptr ? proxy->GetDatabase() : nullptr;
+    if (database == nullptr)
+        return;
+    VRefPtr<VFormInfo> info =
+        AdoptRef(VJSONFormLoader::CreateFormInfo(database, proxy, nullptr, fSettings->GetFormName()));
+    VJSONForm* form = info ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
+    if (form == nullptr)
+        return;
+    auto context = std::make_unique<VFormContext_runtime>(database, proxy, fContext);
+    if (context->LoadForm(form))
+        fFormContext = std::move(context);
+}
+
 void IE::IE_8Z_SetVar(const VString& inName, const IE_Value& inValue)
 {
-    if (fContext == nullptr || inName.IsEmpty())
-        return;
-    // "<>name" is an interprocess variable, "$name" a local one.
-    uint8_t scope = 1;
     VString name = inName;
-    if (name.GetLength() > 2 && name.GetUniChar(1) == '<' && name.GetUniChar(2) == '>') {
-        scope = 2;
-        name.Remove(1, 2);
-    } else if (name.GetLength() > 1 && name.GetUniChar(1) == '$') {
-        scope = 0;
-        name.Remove(1, 1);
-    }
-    // A form's expression is no variable: it takes nothing.
-    for (VIndex i = 1; i <= name.GetLength(); ++i) {
-        const UniChar c = name.GetUniChar(i);
-        if (c == '(' || c == '[' || c == '{' || c == ':' || c == '"' || c == '-' || c == '+' || c == '*' || c == '/')
-            return;
-    }
+    uint8_t scope = 1;
+    if (fContext == nullptr || !VariableOfName(name, scope))
+        return;
     champvar_template<256> cell;
     if (!ValueToCell(inValue, &cell)) {
         DisposeCV(&cell);
@@ -1049,6 +1089,7 @@ bool IE::DoImport()
         (void)table->DeleteSelectedRecords(fContext);
     }
     table->ReduceCurrentSelection(0);
+    InitFormContext();
     bool cancelled = false;
     bool failed = false;
     {
@@ -1103,6 +1144,7 @@ bool IE::DoImport()
         if (failed)
             fFailedRecord = i;
     }
+    fFormContext.reset();
     (void)table->UnloadCurrentRecord(false);
     if (failed || cancelled) {
         (void)base->RollBackTransaction();
@@ -1145,6 +1187,7 @@ bool IE::DoExport()
         VDBTableContext* table = TableContext();
         if (fSettings->GetAllRecords() && table != nullptr)
             table->AllRecords(0);
+        InitFormContext();
         (void)InitBaseRecord();
         fPreview = false;
         SetUseArray();
@@ -1168,6 +1211,7 @@ bool IE::DoExport()
         (void)WriteEOF();
         fPreview = true;
         fUseArray = false;
+        fFormContext.reset();
     }
     if (std::fflush(fOutput) != 0)
         fOutputFailed = true;

@@ -21,6 +21,7 @@
 class VDBLanguageContext;
 class VDBBaseContext;
 class VDBTableContext;
+class VFormContext_runtime;
 
 namespace ovak {
 class VDB8ZTableProxy;
@@ -182,6 +183,14 @@ public:
 class IE_CritField : public IE_Field {
 public:
     IE_CritField(const IE_Item& inItem, IE* inEngine);
+    void SetValue(int32_t inIndex) override;
+};
+
+// An export entry bound to a process variable: reads its value (an
+// undefined variable stores nothing).
+class IE_VarField : public IE_Field {
+public:
+    IE_VarField(const IE_Item& inItem, IE* inEngine) : IE_Field(inEngine) { fItem = inItem.Clone(); }
     void SetValue(int32_t inIndex) override;
 };
 
@@ -470,6 +479,10 @@ public:
     // The record where the last import stopped (0-based) and the records it
     // had created before it was rolled back.
     int32_t GetFailedRecord() const { return fFailedRecord; }
+    // The scope of a variable's name ("<>" interprocess 2, "$" local 0,
+    // else process 1), the prefix taken off; false for a name that is no
+    // variable (an expression of a form).
+    static bool VariableOfName(VString& ioName, uint8_t& outScope);
     // True when the settings name a form for the run.
     bool UseForm() const;
     // Array mode: whole windows move between the file and the table through
@@ -546,9 +559,15 @@ public:
 protected:
     // Record operations on the settings' table.
     bool New8ZRecord(int32_t inIndex);
+    // The run's form context: the settings' form of the table loaded, so
+    // that its methods run for each record (load cycle before a record is
+    // written to the file, validation cycle before an imported one is
+    // saved); none without a form or when it does not load.
+    void InitFormContext();
     // Assigns a value to the process variable of that name (a local one for
     // "$name", an interprocess one for "<>name").
     void IE_8Z_SetVar(const VString& inName, const IE_Value& inValue);
+
     // The records of the current import window in one call (array mode).
     bool New8ZArrayRecord();
     // The export window from the selected records inFirst... in one call.
@@ -575,6 +594,7 @@ protected:
     int32_t fFailedRecord = -1;
     int32_t fWindowCount = 0;   // records held in the import window
     bool fUseArray = false;
+    std::unique_ptr<VFormContext_runtime> fFormContext;
 
 private:
     // Buffered input.

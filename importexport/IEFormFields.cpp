@@ -176,9 +176,8 @@ bool IE_Settings::ExportFieldsFromForm(VDBLanguageContext* inContext)
             fExport.push_back(std::make_unique<IE_CritField>(IE_Item(s.fTable, s.fField, name), fEngine.get()));
             continue;
         }
-        // A variable or an expression: a column under its source text.
-        auto field = std::make_unique<IE_Field>(fEngine.get());
-        field->SetLinkItem(IE_Item(nullptr, 0, s.fName), false);
+        // A variable (an expression gives an empty column).
+        auto field = std::make_unique<IE_VarField>(IE_Item(nullptr, 0, s.fName), fEngine.get());
         field->SetColumnName(s.fName);
         field->SetKind(s.fType);
         fExport.push_back(std::move(field));

@@ -20,10 +20,12 @@
 #include "platform/graphics/VPictureCodec.h"
 #include "platform/core/VTime.h"
 #include "platform/mac/MacHandles.h"
+#include "toolbox/VRefPtr.h"
 #include "values/Conversions.h"
 #include "values/DateTime8Z.h"
 #include "values/NumberFormat8Z.h"
 #include "values/VLocalizedStrings.h"
+#include "values/datasources/VDataSources.h"
 
 namespace ovak::ie {
 
@@ -357,6 +359,22 @@ void IE_CritField::SetValue(int32_t inIndex)
     champvar_template<256> cell;
     BuildEmptyCV(CV_Undefined, 0, &cell);
     if (record->GetFieldValue(fItem->GetField(), false, &cell) == 0)
+        CellToValue(cell, Slot(inIndex));
+    DisposeCV(&cell);
+}
+
+void IE_VarField::SetValue(int32_t inIndex)
+{
+    VString name;
+    fItem->Get(nullptr, nullptr, &name);
+    VDBLanguageContext* context = fEngine != nullptr ? fEngine->GetContext() : nullptr;
+    uint8_t scope = 1;
+    if (context == nullptr || !IE::VariableOfName(name, scope))
+        return;
+    VRefPtr<VDataSource_variable> source(new VDataSource_variable(context, scope, name, 0), false);
+    champvar_template<256> cell;
+    BuildEmptyCV(CV_Undefined, 0, &cell);
+    if (source->GetValue(cell) == kDS_OK && cell.fKind != CV_Undefined)
         CellToValue(cell, Slot(inIndex));
     DisposeCV(&cell);
 }

@@ -335,7 +335,10 @@ bool TEXT_IE::Write_Value(const VString& inText)
 bool TEXT_IE::WriteHeader()
 {
     if (fSettings->GetWithBOM()) {
-        switch (GetActualCharSet()) {
+        const CharSet set = GetActualCharSet();
+        if (set == VTC_UTF_7)
+            Write_File("+/v8-", 5);
+        switch (set) {
             case VTC_UTF_16_BigEndian:
                 Write_File("\xFE\xFF", 2);
                 break;
@@ -345,9 +348,6 @@ bool TEXT_IE::WriteHeader()
                 break;
             case VTC_UTF_8:
                 Write_File("\xEF\xBB\xBF", 3);
-                break;
-            case VTC_UTF_7:
-                Write_File("+/v8-", 5);
                 break;
             default:
                 break;

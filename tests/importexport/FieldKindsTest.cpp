@@ -174,8 +174,9 @@ protected:
         cairo_fill(cr);
         cairo_destroy(cr);
         std::vector<uint8_t> bytes;
-        if (codec != nullptr)
+        if (codec != nullptr) {
             EXPECT_EQ(codec->Encode(surface, nullptr, bytes), ovak::VE_OK);
+        }
         cairo_surface_destroy(surface);
         return std::string(bytes.begin(), bytes.end());
     }
@@ -515,10 +516,11 @@ TEST_F(FieldKindsTest, XMLImportsAreValidatedAgainstTheirDTD)
         SCOPED_TRACE(c.fName);
         std::ofstream(Path("check.xml"), std::ios::binary) << c.fDocument;
         // xmllint (never going to the network) judges the document alike.
-        if (*c.fAlternate == 0)
+        if (*c.fAlternate == 0) {
             EXPECT_EQ(ietest::RunProgram({"/usr/bin/xmllint", "--nonet", "--valid", "--noout", Path("check.xml")},
                                          nullptr, fDir) == 0,
                       c.fValid);
+        }
         for (bool validate : {true, false}) {
             SCOPED_TRACE(validate);
             DeleteAll();
