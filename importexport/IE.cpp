@@ -1185,8 +1185,12 @@ bool IE::DoExport()
     {
         CalcEndLen();
         VDBTableContext* table = TableContext();
-        if (fSettings->GetAllRecords() && table != nullptr)
+        // All records are written; the user's selection comes back after.
+        VRefPtr<CDB8ZSelection> saved;
+        if (fSettings->GetAllRecords() && table != nullptr) {
+            saved = VRefPtr<CDB8ZSelection>(table->GetDB8ZSelection());
             table->AllRecords(0);
+        }
         InitFormContext();
         (void)InitBaseRecord();
         fPreview = false;
@@ -1212,6 +1216,8 @@ bool IE::DoExport()
         fPreview = true;
         fUseArray = false;
         fFormContext.reset();
+        if (saved)
+            table->SetDB8ZSelection(saved.Get());
     }
     if (std::fflush(fOutput) != 0)
         fOutputFailed = true;

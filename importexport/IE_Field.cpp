@@ -372,11 +372,11 @@ void IE_VarField::SetValue(int32_t inIndex)
     if (context == nullptr || !IE::VariableOfName(name, scope))
         return;
     VRefPtr<VDataSource_variable> source(new VDataSource_variable(context, scope, name, 0), false);
+    // A shallow copy of the variable's cell: copied, never disposed of here.
     champvar_template<256> cell;
     BuildEmptyCV(CV_Undefined, 0, &cell);
     if (source->GetValue(cell) == kDS_OK && cell.fKind != CV_Undefined)
         CellToValue(cell, Slot(inIndex));
-    DisposeCV(&cell);
 }
 
 // ---------------------------------------------------------------------------

@@ -141,6 +141,26 @@ TEST_F(TableLoadingTest, ArraysMoveTheSameRecordsAsSingleRecords)
     }
 }
 
+// With the all-records option every record is written, and the selection
+// the user had is the current one again afterwards.
+TEST_F(TableLoadingTest, AllRecordsLeaveTheSelectionAsItWas)
+{
+    AddClients(1, 5);
+    ASSERT_EQ(fHarness->Run("Query by formula([Clients];[Clients]Code<3)"), 0);
+    ASSERT_EQ(Table(kClients)->CountSelectedRecords(), 2);
+    IE_Settings settings(kClients, false);
+    settings.SetDefaultDelimit(Context());
+    settings.SetFilePath(VString(Path("all.txt").c_str()));
+    settings.SetAllRecords(true);
+    IE* engine = settings.NewIEForFormat(kIE_Text, Context());
+    ASSERT_NE(engine, nullptr);
+    settings.ExportFieldsFromDefaults(engine, ovak::GetCritHandle(kClients));
+    ASSERT_TRUE(engine->DoExport());
+    const std::string written = ReadFile(Path("all.txt"));
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\r'), 5);
+    EXPECT_EQ(Names(kClients), (std::vector<std::string>{"Client 1", "Client 2"}));
+}
+
 // An entry bound to a field of another table turns the arrays off, in both
 // directions.
 TEST_F(TableLoadingTest, AFieldOfAnotherTableMovesRecordByRecord)
