@@ -639,12 +639,20 @@ void FormatValue(const IE_Value& inValue, const VString& inFormat, int16_t inFor
             return;
         case CV_Real: {
             strreel(nullptr, inValue.fReal, outText, false);
+            // A display format of the entry applies to numbers.
+            if (!inFormat.IsEmpty())
+                TransUsing(outText, inFormat, &inValue.fReal);
             return;
         }
         case CV_Long:
-        case CV_Long8:
+        case CV_Long8: {
             outText = VString(std::to_string(inValue.fInteger).c_str());
+            if (!inFormat.IsEmpty()) {
+                const double real = double(inValue.fInteger);
+                TransUsing(outText, inFormat, &real);
+            }
             return;
+        }
         case CV_Date:
             if (inValue.fDate.day == 0 && inValue.fDate.month == 0 && inValue.fDate.year == 0)
                 return;
