@@ -26,7 +26,9 @@ VDBTableContext_db8z_Table* dbarr_Table(VDBBaseContext* inBase, const std::vecto
 
 }  // namespace
 
-bool dbarr_ArraysToSelection(VDBBaseContext* inBase, const std::vector<VDBArrayFieldPair>& inPairs)
+namespace {
+
+bool dbarr_WriteArrays(VDBBaseContext* inBase, const std::vector<VDBArrayFieldPair>& inPairs, bool inNewRecords)
 {
     VDBTableContext_db8z_Table* table = dbarr_Table(inBase, inPairs);
     if (table == nullptr || table->GetDB8ZTable() == nullptr)
@@ -58,8 +60,51 @@ bool dbarr_ArraysToSelection(VDBBaseContext* inBase, const std::vector<VDBArrayF
         selection = VRefPtr<CDB8ZSelection>(table->GetDB8ZTable()->NewSelection(), false);
         table->_SetCurrentSelection(selection.Get());
     }
-    return db_ArraysToSelection(collection, table->GetDB8ZTable(), table->GetDB8ZBaseContext(), selection.Get()) ==
-           VE_OK;
+    if (!inNewRecords)
+        return db_ArraysToSelection(collection, table->GetDB8ZTable(), table->GetDB8ZBaseContext(), selection.Get()) ==
+               VE_OK;
+    // New records go into an empty selection first (every element past its
+    // end makes one), then join the current one.
+    VRefPtr<CDB8ZSelection> added(table->GetDB8ZTable()->NewSelection(), false);
+    const bool written =
+        db_ArraysToSelection(collection, table->GetDB8ZTable(), table->GetDB8ZBaseContext(), added.Get()) == VE_OK;
+    for (int32_t i = 1; i <= added->CountRecords(); ++i)
+        if (!selection->AddRecordID(added->GetRecordID(i)))
+            return false;
+    return written;
+}
+
+}   // namespace
+
+bool dbarr_ArraysToSelection(VDBBaseContext* inBase, const std::vector<VDBArrayFieldPair>& inPairs)
+{
+    return dbarr_WriteArrays(inBase, inPairs, false);
+}
+
+bool dbarr_ArraysToNewRecords(VDBBaseContext* inBase, const std::vector<VDBArrayFieldPair>& inPairs)
+{
+    return dbarr_WriteArrays(inBase, inPairs, true);
+}
+
+uint8_t dbarr_ArrayKindForField(unsigned char inFieldKind, short inLength, bool inPictureAsText)
+{
+    switch (inFieldKind) {
+        case CV_Alpha:
+        case CV_Text:
+        case CV_StrVar:
+        case CV_StrUnicode:
+            return CV_StrUnicodeArray;
+        case CV_Long8:
+            return CV_RealArray;
+        case CV_LegacyPicture:
+        case CV_Picture:
+            return inPictureAsText ? CV_StrUnicodeArray : CV_PictArray;
+        default: {
+            unsigned char kind = inFieldKind;
+            short length = inLength;
+            return GuessBestArrayKind(kind, length) ? kind : uint8_t(CV_Undefined);
+        }
+    }
 }
 
 bool dbarr_SelectionToArrays(VDBBaseContext* inBase, const std::vector<VDBArrayFieldPair>& inPairs, int32_t inFrom,

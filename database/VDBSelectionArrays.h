@@ -32,6 +32,16 @@ constexpr int32_t kDBErr_ArraySizesDiffer = 74;
 // write nothing. False for an empty list or a failure.
 [[nodiscard]] bool dbarr_ArraysToSelection(VDBBaseContext* inBase, const std::vector<VDBArrayFieldPair>& inPairs);
 
+// The same, but every element goes into a new record, added to the current
+// selection: the records already selected are left as they are.
+[[nodiscard]] bool dbarr_ArraysToNewRecords(VDBBaseContext* inBase, const std::vector<VDBArrayFieldPair>& inPairs);
+
+// The array kind that receives a field's values (a language type code and
+// its alpha length): texts for every string kind (and pictures when
+// inPictureAsText), reals for 64-bit integers; CV_Undefined when no array
+// holds the kind.
+uint8_t dbarr_ArrayKindForField(unsigned char inFieldKind, short inLength, bool inPictureAsText);
+
 // Fills the arrays from the selected records at 0-based indexes inFrom to
 // inTo (an index out of range: to the end; inFrom out of range: nothing).
 [[nodiscard]] bool dbarr_SelectionToArrays(VDBBaseContext* inBase, const std::vector<VDBArrayFieldPair>& inPairs,

@@ -7,9 +7,16 @@
 #include <filesystem>
 #include <string_view>
 
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBBaseContext.h"
+#include "database/VDBSelectionArrays.h"
 #include "database/VDBTableContext.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/records/VFormInfo.h"
+#include "forms/runtime/VFormContext_runtime.h"
 #include "importexport/IEValues.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "opening/progress/V8ZProgressIndicator.h"
@@ -17,10 +24,14 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VTextConverter.h"
 #include "platform/core/VTime.h"
+#include "platform/core/VValueBag.h"
+#include "platform/engine/DB8Z.h"
 #include "platform/ipc/VTask.h"
 #include "toolbox/VRefPtr.h"
+#include "values/ArrayElements.h"
 #include "values/DateTime8Z.h"
 #include "values/VLocalizedStrings.h"
+#include "values/datasources/VDataSources.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VLanguageErrors.h"
 
@@ -29,6 +40,10 @@ namespace ovak::ie {
 namespace {
 
 constexpr size_t kInputBuffer = 1 << 16;
+
+// The form events of a run: a record loaded, a record validated.
+constexpr int32_t kFormEvent_Load = 1;
+constexpr int32_t kFormEvent_Validate = 3;
 
 // Progress actions of the standard indicator: importing and exporting.
 constexpr int32_t kProgressImport = 15;
@@ -631,6 +646,9 @@ int16_t IE::GetBaseRecord()
         fWindowStart = 0;
         return kIE_EndOfData;
     }
+    // The form's methods compute what its variables show for the record.
+    if (fFormContext != nullptr)
+        fFormContext->RunEventForAllObjects(kFormEvent_Load);
     for (auto& f : fSettings->ExportFields())
         f->SetValue(fNextIndex - fWindowStart);
     (void)table->UnloadCurrentRecord(true);
@@ -647,6 +665,10 @@ int16_t IE::LoadBaseRecords(int32_t inFirst, int32_t inCount)
     fWindowStart = inFirst;
     for (auto& f : fSettings->ExportFields())
         f->ClearValues();
+    if (fUseArray) {
+        const int16_t status = GetBaseArrayRecords(inFirst, window);
+        return status == kIE_EndOfData ? int16_t(kIE_OK) : status;
+    }
     for (int32_t i = 0; i < window; ++i) {
         const int16_t status = GetBaseRecord();
         if (status == kIE_EndOfData) {
@@ -658,6 +680,252 @@ int16_t IE::LoadBaseRecords(int32_t inFirst, int32_t inCount)
             return status;
     }
     return kIE_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Array mode
+
+namespace {
+
+// Language arrays made for one call and disposed of with it.
+struct ArrayCells {
+    ~ArrayCells()
+    {
+        for (auto& c : fCells)
+            DisposeCV(c.get());
+    }
+    champvar_template<256>* New(uint8_t inKind)
+    {
+        auto cell = std::make_unique<champvar_template<256>>();
+        std::memset(cell.get(), 0, sizeof *cell);
+        cell->fKind = CV_Undefined;
+        if (inKind == CV_Undefined || NewArray(cell.get(), inKind, 0, 0) != kCV_OK)
+            return nullptr;
+        fCells.push_back(std::move(cell));
+        return fCells.back().get();
+    }
+    std::vector<std::unique_ptr<champvar_template<256>>> fCells;
+};
+
+// The legacy subtable kind: a window holding one is not moved in array mode.
+constexpr uint8_t kSubtableKind = 7;
+
+}   // namespace
+
+bool IE::UseForm() const { return !fSettings->GetFormName().IsEmpty(); }
+
+void IE::SetUseArray()
+{
+    fUseArray = false;
+    if (UseForm())
+        return;
+    VDB8ZTableProxy* own = GetCritHandle(fSettings->GetTable());
+    for (auto& f : Fields()) {
+        const IE_Item* item = f->GetItem();
+        if (item != nullptr && item->GetTable() != nullptr && item->GetTable() != own)
+            return;
+    }
+    fUseArray = true;
+}
+
+int16_t IE::GetBaseArrayRecords(int32_t inFirst, int32_t inCount)
+{
+    VDBTableContext* table = TableContext();
+    if (table == nullptr || inFirst >= GetAbsRecordCount())
+        return kIE_EndOfData;
+    const int32_t count = std::min(inCount, GetAbsRecordCount() - inFirst);
+    ArrayCells cells;
+    std::vector<VDBArrayFieldPair> pairs;
+    std::vector<IE_Field*> entries;
+    for (auto& f : fSettings->ExportFields()) {
+        const IE_Item* item = f->GetItem();
+        if (item == nullptr || item->GetTable() == nullptr || item->GetField() == 0)
+            continue;   // variables keep empty values in array mode
+        short length = 0;
+        const uint8_t kind = VDB8ZTableProxy::GetFieldKind(item->GetTable(), item->GetField(), &length, false);
+        if (kind == kSubtableKind) {
+            fNextIndex = inFirst + count;
+            return kIE_OK;
+        }
+        champvar_template<256>* array = cells.New(dbarr_ArrayKindForField(kind, length, false));
+        if (array == nullptr)
+            continue;
+        pairs.push_back({array, item->GetTable(), item->GetField()});
+        entries.push_back(f.get());
+    }
+    if (!pairs.empty()) {
+        if (!dbarr_SelectionToArrays(table->GetBaseContext(), pairs, inFirst, inFirst + count - 1))
+            return kIE_NotThisFormat;
+        for (size_t p = 0; p < pairs.size(); ++p) {
+            const int32_t n = GetArraySize(pairs[p].fArray);
+            for (int32_t e = 1; e <= n; ++e) {
+                champvar_template<256> element;
+                bool owns = false;
+                if (GetArrayCVElem(pairs[p].fArray, e, -1, &element, &owns, false) != kCV_OK)
+                    continue;
+                IE_Value value;
+                CellToValue(element, value);
+                if (owns)
+                    DisposeCV(&element);
+                entries[p]->StoreValue(value, e - 1);
+            }
+        }
+    }
+    fNextIndex = inFirst + count;
+    return kIE_OK;
+}
+
+bool IE::New8ZArrayRecord()
+{
+    VDBTableContext* table = TableContext();
+    if (table == nullptr)
+        return false;
+    if (fWindowCount <= 0)
+        return true;
+    ArrayCells cells;
+    std::vector<VDBArrayFieldPair> pairs;
+    for (auto& f : fSettings->ImportFields()) {
+        const IE_Item* item = f->GetItem();
+        if (item == nullptr || item->GetTable() == nullptr || item->GetField() == 0)
+            continue;   // variables are not assigned in array mode
+        short length = 0;
+        const uint8_t kind = VDB8ZTableProxy::GetFieldKind(item->GetTable(), item->GetField(), &length, false);
+        if (kind == kSubtableKind)
+            return true;   // the whole window is left out
+        const uint8_t arrayKind = dbarr_ArrayKindForField(kind, length, false);
+        champvar_template<256>* array = cells.New(arrayKind);
+        if (array == nullptr || ResizeArrayCV(array, arrayKind, 0, fWindowCount, true) != kCV_OK)
+            return false;
+        for (int32_t e = 0; e < fWindowCount; ++e) {
+            const IE_Value* value = f->GetValue(e);
+            if (value == nullptr || value->fKind == CV_Undefined)
+                continue;
+            champvar_template<256> cell;
+            if (!ValueToCell(*value, &cell)) {
+                DisposeCV(&cell);
+                continue;
+            }
+            if (SetArrayCVElem(array, e + 1, -1, &cell, kCVSetHandOver | kCVSetConvert) != kCV_OK)
+                return false;
+        }
+        pairs.push_back({array, item->GetTable(), item->GetField()});
+    }
+    if (pairs.empty())
+        return true;
+    return dbarr_ArraysToNewRecords(table->GetBaseContext(), pairs);
+}
+
+// ---------------------------------------------------------------------------
+// A new table
+
+namespace {
+
+// The engine field type of a value kind.
+int16_t LegacyType_DB8Z_TypeLookup(uint8_t inKind)
+{
+    switch (inKind) {
+        case 0:
+        case 2:
+            return DB8Z_String;
+        case 1:
+            return DB8Z_Real;
+        case 3:
+        case 10:   // the legacy code of pictures, as settings documents name them
+            return DB8Z_Image;
+        case 4:
+            return DB8Z_Time;
+        case 6:
+            return DB8Z_Bool;
+        case 7:
+            return DB8Z_SubTable;
+        case 8:
+            return DB8Z_Word;
+        case 11:
+            return DB8Z_Duration;
+        case 25:
+            return DB8Z_Long8;
+        case 30:
+            return DB8Z_Blob;
+        case 33:
+            return DB8Z_Text;
+        case 35:
+            return DB8Z_Float;
+        case 38:
+            return DB8Z_Object;
+        default:
+            return DB8Z_Long;
+    }
+}
+
+}   // namespace
+
+void IE::DropCreatedTable()
+{
+    V8ZDatabase* host = db_GetHostDatabase();
+    CDB8ZBase* base = host != nullptr ? host->GetDB8ZBase() : nullptr;
+    VRefPtr<CDB8ZTable> made(base != nullptr ? base->RetainTable(fSettings->GetTable()) : nullptr, false);
+    if (!made)
+        return;
+    // The entries go back to the names they had before the table was made.
+    for (auto& f : fSettings->ImportFields()) {
+        if (f->GetItem() == nullptr || f->GetItem()->GetTable() == nullptr)
+            continue;
+        VString name;
+        f->GetItem()->Get(nullptr, nullptr, &name);
+        f->SetLinkItem(IE_Item(nullptr, 0, name), true);
+    }
+    if (base->DropTable(made.Get()) == VE_OK)
+        db_CheckForStructureUpdate();
+    fSettings->SetTable(0);
+}
+
+bool IE::IE_8Z_CreateTableAndFields()
+{
+    V8ZDatabase* host = db_GetHostDatabase();
+    CDB8ZBase* base = host != nullptr ? host->GetDB8ZBase() : nullptr;
+    if (base == nullptr)
+        return false;
+    using Key = VValueBag::StKey;
+    VRefPtr<VValueBag> definition(new VValueBag, false);
+    VRefPtr<VValueBag> tableBag(new VValueBag, false);
+    (void)tableBag->SetString(Key("name"), fSettings->GetTableName());
+    (void)tableBag->SetBool(Key("prevent_journaling"), true);
+    std::vector<IE_Field*> bound;
+    for (auto& f : fSettings->ImportFields()) {
+        if (f->GetItem() == nullptr)
+            continue;
+        VString name;
+        f->GetItem()->Get(nullptr, nullptr, &name);
+        if (name.IsEmpty())
+            name = f->GetColumnName();
+        VRefPtr<VValueBag> field(new VValueBag, false);
+        (void)field->SetString(Key("name"), name);
+        (void)field->SetLong(Key("type"), LegacyType_DB8Z_TypeLookup(f->GetKind()));
+        if (f->GetKind() == 0 && f->GetFxLen() > 0)
+            (void)field->SetLong(Key("limiting_length"), std::min<int32_t>(f->GetFxLen(), 255));
+        (void)tableBag->AddElement(Key("field"), field.Get());
+        bound.push_back(f.get());
+    }
+    // A table without a field would take nothing of the file.
+    if (bound.empty())
+        return false;
+    (void)definition->AddElement(Key("table"), tableBag.Get());
+    if (base->AddStructureFromDefinition(*definition) != VE_OK)
+        return false;
+    VRefPtr<CDB8ZTable> made(base->RetainTableByName(fSettings->GetTableName()), false);
+    if (!made)
+        return false;
+    db_CheckForStructureUpdate();
+    VDB8ZTableProxy* proxy = GetCritHandle(made->GetNum());
+    if (proxy == nullptr)
+        return false;
+    fSettings->SetTable(made->GetNum());
+    for (size_t i = 0; i < bound.size(); ++i) {
+        VString name;
+        VDB8ZTableProxy::GetFieldName(proxy, int16_t(i + 1), name);
+        bound[i]->SetLinkItem(IE_Item(proxy, int16_t(i + 1), name), true);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -675,7 +943,15 @@ bool IE::New8ZRecord(int32_t inIndex)
     for (auto& f : fSettings->ImportFields()) {
         const IE_Item* item = f->GetItem();
         const IE_Value* value = f->GetValue(at);
-        if (item == nullptr || item->GetField() == 0 || value == nullptr || value->fKind == CV_Undefined)
+        if (item == nullptr || value == nullptr || value->fKind == CV_Undefined)
+            continue;
+        if (item->GetTable() == nullptr && item->GetField() == 0) {
+            VString name;
+            item->Get(nullptr, nullptr, &name);
+            IE_8Z_SetVar(name, *value);
+            continue;
+        }
+        if (item->GetField() == 0)
             continue;
         champvar_template<256> cell;
         if (!ValueToCell(*value, &cell)) {
@@ -686,6 +962,9 @@ bool IE::New8ZRecord(int32_t inIndex)
         if (record->SetFieldValue(item->GetField(), &cell, 2) != 0)
             return false;
     }
+    // Saved through the form: its methods validate the record first.
+    if (fFormContext != nullptr)
+        fFormContext->RunEventForAllObjects(kFormEvent_Validate);
     if (!table->SaveCurrentRecord(0))
         return false;
     const int32_t number = table->GetCurrentLoadedRecordNumber();
@@ -694,45 +973,152 @@ bool IE::New8ZRecord(int32_t inIndex)
     return true;
 }
 
+bool IE::VariableOfName(VString& ioName, uint8_t& outScope)
+{
+    outScope = 1;
+    if (ioName.GetLength() > 2 && ioName.GetUniChar(1) == '<' && ioName.GetUniChar(2) == '>') {
+        outScope = 2;
+        ioName.Remove(1, 2);
+    } else if (ioName.GetLength() > 1 && ioName.GetUniChar(1) == '$') {
+        outScope = 0;
+        ioName.Remove(1, 1);
+    }
+    if (ioName.IsEmpty())
+        return false;
+    // A form's expression is no variable.
+    for (VIndex i = 1; i <= ioName.GetLength(); ++i) {
+        const UniChar c = ioName.GetUniChar(i);
+        if (c == '(' || c == '[' || c == '{' || c == ':' || c == '"' || c == '-' || c == '+' || c == '*' || c == '/')
+            return false;
+    }
+    return true;
+}
+
+void IE::InitFormContext()
+{
+    fFormContext.reset();
+    if (!UseForm())
+        return;
+    VDB8ZTableProxy* proxy = GetCritHandle(fSettings->GetTable());
+    V8ZDatabase* database = proxy != nullptr ? proxy->GetDatabase() : nullptr;
+    if (database == nullptr)
+        return;
+    VRefPtr<VFormInfo> info =
+        AdoptRef(VJSONFormLoader::CreateFormInfo(database, proxy, nullptr, fSettings->GetFormName()));
+    VJSONForm* form = info ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
+    if (form == nullptr)
+        return;
+    auto context = std::make_unique<VFormContext_runtime>(database, proxy, fContext);
+    if (context->LoadForm(form))
+        fFormContext = std::move(context);
+}
+
+void IE::IE_8Z_SetVar(const VString& inName, const IE_Value& inValue)
+{
+    VString name = inName;
+    uint8_t scope = 1;
+    if (fContext == nullptr || !VariableOfName(name, scope))
+        return;
+    champvar_template<256> cell;
+    if (!ValueToCell(inValue, &cell)) {
+        DisposeCV(&cell);
+        return;
+    }
+    VRefPtr<VDataSource_variable> source(new VDataSource_variable(fContext, scope, name, kDSOpt_Convert), false);
+    (void)source->SetValue(cell, kDSOpt_HandOver | kDSOpt_Convert);
+}
+
 bool IE::DoImport()
 {
     fFailedRecord = -1;
     LoadActualCharSet();
-    VDBTableContext* table = TableContext();
-    VDBBaseContext* base = table != nullptr ? table->GetBaseContext() : nullptr;
-    if (table == nullptr || base == nullptr) {
+    const auto finish = [this](bool inResult) {
+        fPreview = true;
+        fUseArray = false;
         fActualCharSet = VTC_UNKNOWN;
-        return false;
-    }
+        return inResult;
+    };
     fPreview = false;
-    bool ok = InitBaseRecord() == kIE_OK;
     for (auto& f : fSettings->ImportFields())
         f->ClearValues();
-    // The first window is read before anything changes in the table, so that
-    // a file that cannot be read leaves the records as they were.
-    int16_t status = ok ? LoadStreamRecords(0, ArraySize()) : kIE_NotThisFormat;
+    // The first window is read before anything changes in the database, so
+    // that a file that cannot be read leaves the records (and the structure)
+    // as they were.
+    int16_t status = InitBaseRecord() == kIE_OK ? LoadStreamRecords(0, ArraySize()) : int16_t(kIE_NotThisFormat);
     if (status != kIE_OK && status != kIE_EndOfData) {
         IE_Alert(6, 0, fSettings->GetFilePath());
-        ok = false;
+        return finish(false);
     }
-    if (ok && !base->StartTransaction())
-        ok = false;
-    if (!ok) {
-        fPreview = true;
-        fActualCharSet = VTC_UNKNOWN;
-        return false;
+    bool created = false;
+    if (fSettings->GetCreateTable()) {
+        if (!IE_8Z_CreateTableAndFields())
+            return finish(false);
+        created = true;
+        // The window again, its values now converted to the new fields' kinds.
+        fWindowStart = 0x7fffffff;
+        status = LoadStreamRecords(0, ArraySize());
+        if (status != kIE_OK && status != kIE_EndOfData) {
+            IE_Alert(6, 0, fSettings->GetFilePath());
+            return finish(false);
+        }
     }
-    if (fSettings->GetMode() == kIE_ModeReplace) {
+    VDBTableContext* table = TableContext();
+    VDBBaseContext* base = table != nullptr ? table->GetBaseContext() : nullptr;
+    if (table == nullptr || base == nullptr)
+        return finish(false);
+    SetUseArray();
+    // The table's plain indexes are left aside while the records come in and
+    // built once at the end.
+    VDB8ZTableProxy* proxy = GetCritHandle(fSettings->GetTable());
+    VRefPtr<CDB8ZTable> engineTable;
+    if (fSettings->GetRebuildIndexes() && proxy != nullptr) {
+        engineTable = VRefPtr<CDB8ZTable>(proxy->RetainDB8ZTable(), false);
+        if (engineTable && (engineTable->AreIndexesPaused() || engineTable->PauseIndexes() != VE_OK))
+            engineTable = nullptr;   // paused by somebody else, or it cannot be: left as it is
+    }
+    const auto resumeIndexes = [&engineTable]() {
+        if (engineTable)
+            (void)engineTable->ResumeIndexes();
+    };
+    if (!base->StartTransaction()) {
+        resumeIndexes();
+        return finish(false);
+    }
+    if (fSettings->GetMode() == kIE_ModeReplace && !fSettings->GetCreateTable()) {
         table->AllRecords(0);
         (void)table->DeleteSelectedRecords(fContext);
     }
     table->ReduceCurrentSelection(0);
+    InitFormContext();
     bool cancelled = false;
     bool failed = false;
     {
         Progress progress(true, GetKind(), GetAbsRecordCount());
         int32_t i = 0;
         while (status == kIE_OK) {
+            if (fUseArray) {
+                // One window in one call; a short window is the last one.
+                if (fWindowCount <= 0)
+                    break;
+                if (!New8ZArrayRecord()) {
+                    failed = true;
+                    break;
+                }
+                i += fWindowCount;
+                VTaskMgr::Yield();
+                if (!progress.Move(i)) {
+                    cancelled = true;
+                    break;
+                }
+                if (fWindowCount < ArraySize())
+                    break;
+                status = LoadStreamRecords(i, ArraySize());
+                if (status == kIE_EndOfData)
+                    break;
+                if (status != kIE_OK)
+                    failed = true;
+                continue;
+            }
             if (i >= fWindowStart + fWindowCount) {
                 if (fWindowCount < ArraySize())
                     break;
@@ -758,6 +1144,7 @@ bool IE::DoImport()
         if (failed)
             fFailedRecord = i;
     }
+    fFormContext.reset();
     (void)table->UnloadCurrentRecord(false);
     if (failed || cancelled) {
         (void)base->RollBackTransaction();
@@ -771,9 +1158,10 @@ bool IE::DoImport()
     } else if (!base->CommitTransaction()) {
         failed = true;
     }
-    fPreview = true;
-    fActualCharSet = VTC_UNKNOWN;
-    return !failed && !cancelled;
+    resumeIndexes();
+    if ((failed || cancelled) && created)
+        DropCreatedTable();
+    return finish(!failed && !cancelled);
 }
 
 bool IE::DoExport()
@@ -797,10 +1185,16 @@ bool IE::DoExport()
     {
         CalcEndLen();
         VDBTableContext* table = TableContext();
-        if (fSettings->GetAllRecords() && table != nullptr)
+        // All records are written; the user's selection comes back after.
+        VRefPtr<CDB8ZSelection> saved;
+        if (fSettings->GetAllRecords() && table != nullptr) {
+            saved = VRefPtr<CDB8ZSelection>(table->GetDB8ZSelection());
             table->AllRecords(0);
+        }
+        InitFormContext();
         (void)InitBaseRecord();
         fPreview = false;
+        SetUseArray();
         (void)LoadBaseRecords(0, ArraySize());
         Progress progress(false, GetKind(), GetAbsRecordCount());
         bool ok = WriteHeader();
@@ -820,6 +1214,10 @@ bool IE::DoExport()
             fOutputFailed = true;
         (void)WriteEOF();
         fPreview = true;
+        fUseArray = false;
+        fFormContext.reset();
+        if (saved)
+            table->SetDB8ZSelection(saved.Get());
     }
     if (std::fflush(fOutput) != 0)
         fOutputFailed = true;
@@ -882,9 +1280,6 @@ void IE::IE_Alert(int inKind, int inToolboxError, const VString& inText)
         case 17:
             index = 4;
             number = -48;
-            break;
-        case 18:
-            index = 8;
             break;
         default:
             break;

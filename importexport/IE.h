@@ -21,6 +21,7 @@
 class VDBLanguageContext;
 class VDBBaseContext;
 class VDBTableContext;
+class VFormContext_runtime;
 
 namespace ovak {
 class VDB8ZTableProxy;
@@ -66,7 +67,7 @@ struct IE_Value {
     datum fDate{0, 0, 0};
     int32_t fSeconds = 0;
     VString fText;
-    std::string fBytes;   // BLOB and picture bytes
+    std::string fBytes;   // BLOB and picture bytes (a picture's kind text in fText)
 };
 
 // The target of an entry: a field of a table (proxy and field number) or a
@@ -182,6 +183,14 @@ public:
 class IE_CritField : public IE_Field {
 public:
     IE_CritField(const IE_Item& inItem, IE* inEngine);
+    void SetValue(int32_t inIndex) override;
+};
+
+// An export entry bound to a process variable: reads its value (an
+// undefined variable stores nothing).
+class IE_VarField : public IE_Field {
+public:
+    IE_VarField(const IE_Item& inItem, IE* inEngine) : IE_Field(inEngine) { fItem = inItem.Clone(); }
     void SetValue(int32_t inIndex) override;
 };
 
@@ -314,6 +323,10 @@ public:
     void SetValidateXML(bool inOn) { fValidateXML = inOn; }
     const VString& GetAlternateDTD() const { return fAlternateDTD; }
     void SetAlternateDTD(const VString& inPath) { fAlternateDTD = inPath; }
+    // XML parse problems raised as language errors (on by default; off
+    // while a file of another kind is only tried as XML).
+    bool GetReportXMLErrors() const { return fReportXMLErrors; }
+    void SetReportXMLErrors(bool inOn) { fReportXMLErrors = inOn; }
 
     // The settings bag ("settings-import-export"). Loading reads every key
     // (missing ones give their defaults) but leaves the direction, the field
@@ -353,11 +366,13 @@ public:
     std::vector<std::unique_ptr<IE_Field>>& ExportFields() { return fExport; }
     // Adds an import column read from the file.
     IE_Field* AddStreamField(uint8_t inKind, const VString& inName, int16_t inLength);
-    // The export list: every field of the table in field order.
+    // The export list: the table's fields in field order, but for its
+    // pictures, subtables, BLOBs and objects.
     void ExportFieldsFromDefaults(IE* inEngine, VDB8ZTableProxy* inTable);
     // Binds the import columns to the table's fields: by name when the file
-    // named its columns and a field has that name, else in column order;
-    // columns beyond the table's fields stay unbound.
+    // named its columns and a field has that name (not a subtable), else in
+    // column order to the fields a default export writes; columns beyond
+    // them stay unbound.
     void ImportFieldsFromDefaults(VDB8ZTableProxy* inTable);
     // The lists from the table's current input (import) or output (export)
     // form in the process: its input objects, check boxes and radio buttons
@@ -414,6 +429,7 @@ private:
     bool fPicturePNG = true;
     bool fValidateXML = false;
     VString fAlternateDTD;
+    bool fReportXMLErrors = true;
     int32_t fFirstLine = 1;
     std::vector<std::unique_ptr<IE_Field>> fImport;
     std::vector<std::unique_ptr<IE_Field>> fExport;
@@ -463,6 +479,24 @@ public:
     // The record where the last import stopped (0-based) and the records it
     // had created before it was rolled back.
     int32_t GetFailedRecord() const { return fFailedRecord; }
+    // The scope of a variable's name ("<>" interprocess 2, "$" local 0,
+    // else process 1), the prefix taken off; false for a name that is no
+    // variable (an expression of a form).
+    static bool VariableOfName(VString& ioName, uint8_t& outScope);
+    // True when the settings name a form for the run.
+    bool UseForm() const;
+    // Array mode: whole windows move between the file and the table through
+    // language arrays. Off with a form, or when an entry of the run's list
+    // is bound to a field of another table than the settings' one.
+    void SetUseArray();
+    bool GetUseArray() const { return fUseArray; }
+    // Makes the settings' new table for an import: one field per entry with
+    // a target, named and typed by the entry; the entries are then bound to
+    // its fields in list order. False, with nothing changed, when the engine
+    // refuses the table (its error is left on the task's stack).
+    bool IE_8Z_CreateTableAndFields();
+    // Drops the table an import made when the import did not end.
+    void DropCreatedTable();
 
     // Writing primitives.
     void Write_CR();
@@ -525,6 +559,19 @@ public:
 protected:
     // Record operations on the settings' table.
     bool New8ZRecord(int32_t inIndex);
+    // The run's form context: the settings' form of the table loaded, so
+    // that its methods run for each record (load cycle before a record is
+    // written to the file, validation cycle before an imported one is
+    // saved); none without a form or when it does not load.
+    void InitFormContext();
+    // Assigns a value to the process variable of that name (a local one for
+    // "$name", an interprocess one for "<>name").
+    void IE_8Z_SetVar(const VString& inName, const IE_Value& inValue);
+
+    // The records of the current import window in one call (array mode).
+    bool New8ZArrayRecord();
+    // The export window from the selected records inFirst... in one call.
+    int16_t GetBaseArrayRecords(int32_t inFirst, int32_t inCount);
 
     IE_Settings* fSettings;
     VDBLanguageContext* fContext;
@@ -546,6 +593,8 @@ protected:
     CharSet fDetectedCharSet = VTC_UNKNOWN;   // from a byte-order mark
     int32_t fFailedRecord = -1;
     int32_t fWindowCount = 0;   // records held in the import window
+    bool fUseArray = false;
+    std::unique_ptr<VFormContext_runtime> fFormContext;
 
 private:
     // Buffered input.

@@ -149,11 +149,10 @@ bool DoImport(bool inUseVirtualStructure, VDBLanguageContext* inContext, const V
         settings.SetFilePath(path);
         if (settings.GetTable() <= 0 && !settings.GetCreateTable())
             settings.SetTable(firstTable);
-        // A new table: refused outright while the database runs compiled;
-        // otherwise the dialog may still change the choice, but a run that
-        // asks for one cannot create it.
-        if (settings.GetCreateTable() && (HostRunsCompiled() || !inInteractive)) {
-            IE::IE_Alert(HostRunsCompiled() ? 16 : 18, 0, VString());
+        // A new table: refused outright while the database runs compiled
+        // (its code was built against the structure it has).
+        if (settings.GetCreateTable() && HostRunsCompiled()) {
+            IE::IE_Alert(16, 0, VString());
             return fail();
         }
         if (OpenImportEngine(settings, inContext) == nullptr) {
@@ -183,7 +182,7 @@ bool DoImport(bool inUseVirtualStructure, VDBLanguageContext* inContext, const V
         settings.DropEngine();
         return DoImport(inUseVirtualStructure, inContext, inFile, work.Get(), false, outPath);
     }
-    if (GetCritHandle(settings.GetTable()) == nullptr)
+    if (!settings.GetCreateTable() && GetCritHandle(settings.GetTable()) == nullptr)
         return fail();
 
     if (!settings.GetEngine()->DoImport())

@@ -29,7 +29,52 @@ struct FormSource {
     int16_t fField = 0;
     VString fName;
     uint8_t fType = 0;   // the object's data type, for a variable
+    // An input object's display format: a text, or the number of a date or
+    // time format.
+    VString fFormat;
+    int16_t fFormatNumber = 0;
 };
+
+// The display format an input object gives a value of that kind (language
+// type codes): dates and times by number, the others as their text.
+void ReadDisplayFormat(const VJSONObject* inDefinition, uint8_t inKind, FormSource& ioSource)
+{
+    VString text;
+    switch (inKind) {
+        case 4: {
+            int code = 0;
+            bool blank = false;
+            if (inDefinition->GetPropertyAsString(VString("dateFormat"), text) &&
+                VJSONForm::ConvertDateFormatFromJSON(text, &code, &blank))
+                ioSource.fFormatNumber = int16_t(code);
+            return;
+        }
+        case 11: {
+            int code = 0;
+            bool blank = false;
+            if (inDefinition->GetPropertyAsString(VString("timeFormat"), text) &&
+                VJSONForm::ConvertTimeFormatFromJSON(text, &code, &blank))
+                ioSource.fFormatNumber = int16_t(code);
+            return;
+        }
+        case 1:
+        case 8:
+        case 9:
+        case 25:
+        case 35:
+            (void)inDefinition->GetPropertyAsString(VString("numberFormat"), ioSource.fFormat);
+            return;
+        case 6:
+            (void)inDefinition->GetPropertyAsString(VString("booleanFormat"), ioSource.fFormat);
+            return;
+        case 0:
+        case 2:
+            (void)inDefinition->GetPropertyAsString(VString("textFormat"), ioSource.fFormat);
+            return;
+        default:
+            return;
+    }
+}
 
 int16_t TokenShort(const champoper& inToken, int inOffset)
 {
@@ -126,6 +171,12 @@ bool CollectFormSources(VDBLanguageContext* inContext, int16_t inTable, bool inO
             FormSource source;
             bool reference = false;
             if (FieldOfSource(text, database, proxy, source.fTable, source.fField, reference)) {
+                if (input) {
+                    short length = 0;
+                    ReadDisplayFormat(definition,
+                                      VDB8ZTableProxy::GetFieldKind(source.fTable, source.fField, &length, false),
+                                      source);
+                }
                 outSources.push_back(source);
                 continue;
             }
@@ -135,6 +186,7 @@ bool CollectFormSources(VDBLanguageContext* inContext, int16_t inTable, bool inO
                 continue;
             source.fName = text;
             source.fType = kind == 5 ? 0 : kind;
+            ReadDisplayFormat(definition, source.fType, source);
             outSources.push_back(source);
         }
     }
@@ -173,14 +225,16 @@ bool IE_Settings::ExportFieldsFromForm(VDBLanguageContext* inContext)
         if (s.fTable != nullptr) {
             VString name;
             VDB8ZTableProxy::GetFieldName(s.fTable, s.fField, name);
-            fExport.push_back(std::make_unique<IE_CritField>(IE_Item(s.fTable, s.fField, name), fEngine.get()));
+            auto field = std::make_unique<IE_CritField>(IE_Item(s.fTable, s.fField, name), fEngine.get());
+            field->SetFormat(s.fFormat, s.fFormatNumber);
+            fExport.push_back(std::move(field));
             continue;
         }
-        // A variable or an expression: a column under its source text.
-        auto field = std::make_unique<IE_Field>(fEngine.get());
-        field->SetLinkItem(IE_Item(nullptr, 0, s.fName), false);
+        // A variable (an expression gives an empty column).
+        auto field = std::make_unique<IE_VarField>(IE_Item(nullptr, 0, s.fName), fEngine.get());
         field->SetColumnName(s.fName);
         field->SetKind(s.fType);
+        field->SetFormat(s.fFormat, s.fFormatNumber);
         fExport.push_back(std::move(field));
     }
     return true;

@@ -442,9 +442,8 @@ bool IE_Settings::LoadExportFieldsFromBag(const VValueBag* inBag)
         if (item.GetTable() != nullptr) {
             field = std::make_unique<IE_CritField>(item, fEngine.get());
         } else {
-            // A variable or a missing field: an empty column under its name.
-            field = std::make_unique<IE_Field>(fEngine.get());
-            field->SetLinkItem(item, false);
+            // A variable, or a missing field: a variable of that name.
+            field = std::make_unique<IE_VarField>(item, fEngine.get());
             field->SetColumnName(ReadString(element, "name"));
         }
         field->SetKind(uint8_t(ReadCode(element, "kind", kFieldKindMap)));

@@ -25,6 +25,12 @@ void FormatXMLValue(const IE_Value& inValue, const VString& inFormat, bool inFul
 // Reads those forms back; false when the text is not in the XML form of
 // the target kind (the generic conversion then applies).
 bool ParseXMLValue(const VString& inText, uint8_t inTarget, IE_Value& outValue);
+// The kind text (MIME type) of encoded picture bytes by their signature;
+// empty when no codec knows them.
+VString PictureKindOfBytes(const std::string& inBytes);
+// The picture in PNG when it is a bitmap of another format; false (nothing
+// to change) for PNG, vector formats and bytes no codec reads.
+bool PictureBytesAsPNG(const std::string& inBytes, const VString& inKind, std::string& outBytes);
 void FormatValue(const IE_Value& inValue, const VString& inFormat, int16_t inFormatNumber, bool inAsText, bool inFull,
                  VString& outText);
 

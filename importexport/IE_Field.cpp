@@ -2,23 +2,30 @@
 // text each value is written as and the conversion of text read back.
 #include "importexport/IE.h"
 
+#include <cairo.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext.h"
 #include "importexport/IEValues.h"
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VIntlMgr.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/graphics/VPictureCodec.h"
 #include "platform/core/VTime.h"
 #include "platform/mac/MacHandles.h"
+#include "toolbox/VRefPtr.h"
 #include "values/Conversions.h"
 #include "values/DateTime8Z.h"
 #include "values/NumberFormat8Z.h"
 #include "values/VLocalizedStrings.h"
+#include "values/datasources/VDataSources.h"
 
 namespace ovak::ie {
 
@@ -51,6 +58,32 @@ VString BoolWord(bool inValue)
 }
 
 }   // namespace
+
+VString PictureKindOfBytes(const std::string& inBytes)
+{
+    const VPictureCodec* codec =
+        VPictureCodecFactory::Get().FindByData(reinterpret_cast<const uint8_t*>(inBytes.data()), inBytes.size());
+    return codec != nullptr ? codec->GetIdentifier() : VString();
+}
+
+bool PictureBytesAsPNG(const std::string& inBytes, const VString& inKind, std::string& outBytes)
+{
+    const VPictureCodecFactory& codecs = VPictureCodecFactory::Get();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(inBytes.data());
+    const VPictureCodec* codec = codecs.FindCodec(bytes, inBytes.size(), inKind);
+    const VPictureCodec* png = codecs.FindByMimeType(VString("image/png"));
+    if (codec == nullptr || png == nullptr || codec == png || codec->IsVector())
+        return false;
+    _cairo_surface* surface = nullptr;
+    if (codec->Decode(bytes, inBytes.size(), &surface) != VE_OK || surface == nullptr)
+        return false;
+    std::vector<uint8_t> encoded;
+    const bool ok = png->Encode(surface, nullptr, encoded) == VE_OK;
+    cairo_surface_destroy(surface);
+    if (ok)
+        outBytes.assign(encoded.begin(), encoded.end());
+    return ok;
+}
 
 // ---------------------------------------------------------------------------
 // Item
@@ -252,9 +285,18 @@ void IE_Field::GetFormattedValue(VString& outText, int32_t inIndex, bool inAsTex
     const IE_Value* v = GetValue(inIndex);
     if (v == nullptr)
         return;
-    if (fEngine != nullptr && fEngine->GetKind() == kIE_XML)
+    if (fEngine != nullptr && fEngine->GetKind() == kIE_XML) {
+        std::string png;
+        if (v->fKind == CV_Picture && inFull && fEngine->GetSettings()->GetEncodePictureAsPNG() &&
+            PictureBytesAsPNG(v->fBytes, v->fText, png)) {
+            IE_Value converted = *v;
+            converted.fBytes = std::move(png);
+            converted.fText = VString("image/png");
+            FormatXMLValue(converted, fFormat, inFull, outText);
+            return;
+        }
         FormatXMLValue(*v, fFormat, inFull, outText);
-    else
+    } else
         FormatValue(*v, fFormat, fFormatNumber, inAsText, inFull, outText);
 }
 
@@ -319,6 +361,22 @@ void IE_CritField::SetValue(int32_t inIndex)
     if (record->GetFieldValue(fItem->GetField(), false, &cell) == 0)
         CellToValue(cell, Slot(inIndex));
     DisposeCV(&cell);
+}
+
+void IE_VarField::SetValue(int32_t inIndex)
+{
+    VString name;
+    fItem->Get(nullptr, nullptr, &name);
+    VDBLanguageContext* context = fEngine != nullptr ? fEngine->GetContext() : nullptr;
+    uint8_t scope = 1;
+    if (context == nullptr || !IE::VariableOfName(name, scope))
+        return;
+    VRefPtr<VDataSource_variable> source(new VDataSource_variable(context, scope, name, 0), false);
+    // A shallow copy of the variable's cell: copied, never disposed of here.
+    champvar_template<256> cell;
+    BuildEmptyCV(CV_Undefined, 0, &cell);
+    if (source->GetValue(cell) == kDS_OK && cell.fKind != CV_Undefined)
+        CellToValue(cell, Slot(inIndex));
 }
 
 // ---------------------------------------------------------------------------
@@ -409,8 +467,17 @@ void CellToValue(const champvar_template<256>& inCell, IE_Value& outValue)
                 outValue.fBytes.assign(*handle, size_t(size));
             break;
         }
+        case CV_Picture: {
+            // The picture's encoded bytes, its kind text (a MIME type) beside them.
+            VPicture picture;
+            if (CVToVValue(inCell, picture) == kCV_OK && !picture.IsPictEmpty()) {
+                outValue.fBytes.assign(reinterpret_cast<const char*>(picture.GetDataPtr()), picture.GetDataSize());
+                outValue.fText = picture.GetKindText();
+            }
+            break;
+        }
         default:
-            // Pictures and objects keep their kind and no payload here.
+            // Objects keep their kind and no payload here.
             break;
     }
 }
@@ -460,6 +527,14 @@ bool ValueToCell(const IE_Value& inValue, champvar_template<256>* outCell)
             cv_Set<char**>(*outCell, kCVOffBlobHandle, handle);
             return true;
         }
+        case CV_Picture: {
+            VPicture picture;
+            if (!inValue.fBytes.empty() &&
+                picture.FromPtr(inValue.fBytes.data(), inValue.fBytes.size(), inValue.fText) != VE_OK)
+                return false;
+            BuildEmptyCV(CV_Undefined, 0, outCell);
+            return VValueToCV(picture, outCell) == kCV_OK;
+        }
         default:
             BuildEmptyCV(CV_Undefined, 0, outCell);
             return false;
@@ -495,7 +570,8 @@ void FormatXMLValue(const IE_Value& inValue, const VString& inFormat, bool inFul
             }
             outText = VString(inValue.fBool ? "true" : "false");
             return;
-        case CV_Blob: {
+        case CV_Blob:
+        case CV_Picture: {
             if (!inFull)
                 return;
             VMemoryBuffer<> encoded;
@@ -537,11 +613,15 @@ bool ParseXMLValue(const VString& inText, uint8_t inTarget, IE_Value& outValue)
                 return true;
             }
             return false;
+        case 3:
+        case 10:
         case 30: {
-            outValue.fKind = CV_Blob;
+            outValue.fKind = inTarget == 30 ? uint8_t(CV_Blob) : uint8_t(CV_Picture);
             VMemoryBuffer<> decoded;
             if (!s.empty() && Base64Coder::Decode(s.data(), s.size(), decoded))
                 outValue.fBytes.assign(static_cast<const char*>(decoded.GetDataPtr()), decoded.GetDataSize());
+            if (outValue.fKind == CV_Picture)
+                outValue.fText = PictureKindOfBytes(outValue.fBytes);
             return true;
         }
         default:
@@ -559,12 +639,20 @@ void FormatValue(const IE_Value& inValue, const VString& inFormat, int16_t inFor
             return;
         case CV_Real: {
             strreel(nullptr, inValue.fReal, outText, false);
+            // A display format of the entry applies to numbers.
+            if (!inFormat.IsEmpty())
+                TransUsing(outText, inFormat, &inValue.fReal);
             return;
         }
         case CV_Long:
-        case CV_Long8:
+        case CV_Long8: {
             outText = VString(std::to_string(inValue.fInteger).c_str());
+            if (!inFormat.IsEmpty()) {
+                const double real = double(inValue.fInteger);
+                TransUsing(outText, inFormat, &real);
+            }
             return;
+        }
         case CV_Date:
             if (inValue.fDate.day == 0 && inValue.fDate.month == 0 && inValue.fDate.year == 0)
                 return;

@@ -7,6 +7,7 @@
 #include "importexport/formats/IEFormats.h"
 #include "importexport/formats/XML_IE.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "platform/core/VTextConverter.h"
 
 namespace ovak::ie {
 
@@ -77,6 +78,24 @@ IE_Field* IE_Settings::AddStreamField(uint8_t inKind, const VString& inName, int
     return fImport.back().get();
 }
 
+namespace {
+
+bool IsDefaultExportKind(VDB8ZTableProxy* inTable, short inField)
+{
+    short length = 0;
+    switch (VDB8ZTableProxy::GetFieldKind(inTable, inField, &length, false)) {
+        case 3:    // picture
+        case 7:    // subtable
+        case 30:   // BLOB
+        case 38:   // object
+            return false;
+        default:
+            return true;
+    }
+}
+
+}   // namespace
+
 void IE_Settings::ExportFieldsFromDefaults(IE* inEngine, VDB8ZTableProxy* inTable)
 {
     fExport.clear();
@@ -85,7 +104,9 @@ void IE_Settings::ExportFieldsFromDefaults(IE* inEngine, VDB8ZTableProxy* inTabl
     std::vector<short> fields;
     inTable->GetValidFields(fields);
     for (short f : fields) {
-        if (VDB8ZTableProxy::IsFieldSubTable(inTable, f))
+        // Pictures, subtables, BLOBs and objects have no place in the
+        // default list; a list from a bag or a form may still name them.
+        if (!IsDefaultExportKind(inTable, f))
             continue;
         VString name;
         VDB8ZTableProxy::GetFieldName(inTable, f, name);
@@ -97,11 +118,14 @@ void IE_Settings::ImportFieldsFromDefaults(VDB8ZTableProxy* inTable)
 {
     if (inTable == nullptr)
         return;
+    // A column named like a field goes to it (a subtable field takes none);
+    // the others go in order to the fields a default export writes, so that
+    // such a file comes back into the fields it came from.
     std::vector<short> fields;
     inTable->GetValidFields(fields);
     std::vector<short> bindable;
     for (short f : fields)
-        if (!VDB8ZTableProxy::IsFieldSubTable(inTable, f))
+        if (IsDefaultExportKind(inTable, f))
             bindable.push_back(f);
     size_t next = 0;
     for (auto& column : fImport) {
@@ -115,7 +139,7 @@ void IE_Settings::ImportFieldsFromDefaults(VDB8ZTableProxy* inTable)
         if (field == 0 && next < bindable.size())
             field = bindable[next];
         ++next;
-        if (field == 0)
+        if (field == 0 || VDB8ZTableProxy::IsFieldSubTable(inTable, field))
             continue;
         VDB8ZTableProxy::GetFieldName(inTable, field, name);
         column->SetLinkItem(IE_Item(inTable, field, name), true);
@@ -209,6 +233,31 @@ IE* IE_Settings::NewIEForFormat(uint8_t inFormat, VDBLanguageContext* inContext)
     return fEngine.get();
 }
 
+namespace {
+
+// The character set a file detected as that format is read in: DOS for DIF
+// and dBASE, UTF-8 for the others; a text file's byte-order mark names its
+// own (the mark would otherwise be read in a set it does not name).
+const char* DetectedImportCharSetName(uint8_t inFormat, CharSet inFound)
+{
+    switch (inFormat) {
+        case kIE_DIF:
+        case kIE_DBF:
+            return VTextConverters::GetNameFromCharSet(VTC_IBM437);
+        case kIE_Text:
+        case kIE_FixedText:
+            if (const char* name = VTextConverters::GetNameFromCharSet(inFound))
+                return name;
+            return VTextConverters::GetNameFromCharSet(VTC_UTF_8);
+        case kIE_SYLK:
+            return VTextConverters::GetNameFromCharSet(VTC_DefaultTextFile);
+        default:
+            return VTextConverters::GetNameFromCharSet(VTC_UTF_8);
+    }
+}
+
+}   // namespace
+
 IE* IE_Settings::NewIEForFile(VDBLanguageContext* inContext)
 {
     // By the file's kind first, then by letting each engine read the header.
@@ -236,9 +285,16 @@ IE* IE_Settings::NewIEForFile(VDBLanguageContext* inContext)
         const std::string delimiter = fFieldDelimiter;
         if (format == kIE_FixedText && order.size() > 1)
             fFieldDelimiter.clear();
-        if (engine != nullptr && engine->ReadHeader() == kIE_OK) {
+        // A file only tried as XML reports nothing of its parse.
+        const bool report = fReportXMLErrors;
+        if (format == kIE_XML && order.size() > 1)
+            fReportXMLErrors = false;
+        const bool read = engine != nullptr && engine->ReadHeader() == kIE_OK;
+        fReportXMLErrors = report;
+        if (read) {
             fEngine = std::move(engine);
             fFormat = format;
+            fEncoding = VString(DetectedImportCharSetName(format, fEngine->GetActualCharSet()));
             return fEngine.get();
         }
         fFieldDelimiter = delimiter;

@@ -84,26 +84,6 @@ VRefPtr<VDataSource> sel_Source(runtime8zLink* inLink, int inNumber, bool inRead
     return ds;
 }
 
-// The array kind that receives a field's values: texts for every string
-// kind (and pictures when inPictureAsText), reals for 64-bit integers.
-uint8_t sel_ArrayKindForField(unsigned char inFieldKind, short inLength, bool inPictureAsText)
-{
-    switch (inFieldKind) {
-        case CV_Alpha:
-        case CV_Text:
-        case CV_StrVar:
-        case CV_StrUnicode: return CV_StrUnicodeArray;
-        case CV_Long8: return CV_RealArray;
-        case CV_LegacyPicture:
-        case CV_Picture: return inPictureAsText ? CV_StrUnicodeArray : CV_PictArray;
-        default: {
-            unsigned char kind = inFieldKind;
-            short length = inLength;
-            return GuessBestArrayKind(kind, length) ? kind : CV_Undefined;
-        }
-    }
-}
-
 // A new empty array of the kind for a data source to receive; false (reported
 // through the data-source error report) when it cannot be made.
 bool sel_NewEmptyArray(runtime8zLink* inLink, VDataSource* inSource, uint8_t inKind, Cell& outCell)
@@ -218,11 +198,11 @@ void do_seltoarray(runtime8zLink* inLink)
     std::vector<VDBArrayFieldPair> list;
     for (size_t i = 0; i < pairs.size(); ++i) {
         short length = 0;
-        const uint8_t kind = pairs[i].fField == 0
-                                 ? uint8_t(CV_LongArray)
-                                 : sel_ArrayKindForField(VDB8ZTableProxy::GetFieldKind(pairs[i].fTable, pairs[i].fField,
-                                                                                         &length, false),
-                                                         length, false);
+        const uint8_t kind =
+            pairs[i].fField == 0
+                ? uint8_t(CV_LongArray)
+                : dbarr_ArrayKindForField(
+                      VDB8ZTableProxy::GetFieldKind(pairs[i].fTable, pairs[i].fField, &length, false), length, false);
         if (!sel_NewEmptyArray(inLink, pairs[i].fSource.Get(), kind, cells[i])) {
             for (size_t j = 0; j < i; ++j)
                 DisposeCV(&cells[j]);
@@ -269,7 +249,7 @@ void do_builddistinct(runtime8zLink* inLink)
     if (context == nullptr)
         return;
     Cell valueCell, countCell;
-    if (!sel_NewEmptyArray(inLink, values.Get(), sel_ArrayKindForField(fieldKind, length, true), valueCell))
+    if (!sel_NewEmptyArray(inLink, values.Get(), dbarr_ArrayKindForField(fieldKind, length, true), valueCell))
         return;
     if (counts && !sel_NewEmptyArray(inLink, counts.Get(), CV_LongArray, countCell)) {
         DisposeCV(&valueCell);

@@ -38,6 +38,17 @@ void CutBytes(std::string& ioBytes, size_t inMax, CharSet inSet)
 // ---------------------------------------------------------------------------
 // Delimited text
 
+namespace {
+
+// The bytes of a shifted UTF-7 run.
+bool IsBase64Byte(uint8_t inByte)
+{
+    return (inByte >= 'A' && inByte <= 'Z') || (inByte >= 'a' && inByte <= 'z') || (inByte >= '0' && inByte <= '9') ||
+           inByte == '+' || inByte == '/';
+}
+
+}   // namespace
+
 int16_t TEXT_IE::ReadHeader()
 {
     fDataStart = 0;
@@ -46,9 +57,9 @@ int16_t TEXT_IE::ReadHeader()
     if (fSettings->GetPlatform() == kIE_PlatformAuto)
         GuessLineEnding();
     CalcEndLen();
-    uint8_t head[3] = {0, 0, 0};
+    uint8_t head[5] = {0, 0, 0, 0, 0};
     size_t got = 0;
-    while (got < 3 && GetByte(head[got]))
+    while (got < 5 && GetByte(head[got]))
         ++got;
     fDetectedCharSet = VTC_UNKNOWN;
     if (got >= 2 && head[0] == 0xFE && head[1] == 0xFF) {
@@ -57,9 +68,20 @@ int16_t TEXT_IE::ReadHeader()
     } else if (got >= 2 && head[0] == 0xFF && head[1] == 0xFE) {
         fDetectedCharSet = VTC_UTF_16_SmallEndian;
         fDataStart = 2;
-    } else if (got == 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
+    } else if (got >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF) {
         fDetectedCharSet = VTC_UTF_8;
         fDataStart = 3;
+    } else if (got >= 4 && head[0] == '+' && head[1] == '/' && head[2] == 'v' &&
+               (head[3] == '8' || head[3] == '9' || head[3] == '+' || head[3] == '/')) {
+        fDetectedCharSet = VTC_UTF_7;
+        // "+/v8-" is the mark alone. "+/v8" before a character that ends the
+        // shifted run by itself is too; in the other forms the mark's last
+        // byte also carries bits of the first character, so the bytes are
+        // decoded from the start (the converter drops the leading mark).
+        if (got == 5 && head[3] == '8' && head[4] == '-')
+            fDataStart = 5;
+        else if (head[3] == '8' && (got == 4 || !IsBase64Byte(head[4])))
+            fDataStart = 4;
     }
     if (fDetectedCharSet != VTC_UNKNOWN && GetSettingsCharSet() == VTC_UNKNOWN)
         fActualCharSet = fDetectedCharSet;
@@ -313,7 +335,10 @@ bool TEXT_IE::Write_Value(const VString& inText)
 bool TEXT_IE::WriteHeader()
 {
     if (fSettings->GetWithBOM()) {
-        switch (GetActualCharSet()) {
+        const CharSet set = GetActualCharSet();
+        if (set == VTC_UTF_7)
+            Write_File("+/v8-", 5);
+        switch (set) {
             case VTC_UTF_16_BigEndian:
                 Write_File("\xFE\xFF", 2);
                 break;

@@ -4,14 +4,21 @@
 // external entities or DTDs.
 #include "importexport/formats/XML_IE.h"
 
+#include <cctype>
 #include <filesystem>
+#include <fstream>
 
 #include "database/VDB8ZTableProxy.h"
+#include <xercesc/framework/LocalFileInputSource.hpp>
+#include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax/HandlerBase.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/util/XMLResourceIdentifier.hpp>
+#include <xercesc/util/XMLEntityResolver.hpp>
 
 #include "platform/xml/VXMLDom.h"
 #include "values/VLocalizedStrings.h"
+#include "values/context/VLanguageErrors.h"
 
 namespace ovak::ie {
 
@@ -67,8 +74,8 @@ public:
         if (fDepth == 3 && fInField)
             fText.append(reinterpret_cast<const char16_t*>(inChars), size_t(inLength));
     }
-    void error(const xc::SAXParseException&) override { fEngine.fErrorLevel = 1; }
-    void fatalError(const xc::SAXParseException&) override { fEngine.fErrorLevel = 2; }
+    void error(const xc::SAXParseException& inProblem) override { fEngine.ParseProblem(1, inProblem); }
+    void fatalError(const xc::SAXParseException& inProblem) override { fEngine.ParseProblem(2, inProblem); }
     void warning(const xc::SAXParseException&) override {}
 
     bool fRecordDone = false;
@@ -83,7 +90,136 @@ private:
     std::u16string fText;
 };
 
+namespace {
+
+// The system identifier of a document's external DTD, read from its
+// document type declaration ("<!DOCTYPE name SYSTEM "id"" or "PUBLIC "p"
+// "id""); empty when the prolog has none.
+std::string DoctypeSystemId(const std::string& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    std::string head(65536, '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    head.resize(size_t(in.gcount()));
+    const size_t doctype = head.find("<!DOCTYPE");
+    if (doctype == std::string::npos)
+        return std::string();
+    size_t at = doctype + 9;
+    const auto skipSpaces = [&]() {
+        while (at < head.size() && std::isspace(uint8_t(head[at])))
+            ++at;
+    };
+    const auto word = [&]() {
+        skipSpaces();
+        const size_t from = at;
+        while (at < head.size() && !std::isspace(uint8_t(head[at])) && head[at] != '[' && head[at] != '>')
+            ++at;
+        return head.substr(from, at - from);
+    };
+    const auto quoted = [&]() {
+        skipSpaces();
+        if (at >= head.size() || (head[at] != '"' && head[at] != '\''))
+            return std::string();
+        const size_t end = head.find(head[at], at + 1);
+        if (end == std::string::npos)
+            return std::string();
+        std::string text = head.substr(at + 1, end - at - 1);
+        at = end + 1;
+        return text;
+    };
+    (void)word();   // the root's name
+    const std::string kind = word();
+    if (kind == "PUBLIC")
+        (void)quoted();
+    else if (kind != "SYSTEM")
+        return std::string();
+    return quoted();
+}
+
+}   // namespace
+
+// External entities: only the document's external DTD, and only while
+// validating, is read, from a local file: the alternate DTD when the
+// settings name one, else the DTD's own path taken from the document's
+// folder. Addresses of any other scheme and every other entity read as
+// nothing.
+class XML_IE::Resolver : public xc::XMLEntityResolver {
+public:
+    explicit Resolver(XML_IE& inEngine) : fEngine(inEngine) {}
+
+    // Notes the document's DTD for a run.
+    void Prepare()
+    {
+        fDTD = fEngine.fValidating ? DoctypeSystemId(fEngine.fSettings->GetFilePath().ToStdString()) : "";
+    }
+
+    xc::InputSource* resolveEntity(xc::XMLResourceIdentifier* inEntity) override
+    {
+        std::string path;
+        if (fEngine.fValidating && inEntity != nullptr && !fDTD.empty() &&
+            inEntity->getResourceIdentifierType() == xc::XMLResourceIdentifier::ExternalEntity &&
+            XMLToVString(inEntity->getSystemId()).ToStdString() == fDTD)
+            path = LocalDTDPath(fDTD);
+        if (!path.empty()) {
+            StXMLText text{VString(path.c_str())};
+            return new xc::LocalFileInputSource(text.Get());
+        }
+        static const XMLByte kNothing[1] = {0};
+        return new xc::MemBufInputSource(kNothing, 0, "empty", false);
+    }
+
+private:
+    std::string LocalDTDPath(std::string inSystemId) const
+    {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        const std::string alternate = fEngine.fSettings->GetAlternateDTD().ToStdString();
+        if (!alternate.empty())
+            return fs::is_regular_file(alternate, ec) ? alternate : std::string();
+        if (inSystemId.compare(0, 7, "file://") == 0)
+            inSystemId.erase(0, 7);
+        else if (inSystemId.find("://") != std::string::npos || inSystemId.empty())
+            return std::string();   // never fetched
+        fs::path path(inSystemId);
+        if (path.is_relative())
+            path = fs::path(fEngine.fSettings->GetFilePath().ToStdString()).parent_path() / path;
+        return fs::is_regular_file(path, ec) ? path.string() : std::string();
+    }
+
+    XML_IE& fEngine;
+    std::string fDTD;
+};
+
 XML_IE::XML_IE(IE_Settings* inSettings, VDBLanguageContext* inContext) : IE(inSettings, inContext) {}
+
+bool XML_IE::DoImport()
+{
+    EndParse();
+    fValidating = fSettings->GetValidateXML();
+    const bool result = IE::DoImport();
+    EndParse();
+    fValidating = false;
+    return result;
+}
+
+void XML_IE::ParseProblem(int16_t inLevel, const xc::SAXParseException& inProblem)
+{
+    fErrorLevel = inLevel;
+    // While a file is only being recognised, problems of its first line
+    // just say it is no document of ours.
+    if (!fSettings->GetReportXMLErrors() || (fMode == 0 && inProblem.getLineNumber() <= 1))
+        return;
+    VString line, column;
+    gs(line, 440, 9);
+    gs(column, 440, 14);
+    VString text = XMLToVString(inProblem.getMessage());
+    text.AppendString(VString(" : "));
+    text.AppendString(line);
+    text.AppendString(VString((" " + std::to_string(inProblem.getLineNumber()) + ",").c_str()));
+    text.AppendString(column);
+    text.AppendString(VString((" " + std::to_string(inProblem.getColumnNumber()) + ".").c_str()));
+    (void)procerrXML(nullptr, 1, fValidating ? 9933 : 9934, text);
+}
 
 XML_IE::~XML_IE() { EndParse(); }
 
@@ -106,10 +242,16 @@ bool XML_IE::StartParse()
         if (fParser == nullptr)
             return false;
         fHandlers = std::make_unique<Handlers>(*this);
+        fResolver = std::make_unique<Resolver>(*this);
         fParser->setDoNamespaces(false);
         fParser->setDocumentHandler(fHandlers.get());
         fParser->setErrorHandler(fHandlers.get());
+        fParser->setXMLEntityResolver(fResolver.get());
     }
+    // A validating run reads the document's DTD (through the resolver).
+    fResolver->Prepare();
+    fParser->setValidationScheme(fValidating ? xc::SAXParser::Val_Auto : xc::SAXParser::Val_Never);
+    fParser->setLoadExternalDTD(fValidating);
     fHandlers->Reset();
     fErrorLevel = 0;
     try {

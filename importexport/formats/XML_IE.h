@@ -11,6 +11,10 @@
 
 #include "importexport/IE.h"
 
+XERCES_CPP_NAMESPACE_BEGIN
+class SAXParseException;
+XERCES_CPP_NAMESPACE_END
+
 namespace ovak::ie {
 
 namespace xc = XERCES_CPP_NAMESPACE;
@@ -23,6 +27,11 @@ public:
     // Only documents with an XML declaration that parse whole are taken;
     // external entities and DTDs are never loaded.
     int16_t ReadHeader() override;
+    // With "validate_xml" the document is validated against its DTD: its
+    // own external DTD read from a local file (the alternate DTD in its
+    // place when one is set), never from the network; other external
+    // entities are still not read.
+    bool DoImport() override;
     // The columns are the field elements of the first record.
     int16_t BuildCurrentRecord() override;
     int16_t InitBaseRecord() override;
@@ -50,7 +59,9 @@ public:
 
 private:
     class Handlers;
+    class Resolver;
     friend class Handlers;
+    friend class Resolver;
 
     bool StartParse();
     void EndParse();
@@ -72,6 +83,11 @@ private:
 
     std::unique_ptr<xc::SAXParser> fParser;
     std::unique_ptr<Handlers> fHandlers;
+    std::unique_ptr<Resolver> fResolver;
+    bool fValidating = false;
+    // A parse problem: its level, and a language error when the settings
+    // report them (9933 while validating, else 9934).
+    void ParseProblem(int16_t inLevel, const xc::SAXParseException& inProblem);
     xc::XMLPScanToken fToken;
     bool fParsing = false;
     int16_t fErrorLevel = 0;

@@ -39,6 +39,8 @@ const CharSetName kCharSetNames[] = {
     {VTC_ISO_8859_2, "ISO-8859-2"},
     {VTC_UTF_32_BigEndian, "UTF-32BE"},
     {VTC_UTF_32_SmallEndian, "UTF-32LE"},
+    {VTC_IBM437, "IBM437"},
+    {VTC_UTF_7, "UTF-7"},
     // Last, so that looking up "UTF-8" by name gives VTC_UTF_8.
     {VTC_DefaultTextFile, "UTF-8"},
 };

@@ -11,6 +11,11 @@
 
 namespace ovak {
 
+// Further sets of the same numbering as CharSet (VString.h), known to the
+// converters: the DOS set of DIF and dBASE files, and UTF-7.
+inline constexpr CharSet VTC_IBM437 = CharSet(18);
+inline constexpr CharSet VTC_UTF_7 = CharSet(19);
+
 namespace VTextConverters {
     // The ICU converter name of a set, or null for VTC_UNKNOWN and unknown codes.
     const char* GetNameFromCharSet(CharSet inSet);

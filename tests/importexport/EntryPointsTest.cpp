@@ -11,6 +11,7 @@
 #include "../Sources/CoreRuntime/support/DataFixture.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
+#include "database/VDB8ZTableProxy.h"
 #include "importexport/IE.h"
 #include "importexport/IECommands.h"
 #include "importexport/IEEntryPoints.h"
@@ -150,25 +151,28 @@ TEST_F(EntryPointsTest, EmptyBagsMissingFilesAndTables)
     EXPECT_TRUE(used.IsEmpty());
 }
 
-// A new table asked for: refused before anything is read, with alert 16
-// while the database runs compiled, also when the run is interactive.
-TEST_F(EntryPointsTest, ANewTableIsRefused)
+// A new table asked for while the database runs compiled: refused with
+// alert 16 before anything is read, also when the run is interactive.
+TEST_F(EntryPointsTest, ANewTableIsRefusedWhileCompiled)
 {
     AddClients();
     VString used;
     ASSERT_TRUE(DoCmdExport(Context(), VString(Path("c.txt")), kClients, kIE_Text, used));
-    auto bag = Bag("<settings-import-export create_table=\"true\" table_name=\"New\"/>");
+    auto bag = Bag("<settings-import-export create_table=\"true\" table_name=\"New\">"
+                   "<field name=\"Who\"/></settings-import-export>");
     ovak::V8ZDatabase* host = ovak::db_GetHostDatabase();
     ASSERT_NE(host, nullptr);
-    for (bool compiled : {false, true}) {
-        SCOPED_TRACE(compiled);
-        host->SetCompiled(compiled);
+    host->SetCompiled(true);
+    for (bool interactive : {false, true}) {
+        SCOPED_TRACE(interactive);
         ovak::VErrorContext::Current().Clear();
-        EXPECT_FALSE(DoImport(true, Context(), VString(Path("c.txt")), bag.Get(), true, used));
+        EXPECT_FALSE(DoImport(true, Context(), VString(Path("c.txt")), bag.Get(), interactive, used));
         EXPECT_EQ(fDriver.GetQuestions().size(), 0u);   // no dialog was shown
-        EXPECT_EQ(Table(kClients)->CountRecords(), 2);
+        EXPECT_EQ(LastError(), -1);
     }
     host->SetCompiled(false);
+    EXPECT_EQ(Table(kClients)->CountRecords(), 2);
+    EXPECT_EQ(ovak::GetCritHandle(3), nullptr);
 }
 
 // Without anything to show the dialog, an interactive run does nothing and

@@ -2,17 +2,15 @@
 // each format keeps and what it blanks; the files checked by other programs
 // (Python's csv module, dbfread, xmllint, iconv) and files written by them
 // (a DBF made by Python's dbf package, an XML result document) imported.
+#include <cairo.h>
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <fstream>
 #include <map>
 #include <sstream>
 
 #include "../Sources/CoreRuntime/support/DataFixture.h"
+#include "RunProgram.h"
 #include "database/V8ZDatabase_engine.h"
 #include "database/VDB8ZTableProxy.h"
 #include "importexport/IE.h"
@@ -20,42 +18,13 @@
 #include "importexport/IEValues.h"
 #include "importexport/formats/IEFormats.h"
 #include "importexport/formats/XML_IE.h"
+#include "platform/graphics/VPictureCodec.h"
 #include "opening/VXliffLocalizationManager.h"
-
-extern char** environ;
 
 namespace {
 
 using namespace ovak::ie;
 using ovak::VString;
-
-// Runs a program with an argument vector; its standard output into outText.
-int RunProgram(const std::vector<std::string>& inArgs, std::string* outText, const std::string& inDir)
-{
-    const std::string out = inDir + "/program.out";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, (inDir + "/program.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char*> argv;
-    for (const std::string& a : inArgs)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0)
-        return -1;
-    int status = 0;
-    (void)waitpid(pid, &status, 0);
-    if (outText != nullptr) {
-        std::ifstream in(out, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        *outText = s.str();
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 constexpr int16_t kKinds = 3;
 
@@ -68,11 +37,20 @@ struct Row {
     bool fBool;
     int32_t fLong;
     std::string fBlob;
+    const char* fPhoto;   // the picture's codec, or null for none
 };
 
 const Row kRows[] = {
-    {" two  spaces ", "a\ttab;semi", 3.25, {17, 12, 2026}, 3723, true, -42, std::string("\x01\x00\xFF", 3)},
-    {"Zo\xC4\x8D", "line<&>", -1e6, {1, 1, 1999}, 0, false, 7, ""},
+    {" two  spaces ",
+     "a\ttab;semi",
+     3.25,
+     {17, 12, 2026},
+     3723,
+     true,
+     -42,
+     std::string("\x01\x00\xFF", 3),
+     "image/png"},
+    {"Zo\xC4\x8D", "line<&>", -1e6, {1, 1, 1999}, 0, false, 7, "", nullptr},
 };
 
 class FieldKindsTest : public datatest::DataFixture {
@@ -87,7 +65,8 @@ protected:
                                {datatest::FieldDef("Alpha", DB8Z_String, 20), datatest::FieldDef("Notes", DB8Z_Text),
                                 datatest::FieldDef("Amount", DB8Z_Real), datatest::FieldDef("Day", DB8Z_Time),
                                 datatest::FieldDef("Hour", DB8Z_Duration), datatest::FieldDef("Paid", DB8Z_Bool),
-                                datatest::FieldDef("Count", DB8Z_Long), datatest::FieldDef("Data", DB8Z_Blob)},
+                                datatest::FieldDef("Count", DB8Z_Long), datatest::FieldDef("Data", DB8Z_Blob),
+                                datatest::FieldDef("Photo", DB8Z_Image)},
                                err),
             false);
         ASSERT_TRUE(kinds) << err;
@@ -138,6 +117,13 @@ protected:
         v.fKind = CV_Blob;
         v.fBytes = inRow.fBlob;
         Set(8, v);
+        v = IE_Value();
+        v.fKind = CV_Picture;
+        if (inRow.fPhoto != nullptr) {
+            v.fBytes = Picture(inRow.fPhoto);
+            v.fText = VString(inRow.fPhoto);
+        }
+        Set(9, v);
         ASSERT_TRUE(t->SaveCurrentRecord(0));
         ASSERT_TRUE(t->UnloadCurrentRecord(false));
     }
@@ -150,7 +136,7 @@ protected:
         for (int32_t i = 0; i < t->CountSelectedRecords(); ++i) {
             EXPECT_TRUE(t->GotoSelectedRecord(i, 0));
             std::vector<IE_Value> row;
-            for (int16_t f = 1; f <= 8; ++f) {
+            for (int16_t f = 1; f <= 9; ++f) {
                 datatest::Cell cell;
                 BuildEmptyCV(CV_Undefined, 0, &cell);
                 (void)t->GetCurrentRecord()->GetFieldValue(f, false, &cell);
@@ -174,14 +160,45 @@ protected:
 
     std::string Path(const std::string& inName) const { return fDir + "/" + inName; }
 
-    // Exports the table with its default fields in the settings' form.
-    bool Export(IE_Settings& ioSettings, uint8_t inFormat, const std::string& inFile)
+    // A 3 x 2 picture of two colours encoded by the codec of that kind.
+    static std::string Picture(const char* inKind)
+    {
+        const ovak::VPictureCodec* codec = ovak::VPictureCodecFactory::Get().FindByMimeType(VString(inKind));
+        EXPECT_NE(codec, nullptr);
+        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 3, 2);
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 0, 0);
+        cairo_paint(cr);
+        cairo_set_source_rgb(cr, 0, 0, 1);
+        cairo_rectangle(cr, 0, 0, 1, 2);
+        cairo_fill(cr);
+        cairo_destroy(cr);
+        std::vector<uint8_t> bytes;
+        if (codec != nullptr) {
+            EXPECT_EQ(codec->Encode(surface, nullptr, bytes), ovak::VE_OK);
+        }
+        cairo_surface_destroy(surface);
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    // Exports the table with its default fields in the settings' form, or
+    // with every field (as a settings document may list them).
+    bool Export(IE_Settings& ioSettings, uint8_t inFormat, const std::string& inFile, bool inEveryField = false)
     {
         ioSettings.SetFilePath(VString(Path(inFile).c_str()));
         IE* engine = ioSettings.NewIEForFormat(inFormat, &fHarness->Context());
         if (engine == nullptr)
             return false;
         ioSettings.ExportFieldsFromDefaults(engine, ovak::GetCritHandle(kKinds));
+        if (inEveryField) {
+            ioSettings.ExportFields().clear();
+            ovak::VDB8ZTableProxy* table = ovak::GetCritHandle(kKinds);
+            for (int16_t f = 1; f <= 9; ++f) {
+                VString name;
+                ovak::VDB8ZTableProxy::GetFieldName(table, f, name);
+                ioSettings.ExportFields().push_back(std::make_unique<IE_CritField>(IE_Item(table, f, name), engine));
+            }
+        }
         return engine->DoExport();
     }
     bool Import(IE_Settings& ioSettings, uint8_t inFormat, const std::string& inFile)
@@ -205,7 +222,8 @@ protected:
     }
 };
 
-// What each format keeps: "k" kept, "b" blanked, or the text it reads back.
+// What each format keeps of every kind, all fields exported: the text it
+// reads back of alphas and texts, and whether BLOBs and pictures survive.
 TEST_F(FieldKindsTest, EachFormatKeepsOrBlanksEachKind)
 {
     const struct {
@@ -213,7 +231,7 @@ TEST_F(FieldKindsTest, EachFormatKeepsOrBlanksEachKind)
         const char* fFile;
         const char* fAlpha;   // the first row's alpha as read back
         const char* fText;    // the first row's text
-        bool fBlob;           // the BLOB survives
+        bool fBlob;           // the BLOB and the picture survive
     } kCases[] = {
         {kIE_Text, "k.txt", " two  spaces ", "a tab;semi", false},
         {kIE_FixedText, "k.fix", " two  spaces", "a\ttab;semi", false},
@@ -232,7 +250,7 @@ TEST_F(FieldKindsTest, EachFormatKeepsOrBlanksEachKind)
                 out.SetFirstLineIsNames(true);
             }
             Table(kKinds)->AllRecords(0);
-            ASSERT_TRUE(Export(out, c.fFormat, c.fFile));
+            ASSERT_TRUE(Export(out, c.fFormat, c.fFile, true));
         }
         DeleteAll();
         IE_Settings in(kKinds, true);
@@ -256,6 +274,9 @@ TEST_F(FieldKindsTest, EachFormatKeepsOrBlanksEachKind)
         EXPECT_FALSE(rows[1][5].fBool);
         EXPECT_EQ(rows[0][6].fInteger, -42);
         EXPECT_EQ(rows[0][7].fBytes, c.fBlob ? kRows[0].fBlob : std::string());
+        EXPECT_EQ(rows[0][8].fBytes, c.fBlob ? Picture("image/png") : std::string());
+        EXPECT_EQ(rows[0][8].fText.ToStdString(), c.fBlob ? "image/png" : "");
+        EXPECT_TRUE(rows[1][8].fBytes.empty());
         DeleteAll();
         for (const Row& r : kRows)
             AddRow(r);
@@ -294,16 +315,16 @@ TEST_F(FieldKindsTest, TitleLineAndLineNumbersLeadTheTextExports)
     text.SetTitle(true, VString("Kinds,all"));
     ASSERT_TRUE(Export(text, kIE_Text, "n.csv"));
     std::string out;
-    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c",
-                          "import csv,sys\n"
-                          "rows=list(csv.reader(open(sys.argv[1],newline=''),quoting=csv.QUOTE_NONE))\n"
-                          "print(len(rows), rows[0], rows[1][:3], repr(rows[2][1]),\n"
-                          "      [r[0] for r in rows[2:]]==[str(i) for i in range(1,206)], len(rows[206]))",
-                          Path("n.csv")},
-                         &out, fDir),
+    ASSERT_EQ(ietest::RunProgram({"/usr/bin/python3", "-c",
+                                  "import csv,sys\n"
+                                  "rows=list(csv.reader(open(sys.argv[1],newline=''),quoting=csv.QUOTE_NONE))\n"
+                                  "print(len(rows), rows[0], rows[1][:3], repr(rows[2][1]),\n"
+                                  "      [r[0] for r in rows[2:]]==[str(i) for i in range(1,206)], len(rows[206]))",
+                                  Path("n.csv")},
+                                 &out, fDir),
               0);
     // The delimiter inside the title is blanked like any value's.
-    EXPECT_EQ(out, "207 ['Kinds all'] ['Line', 'Alpha', 'Notes'] ' two  spaces ' True 9\n");
+    EXPECT_EQ(out, "207 ['Kinds all'] ['Line', 'Alpha', 'Notes'] ' two  spaces ' True 8\n");
 
     IE_Settings fixed(kKinds, false);
     fixed.SetFieldDelimiter("");
@@ -338,39 +359,42 @@ TEST_F(FieldKindsTest, OtherProgramsReadTheExports)
     text.SetFirstLineIsNames(true);
     ASSERT_TRUE(Export(text, kIE_Text, "c.csv"));
     std::string out;
-    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c",
-                          "import csv,sys\n"
-                          "rows=list(csv.reader(open(sys.argv[1],newline=''),quoting=csv.QUOTE_NONE))\n"
-                          "print(len(rows), rows[0][0], rows[0][7], repr(rows[1][0]), rows[1][2])",
-                          Path("c.csv")},
-                         &out, fDir),
+    ASSERT_EQ(ietest::RunProgram({"/usr/bin/python3", "-c",
+                                  "import csv,sys\n"
+                                  "rows=list(csv.reader(open(sys.argv[1],newline=''),quoting=csv.QUOTE_NONE))\n"
+                                  "print(len(rows), rows[0], repr(rows[1][0]), rows[1][2])",
+                                  Path("c.csv")},
+                                 &out, fDir),
               0);
-    EXPECT_EQ(out, "3 Alpha Data ' two  spaces ' 3.25\n");
+    // The default list leaves the BLOB and the picture out.
+    EXPECT_EQ(out, "3 ['Alpha', 'Notes', 'Amount', 'Day', 'Hour', 'Paid', 'Count'] ' two  spaces ' 3.25\n");
 
     // dBASE read by dbfread.
     IE_Settings dbf(kKinds, false);
     ASSERT_TRUE(Export(dbf, kIE_DBF, "d.dbf"));
-    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c",
-                          "import dbfread,sys\n"
-                          "t=dbfread.DBF(sys.argv[1],encoding='utf-8')\n"
-                          "r=list(t)\n"
-                          "print(len(r), t.field_names[0], r[0]['Paid'], r[0]['Count'], r[0]['Day'], r[1]['Alpha'])",
-                          Path("d.dbf")},
-                         &out, fDir),
-              0);
+    ASSERT_EQ(
+        ietest::RunProgram({"/usr/bin/python3", "-c",
+                            "import dbfread,sys\n"
+                            "t=dbfread.DBF(sys.argv[1],encoding='utf-8')\n"
+                            "r=list(t)\n"
+                            "print(len(r), t.field_names[0], r[0]['Paid'], r[0]['Count'], r[0]['Day'], r[1]['Alpha'])",
+                            Path("d.dbf")},
+                           &out, fDir),
+        0);
     EXPECT_EQ(out, "2 Alpha True -42 2026-12-17 Zo\xC4\x8D\n");
 
     // XML with an inside DTD and one beside it, both valid for xmllint.
     IE_Settings inside(kKinds, false);
     inside.SetDTD(IE_Settings::kDTD_Inside, VString());
     ASSERT_TRUE(Export(inside, kIE_XML, "in.xml"));
-    EXPECT_EQ(RunProgram({"/usr/bin/xmllint", "--valid", "--noout", Path("in.xml")}, nullptr, fDir), 0);
+    EXPECT_EQ(ietest::RunProgram({"/usr/bin/xmllint", "--valid", "--noout", Path("in.xml")}, nullptr, fDir), 0);
     IE_Settings outside(kKinds, false);
     outside.SetDTD(IE_Settings::kDTD_Outside, VString());
     ASSERT_TRUE(Export(outside, kIE_XML, "out.xml"));
     EXPECT_TRUE(std::filesystem::exists(Path("out.dtd")));
-    EXPECT_EQ(
-        RunProgram({"/usr/bin/xmllint", "--noout", "--dtdvalid", Path("out.dtd"), Path("out.xml")}, nullptr, fDir), 0);
+    EXPECT_EQ(ietest::RunProgram({"/usr/bin/xmllint", "--noout", "--dtdvalid", Path("out.dtd"), Path("out.xml")},
+                                 nullptr, fDir),
+              0);
 
     // UTF-16 little-endian text with its mark, decoded by iconv.
     IE_Settings wide(kKinds, false);
@@ -380,7 +404,7 @@ TEST_F(FieldKindsTest, OtherProgramsReadTheExports)
     const std::string bytes = Read(Path("w.txt"));
     ASSERT_GE(bytes.size(), 2u);
     EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE");
-    ASSERT_EQ(RunProgram({"/usr/bin/iconv", "-f", "UTF-16", "-t", "UTF-8", Path("w.txt")}, &out, fDir), 0);
+    ASSERT_EQ(ietest::RunProgram({"/usr/bin/iconv", "-f", "UTF-16", "-t", "UTF-8", Path("w.txt")}, &out, fDir), 0);
     EXPECT_EQ(out.substr(0, 15), " two  spaces \t"
                                  "a");
     // And it reads back through its mark.
@@ -393,17 +417,18 @@ TEST_F(FieldKindsTest, OtherProgramsReadTheExports)
 TEST_F(FieldKindsTest, FilesOfOtherProgramsImport)
 {
     // A dBASE table made by Python's dbf package.
-    ASSERT_EQ(RunProgram({"/usr/bin/python3", "-c",
-                          "import dbf,sys\n"
-                          "t=dbf.Table(sys.argv[1],'ALPHA C(20); NOTES C(40); AMOUNT N(10,2); DAY D; HOUR C(8); "
-                          "PAID L; COUNT N(10,0)',codepage='utf8')\n"
-                          "t.open(dbf.READ_WRITE)\n"
-                          "t.append(('Made by dbf','x',12.5,dbf.Date(2020,2,29),'01:02:03',True,99))\n"
-                          "t.append(('Second','y',-1,dbf.Date(2021,3,1),'00:00:10',False,-5))\n"
-                          "t.close()",
-                          Path("made.dbf")},
-                         nullptr, fDir),
-              0);
+    ASSERT_EQ(
+        ietest::RunProgram({"/usr/bin/python3", "-c",
+                            "import dbf,sys\n"
+                            "t=dbf.Table(sys.argv[1],'ALPHA C(20); NOTES C(40); AMOUNT N(10,2); DAY D; HOUR C(8); "
+                            "PAID L; COUNT N(10,0)',codepage='utf8')\n"
+                            "t.open(dbf.READ_WRITE)\n"
+                            "t.append(('Made by dbf','x',12.5,dbf.Date(2020,2,29),'01:02:03',True,99))\n"
+                            "t.append(('Second','y',-1,dbf.Date(2021,3,1),'00:00:10',False,-5))\n"
+                            "t.close()",
+                            Path("made.dbf")},
+                           nullptr, fDir),
+        0);
     DeleteAll();
     IE_Settings dbf(kKinds, true);
     ASSERT_TRUE(Import(dbf, 255, "made.dbf"));
@@ -454,6 +479,167 @@ TEST_F(FieldKindsTest, FilesOfOtherProgramsImport)
     for (const auto& row : ReadRows())
         EXPECT_EQ(row[0].fText.ToStdString().find("SECRET"), std::string::npos);
     ovak::VErrorContext::Current().Clear();
+}
+
+// With validation an XML import checks the document against its DTD: its
+// own local one, or the alternate DTD in its place; a document that does
+// not follow it imports nothing (language error 9933), a DTD on the network
+// is never fetched, and without validation the same document imports.
+TEST_F(FieldKindsTest, XMLImportsAreValidatedAgainstTheirDTD)
+{
+    IE_Settings outside(kKinds, false);
+    outside.SetDTD(IE_Settings::kDTD_Outside, VString());
+    ASSERT_TRUE(Export(outside, kIE_XML, "v.xml"));
+    const std::string valid = Read(Path("v.xml"));
+    ASSERT_NE(valid.find("SYSTEM \"v.dtd\""), std::string::npos);
+    const auto withDoctype = [&](const std::string& inSystemId, const std::string& inExtra) {
+        std::string doc = valid;
+        const size_t from = doc.find("SYSTEM \"v.dtd\"");
+        doc.replace(from, 14, "SYSTEM \"" + inSystemId + "\"");
+        if (!inExtra.empty())
+            doc.insert(doc.find("</Alpha>") + 8, inExtra);
+        return doc;
+    };
+    const struct {
+        const char* fName;
+        std::string fDocument;
+        const char* fAlternate;
+        bool fValid;
+    } kCases[] = {
+        {"own DTD", valid, "", true},
+        {"an element the DTD lacks", withDoctype("v.dtd", "<Extra>x</Extra>"), "", false},
+        {"a missing DTD", withDoctype("gone.dtd", ""), "", false},
+        {"the alternate DTD for a missing one", withDoctype("gone.dtd", ""), "v.dtd", true},
+        {"a network DTD", withDoctype("http://127.0.0.1:9/v.dtd", ""), "", false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.fName);
+        std::ofstream(Path("check.xml"), std::ios::binary) << c.fDocument;
+        // xmllint (never going to the network) judges the document alike.
+        if (*c.fAlternate == 0) {
+            EXPECT_EQ(ietest::RunProgram({"/usr/bin/xmllint", "--nonet", "--valid", "--noout", Path("check.xml")},
+                                         nullptr, fDir) == 0,
+                      c.fValid);
+        }
+        for (bool validate : {true, false}) {
+            SCOPED_TRACE(validate);
+            DeleteAll();
+            ovak::VErrorContext::Current().Clear();
+            IE_Settings in(kKinds, true);
+            in.SetValidateXML(validate);
+            if (*c.fAlternate != 0)
+                in.SetAlternateDTD(VString(Path(c.fAlternate).c_str()));
+            const bool imported = Import(in, kIE_XML, "check.xml");
+            const bool expected = c.fValid || !validate;
+            EXPECT_EQ(imported, expected);
+            EXPECT_EQ(ReadRows().size(), expected ? 2u : 0u);
+            if (!expected) {
+                const ovak::VErrorContext& errors = ovak::VErrorContext::Current();
+                bool raised = false;
+                for (size_t i = 1; i <= errors.GetCount(); ++i)
+                    raised = raised || int32_t(uint32_t(errors.GetNth(i)->GetError() & 0xFFFFFFFF)) == 9933;
+                EXPECT_TRUE(raised);
+            }
+        }
+    }
+    ovak::VErrorContext::Current().Clear();
+}
+
+// The DOS set of DIF and dBASE files and UTF-7 with its mark: written in
+// the set named, read by iconv, and read back by a detected import, which
+// names the set it found.
+TEST_F(FieldKindsTest, DOSAndUTF7Files)
+{
+    DeleteAll();
+    Row row = kRows[1];
+    row.fAlpha = "Caf\xC3\xA9 \xC3\xBC";   // both in the DOS set
+    AddRow(row);
+    Table(kKinds)->AllRecords(0);
+    std::string out;
+
+    IE_Settings dif(kKinds, false);
+    dif.SetEncoding(VString("IBM437"));
+    ASSERT_TRUE(Export(dif, kIE_DIF, "dos.dif"));
+    EXPECT_NE(Read(Path("dos.dif")).find("Caf\x82 \x81"), std::string::npos);
+    ASSERT_EQ(ietest::RunProgram({"/usr/bin/iconv", "-f", "IBM437", "-t", "UTF-8", Path("dos.dif")}, &out, fDir), 0);
+    EXPECT_NE(out.find("Caf\xC3\xA9 \xC3\xBC"), std::string::npos);
+
+    IE_Settings seven(kKinds, false);
+    seven.SetEncoding(VString("UTF-7"));
+    seven.SetWithBOM(true);
+    ASSERT_TRUE(Export(seven, kIE_Text, "seven.txt"));
+    EXPECT_EQ(Read(Path("seven.txt")).substr(0, 5), "+/v8-");
+    ASSERT_EQ(ietest::RunProgram({"/usr/bin/iconv", "-f", "UTF-7", "-t", "UTF-8", Path("seven.txt")}, &out, fDir), 0);
+    // iconv gives the mark back as a zero-width no-break space.
+    EXPECT_EQ(out.substr(0, 12), "\xEF\xBB\xBF"
+                                 "Caf\xC3\xA9 \xC3\xBC\t");
+
+    for (const char* file : {"dos.dif", "seven.txt"}) {
+        SCOPED_TRACE(file);
+        DeleteAll();
+        IE_Settings in(kKinds, true);
+        ASSERT_TRUE(Import(in, 255, file));
+        EXPECT_EQ(in.GetEncoding().ToStdString(), std::string(file) == "dos.dif" ? "IBM437" : "UTF-7");
+        const auto rows = ReadRows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0].fText.ToStdString(), "Caf\xC3\xA9 \xC3\xBC");
+    }
+
+    // The forms of the UTF-7 mark: alone it is skipped; where its last byte
+    // also carries the first character the file is decoded from its start,
+    // the converter dropping the mark.
+    const struct {
+        const char* fBytes;
+        const char* fFirst;   // the first value read, in UTF-8
+    } kMarks[] = {
+        {"+/v8-Zo+AQ0-\tx\r", "Zo\xC4\x8D"},
+        {"+/v8\tx\r", ""},
+        {"+/v8AYQ-\tx\r", "a"},
+    };
+    for (const auto& m : kMarks) {
+        SCOPED_TRACE(m.fBytes);
+        std::ofstream(Path("mark.txt"), std::ios::binary) << m.fBytes;
+        DeleteAll();
+        IE_Settings in(kKinds, true);
+        ASSERT_TRUE(Import(in, 255, "mark.txt"));
+        EXPECT_EQ(in.GetEncoding().ToStdString(), "UTF-7");
+        const auto rows = ReadRows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0].fText.ToStdString(), m.fFirst);
+    }
+}
+
+// XML writes pictures in Base64: a JPEG as PNG with the option on (the
+// default), as it is with it off; the PNG reads back as a PNG picture.
+TEST_F(FieldKindsTest, XMLPicturesAreWrittenAsPNG)
+{
+    DeleteAll();
+    Row row = kRows[0];
+    row.fPhoto = "image/jpeg";
+    AddRow(row);
+    Table(kKinds)->AllRecords(0);
+    const auto photoElement = [&](const std::string& inFile) {
+        const std::string text = Read(Path(inFile));
+        const size_t from = text.find("<Photo>");
+        const size_t to = text.find("</Photo>");
+        return from == std::string::npos || to == std::string::npos ? std::string()
+                                                                    : text.substr(from + 7, to - from - 7);
+    };
+    IE_Settings png(kKinds, false);
+    ASSERT_TRUE(Export(png, kIE_XML, "png.xml", true));
+    EXPECT_EQ(photoElement("png.xml").substr(0, 11), "iVBORw0KGgo");   // the PNG signature
+    IE_Settings asItIs(kKinds, false);
+    asItIs.SetBinaryEncodings(true, false);
+    ASSERT_TRUE(Export(asItIs, kIE_XML, "jpeg.xml", true));
+    EXPECT_EQ(photoElement("jpeg.xml").substr(0, 4), "/9j/");   // FF D8 FF
+
+    DeleteAll();
+    IE_Settings in(kKinds, true);
+    ASSERT_TRUE(Import(in, kIE_XML, "png.xml"));
+    const auto rows = ReadRows();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][8].fText.ToStdString(), "image/png");
+    EXPECT_EQ(rows[0][8].fBytes.substr(0, 4), "\x89PNG");
 }
 
 TEST_F(FieldKindsTest, XMLNamesAreMadeValid)

@@ -277,7 +277,7 @@ TEST_F(ImportExportTest, CommandsTakeTheFieldsOfTheCurrentForms)
         return ovak::VRefPtr<ovak::VJSONObject>(value.GetObject());
     };
     VDBTableContext* t = Table(kClients);
-    auto output = form(R"("a":{"type":"input","dataSource":"[Clients]Amount"},)"
+    auto output = form(R"("a":{"type":"input","dataSource":"[Clients]Amount","numberFormat":"###0.000"},)"
                        R"("t":{"type":"text","text":"Total"},)"
                        R"("c":{"type":"checkbox","dataSource":"vFlag"},)"
                        R"("g":{"type":"input","dataSource":"[Clients]Gone"},)"
@@ -286,7 +286,8 @@ TEST_F(ImportExportTest, CommandsTakeTheFieldsOfTheCurrentForms)
     t->GetOutputForm().UseForm(output.Get());
     ASSERT_TRUE(Export(kIE_Text, Path("form.txt")));
     const std::string text = ReadFile(Path("form.txt"));
-    EXPECT_EQ(text.substr(0, text.find('\r')), "12.5\tAnn Lee\t");
+    // The amount takes its object's display format.
+    EXPECT_EQ(text.substr(0, text.find('\r')), "12.500\tAnn Lee\t");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\t'), 6);
 
     // The input form binds the file's first column to the code and the

@@ -374,10 +374,14 @@ TEST(VString, CharacterSetsRoundTrip)
 TEST(VTextConverters, NamesAndByteOrderMarks)
 {
     const std::pair<const char*, CharSet> names[] = {
-        {"UTF-8", VTC_UTF_8},         {"utf8", VTC_UTF_8},           {"ISO-8859-1", VTC_ISO_8859_1},
-        {"latin1", VTC_ISO_8859_1},   {"macintosh", VTC_MacOSAnsi},  {"windows-1252", VTC_Win32Ansi},
-        {"Shift_JIS", VTC_ShiftJIS},  {"UTF-16BE", VTC_UTF_16_BigEndian}, {"UTF-16", VTC_UTF_16},
-        {"us-ascii", VTC_US_ASCII},   {"no such set", VTC_UNKNOWN},  {"", VTC_UNKNOWN},
+        {"UTF-8", VTC_UTF_8},           {"utf8", VTC_UTF_8},
+        {"ISO-8859-1", VTC_ISO_8859_1}, {"latin1", VTC_ISO_8859_1},
+        {"macintosh", VTC_MacOSAnsi},   {"windows-1252", VTC_Win32Ansi},
+        {"Shift_JIS", VTC_ShiftJIS},    {"UTF-16BE", VTC_UTF_16_BigEndian},
+        {"UTF-16", VTC_UTF_16},         {"us-ascii", VTC_US_ASCII},
+        {"no such set", VTC_UNKNOWN},   {"", VTC_UNKNOWN},
+        {"IBM437", VTC_IBM437},         {"cp437", VTC_IBM437},
+        {"UTF-7", VTC_UTF_7},
     };
     for (auto [name, set] : names)
         EXPECT_EQ(VTextConverters::GetCharSetFromName(name), set) << name;

@@ -1,0 +1,327 @@
+// How records reach the table: a new table made from the settings' columns,
+// whole windows moved through language arrays (against the same run record
+// by record), and the table's plain indexes set aside during an import and
+// built again after it.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "../Sources/CoreRuntime/support/DataFixture.h"
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "database/VDB8ZTableProxy.h"
+#include "importexport/IE.h"
+#include "importexport/IECommands.h"
+#include "importexport/IEEntryPoints.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "platform/core/VValueBag.h"
+#include "platform/engine/DB8Z.h"
+#include "RunProgram.h"
+
+namespace {
+
+using namespace ovak::ie;
+using ovak::VString;
+using ovak::VValueBag;
+
+class TableLoadingTest : public datatest::DataFixture {
+protected:
+    std::string Path(const char* inName) const { return fDir + "/" + inName; }
+    VDBLanguageContext* Context() { return &fHarness->Context(); }
+    static std::string ReadFile(const std::string& inPath)
+    {
+        std::ifstream in(inPath, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    static void WriteFile(const std::string& inPath, const std::string& inBytes)
+    {
+        std::ofstream out(inPath, std::ios::binary);
+        out << inBytes;
+    }
+    static ovak::VRefPtr<VValueBag> Bag(const std::string& inXML)
+    {
+        const std::string doc = "<?xml version=\"1.0\"?>" + inXML;
+        return ovak::AdoptRef(IE_Settings::CreateBagFromSettingsBuffer(doc.data(), doc.size()));
+    }
+    // Clients numbered inFirst to inLast.
+    void AddClients(int inFirst, int inLast)
+    {
+        for (int i = inFirst; i <= inLast; ++i)
+            AddClient(("Client " + std::to_string(i)).c_str(), i, i * 0.5);
+        Table(kClients)->AllRecords(0);
+    }
+    // The names of the selected records of a table, in selection order.
+    std::vector<std::string> Names(int16_t inTable)
+    {
+        std::vector<std::string> out;
+        VDBTableContext* t = Table(inTable);
+        for (int32_t i = 0; i < t->CountSelectedRecords(); ++i) {
+            if (!t->GotoSelectedRecord(i, 0))
+                break;
+            VString name;
+            (void)t->GetCurrentRecord()->GetFieldString(1, false, name);
+            out.push_back(name.ToStdString());
+        }
+        (void)t->UnloadCurrentRecord(false);
+        return out;
+    }
+    // An export of the clients with the default fields, record by record
+    // when asked (a form named by the settings turns the arrays off).
+    bool Export(const std::string& inPath, bool inRecordByRecord, bool& outUsedArrays)
+    {
+        IE_Settings settings(kClients, false);
+        settings.SetDefaultDelimit(Context());
+        settings.SetFilePath(VString(inPath.c_str()));
+        if (inRecordByRecord)
+            settings.SetFormName(VString("Any form"));
+        IE* engine = settings.NewIEForFormat(kIE_Text, Context());
+        if (engine == nullptr)
+            return false;
+        settings.ExportFieldsFromDefaults(engine, ovak::GetCritHandle(kClients));
+        engine->SetUseArray();
+        outUsedArrays = engine->GetUseArray();
+        return engine->DoExport();
+    }
+    bool Import(const std::string& inPath, bool inRecordByRecord, bool inRebuildIndexes = true)
+    {
+        IE_Settings settings(kClients, true);
+        settings.SetDefaultDelimit(Context());
+        settings.SetFilePath(VString(inPath.c_str()));
+        settings.SetRebuildIndexes(inRebuildIndexes);
+        if (inRecordByRecord)
+            settings.SetFormName(VString("Any form"));
+        IE* engine = settings.NewIEForFormat(kIE_Text, Context());
+        if (engine == nullptr || engine->ReadHeader() != kIE_OK)
+            return false;
+        (void)engine->BuildCurrentRecord();
+        settings.ImportFieldsFromDefaults(ovak::GetCritHandle(kClients));
+        return engine->DoImport();
+    }
+    void DeleteAll()
+    {
+        VDBTableContext* t = Table(kClients);
+        t->AllRecords(0);
+        ASSERT_TRUE(t->DeleteSelectedRecords(Context()));
+    }
+};
+
+// Windows moved through arrays write and read exactly what record-by-record
+// runs do: a short selection, one of exactly one window (the next window
+// finds nothing) and one with a short last window.
+TEST_F(TableLoadingTest, ArraysMoveTheSameRecordsAsSingleRecords)
+{
+    int added = 0;
+    for (int count : {3, 200, 451}) {
+        SCOPED_TRACE(count);
+        AddClients(added + 1, count);
+        added = count;
+        bool arrays = false;
+        ASSERT_TRUE(Export(Path("arrays.txt"), false, arrays));
+        EXPECT_TRUE(arrays);
+        ASSERT_TRUE(Export(Path("records.txt"), true, arrays));
+        EXPECT_FALSE(arrays);
+        const std::string written = ReadFile(Path("records.txt"));
+        ASSERT_EQ(ReadFile(Path("arrays.txt")), written);
+        EXPECT_EQ(std::count(written.begin(), written.end(), '\r'), count);
+
+        Table(kClients)->AllRecords(0);
+        const std::vector<std::string> before = Names(kClients);
+        for (bool byRecord : {false, true}) {
+            SCOPED_TRACE(byRecord);
+            DeleteAll();
+            ASSERT_TRUE(Import(Path("arrays.txt"), byRecord));
+            EXPECT_EQ(Table(kClients)->CountRecords(), count);
+            // The imported records are the current selection, in file order.
+            EXPECT_EQ(Names(kClients), before);
+        }
+    }
+}
+
+// With the all-records option every record is written, and the selection
+// the user had is the current one again afterwards.
+TEST_F(TableLoadingTest, AllRecordsLeaveTheSelectionAsItWas)
+{
+    AddClients(1, 5);
+    ASSERT_EQ(fHarness->Run("Query by formula([Clients];[Clients]Code<3)"), 0);
+    ASSERT_EQ(Table(kClients)->CountSelectedRecords(), 2);
+    IE_Settings settings(kClients, false);
+    settings.SetDefaultDelimit(Context());
+    settings.SetFilePath(VString(Path("all.txt").c_str()));
+    settings.SetAllRecords(true);
+    IE* engine = settings.NewIEForFormat(kIE_Text, Context());
+    ASSERT_NE(engine, nullptr);
+    settings.ExportFieldsFromDefaults(engine, ovak::GetCritHandle(kClients));
+    ASSERT_TRUE(engine->DoExport());
+    const std::string written = ReadFile(Path("all.txt"));
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\r'), 5);
+    EXPECT_EQ(Names(kClients), (std::vector<std::string>{"Client 1", "Client 2"}));
+}
+
+// An entry bound to a field of another table turns the arrays off, in both
+// directions.
+TEST_F(TableLoadingTest, AFieldOfAnotherTableMovesRecordByRecord)
+{
+    IE_Settings settings(kClients, false);
+    settings.SetFilePath(VString(Path("x.txt").c_str()));
+    IE* engine = settings.NewIEForFormat(kIE_Text, Context());
+    ASSERT_NE(engine, nullptr);
+    settings.ExportFieldsFromDefaults(engine, ovak::GetCritHandle(kClients));
+    engine->SetUseArray();
+    EXPECT_TRUE(engine->GetUseArray());
+    settings.ExportFields().push_back(
+        std::make_unique<IE_CritField>(IE_Item(ovak::GetCritHandle(kOrders), 1, VString("Label")), engine));
+    engine->SetUseArray();
+    EXPECT_FALSE(engine->GetUseArray());
+    // A variable takes no part.
+    settings.ExportFields().pop_back();
+    auto variable = std::make_unique<IE_Field>(engine);
+    variable->SetLinkItem(IE_Item(nullptr, 0, VString("vName")), false);
+    settings.ExportFields().push_back(std::move(variable));
+    engine->SetUseArray();
+    EXPECT_TRUE(engine->GetUseArray());
+}
+
+// A column bound to a variable assigns it record by record (the variable
+// ends with the last record's value); arrays leave variables alone.
+TEST_F(TableLoadingTest, VariablesTakeTheirColumnRecordByRecord)
+{
+    WriteFile(Path("v.txt"), "Ann\tfirst\tx1\r\nBo\tsecond\tx2\r\n");
+    for (bool byRecord : {false, true}) {
+        SCOPED_TRACE(byRecord);
+        ASSERT_EQ(fHarness->Run("vSeen:=\"before\"\n<>vShared:=\"before\""), 0);
+        IE_Settings settings(kClients, true);
+        settings.SetDefaultDelimit(Context());
+        settings.SetFilePath(VString(Path("v.txt").c_str()));
+        if (byRecord)
+            settings.SetFormName(VString("Any form"));
+        IE* engine = settings.NewIEForFormat(kIE_Text, Context());
+        ASSERT_TRUE(engine != nullptr && engine->ReadHeader() == kIE_OK);
+        (void)engine->BuildCurrentRecord();
+        ASSERT_EQ(settings.ImportFields().size(), 3u);
+        settings.ImportFields()[0]->SetLinkItem(IE_Item(ovak::GetCritHandle(kClients), 1, VString("Name")), true);
+        settings.ImportFields()[1]->SetLinkItem(IE_Item(nullptr, 0, VString("vSeen")), true);
+        settings.ImportFields()[2]->SetLinkItem(IE_Item(nullptr, 0, VString("<>vShared")), true);
+        ASSERT_TRUE(engine->DoImport());
+        EXPECT_EQ(Names(kClients), (std::vector<std::string>{"Ann", "Bo"}));
+        ASSERT_EQ(fHarness->Run("vShared:=<>vShared"), 0);
+        EXPECT_EQ(fHarness->Text("vSeen"), byRecord ? "second" : "before");
+        EXPECT_EQ(fHarness->Text("vShared"), byRecord ? "x2" : "before");
+        DeleteAll();
+    }
+}
+
+// The table's plain indexes are out of the data file while an import runs
+// and back once it ends, also when it fails; without the option they are
+// never touched.
+TEST_F(TableLoadingTest, PlainIndexesAreBuiltAgainAfterTheImport)
+{
+    ovak::VRefPtr<ovak::CDB8ZTable> clients(fBase->RetainTable(kClients), false);
+    ASSERT_TRUE(clients);
+    ovak::VError err = ovak::VE_OK;
+    ovak::VRefPtr<ovak::CDB8ZIndex> byName(fBase->CreateIndex({clients->GetField(1)}, false, VString("ByName"), err),
+                                           false);
+    ASSERT_TRUE(byName) << err;
+    // The engine names its indexes in the data file by their UUID.
+    VString uuid;
+    byName->GetUUID().GetString(uuid);
+    const auto indexInDataFile = [&]() {
+        std::string out;
+        EXPECT_EQ(ietest::RunProgram({"/usr/bin/sqlite3", fBase->_GetDataPath(),
+                                      "SELECT count(*) FROM sqlite_master WHERE type='index' AND name='db8z_i_" +
+                                          uuid.ToStdString() + "';"},
+                                     &out, fDir),
+                  0);
+        return out;
+    };
+    ASSERT_EQ(indexInDataFile(), "1\n");
+    AddClients(1, 5);
+    bool arrays = false;
+    ASSERT_TRUE(Export(Path("c.txt"), false, arrays));
+    for (bool rebuild : {true, false}) {
+        SCOPED_TRACE(rebuild);
+        DeleteAll();
+        ASSERT_TRUE(Import(Path("c.txt"), false, rebuild));
+        EXPECT_FALSE(clients->AreIndexesPaused());
+        EXPECT_EQ(indexInDataFile(), "1\n");
+    }
+    // A code that is already used stops the import: rolled back, indexes back.
+    WriteFile(Path("dup.txt"), "New\t1\t0.5\r");
+    EXPECT_FALSE(Import(Path("dup.txt"), false));
+    EXPECT_FALSE(clients->AreIndexesPaused());
+    EXPECT_EQ(indexInDataFile(), "1\n");
+    EXPECT_EQ(Table(kClients)->CountRecords(), 5);
+}
+
+// An import that asks for a new table makes it from the settings' columns
+// (names, kinds, alpha lengths) and fills it; a name already used, or a
+// file that cannot be read, leaves the structure as it was.
+TEST_F(TableLoadingTest, ANewTableIsMadeFromTheColumns)
+{
+    WriteFile(Path("new.txt"), "Ann Lee\t1\t12,5\t17.12.2026\r\nBo\t2\t-3.25\t01.01.1999\r\n");
+    const std::string settings =
+        "<settings-import-export format=\"text\" create_table=\"true\" table_name=\"Imported\">"
+        "<text_settings delimiter_field=\"9\" delimiter_record=\"13\"/>"
+        "<field name=\"Who\" kind=\"alpha\" fixed_size=\"30\"/>"
+        "<field name=\"Code\" kind=\"int32\"/>"
+        "<field name=\"Amount\" kind=\"real\"/>"
+        "<field name=\"Since\" kind=\"date\"/>"
+        "</settings-import-export>";
+    const int16_t tables = fBase->CountTables();
+    VString used;
+    auto bag = Bag(settings);
+    ASSERT_TRUE(bag);
+    ASSERT_TRUE(DoImport(true, Context(), VString(Path("new.txt")), bag.Get(), false, used));
+    ovak::VRefPtr<ovak::CDB8ZTable> made(fBase->RetainTableByName(VString("Imported")), false);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(fBase->CountTables(), tables + 1);
+    ASSERT_EQ(made->CountFields(), 4);
+    const struct {
+        const char* fName;
+        int16_t fType;
+        int32_t fLength;
+    } kFields[] = {{"Who", ovak::DB8Z_String, 30},
+                   {"Code", ovak::DB8Z_Long, 0},
+                   {"Amount", ovak::DB8Z_Real, 0},
+                   {"Since", ovak::DB8Z_Time, 0}};
+    for (int16_t i = 1; i <= 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(made->GetField(i)->GetName().ToStdString(), kFields[i - 1].fName);
+        EXPECT_EQ(made->GetField(i)->GetTyp(), kFields[i - 1].fType);
+        EXPECT_EQ(made->GetField(i)->GetLimitingLength(), kFields[i - 1].fLength);
+    }
+    EXPECT_TRUE(made->IsPreventJournaling());
+    // The application sees the table, and the records are its selection.
+    const int16_t number = made->GetNum();
+    ASSERT_NE(ovak::GetCritHandle(number), nullptr);
+    EXPECT_EQ(Table(number)->CountRecords(), 2);
+    EXPECT_EQ(Names(number), (std::vector<std::string>{"Ann Lee", "Bo"}));
+    ASSERT_TRUE(Table(number)->GotoSelectedRecord(0, 0));
+    datatest::Cell cell{};
+    BuildEmptyCV(CV_Undefined, 0, &cell);
+    (void)Table(number)->GetCurrentRecord()->GetFieldValue(3, false, &cell);
+    double amount = 0;
+    (void)CVToReal(cell, &amount, false);
+    DisposeCV(&cell);
+    EXPECT_DOUBLE_EQ(amount, 12.5);
+    (void)Table(number)->UnloadCurrentRecord(false);
+
+    // Again under the same name: refused, nothing added.
+    bag = Bag(settings);
+    EXPECT_FALSE(DoImport(true, Context(), VString(Path("new.txt")), bag.Get(), false, used));
+    EXPECT_EQ(fBase->CountTables(), tables + 1);
+    EXPECT_EQ(Table(number)->CountRecords(), 2);
+
+    // A file that no record can be read from makes no table.
+    WriteFile(Path("broken.8ie"), "8ZIE\x00\x03\x00\x02\x00\x00\x00\x02\x01\x00\x7f\xff\xff\xff\x00\x01");
+    bag = Bag("<settings-import-export format=\"8Z\" create_table=\"true\" table_name=\"Never\">"
+              "<field name=\"Who\" kind=\"alpha\"/></settings-import-export>");
+    EXPECT_FALSE(DoImport(true, Context(), VString(Path("broken.8ie")), bag.Get(), false, used));
+    EXPECT_FALSE(ovak::VRefPtr<ovak::CDB8ZTable>(fBase->RetainTableByName(VString("Never")), false));
+    EXPECT_EQ(fBase->CountTables(), tables + 1);
+}
+
+}   // namespace
