@@ -634,8 +634,8 @@ TEST_F(ServedSample, TheServedBaseAndItsChangesNeedTheCheckedIdentity)
     // Nor is a copy of the data handed to a peer that only greeted the
     // server.
     fs::create_directories(fRoot.fPath / "Copy2");
-    EXPECT_FALSE(AdoptRef(CDB8ZManager::Get()->OpenRemoteBase(&manager, base->GetUUID(),
-                                                              VString((fRoot.fPath / "Copy2").c_str()), err)));
+    EXPECT_FALSE(AdoptRef(
+        CDB8ZManager::Get()->OpenRemoteBase(&manager, base->GetUUID(), VString((fRoot.fPath / "Copy2").c_str()), err)));
     EXPECT_NE(Errors().find("has not logged in"), std::string::npos) << Errors();
     VErrorContext::Current().Clear();
     // The identity: a wrong digest is refused, the user's own is taken.
