@@ -915,8 +915,10 @@ public:
 
     // A client of a server: the connection (retried once with the current
     // network component for the codes that ask for it), the server's
-    // information kept on the database, and the served base.
-    bool OpenRemoteBase()
+    // information kept on the database, and the files the server sends.
+    // The served base comes after the login (OpenServedBase): the server
+    // hands its data only to a connection whose user it has identified.
+    bool ConnectToServer()
     {
         IV8ZServerConnector* connector = opening_GetServerConnector();
         if (connector == nullptr) {
@@ -983,6 +985,7 @@ public:
         }
         if (!UpdateServerFiles(*connector, *info, *clientFolder))
             return false;
+        fClientFolder = clientFolder;
         // A packed project is a project here too: its methods and forms are
         // read from the copy the server sent.
         if (VFile* structure = fDatabase.GetStructureFile();
@@ -991,7 +994,18 @@ public:
             if (!fDatabase._Init_HostProject(fName))
                 return false;
         }
-        VRefPtr<CDB8ZBase> base(connector->OpenRemoteBase(fDatabase.GetDatabaseUUID(), clientFolder.Get()), false);
+        return true;
+    }
+
+    // The served base, once the login has identified the user to the server.
+    bool OpenServedBase()
+    {
+        IV8ZServerConnector* connector = opening_GetServerConnector();
+        if (connector == nullptr || !fClientFolder) {
+            PushOpeningError(kOpeningFailedError, VString("The server's database could not be opened."), fName);
+            return false;
+        }
+        VRefPtr<CDB8ZBase> base(connector->OpenRemoteBase(fDatabase.GetDatabaseUUID(), fClientFolder.Get()), false);
         if (!base) {
             if (VErrorContext::Current().IsEmpty())
                 PushOpeningError(kOpeningFailedError, VString("The server's database could not be opened."), fName);
@@ -1346,6 +1360,8 @@ private:
     V8ZDatabase_application& fDatabase;
     VDatabaseStartupParameters& fParams;
     VString fName;
+    // A remote opening's local folder of the server's files.
+    VRefPtr<VFolder> fClientFolder;
     bool fConvert = true;
     bool fCompiledMode = false;
 };
@@ -1434,7 +1450,7 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
     chain.AddStep("Init_Project", kOpeningKind_Project, [&] { return steps.InitProject(); });
     chain.AddStep("OpenDB8Z", kOpeningKind_Project, [&] { return steps.OpenProjectBase(); });
     chain.AddStep("OpenDB8Z", kOpeningKind_Binary, [&] { return steps.OpenLocalBase(); });
-    chain.AddStep("OpenDB8Z", kOpeningKind_Remote, [&] { return steps.OpenRemoteBase(); });
+    chain.AddStep("OpenDB8Z", kOpeningKind_Remote, [&] { return steps.ConnectToServer(); });
     chain.AddStep("_Init_UserPrefs", kOpeningKind_All, [&] { return db->_Init_HostUserPrefs(); });
     chain.AddStep("_Init_Repository", kLocal, [&] { return steps.InitRepository(); });
     chain.AddStep("Init_Param", kLocal, [&] { return steps.InitParam(); });
@@ -1449,6 +1465,8 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
     chain.AddStep("_Init_Constants", kOpeningKind_All, [&] { return steps.InitConstants(); });
     chain.AddStep("CheckStructureVersion", kLocal, [&] { return steps.CheckStructureVersion(remote); });
     chain.AddStep("Login", kNotProject, login);
+    // A remote base is opened once the server knows the user.
+    chain.AddStep("OpenDB8Z", kOpeningKind_Remote, [&] { return steps.OpenServedBase(); });
     chain.AddStep("Init_CritHandles", kOpeningKind_All, [&] { return steps.InitCritHandles(); });
     chain.AddStep("_Init_MethodList", kLocal, [&] { return steps.InitMethodList(); });
     chain.AddStep("_Init_FormLists", kLocal, [&] { return steps.InitFormLists(); });

@@ -204,12 +204,9 @@ protected:
 
     // Opens the served database as a remote client, runs the client's
     // method and closes; what the method wrote.
-    std::string RunClient(int32_t inMethodIndex = 3)
+    std::string RunClient(int32_t inMethodIndex = 3, const char* inUser = nullptr, const char* inPassword = "")
     {
-        auto params = AdoptRef(new VDatabaseStartupParameters());
-        const std::string address = "127.0.0.1:" + std::to_string(fServer.GetPort());
-        params->SetServerToConnect(VString("Shop"), VString(address.c_str()), nullptr);
-        V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+        V8ZDatabase_application* db = OpenClient(inUser, inPassword);
         EXPECT_NE(db, nullptr) << Errors();
         if (db == nullptr)
             return "not opened";
@@ -222,6 +219,28 @@ protected:
         SetHostDatabase(nullptr);
         fConnector.Disconnect();
         return out;
+    }
+
+    // Opens the served database as a remote client, with a login when a
+    // user is given.
+    V8ZDatabase_application* OpenClient(const char* inUser, const char* inPassword)
+    {
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        const std::string address = "127.0.0.1:" + std::to_string(fServer.GetPort());
+        params->SetServerToConnect(VString("Shop"), VString(address.c_str()), nullptr);
+        if (inUser != nullptr)
+            params->SetLoginUser(VString(inUser), VString(inPassword), VString());
+        return V8ZDatabase_application_impl::Open(params.Get(), false, true);
+    }
+
+    // Whether a copy of the served data file is in the client's folders.
+    bool ClientHasDataCopy() const
+    {
+        std::error_code ec;
+        for (const auto& entry : fs::recursive_directory_iterator(fRoot.fPath / "cache", ec))
+            if (entry.path().filename() == "served.8zdata")
+                return true;
+        return false;
     }
 
     static fs::path sBundle;
@@ -310,4 +329,47 @@ TEST_F(RemoteClient, TheSamplesOwnStartupRunsInTheClientOnTheServersBase)
     EXPECT_EQ(ServedCount(fData, "Customer"), 600);
     EXPECT_EQ(ServedCount(fData, "Invoice"), 1200);
     EXPECT_EQ(ServedCount(fData, "InvoiceLine"), 2410);
+}
+
+// The Designer of the served database has a password: the client's login
+// identifies its user to the server before the server's base is asked for.
+// A wrong password ends the opening without a copy of the server's data;
+// the right one opens, reads and writes, and so does a second opening on a
+// new connection (its own identity).
+TEST_F(RemoteClient, APasswordDatabaseOpensOnlyWithTheRightPassword)
+{
+    Serve(kSeed,
+          "Create new record([Customer])\n[Customer]Name:=\"Cy\"\n[Customer]City:=\"Lima\"\n"
+          "Save current record([Customer])\n"
+          "LOG EVENT(6; Value to text(Records in table([Customer])))\n",
+          "Select all records([Customer])\nOrder selection by([Customer];[Customer]Name;>)\n"
+          "For ($i;1;Records in selection([Customer]))\nLOG EVENT(6; [Customer]Name+\" \")\n"
+          "Go to next record([Customer])\nEnd for\n");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(fUsers->ChangeUserPassword(1, VString("boss")));
+    ASSERT_FALSE(fUsers->IsFreeAccess());
+    VString designer;
+    ASSERT_TRUE(fUsers->GetUserNameByID(1, designer));
+    const std::string name = designer.ToStdString();
+
+    struct Refused {
+        const char* fUser;
+        const char* fPassword;
+    };
+    for (const Refused& c : {Refused{name.c_str(), "wrong"}, Refused{name.c_str(), ""}, Refused{"Nobody", "boss"}}) {
+        SCOPED_TRACE(std::string(c.fUser) + "/" + c.fPassword);
+        VErrorContext::Current().Clear();
+        EXPECT_EQ(OpenClient(c.fUser, c.fPassword), nullptr);
+        EXPECT_NE(Errors().find("not valid"), std::string::npos) << Errors();
+        EXPECT_FALSE(ClientHasDataCopy());
+        security_CloseDatabase(nullptr);
+        SetHostDatabase(nullptr);
+        fConnector.Disconnect();
+    }
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(RunClient(3, name.c_str(), "boss"), "3");
+    EXPECT_TRUE(ClientHasDataCopy());
+    fServedBase->Flush(true);
+    EXPECT_EQ(ServedCustomers(fData), "Ann/Oslo Bob/Rome Cy/Lima ");
+    EXPECT_EQ(RunClient(11, name.c_str(), "boss"), "Ann Bob Cy ");
 }
