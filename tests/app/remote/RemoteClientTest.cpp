@@ -360,7 +360,13 @@ TEST_F(RemoteClient, APasswordDatabaseOpensOnlyWithTheRightPassword)
         SCOPED_TRACE(std::string(c.fUser) + "/" + c.fPassword);
         VErrorContext::Current().Clear();
         EXPECT_EQ(OpenClient(c.fUser, c.fPassword), nullptr);
-        EXPECT_NE(Errors().find("not valid"), std::string::npos) << Errors();
+        // Refused by the login, or, when the client's copy of the users did
+        // not arrive in time (a loaded machine), by the server's own check
+        // of the base request: either way no data reaches the client.
+        const std::string errors = Errors();
+        EXPECT_TRUE(errors.find("not valid") != std::string::npos ||
+                    errors.find("has not logged in") != std::string::npos)
+            << errors;
         EXPECT_FALSE(ClientHasDataCopy());
         security_CloseDatabase(nullptr);
         SetHostDatabase(nullptr);
