@@ -7,7 +7,9 @@
 // list of project methods formulas may call.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <set>
 #include <string>
@@ -247,9 +249,9 @@ void do_EuroConverter(runtime8zLink* inLink)
     returnReal(inLink, result);
 }
 
-// Selectors: "8thr" and "sync" are answered here (result 0, the answer in
-// parameter 2); this platform has no selector service and the JSON values
-// keep no live counts, so the rest answer -5551 and 0.
+// Selectors: "8jsa", "8jso" (the JSON arrays and objects alive), "8thr" and
+// "sync" are answered here (result 0, the answer in parameter 2); this
+// platform has no selector service, so the rest answer -5551 and 0.
 void do_Gestalt(runtime8zLink* inLink)
 {
     VString selector;
@@ -262,7 +264,11 @@ void do_Gestalt(runtime8zLink* inLink)
     const std::string four = code.substr(0, 4);
     int32_t answer = 0;
     int32_t result = 0;
-    if (four == "8thr") {
+    if (four == "8jsa" || four == "8jso") {
+        const int64_t alive =
+            VJSONValueCounts::GetAlive(four == "8jso" ? VJSONValueCounts::kObjects : VJSONValueCounts::kArrays);
+        answer = int32_t(std::min<int64_t>(alive, INT32_MAX));
+    } else if (four == "8thr") {
         VTask* task = VTask::GetCurrent();
         answer = task != nullptr && task->IsPreemptive() ? 1 : 0;
     } else if (four == "sync") {
@@ -553,6 +559,25 @@ void do_OVAKTrace(runtime8zLink* inLink)
     logger->Log(entry);
 }
 
+// Kind 0 (the default) counts the JSON objects the calling task makes, any
+// other kind its JSON arrays.
+static VJSONValueCounts::Kind env8z_JSONKind(runtime8zLink* inLink)
+{
+    const int32_t kind = inLink->fParameterCount >= 1 ? GetLongParam(inLink, 1) : 0;
+    return kind == 0 ? VJSONValueCounts::kObjects : VJSONValueCounts::kArrays;
+}
+
+void do_StartMonitoringJSONValues(runtime8zLink* inLink)
+{
+    VJSONValueCounts::StartMonitoring(env8z_JSONKind(inLink), VTask::GetCurrentID());
+}
+
+void do_StopMonitoringJSONValues(runtime8zLink* inLink)
+{
+    const int64_t counted = VJSONValueCounts::StopMonitoring(env8z_JSONKind(inLink));
+    returnLong(inLink, int32_t(std::min<int64_t>(counted, INT32_MAX)));
+}
+
 // The structure settings of the host database as XML ("" without one).
 void do_GetDBStructSettingsAsXML(runtime8zLink* inLink)
 {
@@ -647,6 +672,8 @@ void InstallCommands_8zenvironment()
         {1524, &do_WithFeature},
         {1421, &do_SetExternalSettings},
         {1423, &do_OVAKTrace},
+        {1659, &do_StartMonitoringJSONValues},
+        {1660, &do_StopMonitoringJSONValues},
         {1535, &do_GetDBStructSettingsAsXML},
         {1578, &do_Get8ZAppLocalizedString},
     };

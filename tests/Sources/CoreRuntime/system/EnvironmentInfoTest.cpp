@@ -13,6 +13,7 @@
 #include "InterpreterHarness.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/ipc/VTask.h"
 
 using interp_test::Harness;
 using namespace ovak;
@@ -169,6 +170,42 @@ TEST(EnvironmentCommands, EuroSelectorsAndFeatures)
     ASSERT_EQ(h.Run("vV:=7\nvR:=Environment value(\"cput\";vV)\nvW:=7\nvS:=Environment value(\"8thr\";vW)"), 0);
     EXPECT_EQ(h.Real("vV"), 0);
     EXPECT_EQ(h.Real("vW"), 0);   // a cooperative process
+}
+
+// The task counts the JSON objects (kind 0) or arrays (kind 1) it makes
+// while monitored; a stop ends the counting, and the selectors read how many
+// of each are alive.
+TEST(EnvironmentCommands, JSONValuesMadeByTheMonitoredTaskAreCounted)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("_8Z Start Monitoring JSON Values(0)\n_8Z Start Monitoring JSON Values(1)\n"
+                    "For($i;1;10)\n$o:=Object new(\"a\";$i)\nEnd for\n$c:=New json array(1;2)\n"
+                    "vObjects:=_8Z Stop Monitoring JSON Values(0)\nvArrays:=_8Z Stop Monitoring JSON Values(7)\n"
+                    "$o:=Object new\nvAfter:=_8Z Stop Monitoring JSON Values(0)"),
+              0);
+    EXPECT_EQ(h.Real("vObjects"), 10);
+    EXPECT_EQ(h.Real("vArrays"), 1);
+    EXPECT_EQ(h.Real("vAfter"), 10);   // no longer counting
+
+    // A start zeroes the counter of the task it monitors.
+    ASSERT_EQ(h.Run("_8Z Start Monitoring JSON Values(0)\nvNone:=_8Z Stop Monitoring JSON Values(0)"), 0);
+    EXPECT_EQ(h.Real("vNone"), 0);
+
+    // Objects made by another task are not the monitored task's.
+    VJSONValueCounts::StartMonitoring(VJSONValueCounts::kObjects, VTask::GetCurrentID() + 1000);
+    {
+        VRefPtr<VJSONObject> elsewhere(new VJSONObject, false);
+    }
+    EXPECT_EQ(VJSONValueCounts::StopMonitoring(VJSONValueCounts::kObjects), 0);
+
+    ASSERT_EQ(h.Run("vR1:=Environment value(\"8jso\";vBefore)\nvR2:=Environment value(\"8jsa\";vArraysBefore)\n"
+                    "vO1:=Object new\nvO2:=Object new\nvO3:=Object new\nvKept:=New json array\n"
+                    "vR3:=Environment value(\"8jso\";vWith)\nvR4:=Environment value(\"8jsa\";vArraysWith)"),
+              0);
+    EXPECT_EQ(h.Real("vR1"), 0);
+    EXPECT_EQ(h.Real("vR4"), 0);
+    EXPECT_EQ(h.Real("vWith") - h.Real("vBefore"), 3);
+    EXPECT_EQ(h.Real("vArraysWith") - h.Real("vArraysBefore"), 1);
 }
 
 TEST(EnvironmentCommands, MachineFoldersAndVersion)
