@@ -7,7 +7,9 @@
 // list of project methods formulas may call.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cmath>
 #include <set>
 #include <string>
@@ -32,6 +34,11 @@
 #include "opening/host/V8ZOpeningSettings.h"
 #include "opening/host/VResourceFolderNotificationManager.h"
 #include "opening/menus/V8ZToolbar.h"
+#include "opening/structure/V8ZDatabaseToProjectConverter.h"
+#include "Sources/CoreRuntime/params/VCommandGuards.h"
+#include "Sources/CoreRuntime/params/VFormParams.h"
+#include "Sources/CoreRuntime/params/VLanguagePaths.h"
+#include "database/VCurrentForm.h"
 #include "platform/core/VLog.h"
 #include "values/VLocalizedStrings.h"
 #include "values/tokens/TokenFormat.h"
@@ -247,9 +254,9 @@ void do_EuroConverter(runtime8zLink* inLink)
     returnReal(inLink, result);
 }
 
-// Selectors: "8thr" and "sync" are answered here (result 0, the answer in
-// parameter 2); this platform has no selector service and the JSON values
-// keep no live counts, so the rest answer -5551 and 0.
+// Selectors: "8jsa", "8jso" (the JSON arrays and objects alive), "8thr" and
+// "sync" are answered here (result 0, the answer in parameter 2); this
+// platform has no selector service, so the rest answer -5551 and 0.
 void do_Gestalt(runtime8zLink* inLink)
 {
     VString selector;
@@ -262,7 +269,11 @@ void do_Gestalt(runtime8zLink* inLink)
     const std::string four = code.substr(0, 4);
     int32_t answer = 0;
     int32_t result = 0;
-    if (four == "8thr") {
+    if (four == "8jsa" || four == "8jso") {
+        const int64_t alive =
+            VJSONValueCounts::GetAlive(four == "8jso" ? VJSONValueCounts::kObjects : VJSONValueCounts::kArrays);
+        answer = int32_t(std::min<int64_t>(alive, INT32_MAX));
+    } else if (four == "8thr") {
         VTask* task = VTask::GetCurrent();
         answer = task != nullptr && task->IsPreemptive() ? 1 : 0;
     } else if (four == "sync") {
@@ -345,6 +356,7 @@ void do_IsLinux(runtime8zLink* inLink) { returnBool(inLink, true); }
 
 constexpr int32_t kQuitOptionRestart = -3;
 constexpr int32_t kErrUpdaterNotUpgraded = -10603;
+constexpr int32_t kErrConvertWhileCompiled = -9762;
 constexpr int32_t kErrUpdateFolderInPackage = -10612;
 
 void env8z_RaiseWithPath(int32_t inError, const VString& inPath)
@@ -427,6 +439,45 @@ void do_SetUpdateSoftwareFolder(runtime8zLink* inLink)
             (void)vThrowError(LanguageErrorCode(kErrUpdaterNotUpgraded));
     }
     valuecmds::SetOK(inLink, VErrorContext::Current().GetDepth() == depth);
+}
+
+// A binary database into a project folder: the host database, or the
+// structure named by the options' "structurePath", which is not opened
+// here. Whatever is not converted answers an object whose "success" is
+// false.
+void do_ConvertToProject(runtime8zLink* inLink)
+{
+    V8ZDatabase_application* host = gDatabase_application;
+    if (host != nullptr && host->IsCompiled()) {
+        (void)vThrowError(LanguageErrorCode(kErrConvertWhileCompiled));
+        return;
+    }
+    if (!CheckForbiddenCommandFromRemote(inLink))
+        return;
+    VRefPtr<VJSONObject> result(new VJSONObject, false);
+    VFolder* folderPtr = nullptr;
+    const bool haveFolder = RetainVFolderParam(inLink, 1, false, false, folderPtr);
+    VRefPtr<VFolder> folder = AdoptRef(folderPtr);
+    VRefPtr<VJSONObject> options =
+        inLink->fParameterCount >= 2 ? AdoptRef(RetainJSONObjectParam(inLink, 2, false)) : VRefPtr<VJSONObject>();
+    if (!options)
+        options = VRefPtr<VJSONObject>(new VJSONObject, false);
+    VString structurePath;
+    (void)options->GetPropertyAsString(VString("structurePath"), structurePath);
+    if (haveFolder && folder && structurePath.IsEmpty() && host != nullptr && !host->IsProject())
+        V8ZDatabaseToProjectConverter::ConvertDatabase(host, *folder, *options, *result);
+    if (!result->HasProperty(VString("success")))
+        (void)result->SetPropertyAsBool(VString("success"), false);
+    returnJSONObject(inLink, result.Get());
+}
+
+// The JSON form object of a form, or null when the form is not defined.
+void do_ConvertFormToJSON(runtime8zLink* inLink)
+{
+    VCurrentForm form;
+    (void)ParseFirstFormParam(inLink, false, false, form, false);
+    VRefPtr<VJSONObject> converted = AdoptRef(V8ZDatabaseToProjectConverter::RetainConvertedForm(form));
+    returnJSONObject(inLink, converted.Get());
 }
 
 // The updater's last log: there is no updater here, so no log folder.
@@ -553,6 +604,25 @@ void do_OVAKTrace(runtime8zLink* inLink)
     logger->Log(entry);
 }
 
+// Kind 0 (the default) counts the JSON objects the calling task makes, any
+// other kind its JSON arrays.
+static VJSONValueCounts::Kind env8z_JSONKind(runtime8zLink* inLink)
+{
+    const int32_t kind = inLink->fParameterCount >= 1 ? GetLongParam(inLink, 1) : 0;
+    return kind == 0 ? VJSONValueCounts::kObjects : VJSONValueCounts::kArrays;
+}
+
+void do_StartMonitoringJSONValues(runtime8zLink* inLink)
+{
+    VJSONValueCounts::StartMonitoring(env8z_JSONKind(inLink), VTask::GetCurrentID());
+}
+
+void do_StopMonitoringJSONValues(runtime8zLink* inLink)
+{
+    const int64_t counted = VJSONValueCounts::StopMonitoring(env8z_JSONKind(inLink));
+    returnLong(inLink, int32_t(std::min<int64_t>(counted, INT32_MAX)));
+}
+
 // The structure settings of the host database as XML ("" without one).
 void do_GetDBStructSettingsAsXML(runtime8zLink* inLink)
 {
@@ -631,6 +701,8 @@ void InstallCommands_8zenvironment()
         {1292, &do_Restart8Z},
         {1291, &do_SetUpdateSoftwareFolder},
         {1301, &do_GetLastUpdateLog},
+        {1565, &do_ConvertToProject},
+        {1570, &do_ConvertFormToJSON},
         {871, &do_BuildApplication},
         {805, &do_ExportFormulaMethods},
         {908, &do_GetExportedFormulaMethods},
@@ -647,6 +719,8 @@ void InstallCommands_8zenvironment()
         {1524, &do_WithFeature},
         {1421, &do_SetExternalSettings},
         {1423, &do_OVAKTrace},
+        {1659, &do_StartMonitoringJSONValues},
+        {1660, &do_StopMonitoringJSONValues},
         {1535, &do_GetDBStructSettingsAsXML},
         {1578, &do_Get8ZAppLocalizedString},
     };

@@ -143,14 +143,36 @@ void do_TemporaryFolder(runtime8zLink* inLink)
     returnString(inLink, VString(path.c_str()));
 }
 
-// Kind 0 the system's root, 1 the system fonts folder; the other kinds
-// name no folder here.
+// Kind 0 the system's root, 1 the system fonts folder; the user's folders:
+// 2 the preferences and 3 the programs started at log-in (both created when
+// missing), 15 the desktop, 16 the applications and 17 the documents (only
+// when they exist). Another kind names no folder ("").
 void do_SystemFolder(runtime8zLink* inLink)
 {
     int32_t kind = 0;
     (void)GetLongOptParam(inLink, 1, kind);
-    const char* path = kind == 0 ? "/" : kind == 1 ? "/usr/share/fonts/" : "";
-    returnString(inLink, VString(path));
+    if (kind == 0 || kind == 1) {
+        returnString(inLink, VString(kind == 0 ? "/" : "/usr/share/fonts/"));
+        return;
+    }
+    static const struct {
+        int32_t fKind;
+        EUserFolderKind fFolder;
+        bool fCreate;
+    } kUserFolders[] = {
+        {2, kUserFolder_Preferences, true},    {3, kUserFolder_StartUp, true},     {15, kUserFolder_Desktop, false},
+        {16, kUserFolder_Applications, false}, {17, kUserFolder_Documents, false},
+    };
+    VString path;
+    for (const auto& entry : kUserFolders) {
+        if (entry.fKind != kind)
+            continue;
+        if (VFolder* folder = RetainUserFolder(entry.fFolder, entry.fCreate)) {
+            path = folder->GetPath().GetPath();
+            folder->Release();
+        }
+    }
+    returnString(inLink, path);
 }
 
 void do_ApplicationFile(runtime8zLink* inLink)

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/core/VError.h"
@@ -102,6 +104,101 @@ VFolder* RetainProductSystemFolder(int32_t inKind, bool inCreate)
     }
     path.ToSubFolder(VString("8Z"));
     return RetainCheckedFolder(new VFolder(path), inCreate);
+}
+
+namespace {
+
+// $HOME as a folder path ("" without an absolute one).
+std::string folders_Home()
+{
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home != '/')
+        return std::string();
+    std::string h = home;
+    if (h.back() != '/')
+        h += '/';
+    return h;
+}
+
+// An XDG base folder: the variable when absolute, else the fallback under home.
+std::string folders_Base(const char* inVariable, const char* inFallback, const std::string& inHome)
+{
+    const char* v = std::getenv(inVariable);
+    std::string base = v != nullptr && *v == '/' ? std::string(v) : inHome + inFallback;
+    if (!base.empty() && base.back() != '/')
+        base += '/';
+    return base;
+}
+
+// The value of NAME="..." in user-dirs.dirs: "$HOME/..." or an absolute
+// path; anything else counts as absent.
+std::string folders_UserDirsEntry(const std::string& inConfig, const std::string& inName, const std::string& inHome)
+{
+    std::ifstream in(inConfig + "user-dirs.dirs");
+    std::string line;
+    std::string found;
+    while (std::getline(in, line)) {
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#' || line.compare(start, inName.size(), inName) != 0)
+            continue;
+        std::string rest = line.substr(start + inName.size());
+        if (rest.size() < 3 || rest[0] != '=' || rest[1] != '"')
+            continue;
+        size_t end = rest.find('"', 2);
+        if (end == std::string::npos)
+            continue;
+        std::string value = rest.substr(2, end - 2);
+        if (value.compare(0, 5, "$HOME") == 0 && (value.size() == 5 || value[5] == '/'))
+            value = inHome + (value.size() > 6 ? value.substr(6) : std::string());
+        else if (value.empty() || value[0] != '/')
+            continue;
+        found = value;   // the last entry wins, as when the file is sourced
+    }
+    return found;
+}
+
+}   // namespace
+
+VFolder* RetainUserFolder(EUserFolderKind inKind, bool inCreate)
+{
+    const std::string home = folders_Home();
+    if (home.empty())
+        return nullptr;
+    const std::string config = folders_Base("XDG_CONFIG_HOME", ".config/", home);
+    std::string path;
+    switch (inKind) {
+        case kUserFolder_Preferences:
+            path = config;
+            break;
+        case kUserFolder_StartUp:
+            path = config + "autostart/";
+            break;
+        case kUserFolder_Applications:
+            path = folders_Base("XDG_DATA_HOME", ".local/share/", home) + "applications/";
+            break;
+        case kUserFolder_Desktop:
+        case kUserFolder_Documents: {
+            const std::string name = inKind == kUserFolder_Desktop ? "XDG_DESKTOP_DIR" : "XDG_DOCUMENTS_DIR";
+            path = folders_UserDirsEntry(config, name, home);
+            if (path.empty()) {
+                const char* v = std::getenv(name.c_str());
+                path = v != nullptr && *v == '/'       ? std::string(v)
+                       : inKind == kUserFolder_Desktop ? home + "Desktop"
+                                                       : home;
+            }
+            break;
+        }
+        default:
+            return nullptr;
+    }
+    if (path.back() != '/')
+        path += '/';
+    VString text;
+    text.FromUTF8(path.data(), VSize(path.size()));
+    VFilePath folder;
+    folder.FromPosix(text);
+    folder.ToFolder();
+    return RetainCheckedFolder(new VFolder(folder), inCreate);
 }
 
 VFolder* RetainSystemFolder(int32_t inKind, bool inCreate)

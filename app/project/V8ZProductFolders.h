@@ -39,6 +39,22 @@ VFolder* RetainProductSystemFolder(int32_t inKind, bool inCreate);
 // System folder 7: the first folder of $XDG_DATA_DIRS (/usr/local/share by
 // default), shared by every user.
 VFolder* RetainSystemFolder(int32_t inKind, bool inCreate);
+// The user's own folders as a Linux desktop names them: the preferences
+// ($XDG_CONFIG_HOME, else ~/.config), the programs started at log-in (its
+// "autostart" folder), the applications' launchers ($XDG_DATA_HOME, else
+// ~/.local/share, then "applications"), the desktop and the documents (the
+// XDG_DESKTOP_DIR and XDG_DOCUMENTS_DIR entries of user-dirs.dirs in the
+// configuration folder, else the variables, else ~/Desktop and ~).
+enum EUserFolderKind : int32_t {
+    kUserFolder_Preferences,
+    kUserFolder_StartUp,
+    kUserFolder_Desktop,
+    kUserFolder_Applications,
+    kUserFolder_Documents,
+};
+// Null without home, or by the create rule of RetainCheckedFolder.
+VFolder* RetainUserFolder(EUserFolderKind inKind, bool inCreate);
+
 // Folders of the toolbox by selector: 'EXEC' the executable's folder,
 // 'BNDL' the bundle (its contents folder), 'PLST' the contents folder,
 // 'RSRC' Resources, 'NCMP' Components, '8ZEX' Extensions, '8ZDB' Database,

@@ -3,6 +3,7 @@
 #include "platform/core/VJSONValue.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <new>
@@ -16,6 +17,60 @@ const VString VJSONValue::sTrueString("true");
 const VString VJSONValue::sFalseString("false");
 const VString VJSONValue::sNullString("null");
 const VString VJSONValue::sUndefinedString("undefined");
+
+// ---------------------------------------------------------------------------
+// VJSONValueCounts
+//
+// A construction costs one relaxed add to the live count and one relaxed load
+// of the monitored task; only while a task is monitored is the calling task
+// asked for and compared.
+
+namespace {
+constexpr int64_t kNoTask = -1;
+std::atomic<int64_t> sAlive[2] = {0, 0};
+std::atomic<int64_t> sTaskToMonitor[2] = {kNoTask, kNoTask};
+std::atomic<int64_t> sTaskCounter[2] = {0, 0};
+std::atomic<VJSONValueCounts::CurrentTaskFn> sCurrentTask{nullptr};
+}   // namespace
+
+void VJSONValueCounts::SetCurrentTaskProvider(CurrentTaskFn inProvider)
+{
+    sCurrentTask.store(inProvider, std::memory_order_release);
+}
+
+int64_t VJSONValueCounts::GetCurrentTaskID()
+{
+    CurrentTaskFn provider = sCurrentTask.load(std::memory_order_acquire);
+    return provider == nullptr ? kNoTask : provider();
+}
+
+int64_t VJSONValueCounts::GetAlive(Kind inKind) { return sAlive[inKind != kObjects].load(std::memory_order_relaxed); }
+
+void VJSONValueCounts::StartMonitoring(Kind inKind, int64_t inTaskID)
+{
+    const int k = inKind != kObjects;
+    sTaskToMonitor[k].store(kNoTask, std::memory_order_relaxed);
+    sTaskCounter[k].store(0, std::memory_order_relaxed);
+    sTaskToMonitor[k].store(inTaskID, std::memory_order_release);
+}
+
+int64_t VJSONValueCounts::StopMonitoring(Kind inKind)
+{
+    const int k = inKind != kObjects;
+    sTaskToMonitor[k].store(kNoTask, std::memory_order_release);
+    return sTaskCounter[k].load(std::memory_order_acquire);
+}
+
+void VJSONValueCounts::Made(Kind inKind)
+{
+    const int k = inKind != kObjects;
+    sAlive[k].fetch_add(1, std::memory_order_relaxed);
+    const int64_t monitored = sTaskToMonitor[k].load(std::memory_order_relaxed);
+    if (monitored != kNoTask && monitored == GetCurrentTaskID())
+        sTaskCounter[k].fetch_add(1, std::memory_order_relaxed);
+}
+
+void VJSONValueCounts::Gone(Kind inKind) { sAlive[inKind != kObjects].fetch_sub(1, std::memory_order_relaxed); }
 
 // ---------------------------------------------------------------------------
 // VJSONValue
@@ -267,13 +322,17 @@ VJSONStamp::~VJSONStamp() = default;
 // ---------------------------------------------------------------------------
 // VJSONObject
 
+VJSONObject::VJSONObject() { VJSONValueCounts::Made(VJSONValueCounts::kObjects); }
+
 VJSONObject::VJSONObject(IJSONObject* inImpl)
 {
+    VJSONValueCounts::Made(VJSONValueCounts::kObjects);
     CopyRefCountable(&fImpl, inImpl);
 }
 
 VJSONObject::~VJSONObject()
 {
+    VJSONValueCounts::Gone(VJSONValueCounts::kObjects);
     Clear();
     ReleaseRefCountable(&fImpl);
     ReleaseRefCountable(&fStorage);
@@ -459,8 +518,11 @@ void VJSONObject::DebugDump(VString& ioDump) const
 // ---------------------------------------------------------------------------
 // VJSONArray
 
+VJSONArray::VJSONArray() { VJSONValueCounts::Made(VJSONValueCounts::kArrays); }
+
 VJSONArray::~VJSONArray()
 {
+    VJSONValueCounts::Gone(VJSONValueCounts::kArrays);
     Clear();
     ReleaseRefCountable(&fStorage);
     ReleaseRefCountable(&fStamp);

@@ -26,6 +26,27 @@ class VJSONWriter;
 class VJSONCloner;
 class IJSONFunctionContext;
 
+// How many JSON objects and arrays are alive in the application, and how many
+// of each kind one monitored task has made since its monitoring started (one
+// task at a time per kind). The task identity comes from the task layer,
+// which installs the function that answers the calling task's number.
+class VJSONValueCounts {
+public:
+    enum Kind : int32_t { kObjects = 0, kArrays = 1 };
+    using CurrentTaskFn = int64_t (*)();
+
+    static void SetCurrentTaskProvider(CurrentTaskFn inProvider);
+    static int64_t GetCurrentTaskID();
+    static int64_t GetAlive(Kind inKind);
+    // Makes the task the monitored one of the kind and zeroes its counter.
+    static void StartMonitoring(Kind inKind, int64_t inTaskID);
+    // No task is monitored any more; the number counted until then.
+    static int64_t StopMonitoring(Kind inKind);
+
+    static void Made(Kind inKind);
+    static void Gone(Kind inKind);
+};
+
 // JSON types, as numbered by the toolbox (stored numbers: do not reorder).
 enum JSONType : int32_t {
     JSON_null = 0,
@@ -187,7 +208,7 @@ public:
 // Thread rule: an unshared object belongs to one task at a time.
 class VJSONObject : public VObject, public IRefCountable {
 public:
-    VJSONObject() = default;
+    VJSONObject();
     // An object built on an implementation (retained).
     explicit VJSONObject(IJSONObject* inImpl);
     VJSONObject(const VJSONObject&) = delete;
@@ -279,7 +300,7 @@ private:
 // Thread rule: as VJSONObject (a shared collection takes its storage locker).
 class VJSONArray : public VObject, public IRefCountable {
 public:
-    VJSONArray() = default;
+    VJSONArray();
     VJSONArray(const VJSONArray&) = delete;
     VJSONArray& operator=(const VJSONArray&) = delete;
     ~VJSONArray() override;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/VBlockingWait.h"
+#include "platform/core/VJSONValue.h"
 #include "platform/ipc/detail/IPCRegistry.h"
 
 namespace ovak {
@@ -356,6 +357,13 @@ bool VTask::WaitForDeath(int32_t inTimeoutMs)
 VTask* VTask::GetCurrent() { return tCurrent; }
 
 VTaskID VTask::GetCurrentID() { return tCurrent == nullptr ? NULL_TASK_ID : tCurrent->fID; }
+
+namespace {
+// The JSON value counts of the core compare the calling task with the one
+// they monitor.
+const bool kJSONCountsKnowTheTask =
+    (VJSONValueCounts::SetCurrentTaskProvider([]() -> int64_t { return VTask::GetCurrentID(); }), true);
+}   // namespace
 
 VTask* VTask::GetMain()
 {

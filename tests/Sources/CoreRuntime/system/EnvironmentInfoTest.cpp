@@ -2,6 +2,7 @@
 // keys in order, cross-checked with hostname, nproc and /proc/meminfo; the
 // platform answers; the user interface languages from LANGUAGE and LANG.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "InterpreterHarness.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/ipc/VTask.h"
 
 using interp_test::Harness;
 using namespace ovak;
@@ -169,6 +171,97 @@ TEST(EnvironmentCommands, EuroSelectorsAndFeatures)
     ASSERT_EQ(h.Run("vV:=7\nvR:=Environment value(\"cput\";vV)\nvW:=7\nvS:=Environment value(\"8thr\";vW)"), 0);
     EXPECT_EQ(h.Real("vV"), 0);
     EXPECT_EQ(h.Real("vW"), 0);   // a cooperative process
+}
+
+// The task counts the JSON objects (kind 0) or arrays (kind 1) it makes
+// while monitored; a stop ends the counting, and the selectors read how many
+// of each are alive.
+TEST(EnvironmentCommands, JSONValuesMadeByTheMonitoredTaskAreCounted)
+{
+    Harness h;
+    ASSERT_EQ(h.Run("_8Z Start Monitoring JSON Values(0)\n_8Z Start Monitoring JSON Values(1)\n"
+                    "For($i;1;10)\n$o:=Object new(\"a\";$i)\nEnd for\n$c:=New json array(1;2)\n"
+                    "vObjects:=_8Z Stop Monitoring JSON Values(0)\nvArrays:=_8Z Stop Monitoring JSON Values(7)\n"
+                    "$o:=Object new\nvAfter:=_8Z Stop Monitoring JSON Values(0)"),
+              0);
+    EXPECT_EQ(h.Real("vObjects"), 10);
+    EXPECT_EQ(h.Real("vArrays"), 1);
+    EXPECT_EQ(h.Real("vAfter"), 10);   // no longer counting
+
+    // A start zeroes the counter of the task it monitors.
+    ASSERT_EQ(h.Run("_8Z Start Monitoring JSON Values(0)\nvNone:=_8Z Stop Monitoring JSON Values(0)"), 0);
+    EXPECT_EQ(h.Real("vNone"), 0);
+
+    // Objects made by another task are not the monitored task's.
+    VJSONValueCounts::StartMonitoring(VJSONValueCounts::kObjects, VTask::GetCurrentID() + 1000);
+    {
+        VRefPtr<VJSONObject> elsewhere(new VJSONObject, false);
+    }
+    EXPECT_EQ(VJSONValueCounts::StopMonitoring(VJSONValueCounts::kObjects), 0);
+
+    ASSERT_EQ(h.Run("vR1:=Environment value(\"8jso\";vBefore)\nvR2:=Environment value(\"8jsa\";vArraysBefore)\n"
+                    "vO1:=Object new\nvO2:=Object new\nvO3:=Object new\nvKept:=New json array\n"
+                    "vR3:=Environment value(\"8jso\";vWith)\nvR4:=Environment value(\"8jsa\";vArraysWith)"),
+              0);
+    EXPECT_EQ(h.Real("vR1"), 0);
+    EXPECT_EQ(h.Real("vR4"), 0);
+    EXPECT_EQ(h.Real("vWith") - h.Real("vBefore"), 3);
+    EXPECT_EQ(h.Real("vArraysWith") - h.Real("vArraysBefore"), 1);
+}
+
+// The user's folders under a home of the test's own: the preferences and
+// start-up folders are created, the desktop, applications and documents only
+// answered when they exist; the desktop comes from user-dirs.dirs.
+TEST(EnvironmentCommands, SystemFoldersOfTheUser)
+{
+    const char* names[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DESKTOP_DIR", "XDG_DOCUMENTS_DIR"};
+    std::vector<std::pair<std::string, bool>> saved;
+    for (const char* n : names) {
+        const char* v = std::getenv(n);
+        saved.emplace_back(v != nullptr ? v : "", v != nullptr);
+        ::unsetenv(n);
+    }
+    char pattern[] = "/tmp/sysfoldersXXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string home = std::string(pattern) + "/";
+    ::setenv("HOME", pattern, 1);
+    ASSERT_EQ(::mkdir((home + ".config").c_str(), 0700), 0);
+    {
+        std::ofstream dirs(home + ".config/user-dirs.dirs");
+        dirs << "# written by the test\nXDG_DESKTOP_DIR=\"/nowhere\"\n  XDG_DESKTOP_DIR=\"$HOME/Bureau\"\n"
+                "XDG_DOCUMENTS_DIR=relative\n";
+    }
+    const std::string run = "v2:=System folder(2)\nv3:=System folder(3)\nv15:=System folder(15)\n"
+                            "v16:=System folder(16)\nv17:=System folder(17)\nv5:=System folder(5)";
+    Harness h;
+    ASSERT_EQ(h.Run(run), 0);
+    EXPECT_EQ(h.Text("v2"), home + ".config/");
+    EXPECT_EQ(h.Text("v3"), home + ".config/autostart/");
+    EXPECT_EQ(::access((home + ".config/autostart").c_str(), F_OK), 0);
+    EXPECT_EQ(h.Text("v15"), "");   // not created
+    EXPECT_EQ(::access((home + "Bureau").c_str(), F_OK), -1);
+    EXPECT_EQ(h.Text("v16"), "");
+    EXPECT_EQ(h.Text("v17"), home);   // a relative entry counts as absent: home
+    EXPECT_EQ(h.Text("v5"), "");
+
+    ASSERT_EQ(::mkdir((home + "Bureau").c_str(), 0700), 0);
+    const std::string data = home + "data";
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    ASSERT_EQ(::mkdir(data.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((data + "/applications").c_str(), 0700), 0);
+    ::setenv("XDG_DOCUMENTS_DIR", data.c_str(), 1);
+    ASSERT_EQ(h.Run(run), 0);
+    EXPECT_EQ(h.Text("v15"), home + "Bureau/");
+    EXPECT_EQ(h.Text("v16"), data + "/applications/");
+    EXPECT_EQ(h.Text("v17"), data + "/");
+
+    std::system(("rm -rf '" + home + "'").c_str());
+    for (size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i].second)
+            ::setenv(names[i], saved[i].first.c_str(), 1);
+        else
+            ::unsetenv(names[i]);
+    }
 }
 
 TEST(EnvironmentCommands, MachineFoldersAndVersion)
