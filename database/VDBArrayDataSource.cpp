@@ -153,6 +153,8 @@ VError db_SelectionToArrays(const CDB8ZSelection* inSelection, CDB8ZBaseContext*
     VRefPtr<CDB8ZTable> held(table, false);
     if (!held)
         return db8z_ThrowError(DB8Z_ERR_TABLE_NOT_FOUND);
+    // The records are read in one snapshot, with the data file locked once.
+    CDB8ZReadScope scope(inContext);
     for (int32_t i = 1; i <= count; ++i) {
         int32_t id = inSelection->GetRecordID(i);
         VRefPtr<CDB8ZRecord> record(held->LoadRecord(id, DB8Z_ReadOnly, inContext, err), false);

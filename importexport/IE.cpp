@@ -1204,7 +1204,9 @@ bool IE::DoExport()
                 ok = false;
             if (ok && !WriteRecord(i - fWindowStart))
                 ok = false;
-            VTaskMgr::Yield();
+            // Other processes get their turn once a window, as on import.
+            if (i + 1 == fWindowStart + ArraySize())
+                VTaskMgr::Yield();
             if (!progress.Move(i + 1)) {
                 cancelled = true;
                 break;

@@ -42,21 +42,29 @@ public:
     void startElement(const XMLCh* const inName, xc::AttributeList&) override
     {
         ++fDepth;
-        const VString name = XMLToVString(inName);
+        // The pass that only checks the document keeps nothing; names are
+        // converted only where they are compared or kept.
+        if (fEngine.fMode == 0)
+            return;
         if (fDepth == 1) {
-            fFMP = name.EqualToString(VString("FMPDSORESULT"), false);
+            fFMP = XMLToVString(inName).EqualToString(VString("FMPDSORESULT"), false);
         } else if (fDepth == 2) {
-            fInRecord = !fFMP || name.EqualToString(VString("ROW"), false);
+            fInRecord = !fFMP || XMLToVString(inName).EqualToString(VString("ROW"), false);
             if (fInRecord)
                 fEngine.BeginRecord();
         } else if (fDepth == 3 && fInRecord) {
             fInField = true;
-            fFieldName = name;
+            if (fEngine.fMode == 1)
+                fFieldName = XMLToVString(inName);
             fText.clear();
         }
     }
     void endElement(const XMLCh* const) override
     {
+        if (fEngine.fMode == 0) {
+            --fDepth;
+            return;
+        }
         if (fDepth == 3 && fInField) {
             VString text;
             text.FromUniString(reinterpret_cast<const UniChar*>(fText.data()), VIndex(fText.size()));

@@ -49,6 +49,7 @@ class DB8ZNetworkManager;
 namespace db8z {
 struct DataOperation;
 class Connection;
+class ReadScope;
 class JournalWriter;
 struct Cell;
 }   // namespace db8z
@@ -503,6 +504,21 @@ private:
     int64_t fJournalProcess = 0;
     VValueBag fExtraData;
     void* fAttached = nullptr;
+};
+
+// Holds one read transaction on a context for a run of record reads, so
+// that the data file is locked once for the run rather than around each
+// read. A context already in a transaction is left as it is. Only reads may
+// run while it lives.
+class CDB8ZReadScope {
+public:
+    explicit CDB8ZReadScope(CDB8ZBaseContext* inContext);
+    ~CDB8ZReadScope();
+    CDB8ZReadScope(const CDB8ZReadScope&) = delete;
+    CDB8ZReadScope& operator=(const CDB8ZReadScope&) = delete;
+
+private:
+    std::unique_ptr<db8z::ReadScope> fScope;
 };
 
 // Added for the application's structure mirror: a held table-definition

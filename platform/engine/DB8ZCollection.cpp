@@ -22,6 +22,8 @@ VError DB8ZDeliverSelection(const CDB8ZSelection& inSelection, CDB8ZBaseContext*
     if (!table)
         return VE_UNKNOWN_ERROR;
     const int32_t columns = ioCollection.GetNumberOfColumns();
+    // The range is read in one snapshot, with the file locked once for it.
+    CDB8ZReadScope scope(inContext);
     for (int32_t pos = first; pos <= last; ++pos) {
         VError err = VE_OK;
         // Selection positions are 1-based.

@@ -91,6 +91,17 @@ VError CDB8ZBaseContext::ResumeTransaction()
 }
 
 // ---------------------------------------------------------------------------
+// Read scopes
+
+CDB8ZReadScope::CDB8ZReadScope(CDB8ZBaseContext* inContext)
+{
+    if (inContext != nullptr && inContext->CurrentTransactionLevel() == 0)
+        fScope = std::make_unique<db8z::ReadScope>(inContext->_GetConnection());
+}
+
+CDB8ZReadScope::~CDB8ZReadScope() = default;
+
+// ---------------------------------------------------------------------------
 // Renaming fields
 
 VError CDB8ZField::SetName(const VString& inName, CDB8ZBaseContext* inContext)

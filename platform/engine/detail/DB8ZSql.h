@@ -59,6 +59,30 @@ private:
 
 VError ThrowSQLite(sqlite3* inDB, int inRC);
 
+// One read transaction around a run of reads on a connection in autocommit
+// mode: the file's locks are taken once for the run, not around each
+// statement. A connection already in a transaction is left as it is. Only
+// reads may run inside the scope.
+class ReadScope {
+public:
+    explicit ReadScope(Connection* inConnection)
+    {
+        if (inConnection != nullptr && sqlite3_get_autocommit(inConnection->Get()) != 0 &&
+            sqlite3_exec(inConnection->Get(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+            fDB = inConnection->Get();
+    }
+    ~ReadScope()
+    {
+        if (fDB != nullptr && sqlite3_get_autocommit(fDB) == 0)
+            (void)sqlite3_exec(fDB, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+
+private:
+    sqlite3* fDB = nullptr;
+};
+
 // Binding and reading field values in the SQLite form of each field type.
 // With inInPlace, a text value is bound without a copy: the caller keeps the
 // value alive until the statement has stepped (Prepare drops the bindings

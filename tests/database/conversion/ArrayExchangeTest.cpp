@@ -129,6 +129,43 @@ TEST_F(ArrayExchangeTest, ASelectionFillsArraysOfEachKindInItsOrder)
     EXPECT_EQ(numbers.Count(), 0);
 }
 
+// Reading a selection holds one read transaction only while it runs: a save
+// after it is committed at once (another context sees it), and a reading
+// inside the context's own transaction leaves that transaction as it was.
+TEST_F(ArrayExchangeTest, ReadingArraysLeavesTheContextsTransactionsAsTheyWere)
+{
+    Array labels(CV_StrUnicodeArray);
+    std::vector<FieldAndSourceArray> columns{Column(labels, 1)};
+    VCollection_ArraySources collection(columns, kCVSetConvert);
+    VError err = VE_OK;
+    VRefPtr<CDB8ZBaseContext> other(fBase->NewContext(), false);
+    auto countSeenByOther = [&] {
+        VRefPtr<CDB8ZSelection> all(fTable->AllRecords(other.Get(), err), false);
+        return all ? all->CountRecords() : -1;
+    };
+    auto addOne = [&] {
+        VRefPtr<CDB8ZRecord> r(fTable->NewRecord(fContext.Get(), err), false);
+        ASSERT_TRUE(r);
+        ASSERT_EQ(r->SetFieldValue(1, VString("added")), VE_OK);
+        ASSERT_EQ(r->Save(), VE_OK);
+    };
+
+    ASSERT_EQ(db_SelectionToArrays(All().Get(), fContext.Get(), collection), VE_OK);
+    EXPECT_EQ(fContext->CurrentTransactionLevel(), 0);
+    addOne();
+    EXPECT_EQ(countSeenByOther(), 5);
+
+    ASSERT_EQ(fContext->StartTransaction(), VE_OK);
+    addOne();
+    ASSERT_EQ(db_SelectionToArrays(All().Get(), fContext.Get(), collection), VE_OK);
+    EXPECT_EQ(labels.Count(), 6);   // the transaction's own record is read
+    EXPECT_EQ(fContext->CurrentTransactionLevel(), 1);
+    ASSERT_EQ(fContext->RollBackTransaction(), VE_OK);
+    EXPECT_EQ(countSeenByOther(), 5);
+    ASSERT_EQ(db_SelectionToArrays(All().Get(), fContext.Get(), collection), VE_OK);
+    EXPECT_EQ(labels.Count(), 5);
+}
+
 TEST_F(ArrayExchangeTest, ArraysWriteOverTheSelectionAndAddRecordsPastItsEnd)
 {
     Array labels(CV_StrUnicodeArray), qty(CV_LongArray);
