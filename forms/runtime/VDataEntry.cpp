@@ -848,22 +848,7 @@ void saisierec_runtime::Resize(double inWidth, double inHeight)
         return;
     fOpenContent.width = inWidth;
     fOpenContent.height = inHeight;
-    for (VFormObject_runtime* object : GetChain()) {
-        obj** record = object->GetRecord();
-        const uint8_t modes = record != nullptr && *record != nullptr ? (*record)->resizeFlags : 0;
-        if (modes == 0)
-            continue;
-        VRect r = object->GetDesignRect();
-        if (modes & kObjResize_MoveX)
-            r.x += dx;
-        if (modes & kObjResize_GrowX)
-            r.width += dx;
-        if (modes & kObjResize_MoveY)
-            r.y += dy;
-        if (modes & kObjResize_GrowY)
-            r.height += dy;
-        object->SetBounds(r);
-    }
+    FollowSizeChange(dx, dy);
     (void)ExecuteCycle(kEvent_Resize, nullptr);
 }
 

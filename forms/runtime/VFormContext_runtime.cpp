@@ -792,3 +792,23 @@ int32_t VFormContext_runtime::NextContextID()
     static std::atomic<int32_t> sNext{0};
     return ++sNext;
 }
+
+void VFormContext_runtime::FollowSizeChange(double inDx, double inDy)
+{
+    for (VFormObject_runtime* object : GetChain()) {
+        obj** record = object->GetRecord();
+        const uint8_t modes = record != nullptr && *record != nullptr ? (*record)->resizeFlags : 0;
+        if (modes == 0)
+            continue;
+        VRect r = object->GetDesignRect();
+        if (modes & kObjResize_MoveX)
+            r.x += inDx;
+        if (modes & kObjResize_GrowX)
+            r.width += inDx;
+        if (modes & kObjResize_MoveY)
+            r.y += inDy;
+        if (modes & kObjResize_GrowY)
+            r.height += inDy;
+        object->SetBounds(r);
+    }
+}

@@ -141,6 +141,9 @@ public:
     // (the objects of page subforms with theirs, followed by the subform's
     // form method), then for the form method.
     void RunEventForAllObjects(int32_t inEvent);
+    // The form's size changed by dx, dy: each object moves or grows as its
+    // sizing options say.
+    void FollowSizeChange(double inDx, double inDy);
 
     // The event cycle: for an object event, the object method (when its
     // events include inEvent) then the form method (when the form's do);

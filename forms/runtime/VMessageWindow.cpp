@@ -222,21 +222,7 @@ void do_DisplayRecord(runtime8zLink* inLink)
     const VRect content = entry->GetFormBounds();
     const VRect design = context.GetDesignRect();
     const double dx = content.width - design.GetRight(), dy = content.height - design.GetBottom();
-    for (VFormObject_runtime* object : context.GetChain()) {
-        obj** record = object->GetRecord();
-        const uint8_t modes = record != nullptr && *record != nullptr ? (*record)->resizeFlags : 0;
-        VRect r = object->GetDesignRect();
-        if (modes & kObjResize_MoveX)
-            r.x += dx;
-        if (modes & kObjResize_GrowX)
-            r.width += dx;
-        if (modes & kObjResize_MoveY)
-            r.y += dy;
-        if (modes & kObjResize_GrowY)
-            r.height += dy;
-        if (modes != 0)
-            object->SetBounds(r);
-    }
+    context.FollowSizeChange(dx, dy);
     VRefPtr<VImageGraphicContext> image =
         AdoptRef(new VImageGraphicContext(int32_t(std::ceil(content.width)), int32_t(std::ceil(content.height))));
     if (image->GetSurface() == nullptr)

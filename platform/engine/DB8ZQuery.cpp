@@ -7,6 +7,7 @@
 
 #include "platform/core/VError.h"
 #include "platform/core/VWildcard.h"
+#include "platform/core/VXMLEscape.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/detail/DB8ZSql.h"
 
@@ -431,25 +432,7 @@ namespace {
 std::string EscapeXML(const std::string& inText)
 {
     std::string out;
-    for (char c : inText) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-                break;
-        }
-    }
+    AppendXMLEscaped(inText, out, true);
     return out;
 }
 

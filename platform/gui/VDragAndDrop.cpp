@@ -16,24 +16,20 @@ VDragAndDrop& VDragAndDrop::Get()
 
 bool VDragAndDrop::Start(VView* inSource, const VScrap& inScrap, const VPoint& inGlobal)
 {
-    if (fDragging || inSource == nullptr || inScrap.GetKinds().empty())
-        return false;
-    fDragging = true;
-    fSource = inSource;
-    fTarget = nullptr;
-    fScrap = inScrap;
-    fStartTicks = VTickClock::GetTicks();
-    fEndTicks = 0;
-    Track(inGlobal);
-    return true;
+    return inSource != nullptr && _Begin(inSource, inScrap, inGlobal);
 }
 
 bool VDragAndDrop::StartFromOutside(const VScrap& inScrap, const VPoint& inGlobal)
 {
+    return _Begin(nullptr, inScrap, inGlobal);
+}
+
+bool VDragAndDrop::_Begin(VView* inSource, const VScrap& inScrap, const VPoint& inGlobal)
+{
     if (fDragging || inScrap.GetKinds().empty())
         return false;
     fDragging = true;
-    fSource = nullptr;
+    fSource = inSource;
     fTarget = nullptr;
     fScrap = inScrap;
     fStartTicks = VTickClock::GetTicks();

@@ -54,6 +54,8 @@ public:
     void Reset();
 
 private:
+    // Starts a drag of the scrap from the source (null: another program).
+    bool _Begin(VView* inSource, const VScrap& inScrap, const VPoint& inGlobal);
     void End(bool inDropped);
 
     VView* fSource = nullptr;

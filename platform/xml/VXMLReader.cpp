@@ -4,6 +4,8 @@
 // Also the escaping writer VXMLWriter.
 #include "platform/xml/VXMLReader.h"
 
+#include "platform/core/VXMLEscape.h"
+
 #include <memory>
 #include <mutex>
 
@@ -166,20 +168,7 @@ VXMLWriter::VXMLWriter(bool inWithDeclaration)
 
 void VXMLWriter::AppendEscaped(const VString& inText, std::string& ioOut, bool inAttribute)
 {
-    std::string utf8 = inText.ToStdString();
-    for (char c : utf8) {
-        switch (c) {
-            case '&': ioOut += "&amp;"; break;
-            case '<': ioOut += "&lt;"; break;
-            case '>': ioOut += "&gt;"; break;
-            case '"': ioOut += inAttribute ? "&quot;" : "\""; break;
-            case '\'': ioOut += inAttribute ? "&apos;" : "'"; break;
-            case '\n': ioOut += inAttribute ? "&#10;" : "\n"; break;
-            case '\r': ioOut += "&#13;"; break;
-            case '\t': ioOut += inAttribute ? "&#9;" : "\t"; break;
-            default: ioOut += c; break;
-        }
-    }
+    AppendXMLEscaped(inText.ToStdString(), ioOut, inAttribute);
 }
 
 void VXMLWriter::_CloseStartTag()
