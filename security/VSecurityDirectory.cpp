@@ -396,6 +396,50 @@ void VSecurityManager::_ApplySettings(const VJSONObject& inSettings)
     }
 }
 
+void VSecurityManager::MaskPasswords(VJSONObject* ioDocument)
+{
+    VJSONObject* users = ioDocument != nullptr ? objectOf(*ioDocument, "users") : nullptr;
+    if (users == nullptr)
+        return;
+    const VString key("password");
+    for (VIndex i = 0; i < users->GetCount(); ++i) {
+        VJSONObject* entry = users->GetNthValue(i)->GetObject();
+        VString digest;
+        if (entry != nullptr && entry->GetPropertyAsString(key, digest) && !digest.IsEmpty())
+            (void)entry->SetPropertyAsString(key, sMaskedPassword);
+    }
+}
+
+void VSecurityManager::UnmaskPasswords(VJSONObject* ioChanges) const
+{
+    VJSONObject* users = ioChanges != nullptr ? objectOf(*ioChanges, "users") : nullptr;
+    if (users == nullptr)
+        return;
+    std::lock_guard lock(fLock);
+    const VString key("password");
+    for (VIndex i = 0; i < users->GetCount(); ++i) {
+        const VString* name = users->GetNthName(i);
+        VJSONObject* entry = users->GetNthValue(i)->GetObject();
+        VString given;
+        if (name == nullptr || entry == nullptr || !entry->GetPropertyAsString(key, given) ||
+            !given.EqualToStringRaw(sMaskedPassword))
+            continue;
+        int32_t id = 0;
+        if (name->EqualToString(VString("designer"), false))
+            id = 1;
+        else if (name->EqualToString(VString("administrator"), false))
+            id = 2;
+        else if (fDesign)
+            id = fDesign->GetUsers()->FindByName(*name);
+        VUser* user = id != 0 && fDesign ? fDesign->GetUsers()->GetByID(id) : nullptr;
+        VString stored;
+        if (user != nullptr && user->GetCypheredPassword(stored))
+            (void)entry->SetPropertyAsString(key, stored);
+        else
+            (void)entry->RemoveProperty(key);
+    }
+}
+
 void VSecurityManager::ModifyFromObject(const VJSONObject* inDocument)
 {
     if (inDocument == nullptr)

@@ -21,6 +21,7 @@ namespace ovak {
 
 const VString VSecurityManager::sDirectorySignal("pugChanged");
 const VString VSecurityManager::sDirectoryBagKey("pugModifications");
+const VString VSecurityManager::sMaskedPassword("*");
 
 namespace {
 
@@ -615,6 +616,11 @@ bool VSecurityManager::GetUserNameAndCypheredPassword(int32_t inUser, VString& o
         return false;
     outName = user->GetName();
     (void)user->GetCypheredPassword(outDigest);
+    if (outDigest.EqualToStringRaw(sMaskedPassword)) {
+        // The digest the server confirmed for this user, none before.
+        const auto confirmed = fConfirmedDigests.find(inUser);
+        outDigest = confirmed != fConfirmedDigests.end() ? confirmed->second : VString();
+    }
     return true;
 }
 
@@ -1029,8 +1035,8 @@ bool VSecurityManager::IsEqualPasswordDigests(const VString& inGiven, const VStr
 {
     if (inGiven.IsEmpty())
         return inStored.IsEmpty();
-    if (inStored.IsEmpty())
-        return false;
+    if (inStored.IsEmpty() || inStored.EqualToStringRaw(sMaskedPassword))
+        return false;   // a masked digest is matched by nothing
     if (digestsEqual(inGiven, inStored))
         return true;
     // The legacy form: "flex(&h" + 32 lower-case hexadecimal digits + ")".

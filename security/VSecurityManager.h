@@ -221,6 +221,14 @@ public:
     // time, never logged.
     static void GetPasswordDigest(const VString& inPassword, VString& outDigest);
     static bool IsEqualPasswordDigests(const VString& inGiven, const VString& inStored);
+    // The copy of the users a server hands its clients carries no digest:
+    // each stored one becomes this marker, which no password matches. A
+    // remote client then asks its server to check a typed password.
+    static const VString sMaskedPassword;   // "*"
+    static void MaskPasswords(VJSONObject* ioDocument);
+    // In a client's change set, a user entry whose password is the marker
+    // keeps the digest stored here (an entry replaces the whole user).
+    void UnmaskPasswords(VJSONObject* ioChanges) const;
 
     // ---- tokens and login
     bool IsFreeAccess() const;
@@ -235,6 +243,9 @@ public:
     [[nodiscard]] bool Login(VSecurityToken* inToken, eLoginSheme inScheme);
     void Logout();
     int32_t _SendIDToServer(VSecurityToken* inToken, VUser* inUser);
+    // Request 20 with its check mark: the server says whether the digest is
+    // the user's without taking the connection's user from it. 0: it is.
+    int32_t _CheckPasswordWithServer(const VString& inName, const VString& inDigest) const;
     static void _SetLoginToken(V8ZTask* inProcess, VSecurityToken* inToken);
 
     // ---- SQL schemas and access granters
@@ -417,6 +428,9 @@ private:
     bool fRemote = false;
     VRefPtr<V8ZProject> fProject;
     VRefPtr<VJSONObject> fChangeSet;
+    // A remote client's digests its server confirmed, by user: they stand
+    // for the masked ones in the logins the client sends.
+    mutable std::map<int32_t, VString> fConfirmedDigests;
     ISecurityServerChannel* fChannel = nullptr;
     V8ZDatabase_application* fListened = nullptr;   // not owned; its signal calls this manager
     mutable std::recursive_mutex fLock;

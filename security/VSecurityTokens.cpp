@@ -6,6 +6,7 @@
 #include "interpreter/V8ZTaskManager.h"
 #include "interpreter/VProcessSecurity.h"
 #include "opening/V8ZDatabase_application.h"
+#include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "security/VAppSecurity.h"
 #include "security/VSecurityManager.h"
@@ -96,8 +97,24 @@ bool VSecurityManager::ValidateUserPassword(int32_t inID, bool inFreeAccess, con
 {
     std::lock_guard lock(fLock);
     VSecurityProvider* provider = _ProviderOf(inID);
-    return provider != nullptr && !sec_IsGroupID(inID) &&
-           provider->ValidatePassword(inFreeAccess, inID, inPassword, inIsDigest);
+    if (provider == nullptr || sec_IsGroupID(inID))
+        return false;
+    // A remote client's copy holds masked digests: its server decides.
+    VUser* user = provider->GetUsers()->GetByID(inID);
+    VString stored;
+    if (!inFreeAccess && fRemote && user != nullptr && user->GetCypheredPassword(stored) &&
+        stored.EqualToStringRaw(sMaskedPassword)) {
+        VString digest;
+        if (inIsDigest)
+            digest = inPassword;
+        else
+            GetPasswordDigest(inPassword, digest);
+        if (digest.IsEmpty() || _CheckPasswordWithServer(user->GetName(), digest) != 0)
+            return false;
+        fConfirmedDigests[inID] = digest;
+        return true;
+    }
+    return provider->ValidatePassword(inFreeAccess, inID, inPassword, inIsDigest);
 }
 
 VSecurityToken* VSecurityManager::_CachedToken(int32_t inID) const
@@ -223,16 +240,32 @@ int32_t VSecurityManager::_SendIDToServer(VSecurityToken*, VUser* inUser)
 {
     if (inUser == nullptr)
         return -1;
+    VString name;
     VString digest;
-    (void)inUser->GetCypheredPassword(digest);
+    if (!GetUserNameAndCypheredPassword(inUser->GetID(), name, digest))
+        return -1;
     VPtrStream body;
-    if (body.OpenWriting() != VE_OK || inUser->GetName().WriteToStream(&body) != VE_OK ||
-        digest.WriteToStream(&body) != VE_OK || body.CloseWriting() != VE_OK)
+    if (body.OpenWriting() != VE_OK || name.WriteToStream(&body) != VE_OK || digest.WriteToStream(&body) != VE_OK ||
+        body.CloseWriting() != VE_OK)
         return -1;
     const auto* p = static_cast<const uint8_t*>(body.GetDataPtr());
     std::vector<uint8_t> reply;
     bool swap = false;
     return _Send(kRequest_Identify, std::vector<uint8_t>(p, p + body.GetDataSize()), reply, swap);
+}
+
+int32_t VSecurityManager::_CheckPasswordWithServer(const VString& inName, const VString& inDigest) const
+{
+    VPtrStream body;
+    if (body.OpenWriting() != VE_OK || inName.WriteToStream(&body) != VE_OK || inDigest.WriteToStream(&body) != VE_OK ||
+        body.PutByte(1) != VE_OK || body.CloseWriting() != VE_OK)
+        return -1;
+    const auto* p = static_cast<const uint8_t*>(body.GetDataPtr());
+    std::vector<uint8_t> reply;
+    bool swap = false;
+    StErrorDrop quiet;   // a refusal is the answer, not an error to show
+    return const_cast<VSecurityManager*>(this)->_Send(kRequest_Identify,
+                                                      std::vector<uint8_t>(p, p + body.GetDataSize()), reply, swap);
 }
 
 // ---- access granters

@@ -557,13 +557,13 @@ void do_validatepassword(runtime8zLink* inLink)
             return;   // the read raised its error
         bool isDigest = false;
         (void)GetBoolOptParam(inLink, 3, isDigest);
-        VString given, name, stored;
+        VString given;
         if (isDigest)
             given = password;
         else
             VSecurityManager::GetPasswordDigest(password, given);
-        valid = id != 0 && manager->GetUserNameAndCypheredPassword(id, name, stored) &&
-                VSecurityManager::IsEqualPasswordDigests(given, stored);
+        // On a remote client the server checks it.
+        valid = id != 0 && manager->ValidateUserPassword(id, false, given, true);
     }
     if (!valid)
         VChangePasswordTempo::Failed(inLink->IsDial8Z());

@@ -99,12 +99,21 @@ int16_t users_Changes(V8ZServerSession& ioSession, VStream& inBody, VStream& out
         return users_Fail(outReply, kErrNotAllowed, "The user may not make these changes.");
     if (!manager->IsWritable(false))
         return users_Fail(outReply, -1, "The users document cannot be written.");
+    // A client's copy holds masked digests: an entry it sends back whole
+    // keeps the password stored here.
+    manager->UnmaskPasswords(value.GetObject());
     manager->ModifyFromObject(value.GetObject());
     manager->Validate(true);
-    // The other clients apply the same change set to their copies.
+    // The other clients apply the same change set to their copies, without
+    // the digests.
+    VSecurityManager::MaskPasswords(value.GetObject());
+    VString masked;
+    VJSONWriter writer(kJSONWriter_EscapeControls);
+    if (writer.StringifyObject(value.GetObject(), masked) != VE_OK)
+        return kReplyStatus_OK;
     auto notice = AdoptRef(new VValueBag());
     (void)notice->SetString(StPackedDictionaryKey("kind"), VSecurityManager::sDirectorySignal);
-    (void)notice->SetString(StPackedDictionaryKey(VSecurityManager::sDirectoryBagKey.ToStdString().c_str()), text);
+    (void)notice->SetString(StPackedDictionaryKey(VSecurityManager::sDirectoryBagKey.ToStdString().c_str()), masked);
     ioSession.fServer->BroadcastMessage(notice.Get(), ioSession.fUser.Get());
     return kReplyStatus_OK;
 }
@@ -115,6 +124,8 @@ int16_t users_Document(V8ZServerSession& ioSession, VStream&, VStream& outReply)
     if (!manager || !manager->IsProject())
         return users_Fail(outReply, -1, "The server has no users document.");
     VRefPtr<VJSONObject> document = AdoptRef(manager->CreatePUGFileObject());
+    // Never the digests: a digest is all a login asks for.
+    VSecurityManager::MaskPasswords(document.Get());
     VString text;
     VJSONWriter writer(kJSONWriter_EscapeControls);
     if (!document || writer.StringifyObject(document.Get(), text) != VE_OK)
@@ -141,17 +152,28 @@ int16_t users_Unlock(V8ZServerSession& ioSession, VStream&, VStream& outReply)
 
 // The user's identity (name and password digest), checked against the
 // users like a process login; the connection's user is known from then on.
+// With a check mark after them (a byte 1), only the answer is given: a
+// client checks a typed password this way, its copy of the users holding
+// no digests, and the connection's user stays as it was.
 int16_t users_Identify(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)
 {
     VString name;
     VString digest;
     if (name.ReadFromStream(&inBody) != VE_OK || digest.ReadFromStream(&inBody) != VE_OK)
         return kCloseSession;
+    const bool checkOnly = inBody.GetRemaining() > 0 && inBody.GetByte() == 1;
     if (ioSession.fServer->UsesSSL() && !ioSession.fConnection->IsSecure())
         return kCloseSession;
     VRefPtr<VSecurityManager> manager = users_Manager(ioSession);
     if (!manager)
         return users_Fail(outReply, kNetErr_LoginRefused, "The server has no users to log in.");
+    if (checkOnly) {
+        // The password itself, free access or not.
+        const int32_t id = manager->FindUserByName(name);
+        if (id == 0 || !manager->ValidateUserPassword(id, false, digest, true))
+            return users_Fail(outReply, kNetErr_LoginRefused, "The user name or password is not valid.");
+        return kReplyStatus_OK;
+    }
     VSecurityManager::ETokenError why = VSecurityManager::eTokenError_None;
     VRefPtr<VSecurityToken> token(manager->RetainToken(name, digest, true, &why), false);
     if (!token) {

@@ -327,6 +327,10 @@ TEST_F(TwoClients, AChangeOfUsersReachesTheOtherClientsCopy)
     EXPECT_TRUE(users->ValidateUserPassword(clerk, false, VString("fresh"), false));
     EXPECT_EQ(b.Ask("check Clerk fresh"), "check yes");
     EXPECT_EQ(b.Ask("check Clerk clerk-pw"), "check no");
+    // A new user reaches the other client's copy through the server's
+    // message.
+    EXPECT_EQ(a.Ask("create Temp"), "sent");
+    EXPECT_EQ(b.Ask("count"), "count 4");
     // A change the server refuses goes nowhere: Bob is not logged in.
     EXPECT_EQ(b.Ask("password Clerk other"), "kept");
     EXPECT_EQ(a.Ask("check Clerk fresh"), "check yes");

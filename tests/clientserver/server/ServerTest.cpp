@@ -377,6 +377,35 @@ TEST_F(ServedSample, UsersRequestsFollowTheRightsOfTheLoggedInUser)
     ASSERT_NE(clerk, 0) << Errors();
     EXPECT_TRUE(client->IsWritable(true));
     EXPECT_TRUE(client->UnlockFile(true));
+    // The copy holds no digest (a digest is all a login asks for): the
+    // server checks typed passwords, and a check names no user of the
+    // connection.
+    {
+        VString stored;
+        VString unused;
+        ASSERT_TRUE(fUsers->GetUserNameAndCypheredPassword(fClerk, unused, stored));
+        std::vector<uint8_t> document;
+        bool swapped = false;
+        ASSERT_EQ(channel.Send(VSecurityManager::kRequest_Sync, {}, document, swapped), 0) << Errors();
+        VString fromServer;
+        VConstPtrStream stream(document.data(), document.size());
+        ASSERT_EQ(stream.OpenReading(), VE_OK);
+        stream.SetNeedSwap(swapped);
+        ASSERT_EQ(fromServer.ReadFromStream(&stream), VE_OK);
+        EXPECT_EQ(fromServer.ToStdString().find(stored.ToStdString()), std::string::npos);
+        EXPECT_NE(fromServer.ToStdString().find("\"password\":\"*\""), std::string::npos) << fromServer.ToStdString();
+        VString name, digest;
+        ASSERT_TRUE(client->GetUserNameAndCypheredPassword(clerk, name, digest));
+        EXPECT_TRUE(digest.IsEmpty());
+        EXPECT_FALSE(client->ValidateUserPassword(clerk, false, VString("wrong"), false));
+        EXPECT_FALSE(client->ValidateUserPassword(clerk, false, VString("*"), true));
+        EXPECT_FALSE(client->ValidateUserPassword(clerk, false, VString(), false));
+        EXPECT_TRUE(client->ValidateUserPassword(clerk, false, VString("clerk-pw"), false)) << Errors();
+        // The confirmed digest is what the client's logins send.
+        ASSERT_TRUE(client->GetUserNameAndCypheredPassword(clerk, name, digest));
+        EXPECT_TRUE(digest.EqualToStringRaw(stored));
+    }
+    VErrorContext::Current().Clear();
     // Before any process logs in, no change is taken.
     ASSERT_TRUE(client->ChangeUserPassword(clerk, VString("new-pw")));
     client->Validate(false);

@@ -13,7 +13,11 @@
 //                                      connection as the Designer)
 //   password <user> <password>      -> "sent" or "kept" (a password change of the copy)
 //   check <user> <password>         -> "check yes" or "check no", after a request
-//                                      that brings what the server posted
+//                                      that brings what the server posted (the
+//                                      server checks it: the copy has no digests)
+//   create <user>                   -> "sent" or "kept" (a new user in the copy)
+//   count                           -> "count <n>" (the copy's users, after a
+//                                      request that brings what the server posted)
 // A shown lock dialog prints "dialog|<mess0>|<retry shown>", then
 // "dialog-waiting" and reads its answer ("retry" or "cancel") from the next
 // line. A "server_shutdown" or "info_struct" notice prints "notice <text>"
@@ -236,6 +240,15 @@ int main(int argc, char** argv)
                 users->Validate(false);
                 Say(users->GetChangeSet() == nullptr ? "sent" : "kept");
             }
+        } else if (command == "create" && users) {
+            (void)users->CreateUser(eSMR_Design, VString(kind.c_str()));
+            users->Validate(false);
+            Say(users->GetChangeSet() == nullptr ? "sent" : "kept");
+        } else if (command == "count" && users) {
+            St8ZRequest request(db.Get(), kRequest_ServerTime);
+            (void)request->Send();
+            (void)VTask::ExecuteMessages();
+            Say("count " + std::to_string(users->GetUsersCount()));
         } else if (command == "time") {
             St8ZRequest request(db.Get(), kRequest_ServerTime);
             (void)request->Send();

@@ -233,6 +233,57 @@ TEST(SecurityManagerChanges, RenamesPasswordsAndTokensByName)
     EXPECT_TRUE(pw.IsEmpty()) << "never handed out";
 }
 
+// What a server hands its clients carries masked digests; an entry a client
+// sends back whole with the marker keeps the password the server stores.
+TEST(SecurityManagerChanges, ServedCopiesMaskDigestsAndChangesKeepThem)
+{
+    auto m = AdoptRef(new VSecurityManager(true));
+    m->_CreateDefaultUsersIfNeeded();
+    ASSERT_TRUE(m->ChangeUserPassword(1, VString("boss")));
+    const int32_t clerk = m->CreateUser(eSMR_Design, VString("Clerk"));
+    ASSERT_TRUE(m->ChangeUserPassword(clerk, VString("clerk-pw")));
+    (void)m->CreateUser(eSMR_Design, VString("Open"));
+    VRefPtr<VJSONObject> served = AdoptRef(m->CreatePUGFileObject());
+    VSecurityManager::MaskPasswords(served.Get());
+    VString text;
+    VJSONWriter writer(kJSONWriter_EscapeControls);
+    ASSERT_EQ(writer.StringifyObject(served.Get(), text), VE_OK);
+    VString bossDigest;
+    VSecurityManager::GetPasswordDigest(VString("boss"), bossDigest);
+    EXPECT_EQ(text.ToStdString().find(bossDigest.ToStdString()), std::string::npos) << text.ToStdString();
+
+    // A client's copy made from it: no password matches a masked entry.
+    auto copy = AdoptRef(new VSecurityManager(true));
+    copy->ModifyFromObject(served.Get());
+    EXPECT_FALSE(copy->IsFreeAccess());
+    const int32_t copiedClerk = copy->FindUserByName(VString("Clerk"));
+    ASSERT_NE(copiedClerk, 0);
+    for (const char* password : {"clerk-pw", "*", ""})
+        EXPECT_FALSE(copy->ValidateUserPassword(copiedClerk, false, VString(password), false)) << password;
+    EXPECT_FALSE(copy->ValidateUserPassword(copiedClerk, false, VSecurityManager::sMaskedPassword, true));
+    EXPECT_TRUE(copy->ValidateUserPassword(copy->FindUserByName(VString("Open")), false, VString(), false));
+
+    // The copy's entries come back whole (a rename, a start-up method).
+    VJSONValue changes;
+    ASSERT_EQ(VJSONImporter::ParseString(VString("{\"users\": {"
+                                                 "\"designer\": {\"alias\": \"Designer\", \"password\": \"*\"},"
+                                                 "\"Clerk\": {\"password\": \"*\", \"startupMethod\": \"m\"},"
+                                                 "\"Ghost\": {\"password\": \"*\"}}}"),
+                                         changes),
+              VE_OK);
+    m->UnmaskPasswords(changes.GetObject());
+    m->ModifyFromObject(changes.GetObject());
+    EXPECT_TRUE(m->ValidateUserPassword(1, false, VString("boss"), false));
+    EXPECT_TRUE(m->ValidateUserPassword(clerk, false, VString("clerk-pw"), false));
+    VString method;
+    ASSERT_TRUE(m->GetStartupMethod(clerk, method));
+    EXPECT_EQ(method.ToStdString(), "m");
+    const int32_t ghost = m->FindUserByName(VString("Ghost"));
+    ASSERT_NE(ghost, 0);
+    EXPECT_TRUE(m->ValidateUserPassword(ghost, false, VString(), false)) << "a new user has no password";
+    EXPECT_FALSE(m->ValidateUserPassword(ghost, false, VString("*"), false));
+}
+
 TEST(SecurityManagerChanges, SchemasAndGranters)
 {
     auto m = AdoptRef(new VSecurityManager(false));
