@@ -48,14 +48,7 @@ VRefPtr<CDB8ZField> ix_EngineField(int16_t inTable, int16_t inField)
 // The table and field of a field pointer, or false.
 bool ix_ResolvePointer(V8ZPointer* inPointer, int16_t* outTable, int16_t* outField)
 {
-    if (inPointer == nullptr || inPointer->IsVariablePointer())
-        return false;
-    pointeurrec record;
-    inPointer->GetLegacyPointer(record);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(&record);
-    std::memcpy(outField, bytes + 2, sizeof(int16_t));
-    std::memcpy(outTable, bytes + 4, sizeof(int16_t));
-    return *outField > 0;
+    return inPointer != nullptr && inPointer->ResolveFieldPointer(*outTable, *outField);
 }
 
 // Drops the index whose only field is inField; true when one was dropped

@@ -23,6 +23,7 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "app/startup/V8ZAppClosing.h"
 #include "app/startup/V8ZEnginedClient.h"
+#include "formeditor/VFormWizard.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/model/VJSONFormGridColumn.h"
 #include "forms/runtime/VFormContext_runtime.h"
@@ -329,6 +330,8 @@ void MakeLanguage()
     InstallAboutCommand();
     // "Database preferences": the settings dialog at a page.
     InstallPreferencesCommand();
+    // The table form command of the form wizard.
+    InstallFormWizardCommands();
     (void)SetAutoCloseDialogsCloser(&CloseAutoCloseModelessDialogs);
     // One language for the whole application: the shared instance that the
     // token renderer, the syntax commands and the headless substitutes fall

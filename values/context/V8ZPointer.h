@@ -106,6 +106,16 @@ public:
     // two-dimensional array, -1 otherwise (the legacy record has no room).
     int32_t GetSecondIndex() const { return fIndex2; }
     bool IsVariablePointer() const { return fRecord.fIsVariable != 0; }
+    // The table and field a field pointer designates; false for a variable
+    // pointer or a pointer to a table (field 0).
+    bool ResolveFieldPointer(int16_t& outTable, int16_t& outField) const
+    {
+        if (IsVariablePointer())
+            return false;
+        std::memcpy(&outField, fRecord.fName, sizeof(int16_t));
+        std::memcpy(&outTable, fRecord.fName + 2, sizeof(int16_t));
+        return outField > 0;
+    }
 
     // True when both designate the same target (two nil pointers included).
     static bool Equal(VDBLanguageContext*, const V8ZPointer* inA, const V8ZPointer* inB)

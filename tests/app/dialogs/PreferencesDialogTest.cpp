@@ -614,3 +614,24 @@ TEST_F(PreferencesDialog, TheAutomaticFormCreationIsOverriddenAndGivenBack)
     Run("_8Z_SET TABLE FORM CREATION PREF(-1)\n");
     EXPECT_EQ(fAppPrefs->GetValue(Prefs8Z::automatic_form_creation), 3);
 }
+
+// The table form command checks its fields, type and template; without the
+// form wizard's sample catalogue no template is found, so no form is made
+// and OK is 0 for every well-formed call.
+TEST_F(PreferencesDialog, TheTableFormCommandFindsNoTemplateWithoutASampleCatalogue)
+{
+    fHarness.SetTables(fDatabase);
+    // A field, a nil pointer beside it; every type, out of range included.
+    const char* const fields[] = {"Declare pointer array(aF;1)\naF{1}:=Field(1;1)\n",
+                                  "Declare pointer array(aF;2)\naF{1}:=Field(1;1)\n"};
+    for (const char* filling : fields)
+        for (int type : {0, 1, 2, 3, 4, 5}) {
+            SCOPED_TRACE(std::string(filling) + std::to_string(type));
+            Run(std::string(filling) + "OK:=1\n_8Z CREATE TABLE FORM([Item];aF;" + std::to_string(type) +
+                ";\"Detail\";\"Item input\")\nvOK:=OK\n");
+            EXPECT_EQ(fHarness.Real("vOK"), 0);
+        }
+    // Fields given otherwise than as a pointer array are an error.
+    EXPECT_NE(fHarness.Run("vText:=\"ID\"\n_8Z CREATE TABLE FORM([Item];vText;1;\"Detail\";\"Item input\")\n"), 0);
+    VErrorContext::Current().Clear();
+}
