@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "database/V8ZDatabaseAccess.h"
+#include "database/services/CB8ZMethodExecutor.h"
 #include "database/VDatabaseCodeRunner.h"
 #include "interpreter/V8ZTask.h"
+#include "values/Conversions.h"
 #include "values/calling/VLanguageParameterList.h"
 #include "values/context/VMethodInfo.h"
 
@@ -107,3 +109,77 @@ bool _8zMethodRunner::ExecuteMethod(VLanguageParameterList& ioList)
         return false;
     return runner->ExecuteProjectMethod(context, fMethod.Get(), count, cells, nullptr, nullptr, 0, 0) == 0;
 }
+
+// ---- the runner the SQL server's method calls are given
+
+namespace {
+
+// The cell kind $0 starts with for the value kind of a call's result type.
+uint8_t mr_CellKindFor(ValueKind inKind)
+{
+    switch (inKind) {
+        case VK_REAL:
+            return CV_Real;
+        case VK_TIME:
+            return CV_Date;
+        case VK_DURATION:
+            return CV_Time;
+        case VK_BOOLEAN:
+            return CV_Bool;
+        case VK_BYTE:
+        case VK_LONG:
+            return CV_Long;
+        case VK_BLOB:
+            return CV_Blob;
+        case VK_IMAGE:
+            return CV_Picture;
+        default:
+            return CV_StrUnicode;   // the text kinds of the SQL server
+    }
+}
+
+class VB8ZMethodRunner_language : public VB8ZMethodRunner {
+public:
+    void SetDatabaseID(const VString& inID) override { fRunner.SetDatabaseID(inID); }
+    bool SetDatabaseMethod(int16_t inMethod) override { return fRunner.SetDatabaseMethod(inMethod); }
+    bool SetMethodName(const VString& inName) override { return fRunner.SetMethodName(inName); }
+    bool IsSQLCallable() const override
+    {
+        return fRunner.GetMethod() != nullptr && fRunner.GetMethod()->IsSQLCallable();
+    }
+    bool Is8ZActionAllowed() const override
+    {
+        return fRunner.GetMethod() != nullptr && fRunner.GetMethod()->Is8ZActionAllowed();
+    }
+    bool ExecuteMethod(const std::vector<VValueSingle*>& inParameters, ValueKind inResultKind,
+                       VValueSingle*& outResult) override
+    {
+        outResult = nullptr;
+        VLanguageParameterList list(int(inParameters.size()) + 1, mr_CellKindFor(inResultKind));
+        if (list.GetCount() != int32_t(inParameters.size()) + 1)
+            return false;
+        for (size_t i = 0; i < inParameters.size(); ++i)
+            if (inParameters[i] == nullptr || list.SetVValue(int(i + 1), *inParameters[i]) != VE_OK)
+                return false;
+        if (!fRunner.ExecuteMethod(list))
+            return false;
+        const VValueSingle* result = nullptr;
+        if (CVToVValue(list.GetCells()[0], &result) == 0)
+            outResult = const_cast<VValueSingle*>(result);
+        return true;
+    }
+    bool IsDatabaseMethodDefined(int16_t inMethod) const override
+    {
+        V8ZDatabase* host = db_GetHostDatabase();
+        return inMethod != 0 && host != nullptr && db_IsDatabaseMethodDefined(host, inMethod);
+    }
+
+private:
+    _8zMethodRunner fRunner;
+};
+
+VB8ZMethodRunner* mr_NewRunner() { return new VB8ZMethodRunner_language(); }
+
+}   // namespace
+
+void InstallB8ZMethodRunner() { (void)SetB8ZMethodRunnerFactory(&mr_NewRunner); }

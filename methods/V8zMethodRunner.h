@@ -43,3 +43,7 @@ private:
     ovak::VString fMethodName;
     ovak::VString fDatabaseID;
 };
+
+// Installs the runner the SQL server's method calls are given (the
+// factory of the engine's method executor).
+void InstallB8ZMethodRunner();

@@ -24,6 +24,7 @@
 #include "app/startup/V8ZAppClosing.h"
 #include "app/startup/V8ZEnginedClient.h"
 #include "formeditor/VFormWizard.h"
+#include "methods/V8zMethodRunner.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/model/VJSONFormGridColumn.h"
 #include "forms/runtime/VFormContext_runtime.h"
@@ -332,6 +333,8 @@ void MakeLanguage()
     InstallPreferencesCommand();
     // The table form command of the form wizard.
     InstallFormWizardCommands();
+    // Methods that the SQL server calls run through the method runner.
+    InstallB8ZMethodRunner();
     (void)SetAutoCloseDialogsCloser(&CloseAutoCloseModelessDialogs);
     // One language for the whole application: the shared instance that the
     // token renderer, the syntax commands and the headless substitutes fall
@@ -495,11 +498,19 @@ EStartupMethodRun RunInRoot(VDBLanguageRoot& inRoot, const VStartupMethodSources
         // The process reaches the host database's tables through a
         // database context of its own.
         (void)opening_AttachHostBaseContext(context.get());
+        // While the method runs, its context is the calling process's: what
+        // runs methods for the process (calls from SQL statements) finds it.
+        V8ZTaskConcrete* process = GetCurrent8ZTask();
+        const bool lent = process != nullptr && process->GetLanguageContext() == nullptr;
+        if (lent)
+            process->SetLanguageContext(context.get());
         champvar_template<256> result;
         result.fKind = CV_Undefined;
         context->SetError(0);
         err = context->ExecuteTokens(tokens, VString(inName.c_str()), 0, &result);
         DisposeCV(&result);
+        if (lent && process->GetLanguageContext() == context.get())
+            process->SetLanguageContext(nullptr);
         opening_DetachHostBaseContext(context.get());
         if (err != 0) {
             auto* e = new VErrorBase(LanguageErrorCode(err));

@@ -13,6 +13,7 @@
 #include "database/services/CB8ZMethodExecutor.h"
 #include "database/services/VCooperativeExecutor.h"
 #include "platform/core/VObject.h"
+#include "platform/engine/DB8ZSQLServer.h"
 
 namespace ovak {
 
@@ -42,7 +43,7 @@ public:
 VB8ZSQLHost* SetB8ZSQLHost(VB8ZSQLHost* inHost);
 VB8ZSQLHost* GetB8ZSQLHost();
 
-class VComponentBridgeSQL : public VObject {
+class VComponentBridgeSQL : public VObject, public ISQL_ApplicationIntf {
 public:
     // inDatabase: the application database (not owned; may be null).
     explicit VComponentBridgeSQL(V8ZDatabase* inDatabase = nullptr);
@@ -72,6 +73,13 @@ public:
                                   const std::vector<VValueSingle*>* inParams, CDB8ZBaseContext* inContext,
                                   const VString& inUser, const VString& inPassword, bool inFlag, VError& outError,
                                   const VUUID& inID);
+    // A project method a statement of the calling process calls.
+    VValueSingle* Execute8ZMethod(const VString& inName, uint16_t inResultType,
+                                  const std::vector<VValueSingle*>& inParams, VError& outError) override
+    {
+        return Execute8ZMethod(nullptr, inName, inResultType, &inParams, nullptr, VString(), VString(), false, outError,
+                               VUUID());
+    }
     // A database method; the result is the caller's (null when none).
     VValueSingle* Execute8ZDBMethod(const VString* inDatabaseID, CDB8ZBaseContext* inContext, int16_t inMethod,
                                     uint16_t inResultType, const std::vector<VValueSingle*>* inParams,

@@ -13,6 +13,7 @@
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VFolder.h"
 #include "platform/engine/DB8ZApplicationIntf.h"
+#include "platform/engine/DB8ZSQLServer.h"
 
 namespace ovak {
 
@@ -69,6 +70,11 @@ StBridges TakeBridges()
     }
     if (taken.fHost && GetB8ZSQLHost() == taken.fHost.get())
         (void)SetB8ZSQLHost(nullptr);
+    if (taken.fSQL) {
+        ISQL_ApplicationIntf* installed = DB8ZSetSQLApplicationIntf(nullptr);
+        if (installed != taken.fSQL.get())
+            (void)DB8ZSetSQLApplicationIntf(installed);
+    }
     return taken;
 }
 
@@ -98,6 +104,8 @@ void InstallDatabaseBridges(V8ZDatabase_application* inDatabase)
             (void)SetB8ZSQLHost(sBridges.fHost.get());
             (void)DB8ZSetGraphicsIntf(sBridges.fEngine.get());
             (void)DB8ZSetApplicationIntf(sBridges.fEngine.get());
+            // Statements call the database's methods through the SQL bridge.
+            (void)DB8ZSetSQLApplicationIntf(sBridges.fSQL.get());
         }
     }
     DisposeBridges(previous);

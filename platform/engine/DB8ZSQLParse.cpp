@@ -5,6 +5,9 @@
 #include "platform/engine/detail/DB8ZSQLParse.h"
 
 #include <cctype>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace ovak::sqls {
 
@@ -205,6 +208,35 @@ bool StartsReference(const U16& inText, size_t inPos)
     return inText[inPos] == u':' && inPos + 1 < inText.size() && inText[inPos + 1] != u':';
 }
 
+// The result type code of a method call for its SQL type name; 0 for a
+// name that is no result type.
+uint16_t MethodResultType(const U16& inName)
+{
+    std::string name;
+    for (char16_t c : inName)
+        name += c < 0x80 ? char(std::toupper(int(c))) : '?';
+    static const std::pair<const char*, uint16_t> kTypes[] = {
+        {"REAL", 1},  {"FLOAT", 1},    {"DOUBLE", 1},   {"NUMERIC", 1},  {"TIMESTAMP", 2},
+        {"DATE", 2},  {"DURATION", 4}, {"INTERVAL", 4}, {"TIME", 4},     {"BOOLEAN", 6},
+        {"BIT", 6},   {"INT", 8},      {"INTEGER", 8},  {"SMALLINT", 8}, {"INT16", 8},
+        {"INT32", 8}, {"INT64", 8},    {"BIGINT", 8},   {"BLOB", 9},     {"VARCHAR", 10},
+        {"TEXT", 10}, {"CHAR", 10},    {"STRING", 10},  {"CLOB", 10},    {"PICTURE", 12},
+    };
+    for (const auto& [text, code] : kTypes)
+        if (name == text)
+            return code;
+    return 0;
+}
+
+// The name of a method call's method or type from inPos; empty when none.
+U16 ReadWord(const U16& inText, size_t inPos)
+{
+    size_t end = inPos;
+    while (end < inText.size() && IsNameChar(inText[end]))
+        ++end;
+    return inText.substr(inPos, end - inPos);
+}
+
 class StatementBuilder {
 public:
     void Begin(const Reader& inReader)
@@ -216,8 +248,11 @@ public:
         fOut.clear();
         fBlank = true;
         fDepth = 0;
+        fCalls.clear();
     }
     U16 fOut;
+    // The parenthesis depths at which the method calls being read opened.
+    std::vector<int> fCalls;
     Statement fStatement;
     size_t fStart = 0;
     bool fBlank = true;
@@ -356,6 +391,39 @@ bool ParseText(const VString& inText, std::vector<Statement>& outStatements, Par
             }
             r = save;
         }
+        if (c == u'{') {
+            // A method call, "{fn Name(arguments) AS type}", becomes the
+            // engine's function "db8z_method" with the name first and the
+            // result type last.
+            const size_t fn = SkipSpaces(text, r.fPos + 1);
+            if (!IsWordAt(text, fn, "FN"))
+                return fail("A brace opens no method call.", here.fLine, here.fColumn);
+            const size_t at = SkipSpaces(text, fn + 2);
+            const U16 name = ReadWord(text, at);
+            const size_t open = SkipSpaces(text, at + name.size());
+            if (name.empty() || open >= text.size() || text[open] != u'(')
+                return fail("A method call names no method.", here.fLine, here.fColumn);
+            while (r.fPos <= open)
+                r.Next();
+            if (b.fDepth == 0)
+                b.fOpenParen = here;
+            b.fCalls.push_back(b.fDepth++);
+            b.fOut += u"db8z_method('";
+            for (char16_t d : name) {
+                if (d == u'\'')
+                    b.fOut += u'\'';
+                b.fOut += d;
+            }
+            b.fOut += u'\'';
+            const size_t first = SkipSpaces(text, r.fPos);
+            if (first < text.size() && text[first] != u')')
+                b.fOut += u", ";
+            b.fBlank = false;
+            inInto = false;
+            continue;
+        }
+        if (c == u'}')
+            return fail("A brace closes no method call.", here.fLine, here.fColumn);
         if (c == u'(') {
             if (b.fDepth == 0)
                 b.fOpenParen = here;
@@ -363,6 +431,25 @@ bool ParseText(const VString& inText, std::vector<Statement>& outStatements, Par
         } else if (c == u')') {
             if (--b.fDepth < 0)
                 return fail("Unbalanced parentheses.", here.fLine, here.fColumn);
+            if (!b.fCalls.empty() && b.fCalls.back() == b.fDepth) {
+                // The end of a method call's arguments: "AS type" and the
+                // closing brace follow.
+                b.fCalls.pop_back();
+                const size_t as = SkipSpaces(text, r.fPos + 1);
+                const size_t typeAt = SkipSpaces(text, as + 2);
+                const U16 type = IsWordAt(text, as, "AS") ? ReadWord(text, typeAt) : U16();
+                const uint16_t code = MethodResultType(type);
+                const size_t close = SkipSpaces(text, typeAt + type.size());
+                if (code == 0 || close >= text.size() || text[close] != u'}')
+                    return fail("A method call ends without its result type.", here.fLine, here.fColumn);
+                while (r.fPos <= close)
+                    r.Next();
+                b.fOut += u", ";
+                for (char d : std::to_string(code))
+                    b.fOut += char16_t(d);
+                b.fOut += u')';
+                continue;
+            }
         } else if (c == u';') {
             if (b.fDepth != 0)
                 return fail("Unbalanced parentheses.", b.fOpenParen.fLine, b.fOpenParen.fColumn);

@@ -49,6 +49,7 @@ const SQLSErrorEntry kSQLSErrors[] = {
     {SQLS_ERR_NOTHING_TO_RUN, "The text holds no statement."},
     {SQLS_ERR_NOTHING_TO_RUN_EMPTY, "The text holds no statement."},
     {SQLS_ERR_NESTED, "Nested Begin/End SQL not allowed."},
+    {SQLS_ERR_METHOD_CALL, "A method called from the statement failed."},
 };
 
 // SQLite primary result codes, then engine numbers, to "SQLS" numbers.
@@ -153,6 +154,9 @@ VError FailSQLite(sqlite3* inDB, int inRC, bool inPreparing, VString& outText)
         if ((inRC & 0xFF) == rc)
             n = number;
     }
+    // A method the statement called failed: the statement fails with it.
+    if (db8z::TakeMethodCallFailure())
+        n = SQLS_ERR_METHOD_CALL;
     return Fail(n, outText, inDB != nullptr ? sqlite3_errmsg(inDB) : std::string());
 }
 

@@ -30,6 +30,21 @@ class CDB8ZSelection;
 class CDB8ZTable;
 class VProgressIndicator;
 
+// What the SQL server asks of the application: the project methods that
+// statements call with "{fn Name(arguments) AS type}". The call runs in
+// the calling process; the result is a new value (the caller's), or null
+// with outError set when the method was not run or failed.
+class ISQL_ApplicationIntf {
+public:
+    virtual ~ISQL_ApplicationIntf() = default;
+    virtual VValueSingle* Execute8ZMethod(const VString& inName, uint16_t inResultType,
+                                          const std::vector<VValueSingle*>& inParams, VError& outError) = 0;
+};
+// Installs the application's side (not owned; null: none) and returns the
+// one installed before. Without one a method call fails with
+// SQLS_ERR_METHOD_CALL.
+ISQL_ApplicationIntf* DB8ZSetSQLApplicationIntf(ISQL_ApplicationIntf* inIntf);
+
 constexpr OsType kSQLServerSignature = FourCC("SQLS");
 constexpr VError MakeSQLSError(uint32_t inNumber) { return MakeError(kSQLServerSignature, inNumber); }
 
@@ -56,6 +71,7 @@ enum : uint32_t {
     SQLS_ERR_UNSUPPORTED = 1302,
     SQLS_ERR_BAD_TYPE = 1303,
     SQLS_ERR_NESTED = 1427,
+    SQLS_ERR_METHOD_CALL = 1304,
     SQLS_ERR_NOTHING_TO_RUN = 1417,
     SQLS_ERR_NOTHING_TO_RUN_EMPTY = 1607,
 };

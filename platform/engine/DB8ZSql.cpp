@@ -229,6 +229,9 @@ std::unique_ptr<Connection> Connection::Open(const std::string& inPath, bool inR
                                nullptr);
     sqlite3_create_function_v2(conn->fDB, "db8z_inset", 2, SQLITE_UTF8, nullptr, InSetFunction, nullptr, nullptr,
                                nullptr);
+    // A method of the application may read and change anything.
+    sqlite3_create_function_v2(conn->fDB, "db8z_method", -1, SQLITE_UTF16, nullptr, MethodFunction, nullptr, nullptr,
+                               nullptr);
     // Temporary files (sorts, statement journals) of an encrypted file stay
     // in memory: they would hold its rows in the clear.
     if (keyed && conn->Exec("PRAGMA temp_store=MEMORY;") != VE_OK) {

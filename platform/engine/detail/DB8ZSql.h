@@ -123,6 +123,12 @@ std::string ColumnDecl(const CDB8ZField& inField);
 
 // The SQL function that runs the application's expressions of a query.
 void ExprFunction(sqlite3_context* inContext, int inArgc, sqlite3_value** inArgv);
+// The SQL function "db8z_method(name, arguments..., result type)" that runs
+// a project method through the application (DB8ZSetSQLApplicationIntf).
+void MethodFunction(sqlite3_context* inContext, int inArgc, sqlite3_value** inArgv);
+// Whether a method call failed in this task since the last question (the
+// statement's failure is then the call's).
+bool TakeMethodCallFailure();
 // The SQL function that tells whether a record is in a set a query made
 // from the left part of a long chain.
 void InSetFunction(sqlite3_context* inContext, int inArgc, sqlite3_value** inArgv);

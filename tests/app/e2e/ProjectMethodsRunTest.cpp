@@ -203,3 +203,55 @@ TEST(ProjectMethodsRun, TheHostCallsTheSharedMethodsOfItsComponents)
 }
 
 }   // namespace
+
+namespace {
+
+// A statement of a method calls project methods that are published for SQL,
+// with its values as parameters; a method that is not published, or one
+// that does not exist, fails the statement and its block.
+TEST(ProjectMethodsRun, SQLStatementsCallThePublishedMethods)
+{
+    apptest::TempDir temp;
+    const std::string bundle = temp.Path() + "/Sample";
+    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
+    fs::remove_all(bundle + "/Database/Data");
+    fs::remove(bundle + "/Database/inuse.txt");
+    const std::string home = temp.Path() + "/home";
+    fs::create_directories(home);
+
+    const fs::path project = temp.Path() + "/Project";
+    fs::copy(std::string(OVAK_SOURCE_DIR) + "/samples/Sample/Project", project, fs::copy_options::recursive);
+    apptest::WriteFile((project / "Sources/Methods/SqlTwice.8zm").string(),
+                       "//%attributes = {\"publishedSql\":true}\n$0:=$1*2\n");
+    apptest::WriteFile((project / "Sources/Methods/SqlGreet.8zm").string(),
+                       "//%attributes = {\"publishedSql\":true}\n$0:=\"hi \"+$1\n");
+    apptest::WriteFile((project / "Sources/Methods/SqlHidden.8zm").string(), "$0:=1\n");
+    // The failures are caught, so the start-up method goes on.
+    apptest::WriteFile((project / "Sources/Methods/SqlCatch.8zm").string(), "vCaught:=vCaught+1\n");
+    apptest::WriteFile((project / "Sources/DatabaseMethods/onStartup.8zm").string(),
+                       "vName:=\"ann\"\nvCaught:=0\nOn error call(\"SqlCatch\")\n"
+                       "Open sql block\n"
+                       "SELECT {fn SqlTwice(21) AS INT}, {FN SqlGreet(:vName) AS VARCHAR} INTO :vTwice, :vGreet;\n"
+                       "Close sql block\n"
+                       "LOG EVENT(6; \"call: \"+Value to text(OK)+\" \"+Value to text(vTwice)+\" \"+vGreet+"
+                       "Character of code(10))\n"
+                       "Open sql block\n"
+                       "SELECT {fn SqlHidden() AS INT} INTO :vHidden;\n"
+                       "Close sql block\n"
+                       "LOG EVENT(6; \"hidden: \"+Value to text(OK)+Character of code(10))\n"
+                       "Open sql block\n"
+                       "SELECT {fn NoSuchMethod(1) AS INT} INTO :vNone;\n"
+                       "Close sql block\n"
+                       "LOG EVENT(6; \"unknown: \"+Value to text(OK)+\" \"+Value to text(vCaught)+"
+                       "Character of code(10))\n");
+    PackFolder(project, bundle + "/Database/Sample.8ZZ");
+
+    auto r = apptest::Run(bundle + "/bin/Sample", {"--headless", "--create-data"}, home, 120000);
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    EXPECT_EQ(LineStarting(r.fOut, "call: "), "1 42 hi ann") << r.fOut << r.fErr;
+    EXPECT_EQ(LineStarting(r.fOut, "hidden: "), "0") << r.fOut;
+    EXPECT_EQ(LineStarting(r.fOut, "unknown: "), "0 2") << r.fOut;
+}
+
+}   // namespace

@@ -32,22 +32,39 @@ TEST(SQLServerParse, ReferencesIntoClausesAndStatements)
 {
     const ParseCase cases[] = {
         {"SELECT a FROM t WHERE b = :v", {"SELECT a FROM t WHERE b = ?"}, {"v"}, {}},
-        {"SELECT a FROM t WHERE b = <<$v>> AND c = :<>w AND d = :\u00D7z", {"SELECT a FROM t WHERE b = ? AND c = ? AND d = ?"},
-         {"$v", "<>w", "<>z"}, {}},
+        {"SELECT a FROM t WHERE b = <<$v>> AND c = :<>w AND d = :\u00D7z",
+         {"SELECT a FROM t WHERE b = ? AND c = ? AND d = ?"},
+         {"$v", "<>w", "<>z"},
+         {}},
         // Every way of naming a field gives the same reference.
-        {"VALUES (:[T]F, :[T].F, :[T].[F], :T.F, :T.[F], <<[T]F>>)", {"VALUES (?, ?, ?, ?, ?, ?)"},
-         {"[T]F", "[T]F", "[T]F", "[T]F", "[T]F", "[T]F"}, {}},
+        {"VALUES (:[T]F, :[T].F, :[T].[F], :T.F, :T.[F], <<[T]F>>)",
+         {"VALUES (?, ?, ?, ?, ?, ?)"},
+         {"[T]F", "[T]F", "[T]F", "[T]F", "[T]F", "[T]F"},
+         {}},
         {"SELECT :[my var]", {"SELECT ?"}, {"my var"}, {}},
         // Quoted text and comments hide references and semicolons.
         {"SELECT ':v;', \"x;\" -- :w ;\nFROM t /* :u ; */", {"SELECT ':v;', \"x;\"  \nFROM t"}, {}, {}},
         {"SELECT a, b FROM t WHERE c > :n INTO :x, <<y>>", {"SELECT a, b FROM t WHERE c > ?"}, {"n"}, {"x", "y"}},
         {"SELECT a INTO :x FROM t", {"SELECT a FROM t"}, {}, {"x"}},
         {"SELECT a FROM t INTO :[T]F;", {"SELECT a FROM t"}, {}, {"[T]F"}},
-        {"INSERT INTO t VALUES (:a); ; UPDATE t SET b = 1", {"INSERT INTO t VALUES (?)", "UPDATE t SET b = 1"}, {"a"}, {}},
+        {"INSERT INTO t VALUES (:a); ; UPDATE t SET b = 1",
+         {"INSERT INTO t VALUES (?)", "UPDATE t SET b = 1"},
+         {"a"},
+         {}},
         // A bracketed name becomes a quoted identifier, "]]" standing for "]".
         {"SELECT * FROM [My]]Table] WHERE [a\"b] = 1", {"SELECT * FROM \"My]Table\" WHERE \"a\"\"b\" = 1"}, {}, {}},
         // Not references: a time in quotes, a lone colon, a plain "<".
         {"SELECT '10:30', a < b, : x", {"SELECT '10:30', a < b, : x"}, {}, {}},
+        // Method calls: the name first, the result type's code last, the
+        // arguments (references and nested calls) as they stand.
+        {"SELECT {fn Twice(:v) AS INT}, { FN  Now() as TIMESTAMP } FROM t",
+         {"SELECT db8z_method('Twice', ?, 8), db8z_method('Now', 2) FROM t"},
+         {"v"},
+         {}},
+        {"SELECT {fn A({fn B(1, (2)) AS REAL}, 'x}') AS VARCHAR} INTO :r",
+         {"SELECT db8z_method('A', db8z_method('B', 1, (2), 1), 'x}', 10)"},
+         {},
+         {"r"}},
     };
     for (const ParseCase& c : cases) {
         SCOPED_TRACE(c.fText);
@@ -97,6 +114,13 @@ TEST(SQLServerParse, UnbalancedTextFailsWhereTheFaultStarts)
         {"SELECT (1; SELECT 2)", 1, 8},
         {"SELECT :[abc FROM t", 1, 8},
         {"SELECT /* never closed", 1, 8},
+        // Method calls without their parts, or a brace of their own.
+        {"SELECT {x}", 1, 8},
+        {"SELECT {fn (1) AS INT}", 1, 8},
+        {"SELECT {fn M(1)}", 1, 15},
+        {"SELECT {fn M(1) AS NOTATYPE}", 1, 15},
+        {"SELECT {fn M(1) AS INT", 1, 15},
+        {"SELECT 1}", 1, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fText);
