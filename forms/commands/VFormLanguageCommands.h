@@ -8,6 +8,9 @@
 #pragma once
 
 void InstallFormObjectCommands();
+// Spell checking, focus rectangle, drag and drop, indicators, three-state
+// check boxes, context menus and multi-line text of objects.
+void InstallFormFlagCommands();
 void InstallFormPageCommands();
 void InstallFormStyleCommands();
 void InstallFormEventCommands();

@@ -70,6 +70,13 @@ void VFormObject_TextEdit::CreateTEFrame()
     fSyncedStamp = fView->GetChangeStamp();
 }
 
+void VFormObject_TextEdit::MultiLineChanged()
+{
+    const lienobj* record = GetActiveRecord();
+    if (fView != nullptr && record != nullptr)
+        fView->SetWrap(record->multiLine == 1 && record->wordWrap != 2);
+}
+
 bool VFormObject_TextEdit::IsEditedTextDirty() const
 {
     if (fView == nullptr)

@@ -56,6 +56,8 @@ public:
     // view as span text or RTF, and its edited text is written back in the
     // object's storage format.
     virtual bool IsStyledText() const { return false; }
+    // The record's multi-line mode changed: the view wraps as it says.
+    void MultiLineChanged();
     ovak::VString GetEditedText() const override;
     void SetEditedText(const ovak::VString& inText) override;
     void DoSelectAll() override;

@@ -108,6 +108,7 @@ void InstallFormRuntimeCommands()
     InstallListFormCommands();
     // Object properties, pages, accepting and cancelling.
     InstallFormObjectCommands();
+    InstallFormFlagCommands();
     InstallFormPageCommands();
     InstallFormStyleCommands();
     InstallFormEventCommands();

@@ -631,3 +631,77 @@ TEST_F(FormCommands, ADropDownListShowsItsNewChoiceListInItsArray)
     ASSERT_EQ(RunInForm("Object set list ref(*;\"dd\";0)\nvCount:=Array length(aPick)", &form), 0);
     EXPECT_EQ(fHarness.Real("vCount"), 0);
 }
+
+// The switches and modes of objects: what the setters store is what the
+// getters read and what the records hold for the drawing and the views;
+// each setter leaves objects of other kinds alone, and the ones that need a
+// data entry do nothing without one.
+TEST_F(FormCommands, SwitchesAndModesOfObjectsReachTheirRecords)
+{
+    const char* kSwitches = R"({"width":300,"height":200,"pages":[null,{"objects":{
+ "cBox":{"type":"checkbox","text":"Box","dataSource":"vBox","left":10,"top":10,"width":80,"height":20},
+ "pBar":{"type":"progress","dataSource":"vBar","left":10,"top":40,"width":120,"height":20},
+ "tText":{"type":"input","dataSource":"vText","left":10,"top":70,"width":120,"height":40},
+ "nNum":{"type":"input","dataSource":"vNum2","dataSourceTypeHint":"number","left":10,"top":120,"width":120,"height":20}
+}}]})";
+    ASSERT_EQ(fHarness.Run("vBox:=0\nvBar:=0\nvText:=\"\"\nvNum2:=0"), 0);
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(kSwitches), definition), VE_OK);
+    auto form = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Switches"), nullptr, definition.GetObject()));
+    saisierec_runtime entry(nullptr, nullptr, &fHarness.Context(), VWindow());
+    ASSERT_TRUE(entry.LoadForm(form.Get()));
+    auto record = [&](const char* inName) { return entry.FindObjectByName(VString(inName))->GetActiveRecord(); };
+
+    ASSERT_EQ(RunInForm("Object set three state(*;\"@\";True)\nvThree:=Object get three state(*;\"cBox\")\n"
+                        "vThreeText:=Object get three state(*;\"tText\")\n"
+                        "Object set indicator type(*;\"@\";2)\nvIndicator:=Object get indicator type(*;\"pBar\")\n"
+                        "vIndicatorText:=Object get indicator type(*;\"tText\")\n"
+                        "Object set context menu(*;\"@\";False)\nvMenu:=Object get context menu(*;\"tText\")\n"
+                        "vMenuNum:=Object get context menu(*;\"nNum\")\n"
+                        "Object set multi line(*;\"tText\";1)\nvLines:=Object get multi line(*;\"tText\")\n"
+                        "vLinesBox:=Object get multi line(*;\"cBox\")\nvStyled:=Object is styled text(*;\"tText\")\n"
+                        "Object set drag drop(*;\"tText\";True;False;True;True)\n"
+                        "Object get drag drop(*;\"tText\";vDrag;vAutoDrag;vDrop;vAutoDrop)\n"
+                        "Object set hide focus rectangle(*;\"tText\";True)\n"
+                        "vHidden:=Object get hide focus rectangle(*;\"tText\")\n"
+                        "Object set spell check(*;\"tText\";True)\nvSpell:=Object get spell check(*;\"tText\")\n",
+                        &entry),
+              0);
+    EXPECT_TRUE(fHarness.Bool("vThree"));
+    EXPECT_FALSE(fHarness.Bool("vThreeText"));
+    EXPECT_EQ(record("cBox")->threeStates, 1);
+    EXPECT_EQ(record("tText")->threeStates, 0);
+    EXPECT_EQ(fHarness.Real("vIndicator"), 2);
+    EXPECT_EQ(fHarness.Real("vIndicatorText"), 0);
+    EXPECT_FALSE(fHarness.Bool("vMenu"));
+    EXPECT_FALSE(fHarness.Bool("vMenuNum"));   // a number input has no context menu
+    EXPECT_EQ(record("tText")->contextMenu, 0);
+    EXPECT_EQ(fHarness.Real("vLines"), 1);
+    EXPECT_EQ(record("tText")->multiLine, 1);
+    EXPECT_EQ(fHarness.Real("vLinesBox"), 0);
+    EXPECT_FALSE(fHarness.Bool("vStyled"));
+    EXPECT_TRUE(fHarness.Bool("vDrag"));
+    EXPECT_FALSE(fHarness.Bool("vAutoDrag"));
+    EXPECT_TRUE(fHarness.Bool("vDrop"));
+    EXPECT_TRUE(fHarness.Bool("vAutoDrop"));
+    EXPECT_TRUE(fHarness.Bool("vHidden"));
+    EXPECT_EQ(record("tText")->hideFocusRing, 1);
+    EXPECT_FALSE(entry.FindObjectByName(VString("tText"))->ShouldShowFocusRing());
+    EXPECT_TRUE(fHarness.Bool("vSpell"));
+    // The context menu comes back on.
+    ASSERT_EQ(
+        RunInForm("Object set context menu(*;\"tText\";True)\nvMenu:=Object get context menu(*;\"tText\")\n", &entry),
+        0);
+    EXPECT_TRUE(fHarness.Bool("vMenu"));
+
+    // Outside a data entry, the setters that need one change nothing.
+    ASSERT_EQ(RunInForm("Object get drag drop(*;\"vName\";vD1;vAD1;vP1;vAP1)\n"
+                        "Object set hide focus rectangle(*;\"vName\";True)\n"
+                        "vHidden:=Object get hide focus rectangle(*;\"vName\")\n"
+                        "Object set drag drop(*;\"vName\";Not(vD1);Not(vAD1);Not(vP1);Not(vAP1))\n"
+                        "Object get drag drop(*;\"vName\";vD2;vAD2;vP2;vAP2)\n"),
+              0);
+    EXPECT_FALSE(fHarness.Bool("vHidden"));
+    for (const char* flag : {"D", "AD", "P", "AP"})
+        EXPECT_EQ(fHarness.Bool(std::string("v") + flag + "1"), fHarness.Bool(std::string("v") + flag + "2")) << flag;
+}

@@ -1,0 +1,301 @@
+// The object commands that switch one behaviour of an object on or off, or
+// choose one of its modes: spell checking, the focus rectangle, drag and
+// drop, the indicator type, three-state check boxes, the context menu and
+// multi-line text. Each mode lives in the object's record, where the
+// drawing, the tracking and the text views read it.
+#include "forms/commands/VFormLanguageCommands.h"
+#include "forms/commands/VFormCommandTarget.h"
+
+#include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormObject_TextEdit.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/runtime/VDragDropSettings.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "Sources/CoreRuntime/params/VFormParams.h"
+#include "language/definition/VCommandRegistration.h"
+#include "values/ChampVar.h"
+#include "values/calling/VCommandParams.h"
+
+using namespace ovak;
+using namespace formcmd;
+
+namespace {
+
+constexpr uint8_t kControlKind_Entry = 0;
+constexpr uint8_t kControlKind_Display = 1;
+constexpr uint8_t kControlKind_CheckBox = 4;
+
+// Setters that act only inside a data entry.
+bool InDataEntry(const Target& inTarget)
+{
+    VFormContext_runtime* form = VFormContext_runtime::From(inTarget.fForm);
+    return form != nullptr && form->GetZ() != nullptr;
+}
+
+template <class R>
+R* RecordOf(VFormObject_runtime& inObject)
+{
+    obj** record = inObject.GetRecord();
+    return record != nullptr && *record != nullptr ? dynamic_cast<R*>(*record) : nullptr;
+}
+
+// A text input: an active object that enters or shows a value.
+lienobj* TextInputRecord(VFormObject_runtime& inObject)
+{
+    lienobj* record = inObject.GetActiveRecord();
+    return record != nullptr && record->controlKind <= kControlKind_Display ? record : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Spell checking (controls)
+
+void do_ObjectSetSpellCheck(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    const bool on = GetBoolParam(inLink, target.fNext);
+    if (!InDataEntry(target))
+        return;
+    ForEach(target, [&](VFormObject_runtime& o) {
+        lienobj* record = dynamic_cast<VFormObject_Control*>(&o) != nullptr ? o.GetActiveRecord() : nullptr;
+        if (record != nullptr && (record->spellCheck != 0) != on)
+            record->spellCheck = on ? 1 : 0;
+    });
+}
+
+void do_ObjectGetSpellCheck(runtime8zLink* inLink)
+{
+    VFormObject_runtime* object = First(ReadTarget(inLink));
+    const lienobj* record = object != nullptr && dynamic_cast<VFormObject_Control*>(object) != nullptr
+                                ? object->GetActiveRecord()
+                                : nullptr;
+    returnBool(inLink, record != nullptr && record->spellCheck != 0);
+}
+
+// ---------------------------------------------------------------------------
+// The focus rectangle: active objects, list boxes and styled areas
+
+uint8_t* HideFocusFlag(VFormObject_runtime& inObject)
+{
+    if (auto* active = RecordOf<lienobj>(inObject))
+        return &active->hideFocusRing;
+    if (auto* list = RecordOf<listboxobj>(inObject))
+        return &list->hideFocusRing;
+    if (auto* area = RecordOf<writeobj>(inObject))
+        return &area->hideFocusRing;
+    return nullptr;
+}
+
+void do_ObjectSetHideFocusRectangle(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    const bool hide = GetBoolParam(inLink, target.fNext);
+    if (!InDataEntry(target))
+        return;
+    ForEach(target, [&](VFormObject_runtime& o) {
+        uint8_t* flag = HideFocusFlag(o);
+        if (flag != nullptr && (*flag != 0) != hide) {
+            *flag = hide ? 1 : 0;
+            o.RequestInval();
+        }
+    });
+}
+
+void do_ObjectGetHideFocusRectangle(runtime8zLink* inLink)
+{
+    VFormObject_runtime* object = First(ReadTarget(inLink));
+    const uint8_t* flag = object != nullptr ? HideFocusFlag(*object) : nullptr;
+    returnBool(inLink, flag != nullptr && *flag != 0);
+}
+
+// ---------------------------------------------------------------------------
+// Drag and drop
+
+void do_ObjectSetDragDrop(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    const bool draggable = GetBoolParam(inLink, target.fNext);
+    const bool automaticDrag = GetBoolParam(inLink, target.fNext + 1);
+    const bool droppable = GetBoolParam(inLink, target.fNext + 2);
+    const bool automaticDrop = GetBoolParam(inLink, target.fNext + 3);
+    if (!InDataEntry(target))
+        return;
+    ForEach(target, [&](VFormObject_runtime& o) {
+        // The settings of a record that has none yet are made on demand.
+        std::unique_ptr<VDragDropSettings>* slot = nullptr;
+        if (auto* active = RecordOf<lienobj>(o))
+            slot = &active->dragDrop;
+        else if (auto* area = RecordOf<writeobj>(o))
+            slot = &area->dragDrop;
+        else if (auto* list = RecordOf<listboxobj>(o))
+            slot = &list->dragDrop;
+        if (slot == nullptr)
+            return;
+        if (!*slot)
+            *slot = std::make_unique<VDragDropSettings>();
+        (*slot)->fDroppable = droppable ? 1 : 0;
+        (*slot)->fAutomaticDrop = automaticDrop ? 1 : 0;
+        (*slot)->fDraggable = draggable ? 1 : 0;
+        (*slot)->fAutomaticDrag = automaticDrag ? 1 : 0;
+    });
+}
+
+void do_ObjectGetDragDrop(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VFormObject_runtime* object = First(target);
+    const bool values[] = {
+        object != nullptr && object->GetIsDraggable(), object != nullptr && object->GetIsAutomaticDrag(),
+        object != nullptr && object->GetIsDroppable(), object != nullptr && object->GetIsAutomaticDrop()};
+    for (int i = 0; i < 4; ++i)
+        SetBoolParam(inLink, target.fNext + i, values[i]);
+}
+
+// ---------------------------------------------------------------------------
+// Indicator type (progress indicators, rulers, dials)
+
+void do_ObjectSetIndicatorType(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    const int32_t type = GetLongParam(inLink, target.fNext);
+    ForEach(target, [&](VFormObject_runtime& o) {
+        if (auto* indicator = dynamic_cast<VFormObject_ThermoRuler*>(&o))
+            indicator->SetIndicatorType(type);
+    });
+}
+
+void do_ObjectGetIndicatorType(runtime8zLink* inLink)
+{
+    auto* indicator = dynamic_cast<VFormObject_ThermoRuler*>(First(ReadTarget(inLink)));
+    returnLong(inLink, indicator != nullptr ? indicator->GetIndicatorType() : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Three-state check boxes
+
+lienobj* CheckBoxRecord(VFormObject_runtime& inObject)
+{
+    lienobj* record = inObject.GetActiveRecord();
+    return record != nullptr && record->controlKind == kControlKind_CheckBox ? record : nullptr;
+}
+
+void do_ObjectSetThreeState(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    const bool on = GetBoolParam(inLink, target.fNext);
+    ForEach(target, [&](VFormObject_runtime& o) {
+        if (lienobj* record = CheckBoxRecord(o)) {
+            record->threeStates = on ? 1 : 0;
+            o.RequestInval();
+        }
+    });
+}
+
+void do_ObjectGetThreeState(runtime8zLink* inLink)
+{
+    VFormObject_runtime* object = First(ReadTarget(inLink));
+    const lienobj* record = object != nullptr ? CheckBoxRecord(*object) : nullptr;
+    returnBool(inLink, record != nullptr && record->threeStates != 0);
+}
+
+// ---------------------------------------------------------------------------
+// Context menu: web and plug-in areas, styled areas and text inputs
+
+uint8_t* ContextMenuFlag(VFormObject_runtime& inObject)
+{
+    if (auto* area = RecordOf<pcplugin>(inObject))
+        return &area->contextMenu;
+    if (auto* area = RecordOf<writeobj>(inObject))
+        return &area->contextMenu;
+    lienobj* record = inObject.GetActiveRecord();
+    if (record == nullptr || record->controlKind != kControlKind_Entry)
+        return nullptr;
+    switch (record->valueKind) {
+        case CV_Alpha:
+        case CV_Text:
+        case CV_LegacyPicture:
+        case CV_Undefined:
+        case CV_Picture:
+        case CV_StrVar:
+        case CV_StrUnicode:
+            return &record->contextMenu;
+        default:
+            return nullptr;
+    }
+}
+
+void do_ObjectSetContextMenu(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    const bool on = GetBoolParam(inLink, target.fNext);
+    ForEach(target, [&](VFormObject_runtime& o) {
+        if (uint8_t* flag = ContextMenuFlag(o))
+            *flag = on ? 1 : 0;
+    });
+}
+
+void do_ObjectGetContextMenu(runtime8zLink* inLink)
+{
+    VFormObject_runtime* object = First(ReadTarget(inLink));
+    const uint8_t* flag = object != nullptr ? ContextMenuFlag(*object) : nullptr;
+    returnBool(inLink, flag != nullptr && *flag != 0);
+}
+
+// ---------------------------------------------------------------------------
+// Multi-line text and styled text
+
+void do_ObjectSetMultiLine(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    const int32_t mode = GetLongParam(inLink, target.fNext);
+    ForEach(target, [&](VFormObject_runtime& o) {
+        auto* text = dynamic_cast<VFormObject_TextEdit*>(&o);
+        lienobj* record = text != nullptr ? TextInputRecord(o) : nullptr;
+        if (record == nullptr || mode < 0 || mode > 255)
+            return;
+        record->multiLine = uint8_t(mode);
+        text->MultiLineChanged();
+        o.RequestInval();
+    });
+}
+
+void do_ObjectGetMultiLine(runtime8zLink* inLink)
+{
+    VFormObject_runtime* object = First(ReadTarget(inLink));
+    int32_t mode = 0;
+    if (object != nullptr && object->GetType() == kObjType_StyledArea)
+        mode = 1;
+    else if (const lienobj* record = object != nullptr && dynamic_cast<VFormObject_TextEdit*>(object) != nullptr
+                                         ? TextInputRecord(*object)
+                                         : nullptr)
+        mode = record->multiLine;
+    returnLong(inLink, mode);
+}
+
+void do_ObjectIsStyledText(runtime8zLink* inLink)
+{
+    VFormObject_runtime* object = First(ReadTarget(inLink));
+    bool styled = false;
+    if (object != nullptr && object->GetType() == kObjType_StyledArea)
+        styled = true;
+    else if (const lienobj* record = object != nullptr ? TextInputRecord(*object) : nullptr)
+        styled = record->styledText != 0;
+    returnBool(inLink, styled);
+}
+
+}   // namespace
+
+void InstallFormFlagCommands()
+{
+    static const VCommandHandlerEntry kHandlers[] = {
+        {1173, &do_ObjectSetSpellCheck},         {1174, &do_ObjectGetSpellCheck},
+        {1177, &do_ObjectSetHideFocusRectangle}, {1178, &do_ObjectGetHideFocusRectangle},
+        {1183, &do_ObjectSetDragDrop},           {1184, &do_ObjectGetDragDrop},
+        {1246, &do_ObjectSetIndicatorType},      {1247, &do_ObjectGetIndicatorType},
+        {1249, &do_ObjectSetThreeState},         {1250, &do_ObjectGetThreeState},
+        {1251, &do_ObjectSetContextMenu},        {1252, &do_ObjectGetContextMenu},
+        {1253, &do_ObjectSetMultiLine},          {1254, &do_ObjectGetMultiLine},
+        {1261, &do_ObjectIsStyledText},
+    };
+    AddCommandHandlers(kHandlers);
+}
