@@ -1,7 +1,7 @@
 // The object commands that switch one behaviour of an object on or off, or
 // choose one of its modes: spell checking, the focus rectangle, drag and
-// drop, the indicator type, three-state check boxes, the context menu and
-// multi-line text. Each mode lives in the object's record, where the
+// drop, the indicator type, three-state check boxes, the context menu,
+// multi-line text and the form events an object's method is called for. Each mode lives in the object's record, where the
 // drawing, the tracking and the text views read it.
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/commands/VFormCommandTarget.h"
@@ -15,7 +15,9 @@
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "language/definition/VCommandRegistration.h"
 #include "values/ChampVar.h"
+#include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
+#include "values/datasources/VDataSourceProxy.h"
 
 using namespace ovak;
 using namespace formcmd;
@@ -283,19 +285,115 @@ void do_ObjectIsStyledText(runtime8zLink* inLink)
     returnBool(inLink, styled);
 }
 
+// ---------------------------------------------------------------------------
+// The events an object's method (or the form's) is called for
+
+constexpr int32_t kLastSettableEvent = 60;
+enum : int32_t { kEventsMode_Replace = 0, kEventsMode_Add = 1, kEventsMode_Remove = 2 };
+
+// The set after a change by mode; false for a mode that changes nothing.
+bool ChangedEvents(VBitField<64>& ioEvents, const VBitField<64>& inGiven, int32_t inMode)
+{
+    switch (inMode) {
+        case kEventsMode_Replace:
+            ioEvents = inGiven;
+            return true;
+        case kEventsMode_Add:
+        case kEventsMode_Remove:
+            for (int32_t event = 1; event <= kLastSettableEvent; ++event)
+                if (inGiven.IsSet(size_t(event)))
+                    ioEvents.Set(size_t(event), inMode == kEventsMode_Add);
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The '*' form with an empty name stands for the form itself.
+bool NamesTheForm(const Target& inTarget)
+{
+    return !inTarget.fByVariable && inTarget.fRef && inTarget.fRef->GetName().IsEmpty();
+}
+
+// Object set events(target; events; mode)
+void do_ObjectSetEvents(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VBitField<64> given;
+    {
+        VDataSource_array_link array(inLink, target.fNext, true);
+        if (array._LoadArray())
+            for (int32_t i = 1; i <= array.GetCount(); ++i) {
+                int32_t event = 0;
+                if (array.GetLong(i, event) == kDS_OK && event >= 1 && event <= kLastSettableEvent)
+                    given.Set(size_t(event));
+            }
+    }
+    const int32_t mode = GetLongParam(inLink, target.fNext + 1);
+    if (NamesTheForm(target)) {
+        VFormContext_runtime* form = VFormContext_runtime::From(target.fForm);
+        VScriptRef* method = form != nullptr ? form->GetFormMethod() : nullptr;
+        if (method == nullptr || !method->HasScript())
+            return;
+        VBitField<64> events = method->GetScriptFlags();
+        (void)ChangedEvents(events, given, mode);   // another mode writes the set back as it is
+        (void)method->SetScriptFlags(events);
+        if (debut* header = form->GetHeader())
+            header->events = events;
+        return;
+    }
+    ForEach(target, [&](VFormObject_runtime& o) {
+        VBitField<64> events;
+        if (o.GetScriptFlags(events) && ChangedEvents(events, given, mode))
+            (void)o.SetScriptFlags(events);
+    });
+}
+
+// Object get events(target; events)
+void do_ObjectGetEvents(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VBitField<64> events;
+    bool known = false;
+    if (NamesTheForm(target)) {
+        VFormContext_runtime* form = VFormContext_runtime::From(target.fForm);
+        VScriptRef* method = form != nullptr ? form->GetFormMethod() : nullptr;
+        if ((known = method != nullptr && method->HasScript()))
+            events = method->GetScriptFlags();
+    } else if (VFormObject_runtime* object = First(target)) {
+        known = object->GetScriptFlags(events);
+    }
+    VDataSource_array_link array(inLink, target.fNext, false);
+    if (!array.ResizeForKindAndReport(0, CV_LongArray, 0, true))
+        return;
+    for (int32_t event = 1; known && event <= kLastSettableEvent; ++event)
+        if (events.IsSet(size_t(event)) && array.AddLong(event) != 0)
+            return;
+    (void)array.Flush();
+}
+
 }   // namespace
 
 void InstallFormFlagCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1173, &do_ObjectSetSpellCheck},         {1174, &do_ObjectGetSpellCheck},
-        {1177, &do_ObjectSetHideFocusRectangle}, {1178, &do_ObjectGetHideFocusRectangle},
-        {1183, &do_ObjectSetDragDrop},           {1184, &do_ObjectGetDragDrop},
-        {1246, &do_ObjectSetIndicatorType},      {1247, &do_ObjectGetIndicatorType},
-        {1249, &do_ObjectSetThreeState},         {1250, &do_ObjectGetThreeState},
-        {1251, &do_ObjectSetContextMenu},        {1252, &do_ObjectGetContextMenu},
-        {1253, &do_ObjectSetMultiLine},          {1254, &do_ObjectGetMultiLine},
+        {1173, &do_ObjectSetSpellCheck},
+        {1174, &do_ObjectGetSpellCheck},
+        {1177, &do_ObjectSetHideFocusRectangle},
+        {1178, &do_ObjectGetHideFocusRectangle},
+        {1183, &do_ObjectSetDragDrop},
+        {1184, &do_ObjectGetDragDrop},
+        {1246, &do_ObjectSetIndicatorType},
+        {1247, &do_ObjectGetIndicatorType},
+        {1249, &do_ObjectSetThreeState},
+        {1250, &do_ObjectGetThreeState},
+        {1251, &do_ObjectSetContextMenu},
+        {1252, &do_ObjectGetContextMenu},
+        {1253, &do_ObjectSetMultiLine},
+        {1254, &do_ObjectGetMultiLine},
         {1261, &do_ObjectIsStyledText},
+        {1238, &do_ObjectGetEvents},
+        {1239, &do_ObjectSetEvents},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -62,6 +62,11 @@ bool VFormObject_runtime::GetScriptFlags(VBitField<64>& outFlags) const
     return true;
 }
 
+bool VFormObject_runtime::SetScriptFlags(const VBitField<64>& inFlags)
+{
+    return fScript != nullptr && fScript->SetScriptFlags(inFlags);
+}
+
 GCVI_Handler* VFormObject_runtime::GetLookHandler() const
 {
     const VFormContext* context = GetFormContext();

@@ -370,6 +370,8 @@ public:
     // The form events the object's method is called for; false (and no
     // flag set) when the object has no method.
     bool GetScriptFlags(ovak::VBitField<64>& outFlags) const;
+    // Replaces those events; false (and nothing kept) without a method.
+    bool SetScriptFlags(const ovak::VBitField<64>& inFlags);
     // The handler that draws the object: the printing handler while its
     // form prints, else the screen handler.
     GCVI_Handler* GetLookHandler() const;

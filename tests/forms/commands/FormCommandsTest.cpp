@@ -705,3 +705,64 @@ TEST_F(FormCommands, SwitchesAndModesOfObjectsReachTheirRecords)
     for (const char* flag : {"D", "AD", "P", "AP"})
         EXPECT_EQ(fHarness.Bool(std::string("v") + flag + "1"), fHarness.Bool(std::string("v") + flag + "2")) << flag;
 }
+
+// The events of an object's method and of the form's: replaced, added to and
+// taken from, codes outside 1 to 60 ignored; an object without a method has
+// no events to read or change.
+TEST_F(FormCommands, EventsOfObjectMethodsAndOfTheFormChangeByMode)
+{
+    const char* kEvents = R"({"width":300,"height":200,"pages":[null,{"objects":{
+ "bGo":{"type":"button","text":"Go","method":"ObjectMethods/bGo.8Zm","events":["onClick"],
+        "left":10,"top":10,"width":80,"height":24},
+ "bNone":{"type":"button","text":"None","left":100,"top":10,"width":80,"height":24}
+}}]})";
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(kEvents), definition), VE_OK);
+    auto json = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Events"), nullptr, definition.GetObject()));
+    VFormContext_runtime form(nullptr, nullptr, &fHarness.Context());
+    ASSERT_TRUE(form.LoadForm(json.Get()));
+    // The method as the loader gives it when the form's folder holds the
+    // file (this form has no folder): its path and its events.
+    VFormObject_runtime* go = form.FindObjectByName(VString("bGo"));
+    ASSERT_NE(go, nullptr);
+    VBitField<64> clicks;
+    clicks.Set(4);
+    go->SetScript(std::make_unique<VScriptRef>(VString("Events/ObjectMethods/bGo"), clicks));
+    auto list = [&](const char* inArray) {
+        std::string text;
+        const std::string length = std::to_string(int(fHarness.Real(std::string("vCount") + inArray)));
+        for (int i = 1; i <= int(fHarness.Real(std::string("vCount") + inArray)); ++i) {
+            EXPECT_EQ(fHarness.Run(std::string("vOne:=") + inArray + "{" + std::to_string(i) + "}"), 0);
+            text += (text.empty() ? "" : " ") + std::to_string(int(fHarness.Real("vOne")));
+        }
+        return text;
+    };
+    ASSERT_EQ(RunInForm("Declare longint array(aStart;0)\nObject get events(*;\"bGo\";aStart)\n"
+                        "vCountaStart:=Array length(aStart)\n"
+                        "Declare longint array(aNew;3)\naNew{1}:=1\naNew{2}:=99\naNew{3}:=24\n"
+                        "Object set events(*;\"bGo\";aNew;1)\nDeclare longint array(aAdded;0)\n"
+                        "Object get events(*;\"bGo\";aAdded)\nvCountaAdded:=Array length(aAdded)\n"
+                        "Declare longint array(aOff;1)\naOff{1}:=4\nObject set events(*;\"bGo\";aOff;2)\n"
+                        "Declare longint array(aLess;0)\nObject get events(*;\"bGo\";aLess)\n"
+                        "vCountaLess:=Array length(aLess)\n"
+                        "Object set events(*;\"bGo\";aOff;0)\nDeclare longint array(aOnly;0)\n"
+                        "Object get events(*;\"bGo\";aOnly)\nvCountaOnly:=Array length(aOnly)\n"
+                        "Object set events(*;\"bGo\";aNew;7)\nDeclare longint array(aSame;0)\n"
+                        "Object get events(*;\"bGo\";aSame)\nvCountaSame:=Array length(aSame)\n"
+                        "Object set events(*;\"bNone\";aNew;0)\nDeclare longint array(aNone;2)\n"
+                        "Object get events(*;\"bNone\";aNone)\nvCountaNone:=Array length(aNone)\n"
+                        "Object set events(*;\"\";aOff;1)\nDeclare longint array(aForm;0)\n"
+                        "Object get events(*;\"\";aForm)\nvCountaForm:=Array length(aForm)\n",
+                        &form),
+              0);
+    EXPECT_EQ(list("aStart"), "4");
+    EXPECT_EQ(list("aAdded"), "1 4 24");   // 99 is no event
+    EXPECT_EQ(list("aLess"), "1 24");
+    EXPECT_EQ(list("aOnly"), "4");
+    EXPECT_EQ(list("aSame"), "4");                          // an unknown mode changes nothing
+    EXPECT_EQ(list("aNone"), "");                           // no method: nothing to read or change
+    EXPECT_EQ(list("aForm"), "");                           // a form without a method file has none
+    EXPECT_TRUE(go->GetScript()->IsScriptOk(4, nullptr));   // what the dispatch reads
+    EXPECT_FALSE(go->GetScript()->IsScriptOk(24, nullptr));
+    EXPECT_FALSE(go->GetScript()->IsScriptOk(1, nullptr));
+}
