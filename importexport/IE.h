@@ -611,6 +611,9 @@ void PlatformToLineEnding(uint8_t inPlatform, std::string& ioDelimiter);
 uint8_t LineEndingToPlatform(const std::string& inDelimiter);
 // Whether a format offers a platform in that direction.
 bool IsPlatformValidForFormat(bool inExporting, uint8_t inFormat, uint8_t inPlatform);
+// Whether a format shows its character set and lets the user change it
+// (either pointer may be null).
+void GetSettingsEncodingInfo(bool inExporting, uint8_t inFormat, bool* outSelectable, bool* outShown);
 
 // The number shown by the progress of a run, and the message.
 void IE_ProgressMessage(uint8_t inFormat, VString& outMessage);

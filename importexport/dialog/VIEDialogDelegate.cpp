@@ -20,6 +20,7 @@
 #include "platform/core/VTextConverter.h"
 #include "platform/core/VValueBag.h"
 #include "platform/gui/VFileDialog.h"
+#include "platform/xml/VXMLDom.h"
 #include "values/VLocalizedStrings.h"
 #include "values/VTree.h"
 #include "values/calling/Runtime8zLink.h"
@@ -47,20 +48,62 @@ const std::vector<int32_t>& PagesOf(uint8_t inFormat, bool inImporting)
     return inImporting ? kImport[inFormat] : kExport[inFormat];
 }
 
-constexpr VImpExpDelimiter kEndField[] = {{"Tab", "\t"},  {"Semicolon", ";"}, {"Comma", ","},
-                                          {"Space", " "}, {"None", ""},       {"Other", nullptr}};
+constexpr VImpExpDelimiter kEndField[] = {{"ImpExp_Delimiter_Tab", "\t"},
+                                          {"ImpExp_Delimiter_Semicolon", ";"},
+                                          {"ImpExp_Delimiter_Comma", ","},
+                                          {"ImpExp_Delimiter_Space", " "},
+                                          {"ImpExp_Delimiter_None", ""},
+                                          {"ImpExp_Delimiter_Other", nullptr},
+                                          {nullptr, nullptr}};
 constexpr VImpExpDelimiter kEndRec[] = {
-    {"Return", "\r"}, {"Return and line feed", "\r\n"}, {"Line feed", "\n"}, {"None", ""}, {"Other", nullptr}};
+    {"ImpExp_Delimiter_Return", "\r"},   {"ImpExp_Delimiter_Return_Linefeed", "\r\n"},
+    {"ImpExp_Delimiter_Linefeed", "\n"}, {"ImpExp_Delimiter_None", ""},
+    {"ImpExp_Delimiter_Other", nullptr}, {nullptr, nullptr}};
+constexpr VImpExpDelimiter kPadAlpha[] = {
+    {"ImpExp_Delimiter_Space", " "}, {"ImpExp_Delimiter_Other", nullptr}, {nullptr, nullptr}};
+constexpr VImpExpDelimiter kPadNum[] = {{"ImpExp_Delimiter_Space", " "},
+                                        {"ImpExp_Delimiter_Zero", "0"},
+                                        {"ImpExp_Delimiter_Other", nullptr},
+                                        {nullptr, nullptr}};
 
-// The position (from 1) of the choice holding these characters; the last
-// ("Other") when none does.
-template <size_t N>
-int32_t ChoiceOf(const VImpExpDelimiter (&inTable)[N], const std::string& inChars)
+// The six character settings: their drop-down, their value field and the
+// named choices of the drop-down.
+struct VCharControl {
+    const char* fDrop;
+    const char* fValue;
+    const VImpExpDelimiter* fTable;
+};
+constexpr VCharControl kCharControls[] = {
+    {"a_EndField", "v_EndField", kEndField}, {"a_EndRec", "v_EndRec", kEndRec}, {"a_EndFile", "v_EndFile", kEndRec},
+    {"a_PadAlpha", "v_PadAlpha", kPadAlpha}, {"a_PadNum", "v_PadNum", kPadNum}, {"a_PadDate", "v_PadDate", kPadNum},
+};
+enum { kCharEndField, kCharEndRec, kCharEndFile, kCharPadAlpha, kCharPadNum, kCharPadDate };
+
+int32_t CountOf(const VImpExpDelimiter* inTable)
 {
-    for (size_t i = 0; i < N; ++i)
+    int32_t n = 0;
+    while (inTable[n].fLabel != nullptr)
+        ++n;
+    return n;
+}
+
+// The position (from 1) of the first choice holding these characters; the
+// last ("Other") when none does.
+int32_t ChoiceOf(const VImpExpDelimiter* inTable, const std::string& inChars)
+{
+    const int32_t count = CountOf(inTable);
+    for (int32_t i = 0; i < count; ++i)
         if (inTable[i].fChars != nullptr && inChars == inTable[i].fChars)
-            return int32_t(i + 1);
-    return int32_t(N);
+            return i + 1;
+    return count;
+}
+
+const VCharControl* CharControlOf(const std::string& inName)
+{
+    for (const VCharControl& control : kCharControls)
+        if (inName == control.fDrop || inName == control.fValue)
+            return &control;
+    return nullptr;
 }
 
 VRefPtr<VTree> NewList() { return VRefPtr<VTree>(new VTree(), false); }
@@ -84,7 +127,7 @@ VString Localized(int inList, int inIndex, const char* inFallback)
 
 VIEDialogDelegate::VIEDialogDelegate(VIEDialogSettings* inModel, const char* inFormName)
     : fModel(inModel), fFormName(inFormName), fPages(NewList()), fModes(NewList()), fFields(NewList()),
-      fTables(NewList()), fFormats(NewList()), fPlatforms(NewList())
+      fTables(NewList()), fFormats(NewList()), fPlatforms(NewList()), fEncodingList(NewList())
 {}
 
 VIEDialogDelegate::~VIEDialogDelegate()
@@ -139,14 +182,31 @@ void VIEDialogDelegate::DoDialogLoaded(V8ZDialog* inDialog)
     inDialog->SetReal(VString("l_Fields"), fFields->GetTreeRef(), false);
     inDialog->SetReal(VString("a_Format_list"), fFormats->GetTreeRef(), false);
     inDialog->SetReal(VString("a_Platform_list"), fPlatforms->GetTreeRef(), false);
-    inDialog->SetBool(VString("ck_EncodePicture"), true, false);
-    inDialog->SetBool(VString("ck_EncodeBinary"), true, false);
+    inDialog->SetReal(VString("a_Encode_list"), fEncodingList->GetTreeRef(), false);
+    for (const VCharControl& control : kCharControls)
+        LoadCharDropDown(control.fDrop, control.fTable);
+    for (const char* name : {"a_FormDel", "a_FormPad"}) {
+        VRefPtr<VTree>& list = fCharLists[name];
+        list = NewList();
+        for (int32_t i = 1; i <= 3; ++i)
+            (void)list->NewChild(Localized(434, i,
+                                           i == 1   ? "Character"
+                                           : i == 2 ? "Decimal"
+                                                    : "Hexadecimal"),
+                                 i, nullptr);
+        inDialog->SetReal(VString((std::string(name) + "_list").c_str()), list->GetTreeRef(), false);
+    }
+    inDialog->SetBool(VString("ck_EncodePicture"), fModel->GetEncodePictureAsPNG(), false);
+    inDialog->SetBool(VString("ck_EncodeBinary"), fModel->GetEncodeBinaryWithHeader(), false);
+    // The preview rows of the form's own methods.
+    inDialog->SetTextArray(VString("tTxt_preview"), {});
     _SetTablePopUp();
 }
 
 void VIEDialogDelegate::DoDialogWillShow(V8ZDialog* inDialog)
 {
     fDialog = inDialog;
+    _ResetCurrentEncoding();
     _ResetCurrentPlatform();
     IE_GotoPage(1);
     _UpdateRightSettingsTabs();
@@ -299,6 +359,74 @@ std::string VIEDialogDelegate::StringToChar(const VString& inText, uint8_t inDis
     return out;
 }
 
+std::string VIEDialogDelegate::_CharsOf(int inControl) const
+{
+    switch (inControl) {
+        case kCharEndField:
+            return fModel->GetEndField();
+        case kCharEndRec:
+            return fModel->GetEndRec();
+        case kCharEndFile:
+            return fModel->GetEndFile();
+        case kCharPadAlpha:
+            return std::string(1, char(fModel->GetPadAlpha()));
+        case kCharPadNum:
+            return std::string(1, char(fModel->GetPadNum()));
+        default:
+            return std::string(1, char(fModel->GetPadDate()));
+    }
+}
+
+void VIEDialogDelegate::LoadCharDropDown(const char* inArrayName, const VImpExpDelimiter* inTable)
+{
+    VRefPtr<VTree>& list = fCharLists[inArrayName];
+    if (!list)
+        list = NewList();
+    list->MakeEmpty();
+    for (int32_t i = 0; inTable[i].fLabel != nullptr; ++i)
+        (void)list->NewChild(gs(inTable[i].fLabel, inTable[i].fLabel), i + 1, nullptr);
+    if (fDialog != nullptr)
+        fDialog->SetReal(VString((std::string(inArrayName) + "_list").c_str()), list->GetTreeRef(), false);
+}
+
+void VIEDialogDelegate::SetCharFromValue(const char* inArrayName, const char* inValueName, const std::string& inChars,
+                                         const VImpExpDelimiter* inTable)
+{
+    if (fDialog == nullptr)
+        return;
+    std::string chars = inChars.substr(0, std::min<size_t>(inChars.size(), 4));
+    const size_t zero = chars.find('\0');
+    if (zero != std::string::npos)
+        chars.resize(zero);
+    fDialog->SetLong(VString(inArrayName), ChoiceOf(inTable, chars));
+    fDialog->SetString(VString(inValueName), CharsToString(chars, fModel->GetFormChar()), false);
+}
+
+bool VIEDialogDelegate::SetCharFromDrop(const char* inArrayName, const char* inValueName, std::string& outChars,
+                                        const VImpExpDelimiter* inTable)
+{
+    if (fDialog == nullptr)
+        return false;
+    const int32_t element = fDialog->GetLong(VString(inArrayName));
+    // "Other", nothing chosen or beyond the list: the value field is typed.
+    if (element < 1 || element > CountOf(inTable) || inTable[element - 1].fChars == nullptr)
+        return false;
+    outChars = inTable[element - 1].fChars;
+    fDialog->SetString(VString(inValueName), CharsToString(outChars, fModel->GetFormChar()), false);
+    return true;
+}
+
+bool VIEDialogDelegate::SetCharFromVar(const char* inArrayName, const char* inValueName, std::string& outChars,
+                                       const VImpExpDelimiter* inTable)
+{
+    VString text;
+    if (fDialog == nullptr || !fDialog->GetString(VString(inValueName), text) || text.IsEmpty())
+        return false;
+    outChars = StringToChar(text, fModel->GetFormChar());
+    SetCharFromValue(inArrayName, inValueName, outChars, inTable);
+    return true;
+}
+
 void VIEDialogDelegate::_ShowChars()
 {
     if (fDialog == nullptr)
@@ -306,50 +434,189 @@ void VIEDialogDelegate::_ShowChars()
     const uint8_t display = fModel->GetFormChar();
     fDialog->SetLong(VString("a_FormDel"), display);
     fDialog->SetLong(VString("a_FormPad"), display);
-    const std::string field = fModel->GetEndField(), record = fModel->GetEndRec(), end = fModel->GetEndFile();
-    fDialog->SetLong(VString("a_EndField"), ChoiceOf(kEndField, field));
-    fDialog->SetString(VString("v_EndField"), CharsToString(field, display), false);
-    fDialog->SetLong(VString("a_EndRec"), ChoiceOf(kEndRec, record));
-    fDialog->SetString(VString("v_EndRec"), CharsToString(record, display), false);
-    fDialog->SetLong(VString("a_EndFile"), ChoiceOf(kEndRec, end));
-    fDialog->SetString(VString("v_EndFile"), CharsToString(end, display), false);
+    for (int i = 0; i < int(std::size(kCharControls)); ++i)
+        SetCharFromValue(kCharControls[i].fDrop, kCharControls[i].fValue, _CharsOf(i), kCharControls[i].fTable);
 }
 
-bool VIEDialogDelegate::ApplyCharField(const char* inValueName, std::string& outChars)
+// The characters of one of the six settings changed through its drop-down
+// or its value field; true when the change reached the settings.
+bool VIEDialogDelegate::_ApplyCharControl(const std::string& inName)
 {
-    VString text;
-    if (fDialog == nullptr || !fDialog->GetString(VString(inValueName), text) || text.IsEmpty())
+    const VCharControl* control = CharControlOf(inName);
+    if (control == nullptr)
         return false;
-    outChars = StringToChar(text, fModel->GetFormChar());
+    const int which = int(control - kCharControls);
+    const bool fromDrop = inName == control->fDrop;
+    std::string chars;
+    const bool given = fromDrop ? SetCharFromDrop(control->fDrop, control->fValue, chars, control->fTable)
+                                : SetCharFromVar(control->fDrop, control->fValue, chars, control->fTable);
+    if (which >= kCharPadAlpha) {
+        // A padding keeps its character when none was given (first byte 0).
+        const uint8_t pad = given && !chars.empty() ? uint8_t(chars[0]) : uint8_t(0);
+        if (which == kCharPadAlpha)
+            fModel->SetPadAlpha(pad);
+        else if (which == kCharPadNum)
+            fModel->SetPadNum(pad);
+        else
+            fModel->SetPadDate(pad);
+        return given;
+    }
+    if (!given)
+        return false;
+    if (which == kCharEndField) {
+        fModel->SetEndField(chars);
+    } else if (which == kCharEndRec) {
+        fModel->SetEndRec(chars);
+        fModel->SetPlatform(LineEndingToPlatform(chars));
+        _SelectCurrentPlatformInPopup();
+    } else {
+        fModel->SetEndFile(chars);
+    }
+    _RebuildDefaultFields();
     return true;
+}
+
+// -------------------------------------------------------------- encodings
+
+namespace {
+
+// Our stand-ins for the sets the encoding rules name: the DOS set offered
+// alone for DIF and dBASE files, the set left out for XML, and the
+// fixed-width Unicode sets left out of the text formats.
+constexpr CharSet kDOSCharSet = VTC_IBM437;
+constexpr CharSet kNotForXML = VTC_UTF_7;
+
+bool LeftOutOfText(CharSet inSet) { return inSet >= VTC_UTF_16 && inSet <= VTC_UTF_32; }
+
+}   // namespace
+
+void VIEDialogDelegate::_FillEncodingPopup()
+{
+    fEncodingList->MakeEmpty();
+    fEncodings.clear();
+    const uint8_t format = fModel->GetFileFormat();
+    auto add = [this](CharSet inSet, const VString& inLabel) {
+        fEncodings.push_back(inSet);
+        (void)fEncodingList->NewChild(inLabel, int32_t(inSet), nullptr);
+    };
+    fDefaultCharSet = VTC_UNKNOWN;
+    if (format == kIE_Text || format == kIE_FixedText || format == kIE_SYLK) {
+        add(VTC_UNKNOWN, gs("DefinedProgrammatically", "Defined programmatically"));
+        for (int32_t n = 1; n < 64; ++n)
+            if (const char* name = VTextConverters::GetNameFromCharSet(CharSet(n)))
+                if (!LeftOutOfText(CharSet(n)))
+                    add(CharSet(n), VString(name));
+    } else if (format == kIE_DIF || format == kIE_DBF) {
+        fDefaultCharSet = kDOSCharSet;
+        add(kDOSCharSet, VString(VTextConverters::GetNameFromCharSet(kDOSCharSet)));
+    } else if (format == kIE_XML) {
+        fDefaultCharSet = VTC_UTF_8;
+        for (int32_t n = 1; n < 64; ++n)
+            if (const char* name = VTextConverters::GetNameFromCharSet(CharSet(n)))
+                if (CharSet(n) != kNotForXML && XML8ZUtils::isSupportedEncoding(VString(name)))
+                    add(CharSet(n), VString(name));
+    }
+    if (fDialog == nullptr)
+        return;
+    bool selectable = false, shown = false;
+    GetSettingsEncodingInfo(!fModel->Importing(), format, &selectable, &shown);
+    const bool any = !fEncodings.empty();
+    fDialog->SetReal(VString("a_Encode_list"), fEncodingList->GetTreeRef(), false);
+    fDialog->SetVisible(VString("a_Encode"), false, shown && any);
+    fDialog->SetVisible(VString("encoding.label"), false, shown && any);
+    fDialog->SetEnabled(VString("a_Encode"), false, selectable && fEncodings.size() > 1);
+}
+
+int32_t VIEDialogDelegate::_EncodingPosition(CharSet inSet) const
+{
+    for (size_t i = 0; i < fEncodings.size(); ++i)
+        if (fEncodings[i] == inSet)
+            return int32_t(i + 1);
+    return 0;
+}
+
+void VIEDialogDelegate::_SelectCurrentEncodingInPopup()
+{
+    if (fEncodings.empty() || fDialog == nullptr)
+        return;
+    const CharSet set = VTextConverters::GetCharSetFromName(fModel->GetEncodeString().ToStdString());
+    int32_t position = _EncodingPosition(set);
+    if (position == 0)
+        position = _EncodingPosition(fDefaultCharSet);
+    if (position != 0)
+        fDialog->SetLong(VString("a_Encode"), position);
+}
+
+void VIEDialogDelegate::_ResetCurrentEncoding()
+{
+    _FillEncodingPopup();
+    const CharSet set = VTextConverters::GetCharSetFromName(fModel->GetEncodeString().ToStdString());
+    if (!fEncodings.empty() && _EncodingPosition(set) == 0) {
+        const char* name = VTextConverters::GetNameFromCharSet(fDefaultCharSet);
+        fModel->SetEncodeString(name != nullptr ? VString(name) : VString());
+    }
+    _SelectCurrentEncodingInPopup();
+}
+
+void VIEDialogDelegate::_ApplyEncodingChoice()
+{
+    if (fDialog == nullptr || fEncodings.empty())
+        return;
+    const int32_t element = fDialog->GetLong(VString("a_Encode"));
+    if (element < 1 || element > int32_t(fEncodings.size()))
+        return;
+    const char* name = VTextConverters::GetNameFromCharSet(fEncodings[size_t(element - 1)]);
+    fModel->SetEncodeString(name != nullptr ? VString(name) : VString());
+    fDialog->AskOutsideCall();
+}
+
+void VIEDialogDelegate::_FillPlatformPopup()
+{
+    const uint8_t format = fModel->GetFileFormat();
+    const bool exporting = !fModel->Importing();
+    static const char* const kKeys[] = {"ImpExp_Platform_Automatic", "ImpExp_Platform_Mac", "ImpExp_Platform_Windows",
+                                        "ImpExp_Platform_Unix", "ImpExp_Platform_Custom"};
+    static const char* const kNames[] = {"Automatic", "Mac", "Windows", "Unix", "Custom"};
+    fPlatforms->MakeEmpty();
+    for (uint8_t p = 0; p <= 4; ++p)
+        if (IsPlatformValidForFormat(exporting, format, p))
+            (void)fPlatforms->NewChild(gs(kKeys[p], kNames[p]), p, nullptr);
+    if (fDialog != nullptr) {
+        const bool shown = format != kIE_DBF && format != kIE_8Z && (format != kIE_XML || exporting);
+        for (const char* name : {"a_Platform", "destination.comment", "destination.label"})
+            fDialog->SetVisible(VString(name), false, shown);
+    }
+}
+
+void VIEDialogDelegate::_SelectCurrentPlatformInPopup()
+{
+    if (fDialog == nullptr)
+        return;
+    for (size_t i = 0; i < fPlatforms->GetChildCount(); ++i)
+        if (fPlatforms->GetChildAt(i)->GetIdentifier() == fModel->GetPlatform())
+            fDialog->SetLong(VString("a_Platform"), int32_t(i + 1));
 }
 
 void VIEDialogDelegate::_ResetCurrentPlatform()
 {
+    _FillPlatformPopup();
     const uint8_t format = fModel->GetFileFormat();
     const bool exporting = !fModel->Importing();
-    fPlatforms->MakeEmpty();
-    static const char* const kNames[] = {"Automatic", "Mac", "Windows", "Unix", "Custom"};
-    bool valid = false;
-    for (uint8_t p = 0; p <= 4; ++p)
-        if (IsPlatformValidForFormat(exporting, format, p)) {
-            (void)fPlatforms->NewChild(VString(kNames[p]), p, nullptr);
-            valid = valid || p == fModel->GetPlatform();
+    if (!IsPlatformValidForFormat(exporting, format, fModel->GetPlatform())) {
+        uint8_t platform = fModel->GetPlatform();
+        if (IsPlatformValidForFormat(exporting, format, kIE_PlatformAuto))
+            platform = kIE_PlatformAuto;
+        else if (IsPlatformValidForFormat(exporting, format, kIE_PlatformCR))
+            platform = kIE_PlatformCR;
+        if (platform != fModel->GetPlatform()) {
+            fModel->SetPlatform(platform);
+            std::string record = fModel->GetEndRec();
+            PlatformToLineEnding(platform, record);
+            fModel->SetEndRec(record);
+            SetCharFromValue("a_EndRec", "v_EndRec", record, kEndRec);
         }
-    if (!valid && fPlatforms->GetChildCount() > 0) {
-        const uint8_t platform = IsPlatformValidForFormat(exporting, format, 0) ? 0 : 1;
-        fModel->SetPlatform(platform);
-        std::string record = fModel->GetEndRec();
-        PlatformToLineEnding(platform, record);
-        fModel->SetEndRec(record);
     }
-    if (fDialog != nullptr) {
-        for (size_t i = 0; i < fPlatforms->GetChildCount(); ++i)
-            if (fPlatforms->GetChildAt(i)->GetIdentifier() == fModel->GetPlatform())
-                fDialog->SetLong(VString("a_Platform"), int32_t(i + 1));
-        const bool shown = format != kIE_DBF && format != kIE_8Z && (format != kIE_XML || exporting);
-        fDialog->SetVisible(VString("a_Platform"), false, shown);
-    }
+    _SelectCurrentPlatformInPopup();
 }
 
 void VIEDialogDelegate::_SetDTDFields()
@@ -377,13 +644,40 @@ void VIEDialogDelegate::_SetDTDFields()
     fDialog->SetString(VString("v_ReferExternalDTD"), external ? fModel->GetExternalDTDString() : VString(), false);
 }
 
+void VIEDialogDelegate::_SetAlternateDTDFields()
+{
+    if (fDialog == nullptr)
+        return;
+    const bool validation = fModel->GetValidation();
+    const bool alternate = validation && fModel->GetReferAlternalDTD();
+    fDialog->SetEnabled(VString("ck_ReferAlternalDTD"), false, validation);
+    fDialog->SetBool(VString("ck_ReferAlternalDTD"), alternate, false);
+    fDialog->SetEnabled(VString("b_BrowseAlternalDTD"), false, alternate);
+    VString shown;
+    if (alternate)
+        VFilePath(fModel->GetAlternalDTDString()).GetName(shown);
+    fDialog->SetString(VString("v_ReferAlternalDTD"), shown, false);
+}
+
+bool VIEDialogDelegate::AskDTDFile(VFilePath& outFile)
+{
+    VRefPtr<VGetFileDialogFilter> filter = AdoptRef(new VGetFileDialogFilter());
+    if (!filter->AddFileKind(VString("public.dtd")))
+        filter->AddTransientFileKind(VString("public.dtd"), VString("DTD"), {VString("dtd")});
+    VGetFileDialog dialog;
+    dialog.SetMessage(gs("ImpExp_Browse_DTD", "Choose a DTD file"));
+    dialog.SetFilter(filter.Get());
+    return dialog.RunAndGetFilePath(outFile) && outFile.IsFile();
+}
+
 void VIEDialogDelegate::_SetFileFormatPopUp()
 {
     if (fDialog == nullptr)
         return;
     const uint8_t format = fModel->GetFileFormat();
     fDialog->SetLong(VString("a_Format"), format + 1);
-    fDialog->SetVisible(VString("a_Platform"), false, format != kIE_DBF && format != kIE_8Z);
+    for (const char* name : {"a_Platform", "destination.comment", "destination.label"})
+        fDialog->SetVisible(VString(name), false, format != kIE_DBF && format != kIE_8Z);
 }
 
 void VIEDialogDelegate::_SetFieldList()
@@ -448,12 +742,18 @@ void VIEDialogDelegate::_FieldsToDlog()
     d->SetBool(VString("ck_ColumnTitle"), fModel->GetUseColumnTitle(), false);
     d->SetBool(VString("ck_LineNumber"), fModel->GetAddLineNumber(), false);
     d->SetLong(VString("v_FirstLine"), fModel->GetFirstLine());
+    _ResetCurrentEncoding();
     d->SetBool(VString("ck_ReplaceSP"), fModel->GetReplaceSP(), false);
     d->SetBool(VString("ck_Indented"), fModel->GetWithIndentation(), false);
     _SetDTDFields();
+    if (!fModel->GetXSLInsert() && !fModel->GetXSLApply())
+        fModel->SetXSLApply(true);
     d->SetBool(VString("ck_BOM"), fModel->GetGenerateBOM(), false);
     d->SetVisible(VString("ck_BOM"), false, fModel->GetFileFormat() <= kIE_FixedText);
+    d->SetBool(VString("ck_EncodePicture"), fModel->GetEncodePictureAsPNG(), false);
+    d->SetBool(VString("ck_EncodeBinary"), fModel->GetEncodeBinaryWithHeader(), false);
     d->SetBool(VString("ck_Validation"), fModel->GetValidation(), false);
+    _SetAlternateDTDFields();
     for (size_t i = 0; i < fTables->GetChildCount(); ++i)
         if (fTables->GetChildAt(i)->GetIdentifier() == fModel->GetTable())
             d->SetLong(VString("a_Table"), int32_t(i + 1));
@@ -484,6 +784,7 @@ void VIEDialogDelegate::ChangeFormat(uint8_t inOldFormat, uint8_t inNewFormat)
             fModel->SetEndField("\t");
         if (fModel->Importing())
             fModel->SetPlatform(platform);
+        _ResetCurrentEncoding();
         _ResetCurrentPlatform();
         _RebuildDefaultFields();
         if (fDialog != nullptr)
@@ -596,11 +897,10 @@ void VIEDialogDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VS
         }
         _SetDTDFields();
     } else if (action == "v_ReferExternalDTD") {
-        VString name;
-        (void)inDialog->GetString(VString("v_ReferExternalDTD"), name);
-        fModel->SetExternalDTDString(name);
+        refresh = false;
     } else if (action == "ck_Validation") {
         fModel->SetValidation(Flag("ck_Validation"));
+        _SetAlternateDTDFields();
     } else if (action == "v_FirstLine") {
         const int32_t line = inDialog->GetLong(VString("v_FirstLine"));
         if (line != fModel->GetFirstLine()) {
@@ -630,40 +930,41 @@ void VIEDialogDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VS
         const int32_t display = inDialog->GetLong(VString(action.c_str()));
         if (display >= 1 && display <= 3)
             fModel->SetFormChar(uint8_t(display));
-    } else if (action == "a_EndField" || action == "a_EndRec" || action == "a_EndFile") {
-        const int32_t element = inDialog->GetLong(VString(action.c_str()));
-        const bool field = action == "a_EndField";
-        const VImpExpDelimiter* table = field ? kEndField : kEndRec;
-        const int32_t count = field ? int32_t(std::size(kEndField)) : int32_t(std::size(kEndRec));
-        // "Other", nothing chosen or beyond the list: the value field is typed.
-        if (element >= 1 && element <= count && table[element - 1].fChars != nullptr) {
-            const std::string chars = table[element - 1].fChars;
-            if (field) {
-                fModel->SetEndField(chars);
-            } else if (action == "a_EndRec") {
-                fModel->SetEndRec(chars);
-                fModel->SetPlatform(LineEndingToPlatform(chars));
-            } else {
-                fModel->SetEndFile(chars);
-            }
-            _RebuildDefaultFields();
+        _ShowChars();   // both drop-downs and the six value fields
+    } else if (CharControlOf(action) != nullptr) {
+        (void)_ApplyCharControl(action);
+    } else if (action == "a_Encode") {
+        _ApplyEncodingChoice();
+    } else if (action == "ck_EncodePicture" || action == "ck_EncodeBinary") {
+        fModel->SetEncodePictureAsPNG(Flag("ck_EncodePicture"));
+        fModel->SetEncodeBinaryWithHeader(Flag("ck_EncodeBinary"));
+    } else if (action == "b_BrowseExternalDTD") {
+        VFilePath chosen;
+        if (AskDTDFile(chosen)) {
+            VString name;
+            chosen.GetName(name);
+            fModel->SetExternalDTDString(name);
+            inDialog->SetString(VString("v_ReferExternalDTD"), name, false);
         }
-    } else if (action == "v_EndField" || action == "v_EndRec" || action == "v_EndFile") {
-        std::string chars;
-        if (ApplyCharField(action.c_str(), chars)) {
-            if (action == "v_EndField") {
-                fModel->SetEndField(chars);
-            } else if (action == "v_EndRec") {
-                fModel->SetEndRec(chars);
-                fModel->SetPlatform(LineEndingToPlatform(chars));
-            } else {
-                fModel->SetEndFile(chars);
-            }
-            _RebuildDefaultFields();
+    } else if (action == "ck_ReferAlternalDTD") {
+        fModel->SetReferAlternalDTD(Flag("ck_ReferAlternalDTD"));
+        if (!fModel->GetReferAlternalDTD())
+            fModel->SetAlternalDTDString(VString());
+        _SetAlternateDTDFields();
+    } else if (action == "b_BrowseAlternalDTD") {
+        VFilePath chosen;
+        if (AskDTDFile(chosen)) {
+            VString name;
+            chosen.GetName(name);
+            fModel->SetAlternalDTDString(chosen.GetPath());
+            inDialog->SetString(VString("v_ReferAlternalDTD"), name, false);
         }
+    } else if (action == "v_ReferAlternalDTD") {
+        refresh = false;
     } else if (action == "b_DefaultDel") {
         fModel->SetDefaultDelimit();
         fModel->SetPlatform(LineEndingToPlatform(fModel->GetEndRec()));
+        _SelectCurrentPlatformInPopup();
         _RebuildDefaultFields();
     } else {
         refresh = false;
@@ -874,7 +1175,8 @@ void VIEImportDelegate::_SetFileFormatPopUp()
         fDialog->SetLong(VString("a_Format"), format == kIE_XML ? 3 : format + 1);
     else
         fDialog->SetString(VString("v_Format"), Localized(435, format + 1, ""), false);
-    fDialog->SetVisible(VString("a_Platform"), false, format != kIE_DBF && format != kIE_8Z && format != kIE_XML);
+    for (const char* name : {"a_Platform", "destination.comment", "destination.label"})
+        fDialog->SetVisible(VString(name), false, format != kIE_DBF && format != kIE_8Z && format != kIE_XML);
 }
 
 // ----------------------------------------------------------------- export

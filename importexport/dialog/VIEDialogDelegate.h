@@ -11,12 +11,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "importexport/dialog/VIEDialogSettings.h"
 #include "opening/dialogs/V8ZDialog.h"
+#include "platform/core/VFilePath.h"
 #include "platform/core/VObject.h"
+#include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {
@@ -26,7 +29,9 @@ struct runtime8zLink;
 
 namespace ovak::ie {
 
-// One named choice of a character drop-down: its label and its characters.
+// One named choice of a character drop-down: the localization key of its
+// label and its characters (null: "Other", typed in the value field). A
+// table of choices ends with an entry whose key is null.
 struct VImpExpDelimiter {
     const char* fLabel;
     const char* fChars;
@@ -90,12 +95,33 @@ protected:
     void _SetFieldList();
     void _SetDTDFields();
     void _RebuildDefaultFields();
+    void _FillPlatformPopup();
+    void _SelectCurrentPlatformInPopup();
     void _ResetCurrentPlatform();
+    // The encodings the format offers (a_Encode), the one of the settings
+    // chosen, or the format's default set when the settings' one is not
+    // offered.
+    void _FillEncodingPopup();
+    void _SelectCurrentEncodingInPopup();
+    void _ResetCurrentEncoding();
+    void _ApplyEncodingChoice();
+    int32_t _EncodingPosition(CharSet inSet) const;
+    void _SetAlternateDTDFields();
+    bool AskDTDFile(VFilePath& outFile);
+    // The character drop-downs and their value fields.
+    void LoadCharDropDown(const char* inArrayName, const VImpExpDelimiter* inTable);
+    void SetCharFromValue(const char* inArrayName, const char* inValueName, const std::string& inChars,
+                          const VImpExpDelimiter* inTable);
+    bool SetCharFromDrop(const char* inArrayName, const char* inValueName, std::string& outChars,
+                         const VImpExpDelimiter* inTable);
+    bool SetCharFromVar(const char* inArrayName, const char* inValueName, std::string& outChars,
+                        const VImpExpDelimiter* inTable);
+    std::string _CharsOf(int inControl) const;
+    bool _ApplyCharControl(const std::string& inName);
     void _ShowChars();
     void Refresh();
     bool LoadSettings();
     bool SaveSettings();
-    bool ApplyCharField(const char* inValueName, std::string& outChars);
     bool Flag(const char* inName);
 
     VIEDialogSettings* fModel;
@@ -108,6 +134,10 @@ protected:
     VRefPtr<VTree> fTables;
     VRefPtr<VTree> fFormats;
     VRefPtr<VTree> fPlatforms;
+    VRefPtr<VTree> fEncodingList;
+    std::vector<CharSet> fEncodings;
+    CharSet fDefaultCharSet = VTC_UTF_8;
+    std::map<std::string, VRefPtr<VTree>> fCharLists;
     VIEDialogSettings::Preview fPreview;
 };
 

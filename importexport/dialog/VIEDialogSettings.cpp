@@ -132,6 +132,7 @@ void VIEDialogSettings::_EatTheBag()
         fXSLOn = xsl != 0;
         fXSLApply = xsl == 1;
         fXSLRefer = xsl == 2;
+        fReferAlternalDTD = !ReadText(xml, "import_alternate_dtd").IsEmpty();
         fXSLApplyName = xsl == 1 ? ReadText(xml, "export_xsl_name") : VString();
         fXSLReferName = xsl == 2 ? ReadText(xml, "export_xsl_name") : VString();
     }
@@ -323,6 +324,35 @@ void VIEDialogSettings::SetDefaultDelimit()
     SetEndField(defaults.GetFieldDelimiter());
 }
 
+namespace {
+
+uint8_t ReadPadding(const VValueBag* inText, const char* inKey)
+{
+    const int32_t code = ReadNumber(inText, inKey, 0);
+    return code >= 0 && code <= 255 ? uint8_t(code) : uint8_t(0);
+}
+
+}   // namespace
+
+uint8_t VIEDialogSettings::GetPadAlpha() const { return ReadPadding(_Element("text_settings"), "padding_alpha"); }
+uint8_t VIEDialogSettings::GetPadNum() const { return ReadPadding(_Element("text_settings"), "padding_numerical"); }
+uint8_t VIEDialogSettings::GetPadDate() const { return ReadPadding(_Element("text_settings"), "padding_date"); }
+void VIEDialogSettings::SetPadAlpha(uint8_t inChar)
+{
+    if (VValueBag* text = inChar != 0 ? _RetainOrCreateElement("text_settings") : nullptr)
+        (void)text->SetLong(Key("padding_alpha"), inChar);
+}
+void VIEDialogSettings::SetPadNum(uint8_t inChar)
+{
+    if (VValueBag* text = inChar != 0 ? _RetainOrCreateElement("text_settings") : nullptr)
+        (void)text->SetLong(Key("padding_numerical"), inChar);
+}
+void VIEDialogSettings::SetPadDate(uint8_t inChar)
+{
+    if (VValueBag* text = inChar != 0 ? _RetainOrCreateElement("text_settings") : nullptr)
+        (void)text->SetLong(Key("padding_date"), inChar);
+}
+
 // XML element.
 void VIEDialogSettings::SetNoDTD(bool inOn)
 {
@@ -385,6 +415,33 @@ void VIEDialogSettings::SetValidation(bool inOn)
 {
     if (VValueBag* xml = _RetainOrCreateElement("xml_settings"))
         WriteFlagOrRemove(xml, "validate_xml", inOn, false);
+}
+VString VIEDialogSettings::GetAlternalDTDString() const
+{
+    return ReadText(_Element("xml_settings"), "import_alternate_dtd");
+}
+void VIEDialogSettings::SetAlternalDTDString(const VString& inPath)
+{
+    if (VValueBag* xml = _RetainOrCreateElement("xml_settings"))
+        WriteText(xml, "import_alternate_dtd", inPath);
+}
+bool VIEDialogSettings::GetEncodeBinaryWithHeader() const
+{
+    return ReadFlag(_Element("xml_settings"), "encode_binary_as_base64", true);
+}
+void VIEDialogSettings::SetEncodeBinaryWithHeader(bool inOn)
+{
+    if (VValueBag* xml = _RetainOrCreateElement("xml_settings"))
+        WriteFlagOrRemove(xml, "encode_binary_as_base64", inOn, true);
+}
+bool VIEDialogSettings::GetEncodePictureAsPNG() const
+{
+    return ReadFlag(_Element("xml_settings"), "encode_picture_as_png", true);
+}
+void VIEDialogSettings::SetEncodePictureAsPNG(bool inOn)
+{
+    if (VValueBag* xml = _RetainOrCreateElement("xml_settings"))
+        WriteFlagOrRemove(xml, "encode_picture_as_png", inOn, true);
 }
 void VIEDialogSettings::SetXSLApply(bool inOn)
 {
@@ -452,6 +509,15 @@ void VIEDialogSettings::InitToDefaultExportFields(int16_t inTable) { _InitDefaul
 
 void VIEDialogSettings::_InitDefaultFields(int16_t inTable, bool inExport)
 {
+    // Fixed-width text pads with spaces where the settings keep no padding.
+    if (GetFileFormat() == kIE_FixedText) {
+        if (GetPadAlpha() == 0)
+            SetPadAlpha(' ');
+        if (GetPadNum() == 0)
+            SetPadNum(' ');
+        if (GetPadDate() == 0)
+            SetPadDate(' ');
+    }
     if (inTable <= 0 && !inExport) {
         // The columns of a new table: one per entry, named after its place.
         const int32_t count = GetXMLFieldsCount();

@@ -92,6 +92,14 @@ public:
     void SetEndFile(const std::string& inBytes);
     // The process's delimiters ("FldDelimit", "RecDelimit"), no end of file.
     void SetDefaultDelimit();
+    // Paddings of fixed-width text (a character code; 0 when none is kept).
+    // A setter given 0 keeps the padding as it was.
+    uint8_t GetPadAlpha() const;
+    void SetPadAlpha(uint8_t inChar);
+    uint8_t GetPadNum() const;
+    void SetPadNum(uint8_t inChar);
+    uint8_t GetPadDate() const;
+    void SetPadDate(uint8_t inChar);
 
     // The "xml_settings" element.
     bool GetNoDTD() const { return fNoDTD; }
@@ -110,6 +118,16 @@ public:
     void SetWithIndentation(bool inOn);
     bool GetValidation() const;
     void SetValidation(bool inOn);
+    // The DTD an import validates against instead of the document's own.
+    bool GetReferAlternalDTD() const { return fReferAlternalDTD; }
+    void SetReferAlternalDTD(bool inOn) { fReferAlternalDTD = inOn; }
+    VString GetAlternalDTDString() const;
+    void SetAlternalDTDString(const VString& inPath);   // empty removes
+    // BLOBs and pictures of XML exports (the default, true, removes the key).
+    bool GetEncodeBinaryWithHeader() const;
+    void SetEncodeBinaryWithHeader(bool inOn);
+    bool GetEncodePictureAsPNG() const;
+    void SetEncodePictureAsPNG(bool inOn);
     bool GetXSLInsert() const { return fXSLRefer; }
     bool GetXSLApply() const { return fXSLApply; }
     void SetXSLApply(bool inOn);
@@ -155,6 +173,7 @@ private:
     bool fGenerateDTD = false;
     bool fInsideDTD = false;
     bool fReferDTD = false;
+    bool fReferAlternalDTD = false;
     bool fXSLRefer = false;
     bool fXSLApply = false;
     bool fXSLOn = false;

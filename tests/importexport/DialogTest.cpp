@@ -22,6 +22,7 @@
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFolder.h"
+#include "platform/core/VTextConverter.h"
 #include "platform/core/VValueBag.h"
 #include "tests/support/VGuiDriver.h"
 #include "values/VTree.h"
@@ -499,3 +500,150 @@ TEST_F(IEDialogTest, PreviewsOfFiftyRecords)
 }
 
 }   // namespace
+
+namespace {
+
+// The element of a pop-up list whose identifier is given (0: none).
+int32_t ElementOf(const ovak::VTree* inList, int32_t inIdentifier)
+{
+    for (size_t i = 0; i < inList->GetChildCount(); ++i)
+        if (inList->GetChildAt(i)->GetIdentifier() == inIdentifier)
+            return int32_t(i + 1);
+    return 0;
+}
+
+}   // namespace
+
+// The paddings of fixed-width text, the encoding pop-up of each format and
+// the platform a format switch resets.
+TEST_F(IEDialogTest, PaddingsEncodingsAndPlatforms)
+{
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         VIEDialogDelegate* delegate = Delegate(d);
+                         VIEDialogSettings* model = delegate->GetModel();
+                         // Text keeps no paddings: "Other" is shown.
+                         EXPECT_EQ(model->GetPadNum(), 0);
+                         EXPECT_EQ(d->GetLong(VString("a_PadNum")), 3);
+                         // Fixed-width text: space by default; "Zero" in the number drop-down.
+                         Choose(d, "a_Format", 2);
+                         EXPECT_EQ(model->GetPadNum(), ' ');
+                         EXPECT_EQ(d->GetLong(VString("a_PadNum")), 1);
+                         Choose(d, "a_PadNum", 2);
+                         EXPECT_EQ(model->GetPadNum(), '0');
+                         EXPECT_EQ(Text(d, "v_PadNum"), "48");   // decimal display
+                         // "Other" keeps the padding; an emptied value field shows it again.
+                         Choose(d, "a_PadNum", 3);
+                         EXPECT_EQ(model->GetPadNum(), '0');
+                         Type(d, "v_PadNum", "");
+                         EXPECT_EQ(model->GetPadNum(), '0');
+                         EXPECT_EQ(Text(d, "v_PadNum"), "48");
+                         Choose(d, "a_FormPad", 1);   // characters
+                         EXPECT_EQ(d->GetLong(VString("a_FormDel")), 1);
+                         Type(d, "v_PadAlpha", "*");
+                         EXPECT_EQ(model->GetPadAlpha(), '*');
+                         EXPECT_EQ(d->GetLong(VString("a_PadAlpha")), 2);   // "Other"
+                         // "Other" in the record delimiter keeps it.
+                         const std::string record = model->GetEndRec();
+                         Choose(d, "a_EndRec", 5);
+                         EXPECT_EQ(model->GetEndRec(), record);
+
+                         // Text: "defined programmatically" (no name) first, then the sets
+                         // without the fixed-width Unicode ones.
+                         ovak::VRefPtr<ovak::VTree> encodings;
+                         auto list = [&] {
+                             double ref = 0;
+                             EXPECT_TRUE(d->GetReal(VString("a_Encode_list"), ref));
+                             encodings = ovak::AdoptRef(ovak::VTree::GetVTree(int32_t(ref), nullptr));
+                             return encodings.Get();
+                         };
+                         ASSERT_NE(list(), nullptr);
+                         EXPECT_EQ(encodings->GetChildAt(0)->GetIdentifier(), 0);
+                         EXPECT_EQ(ElementOf(encodings.Get(), ovak::VTC_UTF_16), 0);
+                         EXPECT_NE(ElementOf(encodings.Get(), ovak::VTC_IBM437), 0);
+                         EXPECT_TRUE(d->GetVisible(VString("a_Encode"), false));
+                         EXPECT_TRUE(d->GetEnabled(VString("a_Encode"), false));
+                         EXPECT_EQ(d->GetLong(VString("a_Encode")), 1);   // the bag names none
+                         Choose(d, "a_Encode", ElementOf(encodings.Get(), ovak::VTC_ISO_8859_1));
+                         EXPECT_EQ(model->GetEncodeString().ToStdString(), "ISO-8859-1");
+                         Choose(d, "a_Encode", 1);
+                         EXPECT_TRUE(model->GetEncodeString().IsEmpty());
+
+                         // dBASE: the DOS set alone, shown but not to be changed.
+                         Choose(d, "a_Format", 5);
+                         ASSERT_NE(list(), nullptr);
+                         EXPECT_EQ(encodings->GetChildCount(), 1u);
+                         EXPECT_FALSE(d->GetEnabled(VString("a_Encode"), false));
+                         EXPECT_EQ(model->GetEncodeString().ToStdString(), "IBM437");
+                         EXPECT_FALSE(d->GetVisible(VString("destination.label"), false));
+                         // The own format: neither pop-up.
+                         Choose(d, "a_Format", 6);
+                         EXPECT_FALSE(d->GetVisible(VString("a_Encode"), false));
+                         EXPECT_FALSE(d->GetVisible(VString("a_Platform"), false));
+                         // Text with a custom record delimiter, then XML: the platform
+                         // goes back to automatic and the record delimiter to CR.
+                         Choose(d, "a_Format", 1);
+                         Type(d, "v_EndRec", "124");
+                         EXPECT_EQ(model->GetPlatform(), kIE_PlatformCustom);
+                         Choose(d, "a_Format", 7);
+                         EXPECT_EQ(model->GetPlatform(), kIE_PlatformAuto);
+                         EXPECT_EQ(model->GetEndRec(), "\r");
+                         ASSERT_NE(list(), nullptr);
+                         EXPECT_EQ(ElementOf(encodings.Get(), ovak::VTC_UTF_7), 0);
+                         // The set kept from dBASE is one XML can write: it stays chosen.
+                         const int32_t kept = ElementOf(encodings.Get(), ovak::VTextConverters::GetCharSetFromName(
+                                                                             model->GetEncodeString().ToStdString()));
+                         EXPECT_NE(kept, 0);
+                         EXPECT_EQ(d->GetLong(VString("a_Encode")), kept);
+                         EXPECT_TRUE(d->GetVisible(VString("a_Platform"), false));
+                         // Pictures and BLOBs of XML exports.
+                         Tick(d, "ck_EncodePicture", false);
+                         EXPECT_FALSE(model->GetEncodePictureAsPNG());
+                         EXPECT_TRUE(model->GetEncodeBinaryWithHeader());
+                         // The external DTD, chosen in a file dialog.
+                         const std::string dtd = Path("mine.dtd");
+                         std::ofstream(dtd) << "<!ELEMENT x ANY>";
+                         Tick(d, "r_ReferExternalDTD", true);
+                         fDriver.AnswerNextOpenFile(VString(dtd));
+                         d->DoObjectAction(VString("b_BrowseExternalDTD"));
+                         EXPECT_EQ(model->GetExternalDTDString().ToStdString(), "mine.dtd");
+                         EXPECT_EQ(Text(d, "v_ReferExternalDTD"), "mine.dtd");
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    VString used;
+    EXPECT_FALSE(DoExport(false, &fHarness->Context(), VString(), kClients, nullptr, true, used));
+}
+
+// The import's validation against an alternate DTD: its controls follow
+// the validation box, the chosen file's path is kept and its name shown.
+TEST_F(IEDialogTest, AlternateDTDOfAnXMLImport)
+{
+    const std::string xml = Path("in.xml");
+    VString used;
+    ASSERT_TRUE(DoCmdExport(&fHarness->Context(), VString(xml), kClients, kIE_XML, used));
+    const std::string dtd = Path("other.dtd");
+    std::ofstream(dtd) << "<!ELEMENT x ANY>";
+    Presenter().Play("NEW_IMPORT", {[&](V8ZDialog* d) {
+                         VIEDialogSettings* model = Delegate(d)->GetModel();
+                         EXPECT_EQ(model->GetFileFormat(), kIE_XML);
+                         EXPECT_FALSE(d->GetVisible(VString("a_Encode"), false));   // XML import
+                         EXPECT_FALSE(d->GetEnabled(VString("ck_ReferAlternalDTD"), false));
+                         Tick(d, "ck_Validation", true);
+                         EXPECT_TRUE(d->GetEnabled(VString("ck_ReferAlternalDTD"), false));
+                         EXPECT_FALSE(d->GetEnabled(VString("b_BrowseAlternalDTD"), false));
+                         Tick(d, "ck_ReferAlternalDTD", true);
+                         EXPECT_TRUE(d->GetEnabled(VString("b_BrowseAlternalDTD"), false));
+                         fDriver.AnswerNextOpenFile(VString(dtd));
+                         d->DoObjectAction(VString("b_BrowseAlternalDTD"));
+                         EXPECT_EQ(model->GetAlternalDTDString().ToStdString(), dtd);
+                         EXPECT_EQ(Text(d, "v_ReferAlternalDTD"), "other.dtd");
+                         // A cancelled file dialog changes nothing.
+                         fDriver.CancelNext(ovak::EQuestionKind::kFileOpen);
+                         d->DoObjectAction(VString("b_BrowseAlternalDTD"));
+                         EXPECT_EQ(model->GetAlternalDTDString().ToStdString(), dtd);
+                         Tick(d, "ck_Validation", false);
+                         EXPECT_FALSE(On(d, "ck_ReferAlternalDTD"));
+                         EXPECT_EQ(Text(d, "v_ReferAlternalDTD"), "");
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    EXPECT_FALSE(DoImport(false, &fHarness->Context(), VString(xml), nullptr, true, used));
+}
