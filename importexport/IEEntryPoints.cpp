@@ -5,6 +5,8 @@
 #include "importexport/IEEntryPoints.h"
 
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
@@ -12,6 +14,7 @@
 #include "importexport/IE.h"
 #include "importexport/dialog/VIEDialogDelegate.h"
 #include "importexport/dialog/VIEDialogSettings.h"
+#include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "opening/folders/V8ZSettingsDocuments.h"
 #include "platform/core/VValueBag.h"
@@ -247,6 +250,33 @@ bool DoExport(bool inUseVirtualStructure, VDBLanguageContext* inContext, const V
         return false;
     outPath = settings.GetFilePath();
     return true;
+}
+
+bool ImportFromMenu(VDBLanguageContext* inContext)
+{
+    VString path;
+    return DoImport(false, inContext, VString(), nullptr, true, path);
+}
+
+VValueBag* RetainMenuExportSettings()
+{
+    static std::mutex sMutex;
+    static std::map<uint32_t, VRefPtr<VValueBag>> sByProcess;
+    V8ZTaskConcrete* task = GetCurrent8ZTask();
+    const uint32_t process = task != nullptr ? task->GetUniqueID() : 0;
+    std::lock_guard<std::mutex> lock(sMutex);
+    VRefPtr<VValueBag>& bag = sByProcess[process];
+    if (!bag)
+        bag = AdoptRef(new VValueBag());
+    bag->Retain();
+    return bag.Get();
+}
+
+bool ExportFromMenu(VDBLanguageContext* inContext, int16_t inTable)
+{
+    VRefPtr<VValueBag> settings = AdoptRef(RetainMenuExportSettings());
+    VString path;
+    return DoExport(false, inContext, VString(), inTable, settings.Get(), true, path);
 }
 
 namespace {

@@ -38,6 +38,16 @@ bool DoExport(bool inUseVirtualStructure, VDBLanguageContext* inContext, const V
 // and field delimiters as decimal text; a bag holding anything is left alone.
 void InitializeEmptyBagSettings(VDBLanguageContext* inContext, VValueBag* ioSettings);
 
+// The Application mode's Import and Export menu commands: the import
+// dialog with the default settings, and the export dialog for inTable (0:
+// the table the settings name) on a bag the calling process keeps, so that
+// its next export offers the settings of the last one.
+bool ImportFromMenu(VDBLanguageContext* inContext);
+bool ExportFromMenu(VDBLanguageContext* inContext, int16_t inTable);
+// The settings the calling process keeps for its menu exports (made empty
+// on first use; retained).
+VValueBag* RetainMenuExportSettings();
+
 // Commands 665 (import) and 666 (export): document; {settings}; {any}.
 void do_Import(runtime8zLink* inLink);
 void do_Export(runtime8zLink* inLink);

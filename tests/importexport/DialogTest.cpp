@@ -647,3 +647,48 @@ TEST_F(IEDialogTest, AlternateDTDOfAnXMLImport)
                      }});
     EXPECT_FALSE(DoImport(false, &fHarness->Context(), VString(xml), nullptr, true, used));
 }
+
+// The Application mode's Export command offers the settings of its last
+// export again; its Import command asks for the file, then shows the
+// import dialog.
+TEST_F(IEDialogTest, MenuExportsOfferTheLastSettingsAgain)
+{
+    const std::string file = Path("menu.xml");
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         Choose(d, "a_Format", 7);
+                         Tick(d, "ck_Indented", false);
+                         fDriver.AnswerNextSaveFile(VString(file));
+                         d->DoObjectAction(VString("b_Browse"));
+                         d->DoObjectAction(VString("b_OK"));
+                     }});
+    ASSERT_TRUE(ExportFromMenu(&fHarness->Context(), kClients));
+    const std::string first = ReadFile(file);
+    EXPECT_NE(first.find("Ann Lee"), std::string::npos);
+    EXPECT_EQ(first.find("\n  "), std::string::npos);   // not indented
+    std::filesystem::remove(file);
+
+    bool offered = false;
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         offered = true;
+                         EXPECT_EQ(d->GetLong(VString("a_Format")), 7);
+                         EXPECT_FALSE(On(d, "ck_Indented"));
+                         EXPECT_EQ(Text(d, "v_FileName"), file);
+                         d->DoObjectAction(VString("b_OK"));
+                     }});
+    ASSERT_TRUE(ExportFromMenu(&fHarness->Context(), kClients));
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(ReadFile(file), first);
+
+    // The import: the file first (cancelled: no dialog), then the dialog.
+    fDriver.CancelNext(ovak::EQuestionKind::kFileOpen);
+    EXPECT_FALSE(ImportFromMenu(&fHarness->Context()));
+    bool shown = false;
+    Presenter().Play("NEW_IMPORT", {[&](V8ZDialog* d) {
+                         shown = true;
+                         EXPECT_EQ(Delegate(d)->GetModel()->GetFileFormat(), kIE_XML);
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    fDriver.AnswerNextOpenFile(VString(file));
+    EXPECT_FALSE(ImportFromMenu(&fHarness->Context()));
+    EXPECT_TRUE(shown);
+}

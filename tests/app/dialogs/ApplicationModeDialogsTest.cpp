@@ -377,3 +377,26 @@ TEST_F(ApplicationModeDialogs, OnARemoteClientMethodsRunOnTheServerOrAnotherClie
 }
 
 }   // namespace
+
+namespace {
+
+// The mode's Import and Export commands open their dialogs (the import
+// after its file was chosen).
+TEST_F(ApplicationModeDialogs, TheImportAndExportCommandsOpenTheirDialogs)
+{
+    fUser.Click("NEW_EXPORT", "b_Cancel");
+    V8ZCommand command;
+    command.fCode = FourCC("ExDA");
+    EXPECT_TRUE(usemenu_HandleCommand(command, true, nullptr));
+    EXPECT_EQ(fUser.fShown, std::vector<std::string>{"NEW_EXPORT"});
+
+    const fs::path file = sRoot / "items.txt";
+    Write(file, "1\r2\r");
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Path(EQuestionKind::kFileOpen, Text(file)));
+    fUser.Click("NEW_IMPORT", "b_Cancel");
+    command.fCode = FourCC("ImDA");
+    EXPECT_TRUE(usemenu_HandleCommand(command, true, nullptr));
+    EXPECT_EQ(fUser.fShown, (std::vector<std::string>{"NEW_EXPORT", "NEW_IMPORT"}));
+}
+
+}   // namespace
