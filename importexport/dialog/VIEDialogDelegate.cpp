@@ -26,6 +26,8 @@
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VDialogPresenter.h"
+#include "values/datasources/VDataSource.h"
+#include "values/datasources/VDataSourceProxy.h"
 
 namespace ovak::ie {
 
@@ -1068,7 +1070,34 @@ void VIEDialogDelegate::C_SET_SETTINGS(runtime8zLink* ioLink)
 
 void VIEDialogDelegate::C_BUILD_PREVIEW(runtime8zLink* ioLink)
 {
-    returnLong(ioLink, sDelegate != nullptr && sDelegate->BuildPreview() ? 2 : 0);
+    returnLong(ioLink, 0);
+    if (sDelegate == nullptr)
+        return;
+    VRefPtr<VDataSource> target = AdoptRef(CreateDataSourceFromPointerParam(ioLink, 1));
+    const bool changed = sDelegate->BuildPreview();
+    if (target) {
+        // The grid goes to the caller's array: a row per column, an element
+        // per record.
+        VDataSource_array array(target.Get());
+        EDataSourceError err = array.Redefine2D(CV_StrUnicodeArray, 0);
+        const VIEDialogSettings::Preview& preview = sDelegate->fPreview;
+        const int32_t records = preview.empty() ? 0 : int32_t(preview[0].size());
+        if (err == kDS_OK && array.GetCount() > 0)
+            err = array.DeleteElements(1, array.GetCount());
+        if (err == kDS_OK && !preview.empty())
+            err = array.InsertElements(1, int32_t(preview.size()));
+        if (err == kDS_OK)
+            err = array.Resize2D(records, true);
+        for (size_t c = 0; err == kDS_OK && c < preview.size(); ++c)
+            for (size_t r = 0; err == kDS_OK && r < preview[c].size(); ++r)
+                err = array.SetVValue(int32_t(c + 1), preview[c][r], 0, int32_t(r + 1));
+        if (err == kDS_OK)
+            err = array.Flush();
+        if (!ReportDataSourceError(ioLink->fBlock, err, CV_Array2D))
+            return;
+    }
+    if (changed)
+        returnLong(ioLink, 2);
 }
 
 bool VIEDialogDelegate::BuildPreview()

@@ -25,7 +25,10 @@
 #include "platform/core/VTextConverter.h"
 #include "platform/core/VValueBag.h"
 #include "tests/support/VGuiDriver.h"
+#include "values/ChampVar.h"
 #include "values/VTree.h"
+#include "values/calling/Runtime8zLink.h"
+#include "values/context/VCalcBlock.h"
 #include "values/calling/VDialogPresenter.h"
 
 namespace {
@@ -691,4 +694,56 @@ TEST_F(IEDialogTest, MenuExportsOfferTheLastSettingsAgain)
     fDriver.AnswerNextOpenFile(VString(file));
     EXPECT_FALSE(ImportFromMenu(&fHarness->Context()));
     EXPECT_TRUE(shown);
+}
+
+// The form's methods build previews through "C_BUILD_PREVIEW": the grid
+// lands in the array they point to, one row per column; the export shows
+// its record count in "v_SelRec".
+TEST_F(IEDialogTest, PreviewCommandFillsThePointedArray)
+{
+    auto callPreview = [&] {
+        champvar_template<256>* pointer = const_cast<champvar_template<256>*>(fHarness->Cell("vP"));
+        calcblock block(&fHarness->Context());
+        champvar_template<256> result{};
+        result.fKind = CV_Undefined;
+        ovak::runtime8zLink link;
+        link.fResult = &result;
+        link.fBlock = &block;
+        link.fParameters = &pointer;
+        link.fParameterCount = 1;
+        VIEDialogDelegate::C_BUILD_PREVIEW(&link);
+        return result.fKind == CV_Long ? cv_Get<int32_t>(result, kCVOffPayload) : -1;
+    };
+    AddClient("Cy", 3, 7);
+    Table(kClients)->AllRecords(0);
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         ASSERT_EQ(fHarness->Run("Declare text array(aGrid;2;2)\nvP:=->aGrid\n"), 0);
+                         EXPECT_EQ(callPreview(), 0);   // the entries were there
+                         EXPECT_EQ(d->GetLong(VString("v_SelRec")), 3);
+                         ASSERT_EQ(fHarness->Run("vCols:=Array length(aGrid)\n"), 0);
+                         ASSERT_EQ(fHarness->Run("vName:=aGrid{1}{3}\n"), 0);
+                         ASSERT_EQ(fHarness->Run("vCode:=aGrid{2}{2}\n"), 0);
+                         EXPECT_EQ(fHarness->Real("vCols"), 3);
+                         EXPECT_EQ(fHarness->Text("vName"), "Cy");
+                         EXPECT_EQ(fHarness->Text("vCode"), "2");
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    VString used;
+    EXPECT_FALSE(DoExport(false, &fHarness->Context(), VString(), kClients, nullptr, true, used));
+
+    // An import of a file of two columns into a table of three: the third
+    // entry comes with the preview, which answers 2.
+    std::ofstream(Path("two.txt"), std::ios::binary) << "a\t1\rb\t2\r";
+    Presenter().Play("NEW_IMPORT", {[&](V8ZDialog* d) {
+                         VIEDialogSettings* model = Delegate(d)->GetModel();
+                         model->ClearXMLFields();
+                         ASSERT_EQ(fHarness->Run("Declare text array(aGrid;0;0)\nvP:=->aGrid\n"), 0);
+                         EXPECT_EQ(callPreview(), 2);
+                         EXPECT_EQ(model->GetXMLFieldsCount(), 2);
+                         ASSERT_EQ(fHarness->Run("vCols:=Array length(aGrid)\nvLast:=aGrid{2}{2}\n"), 0);
+                         EXPECT_EQ(fHarness->Real("vCols"), 2);
+                         EXPECT_EQ(fHarness->Text("vLast"), "2");
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    EXPECT_FALSE(DoImport(false, &fHarness->Context(), VString(Path("two.txt")), nullptr, true, used));
 }
