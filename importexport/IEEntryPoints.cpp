@@ -94,6 +94,8 @@ bool ShowDialog(VDBLanguageContext* inContext, bool inUseVirtualStructure, IE_Se
     inSettings.SaveSettingsToBag(outWork.Get());
     VIEDialogSettings model(inContext, inSettings.IsForImport(), inUseVirtualStructure);
     model.FromBag(*outWork);
+    if (ioSettings == nullptr)
+        model.HackUnbindableDefaultFromEngine();
     if (!Delegate::Show(&model))
         return false;
     *outWork = *model.GetBag();

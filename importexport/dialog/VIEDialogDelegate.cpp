@@ -3,19 +3,23 @@
 // commands of the dialog forms.
 #include "importexport/dialog/VIEDialogDelegate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
 #include "database/dbdefinition.h"
 #include "importexport/IE.h"
 #include "importexport/dialog/VIEDialogSettings.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/folders/V8ZSettingsDocuments.h"
+#include "opening/host/V8ZProjectFormLists.h"
 #include "platform/core/VError.h"
 #include "platform/core/VTextConverter.h"
 #include "platform/core/VValueBag.h"
@@ -129,7 +133,7 @@ VString Localized(int inList, int inIndex, const char* inFallback)
 
 VIEDialogDelegate::VIEDialogDelegate(VIEDialogSettings* inModel, const char* inFormName)
     : fModel(inModel), fFormName(inFormName), fPages(NewList()), fModes(NewList()), fFields(NewList()),
-      fTables(NewList()), fFormats(NewList()), fPlatforms(NewList()), fEncodingList(NewList())
+      fTables(NewList()), fFormats(NewList()), fPlatforms(NewList()), fEncodingList(NewList()), fForms(NewList())
 {}
 
 VIEDialogDelegate::~VIEDialogDelegate()
@@ -182,6 +186,7 @@ void VIEDialogDelegate::DoDialogLoaded(V8ZDialog* inDialog)
     inDialog->SetReal(VString("t_Page"), fPages->GetTreeRef(), false);
     inDialog->SetReal(VString("t_Mode"), fModes->GetTreeRef(), false);
     inDialog->SetReal(VString("l_Fields"), fFields->GetTreeRef(), false);
+    inDialog->SetReal(VString("l_Form"), fForms->GetTreeRef(), false);
     inDialog->SetReal(VString("a_Format_list"), fFormats->GetTreeRef(), false);
     inDialog->SetReal(VString("a_Platform_list"), fPlatforms->GetTreeRef(), false);
     inDialog->SetReal(VString("a_Encode_list"), fEncodingList->GetTreeRef(), false);
@@ -696,6 +701,99 @@ void VIEDialogDelegate::_SetFieldList()
     }
 }
 
+int16_t VIEDialogDelegate::_PopToTable(int32_t inElement) const
+{
+    const VTree::Item* item = inElement > 0 ? fTables->GetChildAt(size_t(inElement - 1)) : nullptr;
+    return item != nullptr ? int16_t(item->GetIdentifier()) : int16_t(0);
+}
+
+namespace {
+
+// The forms of a table, in the order and with the identifiers of its form
+// list (from 1): read from the project's form folders, or from the table's
+// own list in a binary database.
+std::vector<VString> TableFormNames(int16_t inTable)
+{
+    std::vector<VString> names;
+    VDB8ZTableProxy* proxy = inTable > 0 ? GetCritHandle(inTable) : nullptr;
+    if (proxy == nullptr)
+        return names;
+    V8ZDatabase* database = proxy->GetDatabase();
+    if (database != nullptr && database->GetProject() != nullptr) {
+        const std::unique_ptr<VProjectFormList> list(VProjectFormList::Create(database->GetProject(), inTable));
+        VString name;
+        for (int32_t id = 1; list->GetFormNameFromID(id, name); ++id)
+            names.push_back(name);
+    } else if (const VFormList* list = proxy->GetFormList()) {
+        VString name;
+        for (int32_t id = 1; list->GetFormNameFromID(id, name); ++id)
+            names.push_back(name);
+    }
+    return names;
+}
+
+}   // namespace
+
+void VIEDialogDelegate::_RebuildFormList()
+{
+    fForms->MakeEmpty();
+    const int16_t table = fModel->GetTable();
+    const std::vector<VString> names = TableFormNames(table);
+    for (size_t i = 0; i < names.size(); ++i) {
+        VTree::Item* item = fForms->NewChild(names[i], int32_t(i + 1), nullptr);
+        if (item != nullptr) {
+            VValueBag* data = item->GetOrCreateCustomData();
+            (void)data->SetLong(VValueBag::StKey("table"), table);
+            (void)data->SetLong(VValueBag::StKey("form"), int32_t(i + 1));
+        }
+    }
+    if (fDialog != nullptr)
+        fDialog->SetReal(VString("l_Form"), fForms->GetTreeRef(), false);
+}
+
+void VIEDialogDelegate::_SetFormList()
+{
+    _RebuildFormList();
+    const VString name = fModel->GetFormName();
+    if (fDialog != nullptr && !name.IsEmpty())
+        for (size_t i = 0; i < fForms->GetChildCount(); ++i)
+            if (fForms->GetChildAt(i)->GetText().EqualToString(name, false))
+                fDialog->SetLong(VString("l_Form_selected"), int32_t(i + 1));
+    _FormPreview();
+}
+
+void VIEDialogDelegate::InitFormPage()
+{
+    if (fDialog == nullptr)
+        return;
+    const int16_t table = _PopToTable(fDialog->GetLong(VString("a_Table")));
+    const int32_t position = fDialog->GetLong(VString("l_Form_selected"));
+    const VTree::Item* item = position > 0 ? fForms->GetChildAt(size_t(position - 1)) : nullptr;
+    if (item != nullptr && table > 0) {
+        const VString name = item->GetText();
+        const std::vector<VString> names = TableFormNames(table);
+        if (std::find_if(names.begin(), names.end(), [&](const VString& n) { return n.EqualToString(name, false); }) !=
+            names.end()) {
+            fModel->ClearXMLFields();
+            fModel->BindForm(table, name);
+        }
+    }
+    _SetFormList();
+    _FormPreview();
+}
+
+void VIEDialogDelegate::_ShowModeObjects(bool inFormMode)
+{
+    if (fDialog == nullptr)
+        return;
+    for (const char* name : {"l_Fields", "b_AddField", "b_AddAll", "b_DelField", "b_DelAll", "b_DefaultFields"})
+        fDialog->SetVisible(VString(name), false, !inFormMode);
+    fDialog->SetVisible(VString("ck_Create"), false, !inFormMode);
+    fDialog->SetVisible(VString("l_Form"), false, inFormMode);
+    fDialog->SetVisible(VString("Preview"), false, inFormMode);
+    fDialog->SetLong(VString("t_Mode_selected"), inFormMode ? 2 : 1);
+}
+
 void VIEDialogDelegate::_RebuildDefaultFields()
 {
     if (fModel->Importing())
@@ -759,10 +857,31 @@ void VIEDialogDelegate::_FieldsToDlog()
     for (size_t i = 0; i < fTables->GetChildCount(); ++i)
         if (fTables->GetChildAt(i)->GetIdentifier() == fModel->GetTable())
             d->SetLong(VString("a_Table"), int32_t(i + 1));
-    d->SetVisible(VString("a_Table"), false, !fModel->GetCreateMode());
-    d->SetVisible(VString("v_TableName"), false, fModel->GetCreateMode());
-    d->SetBool(VString("ck_Create"), fModel->GetCreateMode(), false);
-    _SetFieldList();
+    // Fields or form; a new table takes its columns from fields only.
+    fModes->MakeEmpty();
+    (void)fModes->NewChild(Localized(433, 1, "Fields"), 1, nullptr);
+    if (fModel->CanUseForm())
+        (void)fModes->NewChild(Localized(433, 2, "Form"), 2, nullptr);
+    const bool create = fModel->GetCreateMode();
+    _ShowModeObjects(fModel->GetUseForm() && !create);
+    d->SetEnabled(VString("t_Mode"), false, !create);
+    if (create) {
+        const V8ZDatabase* host = db_GetHostDatabase();
+        d->SetBool(VString("ck_Create"), host == nullptr || !host->IsCompiled(), false);
+        for (const char* name : {"b_DefaultFields", "PictDfltField", "a_Table"})
+            d->SetVisible(VString(name), false, false);
+        d->SetVisible(VString("v_TableName"), false, true);
+        d->SetString(VString("v_TableName"), fModel->GetTableName(), false);
+    } else {
+        d->SetBool(VString("ck_Create"), false, false);
+        d->SetVisible(VString("a_Table"), false, true);
+        d->SetVisible(VString("PictDfltField"), false, true);
+        d->SetVisible(VString("v_TableName"), false, false);
+    }
+    if (fModel->GetUseForm() && !create)
+        _SetFormList();
+    else
+        _SetFieldList();
     d->SetString(VString("v_FileName"), fModel->GetFilePath(), false);
     SetEnableOK();
 }
@@ -844,7 +963,11 @@ void VIEDialogDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VS
         const int16_t table = fModel->GetTable();
         if (BrowseFile()) {
             fModel->SetTable(table);
-            _RebuildDefaultFields();
+            // Form mode keeps the form's entries, as a format change does.
+            if (fModel->GetUseForm())
+                InitFormPage();
+            else
+                _RebuildDefaultFields();
         }
         IE_GotoPage(1);
         _UpdateRightSettingsTabs();
@@ -862,14 +985,11 @@ void VIEDialogDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VS
         fModel->SetNeedRebuildIndex(Flag("ck_Index"));
     } else if (action == "ck_Create") {
         const bool on = Flag("ck_Create");
-        int16_t table = 0;
-        if (!on) {
-            const int32_t element = inDialog->GetLong(VString("a_Table"));
-            const VTree::Item* item = element > 0 ? fTables->GetChildAt(size_t(element - 1)) : nullptr;
-            table = item != nullptr ? int16_t(item->GetIdentifier()) : 0;
-        }
+        const int16_t table = on ? int16_t(0) : _PopToTable(inDialog->GetLong(VString("a_Table")));
         fModel->SetTable(table);
         fModel->SetCreateMode(on);
+        if (on)
+            fModel->SetFormName(VString());   // a new table has no forms
         fModel->InitToDefaultImportFields(table);
     } else if (action == "ck_ReplaceSP") {
         fModel->SetReplaceSP(Flag("ck_ReplaceSP"));
@@ -910,16 +1030,39 @@ void VIEDialogDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VS
             _RebuildDefaultFields();
         }
     } else if (action == "a_Table") {
-        const int32_t element = inDialog->GetLong(VString("a_Table"));
-        if (const VTree::Item* item = element > 0 ? fTables->GetChildAt(size_t(element - 1)) : nullptr) {
-            fModel->SetTable(int16_t(item->GetIdentifier()));
+        if (fModel->GetUseForm()) {
+            InitFormPage();
+        } else if (const int16_t table = _PopToTable(inDialog->GetLong(VString("a_Table")))) {
+            fModel->SetTable(table);
             _RebuildDefaultFields();
         }
     } else if (action == "a_Format") {
         const uint8_t format = FormatOfElement(inDialog->GetLong(VString("a_Format")));
         IE_GotoPage(1);
         ChangeFormat(fModel->GetFileFormat(), format);
-        _RebuildDefaultFields();
+        if (fModel->GetUseForm())
+            InitFormPage();
+        else
+            _RebuildDefaultFields();
+    } else if (action == "t_Mode") {
+        if (inDialog->GetLong(VString("t_Mode_selected")) == 2 && fModel->CanUseForm()) {
+            _ShowModeObjects(true);
+            _RebuildFormList();
+            VString first;
+            if (fForms->GetChildCount() > 0) {
+                inDialog->SetLong(VString("l_Form_selected"), 1);
+                first = fForms->GetChildAt(0)->GetText();
+            }
+            fModel->SetFormName(first);
+            InitFormPage();
+        } else {
+            fModel->SetFormName(VString());
+            _ShowModeObjects(false);
+            _RebuildDefaultFields();
+        }
+    } else if (action == "l_Form") {
+        InitFormPage();
+        _UpdateRightSettingsTabs();
     } else if (action == "a_Platform") {
         const int32_t element = inDialog->GetLong(VString("a_Platform"));
         if (const VTree::Item* item = element > 0 ? fPlatforms->GetChildAt(size_t(element - 1)) : nullptr) {

@@ -56,6 +56,9 @@ public:
     const VTree* GetPages() const { return fPages.Get(); }
     const VTree* GetFields() const { return fFields.Get(); }
     const VTree* GetFormats() const { return fFormats.Get(); }
+    // The forms of the model's table (custom data: "table" and "form").
+    const VTree* GetForms() const { return fForms.Get(); }
+    const VTree* GetModes() const { return fModes.Get(); }
     // The n-th entry (from 1) of the format's pages: the last one when the
     // list is shorter, 1 for an empty list.
     int32_t GetAdvancedPage(int32_t inN) const;
@@ -92,7 +95,18 @@ protected:
     void IE_GotoPage(int32_t inPage);
     void _UpdateRightSettingsTabs();
     void _SetTablePopUp();
+    // The table of element n of the table pop-up (0: none).
+    int16_t _PopToTable(int32_t inElement) const;
     void _SetFieldList();
+    // Form mode: the forms of the model's table, the model's form chosen
+    // among them, and the model's entries bound to the form chosen in
+    // "l_Form" (its position the number "l_Form_selected").
+    void _RebuildFormList();
+    void _SetFormList();
+    virtual void _FormPreview() {}
+    void InitFormPage();
+    // Shows the objects of fields mode or of form mode.
+    void _ShowModeObjects(bool inFormMode);
     void _SetDTDFields();
     void _RebuildDefaultFields();
     void _FillPlatformPopup();
@@ -131,6 +145,7 @@ protected:
     VRefPtr<VTree> fPages;
     VRefPtr<VTree> fModes;
     VRefPtr<VTree> fFields;
+    VRefPtr<VTree> fForms;
     VRefPtr<VTree> fTables;
     VRefPtr<VTree> fFormats;
     VRefPtr<VTree> fPlatforms;

@@ -552,6 +552,51 @@ void VIEDialogSettings::_InitDefaultFields(int16_t inTable, bool inExport)
     }
 }
 
+void VIEDialogSettings::BindForm(int16_t inTable, const VString& inFormName)
+{
+    SetTable(inTable);
+    VDB8ZTableProxy* proxy = inTable > 0 ? GetCritHandle(inTable) : nullptr;
+    if (proxy == nullptr)
+        return;
+    SetFormName(inFormName);
+    std::vector<IE_FormBinding> bindings;
+    (void)GetFormBindings(inTable, inFormName, bindings);
+    for (const IE_FormBinding& binding : bindings) {
+        VRefPtr<VValueBag> entry(new VValueBag(), false);
+        if (binding.fTable > 0) {
+            short length = 0;
+            const int32_t type =
+                VDB8ZTableProxy::GetFieldKind(GetCritHandle(binding.fTable), binding.fField, &length, false);
+            (void)entry->SetLong(Key("table_no"), binding.fTable);
+            (void)entry->SetLong(Key("field_no"), binding.fField);
+            WriteBagCode(entry.Get(), "kind", IEBagMap::kDialogFieldKind, DO_ConvertType(type));
+        } else {
+            (void)entry->SetString(Key("name"), binding.fName);
+            (void)entry->SetString(Key("kind"), VString("alpha"));
+        }
+        (void)fBag->AddElement(Key("field"), entry.Get());
+    }
+}
+
+void VIEDialogSettings::HackUnbindableDefaultFromEngine()
+{
+    const VBagArray* fields = fBag->GetElements(Key("field"));
+    if (fields == nullptr)
+        return;
+    std::vector<VRefPtr<VValueBag>> kept;
+    for (VIndex i = 1; i <= fields->GetCount(); ++i) {
+        VValueBag* entry = fields->GetNth(i);
+        if (ReadNumber(entry, "table_no", 0) > 0 && ReadNumber(entry, "field_no", 0) > 0 &&
+            !ReadText(entry, "kind").IsEmpty())
+            kept.emplace_back(entry);
+    }
+    if (int32_t(kept.size()) == GetXMLFieldsCount())
+        return;
+    ClearXMLFields();
+    for (const auto& entry : kept)
+        (void)fBag->AddElement(Key("field"), entry.Get());
+}
+
 // ----------------------------------------------------------------- previews
 
 namespace {

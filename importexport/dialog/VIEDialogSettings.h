@@ -144,6 +144,13 @@ public:
     // field order; fields hidden from the virtual structure are left out.
     void InitToDefaultImportFields(int16_t inTable);
     void InitToDefaultExportFields(int16_t inTable);
+    // Binds the entries to a form of the table: the table becomes the
+    // model's; when it exists, the form's name is kept and each input object
+    // adds an entry (its field, or an unbound "alpha" entry named by its
+    // variable or expression). The caller clears the entries first.
+    void BindForm(int16_t inTable, const VString& inFormName);
+    // Keeps only the entries that have a kind, a table and a field.
+    void HackUnbindableDefaultFromEngine();
 
     // The preview grid: one column per file column or export entry, each
     // with the texts of at most 50 records.

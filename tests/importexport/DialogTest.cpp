@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../Sources/CoreRuntime/support/DataFixture.h"
+#include "database/V8ZDatabase_engine.h"
 #include "importexport/IE.h"
 #include "importexport/IECommands.h"
 #include "importexport/IEEntryPoints.h"
@@ -21,6 +22,7 @@
 #include "importexport/dialog/VIEDialogSettings.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/core/VError.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/core/VTextConverter.h"
 #include "platform/core/VValueBag.h"
@@ -746,4 +748,90 @@ TEST_F(IEDialogTest, PreviewCommandFillsThePointedArray)
                          d->DoObjectAction(VString("b_Cancel"));
                      }});
     EXPECT_FALSE(DoImport(false, &fHarness->Context(), VString(Path("two.txt")), nullptr, true, used));
+}
+
+// Form mode: the forms of the table, the first one bound when the mode is
+// chosen, another one chosen in the list, back to fields; validated, the
+// export writes the form's columns.
+TEST_F(IEDialogTest, FormModeBindsTheChosenForm)
+{
+    const std::string project = fDir + "/Project/";
+    auto writeForm = [&](const char* inName, const char* inJSON) {
+        const std::string folder = project + "Sources/TableForms/1/" + inName + "/";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "form.8ZForm") << inJSON;
+    };
+    std::filesystem::create_directories(project + "Sources/TableForms/1");
+    std::ofstream(project + "Clients.8ZProject") << "{}";
+    ovak::VFile file(ovak::VFilePath(VString((project + "Clients.8ZProject").c_str())));
+    ASSERT_TRUE(fDatabase->_Init_Project(&file));
+    writeForm("Amounts", R"({"pages":[null,{"objects":{
+        "a":{"type":"input","dataSource":"[Clients]Amount","left":10,"top":10,"width":100,"height":16},
+        "t":{"type":"text","text":"label","left":10,"top":30,"width":100,"height":16},
+        "n":{"type":"input","dataSource":"[Clients]Name","left":10,"top":50,"width":100,"height":16}}}]})");
+    writeForm("Short", R"({"pages":[null,{"objects":{
+        "c":{"type":"input","dataSource":"[Clients]Code","left":10,"top":10,"width":100,"height":16},
+        "k":{"type":"checkbox","dataSource":"[Clients]Name","left":10,"top":30,"width":100,"height":16},
+        "v":{"type":"input","dataSource":"vNote","left":10,"top":50,"width":100,"height":16}}}]})");
+
+    auto entries = [](VIEDialogSettings* inModel) {
+        std::vector<std::string> out;
+        for (int32_t i = 1; i <= inModel->GetXMLFieldsCount(); ++i) {
+            VString name;
+            inModel->GetNthName(i, name);
+            out.push_back(std::to_string(inModel->GetNthTableNo(i)) + ":" + std::to_string(inModel->GetNthFieldNo(i)) +
+                          ":" + name.ToStdString() + ":" + std::to_string(inModel->GetNthKind(i)));
+        }
+        return out;
+    };
+    const std::string out = Path("form.txt");
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         VIEDialogDelegate* delegate = Delegate(d);
+                         VIEDialogSettings* model = delegate->GetModel();
+                         EXPECT_EQ(delegate->GetModes()->GetChildCount(), 2u);
+                         EXPECT_TRUE(d->GetVisible(VString("l_Fields"), false));
+                         EXPECT_FALSE(d->GetVisible(VString("l_Form"), false));
+                         Choose(d, "t_Mode_selected", 2);
+                         d->DoObjectAction(VString("t_Mode"));
+                         ASSERT_EQ(delegate->GetForms()->GetChildCount(), 2u);
+                         EXPECT_EQ(delegate->GetForms()->GetChildAt(0)->GetText().ToStdString(), "Amounts");
+                         EXPECT_EQ(model->GetFormName().ToStdString(), "Amounts");
+                         EXPECT_EQ(entries(model), (std::vector<std::string>{"1:3::1", "1:1::0"}));
+                         EXPECT_FALSE(d->GetVisible(VString("l_Fields"), false));
+                         EXPECT_TRUE(d->GetVisible(VString("l_Form"), false));
+                         // The second form: its field, then its variable (the check box
+                         // is no input object).
+                         d->SetLong(VString("l_Form_selected"), 2);
+                         d->DoObjectAction(VString("l_Form"));
+                         EXPECT_EQ(model->GetFormName().ToStdString(), "Short");
+                         EXPECT_EQ(entries(model), (std::vector<std::string>{"1:2::9", "0:0:vNote:0"}));
+                         // Back to fields: no form, the default entries.
+                         Choose(d, "t_Mode_selected", 1);
+                         d->DoObjectAction(VString("t_Mode"));
+                         EXPECT_TRUE(model->GetFormName().IsEmpty());
+                         EXPECT_EQ(model->GetXMLFieldsCount(), 3);
+                         EXPECT_TRUE(d->GetVisible(VString("l_Fields"), false));
+                         // Form mode again; the export runs with the first form.
+                         Choose(d, "t_Mode_selected", 2);
+                         d->DoObjectAction(VString("t_Mode"));
+                         EXPECT_EQ(d->GetLong(VString("l_Form_selected")), 1);
+                         fDriver.AnswerNextSaveFile(VString(out));
+                         d->DoObjectAction(VString("b_Browse"));
+                         d->DoObjectAction(VString("b_OK"));
+                     }});
+    VString used;
+    ASSERT_TRUE(DoExport(false, &fHarness->Context(), VString(), kClients, nullptr, true, used));
+    EXPECT_EQ(used.ToStdString(), out);
+    EXPECT_EQ(ReadFile(out), "12.5\tAnn Lee\r-3.25\tBo\r");
+
+    // A table without forms: form mode leaves the model without a form.
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         VIEDialogDelegate* delegate = Delegate(d);
+                         Choose(d, "t_Mode_selected", 2);
+                         d->DoObjectAction(VString("t_Mode"));
+                         EXPECT_EQ(delegate->GetForms()->GetChildCount(), 0u);
+                         EXPECT_TRUE(delegate->GetModel()->GetFormName().IsEmpty());
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    EXPECT_FALSE(DoExport(false, &fHarness->Context(), VString(), kOrders, nullptr, true, used));
 }
