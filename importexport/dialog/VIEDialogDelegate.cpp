@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VDBVirtualNames.h"
 #include "database/VFormList.h"
 #include "database/dbdefinition.h"
 #include "importexport/IE.h"
@@ -225,17 +227,35 @@ bool VIEDialogDelegate::DoDialogCanValidate(V8ZDialog*) { return true; }
 void VIEDialogDelegate::_SetTablePopUp()
 {
     fTables->MakeEmpty();
+    fTablePositions.clear();
+    int32_t position = 0;
     const short last = GetLastTableNo();
     for (short t = 1; t <= last && t > 0; ++t) {
         VDB8ZTableProxy* proxy = GetCritHandle(t);
-        if (proxy == nullptr)
+        if (proxy == nullptr || proxy->IsTrashed())
+            continue;
+        if (fModel->UseVirtualStructure() ? !IsVirtualTableVisible(proxy, false) : !proxy->IsVisible())
             continue;
         VString name;
-        VDB8ZTableProxy::GetName(proxy, name);
+        if (fModel->UseVirtualStructure())
+            GetVirtualTableName(proxy, name, false);
+        else
+            VDB8ZTableProxy::GetName(proxy, name);
         (void)fTables->NewChild(name, t, proxy);
+        fTablePositions[t] = int16_t(++position);
     }
-    if (fDialog != nullptr)
+    // By name; each element keeps its table number.
+    fTables->SortChildren(true);
+    if (fDialog != nullptr) {
         fDialog->SetReal(VString("a_Table_list"), fTables->GetTreeRef(), false);
+        std::vector<VString> numbers;
+        for (size_t i = 0; i < fTables->GetChildCount(); ++i)
+            numbers.emplace_back(std::to_string(fTables->GetChildAt(i)->GetIdentifier()).c_str());
+        fDialog->SetTextArray(VString("a_C_TableID"), numbers);
+        for (size_t i = 0; i < fTables->GetChildCount(); ++i)
+            if (fModel->GetTable() > 0 && fTables->GetChildAt(i)->GetIdentifier() == fModel->GetTable())
+                fDialog->SetLong(VString("a_Table"), int32_t(i + 1));
+    }
 }
 
 // ------------------------------------------------------------------ pages
@@ -687,17 +707,125 @@ void VIEDialogDelegate::_SetFileFormatPopUp()
         fDialog->SetVisible(VString(name), false, format != kIE_DBF && format != kIE_8Z);
 }
 
+void NewTableFieldHList(VTree& ioList, const VTableFieldListParams& inParams)
+{
+    ioList.MakeEmpty();
+    const auto excluded = [&](uint8_t inKind) {
+        return inParams.fExcluded.find(char(inKind + 1)) != std::string::npos;
+    };
+    const bool stopSubtables = excluded(7);
+    // The fields of a table under an item; related tables under the fields
+    // that lead to them, at most four levels down.
+    std::function<void(VTree&, VDB8ZTableProxy*, int)> addFields = [&](VTree& ioItems, VDB8ZTableProxy* inTable,
+                                                                       int inLevel) {
+        std::vector<short> fields;
+        GetVisibleFields(inTable, fields, false);
+        const int16_t table = GetTableNo(inTable);
+        for (short f : fields) {
+            short length = 0;
+            const uint8_t kind = uint8_t(VDB8ZTableProxy::GetFieldKind(inTable, f, &length, false));
+            if (excluded(kind) || (stopSubtables && VDB8ZTableProxy::IsFieldSubTable(inTable, f)))
+                continue;
+            if (inParams.fVirtualStructure && !IsVirtualFieldValid(inTable, f))
+                continue;
+            VString name;
+            if (inParams.fVirtualStructure)
+                GetVirtualFieldName(inTable, f, name, false);
+            else
+                VDB8ZTableProxy::GetFieldName(inTable, f, name);
+            VTree::Item* item = ioItems.NewChild(name, int32_t(table) * 65536 + f, inTable);
+            VValueBag* data = item->GetOrCreateCustomData();
+            (void)data->SetLong(VValueBag::StKey("table_id"), table);
+            (void)data->SetLong(VValueBag::StKey("field_id"), f);
+            (void)data->SetLong(VValueBag::StKey("field_type"), kind);
+            VDB8ZTableProxy* related = nullptr;
+            short relatedField = 0;
+            if (inParams.fRelated && inLevel < 4 && GetFieldLinkDestination(inTable, f, &related, &relatedField) &&
+                related != nullptr) {
+                VRefPtr<VTree> children(new VTree(), false);
+                addFields(*children, related, inLevel + 1);
+                ioItems.GetChildAt(ioItems.GetChildCount() - 1)->SetChildren(children.Get());
+            }
+        }
+    };
+    std::vector<int16_t> tables;
+    if (inParams.fTablePosition >= 1 && size_t(inParams.fTablePosition) <= inParams.fVisibleTables.size())
+        tables.push_back(inParams.fVisibleTables[size_t(inParams.fTablePosition - 1)]);
+    else
+        tables = inParams.fVisibleTables;
+    std::vector<std::pair<VString, int16_t>> named;
+    for (int16_t table : tables) {
+        VDB8ZTableProxy* proxy = GetCritHandle(table);
+        if (proxy == nullptr)
+            continue;
+        VString name;
+        if (inParams.fVirtualStructure)
+            GetVirtualTableName(proxy, name, false);
+        else
+            VDB8ZTableProxy::GetName(proxy, name);
+        named.emplace_back(name, table);
+    }
+    if (inParams.fSortTables)
+        std::stable_sort(named.begin(), named.end(),
+                         [](const auto& a, const auto& b) { return a.first.ToStdString() < b.first.ToStdString(); });
+    for (const auto& [name, table] : named) {
+        VDB8ZTableProxy* proxy = GetCritHandle(table);
+        VTree::Item* item = ioList.NewChild(name, int32_t(table) * 65536, proxy);
+        (void)item->GetOrCreateCustomData()->SetLong(VValueBag::StKey("table_id"), table);
+        VRefPtr<VTree> children(new VTree(), false);
+        addFields(*children, proxy, 1);
+        ioList.GetChildAt(ioList.GetChildCount() - 1)->SetChildren(children.Get());
+    }
+}
+
+// The kinds a list leaves out (kind + 1): text formats take no pictures,
+// BLOBs or objects, XML exports no objects, and no format takes subtables.
+std::string VIEDialogDelegate::_ExcludedKinds() const
+{
+    const uint8_t format = fModel->GetFileFormat();
+    std::string kinds(1, char(7 + 1));
+    if (format == kIE_8Z)
+        return kinds;
+    if (format == kIE_XML)
+        return fModel->Importing() ? kinds : kinds + char(38 + 1);
+    kinds += char(3 + 1);
+    kinds += char(30 + 1);
+    if (!fModel->Importing())
+        kinds += char(38 + 1);
+    return kinds;
+}
+
 void VIEDialogDelegate::_SetFieldList()
 {
-    fFields->MakeEmpty();
-    for (int32_t i = 1; i <= fModel->GetXMLFieldsCount(); ++i) {
-        const int16_t table = fModel->GetNthTableNo(i), field = fModel->GetNthFieldNo(i);
-        VString name;
-        if (VDB8ZTableProxy* proxy = table > 0 ? GetCritHandle(table) : nullptr)
-            VDB8ZTableProxy::GetFieldName(proxy, field, name);
-        else
+    if (fModel->Importing() && fModel->GetCreateMode()) {
+        // The columns of the new table: the model's entries, editable.
+        fFields->MakeEmpty();
+        for (int32_t i = 1; i <= fModel->GetXMLFieldsCount(); ++i) {
+            VString name;
             fModel->GetNthName(i, name);
-        (void)fFields->NewChild(name, int32_t(table) * 65536 + field, nullptr);
+            VTree::Item* item = fFields->NewChild(name, i, nullptr);
+            item->fEditable = true;
+            (void)item->GetOrCreateCustomData()->SetLong(VValueBag::StKey("field_type"), fModel->GetNthKind(i));
+        }
+    } else {
+        VTableFieldListParams params;
+        const auto position = fTablePositions.find(fModel->GetTable());
+        params.fTablePosition = position != fTablePositions.end() ? position->second : 0;
+        params.fRelated = !fModel->Importing();
+        params.fSortTables = true;
+        params.fVirtualStructure = fModel->UseVirtualStructure();
+        params.fExcluded = _ExcludedKinds();
+        std::vector<std::pair<int16_t, int16_t>> order(fTablePositions.begin(), fTablePositions.end());
+        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        for (const auto& [table, pos] : order)
+            params.fVisibleTables.push_back(table);
+        NewTableFieldHList(*fFields, params);
+        if (fFields->GetChildCount() > 0)
+            fFields->GetChildAt(0)->SetCollapsedByDefault(false);
+    }
+    if (fDialog != nullptr) {
+        fDialog->SetReal(VString("l_Fields"), fFields->GetTreeRef(), false);
+        fDialog->SetEnabled(VString("l_Fields"), false, fModel->Importing());
     }
 }
 

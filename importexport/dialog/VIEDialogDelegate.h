@@ -37,6 +37,23 @@ struct VImpExpDelimiter {
     const char* fChars;
 };
 
+// What the list of tables and fields is built from: the table at a
+// position of the visible tables (below 1: every visible table), many-to-one
+// relations followed (four levels at most), the tables sorted by name, the
+// virtual structure's titles and visibility, and the field kinds left out
+// (each kind + 1; a subtable's 8 also stops subtables).
+struct VTableFieldListParams {
+    std::vector<int16_t> fVisibleTables;
+    int32_t fTablePosition = 0;
+    bool fRelated = false;
+    bool fSortTables = true;
+    bool fVirtualStructure = false;
+    std::string fExcluded;
+};
+// The hierarchical list of the tables and their fields; each field item
+// carries "table_id", "field_id" and "field_type".
+void NewTableFieldHList(VTree& ioList, const VTableFieldListParams& inParams);
+
 class VIEDialogDelegate : public VObject, public I8ZDialogDelegate {
 public:
     VIEDialogDelegate(VIEDialogSettings* inModel, const char* inFormName);
@@ -98,6 +115,7 @@ protected:
     // The table of element n of the table pop-up (0: none).
     int16_t _PopToTable(int32_t inElement) const;
     void _SetFieldList();
+    std::string _ExcludedKinds() const;
     // Form mode: the forms of the model's table, the model's form chosen
     // among them, and the model's entries bound to the form chosen in
     // "l_Form" (its position the number "l_Form_selected").
@@ -147,6 +165,7 @@ protected:
     VRefPtr<VTree> fFields;
     VRefPtr<VTree> fForms;
     VRefPtr<VTree> fTables;
+    std::map<int16_t, int16_t> fTablePositions;   // table -> position among the visible tables
     VRefPtr<VTree> fFormats;
     VRefPtr<VTree> fPlatforms;
     VRefPtr<VTree> fEncodingList;

@@ -8,6 +8,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "importexport/IE.h"
 #include "importexport/IEBagMaps.h"
+#include "platform/core/VError.h"
 #include "platform/core/VValueBag.h"
 
 namespace ovak::ie {
@@ -519,14 +520,22 @@ void VIEDialogSettings::_InitDefaultFields(int16_t inTable, bool inExport)
             SetPadDate(' ');
     }
     if (inTable <= 0 && !inExport) {
-        // The columns of a new table: one per entry, named after its place.
-        const int32_t count = GetXMLFieldsCount();
+        // The columns of a new table: one per column of the file (without a
+        // readable file, one per entry), named as the file names them, else
+        // after their place.
+        std::vector<VString> names;
+        std::vector<uint8_t> columnKinds;
+        if (!_ReadFileColumns(names, columnKinds)) {
+            names.assign(size_t(std::max(GetXMLFieldsCount(), 0)), VString());
+            columnKinds.assign(names.size(), uint8_t(0));
+        }
         ClearXMLFields();
-        for (int32_t i = 1; i <= count; ++i) {
+        for (size_t i = 0; i < names.size(); ++i) {
             VRefPtr<VValueBag> entry(new VValueBag(), false);
-            (void)entry->SetLong(Key("field_no"), i);
-            (void)entry->SetString(Key("name"), VString(("Field_" + std::to_string(i)).c_str()));
-            (void)entry->SetString(Key("kind"), VString("alpha"));
+            (void)entry->SetLong(Key("field_no"), int32_t(i + 1));
+            const VString name = !names[i].IsEmpty() ? names[i] : VString(("Field_" + std::to_string(i + 1)).c_str());
+            (void)entry->SetString(Key("name"), name);
+            WriteBagCode(entry.Get(), "kind", IEBagMap::kDialogFieldKind, DO_ConvertType(columnKinds[i]));
             (void)fBag->AddElement(Key("field"), entry.Get());
         }
         return;
@@ -636,6 +645,29 @@ void FillPreview(const std::vector<std::unique_ptr<IE_Field>>& inFields, int32_t
 }
 
 }   // namespace
+
+bool VIEDialogSettings::_ReadFileColumns(std::vector<VString>& outNames, std::vector<uint8_t>& outKinds) const
+{
+    outNames.clear();
+    outKinds.clear();
+    const VString path = GetFilePath();
+    if (!FileExists(path))
+        return false;
+    IE_Settings settings(0, true);
+    (void)settings.LoadSettingsFromBag(fBag.Get());
+    settings.SetFilePath(path);
+    IE* engine = settings.NewIEForFormat(settings.GetFormat(), fContext);
+    if (engine == nullptr || engine->ReadHeader() != kIE_OK) {
+        VErrorContext::Current().Clear();
+        return false;
+    }
+    (void)engine->BuildCurrentRecord();
+    for (const auto& column : settings.ImportFields()) {
+        outNames.push_back(column->GetColumnName());
+        outKinds.push_back(column->GetKind());
+    }
+    return true;
+}
 
 bool VIEDialogSettings::BuildImportPreview(Preview& outPreview)
 {

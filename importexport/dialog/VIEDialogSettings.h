@@ -171,6 +171,9 @@ private:
     void _UpdateReleaseDTDSettings();
     void _UpdateReleaseXSLSettings();
     void _InitDefaultFields(int16_t inTable, bool inExport);
+    // The names and kinds of the import file's columns; false when the file
+    // does not read.
+    bool _ReadFileColumns(std::vector<VString>& outNames, std::vector<uint8_t>& outKinds) const;
 
     bool fImporting;
     bool fUseVirtualStructure;

@@ -312,7 +312,11 @@ TEST_F(IEDialogTest, ImportDialogRulesAndRun)
                                         EXPECT_EQ(delegate->GetFormats()->GetChildCount(), 3u);
                                         EXPECT_EQ(Pages(d), (std::vector<int32_t>{1, 2, 3, 5}));
                                         EXPECT_EQ(Text(d, "v_FileName"), Path("in.txt"));
-                                        EXPECT_EQ(delegate->GetFields()->GetChildCount(), 3u);
+                                        // The table and its three fields, enterable.
+                                        ASSERT_EQ(delegate->GetFields()->GetChildCount(), 1u);
+                                        EXPECT_EQ(delegate->GetFields()->GetChildAt(0)->GetChildren()->GetChildCount(),
+                                                  3u);
+                                        EXPECT_TRUE(d->GetEnabled(VString("l_Fields"), false));
                                         // Fixed-width text, then back: delimiter emptied, then a tab; the
                                         // platform stays.
                                         const uint8_t platform = model->GetPlatform();
@@ -834,4 +838,90 @@ TEST_F(IEDialogTest, FormModeBindsTheChosenForm)
                          d->DoObjectAction(VString("b_Cancel"));
                      }});
     EXPECT_FALSE(DoExport(false, &fHarness->Context(), VString(), kOrders, nullptr, true, used));
+}
+
+namespace {
+
+// The texts of a list's items, with their children in brackets.
+std::string ListText(const ovak::VTree* inList)
+{
+    std::string out;
+    for (size_t i = 0; inList != nullptr && i < inList->GetChildCount(); ++i) {
+        const ovak::VTree::Item* item = inList->GetChildAt(i);
+        if (!out.empty())
+            out += ",";
+        out += item->GetText().ToStdString();
+        if (item->HasChildren())
+            out += "[" + ListText(item->GetChildren()) + "]";
+    }
+    return out;
+}
+
+}   // namespace
+
+// The field list of each format and direction: the kinds it leaves out,
+// the fields of a related table under the field that leads to it (exports
+// only), and the columns of a new table.
+TEST_F(IEDialogTest, FieldListsPerFormatAndDirection)
+{
+    using namespace ovak;
+    VError err = VE_OK;
+    VRefPtr<CDB8ZTable> kinds(
+        fBase->CreateTable(VString("Kinds"),
+                           {datatest::FieldDef("Label", DB8Z_String, 20), datatest::FieldDef("Client", DB8Z_Long),
+                            datatest::FieldDef("Data", DB8Z_Blob), datatest::FieldDef("Photo", DB8Z_Image),
+                            datatest::FieldDef("Extra", DB8Z_Object)},
+                           err),
+        false);
+    ASSERT_TRUE(kinds) << err;
+    VRefPtr<CDB8ZTable> clients(fBase->RetainTable(kClients), false);
+    ASSERT_TRUE(clients);
+    VRefPtr<CDB8ZRelation> relation(
+        fBase->CreateRelation(kinds->GetField(2), clients->GetField(2), VString("client"), VString("kinds"), err),
+        false);
+    ASSERT_TRUE(relation) << err;
+    ASSERT_TRUE(InitTableProxies());
+    const int16_t kKinds = 3;
+
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         VIEDialogDelegate* delegate = Delegate(d);
+                         // The tables by name, each element with its number.
+                         std::vector<VString> numbers;
+                         ASSERT_TRUE(d->GetTextArray(VString("a_C_TableID"), numbers));
+                         ASSERT_EQ(numbers.size(), 3u);
+                         EXPECT_EQ(numbers[0].ToStdString(), "1");   // Clients, Kinds, Orders
+                         EXPECT_EQ(numbers[1].ToStdString(), "3");
+                         Choose(d, "a_Table", 2);
+                         EXPECT_EQ(delegate->GetModel()->GetTable(), kKinds);
+                         EXPECT_EQ(ListText(delegate->GetFields()), "Kinds[Label,Client[Name,Code,Amount]]");
+                         EXPECT_FALSE(d->GetEnabled(VString("l_Fields"), false));
+                         Choose(d, "a_Format", 7);   // XML
+                         EXPECT_EQ(ListText(delegate->GetFields()), "Kinds[Label,Client[Name,Code,Amount],Data,Photo]");
+                         Choose(d, "a_Format", 6);   // the own format
+                         EXPECT_EQ(ListText(delegate->GetFields()),
+                                   "Kinds[Label,Client[Name,Code,Amount],Data,Photo,Extra]");
+                         const VTree::Item* field = delegate->GetFields()->GetChildAt(0)->GetChildren()->GetChildAt(2);
+                         int32_t id = 0, type = 0;
+                         ASSERT_TRUE(field->GetCustomData()->GetLong(VValueBag::StKey("field_id"), id));
+                         ASSERT_TRUE(field->GetCustomData()->GetLong(VValueBag::StKey("field_type"), type));
+                         EXPECT_EQ(id, 3);
+                         EXPECT_EQ(type, 30);
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    VString used;
+    EXPECT_FALSE(DoExport(false, &fHarness->Context(), VString(), kKinds, nullptr, true, used));
+
+    std::ofstream(Path("k.txt"), std::ios::binary) << "a\t1\rb\t2\r";
+    Presenter().Play("NEW_IMPORT", {[&](V8ZDialog* d) {
+                         VIEDialogDelegate* delegate = Delegate(d);
+                         EXPECT_EQ(ListText(delegate->GetFields()), "Clients[Name,Code,Amount]");
+                         // No related fields, no BLOBs or pictures for text.
+                         Choose(d, "a_Table", 2);
+                         EXPECT_EQ(ListText(delegate->GetFields()), "Kinds[Label,Client,Extra]");
+                         Tick(d, "ck_Create", true);
+                         EXPECT_EQ(ListText(delegate->GetFields()), "Field_1,Field_2");
+                         EXPECT_TRUE(delegate->GetFields()->GetChildAt(0)->fEditable);
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    EXPECT_FALSE(DoImport(false, &fHarness->Context(), VString(Path("k.txt")), nullptr, true, used));
 }
