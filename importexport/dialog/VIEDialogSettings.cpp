@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "database/VDB8ZTableProxy.h"
+#include "database/VDBTableContext.h"
+#include "platform/engine/DB8Z.h"
 #include "importexport/IE.h"
 #include "importexport/IEBagMaps.h"
 #include "platform/core/VError.h"
@@ -715,12 +717,21 @@ bool VIEDialogSettings::BuildExportPreview(Preview& outPreview, int32_t& outCoun
         (void)settings.LoadExportFieldsFromBag(fBag.Get());
     else
         settings.ExportFieldsFromDefaults(engine, proxy);
+    // All records: the selection is set aside for the preview and comes back.
+    VDBTableContext* table = engine->TableContext();
+    VRefPtr<CDB8ZSelection> saved;
+    if (settings.GetAllRecords() && table != nullptr) {
+        saved = VRefPtr<CDB8ZSelection>(table->GetDB8ZSelection());
+        table->AllRecords(0);
+    }
     (void)engine->InitBaseRecord();
     outCount = engine->GetAbsRecordCount();
-    if (outCount > 0 && !settings.GetAllRecords())
+    if (outCount > 0)
         (void)engine->LoadBaseRecords(0, std::min(outCount, kIE_PreviewWindow));
     const bool changed = AddMissingEntries(fBag.Get(), settings.ExportFields(), entries);
     FillPreview(settings.ExportFields(), std::min(outCount, kIE_PreviewWindow), true, outPreview);
+    if (saved)
+        table->SetDB8ZSelection(saved.Get());
     return changed;
 }
 

@@ -502,6 +502,16 @@ TEST_F(IEDialogTest, PreviewsOfFiftyRecords)
                          ASSERT_EQ(grid[0].size(), 3u);
                          EXPECT_EQ(grid[0][2].ToStdString(), "Cid");
                          EXPECT_EQ(grid[2][0].ToStdString(), "12.5");
+                         // All records: the preview shows them, the selection
+                         // of one record stays.
+                         Table(kClients)->ReduceCurrentSelection(1);
+                         Tick(d, "r_all", true);
+                         d->DoObjectAction(VString("r_All"));
+                         (void)delegate->BuildPreview();
+                         EXPECT_EQ(d->GetLong(VString("v_SelRec")), 3);
+                         ASSERT_EQ(delegate->GetPreview()[0].size(), 3u);
+                         EXPECT_EQ(delegate->GetPreview()[0][2].ToStdString(), "Cid");
+                         EXPECT_EQ(Table(kClients)->CountSelectedRecords(), 1);
                          d->DoObjectAction(VString("b_Cancel"));
                      }});
     VString used;
