@@ -7,6 +7,7 @@
 
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext.h"
+#include "database/VDBVirtualNames.h"
 #include "platform/engine/DB8Z.h"
 #include "importexport/IE.h"
 #include "importexport/IEBagMaps.h"
@@ -138,6 +139,22 @@ void VIEDialogSettings::_EatTheBag()
         fReferAlternalDTD = !ReadText(xml, "import_alternate_dtd").IsEmpty();
         fXSLApplyName = xsl == 1 ? ReadText(xml, "export_xsl_name") : VString();
         fXSLReferName = xsl == 2 ? ReadText(xml, "export_xsl_name") : VString();
+    }
+    // Fields the virtual structure hides are not offered: their entries
+    // lose their field.
+    if (fUseVirtualStructure) {
+        const VBagArray* fields = fBag->GetElements(Key("field"));
+        for (VIndex i = 1; fields != nullptr && i <= fields->GetCount(); ++i) {
+            VValueBag* entry = fields->GetNth(i);
+            const int32_t table = ReadNumber(entry, "table_no", 0), field = ReadNumber(entry, "field_no", 0);
+            VDB8ZTableProxy* proxy = table > 0 && field > 0 ? GetCritHandle(int16_t(table)) : nullptr;
+            if (proxy == nullptr || IsVirtualFieldValid(proxy, int16_t(field)))
+                continue;
+            (void)entry->SetString(Key("kind"), VString("alpha"));
+            entry->RemoveAttribute(Key("table_no"));
+            entry->RemoveAttribute(Key("field_no"));
+            entry->RemoveAttribute(Key("name"));
+        }
     }
     // A new table: the table number goes; unnamed columns get names.
     if (fImporting && GetCreateMode()) {
@@ -554,6 +571,8 @@ void VIEDialogSettings::_InitDefaultFields(int16_t inTable, bool inExport)
         if (type == 7 || VDB8ZTableProxy::IsFieldSubTable(proxy, f))
             continue;
         if (inExport && (type == 3 || type == 30 || type == 38))
+            continue;
+        if (fUseVirtualStructure && !IsVirtualFieldValid(proxy, f))
             continue;
         VRefPtr<VValueBag> entry(new VValueBag(), false);
         (void)entry->SetLong(Key("table_no"), inTable);

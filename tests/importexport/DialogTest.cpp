@@ -935,3 +935,41 @@ TEST_F(IEDialogTest, FieldListsPerFormatAndDirection)
                      }});
     EXPECT_FALSE(DoImport(false, &fHarness->Context(), VString(Path("k.txt")), nullptr, true, used));
 }
+
+// Under the virtual structure: the table pop-up and the field list show
+// the titles and leave the hidden field out, the default entries skip it,
+// and an entry of the settings bound to it loses its field.
+TEST_F(IEDialogTest, TheVirtualStructureHidesItsFields)
+{
+    ASSERT_EQ(fHarness->Run("Declare text array(aF;2)\naF{1}:=\"Total\"\naF{2}:=\"Who\"\n"
+                            "Declare integer array(aFN;2)\naFN{1}:=3\naFN{2}:=1\n"
+                            "Set field titles([Clients];aF;aFN)\n"
+                            "Declare text array(aT;2)\naT{1}:=\"People\"\naT{2}:=\"Jobs\"\n"
+                            "Declare integer array(aTN;2)\naTN{1}:=1\naTN{2}:=2\nSet table titles(aT;aTN)\n"),
+              0);
+    auto bag = ovak::AdoptRef(new VValueBag());
+    (void)bag->SetLong(Key("table_no"), kClients);
+    for (int16_t f : {1, 2, 3}) {
+        ovak::VRefPtr<VValueBag> entry = ovak::AdoptRef(new VValueBag());
+        (void)entry->SetLong(Key("table_no"), kClients);
+        (void)entry->SetLong(Key("field_no"), f);
+        (void)entry->SetString(Key("kind"), VString("alpha"));
+        ASSERT_TRUE(bag->AddElement(Key("field"), entry.Get()));
+    }
+    VIEDialogSettings model(&fHarness->Context(), false, true);
+    model.FromBag(*bag);
+    ASSERT_EQ(model.GetXMLFieldsCount(), 3);
+    EXPECT_EQ(model.GetNthFieldNo(1), 1);
+    EXPECT_EQ(model.GetNthFieldNo(2), 0);   // Code is hidden
+    EXPECT_EQ(model.GetNthTableNo(2), 0);
+    model.InitToDefaultExportFields(kClients);
+    EXPECT_EQ(model.GetXMLFieldsCount(), 2);
+
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         VIEDialogDelegate* delegate = Delegate(d);
+                         EXPECT_EQ(ListText(delegate->GetFields()), "People[Who,Total]");
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    VString used;
+    EXPECT_FALSE(DoExport(true, &fHarness->Context(), VString(), kClients, nullptr, true, used));
+}
