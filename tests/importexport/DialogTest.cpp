@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../Sources/CoreRuntime/support/DataFixture.h"
+#include "database/V8ZDatabase.h"
 #include "database/V8ZDatabase_engine.h"
 #include "importexport/IE.h"
 #include "importexport/IECommands.h"
@@ -28,6 +29,7 @@
 #include "platform/core/VValueBag.h"
 #include "tests/support/VGuiDriver.h"
 #include "values/ChampVar.h"
+#include "values/Conversions.h"
 #include "values/VTree.h"
 #include "values/calling/Runtime8zLink.h"
 #include "values/context/VCalcBlock.h"
@@ -972,4 +974,67 @@ TEST_F(IEDialogTest, TheVirtualStructureHidesItsFields)
                      }});
     VString used;
     EXPECT_FALSE(DoExport(true, &fHarness->Context(), VString(), kClients, nullptr, true, used));
+}
+
+// The dialog forms' methods read and replace the settings through
+// "C_GET_SETTINGS" and "C_SET_SETTINGS"; a text that gives no settings
+// leaves the model as it was and usable.
+TEST_F(IEDialogTest, SettingsCommandsOfTheDialogForms)
+{
+    auto call = [&](void (*inPatch)(ovak::runtime8zLink*), const char* inVariable, std::string& outText) {
+        std::vector<champvar_template<256>*> cells;
+        if (inVariable != nullptr)
+            cells.push_back(const_cast<champvar_template<256>*>(fHarness->Cell(inVariable)));
+        calcblock block(&fHarness->Context());
+        champvar_template<256> result{};
+        result.fKind = CV_Undefined;
+        ovak::runtime8zLink link;
+        link.fResult = &result;
+        link.fBlock = &block;
+        link.fParameters = cells.data();
+        link.fParameterCount = int32_t(cells.size());
+        inPatch(&link);
+        VString text;
+        if (result.fKind == CV_Long)
+            text = VString(std::to_string(cv_Get<int32_t>(result, kCVOffPayload)).c_str());
+        else
+            (void)CVToString(result, text);
+        DisposeCV(&result);
+        outText = text.ToStdString();
+    };
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         const ovak::VDialogFormInfo* form = d->GetFormInfo();
+                         ASSERT_NE(form, nullptr);
+                         for (const char* patch : {"C_GET_SETTINGS", "C_SET_SETTINGS", "C_BUILD_PREVIEW"})
+                             EXPECT_NE(form->GetDatabase()->GetProjectMethodPatch(VString(patch)), nullptr) << patch;
+                         VIEDialogSettings* model = Delegate(d)->GetModel();
+                         std::string xml;
+                         call(&VIEDialogDelegate::C_GET_SETTINGS, nullptr, xml);
+                         EXPECT_NE(xml.find("<settings-import-export"), std::string::npos) << xml;
+                         // The method gives XML settings back: the model takes them.
+                         ASSERT_TRUE(fHarness->SetJSON(
+                             "vSettings",
+                             "\"<?xml version=\\\"1.0\\\"?><settings-import-export table_no=\\\"1\\\" "
+                             "format=\\\"xml\\\"><field table_no=\\\"1\\\" field_no=\\\"3\\\" kind=\\\"real\\\"/>"
+                             "</settings-import-export>\""));
+                         std::string answer;
+                         call(&VIEDialogDelegate::C_SET_SETTINGS, "vSettings", answer);
+                         EXPECT_EQ(answer, "0");
+                         EXPECT_EQ(model->GetFileFormat(), kIE_XML);
+                         EXPECT_EQ(model->GetXMLFieldsCount(), 1);
+                         EXPECT_TRUE(d->GetEnabled(VString("b_OK"), false));
+                         // Junk: nothing changes, the dialog goes on.
+                         std::string before;
+                         model->GetBag()->DumpXML(before, VString("settings-import-export"), false);
+                         ASSERT_TRUE(fHarness->SetJSON("vSettings", "\"no settings here\""));
+                         call(&VIEDialogDelegate::C_SET_SETTINGS, "vSettings", answer);
+                         std::string after;
+                         model->GetBag()->DumpXML(after, VString("settings-import-export"), false);
+                         EXPECT_EQ(after, before);
+                         Choose(d, "a_Format", 1);
+                         EXPECT_EQ(model->GetFileFormat(), kIE_Text);
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    VString used;
+    EXPECT_FALSE(DoExport(false, &fHarness->Context(), VString(), kClients, nullptr, true, used));
 }
