@@ -18,6 +18,7 @@
 #include "database/VFormList.h"
 #include "database/dbdefinition.h"
 #include "importexport/IE.h"
+#include "importexport/IEBagMaps.h"
 #include "importexport/dialog/VIEDialogSettings.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/folders/V8ZSettingsDocuments.h"
@@ -135,7 +136,8 @@ VString Localized(int inList, int inIndex, const char* inFallback)
 
 VIEDialogDelegate::VIEDialogDelegate(VIEDialogSettings* inModel, const char* inFormName)
     : fModel(inModel), fFormName(inFormName), fPages(NewList()), fModes(NewList()), fFields(NewList()),
-      fTables(NewList()), fFormats(NewList()), fPlatforms(NewList()), fEncodingList(NewList()), fForms(NewList())
+      fTables(NewList()), fFormats(NewList()), fPlatforms(NewList()), fEncodingList(NewList()), fForms(NewList()),
+      fEntries(NewList())
 {}
 
 VIEDialogDelegate::~VIEDialogDelegate()
@@ -1010,6 +1012,7 @@ void VIEDialogDelegate::_FieldsToDlog()
         _SetFormList();
     else
         _SetFieldList();
+    _SetEntryList();
     d->SetString(VString("v_FileName"), fModel->GetFilePath(), false);
     SetEnableOK();
 }
@@ -1040,6 +1043,97 @@ void VIEDialogDelegate::ChangeFormat(uint8_t inOldFormat, uint8_t inNewFormat)
             fDialog->SetVisible(VString("ck_BOM"), false, inNewFormat <= kIE_FixedText);
     }
     _UpdateRightSettingsTabs();
+}
+
+// ------------------------------------------------- the forms' field buttons
+
+// The entries of the settings as the dialog form shows them beside the
+// field list: the field's name, or the entry's own name.
+void VIEDialogDelegate::_SetEntryList()
+{
+    fEntries->MakeEmpty();
+    for (int32_t i = 1; i <= fModel->GetXMLFieldsCount(); ++i) {
+        const int16_t table = fModel->GetNthTableNo(i), field = fModel->GetNthFieldNo(i);
+        VString name;
+        if (VDB8ZTableProxy* proxy = table > 0 && field > 0 ? GetCritHandle(table) : nullptr)
+            VDB8ZTableProxy::GetFieldName(proxy, field, name);
+        else
+            fModel->GetNthName(i, name);
+        (void)fEntries->NewChild(name, i, nullptr);
+    }
+    if (fDialog != nullptr)
+        fDialog->SetReal(VString("l_Entries"), fEntries->GetTreeRef(), false);
+}
+
+namespace {
+
+// The item of a list and its sublists with that identifier.
+const VTree::Item* FindItem(const VTree* inList, int32_t inIdentifier)
+{
+    for (size_t i = 0; inList != nullptr && i < inList->GetChildCount(); ++i) {
+        const VTree::Item* item = inList->GetChildAt(i);
+        if (item->GetIdentifier() == inIdentifier)
+            return item;
+        if (const VTree::Item* found = FindItem(item->GetChildren(), inIdentifier))
+            return found;
+    }
+    return nullptr;
+}
+
+}   // namespace
+
+// What the dialog forms' field buttons do: "b_AddField" adds an entry for
+// the field chosen in the field list (its identifier the number
+// "l_Fields_selected"), "b_AddAll" makes one entry per field of the listed
+// table, "b_DelField" removes the entry chosen in "l_Entries" (its position
+// "l_Entries_selected"), "b_DelAll" removes every entry. The entries then
+// go back to the model as a settings text would ("C_SET_SETTINGS").
+void VIEDialogDelegate::_FieldButton(const std::string& inAction)
+{
+    if (fDialog == nullptr || (fModel->Importing() && fModel->GetCreateMode()))
+        return;
+    VRefPtr<VValueBag> bag(new VValueBag(), false);
+    *bag = *fModel->GetBag();
+    auto addEntry = [&bag](const VTree::Item& inItem) {
+        const VValueBag* data = inItem.GetCustomData();
+        int32_t table = 0, field = 0, type = 0;
+        if (data == nullptr || !data->GetLong(VValueBag::StKey("table_id"), table) ||
+            !data->GetLong(VValueBag::StKey("field_id"), field) || !data->GetLong(VValueBag::StKey("field_type"), type))
+            return;
+        VRefPtr<VValueBag> entry(new VValueBag(), false);
+        (void)entry->SetLong(VValueBag::StKey("table_no"), table);
+        (void)entry->SetLong(VValueBag::StKey("field_no"), field);
+        WriteBagCode(entry.Get(), "kind", IEBagMap::kDialogFieldKind, DO_ConvertType(type));
+        (void)bag->AddElement(VValueBag::StKey("field"), entry.Get());
+    };
+    if (inAction == "b_AddField") {
+        const VTree::Item* item = FindItem(fFields.Get(), fDialog->GetLong(VString("l_Fields_selected")));
+        if (item == nullptr)
+            return;
+        addEntry(*item);
+    } else if (inAction == "b_AddAll") {
+        bag->RemoveElements(VValueBag::StKey("field"));
+        const VTree::Item* table = fFields->GetChildAt(0);
+        for (size_t i = 0;
+             table != nullptr && table->GetChildren() != nullptr && i < table->GetChildren()->GetChildCount(); ++i)
+            addEntry(*table->GetChildren()->GetChildAt(i));
+    } else if (inAction == "b_DelField") {
+        const int32_t position = fDialog->GetLong(VString("l_Entries_selected"));
+        const VBagArray* fields = bag->GetElements(VValueBag::StKey("field"));
+        if (fields == nullptr || position < 1 || position > int32_t(fields->GetCount()))
+            return;
+        std::vector<VRefPtr<VValueBag>> kept;
+        for (VIndex i = 1; i <= fields->GetCount(); ++i)
+            if (i != position)
+                kept.emplace_back(fields->GetNth(i));
+        bag->RemoveElements(VValueBag::StKey("field"));
+        for (const auto& entry : kept)
+            (void)bag->AddElement(VValueBag::StKey("field"), entry.Get());
+        fDialog->SetLong(VString("l_Entries_selected"), 0);
+    } else {
+        bag->RemoveElements(VValueBag::StKey("field"));
+    }
+    fModel->FromBag(*bag);
 }
 
 // --------------------------------------------------------------- actions
@@ -1105,6 +1199,8 @@ void VIEDialogDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VS
     } else if (action == "b_Save") {
         (void)SaveSettings();
         refresh = false;
+    } else if (action == "b_AddField" || action == "b_AddAll" || action == "b_DelField" || action == "b_DelAll") {
+        _FieldButton(action);
     } else if (action == "b_DefaultFields") {
         _RebuildDefaultFields();
     } else if (action == "ck_BOM") {

@@ -76,6 +76,8 @@ public:
     // The forms of the model's table (custom data: "table" and "form").
     const VTree* GetForms() const { return fForms.Get(); }
     const VTree* GetModes() const { return fModes.Get(); }
+    // The settings' entries as the form shows them ("l_Entries").
+    const VTree* GetEntries() const { return fEntries.Get(); }
     // The n-th entry (from 1) of the format's pages: the last one when the
     // list is shorter, 1 for an empty list.
     int32_t GetAdvancedPage(int32_t inN) const;
@@ -123,6 +125,8 @@ protected:
     void _SetFormList();
     virtual void _FormPreview() {}
     void InitFormPage();
+    void _SetEntryList();
+    void _FieldButton(const std::string& inAction);
     // Shows the objects of fields mode or of form mode.
     void _ShowModeObjects(bool inFormMode);
     void _SetDTDFields();
@@ -164,6 +168,7 @@ protected:
     VRefPtr<VTree> fModes;
     VRefPtr<VTree> fFields;
     VRefPtr<VTree> fForms;
+    VRefPtr<VTree> fEntries;
     VRefPtr<VTree> fTables;
     std::map<int16_t, int16_t> fTablePositions;   // table -> position among the visible tables
     VRefPtr<VTree> fFormats;

@@ -1038,3 +1038,38 @@ TEST_F(IEDialogTest, SettingsCommandsOfTheDialogForms)
     VString used;
     EXPECT_FALSE(DoExport(false, &fHarness->Context(), VString(), kClients, nullptr, true, used));
 }
+
+// The field buttons of the dialog forms edit the entries: all removed (the
+// dialog cannot be validated), one added from the field list, all the
+// table's fields, one removed; validated, the export writes those columns.
+TEST_F(IEDialogTest, FieldButtonsEditTheEntries)
+{
+    const std::string out = Path("buttons.txt");
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         VIEDialogDelegate* delegate = Delegate(d);
+                         VIEDialogSettings* model = delegate->GetModel();
+                         // Choosing the file first: it gives the default entries again.
+                         fDriver.AnswerNextSaveFile(VString(out));
+                         d->DoObjectAction(VString("b_Browse"));
+                         d->DoObjectAction(VString("b_DelAll"));
+                         EXPECT_EQ(model->GetXMLFieldsCount(), 0);
+                         EXPECT_FALSE(d->GetEnabled(VString("b_OK"), false));
+                         d->SetLong(VString("l_Fields_selected"), kClients * 65536 + 3);
+                         d->DoObjectAction(VString("b_AddField"));
+                         EXPECT_EQ(ListText(delegate->GetEntries()), "Amount");
+                         EXPECT_TRUE(d->GetEnabled(VString("b_OK"), false));
+                         d->DoObjectAction(VString("b_AddAll"));
+                         EXPECT_EQ(ListText(delegate->GetEntries()), "Name,Code,Amount");
+                         d->SetLong(VString("l_Entries_selected"), 2);
+                         d->DoObjectAction(VString("b_DelField"));
+                         EXPECT_EQ(ListText(delegate->GetEntries()), "Name,Amount");
+                         // Nothing chosen: nothing added.
+                         d->SetLong(VString("l_Fields_selected"), 0);
+                         d->DoObjectAction(VString("b_AddField"));
+                         EXPECT_EQ(model->GetXMLFieldsCount(), 2);
+                         d->DoObjectAction(VString("b_OK"));
+                     }});
+    VString used;
+    ASSERT_TRUE(DoExport(false, &fHarness->Context(), VString(), kClients, nullptr, true, used));
+    EXPECT_EQ(ReadFile(out), "Ann Lee\t12.5\rBo\t-3.25\r");
+}
