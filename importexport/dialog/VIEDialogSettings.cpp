@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext.h"
 #include "database/VDBVirtualNames.h"
@@ -707,6 +709,24 @@ bool VIEDialogSettings::BuildImportPreview(Preview& outPreview)
         return entries > 0;
     (void)engine->BuildCurrentRecord();
     const size_t columns = settings.ImportFields().size();
+    if (GetCreateMode()) {
+        const V8ZDatabase* host = db_GetHostDatabase();
+        if (host != nullptr && host->IsCompiled()) {
+            // No table can be made: the entries stay as they are.
+            IE::IE_Alert(16, 0, VString());
+            settings.SetCreateTable(false);
+        } else {
+            // The columns of a new table take the file's names where the
+            // file gives them titles or the entries have none.
+            const VBagArray* fields = fBag->GetElements(Key("field"));
+            for (size_t i = 0; fields != nullptr && i < columns && VIndex(i + 1) <= fields->GetCount(); ++i) {
+                VValueBag* entry = fields->GetNth(VIndex(i + 1));
+                const VString& name = settings.ImportFields()[i]->GetColumnName();
+                if (!name.IsEmpty() && (GetUseColumnTitle() || ReadText(entry, "name").IsEmpty()))
+                    (void)entry->SetString(Key("name"), name);
+            }
+        }
+    }
     (void)settings.LoadImportFieldsFromBag(fBag.Get());
     // Entries beyond the file's columns show nothing.
     settings.ImportFields().resize(std::min(settings.ImportFields().size(), std::max(columns, size_t(entries))));

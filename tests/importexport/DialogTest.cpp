@@ -15,6 +15,7 @@
 
 #include "../Sources/CoreRuntime/support/DataFixture.h"
 #include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/V8ZDatabase_engine.h"
 #include "importexport/IE.h"
 #include "importexport/IECommands.h"
@@ -1072,4 +1073,56 @@ TEST_F(IEDialogTest, FieldButtonsEditTheEntries)
     VString used;
     ASSERT_TRUE(DoExport(false, &fHarness->Context(), VString(), kClients, nullptr, true, used));
     EXPECT_EQ(ReadFile(out), "Ann Lee\t12.5\rBo\t-3.25\r");
+}
+
+// The preview of an import that makes its table: the file's column titles
+// name the columns; while the database runs compiled, alert 16 and the
+// entries stay as they were.
+TEST_F(IEDialogTest, NewTablePreviewNamesItsColumns)
+{
+    std::ofstream(Path("titled.txt"), std::ios::binary) << "Who\tHow many\rAnn\t3\rBo\t4\r";
+    auto bag = ovak::AdoptRef(new VValueBag());
+    (void)bag->SetString(Key("file_path"), VString(Path("titled.txt")));
+    (void)bag->SetBool(Key("create_table"), true);
+    ovak::VRefPtr<VValueBag> text = ovak::AdoptRef(new VValueBag());
+    (void)text->SetString(Key("delimiter_field"), VString("9"));
+    (void)text->SetString(Key("delimiter_record"), VString("13"));
+    (void)text->SetBool(Key("with_column_title"), true);
+    (void)text->SetLong(Key("first_imported_line"), 2);
+    ASSERT_TRUE(bag->AddElement(Key("text_settings"), text.Get()));
+    for (int i = 0; i < 2; ++i) {
+        ovak::VRefPtr<VValueBag> entry = ovak::AdoptRef(new VValueBag());
+        ASSERT_TRUE(bag->AddElement(Key("field"), entry.Get()));
+    }
+    auto names = [](const VIEDialogSettings& inModel) {
+        std::string out;
+        for (int32_t i = 1; i <= inModel.GetXMLFieldsCount(); ++i) {
+            VString name;
+            inModel.GetNthName(i, name);
+            out += (i > 1 ? "," : "") + name.ToStdString();
+        }
+        return out;
+    };
+    ovak::V8ZDatabase* host = ovak::db_GetHostDatabase();
+    ASSERT_NE(host, nullptr);
+    {
+        VIEDialogSettings model(&fHarness->Context(), true, false);
+        model.FromBag(*bag);
+        EXPECT_EQ(names(model), "Field_1,Field_2");
+        host->SetCompiled(true);
+        ovak::VErrorContext::Current().Clear();
+        VIEDialogSettings::Preview preview;
+        (void)model.BuildImportPreview(preview);
+        host->SetCompiled(false);
+        EXPECT_EQ(int32_t(ovak::VErrorContext::Current().GetLastErrorCode() & 0xFFFFFFFF), -1);
+        EXPECT_EQ(names(model), "Field_1,Field_2");
+        ASSERT_EQ(preview.size(), 2u);
+        EXPECT_EQ(preview[0][0].ToStdString(), "Ann");
+    }
+    ovak::VErrorContext::Current().Clear();
+    VIEDialogSettings model(&fHarness->Context(), true, false);
+    model.FromBag(*bag);
+    VIEDialogSettings::Preview preview;
+    (void)model.BuildImportPreview(preview);
+    EXPECT_EQ(names(model), "Who,How many");
 }
