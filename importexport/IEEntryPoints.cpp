@@ -28,6 +28,12 @@ namespace {
 
 constexpr const char* kSettingsRoot = "settings-import-export";
 
+IE_XMLServices& XMLServices()
+{
+    static IE_XMLServices sServices;
+    return sServices;
+}
+
 int16_t FirstTable()
 {
     const short last = GetLastTableNo();
@@ -105,6 +111,8 @@ bool ShowDialog(VDBLanguageContext* inContext, bool inUseVirtualStructure, IE_Se
 }
 
 }   // namespace
+
+void SetXMLServices(const IE_XMLServices& inServices) { XMLServices() = inServices; }
 
 void InitializeEmptyBagSettings(VDBLanguageContext* inContext, VValueBag* ioSettings)
 {
@@ -202,6 +210,9 @@ bool DoExport(bool inUseVirtualStructure, VDBLanguageContext* inContext, const V
     outPath.Clear();
     IE_Settings settings(inTable, false);
     settings.SetDefaultDelimit(inContext);
+    // The process's XML options, which the settings' own may override.
+    if (XMLServices().fPictureAsPNG != nullptr)
+        settings.SetBinaryEncodings(settings.GetEncodeBinaryAsBase64(), XMLServices().fPictureAsPNG(inContext));
     bool bagFields = false;
     if (ioSettings != nullptr) {
         InitializeEmptyBagSettings(inContext, ioSettings);
@@ -294,6 +305,7 @@ struct IEParams {
     VRefPtr<VValueBag> fSettings;
     bool fDialog = true;
     bool fWriteBack = false;
+    VString fDOMReference;   // the DOM element the settings came from
 };
 
 bool GetIEParams(runtime8zLink* inLink, IEParams& outParams)
@@ -311,10 +323,14 @@ bool GetIEParams(runtime8zLink* inLink, IEParams& outParams)
         VString text;
         if (!GetStringParam(inLink, 2, text))
             return false;
-        if (text.BeginsWith(VString("<?xml")))
+        if (text.BeginsWith(VString("<?xml"))) {
             outParams.fSettings = AdoptRef(CreateBagFromXML(text, VString(kSettingsRoot)));
-        else if (!text.IsEmpty())
-            IE::IE_Alert(11, 0, VString());   // XML tree references are not read here
+        } else if (XMLServices().fReadDOMSettings != nullptr) {
+            // A reference to a DOM element of the process.
+            outParams.fSettings = AdoptRef(XMLServices().fReadDOMSettings(inLink, text));
+            if (outParams.fSettings)
+                outParams.fDOMReference = text;
+        }
     } else if (kind == CV_Blob) {
         VMemoryBuffer<> buffer;
         if (!GetBlobParam(inLink, 2, buffer))
@@ -358,8 +374,12 @@ void RunWithSettings(runtime8zLink* inLink, bool inImport)
         interpreted->SetDocumentVariable(used);
         interpreted->SetOKVariable(ok);
     }
-    if (ok && params.fWriteBack && params.fSettings != nullptr)
+    if (ok && params.fWriteBack && params.fSettings != nullptr) {
+        if (!params.fDOMReference.IsEmpty() && XMLServices().fWriteDOMSettings != nullptr &&
+            XMLServices().fWriteDOMSettings(inLink, params.fDOMReference, *params.fSettings))
+            return;
         SetIEParams(inLink, *params.fSettings);
+    }
 }
 
 }   // namespace

@@ -48,6 +48,19 @@ bool ExportFromMenu(VDBLanguageContext* inContext, int16_t inTable);
 // on first use; retained).
 VValueBag* RetainMenuExportSettings();
 
+// What the XML commands offer the settings commands: a settings parameter
+// that names a DOM element of the calling process is read into a new bag
+// (null when the text names no element) and written back into it; the
+// process's XML options say whether exported pictures are written as PNG.
+// The application installs them over the XML commands' manager; without
+// them such a text gives no settings.
+struct IE_XMLServices {
+    VValueBag* (*fReadDOMSettings)(runtime8zLink* inLink, const VString& inReference) = nullptr;
+    bool (*fWriteDOMSettings)(runtime8zLink* inLink, const VString& inReference, const VValueBag& inSettings) = nullptr;
+    bool (*fPictureAsPNG)(VDBLanguageContext* inContext) = nullptr;
+};
+void SetXMLServices(const IE_XMLServices& inServices);
+
 // Commands 665 (import) and 666 (export): document; {settings}; {any}.
 void do_Import(runtime8zLink* inLink);
 void do_Export(runtime8zLink* inLink);

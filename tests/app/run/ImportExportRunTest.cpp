@@ -93,6 +93,7 @@ TEST(ImportExportRun, SettingsCommandsOnTheSample)
     const std::string project = temp.Path() + "/Project";
     fs::copy(std::string(OVAK_SOURCE_DIR) + "/samples/Sample/Project", project, fs::copy_options::recursive);
     const std::string file = temp.Path() + "/customers.xml";
+    const std::string dom = temp.Path() + "/customers.txt";
     apptest::WriteFile(project + "/Sources/DatabaseMethods/onStartup.8zm",
                        "ShopCatalog\nShopOrders\nShopData\n"
                        "$q:=Character of code(34)\n"
@@ -113,7 +114,17 @@ TEST(ImportExportRun, SettingsCommandsOnTheSample)
                            "ShopLog(\"ie xml import \"+Value to text(OK)+\" \"+Document+\" \"+Value to text(Records in "
                            "table([Customer]))+\" of \"+Value to text($n))\n"
                            "Export with settings(\"\";$s)\n"
-                           "ShopLog(\"ie dialog \"+Value to text(OK))\n");
+                           "ShopLog(\"ie dialog \"+Value to text(OK))\n"
+                           // Settings held in a DOM element.
+                           "$ref:=Create xml ref(\"settings-import-export\")\n"
+                           "Set xml attribute($ref;\"table_no\";\"1\";\"format\";\"text\";\"all_records\";\"true\")\n"
+                           "$text:=Create xml element($ref;\"text_settings\";\"delimiter_field\";\"59\";"
+                           "\"delimiter_record\";\"13\")\n"
+                           "Export with settings(\"" +
+                           dom +
+                           "\";$ref)\n"
+                           "ShopLog(\"ie dom \"+Value to text(OK)+\" \"+Document)\n"
+                           "Close xml($ref)\n");
     auto pack = apptest::Run(OVAK_8ZPACK_EXE, {project, bundle + "/Database/Sample.8ZZ"}, home);
     ASSERT_EQ(pack.fStatus, 0) << pack.fErr;
     auto r = apptest::Run(bundle + "/bin/Sample", {"--headless", "--create-data"}, home);
@@ -136,6 +147,16 @@ TEST(ImportExportRun, SettingsCommandsOnTheSample)
     EXPECT_EQ(imported, before) << counts;
     EXPECT_NE(before, "0") << counts;
     EXPECT_NE(r.fOut.find("shop: ie dialog 0\n"), std::string::npos) << r.fOut;
+    // The DOM element's settings: every customer, semicolons between values.
+    EXPECT_NE(r.fOut.find("shop: ie dom 1 " + dom + "\n"), std::string::npos) << r.fOut << r.fErr;
+    std::ifstream domIn(dom, std::ios::binary);
+    std::stringstream domText;
+    domText << domIn.rdbuf();
+    const std::string rows = domText.str();
+    EXPECT_EQ(rows.find('<'), std::string::npos) << rows.substr(0, 200);
+    EXPECT_EQ(rows.find('\t'), std::string::npos);
+    EXPECT_NE(rows.find(';'), std::string::npos);
+    EXPECT_EQ(std::to_string(std::count(rows.begin(), rows.end(), '\r')), before) << rows.substr(0, 200);
 }
 
 }   // namespace
