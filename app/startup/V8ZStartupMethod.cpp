@@ -57,8 +57,10 @@
 #include "soap/VSOAPServer.h"
 #include "soap/VXMLMgr.h"
 #include "web/VWebCommands.h"
+#include "app/startup/EnvironmentChecks8Z.h"
 #include "importexport/IECommands.h"
 #include "importexport/IEEntryPoints.h"
+#include "importexport/dialog/VIEDialogDelegate.h"
 #include "maintenance/VBackupCommands.h"
 #include "compiler/VCompileCommands.h"
 #include "maintenance/VBackupPref.h"
@@ -326,6 +328,8 @@ void MakeLanguage()
             return VXMLMgr::GetProcessSettings(&link)->fPictureAsPNG;
         };
         ovak::ie::SetXMLServices(xml);
+        // The import's new-table box shows for users who may change the structure.
+        ovak::ie::VIEDialogDelegate::SetStructureAccessCheck(&okstruct);
     }
     maintenance_InstallCommands();
     maintenance_InstallServices();

@@ -43,6 +43,16 @@ VIEDialogDelegate* VIEDialogDelegate::sDelegate = nullptr;
 
 namespace {
 
+bool (*sStructureCheck)() = nullptr;
+
+}   // namespace
+
+void VIEDialogDelegate::SetStructureAccessCheck(bool (*inCheck)()) { sStructureCheck = inCheck; }
+
+bool VIEDialogDelegate::MayChangeStructure() { return sStructureCheck == nullptr || sStructureCheck(); }
+
+namespace {
+
 constexpr const char* kSettingsRoot = "settings-import-export";
 
 // The settings pages offered for each format, import then export.
@@ -918,7 +928,7 @@ void VIEDialogDelegate::_ShowModeObjects(bool inFormMode)
         return;
     for (const char* name : {"l_Fields", "b_AddField", "b_AddAll", "b_DelField", "b_DelAll", "b_DefaultFields"})
         fDialog->SetVisible(VString(name), false, !inFormMode);
-    fDialog->SetVisible(VString("ck_Create"), false, !inFormMode);
+    fDialog->SetVisible(VString("ck_Create"), false, !inFormMode && MayChangeStructure());
     fDialog->SetVisible(VString("l_Form"), false, inFormMode);
     fDialog->SetVisible(VString("Preview"), false, inFormMode);
     fDialog->SetLong(VString("t_Mode_selected"), inFormMode ? 2 : 1);

@@ -93,6 +93,11 @@ public:
     static VString CharsToString(const std::string& inChars, uint8_t inDisplay);
     static std::string StringToChar(const VString& inText, uint8_t inDisplay);
 
+    // Whether the user may change the structure (the new-table box shows
+    // only then); the application installs the question, none: allowed.
+    static void SetStructureAccessCheck(bool (*inCheck)());
+    static bool MayChangeStructure();
+
     // The dialog being shown and its delegate; null when none is.
     static V8ZDialog* sDialog;
     static VIEDialogDelegate* sDelegate;

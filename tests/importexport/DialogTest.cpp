@@ -1126,3 +1126,23 @@ TEST_F(IEDialogTest, NewTablePreviewNamesItsColumns)
     (void)model.BuildImportPreview(preview);
     EXPECT_EQ(names(model), "Who,How many");
 }
+
+// The new-table box shows only for users who may change the structure.
+TEST_F(IEDialogTest, TheNewTableBoxFollowsTheStructureAccess)
+{
+    static bool sAllowed = false;
+    VIEDialogDelegate::SetStructureAccessCheck([] { return sAllowed; });
+    std::vector<bool> shown;
+    for (bool allowed : {false, true}) {
+        sAllowed = allowed;
+        Presenter().Play("NEW_IMPORT", {[&](V8ZDialog* d) {
+                             shown.push_back(d->GetVisible(VString("ck_Create"), false));
+                             d->DoObjectAction(VString("b_Cancel"));
+                         }});
+        VString used;
+        std::ofstream(Path("one.txt"), std::ios::binary) << "a\r";
+        EXPECT_FALSE(DoImport(false, &fHarness->Context(), VString(Path("one.txt")), nullptr, true, used));
+    }
+    VIEDialogDelegate::SetStructureAccessCheck(nullptr);
+    EXPECT_EQ(shown, (std::vector<bool>{false, true}));
+}
