@@ -1384,6 +1384,11 @@ bool VIEDialogDelegate::SaveSettings()
         VString title;
         (void)fDialog->GetString(VString("v_Title"), title);
         fModel->SetTitleString(title);
+        // The document names the chosen table (a new table keeps the name
+        // the user typed).
+        const int32_t element = fDialog->GetLong(VString("a_Table"));
+        if (!fModel->GetCreateMode() && element > 0 && size_t(element) <= fTables->GetChildCount())
+            fModel->SetTableName(fTables->GetChildAt(size_t(element - 1))->GetText());
     }
     VPutFileDialog dialog;
     VFilePath chosen;
