@@ -524,6 +524,10 @@ uint8_t VIEDialogSettings::GetNthKind(int32_t inN) const
     const VValueBag* entry = Nth(fBag.Get(), inN);
     return entry != nullptr ? uint8_t(ReadBagCode(entry, "kind", IEBagMap::kDialogFieldKind)) : 0;
 }
+int16_t VIEDialogSettings::GetNthFixedLength(int32_t inN) const
+{
+    return int16_t(ReadNumber(Nth(fBag.Get(), inN), "fixed_size", 0));
+}
 void VIEDialogSettings::ClearXMLFields() { fBag->RemoveElements(Key("field")); }
 
 void VIEDialogSettings::InitToDefaultImportFields(int16_t inTable) { _InitDefaultFields(inTable, false); }
@@ -559,6 +563,7 @@ void VIEDialogSettings::_InitDefaultFields(int16_t inTable, bool inExport)
             WriteBagCode(entry.Get(), "kind", IEBagMap::kDialogFieldKind, DO_ConvertType(columnKinds[i]));
             (void)fBag->AddElement(Key("field"), entry.Get());
         }
+        _SetFixedWidthsFromFile();
         return;
     }
     ClearXMLFields();
@@ -582,6 +587,24 @@ void VIEDialogSettings::_InitDefaultFields(int16_t inTable, bool inExport)
         WriteBagCode(entry.Get(), "kind", IEBagMap::kDialogFieldKind, DO_ConvertType(type));
         (void)fBag->AddElement(Key("field"), entry.Get());
     }
+    if (!inExport)
+        _SetFixedWidthsFromFile();
+}
+
+// Fixed-width text: each entry reads the width of its column of the file.
+void VIEDialogSettings::_SetFixedWidthsFromFile()
+{
+    if (GetFileFormat() != kIE_FixedText)
+        return;
+    std::vector<VString> names;
+    std::vector<uint8_t> kinds;
+    std::vector<int16_t> widths;
+    if (!_ReadFileColumns(names, kinds, &widths))
+        return;
+    const VBagArray* fields = fBag->GetElements(Key("field"));
+    for (size_t i = 0; fields != nullptr && i < widths.size() && VIndex(i + 1) <= fields->GetCount(); ++i)
+        if (widths[i] > 0)
+            (void)fields->GetNth(VIndex(i + 1))->SetLong(Key("fixed_size"), widths[i]);
 }
 
 void VIEDialogSettings::BindForm(int16_t inTable, const VString& inFormName)
@@ -669,10 +692,13 @@ void FillPreview(const std::vector<std::unique_ptr<IE_Field>>& inFields, int32_t
 
 }   // namespace
 
-bool VIEDialogSettings::_ReadFileColumns(std::vector<VString>& outNames, std::vector<uint8_t>& outKinds) const
+bool VIEDialogSettings::_ReadFileColumns(std::vector<VString>& outNames, std::vector<uint8_t>& outKinds,
+                                         std::vector<int16_t>* outWidths) const
 {
     outNames.clear();
     outKinds.clear();
+    if (outWidths != nullptr)
+        outWidths->clear();
     const VString path = GetFilePath();
     if (!FileExists(path))
         return false;
@@ -688,6 +714,8 @@ bool VIEDialogSettings::_ReadFileColumns(std::vector<VString>& outNames, std::ve
     for (const auto& column : settings.ImportFields()) {
         outNames.push_back(column->GetColumnName());
         outKinds.push_back(column->GetKind());
+        if (outWidths != nullptr)
+            outWidths->push_back(column->GetFxLen());
     }
     return true;
 }

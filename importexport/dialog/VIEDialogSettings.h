@@ -138,6 +138,7 @@ public:
     int16_t GetNthFieldNo(int32_t inN) const;
     void GetNthName(int32_t inN, VString& outName) const;
     uint8_t GetNthKind(int32_t inN) const;
+    int16_t GetNthFixedLength(int32_t inN) const;   // "fixed_size", 0 when none
     void ClearXMLFields();
     // The entries of every field of the table the default lists take
     // (subtables never; on export no picture, BLOB or object either), in
@@ -173,7 +174,9 @@ private:
     void _InitDefaultFields(int16_t inTable, bool inExport);
     // The names and kinds of the import file's columns; false when the file
     // does not read.
-    bool _ReadFileColumns(std::vector<VString>& outNames, std::vector<uint8_t>& outKinds) const;
+    bool _ReadFileColumns(std::vector<VString>& outNames, std::vector<uint8_t>& outKinds,
+                          std::vector<int16_t>* outWidths = nullptr) const;
+    void _SetFixedWidthsFromFile();
 
     bool fImporting;
     bool fUseVirtualStructure;

@@ -1146,3 +1146,31 @@ TEST_F(IEDialogTest, TheNewTableBoxFollowsTheStructureAccess)
     VIEDialogDelegate::SetStructureAccessCheck(nullptr);
     EXPECT_EQ(shown, (std::vector<bool>{false, true}));
 }
+
+// A fixed-width file chosen as such in the import dialog: each entry reads
+// the width of its column, and the validated import gives the records back.
+TEST_F(IEDialogTest, FixedWidthImportTakesTheFilesWidths)
+{
+    const std::string file = Path("fixed.txt");
+    VString used;
+    ASSERT_TRUE(DoCmdExport(&fHarness->Context(), VString(file), kClients, kIE_FixedText, used));
+    VDBTableContext* t = Table(kClients);
+    t->AllRecords(0);
+    ASSERT_TRUE(t->DeleteSelectedRecords(&fHarness->Context()));
+    Presenter().Play("NEW_IMPORT", {[&](V8ZDialog* d) {
+                         VIEDialogSettings* model = Delegate(d)->GetModel();
+                         Choose(d, "a_Format", 2);
+                         ASSERT_EQ(model->GetFileFormat(), kIE_FixedText);
+                         ASSERT_EQ(model->GetXMLFieldsCount(), 3);
+                         EXPECT_GT(model->GetNthFixedLength(1), 0);
+                         d->DoObjectAction(VString("b_OK"));
+                     }});
+    ASSERT_TRUE(DoImport(false, &fHarness->Context(), VString(file), nullptr, true, used));
+    t->AllRecords(0);
+    EXPECT_EQ(t->CountSelectedRecords(), 2);
+    ASSERT_EQ(fHarness->Run("Order selection by([Clients];[Clients]Code;>)\nGo to first record([Clients])\n"
+                            "vN:=[Clients]Name\nvA:=[Clients]Amount\n"),
+              0);
+    EXPECT_EQ(fHarness->Text("vN"), "Ann Lee");
+    EXPECT_EQ(fHarness->Real("vA"), 12.5);
+}
