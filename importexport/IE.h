@@ -611,6 +611,21 @@ void PlatformToLineEnding(uint8_t inPlatform, std::string& ioDelimiter);
 uint8_t LineEndingToPlatform(const std::string& inDelimiter);
 // Whether a format offers a platform in that direction.
 bool IsPlatformValidForFormat(bool inExporting, uint8_t inFormat, uint8_t inPlatform);
+// What an input object of a form binds: a table's field, or (table 0) the
+// variable or expression its source text names.
+struct IE_FormBinding {
+    int16_t fTable = 0;
+    int16_t fField = 0;
+    VString fName;
+};
+// The input objects of a table's form, by name, in document order; a
+// reference to a missing field gives nothing. False when the form does not
+// read.
+bool GetFormBindings(int16_t inTable, const VString& inFormName, std::vector<IE_FormBinding>& outBindings);
+
+// Whether a format shows its character set and lets the user change it
+// (either pointer may be null).
+void GetSettingsEncodingInfo(bool inExporting, uint8_t inFormat, bool* outSelectable, bool* outShown);
 
 // The number shown by the progress of a run, and the message.
 void IE_ProgressMessage(uint8_t inFormat, VString& outMessage);

@@ -5,6 +5,8 @@
 #include "importexport/IEEntryPoints.h"
 
 #include <filesystem>
+#include <map>
+#include <mutex>
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
@@ -12,6 +14,7 @@
 #include "importexport/IE.h"
 #include "importexport/dialog/VIEDialogDelegate.h"
 #include "importexport/dialog/VIEDialogSettings.h"
+#include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "opening/folders/V8ZSettingsDocuments.h"
 #include "platform/core/VValueBag.h"
@@ -24,6 +27,12 @@ namespace ovak::ie {
 namespace {
 
 constexpr const char* kSettingsRoot = "settings-import-export";
+
+IE_XMLServices& XMLServices()
+{
+    static IE_XMLServices sServices;
+    return sServices;
+}
 
 int16_t FirstTable()
 {
@@ -91,6 +100,8 @@ bool ShowDialog(VDBLanguageContext* inContext, bool inUseVirtualStructure, IE_Se
     inSettings.SaveSettingsToBag(outWork.Get());
     VIEDialogSettings model(inContext, inSettings.IsForImport(), inUseVirtualStructure);
     model.FromBag(*outWork);
+    if (ioSettings == nullptr)
+        model.HackUnbindableDefaultFromEngine();
     if (!Delegate::Show(&model))
         return false;
     *outWork = *model.GetBag();
@@ -100,6 +111,8 @@ bool ShowDialog(VDBLanguageContext* inContext, bool inUseVirtualStructure, IE_Se
 }
 
 }   // namespace
+
+void SetXMLServices(const IE_XMLServices& inServices) { XMLServices() = inServices; }
 
 void InitializeEmptyBagSettings(VDBLanguageContext* inContext, VValueBag* ioSettings)
 {
@@ -197,6 +210,9 @@ bool DoExport(bool inUseVirtualStructure, VDBLanguageContext* inContext, const V
     outPath.Clear();
     IE_Settings settings(inTable, false);
     settings.SetDefaultDelimit(inContext);
+    // The process's XML options, which the settings' own may override.
+    if (XMLServices().fPictureAsPNG != nullptr)
+        settings.SetBinaryEncodings(settings.GetEncodeBinaryAsBase64(), XMLServices().fPictureAsPNG(inContext));
     bool bagFields = false;
     if (ioSettings != nullptr) {
         InitializeEmptyBagSettings(inContext, ioSettings);
@@ -249,6 +265,33 @@ bool DoExport(bool inUseVirtualStructure, VDBLanguageContext* inContext, const V
     return true;
 }
 
+bool ImportFromMenu(VDBLanguageContext* inContext)
+{
+    VString path;
+    return DoImport(false, inContext, VString(), nullptr, true, path);
+}
+
+VValueBag* RetainMenuExportSettings()
+{
+    static std::mutex sMutex;
+    static std::map<uint32_t, VRefPtr<VValueBag>> sByProcess;
+    V8ZTaskConcrete* task = GetCurrent8ZTask();
+    const uint32_t process = task != nullptr ? task->GetUniqueID() : 0;
+    std::lock_guard<std::mutex> lock(sMutex);
+    VRefPtr<VValueBag>& bag = sByProcess[process];
+    if (!bag)
+        bag = AdoptRef(new VValueBag());
+    bag->Retain();
+    return bag.Get();
+}
+
+bool ExportFromMenu(VDBLanguageContext* inContext, int16_t inTable)
+{
+    VRefPtr<VValueBag> settings = AdoptRef(RetainMenuExportSettings());
+    VString path;
+    return DoExport(false, inContext, VString(), inTable, settings.Get(), true, path);
+}
+
 namespace {
 
 bool IsTextKind(uint8_t inKind)
@@ -262,6 +305,7 @@ struct IEParams {
     VRefPtr<VValueBag> fSettings;
     bool fDialog = true;
     bool fWriteBack = false;
+    VString fDOMReference;   // the DOM element the settings came from
 };
 
 bool GetIEParams(runtime8zLink* inLink, IEParams& outParams)
@@ -279,10 +323,14 @@ bool GetIEParams(runtime8zLink* inLink, IEParams& outParams)
         VString text;
         if (!GetStringParam(inLink, 2, text))
             return false;
-        if (text.BeginsWith(VString("<?xml")))
+        if (text.BeginsWith(VString("<?xml"))) {
             outParams.fSettings = AdoptRef(CreateBagFromXML(text, VString(kSettingsRoot)));
-        else if (!text.IsEmpty())
-            IE::IE_Alert(11, 0, VString());   // XML tree references are not read here
+        } else if (XMLServices().fReadDOMSettings != nullptr) {
+            // A reference to a DOM element of the process.
+            outParams.fSettings = AdoptRef(XMLServices().fReadDOMSettings(inLink, text));
+            if (outParams.fSettings)
+                outParams.fDOMReference = text;
+        }
     } else if (kind == CV_Blob) {
         VMemoryBuffer<> buffer;
         if (!GetBlobParam(inLink, 2, buffer))
@@ -326,8 +374,12 @@ void RunWithSettings(runtime8zLink* inLink, bool inImport)
         interpreted->SetDocumentVariable(used);
         interpreted->SetOKVariable(ok);
     }
-    if (ok && params.fWriteBack && params.fSettings != nullptr)
+    if (ok && params.fWriteBack && params.fSettings != nullptr) {
+        if (!params.fDOMReference.IsEmpty() && XMLServices().fWriteDOMSettings != nullptr &&
+            XMLServices().fWriteDOMSettings(inLink, params.fDOMReference, *params.fSettings))
+            return;
         SetIEParams(inLink, *params.fSettings);
+    }
 }
 
 }   // namespace

@@ -38,6 +38,29 @@ bool DoExport(bool inUseVirtualStructure, VDBLanguageContext* inContext, const V
 // and field delimiters as decimal text; a bag holding anything is left alone.
 void InitializeEmptyBagSettings(VDBLanguageContext* inContext, VValueBag* ioSettings);
 
+// The Application mode's Import and Export menu commands: the import
+// dialog with the default settings, and the export dialog for inTable (0:
+// the table the settings name) on a bag the calling process keeps, so that
+// its next export offers the settings of the last one.
+bool ImportFromMenu(VDBLanguageContext* inContext);
+bool ExportFromMenu(VDBLanguageContext* inContext, int16_t inTable);
+// The settings the calling process keeps for its menu exports (made empty
+// on first use; retained).
+VValueBag* RetainMenuExportSettings();
+
+// What the XML commands offer the settings commands: a settings parameter
+// that names a DOM element of the calling process is read into a new bag
+// (null when the text names no element) and written back into it; the
+// process's XML options say whether exported pictures are written as PNG.
+// The application installs them over the XML commands' manager; without
+// them such a text gives no settings.
+struct IE_XMLServices {
+    VValueBag* (*fReadDOMSettings)(runtime8zLink* inLink, const VString& inReference) = nullptr;
+    bool (*fWriteDOMSettings)(runtime8zLink* inLink, const VString& inReference, const VValueBag& inSettings) = nullptr;
+    bool (*fPictureAsPNG)(VDBLanguageContext* inContext) = nullptr;
+};
+void SetXMLServices(const IE_XMLServices& inServices);
+
 // Commands 665 (import) and 666 (export): document; {settings}; {any}.
 void do_Import(runtime8zLink* inLink);
 void do_Export(runtime8zLink* inLink);

@@ -123,34 +123,13 @@ bool FieldOfSource(const VString& inText, V8ZDatabase* inDatabase, VDB8ZTablePro
     return true;
 }
 
-// The sources of the table's current input (or output) form in document
-// order; false when the table has no such form. The form's name is given
-// when it was found, even if it could not be read.
-bool CollectFormSources(VDBLanguageContext* inContext, int16_t inTable, bool inOutput, VString& outFormName,
-                        std::vector<FormSource>& outSources)
+// The sources of a loaded form's objects in document order (only its
+// input objects when inInputsOnly).
+void CollectSourcesOfForm(const VJSONForm* form, V8ZDatabase* database, VDB8ZTableProxy* proxy, bool inInputsOnly,
+                          std::vector<FormSource>& outSources)
 {
-    outSources.clear();
-    VDB8ZTableProxy* proxy = GetCritHandle(inTable);
-    VDBBaseContext* base = inContext != nullptr ? inContext->GetAttachedBaseContext() : nullptr;
-    if (base == nullptr && inContext != nullptr && inContext->GetParentOwner() != nullptr)
-        base = inContext->GetParentOwner()->GetAttachedBaseContext();
-    VDBTableContext* table = base != nullptr && proxy != nullptr ? base->GetTableContext(inTable, true) : nullptr;
-    if (table == nullptr)
-        return false;
-    const VCurrentForm& current = inOutput ? table->GetOutputForm() : table->GetInputForm();
-    VRefPtr<VJSONObject> description = AdoptRef(current.RetainFormInfo());
-    if (!description && current.GetFormName().IsEmpty())
-        return false;
-    outFormName = current.GetFormName();
-    V8ZDatabase* database = current.GetDatabase() != nullptr ? current.GetDatabase() : proxy->GetDatabase();
-    VRefPtr<VFormInfo> info;
-    if (description)
-        info = AdoptRef(VJSONFormLoader::CreateFormInfo(database, proxy, nullptr, description.Get()));
-    else
-        info = AdoptRef(VJSONFormLoader::CreateFormInfo(database, proxy, nullptr, current.GetFormName()));
-    const VJSONForm* form = info ? info->GetJSONForm() : nullptr;
     if (form == nullptr)
-        return true;
+        return;
     std::vector<VRefPtr<VJSONObject>> pages;
     VJSONForm::GetPageObjects(form->GetFormObject(), pages);
     for (const auto& page : pages) {
@@ -162,7 +141,7 @@ bool CollectFormSources(VDBLanguageContext* inContext, int16_t inTable, bool inO
             if (definition == nullptr || !definition->GetPropertyAsString(VString("type"), type))
                 continue;
             const bool input = type == VString("input");
-            if (!input && type != VString("checkbox") && type != VString("radio"))
+            if (!input && (inInputsOnly || (type != VString("checkbox") && type != VString("radio"))))
                 continue;
             VString text;
             unsigned char kind = 0;
@@ -190,10 +169,64 @@ bool CollectFormSources(VDBLanguageContext* inContext, int16_t inTable, bool inO
             outSources.push_back(source);
         }
     }
+}
+
+// The sources of the table's current input (or output) form in document
+// order; false when the table has no such form. The form's name is given
+// when it was found, even if it could not be read.
+bool CollectFormSources(VDBLanguageContext* inContext, int16_t inTable, bool inOutput, VString& outFormName,
+                        std::vector<FormSource>& outSources)
+{
+    outSources.clear();
+    VDB8ZTableProxy* proxy = GetCritHandle(inTable);
+    VDBBaseContext* base = inContext != nullptr ? inContext->GetAttachedBaseContext() : nullptr;
+    if (base == nullptr && inContext != nullptr && inContext->GetParentOwner() != nullptr)
+        base = inContext->GetParentOwner()->GetAttachedBaseContext();
+    VDBTableContext* table = base != nullptr && proxy != nullptr ? base->GetTableContext(inTable, true) : nullptr;
+    if (table == nullptr)
+        return false;
+    const VCurrentForm& current = inOutput ? table->GetOutputForm() : table->GetInputForm();
+    VRefPtr<VJSONObject> description = AdoptRef(current.RetainFormInfo());
+    if (!description && current.GetFormName().IsEmpty())
+        return false;
+    outFormName = current.GetFormName();
+    V8ZDatabase* database = current.GetDatabase() != nullptr ? current.GetDatabase() : proxy->GetDatabase();
+    VRefPtr<VFormInfo> info;
+    if (description)
+        info = AdoptRef(VJSONFormLoader::CreateFormInfo(database, proxy, nullptr, description.Get()));
+    else
+        info = AdoptRef(VJSONFormLoader::CreateFormInfo(database, proxy, nullptr, current.GetFormName()));
+    CollectSourcesOfForm(info ? info->GetJSONForm() : nullptr, database, proxy, false, outSources);
     return true;
 }
 
 }   // namespace
+
+bool GetFormBindings(int16_t inTable, const VString& inFormName, std::vector<IE_FormBinding>& outBindings)
+{
+    outBindings.clear();
+    VDB8ZTableProxy* proxy = GetCritHandle(inTable);
+    if (proxy == nullptr || inFormName.IsEmpty())
+        return false;
+    V8ZDatabase* database = proxy->GetDatabase();
+    VRefPtr<VFormInfo> info = AdoptRef(VJSONFormLoader::CreateFormInfo(database, proxy, nullptr, inFormName));
+    const VJSONForm* form = info ? info->GetJSONForm() : nullptr;
+    if (form == nullptr)
+        return false;
+    std::vector<FormSource> sources;
+    CollectSourcesOfForm(form, database, proxy, true, sources);
+    for (const FormSource& source : sources) {
+        IE_FormBinding binding;
+        if (source.fTable != nullptr) {
+            binding.fTable = GetTableNo(source.fTable);
+            binding.fField = source.fField;
+        } else {
+            binding.fName = source.fName;
+        }
+        outBindings.push_back(binding);
+    }
+    return true;
+}
 
 bool IE_Settings::ImportFieldsFromForm(VDBLanguageContext* inContext)
 {

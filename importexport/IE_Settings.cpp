@@ -177,6 +177,31 @@ uint8_t LineEndingToPlatform(const std::string& inDelimiter)
     return kIE_PlatformCustom;
 }
 
+void GetSettingsEncodingInfo(bool inExporting, uint8_t inFormat, bool* outSelectable, bool* outShown)
+{
+    bool selectable = false, shown = false;
+    switch (inFormat) {
+        case kIE_Text:
+        case kIE_FixedText:
+        case kIE_SYLK:
+            selectable = shown = true;
+            break;
+        case kIE_DIF:
+        case kIE_DBF:
+            shown = true;
+            break;
+        case kIE_XML:
+            selectable = shown = inExporting;
+            break;
+        default:
+            break;
+    }
+    if (outSelectable != nullptr)
+        *outSelectable = selectable;
+    if (outShown != nullptr)
+        *outShown = shown;
+}
+
 bool IsPlatformValidForFormat(bool inExporting, uint8_t inFormat, uint8_t inPlatform)
 {
     if (inPlatform > kIE_PlatformCustom)

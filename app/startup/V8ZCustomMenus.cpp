@@ -12,7 +12,10 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "forms/actions/V8ZActionNames.h"
 #include "forms/runtime/V8ZEntryMenuStates.h"
+#include "importexport/IEEntryPoints.h"
 #include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZTask.h"
+#include "opening/host/V8ZRecentTables.h"
 #include "app/startup/EnvironmentChecks8Z.h"
 #include "maintenance/VBackupDialogs.h"
 #include "opening/menus/V8ZStandardMenus.h"
@@ -108,6 +111,28 @@ void choixmenu(int32_t inMenuItem, bool inForTest, bool* inFromSystemCommand)
     gCanGoUserMode = canGo;
 }
 
+namespace {
+
+VDBLanguageContext* ProcessLanguageContext()
+{
+    V8ZTaskConcrete* task = GetCurrent8ZTask();
+    return task != nullptr ? task->GetLanguageContext() : nullptr;
+}
+
+// The table the Application mode shows: the one the user chose last.
+int16_t ApplicationModeTable()
+{
+    const V8ZRecentTables* recent = V8ZRecentTables::sInstance;
+    if (recent == nullptr)
+        return 0;
+    for (int16_t table : recent->GetTables())
+        if (V8ZRecentTables::IsUsable(db_GetHostDatabase(), table))
+            return table;
+    return 0;
+}
+
+}   // namespace
+
 bool usemenu_HandleCommand(const V8ZCommand& inCommand, bool inForTest,
                            const std::function<void(const V8ZCommand&)>& inOther)
 {
@@ -130,6 +155,10 @@ bool usemenu_HandleCommand(const V8ZCommand& inCommand, bool inForTest,
             choixmenu(item.fLegacyItem, inForTest, &fromSystem);
     } else if (code == FourCC("EXEM")) {
         execproc();
+    } else if (code == FourCC("ImDA")) {
+        (void)ie::ImportFromMenu(ProcessLanguageContext());
+    } else if (code == FourCC("ExDA")) {
+        (void)ie::ExportFromMenu(ProcessLanguageContext(), ApplicationModeTable());
     } else if (code == FourCC("bckp")) {
         xBackupOpenBackupDialog();
     } else if (code == FourCC("rsbk")) {

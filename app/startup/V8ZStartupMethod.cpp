@@ -59,7 +59,10 @@
 #include "soap/VSOAPServer.h"
 #include "soap/VXMLMgr.h"
 #include "web/VWebCommands.h"
+#include "app/startup/EnvironmentChecks8Z.h"
 #include "importexport/IECommands.h"
+#include "importexport/IEEntryPoints.h"
+#include "importexport/dialog/VIEDialogDelegate.h"
 #include "maintenance/VBackupCommands.h"
 #include "compiler/VCompileCommands.h"
 #include "maintenance/VBackupPref.h"
@@ -307,6 +310,29 @@ void MakeLanguage()
     sql_InstallServerCommands();
     web_InstallCommands();
     ovak::ie::importexport_InstallCommands();
+    // The settings commands read and write settings held in DOM elements,
+    // and exports follow the process's XML picture option.
+    {
+        ovak::ie::IE_XMLServices xml;
+        xml.fReadDOMSettings = [](runtime8zLink* inLink, const VString& inReference) -> VValueBag* {
+            VXMLMgr* manager = VXMLMgr::Get(inLink);
+            return manager != nullptr ? CreateBagFromDOMNode(inReference, manager) : nullptr;
+        };
+        xml.fWriteDOMSettings = [](runtime8zLink* inLink, const VString& inReference, const VValueBag& inSettings) {
+            VXMLMgr* manager = VXMLMgr::Get(inLink);
+            return manager != nullptr && IsValidDOMNodeReference(inReference, manager) &&
+                   WriteBagToDOMNode(inReference, &inSettings, manager);
+        };
+        xml.fPictureAsPNG = [](VDBLanguageContext* inContext) {
+            calcblock block(inContext);
+            runtime8zLink link;
+            link.fBlock = &block;
+            return VXMLMgr::GetProcessSettings(&link)->fPictureAsPNG;
+        };
+        ovak::ie::SetXMLServices(xml);
+        // The import's new-table box shows for users who may change the structure.
+        ovak::ie::VIEDialogDelegate::SetStructureAccessCheck(&okstruct);
+    }
     maintenance_InstallCommands();
     maintenance_InstallServices();
     compiler_InstallCommands();

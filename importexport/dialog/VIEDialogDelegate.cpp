@@ -3,33 +3,53 @@
 // commands of the dialog forms.
 #include "importexport/dialog/VIEDialogDelegate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <sstream>
 
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VDBVirtualNames.h"
+#include "database/VFormList.h"
 #include "database/dbdefinition.h"
 #include "importexport/IE.h"
+#include "importexport/IEBagMaps.h"
 #include "importexport/dialog/VIEDialogSettings.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/folders/V8ZSettingsDocuments.h"
+#include "opening/host/V8ZProjectFormLists.h"
 #include "platform/core/VError.h"
 #include "platform/core/VTextConverter.h"
 #include "platform/core/VValueBag.h"
 #include "platform/gui/VFileDialog.h"
+#include "platform/xml/VXMLDom.h"
 #include "values/VLocalizedStrings.h"
 #include "values/VTree.h"
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VDialogPresenter.h"
+#include "values/datasources/VDataSource.h"
+#include "values/datasources/VDataSourceProxy.h"
 
 namespace ovak::ie {
 
 V8ZDialog* VIEDialogDelegate::sDialog = nullptr;
 VIEDialogDelegate* VIEDialogDelegate::sDelegate = nullptr;
+
+namespace {
+
+bool (*sStructureCheck)() = nullptr;
+
+}   // namespace
+
+void VIEDialogDelegate::SetStructureAccessCheck(bool (*inCheck)()) { sStructureCheck = inCheck; }
+
+bool VIEDialogDelegate::MayChangeStructure() { return sStructureCheck == nullptr || sStructureCheck(); }
 
 namespace {
 
@@ -47,20 +67,62 @@ const std::vector<int32_t>& PagesOf(uint8_t inFormat, bool inImporting)
     return inImporting ? kImport[inFormat] : kExport[inFormat];
 }
 
-constexpr VImpExpDelimiter kEndField[] = {{"Tab", "\t"},  {"Semicolon", ";"}, {"Comma", ","},
-                                          {"Space", " "}, {"None", ""},       {"Other", nullptr}};
+constexpr VImpExpDelimiter kEndField[] = {{"ImpExp_Delimiter_Tab", "\t"},
+                                          {"ImpExp_Delimiter_Semicolon", ";"},
+                                          {"ImpExp_Delimiter_Comma", ","},
+                                          {"ImpExp_Delimiter_Space", " "},
+                                          {"ImpExp_Delimiter_None", ""},
+                                          {"ImpExp_Delimiter_Other", nullptr},
+                                          {nullptr, nullptr}};
 constexpr VImpExpDelimiter kEndRec[] = {
-    {"Return", "\r"}, {"Return and line feed", "\r\n"}, {"Line feed", "\n"}, {"None", ""}, {"Other", nullptr}};
+    {"ImpExp_Delimiter_Return", "\r"},   {"ImpExp_Delimiter_Return_Linefeed", "\r\n"},
+    {"ImpExp_Delimiter_Linefeed", "\n"}, {"ImpExp_Delimiter_None", ""},
+    {"ImpExp_Delimiter_Other", nullptr}, {nullptr, nullptr}};
+constexpr VImpExpDelimiter kPadAlpha[] = {
+    {"ImpExp_Delimiter_Space", " "}, {"ImpExp_Delimiter_Other", nullptr}, {nullptr, nullptr}};
+constexpr VImpExpDelimiter kPadNum[] = {{"ImpExp_Delimiter_Space", " "},
+                                        {"ImpExp_Delimiter_Zero", "0"},
+                                        {"ImpExp_Delimiter_Other", nullptr},
+                                        {nullptr, nullptr}};
 
-// The position (from 1) of the choice holding these characters; the last
-// ("Other") when none does.
-template <size_t N>
-int32_t ChoiceOf(const VImpExpDelimiter (&inTable)[N], const std::string& inChars)
+// The six character settings: their drop-down, their value field and the
+// named choices of the drop-down.
+struct VCharControl {
+    const char* fDrop;
+    const char* fValue;
+    const VImpExpDelimiter* fTable;
+};
+constexpr VCharControl kCharControls[] = {
+    {"a_EndField", "v_EndField", kEndField}, {"a_EndRec", "v_EndRec", kEndRec}, {"a_EndFile", "v_EndFile", kEndRec},
+    {"a_PadAlpha", "v_PadAlpha", kPadAlpha}, {"a_PadNum", "v_PadNum", kPadNum}, {"a_PadDate", "v_PadDate", kPadNum},
+};
+enum { kCharEndField, kCharEndRec, kCharEndFile, kCharPadAlpha, kCharPadNum, kCharPadDate };
+
+int32_t CountOf(const VImpExpDelimiter* inTable)
 {
-    for (size_t i = 0; i < N; ++i)
+    int32_t n = 0;
+    while (inTable[n].fLabel != nullptr)
+        ++n;
+    return n;
+}
+
+// The position (from 1) of the first choice holding these characters; the
+// last ("Other") when none does.
+int32_t ChoiceOf(const VImpExpDelimiter* inTable, const std::string& inChars)
+{
+    const int32_t count = CountOf(inTable);
+    for (int32_t i = 0; i < count; ++i)
         if (inTable[i].fChars != nullptr && inChars == inTable[i].fChars)
-            return int32_t(i + 1);
-    return int32_t(N);
+            return i + 1;
+    return count;
+}
+
+const VCharControl* CharControlOf(const std::string& inName)
+{
+    for (const VCharControl& control : kCharControls)
+        if (inName == control.fDrop || inName == control.fValue)
+            return &control;
+    return nullptr;
 }
 
 VRefPtr<VTree> NewList() { return VRefPtr<VTree>(new VTree(), false); }
@@ -84,7 +146,8 @@ VString Localized(int inList, int inIndex, const char* inFallback)
 
 VIEDialogDelegate::VIEDialogDelegate(VIEDialogSettings* inModel, const char* inFormName)
     : fModel(inModel), fFormName(inFormName), fPages(NewList()), fModes(NewList()), fFields(NewList()),
-      fTables(NewList()), fFormats(NewList()), fPlatforms(NewList())
+      fTables(NewList()), fFormats(NewList()), fPlatforms(NewList()), fEncodingList(NewList()), fForms(NewList()),
+      fEntries(NewList())
 {}
 
 VIEDialogDelegate::~VIEDialogDelegate()
@@ -137,16 +200,34 @@ void VIEDialogDelegate::DoDialogLoaded(V8ZDialog* inDialog)
     inDialog->SetReal(VString("t_Page"), fPages->GetTreeRef(), false);
     inDialog->SetReal(VString("t_Mode"), fModes->GetTreeRef(), false);
     inDialog->SetReal(VString("l_Fields"), fFields->GetTreeRef(), false);
+    inDialog->SetReal(VString("l_Form"), fForms->GetTreeRef(), false);
     inDialog->SetReal(VString("a_Format_list"), fFormats->GetTreeRef(), false);
     inDialog->SetReal(VString("a_Platform_list"), fPlatforms->GetTreeRef(), false);
-    inDialog->SetBool(VString("ck_EncodePicture"), true, false);
-    inDialog->SetBool(VString("ck_EncodeBinary"), true, false);
+    inDialog->SetReal(VString("a_Encode_list"), fEncodingList->GetTreeRef(), false);
+    for (const VCharControl& control : kCharControls)
+        LoadCharDropDown(control.fDrop, control.fTable);
+    for (const char* name : {"a_FormDel", "a_FormPad"}) {
+        VRefPtr<VTree>& list = fCharLists[name];
+        list = NewList();
+        for (int32_t i = 1; i <= 3; ++i)
+            (void)list->NewChild(Localized(434, i,
+                                           i == 1   ? "Character"
+                                           : i == 2 ? "Decimal"
+                                                    : "Hexadecimal"),
+                                 i, nullptr);
+        inDialog->SetReal(VString((std::string(name) + "_list").c_str()), list->GetTreeRef(), false);
+    }
+    inDialog->SetBool(VString("ck_EncodePicture"), fModel->GetEncodePictureAsPNG(), false);
+    inDialog->SetBool(VString("ck_EncodeBinary"), fModel->GetEncodeBinaryWithHeader(), false);
+    // The preview rows of the form's own methods.
+    inDialog->SetTextArray(VString("tTxt_preview"), {});
     _SetTablePopUp();
 }
 
 void VIEDialogDelegate::DoDialogWillShow(V8ZDialog* inDialog)
 {
     fDialog = inDialog;
+    _ResetCurrentEncoding();
     _ResetCurrentPlatform();
     IE_GotoPage(1);
     _UpdateRightSettingsTabs();
@@ -158,17 +239,35 @@ bool VIEDialogDelegate::DoDialogCanValidate(V8ZDialog*) { return true; }
 void VIEDialogDelegate::_SetTablePopUp()
 {
     fTables->MakeEmpty();
+    fTablePositions.clear();
+    int32_t position = 0;
     const short last = GetLastTableNo();
     for (short t = 1; t <= last && t > 0; ++t) {
         VDB8ZTableProxy* proxy = GetCritHandle(t);
-        if (proxy == nullptr)
+        if (proxy == nullptr || proxy->IsTrashed())
+            continue;
+        if (fModel->UseVirtualStructure() ? !IsVirtualTableVisible(proxy, false) : !proxy->IsVisible())
             continue;
         VString name;
-        VDB8ZTableProxy::GetName(proxy, name);
+        if (fModel->UseVirtualStructure())
+            GetVirtualTableName(proxy, name, false);
+        else
+            VDB8ZTableProxy::GetName(proxy, name);
         (void)fTables->NewChild(name, t, proxy);
+        fTablePositions[t] = int16_t(++position);
     }
-    if (fDialog != nullptr)
+    // By name; each element keeps its table number.
+    fTables->SortChildren(true);
+    if (fDialog != nullptr) {
         fDialog->SetReal(VString("a_Table_list"), fTables->GetTreeRef(), false);
+        std::vector<VString> numbers;
+        for (size_t i = 0; i < fTables->GetChildCount(); ++i)
+            numbers.emplace_back(std::to_string(fTables->GetChildAt(i)->GetIdentifier()).c_str());
+        fDialog->SetTextArray(VString("a_C_TableID"), numbers);
+        for (size_t i = 0; i < fTables->GetChildCount(); ++i)
+            if (fModel->GetTable() > 0 && fTables->GetChildAt(i)->GetIdentifier() == fModel->GetTable())
+                fDialog->SetLong(VString("a_Table"), int32_t(i + 1));
+    }
 }
 
 // ------------------------------------------------------------------ pages
@@ -299,6 +398,74 @@ std::string VIEDialogDelegate::StringToChar(const VString& inText, uint8_t inDis
     return out;
 }
 
+std::string VIEDialogDelegate::_CharsOf(int inControl) const
+{
+    switch (inControl) {
+        case kCharEndField:
+            return fModel->GetEndField();
+        case kCharEndRec:
+            return fModel->GetEndRec();
+        case kCharEndFile:
+            return fModel->GetEndFile();
+        case kCharPadAlpha:
+            return std::string(1, char(fModel->GetPadAlpha()));
+        case kCharPadNum:
+            return std::string(1, char(fModel->GetPadNum()));
+        default:
+            return std::string(1, char(fModel->GetPadDate()));
+    }
+}
+
+void VIEDialogDelegate::LoadCharDropDown(const char* inArrayName, const VImpExpDelimiter* inTable)
+{
+    VRefPtr<VTree>& list = fCharLists[inArrayName];
+    if (!list)
+        list = NewList();
+    list->MakeEmpty();
+    for (int32_t i = 0; inTable[i].fLabel != nullptr; ++i)
+        (void)list->NewChild(gs(inTable[i].fLabel, inTable[i].fLabel), i + 1, nullptr);
+    if (fDialog != nullptr)
+        fDialog->SetReal(VString((std::string(inArrayName) + "_list").c_str()), list->GetTreeRef(), false);
+}
+
+void VIEDialogDelegate::SetCharFromValue(const char* inArrayName, const char* inValueName, const std::string& inChars,
+                                         const VImpExpDelimiter* inTable)
+{
+    if (fDialog == nullptr)
+        return;
+    std::string chars = inChars.substr(0, std::min<size_t>(inChars.size(), 4));
+    const size_t zero = chars.find('\0');
+    if (zero != std::string::npos)
+        chars.resize(zero);
+    fDialog->SetLong(VString(inArrayName), ChoiceOf(inTable, chars));
+    fDialog->SetString(VString(inValueName), CharsToString(chars, fModel->GetFormChar()), false);
+}
+
+bool VIEDialogDelegate::SetCharFromDrop(const char* inArrayName, const char* inValueName, std::string& outChars,
+                                        const VImpExpDelimiter* inTable)
+{
+    if (fDialog == nullptr)
+        return false;
+    const int32_t element = fDialog->GetLong(VString(inArrayName));
+    // "Other", nothing chosen or beyond the list: the value field is typed.
+    if (element < 1 || element > CountOf(inTable) || inTable[element - 1].fChars == nullptr)
+        return false;
+    outChars = inTable[element - 1].fChars;
+    fDialog->SetString(VString(inValueName), CharsToString(outChars, fModel->GetFormChar()), false);
+    return true;
+}
+
+bool VIEDialogDelegate::SetCharFromVar(const char* inArrayName, const char* inValueName, std::string& outChars,
+                                       const VImpExpDelimiter* inTable)
+{
+    VString text;
+    if (fDialog == nullptr || !fDialog->GetString(VString(inValueName), text) || text.IsEmpty())
+        return false;
+    outChars = StringToChar(text, fModel->GetFormChar());
+    SetCharFromValue(inArrayName, inValueName, outChars, inTable);
+    return true;
+}
+
 void VIEDialogDelegate::_ShowChars()
 {
     if (fDialog == nullptr)
@@ -306,50 +473,189 @@ void VIEDialogDelegate::_ShowChars()
     const uint8_t display = fModel->GetFormChar();
     fDialog->SetLong(VString("a_FormDel"), display);
     fDialog->SetLong(VString("a_FormPad"), display);
-    const std::string field = fModel->GetEndField(), record = fModel->GetEndRec(), end = fModel->GetEndFile();
-    fDialog->SetLong(VString("a_EndField"), ChoiceOf(kEndField, field));
-    fDialog->SetString(VString("v_EndField"), CharsToString(field, display), false);
-    fDialog->SetLong(VString("a_EndRec"), ChoiceOf(kEndRec, record));
-    fDialog->SetString(VString("v_EndRec"), CharsToString(record, display), false);
-    fDialog->SetLong(VString("a_EndFile"), ChoiceOf(kEndRec, end));
-    fDialog->SetString(VString("v_EndFile"), CharsToString(end, display), false);
+    for (int i = 0; i < int(std::size(kCharControls)); ++i)
+        SetCharFromValue(kCharControls[i].fDrop, kCharControls[i].fValue, _CharsOf(i), kCharControls[i].fTable);
 }
 
-bool VIEDialogDelegate::ApplyCharField(const char* inValueName, std::string& outChars)
+// The characters of one of the six settings changed through its drop-down
+// or its value field; true when the change reached the settings.
+bool VIEDialogDelegate::_ApplyCharControl(const std::string& inName)
 {
-    VString text;
-    if (fDialog == nullptr || !fDialog->GetString(VString(inValueName), text) || text.IsEmpty())
+    const VCharControl* control = CharControlOf(inName);
+    if (control == nullptr)
         return false;
-    outChars = StringToChar(text, fModel->GetFormChar());
+    const int which = int(control - kCharControls);
+    const bool fromDrop = inName == control->fDrop;
+    std::string chars;
+    const bool given = fromDrop ? SetCharFromDrop(control->fDrop, control->fValue, chars, control->fTable)
+                                : SetCharFromVar(control->fDrop, control->fValue, chars, control->fTable);
+    if (which >= kCharPadAlpha) {
+        // A padding keeps its character when none was given (first byte 0).
+        const uint8_t pad = given && !chars.empty() ? uint8_t(chars[0]) : uint8_t(0);
+        if (which == kCharPadAlpha)
+            fModel->SetPadAlpha(pad);
+        else if (which == kCharPadNum)
+            fModel->SetPadNum(pad);
+        else
+            fModel->SetPadDate(pad);
+        return given;
+    }
+    if (!given)
+        return false;
+    if (which == kCharEndField) {
+        fModel->SetEndField(chars);
+    } else if (which == kCharEndRec) {
+        fModel->SetEndRec(chars);
+        fModel->SetPlatform(LineEndingToPlatform(chars));
+        _SelectCurrentPlatformInPopup();
+    } else {
+        fModel->SetEndFile(chars);
+    }
+    _RebuildDefaultFields();
     return true;
+}
+
+// -------------------------------------------------------------- encodings
+
+namespace {
+
+// Our stand-ins for the sets the encoding rules name: the DOS set offered
+// alone for DIF and dBASE files, the set left out for XML, and the
+// fixed-width Unicode sets left out of the text formats.
+constexpr CharSet kDOSCharSet = VTC_IBM437;
+constexpr CharSet kNotForXML = VTC_UTF_7;
+
+bool LeftOutOfText(CharSet inSet) { return inSet >= VTC_UTF_16 && inSet <= VTC_UTF_32; }
+
+}   // namespace
+
+void VIEDialogDelegate::_FillEncodingPopup()
+{
+    fEncodingList->MakeEmpty();
+    fEncodings.clear();
+    const uint8_t format = fModel->GetFileFormat();
+    auto add = [this](CharSet inSet, const VString& inLabel) {
+        fEncodings.push_back(inSet);
+        (void)fEncodingList->NewChild(inLabel, int32_t(inSet), nullptr);
+    };
+    fDefaultCharSet = VTC_UNKNOWN;
+    if (format == kIE_Text || format == kIE_FixedText || format == kIE_SYLK) {
+        add(VTC_UNKNOWN, gs("DefinedProgrammatically", "Defined programmatically"));
+        for (int32_t n = 1; n < 64; ++n)
+            if (const char* name = VTextConverters::GetNameFromCharSet(CharSet(n)))
+                if (!LeftOutOfText(CharSet(n)))
+                    add(CharSet(n), VString(name));
+    } else if (format == kIE_DIF || format == kIE_DBF) {
+        fDefaultCharSet = kDOSCharSet;
+        add(kDOSCharSet, VString(VTextConverters::GetNameFromCharSet(kDOSCharSet)));
+    } else if (format == kIE_XML) {
+        fDefaultCharSet = VTC_UTF_8;
+        for (int32_t n = 1; n < 64; ++n)
+            if (const char* name = VTextConverters::GetNameFromCharSet(CharSet(n)))
+                if (CharSet(n) != kNotForXML && XML8ZUtils::isSupportedEncoding(VString(name)))
+                    add(CharSet(n), VString(name));
+    }
+    if (fDialog == nullptr)
+        return;
+    bool selectable = false, shown = false;
+    GetSettingsEncodingInfo(!fModel->Importing(), format, &selectable, &shown);
+    const bool any = !fEncodings.empty();
+    fDialog->SetReal(VString("a_Encode_list"), fEncodingList->GetTreeRef(), false);
+    fDialog->SetVisible(VString("a_Encode"), false, shown && any);
+    fDialog->SetVisible(VString("encoding.label"), false, shown && any);
+    fDialog->SetEnabled(VString("a_Encode"), false, selectable && fEncodings.size() > 1);
+}
+
+int32_t VIEDialogDelegate::_EncodingPosition(CharSet inSet) const
+{
+    for (size_t i = 0; i < fEncodings.size(); ++i)
+        if (fEncodings[i] == inSet)
+            return int32_t(i + 1);
+    return 0;
+}
+
+void VIEDialogDelegate::_SelectCurrentEncodingInPopup()
+{
+    if (fEncodings.empty() || fDialog == nullptr)
+        return;
+    const CharSet set = VTextConverters::GetCharSetFromName(fModel->GetEncodeString().ToStdString());
+    int32_t position = _EncodingPosition(set);
+    if (position == 0)
+        position = _EncodingPosition(fDefaultCharSet);
+    if (position != 0)
+        fDialog->SetLong(VString("a_Encode"), position);
+}
+
+void VIEDialogDelegate::_ResetCurrentEncoding()
+{
+    _FillEncodingPopup();
+    const CharSet set = VTextConverters::GetCharSetFromName(fModel->GetEncodeString().ToStdString());
+    if (!fEncodings.empty() && _EncodingPosition(set) == 0) {
+        const char* name = VTextConverters::GetNameFromCharSet(fDefaultCharSet);
+        fModel->SetEncodeString(name != nullptr ? VString(name) : VString());
+    }
+    _SelectCurrentEncodingInPopup();
+}
+
+void VIEDialogDelegate::_ApplyEncodingChoice()
+{
+    if (fDialog == nullptr || fEncodings.empty())
+        return;
+    const int32_t element = fDialog->GetLong(VString("a_Encode"));
+    if (element < 1 || element > int32_t(fEncodings.size()))
+        return;
+    const char* name = VTextConverters::GetNameFromCharSet(fEncodings[size_t(element - 1)]);
+    fModel->SetEncodeString(name != nullptr ? VString(name) : VString());
+    fDialog->AskOutsideCall();
+}
+
+void VIEDialogDelegate::_FillPlatformPopup()
+{
+    const uint8_t format = fModel->GetFileFormat();
+    const bool exporting = !fModel->Importing();
+    static const char* const kKeys[] = {"ImpExp_Platform_Automatic", "ImpExp_Platform_Mac", "ImpExp_Platform_Windows",
+                                        "ImpExp_Platform_Unix", "ImpExp_Platform_Custom"};
+    static const char* const kNames[] = {"Automatic", "Mac", "Windows", "Unix", "Custom"};
+    fPlatforms->MakeEmpty();
+    for (uint8_t p = 0; p <= 4; ++p)
+        if (IsPlatformValidForFormat(exporting, format, p))
+            (void)fPlatforms->NewChild(gs(kKeys[p], kNames[p]), p, nullptr);
+    if (fDialog != nullptr) {
+        const bool shown = format != kIE_DBF && format != kIE_8Z && (format != kIE_XML || exporting);
+        for (const char* name : {"a_Platform", "destination.comment", "destination.label"})
+            fDialog->SetVisible(VString(name), false, shown);
+    }
+}
+
+void VIEDialogDelegate::_SelectCurrentPlatformInPopup()
+{
+    if (fDialog == nullptr)
+        return;
+    for (size_t i = 0; i < fPlatforms->GetChildCount(); ++i)
+        if (fPlatforms->GetChildAt(i)->GetIdentifier() == fModel->GetPlatform())
+            fDialog->SetLong(VString("a_Platform"), int32_t(i + 1));
 }
 
 void VIEDialogDelegate::_ResetCurrentPlatform()
 {
+    _FillPlatformPopup();
     const uint8_t format = fModel->GetFileFormat();
     const bool exporting = !fModel->Importing();
-    fPlatforms->MakeEmpty();
-    static const char* const kNames[] = {"Automatic", "Mac", "Windows", "Unix", "Custom"};
-    bool valid = false;
-    for (uint8_t p = 0; p <= 4; ++p)
-        if (IsPlatformValidForFormat(exporting, format, p)) {
-            (void)fPlatforms->NewChild(VString(kNames[p]), p, nullptr);
-            valid = valid || p == fModel->GetPlatform();
+    if (!IsPlatformValidForFormat(exporting, format, fModel->GetPlatform())) {
+        uint8_t platform = fModel->GetPlatform();
+        if (IsPlatformValidForFormat(exporting, format, kIE_PlatformAuto))
+            platform = kIE_PlatformAuto;
+        else if (IsPlatformValidForFormat(exporting, format, kIE_PlatformCR))
+            platform = kIE_PlatformCR;
+        if (platform != fModel->GetPlatform()) {
+            fModel->SetPlatform(platform);
+            std::string record = fModel->GetEndRec();
+            PlatformToLineEnding(platform, record);
+            fModel->SetEndRec(record);
+            SetCharFromValue("a_EndRec", "v_EndRec", record, kEndRec);
         }
-    if (!valid && fPlatforms->GetChildCount() > 0) {
-        const uint8_t platform = IsPlatformValidForFormat(exporting, format, 0) ? 0 : 1;
-        fModel->SetPlatform(platform);
-        std::string record = fModel->GetEndRec();
-        PlatformToLineEnding(platform, record);
-        fModel->SetEndRec(record);
     }
-    if (fDialog != nullptr) {
-        for (size_t i = 0; i < fPlatforms->GetChildCount(); ++i)
-            if (fPlatforms->GetChildAt(i)->GetIdentifier() == fModel->GetPlatform())
-                fDialog->SetLong(VString("a_Platform"), int32_t(i + 1));
-        const bool shown = format != kIE_DBF && format != kIE_8Z && (format != kIE_XML || exporting);
-        fDialog->SetVisible(VString("a_Platform"), false, shown);
-    }
+    _SelectCurrentPlatformInPopup();
 }
 
 void VIEDialogDelegate::_SetDTDFields()
@@ -377,27 +683,255 @@ void VIEDialogDelegate::_SetDTDFields()
     fDialog->SetString(VString("v_ReferExternalDTD"), external ? fModel->GetExternalDTDString() : VString(), false);
 }
 
+void VIEDialogDelegate::_SetAlternateDTDFields()
+{
+    if (fDialog == nullptr)
+        return;
+    const bool validation = fModel->GetValidation();
+    const bool alternate = validation && fModel->GetReferAlternalDTD();
+    fDialog->SetEnabled(VString("ck_ReferAlternalDTD"), false, validation);
+    fDialog->SetBool(VString("ck_ReferAlternalDTD"), alternate, false);
+    fDialog->SetEnabled(VString("b_BrowseAlternalDTD"), false, alternate);
+    VString shown;
+    if (alternate)
+        VFilePath(fModel->GetAlternalDTDString()).GetName(shown);
+    fDialog->SetString(VString("v_ReferAlternalDTD"), shown, false);
+}
+
+bool VIEDialogDelegate::AskDTDFile(VFilePath& outFile)
+{
+    VRefPtr<VGetFileDialogFilter> filter = AdoptRef(new VGetFileDialogFilter());
+    if (!filter->AddFileKind(VString("public.dtd")))
+        filter->AddTransientFileKind(VString("public.dtd"), VString("DTD"), {VString("dtd")});
+    VGetFileDialog dialog;
+    dialog.SetMessage(gs("ImpExp_Browse_DTD", "Choose a DTD file"));
+    dialog.SetFilter(filter.Get());
+    return dialog.RunAndGetFilePath(outFile) && outFile.IsFile();
+}
+
 void VIEDialogDelegate::_SetFileFormatPopUp()
 {
     if (fDialog == nullptr)
         return;
     const uint8_t format = fModel->GetFileFormat();
     fDialog->SetLong(VString("a_Format"), format + 1);
-    fDialog->SetVisible(VString("a_Platform"), false, format != kIE_DBF && format != kIE_8Z);
+    for (const char* name : {"a_Platform", "destination.comment", "destination.label"})
+        fDialog->SetVisible(VString(name), false, format != kIE_DBF && format != kIE_8Z);
+}
+
+void NewTableFieldHList(VTree& ioList, const VTableFieldListParams& inParams)
+{
+    ioList.MakeEmpty();
+    const auto excluded = [&](uint8_t inKind) {
+        return inParams.fExcluded.find(char(inKind + 1)) != std::string::npos;
+    };
+    const bool stopSubtables = excluded(7);
+    // The fields of a table under an item; related tables under the fields
+    // that lead to them, at most four levels down.
+    std::function<void(VTree&, VDB8ZTableProxy*, int)> addFields = [&](VTree& ioItems, VDB8ZTableProxy* inTable,
+                                                                       int inLevel) {
+        std::vector<short> fields;
+        GetVisibleFields(inTable, fields, false);
+        const int16_t table = GetTableNo(inTable);
+        for (short f : fields) {
+            short length = 0;
+            const uint8_t kind = uint8_t(VDB8ZTableProxy::GetFieldKind(inTable, f, &length, false));
+            if (excluded(kind) || (stopSubtables && VDB8ZTableProxy::IsFieldSubTable(inTable, f)))
+                continue;
+            if (inParams.fVirtualStructure && !IsVirtualFieldValid(inTable, f))
+                continue;
+            VString name;
+            if (inParams.fVirtualStructure)
+                GetVirtualFieldName(inTable, f, name, false);
+            else
+                VDB8ZTableProxy::GetFieldName(inTable, f, name);
+            VTree::Item* item = ioItems.NewChild(name, int32_t(table) * 65536 + f, inTable);
+            VValueBag* data = item->GetOrCreateCustomData();
+            (void)data->SetLong(VValueBag::StKey("table_id"), table);
+            (void)data->SetLong(VValueBag::StKey("field_id"), f);
+            (void)data->SetLong(VValueBag::StKey("field_type"), kind);
+            VDB8ZTableProxy* related = nullptr;
+            short relatedField = 0;
+            if (inParams.fRelated && inLevel < 4 && GetFieldLinkDestination(inTable, f, &related, &relatedField) &&
+                related != nullptr) {
+                VRefPtr<VTree> children(new VTree(), false);
+                addFields(*children, related, inLevel + 1);
+                ioItems.GetChildAt(ioItems.GetChildCount() - 1)->SetChildren(children.Get());
+            }
+        }
+    };
+    std::vector<int16_t> tables;
+    if (inParams.fTablePosition >= 1 && size_t(inParams.fTablePosition) <= inParams.fVisibleTables.size())
+        tables.push_back(inParams.fVisibleTables[size_t(inParams.fTablePosition - 1)]);
+    else
+        tables = inParams.fVisibleTables;
+    std::vector<std::pair<VString, int16_t>> named;
+    for (int16_t table : tables) {
+        VDB8ZTableProxy* proxy = GetCritHandle(table);
+        if (proxy == nullptr)
+            continue;
+        VString name;
+        if (inParams.fVirtualStructure)
+            GetVirtualTableName(proxy, name, false);
+        else
+            VDB8ZTableProxy::GetName(proxy, name);
+        named.emplace_back(name, table);
+    }
+    if (inParams.fSortTables)
+        std::stable_sort(named.begin(), named.end(),
+                         [](const auto& a, const auto& b) { return a.first.ToStdString() < b.first.ToStdString(); });
+    for (const auto& [name, table] : named) {
+        VDB8ZTableProxy* proxy = GetCritHandle(table);
+        VTree::Item* item = ioList.NewChild(name, int32_t(table) * 65536, proxy);
+        (void)item->GetOrCreateCustomData()->SetLong(VValueBag::StKey("table_id"), table);
+        VRefPtr<VTree> children(new VTree(), false);
+        addFields(*children, proxy, 1);
+        ioList.GetChildAt(ioList.GetChildCount() - 1)->SetChildren(children.Get());
+    }
+}
+
+// The kinds a list leaves out (kind + 1): text formats take no pictures,
+// BLOBs or objects, XML exports no objects, and no format takes subtables.
+std::string VIEDialogDelegate::_ExcludedKinds() const
+{
+    const uint8_t format = fModel->GetFileFormat();
+    std::string kinds(1, char(7 + 1));
+    if (format == kIE_8Z)
+        return kinds;
+    if (format == kIE_XML)
+        return fModel->Importing() ? kinds : kinds + char(38 + 1);
+    kinds += char(3 + 1);
+    kinds += char(30 + 1);
+    if (!fModel->Importing())
+        kinds += char(38 + 1);
+    return kinds;
 }
 
 void VIEDialogDelegate::_SetFieldList()
 {
-    fFields->MakeEmpty();
-    for (int32_t i = 1; i <= fModel->GetXMLFieldsCount(); ++i) {
-        const int16_t table = fModel->GetNthTableNo(i), field = fModel->GetNthFieldNo(i);
-        VString name;
-        if (VDB8ZTableProxy* proxy = table > 0 ? GetCritHandle(table) : nullptr)
-            VDB8ZTableProxy::GetFieldName(proxy, field, name);
-        else
+    if (fModel->Importing() && fModel->GetCreateMode()) {
+        // The columns of the new table: the model's entries, editable.
+        fFields->MakeEmpty();
+        for (int32_t i = 1; i <= fModel->GetXMLFieldsCount(); ++i) {
+            VString name;
             fModel->GetNthName(i, name);
-        (void)fFields->NewChild(name, int32_t(table) * 65536 + field, nullptr);
+            VTree::Item* item = fFields->NewChild(name, i, nullptr);
+            item->fEditable = true;
+            (void)item->GetOrCreateCustomData()->SetLong(VValueBag::StKey("field_type"), fModel->GetNthKind(i));
+        }
+    } else {
+        VTableFieldListParams params;
+        const auto position = fTablePositions.find(fModel->GetTable());
+        params.fTablePosition = position != fTablePositions.end() ? position->second : 0;
+        params.fRelated = !fModel->Importing();
+        params.fSortTables = true;
+        params.fVirtualStructure = fModel->UseVirtualStructure();
+        params.fExcluded = _ExcludedKinds();
+        std::vector<std::pair<int16_t, int16_t>> order(fTablePositions.begin(), fTablePositions.end());
+        std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+        for (const auto& [table, pos] : order)
+            params.fVisibleTables.push_back(table);
+        NewTableFieldHList(*fFields, params);
+        if (fFields->GetChildCount() > 0)
+            fFields->GetChildAt(0)->SetCollapsedByDefault(false);
     }
+    if (fDialog != nullptr) {
+        fDialog->SetReal(VString("l_Fields"), fFields->GetTreeRef(), false);
+        fDialog->SetEnabled(VString("l_Fields"), false, fModel->Importing());
+    }
+}
+
+int16_t VIEDialogDelegate::_PopToTable(int32_t inElement) const
+{
+    const VTree::Item* item = inElement > 0 ? fTables->GetChildAt(size_t(inElement - 1)) : nullptr;
+    return item != nullptr ? int16_t(item->GetIdentifier()) : int16_t(0);
+}
+
+namespace {
+
+// The forms of a table, in the order and with the identifiers of its form
+// list (from 1): read from the project's form folders, or from the table's
+// own list in a binary database.
+std::vector<VString> TableFormNames(int16_t inTable)
+{
+    std::vector<VString> names;
+    VDB8ZTableProxy* proxy = inTable > 0 ? GetCritHandle(inTable) : nullptr;
+    if (proxy == nullptr)
+        return names;
+    V8ZDatabase* database = proxy->GetDatabase();
+    if (database != nullptr && database->GetProject() != nullptr) {
+        const std::unique_ptr<VProjectFormList> list(VProjectFormList::Create(database->GetProject(), inTable));
+        VString name;
+        for (int32_t id = 1; list->GetFormNameFromID(id, name); ++id)
+            names.push_back(name);
+    } else if (const VFormList* list = proxy->GetFormList()) {
+        VString name;
+        for (int32_t id = 1; list->GetFormNameFromID(id, name); ++id)
+            names.push_back(name);
+    }
+    return names;
+}
+
+}   // namespace
+
+void VIEDialogDelegate::_RebuildFormList()
+{
+    fForms->MakeEmpty();
+    const int16_t table = fModel->GetTable();
+    const std::vector<VString> names = TableFormNames(table);
+    for (size_t i = 0; i < names.size(); ++i) {
+        VTree::Item* item = fForms->NewChild(names[i], int32_t(i + 1), nullptr);
+        if (item != nullptr) {
+            VValueBag* data = item->GetOrCreateCustomData();
+            (void)data->SetLong(VValueBag::StKey("table"), table);
+            (void)data->SetLong(VValueBag::StKey("form"), int32_t(i + 1));
+        }
+    }
+    if (fDialog != nullptr)
+        fDialog->SetReal(VString("l_Form"), fForms->GetTreeRef(), false);
+}
+
+void VIEDialogDelegate::_SetFormList()
+{
+    _RebuildFormList();
+    const VString name = fModel->GetFormName();
+    if (fDialog != nullptr && !name.IsEmpty())
+        for (size_t i = 0; i < fForms->GetChildCount(); ++i)
+            if (fForms->GetChildAt(i)->GetText().EqualToString(name, false))
+                fDialog->SetLong(VString("l_Form_selected"), int32_t(i + 1));
+    _FormPreview();
+}
+
+void VIEDialogDelegate::InitFormPage()
+{
+    if (fDialog == nullptr)
+        return;
+    const int16_t table = _PopToTable(fDialog->GetLong(VString("a_Table")));
+    const int32_t position = fDialog->GetLong(VString("l_Form_selected"));
+    const VTree::Item* item = position > 0 ? fForms->GetChildAt(size_t(position - 1)) : nullptr;
+    if (item != nullptr && table > 0) {
+        const VString name = item->GetText();
+        const std::vector<VString> names = TableFormNames(table);
+        if (std::find_if(names.begin(), names.end(), [&](const VString& n) { return n.EqualToString(name, false); }) !=
+            names.end()) {
+            fModel->ClearXMLFields();
+            fModel->BindForm(table, name);
+        }
+    }
+    _SetFormList();
+    _FormPreview();
+}
+
+void VIEDialogDelegate::_ShowModeObjects(bool inFormMode)
+{
+    if (fDialog == nullptr)
+        return;
+    for (const char* name : {"l_Fields", "b_AddField", "b_AddAll", "b_DelField", "b_DelAll", "b_DefaultFields"})
+        fDialog->SetVisible(VString(name), false, !inFormMode);
+    fDialog->SetVisible(VString("ck_Create"), false, !inFormMode && MayChangeStructure());
+    fDialog->SetVisible(VString("l_Form"), false, inFormMode);
+    fDialog->SetVisible(VString("Preview"), false, inFormMode);
+    fDialog->SetLong(VString("t_Mode_selected"), inFormMode ? 2 : 1);
 }
 
 void VIEDialogDelegate::_RebuildDefaultFields()
@@ -448,19 +982,47 @@ void VIEDialogDelegate::_FieldsToDlog()
     d->SetBool(VString("ck_ColumnTitle"), fModel->GetUseColumnTitle(), false);
     d->SetBool(VString("ck_LineNumber"), fModel->GetAddLineNumber(), false);
     d->SetLong(VString("v_FirstLine"), fModel->GetFirstLine());
+    _ResetCurrentEncoding();
     d->SetBool(VString("ck_ReplaceSP"), fModel->GetReplaceSP(), false);
     d->SetBool(VString("ck_Indented"), fModel->GetWithIndentation(), false);
     _SetDTDFields();
+    if (!fModel->GetXSLInsert() && !fModel->GetXSLApply())
+        fModel->SetXSLApply(true);
     d->SetBool(VString("ck_BOM"), fModel->GetGenerateBOM(), false);
     d->SetVisible(VString("ck_BOM"), false, fModel->GetFileFormat() <= kIE_FixedText);
+    d->SetBool(VString("ck_EncodePicture"), fModel->GetEncodePictureAsPNG(), false);
+    d->SetBool(VString("ck_EncodeBinary"), fModel->GetEncodeBinaryWithHeader(), false);
     d->SetBool(VString("ck_Validation"), fModel->GetValidation(), false);
+    _SetAlternateDTDFields();
     for (size_t i = 0; i < fTables->GetChildCount(); ++i)
         if (fTables->GetChildAt(i)->GetIdentifier() == fModel->GetTable())
             d->SetLong(VString("a_Table"), int32_t(i + 1));
-    d->SetVisible(VString("a_Table"), false, !fModel->GetCreateMode());
-    d->SetVisible(VString("v_TableName"), false, fModel->GetCreateMode());
-    d->SetBool(VString("ck_Create"), fModel->GetCreateMode(), false);
-    _SetFieldList();
+    // Fields or form; a new table takes its columns from fields only.
+    fModes->MakeEmpty();
+    (void)fModes->NewChild(Localized(433, 1, "Fields"), 1, nullptr);
+    if (fModel->CanUseForm())
+        (void)fModes->NewChild(Localized(433, 2, "Form"), 2, nullptr);
+    const bool create = fModel->GetCreateMode();
+    _ShowModeObjects(fModel->GetUseForm() && !create);
+    d->SetEnabled(VString("t_Mode"), false, !create);
+    if (create) {
+        const V8ZDatabase* host = db_GetHostDatabase();
+        d->SetBool(VString("ck_Create"), host == nullptr || !host->IsCompiled(), false);
+        for (const char* name : {"b_DefaultFields", "PictDfltField", "a_Table"})
+            d->SetVisible(VString(name), false, false);
+        d->SetVisible(VString("v_TableName"), false, true);
+        d->SetString(VString("v_TableName"), fModel->GetTableName(), false);
+    } else {
+        d->SetBool(VString("ck_Create"), false, false);
+        d->SetVisible(VString("a_Table"), false, true);
+        d->SetVisible(VString("PictDfltField"), false, true);
+        d->SetVisible(VString("v_TableName"), false, false);
+    }
+    if (fModel->GetUseForm() && !create)
+        _SetFormList();
+    else
+        _SetFieldList();
+    _SetEntryList();
     d->SetString(VString("v_FileName"), fModel->GetFilePath(), false);
     SetEnableOK();
 }
@@ -484,12 +1046,104 @@ void VIEDialogDelegate::ChangeFormat(uint8_t inOldFormat, uint8_t inNewFormat)
             fModel->SetEndField("\t");
         if (fModel->Importing())
             fModel->SetPlatform(platform);
+        _ResetCurrentEncoding();
         _ResetCurrentPlatform();
         _RebuildDefaultFields();
         if (fDialog != nullptr)
             fDialog->SetVisible(VString("ck_BOM"), false, inNewFormat <= kIE_FixedText);
     }
     _UpdateRightSettingsTabs();
+}
+
+// ------------------------------------------------- the forms' field buttons
+
+// The entries of the settings as the dialog form shows them beside the
+// field list: the field's name, or the entry's own name.
+void VIEDialogDelegate::_SetEntryList()
+{
+    fEntries->MakeEmpty();
+    for (int32_t i = 1; i <= fModel->GetXMLFieldsCount(); ++i) {
+        const int16_t table = fModel->GetNthTableNo(i), field = fModel->GetNthFieldNo(i);
+        VString name;
+        if (VDB8ZTableProxy* proxy = table > 0 && field > 0 ? GetCritHandle(table) : nullptr)
+            VDB8ZTableProxy::GetFieldName(proxy, field, name);
+        else
+            fModel->GetNthName(i, name);
+        (void)fEntries->NewChild(name, i, nullptr);
+    }
+    if (fDialog != nullptr)
+        fDialog->SetReal(VString("l_Entries"), fEntries->GetTreeRef(), false);
+}
+
+namespace {
+
+// The item of a list and its sublists with that identifier.
+const VTree::Item* FindItem(const VTree* inList, int32_t inIdentifier)
+{
+    for (size_t i = 0; inList != nullptr && i < inList->GetChildCount(); ++i) {
+        const VTree::Item* item = inList->GetChildAt(i);
+        if (item->GetIdentifier() == inIdentifier)
+            return item;
+        if (const VTree::Item* found = FindItem(item->GetChildren(), inIdentifier))
+            return found;
+    }
+    return nullptr;
+}
+
+}   // namespace
+
+// What the dialog forms' field buttons do: "b_AddField" adds an entry for
+// the field chosen in the field list (its identifier the number
+// "l_Fields_selected"), "b_AddAll" makes one entry per field of the listed
+// table, "b_DelField" removes the entry chosen in "l_Entries" (its position
+// "l_Entries_selected"), "b_DelAll" removes every entry. The entries then
+// go back to the model as a settings text would ("C_SET_SETTINGS").
+void VIEDialogDelegate::_FieldButton(const std::string& inAction)
+{
+    if (fDialog == nullptr || (fModel->Importing() && fModel->GetCreateMode()))
+        return;
+    VRefPtr<VValueBag> bag(new VValueBag(), false);
+    *bag = *fModel->GetBag();
+    auto addEntry = [&bag](const VTree::Item& inItem) {
+        const VValueBag* data = inItem.GetCustomData();
+        int32_t table = 0, field = 0, type = 0;
+        if (data == nullptr || !data->GetLong(VValueBag::StKey("table_id"), table) ||
+            !data->GetLong(VValueBag::StKey("field_id"), field) || !data->GetLong(VValueBag::StKey("field_type"), type))
+            return;
+        VRefPtr<VValueBag> entry(new VValueBag(), false);
+        (void)entry->SetLong(VValueBag::StKey("table_no"), table);
+        (void)entry->SetLong(VValueBag::StKey("field_no"), field);
+        WriteBagCode(entry.Get(), "kind", IEBagMap::kDialogFieldKind, DO_ConvertType(type));
+        (void)bag->AddElement(VValueBag::StKey("field"), entry.Get());
+    };
+    if (inAction == "b_AddField") {
+        const VTree::Item* item = FindItem(fFields.Get(), fDialog->GetLong(VString("l_Fields_selected")));
+        if (item == nullptr)
+            return;
+        addEntry(*item);
+    } else if (inAction == "b_AddAll") {
+        bag->RemoveElements(VValueBag::StKey("field"));
+        const VTree::Item* table = fFields->GetChildAt(0);
+        for (size_t i = 0;
+             table != nullptr && table->GetChildren() != nullptr && i < table->GetChildren()->GetChildCount(); ++i)
+            addEntry(*table->GetChildren()->GetChildAt(i));
+    } else if (inAction == "b_DelField") {
+        const int32_t position = fDialog->GetLong(VString("l_Entries_selected"));
+        const VBagArray* fields = bag->GetElements(VValueBag::StKey("field"));
+        if (fields == nullptr || position < 1 || position > int32_t(fields->GetCount()))
+            return;
+        std::vector<VRefPtr<VValueBag>> kept;
+        for (VIndex i = 1; i <= fields->GetCount(); ++i)
+            if (i != position)
+                kept.emplace_back(fields->GetNth(i));
+        bag->RemoveElements(VValueBag::StKey("field"));
+        for (const auto& entry : kept)
+            (void)bag->AddElement(VValueBag::StKey("field"), entry.Get());
+        fDialog->SetLong(VString("l_Entries_selected"), 0);
+    } else {
+        bag->RemoveElements(VValueBag::StKey("field"));
+    }
+    fModel->FromBag(*bag);
 }
 
 // --------------------------------------------------------------- actions
@@ -541,7 +1195,11 @@ void VIEDialogDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VS
         const int16_t table = fModel->GetTable();
         if (BrowseFile()) {
             fModel->SetTable(table);
-            _RebuildDefaultFields();
+            // Form mode keeps the form's entries, as a format change does.
+            if (fModel->GetUseForm())
+                InitFormPage();
+            else
+                _RebuildDefaultFields();
         }
         IE_GotoPage(1);
         _UpdateRightSettingsTabs();
@@ -551,6 +1209,8 @@ void VIEDialogDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VS
     } else if (action == "b_Save") {
         (void)SaveSettings();
         refresh = false;
+    } else if (action == "b_AddField" || action == "b_AddAll" || action == "b_DelField" || action == "b_DelAll") {
+        _FieldButton(action);
     } else if (action == "b_DefaultFields") {
         _RebuildDefaultFields();
     } else if (action == "ck_BOM") {
@@ -559,14 +1219,11 @@ void VIEDialogDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VS
         fModel->SetNeedRebuildIndex(Flag("ck_Index"));
     } else if (action == "ck_Create") {
         const bool on = Flag("ck_Create");
-        int16_t table = 0;
-        if (!on) {
-            const int32_t element = inDialog->GetLong(VString("a_Table"));
-            const VTree::Item* item = element > 0 ? fTables->GetChildAt(size_t(element - 1)) : nullptr;
-            table = item != nullptr ? int16_t(item->GetIdentifier()) : 0;
-        }
+        const int16_t table = on ? int16_t(0) : _PopToTable(inDialog->GetLong(VString("a_Table")));
         fModel->SetTable(table);
         fModel->SetCreateMode(on);
+        if (on)
+            fModel->SetFormName(VString());   // a new table has no forms
         fModel->InitToDefaultImportFields(table);
     } else if (action == "ck_ReplaceSP") {
         fModel->SetReplaceSP(Flag("ck_ReplaceSP"));
@@ -596,11 +1253,10 @@ void VIEDialogDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VS
         }
         _SetDTDFields();
     } else if (action == "v_ReferExternalDTD") {
-        VString name;
-        (void)inDialog->GetString(VString("v_ReferExternalDTD"), name);
-        fModel->SetExternalDTDString(name);
+        refresh = false;
     } else if (action == "ck_Validation") {
         fModel->SetValidation(Flag("ck_Validation"));
+        _SetAlternateDTDFields();
     } else if (action == "v_FirstLine") {
         const int32_t line = inDialog->GetLong(VString("v_FirstLine"));
         if (line != fModel->GetFirstLine()) {
@@ -608,16 +1264,39 @@ void VIEDialogDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VS
             _RebuildDefaultFields();
         }
     } else if (action == "a_Table") {
-        const int32_t element = inDialog->GetLong(VString("a_Table"));
-        if (const VTree::Item* item = element > 0 ? fTables->GetChildAt(size_t(element - 1)) : nullptr) {
-            fModel->SetTable(int16_t(item->GetIdentifier()));
+        if (fModel->GetUseForm()) {
+            InitFormPage();
+        } else if (const int16_t table = _PopToTable(inDialog->GetLong(VString("a_Table")))) {
+            fModel->SetTable(table);
             _RebuildDefaultFields();
         }
     } else if (action == "a_Format") {
         const uint8_t format = FormatOfElement(inDialog->GetLong(VString("a_Format")));
         IE_GotoPage(1);
         ChangeFormat(fModel->GetFileFormat(), format);
-        _RebuildDefaultFields();
+        if (fModel->GetUseForm())
+            InitFormPage();
+        else
+            _RebuildDefaultFields();
+    } else if (action == "t_Mode") {
+        if (inDialog->GetLong(VString("t_Mode_selected")) == 2 && fModel->CanUseForm()) {
+            _ShowModeObjects(true);
+            _RebuildFormList();
+            VString first;
+            if (fForms->GetChildCount() > 0) {
+                inDialog->SetLong(VString("l_Form_selected"), 1);
+                first = fForms->GetChildAt(0)->GetText();
+            }
+            fModel->SetFormName(first);
+            InitFormPage();
+        } else {
+            fModel->SetFormName(VString());
+            _ShowModeObjects(false);
+            _RebuildDefaultFields();
+        }
+    } else if (action == "l_Form") {
+        InitFormPage();
+        _UpdateRightSettingsTabs();
     } else if (action == "a_Platform") {
         const int32_t element = inDialog->GetLong(VString("a_Platform"));
         if (const VTree::Item* item = element > 0 ? fPlatforms->GetChildAt(size_t(element - 1)) : nullptr) {
@@ -630,40 +1309,41 @@ void VIEDialogDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, const VS
         const int32_t display = inDialog->GetLong(VString(action.c_str()));
         if (display >= 1 && display <= 3)
             fModel->SetFormChar(uint8_t(display));
-    } else if (action == "a_EndField" || action == "a_EndRec" || action == "a_EndFile") {
-        const int32_t element = inDialog->GetLong(VString(action.c_str()));
-        const bool field = action == "a_EndField";
-        const VImpExpDelimiter* table = field ? kEndField : kEndRec;
-        const int32_t count = field ? int32_t(std::size(kEndField)) : int32_t(std::size(kEndRec));
-        // "Other", nothing chosen or beyond the list: the value field is typed.
-        if (element >= 1 && element <= count && table[element - 1].fChars != nullptr) {
-            const std::string chars = table[element - 1].fChars;
-            if (field) {
-                fModel->SetEndField(chars);
-            } else if (action == "a_EndRec") {
-                fModel->SetEndRec(chars);
-                fModel->SetPlatform(LineEndingToPlatform(chars));
-            } else {
-                fModel->SetEndFile(chars);
-            }
-            _RebuildDefaultFields();
+        _ShowChars();   // both drop-downs and the six value fields
+    } else if (CharControlOf(action) != nullptr) {
+        (void)_ApplyCharControl(action);
+    } else if (action == "a_Encode") {
+        _ApplyEncodingChoice();
+    } else if (action == "ck_EncodePicture" || action == "ck_EncodeBinary") {
+        fModel->SetEncodePictureAsPNG(Flag("ck_EncodePicture"));
+        fModel->SetEncodeBinaryWithHeader(Flag("ck_EncodeBinary"));
+    } else if (action == "b_BrowseExternalDTD") {
+        VFilePath chosen;
+        if (AskDTDFile(chosen)) {
+            VString name;
+            chosen.GetName(name);
+            fModel->SetExternalDTDString(name);
+            inDialog->SetString(VString("v_ReferExternalDTD"), name, false);
         }
-    } else if (action == "v_EndField" || action == "v_EndRec" || action == "v_EndFile") {
-        std::string chars;
-        if (ApplyCharField(action.c_str(), chars)) {
-            if (action == "v_EndField") {
-                fModel->SetEndField(chars);
-            } else if (action == "v_EndRec") {
-                fModel->SetEndRec(chars);
-                fModel->SetPlatform(LineEndingToPlatform(chars));
-            } else {
-                fModel->SetEndFile(chars);
-            }
-            _RebuildDefaultFields();
+    } else if (action == "ck_ReferAlternalDTD") {
+        fModel->SetReferAlternalDTD(Flag("ck_ReferAlternalDTD"));
+        if (!fModel->GetReferAlternalDTD())
+            fModel->SetAlternalDTDString(VString());
+        _SetAlternateDTDFields();
+    } else if (action == "b_BrowseAlternalDTD") {
+        VFilePath chosen;
+        if (AskDTDFile(chosen)) {
+            VString name;
+            chosen.GetName(name);
+            fModel->SetAlternalDTDString(chosen.GetPath());
+            inDialog->SetString(VString("v_ReferAlternalDTD"), name, false);
         }
+    } else if (action == "v_ReferAlternalDTD") {
+        refresh = false;
     } else if (action == "b_DefaultDel") {
         fModel->SetDefaultDelimit();
         fModel->SetPlatform(LineEndingToPlatform(fModel->GetEndRec()));
+        _SelectCurrentPlatformInPopup();
         _RebuildDefaultFields();
     } else {
         refresh = false;
@@ -704,6 +1384,11 @@ bool VIEDialogDelegate::SaveSettings()
         VString title;
         (void)fDialog->GetString(VString("v_Title"), title);
         fModel->SetTitleString(title);
+        // The document names the chosen table (a new table keeps the name
+        // the user typed).
+        const int32_t element = fDialog->GetLong(VString("a_Table"));
+        if (!fModel->GetCreateMode() && element > 0 && size_t(element) <= fTables->GetChildCount())
+            fModel->SetTableName(fTables->GetChildAt(size_t(element - 1))->GetText());
     }
     VPutFileDialog dialog;
     VFilePath chosen;
@@ -767,7 +1452,34 @@ void VIEDialogDelegate::C_SET_SETTINGS(runtime8zLink* ioLink)
 
 void VIEDialogDelegate::C_BUILD_PREVIEW(runtime8zLink* ioLink)
 {
-    returnLong(ioLink, sDelegate != nullptr && sDelegate->BuildPreview() ? 2 : 0);
+    returnLong(ioLink, 0);
+    if (sDelegate == nullptr)
+        return;
+    VRefPtr<VDataSource> target = AdoptRef(CreateDataSourceFromPointerParam(ioLink, 1));
+    const bool changed = sDelegate->BuildPreview();
+    if (target) {
+        // The grid goes to the caller's array: a row per column, an element
+        // per record.
+        VDataSource_array array(target.Get());
+        EDataSourceError err = array.Redefine2D(CV_StrUnicodeArray, 0);
+        const VIEDialogSettings::Preview& preview = sDelegate->fPreview;
+        const int32_t records = preview.empty() ? 0 : int32_t(preview[0].size());
+        if (err == kDS_OK && array.GetCount() > 0)
+            err = array.DeleteElements(1, array.GetCount());
+        if (err == kDS_OK && !preview.empty())
+            err = array.InsertElements(1, int32_t(preview.size()));
+        if (err == kDS_OK)
+            err = array.Resize2D(records, true);
+        for (size_t c = 0; err == kDS_OK && c < preview.size(); ++c)
+            for (size_t r = 0; err == kDS_OK && r < preview[c].size(); ++r)
+                err = array.SetVValue(int32_t(c + 1), preview[c][r], 0, int32_t(r + 1));
+        if (err == kDS_OK)
+            err = array.Flush();
+        if (!ReportDataSourceError(ioLink->fBlock, err, CV_Array2D))
+            return;
+    }
+    if (changed)
+        returnLong(ioLink, 2);
 }
 
 bool VIEDialogDelegate::BuildPreview()
@@ -874,7 +1586,8 @@ void VIEImportDelegate::_SetFileFormatPopUp()
         fDialog->SetLong(VString("a_Format"), format == kIE_XML ? 3 : format + 1);
     else
         fDialog->SetString(VString("v_Format"), Localized(435, format + 1, ""), false);
-    fDialog->SetVisible(VString("a_Platform"), false, format != kIE_DBF && format != kIE_8Z && format != kIE_XML);
+    for (const char* name : {"a_Platform", "destination.comment", "destination.label"})
+        fDialog->SetVisible(VString(name), false, format != kIE_DBF && format != kIE_8Z && format != kIE_XML);
 }
 
 // ----------------------------------------------------------------- export

@@ -11,12 +11,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "importexport/dialog/VIEDialogSettings.h"
 #include "opening/dialogs/V8ZDialog.h"
+#include "platform/core/VFilePath.h"
 #include "platform/core/VObject.h"
+#include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {
@@ -26,11 +29,30 @@ struct runtime8zLink;
 
 namespace ovak::ie {
 
-// One named choice of a character drop-down: its label and its characters.
+// One named choice of a character drop-down: the localization key of its
+// label and its characters (null: "Other", typed in the value field). A
+// table of choices ends with an entry whose key is null.
 struct VImpExpDelimiter {
     const char* fLabel;
     const char* fChars;
 };
+
+// What the list of tables and fields is built from: the table at a
+// position of the visible tables (below 1: every visible table), many-to-one
+// relations followed (four levels at most), the tables sorted by name, the
+// virtual structure's titles and visibility, and the field kinds left out
+// (each kind + 1; a subtable's 8 also stops subtables).
+struct VTableFieldListParams {
+    std::vector<int16_t> fVisibleTables;
+    int32_t fTablePosition = 0;
+    bool fRelated = false;
+    bool fSortTables = true;
+    bool fVirtualStructure = false;
+    std::string fExcluded;
+};
+// The hierarchical list of the tables and their fields; each field item
+// carries "table_id", "field_id" and "field_type".
+void NewTableFieldHList(VTree& ioList, const VTableFieldListParams& inParams);
 
 class VIEDialogDelegate : public VObject, public I8ZDialogDelegate {
 public:
@@ -51,6 +73,11 @@ public:
     const VTree* GetPages() const { return fPages.Get(); }
     const VTree* GetFields() const { return fFields.Get(); }
     const VTree* GetFormats() const { return fFormats.Get(); }
+    // The forms of the model's table (custom data: "table" and "form").
+    const VTree* GetForms() const { return fForms.Get(); }
+    const VTree* GetModes() const { return fModes.Get(); }
+    // The settings' entries as the form shows them ("l_Entries").
+    const VTree* GetEntries() const { return fEntries.Get(); }
     // The n-th entry (from 1) of the format's pages: the last one when the
     // list is shorter, 1 for an empty list.
     int32_t GetAdvancedPage(int32_t inN) const;
@@ -65,6 +92,11 @@ public:
     // 3 hexadecimal, codes separated by "/") and the reverse.
     static VString CharsToString(const std::string& inChars, uint8_t inDisplay);
     static std::string StringToChar(const VString& inText, uint8_t inDisplay);
+
+    // Whether the user may change the structure (the new-table box shows
+    // only then); the application installs the question, none: allowed.
+    static void SetStructureAccessCheck(bool (*inCheck)());
+    static bool MayChangeStructure();
 
     // The dialog being shown and its delegate; null when none is.
     static V8ZDialog* sDialog;
@@ -87,15 +119,50 @@ protected:
     void IE_GotoPage(int32_t inPage);
     void _UpdateRightSettingsTabs();
     void _SetTablePopUp();
+    // The table of element n of the table pop-up (0: none).
+    int16_t _PopToTable(int32_t inElement) const;
     void _SetFieldList();
+    std::string _ExcludedKinds() const;
+    // Form mode: the forms of the model's table, the model's form chosen
+    // among them, and the model's entries bound to the form chosen in
+    // "l_Form" (its position the number "l_Form_selected").
+    void _RebuildFormList();
+    void _SetFormList();
+    virtual void _FormPreview() {}
+    void InitFormPage();
+    void _SetEntryList();
+    void _FieldButton(const std::string& inAction);
+    // Shows the objects of fields mode or of form mode.
+    void _ShowModeObjects(bool inFormMode);
     void _SetDTDFields();
     void _RebuildDefaultFields();
+    void _FillPlatformPopup();
+    void _SelectCurrentPlatformInPopup();
     void _ResetCurrentPlatform();
+    // The encodings the format offers (a_Encode), the one of the settings
+    // chosen, or the format's default set when the settings' one is not
+    // offered.
+    void _FillEncodingPopup();
+    void _SelectCurrentEncodingInPopup();
+    void _ResetCurrentEncoding();
+    void _ApplyEncodingChoice();
+    int32_t _EncodingPosition(CharSet inSet) const;
+    void _SetAlternateDTDFields();
+    bool AskDTDFile(VFilePath& outFile);
+    // The character drop-downs and their value fields.
+    void LoadCharDropDown(const char* inArrayName, const VImpExpDelimiter* inTable);
+    void SetCharFromValue(const char* inArrayName, const char* inValueName, const std::string& inChars,
+                          const VImpExpDelimiter* inTable);
+    bool SetCharFromDrop(const char* inArrayName, const char* inValueName, std::string& outChars,
+                         const VImpExpDelimiter* inTable);
+    bool SetCharFromVar(const char* inArrayName, const char* inValueName, std::string& outChars,
+                        const VImpExpDelimiter* inTable);
+    std::string _CharsOf(int inControl) const;
+    bool _ApplyCharControl(const std::string& inName);
     void _ShowChars();
     void Refresh();
     bool LoadSettings();
     bool SaveSettings();
-    bool ApplyCharField(const char* inValueName, std::string& outChars);
     bool Flag(const char* inName);
 
     VIEDialogSettings* fModel;
@@ -105,9 +172,16 @@ protected:
     VRefPtr<VTree> fPages;
     VRefPtr<VTree> fModes;
     VRefPtr<VTree> fFields;
+    VRefPtr<VTree> fForms;
+    VRefPtr<VTree> fEntries;
     VRefPtr<VTree> fTables;
+    std::map<int16_t, int16_t> fTablePositions;   // table -> position among the visible tables
     VRefPtr<VTree> fFormats;
     VRefPtr<VTree> fPlatforms;
+    VRefPtr<VTree> fEncodingList;
+    std::vector<CharSet> fEncodings;
+    CharSet fDefaultCharSet = VTC_UTF_8;
+    std::map<std::string, VRefPtr<VTree>> fCharLists;
     VIEDialogSettings::Preview fPreview;
 };
 

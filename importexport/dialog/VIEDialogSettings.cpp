@@ -5,9 +5,15 @@
 #include <filesystem>
 #include <memory>
 
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VDBTableContext.h"
+#include "database/VDBVirtualNames.h"
+#include "platform/engine/DB8Z.h"
 #include "importexport/IE.h"
 #include "importexport/IEBagMaps.h"
+#include "platform/core/VError.h"
 #include "platform/core/VValueBag.h"
 
 namespace ovak::ie {
@@ -132,8 +138,25 @@ void VIEDialogSettings::_EatTheBag()
         fXSLOn = xsl != 0;
         fXSLApply = xsl == 1;
         fXSLRefer = xsl == 2;
+        fReferAlternalDTD = !ReadText(xml, "import_alternate_dtd").IsEmpty();
         fXSLApplyName = xsl == 1 ? ReadText(xml, "export_xsl_name") : VString();
         fXSLReferName = xsl == 2 ? ReadText(xml, "export_xsl_name") : VString();
+    }
+    // Fields the virtual structure hides are not offered: their entries
+    // lose their field.
+    if (fUseVirtualStructure) {
+        const VBagArray* fields = fBag->GetElements(Key("field"));
+        for (VIndex i = 1; fields != nullptr && i <= fields->GetCount(); ++i) {
+            VValueBag* entry = fields->GetNth(i);
+            const int32_t table = ReadNumber(entry, "table_no", 0), field = ReadNumber(entry, "field_no", 0);
+            VDB8ZTableProxy* proxy = table > 0 && field > 0 ? GetCritHandle(int16_t(table)) : nullptr;
+            if (proxy == nullptr || IsVirtualFieldValid(proxy, int16_t(field)))
+                continue;
+            (void)entry->SetString(Key("kind"), VString("alpha"));
+            entry->RemoveAttribute(Key("table_no"));
+            entry->RemoveAttribute(Key("field_no"));
+            entry->RemoveAttribute(Key("name"));
+        }
     }
     // A new table: the table number goes; unnamed columns get names.
     if (fImporting && GetCreateMode()) {
@@ -323,6 +346,35 @@ void VIEDialogSettings::SetDefaultDelimit()
     SetEndField(defaults.GetFieldDelimiter());
 }
 
+namespace {
+
+uint8_t ReadPadding(const VValueBag* inText, const char* inKey)
+{
+    const int32_t code = ReadNumber(inText, inKey, 0);
+    return code >= 0 && code <= 255 ? uint8_t(code) : uint8_t(0);
+}
+
+}   // namespace
+
+uint8_t VIEDialogSettings::GetPadAlpha() const { return ReadPadding(_Element("text_settings"), "padding_alpha"); }
+uint8_t VIEDialogSettings::GetPadNum() const { return ReadPadding(_Element("text_settings"), "padding_numerical"); }
+uint8_t VIEDialogSettings::GetPadDate() const { return ReadPadding(_Element("text_settings"), "padding_date"); }
+void VIEDialogSettings::SetPadAlpha(uint8_t inChar)
+{
+    if (VValueBag* text = inChar != 0 ? _RetainOrCreateElement("text_settings") : nullptr)
+        (void)text->SetLong(Key("padding_alpha"), inChar);
+}
+void VIEDialogSettings::SetPadNum(uint8_t inChar)
+{
+    if (VValueBag* text = inChar != 0 ? _RetainOrCreateElement("text_settings") : nullptr)
+        (void)text->SetLong(Key("padding_numerical"), inChar);
+}
+void VIEDialogSettings::SetPadDate(uint8_t inChar)
+{
+    if (VValueBag* text = inChar != 0 ? _RetainOrCreateElement("text_settings") : nullptr)
+        (void)text->SetLong(Key("padding_date"), inChar);
+}
+
 // XML element.
 void VIEDialogSettings::SetNoDTD(bool inOn)
 {
@@ -386,6 +438,33 @@ void VIEDialogSettings::SetValidation(bool inOn)
     if (VValueBag* xml = _RetainOrCreateElement("xml_settings"))
         WriteFlagOrRemove(xml, "validate_xml", inOn, false);
 }
+VString VIEDialogSettings::GetAlternalDTDString() const
+{
+    return ReadText(_Element("xml_settings"), "import_alternate_dtd");
+}
+void VIEDialogSettings::SetAlternalDTDString(const VString& inPath)
+{
+    if (VValueBag* xml = _RetainOrCreateElement("xml_settings"))
+        WriteText(xml, "import_alternate_dtd", inPath);
+}
+bool VIEDialogSettings::GetEncodeBinaryWithHeader() const
+{
+    return ReadFlag(_Element("xml_settings"), "encode_binary_as_base64", true);
+}
+void VIEDialogSettings::SetEncodeBinaryWithHeader(bool inOn)
+{
+    if (VValueBag* xml = _RetainOrCreateElement("xml_settings"))
+        WriteFlagOrRemove(xml, "encode_binary_as_base64", inOn, true);
+}
+bool VIEDialogSettings::GetEncodePictureAsPNG() const
+{
+    return ReadFlag(_Element("xml_settings"), "encode_picture_as_png", true);
+}
+void VIEDialogSettings::SetEncodePictureAsPNG(bool inOn)
+{
+    if (VValueBag* xml = _RetainOrCreateElement("xml_settings"))
+        WriteFlagOrRemove(xml, "encode_picture_as_png", inOn, true);
+}
 void VIEDialogSettings::SetXSLApply(bool inOn)
 {
     fXSLApply = inOn;
@@ -445,6 +524,10 @@ uint8_t VIEDialogSettings::GetNthKind(int32_t inN) const
     const VValueBag* entry = Nth(fBag.Get(), inN);
     return entry != nullptr ? uint8_t(ReadBagCode(entry, "kind", IEBagMap::kDialogFieldKind)) : 0;
 }
+int16_t VIEDialogSettings::GetNthFixedLength(int32_t inN) const
+{
+    return int16_t(ReadNumber(Nth(fBag.Get(), inN), "fixed_size", 0));
+}
 void VIEDialogSettings::ClearXMLFields() { fBag->RemoveElements(Key("field")); }
 
 void VIEDialogSettings::InitToDefaultImportFields(int16_t inTable) { _InitDefaultFields(inTable, false); }
@@ -452,17 +535,35 @@ void VIEDialogSettings::InitToDefaultExportFields(int16_t inTable) { _InitDefaul
 
 void VIEDialogSettings::_InitDefaultFields(int16_t inTable, bool inExport)
 {
+    // Fixed-width text pads with spaces where the settings keep no padding.
+    if (GetFileFormat() == kIE_FixedText) {
+        if (GetPadAlpha() == 0)
+            SetPadAlpha(' ');
+        if (GetPadNum() == 0)
+            SetPadNum(' ');
+        if (GetPadDate() == 0)
+            SetPadDate(' ');
+    }
     if (inTable <= 0 && !inExport) {
-        // The columns of a new table: one per entry, named after its place.
-        const int32_t count = GetXMLFieldsCount();
+        // The columns of a new table: one per column of the file (without a
+        // readable file, one per entry), named as the file names them, else
+        // after their place.
+        std::vector<VString> names;
+        std::vector<uint8_t> columnKinds;
+        if (!_ReadFileColumns(names, columnKinds)) {
+            names.assign(size_t(std::max(GetXMLFieldsCount(), 0)), VString());
+            columnKinds.assign(names.size(), uint8_t(0));
+        }
         ClearXMLFields();
-        for (int32_t i = 1; i <= count; ++i) {
+        for (size_t i = 0; i < names.size(); ++i) {
             VRefPtr<VValueBag> entry(new VValueBag(), false);
-            (void)entry->SetLong(Key("field_no"), i);
-            (void)entry->SetString(Key("name"), VString(("Field_" + std::to_string(i)).c_str()));
-            (void)entry->SetString(Key("kind"), VString("alpha"));
+            (void)entry->SetLong(Key("field_no"), int32_t(i + 1));
+            const VString name = !names[i].IsEmpty() ? names[i] : VString(("Field_" + std::to_string(i + 1)).c_str());
+            (void)entry->SetString(Key("name"), name);
+            WriteBagCode(entry.Get(), "kind", IEBagMap::kDialogFieldKind, DO_ConvertType(columnKinds[i]));
             (void)fBag->AddElement(Key("field"), entry.Get());
         }
+        _SetFixedWidthsFromFile();
         return;
     }
     ClearXMLFields();
@@ -478,12 +579,77 @@ void VIEDialogSettings::_InitDefaultFields(int16_t inTable, bool inExport)
             continue;
         if (inExport && (type == 3 || type == 30 || type == 38))
             continue;
+        if (fUseVirtualStructure && !IsVirtualFieldValid(proxy, f))
+            continue;
         VRefPtr<VValueBag> entry(new VValueBag(), false);
         (void)entry->SetLong(Key("table_no"), inTable);
         (void)entry->SetLong(Key("field_no"), f);
         WriteBagCode(entry.Get(), "kind", IEBagMap::kDialogFieldKind, DO_ConvertType(type));
         (void)fBag->AddElement(Key("field"), entry.Get());
     }
+    if (!inExport)
+        _SetFixedWidthsFromFile();
+}
+
+// Fixed-width text: each entry reads the width of its column of the file.
+void VIEDialogSettings::_SetFixedWidthsFromFile()
+{
+    if (GetFileFormat() != kIE_FixedText)
+        return;
+    std::vector<VString> names;
+    std::vector<uint8_t> kinds;
+    std::vector<int16_t> widths;
+    if (!_ReadFileColumns(names, kinds, &widths))
+        return;
+    const VBagArray* fields = fBag->GetElements(Key("field"));
+    for (size_t i = 0; fields != nullptr && i < widths.size() && VIndex(i + 1) <= fields->GetCount(); ++i)
+        if (widths[i] > 0)
+            (void)fields->GetNth(VIndex(i + 1))->SetLong(Key("fixed_size"), widths[i]);
+}
+
+void VIEDialogSettings::BindForm(int16_t inTable, const VString& inFormName)
+{
+    SetTable(inTable);
+    VDB8ZTableProxy* proxy = inTable > 0 ? GetCritHandle(inTable) : nullptr;
+    if (proxy == nullptr)
+        return;
+    SetFormName(inFormName);
+    std::vector<IE_FormBinding> bindings;
+    (void)GetFormBindings(inTable, inFormName, bindings);
+    for (const IE_FormBinding& binding : bindings) {
+        VRefPtr<VValueBag> entry(new VValueBag(), false);
+        if (binding.fTable > 0) {
+            short length = 0;
+            const int32_t type =
+                VDB8ZTableProxy::GetFieldKind(GetCritHandle(binding.fTable), binding.fField, &length, false);
+            (void)entry->SetLong(Key("table_no"), binding.fTable);
+            (void)entry->SetLong(Key("field_no"), binding.fField);
+            WriteBagCode(entry.Get(), "kind", IEBagMap::kDialogFieldKind, DO_ConvertType(type));
+        } else {
+            (void)entry->SetString(Key("name"), binding.fName);
+            (void)entry->SetString(Key("kind"), VString("alpha"));
+        }
+        (void)fBag->AddElement(Key("field"), entry.Get());
+    }
+}
+
+void VIEDialogSettings::HackUnbindableDefaultFromEngine()
+{
+    const VBagArray* fields = fBag->GetElements(Key("field"));
+    if (fields == nullptr)
+        return;
+    std::vector<VRefPtr<VValueBag>> kept;
+    for (VIndex i = 1; i <= fields->GetCount(); ++i) {
+        VValueBag* entry = fields->GetNth(i);
+        if (ReadNumber(entry, "table_no", 0) > 0 && ReadNumber(entry, "field_no", 0) > 0 &&
+            !ReadText(entry, "kind").IsEmpty())
+            kept.emplace_back(entry);
+    }
+    if (int32_t(kept.size()) == GetXMLFieldsCount())
+        return;
+    ClearXMLFields();
+    for (const auto& entry : kept)
+        (void)fBag->AddElement(Key("field"), entry.Get());
 }
 
 // ----------------------------------------------------------------- previews
@@ -526,6 +692,34 @@ void FillPreview(const std::vector<std::unique_ptr<IE_Field>>& inFields, int32_t
 
 }   // namespace
 
+bool VIEDialogSettings::_ReadFileColumns(std::vector<VString>& outNames, std::vector<uint8_t>& outKinds,
+                                         std::vector<int16_t>* outWidths) const
+{
+    outNames.clear();
+    outKinds.clear();
+    if (outWidths != nullptr)
+        outWidths->clear();
+    const VString path = GetFilePath();
+    if (!FileExists(path))
+        return false;
+    IE_Settings settings(0, true);
+    (void)settings.LoadSettingsFromBag(fBag.Get());
+    settings.SetFilePath(path);
+    IE* engine = settings.NewIEForFormat(settings.GetFormat(), fContext);
+    if (engine == nullptr || engine->ReadHeader() != kIE_OK) {
+        VErrorContext::Current().Clear();
+        return false;
+    }
+    (void)engine->BuildCurrentRecord();
+    for (const auto& column : settings.ImportFields()) {
+        outNames.push_back(column->GetColumnName());
+        outKinds.push_back(column->GetKind());
+        if (outWidths != nullptr)
+            outWidths->push_back(column->GetFxLen());
+    }
+    return true;
+}
+
 bool VIEDialogSettings::BuildImportPreview(Preview& outPreview)
 {
     outPreview.clear();
@@ -543,6 +737,24 @@ bool VIEDialogSettings::BuildImportPreview(Preview& outPreview)
         return entries > 0;
     (void)engine->BuildCurrentRecord();
     const size_t columns = settings.ImportFields().size();
+    if (GetCreateMode()) {
+        const V8ZDatabase* host = db_GetHostDatabase();
+        if (host != nullptr && host->IsCompiled()) {
+            // No table can be made: the entries stay as they are.
+            IE::IE_Alert(16, 0, VString());
+            settings.SetCreateTable(false);
+        } else {
+            // The columns of a new table take the file's names where the
+            // file gives them titles or the entries have none.
+            const VBagArray* fields = fBag->GetElements(Key("field"));
+            for (size_t i = 0; fields != nullptr && i < columns && VIndex(i + 1) <= fields->GetCount(); ++i) {
+                VValueBag* entry = fields->GetNth(VIndex(i + 1));
+                const VString& name = settings.ImportFields()[i]->GetColumnName();
+                if (!name.IsEmpty() && (GetUseColumnTitle() || ReadText(entry, "name").IsEmpty()))
+                    (void)entry->SetString(Key("name"), name);
+            }
+        }
+    }
     (void)settings.LoadImportFieldsFromBag(fBag.Get());
     // Entries beyond the file's columns show nothing.
     settings.ImportFields().resize(std::min(settings.ImportFields().size(), std::max(columns, size_t(entries))));
@@ -572,12 +784,21 @@ bool VIEDialogSettings::BuildExportPreview(Preview& outPreview, int32_t& outCoun
         (void)settings.LoadExportFieldsFromBag(fBag.Get());
     else
         settings.ExportFieldsFromDefaults(engine, proxy);
+    // All records: the selection is set aside for the preview and comes back.
+    VDBTableContext* table = engine->TableContext();
+    VRefPtr<CDB8ZSelection> saved;
+    if (settings.GetAllRecords() && table != nullptr) {
+        saved = VRefPtr<CDB8ZSelection>(table->GetDB8ZSelection());
+        table->AllRecords(0);
+    }
     (void)engine->InitBaseRecord();
     outCount = engine->GetAbsRecordCount();
-    if (outCount > 0 && !settings.GetAllRecords())
+    if (outCount > 0)
         (void)engine->LoadBaseRecords(0, std::min(outCount, kIE_PreviewWindow));
     const bool changed = AddMissingEntries(fBag.Get(), settings.ExportFields(), entries);
     FillPreview(settings.ExportFields(), std::min(outCount, kIE_PreviewWindow), true, outPreview);
+    if (saved)
+        table->SetDB8ZSelection(saved.Get());
     return changed;
 }
 

@@ -92,6 +92,14 @@ public:
     void SetEndFile(const std::string& inBytes);
     // The process's delimiters ("FldDelimit", "RecDelimit"), no end of file.
     void SetDefaultDelimit();
+    // Paddings of fixed-width text (a character code; 0 when none is kept).
+    // A setter given 0 keeps the padding as it was.
+    uint8_t GetPadAlpha() const;
+    void SetPadAlpha(uint8_t inChar);
+    uint8_t GetPadNum() const;
+    void SetPadNum(uint8_t inChar);
+    uint8_t GetPadDate() const;
+    void SetPadDate(uint8_t inChar);
 
     // The "xml_settings" element.
     bool GetNoDTD() const { return fNoDTD; }
@@ -110,6 +118,16 @@ public:
     void SetWithIndentation(bool inOn);
     bool GetValidation() const;
     void SetValidation(bool inOn);
+    // The DTD an import validates against instead of the document's own.
+    bool GetReferAlternalDTD() const { return fReferAlternalDTD; }
+    void SetReferAlternalDTD(bool inOn) { fReferAlternalDTD = inOn; }
+    VString GetAlternalDTDString() const;
+    void SetAlternalDTDString(const VString& inPath);   // empty removes
+    // BLOBs and pictures of XML exports (the default, true, removes the key).
+    bool GetEncodeBinaryWithHeader() const;
+    void SetEncodeBinaryWithHeader(bool inOn);
+    bool GetEncodePictureAsPNG() const;
+    void SetEncodePictureAsPNG(bool inOn);
     bool GetXSLInsert() const { return fXSLRefer; }
     bool GetXSLApply() const { return fXSLApply; }
     void SetXSLApply(bool inOn);
@@ -120,12 +138,20 @@ public:
     int16_t GetNthFieldNo(int32_t inN) const;
     void GetNthName(int32_t inN, VString& outName) const;
     uint8_t GetNthKind(int32_t inN) const;
+    int16_t GetNthFixedLength(int32_t inN) const;   // "fixed_size", 0 when none
     void ClearXMLFields();
     // The entries of every field of the table the default lists take
     // (subtables never; on export no picture, BLOB or object either), in
     // field order; fields hidden from the virtual structure are left out.
     void InitToDefaultImportFields(int16_t inTable);
     void InitToDefaultExportFields(int16_t inTable);
+    // Binds the entries to a form of the table: the table becomes the
+    // model's; when it exists, the form's name is kept and each input object
+    // adds an entry (its field, or an unbound "alpha" entry named by its
+    // variable or expression). The caller clears the entries first.
+    void BindForm(int16_t inTable, const VString& inFormName);
+    // Keeps only the entries that have a kind, a table and a field.
+    void HackUnbindableDefaultFromEngine();
 
     // The preview grid: one column per file column or export entry, each
     // with the texts of at most 50 records.
@@ -146,6 +172,11 @@ private:
     void _UpdateReleaseDTDSettings();
     void _UpdateReleaseXSLSettings();
     void _InitDefaultFields(int16_t inTable, bool inExport);
+    // The names and kinds of the import file's columns; false when the file
+    // does not read.
+    bool _ReadFileColumns(std::vector<VString>& outNames, std::vector<uint8_t>& outKinds,
+                          std::vector<int16_t>* outWidths = nullptr) const;
+    void _SetFixedWidthsFromFile();
 
     bool fImporting;
     bool fUseVirtualStructure;
@@ -155,6 +186,7 @@ private:
     bool fGenerateDTD = false;
     bool fInsideDTD = false;
     bool fReferDTD = false;
+    bool fReferAlternalDTD = false;
     bool fXSLRefer = false;
     bool fXSLApply = false;
     bool fXSLOn = false;

@@ -14,6 +14,9 @@
 #include <vector>
 
 #include "../Sources/CoreRuntime/support/DataFixture.h"
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "database/V8ZDatabase_engine.h"
 #include "importexport/IE.h"
 #include "importexport/IECommands.h"
 #include "importexport/IEEntryPoints.h"
@@ -21,10 +24,16 @@
 #include "importexport/dialog/VIEDialogSettings.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "platform/core/VError.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
+#include "platform/core/VTextConverter.h"
 #include "platform/core/VValueBag.h"
 #include "tests/support/VGuiDriver.h"
+#include "values/ChampVar.h"
+#include "values/Conversions.h"
 #include "values/VTree.h"
+#include "values/calling/Runtime8zLink.h"
+#include "values/context/VCalcBlock.h"
 #include "values/calling/VDialogPresenter.h"
 
 namespace {
@@ -306,7 +315,11 @@ TEST_F(IEDialogTest, ImportDialogRulesAndRun)
                                         EXPECT_EQ(delegate->GetFormats()->GetChildCount(), 3u);
                                         EXPECT_EQ(Pages(d), (std::vector<int32_t>{1, 2, 3, 5}));
                                         EXPECT_EQ(Text(d, "v_FileName"), Path("in.txt"));
-                                        EXPECT_EQ(delegate->GetFields()->GetChildCount(), 3u);
+                                        // The table and its three fields, enterable.
+                                        ASSERT_EQ(delegate->GetFields()->GetChildCount(), 1u);
+                                        EXPECT_EQ(delegate->GetFields()->GetChildAt(0)->GetChildren()->GetChildCount(),
+                                                  3u);
+                                        EXPECT_TRUE(d->GetEnabled(VString("l_Fields"), false));
                                         // Fixed-width text, then back: delimiter emptied, then a tab; the
                                         // platform stays.
                                         const uint8_t platform = model->GetPlatform();
@@ -492,6 +505,16 @@ TEST_F(IEDialogTest, PreviewsOfFiftyRecords)
                          ASSERT_EQ(grid[0].size(), 3u);
                          EXPECT_EQ(grid[0][2].ToStdString(), "Cid");
                          EXPECT_EQ(grid[2][0].ToStdString(), "12.5");
+                         // All records: the preview shows them, the selection
+                         // of one record stays.
+                         Table(kClients)->ReduceCurrentSelection(1);
+                         Tick(d, "r_all", true);
+                         d->DoObjectAction(VString("r_All"));
+                         (void)delegate->BuildPreview();
+                         EXPECT_EQ(d->GetLong(VString("v_SelRec")), 3);
+                         ASSERT_EQ(delegate->GetPreview()[0].size(), 3u);
+                         EXPECT_EQ(delegate->GetPreview()[0][2].ToStdString(), "Cid");
+                         EXPECT_EQ(Table(kClients)->CountSelectedRecords(), 1);
                          d->DoObjectAction(VString("b_Cancel"));
                      }});
     VString used;
@@ -499,3 +522,655 @@ TEST_F(IEDialogTest, PreviewsOfFiftyRecords)
 }
 
 }   // namespace
+
+namespace {
+
+// The element of a pop-up list whose identifier is given (0: none).
+int32_t ElementOf(const ovak::VTree* inList, int32_t inIdentifier)
+{
+    for (size_t i = 0; i < inList->GetChildCount(); ++i)
+        if (inList->GetChildAt(i)->GetIdentifier() == inIdentifier)
+            return int32_t(i + 1);
+    return 0;
+}
+
+}   // namespace
+
+// The paddings of fixed-width text, the encoding pop-up of each format and
+// the platform a format switch resets.
+TEST_F(IEDialogTest, PaddingsEncodingsAndPlatforms)
+{
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         VIEDialogDelegate* delegate = Delegate(d);
+                         VIEDialogSettings* model = delegate->GetModel();
+                         // Text keeps no paddings: "Other" is shown.
+                         EXPECT_EQ(model->GetPadNum(), 0);
+                         EXPECT_EQ(d->GetLong(VString("a_PadNum")), 3);
+                         // Fixed-width text: space by default; "Zero" in the number drop-down.
+                         Choose(d, "a_Format", 2);
+                         EXPECT_EQ(model->GetPadNum(), ' ');
+                         EXPECT_EQ(d->GetLong(VString("a_PadNum")), 1);
+                         Choose(d, "a_PadNum", 2);
+                         EXPECT_EQ(model->GetPadNum(), '0');
+                         EXPECT_EQ(Text(d, "v_PadNum"), "48");   // decimal display
+                         // "Other" keeps the padding; an emptied value field shows it again.
+                         Choose(d, "a_PadNum", 3);
+                         EXPECT_EQ(model->GetPadNum(), '0');
+                         Type(d, "v_PadNum", "");
+                         EXPECT_EQ(model->GetPadNum(), '0');
+                         EXPECT_EQ(Text(d, "v_PadNum"), "48");
+                         Choose(d, "a_FormPad", 1);   // characters
+                         EXPECT_EQ(d->GetLong(VString("a_FormDel")), 1);
+                         Type(d, "v_PadAlpha", "*");
+                         EXPECT_EQ(model->GetPadAlpha(), '*');
+                         EXPECT_EQ(d->GetLong(VString("a_PadAlpha")), 2);   // "Other"
+                         // "Other" in the record delimiter keeps it.
+                         const std::string record = model->GetEndRec();
+                         Choose(d, "a_EndRec", 5);
+                         EXPECT_EQ(model->GetEndRec(), record);
+
+                         // Text: "defined programmatically" (no name) first, then the sets
+                         // without the fixed-width Unicode ones.
+                         ovak::VRefPtr<ovak::VTree> encodings;
+                         auto list = [&] {
+                             double ref = 0;
+                             EXPECT_TRUE(d->GetReal(VString("a_Encode_list"), ref));
+                             encodings = ovak::AdoptRef(ovak::VTree::GetVTree(int32_t(ref), nullptr));
+                             return encodings.Get();
+                         };
+                         ASSERT_NE(list(), nullptr);
+                         EXPECT_EQ(encodings->GetChildAt(0)->GetIdentifier(), 0);
+                         EXPECT_EQ(ElementOf(encodings.Get(), ovak::VTC_UTF_16), 0);
+                         EXPECT_NE(ElementOf(encodings.Get(), ovak::VTC_IBM437), 0);
+                         EXPECT_TRUE(d->GetVisible(VString("a_Encode"), false));
+                         EXPECT_TRUE(d->GetEnabled(VString("a_Encode"), false));
+                         EXPECT_EQ(d->GetLong(VString("a_Encode")), 1);   // the bag names none
+                         Choose(d, "a_Encode", ElementOf(encodings.Get(), ovak::VTC_ISO_8859_1));
+                         EXPECT_EQ(model->GetEncodeString().ToStdString(), "ISO-8859-1");
+                         Choose(d, "a_Encode", 1);
+                         EXPECT_TRUE(model->GetEncodeString().IsEmpty());
+
+                         // dBASE: the DOS set alone, shown but not to be changed.
+                         Choose(d, "a_Format", 5);
+                         ASSERT_NE(list(), nullptr);
+                         EXPECT_EQ(encodings->GetChildCount(), 1u);
+                         EXPECT_FALSE(d->GetEnabled(VString("a_Encode"), false));
+                         EXPECT_EQ(model->GetEncodeString().ToStdString(), "IBM437");
+                         EXPECT_FALSE(d->GetVisible(VString("destination.label"), false));
+                         // The own format: neither pop-up.
+                         Choose(d, "a_Format", 6);
+                         EXPECT_FALSE(d->GetVisible(VString("a_Encode"), false));
+                         EXPECT_FALSE(d->GetVisible(VString("a_Platform"), false));
+                         // Text with a custom record delimiter, then XML: the platform
+                         // goes back to automatic and the record delimiter to CR.
+                         Choose(d, "a_Format", 1);
+                         Type(d, "v_EndRec", "124");
+                         EXPECT_EQ(model->GetPlatform(), kIE_PlatformCustom);
+                         Choose(d, "a_Format", 7);
+                         EXPECT_EQ(model->GetPlatform(), kIE_PlatformAuto);
+                         EXPECT_EQ(model->GetEndRec(), "\r");
+                         ASSERT_NE(list(), nullptr);
+                         EXPECT_EQ(ElementOf(encodings.Get(), ovak::VTC_UTF_7), 0);
+                         // The set kept from dBASE is one XML can write: it stays chosen.
+                         const int32_t kept = ElementOf(encodings.Get(), ovak::VTextConverters::GetCharSetFromName(
+                                                                             model->GetEncodeString().ToStdString()));
+                         EXPECT_NE(kept, 0);
+                         EXPECT_EQ(d->GetLong(VString("a_Encode")), kept);
+                         EXPECT_TRUE(d->GetVisible(VString("a_Platform"), false));
+                         // Pictures and BLOBs of XML exports.
+                         Tick(d, "ck_EncodePicture", false);
+                         EXPECT_FALSE(model->GetEncodePictureAsPNG());
+                         EXPECT_TRUE(model->GetEncodeBinaryWithHeader());
+                         // The external DTD, chosen in a file dialog.
+                         const std::string dtd = Path("mine.dtd");
+                         std::ofstream(dtd) << "<!ELEMENT x ANY>";
+                         Tick(d, "r_ReferExternalDTD", true);
+                         fDriver.AnswerNextOpenFile(VString(dtd));
+                         d->DoObjectAction(VString("b_BrowseExternalDTD"));
+                         EXPECT_EQ(model->GetExternalDTDString().ToStdString(), "mine.dtd");
+                         EXPECT_EQ(Text(d, "v_ReferExternalDTD"), "mine.dtd");
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    VString used;
+    EXPECT_FALSE(DoExport(false, &fHarness->Context(), VString(), kClients, nullptr, true, used));
+}
+
+// The import's validation against an alternate DTD: its controls follow
+// the validation box, the chosen file's path is kept and its name shown.
+TEST_F(IEDialogTest, AlternateDTDOfAnXMLImport)
+{
+    const std::string xml = Path("in.xml");
+    VString used;
+    ASSERT_TRUE(DoCmdExport(&fHarness->Context(), VString(xml), kClients, kIE_XML, used));
+    const std::string dtd = Path("other.dtd");
+    std::ofstream(dtd) << "<!ELEMENT x ANY>";
+    Presenter().Play("NEW_IMPORT", {[&](V8ZDialog* d) {
+                         VIEDialogSettings* model = Delegate(d)->GetModel();
+                         EXPECT_EQ(model->GetFileFormat(), kIE_XML);
+                         EXPECT_FALSE(d->GetVisible(VString("a_Encode"), false));   // XML import
+                         EXPECT_FALSE(d->GetEnabled(VString("ck_ReferAlternalDTD"), false));
+                         Tick(d, "ck_Validation", true);
+                         EXPECT_TRUE(d->GetEnabled(VString("ck_ReferAlternalDTD"), false));
+                         EXPECT_FALSE(d->GetEnabled(VString("b_BrowseAlternalDTD"), false));
+                         Tick(d, "ck_ReferAlternalDTD", true);
+                         EXPECT_TRUE(d->GetEnabled(VString("b_BrowseAlternalDTD"), false));
+                         fDriver.AnswerNextOpenFile(VString(dtd));
+                         d->DoObjectAction(VString("b_BrowseAlternalDTD"));
+                         EXPECT_EQ(model->GetAlternalDTDString().ToStdString(), dtd);
+                         EXPECT_EQ(Text(d, "v_ReferAlternalDTD"), "other.dtd");
+                         // A cancelled file dialog changes nothing.
+                         fDriver.CancelNext(ovak::EQuestionKind::kFileOpen);
+                         d->DoObjectAction(VString("b_BrowseAlternalDTD"));
+                         EXPECT_EQ(model->GetAlternalDTDString().ToStdString(), dtd);
+                         Tick(d, "ck_Validation", false);
+                         EXPECT_FALSE(On(d, "ck_ReferAlternalDTD"));
+                         EXPECT_EQ(Text(d, "v_ReferAlternalDTD"), "");
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    EXPECT_FALSE(DoImport(false, &fHarness->Context(), VString(xml), nullptr, true, used));
+}
+
+// The Application mode's Export command offers the settings of its last
+// export again; its Import command asks for the file, then shows the
+// import dialog.
+TEST_F(IEDialogTest, MenuExportsOfferTheLastSettingsAgain)
+{
+    const std::string file = Path("menu.xml");
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         Choose(d, "a_Format", 7);
+                         Tick(d, "ck_Indented", false);
+                         fDriver.AnswerNextSaveFile(VString(file));
+                         d->DoObjectAction(VString("b_Browse"));
+                         d->DoObjectAction(VString("b_OK"));
+                     }});
+    ASSERT_TRUE(ExportFromMenu(&fHarness->Context(), kClients));
+    const std::string first = ReadFile(file);
+    EXPECT_NE(first.find("Ann Lee"), std::string::npos);
+    EXPECT_EQ(first.find("\n  "), std::string::npos);   // not indented
+    std::filesystem::remove(file);
+
+    bool offered = false;
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         offered = true;
+                         EXPECT_EQ(d->GetLong(VString("a_Format")), 7);
+                         EXPECT_FALSE(On(d, "ck_Indented"));
+                         EXPECT_EQ(Text(d, "v_FileName"), file);
+                         d->DoObjectAction(VString("b_OK"));
+                     }});
+    ASSERT_TRUE(ExportFromMenu(&fHarness->Context(), kClients));
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(ReadFile(file), first);
+
+    // The import: the file first (cancelled: no dialog), then the dialog.
+    fDriver.CancelNext(ovak::EQuestionKind::kFileOpen);
+    EXPECT_FALSE(ImportFromMenu(&fHarness->Context()));
+    bool shown = false;
+    Presenter().Play("NEW_IMPORT", {[&](V8ZDialog* d) {
+                         shown = true;
+                         EXPECT_EQ(Delegate(d)->GetModel()->GetFileFormat(), kIE_XML);
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    fDriver.AnswerNextOpenFile(VString(file));
+    EXPECT_FALSE(ImportFromMenu(&fHarness->Context()));
+    EXPECT_TRUE(shown);
+}
+
+// The form's methods build previews through "C_BUILD_PREVIEW": the grid
+// lands in the array they point to, one row per column; the export shows
+// its record count in "v_SelRec".
+TEST_F(IEDialogTest, PreviewCommandFillsThePointedArray)
+{
+    auto callPreview = [&] {
+        champvar_template<256>* pointer = const_cast<champvar_template<256>*>(fHarness->Cell("vP"));
+        calcblock block(&fHarness->Context());
+        champvar_template<256> result{};
+        result.fKind = CV_Undefined;
+        ovak::runtime8zLink link;
+        link.fResult = &result;
+        link.fBlock = &block;
+        link.fParameters = &pointer;
+        link.fParameterCount = 1;
+        VIEDialogDelegate::C_BUILD_PREVIEW(&link);
+        return result.fKind == CV_Long ? cv_Get<int32_t>(result, kCVOffPayload) : -1;
+    };
+    AddClient("Cy", 3, 7);
+    Table(kClients)->AllRecords(0);
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         ASSERT_EQ(fHarness->Run("Declare text array(aGrid;2;2)\nvP:=->aGrid\n"), 0);
+                         EXPECT_EQ(callPreview(), 0);   // the entries were there
+                         EXPECT_EQ(d->GetLong(VString("v_SelRec")), 3);
+                         ASSERT_EQ(fHarness->Run("vCols:=Array length(aGrid)\n"), 0);
+                         ASSERT_EQ(fHarness->Run("vName:=aGrid{1}{3}\n"), 0);
+                         ASSERT_EQ(fHarness->Run("vCode:=aGrid{2}{2}\n"), 0);
+                         EXPECT_EQ(fHarness->Real("vCols"), 3);
+                         EXPECT_EQ(fHarness->Text("vName"), "Cy");
+                         EXPECT_EQ(fHarness->Text("vCode"), "2");
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    VString used;
+    EXPECT_FALSE(DoExport(false, &fHarness->Context(), VString(), kClients, nullptr, true, used));
+
+    // An import of a file of two columns into a table of three: the third
+    // entry comes with the preview, which answers 2.
+    std::ofstream(Path("two.txt"), std::ios::binary) << "a\t1\rb\t2\r";
+    Presenter().Play("NEW_IMPORT", {[&](V8ZDialog* d) {
+                         VIEDialogSettings* model = Delegate(d)->GetModel();
+                         model->ClearXMLFields();
+                         ASSERT_EQ(fHarness->Run("Declare text array(aGrid;0;0)\nvP:=->aGrid\n"), 0);
+                         EXPECT_EQ(callPreview(), 2);
+                         EXPECT_EQ(model->GetXMLFieldsCount(), 2);
+                         ASSERT_EQ(fHarness->Run("vCols:=Array length(aGrid)\nvLast:=aGrid{2}{2}\n"), 0);
+                         EXPECT_EQ(fHarness->Real("vCols"), 2);
+                         EXPECT_EQ(fHarness->Text("vLast"), "2");
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    EXPECT_FALSE(DoImport(false, &fHarness->Context(), VString(Path("two.txt")), nullptr, true, used));
+}
+
+// Form mode: the forms of the table, the first one bound when the mode is
+// chosen, another one chosen in the list, back to fields; validated, the
+// export writes the form's columns.
+TEST_F(IEDialogTest, FormModeBindsTheChosenForm)
+{
+    const std::string project = fDir + "/Project/";
+    auto writeForm = [&](const char* inName, const char* inJSON) {
+        const std::string folder = project + "Sources/TableForms/1/" + inName + "/";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "form.8ZForm") << inJSON;
+    };
+    std::filesystem::create_directories(project + "Sources/TableForms/1");
+    std::ofstream(project + "Clients.8ZProject") << "{}";
+    ovak::VFile file(ovak::VFilePath(VString((project + "Clients.8ZProject").c_str())));
+    ASSERT_TRUE(fDatabase->_Init_Project(&file));
+    writeForm("Amounts", R"({"pages":[null,{"objects":{
+        "a":{"type":"input","dataSource":"[Clients]Amount","left":10,"top":10,"width":100,"height":16},
+        "t":{"type":"text","text":"label","left":10,"top":30,"width":100,"height":16},
+        "n":{"type":"input","dataSource":"[Clients]Name","left":10,"top":50,"width":100,"height":16}}}]})");
+    writeForm("Short", R"({"pages":[null,{"objects":{
+        "c":{"type":"input","dataSource":"[Clients]Code","left":10,"top":10,"width":100,"height":16},
+        "k":{"type":"checkbox","dataSource":"[Clients]Name","left":10,"top":30,"width":100,"height":16},
+        "v":{"type":"input","dataSource":"vNote","left":10,"top":50,"width":100,"height":16}}}]})");
+
+    auto entries = [](VIEDialogSettings* inModel) {
+        std::vector<std::string> out;
+        for (int32_t i = 1; i <= inModel->GetXMLFieldsCount(); ++i) {
+            VString name;
+            inModel->GetNthName(i, name);
+            out.push_back(std::to_string(inModel->GetNthTableNo(i)) + ":" + std::to_string(inModel->GetNthFieldNo(i)) +
+                          ":" + name.ToStdString() + ":" + std::to_string(inModel->GetNthKind(i)));
+        }
+        return out;
+    };
+    const std::string out = Path("form.txt");
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         VIEDialogDelegate* delegate = Delegate(d);
+                         VIEDialogSettings* model = delegate->GetModel();
+                         EXPECT_EQ(delegate->GetModes()->GetChildCount(), 2u);
+                         EXPECT_TRUE(d->GetVisible(VString("l_Fields"), false));
+                         EXPECT_FALSE(d->GetVisible(VString("l_Form"), false));
+                         Choose(d, "t_Mode_selected", 2);
+                         d->DoObjectAction(VString("t_Mode"));
+                         ASSERT_EQ(delegate->GetForms()->GetChildCount(), 2u);
+                         EXPECT_EQ(delegate->GetForms()->GetChildAt(0)->GetText().ToStdString(), "Amounts");
+                         EXPECT_EQ(model->GetFormName().ToStdString(), "Amounts");
+                         EXPECT_EQ(entries(model), (std::vector<std::string>{"1:3::1", "1:1::0"}));
+                         EXPECT_FALSE(d->GetVisible(VString("l_Fields"), false));
+                         EXPECT_TRUE(d->GetVisible(VString("l_Form"), false));
+                         // The second form: its field, then its variable (the check box
+                         // is no input object).
+                         d->SetLong(VString("l_Form_selected"), 2);
+                         d->DoObjectAction(VString("l_Form"));
+                         EXPECT_EQ(model->GetFormName().ToStdString(), "Short");
+                         EXPECT_EQ(entries(model), (std::vector<std::string>{"1:2::9", "0:0:vNote:0"}));
+                         // Back to fields: no form, the default entries.
+                         Choose(d, "t_Mode_selected", 1);
+                         d->DoObjectAction(VString("t_Mode"));
+                         EXPECT_TRUE(model->GetFormName().IsEmpty());
+                         EXPECT_EQ(model->GetXMLFieldsCount(), 3);
+                         EXPECT_TRUE(d->GetVisible(VString("l_Fields"), false));
+                         // Form mode again; the export runs with the first form.
+                         Choose(d, "t_Mode_selected", 2);
+                         d->DoObjectAction(VString("t_Mode"));
+                         EXPECT_EQ(d->GetLong(VString("l_Form_selected")), 1);
+                         fDriver.AnswerNextSaveFile(VString(out));
+                         d->DoObjectAction(VString("b_Browse"));
+                         d->DoObjectAction(VString("b_OK"));
+                     }});
+    VString used;
+    ASSERT_TRUE(DoExport(false, &fHarness->Context(), VString(), kClients, nullptr, true, used));
+    EXPECT_EQ(used.ToStdString(), out);
+    EXPECT_EQ(ReadFile(out), "12.5\tAnn Lee\r-3.25\tBo\r");
+
+    // A table without forms: form mode leaves the model without a form.
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         VIEDialogDelegate* delegate = Delegate(d);
+                         Choose(d, "t_Mode_selected", 2);
+                         d->DoObjectAction(VString("t_Mode"));
+                         EXPECT_EQ(delegate->GetForms()->GetChildCount(), 0u);
+                         EXPECT_TRUE(delegate->GetModel()->GetFormName().IsEmpty());
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    EXPECT_FALSE(DoExport(false, &fHarness->Context(), VString(), kOrders, nullptr, true, used));
+}
+
+namespace {
+
+// The texts of a list's items, with their children in brackets.
+std::string ListText(const ovak::VTree* inList)
+{
+    std::string out;
+    for (size_t i = 0; inList != nullptr && i < inList->GetChildCount(); ++i) {
+        const ovak::VTree::Item* item = inList->GetChildAt(i);
+        if (!out.empty())
+            out += ",";
+        out += item->GetText().ToStdString();
+        if (item->HasChildren())
+            out += "[" + ListText(item->GetChildren()) + "]";
+    }
+    return out;
+}
+
+}   // namespace
+
+// The field list of each format and direction: the kinds it leaves out,
+// the fields of a related table under the field that leads to it (exports
+// only), and the columns of a new table.
+TEST_F(IEDialogTest, FieldListsPerFormatAndDirection)
+{
+    using namespace ovak;
+    VError err = VE_OK;
+    VRefPtr<CDB8ZTable> kinds(
+        fBase->CreateTable(VString("Kinds"),
+                           {datatest::FieldDef("Label", DB8Z_String, 20), datatest::FieldDef("Client", DB8Z_Long),
+                            datatest::FieldDef("Data", DB8Z_Blob), datatest::FieldDef("Photo", DB8Z_Image),
+                            datatest::FieldDef("Extra", DB8Z_Object)},
+                           err),
+        false);
+    ASSERT_TRUE(kinds) << err;
+    VRefPtr<CDB8ZTable> clients(fBase->RetainTable(kClients), false);
+    ASSERT_TRUE(clients);
+    VRefPtr<CDB8ZRelation> relation(
+        fBase->CreateRelation(kinds->GetField(2), clients->GetField(2), VString("client"), VString("kinds"), err),
+        false);
+    ASSERT_TRUE(relation) << err;
+    ASSERT_TRUE(InitTableProxies());
+    const int16_t kKinds = 3;
+
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         VIEDialogDelegate* delegate = Delegate(d);
+                         // The tables by name, each element with its number.
+                         std::vector<VString> numbers;
+                         ASSERT_TRUE(d->GetTextArray(VString("a_C_TableID"), numbers));
+                         ASSERT_EQ(numbers.size(), 3u);
+                         EXPECT_EQ(numbers[0].ToStdString(), "1");   // Clients, Kinds, Orders
+                         EXPECT_EQ(numbers[1].ToStdString(), "3");
+                         Choose(d, "a_Table", 2);
+                         EXPECT_EQ(delegate->GetModel()->GetTable(), kKinds);
+                         EXPECT_EQ(ListText(delegate->GetFields()), "Kinds[Label,Client[Name,Code,Amount]]");
+                         EXPECT_FALSE(d->GetEnabled(VString("l_Fields"), false));
+                         Choose(d, "a_Format", 7);   // XML
+                         EXPECT_EQ(ListText(delegate->GetFields()), "Kinds[Label,Client[Name,Code,Amount],Data,Photo]");
+                         Choose(d, "a_Format", 6);   // the own format
+                         EXPECT_EQ(ListText(delegate->GetFields()),
+                                   "Kinds[Label,Client[Name,Code,Amount],Data,Photo,Extra]");
+                         const VTree::Item* field = delegate->GetFields()->GetChildAt(0)->GetChildren()->GetChildAt(2);
+                         int32_t id = 0, type = 0;
+                         ASSERT_TRUE(field->GetCustomData()->GetLong(VValueBag::StKey("field_id"), id));
+                         ASSERT_TRUE(field->GetCustomData()->GetLong(VValueBag::StKey("field_type"), type));
+                         EXPECT_EQ(id, 3);
+                         EXPECT_EQ(type, 30);
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    VString used;
+    EXPECT_FALSE(DoExport(false, &fHarness->Context(), VString(), kKinds, nullptr, true, used));
+
+    std::ofstream(Path("k.txt"), std::ios::binary) << "a\t1\rb\t2\r";
+    Presenter().Play("NEW_IMPORT", {[&](V8ZDialog* d) {
+                         VIEDialogDelegate* delegate = Delegate(d);
+                         EXPECT_EQ(ListText(delegate->GetFields()), "Clients[Name,Code,Amount]");
+                         // No related fields, no BLOBs or pictures for text.
+                         Choose(d, "a_Table", 2);
+                         EXPECT_EQ(ListText(delegate->GetFields()), "Kinds[Label,Client,Extra]");
+                         Tick(d, "ck_Create", true);
+                         EXPECT_EQ(ListText(delegate->GetFields()), "Field_1,Field_2");
+                         EXPECT_TRUE(delegate->GetFields()->GetChildAt(0)->fEditable);
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    EXPECT_FALSE(DoImport(false, &fHarness->Context(), VString(Path("k.txt")), nullptr, true, used));
+}
+
+// Under the virtual structure: the table pop-up and the field list show
+// the titles and leave the hidden field out, the default entries skip it,
+// and an entry of the settings bound to it loses its field.
+TEST_F(IEDialogTest, TheVirtualStructureHidesItsFields)
+{
+    ASSERT_EQ(fHarness->Run("Declare text array(aF;2)\naF{1}:=\"Total\"\naF{2}:=\"Who\"\n"
+                            "Declare integer array(aFN;2)\naFN{1}:=3\naFN{2}:=1\n"
+                            "Set field titles([Clients];aF;aFN)\n"
+                            "Declare text array(aT;2)\naT{1}:=\"People\"\naT{2}:=\"Jobs\"\n"
+                            "Declare integer array(aTN;2)\naTN{1}:=1\naTN{2}:=2\nSet table titles(aT;aTN)\n"),
+              0);
+    auto bag = ovak::AdoptRef(new VValueBag());
+    (void)bag->SetLong(Key("table_no"), kClients);
+    for (int16_t f : {1, 2, 3}) {
+        ovak::VRefPtr<VValueBag> entry = ovak::AdoptRef(new VValueBag());
+        (void)entry->SetLong(Key("table_no"), kClients);
+        (void)entry->SetLong(Key("field_no"), f);
+        (void)entry->SetString(Key("kind"), VString("alpha"));
+        ASSERT_TRUE(bag->AddElement(Key("field"), entry.Get()));
+    }
+    VIEDialogSettings model(&fHarness->Context(), false, true);
+    model.FromBag(*bag);
+    ASSERT_EQ(model.GetXMLFieldsCount(), 3);
+    EXPECT_EQ(model.GetNthFieldNo(1), 1);
+    EXPECT_EQ(model.GetNthFieldNo(2), 0);   // Code is hidden
+    EXPECT_EQ(model.GetNthTableNo(2), 0);
+    model.InitToDefaultExportFields(kClients);
+    EXPECT_EQ(model.GetXMLFieldsCount(), 2);
+
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         VIEDialogDelegate* delegate = Delegate(d);
+                         EXPECT_EQ(ListText(delegate->GetFields()), "People[Who,Total]");
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    VString used;
+    EXPECT_FALSE(DoExport(true, &fHarness->Context(), VString(), kClients, nullptr, true, used));
+}
+
+// The dialog forms' methods read and replace the settings through
+// "C_GET_SETTINGS" and "C_SET_SETTINGS"; a text that gives no settings
+// leaves the model as it was and usable.
+TEST_F(IEDialogTest, SettingsCommandsOfTheDialogForms)
+{
+    auto call = [&](void (*inPatch)(ovak::runtime8zLink*), const char* inVariable, std::string& outText) {
+        std::vector<champvar_template<256>*> cells;
+        if (inVariable != nullptr)
+            cells.push_back(const_cast<champvar_template<256>*>(fHarness->Cell(inVariable)));
+        calcblock block(&fHarness->Context());
+        champvar_template<256> result{};
+        result.fKind = CV_Undefined;
+        ovak::runtime8zLink link;
+        link.fResult = &result;
+        link.fBlock = &block;
+        link.fParameters = cells.data();
+        link.fParameterCount = int32_t(cells.size());
+        inPatch(&link);
+        VString text;
+        if (result.fKind == CV_Long)
+            text = VString(std::to_string(cv_Get<int32_t>(result, kCVOffPayload)).c_str());
+        else
+            (void)CVToString(result, text);
+        DisposeCV(&result);
+        outText = text.ToStdString();
+    };
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         const ovak::VDialogFormInfo* form = d->GetFormInfo();
+                         ASSERT_NE(form, nullptr);
+                         for (const char* patch : {"C_GET_SETTINGS", "C_SET_SETTINGS", "C_BUILD_PREVIEW"})
+                             EXPECT_NE(form->GetDatabase()->GetProjectMethodPatch(VString(patch)), nullptr) << patch;
+                         VIEDialogSettings* model = Delegate(d)->GetModel();
+                         std::string xml;
+                         call(&VIEDialogDelegate::C_GET_SETTINGS, nullptr, xml);
+                         EXPECT_NE(xml.find("<settings-import-export"), std::string::npos) << xml;
+                         // The method gives XML settings back: the model takes them.
+                         ASSERT_TRUE(fHarness->SetJSON(
+                             "vSettings",
+                             "\"<?xml version=\\\"1.0\\\"?><settings-import-export table_no=\\\"1\\\" "
+                             "format=\\\"xml\\\"><field table_no=\\\"1\\\" field_no=\\\"3\\\" kind=\\\"real\\\"/>"
+                             "</settings-import-export>\""));
+                         std::string answer;
+                         call(&VIEDialogDelegate::C_SET_SETTINGS, "vSettings", answer);
+                         EXPECT_EQ(answer, "0");
+                         EXPECT_EQ(model->GetFileFormat(), kIE_XML);
+                         EXPECT_EQ(model->GetXMLFieldsCount(), 1);
+                         EXPECT_TRUE(d->GetEnabled(VString("b_OK"), false));
+                         // Junk: nothing changes, the dialog goes on.
+                         std::string before;
+                         model->GetBag()->DumpXML(before, VString("settings-import-export"), false);
+                         ASSERT_TRUE(fHarness->SetJSON("vSettings", "\"no settings here\""));
+                         call(&VIEDialogDelegate::C_SET_SETTINGS, "vSettings", answer);
+                         std::string after;
+                         model->GetBag()->DumpXML(after, VString("settings-import-export"), false);
+                         EXPECT_EQ(after, before);
+                         Choose(d, "a_Format", 1);
+                         EXPECT_EQ(model->GetFileFormat(), kIE_Text);
+                         d->DoObjectAction(VString("b_Cancel"));
+                     }});
+    VString used;
+    EXPECT_FALSE(DoExport(false, &fHarness->Context(), VString(), kClients, nullptr, true, used));
+}
+
+// The field buttons of the dialog forms edit the entries: all removed (the
+// dialog cannot be validated), one added from the field list, all the
+// table's fields, one removed; validated, the export writes those columns.
+TEST_F(IEDialogTest, FieldButtonsEditTheEntries)
+{
+    const std::string out = Path("buttons.txt");
+    Presenter().Play("NEW_EXPORT", {[&](V8ZDialog* d) {
+                         VIEDialogDelegate* delegate = Delegate(d);
+                         VIEDialogSettings* model = delegate->GetModel();
+                         // Choosing the file first: it gives the default entries again.
+                         fDriver.AnswerNextSaveFile(VString(out));
+                         d->DoObjectAction(VString("b_Browse"));
+                         d->DoObjectAction(VString("b_DelAll"));
+                         EXPECT_EQ(model->GetXMLFieldsCount(), 0);
+                         EXPECT_FALSE(d->GetEnabled(VString("b_OK"), false));
+                         d->SetLong(VString("l_Fields_selected"), kClients * 65536 + 3);
+                         d->DoObjectAction(VString("b_AddField"));
+                         EXPECT_EQ(ListText(delegate->GetEntries()), "Amount");
+                         EXPECT_TRUE(d->GetEnabled(VString("b_OK"), false));
+                         d->DoObjectAction(VString("b_AddAll"));
+                         EXPECT_EQ(ListText(delegate->GetEntries()), "Name,Code,Amount");
+                         d->SetLong(VString("l_Entries_selected"), 2);
+                         d->DoObjectAction(VString("b_DelField"));
+                         EXPECT_EQ(ListText(delegate->GetEntries()), "Name,Amount");
+                         // Nothing chosen: nothing added.
+                         d->SetLong(VString("l_Fields_selected"), 0);
+                         d->DoObjectAction(VString("b_AddField"));
+                         EXPECT_EQ(model->GetXMLFieldsCount(), 2);
+                         d->DoObjectAction(VString("b_OK"));
+                     }});
+    VString used;
+    ASSERT_TRUE(DoExport(false, &fHarness->Context(), VString(), kClients, nullptr, true, used));
+    EXPECT_EQ(ReadFile(out), "Ann Lee\t12.5\rBo\t-3.25\r");
+}
+
+// The preview of an import that makes its table: the file's column titles
+// name the columns; while the database runs compiled, alert 16 and the
+// entries stay as they were.
+TEST_F(IEDialogTest, NewTablePreviewNamesItsColumns)
+{
+    std::ofstream(Path("titled.txt"), std::ios::binary) << "Who\tHow many\rAnn\t3\rBo\t4\r";
+    auto bag = ovak::AdoptRef(new VValueBag());
+    (void)bag->SetString(Key("file_path"), VString(Path("titled.txt")));
+    (void)bag->SetBool(Key("create_table"), true);
+    ovak::VRefPtr<VValueBag> text = ovak::AdoptRef(new VValueBag());
+    (void)text->SetString(Key("delimiter_field"), VString("9"));
+    (void)text->SetString(Key("delimiter_record"), VString("13"));
+    (void)text->SetBool(Key("with_column_title"), true);
+    (void)text->SetLong(Key("first_imported_line"), 2);
+    ASSERT_TRUE(bag->AddElement(Key("text_settings"), text.Get()));
+    for (int i = 0; i < 2; ++i) {
+        ovak::VRefPtr<VValueBag> entry = ovak::AdoptRef(new VValueBag());
+        ASSERT_TRUE(bag->AddElement(Key("field"), entry.Get()));
+    }
+    auto names = [](const VIEDialogSettings& inModel) {
+        std::string out;
+        for (int32_t i = 1; i <= inModel.GetXMLFieldsCount(); ++i) {
+            VString name;
+            inModel.GetNthName(i, name);
+            out += (i > 1 ? "," : "") + name.ToStdString();
+        }
+        return out;
+    };
+    ovak::V8ZDatabase* host = ovak::db_GetHostDatabase();
+    ASSERT_NE(host, nullptr);
+    {
+        VIEDialogSettings model(&fHarness->Context(), true, false);
+        model.FromBag(*bag);
+        EXPECT_EQ(names(model), "Field_1,Field_2");
+        host->SetCompiled(true);
+        ovak::VErrorContext::Current().Clear();
+        VIEDialogSettings::Preview preview;
+        (void)model.BuildImportPreview(preview);
+        host->SetCompiled(false);
+        EXPECT_EQ(int32_t(ovak::VErrorContext::Current().GetLastErrorCode() & 0xFFFFFFFF), -1);
+        EXPECT_EQ(names(model), "Field_1,Field_2");
+        ASSERT_EQ(preview.size(), 2u);
+        EXPECT_EQ(preview[0][0].ToStdString(), "Ann");
+    }
+    ovak::VErrorContext::Current().Clear();
+    VIEDialogSettings model(&fHarness->Context(), true, false);
+    model.FromBag(*bag);
+    VIEDialogSettings::Preview preview;
+    (void)model.BuildImportPreview(preview);
+    EXPECT_EQ(names(model), "Who,How many");
+}
+
+// The new-table box shows only for users who may change the structure.
+TEST_F(IEDialogTest, TheNewTableBoxFollowsTheStructureAccess)
+{
+    static bool sAllowed = false;
+    VIEDialogDelegate::SetStructureAccessCheck([] { return sAllowed; });
+    std::vector<bool> shown;
+    for (bool allowed : {false, true}) {
+        sAllowed = allowed;
+        Presenter().Play("NEW_IMPORT", {[&](V8ZDialog* d) {
+                             shown.push_back(d->GetVisible(VString("ck_Create"), false));
+                             d->DoObjectAction(VString("b_Cancel"));
+                         }});
+        VString used;
+        std::ofstream(Path("one.txt"), std::ios::binary) << "a\r";
+        EXPECT_FALSE(DoImport(false, &fHarness->Context(), VString(Path("one.txt")), nullptr, true, used));
+    }
+    VIEDialogDelegate::SetStructureAccessCheck(nullptr);
+    EXPECT_EQ(shown, (std::vector<bool>{false, true}));
+}
+
+// A fixed-width file chosen as such in the import dialog: each entry reads
+// the width of its column, and the validated import gives the records back.
+TEST_F(IEDialogTest, FixedWidthImportTakesTheFilesWidths)
+{
+    const std::string file = Path("fixed.txt");
+    VString used;
+    ASSERT_TRUE(DoCmdExport(&fHarness->Context(), VString(file), kClients, kIE_FixedText, used));
+    VDBTableContext* t = Table(kClients);
+    t->AllRecords(0);
+    ASSERT_TRUE(t->DeleteSelectedRecords(&fHarness->Context()));
+    Presenter().Play("NEW_IMPORT", {[&](V8ZDialog* d) {
+                         VIEDialogSettings* model = Delegate(d)->GetModel();
+                         Choose(d, "a_Format", 2);
+                         ASSERT_EQ(model->GetFileFormat(), kIE_FixedText);
+                         ASSERT_EQ(model->GetXMLFieldsCount(), 3);
+                         EXPECT_GT(model->GetNthFixedLength(1), 0);
+                         d->DoObjectAction(VString("b_OK"));
+                     }});
+    ASSERT_TRUE(DoImport(false, &fHarness->Context(), VString(file), nullptr, true, used));
+    t->AllRecords(0);
+    EXPECT_EQ(t->CountSelectedRecords(), 2);
+    ASSERT_EQ(fHarness->Run("Order selection by([Clients];[Clients]Code;>)\nGo to first record([Clients])\n"
+                            "vN:=[Clients]Name\nvA:=[Clients]Amount\n"),
+              0);
+    EXPECT_EQ(fHarness->Text("vN"), "Ann Lee");
+    EXPECT_EQ(fHarness->Real("vA"), 12.5);
+}

@@ -88,6 +88,16 @@ protected:
               "//%attributes = {\"invisible\":true}\nLOG EVENT(6; \"about\"+Character of code(10))\n");
         Write(project / "Sources" / "Methods" / "DeclareAbout.8zm",
               "//%attributes = {\"invisible\":true}\nSet about(\"About Shop\";\"AboutBox\")\n");
+        Write(project / "Sources" / "Methods" / "ExportDom.8zm",
+              "//%attributes = {\"invisible\":true}\n$ref:=Create xml ref(\"settings-import-export\")\nSet xml "
+              "attribute($ref;\"table_no\";\"1\")\n"
+              "Export with settings(\"" +
+                  (sRoot / "dom.txt").string() +
+                  "\";$ref;$x)\n$ok:=OK\n"
+                  "Get xml attribute by name($ref;\"table_no\";$t)\n"
+                  "LOG EVENT(6; \"dom \"+Value to text($ok)+\" \"+$t+\" \"+Value to text(Count xml element($ref;"
+                  "\"text_settings\"))+\" \"+Value to text(Count xml element($ref;\"field\"))+Character of code(10))\n"
+                  "Close xml($ref)\n");
         Write(project / "Sources" / "Methods" / "Hidden.8zm",
               "//%attributes = {\"invisible\": true}\nLOG EVENT(6; \"hidden\"+Character of code(10))\n");
     }
@@ -374,6 +384,46 @@ TEST_F(ApplicationModeDialogs, OnARemoteClientMethodsRunOnTheServerOrAnotherClie
     EXPECT_EQ(server.fAsked[0], "server Greet Greet -1 0 0 0");
     EXPECT_EQ(server.fAsked[1].rfind("client bob-pc alpha 0 ", 0), 0u) << server.fAsked[1];
     EXPECT_NE(server.fAsked[1].find('@'), std::string::npos);
+}
+
+}   // namespace
+
+namespace {
+
+// The mode's Import and Export commands open their dialogs (the import
+// after its file was chosen).
+TEST_F(ApplicationModeDialogs, TheImportAndExportCommandsOpenTheirDialogs)
+{
+    fUser.Click("NEW_EXPORT", "b_Cancel");
+    V8ZCommand command;
+    command.fCode = FourCC("ExDA");
+    EXPECT_TRUE(usemenu_HandleCommand(command, true, nullptr));
+    EXPECT_EQ(fUser.fShown, std::vector<std::string>{"NEW_EXPORT"});
+
+    const fs::path file = sRoot / "items.txt";
+    Write(file, "1\r2\r");
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Path(EQuestionKind::kFileOpen, Text(file)));
+    fUser.Click("NEW_IMPORT", "b_Cancel");
+    command.fCode = FourCC("ImDA");
+    EXPECT_TRUE(usemenu_HandleCommand(command, true, nullptr));
+    EXPECT_EQ(fUser.fShown, (std::vector<std::string>{"NEW_EXPORT", "NEW_IMPORT"}));
+}
+
+}   // namespace
+
+namespace {
+
+// Settings held in a DOM element: the export dialog shows them, and after
+// the validated run the element holds the dialog's settings.
+TEST_F(ApplicationModeDialogs, SettingsOfADOMElementComeBackIntoIt)
+{
+    fUser.Click("NEW_EXPORT", "b_OK");
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(RunHostProjectMethod(fDatabase, VString("ExportDom")), kStartupRun_Done);
+    // OK, the element's table, its text settings and its one field entry.
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "dom 1 1 1 1\n");
+    // The table has no records: the export says so.
+    EXPECT_EQ(fUser.fShown, (std::vector<std::string>{"NEW_EXPORT", "MESSAGE"}));
 }
 
 }   // namespace
