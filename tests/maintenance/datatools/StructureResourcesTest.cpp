@@ -235,4 +235,50 @@ TEST_F(StructureResources, DamagedFormListsAreReportedAndRepaired)
     EXPECT_TRUE(db->GetFirstResourceContainer()->FindID(kFormResourceTypeFO8Z, input));
 }
 
+// A database method sharing a project method's code and a trigger whose
+// code is missing: the project method gets code of its own, the trigger is
+// detached from the table.
+TEST_F(StructureResources, DatabaseMethodAndTriggerCodeAreMended)
+{
+    int32_t shared = 0;
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        V8ZRepository_resource* repository = Repository(db);
+        ASSERT_NE(repository, nullptr);
+        ASSERT_EQ(repository->CreateCommentMethod(VString("shared"), shared), 0);
+        auto* methods = dynamic_cast<VMethodList_resource*>(db->GetProjectMethodList());
+        ASSERT_NE(methods, nullptr);
+        ASSERT_TRUE(methods->AddMethodWithLegacyInfo(shared, Method("First", shared), nullptr));
+        ASSERT_TRUE(repository->RepairDatabaseMethodID(1, shared));
+        StParamEdit edit(db);
+        std::vector<uint8_t>* block = edit.GetBlock();
+        ASSERT_NE(block, nullptr);
+        ASSERT_TRUE(
+            db_SetParamLong(*block, db_GetParamTableEntryOffset(*block, 1) + kParamEntryOffset_TriggerMethod, 998));
+        ASSERT_TRUE(edit.Flush(true));
+    }
+    SetHostDatabase(nullptr);
+    const std::string log = Verify();
+    const std::vector<std::string> errors = Items(log, "error");
+    ASSERT_EQ(errors.size(), 2u) << log;
+    EXPECT_EQ(errors[0].rfind("8011/9 Person", 0), 0u) << log;
+    EXPECT_EQ(errors[1].rfind("8011/3 First ", 0), 0u) << log;   // the database method has it first
+
+    Compact();
+    const std::string after = Verify();
+    EXPECT_TRUE(Items(after, "error").empty()) << after;
+    EXPECT_TRUE(Items(after, "warning").empty()) << after;
+
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    // Database methods are checked first: the project method is the second
+    // owner and gets new code.
+    EXPECT_EQ(Repository(db)->GetDatabaseMethodID(1), shared);
+    const int32_t first = db->GetProjectMethodList()->GetMethodIDFromName(VString("First"));
+    EXPECT_NE(first, shared);
+    EXPECT_TRUE(db->GetFirstResourceContainer()->FindID(kMethodCodeResourceType, first));
+    EXPECT_EQ(db->GetTriggerMethodID(db->GetCritHandle(1)), 0);
+}
+
 }   // namespace
