@@ -18,6 +18,7 @@
 #include "database/dbdefinition.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokens/V8ZTokens.h"
+#include "methods/GroupMgr.h"
 #include "methods/V8ZRepository_resource.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/V8ZDatabase_application.h"
@@ -117,6 +118,7 @@ void VPseudoResourceVerifyAndFixManager::_Run()
         &VPseudoResourceVerifyAndFixManager::_CheckTableForms,
         &VPseudoResourceVerifyAndFixManager::_CheckOrphansFO8Z,
         &VPseudoResourceVerifyAndFixManager::_CheckUsersAndGroups,
+        &VPseudoResourceVerifyAndFixManager::_CheckExplorerFolders,
         &VPseudoResourceVerifyAndFixManager::_CheckOrphansCC8Z,
     };
     for (Step step : kSteps) {
@@ -613,6 +615,55 @@ void VPseudoResourceVerifyAndFixManager::_CheckUsersAndGroups()
     const int32_t found = security->SanityCheck(false, fRepair ? nullptr : fTools);
     if (found > 0 && fRepair && security->SanityCheck(true, fTools) != -1)
         security->Validate(false);
+    _EndProgression();
+}
+
+void VPseudoResourceVerifyAndFixManager::_CheckExplorerFolders()
+{
+    CPseudoResContainer* store = fDatabase->GetFirstResourceContainer();
+    std::vector<int32_t> ids;
+    if (store == nullptr || store->GetResIDList(GroupMgr::kGroupResourceType, ids) != 0)
+        return;
+    _BeginProgression(kStepList, 8);
+    for (int32_t id : ids) {
+        int16_t error = 0;
+        char** handle = store->GetRes(GroupMgr::kGroupResourceType, id, &error);
+        if (handle == nullptr)
+            continue;
+        VString name;
+        if (store->GetResName(GroupMgr::kGroupResourceType, id, name) != 0 || name.IsEmpty())
+            name = Number(id);
+        fTools->BeginLogIndentation(name);
+        std::vector<uint8_t> data(size_t(GetHandleSize(handle)));
+        if (!data.empty())
+            std::memcpy(data.data(), *handle, data.size());
+        std::vector<std::pair<int32_t, int32_t>> problems;
+        const bool changed = Object8ZGroup::VerifyAndRepairGroup(fDatabase, problems, data, id);
+        for (const auto& [kind, number] : problems) {
+            switch (kind) {
+                case 1:
+                    fTools->ReportWarning(kReportList, 15, Number(number));
+                    break;
+                case 2:
+                    fTools->ReportWarning(kReportList, 16, Number(number));
+                    break;
+                case 24:
+                    fTools->ReportWarning(kReportList, 17, Number(number));
+                    break;
+                case 23:
+                    fTools->ReportError(kReportList, 20, Number(number));
+                    break;
+                default:
+                    fTools->ReportWarning(kReportList, 18, Number(kind));
+                    break;
+            }
+        }
+        if (changed && fRepair && sethsize(handle, int32_t(data.size())) == 0) {
+            std::memcpy(*handle, data.data(), data.size());
+            erreure = store->WriteResource(handle);
+        }
+        fTools->EndLogIndentation();
+    }
     _EndProgression();
 }
 

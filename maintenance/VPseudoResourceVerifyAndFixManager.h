@@ -2,8 +2,8 @@
 // the verify tool (report only) and the compact tool (mend what it can):
 // the names of tables and fields, the database, trigger and project methods
 // and the code resources they use, the project and table form lists and the
-// form resources they name, users and groups, and the method and form
-// resources nothing names. Everything goes into the running tool's log.
+// form resources they name, users and groups, the Explorer folders, and the
+// method and form resources nothing names. Everything goes into the running tool's log.
 // Thread rule: built on the tool's task for one run, on a database opened
 // for the tool; it takes no lock of its own.
 #pragma once
@@ -73,6 +73,7 @@ private:
                        bool& outMissing);
     void _CheckOrphansFO8Z();
     void _CheckUsersAndGroups();
+    void _CheckExplorerFolders();
     void _CheckOrphansCC8Z();
 
     Registry fMethodResources;     // "CC8Z" ID -> first method using it

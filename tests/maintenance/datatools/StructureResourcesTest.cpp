@@ -24,6 +24,7 @@
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/structure/V8ZStructureDefinition.h"
+#include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "resources/CPseudoResContainer.h"
@@ -279,6 +280,64 @@ TEST_F(StructureResources, DatabaseMethodAndTriggerCodeAreMended)
     EXPECT_NE(first, shared);
     EXPECT_TRUE(db->GetFirstResourceContainer()->FindID(kMethodCodeResourceType, first));
     EXPECT_EQ(db->GetTriggerMethodID(db->GetCritHandle(1)), 0);
+}
+
+// Names that clash with the object notation: a table and a field whose
+// names hold ".", "[" or "]" are errors of a structure that uses the dot
+// syntax (the current structure version); nothing is renamed.
+TEST_F(StructureResources, TableAndFieldNamesWithObjectCharactersAreReported)
+{
+    fs::remove(fRoot / "Bin.8ZB");
+    std::ofstream(fRoot / "dots.xml") << "<base name=\"Bin\"><table name=\"Or.der\"><field name=\"ID\" type=\"4\"/>"
+                                         "<field name=\"Line[1]\" type=\"4\"/></table></base>";
+    auto definition = AdoptRef(new VFile(VFilePath(VString((fRoot / "dots.xml").c_str()))));
+    ASSERT_TRUE(CreateDatabaseStructureFromDefinition(fStructure.Get(), definition.Get(), nullptr, false));
+    ASSERT_NE(Open(), nullptr);
+    SetHostDatabase(nullptr);
+    const std::vector<std::string> expected{"8012/32710 Or.der", "8012/32711 Or.der Line[1]"};
+    EXPECT_EQ(Items(Verify(), "error"), expected);
+    Compact();
+    EXPECT_EQ(Items(Verify(), "error"), expected);
+}
+
+// An Explorer folder naming a table, method and form that do not exist,
+// itself, and then a member of an unknown kind (which ends what can be
+// read): each is reported; the compaction keeps the members that exist.
+TEST_F(StructureResources, ExplorerFoldersKeepOnlyWhatExists)
+{
+    constexpr uint32_t kGroup = 0x23475250;   // "#GRP"
+    constexpr int32_t kFolder = 7;
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+        ASSERT_NE(project, nullptr);
+        ASSERT_TRUE(project->AddFormWithLegacyInfo(55, Form("Kept"), nullptr));
+        const int32_t words[] = {251, 1, 1, 1, 9, 2, 4242, 24, 55, 24, 56, 23, kFolder, 99, 1, 1, 2, -1};
+        CPseudoResContainer* store = db->GetFirstResourceContainer();
+        ASSERT_EQ(store->AddResData(words, int32_t(sizeof words), kGroup, kFolder, nullptr, nullptr, true), 0);
+        ASSERT_EQ(store->SetResName(kGroup, kFolder, VString("Tools")), 0);
+    }
+    SetHostDatabase(nullptr);
+    const std::string log = Verify();
+    EXPECT_EQ(Items(log, "warning"),
+              (std::vector<std::string>{"8011/15 9", "8011/16 4242", "8011/17 56", "8011/18 99"}))
+        << log;
+    // The form resource of "Kept" is missing: that is the only error left.
+    EXPECT_EQ(Items(log, "error"), (std::vector<std::string>{"8011/28 Kept 55", "8011/20 7"})) << log;
+
+    Compact();
+    const std::string after = Verify();
+    EXPECT_TRUE(Items(after, "warning").empty()) << after;
+    EXPECT_EQ(Items(after, "error"), (std::vector<std::string>{"8011/28 Kept 55"})) << after;
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    VBlobWithPtr kept;
+    bool swap = false;
+    ASSERT_EQ(db->GetFirstResourceContainer()->GetResBlob(kGroup, kFolder, false, kept, &swap), 0);
+    const std::vector<int32_t> expected{251, 1, 1, 24, 55, -1};
+    ASSERT_EQ(kept.GetSize(), expected.size() * 4);
+    EXPECT_EQ(std::memcmp(kept.GetDataPtr(), expected.data(), kept.GetSize()), 0);
 }
 
 }   // namespace
