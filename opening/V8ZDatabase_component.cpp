@@ -13,6 +13,8 @@
 #include "methods/VMethodList_json.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/host/V8ZHostEngineBase.h"
+#include "opening/localization/V8ZCommonLocalization.h"
+#include "platform/core/VFolder.h"
 #include "platform/core/VBlob.h"
 #include "resources/CPseudoResDB8Z.h"
 #include "opening/chain/V8ZOpeningDecisions.h"
@@ -85,6 +87,7 @@ V8ZDatabase_component* V8ZDatabase_component::Open(V8ZDatabase* inHost, int32_t 
             return nullptr;
         }
         component->SetProjectMethodList(list);
+        component->_Init_Localization_Manager();
         const int32_t forms = db_GetParamLong(component->GetParamBlock(), kParamOffset_ProjectFormList);
         if (forms != 0)
             component->SetProjectFormList(VFormList_resource::LoadProjectFormList(component.Get(), forms));
@@ -116,6 +119,7 @@ V8ZDatabase_component* V8ZDatabase_component::Open(V8ZDatabase* inHost, int32_t 
         PushComponentError(*component, kComponentNotUnicode);
         return nullptr;
     }
+    component->_Init_Localization_Manager();
     auto* repository = dynamic_cast<V8ZRepository_file*>(component->GetRepository());
     VMethodList_json* list = repository != nullptr ? repository->CreateProjectMethodList(compiled) : nullptr;
     if (list == nullptr)
@@ -161,6 +165,18 @@ bool V8ZDatabase_component::_Init_Param()
         return false;
     }
     return true;
+}
+
+void V8ZDatabase_component::_Init_Localization_Manager()
+{
+    VRefPtr<VFolder> resources = AdoptRef(RetainResourcesFolder());
+    uint32_t dialect = 0;
+    if (!resources || !resources->Exists() ||
+        !V8ZLocalizationManager::DetectDatabaseLanguage(
+            resources.Get(), V8ZLocalizationManager::GetApplicationDefaultDialect(), dialect))
+        return;
+    fLocalization = AdoptRef(V8ZLocalizationManager::Create(fStore, dialect, resources.Get()));
+    LoadCommonLocalizationFile(*this, fLocalization.Get(), dialect);
 }
 
 V8ZDatabase_component::~V8ZDatabase_component()

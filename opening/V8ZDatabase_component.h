@@ -11,6 +11,7 @@
 #include <string>
 
 #include "database/V8ZDatabase.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/engine/DB8Z.h"
 #include "resources/CPseudoResManager.h"
 #include "platform/core/VFile.h"
@@ -47,6 +48,10 @@ public:
     // exports; else one exported by another of the host's components.
     VMethodInfo* RetainRunnableMethodInfo(const VString& inName) const override;
     bool IsProject() const override { return GetProject() != nullptr; }
+    // The component's own strings: the language of its resources folder
+    // (the application's default dialect when it has it), with the
+    // application's common strings; null when its folder has none.
+    V8ZLocalizationManager* GetLocalizationManager() const override { return fLocalization.Get(); }
     // A binary component's engine base (null for a project).
     CDB8ZBase* GetDB8ZBase() const override { return fBase.Get(); }
     V8ZDatabase* GetHostDatabase() const { return fHost; }
@@ -68,10 +73,12 @@ private:
     V8ZDatabase_component(V8ZDatabase* inHost, int32_t inIndex) : fHost(inHost), fIndex(inIndex) {}
     [[nodiscard]] bool _OpenDB8Z_resource();
     [[nodiscard]] bool _Init_Param();
+    void _Init_Localization_Manager();
     V8ZDatabase* fHost;   // not retained: the host owns its components
     VRefPtr<CDB8ZBase> fBase;                        // a binary component's
     std::unique_ptr<CPseudoResManager> fResources;   // its own resource manager
     CPseudoResContainer* fStore = nullptr;           // the store of its resources, closed with it
+    VRefPtr<V8ZLocalizationManager> fLocalization;
     int32_t fIndex;
     VString fFileName;    // with extension
     VRefPtr<VFile> fStructureFile;

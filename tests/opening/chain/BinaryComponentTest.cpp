@@ -22,6 +22,7 @@
 #include "methods/VMethodList_resource.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZDatabase_component.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -57,12 +58,12 @@ public:
     }
     // A binary structure with an exported method and a private one (and
     // its project form list), at inVersion.
-    void MakeComponent(const std::string& inName, int32_t inVersion)
+    void MakeComponent(const std::string& inName, int32_t inVersion, const std::string& inFolder = "components")
     {
         const fs::path def = fRoot / (inName + ".xml");
         std::ofstream(def) << "<base name=\"" << inName
                            << "\"><table name=\"T\"><field name=\"ID\" type=\"4\"/></table></base>";
-        auto structure = AdoptRef(new VFile(VFilePath(VString((fRoot / "components" / (inName + ".8ZB")).c_str()))));
+        auto structure = AdoptRef(new VFile(VFilePath(VString((fRoot / inFolder / (inName + ".8ZB")).c_str()))));
         auto definition = AdoptRef(new VFile(VFilePath(VString(def.c_str()))));
         ASSERT_TRUE(CreateDatabaseStructureFromDefinition(structure.Get(), definition.Get(), nullptr, false));
         SetHostDatabase(nullptr);
@@ -139,6 +140,28 @@ TEST_F(BinaryComponents, OpenReadOnlyWithTheirMethodsOrAreRefusedWithTheirError)
     std::sort(refused.begin(), refused.end());
     EXPECT_EQ(refused, (std::vector<std::string>{"Junk.8ZB", "Newer.8ZB"}));
     EXPECT_TRUE(newerNamed);
+}
+
+// A component's own strings come from its resources folder (here the
+// package's), in the language found there.
+TEST_F(BinaryComponents, ReadTheirOwnStrings)
+{
+    fs::create_directories(fRoot / "components/Loc.8zbase/Resources/en.lproj");
+    MakeComponent("Loc", 25, "components/Loc.8zbase");
+    std::ofstream(fRoot / "components/Loc.8zbase/Resources/en.lproj/loc.xlf")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\"><file original=\"loc\" "
+           "source-language=\"en\" datatype=\"plaintext\"><body><trans-unit id=\"Greeting\" resname=\"Greeting\">"
+           "<source>hello from the component</source></trans-unit></body></file></xliff>\n";
+    VErrorContext::Current().Clear();
+    PlainHost host;
+    db_LoadHostComponents(host, VFilePath(), VFilePath(VString((fRoot / "components/").c_str())));
+    ASSERT_EQ(host.CountComponents(), 1);
+    V8ZLocalizationManager* strings = host.GetNthComponent(1)->GetLocalizationManager();
+    ASSERT_NE(strings, nullptr);
+    VString text;
+    EXPECT_TRUE(strings->LocalizeStringWithKey(VString("Greeting"), text));
+    EXPECT_EQ(text.ToStdString(), "hello from the component");
 }
 
 }   // namespace
