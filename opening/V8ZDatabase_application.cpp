@@ -367,18 +367,18 @@ namespace {
 constexpr size_t kParamEntryOffset_DefaultOwner = 12;
 }  // namespace
 
-bool V8ZDatabase_application::_SynchronizeParamWithTables(int32_t inDefaultOwner)
+bool V8ZDatabase_application::_SynchronizeParamWithTables(int32_t inDefaultOwner, bool inTakeOrphans)
 {
     const int16_t last = GetLastTableNo();
-    // Grows the record to one entry per table number and takes the form
-    // list and trigger of each entry whose table is gone (kept for the
-    // opening to take back); whether anything changed.
-    auto follow = [this, last, inDefaultOwner](std::vector<uint8_t>& ioBlock) {
+    // Grows the record to one entry per table number and, at opening, takes
+    // the form list and trigger of each entry whose table is gone (kept for
+    // the opening to take back); whether anything changed.
+    auto follow = [this, last, inDefaultOwner, inTakeOrphans](std::vector<uint8_t>& ioBlock) {
         if (!db_IsValidParamBlock(ioBlock))
             return false;
         bool changed = false;
         const int16_t count = std::max<int16_t>(db_GetParamWord(ioBlock, kParamOffset_TableCount), 0);
-        for (int16_t n = 1; n <= count && !IsProject(); ++n) {
+        for (int16_t n = 1; n <= count && inTakeOrphans && !IsProject(); ++n) {
             const size_t entry = db_GetParamTableEntryOffset(ioBlock, n);
             if (entry == 0 || GetCritHandle(n) != nullptr)
                 continue;
@@ -1265,7 +1265,7 @@ public:
     bool InitCritHandles()
     {
         if (fDatabase.GetDB8ZBase() == nullptr || !fDatabase._Init_CritHandles() ||
-            !fDatabase._SynchronizeParamWithTables(0))
+            !fDatabase._SynchronizeParamWithTables(0, true))
             return false;
         if (!fDatabase.GetOpenedForTools())
             db_SetHostDatabase(&fDatabase);

@@ -180,14 +180,15 @@ public:
     void _CheckRepairFormID();
 
     // Grows the parameters record to one table entry per table number of
-    // the structure mirror, and takes the form list and trigger method of
-    // each entry whose table is gone out of it (kept for the form list and
-    // method list steps to take back), (written back for a local binary database; a
-    // project's stays in memory, a client's is the server's; a structure
-    // that cannot be written keeps it in memory). False only when the
-    // record cannot be edited.
+    // the structure mirror and, with inTakeOrphans (at opening: the form
+    // list and method list steps take them back), takes the form list and
+    // trigger method of each entry whose table is gone out of it. The
+    // record is written back for a local binary database; a project's stays
+    // in memory, a client's is the server's; a structure that cannot be
+    // written keeps it in memory. False only when the record cannot be
+    // edited.
     // New entries get inDefaultOwner as their default owner unless it is 0.
-    [[nodiscard]] bool _SynchronizeParamWithTables(int32_t inDefaultOwner);
+    [[nodiscard]] bool _SynchronizeParamWithTables(int32_t inDefaultOwner, bool inTakeOrphans = false);
 
     // Brings the table proxies in step with the engine base (see
     // V8ZDatabase_engine) after reading the parameters record again; new
