@@ -1,18 +1,23 @@
-// Binary forms of a database at run time: a form resource handed to the
-// binary form model to build its run-time records, and the one-time
-// conversion of the forms that an old version left in the older format.
-// The resources come from the database's resource chain (the first
-// container; user forms from the next one).
+// Binary forms of a database: the form lists kept as "TF8Z" resources,
+// a form resource handed to the binary form model to build its run-time
+// records, and the one-time conversion of the forms that an old version
+// left in the older format. The resources come from the database's
+// resource chain (the first container; user forms from the next one).
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "database/V8ZDatabase.h"
+#include "database/V8ZUserLockManager.h"
 #include "database/VFormList.h"
 #include "database/VIFFLayoutDocument.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
 #include "platform/core/VTypes.h"
+#include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -93,5 +98,409 @@ bool V8ZDatabase::_ConvertV5Forms()
     (void)container->RemoveResource(kOldFormsListType, 1);
     return converted;
 }
+
+// ---------------------------------------------------------------------------
+// Form lists of binary databases
+
+namespace {
+
+enum : int32_t { kHeader_Count = 0, kHeader_DefaultInput = 1, kHeader_DefaultOutput = 2 };
+
+// A block is usable when its count is not negative and its records fit.
+bool flist_IsWellFormed(char** inHandle)
+{
+    if (inHandle == nullptr || *inHandle == nullptr)
+        return false;
+    const int32_t size = GetHandleSize(inHandle);
+    if (size < VFormList_resource::kHeaderSize)
+        return false;
+    int32_t count = 0;
+    std::memcpy(&count, *inHandle, 4);
+    return count >= 0 &&
+           int64_t(count) * VFormList_resource::kRecordSize + VFormList_resource::kHeaderSize <= int64_t(size);
+}
+
+void flist_Swap32(uint8_t* ioBytes) { std::reverse(ioBytes, ioBytes + 4); }
+
+void flist_Swap16(uint8_t* ioBytes) { std::swap(ioBytes[0], ioBytes[1]); }
+
+}   // namespace
+
+VFormList_resource::VFormList_resource() { fHandle = nouvhandle(kNewBlockSize, 0); }
+
+VFormList_resource::VFormList_resource(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable,
+                                       CPseudoResContainer* inContainer, char** inHandle, int32_t inResourceID)
+    : fDatabase(inDatabase), fTable(inTable), fContainer(inContainer), fHandle(inHandle), fResourceID(inResourceID)
+{}
+
+VFormList_resource::~VFormList_resource()
+{
+    // A block in a store belongs to the store.
+    if (fContainer == nullptr && fHandle != nullptr)
+        effhandle(fHandle);
+}
+
+VFormList_resource* VFormList_resource::_Load(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inID)
+{
+    if (inID == 0 || inDatabase == nullptr)
+        return nullptr;
+    CPseudoResContainer* container = inDatabase->GetFirstResourceContainer();
+    if (container == nullptr)
+        return nullptr;
+    int16_t error = 0;
+    char** handle = container->GetRes(kFormListResourceType, inID, &error);
+    if (handle == nullptr || !flist_IsWellFormed(handle))
+        return nullptr;
+    return new VFormList_resource(inDatabase, inTable, container, handle, inID);
+}
+
+VFormList_resource* VFormList_resource::LoadTableFormList(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable,
+                                                          int32_t inID)
+{
+    return _Load(inDatabase, inTable, inID);
+}
+
+VFormList_resource* VFormList_resource::LoadProjectFormList(V8ZDatabase* inDatabase, int32_t inID)
+{
+    return _Load(inDatabase, nullptr, inID);
+}
+
+VFormList_resource* VFormList_resource::_CreateNew(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable)
+{
+    char** handle = nouvhandle(kNewBlockSize, 0);
+    if (handle == nullptr)
+        return nullptr;
+    CPseudoResContainer* container = inDatabase != nullptr ? inDatabase->GetFirstResourceContainer() : nullptr;
+    if (container == nullptr)
+        return new VFormList_resource(inDatabase, inTable, nullptr, handle, 0);
+    int16_t error = 0;
+    const int32_t id = container->UniqueID32(kFormListResourceType, &error);
+    if (id == 0 || error != 0 || container->AddResHandle(handle, kFormListResourceType, id, nullptr, true) != 0) {
+        effhandle(handle);
+        return nullptr;
+    }
+    erreure = container->WriteResource(handle);
+    return new VFormList_resource(inDatabase, inTable, container, handle, id);
+}
+
+VFormList_resource* VFormList_resource::CreateNewTableFormList(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable)
+{
+    return _CreateNew(inDatabase, inTable);
+}
+
+VFormList_resource* VFormList_resource::CreateNewProjectFormList(V8ZDatabase* inDatabase)
+{
+    return _CreateNew(inDatabase, nullptr);
+}
+
+void VFormList_resource::ByteSwapResource(void* ioData, int32_t inSize, bool inIncoming,
+                                          void (*inSwapPrintRecord)(uint8_t* ioRecord, bool inIncoming))
+{
+    if (ioData == nullptr || inSize < kHeaderSize)
+        return;
+    auto* bytes = static_cast<uint8_t*>(ioData);
+    int32_t count = 0;
+    if (!inIncoming)
+        std::memcpy(&count, bytes, 4);
+    for (int i = 0; i < 3; ++i)
+        flist_Swap32(bytes + 4 * i);
+    if (inIncoming)
+        std::memcpy(&count, bytes, 4);
+    // Only the records the block holds are converted.
+    const int64_t fit = (int64_t(inSize) - kHeaderSize) / kRecordSize;
+    const int64_t records = std::clamp<int64_t>(count, 0, fit);
+    for (int64_t n = 0; n < records; ++n) {
+        uint8_t* r = bytes + kHeaderSize + n * kRecordSize;
+        for (size_t offset = offsetof(rform, formID); offset <= offsetof(rform, labelMargin); offset += 4)
+            flist_Swap32(r + offset);
+        flist_Swap32(r + offsetof(rform, helpID));
+        flist_Swap32(r + offsetof(rform, breakCount));
+        flist_Swap32(r + offsetof(rform, headerCount));
+        if (inSwapPrintRecord != nullptr)
+            inSwapPrintRecord(r + offsetof(rform, printRecord), inIncoming);
+        for (int line = 0; line < 23; ++line)
+            flist_Swap16(r + offsetof(rform, lineArray) + 2 * line);
+    }
+}
+
+VString VFormList_resource::GetLegacyName(const rform& inRecord)
+{
+    return VString(reinterpret_cast<const char*>(inRecord.name + 1), VSize(std::min<int>(inRecord.name[0], 31)),
+                   VTC_MacOSAnsi);
+}
+
+void VFormList_resource::SetLegacyName(rform& ioRecord, const VString& inName)
+{
+    std::string bytes;
+    (void)inName.ToBlock(bytes, VTC_MacOSAnsi, false);
+    if (bytes.size() > 31)
+        bytes.resize(31);
+    std::memset(ioRecord.name, 0, sizeof ioRecord.name);
+    ioRecord.name[0] = uint8_t(bytes.size());
+    std::memcpy(ioRecord.name + 1, bytes.data(), bytes.size());
+}
+
+int32_t VFormList_resource::_Header(int32_t inIndex) const
+{
+    int32_t value = 0;
+    if (fHandle != nullptr && GetHandleSize(fHandle) >= kHeaderSize)
+        std::memcpy(&value, *fHandle + 4 * inIndex, 4);
+    return value;
+}
+
+void VFormList_resource::_SetHeader(int32_t inIndex, int32_t inValue)
+{
+    std::memcpy(*fHandle + 4 * inIndex, &inValue, 4);
+}
+
+int32_t VFormList_resource::GetCount() const { return flist_IsWellFormed(fHandle) ? _Header(kHeader_Count) : 0; }
+
+rform* VFormList_resource::_Records() const { return reinterpret_cast<rform*>(*fHandle + kHeaderSize); }
+
+rform* VFormList_resource::_Nth(int32_t inPosition) const
+{
+    if (inPosition < 1 || inPosition > GetCount())
+        return nullptr;
+    return _Records() + (inPosition - 1);
+}
+
+int32_t VFormList_resource::_PositionOf(int32_t inID) const
+{
+    const int32_t count = GetCount();
+    for (int32_t n = 1; n <= count; ++n) {
+        int32_t id = 0;
+        std::memcpy(&id, &_Records()[n - 1].formID, 4);
+        if (id == inID)
+            return n;
+    }
+    return -1;
+}
+
+rform* VFormList_resource::_Find(int32_t inID) const
+{
+    const int32_t position = _PositionOf(inID);
+    return position > 0 ? _Nth(position) : nullptr;
+}
+
+int32_t VFormList_resource::GetNthFormID(int32_t inPosition) const
+{
+    const rform* r = _Nth(inPosition);
+    return r != nullptr ? r->formID : 0;
+}
+
+VString VFormList_resource::GetNthFormName(int32_t inPosition) const
+{
+    const rform* r = _Nth(inPosition);
+    return r != nullptr ? GetLegacyName(*r) : VString();
+}
+
+bool VFormList_resource::GetNthLegacyInfo(int32_t inPosition, rform& outRecord) const
+{
+    const rform* r = _Nth(inPosition);
+    if (r == nullptr)
+        return false;
+    std::memcpy(&outRecord, r, sizeof outRecord);
+    return true;
+}
+
+int32_t VFormList_resource::GetFormIDFromName(const VString& inName) const
+{
+    // Names compare as the collator does, diacritics ignored.
+    const int32_t count = GetCount();
+    for (int32_t n = 1; n <= count; ++n) {
+        const rform& r = _Records()[n - 1];
+        if (GetLegacyName(r).EqualToString(inName, false))
+            return r.formID;
+    }
+    return 0;
+}
+
+bool VFormList_resource::GetFormNameFromID(int32_t inID, VString& outName) const
+{
+    const rform* r = _Find(inID);
+    if (r == nullptr) {
+        outName.Clear();
+        return false;
+    }
+    outName = GetLegacyName(*r);
+    return true;
+}
+
+bool VFormList_resource::IsFormTrashed(int32_t inID) const
+{
+    const rform* r = _Find(inID);
+    return r != nullptr && r->trashed != 0;
+}
+
+int32_t VFormList_resource::GetDefaultInputFormID() const { return GetNthFormID(_Header(kHeader_DefaultInput)); }
+
+int32_t VFormList_resource::GetDefaultOutputFormID() const { return GetNthFormID(_Header(kHeader_DefaultOutput)); }
+
+bool VFormList_resource::_Lock(V8ZUserLock* inLock, V8ZUserLock** outLock)
+{
+    *outLock = nullptr;
+    if (fResourceID == 0 || fDatabase == nullptr || fContainer == nullptr || !flist_IsWellFormed(fHandle))
+        return false;
+    V8ZUserLockManager* locks = fDatabase->GetUserLockManager();
+    if (locks == nullptr)
+        return false;
+    *outLock = locks->AcquireFormList(fResourceID, 2, inLock);
+    return *outLock != nullptr;
+}
+
+void VFormList_resource::_WriteBack()
+{
+    if (fContainer != nullptr)
+        erreure = fContainer->WriteResource(fHandle);
+}
+
+// Every change runs between a lock and the write back.
+#define FLIST_EDIT(inLock)                                                                                             \
+    V8ZUserLock* held_ = nullptr;                                                                                      \
+    if (!_Lock(inLock, &held_))                                                                                        \
+        return false;                                                                                                  \
+    VRefPtr<V8ZUserLock> lock_ = AdoptRef(held_);                                                                      \
+    struct StWrite_ {                                                                                                  \
+        VFormList_resource* fList;                                                                                     \
+        ~StWrite_() { fList->_WriteBack(); }                                                                           \
+    } write_ { this }
+
+bool VFormList_resource::SetDefaultForms(const int32_t* inOutput, const int32_t* inInput)
+{
+    FLIST_EDIT(nullptr);
+    if (inOutput != nullptr && _PositionOf(*inOutput) != _Header(kHeader_DefaultOutput))
+        _SetHeader(kHeader_DefaultOutput, _PositionOf(*inOutput));
+    if (inInput != nullptr && _PositionOf(*inInput) != _Header(kHeader_DefaultInput))
+        _SetHeader(kHeader_DefaultInput, _PositionOf(*inInput));
+    return true;
+}
+
+bool VFormList_resource::SetFormName(int32_t inID, const VString& inName, V8ZUserLock* inLock)
+{
+    FLIST_EDIT(inLock);
+    rform* r = _Find(inID);
+    if (r == nullptr)
+        return false;
+    SetLegacyName(*r, inName);
+    return true;
+}
+
+bool VFormList_resource::AddFormWithLegacyInfo(int32_t inID, const rform& inRecord, V8ZUserLock* inLock)
+{
+    FLIST_EDIT(inLock);
+    const int32_t count = GetCount();
+    if (sethsize(fHandle, (count + 1) * kRecordSize + kHeaderSize) != 0)
+        return false;
+    rform record;
+    std::memcpy(&record, &inRecord, sizeof record);
+    record.formID = inID;
+    std::memcpy(_Records() + count, &record, sizeof record);
+    _SetHeader(kHeader_Count, count + 1);
+    return true;
+}
+
+bool VFormList_resource::Remove(int32_t inID, V8ZUserLock* inLock)
+{
+    FLIST_EDIT(inLock);
+    const int32_t output = GetDefaultOutputFormID();
+    const int32_t input = GetDefaultInputFormID();
+    const int32_t position = _PositionOf(inID);
+    if (position < 0)
+        return false;
+    const int32_t count = GetCount();
+    std::memmove(_Records() + (position - 1), _Records() + position, size_t(count - position) * kRecordSize);
+    _SetHeader(kHeader_Count, count - 1);
+    (void)sethsize(fHandle, count * kRecordSize + kHeaderSize);   // shrinking keeps one record of room
+    // A default form that went away reads as none (-1).
+    _SetHeader(kHeader_DefaultOutput, output != 0 ? _PositionOf(output) : -1);
+    _SetHeader(kHeader_DefaultInput, input != 0 ? _PositionOf(input) : -1);
+    return true;
+}
+
+VString VFormList_resource::MakeUniqueName(const VString& inName) const
+{
+    if (inName.IsEmpty())
+        return VString();
+    for (int i = 1; i <= 998; ++i) {
+        VString candidate(inName);
+        candidate.AppendString(VString(std::to_string(i).c_str()));
+        if (GetFormIDFromName(candidate) == 0)
+            return candidate;
+    }
+    return VString();
+}
+
+bool VFormList_resource::Repair_SetNthFormName(int32_t inPosition, const VString& inName)
+{
+    FLIST_EDIT(nullptr);
+    rform* r = _Nth(inPosition);
+    if (r == nullptr)
+        return false;
+    SetLegacyName(*r, inName);
+    return true;
+}
+
+bool VFormList_resource::Repair_SetNthFormResourceID(int32_t inPosition, int32_t inID)
+{
+    FLIST_EDIT(nullptr);
+    rform* r = _Nth(inPosition);
+    if (r == nullptr)
+        return false;
+    r->formID = inID;
+    return true;
+}
+
+bool VFormList_resource::Repair_SetNthFormMethodID(int32_t inPosition, int32_t inMethodID)
+{
+    FLIST_EDIT(nullptr);
+    rform* r = _Nth(inPosition);
+    if (r == nullptr)
+        return false;
+    r->methodID = inMethodID;
+    return true;
+}
+
+bool VFormList_resource::Repair_DuplicatTF8ZWithNewID(int32_t& outID)
+{
+    outID = 0;
+    FLIST_EDIT(nullptr);
+    int16_t error = 0;
+    const int32_t id = fContainer->UniqueID32(kFormListResourceType, &error);
+    if (id == 0 || error != 0)
+        return false;
+    const int32_t size = GetHandleSize(fHandle);
+    char** copy = nouvhandle(size, 0);
+    if (copy == nullptr)
+        return false;
+    std::memcpy(*copy, *fHandle, size_t(size));
+    if (fContainer->AddResHandle(copy, kFormListResourceType, id, nullptr, true) != 0) {
+        effhandle(copy);
+        return false;
+    }
+    // The old block is written back by the edit's end; the list then goes on
+    // with its own copy.
+    _WriteBack();
+    fHandle = copy;
+    fResourceID = id;
+    outID = id;
+    return true;
+}
+
+bool VFormList_resource::RepairMultipleRefToFO8ZIdOne(bool inClaimed)
+{
+    V8ZUserLock* held = nullptr;
+    if (!_Lock(nullptr, &held))
+        return inClaimed;
+    VRefPtr<V8ZUserLock> lock = AdoptRef(held);
+    // Which list owns form 1 is told by the Explorer's folders; without
+    // them every list keeps an existing form 1 and nothing is claimed. A
+    // missing form 1 would need a new empty form document, which only the
+    // binary form model packs: the record stays, and the verify tools
+    // report the missing form.
+    _WriteBack();
+    return inClaimed;
+}
+
+#undef FLIST_EDIT
 
 }  // namespace ovak

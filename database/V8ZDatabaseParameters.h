@@ -26,15 +26,17 @@ constexpr size_t kParamTableEntrySize = 24;
 // The structure version written by this application; above 22 the object
 // syntax is accepted by default.
 constexpr int32_t kParamCurrentStructureVersion = 25;
+constexpr uint8_t kFormIDsRepaired = 2;
 
 // Offsets of the fields the application reads or writes.
 enum : size_t {
-    kParamOffset_Signature = 0,        // int16
-    kParamOffset_TableCount = 2,       // int16
-    kParamOffset_StructureVersion = 4, // int32
-    kParamOffset_CreationVersion = 8,  // int32
-    kParamOffset_ProjectFormList = 16, // int32
-    kParamOffset_TallFormTitles = 64,  // byte
+    kParamOffset_Signature = 0,             // int16
+    kParamOffset_TableCount = 2,            // int16
+    kParamOffset_StructureVersion = 4,      // int32
+    kParamOffset_CreationVersion = 8,       // int32
+    kParamOffset_ProjectFormList = 16,      // int32
+    kParamOffset_TallFormTitles = 64,       // byte
+    kParamOffset_FormIDsRepaired = 87,      // byte, kFormIDsRepaired once the form lists' form 1 was repaired
     kParamEntryOffset_TriggerMethod = 16,   // int32, in a table entry
     kParamEntryOffset_FormList = 20,        // int32, in a table entry
 };

@@ -78,7 +78,7 @@ short V8ZDatabase_engine::GetNextTableNo(short inTable) const
 
 VFormList* V8ZDatabase_engine::_CreateTableFormList(VDB8ZTableProxy* inProxy)
 {
-    return fIsProject ? new VFormList : new VFormList_resource;
+    return fIsProject ? static_cast<VFormList*>(new VFormList) : new VFormList_resource;
 }
 
 bool V8ZDatabase_engine::_Init_CritHandles()

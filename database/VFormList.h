@@ -1,15 +1,24 @@
-// The list of forms of a table, as the structure mirror holds it: owned by
-// the table proxy and deleted with it. The form lists of the editors fill in the
-// real lists (JSON forms of a project, form resources of a binary database)
-// behind these operations; the neutral answers here mean "no form".
+// The list of forms of a table or of the project, as the structure mirror
+// holds it: owned by the table proxy (the project list by the database) and
+// deleted with it. Projects fill in the JSON lists behind these operations;
+// the neutral answers of the base mean "no form". Binary databases keep each
+// list as one "TF8Z" resource of fixed-size form records (VFormList_resource).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "database/rform.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
+#include "platform/core/VTypes.h"
 
 namespace ovak {
+
+class CPseudoResContainer;
+class V8ZDatabase;
+class V8ZUserLock;
+class VDB8ZTableProxy;
 
 // Thread rule: read by any process; changed under its own edit lock.
 class VFormList : public VObject {
@@ -26,15 +35,106 @@ public:
     virtual bool FormExists(const VString& inName) const { return GetFormIDFromName(inName) != 0; }
 };
 
-// The form list of a table of a binary database (form resources), which
-// also keeps the table's default input and output forms.
+constexpr uint32_t kFormListResourceType = FourCC("TF8Z");
+constexpr uint32_t kFormResourceTypeFO8Z = FourCC("FO8Z");
+
+// The form list of a binary database: a block of a 12-byte header (count,
+// 1-based default input and default output positions, int32 each) then
+// count records, kept as a resource of the database's first store. A list
+// without store (a new table before the opening gives it its list) lives in
+// memory, has number 0 and refuses every change.
+// Thread rule: readers read the block in place; each change takes the list's
+// design lock (AcquireFormList) and writes the block back before releasing it.
 class VFormList_resource : public VFormList {
 public:
-    virtual int32_t GetDefaultInputFormID() const { return 0; }
-    virtual int32_t GetDefaultOutputFormID() const { return 0; }
-    // Stores the given identifiers (null: unchanged) under the list's edit
-    // lock and writes the list; false when it could not.
-    [[nodiscard]] virtual bool SetDefaultForms(const int32_t* inOutput, const int32_t* inInput) { return false; }
+    static constexpr int32_t kHeaderSize = 12;
+    static constexpr int32_t kRecordSize = int32_t(sizeof(rform));
+    static constexpr int32_t kNewBlockSize = kHeaderSize + kRecordSize;   // room for one record
+
+    // An empty list in memory, for a table whose list is not loaded yet.
+    VFormList_resource();
+    ~VFormList_resource() override;
+
+    // The list stored as resource inID (null for 0, a missing resource or
+    // a block whose count does not fit it).
+    static VFormList_resource* LoadTableFormList(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inID);
+    static VFormList_resource* LoadProjectFormList(V8ZDatabase* inDatabase, int32_t inID);
+    // A new empty list under the next free number of the database's first
+    // store, written at once; null when it cannot be added.
+    static VFormList_resource* CreateNewTableFormList(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable);
+    static VFormList_resource* CreateNewProjectFormList(V8ZDatabase* inDatabase);
+    // Converts a block that comes in (or goes out) in the other byte order;
+    // the print record of each record goes through inSwapPrintRecord (the
+    // print layer's, installed with the byte order; null: left as stored).
+    static void ByteSwapResource(void* ioData, int32_t inSize, bool inIncoming,
+                                 void (*inSwapPrintRecord)(uint8_t* ioRecord, bool inIncoming));
+
+    // The legacy name of a record (at most 31 characters).
+    static VString GetLegacyName(const rform& inRecord);
+    static void SetLegacyName(rform& ioRecord, const VString& inName);
+
+    int32_t GetResourceID() const { return fResourceID; }
+    CPseudoResContainer* GetContainer() const { return fContainer; }
+    VDB8ZTableProxy* GetTable() const { return fTable; }
+    int32_t GetCount() const;
+    // 1-based positions; 0, an empty name or false outside 1 to the count.
+    int32_t GetNthFormID(int32_t inPosition) const;
+    VString GetNthFormName(int32_t inPosition) const;
+    [[nodiscard]] bool GetNthLegacyInfo(int32_t inPosition, rform& outRecord) const;
+
+    int32_t GetFormIDFromName(const VString& inName) const override;
+    bool GetFormNameFromID(int32_t inID, VString& outName) const override;
+    bool IsFormTrashed(int32_t inID) const;
+
+    virtual int32_t GetDefaultInputFormID() const;
+    virtual int32_t GetDefaultOutputFormID() const;
+    // Stores the positions of the given forms (null: unchanged; −1 for a
+    // form not in the list) and writes the list; false when it cannot be
+    // locked.
+    [[nodiscard]] virtual bool SetDefaultForms(const int32_t* inOutput, const int32_t* inInput);
+
+    [[nodiscard]] bool SetFormName(int32_t inID, const VString& inName, V8ZUserLock* inLock);
+    // Appends the record with its number set to inID.
+    [[nodiscard]] bool AddFormWithLegacyInfo(int32_t inID, const rform& inRecord, V8ZUserLock* inLock);
+    [[nodiscard]] bool Remove(int32_t inID, V8ZUserLock* inLock);
+    // inName followed by 1 to 998, the first that no form of the list has;
+    // empty when all are taken or inName is empty.
+    VString MakeUniqueName(const VString& inName) const;
+
+    // Repairs of the verify-and-repair tools (1-based positions).
+    [[nodiscard]] bool Repair_SetNthFormName(int32_t inPosition, const VString& inName);
+    [[nodiscard]] bool Repair_SetNthFormResourceID(int32_t inPosition, int32_t inID);
+    [[nodiscard]] bool Repair_SetNthFormMethodID(int32_t inPosition, int32_t inMethodID);
+    // The list gets a copy of its block under a new number (outID); false
+    // when the copy cannot be added, the list then keeps its block.
+    [[nodiscard]] bool Repair_DuplicatTF8ZWithNewID(int32_t& outID);
+    // Several lists may claim form 1 after old conversions: the first keeps
+    // it. inClaimed tells whether an earlier list claimed it; the answer is
+    // whether form 1 is claimed after this list.
+    bool RepairMultipleRefToFO8ZIdOne(bool inClaimed);
+
+private:
+    VFormList_resource(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, CPseudoResContainer* inContainer,
+                       char** inHandle, int32_t inResourceID);
+    static VFormList_resource* _Load(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inID);
+    static VFormList_resource* _CreateNew(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable);
+    rform* _Records() const;
+    rform* _Nth(int32_t inPosition) const;   // 1-based, null outside
+    rform* _Find(int32_t inID) const;
+    int32_t _PositionOf(int32_t inID) const;   // 1-based, −1 when none
+    int32_t _Header(int32_t inIndex) const;
+    void _SetHeader(int32_t inIndex, int32_t inValue);
+    [[nodiscard]] bool _Lock(V8ZUserLock* inLock, V8ZUserLock** outLock);
+
+public:
+    void _WriteBack();   // writes the block through its store (the legacy error code keeps the result)
+
+private:
+    V8ZDatabase* fDatabase = nullptr;
+    VDB8ZTableProxy* fTable = nullptr;
+    CPseudoResContainer* fContainer = nullptr;   // null: the list owns its block
+    char** fHandle = nullptr;
+    int32_t fResourceID = 0;
 };
 
 }  // namespace ovak

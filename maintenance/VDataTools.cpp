@@ -2,6 +2,7 @@
 // base, and CompactDatabase, which names the archive folder and the new
 // file and swaps the files once the new one is whole.
 #include "maintenance/VDataTools.h"
+#include "maintenance/VPseudoResourceVerifyAndFixManager.h"
 
 #include <sys/stat.h>
 
@@ -151,6 +152,12 @@ VError VerifyDataTools::DoJob()
             _CheckIndexes();
     }
     SetObjectKind(kObject_None);
+    if (IsAbort())
+        return GetAbortError();
+    // The design objects of a binary structure, once the data checks let
+    // the structure go.
+    ReleaseRawDataBase();
+    maint_CheckStructureResources(*this, false);
     if (IsAbort())
         return GetAbortError();
     return last;
@@ -315,6 +322,8 @@ VError CompactDataTools::DoJob()
     if (!fArchive.IsEmpty())
         _MoveDataFiles();
     EndLogIndentation();
+    // A binary structure's design objects are mended with the compaction.
+    maint_CheckStructureResources(*this, true);
     CallCallbackMethod(kEvent_Done, 0, VString("Done."), 0, 0);
     return VE_OK;
 }

@@ -7,7 +7,10 @@
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
 #include "database/VMethodList.h"
+#include "values/context/VMethodInfo.h"
+#include "toolbox/VRefPtr.h"
 #include "methods/V8ZRepository.h"
 #include "methods/V8ZRepository_resource.h"
 #include "methods/detail/MethodFileSupport.h"
@@ -117,6 +120,82 @@ void GroupMgr::_Read(const VJSONObject* inObject)
         grp_ReadNames(folder, "groups", group.fGroups);
         fGroups.push_back(std::move(group));
     }
+}
+
+namespace {
+
+// Whether one of the database's form lists holds a form of that number.
+bool group_FormExists(const V8ZDatabase* inDatabase, int32_t inID)
+{
+    VString name;
+    if (const VFormList* project = inDatabase->GetProjectFormList();
+        project != nullptr && project->GetFormNameFromID(inID, name))
+        return true;
+    for (short n = 1; n <= inDatabase->GetLastTableNo(); ++n) {
+        VDB8ZTableProxy* proxy = inDatabase->GetCritHandle(n);
+        const VFormList* list = proxy != nullptr ? proxy->GetFormList() : nullptr;
+        if (list != nullptr && list->GetFormNameFromID(inID, name))
+            return true;
+    }
+    return false;
+}
+
+}   // namespace
+
+bool Object8ZGroup::VerifyAndRepairGroup(const V8ZDatabase* inDatabase,
+                                         std::vector<std::pair<int32_t, int32_t>>& outRemoved,
+                                         std::vector<uint8_t>& ioData, int32_t inGroupID)
+{
+    const size_t count = ioData.size() / 4;
+    auto word = [&](size_t inIndex) {
+        int32_t value = 0;
+        std::memcpy(&value, ioData.data() + inIndex * 4, 4);
+        return value;
+    };
+    if (inDatabase == nullptr || ioData.size() < 8 || ioData.size() % 4 != 0 || word(0) != kGroupMarker)
+        return false;
+    std::vector<int32_t> kept{kGroupMarker};
+    const size_t removedBefore = outRemoved.size();
+    for (size_t i = 1; i + 2 <= count; i += 2) {
+        const int32_t kind = word(i);
+        const int32_t id = word(i + 1);
+        if (kind == -1)
+            break;
+        bool keep = false;
+        bool known = true;
+        switch (kind) {
+            case kKindTable:
+                keep = id >= 1 && id <= inDatabase->GetLastTableNo() && inDatabase->GetCritHandle(short(id)) != nullptr;
+                break;
+            case kKindMethod: {
+                VRefPtr<VMethodInfo> info = AdoptRef(inDatabase->RetainMethodInfo(id));
+                keep = info != nullptr;
+                break;
+            }
+            case kKindGroup:
+                keep = id != inGroupID;
+                break;
+            case kKindForm:
+                keep = group_FormExists(inDatabase, id);
+                break;
+            default:
+                known = false;
+        }
+        if (!keep)
+            outRemoved.emplace_back(kind, id);
+        if (!known)
+            break;   // what follows cannot be read
+        if (keep) {
+            kept.push_back(kind);
+            kept.push_back(id);
+        }
+    }
+    if (outRemoved.size() == removedBefore)
+        return false;
+    kept.push_back(-1);
+    ioData.resize(kept.size() * 4);
+    std::memcpy(ioData.data(), kept.data(), ioData.size());
+    return true;
 }
 
 bool GroupMgr::ReadGroupData(const void* inData, size_t inSize, bool inSwap,

@@ -40,6 +40,17 @@ public:
     // The members of a folder resource that have no name here (forms of a
     // binary database), kept as they were read.
     std::vector<std::pair<int32_t, int32_t>> fUnnamed;
+
+    // Checks the data of folder resource inGroupID (native byte order):
+    // tables that exist, methods the database knows, sub-folders other
+    // than the folder itself and forms of one of its form lists stay; every
+    // other member goes to outRemoved as (kind, identifier), and a member of
+    // an unknown kind ends the list there. Data that is no folder (shorter
+    // than 8 bytes, not a multiple of 4, no marker) is left: false. True
+    // when ioData was rewritten (marker, kept members, -1).
+    static bool VerifyAndRepairGroup(const V8ZDatabase* inDatabase,
+                                     std::vector<std::pair<int32_t, int32_t>>& outRemoved, std::vector<uint8_t>& ioData,
+                                     int32_t inGroupID);
 };
 
 class GroupMgr : public VObject {

@@ -6,10 +6,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "database/DB8ZBagKeys.h"
 #include "database/V8ZDatabase.h"
+#include "database/VFormList.h"
+#include "methods/VMethodList_resource.h"
 #include "language/tokens/V8ZTokens.h"
+#include "values/tokens/V8ZFormulaBuilder.h"
 #include "platform/core/VBlob.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/mac/MacHandles.h"
@@ -482,6 +487,115 @@ bool V8ZRepository_resource::ContainsValidCompiledCode(int32_t inArch) const
                                 : DB8ZBagKeys::intel64_code_stamp.Get(bag.Get());
     uint32_t source = DB8ZBagKeys::source_code_stamp.Get(bag.Get());
     return code != 0 && code == source;
+}
+
+// ---------------------------------------------------------------------------
+// Methods written by the repairs
+
+namespace {
+
+V8ZTokens* repo_CommentTokens(const VString& inComment)
+{
+    VRefPtr<V8ZTokens> tokens = AdoptRef(V8ZTokens::Create());
+    V8ZFormulaBuilder builder;
+    if (!tokens || !builder.PutComment(inComment))
+        return nullptr;
+    calcrec** line = builder.Create();
+    if (line == nullptr || !tokens->AddLine(line))
+        return nullptr;
+    return tokens.Forget();
+}
+
+}   // namespace
+
+int16_t V8ZRepository_resource::CreateCommentMethod(const VString& inComment, int32_t& outID)
+{
+    outID = 0;
+    VRefPtr<V8ZTokens> tokens = AdoptRef(repo_CommentTokens(inComment));
+    if (!tokens)
+        return kPseudoRes_MemFull;
+    return _CreateMethod(tokens.Get(), outID);
+}
+
+int16_t V8ZRepository_resource::WriteCommentMethod(int32_t inID, const VString& inComment)
+{
+    VRefPtr<V8ZTokens> tokens = AdoptRef(repo_CommentTokens(inComment));
+    if (!tokens)
+        return kPseudoRes_MemFull;
+    return SaveMethod(inID, tokens.Get());
+}
+
+// ---------------------------------------------------------------------------
+// Objects of deleted tables
+
+namespace {
+
+// The first of inBase, inBase "_1", inBase "_2"... (each cut to a legacy
+// name of 31 characters) that inTaken does not know.
+template <class Taken>
+VString repo_FirstFreeName(const VString& inBase, Taken inTaken)
+{
+    for (int n = 0;; ++n) {
+        std::string text = inBase.ToStdString();
+        if (n > 0)
+            text += "_" + std::to_string(n);
+        VString candidate(text.c_str());
+        rform probe;
+        VFormList_resource::SetLegacyName(probe, candidate);
+        candidate = VFormList_resource::GetLegacyName(probe);
+        if (!inTaken(candidate) || n > 100000)
+            return candidate;
+    }
+}
+
+}   // namespace
+
+void V8ZRepository_resource::RecoverOrphanedForms(const std::vector<int32_t>& inFormLists)
+{
+    auto* project = fDatabase != nullptr ? dynamic_cast<VFormList_resource*>(fDatabase->GetProjectFormList()) : nullptr;
+    CPseudoResContainer* container = _Container();
+    if (project == nullptr || container == nullptr)
+        return;
+    for (int32_t listID : inFormLists) {
+        std::unique_ptr<VFormList_resource> orphans(VFormList_resource::LoadTableFormList(fDatabase, nullptr, listID));
+        if (!orphans)
+            continue;
+        bool kept = true;
+        for (int32_t n = 1; n <= orphans->GetCount(); ++n) {
+            rform record;
+            if (!orphans->GetNthLegacyInfo(n, record))
+                continue;
+            const VString base(("___Orphan___" + VFormList_resource::GetLegacyName(record).ToStdString()).c_str());
+            const VString name =
+                repo_FirstFreeName(base, [project](const VString& inName) { return project->FormExists(inName); });
+            VFormList_resource::SetLegacyName(record, name);
+            kept = project->AddFormWithLegacyInfo(record.formID, record, nullptr) && kept;
+        }
+        // A list whose forms could not all be taken stays for another try.
+        if (kept)
+            (void)container->RemoveResource(kFormListResourceType, listID);
+    }
+}
+
+void V8ZRepository_resource::RecoverOrphanedTriggerMethods(const std::vector<int32_t>& inTriggers)
+{
+    auto* methods =
+        fDatabase != nullptr ? dynamic_cast<VMethodList_resource*>(fDatabase->GetProjectMethodList()) : nullptr;
+    if (methods == nullptr)
+        return;
+    for (int32_t id : inTriggers) {
+        const VString name = repo_FirstFreeName(VString("___Orphan___Trigger"), [methods](const VString& inName) {
+            return methods->GetMethodIDFromName(inName) != 0;
+        });
+        procrec record;
+        std::memset(&record, 0, sizeof record);
+        rform probe;
+        VFormList_resource::SetLegacyName(probe, name);
+        record.nameLength = probe.name[0];
+        std::memcpy(record.name, probe.name + 1, sizeof record.name);
+        record.id = id;
+        (void)methods->AddMethodWithLegacyInfo(id, record, nullptr);
+    }
 }
 
 }  // namespace ovak

@@ -58,6 +58,19 @@ public:
     void SetMethodWindowPosition(int32_t inID, const V8ZMethodWindowRect& inRect);
     void SetCurrentUserID(int32_t inUserID) { fUserID = inUserID; }
 
+    // A method of one line holding only the comment inComment, under a new
+    // unique ID (outID) or written under inID; 0 or the error.
+    [[nodiscard]] int16_t CreateCommentMethod(const VString& inComment, int32_t& outID);
+    [[nodiscard]] int16_t WriteCommentMethod(int32_t inID, const VString& inComment);
+
+    // What the opening hands back of deleted tables: the forms of each
+    // form list ("TF8Z" number) go into the project form list, each under
+    // "___Orphan___" and its name (then "_1", "_2"... when taken), and the
+    // list resource goes; each trigger method becomes a project method
+    // "___Orphan___Trigger" (then "_1", "_2"...).
+    void RecoverOrphanedForms(const std::vector<int32_t>& inFormLists);
+    void RecoverOrphanedTriggerMethods(const std::vector<int32_t>& inTriggers);
+
     // Compiled-code information.
     void WriteCompiledInfo(uint32_t inStamp, bool inIntel, bool inIntel64);
     void InvalidateCompiledCode();

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "database/V8ZDatabase.h"
 #include "interpreter/VProcessSecurity.h"
+#include "methods/V8ZRepository_resource.h"
 #include "methods/detail/MethodNames.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/mac/MacHandles.h"
@@ -579,6 +581,48 @@ bool VMethodList_resource::ClearRESTForTable(int16_t inTable)
     if (changed)
         _Save();
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// Repairs
+
+int16_t VMethodList_resource::GetMethodSizeByIndex(int32_t inN, int32_t& outSize) const
+{
+    outSize = 0;
+    if (inN < 1 || inN > GetCount() || fContainer == nullptr)
+        return -1;
+    const int32_t id = _Records()[inN - 1].id;
+    if (!fContainer->FindID(kMethodCodeResourceType, id))
+        return kPseudoRes_NotFound;
+    outSize = std::max<int32_t>(fContainer->GetResSize(kMethodCodeResourceType, id), 0);
+    return 0;
+}
+
+bool VMethodList_resource::RepairEmptyMethod(int32_t inN)
+{
+    auto* repository =
+        fDatabase != nullptr ? dynamic_cast<V8ZRepository_resource*>(fDatabase->GetRepository()) : nullptr;
+    int32_t size = -1;
+    if (repository == nullptr || !_BeginEdition(nullptr) || GetMethodSizeByIndex(inN, size) != 0 || size != 0)
+        return false;
+    return repository->WriteCommentMethod(_Records()[inN - 1].id, VString(kRepairedMethodComment)) == 0;
+}
+
+bool VMethodList_resource::RepairMethod(int32_t inN, int32_t& outNewID)
+{
+    outNewID = 0;
+    auto* repository =
+        fDatabase != nullptr ? dynamic_cast<V8ZRepository_resource*>(fDatabase->GetRepository()) : nullptr;
+    if (repository == nullptr || !_BeginEdition(nullptr) || inN < 1 || inN > GetCount())
+        return false;
+    int32_t id = 0;
+    if (repository->CreateCommentMethod(VString(kRepairedMethodComment), id) != 0 || id == 0)
+        return false;
+    _Records()[inN - 1].id = id;
+    _ClearIndexes();
+    _Save();
+    outNewID = id;
+    return true;
 }
 
 }  // namespace ovak

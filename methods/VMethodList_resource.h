@@ -132,6 +132,16 @@ public:
     [[nodiscard]] bool SetMethodLegacyInfo(int32_t inID, const procrec& inRecord, V8ZUserLock* inLock);
     void UpdateTrashedBits();
 
+    // Repairs of the verify-and-repair tools (1-based positions). The size
+    // of record n's code resource: 0 with it, -5 when it is missing, -1
+    // (size 0) outside the list or without a store.
+    int16_t GetMethodSizeByIndex(int32_t inN, int32_t& outSize) const;
+    // A code resource of size 0 gets the one-comment repaired method.
+    [[nodiscard]] bool RepairEmptyMethod(int32_t inN);
+    // Record n gets a new code resource holding that method.
+    [[nodiscard]] bool RepairMethod(int32_t inN, int32_t& outNewID);
+    static constexpr const char* kRepairedMethodComment = "automatically repaired method";
+
     char** GetHandle() const { return fHandle; }
 
 private:

@@ -41,6 +41,7 @@
 #include "methods/VMethodList_resource.h"
 #include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "database/V8ZDatabaseParameters.h"
+#include "database/VFormList.h"
 #include "database/VPrimaryKeyValidator.h"
 #include "database/services/VB8ZTriggerManager.h"
 #include "opening/chain/V8ZOpeningChain.h"
@@ -259,8 +260,11 @@ bool V8ZDatabase_application::_Init_MethodList(bool inCompiledMode)
         const size_t depth = errors.GetDepth();
         VMethodList* list = store != nullptr ? VMethodList_resource::LoadProjectMethodList(this, store, 0) : nullptr;
         errors.TruncateTo(depth);
-        if (list != nullptr)
+        if (list != nullptr) {
             SetProjectMethodList(list);
+            resources->RecoverOrphanedTriggerMethods(fOrphanTriggers);
+            fOrphanTriggers.clear();
+        }
         fMethodSource = std::make_unique<VResourceDatabaseMethods>(resources, list);
     } else {
         return false;
@@ -282,9 +286,80 @@ VFormList* V8ZDatabase_application::_CreateTableFormList(VDB8ZTableProxy* inProx
 
 bool V8ZDatabase_application::_Init_FormLists()
 {
-    if (GetProject() != nullptr)
+    if (GetProject() != nullptr) {
         SetProjectFormList(VProjectFormList::Create(GetProject(), 0));
-    return true;
+        return true;
+    }
+    // A binary database: the lists are resources named by the parameters
+    // record (the project's at offset 16, each table's in its entry); a
+    // list not made yet is made now and its number stored in the record.
+    std::vector<std::pair<size_t, int32_t>> stored;
+    // A structure that cannot be written gets lists in memory instead.
+    const bool writable = IsStructureWritable() && !fRemote;
+    const int32_t projectID = db_GetParamLong(GetParamBlock(), kParamOffset_ProjectFormList);
+    VFormList_resource* project = projectID != 0 ? VFormList_resource::LoadProjectFormList(this, projectID)
+                                  : writable     ? VFormList_resource::CreateNewProjectFormList(this)
+                                                 : new VFormList_resource();
+    if (project == nullptr)
+        return false;
+    SetProjectFormList(project);
+    if (projectID == 0 && writable)
+        stored.emplace_back(kParamOffset_ProjectFormList, project->GetResourceID());
+    if (auto* resources = dynamic_cast<V8ZRepository_resource*>(GetRepository())) {
+        resources->RecoverOrphanedForms(fOrphanFormLists);
+        fOrphanFormLists.clear();
+    }
+    bool passed = true;
+    for (int16_t n = 1; n <= GetLastTableNo(); ++n) {
+        VDB8ZTableProxy* proxy = GetCritHandle(n);
+        const size_t entry = db_GetParamTableEntryOffset(GetParamBlock(), n);
+        if (proxy == nullptr || entry == 0)
+            continue;
+        const int32_t id = db_GetParamLong(GetParamBlock(), entry + kParamEntryOffset_FormList);
+        VFormList_resource* list = id != 0    ? VFormList_resource::LoadTableFormList(this, proxy, id)
+                                   : writable ? VFormList_resource::CreateNewTableFormList(this, proxy)
+                                              : new VFormList_resource();
+        if (list == nullptr) {
+            passed = false;
+            break;
+        }
+        proxy->_SetFormList(list);
+        if (id == 0 && writable)
+            stored.emplace_back(entry + kParamEntryOffset_FormList, list->GetResourceID());
+    }
+    if (stored.empty())
+        return passed;
+    StParamEdit edit(this);
+    if (std::vector<uint8_t>* block = edit.GetBlock()) {
+        for (const auto& [offset, id] : stored)
+            (void)db_SetParamLong(*block, offset, id);
+        (void)edit.Flush(true);
+        SetParamRecord(GetParamBlock());
+    }
+    return passed;
+}
+
+void V8ZDatabase_application::_CheckRepairFormID()
+{
+    const std::vector<uint8_t>& record = GetParamBlock();
+    if (fRemote || !db_IsValidParamBlock(record) || record[kParamOffset_FormIDsRepaired] == kFormIDsRepaired)
+        return;
+    // The project list first, then each table's, each told whether an
+    // earlier list claimed form 1.
+    bool claimed = false;
+    if (auto* project = dynamic_cast<VFormList_resource*>(GetProjectFormList()))
+        claimed = project->RepairMultipleRefToFO8ZIdOne(claimed);
+    for (int16_t n = 1; n <= GetLastTableNo(); ++n) {
+        VDB8ZTableProxy* proxy = GetCritHandle(n);
+        if (auto* list = proxy != nullptr ? dynamic_cast<VFormList_resource*>(proxy->GetFormList()) : nullptr)
+            claimed = list->RepairMultipleRefToFO8ZIdOne(claimed);
+    }
+    StParamEdit edit(this);
+    if (std::vector<uint8_t>* block = edit.GetBlock(); block != nullptr && db_IsValidParamBlock(*block)) {
+        (*block)[kParamOffset_FormIDsRepaired] = kFormIDsRepaired;
+        (void)edit.Flush(true);
+        SetParamRecord(GetParamBlock());
+    }
 }
 
 namespace {
@@ -292,20 +367,37 @@ namespace {
 constexpr size_t kParamEntryOffset_DefaultOwner = 12;
 }  // namespace
 
-bool V8ZDatabase_application::_SynchronizeParamWithTables(int32_t inDefaultOwner)
+bool V8ZDatabase_application::_SynchronizeParamWithTables(int32_t inDefaultOwner, bool inTakeOrphans)
 {
     const int16_t last = GetLastTableNo();
-    auto grow = [last, inDefaultOwner](std::vector<uint8_t>& ioBlock) {
+    // Grows the record to one entry per table number and, at opening, takes
+    // the form list and trigger of each entry whose table is gone (kept for
+    // the opening to take back); whether anything changed.
+    auto follow = [this, last, inDefaultOwner, inTakeOrphans](std::vector<uint8_t>& ioBlock) {
         if (!db_IsValidParamBlock(ioBlock))
             return false;
-        const int16_t count = db_GetParamWord(ioBlock, kParamOffset_TableCount);
+        bool changed = false;
+        const int16_t count = std::max<int16_t>(db_GetParamWord(ioBlock, kParamOffset_TableCount), 0);
+        for (int16_t n = 1; n <= count && inTakeOrphans && !IsProject(); ++n) {
+            const size_t entry = db_GetParamTableEntryOffset(ioBlock, n);
+            if (entry == 0 || GetCritHandle(n) != nullptr)
+                continue;
+            for (auto [offset, orphans] : {std::pair{kParamEntryOffset_FormList, &fOrphanFormLists},
+                                           std::pair{kParamEntryOffset_TriggerMethod, &fOrphanTriggers}}) {
+                if (const int32_t id = db_GetParamLong(ioBlock, entry + offset); id != 0) {
+                    orphans->push_back(id);
+                    (void)db_SetParamLong(ioBlock, entry + offset, 0);
+                    changed = true;
+                }
+            }
+        }
         if (count >= last)
-            return false;
+            return changed;
         const size_t size = kParamHeaderSize + kParamTableEntrySize * size_t(last);
         if (ioBlock.size() < size)
             ioBlock.resize(size, 0);
         std::memcpy(ioBlock.data() + kParamOffset_TableCount, &last, sizeof(last));
-        for (int16_t n = int16_t(std::max<int16_t>(count, 0) + 1); inDefaultOwner != 0 && n <= last; ++n) {
+        for (int16_t n = int16_t(count + 1); inDefaultOwner != 0 && n <= last; ++n) {
             const size_t entry = db_GetParamTableEntryOffset(ioBlock, n);
             if (entry != 0)
                 (void)db_SetParamLong(ioBlock, entry + kParamEntryOffset_DefaultOwner, inDefaultOwner);
@@ -316,7 +408,7 @@ bool V8ZDatabase_application::_SynchronizeParamWithTables(int32_t inDefaultOwner
         return true;
     if (IsProject()) {
         std::vector<uint8_t> block = GetParamBlock();
-        if (grow(block)) {
+        if (follow(block)) {
             SetParamBlock(block);
             SetParamRecord(std::move(block));
         }
@@ -326,7 +418,7 @@ bool V8ZDatabase_application::_SynchronizeParamWithTables(int32_t inDefaultOwner
     std::vector<uint8_t>* block = edit.GetBlock();
     if (block == nullptr)
         return false;
-    if (!grow(*block)) {
+    if (!follow(*block)) {
         (void)edit.Flush(false);   // nothing to write
         return true;
     }
@@ -1173,7 +1265,7 @@ public:
     bool InitCritHandles()
     {
         if (fDatabase.GetDB8ZBase() == nullptr || !fDatabase._Init_CritHandles() ||
-            !fDatabase._SynchronizeParamWithTables(0))
+            !fDatabase._SynchronizeParamWithTables(0, true))
             return false;
         if (!fDatabase.GetOpenedForTools())
             db_SetHostDatabase(&fDatabase);
@@ -1479,6 +1571,10 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
     });
     chain.AddStep("_CheckDatabaseName", kLocal, [&] { return steps.CheckDatabaseName(); });
     chain.AddStep("_OpenDatafile", kLocal, [&] { return steps.OpenData(); });
+    chain.AddStep("_CheckRepairFormID", kLocal, [&] {
+        db->_CheckRepairFormID();
+        return true;
+    });
     chain.AddStep("_OpenDatafile", kOpeningKind_Remote, [&] { return steps.InitRemoteUserDataSettings(); });
     chain.AddStep("_Init_SecurityManager", kOpeningKind_Project, initSecurity);
     chain.AddStep("Login", kOpeningKind_Project, login);

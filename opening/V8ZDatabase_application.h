@@ -169,17 +169,26 @@ public:
     // structure without a method list resource opens without one.
     [[nodiscard]] bool _Init_MethodList(bool inCompiledMode);
     // The form lists: a project's project forms here and each table's in its
-    // proxy, read from the project's form folders. A binary database keeps
-    // the lists its structure mirror gives its tables. Never fails.
+    // proxy, read from the project's form folders (never fails). A binary
+    // database loads the "TF8Z" lists its parameters record names, makes and
+    // records the missing ones, and takes the forms of the lists of deleted
+    // tables into the project list; false when a list cannot be loaded or
+    // made.
     [[nodiscard]] bool _Init_FormLists();
+    // Once per binary database: the lists' references to form 1 are
+    // repaired and byte 87 of the parameters record set to 2. Never fails.
+    void _CheckRepairFormID();
 
     // Grows the parameters record to one table entry per table number of
-    // the structure mirror (written back for a local binary database; a
-    // project's stays in memory, a client's is the server's; a structure
-    // that cannot be written keeps it in memory). False only when the
-    // record cannot be edited.
+    // the structure mirror and, with inTakeOrphans (at opening: the form
+    // list and method list steps take them back), takes the form list and
+    // trigger method of each entry whose table is gone out of it. The
+    // record is written back for a local binary database; a project's stays
+    // in memory, a client's is the server's; a structure that cannot be
+    // written keeps it in memory. False only when the record cannot be
+    // edited.
     // New entries get inDefaultOwner as their default owner unless it is 0.
-    [[nodiscard]] bool _SynchronizeParamWithTables(int32_t inDefaultOwner);
+    [[nodiscard]] bool _SynchronizeParamWithTables(int32_t inDefaultOwner, bool inTakeOrphans = false);
 
     // Brings the table proxies in step with the engine base (see
     // V8ZDatabase_engine) after reading the parameters record again; new
@@ -319,6 +328,10 @@ private:
     bool fCompiledMode = false;
     VRefPtr<VDatabaseStartupParameters> fParams;
     std::vector<uint8_t> fParamRecord;
+    // Form lists and trigger methods of deleted tables, taken out of the
+    // parameters record and handed back by the opening.
+    std::vector<int32_t> fOrphanFormLists;
+    std::vector<int32_t> fOrphanTriggers;
     VOpeningSettings fSettings;
     V8ZMaintenanceStatusCache fMaintenanceStatus;
 

@@ -1,13 +1,22 @@
-// Opening a component database from its project file: the project object
-// over the file, its method repository and its method catalogue; and the
-// loading of a host's component folders in their order.
+// Opening a component database from its project file (the project object
+// over the file) or its binary structure (its engine base and resource
+// store, read-only), with its method repository and method catalogue; and
+// the loading of a host's component folders in their order.
 #include "opening/V8ZDatabase_component.h"
 
 #include "app/project/V8ZFileExtensions.h"
 #include "app/project/V8ZProject.h"
 #include "methods/V8ZDatabaseRepository.h"
 #include "methods/V8ZRepository.h"
+#include "database/V8ZDatabaseParameters.h"
+#include "database/VFormList.h"
 #include "methods/VMethodList_json.h"
+#include "methods/VMethodList_resource.h"
+#include "opening/host/V8ZHostEngineBase.h"
+#include "opening/localization/V8ZCommonLocalization.h"
+#include "platform/core/VFolder.h"
+#include "platform/core/VBlob.h"
+#include "resources/CPseudoResDB8Z.h"
 #include "opening/chain/V8ZOpeningDecisions.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/host/V8ZDatabaseSettingsInit.h"
@@ -21,6 +30,19 @@ namespace ovak {
 
 namespace {
 constexpr int32_t kComponentNotUnicode = -10522;
+constexpr int32_t kComponentBadParameters = -10523;
+// The structure versions a binary component may have.
+constexpr int32_t kOldestComponentVersion = 17;
+constexpr int32_t kNewestComponentVersion = 25;
+
+void PushComponentError(V8ZDatabase& inComponent, int32_t inCode)
+{
+    auto* e = new VErrorBase(LanguageErrorCode(inCode));
+    VString name;
+    inComponent.GetName(name, true);
+    e->SetString("database_name", name);
+    _PushRetainedError(e);
+}
 
 V8ZDatabase* dbcomp_OpenComponent(V8ZDatabase* inHost, int32_t inKind, const VFilePath& inFile, int32_t inIndex)
 {
@@ -38,9 +60,9 @@ V8ZDatabase_component* V8ZDatabase_component::Open(V8ZDatabase* inHost, int32_t 
     }
     VRefPtr<VFile> file = AdoptRef(new VFile(inFile));
     const bool packed = file->MatchExtension(k8ZPackedProjectExtension);
-    // Binary structures need an engine base and a resource store of their
-    // own: they are not opened as components yet.
-    if (!packed && !file->MatchExtension(k8ZProjectExtension)) {
+    const bool binary =
+        file->MatchExtension(k8ZStructureFileExtension) || file->MatchExtension(k8ZCompiledStructureFileExtension);
+    if (!packed && !binary && !file->MatchExtension(k8ZProjectExtension)) {
         (void)vThrowFileError(inFile, VE_UNIMPLEMENTED);
         return nullptr;
     }
@@ -49,6 +71,28 @@ V8ZDatabase_component* V8ZDatabase_component::Open(V8ZDatabase* inHost, int32_t 
     component->SetCompiled(compiled);
     inFile.GetFileName(component->fFileName, true);
     component->fStructureFile = file;
+    if (binary) {
+        if (!component->_OpenDB8Z_resource() || !InitDatabaseRepository(*component, compiled) ||
+            !component->_Init_Param() || !InitDatabaseSettings(*component, true))
+            return nullptr;
+        if (!component->WithUnicodeLanguageAtNextRelaunch()) {
+            PushComponentError(*component, kComponentNotUnicode);
+            return nullptr;
+        }
+        // Its method list and project form list (none when its parameters
+        // name none).
+        VMethodList* list = VMethodList_resource::LoadProjectMethodList(component.Get(), component->fStore, 0);
+        if (list == nullptr) {
+            (void)vThrowFileError(inFile, VE_FILE_CANNOT_READ);
+            return nullptr;
+        }
+        component->SetProjectMethodList(list);
+        component->_Init_Localization_Manager();
+        const int32_t forms = db_GetParamLong(component->GetParamBlock(), kParamOffset_ProjectFormList);
+        if (forms != 0)
+            component->SetProjectFormList(VFormList_resource::LoadProjectFormList(component.Get(), forms));
+        return component.Forget();
+    }
     VRefPtr<VFile> projectFile = file;
     if (packed) {
         VString name;
@@ -72,13 +116,10 @@ V8ZDatabase_component* V8ZDatabase_component::Open(V8ZDatabase* inHost, int32_t 
     if (!InitDatabaseSettings(*component, true))
         return nullptr;
     if (!component->WithUnicodeLanguageAtNextRelaunch()) {
-        auto* e = new VErrorBase(LanguageErrorCode(kComponentNotUnicode));
-        VString name;
-        component->GetName(name, true);
-        e->SetString("database_name", name);
-        _PushRetainedError(e);
+        PushComponentError(*component, kComponentNotUnicode);
         return nullptr;
     }
+    component->_Init_Localization_Manager();
     auto* repository = dynamic_cast<V8ZRepository_file*>(component->GetRepository());
     VMethodList_json* list = repository != nullptr ? repository->CreateProjectMethodList(compiled) : nullptr;
     if (list == nullptr)
@@ -87,8 +128,67 @@ V8ZDatabase_component* V8ZDatabase_component::Open(V8ZDatabase* inHost, int32_t 
     return component.Forget();
 }
 
+bool V8ZDatabase_component::_OpenDB8Z_resource()
+{
+    bool writable = false;
+    fBase = AdoptRef(opening_OpenLocalBase(*fStructureFile, opening_LocalOpenOptions(0, false), writable, false));
+    if (!fBase) {
+        (void)vThrowFileError(fStructureFile->GetPath(), VE_FILE_CANNOT_READ);
+        return false;
+    }
+    SetStructureWritable(false);
+    fResources = std::make_unique<CPseudoResManager>();
+    fStore = fResources->OpenDB8Z(fStructureFile.Get(), fBase.Get(), true);
+    if (fStore == nullptr) {
+        (void)vThrowFileError(fStructureFile->GetPath(), VE_FILE_CANNOT_READ);
+        return false;
+    }
+    SetFirstResourceContainer(fStore);
+    return true;
+}
+
+bool V8ZDatabase_component::_Init_Param()
+{
+    VBlobWithPtr bytes;
+    bool swap = false;
+    std::vector<uint8_t> block;
+    if (fStore->GetResBlob(kParamResourceType, kParamLiveID, false, bytes, &swap) == 0) {
+        const auto* p = static_cast<const uint8_t*>(bytes.GetDataPtr());
+        block.assign(p, p + bytes.GetSize());
+    }
+    SetParamBlock(std::move(block));
+    if (!_CheckPR8Z())
+        return false;
+    const int32_t version = db_GetParamLong(GetParamBlock(), kParamOffset_StructureVersion);
+    if (version < kOldestComponentVersion || version > kNewestComponentVersion) {
+        PushComponentError(*this, kComponentBadParameters);
+        return false;
+    }
+    return true;
+}
+
+void V8ZDatabase_component::_Init_Localization_Manager()
+{
+    VRefPtr<VFolder> resources = AdoptRef(RetainResourcesFolder());
+    uint32_t dialect = 0;
+    if (!resources || !resources->Exists() ||
+        !V8ZLocalizationManager::DetectDatabaseLanguage(
+            resources.Get(), V8ZLocalizationManager::GetApplicationDefaultDialect(), dialect))
+        return;
+    fLocalization = AdoptRef(V8ZLocalizationManager::Create(fStore, dialect, resources.Get()));
+    LoadCommonLocalizationFile(*this, fLocalization.Get(), dialect);
+}
+
 V8ZDatabase_component::~V8ZDatabase_component()
 {
+    // The store goes before the engine base it reads.
+    if (fStore != nullptr) {
+        SetFirstResourceContainer(nullptr);
+        fStore->Close(false);
+        fStore = nullptr;
+    }
+    if (fBase)
+        fBase->Close();
     // Nothing reads the unpacked copy of a packed project once the
     // component goes: the design lists are read at opening.
     opening_RemoveUnpackedFolder(fUnpackedFolder);
@@ -115,7 +215,10 @@ void V8ZDatabase_component::GetName(VString& outName, bool inWithoutExtension) c
         outName = GetProject()->GetName();
         return;
     }
-    VFilePath(fFileName).GetFileName(outName, false);
+    if (fStructureFile)
+        fStructureFile->GetNameWithoutExtension(outName);
+    else
+        VFilePath(fFileName).GetFileName(outName, false);
 }
 
 void V8ZDatabase_component::GetID(VString& outID) const { GetName(outID, true); }

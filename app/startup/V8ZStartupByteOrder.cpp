@@ -2,6 +2,7 @@
 // any database opens its resource store (see V8ZStartupByteOrder.h).
 #include "app/startup/V8ZStartupByteOrder.h"
 
+#include "database/VFormList.h"
 #include "forms/printing/VLegacyPrintRecord.h"
 #include "methods/VMethodList_resource.h"
 #include "platform/core/VTypes.h"
@@ -22,12 +23,21 @@ bool SwapPrintRecord(bool, int32_t inSize, void* ioData)
     return inSize > 0 && SwapMyResPrintRecord(static_cast<uint8_t*>(ioData), size_t(inSize));
 }
 
+void SwapFormPrintRecord(uint8_t* ioRecord, bool) { SwapTPrintRecord(ioRecord); }
+
+bool SwapFormList(bool inToNative, int32_t inSize, void* ioData)
+{
+    VFormList_resource::ByteSwapResource(ioData, inSize, inToNative, &SwapFormPrintRecord);
+    return true;
+}
+
 }   // namespace
 
 int16_t InstallLegacyByteOrder(const VFilePath& inResourcesFolder)
 {
     SetResourceTypeSwapper(FourCC("TP8Z"), &SwapMethodList);
     SetResourceTypeSwapper(FourCC("PS8Z"), &SwapPrintRecord);
+    SetResourceTypeSwapper(FourCC("TF8Z"), &SwapFormList);
     return InstallResourceByteOrder(inResourcesFolder);
 }
 

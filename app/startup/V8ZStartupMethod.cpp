@@ -42,6 +42,8 @@
 #include "values/context/VCalcBlock.h"
 #include "values/context/VMethodInfo.h"
 #include "app/project/VMethodPath.h"
+#include "database/VMethodList.h"
+#include "methods/V8ZRepository_resource.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/host/V8ZHostEngineBase.h"
 #include "opening/chain/V8ZOpeningServices.h"
@@ -454,8 +456,38 @@ void AddProjectMethods(VDBLanguageRoot& ioRoot, VStartupDatabase& inNames, const
 // The root of one component: its project methods (its shared ones
 // exported), tokenized against what the component may call, with its host's
 // constants. Null when its methods cannot be read.
+// The root of a binary component: the tokens of its method list's methods,
+// read from its resources (a method whose code cannot be read is left out).
+std::unique_ptr<VDBLanguageRoot> MakeBinaryComponentRoot(V8ZDatabase& inComponent, const V8ZDatabase* inHost)
+{
+    auto* repository = dynamic_cast<V8ZRepository_resource*>(inComponent.GetRepository());
+    VMethodList* methods = inComponent.GetProjectMethodList();
+    if (repository == nullptr || methods == nullptr)
+        return nullptr;
+    auto root = std::make_unique<VDBLanguageRoot>(sLanguage);
+    root->SetDatabase(&inComponent);
+    root->SetConstantsManager(ConstantsOf(inHost));
+    for (int32_t n = 1; n <= methods->GetCount(); ++n) {
+        VRefPtr<VMethodInfo> info = AdoptRef(methods->RetainNthMethodInfo(n));
+        if (!info || info->IsTrashed())
+            continue;
+        int16_t error = 0;
+        VRefPtr<V8ZTokens> tokens = AdoptRef(repository->RetainTokensByID(info->GetID(), &error));
+        if (!tokens)
+            continue;
+        VString name;
+        info->GetName(name);
+        root->AddMethod(name, tokens.Get());
+        if (info->IsExported())
+            root->SetMethodExported(name, true);
+    }
+    return root;
+}
+
 std::unique_ptr<VDBLanguageRoot> MakeComponentRoot(V8ZDatabase& inComponent, const V8ZDatabase* inHost)
 {
+    if (inComponent.GetProject() == nullptr && inComponent.GetDB8ZBase() != nullptr)
+        return MakeBinaryComponentRoot(inComponent, inHost);
     VStartupMethodSources sources;
     if (inComponent.GetStructureFile() == nullptr ||
         !ReadStartupMethodSources(*inComponent.GetStructureFile(), sources))

@@ -135,17 +135,17 @@ VFormInfo* VJSONForm::CreateFormInfo(int inFormID, bool inTrashed) const
     rform record;
     std::memset(&record, 0, sizeof record);
     const VJSONObject* form = fForm.Get();
-    record.destination = GetFormDestination(form);
+    record.formKind = GetFormDestination(form);
     record.formID = inFormID;
-    record.listHiliteMode = 1;
+    record.hiliteMode = 1;
     record.trashed = inTrashed ? 1 : 0;
     bool shared = false;
     if (form != nullptr && form->GetPropertyAsBool(VString("shared"), shared))
-        record.shared = shared ? 1 : 0;
+        record.exported = shared ? 1 : 0;
     int breaks = 0, extraHeaders = 0;
-    GetMarkers(form, &breaks, &extraHeaders, record.markers);
+    GetMarkers(form, &breaks, &extraHeaders, record.lineArray);
     record.breakCount = breaks;
-    record.extraHeaderCount = extraHeaders;
+    record.headerCount = extraHeaders;
     (void)VStringToMacPString(fName, record.name, sizeof record.name);
     record.methodID = GetMethodID(form);
     VString menuBar;
@@ -157,7 +157,7 @@ VFormInfo* VJSONForm::CreateFormInfo(int inFormID, bool inTrashed) const
         if (!reference.IsEmpty())
             menu.Adopt(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(reference));
         if (menu)
-            record.menuBar = -menu->Get8ZID();
+            record.menubarID = -menu->Get8ZID();
     }
     return new VFormInfo(nullptr, fTable, record, this);
 }

@@ -40,13 +40,13 @@ public:
 
     int32_t GetFormID() const { return fRecord.formID; }
     int32_t GetFormMethodID() const { return fRecord.methodID; }
-    int16_t GetType() const { return fRecord.destination; }
+    int16_t GetType() const { return fRecord.formKind; }
     bool IsVisible() const { return fRecord.trashed == 0; }
-    uint8_t GetListHiliteMode() const { return fRecord.listHiliteMode; }
-    bool IsShared() const { return fRecord.shared != 0; }
+    uint8_t GetListHiliteMode() const { return fRecord.hiliteMode; }
+    bool IsShared() const { return fRecord.exported != 0; }
     int32_t GetBreakCount() const { return fRecord.breakCount; }
-    int32_t GetExtraHeaderCount() const { return fRecord.extraHeaderCount; }
-    int16_t GetMarker(int inIndex) const { return inIndex >= 0 && inIndex < 23 ? fRecord.markers[inIndex] : 0; }
+    int32_t GetExtraHeaderCount() const { return fRecord.headerCount; }
+    int16_t GetMarker(int inIndex) const { return inIndex >= 0 && inIndex < 23 ? fRecord.lineArray[inIndex] : 0; }
 
     // A new header record with the form's pages of object records (freed
     // with ClearForm), or null. Chaining an inherited form comes with the

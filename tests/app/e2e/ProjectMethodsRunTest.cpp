@@ -5,6 +5,8 @@
 // quits cleanly and leaves no unpacked copy behind.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,8 +16,17 @@
 
 #include "../../support/TestZipArchives.h"
 #include "../startup/AppTestSupport.h"
+#include "InterpreterHarness.h"
+#include "language/tokens/V8ZTokens.h"
+#include "methods/V8ZRepository_resource.h"
+#include "methods/VMethodList_resource.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/structure/V8ZStructureDefinition.h"
+#include "platform/core/VFile.h"
 
 namespace fs = std::filesystem;
+using namespace ovak;
 
 namespace {
 
@@ -200,6 +211,77 @@ TEST(ProjectMethodsRun, TheHostCallsTheSharedMethodsOfItsComponents)
     EXPECT_EQ(LineStarting(r.fOut, "caught: "), "-10508") << r.fOut << r.fErr;
     // The unpacked copies of the packed project and component are gone.
     EXPECT_EQ(CountPrivateFolders(tmp), 0u);
+}
+
+// A binary structure with the methods given (name, shared, text), written
+// by the application's own opening and repository.
+void WriteBinaryComponent(const fs::path& inStructure, const fs::path& inHome,
+                          const std::vector<std::tuple<std::string, bool, std::string>>& inMethods)
+{
+    const std::string savedHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    ::setenv("HOME", inHome.c_str(), 1);
+    const fs::path def = inStructure.parent_path() / "def.xml";
+    apptest::WriteFile(def.string(),
+                       "<base name=\"Bin\"><table name=\"T\"><field name=\"ID\" type=\"4\"/></table></base>");
+    auto structure = AdoptRef(new VFile(VFilePath(VString(inStructure.c_str()))));
+    auto definition = AdoptRef(new VFile(VFilePath(VString(def.c_str()))));
+    ASSERT_TRUE(CreateDatabaseStructureFromDefinition(structure.Get(), definition.Get(), nullptr, false));
+    fs::remove(def);
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    params->SetStructureFileToOpen(structure.Get(), false);
+    params->SetDataless(true);
+    V8ZDatabase_application* db = V8ZDatabase_application_impl::Open(params.Get(), false, true);
+    ASSERT_NE(db, nullptr);
+    auto* repository = dynamic_cast<V8ZRepository_resource*>(db->GetRepository());
+    auto* methods = dynamic_cast<VMethodList_resource*>(db->GetProjectMethodList());
+    ASSERT_TRUE(repository != nullptr && methods != nullptr);
+    // The records first, so that the code's calls find the methods by name.
+    for (const auto& [name, shared, text] : inMethods) {
+        int32_t id = 0;
+        ASSERT_EQ(repository->CreateProjectMethod(id), 0);
+        procrec r;
+        std::memset(&r, 0, sizeof r);
+        r.nameLength = uint8_t(name.size());
+        std::memcpy(r.name, name.data(), name.size());
+        r.exported = shared ? 1 : 0;
+        ASSERT_TRUE(methods->AddMethodWithLegacyInfo(id, r, nullptr));
+    }
+    for (const auto& [name, shared, text] : inMethods) {
+        VRefPtr<V8ZTokens> tokens = AdoptRef(
+            V8ZTokens::CreateTokens(db, interp_test::EnglishLanguage(), false, nullptr, VString(text.c_str())));
+        ASSERT_TRUE(tokens) << text;
+        ASSERT_EQ(repository->SaveMethod(methods->GetMethodIDFromName(VString(name.c_str())), tokens.Get()), 0);
+    }
+    SetHostDatabase(nullptr);
+    ::setenv("HOME", savedHome.c_str(), 1);
+}
+
+// A binary structure in the Components folder: the host calls its shared
+// method, which runs the component's private one.
+TEST(ProjectMethodsRun, TheHostCallsTheSharedMethodOfABinaryComponent)
+{
+    apptest::TempDir temp;
+    const std::string bundle = temp.Path() + "/Sample";
+    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
+    fs::remove_all(bundle + "/Database/Data");
+    fs::remove(bundle + "/Database/inuse.txt");
+    const std::string home = temp.Path() + "/home";
+    fs::create_directories(home);
+    const fs::path components = bundle + "/Components";
+    fs::create_directories(components);
+    WriteBinaryComponent(components / "Bin.8ZB", temp.Path() + "/writer",
+                         {{"BinName", false, "$0:=\"component\""}, {"BinGreeting", true, "$0:=\"binary \"+BinName"}});
+
+    const fs::path project = temp.Path() + "/Project";
+    fs::copy(std::string(OVAK_SOURCE_DIR) + "/samples/Sample/Project", project, fs::copy_options::recursive);
+    apptest::WriteFile((project / "Sources/DatabaseMethods/onStartup.8zm").string(),
+                       "LOG EVENT(6; \"binary: \"+BinGreeting+Character of code(10))\n");
+    PackFolder(project, bundle + "/Database/Sample.8ZZ");
+
+    auto r = apptest::Run(bundle + "/bin/Sample", {"--headless", "--create-data"}, home, 120000);
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    EXPECT_EQ(LineStarting(r.fOut, "binary: "), "binary component") << r.fOut << r.fErr;
 }
 
 }   // namespace

@@ -3,10 +3,12 @@
 // converters of their own subsystems.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
 #include "app/startup/V8ZStartupByteOrder.h"
+#include "database/VFormList.h"
 #include "forms/printing/VLegacyPrintRecord.h"
 #include "methods/VMethodList_resource.h"
 #include "platform/core/VTypes.h"
@@ -40,6 +42,18 @@ TEST(ByteOrderStartupTest, RulesLoadAndOwnFormatsGoToTheirConverters)
     ASSERT_TRUE(SwapMyResPrintRecord(swapped.data(), swapped.size()));
     EXPECT_EQ(SwapResource(true, FourCC("PS8Z"), int32_t(print.size()), print.data()), 1);
     EXPECT_EQ(print, swapped);
+
+    // A form list: its numbers by the list's layout, each record's print
+    // record by the print record's own.
+    std::vector<uint8_t> forms(12 + 282, 0);
+    forms[3] = 1;   // one record, big-endian
+    for (size_t i = 12; i < forms.size(); ++i)
+        forms[i] = uint8_t(i * 7);
+    std::vector<uint8_t> turned = forms;
+    VFormList_resource::ByteSwapResource(turned.data(), int32_t(turned.size()), true, nullptr);
+    SwapTPrintRecord(turned.data() + 12 + offsetof(rform, printRecord));
+    EXPECT_EQ(SwapResource(true, FourCC("TF8Z"), int32_t(forms.size()), forms.data()), 1);
+    EXPECT_EQ(forms, turned);
 }
 
 }   // namespace

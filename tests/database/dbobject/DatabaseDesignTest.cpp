@@ -110,7 +110,7 @@ TEST(DatabaseDesign, ComponentProjectsLoadFromTheHostFoldersWithTheirExportedMet
     tree.Project("internal/Tools.8zbase", "Tools", {{"ToolsShared", true}});
     tree.Project("components/Tools.8zbase", "Tools", {{"Hidden", true}});   // hidden by the internal one
     tree.Project("components/Extra.8zbase", "Extra", {{"Exported", true}, {"Helper", false}});
-    tree.Write("components/Old.8ZB", "binary");    // binary components do not open yet
+    tree.Write("components/Old.8ZB", "binary");    // a file that is no structure is refused
     tree.Write("components/Zipped.8ZZ", "zip");    // a damaged packed one is refused
 
     V8ZDatabase::SetComponentOpener(nullptr);

@@ -760,7 +760,7 @@ TEST(FormBuilders, MenuBarOfTheDescriptor)
         VRefPtr<VJSONObject> json = Parse(c.json);
         VRefPtr<VJSONForm> form(new VJSONForm(&database, nullptr, VString("F"), nullptr, json.Get()), false);
         VRefPtr<VFormInfo> info = AdoptRef(form->CreateFormInfo(1, false));
-        EXPECT_EQ(info->GetRecord().menuBar, c.menuBar) << c.json;
+        EXPECT_EQ(info->GetRecord().menubarID, c.menuBar) << c.json;
     }
     VTreeMenuManager::GetTreeMenuManager()->RemoveVTreeMenu(VString("menu-ref-1"));
     VMenuList::SetMenuList(&database, nullptr);

@@ -97,7 +97,7 @@ TEST(FormDefinition, DescriptorOfALoadedForm)
     EXPECT_EQ(info->GetBreakCount(), 1);
     EXPECT_EQ(info->GetMarker(3), 30);
     EXPECT_EQ(info->GetFormMethodID(), 0);
-    EXPECT_EQ(info->GetRecord().menuBar, 0);
+    EXPECT_EQ(info->GetRecord().menubarID, 0);
     EXPECT_EQ(info->GetRecord().name[0], 31);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(info->GetRecord().name + 1), 31),
               "A very long form name that does");

@@ -132,7 +132,7 @@ TEST(FormRecords, FormRecordLayout)
 {
     rform record;
     std::memset(&record, 0, sizeof record);
-    record.markers[22] = 0x1234;
+    record.lineArray[22] = 0x1234;
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&record);
     int16_t last = 0;
     std::memcpy(&last, bytes + 280, 2);

@@ -751,9 +751,12 @@ TEST_F(HostDataOpening, BinaryStructureOpensWithTheParametersRecordOfItsResource
         EXPECT_FALSE(db->IsProject());
         EXPECT_TRUE(db->IsStructureWritable());
         ASSERT_NE(db->GetFirstResourceContainer(), nullptr);
-        // The record of a new structure, not the project default (byte 87 is 1).
+        // The record of its resources, not the project default: it names
+        // the structure's project form list, and the one-time form ID
+        // repair has marked it.
         ASSERT_GE(db->GetParamRecord().size(), 94u);
-        EXPECT_EQ(db->GetParamRecord()[87], 1);
+        EXPECT_NE(db_GetParamLong(db->GetParamRecord(), kParamOffset_ProjectFormList), 0);
+        EXPECT_EQ(db->GetParamRecord()[kParamOffset_FormIDsRepaired], kFormIDsRepaired);
         EXPECT_EQ(db->GetLastTableNo(), 1);
         auto process = ProcessContext(db);
         AddPerson(*process, "Ann");

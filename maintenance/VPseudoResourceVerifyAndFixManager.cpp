@@ -1,0 +1,771 @@
+// The design-object checks of binary databases for the verify and compact
+// tools. The registries of the code, form and form list resources met so
+// far grow step by step, which is what lets the last steps tell orphans and
+// shared resources: the order of the steps is fixed.
+#include "maintenance/VPseudoResourceVerifyAndFixManager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "app/project/V8ZFileExtensions.h"
+#include "app/project/VMethodPath.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "database/V8ZDatabaseParameters.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
+#include "database/dbdefinition.h"
+#include "language/tokenizer/VCommandFilter.h"
+#include "language/tokens/V8ZTokens.h"
+#include "methods/GroupMgr.h"
+#include "methods/V8ZRepository_resource.h"
+#include "methods/VMethodList_resource.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/VXliffLocalizationManager.h"
+#include "opening/chain/GenericDataTools.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "platform/core/VBlob.h"
+#include "platform/core/VFile.h"
+#include "platform/mac/MacHandles.h"
+#include "resources/CPseudoResContainer.h"
+#include "security/VSecurityManager.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr int32_t kStepList = 8010;
+constexpr int32_t kReportList = 8011;
+constexpr int32_t kNamesList = 8012;
+constexpr int32_t kDatabaseMethodCount = 18;
+
+VString Text(const std::string& inText) { return VString(inText.c_str()); }
+
+VString Number(int64_t inValue) { return Text(std::to_string(inValue)); }
+
+bool HasObjectCharacters(const VString& inName)
+{
+    const std::string text = inName.ToStdString();
+    return text.find_first_of(".[]") != std::string::npos;
+}
+
+// The first of inBase, inBase "_1", inBase "_2"... that inTaken does not
+// know, cut to a legacy name of 31 characters.
+template <class Taken>
+VString FirstFreeName(const std::string& inBase, Taken inTaken)
+{
+    for (int n = 0;; ++n) {
+        rform probe;
+        std::string text = inBase + (n > 0 ? "_" + std::to_string(n) : std::string());
+        VFormList_resource::SetLegacyName(probe, Text(text));
+        VString candidate = VFormList_resource::GetLegacyName(probe);
+        if (!inTaken(candidate) || n > 100000)
+            return candidate;
+    }
+}
+
+// Whether a form resource reads as a binary form document (its IFF tag, in
+// either byte order).
+bool ReadsAsForm(CPseudoResContainer* inStore, int32_t inID)
+{
+    VBlobWithPtr bytes;
+    bool swap = false;
+    if (inStore == nullptr || inStore->GetResBlob(kFormResourceTypeFO8Z, inID, false, bytes, &swap) != 0 ||
+        bytes.GetSize() < 4)
+        return false;
+    const auto* p = static_cast<const uint8_t*>(bytes.GetDataPtr());
+    return std::memcmp(p, "FORM", 4) == 0 || std::memcmp(p, "MROF", 4) == 0;
+}
+
+}   // namespace
+
+VPseudoResourceVerifyAndFixManager::VPseudoResourceVerifyAndFixManager(V8ZDatabase_application* inDatabase,
+                                                                       GenericDataTools* inTools)
+    : fDatabase(inDatabase), fTools(inTools)
+{
+    if (fDatabase != nullptr)
+        fRepository = dynamic_cast<V8ZRepository_resource*>(fDatabase->GetRepository());
+}
+
+VPseudoResourceVerifyAndFixManager::~VPseudoResourceVerifyAndFixManager() = default;
+
+void VPseudoResourceVerifyAndFixManager::Verify()
+{
+    fRepair = false;
+    _Run();
+}
+
+void VPseudoResourceVerifyAndFixManager::Repair()
+{
+    fRepair = true;
+    _Run();
+}
+
+void VPseudoResourceVerifyAndFixManager::_Run()
+{
+    if (fDatabase == nullptr || fTools == nullptr)
+        return;
+    _CheckNames();
+    using Step = void (VPseudoResourceVerifyAndFixManager::*)();
+    static const Step kSteps[] = {
+        &VPseudoResourceVerifyAndFixManager::_CheckDatabaseMethods,
+        &VPseudoResourceVerifyAndFixManager::_CheckTriggerMethods,
+        &VPseudoResourceVerifyAndFixManager::_CheckProjectMethods,
+        &VPseudoResourceVerifyAndFixManager::_CheckProjectForms,
+        &VPseudoResourceVerifyAndFixManager::_CheckTableForms,
+        &VPseudoResourceVerifyAndFixManager::_CheckOrphansFO8Z,
+        &VPseudoResourceVerifyAndFixManager::_CheckUsersAndGroups,
+        &VPseudoResourceVerifyAndFixManager::_CheckExplorerFolders,
+        &VPseudoResourceVerifyAndFixManager::_CheckOrphansCC8Z,
+    };
+    for (Step step : kSteps) {
+        if (fTools->IsAbort())
+            break;
+        (this->*step)();
+    }
+}
+
+VString VPseudoResourceVerifyAndFixManager::_Text(int32_t inList, int32_t inIndex) const
+{
+    VString text;
+    if (V8ZLocalizationManager* manager = GetApplicationLocalizationManager())
+        if (manager->LocalizeStrSharpCode(inList, inIndex, text) && !text.IsEmpty())
+            return text;
+    return Text(std::to_string(inList) + "/" + std::to_string(inIndex));
+}
+
+void VPseudoResourceVerifyAndFixManager::_BeginProgression(int32_t inList, int32_t inIndex)
+{
+    fTools->BeginLogIndentation(_Text(inList, inIndex));
+}
+
+void VPseudoResourceVerifyAndFixManager::_EndProgression() { fTools->EndLogIndentation(); }
+
+void VPseudoResourceVerifyAndFixManager::_ReportDotted(int32_t inList, int32_t inIndex, const VString& inName,
+                                                       const VString& inName2)
+{
+    if (fDatabase->WithDotSyntax())
+        fTools->ReportError(inList, inIndex, inName, inName2);
+    else
+        fTools->ReportWarning(inList, inIndex, inName, inName2);
+}
+
+void VPseudoResourceVerifyAndFixManager::_Register(Registry& ioRegistry, int32_t inID, const VString& inName,
+                                                   int32_t inSharedItem, bool& outShared)
+{
+    outShared = false;
+    auto found = ioRegistry.find(inID);
+    if (found == ioRegistry.end()) {
+        ioRegistry.emplace(inID, inName);
+        return;
+    }
+    outShared = true;
+    if (!fRepair)
+        fTools->ReportError(kReportList, inSharedItem, inName, found->second);
+}
+
+// ---------------------------------------------------------------------------
+// Methods
+
+bool VPseudoResourceVerifyAndFixManager::_CheckOneMethod(const VString& inName, int32_t inMethodID,
+                                                         VDB8ZTableProxy* inTable, bool& outShared, int16_t& ioError,
+                                                         bool inCheckName)
+{
+    ioError = 0;
+    outShared = false;
+    if (!fCheckStructure || fRepository == nullptr)
+        return true;
+    if (inCheckName && HasObjectCharacters(inName))
+        _ReportDotted(kNamesList, 32709, inName);
+    fTools->BeginLogIndentation(inName);
+    struct StEnd {
+        GenericDataTools* fTools;
+        ~StEnd() { fTools->EndLogIndentation(); }
+    } end{fTools};
+    VRefPtr<V8ZTokens> tokens = AdoptRef(fRepository->RetainTokensByID(inMethodID, &ioError));
+    if (ioError == kPseudoRes_NotFound) {
+        fTools->ReportError(kReportList, 9, inName);
+        return false;
+    }
+    _Register(fMethodResources, inMethodID, inName, 3, outShared);
+    if (ioError != 0) {
+        fTools->ReportError(kReportList, 9, inName);
+        return false;
+    }
+    if (!tokens)
+        return true;
+    int line = 0;
+    VCheckNames names;
+    const int16_t code = checkmethodlines(fDatabase, inTable, tokens.Get(), &line, &names);
+    bool sound = true;
+    std::vector<std::pair<int, VString>> dotted;
+    for (const auto& [name, at] : names)
+        dotted.emplace_back(at, name);
+    std::stable_sort(dotted.begin(), dotted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [at, name] : dotted) {
+        const std::string text =
+            "[l." + std::to_string(at) + "]" + name.ToStdString() + ": " + _Text(kNamesList, 32708).ToStdString();
+        _ReportDotted(0, 0, Text(text));
+        sound = false;
+    }
+    if (code != 0) {
+        const std::string text = "[l." + std::to_string(line) + "] : " + _Text(kNamesList, code).ToStdString();
+        fTools->ReportWarning(0, 0, Text(text));
+        sound = false;
+    }
+    if (fReportLineCounts)
+        fTools->ReportInfo(
+            Text(inName.ToStdString() + " : " + std::to_string(uint32_t(tokens->GetCount())) + " lines"));
+    return sound;
+}
+
+int32_t VPseudoResourceVerifyAndFixManager::_CopyCC8Z(int32_t inID)
+{
+    CPseudoResContainer* store = fDatabase->GetFirstResourceContainer();
+    if (store == nullptr)
+        return 0;
+    int16_t error = 0;
+    char** shared = store->GetRes(kMethodCodeResourceType, inID, &error);
+    if (shared == nullptr)
+        return 0;
+    const int32_t size = GetHandleSize(shared);
+    char** copy = nouvhandle(size, 0);
+    if (copy == nullptr)
+        return 0;
+    if (size > 0)
+        std::memcpy(*copy, *shared, size_t(size));
+    const int32_t id = store->UniqueID32(kMethodCodeResourceType, &error);
+    if (id == 0 || error != 0 || store->AddResHandle(copy, kMethodCodeResourceType, id, nullptr, true) != 0) {
+        effhandle(copy);
+        return 0;
+    }
+    return store->WriteResource(copy) == 0 ? id : 0;
+}
+
+int32_t VPseudoResourceVerifyAndFixManager::_DuplicateForm(int32_t inID)
+{
+    // The document is copied as stored: the methods of its objects, which
+    // only the binary form model can reach, stay those of the original.
+    CPseudoResContainer* store = fDatabase->GetFirstResourceContainer();
+    VBlobWithPtr bytes;
+    bool swap = false;
+    if (store == nullptr || store->GetResBlob(kFormResourceTypeFO8Z, inID, false, bytes, &swap) != 0)
+        return 0;
+    int16_t error = 0;
+    const int32_t id = store->UniqueID32(kFormResourceTypeFO8Z, &error);
+    if (id == 0 || error != 0 ||
+        store->AddResData(bytes.GetDataPtr(), int32_t(bytes.GetSize()), kFormResourceTypeFO8Z, id, nullptr, nullptr,
+                          true) != 0)
+        return 0;
+    return id;
+}
+
+bool VPseudoResourceVerifyAndFixManager::_NewMissingCC8Z(int32_t inID)
+{
+    CPseudoResContainer* store = fDatabase->GetFirstResourceContainer();
+    if (fRepository == nullptr || store == nullptr || store->FindID(kMethodCodeResourceType, inID))
+        return false;
+    return fRepository->WriteCommentMethod(inID, VString(kRepairedMissingComment)) == 0;
+}
+
+void VPseudoResourceVerifyAndFixManager::_CheckNames()
+{
+    if (fDatabase->GetDB8ZBase() == nullptr)
+        return;
+    _BeginProgression(kStepList, 14);
+    for (int16_t n = 1; n <= fDatabase->GetLastTableNo(); ++n) {
+        VDB8ZTableProxy* proxy = fDatabase->GetCritHandle(n);
+        if (proxy == nullptr)
+            continue;
+        VString table;
+        VDB8ZTableProxy::GetName(proxy, table);
+        if (HasObjectCharacters(table))
+            _ReportDotted(kNamesList, 32710, table);
+        for (int16_t f = 1; f <= proxy->GetFieldCount(); ++f) {
+            if (!proxy->FieldExists(f))
+                continue;
+            VString field;
+            VDB8ZTableProxy::GetFieldName(proxy, f, field);
+            if (HasObjectCharacters(field))
+                _ReportDotted(kNamesList, 32711, table, field);
+        }
+    }
+    _EndProgression();
+}
+
+void VPseudoResourceVerifyAndFixManager::_CheckDatabaseMethods()
+{
+    if (!fCheckStructure || fRepository == nullptr)
+        return;
+    _BeginProgression(kStepList, 1);
+    for (int16_t i = 1; i <= kDatabaseMethodCount && !fTools->IsAbort(); ++i) {
+        if (!fRepository->IsDatabaseMethodDefined(i))
+            continue;
+        const int32_t id = fRepository->GetDatabaseMethodID(i);
+        if (id == 0) {
+            fTools->NotifyInternalError("_CheckDatabaseMethods: GetDatabaseMethodID failed.");
+            continue;
+        }
+        VString name;
+        if (!VMethodPath::GetDatabaseMethodPathName(i, name))
+            name = Number(i);
+        bool shared = false;
+        int16_t error = 0;
+        (void)_CheckOneMethod(name, id, nullptr, shared, error, true);
+        if (!fRepair)
+            continue;
+        if (shared) {
+            if (const int32_t copy = _CopyCC8Z(id); copy != 0 && fRepository->RepairDatabaseMethodID(i, copy))
+                _Register(fMethodResources, copy, name, 3, shared);
+        } else if (error == kPseudoRes_NotFound) {
+            (void)fRepository->RepairDatabaseMethodID(i, 0);
+        }
+    }
+    _EndProgression();
+}
+
+void VPseudoResourceVerifyAndFixManager::_CheckTriggerMethods()
+{
+    if (!fCheckStructure)
+        return;
+    _BeginProgression(kStepList, 3);
+    for (int16_t n = 1; n <= fDatabase->GetLastTableNo() && !fTools->IsAbort(); ++n) {
+        VDB8ZTableProxy* proxy = fDatabase->GetCritHandle(n);
+        const int32_t id = proxy != nullptr ? fDatabase->GetTriggerMethodID(proxy) : 0;
+        if (id == 0)
+            continue;
+        VString name;
+        VDB8ZTableProxy::GetName(proxy, name);
+        bool shared = false;
+        int16_t error = 0;
+        (void)_CheckOneMethod(name, id, proxy, shared, error, true);
+        if (!fRepair || (!shared && error != kPseudoRes_NotFound))
+            continue;
+        const int32_t replacement = shared ? _CopyCC8Z(id) : 0;
+        if (shared && replacement == 0)
+            continue;
+        StParamEdit edit(fDatabase);
+        std::vector<uint8_t>* block = edit.GetBlock();
+        const size_t entry = block != nullptr ? db_GetParamTableEntryOffset(*block, n) : 0;
+        if (entry == 0 || !db_SetParamLong(*block, entry + kParamEntryOffset_TriggerMethod, replacement)) {
+            (void)edit.Flush(false);
+            continue;
+        }
+        (void)edit.Flush(true);
+        if (replacement != 0)
+            _Register(fMethodResources, replacement, name, 3, shared);
+    }
+    _EndProgression();
+}
+
+void VPseudoResourceVerifyAndFixManager::_CheckProjectMethods()
+{
+    auto* list = dynamic_cast<VMethodList_resource*>(fDatabase->GetProjectMethodList());
+    if (!fCheckStructure || list == nullptr)
+        return;
+    _BeginProgression(kStepList, 2);
+    std::vector<int32_t> toRepair, toRemove;
+    int32_t damaged = 0;
+    const int32_t count = list->GetCount();
+    for (int32_t n = 1; n <= count && !fTools->IsAbort(); ++n) {
+        fTools->Progress(n, count);
+        VRefPtr<VMethodInfo> info = AdoptRef(list->RetainNthMethodInfo(n));
+        if (!info)
+            continue;
+        VString name;
+        info->GetName(name);
+        const int32_t id = info->GetID();
+        bool shared = false;
+        if (id != 0) {
+            int16_t error = 0;
+            if (!_CheckOneMethod(name, id, nullptr, shared, error, true)) {
+                ++damaged;
+                int32_t size = 0;
+                const bool empty = error == -1 && list->GetMethodSizeByIndex(n, size) == 0 && size == 0;
+                if (fRepair && (error == kPseudoRes_NotFound || empty)) {
+                    if (info->IsTrashed())
+                        toRemove.push_back(id);
+                    else
+                        toRepair.push_back(n);
+                }
+            }
+        } else {
+            toRepair.push_back(n);
+            ++damaged;
+            if (!fRepair)
+                fTools->ReportError(kReportList, 9, name);
+        }
+        if (fRepair && shared && (toRepair.empty() || toRepair.back() != n))
+            toRepair.push_back(n);
+    }
+    if (fRepair) {
+        for (int32_t n : toRepair) {
+            if (list->RepairEmptyMethod(n))
+                continue;
+            int32_t newID = 0;
+            bool shared = false;
+            if (list->RepairMethod(n, newID))
+                _Register(fMethodResources, newID, VString("newCC8Z"), 3, shared);
+        }
+        for (int32_t id : toRemove)
+            (void)list->Remove(id, nullptr);
+    }
+    fTools->ReportInfo(Text(std::to_string(count) + " project methods"));
+    if (damaged > 0)
+        fTools->ReportInfo(Text(std::to_string(damaged) + " damaged project methods"));
+    _EndProgression();
+}
+
+// ---------------------------------------------------------------------------
+// Forms
+
+bool VPseudoResourceVerifyAndFixManager::_CheckOneForm(VDB8ZTableProxy* inTable, const VString& inName, int32_t inID,
+                                                       bool& outShared, bool& outMissing)
+{
+    outShared = false;
+    outMissing = false;
+    if (inID == 0) {
+        fTools->NotifyInternalError("_CheckOneForm: inId is 0.");
+        return true;
+    }
+    CPseudoResContainer* store = fDatabase->GetFirstResourceContainer();
+    bool sound = true;
+    if (!ReadsAsForm(store, inID)) {
+        outMissing = store == nullptr || !store->FindID(kFormResourceTypeFO8Z, inID);
+        // An empty form can only be made by the binary form model: the form
+        // stays damaged.
+        sound = false;
+    } else {
+        _Register(fFormResources, inID, inName, 21, outShared);
+        sound = !outShared;
+        // The objects (names, methods, pictures, lists, filters, style
+        // sheets) are only known to the binary form model.
+        fFormObjectsUnknown = true;
+    }
+    if (!sound && !outShared) {
+        if (outMissing)
+            fTools->ReportError(kReportList, 28, inName, Number(inID));
+        else
+            fTools->ReportError(kReportList, 2, inName);
+    }
+    return sound;
+}
+
+int32_t VPseudoResourceVerifyAndFixManager::_CheckFormList(VFormList_resource* inList, VDB8ZTableProxy* inTable,
+                                                           int32_t& outDamaged)
+{
+    outDamaged = 0;
+    VString owner("Project Form List");
+    VString decoratedTable;
+    if (inTable != nullptr) {
+        VDB8ZTableProxy::GetName(inTable, owner);
+        GetDecoratedTableName(inTable, decoratedTable);
+    }
+    bool shared = false;
+    _Register(fFormListResources, inList->GetResourceID(), owner, 23, shared);
+    if (shared && fRepair && inTable != nullptr) {
+        int32_t copy = 0;
+        if (inList->Repair_DuplicatTF8ZWithNewID(copy)) {
+            StParamEdit edit(fDatabase);
+            std::vector<uint8_t>* block = edit.GetBlock();
+            const size_t entry = block != nullptr ? db_GetParamTableEntryOffset(*block, inTable->GetTableNumber()) : 0;
+            if (entry != 0 && db_SetParamLong(*block, entry + kParamEntryOffset_FormList, copy))
+                (void)edit.Flush(true);
+            else
+                (void)edit.Flush(false);
+            _Register(fFormListResources, copy, owner, 23, shared);
+        }
+    }
+    auto decorate = [&](const VString& inName) {
+        return inTable != nullptr ? Text(decoratedTable.ToStdString() + "." + inName.ToStdString()) : inName;
+    };
+    std::vector<VString> seen;
+    const int32_t count = inList->GetCount();
+    for (int32_t n = 1; n <= count && !fTools->IsAbort(); ++n) {
+        rform record;
+        if (!inList->GetNthLegacyInfo(n, record))
+            continue;
+        const VString name = VFormList_resource::GetLegacyName(record);
+        fTools->BeginLogIndentation(decorate(name));
+        fTools->Progress(n, count);
+        bool sound = true;
+        if (record.methodID != 0) {
+            bool methodShared = false;
+            int16_t error = 0;
+            sound = _CheckOneMethod(name, record.methodID, inTable, methodShared, error, inTable == nullptr);
+            if (fRepair && methodShared) {
+                if (const int32_t copy = _CopyCC8Z(record.methodID);
+                    copy != 0 && inList->Repair_SetNthFormMethodID(n, copy))
+                    _Register(fMethodResources, copy, name, 3, methodShared);
+            } else if (fRepair && error == kPseudoRes_NotFound && _NewMissingCC8Z(record.methodID)) {
+                _Register(fMethodResources, record.methodID, name, 3, methodShared);
+            }
+        }
+        // Names alike under the collator (diacritics ignored) in one list.
+        const bool duplicate = std::any_of(seen.begin(), seen.end(),
+                                           [&](const VString& inSeen) { return inSeen.EqualToString(name, false); });
+        if (!duplicate) {
+            seen.push_back(name);
+        } else if (!fRepair) {
+            fTools->ReportError(kReportList, 25, name);
+            sound = false;
+        } else {
+            const VString unique = inList->MakeUniqueName(name);
+            if (!unique.IsEmpty() && inList->Repair_SetNthFormName(n, unique)) {
+                fTools->ReportWarning(kReportList, 26, decorate(name), decorate(unique));
+                seen.push_back(unique);
+            } else {
+                fTools->ReportError(kReportList, 27, name);
+            }
+        }
+        bool formShared = false, missing = false;
+        if (!_CheckOneForm(inTable, name, record.formID, formShared, missing))
+            sound = false;
+        if (formShared && fRepair) {
+            if (const int32_t copy = _DuplicateForm(record.formID);
+                copy != 0 && inList->Repair_SetNthFormResourceID(n, copy))
+                _Register(fFormResources, copy, name, 21, formShared);
+        }
+        fTools->EndLogIndentation();
+        if (!sound)
+            ++outDamaged;
+    }
+    return count;
+}
+
+void VPseudoResourceVerifyAndFixManager::_CheckProjectForms()
+{
+    auto* list = dynamic_cast<VFormList_resource*>(fDatabase->GetProjectFormList());
+    if (list == nullptr)
+        return;
+    _BeginProgression(kStepList, 4);
+    int32_t damaged = 0;
+    const int32_t count = _CheckFormList(list, nullptr, damaged);
+    fTools->ReportInfo(Text(std::to_string(count) + " project forms"));
+    if (damaged > 0)
+        fTools->ReportInfo(Text(std::to_string(damaged) + " damaged project forms"));
+    _EndProgression();
+}
+
+void VPseudoResourceVerifyAndFixManager::_CheckTableForms()
+{
+    _BeginProgression(kStepList, 5);
+    int32_t total = 0;
+    for (int16_t n = 1; n <= fDatabase->GetLastTableNo() && !fTools->IsAbort(); ++n) {
+        VDB8ZTableProxy* proxy = fDatabase->GetCritHandle(n);
+        auto* list = proxy != nullptr ? dynamic_cast<VFormList_resource*>(proxy->GetFormList()) : nullptr;
+        if (list == nullptr || list->GetResourceID() == 0)
+            continue;
+        int32_t damaged = 0;
+        total += _CheckFormList(list, proxy, damaged);
+    }
+    fTools->ReportInfo(Text(std::to_string(total) + " table forms"));
+    _EndProgression();
+}
+
+void VPseudoResourceVerifyAndFixManager::_CheckOrphansFO8Z()
+{
+    CPseudoResContainer* store = fDatabase->GetFirstResourceContainer();
+    auto* project = dynamic_cast<VFormList_resource*>(fDatabase->GetProjectFormList());
+    std::vector<int32_t> ids;
+    if (store == nullptr || store->GetResIDList(kFormResourceTypeFO8Z, ids) != 0)
+        return;
+    _BeginProgression(kStepList, 12);
+    for (int32_t id : ids) {
+        if (fFormResources.count(id) != 0)
+            continue;
+        if (!fRepair) {
+            fTools->ReportWarning(kReportList, 24, Number(id));
+            // Its objects are not known either.
+            fFormObjectsUnknown = true;
+            continue;
+        }
+        if (project == nullptr)
+            continue;
+        const VString name = FirstFreeName("___Orphan___" + std::to_string(id), [project](const VString& inName) {
+            return project->GetFormIDFromName(inName) != 0;
+        });
+        rform record;
+        std::memset(&record, 0, sizeof record);
+        VFormList_resource::SetLegacyName(record, name);
+        if (!project->AddFormWithLegacyInfo(id, record, nullptr))
+            continue;
+        bool shared = false, missing = false;
+        (void)_CheckOneForm(nullptr, name, id, shared, missing);
+    }
+    _EndProgression();
+}
+
+// ---------------------------------------------------------------------------
+// Users, groups and orphan methods
+
+void VPseudoResourceVerifyAndFixManager::_CheckUsersAndGroups()
+{
+    // The security manager serves the open host database: a structure
+    // opened apart for the tool has its users checked when it is opened.
+    if (db_GetHostDatabase() != fDatabase)
+        return;
+    VRefPtr<VSecurityManager> security = AdoptRef(RetainSecurityManager());
+    if (!security)
+        return;
+    _BeginProgression(kStepList, 6);
+    const int32_t found = security->SanityCheck(false, fRepair ? nullptr : fTools);
+    if (found > 0 && fRepair && security->SanityCheck(true, fTools) != -1)
+        security->Validate(false);
+    _EndProgression();
+}
+
+void VPseudoResourceVerifyAndFixManager::_CheckExplorerFolders()
+{
+    CPseudoResContainer* store = fDatabase->GetFirstResourceContainer();
+    std::vector<int32_t> ids;
+    if (store == nullptr || store->GetResIDList(GroupMgr::kGroupResourceType, ids) != 0)
+        return;
+    _BeginProgression(kStepList, 8);
+    for (int32_t id : ids) {
+        int16_t error = 0;
+        char** handle = store->GetRes(GroupMgr::kGroupResourceType, id, &error);
+        if (handle == nullptr)
+            continue;
+        VString name;
+        if (store->GetResName(GroupMgr::kGroupResourceType, id, name) != 0 || name.IsEmpty())
+            name = Number(id);
+        fTools->BeginLogIndentation(name);
+        std::vector<uint8_t> data(size_t(GetHandleSize(handle)));
+        if (!data.empty())
+            std::memcpy(data.data(), *handle, data.size());
+        std::vector<std::pair<int32_t, int32_t>> problems;
+        const bool changed = Object8ZGroup::VerifyAndRepairGroup(fDatabase, problems, data, id);
+        for (const auto& [kind, number] : problems) {
+            switch (kind) {
+                case 1:
+                    fTools->ReportWarning(kReportList, 15, Number(number));
+                    break;
+                case 2:
+                    fTools->ReportWarning(kReportList, 16, Number(number));
+                    break;
+                case 24:
+                    fTools->ReportWarning(kReportList, 17, Number(number));
+                    break;
+                case 23:
+                    fTools->ReportError(kReportList, 20, Number(number));
+                    break;
+                default:
+                    fTools->ReportWarning(kReportList, 18, Number(kind));
+                    break;
+            }
+        }
+        if (changed && fRepair && sethsize(handle, int32_t(data.size())) == 0) {
+            std::memcpy(*handle, data.data(), data.size());
+            erreure = store->WriteResource(handle);
+        }
+        fTools->EndLogIndentation();
+    }
+    _EndProgression();
+}
+
+void VPseudoResourceVerifyAndFixManager::_CheckOrphansCC8Z()
+{
+    CPseudoResContainer* store = fDatabase->GetFirstResourceContainer();
+    auto* methods = dynamic_cast<VMethodList_resource*>(fDatabase->GetProjectMethodList());
+    std::vector<int32_t> ids;
+    if (!fCheckStructure || store == nullptr || store->GetResIDList(kMethodCodeResourceType, ids) != 0)
+        return;
+    _BeginProgression(kStepList, 7);
+    // Object methods live in the form documents: while a form's objects
+    // are unknown, a code resource nothing else names may be one of them.
+    if (fFormObjectsUnknown) {
+        fTools->ReportInfo(VString("Method resources not checked for orphans: the forms' object methods are unknown."));
+        _EndProgression();
+        return;
+    }
+    for (int32_t id : ids) {
+        if (fMethodResources.count(id) != 0)
+            continue;
+        if (!fRepair) {
+            fTools->ReportWarning(kReportList, 4, Number(id));
+            continue;
+        }
+        if (methods == nullptr)
+            continue;
+        const VString name = FirstFreeName("___Orphan___" + std::to_string(id), [methods](const VString& inName) {
+            return methods->GetMethodIDFromName(inName) != 0;
+        });
+        procrec record;
+        std::memset(&record, 0, sizeof record);
+        rform probe;
+        VFormList_resource::SetLegacyName(probe, name);
+        record.nameLength = probe.name[0];
+        std::memcpy(record.name, probe.name + 1, sizeof record.name);
+        record.id = id;
+        bool shared = false;
+        if (methods->AddMethodWithLegacyInfo(id, record, nullptr))
+            _Register(fMethodResources, id, name, 3, shared);
+    }
+    _EndProgression();
+}
+
+// ---------------------------------------------------------------------------
+// From the tools
+
+namespace {
+
+// Passes the opening's reports on to the running tool, except a first step
+// that fails: a structure whose resources cannot be opened (one the engine
+// made alone, checked read-only) has no design objects to check, which is
+// no problem of the structure.
+class VOpeningReports : public GenericDataTools {
+public:
+    explicit VOpeningReports(GenericDataTools& inTarget) : fTarget(inTarget) {}
+    bool OpenStructReadWrite() const override { return fTarget.OpenStructReadWrite(); }
+    void ReportProblem(EProblemKind inKind, int32_t inList, int32_t inItem,
+                       const std::vector<VString>& inValues) override
+    {
+        if (inList == kReportList && inItem == kOpeningStepKind && !inValues.empty() &&
+            inValues[0].ToStdString() == "\"OpenDB8Z\"")
+            return;
+        fTarget.ReportProblem(inKind, inList, inItem, inValues);
+    }
+
+private:
+    GenericDataTools& fTarget;
+};
+
+}   // namespace
+
+void maint_CheckStructureResources(GenericDataTools& ioTools, bool inRepair)
+{
+    const VString path = ioTools.GetStructurePath();
+    if (path.IsEmpty())
+        return;
+    const VFilePath structurePath(path);
+    const bool structureFile = structurePath.MatchExtension(k8ZStructureFileExtension);
+    if (!structureFile && !structurePath.MatchExtension(k8ZCompiledStructureFileExtension))
+        return;   // projects keep no design resources
+    VRefPtr<V8ZDatabase_application> opened;
+    V8ZDatabase_application* database = nullptr;
+    if (ioTools.IsCurrentDatabaseMode()) {
+        database = dynamic_cast<V8ZDatabase_application*>(db_GetHostDatabase());
+    } else {
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        auto file = AdoptRef(new VFile(structurePath));
+        params->SetStructureFileToOpen(file.Get(), false);
+        params->SetDataless(true);
+        VOpeningReports reports(ioTools);
+        opened = AdoptRef(V8ZDatabase_application_impl::OpenForTools(params.Get(), &reports));
+        database = opened.Get();
+    }
+    if (database == nullptr || database->IsProject())
+        return;
+    VPseudoResourceVerifyAndFixManager manager(database, &ioTools);
+    manager.SetCheckStructure(structureFile);
+    if (inRepair)
+        manager.Repair();
+    else
+        manager.Verify();
+}
+
+}   // namespace ovak

@@ -1,0 +1,98 @@
+// The check of a binary database's design objects kept as resources, run by
+// the verify tool (report only) and the compact tool (mend what it can):
+// the names of tables and fields, the database, trigger and project methods
+// and the code resources they use, the project and table form lists and the
+// form resources they name, users and groups, the Explorer folders, and the
+// method and form resources nothing names. Everything goes into the running tool's log.
+// Thread rule: built on the tool's task for one run, on a database opened
+// for the tool; it takes no lock of its own.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+
+class V8ZTokens;
+
+namespace ovak {
+
+class GenericDataTools;
+class V8ZDatabase_application;
+class V8ZRepository_resource;
+class VDB8ZTableProxy;
+class VFormList_resource;
+
+class VPseudoResourceVerifyAndFixManager : public VObject {
+public:
+    VPseudoResourceVerifyAndFixManager(V8ZDatabase_application* inDatabase, GenericDataTools* inTools);
+    ~VPseudoResourceVerifyAndFixManager() override;
+
+    // The method checks run only on a file with the structure-file extension.
+    void SetCheckStructure(bool inCheck) { fCheckStructure = inCheck; }
+    void SetReportLineCounts(bool inReport) { fReportLineCounts = inReport; }
+
+    void Verify();
+    void Repair();
+
+    // Texts of the repaired methods and of the names given to orphans.
+    static constexpr const char* kRepairedComment = "automatically repaired method";
+    static constexpr const char* kRepairedMissingComment = "automatically repaired method (CC8Z was missing)";
+
+private:
+    using Registry = std::map<int32_t, VString>;
+
+    void _Run();
+    void _BeginProgression(int32_t inList, int32_t inIndex);
+    void _EndProgression();
+    VString _Text(int32_t inList, int32_t inIndex) const;
+    // Errors with the dot syntax, warnings without.
+    void _ReportDotted(int32_t inList, int32_t inIndex, const VString& inName, const VString& inName2 = VString());
+    // Registers inID under inName; outShared tells whether another owner
+    // had it (reported in verify mode as inSharedItem of list 8011).
+    void _Register(Registry& ioRegistry, int32_t inID, const VString& inName, int32_t inSharedItem, bool& outShared);
+
+    bool _CheckOneMethod(const VString& inName, int32_t inMethodID, VDB8ZTableProxy* inTable, bool& outShared,
+                         int16_t& ioError, bool inCheckName);
+    // A copy of a shared code resource under a new ID (0 when it failed).
+    int32_t _CopyCC8Z(int32_t inID);
+    bool _NewMissingCC8Z(int32_t inID);
+    // A copy of a shared form resource under a new ID (0 when it failed).
+    int32_t _DuplicateForm(int32_t inID);
+
+    void _CheckNames();
+    void _CheckDatabaseMethods();
+    void _CheckTriggerMethods();
+    void _CheckProjectMethods();
+    void _CheckProjectForms();
+    void _CheckTableForms();
+    int32_t _CheckFormList(VFormList_resource* inList, VDB8ZTableProxy* inTable, int32_t& outDamaged);
+    bool _CheckOneForm(VDB8ZTableProxy* inTable, const VString& inName, int32_t inID, bool& outShared,
+                       bool& outMissing);
+    void _CheckOrphansFO8Z();
+    void _CheckUsersAndGroups();
+    void _CheckExplorerFolders();
+    void _CheckOrphansCC8Z();
+
+    Registry fMethodResources;     // "CC8Z" ID -> first method using it
+    Registry fFormResources;       // "FO8Z" ID -> first form
+    Registry fFormListResources;   // "TF8Z" ID -> first owner
+    V8ZDatabase_application* fDatabase;
+    GenericDataTools* fTools;
+    V8ZRepository_resource* fRepository = nullptr;
+    bool fReportLineCounts = true;
+    bool fCheckStructure = true;
+    bool fRepair = false;
+    // Form resources whose objects were not walked: their object methods
+    // are unknown, so no code resource can be called an orphan.
+    bool fFormObjectsUnknown = false;
+};
+
+// Runs the check for the tool's structure when it is a binary database:
+// the open host database in current-database mode, else the structure
+// opened apart for the tool. Verify unless inRepair.
+void maint_CheckStructureResources(GenericDataTools& ioTools, bool inRepair);
+
+}   // namespace ovak

@@ -1,0 +1,343 @@
+// The design objects of a binary structure checked by the verify tool and
+// mended by the compact tool: a damaged structure (shared and missing method
+// code, a code resource nothing names; forms named alike in one list, two
+// tables sharing one form list, a form resource no list names, a missing
+// form) is reported, repaired, and then verifies clean.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "database/V8ZDatabaseParameters.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
+#include "maintenance/VDataTools.h"
+#include "methods/V8ZRepository_resource.h"
+#include "methods/VMethodList_resource.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/structure/V8ZStructureDefinition.h"
+#include "platform/core/VBlob.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "resources/CPseudoResContainer.h"
+
+using namespace ovak;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Read(const fs::path& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The texts of the log's items of one kind ("error" or "warning").
+std::vector<std::string> Items(const std::string& inLog, const std::string& inKind)
+{
+    std::vector<std::string> out;
+    const std::string open = "<" + inKind + " ";
+    for (size_t at = inLog.find(open); at != std::string::npos; at = inLog.find(open, at + 1)) {
+        const size_t start = inLog.find('>', at) + 1;
+        out.push_back(inLog.substr(start, inLog.find("</" + inKind + ">", start) - start));
+    }
+    return out;
+}
+
+procrec Method(const char* inName, int32_t inID)
+{
+    procrec r;
+    std::memset(&r, 0, sizeof r);
+    r.nameLength = uint8_t(std::strlen(inName));
+    std::memcpy(r.name, inName, r.nameLength);
+    r.id = inID;
+    return r;
+}
+
+rform Form(const char* inName)
+{
+    rform r;
+    std::memset(&r, 0, sizeof r);
+    VFormList_resource::SetLegacyName(r, VString(inName));
+    return r;
+}
+
+class StructureResources : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fRoot = fs::temp_directory_path() / ("structure_resources_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(fRoot);
+        fs::create_directories(fRoot / "home");
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            ::setenv(name, (fRoot / "home").c_str(), 1);
+        std::ofstream(fRoot / "def.xml") << "<base name=\"Bin\"><table name=\"Person\"><field name=\"ID\" type=\"4\"/>"
+                                            "</table><table name=\"Place\"><field name=\"ID\" type=\"4\"/></table>"
+                                            "</base>";
+        fStructure = AdoptRef(new VFile(VFilePath(VString((fRoot / "Bin.8ZB").c_str()))));
+        fData = AdoptRef(new VFile(VFilePath(VString((fRoot / "Bin.8ZD").c_str()))));
+        auto definition = AdoptRef(new VFile(VFilePath(VString((fRoot / "def.xml").c_str()))));
+        ASSERT_TRUE(CreateDatabaseStructureFromDefinition(fStructure.Get(), definition.Get(), nullptr, false));
+        VErrorContext::Current().Clear();
+    }
+    void TearDown() override
+    {
+        SetHostDatabase(nullptr);
+        VErrorContext::Current().Clear();
+        fs::remove_all(fRoot);
+    }
+    V8ZDatabase_application* Open()
+    {
+        SetHostDatabase(nullptr);
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        params->SetStructureFileToOpen(fStructure.Get(), false);
+        params->SetDataFileToOpen(fData.Get(), true);
+        return V8ZDatabase_application_impl::Open(params.Get(), false, true);
+    }
+    // The verify tool's log of the whole file.
+    std::string Verify()
+    {
+        VerifyDataTools tool(fStructure.Get(), fData.Get());
+        tool.SetLogFolder(VFilePath(VString((fRoot / "logs/").c_str())));
+        VString log;
+        tool.GetLogPath(log);
+        EXPECT_EQ(tool.Start(nullptr), VE_OK);
+        return Read(log.ToStdString());
+    }
+    void Compact()
+    {
+        const fs::path target = fRoot / ("compacted" + std::to_string(++fCompactions) + ".8ZD");
+        CompactDataTools tool(fStructure.Get(), fData.Get(), VFilePath(VString(target.c_str())));
+        tool.SetLogFolder(VFilePath(VString((fRoot / "logs/").c_str())));
+        EXPECT_EQ(tool.Start(nullptr), VE_OK);
+    }
+    static V8ZRepository_resource* Repository(V8ZDatabase* inDatabase)
+    {
+        return dynamic_cast<V8ZRepository_resource*>(inDatabase->GetRepository());
+    }
+    fs::path fRoot;
+    VRefPtr<VFile> fStructure, fData;
+    int fCompactions = 0;
+};
+
+// Two methods sharing one code resource, a method whose code is missing and
+// a code resource no method names: verify reports each; the compaction
+// gives the second method and the one without code new code of their own and takes
+// the orphan in as a project method; then nothing is reported.
+TEST_F(StructureResources, MethodCodeIsSharedMissingOrOrphanThenRepaired)
+{
+    int32_t shared = 0, orphan = 0;
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        V8ZRepository_resource* repository = Repository(db);
+        ASSERT_NE(repository, nullptr);
+        ASSERT_EQ(repository->CreateCommentMethod(VString("shared"), shared), 0);
+        ASSERT_EQ(repository->CreateCommentMethod(VString("nobody's"), orphan), 0);
+        auto* methods = dynamic_cast<VMethodList_resource*>(db->GetProjectMethodList());
+        ASSERT_NE(methods, nullptr);
+        ASSERT_TRUE(methods->AddMethodWithLegacyInfo(shared, Method("First", shared), nullptr));
+        ASSERT_TRUE(methods->AddMethodWithLegacyInfo(shared, Method("Second", shared), nullptr));
+        ASSERT_TRUE(methods->AddMethodWithLegacyInfo(999, Method("Lost", 999), nullptr));
+    }
+    SetHostDatabase(nullptr);
+    const std::string log = Verify();
+    const std::vector<std::string> errors = Items(log, "error");
+    EXPECT_EQ(errors, (std::vector<std::string>{"8011/3 Second First", "8011/9 Lost"})) << log;
+    EXPECT_EQ(Items(log, "warning"), (std::vector<std::string>{"8011/4 " + std::to_string(orphan)})) << log;
+    EXPECT_NE(log.find("3 project methods"), std::string::npos) << log;
+
+    Compact();
+    const std::string after = Verify();
+    EXPECT_TRUE(Items(after, "error").empty()) << after;
+    EXPECT_TRUE(Items(after, "warning").empty()) << after;
+
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    VMethodList* methods = db->GetProjectMethodList();
+    ASSERT_NE(methods, nullptr);
+    EXPECT_EQ(methods->GetMethodIDFromName(VString("First")), shared);
+    const int32_t second = methods->GetMethodIDFromName(VString("Second"));
+    EXPECT_NE(second, shared);
+    EXPECT_NE(second, 0);
+    // The method whose code was missing gets new code of its own.
+    const int32_t lost = methods->GetMethodIDFromName(VString("Lost"));
+    EXPECT_NE(lost, 999);
+    EXPECT_TRUE(db->GetFirstResourceContainer()->FindID(kMethodCodeResourceType, lost));
+    EXPECT_EQ(methods->GetMethodIDFromName(VString(("___Orphan___" + std::to_string(orphan)).c_str())), orphan);
+}
+
+// Forms named alike in the project list, a table sharing another's list, a
+// form resource that no list names and a form whose resource is missing:
+// verify reports each; the compaction renames, gives the table its own
+// list and form and takes the orphan into the project list; only the missing form
+// (which needs the binary form model to be made again) is still reported.
+TEST_F(StructureResources, DamagedFormListsAreReportedAndRepaired)
+{
+    static const char kForm[] = "FORM\0\0\0\4LAYO";
+    int32_t personList = 0;
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        CPseudoResContainer* store = db->GetFirstResourceContainer();
+        for (int32_t id : {101, 102, 103, 104})
+            ASSERT_EQ(
+                store->AddResData(kForm, int32_t(sizeof kForm - 1), kFormResourceTypeFO8Z, id, nullptr, nullptr, true),
+                0);
+        auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+        ASSERT_NE(project, nullptr);
+        ASSERT_TRUE(project->AddFormWithLegacyInfo(101, Form("Entrée"), nullptr));
+        ASSERT_TRUE(project->AddFormWithLegacyInfo(102, Form("entree"), nullptr));
+        ASSERT_TRUE(project->AddFormWithLegacyInfo(105, Form("Gone"), nullptr));
+        auto* person = dynamic_cast<VFormList_resource*>(db->GetCritHandle(1)->GetFormList());
+        ASSERT_NE(person, nullptr);
+        ASSERT_TRUE(person->AddFormWithLegacyInfo(103, Form("Input"), nullptr));
+        personList = person->GetResourceID();
+        StParamEdit edit(db);
+        std::vector<uint8_t>* block = edit.GetBlock();
+        ASSERT_NE(block, nullptr);
+        ASSERT_TRUE(
+            db_SetParamLong(*block, db_GetParamTableEntryOffset(*block, 2) + kParamEntryOffset_FormList, personList));
+        ASSERT_TRUE(edit.Flush(true));
+    }
+    SetHostDatabase(nullptr);
+    const std::string log = Verify();
+    EXPECT_EQ(Items(log, "error"), (std::vector<std::string>{"8011/25 entree", "8011/28 Gone 105",
+                                                             "8011/23 Place Person", "8011/21 Input Input"}))
+        << log;
+    EXPECT_EQ(Items(log, "warning"), (std::vector<std::string>{"8011/24 104"})) << log;
+
+    Compact();
+    const std::string after = Verify();
+    EXPECT_EQ(Items(after, "error"), (std::vector<std::string>{"8011/28 Gone 105"})) << after;
+    EXPECT_TRUE(Items(after, "warning").empty()) << after;
+
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->GetNthFormName(2).ToStdString(), "entree1");
+    EXPECT_EQ(project->GetFormIDFromName(VString("___Orphan___104")), 104);
+    auto* place = dynamic_cast<VFormList_resource*>(db->GetCritHandle(2)->GetFormList());
+    ASSERT_NE(place, nullptr);
+    EXPECT_NE(place->GetResourceID(), personList);
+    // Its form got a copy of its own too.
+    const int32_t input = place->GetFormIDFromName(VString("Input"));
+    EXPECT_NE(input, 103);
+    EXPECT_TRUE(db->GetFirstResourceContainer()->FindID(kFormResourceTypeFO8Z, input));
+}
+
+// A database method sharing a project method's code and a trigger whose
+// code is missing: the project method gets code of its own, the trigger is
+// detached from the table.
+TEST_F(StructureResources, DatabaseMethodAndTriggerCodeAreMended)
+{
+    int32_t shared = 0;
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        V8ZRepository_resource* repository = Repository(db);
+        ASSERT_NE(repository, nullptr);
+        ASSERT_EQ(repository->CreateCommentMethod(VString("shared"), shared), 0);
+        auto* methods = dynamic_cast<VMethodList_resource*>(db->GetProjectMethodList());
+        ASSERT_NE(methods, nullptr);
+        ASSERT_TRUE(methods->AddMethodWithLegacyInfo(shared, Method("First", shared), nullptr));
+        ASSERT_TRUE(repository->RepairDatabaseMethodID(1, shared));
+        StParamEdit edit(db);
+        std::vector<uint8_t>* block = edit.GetBlock();
+        ASSERT_NE(block, nullptr);
+        ASSERT_TRUE(
+            db_SetParamLong(*block, db_GetParamTableEntryOffset(*block, 1) + kParamEntryOffset_TriggerMethod, 998));
+        ASSERT_TRUE(edit.Flush(true));
+    }
+    SetHostDatabase(nullptr);
+    const std::string log = Verify();
+    const std::vector<std::string> errors = Items(log, "error");
+    ASSERT_EQ(errors.size(), 2u) << log;
+    EXPECT_EQ(errors[0].rfind("8011/9 Person", 0), 0u) << log;
+    EXPECT_EQ(errors[1].rfind("8011/3 First ", 0), 0u) << log;   // the database method has it first
+
+    Compact();
+    const std::string after = Verify();
+    EXPECT_TRUE(Items(after, "error").empty()) << after;
+    EXPECT_TRUE(Items(after, "warning").empty()) << after;
+
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    // Database methods are checked first: the project method is the second
+    // owner and gets new code.
+    EXPECT_EQ(Repository(db)->GetDatabaseMethodID(1), shared);
+    const int32_t first = db->GetProjectMethodList()->GetMethodIDFromName(VString("First"));
+    EXPECT_NE(first, shared);
+    EXPECT_TRUE(db->GetFirstResourceContainer()->FindID(kMethodCodeResourceType, first));
+    EXPECT_EQ(db->GetTriggerMethodID(db->GetCritHandle(1)), 0);
+}
+
+// Names that clash with the object notation: a table and a field whose
+// names hold ".", "[" or "]" are errors of a structure that uses the dot
+// syntax (the current structure version); nothing is renamed.
+TEST_F(StructureResources, TableAndFieldNamesWithObjectCharactersAreReported)
+{
+    fs::remove(fRoot / "Bin.8ZB");
+    std::ofstream(fRoot / "dots.xml") << "<base name=\"Bin\"><table name=\"Or.der\"><field name=\"ID\" type=\"4\"/>"
+                                         "<field name=\"Line[1]\" type=\"4\"/></table></base>";
+    auto definition = AdoptRef(new VFile(VFilePath(VString((fRoot / "dots.xml").c_str()))));
+    ASSERT_TRUE(CreateDatabaseStructureFromDefinition(fStructure.Get(), definition.Get(), nullptr, false));
+    ASSERT_NE(Open(), nullptr);
+    SetHostDatabase(nullptr);
+    const std::vector<std::string> expected{"8012/32710 Or.der", "8012/32711 Or.der Line[1]"};
+    EXPECT_EQ(Items(Verify(), "error"), expected);
+    Compact();
+    EXPECT_EQ(Items(Verify(), "error"), expected);
+}
+
+// An Explorer folder naming a table, method and form that do not exist,
+// itself, and then a member of an unknown kind (which ends what can be
+// read): each is reported; the compaction keeps the members that exist.
+TEST_F(StructureResources, ExplorerFoldersKeepOnlyWhatExists)
+{
+    constexpr uint32_t kGroup = 0x23475250;   // "#GRP"
+    constexpr int32_t kFolder = 7;
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+        ASSERT_NE(project, nullptr);
+        ASSERT_TRUE(project->AddFormWithLegacyInfo(55, Form("Kept"), nullptr));
+        const int32_t words[] = {251, 1, 1, 1, 9, 2, 4242, 24, 55, 24, 56, 23, kFolder, 99, 1, 1, 2, -1};
+        CPseudoResContainer* store = db->GetFirstResourceContainer();
+        ASSERT_EQ(store->AddResData(words, int32_t(sizeof words), kGroup, kFolder, nullptr, nullptr, true), 0);
+        ASSERT_EQ(store->SetResName(kGroup, kFolder, VString("Tools")), 0);
+    }
+    SetHostDatabase(nullptr);
+    const std::string log = Verify();
+    EXPECT_EQ(Items(log, "warning"),
+              (std::vector<std::string>{"8011/15 9", "8011/16 4242", "8011/17 56", "8011/18 99"}))
+        << log;
+    // The form resource of "Kept" is missing: that is the only error left.
+    EXPECT_EQ(Items(log, "error"), (std::vector<std::string>{"8011/28 Kept 55", "8011/20 7"})) << log;
+
+    Compact();
+    const std::string after = Verify();
+    EXPECT_TRUE(Items(after, "warning").empty()) << after;
+    EXPECT_EQ(Items(after, "error"), (std::vector<std::string>{"8011/28 Kept 55"})) << after;
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    VBlobWithPtr kept;
+    bool swap = false;
+    ASSERT_EQ(db->GetFirstResourceContainer()->GetResBlob(kGroup, kFolder, false, kept, &swap), 0);
+    const std::vector<int32_t> expected{251, 1, 1, 24, 55, -1};
+    ASSERT_EQ(kept.GetSize(), expected.size() * 4);
+    EXPECT_EQ(std::memcmp(kept.GetDataPtr(), expected.data(), kept.GetSize()), 0);
+}
+
+}   // namespace

@@ -1,0 +1,257 @@
+// The form lists of binary databases ("TF8Z" resources): records by number
+// and name, changes written through the store, default forms, the byte
+// order of stored lists; and at opening, the lists named by the parameters
+// record (made when missing), the forms and trigger methods of deleted
+// tables taken back, and the one-time form ID repair mark.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "database/V8ZDatabaseParameters.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
+#include "database/VMethodList.h"
+#include "methods/VMethodList_resource.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/structure/V8ZStructureDefinition.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/mac/MacHandles.h"
+#include "resources/CPseudoResContainer.h"
+
+namespace fs = std::filesystem;
+using namespace ovak;
+
+namespace {
+
+rform Record(const char* inName, int32_t inMethod = 0)
+{
+    rform r;
+    std::memset(&r, 0, sizeof r);
+    VFormList_resource::SetLegacyName(r, VString(inName));
+    r.methodID = inMethod;
+    r.helpID = 0x01020304;
+    r.lineArray[0] = 0x0102;
+    return r;
+}
+
+class BinaryFormLists : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        fRoot = fs::temp_directory_path() / ("binary_forms_" + std::to_string(::getpid()) + "_" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(fRoot);
+        fs::create_directories(fRoot / "home");
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            ::setenv(name, (fRoot / "home").c_str(), 1);
+        VErrorContext::Current().Clear();
+        std::ofstream(fRoot / "def.xml") << "<base name=\"Bin\"><table name=\"Person\"><field name=\"ID\" type=\"4\"/>"
+                                            "</table><table name=\"Place\"><field name=\"ID\" type=\"4\"/></table>"
+                                            "</base>";
+        fStructure = AdoptRef(new VFile(VFilePath(VString((fRoot / "Bin.8ZB").c_str()))));
+        auto definition = AdoptRef(new VFile(VFilePath(VString((fRoot / "def.xml").c_str()))));
+        ASSERT_TRUE(CreateDatabaseStructureFromDefinition(fStructure.Get(), definition.Get(), nullptr, false));
+    }
+    void TearDown() override
+    {
+        SetHostDatabase(nullptr);
+        VErrorContext::Current().Clear();
+        fs::remove_all(fRoot);
+    }
+    V8ZDatabase_application* Open()
+    {
+        SetHostDatabase(nullptr);
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        params->SetStructureFileToOpen(fStructure.Get(), false);
+        params->SetDataless(true);
+        return V8ZDatabase_application_impl::Open(params.Get(), false, true);
+    }
+    static VFormList_resource* TableList(V8ZDatabase* inDatabase, int16_t inTable)
+    {
+        VDB8ZTableProxy* proxy = inDatabase->GetCritHandle(inTable);
+        return proxy != nullptr ? dynamic_cast<VFormList_resource*>(proxy->GetFormList()) : nullptr;
+    }
+    fs::path fRoot;
+    VRefPtr<VFile> fStructure;
+};
+
+// The opening makes the lists a new structure lacks and records their
+// numbers; the next opening loads the same lists with their forms, and the
+// form ID repair runs once (byte 87 becomes 2).
+TEST_F(BinaryFormLists, OpeningMakesMissingListsAndLoadsThemAgain)
+{
+    int32_t projectID = 0, tableID = 0;
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+        ASSERT_NE(project, nullptr);
+        projectID = project->GetResourceID();
+        EXPECT_NE(projectID, 0);
+        const std::vector<uint8_t>& block = db->GetParamBlock();
+        EXPECT_EQ(db_GetParamLong(block, kParamOffset_ProjectFormList), projectID);
+        VFormList_resource* person = TableList(db, 1);
+        ASSERT_NE(person, nullptr);
+        tableID = person->GetResourceID();
+        EXPECT_NE(tableID, projectID);
+        EXPECT_EQ(db_GetParamLong(block, db_GetParamTableEntryOffset(block, 1) + kParamEntryOffset_FormList), tableID);
+        EXPECT_EQ(block[kParamOffset_FormIDsRepaired], kFormIDsRepaired);
+        ASSERT_TRUE(person->AddFormWithLegacyInfo(12, Record("Input"), nullptr));
+        ASSERT_TRUE(person->AddFormWithLegacyInfo(13, Record("Output"), nullptr));
+        const int32_t output = 13, input = 12;
+        ASSERT_TRUE(person->SetDefaultForms(&output, &input));
+    }
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(project->GetResourceID(), projectID);
+    VFormList_resource* person = TableList(db, 1);
+    ASSERT_NE(person, nullptr);
+    EXPECT_EQ(person->GetResourceID(), tableID);
+    EXPECT_EQ(person->GetCount(), 2);
+    EXPECT_EQ(person->GetFormIDFromName(VString("output")), 13);
+    EXPECT_EQ(person->GetDefaultInputFormID(), 12);
+    EXPECT_EQ(person->GetDefaultOutputFormID(), 13);
+    rform stored;
+    ASSERT_TRUE(person->GetNthLegacyInfo(1, stored));
+    EXPECT_EQ(stored.helpID, 0x01020304);
+}
+
+// Editing a stored list: removal keeps the default forms by number (a
+// removed default reads as none), names compare without accents, unique
+// names count up, a shared list gets its own copy, and positions outside
+// the list are refused.
+TEST_F(BinaryFormLists, ChangesKeepDefaultsAndNamesAndAreRefusedOutsideTheList)
+{
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    VFormList_resource* list = TableList(db, 2);
+    ASSERT_NE(list, nullptr);
+    for (auto [id, name] : {std::pair{5, "Entrée"}, std::pair{6, "List"}, std::pair{7, "List1"}})
+        ASSERT_TRUE(list->AddFormWithLegacyInfo(id, Record(name), nullptr));
+    const int32_t output = 6, input = 7;
+    ASSERT_TRUE(list->SetDefaultForms(&output, &input));
+    ASSERT_TRUE(list->Remove(5, nullptr));
+    EXPECT_EQ(list->GetDefaultOutputFormID(), 6);
+    EXPECT_EQ(list->GetDefaultInputFormID(), 7);
+    ASSERT_TRUE(list->Remove(7, nullptr));
+    EXPECT_EQ(list->GetDefaultInputFormID(), 0);
+    EXPECT_FALSE(list->Remove(7, nullptr));
+    ASSERT_TRUE(list->AddFormWithLegacyInfo(5, Record("Entrée"), nullptr));
+    EXPECT_EQ(list->GetFormIDFromName(VString("entree")), 5);
+    EXPECT_EQ(list->MakeUniqueName(VString("List")).ToStdString(), "List1");
+    EXPECT_TRUE(list->MakeUniqueName(VString()).IsEmpty());
+    EXPECT_FALSE(list->Repair_SetNthFormName(0, VString("x")));
+    EXPECT_FALSE(list->Repair_SetNthFormResourceID(list->GetCount() + 1, 9));
+    ASSERT_TRUE(list->Repair_SetNthFormMethodID(2, 44));
+    EXPECT_EQ(list->GetNthFormID(2), 5);
+
+    const int32_t before = list->GetResourceID();
+    int32_t copy = 0;
+    ASSERT_TRUE(list->Repair_DuplicatTF8ZWithNewID(copy));
+    EXPECT_EQ(list->GetResourceID(), copy);
+    EXPECT_NE(copy, before);
+    std::unique_ptr<VFormList_resource> old(VFormList_resource::LoadTableFormList(db, nullptr, before));
+    ASSERT_TRUE(old);
+    ASSERT_TRUE(list->SetFormName(6, VString("Mine"), nullptr));
+    EXPECT_EQ(old->GetFormIDFromName(VString("List")), 6);
+    EXPECT_EQ(list->GetFormIDFromName(VString("List")), 0);
+
+    // A list in memory (no store) refuses changes.
+    VFormList_resource memory;
+    EXPECT_FALSE(memory.AddFormWithLegacyInfo(1, Record("A"), nullptr));
+    EXPECT_EQ(memory.GetCount(), 0);
+}
+
+// A list stored in the other byte order reads back with the same numbers;
+// converting out and in again gives the bytes back; a count beyond the
+// block converts only the records that are there.
+TEST(FormListByteOrder, ListsConvertBothWaysAndNeverPastTheBlock)
+{
+    std::vector<uint8_t> native(VFormList_resource::kHeaderSize + 2 * VFormList_resource::kRecordSize, 0);
+    const int32_t header[3] = {2, 1, 2};
+    std::memcpy(native.data(), header, sizeof header);
+    rform a = Record("A", 0x11223344), b = Record("B", 7);
+    a.formID = 0x0A0B0C0D;
+    b.breakCount = 3;
+    b.formKind = 0x0102;
+    std::memcpy(native.data() + 12, &a, sizeof a);
+    std::memcpy(native.data() + 12 + 282, &b, sizeof b);
+
+    std::vector<uint8_t> other = native;
+    VFormList_resource::ByteSwapResource(other.data(), int32_t(other.size()), false, nullptr);
+    EXPECT_EQ(other[3], 2);                   // the count is stored big-endian
+    EXPECT_EQ(other[12 + 32], 0x0A);          // so is a form number
+    EXPECT_EQ(other[12 + 282 + 236], 0x01);   // and the marker positions
+    EXPECT_EQ(other[12 + 282 + 88], 0x02);    // the form kind stays as stored
+    VFormList_resource::ByteSwapResource(other.data(), int32_t(other.size()), true, nullptr);
+    EXPECT_EQ(other, native);
+
+    // A header claiming 1000 records over a block of one.
+    std::vector<uint8_t> lying(VFormList_resource::kHeaderSize + VFormList_resource::kRecordSize, 0);
+    const int32_t claim = 1000;
+    std::memcpy(lying.data(), &claim, 4);
+    std::reverse(lying.begin(), lying.begin() + 4);
+    VFormList_resource::ByteSwapResource(lying.data(), int32_t(lying.size()), true, nullptr);
+    int32_t count = 0;
+    std::memcpy(&count, lying.data(), 4);
+    EXPECT_EQ(count, 1000);
+}
+
+// The entry of a table that is gone (here an entry beyond the structure's
+// tables) hands back its trigger method as a project method and its forms
+// to the project list; the entry is cleared and its list resource removed.
+TEST_F(BinaryFormLists, FormsAndTriggersOfDeletedTablesComeBackOnce)
+{
+    int32_t orphanList = 0;
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        std::unique_ptr<VFormList_resource> list(VFormList_resource::CreateNewTableFormList(db, nullptr));
+        ASSERT_TRUE(list);
+        orphanList = list->GetResourceID();
+        ASSERT_TRUE(list->AddFormWithLegacyInfo(31, Record("Input"), nullptr));
+        auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+        ASSERT_NE(project, nullptr);
+        ASSERT_TRUE(project->AddFormWithLegacyInfo(30, Record("___Orphan___Input"), nullptr));
+        StParamEdit edit(db);
+        std::vector<uint8_t>* block = edit.GetBlock();
+        ASSERT_NE(block, nullptr);
+        block->resize(kParamHeaderSize + 3 * kParamTableEntrySize, 0);
+        const int16_t three = 3;
+        std::memcpy(block->data() + kParamOffset_TableCount, &three, 2);
+        const size_t entry = db_GetParamTableEntryOffset(*block, 3);
+        ASSERT_TRUE(db_SetParamLong(*block, entry + kParamEntryOffset_TriggerMethod, 77));
+        ASSERT_TRUE(db_SetParamLong(*block, entry + kParamEntryOffset_FormList, orphanList));
+        ASSERT_TRUE(edit.Flush(true));
+    }
+    for (int pass = 0; pass < 2; ++pass) {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        VMethodList* methods = db->GetProjectMethodList();
+        ASSERT_NE(methods, nullptr);
+        EXPECT_EQ(methods->GetMethodIDFromName(VString("___Orphan___Trigger")), 77);
+        EXPECT_EQ(methods->GetCount(), 1);
+        auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+        ASSERT_NE(project, nullptr);
+        EXPECT_EQ(project->GetFormIDFromName(VString("___Orphan___Input_1")), 31);
+        EXPECT_EQ(project->GetCount(), 2);
+        const std::vector<uint8_t>& block = db->GetParamBlock();
+        const size_t entry = db_GetParamTableEntryOffset(block, 3);
+        EXPECT_EQ(db_GetParamLong(block, entry + kParamEntryOffset_TriggerMethod), 0);
+        EXPECT_EQ(db_GetParamLong(block, entry + kParamEntryOffset_FormList), 0);
+        EXPECT_FALSE(db->GetFirstResourceContainer()->FindID(kFormListResourceType, orphanList));
+    }
+}
+
+}   // namespace
