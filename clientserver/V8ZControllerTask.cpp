@@ -6,6 +6,8 @@
 #include "clientserver/V8ZNetLog.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/V8ZServiceConnectionHandler.h"
+#include "clientserver/VNetworkFatalErrorDialogDelegate.h"
+#include "clientserver/V8ZConnection.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
@@ -96,7 +98,11 @@ V8ZControllerTask* V8ZControllerTask::Get()
 }
 
 V8ZControllerTask::V8ZControllerTask() = default;
-V8ZControllerTask::~V8ZControllerTask() = default;
+V8ZControllerTask::~V8ZControllerTask()
+{
+    if (fFatalDialog != nullptr)
+        V8ZDialog::CloseAndRelease(fFatalDialog, false);
+}
 
 void V8ZControllerTask::AdoptServiceConnectionHandler(V8ZServiceConnectionHandler* inHandler)
 {
@@ -160,6 +166,7 @@ void V8ZControllerTask::_RunWithDatabase(V8ZTaskConcrete* inProcess, V8ZDatabase
         ct_WaitNextEvent();
         if (!fUseDatabase.load())
             break;
+        _ShowPendingFatalError();
         (void)_Idle_ServiceConnection();
     }
     AdoptServiceConnectionHandler(nullptr);
@@ -180,7 +187,7 @@ int32_t V8ZControllerTask::_Idle_ServiceConnection()
     return peeks;
 }
 
-void V8ZControllerTask::_NetworkFatalError(V8ZDatabase_application* inApp, VError)
+void V8ZControllerTask::_NetworkFatalError(V8ZDatabase_application* inApp, VError inError)
 {
     if (fHandlingFatalError.exchange(true))
         return;
@@ -188,7 +195,16 @@ void V8ZControllerTask::_NetworkFatalError(V8ZDatabase_application* inApp, VErro
     fNetworkFatalError.store(true);
     if (inApp != nullptr)
         inApp->SetNetworkFatalError(true);
+    fFatalErrorToShow.store(inError != 0 ? inError : kConnError_Failed);
     fHandlingFatalError.store(false);
+}
+
+void V8ZControllerTask::_ShowPendingFatalError()
+{
+    const uint64_t error = fFatalErrorToShow.exchange(0);
+    if (error == 0 || quit.load() || quitglobal.load())
+        return;
+    VNetworkFatalErrorDialogDelegate::CreateAndShow(VError(error), &fFatalDialog);
 }
 
 void clientserver_StartController(V8ZDatabase_application* inApp)

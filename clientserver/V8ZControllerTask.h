@@ -15,6 +15,8 @@
 #include "platform/core/VObject.h"
 #include "platform/core/VError.h"
 
+class V8ZDialog;
+
 namespace ovak {
 
 class V8ZDatabase_application;
@@ -53,8 +55,12 @@ public:
     // One pass over the service connection: the peeks made (at most
     // kControllerPeeksPerPass; none while a network fatal error is pending).
     int32_t _Idle_ServiceConnection();
-    // The receiver of the critical network error signal.
+    // The receiver of the critical network error signal (any task): marks
+    // the database; the controller's process shows the alert.
     void _NetworkFatalError(V8ZDatabase_application* inApp, VError inError);
+    // Shows the alert of the last critical error not shown yet (the
+    // controller's process; none while the application quits).
+    void _ShowPendingFatalError();
 
     // An instance without process (StartTask makes the running one).
     V8ZControllerTask();
@@ -73,7 +79,9 @@ private:
     std::atomic<bool> fNetworkFatalError{false};
     std::atomic<bool> fHandlingFatalError{false};
     std::atomic<bool> fPostponeRequested{false};
+    std::atomic<uint64_t> fFatalErrorToShow{0};
     std::unique_ptr<V8ZServiceConnectionHandler> fHandler;   // the process's own
+    V8ZDialog* fFatalDialog = nullptr;                       // the process's own, retained
 };
 
 // Starts the controller (once) and runs its database loop with the remote

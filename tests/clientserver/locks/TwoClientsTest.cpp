@@ -384,3 +384,21 @@ TEST_F(TwoClients, AMethodAskedByOneClientRunsInTheRegisteredClientsPollingProce
     EXPECT_EQ(a.Ask("call Sales c2cMethod hello 42"), "call-failed -1");
     EXPECT_EQ(b.Ask("unregister"), "unregister-failed");
 }
+
+TEST_F(TwoClients, AClientThatLosesItsServerShowsTheAlertAndRetriesOnIt)
+{
+    ClientProcess b(fAddress, "Bob");
+    ASSERT_TRUE(b.Started());
+    ASSERT_EQ(b.Next(), "connected");
+    ASSERT_EQ(b.Ask("controller"), "controller");
+    // The server goes: the controller's service connection fails, and the
+    // controller shows one alert naming the loss, with retry and quit.
+    fServer.Stop();
+    const std::string alert = b.Next();
+    EXPECT_EQ(alert.rfind("dialog|", 0), 0u) << alert;
+    EXPECT_GT(alert.size(), std::string("dialog||0").size()) << "the alert names the error: " << alert;
+    // Retry restarts the application; this client opened no database
+    // through the start-up, so it has no start-up parameters to give.
+    EXPECT_EQ(b.Ask("press bretry"), "restart-without-parameters");
+    EXPECT_EQ(b.Next(), "pressed");
+}

@@ -20,6 +20,7 @@
 //   register <name>                 -> "registered" or "register-failed" (for calls
 //                                      from other clients, over this tool's methods)
 //   unregister                      -> "unregistered" or "unregister-failed"
+//   press <object>                  -> "pressed" (a button of the dialog shown last)
 //   call <client> <method> <text> <number>
 //                                   -> "called" or "call-failed <code>" (on the
 //                                      process connection once logged in)
@@ -27,7 +28,8 @@
 // logged for it prints "log <line>".
 // A shown lock dialog prints "dialog|<mess0>|<retry shown>", then
 // "dialog-waiting" and reads its answer ("retry" or "cancel") from the next
-// line. A "server_shutdown" or "info_struct" notice prints "notice <text>"
+// line; an alert shown without waiting prints its "dialog|..." line only.
+// A "server_shutdown" or "info_struct" notice prints "notice <text>"
 // and the notice's message, client message, user count, " deadline" when it
 // has a shutdown time and " now" for an immediate one; what the client then
 // does prints "progress <text>", "quit", "restart" or "countdown-ended".
@@ -140,6 +142,7 @@ public:
     }
     bool OpenWindow(V8ZDialog* inDialog) override
     {
+        fLastShown = inDialog;
         VString message;
         (void)inDialog->GetString(VString("mess0"), message);
         Say("dialog|" + message.ToStdString() + "|" + (inDialog->GetVisible(VString("bRetry"), false) ? "1" : "0"));
@@ -156,6 +159,7 @@ public:
         inDialog->DoObjectAction(VString("bRetry"));
         return true;
     }
+    V8ZDialog* fLastShown = nullptr;   // not retained: its owner keeps it
 };
 
 class NoticeReceiver : public VObject {
@@ -193,6 +197,10 @@ public:
     void RestartAsynchronously(VDatabaseStartupParameters* inRestart) override
     {
         Say(inRestart != nullptr ? "restart" : "quit");
+    }
+    void Restart(VDatabaseStartupParameters* inParams) override
+    {
+        Say(inParams != nullptr ? "restart" : "restart-without-parameters");
     }
 };
 
@@ -328,6 +336,11 @@ int main(int argc, char** argv)
                 return task != nullptr && task->HasServiceConnection();
             });
             Say(ok ? "controller" : "controller-failed");
+        } else if (command == "press") {
+            // A button of the dialog shown last (a modeless one: the alert).
+            if (presenter.fLastShown != nullptr)
+                presenter.fLastShown->DoObjectAction(VString(kind.c_str()));
+            Say("pressed");
         } else if (command == "register") {
             const VString name(kind.c_str());
             Say(VClientToClientRemote::Get()->Register(&name, false) ? "registered" : "register-failed");
