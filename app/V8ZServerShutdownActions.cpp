@@ -35,6 +35,11 @@ public:
         else
             app->QuitAsynchronously(nullptr);
     }
+    void Restart(VDatabaseStartupParameters* inParams) override
+    {
+        if (V8ZApplication* app = V8ZApplication::sSingleton)
+            app->RestartAsynchronously(nullptr, inParams);
+    }
 };
 
 }   // namespace

@@ -2,6 +2,7 @@
 
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZConnection.h"
+#include "clientserver/V8ZControllerTask.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZNetworkManager.h"
 #include "clientserver/V8ZBackupRequests.h"
@@ -44,6 +45,7 @@ void V8ZClientConnector::Disconnect()
         clientserver_UnwatchResourceFolder(gDatabase_application);
         gDatabase_application->SetSharedConnection(nullptr);
     }
+    clientserver_StopController();
     clientserver_InstallProcessRequests(false);
     clientserver_InstallBackupRequests(false);
     (void)closecomm(fConnection);

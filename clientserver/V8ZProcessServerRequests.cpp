@@ -8,6 +8,7 @@
 #include <string>
 
 #include "clientserver/V8ZRequest.h"
+#include "clientserver/VClientToClientRemote.h"
 #include "clientserver/server/V8ZServerProcessRequests.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -179,6 +180,19 @@ bool V8ZProcessServerRequests::ExecuteOnClient(const VString& inClient, const VS
     (void)pr_LocalAddress().WriteToStream(out);
     return out->GetLastError() == VE_OK && request->Send() == VE_OK;
 }
+
+void V8ZProcessServerRequests::SetRegisterPolling(int32_t inTicks)
+{
+    if (V8ZDatabase_application* app = gDatabase_application)
+        app->SetRegisterPolling(inTicks);
+}
+
+bool V8ZProcessServerRequests::RegisterClient(const VString& inName, bool inLocal)
+{
+    return VClientToClientRemote::Get()->Register(&inName, inLocal);
+}
+
+bool V8ZProcessServerRequests::UnregisterClient() { return VClientToClientRemote::Get()->Unregister(); }
 
 void clientserver_InstallProcessRequests(bool inInstall)
 {

@@ -19,6 +19,9 @@ public:
     bool GetRegisteredClients(std::vector<std::pair<VString, int32_t>>& outClients) override;
     bool ExecuteOnClient(const VString& inClient, const VString& inMethod, int32_t inCount, const void* inValues,
                          int32_t inSize, const VString& inSender) override;
+    void SetRegisterPolling(int32_t inTicks) override;
+    bool RegisterClient(const VString& inName, bool inLocal) override;
+    bool UnregisterClient() override;
 };
 
 // Installs the client's requests (true) or removes them.

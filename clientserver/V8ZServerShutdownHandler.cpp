@@ -105,6 +105,17 @@ VServerShutdownDecision DecideServerShutdown(const V8ZDatabase_application& inAp
 
 void clientserver_SetServerShutdownActions(IServerShutdownActions* inActions) { sActions.store(inActions); }
 
+void clientserver_RestartApplication(VDatabaseStartupParameters* inParams, bool inQuit)
+{
+    IServerShutdownActions* actions = sActions.load();
+    if (actions == nullptr)
+        return;
+    if (inQuit)
+        actions->RestartAsynchronously(nullptr);
+    else
+        actions->Restart(inParams);
+}
+
 void clientserver_HandleServerShutdown(V8ZDatabase_application* inApp, const VValueBag& inNotice)
 {
     if (inApp == nullptr)

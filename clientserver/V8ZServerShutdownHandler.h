@@ -45,8 +45,13 @@ public:
                                       bool* ioQuit) = 0;
     // Quits, or restarts with the parameters when given.
     virtual void RestartAsynchronously(VDatabaseStartupParameters* inRestart) = 0;
+    // Restarts the application: with the parameters when given, else with
+    // its own start-up choice.
+    virtual void Restart(VDatabaseStartupParameters* inParams) { RestartAsynchronously(inParams); }
 };
 void clientserver_SetServerShutdownActions(IServerShutdownActions* inActions);
+// Through the installed actions: quits (inQuit), else restarts.
+void clientserver_RestartApplication(VDatabaseStartupParameters* inParams, bool inQuit = false);
 
 // Decides and acts for the host database (the receiver of its signal mail).
 void clientserver_HandleServerShutdown(V8ZDatabase_application* inApp, const VValueBag& inNotice);

@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "clientserver/VClientToClientRemote.h"
 #include "clientserver/V8ZNetLog.h"
 #include "opening/V8ZDatabase_application.h"
 #include "platform/ipc/VTask.h"
@@ -94,8 +95,12 @@ void VServerMessage::_ProcessBagMessage(V8ZDatabase_application* inApp, const VV
     if (kind.EqualToStringRaw(VString("server_net_to_8z_client_keepalive_message")))
         return;   // keeps the connection alive, nothing more
     // Kinds whose handlers are not built yet are logged, not lost silently.
-    for (const char* pending : {"c2c_notifyHasMethodToExecute", "monitor_DoOnRemote", "method_execution_error",
-                                "server_message", "sql_server_message", "sc8z_server_message"}) {
+    if (kind.EqualToStringRaw(VString("c2c_notifyHasMethodToExecute"))) {
+        VClientToClientRemote::Get()->Signaled_HasMethodToExecute();
+        return;
+    }
+    for (const char* pending : {"monitor_DoOnRemote", "method_execution_error", "server_message", "sql_server_message",
+                                "sc8z_server_message"}) {
         if (kind.EqualToStringRaw(VString(pending))) {
             VString text("8Z client, server message not handled: ");
             text += kind;

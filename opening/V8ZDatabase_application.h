@@ -239,6 +239,21 @@ public:
     void _ReadLateSettings();
     // The "auto_register_clients" setting, kept with the flags above.
     bool AutoRegistersClients() const { return fAutoRegisterClients; }
+    // The name this remote client is registered under for calls from other
+    // clients (empty: not registered), and the polling period asked with
+    // the registration (ticks; 0: none asked). Any task.
+    void SetRegisteredClientRef(const VString& inRef)
+    {
+        std::lock_guard<std::mutex> lock(fRegistrationLock);
+        fRegisteredClientRef = inRef;
+    }
+    VString GetRegisteredClientRef() const
+    {
+        std::lock_guard<std::mutex> lock(fRegistrationLock);
+        return fRegisteredClientRef;
+    }
+    void SetRegisterPolling(int32_t inTicks) { fRegisterPolling.store(inTicks); }
+    int32_t GetRegisterPolling() const { return fRegisterPolling.load(); }
 
     // The user preferences of the database: a project's user preferences
     // file, a binary database's "preferences v15.8ZPreferences" in its user
@@ -344,6 +359,9 @@ private:
     bool fUseGroupsForRadioButtons = true;
     bool fExecuteHostDatabaseEvent = false;
     bool fAutoRegisterClients = true;
+    mutable std::mutex fRegistrationLock;
+    VString fRegisteredClientRef;
+    std::atomic<int32_t> fRegisterPolling{0};
     std::unique_ptr<VObject> fSettingsListener;
     VResourceFolderNotificationManager* fResourceFolderManager = nullptr;   // retained
     VFilePath fUserPrefsFile;   // empty: kept in memory only

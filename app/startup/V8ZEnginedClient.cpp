@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/V8ZAppFolders.h"
+#include "app/dialogs/DBOpenClientInterface.h"
 #include "app/project/V8ZFileExtensions.h"
 #include "app/startup/V8ZStartupPaths.h"
 #include "opening/folders/V8ZFolders.h"
@@ -124,6 +125,14 @@ int32_t IClientServerServices::FindAddrComm(const VString& inAddress, VString& o
 }
 
 IClientServerServices::~IClientServerServices() { CloseBroadcast(); }
+
+bool IClientServerServices::ShowConnectionDialog(bool inGoToAvailable, VString& ioName, VString& ioAddress,
+                                                 bool* outClearCache)
+{
+    if (outClearCache != nullptr)
+        *outClearCache = false;
+    return DBOpenClientInterface::Show(inGoToAvailable, ioName, ioAddress, nullptr, outClearCache);
+}
 
 bool IClientServerServices::OpenBroadcast()
 {

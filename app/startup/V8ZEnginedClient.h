@@ -31,7 +31,7 @@ constexpr int32_t kErrNoServerAddress = -10021;
 // What the start-up needs of the client/server layer. The default one
 // resolves addresses by their text (host and port), searches the network
 // for servers by the discovery datagrams on the server port number (UDP)
-// and shows no connection dialog.
+// and shows the connect-to-server dialog.
 struct VEnginedClientInputs;
 
 class VDiscoverySearch;
@@ -49,13 +49,10 @@ public:
     virtual void DoBroadcast();
     virtual void ReadBroadcast(std::vector<VServerInfo>& outServers);
     virtual void CloseBroadcast();
-    // The connection dialog; false when cancelled.
-    [[nodiscard]] virtual bool ShowConnectionDialog(bool, VString&, VString&, bool* outClearCache)
-    {
-        if (outClearCache != nullptr)
-            *outClearCache = false;
-        return false;
-    }
+    // The connection dialog ("AssistantOpenClient", on the available
+    // servers at once with inGoToAvailable); false when cancelled.
+    [[nodiscard]] virtual bool ShowConnectionDialog(bool inGoToAvailable, VString& ioName, VString& ioAddress,
+                                                    bool* outClearCache);
     virtual bool IsOptionKeyDown() const { return false; }
     // Offers another server after a failed connection: true for "Select",
     // false for "Quit". Headless the question is logged and reads as Quit.

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "clientserver/V8ZControllerTask.h"
+#include "clientserver/VClientToClientRemote.h"
 #include "maintenance/VBackupCommands.h"
 #include "maintenance/VBackupDatabase.h"
 #include "opening/V8ZDatabase_application.h"
@@ -484,6 +486,15 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
             // backup process runs the host's database methods.
             xBackupSetLanguageRootGetter(&GetHostLanguageRoot);
             maintenance_DatabaseDidOpen();
+            // A remote client's controller keeps the service connection on
+            // which the server's notices come while the client is idle.
+            if (db->IsRemote()) {
+                clientserver_StartController(db);
+                // "auto_register_clients": other clients may call this one
+                // under the system's login name from the start.
+                if (db->AutoRegistersClients())
+                    (void)VClientToClientRemote::Get()->Register(nullptr, false);   // else not registered
+            }
         }
         DisplayErrorDialog(nullptr);
         if (db == nullptr && params->GetStructureFile() != nullptr && !app->HasNextStartupParameters())
@@ -526,6 +537,10 @@ void ferme()
 {
     // The exit method, the processes asked to end (and aborted when they do
     // not), then the database: see V8ZAppClosing.h.
+    // A registration for calls from other clients ends with the polling
+    // process, which leaves once the application quits; the server forgets
+    // the name when the client goes.
+    clientserver_StopController();
     (void)CloseApplicationDatabase();
     // One more pass lets the scheduler forget the processes that ended, so
     // that a restart can start the first process again under its number.

@@ -57,6 +57,7 @@
 #include "platform/core/VLog.h"
 #include "security/VSecurityLogin.h"
 #include "clientserver/V8ZClientConnector.h"
+#include "clientserver/VClientToClientRemote.h"
 #include "app/V8ZServerShutdownActions.h"
 #include "soap/VSOAPServer.h"
 #include "soap/VXMLMgr.h"
@@ -306,6 +307,9 @@ void MakeLanguage()
     // Opening a database served by a server, and the users' requests to it.
     clientserver_Install();
     app_InstallServerShutdownActions();
+    // Calls from other clients run over the host's methods when the client
+    // registered outside a language process.
+    VClientToClientRemote::SetHostRootProvider([] { return GetHostLanguageRoot(); });
     InstallXMLCommands();
     sql_InstallCommands();
     sql_InstallODBCCommands();

@@ -19,6 +19,7 @@
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/VRequestLogger.h"
 #include "clientserver/files/V8ZRemoteFiles.h"
+#include "clientserver/server/V8ZServerClientCalls.h"
 #include "clientserver/server/V8ZServerLockRequests.h"
 #include "clientserver/server/V8ZServerProcessRequests.h"
 #include "clientserver/server/V8ZServerUsersRequests.h"
@@ -42,6 +43,9 @@ namespace {
 
 // Time-out of the greeting exchange and of a request's body once its header came.
 constexpr int32_t kSessionExchangeMs = 30000;
+// How long a service connection's session waits for messages before it
+// looks whether the client is still there.
+constexpr int32_t kPushWaitMs = 100;
 // The longest UUID text a client may send (the text form is 32 hex digits).
 constexpr uint32_t kMaxUUIDText = 64;
 constexpr size_t kUUIDTextSize = 32;
@@ -212,7 +216,7 @@ struct V8ZServerHandlers {
     }
 };
 
-V8ZServer::V8ZServer() : fListenIP(VNetAddress::GetAnyIP())
+V8ZServer::V8ZServer() : fListenIP(VNetAddress::GetAnyIP()), fClientCalls(std::make_unique<V8ZServerClientCalls>())
 {
     static std::once_flag sRegistered;
     std::call_once(sRegistered, [] {
@@ -226,6 +230,7 @@ V8ZServer::V8ZServer() : fListenIP(VNetAddress::GetAnyIP())
         server_RegisterProcessRequestHandlers();
         server_RegisterBackupRequestHandlers();
         server_RegisterEngineRequestHandlers();
+        server_RegisterClientCallRequestHandlers();
     });
 }
 
@@ -647,6 +652,10 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
                 break;
             ++fSecureSessions;
         }
+        if (kind == kRequest_ServiceConnection && status == kReplyStatus_OK && session.fUser) {
+            _PushMessages(session);
+            break;
+        }
     }
     if (session.fTaskInfo && session.fUser)
         session.fUser->RemoveTaskInfo(session.fTaskInfo.Get());
@@ -662,6 +671,39 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
     }
     (void)inConnection->Close();
     inConnection->Release();
+}
+
+bool server_HasLoggedIn(V8ZServerSession& ioSession)
+{
+    if (ioSession.fIdentified || ioSession.fTaskInfo)
+        return true;
+    VRefPtr<VSecurityManager> users(ioSession.fServer->RetainSecurityManagerForRequests(), false);
+    return users && users->IsFreeAccess();
+}
+
+// The service connection: the client sends nothing more on it, and the
+// server writes the user's box on it as soon as messages wait, until the
+// user goes, another service connection replaces this one, the client
+// closes it (or sends on it) or the server stops.
+void V8ZServer::_PushMessages(V8ZServerSession& ioSession)
+{
+    V8ZConnection* connection = ioSession.fConnection;
+    V8ZServerUser* user = ioSession.fUser.Get();
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(fSessionsLock);
+            if (fStopping)
+                return;
+        }
+        if (!user->IsAttached() || user->GetServiceConnection() != connection)
+            return;
+        if (user->WaitForMessages(kPushWaitMs) && user->WriteMessagesToConnection(connection, kSessionExchangeMs) != 0)
+            return;
+        uint8_t byte = 0;
+        uint32_t count = 1;
+        if (connection->ReadWithTimeout(&byte, &count, 0) != MakeServerNetError(EServerNetCode::kNoData))
+            return;
+    }
 }
 
 V8ZServerUser* V8ZServer::RetainServerUserByUID(const VUUID& inUUID) const
@@ -738,8 +780,10 @@ void V8ZServer::_DetachServerUser(V8ZServerUser* inUser)
     VRefPtr<V8ZServerUser> keep(inUser);
     if (inUser->IsRemote())
         fUsersByClientUUID.erase(server_UUIDText(inUser->GetClientUUID()));
-    // The design objects the client still held are free again.
+    // The design objects the client still held are free again, and the
+    // names it registered for calls from other clients go with their calls.
     GetUserLockManager()->Relinquish(inUser->TakeLockIDs());
+    fClientCalls->UnregisterUser(inUser);
     inUser->WillDetachFromServer(this);
     if (inUser->IsRemote())
         --fRemoteUsersCount;

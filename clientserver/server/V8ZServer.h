@@ -36,6 +36,7 @@ namespace ovak {
 class CDB8ZRemoteSession;
 class V8ZConnection;
 class V8ZDatabase_application;
+class V8ZServerClientCalls;
 class V8ZUserLockManager;
 class VDatabaseStartupParameters;
 class VShutdownAgent;
@@ -95,6 +96,10 @@ inline int16_t server_Fail(VStream& outReply, VError inCode, const char* inMessa
     return server_Fail(outReply, inCode, VString(inMessage));
 }
 
+// Whether the session's user had its password checked on it (the identity
+// request or a process login), or the users give free access.
+bool server_HasLoggedIn(V8ZServerSession& ioSession);
+
 using V8ZRequestHandler = std::function<int16_t(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)>;
 
 class V8ZServer {
@@ -128,6 +133,8 @@ public:
     // requests go to (retained; by default a table of the server's own).
     void SetUserLockManager(V8ZUserLockManager* inManager);
     V8ZUserLockManager* GetUserLockManager() const;
+    // The clients registered for calls from other clients, and their calls.
+    V8ZServerClientCalls& GetClientCalls() const { return *fClientCalls; }
     // Posts the bag to every attached user's box (except one, may be null).
     void BroadcastMessage(const VValueBag* inBag, const V8ZServerUser* inExcept);
 
@@ -190,6 +197,7 @@ private:
     void _SessionProcess();
     void _ServeSession(V8ZConnection* inConnection);
     bool _ExchangeClientUUID(V8ZConnection* inConnection);
+    void _PushMessages(V8ZServerSession& ioSession);
     int16_t _Dispatch(V8ZServerSession& ioSession, int16_t inKind, VStream& inBody, VStream& outReply);
     friend struct V8ZServerHandlers;
 
@@ -215,6 +223,7 @@ private:
     ::ssl_ctx_st* fSSLContext = nullptr;
     VRefPtr<VSecurityManager> fSecurityManager;
     VRefPtr<VShutdownAgent> fShutdownAgent;   // under the server lock
+    std::unique_ptr<V8ZServerClientCalls> fClientCalls;
     mutable std::mutex fLockManagerMutex;
     mutable VRefPtr<V8ZUserLockManager> fLockManager;
 

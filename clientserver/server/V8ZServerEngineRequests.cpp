@@ -12,12 +12,6 @@ namespace ovak {
 
 namespace {
 
-bool UsersGiveFreeAccess(V8ZServerSession& ioSession)
-{
-    VRefPtr<VSecurityManager> users(ioSession.fServer->RetainSecurityManagerForRequests(), false);
-    return users && users->IsFreeAccess();
-}
-
 int16_t ServeEngineRequest(int16_t inKind, V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)
 {
     // The dispatch serves these only to a session that made its handshake;
@@ -25,7 +19,7 @@ int16_t ServeEngineRequest(int16_t inKind, V8ZServerSession& ioSession, VStream&
     // request, or a process login), unless the users give free access (any
     // password would be taken). The opening hands out a copy of the data
     // file: never to a peer that only greeted the server.
-    if (!ioSession.fIdentified && !ioSession.fTaskInfo && !UsersGiveFreeAccess(ioSession))
+    if (!server_HasLoggedIn(ioSession))
         return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
                            "The connection's user has not logged in.");
     if (!ioSession.fEngine) {

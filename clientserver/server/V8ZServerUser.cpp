@@ -2,6 +2,7 @@
 #include "clientserver/server/V8ZServerUser.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -129,6 +130,7 @@ void V8ZServerUser::WillDetachFromServer(V8ZServer* inServer)
         fServiceConnection = nullptr;
         fAttached = false;
     }
+    fMessagesPosted.notify_all();
     if (inServer != nullptr && IsRemote())
         inServer->RemoveClientSessions(fClientUUID);
     _Log("8Z server user, detached");
@@ -142,9 +144,20 @@ void V8ZServerUser::PostMessage(const VValueBag* inBag)
 
 void V8ZServerUser::PostServerMessage(const VServerMessage& inMessage)
 {
-    std::lock_guard<std::mutex> lock(fLock);
-    if (fBox)
-        fBox->AddMessage(inMessage);
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (fBox)
+            fBox->AddMessage(inMessage);
+    }
+    fMessagesPosted.notify_all();
+}
+
+bool V8ZServerUser::WaitForMessages(int32_t inTimeoutMs)
+{
+    std::unique_lock<std::mutex> lock(fLock);
+    const auto ready = [this] { return !fAttached || (!fSleeping && fBox && !fBox->IsEmpty()); };
+    (void)fMessagesPosted.wait_for(lock, std::chrono::milliseconds(inTimeoutMs), ready);
+    return fAttached && ready();
 }
 
 int16_t V8ZServerUser::WriteMessagesToConnection(V8ZConnection* inConnection, int32_t inTimeoutMs)
@@ -181,8 +194,11 @@ int32_t V8ZServerUser::GetBoxNumberBeforeNextReply() const
 
 void V8ZServerUser::SetSleeping(bool inSleeping)
 {
-    std::lock_guard<std::mutex> lock(fLock);
-    fSleeping = inSleeping;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        fSleeping = inSleeping;
+    }
+    fMessagesPosted.notify_all();
 }
 
 void V8ZServerUser::AddLockID(const VUUID& inLockID)

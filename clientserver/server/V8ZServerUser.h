@@ -5,6 +5,7 @@
 // server's registry holds users under the server lock.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -83,6 +84,9 @@ public:
     // The number of the last box the client gets before the next reply.
     int32_t GetBoxNumberBeforeNextReply() const;
     void SetSleeping(bool inSleeping);
+    // Waits at most inTimeoutMs until messages can go out (posted while the
+    // client is awake) or the user is detached; whether they can.
+    bool WaitForMessages(int32_t inTimeoutMs);
 
     // The design-object locks granted to this client, relinquished
     // together when it goes away.
@@ -95,6 +99,7 @@ private:
     void _Log(const char* inStep) const;
 
     mutable std::mutex fLock;
+    std::condition_variable fMessagesPosted;   // with fLock
     V8ZServer* fServer;
     uint32_t fAddedAtVersion = 0;
     bool fAttached = true;

@@ -2,8 +2,10 @@
 // serving side on 127.0.0.1 with TLS: a design-object lock held by one is
 // refused to the other with the dialog naming the holder, granted on retry
 // once released, and given back by the server when its holder quits; what
-// the server posts reaches a client in front of its next reply; a change of
-// users made by one client reaches the other's copy.
+// the server posts reaches a client in front of its next reply, or on the
+// controller's service connection; a change of users made by one client
+// reaches the other's copy; a method one client asks for runs in the
+// polling process of the client registered under that name.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -22,6 +24,7 @@
 
 #include "clientserver/VRequestLogger.h"
 #include "clientserver/server/V8ZServer.h"
+#include "clientserver/server/V8ZServerClientCalls.h"
 #include "clientserver/server/V8ZServerUsersRequests.h"
 #include "clientserver/server/VShutdownAgent.h"
 #include "platform/core/VValueBag.h"
@@ -259,7 +262,9 @@ TEST_F(TwoClients, AShutdownIsAnnouncedToEveryClientAndOneUserCanBeDroppedAtOnce
     ASSERT_TRUE(a.Started() && b.Started());
     ASSERT_EQ(a.Next(), "connected");
     ASSERT_EQ(b.Next(), "connected");
-    ASSERT_EQ(b.Ask("service"), "service");
+    // Bob's controller keeps a service connection: what the server posts
+    // comes to him on it while he waits.
+    ASSERT_EQ(b.Ask("controller"), "controller");
     ASSERT_TRUE(WaitFor([&] { return fServer.GetRemoteServerUsersCount() == 2; }));
 
     // Bob is dropped at once; Alice is not told.
@@ -271,9 +276,8 @@ TEST_F(TwoClients, AShutdownIsAnnouncedToEveryClientAndOneUserCanBeDroppedAtOnce
         if (user->GetServiceConnection() != nullptr)
             fServer.ShutdownUserNow(user.Get(), eDisconnection_Administrator);
     }
-    EXPECT_EQ(b.Ask("time"), "notice  user_count=2 now");
+    EXPECT_EQ(b.Next(), "notice  user_count=2 now");
     EXPECT_EQ(b.Next(), "quit");   // not the last user: it quits
-    EXPECT_EQ(b.Next(), "time");
     EXPECT_EQ(a.Ask("time"), "time");
 
     // The whole server: unpublished, then everyone gets the notice and
@@ -284,11 +288,11 @@ TEST_F(TwoClients, AShutdownIsAnnouncedToEveryClientAndOneUserCanBeDroppedAtOnce
     VRefPtr<VShutdownAgent> agent(fServer.RetainShutdownAgent(), false);
     ASSERT_TRUE(agent);
     EXPECT_FALSE(agent->GetShutdownTime().IsNullDate());
-    for (ClientProcess* client : {&a, &b}) {
-        EXPECT_EQ(client->Ask("time"), "notice  message=Maintenance client_message=Maintenance user_count=2 deadline");
-        EXPECT_EQ(client->Next(), "progress Maintenance");
-        EXPECT_EQ(client->Next(), "time");
-    }
+    EXPECT_EQ(a.Ask("time"), "notice  message=Maintenance client_message=Maintenance user_count=2 deadline");
+    EXPECT_EQ(a.Next(), "progress Maintenance");
+    EXPECT_EQ(a.Next(), "time");
+    EXPECT_EQ(b.Next(), "notice  message=Maintenance client_message=Maintenance user_count=2 deadline");
+    EXPECT_EQ(b.Next(), "progress Maintenance");
     // One second before the end: the clients quit at once.
     fServer.Shutdown(1, &message, nullptr, nullptr, nullptr);
     EXPECT_EQ(a.Ask("time"), "notice  message=Maintenance client_message=Maintenance user_count=2 deadline");
@@ -335,4 +339,70 @@ TEST_F(TwoClients, AChangeOfUsersReachesTheOtherClientsCopy)
     EXPECT_EQ(b.Ask("password Clerk other"), "kept");
     EXPECT_EQ(a.Ask("check Clerk fresh"), "check yes");
     EXPECT_EQ(a.Ask("check Clerk other"), "check no");
+}
+
+TEST_F(TwoClients, AMethodAskedByOneClientRunsInTheRegisteredClientsPollingProcess)
+{
+    auto users = AdoptRef(new VSecurityManager(true));
+    users->_CreateDefaultUsersIfNeeded();
+    ASSERT_TRUE(users->ChangeUserPassword(1, VString("boss")));
+    fServer.SetSecurityManager(users.Get());
+    ClientProcess a(fAddress, "Alice");
+    ClientProcess b(fAddress, "Bob");
+    ASSERT_TRUE(a.Started() && b.Started());
+    ASSERT_EQ(a.Next(), "connected");
+    ASSERT_EQ(b.Next(), "connected");
+    ASSERT_EQ(b.Ask("controller"), "controller");
+    ASSERT_EQ(b.Ask("register Sales"), "registered");
+    EXPECT_EQ(b.Ask("register Other"), "register-failed") << "one registration at a time";
+    const auto registered = [&](const char* inName) {
+        for (const auto& [name, count] : fServer.GetClientCalls().List())
+            if (name.ToStdString() == inName)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(WaitFor([&] { return registered("Sales"); }));
+
+    // A call from a connection whose user has not logged in is not queued.
+    EXPECT_EQ(a.Ask("call Sales c2cMethod hello 42"), "call-failed -9979");
+    // Nor one for a name nobody registered.
+    ASSERT_EQ(a.Ask("users"), "users 2");
+    ASSERT_EQ(a.Ask("login boss"), "login");
+    EXPECT_EQ(a.Ask("call Nobody c2cMethod hello 42"), "call-failed -1");
+
+    // Logged in: the server queues the call and tells Bob, whose polling
+    // process fetches it and runs the method with the two values.
+    EXPECT_EQ(a.Ask("call Sales c2cMethod hello 42"), "called");
+    const std::string logged = b.Next();
+    EXPECT_EQ(logged.rfind("log Executing Method c2cMethod (origin: Alice@here, IP: 127.0.0.1, connection_uuid:  ", 0),
+              0u)
+        << logged;
+    EXPECT_EQ(logged.back(), ')');
+    EXPECT_EQ(b.Next(), "ran hello 42");
+    for (const auto& [name, count] : fServer.GetClientCalls().List())
+        EXPECT_EQ(count, 0) << "the call was taken";
+
+    // Unregistered, the name is free and calls to it are refused.
+    EXPECT_EQ(b.Ask("unregister"), "unregistered");
+    ASSERT_TRUE(WaitFor([&] { return !registered("Sales"); }));
+    EXPECT_EQ(a.Ask("call Sales c2cMethod hello 42"), "call-failed -1");
+    EXPECT_EQ(b.Ask("unregister"), "unregister-failed");
+}
+
+TEST_F(TwoClients, AClientThatLosesItsServerShowsTheAlertAndRetriesOnIt)
+{
+    ClientProcess b(fAddress, "Bob");
+    ASSERT_TRUE(b.Started());
+    ASSERT_EQ(b.Next(), "connected");
+    ASSERT_EQ(b.Ask("controller"), "controller");
+    // The server goes: the controller's service connection fails, and the
+    // controller shows one alert naming the loss, with retry and quit.
+    fServer.Stop();
+    const std::string alert = b.Next();
+    EXPECT_EQ(alert.rfind("dialog|", 0), 0u) << alert;
+    EXPECT_GT(alert.size(), std::string("dialog||0").size()) << "the alert names the error: " << alert;
+    // Retry restarts the application; this client opened no database
+    // through the start-up, so it has no start-up parameters to give.
+    EXPECT_EQ(b.Ask("press bretry"), "restart-without-parameters");
+    EXPECT_EQ(b.Next(), "pressed");
 }

@@ -18,25 +18,50 @@
 //   create <user>                   -> "sent" or "kept" (a new user in the copy)
 //   count                           -> "count <n>" (the copy's users, after a
 //                                      request that brings what the server posted)
+//   controller                      -> "controller" (the controller task runs with
+//                                      its service connection: what the server
+//                                      posts comes while the client waits)
+//   register <name>                 -> "registered" or "register-failed" (for calls
+//                                      from other clients, over this tool's methods)
+//   unregister                      -> "unregistered" or "unregister-failed"
+//   press <object>                  -> "pressed" (a button of the dialog shown last)
+//   call <client> <method> <text> <number>
+//                                   -> "called" or "call-failed <code>" (on the
+//                                      process connection once logged in)
+// A method run for another client prints "ran <text> <number>"; the line
+// logged for it prints "log <line>".
 // A shown lock dialog prints "dialog|<mess0>|<retry shown>", then
 // "dialog-waiting" and reads its answer ("retry" or "cancel") from the next
-// line. A "server_shutdown" or "info_struct" notice prints "notice <text>"
+// line; an alert shown without waiting prints its "dialog|..." line only.
+// A "server_shutdown" or "info_struct" notice prints "notice <text>"
 // and the notice's message, client message, user count, " deadline" when it
 // has a shutdown time and " now" for an immediate one; what the client then
 // does prints "progress <text>", "quit", "restart" or "countdown-ended".
 // End of input closes the connection and ends the process.
+#include <poll.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "clientserver/V8ZClientConnector.h"
+#include "InterpreterHarness.h"
+#include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "clientserver/V8ZConnect.h"
+#include "clientserver/V8ZControllerTask.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/V8ZServerShutdownHandler.h"
+#include "clientserver/VClientToClientRemote.h"
+#include "clientserver/server/V8ZServerProcessRequests.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZScheduler.h"
+#include "platform/core/VLog.h"
 #include "database/V8ZUserLockManager.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -48,6 +73,9 @@
 #include "platform/ipc/VTask.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
+#include "platform/core/VValues.h"
+#include "values/Conversions.h"
+#include "values/VariableBuffer.h"
 #include "values/calling/VDialogPresenter.h"
 
 using namespace ovak;
@@ -55,6 +83,57 @@ using namespace ovak;
 namespace {
 
 void Say(const std::string& inLine) { std::cout << inLine << std::endl; }
+
+// The next line of the standard input; while none is complete, the
+// processes of this client (its controller, its polling process) get their
+// turns. False at the end of the input.
+bool ReadLine(std::string& outLine)
+{
+    static std::string sBuffer;
+    for (;;) {
+        const size_t end = sBuffer.find('\n');
+        if (end != std::string::npos) {
+            outLine = sBuffer.substr(0, end);
+            sBuffer.erase(0, end + 1);
+            return true;
+        }
+        pollfd p{0, POLLIN, 0};
+        const bool turning = V8ZScheduler::Get() != nullptr;
+        if (::poll(&p, 1, turning ? 10 : -1) > 0) {
+            char chunk[4096];
+            const ssize_t n = ::read(0, chunk, sizeof chunk);
+            if (n <= 0)
+                return false;
+            sBuffer.append(chunk, size_t(n));
+            continue;
+        }
+        if (turning)
+            scanprocess(false, true);
+    }
+}
+
+// Prints the lines logged for client-to-client calls.
+class CallLogOutput : public ILogOutput {
+public:
+    CallLogOutput() : ILogOutput(kLOG_MASK_ALL) {}
+    void Write(const VLogEntry& inEntry, const std::string&) override
+    {
+        const std::string text = inEntry.fMessage.ToStdString();
+        if (text.rfind("Executing Method", 0) == 0 || text.rfind("Client-to-client", 0) == 0)
+            Say("log " + text);
+    }
+};
+
+// Waits at most ten seconds for a condition, the processes turning.
+template <class F>
+bool TurnUntil(F inCondition)
+{
+    for (int i = 0; i < 1000 && !inCondition(); ++i) {
+        scanprocess(false, true);
+        ::usleep(10000);
+    }
+    return inCondition();
+}
 
 // Shows the dialog by printing it, and lets the test driver answer it.
 class LinePresenter : public I8ZDialogPresenter {
@@ -67,6 +146,7 @@ public:
     }
     bool OpenWindow(V8ZDialog* inDialog) override
     {
+        fLastShown = inDialog;
         VString message;
         (void)inDialog->GetString(VString("mess0"), message);
         Say("dialog|" + message.ToStdString() + "|" + (inDialog->GetVisible(VString("bRetry"), false) ? "1" : "0"));
@@ -76,13 +156,14 @@ public:
     {
         Say("dialog-waiting");
         std::string answer;
-        if (!std::getline(std::cin, answer) || answer != "retry") {
+        if (!ReadLine(answer) || answer != "retry") {
             inDialog->Cancel();
             return true;
         }
         inDialog->DoObjectAction(VString("bRetry"));
         return true;
     }
+    V8ZDialog* fLastShown = nullptr;   // not retained: its owner keeps it
 };
 
 class NoticeReceiver : public VObject {
@@ -121,6 +202,10 @@ public:
     {
         Say(inRestart != nullptr ? "restart" : "quit");
     }
+    void Restart(VDatabaseStartupParameters* inParams) override
+    {
+        Say(inParams != nullptr ? "restart" : "restart-without-parameters");
+    }
 };
 
 }   // namespace
@@ -137,6 +222,14 @@ int main(int argc, char** argv)
     gUseLegacyNetworkComponent = false;
     clientserver_Install();
     V8ZUserLockManager::SetCurrentUserNameProvider([user](VString& outName) { outName = VString(user.c_str()); });
+    auto logger = AdoptRef(new VLogger());
+    logger->AddOutput(AdoptRef(new CallLogOutput()).Get());
+    static VLogger* sLogger = logger.Get();
+    SetApplicationLoggerGetter([]() -> ILogger* { return sLogger; });
+    // The methods other clients ask this one to run.
+    interp_test::Harness methods;
+    methods.AddMethod("c2cMethod", "LOG EVENT(6;\"ran \"+$1+\" \"+Value to text($2)+Character of code(10))");
+    VClientToClientRemote::SetHostRootProvider([&methods] { return &methods.Root(); });
 
     VRefPtr<VFolder> resources = AdoptRef(new VFolder(VFilePath(VString(argv[3]))));
     VRefPtr<V8ZDatabase_dial8z> dialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
@@ -176,7 +269,7 @@ int main(int argc, char** argv)
     VRefPtr<VSecurityManager> users;
     void* process_connection = nullptr;
     std::string line;
-    while (std::getline(std::cin, line)) {
+    while (ReadLine(line)) {
         std::istringstream words(line);
         std::string command, kind;
         int32_t id = 0;
@@ -249,6 +342,59 @@ int main(int argc, char** argv)
             (void)request->Send();
             (void)VTask::ExecuteMessages();
             Say("count " + std::to_string(users->GetUsersCount()));
+        } else if (command == "controller") {
+            clientserver_StartController(db.Get());
+            const bool ok = TurnUntil([] {
+                V8ZControllerTask* task = V8ZControllerTask::Get();
+                return task != nullptr && task->HasServiceConnection();
+            });
+            Say(ok ? "controller" : "controller-failed");
+        } else if (command == "press") {
+            // A button of the dialog shown last (a modeless one: the alert).
+            if (presenter.fLastShown != nullptr)
+                presenter.fLastShown->DoObjectAction(VString(kind.c_str()));
+            Say("pressed");
+        } else if (command == "register") {
+            const VString name(kind.c_str());
+            Say(VClientToClientRemote::Get()->Register(&name, false) ? "registered" : "register-failed");
+        } else if (command == "unregister") {
+            Say(VClientToClientRemote::Get()->Unregister() ? "unregistered" : "unregister-failed");
+        } else if (command == "call") {
+            std::string method, text;
+            int32_t number = 0;
+            std::istringstream again(line);
+            again >> command >> kind >> method >> text >> number;
+            // Two values in a value buffer, as the language command writes them.
+            CBufferTemp values(db->ClientNeedsByteSwap() ? 1 : 0, 1);
+            for (int i = 0; i < 2; ++i) {
+                champvar_template<256> cell;
+                std::memset(&cell, 0, sizeof cell);
+                const VString textValue(text.c_str());
+                if (i == 0)
+                    (void)VStringToCV(textValue, &cell);
+                else
+                    (void)VValueToCV(VLong(number), &cell);
+                vardef anonymous;
+                std::memset(&anonymous, 0, sizeof anonymous);
+                anonymous.index1 = -1;
+                anonymous.index2 = -1;
+                anonymous.scope = 3;
+                (void)AddVarToBuff(values.GetBuffer(), &anonymous, &cell, nullptr);
+                DisposeCV(&cell);
+            }
+            buffertemp* b = values.GetBuffer();
+            St8ZRequest request(db.Get(), process_connection, kRequest_ExecuteOnClient);
+            VStream* out = request->GetOutputStream();
+            (void)VString(kind.c_str()).WriteToStream(out);
+            (void)VString(method.c_str()).WriteToStream(out);
+            (void)out->PutLong(2);
+            (void)out->PutLong(b->length);
+            (void)out->PutData(*b->handle, VSize(b->length));
+            (void)VString((user + "@here").c_str()).WriteToStream(out);
+            (void)VString("127.0.0.1").WriteToStream(out);
+            const VError err = request->Send();
+            Say(err == VE_OK ? "called" : "call-failed " + std::to_string(request->GetError8Z()));
+            VErrorContext::Current().Clear();
         } else if (command == "time") {
             St8ZRequest request(db.Get(), kRequest_ServerTime);
             (void)request->Send();
@@ -256,6 +402,10 @@ int main(int argc, char** argv)
             Say("time");
         }
     }
+    if (VClientToClientRemote::Get()->GetPollingProcess() != -1)
+        (void)VClientToClientRemote::Get()->Unregister();
+    clientserver_StopController();
+    V8ZControllerTask::KillTask(5000);
     // Quitting keeps the locks: the server gives them back when it sees the
     // client go.
     for (VRefPtr<V8ZUserLock>& lock : held)

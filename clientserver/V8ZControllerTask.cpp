@@ -1,0 +1,224 @@
+// The controller task (see V8ZControllerTask.h).
+#include "clientserver/V8ZControllerTask.h"
+
+#include <mutex>
+
+#include "clientserver/V8ZNetLog.h"
+#include "clientserver/V8ZRequest.h"
+#include "clientserver/V8ZServiceConnectionHandler.h"
+#include "clientserver/VNetworkFatalErrorDialogDelegate.h"
+#include "clientserver/V8ZConnection.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZTask.h"
+#include "opening/V8ZDatabase_application.h"
+#include "platform/ipc/VTask.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+namespace {
+
+// How long the process waits for an application event between passes.
+constexpr int32_t kControllerWaitMs = 50;
+// How long StopUsingDatabase waits for the loop to end.
+constexpr int32_t kStopWaitMs = 10000;
+
+std::mutex sInstanceMutex;
+V8ZControllerTask* sInstance = nullptr;   // retained by its process
+
+// Waits for the next application event, at most kControllerWaitMs: a wait
+// the scheduler cuts short (it keeps no turn for the process) still
+// lasts, so that the process never spins.
+void ct_WaitNextEvent()
+{
+    const int64_t start = VTaskMgr::GetMilliseconds();
+    V8ZCommand command;
+    if (RetainNext8ZEvent(kControllerWaitMs, command))
+        return;
+    const int64_t left = kControllerWaitMs - (VTaskMgr::GetMilliseconds() - start);
+    if (left > 0)
+        (void)VTask::WaitAndExecuteMessages(int32_t(left));
+}
+
+bool ct_IsDying(V8ZTaskConcrete* inProcess)
+{
+    return inProcess == nullptr || inProcess->GetTask() == nullptr || inProcess->GetTask()->IsDying();
+}
+
+}   // namespace
+
+bool V8ZControllerTask::StartTask()
+{
+    std::lock_guard<std::mutex> lock(sInstanceMutex);
+    if (sInstance != nullptr)
+        return true;
+    auto* task = new V8ZControllerTask();
+    // The process holds the instance; it lets it go when it ends.
+    int32_t number = 0;
+    if (!New8ZTask(&V8ZControllerTask::_RunProc, 0, VString("Timer Process"), kControllerTaskType,
+                   reinterpret_cast<void*>(uintptr_t(64)), task, &number)) {
+        task->Release();
+        return false;
+    }
+    task->fProcess.store(number);
+    sInstance = task;
+    task->Release();   // the process's reference remains
+    return true;
+}
+
+void V8ZControllerTask::KillTask(int32_t inWaitMs)
+{
+    int32_t number = GetProcessID();
+    if (number < 1)
+        return;
+    VRefPtr<V8ZTaskConcrete> process(Get8ZTask(number), false);
+    if (!process || process->GetTask() == nullptr)
+        return;
+    process->GetTask()->Kill();
+    if (inWaitMs == 0 || GetCurrent8ZTask() == process.Get())
+        return;
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + inWaitMs;
+    while (!process->GetTask()->IsDead() && VTaskMgr::GetMilliseconds() < deadline) {
+        if (VTask::IsCurrentMain())
+            scanprocess(false, true);
+        (void)process->GetTask()->WaitForDeath(10);
+    }
+}
+
+int32_t V8ZControllerTask::GetProcessID()
+{
+    std::lock_guard<std::mutex> lock(sInstanceMutex);
+    return sInstance != nullptr ? sInstance->fProcess.load() : -1;
+}
+
+V8ZControllerTask* V8ZControllerTask::Get()
+{
+    std::lock_guard<std::mutex> lock(sInstanceMutex);
+    return sInstance;
+}
+
+V8ZControllerTask::V8ZControllerTask() = default;
+V8ZControllerTask::~V8ZControllerTask()
+{
+    if (fFatalDialog != nullptr)
+        V8ZDialog::CloseAndRelease(fFatalDialog, false);
+}
+
+void V8ZControllerTask::AdoptServiceConnectionHandler(V8ZServiceConnectionHandler* inHandler)
+{
+    fHandler.reset(inHandler);
+    fHasHandler.store(inHandler != nullptr);
+}
+
+void V8ZControllerTask::StartUsingDatabase(V8ZDatabase_application* inApp)
+{
+    fApp.store(inApp);
+    fUseDatabase.store(inApp != nullptr);
+}
+
+void V8ZControllerTask::StopUsingDatabase()
+{
+    fUseDatabase.store(false);
+    VRefPtr<V8ZTaskConcrete> process(Get8ZTask(fProcess.load()), false);
+    if (!process || GetCurrent8ZTask() == process.Get())
+        return;
+    // The loop leaves at its next pass; the main task keeps the scheduler
+    // turning meanwhile, another task its own messages.
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + kStopWaitMs;
+    while (fRunningWithDatabase.load() && process->IsAlive() && VTaskMgr::GetMilliseconds() < deadline) {
+        if (VTask::IsCurrentMain())
+            scanprocess(false, true);
+        else
+            (void)VTask::ExecuteMessagesWithTimeout(kControllerWaitMs);
+    }
+}
+
+void V8ZControllerTask::_RunProc(V8ZTaskConcrete* inProcess, IRefCountable* inParams)
+{
+    auto* task = static_cast<V8ZControllerTask*>(inParams);
+    task->_Run(inProcess);
+    std::lock_guard<std::mutex> lock(sInstanceMutex);
+    if (sInstance == task)
+        sInstance = nullptr;
+}
+
+void V8ZControllerTask::_Run(V8ZTaskConcrete* inProcess)
+{
+    fProcess.store(inProcess->GetNumber());
+    const int32_t receiver = ConnectCriticalNetworkError(
+        [this](V8ZDatabase_application* inApp, VError inError) { _NetworkFatalError(inApp, inError); });
+    while (!ct_IsDying(inProcess)) {
+        if (V8ZDatabase_application* app = fApp.load(); fUseDatabase.load() && app != nullptr) {
+            _RunWithDatabase(inProcess, app);
+            continue;
+        }
+        ct_WaitNextEvent();
+    }
+    DisconnectCriticalNetworkError(receiver);
+}
+
+void V8ZControllerTask::_RunWithDatabase(V8ZTaskConcrete* inProcess, V8ZDatabase_application* inApp)
+{
+    fRunningWithDatabase.store(true);
+    fNetworkFatalError.store(false);
+    AdoptServiceConnectionHandler(V8ZServiceConnectionHandler::Create(inApp));
+    while (!ct_IsDying(inProcess) && fUseDatabase.load()) {
+        ct_WaitNextEvent();
+        if (!fUseDatabase.load())
+            break;
+        _ShowPendingFatalError();
+        (void)_Idle_ServiceConnection();
+    }
+    AdoptServiceConnectionHandler(nullptr);
+    fRunningWithDatabase.store(false);
+}
+
+int32_t V8ZControllerTask::_Idle_ServiceConnection()
+{
+    if (fNetworkFatalError.load() || !fHandler)
+        return 0;
+    const bool postpone = fPostponeRequested.load();
+    int32_t peeks = 0;
+    while (peeks < kControllerPeeksPerPass && !fNetworkFatalError.load()) {
+        ++peeks;
+        if (!fHandler->PeekNextRequest(postpone))
+            break;
+    }
+    return peeks;
+}
+
+void V8ZControllerTask::_NetworkFatalError(V8ZDatabase_application* inApp, VError inError)
+{
+    if (fHandlingFatalError.exchange(true))
+        return;
+    LogNetMessage(VString("8Z controller task, critical net error signal"), nullptr, nullptr, 6);
+    fNetworkFatalError.store(true);
+    if (inApp != nullptr)
+        inApp->SetNetworkFatalError(true);
+    fFatalErrorToShow.store(inError != 0 ? inError : kConnError_Failed);
+    fHandlingFatalError.store(false);
+}
+
+void V8ZControllerTask::_ShowPendingFatalError()
+{
+    const uint64_t error = fFatalErrorToShow.exchange(0);
+    if (error == 0 || quit.load() || quitglobal.load())
+        return;
+    VNetworkFatalErrorDialogDelegate::CreateAndShow(VError(error), &fFatalDialog);
+}
+
+void clientserver_StartController(V8ZDatabase_application* inApp)
+{
+    if (!V8ZControllerTask::StartTask())
+        return;
+    if (V8ZControllerTask* task = V8ZControllerTask::Get())
+        task->StartUsingDatabase(inApp);
+}
+
+void clientserver_StopController()
+{
+    if (V8ZControllerTask* task = V8ZControllerTask::Get())
+        task->StopUsingDatabase();
+}
+
+}   // namespace ovak

@@ -1,0 +1,93 @@
+// The application's housekeeping process, shown as the "Timer Process"
+// (process type -25): while the application runs with a remote database it
+// keeps the service connection and, in each idle pass, peeks it for the
+// message boxes the server pushed (at most ten peeks a pass, so that a
+// burst of boxes never holds the process); a critical network error marks
+// the database as cut off, after which the connection is no longer peeked.
+// Thread rule: the flags are atomics that any task may set; the handler
+// belongs to the controller's own process.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "platform/core/VObject.h"
+#include "platform/core/VError.h"
+
+class V8ZDialog;
+
+namespace ovak {
+
+class V8ZDatabase_application;
+class V8ZServiceConnectionHandler;
+class V8ZTaskConcrete;
+
+constexpr int32_t kControllerTaskType = -25;
+// Peeks of the service connection in one idle pass.
+constexpr int32_t kControllerPeeksPerPass = 10;
+
+class V8ZControllerTask : public VObject, public IRefCountable {
+public:
+    // Creates the instance once and starts its process; whether one exists.
+    static bool StartTask();
+    // Kills the process and, with inWaitMs, waits that long for its end.
+    static void KillTask(int32_t inWaitMs);
+    // The process number, -1 without instance.
+    static int32_t GetProcessID();
+    // The running instance (not retained; null: none).
+    static V8ZControllerTask* Get();
+
+    // Runs the database loop with the database (its service connection);
+    // StopUsingDatabase returns once the loop has ended.
+    void StartUsingDatabase(V8ZDatabase_application* inApp);
+    void StopUsingDatabase();
+    bool IsRunningWithDatabase() const { return fRunningWithDatabase.load(); }
+    bool HasServiceConnection() const { return fHasHandler.load(); }
+    // Asked by the client process manager around system sleep: the next
+    // pass does not peek while postponement is asked.
+    void SetPostponeRequested(bool inAsked) { fPostponeRequested.store(inAsked); }
+
+    // Takes over a service connection handler (owned; null drops the one
+    // held). The database loop sets its own.
+    void AdoptServiceConnectionHandler(V8ZServiceConnectionHandler* inHandler);
+
+    // One pass over the service connection: the peeks made (at most
+    // kControllerPeeksPerPass; none while a network fatal error is pending).
+    int32_t _Idle_ServiceConnection();
+    // The receiver of the critical network error signal (any task): marks
+    // the database; the controller's process shows the alert.
+    void _NetworkFatalError(V8ZDatabase_application* inApp, VError inError);
+    // Shows the alert of the last critical error not shown yet (the
+    // controller's process; none while the application quits).
+    void _ShowPendingFatalError();
+
+    // An instance without process (StartTask makes the running one).
+    V8ZControllerTask();
+
+private:
+    ~V8ZControllerTask() override;
+    static void _RunProc(V8ZTaskConcrete* inProcess, IRefCountable* inParams);
+    void _Run(V8ZTaskConcrete* inProcess);
+    void _RunWithDatabase(V8ZTaskConcrete* inProcess, V8ZDatabase_application* inApp);
+
+    std::atomic<int32_t> fProcess{-1};
+    std::atomic<V8ZDatabase_application*> fApp{nullptr};
+    std::atomic<bool> fUseDatabase{false};
+    std::atomic<bool> fRunningWithDatabase{false};
+    std::atomic<bool> fHasHandler{false};
+    std::atomic<bool> fNetworkFatalError{false};
+    std::atomic<bool> fHandlingFatalError{false};
+    std::atomic<bool> fPostponeRequested{false};
+    std::atomic<uint64_t> fFatalErrorToShow{0};
+    std::unique_ptr<V8ZServiceConnectionHandler> fHandler;   // the process's own
+    V8ZDialog* fFatalDialog = nullptr;                       // the process's own, retained
+};
+
+// Starts the controller (once) and runs its database loop with the remote
+// database; the connector calls it once connected. Stopping leaves the
+// loop (the service connection closes) and keeps the process.
+void clientserver_StartController(V8ZDatabase_application* inApp);
+void clientserver_StopController();
+
+}   // namespace ovak

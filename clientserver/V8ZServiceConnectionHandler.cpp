@@ -1,0 +1,116 @@
+// The service connection (see V8ZServiceConnectionHandler.h).
+#include "clientserver/V8ZServiceConnectionHandler.h"
+
+#include <cstring>
+
+#include "clientserver/V8ZConnect.h"
+#include "clientserver/V8ZConnection.h"
+#include "clientserver/V8ZNetFacade.h"
+#include "clientserver/V8ZNetLog.h"
+#include "clientserver/V8ZRequest.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/chain/V8ZServerConnection.h"
+#include "platform/core/VUUID.h"
+#include "platform/ipc/VTask.h"
+
+namespace ovak {
+
+V8ZServiceConnectionHandler* V8ZServiceConnectionHandler::Create(V8ZDatabase_application* inApp)
+{
+    // The legacy component reads its headers asynchronously through its own
+    // parameter blocks: the controller runs without a service connection.
+    if (inApp == nullptr || !inApp->IsRemote() || gUseLegacyNetworkComponent)
+        return nullptr;
+    void* where = nullptr;
+    if (findAddrComm(inApp->GetRemoteServerAddress(), &where, false) != 0)
+        return nullptr;
+    void* connection = nullptr;
+    const int16_t opened =
+        opencomm(where, &connection, nullptr, false, 0, true, V8ZConnection::GetUserProcessIdleTimeOut(), VUUID());
+    freefindAddrPtr(where);
+    if (opened != 0 || connection == nullptr) {
+        if (connection != nullptr)
+            (void)closecomm(connection);
+        return nullptr;
+    }
+    if (gServerUseSSL && promoteToSSL(connection) != 0) {
+        (void)closecomm(connection);
+        return nullptr;
+    }
+    static_cast<V8ZConnection*>(connection)->SetIsController(true);
+    auto* handler = new V8ZServiceConnectionHandler(inApp, connection);
+    if (!handler->_Init()) {
+        delete handler;
+        return nullptr;
+    }
+    return handler;
+}
+
+V8ZServiceConnectionHandler::V8ZServiceConnectionHandler(V8ZDatabase_application* inApp, void* inConnection)
+    : fApp(inApp), fConnection(inConnection), fNeedSwap(inApp->ClientNeedsByteSwap())
+{}
+
+V8ZServiceConnectionHandler::~V8ZServiceConnectionHandler()
+{
+    if (fConnection != nullptr)
+        (void)closecomm(fConnection);
+}
+
+bool V8ZServiceConnectionHandler::_Init()
+{
+    // Registered without an application: a box the server could send in
+    // front of this one reply is not the client's business yet.
+    St8ZRequest request(nullptr, fConnection, kRequest_ServiceConnection, false, true);
+    return request->Send() == VE_OK;
+}
+
+bool V8ZServiceConnectionHandler::PeekNextRequest(bool inPostponeAsked)
+{
+    bool result = false;
+    if (fHeaderPending) {
+        fHeaderPending = false;
+        result = true;
+        uint16_t status = 0;
+        uint32_t length = 0;
+        std::memcpy(&status, fHeader, 2);
+        std::memcpy(&length, fHeader + 2, 4);
+        if (fNeedSwap) {
+            status = uint16_t((status >> 8) | (status << 8));
+            length = __builtin_bswap32(length);
+        }
+        // Any other status is dropped: the server sends nothing else here.
+        if (int16_t(status) == kReplyStatus_MessageBox) {
+            (void)HandleMessages(fApp, fConnection, length);
+            fLastMessageTime = uint32_t(VTaskMgr::GetMilliseconds());
+        }
+    }
+    std::memset(fHeader, 0, sizeof fHeader);
+    const int16_t err = readcomm(fConnection, fHeader, sizeof fHeader, 0, true);
+    if (err != 0) {
+        if (!inPostponeAsked) {
+            char text[64];
+            std::snprintf(text, sizeof text, "Service connection, peek next, 8Z error %d", int(err));
+            LogNetMessage(VString(text), static_cast<V8ZConnection*>(fConnection), nullptr, 6);
+            SignalCriticalNetworkError(fApp, kConnError_Failed);
+        }
+        return result;
+    }
+    uint32_t length = 0;
+    int16_t status = 0;
+    std::memcpy(&status, fHeader, 2);
+    std::memcpy(&length, fHeader + 2, 4);
+    if (status != 0 || length != 0) {
+        fHeaderPending = true;
+        fLastMessageTime = uint32_t(VTaskMgr::GetMilliseconds());
+        return true;
+    }
+    return result;
+}
+
+void V8ZServiceConnectionHandler::SetIdleTimeOut(uint32_t inTimeout)
+{
+    if (!gUseLegacyNetworkComponent && fConnection != nullptr)
+        static_cast<V8ZConnection*>(fConnection)->SetIdleTimeout(inTimeout);
+}
+
+}   // namespace ovak

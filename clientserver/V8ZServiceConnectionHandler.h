@@ -1,0 +1,50 @@
+// A remote client's service connection: an extra connection, registered
+// with the server (request 15), on which the client sends nothing more and
+// watches for the message boxes the server pushes while the client is
+// otherwise idle. The controller task creates the handler and peeks it in
+// its idle passes; each whole box goes to the application's receiver
+// (HandleMessages), which processes boxes in the order of their numbers.
+// Thread rule: one task (the controller task) uses a handler.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/core/VError.h"
+#include "platform/core/VObject.h"
+
+namespace ovak {
+
+class V8ZDatabase_application;
+
+class V8ZServiceConnectionHandler : public VObject {
+public:
+    // Null unless the database is remote and the connection could be
+    // opened (with TLS when the server asks for it) and registered.
+    static V8ZServiceConnectionHandler* Create(V8ZDatabase_application* inApp);
+    ~V8ZServiceConnectionHandler() override;
+    V8ZServiceConnectionHandler(const V8ZServiceConnectionHandler&) = delete;
+    V8ZServiceConnectionHandler& operator=(const V8ZServiceConnectionHandler&) = delete;
+
+    // Handles the header found by the last peek (a message box is read and
+    // delivered), then peeks for the next one. True when a header was
+    // handled or found waiting. A peek error is logged and signalled as a
+    // critical network error, unless the controller asked for the
+    // connection to be postponed (inPostponeAsked).
+    bool PeekNextRequest(bool inPostponeAsked = false);
+    void SetIdleTimeOut(uint32_t inTimeout);
+    void* GetConnection() const { return fConnection; }
+    uint32_t GetLastMessageTime() const { return fLastMessageTime; }
+
+private:
+    V8ZServiceConnectionHandler(V8ZDatabase_application* inApp, void* inConnection);
+    [[nodiscard]] bool _Init();
+
+    V8ZDatabase_application* fApp;
+    void* fConnection;
+    uint8_t fHeader[6] = {0};
+    bool fNeedSwap;
+    bool fHeaderPending = false;
+    uint32_t fLastMessageTime = 0;
+};
+
+}   // namespace ovak

@@ -1,0 +1,165 @@
+// The controller's service connection against a real server on 127.0.0.1:
+// the server pushes each box on it as messages wait; one idle pass of the
+// controller peeks at most ten times, so a burst of boxes is processed over
+// several passes, in order; a peek error while postponement is asked is
+// neither logged nor signalled, and is both otherwise.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "clientserver/V8ZConnect.h"
+#include "clientserver/V8ZControllerTask.h"
+#include "clientserver/V8ZNetFacade.h"
+#include "clientserver/V8ZRequest.h"
+#include "clientserver/V8ZServiceConnectionHandler.h"
+#include "clientserver/VServerMessageBox.h"
+#include "clientserver/server/V8ZServer.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/chain/V8ZServerConnection.h"
+#include "platform/core/VValueBag.h"
+#include "platform/ipc/VTask.h"
+#include "platform/network/VServerNetTools.h"
+#include "tests/clientserver/support/CSTestSupport.h"
+
+using namespace ovak;
+
+namespace {
+
+template <class F>
+bool WaitFor(F inCondition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!inCondition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+class ServiceConnection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        (void)VTaskMgr::Init();   // once per process; later calls answer false
+        cstest::CapturedLog().Clear();
+        gUseLegacyNetworkComponent = false;
+        fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), 0);
+        fServer.Publish();
+        ASSERT_TRUE(fServer.IsPublished());
+        fClient = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
+        fClient->SetRemote(true);
+        SetHostDatabase(fClient.Get());
+        const std::string address = "127.0.0.1:" + std::to_string(fServer.GetPort());
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        params->SetServerToConnect(VString("Srv"), VString(address.c_str()), nullptr);
+        void* resolved = nullptr;
+        VValueBag* info = nullptr;
+        ASSERT_EQ(connect8ZServer(params.Get(), &resolved, nullptr, &info, &fConnection, nullptr, VString(), true), 0);
+        freefindAddrPtr(resolved);
+        if (info != nullptr) {
+            fClient->_SetServerInformation(info);
+            info->Release();
+        }
+        fClient->SetRemoteServerAddress(VString(address.c_str()));
+        fClient->SetSharedConnection(fConnection);
+        V8ZDatabase_application* client = fClient.Get();
+        clientserver_SetMessageBoxReceiver([client](const void* inBody, uint32_t inLength) {
+            clientserver_ReceiveMessageBox(client, inBody, inLength);
+        });
+        std::vector<VUUID> users;
+        ASSERT_TRUE(WaitFor([&] {
+            fServer.GetServerUsersUIDs(users, 0);
+            return users.size() == 1;
+        }));
+        fUser = AdoptRef(fServer.RetainServerUserByUID(users[0]));
+        fController = AdoptRef(new V8ZControllerTask());
+        fController->AdoptServiceConnectionHandler(V8ZServiceConnectionHandler::Create(fClient.Get()));
+        ASSERT_TRUE(fController->HasServiceConnection());
+        ASSERT_NE(fUser->GetServiceConnection(), nullptr);
+    }
+    void TearDown() override
+    {
+        fController = nullptr;
+        clientserver_SetMessageBoxReceiver(nullptr);
+        if (fConnection != nullptr)
+            (void)closecomm(fConnection);
+        fServer.Stop();
+        VServerMessageBoxObserver::ForgetObserver(fClient.Get());
+        SetHostDatabase(nullptr);
+    }
+    // Posts one message and waits until the server has pushed it: one box.
+    void PostOneBox(int inIndex)
+    {
+        auto note = AdoptRef(new VValueBag());
+        (void)note->SetString(StPackedDictionaryKey("kind"), VString("test_note"));
+        (void)note->SetLong(StPackedDictionaryKey("index"), inIndex);
+        fUser->PostMessage(note.Get());
+        ASSERT_TRUE(WaitFor([&] { return !fUser->WaitForMessages(0); }));
+    }
+    uint32_t LastProcessed()
+    {
+        VRefPtr<VServerMessageBoxObserver> observer =
+            AdoptRef(VServerMessageBoxObserver::RetainObserver(fClient.Get()));
+        return observer->GetLastProcessed();
+    }
+
+    V8ZServer fServer;
+    VRefPtr<V8ZDatabase_application> fClient;
+    void* fConnection = nullptr;
+    VRefPtr<V8ZServerUser> fUser;
+    VRefPtr<V8ZControllerTask> fController;
+};
+
+}   // namespace
+
+TEST_F(ServiceConnection, APassPeeksAtMostTenTimesAndTheRestComesOnTheNextPasses)
+{
+    const uint32_t first = uint32_t(fUser->GetBoxNumberBeforeNextReply() + 1);
+    for (int i = 0; i < 25; ++i)
+        PostOneBox(i);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));   // the bytes reach the client
+
+    // A peek finds a header and the next call handles it: ten calls handle
+    // nine boxes and leave the tenth found.
+    EXPECT_EQ(fController->_Idle_ServiceConnection(), kControllerPeeksPerPass);
+    EXPECT_EQ(LastProcessed(), first + 8);
+    EXPECT_EQ(fController->_Idle_ServiceConnection(), kControllerPeeksPerPass);
+    EXPECT_EQ(LastProcessed(), first + 18);
+    int passes = 2;
+    while (LastProcessed() != first + 24 && passes < 50) {
+        EXPECT_LE(fController->_Idle_ServiceConnection(), kControllerPeeksPerPass);
+        ++passes;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(LastProcessed(), first + 24);
+    // Nothing waits: one peek that finds nothing.
+    EXPECT_EQ(fController->_Idle_ServiceConnection(), 1);
+}
+
+TEST_F(ServiceConnection, APeekErrorIsSilentOnlyWhilePostponementIsAsked)
+{
+    std::atomic<int> signalled{0};
+    const int32_t receiver = ConnectCriticalNetworkError([&](V8ZDatabase_application*, VError) { ++signalled; });
+    const std::string line = "Service connection, peek next, 8Z error " + std::to_string(kNetErr_NoConnection);
+    // The server drops the client: its service connection closes.
+    fServer.DisconnectUser(fUser.Get());
+    ASSERT_TRUE(WaitFor([&] { return fServer.CountServedSessions() == 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+
+    fController->SetPostponeRequested(true);
+    EXPECT_EQ(fController->_Idle_ServiceConnection(), 1);
+    EXPECT_EQ(signalled.load(), 0);
+    EXPECT_EQ(cstest::CountLogged(line), 0u);
+
+    fController->SetPostponeRequested(false);
+    EXPECT_EQ(fController->_Idle_ServiceConnection(), 1);
+    EXPECT_EQ(signalled.load(), 1);
+    EXPECT_EQ(cstest::CountLogged(line), 1u);
+    DisconnectCriticalNetworkError(receiver);
+}
