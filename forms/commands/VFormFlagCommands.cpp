@@ -1,7 +1,8 @@
 // The object commands that switch one behaviour of an object on or off, or
 // choose one of its modes: spell checking, the focus rectangle, drag and
 // drop, the indicator type, three-state check boxes, the context menu,
-// multi-line text and the form events an object's method is called for. Each mode lives in the object's record, where the
+// multi-line text, the form events an object's method is called for, and
+// the variable or field an object shows. Each mode lives in the object's record, where the
 // drawing, the tracking and the text views read it.
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/commands/VFormCommandTarget.h"
@@ -17,6 +18,8 @@
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
+#include "values/context/V8ZPointer.h"
+#include "values/datasources/VDataSource.h"
 #include "values/datasources/VDataSourceProxy.h"
 
 using namespace ovak;
@@ -372,6 +375,40 @@ void do_ObjectGetEvents(runtime8zLink* inLink)
     (void)array.Flush();
 }
 
+// ---------------------------------------------------------------------------
+// The variable or field an object shows
+
+constexpr uint8_t kTemporaryVariableKind = CV_Variant;
+
+// Object set data source(target; pointer): Nil gives each object a
+// temporary variable of its own.
+void do_ObjectSetDataSource(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VRefPtr<VDataSource> source(CreateDataSourceFromPointerParam(inLink, target.fNext), false);
+    ForEach(target, [&](VFormObject_runtime& o) {
+        VRefPtr<VDataSource> own = source;
+        if (!own)
+            own = AdoptRef(VFormObject_runtime::CreateDataSourceForTemporaryVariable(o.GetFormContext(),
+                                                                                     kTemporaryVariableKind, false));
+        if (!own)
+            return;
+        o.SetDataSource(own.Get());
+        o.RequestInval();
+    });
+}
+
+// Object get data source(target) -> pointer, Nil when nothing matches or
+// the object shows no variable or field.
+void do_ObjectGetDataSource(runtime8zLink* inLink)
+{
+    VFormObject_runtime* object = First(ReadTarget(inLink));
+    VRefPtr<V8ZPointer> pointer;
+    if (object != nullptr && object->GetDataSource() != nullptr)
+        pointer = AdoptRef(object->GetDataSource()->RetainSourcePointer());
+    returnPointer(inLink, pointer.Get());
+}
+
 }   // namespace
 
 void InstallFormFlagCommands()
@@ -394,6 +431,8 @@ void InstallFormFlagCommands()
         {1261, &do_ObjectIsStyledText},
         {1238, &do_ObjectGetEvents},
         {1239, &do_ObjectSetEvents},
+        {1264, &do_ObjectSetDataSource},
+        {1265, &do_ObjectGetDataSource},
     };
     AddCommandHandlers(kHandlers);
 }

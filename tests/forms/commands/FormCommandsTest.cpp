@@ -20,7 +20,9 @@
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"
 #include "values/EntryAttributes8Z.h"
+#include "values/Conversions.h"
 #include "values/VTree.h"
+#include "values/context/V8ZPointer.h"
 
 using namespace ovak;
 
@@ -765,4 +767,30 @@ TEST_F(FormCommands, EventsOfObjectMethodsAndOfTheFormChangeByMode)
     EXPECT_TRUE(go->GetScript()->IsScriptOk(4, nullptr));   // what the dispatch reads
     EXPECT_FALSE(go->GetScript()->IsScriptOk(24, nullptr));
     EXPECT_FALSE(go->GetScript()->IsScriptOk(1, nullptr));
+}
+
+// An object shows the variable a pointer names, and the getter gives a
+// pointer to it; Nil gives the object a temporary variable of its own.
+TEST_F(FormCommands, TheDataSourceOfAnObjectFollowsAPointer)
+{
+    ASSERT_EQ(RunInForm("vOther:=\"other\"\nObject set data source(*;\"vName\";->vOther)\n"
+                        "vP:=Object get data source(*;\"vName\")\nvShown:=vP->\n"
+                        "vNil:=Object get data source(*;\"nothing\")\n"
+                        "Object set data source(*;\"vName\";vNil)\n"
+                        "vTemporary:=Object get data source(*;\"vName\")\n"),
+              0);
+    EXPECT_EQ(fHarness.Text("vShown"), "other");
+    auto isNil = [&](const char* inName) {
+        VRefPtr<V8ZPointer> pointer;
+        return !CVToPointer(*fHarness.Cell(inName), pointer) || !pointer;
+    };
+    EXPECT_TRUE(isNil("vNil"));
+    // Nil gave the object a temporary variable of its own, not vOther.
+    VRefPtr<V8ZPointer> temporary, other;
+    ASSERT_TRUE(CVToPointer(*fHarness.Cell("vTemporary"), temporary) && temporary);
+    ASSERT_TRUE(CVToPointer(*fHarness.Cell("vP"), other) && other);
+    EXPECT_FALSE(V8ZPointer::Equal(nullptr, temporary.Get(), other.Get()));
+    // The second input on page 2 still shows vName.
+    ASSERT_EQ(RunInForm("vP2:=Object get data source(*;\"vName2\")\nvName:=\"mine\"\nvShown2:=vP2->\n"), 0);
+    EXPECT_EQ(fHarness.Text("vShown2"), "mine");
 }
