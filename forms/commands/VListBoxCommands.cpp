@@ -1193,6 +1193,38 @@ void do_SetListBoxInfo(runtime8zLink* inLink)
         grid->SetProperty(property, target.fRef.Get(), value.get());
 }
 
+// 1110 List box get print infos(target; kind; variable): what the last
+// printing of the first matching list box did. A boolean goes only into a
+// boolean variable and a number only into a numeric one (else OK 0 and
+// nothing written); OK 1 also when no list box matched.
+void do_ListBoxGetPrintInfos(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    if (target.fForm == nullptr) {
+        SetCallOK(inLink, false);
+        return;
+    }
+    const int32_t kind = GetLongParam(inLink, target.fNext);
+    const int output = target.fNext + 1;
+    VFormListBox* grid = FindListBox(target);
+    VValueSingle* produced = nullptr;
+    if (grid != nullptr)
+        (void)grid->GetLastPrintedInfos(kind, produced);
+    const std::unique_ptr<VValueSingle> value(produced);
+    bool ok = true;
+    if (value) {
+        const uint8_t variable = GetDefinedParamKind(inLink, output);
+        const bool numeric = variable == CV_Real || variable == CV_Word || variable == CV_Long || variable == CV_Long8;
+        if (value->GetValueKind() == VK_BOOLEAN && variable == CV_Bool)
+            SetBoolParam(inLink, output, value->GetBoolean());
+        else if (value->GetValueKind() == VK_LONG && numeric)
+            SetLongParam(inLink, output, value->GetLong());
+        else
+            ok = false;
+    }
+    SetCallOK(inLink, ok);
+}
+
 // ---------------------------------------------------------------------------
 // Cells
 
@@ -1324,6 +1356,7 @@ void InstallListBoxCommands()
         {1100, &do_ListBoxExpand},
         {1101, &do_ListBoxCollapse},
         {917, &do_GetListBoxInfo},
+        {1110, &do_ListBoxGetPrintInfos},
         {1440, &do_SetListBoxInfo},
     };
     AddCommandHandlers(kHandlers);

@@ -66,6 +66,11 @@ bool VGridAsyncOpScrollList::Execute(VFormListBox* inGrid)
     (void)column;
     if (inGrid == nullptr || inGrid->GetGridView() == nullptr)
         return false;
+    // In a printed form the next page starts at the row.
+    if (VFormContext* form = inGrid->GetFormContext(); form != nullptr && form->IsPrinting()) {
+        inGrid->SetLastPrintedRow(row - 1);
+        return true;
+    }
     return inGrid->ShowRow(row);
 }
 

@@ -402,6 +402,22 @@ public:
     bool GetGridCellPos(int32_t inDataRow, int32_t inLanguageColumn, int32_t& outGridRow, int32_t& outGridColumn) const;
     void GetDataCellPosition(int32_t& ioRow, int32_t& ioColumn) override;
 
+    // Printing (VFormListBoxPrinting.cpp). Each printing of the object
+    // prints the shown rows after the last printed one, as many as the
+    // design rectangle holds below the header and above the footer strips;
+    // the object is shrunk to what it printed. The answer is whether every
+    // row is printed. Selectors of GetLastPrintedInfos: 0 the last row of
+    // the page, 1 the rows on the page, 2 whether printing is over, 3 the
+    // printed height; others give no value (the caller owns the value).
+    bool DoPrint(ovak::VGraphicContext& ioContext);
+    // Chooses the rows of the next page; false when none is left.
+    bool _UpdatePrintingPosition(int16_t inAvailableHeight);
+    bool GetLastPrintedInfos(int32_t inSelector, ovak::VValueSingle*& outValue) const;
+    bool IsPrintingOver() const;
+    int32_t GetLastPrintedRow() const { return fLastPrintedRow; }
+    // A scroll request made before printing starts the next page there.
+    void SetLastPrintedRow(int32_t inRow) { fLastPrintedRow = inRow < 0 ? 0 : inRow; }
+
     // Drag and drop of rows (VFormListBoxDragDrop.cpp). A row drag of a
     // list box with movable rows carries, under the row kind, the list
     // box's identifier for the drag and the pressed row; the column where
@@ -741,6 +757,13 @@ private:
     int32_t fDataRowCount = 0;
     std::vector<bool> fChangedColumns;   // by the last data synchronisation
     int32_t fTopRow = 1;
+    // Printing: what the last printing drew and where it stopped.
+    int32_t fPrintedHeight = 0, fLastRowOfPage = 0, fRowsOnPage = 0, fLastPrintedRow = 0;
+    // The rows printing walks: grid rows of a hierarchy, else data rows.
+    int32_t _GetPrintRowCount() const;
+    bool _IsPrintRowShown(int32_t inRow) const;
+    // The first shown row from inFrom, 0 when none.
+    int32_t _GetFirstShownRow(int32_t inFrom) const;
     int32_t fDataCacheTouches = 0;
     ovak::VString fTip;
     // The last number used for each name stem of new sub-objects.
