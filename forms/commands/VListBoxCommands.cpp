@@ -604,9 +604,10 @@ void SetHeight(runtime8zLink* inLink, Strip inStrip)
         VGridView* view = ioGrid.GetGridView();
         if (view == nullptr)
             return;
-        if (inStrip == Strip::Rows)
+        if (inStrip == Strip::Rows) {
             view->SetRowsDynamicHeight(height, unit);
-        else if (inStrip == Strip::Headers)
+            (void)ioGrid.NotifyRowsHeightChanged();
+        } else if (inStrip == Strip::Headers)
             view->SetHeadersDynamicHeight(height, unit);
         else
             view->SetFootersDynamicHeight(height, unit);

@@ -120,6 +120,7 @@ struct VGridFoundItem {
 };
 
 class VGridHeaderFooter;
+class VFOLinkManager;
 class VGridInputTextBox;
 class VDataSource_array;
 
@@ -417,6 +418,23 @@ public:
     int32_t GetLastPrintedRow() const { return fLastPrintedRow; }
     // A scroll request made before printing starts the next page there.
     void SetLastPrintedRow(int32_t inRow) { fLastPrintedRow = inRow < 0 ? 0 : inRow; }
+
+    // Linked list boxes (VFormListBoxLinks.cpp): a list box whose bag
+    // names a link group ("linkID" of "object_properties") joins the
+    // form's manager of that group; its scrolls and shown rows go to every
+    // list box of the group, which show the group's smallest row count
+    // with its tallest rows.
+    VFOLinkManager* GetLinkManager() const { return fLinkManager; }
+    void GetLinkedParameters(LbLinkedParameters& outParameters) const override;
+    void SetLinkedParameters(const LbLinkedParameters& inParameters) override;
+    void ScrollLinked(ovak::EScrollUnit inUnit, int32_t inHorizontal, int32_t inVertical) override;
+    bool ShowRowLinked(int32_t inRow) override;
+    // A row height changed: a linked list box synchronises its group at the
+    // next idle time.
+    int32_t NotifyRowsHeightChanged() override;
+    bool IsRowsHeightPending() const { return fRowsHeightPending; }
+    // Whether the list box has work for idle time.
+    bool NeedsIdle() const { return fGridStatus != 0 || fRowsHeightPending; }
 
     // Drag and drop of rows (VFormListBoxDragDrop.cpp). A row drag of a
     // list box with movable rows carries, under the row kind, the list
@@ -757,6 +775,13 @@ private:
     int32_t fDataRowCount = 0;
     std::vector<bool> fChangedColumns;   // by the last data synchronisation
     int32_t fTopRow = 1;
+    // Linking: the group's manager (owned by the form), the group's row
+    // count (-1 none) and a row height change waiting for idle time.
+    VFOLinkManager* fLinkManager = nullptr;
+    int32_t fLinkedRowCount = -1, fLinkedArrayRows = -1;
+    bool fRowsHeightPending = false;
+    // The top row that shows a vertical position, and back.
+    void _ScrollToTopRow(int32_t inRow);
     // Printing: what the last printing drew and where it stopped.
     int32_t fPrintedHeight = 0, fLastRowOfPage = 0, fRowsOnPage = 0, fLastPrintedRow = 0;
     // The rows printing walks: grid rows of a hierarchy, else data rows.

@@ -46,8 +46,8 @@ bool VFormListBox::_UpdatePrintingPosition(int16_t inAvailableHeight)
         ++found;
     }
     wanted = found;
-    const int32_t printed =
-        rowHeight * wanted + int32_t(HeadersShown() ? HeaderHeight() : 0) + int32_t(FootersShown() ? FooterHeight() : 0);
+    const int32_t printed = rowHeight * wanted + int32_t(HeadersShown() ? HeaderHeight() : 0) +
+                            int32_t(FootersShown() ? FooterHeight() : 0);
     VRect rect = GetDesignRect();
     rect.height = printed;
     (void)SetDesignRect(rect, true, kDesignRectReason_Printing);
