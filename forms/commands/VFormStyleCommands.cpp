@@ -12,6 +12,7 @@
 #include "design/toolbox/VDesignLists.h"
 #include "forms/commands/VFormColorParams.h"
 #include "forms/commands/VFormCommandTarget.h"
+#include "forms/listbox/VFormListBox.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/objects/VFormObject_Shape.h"
 #include "forms/objects/VFormObject_StaticText.h"
@@ -216,12 +217,17 @@ void do_SetRGBColors(runtime8zLink* inLink)
     int32_t alternate = back;
     if (error == VE_OK && target.fNext + 2 <= inLink->fParameterCount)
         alternate = Color8ZFromParam(inLink, target.fNext + 2, error, true);
-    (void)alternate;   // alternate rows are the list boxes' own
     if (error != VE_OK) {
         (void)vThrowError(error);
         return;
     }
-    ForEach(target, [&](VFormObject_runtime& o) { SetObjectColors(o, ColorOf(fore), ColorOf(back)); });
+    // List boxes colour their alternate rows too, through the reference.
+    ForEach(target, [&](VFormObject_runtime& o) {
+        if (auto* grid = dynamic_cast<VFormListBox*>(&o))
+            grid->SetColors(ColorOf(fore), ColorOf(back), ColorOf(alternate), target.fRef.Get());
+        else
+            SetObjectColors(o, ColorOf(fore), ColorOf(back));
+    });
 }
 
 // Get RGB color(target; foreground {; background {; alternate}}).
@@ -288,6 +294,11 @@ void do_SetFontStyle(runtime8zLink* inLink)
 {
     Target target = ReadTarget(inLink);
     const int32_t style = GetLongParam(inLink, target.fNext) & 0xFF;
+    // A list box sets the style of what the reference designates in it.
+    ForEach(target, [&](VFormObject_runtime& o) {
+        if (auto* grid = dynamic_cast<VFormListBox*>(&o))
+            grid->SetFontStyle(style, target.fRef.Get());
+    });
     ChangeFont(target, [&](VLayoutObjectFontSpec& f) { f.SetFace(int16_t(style)); });
 }
 
@@ -318,6 +329,11 @@ void do_GetFontSize(runtime8zLink* inLink)
 
 void do_GetFontStyle(runtime8zLink* inLink)
 {
+    const Target target = ReadTarget(inLink);
+    if (auto* grid = dynamic_cast<VFormListBox*>(First(target))) {
+        returnLong(inLink, grid->GetFontStyle(target.fRef.Get()));
+        return;
+    }
     const VLayoutObjectFontSpec* font = FirstFont(inLink);
     returnLong(inLink, font != nullptr ? font->GetFace() & 0xFF : 0);
 }

@@ -38,6 +38,7 @@ class VScrap;
 class VValueSingle;
 class VGraphicContext;
 class VColor;
+class V8ZColor;
 class VKeyEvent;
 class VMouseEvent;
 class VJSONObject;
@@ -402,6 +403,28 @@ public:
     int32_t GetGridRowId(int32_t inDataRow) const;
     bool GetGridCellPos(int32_t inDataRow, int32_t inLanguageColumn, int32_t& outGridRow, int32_t& outGridColumn) const;
     void GetDataCellPosition(int32_t& ioRow, int32_t& ioColumn) override;
+
+    // The look by reference (VFormListBoxAppearance.cpp): a getter reads
+    // the first match, a setter changes every match. Through the list box
+    // a font style or a colour reaches every column, header and footer; a
+    // header takes only its font. The background of the list box decides
+    // its transparency (an alternate background alone leaves it). The list
+    // box answers its last column's enterable state. A boolean column's
+    // format "yes;no" shows the two texts, another text titles its check
+    // box. The choice list goes to the first matching column only.
+    void SetFontStyle(int32_t inStyle, const VFormObjectRef* inReference);
+    int32_t GetFontStyle(const VFormObjectRef* inReference) const;
+    void SetColors(const ovak::V8ZColor& inText, const ovak::V8ZColor& inBackground, const ovak::V8ZColor& inAlternate,
+                   const VFormObjectRef* inReference);
+    bool GetEnterable(const VFormObjectRef* inReference) const;
+    void SetEnterable(bool inEnterable, const VFormObjectRef* inReference);
+    void SetFormat(const ovak::VString& inFormat, const VFormObjectRef* inReference);
+    void GetFormat(ovak::VString& outFormat, const VFormObjectRef* inReference) const;
+    void SetChoiceListRef(int32_t inReference, const VFormObjectRef* inObject);
+    void SetRequiredListRef(int32_t inReference, const VFormObjectRef* inObject);
+    // The list reference of the first matching column: kind 0 choice, 1
+    // required; 0 for none.
+    int32_t GetListRef(int32_t inKind, const VFormObjectRef* inObject) const;
 
     // Printing (VFormListBoxPrinting.cpp). Each printing of the object
     // prints the shown rows after the last printed one, as many as the
