@@ -1120,6 +1120,27 @@ void ExpandOrCollapse(runtime8zLink* inLink, bool inCollapse)
     SetCallOK(inLink, true);
 }
 
+// 1117 List box select break(target; row; column {; action}): in every
+// matching hierarchical list box the break at that data row and hierarchy
+// column is selected (0 after deselecting every row, 1 added) or
+// deselected (2). OK is 1.
+void do_ListBoxSelectBreak(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int n = target.fNext;
+    const int32_t row = GetLongParam(inLink, n);
+    const int32_t column = GetLongParam(inLink, n + 1);
+    const int32_t action = LongOr(inLink, n + 2, 0);
+    const ECellSelectionAction selection = action == 1   ? kCellSel_Add
+                                           : action == 2 ? kCellSel_Remove
+                                                         : kCellSel_Replace;
+    ForEachListBox(target, [&](VFormListBox& ioGrid) {
+        if (IsHierarchical(ioGrid))
+            (void)ioGrid.SelectBreak(row, column, selection, target.fRef.Get());
+    });
+    SetCallOK(inLink, true);
+}
+
 void do_ListBoxExpand(runtime8zLink* inLink) { ExpandOrCollapse(inLink, false); }
 void do_ListBoxCollapse(runtime8zLink* inLink) { ExpandOrCollapse(inLink, true); }
 
@@ -1356,6 +1377,7 @@ void InstallListBoxCommands()
         {1099, &do_GetListBoxHierarchy},
         {1100, &do_ListBoxExpand},
         {1101, &do_ListBoxCollapse},
+        {1117, &do_ListBoxSelectBreak},
         {917, &do_GetListBoxInfo},
         {1110, &do_ListBoxGetPrintInfos},
         {1440, &do_SetListBoxInfo},
