@@ -505,3 +505,29 @@ TEST_F(HierarchyListBox, RowStylesMakeTheirArrayOnlyForAValueAndMovedRowsLeaveTh
     EXPECT_EQ(fGrid->GetRowDataStyle(kGridStyle_BackColor, 1, &lb), 0x00FF00);
     EXPECT_EQ(Selection(), "1000");
 }
+
+TEST_F(HierarchyListBox, InsertedAndRemovedRowsReachEveryBoundArray)
+{
+    Load(kOneLevel, FormWith(R"("aData")"));
+    VFormObjectRef lb = Ref("lb"), c2 = Ref("c2");
+    fGrid->SetRowDataStyle(kGridStyle_BackColor, 4, 0x0000FF, &lb);
+    fGrid->SetRowDataStyle(kGridStyle_FontColor, 3, 7, &c2);
+    ASSERT_EQ(h.Run("aSel{3}:=True\naHide{4}:=1"), 0);
+    fContext.Synchronize();
+    ASSERT_TRUE(fGrid->InsertRows(3, 2, &lb));
+    EXPECT_EQ(Texts("aData"), (std::vector<std::string>{"1", "2", "0", "0", "3", "4"}));
+    EXPECT_EQ(Selection(), "000010");
+    EXPECT_EQ(Texts("aHide"), (std::vector<std::string>{"0", "0", "0", "0", "0", "1"}));
+    std::vector<int32_t> back, font;
+    for (int32_t r = 1; r <= 6; ++r) {
+        back.push_back(fGrid->GetRowDataStyle(kGridStyle_BackColor, r, &lb));
+        font.push_back(fGrid->GetRowDataStyle(kGridStyle_FontColor, r, &c2));
+    }
+    EXPECT_EQ(back, (std::vector<int32_t>{-255, -255, -255, -255, -255, 0x0000FF}));
+    EXPECT_EQ(font, (std::vector<int32_t>{-255, -255, -255, -255, 7, -255}));
+    ASSERT_TRUE(fGrid->RemoveRows(1, 3, &lb));
+    EXPECT_EQ(Texts("aData"), (std::vector<std::string>{"0", "3", "4"}));
+    EXPECT_EQ(Texts("aHide"), (std::vector<std::string>{"0", "0", "1"}));
+    EXPECT_EQ(fGrid->GetRowDataStyle(kGridStyle_BackColor, 3, &lb), 0x0000FF);
+    EXPECT_EQ(fGrid->GetRowDataStyle(kGridStyle_FontColor, 2, &c2), 7);
+}
