@@ -280,6 +280,10 @@ void do_SetFont(runtime8zLink* inLink)
     (void)GetStringParam(inLink, target.fNext, name);
     if (name.IsEmpty() || !FontIsKnown(name))
         return;
+    ForEach(target, [&](VFormObject_runtime& o) {
+        if (auto* grid = dynamic_cast<VFormListBox*>(&o))
+            grid->SetFontName(name, target.fRef.Get());
+    });
     ChangeFont(target, [&](VLayoutObjectFontSpec& f) { f.SetFontName(name); });
 }
 
@@ -287,6 +291,10 @@ void do_SetFontSize(runtime8zLink* inLink)
 {
     Target target = ReadTarget(inLink);
     const int32_t size = std::clamp<int32_t>(GetLongParam(inLink, target.fNext), 0, INT16_MAX);
+    ForEach(target, [&](VFormObject_runtime& o) {
+        if (auto* grid = dynamic_cast<VFormListBox*>(&o))
+            grid->SetFontSize(int16_t(size), target.fRef.Get());
+    });
     ChangeFont(target, [&](VLayoutObjectFontSpec& f) { f.SetSize(int16_t(size)); });
 }
 
@@ -310,6 +318,12 @@ const VLayoutObjectFontSpec* FirstFont(runtime8zLink* inLink)
 
 void do_GetFont(runtime8zLink* inLink)
 {
+    const Target target = ReadTarget(inLink);
+    if (auto* grid = dynamic_cast<VFormListBox*>(First(target))) {
+        const VString name = grid->GetFontName(target.fRef.Get());
+        returnString(inLink, name.IsEmpty() ? VFontMgr::GetStdFontName() : name);
+        return;
+    }
     const VLayoutObjectFontSpec* font = FirstFont(inLink);
     VString name = font != nullptr ? font->GetFontName() : VString();
     if (font == nullptr) {
@@ -323,6 +337,11 @@ void do_GetFont(runtime8zLink* inLink)
 
 void do_GetFontSize(runtime8zLink* inLink)
 {
+    const Target target = ReadTarget(inLink);
+    if (auto* grid = dynamic_cast<VFormListBox*>(First(target))) {
+        returnLong(inLink, std::max(0, grid->GetFontSize(target.fRef.Get())));
+        return;
+    }
     const VLayoutObjectFontSpec* font = FirstFont(inLink);
     returnLong(inLink, font != nullptr ? font->GetSize() : 0);
 }

@@ -414,6 +414,14 @@ public:
     // box. The choice list goes to the first matching column only.
     void SetFontStyle(int32_t inStyle, const VFormObjectRef* inReference);
     int32_t GetFontStyle(const VFormObjectRef* inReference) const;
+    void SetFontName(const ovak::VString& inName, const VFormObjectRef* inReference);
+    ovak::VString GetFontName(const VFormObjectRef* inReference) const;
+    void SetFontSize(int16_t inSize, const VFormObjectRef* inReference);
+    int32_t GetFontSize(const VFormObjectRef* inReference) const;
+    // The font attributes of the mask applied to every match; the font of
+    // the first match (false when none).
+    void _SetGridFont(const VGridFont& inFont, int32_t inMask, const VFormObjectRef* inReference);
+    bool _GetGridFont(const VFormObjectRef* inReference, VGridFont& outFont) const;
     void SetColors(const ovak::V8ZColor& inText, const ovak::V8ZColor& inBackground, const ovak::V8ZColor& inAlternate,
                    const VFormObjectRef* inReference);
     bool GetEnterable(const VFormObjectRef* inReference) const;

@@ -102,58 +102,98 @@ int32_t FooterType(const VGridFooter& inFooter)
 // ---------------------------------------------------------------------------
 // Font styles
 
-void VFormListBox::SetFontStyle(int32_t inStyle, const VFormObjectRef* inReference)
+void VFormListBox::_SetGridFont(const VGridFont& inFont, int32_t inMask, const VFormObjectRef* inReference)
 {
     if (!fView)
         return;
-    VGridFont font;
-    font.SetBold((inStyle & 1) != 0);
-    font.SetItalic((inStyle & 2) != 0);
-    font.SetUnderline((inStyle & 4) != 0);
     VGridItemIterator iterator(this, inReference, true, true, true, true);
     int8_t kind = 0;
     int32_t column = 0, variable = 0;
     while (iterator.FindNextItem(kind, column, variable)) {
         VGridColumn* target = GetColumn(column);
         if (kind == kGridItem_ListBox) {
-            fView->GetGridFont().FromFont(font, kStyleMask);
+            fView->GetGridFont().FromFont(inFont, inMask);
             for (int32_t c = 1; c <= GetColumnCount(); ++c) {
                 VGridColumn* each = GetColumn(c);
-                each->SetFont(font, kStyleMask, -1);
+                each->SetFont(inFont, uint32_t(inMask), -1);
                 if (each->GetHeader() != nullptr)
-                    each->GetHeader()->SetFont(font, kStyleMask);
+                    each->GetHeader()->SetFont(inFont, inMask);
                 if (each->GetFooter() != nullptr)
-                    each->GetFooter()->SetFont(font, kStyleMask);
+                    each->GetFooter()->SetFont(inFont, uint32_t(inMask));
             }
         } else if (target != nullptr && kind == kGridItem_Column) {
-            target->SetFont(font, kStyleMask, variable);
+            target->SetFont(inFont, uint32_t(inMask), variable);
         } else if (target != nullptr && kind == kGridItem_Header && target->GetHeader() != nullptr) {
-            target->GetHeader()->SetFont(font, kStyleMask);
+            target->GetHeader()->SetFont(inFont, inMask);
         } else if (target != nullptr && kind == kGridItem_Footer && target->GetFooter() != nullptr) {
-            target->GetFooter()->SetFont(font, kStyleMask);
+            target->GetFooter()->SetFont(inFont, uint32_t(inMask));
         }
         RequestInval(false);
     }
 }
 
+bool VFormListBox::_GetGridFont(const VFormObjectRef* inReference, VGridFont& outFont) const
+{
+    outFont = VGridFont();
+    outFont.SetSize(0);
+    const VGridFoundItem found = fView ? _FindFirstItem(inReference, true, true, true, true) : VGridFoundItem{};
+    VGridColumn* target = found.found ? GetColumn(found.column) : nullptr;
+    if (!found.found)
+        return false;
+    if (found.kind == kGridItem_ListBox)
+        outFont = fView->GetGridFont();
+    else if (target != nullptr && found.kind == kGridItem_Column)
+        target->GetFont(outFont, found.variable);
+    else if (target != nullptr && found.kind == kGridItem_Header && target->GetHeader() != nullptr)
+        target->GetHeader()->GetFont(outFont);
+    else if (target != nullptr && found.kind == kGridItem_Footer && target->GetFooter() != nullptr)
+        target->GetFooter()->GetFont(outFont);
+    return true;
+}
+
+void VFormListBox::SetFontStyle(int32_t inStyle, const VFormObjectRef* inReference)
+{
+    VGridFont font;
+    font.SetBold((inStyle & 1) != 0);
+    font.SetItalic((inStyle & 2) != 0);
+    font.SetUnderline((inStyle & 4) != 0);
+    _SetGridFont(font, kStyleMask, inReference);
+}
+
 int32_t VFormListBox::GetFontStyle(const VFormObjectRef* inReference) const
 {
-    if (!fView)
-        return 0;
-    const VGridFoundItem found = _FindFirstItem(inReference, true, true, true, true);
-    VGridColumn* target = GetColumn(found.column);
     VGridFont font;
-    if (!found.found)
-        return 0;
-    if (found.kind == kGridItem_ListBox)
-        font = fView->GetGridFont();
-    else if (target != nullptr && found.kind == kGridItem_Column)
-        target->GetFont(font, found.variable);
-    else if (target != nullptr && found.kind == kGridItem_Header && target->GetHeader() != nullptr)
-        target->GetHeader()->GetFont(font);
-    else if (target != nullptr && found.kind == kGridItem_Footer && target->GetFooter() != nullptr)
-        target->GetFooter()->GetFont(font);
-    return StyleOf(font);
+    return _GetGridFont(inReference, font) ? StyleOf(font) : 0;
+}
+
+void VFormListBox::SetFontName(const VString& inName, const VFormObjectRef* inReference)
+{
+    VGridFont font;
+    font.SetFontName(inName);
+    _SetGridFont(font, kGridFont_Name, inReference);
+}
+
+void VFormListBox::SetFontSize(int16_t inSize, const VFormObjectRef* inReference)
+{
+    VGridFont font;
+    font.SetSize(inSize);
+    _SetGridFont(font, kGridFont_Size, inReference);
+    // The rows' heights follow the new size.
+    if (fView)
+        fView->UpdateDynamicHeights();
+    TouchDataCache();
+}
+
+VString VFormListBox::GetFontName(const VFormObjectRef* inReference) const
+{
+    VGridFont font;
+    return _GetGridFont(inReference, font) ? font.GetFontName() : VString();
+}
+
+int32_t VFormListBox::GetFontSize(const VFormObjectRef* inReference) const
+{
+    VGridFont font;
+    return _GetGridFont(inReference, font) ? font.GetSize() : 0;
 }
 
 // ---------------------------------------------------------------------------

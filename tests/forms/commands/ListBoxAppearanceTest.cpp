@@ -121,6 +121,18 @@ TEST_F(ListBoxAppearance, AHeadersFontStyleChangesThatHeaderOnly)
     EXPECT_TRUE(column.IsItalic());
 }
 
+TEST_F(ListBoxAppearance, AColumnsFontNameAndSizeStayItsOwn)
+{
+    ASSERT_EQ(RunInForm("Set object font size(*;\"cFlag\";17)\nSet font(*;\"cFlag\";\"DejaVu Serif\")\n"
+                        "vSize:=Get font size(*;\"cFlag\")\nvName:=Get font(*;\"cFlag\")\n"
+                        "vOtherSize:=Get font size(*;\"cName\")\nvHeaderName:=Get font(*;\"hFlag\")"),
+              0);
+    EXPECT_EQ(h.Real("vSize"), 17);
+    EXPECT_EQ(h.Text("vName"), "DejaVu Serif");
+    EXPECT_NE(h.Real("vOtherSize"), 17);
+    EXPECT_NE(h.Text("vHeaderName"), "DejaVu Serif") << "the header keeps its font";
+}
+
 TEST_F(ListBoxAppearance, OnlyTheBackgroundDecidesTheTransparency)
 {
     GridView().SetTransparentBack(false);
