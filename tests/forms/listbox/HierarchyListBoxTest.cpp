@@ -531,3 +531,28 @@ TEST_F(HierarchyListBox, InsertedAndRemovedRowsReachEveryBoundArray)
     EXPECT_EQ(fGrid->GetRowDataStyle(kGridStyle_BackColor, 3, &lb), 0x0000FF);
     EXPECT_EQ(fGrid->GetRowDataStyle(kGridStyle_FontColor, 2, &c2), 7);
 }
+
+// A hierarchy prints its shown grid rows: the rows of a collapsed break
+// are left out, the break itself prints.
+TEST_F(HierarchyListBox, PrintingWalksTheShownGridRows)
+{
+    Load(kOneLevel, FormWith(R"(["aLevel","aData"])"));
+    ASSERT_TRUE(fGrid->DoExecuteExpandCollapse(true, false, 2, 3, 1));
+    EXPECT_EQ(Rows(), "[A] 1|w 2|x -[B] [A] 4|z");
+    VRecordingGraphicContext log;
+    EXPECT_TRUE(fGrid->DoPrint(log));
+    auto info = [&](int32_t inSelector) {
+        VValueSingle* value = nullptr;
+        EXPECT_TRUE(fGrid->GetLastPrintedInfos(inSelector, value));
+        std::unique_ptr<VValueSingle> owned(value);
+        return owned ? owned->GetLong() : -999;
+    };
+    EXPECT_EQ(info(1), 6) << "six shown grid rows";
+    EXPECT_EQ(info(0), fGrid->GetGridRowCount());
+    EXPECT_EQ(info(3),
+              6 * 20 + int32_t(fGrid->GetGridView()->GetHeadersDynamicHeightObject().GetValue(kGridHeight_Pixels)));
+    EXPECT_EQ(info(7), -999) << "no value";
+    const std::string drawn = log.GetLog();
+    EXPECT_NE(drawn.find("4"), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("y"), std::string::npos) << "row 3 is in the collapsed break\n" << drawn;
+}
