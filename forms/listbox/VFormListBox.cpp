@@ -172,7 +172,8 @@ VFormListBox::VFormListBox(VFormContext* inContext, obj** inRecord, int16_t inPa
                 link = -1;
     }
     // A list box of a link group joins the form's manager of that group.
-    if (auto* form = dynamic_cast<VFormContext_runtime*>(inContext); form != nullptr && link != -1) {
+    if (auto* form = dynamic_cast<VFormContext_runtime*>(inContext);
+        form != nullptr && link != -1 && record != nullptr && record->variant == 34) {
         fLinkManager = form->GetLinkManager(link);
         fLinkManager->AddObject(this);
     }

@@ -460,6 +460,9 @@ public:
     void SetLinkedParameters(const LbLinkedParameters& inParameters) override;
     void ScrollLinked(ovak::EScrollUnit inUnit, int32_t inHorizontal, int32_t inVertical) override;
     bool ShowRowLinked(int32_t inRow) override;
+    // The data row alone selected (row 0: none); a linked list box's
+    // SelectRow and DeSelectAllRows come here for every member.
+    void SelectRowLinked(int32_t inRow) override;
     // A row height changed: a linked list box synchronises its group at the
     // next idle time.
     int32_t NotifyRowsHeightChanged() override;
@@ -811,6 +814,7 @@ private:
     VFOLinkManager* fLinkManager = nullptr;
     int32_t fLinkedRowCount = -1, fLinkedArrayRows = -1;
     bool fRowsHeightPending = false;
+    bool fInLinkedCall = false;   // a linked selection is being applied
     // The top row that shows a vertical position, and back.
     void _ScrollToTopRow(int32_t inRow);
     // Printing: what the last printing drew and where it stopped.

@@ -2,7 +2,8 @@
 // link group join the form's link manager; at a page opening both show
 // the smaller row count with the taller rows, a wheel turn over one
 // scrolls both, and a row height set by the language on one reaches the
-// other at the next idle time. A list box of another group stays apart.
+// other at the next idle time; a row selected in one is selected alone in
+// both. A list box of another group stays apart.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -157,4 +158,21 @@ TEST_F(LinkedListBoxes, ARowHeightChangeReachesTheGroupAtTheNextIdleTime)
     fContext.Synchronize();
     EXPECT_EQ(fOne->GetGridView()->GetRowCount(), 30);
     EXPECT_EQ(fTwo->GetGridView()->GetRowCount(), 30);
+}
+
+TEST_F(LinkedListBoxes, ASelectedRowIsSelectedAloneInEveryListBoxOfTheGroup)
+{
+    ASSERT_TRUE(fContext.GotoPage(1));
+    EXPECT_TRUE(fOne->SelectRow(3, kListSel_Replace));
+    for (VFormListBox* grid : {fOne, fTwo}) {
+        EXPECT_TRUE(grid->IsRowSelected(3));
+        EXPECT_EQ(grid->GetSelectedRowsCount(), 1);
+    }
+    EXPECT_EQ(fAlone->GetSelectedRowsCount(), 0) << "another group";
+    EXPECT_TRUE(fTwo->SelectRow(5, kListSel_Toggle));
+    EXPECT_TRUE(fOne->IsRowSelected(5));
+    EXPECT_FALSE(fOne->IsRowSelected(3)) << "a linked selection replaces";
+    (void)fTwo->DeSelectAllRows(true);
+    EXPECT_EQ(fOne->GetSelectedRowsCount(), 0);
+    EXPECT_EQ(fTwo->GetSelectedRowsCount(), 0);
 }
