@@ -514,6 +514,9 @@ bool VFormListBox::_DoSynchronizeSelection(int32_t inCurrentPos)
         _SetLastSelectedRow(inCurrentPos);
         fAnchor = inCurrentPos;
         changed = true;
+        // The linked list boxes take the same current element.
+        if (fLinkManager != nullptr)
+            fLinkManager->SetElem0(inCurrentPos);
     }
     return changed;
 }

@@ -463,6 +463,9 @@ public:
     // The data row alone selected (row 0: none); a linked list box's
     // SelectRow and DeSelectAllRows come here for every member.
     void SelectRowLinked(int32_t inRow) override;
+    // The current element of every column array (a list box whose
+    // selection follows the current element passes it on).
+    void SetElem0Linked(int32_t inPosition) override;
     // A row height changed: a linked list box synchronises its group at the
     // next idle time.
     int32_t NotifyRowsHeightChanged() override;

@@ -65,3 +65,10 @@ int32_t VFormListBox::NotifyRowsHeightChanged()
         fRowsHeightPending = true;
     return kGridCtl_Done;
 }
+
+void VFormListBox::SetElem0Linked(int32_t inPosition)
+{
+    for (int32_t c = 1; c <= GetColumnCount(); ++c)
+        if (VGridDataArray* array = GetColumnArray(c); array != nullptr && array->GetCurrentPos() != inPosition)
+            array->SetCurrentPos(inPosition, true);
+}

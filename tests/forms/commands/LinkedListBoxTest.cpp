@@ -16,9 +16,11 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFOLinkManager.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "listbox/GridBagKeys.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VValueBag.h"
+#include "values/ChampVar.h"
 
 using namespace ovak;
 
@@ -59,7 +61,7 @@ protected:
     }
     // A list box built from its JSON object whose bag names a link group,
     // joined to the form as a new object.
-    VFormListBox* Add(const char* inName, const std::string& inJSON, int32_t inGroup)
+    VFormListBox* Add(const char* inName, const std::string& inJSON, int32_t inGroup, bool inFollowElement = false)
     {
         VJSONValue json;
         if (VJSONImporter::ParseString(VString(inJSON.c_str()), json) != VE_OK)
@@ -73,6 +75,9 @@ protected:
         (void)properties->SetLong(VValueBag::StKey("linkID"), inGroup);
         (void)bag->AddElement(VValueBag::StKey("object_properties"), properties);
         properties->Release();
+        if (inFollowElement)
+            if (VValueBag* arrays = GridBagKeys::AddChildElement(*bag, VValueBag::StKey("arrays")))
+                (void)arrays->SetBool(VValueBag::StKey("select_with_elem0"), true);
         auto* grid = dynamic_cast<VFormListBox*>(VFormListBox::Instantiate(&fContext, record, 1, json.GetObject()));
         if (grid == nullptr)
             return nullptr;
@@ -175,4 +180,24 @@ TEST_F(LinkedListBoxes, ASelectedRowIsSelectedAloneInEveryListBoxOfTheGroup)
     (void)fTwo->DeSelectAllRows(true);
     EXPECT_EQ(fOne->GetSelectedRowsCount(), 0);
     EXPECT_EQ(fTwo->GetSelectedRowsCount(), 0);
+}
+
+// A list box whose selection follows its arrays' current element passes a
+// new current element on to the arrays of its group.
+TEST_F(LinkedListBoxes, ACurrentElementMovesTheGroupsArrays)
+{
+    ASSERT_EQ(h.Run("Declare longint array(aFour;30)\nDeclare longint array(aFive;30)"), 0);
+    VFormListBox* leader = Add("lbFour", ListBox("aFour", 18), 3, true);
+    VFormListBox* follower = Add("lbFive", ListBox("aFive", 18), 3);
+    ASSERT_TRUE(leader && follower);
+    ASSERT_TRUE(leader->GetSelectionFollowsCurrentElement());
+    fContext.Synchronize();
+    ASSERT_EQ(h.Run("aFour:=7"), 0);
+    fContext.Synchronize();
+    EXPECT_TRUE(leader->IsRowSelected(7));
+    const champvar_template<256>* five = h.Cell("aFive");
+    ASSERT_NE(five, nullptr);
+    EXPECT_EQ(GetArrayCurrentIndex(*five), 7);
+    const champvar_template<256>* one = h.Cell("aOne");
+    EXPECT_NE(GetArrayCurrentIndex(*one), 7) << "another group";
 }
