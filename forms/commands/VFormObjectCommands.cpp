@@ -197,12 +197,20 @@ void do_SetEntryFilter(runtime8zLink* inLink)
     ForEach(target, [&](VFormObject_runtime& o) {
         if (auto* control = dynamic_cast<VFormObject_Control*>(&o))
             control->SetEntryFilter(filter);
+        else if (auto* grid = dynamic_cast<VFormListBox*>(&o))
+            grid->SetEntryFilter(filter, target.fRef.Get());
     });
 }
 
 void do_GetFilter(runtime8zLink* inLink)
 {
-    auto* control = dynamic_cast<VFormObject_Control*>(First(ReadTarget(inLink)));
+    const Target target = ReadTarget(inLink);
+    VFormObject_runtime* object = First(target);
+    if (auto* grid = dynamic_cast<VFormListBox*>(object)) {
+        returnString(inLink, grid->GetEntryFilter(target.fRef.Get()));
+        return;
+    }
+    auto* control = dynamic_cast<VFormObject_Control*>(object);
     returnString(inLink, control != nullptr ? control->GetEntryFilter() : VString());
 }
 

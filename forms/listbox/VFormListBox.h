@@ -426,6 +426,10 @@ public:
                    const VFormObjectRef* inReference);
     bool GetEnterable(const VFormObjectRef* inReference) const;
     void SetEnterable(bool inEnterable, const VFormObjectRef* inReference);
+    // The list box sets the entry filter of every column; a column reads
+    // its own.
+    void SetEntryFilter(const ovak::VString& inFilter, const VFormObjectRef* inReference);
+    ovak::VString GetEntryFilter(const VFormObjectRef* inReference) const;
     void SetFormat(const ovak::VString& inFormat, const VFormObjectRef* inReference);
     void GetFormat(ovak::VString& outFormat, const VFormObjectRef* inReference) const;
     void SetChoiceListRef(int32_t inReference, const VFormObjectRef* inObject);

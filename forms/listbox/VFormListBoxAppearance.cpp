@@ -302,6 +302,31 @@ void VFormListBox::SetEnterable(bool inEnterable, const VFormObjectRef* inRefere
     }
 }
 
+void VFormListBox::SetEntryFilter(const VString& inFilter, const VFormObjectRef* inReference)
+{
+    VGridItemIterator iterator(this, inReference, true, true, false, false);
+    int8_t kind = 0;
+    int32_t column = 0, variable = 0;
+    while (iterator.FindNextItem(kind, column, variable)) {
+        if (kind == kGridItem_ListBox) {
+            for (int32_t c = 1; c <= GetColumnCount(); ++c)
+                GetColumn(c)->SetEntryFilter(inFilter);
+        } else if (VGridColumn* target = GetColumn(column)) {
+            target->SetEntryFilter(inFilter);
+        }
+    }
+}
+
+VString VFormListBox::GetEntryFilter(const VFormObjectRef* inReference) const
+{
+    const VGridFoundItem found = _FindFirstItem(inReference, false, true, false, false);
+    const VGridColumn* target = found.found ? GetColumn(found.column) : nullptr;
+    VString filter;
+    if (target != nullptr)
+        target->GetEntryFilter(filter);
+    return filter;
+}
+
 // ---------------------------------------------------------------------------
 // Display formats
 

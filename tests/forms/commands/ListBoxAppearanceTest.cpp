@@ -164,6 +164,12 @@ TEST_F(ListBoxAppearance, TheListBoxAnswersItsLastColumnsEnterableState)
     ASSERT_EQ(RunInForm("Set object enterable(*;\"lb\";False)"), 0);
     for (int32_t c = 1; c <= 3; ++c)
         EXPECT_FALSE(fGrid->GetColumn(c)->IsEnterable()) << c;
+    // Entry filters: the list box sets every column's, a column its own.
+    ASSERT_EQ(RunInForm("Set entry filter(*;\"lb\";\"&9\")\nSet entry filter(*;\"cName\";\"&A\")\n"
+                        "vName:=Get filter(*;\"cName\")\nvNote:=Get filter(*;\"cNote\")"),
+              0);
+    EXPECT_EQ(h.Text("vName"), "&A");
+    EXPECT_EQ(h.Text("vNote"), "&9");
 }
 
 TEST_F(ListBoxAppearance, AChoiceListGoesToTheFirstMatchingColumnOnly)
