@@ -493,6 +493,11 @@ void do_SetJustification(runtime8zLink* inLink)
     if (found == std::end(kJustifications))
         return;
     ForEach(target, [&](VFormObject_runtime& o) {
+        if (auto* grid = dynamic_cast<VFormListBox*>(&o)) {
+            if (value != 5)
+                grid->SetJustification(found->second, target.fRef.Get());
+            return;
+        }
         VLayoutObjectFontSpec* font = FontOf(o);
         if (font == nullptr || (value == 5 && UserTypeOf(o) != kUserType_StyledArea))
             return;
@@ -507,11 +512,13 @@ void do_GetObjHJust(runtime8zLink* inLink)
     Target target = ReadTarget(inLink);
     int32_t result = 0;
     ForEach(target, [&](VFormObject_runtime& o) {
-        const VLayoutObjectFontSpec* font = FontOf(o);
-        if (font == nullptr)
+        const auto* grid = dynamic_cast<VFormListBox*>(&o);
+        const VLayoutObjectFontSpec* font = grid == nullptr ? FontOf(o) : nullptr;
+        if (grid == nullptr && font == nullptr)
             return;
+        const int32_t own = grid != nullptr ? grid->GetJustification(target.fRef.Get()) : font->GetJustification();
         for (const auto& [language, code] : kJustifications)
-            if (code == font->GetJustification())
+            if (code == own)
                 result = language;
     });
     valuecmds::SetOK(inLink, result == 0);

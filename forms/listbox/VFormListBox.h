@@ -418,6 +418,9 @@ public:
     ovak::VString GetFontName(const VFormObjectRef* inReference) const;
     void SetFontSize(int16_t inSize, const VFormObjectRef* inReference);
     int32_t GetFontSize(const VFormObjectRef* inReference) const;
+    // Horizontal alignment in the object model's codes (0 for the default).
+    void SetJustification(int32_t inCode, const VFormObjectRef* inReference);
+    int32_t GetJustification(const VFormObjectRef* inReference) const;
     // The font attributes of the mask applied to every match; the font of
     // the first match (false when none).
     void _SetGridFont(const VGridFont& inFont, int32_t inMask, const VFormObjectRef* inReference);

@@ -196,6 +196,33 @@ int32_t VFormListBox::GetFontSize(const VFormObjectRef* inReference) const
     return _GetGridFont(inReference, font) ? font.GetSize() : 0;
 }
 
+void VFormListBox::SetJustification(int32_t inCode, const VFormObjectRef* inReference)
+{
+    // The object model's codes (8 left, 9 right, 11 centre) as grid
+    // alignments (0 left, 1 centre, 2 right, 7 the default).
+    const int32_t alignment = inCode == 8 || inCode == 10 ? 0 : inCode == 9 ? 2 : inCode == 11 ? 1 : 7;
+    VGridFont font;
+    font.SetHAlignment(alignment);
+    _SetGridFont(font, kGridFont_HAlignment, inReference);
+}
+
+int32_t VFormListBox::GetJustification(const VFormObjectRef* inReference) const
+{
+    VGridFont font;
+    if (inReference == nullptr || !_GetGridFont(inReference, font))
+        return 0;
+    switch (font.GetHAlignment()) {
+        case 0:
+            return 8;
+        case 1:
+            return 11;
+        case 2:
+            return 9;
+        default:
+            return 0;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Colours
 

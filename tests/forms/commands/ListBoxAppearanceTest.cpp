@@ -131,6 +131,16 @@ TEST_F(ListBoxAppearance, AColumnsFontNameAndSizeStayItsOwn)
     EXPECT_EQ(h.Text("vName"), "DejaVu Serif");
     EXPECT_NE(h.Real("vOtherSize"), 17);
     EXPECT_NE(h.Text("vHeaderName"), "DejaVu Serif") << "the header keeps its font";
+    // Alignments: 4 right, 3 centre (language values).
+    ASSERT_EQ(RunInForm("Set horizontal alignment(*;\"cName\";4)\nSet horizontal alignment(*;\"hName\";3)\n"
+                        "vColumn:=Get object h just(*;\"cName\")\nvHeader:=Get object h just(*;\"hName\")"),
+              0);
+    EXPECT_EQ(h.Real("vColumn"), 4);
+    EXPECT_EQ(h.Real("vHeader"), 3);
+    VGridFont column;
+    fGrid->GetColumn(1)->GetFont(column, 0);
+    EXPECT_EQ(column.GetHAlignment(), 2);
+    EXPECT_EQ(HeaderFont(1).GetHAlignment(), 1);
 }
 
 TEST_F(ListBoxAppearance, OnlyTheBackgroundDecidesTheTransparency)
