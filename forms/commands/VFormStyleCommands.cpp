@@ -237,7 +237,10 @@ void do_GetRGBColors(runtime8zLink* inLink)
     VFormObject_runtime* object = First(target);
     const VLayoutObjectDrawingSpec* spec = object != nullptr ? DrawingOf(*object) : nullptr;
     V8ZColor colors[3];
-    if (spec != nullptr) {
+    const auto* grid = dynamic_cast<const VFormListBox*>(object);
+    if (grid != nullptr) {
+        grid->GetColors(colors[0], colors[1], colors[2], target.fRef.Get());
+    } else if (spec != nullptr) {
         colors[0] = spec->GetLineColor();
         colors[1] = spec->GetFillColor();
         colors[2] = spec->GetFillColor();
@@ -245,7 +248,8 @@ void do_GetRGBColors(runtime8zLink* inLink)
     for (int i = 0; i < 3 && target.fNext + i <= inLink->fParameterCount; ++i) {
         VColor resolved;
         colors[i].ResolveColor(resolved, nullptr, false, kAutoStyleSheet_None);
-        SetRGBColorParam(inLink, target.fNext + i, spec != nullptr ? colors[i].To8ZLongColor() : 0, resolved);
+        SetRGBColorParam(inLink, target.fNext + i, spec != nullptr || grid != nullptr ? colors[i].To8ZLongColor() : 0,
+                         resolved);
     }
 }
 

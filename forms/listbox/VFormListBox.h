@@ -427,6 +427,10 @@ public:
     bool _GetGridFont(const VFormObjectRef* inReference, VGridFont& outFont) const;
     void SetColors(const ovak::V8ZColor& inText, const ovak::V8ZColor& inBackground, const ovak::V8ZColor& inAlternate,
                    const VFormObjectRef* inReference);
+    // The text colour, the background and the alternate background of the
+    // first match.
+    void GetColors(ovak::V8ZColor& outText, ovak::V8ZColor& outBackground, ovak::V8ZColor& outAlternate,
+                   const VFormObjectRef* inReference) const;
     bool GetEnterable(const VFormObjectRef* inReference) const;
     void SetEnterable(bool inEnterable, const VFormObjectRef* inReference);
     // The list box sets the entry filter of every column; a column reads

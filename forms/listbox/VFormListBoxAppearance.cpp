@@ -233,11 +233,8 @@ void VFormListBox::SetColors(const V8ZColor& inText, const V8ZColor& inBackgroun
         return;
     const bool text = IsGiven(inText), back = IsGiven(inBackground), alternate = IsGiven(inAlternate);
     VGridFont font;
-    if (text) {
-        VColor resolved;
-        inText.ResolveColor(resolved, nullptr, false, kAutoStyleSheet_None);
-        font.SetColor(resolved);
-    }
+    if (text)
+        font.GetDynamicColor().FromV8ZColor(inText);
     VGridColor colors;
     colors.SetColors(inBackground, inAlternate);
     const int32_t mask = back && alternate ? -1 : back ? kGridColor_Even : alternate ? kGridColor_Odd : 0;
@@ -284,6 +281,31 @@ void VFormListBox::SetColors(const V8ZColor& inText, const V8ZColor& inBackgroun
         }
         RequestInval(false);
     }
+}
+
+void VFormListBox::GetColors(V8ZColor& outText, V8ZColor& outBackground, V8ZColor& outAlternate,
+                             const VFormObjectRef* inReference) const
+{
+    // Black and black unless the first match has colours of its own (a
+    // header has none).
+    V8ZColor black;
+    black.From8ZLongColor(0);
+    VGridColor colors;
+    colors.SetColors(black, black);
+    const VGridFoundItem found = fView ? _FindFirstItem(inReference, true, true, true, true) : VGridFoundItem{};
+    const VGridColumn* target = found.found ? GetColumn(found.column) : nullptr;
+    if (found.found && found.kind == kGridItem_ListBox)
+        colors = fView->GetBackgroundColor();
+    else if (target != nullptr && found.kind == kGridItem_Column)
+        target->GetBackColor(colors, found.variable);
+    else if (target != nullptr && found.kind == kGridItem_Footer && target->GetFooter() != nullptr)
+        target->GetFooter()->GetBackColor(colors);
+    colors.GetColors(outBackground, outAlternate);
+    VGridFont font;
+    if (_GetGridFont(inReference, font))
+        font.GetDynamicColor().ToV8ZColor(outText);
+    else
+        outText = black;
 }
 
 // ---------------------------------------------------------------------------

@@ -157,6 +157,17 @@ TEST_F(ListBoxAppearance, OnlyTheBackgroundDecidesTheTransparency)
     EXPECT_FALSE(GridView().IsTransparentBack());
     ASSERT_EQ(RunInForm("Set object colors(*;\"lb\";-10000;-16)"), 0);
     EXPECT_TRUE(GridView().IsTransparentBack());
+    // A column's colours read back; a header has no background of its own.
+    ASSERT_EQ(RunInForm("Set object colors(*;\"cName\";0x00FF0000;0x0000FF00;0x000000FF)\n"
+                        "Get rgb colors(*;\"cName\";vText;vBack;vAlternate)\n"
+                        "Get rgb colors(*;\"hName\";vHeaderText;vHeaderBack)"),
+              0);
+    EXPECT_EQ(h.Real("vText"), 0xFF0000);
+    EXPECT_EQ(h.Real("vBack"), 0x00FF00);
+    EXPECT_EQ(h.Real("vAlternate"), 0x0000FF);
+    EXPECT_EQ(h.Real("vHeaderBack"), 0);
+    const std::string shown = Painted();
+    EXPECT_NE(shown.find("#FF0000FF"), std::string::npos) << "the column's texts in red\n" << shown;
 }
 
 TEST_F(ListBoxAppearance, TheListBoxAnswersItsLastColumnsEnterableState)
