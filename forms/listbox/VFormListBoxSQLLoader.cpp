@@ -89,7 +89,15 @@ public:
             VRefPtr<VGridDataArray> data = AdoptRef(VGridData::CreateGridDataArray(VString(), 1));
             const VString column = name("sql_column", before + 1), header = name("sql_header", before + 1),
                           footer = name("sql_footer", before + 1);
-            fGrid->InsertColumn(before + 1, column, header, footer, data.Get(), nullptr, nullptr, fReference.Get());
+            // The header takes a temporary longint variable, the footer a
+            // temporary real one.
+            auto temporary = [&](uint8_t inKind) -> VRefPtr<VGridVariable> {
+                VRefPtr<VDataSource> source = AdoptRef(fGrid->CreateDynamicDataSourceVariable(inKind, false));
+                return source ? AdoptRef(new VGridVariable(source.Get())) : VRefPtr<VGridVariable>();
+            };
+            VRefPtr<VGridVariable> headerVariable = temporary(CV_Long), footerVariable = temporary(CV_Real);
+            fGrid->InsertColumn(before + 1, column, header, footer, data.Get(), headerVariable.Get(),
+                                footerVariable.Get(), fReference.Get());
             if (fGrid->GetColumnCount() == before)
                 break;   // the list box takes no more columns
         }

@@ -18,6 +18,7 @@
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
+#include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "platform/core/VJSONImporter.h"
 #include "sql/VODBCCommands.h"
@@ -138,6 +139,18 @@ TEST_F(SQLListBox, TheListBoxVariableAsIntoTargetLoadsEveryColumnAndRow)
     EXPECT_EQ(fGrid->GetColumn(2)->GetName().ToStdString(), "sql_column2");
     EXPECT_EQ(fGrid->GetColumn(3)->GetName().ToStdString(), "sql_column3");
     EXPECT_EQ(fGrid->GetColumn(3)->GetHeader()->GetName().ToStdString(), "sql_header3");
+    // Their headers and footers have temporary variables: a longint and a real.
+    for (int32_t c : {2, 3}) {
+        VGridHeader* header = fGrid->GetColumn(c)->GetHeader();
+        ASSERT_TRUE(header->GetVariable() != nullptr && header->GetVariable()->GetDataSource() != nullptr) << c;
+        int16_t length = 0;
+        EXPECT_EQ(header->GetVariable()->GetDataSource()->GetValueKind(length), CV_Long) << c;
+        VGridFooter* footer = fGrid->GetColumn(c)->GetFooter();
+        ASSERT_TRUE(footer != nullptr && footer->GetVariable() != nullptr &&
+                    footer->GetVariable()->GetDataSource() != nullptr)
+            << c;
+        EXPECT_EQ(footer->GetVariable()->GetDataSource()->GetValueKind(length), CV_Real) << c;
+    }
     // Whole numbers into the real column keep its kind and its rows; texts
     // into the longint column make it a text array.
     ASSERT_EQ(RunInForm("Begin SQL\nSELECT Name, Name, Code FROM Clients ORDER BY Code INTO :aSel;\nEnd SQL"), 0);
