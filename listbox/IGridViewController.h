@@ -22,7 +22,7 @@ class VDocCache8ZExp;
 class V8ZDatabase;
 class VTree;
 // The scroll units of the toolbox's scroll operations.
-enum EScrollUnit : int32_t;
+enum EScrollUnit : int32_t { kScrollUnit_Pixel = 0, kScrollUnit_Line = 1, kScrollUnit_Page = 2 };
 }  // namespace ovak
 
 class VGridDropDown;

@@ -14,6 +14,25 @@ struct calcrec;
 class VFormGrid : public IGridViewController {
 public:
     ~VFormGrid() override = default;
+
+    // What linked list boxes exchange: the row height in pixels, the row
+    // count and the vertical scroll position of the rows in pixels.
+    struct LbLinkedParameters {
+        int32_t fRowHeight = 0;
+        int32_t fRowCount = 0;
+        double fVerticalPosition = 0;
+    };
+    // The linked counterparts the form's link manager calls on every list
+    // box of its group; none by default.
+    virtual void GetLinkedParameters(LbLinkedParameters& /*outParameters*/) const {}
+    virtual void SetLinkedParameters(const LbLinkedParameters& /*inParameters*/) {}
+    // Scrolls by amounts of the unit (a positive vertical amount goes down).
+    virtual void ScrollLinked(ovak::EScrollUnit /*inUnit*/, int32_t /*inHorizontal*/, int32_t /*inVertical*/) {}
+    // Shows a row; whether the rows moved.
+    virtual bool ShowRowLinked(int32_t /*inRow*/) { return false; }
+    virtual void SelectRowLinked(int32_t /*inRow*/) {}
+    virtual void SetElem0Linked(int32_t /*inPosition*/) {}
+
     // A temporary (unnamed) variable of a language type in the form's
     // context, owned by the caller; null where the list box has no context.
     virtual VDataSource* CreateDynamicDataSourceVariable(uint8_t /*inType*/, bool /*inArray*/) { return nullptr; }

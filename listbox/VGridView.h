@@ -81,6 +81,10 @@ public:
     void SetRowsDynamicHeight(int32_t inValue, EGridHeightUnit inUnit);
     void SetHeadersDynamicHeight(int32_t inValue, EGridHeightUnit inUnit);
     void SetFootersDynamicHeight(int32_t inValue, EGridHeightUnit inUnit);
+    // The least height rows take in pixels (0 none): linked list boxes
+    // take the tallest rows of their group.
+    void SetRowsDynamicMinHeight(int32_t inPixels) { fRowsMinHeight = inPixels < 0 ? 0 : inPixels; }
+    int32_t GetRowsDynamicMinHeight() const { return fRowsMinHeight; }
     EGridHeightUnit GetRowsDynamicHeightUnit() const { return fRowsHeight.GetUnit(); }
     int32_t GetRowsDynamicHeight(EGridHeightUnit inUnit) const { return fRowsHeight.GetValue(inUnit); }
     double GetLineHeight() const { return fRowsHeight.GetLineHeight(); }
@@ -279,6 +283,7 @@ private:
     double fFrameWidth = 0;
     double fFrameHeight = 0;
     double fScrollY = 0;
+    int32_t fRowsMinHeight = 0;
     ovak::VRefPtr<VGridData> fExtraProperties;
     ovak::VRefPtr<VGridData> fDataStyles[4];
     bool fHierarchical = false;

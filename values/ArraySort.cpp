@@ -83,7 +83,19 @@ int QSortMultiArray::Init()
         p[i] = i;
     fLink.fPermutation = h;
     fLink.fNbElements = count;
+    LoadKeys();
     return 0;
+}
+
+void QSortMultiArray::LoadKeys()
+{
+    const int keys = fLink.fNbKeys < kSortArraysMaxKeys ? fLink.fNbKeys : kSortArraysMaxKeys;
+    fKeyCells.resize(size_t(keys > 0 ? keys : 0));
+    for (int k = 0; k < keys; ++k) {
+        Key& key = fKeyCells[size_t(k)];
+        key.fValid = LinkArray(fLink, fLink.fKeys[k].fArray, key.fCell);
+        key.fLast = key.fValid ? cvarray::LastReadable(key.fCell) : -1;
+    }
 }
 
 void QSortMultiArray::MergeSortIter(int32_t inFirst, int32_t inLast)
@@ -94,8 +106,10 @@ void QSortMultiArray::MergeSortIter(int32_t inFirst, int32_t inLast)
     MergeSortIter(inFirst, middle);
     MergeSortIter(middle + 1, inLast);
     MergeArrays(inFirst, middle, inLast);
-    if (inLast - inFirst > kYieldSpan)
+    if (inLast - inFirst > kYieldSpan) {
         ovak::VTaskMgr::Yield();
+        LoadKeys();
+    }
 }
 
 void QSortMultiArray::MergeArrays(int32_t inFirst, int32_t inMiddle, int32_t inLast)
@@ -119,10 +133,10 @@ void QSortMultiArray::MergeArrays(int32_t inFirst, int32_t inMiddle, int32_t inL
 
 int QSortMultiArray::CompareOnKey(int inKey, int32_t inI, int32_t inJ) const
 {
-    Cell a;
-    if (!LinkArray(fLink, fLink.fKeys[inKey].fArray, a))
+    if (inKey < 0 || size_t(inKey) >= fKeyCells.size() || !fKeyCells[size_t(inKey)].fValid)
         return 0;
-    int32_t last = cvarray::LastReadable(a);
+    const Cell& a = fKeyCells[size_t(inKey)].fCell;
+    const int32_t last = fKeyCells[size_t(inKey)].fLast;
     if (inI > last || inJ > last)
         return 0;
     int r = 0;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/VIntlMgr.h"
 #include "values/ChampVar.h"
@@ -60,9 +61,19 @@ public:
 private:
     int CompareOnKey(int inKey, int32_t inI, int32_t inJ) const;
     int32_t* Entries() const;
+    // Reads the key arrays' cells and their last readable elements from the
+    // link (at the start and again after each yield, when another process
+    // may have changed them), so that comparing reads no header.
+    void LoadKeys();
 
+    struct Key {
+        champvar_template<256> fCell;
+        int32_t fLast = -1;
+        bool fValid = false;
+    };
     sortarraysLink& fLink;
     int32_t* fScratch = nullptr;
+    std::vector<Key> fKeyCells;
 };
 
 // Sorts the group of the link; the memory error (0 on success), cleared first.

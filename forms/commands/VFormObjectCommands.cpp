@@ -7,6 +7,7 @@
 // their neutral value; no error is raised.
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/commands/VFormCommandTarget.h"
+#include "forms/listbox/VFormListBox.h"
 
 #include <algorithm>
 #include <cstring>
@@ -132,6 +133,10 @@ void do_SetEnterable(runtime8zLink* inLink)
     Target target = ReadTarget(inLink);
     const bool enterable = GetBoolParam(inLink, target.fNext);
     ForEach(target, [&](VFormObject_runtime& o) {
+        if (auto* grid = dynamic_cast<VFormListBox*>(&o)) {
+            grid->SetEnterable(enterable, target.fRef.Get());
+            return;
+        }
         lienobj* record = o.GetActiveRecord();
         if (record == nullptr || record->controlKind > 1 || o.IsEntry() == enterable)
             return;
@@ -144,7 +149,12 @@ void do_SetEnterable(runtime8zLink* inLink)
 
 void do_GetEnterable(runtime8zLink* inLink)
 {
-    VFormObject_runtime* object = First(ReadTarget(inLink));
+    const Target target = ReadTarget(inLink);
+    VFormObject_runtime* object = First(target);
+    if (auto* grid = dynamic_cast<VFormListBox*>(object)) {
+        returnBool(inLink, grid->GetEnterable(target.fRef.Get()));
+        return;
+    }
     returnBool(inLink, object != nullptr && object->IsEntry());
 }
 
@@ -187,12 +197,20 @@ void do_SetEntryFilter(runtime8zLink* inLink)
     ForEach(target, [&](VFormObject_runtime& o) {
         if (auto* control = dynamic_cast<VFormObject_Control*>(&o))
             control->SetEntryFilter(filter);
+        else if (auto* grid = dynamic_cast<VFormListBox*>(&o))
+            grid->SetEntryFilter(filter, target.fRef.Get());
     });
 }
 
 void do_GetFilter(runtime8zLink* inLink)
 {
-    auto* control = dynamic_cast<VFormObject_Control*>(First(ReadTarget(inLink)));
+    const Target target = ReadTarget(inLink);
+    VFormObject_runtime* object = First(target);
+    if (auto* grid = dynamic_cast<VFormListBox*>(object)) {
+        returnString(inLink, grid->GetEntryFilter(target.fRef.Get()));
+        return;
+    }
+    auto* control = dynamic_cast<VFormObject_Control*>(object);
     returnString(inLink, control != nullptr ? control->GetEntryFilter() : VString());
 }
 
@@ -564,6 +582,10 @@ void do_SetDisplayFormat(runtime8zLink* inLink)
     const UniChar first = text.GetLength() == 1 ? text.GetUniChar(1) : 0;
     const bool builtIn = first >= 100 && first <= 131;
     ForEach(target, [&](VFormObject_runtime& o) {
+        if (auto* grid = dynamic_cast<VFormListBox*>(&o)) {
+            grid->SetFormat(text, target.fRef.Get());
+            return;
+        }
         lienobj* record = o.GetActiveRecord();
         if (record == nullptr)
             return;
@@ -585,7 +607,14 @@ void do_SetDisplayFormat(runtime8zLink* inLink)
 void do_GetObjFormat(runtime8zLink* inLink)
 {
     BinaryUnion format;
-    ForEach(ReadTarget(inLink), [&](VFormObject_runtime& o) {
+    const Target target = ReadTarget(inLink);
+    if (auto* grid = dynamic_cast<VFormListBox*>(First(target))) {
+        VString text;
+        grid->GetFormat(text, target.fRef.Get());
+        returnString(inLink, text);
+        return;
+    }
+    ForEach(target, [&](VFormObject_runtime& o) {
         if (const lienobj* record = o.GetActiveRecord())
             std::memcpy(format.bytes, record->format, sizeof format.bytes);
     });
@@ -793,6 +822,15 @@ void do_ObjectSetListRef(runtime8zLink* inLink)
     if (kind < 0 || kind > 2)
         return;
     ForEach(target, [&](VFormObject_runtime& o) {
+        // List box columns: the choice list goes to the first matching
+        // column, the required list to every one.
+        if (auto* grid = dynamic_cast<VFormListBox*>(&o)) {
+            if (kind == 0)
+                grid->SetChoiceListRef(reference, target.fRef.Get());
+            else if (kind == 1)
+                grid->SetRequiredListRef(reference, target.fRef.Get());
+            return;
+        }
         saisieatt* attributes = AttributesOf(o, true);
         if (attributes == nullptr)
             return;
@@ -813,6 +851,10 @@ void do_ObjectGetListRef(runtime8zLink* inLink)
     int32_t kind = 0;
     (void)GetLongOptParam(inLink, target.fNext, kind);
     VFormObject_runtime* object = First(target);
+    if (auto* grid = dynamic_cast<VFormListBox*>(object)) {
+        returnLong(inLink, grid->GetListRef(kind, target.fRef.Get()));
+        return;
+    }
     saisieatt* attributes = object != nullptr ? AttributesOf(*object, false) : nullptr;
     const ListSlot slot = attributes != nullptr ? ListSlotOf(*attributes, kind) : ListSlot{};
     returnLong(inLink, slot.fList != nullptr && *slot.fList != nullptr ? (*slot.fList)->GetTreeRef() : 0);

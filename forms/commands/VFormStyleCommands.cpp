@@ -12,6 +12,7 @@
 #include "design/toolbox/VDesignLists.h"
 #include "forms/commands/VFormColorParams.h"
 #include "forms/commands/VFormCommandTarget.h"
+#include "forms/listbox/VFormListBox.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/objects/VFormObject_Shape.h"
 #include "forms/objects/VFormObject_StaticText.h"
@@ -216,12 +217,17 @@ void do_SetRGBColors(runtime8zLink* inLink)
     int32_t alternate = back;
     if (error == VE_OK && target.fNext + 2 <= inLink->fParameterCount)
         alternate = Color8ZFromParam(inLink, target.fNext + 2, error, true);
-    (void)alternate;   // alternate rows are the list boxes' own
     if (error != VE_OK) {
         (void)vThrowError(error);
         return;
     }
-    ForEach(target, [&](VFormObject_runtime& o) { SetObjectColors(o, ColorOf(fore), ColorOf(back)); });
+    // List boxes colour their alternate rows too, through the reference.
+    ForEach(target, [&](VFormObject_runtime& o) {
+        if (auto* grid = dynamic_cast<VFormListBox*>(&o))
+            grid->SetColors(ColorOf(fore), ColorOf(back), ColorOf(alternate), target.fRef.Get());
+        else
+            SetObjectColors(o, ColorOf(fore), ColorOf(back));
+    });
 }
 
 // Get RGB color(target; foreground {; background {; alternate}}).
@@ -231,7 +237,10 @@ void do_GetRGBColors(runtime8zLink* inLink)
     VFormObject_runtime* object = First(target);
     const VLayoutObjectDrawingSpec* spec = object != nullptr ? DrawingOf(*object) : nullptr;
     V8ZColor colors[3];
-    if (spec != nullptr) {
+    const auto* grid = dynamic_cast<const VFormListBox*>(object);
+    if (grid != nullptr) {
+        grid->GetColors(colors[0], colors[1], colors[2], target.fRef.Get());
+    } else if (spec != nullptr) {
         colors[0] = spec->GetLineColor();
         colors[1] = spec->GetFillColor();
         colors[2] = spec->GetFillColor();
@@ -239,7 +248,8 @@ void do_GetRGBColors(runtime8zLink* inLink)
     for (int i = 0; i < 3 && target.fNext + i <= inLink->fParameterCount; ++i) {
         VColor resolved;
         colors[i].ResolveColor(resolved, nullptr, false, kAutoStyleSheet_None);
-        SetRGBColorParam(inLink, target.fNext + i, spec != nullptr ? colors[i].To8ZLongColor() : 0, resolved);
+        SetRGBColorParam(inLink, target.fNext + i, spec != nullptr || grid != nullptr ? colors[i].To8ZLongColor() : 0,
+                         resolved);
     }
 }
 
@@ -274,6 +284,10 @@ void do_SetFont(runtime8zLink* inLink)
     (void)GetStringParam(inLink, target.fNext, name);
     if (name.IsEmpty() || !FontIsKnown(name))
         return;
+    ForEach(target, [&](VFormObject_runtime& o) {
+        if (auto* grid = dynamic_cast<VFormListBox*>(&o))
+            grid->SetFontName(name, target.fRef.Get());
+    });
     ChangeFont(target, [&](VLayoutObjectFontSpec& f) { f.SetFontName(name); });
 }
 
@@ -281,6 +295,10 @@ void do_SetFontSize(runtime8zLink* inLink)
 {
     Target target = ReadTarget(inLink);
     const int32_t size = std::clamp<int32_t>(GetLongParam(inLink, target.fNext), 0, INT16_MAX);
+    ForEach(target, [&](VFormObject_runtime& o) {
+        if (auto* grid = dynamic_cast<VFormListBox*>(&o))
+            grid->SetFontSize(int16_t(size), target.fRef.Get());
+    });
     ChangeFont(target, [&](VLayoutObjectFontSpec& f) { f.SetSize(int16_t(size)); });
 }
 
@@ -288,6 +306,11 @@ void do_SetFontStyle(runtime8zLink* inLink)
 {
     Target target = ReadTarget(inLink);
     const int32_t style = GetLongParam(inLink, target.fNext) & 0xFF;
+    // A list box sets the style of what the reference designates in it.
+    ForEach(target, [&](VFormObject_runtime& o) {
+        if (auto* grid = dynamic_cast<VFormListBox*>(&o))
+            grid->SetFontStyle(style, target.fRef.Get());
+    });
     ChangeFont(target, [&](VLayoutObjectFontSpec& f) { f.SetFace(int16_t(style)); });
 }
 
@@ -299,6 +322,12 @@ const VLayoutObjectFontSpec* FirstFont(runtime8zLink* inLink)
 
 void do_GetFont(runtime8zLink* inLink)
 {
+    const Target target = ReadTarget(inLink);
+    if (auto* grid = dynamic_cast<VFormListBox*>(First(target))) {
+        const VString name = grid->GetFontName(target.fRef.Get());
+        returnString(inLink, name.IsEmpty() ? VFontMgr::GetStdFontName() : name);
+        return;
+    }
     const VLayoutObjectFontSpec* font = FirstFont(inLink);
     VString name = font != nullptr ? font->GetFontName() : VString();
     if (font == nullptr) {
@@ -312,12 +341,22 @@ void do_GetFont(runtime8zLink* inLink)
 
 void do_GetFontSize(runtime8zLink* inLink)
 {
+    const Target target = ReadTarget(inLink);
+    if (auto* grid = dynamic_cast<VFormListBox*>(First(target))) {
+        returnLong(inLink, std::max(0, grid->GetFontSize(target.fRef.Get())));
+        return;
+    }
     const VLayoutObjectFontSpec* font = FirstFont(inLink);
     returnLong(inLink, font != nullptr ? font->GetSize() : 0);
 }
 
 void do_GetFontStyle(runtime8zLink* inLink)
 {
+    const Target target = ReadTarget(inLink);
+    if (auto* grid = dynamic_cast<VFormListBox*>(First(target))) {
+        returnLong(inLink, grid->GetFontStyle(target.fRef.Get()));
+        return;
+    }
     const VLayoutObjectFontSpec* font = FirstFont(inLink);
     returnLong(inLink, font != nullptr ? font->GetFace() & 0xFF : 0);
 }
@@ -458,6 +497,11 @@ void do_SetJustification(runtime8zLink* inLink)
     if (found == std::end(kJustifications))
         return;
     ForEach(target, [&](VFormObject_runtime& o) {
+        if (auto* grid = dynamic_cast<VFormListBox*>(&o)) {
+            if (value != 5)
+                grid->SetJustification(found->second, target.fRef.Get());
+            return;
+        }
         VLayoutObjectFontSpec* font = FontOf(o);
         if (font == nullptr || (value == 5 && UserTypeOf(o) != kUserType_StyledArea))
             return;
@@ -472,11 +516,13 @@ void do_GetObjHJust(runtime8zLink* inLink)
     Target target = ReadTarget(inLink);
     int32_t result = 0;
     ForEach(target, [&](VFormObject_runtime& o) {
-        const VLayoutObjectFontSpec* font = FontOf(o);
-        if (font == nullptr)
+        const auto* grid = dynamic_cast<VFormListBox*>(&o);
+        const VLayoutObjectFontSpec* font = grid == nullptr ? FontOf(o) : nullptr;
+        if (grid == nullptr && font == nullptr)
             return;
+        const int32_t own = grid != nullptr ? grid->GetJustification(target.fRef.Get()) : font->GetJustification();
         for (const auto& [language, code] : kJustifications)
-            if (code == font->GetJustification())
+            if (code == own)
                 result = language;
     });
     valuecmds::SetOK(inLink, result == 0);

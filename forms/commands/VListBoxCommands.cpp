@@ -604,9 +604,10 @@ void SetHeight(runtime8zLink* inLink, Strip inStrip)
         VGridView* view = ioGrid.GetGridView();
         if (view == nullptr)
             return;
-        if (inStrip == Strip::Rows)
+        if (inStrip == Strip::Rows) {
             view->SetRowsDynamicHeight(height, unit);
-        else if (inStrip == Strip::Headers)
+            (void)ioGrid.NotifyRowsHeightChanged();
+        } else if (inStrip == Strip::Headers)
             view->SetHeadersDynamicHeight(height, unit);
         else
             view->SetFootersDynamicHeight(height, unit);
@@ -1119,6 +1120,27 @@ void ExpandOrCollapse(runtime8zLink* inLink, bool inCollapse)
     SetCallOK(inLink, true);
 }
 
+// 1117 List box select break(target; row; column {; action}): in every
+// matching hierarchical list box the break at that data row and hierarchy
+// column is selected (0 after deselecting every row, 1 added) or
+// deselected (2). OK is 1.
+void do_ListBoxSelectBreak(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int n = target.fNext;
+    const int32_t row = GetLongParam(inLink, n);
+    const int32_t column = GetLongParam(inLink, n + 1);
+    const int32_t action = LongOr(inLink, n + 2, 0);
+    const ECellSelectionAction selection = action == 1   ? kCellSel_Add
+                                           : action == 2 ? kCellSel_Remove
+                                                         : kCellSel_Replace;
+    ForEachListBox(target, [&](VFormListBox& ioGrid) {
+        if (IsHierarchical(ioGrid))
+            (void)ioGrid.SelectBreak(row, column, selection, target.fRef.Get());
+    });
+    SetCallOK(inLink, true);
+}
+
 void do_ListBoxExpand(runtime8zLink* inLink) { ExpandOrCollapse(inLink, false); }
 void do_ListBoxCollapse(runtime8zLink* inLink) { ExpandOrCollapse(inLink, true); }
 
@@ -1191,6 +1213,38 @@ void do_SetListBoxInfo(runtime8zLink* inLink)
         return;
     if (VFormListBox* grid = FindListBox(target))
         grid->SetProperty(property, target.fRef.Get(), value.get());
+}
+
+// 1110 List box get print infos(target; kind; variable): what the last
+// printing of the first matching list box did. A boolean goes only into a
+// boolean variable and a number only into a numeric one (else OK 0 and
+// nothing written); OK 1 also when no list box matched.
+void do_ListBoxGetPrintInfos(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    if (target.fForm == nullptr) {
+        SetCallOK(inLink, false);
+        return;
+    }
+    const int32_t kind = GetLongParam(inLink, target.fNext);
+    const int output = target.fNext + 1;
+    VFormListBox* grid = FindListBox(target);
+    VValueSingle* produced = nullptr;
+    if (grid != nullptr)
+        (void)grid->GetLastPrintedInfos(kind, produced);
+    const std::unique_ptr<VValueSingle> value(produced);
+    bool ok = true;
+    if (value) {
+        const uint8_t variable = GetDefinedParamKind(inLink, output);
+        const bool numeric = variable == CV_Real || variable == CV_Word || variable == CV_Long || variable == CV_Long8;
+        if (value->GetValueKind() == VK_BOOLEAN && variable == CV_Bool)
+            SetBoolParam(inLink, output, value->GetBoolean());
+        else if (value->GetValueKind() == VK_LONG && numeric)
+            SetLongParam(inLink, output, value->GetLong());
+        else
+            ok = false;
+    }
+    SetCallOK(inLink, ok);
 }
 
 // ---------------------------------------------------------------------------
@@ -1323,7 +1377,9 @@ void InstallListBoxCommands()
         {1099, &do_GetListBoxHierarchy},
         {1100, &do_ListBoxExpand},
         {1101, &do_ListBoxCollapse},
+        {1117, &do_ListBoxSelectBreak},
         {917, &do_GetListBoxInfo},
+        {1110, &do_ListBoxGetPrintInfos},
         {1440, &do_SetListBoxInfo},
     };
     AddCommandHandlers(kHandlers);

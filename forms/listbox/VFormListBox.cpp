@@ -2,6 +2,8 @@
 // synchronisation with its arrays and the deferred operations, variables
 // of the form's context, cells and editing (see the header).
 #include "forms/listbox/VFormListBox.h"
+#include "forms/runtime/VFOLinkManager.h"
+#include "forms/runtime/VFormContext_runtime.h"
 
 #include <algorithm>
 
@@ -66,6 +68,11 @@ bool VGridAsyncOpScrollList::Execute(VFormListBox* inGrid)
     (void)column;
     if (inGrid == nullptr || inGrid->GetGridView() == nullptr)
         return false;
+    // In a printed form the next page starts at the row.
+    if (VFormContext* form = inGrid->GetFormContext(); form != nullptr && form->IsPrinting()) {
+        inGrid->SetLastPrintedRow(row - 1);
+        return true;
+    }
     return inGrid->ShowRow(row);
 }
 
@@ -156,15 +163,27 @@ VFormListBox::VFormListBox(VFormContext* inContext, obj** inRecord, int16_t inPa
     } else {
         fSelection = AdoptRef(VGridData::CreateGridDataArray(VString(), 1));
     }
+    int32_t link = -1;
     if (bag != nullptr) {
         if (const VValueBag* arrays = G::ExactlyOneElement(*bag, VValueBag::StKey("arrays")))
             fSelectWithElem0 = BoolAttribute(*arrays, "select_with_elem0");
+        if (const VValueBag* properties = G::ExactlyOneElement(*bag, VValueBag::StKey("object_properties")))
+            if (!properties->GetLong(VValueBag::StKey("linkID"), link))
+                link = -1;
+    }
+    // A list box of a link group joins the form's manager of that group.
+    if (auto* form = dynamic_cast<VFormContext_runtime*>(inContext);
+        form != nullptr && link != -1 && record != nullptr && record->variant == 34) {
+        fLinkManager = form->GetLinkManager(link);
+        fLinkManager->AddObject(this);
     }
     Trace("setup");
 }
 
 VFormListBox::~VFormListBox()
 {
+    if (fLinkManager != nullptr)
+        fLinkManager->RemoveObject(this);
     if (IsPageOpened())
         PageClosed(0);
     // Operations still waiting are deleted unrun.
@@ -426,7 +445,14 @@ int32_t VFormListBox::_GetRowsCount() const
 bool VFormListBox::_DoSynchronizeSize()
 {
     const int32_t rows = GetUncachedDataRowCount();
-    bool changed = rows != fDataRowCount;
+    // A linked list box shows its group's row count at most.
+    const int32_t shown = fLinkManager != nullptr && fLinkedRowCount >= 0 ? std::min(rows, fLinkedRowCount) : rows;
+    // New array sizes change the group's row count at the next idle time.
+    if (fLinkManager != nullptr && rows != fLinkedArrayRows) {
+        fLinkedArrayRows = rows;
+        fRowsHeightPending = true;
+    }
+    bool changed = shown != fDataRowCount;
     if (fSelection && fSelection->GetDataSource(0) != nullptr && fSelection->GetArraySize(false) != rows) {
         VDataSource_array array(fSelection->GetDataSource(0));
         const int32_t before = std::max(0, array.GetCount());
@@ -441,8 +467,8 @@ bool VFormListBox::_DoSynchronizeSize()
     if (IsCurEdited() && fFocusedRow > rows)
         (void)_EndFocusInCell(fFocusedColumn, false, false, false);
     if (fView)
-        fView->SetRowCount(rows);
-    fDataRowCount = rows;
+        fView->SetRowCount(shown);
+    fDataRowCount = shown;
     return changed;
 }
 
@@ -488,6 +514,9 @@ bool VFormListBox::_DoSynchronizeSelection(int32_t inCurrentPos)
         _SetLastSelectedRow(inCurrentPos);
         fAnchor = inCurrentPos;
         changed = true;
+        // The linked list boxes take the same current element.
+        if (fLinkManager != nullptr)
+            fLinkManager->SetElem0(inCurrentPos);
     }
     return changed;
 }

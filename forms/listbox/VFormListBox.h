@@ -38,6 +38,7 @@ class VScrap;
 class VValueSingle;
 class VGraphicContext;
 class VColor;
+class V8ZColor;
 class VKeyEvent;
 class VMouseEvent;
 class VJSONObject;
@@ -120,6 +121,7 @@ struct VGridFoundItem {
 };
 
 class VGridHeaderFooter;
+class VFOLinkManager;
 class VGridInputTextBox;
 class VDataSource_array;
 
@@ -401,6 +403,86 @@ public:
     int32_t GetGridRowId(int32_t inDataRow) const;
     bool GetGridCellPos(int32_t inDataRow, int32_t inLanguageColumn, int32_t& outGridRow, int32_t& outGridColumn) const;
     void GetDataCellPosition(int32_t& ioRow, int32_t& ioColumn) override;
+
+    // The look by reference (VFormListBoxAppearance.cpp): a getter reads
+    // the first match, a setter changes every match. Through the list box
+    // a font style or a colour reaches every column, header and footer; a
+    // header takes only its font. The background of the list box decides
+    // its transparency (an alternate background alone leaves it). The list
+    // box answers its last column's enterable state. A boolean column's
+    // format "yes;no" shows the two texts, another text titles its check
+    // box. The choice list goes to the first matching column only.
+    void SetFontStyle(int32_t inStyle, const VFormObjectRef* inReference);
+    int32_t GetFontStyle(const VFormObjectRef* inReference) const;
+    void SetFontName(const ovak::VString& inName, const VFormObjectRef* inReference);
+    ovak::VString GetFontName(const VFormObjectRef* inReference) const;
+    void SetFontSize(int16_t inSize, const VFormObjectRef* inReference);
+    int32_t GetFontSize(const VFormObjectRef* inReference) const;
+    // Horizontal alignment in the object model's codes (0 for the default).
+    void SetJustification(int32_t inCode, const VFormObjectRef* inReference);
+    int32_t GetJustification(const VFormObjectRef* inReference) const;
+    // The font attributes of the mask applied to every match; the font of
+    // the first match (false when none).
+    void _SetGridFont(const VGridFont& inFont, int32_t inMask, const VFormObjectRef* inReference);
+    bool _GetGridFont(const VFormObjectRef* inReference, VGridFont& outFont) const;
+    void SetColors(const ovak::V8ZColor& inText, const ovak::V8ZColor& inBackground, const ovak::V8ZColor& inAlternate,
+                   const VFormObjectRef* inReference);
+    // The text colour, the background and the alternate background of the
+    // first match.
+    void GetColors(ovak::V8ZColor& outText, ovak::V8ZColor& outBackground, ovak::V8ZColor& outAlternate,
+                   const VFormObjectRef* inReference) const;
+    bool GetEnterable(const VFormObjectRef* inReference) const;
+    void SetEnterable(bool inEnterable, const VFormObjectRef* inReference);
+    // The list box sets the entry filter of every column; a column reads
+    // its own.
+    void SetEntryFilter(const ovak::VString& inFilter, const VFormObjectRef* inReference);
+    ovak::VString GetEntryFilter(const VFormObjectRef* inReference) const;
+    void SetFormat(const ovak::VString& inFormat, const VFormObjectRef* inReference);
+    void GetFormat(ovak::VString& outFormat, const VFormObjectRef* inReference) const;
+    void SetChoiceListRef(int32_t inReference, const VFormObjectRef* inObject);
+    void SetRequiredListRef(int32_t inReference, const VFormObjectRef* inObject);
+    // The list reference of the first matching column: kind 0 choice, 1
+    // required; 0 for none.
+    int32_t GetListRef(int32_t inKind, const VFormObjectRef* inObject) const;
+
+    // Printing (VFormListBoxPrinting.cpp). Each printing of the object
+    // prints the shown rows after the last printed one, as many as the
+    // design rectangle holds below the header and above the footer strips;
+    // the object is shrunk to what it printed. The answer is whether every
+    // row is printed. Selectors of GetLastPrintedInfos: 0 the last row of
+    // the page, 1 the rows on the page, 2 whether printing is over, 3 the
+    // printed height; others give no value (the caller owns the value).
+    bool DoPrint(ovak::VGraphicContext& ioContext);
+    // Chooses the rows of the next page; false when none is left.
+    bool _UpdatePrintingPosition(int16_t inAvailableHeight);
+    bool GetLastPrintedInfos(int32_t inSelector, ovak::VValueSingle*& outValue) const;
+    bool IsPrintingOver() const;
+    int32_t GetLastPrintedRow() const { return fLastPrintedRow; }
+    // A scroll request made before printing starts the next page there.
+    void SetLastPrintedRow(int32_t inRow) { fLastPrintedRow = inRow < 0 ? 0 : inRow; }
+
+    // Linked list boxes (VFormListBoxLinks.cpp): a list box whose bag
+    // names a link group ("linkID" of "object_properties") joins the
+    // form's manager of that group; its scrolls and shown rows go to every
+    // list box of the group, which show the group's smallest row count
+    // with its tallest rows.
+    VFOLinkManager* GetLinkManager() const { return fLinkManager; }
+    void GetLinkedParameters(LbLinkedParameters& outParameters) const override;
+    void SetLinkedParameters(const LbLinkedParameters& inParameters) override;
+    void ScrollLinked(ovak::EScrollUnit inUnit, int32_t inHorizontal, int32_t inVertical) override;
+    bool ShowRowLinked(int32_t inRow) override;
+    // The data row alone selected (row 0: none); a linked list box's
+    // SelectRow and DeSelectAllRows come here for every member.
+    void SelectRowLinked(int32_t inRow) override;
+    // The current element of every column array (a list box whose
+    // selection follows the current element passes it on).
+    void SetElem0Linked(int32_t inPosition) override;
+    // A row height changed: a linked list box synchronises its group at the
+    // next idle time.
+    int32_t NotifyRowsHeightChanged() override;
+    bool IsRowsHeightPending() const { return fRowsHeightPending; }
+    // Whether the list box has work for idle time.
+    bool NeedsIdle() const { return fGridStatus != 0 || fRowsHeightPending; }
 
     // Drag and drop of rows (VFormListBoxDragDrop.cpp). A row drag of a
     // list box with movable rows carries, under the row kind, the list
@@ -741,6 +823,21 @@ private:
     int32_t fDataRowCount = 0;
     std::vector<bool> fChangedColumns;   // by the last data synchronisation
     int32_t fTopRow = 1;
+    // Linking: the group's manager (owned by the form), the group's row
+    // count (-1 none) and a row height change waiting for idle time.
+    VFOLinkManager* fLinkManager = nullptr;
+    int32_t fLinkedRowCount = -1, fLinkedArrayRows = -1;
+    bool fRowsHeightPending = false;
+    bool fInLinkedCall = false;   // a linked selection is being applied
+    // The top row that shows a vertical position, and back.
+    void _ScrollToTopRow(int32_t inRow);
+    // Printing: what the last printing drew and where it stopped.
+    int32_t fPrintedHeight = 0, fLastRowOfPage = 0, fRowsOnPage = 0, fLastPrintedRow = 0;
+    // The rows printing walks: grid rows of a hierarchy, else data rows.
+    int32_t _GetPrintRowCount() const;
+    bool _IsPrintRowShown(int32_t inRow) const;
+    // The first shown row from inFrom, 0 when none.
+    int32_t _GetFirstShownRow(int32_t inFrom) const;
     int32_t fDataCacheTouches = 0;
     ovak::VString fTip;
     // The last number used for each name stem of new sub-objects.

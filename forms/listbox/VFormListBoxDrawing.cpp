@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "forms/listbox/VFormListBox.h"
+#include "forms/runtime/VFOLinkManager.h"
 #include "Sources/CoreRuntime/VStyledTextServices.h"
 #include "forms/drawing/V8ZColor.h"
 #include "forms/model/VJSONForm.h"
@@ -52,7 +53,11 @@ double PixelsOf(const VGridDynamicHeight& inHeight)
 
 }   // namespace
 
-double VFormListBox::RowHeight() const { return fView ? PixelsOf(fView->GetRowsDynamicHeightObject()) : 20; }
+double VFormListBox::RowHeight() const
+{
+    return fView ? std::max<double>(PixelsOf(fView->GetRowsDynamicHeightObject()), fView->GetRowsDynamicMinHeight())
+                 : 20;
+}
 
 bool VFormListBox::HeadersShown() const { return fView && fView->HasColHeaders() && fView->IsColHeadersShown(); }
 
@@ -132,6 +137,14 @@ int32_t VFormListBox::GetVisibleRowCount() const
 }
 
 bool VFormListBox::ShowRow(int32_t inRow)
+{
+    // Linked list boxes show the row together.
+    if (fLinkManager != nullptr)
+        return fLinkManager->ShowRow(inRow);
+    return ShowRowLinked(inRow);
+}
+
+bool VFormListBox::ShowRowLinked(int32_t inRow)
 {
     if (!fView || inRow < 1 || inRow > fDataRowCount)
         return false;

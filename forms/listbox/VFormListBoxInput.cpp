@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "forms/listbox/VFormListBox.h"
+#include "forms/runtime/VFOLinkManager.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridView.h"
 
@@ -47,12 +48,14 @@ bool VFormListBox::DoScrollWheel(double inDeltaX, double inDeltaY)
     if (!fView)
         return false;
     const int32_t steps = int32_t(std::lround(inDeltaY));
-    const int32_t last = std::max(1, fDataRowCount - GetVisibleRowCount() + 1);
-    const int32_t top = std::clamp(fTopRow - steps, 1, last);
-    if (top == fTopRow)
+    const int32_t before = fTopRow;
+    // Linked list boxes scroll together.
+    if (fLinkManager != nullptr)
+        fLinkManager->Scroll(kScrollUnit_Line, 0, -steps);
+    else
+        ScrollLinked(kScrollUnit_Line, 0, -steps);
+    if (fTopRow == before)
         return false;
-    fTopRow = top;
-    RequestInval(false);
     SendEvent(59);   // onScroll: the user scrolled
     return true;
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "forms/listbox/VFormListBox.h"
+#include "forms/runtime/VFOLinkManager.h"
 #include "forms/listbox/VGridInputTextBox.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridCellValue.h"
@@ -355,6 +356,13 @@ int32_t VFormListBox::DoIdleChildren(bool)
 {
     if (!fView)
         return kGridCtl_Done;
+    // Row heights or sizes changed in a linked list box: the group takes
+    // its common rows again.
+    if (fRowsHeightPending) {
+        fRowsHeightPending = false;
+        if (fLinkManager != nullptr)
+            fLinkManager->SynchronizeObjects();
+    }
     const uint32_t now = VTickClock::GetTicks();
     const bool down = IsButtonDown();
     const bool delayPassed = now - fRecordedTicks >= VSystem::GetDoubleClicTicks();

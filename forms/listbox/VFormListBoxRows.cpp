@@ -6,6 +6,7 @@
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/listbox/VFormListBox.h"
+#include "listbox/VGridRowsHeights.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
@@ -263,21 +264,47 @@ int32_t VFormListBox::_GenUniqueName(const VString& inWanted, VString& outName, 
 
 bool VFormListBox::_DoChangeRows(int32_t inPosition, int32_t inCount, bool inInsert)
 {
-    // Every array takes the change, even when another refused it.
+    // Every array takes the change, even when another refused it; an
+    // array bound in several roles changes once. New style elements are
+    // "no style" (-255), new row control elements 0.
     bool done = true;
     std::vector<VDataSource*> changed;
-    for (int32_t c = 1; c <= GetColumnCount(); ++c) {
-        VGridData* data = GetColumn(c)->GetDataSource();
-        if (data != nullptr && !(inInsert ? data->InsertRows(inPosition, inCount, &changed)
-                                          : data->RemoveRows(inPosition, inCount, &changed)))
+    auto change = [&](VGridData* inData, bool inStyle) {
+        if (inData == nullptr)
+            return;
+        const size_t before = changed.size();
+        if (!(inInsert ? inData->InsertRows(inPosition, inCount, &changed)
+                       : inData->RemoveRows(inPosition, inCount, &changed)))
             done = false;
-    }
-    if (fSelection && fSelection->GetDataSource(0) != nullptr) {
+        auto* array = dynamic_cast<VGridDataArray*>(inData);
+        if (inInsert && inStyle && array != nullptr && changed.size() > before)
+            for (int32_t r = inPosition; r < inPosition + inCount; ++r)
+                array->SetRowLongValue(r, VGridColumn::kNoRowStyle);
+    };
+    for (int32_t c = 1; c <= GetColumnCount(); ++c)
+        change(GetColumn(c)->GetDataSource(), false);
+    for (int32_t c = 1; c <= GetColumnCount(); ++c)
+        for (int32_t kind = 0; kind < 3; ++kind)
+            change(GetColumn(c)->GetDataStyle(kind), true);
+    if (fSelection && fSelection->GetDataSource(0) != nullptr &&
+        std::find(changed.begin(), changed.end(), fSelection->GetDataSource(0)) == changed.end()) {
         VDataSource_array array(fSelection->GetDataSource(0));
         const EDataSourceError err =
             inInsert ? array.InsertElements(inPosition, inCount) : array.DeleteElements(inPosition, inCount);
         if (err != kDS_OK || array.Flush() != kDS_OK)
             done = false;
+        changed.push_back(fSelection->GetDataSource(0));
+    }
+    if (fView) {
+        change(fView->GetExtraProperties(), false);
+        for (int32_t kind = 0; kind < 4; ++kind)
+            change(fView->GetDataStyle(kind), true);
+    }
+    if (VGridRowsHeights* heights = fModel ? fModel->GetRowsHeights() : nullptr) {
+        if (inInsert)
+            heights->Insert(inPosition, inCount, &changed);
+        else
+            heights->Remove(inPosition, inCount, &changed);
     }
     bool redrawn = false;
     (void)_DoSynchronize(redrawn, false);

@@ -12,6 +12,7 @@
 #include "listbox/VGridData.h"
 #include "listbox/VGridHeader.h"
 #include "platform/core/VValue.h"
+#include "platform/core/VValues.h"
 #include "toolbox/VRefPtr.h"
 #include "values/ChampVar.h"
 #include "values/context/V8ZPointer.h"
@@ -51,6 +52,19 @@ uint8_t ArrayKindFor(ValueKind inKind)
     }
 }
 
+// Whether an array of that kind holds a value of the array kind wanted:
+// the same kind, or a wider number.
+bool Holds(uint8_t inArrayKind, uint8_t inWanted)
+{
+    if (inArrayKind == inWanted)
+        return true;
+    if (inArrayKind == CV_RealArray)
+        return inWanted == CV_LongArray || inWanted == CV_Long8Array;
+    if (inArrayKind == CV_Long8Array)
+        return inWanted == CV_LongArray;
+    return false;
+}
+
 class VFormListBoxSQLLoader : public ISQLListBoxLoader {
 public:
     VFormListBoxSQLLoader(VFormListBox* inGrid, VFormObjectRef* inReference) : fGrid(inGrid), fReference(inReference) {}
@@ -60,14 +74,36 @@ public:
         fRows = inRows;
         for (int32_t c = 1; c <= fGrid->GetColumnCount(); ++c)
             fGrid->GetColumn(c)->SetHidden(false);
+        // New columns are named after their place, made unique among the
+        // form's objects: sql_column2, sql_header2, sql_footer2...
+        std::vector<VString> taken;
+        auto name = [&](const char* inStem, int32_t inPosition) {
+            VString wanted(inStem), made;
+            wanted.AppendLong(inPosition);
+            (void)fGrid->_GenUniqueName(wanted, made, taken);
+            taken.push_back(made);
+            return made;
+        };
         while (fGrid->GetColumnCount() < inColumns) {
             const int32_t before = fGrid->GetColumnCount();
             VRefPtr<VGridDataArray> data = AdoptRef(VGridData::CreateGridDataArray(VString(), 1));
-            fGrid->InsertColumn(before + 1, VString("Column"), VString("Header"), VString(), data.Get(), nullptr,
-                                nullptr, fReference.Get());
+            const VString column = name("sql_column", before + 1), header = name("sql_header", before + 1),
+                          footer = name("sql_footer", before + 1);
+            // The header takes a temporary longint variable, the footer a
+            // temporary real one.
+            auto temporary = [&](uint8_t inKind) -> VRefPtr<VGridVariable> {
+                VRefPtr<VDataSource> source = AdoptRef(fGrid->CreateDynamicDataSourceVariable(inKind, false));
+                return source ? AdoptRef(new VGridVariable(source.Get())) : VRefPtr<VGridVariable>();
+            };
+            VRefPtr<VGridVariable> headerVariable = temporary(CV_Long), footerVariable = temporary(CV_Real);
+            fGrid->InsertColumn(before + 1, column, header, footer, data.Get(), headerVariable.Get(),
+                                footerVariable.Get(), fReference.Get());
             if (fGrid->GetColumnCount() == before)
                 break;   // the list box takes no more columns
         }
+        // Columns beyond the result's are hidden.
+        for (int32_t c = inColumns + 1; c <= fGrid->GetColumnCount(); ++c)
+            fGrid->GetColumn(c)->SetHidden(true);
         const int32_t count = std::min(inColumns, fGrid->GetColumnCount());
         for (int32_t c = 1; c <= count; ++c) {
             VGridColumn* column = fGrid->GetColumn(c);
@@ -87,12 +123,20 @@ public:
         if (inValue != nullptr) {
             int16_t length = 0;
             const uint8_t wanted = ArrayKindFor(inValue->GetValueKind());
-            if (source->GetValueKind(length) != wanted)
+            // An array that holds the value keeps its kind (and its rows);
+            // another is replaced by an array of the value's kind.
+            if (!Holds(source->GetValueKind(length), wanted))
                 (void)data->SetArraySizeForKind(fRows, wanted);
         }
         VDataSource_array array(source);
+        int16_t length = 0;
+        const uint8_t kind = source->GetValueKind(length);
         if (inValue == nullptr)
             (void)array.ClearElement(inRow);
+        else if (kind == CV_RealArray && inValue->GetValueKind() != VK_REAL)
+            (void)array.SetVValue(inRow, VReal(inValue->GetReal()), kDSOpt_Convert);
+        else if (kind == CV_Long8Array && inValue->GetValueKind() != VK_LONG8)
+            (void)array.SetVValue(inRow, VLong8(inValue->GetLong8()), kDSOpt_Convert);
         else
             (void)array.SetVValue(inRow, *inValue, kDSOpt_Convert);
         (void)array.Flush();

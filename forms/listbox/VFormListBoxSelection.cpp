@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "forms/listbox/VFormListBox.h"
+#include "forms/runtime/VFOLinkManager.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridHeader.h"
@@ -90,6 +91,12 @@ bool VFormListBox::SelectRows(int32_t inFirst, int32_t inCount, ECellSelectionAc
 
 bool VFormListBox::DeSelectAllRows(bool inSynchronize)
 {
+    // Linked list boxes deselect together.
+    if (fLinkManager != nullptr && !fInLinkedCall) {
+        const bool some = GetSelectedRowsCount() > 0;
+        fLinkManager->SelectRow(0);
+        return some;
+    }
     if (!fView || !fSelection)
         return false;
     const bool some = GetSelectedRowsCount() > 0;
@@ -106,6 +113,11 @@ bool VFormListBox::SelectRow(int32_t inRow, EListSelectionOption inOption, bool 
     (void)inVisibleOnly;
     if (!fView || !_IsRowSelectable(inRow))
         return false;
+    // Linked list boxes select the row alone, together.
+    if (fLinkManager != nullptr && !fInLinkedCall) {
+        fLinkManager->SelectRow(inRow);
+        return true;
+    }
     const int32_t mode = fView->GetCellSelectionMode();
     auto replace = [&]() {
         if (GetSelectedRowsCount() == 1 && IsRowSelected(inRow)) {
@@ -360,5 +372,23 @@ void VFormListBox::CancelSort()
         if (header != nullptr && header->GetSortOrder() != 0)
             header->SetSortOrder(0, true);
     }
+    RequestInval(false);
+}
+
+void VFormListBox::SelectRowLinked(int32_t inRow)
+{
+    if (!fView)
+        return;
+    const bool before = fInLinkedCall;
+    fInLinkedCall = true;
+    // Row 0 deselects every row; another row is selected alone.
+    if (inRow <= 0) {
+        (void)DeSelectAllRows(true);
+    } else if (_IsRowSelectable(inRow)) {
+        (void)DoExecuteSelectRows(inRow, 1, kCellSel_Replace, true);
+        fAnchor = inRow;
+        _SetLastSelectedRow(inRow);
+    }
+    fInLinkedCall = before;
     RequestInval(false);
 }

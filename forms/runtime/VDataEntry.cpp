@@ -773,9 +773,10 @@ void saisierec_runtime::Idle(uint32_t inNow)
     for (VFormObject_runtime* object : GetChain())
         if (auto* framed = dynamic_cast<VFormFrame_Base*>(object); framed != nullptr && !fDone)
             framed->DoFrameIdle();
-    // List boxes open an armed cell edit or finish a header sort.
+    // List boxes open an armed cell edit, finish a header sort or bring
+    // their linked group in step.
     for (VFormObject_runtime* object : GetChain())
-        if (auto* grid = dynamic_cast<VFormListBox*>(object); grid != nullptr && !fDone && grid->GetGridStatus() != 0)
+        if (auto* grid = dynamic_cast<VFormListBox*>(object); grid != nullptr && !fDone && grid->NeedsIdle())
             (void)grid->DoIdleChildren(false);
     // A held mouse button: the control following the click repeats or
     // turns the press into a long click.

@@ -176,7 +176,11 @@ void VFormContext_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_r
     VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainStdFont(7));
     const uint8_t type = inObject.GetType();
     if (auto* grid = dynamic_cast<VFormListBox*>(&inObject)) {
-        grid->DoPaint(ioContext);
+        // A printed list box prints its next page of rows.
+        if (IsPrinting())
+            (void)grid->DoPrint(ioContext);
+        else
+            grid->DoPaint(ioContext);
         return;
     }
     if (inObject.IsWebArea()) {

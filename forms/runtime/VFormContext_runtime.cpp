@@ -6,6 +6,7 @@
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VFormObject_Subform.h"
 #include "forms/listbox/VFormListBox.h"
+#include "forms/runtime/VFOLinkManager.h"
 
 #include <algorithm>
 #include <atomic>
@@ -559,7 +560,22 @@ bool VFormContext_runtime::GotoPage(int32_t inPage)
     for (VFormObject_runtime* object : fChain)
         object->PageChanged(inPage);
     fTabOrder.Rebuild();
+    SynchronizeLinkManagers();
     return true;
+}
+
+VFOLinkManager* VFormContext_runtime::GetLinkManager(int32_t inGroup)
+{
+    std::unique_ptr<VFOLinkManager>& manager = fLinkManagers[inGroup];
+    if (!manager)
+        manager = std::make_unique<VFOLinkManager>(inGroup);
+    return manager.get();
+}
+
+void VFormContext_runtime::SynchronizeLinkManagers()
+{
+    for (auto& [group, manager] : fLinkManagers)
+        manager->SynchronizeObjects();
 }
 
 void VFormContext_runtime::Synchronize()

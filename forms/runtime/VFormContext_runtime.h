@@ -35,6 +35,7 @@ class VPicture;
 class VFormScroller;
 
 class VFormContext_runtime;
+class VFOLinkManager;
 
 // The entry order of a form: the focusable objects of the current chain,
 // in the page's entry order when the form gives one, else in design order.
@@ -276,6 +277,12 @@ public:
     virtual ovak::VPicture* DoTakeScreenshot();
     ovak::VPicture* TakeScreenshot(int32_t inWidth, int32_t inHeight);
 
+    // The link manager of a group of linked list boxes, made on first use.
+    VFOLinkManager* GetLinkManager(int32_t inGroup);
+    // Every group's list boxes take their common row height, row count and
+    // scroll position (when a page opens).
+    void SynchronizeLinkManagers();
+
     // An identifier of the form context, unique in the application's run:
     // posted events find their form again by it.
     int32_t GetContextID() const { return fContextID; }
@@ -302,6 +309,8 @@ private:
     ovak::VString fFormName;
     obj** fFormRecord = nullptr;
     int32_t fCurrentPage = 0;
+    // Before the objects: linked list boxes leave their manager when they go.
+    std::map<int32_t, std::unique_ptr<VFOLinkManager>> fLinkManagers;
     std::vector<std::unique_ptr<VFormObject_runtime>> fObjects;
     std::vector<VFormObject_runtime*> fChain;
     std::unique_ptr<VScriptRef> fFormMethod;

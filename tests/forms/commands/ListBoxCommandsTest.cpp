@@ -474,6 +474,22 @@ TEST_F(ListBoxCommands, TheHierarchyIsSetReadAndExpandedByMethods)
     ASSERT_EQ(RunInForm("List box expand(*;\"lb\";True;3;1)"), 0);
     (void)fGrid->DoSynchronize(true);
     EXPECT_EQ(ShownRows(*fGrid), "[] r r [] r r r");
+    // Selecting the break of data row 4 at hierarchy column 1, then adding
+    // the first one, then taking the second away.
+    auto selected = [&](int32_t inDataRow) {
+        const VFormGridTreeItem* item = fGrid->GetTreeRoot()->GetDataRowParent(inDataRow, 0);
+        return item != nullptr && item->IsSelected();
+    };
+    ASSERT_EQ(RunInForm("OK:=0\nList box select break(*;\"lb\";4;1)\nvOK:=OK"), 0);
+    EXPECT_EQ(h.Real("vOK"), 1);
+    EXPECT_TRUE(selected(4));
+    EXPECT_FALSE(selected(1));
+    ASSERT_EQ(RunInForm("List box select break(*;\"lb\";1;1;1)"), 0);
+    EXPECT_TRUE(selected(1));
+    EXPECT_TRUE(selected(4));
+    ASSERT_EQ(RunInForm("List box select break(*;\"lb\";5;1;2)"), 0);
+    EXPECT_TRUE(selected(1));
+    EXPECT_FALSE(selected(4));
 
     // A required part missing: error 7, OK untouched, nothing queued.
     ASSERT_EQ(RunInForm("OK:=5\nList box collapse(*;\"lb\";True;2;4)"), 7);

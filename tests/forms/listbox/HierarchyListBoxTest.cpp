@@ -505,3 +505,54 @@ TEST_F(HierarchyListBox, RowStylesMakeTheirArrayOnlyForAValueAndMovedRowsLeaveTh
     EXPECT_EQ(fGrid->GetRowDataStyle(kGridStyle_BackColor, 1, &lb), 0x00FF00);
     EXPECT_EQ(Selection(), "1000");
 }
+
+TEST_F(HierarchyListBox, InsertedAndRemovedRowsReachEveryBoundArray)
+{
+    Load(kOneLevel, FormWith(R"("aData")"));
+    VFormObjectRef lb = Ref("lb"), c2 = Ref("c2");
+    fGrid->SetRowDataStyle(kGridStyle_BackColor, 4, 0x0000FF, &lb);
+    fGrid->SetRowDataStyle(kGridStyle_FontColor, 3, 7, &c2);
+    ASSERT_EQ(h.Run("aSel{3}:=True\naHide{4}:=1"), 0);
+    fContext.Synchronize();
+    ASSERT_TRUE(fGrid->InsertRows(3, 2, &lb));
+    EXPECT_EQ(Texts("aData"), (std::vector<std::string>{"1", "2", "0", "0", "3", "4"}));
+    EXPECT_EQ(Selection(), "000010");
+    EXPECT_EQ(Texts("aHide"), (std::vector<std::string>{"0", "0", "0", "0", "0", "1"}));
+    std::vector<int32_t> back, font;
+    for (int32_t r = 1; r <= 6; ++r) {
+        back.push_back(fGrid->GetRowDataStyle(kGridStyle_BackColor, r, &lb));
+        font.push_back(fGrid->GetRowDataStyle(kGridStyle_FontColor, r, &c2));
+    }
+    EXPECT_EQ(back, (std::vector<int32_t>{-255, -255, -255, -255, -255, 0x0000FF}));
+    EXPECT_EQ(font, (std::vector<int32_t>{-255, -255, -255, -255, 7, -255}));
+    ASSERT_TRUE(fGrid->RemoveRows(1, 3, &lb));
+    EXPECT_EQ(Texts("aData"), (std::vector<std::string>{"0", "3", "4"}));
+    EXPECT_EQ(Texts("aHide"), (std::vector<std::string>{"0", "0", "1"}));
+    EXPECT_EQ(fGrid->GetRowDataStyle(kGridStyle_BackColor, 3, &lb), 0x0000FF);
+    EXPECT_EQ(fGrid->GetRowDataStyle(kGridStyle_FontColor, 2, &c2), 7);
+}
+
+// A hierarchy prints its shown grid rows: the rows of a collapsed break
+// are left out, the break itself prints.
+TEST_F(HierarchyListBox, PrintingWalksTheShownGridRows)
+{
+    Load(kOneLevel, FormWith(R"(["aLevel","aData"])"));
+    ASSERT_TRUE(fGrid->DoExecuteExpandCollapse(true, false, 2, 3, 1));
+    EXPECT_EQ(Rows(), "[A] 1|w 2|x -[B] [A] 4|z");
+    VRecordingGraphicContext log;
+    EXPECT_TRUE(fGrid->DoPrint(log));
+    auto info = [&](int32_t inSelector) {
+        VValueSingle* value = nullptr;
+        EXPECT_TRUE(fGrid->GetLastPrintedInfos(inSelector, value));
+        std::unique_ptr<VValueSingle> owned(value);
+        return owned ? owned->GetLong() : -999;
+    };
+    EXPECT_EQ(info(1), 6) << "six shown grid rows";
+    EXPECT_EQ(info(0), fGrid->GetGridRowCount());
+    EXPECT_EQ(info(3),
+              6 * 20 + int32_t(fGrid->GetGridView()->GetHeadersDynamicHeightObject().GetValue(kGridHeight_Pixels)));
+    EXPECT_EQ(info(7), -999) << "no value";
+    const std::string drawn = log.GetLog();
+    EXPECT_NE(drawn.find("4"), std::string::npos) << drawn;
+    EXPECT_EQ(drawn.find("y"), std::string::npos) << "row 3 is in the collapsed break\n" << drawn;
+}

@@ -800,3 +800,62 @@ TEST_F(FormPrinting, EachRecordPrintsWithItsAutomaticRelations)
         pairs.push_back((*it)[1].str() + "=" + (*it)[2].str());
     EXPECT_EQ(pairs, (std::vector<std::string>{"Order 2=Order 2", "Order 3=Order 3", "Order 1=Order 1"})) << text;
 }
+
+namespace {
+
+// A detail taller than half a page with a list box of 200 points whose
+// rows are 20 high, without headers; each record's printing event keeps
+// what the list box's last printing did.
+const char* kListBoxReport = R"({"markerHeader":20,"markerBody":460,"markerFooter":460,
+ "method":"method.8Zm","events":["onPrintingDetail"],
+ "pages":[{"objects":{}},{"objects":{
+ "city":{"type":"input","dataSource":"[Sales]City","left":10,"top":22,"width":100,"height":16},
+ "lb":{"type":"listbox","left":10,"top":40,"width":200,"height":200,"dataSource":"aSel","showHeaders":false,
+       "rowHeight":"20px","rowControlSource":"aHide","columns":[{"name":"c1","dataSource":"aRow"}]},
+ "after":{"type":"text","text":"BELOW THE LIST","left":10,"top":300,"width":200,"height":16}
+}}]})";
+const char* kListBoxReportMethod =
+    "If (Form event.code=23)\n"
+    "List box get print infos(*;\"lb\";0;vLast)\nList box get print infos(*;\"lb\";1;vRows)\n"
+    "List box get print infos(*;\"lb\";2;vOver)\nList box get print infos(*;\"lb\";3;vHeight)\n"
+    "vInfo:=vInfo+Value to text(vLast)+\"/\"+Value to text(vRows)+\"/\"+Value to text(vHeight)+\"/\"\n"
+    "If (vOver)\nvInfo:=vInfo+\"over \"\nElse\nvInfo:=vInfo+\"more \"\nEnd if\n"
+    "vLast:=-1\nList box get print infos(*;\"lb\";7;vLast)\nvOther:=Value to text(vLast)+Value to text(OK)\n"
+    "List box get print infos(*;\"lb\";2;vLast)\nvOther:=vOther+Value to text(vLast)+Value to text(OK)\n"
+    "End if\n";
+
+}   // namespace
+
+// Each printing of the list box prints the shown rows after those printed
+// the time before, as many as its rectangle holds: a hidden row is passed
+// over, the last page holds what is left, and printing once more after the
+// end prints no row and changes nothing.
+TEST_F(FormPrinting, AListBoxPrintsItsRowsPageAfterPage)
+{
+    for (int i = 1; i <= 4; ++i)
+        AddSale("East", "City" + std::to_string(i), i);
+    WriteForm("Rows", kListBoxReport, kListBoxReportMethod);
+    ASSERT_EQ(fHarness->Run("Declare longint(vLast;vRows;vHeight)\nDeclare boolean(vOver)\nvInfo:=\"\"\n"
+                            "Declare text array(aRow;25)\nDeclare boolean array(aSel;25)\n"
+                            "Declare longint array(aHide;25)\naHide{3}:=1\n"
+                            "For ($i;1;25)\naRow{$i}:=\"Row \"+Value to text($i;\"00\")\nEnd for\n"
+                            "Select all records([Sales])\nOrder selection by([Sales];[Sales]City;>)\n"
+                            "Print selection([Sales];*)\n"),
+              0);
+    const std::vector<std::string> pages = Pages(PDFText());
+    ASSERT_EQ(pages.size(), 4u) << PDFText();
+    const std::vector<std::vector<std::string>> expected = {
+        {"01", "02", "04", "05", "06", "07", "08", "09", "10", "11"},
+        {"12", "13", "14", "15", "16", "17", "18", "19", "20", "21"},
+        {"22", "23", "24", "25"},
+        {}};
+    for (size_t p = 0; p < pages.size(); ++p) {
+        EXPECT_EQ(Matches(pages[p], "Row (\\d\\d)"), expected[p]) << "page " << p + 1 << "\n" << pages[p];
+        EXPECT_EQ(Count(pages[p], "BELOW THE LIST"), 1);
+    }
+    // The printing event of each record sees the page before it.
+    EXPECT_EQ(fHarness->Text("vInfo"), "0/0/0/more 11/10/200/more 21/10/200/more 25/4/80/over ");
+    // Selector 7 writes nothing (OK 1); a boolean into a longint writes
+    // nothing (OK 0).
+    EXPECT_EQ(fHarness->Text("vOther"), "-11-10");
+}

@@ -18,6 +18,7 @@
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
+#include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "platform/core/VJSONImporter.h"
 #include "sql/VODBCCommands.h"
@@ -97,6 +98,8 @@ protected:
             if (array.GetElementValue(i, cell, mustFree) == kDS_OK) {
                 if (cell.fKind == CV_Long)
                     text.AppendLong(cv_Get<int32_t>(cell, kCVOffPayload));
+                else if (cell.fKind == CV_Real)
+                    text = ovak::VString(std::to_string(cv_Get<double>(cell, kCVOffPayload)).c_str());
                 else
                     (void)CVToString(cell, text);
                 if (mustFree)
@@ -132,6 +135,29 @@ TEST_F(SQLListBox, TheListBoxVariableAsIntoTargetLoadsEveryColumnAndRow)
     EXPECT_EQ(Kind(2), CV_LongArray);
     EXPECT_EQ(Kind(3), CV_RealArray);
     EXPECT_EQ(fGrid->_GetRowsCount(), 3);
+    // The columns made are named after their place.
+    EXPECT_EQ(fGrid->GetColumn(2)->GetName().ToStdString(), "sql_column2");
+    EXPECT_EQ(fGrid->GetColumn(3)->GetName().ToStdString(), "sql_column3");
+    EXPECT_EQ(fGrid->GetColumn(3)->GetHeader()->GetName().ToStdString(), "sql_header3");
+    // Their headers and footers have temporary variables: a longint and a real.
+    for (int32_t c : {2, 3}) {
+        VGridHeader* header = fGrid->GetColumn(c)->GetHeader();
+        ASSERT_TRUE(header->GetVariable() != nullptr && header->GetVariable()->GetDataSource() != nullptr) << c;
+        int16_t length = 0;
+        EXPECT_EQ(header->GetVariable()->GetDataSource()->GetValueKind(length), CV_Long) << c;
+        VGridFooter* footer = fGrid->GetColumn(c)->GetFooter();
+        ASSERT_TRUE(footer != nullptr && footer->GetVariable() != nullptr &&
+                    footer->GetVariable()->GetDataSource() != nullptr)
+            << c;
+        EXPECT_EQ(footer->GetVariable()->GetDataSource()->GetValueKind(length), CV_Real) << c;
+    }
+    // Whole numbers into the real column keep its kind and its rows; texts
+    // into the longint column make it a text array.
+    ASSERT_EQ(RunInForm("Begin SQL\nSELECT Name, Name, Code FROM Clients ORDER BY Code INTO :aSel;\nEnd SQL"), 0);
+    EXPECT_EQ(Kind(2), CV_StrUnicodeArray);
+    EXPECT_EQ(Column(2), (std::vector<std::string>{"ann", "bob", "cy"}));
+    EXPECT_EQ(Kind(3), CV_RealArray);
+    EXPECT_EQ(Column(3), (std::vector<std::string>{"1.000000", "2.000000", "3.000000"}));
     // The first column kept its own array, now holding the names.
     ASSERT_EQ(fHarness->Run("vSecond:=aFirst{2}"), 0);
     EXPECT_EQ(fHarness->Text("vSecond"), "bob");
@@ -139,6 +165,8 @@ TEST_F(SQLListBox, TheListBoxVariableAsIntoTargetLoadsEveryColumnAndRow)
     ASSERT_EQ(RunInForm("Begin SQL\nSELECT Name, Code FROM Clients WHERE Code > 99 INTO :aSel;\nEnd SQL"), 0);
     EXPECT_EQ(fGrid->GetColumnCount(), 3);
     EXPECT_TRUE(Column(1).empty());
+    EXPECT_TRUE(fGrid->GetColumn(3)->IsHidden()) << "beyond the result's columns";
+    EXPECT_FALSE(fGrid->GetColumn(2)->IsHidden());
 }
 
 // Outside the form's events the variable is an ordinary boolean array: the

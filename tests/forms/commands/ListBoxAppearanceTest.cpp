@@ -1,0 +1,211 @@
+// The object commands on a list box of a running form reach what their
+// reference designates in it: the list box, a column, a header or a footer.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "InterpreterHarness.h"
+#include "forms/listbox/VFormListBox.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "listbox/VGridCellDisplayer.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridFont.h"
+#include "listbox/VGridHeader.h"
+#include "listbox/VGridView.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
+#include "values/VTree.h"
+
+using namespace ovak;
+
+namespace {
+
+const char* kForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
+ "lb":{"type":"listbox","left":10,"top":10,"width":300,"height":150,"dataSource":"aSel","rowHeight":"20px",
+       "columns":[
+        {"name":"cName","dataSource":"aNames","width":100,"header":{"name":"hName","text":"Name"}},
+        {"name":"cFlag","dataSource":"aFlags","width":80,"header":{"name":"hFlag","text":"Flag"}},
+        {"name":"cNote","dataSource":"aNotes","width":80,"header":{"name":"hNote","text":"Note"}}]}
+}}]})";
+
+class ListBoxAppearance : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        interp_test::SetHeadlessLanguage(false);
+        InstallFormRuntimeCommands();
+        InstallFormRuntime();
+        (void)VI_Manager::Init();
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(h.Run("Declare text array(aNames;2)\naNames{1}:=\"Cleo\"\naNames{2}:=\"Abe\"\n"
+                        "Declare boolean array(aFlags;2)\naFlags{1}:=True\n"
+                        "Declare text array(aNotes;2)\nDeclare boolean array(aSel;2)"),
+                  0);
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Looks"), nullptr, definition.GetObject()));
+        ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
+        fGrid = dynamic_cast<VFormListBox*>(fContext.FindObjectByName(VString("lb")));
+        ASSERT_NE(fGrid, nullptr);
+        fContext.Synchronize();
+    }
+    int RunInForm(const std::string& inText)
+    {
+        fContext.PushFormEvent(1, nullptr);
+        const int error = h.Run(inText);
+        fContext.PopFormEvent();
+        return error;
+    }
+    std::string Painted()
+    {
+        (void)fGrid->DoSynchronize(true);
+        VRecordingGraphicContext log;
+        fGrid->DoPaint(log);
+        return log.GetLog();
+    }
+    VGridView& GridView() { return *fGrid->GetGridView(); }
+    VGridFont HeaderFont(int32_t inColumn)
+    {
+        VGridFont font;
+        fGrid->GetColumn(inColumn)->GetHeader()->GetFont(font);
+        return font;
+    }
+
+    interp_test::Harness h;
+    VRefPtr<VJSONForm> fForm;
+    VFormContext_runtime fContext{nullptr, nullptr, &h.Context()};
+    VFormListBox* fGrid = nullptr;
+};
+
+}   // namespace
+
+TEST_F(ListBoxAppearance, ABooleanColumnFormattedWithTwoTextsShowsThem)
+{
+    EXPECT_EQ(Painted().find("Yes"), std::string::npos);
+    ASSERT_EQ(RunInForm("Set display format(*;\"cFlag\";\"Yes;No\")\nvFormat:=Get object format(*;\"cFlag\")"), 0);
+    EXPECT_EQ(h.Text("vFormat"), "Yes;No");
+    const std::string shown = Painted();
+    EXPECT_NE(shown.find("Yes"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("No"), std::string::npos) << shown;
+    // A text without ";" titles the check box; a text column takes it as
+    // its text format.
+    ASSERT_EQ(RunInForm("Set display format(*;\"cFlag\";\"Done\")\nvFormat:=Get object format(*;\"cFlag\")\n"
+                        "Set display format(*;\"cName\";\"(Upper)\")\nvName:=Get object format(*;\"cName\")"),
+              0);
+    EXPECT_EQ(h.Text("vFormat"), "Done");
+    EXPECT_EQ(h.Text("vName"), "(Upper)");
+}
+
+TEST_F(ListBoxAppearance, AHeadersFontStyleChangesThatHeaderOnly)
+{
+    ASSERT_EQ(RunInForm("Set object font style(*;\"hName\";5)\nvStyle:=Get font style(*;\"hName\")\n"
+                        "vOther:=Get font style(*;\"hFlag\")"),
+              0);
+    EXPECT_EQ(h.Real("vStyle"), 5);
+    EXPECT_EQ(h.Real("vOther"), 0);
+    EXPECT_TRUE(HeaderFont(1).IsBold());
+    EXPECT_TRUE(HeaderFont(1).IsUnderline());
+    EXPECT_FALSE(HeaderFont(1).IsItalic());
+    EXPECT_FALSE(HeaderFont(2).IsBold());
+    VGridFont column;
+    fGrid->GetColumn(1)->GetFont(column, 0);
+    EXPECT_FALSE(column.IsBold()) << "the header only";
+    // Through the list box every column and header takes it.
+    ASSERT_EQ(RunInForm("Set object font style(*;\"lb\";2)"), 0);
+    EXPECT_TRUE(HeaderFont(3).IsItalic());
+    fGrid->GetColumn(3)->GetFont(column, 0);
+    EXPECT_TRUE(column.IsItalic());
+}
+
+TEST_F(ListBoxAppearance, AColumnsFontNameAndSizeStayItsOwn)
+{
+    ASSERT_EQ(RunInForm("Set object font size(*;\"cFlag\";17)\nSet font(*;\"cFlag\";\"DejaVu Serif\")\n"
+                        "vSize:=Get font size(*;\"cFlag\")\nvName:=Get font(*;\"cFlag\")\n"
+                        "vOtherSize:=Get font size(*;\"cName\")\nvHeaderName:=Get font(*;\"hFlag\")"),
+              0);
+    EXPECT_EQ(h.Real("vSize"), 17);
+    EXPECT_EQ(h.Text("vName"), "DejaVu Serif");
+    EXPECT_NE(h.Real("vOtherSize"), 17);
+    EXPECT_NE(h.Text("vHeaderName"), "DejaVu Serif") << "the header keeps its font";
+    // Alignments: 4 right, 3 centre (language values).
+    ASSERT_EQ(RunInForm("Set horizontal alignment(*;\"cName\";4)\nSet horizontal alignment(*;\"hName\";3)\n"
+                        "vColumn:=Get object h just(*;\"cName\")\nvHeader:=Get object h just(*;\"hName\")"),
+              0);
+    EXPECT_EQ(h.Real("vColumn"), 4);
+    EXPECT_EQ(h.Real("vHeader"), 3);
+    VGridFont column;
+    fGrid->GetColumn(1)->GetFont(column, 0);
+    EXPECT_EQ(column.GetHAlignment(), 2);
+    EXPECT_EQ(HeaderFont(1).GetHAlignment(), 1);
+}
+
+TEST_F(ListBoxAppearance, OnlyTheBackgroundDecidesTheTransparency)
+{
+    GridView().SetTransparentBack(false);
+    // Only an alternate background: the transparency stays.
+    ASSERT_EQ(RunInForm("Set object colors(*;\"lb\";-10000;-10000;0x00FF0000)"), 0);
+    EXPECT_FALSE(GridView().IsTransparentBack());
+    GridView().SetTransparentBack(true);
+    ASSERT_EQ(RunInForm("Set object colors(*;\"lb\";-10000;-10000;0x0000FF00)"), 0);
+    EXPECT_TRUE(GridView().IsTransparentBack());
+    // A background: transparent only for the transparent colour.
+    ASSERT_EQ(RunInForm("Set object colors(*;\"lb\";-10000;0x00FFFFFF)"), 0);
+    EXPECT_FALSE(GridView().IsTransparentBack());
+    ASSERT_EQ(RunInForm("Set object colors(*;\"lb\";-10000;-16)"), 0);
+    EXPECT_TRUE(GridView().IsTransparentBack());
+    // A column's colours read back; a header has no background of its own.
+    ASSERT_EQ(RunInForm("Set object colors(*;\"cName\";0x00FF0000;0x0000FF00;0x000000FF)\n"
+                        "Get rgb colors(*;\"cName\";vText;vBack;vAlternate)\n"
+                        "Get rgb colors(*;\"hName\";vHeaderText;vHeaderBack)"),
+              0);
+    EXPECT_EQ(h.Real("vText"), 0xFF0000);
+    EXPECT_EQ(h.Real("vBack"), 0x00FF00);
+    EXPECT_EQ(h.Real("vAlternate"), 0x0000FF);
+    EXPECT_EQ(h.Real("vHeaderBack"), 0);
+    const std::string shown = Painted();
+    EXPECT_NE(shown.find("#FF0000FF"), std::string::npos) << "the column's texts in red\n" << shown;
+}
+
+TEST_F(ListBoxAppearance, TheListBoxAnswersItsLastColumnsEnterableState)
+{
+    ASSERT_EQ(RunInForm("Set object enterable(*;\"cNote\";False)\nvBox:=Get enterable(*;\"lb\")\n"
+                        "vName:=Get enterable(*;\"cName\")\nvHeader:=Get enterable(*;\"hName\")"),
+              0);
+    EXPECT_EQ(h.Real("vBox"), 0) << "the last column is not enterable";
+    EXPECT_EQ(h.Real("vName"), 1);
+    EXPECT_EQ(h.Real("vHeader"), 0) << "a header answers false";
+    ASSERT_EQ(RunInForm("Set object enterable(*;\"cName\";False)\nSet object enterable(*;\"cNote\";True)\n"
+                        "vBox:=Get enterable(*;\"lb\")"),
+              0);
+    EXPECT_EQ(h.Real("vBox"), 1) << "even when another column differs";
+    ASSERT_EQ(RunInForm("Set object enterable(*;\"lb\";False)"), 0);
+    for (int32_t c = 1; c <= 3; ++c)
+        EXPECT_FALSE(fGrid->GetColumn(c)->IsEnterable()) << c;
+    // Entry filters: the list box sets every column's, a column its own.
+    ASSERT_EQ(RunInForm("Set entry filter(*;\"lb\";\"&9\")\nSet entry filter(*;\"cName\";\"&A\")\n"
+                        "vName:=Get filter(*;\"cName\")\nvNote:=Get filter(*;\"cNote\")"),
+              0);
+    EXPECT_EQ(h.Text("vName"), "&A");
+    EXPECT_EQ(h.Text("vNote"), "&9");
+}
+
+TEST_F(ListBoxAppearance, AChoiceListGoesToTheFirstMatchingColumnOnly)
+{
+    VRefPtr<VTree> choices(new VTree(), false), required(new VTree(), false);
+    const std::string code = "vChoices:=" + std::to_string(choices->GetTreeRef()) +
+                             "\nvRequiredList:=" + std::to_string(required->GetTreeRef()) + "\n";
+    ASSERT_EQ(RunInForm(code + "Object set list ref(*;\"c@\";0;vChoices)\nvFirst:=Object get list ref(*;\"cName\";0)\n"
+                               "vSecond:=Object get list ref(*;\"cFlag\";0)\n"
+                               "Object set list ref(*;\"c@\";1;vRequiredList)\n"
+                               "vRequired:=Object get list ref(*;\"cNote\";1)\n"
+                               "Object set list ref(*;\"cFlag\";0;99999)\nvNone:=Object get list ref(*;\"cFlag\";0)"),
+              0);
+    EXPECT_EQ(h.Real("vFirst"), choices->GetTreeRef());
+    EXPECT_EQ(h.Real("vSecond"), 0);
+    EXPECT_EQ(h.Real("vRequired"), required->GetTreeRef()) << "the required list goes to every match";
+    EXPECT_EQ(h.Real("vNone"), 0) << "a reference that names no list leaves none";
+}
