@@ -10,6 +10,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "maintenance/centre/MSC_Verify.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VFile.h"
@@ -25,9 +26,18 @@ namespace {
 std::atomic<bool> sVerifyRunning{false};
 std::atomic<bool> sCompactRunning{false};
 
+// A tool's run: its flag, and the centre's page buttons showing what runs.
 struct StRunning {
-    explicit StRunning(std::atomic<bool>& inFlag) : fFlag(inFlag) { fFlag.store(true); }
-    ~StRunning() { fFlag.store(false); }
+    StRunning(std::atomic<bool>& inFlag, int32_t inCentreState) : fFlag(inFlag)
+    {
+        fFlag.store(true);
+        MSC_Verify::SetMSCState(inCentreState);
+    }
+    ~StRunning()
+    {
+        fFlag.store(false);
+        MSC_Verify::SetMSCState(kMSC_Idle);
+    }
     std::atomic<bool>& fFlag;
 };
 
@@ -104,7 +114,7 @@ void VerifyDataTools::SetObjects(int32_t inObjects)
 
 VError VerifyDataTools::DoJob()
 {
-    StRunning running(sVerifyRunning);
+    StRunning running(sVerifyRunning, kMSC_Verifying);
     CDB8ZRawDataBase* raw = GetRawDataBase();
     VError last = VE_OK;
     if (fCheckAll && raw != nullptr) {
@@ -252,7 +262,9 @@ bool CompactDataTools::IsRunning() { return sCompactRunning.load(); }
 
 VError CompactDataTools::DoJob()
 {
-    StRunning running(sCompactRunning);
+    StRunning running(sCompactRunning, fRepairing               ? kMSC_Repairing
+                                       : (fEncrypt || fDecrypt) ? kMSC_Encrypting
+                                                                : kMSC_Compacting);
     CDB8ZRawDataBase* raw = GetRawDataBase();
     if (raw == nullptr)
         return Toolbox(205);

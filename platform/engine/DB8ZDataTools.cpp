@@ -350,6 +350,40 @@ std::string CDB8ZRawDataBase::_TableSQLName(int16_t inTable) const
     return t ? Unquoted(t->_GetSQLName()) : std::string();
 }
 
+VError CDB8ZRawDataBase::GetRecordCountReport(VString& outJSON)
+{
+    outJSON = VString("{\"tables\":[]}");
+    if (!fConnection)
+        return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    sqlite3* db = fConnection->Get();
+    std::string json = "{\"tables\":[";
+    bool first = true;
+    const int16_t count = fStructure->CountTables();
+    for (int16_t t = 1; t <= count; ++t) {
+        const std::string name = _TableSQLName(t);
+        if (name.empty())
+            continue;
+        sqlite3_stmt* st = nullptr;
+        const std::string sql = "SELECT count(*), coalesce(max(rowid), 0) FROM " + QuoteIdent(name);
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            continue;
+        }
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            const int64_t records = sqlite3_column_int64(st, 0);
+            const int64_t maxEntries = records > 0 ? sqlite3_column_int64(st, 1) + 1 : 0;
+            json += (first ? "" : ",") + std::string("{\"tableNumber\":") + std::to_string(t) +
+                    ",\"countRecords\":" + std::to_string(records) + ",\"maxEntries\":" + std::to_string(maxEntries) +
+                    "}";
+            first = false;
+        }
+        sqlite3_finalize(st);
+    }
+    json += "]}";
+    outJSON = VString(json.c_str());
+    return VE_OK;
+}
+
 int16_t CDB8ZRawDataBase::CountTables() const { return fStructure->CountTables(); }
 
 VString CDB8ZRawDataBase::GetTableName(int16_t inTable) const

@@ -116,6 +116,11 @@ public:
     // Before a compaction: the quick check of the whole file. Problems are
     // reported; the result tells whether the file is sound.
     [[nodiscard]] bool PreCheck();
+    // The record-count report: a JSON object whose "tables" array holds one
+    // object per table of the structure found in the file, with
+    // "tableNumber", "countRecords" and "maxEntries" (the highest record
+    // address in use plus one). A table that cannot be read is left out.
+    [[nodiscard]] VError GetRecordCountReport(VString& outJSON);
     // A compacted copy into a new file (refused when it exists). A failure
     // removes what was written. With a pass phrase the copy is encrypted
     // with a key derived from it (a new salt), with an empty one it is

@@ -1,0 +1,300 @@
+// The maintenance and security centre: one window whose nine pages
+// (information, verify, backup, compact, activity analysis, restore,
+// rollback, repair, encrypt) are built-in dialogs of their own, each driven
+// by a page object deriving from MSC_Verify. Moving to another page closes
+// the page's dialog and opens the other page's dialog in the same window.
+// The centre works on the open host database (mode 1) or, opened at
+// start-up with the "open_tools" option, on a structure and a data file
+// that are not opened as a database (mode 0). Work that needs the data file
+// for itself restarts the application into the centre in mode 0, the page
+// and the user's choices carried in the launch bag (the extra bag of the
+// start-up parameters).
+// Thread rule: the centre belongs to the process that opened it; other
+// processes and tasks reach it only through SetMSCState, the commands
+// "DATT" and "MSCi" and the count task's message.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+#include "opening/dialogs/V8ZDialog.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+#include "platform/core/VValueBag.h"
+#include "platform/ipc/VTask.h"
+#include "toolbox/VRefPtr.h"
+
+namespace ovak {
+
+class CDB8ZBase;
+class CDB8ZRawDataBase;
+class V8ZDatabase_application;
+class VDatabaseStartupParameters;
+struct RollbackInfos;
+struct V8ZCommand;
+
+enum EMSC_page : int32_t {
+    kMSC_Information = 1,
+    kMSC_Verify = 2,
+    kMSC_Backup = 3,
+    kMSC_Compact = 4,
+    kMSC_ActivityAnalysis = 5,
+    kMSC_Restore = 6,
+    kMSC_Rollback = 7,
+    kMSC_Repair = 8,
+    kMSC_Encrypt = 9,
+};
+
+enum EMSC_mode : int32_t { kMSC_WithoutDatabase = 0, kMSC_OnHostDatabase = 1 };
+
+// What runs, as the page buttons show it.
+enum EMSC_state : int32_t {
+    kMSC_Idle = 0,
+    kMSC_Verifying = 1,
+    kMSC_Compacting = 2,
+    kMSC_RollingBack = 3,
+    kMSC_BackingUp = 4,
+    kMSC_Restoring = 5,
+    kMSC_Repairing = 6,
+    kMSC_Analysing = 7,
+    kMSC_Encrypting = 8,
+};
+
+// The centre's application commands: "DATT" switches to the page of its
+// integer parameter, "MSCi" hands over the count task's results.
+constexpr uint32_t kMSC_SwitchPageCommand = 0x44415454;
+constexpr uint32_t kMSC_CountResultCommand = 0x4D534369;
+
+// What the count task found: per table number (record count, maximum
+// entries), and the eight counters of the base's space report.
+struct VCountEntriesResult {
+    std::map<int16_t, std::pair<int64_t, int64_t>> fTables;
+    uint64_t fCounters[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+};
+
+class MSC_Verify : public VObject, public I8ZDialogDelegate {
+public:
+    ~MSC_Verify() override;
+
+    // Opens the centre on a page (0 or less: the default page) or brings it
+    // to front: on the host database when one is open (nothing on a remote
+    // one), else on the files of the given parameters, of the centre shown,
+    // or of the user's choice. False when nothing was shown.
+    static bool Show(int32_t inPage, VDatabaseStartupParameters* inParams);
+    // The state of the current centre (when it has a dialog): enables the
+    // page buttons of what runs.
+    static void SetMSCState(int32_t inState);
+    // The current centre's page object (none: null), its process (0 when
+    // there is none) and its dialog.
+    static MSC_Verify* GetCurrent();
+    static int32_t GetCurrentProcess();
+    V8ZDialog* GetDialog() const { return fDialog; }
+    // Tells the pages to load the structure information again when they show.
+    static void SetResetEntriesTables(bool inReset);
+
+    // The centre's commands as the application hands them over; true when
+    // the command was one of them. "DATT" in another process than the
+    // centre's is posted on to that process.
+    static bool ProcessCentreCommand(const V8ZCommand& inCommand, int32_t inCallingProcess);
+    // How commands reach a process (tests replace it); by default the
+    // process's command list.
+    using CommandPoster = bool (*)(int32_t inProcess, const V8ZCommand& inCommand);
+    static void SetCommandPoster(CommandPoster inPoster);
+
+    virtual int32_t GetPage() const { return kMSC_Verify; }
+    int32_t GetMode() const { return fMode; }
+    VFile* GetStructureFile() const { return fStructure.Get(); }
+    VFile* GetDataFile() const { return fData.Get(); }
+    V8ZDatabase_application* GetHostDatabase() const { return fHost; }
+    const VString& GetOperationName() const { return fOperationName; }
+    VValueBag* GetLaunchBag() const { return fLaunchBag.Get(); }
+    VTask* GetCountTask() const { return fCountTask.Get(); }
+
+    // The count task's results, kept until the centre's process takes them
+    // with "MSCi" (any task may hand them over).
+    void SetPendingCount(VCountEntriesResult&& inResult);
+
+    // The dialog's events common to the pages.
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inAction) override;
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoDialogWillShow(V8ZDialog* inDialog) override;
+    void DoDialogWillClose(V8ZDialog* inDialog) override;
+    void DoDialogClosed(V8ZDialog* inDialog) override;
+    void DoDialogDestroyed(V8ZDialog* inDialog) override;
+    bool DoDialogProcess8ZCommand(V8ZDialog* inDialog, const V8ZCommand* inCommand) override;
+
+protected:
+    MSC_Verify(int32_t inMode, V8ZDatabase_application* inHost, VFile* inStructure, VFile* inData);
+
+    // Stops what the page runs in the background.
+    virtual void _CancelAsynchActivities() {}
+    // Asks the user to restart on the same files straight into the centre
+    // in maintenance mode, on the page, with the launch bag (and the
+    // rollback keys when given). False when refused or not possible.
+    bool _ReOpenCurrentDatabaseInMSC(int32_t inPage, const RollbackInfos* inRollback);
+    void _SetButton(int32_t inPage);
+    void _EnableButton(int32_t inPage, bool inEnabled);
+    void _SetLaunchParam(VValueBag* inBag);
+    void _SetMSCState(int32_t inState);
+    void _FirstDialogLoaded(V8ZDialog* inDialog);
+    void _InitDatabaseInfo();
+    // The data file opened for reading its structure and counting (none
+    // without a structure base or data file).
+    CDB8ZRawDataBase* _CreateRawDatabase();
+    // The structure base the pages read: the host's, or one opened for the
+    // structure file (kept while the page lives).
+    CDB8ZBase* _GetStructureBase();
+    void _ReleaseStructureBase();
+    // The form's text, long integer or real variable.
+    VString _GetText(const char* inName) const;
+
+    V8ZDialog* fDialog = nullptr;   // not owned: the dialog owns the page object
+    int32_t fMode = kMSC_WithoutDatabase;
+    V8ZDatabase_application* fHost = nullptr;
+    VRefPtr<VFile> fStructure;
+    VRefPtr<VFile> fData;
+    VRefPtr<VDatabaseStartupParameters> fParams;
+    VRefPtr<VTask> fCountTask;
+    VString fOperationName;
+    VRefPtr<VValueBag> fLaunchBag;
+    int32_t fProcess = 0;
+    bool fSwitching = false;
+    bool fQuitOnClose = false;
+
+private:
+    static bool _Show(int32_t inPage, int32_t inMode, V8ZDatabase_application* inHost, VFile* inStructure,
+                      VFile* inData, VDatabaseStartupParameters* inParams);
+    static MSC_Verify* _NewPage(int32_t inPage, int32_t inMode, V8ZDatabase_application* inHost, VFile* inStructure,
+                                VFile* inData);
+    void _KillCountTask();
+    void _ApplyCount(const VCountEntriesResult& inResult);
+
+    VRefPtr<CDB8ZBase> fStructureBase;
+    std::string fOwnBaseFolder;
+    std::mutex fCountMutex;
+    bool fHasPendingCount = false;       // guarded by fCountMutex
+    VCountEntriesResult fPendingCount;   // guarded by fCountMutex
+};
+
+class MSC_Information : public MSC_Verify {
+public:
+    using MSC_Verify::MSC_Verify;
+    int32_t GetPage() const override { return kMSC_Information; }
+    void DoDialogWillShow(V8ZDialog* inDialog) override;
+};
+
+class MSC_Backup : public MSC_Verify {
+public:
+    using MSC_Verify::MSC_Verify;
+    int32_t GetPage() const override { return kMSC_Backup; }
+    // Backing up sets the state itself: showing the page keeps it.
+    void DoDialogWillShow(V8ZDialog*) override {}
+};
+
+class MSC_Compact : public MSC_Verify {
+public:
+    using MSC_Verify::MSC_Verify;
+    int32_t GetPage() const override { return kMSC_Compact; }
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inAction) override;
+};
+
+class MSC_ActivityAnalysis : public MSC_Verify {
+public:
+    using MSC_Verify::MSC_Verify;
+    int32_t GetPage() const override { return kMSC_ActivityAnalysis; }
+    void DoDialogWillShow(V8ZDialog*) override {}
+};
+
+class MSC_Restore : public MSC_Verify {
+public:
+    using MSC_Verify::MSC_Verify;
+    int32_t GetPage() const override { return kMSC_Restore; }
+    void DoDialogWillShow(V8ZDialog*) override {}
+};
+
+// The rollback page: a centre restarted for a rollback (the launch bag
+// holds "rollback_operation_number") runs the "Rollback" process when the
+// page shows; the process consumes the keys, so a second showing does not
+// roll back again.
+class MSC_Rollback : public MSC_ActivityAnalysis {
+public:
+    using MSC_ActivityAnalysis::MSC_ActivityAnalysis;
+    ~MSC_Rollback() override;
+    int32_t GetPage() const override { return kMSC_Rollback; }
+    void DoDialogWillShow(V8ZDialog* inDialog) override;
+    void DoDialogWillClose(V8ZDialog* inDialog) override;
+    void DoDialogTimer(V8ZDialog* inDialog) override;
+    // The body of the "Rollback" task.
+    void _procRollback();
+    bool IsRollbackRunning() const;
+    // Waits at most the time-out for a running rollback to end.
+    bool WaitForRollback(int32_t inTimeoutMs);
+    // What the last rollback ended with.
+    VError GetRollbackError() const { return fRollbackError; }
+
+protected:
+    void _CancelAsynchActivities() override;
+
+private:
+    VRefPtr<VTask> fRollbackTask;
+    VError fRollbackError = VE_OK;
+};
+
+// The repair page: shows the datatables a scan found, lets the user match
+// each with a table of the structure, and hands the choices back.
+class MSC_Repair : public MSC_Verify {
+public:
+    using MSC_Verify::MSC_Verify;
+    ~MSC_Repair() override;
+    int32_t GetPage() const override { return kMSC_Repair; }
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoDialogWillClose(V8ZDialog* inDialog) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inAction) override;
+
+    // The scan result ("datatable" and "missing_datatable" elements) shown
+    // one row a datatable with records; the base gives the target tables.
+    void SetScanResult(const VValueBag& inScanResult, CDB8ZBase* inBase);
+    // The user's choices, one "matching_datatable" element a row.
+    void GetScanResult(VValueBag& ioResult) const;
+    void SetRecoverInfo(VObject* inInfo);
+    VObject* GetRecoverInfo();
+    void NotifyJobIsRunning();
+    void NotifyJobIsOver();
+    bool IsJobRunning() const { return fJobRunning; }
+    // While a job runs the close box runs the form's close method
+    // ("DT_CloseMethod") instead of closing the window.
+    bool DoNeedCallCycleForCloseBox(V8ZDialog*) override { return fJobRunning; }
+
+private:
+    VObject* fRecoverInfo = nullptr;   // owned while no job runs
+    bool fJobRunning = false;
+    VRefPtr<VBagArray> fDatatables;
+};
+
+class MSC_Encrypt : public MSC_Verify {
+public:
+    using MSC_Verify::MSC_Verify;
+    int32_t GetPage() const override { return kMSC_Encrypt; }
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inAction) override;
+};
+
+// Counts the records of every table of the raw data base (and reads the
+// base's space report) in a task of its own, then hands the results to the
+// centre through the main task ("Bit tables analyser").
+class VCountEntriesTask : public VTask {
+public:
+    VCountEntriesTask(CDB8ZBase* inBase, CDB8ZRawDataBase* inRaw);
+    ~VCountEntriesTask() override;
+
+private:
+    int32_t _Body();
+    VRefPtr<CDB8ZBase> fBase;
+    VRefPtr<CDB8ZRawDataBase> fRaw;
+};
+
+}   // namespace ovak
