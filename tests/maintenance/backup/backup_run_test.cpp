@@ -15,6 +15,10 @@
 #include "maintenance/VBackupRun.h"
 #include "maintenance/VJournalCommands.h"
 #include "maintenance/VRollback.h"
+#include "maintenance/centre/MSC_Verify.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/chain/V8ZOpeningHost.h"
+#include "platform/ipc/VTask.h"
 #include "opening/host/V8ZJournalOpening.h"
 #include "platform/engine/DB8ZDataProperties.h"
 #include "platform/engine/DB8ZJournal.h"
@@ -511,6 +515,84 @@ TEST_F(BackupRun, RollbackFromTheLaunchBagRunsOnceAndChecksItsKeys)
     EXPECT_EQ(RunRollbackFromLaunchBag(bag, data, fBase.Get(), stamp, asked, replayed), VE_OK);
     EXPECT_FALSE(asked);
     EXPECT_EQ(Output(count), "12|11\n");
+}
+
+// The restarted centre asked for a rollback opens on the rollback page,
+// whose "Rollback" task gives exactly the records at the chosen operation,
+// the current data file kept under the stamped name; the keys are consumed,
+// so showing the page again rolls nothing back.
+TEST_F(BackupRun, TheCentreRestartedForARollbackRollsBackOnce)
+{
+    if (VTaskMgr::Get() == nullptr)
+        ASSERT_TRUE(VTaskMgr::Init());
+    for (int i = 0; i < 10; ++i)
+        Add(i, "before the backup");
+    VBackupRunInput in = Input();
+    in.fPrefs.fAttachments.clear();
+    ASSERT_EQ(xBackupSaveAllFile(in), kBackup_OK);
+    int64_t chosen = 0;
+    for (int i = 10; i < 20; ++i) {
+        Add(i, "after the backup");
+        if (i == 14)
+            chosen = fBase->GetJournalNextOperation() - 1;
+    }
+    fContext = nullptr;
+    fPeople = nullptr;
+    fBase->Close();
+    fBase = nullptr;
+
+    dialogtest::ScriptedUser user;
+    VOpeningHost saved = opening_GetHost();
+    VOpeningHost host;
+    host.fQuit = [] {};
+    host.fAlert = [](const VString&) {};
+    opening_SetHost(host);
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    params->SetStructureFileToOpen(Adopt(new VFile(VFilePath(VString(P("db/Invoices.8zs"))))).Get(), false);
+    params->SetDataFileToOpen(Adopt(new VFile(VFilePath(VString(P("db/Invoices.8ZD"))))).Get(), false);
+    params->SetOpenTools(true);
+    RollbackInfos infos;
+    infos.fBackupFile = VFilePath(VString(P("backups/Invoices[0001].8BK")));
+    infos.fJournalFile = VFilePath(VString(P("db/Invoices.journal")));
+    infos.fOperation = chosen;
+    VValueBag* bag = params->GetExtraBag();
+    WriteRollbackKeys(infos, VFilePath(VString(P("db/Invoices.8ZD"))), *bag);
+    (void)bag->SetString(StPackedDictionaryKey("which_operation"), VString("rollback"));
+
+    ASSERT_TRUE(MSC_Verify::Show(kMSC_Verify, params.Get()));
+    auto* page = dynamic_cast<MSC_Rollback*>(MSC_Verify::GetCurrent());
+    ASSERT_NE(page, nullptr);
+    V8ZDialog* d = page->GetDialog();
+    EXPECT_EQ(d->GetEnabled(VString("SecureCenter_07"), true), true);
+    EXPECT_EQ(d->GetEnabled(VString("SecureCenter_02"), true), false) << "the buttons show the rollback";
+    ASSERT_TRUE(page->WaitForRollback(60000));
+    EXPECT_EQ(page->GetRollbackError(), VE_OK);
+    // The page's timer sees the end.
+    for (int i = 0; i < 200 && !d->GetEnabled(VString("SecureCenter_02"), true); ++i) {
+        (void)VTask::WaitAndExecuteMessages(20);
+        d->Idle();
+    }
+    EXPECT_EQ(d->GetEnabled(VString("SecureCenter_02"), true), true);
+    const std::string count =
+        "sqlite3 -readonly '" + P("db/Invoices.8ZD") + "' 'SELECT count(*), max(Num) FROM People NOT INDEXED'";
+    EXPECT_EQ(Output(count), "15|14\n");
+    std::vector<std::string> kept;
+    for (const auto& e : std::filesystem::directory_iterator(P("db")))
+        if (e.path().filename().string().rfind("Invoices ", 0) == 0 && e.path().extension() == ".8ZD")
+            kept.push_back(e.path().string());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(Output("sqlite3 -readonly '" + kept[0] + "' 'SELECT count(*) FROM People NOT INDEXED'"), "20\n");
+    EXPECT_FALSE(bag->AttributeExists(StPackedDictionaryKey("rollback_operation_number")));
+
+    // Another page, then the rollback page again: nothing more happens.
+    ASSERT_TRUE(MSC_Verify::Show(kMSC_Verify, nullptr));
+    ASSERT_TRUE(MSC_Verify::Show(kMSC_Rollback, nullptr));
+    page = dynamic_cast<MSC_Rollback*>(MSC_Verify::GetCurrent());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->IsRollbackRunning());
+    EXPECT_EQ(Output(count), "15|14\n");
+    page->GetDialog()->Close(false);
+    opening_SetHost(saved);
 }
 
 // When a move fails midway, the files moved so far go back: the folder of
