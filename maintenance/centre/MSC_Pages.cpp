@@ -5,11 +5,14 @@
 #include <new>
 #include <string>
 
+#include "maintenance/VBackupDatabase.h"
 #include "maintenance/VBackupRestore.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/VRollback.h"
 #include "maintenance/centre/MSC_Verify.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/VXliffLocalizationManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
 #include "platform/engine/DB8Z.h"
 
@@ -219,15 +222,137 @@ void MSC_Repair::NotifyJobIsOver()
 // ---------------------------------------------------------------------------
 // Rollback
 
+namespace {
+
+const char* const kRollbackThermo = "BAK_C_the_ThermoRollBk";
+
+VString CurrentJournalText()
+{
+    VString text("Current journal");
+    if (V8ZLocalizationManager* manager = GetApplicationLocalizationManager()) {
+        VString found;
+        if (manager->LocalizeStrSharpCode(8021, 1, found) && !found.IsEmpty())
+            text = found;
+    }
+    return text;
+}
+
+}   // namespace
+
 MSC_Rollback::~MSC_Rollback() { _CancelAsynchActivities(); }
+
+VString MSC_Rollback::GetLastBackupPath()
+{
+    VString path;
+    (void)xBackupGetLastBackupPath(path);
+    return path;
+}
+
+void MSC_Rollback::DoDialogLoaded(V8ZDialog* inDialog)
+{
+    MSC_ActivityAnalysis::DoDialogLoaded(inDialog);
+    inDialog->SetTextArray(VString("BAK_C_b_BackupList"), {});
+}
 
 void MSC_Rollback::DoDialogWillShow(V8ZDialog* inDialog)
 {
     inDialog->SetEnabled(VString("BAK_C_b_BackupList"), false, false);
     inDialog->SetEnabled(VString("BAK_C_b_Rollback"), false, false);
     int64_t operation = 0;
-    if (!fLaunchBag || !fLaunchBag->GetLong8(StPackedDictionaryKey("rollback_operation_number"), operation))
+    if (fLaunchBag && fLaunchBag->GetLong8(StPackedDictionaryKey("rollback_operation_number"), operation)) {
+        (void)_StartRollback();
         return;
+    }
+    _LocateCompressedJournalFile();
+    _DisplayJournalDatas();
+}
+
+void MSC_Rollback::_LocateCompressedJournalFile()
+{
+    // The current journal; the journal backups of earlier backups are only
+    // listed by the backup settings of the database, which this page does
+    // not read.
+    fDialog->SetTextArray(VString("BAK_C_b_BackupList"), {CurrentJournalText()});
+    fDialog->SetArraySelection(VString("BAK_C_b_BackupList"), 1);
+    fDialog->SetEnabled(VString("BAK_C_b_BackupList"), false, false);
+}
+
+void MSC_Rollback::_DisplayJournalDatas()
+{
+    _ResizeJournalDataSources();
+    if (_StartAnalyzing(nullptr) && IsParsing()) {
+        fDialog->SetReal(VString(kRollbackThermo), 0, false);
+        fDialog->SetVisible(VString(kRollbackThermo), false, true);
+        fDialog->StartTimer(15, 0);
+    }
+    fDialog->SetEnabled(VString("BAK_C_b_BackupList"), false, true);
+}
+
+int32_t MSC_Rollback::_GetSelectedOperationIndex() const
+{
+    std::vector<double> rows;
+    if (fDialog == nullptr || !fDialog->GetNumberArray(VString("LB_Backup"), rows))
+        return -1;
+    for (size_t i = rows.size(); i > 0; --i)
+        if (rows[i - 1] != 0)
+            return int32_t(i);
+    return -1;
+}
+
+void MSC_Rollback::_UpdateUI()
+{
+    const bool current = fDialog->GetArraySelection(VString("BAK_C_b_BackupList")) == 1;
+    fDialog->SetEnabled(VString("BAK_C_b_Rollback"), false,
+                        current && !GetLastBackupPath().IsEmpty() && _GetSelectedOperationIndex() > 0);
+}
+
+void MSC_Rollback::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inAction)
+{
+    if (inAction.EqualToString(VString("LB_Backup"), true)) {
+        _UpdateUI();
+        return;
+    }
+    if (!inAction.EqualToString(VString("BAK_C_b_Rollback"), true)) {
+        MSC_ActivityAnalysis::DoUserAction(inDialog, inObject, inAction);
+        return;
+    }
+    fStop = false;
+    const VString backup = GetLastBackupPath();
+    CDB8ZBase* base = _LoadDatabase();
+    if (inDialog->GetArraySelection(VString("BAK_C_b_BackupList")) != 1 || backup.IsEmpty() || base == nullptr ||
+        !base->HasJournal())
+        return;
+    const int32_t row = _GetSelectedOperationIndex();
+    std::vector<VString> operations;
+    (void)inDialog->GetTextArray(VString("Bkp_Operation"), operations);
+    if (row < 1 || size_t(row) > operations.size())
+        return;
+    // The operation's own number: the row counts from the journal's first
+    // operation, which is not operation 1 once a backup has switched the
+    // journal.
+    RollbackInfos infos;
+    infos.fBackupFile = VFilePath(backup);
+    infos.fJournalFile = VFilePath(base->GetJournalPath());
+    try {
+        infos.fOperation = std::stoll(operations[size_t(row) - 1].ToStdString());
+    } catch (...) {
+        return;
+    }
+    if (fHost != nullptr) {
+        if (!_GetText("DT_W_Action").IsEmpty())
+            (void)_ReOpenCurrentDatabaseInMSC(kMSC_Rollback, &infos);
+        return;
+    }
+    if (!fData)
+        return;
+    fLaunchBag = AdoptRef(new VValueBag());
+    WriteRollbackKeys(infos, fData->GetPath(), *fLaunchBag);
+    (void)_StartRollback();
+}
+
+bool MSC_Rollback::_StartRollback()
+{
+    _StopParse();
     // The page's own base is closed so that the rollback can open the files.
     if (fHost == nullptr)
         _ReleaseStructureBase();
@@ -238,22 +363,35 @@ void MSC_Rollback::DoDialogWillShow(V8ZDialog* inDialog)
         return 0;
     });
     _SetMSCState(kMSC_RollingBack);
-    if (task->Run()) {
-        fRollbackTask = task;
-        // The page's timer notices the end of the rollback.
-        inDialog->StartTimer(15, 0);
-    } else {
+    if (!task->Run()) {
         _SetMSCState(kMSC_Idle);
+        return false;
     }
+    fRollbackTask = task;
+    // The page's timer notices the end of the rollback.
+    fDialog->StartTimer(15, 0);
+    return true;
 }
 
 void MSC_Rollback::DoDialogTimer(V8ZDialog* inDialog)
 {
-    if (fRollbackTask && !fRollbackTask->WaitForDeath(0))
+    if (fRollbackTask) {
+        if (!fRollbackTask->WaitForDeath(0))
+            return;
+        fRollbackTask = nullptr;
+        _SetMSCState(kMSC_Idle);
+        // The page shows the journal again.
+        _LocateCompressedJournalFile();
+        _DisplayJournalDatas();
         return;
-    fRollbackTask = nullptr;
+    }
+    if (IsParsing() && !_TimerStep(kRollbackThermo))
+        return;
     inDialog->StopTimer();
-    _SetMSCState(kMSC_Idle);
+    inDialog->SetVisible(VString(kRollbackThermo), false, false);
+    inDialog->SetEnabled(VString("BAK_C_b_BackupList"), false, true);
+    fParseTask = nullptr;
+    _UpdateUI();
 }
 
 // Runs in the "Rollback" task: it touches no form variable.
@@ -287,6 +425,7 @@ bool MSC_Rollback::WaitForRollback(int32_t inTimeoutMs)
 
 void MSC_Rollback::_CancelAsynchActivities()
 {
+    MSC_ActivityAnalysis::_CancelAsynchActivities();
     // A rollback under way is never cut short: the files would be left
     // half restored.
     if (fRollbackTask) {

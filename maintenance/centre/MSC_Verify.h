@@ -20,7 +20,9 @@
 #include <utility>
 #include <vector>
 
+#include "maintenance/VJournalAnalysis.h"
 #include "opening/dialogs/V8ZDialog.h"
+#include "platform/core/VProgressIndicator.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VObject.h"
@@ -203,11 +205,56 @@ public:
     void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inAction) override;
 };
 
+// The activity analysis page: the operations of the current journal, or of
+// a journal file the user chooses, listed by a parse task in batches at the
+// page's timer ticks; the list exported as text.
 class MSC_ActivityAnalysis : public MSC_Verify {
 public:
     using MSC_Verify::MSC_Verify;
+    ~MSC_ActivityAnalysis() override;
     int32_t GetPage() const override { return kMSC_ActivityAnalysis; }
-    void DoDialogWillShow(V8ZDialog*) override {}
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoDialogWillShow(V8ZDialog* inDialog) override;
+    void DoDialogTimer(V8ZDialog* inDialog) override;
+    bool DoDialogCanCancel(V8ZDialog*) override { return true; }
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inAction) override;
+
+    // Parses the journal (none: the base's current journal) into the list;
+    // false when the parse could not start (true without a journal).
+    bool _StartAnalyzing(VFile* inJournal);
+    bool _ExportJournalToTextFile(VFile* inJournal, VFile* inDestination);
+    bool IsParsing() const { return bool(fParseTask); }
+    bool IsExporting() const { return bool(fExportTask); }
+    int64_t GetOperationsShown() const { return fRowsAdded; }
+    const VString& GetLastParsedPath() const { return fLastParsedPath; }
+    void ShowProgressBar() { fProgress = 0; }
+    void SetProgressBar(int32_t inPercent) { fProgress = inPercent; }
+    void LockToolBar(bool inLocked) { _SetMSCState(inLocked ? kMSC_Analysing : kMSC_Idle); }
+
+protected:
+    void _CancelAsynchActivities() override;
+    // The base the page reads: the host's, or the structure's own with the
+    // data file opened into it.
+    CDB8ZBase* _LoadDatabase();
+    void _ResizeJournalDataSources();
+    void _AddOperationsToList(const std::vector<VRefPtr<VParsedJournalOp>>& inOperations, int64_t inCount,
+                              const char* inProgressVariable);
+    // One step of the parse or export at a timer tick; true once finished.
+    bool _TimerStep(const char* inProgressBar);
+    void _StopParse();
+    void _StopExport();
+    VFile* _RetainCurrentJournal();
+
+    VRefPtr<VParseJournalTask> fParseTask;
+    VRefPtr<VExportJournalTask> fExportTask;
+    VRefPtr<VProgressIndicator> fIndicator;
+    int64_t fRowsAdded = 0;
+    int64_t fOperationsShown = 0;
+    VString fLastParsedPath;
+    int64_t fBrowsedSize = 0;
+    int32_t fProgress = 0;
+    bool fStop = false;
+    bool fOwnDataOpened = false;
 };
 
 class MSC_Restore : public MSC_Verify {
@@ -221,14 +268,23 @@ public:
 // holds "rollback_operation_number") runs the "Rollback" process when the
 // page shows; the process consumes the keys, so a second showing does not
 // roll back again.
+// The rollback page: the operations of the current journal, one of which
+// the user picks to roll the data back to. On the open database the choice
+// restarts the application into the centre with the rollback keys; a
+// centre restarted for a rollback (the launch bag holds
+// "rollback_operation_number") runs the "Rollback" task when the page
+// shows. The task consumes the keys, so a second showing does not roll back
+// again.
 class MSC_Rollback : public MSC_ActivityAnalysis {
 public:
     using MSC_ActivityAnalysis::MSC_ActivityAnalysis;
     ~MSC_Rollback() override;
     int32_t GetPage() const override { return kMSC_Rollback; }
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
     void DoDialogWillShow(V8ZDialog* inDialog) override;
     void DoDialogWillClose(V8ZDialog* inDialog) override;
     void DoDialogTimer(V8ZDialog* inDialog) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inAction) override;
     // The body of the "Rollback" task.
     void _procRollback();
     bool IsRollbackRunning() const;
@@ -236,11 +292,21 @@ public:
     bool WaitForRollback(int32_t inTimeoutMs);
     // What the last rollback ended with.
     VError GetRollbackError() const { return fRollbackError; }
+    // The row of the last selected operation of "LB_Backup" (from 1), -1
+    // when none.
+    int32_t _GetSelectedOperationIndex() const;
+    // The path of the last backup archive (empty when none).
+    static VString GetLastBackupPath();
 
 protected:
     void _CancelAsynchActivities() override;
 
 private:
+    void _LocateCompressedJournalFile();
+    void _DisplayJournalDatas();
+    void _UpdateUI();
+    bool _StartRollback();
+
     VRefPtr<VTask> fRollbackTask;
     VError fRollbackError = VE_OK;
 };

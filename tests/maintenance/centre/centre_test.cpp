@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "database/V8ZDatabaseAccess.h"
 #include "interpreter/V8ZTask.h"
+#include "maintenance/VBackupDatabase.h"
+#include "maintenance/VBackupHistory.h"
 #include "maintenance/centre/MSC_Verify.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -20,6 +25,7 @@
 #include "tests/Sources/CoreRuntime/support/TempFolder.h"
 #include "tests/app/dialogs/DialogScript.h"
 #include "tests/platform/engine/base/EngineFixture.h"
+#include "values/calling/VLanguageFileDialog.h"
 
 using namespace ovak;
 using namespace ovak::test;
@@ -80,6 +86,8 @@ protected:
             ASSERT_TRUE(VTaskMgr::Init());
         fTemp = std::make_unique<TempFolder>("ovak-centre");
         fs::create_directories(P("db"));
+        fs::create_directories(P("config"));
+        ::setenv("XDG_CONFIG_HOME", P("config").c_str(), 1);
         VError err;
         fBase = Adopt(CDB8ZManager::Get()->CreateBase(VString(P("db/Shop.8ZB").c_str()), nullptr, err));
         ASSERT_TRUE(fBase) << err;
@@ -119,12 +127,14 @@ protected:
             if (centre->GetDialog() != nullptr)
                 centre->GetDialog()->Close(false);
         gDatabase_application = nullptr;
+        db_SetHostDatabase(nullptr);
         fHost = nullptr;
         MSC_Verify::SetCommandPoster(nullptr);
         opening_SetHost(fSavedHost);
         gCalls = nullptr;
         if (fBase)
             fBase->Close();
+        ::unsetenv("XDG_CONFIG_HOME");
         VErrorContext::Current().Clear();
     }
     std::string P(const std::string& inName) const { return fTemp->P(inName); }
@@ -145,6 +155,7 @@ protected:
         fHost = AdoptRef(new V8ZDatabase_application(fStructure.Get(), fData.Get(), false, false));
         fHost->_SetDB8ZBase(fBase.Get());
         gDatabase_application = fHost.Get();
+        db_SetHostDatabase(fHost.Get());
     }
     // Delivers what the centre posted, as its process would.
     void Deliver()
@@ -369,6 +380,119 @@ TEST_F(Centre, ARestartCarriesTheLaunchBagAndItsRollbackOpensPageSevenOnce)
     MSC_Verify::GetCurrent()->GetDialog()->Close(false);
     ASSERT_TRUE(MSC_Verify::Show(kMSC_Verify, next));
     EXPECT_EQ(MSC_Verify::GetCurrent()->GetPage(), kMSC_Verify);
+}
+
+bool gAnswerFile = true;
+VFilePath gChosenFile;
+bool ChooseFile(const VLanguageFileDialogRequest&, VFilePath& outPath)
+{
+    outPath = gChosenFile;
+    return gAnswerFile;
+}
+
+// Runs the page's timer until the condition holds (at most ten seconds).
+template <class F>
+bool IdleUntil(V8ZDialog* inDialog, F inDone)
+{
+    for (int i = 0; i < 500 && !inDone(); ++i) {
+        (void)VTask::WaitAndExecuteMessages(20);
+        inDialog->Idle();
+    }
+    return inDone();
+}
+
+TEST_F(Centre, TheAnalysisListsAndExportsTheJournalAndTheRollbackPageAsksForARestart)
+{
+    ASSERT_EQ(fBase->OpenJournal(VString(P("db/Shop.journal").c_str())), VE_OK);
+    {
+        VError err;
+        auto people = Adopt(fBase->RetainTable(1));
+        auto context = Adopt(fBase->NewContext());
+        for (int i = 1; i <= 5; ++i) {
+            auto r = Adopt(people->NewRecord(context.Get(), err));
+            ASSERT_EQ(r->SetFieldValue(kLong, VLong(1000 + i)), VE_OK);
+            ASSERT_EQ(r->Save(), VE_OK);
+        }
+    }
+    OpenHost();
+    dialogtest::ScriptedUser user;
+    SetLanguageFileDialogRunner(&ChooseFile);
+    ASSERT_TRUE(MSC_Verify::Show(kMSC_ActivityAnalysis, nullptr));
+    auto* page = dynamic_cast<MSC_ActivityAnalysis*>(MSC_Verify::GetCurrent());
+    ASSERT_NE(page, nullptr);
+    V8ZDialog* d = page->GetDialog();
+    ASSERT_TRUE(IdleUntil(d, [&] { return !page->IsParsing(); }));
+    const std::vector<std::string> operations = Texts(d, "Bkp_Operation");
+    // Each record: its sequence number, then its creation.
+    ASSERT_EQ(operations.size(), 10u);
+    const std::vector<std::string> actions = Texts(d, "Bkp_Action");
+    ASSERT_EQ(actions.size(), 10u);
+    EXPECT_EQ(actions[1], "Create record");
+    EXPECT_EQ(Texts(d, "Bkp_Table"), std::vector<std::string>(10, "People"));
+    EXPECT_EQ(Numbers(d, "LB_Backup"), std::vector<double>(10, 0));
+    EXPECT_EQ(Texts(d, "Bkp_Values").size(), 10u);
+    EXPECT_EQ(page->GetLastParsedPath().ToStdString(), P("db/Shop.journal"));
+    EXPECT_TRUE(d->GetEnabled(VString("BAK_C_b_ExportLog"), false));
+
+    // The export: a header and one CR LF line an operation.
+    gChosenFile = VFilePath(VString(P("export.txt").c_str()));
+    d->DoObjectAction(VString("BAK_C_b_ExportLog"));
+    ASSERT_TRUE(page->IsExporting());
+    ASSERT_TRUE(IdleUntil(d, [&] { return !page->IsExporting(); }));
+    std::ifstream in(P("export.txt"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.rfind("Operation;Action;Table;PrimaryKey;Process;Size;Date;Hour;User;Value;Records\r\n", 0), 0u);
+    EXPECT_NE(text.find("\r\n" + operations[9] + ";Create record;People;"), std::string::npos) << text;
+
+    // A journal chosen with the browse button; cancelled, nothing happens.
+    gAnswerFile = false;
+    d->DoObjectAction(VString("BAK_C_b_Browse"));
+    EXPECT_FALSE(page->IsParsing());
+    gAnswerFile = true;
+    gChosenFile = VFilePath(VString(P("db/Shop.journal").c_str()));
+    d->DoObjectAction(VString("BAK_C_b_Browse"));
+    ASSERT_TRUE(IdleUntil(d, [&] { return !page->IsParsing(); }));
+    EXPECT_EQ(Texts(d, "Bkp_Operation"), operations);
+
+    // The rollback page: a row chosen, a last backup, then the restart with
+    // the operation's own number.
+    ASSERT_TRUE(MSC_Verify::Show(kMSC_Rollback, nullptr));
+    auto* rollback = dynamic_cast<MSC_Rollback*>(MSC_Verify::GetCurrent());
+    ASSERT_NE(rollback, nullptr);
+    d = rollback->GetDialog();
+    ASSERT_TRUE(IdleUntil(d, [&] { return !rollback->IsParsing(); }));
+    EXPECT_EQ(Texts(d, "Bkp_Operation"), operations);
+    EXPECT_FALSE(d->GetEnabled(VString("BAK_C_b_Rollback"), false)) << "no row chosen";
+    d->SetNumberArray(VString("LB_Backup"), {0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+    d->DoObjectAction(VString("LB_Backup"));
+    EXPECT_EQ(rollback->_GetSelectedOperationIndex(), 3);
+    EXPECT_TRUE(MSC_Rollback::GetLastBackupPath().IsEmpty());
+    EXPECT_FALSE(d->GetEnabled(VString("BAK_C_b_Rollback"), false)) << "no backup to roll back from";
+    VBackupDatabaseState* state = xBackupGetHostState();
+    ASSERT_NE(state, nullptr);
+    VBackupHistoryEntry entry;
+    entry.fBackupPath = VString(P("backups/Shop[0001].8BK").c_str());
+    entry.fStructurePath = VString(P("db/Shop.8ZB").c_str());
+    entry.fDataPath = VString(P("db/Shop.8ZD").c_str());
+    state->fHistory->AddEntry(entry);
+    d->DoObjectAction(VString("LB_Backup"));
+    EXPECT_TRUE(d->GetEnabled(VString("BAK_C_b_Rollback"), false));
+    d->SetString(VString("DT_W_Action"), VString("rollback"), true);
+    d->DoObjectAction(VString("BAK_C_b_Rollback"));
+    ASSERT_TRUE(fCalls.fRestart);
+    VValueBag* bag = fCalls.fRestart->GetExtraBagIfAny();
+    ASSERT_NE(bag, nullptr);
+    int64_t operation = 0;
+    EXPECT_TRUE(bag->GetLong8(StPackedDictionaryKey("rollback_operation_number"), operation));
+    EXPECT_EQ(std::to_string(operation), operations[2]);
+    VString path;
+    EXPECT_TRUE(bag->GetString(StPackedDictionaryKey("rollback_journal_file"), path));
+    EXPECT_EQ(path.ToStdString(), P("db/Shop.journal"));
+    EXPECT_TRUE(bag->GetString(StPackedDictionaryKey("rollback_backup_file"), path));
+    EXPECT_EQ(path.ToStdString(), P("backups/Shop[0001].8BK"));
+    EXPECT_TRUE(bag->GetString(StPackedDictionaryKey("which_operation"), path));
+    EXPECT_EQ(path.ToStdString(), "rollback");
+    SetLanguageFileDialogRunner(nullptr);
 }
 
 TEST_F(Centre, TheRepairPageShowsTheScanAndGivesBackTheChoices)
