@@ -15,6 +15,8 @@
 #include "interpreter/V8ZProcesses.h"
 #include "app/startup/EnvironmentChecks8Z.h"
 #include "maintenance/VBackupDialogs.h"
+#include "maintenance/centre/MSC_Verify.h"
+#include "opening/V8ZHostDatabase.h"
 #include "opening/menus/V8ZStandardMenus.h"
 #include "opening/windows/V8ZWindows.h"
 
@@ -132,6 +134,8 @@ bool usemenu_HandleCommand(const V8ZCommand& inCommand, bool inForTest,
         execproc();
     } else if (code == FourCC("bckp")) {
         xBackupOpenBackupDialog();
+    } else if (code == FourCC("rlbk")) {
+        (void)xBackupPlugInForm(gDatabase_application);
     } else if (code == FourCC("rsbk")) {
         VFilePath restored;
         (void)xBackupOpenRestoreDialog(restored, nullptr, nullptr, inCommand.fParam1 != 0);

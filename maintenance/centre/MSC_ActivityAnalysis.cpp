@@ -78,15 +78,7 @@ VFile* MSC_ActivityAnalysis::_RetainCurrentJournal()
     return path.IsEmpty() ? nullptr : new VFile(VFilePath(path));
 }
 
-void MSC_ActivityAnalysis::_ResizeJournalDataSources()
-{
-    if (fDialog == nullptr)
-        return;
-    for (const char* name : kTextColumns)
-        fDialog->SetTextArray(VString(name), {});
-    for (const char* name : kNumberColumns)
-        fDialog->SetNumberArray(VString(name), {});
-}
+void MSC_ActivityAnalysis::_ResizeJournalDataSources() { ClearJournalList(fDialog, "Bkp_PKBlob", true); }
 
 void MSC_ActivityAnalysis::DoDialogLoaded(V8ZDialog* inDialog)
 {
@@ -138,17 +130,20 @@ bool MSC_ActivityAnalysis::_ExportJournalToTextFile(VFile* inJournal, VFile* inD
     return true;
 }
 
-void MSC_ActivityAnalysis::_AddOperationsToList(const std::vector<VRefPtr<VParsedJournalOp>>& inOperations,
-                                                int64_t inCount, const char* inProgressVariable)
+void AddJournalOperationsToList(V8ZDialog* inDialog, const std::vector<VRefPtr<VParsedJournalOp>>& inOperations,
+                                const char* inPrimaryKeyColumn, bool inWithRecords)
 {
-    if (fDialog == nullptr)
+    if (inDialog == nullptr)
         return;
-    std::vector<std::vector<VString>> texts(std::size(kTextColumns));
+    const char* const textColumns[] = {"Bkp_Operation", "Bkp_Action", "Bkp_Table",  inPrimaryKeyColumn, "Bkp_Date",
+                                       "Bkp_Hour",      "Bkp_User",   "Bkp_Values", "Bkp_Records"};
+    const size_t textCount = inWithRecords ? std::size(textColumns) : std::size(textColumns) - 1;
+    std::vector<std::vector<VString>> texts(textCount);
     std::vector<std::vector<double>> numbers(std::size(kNumberColumns));
     for (size_t c = 0; c < texts.size(); ++c)
-        (void)fDialog->GetTextArray(VString(kTextColumns[c]), texts[c]);
+        (void)inDialog->GetTextArray(VString(textColumns[c]), texts[c]);
     for (size_t c = 0; c < numbers.size(); ++c)
-        (void)fDialog->GetNumberArray(VString(kNumberColumns[c]), numbers[c]);
+        (void)inDialog->GetNumberArray(VString(kNumberColumns[c]), numbers[c]);
     for (const VRefPtr<VParsedJournalOp>& op : inOperations) {
         texts[0].push_back(op->fOperation);
         texts[1].push_back(op->fAction);
@@ -158,16 +153,39 @@ void MSC_ActivityAnalysis::_AddOperationsToList(const std::vector<VRefPtr<VParse
         texts[5].push_back(op->fTime);
         texts[6].push_back(op->fUser);
         texts[7].push_back(op->fValues);
-        texts[8].push_back(op->fRecords);
+        if (inWithRecords)
+            texts[8].push_back(op->fRecords);
         numbers[0].push_back(0);
         numbers[1].push_back(double(op->fProcess));
         numbers[2].push_back(double(op->fSize));
-        ++fRowsAdded;
     }
     for (size_t c = 0; c < texts.size(); ++c)
-        fDialog->SetTextArray(VString(kTextColumns[c]), texts[c]);
+        inDialog->SetTextArray(VString(textColumns[c]), texts[c]);
     for (size_t c = 0; c < numbers.size(); ++c)
-        fDialog->SetNumberArray(VString(kNumberColumns[c]), numbers[c]);
+        inDialog->SetNumberArray(VString(kNumberColumns[c]), numbers[c]);
+}
+
+void ClearJournalList(V8ZDialog* inDialog, const char* inPrimaryKeyColumn, bool inWithRecords)
+{
+    if (inDialog == nullptr)
+        return;
+    for (const char* name : kTextColumns) {
+        const bool pk = std::string(name) == "Bkp_PKBlob";
+        if (!inWithRecords && std::string(name) == "Bkp_Records")
+            continue;
+        inDialog->SetTextArray(VString(pk ? inPrimaryKeyColumn : name), {});
+    }
+    for (const char* name : kNumberColumns)
+        inDialog->SetNumberArray(VString(name), {});
+}
+
+void MSC_ActivityAnalysis::_AddOperationsToList(const std::vector<VRefPtr<VParsedJournalOp>>& inOperations,
+                                                int64_t inCount, const char* inProgressVariable)
+{
+    if (fDialog == nullptr)
+        return;
+    AddJournalOperationsToList(fDialog, inOperations, "Bkp_PKBlob", true);
+    fRowsAdded += int64_t(inOperations.size());
     fOperationsShown = fRowsAdded;
     if (inCount > 0) {
         fProgress = int32_t(fRowsAdded * 100 / inCount);

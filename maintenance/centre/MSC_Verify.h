@@ -36,6 +36,7 @@ namespace ovak {
 class CDB8ZBase;
 class CDB8ZRawDataBase;
 class V8ZDatabase_application;
+class VParsedJournalOp;
 class VDatabaseStartupParameters;
 struct RollbackInfos;
 struct V8ZCommand;
@@ -347,6 +348,40 @@ public:
     using MSC_Verify::MSC_Verify;
     int32_t GetPage() const override { return kMSC_Encrypt; }
     void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inAction) override;
+};
+
+// The list of journal operations that the analysis page and the rollback
+// dialog fill: one row an operation in every column array ("LB_Backup"
+// false); the dialog names the primary key column "Bkp_RecordBlob" and has
+// no "Bkp_Records".
+void AddJournalOperationsToList(V8ZDialog* inDialog, const std::vector<VRefPtr<VParsedJournalOp>>& inOperations,
+                                const char* inPrimaryKeyColumn, bool inWithRecords);
+void ClearJournalList(V8ZDialog* inDialog, const char* inPrimaryKeyColumn, bool inWithRecords);
+
+// The rollback dialog of the open database ("BackupLogReader"): the
+// operations of its current journal, parsed in the background, with an
+// integrate button; the backup scheduler is held while it shows. True when
+// the user validated it.
+bool xBackupPlugInForm(V8ZDatabase_application* inDatabase);
+
+class VRollbackDialogDelegate : public I8ZDialogDelegate {
+public:
+    explicit VRollbackDialogDelegate(CDB8ZBase* inBase);
+    ~VRollbackDialogDelegate() override;
+    bool Show();
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
+    void DoDialogWillShow(V8ZDialog* inDialog) override;
+    void DoDialogDelegateTimer(V8ZDialog* inDialog) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inAction) override;
+    void DoDialogWillClose(V8ZDialog* inDialog) override;
+    bool IsParsing() const { return bool(fParseTask); }
+    int64_t GetRowsAdded() const { return fRowsAdded; }
+
+private:
+    void _StopParse();
+    VRefPtr<CDB8ZBase> fBase;
+    VRefPtr<VParseJournalTask> fParseTask;
+    int64_t fRowsAdded = 0;
 };
 
 // Counts the records of every table of the raw data base (and reads the

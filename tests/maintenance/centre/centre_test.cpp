@@ -157,6 +157,19 @@ protected:
         gDatabase_application = fHost.Get();
         db_SetHostDatabase(fHost.Get());
     }
+    // Five records created with a journal: ten operations.
+    void JournalFiveRecords()
+    {
+        ASSERT_EQ(fBase->OpenJournal(VString(P("db/Shop.journal").c_str())), VE_OK);
+        VError err;
+        auto people = Adopt(fBase->RetainTable(1));
+        auto context = Adopt(fBase->NewContext());
+        for (int i = 1; i <= 5; ++i) {
+            auto r = Adopt(people->NewRecord(context.Get(), err));
+            ASSERT_EQ(r->SetFieldValue(kLong, VLong(1000 + i)), VE_OK);
+            ASSERT_EQ(r->Save(), VE_OK);
+        }
+    }
     // Delivers what the centre posted, as its process would.
     void Deliver()
     {
@@ -403,17 +416,7 @@ bool IdleUntil(V8ZDialog* inDialog, F inDone)
 
 TEST_F(Centre, TheAnalysisListsAndExportsTheJournalAndTheRollbackPageAsksForARestart)
 {
-    ASSERT_EQ(fBase->OpenJournal(VString(P("db/Shop.journal").c_str())), VE_OK);
-    {
-        VError err;
-        auto people = Adopt(fBase->RetainTable(1));
-        auto context = Adopt(fBase->NewContext());
-        for (int i = 1; i <= 5; ++i) {
-            auto r = Adopt(people->NewRecord(context.Get(), err));
-            ASSERT_EQ(r->SetFieldValue(kLong, VLong(1000 + i)), VE_OK);
-            ASSERT_EQ(r->Save(), VE_OK);
-        }
-    }
+    JournalFiveRecords();
     OpenHost();
     dialogtest::ScriptedUser user;
     SetLanguageFileDialogRunner(&ChooseFile);
@@ -493,6 +496,55 @@ TEST_F(Centre, TheAnalysisListsAndExportsTheJournalAndTheRollbackPageAsksForARes
     EXPECT_TRUE(bag->GetString(StPackedDictionaryKey("which_operation"), path));
     EXPECT_EQ(path.ToStdString(), "rollback");
     SetLanguageFileDialogRunner(nullptr);
+}
+
+// The rollback dialog of 799: the journal listed while it is parsed, the
+// integrate button only with a chosen row and an existing last backup, and
+// validated only once the user confirms.
+TEST_F(Centre, TheRollbackDialogListsTheJournalAndIntegratesOnlyWhenConfirmed)
+{
+    JournalFiveRecords();
+    OpenHost();
+    dialogtest::ScriptedUser user;
+    struct Case {
+        bool fBackupExists;
+        bool fConfirm;
+        bool fValidated;
+    } cases[] = {{false, true, false}, {true, false, false}, {true, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("backup ") + (c.fBackupExists ? "exists" : "missing") +
+                     (c.fConfirm ? ", confirmed" : ", refused"));
+        fCalls.fConfirm = c.fConfirm;
+        if (c.fBackupExists) {
+            fTemp->Write("backups/Shop[0001].8BK", "an archive");
+            VBackupDatabaseState* state = xBackupGetHostState();
+            ASSERT_NE(state, nullptr);
+            VBackupHistoryEntry entry;
+            entry.fBackupPath = VString(P("backups/Shop[0001].8BK").c_str());
+            state->fHistory->AddEntry(entry);
+        }
+        std::vector<std::string> listed, keys;
+        bool integrate = true;
+        user.Then("BackupLogReader", [&](V8ZDialog* d) {
+            EXPECT_FALSE(d->GetEnabled(VString("b_Integrate"), false));
+            (void)IdleUntil(d, [&] { return Texts(d, "Bkp_Operation").size() == 10; });
+            listed = Texts(d, "Bkp_Operation");
+            keys = Texts(d, "Bkp_RecordBlob");
+            EXPECT_FALSE(d->HasVariable(VString("Bkp_Records")));
+            d->DoObjectAction(VString("LB_Backup"));
+            EXPECT_FALSE(d->GetEnabled(VString("b_Integrate"), false)) << "no row chosen";
+            d->SetNumberArray(VString("LB_Backup"), {0, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+            d->DoObjectAction(VString("LB_Backup"));
+            integrate = d->GetEnabled(VString("b_Integrate"), false);
+            d->DoObjectAction(VString("b_Integrate"));
+            if (!d->IsDone())
+                d->DoObjectAction(VString("bCancel"));
+        });
+        EXPECT_EQ(xBackupPlugInForm(fHost.Get()), c.fValidated);
+        EXPECT_EQ(listed.size(), 10u);
+        EXPECT_EQ(keys.size(), 10u);
+        EXPECT_EQ(integrate, c.fBackupExists);
+    }
 }
 
 TEST_F(Centre, TheRepairPageShowsTheScanAndGivesBackTheChoices)
