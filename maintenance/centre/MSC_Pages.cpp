@@ -241,13 +241,6 @@ VString CurrentJournalText()
 
 MSC_Rollback::~MSC_Rollback() { _CancelAsynchActivities(); }
 
-VString MSC_Rollback::GetLastBackupPath()
-{
-    VString path;
-    (void)xBackupGetLastBackupPath(path);
-    return path;
-}
-
 void MSC_Rollback::DoDialogLoaded(V8ZDialog* inDialog)
 {
     MSC_ActivityAnalysis::DoDialogLoaded(inDialog);

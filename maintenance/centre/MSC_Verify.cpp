@@ -9,6 +9,8 @@
 #include <string>
 
 #include "interpreter/V8ZTask.h"
+#include "maintenance/VBackupDatabase.h"
+#include "maintenance/VBackupHistory.h"
 #include "maintenance/VRollback.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -457,6 +459,24 @@ void MSC_Verify::SetResetEntriesTables(bool inReset)
 {
     if (sCurrent != nullptr && sCurrent->fDialog != nullptr)
         sCurrent->fDialog->SetBool(VString("DT_ResetEntries"), inReset, false);
+}
+
+VBackupDatabaseState* MSC_Verify::_GetBackupState() const
+{
+    if (fHost != nullptr)
+        return xBackupGetHostState();
+    if (!fStructure || !fData)
+        return nullptr;
+    return &xBackupGetState(fStructure->GetPath(), fData->GetPath());
+}
+
+VString MSC_Verify::_GetLastBackupPath() const
+{
+    VBackupDatabaseState* state = _GetBackupState();
+    if (state == nullptr || !state->fHistory)
+        return VString();
+    const std::vector<VBackupHistoryEntry> entries = state->fHistory->GetEntries();
+    return entries.empty() ? VString() : entries.back().fBackupPath;
 }
 
 VString MSC_Verify::_GetText(const char* inName) const

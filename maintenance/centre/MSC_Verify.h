@@ -14,6 +14,7 @@
 // "DATT" and "MSCi" and the count task's message.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -39,6 +40,7 @@ class V8ZDatabase_application;
 class VParsedJournalOp;
 class VDatabaseStartupParameters;
 struct RollbackInfos;
+struct VBackupDatabaseState;
 struct V8ZCommand;
 
 enum EMSC_page : int32_t {
@@ -153,6 +155,11 @@ protected:
     // structure file (kept while the page lives).
     CDB8ZBase* _GetStructureBase();
     void _ReleaseStructureBase();
+    // The backup settings and history of the files the centre works on
+    // (none without a structure and a data file).
+    VBackupDatabaseState* _GetBackupState() const;
+    // The path of the last backup archive of the history (empty when none).
+    VString _GetLastBackupPath() const;
     // The form's text, long integer or real variable.
     VString _GetText(const char* inName) const;
 
@@ -191,12 +198,34 @@ public:
     void DoDialogWillShow(V8ZDialog* inDialog) override;
 };
 
+// The backup page: the destination and its free space, the last and next
+// backups, the attached files, and the backup started (or stopped) through
+// the scheduler's process with its progress.
 class MSC_Backup : public MSC_Verify {
 public:
     using MSC_Verify::MSC_Verify;
     int32_t GetPage() const override { return kMSC_Backup; }
+    void DoDialogLoaded(V8ZDialog* inDialog) override;
     // Backing up sets the state itself: showing the page keeps it.
-    void DoDialogWillShow(V8ZDialog*) override {}
+    void DoDialogWillShow(V8ZDialog* inDialog) override;
+    void DoDialogTimer(V8ZDialog* inDialog) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inAction) override;
+
+    void UpdateInfos();
+    // What the backup's progress callback reports (any process).
+    void SetProgressBar(int32_t inPercent) { fProgressPercent.store(fMeasured.load() ? inPercent : -1); }
+    void SetProgressBarBounded(bool inMeasured);
+    bool GetUserAbort() const { return fStopRequest.load(); }
+    int32_t GetProgress() const { return fProgressPercent.load(); }
+
+private:
+    void _UpdateFreeSpace();
+    void _UpdateLastAndNextBackup();
+    void _UpdateContent();
+
+    std::atomic<int32_t> fProgressPercent{0};
+    std::atomic<bool> fStopRequest{false};
+    std::atomic<bool> fMeasured{true};
 };
 
 class MSC_Compact : public MSC_Verify {
@@ -258,11 +287,40 @@ protected:
     bool fOwnDataOpened = false;
 };
 
+// The restore page: the backups of the database, the content of the chosen
+// archive with the entries to restore ticked, and the restore run in the
+// "RestoreProcess" task, which the same button stops.
 class MSC_Restore : public MSC_Verify {
 public:
     using MSC_Verify::MSC_Verify;
+    ~MSC_Restore() override;
     int32_t GetPage() const override { return kMSC_Restore; }
-    void DoDialogWillShow(V8ZDialog*) override {}
+    // Restoring sets the state itself: showing the page keeps it.
+    void DoDialogWillShow(V8ZDialog* inDialog) override;
+    void DoDialogTimer(V8ZDialog* inDialog) override;
+    void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inAction) override;
+    const std::vector<VString>& GetArchivePaths() const { return fArchives; }
+    bool IsRestoring() const;
+    bool WaitForRestore(int32_t inTimeoutMs);
+    VError GetRestoreError() const { return fRestoreError; }
+    void ShowProgressBar();
+    void SetProgressBar(int32_t inPercent) { fProgressPercent.store(inPercent); }
+    bool GetUserAbort() const { return fStopRequest.load(); }
+
+protected:
+    void _CancelAsynchActivities() override;
+
+private:
+    void _UpdateBackupList();
+    void _UpdateBackupInfo();
+    void _UpdateDestinationFolder();
+    void _StartRestore();
+
+    std::vector<VString> fArchives;   // row for row with "BAK_X_Backup_list"
+    std::atomic<int32_t> fProgressPercent{0};
+    std::atomic<bool> fStopRequest{false};
+    VRefPtr<VTask> fRestoreTask;
+    VError fRestoreError = VE_OK;
 };
 
 // The rollback page: a centre restarted for a rollback (the launch bag
@@ -297,7 +355,7 @@ public:
     // when none.
     int32_t _GetSelectedOperationIndex() const;
     // The path of the last backup archive (empty when none).
-    static VString GetLastBackupPath();
+    VString GetLastBackupPath() const { return _GetLastBackupPath(); }
 
 protected:
     void _CancelAsynchActivities() override;

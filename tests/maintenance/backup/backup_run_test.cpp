@@ -3,6 +3,7 @@
 // removal, history and backup journal text; failures of the destination.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -593,6 +594,108 @@ TEST_F(BackupRun, TheCentreRestartedForARollbackRollsBackOnce)
     EXPECT_EQ(Output(count), "15|14\n");
     page->GetDialog()->Close(false);
     opening_SetHost(saved);
+}
+
+// The centre's backup page shows the destination, its space, the last
+// backup and the attachments; the restore page lists each archive of the
+// data file once, shows its content and restores the ticked entries only.
+TEST_F(BackupRun, TheCentreShowsTheBackupsAndRestoresTheTickedEntries)
+{
+    if (VTaskMgr::Get() == nullptr)
+        ASSERT_TRUE(VTaskMgr::Init());
+    ::setenv("XDG_CONFIG_HOME", P("config").c_str(), 1);
+    for (int i = 0; i < 10; ++i)
+        Add(i, "kept by the backup");
+    VBackupRunInput in = Input();
+    in.fPrefs.fAttachments = {VString("./notes.txt")};
+    ASSERT_EQ(xBackupSaveAllFile(in), kBackup_OK);
+    fContext = nullptr;
+    fPeople = nullptr;
+    fBase->Close();
+    fBase = nullptr;
+
+    const VFilePath structure(VString(P("db/Invoices.8zs"))), data(VString(P("db/Invoices.8ZD")));
+    VBackupDatabaseState& state = xBackupGetState(structure, data);
+    GetBackupPref(state)->GetValues().fDestinationFolder = VString(P("backups"));
+    GetBackupPref(state)->GetValues().fAttachments = {VString("./notes.txt")};
+    const std::vector<VBackupHistoryEntry> made = fHistory->GetEntries();
+    ASSERT_EQ(made.size(), 1u);
+    VBackupHistoryEntry gone = made[0], other = made[0];
+    gone.fBackupPath = VString(P("backups/gone.8BK"));
+    other.fDataPath = VString(P("elsewhere/Invoices.8ZD"));
+    for (const VBackupHistoryEntry& e : {made[0], gone, other, made[0]})
+        state.fHistory->AddEntry(e);
+
+    dialogtest::ScriptedUser user;
+    VOpeningHost saved = opening_GetHost();
+    VOpeningHost host;
+    host.fQuit = [] {};
+    host.fAlert = [](const VString&) {};
+    opening_SetHost(host);
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    params->SetStructureFileToOpen(Adopt(new VFile(structure)).Get(), false);
+    params->SetDataFileToOpen(Adopt(new VFile(data)).Get(), false);
+    params->SetOpenTools(true);
+    auto text = [](V8ZDialog* inDialog, const char* inName) {
+        VString value;
+        (void)inDialog->GetString(VString(inName), value);
+        return value.ToStdString();
+    };
+    auto texts = [](V8ZDialog* inDialog, const char* inName) {
+        std::vector<VString> values;
+        (void)inDialog->GetTextArray(VString(inName), values);
+        std::vector<std::string> out;
+        for (const VString& v : values)
+            out.push_back(v.ToStdString());
+        return out;
+    };
+
+    ASSERT_TRUE(MSC_Verify::Show(kMSC_Backup, params.Get()));
+    V8ZDialog* d = MSC_Verify::GetCurrent()->GetDialog();
+    EXPECT_EQ(text(d, "BAK_C_txt_DestFolderBK"), P("backups"));
+    EXPECT_NE(text(d, "BAK_C_txt_FreeSize"), "???");
+    EXPECT_EQ(text(d, "BAK_C_txt_FreeSize").substr(text(d, "BAK_C_txt_FreeSize").size() - 3), " MB");
+    EXPECT_FALSE(text(d, "BAK_C_txt_LastDate").empty());
+    EXPECT_EQ(texts(d, "BAK_C_ContentName"), std::vector<std::string>{"./notes.txt"});
+    // Without an open database the backup button does nothing.
+    d->DoObjectAction(VString("BAK_C_b_Backup"));
+    EXPECT_FALSE(xBackupIsBackupProcessRunning());
+
+    ASSERT_TRUE(MSC_Verify::Show(kMSC_Restore, nullptr));
+    auto* restore = dynamic_cast<MSC_Restore*>(MSC_Verify::GetCurrent());
+    ASSERT_NE(restore, nullptr);
+    d = restore->GetDialog();
+    EXPECT_EQ(texts(d, "BAK_X_Backup_list"), std::vector<std::string>{"Invoices[0001].8BK"});
+    EXPECT_FALSE(d->GetEnabled(VString("BAK_C_b_Restore"), false)) << "no archive chosen";
+    d->SetArraySelection(VString("BAK_X_Backup_list"), 1);
+    d->DoObjectAction(VString("BAK_X_Backup_list_LB"));
+    EXPECT_EQ(text(d, "BAK_C_txt_Path"), P("backups/Invoices[0001].8BK"));
+    EXPECT_EQ(text(d, "BAK_C_txt_DestFolderRe"), P("Invoices[0001]/"));
+    const std::vector<std::string> content = texts(d, "BAK_C_ContentName");
+    std::vector<double> ticked;
+    ASSERT_TRUE(d->GetNumberArray(VString("BAK_C_ContentSel"), ticked));
+    ASSERT_EQ(ticked.size(), content.size());
+    EXPECT_EQ(std::count(ticked.begin(), ticked.end(), 1.0), int(content.size()));
+    size_t notes = content.size();
+    for (size_t i = 0; i < content.size(); ++i)
+        if (content[i].find("notes.txt") != std::string::npos)
+            notes = i;
+    ASSERT_LT(notes, content.size());
+    ticked[notes] = 0;
+    d->SetNumberArray(VString("BAK_C_ContentSel"), ticked);
+    d->DoObjectAction(VString("BAK_C_b_Restore"));
+    ASSERT_TRUE(restore->WaitForRestore(60000));
+    EXPECT_EQ(restore->GetRestoreError(), VE_OK);
+    EXPECT_FALSE(std::filesystem::exists(P("Invoices[0001]/notes.txt")));
+    EXPECT_EQ(Output("sqlite3 -readonly '" + P("Invoices[0001]/Invoices.8ZD") + "' 'SELECT count(*) FROM People'"),
+              "10\n");
+    // Check all, uncheck all.
+    d->DoObjectAction(VString("BAK_C_b_UncheckAll"));
+    ASSERT_TRUE(d->GetNumberArray(VString("BAK_C_ContentSel"), ticked));
+    EXPECT_EQ(std::count(ticked.begin(), ticked.end(), 0.0), int(content.size()));
+    restore->GetDialog()->Close(false);
+    opening_SetHost(saved);
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 // When a move fails midway, the files moved so far go back: the folder of

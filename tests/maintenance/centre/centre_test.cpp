@@ -469,7 +469,7 @@ TEST_F(Centre, TheAnalysisListsAndExportsTheJournalAndTheRollbackPageAsksForARes
     d->SetNumberArray(VString("LB_Backup"), {0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
     d->DoObjectAction(VString("LB_Backup"));
     EXPECT_EQ(rollback->_GetSelectedOperationIndex(), 3);
-    EXPECT_TRUE(MSC_Rollback::GetLastBackupPath().IsEmpty());
+    EXPECT_TRUE(rollback->GetLastBackupPath().IsEmpty());
     EXPECT_FALSE(d->GetEnabled(VString("BAK_C_b_Rollback"), false)) << "no backup to roll back from";
     VBackupDatabaseState* state = xBackupGetHostState();
     ASSERT_NE(state, nullptr);
