@@ -13,8 +13,10 @@
 
 #include "database/V8ZDatabaseAccess.h"
 #include "interpreter/V8ZTask.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
 #include "maintenance/VBackupDatabase.h"
 #include "maintenance/VBackupHistory.h"
+#include "maintenance/VDataTools.h"
 #include "maintenance/centre/MSC_Verify.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -545,6 +547,41 @@ TEST_F(Centre, TheRollbackDialogListsTheJournalAndIntegratesOnlyWhenConfirmed)
         EXPECT_EQ(keys.size(), 10u);
         EXPECT_EQ(integrate, c.fBackupExists);
     }
+}
+
+// A repair by records from the centre: the scan shows the tables with
+// records on the repair page, and the repair recovers only those the user
+// left ticked.
+TEST_F(Centre, TheRepairToolShowsItsScanOnTheRepairPageAndRecoversTheChosenTables)
+{
+    fBase->CloseDataFile();
+    dialogtest::ScriptedUser user;
+    ASSERT_TRUE(MSC_Verify::Show(kMSC_Repair, ToolsParams().Get()));
+    auto* repair = dynamic_cast<MSC_Repair*>(MSC_Verify::GetCurrent());
+    ASSERT_NE(repair, nullptr);
+    V8ZDialog* d = repair->GetDialog();
+    VDBLanguageContext context;
+    auto run = [&](int32_t inOptions) {
+        VCompactRequest request;
+        request.fStructurePath = VString(P("db/Shop.8ZB").c_str());
+        request.fDataPath = VString(P("db/Shop.8ZD").c_str());
+        request.fOptions = kDataTools_Repair | kDataTools_RepairByRecords | kDataTools_NoLog | inOptions;
+        request.fFromCentre = true;
+        request.fContext = &context;
+        return CompactDatabase(request);
+    };
+    const std::string count = "sqlite3 -readonly '" + P("db/Shop.8ZD") + "' 'SELECT count(*) FROM People NOT INDEXED'";
+    ASSERT_EQ(run(kDataTools_Scan), VE_OK);
+    EXPECT_FALSE(repair->IsJobRunning());
+    EXPECT_EQ(Texts(d, "DT_X_TagTableNames"), std::vector<std::string>{"People"}) << "Notes has no record";
+    EXPECT_EQ(Numbers(d, "DT_W_TagFoundRecords"), std::vector<double>{kPeople});
+    EXPECT_EQ(filetest::Output(count), std::to_string(kPeople) + "\n") << "a scan changes nothing";
+
+    // Unticked: the repaired file has no record of the table.
+    d->SetNumberArray(VString("DT_X_TagRecoverRecords"), {0});
+    d->SetNumberArray(VString("DT_X_TagTableOrder"), {1});
+    ASSERT_EQ(run(0), VE_OK);
+    EXPECT_EQ(filetest::Output(count), "0\n");
 }
 
 TEST_F(Centre, TheRepairPageShowsTheScanAndGivesBackTheChoices)
