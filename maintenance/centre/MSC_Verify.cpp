@@ -733,6 +733,11 @@ int32_t VCountEntriesTask::_Body()
             }
         }
     }
+    // With the open database, the space report gives the used sizes.
+    if (fBase && fRaw) {
+        StErrorDrop silence;
+        (void)fRaw->GetSpaceReport(result.fCounters);
+    }
     fRaw = nullptr;
     fBase = nullptr;
     if (IsDying())

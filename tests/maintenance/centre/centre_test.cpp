@@ -332,6 +332,14 @@ TEST_F(Centre, ARestartCarriesTheLaunchBagAndItsRollbackOpensPageSevenOnce)
     dialogtest::ScriptedUser user;
     ASSERT_TRUE(MSC_Verify::Show(kMSC_Compact, nullptr));
     V8ZDialog* d = MSC_Verify::GetCurrent()->GetDialog();
+    EXPECT_EQ(d->GetLong(VString("DT_W_Start")), 1);
+    // On the open database the count brings the used sizes of the space report.
+    ASSERT_TRUE(WaitForCount());
+    Deliver();
+    EXPECT_EQ(Numbers(d, "DT_W_TableRecords"), (std::vector<double>{kPeople, 0}));
+    const std::vector<double> used = Numbers(d, "DT_W_FileSizeUsed");
+    ASSERT_EQ(used.size(), 4u);
+    EXPECT_GT(used[1], 0) << "the pages in use of the data file";
     // Without an operation asked by the form nothing restarts.
     d->DoObjectAction(VString("DT_CompactDataFileBasic"));
     EXPECT_FALSE(fCalls.fRestart);
