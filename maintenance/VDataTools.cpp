@@ -365,6 +365,8 @@ VError CompactDataTools::DoJob()
     ReleaseRawDataBase();
     if (!fArchive.IsEmpty())
         _MoveDataFiles();
+    // The centre's pages read the structure of the new file when they show.
+    MSC_Verify::SetResetEntriesTables(true);
     EndLogIndentation();
     CallCallbackMethod(kEvent_Done, 0, VString("Done."), 0, 0);
     return VE_OK;

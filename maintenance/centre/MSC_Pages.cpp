@@ -2,10 +2,16 @@
 // backup marker, the compact, encrypt and repair pages that restart into
 // the centre on an open database, the repair page's scan result and the
 // user's choices, and the rollback a restarted centre runs.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <new>
 #include <string>
 
 #include "maintenance/VBackupDatabase.h"
+#include "maintenance/VBackupHistory.h"
+#include "maintenance/VBackupPref.h"
+#include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "maintenance/VBackupRestore.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/VRollback.h"
@@ -14,6 +20,7 @@
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
+#include "platform/core/VFolder.h"
 #include "platform/engine/DB8Z.h"
 
 namespace ovak {
@@ -262,18 +269,73 @@ void MSC_Rollback::DoDialogWillShow(V8ZDialog* inDialog)
 
 void MSC_Rollback::_LocateCompressedJournalFile()
 {
-    // The current journal; the journal backups of earlier backups are only
-    // listed by the backup settings of the database, which this page does
-    // not read.
-    fDialog->SetTextArray(VString("BAK_C_b_BackupList"), {CurrentJournalText()});
+    // The current journal, then the journal backups of the backups before
+    // the last one, newest first, until one is missing.
+    std::vector<VString> choices{CurrentJournalText()};
+    VBackupDatabaseState* state = _GetBackupState();
+    VBackupPref* pref = state != nullptr ? GetBackupPref(*state) : nullptr;
+    if (pref != nullptr && state->fHistory) {
+        std::vector<std::string> names;
+        std::error_code ec;
+        for (const auto& e :
+             std::filesystem::directory_iterator(pref->GetValues().fDestinationFolder.ToStdString(), ec))
+            if (e.path().extension() == ".8BL")
+                names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        for (int32_t n = state->fHistory->GetCurrentBackupNumber() - 1; n >= 0; --n) {
+            char number[16];
+            std::snprintf(number, sizeof number, "[%04d]", int(n));
+            auto found = std::find_if(names.begin(), names.end(), [&](const std::string& inName) {
+                return inName.find(number) != std::string::npos;
+            });
+            if (found == names.end())
+                break;
+            choices.push_back(VString(found->c_str()));
+        }
+    }
+    fDialog->SetTextArray(VString("BAK_C_b_BackupList"), choices);
     fDialog->SetArraySelection(VString("BAK_C_b_BackupList"), 1);
-    fDialog->SetEnabled(VString("BAK_C_b_BackupList"), false, false);
+    fLastChoice = 1;
+    fDialog->SetEnabled(VString("BAK_C_b_BackupList"), false, choices.size() > 1);
 }
 
 void MSC_Rollback::_DisplayJournalDatas()
 {
+    VRefPtr<VFile> journal;
+    const int32_t choice = fDialog->GetArraySelection(VString("BAK_C_b_BackupList"));
+    if (choice >= 2) {
+        // A journal backup: its first entry, extracted into the temporary
+        // folder beside the data file.
+        std::vector<VString> choices;
+        (void)fDialog->GetTextArray(VString("BAK_C_b_BackupList"), choices);
+        VBackupDatabaseState* state = _GetBackupState();
+        VBackupPref* pref = state != nullptr ? GetBackupPref(*state) : nullptr;
+        VFilePath folder;
+        if (pref != nullptr && fData && fData->GetPath().GetFolder(folder) && size_t(choice) <= choices.size()) {
+            const std::string archive = (std::filesystem::path(pref->GetValues().fDestinationFolder.ToStdString()) /
+                                         choices[size_t(choice) - 1].ToStdString())
+                                            .string();
+            folder.ToSubFolder(VString("rollback.tmp"));
+            VArchiveUnStreamWrapper reader;
+            VRefPtr<VFile> file = AdoptRef(new VFile(VFilePath(VString(archive.c_str()))));
+            VFolder temporary(folder);
+            StErrorDrop silence;
+            if (file->Exists() && (temporary.Exists() || temporary.CreateRecursive() == VE_OK)) {
+                reader.SetSourceFile(file.Get());
+                reader.SetDestinationFolder(folder);
+                if (reader.ProceedCatalog() == VE_OK && !reader.GetCatalog().empty() &&
+                    reader.GetCatalog().front()->GetFile() != nullptr && reader.ProceedFile() == VE_OK)
+                    journal = reader.GetCatalog().front()->GetFile();
+            }
+        }
+        if (!journal) {
+            _ResizeJournalDataSources();
+            fDialog->SetEnabled(VString("BAK_C_b_BackupList"), false, true);
+            return;
+        }
+    }
     _ResizeJournalDataSources();
-    if (_StartAnalyzing(nullptr) && IsParsing()) {
+    if (_StartAnalyzing(journal.Get()) && IsParsing()) {
         fDialog->SetReal(VString(kRollbackThermo), 0, false);
         fDialog->SetVisible(VString(kRollbackThermo), false, true);
         fDialog->StartTimer(15, 0);
@@ -302,6 +364,18 @@ void MSC_Rollback::_UpdateUI()
 void MSC_Rollback::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inAction)
 {
     if (inAction.EqualToString(VString("LB_Backup"), true)) {
+        _UpdateUI();
+        return;
+    }
+    if (inAction.EqualToString(VString("BAK_C_b_BackupList"), true)) {
+        // Another journal chosen: the running parse stops and it is shown.
+        const int32_t choice = inDialog->GetArraySelection(VString("BAK_C_b_BackupList"));
+        if (choice != fLastChoice) {
+            fLastChoice = choice;
+            _CancelAsynchActivities();
+            fLastParsedPath.Clear();
+            _DisplayJournalDatas();
+        }
         _UpdateUI();
         return;
     }
@@ -430,6 +504,14 @@ void MSC_Rollback::_CancelAsynchActivities()
 void MSC_Rollback::DoDialogWillClose(V8ZDialog* inDialog)
 {
     _CancelAsynchActivities();
+    // The journal backups extracted for showing go with the page.
+    if (fData && !IsRollbackRunning()) {
+        VFilePath folder;
+        if (fData->GetPath().GetFolder(folder)) {
+            std::error_code ec;
+            std::filesystem::remove_all((folder.GetPath().ToStdString() + "rollback.tmp"), ec);
+        }
+    }
     MSC_Verify::DoDialogWillClose(inDialog);
 }
 

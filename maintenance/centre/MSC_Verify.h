@@ -368,6 +368,7 @@ private:
 
     VRefPtr<VTask> fRollbackTask;
     VError fRollbackError = VE_OK;
+    int32_t fLastChoice = 1;   // the journal shown: 1 the current one
 };
 
 // The repair page: shows the datatables a scan found, lets the user match

@@ -693,7 +693,31 @@ TEST_F(BackupRun, TheCentreShowsTheBackupsAndRestoresTheTickedEntries)
     d->DoObjectAction(VString("BAK_C_b_UncheckAll"));
     ASSERT_TRUE(d->GetNumberArray(VString("BAK_C_ContentSel"), ticked));
     EXPECT_EQ(std::count(ticked.begin(), ticked.end(), 0.0), int(content.size()));
-    restore->GetDialog()->Close(false);
+
+    // The rollback page offers the journal backup of the backup; shown, its
+    // operations are listed, but it is not rolled back to.
+    ASSERT_TRUE(MSC_Verify::Show(kMSC_Rollback, nullptr));
+    auto* rollback = dynamic_cast<MSC_Rollback*>(MSC_Verify::GetCurrent());
+    ASSERT_NE(rollback, nullptr);
+    d = rollback->GetDialog();
+    const std::vector<std::string> choices = texts(d, "BAK_C_b_BackupList");
+    ASSERT_EQ(choices.size(), 2u);
+    EXPECT_EQ(choices[1], "Invoices[0000].8BL");
+    EXPECT_TRUE(d->GetEnabled(VString("BAK_C_b_BackupList"), false));
+    EXPECT_TRUE(texts(d, "Bkp_Operation").empty()) << "no current journal without the open database";
+    d->SetArraySelection(VString("BAK_C_b_BackupList"), 2);
+    d->DoObjectAction(VString("BAK_C_b_BackupList"));
+    for (int i = 0; i < 500 && rollback->IsParsing(); ++i) {
+        (void)VTask::WaitAndExecuteMessages(20);
+        d->Idle();
+    }
+    const std::vector<std::string> operations = texts(d, "Bkp_Operation");
+    EXPECT_GE(operations.size(), 10u);
+    d->SetNumberArray(VString("LB_Backup"), std::vector<double>(operations.size(), 1));
+    d->DoObjectAction(VString("LB_Backup"));
+    EXPECT_FALSE(d->GetEnabled(VString("BAK_C_b_Rollback"), false)) << "a journal backup is not rolled back to";
+    d->Close(false);
+    EXPECT_FALSE(std::filesystem::exists(P("db/rollback.tmp"))) << "the extracted journal goes with the page";
     opening_SetHost(saved);
     ::unsetenv("XDG_CONFIG_HOME");
 }

@@ -590,6 +590,8 @@ TEST_F(Centre, TheRepairToolShowsItsScanOnTheRepairPageAndRecoversTheChosenTable
     d->SetNumberArray(VString("DT_X_TagTableOrder"), {1});
     ASSERT_EQ(run(0), VE_OK);
     EXPECT_EQ(filetest::Output(count), "0\n");
+    bool reset = false;
+    EXPECT_TRUE(d->GetBool(VString("DT_ResetEntries"), reset) && reset) << "the pages read the new file";
 }
 
 TEST_F(Centre, TheRepairPageShowsTheScanAndGivesBackTheChoices)
