@@ -13,6 +13,7 @@
 #include "maintenance/VBackupPref.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "maintenance/VBackupRestore.h"
+#include "maintenance/VDataTools.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/VRollback.h"
 #include "maintenance/centre/MSC_Verify.h"
@@ -45,26 +46,96 @@ void MSC_Information::DoDialogWillShow(V8ZDialog* inDialog)
     inDialog->SetLong(VString("DT_ToolbarTags"), tags);
 }
 
+namespace {
+
+// Runs a compaction, repair or encryption of the centre's files; the log
+// and the outcome go to the page.
+VError RunCompaction(MSC_Verify& ioPage, VFile* inStructure, VFile* inData, int32_t inOptions,
+                     VDBLanguageContext* inContext, const VString& inArchive, VCompactRequest* ioRequest,
+                     VString& outLog)
+{
+    VCompactRequest own;
+    VCompactRequest& request = ioRequest != nullptr ? *ioRequest : own;
+    request.fStructurePath = inStructure != nullptr ? inStructure->GetPath().GetPath() : VString();
+    request.fDataPath = inData != nullptr ? inData->GetPath().GetPath() : VString();
+    request.fArchivePath = inArchive;
+    request.fArchivePathIsNull = inArchive.IsEmpty();
+    request.fOptions = inOptions | kDataTools_TimeStampedLog;
+    request.fFromCentre = true;
+    request.fContext = inContext;
+    const VError err = CompactDatabase(request);
+    outLog = request.fLogPath;
+    (void)ioPage;
+    return err;
+}
+
+}   // namespace
+
+bool MSC_Compact::_IsPageOperation(const VString& inAction) const
+{
+    return IsOneOf(inAction, {"DT_CompactDataFileBasic", "DT_CompactDataFileAdvanced", "DT_CompactStructureFileBasic",
+                              "DT_CompactStructureFileAdvanced"});
+}
+
+void MSC_Compact::_RunPageOperation(const VString& inAction)
+{
+    VString log;
+    const bool structure = IsOneOf(inAction, {"DT_CompactStructureFileBasic", "DT_CompactStructureFileAdvanced"});
+    const VError err = RunCompaction(*this, fStructure.Get(), fData.Get(), structure ? kDataTools_StructureOnly : 0,
+                                     _GetToolsContext(), _GetText("DT_ArchiveFolder"), nullptr, log);
+    _ShowOutcome(err, log);
+}
+
+void MSC_Compact::DoDialogWillShow(V8ZDialog* inDialog)
+{
+    MSC_Verify::DoDialogWillShow(inDialog);
+    _RunLaunchOperation();
+}
+
 void MSC_Compact::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inAction)
 {
-    if (fHost != nullptr &&
-        IsOneOf(inAction, {"DT_CompactDataFileBasic", "DT_CompactDataFileAdvanced", "DT_CompactStructureFileBasic",
-                           "DT_CompactStructureFileAdvanced"}) &&
-        !_GetText("DT_W_Action").IsEmpty()) {
-        (void)_ReOpenCurrentDatabaseInMSC(kMSC_Compact, nullptr);
-        return;
-    }
-    MSC_Verify::DoUserAction(inDialog, inObject, inAction);
+    if (!_AskPageOperation(inAction))
+        MSC_Verify::DoUserAction(inDialog, inObject, inAction);
+}
+
+bool MSC_Encrypt::_IsPageOperation(const VString& inAction) const
+{
+    return IsOneOf(inAction, {"b_encrypData", "b_password", "b_decryptData"});
+}
+
+void MSC_Encrypt::_RunPageOperation(const VString& inAction)
+{
+    VCompactRequest request;
+    VString current, next;
+    (void)fDialog->GetString(VString("DT_PassPhrase"), current);
+    (void)fDialog->GetString(VString("DT_NewPassPhrase"), next);
+    fDialog->SetString(VString("DT_PassPhrase"), VString(), true);
+    fDialog->SetString(VString("DT_NewPassPhrase"), VString(), true);
+    request.fHasEncryptionKey = !current.IsEmpty();
+    request.fEncryptionKey = current;
+    request.fDecrypt = inAction.EqualToString(VString("b_decryptData"), true);
+    request.fHasNewKey = !request.fDecrypt && !next.IsEmpty();
+    request.fNewKey = next;
+    current.Clear();
+    next.Clear();
+    VString log;
+    const VError err = RunCompaction(*this, fStructure.Get(), fData.Get(), kDataTools_EncryptionMode,
+                                     _GetToolsContext(), _GetText("DT_ArchiveFolder"), &request, log);
+    request.fEncryptionKey.Clear();
+    request.fNewKey.Clear();
+    _ShowOutcome(err, log);
+}
+
+void MSC_Encrypt::DoDialogWillShow(V8ZDialog* inDialog)
+{
+    MSC_Verify::DoDialogWillShow(inDialog);
+    _RunLaunchOperation();
 }
 
 void MSC_Encrypt::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inAction)
 {
-    if (fHost != nullptr && IsOneOf(inAction, {"b_encrypData", "b_password", "b_decryptData"}) &&
-        !_GetText("DT_W_Action").IsEmpty()) {
-        (void)_ReOpenCurrentDatabaseInMSC(kMSC_Encrypt, nullptr);
-        return;
-    }
-    MSC_Verify::DoUserAction(inDialog, inObject, inAction);
+    if (!_AskPageOperation(inAction))
+        MSC_Verify::DoUserAction(inDialog, inObject, inAction);
 }
 
 // ---------------------------------------------------------------------------
@@ -106,11 +177,34 @@ void MSC_Repair::DoDialogLoaded(V8ZDialog* inDialog)
 
 void MSC_Repair::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inAction)
 {
-    if (fHost != nullptr && IsOneOf(inAction, {"DT_RepairData", "DT_RepairStructure"})) {
-        (void)_ReOpenCurrentDatabaseInMSC(kMSC_Repair, nullptr);
-        return;
-    }
-    MSC_Verify::DoUserAction(inDialog, inObject, inAction);
+    if (!_AskPageOperation(inAction))
+        MSC_Verify::DoUserAction(inDialog, inObject, inAction);
+}
+
+bool MSC_Repair::_IsPageOperation(const VString& inAction) const
+{
+    return IsOneOf(inAction, {"DT_RepairData", "DT_RepairStructure", "DT_ScanData"});
+}
+
+void MSC_Repair::_RunPageOperation(const VString& inAction)
+{
+    // A scan shows the datatables here; a repair by records recovers those
+    // left ticked (every table without a scan).
+    const int32_t options = inAction.EqualToString(VString("DT_RepairStructure"), true)
+                                ? kDataTools_Repair | kDataTools_StructureOnly
+                            : inAction.EqualToString(VString("DT_ScanData"), true)
+                                ? kDataTools_Repair | kDataTools_RepairByRecords | kDataTools_Scan
+                                : kDataTools_Repair | kDataTools_RepairByRecords;
+    VString log;
+    const VError err = RunCompaction(*this, fStructure.Get(), fData.Get(), options, _GetToolsContext(),
+                                     _GetText("DT_ArchiveFolder"), nullptr, log);
+    _ShowOutcome(err, log);
+}
+
+void MSC_Repair::DoDialogWillShow(V8ZDialog* inDialog)
+{
+    MSC_Verify::DoDialogWillShow(inDialog);
+    _RunLaunchOperation();
 }
 
 void MSC_Repair::DoDialogWillClose(V8ZDialog* inDialog)

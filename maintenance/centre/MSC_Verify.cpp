@@ -9,8 +9,10 @@
 #include <string>
 
 #include "interpreter/V8ZTask.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
 #include "maintenance/VBackupDatabase.h"
 #include "maintenance/VBackupHistory.h"
+#include "maintenance/VDataTools.h"
 #include "maintenance/VRollback.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -263,6 +265,20 @@ bool MSC_Verify::_Show(int32_t inPage, int32_t inMode, V8ZDatabase_application* 
 
 void MSC_Verify::DoUserAction(V8ZDialog*, VFormObject*, const VString& inAction)
 {
+    if (GetPage() == kMSC_Verify && (inAction.EqualToString(VString("bVerifyRecords"), true) ||
+                                     inAction.EqualToString(VString("bVerifyAll"), true))) {
+        // The verification runs on the open database as on closed files.
+        if (!fStructure || !fData)
+            return;
+        VerifyDataTools tool(fStructure.Get(), fData.Get());
+        tool.SetObjects(inAction.EqualToString(VString("bVerifyAll"), true) ? kVerify_All
+                                                                            : kVerify_Records | kVerify_Indexes);
+        VString log;
+        tool.GetLogPath(log);
+        const VError err = tool.Start(_GetToolsContext());
+        _ShowOutcome(err, log);
+        return;
+    }
     const std::string action = inAction.ToStdString();
     const std::string prefix = "SecureCenter_0";
     if (action.compare(0, prefix.size(), prefix) != 0)
@@ -459,6 +475,50 @@ void MSC_Verify::SetResetEntriesTables(bool inReset)
 {
     if (sCurrent != nullptr && sCurrent->fDialog != nullptr)
         sCurrent->fDialog->SetBool(VString("DT_ResetEntries"), inReset, false);
+}
+
+bool MSC_Verify::_AskPageOperation(const VString& inAction)
+{
+    if (!_IsPageOperation(inAction))
+        return false;
+    if (fHost != nullptr) {
+        // The files are open: the operation runs after a restart into the
+        // centre, which finds it in "DT_W_Action".
+        if (_GetText("DT_W_Action").IsEmpty())
+            fDialog->SetString(VString("DT_W_Action"), inAction, true);
+        (void)_ReOpenCurrentDatabaseInMSC(GetPage(), nullptr);
+        return true;
+    }
+    _RunPageOperation(inAction);
+    return true;
+}
+
+void MSC_Verify::_RunLaunchOperation()
+{
+    if (fHost != nullptr || fOperationName.IsEmpty() || !_IsPageOperation(fOperationName))
+        return;
+    const VString operation = fOperationName;
+    fOperationName.Clear();
+    fDialog->SetString(VString("DT_W_Action"), VString(), true);
+    _RunPageOperation(operation);
+}
+
+VDBLanguageContext* MSC_Verify::_GetToolsContext()
+{
+    if (V8ZTaskConcrete* me = GetCurrent8ZTask())
+        if (VDBLanguageContext* context = me->GetLanguageContext())
+            return context;
+    if (!fOwnContext)
+        fOwnContext = std::make_unique<VDBLanguageContext>();
+    return fOwnContext.get();
+}
+
+void MSC_Verify::_ShowOutcome(VError inError, const VString& inLog)
+{
+    if (fDialog == nullptr)
+        return;
+    fDialog->SetString(VString("DT_LastLog"), inLog, true);
+    fDialog->SetReal(VString("DT_LastError"), double(inError == VE_OK ? 0 : int64_t(ErrorNumber(inError))), true);
 }
 
 VBackupDatabaseState* MSC_Verify::_GetBackupState() const

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -31,6 +32,8 @@
 #include "platform/core/VValueBag.h"
 #include "platform/ipc/VTask.h"
 #include "toolbox/VRefPtr.h"
+
+class VDBLanguageContext;
 
 namespace ovak {
 
@@ -160,8 +163,25 @@ protected:
     VBackupDatabaseState* _GetBackupState() const;
     // The path of the last backup archive of the history (empty when none).
     VString _GetLastBackupPath() const;
-    // The form's text, long integer or real variable.
+    // The form's text variable.
     VString _GetText(const char* inName) const;
+    // The page's own work (what the form runs): one of the page's actions,
+    // run on the files the centre works on. Nothing by default.
+    virtual bool _IsPageOperation(const VString&) const { return false; }
+    virtual void _RunPageOperation(const VString&) {}
+    // An operation of the page asked for: on the open database, a restart
+    // into the centre asked with the operation in "DT_W_Action"; without
+    // one it runs at once. False when the action is not the page's.
+    bool _AskPageOperation(const VString& inAction);
+    // After a restart into the centre the operation of the launch bag runs
+    // once, when the page shows.
+    void _RunLaunchOperation();
+    // The language context the tools call the database's method in (the
+    // process's, else one of the page's own).
+    VDBLanguageContext* _GetToolsContext();
+    // The outcome of the page's last operation: "DT_LastLog" (the log) and
+    // "DT_LastError" (0 when it succeeded).
+    void _ShowOutcome(VError inError, const VString& inLog);
 
     V8ZDialog* fDialog = nullptr;   // not owned: the dialog owns the page object
     int32_t fMode = kMSC_WithoutDatabase;
@@ -186,6 +206,7 @@ private:
 
     VRefPtr<CDB8ZBase> fStructureBase;
     std::string fOwnBaseFolder;
+    std::unique_ptr<VDBLanguageContext> fOwnContext;
     std::mutex fCountMutex;
     bool fHasPendingCount = false;       // guarded by fCountMutex
     VCountEntriesResult fPendingCount;   // guarded by fCountMutex
@@ -233,6 +254,11 @@ public:
     using MSC_Verify::MSC_Verify;
     int32_t GetPage() const override { return kMSC_Compact; }
     void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inAction) override;
+    void DoDialogWillShow(V8ZDialog* inDialog) override;
+
+protected:
+    bool _IsPageOperation(const VString& inAction) const override;
+    void _RunPageOperation(const VString& inAction) override;
 };
 
 // The activity analysis page: the operations of the current journal, or of
@@ -395,6 +421,11 @@ public:
     // While a job runs the close box runs the form's close method
     // ("DT_CloseMethod") instead of closing the window.
     bool DoNeedCallCycleForCloseBox(V8ZDialog*) override { return fJobRunning; }
+    void DoDialogWillShow(V8ZDialog* inDialog) override;
+
+protected:
+    bool _IsPageOperation(const VString& inAction) const override;
+    void _RunPageOperation(const VString& inAction) override;
 
 private:
     VObject* fRecoverInfo = nullptr;   // owned while no job runs
@@ -402,11 +433,19 @@ private:
     VRefPtr<VBagArray> fDatatables;
 };
 
+// The encrypt page: the pass phrases are typed into password objects
+// ("DT_PassPhrase", the current one; "DT_NewPassPhrase") and wiped once
+// used; they never travel in the launch bag.
 class MSC_Encrypt : public MSC_Verify {
 public:
     using MSC_Verify::MSC_Verify;
     int32_t GetPage() const override { return kMSC_Encrypt; }
     void DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inAction) override;
+    void DoDialogWillShow(V8ZDialog* inDialog) override;
+
+protected:
+    bool _IsPageOperation(const VString& inAction) const override;
+    void _RunPageOperation(const VString& inAction) override;
 };
 
 // The list of journal operations that the analysis page and the rollback

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -340,9 +341,6 @@ TEST_F(Centre, ARestartCarriesTheLaunchBagAndItsRollbackOpensPageSevenOnce)
     const std::vector<double> used = Numbers(d, "DT_W_FileSizeUsed");
     ASSERT_EQ(used.size(), 4u);
     EXPECT_GT(used[1], 0) << "the pages in use of the data file";
-    // Without an operation asked by the form nothing restarts.
-    d->DoObjectAction(VString("DT_CompactDataFileBasic"));
-    EXPECT_FALSE(fCalls.fRestart);
     // Refused: the operation is forgotten.
     d->SetString(VString("DT_W_Action"), VString("CompactData"), true);
     fCalls.fConfirm = false;
@@ -592,6 +590,74 @@ TEST_F(Centre, TheRepairToolShowsItsScanOnTheRepairPageAndRecoversTheChosenTable
     EXPECT_EQ(filetest::Output(count), "0\n");
     bool reset = false;
     EXPECT_TRUE(d->GetBool(VString("DT_ResetEntries"), reset) && reset) << "the pages read the new file";
+}
+
+// The pages' own work: a compaction asked on the open database runs once in
+// the restarted centre; verification, encryption and decryption on the
+// closed files, the pass phrases wiped from the form.
+TEST_F(Centre, ThePagesRunTheirOperationsOnTheClosedFilesAndAfterARestart)
+{
+    OpenHost();
+    dialogtest::ScriptedUser user;
+    ASSERT_TRUE(MSC_Verify::Show(kMSC_Compact, nullptr));
+    MSC_Verify::GetCurrent()->GetDialog()->DoObjectAction(VString("DT_CompactDataFileBasic"));
+    ASSERT_TRUE(fCalls.fRestart);
+    VString which;
+    ASSERT_TRUE(fCalls.fRestart->GetExtraBagIfAny()->GetString(StPackedDictionaryKey("which_operation"), which));
+    EXPECT_EQ(which.ToStdString(), "DT_CompactDataFileBasic");
+
+    gDatabase_application = nullptr;
+    db_SetHostDatabase(nullptr);
+    fBase->CloseDataFile();
+    auto archives = [&] {
+        std::vector<std::string> found;
+        for (const auto& e : fs::directory_iterator(P("db")))
+            if (e.path().filename().string().rfind("Compacted data", 0) == 0)
+                found.push_back(e.path().string());
+        return found;
+    };
+    const std::string count = "sqlite3 -readonly '" + P("db/Shop.8ZD") + "' 'SELECT count(*) FROM People NOT INDEXED'";
+    ASSERT_TRUE(MSC_Verify::Show(0, fCalls.fRestart.Get()));
+    V8ZDialog* d = MSC_Verify::GetCurrent()->GetDialog();
+    EXPECT_EQ(MSC_Verify::GetCurrent()->GetPage(), kMSC_Compact);
+    EXPECT_EQ(d->GetLong(VString("DT_LastError")), 0);
+    EXPECT_EQ(archives().size(), 1u) << "the compaction ran when the page showed";
+    VString action;
+    ASSERT_TRUE(d->GetString(VString("DT_W_Action"), action));
+    EXPECT_TRUE(action.IsEmpty());
+    EXPECT_EQ(filetest::Output(count), std::to_string(kPeople) + "\n");
+    ASSERT_TRUE(MSC_Verify::Show(kMSC_Verify, nullptr));
+    ASSERT_TRUE(MSC_Verify::Show(kMSC_Compact, nullptr));
+    EXPECT_EQ(archives().size(), 1u) << "once";
+
+    // Verification of the closed files, its log well formed.
+    ASSERT_TRUE(MSC_Verify::Show(kMSC_Verify, nullptr));
+    d = MSC_Verify::GetCurrent()->GetDialog();
+    d->DoObjectAction(VString("bVerifyAll"));
+    EXPECT_EQ(d->GetLong(VString("DT_LastError")), 0);
+    VString log;
+    ASSERT_TRUE(d->GetString(VString("DT_LastLog"), log));
+    ASSERT_FALSE(log.IsEmpty());
+    EXPECT_EQ(std::system(("xmllint --noout '" + log.ToStdString() + "'").c_str()), 0);
+
+    // Encrypted with the typed pass phrase, then decrypted.
+    ASSERT_TRUE(MSC_Verify::Show(kMSC_Encrypt, nullptr));
+    d = MSC_Verify::GetCurrent()->GetDialog();
+    d->SetString(VString("DT_NewPassPhrase"), VString("centre phrase"), true);
+    d->DoObjectAction(VString("b_encrypData"));
+    EXPECT_EQ(d->GetLong(VString("DT_LastError")), 0);
+    VString phrase;
+    ASSERT_TRUE(d->GetString(VString("DT_NewPassPhrase"), phrase));
+    EXPECT_TRUE(phrase.IsEmpty()) << "wiped";
+    EXPECT_NE(filetest::Output(count), std::to_string(kPeople) + "\n") << "sqlite3 cannot read it";
+    d->SetString(VString("DT_PassPhrase"), VString("centre phrase"), true);
+    d->DoObjectAction(VString("b_decryptData"));
+    EXPECT_EQ(d->GetLong(VString("DT_LastError")), 0);
+    EXPECT_EQ(filetest::Output(count), std::to_string(kPeople) + "\n");
+    ASSERT_TRUE(d->GetString(VString("DT_LastLog"), log));
+    std::ifstream in(log.ToStdString());
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("centre phrase"), std::string::npos);
 }
 
 TEST_F(Centre, TheRepairPageShowsTheScanAndGivesBackTheChoices)
