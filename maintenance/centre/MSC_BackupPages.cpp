@@ -16,11 +16,14 @@
 #include "maintenance/VBackupDatabase.h"
 #include "maintenance/VBackupHistory.h"
 #include "maintenance/VBackupPref.h"
+#include "maintenance/VBackupRestore.h"
 #include "maintenance/VBackupRun.h"
 #include "maintenance/VBackupScheduler.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "maintenance/centre/MSC_Verify.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/chain/V8ZOpeningHost.h"
+#include "platform/engine/DB8Z.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
@@ -356,7 +359,12 @@ void MSC_Restore::_StartRestore()
     ShowProgressBar();
     VRefPtr<VTask> task = AdoptRef(new VTask(nullptr, 0, eTaskStylePreemptive, nullptr));
     task->SetName(VString("RestoreProcess"));
-    task->SetRunFunction([this, archive, destination, excluded](VTask*) {
+    bool integrate = false;
+    (void)fDialog->GetBool(VString("BAK_C_b_IntegrateLog"), integrate);
+    fIntegrate = integrate;
+    fRestoredData.Clear();
+    fRestoredStructure.Clear();
+    task->SetRunFunction([this, archive, destination, excluded, integrate](VTask*) {
         // The entries not ticked stay in the archive; an external data
         // folder is left out whole.
         VArchiveUnStreamWrapper reader;
@@ -371,6 +379,18 @@ void MSC_Restore::_StartRestore()
         if (err == VE_OK) {
             for (VArchiveCatalog* entry : reader.GetCatalog()) {
                 const std::string stored = entry->GetStoredPath().ToStdString();
+                const VString& kind = entry->GetExtra();
+                if (integrate &&
+                    (kind.EqualToString(VString("DataFile"), true) || kind.EqualToString(VString("StructFile"), true) ||
+                     kind.EqualToString(VString("ED"), true))) {
+                    // Journals are integrated into them: always restored.
+                    if (entry->GetFile() != nullptr && kind.EqualToString(VString("DataFile"), true))
+                        fRestoredData = entry->GetFile()->GetPath();
+                    if (entry->GetFile() != nullptr && kind.EqualToString(VString("StructFile"), true))
+                        fRestoredStructure = entry->GetFile()->GetPath();
+                    entry->SetExtractFlag(true);
+                    continue;
+                }
                 bool skip = excluded.count(stored) != 0;
                 for (const std::string& name : excluded)
                     if (name.size() > 14 && name.compare(name.size() - 14, 14, ".ExternalData/") == 0 &&
@@ -395,10 +415,70 @@ void MSC_Restore::DoDialogTimer(V8ZDialog* inDialog)
     inDialog->SetReal(VString("BAK_C_the_ThermoRe"), double(fProgressPercent.load()), false);
     if (fRestoreTask && !fRestoreTask->WaitForDeath(0))
         return;
+    const bool ended = bool(fRestoreTask);
     fRestoreTask = nullptr;
     inDialog->SetVisible(VString("BAK_C_the_ThermoRe"), false, false);
     inDialog->StopTimer();
     _SetMSCState(kMSC_Idle);
+    if (ended)
+        _EndRestore();
+}
+
+void MSC_Restore::_EndRestore()
+{
+    if (fRestoreError != VE_OK) {
+        if (fRestoreError != MakeError(kCOMPONENT_TOOLBOX, 6))
+            opening_Alert(Localized(3100, 83, "The backup could not be restored."));
+        return;
+    }
+    if (!fIntegrate) {
+        opening_Alert(Localized(3100, 80, "The backup was restored."));
+        return;
+    }
+    if (!opening_Confirm(Localized(3100, 134, "The backup was restored. Integrate journal files into it?")))
+        return;
+    // The base to integrate into: the restored structure, else the centre's.
+    const VFilePath structure = fRestoredStructure.IsValid() ? fRestoredStructure
+                                : fStructure                 ? fStructure->GetPath()
+                                                             : VFilePath();
+    VError err;
+    VRefPtr<CDB8ZBase> base;
+    if (structure.IsValid() && VFile(structure).Exists())
+        base = AdoptRef(CDB8ZManager::Get()->OpenBase(structure.GetPath(), 0, true, err));
+    if (!base || !fRestoredData.IsValid() || base->OpenDataFile(fRestoredData.GetPath(), true) != VE_OK) {
+        opening_Alert(Localized(3100, 83, "The backup could not be restored."));
+        if (base)
+            base->Close();
+        return;
+    }
+    for (;;) {
+        VLanguageFileDialogRequest request;
+        request.fFileKind = VString("com.8z.8z.journalFile");
+        VFilePath chosen;
+        if (!RunLanguageFileDialog(request, chosen))
+            break;
+        VFilePath journal = chosen;
+        if (chosen.MatchExtension(VString("8bl")) || chosen.MatchExtension(VString("8BL"))) {
+            StErrorDrop silence;
+            if (xBackupExtractJournalBackup(chosen, journal) != VE_OK)
+                continue;   // not a readable journal backup: ask again
+        }
+        int64_t count = 0;
+        const VError integrated = IntegrateJournalFile(journal, base.Get(), 0, 0, count);
+        fIntegrated += count;
+        if (integrated != VE_OK) {
+            opening_Alert(Localized(3100, 83, "The journal could not be integrated."));
+            break;
+        }
+        std::string more =
+            Localized(3100, 135, "{count} operations were integrated. Integrate another journal file?").ToStdString();
+        const size_t at = more.find("{count}");
+        if (at != std::string::npos)
+            more.replace(at, 7, std::to_string(count));
+        if (!opening_Confirm(VString(more.c_str())))
+            break;
+    }
+    base->Close();
 }
 
 void MSC_Restore::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const VString& inAction)

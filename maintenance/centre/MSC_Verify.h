@@ -341,12 +341,22 @@ private:
     void _UpdateBackupInfo();
     void _UpdateDestinationFolder();
     void _StartRestore();
+    // After the restore, in the centre's process: its alert, and the
+    // journals the user chooses integrated into the restored data.
+    void _EndRestore();
 
     std::vector<VString> fArchives;   // row for row with "BAK_X_Backup_list"
     std::atomic<int32_t> fProgressPercent{0};
     std::atomic<bool> fStopRequest{false};
     VRefPtr<VTask> fRestoreTask;
     VError fRestoreError = VE_OK;
+    bool fIntegrate = false;
+    VFilePath fRestoredData;        // written by the restore task
+    VFilePath fRestoredStructure;   // written by the restore task
+    int64_t fIntegrated = 0;
+
+public:
+    int64_t GetIntegratedOperations() const { return fIntegrated; }
 };
 
 // The rollback page: a centre restarted for a rollback (the launch bag

@@ -20,6 +20,7 @@
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZOpeningHost.h"
 #include "platform/ipc/VTask.h"
+#include "values/calling/VLanguageFileDialog.h"
 #include "opening/host/V8ZJournalOpening.h"
 #include "platform/engine/DB8ZDataProperties.h"
 #include "platform/engine/DB8ZJournal.h"
@@ -609,6 +610,8 @@ TEST_F(BackupRun, TheCentreShowsTheBackupsAndRestoresTheTickedEntries)
     VBackupRunInput in = Input();
     in.fPrefs.fAttachments = {VString("./notes.txt")};
     ASSERT_EQ(xBackupSaveAllFile(in), kBackup_OK);
+    for (int i = 10; i < 13; ++i)
+        Add(i, "in the current journal");
     fContext = nullptr;
     fPeople = nullptr;
     fBase->Close();
@@ -693,6 +696,41 @@ TEST_F(BackupRun, TheCentreShowsTheBackupsAndRestoresTheTickedEntries)
     d->DoObjectAction(VString("BAK_C_b_UncheckAll"));
     ASSERT_TRUE(d->GetNumberArray(VString("BAK_C_ContentSel"), ticked));
     EXPECT_EQ(std::count(ticked.begin(), ticked.end(), 0.0), int(content.size()));
+
+    // With the journal integration: the data file is restored even unticked,
+    // then the chosen journal brings the operations after the backup.
+    std::filesystem::remove_all(P("Invoices[0001]"));
+    static int sAnswers = 0;
+    static std::string sJournal;
+    sAnswers = 0;
+    sJournal = P("db/Invoices.journal");
+    VOpeningHost asking = host;
+    asking.fConfirm = [](const VString&) { return ++sAnswers == 1; };   // integrate: yes; another: no
+    opening_SetHost(asking);
+    SetLanguageFileDialogRunner([](const VLanguageFileDialogRequest&, VFilePath& outPath) {
+        if (sJournal.empty())
+            return false;
+        outPath = VFilePath(VString(sJournal));
+        sJournal.clear();
+        return true;
+    });
+    d->SetBool(VString("BAK_C_b_IntegrateLog"), true, true);
+    d->DoObjectAction(VString("BAK_C_b_Restore"));
+    ASSERT_TRUE(restore->WaitForRestore(60000));
+    for (int i = 0; i < 200 && restore->IsRestoring(); ++i)
+        (void)VTask::WaitAndExecuteMessages(20);
+    for (int i = 0; i < 200 && sAnswers < 2; ++i) {
+        (void)VTask::WaitAndExecuteMessages(20);
+        d->Idle();
+    }
+    EXPECT_EQ(restore->GetRestoreError(), VE_OK);
+    EXPECT_EQ(sAnswers, 2);
+    EXPECT_GT(restore->GetIntegratedOperations(), 0);
+    EXPECT_EQ(Output("sqlite3 -readonly '" + P("Invoices[0001]/Invoices.8ZD") +
+                     "' 'SELECT count(*) FROM People NOT INDEXED'"),
+              "13\n");
+    SetLanguageFileDialogRunner(nullptr);
+    opening_SetHost(host);
 
     // The rollback page offers the journal backup of the backup; shown, its
     // operations are listed, but it is not rolled back to.
