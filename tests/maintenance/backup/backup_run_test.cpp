@@ -585,6 +585,23 @@ TEST_F(BackupRun, TheCentreRestartedForARollbackRollsBackOnce)
     ASSERT_EQ(kept.size(), 1u);
     EXPECT_EQ(Output("sqlite3 -readonly '" + kept[0] + "' 'SELECT count(*) FROM People NOT INDEXED'"), "20\n");
     EXPECT_FALSE(bag->AttributeExists(StPackedDictionaryKey("rollback_operation_number")));
+    // The journal goes on from the chosen operation; its dated copy keeps
+    // the operations rolled back.
+    {
+        CDB8ZJournalReader reader;
+        int64_t operations = 0;
+        ASSERT_EQ(reader.Open(VString(P("db/Invoices.journal")), operations), VE_OK);
+        ASSERT_GT(operations, 0);
+        CDB8ZJournalData* last = nullptr;
+        ASSERT_EQ(reader.ReadOperation(operations, &last), VE_OK);
+        EXPECT_EQ(last->GetGlobalOperationNumber(), chosen);
+        last->Release();
+        size_t copies = 0;
+        for (const auto& e : std::filesystem::directory_iterator(P("db")))
+            copies += e.path().filename().string().rfind("Invoices.journal ", 0) == 0 ||
+                      (e.path().filename().string().rfind("Invoices ", 0) == 0 && e.path().extension() == ".journal");
+        EXPECT_GE(copies, 1u);
+    }
 
     // Another page, then the rollback page again: nothing more happens.
     ASSERT_TRUE(MSC_Verify::Show(kMSC_Verify, nullptr));
