@@ -30,6 +30,7 @@
 #include "platform/core/VJSONValue.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZDataTools.h"
+#include "platform/gui/VSystemInfo.h"
 #include "platform/ipc/VMessage.h"
 
 namespace ovak {
@@ -148,6 +149,14 @@ bool MSC_Verify::Show(int32_t inPage, VDatabaseStartupParameters* inParams)
         if (host->IsRemote() || host->GetStructureFile() == nullptr)
             return false;
         return _Show(inPage, kMSC_OnHostDatabase, host, host->GetStructureFile(), host->GetDataFile(), nullptr);
+    }
+    // Without a database the tools may use most of the memory for the
+    // engine's cache: three quarters of the machine's (a tenth kept in
+    // reserve, as the cache command does).
+    const int64_t memory = VSystemInfo::GetPhysicalMemorySize();
+    if (memory > 0) {
+        const uint64_t size = uint64_t(memory) / 4 * 3;
+        CDB8ZManager::SetCacheSetting(size, size / 10);
     }
     VRefPtr<VDatabaseStartupParameters> params(inParams);
     if (!params && sCurrent != nullptr)

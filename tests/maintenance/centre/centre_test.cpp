@@ -211,6 +211,7 @@ TEST_F(Centre, PagesReplaceEachOtherInOneWindowAndKeepTheCountTask)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetPage(), kMSC_Information);
     EXPECT_EQ(first->GetMode(), kMSC_WithoutDatabase);
+    EXPECT_GT(CDB8ZManager::GetCacheSetting(), 0u) << "the engine's cache is set for the tools";
     V8ZDialog* d = first->GetDialog();
     ASSERT_EQ(user.fShown, std::vector<std::string>{"SecureCenter_01"});
     EXPECT_EQ(d->GetLong(VString("SecureCenter_01")), 1);
