@@ -250,6 +250,8 @@ bool MSC_Verify::_Show(int32_t inPage, int32_t inMode, V8ZDatabase_application* 
     MSC_Verify* object = _NewPage(page, inMode, inHost, structure.Get(), data.Get());
     if (object == nullptr)
         return false;
+    if (!previous)
+        GenericDataTools::SetCentreClosed(false);
     object->fQuitOnClose = quitOnClose;
     object->fParams = params;
     object->fCountTask = countTask;
@@ -414,6 +416,9 @@ void MSC_Verify::DoDialogWillShow(V8ZDialog* inDialog)
 void MSC_Verify::DoDialogWillClose(V8ZDialog*)
 {
     _CancelAsynchActivities();
+    // The tools started to be cancelled with the centre see it closed.
+    if (!fSwitching)
+        GenericDataTools::SetCentreClosed(true);
     if (!opening_IsQuitting() && !fSwitching && fQuitOnClose) {
         opening_Alert(LocalizedKey("AltKeyPressed_NowQuitting", "The application now quits."));
         (void)opening_Quit();
