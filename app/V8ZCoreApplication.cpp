@@ -23,6 +23,11 @@
 #include "platform/mac/ShellServices.h"
 #include "platform/network/VLDAPClient.h"
 #include "platform/zip/VZipComponent.h"
+#include "maintenance/centre/MSC_Verify.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "security/V8ZCurrentUser.h"
+#include "security/VAppSecurity.h"
 #include "interpreter/V8ZProcesses.h"
 #include "methods/syntax/VLegacyLanguageSyntax.h"
 #include "platform/ipc/VTask.h"
@@ -97,6 +102,14 @@ bool V8ZCoreApplication::IAH_InvokeAction(const VString& inAction)
 {
     if (inAction.EqualToString(VString(V8ZActionNames::quit), false)) {
         ConfirmAndQuit();
+        return true;
+    }
+    if (inAction.EqualToString(VString(V8ZActionNames::msc), false)) {
+        // The maintenance and security centre, for the administrator of a
+        // local database.
+        if (!(gDatabase_application != nullptr && gDatabase_application->IsRemote()) &&
+            V8ZCurrentUser(GetAppSecurity()).IsCurrentUserAdmin())
+            (void)MSC_Verify::Show(0, nullptr);
         return true;
     }
     if (inAction.EqualToString(VString(V8ZActionNames::showClipboard), false)) {

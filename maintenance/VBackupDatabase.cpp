@@ -13,6 +13,7 @@
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZWorker.h"
 #include "maintenance/VBackupRun.h"
+#include "maintenance/centre/MSC_Verify.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/folders/V8ZLogFiles.h"
 #include "platform/core/VFile.h"
@@ -335,6 +336,36 @@ void xBackupStartSchedulerFor(VBackupDatabaseState& ioState)
     sScheduler->StartScheduler(LastBackupOf(ioState));
 }
 
+namespace {
+
+// The backup's progress as the centre's backup page shows it; its stop
+// button cancels the run.
+void CentreBackupProgress(VProgressIndicator*, eCallBackAction inAction, uint64_t inValue, uint64_t inTotal,
+                          bool& outCancel)
+{
+    auto* page = dynamic_cast<MSC_Backup*>(MSC_Verify::GetCurrent());
+    if (page == nullptr)
+        return;
+    switch (inAction) {
+        case CB_OpenProgress:
+            page->SetProgressBarBounded(true);
+            page->SetProgressBar(0);
+            break;
+        case CB_OpenProgressUndetermined:
+            page->SetProgressBarBounded(false);
+            break;
+        case CB_UpdateProgress:
+            page->SetProgressBar(inTotal != 0 ? int32_t(inValue * 100 / inTotal) : -1);
+            break;
+        case CB_CloseProgress:
+            break;
+    }
+    if (page->GetUserAbort())
+        outCancel = true;
+}
+
+}   // namespace
+
 int16_t xBackupRunHostBackup()
 {
     CDB8ZBase* base = nullptr;
@@ -354,6 +385,7 @@ int16_t xBackupRunHostBackup()
     input.fJournal = state->fJournal.get();
     input.fOnStart = &CallOnBackupStart;
     input.fOnEnd = &CallOnBackupEnd;
+    input.fProgress = &CentreBackupProgress;
     return xBackupSaveAllFile(input);
 }
 

@@ -10,6 +10,7 @@
 #include "maintenance/VBackupRestore.h"
 #include "maintenance/archive/VArchiveErrors.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
+#include "maintenance/centre/MSC_Verify.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/host/V8ZJournalOpening.h"
 #include "opening/localization/V8ZLocalizationManager.h"
@@ -205,6 +206,11 @@ int16_t xBackupSaveAllFile(VBackupRunInput& ioInput)
     sLastError = kBackup_Running;
     if (sRunning.exchange(true))
         return kBackup_Running;
+    // The centre's page buttons show the backup while it runs.
+    struct StCentreState {
+        StCentreState() { MSC_Verify::SetMSCState(kMSC_BackingUp); }
+        ~StCentreState() { MSC_Verify::SetMSCState(kMSC_Idle); }
+    } centreState;
     const VBackupPrefValues& prefs = ioInput.fPrefs;
     const VTime start = VTime::Now();
     const VTime scheduled = ioInput.fScheduled.GetStamp() != 0 ? ioInput.fScheduled : start;

@@ -10,7 +10,11 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <string>
 
+#include "maintenance/centre/MSC_Verify.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VFile.h"
@@ -26,11 +30,24 @@ namespace {
 std::atomic<bool> sVerifyRunning{false};
 std::atomic<bool> sCompactRunning{false};
 
+// A tool's run: its flag, and the centre's page buttons showing what runs.
 struct StRunning {
-    explicit StRunning(std::atomic<bool>& inFlag) : fFlag(inFlag) { fFlag.store(true); }
-    ~StRunning() { fFlag.store(false); }
+    StRunning(std::atomic<bool>& inFlag, int32_t inCentreState) : fFlag(inFlag)
+    {
+        fFlag.store(true);
+        MSC_Verify::SetMSCState(inCentreState);
+    }
+    ~StRunning()
+    {
+        fFlag.store(false);
+        MSC_Verify::SetMSCState(kMSC_Idle);
+    }
     std::atomic<bool>& fFlag;
 };
+
+// The datatables of the last scan, by the number the repair page shows.
+std::mutex sLastScanMutex;
+std::map<int32_t, std::string> sLastScan;
 
 VError Toolbox(uint32_t inNumber) { return MakeError(kCOMPONENT_TOOLBOX, inNumber); }
 
@@ -105,7 +122,7 @@ void VerifyDataTools::SetObjects(int32_t inObjects)
 
 VError VerifyDataTools::DoJob()
 {
-    StRunning running(sVerifyRunning);
+    StRunning running(sVerifyRunning, kMSC_Verifying);
     CDB8ZRawDataBase* raw = GetRawDataBase();
     VError last = VE_OK;
     if (fCheckAll && raw != nullptr) {
@@ -259,18 +276,48 @@ bool CompactDataTools::IsRunning() { return sCompactRunning.load(); }
 
 VError CompactDataTools::DoJob()
 {
-    StRunning running(sCompactRunning);
+    StRunning running(sCompactRunning, fRepairing               ? kMSC_Repairing
+                                       : (fEncrypt || fDecrypt) ? kMSC_Encrypting
+                                                                : kMSC_Compacting);
     CDB8ZRawDataBase* raw = GetRawDataBase();
     if (raw == nullptr)
         return Toolbox(205);
+    // The centre's repair page, when it shows, gets the scan and gives back
+    // the datatables the user chose to recover.
+    auto* page = dynamic_cast<MSC_Repair*>(MSC_Verify::GetCurrent());
     if (fScan) {
+        if (page != nullptr)
+            page->NotifyJobIsRunning();
         std::vector<DB8ZScannedTable> tables;
         VError err = raw->Scan(tables);
+        VValueBag result;
+        std::lock_guard<std::mutex> lock(sLastScanMutex);
+        sLastScan.clear();
+        int32_t number = 0;
         for (const DB8ZScannedTable& t : tables) {
             const VString name = t.fNumber != 0 ? raw->GetTableName(t.fNumber) : VString(t.fName.c_str());
             ReportInfo(VString((name.ToStdString() + ": " + std::to_string(t.fReadable) + " readable records" +
                                 (t.fDamaged ? ", damaged" : ""))
                                    .c_str()));
+            if (t.fNumber == 0)
+                continue;   // the engine's own tables are always kept
+            sLastScan[++number] = t.fName;
+            VRefPtr<VValueBag> datatable = AdoptRef(new VValueBag());
+            (void)datatable->SetLong(StPackedDictionaryKey("datatable_num"), number);
+            (void)datatable->SetLong(StPackedDictionaryKey("records_count"), int32_t(t.fReadable));
+            (void)datatable->SetLong(StPackedDictionaryKey("table_num"), t.fNumber);
+            (void)datatable->SetString(StPackedDictionaryKey("table_name"), name);
+            (void)result.AddElement(StPackedDictionaryKey("datatable"), datatable.Get());
+            if (t.fDamaged) {
+                VRefPtr<VValueBag> missing = AdoptRef(new VValueBag());
+                (void)missing->SetLong(StPackedDictionaryKey("datatable_num"), number);
+                (void)missing->SetLong(StPackedDictionaryKey("records_found"), int32_t(t.fReadable));
+                (void)result.AddElement(StPackedDictionaryKey("missing_datatable"), missing.Get());
+            }
+        }
+        if (page != nullptr) {
+            page->SetScanResult(result, raw->GetStructure());
+            page->NotifyJobIsOver();
         }
         CallCallbackMethod(kEvent_Done, 0, VString("Done."), 0, 0);
         return err;
@@ -289,7 +336,11 @@ VError CompactDataTools::DoJob()
         return VE_OK;
     }
     if (fRepairing) {
-        err = raw->RebuildInto(fTarget.GetPath(), {});
+        if (page != nullptr)
+            page->NotifyJobIsRunning();
+        err = raw->RebuildInto(fTarget.GetPath(), _ChosenTables(page));
+        if (page != nullptr)
+            page->NotifyJobIsOver();
     } else if (fEncrypt || fDecrypt) {
         // Without a new pass phrase the file is encrypted again with its own.
         const VString phrase = fDecrypt ? VString() : fHasNewKey ? fNewKey : GetEncryptionKey();
@@ -321,11 +372,50 @@ VError CompactDataTools::DoJob()
     ReleaseRawDataBase();
     if (!fArchive.IsEmpty())
         _MoveDataFiles();
+    // The centre's pages read the structure of the new file when they show.
+    MSC_Verify::SetResetEntriesTables(true);
     EndLogIndentation();
     // A binary structure's design objects are mended with the compaction.
     maint_CheckStructureResources(*this, true);
     CallCallbackMethod(kEvent_Done, 0, VString("Done."), 0, 0);
     return VE_OK;
+}
+
+std::vector<std::string> CompactDataTools::_ChosenTables(MSC_Repair* inPage)
+{
+    // Without a scan shown on the page every table is recovered.
+    std::vector<std::string> chosen;
+    if (inPage == nullptr)
+        return chosen;
+    VValueBag choices;
+    inPage->GetScanResult(choices);
+    const VBagArray* matches = choices.GetElements(StPackedDictionaryKey("matching_datatable"));
+    std::lock_guard<std::mutex> lock(sLastScanMutex);
+    if (matches == nullptr || matches->GetCount() == 0 || sLastScan.empty())
+        return chosen;
+    for (VIndex i = 1; i <= matches->GetCount(); ++i) {
+        int32_t table = -1, datatable = 0;
+        (void)matches->GetNth(i)->GetLong(StPackedDictionaryKey("table_num"), table);
+        (void)matches->GetNth(i)->GetLong(StPackedDictionaryKey("datatable_num"), datatable);
+        auto found = sLastScan.find(datatable);
+        if (table <= 0 || found == sLastScan.end())
+            continue;
+        // The rows of a datatable go back into the table they were read
+        // from: a datatable matched with another table is not recovered.
+        VRefPtr<CDB8ZTable> target = AdoptRef(GetRawDataBase()->GetStructure()->RetainTable(int16_t(table)));
+        if (!target || target->_GetSQLName() != "\"" + found->second + "\"") {
+            ReportInfo(VString(
+                ("A datatable is matched with another table than its own and is not recovered: " + found->second)
+                    .c_str()));
+            continue;
+        }
+        chosen.push_back(found->second);
+    }
+    // Nothing ticked: no table of the structure is recovered, only the
+    // engine's own tables.
+    if (chosen.empty())
+        chosen.push_back(std::string());
+    return chosen;
 }
 
 void CompactDataTools::_MoveDataFiles()

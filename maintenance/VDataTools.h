@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,8 @@
 class VDBLanguageContext;
 
 namespace ovak {
+
+class MSC_Repair;
 
 class VProgressIndicator;
 class V8ZProgressIndicator;
@@ -93,6 +96,8 @@ public:
         fRepairing = inRepair;
         fByRecords = inRepair && inByRecords;
     }
+    // A scan of the datatables (logged, and shown on the centre's repair
+    // page when it shows).
     void SetScan(bool inScan) { fScan = inScan; }
     void SetArchiveFolder(const VFilePath& inFolder) { fArchive = inFolder; }
     void SetPutInPlace(bool inPut) { fPutInPlace = inPut; }
@@ -114,6 +119,9 @@ protected:
 
 private:
     void _MoveDataFiles();
+    // The tables a repair recovers: those the repair page's user chose
+    // (none shown: every table).
+    std::vector<std::string> _ChosenTables(MSC_Repair* inPage);
     VFilePath fTarget;
     VFilePath fArchive;
     bool fByRecords = false;

@@ -190,7 +190,19 @@ VError xBackupRollback(const VRollbackRequest& inRequest, CDB8ZBase* inBase, int
         return err;
     if (VError err = inBase->OpenDataFile(inRequest.fDataFile.GetPath(), true); err != VE_OK)
         return err;
-    return IntegrateJournalFile(inRequest.fJournal, inBase, 0, inRequest.fOperation, outReplayed);
+    if (VError err = IntegrateJournalFile(inRequest.fJournal, inBase, 0, inRequest.fOperation, outReplayed);
+        err != VE_OK)
+        return err;
+    // The journal goes on from the chosen operation: the operations after
+    // it (kept in the journal's dated copy) are cut off, or the next
+    // opening would find them missing from the data and bring them back.
+    // Then the journal is attached to the rolled-back data again.
+    if (VError err = CDB8ZJournalReader::TruncateAfter(inRequest.fJournal.GetPath(), inRequest.fOperation);
+        err != VE_OK)
+        return err;
+    if (!inBase->HasJournal())
+        return inBase->OpenJournal(inRequest.fJournal.GetPath());
+    return VE_OK;
 }
 
 namespace {

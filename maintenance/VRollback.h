@@ -35,8 +35,9 @@ struct VRollbackRequest {
 };
 
 // Rolls the data file back. The base is a base of the structure whose data
-// file is not open; it is left with the rolled-back data file open. Toolbox
-// error 600 without a data file.
+// file is not open; it is left with the rolled-back data file open and the
+// journal, cut after the chosen operation (its dated copy keeps them all),
+// attached again. Toolbox error 600 without a data file.
 [[nodiscard]] VError xBackupRollback(const VRollbackRequest& inRequest, CDB8ZBase* inBase, int64_t& outReplayed);
 
 // What a rollback asked on an open database carries into the restarted

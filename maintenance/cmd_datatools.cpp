@@ -11,6 +11,7 @@
 #include "maintenance/VBackupCommands.h"
 #include "maintenance/VDataTools.h"
 #include "maintenance/VMaintenanceLanguage.h"
+#include "maintenance/centre/MSC_Verify.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VFile.h"
@@ -317,15 +318,16 @@ void do_CompactBase(runtime8zLink* inLink)
     returnString(inLink, ok ? request.fArchivePath : VString());
 }
 
+// 1018: the maintenance and security centre on its first page.
+void do_OpenMSC(runtime8zLink*) { (void)MSC_Verify::Show(kMSC_Information, nullptr); }
+
 }   // namespace
 
 void maintenance_InstallDataToolsCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {937, &do_CompactBase},
-        {939, &do_VerifyDataFile},
-        {1008, &do_VerifyCurrentDataFile},
-        {1610, &do_EncryptBase},
+        {937, &do_CompactBase}, {939, &do_VerifyDataFile}, {1008, &do_VerifyCurrentDataFile},
+        {1018, &do_OpenMSC},    {1610, &do_EncryptBase},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -1,5 +1,5 @@
 // The journal commands of the language: the check of the current journal
-// (799) and the export of a journal as JSON (1352).
+// (799, which shows the journal rollback dialog) and the export of a journal as JSON (1352).
 #include "maintenance/VJournalCommands.h"
 
 #include <memory>
@@ -10,6 +10,8 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "maintenance/VMaintenanceLanguage.h"
+#include "maintenance/centre/MSC_Verify.h"
+#include "opening/V8ZHostDatabase.h"
 #include "opening/folders/V8ZFolders.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
@@ -44,6 +46,7 @@ void do_CheckLogFile(runtime8zLink* inLink)
         maintenance_SetOK(inLink, false);
         return;
     }
+    (void)xBackupPlugInForm(gDatabase_application);
     maintenance_SetOK(inLink, true);
 }
 

@@ -106,6 +106,13 @@ VRefPtr<VFile> GetFile(const VValueBag& inBag, const char* inName)
 
 VDatabaseStartupParameters::~VDatabaseStartupParameters() = default;
 
+VValueBag* VDatabaseStartupParameters::GetExtraBag()
+{
+    if (!fExtraBag)
+        fExtraBag = AdoptRef(new VValueBag());
+    return fExtraBag.Get();
+}
+
 void VDatabaseStartupParameters::SetStructureFileToOpen(VFile* inFile, bool inCreate)
 {
     fStructureFile = VRefPtr<VFile>(inFile);

@@ -10,11 +10,10 @@
 #include "platform/core/VFolder.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
+#include "platform/core/VValueBag.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {
-
-class VValueBag;
 
 // Thread rule: one task fills it; it is handed over whole to the first
 // process (no locking).
@@ -94,6 +93,11 @@ public:
     // a structure file.
     VDatabaseStartupParameters* CloneForRestart() const;
 
+    // The bag of extra parameters a restart carries to the next round (the
+    // maintenance centre's launch bag): made when missing.
+    VValueBag* GetExtraBag();
+    VValueBag* GetExtraBagIfAny() const { return fExtraBag.Get(); }
+
     bool GetReopenDesignWindows() const { return fReopenDesignWindows; }
     void SetReopenDesignWindows(bool inFlag) { fReopenDesignWindows = inFlag; }
     bool GetOpenPrimaryKeyAssistant() const { return fOpenPrimaryKeyAssistant; }
@@ -133,6 +137,7 @@ private:
     VRefPtr<VFile> fStructureFile;
     VRefPtr<VFile> fDataFile;
     VRefPtr<VFile> fDataKeyFile;
+    VRefPtr<VValueBag> fExtraBag;
     bool fCreateStructure = false;
     bool fCreateData = false;
     int32_t fOpeningMode = 0;

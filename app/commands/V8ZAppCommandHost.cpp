@@ -10,6 +10,7 @@
 #include "app/dialogs/V8ZPreferencesDialog.h"
 #include "app/startup/V8ZStartupPaths.h"
 #include "interpreter/V8ZTask.h"
+#include "maintenance/centre/MSC_Verify.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "web/VWebServer.h"
@@ -116,6 +117,12 @@ bool V8ZAppCommandHost::RunServiceCommand(const V8ZCommand& inCommand)
         }
         return true;
     }
+    case FourCC("DATT"):
+    case FourCC("MSCi"):
+        // The maintenance centre: a page switch in the centre's process, or
+        // the count task's results for its page.
+        (void)MSC_Verify::ProcessCentreCommand(inCommand, CurrentProcess());
+        return true;
     case FourCC("EXDX"):
         ExportDBStructureToXMLFile();
         return true;

@@ -34,7 +34,7 @@ const OsType kServiceCodes[] = {
     FourCC("CDOC"), FourCC("DATT"), FourCC("NPRO"), FourCC("NWDB"), FourCC("OPEN"), FourCC("OPNR"),
     FourCC("NeMP"), FourCC("OpMP"), FourCC("NwDf"), FourCC("OpDF"), FourCC("ODOC"), FourCC("OpMo"),
     FourCC("REXP"), FourCC("RSCP"), FourCC("RSIN"), FourCC("SQLS"), FourCC("TSAP"), FourCC("WEBS"),
-    FourCC("WEBT"), FourCC("WSEL"), FourCC("EXDH"), FourCC("EXDX"),
+    FourCC("WEBT"), FourCC("WSEL"), FourCC("EXDH"), FourCC("EXDX"), FourCC("MSCi"),
 };
 
 template <size_t N>

@@ -18,6 +18,8 @@
 #include "opening/host/V8ZRecentTables.h"
 #include "app/startup/EnvironmentChecks8Z.h"
 #include "maintenance/VBackupDialogs.h"
+#include "maintenance/centre/MSC_Verify.h"
+#include "opening/V8ZHostDatabase.h"
 #include "opening/menus/V8ZStandardMenus.h"
 #include "opening/windows/V8ZWindows.h"
 
@@ -161,6 +163,8 @@ bool usemenu_HandleCommand(const V8ZCommand& inCommand, bool inForTest,
         (void)ie::ExportFromMenu(ProcessLanguageContext(), ApplicationModeTable());
     } else if (code == FourCC("bckp")) {
         xBackupOpenBackupDialog();
+    } else if (code == FourCC("rlbk")) {
+        (void)xBackupPlugInForm(gDatabase_application);
     } else if (code == FourCC("rsbk")) {
         VFilePath restored;
         (void)xBackupOpenRestoreDialog(restored, nullptr, nullptr, inCommand.fParam1 != 0);

@@ -9,6 +9,7 @@
 #include "clientserver/VClientToClientRemote.h"
 #include "maintenance/VBackupCommands.h"
 #include "maintenance/VBackupDatabase.h"
+#include "maintenance/centre/MSC_Verify.h"
 #include "opening/V8ZDatabase_application.h"
 #include "app/V8ZApplication.h"
 #include "app/commands/V8ZAppMenus.h"
@@ -452,7 +453,12 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
         bool quitRequest = false;
         V8ZDatabase_application* db = nullptr;
         VEnginedClientInputs client;
-        if (app->IsBuiltClient() && app->IsReadOnlyEnginedApplication() && GetEnginedClientInputs(client)) {
+        // A structure named with the open-tools option opens nothing: the
+        // maintenance and security centre works on its files.
+        const bool openTools = params->GetStructureFile() != nullptr && params->GetOpenTools();
+        if (openTools) {
+            (void)MSC_Verify::Show(0, params.Get());
+        } else if (app->IsBuiltClient() && app->IsReadOnlyEnginedApplication() && GetEnginedClientInputs(client)) {
             // A read-only client may offer another server when its own fails.
             int32_t mode = 4;
             if (app->GetPreferences() != nullptr)
@@ -497,9 +503,11 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
             }
         }
         DisplayErrorDialog(nullptr);
-        if (db == nullptr && params->GetStructureFile() != nullptr && !app->HasNextStartupParameters())
+        if (db == nullptr && !openTools && params->GetStructureFile() != nullptr && !app->HasNextStartupParameters())
             app->SetExitStatus(kExitStatus_CannotOpenDatabase);
-        if ((db == nullptr && !params->GetStayWithoutDatabase()) || (app->IsHeadLess() && db == nullptr))
+        const bool centreShown = MSC_Verify::GetCurrent() != nullptr;
+        if ((db == nullptr && !centreShown && !params->GetStayWithoutDatabase()) ||
+            (app->IsHeadLess() && db == nullptr))
             quitRequest = true;
         if (!quitRequest) {
             if (db == nullptr) {

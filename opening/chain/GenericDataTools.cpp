@@ -178,6 +178,31 @@ void GenericDataTools::ReleaseRawDataBase()
 // ---------------------------------------------------------------------------
 // The run
 
+CDB8ZBase* opening_OpenToolsStructureBase(const VFile& inStructure, std::string& outOwnFolder, VError& outError)
+{
+    outError = VE_OK;
+    VErrorContext& errors = VErrorContext::Current();
+    const size_t depth = errors.GetDepth();
+    CDB8ZBase* base = nullptr;
+    if (IsProjectFile(inStructure)) {
+        VRefPtr<VValueBag> definition;
+        VString name;
+        inStructure.GetPath().GetFileName(name);
+        if (opening_ReadProjectCatalog(inStructure, name, definition)) {
+            opening_NormalizeDefinitionBooleans(*definition);
+            (void)opening_CompleteDefinitionUUIDs(*definition);
+            base = opening_CreateProjectBase(*definition, name, outOwnFolder);
+        }
+    } else {
+        bool writable = false;
+        base = opening_OpenLocalBase(inStructure, 0, writable, false);
+    }
+    if (base == nullptr)
+        outError =
+            errors.GetDepth() > depth ? errors.GetLastErrorCode() : MakeDB8ZError(DB8Z_ERR_STRUCTURE_CANNOT_OPEN);
+    return base;
+}
+
 VError GenericDataTools::_OpenStructureBase()
 {
     if (fCurrentDatabase && fOpenBase) {
@@ -186,24 +211,10 @@ VError GenericDataTools::_OpenStructureBase()
     }
     if (!fStructure)
         return MakeError(kCOMPONENT_TOOLBOX, 205);
-    VErrorContext& errors = VErrorContext::Current();
-    const size_t depth = errors.GetDepth();
-    CDB8ZBase* base = nullptr;
-    if (IsProjectFile(*fStructure)) {
-        VRefPtr<VValueBag> definition;
-        VString name;
-        fStructure->GetPath().GetFileName(name);
-        if (opening_ReadProjectCatalog(*fStructure, name, definition)) {
-            opening_NormalizeDefinitionBooleans(*definition);
-            (void)opening_CompleteDefinitionUUIDs(*definition);
-            base = opening_CreateProjectBase(*definition, name, fOwnBaseFolder);
-        }
-    } else {
-        bool writable = false;
-        base = opening_OpenLocalBase(*fStructure, 0, writable, false);
-    }
+    VError err;
+    CDB8ZBase* base = opening_OpenToolsStructureBase(*fStructure, fOwnBaseFolder, err);
     if (base == nullptr)
-        return errors.GetDepth() > depth ? errors.GetLastErrorCode() : MakeDB8ZError(DB8Z_ERR_STRUCTURE_CANNOT_OPEN);
+        return err;
     fStructureBase = VRefPtr<CDB8ZBase>(base, false);
     return VE_OK;
 }

@@ -26,6 +26,11 @@ class VProgressIndicator;
 class VValueBag;
 class VDataToolsIntfFeedback;
 
+// A base of the structure file (a project's is made in a folder of its own,
+// named in outOwnFolder, to remove with opening_RemoveBaseFolder once the
+// base is closed), one reference for the caller; null with the error.
+CDB8ZBase* opening_OpenToolsStructureBase(const VFile& inStructure, std::string& outOwnFolder, VError& outError);
+
 class GenericDataTools {
 public:
     enum EProblemKind : int32_t { kProblem_Warning = 0, kProblem_Error = 1 };

@@ -4,6 +4,7 @@
 // the routing of form events, commands and timers, and closing.
 #include "opening/dialogs/V8ZDialog.h"
 
+#include <atomic>
 #include <cstdio>
 #include <new>
 
@@ -15,6 +16,8 @@
 using namespace ovak;
 
 namespace {
+
+std::atomic<int32_t> sLastWindowNumber{0};
 
 uint32_t TickDistance(uint32_t inNow, uint32_t inThen)
 {
@@ -147,10 +150,19 @@ void V8ZDialog::_InterceptHeadless()
     Cancel();
 }
 
+bool V8ZDialog::ShowInWindowOf(const V8ZDialog* inPrevious, WindowKind inKind, uint32_t inWindowOptions)
+{
+    if (!fShown && inPrevious != nullptr && inPrevious->fWindowNumber != 0)
+        fWindowNumber = inPrevious->fWindowNumber;
+    return Show(inKind, inWindowOptions);
+}
+
 bool V8ZDialog::Show(WindowKind inKind, uint32_t)
 {
     if (fClosed)
         return false;
+    if (fWindowNumber == 0)
+        fWindowNumber = ++sLastWindowNumber;
     I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
     if (presenter != nullptr && presenter->IsHeadless()) {
         _InterceptHeadless();
@@ -531,6 +543,118 @@ bool V8ZDialog::GetTextArray(const VString& inName, std::vector<VString>& outEle
         VString text;
         array->GetAt(i).GetString(text);
         outElements.push_back(text);
+    }
+    return true;
+}
+
+namespace {
+
+VRefPtr<VJSONArray> NumberArray(const std::vector<double>& inElements)
+{
+    VRefPtr<VJSONArray> array = AdoptRef(new (std::nothrow) VJSONArray);
+    for (size_t i = 0; array && i < inElements.size(); ++i)
+        if (!array->Push(VJSONValue(inElements[i])))
+            return VRefPtr<VJSONArray>();
+    return array;
+}
+
+VRefPtr<VJSONArray> TextArray(const std::vector<VString>& inElements)
+{
+    VRefPtr<VJSONArray> array = AdoptRef(new (std::nothrow) VJSONArray);
+    for (size_t i = 0; array && i < inElements.size(); ++i)
+        if (!array->Push(VJSONValue(inElements[i])))
+            return VRefPtr<VJSONArray>();
+    return array;
+}
+
+void ReadNumbers(const VJSONArray& inArray, std::vector<double>& outElements)
+{
+    outElements.clear();
+    for (size_t i = 0; i < inArray.GetCount(); ++i) {
+        const VJSONValue& v = inArray.GetAt(i);
+        outElements.push_back(v.IsBool() ? (v.GetBool() ? 1.0 : 0.0) : v.IsNumber() ? v.GetNumber() : 0.0);
+    }
+}
+
+void ReadTexts(const VJSONArray& inArray, std::vector<VString>& outElements)
+{
+    outElements.clear();
+    for (size_t i = 0; i < inArray.GetCount(); ++i) {
+        VString text;
+        inArray.GetAt(i).GetString(text);
+        outElements.push_back(text);
+    }
+}
+
+}   // namespace
+
+void V8ZDialog::SetNumberArray(const VString& inName, const std::vector<double>& inElements)
+{
+    VRefPtr<VJSONArray> array = NumberArray(inElements);
+    if (array && fVariables && fVariables->SetProperty(inName, VJSONValue(array.Get())))
+        fNeedsRedisplay = true;
+}
+
+bool V8ZDialog::GetNumberArray(const VString& inName, std::vector<double>& outElements) const
+{
+    outElements.clear();
+    VJSONValue v;
+    if (!fVariables || !fVariables->GetProperty(inName, v) || !v.IsArray())
+        return false;
+    ReadNumbers(*v.GetArray(), outElements);
+    return true;
+}
+
+void V8ZDialog::SetNumberArray2D(const VString& inName, const std::vector<std::vector<double>>& inRows)
+{
+    VRefPtr<VJSONArray> rows = AdoptRef(new (std::nothrow) VJSONArray);
+    for (size_t i = 0; rows && i < inRows.size(); ++i) {
+        VRefPtr<VJSONArray> row = NumberArray(inRows[i]);
+        if (!row || !rows->Push(VJSONValue(row.Get())))
+            return;
+    }
+    if (rows && fVariables && fVariables->SetProperty(inName, VJSONValue(rows.Get())))
+        fNeedsRedisplay = true;
+}
+
+bool V8ZDialog::GetNumberArray2D(const VString& inName, std::vector<std::vector<double>>& outRows) const
+{
+    outRows.clear();
+    VJSONValue v;
+    if (!fVariables || !fVariables->GetProperty(inName, v) || !v.IsArray())
+        return false;
+    const VJSONArray* rows = v.GetArray();
+    for (size_t i = 0; i < rows->GetCount(); ++i) {
+        outRows.emplace_back();
+        if (rows->GetAt(i).IsArray())
+            ReadNumbers(*rows->GetAt(i).GetArray(), outRows.back());
+    }
+    return true;
+}
+
+void V8ZDialog::SetTextArray2D(const VString& inName, const std::vector<std::vector<VString>>& inRows)
+{
+    VRefPtr<VJSONArray> rows = AdoptRef(new (std::nothrow) VJSONArray);
+    for (size_t i = 0; rows && i < inRows.size(); ++i) {
+        VRefPtr<VJSONArray> row = TextArray(inRows[i]);
+        if (!row || !rows->Push(VJSONValue(row.Get())))
+            return;
+    }
+    if (rows && fVariables && fVariables->SetProperty(inName, VJSONValue(rows.Get())))
+        fNeedsRedisplay = true;
+}
+
+bool V8ZDialog::GetTextArray2D(const VString& inName, std::vector<std::vector<VString>>& outRows) const
+{
+    outRows.clear();
+    VJSONValue v;
+    if (!fVariables || !fVariables->GetProperty(inName, v) || !v.IsArray())
+        return false;
+    const VJSONArray* rows = v.GetArray();
+    for (size_t i = 0; i < rows->GetCount(); ++i) {
+        outRows.emplace_back();
+        if (rows->GetAt(i).IsArray())
+            ReadTexts(*rows->GetAt(i).GetArray(), outRows.back());
     }
     return true;
 }

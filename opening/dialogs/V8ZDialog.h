@@ -156,6 +156,12 @@ public:
     // Showing: true when the dialog has a window afterwards (always when
     // headless: the dialog is then logged and done as cancelled).
     bool Show(WindowKind inKind, uint32_t inWindowOptions);
+    // Shows the dialog in the window of another dialog that is closing
+    // (one window for forms that replace each other); a dialog without a
+    // window gives a new one.
+    bool ShowInWindowOf(const V8ZDialog* inPrevious, WindowKind inKind, uint32_t inWindowOptions);
+    // The number of the window the dialog shows in (0 before it shows).
+    int32_t GetWindowNumber() const { return fWindowNumber; }
     bool IsVisible() const { return fShown && !fHidden; }
     bool Hide();
     bool Show();
@@ -235,6 +241,14 @@ public:
     void SetTextArray(const ovak::VString& inName, const std::vector<ovak::VString>& inElements);
     bool GetTextArray(const ovak::VString& inName, std::vector<ovak::VString>& outElements) const;
     int32_t GetArraySelection(const ovak::VString& inName) const;
+    // Number arrays (long integers, reals, booleans as 0 and 1) and
+    // two-dimensional arrays (one inner array a row) of the form.
+    void SetNumberArray(const ovak::VString& inName, const std::vector<double>& inElements);
+    bool GetNumberArray(const ovak::VString& inName, std::vector<double>& outElements) const;
+    void SetNumberArray2D(const ovak::VString& inName, const std::vector<std::vector<double>>& inRows);
+    bool GetNumberArray2D(const ovak::VString& inName, std::vector<std::vector<double>>& outRows) const;
+    void SetTextArray2D(const ovak::VString& inName, const std::vector<std::vector<ovak::VString>>& inRows);
+    bool GetTextArray2D(const ovak::VString& inName, std::vector<std::vector<ovak::VString>>& outRows) const;
     void SetArraySelection(const ovak::VString& inName, int32_t inPosition);
 
     // The form's objects, by object name or (inByVariable) by the variable
@@ -296,6 +310,7 @@ private:
     bool fClosed = false;
     bool fSelfRetained = false;
     bool fOutsideCallPending = false;
+    int32_t fWindowNumber = 0;
     int32_t fTimerPeriod = 0;
     uint32_t fTimerLast = 0;
     int32_t fDelegateTimerPeriod = 0;

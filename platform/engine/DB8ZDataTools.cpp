@@ -350,6 +350,76 @@ std::string CDB8ZRawDataBase::_TableSQLName(int16_t inTable) const
     return t ? Unquoted(t->_GetSQLName()) : std::string();
 }
 
+VError CDB8ZRawDataBase::GetRecordCountReport(VString& outJSON)
+{
+    outJSON = VString("{\"tables\":[]}");
+    if (!fConnection)
+        return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    sqlite3* db = fConnection->Get();
+    std::string json = "{\"tables\":[";
+    bool first = true;
+    const int16_t count = fStructure->CountTables();
+    for (int16_t t = 1; t <= count; ++t) {
+        const std::string name = _TableSQLName(t);
+        if (name.empty())
+            continue;
+        sqlite3_stmt* st = nullptr;
+        const std::string sql = "SELECT count(*), coalesce(max(rowid), 0) FROM " + QuoteIdent(name);
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            continue;
+        }
+        if (sqlite3_step(st) == SQLITE_ROW) {
+            const int64_t records = sqlite3_column_int64(st, 0);
+            const int64_t maxEntries = records > 0 ? sqlite3_column_int64(st, 1) + 1 : 0;
+            json += (first ? "" : ",") + std::string("{\"tableNumber\":") + std::to_string(t) +
+                    ",\"countRecords\":" + std::to_string(records) + ",\"maxEntries\":" + std::to_string(maxEntries) +
+                    "}";
+            first = false;
+        }
+        sqlite3_finalize(st);
+    }
+    json += "]}";
+    outJSON = VString(json.c_str());
+    return VE_OK;
+}
+
+VError CDB8ZRawDataBase::GetSpaceReport(uint64_t outCounters[8])
+{
+    for (int i = 0; i < 8; ++i)
+        outCounters[i] = 0;
+    if (!fConnection)
+        return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    sqlite3* db = fConnection->Get();
+    auto single = [db](const char* inSQL) {
+        int64_t value = 0;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, inSQL, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            value = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        return value < 0 ? 0 : uint64_t(value);
+    };
+    const uint64_t pageSize = single("PRAGMA page_size");
+    const uint64_t pages = single("PRAGMA page_count");
+    const uint64_t freePages = single("PRAGMA freelist_count");
+    outCounters[0] = pages * pageSize;
+    outCounters[1] = (pages - std::min(pages, freePages)) * pageSize;
+    outCounters[2] = freePages * pageSize;
+    outCounters[6] = pageSize;
+    struct stat st;
+    if (::stat(fDataPath.ToStdString().c_str(), &st) == 0)
+        outCounters[3] = uint64_t(st.st_size);
+    if (::stat((fDataPath.ToStdString() + "-wal").c_str(), &st) == 0)
+        outCounters[7] = uint64_t(st.st_size);
+    // Without the page statistics of the engine's build the split into
+    // records and indexes stays 0.
+    outCounters[4] = single("SELECT coalesce(sum(pgsize), 0) FROM dbstat WHERE name IN "
+                            "(SELECT name FROM sqlite_master WHERE type = 'table')");
+    outCounters[5] = single("SELECT coalesce(sum(pgsize), 0) FROM dbstat WHERE name IN "
+                            "(SELECT name FROM sqlite_master WHERE type = 'index')");
+    return VE_OK;
+}
+
 int16_t CDB8ZRawDataBase::CountTables() const { return fStructure->CountTables(); }
 
 VString CDB8ZRawDataBase::GetTableName(int16_t inTable) const

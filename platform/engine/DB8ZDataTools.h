@@ -116,6 +116,15 @@ public:
     // Before a compaction: the quick check of the whole file. Problems are
     // reported; the result tells whether the file is sound.
     [[nodiscard]] bool PreCheck();
+    // The record-count report: a JSON object whose "tables" array holds one
+    // object per table of the structure found in the file, with
+    // "tableNumber", "countRecords" and "maxEntries" (the highest record
+    // address in use plus one). A table that cannot be read is left out.
+    [[nodiscard]] VError GetRecordCountReport(VString& outJSON);
+    // The space report of the data file in bytes: [0] pages, [1] pages in
+    // use, [2] free pages, [3] the file, [4] the records' pages, [5] the
+    // indexes' pages, [6] the page size, [7] the write-ahead log.
+    [[nodiscard]] VError GetSpaceReport(uint64_t outCounters[8]);
     // A compacted copy into a new file (refused when it exists). A failure
     // removes what was written. With a pass phrase the copy is encrypted
     // with a key derived from it (a new salt), with an empty one it is

@@ -560,6 +560,32 @@ VValueSingle* CDB8ZJournalData::CreateFieldValue(int32_t inIndex) const
 CDB8ZJournalReader::CDB8ZJournalReader() = default;
 CDB8ZJournalReader::~CDB8ZJournalReader() { Close(); }
 
+VError CDB8ZJournalReader::TruncateAfter(const VString& inPath, int64_t inLast)
+{
+    uint64_t cut = 0;
+    {
+        CDB8ZJournalReader reader;
+        int64_t count = 0;
+        if (VError err = reader.Open(inPath, count); err != VE_OK)
+            return err;
+        for (int64_t i = 1; i <= count && cut == 0; ++i) {
+            CDB8ZJournalData* data = nullptr;
+            if (VError err = reader.ReadOperation(i, &data); err != VE_OK)
+                return err;
+            const int64_t number = data->GetGlobalOperationNumber();
+            data->Release();
+            // The record begins with its length, before the payload.
+            if (number > inLast)
+                cut = reader.fOffsets[size_t(i - 1)].first - 4;
+        }
+    }
+    if (cut == 0)
+        return VE_OK;
+    if (::truncate(inPath.ToStdString().c_str(), off_t(cut)) != 0)
+        return db8z_ThrowError(DB8Z_ERR_JOURNAL_DAMAGED, &inPath);
+    return VE_OK;
+}
+
 VError CDB8ZJournalReader::Open(const VString& inPath, int64_t& outCount, VProgressIndicator*)
 {
     Close();

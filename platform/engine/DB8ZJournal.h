@@ -99,6 +99,10 @@ public:
     // Refused with DB8Z_ERR_JOURNAL_NOT_MATCHING for another data file.
     [[nodiscard]] VError Integrate(CDB8ZBase* inBase, int64_t inFirst, int64_t inLast, int64_t& outDone,
                                    VProgressIndicator* inProgress = nullptr);
+    // Cuts the journal file after the operation numbered inLast: the
+    // operations after it are removed (a rollback to it leaves the journal
+    // as the data is). The reader is closed first.
+    [[nodiscard]] static VError TruncateAfter(const VString& inPath, int64_t inLast);
     // The last operation integrated (kept for the caller's next run).
     void SetLastOperation(int64_t inNumber) { fLastOperation = inNumber; }
     int64_t GetLastOperation() const { return fLastOperation; }

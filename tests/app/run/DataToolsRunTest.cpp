@@ -1,8 +1,8 @@
 // Runs the built sample application headless with a start-up method that
 // verifies its open data file (1008), names files that do not exist (939),
 // asks to compact its own files outside the maintenance centre (937) and
-// asks to encrypt them (1610), and cancels a verification from its callback
-// method; the error method logs
+// asks to encrypt them (1610), cancels a verification from its callback
+// method and asks for the maintenance centre (1018); the error method logs
 // the numbers raised.
 #include <gtest/gtest.h>
 
@@ -46,6 +46,9 @@ constexpr const char* kStartup = "On error call(\"ToolCatch\")\n"
                                  "ShopLog(\"cancel\")\n"
                                  "Verify current data file(0;262144;\"StopAtOnce\")\n"
                                  "ShopLog(\"canceled \"+Value to text(OK))\n"
+                                 "ShopLog(\"centre\")\n"
+                                 "Open maintenance center\n"
+                                 "ShopLog(\"centre shown\")\n"
                                  "ShopLog(\"tools done\")\n";
 
 std::string Between(const std::string& inOut, const std::string& inMarker, const std::string& inNext)
@@ -129,4 +132,10 @@ TEST(DataToolsRun, VerifyAndCompactCommandsOnTheOpenSample)
     // A callback method that returns 1 cancels the run with error 1.
     EXPECT_NE(Between(r.fOut, "cancel", "canceled ").find("shop: error 1\n"), std::string::npos) << r.fOut;
     EXPECT_EQ(LineAfter(r.fOut, "canceled "), "0") << r.fOut;
+
+    // 1018 is a command of the user interface: headless it is skipped with
+    // a warning, and the method goes on.
+    const std::string centre = Between(r.fOut, "centre", "centre shown");
+    EXPECT_NE(centre.find("'HDLS'\t(Open maintenance center)"), std::string::npos) << r.fOut;
+    EXPECT_EQ(centre.find("shop: error"), std::string::npos) << r.fOut;
 }

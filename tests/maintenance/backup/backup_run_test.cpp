@@ -3,6 +3,7 @@
 // removal, history and backup journal text; failures of the destination.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -15,6 +16,11 @@
 #include "maintenance/VBackupRun.h"
 #include "maintenance/VJournalCommands.h"
 #include "maintenance/VRollback.h"
+#include "maintenance/centre/MSC_Verify.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/chain/V8ZOpeningHost.h"
+#include "platform/ipc/VTask.h"
+#include "values/calling/VLanguageFileDialog.h"
 #include "opening/host/V8ZJournalOpening.h"
 #include "platform/engine/DB8ZDataProperties.h"
 #include "platform/engine/DB8ZJournal.h"
@@ -511,6 +517,264 @@ TEST_F(BackupRun, RollbackFromTheLaunchBagRunsOnceAndChecksItsKeys)
     EXPECT_EQ(RunRollbackFromLaunchBag(bag, data, fBase.Get(), stamp, asked, replayed), VE_OK);
     EXPECT_FALSE(asked);
     EXPECT_EQ(Output(count), "12|11\n");
+}
+
+// The restarted centre asked for a rollback opens on the rollback page,
+// whose "Rollback" task gives exactly the records at the chosen operation,
+// the current data file kept under the stamped name; the keys are consumed,
+// so showing the page again rolls nothing back.
+TEST_F(BackupRun, TheCentreRestartedForARollbackRollsBackOnce)
+{
+    if (VTaskMgr::Get() == nullptr)
+        ASSERT_TRUE(VTaskMgr::Init());
+    for (int i = 0; i < 10; ++i)
+        Add(i, "before the backup");
+    VBackupRunInput in = Input();
+    in.fPrefs.fAttachments.clear();
+    ASSERT_EQ(xBackupSaveAllFile(in), kBackup_OK);
+    int64_t chosen = 0;
+    for (int i = 10; i < 20; ++i) {
+        Add(i, "after the backup");
+        if (i == 14)
+            chosen = fBase->GetJournalNextOperation() - 1;
+    }
+    fContext = nullptr;
+    fPeople = nullptr;
+    fBase->Close();
+    fBase = nullptr;
+
+    dialogtest::ScriptedUser user;
+    VOpeningHost saved = opening_GetHost();
+    VOpeningHost host;
+    host.fQuit = [] {};
+    host.fAlert = [](const VString&) {};
+    opening_SetHost(host);
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    params->SetStructureFileToOpen(Adopt(new VFile(VFilePath(VString(P("db/Invoices.8zs"))))).Get(), false);
+    params->SetDataFileToOpen(Adopt(new VFile(VFilePath(VString(P("db/Invoices.8ZD"))))).Get(), false);
+    params->SetOpenTools(true);
+    RollbackInfos infos;
+    infos.fBackupFile = VFilePath(VString(P("backups/Invoices[0001].8BK")));
+    infos.fJournalFile = VFilePath(VString(P("db/Invoices.journal")));
+    infos.fOperation = chosen;
+    VValueBag* bag = params->GetExtraBag();
+    WriteRollbackKeys(infos, VFilePath(VString(P("db/Invoices.8ZD"))), *bag);
+    (void)bag->SetString(StPackedDictionaryKey("which_operation"), VString("rollback"));
+
+    ASSERT_TRUE(MSC_Verify::Show(kMSC_Verify, params.Get()));
+    auto* page = dynamic_cast<MSC_Rollback*>(MSC_Verify::GetCurrent());
+    ASSERT_NE(page, nullptr);
+    V8ZDialog* d = page->GetDialog();
+    EXPECT_EQ(d->GetEnabled(VString("SecureCenter_07"), true), true);
+    EXPECT_EQ(d->GetEnabled(VString("SecureCenter_02"), true), false) << "the buttons show the rollback";
+    ASSERT_TRUE(page->WaitForRollback(60000));
+    EXPECT_EQ(page->GetRollbackError(), VE_OK);
+    // The page's timer sees the end.
+    for (int i = 0; i < 200 && !d->GetEnabled(VString("SecureCenter_02"), true); ++i) {
+        (void)VTask::WaitAndExecuteMessages(20);
+        d->Idle();
+    }
+    EXPECT_EQ(d->GetEnabled(VString("SecureCenter_02"), true), true);
+    const std::string count =
+        "sqlite3 -readonly '" + P("db/Invoices.8ZD") + "' 'SELECT count(*), max(Num) FROM People NOT INDEXED'";
+    EXPECT_EQ(Output(count), "15|14\n");
+    std::vector<std::string> kept;
+    for (const auto& e : std::filesystem::directory_iterator(P("db")))
+        if (e.path().filename().string().rfind("Invoices ", 0) == 0 && e.path().extension() == ".8ZD")
+            kept.push_back(e.path().string());
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(Output("sqlite3 -readonly '" + kept[0] + "' 'SELECT count(*) FROM People NOT INDEXED'"), "20\n");
+    EXPECT_FALSE(bag->AttributeExists(StPackedDictionaryKey("rollback_operation_number")));
+    // The journal goes on from the chosen operation; its dated copy keeps
+    // the operations rolled back.
+    {
+        CDB8ZJournalReader reader;
+        int64_t operations = 0;
+        ASSERT_EQ(reader.Open(VString(P("db/Invoices.journal")), operations), VE_OK);
+        ASSERT_GT(operations, 0);
+        CDB8ZJournalData* last = nullptr;
+        ASSERT_EQ(reader.ReadOperation(operations, &last), VE_OK);
+        EXPECT_EQ(last->GetGlobalOperationNumber(), chosen);
+        last->Release();
+        size_t copies = 0;
+        for (const auto& e : std::filesystem::directory_iterator(P("db")))
+            copies += e.path().filename().string().rfind("Invoices.journal ", 0) == 0 ||
+                      (e.path().filename().string().rfind("Invoices ", 0) == 0 && e.path().extension() == ".journal");
+        EXPECT_GE(copies, 1u);
+    }
+
+    // Another page, then the rollback page again: nothing more happens.
+    ASSERT_TRUE(MSC_Verify::Show(kMSC_Verify, nullptr));
+    ASSERT_TRUE(MSC_Verify::Show(kMSC_Rollback, nullptr));
+    page = dynamic_cast<MSC_Rollback*>(MSC_Verify::GetCurrent());
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->IsRollbackRunning());
+    EXPECT_EQ(Output(count), "15|14\n");
+    page->GetDialog()->Close(false);
+    opening_SetHost(saved);
+}
+
+// The centre's backup page shows the destination, its space, the last
+// backup and the attachments; the restore page lists each archive of the
+// data file once, shows its content and restores the ticked entries only.
+TEST_F(BackupRun, TheCentreShowsTheBackupsAndRestoresTheTickedEntries)
+{
+    if (VTaskMgr::Get() == nullptr)
+        ASSERT_TRUE(VTaskMgr::Init());
+    ::setenv("XDG_CONFIG_HOME", P("config").c_str(), 1);
+    for (int i = 0; i < 10; ++i)
+        Add(i, "kept by the backup");
+    VBackupRunInput in = Input();
+    in.fPrefs.fAttachments = {VString("./notes.txt")};
+    ASSERT_EQ(xBackupSaveAllFile(in), kBackup_OK);
+    for (int i = 10; i < 13; ++i)
+        Add(i, "in the current journal");
+    fContext = nullptr;
+    fPeople = nullptr;
+    fBase->Close();
+    fBase = nullptr;
+
+    const VFilePath structure(VString(P("db/Invoices.8zs"))), data(VString(P("db/Invoices.8ZD")));
+    VBackupDatabaseState& state = xBackupGetState(structure, data);
+    GetBackupPref(state)->GetValues().fDestinationFolder = VString(P("backups"));
+    GetBackupPref(state)->GetValues().fAttachments = {VString("./notes.txt")};
+    const std::vector<VBackupHistoryEntry> made = fHistory->GetEntries();
+    ASSERT_EQ(made.size(), 1u);
+    VBackupHistoryEntry gone = made[0], other = made[0];
+    gone.fBackupPath = VString(P("backups/gone.8BK"));
+    other.fDataPath = VString(P("elsewhere/Invoices.8ZD"));
+    for (const VBackupHistoryEntry& e : {made[0], gone, other, made[0]})
+        state.fHistory->AddEntry(e);
+
+    dialogtest::ScriptedUser user;
+    VOpeningHost saved = opening_GetHost();
+    VOpeningHost host;
+    host.fQuit = [] {};
+    host.fAlert = [](const VString&) {};
+    opening_SetHost(host);
+    auto params = AdoptRef(new VDatabaseStartupParameters());
+    params->SetStructureFileToOpen(Adopt(new VFile(structure)).Get(), false);
+    params->SetDataFileToOpen(Adopt(new VFile(data)).Get(), false);
+    params->SetOpenTools(true);
+    auto text = [](V8ZDialog* inDialog, const char* inName) {
+        VString value;
+        (void)inDialog->GetString(VString(inName), value);
+        return value.ToStdString();
+    };
+    auto texts = [](V8ZDialog* inDialog, const char* inName) {
+        std::vector<VString> values;
+        (void)inDialog->GetTextArray(VString(inName), values);
+        std::vector<std::string> out;
+        for (const VString& v : values)
+            out.push_back(v.ToStdString());
+        return out;
+    };
+
+    ASSERT_TRUE(MSC_Verify::Show(kMSC_Backup, params.Get()));
+    V8ZDialog* d = MSC_Verify::GetCurrent()->GetDialog();
+    EXPECT_EQ(text(d, "BAK_C_txt_DestFolderBK"), P("backups"));
+    EXPECT_NE(text(d, "BAK_C_txt_FreeSize"), "???");
+    EXPECT_EQ(text(d, "BAK_C_txt_FreeSize").substr(text(d, "BAK_C_txt_FreeSize").size() - 3), " MB");
+    EXPECT_FALSE(text(d, "BAK_C_txt_LastDate").empty());
+    EXPECT_EQ(texts(d, "BAK_C_ContentName"), std::vector<std::string>{"./notes.txt"});
+    // Without an open database the backup button does nothing.
+    d->DoObjectAction(VString("BAK_C_b_Backup"));
+    EXPECT_FALSE(xBackupIsBackupProcessRunning());
+
+    ASSERT_TRUE(MSC_Verify::Show(kMSC_Restore, nullptr));
+    auto* restore = dynamic_cast<MSC_Restore*>(MSC_Verify::GetCurrent());
+    ASSERT_NE(restore, nullptr);
+    d = restore->GetDialog();
+    EXPECT_EQ(texts(d, "BAK_X_Backup_list"), std::vector<std::string>{"Invoices[0001].8BK"});
+    EXPECT_FALSE(d->GetEnabled(VString("BAK_C_b_Restore"), false)) << "no archive chosen";
+    d->SetArraySelection(VString("BAK_X_Backup_list"), 1);
+    d->DoObjectAction(VString("BAK_X_Backup_list_LB"));
+    EXPECT_EQ(text(d, "BAK_C_txt_Path"), P("backups/Invoices[0001].8BK"));
+    EXPECT_EQ(text(d, "BAK_C_txt_DestFolderRe"), P("Invoices[0001]/"));
+    const std::vector<std::string> content = texts(d, "BAK_C_ContentName");
+    std::vector<double> ticked;
+    ASSERT_TRUE(d->GetNumberArray(VString("BAK_C_ContentSel"), ticked));
+    ASSERT_EQ(ticked.size(), content.size());
+    EXPECT_EQ(std::count(ticked.begin(), ticked.end(), 1.0), int(content.size()));
+    size_t notes = content.size();
+    for (size_t i = 0; i < content.size(); ++i)
+        if (content[i].find("notes.txt") != std::string::npos)
+            notes = i;
+    ASSERT_LT(notes, content.size());
+    ticked[notes] = 0;
+    d->SetNumberArray(VString("BAK_C_ContentSel"), ticked);
+    d->DoObjectAction(VString("BAK_C_b_Restore"));
+    ASSERT_TRUE(restore->WaitForRestore(60000));
+    EXPECT_EQ(restore->GetRestoreError(), VE_OK);
+    EXPECT_FALSE(std::filesystem::exists(P("Invoices[0001]/notes.txt")));
+    EXPECT_EQ(Output("sqlite3 -readonly '" + P("Invoices[0001]/Invoices.8ZD") + "' 'SELECT count(*) FROM People'"),
+              "10\n");
+    // Check all, uncheck all.
+    d->DoObjectAction(VString("BAK_C_b_UncheckAll"));
+    ASSERT_TRUE(d->GetNumberArray(VString("BAK_C_ContentSel"), ticked));
+    EXPECT_EQ(std::count(ticked.begin(), ticked.end(), 0.0), int(content.size()));
+
+    // With the journal integration: the data file is restored even unticked,
+    // then the chosen journal brings the operations after the backup.
+    std::filesystem::remove_all(P("Invoices[0001]"));
+    static int sAnswers = 0;
+    static std::string sJournal;
+    sAnswers = 0;
+    sJournal = P("db/Invoices.journal");
+    VOpeningHost asking = host;
+    asking.fConfirm = [](const VString&) { return ++sAnswers == 1; };   // integrate: yes; another: no
+    opening_SetHost(asking);
+    SetLanguageFileDialogRunner([](const VLanguageFileDialogRequest&, VFilePath& outPath) {
+        if (sJournal.empty())
+            return false;
+        outPath = VFilePath(VString(sJournal));
+        sJournal.clear();
+        return true;
+    });
+    d->SetBool(VString("BAK_C_b_IntegrateLog"), true, true);
+    d->DoObjectAction(VString("BAK_C_b_Restore"));
+    ASSERT_TRUE(restore->WaitForRestore(60000));
+    for (int i = 0; i < 200 && restore->IsRestoring(); ++i)
+        (void)VTask::WaitAndExecuteMessages(20);
+    for (int i = 0; i < 200 && sAnswers < 2; ++i) {
+        (void)VTask::WaitAndExecuteMessages(20);
+        d->Idle();
+    }
+    EXPECT_EQ(restore->GetRestoreError(), VE_OK);
+    EXPECT_EQ(sAnswers, 2);
+    EXPECT_GT(restore->GetIntegratedOperations(), 0);
+    EXPECT_EQ(Output("sqlite3 -readonly '" + P("Invoices[0001]/Invoices.8ZD") +
+                     "' 'SELECT count(*) FROM People NOT INDEXED'"),
+              "13\n");
+    SetLanguageFileDialogRunner(nullptr);
+    opening_SetHost(host);
+
+    // The rollback page offers the journal backup of the backup; shown, its
+    // operations are listed, but it is not rolled back to.
+    ASSERT_TRUE(MSC_Verify::Show(kMSC_Rollback, nullptr));
+    auto* rollback = dynamic_cast<MSC_Rollback*>(MSC_Verify::GetCurrent());
+    ASSERT_NE(rollback, nullptr);
+    d = rollback->GetDialog();
+    const std::vector<std::string> choices = texts(d, "BAK_C_b_BackupList");
+    ASSERT_EQ(choices.size(), 2u);
+    EXPECT_EQ(choices[1], "Invoices[0000].8BL");
+    EXPECT_TRUE(d->GetEnabled(VString("BAK_C_b_BackupList"), false));
+    EXPECT_TRUE(texts(d, "Bkp_Operation").empty()) << "no current journal without the open database";
+    d->SetArraySelection(VString("BAK_C_b_BackupList"), 2);
+    d->DoObjectAction(VString("BAK_C_b_BackupList"));
+    for (int i = 0; i < 500 && rollback->IsParsing(); ++i) {
+        (void)VTask::WaitAndExecuteMessages(20);
+        d->Idle();
+    }
+    const std::vector<std::string> operations = texts(d, "Bkp_Operation");
+    EXPECT_GE(operations.size(), 10u);
+    d->SetNumberArray(VString("LB_Backup"), std::vector<double>(operations.size(), 1));
+    d->DoObjectAction(VString("LB_Backup"));
+    EXPECT_FALSE(d->GetEnabled(VString("BAK_C_b_Rollback"), false)) << "a journal backup is not rolled back to";
+    d->Close(false);
+    EXPECT_FALSE(std::filesystem::exists(P("db/rollback.tmp"))) << "the extracted journal goes with the page";
+    opening_SetHost(saved);
+    ::unsetenv("XDG_CONFIG_HOME");
 }
 
 // When a move fails midway, the files moved so far go back: the folder of
