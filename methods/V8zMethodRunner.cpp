@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "database/V8ZDatabaseAccess.h"
+#include "database/services/CB8ZMethodExecutor.h"
+#include "values/Conversions.h"
 #include "database/VDatabaseCodeRunner.h"
 #include "interpreter/V8ZTask.h"
 #include "values/calling/VLanguageParameterList.h"
@@ -107,3 +109,60 @@ bool _8zMethodRunner::ExecuteMethod(VLanguageParameterList& ioList)
         return false;
     return runner->ExecuteProjectMethod(context, fMethod.Get(), count, cells, nullptr, nullptr, 0, 0) == 0;
 }
+
+namespace {
+
+// The bridges' method runner over the application's own: the SQL server
+// and the engine call project and database methods through it.
+class VBridgeMethodRunner : public VB8ZMethodRunner {
+public:
+    void SetDatabaseID(const VString& inID) override { fRunner.SetDatabaseID(inID); }
+    bool SetDatabaseMethod(int16_t inMethod) override { return fRunner.SetDatabaseMethod(inMethod); }
+    bool SetMethodName(const VString& inName) override { return fRunner.SetMethodName(inName); }
+    bool IsSQLCallable() const override
+    {
+        VMethodInfo* method = fRunner.GetMethod();
+        return method != nullptr && method->IsSQLCallable();
+    }
+    bool Is8ZActionAllowed() const override
+    {
+        VMethodInfo* method = fRunner.GetMethod();
+        return method != nullptr && method->Is8ZActionAllowed();
+    }
+    bool ExecuteMethod(const std::vector<VValueSingle*>& inParameters, ValueKind /*inResultKind*/,
+                       VValueSingle*& outResult) override
+    {
+        outResult = nullptr;
+        VLanguageParameterList list(int(inParameters.size()) + 1, CV_Undefined);
+        for (size_t i = 0; i < inParameters.size(); ++i) {
+            if (inParameters[i] != nullptr)
+                (void)list.SetVValue(int(i) + 1, *inParameters[i]);
+        }
+        if (!fRunner.ExecuteMethod(list))
+            return false;
+        fRan = true;
+        const VValueSingle* result = nullptr;
+        champvar_template<256>* cells = list.GetCells();
+        if (cells != nullptr && cells[0].fKind != CV_Undefined && CVToVValue(cells[0], &result) == 0)
+            outResult = const_cast<VValueSingle*>(result);
+        return true;
+    }
+    // The SQL authentication method answers by its result, which its
+    // caller reads: a run that ended without error took the login up.
+    bool IsLoginAccepted() const override { return fRan; }
+    bool IsDatabaseMethodDefined(int16_t inMethod) const override
+    {
+        V8ZDatabase* host = db_GetHostDatabase();
+        return host != nullptr && db_IsDatabaseMethodDefined(host, inMethod);
+    }
+
+private:
+    _8zMethodRunner fRunner;
+    bool fRan = false;
+};
+
+VB8ZMethodRunner* NewBridgeMethodRunner() { return new VBridgeMethodRunner(); }
+
+}   // namespace
+
+void methods_InstallBridgeMethodRunner() { (void)SetB8ZMethodRunnerFactory(&NewBridgeMethodRunner); }

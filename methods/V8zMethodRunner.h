@@ -43,3 +43,6 @@ private:
     ovak::VString fMethodName;
     ovak::VString fDatabaseID;
 };
+
+// Installs the runner that the SQL and engine bridges find methods with.
+void methods_InstallBridgeMethodRunner();

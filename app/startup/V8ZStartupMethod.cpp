@@ -40,6 +40,7 @@
 #include "values/context/VCalcBlock.h"
 #include "values/context/VMethodInfo.h"
 #include "app/project/VMethodPath.h"
+#include "methods/V8zMethodRunner.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/host/V8ZHostEngineBase.h"
 #include "opening/chain/V8ZOpeningServices.h"
@@ -286,6 +287,8 @@ void MakeLanguage()
     InstallCoreRuntimeCommands();
     // Users and groups: the opening's security steps and their commands.
     security_InstallServices();
+    // The SQL and engine bridges run the database's methods through this.
+    methods_InstallBridgeMethodRunner();
     // A built client keeps the remembered login with its saved connection
     // parameters (the user name and the digest only).
     security_SetSavedLoginHandler([](const VString& inUser, const VString& inDigest) {
