@@ -110,7 +110,8 @@ bool _8zMethodRunner::ExecuteMethod(VLanguageParameterList& ioList)
     return runner->ExecuteProjectMethod(context, fMethod.Get(), count, cells, nullptr, nullptr, 0, 0) == 0;
 }
 
-// ---- the runner the SQL server's method calls are given
+// ---- the runner the bridges' method calls are given (the SQL server, the
+// engine, the SQL authentication)
 
 namespace {
 
@@ -163,11 +164,16 @@ public:
                 return false;
         if (!fRunner.ExecuteMethod(list))
             return false;
+        fRan = true;
         const VValueSingle* result = nullptr;
-        if (CVToVValue(list.GetCells()[0], &result) == 0)
+        const champvar_template<256>* cells = list.GetCells();
+        if (cells != nullptr && cells[0].fKind != CV_Undefined && CVToVValue(cells[0], &result) == 0)
             outResult = const_cast<VValueSingle*>(result);
         return true;
     }
+    // The SQL authentication method answers by its result, which its
+    // caller reads: a run that ended without error took the login up.
+    bool IsLoginAccepted() const override { return fRan; }
     bool IsDatabaseMethodDefined(int16_t inMethod) const override
     {
         V8ZDatabase* host = db_GetHostDatabase();
@@ -176,10 +182,11 @@ public:
 
 private:
     _8zMethodRunner fRunner;
+    bool fRan = false;
 };
 
 VB8ZMethodRunner* mr_NewRunner() { return new VB8ZMethodRunner_language(); }
 
-}   // namespace
+}  // namespace
 
 void InstallB8ZMethodRunner() { (void)SetB8ZMethodRunnerFactory(&mr_NewRunner); }

@@ -44,6 +44,7 @@ private:
     ovak::VString fDatabaseID;
 };
 
-// Installs the runner the SQL server's method calls are given (the
-// factory of the engine's method executor).
+// Installs the runner the bridges' method calls are given (the factory of
+// the engine's method executor): the SQL server, the engine and the SQL
+// authentication find and run methods with it.
 void InstallB8ZMethodRunner();

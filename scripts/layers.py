@@ -70,6 +70,8 @@ SAME_FLOOR_ORDER = {
     "design": {"forms", "formeditor", "plugins", "server", "design/toolbox", "listbox", "pictures"},
     # The SOAP server answers through the web server's processes and messages.
     "soap": {"web"},
+    # A web area's history menu is made with the application's menu manager.
+    "web": {"design/toolbox"},
     # Shared-folder archives are written over the backup archive's compression filter.
     "clientserver": {"maintenance"},
     # Imports and exports take their field lists from the objects of a table's forms.

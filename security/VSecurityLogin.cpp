@@ -7,6 +7,8 @@
 #include <utility>
 
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
+#include "database/services/CB8ZMethodExecutor.h"
+#include "interpreter/V8ZTask.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
@@ -459,14 +461,74 @@ void security_InstallOpeningHooks()
     opening_SetLegacySettingsConverters(converters);
 }
 
+void security_InstallLoginRules();
+
 void security_InstallServices()
 {
     security_InstallOpeningHooks();
+    security_InstallLoginRules();
     static const VCommandHandlerEntry kPrivate[] = {
         {1688, &DO_8Z_GetUsersGroupsSettings},
         {1689, &DO_8Z_SetUsersGroupsSettings},
     };
     AddPrivateCommandHandlers(kPrivate);
+}
+
+}   // namespace ovak
+
+namespace ovak {
+
+namespace {
+
+// The users' login rules of the SQL and REST bridges, over the security
+// manager of the open database.
+class VSecurityLoginRules : public VB8ZLoginRules {
+public:
+    bool CheckUser(const VString& inUser, const VString& inPassword, bool inFlag, int32_t* outUserNumber) override
+    {
+        VRefPtr<VSecurityManager> security = AdoptRef(RetainSecurityManager());
+        if (!security)
+            return false;
+        VSecurityManager::ETokenError error = VSecurityManager::eTokenError_None;
+        VRefPtr<VSecurityToken> token = AdoptRef(security->RetainToken(inUser, inPassword, inFlag, &error));
+        if (!token)
+            return false;
+        if (outUserNumber != nullptr)
+            *outUserNumber = token->GetUserID();
+        return true;
+    }
+    bool Login(int32_t inUserNumber) override
+    {
+        VRefPtr<VSecurityManager> security = AdoptRef(RetainSecurityManager());
+        VRefPtr<VSecurityToken> token = security ? AdoptRef(security->RetainToken(inUserNumber)) : nullptr;
+        return token && security->Login(token.Get(), VSecurityManager::eLoginSheme_CurrentProcess);
+    }
+    void Logout() override
+    {
+        VRefPtr<VSecurityManager> security = AdoptRef(RetainSecurityManager());
+        if (security)
+            security->Logout();
+    }
+    int32_t GetCurrentUserNumber() override
+    {
+        V8ZTaskConcrete* process = GetCurrent8ZTask();
+        VRefPtr<IRefCountable> token = process != nullptr ? AdoptRef(process->GetLoginToken()) : nullptr;
+        auto* security = dynamic_cast<VSecurityToken*>(token.Get());
+        return security != nullptr ? security->GetUserID() : 0;
+    }
+    bool IsUserInGroup(int32_t inUserNumber, int32_t inGroup) override
+    {
+        VRefPtr<VSecurityManager> security = AdoptRef(RetainSecurityManager());
+        return security && security->IsInGroup(inGroup, inUserNumber);
+    }
+};
+
+}   // namespace
+
+void security_InstallLoginRules()
+{
+    static VSecurityLoginRules sRules;
+    (void)SetB8ZLoginRules(&sRules);
 }
 
 }   // namespace ovak

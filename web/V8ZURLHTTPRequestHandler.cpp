@@ -7,6 +7,7 @@
 #include "platform/core/VTimeFormats.h"
 #include "web/V8ZTagsParser.h"
 #include "web/V8ZWebSessionManager.h"
+#include "web/VSQLSync.h"
 #include "web/VWebMessage.h"
 #include "web/VWebServer.h"
 
@@ -191,14 +192,41 @@ VError V8ZURLHTTPRequestHandler::Handle8ZBLANK(IHTTPResponse* ioResponse)
     return VE_OK;
 }
 
-VError V8ZURLHTTPRequestHandler::Handle8ZSYNC(IHTTPResponse* ioResponse)
+namespace {
+
+// A synchronization or SQL authentication request, in a pooled web process.
+VError SendCooperativeAction(VWebServer* inServer, IHTTPResponse* ioResponse, int32_t inType)
 {
-    if (fServer != nullptr && fServer->GetSettings().GetUsePreemptive8ZProcesses())
+    if (inServer == nullptr || inServer->GetDatabase() == nullptr)
+        return vThrowError(kToolboxError3);
+    if (inServer->GetSettings().GetUsePreemptive8ZProcesses())
         return MakeHTTPError(404);
-    return MakeHTTPError(503);   // no pooled web process answers yet
+    V8ZWebSessionManager* manager = inServer->GetSessionManager();
+    VWebProcessInfos infos;
+    infos.fTimeOut = 0;
+    (void)infos.fRequestUUID.FromHexString(VString(ioResponse->GetRequest().GetUUID().c_str()));
+    V8ZWebProcess* process = manager != nullptr ? manager->RetainWebProcess(infos) : nullptr;
+    if (process == nullptr)
+        return MakeHTTPError(503);
+    auto message = AdoptRef(new VWebMessage_CallCooperativeAction(ioResponse, inType));
+    VError err = process->DoSendMessage(message.Get());
+    if (err == VE_OK)
+        err = message->GetError();
+    manager->ReleaseWebProcess(process);
+    return err;
 }
 
-VError V8ZURLHTTPRequestHandler::Handle8ZSQLAUTH(IHTTPResponse* ioResponse) { return Handle8ZSYNC(ioResponse); }
+}   // namespace
+
+VError V8ZURLHTTPRequestHandler::Handle8ZSYNC(IHTTPResponse* ioResponse)
+{
+    return SendCooperativeAction(fServer, ioResponse, VWebMessage_CallCooperativeAction::kSynchronization);
+}
+
+VError V8ZURLHTTPRequestHandler::Handle8ZSQLAUTH(IHTTPResponse* ioResponse)
+{
+    return SendCooperativeAction(fServer, ioResponse, VWebMessage_CallCooperativeAction::kSQLAuthentication);
+}
 
 VError V8ZURLHTTPRequestHandler::Handle8ZSTATS(IHTTPResponse* ioResponse, bool inClearCache, bool inHTML)
 {

@@ -11,9 +11,13 @@
 #include <mutex>
 #include <sstream>
 
+#include "Sources/CoreRuntime/VDBParameters.h"
+#include "app/prefs/V8ZSettingsWebKeys.h"
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "database/V8ZDatabase.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VFile.h"
@@ -22,6 +26,7 @@
 #include "platform/core/VJSONWriter.h"
 #include "platform/core/VTime.h"
 #include "toolbox/VMemoryBuffer.h"
+#include "toolbox/tasks/VPreferences.h"
 #include "values/ChampVar.h"
 #include "values/ProcessNumbers8Z.h"
 #include "values/calling/VCommandParamLinks.h"
@@ -920,8 +925,75 @@ void VCallScriptPHP::DoGetMoreResults(runtime8zLink* inLink)
         caller->GetMoreResults(inLink);
 }
 
+namespace {
+
+// The database-parameters command on the PHP settings: the value in force
+// (forced, else the database's setting); a set forces the bounded value and
+// answers the one before.
+int32_t PHPDatabaseParameter(const VDBParamRequest& inRequest, bool& outUnknown)
+{
+    int selector = 0;
+    switch (inRequest.fSelector) {
+        case 55:
+            selector = kPHPSetting_Address;
+            break;
+        case 56:
+            selector = kPHPSetting_Port;
+            break;
+        case 57:
+            selector = kPHPSetting_Children;
+            break;
+        case 58:
+            selector = kPHPSetting_MaxRequests;
+            break;
+        case 59:
+            selector = kPHPSetting_Dynamic;
+            break;
+        case 60:
+            selector = kPHPSetting_External;
+            break;
+        default:
+            outUnknown = true;
+            return 0;
+    }
+    VPHPFastCGIHandler& handler = VPHPFastCGIHandler::Get();
+    V8ZDatabase* database = inRequest.fDatabase != nullptr ? inRequest.fDatabase : gDatabase_application;
+    const VPreferences* prefs = database != nullptr ? database->GetDatabaseSettings() : nullptr;
+    if (selector == kPHPSetting_Address) {
+        if (inRequest.fSet)
+            handler.SetForcedSetting(selector, *inRequest.fText);
+        else
+            *inRequest.fText = handler.GetSettingString(selector, prefs);
+        return 0;
+    }
+    const int32_t before = handler.GetSettingLong(selector, prefs);
+    if (!inRequest.fSet)
+        return before;
+    int32_t value = inRequest.fValue;
+    switch (selector) {
+        case kPHPSetting_Port:
+            if (value < 1 || value > 65535)
+                value = prefs != nullptr ? prefs->GetValue(SettingsPHP::port_number) : 8002;
+            break;
+        case kPHPSetting_Children:
+            value = std::clamp(value, 1, 100);
+            break;
+        case kPHPSetting_MaxRequests:
+            value = std::clamp(value, 100, 2000);
+            break;
+        default:
+            value = value != 0 ? 1 : 0;
+            break;
+    }
+    handler.SetForcedSetting(selector, value);
+    return before;
+}
+
+}   // namespace
+
 void web_InstallPHPCommands()
 {
+    SetDBParamPHPHandler(&PHPDatabaseParameter);
     static const VCommandHandlerEntry kHandlers[] = {
         {1058, &VCallScriptPHP::DoCallScript},
         {1059, &VCallScriptPHP::DoSetOption},

@@ -8,6 +8,9 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VWebRequestState.h"
 #include "platform/core/VError.h"
+#include "platform/core/VTimeFormats.h"
+#include "platform/core/VXMLEscape.h"
+#include "platform/ipc/VTask.h"
 #include "platform/core/VTextConverter.h"
 #include "platform/network/IHTTPServer.h"
 #include "platform/network/VMIMETypeManager.h"
@@ -127,10 +130,21 @@ void VWebMessage_Call8ZMethod::DoExecute()
     url += fMethod;
     url += WebStripRawMarker(fParameter);
     const VActionCallOutcome outcome = RunActionCall(context, url, false, nullptr, nullptr, nullptr);
-    if (outcome.fCode == kActionCall_NotRunnable)
+    if (outcome.fCode == kActionCall_NotRunnable) {
         fError = MakeHTTPError(404);
-    else
-        fError = outcome.fLanguageError != 0 ? MakeHTTPError(500) : VE_OK;
+    } else if (outcome.fLanguageError != 0) {
+        // The client gets the error document of the method's errors (the
+        // server's own 500 page when there are none).
+        VDBLanguageContext_interpreted* interpreted = VDBLanguageContext_interpreted::From(context);
+        if (interpreted != nullptr && !interpreted->GetLastErrors().empty()) {
+            WebSendErrorFromXml(context, WebErrorDocument(fMethod, interpreted->GetLastErrors()));
+            fError = VE_OK;
+        } else {
+            fError = MakeHTTPError(500);
+        }
+    } else {
+        fError = VE_OK;
+    }
 }
 
 void VWebMessage_Call8ZCGI::DoExecute()
@@ -202,6 +216,79 @@ CharSet WebCharSetOfContentType(const std::string& inContentType)
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
         name = name.substr(1, name.size() - 2);
     return VTextConverters::GetCharSetFromName(name);
+}
+
+}   // namespace ovak
+
+namespace ovak {
+
+std::string WebErrorDocument(const VString& inMethod, const std::vector<VRefPtr<VErrorBase>>& inErrors)
+{
+    auto element = [](std::string& ioXML, const char* inName, const std::string& inText) {
+        ioXML.append("<").append(inName).append(">");
+        AppendXMLEscaped(inText, ioXML, false);
+        ioXML.append("</").append(inName).append(">");
+    };
+    VString newest;
+    if (!inErrors.empty())
+        inErrors.back()->GetErrorDescription(newest);
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<error>";
+    element(xml, "method", inMethod.ToStdString());
+    element(xml, "line", std::string());
+    element(xml, "contents", newest.ToStdString());
+    element(xml, "description", "[" + FormatRFC3339(VTime::Now()) + "] ");
+    xml += "<error_stack>";
+    VString taskName;
+    if (VTask* task = VTask::GetCurrent())
+        task->GetName(taskName);
+    for (const auto& e : inErrors) {
+        const OsType component = e->GetComponent();
+        const char signature[5] = {char(component >> 24), char(component >> 16), char(component >> 8), char(component),
+                                   0};
+        VString text, action;
+        e->GetErrorDescription(text);
+        (void)e->GetString("action_description", action);
+        auto attribute = [&xml](const char* inName, const std::string& inValue) {
+            xml.append(" ").append(inName).append("=\"");
+            AppendXMLEscaped(inValue, xml, true);
+            xml.append("\"");
+        };
+        xml += "<frame";
+        attribute("component", signature);
+        attribute("error", std::to_string(e->GetNumber()));
+        attribute("error_description", text.ToStdString());
+        attribute("action_description", action.ToStdString());
+        attribute("location", inMethod.ToStdString());
+        attribute("task_name", taskName.ToStdString());
+        xml += ">";
+        AppendXMLEscaped(e->GetMessage().ToStdString(), xml, false);
+        xml += "</frame>";
+    }
+    xml += "</error_stack></error>";
+    return xml;
+}
+
+void WebSendErrorFromXml(VDBLanguageContext* inContext, const std::string& inXML)
+{
+    IHTTPResponse* response = inContext != nullptr ? GetHTTPResponse(inContext) : nullptr;
+    if (response == nullptr)
+        return;
+    std::string xml = inXML;
+    IVirtualHost* host = response->GetVirtualHost();
+    if (host != nullptr) {
+        VWebServer* server = GetHostWebServer();
+        VRefPtr<IHTTPServerProject> project = AdoptRef(server != nullptr ? server->RetainHTTPServerProject() : nullptr);
+        const std::string webFolder = project ? project->GetSettings().GetWebFolderPath() : std::string();
+        if (PushXSLFileInCache("web_error_to_html.xsl", host->GetCacheKey(), webFolder))
+            AppendXSLReferenceInXMLString(xml, "web_error_to_html.xsl");
+    }
+    response->SetStatusCode(500);
+    response->SetCacheable(false);
+    response->SetHeader(HEADER_PRAGMA, "no-cache");
+    response->SetContentType("application/xml", "UTF-8");
+    response->SetCompression(true, -1, -1);
+    response->SetContentLength(xml.size());
+    response->SetBody(std::move(xml));
 }
 
 }   // namespace ovak

@@ -11,8 +11,11 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "platform/core/VError.h"
 #include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
 #include "platform/ipc/VMessage.h"
 
 class VDBLanguageContext;
@@ -117,5 +120,14 @@ VString WebDecodeText(const std::string& inBytes, CharSet inSet);
 std::string WebEncodeText(const VString& inText, CharSet inSet);
 // The charset parameter of a content type, VTC_UNKNOWN when none.
 CharSet WebCharSetOfContentType(const std::string& inContentType);
+
+// The error document of a method's errors (oldest first): "error" with
+// "method", "line", "contents" (the newest error), "description" (the time
+// in brackets) and "error_stack" with one "frame" per error.
+std::string WebErrorDocument(const VString& inMethod, const std::vector<VRefPtr<VErrorBase>>& inErrors);
+// Sends an error document as the answer of the context's request: status
+// 500, not cached, with the error style sheet when the page cache takes it.
+// Nothing without a request.
+void WebSendErrorFromXml(VDBLanguageContext* inContext, const std::string& inXML);
 
 }   // namespace ovak

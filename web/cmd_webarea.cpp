@@ -16,6 +16,7 @@
 #include "values/context/VFormObject.h"
 #include "values/context/VLanguageErrors.h"
 #include "values/context/VWebAreaView.h"
+#include "design/toolbox/VTreeMenu.h"
 #include "web/VWebCommands.h"
 
 namespace ovak {
@@ -341,6 +342,31 @@ void do_GetURLHistory(runtime8zLink* inLink)
         (void)titles.Flush();
 }
 
+// A new menu of the viewer's history for a direction: one item per page,
+// titled by the page's title, its reference the page's URL. Without a web
+// area no menu is made and the reference is empty.
+void do_CreateURLHistoryMenu(runtime8zLink* inLink)
+{
+    int next = 1;
+    CWebViewerBase* view = ParseFirstWebViewParam(inLink, next);
+    VString reference;
+    if (view != nullptr) {
+        std::vector<VURLHistoryItem> items;
+        view->GetSessionHistory(items, HistorySelection(inLink, next));
+        VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+        reference = manager->Command8Z_CreateMenu(VString());
+        VRefPtr<VTreeMenu> menu = AdoptRef(manager->GetVTreeMenu(reference));
+        for (const auto& item : items) {
+            if (!menu || !manager->Command8Z_InsertMenuItem(menu.Get(), Utf8(item.fTitle), menu->GetMenuItemCount(),
+                                                            VString(), false, false))
+                break;
+            if (VTreeMenuItem* added = menu->GetMenuItemAt(menu->GetLastAddedPosition()))
+                added->SetNamed(kMenuItem_ItemRef, Utf8(item.fURL));
+        }
+    }
+    returnString(inLink, reference);
+}
+
 }   // namespace
 
 void web_InstallWebAreaCommands()
@@ -370,6 +396,7 @@ void web_InstallWebAreaCommands()
         {1042, &do_GetWebPreferences},
         {1043, &do_ExecuteJavaScriptFunction},
         {1048, &do_GetURLHistory},
+        {1049, &do_CreateURLHistoryMenu},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -318,12 +318,17 @@ int32_t dbp_QueryStateSelector(dbp_Call& ioCall)
     return ioCall.fUnknown ? 0 : answer;
 }
 
-// 55: works on a text only.
-int32_t dbp_TextOnly(dbp_Call& ioCall)
+std::atomic<DBParamPHPHandler> dbp_sPHPHandler{nullptr};
+
+// 55 to 60: the PHP handler's settings (55 works on a text only).
+int32_t dbp_PHPSetting(dbp_Call& ioCall)
 {
-    if (ioCall.fRequest.fText == nullptr)
+    if (ioCall.fRequest.fSelector == 55 && ioCall.fRequest.fText == nullptr) {
         ioCall.fUnknown = true;
-    return 0;
+        return 0;
+    }
+    DBParamPHPHandler handler = dbp_sPHPHandler.load();
+    return handler != nullptr ? handler(ioCall.fRequest, ioCall.fUnknown) : 0;
 }
 
 // 64: the TLS cipher list, through the text. A read gives the security
@@ -555,7 +560,12 @@ const dbp_Row dbp_kRows[] = {
     dbp_Fn(49, dbp_QueryStateSelector),
     dbp_Fixed(50, 1),
     dbp_Fixed(51, 1024),
-    dbp_Fn(55, dbp_TextOnly),
+    dbp_Fn(55, dbp_PHPSetting),
+    dbp_Fn(56, dbp_PHPSetting),
+    dbp_Fn(57, dbp_PHPSetting),
+    dbp_Fn(58, dbp_PHPSetting),
+    dbp_Fn(59, dbp_PHPSetting),
+    dbp_Fn(60, dbp_PHPSetting),
     dbp_Fn(64, dbp_CipherList),
     dbp_Fn(80, dbp_CommandsToLogSelector),
     dbp_Fn(83, dbp_FormComposition),
@@ -611,6 +621,8 @@ int32_t GetSetDBParam(const VDBParamRequest& inRequest, bool* outUnknown)
     // application has no client connection, so every request is local.
     return GetSetDBParam_local(inRequest, outUnknown);
 }
+
+void SetDBParamPHPHandler(DBParamPHPHandler inHandler) { dbp_sPHPHandler.store(inHandler); }
 
 int32_t GetSetDBParam_local(const VDBParamRequest& inRequest, bool* outUnknown)
 {

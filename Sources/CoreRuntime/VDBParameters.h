@@ -32,6 +32,12 @@ struct VDBParamRequest {
 int32_t GetSetDBParam(const VDBParamRequest& inRequest, bool* outUnknown);
 int32_t GetSetDBParam_local(const VDBParamRequest& inRequest, bool* outUnknown);
 
+// The PHP settings (selectors 55 to 60) belong to the web server's PHP
+// handler, which installs their answer (null: none; they then answer 0 and
+// change nothing).
+using DBParamPHPHandler = int32_t (*)(const VDBParamRequest& inRequest, bool& outUnknown);
+void SetDBParamPHPHandler(DBParamPHPHandler inHandler);
+
 // Selector 9's answer for an engine cache of inBytes: the bytes, or minus
 // the MiB when the bytes do not fit in 31 bits.
 int32_t dbparam_CacheSizeAnswer(uint64_t inBytes);

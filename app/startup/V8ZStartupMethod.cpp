@@ -294,6 +294,8 @@ void MakeLanguage()
     InstallCoreRuntimeCommands();
     // Users and groups: the opening's security steps and their commands.
     security_InstallServices();
+    // The SQL and engine bridges run the database's methods through this.
+    InstallB8ZMethodRunner();
     // A built client keeps the remembered login with its saved connection
     // parameters (the user name and the digest only).
     security_SetSavedLoginHandler([](const VString& inUser, const VString& inDigest) {
@@ -365,8 +367,6 @@ void MakeLanguage()
     InstallPreferencesCommand();
     // The table form command of the form wizard.
     InstallFormWizardCommands();
-    // Methods that the SQL server calls run through the method runner.
-    InstallB8ZMethodRunner();
     (void)SetAutoCloseDialogsCloser(&CloseAutoCloseModelessDialogs);
     // One language for the whole application: the shared instance that the
     // token renderer, the syntax commands and the headless substitutes fall

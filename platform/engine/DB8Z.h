@@ -43,6 +43,7 @@ class CDB8ZSortingCriteria;
 class VJSONObject;
 class VJSONValue;
 class VProgressIndicator;
+class VStream;
 class CDB8ZEntity;
 class CDB8ZEntityCollection;
 class DB8ZNetworkManager;
@@ -654,6 +655,34 @@ public:
     // "prevent_journaling" attribute in the definition).
     bool IsPreventJournaling() const { return fPreventJournaling; }
 
+    // Replication (the table's "keep_record_sync_info" attribute): while it
+    // is on, every change of a record gives the record the table's next
+    // replication stamp and every deletion is kept with its stamp, in the
+    // data file, in the transaction of the change. Turning it on stamps the
+    // records already there with one stamp. Written to the structure.
+    bool IsReplicationEnabled() const { return fReplication.load(); }
+    [[nodiscard]] VError SetReplicationEnabled(bool inEnabled);
+    // The table's SQL schema (its "sql_schema_id" attribute, 1 by default).
+    int32_t GetSQLSchemaID() const { return fSQLSchema; }
+    void SetSQLSchemaID(int32_t inSchema) { fSQLSchema = inSchema; }
+    // The stamp the next change will get (1 before the first): the records
+    // changed since a client last read are those of its stamp or above.
+    int64_t GetReplicationStamp(CDB8ZBaseContext* inContext, VError& outError) const;
+    // Writes the records changed and deleted from a stamp on, in stamp
+    // order, skipping inSkip and writing at most inTop (-1: no limit), with
+    // the values of the fields named (binary or JSON form, DB8ZReplication.h).
+    [[nodiscard]] VError WriteChanges(CDB8ZBaseContext* inContext, const std::vector<int16_t>& inFields,
+                                      int64_t inFromStamp, int64_t inSkip, int64_t inTop, bool inJSON,
+                                      VStream& outStream) const;
+    // Integrates records read from a stream (the form WriteChanges writes,
+    // stamps ignored): records with a number the table holds are updated,
+    // the others added, deletions applied, all in one transaction; a stream
+    // that is cut short or damaged writes nothing (DB8Z_ERR_DATA_DAMAGED).
+    // A record another context has locked refuses the whole integration.
+    // ioStamp becomes the table's replication stamp after it.
+    [[nodiscard]] VError IntegrateRecords(VStream& inStream, const std::vector<int16_t>& inFields, int64_t& ioStamp,
+                                          CDB8ZBaseContext* inContext, bool inJSON);
+
     // Cache weights of the table's records and of its BLOBs: how long the
     // cache should keep them compared with others; kept while the
     // application runs. Adjusting adds to the stored weight.
@@ -734,6 +763,8 @@ private:
     std::vector<VRefPtr<CDB8ZField>> fFields;
     std::vector<VRefPtr<CDB8ZField>> fPrimaryKey;   // guarded by the base's mutex
     bool fPreventJournaling = false;
+    std::atomic<bool> fReplication{false};
+    int32_t fSQLSchema = 1;
     bool fIndexesPaused = false;   // guarded by the base's mutex
     VRefPtr<VValueBag> fExtra;
     std::atomic<int32_t> fCacheWeight{0};

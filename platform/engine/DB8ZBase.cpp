@@ -27,13 +27,13 @@ namespace {
 
 using Key = StPackedDictionaryKey;
 const Key kBase("base"), kTable("table"), kField("field"), kIndex("index"), kRelation("relation");
-const Key kName("name"), kId("id"), kUuid("uuid"), kType("type"), kLimiting("limiting_length"),
-    kUnique("unique"), kNotNull("not_null"), kAutoSeq("autosequence"), kUniqueKeys("unique_keys"),
-    kKind("kind"), kFieldRef("field_ref"), kTableName("table_name"), kRelatedField("related_field"),
-    kNameNto1("name_Nto1"), kName1toN("name_1toN"), kAutoNto1("auto_load_Nto1"), kAuto1toN("auto_load_1toN"),
-    kBaseExtra("base_extra"), kTableExtra("table_extra"), kFieldExtra("field_extra"),
-    kRelationExtra("relation_extra"), kPrimaryKey("primary_key"), kFieldName("field_name"),
-    kFieldUuid("field_uuid"), kPreventJournaling("prevent_journaling");
+const Key kName("name"), kId("id"), kUuid("uuid"), kType("type"), kLimiting("limiting_length"), kUnique("unique"),
+    kNotNull("not_null"), kAutoSeq("autosequence"), kUniqueKeys("unique_keys"), kKind("kind"), kFieldRef("field_ref"),
+    kTableName("table_name"), kRelatedField("related_field"), kNameNto1("name_Nto1"), kName1toN("name_1toN"),
+    kAutoNto1("auto_load_Nto1"), kAuto1toN("auto_load_1toN"), kBaseExtra("base_extra"), kTableExtra("table_extra"),
+    kFieldExtra("field_extra"), kRelationExtra("relation_extra"), kPrimaryKey("primary_key"), kFieldName("field_name"),
+    kFieldUuid("field_uuid"), kPreventJournaling("prevent_journaling"), kKeepSyncInfo("keep_record_sync_info"),
+    kSQLSchemaID("sql_schema_id");
 
 bool FileExists(const std::string& inPath)
 {
@@ -720,6 +720,10 @@ VValueBag* CDB8ZBase::_RetainTableDefinition(const CDB8ZTable& inTable) const
     }
     if (inTable.IsPreventJournaling())
         (void)tb->SetBool(kPreventJournaling, true);
+    if (inTable.IsReplicationEnabled())
+        (void)tb->SetBool(kKeepSyncInfo, true);
+    if (inTable.GetSQLSchemaID() != 1)
+        (void)tb->SetLong(kSQLSchemaID, inTable.GetSQLSchemaID());
     VRefPtr<VValueBag> extra(inTable.RetainExtraProperties(), false);
     AddExtra(*tb, kTableExtra, extra.Get());
     return tb.Forget();
@@ -947,6 +951,10 @@ VError CDB8ZBase::_LoadTableFromDefinition(const VValueBag& inTable, bool inSkip
     if (VValueBag* extra = inTable.GetUniqueElement(kTableExtra))
         table->fExtra = VRefPtr<VValueBag>(extra->Clone(), false);
     table->fPreventJournaling = GetBoolAttr(inTable, kPreventJournaling);
+    table->fReplication.store(GetBoolAttr(inTable, kKeepSyncInfo));
+    int32_t schema = 1;
+    if (inTable.GetLong(kSQLSchemaID, schema))
+        table->fSQLSchema = schema;
     // The primary key names its fields by UUID or by name; a reference
     // to no field of the table is left out, so the key check reports
     // the table rather than the whole structure failing to open.
@@ -1208,6 +1216,10 @@ VError CDB8ZBase::_SyncDataFile()
                          f->_GetColumn() + ")");
         }
     }
+    // Replication stamps: the next stamp of each replicated table, the
+    // stamp of each record changed and of each record deleted.
+    if (err == VE_OK)
+        err = db8z::CreateReplicationTables(c);
     // Each table's definition goes with its data, so that a structure that
     // lost the table can take it up again from this data file.
     if (err == VE_OK)

@@ -1031,23 +1031,36 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
     // together under the journal's mutex (see CopyDataFileForBackup). The
     // write lock is taken first, so that nobody waits for it while holding
     // the journal's mutex.
+    // A replicated table's change and its stamp go in one transaction too.
     auto journal = t->IsPreventJournaling() ? nullptr : fBase->_GetJournal();
-    const bool alone = journal && CurrentTransactionLevel() == 0;
+    const bool replicated = t->IsReplicationEnabled() && !fBase->IsRemote();
+    const bool alone = (journal || replicated) && CurrentTransactionLevel() == 0;
     std::unique_lock<std::recursive_mutex> order;
     if (alone) {
         if (VError begun = c->Exec("BEGIN IMMEDIATE"); begun != VE_OK) {
             sqlite3_reset(st);
             return begun;
         }
-        order = std::unique_lock<std::recursive_mutex>(journal->GetMutex());
+        if (journal)
+            order = std::unique_lock<std::recursive_mutex>(journal->GetMutex());
     }
     int rc = sqlite3_step(st);
     sqlite3_reset(st);
+    const int64_t changes = rc == SQLITE_DONE ? sqlite3_changes64(c->Get()) : 0;
+    const int64_t insertedID = rc == SQLITE_DONE ? sqlite3_last_insert_rowid(c->Get()) : 0;
     if (rc == SQLITE_DONE && alone &&
-        (ioOp.fKind == db8z::DataOperation::kUpdate || ioOp.fKind == db8z::DataOperation::kDelete) &&
-        sqlite3_changes(c->Get()) == 0) {
+        (ioOp.fKind == db8z::DataOperation::kUpdate || ioOp.fKind == db8z::DataOperation::kDelete) && changes == 0) {
         (void)c->Exec("ROLLBACK");
         return db8z_ThrowError(DB8Z_ERR_RECORD_NOT_FOUND);
+    }
+    if (rc == SQLITE_DONE && replicated && (changes > 0 || ioOp.fKind == db8z::DataOperation::kTruncate)) {
+        const int64_t id = ioOp.fKind == db8z::DataOperation::kInsert ? insertedID : ioOp.fRecordID;
+        if (VError noted = db8z::NoteReplicatedChange(*c, *t, int(ioOp.fKind), id); noted != VE_OK) {
+            if (alone && sqlite3_get_autocommit(c->Get()) == 0)
+                (void)sqlite3_exec(c->Get(), "ROLLBACK", nullptr, nullptr, nullptr);
+            _CheckTransactionAlive();
+            return noted;
+        }
     }
     if (rc == SQLITE_DONE && alone) {
         if (VError committed = c->Exec("COMMIT"); committed != VE_OK) {
@@ -1064,12 +1077,11 @@ VError CDB8ZBaseContext::_Apply(db8z::DataOperation& ioOp)
         return failed;
     }
     if (ioOp.fKind == db8z::DataOperation::kInsert) {
-        ioOp.fRecordID = sqlite3_last_insert_rowid(c->Get());
+        ioOp.fRecordID = insertedID;
         if (ioOp.fRecordID > INT32_MAX)
             return db8z_ThrowError(DB8Z_ERR_INVALID_RECORD_NUMBER);
     }
-    if ((ioOp.fKind == db8z::DataOperation::kUpdate || ioOp.fKind == db8z::DataOperation::kDelete) &&
-        sqlite3_changes(c->Get()) == 0)
+    if ((ioOp.fKind == db8z::DataOperation::kUpdate || ioOp.fKind == db8z::DataOperation::kDelete) && changes == 0)
         return db8z_ThrowError(DB8Z_ERR_RECORD_NOT_FOUND);
     if (!journal)
         return VE_OK;

@@ -29,6 +29,7 @@ class CDB8ZBaseContext;
 class CDB8ZSelection;
 class CDB8ZTable;
 class VProgressIndicator;
+class VStream;
 
 // What the SQL server asks of the application: the project methods that
 // statements call with "{fn Name(arguments) AS type}". The call runs in
@@ -137,6 +138,17 @@ struct SQLSSettings {
 
 namespace sqls { struct Session; }
 
+// A session authenticated by an outside SQL client over HTTP: the user, the
+// salt and ticket it was given, and the engine context it was made for (the
+// password is not kept).
+struct SQLSAuthenticatedSession {
+    VString fUser;
+    int32_t fUserID = -1;
+    VString fSalt;
+    VString fTicket;
+    VRefPtr<CDB8ZBaseContext> fContext;
+};
+
 class CSQLServer : public VObject, public IRefCountable {
 public:
     // The component, retained by kind "SQLS" (null for another kind).
@@ -209,6 +221,25 @@ public:
     // when none.
     CDB8ZSelection* RetainSessionSelection(int64_t inSession) const;
 
+    // Sessions of outside clients authenticated over HTTP, found again by
+    // their ticket. The oldest are forgotten beyond a bound.
+    [[nodiscard]] VError RegisterAuthenticatedSession(CDB8ZBaseContext* inContext, const VString& inUser,
+                                                      const VString& inPassword, int32_t inUserID,
+                                                      const VString& inSalt, const VString& inTicket);
+    bool FindAuthenticatedSession(const VString& inTicket, SQLSAuthenticatedSession& outSession) const;
+    // The replicated tables of a base: their numbers, names and stamps (the
+    // stamp their next change gets).
+    [[nodiscard]] VError GetReplicationCatalog(CDB8ZBase* inBase, std::vector<int16_t>& outTables,
+                                               std::vector<VString>& outNames, std::vector<int64_t>& outStamps);
+    // Writes the records of fields of a replicated table changed and deleted
+    // from a stamp on (CDB8ZTable::WriteChanges), in JSON form when the
+    // formats hold ".json" (null: none), else in binary form. SQLS 1101 for
+    // an unknown table, 1102 for an unknown field, 1302 when the table is
+    // not replicated.
+    [[nodiscard]] VError ReplicateTable(CDB8ZBase* inBase, int16_t inTable, const std::vector<int16_t>& inFields,
+                                        int64_t inStamp, VStream& outStream, int64_t inSkip, int64_t inTop,
+                                        const std::vector<VString>* inFormats);
+
     // Server settings.
     SQLSSettings GetSettings() const;
     void SetSettings(const SQLSSettings& inSettings);
@@ -222,6 +253,7 @@ private:
     VRefPtr<CDB8ZBase> fApplicationBase;
     int64_t fNextSession = 1;
     SQLSSettings fSettings;
+    std::vector<SQLSAuthenticatedSession> fAuthenticated;   // oldest first
 };
 
 }  // namespace ovak

@@ -159,5 +159,13 @@ struct DataOperation {
     const std::vector<Cell>* fCells = nullptr;
 };
 
+// The tables that keep replication stamps in a data file (made when missing).
+[[nodiscard]] VError CreateReplicationTables(Connection& inConnection);
+// Gives the record of a change of a replicated table the table's next stamp
+// (a deletion or a truncation moves the records to the deletions), in the
+// connection's current transaction.
+[[nodiscard]] VError NoteReplicatedChange(Connection& inConnection, const CDB8ZTable& inTable, int inKind,
+                                          int64_t inRecordID);
+
 }  // namespace db8z
 }  // namespace ovak

@@ -361,3 +361,19 @@ TEST_F(WebProcessRun, TheRequestCommandsReadPartsHeadersAndBodyAndTheOptionsRoun
 }
 
 }   // namespace
+
+TEST_F(WebProcessRun, AnErrorInAWebMethodSendsTheErrorDocumentToTheClient)
+{
+    Start({{"Methods/Broken", "//%attributes = {\"publishedWeb\":true}\nvX:=1\nEnd Use\nSend html text(\"after\")\n"}});
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    auto r = nettest::Curl({"-s", "-i", URL("/8zaction/Broken")});
+    EXPECT_EQ(nettest::StatusOf(r.fOut), 500) << r.fOut;
+    EXPECT_NE(r.fOut.find("Content-Type: application/xml; charset=UTF-8"), std::string::npos) << r.fOut;
+    const std::string body = Body(r.fOut);
+    EXPECT_EQ(body.find("after"), std::string::npos) << body;
+    for (const char* part : {"<error><method>Broken</method>", "<contents>", "<description>[",
+                             "<error_stack><frame component=\"", "task_name=\""})
+        EXPECT_NE(body.find(part), std::string::npos) << part << "\n" << body;
+    // The web process goes on serving.
+    EXPECT_EQ(nettest::StatusOf(nettest::Curl({"-s", "-i", URL("/8zwebtest")}).fOut), 200);
+}

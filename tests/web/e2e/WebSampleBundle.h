@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -18,11 +19,13 @@ namespace webtest {
 // Copies the bundle at inBuiltBundle into inFolder/Sample (fresh data), its
 // project with the web settings (inWebSettings: more attributes of the
 // configuration element), the start-up method and the methods ("Methods/…",
-// "DatabaseMethods/…" without extension), packed with zip. The path of the
+// "DatabaseMethods/…" without extension), the last edits of the project
+// folder (inEditProject), packed with zip. The path of the
 // bundle, empty when it could not be made.
 inline std::string MakeSampleWebBundle(const std::string& inBuiltBundle, const std::string& inFolder, int inPort,
                                        const std::string& inWebSettings, const std::string& inStartupMethod,
-                                       const std::map<std::string, std::string>& inMethods)
+                                       const std::map<std::string, std::string>& inMethods,
+                                       const std::function<void(const std::string&)>& inEditProject = {})
 {
     namespace fs = std::filesystem;
     const fs::path bundle = fs::path(inFolder) / "Sample";
@@ -41,6 +44,9 @@ inline std::string MakeSampleWebBundle(const std::string& inBuiltBundle, const s
     apptest::WriteFile((project / "Sources/DatabaseMethods/onStartup.8zm").string(), inStartupMethod);
     for (const auto& [name, code] : inMethods)
         apptest::WriteFile((project / ("Sources/" + name + ".8zm")).string(), code);
+    // Last changes of the project's files (its folder given) before it is packed.
+    if (inEditProject)
+        inEditProject(project.string());
     const fs::path archive = bundle / "Database/Sample.8ZZ";
     fs::remove(archive);
     const std::string pack = "cd '" + project.string() + "' && zip -qr '" + archive.string() + "' . >/dev/null";

@@ -18,6 +18,7 @@
 #include "InterpreterHarness.h"
 #include "platform/ipc/VProcessLauncher.h"
 #include "web/VCallScriptPHP.h"
+#include "Sources/CoreRuntime/VDBParameters.h"
 #include "web/VPHPFastCGIHandler.h"
 
 using interp_test::Harness;
@@ -274,6 +275,53 @@ TEST(PHPGhosts, OnlyProcessesRunningTheRecordedExecutableAreKilled)
     EXPECT_EQ(left, std::vector<std::string>{"keep.txt"});
     other.Shutdown();
     fs::remove_all(prefs);
+}
+
+}   // namespace
+
+namespace {
+
+TEST(PHPDatabaseParameters, ASetForcesTheBoundedValueAndAnswersTheOneBefore)
+{
+    ASSERT_TRUE(kInstalled);
+    ovak::VPHPFastCGIHandler& handler = ovak::VPHPFastCGIHandler::Get();
+    handler.ResetForcedSettings();
+    struct Case {
+        int32_t fSelector, fValue, fInForce;
+    } cases[] = {
+        {58, 5000, 2000}, {58, 10, 100}, {57, 0, 1}, {57, 500, 100}, {57, 3, 3}, {56, 70000, 8002},
+        {56, 9000, 9000}, {59, 7, 1},    {59, 0, 0}, {60, 1, 1},     {60, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ovak::VDBParamRequest request;
+        request.fSelector = c.fSelector;
+        bool unknown = true;
+        const int32_t before = ovak::GetSetDBParam_local(request, &unknown);
+        EXPECT_FALSE(unknown);
+        request.fSet = true;
+        request.fValue = c.fValue;
+        EXPECT_EQ(ovak::GetSetDBParam_local(request, &unknown), before) << c.fSelector << " " << c.fValue;
+        request.fSet = false;
+        EXPECT_EQ(ovak::GetSetDBParam_local(request, &unknown), c.fInForce) << c.fSelector << " " << c.fValue;
+    }
+    // The address goes through the text; without one the selector is unknown.
+    ovak::VString address("127.0.0.9");
+    ovak::VDBParamRequest text;
+    text.fSelector = 55;
+    text.fSet = true;
+    text.fText = &address;
+    bool unknown = false;
+    (void)ovak::GetSetDBParam_local(text, &unknown);
+    ovak::VString read;
+    text.fSet = false;
+    text.fText = &read;
+    (void)ovak::GetSetDBParam_local(text, &unknown);
+    EXPECT_EQ(read.ToStdString(), "127.0.0.9");
+    text.fText = nullptr;
+    (void)ovak::GetSetDBParam_local(text, &unknown);
+    EXPECT_TRUE(unknown);
+    handler.ResetForcedSettings();
+    handler.SetForcedSetting(ovak::kPHPSetting_Address, ovak::VString());
 }
 
 }   // namespace

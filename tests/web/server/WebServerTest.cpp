@@ -101,9 +101,9 @@ TEST_F(WebServerTest, AnswersTheServicePagesStaticFilesAndUnknownURLs)
         {"/8zscript/x", 404, nullptr},
         {"/8zaction/", 404, nullptr},
         {"/8zaction/a@b/c", 404, nullptr},
-        {"/8zsync/x", 404, nullptr},         // synchronisation not allowed
+        {"/8zsync/x", 404, nullptr},              // synchronisation not allowed
         {"/8zaction/Find/x?y=1", 503, nullptr},   // no web process serves it yet
-        {"/8zsqlauth/x", 503, nullptr},
+        {"/8zsqlauth/x", 500, nullptr},           // served only for the host database
     };
     for (const auto& c : cases) {
         auto r = nettest::Curl({"-i", URL(c.fPath)});

@@ -12,6 +12,7 @@
 #include "values/context/VFormContext.h"
 #include "values/context/VFormObject.h"
 #include "values/context/VWebAreaView.h"
+#include "design/toolbox/VTreeMenu.h"
 #include "web/VWebCommands.h"
 
 using namespace dstest;
@@ -306,4 +307,45 @@ TEST(WebAreaURLCheck, CompletesAndChecksTypedURLs)
         EXPECT_EQ(url, c.fOut) << c.fIn;
     }
     std::remove(file.c_str());
+}
+
+TEST_F(WebAreaCommands, AHistoryMenuHoldsThePagesOfADirectionWithTheirURLs)
+{
+    fMain.fView.SetPage("http://h.test/1", "One", "<p>1</p>");
+    fMain.fView.SetPage("http://h.test/2", "Two", "<p>2</p>");
+    for (const char* url : {"http://h.test/1", "http://h.test/2", "http://h.test/3"})
+        Load("WebMain", url);
+    auto back = Call("WebMain");
+    Run(1021, *back);
+    Run(1021, *Call("WebMain"));   // at page 1: page 2 and 3 are ahead
+    struct Case {
+        int32_t fDirection;   // 0: the parameter is left out
+        std::vector<std::string> fTitles, fURLs;
+    };
+    const Case cases[] = {
+        {2, {"Two", ""}, {"http://h.test/2", "http://h.test/3"}},
+        {1, {}, {}},   // nothing before: an empty menu
+        {0, {"One", "Two", ""}, {"http://h.test/1", "http://h.test/2", "http://h.test/3"}},
+    };
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    for (const Case& c : cases) {
+        auto call = Call("WebMain");
+        if (c.fDirection != 0)
+            call->Value(Long(c.fDirection));
+        Run(1049, *call);
+        const std::string reference = AsText(call->fResult);
+        ASSERT_FALSE(reference.empty()) << c.fDirection;
+        VRefPtr<VTreeMenu> menu = AdoptRef(manager->GetVTreeMenu(VString(reference.c_str())));
+        ASSERT_TRUE(menu) << reference;
+        std::vector<std::string> titles, urls;
+        for (int32_t i = 1; i <= menu->GetMenuItemCount(); ++i) {
+            titles.push_back(menu->GetMenuItemAt(i)->GetMenuItemTitle().ToStdString());
+            urls.push_back(menu->GetMenuItemAt(i)->GetText(kMenuItem_ItemRef).ToStdString());
+        }
+        EXPECT_EQ(titles, c.fTitles) << c.fDirection;
+        EXPECT_EQ(urls, c.fURLs) << c.fDirection;
+        manager->RemoveVTreeMenu(VString(reference.c_str()));
+    }
+    // No web area: no menu, an empty reference.
+    EXPECT_EQ(Read(1049, "WebButton"), "");
 }
