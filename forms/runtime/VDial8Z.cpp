@@ -119,7 +119,9 @@ Dial8ZRec* NewEmptyDial8Z(V8ZDatabase* inDatabase, VDBLanguageContext* inContext
         return nullptr;
     record->fDatabase = database;
     V8ZTaskConcrete* task = GetCurrent8ZTask();
-    record->fLanguageContext = inContext != nullptr ? inContext : task != nullptr ? task->GetLanguageContext() : nullptr;
+    record->fLanguageContext = inContext != nullptr ? inContext
+                               : task != nullptr    ? task->GetLanguageContext()
+                                                    : nullptr;
     record->fProcess = CurrentProcessNumber();
     return record;
 }
@@ -155,8 +157,8 @@ Dial8ZRec* NewDial8ZStrWithTitle(const VString& inFormName, const VString& inTit
                                  const Dial8ZPlacement* inPlacement, Dial8ZRec* inRecord, bool inInvisible,
                                  int32_t inWindowLevel)
 {
-    V8ZDatabase* database = inRecord != nullptr && inRecord->fDatabase != nullptr ? inRecord->fDatabase
-                                                                                    : gDatabase_dial8z;
+    V8ZDatabase* database =
+        inRecord != nullptr && inRecord->fDatabase != nullptr ? inRecord->fDatabase : gDatabase_dial8z;
     if (database == nullptr)
         return nullptr;
     Dial8ZRec* record = inRecord != nullptr ? inRecord : NewEmptyDial8Z(database, nullptr);
@@ -216,7 +218,8 @@ Dial8ZRec* NewDial8ZStrWithTitle(const VString& inFormName, const VString& inTit
                     level = 7;
                 spec.fExtra = -1111;
                 break;
-            default: break;
+            default:
+                break;
         }
         spec.fKind = kind;
         spec.fLevel = level;
@@ -278,8 +281,7 @@ bool IsProcessEnding()
 bool IsContextAborting(Dial8ZRec* inRecord)
 {
     IV8ZProcessStatus* status = GetProcessStatus();
-    return inRecord->fLanguageContext != nullptr && status != nullptr &&
-           status->IsAborting(inRecord->fLanguageContext);
+    return inRecord->fLanguageContext != nullptr && status != nullptr && status->IsAborting(inRecord->fLanguageContext);
 }
 
 }   // namespace

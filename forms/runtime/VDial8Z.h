@@ -144,8 +144,8 @@ bool ModalDial8ZWithProcPtr(Dial8ZRec* inRecord, ovak::VString& outLastObject, b
                             Dial8ZEventProcPtr inEventProc);
 // One application event for the dialog (none: idle time); true when the
 // dialog took it.
-bool Dial8ZEventComplet(Dial8ZRec* inRecord, ovak::Event8ZRecord* inEvent, ovak::VString& outLastObject,
-                        bool& outHit, Dial8ZEventProcPtr inEventProc);
+bool Dial8ZEventComplet(Dial8ZRec* inRecord, ovak::Event8ZRecord* inEvent, ovak::VString& outLastObject, bool& outHit,
+                        Dial8ZEventProcPtr inEventProc);
 void AddDial8ZPalette(Dial8ZRec* inRecord, Dial8ZPaletteProcPtr inProc);
 void DelDial8ZPalette(Dial8ZRec* inRecord);
 bool FindDial8ZPalette(Dial8ZRec* inRecord);
@@ -225,5 +225,5 @@ bool VarSelected(const ovak::VString& inLastObject, const ovak::VString& inName)
 // handle for it, never its address. With data, the form's object of that
 // name gets the handle, the data's handle and the mode. True when the
 // object was set.
-bool Dial8ZSetExternalArea(Dial8ZRec* inRecord, const ovak::VString& inAreaName, Dial8ZAreaProcPtr inProc,
-                           void* inData, int32_t inMode);
+bool Dial8ZSetExternalArea(Dial8ZRec* inRecord, const ovak::VString& inAreaName, Dial8ZAreaProcPtr inProc, void* inData,
+                           int32_t inMode);

@@ -181,8 +181,8 @@ TEST_F(InternalDialogTest, TheModalLoopReturnsEachHitObjectAndGivesBackTheEdited
     EXPECT_EQ(Dial8ZGetString(record, VString("aItems")).ToStdString(), "green");
     EXPECT_EQ(Dial8ZGetLastObject(record).ToStdString(), "bOK");
     // The callback heard each user action with its form event.
-    EXPECT_EQ(sCycles, (std::vector<std::string>{"20 vName modified", "20 aItems modified", "4 tHelp", "4 bAdd",
-                                                 "29 ", "4 bOK"}));
+    EXPECT_EQ(sCycles, (std::vector<std::string>{"20 vName modified", "20 aItems modified", "4 tHelp", "4 bAdd", "29 ",
+                                                 "4 bOK"}));
     CloseDial8Z(record, false);
 }
 
