@@ -11,6 +11,7 @@
 #include <functional>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "database/DB8ZBagKeys.h"
 #include "database/VDB8ZTableProxy.h"
@@ -38,6 +39,7 @@
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
 #include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZScheduler.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZLanguageWindows.h"
 #include "opening/windows/V8ZWindows.h"
@@ -343,6 +345,30 @@ TEST_F(ListFormTest, MultipleModeClicksShiftExtendAndCommandToggle)
     EXPECT_EQ(Events(), "onClick;");
     EXPECT_EQ(highlighted(), (std::vector<int32_t>{7}));
     EXPECT_EQ(list.CountSelectedRecords(), 1);
+}
+
+TEST_F(ListFormTest, ADoubleClickActionRunsUnlessTheMethodDiscardsTheEvent)
+{
+    AddClients(10);
+    for (bool discard : {false, true}) {
+        SCOPED_TRACE(discard);
+        OpenList(kListSelection_Single, discard ? "If (Form event.description=\"onDoubleClick\")\nDiscard event\nEnd if"
+                                                : "vEvents:=vEvents+Form event.description+\";\"");
+        std::vector<int32_t> opened;
+        List().SetDoubleClickAction(VString("editSubrecord"));
+        List().SetOpenRecordHandler([&](int32_t inRow, bool) {
+            opened.push_back(inRow);
+            return true;
+        });
+        Click(2, 0, true);
+        EXPECT_EQ(opened, discard ? std::vector<int32_t>{} : std::vector<int32_t>{2});
+        fEntry.reset();
+    }
+    // The flag is the process's own: another process discarding leaves it.
+    gardeevent = true;
+    std::thread other([] { gardeevent = false; });
+    other.join();
+    EXPECT_TRUE(gardeevent);
 }
 
 TEST_F(ListFormTest, SingleModeToggleOnTheCurrentRowClearsIt)
@@ -1246,4 +1272,73 @@ TEST_F(LinkedRecordTest, AFoundRelatedRecordAsksNothingAndADeclinedCreationKeeps
         EXPECT_EQ(Table(kClients)->CountRecords(), 3);
         EXPECT_EQ(Field(kInvoices, 2, 0), c.saved);
     }
+}
+
+// ---------------------------------------------------------------------------
+// A list subform of Clients inside the input form of an Order, in a
+// language process: its rows open in the Clients' input form and come back.
+
+namespace {
+
+class ListSubformRunTest : public LinkedRecordTest {
+protected:
+    void SetUp() override
+    {
+        LinkedRecordTest::SetUp();
+        VDBTableContext* orders = Table(kOrders);
+        ASSERT_TRUE(orders->CreateRecord(0));
+        ASSERT_EQ(orders->GetCurrentRecord()->SetFieldString(1, VString("O-1")), 0);
+        ASSERT_TRUE(orders->SaveCurrentRecord(0));
+        ASSERT_TRUE(orders->UnloadCurrentRecord(false));
+        fCode = "Select all records([Orders])\nModify selection([Orders])";
+        fPrepare = [](VDBBaseContext_db8z* inBase) {
+            // The focused list subform takes every key: an accept button ends.
+            const std::string container = ContainerForm(
+                R"("table": "Clients", "doubleClickInRowAction": "editSubrecord"},
+    "done": {"type": "button", "action": "accept", "focusable": false, "left": 330, "top": 5, "width": 60, "height": 20)");
+            VRefPtr<VJSONObject> form = AdoptRef(ParseObject(container.c_str()));
+            VRefPtr<VJSONObject> rows = AdoptRef(ParseObject(kRowsForm));
+            inBase->GetTableContext(kOrders, true)->GetInputForm().UseForm(form.Get());
+            inBase->GetTableContext(kClients, true)->GetOutputForm().UseForm(rows.Get());
+        };
+    }
+};
+
+}   // namespace
+
+TEST_F(ListSubformRunTest, ARowOpensInItsInputFormAndACancelBringsBackItsValues)
+{
+    AddClients(3);
+    std::string cancelledShows, editedShows;
+    Run([&](VGuiDriver& d) {
+        auto isOrder = [](saisierec_runtime& e) { return IsFormOf(e, kOrders); };
+        auto isClient = [](saisierec_runtime& e) { return IsFormOf(e, kClients); };
+        ASSERT_NE(WaitFor<saisierec_runtime>(isOrder), nullptr) << fRunResult;
+        // Row 1 of the subform: below its header of 20, rows of 20 from y 70.
+        const VPoint row1{40, 100};
+        for (bool accept : {false, true}) {
+            d.DoubleClick(fWindow, row1);
+            saisierec_runtime* client = WaitFor<saisierec_runtime>(isClient);
+            ASSERT_NE(client, nullptr);
+            VFormObject_runtime* name = client->FindObjectByName(VString("name"));
+            ASSERT_NE(name, nullptr);
+            (accept ? editedShows : cancelledShows) = client->GetObjectValueText(name).ToStdString();
+            d.Type(VString(accept ? "Edited" : "Dropped"), fWindow);
+            Pass();
+            if (accept)
+                d.Click(fWindow, VPoint{80, 50});
+            else
+                d.Key(53, 0, VString(), fWindow);
+            ASSERT_NE(WaitFor<saisierec_runtime>(isOrder), nullptr);
+            Pass();
+            if (!accept)
+                EXPECT_EQ(Field(kClients, 1, 1), "client 1001");   // the cancelled typing is gone
+        }
+        d.Click(fWindow, VPoint{350, 15});
+    });
+    EXPECT_TRUE(fOK);
+    EXPECT_EQ(cancelledShows, "client 1001");
+    EXPECT_EQ(editedShows, "client 1001");   // the cancel left the old value to edit
+    EXPECT_EQ(Field(kClients, 1, 1), "Edited");
+    EXPECT_EQ(Table(kClients)->CountRecords(), 3);
 }
