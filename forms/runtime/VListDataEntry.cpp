@@ -10,6 +10,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext.h"
 #include "forms/model/VJSONFormLoader.h"
+#include "forms/actions/StdActionURL.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VDial8Z.h"
 #include "interpreter/V8ZProcesses.h"
@@ -21,6 +22,7 @@
 #include "language/definition/VCommandRegistration.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/localization/V8ZLocalizationManager.h"
+#include "opening/menus/V8ZActionUIState.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/windows/VWindowStack.h"
 #include "platform/gui/VAlert.h"
@@ -70,6 +72,29 @@ bool saisierec_list::IAH_InvokeAction(const VString& inAction)
     if (fList.InvokeListAction(inAction))
         return true;
     return saisierec_runtime::IAH_InvokeAction(inAction);
+}
+
+void saisierec_list::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioStates)
+{
+    saisierec_runtime::IAH_GetActionsStatus(ioStates);
+    const bool highlighted = !fList.IsListSelectionEmpty();
+    for (auto it = ioStates.Begin(); it != ioStates.End(); ++it) {
+        const VString name = StdActionURL::GetActionName(it->second.Action());
+        auto is = [&name](const char* inName) { return name.EqualToString(VString(inName), false); };
+        int32_t enabled = -1;   // -1: not one of the list's actions
+        if (is("selectAll"))
+            enabled = 1;
+        else if (is("clear"))
+            enabled = fList.IsDeletableInList() && highlighted;
+        else if (is("deleteSubrecord") || is("editSubrecord"))
+            enabled = fModifiable && highlighted;
+        else if (is("displaySubrecord"))
+            enabled = highlighted;
+        else if (is("addSubrecord"))
+            enabled = fModifiable;
+        if (enabled >= 0)
+            it->second.State().SetEnabled(enabled == 1);
+    }
 }
 
 bool saisierec_list::HandleRowsEvent(VEvent& inEvent, const VPoint& inLocal)

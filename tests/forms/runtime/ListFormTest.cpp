@@ -371,6 +371,34 @@ TEST_F(ListFormTest, ADoubleClickActionRunsUnlessTheMethodDiscardsTheEvent)
     EXPECT_TRUE(gardeevent);
 }
 
+TEST_F(ListFormTest, TheListActionsFollowTheHighlightAndWhatTheListAllows)
+{
+    AddClients(10);
+    saisierec_list& entry = OpenList(kListSelection_Multiple);
+    const char* names[] = {"selectAll",        "clear",       "deleteSubrecord", "editSubrecord",
+                           "displaySubrecord", "addSubrecord"};
+    auto enabled = [&]() {
+        V8ZActionUIStateCollection states;
+        for (const char* name : names)
+            (void)states.Insert(VString(name));
+        entry.IAH_GetActionsStatus(states);
+        std::string on;
+        for (const char* name : names)
+            if (states.GetActionState(VString(name)).IsEnabled())
+                on += std::string(on.empty() ? "" : " ") + name;
+        return on;
+    };
+    entry.SetModifiable(false);
+    EXPECT_EQ(enabled(), "selectAll");
+    Click(2);
+    EXPECT_EQ(enabled(), "selectAll displaySubrecord");
+    List().SetDeletableInList(true);
+    entry.SetModifiable(true);
+    EXPECT_EQ(enabled(), "selectAll clear deleteSubrecord editSubrecord displaySubrecord addSubrecord");
+    List().ClearListSelection(false);
+    EXPECT_EQ(enabled(), "selectAll addSubrecord");
+}
+
 TEST_F(ListFormTest, SingleModeToggleOnTheCurrentRowClearsIt)
 {
     AddClients(10);
