@@ -343,14 +343,9 @@ bool Dial8ZEventComplet(Dial8ZRec* inRecord, Event8ZRecord* inEvent, VString& ou
         return true;
     }
     // The dialog's window side is the presenter's, which plays the user's
-    // actions itself: the event is only made current for the cycles that
-    // run while it is, and is left to the caller's own dispatch.
-    Event8ZRecord* saved = inRecord->fCurrentEvent;
-    inRecord->fCurrentEvent = inEvent;
-    const Dial8ZEventProcPtr savedProc = inRecord->fEventProc;
-    InstallEventProc(inRecord, inEventProc);
-    InstallEventProc(inRecord, savedProc);
-    inRecord->fCurrentEvent = saved;
+    // actions itself: an application event is not the dialog's and goes to
+    // the caller's own dispatch.
+    (void)inEventProc;
     return false;
 }
 
