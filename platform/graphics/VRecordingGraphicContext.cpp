@@ -4,7 +4,9 @@
 // rectangles, points and corner ovals in device space, line widths as set.
 #include "platform/graphics/VRecordingGraphicContext.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/graphics/VTextLayout.h"
@@ -16,6 +18,12 @@ namespace {
 std::string Number(double inValue)
 {
     char buf[32];
+    // Whole numbers below a million (nearly every coordinate) print as %g
+    // prints them, without its cost.
+    if (inValue > -1e6 && inValue < 1e6 && inValue == double(int64_t(inValue))) {
+        const std::to_chars_result end = std::to_chars(buf, buf + sizeof buf, int64_t(inValue));
+        return std::string(buf, end.ptr);
+    }
     std::snprintf(buf, sizeof buf, "%g", inValue == 0 ? 0.0 : inValue);   // no "-0"
     return buf;
 }
