@@ -40,10 +40,15 @@ std::string PointText(const VPoint& inPoint)
 
 std::string ColorText(const VColor& inColor)
 {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", inColor.GetRed(), inColor.GetGreen(), inColor.GetBlue(),
-                  inColor.GetAlpha());
-    return buf;
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string text(9, '#');
+    const unsigned parts[] = {unsigned(inColor.GetRed()), unsigned(inColor.GetGreen()), unsigned(inColor.GetBlue()),
+                              unsigned(inColor.GetAlpha())};
+    for (size_t i = 0; i < 4; ++i) {
+        text[1 + 2 * i] = kHex[(parts[i] >> 4) & 0xF];
+        text[2 + 2 * i] = kHex[parts[i] & 0xF];
+    }
+    return text;
 }
 
 const char* CapText(ELineCap inCap)
@@ -191,7 +196,10 @@ void VRecordingGraphicContext::Log(const std::string& inText)
         else
             clip = RectText(region->GetBounds()) + "/" + std::to_string(region->GetRects().size());
     }
-    fLines.push_back(inText + " clip=" + clip + " depth=" + std::to_string(GetStateDepth()));
+    std::string line;
+    line.reserve(inText.size() + clip.size() + 16);
+    line.append(inText).append(" clip=").append(clip).append(" depth=").append(std::to_string(GetStateDepth()));
+    fLines.push_back(std::move(line));
 }
 
 void VRecordingGraphicContext::DoSave()
