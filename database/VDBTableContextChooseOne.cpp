@@ -37,8 +37,10 @@ bool cho_ChooseOne(VDBTableContext_db8z_Table* ioMany, VDBBaseContext_db8z* base
     const VValueSingle* value = current->GetFieldValue(int16_t(inRelation->GetSource()->GetPosInRec()));
     if (value == nullptr)
         return true;
+    // A typed value ending with the wildcard (the completion of data entry)
+    // matches every related record that begins with it.
     VRefPtr<CDB8ZQuery> query(table->NewQuery(), false);
-    if (!query || !query->AddCriterion(inRelation->GetDestination(), DB8Z_EqualStrict, value))
+    if (!query || !query->AddCriterion(inRelation->GetDestination(), DB8Z_Equal, value))
         return true;
     VError err = VE_OK;
     VRefPtr<CDB8ZQueryResult> result(

@@ -27,7 +27,7 @@ void SetProcessTimer(int64_t inDeadlineMs)
 
 int32_t frontProcess = -1;
 int32_t priorityevent = -1;
-bool gardeevent = true;
+thread_local bool gardeevent = true;
 
 namespace {
 

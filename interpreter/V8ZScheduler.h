@@ -163,7 +163,9 @@ extern int32_t frontProcess;
 extern int32_t priorityevent;
 // The keep-event flag: set before an event's method runs; the language's
 // event-filtering command clears it, and the event then goes no further.
-extern bool gardeevent;
+// Each process has its own (processes are threads): one process's filter
+// never reaches the event another is handling.
+extern thread_local bool gardeevent;
 
 // Direct drawing and resizing of process windows. noDirectUpdate blocks
 // them program-wide while not 0: trappourprocess allows (lowers it when not

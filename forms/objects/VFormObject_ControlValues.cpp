@@ -8,6 +8,7 @@
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VRelatedRecords.h"
 #include "platform/gui/VAlert.h"
 #include "toolbox/VRefPtr.h"
 #include "values/Conversions.h"
@@ -241,6 +242,15 @@ bool VFormObject_Control::ValidateTextInput(bool inTabbing, bool inConvert)
     if (inConvert)
         accepted = Transhte(false, -1, text);
     saisierec* entry = GetZ();
+    // A field starting a relation follows it at once: the related record
+    // is chosen, or created when none has the value; the creation's answer
+    // is the one that counts.
+    if (accepted && inConvert) {
+        (void)ActivateLinks(this);
+        if (auto* form = dynamic_cast<VFormContext_runtime*>(GetFormContext()))
+            form->Synchronize();
+        accepted = CheckCreateLinkedRecord(this, text);
+    }
     if (accepted) {
         SetEditedTextDirty(false);
         if (entry != nullptr && entry->GetFocusedObject() == this) {

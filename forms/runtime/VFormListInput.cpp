@@ -13,6 +13,7 @@
 #include "database/VDBTableContext.h"
 #include "forms/objects/VFormObject_runtime.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "interpreter/V8ZScheduler.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VValues.h"
@@ -77,7 +78,10 @@ bool VFormListContext::HandleMouseDownInList(const VMouseEvent& inEvent, const V
             // runs otherwise.
             if (VDBTableContext* t = GetTableContext())
                 (void)t->GotoSelectedRecord(row, 3);
+            gardeevent = true;
             (void)Cycle(kListEvent_DoubleClick);
+            if (!gardeevent)
+                return true;
             const VString& action = fDoubleClickAction;
             if (action.EqualToString(VString("editSubrecord"), true) ||
                 action.EqualToString(VString("displaySubrecord"), true)) {
@@ -101,8 +105,9 @@ bool VFormListContext::HandleMouseDownInList(const VMouseEvent& inEvent, const V
         (void)Cycle(kListEvent_SelectionChange);
     }
     if (inDoubleClick) {
+        gardeevent = true;
         (void)Cycle(kListEvent_DoubleClick);
-        if (fEmptyAreaAction.EqualToString(VString("addSubrecord"), true) && fOpenRecord)
+        if (gardeevent && fEmptyAreaAction.EqualToString(VString("addSubrecord"), true) && fOpenRecord)
             (void)fOpenRecord(-1, true);
     } else {
         (void)Cycle(kListEvent_Click);

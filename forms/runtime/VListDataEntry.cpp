@@ -10,7 +10,9 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext.h"
 #include "forms/model/VJSONFormLoader.h"
+#include "forms/actions/StdActionURL.h"
 #include "forms/records/VFormInfo.h"
+#include "forms/runtime/VDial8Z.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZTask.h"
 #include "values/ProcessNumbers8Z.h"
@@ -19,8 +21,8 @@
 #include "values/context/VDBLanguageServices.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
-#include "opening/dialogs/V8ZDialog.h"
 #include "opening/localization/V8ZLocalizationManager.h"
+#include "opening/menus/V8ZActionUIState.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/windows/VWindowStack.h"
 #include "platform/gui/VAlert.h"
@@ -70,6 +72,29 @@ bool saisierec_list::IAH_InvokeAction(const VString& inAction)
     if (fList.InvokeListAction(inAction))
         return true;
     return saisierec_runtime::IAH_InvokeAction(inAction);
+}
+
+void saisierec_list::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioStates)
+{
+    saisierec_runtime::IAH_GetActionsStatus(ioStates);
+    const bool highlighted = !fList.IsListSelectionEmpty();
+    for (auto it = ioStates.Begin(); it != ioStates.End(); ++it) {
+        const VString name = StdActionURL::GetActionName(it->second.Action());
+        auto is = [&name](const char* inName) { return name.EqualToString(VString(inName), false); };
+        int32_t enabled = -1;   // -1: not one of the list's actions
+        if (is("selectAll"))
+            enabled = 1;
+        else if (is("clear"))
+            enabled = fList.IsDeletableInList() && highlighted;
+        else if (is("deleteSubrecord") || is("editSubrecord"))
+            enabled = fModifiable && highlighted;
+        else if (is("displaySubrecord"))
+            enabled = highlighted;
+        else if (is("addSubrecord"))
+            enabled = fModifiable;
+        if (enabled >= 0)
+            it->second.State().SetEnabled(enabled == 1);
+    }
 }
 
 bool saisierec_list::HandleRowsEvent(VEvent& inEvent, const VPoint& inLocal)
@@ -196,15 +221,23 @@ void dejaoccupe(VDBTableContext* inTable, const VWindow& inWindow)
     // chosen for each report.
     V8ZDatabase* database = inTable->GetTableProxy() != nullptr ? inTable->GetTableProxy()->GetDatabase() : nullptr;
     const VString name(database != nullptr && database->IsRemote() ? "messdejaoccupe" : "messdejaoccupe2");
-    I8ZDialogDelegate delegate;
-    const V8ZDialog::EModalResult shown = V8ZDialog::RunModal(name, &delegate, nullptr, [&](V8ZDialog* inDialog) {
-        inDialog->SetString(VString("mess0"), LockString(3, "This record is being modified by another user."), false);
-        inDialog->SetString(VString("mess1"), userName, false);
-        inDialog->SetString(VString("mess2"), hostName, false);
-        inDialog->SetString(VString("mess3"), taskName, false);
-    });
-    if (shown == V8ZDialog::kModal_NoDialog)
+    Dial8ZRec* report = NewEmptyDial8ZForComponent(name);
+    if (report == nullptr) {
         VAlert::Alert(LockString(3, "This record is being modified by another user."), taskName, inWindow);
+        return;
+    }
+    Dial8ZSetString(report, VString("mess0"), LockString(3, "This record is being modified by another user."));
+    Dial8ZSetString(report, VString("mess1"), userName);
+    Dial8ZSetString(report, VString("mess2"), hostName);
+    Dial8ZSetString(report, VString("mess3"), taskName);
+    if (NewDial8Zstr(VString(), VRect{}, 1, 5, 0, nullptr, report, false, 0) != nullptr) {
+        // The report only needs to be read: any way out ends it.
+        VString hit;
+        bool cancelled = false;
+        while (!ModalDial8ZWithProcPtr(report, hit, cancelled, nullptr)) {
+        }
+    }
+    CloseDial8Z(report, false);
 }
 
 bool modif(VDB8ZTableProxy* inTable, VDBTableContext* ioTableContext, int32_t inPosition, bool inModifiable,

@@ -35,6 +35,12 @@ public:
     void DrawRegion(ovak::VGraphicContext* ioContext, const ovak::VRegion& inRegion) override;
     // The list's actions first ("selectAll", "clear", ...), then the data entry's.
     bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    // The list's actions: "selectAll" always; "clear" with a highlighted
+    // record when records are deletable in the list; "deleteSubrecord" and
+    // "editSubrecord" with one when records may be modified;
+    // "displaySubrecord" with one; "addSubrecord" when records may be
+    // modified. The data entry's own actions after them.
+    void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioStates) override;
 
     // The record that a double-click or an action opens, in the table's
     // input form over the list; the list follows the selection afterwards.

@@ -56,6 +56,12 @@ V8ZDialog* V8ZDialog::Create(V8ZDatabase_dial8z* inBase, const VString& inFormNa
                              VJSONObject* inFormData)
 {
     VRefPtr<VDialogFormInfo> form = AdoptRef(RetainFormInfo(inBase, inFormName));
+    return CreateWithForm(form.Get(), inDelegate, inFormData);
+}
+
+V8ZDialog* V8ZDialog::CreateWithForm(VDialogFormInfo* inForm, I8ZDialogDelegate* inDelegate, VJSONObject* inFormData)
+{
+    VRefPtr<VDialogFormInfo> form(inForm);
     if (!form)
         return nullptr;
     V8ZDialog* dialog = new (std::nothrow) V8ZDialog;
@@ -88,7 +94,7 @@ V8ZDialog* V8ZDialog::Create(V8ZDatabase_dial8z* inBase, const VString& inFormNa
             *dialog->fVariables->GetNthValueRef(i) = given;
     }
     for (const VDialogFormInfo::Object& o : form->GetObjects())
-        dialog->fObjects.push_back({o.fName, o.fVariable, o.fTitle, o.fAction, o.fVisible, o.fEnabled});
+        dialog->fObjects.push_back({o.fName, o.fVariable, o.fTitle, o.fAction, o.fVisible, o.fEnabled, o.fType, {}});
     dialog->fDelegate = inDelegate;
     if (inDelegate != nullptr)
         inDelegate->DoDialogLoaded(dialog);
@@ -257,6 +263,23 @@ bool V8ZDialog::ProcessNextEvent()
     return answered;
 }
 
+bool V8ZDialog::PlayNextEvent()
+{
+    if (fDone || fClosed)
+        return true;
+    I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
+    if (presenter == nullptr)
+        return false;
+    VRefPtr<V8ZDialog> keep(this);
+    fInModalLoop = true;
+    const bool answered = presenter->PlayNextEvent(this);
+    fInModalLoop = false;
+    // A delegate that refuses the end keeps the dialog going.
+    if (fDone)
+        (void)_Epilogue();
+    return answered;
+}
+
 void V8ZDialog::Close(bool inKeepWindow)
 {
     if (fInModalLoop || fClosed)
@@ -289,8 +312,12 @@ void V8ZDialog::Close(bool inKeepWindow)
     }
 }
 
-bool V8ZDialog::DoCycle(int32_t inFormEvent, const VString&)
+bool V8ZDialog::DoCycle(int32_t inFormEvent, const VString& inObjectName)
 {
+    if (fCycleHook) {
+        VRefPtr<V8ZDialog> keep(this);
+        fCycleHook(inFormEvent, inObjectName);
+    }
     I8ZDialogDelegate* d = fDelegate;
     if (d != nullptr) {
         switch (inFormEvent) {
@@ -348,6 +375,11 @@ void V8ZDialog::DoObjectAction(const VString& inObjectName)
     if (object == nullptr || !object->fEnabled || !object->fVisible)
         return;
     VRefPtr<V8ZDialog> keep(this);
+    ++fHitCount;
+    fLastObjectName = object->fVariable.IsEmpty() ? object->fName : object->fVariable;
+    if (fLastObjectName.GetLength() > 31)
+        fLastObjectName.Truncate(31);
+    (void)DoCycle(kFormEvent_Click, fLastObjectName);
     VString action = object->fAction;
     if (action.EqualToString(VString("accept"), false)) {
         Validate();
@@ -376,6 +408,25 @@ bool V8ZDialog::DoKeyDown(const VKeyEvent& inEvent)
     if (fNeedsRedisplay)
         _Redisplay();
     return taken;
+}
+
+void V8ZDialog::DoObjectEdited(const VString& inObjectName)
+{
+    const ObjectState* object = _FirstMatch(inObjectName, false);
+    if (object == nullptr || !object->fEnabled || !object->fVisible)
+        return;
+    VRefPtr<V8ZDialog> keep(this);
+    ++fHitCount;
+    fLastObjectName = object->fVariable.IsEmpty() ? object->fName : object->fVariable;
+    if (fLastObjectName.GetLength() > 31)
+        fLastObjectName.Truncate(31);
+    (void)DoCycle(kFormEvent_DataChange, fLastObjectName);
+}
+
+void V8ZDialog::DoWindowResized()
+{
+    ++fResizeCount;
+    (void)DoCycle(kFormEvent_Resize);
 }
 
 void V8ZDialog::DoCloseBox()
@@ -749,3 +800,119 @@ bool V8ZDialog::GetTitle(const VString& inName, bool inByVariable, VString& outT
 }
 
 bool V8ZDialog::HasObject(const VString& inName) const { return _FirstMatch(inName, false) != nullptr; }
+
+VString V8ZDialog::GetObjectType(const VString& inName, bool inByVariable) const
+{
+    const ObjectState* o = _FirstMatch(inName, inByVariable);
+    return o != nullptr ? o->fType : VString();
+}
+
+void V8ZDialog::SetObjectAttribute(const VString& inName, bool inByVariable, const VString& inKey,
+                                   const VJSONValue& inValue)
+{
+    _ForEachMatch(inName, inByVariable, [&](ObjectState& o) {
+        if (!o.fAttributes)
+            o.fAttributes = AdoptRef(new (std::nothrow) VJSONObject);
+        if (o.fAttributes)
+            (void)o.fAttributes->SetProperty(inKey, inValue);
+    });
+}
+
+bool V8ZDialog::GetObjectAttribute(const VString& inName, bool inByVariable, const VString& inKey,
+                                   VJSONValue& outValue) const
+{
+    const ObjectState* o = _FirstMatch(inName, inByVariable);
+    return o != nullptr && o->fAttributes && o->fAttributes->GetProperty(inKey, outValue);
+}
+
+bool V8ZDialog::GetValue(const VString& inName, VJSONValue& outValue) const
+{
+    return fVariables && fVariables->GetProperty(inName, outValue);
+}
+
+void V8ZDialog::SetValue(const VString& inName, const VJSONValue& inValue)
+{
+    if (fVariables && fVariables->SetProperty(inName, inValue))
+        fNeedsRedisplay = true;
+}
+
+VJSONArray* V8ZDialog::_ArrayOf(const VString& inName) const
+{
+    VJSONValue v;
+    if (!fVariables || !fVariables->GetProperty(inName, v) || !v.IsArray())
+        return nullptr;
+    return const_cast<VJSONArray*>(v.GetArray());
+}
+
+void V8ZDialog::NewArray(const VString& inName)
+{
+    VRefPtr<VJSONArray> array = AdoptRef(new (std::nothrow) VJSONArray);
+    if (!array)
+        return;
+    SetValue(inName, VJSONValue(array.Get()));
+    SetArraySelection(inName, 0);
+    for (auto it = fArrayZeros.begin(); it != fArrayZeros.end(); ++it) {
+        if (it->first.EqualToString(inName, true)) {
+            fArrayZeros.erase(it);
+            break;
+        }
+    }
+}
+
+int32_t V8ZDialog::GetArraySize(const VString& inName) const
+{
+    const VJSONArray* array = _ArrayOf(inName);
+    return array != nullptr ? int32_t(array->GetCount()) : -1;
+}
+
+bool V8ZDialog::GetArrayElement(const VString& inName, int32_t inIndex, VJSONValue& outValue) const
+{
+    const VJSONArray* array = _ArrayOf(inName);
+    if (array == nullptr || inIndex < 0 || inIndex > int32_t(array->GetCount()))
+        return false;
+    if (inIndex > 0) {
+        outValue = array->GetAt(size_t(inIndex - 1));
+        return true;
+    }
+    for (const auto& [name, value] : fArrayZeros) {
+        if (name.EqualToString(inName, true)) {
+            outValue = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+void V8ZDialog::SetArrayElement(const VString& inName, int32_t inIndex, const VJSONValue& inValue)
+{
+    VJSONArray* array = _ArrayOf(inName);
+    if (array == nullptr)
+        return;
+    fNeedsRedisplay = true;
+    if (inIndex < 0 || inIndex > int32_t(array->GetCount())) {
+        (void)array->Push(inValue);
+        return;
+    }
+    if (inIndex > 0) {
+        (void)array->SetAt(size_t(inIndex - 1), inValue);
+        return;
+    }
+    for (auto& [name, value] : fArrayZeros) {
+        if (name.EqualToString(inName, true)) {
+            value = inValue;
+            return;
+        }
+    }
+    fArrayZeros.emplace_back(inName, inValue);
+}
+
+void V8ZDialog::DeleteArrayElements(const VString& inName, int32_t inStart, int32_t inCount)
+{
+    VJSONArray* array = _ArrayOf(inName);
+    if (array == nullptr || inStart < 1 || inCount <= 0)
+        return;
+    (void)array->RemoveAt(size_t(inStart - 1), size_t(inCount));
+    fNeedsRedisplay = true;
+    if (GetArraySelection(inName) > int32_t(array->GetCount()))
+        SetArraySelection(inName, 0);
+}

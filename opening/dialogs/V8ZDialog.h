@@ -138,6 +138,9 @@ public:
     // "main", "errorno").
     static V8ZDialog* Create(ovak::V8ZDatabase_dial8z* inBase, const ovak::VString& inFormName,
                              I8ZDialogDelegate* inDelegate, ovak::VJSONObject* inFormData);
+    // The same on a form already found (null form: null).
+    static V8ZDialog* CreateWithForm(ovak::VDialogFormInfo* inForm, I8ZDialogDelegate* inDelegate,
+                                     ovak::VJSONObject* inFormData);
     // The form looked up in the components of a database (not the database
     // itself), retained; null when none has it.
     static ovak::VDialogFormInfo* RetainFormInfo(ovak::V8ZDatabase* inDatabase, const ovak::VString& inFormName);
@@ -177,6 +180,9 @@ public:
     // One step of the modal loop (the presenter plays the user); false when
     // nobody can answer, the dialog then ends cancelled.
     bool ProcessNextEvent();
+    // One user action (the presenter plays it) for callers that react to
+    // each; false when nobody can answer.
+    bool PlayNextEvent();
     void Close(bool inKeepWindow);
     bool IsClosed() const { return fClosed; }
 
@@ -197,8 +203,24 @@ public:
     // The user fired an object's action: a standard action ("accept",
     // "cancel") ends the dialog, any other goes to DoUserAction.
     void DoObjectAction(const ovak::VString& inObjectName);
+    // The user changed the value an object shows (the presenter has written
+    // it): counts as a hit of the object, then the data-change cycle.
+    void DoObjectEdited(const ovak::VString& inObjectName);
+    // The user resized the dialog's window: the resize cycle.
+    void DoWindowResized();
     // The user clicked the close box.
     void DoCloseBox();
+
+    // What the user did, for loops that react to each hit: the count of
+    // object clicks and edits, the name of the last object hit (31
+    // characters at most), and the count of window resizes.
+    uint32_t GetHitCount() const { return fHitCount; }
+    const ovak::VString& GetLastObjectName() const { return fLastObjectName; }
+    uint32_t GetResizeCount() const { return fResizeCount; }
+    // Called with each form or object event of the dialog (an empty object
+    // name for form events) before the delegate hears it.
+    using CycleHook = std::function<void(int32_t inFormEvent, const ovak::VString& inObjectName)>;
+    void SetCycleHook(CycleHook inHook) { fCycleHook = std::move(inHook); }
     // A key pressed while the dialog is up, offered to its delegate first:
     // true when the delegate took it.
     bool DoKeyDown(const ovak::VKeyEvent& inEvent);
@@ -251,6 +273,18 @@ public:
     bool GetTextArray2D(const ovak::VString& inName, std::vector<std::vector<ovak::VString>>& outRows) const;
     void SetArraySelection(const ovak::VString& inName, int32_t inPosition);
 
+    // Variables of any kind, and arrays of any element kind. An array has
+    // elements 1 to its size and an element 0 of its own; setting at an
+    // index outside 0..size appends. The size is -1 for a variable that is
+    // not an array.
+    bool GetValue(const ovak::VString& inName, ovak::VJSONValue& outValue) const;
+    void SetValue(const ovak::VString& inName, const ovak::VJSONValue& inValue);
+    void NewArray(const ovak::VString& inName);
+    int32_t GetArraySize(const ovak::VString& inName) const;
+    bool GetArrayElement(const ovak::VString& inName, int32_t inIndex, ovak::VJSONValue& outValue) const;
+    void SetArrayElement(const ovak::VString& inName, int32_t inIndex, const ovak::VJSONValue& inValue);
+    void DeleteArrayElements(const ovak::VString& inName, int32_t inStart, int32_t inCount);
+
     // The form's objects, by object name or (inByVariable) by the variable
     // they show.
     void SetEnabled(const ovak::VString& inName, bool inByVariable, bool inEnabled);
@@ -260,6 +294,15 @@ public:
     void SetTitle(const ovak::VString& inName, bool inByVariable, const ovak::VString& inTitle);
     bool GetTitle(const ovak::VString& inName, bool inByVariable, ovak::VString& outTitle) const;
     bool HasObject(const ovak::VString& inName) const;
+    // The type of the first matching object ("button", "input", ...);
+    // empty when none matches.
+    ovak::VString GetObjectType(const ovak::VString& inName, bool inByVariable) const;
+    // Further attributes of the matching objects that the window side reads
+    // (entry filter, display format, colours, font, limits, ...), by key.
+    void SetObjectAttribute(const ovak::VString& inName, bool inByVariable, const ovak::VString& inKey,
+                            const ovak::VJSONValue& inValue);
+    bool GetObjectAttribute(const ovak::VString& inName, bool inByVariable, const ovak::VString& inKey,
+                            ovak::VJSONValue& outValue) const;
 
     // The forms of the former presenter road: show with a parent window and
     // options (0x20000: alert), close without keeping the window, release.
@@ -280,7 +323,11 @@ private:
         ovak::VString fAction;
         bool fVisible = true;
         bool fEnabled = true;
+        ovak::VString fType;
+        ovak::VRefPtr<ovak::VJSONObject> fAttributes;
     };
+
+    ovak::VJSONArray* _ArrayOf(const ovak::VString& inName) const;
 
     [[nodiscard]] bool _Epilogue();
     void _Redisplay();
@@ -296,6 +343,11 @@ private:
     ovak::VRefPtr<ovak::VJSONObject> fVariables;
     std::vector<ObjectState> fObjects;
     std::vector<std::pair<ovak::VString, int32_t>> fArraySelections;
+    std::vector<std::pair<ovak::VString, ovak::VJSONValue>> fArrayZeros;
+    CycleHook fCycleHook;
+    ovak::VString fLastObjectName;
+    uint32_t fHitCount = 0;
+    uint32_t fResizeCount = 0;
     I8ZDialogDelegate* fDelegate = nullptr;
     WindowKind fKind = kWindow_Modal;
     int16_t fPage = 1;

@@ -4,7 +4,9 @@
 // rectangles, points and corner ovals in device space, line widths as set.
 #include "platform/graphics/VRecordingGraphicContext.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/graphics/VTextLayout.h"
@@ -16,6 +18,12 @@ namespace {
 std::string Number(double inValue)
 {
     char buf[32];
+    // Whole numbers below a million (nearly every coordinate) print as %g
+    // prints them, without its cost.
+    if (inValue > -1e6 && inValue < 1e6 && inValue == double(int64_t(inValue))) {
+        const std::to_chars_result end = std::to_chars(buf, buf + sizeof buf, int64_t(inValue));
+        return std::string(buf, end.ptr);
+    }
     std::snprintf(buf, sizeof buf, "%g", inValue == 0 ? 0.0 : inValue);   // no "-0"
     return buf;
 }
@@ -32,10 +40,15 @@ std::string PointText(const VPoint& inPoint)
 
 std::string ColorText(const VColor& inColor)
 {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", inColor.GetRed(), inColor.GetGreen(), inColor.GetBlue(),
-                  inColor.GetAlpha());
-    return buf;
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string text(9, '#');
+    const unsigned parts[] = {unsigned(inColor.GetRed()), unsigned(inColor.GetGreen()), unsigned(inColor.GetBlue()),
+                              unsigned(inColor.GetAlpha())};
+    for (size_t i = 0; i < 4; ++i) {
+        text[1 + 2 * i] = kHex[(parts[i] >> 4) & 0xF];
+        text[2 + 2 * i] = kHex[parts[i] & 0xF];
+    }
+    return text;
 }
 
 const char* CapText(ELineCap inCap)
@@ -183,7 +196,10 @@ void VRecordingGraphicContext::Log(const std::string& inText)
         else
             clip = RectText(region->GetBounds()) + "/" + std::to_string(region->GetRects().size());
     }
-    fLines.push_back(inText + " clip=" + clip + " depth=" + std::to_string(GetStateDepth()));
+    std::string line;
+    line.reserve(inText.size() + clip.size() + 16);
+    line.append(inText).append(" clip=").append(clip).append(" depth=").append(std::to_string(GetStateDepth()));
+    fLines.push_back(std::move(line));
 }
 
 void VRecordingGraphicContext::DoSave()

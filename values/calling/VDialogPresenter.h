@@ -37,6 +37,10 @@ public:
     // answers of tests); false when nobody can answer, the dialog is then
     // cancelled.
     virtual bool RunModal(V8ZDialog* /*inDialog*/) { return false; }
+    // Plays the user's next event on a dialog whose caller reacts to each
+    // of them (one click, one edit, a resize); false when nobody can
+    // answer. A presenter that plays whole dialogs only runs it to its end.
+    virtual bool PlayNextEvent(V8ZDialog* inDialog) { return RunModal(inDialog); }
 
     static I8ZDialogPresenter*& Current()
     {

@@ -147,8 +147,10 @@ public:
     void TouchStamp() override;
     V8ZPointer* RetainSourcePointer() override;
     calcrec** CreateFormula() override;
-    // The table context whose current record the field is read from.
+    // The table context whose current record the field is read from, and
+    // the field.
     VDBTableContext* GetTableContext() const { return fTable; }
+    int16_t GetField() const { return fField; }
 
 private:
     void ForgetLast();

@@ -11,7 +11,9 @@
 #include <functional>
 #include <fstream>
 #include <string>
+#include <thread>
 
+#include "database/DB8ZBagKeys.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VCurrentForm.h"
 #include "database/VDBNamedSets.h"
@@ -37,6 +39,7 @@
 #include "database/VDBBaseContext_db8z.h"
 #include "database/VDBDatabaseContext.h"
 #include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZScheduler.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "opening/windows/V8ZLanguageWindows.h"
 #include "opening/windows/V8ZWindows.h"
@@ -344,6 +347,58 @@ TEST_F(ListFormTest, MultipleModeClicksShiftExtendAndCommandToggle)
     EXPECT_EQ(list.CountSelectedRecords(), 1);
 }
 
+TEST_F(ListFormTest, ADoubleClickActionRunsUnlessTheMethodDiscardsTheEvent)
+{
+    AddClients(10);
+    for (bool discard : {false, true}) {
+        SCOPED_TRACE(discard);
+        OpenList(kListSelection_Single, discard ? "If (Form event.description=\"onDoubleClick\")\nDiscard event\nEnd if"
+                                                : "vEvents:=vEvents+Form event.description+\";\"");
+        std::vector<int32_t> opened;
+        List().SetDoubleClickAction(VString("editSubrecord"));
+        List().SetOpenRecordHandler([&](int32_t inRow, bool) {
+            opened.push_back(inRow);
+            return true;
+        });
+        Click(2, 0, true);
+        EXPECT_EQ(opened, discard ? std::vector<int32_t>{} : std::vector<int32_t>{2});
+        fEntry.reset();
+    }
+    // The flag is the process's own: another process discarding leaves it.
+    gardeevent = true;
+    std::thread other([] { gardeevent = false; });
+    other.join();
+    EXPECT_TRUE(gardeevent);
+}
+
+TEST_F(ListFormTest, TheListActionsFollowTheHighlightAndWhatTheListAllows)
+{
+    AddClients(10);
+    saisierec_list& entry = OpenList(kListSelection_Multiple);
+    const char* names[] = {"selectAll",        "clear",       "deleteSubrecord", "editSubrecord",
+                           "displaySubrecord", "addSubrecord"};
+    auto enabled = [&]() {
+        V8ZActionUIStateCollection states;
+        for (const char* name : names)
+            (void)states.Insert(VString(name));
+        entry.IAH_GetActionsStatus(states);
+        std::string on;
+        for (const char* name : names)
+            if (states.GetActionState(VString(name)).IsEnabled())
+                on += std::string(on.empty() ? "" : " ") + name;
+        return on;
+    };
+    entry.SetModifiable(false);
+    EXPECT_EQ(enabled(), "selectAll");
+    Click(2);
+    EXPECT_EQ(enabled(), "selectAll displaySubrecord");
+    List().SetDeletableInList(true);
+    entry.SetModifiable(true);
+    EXPECT_EQ(enabled(), "selectAll clear deleteSubrecord editSubrecord displaySubrecord addSubrecord");
+    List().ClearListSelection(false);
+    EXPECT_EQ(enabled(), "selectAll addSubrecord");
+}
+
 TEST_F(ListFormTest, SingleModeToggleOnTheCurrentRowClearsIt)
 {
     AddClients(10);
@@ -505,6 +560,8 @@ protected:
         VRefPtr<VJSONObject> input = AdoptRef(ParseObject(kInputForm));
         t->GetOutputForm().UseForm(list.Get());
         t->GetInputForm().UseForm(input.Get());
+        if (self->fPrepare)
+            self->fPrepare(base.Get());
         VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(inTask->GetNumber()));
         const V8ZLegacyRect rect{100, 100, 300, 400};
         self->fWindow = NewWindowFromLanguage(stack.Get(), rect, 8, 0, false, VString("w"), VString(), false, false,
@@ -566,6 +623,8 @@ protected:
     V8ZEventDispatcher fDispatcher;
     const char* fListForm = kListForm;
     std::string fCode = "Modify selection([Clients])";
+    // Runs in the process before the code, with its base context.
+    std::function<void(VDBBaseContext_db8z*)> fPrepare;
     VWindow fWindow;
     std::atomic<bool> fDone{false};
     bool fOK = false;
@@ -1039,4 +1098,275 @@ TEST_F(ClientsFixture, ARecordDisplayIsAPictureOverTheMessageWindow)
     info->Replay(gc, bounds);
     EXPECT_EQ(gc.GetLog().find("image src="), std::string::npos);
     EXPECT_EQ(info->CountOperations(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Related records: an Invoice names its client by name, through an
+// automatic many-to-one relation to the Clients' names that creates
+// missing clients.
+
+namespace {
+
+constexpr int16_t kInvoices = 3;
+
+const char* kInvoiceForm = R"({
+  "width": 300, "height": 120,
+  "pages": [null, {"objects": {
+    "client": {"type": "input", "left": 5, "top": 5, "width": 150, "height": 20, "dataSource": "[Invoices]Client"},
+    "ref": {"type": "input", "left": 5, "top": 70, "width": 150, "height": 20, "dataSource": "[Invoices]Ref"},
+    "ok": {"type": "button", "action": "accept", "focusable": false, "left": 70, "top": 40, "width": 60, "height": 20}
+  }}]
+})";
+
+// Answers the creation question as told, and records what it showed.
+class CreationPresenter : public I8ZDialogPresenter {
+public:
+    CreationPresenter() : fPrevious(Current()) { Current() = this; }
+    ~CreationPresenter() override { Current() = fPrevious; }
+    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
+    bool InterceptDialog(const VString&) override { return false; }
+    bool OpenWindow(V8ZDialog*) override { return true; }
+    bool PlayNextEvent(V8ZDialog* inDialog) override
+    {
+        VString table;
+        (void)inDialog->GetString(VString("mess0"), table);
+        fAsked.push_back(inDialog->GetFormName().ToStdString() + " " + table.ToStdString());
+        inDialog->DoObjectAction(VString(fCreate ? "bCreate" : "bCancel"));
+        return true;
+    }
+    bool fCreate = true;
+    std::vector<std::string> fAsked;
+
+private:
+    I8ZDialogPresenter* fPrevious;
+};
+
+class LinkedRecordTest : public ListFormRunTest {
+protected:
+    void SetUp() override
+    {
+        ListFormRunTest::SetUp();
+        VError err = VE_OK;
+        VRefPtr<CDB8ZTable> invoices(fBase->CreateTable(VString("Invoices"),
+                                                        {datatest::FieldDef("Ref", DB8Z_String, 20),
+                                                         datatest::FieldDef("Client", DB8Z_String, 40)},
+                                                        err),
+                                     false);
+        ASSERT_TRUE(invoices) << err;
+        VRefPtr<CDB8ZTable> clients = AdoptRef(fDatabase.Get()->GetCritHandle(kClients)->RetainDB8ZTable());
+        fRelation = VRefPtr<CDB8ZRelation>(fBase->CreateRelation(invoices->GetField(2), clients->GetField(1),
+                                                                 VString("client"), VString("invoices"), err),
+                                           false);
+        ASSERT_TRUE(fRelation) << err;
+        fRelation->SetAutoLoadNto1(true);
+        VValueBag extra;
+        DB8ZBagKeys::entry_create.Set(&extra, true);
+        ASSERT_EQ(fRelation->SetExtraProperties(&extra), VE_OK);
+        ASSERT_TRUE(InitTableProxies());
+        VRefPtr<VFolder> resources =
+            AdoptRef(new VFolder(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str()))));
+        fDialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+        ASSERT_TRUE(fDialogs);
+        gDatabase_dial8z = fDialogs.Get();
+        // One invoice, without a client yet, shown in its input form.
+        VDBTableContext* t = Table(kInvoices);
+        ASSERT_TRUE(t->CreateRecord(0));
+        ASSERT_EQ(t->GetCurrentRecord()->SetFieldString(1, VString("INV-1")), 0);
+        ASSERT_TRUE(t->SaveCurrentRecord(0));
+        ASSERT_TRUE(t->UnloadCurrentRecord(false));
+        fCode = "Select all records([Invoices])\nModify selection([Invoices])";
+        fPrepare = [](VDBBaseContext_db8z* inBase) {
+            VRefPtr<VJSONObject> form = AdoptRef(ParseObject(kInvoiceForm));
+            inBase->GetTableContext(kInvoices, true)->GetInputForm().UseForm(form.Get());
+        };
+    }
+    void TearDown() override
+    {
+        gDatabase_dial8z = nullptr;
+        fRelation = nullptr;
+        ListFormRunTest::TearDown();
+    }
+    static bool IsFormOf(saisierec_runtime& inEntry, int16_t inTable)
+    {
+        return IsInputForm(inEntry) && inEntry.GetTable() != nullptr && inEntry.GetTable()->GetTableNumber() == inTable;
+    }
+    std::string Field(int16_t inTable, int16_t inField, int32_t inPosition)
+    {
+        VDBTableContext* t = Table(inTable);
+        t->AllRecords(0);
+        VString text;
+        if (!t->GotoSelectedRecord(inPosition, 4) || t->GetCurrentRecord() == nullptr ||
+            t->GetCurrentRecord()->GetFieldString(inField, false, text) != 0)
+            return "?";
+        (void)t->UnloadCurrentRecord(false);
+        return text.ToStdString();
+    }
+
+    VRefPtr<CDB8ZRelation> fRelation;
+    VRefPtr<V8ZDatabase_dial8z> fDialogs;
+};
+
+}   // namespace
+
+TEST_F(LinkedRecordTest, AValueWithNoRelatedRecordOffersItsCreationInTheRelatedInputForm)
+{
+    AddClients(3);
+    CreationPresenter presenter;
+    Run([&](VGuiDriver& d) {
+        saisierec_runtime* invoice =
+            WaitFor<saisierec_runtime>([](saisierec_runtime& e) { return IsFormOf(e, kInvoices); });
+        ASSERT_NE(invoice, nullptr) << fRunResult;
+        d.Type(VString("Zed"), fWindow);
+        Pass();
+        d.Key(48, 0, VString("\t"), fWindow);   // leaving the entry validates it
+        // Accepted: the new client opens in its input form with the typed name.
+        saisierec_runtime* client =
+            WaitFor<saisierec_runtime>([](saisierec_runtime& e) { return IsFormOf(e, kClients); });
+        ASSERT_NE(client, nullptr);
+        VFormObject_runtime* name = client->FindObjectByName(VString("name"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(client->GetObjectValueText(name).ToStdString(), "Zed");
+        d.Click(fWindow, VPoint{80, 50});   // its accept saves it
+        invoice = WaitFor<saisierec_runtime>([](saisierec_runtime& e) { return IsFormOf(e, kInvoices); });
+        ASSERT_NE(invoice, nullptr);
+        Pass();
+        d.Click(fWindow, VPoint{80, 50});
+    });
+    EXPECT_EQ(presenter.fAsked, std::vector<std::string>{"CreateLinkedRecord Clients"});
+    EXPECT_TRUE(fOK);
+    EXPECT_EQ(Table(kClients)->CountRecords(), 4);
+    EXPECT_EQ(Field(kInvoices, 2, 0), "Zed");
+    // The new client is the related record of the invoice's value.
+    bool found = false;
+    VDBTableContext* clients = Table(kClients);
+    clients->AllRecords(0);
+    for (int32_t i = 0; i < clients->CountSelectedRecords(); ++i)
+        found = found || Field(kClients, 1, i) == "Zed";
+    EXPECT_TRUE(found);
+}
+
+TEST_F(LinkedRecordTest, AFoundRelatedRecordAsksNothingAndADeclinedCreationKeepsTheTypedValue)
+{
+    AddClients(3);
+    struct Case {
+        const char* name;
+        bool wildcard;
+        const char* typed;
+        std::vector<std::string> asked;
+        const char* shown;   // the entry's text after leaving it
+        const char* saved;   // the invoice's client afterwards
+    };
+    const Case cases[] = {
+        {"an existing client", false, "client 1001", {}, "client 1001", "client 1001"},
+        // "cli" begins three names: offered in the chooser, which nobody
+        // answers; the wildcard goes again and the creation is declined,
+        // on leaving the entry and again on accepting the form.
+        {"declined", true, "cli", {"CreateLinkedRecord Clients", "CreateLinkedRecord Clients"}, "cli", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VValueBag extra;
+        DB8ZBagKeys::entry_create.Set(&extra, true);
+        DB8ZBagKeys::entry_wildchar.Set(&extra, c.wildcard);
+        ASSERT_EQ(fRelation->SetExtraProperties(&extra), VE_OK);
+        VDBTableContext* invoices = Table(kInvoices);
+        invoices->AllRecords(0);
+        ASSERT_TRUE(invoices->GotoSelectedRecord(0, 3));
+        ASSERT_EQ(invoices->GetCurrentRecord()->SetFieldString(2, VString()), 0);
+        ASSERT_TRUE(invoices->SaveCurrentRecord(0));
+        ASSERT_TRUE(invoices->UnloadCurrentRecord(false));
+        CreationPresenter presenter;
+        presenter.fCreate = false;
+        std::string shown, focus;
+        Run([&](VGuiDriver& d) {
+            saisierec_runtime* invoice =
+                WaitFor<saisierec_runtime>([](saisierec_runtime& e) { return IsFormOf(e, kInvoices); });
+            ASSERT_NE(invoice, nullptr) << fRunResult;
+            d.Type(VString(c.typed), fWindow);
+            Pass();
+            d.Key(48, 0, VString("\t"), fWindow);
+            Pass();
+            VFormObject_runtime* client = invoice->FindObjectByName(VString("client"));
+            ASSERT_NE(client, nullptr);
+            shown = invoice->GetEntryText(*client).ToStdString();
+            focus = invoice->GetFocus() != nullptr ? invoice->GetFocus()->GetName().ToStdString() : "";
+            d.Click(fWindow, VPoint{80, 50});
+            Pass();
+            d.Key(53, 0, VString(), fWindow);   // a refused entry keeps the form: cancel it
+        });
+        EXPECT_EQ(presenter.fAsked, c.asked);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(focus, c.asked.empty() ? "ref" : "client");   // a declined entry keeps the focus
+        EXPECT_EQ(Table(kClients)->CountRecords(), 3);
+        EXPECT_EQ(Field(kInvoices, 2, 0), c.saved);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A list subform of Clients inside the input form of an Order, in a
+// language process: its rows open in the Clients' input form and come back.
+
+namespace {
+
+class ListSubformRunTest : public LinkedRecordTest {
+protected:
+    void SetUp() override
+    {
+        LinkedRecordTest::SetUp();
+        VDBTableContext* orders = Table(kOrders);
+        ASSERT_TRUE(orders->CreateRecord(0));
+        ASSERT_EQ(orders->GetCurrentRecord()->SetFieldString(1, VString("O-1")), 0);
+        ASSERT_TRUE(orders->SaveCurrentRecord(0));
+        ASSERT_TRUE(orders->UnloadCurrentRecord(false));
+        fCode = "Select all records([Orders])\nModify selection([Orders])";
+        fPrepare = [](VDBBaseContext_db8z* inBase) {
+            // The focused list subform takes every key: an accept button ends.
+            const std::string container = ContainerForm(
+                R"("table": "Clients", "doubleClickInRowAction": "editSubrecord"},
+    "done": {"type": "button", "action": "accept", "focusable": false, "left": 330, "top": 5, "width": 60, "height": 20)");
+            VRefPtr<VJSONObject> form = AdoptRef(ParseObject(container.c_str()));
+            VRefPtr<VJSONObject> rows = AdoptRef(ParseObject(kRowsForm));
+            inBase->GetTableContext(kOrders, true)->GetInputForm().UseForm(form.Get());
+            inBase->GetTableContext(kClients, true)->GetOutputForm().UseForm(rows.Get());
+        };
+    }
+};
+
+}   // namespace
+
+TEST_F(ListSubformRunTest, ARowOpensInItsInputFormAndACancelBringsBackItsValues)
+{
+    AddClients(3);
+    std::string cancelledShows, editedShows;
+    Run([&](VGuiDriver& d) {
+        auto isOrder = [](saisierec_runtime& e) { return IsFormOf(e, kOrders); };
+        auto isClient = [](saisierec_runtime& e) { return IsFormOf(e, kClients); };
+        ASSERT_NE(WaitFor<saisierec_runtime>(isOrder), nullptr) << fRunResult;
+        // Row 1 of the subform: below its header of 20, rows of 20 from y 70.
+        const VPoint row1{40, 100};
+        for (bool accept : {false, true}) {
+            d.DoubleClick(fWindow, row1);
+            saisierec_runtime* client = WaitFor<saisierec_runtime>(isClient);
+            ASSERT_NE(client, nullptr);
+            VFormObject_runtime* name = client->FindObjectByName(VString("name"));
+            ASSERT_NE(name, nullptr);
+            (accept ? editedShows : cancelledShows) = client->GetObjectValueText(name).ToStdString();
+            d.Type(VString(accept ? "Edited" : "Dropped"), fWindow);
+            Pass();
+            if (accept)
+                d.Click(fWindow, VPoint{80, 50});
+            else
+                d.Key(53, 0, VString(), fWindow);
+            ASSERT_NE(WaitFor<saisierec_runtime>(isOrder), nullptr);
+            Pass();
+            if (!accept)
+                EXPECT_EQ(Field(kClients, 1, 1), "client 1001");   // the cancelled typing is gone
+        }
+        d.Click(fWindow, VPoint{350, 15});
+    });
+    EXPECT_TRUE(fOK);
+    EXPECT_EQ(cancelledShows, "client 1001");
+    EXPECT_EQ(editedShows, "client 1001");   // the cancel left the old value to edit
+    EXPECT_EQ(Field(kClients, 1, 1), "Edited");
+    EXPECT_EQ(Table(kClients)->CountRecords(), 3);
 }

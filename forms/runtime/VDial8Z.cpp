@@ -1,0 +1,811 @@
+// The internal dialog interface over the built-in dialogs (V8ZDialog):
+// making a record on a form of the built-in dialogs' base, opening it
+// (window kind, level and options by dialog type), the modal loop that
+// returns after each user action, palettes, the menu-bar state, closing,
+// and the accessors of the dialog's variables and objects.
+#include "forms/runtime/VDial8Z.h"
+
+#include <new>
+
+#include "interpreter/V8ZTask.h"
+#include "language/definition/V8ZProcessStatus.h"
+#include "opening/VXliffLocalizationManager.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "opening/menus/VMenuBarControllers.h"
+#include "values/calling/VDialogPresenter.h"
+
+using namespace ovak;
+
+namespace {
+
+// The application's palettes: a doubly linked list with a change stamp.
+Dial8ZRec* sPaletteHead = nullptr;
+uint32_t sPaletteStamp = 0;
+
+int32_t CurrentProcessNumber()
+{
+    V8ZTaskConcrete* task = GetCurrent8ZTask();
+    return task != nullptr ? task->GetNumber() : 0;
+}
+
+// The form of that name in a database: in its own forms when it is a
+// component of built-in dialogs, else in its components.
+VDialogFormInfo* RetainDialogForm(V8ZDatabase* inDatabase, const VString& inFormName)
+{
+    if (auto* component = dynamic_cast<VDialogFormsComponent*>(inDatabase))
+        return component->RetainForm(inFormName);
+    return V8ZDialog::RetainFormInfo(inDatabase, inFormName);
+}
+
+bool LoadForm(Dial8ZRec* ioRecord, const VString& inFormName)
+{
+    VRefPtr<VDialogFormInfo> form = AdoptRef(RetainDialogForm(ioRecord->fDatabase, inFormName));
+    if (!form)
+        return false;
+    V8ZDialog* dialog = V8ZDialog::CreateWithForm(form.Get(), nullptr, nullptr);
+    if (dialog == nullptr)
+        return false;
+    if (ioRecord->fDialog != nullptr)
+        V8ZDialog::CloseAndRelease(ioRecord->fDialog, false);
+    ioRecord->fDialog = dialog;
+    ioRecord->fFormName = form->GetName();
+    return true;
+}
+
+bool IsArray(V8ZDialog* inDialog, const VString& inName) { return inDialog->GetArraySize(inName) >= 0; }
+
+VString Truncated(const VString& inText, VIndex inLength)
+{
+    VString text(inText);
+    if (text.GetLength() > inLength)
+        text.Truncate(inLength);
+    return text;
+}
+
+// Static texts and pictures only show; the other objects take the user's
+// actions.
+bool IsActiveObject(V8ZDialog* inDialog, const VString& inName)
+{
+    const VString type = inDialog->GetObjectType(inName, true);
+    return !type.IsEmpty() && !type.EqualToString(VString("text")) && !type.EqualToString(VString("picture"));
+}
+
+void SetAttribute(Dial8ZRec* inRecord, const VString& inName, const char* inKey, const VJSONValue& inValue)
+{
+    if (inRecord != nullptr && inRecord->fDialog != nullptr)
+        inRecord->fDialog->SetObjectAttribute(inName, true, VString(inKey), inValue);
+}
+
+}   // namespace
+
+Dial8ZRec::~Dial8ZRec()
+{
+    if (fDialog != nullptr)
+        V8ZDialog::CloseAndRelease(fDialog, false);
+}
+
+Dial8ZAreaProcPtr Dial8ZRec::GetExternalAreaProc(int64_t inHandle, void** outData, int32_t* outMode) const
+{
+    if (inHandle < 1 || inHandle > int64_t(fAreas.size()))
+        return nullptr;
+    const ExternalArea& area = fAreas[size_t(inHandle - 1)];
+    if (outData != nullptr)
+        *outData = area.fData;
+    if (outMode != nullptr)
+        *outMode = area.fMode;
+    return area.fProc;
+}
+
+void Dial8ZRec::Redisplay()
+{
+    ++fRedisplayCount;
+    if (fDialog != nullptr)
+        fDialog->AskSynchronize();
+}
+
+// ---------------------------------------------------------------------------
+// Records
+
+Dial8ZRec* NewEmptyDial8Z(V8ZDatabase* inDatabase, VDBLanguageContext* inContext)
+{
+    V8ZDatabase* database = inDatabase != nullptr ? inDatabase : gDatabase_dial8z;
+    if (database == nullptr)
+        return nullptr;
+    Dial8ZRec* record = new (std::nothrow) Dial8ZRec;
+    if (record == nullptr)
+        return nullptr;
+    record->fDatabase = database;
+    V8ZTaskConcrete* task = GetCurrent8ZTask();
+    record->fLanguageContext = inContext != nullptr ? inContext
+                               : task != nullptr    ? task->GetLanguageContext()
+                                                    : nullptr;
+    record->fProcess = CurrentProcessNumber();
+    return record;
+}
+
+Dial8ZRec* NewEmptyDial8ZForComponent(const VString& inFormName)
+{
+    if (gDatabase_dial8z == nullptr)
+        return nullptr;
+    std::vector<V8ZDatabase*> components;
+    gDatabase_dial8z->GetComponents(components);
+    for (V8ZDatabase* component : components) {
+        auto* forms = dynamic_cast<VDialogFormsComponent*>(component);
+        if (forms == nullptr)
+            continue;
+        VRefPtr<VDialogFormInfo> form = AdoptRef(forms->RetainForm(inFormName));
+        if (!form)
+            continue;
+        Dial8ZRec* record = NewEmptyDial8Z(component, nullptr);
+        if (record != nullptr && !LoadForm(record, inFormName)) {
+            delete record;
+            return nullptr;
+        }
+        return record;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Opening
+
+Dial8ZRec* NewDial8ZStrWithTitle(const VString& inFormName, const VString& inTitle, const VRect& inRect,
+                                 int16_t inDialogType, int32_t inWindowKind, uint32_t inWindowOptions,
+                                 const Dial8ZPlacement* inPlacement, Dial8ZRec* inRecord, bool inInvisible,
+                                 int32_t inWindowLevel)
+{
+    V8ZDatabase* database =
+        inRecord != nullptr && inRecord->fDatabase != nullptr ? inRecord->fDatabase : gDatabase_dial8z;
+    if (database == nullptr)
+        return nullptr;
+    Dial8ZRec* record = inRecord != nullptr ? inRecord : NewEmptyDial8Z(database, nullptr);
+    if (record == nullptr)
+        return nullptr;
+    // A record whose window was closed shows its form afresh.
+    if ((record->fDialog == nullptr || record->fDialog->IsClosed()) &&
+        !LoadForm(record, record->fDialog != nullptr && inFormName.IsEmpty() ? record->fFormName : inFormName))
+        return record;
+    V8ZDialog* dialog = record->fDialog;
+    record->fMarkCount = 0;
+    record->fDialogType = inDialogType;
+    record->fClosed = 0;
+
+    Dial8ZWindowSpec& spec = record->fWindowSpec;
+    if (!record->fOpened) {
+        Dial8ZPlacement placement;
+        if (inPlacement != nullptr)
+            placement = *inPlacement;
+        VRect bounds = inRect;
+        if (bounds.IsEmpty()) {
+            // The built-in dialog forms remember no geometry: the placement's
+            // size, else the form's own.
+            bounds.width = placement.fDefaultWidth;
+            bounds.height = placement.fDefaultHeight;
+        }
+        if (placement.fMinWidth > bounds.width)
+            bounds.width = placement.fMinWidth;
+        if (placement.fMinHeight > bounds.height)
+            bounds.height = placement.fMinHeight;
+        spec.fBounds = bounds;
+        spec.fTitle = dialog->GetWindowTitle().IsEmpty() ? inTitle : dialog->GetWindowTitle();
+        int32_t kind = inWindowKind;
+        if (kind >= 720 && kind <= 735) {
+            if (kind == 720)
+                spec.fTitle.Clear();
+            kind = inDialogType == 3 ? 2 : 1984;
+        }
+        int32_t level = inWindowLevel;
+        uint32_t options = inDialogType == 3 ? 2 : 1;
+        spec.fExtra = 0;
+        switch (inDialogType) {
+            case 1:
+                if ((kind == 0 || kind == 5 || kind == 8) && level < 4)
+                    level = 4;
+                break;
+            case 2:
+                if (level < 3)
+                    level = 3;
+                break;
+            case 3:
+                if (level < 2)
+                    level = 2;
+                break;
+            case 4:
+                if (level < 7)
+                    level = 7;
+                spec.fExtra = -1111;
+                break;
+            default:
+                break;
+        }
+        spec.fKind = kind;
+        spec.fLevel = level;
+        spec.fOptions = options | inWindowOptions | 8;
+        dialog->SetWindowTitle(spec.fTitle);
+        const V8ZDialog::WindowKind shown = inDialogType == 3   ? V8ZDialog::kWindow_Palette
+                                            : inDialogType == 2 ? V8ZDialog::kWindow_Floating
+                                                                : V8ZDialog::kWindow_Modal;
+        record->fOpened = dialog->Show(shown, spec.fOptions);
+        if (record->fStartPage > 0)
+            dialog->GotoPage(record->fStartPage);
+    }
+    if (record->fOpened) {
+        if (inInvisible)
+            (void)dialog->Hide();
+        else
+            (void)dialog->Show();
+    }
+    // Only a modal window holds the menu bar.
+    if (spec.fLevel == 4)
+        Dial8ZPushMenuBarState(record);
+    return record;
+}
+
+Dial8ZRec* NewDial8Zstr(const VString& inFormName, const VRect& inRect, int16_t inDialogType, int32_t inWindowKind,
+                        uint32_t inWindowOptions, const Dial8ZPlacement* inPlacement, Dial8ZRec* inRecord,
+                        bool inInvisible, int32_t inWindowLevel)
+{
+    return NewDial8ZStrWithTitle(inFormName, VString(), inRect, inDialogType, inWindowKind, inWindowOptions,
+                                 inPlacement, inRecord, inInvisible, inWindowLevel);
+}
+
+// ---------------------------------------------------------------------------
+// Running
+
+namespace {
+
+// Routes the dialog's cycles to the event callback of the running loop.
+void InstallEventProc(Dial8ZRec* ioRecord, Dial8ZEventProcPtr inEventProc)
+{
+    ioRecord->fEventProc = inEventProc;
+    if (inEventProc == nullptr) {
+        ioRecord->fDialog->SetCycleHook({});
+        return;
+    }
+    ioRecord->fDialog->SetCycleHook([ioRecord](int32_t inFormEvent, const VString& inObjectName) {
+        if (ioRecord->fEventProc != nullptr)
+            (void)ioRecord->fEventProc(ioRecord, ioRecord->fCurrentEvent, inObjectName, inFormEvent,
+                                       inFormEvent == kFormEvent_DataChange);
+    });
+}
+
+bool IsProcessEnding()
+{
+    V8ZTaskConcrete* task = GetCurrent8ZTask();
+    return task != nullptr && task->IsAbortRequested();
+}
+
+bool IsContextAborting(Dial8ZRec* inRecord)
+{
+    IV8ZProcessStatus* status = GetProcessStatus();
+    return inRecord->fLanguageContext != nullptr && status != nullptr && status->IsAborting(inRecord->fLanguageContext);
+}
+
+}   // namespace
+
+bool ModalDial8ZWithProcPtr(Dial8ZRec* inRecord, VString& outLastObject, bool& outCancelled,
+                            Dial8ZEventProcPtr inEventProc)
+{
+    outLastObject.Clear();
+    outCancelled = true;
+    if (inRecord == nullptr || inRecord->fDialog == nullptr || !inRecord->fOpened || inRecord->IsClosed())
+        return true;
+    I8ZDialogPresenter* presenter = I8ZDialogPresenter::Current();
+    // Headless, nobody sees the dialog: it ends at once, cancelled.
+    if (presenter == nullptr || presenter->IsHeadless())
+        return true;
+    V8ZDialog* dialog = inRecord->fDialog;
+    VRefPtr<V8ZDialog> keep(dialog);
+    Dial8ZPushMenuBarState(inRecord);
+    dialog->ResetCanceled();
+    const bool abortCheck = !(IsProcessEnding() && !IsContextAborting(inRecord));
+    InstallEventProc(inRecord, inEventProc);
+    for (;;) {
+        const uint32_t hits = dialog->GetHitCount();
+        const uint32_t resizes = dialog->GetResizeCount();
+        // One user action; nobody to answer ends the dialog cancelled.
+        if (!dialog->PlayNextEvent() && !dialog->IsDone())
+            dialog->Cancel();
+        bool happened = hits != dialog->GetHitCount();
+        if (happened)
+            outLastObject = dialog->GetLastObjectName();
+        if (resizes != dialog->GetResizeCount()) {
+            happened = true;
+            if (outLastObject.IsEmpty())
+                outLastObject = VString("+++");
+        }
+        if (abortCheck && (IsProcessEnding() || IsContextAborting(inRecord)))
+            dialog->Cancel();
+        if (happened || dialog->IsDone())
+            break;
+    }
+    InstallEventProc(inRecord, nullptr);
+    if (dialog->IsDone())
+        Dial8ZPopMenuBarState(inRecord);
+    outCancelled = dialog->IsCanceled();
+    return dialog->IsDone();
+}
+
+bool Dial8ZEventComplet(Dial8ZRec* inRecord, Event8ZRecord* inEvent, VString& outLastObject, bool& outHit,
+                        Dial8ZEventProcPtr inEventProc)
+{
+    outLastObject.Clear();
+    outHit = false;
+    if (inRecord == nullptr || inRecord->fDialog == nullptr)
+        return false;
+    V8ZDialog* dialog = inRecord->fDialog;
+    if (inEvent == nullptr) {
+        if (!inRecord->IsClosed())
+            dialog->Idle();
+        return true;
+    }
+    // The dialog's window side is the presenter's, which plays the user's
+    // actions itself: an application event is not the dialog's and goes to
+    // the caller's own dispatch.
+    (void)inEventProc;
+    return false;
+}
+
+void AddDial8ZPalette(Dial8ZRec* inRecord, Dial8ZPaletteProcPtr inProc)
+{
+    if (inRecord == nullptr)
+        return;
+    inRecord->fPaletteProc = inProc;
+    if (FindDial8ZPalette(inRecord))
+        return;
+    inRecord->fPreviousPalette = nullptr;
+    inRecord->fNextPalette = sPaletteHead;
+    if (sPaletteHead != nullptr)
+        sPaletteHead->fPreviousPalette = inRecord;
+    sPaletteHead = inRecord;
+    ++sPaletteStamp;
+}
+
+void DelDial8ZPalette(Dial8ZRec* inRecord)
+{
+    if (!FindDial8ZPalette(inRecord))
+        return;
+    if (inRecord->fPreviousPalette != nullptr)
+        inRecord->fPreviousPalette->fNextPalette = inRecord->fNextPalette;
+    else
+        sPaletteHead = inRecord->fNextPalette;
+    if (inRecord->fNextPalette != nullptr)
+        inRecord->fNextPalette->fPreviousPalette = inRecord->fPreviousPalette;
+    inRecord->fNextPalette = inRecord->fPreviousPalette = nullptr;
+    ++sPaletteStamp;
+}
+
+bool FindDial8ZPalette(Dial8ZRec* inRecord)
+{
+    for (Dial8ZRec* r = sPaletteHead; r != nullptr; r = r->fNextPalette)
+        if (r == inRecord)
+            return true;
+    return false;
+}
+
+uint32_t GetDial8ZPaletteStamp() { return sPaletteStamp; }
+
+int32_t Dial8ZCall8ZEventProc(Dial8ZRec* inRecord, Event8ZRecord* inEvent)
+{
+    if (inRecord == nullptr || inRecord->fPaletteProc == nullptr)
+        return 0;
+    return inRecord->fPaletteProc(inRecord, inEvent);
+}
+
+void IdleDial8ZPalettes()
+{
+    const int32_t process = CurrentProcessNumber();
+    std::vector<Dial8ZRec*> mine;
+    for (Dial8ZRec* r = sPaletteHead; r != nullptr; r = r->fNextPalette)
+        if (r->fProcess == process)
+            mine.push_back(r);
+    // A procedure may close other palettes: each is called only while it
+    // is still in the list.
+    for (Dial8ZRec* r : mine)
+        if (FindDial8ZPalette(r))
+            (void)Dial8ZCall8ZEventProc(r, nullptr);
+}
+
+void Dial8ZPushMenuBarState(Dial8ZRec* inRecord)
+{
+    if (inRecord == nullptr || inRecord->fMenuBarPushed != 0)
+        return;
+    inRecord->fMenuBarPushed = 1;
+    VTaskMenuBarController* menus = VTaskMenuBarController::FindForProcess(inRecord->fProcess);
+    if (menus == nullptr)
+        return;
+    if (inRecord->fDisableMenuBar != 0)
+        menus->PushMenuBarStateAndDisable();
+    else
+        menus->PushMenuBarState();
+}
+
+void Dial8ZPopMenuBarState(Dial8ZRec* inRecord)
+{
+    if (inRecord == nullptr || inRecord->fMenuBarPushed == 0)
+        return;
+    inRecord->fMenuBarPushed = 0;
+    if (VTaskMenuBarController* menus = VTaskMenuBarController::FindForProcess(inRecord->fProcess))
+        menus->PopMenuBarState();
+}
+
+// ---------------------------------------------------------------------------
+// Closing
+
+void DeinitDial8Z(Dial8ZRec* inRecord)
+{
+    if (inRecord == nullptr || inRecord->IsClosed())
+        return;
+    Dial8ZPopMenuBarState(inRecord);
+    if (inRecord->fDialog != nullptr)
+        (void)inRecord->fDialog->Hide();
+    DelDial8ZPalette(inRecord);
+    inRecord->fClosed = 1;
+}
+
+void CloseDial8ZWindow(Dial8ZRec* inRecord)
+{
+    if (inRecord == nullptr)
+        return;
+    DeinitDial8Z(inRecord);
+    if (inRecord->fDialog != nullptr && !inRecord->fDialog->IsClosed())
+        inRecord->fDialog->Close(false);
+    inRecord->fOpened = false;
+}
+
+void CloseDial8Z(Dial8ZRec* inRecord, bool inKeepWindow)
+{
+    if (inRecord == nullptr)
+        return;
+    DeinitDial8Z(inRecord);
+    if (inRecord->fDialog != nullptr)
+        V8ZDialog::CloseAndRelease(inRecord->fDialog, inKeepWindow);
+    delete inRecord;
+}
+
+// ---------------------------------------------------------------------------
+// Variables
+
+int32_t Dial8ZGetLong(Dial8ZRec* inRecord, const VString& inName)
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr)
+        return 0;
+    if (IsArray(inRecord->fDialog, inName))
+        return inRecord->fDialog->GetArraySelection(inName);
+    return inRecord->fDialog->GetLong(inName);
+}
+
+void Dial8ZSetLong(Dial8ZRec* inRecord, const VString& inName, int32_t inValue)
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr)
+        return;
+    if (IsArray(inRecord->fDialog, inName))
+        inRecord->fDialog->SetArraySelection(inName, inValue);
+    else
+        inRecord->fDialog->SetReal(inName, double(inValue), false);
+}
+
+void Dial8ZSetLong8(Dial8ZRec* inRecord, const VString& inName, int64_t inValue)
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr || IsArray(inRecord->fDialog, inName))
+        return;
+    inRecord->fDialog->SetReal(inName, double(inValue), false);
+}
+
+double Dial8ZGetReal(Dial8ZRec* inRecord, const VString& inName)
+{
+    double value = 0;
+    if (inRecord != nullptr && inRecord->fDialog != nullptr)
+        (void)inRecord->fDialog->GetReal(inName, value);   // unknown: 0
+    return value;
+}
+
+void Dial8ZSetReal(Dial8ZRec* inRecord, const VString& inName, double inValue)
+{
+    if (inRecord != nullptr && inRecord->fDialog != nullptr)
+        inRecord->fDialog->SetReal(inName, inValue, false);
+}
+
+VString Dial8ZGetString(Dial8ZRec* inRecord, const VString& inName)
+{
+    VString text;
+    if (inRecord == nullptr || inRecord->fDialog == nullptr)
+        return text;
+    V8ZDialog* dialog = inRecord->fDialog;
+    if (IsArray(dialog, inName))
+        return Dial8ZGetArrayString(inRecord, inName, dialog->GetArraySelection(inName));
+    (void)dialog->GetString(inName, text);   // unknown: empty
+    return text;
+}
+
+void Dial8ZSetString(Dial8ZRec* inRecord, const VString& inName, const VString& inValue)
+{
+    if (inRecord != nullptr && inRecord->fDialog != nullptr)
+        inRecord->fDialog->SetString(inName, inValue, false);
+}
+
+VString Dial8ZGetStr(Dial8ZRec* inRecord, const VString& inName)
+{
+    return Truncated(Dial8ZGetString(inRecord, inName), 255);
+}
+
+void Dial8ZSetStr(Dial8ZRec* inRecord, const VString& inName, const VString& inValue)
+{
+    Dial8ZSetString(inRecord, inName, Truncated(inValue, 255));
+}
+
+bool Dial8ZGetVar(Dial8ZRec* inRecord, const VString& inName, VJSONValue& outValue)
+{
+    return inRecord != nullptr && inRecord->fDialog != nullptr && inRecord->fDialog->GetValue(inName, outValue);
+}
+
+void Dial8ZSetVar(Dial8ZRec* inRecord, const VString& inName, const VJSONValue& inValue, bool inCreate)
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr)
+        return;
+    if (!inCreate && !inRecord->fDialog->HasVariable(inName))
+        return;
+    inRecord->fDialog->SetValue(inName, inValue);
+}
+
+int32_t Dial8ZGetArrayCurrentIndex(Dial8ZRec* inRecord, const VString& inName)
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr)
+        return 0;
+    return inRecord->fDialog->GetArraySelection(inName);
+}
+
+// ---------------------------------------------------------------------------
+// Arrays
+
+namespace {
+
+void NewArray(Dial8ZRec* inRecord, const VString& inName)
+{
+    if (inRecord != nullptr && inRecord->fDialog != nullptr)
+        inRecord->fDialog->NewArray(inName);
+}
+
+void SetElement(Dial8ZRec* inRecord, const VString& inName, int32_t inIndex, const VJSONValue& inValue)
+{
+    if (inRecord != nullptr && inRecord->fDialog != nullptr)
+        inRecord->fDialog->SetArrayElement(inName, inIndex, inValue);
+}
+
+}   // namespace
+
+void Dial8ZNewArrayString(Dial8ZRec* inRecord, const VString& inName) { NewArray(inRecord, inName); }
+void Dial8ZNewArrayLong(Dial8ZRec* inRecord, const VString& inName) { NewArray(inRecord, inName); }
+void Dial8ZNewArrayReal(Dial8ZRec* inRecord, const VString& inName) { NewArray(inRecord, inName); }
+void Dial8ZNewArrayBoolean(Dial8ZRec* inRecord, const VString& inName) { NewArray(inRecord, inName); }
+
+void Dial8ZSetArrayString(Dial8ZRec* inRecord, const VString& inName, int32_t inIndex, const VString& inValue)
+{
+    SetElement(inRecord, inName, inIndex, VJSONValue(inValue));
+}
+
+void Dial8ZSetArrayLong(Dial8ZRec* inRecord, const VString& inName, int32_t inIndex, int32_t inValue)
+{
+    SetElement(inRecord, inName, inIndex, VJSONValue(double(inValue)));
+}
+
+void Dial8ZSetArrayReal(Dial8ZRec* inRecord, const VString& inName, int32_t inIndex, double inValue)
+{
+    SetElement(inRecord, inName, inIndex, VJSONValue(inValue));
+}
+
+void Dial8ZSetArrayBoolean(Dial8ZRec* inRecord, const VString& inName, int32_t inIndex, bool inValue)
+{
+    SetElement(inRecord, inName, inIndex, VJSONValue::Bool(inValue));
+}
+
+VString Dial8ZGetArrayString(Dial8ZRec* inRecord, const VString& inName, int32_t inIndex)
+{
+    VString text;
+    VJSONValue value;
+    if (inRecord != nullptr && inRecord->fDialog != nullptr &&
+        inRecord->fDialog->GetArrayElement(inName, inIndex, value))
+        value.GetString(text);
+    return text;
+}
+
+void Dial8ZDeleteArrayElems(Dial8ZRec* inRecord, const VString& inName, int32_t inStart, int32_t inCount)
+{
+    if (inRecord != nullptr && inRecord->fDialog != nullptr)
+        inRecord->fDialog->DeleteArrayElements(inName, inStart, inCount);
+}
+
+void Dial8ZSetArrayTextFromStrList(Dial8ZRec* inRecord, const VString& inName, const VString& inList,
+                                   bool inFromApplication)
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr)
+        return;
+    NewArray(inRecord, inName);
+    std::vector<VString> strings;
+    V8ZLocalizationManager* application = GetApplicationLocalizationManager();
+    if (inFromApplication) {
+        if (application != nullptr)
+            (void)application->GetOrderedStringsOfGroup(inList, strings);   // none: the numbered list
+    } else if (inRecord->fDatabase != nullptr) {
+        (void)inRecord->fDatabase->GetOrderedStringsOfGroup(inList, strings);
+    }
+    if (strings.empty() && inRecord->fDatabase != nullptr) {
+        const int32_t list = inList.GetLong();
+        for (int index = 1; list > 0; ++index) {
+            VString text;
+            if (!inRecord->fDatabase->LocalizeStrSharpCode(list, index, text) || text.IsEmpty())
+                break;
+            strings.push_back(text);
+        }
+    }
+    inRecord->fDialog->SetTextArray(inName, strings);
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+
+void Dial8ZSetEnable(Dial8ZRec* inRecord, const VString& inName, bool inEnable)
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr)
+        return;
+    V8ZDialog* dialog = inRecord->fDialog;
+    // The disabled state belongs to the variable: written only when it
+    // changes.
+    if (dialog->GetObjectType(inName, true).IsEmpty() || dialog->GetEnabled(inName, true) == inEnable)
+        return;
+    dialog->SetEnabled(inName, true, inEnable);
+    inRecord->Redisplay();
+}
+
+bool Dial8ZGetEnable(Dial8ZRec* inRecord, const VString& inName)
+{
+    return inRecord != nullptr && inRecord->fDialog != nullptr && inRecord->fDialog->GetEnabled(inName, true);
+}
+
+void Dial8ZSetEnterable(Dial8ZRec* inRecord, const VString& inName, bool inEnterable)
+{
+    SetAttribute(inRecord, inName, "enterable", VJSONValue::Bool(inEnterable));
+}
+
+void Dial8ZSetMinMaxLimit(Dial8ZRec* inRecord, const VString& inName, double inBound, bool inIsMinimum)
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr ||
+        !inRecord->fDialog->GetObjectType(inName, true).EqualToString(VString("input")))
+        return;
+    SetAttribute(inRecord, inName, inIsMinimum ? "min" : "max", VJSONValue(inBound));
+}
+
+void Dial8ZSetEntryFilter(Dial8ZRec* inRecord, const VString& inName, const VString& inFilter)
+{
+    SetAttribute(inRecord, inName, "entryFilter", VJSONValue(inFilter));
+}
+
+void Dial8ZSetDisplayFormat(Dial8ZRec* inRecord, const VString& inName, const VString& inFormat)
+{
+    SetAttribute(inRecord, inName, "format", VJSONValue(inFormat));
+}
+
+void Dial8ZShowHideVar(Dial8ZRec* inRecord, const VString& inName, bool inShow)
+{
+    if (inRecord != nullptr && inRecord->fDialog != nullptr)
+        inRecord->fDialog->SetVisible(inName, true, inShow);
+}
+
+void Dial8ZShowHideObj(Dial8ZRec* inRecord, const VString& inObjectName, bool inShow)
+{
+    if (inRecord != nullptr && inRecord->fDialog != nullptr)
+        inRecord->fDialog->SetVisible(inObjectName, false, inShow);
+}
+
+void Dial8ZSetObjectTitle(Dial8ZRec* inRecord, const VString& inName, bool inByVariable, const VString& inTitle)
+{
+    if (inRecord != nullptr && inRecord->fDialog != nullptr)
+        inRecord->fDialog->SetTitle(inName, inByVariable, inTitle);
+}
+
+void Dial8ZSet3StateCheckBox(Dial8ZRec* inRecord, const VString& inName, bool inThreeState)
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr || !IsActiveObject(inRecord->fDialog, inName))
+        return;
+    SetAttribute(inRecord, inName, "threeStates", VJSONValue::Bool(inThreeState));
+    inRecord->Redisplay();
+}
+
+void Dial8ZSetObjectParms(Dial8ZRec* inRecord, const VString& inName, int16_t inFirst, int16_t inSecond)
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr || !IsActiveObject(inRecord->fDialog, inName))
+        return;
+    SetAttribute(inRecord, inName, "parameter1", VJSONValue(double(inFirst)));
+    SetAttribute(inRecord, inName, "parameter2", VJSONValue(double(inSecond)));
+}
+
+void Dial8ZStopEditInList(Dial8ZRec*, const VString&) {}
+
+// ---------------------------------------------------------------------------
+// Pages, timer, batches
+
+void Dial8ZGotoPage(Dial8ZRec* inRecord, int32_t inPage)
+{
+    if (inRecord == nullptr)
+        return;
+    if (inRecord->fOpened && inRecord->fDialog != nullptr && !inRecord->IsClosed()) {
+        inRecord->fDialog->GotoPage(inPage);
+        return;
+    }
+    inRecord->fStartPage = inPage;   // the page the dialog opens on
+}
+
+int32_t Dial8ZGetCurrentPage(Dial8ZRec* inRecord)
+{
+    return inRecord != nullptr && inRecord->fDialog != nullptr ? inRecord->fDialog->GetPage() : 0;
+}
+
+VString Dial8ZGetLastObject(Dial8ZRec* inRecord)
+{
+    return inRecord != nullptr && inRecord->fDialog != nullptr ? inRecord->fDialog->GetLastObjectName() : VString();
+}
+
+void Dial8ZStartTimer(Dial8ZRec* inRecord, int32_t inPeriod, uint32_t inStart)
+{
+    if (inRecord != nullptr && inRecord->fDialog != nullptr)
+        inRecord->fDialog->StartTimer(inPeriod, inStart);
+}
+
+void Dial8ZMarkVar(Dial8ZRec* inRecord)
+{
+    if (inRecord != nullptr)
+        ++inRecord->fMarkCount;
+}
+
+void Dial8ZRestoreVar(Dial8ZRec* inRecord)
+{
+    if (inRecord == nullptr)
+        return;
+    if (inRecord->fMarkCount > 0)
+        --inRecord->fMarkCount;
+    inRecord->Redisplay();
+}
+
+void Dial8ZRestoreVarMinUpd(Dial8ZRec* inRecord)
+{
+    if (inRecord == nullptr)
+        return;
+    if (inRecord->fMarkCount > 0)
+        --inRecord->fMarkCount;
+    if (inRecord->fMarkCount == 0)
+        inRecord->Redisplay();
+}
+
+bool VarSelected(const VString& inLastObject, const VString& inName)
+{
+    return !inLastObject.IsEmpty() && inLastObject.EqualToString(inName, false);
+}
+
+// ---------------------------------------------------------------------------
+// External areas
+
+bool Dial8ZSetExternalArea(Dial8ZRec* inRecord, const VString& inAreaName, Dial8ZAreaProcPtr inProc, void* inData,
+                           int32_t inMode)
+{
+    if (inRecord == nullptr || inRecord->fDialog == nullptr || inProc == nullptr)
+        return false;
+    const int32_t mode = inMode != 0 ? 1 : 0;
+    // The variable holds the procedure's place in the record's registry;
+    // the address never leaves the record.
+    inRecord->fAreas.push_back({inProc, inData, mode});
+    const int64_t handle = int64_t(inRecord->fAreas.size());
+    VString variable(inAreaName);
+    variable += VString(mode == 0 ? "#" : "$");
+    inRecord->fDialog->SetValue(variable, VJSONValue(double(handle)));
+    if (inData == nullptr || !inRecord->fDialog->GetObjectType(inAreaName, false).EqualToString(VString("plugin")))
+        return false;
+    V8ZDialog* dialog = inRecord->fDialog;
+    dialog->SetObjectAttribute(inAreaName, false, VString(mode == 0 ? "procedure" : "procedureUnicode"),
+                               VJSONValue(double(handle)));
+    dialog->SetObjectAttribute(inAreaName, false, VString("data"), VJSONValue(double(handle)));
+    dialog->SetObjectAttribute(inAreaName, false, VString("callingMode"), VJSONValue(double(mode)));
+    return true;
+}

@@ -1,0 +1,229 @@
+// The internal dialog interface: the system's own code shows a form of the
+// built-in dialogs' database (or of one of its components), exchanges
+// values with it by variable name, adjusts its objects, and runs its modal
+// loop one user action at a time. A Dial8ZRec holds the dialog (V8ZDialog,
+// whose window side is the application's presenter), its opening
+// parameters, its palette procedure and its external-area registry.
+// Thread rule: a record is used by the process that made it; the palette
+// list is the application's and is only touched by processes holding the
+// run token.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "opening/events/V8ZApplicationEvents.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VObject.h"
+#include "platform/core/VString.h"
+#include "platform/graphics/VGeometry.h"
+#include "toolbox/VRefPtr.h"
+
+class V8ZDialog;
+class VDBLanguageContext;
+class Dial8ZRec;
+
+namespace ovak {
+class V8ZDatabase;
+}
+
+// The event callback of the modal loop: the record, the current legacy
+// event record (null when none), the object's name (empty for a form
+// event), the form event code and whether the object was modified.
+using Dial8ZEventProcPtr = int32_t (*)(Dial8ZRec* inRecord, ovak::Event8ZRecord* inEvent,
+                                       const ovak::VString& inObjectName, int32_t inFormEvent, bool inModified);
+// The palette procedure: called with an application event, or with none
+// for idle time; its answer says whether it handled the event.
+using Dial8ZPaletteProcPtr = int32_t (*)(Dial8ZRec* inRecord, ovak::Event8ZRecord* inEvent);
+// The procedure of an external area, in its two calling modes: 0 for the
+// area's name as a length-prefixed 8-bit string, 1 for a Unicode name.
+using Dial8ZAreaProcPtr = void (*)(ovak::Event8ZRecord* ioEvent, void* ioData);
+
+// How the window of an internal dialog is made, as the opening computed it
+// (the presenter reads it).
+struct Dial8ZWindowSpec {
+    ovak::VRect fBounds;
+    ovak::VString fTitle;
+    int32_t fKind = 0;
+    int32_t fLevel = 0;
+    uint32_t fOptions = 0;
+    int32_t fExtra = 0;
+    bool fRememberedBounds = false;
+};
+
+// The default placement of an internal dialog (7, 7, no minimum) and its
+// default size (0: the form's).
+struct Dial8ZPlacement {
+    int16_t fHorizontal = 7;
+    int16_t fVertical = 7;
+    int32_t fMinWidth = 0;
+    int32_t fMinHeight = 0;
+    int32_t fDefaultWidth = 0;
+    int32_t fDefaultHeight = 0;
+};
+
+class Dial8ZRec : public ovak::VObject {
+public:
+    Dial8ZRec(const Dial8ZRec&) = delete;
+    Dial8ZRec& operator=(const Dial8ZRec&) = delete;
+    ~Dial8ZRec() override;
+
+    V8ZDialog* GetDialog() const { return fDialog; }
+    ovak::V8ZDatabase* GetDatabase() const { return fDatabase; }
+    VDBLanguageContext* GetLanguageContext() const { return fLanguageContext; }
+    const ovak::VString& GetFormName() const { return fFormName; }
+    bool IsClosed() const { return fClosed != 0; }
+    int16_t GetDialogType() const { return fDialogType; }
+    int16_t GetMarkCount() const { return fMarkCount; }
+    int32_t GetProcess() const { return fProcess; }
+    const Dial8ZWindowSpec& GetWindowSpec() const { return fWindowSpec; }
+    uint32_t GetRedisplayCount() const { return fRedisplayCount; }
+    ovak::Event8ZRecord* GetCurrentEvent() const { return fCurrentEvent; }
+    void SetGeometryFlag(bool inRemember) { fGeometry = inRemember ? 1 : 0; }
+    void SetDisableMenuBar(bool inDisable) { fDisableMenuBar = inDisable ? 1 : 0; }
+    bool IsMenuBarPushed() const { return fMenuBarPushed != 0; }
+    // The external area procedure a handle stands for (null when unknown).
+    Dial8ZAreaProcPtr GetExternalAreaProc(int64_t inHandle, void** outData = nullptr, int32_t* outMode = nullptr) const;
+
+    // Shows the variables' values again (counted).
+    void Redisplay();
+
+    // The record's fields, kept by the interface's functions.
+    Dial8ZRec() = default;
+    struct ExternalArea {
+        Dial8ZAreaProcPtr fProc = nullptr;
+        void* fData = nullptr;
+        int32_t fMode = 0;
+    };
+
+    V8ZDialog* fDialog = nullptr;   // owned (one reference)
+    ovak::V8ZDatabase* fDatabase = nullptr;
+    VDBLanguageContext* fLanguageContext = nullptr;
+    Dial8ZPaletteProcPtr fPaletteProc = nullptr;
+    Dial8ZRec* fNextPalette = nullptr;
+    Dial8ZRec* fPreviousPalette = nullptr;
+    Dial8ZEventProcPtr fEventProc = nullptr;
+    ovak::Event8ZRecord* fCurrentEvent = nullptr;
+    int16_t fDialogType = 0;
+    uint8_t fClosed = 1;
+    uint8_t fDisableMenuBar = 1;
+    uint8_t fMenuBarPushed = 0;
+    int16_t fMarkCount = 0;
+    ovak::VString fFormName;
+    uint8_t fGeometry = 0;
+    bool fOpened = false;
+    int32_t fProcess = 0;
+    int32_t fStartPage = 0;
+    uint32_t fRedisplayCount = 0;
+    Dial8ZWindowSpec fWindowSpec;
+    std::vector<ExternalArea> fAreas;
+};
+
+// Records.
+// A new record on the database (the built-in dialogs' base when null).
+Dial8ZRec* NewEmptyDial8Z(ovak::V8ZDatabase* inDatabase, VDBLanguageContext* inContext);
+// A new record on the first component of the built-in dialogs' base that
+// holds a form of that name, with the form loaded; null when none has it.
+Dial8ZRec* NewEmptyDial8ZForComponent(const ovak::VString& inFormName);
+
+// Opening: the record (the given one or a new one on the built-in dialogs'
+// base), or null when there is no base. A record whose form is not found
+// comes back unopened.
+Dial8ZRec* NewDial8ZStrWithTitle(const ovak::VString& inFormName, const ovak::VString& inTitle,
+                                 const ovak::VRect& inRect, int16_t inDialogType, int32_t inWindowKind,
+                                 uint32_t inWindowOptions, const Dial8ZPlacement* inPlacement, Dial8ZRec* inRecord,
+                                 bool inInvisible, int32_t inWindowLevel);
+Dial8ZRec* NewDial8Zstr(const ovak::VString& inFormName, const ovak::VRect& inRect, int16_t inDialogType,
+                        int32_t inWindowKind, uint32_t inWindowOptions, const Dial8ZPlacement* inPlacement,
+                        Dial8ZRec* inRecord, bool inInvisible, int32_t inWindowLevel);
+
+// Running. The modal loop returns each time the user did something (the
+// object's name in outLastObject, "+++" for a window resize) and when the
+// dialog ended; the result is the done flag.
+bool ModalDial8ZWithProcPtr(Dial8ZRec* inRecord, ovak::VString& outLastObject, bool& outCancelled,
+                            Dial8ZEventProcPtr inEventProc);
+// One application event for the dialog (none: idle time); true when the
+// dialog took it.
+bool Dial8ZEventComplet(Dial8ZRec* inRecord, ovak::Event8ZRecord* inEvent, ovak::VString& outLastObject, bool& outHit,
+                        Dial8ZEventProcPtr inEventProc);
+void AddDial8ZPalette(Dial8ZRec* inRecord, Dial8ZPaletteProcPtr inProc);
+void DelDial8ZPalette(Dial8ZRec* inRecord);
+bool FindDial8ZPalette(Dial8ZRec* inRecord);
+uint32_t GetDial8ZPaletteStamp();
+int32_t Dial8ZCall8ZEventProc(Dial8ZRec* inRecord, ovak::Event8ZRecord* inEvent);
+void IdleDial8ZPalettes();
+void Dial8ZPushMenuBarState(Dial8ZRec* inRecord);
+void Dial8ZPopMenuBarState(Dial8ZRec* inRecord);
+
+// Closing.
+void DeinitDial8Z(Dial8ZRec* inRecord);
+void CloseDial8ZWindow(Dial8ZRec* inRecord);
+void CloseDial8Z(Dial8ZRec* inRecord, bool inKeepWindow);
+
+// Scalar variables (a name that designates nothing reads as 0 or empty).
+int32_t Dial8ZGetLong(Dial8ZRec* inRecord, const ovak::VString& inName);
+void Dial8ZSetLong(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inValue);
+void Dial8ZSetLong8(Dial8ZRec* inRecord, const ovak::VString& inName, int64_t inValue);
+double Dial8ZGetReal(Dial8ZRec* inRecord, const ovak::VString& inName);
+void Dial8ZSetReal(Dial8ZRec* inRecord, const ovak::VString& inName, double inValue);
+ovak::VString Dial8ZGetString(Dial8ZRec* inRecord, const ovak::VString& inName);
+void Dial8ZSetString(Dial8ZRec* inRecord, const ovak::VString& inName, const ovak::VString& inValue);
+// The same as length-prefixed strings: 255 characters at most.
+ovak::VString Dial8ZGetStr(Dial8ZRec* inRecord, const ovak::VString& inName);
+void Dial8ZSetStr(Dial8ZRec* inRecord, const ovak::VString& inName, const ovak::VString& inValue);
+bool Dial8ZGetVar(Dial8ZRec* inRecord, const ovak::VString& inName, ovak::VJSONValue& outValue);
+void Dial8ZSetVar(Dial8ZRec* inRecord, const ovak::VString& inName, const ovak::VJSONValue& inValue, bool inCreate);
+int32_t Dial8ZGetArrayCurrentIndex(Dial8ZRec* inRecord, const ovak::VString& inName);
+
+// Arrays (valid indexes run from 0 to the size; others append).
+void Dial8ZNewArrayString(Dial8ZRec* inRecord, const ovak::VString& inName);
+void Dial8ZNewArrayLong(Dial8ZRec* inRecord, const ovak::VString& inName);
+void Dial8ZNewArrayReal(Dial8ZRec* inRecord, const ovak::VString& inName);
+void Dial8ZNewArrayBoolean(Dial8ZRec* inRecord, const ovak::VString& inName);
+void Dial8ZSetArrayString(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inIndex,
+                          const ovak::VString& inValue);
+void Dial8ZSetArrayLong(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inIndex, int32_t inValue);
+void Dial8ZSetArrayReal(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inIndex, double inValue);
+void Dial8ZSetArrayBoolean(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inIndex, bool inValue);
+ovak::VString Dial8ZGetArrayString(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inIndex);
+void Dial8ZDeleteArrayElems(Dial8ZRec* inRecord, const ovak::VString& inName, int32_t inStart, int32_t inCount);
+// Makes the variable a text array of the ordered strings of a localization
+// group (the application's or the database's); when the group gives none,
+// strings 1, 2, ... of the numbered list of that number, up to the first
+// empty one.
+void Dial8ZSetArrayTextFromStrList(Dial8ZRec* inRecord, const ovak::VString& inName, const ovak::VString& inList,
+                                   bool inFromApplication);
+
+// Objects, by the variable they show unless said otherwise.
+void Dial8ZSetEnable(Dial8ZRec* inRecord, const ovak::VString& inName, bool inEnable);
+bool Dial8ZGetEnable(Dial8ZRec* inRecord, const ovak::VString& inName);
+void Dial8ZSetEnterable(Dial8ZRec* inRecord, const ovak::VString& inName, bool inEnterable);
+void Dial8ZSetMinMaxLimit(Dial8ZRec* inRecord, const ovak::VString& inName, double inBound, bool inIsMinimum);
+void Dial8ZSetEntryFilter(Dial8ZRec* inRecord, const ovak::VString& inName, const ovak::VString& inFilter);
+void Dial8ZSetDisplayFormat(Dial8ZRec* inRecord, const ovak::VString& inName, const ovak::VString& inFormat);
+void Dial8ZShowHideVar(Dial8ZRec* inRecord, const ovak::VString& inName, bool inShow);
+void Dial8ZShowHideObj(Dial8ZRec* inRecord, const ovak::VString& inObjectName, bool inShow);
+void Dial8ZSetObjectTitle(Dial8ZRec* inRecord, const ovak::VString& inName, bool inByVariable,
+                          const ovak::VString& inTitle);
+void Dial8ZSet3StateCheckBox(Dial8ZRec* inRecord, const ovak::VString& inName, bool inThreeState);
+void Dial8ZSetObjectParms(Dial8ZRec* inRecord, const ovak::VString& inName, int16_t inFirst, int16_t inSecond);
+void Dial8ZStopEditInList(Dial8ZRec* inRecord, const ovak::VString& inList);
+
+// Pages, timer, batches, the last object.
+void Dial8ZGotoPage(Dial8ZRec* inRecord, int32_t inPage);
+int32_t Dial8ZGetCurrentPage(Dial8ZRec* inRecord);
+ovak::VString Dial8ZGetLastObject(Dial8ZRec* inRecord);
+void Dial8ZStartTimer(Dial8ZRec* inRecord, int32_t inPeriod, uint32_t inStart);
+void Dial8ZMarkVar(Dial8ZRec* inRecord);
+void Dial8ZRestoreVar(Dial8ZRec* inRecord);
+void Dial8ZRestoreVarMinUpd(Dial8ZRec* inRecord);
+// True when the name the modal loop returned is that name.
+bool VarSelected(const ovak::VString& inLastObject, const ovak::VString& inName);
+
+// External areas: the procedure is kept in the record; the 64-bit variable
+// named after the area and "#" (mode 0) or "$" (mode 1) receives an opaque
+// handle for it, never its address. With data, the form's object of that
+// name gets the handle, the data's handle and the mode. True when the
+// object was set.
+bool Dial8ZSetExternalArea(Dial8ZRec* inRecord, const ovak::VString& inAreaName, Dial8ZAreaProcPtr inProc, void* inData,
+                           int32_t inMode);

@@ -1,0 +1,422 @@
+// The internal dialog interface over a built-in dialogs' base of the
+// test's own (two components in a temporary resources folder) and the
+// shipped one: records, opening, the modal loop played one user action at
+// a time by a scripted presenter, variables, arrays, objects, batches,
+// palettes and external areas.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "forms/runtime/VDial8Z.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
+#include "platform/core/VFolder.h"
+#include "values/calling/VDialogPresenter.h"
+
+using namespace ovak;
+
+namespace {
+
+constexpr const char* kChooseForm = R"({
+  "name": "Choose",
+  "windowTitle": "Choose a name",
+  "variables": {"vName": ""},
+  "objects": [
+    {"name": "eName", "type": "input", "variable": "vName"},
+    {"name": "lItems", "type": "list", "variable": "aItems"},
+    {"name": "tHelp", "type": "text", "title": "Pick one"},
+    {"name": "area1", "type": "plugin"},
+    {"name": "bAdd", "type": "button", "title": "Add", "action": "add"},
+    {"name": "bOK", "type": "button", "title": "OK", "action": "accept"},
+    {"name": "bCancel", "type": "button", "title": "Cancel", "action": "cancel"}
+  ]
+})";
+
+// Plays the user one action per call, from a queue; not headless unless
+// told.
+class StepPresenter : public I8ZDialogPresenter {
+public:
+    StepPresenter() : fPrevious(Current()) { Current() = this; }
+    ~StepPresenter() override { Current() = fPrevious; }
+
+    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
+    bool InterceptDialog(const VString&) override { return fHeadless; }
+    bool IsHeadless() const override { return fHeadless; }
+    bool OpenWindow(V8ZDialog* inDialog) override
+    {
+        VString name;
+        (void)inDialog->GetString(VString("vName"), name);
+        std::vector<VString> items;
+        (void)inDialog->GetTextArray(VString("aItems"), items);
+        fOpened.push_back(inDialog->GetFormName().ToStdString() + " " + name.ToStdString() + " " +
+                          std::to_string(items.size()));
+        return true;
+    }
+    bool PlayNextEvent(V8ZDialog* inDialog) override
+    {
+        ++fPlayed;
+        if (fSteps.empty())
+            return false;
+        auto step = std::move(fSteps.front());
+        fSteps.pop_front();
+        step(inDialog);
+        return true;
+    }
+
+    void Click(const char* inObject)
+    {
+        fSteps.push_back([name = std::string(inObject)](V8ZDialog* d) { d->DoObjectAction(VString(name.c_str())); });
+    }
+
+    bool fHeadless = false;
+    int fPlayed = 0;
+    std::deque<std::function<void(V8ZDialog*)>> fSteps;
+    std::vector<std::string> fOpened;
+
+private:
+    I8ZDialogPresenter* fPrevious;
+};
+
+class InternalDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/dial8z-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        fRoot = pattern;
+        WriteForm("A Tools", "Choose", kChooseForm);
+        // The second component also has a "Choose": the first one wins.
+        WriteForm("B Other", "Choose", R"({"name": "Choose", "windowTitle": "Other"})");
+        WriteForm("B Other", "Only", R"({"name": "Only"})");
+        VRefPtr<VFolder> folder = AdoptRef(new VFolder(VFilePath(VString((fRoot + "/").c_str()))));
+        fBase = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(folder.Get(), nullptr));
+        ASSERT_TRUE(fBase);
+        fPreviousBase = gDatabase_dial8z;
+        gDatabase_dial8z = fBase.Get();
+    }
+    void TearDown() override
+    {
+        gDatabase_dial8z = fPreviousBase;
+        std::filesystem::remove_all(fRoot);
+    }
+    void WriteForm(const std::string& inComponent, const std::string& inForm, const char* inText)
+    {
+        const std::string folder = fRoot + "/Internal Components/" + inComponent + "/Forms";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/" + inForm + ".json") << inText;
+    }
+    Dial8ZRec* OpenChoose()
+    {
+        Dial8ZRec* record = NewEmptyDial8ZForComponent(VString("Choose"));
+        if (record == nullptr)
+            return nullptr;
+        Dial8ZSetString(record, VString("vName"), VString("Ann"));
+        Dial8ZNewArrayString(record, VString("aItems"));
+        for (const char* item : {"red", "green", "blue"})
+            Dial8ZSetArrayString(record, VString("aItems"), -1, VString(item));
+        return NewDial8Zstr(VString(), VRect{}, 1, 5, 0, nullptr, record, false, 0);
+    }
+
+    std::string fRoot;
+    VRefPtr<V8ZDatabase_dial8z> fBase;
+    V8ZDatabase_dial8z* fPreviousBase = nullptr;
+};
+
+std::vector<std::string> sCycles;
+
+int32_t RecordCycle(Dial8ZRec*, Event8ZRecord*, const VString& inObject, int32_t inFormEvent, bool inModified)
+{
+    sCycles.push_back(std::to_string(inFormEvent) + " " + inObject.ToStdString() + (inModified ? " modified" : ""));
+    return 0;
+}
+
+}   // namespace
+
+TEST_F(InternalDialogTest, TheModalLoopReturnsEachHitObjectAndGivesBackTheEditedValues)
+{
+    StepPresenter user;
+    Dial8ZRec* record = OpenChoose();
+    ASSERT_NE(record, nullptr);
+    EXPECT_FALSE(record->IsClosed());
+    ASSERT_EQ(user.fOpened, std::vector<std::string>{"Choose Ann 3"});
+    // A modal dialog of kind 5: level 4, options 1 | 8, the form's title.
+    EXPECT_EQ(record->GetWindowSpec().fLevel, 4);
+    EXPECT_EQ(record->GetWindowSpec().fOptions, 9u);
+    EXPECT_EQ(record->GetWindowSpec().fTitle.ToStdString(), "Choose a name");
+
+    user.fSteps.push_back([](V8ZDialog* d) {
+        d->SetString(VString("vName"), VString("Bob"), true);
+        d->DoObjectEdited(VString("eName"));
+    });
+    user.fSteps.push_back([](V8ZDialog* d) {
+        d->SetArraySelection(VString("aItems"), 2);
+        d->DoObjectEdited(VString("lItems"));
+    });
+    user.Click("tHelp");   // bound to no variable: the hit is named by the object
+    user.Click("bAdd");
+    user.fSteps.push_back([](V8ZDialog* d) { d->DoWindowResized(); });
+    user.Click("bOK");
+
+    sCycles.clear();
+    std::vector<std::string> hits;
+    VString last;
+    bool cancelled = true;
+    int calls = 0;
+    while (!ModalDial8ZWithProcPtr(record, last, cancelled, &RecordCycle) && ++calls < 20)
+        hits.push_back(last.ToStdString());
+    hits.push_back(last.ToStdString());
+    EXPECT_EQ(hits, (std::vector<std::string>{"vName", "aItems", "tHelp", "bAdd", "+++", "bOK"}));
+    EXPECT_FALSE(cancelled);
+    EXPECT_TRUE(VarSelected(last, VString("bok")));
+    EXPECT_FALSE(VarSelected(VString(), VString("bOK")));
+    EXPECT_EQ(Dial8ZGetString(record, VString("vName")).ToStdString(), "Bob");
+    EXPECT_EQ(Dial8ZGetLong(record, VString("aItems")), 2);
+    EXPECT_EQ(Dial8ZGetString(record, VString("aItems")).ToStdString(), "green");
+    EXPECT_EQ(Dial8ZGetLastObject(record).ToStdString(), "bOK");
+    // The callback heard each user action with its form event.
+    EXPECT_EQ(sCycles, (std::vector<std::string>{"20 vName modified", "20 aItems modified", "4 tHelp", "4 bAdd", "29 ",
+                                                 "4 bOK"}));
+    CloseDial8Z(record, false);
+}
+
+TEST_F(InternalDialogTest, DialogsEndCancelledHeadlessWithNobodyToAnswerOrOnCancel)
+{
+    struct Case {
+        const char* name;
+        bool headless;
+        const char* click;   // null: no user action queued
+        int played;
+        const char* last;
+    };
+    for (const Case& c : {Case{"headless", true, "bOK", 0, ""}, Case{"nobody", false, nullptr, 1, ""},
+                          Case{"cancel button", false, "bCancel", 1, "bCancel"}}) {
+        SCOPED_TRACE(c.name);
+        StepPresenter user;
+        user.fHeadless = c.headless;
+        Dial8ZRec* record = OpenChoose();
+        ASSERT_NE(record, nullptr);
+        if (c.click != nullptr)
+            user.Click(c.click);
+        VString last;
+        bool cancelled = false;
+        EXPECT_TRUE(ModalDial8ZWithProcPtr(record, last, cancelled, nullptr));
+        EXPECT_TRUE(cancelled);
+        EXPECT_EQ(user.fPlayed, c.played);
+        EXPECT_EQ(last.ToStdString(), c.last);
+        CloseDial8Z(record, false);
+    }
+}
+
+TEST_F(InternalDialogTest, RecordsComeFromTheFirstComponentHoldingTheForm)
+{
+    StepPresenter user;
+    Dial8ZRec* choose = NewEmptyDial8ZForComponent(VString("Choose"));
+    ASSERT_NE(choose, nullptr);
+    VString component;
+    choose->GetDatabase()->GetName(component, true);
+    EXPECT_EQ(component.ToStdString(), "A Tools");
+    Dial8ZRec* only = NewEmptyDial8ZForComponent(VString("Only"));
+    ASSERT_NE(only, nullptr);
+    only->GetDatabase()->GetName(component, true);
+    EXPECT_EQ(component.ToStdString(), "B Other");
+    EXPECT_EQ(NewEmptyDial8ZForComponent(VString("Missing")), nullptr);
+    // A record on the base opens the form found in its components; an
+    // unknown form leaves it unopened.
+    Dial8ZRec* empty = NewDial8Zstr(VString("Missing"), VRect{}, 1, 5, 0, nullptr, nullptr, false, 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->IsClosed());
+    EXPECT_EQ(empty->GetDialog(), nullptr);
+    Dial8ZRec* opened = NewDial8Zstr(VString("Choose"), VRect{0, 0, 300, 200}, 3, 720, 4, nullptr, nullptr, false, 0);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_FALSE(opened->IsClosed());
+    // Kind 720 of a palette (type 3): kind 2 without a title, level 2.
+    EXPECT_EQ(opened->GetWindowSpec().fKind, 2);
+    EXPECT_TRUE(opened->GetWindowSpec().fTitle.IsEmpty());
+    EXPECT_EQ(opened->GetWindowSpec().fLevel, 2);
+    EXPECT_EQ(opened->GetWindowSpec().fOptions, 2u | 4u | 8u);
+    EXPECT_FALSE(opened->IsMenuBarPushed());
+    for (Dial8ZRec* r : {choose, only, empty, opened})
+        CloseDial8Z(r, false);
+}
+
+TEST_F(InternalDialogTest, ArraysSetAtValidIndexesAndAppendOtherwise)
+{
+    Dial8ZRec* record = NewEmptyDial8ZForComponent(VString("Choose"));
+    ASSERT_NE(record, nullptr);
+    const VString longs("aLongs");
+    Dial8ZNewArrayLong(record, longs);
+    for (int32_t v : {10, 20, 30})
+        Dial8ZSetArrayLong(record, longs, -1, v);
+    V8ZDialog* dialog = record->GetDialog();
+    Dial8ZSetArrayLong(record, longs, 4, 40);   // past the end: appended
+    Dial8ZSetArrayLong(record, longs, 0, 5);    // element 0 is an element of its own
+    Dial8ZSetArrayLong(record, longs, 3, 33);
+    EXPECT_EQ(dialog->GetArraySize(longs), 4);
+    std::vector<std::string> values;
+    for (int32_t i = 0; i <= 4; ++i)
+        values.push_back(Dial8ZGetArrayString(record, longs, i).ToStdString());
+    EXPECT_EQ(values, (std::vector<std::string>{"5", "10", "20", "33", "40"}));
+    EXPECT_TRUE(Dial8ZGetArrayString(record, longs, 9).IsEmpty());
+    Dial8ZDeleteArrayElems(record, longs, 2, 2);
+    EXPECT_EQ(dialog->GetArraySize(longs), 2);
+    EXPECT_EQ(Dial8ZGetArrayString(record, longs, 2).ToStdString(), "40");
+
+    const VString flags("aFlags");
+    Dial8ZNewArrayBoolean(record, flags);
+    for (int i = 0; i < 20; ++i)
+        Dial8ZSetArrayBoolean(record, flags, -1, false);
+    Dial8ZSetArrayBoolean(record, flags, 9, true);
+    VJSONValue nine, ten;
+    ASSERT_TRUE(dialog->GetArrayElement(flags, 9, nine));
+    ASSERT_TRUE(dialog->GetArrayElement(flags, 10, ten));
+    EXPECT_TRUE(nine.IsTrue());
+    EXPECT_FALSE(ten.IsTrue());
+    EXPECT_EQ(dialog->GetArraySize(flags), 20);
+
+    // The current element of an array is its long value.
+    Dial8ZSetLong(record, longs, 2);
+    EXPECT_EQ(Dial8ZGetArrayCurrentIndex(record, longs), 2);
+    EXPECT_EQ(Dial8ZGetString(record, longs).ToStdString(), "40");
+    Dial8ZSetLong(record, longs, 7);   // no such element: none current
+    EXPECT_EQ(Dial8ZGetLong(record, longs), 0);
+    // Unknown names read as nothing.
+    EXPECT_EQ(Dial8ZGetLong(record, VString("nothing")), 0);
+    EXPECT_TRUE(Dial8ZGetString(record, VString("nothing")).IsEmpty());
+    EXPECT_TRUE(Dial8ZGetStr(record, VString("nothing")).IsEmpty());
+    CloseDial8Z(record, false);
+}
+
+TEST_F(InternalDialogTest, ObjectsBatchesAndEnablingChangeOnlyWhatTheyName)
+{
+    Dial8ZRec* record = NewEmptyDial8ZForComponent(VString("Choose"));
+    ASSERT_NE(record, nullptr);
+    V8ZDialog* dialog = record->GetDialog();
+    const uint32_t shown = record->GetRedisplayCount();
+    Dial8ZSetEnable(record, VString("vName"), false);
+    Dial8ZSetEnable(record, VString("vName"), false);
+    EXPECT_EQ(record->GetRedisplayCount(), shown + 1);   // the second call wrote nothing
+    EXPECT_FALSE(Dial8ZGetEnable(record, VString("vName")));
+    EXPECT_FALSE(dialog->GetEnabled(VString("eName"), false));
+
+    Dial8ZMarkVar(record);
+    Dial8ZMarkVar(record);
+    Dial8ZRestoreVarMinUpd(record);
+    EXPECT_EQ(record->GetRedisplayCount(), shown + 1);
+    Dial8ZRestoreVarMinUpd(record);
+    EXPECT_EQ(record->GetRedisplayCount(), shown + 2);
+    EXPECT_EQ(record->GetMarkCount(), 0);
+
+    // Limits only on entry objects; three states only on active objects.
+    Dial8ZSetMinMaxLimit(record, VString("vName"), 3, true);
+    Dial8ZSetMinMaxLimit(record, VString("aItems"), 3, true);
+    VJSONValue value;
+    EXPECT_TRUE(dialog->GetObjectAttribute(VString("eName"), false, VString("min"), value));
+    EXPECT_EQ(value.GetNumber(), 3);
+    EXPECT_FALSE(dialog->GetObjectAttribute(VString("lItems"), false, VString("min"), value));
+    Dial8ZSetEntryFilter(record, VString("vName"), VString("&9"));
+    EXPECT_TRUE(dialog->GetObjectAttribute(VString("eName"), false, VString("entryFilter"), value));
+
+    Dial8ZShowHideObj(record, VString("bAdd"), false);
+    EXPECT_FALSE(dialog->GetVisible(VString("bAdd"), false));
+    Dial8ZSetObjectTitle(record, VString("bOK"), false, VString("Done"));
+    VString title;
+    ASSERT_TRUE(dialog->GetTitle(VString("bOK"), false, title));
+    EXPECT_EQ(title.ToStdString(), "Done");
+    // A name that designates nothing changes nothing.
+    Dial8ZSetEnable(record, VString("nothing"), false);
+    Dial8ZShowHideVar(record, VString("nothing"), false);
+    EXPECT_EQ(record->GetRedisplayCount(), shown + 2);
+
+    // Pages given before the opening are kept for it.
+    Dial8ZGotoPage(record, 1);
+    EXPECT_EQ(Dial8ZGetCurrentPage(record), 1);
+    CloseDial8Z(record, false);
+}
+
+namespace {
+
+std::vector<std::string> sPaletteCalls;
+Dial8ZRec* sToClose = nullptr;
+
+int32_t PaletteA(Dial8ZRec*, Event8ZRecord* inEvent)
+{
+    sPaletteCalls.push_back(inEvent == nullptr ? "A idle" : "A event");
+    if (sToClose != nullptr)
+        DeinitDial8Z(sToClose);   // closes the other palette in its turn
+    return 1;
+}
+
+int32_t PaletteB(Dial8ZRec*, Event8ZRecord*)
+{
+    sPaletteCalls.push_back("B idle");
+    return 1;
+}
+
+void AreaProc(Event8ZRecord*, void*) {}
+
+}   // namespace
+
+TEST_F(InternalDialogTest, PalettesLeaveTheListWhenClosedAndIdleOnlyWhileListed)
+{
+    StepPresenter user;
+    Dial8ZRec* a = NewDial8Zstr(VString("Choose"), VRect{}, 3, 5, 0, nullptr, nullptr, false, 0);
+    Dial8ZRec* b = NewDial8Zstr(VString("Only"), VRect{}, 3, 5, 0, nullptr, nullptr, false, 0);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const uint32_t stamp = GetDial8ZPaletteStamp();
+    AddDial8ZPalette(b, &PaletteB);
+    AddDial8ZPalette(a, &PaletteA);   // at the head: called first
+    EXPECT_EQ(GetDial8ZPaletteStamp(), stamp + 2);
+    sPaletteCalls.clear();
+    IdleDial8ZPalettes();
+    EXPECT_EQ(sPaletteCalls, (std::vector<std::string>{"A idle", "B idle"}));
+
+    sPaletteCalls.clear();
+    sToClose = b;
+    IdleDial8ZPalettes();
+    sToClose = nullptr;
+    EXPECT_EQ(sPaletteCalls, (std::vector<std::string>{"A idle"}));
+    EXPECT_FALSE(FindDial8ZPalette(b));
+    EXPECT_TRUE(b->IsClosed());
+    const uint32_t closed = GetDial8ZPaletteStamp();
+    DeinitDial8Z(b);   // a second close does nothing
+    EXPECT_EQ(GetDial8ZPaletteStamp(), closed);
+
+    Event8ZRecord event;
+    event.what = 3;
+    EXPECT_EQ(Dial8ZCall8ZEventProc(a, &event), 1);
+    CloseDial8Z(a, false);
+    EXPECT_FALSE(FindDial8ZPalette(a));
+    CloseDial8Z(b, false);
+}
+
+TEST_F(InternalDialogTest, AnExternalAreaVariableHoldsAHandleNeverTheAddress)
+{
+    Dial8ZRec* record = NewEmptyDial8ZForComponent(VString("Choose"));
+    ASSERT_NE(record, nullptr);
+    int data = 0;
+    EXPECT_TRUE(Dial8ZSetExternalArea(record, VString("area1"), &AreaProc, &data, 1));
+    EXPECT_FALSE(Dial8ZSetExternalArea(record, VString("area1"), &AreaProc, nullptr, 0));   // no data: variable only
+    EXPECT_FALSE(Dial8ZSetExternalArea(record, VString("bOK"), &AreaProc, &data, 0));       // not an area
+    const double unicode = Dial8ZGetReal(record, VString("area1$"));
+    const double pascal = Dial8ZGetReal(record, VString("area1#"));
+    EXPECT_EQ(unicode, 1);
+    EXPECT_EQ(pascal, 2);
+    void* given = nullptr;
+    int32_t mode = -1;
+    EXPECT_EQ(record->GetExternalAreaProc(int64_t(unicode), &given, &mode), &AreaProc);
+    EXPECT_EQ(given, &data);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(record->GetExternalAreaProc(int64_t(reinterpret_cast<intptr_t>(&AreaProc))), nullptr);
+    VJSONValue calling;
+    ASSERT_TRUE(record->GetDialog()->GetObjectAttribute(VString("area1"), false, VString("callingMode"), calling));
+    EXPECT_EQ(calling.GetNumber(), 1);
+    CloseDial8Z(record, false);
+}
