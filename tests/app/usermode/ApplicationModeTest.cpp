@@ -35,6 +35,7 @@
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
+#include "opening/events/V8ZApplicationEvents.h"
 #include "opening/host/V8ZRecentTables.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
@@ -349,6 +350,43 @@ TEST_F(ApplicationMode, PrintLetsTheUserChooseTheFormAndPutsTheOutputFormBack)
     EXPECT_FALSE(fs::exists(fPDF));
     VScriptedQuestion asked;
     EXPECT_FALSE(VScriptedAnswers::Get().GetLastQuestion(asked));   // no print dialog
+    Stop();
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(ApplicationMode, WindowAndSelectionCommands)
+{
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    const VWindow window = GetUserModeWindow();
+    ASSERT_FALSE(window.IsNull());
+    V8ZWindowManager* windows = V8ZWindowManager::GetApplicationManager();
+
+    // Show all: a reduced selection comes back whole, and the title follows.
+    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    ASSERT_NE(table, nullptr);
+    table->ReduceCurrentSelection(1);
+    // An action run from the mode (here the edit command Select All, which
+    // goes on to the application) titles the window again when it ends.
+    ASSERT_TRUE(Command(FourCC("SLAL"), 0, 0, [] { return EndsWith(Title(), "Item: 1 of 3"); })) << Title();
+    ASSERT_TRUE(Command(FourCC("SALL"), 0, 0, [] { return EndsWith(Title(), "Item: 3 of 3"); })) << Title();
+    EXPECT_EQ(table->CountSelectedRecords(), 3);
+
+    // The user mode command brings a window too small for it to 110 x 70.
+    VWindowServer::Get().ResizeTo(window, 200, 50);
+    ASSERT_TRUE(Command(FourCC("USMD"), 0, 0, [&window] { return window.GetContentRect().height == 70; }));
+    EXPECT_EQ(window.GetContentRect().width, 110);
+
+    // Its close box hides it (the window stays for the life of the
+    // application), and the current table command shows it again.
+    ASSERT_TRUE(Post8ZCommandTargetingWindow(windows->Get8ZWindowID(window), FourCC("CLOS"), 0, 0, VString()));
+    ASSERT_TRUE(RunUntil([&window] { return !window.IsVisible(); }));
+    ASSERT_TRUE(Command(FourCC("CuTb"), 0, 0, [&window] { return window.IsVisible(); }));
+    EXPECT_EQ(GetUserModeStatus(), kUserMode_List);
     Stop();
 }
 
