@@ -601,8 +601,22 @@ bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand
         if (table > 0 && IsValidTable(table)) {
             if (inCommand.fParam2 != 0 && !window.IsNull())
                 myShowAndSelectWindow(window);
-            if (table != state.fTable)
+            const bool input = is("iFRM");
+            VDBTableContext* t = TableContext(table);
+            if (table == state.fTable) {
+                // The current form becomes the table's default one.
+                if (t != nullptr) {
+                    const VString name = (input ? t->GetInputForm() : t->GetOutputForm()).GetFormName();
+                    if (!name.IsEmpty())
+                        (void)SetTableDefaultFormNames(Host()->GetCritHandle(table), input ? nullptr : &name,
+                                                       input ? &name : nullptr);
+                }
+            } else {
+                // The table's default form is shown.
+                if (t != nullptr)
+                    (input ? t->GetInputForm() : t->GetOutputForm()) = VCurrentForm(Host());
                 swapcurfile(table);
+            }
         }
         return true;
     }

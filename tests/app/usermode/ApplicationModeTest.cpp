@@ -387,6 +387,14 @@ TEST_F(ApplicationMode, WindowAndSelectionCommands)
     ASSERT_TRUE(RunUntil([&window] { return !window.IsVisible(); }));
     ASSERT_TRUE(Command(FourCC("CuTb"), 0, 0, [&window] { return window.IsVisible(); }));
     EXPECT_EQ(GetUserModeStatus(), kUserMode_List);
+
+    // The recent-tables command on the current table makes its current
+    // output form the table's default one.
+    table->GetOutputForm().SetFormName(VString("Report"));
+    VDB8ZTableProxy* items = fDatabase->GetCritHandle(1);
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 0,
+                        [items] { return GetTableDefaultFormName(items, false).ToStdString() == "Report"; }));
+    EXPECT_EQ(GetTableDefaultFormName(items, true).ToStdString(), "Entry");
     Stop();
 }
 
