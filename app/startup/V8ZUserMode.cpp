@@ -14,10 +14,14 @@
 #include "app/startup/EnvironmentChecks8Z.h"
 #include "app/startup/V8ZCustomMenus.h"
 #include "app/startup/V8ZStartupMethod.h"
+#include "Sources/CoreRuntime/detail/QueryEditors.h"
 #include "database/V8ZDatabase.h"
 #include "database/VCurrentForm.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBTableContext.h"
+#include "database/VDBTableContextQueries.h"
+#include "database/VDBTableContext_db8z.h"
+#include "database/VSortLines.h"
 #include "database/dbdefinition.h"
 #include "forms/printing/VFormPrinting.h"
 #include "forms/records/VFormInfo.h"
@@ -436,6 +440,9 @@ void ExecOneProc_FromUserMode(int32_t inCodeKind, int32_t inMethod, bool inTrace
 
 namespace {
 
+// The editors name tables and fields in their virtual-structure form.
+constexpr uint32_t kEditorVirtualNames = 8;
+
 bool Forward(const V8ZCommand& inCommand)
 {
     V8ZApplication* app = V8ZApplication::sSingleton;
@@ -519,6 +526,26 @@ bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand
             MakeVisible();
             if (!state.fContext->IsRecordOpen())
                 (void)state.fContext->OpenRecord(-1, true);
+        }
+        return true;
+    }
+    if (is("ORDR")) {
+        MakeVisible();
+        if (!choixglobal_savecur() || state.fTable <= 0)
+            return true;
+        auto* t = dynamic_cast<VDBTableContext_db8z_Table*>(TableContext(state.fTable));
+        if (t == nullptr)
+            return true;
+        StUserModeSynchronizer sync;
+        // The order-by editor; validated, the current selection is sorted.
+        VSortLines lines;
+        if (coreruntime::qed::EditSorts(Host()->GetCritHandle(state.fTable), lines, kEditorVirtualNames, nullptr) &&
+            lines.Count() > 0 && dbq_SortCurrentSelection(t, ProcessContext(), lines.ToSortLines())) {
+            (void)t->FirstRecord(0);
+            if (state.fContext != nullptr) {
+                (void)state.fContext->GetList().SynchronizeSelection();
+                state.fContext->GetList().InvalBody();
+            }
         }
         return true;
     }

@@ -21,6 +21,7 @@
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupMethod.h"
 #include "app/startup/V8ZUserMode.h"
+#include "Sources/CoreRuntime/detail/QueryEditors.h"
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
@@ -395,6 +396,59 @@ TEST_F(ApplicationMode, WindowAndSelectionCommands)
     ASSERT_TRUE(Command(FourCC("oFRM"), 1, 0,
                         [items] { return GetTableDefaultFormName(items, false).ToStdString() == "Report"; }));
     EXPECT_EQ(GetTableDefaultFormName(items, true).ToStdString(), "Entry");
+    Stop();
+}
+
+}   // namespace
+
+namespace {
+
+// The names of the records in selection order (read-only loads).
+std::vector<std::string> Names(VDBTableContext* inTable)
+{
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < inTable->CountSelectedRecords(); ++i) {
+        VString name;
+        if (inTable->GotoSelectedRecord(i, 7) && inTable->GetCurrentRecord() != nullptr)
+            (void)inTable->GetCurrentRecord()->GetFieldString(2, false, name);
+        names.push_back(name.ToStdString());
+    }
+    (void)inTable->UnloadCurrentRecord(true);
+    return names;
+}
+
+TEST_F(ApplicationMode, OrderByTheEditorSortsTheSelection)
+{
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    ASSERT_NE(table, nullptr);
+    const std::vector<std::string> before = Names(table);
+    ASSERT_EQ(before, (std::vector<std::string>{"pencil", "ruler", "eraser"}));
+
+    // Cancelled: the order stays.
+    fUser.Click("Order By", "bCancel");
+    ASSERT_TRUE(Command(FourCC("ORDR"), 0, 0, [this] { return fUser.Pending("Order By") == 0; }));
+    Idle();
+    EXPECT_EQ(Names(table), before);
+
+    // By name, ascending: eraser, pencil, ruler.
+    fUser.Then("Order By", [](V8ZDialog* d) {
+        auto* sorts = dynamic_cast<coreruntime::qed::VEditSortsDelegate*>(d->GetDelegate());
+        ASSERT_NE(sorts, nullptr);
+        const VTree* fields = sorts->GetFieldList();
+        ASSERT_NE(fields, nullptr);
+        for (size_t i = 0; i < fields->GetChildCount(); ++i)
+            if ((fields->GetChildAt(i)->GetIdentifier() & 0xFFFF) == 2)
+                sorts->SelectField(int32_t(i));
+        d->DoObjectAction(VString("bOne"));
+        EXPECT_TRUE(d->GetEnabled(VString("bOK"), false));
+        d->DoObjectAction(VString("bOK"));
+    });
+    const std::vector<std::string> sorted = {"eraser", "pencil", "ruler"};
+    ASSERT_TRUE(Command(FourCC("ORDR"), 0, 0, [table, sorted] { return Names(table) == sorted; }));
+    EXPECT_EQ(GetUserModeStatus(), kUserMode_List);
     Stop();
 }
 
