@@ -22,6 +22,7 @@
 #include "database/VDBTableContextQueries.h"
 #include "database/VDBTableContext_db8z.h"
 #include "database/VSortLines.h"
+#include "values/tokens/TokenFormat.h"
 #include "database/dbdefinition.h"
 #include "forms/printing/VFormPrinting.h"
 #include "forms/records/VFormInfo.h"
@@ -547,6 +548,34 @@ bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand
                 state.fContext->GetList().InvalBody();
             }
         }
+        return true;
+    }
+    if (is("QURY")) {
+        MakeVisible();
+        if (!choixglobal_savecur() || state.fTable <= 0)
+            return true;
+        auto* t = dynamic_cast<VDBTableContext_db8z_Table*>(TableContext(state.fTable));
+        if (t == nullptr)
+            return true;
+        StUserModeSynchronizer sync;
+        // The query editor; validated, its query runs on the table.
+        calcrec** formula = nullptr;
+        int16_t mode = 0;
+        if (coreruntime::qed::EditQuery(Host()->GetCritHandle(state.fTable), &formula, &mode, false,
+                                        kEditorVirtualNames, nullptr) &&
+            formula != nullptr) {
+            VDBQuerySettings settings;
+            settings.fScope = mode;
+            if (dbq_QueryByFormula(t, ProcessContext(), formula, 0, nullptr, settings)) {
+                (void)t->FirstRecord(0);
+                if (state.fContext != nullptr) {
+                    (void)state.fContext->GetList().SynchronizeSelection();
+                    state.fContext->GetList().InvalBody();
+                }
+            }
+        }
+        if (formula != nullptr)
+            DisposeFormula(formula);
         return true;
     }
     if (is("PGST")) {

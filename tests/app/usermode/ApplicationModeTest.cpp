@@ -453,3 +453,31 @@ TEST_F(ApplicationMode, OrderByTheEditorSortsTheSelection)
 }
 
 }   // namespace
+
+namespace {
+
+TEST_F(ApplicationMode, QueryTheEditorsQueryRunsOnTheTable)
+{
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    ASSERT_NE(table, nullptr);
+    // Cancelled: the selection stays.
+    fUser.Click("Query", "bCancel");
+    ASSERT_TRUE(Command(FourCC("QURY"), 0, 0, [this] { return fUser.Pending("Query") == 0; }));
+    Idle();
+    EXPECT_EQ(table->CountSelectedRecords(), 3);
+    // A query on the name: one record, and the title says so.
+    fUser.Then("Query", [](V8ZDialog* d) {
+        d->SetString(VString("C_QueryString"), VString("[Item]Name=\"ruler\""), true);
+        d->DoObjectAction(VString("bOK"));
+    });
+    ASSERT_TRUE(Command(FourCC("QURY"), 0, 0, [table] { return table->CountSelectedRecords() == 1; }));
+    Idle();
+    EXPECT_TRUE(EndsWith(Title(), "Item: 1 of 3")) << Title();
+    EXPECT_EQ(GetUserModeFormContext()->GetList().CountRecords(), 1);
+    Stop();
+}
+
+}   // namespace
