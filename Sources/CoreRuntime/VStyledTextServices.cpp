@@ -13,6 +13,8 @@
 #include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokenizer/VTokensToText.h"
 #include "values/ChampVar.h"
+#include "values/ArrayElements.h"
+#include "values/Conversions.h"
 #include "values/ValueText8Z.h"
 #include "values/calling/Runtime8zLink.h"
 #include "values/calling/VCommandParams.h"
@@ -129,6 +131,39 @@ bool SetTaggedTextStyle(VString& ioText, const StyleProperties& inProperties, in
     if (inEnd >= inStart)
         text.ApplyStyle(inStart, inEnd, inProperties.CreateStyle());
     ioText = text.ToSpan();
+    return true;
+}
+
+bool ConvertCVToPlain(const champvar_template<256>& inValue, champvar_template<256>& outValue,
+                      VDBLanguageContext* inContext)
+{
+    short length = 0;
+    const unsigned char kind = GetCVKind(inValue, &length);
+    if (kind != CV_StrArray && kind != CV_StrFixArray && kind != CV_StrUnicodeArray) {
+        BuildEmptyCV(CV_Undefined, 0, &outValue);
+        return copycv_clone(&inValue, &outValue, false);
+    }
+    BuildEmptyCV(CV_Undefined, 0, &outValue);
+    if (ResizeArrayCV(&outValue, kind, length, 0, true) != 0)
+        return false;
+    for (int32_t i = 1; i <= cv_ArrayCount(inValue); ++i) {
+        // Legacy text elements as well as Unicode ones.
+        VString text, plain;
+        champvar_template<256> element;
+        bool owns = false;
+        if (GetArrayCVElem(&inValue, i, 0, &element, &owns, false) == 0) {
+            (void)CVToString(element, text);
+            if (owns)
+                DisposeCV(&element);
+        }
+        if (!GetPlainText(text, plain, inContext))
+            plain = text;
+        if (AddStringToArray(&outValue, plain) != 0) {
+            DisposeCV(&outValue);
+            BuildEmptyCV(CV_Undefined, 0, &outValue);
+            return false;
+        }
+    }
     return true;
 }
 

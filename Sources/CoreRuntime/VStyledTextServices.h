@@ -12,6 +12,7 @@
 
 #include "platform/core/VString.h"
 #include "platform/text/VStyledText.h"
+#include "values/ChampVar.h"
 
 namespace ovak {
 struct runtime8zLink;
@@ -53,6 +54,13 @@ bool GetTaggedTextStyle(const ovak::VString& inText, StyleProperties& ioProperti
 // Applies the given properties to [inStart, inEnd) (nothing when the end
 // lies before the start) and writes the text back as span text.
 bool SetTaggedTextStyle(ovak::VString& ioText, const StyleProperties& inProperties, int32_t inStart, int32_t inEnd);
+
+// A text array (kinds 18, 21, 34) becomes a new array of the same kind
+// holding the plain text of each element, in order (a sort key); any other
+// value is copied as it is (a single text is not converted). The caller
+// disposes of outValue. False when memory runs out.
+bool ConvertCVToPlain(const champvar_template<256>& inValue, champvar_template<256>& outValue,
+                      VDBLanguageContext* inContext);
 
 // A plain-text option of the language: 0, or five groups none of which
 // has both bits set, at most 1023.

@@ -45,6 +45,13 @@ const ListDefault kListDefaults[] = {
     {91, 63, "You are not allowed to run this method."},
     {96, 21, "The method does not exist"},
     {90, 108, "Only an administrator may change the settings."},
+    {19, 1, "O (output form)"},
+    {19, 2, "I (input form)"},
+    {19, 17, "B (input and output form)"},
+    {27, 8, " of "},
+    {33, 5, "Application"},
+    {33, 9, "Record of "},
+    {121, 1, ": "},
 };
 
 V8ZLocalizationManager* Localization() { return GetDialogsLocalizationManager(); }

@@ -20,6 +20,10 @@
 #include "app/startup/V8ZEnginedClient.h"
 #include "app/prefs/V8ZPrefsKeys.h"
 #include "app/startup/V8ZStartupMethod.h"
+#include "app/startup/V8ZUserMode.h"
+#include "values/ProcessNumbers8Z.h"
+#include "opening/windows/VWindowStack.h"
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "design/toolbox/VDesignFilters.h"
 #include "app/startup/EnvironmentChecks8Z.h"
 #include "app/project/V8ZProject.h"
@@ -511,8 +515,18 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
             quitRequest = true;
         if (!quitRequest) {
             if (db == nullptr) {
-                usemenu(false, false);   // the environment without a database
+                UserModeWithoutDatabase();   // the environment without a database
             } else {
+                // The Application-mode window is the base window of the
+                // process's stack (not headless, where nobody sees it).
+                if (GetUserModeWindow().IsNull() && inTask->GetLanguageContext() != nullptr && !app->IsHeadLess()) {
+                    const VWindow window = CreateUserModeWindow();
+                    if (!window.IsNull()) {
+                        if (VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(processid())))
+                            stack->SetBaseWindow(window, VString(), false, nullptr);
+                        SetUserModeWindow(window);
+                    }
+                }
                 bool menus = db->HasMenuBar();   // a usable custom menu bar: the application environment
                 if (params->GetSkipOnStartup())
                     db->SetStartupStatus(kStartupMethod_Skipped);
@@ -521,12 +535,19 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
                 // The closing sets quitglobal (IsQuitting) and posts 'cALP':
                 // either ends the loop, so the process reaches its end.
                 while (!app->IsQuitting()) {
-                    if (menus)
+                    if (menus && db->HasMenuBar()) {
                         usemenu(false, false);
-                    else
+                        menus = false;   // the choice is dropped: what comes next is the User environment
+                        if (finuse && !OKUserMode())
+                            break;
+                    } else if (OKUserMode()) {
+                        bool test = false;
+                        UserModeWithDatabase(&test);
+                        menus = test && db->HasMenuBar();
+                    } else {
                         app->QuitAsynchronously(nullptr);   // neither Design nor User mode may run
-                    if (!menus || finuse)
                         break;
+                    }
                 }
             }
         }
@@ -535,6 +556,7 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
     }
     // The end of the round: wait until the closing lets this process die.
     quit = true;
+    SetUserModeWindow(VWindow());
     peutquit = true;
     VTaskMgr::WakeUpSystemEventPolling();
     while (!okkillpremieretache && !(inTask->GetTask() != nullptr && inTask->GetTask()->IsDying()))

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Sources/CoreRuntime/VStyledTextServices.h"
 #include "forms/listbox/VFormListBox.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridFormat.h"
@@ -26,16 +27,6 @@ using namespace ovak;
 
 namespace {
 
-// The plain text of a styled text (span text or RTF), references shown
-// as the text they show. A text that does not parse stays as it is.
-VString PlainTextOfSpan(const VString& inText)
-{
-    VString plain;
-    if (!VDocHTMLParserSerializer::GetPlainText(inText, plain, kSpanRefs_Default, nullptr))
-        return inText;
-    return plain;
-}
-
 bool IsMultiStyleColumn(const VGridColumn* inColumn)
 {
     if (inColumn == nullptr)
@@ -49,6 +40,9 @@ bool IsMultiStyleColumn(const VGridColumn* inColumn)
 // storage), the keys, and the plain-text copies this block owns.
 class SortBlock {
 public:
+    // Styled texts of the keys show the values of their references in the
+    // language context (null: none computed).
+    explicit SortBlock(VDBLanguageContext* inLanguage) : fLanguage(inLanguage) {}
     ~SortBlock()
     {
         for (VDSCell& copy : fCopies)
@@ -89,17 +83,8 @@ public:
             return false;
         if (inPlain) {
             VDSCell copy;
-            BuildEmptyCV(CV_Undefined, 0, &copy);
-            if (ResizeArrayCV(&copy, CV_StrUnicodeArray, 0, 0, true) != 0)
+            if (!ConvertCVToPlain(cell, copy, fLanguage))
                 return false;
-            for (int32_t i = 1; i <= cv_ArrayCount(cell); ++i) {
-                VString text;
-                (void)GetStringFromArrayWithFormat(cell, i, text, 0, VString(), nullptr);
-                if (AddStringToArray(&copy, PlainTextOfSpan(text)) != 0) {
-                    DisposeCV(&copy);
-                    return false;
-                }
-            }
             fCopies.push_back(copy);
             fPlainOf.push_back(cell);
             fLink.fKeys[fKeys++] = {int32_t(fCells.size()), inAscending};
@@ -142,6 +127,7 @@ private:
     std::vector<VDSCell> fPlainOf;
     sortarraysLink fLink;
     int32_t fKeys = 0;
+    VDBLanguageContext* fLanguage = nullptr;
 };
 
 // -1 asks for the opposite of what the header shows.
@@ -166,7 +152,9 @@ bool VFormListBox::_SortColumns(const std::vector<int32_t>& inColumns, const std
         VGridDataArray* first = hierarchical ? HierarchyData() : nullptr;
         const int32_t k = first != nullptr ? first->GetVariableCount() : 0;
         const bool firstIsKey = std::find(inColumns.begin(), inColumns.end(), 1) != inColumns.end();
-        SortBlock block;
+        VFormContext* context = GetFormContext();
+        VDBLanguageContext* language = context != nullptr ? context->GetLanguageContext() : nullptr;
+        SortBlock block(language);
         // The hierarchy levels come first, so that break rows stay grouped.
         if (first != nullptr) {
             for (size_t i = 0; i < inColumns.size(); ++i) {
@@ -236,8 +224,6 @@ bool VFormListBox::_SortColumns(const std::vector<int32_t>& inColumns, const std
         block.AddPermuted(fView->GetExtraProperties());
         if (VGridRowsHeights* heights = fModel->GetRowsHeights())
             block.AddPermuted(heights->GetDataArray());
-        VFormContext* context = GetFormContext();
-        VDBLanguageContext* language = context != nullptr ? context->GetLanguageContext() : nullptr;
         if (block.Sort(language != nullptr ? language->GetCollator() : nullptr) != 0)
             return;
         done = true;

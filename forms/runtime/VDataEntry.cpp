@@ -279,8 +279,11 @@ void saisierec_runtime::Open()
         VWindowServer& server = VWindowServer::Get();
         // The size at opening: the form's, with the room of the scroll bars
         // beside it (the horizontal margin) and below it (the vertical one).
+        // A toolbar keeps the width of its strip across the screen.
+        const bool toolbar = GetWindowLevel(fWindow) == kWindowLevel_Toolbar;
         if (fDesignRect.width > 0 && fDesignRect.height > 0)
-            server.ResizeTo(fWindow, fDesignRect.width + GetDeadHorizontalMargin(),
+            server.ResizeTo(fWindow,
+                            toolbar ? fWindow.GetContentRect().width : fDesignRect.width + GetDeadHorizontalMargin(),
                             fDesignRect.height + GetDeadVerticalMargin());
         if (GetForm() != nullptr)
             server.SetTitle(fWindow, GetForm()->GetName());

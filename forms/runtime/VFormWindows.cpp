@@ -278,6 +278,9 @@ void do_crewind(runtime8zLink* inLink)
     returnWindowRef(inLink, window);
 }
 
+// 1016: the height of the visible toolbar window, 0 without one.
+void do_GetToolBarHeight(runtime8zLink* inLink) { returnLong(inLink, int32_t(GetVisibleToolbarHeight())); }
+
 }   // namespace
 
 void InstallFormWindowCommands()
@@ -285,6 +288,7 @@ void InstallFormWindowCommands()
     static const VCommandHandlerEntry kHandlers[] = {
         {153, &do_crewind},
         {675, &do_OpenFormWindow},
+        {1016, &do_GetToolBarHeight},
     };
     AddCommandHandlers(kHandlers);
 }

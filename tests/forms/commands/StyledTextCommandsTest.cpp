@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "InterpreterHarness.h"
+#include "Sources/CoreRuntime/VStyledTextServices.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/VI_Manager.h"
@@ -15,6 +17,9 @@
 #include "language/tokenizer/VCommandFilter.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/text/VStyledText.h"
+#include "values/ArrayElements.h"
+#include "values/ChampVar.h"
+#include "values/Conversions.h"
 
 using namespace ovak;
 
@@ -288,4 +293,47 @@ TEST_F(StyledTextCommands, TheFocusedObjectChangesInItsView)
     EXPECT_EQ(PlainOf("vShared"), "one two");
     EXPECT_NE(st1->GetEditedText().ToStdString().find("font-style:italic"), std::string::npos);
     entry.SetFocusedObject(nullptr);
+}
+
+// A text array becomes an array of the same kind and size holding each
+// element's plain text (RTF and span text alike, expressions computed in
+// the language context); any other value is copied as it is.
+TEST(StyledTextPlainArrays, EachElementLosesItsTagsAndTheKindAndCountStay)
+{
+    interp_test::Harness h;
+    for (unsigned char kind : {uint8_t(CV_StrUnicodeArray), uint8_t(CV_StrArray)}) {
+        champvar_template<256> styled;
+        BuildEmptyCV(CV_Undefined, 0, &styled);
+        ASSERT_EQ(ResizeArrayCV(&styled, kind, 0, 0, true), 0);
+        for (const char* text : {"<span>a<span style=\"font-weight:bold\">b</span></span>", "{\\rtf1 {\\b x}}",
+                                 "<span>n=<span 8Z-ref-kind=\"0\" 8Z-ref-src=\"1+2\">?</span></span>", "plain"})
+            ASSERT_EQ(AddStringToArray(&styled, VString(text)), 0);
+        champvar_template<256> plain;
+        ASSERT_TRUE(ConvertCVToPlain(styled, plain, &h.Context()));
+        short length = 0;
+        EXPECT_EQ(GetCVKind(plain, &length), kind);
+        ASSERT_EQ(cv_ArrayCount(plain), 4);
+        std::vector<std::string> got;
+        for (int i = 1; i <= 4; ++i) {
+            champvar_template<256> element;
+            bool owns = false;
+            ASSERT_EQ(GetArrayCVElem(&plain, i, 0, &element, &owns, false), 0);
+            VString text;
+            EXPECT_TRUE(CVToString(element, text));
+            got.push_back(text.ToStdString());
+            if (owns)
+                DisposeCV(&element);
+        }
+        EXPECT_EQ(got, (std::vector<std::string>{"ab", "x", "n=3", "plain"}));
+        DisposeCV(&plain);
+        DisposeCV(&styled);
+    }
+    // A single text is not converted.
+    ASSERT_EQ(h.Run("vS:=\"<span>kept</span>\""), 0);
+    champvar_template<256> copy;
+    ASSERT_TRUE(ConvertCVToPlain(*h.Cell("vS"), copy, &h.Context()));
+    VString text;
+    ASSERT_TRUE(CVToString(copy, text));
+    EXPECT_EQ(text.ToStdString(), "<span>kept</span>");
+    DisposeCV(&copy);
 }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "database/V8ZDatabaseAccess.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VFormObject_runtime.h"
+#include "forms/objects/VI_Manager.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
@@ -30,6 +32,7 @@
 #include "opening/windows/VWindowStack.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VValueBag.h"
+#include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "tests/opening/windows/WindowsFixture.h"
 
@@ -59,6 +62,17 @@ const char* kBusyForm = R"({
   }}]
 })";
 
+// A toolbar: three buttons in a strip.
+const char* kToolsForm = R"({
+  "width": 300, "height": 36,
+  "pages": [null, {"objects": {
+    "new": {"type": "button", "text": "New", "left": 6, "top": 6, "width": 80, "height": 24, "focusable": false},
+    "find": {"type": "button", "text": "Find", "left": 92, "top": 6, "width": 80, "height": 24, "focusable": false},
+    "print": {"type": "button", "text": "Print", "left": 178, "top": 6, "width": 80, "height": 24,
+              "focusable": false}
+  }}]
+})";
+
 class FormWindowTest : public WindowsTest {
 protected:
     static void SetUpTestSuite()
@@ -75,12 +89,13 @@ protected:
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         fRoot = std::string(tmpl) + "/";
         for (const char* d : {"Project", "Project/Sources", "Project/Sources/Forms", "Project/Sources/Forms/Entry",
-                              "Project/Sources/Forms/Busy"})
+                              "Project/Sources/Forms/Busy", "Project/Sources/Forms/Tools"})
             ::mkdir((fRoot + d).c_str(), 0755);
         Write("Project/Entry.8ZProject", "{}");
         Write("Project/Sources/Forms/Entry/form.8ZForm", kForm);
         Write("Project/Sources/Forms/Busy/form.8ZForm", kBusyForm);
         Write("Project/Sources/Forms/Busy/method.8Zm", "<>vStop:=True");
+        Write("Project/Sources/Forms/Tools/form.8ZForm", kToolsForm);
     }
     void TearDown() override
     {
@@ -199,6 +214,65 @@ TEST_F(FormWindowTest, AFormWindowTakesTheFormsSizeTitleAndLimitsOnTheProcessSta
         ASSERT_FALSE(modal.IsNull());
         EXPECT_EQ(GetWindowLevel(modal), kWindowLevel_Modal);
         EXPECT_EQ(stack->GetTopWindow(), modal);
+    });
+}
+
+// A toolbar window opened by a method shows its form across the top of the
+// main screen's working area; its height is what Get tool bar height
+// answers while it shows, 0 once it is hidden. Its picture is written for
+// people to look at ("pictures/Toolbar.png" under the test's folder).
+TEST_F(FormWindowTest, AToolbarWindowSpansTheScreenTopAndGivesTheToolbarHeight)
+{
+    // The buttons draw with the screen look, as in the application.
+    if (VI_Manager::GetScreenHandler() == nullptr)
+        (void)VI_Manager::Init();
+    InProcess([&](interp_test::Harness& h, V8ZTaskConcrete*) {
+        ASSERT_EQ(h.Run("vH:=Get tool bar height"), 0);
+        EXPECT_EQ(h.Real("vH"), 0);
+        ASSERT_EQ(h.Run("vT:=Open form window(\"Tools\";35)\nOpen dialog(\"Tools\";*)\nvH:=Get tool bar height"), 0);
+        VWindow toolbar = LanguageWindowIDToWindow(int32_t(h.Real("vT")));
+        ASSERT_FALSE(toolbar.IsNull());
+        EXPECT_EQ(GetWindowLevel(toolbar), kWindowLevel_Toolbar);
+        VRect area;
+        ASSERT_TRUE(server.GetScreenWorkingArea(server.GetMainScreenIndex(), area));
+        const VRect frame = toolbar.GetFrame();
+        EXPECT_EQ(frame.y, area.y);
+        EXPECT_EQ(frame.width, area.width);
+        EXPECT_EQ(toolbar.GetContentRect().height, 36);
+        EXPECT_EQ(h.Real("vH"), frame.height);
+
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(toolbar));
+        ASSERT_NE(entry, nullptr);
+        // The buttons are drawn with their titles.
+        VRecordingGraphicContext gc;
+        entry->DrawRegion(gc, VRegion(entry->GetFormBounds()));
+        for (const char* title : {"New", "Find", "Print"})
+            EXPECT_NE(gc.GetLog().find(title), std::string::npos) << title;
+        // The picture of the strip.
+        const VRect content = toolbar.GetLocalContentRect();
+        VImageGraphicContext image{int32_t(content.width), int32_t(content.height)};
+        entry->DrawRegion(image, VRegion(content));
+        const std::filesystem::path folder = std::filesystem::current_path() / "pictures";
+        std::filesystem::create_directories(folder);
+        const std::filesystem::path png = folder / "Toolbar.png";
+        ASSERT_TRUE(image.SaveAsPNG(png));
+        std::ifstream in(png, std::ios::binary);
+        char header[24] = {};
+        in.read(header, sizeof header);
+        EXPECT_EQ(std::string(header + 1, 3), "PNG");
+        auto be32 = [&header](int inAt) {
+            return (uint32_t(uint8_t(header[inAt])) << 24) | (uint32_t(uint8_t(header[inAt + 1])) << 16) |
+                   (uint32_t(uint8_t(header[inAt + 2])) << 8) | uint32_t(uint8_t(header[inAt + 3]));
+        };
+        EXPECT_EQ(be32(16), uint32_t(area.width));
+        EXPECT_EQ(be32(20), 36u);
+
+        myHideWindow(toolbar);
+        ASSERT_EQ(h.Run("vH:=Get tool bar height"), 0);
+        EXPECT_EQ(h.Real("vH"), 0);
+        // The toolbar's dialog closes while its variables still exist.
+        entry->Cancel();
+        IdleModelessDialogs();
     });
 }
 

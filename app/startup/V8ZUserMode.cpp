@@ -1,0 +1,824 @@
+// The Application mode's window, its current table and list, its two loops
+// and its commands.
+#include "app/startup/V8ZUserMode.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "app/V8ZApplication.h"
+#include "app/dialogs/V8ZAppDialogTexts.h"
+#include "app/dialogs/V8ZChooseFormatDialog.h"
+#include "app/dialogs/V8ZExecMethodDialog.h"
+#include "app/startup/EnvironmentChecks8Z.h"
+#include "app/startup/V8ZCustomMenus.h"
+#include "app/startup/V8ZStartupMethod.h"
+#include "Sources/CoreRuntime/detail/QueryEditors.h"
+#include "database/V8ZDatabase.h"
+#include "database/VCurrentForm.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBTableContext.h"
+#include "database/VDBTableContextQueries.h"
+#include "database/VDBTableContext_db8z.h"
+#include "database/VSortLines.h"
+#include "values/tokens/TokenFormat.h"
+#include "database/dbdefinition.h"
+#include "forms/printing/VFormPrinting.h"
+#include "forms/records/VFormInfo.h"
+#include "forms/printing/VPrintingAccumulateContext.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "maintenance/VBackupDialogs.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/events/V8ZApplicationEvents.h"
+#include "opening/host/V8ZHostEngineBase.h"
+#include "opening/host/V8ZRecentTables.h"
+#include "opening/windows/V8ZLanguageWindows.h"
+#include "opening/windows/V8ZWindowPlacement.h"
+#include "opening/windows/V8ZWindowManager.h"
+#include "opening/windows/V8ZWindows.h"
+#include "opening/windows/VWindowStack.h"
+#include "platform/core/VError.h"
+#include "values/ProcessNumbers8Z.h"
+#include "values/context/VDBLanguageContext.h"
+#include "values/context/VDBLanguageServices.h"
+
+namespace ovak {
+
+namespace {
+
+// The module's state: one for the application, used by process 1 only.
+struct VUserModeState {
+    int16_t fTable = 0;
+    VUserModeFormContext* fContext = nullptr;
+    int32_t fFormStamp = 0;
+    int32_t fTotalRecords = 0;
+    bool fInUserMode = false;
+    bool fStartupChoiceDone = false;
+    V8ZRecentTables* fRecent = nullptr;
+};
+
+VUserModeState& State()
+{
+    static VUserModeState sState;
+    return sState;
+}
+
+V8ZDatabase_application* Host() { return gDatabase_application; }
+
+VDBLanguageContext* ProcessContext()
+{
+    V8ZTaskConcrete* task = GetCurrent8ZTask();
+    return task != nullptr ? task->GetLanguageContext() : nullptr;
+}
+
+VDBTableContext* TableContext(int16_t inTable)
+{
+    VDBLanguageContext* context = ProcessContext();
+    VDBLanguageServices* services = context != nullptr ? context->GetServices() : nullptr;
+    return services != nullptr && inTable > 0 ? services->GetTableContext(inTable) : nullptr;
+}
+
+// A table number that exists and is not in the trash.
+bool IsValidTable(int16_t inTable)
+{
+    V8ZDatabase_application* host = Host();
+    return host != nullptr && inTable >= 1 && inTable <= host->GetLastTableNo() &&
+           V8ZRecentTables::IsUsable(host, inTable);
+}
+
+VString TableName(int16_t inTable)
+{
+    VString name;
+    V8ZDatabase_application* host = Host();
+    if (host != nullptr && inTable > 0)
+        if (VDB8ZTableProxy* proxy = host->GetCritHandle(inTable))
+            VDB8ZTableProxy::GetName(proxy, name);
+    return name;
+}
+
+// Titles take their strings from the internal dialogs' localization.
+VString ListString(int inList, int inIndex) { return AppDialogListText(inList, inIndex); }
+
+// "### ### ### ##0": groups of three digits parted by a space.
+VString FormatCount(int32_t inCount)
+{
+    std::string digits = std::to_string(inCount < 0 ? -int64_t(inCount) : int64_t(inCount));
+    std::string out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ' ';
+        out += digits[i];
+    }
+    if (inCount < 0)
+        out.insert(out.begin(), '-');
+    return VString(out.c_str());
+}
+
+// Wraps an action started from the Application mode that may run language
+// code or change records: process 1 is marked busy meanwhile.
+class StUserModeSynchronizer {
+public:
+    StUserModeSynchronizer()
+    {
+        if (V8ZDatabase_application* host = Host()) {
+            fWasBusy = host->IsProcessOneBusy();
+            if (!fWasBusy)
+                SwapAssociatedWindowKinds(FourCC("USER"), FourCC("user"), false);
+            host->SetProcessOneIsBusy(true);
+        }
+    }
+    ~StUserModeSynchronizer()
+    {
+        if (V8ZDatabase_application* host = Host()) {
+            host->SetProcessOneIsBusy(false);
+            if (!host->IsProcessOneBusy()) {
+                SwapAssociatedWindowKinds(FourCC("USER"), FourCC("user"), true);
+                SetUserModeWindowTitle();
+                if (VUserModeFormContext* context = State().fContext)
+                    context->GetList().InvalBody();
+            }
+        }
+        usemenuselecticon(false);
+        DisplayErrorDialog(nullptr);
+    }
+    StUserModeSynchronizer(const StUserModeSynchronizer&) = delete;
+    StUserModeSynchronizer& operator=(const StUserModeSynchronizer&) = delete;
+
+private:
+    bool fWasBusy = false;
+};
+
+// Makes the Application-mode window visible (kept on a screen first).
+void MakeVisible()
+{
+    const VWindow window = GetUserModeWindow();
+    if (window.IsNull() || window.IsClosed())
+        return;
+    if (!window.IsVisible()) {
+        ConstrainWindowCoordsToScreen(window, true, false);
+        myShowWindow(window);
+    }
+}
+
+bool HasLayout()
+{
+    const VUserModeFormContext* context = State().fContext;
+    return context != nullptr && !context->IsRecordOpen();
+}
+
+// The table's current output form, taking the table's default form names
+// when it has none.
+void EnsureCurrentForms(int16_t inTable)
+{
+    VDBTableContext* t = TableContext(inTable);
+    V8ZDatabase_application* host = Host();
+    if (t == nullptr || host == nullptr)
+        return;
+    VDB8ZTableProxy* proxy = host->GetCritHandle(inTable);
+    for (bool input : {false, true}) {
+        VCurrentForm& form = input ? t->GetInputForm() : t->GetOutputForm();
+        if (form.GetDatabase() == nullptr)
+            form.SetDatabase(host);
+        if (form.GetCritRoot() == nullptr)
+            form.SetCritRoot(proxy);
+        if (!form.IsDefined() && form.GetFormName().IsEmpty())
+            form.SetFormName(GetTableDefaultFormName(proxy, input));
+    }
+}
+
+}   // namespace
+
+// ---------------------------------------------------------------------------
+// The list form of the window
+
+VUserModeFormContext::VUserModeFormContext(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable,
+                                           VDBLanguageContext* inContext, const VWindow& inWindow)
+    : saisierec_list(inDatabase, inTable, inContext, inWindow)
+{
+    SetModifiable(true);
+    SetModeless(true);
+    SetHasScrollBars(true);
+    GetList().SetDoubleClickAction(VString("editSubrecord"));
+    GetList().SetEmptyAreaDoubleClickAction(VString("addSubrecord"));
+    GetList().SetOpenRecordHandler([this](int32_t inRow, bool inNew) { return OpenRecord(inRow, inNew); });
+}
+
+void VUserModeFormContext::GetMinMaxWindowBounds(int16_t& outMinWidth, int16_t& outMaxWidth, int16_t& outMinHeight,
+                                                 int16_t& outMaxHeight) const
+{
+    outMinWidth = 70;
+    outMinHeight = 70;
+    outMaxWidth = 32000;
+    outMaxHeight = 32000;
+}
+
+bool VUserModeFormContext::OpenRecord(int32_t inRow, bool inNew)
+{
+    fRecordOpen = true;
+    SetUserModeWindowTitle();
+    const bool accepted = OpenRecordInInputForm(inRow, inNew);
+    fRecordOpen = false;
+    SetUserModeWindowTitle();
+    return accepted;
+}
+
+void VUserModeFormContext::Dispose(VUserModeFormContext*& ioContext)
+{
+    if (ioContext == nullptr)
+        return;
+    ioContext->Close();
+    delete ioContext;
+    ioContext = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Window and table
+
+VWindow CreateUserModeWindow()
+{
+    V8ZDatabase_application* host = Host();
+    V8ZWindowPlacement placement;
+    const VRect saved = ComputeFirstWindBounds(host != nullptr ? host->GetUserPreferences() : nullptr, placement);
+    VString title;
+    BuildWindowDatabaseName(title);
+    title.AppendString(ListString(33, 5));
+    V8ZLegacyRect rect;
+    const bool remembered = saved.width > 0 && saved.height > 0;
+    const double width = remembered ? saved.width : kUserModeWindowDefaultWidth;
+    const double height = remembered ? saved.height : kUserModeWindowDefaultHeight;
+    rect.left = int16_t(remembered ? saved.x : 0);
+    rect.top = int16_t(remembered ? saved.y : 0);
+    rect.right = int16_t(rect.left + width);
+    rect.bottom = int16_t(rect.top + height);
+    const VWindow window = NewxWindow(rect, title, 8, 0, VWindow(), 0x040C);
+    if (window.IsNull())
+        return window;
+    Set8ZWindowKind(window, FourCC("USER"));
+    if (!remembered)
+        SetWindowPlacement(window, AL_LEFT, AL_LEFT, 40, 40);
+    else
+        ConstrainWindowCoordsToScreen(window, true, false);
+    return window;
+}
+
+void SetUserModeWindow(const VWindow& inWindow) { SetApplicationModeWindow(inWindow); }
+
+VWindow GetUserModeWindow() { return GetApplicationModeWindow(); }
+
+int16_t GetUserModeTable() { return State().fTable; }
+
+VUserModeFormContext* GetUserModeFormContext() { return State().fContext; }
+
+V8ZRecentTables* GetUserModeRecentTables() { return State().fRecent; }
+
+bool IsInUserMode() { return State().fInUserMode; }
+
+void SetUserModeTable(int16_t inTable)
+{
+    VUserModeState& state = State();
+    state.fTable = inTable;
+    if (inTable != 0)
+        if (VDBTableContext* t = TableContext(inTable); t != nullptr && t->CountSelectedRecords() == 0) {
+            StErrorDrop errors;   // an empty table reports nothing
+            t->AllRecords(0);
+        }
+    if (state.fRecent != nullptr)
+        state.fRecent->SetCurrentTable(inTable);
+}
+
+void swapcurfile(int16_t inTable)
+{
+    if (processid() != 1 || !choixglobal_closecur(false))
+        return;
+    SetUserModeTable(inTable);
+    (void)SelectUserModeLayout();
+}
+
+bool SelectUserModeLayout()
+{
+    VUserModeState& state = State();
+    if (state.fContext != nullptr && state.fContext->IsRecordOpen())
+        return false;
+    if (!choixglobal_closecur(true)) {
+        SetUserModeWindowTitle();
+        return false;
+    }
+    VUserModeFormContext::Dispose(state.fContext);
+    state.fFormStamp = 0;
+    V8ZDatabase_application* host = Host();
+    const VWindow window = GetUserModeWindow();
+    VDBTableContext* t = TableContext(state.fTable);
+    VDB8ZTableProxy* proxy = host != nullptr && state.fTable > 0 ? host->GetCritHandle(state.fTable) : nullptr;
+    if (host == nullptr || window.IsNull() || window.IsClosed() || t == nullptr || proxy == nullptr) {
+        SetUserModeWindowTitle();
+        return false;
+    }
+    EnsureCurrentForms(state.fTable);
+    VRefPtr<VFormInfo> info;
+    VJSONForm* form = LoadPrintForm(host, proxy, t->GetOutputForm(), info);
+    if (form == nullptr) {
+        SetUserModeWindowTitle();
+        return false;
+    }
+    auto* context = new VUserModeFormContext(host, proxy, ProcessContext(), window);
+    if (!context->LoadForm(form)) {
+        delete context;
+        SetUserModeWindowTitle();
+        return false;
+    }
+    state.fContext = context;
+    state.fFormStamp = t->GetOutputForm().GetResourceID();
+    context->Open();
+    SetUserModeWindowTitle();
+    return true;
+}
+
+bool choixglobal_closecur(bool inSaveWithoutAsking)
+{
+    (void)inSaveWithoutAsking;
+    VUserModeFormContext* context = State().fContext;
+    if (context == nullptr)
+        return true;
+    // A record open in the input form runs its own modal loop: the list
+    // waits under it, so a command reaching the loop finds none open.
+    return !context->IsRecordOpen();
+}
+
+bool choixglobal_savecur() { return choixglobal_closecur(false); }
+
+int32_t GetUserModeStatus()
+{
+    const VUserModeState& state = State();
+    if (!state.fInUserMode)
+        return kUserMode_Outside;
+    if (state.fContext == nullptr)
+        return kUserMode_NoLayout;
+    return state.fContext->IsRecordOpen() ? kUserMode_RecordOpen : kUserMode_List;
+}
+
+void SetUserModeWindowTitle()
+{
+    VUserModeState& state = State();
+    const VWindow window = GetUserModeWindow();
+    const int32_t status = GetUserModeStatus();
+    if (window.IsNull() || status == kUserMode_Outside)
+        return;
+    V8ZDatabase_application* host = Host();
+    if (host != nullptr && host->IsProcessOneBusy())
+        return;
+    VString text;
+    const VString name = TableName(state.fTable);
+    if (status == kUserMode_NoLayout) {
+        text = state.fTable == 0 ? ListString(33, 5) : name;
+    } else if (status == kUserMode_RecordOpen) {
+        text = ListString(33, 9);
+        text.AppendString(name);
+    } else {
+        VDBTableContext* t = TableContext(state.fTable);
+        const int32_t selected = t != nullptr ? t->CountSelectedRecords() : 0;
+        state.fTotalRecords = t != nullptr ? t->CountRecords() : state.fTotalRecords;
+        text = name;
+        text.AppendString(ListString(121, 1));
+        text.AppendString(FormatCount(selected));
+        text.AppendString(ListString(27, 8));
+        text.AppendString(FormatCount(state.fTotalRecords));
+    }
+    VString title;
+    BuildWindowDatabaseName(title);
+    title.AppendString(text);
+    window.GetData()->SetTitle(title);
+}
+
+void interagit()
+{
+    VUserModeState& state = State();
+    V8ZDatabase_application* host = Host();
+    if (host == nullptr)
+        return;
+    if (IsValidTable(state.fTable) || !choixglobal_closecur(false)) {
+        EnsureCurrentForms(state.fTable);
+        // The output form changed since it was loaded.
+        if (VDBTableContext* t = TableContext(state.fTable);
+            t != nullptr && (state.fContext == nullptr || t->GetOutputForm().GetResourceID() != state.fFormStamp) &&
+            (state.fContext == nullptr || !state.fContext->IsRecordOpen()) && state.fContext != nullptr)
+            (void)SelectUserModeLayout();
+        return;
+    }
+    VUserModeFormContext::Dispose(state.fContext);
+    state.fTable = 0;
+    int16_t chosen = 0;
+    if (state.fRecent != nullptr && !state.fRecent->GetTables().empty() &&
+        IsValidTable(state.fRecent->GetTables().front()))
+        chosen = state.fRecent->GetTables().front();
+    for (int16_t t = 1; chosen == 0 && t <= host->GetLastTableNo(); ++t)
+        if (IsValidTable(t))
+            chosen = t;
+    if (chosen != 0) {
+        SetUserModeTable(chosen);
+        (void)SelectUserModeLayout();
+    }
+    SetUserModeWindowTitle();
+}
+
+// ---------------------------------------------------------------------------
+// Commands
+
+void ExecOneProc_FromUserMode(int32_t inCodeKind, int32_t inMethod, bool inTrace, bool inNewProcess)
+{
+    if (!choixglobal_savecur())
+        return;
+    StUserModeSynchronizer sync;
+    if (inMethod == 0) {
+        execproc();
+        return;
+    }
+    (void)ExecOneProc(Host(), inCodeKind, VString(), inMethod, inTrace, inNewProcess, 0, false, VString());
+}
+
+namespace {
+
+// The editors name tables and fields in their virtual-structure form.
+constexpr uint32_t kEditorVirtualNames = 8;
+
+bool Forward(const V8ZCommand& inCommand)
+{
+    V8ZApplication* app = V8ZApplication::sSingleton;
+    return app != nullptr && app->Process8ZCommand(inCommand);
+}
+
+// 'PRNT': the user picks the form to print the selection with; the table's
+// output form is put back afterwards.
+void PrintSelectionFromUserMode(int16_t inTable)
+{
+    VDBTableContext* t = TableContext(inTable);
+    if (t == nullptr)
+        return;
+    StUserModeSynchronizer sync;
+    const VCurrentForm kept = t->GetOutputForm();
+    if (chooseformat(inTable))
+        (void)imprimer(ProcessContext(), Host(), inTable, false, false, false,
+                       VPrintingAccumulateContext::GetCurrent(true));
+    t->GetOutputForm() = kept;
+}
+
+}   // namespace
+
+bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand)
+{
+    VUserModeState& state = State();
+    const OsType code = inCommand.fCode;
+    const VWindow window = GetUserModeWindow();
+    auto is = [code](const char* inCode) {
+        return code == OsType((uint32_t(uint8_t(inCode[0])) << 24) | (uint32_t(uint8_t(inCode[1])) << 16) |
+                              (uint32_t(uint8_t(inCode[2])) << 8) | uint32_t(uint8_t(inCode[3])));
+    };
+
+    if (is("CLOS")) {
+        V8ZWindowManager* windows = V8ZWindowManager::GetApplicationManager();
+        if (!window.IsNull() && windows != nullptr && inCommand.fWindow != 0 &&
+            inCommand.fWindow == windows->Get8ZWindowID(window) && choixglobal_closecur(false))
+            myHideWindow(window);
+        return true;
+    }
+    for (const char* leaving : std::initializer_list<const char*>{"CLOZ", "NDXD", "NPRO", "NWDB", "NwDf", "OPEN",
+                                                                  "OPNR", "OpDF", "OpRt", "QUIT", "RSCP", "RSIN"})
+        if (is(leaving)) {
+            if (!choixglobal_closecur(false))
+                return true;
+            return Forward(inCommand);
+        }
+    if (is("CLER") || is("SLAL")) {
+        StUserModeSynchronizer sync;
+        return Forward(inCommand);
+    }
+    if (is("DBST") || is("PREF")) {
+        if (!choixglobal_savecur())
+            return true;
+        StUserModeSynchronizer sync;
+        return Forward(inCommand);
+    }
+    if (is("CuTb")) {
+        if (!window.IsNull()) {
+            ConstrainWindowCoordsToScreen(window, true, false);
+            myShowAndSelectWindow(window);
+        }
+        (void)SelectUserModeLayout();
+        return true;
+    }
+    if (is("DRiS")) {
+        if (HasLayout())
+            (void)Post8ZCommand(-1, FourCC("CLER"), 0, 0);
+        return true;
+    }
+    if (is("DSMD"))
+        return true;
+    if (is("EXDN") || is("EXEM") || is("EXEN") || is("EXND")) {
+        const bool trace = is("EXDN") || is("EXEM");
+        const bool newProcess = is("EXDN") || is("EXEN");
+        ExecOneProc_FromUserMode(inCommand.fParam1, inCommand.fParam2, trace, newProcess);
+        return true;
+    }
+    if (is("NREC")) {
+        if (state.fContext != nullptr) {
+            MakeVisible();
+            if (!state.fContext->IsRecordOpen())
+                (void)state.fContext->OpenRecord(-1, true);
+        }
+        return true;
+    }
+    if (is("ORDR")) {
+        MakeVisible();
+        if (!choixglobal_savecur() || state.fTable <= 0)
+            return true;
+        auto* t = dynamic_cast<VDBTableContext_db8z_Table*>(TableContext(state.fTable));
+        if (t == nullptr)
+            return true;
+        StUserModeSynchronizer sync;
+        // The order-by editor; validated, the current selection is sorted.
+        VSortLines lines;
+        if (coreruntime::qed::EditSorts(Host()->GetCritHandle(state.fTable), lines, kEditorVirtualNames, nullptr) &&
+            lines.Count() > 0 && dbq_SortCurrentSelection(t, ProcessContext(), lines.ToSortLines())) {
+            (void)t->FirstRecord(0);
+            if (state.fContext != nullptr) {
+                (void)state.fContext->GetList().SynchronizeSelection();
+                state.fContext->GetList().InvalBody();
+            }
+        }
+        return true;
+    }
+    if (is("QURY")) {
+        MakeVisible();
+        if (!choixglobal_savecur() || state.fTable <= 0)
+            return true;
+        auto* t = dynamic_cast<VDBTableContext_db8z_Table*>(TableContext(state.fTable));
+        if (t == nullptr)
+            return true;
+        StUserModeSynchronizer sync;
+        // The query editor; validated, its query runs on the table.
+        calcrec** formula = nullptr;
+        int16_t mode = 0;
+        if (coreruntime::qed::EditQuery(Host()->GetCritHandle(state.fTable), &formula, &mode, false,
+                                        kEditorVirtualNames, nullptr) &&
+            formula != nullptr) {
+            VDBQuerySettings settings;
+            settings.fScope = mode;
+            if (dbq_QueryByFormula(t, ProcessContext(), formula, 0, nullptr, settings)) {
+                (void)t->FirstRecord(0);
+                if (state.fContext != nullptr) {
+                    (void)state.fContext->GetList().SynchronizeSelection();
+                    state.fContext->GetList().InvalBody();
+                }
+            }
+        }
+        if (formula != nullptr)
+            DisposeFormula(formula);
+        return true;
+    }
+    if (is("PGST")) {
+        return Forward(inCommand);
+    }
+    if (is("PRNT")) {
+        if (!choixglobal_closecur(false))
+            return true;
+        if (state.fTable > 0)
+            PrintSelectionFromUserMode(state.fTable);
+        return true;
+    }
+    if (is("RCMR")) {
+        if (!HasLayout())
+            return true;
+        VFormListContext& list = state.fContext->GetList();
+        int32_t row = list.GetCurrentListRow();
+        if (row < 0 && !list.IsListSelectionEmpty())
+            row = list.GetFirstSelectedRecordIndex();
+        if (row >= 0)
+            (void)state.fContext->OpenRecord(row, false);
+        return true;
+    }
+    if (is("SALL")) {
+        if (HasLayout()) {
+            MakeVisible();
+            StUserModeSynchronizer sync;
+            if (VDBTableContext* t = TableContext(state.fTable))
+                t->AllRecords(0);
+            (void)state.fContext->GetList().SynchronizeSelection();
+        }
+        return true;
+    }
+    if (is("TSAP")) {
+        if (!choixglobal_closecur(false))
+            return true;
+        ioLink.fLeave = true;
+        ioLink.fTestApplication = true;
+        return true;
+    }
+    if (is("USMD")) {
+        if (!window.IsNull()) {
+            const VRect content = window.GetLocalContentRect();
+            if (content.width < 110 || content.height < 70)
+                mySetWindowSize(window, 110, 70, true);
+        }
+        MakeVisible();
+        return true;
+    }
+    if (is("bckp")) {
+        xBackupOpenBackupDialog();
+        return true;
+    }
+    if (is("rsbk")) {
+        VFilePath restored;
+        (void)xBackupOpenRestoreDialog(restored, nullptr, nullptr, inCommand.fParam1 != 0);
+        return true;
+    }
+    if (is("cALP")) {
+        (void)choixglobal_closecur(false);
+        if (!window.IsNull())
+            myHideWindow(window);
+        (void)Forward(inCommand);
+        return true;
+    }
+    if (is("dFRM")) {
+        const int16_t table = int16_t(inCommand.fParam1);
+        if (IsValidTable(table)) {
+            if (VDBTableContext* t = TableContext(table)) {
+                t->GetInputForm() = VCurrentForm(Host());
+                t->GetOutputForm() = VCurrentForm(Host());
+            }
+            swapcurfile(table);
+        }
+        return true;
+    }
+    if (is("iFRM") || is("oFRM")) {
+        const int16_t table = int16_t(inCommand.fParam1);
+        if (table > 0 && IsValidTable(table)) {
+            if (inCommand.fParam2 != 0 && !window.IsNull())
+                myShowAndSelectWindow(window);
+            const bool input = is("iFRM");
+            VDBTableContext* t = TableContext(table);
+            if (table == state.fTable) {
+                // The current form becomes the table's default one.
+                if (t != nullptr) {
+                    const VString name = (input ? t->GetInputForm() : t->GetOutputForm()).GetFormName();
+                    if (!name.IsEmpty())
+                        (void)SetTableDefaultFormNames(Host()->GetCritHandle(table), input ? nullptr : &name,
+                                                       input ? &name : nullptr);
+                }
+            } else {
+                // The table's default form is shown.
+                if (t != nullptr)
+                    (input ? t->GetInputForm() : t->GetOutputForm()) = VCurrentForm(Host());
+                swapcurfile(table);
+            }
+        }
+        return true;
+    }
+    return Forward(inCommand);
+}
+
+// ---------------------------------------------------------------------------
+// The loops
+
+namespace {
+
+// The process's language context while the loop runs: its own, or one
+// made on the host's language root and attached to the host's data.
+class StUserModeLanguageContext {
+public:
+    explicit StUserModeLanguageContext(V8ZDatabase_application* inHost) : fTask(GetCurrent8ZTask())
+    {
+        if (fTask == nullptr || fTask->GetLanguageContext() != nullptr || inHost == nullptr)
+            return;
+        VDBLanguageRoot* root = PrepareHostLanguageRoot(inHost);
+        if (root == nullptr)
+            return;
+        fOwn = std::make_unique<VDBLanguageContext_interpreted>(root);
+        (void)opening_AttachHostBaseContext(fOwn.get());
+        fTask->SetLanguageContext(fOwn.get());
+    }
+    ~StUserModeLanguageContext()
+    {
+        if (!fOwn)
+            return;
+        fTask->SetLanguageContext(nullptr);
+        opening_DetachHostBaseContext(fOwn.get());
+    }
+    StUserModeLanguageContext(const StUserModeLanguageContext&) = delete;
+    StUserModeLanguageContext& operator=(const StUserModeLanguageContext&) = delete;
+
+private:
+    V8ZTaskConcrete* fTask;
+    std::unique_ptr<VDBLanguageContext_interpreted> fOwn;
+};
+
+bool ShouldLeave(const choixglobalLink& inLink)
+{
+    V8ZTaskConcrete* me = GetCurrent8ZTask();
+    V8ZApplication* app = V8ZApplication::sSingleton;
+    return inLink.fLeave || quitglobal || (app != nullptr && app->IsQuitting()) ||
+           (me != nullptr && me->GetTask() != nullptr && me->GetTask()->IsDying());
+}
+
+}   // namespace
+
+void UserModeWithDatabase(bool* outTestApplication)
+{
+    VUserModeState& state = State();
+    V8ZDatabase_application* host = Host();
+    StUserModeLanguageContext language(host);
+    const VWindow window = GetUserModeWindow();
+    if (!window.IsNull())
+        Set8ZWindowKind(window, FourCC("USER"));
+    state.fStartupChoiceDone = true;
+    state.fInUserMode = true;
+    V8ZRecentTables recent;
+    state.fRecent = &recent;
+    recent.Load(host);
+    if (state.fTable != 0) {
+        if (!window.IsNull())
+            myShowWindow(window);
+        (void)SelectUserModeLayout();
+    }
+    choixglobalLink link;
+    int32_t lastStatus = GetUserModeStatus();
+    const V8ZApplication* app = V8ZApplication::sSingleton;
+    while (!ShouldLeave(link)) {
+        V8ZCommand command;
+        if (RetainNext8ZEvent(0, command)) {
+            // The loop's own commands first, then the form's.
+            if (!ProcessUserModeCommand(link, command) && state.fContext != nullptr)
+                (void)state.fContext->Handle8ZCommand(command);
+            continue;
+        }
+        {
+            V8ZEventScope scope;
+            if (V8ZEvent* event = scope.WaitNext8ZEvent(GetIdlingPeriodForAllFormsInCurrentProcess())) {
+                if (host != nullptr)
+                    host->SetProcessOneIsBusy(true);
+                (void)drivesaisie(state.fContext, event);
+                if (host != nullptr)
+                    host->SetProcessOneIsBusy(false);
+                SetUserModeWindowTitle();
+                continue;
+            }
+        }
+        // Idle.
+        if (state.fContext != nullptr)
+            (void)drivesaisie(state.fContext, nullptr);
+        IdleModelessDialogs();
+        IdleWindows();
+        usemenuselecticon(false);
+        if (const V8ZDatabase_engine* engine = host)
+            (void)recent.Synchronize(host, engine->GetStructureStamp(), state.fTable);
+        if (app == nullptr || !app->IsHeadLess() || state.fTable == 0 || !IsValidTable(state.fTable))
+            interagit();
+        if (const int32_t status = GetUserModeStatus(); status != lastStatus) {
+            lastStatus = status;
+            SetUserModeWindowTitle();
+        }
+    }
+    (void)choixglobal_closecur(true);
+    if (!window.IsNull() && host != nullptr)
+        keepuserwind(host->GetUserPreferences(), window.GetContentRect());
+    VUserModeFormContext::Dispose(state.fContext);
+    (void)recent.Save(host);
+    state.fRecent = nullptr;
+    state.fTable = 0;
+    state.fFormStamp = 0;
+    if (outTestApplication != nullptr)
+        *outTestApplication = link.fTestApplication;
+    state.fInUserMode = false;
+}
+
+void UserModeWithoutDatabase()
+{
+    V8ZApplication* app = V8ZApplication::sSingleton;
+    if (app != nullptr && app->IsQuitting())
+        return;
+    VUserModeState& state = State();
+    state.fInUserMode = true;
+    choixglobalLink link;
+    while (!ShouldLeave(link)) {
+        V8ZCommand command;
+        if (RetainNext8ZEvent(0, command)) {
+            (void)ProcessUserModeCommand(link, command);
+            continue;
+        }
+        {
+            V8ZEventScope scope;
+            if (V8ZEvent* event = scope.WaitNext8ZEvent(GetIdlingPeriodForAllFormsInCurrentProcess())) {
+                (void)drivesaisie(nullptr, event);
+                continue;
+            }
+        }
+        IdleModelessDialogs();
+        IdleWindows();
+        usemenuselecticon(false);
+    }
+    state.fInUserMode = false;
+}
+
+}   // namespace ovak

@@ -1,0 +1,483 @@
+// The Application mode on an opened project, run by a process as the first
+// process runs it: the first recent table is shown at start through its
+// output form as a list in the Application-mode window, with the counts in
+// the title; a recent-table command switches tables and the list of recent
+// tables is saved at the end; Print lets the user choose the form and
+// prints the selection with it into a PDF read back with pdftotext, then
+// the table's output form is the one it was; cancelling prints nothing.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/V8ZAppFolders.h"
+#include "app/dialogs/V8ZChooseFormatDialog.h"
+#include "app/startup/V8ZFirstProcess.h"
+#include "app/startup/V8ZStartupMethod.h"
+#include "app/startup/V8ZUserMode.h"
+#include "Sources/CoreRuntime/detail/QueryEditors.h"
+#include "app/project/V8ZProject.h"
+#include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VCurrentForm.h"
+#include "database/VDBTableContext.h"
+#include "database/dbdefinition.h"
+#include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZTask.h"
+#include "interpreter/V8ZTaskManager.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/events/V8ZApplicationEvents.h"
+#include "opening/host/V8ZRecentTables.h"
+#include "opening/windows/V8ZWindowManager.h"
+#include "opening/windows/V8ZWindows.h"
+#include "opening/windows/VWindowStack.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/graphics/VPrintSettings.h"
+#include "platform/gui/VWindowServer.h"
+#include "platform/ipc/VTask.h"
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "tests/app/dialogs/DialogPictures.h"
+#include "tests/app/dialogs/DialogScript.h"
+#include "values/ProcessNumbers8Z.h"
+
+namespace fs = std::filesystem;
+using namespace ovak;
+
+namespace {
+
+void Write(const fs::path& inPath, const std::string& inText)
+{
+    fs::create_directories(inPath.parent_path());
+    std::ofstream(inPath, std::ios::binary) << inText;
+}
+
+VString Text(const fs::path& inPath) { return VString(inPath.c_str()); }
+
+std::string Read(const fs::path& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::string PDFText(const fs::path& inPDF)
+{
+    const std::string command = "pdftotext -layout '" + inPDF.string() + "' - 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = ::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+class ProcessEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(VTaskMgr::Init());
+        new V8ZTaskManager;
+        initprocesses();
+    }
+};
+const auto* sEnvironment = ::testing::AddGlobalTestEnvironment(new ProcessEnvironment);
+
+// A list of the items: the header, rows of 20 with the name, the footer.
+const char* kListForm = R"({
+  "markerHeader": 20, "markerBody": 40, "markerBreak": 60, "markerFooter": 60, "width": 300, "height": 200,
+  "pages": [null, {"objects": {
+    "name": {"type": "input", "left": 5, "top": 22, "width": 150, "height": 16, "dataSource": "[Item]Name"}
+  }}]
+})";
+const char* kReportForm = R"({
+  "markerHeader": 20, "markerBody": 40, "markerBreak": 60, "markerFooter": 60, "width": 300, "height": 200,
+  "pages": [null, {"objects": {
+    "head": {"type": "text", "text": "Stock report", "left": 5, "top": 2, "width": 150, "height": 16},
+    "name": {"type": "input", "left": 5, "top": 22, "width": 150, "height": 16, "dataSource": "[Item]Name"}
+  }}]
+})";
+const char* kEntryForm = R"({"width": 300, "height": 100, "pages": [null, {"objects": {
+    "name": {"type": "input", "left": 5, "top": 5, "width": 150, "height": 16, "dataSource": "[Item]Name"}
+  }}]})";
+
+// The body of the Application-mode process: its window, then the loop.
+void UserModeProcess(V8ZTaskConcrete*, IRefCountable*)
+{
+    const VWindow window = CreateUserModeWindow();
+    if (VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(processid())))
+        stack->SetBaseWindow(window, VString(), false, nullptr);
+    SetUserModeWindow(window);
+    bool test = false;
+    UserModeWithDatabase(&test);
+    SetUserModeWindow(VWindow());
+    myDisposeWindow(window);
+}
+
+class ApplicationMode : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sRoot = fs::temp_directory_path() / ("usermode_" + std::to_string(::getpid()));
+        fs::create_directories(sRoot / "bin");
+        fs::create_directory_symlink(fs::path(OVAK_SOURCE_DIR) / "app_resources", sRoot / "Resources");
+        V8ZAppFolders::SetExecutablePathForTesting(VFilePath(Text(sRoot / "bin" / "Sample")));
+    }
+    static void TearDownTestSuite()
+    {
+        V8ZAppFolders::SetExecutablePathForTesting(VFilePath());
+        std::error_code ec;
+        fs::remove_all(sRoot, ec);
+    }
+    void SetUp() override
+    {
+        std::error_code ec;
+        fs::remove_all(sRoot / "Shop", ec);
+        const fs::path project = sRoot / "Shop" / "Project";
+        Write(project / "Shop.8ZProject", "{}");
+        Write(project / "Sources" / "catalog.8ZCatalog",
+              "<base name=\"Shop\"><table name=\"Item\" id=\"1\"><field name=\"ID\" type=\"4\" id=\"1\"/>"
+              "<field name=\"Name\" type=\"10\" limiting_length=\"40\" id=\"2\"/></table>"
+              "<table name=\"Other\" id=\"2\"><field name=\"X\" type=\"4\" id=\"1\"/></table></base>\n");
+        Write(project / "Sources" / "TableForms" / "1" / "List" / "form.8ZForm", kListForm);
+        Write(project / "Sources" / "TableForms" / "1" / "Report" / "form.8ZForm", kReportForm);
+        Write(project / "Sources" / "TableForms" / "1" / "Entry" / "form.8ZForm", kEntryForm);
+        Write(project / "Sources" / "TableForms" / "2" / "Plain" / "form.8ZForm", kEntryForm);
+        Write(project / "Sources" / "Methods" / "Fill.8zm",
+              "Create new record([Item])\n[Item]Name:=\"pencil\"\nSave current record([Item])\n"
+              "Create new record([Item])\n[Item]Name:=\"ruler\"\nSave current record([Item])\n"
+              "Create new record([Item])\n[Item]Name:=\"eraser\"\nSave current record([Item])\n");
+
+        VWindowServer::Get().Reset();
+        fWindows = std::make_unique<V8ZWindowManager>();
+        V8ZWindowManager::SetApplicationManager(fWindows.get());
+        VErrorContext::Current().Clear();
+        ASSERT_TRUE(SetUpApplicationLanguage());
+        SetHostDatabase(nullptr);
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        auto s = AdoptRef(new VFile(VFilePath(Text(project / "Shop.8ZProject"))));
+        auto d = AdoptRef(new VFile(VFilePath(Text(sRoot / "Shop" / "Data" / "data.8ZD"))));
+        params->SetStructureFileToOpen(s.Get(), false);
+        params->SetDataFileToOpen(d.Get(), true);
+        fDatabase = TryOpenFile(params.Get(), nullptr, nullptr);
+        ASSERT_NE(fDatabase, nullptr);
+        ASSERT_EQ(RunHostProjectMethod(fDatabase, VString("Fill")), kStartupRun_Done);
+        // The table's default forms, as the form wizard leaves them.
+        const VString list("List"), entry("Entry");
+        ASSERT_TRUE(SetTableDefaultFormNames(fDatabase->GetCritHandle(1), &list, &entry));
+        // The recent tables the user left: the other table, then the items.
+        VRefPtr<VFile> recent = AdoptRef(fDatabase->GetProject()->RetainRecentTablesFile(eCheckNone));
+        ASSERT_TRUE(recent);
+        fRecentFile = fs::path(recent->GetPath().GetPath().ToStdString());
+        Write(fRecentFile, "[2,1]");
+
+        fPDF = sRoot / "out.pdf";
+        fs::remove(fPDF, ec);
+        VPrintSettings settings;
+        settings.SetOutputPath(fPDF);
+        V8ZPrintManager_OVAK::Get().SetPrintSettings(settings);
+    }
+    void TearDown() override
+    {
+        RunUntil([] { return !HasActive8ZTasks(); });
+        ReleaseHostLanguageRoot();
+        SetHostDatabase(nullptr);
+        V8ZWindowManager::SetApplicationManager(nullptr);
+        fWindows.reset();
+        VWindowServer::Get().Reset();
+        VErrorContext::Current().Clear();
+    }
+
+    bool RunUntil(const std::function<bool()>& inDone, int inMs = 20000)
+    {
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + inMs;
+        while (!inDone() && VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+        return inDone();
+    }
+    // Starts the Application mode and waits until it shows its first list.
+    void Start()
+    {
+        ASSERT_TRUE(New8ZTask(&UserModeProcess, 0, VString("User mode"), 1, nullptr, nullptr, &fProcess));
+        ASSERT_TRUE(RunUntil([] { return GetUserModeTable() != 0; }));
+    }
+    // Posts a command and lets the loop run until inDone holds.
+    bool Command(OsType inCode, int16_t inParam1, int32_t inParam2, const std::function<bool()>& inDone,
+                 int inMs = 20000)
+    {
+        return Post8ZCommand(fProcess, inCode, inParam1, inParam2) && RunUntil(inDone, inMs);
+    }
+    // Lets the loop run a few idle passes.
+    void Idle(int inPasses = 20)
+    {
+        for (int i = 0; i < inPasses; ++i)
+            scanprocess(true, true);
+    }
+    void Stop()
+    {
+        ASSERT_TRUE(Post8ZCommand(fProcess, FourCC("TSAP"), 0, 0));
+        ASSERT_TRUE(RunUntil([] { return !HasActive8ZTasks(); }));
+    }
+
+    static fs::path sRoot;
+    V8ZDatabase_application* fDatabase = nullptr;
+    fs::path fRecentFile, fPDF;
+    int32_t fProcess = 0;
+    std::unique_ptr<V8ZWindowManager> fWindows;
+    dialogtest::ScriptedUser fUser;
+};
+
+fs::path ApplicationMode::sRoot;
+
+}   // namespace
+
+namespace {
+
+std::string Recent()
+{
+    std::string out;
+    if (V8ZRecentTables* recent = GetUserModeRecentTables())
+        for (int16_t t : recent->GetTables())
+            out += (out.empty() ? "" : ",") + std::to_string(t);
+    return out;
+}
+
+std::string Title() { return GetUserModeWindow().GetTitle().ToStdString(); }
+
+bool EndsWith(const std::string& inText, const std::string& inTail)
+{
+    return inText.size() >= inTail.size() && inText.compare(inText.size() - inTail.size(), inTail.size(), inTail) == 0;
+}
+
+TEST_F(ApplicationMode, ShowsTheFirstRecentTableAndSwitchesTablesByTheRecentTablesCommand)
+{
+    Start();
+    // The first recent table comes first; it has no output form, so the
+    // window shows no list and is titled with the table's name.
+    EXPECT_EQ(GetUserModeTable(), 2);
+    EXPECT_EQ(Recent(), "2,1");
+    EXPECT_EQ(GetUserModeStatus(), kUserMode_NoLayout);
+    EXPECT_TRUE(EndsWith(Title(), "Other")) << Title();
+
+    // The recent tables command of the items: all three records listed.
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    EXPECT_EQ(Recent(), "1,2");
+    EXPECT_TRUE(EndsWith(Title(), "Item: 3 of 3")) << Title();
+    VUserModeFormContext* list = GetUserModeFormContext();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetList().CountRecords(), 3);
+    // The window never gets smaller than 70 x 70 whatever the form says.
+    int16_t minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;
+    list->GetMinMaxWindowBounds(minWidth, maxWidth, minHeight, maxHeight);
+    EXPECT_EQ(minWidth, 70);
+    EXPECT_EQ(minHeight, 70);
+    EXPECT_EQ(maxWidth, 32000);
+
+    // A table that does not exist changes nothing.
+    ASSERT_TRUE(Post8ZCommand(fProcess, FourCC("oFRM"), 9, 0));
+    Idle();
+    EXPECT_EQ(GetUserModeTable(), 1);
+
+    // Leaving keeps the recent tables for the next time.
+    Stop();
+    EXPECT_EQ(Read(fRecentFile), "[1,2]");
+    EXPECT_EQ(GetUserModeStatus(), kUserMode_Outside);
+}
+
+TEST_F(ApplicationMode, PrintLetsTheUserChooseTheFormAndPutsTheOutputFormBack)
+{
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+
+    // The forms of the table, sorted, marked as default input and output
+    // forms; the report is chosen.
+    std::string items;
+    bool okBefore = true, okAfter = false;
+    fUser.Then("ChooseFormatPrint", [&](V8ZDialog* d) {
+        VString text;
+        (void)d->GetString(VString("lfieldItems"), text);
+        items = text.ToStdString();
+        d->SetLong(VString("lfield"), 0);
+        (void)d->DoCycle(kFormEvent_DataChange);
+        okBefore = d->GetEnabled(VString("bOk"), false);
+        d->SetLong(VString("lfield"), 3);
+        (void)d->DoCycle(kFormEvent_DataChange);
+        okAfter = d->GetEnabled(VString("bOk"), false);
+        EXPECT_TRUE(dialogtest::IsPicture(dialogtest::SaveDialogPicture(d)));
+        d->DoObjectAction(VString("bOk"));
+    });
+    // Then the print dialog, which the user accepts.
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Fields(EQuestionKind::kPrint, {}));
+    ASSERT_TRUE(Command(FourCC("PRNT"), 0, 0, [this] { return fs::exists(fPDF) && fs::file_size(fPDF) > 0; }));
+    Idle();
+    EXPECT_EQ(items, "Entry\tI\nList\tO\nReport");
+    EXPECT_FALSE(okBefore);
+    EXPECT_TRUE(okAfter);
+    const std::string text = PDFText(fPDF);
+    EXPECT_NE(text.find("Stock report"), std::string::npos) << text;
+    for (const char* name : {"pencil", "ruler", "eraser"})
+        EXPECT_NE(text.find(name), std::string::npos) << text;
+    // The list is still the one of the output form, which is current again.
+    ASSERT_NE(GetUserModeFormContext(), nullptr);
+    EXPECT_EQ(GetUserModeFormContext()->GetList().CountRecords(), 3);
+    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->GetOutputForm().GetFormName().ToStdString(), "List");
+    EXPECT_EQ(GetUserModeStatus(), kUserMode_List);
+
+    // Cancelled: nothing is printed.
+    std::error_code ec;
+    fs::remove(fPDF, ec);
+    VScriptedAnswers::Get().Reset();
+    fUser.Click("ChooseFormatPrint", "bCancel");
+    ASSERT_TRUE(Command(FourCC("PRNT"), 0, 0, [this] { return fUser.Pending("ChooseFormatPrint") == 0; }));
+    Idle();
+    EXPECT_FALSE(fs::exists(fPDF));
+    VScriptedQuestion asked;
+    EXPECT_FALSE(VScriptedAnswers::Get().GetLastQuestion(asked));   // no print dialog
+    Stop();
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(ApplicationMode, WindowAndSelectionCommands)
+{
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    const VWindow window = GetUserModeWindow();
+    ASSERT_FALSE(window.IsNull());
+    V8ZWindowManager* windows = V8ZWindowManager::GetApplicationManager();
+
+    // Show all: a reduced selection comes back whole, and the title follows.
+    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    ASSERT_NE(table, nullptr);
+    table->ReduceCurrentSelection(1);
+    // An action run from the mode (here the edit command Select All, which
+    // goes on to the application) titles the window again when it ends.
+    ASSERT_TRUE(Command(FourCC("SLAL"), 0, 0, [] { return EndsWith(Title(), "Item: 1 of 3"); })) << Title();
+    ASSERT_TRUE(Command(FourCC("SALL"), 0, 0, [] { return EndsWith(Title(), "Item: 3 of 3"); })) << Title();
+    EXPECT_EQ(table->CountSelectedRecords(), 3);
+
+    // The user mode command brings a window too small for it to 110 x 70.
+    VWindowServer::Get().ResizeTo(window, 200, 50);
+    ASSERT_TRUE(Command(FourCC("USMD"), 0, 0, [&window] { return window.GetContentRect().height == 70; }));
+    EXPECT_EQ(window.GetContentRect().width, 110);
+
+    // Its close box hides it (the window stays for the life of the
+    // application), and the current table command shows it again.
+    ASSERT_TRUE(Post8ZCommandTargetingWindow(windows->Get8ZWindowID(window), FourCC("CLOS"), 0, 0, VString()));
+    ASSERT_TRUE(RunUntil([&window] { return !window.IsVisible(); }));
+    ASSERT_TRUE(Command(FourCC("CuTb"), 0, 0, [&window] { return window.IsVisible(); }));
+    EXPECT_EQ(GetUserModeStatus(), kUserMode_List);
+
+    // The recent-tables command on the current table makes its current
+    // output form the table's default one.
+    table->GetOutputForm().SetFormName(VString("Report"));
+    VDB8ZTableProxy* items = fDatabase->GetCritHandle(1);
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 0,
+                        [items] { return GetTableDefaultFormName(items, false).ToStdString() == "Report"; }));
+    EXPECT_EQ(GetTableDefaultFormName(items, true).ToStdString(), "Entry");
+    Stop();
+}
+
+}   // namespace
+
+namespace {
+
+// The names of the records in selection order (read-only loads).
+std::vector<std::string> Names(VDBTableContext* inTable)
+{
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < inTable->CountSelectedRecords(); ++i) {
+        VString name;
+        if (inTable->GotoSelectedRecord(i, 7) && inTable->GetCurrentRecord() != nullptr)
+            (void)inTable->GetCurrentRecord()->GetFieldString(2, false, name);
+        names.push_back(name.ToStdString());
+    }
+    (void)inTable->UnloadCurrentRecord(true);
+    return names;
+}
+
+TEST_F(ApplicationMode, OrderByTheEditorSortsTheSelection)
+{
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    ASSERT_NE(table, nullptr);
+    const std::vector<std::string> before = Names(table);
+    ASSERT_EQ(before, (std::vector<std::string>{"pencil", "ruler", "eraser"}));
+
+    // Cancelled: the order stays.
+    fUser.Click("Order By", "bCancel");
+    ASSERT_TRUE(Command(FourCC("ORDR"), 0, 0, [this] { return fUser.Pending("Order By") == 0; }));
+    Idle();
+    EXPECT_EQ(Names(table), before);
+
+    // By name, ascending: eraser, pencil, ruler.
+    fUser.Then("Order By", [](V8ZDialog* d) {
+        auto* sorts = dynamic_cast<coreruntime::qed::VEditSortsDelegate*>(d->GetDelegate());
+        ASSERT_NE(sorts, nullptr);
+        const VTree* fields = sorts->GetFieldList();
+        ASSERT_NE(fields, nullptr);
+        for (size_t i = 0; i < fields->GetChildCount(); ++i)
+            if ((fields->GetChildAt(i)->GetIdentifier() & 0xFFFF) == 2)
+                sorts->SelectField(int32_t(i));
+        d->DoObjectAction(VString("bOne"));
+        EXPECT_TRUE(d->GetEnabled(VString("bOK"), false));
+        d->DoObjectAction(VString("bOK"));
+    });
+    const std::vector<std::string> sorted = {"eraser", "pencil", "ruler"};
+    ASSERT_TRUE(Command(FourCC("ORDR"), 0, 0, [table, sorted] { return Names(table) == sorted; }));
+    EXPECT_EQ(GetUserModeStatus(), kUserMode_List);
+    Stop();
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(ApplicationMode, QueryTheEditorsQueryRunsOnTheTable)
+{
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    ASSERT_NE(table, nullptr);
+    // Cancelled: the selection stays.
+    fUser.Click("Query", "bCancel");
+    ASSERT_TRUE(Command(FourCC("QURY"), 0, 0, [this] { return fUser.Pending("Query") == 0; }));
+    Idle();
+    EXPECT_EQ(table->CountSelectedRecords(), 3);
+    // A query on the name: one record, and the title says so.
+    fUser.Then("Query", [](V8ZDialog* d) {
+        d->SetString(VString("C_QueryString"), VString("[Item]Name=\"ruler\""), true);
+        d->DoObjectAction(VString("bOK"));
+    });
+    ASSERT_TRUE(Command(FourCC("QURY"), 0, 0, [table] { return table->CountSelectedRecords() == 1; }));
+    Idle();
+    EXPECT_TRUE(EndsWith(Title(), "Item: 1 of 3")) << Title();
+    EXPECT_EQ(GetUserModeFormContext()->GetList().CountRecords(), 1);
+    Stop();
+}
+
+}   // namespace
