@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "design/toolbox/VDesignLists.h"
 #include "forms/objects/VFormObject.h"
@@ -10,6 +11,7 @@
 #include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/framed/VTreeTools.h"
 #include "forms/objects/framed/VTreeViewArea.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/core/VValueBag.h"
 #include "platform/core/VWildcard.h"
 #include "values/context/VFormContext.h"
@@ -827,6 +829,36 @@ bool VTreeCommands::Command8Z_GetListItemProperties(int32_t inRef, const VString
     outStyles = item->GetFontStyle();
     outIcon = item->GetPictureIcon();
     outColor = item->fColor;
+    return true;
+}
+
+bool VTreeCommands::Command8Z_SetListItemIcon(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
+                                              bool inCurrent, const VPicture& inPicture, VFormContext* inContext)
+{
+    VRefPtr<VTree> tree;
+    VTreeItem* item = AddressedItem(tree, inRef, inObjectName, inItemRef, inCurrent, inContext);
+    if (item == nullptr)
+        return false;
+    // Copies of a picture share its bytes: every item given it holds one.
+    if (inPicture.IsPictEmpty())
+        item->SetPictureIcon(0);
+    else
+        item->SetPictureIcon(std::make_shared<const VPicture>(inPicture));
+    VTree::Touch();
+    return true;
+}
+
+bool VTreeCommands::Command8Z_GetListItemIcon(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
+                                              bool inCurrent, VPicture& outPicture, VFormContext* inContext)
+{
+    VRefPtr<VTree> tree;
+    const VTreeItem* item = AddressedItem(tree, inRef, inObjectName, inItemRef, inCurrent, inContext);
+    if (item == nullptr)
+        return false;
+    if (const VPicture* picture = item->GetIconPicture())
+        outPicture = *picture;
+    else
+        outPicture.Clear();
     return true;
 }
 

@@ -161,6 +161,12 @@ public:
     static bool Command8Z_GetListItemProperties(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
                                                 bool inCurrent, bool& outEnterable, int32_t& outStyles,
                                                 int32_t& outIcon, int32_t& outColor, VFormContext* inContext);
+    // The item's icon as a picture (an empty picture for none); setting
+    // one takes the place of its icon number.
+    static bool Command8Z_SetListItemIcon(int32_t inRef, const VString& inObjectName, int32_t inItemRef, bool inCurrent,
+                                          const VPicture& inPicture, VFormContext* inContext);
+    static bool Command8Z_GetListItemIcon(int32_t inRef, const VString& inObjectName, int32_t inItemRef, bool inCurrent,
+                                          VPicture& outPicture, VFormContext* inContext);
     static bool Command8Z_SetListItemFont(int32_t inRef, const VString& inObjectName, int32_t inItemRef, bool inCurrent,
                                           const VString& inFontName, VFormContext* inContext);
     static bool Command8Z_GetListItemFont(int32_t inRef, const VString& inObjectName, int32_t inItemRef, bool inCurrent,

@@ -15,6 +15,7 @@
 #include "Sources/CoreRuntime/params/VCommandGuards.h"
 #include "design/toolbox/VDesignLists.h"
 #include "language/definition/VCommandRegistration.h"
+#include "platform/core/VPictureValue.h"
 #include "values/ArrayElements.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/VLanguageErrors.h"
@@ -486,6 +487,42 @@ void cmd_SetListItemFont(runtime8zLink* inLink)
     });
 }
 
+// 950: Set list item icon(list; ref | *; picture): a picture, or a pointer
+// to a picture variable read through it.
+void cmd_SetListItemIcon(runtime8zLink* inLink)
+{
+    const ListOperand list = ReadListOperand(inLink);
+    const ItemOperand item = ReadItemOperand(inLink, list.fNext);
+    const int n = list.fNext + 1;
+    VPicture picture;
+    if (GetParamKind(inLink, n) == CV_Pointer) {
+        VRefPtr<VDataSource> source = AdoptRef(CreateDataSourceFromPointerParam(inLink, n));
+        if (!source)
+            return;
+        if (!ReportDataSourceError(inLink->fBlock, source->GetVPicture(picture), CV_Picture))
+            return;
+    } else if (!GetVPictureParam(inLink, n, picture)) {
+        return;
+    }
+    ForEachPass(list, true, [&](const VString& inName) {
+        (void)VTreeCommands::Command8Z_SetListItemIcon(list.fRef, inName, item.fRef, item.fCurrent, picture,
+                                                       RunningForm());
+    });
+}
+
+// 951: Get list item icon(list; ref | *; picture variable).
+void cmd_GetListItemIcon(runtime8zLink* inLink)
+{
+    const ListOperand list = ReadListOperand(inLink);
+    const ItemOperand item = ReadItemOperand(inLink, list.fNext);
+    VPicture picture;
+    ForEachPass(list, false, [&](const VString& inName) {
+        (void)VTreeCommands::Command8Z_GetListItemIcon(list.fRef, inName, item.fRef, item.fCurrent, picture,
+                                                       RunningForm());
+    });
+    (void)SetVPictureParam(inLink, list.fNext + 1, picture);
+}
+
 // 954: Get list item font(list; ref | *) → the font name.
 void cmd_GetListItemFont(runtime8zLink* inLink)
 {
@@ -869,6 +906,8 @@ void VTreeCommands::InstallLanguageCommands()
         {952, &cmd_FindInList},
         {386, &cmd_SetListItemProperties},
         {631, &cmd_GetListItemProperties},
+        {950, &cmd_SetListItemIcon},
+        {951, &cmd_GetListItemIcon},
         {953, &cmd_SetListItemFont},
         {954, &cmd_GetListItemFont},
         {985, &cmd_GetListItemParameter},
