@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "design/toolbox/VDesignLists.h"
 #include "forms/actions/VTreeCommands.h"
 #include "values/ArrayElements.h"
@@ -130,6 +132,37 @@ TEST_F(ChoiceListCommands, ArraysFillAndReadListsByNameOrReference)
     EXPECT_EQ(Texts("aKept"), (Strings{"kept"}));
     EXPECT_EQ(Texts("aByRef"), (Strings{"one", "two", "three"}));
     EXPECT_EQ(Texts("aNames"), (Strings{"Sizes", "Colours", "Numbers"}));
+}
+
+// A component that may not act on its host changes no choice list.
+class RestrictedComponent : public V8ZDatabase {
+public:
+    bool IsComponent() const override { return true; }
+};
+
+TEST_F(ChoiceListCommands, AComponentMayNotChangeChoiceLists)
+{
+    V8ZDatabase* previous = db_GetHostDatabase();
+    RestrictedComponent component;
+    component.SetUnrestrictedAccessToHostFromCommands(false);
+    db_SetHostDatabase(&component);
+    const int error = h.Run("Declare text array(aIn;1)\naIn{1}:=\"x\"\nArray to hierarchy(aIn;\"Sizes\")");
+    const int saveError = h.Run("vList:=New hierarchy\nSave hierarchy by name(vList;\"Fits\")");
+    db_SetHostDatabase(previous);
+    EXPECT_EQ(error, -10511);
+    EXPECT_EQ(saveError, -10511);
+    for (V8ZDatabase* database : {fDatabase, static_cast<V8ZDatabase*>(&component)}) {
+        VRefPtr<VEnumManager> lists = AdoptRef(VEnumManager::RetainManager(database));
+        if (!lists)
+            continue;
+        EXPECT_FALSE(lists->FindByName(VString("Fits"), nullptr));
+        int id = 0;
+        if (lists->FindByName(VString("Sizes"), &id)) {
+            VRefPtr<VTree> sizes = AdoptRef(lists->CreateVTreeFromEnum(id));
+            EXPECT_EQ(sizes->GetItems().size(), 2u);
+        }
+    }
+    VEnumManager::SetManager(&component, nullptr);
 }
 
 }   // namespace
