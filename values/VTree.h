@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/VObject.h"
@@ -21,6 +23,7 @@ namespace ovak {
 
 class V8ZDatabase;
 class VJSONValue;
+class VPicture;
 
 // The identity of an item while it lives: kept when the item moves inside
 // its list's storage (insertions, sorts), new for a copy. Views key their
@@ -64,6 +67,7 @@ public:
         void* fObject = nullptr;     // not owned (e.g. a table proxy)
         int32_t fFontStyle = 0;      // font style bits (1 bold, 2 italic...)
         int32_t fPictureIcon = 0;    // icon number, 0 for none
+        std::shared_ptr<const VPicture> fIconPicture;   // icon given as a picture, or null
         VRefPtr<VValueBag> fCustomData;   // created on first use
         bool fCollapsedByDefault = false;   // its children are hidden until it is expanded
         bool fEditable = false;             // the user may edit its text
@@ -82,7 +86,20 @@ public:
         int32_t GetFontStyle() const { return fFontStyle; }
         void SetFontStyle(int32_t inStyle) { fFontStyle = inStyle; }
         int32_t GetPictureIcon() const { return fPictureIcon; }
-        void SetPictureIcon(int32_t inIcon) { fPictureIcon = inIcon; }
+        // The icon as a picture: one icon at a time, so a picture takes the
+        // place of an icon number and a number that of a picture.
+        void SetPictureIcon(std::shared_ptr<const VPicture> inPicture)
+        {
+            fIconPicture = std::move(inPicture);
+            fPictureIcon = 0;
+        }
+        // Null when the item has no icon picture.
+        const VPicture* GetIconPicture() const { return fIconPicture.get(); }
+        void SetPictureIcon(int32_t inIcon)
+        {
+            fPictureIcon = inIcon;
+            fIconPicture.reset();
+        }
         VTree* GetChildren() const { return fSublist; }
         bool HasChildren() const { return fSublist != nullptr && !fSublist->fItems.empty(); }
         // Takes a count of its own on inChildren and releases the former children.

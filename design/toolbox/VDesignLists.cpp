@@ -7,7 +7,9 @@
 #include <mutex>
 #include <string>
 
+#include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
+#include "methods/detail/MethodFileSupport.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
@@ -65,6 +67,23 @@ VTree* VEnumManager::CreateVTreeFromEnum(int inID) const
     if (it == fLists.end())
         return nullptr;
     return new VTree(*it->second.fTree, it->second.fTree->GetDatabase());
+}
+
+int VEnumManager::SaveByName(const VString& inName, const VTree& inList)
+{
+    int id = 0;
+    if (!FindByName(inName, &id))
+        id = fLists.empty() ? 1 : fLists.rbegin()->first + 1;
+    SetList(id, inName, inList);
+    return id;
+}
+
+std::vector<std::pair<int, VString>> VEnumManager::GetLists() const
+{
+    std::vector<std::pair<int, VString>> lists;
+    for (const auto& [id, list] : fLists)
+        lists.emplace_back(id, list.fName);
+    return lists;
 }
 
 VTipRef* VTipRef::CreateNamedTipRef(const VString& inName) { return new VTipRef(inName, 0, -1); }
@@ -263,6 +282,30 @@ void InitDesignManagers(V8ZDatabase* inDatabase)
         VRefPtr<VStyleSheetManager> sheets = AdoptRef<VStyleSheetManager>(new VStyleSheetManager_void(inDatabase));
         VStyleSheetManager::SetManager(inDatabase, sheets.Get());
     }
+}
+
+bool SaveChoiceList(V8ZDatabase* inDatabase, const VString& inName, const VTree& inList)
+{
+    VRefPtr<VEnumManager> manager = AdoptRef(VEnumManager::RetainManager(inDatabase));
+    if (!manager) {
+        manager = AdoptRef(new VEnumManager);
+        VEnumManager::SetManager(inDatabase, manager.Get());
+    }
+    (void)manager->SaveByName(inName, inList);
+    const V8ZProject* project = inDatabase != nullptr ? inDatabase->GetProject() : nullptr;
+    if (project == nullptr)
+        return true;
+    // The file holds every list, in ID order (the order IDs are given again
+    // when the file is read).
+    VRefPtr<VJSONObject> lists = AdoptRef(new VJSONObject);
+    for (const auto& [id, name] : manager->GetLists()) {
+        VRefPtr<VTree> tree = AdoptRef(manager->CreateVTreeFromEnum(id));
+        VJSONValue value;
+        tree->SaveToJSON(value);
+        (void)lists->SetProperty(name, value);
+    }
+    VRefPtr<VFile> file = AdoptRef(project->RetainListsFile(eCheckNone));
+    return file != nullptr && mrepo::WriteJSONFile(*file, VJSONValue(lists.Get())) == VE_OK;
 }
 
 void DropDesignLists(V8ZDatabase* inDatabase)

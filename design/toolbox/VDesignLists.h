@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/VObject.h"
@@ -48,6 +49,12 @@ public:
     }
     // A new tree (the caller's count) holding the list, or null.
     VTree* CreateVTreeFromEnum(int inID) const;
+    // Stores a copy of the list under the name: the list of that name is
+    // replaced (its ID kept), else the list is added with the next ID. Gives
+    // the list's ID.
+    int SaveByName(const VString& inName, const VTree& inList);
+    // The lists' IDs and names, in ID order.
+    std::vector<std::pair<int, VString>> GetLists() const;
 
 private:
     struct List {
@@ -141,6 +148,12 @@ void LoadProjectDesignLists(V8ZDatabase* inDatabase, const VFile* inListsFile, c
 // for any other) and, for a project, its style sheet manager
 // (VStyleSheetManager_void). They replace those registered before.
 void InitDesignManagers(V8ZDatabase* inDatabase);
+// Saves a list as the database's choice list of that name (making the
+// database's manager when it has none) and, for a project, writes every
+// choice list back to the project's lists file. False when the file could
+// not be written (the list is kept in memory all the same).
+bool SaveChoiceList(V8ZDatabase* inDatabase, const VString& inName, const VTree& inList);
+
 // Drops the design lists and managers of a database that closes.
 void DropDesignLists(V8ZDatabase* inDatabase);
 

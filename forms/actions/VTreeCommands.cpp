@@ -3,12 +3,15 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
+#include "design/toolbox/VDesignLists.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/framed/VTreeTools.h"
 #include "forms/objects/framed/VTreeViewArea.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/core/VValueBag.h"
 #include "platform/core/VWildcard.h"
 #include "values/context/VFormContext.h"
@@ -685,6 +688,54 @@ bool VTreeCommands::Command8Z_ArrayToList(const std::vector<VString>& inTexts, i
     return true;
 }
 
+VTree* VTreeCommands::Command8Z_LoadListByName(const VString& inName, V8ZDatabase* inDatabase)
+{
+    VRefPtr<VEnumManager> lists = AdoptRef(VEnumManager::RetainManager(inDatabase));
+    int id = 0;
+    if (!lists || !lists->FindByName(inName, &id))
+        return nullptr;
+    return lists->CreateVTreeFromEnum(id);
+}
+
+void VTreeCommands::Command8Z_LoadListByName(const VString& inName, int32_t& outRef, V8ZDatabase* inDatabase)
+{
+    VTree* tree = Command8Z_LoadListByName(inName, inDatabase);
+    if (tree == nullptr)
+        return;
+    tree->SetLanguageOwned(true);   // the count it came with is the language's
+    outRef = tree->GetTreeRef();
+}
+
+bool VTreeCommands::Command8Z_SaveListByName(int32_t inRef, const VString& inName, V8ZDatabase* inDatabase)
+{
+    VRefPtr<VTree> tree(RetainVTree(inRef), false);
+    if (!tree || inName.IsEmpty())
+        return false;
+    return SaveChoiceList(inDatabase, inName, *tree);
+}
+
+bool VTreeCommands::Command8Z_ArrayToList(const std::vector<VString>& inTexts, const VString& inName,
+                                          const std::vector<int32_t>* inRefs, V8ZDatabase* inDatabase)
+{
+    if (inName.IsEmpty())
+        return false;
+    VRefPtr<VTree> tree = AdoptRef(Command8Z_LoadListByName(inName, inDatabase));
+    if (!tree)
+        tree = AdoptRef(new VTree(inDatabase));
+    // Every list has its reference while it lives: the same refill serves.
+    const bool filled = Command8Z_ArrayToList(inTexts, tree->GetTreeRef(), inRefs);
+    return filled && SaveChoiceList(inDatabase, inName, *tree);
+}
+
+bool VTreeCommands::Command8Z_ListToArray(const VString& inName, std::vector<VString>& outTexts,
+                                          std::vector<int32_t>* outRefs, V8ZDatabase* inDatabase)
+{
+    VRefPtr<VTree> tree = AdoptRef(Command8Z_LoadListByName(inName, inDatabase));
+    if (!tree)
+        return false;
+    return Command8Z_ListToArray(tree->GetTreeRef(), outTexts, outRefs);
+}
+
 bool VTreeCommands::Command8Z_ListToArray(int32_t inRef, std::vector<VString>& outTexts, std::vector<int32_t>* outRefs)
 {
     VRefPtr<VTree> tree(RetainVTree(inRef), false);
@@ -778,6 +829,36 @@ bool VTreeCommands::Command8Z_GetListItemProperties(int32_t inRef, const VString
     outStyles = item->GetFontStyle();
     outIcon = item->GetPictureIcon();
     outColor = item->fColor;
+    return true;
+}
+
+bool VTreeCommands::Command8Z_SetListItemIcon(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
+                                              bool inCurrent, const VPicture& inPicture, VFormContext* inContext)
+{
+    VRefPtr<VTree> tree;
+    VTreeItem* item = AddressedItem(tree, inRef, inObjectName, inItemRef, inCurrent, inContext);
+    if (item == nullptr)
+        return false;
+    // Copies of a picture share its bytes: every item given it holds one.
+    if (inPicture.IsPictEmpty())
+        item->SetPictureIcon(0);
+    else
+        item->SetPictureIcon(std::make_shared<const VPicture>(inPicture));
+    VTree::Touch();
+    return true;
+}
+
+bool VTreeCommands::Command8Z_GetListItemIcon(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
+                                              bool inCurrent, VPicture& outPicture, VFormContext* inContext)
+{
+    VRefPtr<VTree> tree;
+    const VTreeItem* item = AddressedItem(tree, inRef, inObjectName, inItemRef, inCurrent, inContext);
+    if (item == nullptr)
+        return false;
+    if (const VPicture* picture = item->GetIconPicture())
+        outPicture = *picture;
+    else
+        outPicture.Clear();
     return true;
 }
 

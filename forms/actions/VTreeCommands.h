@@ -129,6 +129,23 @@ public:
     static bool Command8Z_ArrayToList(const std::vector<VString>& inTexts, int32_t inRef,
                                       const std::vector<int32_t>* inRefs);
     static bool Command8Z_ListToArray(int32_t inRef, std::vector<VString>& outTexts, std::vector<int32_t>* outRefs);
+    // The same by the name of one of the database's choice lists: the named
+    // list is loaded (or a new one made when none has that name), refilled
+    // and saved under the name; read, it is loaded and let go afterwards
+    // (false when none has that name).
+    static bool Command8Z_ArrayToList(const std::vector<VString>& inTexts, const VString& inName,
+                                      const std::vector<int32_t>* inRefs, V8ZDatabase* inDatabase);
+    static bool Command8Z_ListToArray(const VString& inName, std::vector<VString>& outTexts,
+                                      std::vector<int32_t>* outRefs, V8ZDatabase* inDatabase);
+    // Choice lists. Loading makes a new list of the language holding the
+    // database's choice list of that name; outRef is left as it is when no
+    // choice list has that name. The variant without a reference gives the
+    // list (the caller's count, not registered for the language) or null.
+    static void Command8Z_LoadListByName(const VString& inName, int32_t& outRef, V8ZDatabase* inDatabase);
+    static VTree* Command8Z_LoadListByName(const VString& inName, V8ZDatabase* inDatabase);
+    // Stores the list as the database's choice list of that name; false for
+    // an unknown list or a file that could not be written.
+    static bool Command8Z_SaveListByName(int32_t inRef, const VString& inName, V8ZDatabase* inDatabase);
     // Properties: the appearance is always stored, the others when given
     // (a line height of 0 is not stored).
     static void Command8Z_SetListProperties(int32_t inRef, int32_t inAppearance, const int32_t* inIcon,
@@ -144,6 +161,12 @@ public:
     static bool Command8Z_GetListItemProperties(int32_t inRef, const VString& inObjectName, int32_t inItemRef,
                                                 bool inCurrent, bool& outEnterable, int32_t& outStyles,
                                                 int32_t& outIcon, int32_t& outColor, VFormContext* inContext);
+    // The item's icon as a picture (an empty picture for none); setting
+    // one takes the place of its icon number.
+    static bool Command8Z_SetListItemIcon(int32_t inRef, const VString& inObjectName, int32_t inItemRef, bool inCurrent,
+                                          const VPicture& inPicture, VFormContext* inContext);
+    static bool Command8Z_GetListItemIcon(int32_t inRef, const VString& inObjectName, int32_t inItemRef, bool inCurrent,
+                                          VPicture& outPicture, VFormContext* inContext);
     static bool Command8Z_SetListItemFont(int32_t inRef, const VString& inObjectName, int32_t inItemRef, bool inCurrent,
                                           const VString& inFontName, VFormContext* inContext);
     static bool Command8Z_GetListItemFont(int32_t inRef, const VString& inObjectName, int32_t inItemRef, bool inCurrent,

@@ -11,7 +11,11 @@
 #include "forms/commands/VFormCommandTarget.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "Sources/CoreRuntime/VCoreRuntime.h"
+#include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "Sources/CoreRuntime/params/VCommandGuards.h"
+#include "design/toolbox/VDesignLists.h"
 #include "language/definition/VCommandRegistration.h"
+#include "platform/core/VPictureValue.h"
 #include "values/ArrayElements.h"
 #include "values/calling/VCommandParams.h"
 #include "values/context/VLanguageErrors.h"
@@ -97,40 +101,42 @@ std::vector<VString> ReadTextArray(runtime8zLink* inLink, int inNumber)
     return values;
 }
 
-void WriteLongArray(runtime8zLink* inLink, int inNumber, const std::vector<int32_t>& inValues)
+// Writes an array into parameter inNumber; false, the error reported, when
+// it could not be written.
+bool WriteLongArray(runtime8zLink* inLink, int inNumber, const std::vector<int32_t>& inValues)
 {
     Cell array;
     std::memset(&array, 0, sizeof array);
     array.fKind = CV_Undefined;
     if (NewArray(&array, CV_LongArray, 0, 0) != kCV_OK)
-        return;
+        return false;
     bool ok = true;
     for (int32_t value : inValues)
         ok = ok && AddLongToArray(&array, value) == kCV_OK;
     VRefPtr<VDataSource> target = AdoptRef(CreateDataSource(inLink, inNumber, false));
     if (!ok || !target) {
         DisposeCV(&array);
-        return;
+        return false;
     }
-    (void)ReportDataSourceError(inLink->fBlock, target->SetValue(array, kDSOpt_HandOver), CV_LongArray);
+    return ReportDataSourceError(inLink->fBlock, target->SetValue(array, kDSOpt_HandOver), CV_LongArray);
 }
 
-void WriteTextArray(runtime8zLink* inLink, int inNumber, const std::vector<VString>& inValues)
+bool WriteTextArray(runtime8zLink* inLink, int inNumber, const std::vector<VString>& inValues)
 {
     Cell array;
     std::memset(&array, 0, sizeof array);
     array.fKind = CV_Undefined;
     if (NewArray(&array, CV_StrUnicodeArray, 0, 0) != kCV_OK)
-        return;
+        return false;
     bool ok = true;
     for (const VString& value : inValues)
         ok = ok && AddStringToArray(&array, value) == kCV_OK;
     VRefPtr<VDataSource> target = AdoptRef(CreateDataSource(inLink, inNumber, false));
     if (!ok || !target) {
         DisposeCV(&array);
-        return;
+        return false;
     }
-    (void)ReportDataSourceError(inLink->fBlock, target->SetValue(array, kDSOpt_HandOver), CV_StrUnicodeArray);
+    return ReportDataSourceError(inLink->fBlock, target->SetValue(array, kDSOpt_HandOver), CV_StrUnicodeArray);
 }
 
 // 375: New list → reference.
@@ -481,6 +487,42 @@ void cmd_SetListItemFont(runtime8zLink* inLink)
     });
 }
 
+// 950: Set list item icon(list; ref | *; picture): a picture, or a pointer
+// to a picture variable read through it.
+void cmd_SetListItemIcon(runtime8zLink* inLink)
+{
+    const ListOperand list = ReadListOperand(inLink);
+    const ItemOperand item = ReadItemOperand(inLink, list.fNext);
+    const int n = list.fNext + 1;
+    VPicture picture;
+    if (GetParamKind(inLink, n) == CV_Pointer) {
+        VRefPtr<VDataSource> source = AdoptRef(CreateDataSourceFromPointerParam(inLink, n));
+        if (!source)
+            return;
+        if (!ReportDataSourceError(inLink->fBlock, source->GetVPicture(picture), CV_Picture))
+            return;
+    } else if (!GetVPictureParam(inLink, n, picture)) {
+        return;
+    }
+    ForEachPass(list, true, [&](const VString& inName) {
+        (void)VTreeCommands::Command8Z_SetListItemIcon(list.fRef, inName, item.fRef, item.fCurrent, picture,
+                                                       RunningForm());
+    });
+}
+
+// 951: Get list item icon(list; ref | *; picture variable).
+void cmd_GetListItemIcon(runtime8zLink* inLink)
+{
+    const ListOperand list = ReadListOperand(inLink);
+    const ItemOperand item = ReadItemOperand(inLink, list.fNext);
+    VPicture picture;
+    ForEachPass(list, false, [&](const VString& inName) {
+        (void)VTreeCommands::Command8Z_GetListItemIcon(list.fRef, inName, item.fRef, item.fCurrent, picture,
+                                                       RunningForm());
+    });
+    (void)SetVPictureParam(inLink, list.fNext + 1, picture);
+}
+
 // 954: Get list item font(list; ref | *) → the font name.
 void cmd_GetListItemFont(runtime8zLink* inLink)
 {
@@ -638,28 +680,96 @@ void cmd_GetListItemParameters(runtime8zLink* inLink)
         WriteTextArray(inLink, n + 2, values);
 }
 
-// 287: Array to list(texts; list {; refs}).
+// A list given by its reference or by the name of a choice list: a
+// numeric parameter is a reference, anything else a name read as text.
+struct ListOrName {
+    int32_t fRef = 0;
+    VString fName;
+};
+
+ListOrName ReadListOrName(runtime8zLink* inLink, int inNumber)
+{
+    ListOrName list;
+    if (IsNumericalKind(GetParamKind(inLink, inNumber)))
+        list.fRef = GetLongParam(inLink, inNumber);
+    else
+        (void)GetStringParam(inLink, inNumber, list.fName);
+    return list;
+}
+
+// 287: Array to list(texts; list | name {; refs}). A named choice list is
+// changed in the database, which a component may not do to its host.
 void cmd_ArrayToList(runtime8zLink* inLink)
 {
+    if (!CheckForbiddenCommandFromComponent(inLink))
+        return;
     const std::vector<VString> texts = ReadTextArray(inLink, 1);
     std::vector<int32_t> refs;
     const bool withRefs = Given(inLink, 3);
     if (withRefs)
         refs = ReadLongArray(inLink, 3);
-    (void)VTreeCommands::Command8Z_ArrayToList(texts, GetLongParam(inLink, 2), withRefs ? &refs : nullptr);
+    const ListOrName list = ReadListOrName(inLink, 2);
+    if (!list.fName.IsEmpty())
+        (void)VTreeCommands::Command8Z_ArrayToList(texts, list.fName, withRefs ? &refs : nullptr,
+                                                   inLink->GetHostDatabase());
+    else if (list.fRef != 0)
+        (void)VTreeCommands::Command8Z_ArrayToList(texts, list.fRef, withRefs ? &refs : nullptr);
 }
 
-// 288: List to array(list; texts {; refs}).
+// 288: List to array(list | name; texts {; refs}).
 void cmd_ListToArray(runtime8zLink* inLink)
 {
     std::vector<VString> texts;
     std::vector<int32_t> refs;
     const bool withRefs = Given(inLink, 3);
-    if (!VTreeCommands::Command8Z_ListToArray(GetLongParam(inLink, 1), texts, withRefs ? &refs : nullptr))
+    const ListOrName list = ReadListOrName(inLink, 1);
+    const bool read = !list.fName.IsEmpty()
+                          ? VTreeCommands::Command8Z_ListToArray(list.fName, texts, withRefs ? &refs : nullptr,
+                                                                 inLink->GetHostDatabase())
+                          : VTreeCommands::Command8Z_ListToArray(list.fRef, texts, withRefs ? &refs : nullptr);
+    if (!read)
         return;
     WriteTextArray(inLink, 2, texts);
     if (withRefs)
         WriteLongArray(inLink, 3, refs);
+}
+
+// 383: Load list by name(name) → the new list's reference, 0 when the
+// database has no choice list of that name.
+void cmd_LoadListByName(runtime8zLink* inLink)
+{
+    VString name;
+    (void)GetStringParam(inLink, 1, name);
+    int32_t ref = 0;
+    VTreeCommands::Command8Z_LoadListByName(name, ref, inLink->GetHostDatabase());
+    returnLong(inLink, ref);
+}
+
+// 384: Save list by name(list; name): the list becomes the database's
+// choice list of that name (refused to a component on its host).
+void cmd_SaveListByName(runtime8zLink* inLink)
+{
+    if (!CheckForbiddenCommandFromComponent(inLink))
+        return;
+    VString name;
+    (void)GetStringParam(inLink, 2, name);
+    (void)VTreeCommands::Command8Z_SaveListByName(GetLongParam(inLink, 1), name, inLink->GetHostDatabase());
+}
+
+// 957: Get list names(ids; names): the database's choice lists. OK is 0
+// when an array could not be written.
+void cmd_GetListNames(runtime8zLink* inLink)
+{
+    std::vector<int32_t> ids;
+    std::vector<VString> names;
+    VRefPtr<VEnumManager> lists = AdoptRef(VEnumManager::RetainManager(inLink->GetHostDatabase()));
+    if (lists)
+        for (const auto& [id, name] : lists->GetLists()) {
+            ids.push_back(id);
+            names.push_back(name);
+        }
+    const bool written = WriteLongArray(inLink, 1, ids) && WriteTextArray(inLink, 2, names);
+    valuecmds::SetOK(inLink, written);
 }
 
 // 556: List to blob(list; blob {; *}): with the star the list is appended
@@ -780,6 +890,8 @@ void VTreeCommands::InstallLanguageCommands()
         {380, &cmd_CountListItems},
         {381, &cmd_SelectListItemByPosition},
         {382, &cmd_RedrawList},
+        {383, &cmd_LoadListByName},
+        {384, &cmd_SaveListByName},
         {385, &cmd_SetListItem},
         {387, &cmd_SetListProperties},
         {391, &cmd_SortList},
@@ -794,6 +906,8 @@ void VTreeCommands::InstallLanguageCommands()
         {952, &cmd_FindInList},
         {386, &cmd_SetListItemProperties},
         {631, &cmd_GetListItemProperties},
+        {950, &cmd_SetListItemIcon},
+        {951, &cmd_GetListItemIcon},
         {953, &cmd_SetListItemFont},
         {954, &cmd_GetListItemFont},
         {985, &cmd_GetListItemParameter},
@@ -801,6 +915,7 @@ void VTreeCommands::InstallLanguageCommands()
         {1195, &cmd_GetListItemParameters},
         {287, &cmd_ArrayToList},
         {288, &cmd_ListToArray},
+        {957, &cmd_GetListNames},
         {556, &cmd_ListToBlob},
         {557, &cmd_BlobToList},
         {1439, &do_InvokeAction},

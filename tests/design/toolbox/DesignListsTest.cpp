@@ -148,3 +148,47 @@ TEST_F(DesignListsTest, FiltersOfTheProjectFile)
     DropDesignLists(&fDatabase);
     EXPECT_EQ(VFilterManager::GetFilterManager(&fDatabase)->CountFilters(), 0);
 }
+
+namespace {
+
+// A choice list saved in a project goes to the project's lists file, with
+// the lists read before, and a database opened on that file reads it back.
+TEST_F(DesignListsTest, SavedChoiceListsAreWrittenToTheProjectsListsFile)
+{
+    ASSERT_EQ(::mkdir((fRoot + "Project").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((fRoot + "Project/Sources").c_str(), 0755), 0);
+    std::ofstream(fRoot + "Project/Lists.8ZProject") << "{}";
+    VFile project(VFilePath(VString((fRoot + "Project/Lists.8ZProject").c_str())));
+    ASSERT_TRUE(fDatabase._Init_Project(&project));
+    VRefPtr<VFile> lists = Write("Project/Sources/lists.json", R"({"Sizes":["S","M"]})");
+    LoadProjectDesignLists(&fDatabase, lists.Get(), nullptr);
+
+    VTree colours(&fDatabase);
+    (void)colours.NewChild(VString("red"), 0, nullptr);
+    VTree::Item* warm = colours.NewChild(VString("warm"), 0, nullptr);
+    VRefPtr<VTree> shades = AdoptRef(new VTree(&fDatabase));
+    (void)shades->NewChild(VString("orange"), 0, nullptr);
+    warm->SetChildren(shades.Get());
+    ASSERT_TRUE(SaveChoiceList(&fDatabase, VString("Colours"), colours));
+    VTree fewer(&fDatabase);
+    (void)fewer.NewChild(VString("L"), 0, nullptr);
+    ASSERT_TRUE(SaveChoiceList(&fDatabase, VString("Sizes"), fewer));
+    EXPECT_EQ(List("Sizes"), "1: L");
+    EXPECT_EQ(List("Colours"), "2: red warm+");
+
+    // Read again from the file, as the next opening does.
+    DropDesignLists(&fDatabase);
+    LoadProjectDesignLists(&fDatabase, lists.Get(), nullptr);
+    EXPECT_EQ(List("Sizes"), "1: L");
+    EXPECT_EQ(List("Colours"), "2: red warm+");
+
+    // A database without a project keeps the list in memory only.
+    V8ZDatabase plain;
+    EXPECT_TRUE(SaveChoiceList(&plain, VString("Loose"), fewer));
+    VRefPtr<VEnumManager> loose = AdoptRef(VEnumManager::RetainManager(&plain));
+    ASSERT_TRUE(loose);
+    EXPECT_TRUE(loose->FindByName(VString("Loose"), nullptr));
+    DropDesignLists(&plain);
+}
+
+}   // namespace

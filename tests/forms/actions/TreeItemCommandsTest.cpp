@@ -5,6 +5,7 @@
 // selector, selection by positions, list properties of an unknown list.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/core/VPictureValue.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
 
@@ -71,6 +73,31 @@ protected:
             out.push_back(s.ToStdString());
         }
         return out;
+    }
+
+    // Sets a process variable to a picture of those bytes.
+    void SetPicture(const std::string& inName, const std::string& inBytes)
+    {
+        unsigned char pname[256];
+        pname[0] = uint8_t(inName.size());
+        std::memcpy(pname + 1, inName.data(), inName.size());
+        auto* picture = new VPicture;
+        ASSERT_EQ(picture->FromPtr(inBytes.data(), VSize(inBytes.size()), VString("image/png")), VE_OK);
+        champvar_template<256> cell{};
+        cell.fKind = CV_Picture;
+        cv_Set<void*>(cell, kCVOffPayload, picture);
+        ASSERT_EQ(h.Context().SetVariable(1, pname, 0, &cell, kCVSetHandOver, nullptr, nullptr), 0);
+    }
+    // The bytes of a picture variable; "<none>" when it holds no picture.
+    std::string PictureBytes(const char* inName)
+    {
+        const champvar_template<256>* cell = h.Cell(inName);
+        if (cell == nullptr || cell->fKind != CV_Picture)
+            return "<none>";
+        const auto* picture = cv_Get<const VPicture*>(*cell, kCVOffPayload);
+        if (picture == nullptr)
+            return "";
+        return std::string(reinterpret_cast<const char*>(picture->GetDataPtr()), picture->GetDataSize());
     }
 
     interp_test::Harness h;
@@ -208,4 +235,29 @@ TEST_F(TreeItemCommands, SelectionByPositionsListPropertiesAndSortOrder)
     ASSERT_EQ(h.Run("Append to hierarchy(vList;\"d\";4;0;True)\nGet hierarchy item(vList;4;vR4;vT4;vS4;vE4)"), 0);
     EXPECT_EQ(h.Text("vT4"), "d");
     EXPECT_TRUE(h.Bool("vE4"));
+}
+
+// Icons as pictures: given directly or through a pointer, on every list
+// object a pattern names, read from the first; an icon number replaces the
+// picture; a missing item reads as an empty picture.
+TEST_F(TreeItemCommands, ItemIconsArePicturesGivenDirectlyOrThroughAPointer)
+{
+    SetPicture("vStar", "star-bytes");
+    SetPicture("vMoon", "moon-bytes");
+    ASSERT_EQ(RunInForm("Set hierarchy item icon(*;\"hl@\";2;vStar)\n"
+                        "Get hierarchy item icon(vOne;2;vGotOne)\nGet hierarchy item icon(vTwo;2;vGotTwo)\n"
+                        "Get hierarchy item icon(vOther;2;vGotOther)\n"
+                        "pMoon:=->vMoon\nSet hierarchy item icon(vOne;3;pMoon)\n"
+                        "Get hierarchy item icon(*;\"hl@\";3;vGotFirst)\n"
+                        "Get hierarchy item icon(vOne;99;vGotMissing)\n"
+                        "Set hierarchy item properties(vOne;2;True;0;0)\nGet hierarchy item icon(vOne;2;vGotCleared)\n"
+                        "vCopy:=Copy hierarchy(vTwo)\nGet hierarchy item icon(vCopy;2;vGotCopy)"),
+              0);
+    EXPECT_EQ(PictureBytes("vGotOne"), "star-bytes");
+    EXPECT_EQ(PictureBytes("vGotTwo"), "star-bytes");
+    EXPECT_EQ(PictureBytes("vGotOther"), "");
+    EXPECT_EQ(PictureBytes("vGotFirst"), "moon-bytes");   // hlOne, the first match
+    EXPECT_EQ(PictureBytes("vGotMissing"), "");
+    EXPECT_EQ(PictureBytes("vGotCleared"), "");
+    EXPECT_EQ(PictureBytes("vGotCopy"), "star-bytes");
 }
