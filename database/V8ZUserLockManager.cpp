@@ -220,6 +220,12 @@ V8ZUserLock* V8ZUserLockManager::AcquireMenu(uint32_t inOptions, V8ZUserLock* in
                             inOptions);
 }
 
+V8ZUserLock* V8ZUserLockManager::AcquireEnumerations(uint32_t inOptions, V8ZUserLock* inExisting)
+{
+    return AcquireOneObject(V8ZUserLock::kEnumerations, 0, inExisting, "LOCKED_CS_Lists", "LOCKED_CS_ExplainCantEdit",
+                            nullptr, inOptions);
+}
+
 V8ZUserLock* V8ZUserLockManager::AcquireUsersGroups(uint32_t inOptions, V8ZUserLock* inExisting)
 {
     return AcquireOneObject(V8ZUserLock::kUsersGroups, 0, inExisting, "LOCKED_CS_UserGroups",

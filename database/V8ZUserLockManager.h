@@ -157,6 +157,8 @@ public:
     V8ZUserLock* AcquireFormList(int32_t inID, uint32_t inOptions, V8ZUserLock* inExisting);
     V8ZUserLock* AcquireDatabaseSettings(uint32_t inOptions, V8ZUserLock* inExisting);
     V8ZUserLock* AcquireMenu(uint32_t inOptions, V8ZUserLock* inExisting);
+    // The choice lists, as one object.
+    V8ZUserLock* AcquireEnumerations(uint32_t inOptions, V8ZUserLock* inExisting);
     V8ZUserLock* AcquireUsersGroups(uint32_t inOptions, V8ZUserLock* inExisting);
 
     // The existing lock when it covers the object (retained), else a lock on

@@ -4,11 +4,15 @@
 #include "design/toolbox/VDesignRegistry.h"
 #include "design/toolbox/VTipsManager.h"
 
+#include <unistd.h>
+
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
+#include "database/V8ZUserLockManager.h"
 #include "methods/detail/MethodFileSupport.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
@@ -286,26 +290,54 @@ void InitDesignManagers(V8ZDatabase* inDatabase)
 
 bool SaveChoiceList(V8ZDatabase* inDatabase, const VString& inName, const VTree& inList)
 {
+    const V8ZProject* project = inDatabase != nullptr ? inDatabase->GetProject() : nullptr;
+    VRefPtr<VFile> file = AdoptRef(project != nullptr ? project->RetainListsFile(eCheckNone) : nullptr);
+    // A lists file that cannot be written refuses the save before anything
+    // changes; another editor of the choice lists is waited for.
+    if (file && file->Exists() && ::access(file->GetPath().GetPath().ToStdString().c_str(), W_OK) != 0)
+        return false;
+    VRefPtr<V8ZUserLock> held;
+    if (V8ZUserLockManager* locks = inDatabase != nullptr ? inDatabase->GetUserLockManager() : nullptr) {
+        held = AdoptRef(locks->AcquireEnumerations(V8ZUserLockManager::kLockOption_Retry, nullptr));
+        if (!held)
+            return false;
+    }
     VRefPtr<VEnumManager> manager = AdoptRef(VEnumManager::RetainManager(inDatabase));
     if (!manager) {
         manager = AdoptRef(new VEnumManager);
         VEnumManager::SetManager(inDatabase, manager.Get());
     }
     (void)manager->SaveByName(inName, inList);
-    const V8ZProject* project = inDatabase != nullptr ? inDatabase->GetProject() : nullptr;
     if (project == nullptr)
         return true;
-    // The file holds every list, in ID order (the order IDs are given again
-    // when the file is read).
-    VRefPtr<VJSONObject> lists = AdoptRef(new VJSONObject);
-    for (const auto& [id, name] : manager->GetLists()) {
-        VRefPtr<VTree> tree = AdoptRef(manager->CreateVTreeFromEnum(id));
+    if (!file)
+        return false;
+    // The file keeps its order and what it holds besides lists; lists new to
+    // it follow in ID order (the order IDs are given again when the file is
+    // read).
+    auto listJSON = [&](int inID) {
+        VRefPtr<VTree> tree = AdoptRef(manager->CreateVTreeFromEnum(inID));
         VJSONValue value;
         tree->SaveToJSON(value);
-        (void)lists->SetProperty(name, value);
-    }
-    VRefPtr<VFile> file = AdoptRef(project->RetainListsFile(eCheckNone));
-    return file != nullptr && mrepo::WriteJSONFile(*file, VJSONValue(lists.Get())) == VE_OK;
+        return value;
+    };
+    VJSONValue before = ReadDesignFile(file.Get());
+    VRefPtr<VJSONObject> lists = AdoptRef(new VJSONObject);
+    std::set<int> written;
+    if (const VJSONObject* old = before.GetObject())
+        for (VJSONPropertyConstIterator it(old); it; ++it) {
+            int id = 0;
+            VTree probe(inDatabase);
+            if (probe.LoadFromJSON(it.GetValue()) && manager->FindByName(it.GetName(), &id) &&
+                written.insert(id).second)
+                (void)lists->SetProperty(it.GetName(), listJSON(id));
+            else
+                (void)lists->SetProperty(it.GetName(), it.GetValue());
+        }
+    for (const auto& [id, name] : manager->GetLists())
+        if (written.insert(id).second)
+            (void)lists->SetProperty(name, listJSON(id));
+    return mrepo::WriteJSONFile(*file, VJSONValue(lists.Get())) == VE_OK;
 }
 
 void DropDesignLists(V8ZDatabase* inDatabase)

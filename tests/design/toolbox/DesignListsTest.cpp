@@ -2,6 +2,10 @@
 // lists by name and number, menu bars by name with their menu trees, what
 // a bad file gives, and their dropping at close.
 #include <gtest/gtest.h>
+#include "database/V8ZUserLockManager.h"
+#include <iterator>
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <fstream>
@@ -160,7 +164,7 @@ TEST_F(DesignListsTest, SavedChoiceListsAreWrittenToTheProjectsListsFile)
     std::ofstream(fRoot + "Project/Lists.8ZProject") << "{}";
     VFile project(VFilePath(VString((fRoot + "Project/Lists.8ZProject").c_str())));
     ASSERT_TRUE(fDatabase._Init_Project(&project));
-    VRefPtr<VFile> lists = Write("Project/Sources/lists.json", R"({"Sizes":["S","M"]})");
+    VRefPtr<VFile> lists = Write("Project/Sources/lists.json", R"({"Sizes":["S","M"],"note":5})");
     LoadProjectDesignLists(&fDatabase, lists.Get(), nullptr);
 
     VTree colours(&fDatabase);
@@ -181,6 +185,26 @@ TEST_F(DesignListsTest, SavedChoiceListsAreWrittenToTheProjectsListsFile)
     LoadProjectDesignLists(&fDatabase, lists.Get(), nullptr);
     EXPECT_EQ(List("Sizes"), "1: L");
     EXPECT_EQ(List("Colours"), "2: red warm+");
+
+    // What the file holds besides lists stays, in its place.
+    std::ifstream in(fRoot + "Project/Sources/lists.json");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"note\": 5"), std::string::npos) << text;
+    EXPECT_LT(text.find("Sizes"), text.find("note")) << text;
+    EXPECT_LT(text.find("note"), text.find("Colours")) << text;
+
+    // A save waits while another editor holds the choice lists.
+    VRefPtr<V8ZUserLock> editor = AdoptRef(fDatabase.GetUserLockManager()->AcquireEnumerations(0, nullptr));
+    ASSERT_TRUE(editor);
+    bool saved = false;
+    std::thread save([&] { saved = SaveChoiceList(&fDatabase, VString("Sizes"), colours); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(List("Sizes"), "1: L");   // still waiting
+    editor = nullptr;
+    save.join();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(List("Sizes"), "1: red warm+");
+    EXPECT_TRUE(AdoptRef(fDatabase.GetUserLockManager()->AcquireEnumerations(0, nullptr)));   // given back
 
     // A database without a project keeps the list in memory only.
     V8ZDatabase plain;
