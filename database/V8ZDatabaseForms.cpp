@@ -229,6 +229,21 @@ VString VFormList_resource::GetLegacyName(const rform& inRecord)
                    VTC_MacOSAnsi);
 }
 
+VString VFormList_resource::FirstFreeLegacyName(const VString& inBase,
+                                                const std::function<bool(const VString&)>& inTaken)
+{
+    for (int n = 0;; ++n) {
+        std::string text = inBase.ToStdString();
+        if (n > 0)
+            text += "_" + std::to_string(n);
+        rform probe;
+        SetLegacyName(probe, VString(text.c_str()));
+        VString candidate = GetLegacyName(probe);
+        if (!inTaken(candidate) || n > 100000)
+            return candidate;
+    }
+}
+
 void VFormList_resource::SetLegacyName(rform& ioRecord, const VString& inName)
 {
     std::string bytes;

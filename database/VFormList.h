@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "database/rform.h"
 #include "platform/core/VObject.h"
@@ -72,6 +73,9 @@ public:
     // The legacy name of a record (at most 31 characters).
     static VString GetLegacyName(const rform& inRecord);
     static void SetLegacyName(rform& ioRecord, const VString& inName);
+    // The first legacy name of inBase, inBase_1, inBase_2 ... (each cut as a
+    // legacy name is) that inTaken does not know.
+    static VString FirstFreeLegacyName(const VString& inBase, const std::function<bool(const VString&)>& inTaken);
 
     int32_t GetResourceID() const { return fResourceID; }
     CPseudoResContainer* GetContainer() const { return fContainer; }

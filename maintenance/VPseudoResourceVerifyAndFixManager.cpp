@@ -52,21 +52,6 @@ bool HasObjectCharacters(const VString& inName)
     return text.find_first_of(".[]") != std::string::npos;
 }
 
-// The first of inBase, inBase "_1", inBase "_2"... that inTaken does not
-// know, cut to a legacy name of 31 characters.
-template <class Taken>
-VString FirstFreeName(const std::string& inBase, Taken inTaken)
-{
-    for (int n = 0;; ++n) {
-        rform probe;
-        std::string text = inBase + (n > 0 ? "_" + std::to_string(n) : std::string());
-        VFormList_resource::SetLegacyName(probe, Text(text));
-        VString candidate = VFormList_resource::GetLegacyName(probe);
-        if (!inTaken(candidate) || n > 100000)
-            return candidate;
-    }
-}
-
 // Whether a form resource reads as a binary form document (its IFF tag, in
 // either byte order).
 bool ReadsAsForm(CPseudoResContainer* inStore, int32_t inID)
@@ -585,9 +570,9 @@ void VPseudoResourceVerifyAndFixManager::_CheckOrphansFO8Z()
         }
         if (project == nullptr)
             continue;
-        const VString name = FirstFreeName("___Orphan___" + std::to_string(id), [project](const VString& inName) {
-            return project->GetFormIDFromName(inName) != 0;
-        });
+        const VString name = VFormList_resource::FirstFreeLegacyName(
+            Text("___Orphan___" + std::to_string(id)),
+            [project](const VString& inName) { return project->GetFormIDFromName(inName) != 0; });
         rform record;
         std::memset(&record, 0, sizeof record);
         VFormList_resource::SetLegacyName(record, name);
@@ -691,18 +676,9 @@ void VPseudoResourceVerifyAndFixManager::_CheckOrphansCC8Z()
         }
         if (methods == nullptr)
             continue;
-        const VString name = FirstFreeName("___Orphan___" + std::to_string(id), [methods](const VString& inName) {
-            return methods->GetMethodIDFromName(inName) != 0;
-        });
-        procrec record;
-        std::memset(&record, 0, sizeof record);
-        rform probe;
-        VFormList_resource::SetLegacyName(probe, name);
-        record.nameLength = probe.name[0];
-        std::memcpy(record.name, probe.name + 1, sizeof record.name);
-        record.id = id;
         bool shared = false;
-        if (methods->AddMethodWithLegacyInfo(id, record, nullptr))
+        const VString name = methods->AddMethodUnderFreeName(id, Text("___Orphan___" + std::to_string(id)));
+        if (!name.IsEmpty())
             _Register(fMethodResources, id, name, 3, shared);
     }
     _EndProgression();

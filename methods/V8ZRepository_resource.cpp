@@ -528,28 +528,6 @@ int16_t V8ZRepository_resource::WriteCommentMethod(int32_t inID, const VString& 
 // ---------------------------------------------------------------------------
 // Objects of deleted tables
 
-namespace {
-
-// The first of inBase, inBase "_1", inBase "_2"... (each cut to a legacy
-// name of 31 characters) that inTaken does not know.
-template <class Taken>
-VString repo_FirstFreeName(const VString& inBase, Taken inTaken)
-{
-    for (int n = 0;; ++n) {
-        std::string text = inBase.ToStdString();
-        if (n > 0)
-            text += "_" + std::to_string(n);
-        VString candidate(text.c_str());
-        rform probe;
-        VFormList_resource::SetLegacyName(probe, candidate);
-        candidate = VFormList_resource::GetLegacyName(probe);
-        if (!inTaken(candidate) || n > 100000)
-            return candidate;
-    }
-}
-
-}   // namespace
-
 void V8ZRepository_resource::RecoverOrphanedForms(const std::vector<int32_t>& inFormLists)
 {
     auto* project = fDatabase != nullptr ? dynamic_cast<VFormList_resource*>(fDatabase->GetProjectFormList()) : nullptr;
@@ -566,8 +544,8 @@ void V8ZRepository_resource::RecoverOrphanedForms(const std::vector<int32_t>& in
             if (!orphans->GetNthLegacyInfo(n, record))
                 continue;
             const VString base(("___Orphan___" + VFormList_resource::GetLegacyName(record).ToStdString()).c_str());
-            const VString name =
-                repo_FirstFreeName(base, [project](const VString& inName) { return project->FormExists(inName); });
+            const VString name = VFormList_resource::FirstFreeLegacyName(
+                base, [project](const VString& inName) { return project->FormExists(inName); });
             VFormList_resource::SetLegacyName(record, name);
             kept = project->AddFormWithLegacyInfo(record.formID, record, nullptr) && kept;
         }
@@ -583,19 +561,8 @@ void V8ZRepository_resource::RecoverOrphanedTriggerMethods(const std::vector<int
         fDatabase != nullptr ? dynamic_cast<VMethodList_resource*>(fDatabase->GetProjectMethodList()) : nullptr;
     if (methods == nullptr)
         return;
-    for (int32_t id : inTriggers) {
-        const VString name = repo_FirstFreeName(VString("___Orphan___Trigger"), [methods](const VString& inName) {
-            return methods->GetMethodIDFromName(inName) != 0;
-        });
-        procrec record;
-        std::memset(&record, 0, sizeof record);
-        rform probe;
-        VFormList_resource::SetLegacyName(probe, name);
-        record.nameLength = probe.name[0];
-        std::memcpy(record.name, probe.name + 1, sizeof record.name);
-        record.id = id;
-        (void)methods->AddMethodWithLegacyInfo(id, record, nullptr);
-    }
+    for (int32_t id : inTriggers)
+        (void)methods->AddMethodUnderFreeName(id, VString("___Orphan___Trigger"));
 }
 
 }  // namespace ovak

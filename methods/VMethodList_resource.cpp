@@ -3,6 +3,8 @@
 // version-6 conversion and the byte swapping.
 #include "methods/VMethodList_resource.h"
 
+#include "database/VFormList.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -464,6 +466,20 @@ bool VMethodList_resource::AddMethodWithLegacyInfo(int32_t inID, const procrec& 
     _ClearIndexes();
     _Save();
     return true;
+}
+
+VString VMethodList_resource::AddMethodUnderFreeName(int32_t inID, const VString& inBase)
+{
+    const VString name = VFormList_resource::FirstFreeLegacyName(
+        inBase, [this](const VString& inName) { return GetMethodIDFromName(inName) != 0; });
+    procrec record;
+    std::memset(&record, 0, sizeof record);
+    rform probe;
+    VFormList_resource::SetLegacyName(probe, name);
+    record.nameLength = probe.name[0];
+    std::memcpy(record.name, probe.name + 1, sizeof record.name);
+    record.id = inID;
+    return AddMethodWithLegacyInfo(inID, record, nullptr) ? name : VString();
 }
 
 bool VMethodList_resource::SetMethodLegacyInfo(int32_t inID, const procrec& inRecord, V8ZUserLock* inLock)

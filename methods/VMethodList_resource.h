@@ -129,6 +129,9 @@ public:
     VMethodInfo* RetainExportedMethodInfo(int32_t& ioN) const override;
 
     [[nodiscard]] bool AddMethodWithLegacyInfo(int32_t inID, const procrec& inRecord, V8ZUserLock* inLock);
+    // A method of that number under a name made free from inBase (an
+    // orphan's code given a name again); the name given, empty on failure.
+    VString AddMethodUnderFreeName(int32_t inID, const VString& inBase);
     [[nodiscard]] bool SetMethodLegacyInfo(int32_t inID, const procrec& inRecord, V8ZUserLock* inLock);
     void UpdateTrashedBits();
 
