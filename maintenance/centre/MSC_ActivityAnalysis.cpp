@@ -23,17 +23,6 @@ const char* const kNumberColumns[] = {"LB_Backup", "Bkp_Process", "Bkp_Size"};
 const char* const kThermo = "BAK_C_the_ThermoLog";
 constexpr int64_t kLargeJournal = 104857600;
 
-VString Localized(const char* inKey, const char* inFallback)
-{
-    VString text(inFallback);
-    if (V8ZLocalizationManager* manager = GetApplicationLocalizationManager()) {
-        VString found;
-        if (manager->LocalizeStringWithKey(VString(inKey), found) && !found.IsEmpty())
-            text = found;
-    }
-    return text;
-}
-
 VString DateText(const VParsedJournalOp& inOp)
 {
     char text[16];
@@ -339,7 +328,7 @@ void MSC_ActivityAnalysis::DoUserAction(V8ZDialog* inDialog, VFormObject* inObje
     // Leaving the page: a large browsed journal is only left when the user
     // agrees.
     if (fBrowsedSize > kLargeJournal &&
-        !opening_Confirm(Localized("MSC_LeaveJournalAnalyse", "Leave the analysis of this journal?"))) {
+        !opening_Confirm(msc_Localized("MSC_LeaveJournalAnalyse", "Leave the analysis of this journal?"))) {
         _SetButton(kMSC_ActivityAnalysis);
         return;
     }

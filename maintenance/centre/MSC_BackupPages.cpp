@@ -35,17 +35,6 @@ namespace ovak {
 
 namespace {
 
-VString Localized(int32_t inList, int32_t inItem, const char* inFallback)
-{
-    VString text(inFallback);
-    if (V8ZLocalizationManager* manager = GetApplicationLocalizationManager()) {
-        VString found;
-        if (manager->LocalizeStrSharpCode(inList, inItem, found) && !found.IsEmpty())
-            text = found;
-    }
-    return text;
-}
-
 VString DateOf(const VTime& inTime)
 {
     char text[16];
@@ -103,7 +92,7 @@ void MSC_Backup::_UpdateFreeSpace()
         freeMiB = int64_t((uint64_t(fs.f_bavail) * fs.f_frsize) >> 20);
         capacityMiB = int64_t((uint64_t(fs.f_blocks) * fs.f_frsize) >> 20);
     }
-    const std::string unit = " " + Localized(3010, 3, "MB").ToStdString();
+    const std::string unit = " " + msc_Localized(3010, 3, "MB").ToStdString();
     fDialog->SetString(VString("BAK_C_txt_UsedSize"),
                        freeMiB >= 0 && capacityMiB >= freeMiB
                            ? VString((std::to_string(capacityMiB - freeMiB) + unit).c_str())
@@ -175,7 +164,7 @@ void MSC_Backup::DoUserAction(V8ZDialog* inDialog, VFormObject* inObject, const 
     fStopRequest.store(false);
     if (!xBackupStartBackupProcess())
         return;
-    inDialog->SetTitle(VString("BAK_C_b_Backup"), false, Localized(1065, 4, "Stop"));
+    inDialog->SetTitle(VString("BAK_C_b_Backup"), false, msc_Localized(1065, 4, "Stop"));
     fProgressPercent.store(0);
     inDialog->SetReal(VString("BAK_C_the_ThermoBK"), 0, false);
     inDialog->SetVisible(VString("BAK_C_the_ThermoBK"), false, true);
@@ -188,7 +177,7 @@ void MSC_Backup::DoDialogTimer(V8ZDialog* inDialog)
     inDialog->SetReal(VString("BAK_C_the_ThermoBK"), double(fProgressPercent.load()), false);
     if (xBackupIsBackupProcessRunning())
         return;
-    inDialog->SetTitle(VString("BAK_C_b_Backup"), false, Localized(3100, 8, "Backup"));
+    inDialog->SetTitle(VString("BAK_C_b_Backup"), false, msc_Localized(3100, 8, "Backup"));
     inDialog->StopTimer();
     inDialog->SetVisible(VString("BAK_C_the_ThermoBK"), false, false);
     inDialog->SetEnabled(VString("BAK_C_b_Prefs"), false, true);
@@ -428,14 +417,14 @@ void MSC_Restore::_EndRestore()
 {
     if (fRestoreError != VE_OK) {
         if (fRestoreError != MakeError(kCOMPONENT_TOOLBOX, 6))
-            opening_Alert(Localized(3100, 83, "The backup could not be restored."));
+            opening_Alert(msc_Localized(3100, 83, "The backup could not be restored."));
         return;
     }
     if (!fIntegrate) {
-        opening_Alert(Localized(3100, 80, "The backup was restored."));
+        opening_Alert(msc_Localized(3100, 80, "The backup was restored."));
         return;
     }
-    if (!opening_Confirm(Localized(3100, 134, "The backup was restored. Integrate journal files into it?")))
+    if (!opening_Confirm(msc_Localized(3100, 134, "The backup was restored. Integrate journal files into it?")))
         return;
     // The base to integrate into: the restored structure, else the centre's.
     const VFilePath structure = fRestoredStructure.IsValid() ? fRestoredStructure
@@ -446,7 +435,7 @@ void MSC_Restore::_EndRestore()
     if (structure.IsValid() && VFile(structure).Exists())
         base = AdoptRef(CDB8ZManager::Get()->OpenBase(structure.GetPath(), 0, true, err));
     if (!base || !fRestoredData.IsValid() || base->OpenDataFile(fRestoredData.GetPath(), true) != VE_OK) {
-        opening_Alert(Localized(3100, 83, "The backup could not be restored."));
+        opening_Alert(msc_Localized(3100, 83, "The backup could not be restored."));
         if (base)
             base->Close();
         return;
@@ -467,11 +456,12 @@ void MSC_Restore::_EndRestore()
         const VError integrated = IntegrateJournalFile(journal, base.Get(), 0, 0, count);
         fIntegrated += count;
         if (integrated != VE_OK) {
-            opening_Alert(Localized(3100, 83, "The journal could not be integrated."));
+            opening_Alert(msc_Localized(3100, 83, "The journal could not be integrated."));
             break;
         }
         std::string more =
-            Localized(3100, 135, "{count} operations were integrated. Integrate another journal file?").ToStdString();
+            msc_Localized(3100, 135, "{count} operations were integrated. Integrate another journal file?")
+                .ToStdString();
         const size_t at = more.find("{count}");
         if (at != std::string::npos)
             more.replace(at, 7, std::to_string(count));

@@ -53,17 +53,6 @@ VString PageName(int32_t inPage)
     return VString(name.c_str());
 }
 
-VString LocalizedKey(const char* inKey, const char* inFallback)
-{
-    VString text(inFallback);
-    if (V8ZLocalizationManager* manager = GetApplicationLocalizationManager()) {
-        VString found;
-        if (manager->LocalizeStringWithKey(VString(inKey), found) && !found.IsEmpty())
-            text = found;
-    }
-    return text;
-}
-
 int32_t CallingProcess()
 {
     V8ZTaskConcrete* me = GetCurrent8ZTask();
@@ -420,7 +409,7 @@ void MSC_Verify::DoDialogWillClose(V8ZDialog*)
     if (!fSwitching)
         GenericDataTools::SetCentreClosed(true);
     if (!opening_IsQuitting() && !fSwitching && fQuitOnClose) {
-        opening_Alert(LocalizedKey("AltKeyPressed_NowQuitting", "The application now quits."));
+        opening_Alert(msc_Localized("AltKeyPressed_NowQuitting", "The application now quits."));
         (void)opening_Quit();
     }
     fParams = nullptr;
@@ -569,9 +558,9 @@ bool MSC_Verify::_ReOpenCurrentDatabaseInMSC(int32_t inPage, const RollbackInfos
     sDefaultPage = kMSC_Information;
     if (fHost == nullptr || fHost->IsRemote() || fDialog == nullptr)
         return false;
-    if (!opening_Confirm(LocalizedKey("MSC4_ConfirmRestart",
-                                      "The database must be closed for this operation: restart it in the "
-                                      "maintenance and security centre?"))) {
+    if (!opening_Confirm(msc_Localized("MSC4_ConfirmRestart",
+                                       "The database must be closed for this operation: restart it in the "
+                                       "maintenance and security centre?"))) {
         fDialog->SetString(VString("DT_W_Action"), VString(), true);
         return false;
     }
@@ -819,6 +808,28 @@ int32_t VCountEntriesTask::_Body()
     VRefPtr<VCountEntriesMessage> message = AdoptRef(new VCountEntriesMessage(std::move(result)));
     (void)message->PostTo(VTask::GetMain());
     return 0;
+}
+
+VString msc_Localized(const char* inKey, const char* inFallback)
+{
+    VString text(inFallback);
+    if (V8ZLocalizationManager* manager = GetApplicationLocalizationManager()) {
+        VString found;
+        if (manager->LocalizeStringWithKey(VString(inKey), found) && !found.IsEmpty())
+            text = found;
+    }
+    return text;
+}
+
+VString msc_Localized(int32_t inList, int32_t inItem, const char* inFallback)
+{
+    VString text(inFallback);
+    if (V8ZLocalizationManager* manager = GetApplicationLocalizationManager()) {
+        VString found;
+        if (manager->LocalizeStrSharpCode(inList, inItem, found) && !found.IsEmpty())
+            text = found;
+    }
+    return text;
 }
 
 }   // namespace ovak

@@ -506,4 +506,9 @@ private:
     VRefPtr<CDB8ZRawDataBase> fRaw;
 };
 
+// The centre's texts: the application's localized string of a key, or of a
+// list and item, and the fallback when it has none.
+VString msc_Localized(const char* inKey, const char* inFallback);
+VString msc_Localized(int32_t inList, int32_t inItem, const char* inFallback);
+
 }   // namespace ovak

@@ -18,17 +18,6 @@ namespace {
 
 const char* const kThermo = "BAK_C_the_ThermoLog";
 
-VString Localized(int32_t inList, int32_t inItem, const char* inFallback)
-{
-    VString text(inFallback);
-    if (V8ZLocalizationManager* manager = GetApplicationLocalizationManager()) {
-        VString found;
-        if (manager->LocalizeStrSharpCode(inList, inItem, found) && !found.IsEmpty())
-            text = found;
-    }
-    return text;
-}
-
 bool HasSelectedRow(V8ZDialog* inDialog)
 {
     std::vector<double> rows;
@@ -47,7 +36,7 @@ VRollbackDialogDelegate::~VRollbackDialogDelegate() { _StopParse(); }
 
 bool VRollbackDialogDelegate::Show()
 {
-    const VString title = Localized(3100, 84, "Journal of the data file");
+    const VString title = msc_Localized(3100, 84, "Journal of the data file");
     return V8ZDialog::RunModal(VString("BackupLogReader"), this, nullptr, [&](V8ZDialog* inDialog) {
                inDialog->SetWindowTitle(title);
            }) == V8ZDialog::kModal_Validated;
@@ -106,7 +95,7 @@ void VRollbackDialogDelegate::DoUserAction(V8ZDialog* inDialog, VFormObject*, co
         return;
     }
     if (inAction.EqualToString(VString("b_Integrate"), true) && HasSelectedRow(inDialog) &&
-        opening_Confirm(Localized(3100, 100, "Integrate the journal up to the chosen operation?")))
+        opening_Confirm(msc_Localized(3100, 100, "Integrate the journal up to the chosen operation?")))
         inDialog->Validate();
 }
 
