@@ -96,7 +96,9 @@ VError gVictimError = VE_OK;
 
 void VictimBody(V8ZTaskConcrete* inTask, IRefCountable*)
 {
-    for (int line = 0; line < 1000; ++line) {
+    // Enough lines for the killer to get its turn on a loaded machine; the
+    // abort ends the loop long before.
+    for (int line = 0; line < 100000; ++line) {
         inTask->CheckThingsToDo();   // between statements
         if (VErrorContext::Current().GetLastErrorCode() != VE_OK) {
             gVictimError = VErrorContext::Current().GetLastErrorCode();
