@@ -84,7 +84,7 @@ struct Bench {
         if (grid == nullptr || grid->_GetRowsCount() != kRows)
             return;
         for (int r = 2; r <= kRows; r += 2)
-            (void)grid->SelectRow(r, kListSel_Toggle, true, false);
+            (void)grid->SelectRow(r, kListSelect_Toggle, true, false);
         VGridColor colors;
         colors.Even().SetAutomaticValue(0xFFFFFF);
         colors.Odd().SetAutomaticValue(0xEEF3FA);

@@ -1,15 +1,23 @@
 // The object commands that switch one behaviour of an object on or off, or
 // choose one of its modes: spell checking, the focus rectangle, drag and
 // drop, the indicator type, three-state check boxes, the context menu,
-// multi-line text, the form events an object's method is called for, and
-// the variable or field an object shows. Each mode lives in the object's record, where the
+// multi-line text, the form events an object's method is called for, the
+// variable or field an object shows, and where its contents are scrolled. Each mode lives in the object's record, where the
 // drawing, the tracking and the text views read it.
 #include "forms/commands/VFormLanguageCommands.h"
+
+#include <cstring>
+#include <memory>
 #include "forms/commands/VFormCommandTarget.h"
 
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_TextEdit.h"
+#include "forms/objects/framed/VFormObject_Picture.h"
+#include "forms/objects/framed/VFormObject_Tree.h"
+#include "forms/listbox/VFormListBox.h"
+#include "forms/runtime/VFormListContext.h"
+#include "forms/runtime/VFormObject_Subform.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VDragDropSettings.h"
 #include "forms/runtime/VFormContext_runtime.h"
@@ -409,6 +417,88 @@ void do_ObjectGetDataSource(runtime8zLink* inLink)
     returnPointer(inLink, pointer.Get());
 }
 
+// ---------------------------------------------------------------------------
+// Scroll positions: list forms, list subforms, list boxes, pictures and
+// hierarchical lists
+
+// A target by a table designates the list of a list form.
+VFormListContext* TargetList(const Target& inTarget)
+{
+    if (!inTarget.fByVariable || !inTarget.fRef || inTarget.fForm == nullptr)
+        return nullptr;
+    const V8ZPointer* pointer = inTarget.fRef->GetPointer();
+    pointeurrec record;
+    if (pointer == nullptr || pointer->IsVariablePointer())
+        return nullptr;
+    pointer->GetLegacyPointer(record);
+    int16_t table = 0, field = 0;
+    std::memcpy(&field, record.fName, sizeof field);
+    std::memcpy(&table, record.fName + 2, sizeof table);
+    if (field != 0 || table <= 0)
+        return nullptr;
+    return dynamic_cast<VFormListContext*>(inTarget.fForm->GetListContext());
+}
+
+// Object set scroll position(target {; vertical {; horizontal}} {; *})
+void do_ObjectSetScrollPosition(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    int32_t positions[2] = {-1, -1};
+    bool star = false;
+    for (int i = 0; i < 3 && target.fNext + i <= inLink->fParameterCount; ++i) {
+        if (IsStarParam(inLink, target.fNext + i)) {
+            star = true;
+            break;
+        }
+        if (i < 2)
+            positions[i] = GetLongParam(inLink, target.fNext + i);
+    }
+    if (target.fForm == nullptr)
+        return;
+    if (VFormListContext* list = TargetList(target)) {
+        list->ScrollList(positions[0], star);
+        return;
+    }
+    ForEach(target, [&](VFormObject_runtime& o) {
+        if (auto* list = dynamic_cast<VFormObject_Subform_list*>(&o))
+            list->SetScrollPosition(positions[0]);
+        else if (auto* grid = dynamic_cast<VFormListBox*>(&o))
+            grid->_AddAsynchronousOperation(std::make_unique<VGridAsyncOpScrollList>(positions[0], positions[1], star),
+                                            false);
+        else if (auto* picture = dynamic_cast<VFormObject_Picture*>(&o))
+            picture->SetScrollPosition(positions[0], positions[1], star);
+        else if (auto* tree = dynamic_cast<VFormObject_Tree*>(&o))
+            tree->SetScrollPosition(positions[0], positions[1], star);
+    });
+}
+
+// Object get scroll position(target; vertical {; horizontal})
+void do_ObjectGetScrollPosition(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    int32_t vertical = 0, horizontal = 0;
+    bool found = true;
+    if (VFormListContext* list = TargetList(target)) {
+        (void)list->GetScrollPosition(vertical, horizontal);
+    } else if (VFormObject_runtime* object = First(target)) {
+        if (auto* subform = dynamic_cast<VFormObject_Subform_list*>(object))
+            subform->GetScrollPosition(vertical, horizontal);
+        else if (auto* grid = dynamic_cast<VFormListBox*>(object))
+            grid->GetScrollPosition(vertical, horizontal);
+        else if (auto* picture = dynamic_cast<VFormObject_Picture*>(object))
+            picture->GetScrollPosition(vertical, horizontal);
+        else if (auto* tree = dynamic_cast<VFormObject_Tree*>(object))
+            tree->GetScrollPosition(vertical, horizontal);
+    } else {
+        found = false;   // nothing set when nothing matches
+    }
+    if (!found)
+        return;
+    SetLongParam(inLink, target.fNext, vertical);
+    if (inLink->fParameterCount >= target.fNext + 1)
+        SetLongParam(inLink, target.fNext + 1, horizontal);
+}
+
 }   // namespace
 
 void InstallFormFlagCommands()
@@ -431,6 +521,8 @@ void InstallFormFlagCommands()
         {1261, &do_ObjectIsStyledText},
         {1238, &do_ObjectGetEvents},
         {1239, &do_ObjectSetEvents},
+        {906, &do_ObjectSetScrollPosition},
+        {1114, &do_ObjectGetScrollPosition},
         {1264, &do_ObjectSetDataSource},
         {1265, &do_ObjectGetDataSource},
     };

@@ -732,12 +732,12 @@ bool VFormListBox::EditCell(int32_t inColumn, int32_t inRow)
         !RemoveFocusFromCol(fFocusedColumn, true, false, false, true))
         return false;
     if (!_IsCellEnterable(inColumn, inRow)) {
-        (void)SelectRow(inRow, kListSel_Replace);
+        (void)SelectRow(inRow, kListSelect_Replace);
         fLastEventColumn = 0;
         fLastEventRow = inRow;
         return false;
     }
-    (void)SelectRow(inRow, kListSel_Replace);
+    (void)SelectRow(inRow, kListSelect_Replace);
     column->SetFocused(true);
     fFocusedColumn = inColumn;
     fFocusedRow = inRow;

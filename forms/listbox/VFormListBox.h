@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/runtime/VListSelectionOption.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormFrame.h"
 #include "listbox/VFormGrid.h"
@@ -45,8 +46,6 @@ class VJSONObject;
 class VValueBag;
 }   // namespace ovak
 
-// How a click or a key applies to the selection.
-enum EListSelectionOption : int32_t { kListSel_Replace = 0, kListSel_Toggle = 1, kListSel_Extend = 2 };
 // The grid view's selection modes.
 enum : int32_t { kGridSelection_None = 0, kGridSelection_Single = 1, kGridSelection_Multiple = 3 };
 // The kinds a reference finds.

@@ -135,7 +135,7 @@ bool VFormListBox::ReceiveRowDrop(const VPoint& inLocal, const VScrap& inScrap, 
     if (source != destination && _DoMoveRow(source, dropRow)) {
         fLastMovedRowTo = destination;
         fLastEventRow = destination;
-        (void)SelectRow(destination, kListSel_Replace, false);
+        (void)SelectRow(destination, kListSelect_Replace, false);
         _SetLastSortedColumn(0);
         (void)SendEvent(kEvent_RowMove);
     }

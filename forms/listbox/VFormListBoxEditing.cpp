@@ -124,12 +124,12 @@ bool VFormListBox::DoCellEditKey(const VKeyEvent& inKey)
         // The typed text is dropped; the row is selected.
         (void)RemoveFocusFromCol(column, false, false, true, true);
         if (!fSingleClickEdit)
-            (void)SelectRow(row, kListSel_Replace, true, true);
+            (void)SelectRow(row, kListSelect_Replace, true, true);
         return true;
     }
     if (IsKey(inKey, kKeyReturn, '\r') || IsKey(inKey, kKeyEnter, 3)) {
         if (RemoveFocusFromCol(column, true, false, false, true) && !fSingleClickEdit)
-            (void)SelectRow(row, kListSel_Replace, true, true);
+            (void)SelectRow(row, kListSelect_Replace, true, true);
         return true;
     }
     if (IsKey(inKey, kKeyTab, '\t')) {
@@ -233,7 +233,7 @@ int32_t VFormListBox::DoKeyDown(const VKeyEvent& inKey, bool& outHandled)
             target += up ? -1 : 1;
         if (target < 1 || target > rows)
             return kGridCtl_Done;
-        const bool changed = SelectRow(target, extend ? kListSel_Extend : kListSel_Replace, true, true);
+        const bool changed = SelectRow(target, extend ? kListSelect_Extend : kListSelect_Replace, true, true);
         _SetLastSelectedRow(target);
         (void)ShowRow(target);
         fLastEventColumn = 0;

@@ -165,14 +165,14 @@ bool VFormListBox::DoMouseDown(const VPoint& inLocal, uint32_t inModifiers, bool
             (void)DeSelectAllRows(true);
             _SetLastSelectedRow(0);
         } else if (!IsRowSelected(row)) {
-            (void)SelectRow(row, kListSel_Replace, true, true);
+            (void)SelectRow(row, kListSelect_Replace, true, true);
         }
         SendEvent(inDoubleClick ? 13 : 4);
     } else if (inDoubleClick) {
         if (!validRow)
             (void)DeSelectAllRows(true);
         else
-            (void)SelectRow(row, kListSel_Replace, true, true);
+            (void)SelectRow(row, kListSelect_Replace, true, true);
         SendEvent(13);   // onDoubleClick
     } else if (!validRow) {
         (void)DeSelectAllRows(true);
@@ -181,12 +181,12 @@ bool VFormListBox::DoMouseDown(const VPoint& inLocal, uint32_t inModifiers, bool
     } else if (!fSingleClickEdit || (_IsRowEnabled(row) && isEditable())) {
         const bool wasSelected = IsRowSelected(row);
         if ((inModifiers & kModifier_Shift) != 0) {
-            (void)SelectRow(row, kListSel_Extend, true, true);
+            (void)SelectRow(row, kListSelect_Extend, true, true);
         } else if ((inModifiers & (kModifier_Command | kModifier_Control)) != 0) {
-            (void)SelectRow(row, kListSel_Toggle, true, true);
+            (void)SelectRow(row, kListSelect_Toggle, true, true);
         } else {
             if ((inModifiers & kModifier_Option) == 0 && !fSingleClickEdit)
-                (void)SelectRow(row, kListSel_Replace, true, true);
+                (void)SelectRow(row, kListSelect_Replace, true, true);
             // An edit is armed on a row that was selected already: idle
             // time opens it once the double-click delay has passed.
             if ((wasSelected || fSingleClickEdit) && columnObject->GetDataSource() != nullptr &&
@@ -200,7 +200,7 @@ bool VFormListBox::DoMouseDown(const VPoint& inLocal, uint32_t inModifiers, bool
         SendEvent(4);
     } else {
         if (_IsRowSelectable(row))
-            (void)SelectRow(row, kListSel_Replace, true, true);
+            (void)SelectRow(row, kListSelect_Replace, true, true);
         else
             (void)DeSelectAllRows(true);
         SendEvent(4);

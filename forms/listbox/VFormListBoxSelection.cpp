@@ -131,7 +131,7 @@ bool VFormListBox::SelectRow(int32_t inRow, EListSelectionOption inOption, bool 
         return true;
     };
     if (mode == kGridSelection_Multiple) {
-        if (inOption == kListSel_Toggle) {
+        if (inOption == kListSelect_Toggle) {
             if (IsRowSelected(inRow)) {
                 (void)DoExecuteSelectRows(inRow, 1, kCellSel_Remove, inSynchronize);
                 return true;
@@ -141,7 +141,7 @@ bool VFormListBox::SelectRow(int32_t inRow, EListSelectionOption inOption, bool 
             _SetLastSelectedRow(inRow);
             return true;
         }
-        if (inOption == kListSel_Extend) {
+        if (inOption == kListSelect_Extend) {
             if (fAnchor < 1) {
                 fAnchor = 1;
                 while (fAnchor <= fDataRowCount && !fModel->IsRowVisible(fAnchor))
@@ -165,12 +165,12 @@ bool VFormListBox::SelectRow(int32_t inRow, EListSelectionOption inOption, bool 
             _SetLastSelectedRow(inRow);
             return true;
         }
-        if (inOption == kListSel_Replace)
+        if (inOption == kListSelect_Replace)
             return replace();
         return false;
     }
     if (mode == kGridSelection_Single) {
-        if (inOption == kListSel_Toggle && IsRowSelected(inRow)) {
+        if (inOption == kListSelect_Toggle && IsRowSelected(inRow)) {
             (void)DoExecuteSelectRows(inRow, 1, kCellSel_Remove, inSynchronize);
             return true;
         }
@@ -230,7 +230,7 @@ bool VFormListBox::SelectAllRows(bool inSynchronize, bool inVisibleOnly)
         int32_t row = 1;
         while (inVisibleOnly && row <= fDataRowCount && !_IsRowSelectable(row))
             ++row;
-        return SelectRow(row, kListSel_Replace, inSynchronize, false);
+        return SelectRow(row, kListSelect_Replace, inSynchronize, false);
     }
     return false;
 }

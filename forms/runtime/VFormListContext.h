@@ -17,6 +17,7 @@
 #include <set>
 #include <vector>
 
+#include "forms/runtime/VListSelectionOption.h"
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
 #include "values/context/VFormContext.h"
@@ -41,12 +42,6 @@ enum EListSelectionMode : int32_t {
     kListSelection_None = 0,
     kListSelection_Single = 1,
     kListSelection_Multiple = 2,
-};
-
-enum EListSelectionOption : int32_t {
-    kListSelect_Replace = 0,
-    kListSelect_Toggle = 1,
-    kListSelect_Extend = 2,
 };
 
 // Form events the list sends.

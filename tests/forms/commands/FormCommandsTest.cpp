@@ -794,3 +794,33 @@ TEST_F(FormCommands, TheDataSourceOfAnObjectFollowsAPointer)
     ASSERT_EQ(RunInForm("vP2:=Object get data source(*;\"vName2\")\nvName:=\"mine\"\nvShown2:=vP2->\n"), 0);
     EXPECT_EQ(fHarness.Text("vShown2"), "mine");
 }
+
+// A list box shows the row asked for when it next synchronises, and reads
+// back its first shown row; nothing is written when nothing matches.
+TEST_F(FormCommands, AListBoxScrollsToThePositionAMethodGives)
+{
+    const char* kScroll = R"({"width":300,"height":200,"pages":[null,{"objects":{
+ "lb":{"type":"listbox","left":10,"top":10,"width":200,"height":100,"dataSource":"aSel","rowHeight":"20px",
+       "showHeaders":false,"columns":[{"name":"cNum","dataSource":"aNum","width":100}]}
+}}]})";
+    ASSERT_EQ(fHarness.Run("Declare longint array(aNum;60)\nFor ($i;1;60)\naNum{$i}:=$i\nEnd for"), 0);
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(kScroll), definition), VE_OK);
+    auto json = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Scroll"), nullptr, definition.GetObject()));
+    VFormContext_runtime form(nullptr, nullptr, &fHarness.Context());
+    ASSERT_TRUE(form.LoadForm(json.Get()));
+    form.Synchronize();
+    ASSERT_EQ(RunInForm("Object get scroll position(*;\"lb\";vBefore)\n"
+                        "Object set scroll position(*;\"lb\";30)\n",
+                        &form),
+              0);
+    form.Synchronize();   // the deferred scroll runs
+    ASSERT_EQ(RunInForm("Object get scroll position(*;\"lb\";vAfter;vColumn)\n"
+                        "vKept:=-5\nObject get scroll position(*;\"nothing\";vKept)\n",
+                        &form),
+              0);
+    EXPECT_EQ(fHarness.Real("vBefore"), 1);
+    EXPECT_EQ(fHarness.Real("vAfter"), 26);   // row 30 shown as the last of five rows
+    EXPECT_EQ(fHarness.Real("vColumn"), 1);
+    EXPECT_EQ(fHarness.Real("vKept"), -5);
+}

@@ -168,13 +168,13 @@ TEST_F(LinkedListBoxes, ARowHeightChangeReachesTheGroupAtTheNextIdleTime)
 TEST_F(LinkedListBoxes, ASelectedRowIsSelectedAloneInEveryListBoxOfTheGroup)
 {
     ASSERT_TRUE(fContext.GotoPage(1));
-    EXPECT_TRUE(fOne->SelectRow(3, kListSel_Replace));
+    EXPECT_TRUE(fOne->SelectRow(3, kListSelect_Replace));
     for (VFormListBox* grid : {fOne, fTwo}) {
         EXPECT_TRUE(grid->IsRowSelected(3));
         EXPECT_EQ(grid->GetSelectedRowsCount(), 1);
     }
     EXPECT_EQ(fAlone->GetSelectedRowsCount(), 0) << "another group";
-    EXPECT_TRUE(fTwo->SelectRow(5, kListSel_Toggle));
+    EXPECT_TRUE(fTwo->SelectRow(5, kListSelect_Toggle));
     EXPECT_TRUE(fOne->IsRowSelected(5));
     EXPECT_FALSE(fOne->IsRowSelected(3)) << "a linked selection replaces";
     (void)fTwo->DeSelectAllRows(true);

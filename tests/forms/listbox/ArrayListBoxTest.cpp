@@ -265,13 +265,13 @@ TEST_F(ArrayListBox, SelectionByReplaceToggleAndExtend)
         int32_t anchor, last;
     };
     const Step steps[] = {
-        {2, kListSel_Replace, true, "01000", 2, 2},
-        {2, kListSel_Replace, false, "01000", 2, 2},   // the only selected row again
-        {4, kListSel_Toggle, true, "01010", 4, 4},
-        {2, kListSel_Toggle, true, "00010", 4, 4},     // removing keeps anchor and last
-        {1, kListSel_Extend, true, "11010", 4, 1},     // 1..4 without the hidden row 3
-        {3, kListSel_Replace, false, "11010", 4, 1},   // not selectable
-        {5, kListSel_Extend, true, "00011", 4, 5},
+        {2, kListSelect_Replace, true, "01000", 2, 2},
+        {2, kListSelect_Replace, false, "01000", 2, 2},   // the only selected row again
+        {4, kListSelect_Toggle, true, "01010", 4, 4},
+        {2, kListSelect_Toggle, true, "00010", 4, 4},     // removing keeps anchor and last
+        {1, kListSelect_Extend, true, "11010", 4, 1},     // 1..4 without the hidden row 3
+        {3, kListSelect_Replace, false, "11010", 4, 1},   // not selectable
+        {5, kListSelect_Extend, true, "00011", 4, 5},
     };
     for (const Step& s : steps) {
         EXPECT_EQ(fGrid->SelectRow(s.row, s.option), s.changed) << s.row << " " << s.option;
@@ -315,7 +315,7 @@ TEST_F(ArrayListBox, ClicksSelectAndRaiseSelectionChangeOnlyWhenItChanged)
 
 TEST_F(ArrayListBox, SortingMovesEveryArrayAndRefusesPictures)
 {
-    ASSERT_TRUE(fGrid->SelectRow(2, kListSel_Replace));   // "Abe"
+    ASSERT_TRUE(fGrid->SelectRow(2, kListSelect_Replace));   // "Abe"
     EXPECT_TRUE(fGrid->SortColumn(1, 1));
     EXPECT_EQ(Texts(h, "aNames"), (std::vector<std::string>{"", "Abe", "Bea", "Cleo", "Dan", "Eve"}));
     EXPECT_EQ(Texts(h, "aAges"), (std::vector<std::string>{"0", "40", "50", "30", "20", "10"}));
@@ -444,7 +444,7 @@ TEST_F(ArrayListBox, RowsInsertAndRemoveAtTheirPositions)
 
     // The last selected row follows: 5 with rows 3-4 removed is 3; with
     // rows 2-4 removed from 3 it is gone.
-    ASSERT_TRUE(fGrid->SelectRow(5, kListSel_Replace));
+    ASSERT_TRUE(fGrid->SelectRow(5, kListSelect_Replace));
     ASSERT_TRUE(fGrid->RemoveRows(3, 2, &self));
     EXPECT_EQ(fGrid->GetLastSelectedRow(), 3);
     ASSERT_TRUE(fGrid->RemoveRows(2, 3, &self));
@@ -559,7 +559,7 @@ TEST_F(ArrayListBox, JSONDescriptionCarriesTheArrayKindAndHeights)
 
 TEST_F(ArrayListBox, DrawsHeadersRowsAndTheSelection)
 {
-    ASSERT_TRUE(fGrid->SelectRow(2, kListSel_Replace));
+    ASSERT_TRUE(fGrid->SelectRow(2, kListSelect_Replace));
     VRecordingGraphicContext log;
     fContext.DrawRegion(&log, VRegion(VRect{0, 0, 300, 220}));
     const std::string all = log.GetLog();
@@ -626,6 +626,6 @@ TEST_F(ArrayListBox, ElementListsOfTheWrongLengthCountAsAbsent)
     grid.PageOpened(1);
     EXPECT_EQ(grid.GetColumnCount(), 0);
     EXPECT_EQ(grid.GetUncachedDataRowCount(), 0);
-    EXPECT_FALSE(grid.SelectRow(1, kListSel_Replace));
+    EXPECT_FALSE(grid.SelectRow(1, kListSelect_Replace));
     EXPECT_FALSE(grid.SortColumn(1, 1));
 }

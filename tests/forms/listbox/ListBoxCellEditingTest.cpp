@@ -254,7 +254,7 @@ TEST_F(ListBoxCellEditing, APaintedGridMatchesItsGoldenImage)
     colors.Odd().SetAutomaticValue(0xFFFFFF);
     fGrid->GetColumn(1)->SetBackColor(colors, 255, 0);
     ASSERT_TRUE(fGrid->EditCell(2, 1));
-    ASSERT_TRUE(fGrid->SelectRow(3, kListSel_Replace));
+    ASSERT_TRUE(fGrid->SelectRow(3, kListSelect_Replace));
     ASSERT_TRUE(fGrid->IsCurEdited());
     VImageGraphicContext image(300, 200);
     image.SetFillColor(VColor(236, 236, 236));

@@ -516,7 +516,7 @@ std::string ColorHex(const VColor& inColor)
 
 TEST_F(ListBoxMouseKeys, SelectedRowsTakeTheInactiveColourInABackgroundWindow)
 {
-    ASSERT_TRUE(fGrid->SelectRow(2, kListSel_Replace));
+    ASSERT_TRUE(fGrid->SelectRow(2, kListSelect_Replace));
     const VColor inactive = V8ZColor::ResolveAutomaticColor(-11, fGrid->GetLookHandler());
     const VColor active = V8ZColor::ResolveAutomaticColor(-13, fGrid->GetLookHandler());
     ASSERT_NE(ColorHex(inactive), ColorHex(active));
