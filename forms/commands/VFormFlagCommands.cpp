@@ -13,7 +13,9 @@
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_TextEdit.h"
+#include "forms/objects/framed/VFormFrame_Base.h"
 #include "forms/objects/framed/VFormObject_Picture.h"
+#include "listbox/VGridView.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/runtime/VFormListContext.h"
@@ -499,6 +501,67 @@ void do_ObjectGetScrollPosition(runtime8zLink* inLink)
         SetLongParam(inLink, target.fNext + 1, horizontal);
 }
 
+// ---------------------------------------------------------------------------
+// Scroll bars: 0 none, 1 shown, 2 shown when needed
+
+constexpr int32_t kLastScrollBarMode = 2;
+
+// Set scroll bars visible(target; horizontal; vertical): booleans (shown or
+// none) or modes; a mode outside 0 to 2 leaves that bar as it is.
+void do_SetScrollBarMode(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    auto mode = [&](int inNumber) -> int32_t {
+        if (GetParamKind(inLink, inNumber) == CV_Bool)
+            return GetBoolParam(inLink, inNumber) ? 1 : 0;
+        return GetLongParam(inLink, inNumber);
+    };
+    int32_t horizontal = mode(target.fNext), vertical = mode(target.fNext + 1);
+    if (!InDataEntry(target))
+        return;
+    ForEach(target, [&](VFormObject_runtime& o) {
+        if (auto* frame = dynamic_cast<VFormFrame_Base*>(&o)) {
+            int32_t oldH = 0, oldV = 0;
+            frame->GetScrollBarsMode(oldH, oldV);
+            frame->SetScrollBarsMode(horizontal >= 0 && horizontal <= kLastScrollBarMode ? horizontal : oldH,
+                                     vertical >= 0 && vertical <= kLastScrollBarMode ? vertical : oldV);
+        } else if (auto* grid = dynamic_cast<VFormListBox*>(&o); grid != nullptr && grid->GetGridView() != nullptr) {
+            if (horizontal >= 0 && horizontal <= kLastScrollBarMode)
+                grid->GetGridView()->SetHScrollBarsMode(horizontal, false, true);
+            if (vertical >= 0 && vertical <= kLastScrollBarMode)
+                grid->GetGridView()->SetVScrollBarsMode(vertical, false, true);
+        }
+    });
+}
+
+// Get scroll bars visible(target; horizontal {; vertical}): whether each bar
+// shows when the first output is a boolean, else the modes.
+void do_GetScrollbarVisible(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    const bool visibility = GetParamKind(inLink, target.fNext) == CV_Bool;
+    int32_t modes[2] = {0, 0};
+    bool shown[2] = {false, false};
+    VFormObject_runtime* object = First(target);
+    if (auto* frame = dynamic_cast<VFormFrame_Base*>(object)) {
+        frame->GetScrollBarsMode(modes[0], modes[1]);
+        frame->GetScrollBarsVisibility(shown[0], shown[1]);
+    } else if (auto* grid = dynamic_cast<VFormListBox*>(object); grid != nullptr && grid->GetGridView() != nullptr) {
+        modes[0] = grid->GetGridView()->GetHScrollBarMode();
+        modes[1] = grid->GetGridView()->GetVScrollBarMode();
+        // The rows need the vertical bar when they do not all fit.
+        shown[0] = modes[0] == kGridScrollBar_Shown;
+        shown[1] =
+            modes[1] == kGridScrollBar_Shown || (modes[1] == kGridScrollBar_Auto && grid->HasMoreRowsThanShown());
+    }
+    for (int i = 0; i < 2 && target.fNext + i <= inLink->fParameterCount; ++i) {
+        if (visibility)
+            SetBoolParam(inLink, target.fNext + i, shown[i]);
+        else
+            SetLongParam(inLink, target.fNext + i, modes[i]);
+    }
+}
+
 }   // namespace
 
 void InstallFormFlagCommands()
@@ -521,6 +584,8 @@ void InstallFormFlagCommands()
         {1261, &do_ObjectIsStyledText},
         {1238, &do_ObjectGetEvents},
         {1239, &do_ObjectSetEvents},
+        {843, &do_SetScrollBarMode},
+        {1076, &do_GetScrollbarVisible},
         {906, &do_ObjectSetScrollPosition},
         {1114, &do_ObjectGetScrollPosition},
         {1264, &do_ObjectSetDataSource},

@@ -375,6 +375,8 @@ public:
     bool DoScrollWheel(double inDeltaX, double inDeltaY);
     // The first row shown, and the first column (count + 1 when none).
     void GetScrollPosition(int32_t& outRow, int32_t& outColumn) const;
+    // Whether the rows do not all fit the body.
+    bool HasMoreRowsThanShown() const { return GetDataRowCount() > GetVisibleRowCount(); }
     // The first shown row and how many rows the body can show.
     int32_t GetTopRow() const { return fTopRow; }
     bool ShowRow(int32_t inRow);

@@ -824,3 +824,31 @@ TEST_F(FormCommands, AListBoxScrollsToThePositionAMethodGives)
     EXPECT_EQ(fHarness.Real("vColumn"), 1);
     EXPECT_EQ(fHarness.Real("vKept"), -5);
 }
+
+// Scroll bar modes by number or by boolean, read back as modes or as what
+// shows: a list box of more rows than fit shows its automatic vertical bar.
+TEST_F(FormCommands, ScrollBarsTakeModesOrBooleansAndTellWhatShows)
+{
+    const char* kBars = R"({"width":300,"height":200,"pages":[null,{"objects":{
+ "lb":{"type":"listbox","left":10,"top":10,"width":200,"height":100,"dataSource":"aSel","rowHeight":"20px",
+       "showHeaders":false,"columns":[{"name":"cNum","dataSource":"aNum","width":100}]}
+}}]})";
+    ASSERT_EQ(fHarness.Run("Declare longint array(aNum;60)"), 0);
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(kBars), definition), VE_OK);
+    auto json = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Bars"), nullptr, definition.GetObject()));
+    saisierec_runtime entry(nullptr, nullptr, &fHarness.Context(), VWindow());
+    ASSERT_TRUE(entry.LoadForm(json.Get()));
+    entry.Synchronize();
+    ASSERT_EQ(RunInForm("Set scroll bar mode(*;\"lb\";0;2)\nvH:=9\nvV:=9\nGet scrollbar visible(*;\"lb\";vH;vV)\n"
+                        "vSeenH:=True\nvSeenV:=False\nGet scrollbar visible(*;\"lb\";vSeenH;vSeenV)\n"
+                        "Set scroll bar mode(*;\"lb\";True;7)\nGet scrollbar visible(*;\"lb\";vH2;vV2)\n",
+                        &entry),
+              0);
+    EXPECT_EQ(fHarness.Real("vH"), 0);
+    EXPECT_EQ(fHarness.Real("vV"), 2);
+    EXPECT_FALSE(fHarness.Bool("vSeenH"));
+    EXPECT_TRUE(fHarness.Bool("vSeenV"));   // 60 rows, 5 shown
+    EXPECT_EQ(fHarness.Real("vH2"), 1);
+    EXPECT_EQ(fHarness.Real("vV2"), 2);   // 7 is no mode
+}
