@@ -75,7 +75,7 @@ bool VFormObject_BooleanField::DoIsFocusable(int32_t inMode) const
     if (entry == nullptr || record == nullptr || !entry->AllowsModification() || !_IsFieldEnterable() ||
         record->focusable == 0)
         return false;
-    return inMode != 2 || record->clickFocus == 0;
+    return inMode != kFocusMode_Keyboard || record->clickFocus != 0;
 }
 
 void VFormObject_BooleanField::DoPaint(VGraphicContext* inContext, bool inPrinting)

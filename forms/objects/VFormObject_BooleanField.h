@@ -24,7 +24,7 @@ public:
     // Reachable by the mouse when the entry may modify, the field is
     // enterable and the record is focusable; by Tab (inMode 2) only when
     // it is also keyboard-reachable.
-    bool DoIsFocusable(int32_t inMode) const;
+    bool DoIsFocusable(int32_t inMode) const override;
     // The object takes space and letters itself.
     bool TakesControlKeys() const override { return true; }
 

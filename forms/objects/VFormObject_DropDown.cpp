@@ -359,7 +359,7 @@ void VFormObject_DropDown::GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) 
 
 void VFormObject_DropDown::IDDL_Select(int32_t inIndex)
 {
-    if (!IsFocusable())
+    if (!IsFocusable(kFocusMode_Keyboard))
         fDestroyRequest = true;   // a focusable list keeps its closed window for the keys
     const bool changed = _SetValueFromDD(inIndex + 1);
     fSelectedIndex = inIndex;
@@ -394,7 +394,7 @@ void VFormObject_DropDown::IDDL_Select(int32_t inIndex)
 
 void VFormObject_DropDown::IDDL_Cancel()
 {
-    if (!IsFocusable())
+    if (!IsFocusable(kFocusMode_Keyboard))
         fDestroyRequest = true;
     Inval(false, true);
 }

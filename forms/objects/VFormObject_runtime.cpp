@@ -234,9 +234,12 @@ bool VFormObject_runtime::IsEntry() const
     return record->entryAttributes == nullptr || (*record->entryAttributes)->enterable != 0;
 }
 
-bool VFormObject_runtime::IsFocusable() const
+bool VFormObject_runtime::IsFocusable(int32_t inMode) const { return !IsHidden() && DoIsFocusable(inMode); }
+
+bool VFormObject_runtime::DoIsFocusable(int32_t inMode) const
 {
-    if (IsHidden())
+    const lienobj* active = GetActiveRecord();
+    if (active != nullptr && inMode == kFocusMode_Keyboard && active->clickFocus == 0)
         return false;
     if (IsEntry())
         return true;
@@ -245,8 +248,7 @@ bool VFormObject_runtime::IsFocusable() const
         const multi* subform = ObjRecord<multi>(GetRecord());
         return subform != nullptr && (subform->subformFlags & 0x880) == 0x800;
     }
-    const lienobj* record = GetActiveRecord();
-    return record != nullptr && record->focusable != 0;
+    return active != nullptr && active->focusable != 0;
 }
 
 bool VFormObject_runtime::IsMandatory() const

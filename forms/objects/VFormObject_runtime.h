@@ -164,9 +164,12 @@ public:
     bool IsButton() const;   // push buttons, check boxes, radio buttons
     bool IsEntry() const;    // an enterable input
     bool IsSubform() const { return GetType() == kObjType_Subform; }
-    // From the record's focus options: enterable entries always, other
-    // active objects when marked focusable; hidden objects never.
-    bool IsFocusable() const;
+    // How the focus is asked for: the first object at open, by a click, by
+    // keyboard navigation (Tab, the enter key), or without events.
+    enum { kFocusMode_Open = 0, kFocusMode_Click = 1, kFocusMode_Keyboard = 2, kFocusMode_NoEvents = 4 };
+    // Hidden objects never take the focus; otherwise the object's own rule
+    // for the mode (DoIsFocusable).
+    bool IsFocusable(int32_t inMode = kFocusMode_Click) const;
     // Whether an empty entry refuses validation ("mandatory" of the form).
     bool IsMandatory() const;
 
@@ -450,6 +453,10 @@ protected:
     // The state a copy takes from its source.
     void CopyStateFrom(const VFormObject_runtime& inSource);
     virtual bool DoAcceptClic() const;
+    // From the record's focus options: enterable entries always, other
+    // active objects when marked focusable; keyboard navigation reaches an
+    // active object only when its record's reachable-by-Tab byte is set.
+    virtual bool DoIsFocusable(int32_t inMode) const;
     virtual bool DoTakeFocus();
     virtual bool DoLoseFocus(bool inValidate);
     virtual bool DoValidateInput() { return true; }

@@ -269,7 +269,7 @@ void VTabOrderManager::Rebuild()
     }
 }
 
-VFormObject_runtime* VTabOrderManager::Next(VFormObject_runtime* inFrom, bool inBackward) const
+VFormObject_runtime* VTabOrderManager::Next(VFormObject_runtime* inFrom, bool inBackward, int32_t inMode) const
 {
     const size_t count = fOrder.size();
     if (count == 0)
@@ -278,7 +278,7 @@ VFormObject_runtime* VTabOrderManager::Next(VFormObject_runtime* inFrom, bool in
     size_t start = at == fOrder.end() ? (inBackward ? 0 : count - 1) : size_t(at - fOrder.begin());
     for (size_t step = 1; step <= count; ++step) {
         size_t index = inBackward ? (start + count - step) % count : (start + step) % count;
-        if (fOrder[index]->IsFocusable())
+        if (fOrder[index]->IsFocusable(inMode))
             return fOrder[index];
     }
     return nullptr;

@@ -44,10 +44,14 @@ public:
     explicit VTabOrderManager(VFormContext_runtime* inForm) : fForm(inForm) {}
     // Builds the order again from the current chain.
     void Rebuild();
-    // The object after (or before, inBackward) inFrom that takes the focus;
-    // wraps around; null when no object takes it. Hidden objects are skipped.
-    VFormObject_runtime* Next(VFormObject_runtime* inFrom, bool inBackward) const;
-    VFormObject_runtime* First() const { return Next(nullptr, false); }
+    // The object after (or before, inBackward) inFrom that takes the focus
+    // in the given mode (keyboard navigation unless told); wraps around; null
+    // when no object takes it. Hidden objects are skipped.
+    VFormObject_runtime* Next(VFormObject_runtime* inFrom, bool inBackward,
+                              int32_t inMode = VFormObject_runtime::kFocusMode_Keyboard) const;
+    // The first object at open: one that keyboard navigation does not reach
+    // may take it.
+    VFormObject_runtime* First() const { return Next(nullptr, false, VFormObject_runtime::kFocusMode_Open); }
     const std::vector<VFormObject_runtime*>& GetOrder() const { return fOrder; }
 
 private:

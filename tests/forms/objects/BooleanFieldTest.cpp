@@ -190,3 +190,25 @@ TEST_F(BooleanFieldTest, DuplicationKeepsBooleanAndIntegerKindsOnly)
         EXPECT_EQ(field.Duplicate(params), nullptr) << int(kind);
     }
 }
+
+// A click reaches a focusable Boolean object; Tab reaches it only while its
+// record is reachable by Tab; a hidden one takes the focus in no mode.
+TEST_F(BooleanFieldTest, FocusByClickAndByTabFollowTheRecordsFocusBytes)
+{
+    VFormObject_BooleanField& field = Make(CV_Bool);
+    lienobj* record = field.GetActiveRecord();
+    struct Case {
+        uint8_t focusable, reachableByTab;
+        bool byClick, byTab;
+    };
+    for (const Case& c : {Case{1, 1, true, true}, Case{1, 0, true, false}, Case{0, 1, false, false}}) {
+        record->focusable = c.focusable;
+        record->clickFocus = c.reachableByTab;
+        EXPECT_EQ(field.IsFocusable(VFormObject_runtime::kFocusMode_Click), c.byClick) << int(c.reachableByTab);
+        EXPECT_EQ(field.IsFocusable(VFormObject_runtime::kFocusMode_Keyboard), c.byTab) << int(c.reachableByTab);
+    }
+    record->focusable = record->clickFocus = 1;
+    field.SetHidden(true);
+    EXPECT_FALSE(field.IsFocusable(VFormObject_runtime::kFocusMode_Click));
+    EXPECT_FALSE(field.IsFocusable(VFormObject_runtime::kFocusMode_Keyboard));
+}

@@ -424,6 +424,57 @@ TEST_F(DataEntryTest, TabAndShiftTabFollowTheEntryOrderAndSkipHiddenObjects)
     EXPECT_EQ(s.fValues["vEvents"], "onGettingFocus:a;onGettingFocus:c;onGettingFocus:a;onGettingFocus:c;");
 }
 
+// An object whose record is not reachable by Tab is skipped by Tab and
+// shift-Tab both ways, yet a click still gives it the focus; an entry so
+// marked is skipped too, while an object Tab reaches is not.
+TEST_F(DataEntryTest, TabSkipsObjectsNotReachableByTabWhichAClickStillFocuses)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20, "method": "ObjectMethods/log.8Zm",
+            "events": ["onGettingFocus"]},
+      "b": {"type": "checkbox", "text": "B", "left": 0, "top": 30, "width": 50, "height": 20, "dataSource": "vB",
+            "method": "ObjectMethods/log.8Zm", "events": ["onGettingFocus"]},
+      "c": {"type": "input", "left": 0, "top": 60, "width": 50, "height": 20, "method": "ObjectMethods/log.8Zm",
+            "events": ["onGettingFocus"]},
+      "d": {"type": "checkbox", "text": "D", "left": 0, "top": 90, "width": 50, "height": 20, "dataSource": "vD",
+            "method": "ObjectMethods/log.8Zm", "events": ["onGettingFocus"]}
+    }}]})";
+    std::vector<std::string> focused;
+    s.fPlay = [&focused](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        for (const char* name : {"b", "c"})
+            if (VFormObject_runtime* object = entry->FindObjectByName(VString(name)); object != nullptr)
+                object->GetActiveRecord()->clickFocus = 0;
+        auto focusedName = [entry] {
+            auto* object = dynamic_cast<VFormObject_runtime*>(entry->GetFocusedObject());
+            return object == nullptr ? std::string("<none>") : object->GetName().ToStdString();
+        };
+        d.Key(kTab, 0, VString("\t"), w);   // a to d, over b and c
+        Pass();
+        focused.push_back(focusedName());
+        d.Key(kTab, 0, VString("\t"), w);   // wraps to a
+        Pass();
+        focused.push_back(focusedName());
+        d.Key(kTab, kModifier_Shift, VString("\t"), w);   // back to d
+        Pass();
+        focused.push_back(focusedName());
+        d.Click(w, {20, 40});   // b
+        Pass();
+        focused.push_back(focusedName());
+        d.Key(kTab, 0, VString("\t"), w);   // from b on to d
+        Pass();
+        focused.push_back(focusedName());
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(focused, (std::vector<std::string>{"d", "a", "d", "b", "d"}));
+    EXPECT_EQ(s.fValues["vEvents"],
+              "onGettingFocus:a;onGettingFocus:d;onGettingFocus:a;onGettingFocus:d;onGettingFocus:b;onGettingFocus:d;");
+}
+
 TEST_F(DataEntryTest, AcceptWithAnEmptyMandatoryEntryStaysOpenWithOneAlert)
 {
     Session s;
