@@ -97,6 +97,11 @@ public:
     void BeforeExecutingInnerObjectScript();
     int32_t AfterExecutingInnerObjectScript(bool* outRan);
 
+    // After the outermost cycle of the container: a bound value changed by
+    // the container's code runs onBoundVariableChange in the inner form
+    // (the forms inside it first); true when a method ran.
+    bool AfterExecutionCycle();
+
     VFormContext_runtime* GetContainer() const;
 
 protected:
@@ -193,3 +198,6 @@ VFormObject_Subform* GetContainerSubform(VFormContext* inForm);
 // Makes the pending page and form changes of every subform of the current
 // page of inForm, depth first; true when one changed something.
 bool CheckPageToGo_OneSubform(VFormContext_runtime* inForm);
+// Runs the after-cycle step of every subform of the current page of inForm,
+// depth first; true when a method ran.
+bool AfterExecutionCycle_OneSubform(VFormContext_runtime* inForm);

@@ -2329,6 +2329,54 @@ TEST_F(DataEntryTest, ASubformChangesItsFormAtTheEndOfTheCycleAndRefusesFormsItC
                                     "other-onUnload;onUnload:;");
 }
 
+// A subform bound to a variable: when the container's code changes it, the
+// inner form runs onBoundVariableChange once that cycle ends (only then, and
+// once for several changes); when an object of the inner form changes it,
+// the container's subform method runs onDataChange instead, and the inner
+// form is not told of its own change.
+TEST_F(DataEntryTest, ABoundSubformHearsOfChangesMadeOutsideItAndItsContainerOfChangesMadeInside)
+{
+    for (const char* d : {"Project/Sources/Forms/Bound", "Project/Sources/Forms/Bound/ObjectMethods"})
+        ::mkdir((fRoot + d).c_str(), 0755);
+    Write("Project/Sources/Forms/Bound/method.8Zm",
+          "vEvents:=vEvents+\"inner-\"+Form event.description+\"=\"+Value to text(vBound)+\";\"");
+    Write("Project/Sources/Forms/Bound/ObjectMethods/in.8Zm", "vBound:=vBound+10");
+    Write("Project/Sources/Forms/Bound/form.8ZForm", R"({
+      "method": "method.8Zm", "events": ["onLoad", "onBoundVariableChange"],
+      "pages": [null, {"objects": {
+        "in": {"type": "button", "text": "in", "left": 0, "top": 0, "width": 40, "height": 20, "focusable": false,
+               "method": "ObjectMethods/in.8Zm", "events": ["onClick"]}}}]})");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/bump.8Zm", "vBound:=vBound+1\rvBound:=vBound+1");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/idle.8Zm", "vEvents:=vEvents+\"idle;\"");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/parent.8Zm",
+          "vEvents:=vEvents+\"parent-\"+Form event.description+\"=\"+Value to text(vBound)+\";\"");
+    Session s;
+    s.fSetup = "vEvents:=\"\"\nvBound:=1";
+    s.fForm = R"({"pages": [
+      {"objects": {
+        "bump": {"type": "button", "text": "+", "left": 120, "top": 0, "width": 30, "height": 20, "focusable": false,
+                 "method": "ObjectMethods/bump.8Zm", "events": ["onClick"]},
+        "idle": {"type": "button", "text": "=", "left": 120, "top": 30, "width": 30, "height": 20, "focusable": false,
+                 "method": "ObjectMethods/idle.8Zm", "events": ["onClick"]}}},
+      {"objects": {
+        "sub": {"type": "subform", "detailForm": "Bound", "dataSource": "vBound",
+                "left": 0, "top": 0, "width": 100, "height": 60,
+                "method": "ObjectMethods/parent.8Zm", "events": ["onDataChange"]}}}]})";
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        d.Click(w, {10, 10});   // in: the inner form changes the bound value
+        Pass();
+        d.Click(w, {130, 10});   // bump: the container changes it twice in one method
+        Pass();
+        d.Click(w, {130, 40});   // idle: nothing changed
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vEvents"], "inner-onLoad=1;parent-onDataChange=11;inner-onBoundVariableChange=13;idle;");
+}
+
 // The methods of a list box's columns run as sub-scripts of the list box,
 // before its own method: a list box event runs every column method that
 // takes it, a column's event only that column's.
