@@ -22,8 +22,8 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kEvent_Load = 1, kEvent_DataChange = 20, kEvent_Unload = 24, kEvent_BoundVariableChange = 54,
-                  kEvent_PageChange = 56;
+constexpr int32_t kEvent_Load = 1, kEvent_DataChange = 20, kEvent_Unload = 24, kEvent_Resize = 29,
+                  kEvent_BoundVariableChange = 54, kEvent_PageChange = 56;
 constexpr int32_t kErr_BadTable = 17, kErr_FormNotFound = 81, kErr_FormInsideItself = 48;
 
 multi* RecordOf(const VFormObject_runtime* inObject)
@@ -418,6 +418,23 @@ void VFormObject_Subform_page::DoPageOpened(int32_t inPage)
     }
     fOpenedBefore = true;
     ResetDirty(false);
+}
+
+void VFormObject_Subform_page::DoViewRectChanged(const VRect& inOld, const VRect& inNew, int32_t inReason)
+{
+    (void)inReason;
+    VFormContext_runtime* inner = GetSubForm();
+    if (inner == nullptr)
+        return;
+    const double dx = std::round(inNew.width) - std::round(inOld.width);
+    const double dy = std::round(inNew.height) - std::round(inOld.height);
+    // A move changes nothing inside.
+    if (dx == 0 && dy == 0)
+        return;
+    inner->FollowSizeChange(dx, dy);
+    VScriptRef* method = inner->GetFormMethod();
+    if (method != nullptr && method->HandlesEvent(kEvent_Resize))
+        (void)RunInnerFormEvent(kEvent_Resize);
 }
 
 void VFormObject_Subform_page::DoPageClosed(int32_t inPage)

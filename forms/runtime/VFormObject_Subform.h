@@ -132,6 +132,9 @@ public:
 protected:
     void DoPageOpened(int32_t inPage) override;
     void DoPageClosed(int32_t inPage) override;
+    // A new size: the inner objects follow it by their sizing rules, then
+    // the inner form runs onResize.
+    void DoViewRectChanged(const ovak::VRect& inOld, const ovak::VRect& inNew, int32_t inReason) override;
 
 private:
     bool fOpenedBefore = false;
