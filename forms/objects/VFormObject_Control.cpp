@@ -188,6 +188,11 @@ VDataSource* VFormObject_Control::CreateDataSource(VFormContext* inContext, obj*
             return CreateDataSourceForTemporaryVariable(inContext, CV_Object, false);
         return SourceFromExpression(inContext, area->dataSource);
     }
+    if ((*inRecord)->type == kObjType_Subform) {
+        // A subform's bound variable, when it names one.
+        const multi* subform = ObjRecord<multi>(inRecord);
+        return subform->dataSource.IsEmpty() ? nullptr : SourceFromExpression(inContext, subform->dataSource);
+    }
     const lienobj* record = ObjRecord<lienobj>(inRecord);
     if (record == nullptr || record->type != kObjType_Active)
         return nullptr;

@@ -33,7 +33,8 @@ public:
     // The data source the record describes (one count for the caller):
     // buttons bind the variable they name (an interprocess one after the
     // lozenge or "<>"), other kinds the expression they give, objects that
-    // give none a temporary variable. Null without a language context.
+    // give none a temporary variable; a subform the expression it is bound
+    // to, else none. Null without a language context.
     static VDataSource* CreateDataSource(VFormContext* inContext, obj** inRecord);
 
     // The active kind of the record (0 for a styled-document area).

@@ -663,6 +663,7 @@ int32_t VFormContext_runtime::ExecuteCycle(int32_t inEvent, VFormObject_runtime*
             root = root->fParent;
         if (root->fCycleDepth == 0) {
             root->Synchronize();
+            (void)AfterExecutionCycle_OneSubform(root);
             root->CycleEnded();
         }
     }

@@ -7,6 +7,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/actions/StdActionURL.h"
+#include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VScriptRef.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"
@@ -21,7 +22,8 @@ using namespace ovak;
 
 namespace {
 
-constexpr int32_t kEvent_Load = 1, kEvent_DataChange = 20, kEvent_Unload = 24, kEvent_PageChange = 56;
+constexpr int32_t kEvent_Load = 1, kEvent_DataChange = 20, kEvent_Unload = 24, kEvent_Resize = 29,
+                  kEvent_BoundVariableChange = 54, kEvent_PageChange = 56;
 constexpr int32_t kErr_BadTable = 17, kErr_FormNotFound = 81, kErr_FormInsideItself = 48;
 
 multi* RecordOf(const VFormObject_runtime* inObject)
@@ -59,10 +61,28 @@ bool CheckPageToGo_OneSubform(VFormContext_runtime* inForm)
     return changed;
 }
 
+bool AfterExecutionCycle_OneSubform(VFormContext_runtime* inForm)
+{
+    if (inForm == nullptr)
+        return false;
+    bool ran = false;
+    // A copy: an inner form's method may change the chain.
+    const std::vector<VFormObject_runtime*> chain = inForm->GetChain();
+    for (VFormObject_runtime* object : chain) {
+        if (auto* subform = dynamic_cast<VFormObject_Subform*>(object))
+            ran = subform->AfterExecutionCycle() || ran;
+    }
+    return ran;
+}
+
 VFormObject_Subform::VFormObject_Subform(VFormContext* inContext, obj** inRecord, int16_t inPage,
                                          const VJSONObject* inDefinition)
     : VFormObject_runtime(inContext, inRecord, inPage, inDefinition)
-{}
+{
+    VRefPtr<VDataSource> bound = AdoptRef(VFormObject_Control::CreateDataSource(inContext, inRecord));
+    if (bound)
+        SetDataSource(bound.Get());
+}
 
 VFormObject_Subform::~VFormObject_Subform() = default;
 
@@ -313,6 +333,24 @@ int32_t VFormObject_Subform::AfterExecutingInnerObjectScript(bool* outRan)
     return result;
 }
 
+bool VFormObject_Subform::AfterExecutionCycle()
+{
+    VFormContext_runtime* inner = GetSubForm();
+    if (inner == nullptr || !IsPageOpened())
+        return false;
+    // The forms inside first: each sees its own bound value.
+    bool ran = AfterExecutionCycle_OneSubform(inner);
+    if (!IsDirty(false))
+        return ran;
+    VScriptRef* method = inner->GetFormMethod();
+    const bool run = method != nullptr && method->HandlesEvent(kEvent_BoundVariableChange);
+    if (run)
+        (void)RunInnerFormEvent(kEvent_BoundVariableChange);
+    // After the method: a value it sets again is taken as seen.
+    ResetDirty(true);
+    return ran || run;
+}
+
 int32_t VFormObject_Subform::RunInnerFormEvent(int32_t inEvent)
 {
     VFormContext_runtime* inner = GetSubForm();
@@ -380,6 +418,23 @@ void VFormObject_Subform_page::DoPageOpened(int32_t inPage)
     }
     fOpenedBefore = true;
     ResetDirty(false);
+}
+
+void VFormObject_Subform_page::DoViewRectChanged(const VRect& inOld, const VRect& inNew, int32_t inReason)
+{
+    (void)inReason;
+    VFormContext_runtime* inner = GetSubForm();
+    if (inner == nullptr)
+        return;
+    const double dx = std::round(inNew.width) - std::round(inOld.width);
+    const double dy = std::round(inNew.height) - std::round(inOld.height);
+    // A move changes nothing inside.
+    if (dx == 0 && dy == 0)
+        return;
+    inner->FollowSizeChange(dx, dy);
+    VScriptRef* method = inner->GetFormMethod();
+    if (method != nullptr && method->HandlesEvent(kEvent_Resize))
+        (void)RunInnerFormEvent(kEvent_Resize);
 }
 
 void VFormObject_Subform_page::DoPageClosed(int32_t inPage)

@@ -97,6 +97,11 @@ public:
     void BeforeExecutingInnerObjectScript();
     int32_t AfterExecutingInnerObjectScript(bool* outRan);
 
+    // After the outermost cycle of the container: a bound value changed by
+    // the container's code runs onBoundVariableChange in the inner form
+    // (the forms inside it first); true when a method ran.
+    bool AfterExecutionCycle();
+
     VFormContext_runtime* GetContainer() const;
 
 protected:
@@ -127,6 +132,9 @@ public:
 protected:
     void DoPageOpened(int32_t inPage) override;
     void DoPageClosed(int32_t inPage) override;
+    // A new size: the inner objects follow it by their sizing rules, then
+    // the inner form runs onResize.
+    void DoViewRectChanged(const ovak::VRect& inOld, const ovak::VRect& inNew, int32_t inReason) override;
 
 private:
     bool fOpenedBefore = false;
@@ -193,3 +201,6 @@ VFormObject_Subform* GetContainerSubform(VFormContext* inForm);
 // Makes the pending page and form changes of every subform of the current
 // page of inForm, depth first; true when one changed something.
 bool CheckPageToGo_OneSubform(VFormContext_runtime* inForm);
+// Runs the after-cycle step of every subform of the current page of inForm,
+// depth first; true when a method ran.
+bool AfterExecutionCycle_OneSubform(VFormContext_runtime* inForm);

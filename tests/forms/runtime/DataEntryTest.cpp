@@ -2380,6 +2380,103 @@ TEST_F(DataEntryTest, ASubformChangesItsFormAtTheEndOfTheCycleAndRefusesFormsItC
                                     "other-onUnload;onUnload:;");
 }
 
+// A subform bound to a variable: when the container's code changes it, the
+// inner form runs onBoundVariableChange once that cycle ends (only then, and
+// once for several changes); when an object of the inner form changes it,
+// the container's subform method runs onDataChange instead, and the inner
+// form is not told of its own change.
+TEST_F(DataEntryTest, ABoundSubformHearsOfChangesMadeOutsideItAndItsContainerOfChangesMadeInside)
+{
+    for (const char* d : {"Project/Sources/Forms/Bound", "Project/Sources/Forms/Bound/ObjectMethods"})
+        ::mkdir((fRoot + d).c_str(), 0755);
+    Write("Project/Sources/Forms/Bound/method.8Zm",
+          "vEvents:=vEvents+\"inner-\"+Form event.description+\"=\"+Value to text(vBound)+\";\"");
+    Write("Project/Sources/Forms/Bound/ObjectMethods/in.8Zm", "vBound:=vBound+10");
+    Write("Project/Sources/Forms/Bound/form.8ZForm", R"({
+      "method": "method.8Zm", "events": ["onLoad", "onBoundVariableChange"],
+      "pages": [null, {"objects": {
+        "in": {"type": "button", "text": "in", "left": 0, "top": 0, "width": 40, "height": 20, "focusable": false,
+               "method": "ObjectMethods/in.8Zm", "events": ["onClick"]}}}]})");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/bump.8Zm", "vBound:=vBound+1\rvBound:=vBound+1");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/idle.8Zm", "vEvents:=vEvents+\"idle;\"");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/parent.8Zm",
+          "vEvents:=vEvents+\"parent-\"+Form event.description+\"=\"+Value to text(vBound)+\";\"");
+    Session s;
+    s.fSetup = "vEvents:=\"\"\nvBound:=1";
+    s.fForm = R"({"pages": [
+      {"objects": {
+        "bump": {"type": "button", "text": "+", "left": 120, "top": 0, "width": 30, "height": 20, "focusable": false,
+                 "method": "ObjectMethods/bump.8Zm", "events": ["onClick"]},
+        "idle": {"type": "button", "text": "=", "left": 120, "top": 30, "width": 30, "height": 20, "focusable": false,
+                 "method": "ObjectMethods/idle.8Zm", "events": ["onClick"]}}},
+      {"objects": {
+        "sub": {"type": "subform", "detailForm": "Bound", "dataSource": "vBound",
+                "left": 0, "top": 0, "width": 100, "height": 60,
+                "method": "ObjectMethods/parent.8Zm", "events": ["onDataChange"]}}}]})";
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        d.Click(w, {10, 10});   // in: the inner form changes the bound value
+        Pass();
+        d.Click(w, {130, 10});   // bump: the container changes it twice in one method
+        Pass();
+        d.Click(w, {130, 40});   // idle: nothing changed
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vEvents"], "inner-onLoad=1;parent-onDataChange=11;inner-onBoundVariableChange=13;idle;");
+}
+
+// A page subform that grows makes its inner objects follow by their sizing
+// rules and runs onResize in its form; a move only runs nothing inside.
+TEST_F(DataEntryTest, AResizedSubformResizesItsInnerObjectsAndRunsOnResize)
+{
+    for (const char* d : {"Project/Sources/Forms/Sized", "Project/Sources/Forms/Sized/ObjectMethods"})
+        ::mkdir((fRoot + d).c_str(), 0755);
+    Write("Project/Sources/Forms/Sized/method.8Zm", "vEvents:=vEvents+\"inner-\"+Form event.description+\";\"");
+    Write("Project/Sources/Forms/Sized/form.8ZForm", R"({
+      "method": "method.8Zm", "events": ["onLoad", "onResize"],
+      "pages": [null, {"objects": {
+        "wide": {"type": "input", "left": 0, "top": 0, "width": 40, "height": 20, "sizingX": "grow"},
+        "mover": {"type": "input", "left": 0, "top": 30, "width": 40, "height": 20, "sizingY": "move"},
+        "still": {"type": "input", "left": 50, "top": 0, "width": 20, "height": 20}}}]})");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/grow.8Zm", "Set object rectangle(*;\"sub\";0;0;20;10)");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/move.8Zm",
+          "Set object rectangle(*;\"sub\";5;5;0;0)\rvEvents:=vEvents+\"moved;\"");
+    Session s;
+    s.fForm = R"({"pages": [
+      {"objects": {
+        "grow": {"type": "button", "text": "+", "left": 150, "top": 0, "width": 30, "height": 20, "focusable": false,
+                 "method": "ObjectMethods/grow.8Zm", "events": ["onClick"]},
+        "move": {"type": "button", "text": ">", "left": 150, "top": 30, "width": 30, "height": 20, "focusable": false,
+                 "method": "ObjectMethods/move.8Zm", "events": ["onClick"]}}},
+      {"objects": {
+        "sub": {"type": "subform", "detailForm": "Sized", "left": 0, "top": 0, "width": 100, "height": 60}}}]})";
+    std::map<std::string, VRect> rects;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        d.Click(w, {160, 10});   // grow by 20 × 10
+        Pass();
+        d.Click(w, {160, 40});   // move by 5, 5
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        VFormContext_runtime* inner = entry->GetSubformContext(entry->FindObjectByName(VString("sub")));
+        ASSERT_NE(inner, nullptr);
+        for (const char* name : {"wide", "mover", "still"})
+            if (VFormObject_runtime* object = inner->FindObjectByName(VString(name)))
+                rects[name] = object->GetDesignRect();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vEvents"], "inner-onLoad;inner-onResize;moved;");
+    EXPECT_EQ(rects["wide"], (VRect{0, 0, 60, 20}));
+    EXPECT_EQ(rects["mover"], (VRect{0, 40, 40, 20}));
+    EXPECT_EQ(rects["still"], (VRect{50, 0, 20, 20}));
+}
+
 // The methods of a list box's columns run as sub-scripts of the list box,
 // before its own method: a list box event runs every column method that
 // takes it, a column's event only that column's.
