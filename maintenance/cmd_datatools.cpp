@@ -1,6 +1,6 @@
 // The data tools' commands: verify a data file (939) or the open one
 // (1008), compact or repair a data file into an archive folder (937), and
-// encrypt or decrypt one (1610).
+// encrypt or decrypt one (1610), and report whether one is encrypted (1609).
 #include <vector>
 
 #include "Sources/CoreRuntime/params/VLanguagePaths.h"
@@ -9,6 +9,8 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "maintenance/VBackupCommands.h"
+#include "opening/chain/GenericDataTools.h"
+#include "opening/host/V8ZHostEngineBase.h"
 #include "maintenance/VDataTools.h"
 #include "maintenance/VMaintenanceLanguage.h"
 #include "maintenance/centre/MSC_Verify.h"
@@ -16,6 +18,8 @@
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZFileIO.h"
 #include "platform/ipc/VTask.h"
 #include "values/calling/VDialogPresenter.h"
 #include "values/ChampVar.h"
@@ -318,6 +322,61 @@ void do_CompactBase(runtime8zLink* inLink)
     returnString(inLink, ok ? request.fArchivePath : VString());
 }
 
+// The encryption status of a structure file's data file, opened read-only
+// for the question and closed again. A data file that is this engine's
+// encrypted form without a key in this process cannot open, yet its status
+// is known: encrypted, no key. Null when the files cannot be read; their
+// errors stay out of the language.
+VJSONObject* NewFilesEncryptionStatus(const VString& inStructurePath, const VString& inDataPath)
+{
+    StErrorDrop drop;
+    VError err;
+    std::string ownFolder;
+    VRefPtr<CDB8ZBase> base =
+        AdoptRef(opening_OpenToolsStructureBase(VFile(VFilePath(inStructurePath)), ownFolder, err));
+    if (!base) {
+        opening_RemoveBaseFolder(ownFolder);
+        return nullptr;
+    }
+    VJSONObject* status = nullptr;
+    const std::string data = inDataPath.ToStdString();
+    if (base->OpenDataFile(inDataPath, false) == VE_OK)
+        status = base->NewEncryptionStatus();
+    else if (db8z_GetFileEncryption(data) == DB8ZFileEncryption::kEncrypted && !db8z_HasFileKey(data))
+        status = db8z_NewEncryptionStatus(data);
+    base->Close();
+    opening_RemoveBaseFolder(ownFolder);
+    return status;
+}
+
+// 1609: without parameters, the status of the open data file; with the
+// paths of a structure file and its data file (a plain name lies beside
+// the structure file), the status of that data file. The result stays the
+// empty object when there is nothing to report.
+void do_GetEncryptionStatus(runtime8zLink* inLink)
+{
+    VRefPtr<VJSONObject> status;
+    if (inLink->fParameterCount == 0) {
+        V8ZDatabase* db = db_GetHostDatabase();
+        CDB8ZBase* base = db != nullptr ? db->GetDB8ZBase() : nullptr;
+        if (base != nullptr)
+            status = AdoptRef(base->NewEncryptionStatus());
+    } else if (inLink->fParameterCount >= 2) {
+        VCompactRequest request;
+        if (!ReadFilePaths(inLink, request))
+            return;
+        std::string structure = request.fStructurePath.ToStdString();
+        std::string data = request.fDataPath.ToStdString();
+        if (!structure.empty() && !data.empty() && data.find('/') == std::string::npos) {
+            const size_t slash = structure.rfind('/');
+            data = (slash == std::string::npos ? std::string() : structure.substr(0, slash + 1)) + data;
+        }
+        if (!structure.empty() && !data.empty())
+            status = AdoptRef(NewFilesEncryptionStatus(VString(structure.c_str()), VString(data.c_str())));
+    }
+    returnJSONObject(inLink, status.Get());
+}
+
 // 1018: the maintenance and security centre on its first page.
 void do_OpenMSC(runtime8zLink*) { (void)MSC_Verify::Show(kMSC_Information, nullptr); }
 
@@ -326,8 +385,8 @@ void do_OpenMSC(runtime8zLink*) { (void)MSC_Verify::Show(kMSC_Information, nullp
 void maintenance_InstallDataToolsCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {937, &do_CompactBase}, {939, &do_VerifyDataFile}, {1008, &do_VerifyCurrentDataFile},
-        {1018, &do_OpenMSC},    {1610, &do_EncryptBase},
+        {937, &do_CompactBase}, {939, &do_VerifyDataFile},       {1008, &do_VerifyCurrentDataFile},
+        {1018, &do_OpenMSC},    {1609, &do_GetEncryptionStatus}, {1610, &do_EncryptBase},
     };
     AddCommandHandlers(kHandlers);
 }

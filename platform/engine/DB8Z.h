@@ -244,6 +244,9 @@ public:
     const VUUID& GetDataUUID() const { return fDataUUID; }
     const std::string& _GetDataPath() const { return fDataPath; }
     bool IsDataReadWrite() const { return fDataReadWrite; }
+    // The encryption status of the data file (db8z_NewEncryptionStatus;
+    // without a data file, nothing is encrypted). A new counted object.
+    VJSONObject* NewEncryptionStatus() const;
 
     // A new context of a process in this base.
     CDB8ZBaseContext* NewContext();

@@ -1158,6 +1158,16 @@ VError CDB8ZBase::OpenDataFile(const VString& inPath, bool inReadWrite)
     return err;
 }
 
+VJSONObject* CDB8ZBase::NewEncryptionStatus() const
+{
+    std::string path;
+    {
+        std::lock_guard<std::recursive_mutex> lock(fMutex);
+        path = fDataPath;
+    }
+    return db8z_NewEncryptionStatus(path);
+}
+
 void CDB8ZBase::CloseDataFile()
 {
     std::lock_guard<std::recursive_mutex> lock(fMutex);

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/VJSONValue.h"
 #include "platform/engine/DB8ZTypes.h"
 
 namespace ovak {
@@ -519,6 +520,15 @@ DB8ZFileEncryption db8z_GetFileEncryption(const std::string& inPath)
     if (!ReadFirstUnit(inPath, unit) || std::memcmp(unit, kSQLiteMagic, kSaltSize) == 0)
         return DB8ZFileEncryption::kPlain;
     return DB8ZFileEncryption::kEncrypted;
+}
+
+VJSONObject* db8z_NewEncryptionStatus(const std::string& inDataPath)
+{
+    const bool encrypted = db8z_GetFileEncryption(inDataPath) == DB8ZFileEncryption::kEncrypted;
+    VJSONObject* status = new VJSONObject;
+    (void)status->SetProperty(VString("isEncrypted"), VJSONValue::Bool(encrypted));
+    (void)status->SetProperty(VString("keyProvided"), VJSONValue::Bool(encrypted && db8z_HasFileKey(inDataPath)));
+    return status;
 }
 
 VError db8z_SetFileKey(const std::string& inPath, const VString& inPassPhrase)

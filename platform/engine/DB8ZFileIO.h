@@ -21,6 +21,8 @@
 
 namespace ovak {
 
+class VJSONObject;
+
 // What happens to one write (or truncation, or sync) of an engine file.
 enum class DB8ZIOOutcome {
     kProceed,      // done as asked
@@ -54,6 +56,11 @@ enum class DB8ZFileEncryption {
     kEncrypted,   // a file of this layer's encrypted form
 };
 DB8ZFileEncryption db8z_GetFileEncryption(const std::string& inPath);
+// The encryption status of a data file as the language sees it (a new
+// object, counted): {"isEncrypted": its pages are encrypted, "keyProvided":
+// this process holds the key that opens it}. A file in the clear, or none,
+// gives both false.
+VJSONObject* db8z_NewEncryptionStatus(const std::string& inDataPath);
 
 // Derives the key of a file from a pass phrase and sets it for every
 // connection that opens the file (and its write-ahead log) from now on in

@@ -1,7 +1,8 @@
 // Runs the built sample application headless with a start-up method that
 // verifies its open data file (1008), names files that do not exist (939),
 // asks to compact its own files outside the maintenance centre (937) and
-// asks to encrypt them (1610), cancels a verification from its callback
+// asks to encrypt them (1610), reports whether data files are encrypted
+// (1609), cancels a verification from its callback
 // method and asks for the maintenance centre (1018); the error method logs
 // the numbers raised.
 #include <gtest/gtest.h>
@@ -43,6 +44,20 @@ constexpr const char* kStartup = "On error call(\"ToolCatch\")\n"
                                  "$r:=\"unset\"\n"
                                  "$r:=Encrypt base(\"%DB%/Sample.8ZZ\";\"%DB%/Data/data.8ZD\";\"a phrase\")\n"
                                  "ShopLog(\"encrypted \"+Value to text(OK)+\" [\"+$r+\"]\")\n"
+                                 "ShopLog(\"status own \"+Json stringify(Get encryption status))\n"
+                                 "$s:=\"%DB%/Sample.8ZZ\"\n"
+                                 "$o:=Get encryption status($s;\"%DB%/Data/data.8ZD\")\n"
+                                 "ShopLog(\"status files \"+Json stringify($o))\n"
+                                 "$o:=Get encryption status(\"/nowhere/none.8ZZ\";\"/nowhere/none.8ZD\")\n"
+                                 "ShopLog(\"status missing \"+Json stringify($o))\n"
+                                 "ShopLog(\"status one \"+Json stringify(Get encryption status($s)))\n"
+                                 "Copy file(\"%DB%/Data/data.8ZD\";\"%DB%/copy.8ZD\")\n"
+                                 "ShopLog(\"copied \"+Value to text(OK))\n"
+                                 "$r:=Encrypt base($s;\"%DB%/copy.8ZD\";\"a phrase\";\"%DB%/Old/\")\n"
+                                 "ShopLog(\"copy encrypted \"+Value to text(OK))\n"
+                                 "$o:=Get encryption status($s;\"%DB%/copy.8ZD\")\n"
+                                 "ShopLog(\"status copy \"+Json stringify($o))\n"
+                                 "ShopLog(\"status beside \"+Json stringify(Get encryption status($s;\"copy.8ZD\")))\n"
                                  "ShopLog(\"cancel\")\n"
                                  "Verify current data file(0;262144;\"StopAtOnce\")\n"
                                  "ShopLog(\"canceled \"+Value to text(OK))\n"
@@ -78,6 +93,7 @@ TEST(DataToolsRun, VerifyAndCompactCommandsOnTheOpenSample)
     fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
     fs::remove_all(bundle + "/Database/Data");
     fs::remove(bundle + "/Database/inuse.txt");
+    fs::create_directories(bundle + "/Database/Old");
     const std::string home = temp.Path() + "/home";
     fs::create_directories(home);
     const std::string project = temp.Path() + "/Project";
@@ -129,6 +145,22 @@ TEST(DataToolsRun, VerifyAndCompactCommandsOnTheOpenSample)
     for (const auto& entry : fs::directory_iterator(bundle + "/Database"))
         EXPECT_NE(entry.path().filename().string().rfind("Encrypted data", 0), 0u) << entry.path();
 
+    // The status of the open data file and of a pair of files named by
+    // their paths (a plain data file name lies beside the structure file);
+    // a copy encrypted by 1610 reads as encrypted without a key, since the
+    // process keeps no key of a file it encrypted. Files that do not open,
+    // and a lone parameter, give the null object without an error.
+    const std::string plain = "{\"isEncrypted\":false,\"keyProvided\":false}";
+    const std::string locked = "{\"isEncrypted\":true,\"keyProvided\":false}";
+    EXPECT_EQ(LineAfter(r.fOut, "status own "), plain) << r.fOut;
+    EXPECT_EQ(LineAfter(r.fOut, "status files "), plain) << r.fOut;
+    EXPECT_EQ(LineAfter(r.fOut, "status missing "), "undefined") << r.fOut;
+    EXPECT_EQ(LineAfter(r.fOut, "status one "), "undefined") << r.fOut;
+    EXPECT_EQ(LineAfter(r.fOut, "copied "), "1") << r.fOut;
+    EXPECT_EQ(LineAfter(r.fOut, "copy encrypted "), "1") << r.fOut;
+    EXPECT_EQ(LineAfter(r.fOut, "status copy "), locked) << r.fOut;
+    EXPECT_EQ(LineAfter(r.fOut, "status beside "), locked) << r.fOut;
+    EXPECT_EQ(Between(r.fOut, "status own", "cancel").find("shop: error"), std::string::npos) << r.fOut;
     // A callback method that returns 1 cancels the run with error 1.
     EXPECT_NE(Between(r.fOut, "cancel", "canceled ").find("shop: error 1\n"), std::string::npos) << r.fOut;
     EXPECT_EQ(LineAfter(r.fOut, "canceled "), "0") << r.fOut;

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/core/VJSONValue.h"
 #include "platform/engine/DB8ZDataTools.h"
 #include "platform/engine/DB8ZFileIO.h"
 #include "tests/platform/engine/base/EngineFixture.h"
@@ -153,6 +154,46 @@ TEST_F(EngineEncryptionTest, NoRecordReachesTheDiskInTheClearAndThePassPhraseRea
     }
     ASSERT_EQ(Reopen("d.8zd", "correct horse"), VE_OK);
     EXPECT_EQ(Names().size(), 310u);
+}
+
+// "isEncrypted" and "keyProvided" of a status object, as "e k" with 0 and 1
+// ("?" when either is not a Boolean).
+std::string StatusText(VJSONObject* inStatus)
+{
+    VRefPtr<VJSONObject> status = Adopt(inStatus);
+    if (!status)
+        return "null";
+    const VJSONValue encrypted = status->GetProperty(VString("isEncrypted"));
+    const VJSONValue key = status->GetProperty(VString("keyProvided"));
+    if (!encrypted.IsBool() || !key.IsBool())
+        return "?";
+    return std::string(encrypted.GetBool() ? "1" : "0") + " " + (key.GetBool() ? "1" : "0");
+}
+
+TEST_F(EngineEncryptionTest, TheStatusSaysWhetherTheDataFileIsEncryptedAndItsKeyHeld)
+{
+    // No data file yet, then a file in the clear: nothing encrypted.
+    EXPECT_EQ(StatusText(fBase->NewEncryptionStatus()), "0 0");
+    ASSERT_EQ(fBase->CreateDataFile(Path("plain.8zd")), VE_OK);
+    AddPeople(3);
+    EXPECT_EQ(StatusText(fBase->NewEncryptionStatus()), "0 0");
+    fBase->CloseDataFile();
+    EXPECT_EQ(StatusText(db8z_NewEncryptionStatus(Path("plain.8zd").ToStdString())), "0 0");
+    EXPECT_EQ(StatusText(db8z_NewEncryptionStatus(Path("none.8zd").ToStdString())), "0 0");
+
+    const std::string data = Path("d.8zd").ToStdString();
+    ASSERT_EQ(db8z_SetFileKey(data, VString("correct horse")), VE_OK);
+    ASSERT_EQ(fBase->CreateDataFile(Path("d.8zd")), VE_OK);
+    AddPeople(3);
+    EXPECT_EQ(StatusText(fBase->NewEncryptionStatus()), "1 1");
+    // Once the key is forgotten the file still reads as encrypted, without
+    // a key; a wrong pass phrase gives none either.
+    ASSERT_NE(Reopen("d.8zd", nullptr), VE_OK);
+    EXPECT_EQ(StatusText(db8z_NewEncryptionStatus(data)), "1 0");
+    ASSERT_NE(Reopen("d.8zd", "wrong horse"), VE_OK);
+    EXPECT_EQ(StatusText(db8z_NewEncryptionStatus(data)), "1 0");
+    ASSERT_EQ(Reopen("d.8zd", "correct horse"), VE_OK);
+    EXPECT_EQ(StatusText(fBase->NewEncryptionStatus()), "1 1");
 }
 
 // Ends the process in the middle of a write of the data file or its log,
