@@ -3065,3 +3065,41 @@ TEST_F(DataEntryTest, ContextMenuCommandsAreChosenByIdentifierWithoutAMenu)
         EXPECT_EQ(MenuQuestions(fQuestions).size(), 0u);
     }
 }
+
+// The language command that chooses a contextual menu command: a button's
+// method makes all of a styled entry bold through it; a name that matches
+// no text entry does nothing.
+TEST_F(DataEntryTest, TheSimulateCommandChoosesAMenuCommandOfTheNamedEntry)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/bold.8Zm",
+          "vEvents:=\"start;\"\r_8Z SIMULATE COMMAND(\"sty@\";\"SelectAll\")\r_8Z SIMULATE "
+          "COMMAND(\"styled\";\"Style:Bold\")\r"
+          "_8Z SIMULATE COMMAND(\"nothing\";\"Style:Italic\")\r_8Z SIMULATE COMMAND(\"styled\";\"\")\r"
+          "vEvents:=vEvents+\"ran;\"");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "styled": {"type": "input", "left": 0, "top": 0, "width": 200, "height": 20, "dataSource": "vStyled",
+                 "styledText": true},
+      "go": {"type": "button", "left": 0, "top": 40, "width": 80, "height": 20, "text": "Go",
+             "method": "ObjectMethods/bold.8Zm", "events": ["onClick"], "focusable": false}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvStyled:=\"abc\"";
+    bool bold = false, italic = true;
+    uint32_t mixed = 0;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        d.Click(w, {20, 50});
+        Pass();
+        const VTextStyle style = TextEntry(w, "styled")->GetVFrameTextEdit()->GetAttributes(0, 3, mixed);
+        bold = style.fBold;
+        italic = style.fItalic;
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vEvents"], "start;ran;");
+    EXPECT_TRUE(bold);
+    EXPECT_EQ(mixed & VTextStyle::kBold, 0u);
+    EXPECT_FALSE(italic);
+}
