@@ -562,6 +562,29 @@ void do_GetScrollbarVisible(runtime8zLink* inLink)
     }
 }
 
+// ---------------------------------------------------------------------------
+// Choosing a contextual menu command of a text entry by its identifier
+
+// Parameters: the object's name (a pattern) and the command identifier. The
+// focused object when it matches, else the first that does.
+void do_SelectContextMenuItemByCommandID(runtime8zLink* inLink)
+{
+    VString name, command;
+    if (!GetStringParam(inLink, 1, name) || !GetStringParam(inLink, 2, command) || command.IsEmpty())
+        return;
+    Target target;
+    target.fForm = GetCommandFormContext(inLink);
+    VFormContext_runtime* form = VFormContext_runtime::From(target.fForm);
+    if (form == nullptr || form->GetZ() == nullptr)
+        return;
+    target.fRef = AdoptRef(new VFormObjectRef(name));
+    auto* focused = dynamic_cast<VFormObject_runtime*>(form->GetZ()->GetFocusedObject());
+    VFormObject_runtime* object =
+        focused != nullptr && focused->MatchForReference(*target.fRef) ? focused : First(target);
+    if (auto* text = dynamic_cast<VFormObject_TextEdit*>(object))
+        text->SelectContextMenuItemByCommandID(command);
+}
+
 }   // namespace
 
 void InstallFormFlagCommands()
@@ -592,4 +615,8 @@ void InstallFormFlagCommands()
         {1265, &do_ObjectGetDataSource},
     };
     AddCommandHandlers(kHandlers);
+    static const VCommandHandlerEntry kPrivateHandlers[] = {
+        {1322, &do_SelectContextMenuItemByCommandID},
+    };
+    AddPrivateCommandHandlers(kPrivateHandlers);
 }

@@ -5,6 +5,7 @@
 
 #include "design/toolbox/VTreeMenu.h"
 #include "design/toolbox/VTreeMenuBuilder.h"
+#include "forms/objects/VTextMenuChoices.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/graphics/VColor.h"
 #include "platform/gui/VPanels.h"
@@ -14,15 +15,9 @@ using namespace ovak;
 
 namespace {
 
-// The item codes of the colour submenus, by number; the last opens the
-// colour panel.
-constexpr uint32_t kFontColors[18] = {0x000000, 0xAA753F, 0xCC7A02, 0xEF6B00, 0xD81E05, 0xBF30B5,
-                                      0x6607A5, 0x0051BA, 0x0099B5, 0x009E60, 0x4BB51E, 0xBAD80A,
-                                      0x877530, 0x66594C, 0x777772, 0x3F6075, 0x66746B, 1};
-constexpr uint32_t kBackColors[18] = {0xFFFFFF, 0xEDD3B5, 0xFCBF49, 0xFF993F, 0xF9827F, 0xE29ED6,
-                                      0xB591D1, 0xA8CEE2, 0x72D1DD, 0x96D8AF, 0xB5DF95, 0xE0EA68,
-                                      0xCFD1A5, 0xBAAA9E, 0xC4C1BA, 0xAFBCBF, 0xA0AE9E, 1};
-constexpr int32_t kSizes[] = {8, 9, 10, 11, 12, 13, 14, 16, 18, 20, 22, 24, 26, 28, 32, 36, 48, 72};
+using text_menu_choices::kBackColors;
+using text_menu_choices::kFontColors;
+using text_menu_choices::kSizes;
 
 VString Text(const std::string& inText) { return VString(inText.c_str()); }
 

@@ -18,6 +18,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFilter.h"
 #include "forms/objects/VFormObjectTextActionController.h"
+#include "forms/objects/VFormObjectTextEdit_ContextMenu.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "platform/gui/VStyledTextEditView.h"
 
@@ -112,6 +113,18 @@ public:
     bool DoUndo();
     bool DoRedo();
 
+    // The contextual menu: only for an object of a form with the record's
+    // context menu on, a view in a window, and the focus.
+    bool CanRunContextMenu() const;
+    VFormObjectTextEdit_ContextMenu* GetContextMenu();
+    // Chooses the item of that command identifier in the contextual menu
+    // without showing it (the object takes the focus first); read-only when
+    // the object is dimmed or not enterable.
+    void SelectContextMenuItemByCommandID(const ovak::VString& inCommandID);
+    // A contextual click shows the menu when it may run; other clicks go on
+    // to the control.
+    bool DoMouseDown(const ovak::VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton) override;
+
     // IIMEManagerDelegate: window coordinates, the positions of the text as
     // it shows (the marked text in it).
     ovak::VWindow IME_GetWindow() const override;
@@ -147,6 +160,7 @@ private:
     std::unique_ptr<ovak::VStyledTextEditView> fView;
     std::unique_ptr<V8ZTextFilterDelegate> fFilter;
     std::unique_ptr<VFormObjectTextActionController> fActions;
+    std::unique_ptr<VFormObjectTextEdit_ContextMenu> fContextMenu;
     bool fDeferred = false;
     uint32_t fDeferredStamp = 0;
     int32_t fDeferredStart = 0, fDeferredEnd = 0;

@@ -1063,13 +1063,15 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (mouse->GetSubKind() == kEventSub_MouseDown) {
             if (object != nullptr && object->IsFocusable()) {
                 auto* edit = dynamic_cast<VFormObject_TextEdit*>(object);
-                if (edit != nullptr && object != fFocus)
+                const bool wasFocused = object == fFocus;
+                if (edit != nullptr && !wasFocused)
                     edit->SetFocusMode(VFormObject_TextEdit::kFocus_Click);
                 // A click that the focused entry's text refuses goes no further.
                 if (!MoveFocus(object))
                     return true;
-                // The click puts the caret where it falls.
-                if (edit != nullptr && fFocus == object)
+                // The click puts the caret where it falls; a contextual click
+                // in the focused entry keeps its selection for the menu.
+                if (edit != nullptr && fFocus == object && !(wasFocused && mouse->IsContextualClick()))
                     edit->ClickAt(local, (mouse->GetModifiers() & kModifier_Shift) != 0);
             }
             if (auto* list = dynamic_cast<VFormObject_Subform_list*>(object))

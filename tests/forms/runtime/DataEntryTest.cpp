@@ -9,6 +9,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -3014,4 +3015,239 @@ TEST_F(DataEntryTest, EditActionsWorkOnAComboBoxsText)
     VString text;
     EXPECT_TRUE(VPasteboard::Get().GetText(text));
     EXPECT_EQ(text.ToStdString(), "hello");
+}
+
+// ---------------------------------------------------------------------------
+// The contextual menu of text entries, shown by a contextual click and
+// driven by command identifiers.
+
+namespace {
+
+const char* kContextMenuForm = R"({"pages": [null, {"objects": {
+  "styled": {"type": "input", "left": 0, "top": 0, "width": 200, "height": 20, "dataSource": "vStyled",
+             "styledText": true, "method": "ObjectMethods/log.8Zm", "events": ["onAfterEdit"]},
+  "plain": {"type": "input", "left": 0, "top": 30, "width": 200, "height": 20, "dataSource": "vPlain"},
+  "fixed": {"type": "input", "left": 0, "top": 60, "width": 200, "height": 20, "dataSource": "vFixed",
+            "styledText": true, "enterable": false},
+  "none": {"type": "input", "left": 0, "top": 90, "width": 200, "height": 20, "dataSource": "vNone",
+           "styledText": true, "contextMenu": "none"}
+}}]})";
+
+// "abc" plain, "def" bold at 12pt, "ghi" at 14pt.
+const char* kStyledSpans = "<span>abc<span style=\"font-weight:bold;font-size:12pt\">def</span>"
+                           "<span style=\"font-size:14pt\">ghi</span></span>";
+
+std::vector<std::string> Titles(const VScriptedQuestion& inQuestion)
+{
+    std::vector<std::string> titles;
+    for (const VString& choice : inQuestion.fChoices)
+        titles.push_back(choice.ToStdString());
+    return titles;
+}
+
+std::vector<std::vector<std::string>> MenuQuestions(const std::vector<VScriptedQuestion>& inQuestions)
+{
+    std::vector<std::vector<std::string>> menus;
+    for (const VScriptedQuestion& q : inQuestions)
+        if (q.fKind == EQuestionKind::kMenu)
+            menus.push_back(Titles(q));
+    return menus;
+}
+
+}   // namespace
+
+// A contextual click shows the menu of the entry clicked (focused first):
+// a styled entry has its edit, font, style, size and colour items and
+// applies the chosen ones to its selection (a partly bold selection loses
+// bold), reporting onAfterEdit; a plain entry only its edit items; a
+// non-enterable one only Copy; an entry whose context menu is off none.
+TEST_F(DataEntryTest, AContextualClickShowsTheTextMenuAndAppliesTheChoice)
+{
+    Session s;
+    s.fForm = kContextMenuForm;
+    s.fSetup = "vEvents:=\"\"\nvStyled:=\"\"\nvPlain:=\"x\"\nvFixed:=\"y\"\nvNone:=\"z\"";
+    bool boldBefore = false, boldAfter = true, mixedAfter = true;
+    double sizeAfter = 0;
+    uint32_t colorAfter = 0;
+    std::string afterEdit;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VFormObject_TextEdit* styled = TextEntry(w, "styled");
+        ASSERT_NE(styled, nullptr);
+        ASSERT_TRUE(styled->GetVFrameTextEdit()->SetSpanText(VString(kStyledSpans)));
+        styled->GetVFrameTextEdit()->Select(0, 6, false);
+        uint32_t mixed = 0;
+        boldBefore = styled->GetVFrameTextEdit()->GetAttributes(3, 6, mixed).fBold;
+        // Style, then Bold.
+        d.AnswerNextMenuItem(VString("Style"));
+        VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("Style:Bold")));
+        d.Click(w, {20, 10}, kModifier_Control);
+        Pass();
+        styled->GetVFrameTextEdit()->Select(0, 6, false);
+        const VTextStyle style = styled->GetVFrameTextEdit()->GetAttributes(0, 6, mixed);
+        boldAfter = style.fBold;
+        mixedAfter = (mixed & VTextStyle::kBold) != 0;
+        // Size, then 24; then the fifth text colour.
+        d.AnswerNextMenuItem(VString("Size"));
+        d.AnswerNextMenuItem(VString("24"));
+        d.Click(w, {20, 10}, kModifier_Control);
+        Pass();
+        styled->GetVFrameTextEdit()->Select(0, 6, false);
+        d.AnswerNextMenuItem(VString("Color"));
+        VScriptedAnswers::Get().Push(VScriptedAnswer::MenuCommand(VString("Color:Color?5")));
+        d.Click(w, {20, 10}, kModifier_Control);
+        Pass();
+        const VTextStyle sized = styled->GetVFrameTextEdit()->GetAttributes(0, 6, mixed);
+        sizeAfter = sized.fSize;
+        colorAfter = sized.fColor & 0xFFFFFF;
+        // The other entries: cancelled menus, only to see their items.
+        for (double top : {30, 60, 90}) {   // plain, fixed, none
+            VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+            d.Click(w, {20, top + 10}, kModifier_Control);
+            Pass();
+        }
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_TRUE(boldBefore);
+    EXPECT_FALSE(boldAfter);
+    EXPECT_FALSE(mixedAfter);
+    EXPECT_EQ(sizeAfter, 24);
+    EXPECT_EQ(colorAfter, 0xD81E05u);
+    EXPECT_EQ(Occurrences(s.fValues["vEvents"], "onAfterEdit:styled;"), 3u);
+    const auto menus = MenuQuestions(fQuestions);
+    // Three menus and their submenus, then the plain and the non-enterable
+    // entries' menus; none for the entry whose menu is off.
+    ASSERT_EQ(menus.size(), 8u);
+    const std::vector<std::string> styledMenu{"Cut",  "Copy",  "Paste",           "-", "Show font dialog", "Style",
+                                              "Size", "Color", "Background color"};
+    // The last used fonts show only once a font was used.
+    std::vector<std::string> first = menus[0];
+    first.erase(std::remove(first.begin(), first.end(), "Last used fonts"), first.end());
+    EXPECT_EQ(first, styledMenu);
+    EXPECT_EQ(menus[1], (std::vector<std::string>{"Bold", "Italic", "Underline", "LineThrough"}));
+    EXPECT_EQ(menus[3].front(), "8");
+    EXPECT_EQ(menus[3].size(), 18u);
+    EXPECT_EQ(menus[5].size(), 18u);   // the colours
+    EXPECT_EQ(menus[6], (std::vector<std::string>{"Cut", "Copy", "Paste"}));
+    EXPECT_EQ(menus[7], (std::vector<std::string>{"Copy"}));
+}
+
+// Command identifiers chosen without showing the menu: items of the menu,
+// standard actions after "#", keys after "KeyDown:", and identifiers that
+// name nothing, which change nothing.
+TEST_F(DataEntryTest, ContextMenuCommandsAreChosenByIdentifierWithoutAMenu)
+{
+    struct Case {
+        const char* fCommand;
+        const char* fText;     // the text after it
+        bool fBold, fItalic;   // of "def" after it
+        double fSize;
+        int32_t fSelStart, fSelEnd;
+    };
+    const Case cases[] = {
+        {"Style:Bold", "abcdefghi", false, false, 12, 3, 6},
+        {"Style:Italic", "abcdefghi", true, true, 12, 3, 6},
+        {"#fontItalic", "abcdefghi", true, true, 12, 3, 6},
+        {"Size:18pt", "abcdefghi", true, false, 18, 3, 6},
+        {"Size:15pt", "abcdefghi", true, false, 12, 3, 6},   // a name, but no item of the menu
+        {"Nothing:AtAll", "abcdefghi", true, false, 12, 3, 6},
+        {"SelectAll", "abcdefghi", true, false, 12, 0, 9},
+        {"KeyDown:<SHIFT>x", "abcxghi", false, false, 0, 4, 4},
+        {"KeyDown:<70000>", "abcdefghi", true, false, 12, 3, 6},   // no such key code
+        {"KeyDown:<123>", "abcdefghi", true, false, 12, 3, 3},     // the left arrow: to the start
+        {"KeyDown:<SHIFT><CTRL>", "abcdefghi", true, false, 12, 3, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fCommand);
+        Session s;
+        s.fForm = kContextMenuForm;
+        std::string spans;
+        for (const char* p = kStyledSpans; *p != 0; ++p)
+            spans += *p == '"' ? std::string("\\\"") : std::string(1, *p);
+        s.fSetup = "vEvents:=\"\"\nvStyled:=\"" + spans + "\"\nvPlain:=\"x\"\nvFixed:=\"y\"\nvNone:=\"z\"";
+        std::string text;
+        bool bold = false, italic = false, focused = false, underlined = false;
+        double size = 0;
+        int32_t start = -1, end = -1;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            Pass();
+            // The styled entry takes the focus from the plain one first.
+            VFormObject_TextEdit* plain = TextEntry(w, "plain");
+            d.Click(w, {20, 40});
+            Pass();
+            VFormObject_TextEdit* styled = TextEntry(w, "styled");
+            ASSERT_NE(styled, nullptr);
+            // Unfocused, the entry takes the focus first, then the command
+            // applies.
+            styled->SelectContextMenuItemByCommandID(VString("SelectAll"));
+            focused = styled->IsFocused() && !plain->IsFocused();
+            styled->SelectContextMenuItemByCommandID(VString("Style:Underline"));
+            VStyledTextEditView& view = *styled->GetVFrameTextEdit();
+            uint32_t underMixed = 0;
+            underlined = view.GetAttributes(0, 9, underMixed).fUnderline && (underMixed & VTextStyle::kUnderline) == 0;
+            view.Select(3, 6, false);
+            styled->SelectContextMenuItemByCommandID(VString(c.fCommand));
+            text = view.GetText().ToStdString();
+            uint32_t mixed = 0;
+            const VTextStyle style = view.GetAttributes(3, 6, mixed);
+            bold = style.fBold;
+            italic = style.fItalic;
+            size = style.fSize;
+            view.GetSelection(start, end);
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_TRUE(focused);
+        EXPECT_TRUE(underlined);
+        EXPECT_EQ(text, c.fText);
+        if (std::string(c.fText) == "abcdefghi") {
+            EXPECT_EQ(bold, c.fBold);
+            EXPECT_EQ(italic, c.fItalic);
+            EXPECT_EQ(size, c.fSize);
+        }
+        EXPECT_EQ(start, c.fSelStart);
+        EXPECT_EQ(end, c.fSelEnd);
+        EXPECT_EQ(MenuQuestions(fQuestions).size(), 0u);
+    }
+}
+
+// The language command that chooses a contextual menu command: a button's
+// method makes all of a styled entry bold through it; a name that matches
+// no text entry does nothing.
+TEST_F(DataEntryTest, TheSimulateCommandChoosesAMenuCommandOfTheNamedEntry)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/bold.8Zm",
+          "vEvents:=\"start;\"\r_8Z SIMULATE COMMAND(\"sty@\";\"SelectAll\")\r_8Z SIMULATE "
+          "COMMAND(\"styled\";\"Style:Bold\")\r"
+          "_8Z SIMULATE COMMAND(\"nothing\";\"Style:Italic\")\r_8Z SIMULATE COMMAND(\"styled\";\"\")\r"
+          "vEvents:=vEvents+\"ran;\"");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "styled": {"type": "input", "left": 0, "top": 0, "width": 200, "height": 20, "dataSource": "vStyled",
+                 "styledText": true},
+      "go": {"type": "button", "left": 0, "top": 40, "width": 80, "height": 20, "text": "Go",
+             "method": "ObjectMethods/bold.8Zm", "events": ["onClick"], "focusable": false}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvStyled:=\"abc\"";
+    bool bold = false, italic = true;
+    uint32_t mixed = 0;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        d.Click(w, {20, 50});
+        Pass();
+        const VTextStyle style = TextEntry(w, "styled")->GetVFrameTextEdit()->GetAttributes(0, 3, mixed);
+        bold = style.fBold;
+        italic = style.fItalic;
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vEvents"], "start;ran;");
+    EXPECT_TRUE(bold);
+    EXPECT_EQ(mixed & VTextStyle::kBold, 0u);
+    EXPECT_FALSE(italic);
 }

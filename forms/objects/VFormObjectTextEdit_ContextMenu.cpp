@@ -1,0 +1,559 @@
+// The contextual menu of a text entry (see the header).
+#include "forms/objects/VFormObjectTextEdit_ContextMenu.h"
+
+#include <cctype>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "forms/actions/V8ZActionManager.h"
+#include "forms/objects/VFormObject_TextEdit.h"
+#include "forms/objects/VTextMenuChoices.h"
+#include "platform/graphics/VColor.h"
+#include "platform/graphics/VFont.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VMenu.h"
+#include "platform/gui/VPanels.h"
+#include "platform/gui/VStyledTextEditView.h"
+#include "values/VLocalizedStrings.h"
+#include "values/context/VFormContext.h"
+
+using namespace ovak;
+
+namespace {
+
+constexpr int32_t kEvent_AfterEdit = 45;
+
+struct Tables {
+    std::map<uint32_t, std::string> fCommandID;     // number -> command name
+    std::map<std::string, uint32_t> fItemID;        // lower-case name -> number
+    std::map<uint32_t, std::string> fName;          // number -> localization key
+    std::map<uint32_t, std::string> fNameDefault;   // number -> default title
+};
+
+std::mutex sTablesMutex;
+bool sMenuInitDone = false;
+
+Tables& TheTables()
+{
+    static Tables sTables;
+    return sTables;
+}
+
+std::string Lower(std::string inText)
+{
+    for (char& c : inText)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return inText;
+}
+
+const Tables& ReadyTables()
+{
+    VFormObjectTextEdit_ContextMenu::Init();
+    return TheTables();
+}
+
+VString Text(const std::string& inText) { return VString(inText.c_str()); }
+
+VMenuItem& AddItem(VMenu& ioMenu, const VString& inTitle, const VString& inID, int32_t inValue = 0)
+{
+    VMenuItem& item = ioMenu.Append(VMenuItem(inTitle));
+    item.SetCommandID(inID);
+    item.SetValue(inValue);
+    return item;
+}
+
+void AddSeparator(VMenu& ioMenu)
+{
+    if (ioMenu.GetCount() != 0)
+        (void)ioMenu.Append(VMenuItem(VString("-")));
+}
+
+// A submenu with its identifier, as an item of ioParent titled inTitle.
+VMenu& AddSubMenu(VMenu& ioParent, const VString& inTitle, const VString& inID)
+{
+    VRefPtr<VMenu> sub = AdoptRef(new VMenu(inTitle));
+    VMenuItem& item = AddItem(ioParent, inTitle, inID);
+    item.SetSubMenu(sub.Get());
+    return *sub;
+}
+
+// The identifier of the colour submenu added to ioMenu: the menu's own
+// identifier (the title of the item that holds it is not known here, so
+// a root menu has none) followed by the colour name.
+void AddColorMenu(VMenu* ioMenu, bool inBackground)
+{
+    if (ioMenu == nullptr)
+        return;
+    const uint32_t number = inBackground ? VFormObjectTextEdit_ContextMenu::kItem_BackgroundColor
+                                         : VFormObjectTextEdit_ContextMenu::kItem_Color;
+    const std::string base = VFormObjectTextEdit_ContextMenu::_MakeCommandID(number).ToStdString();
+    VString title;
+    Localize8ZString(Text(ReadyTables().fName.at(number)), title);
+    if (title.IsEmpty() || title.BeginsWith(VString(":xliff:")))
+        title = Text(ReadyTables().fNameDefault.at(number));
+    VMenu& sub = AddSubMenu(*ioMenu, title, Text(base));
+    const uint32_t* values = inBackground ? text_menu_choices::kBackColors : text_menu_choices::kFontColors;
+    const char* key = inBackground ? "Color_" : "FrontColor_";
+    for (int32_t k = 1; k <= text_menu_choices::kColorCount; ++k) {
+        VString name;
+        Localize8ZString(Text(key + std::to_string(k - 1)), name);
+        (void)AddItem(sub, name, Text(base + ":Color?" + std::to_string(k)), int32_t(values[k - 1]));
+    }
+}
+
+std::string ColorCSS(uint32_t inRGB)
+{
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "#%06X", unsigned(inRGB & 0xFFFFFF));
+    return buffer;
+}
+
+}   // namespace
+
+VFormObjectTextEdit_ContextMenu::~VFormObjectTextEdit_ContextMenu() = default;
+
+void VFormObjectTextEdit_ContextMenu::Init()
+{
+    const std::lock_guard<std::mutex> lock(sTablesMutex);
+    if (sMenuInitDone)
+        return;
+    Tables& t = TheTables();
+    const struct {
+        uint32_t fNumber;
+        const char* fCommand;
+        const char* fKey;
+        const char* fDefault;
+    } kNamed[] = {{1, "Cut", "CommonMenuItemCut", "Cut"},
+                  {2, "Copy", "CommonMenuItemCopy", "Copy"},
+                  {3, "Paste", "CommonMenuItemPaste", "Paste"},
+                  {4, "Size", "CommonSize", "Size"},
+                  {5, "Style", "CommonStyle", "Style"},
+                  {6, "Root", "", ""},
+                  {7, "Color", "Color", "Color"},
+                  {8, "BackgroundColor", "AppCommonBackgroundColor", "Background color"},
+                  {9, "LastUsedFonts", "CommonLastUsedFonts", "Last used fonts"},
+                  {10, "ShowFontDialog", "CommonShowFontDialog", "Show font dialog"},
+                  {11, "Bold", "CommonBold", "Bold"},
+                  {12, "Italic", "CommonItalic", "Italic"},
+                  {13, "Underline", "CommonUnderline", "Underline"},
+                  {14, "LineThrough", "AppCommonStrikethrough", "LineThrough"},
+                  {39, "Font?", "", ""},
+                  {40, "Color?", "", ""},
+                  {41, "ShowRefs", "TE_ShowReferences", "Show references"},
+                  {42, "HighlightRefs", "TE_HighlightRefs", "Highlight references"},
+                  {43, "SetDirtyRefs", "TE_SetDirtyRefs", "Eval 8Z expressions"},
+                  {44, "FreezeRefs", "TE_FreezeRefs", "Freeze 8Z expressions"}};
+    for (const auto& n : kNamed) {
+        t.fCommandID[n.fNumber] = n.fCommand;
+        t.fName[n.fNumber] = n.fKey;
+        t.fNameDefault[n.fNumber] = n.fDefault;
+    }
+    const int kPoints[] = {1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, 14, 15, 16, 18, 20, 22, 24, 26, 28, 32, 36, 48, 72};
+    uint32_t number = kItem_FirstSize;
+    for (int points : kPoints) {
+        t.fCommandID[number] = std::to_string(points) + "pt";
+        t.fName[number] = "";
+        t.fNameDefault[number] = "";
+        ++number;
+    }
+    for (const auto& [n, name] : t.fCommandID)
+        t.fItemID[Lower(name)] = n;
+    sMenuInitDone = true;
+}
+
+void VFormObjectTextEdit_ContextMenu::DeInit()
+{
+    const std::lock_guard<std::mutex> lock(sTablesMutex);
+    TheTables() = Tables();
+    sMenuInitDone = false;
+}
+
+VString VFormObjectTextEdit_ContextMenu::_MakeCommandID(uint32_t inNumber)
+{
+    const auto& ids = ReadyTables().fCommandID;
+    const auto it = ids.find(inNumber);
+    return it == ids.end() ? VString() : Text(it->second);
+}
+
+VString VFormObjectTextEdit_ContextMenu::_MakeCommandID2(uint32_t inA, uint32_t inB)
+{
+    return Text(_MakeCommandID(inA).ToStdString() + ":" + _MakeCommandID(inB).ToStdString());
+}
+
+VString VFormObjectTextEdit_ContextMenu::_MakeCommandID3(uint32_t inA, uint32_t inB, uint32_t inC)
+{
+    return Text(_MakeCommandID2(inA, inB).ToStdString() + ":" + _MakeCommandID(inC).ToStdString());
+}
+
+int32_t VFormObjectTextEdit_ContextMenu::_GetItemID(const VString& inID)
+{
+    std::string id = Lower(inID.ToStdString());
+    if (const size_t mark = id.rfind('?'); mark != std::string::npos)
+        id.resize(mark + 1);
+    if (const size_t colon = id.rfind(':'); colon != std::string::npos)
+        id = id.substr(colon + 1);
+    const auto& items = ReadyTables().fItemID;
+    const auto it = items.find(id);
+    return it == items.end() ? 0 : int32_t(it->second);
+}
+
+VString VFormObjectTextEdit_ContextMenu::_GetParentCommandID(const VString& inID)
+{
+    const std::string id = inID.ToStdString();
+    const size_t colon = id.rfind(':');
+    return colon == std::string::npos ? VString() : Text(id.substr(0, colon));
+}
+
+int32_t VFormObjectTextEdit_ContextMenu::_GetParentItemID(const VString& inID, int32_t inLevels)
+{
+    VString id = inID;
+    for (int32_t level = 0; level < inLevels && !id.IsEmpty(); ++level)
+        id = _GetParentCommandID(id);
+    return id.IsEmpty() ? 0 : _GetItemID(id);
+}
+
+void VFormObjectTextEdit_ContextMenu::_AddMenuColor(VMenu* ioMenu) { AddColorMenu(ioMenu, false); }
+
+void VFormObjectTextEdit_ContextMenu::_AddMenuBackColor(VMenu* ioMenu) { AddColorMenu(ioMenu, true); }
+
+void VFormObjectTextEdit_ContextMenu::_GetMenuItemName(uint32_t inNumber, VString& outTitle)
+{
+    outTitle.Clear();
+    if (inNumber > kItem_Last)
+        return;
+    const Tables& t = ReadyTables();
+    const auto key = t.fName.find(inNumber);
+    if (key == t.fName.end() || key->second.empty()) {
+        return;
+    }
+    Localize8ZString(Text(key->second), outTitle);
+    // Without a localization the default title stands in (the localizer
+    // gives the marked key back when it finds none).
+    if (outTitle.IsEmpty() || outTitle.BeginsWith(VString(":xliff:")) || outTitle.ToStdString() == key->second)
+        outTitle = Text(t.fNameDefault.at(inNumber));
+}
+
+void VFormObjectTextEdit_ContextMenu::Simulate(bool inOn, const VString* inCommandID)
+{
+    if (inOn && inCommandID != nullptr && !inCommandID->IsEmpty())
+        fSimulatedCommand = *inCommandID;
+    else
+        fSimulatedCommand.Clear();
+}
+
+VMenu* VFormObjectTextEdit_ContextMenu::RetainMenu(bool inReadOnly)
+{
+    VRefPtr<VMenu> menu = AdoptRef(new VMenu(VString("TEContextMenu")));
+    fView = fObject != nullptr ? fObject->GetVFrameTextEdit() : nullptr;
+    if (fView != nullptr)
+        _BuildMenu(*menu, inReadOnly);
+    return menu.Forget();
+}
+
+void VFormObjectTextEdit_ContextMenu::_BuildMenu(VMenu& ioMenu, bool inReadOnly)
+{
+    const bool dimmed = fObject->IsDimmed();
+    fEditable = !inReadOnly && !dimmed;
+    const bool focused = fObject->IsFocused();
+    const bool styled = fObject->IsMultistyle();
+    auto title = [this](uint32_t inNumber) {
+        VString text;
+        _GetMenuItemName(inNumber, text);
+        return text;
+    };
+    AddSeparator(ioMenu);
+    if (!inReadOnly)
+        (void)AddItem(ioMenu, title(kItem_Cut), _MakeCommandID(kItem_Cut));
+    (void)AddItem(ioMenu, title(kItem_Copy), _MakeCommandID(kItem_Copy));
+    if (!inReadOnly)
+        (void)AddItem(ioMenu, title(kItem_Paste), _MakeCommandID(kItem_Paste));
+    if (!focused || dimmed || !styled)
+        return;
+    _AddMenuItemsEx(&ioMenu);
+    if (!fEditable)
+        return;
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    if (end < 0)
+        end = int32_t(fView->GetTextLength());
+    uint32_t mixed = 0;
+    const VTextStyle style = fView->GetAttributes(start, end, mixed);
+    AddSeparator(ioMenu);
+    (void)AddItem(ioMenu, title(kItem_ShowFontDialog), _MakeCommandID(kItem_ShowFontDialog));
+    // The last used fonts, the one of the selection checked.
+    const std::vector<VString> fonts = VFontMgr::GetLastUsedFontNames();
+    if (!fonts.empty()) {
+        VMenu& sub = AddSubMenu(ioMenu, title(kItem_LastUsedFonts), _MakeCommandID(kItem_LastUsedFonts));
+        for (size_t i = 0; i < fonts.size(); ++i) {
+            VMenuItem& item =
+                AddItem(sub, fonts[i], Text("LastUsedFonts:Font?" + std::to_string(i + 1)), int32_t(i + 1));
+            item.SetChecked((mixed & VTextStyle::kFont) == 0 && style.fFont.ToStdString() == fonts[i].ToStdString());
+        }
+    }
+    // The styles: a style set on part of the selection shows checked too.
+    VMenu& styles = AddSubMenu(ioMenu, title(kItem_Style), _MakeCommandID(kItem_Style));
+    const struct {
+        uint32_t fNumber;
+        bool fOn;
+        uint32_t fBit;
+    } kStyles[] = {{kItem_Bold, style.fBold, VTextStyle::kBold},
+                   {kItem_Italic, style.fItalic, VTextStyle::kItalic},
+                   {kItem_Underline, style.fUnderline, VTextStyle::kUnderline},
+                   {kItem_LineThrough, style.fStrike, VTextStyle::kStrike}};
+    for (const auto& s : kStyles)
+        AddItem(styles, title(s.fNumber), _MakeCommandID2(kItem_Style, s.fNumber))
+            .SetChecked(s.fOn || (mixed & s.fBit) != 0);
+    // The sizes, the selection's checked (none when it is mixed).
+    const int32_t size = (mixed & VTextStyle::kSize) != 0 ? -1 : int32_t(style.fSize + 0.5);
+    VMenu& sizes = AddSubMenu(ioMenu, title(kItem_Size), _MakeCommandID(kItem_Size));
+    for (int32_t points : text_menu_choices::kSizes)
+        AddItem(sizes, Text(std::to_string(points)), Text("Size:" + std::to_string(points) + "pt"), points)
+            .SetChecked(points == size);
+    _AddMenuColor(&ioMenu);
+    _AddMenuBackColor(&ioMenu);
+}
+
+void VFormObjectTextEdit_ContextMenu::DoContextMenu(const VPoint& inWhere, bool inReadOnly)
+{
+    if (fObject == nullptr || fObject->GetVFrameTextEdit() == nullptr)
+        return;
+    VRefPtr<VMenu> menu = AdoptRef(RetainMenu(inReadOnly));
+    VString chosen;
+    const VMenuItem* item = nullptr;
+    if (fSimulatedCommand.IsEmpty()) {
+        VPoint where = inWhere;
+        int32_t start = 0, end = 0;
+        fView->GetSelection(start, end);
+        if (end >= 0 && start >= end)
+            where.x += 14;   // off the caret
+        item = menu->TrackPopUp(where, fObject->IME_GetWindow());
+        if (item == nullptr)
+            return;
+        chosen = item->GetCommandID();
+        if (chosen.BeginsWith(VString("#"))) {
+            VString action = chosen;
+            action.Remove(1, 1);
+            (void)V8ZActionManager::Get().InvokeAction(action, fObject->GetZ());
+            return;
+        }
+    } else {
+        chosen = fSimulatedCommand;
+        item = menu->FindItemByCommandID(chosen);
+        if (item == nullptr) {
+            _DoUnmatchedCommand(chosen);
+            return;
+        }
+    }
+    if (!chosen.IsEmpty())
+        _Perform(chosen, item);
+}
+
+void VFormObjectTextEdit_ContextMenu::_DoUnmatchedCommand(const VString& inID)
+{
+    if (inID.BeginsWith(VString("#"))) {
+        VString action = inID;
+        action.Remove(1, 1);
+        (void)V8ZActionManager::Get().InvokeAction(action, fObject->GetZ());
+    } else if (inID.EqualToString(VString("SelectAll"), false)) {
+        (void)fView->SelectAll();
+    } else if (inID.EqualToString(VString("Undo"), false)) {
+        (void)fObject->DoUndo();
+    } else if (inID.EqualToString(VString("Redo"), false)) {
+        (void)fObject->DoRedo();
+    } else if (inID.BeginsWith(VString("KeyDown:"))) {
+        VString key = inID;
+        key.Remove(1, 8);
+        _SendKey(key);
+    } else {
+        _doSpecialCommandID(inID);
+    }
+}
+
+void VFormObjectTextEdit_ContextMenu::_SendKey(const VString& inDescription)
+{
+    std::string rest = inDescription.ToStdString();
+    uint32_t modifiers = 0;
+    const struct {
+        const char* fToken;
+        uint32_t fModifier;
+    } kTokens[] = {{"<SHIFT>", kModifier_Shift},
+                   {"<CTRL>", kModifier_Control},
+                   {"<COMMAND>", kModifier_Command},
+                   {"<ALT>", kModifier_Option}};
+    for (const auto& token : kTokens) {
+        const std::string t = token.fToken;
+        for (size_t at = rest.find(t); at != std::string::npos; at = rest.find(t)) {
+            rest.erase(at, t.size());
+            modifiers |= token.fModifier;
+        }
+    }
+    if (rest.empty())
+        return;
+    uint16_t code = 0;
+    VString text;
+    if (rest.size() > 2 && rest.front() == '<' && rest.back() == '>') {
+        // A key code between brackets: digits only, within a key code's range.
+        const std::string digits = rest.substr(1, rest.size() - 2);
+        if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return;
+        const unsigned long value = std::stoul(digits);
+        if (value > 0xFFFF)
+            return;
+        code = uint16_t(value);
+    } else {
+        // The text of a key: typed, unless a command or control key makes it
+        // a shortcut.
+        text = Text(rest);
+        if ((modifiers & (kModifier_Command | kModifier_Control)) == 0)
+            modifiers |= kModifier_TextInput;
+    }
+    const VKeyEvent key(kEventSub_KeyDown, fObject->IME_GetWindow(), 0, text, code, modifiers);
+    (void)fObject->HandleKey(key);
+}
+
+void VFormObjectTextEdit_ContextMenu::_Perform(const VString& inID, const VMenuItem* inItem)
+{
+    const uint32_t stamp = fView->GetChangeStamp();
+    const int32_t item = _GetItemID(inID);
+    const VString parent = _GetParentCommandID(inID);
+    const int32_t parentItem = parent.IsEmpty() ? 0 : _GetItemID(parent);
+    // The style and size choices go through the object's own actions, so the
+    // menu and the standard actions change a selection the same way.
+    auto invoke = [this](const std::string& inAction) { (void)fObject->IAH_InvokeAction(Text(inAction)); };
+    if (!parent.IsEmpty() && parentItem != kItem_Root) {
+        switch (parentItem) {
+            case kItem_Size: {
+                const int32_t points = inItem != nullptr && inItem->GetValue() > 0 ? inItem->GetValue() : 12;
+                invoke("fontSize?value=" + std::to_string(points) + "pt");
+                break;
+            }
+            case kItem_Style: {
+                const char* kActions[] = {"fontBold", "fontItalic", "fontUnderline", "fontLinethrough"};
+                if (item >= int32_t(kItem_Bold) && item <= int32_t(kItem_LineThrough))
+                    invoke(kActions[item - int32_t(kItem_Bold)]);
+                break;
+            }
+            case kItem_Color:
+                _OnMenuColor(inItem, false);
+                break;
+            case kItem_BackgroundColor:
+                _OnMenuColor(inItem, true);
+                break;
+            case kItem_LastUsedFonts:
+                _OnMenuLastUsedFont(inItem);
+                break;
+            default:
+                _OnSelectedMenuItemEx(inID, inItem);
+                break;
+        }
+    } else {
+        switch (item) {
+            case kItem_Cut:
+                (void)fObject->DoCut();
+                break;
+            case kItem_Copy:
+                (void)fObject->DoCopy();
+                break;
+            case kItem_Paste:
+                (void)fObject->DoPaste();
+                break;
+            case kItem_ShowFontDialog:
+                if (VFontPanel* panel = VFontPanel::Get(); panel != nullptr && panel->IsVisible())
+                    panel->Hide();
+                else
+                    invoke("font/showDialog");
+                break;
+            default:
+                _OnSelectedMenuItemEx(inID, inItem);
+                break;
+        }
+    }
+    if (fView != nullptr && fView->GetChangeStamp() != stamp) {
+        fObject->SetEditedTextDirty(true);
+        (void)fObject->CallCycle(kEvent_AfterEdit);
+    }
+}
+
+void VFormObjectTextEdit_ContextMenu::_OnMenuColor(const VMenuItem* inItem, bool inBackground)
+{
+    uint32_t rgb = inItem != nullptr && inItem->GetValue() != 0 ? uint32_t(inItem->GetValue()) : 1;
+    if (rgb == text_menu_choices::kOtherColor) {
+        // The other colour: asked of the colour panel; nothing when cancelled.
+        int32_t start = 0, end = 0;
+        fView->GetSelection(start, end);
+        uint32_t mixed = 0;
+        const VTextStyle style = fView->GetAttributes(start, end < 0 ? int32_t(fView->GetTextLength()) : end, mixed);
+        const uint32_t current = inBackground ? style.fBackColor : style.fColor;
+        VColor color(uint8_t(current >> 16), uint8_t(current >> 8), uint8_t(current), 255);
+        if (!VColorPanel::RunModal(color))
+            return;
+        rgb = (uint32_t(color.GetRed()) << 16) | (uint32_t(color.GetGreen()) << 8) | color.GetBlue();
+    }
+    (void)fObject->IAH_InvokeAction(
+        Text(std::string(inBackground ? "backgroundColor" : "color") + "?value=" + ColorCSS(rgb)));
+}
+
+void VFormObjectTextEdit_ContextMenu::_OnMenuLastUsedFont(const VMenuItem* inItem)
+{
+    if (inItem == nullptr || inItem->GetTitle().IsEmpty() || !fEditable || !fObject->IsMultistyle())
+        return;
+    const VString name = inItem->GetTitle();
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    VTextStyle font;
+    font.fSet = VTextStyle::kFont;
+    font.fFont = name;
+    fView->BeginGroupUndo();
+    fView->SetAttributes(start, end < 0 ? int32_t(fView->GetTextLength()) : end, font);
+    fView->EndGroupUndo();
+    VFontMgr::AddLastUsedFontName(name, false);
+    fObject->Inval(false, true);
+}
+
+// ---------------------------------------------------------------------------
+// The text entry's side
+
+bool VFormObject_TextEdit::CanRunContextMenu() const
+{
+    const lienobj* record = GetActiveRecord();
+    return GetFormContext() != nullptr && record != nullptr && record->contextMenu != 0 && fView != nullptr &&
+           !IME_GetWindow().IsNull() && IsFocused();
+}
+
+VFormObjectTextEdit_ContextMenu* VFormObject_TextEdit::GetContextMenu()
+{
+    if (!fContextMenu)
+        fContextMenu = std::make_unique<VFormObjectTextEdit_ContextMenu>(this);
+    return fContextMenu.get();
+}
+
+void VFormObject_TextEdit::SelectContextMenuItemByCommandID(const VString& inCommandID)
+{
+    if (!IsFocused()) {
+        // The object takes the focus by program, once the focused one let it go.
+        saisierec* entry = GetZ();
+        auto* focused = entry != nullptr ? dynamic_cast<VFormObject_runtime*>(entry->GetFocusedObject()) : nullptr;
+        if (focused != nullptr && !focused->LoseFocus(true))
+            return;
+        SetFocusMode(kFocus_Program);
+        (void)TakeFocus();
+    }
+    if (fView == nullptr)
+        CreateTEFrame();
+    VFormObjectTextEdit_ContextMenu* menu = GetContextMenu();
+    menu->Simulate(true, &inCommandID);
+    menu->DoContextMenu(VPoint(), IsDimmed() || !GetEnterable());
+    menu->Simulate(false, nullptr);
+}
+
+bool VFormObject_TextEdit::DoMouseDown(const VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton)
+{
+    if (inSecondaryButton && CanRunContextMenu()) {
+        GetContextMenu()->DoContextMenu(inLocal, IsDimmed() || !GetEnterable());
+        return true;
+    }
+    return VFormObject_Control::DoMouseDown(inLocal, inDoubleClick, inSecondaryButton);
+}
