@@ -465,6 +465,29 @@ void PrintSelectionFromUserMode(int16_t inTable)
     t->GetOutputForm() = kept;
 }
 
+// 'ORDR' and 'QURY' work on the current table once the window shows and
+// any open record is saved; null when there is none to work on.
+VDBTableContext_db8z_Table* TableForEditor()
+{
+    MakeVisible();
+    const VUserModeState& state = State();
+    if (!choixglobal_savecur() || state.fTable <= 0)
+        return nullptr;
+    return dynamic_cast<VDBTableContext_db8z_Table*>(TableContext(state.fTable));
+}
+
+// After a sort or a query: the first record, and the list shows the new
+// selection.
+void ShowNewSelection(VDBTableContext_db8z_Table* inTable)
+{
+    (void)inTable->FirstRecord(0);
+    const VUserModeState& state = State();
+    if (state.fContext != nullptr) {
+        (void)state.fContext->GetList().SynchronizeSelection();
+        state.fContext->GetList().InvalBody();
+    }
+}
+
 }   // namespace
 
 bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand)
@@ -531,30 +554,19 @@ bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand
         return true;
     }
     if (is("ORDR")) {
-        MakeVisible();
-        if (!choixglobal_savecur() || state.fTable <= 0)
-            return true;
-        auto* t = dynamic_cast<VDBTableContext_db8z_Table*>(TableContext(state.fTable));
+        auto* t = TableForEditor();
         if (t == nullptr)
             return true;
         StUserModeSynchronizer sync;
         // The order-by editor; validated, the current selection is sorted.
         VSortLines lines;
         if (coreruntime::qed::EditSorts(Host()->GetCritHandle(state.fTable), lines, kEditorVirtualNames, nullptr) &&
-            lines.Count() > 0 && dbq_SortCurrentSelection(t, ProcessContext(), lines.ToSortLines())) {
-            (void)t->FirstRecord(0);
-            if (state.fContext != nullptr) {
-                (void)state.fContext->GetList().SynchronizeSelection();
-                state.fContext->GetList().InvalBody();
-            }
-        }
+            lines.Count() > 0 && dbq_SortCurrentSelection(t, ProcessContext(), lines.ToSortLines()))
+            ShowNewSelection(t);
         return true;
     }
     if (is("QURY")) {
-        MakeVisible();
-        if (!choixglobal_savecur() || state.fTable <= 0)
-            return true;
-        auto* t = dynamic_cast<VDBTableContext_db8z_Table*>(TableContext(state.fTable));
+        auto* t = TableForEditor();
         if (t == nullptr)
             return true;
         StUserModeSynchronizer sync;
@@ -566,13 +578,8 @@ bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand
             formula != nullptr) {
             VDBQuerySettings settings;
             settings.fScope = mode;
-            if (dbq_QueryByFormula(t, ProcessContext(), formula, 0, nullptr, settings)) {
-                (void)t->FirstRecord(0);
-                if (state.fContext != nullptr) {
-                    (void)state.fContext->GetList().SynchronizeSelection();
-                    state.fContext->GetList().InvalBody();
-                }
-            }
+            if (dbq_QueryByFormula(t, ProcessContext(), formula, 0, nullptr, settings))
+                ShowNewSelection(t);
         }
         if (formula != nullptr)
             DisposeFormula(formula);
