@@ -1,8 +1,9 @@
 // Walkers of legacy structures whose layout the data decides: tokenized
-// language lines and help documents. Each reads its counts and lengths in
+// language lines, procedures and help documents. Each reads its counts and lengths in
 // the platform's order (after the swap towards it, before the swap away
 // from it), checks every step against the size, and reports running out
 // through the rules' failure flag.
+#include <cstdlib>
 #include <cstring>
 
 #include "resources/VSwapMgr.h"
@@ -240,6 +241,44 @@ int32_t SwapDoc(bool inToNative, int32_t inSize, void* ioData)
         }
     }
     return int32_t(part3 + Even(l3));
+}
+
+// A procedure: five 16-bit values (the last the line count), then its lines,
+// each a 16-bit byte count h, the 16-byte line header of rules definition
+// 31 (its 16-bit value at 2 the tokens' length) and the tokens. Every line
+// must hold its header and its tokens.
+int32_t SwapProc8Z(bool inToNative, int32_t inSize, void* ioData)
+{
+    constexpr int64_t kLineHeader = 16;
+    constexpr int32_t kLineDefinition = 31;
+    if (inSize <= 9 || ioData == nullptr || VSwapMgr::Get()->GetDefinition(kLineDefinition) == nullptr)
+        return Fail(), 1;
+    Walk w{static_cast<uint8_t*>(ioData), inSize, inToNative};
+    for (int k = 0; k < 4; ++k)
+        (void)w.Word(2 * k);
+    const int32_t count = std::abs(w.Word(8, true));
+    int64_t at = 10;
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t h = w.Word(at, true);
+        if (h < kLineHeader || !w.Has(at + 2, h))
+            return Fail(), 1;
+        uint8_t* header = w.fData + at + 2;
+        int16_t length = 0;
+        if (!inToNative)
+            std::memcpy(&length, header + 2, 2);
+        const int32_t swapped = inToNative ? SwapBytes2(kLineDefinition, header, 0, nullptr, size_t(kLineHeader))
+                                           : SwapBytesEnvoi2(kLineDefinition, header, 0, nullptr, size_t(kLineHeader));
+        if (swapped != 0)
+            return Fail(), 1;
+        if (inToNative)
+            std::memcpy(&length, header + 2, 2);
+        if (length < 0 || length > h - kLineHeader)
+            return Fail(), 1;
+        if (SwapLine(inToNative, length, header + kLineHeader) != 0)
+            return 1;
+        at += 2 + h;
+    }
+    return 0;
 }
 
 }   // namespace ovak
