@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "resources/VClassicResourceFile.h"
 #include "resources/VSwapMgr.h"
 #include "resources/VSwapResource.h"
 #include "tests/resources/support/ResFileFixture.h"
@@ -324,6 +325,49 @@ TEST(SwapResourceTest, ProceduresConvertLineByLine)
         VSwapMgr::SetErrSwap(false);
         EXPECT_EQ(SwapProc8Z(true, int32_t(stored.size()), stored.data()), 1);
         EXPECT_TRUE(VSwapMgr::GetErrSwap());
+    }
+    VSwapMgr::SetErrSwap(false);
+}
+
+// Menu items and menu bars of classic resource files: names of their own
+// length between the counted values; a count beyond the data stops the
+// walk with the failure flag.
+TEST(SwapResourceTest, MenuItemsAndBarsConvertByTheirCounts)
+{
+    struct Case {
+        const char* fWhat;
+        uint32_t fType;
+        std::vector<Field> fStored;
+        bool fFails;
+    };
+    const std::vector<uint8_t> eight = {1, 2, 3, 4, 5, 6, 7, 8};
+    const Case cases[] = {
+        {"menu items",
+         Code("MITM"),
+         {Raw({3, 'a', 'b', 'c'}), Raw({1, 'x'}), Raw(eight), W(1), W(2), W(2), W(0x0A0B), W(0x0C0D)},
+         false},
+        {"menu items counting more than they hold",
+         Code("MITM"),
+         {Raw({3, 'a', 'b', 'c'}), Raw({1, 'x'}), Raw(eight), W(1), W(2), W(5), W(0x0A0B)},
+         true},
+        {"a menu item name past the end", Code("MITM"), {Raw({3, 'a', 'b', 'c'}), Raw({30, 'x'})}, true},
+        {"a menu bar",
+         Code("MMBR"),
+         {W(7), W(2), W(128), Raw({4, 'F', 'i', 'l', 'e', 0}), W(1), W(9), W(129), Raw({0, 0}), W(0)},
+         false},
+        {"a menu bar counting more menus", Code("MMBR"), {W(7), W(3), W(128), Raw({0, 0}), W(0)}, true},
+        {"a menu counting more items", Code("MMBR"), {W(7), W(1), W(128), Raw({0, 0}), W(4), W(1)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fWhat);
+        std::vector<uint8_t> bytes = Big(c.fStored);
+        EXPECT_EQ(myAppByteSwapByResType(true, c.fType, 128, int32_t(bytes.size()), bytes.data()), 1);
+        EXPECT_EQ(VSwapMgr::GetErrSwap(), c.fFails);
+        if (c.fFails)
+            continue;
+        EXPECT_EQ(bytes, NativeBytes(c.fStored));
+        (void)myAppByteSwapByResType(false, c.fType, 128, int32_t(bytes.size()), bytes.data());
+        EXPECT_EQ(bytes, Big(c.fStored));
     }
     VSwapMgr::SetErrSwap(false);
 }
