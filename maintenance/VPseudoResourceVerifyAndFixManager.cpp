@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "app/project/V8ZFileExtensions.h"
-#include "app/project/VMethodPath.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/V8ZDatabaseParameters.h"
 #include "database/VDB8ZTableProxy.h"
@@ -299,6 +298,9 @@ void VPseudoResourceVerifyAndFixManager::_CheckDatabaseMethods()
     if (!fCheckStructure || fRepository == nullptr)
         return;
     _BeginProgression(kStepList, 1);
+    // The i-th string names database method i (empty past the group's end).
+    std::vector<VString> names;
+    (void)fDatabase->GetOrderedStringsOfGroup(VString("DatabaseMethodNames"), names);
     for (int16_t i = 1; i <= kDatabaseMethodCount && !fTools->IsAbort(); ++i) {
         if (!fRepository->IsDatabaseMethodDefined(i))
             continue;
@@ -307,9 +309,7 @@ void VPseudoResourceVerifyAndFixManager::_CheckDatabaseMethods()
             fTools->NotifyInternalError("_CheckDatabaseMethods: GetDatabaseMethodID failed.");
             continue;
         }
-        VString name;
-        if (!VMethodPath::GetDatabaseMethodPathName(i, name))
-            name = Number(i);
+        const VString name = size_t(i) <= names.size() ? names[size_t(i) - 1] : VString();
         bool shared = false;
         int16_t error = 0;
         (void)_CheckOneMethod(name, id, nullptr, shared, error, true);

@@ -26,6 +26,7 @@
 #include "methods/VMethodList_resource.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
+#include "opening/VXliffLocalizationManager.h"
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
@@ -99,6 +100,7 @@ protected:
     }
     void TearDown() override
     {
+        SetApplicationLocalizationManager(nullptr);
         SetHostDatabase(nullptr);
         VErrorContext::Current().Clear();
         fs::remove_all(fRoot);
@@ -249,6 +251,11 @@ TEST_F(StructureResources, DamagedFormListsAreReportedAndRepaired)
 // detached from the table.
 TEST_F(StructureResources, DatabaseMethodAndTriggerCodeAreMended)
 {
+    // Database methods are named by the application's strings.
+    VRefPtr<VXliffLocalizationManager> strings =
+        AdoptRef(VXliffLocalizationManager::Create(std::string(OVAK_SOURCE_DIR) + "/app_resources/en.lproj"));
+    ASSERT_TRUE(strings);
+    SetApplicationLocalizationManager(strings.Get());
     int32_t shared = 0;
     {
         V8ZDatabase_application* db = Open();
@@ -271,8 +278,9 @@ TEST_F(StructureResources, DatabaseMethodAndTriggerCodeAreMended)
     const std::string log = Verify();
     const std::vector<std::string> errors = Items(log, "error");
     ASSERT_EQ(errors.size(), 2u) << log;
-    EXPECT_EQ(errors[0].rfind("8011/9 Person", 0), 0u) << log;
-    EXPECT_EQ(errors[1].rfind("8011/3 First ", 0), 0u) << log;   // the database method has it first
+    EXPECT_NE(errors[0].find("Person"), std::string::npos) << log;
+    // The database method has the code first, under its localized name.
+    EXPECT_EQ(errors[1], "The method First uses the code of On Startup.") << log;
 
     Compact();
     const std::string after = Verify();
