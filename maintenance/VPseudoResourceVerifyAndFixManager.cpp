@@ -10,7 +10,6 @@
 #include <utility>
 
 #include "app/project/V8ZFileExtensions.h"
-#include "app/project/VMethodPath.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/V8ZDatabaseParameters.h"
 #include "database/VDB8ZTableProxy.h"
@@ -30,6 +29,7 @@
 #include "platform/core/VFile.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
+#include "resources/VSwapMgr.h"
 #include "security/VSecurityManager.h"
 #include "toolbox/VRefPtr.h"
 
@@ -41,6 +41,8 @@ constexpr int32_t kStepList = 8010;
 constexpr int32_t kReportList = 8011;
 constexpr int32_t kNamesList = 8012;
 constexpr int32_t kDatabaseMethodCount = 18;
+// The method code of a method whose byte-order conversion failed.
+constexpr int32_t kSwapFailedCode = 23;
 
 VString Text(const std::string& inText) { return VString(inText.c_str()); }
 
@@ -170,12 +172,22 @@ bool VPseudoResourceVerifyAndFixManager::_CheckOneMethod(const VString& inName, 
         GenericDataTools* fTools;
         ~StEnd() { fTools->EndLogIndentation(); }
     } end{fTools};
+    // Code of the other byte order is converted while it loads; a failure
+    // there shows in the byte-swap error flag, cleared first so that an
+    // earlier conversion is not taken for this method's.
+    VSwapMgr::SetErrSwap(false);
     VRefPtr<V8ZTokens> tokens = AdoptRef(fRepository->RetainTokensByID(inMethodID, &ioError));
+    const bool swapFailed = VSwapMgr::GetErrSwap();
     if (ioError == kPseudoRes_NotFound) {
         fTools->ReportError(kReportList, 9, inName);
         return false;
     }
     _Register(fMethodResources, inMethodID, inName, 3, outShared);
+    if (swapFailed) {
+        // Damaged tokens, not analysed further.
+        fTools->ReportWarning(0, 0, Text("[l.0] : " + _Text(kNamesList, kSwapFailedCode).ToStdString()));
+        return false;
+    }
     if (ioError != 0) {
         fTools->ReportError(kReportList, 9, inName);
         return false;
@@ -286,6 +298,9 @@ void VPseudoResourceVerifyAndFixManager::_CheckDatabaseMethods()
     if (!fCheckStructure || fRepository == nullptr)
         return;
     _BeginProgression(kStepList, 1);
+    // The i-th string names database method i (empty past the group's end).
+    std::vector<VString> names;
+    (void)fDatabase->GetOrderedStringsOfGroup(VString("DatabaseMethodNames"), names);
     for (int16_t i = 1; i <= kDatabaseMethodCount && !fTools->IsAbort(); ++i) {
         if (!fRepository->IsDatabaseMethodDefined(i))
             continue;
@@ -294,9 +309,7 @@ void VPseudoResourceVerifyAndFixManager::_CheckDatabaseMethods()
             fTools->NotifyInternalError("_CheckDatabaseMethods: GetDatabaseMethodID failed.");
             continue;
         }
-        VString name;
-        if (!VMethodPath::GetDatabaseMethodPathName(i, name))
-            name = Number(i);
+        const VString name = size_t(i) <= names.size() ? names[size_t(i) - 1] : VString();
         bool shared = false;
         int16_t error = 0;
         (void)_CheckOneMethod(name, id, nullptr, shared, error, true);

@@ -19,6 +19,7 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
+#include "resources/VSwapResource.h"
 
 namespace ovak {
 
@@ -157,8 +158,11 @@ V8ZTokens* V8ZRepository_resource::RetainTokensByID(int32_t inID, int16_t* outEr
         err = kPseudoRes_NotFound;
         return fMethodFiles ? fMethodFiles->RetainTokens(inID, outError) : nullptr;
     }
-    if (needsSwap) {
-        // No byte-order rules for tokenized code are installed.
+    // Code stored big-endian is converted on the copy. A procedure whose
+    // lines do not hold is refused; the byte-swap error flag then stays set
+    // for the caller (the structure check reports it).
+    if (needsSwap &&
+        (blob.GetSize() > size_t(INT32_MAX) || SwapProc8Z(true, int32_t(blob.GetSize()), blob.GetDataPtr()) != 0)) {
         err = kPseudoRes_Failed;
         return nullptr;
     }

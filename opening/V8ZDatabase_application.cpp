@@ -64,6 +64,7 @@
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/folders/V8ZLogFiles.h"
+#include "opening/VXliffLocalizationManager.h"
 #include "platform/security/VSecurityLibrary.h"
 #include "platform/core/VError.h"
 #include "platform/core/VBlob.h"
@@ -1701,6 +1702,13 @@ void V8ZDatabase_application::InitRemoteViewRights(bool inRights)
 {
     if (fRemote)
         fRemoteViewRights = inRights;
+}
+
+bool V8ZDatabase_application::GetOrderedStringsOfGroup(const VString& inGroup, std::vector<VString>& outStrings) const
+{
+    outStrings.clear();
+    V8ZLocalizationManager* manager = GetApplicationLocalizationManager();
+    return manager != nullptr && manager->GetOrderedStringsOfGroup(inGroup, outStrings);
 }
 
 }  // namespace ovak

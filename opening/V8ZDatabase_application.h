@@ -287,6 +287,9 @@ public:
     // The localization of the database's Resources folder (made with the
     // constants; null without the folder).
     V8ZLocalizationManager* GetLocalizationManager() const override { return fConstantsLocalization.Get(); }
+    // The strings of a group of the application's localization (the names
+    // of the database methods, "DatabaseMethodNames", ...).
+    bool GetOrderedStringsOfGroup(const VString& inGroup, std::vector<VString>& outStrings) const override;
     V8ZConstantsManager* GetConstantsManagerForRegistration() { return fConstants.get(); }
 
     // How many times the compiled code was declared out of date by those

@@ -146,6 +146,12 @@ int32_t myAppByteSwapByResType(bool inToNative, uint32_t inType, int32_t inID, i
         StructByteSwap(inToNative, inType, inSize, ioData);
     } else if (In(inType, {"8BND", "8BNX"})) {
         SwapBundle(ioData, inSize, inToNative);
+    } else if (In(inType, {"MITM"})) {
+        (void)SwapMITM(inToNative, ioData, inSize);
+    } else if (In(inType, {"MMBR"})) {
+        (void)SwapMMBR(inToNative, ioData, inSize);
+    } else if (In(inType, {"CC8Z", "cc8z"})) {
+        (void)SwapProc8Z(inToNative, inSize, ioData);
     } else if (In(inType, {"TP8Z"})) {
         (void)SwapResource(inToNative, inType, inSize, ioData);
     }

@@ -388,6 +388,10 @@ int32_t SwapResource_60(bool inToNative, uint32_t inType, int32_t inSize, void* 
         SwapPictList(inToNative, inSize, ioData);
         return 1;
     }
+    if (In(inType, {FourCC("CC8Z"), FourCC("cc8z")})) {
+        (void)SwapProc8Z(inToNative, inSize, ioData);   // a damaged procedure sets errSwap
+        return 1;
+    }
     if (inType == FourCC("SYNT")) {
         StructByteSwap(inToNative, inType, inSize, ioData);
         return 1;

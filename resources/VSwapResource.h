@@ -32,6 +32,12 @@ void SwapPictList(bool inToNative, int32_t inSize, void* ioData);
 void SwapBundle(void* ioData, int32_t inSize, bool inToNative);
 // One tokenized language line; 1 on failure (errSwap set), else 0.
 int32_t SwapLine(bool inToNative, int32_t inLength, void* ioTokens);
+// A procedure (tokenized method); 1 on failure (errSwap set), else 0.
+int32_t SwapProc8Z(bool inToNative, int32_t inSize, void* ioData);
+// Menu item and menu bar resources, bounded by their size; 1 on failure
+// (errSwap set), else 0.
+int32_t SwapMITM(bool inToNative, void* ioData, int32_t inSize);
+int32_t SwapMMBR(bool inToNative, void* ioData, int32_t inSize);
 // A help document; the position after it, or -1 (errSwap set).
 int32_t SwapDoc(bool inToNative, int32_t inSize, void* ioData);
 

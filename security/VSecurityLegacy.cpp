@@ -12,6 +12,7 @@
 #include "platform/core/VStream.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
+#include "resources/VSwapMgr.h"
 #include "security/VSecurityManager.h"
 #include "toolbox/tasks/VPreferences.h"
 
@@ -175,7 +176,19 @@ bool SwapPA8Z_60(bool inFromForeign, size_t inSize, uint8_t* ioData, const VScra
     if (g < groups || at != inSize)
         ok = false;
     sec_Scramble(ioData, inSize, inBlockKey);
+    if (!ok)
+        VSwapMgr::SetErrSwap(true);
     return ok;
+}
+
+bool SwapPA8ZResource(bool inToNative, int32_t inSize, void* ioData)
+{
+    if (inSize <= 0 || ioData == nullptr)
+        return true;
+    VScrambleKey blockKey, passwordKey;
+    sec_GetScrambleKeys(nullptr, blockKey, passwordKey);
+    (void)SwapPA8Z_60(inToNative, size_t(inSize), static_cast<uint8_t*>(ioData), blockKey);
+    return true;
 }
 
 void sec_ReadLegacyBlock(const uint8_t* inData, size_t inSize, const VScrambleKey& inPasswordKey,

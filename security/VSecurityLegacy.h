@@ -44,8 +44,14 @@ void sec_Scramble(uint8_t* ioData, size_t inSize, const VScrambleKey& inKey);
 // Flips a block between big-endian storage (inFromForeign: it arrives so)
 // and native order, in place; it always leaves scrambled with the block
 // key. False when its records are inconsistent (the records that fit are
-// still flipped); blocks shorter than 6 bytes are left alone.
+// still flipped), and then the resources layer's byte-swap error flag is
+// set; blocks shorter than 6 bytes are left alone.
 [[nodiscard]] bool SwapPA8Z_60(bool inFromForeign, size_t inSize, uint8_t* ioData, const VScrambleKey& inBlockKey);
+// The same flipper as the resources layer calls it for type "PA8Z" (its
+// converter of that type, installed at start-up), with the block key of
+// the settings' default: a store's conversion knows no database. Always
+// true (the type is handled); a failure shows in the byte-swap error flag.
+bool SwapPA8ZResource(bool inToNative, int32_t inSize, void* ioData);
 
 // One legacy user or group as read from a native-order, unscrambled block.
 struct VLegacyUser {

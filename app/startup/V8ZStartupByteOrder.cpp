@@ -7,6 +7,7 @@
 #include "methods/VMethodList_resource.h"
 #include "platform/core/VTypes.h"
 #include "resources/VSwapResource.h"
+#include "security/VSecurityLegacy.h"
 
 namespace ovak {
 
@@ -38,6 +39,7 @@ int16_t InstallLegacyByteOrder(const VFilePath& inResourcesFolder)
     SetResourceTypeSwapper(FourCC("TP8Z"), &SwapMethodList);
     SetResourceTypeSwapper(FourCC("PS8Z"), &SwapPrintRecord);
     SetResourceTypeSwapper(FourCC("TF8Z"), &SwapFormList);
+    SetResourceTypeSwapper(FourCC("PA8Z"), &SwapPA8ZResource);
     return InstallResourceByteOrder(inResourcesFolder);
 }
 

@@ -1,7 +1,8 @@
 // Start-up of the byte-order conversion of legacy resources: the rules file
 // of the application's resources, the conversion by type every resource
 // store starts with, and the converters of the types whose formats belong
-// to the method lists and the print records.
+// to the method lists, form lists, print records and the users-and-groups
+// blocks.
 #pragma once
 
 #include <cstdint>

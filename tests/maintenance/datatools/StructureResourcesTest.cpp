@@ -2,7 +2,9 @@
 // mended by the compact tool: a damaged structure (shared and missing method
 // code, a code resource nothing names; forms named alike in one list, two
 // tables sharing one form list, a form resource no list names, a missing
-// form) is reported, repaired, and then verifies clean.
+// form) is reported, repaired, and then verifies clean; method code stored
+// in the other byte order loads converted, and code whose conversion fails
+// is reported.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -18,16 +20,23 @@
 #include "database/V8ZDatabaseParameters.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
+#include "language/tokens/V8ZTokens.h"
 #include "maintenance/VDataTools.h"
 #include "methods/V8ZRepository_resource.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
+#include "opening/VXliffLocalizationManager.h"
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VValues.h"
+#include "platform/engine/DB8Z.h"
 #include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResDB8Z.h"
+#include "resources/VSwapMgr.h"
+#include "resources/VSwapResource.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -91,6 +100,7 @@ protected:
     }
     void TearDown() override
     {
+        SetApplicationLocalizationManager(nullptr);
         SetHostDatabase(nullptr);
         VErrorContext::Current().Clear();
         fs::remove_all(fRoot);
@@ -241,6 +251,11 @@ TEST_F(StructureResources, DamagedFormListsAreReportedAndRepaired)
 // detached from the table.
 TEST_F(StructureResources, DatabaseMethodAndTriggerCodeAreMended)
 {
+    // Database methods are named by the application's strings.
+    VRefPtr<VXliffLocalizationManager> strings =
+        AdoptRef(VXliffLocalizationManager::Create(std::string(OVAK_SOURCE_DIR) + "/app_resources/en.lproj"));
+    ASSERT_TRUE(strings);
+    SetApplicationLocalizationManager(strings.Get());
     int32_t shared = 0;
     {
         V8ZDatabase_application* db = Open();
@@ -263,8 +278,9 @@ TEST_F(StructureResources, DatabaseMethodAndTriggerCodeAreMended)
     const std::string log = Verify();
     const std::vector<std::string> errors = Items(log, "error");
     ASSERT_EQ(errors.size(), 2u) << log;
-    EXPECT_EQ(errors[0].rfind("8011/9 Person", 0), 0u) << log;
-    EXPECT_EQ(errors[1].rfind("8011/3 First ", 0), 0u) << log;   // the database method has it first
+    EXPECT_NE(errors[0].find("Person"), std::string::npos) << log;
+    // The database method has the code first, under its localized name.
+    EXPECT_EQ(errors[1], "The method First uses the code of On Startup.") << log;
 
     Compact();
     const std::string after = Verify();
@@ -280,6 +296,93 @@ TEST_F(StructureResources, DatabaseMethodAndTriggerCodeAreMended)
     EXPECT_NE(first, shared);
     EXPECT_TRUE(db->GetFirstResourceContainer()->FindID(kMethodCodeResourceType, first));
     EXPECT_EQ(db->GetTriggerMethodID(db->GetCritHandle(1)), 0);
+}
+
+// Rewrites a method code resource of the open structure in storage (big-
+// endian) order and marks it so, as an older structure keeps it; with
+// inDamage its line count then claims a line more than it holds.
+void StoreInTheOtherOrder(V8ZDatabase_application* inDatabase, int32_t inID, bool inDamage)
+{
+    auto* store = dynamic_cast<CPseudoResDB8Z*>(inDatabase->GetFirstResourceContainer());
+    ASSERT_NE(store, nullptr);
+    VBlobWithPtr native;
+    bool swap = true;
+    ASSERT_EQ(store->GetResBlob(kMethodCodeResourceType, inID, false, native, &swap), 0);
+    ASSERT_FALSE(swap);
+    std::vector<uint8_t> bytes(static_cast<const uint8_t*>(native.GetDataPtr()),
+                               static_cast<const uint8_t*>(native.GetDataPtr()) + native.GetSize());
+    ASSERT_EQ(SwapProc8Z(false, int32_t(bytes.size()), bytes.data()), 0);
+    if (inDamage)
+        bytes[9] = uint8_t(bytes[9] + 1);   // the big-endian line count's low byte
+    CDB8ZBase* base = store->GetDB8ZBase();
+    ASSERT_NE(base, nullptr);
+    VRefPtr<CDB8ZTable> table = AdoptRef(base->RetainTableByName(VString("Resources")));
+    ASSERT_TRUE(table);
+    VRefPtr<CDB8ZBaseContext> context = AdoptRef(base->NewContext());
+    VError err = VE_OK;
+    VRefPtr<CDB8ZSelection> all = AdoptRef(table->AllRecords(context.Get(), err));
+    bool patched = false;
+    for (int32_t rid : all->GetIDs()) {
+        VRefPtr<CDB8ZRecord> r = AdoptRef(table->LoadRecord(rid, DB8Z_Lock, context.Get(), err));
+        if (!r || uint32_t(r->GetFieldValue(kResField_Type)->GetLong()) != kMethodCodeResourceType ||
+            r->GetFieldValue(kResField_ID)->GetLong() != inID)
+            continue;
+        ASSERT_EQ(r->SetFieldValue(kResField_Data, VBlobWithPtr(bytes.data(), bytes.size())), VE_OK);
+        ASSERT_EQ(r->SetFieldValue(kResField_LittleEndian, VBoolean(false)), VE_OK);
+        ASSERT_EQ(r->Save(), VE_OK);
+        patched = true;
+    }
+    ASSERT_TRUE(patched);
+}
+
+// A method whose code an older machine stored big-endian loads in the
+// platform's order and verifies clean; one whose lines do not hold is
+// reported as code of the other byte order, not analysed further.
+TEST_F(StructureResources, MethodCodeOfTheOtherByteOrder)
+{
+    ASSERT_EQ(InstallResourceByteOrder(VFilePath(VString(OVAK_SOURCE_DIR "/app_resources/"))), 0);
+    int32_t turned = 0, broken = 0;
+    std::string expected;
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        V8ZRepository_resource* repository = Repository(db);
+        ASSERT_NE(repository, nullptr);
+        ASSERT_EQ(repository->CreateCommentMethod(VString("turned"), turned), 0);
+        ASSERT_EQ(repository->CreateCommentMethod(VString("broken"), broken), 0);
+        auto* methods = dynamic_cast<VMethodList_resource*>(db->GetProjectMethodList());
+        ASSERT_NE(methods, nullptr);
+        ASSERT_TRUE(methods->AddMethodWithLegacyInfo(turned, Method("Turned", turned), nullptr));
+        ASSERT_TRUE(methods->AddMethodWithLegacyInfo(broken, Method("Broken", broken), nullptr));
+        VRefPtr<V8ZTokens> tokens = AdoptRef(repository->RetainTokensByID(turned, nullptr));
+        ASSERT_TRUE(tokens);
+        expected = std::to_string(tokens->GetCount());
+        StoreInTheOtherOrder(db, turned, false);
+        StoreInTheOtherOrder(db, broken, true);
+    }
+    SetHostDatabase(nullptr);
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        int16_t error = 0;
+        VRefPtr<V8ZTokens> tokens = AdoptRef(Repository(db)->RetainTokensByID(turned, &error));
+        ASSERT_TRUE(tokens) << error;
+        EXPECT_EQ(std::to_string(tokens->GetCount()), expected);
+        EXPECT_EQ(Repository(db)->RetainTokensByID(broken, &error), nullptr);
+        EXPECT_EQ(error, kPseudoRes_Failed);
+    }
+    SetHostDatabase(nullptr);
+    VSwapMgr::SetErrSwap(true);   // a flag left by an earlier conversion is not this method's
+    const std::string log = Verify();
+    EXPECT_TRUE(Items(log, "error").empty()) << log;
+    const std::vector<std::string> warnings = Items(log, "warning");
+    ASSERT_EQ(warnings.size(), 1u) << log;
+    EXPECT_EQ(warnings[0].rfind("[l.0] : ", 0), 0u) << log;
+    EXPECT_TRUE(warnings[0].find("other byte order") != std::string::npos ||
+                warnings[0].find("8012/23") != std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Turned : " + expected + " lines"), std::string::npos) << log;
+    VSwapMgr::SetErrSwap(false);
 }
 
 // Names that clash with the object notation: a table and a field whose

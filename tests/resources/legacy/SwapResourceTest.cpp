@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "resources/VClassicResourceFile.h"
 #include "resources/VSwapMgr.h"
 #include "resources/VSwapResource.h"
 #include "tests/resources/support/ResFileFixture.h"
@@ -267,6 +268,108 @@ TEST(SwapResourceTest, HelpDocumentsConvertByTheirLayout)
     }
     std::vector<uint8_t> lying = Big({Raw({'D', 'O', 'C', 'H'}), L(1), L(2), W(500), L(3)});
     EXPECT_EQ(SwapDoc(true, int32_t(lying.size()), lying.data()), -1);
+}
+
+// A tokenized method: its header of five 16-bit values, then lines of a
+// byte count, the 16-byte line header and the tokens. Every count a line
+// gives must fit in what is left; a line whose tokens fail stops the walk.
+TEST(SwapResourceTest, ProceduresConvertLineByLine)
+{
+    ASSERT_EQ(InstallResourceByteOrder(VFilePath(VString(OVAK_SOURCE_DIR "/app_resources/"))), 0);
+    auto line = [](uint16_t inTokenLength, std::vector<Field> inTokens, int inExtra = 0) {
+        std::vector<Field> f = {W(uint16_t(16 + inTokenLength + inExtra)),
+                                W(0),
+                                W(inTokenLength),
+                                L(0x01020304),
+                                W(0x5645),
+                                W(0x5253),
+                                W(0x494F),
+                                W(7)};
+        f.insert(f.end(), inTokens.begin(), inTokens.end());
+        return f;
+    };
+    auto procedure = [](int16_t inCount, const std::vector<std::vector<Field>>& inLines) {
+        std::vector<Field> f = {W(0x5645), W(0x5253), W(0x494F), W(3), W(uint16_t(inCount))};
+        for (const auto& l : inLines)
+            f.insert(f.end(), l.begin(), l.end());
+        return f;
+    };
+    const std::vector<Field> first = line(8, {Raw({1, 0}), W(0x1234), Raw({0, 0, 0, 0})});
+    const std::vector<Field> second = line(4, {Raw({13, 0}), W(0x0A0B)}, 2);
+    std::vector<Field> secondPadded = second;
+    secondPadded.push_back(Raw({0xEE, 0xFF}));   // bytes of the line after its tokens stay as they are
+    const std::vector<Field> sound = procedure(2, {first, secondPadded});
+    std::vector<uint8_t> bytes = Big(sound);
+    VSwapMgr::SetErrSwap(false);
+    EXPECT_EQ(SwapResource_60(true, Code("CC8Z"), int32_t(bytes.size()), bytes.data()), 1);
+    EXPECT_FALSE(VSwapMgr::GetErrSwap());
+    EXPECT_EQ(bytes, NativeBytes(sound));
+    EXPECT_EQ(SwapResource(false, Code("cc8z"), int32_t(bytes.size()), bytes.data()), 1);
+    EXPECT_EQ(bytes, Big(sound)) << "and back to storage order";
+
+    struct Case {
+        const char* fWhat;
+        std::vector<Field> fStored;
+    };
+    const Case damaged[] = {
+        {"shorter than its header", {W(1), W(2), W(3), W(4), Raw({0})}},
+        {"more lines than the data holds", procedure(3, {first, secondPadded})},
+        {"a line longer than the data", procedure(1, {line(8, {Raw({1, 0}), W(1)})})},
+        {"a line shorter than its header", procedure(1, {{W(4), W(0), W(0)}})},
+        {"tokens longer than their line", procedure(1, {line(8, {Raw({1, 0}), W(1), Raw({0, 0, 0, 0})}, -4)})},
+        {"an unknown token", procedure(1, {line(2, {Raw({40, 0})})})},
+    };
+    for (const Case& c : damaged) {
+        SCOPED_TRACE(c.fWhat);
+        std::vector<uint8_t> stored = Big(c.fStored);
+        VSwapMgr::SetErrSwap(false);
+        EXPECT_EQ(SwapProc8Z(true, int32_t(stored.size()), stored.data()), 1);
+        EXPECT_TRUE(VSwapMgr::GetErrSwap());
+    }
+    VSwapMgr::SetErrSwap(false);
+}
+
+// Menu items and menu bars of classic resource files: names of their own
+// length between the counted values; a count beyond the data stops the
+// walk with the failure flag.
+TEST(SwapResourceTest, MenuItemsAndBarsConvertByTheirCounts)
+{
+    struct Case {
+        const char* fWhat;
+        uint32_t fType;
+        std::vector<Field> fStored;
+        bool fFails;
+    };
+    const std::vector<uint8_t> eight = {1, 2, 3, 4, 5, 6, 7, 8};
+    const Case cases[] = {
+        {"menu items",
+         Code("MITM"),
+         {Raw({3, 'a', 'b', 'c'}), Raw({1, 'x'}), Raw(eight), W(1), W(2), W(2), W(0x0A0B), W(0x0C0D)},
+         false},
+        {"menu items counting more than they hold",
+         Code("MITM"),
+         {Raw({3, 'a', 'b', 'c'}), Raw({1, 'x'}), Raw(eight), W(1), W(2), W(5), W(0x0A0B)},
+         true},
+        {"a menu item name past the end", Code("MITM"), {Raw({3, 'a', 'b', 'c'}), Raw({30, 'x'})}, true},
+        {"a menu bar",
+         Code("MMBR"),
+         {W(7), W(2), W(128), Raw({4, 'F', 'i', 'l', 'e', 0}), W(1), W(9), W(129), Raw({0, 0}), W(0)},
+         false},
+        {"a menu bar counting more menus", Code("MMBR"), {W(7), W(3), W(128), Raw({0, 0}), W(0)}, true},
+        {"a menu counting more items", Code("MMBR"), {W(7), W(1), W(128), Raw({0, 0}), W(4), W(1)}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fWhat);
+        std::vector<uint8_t> bytes = Big(c.fStored);
+        EXPECT_EQ(myAppByteSwapByResType(true, c.fType, 128, int32_t(bytes.size()), bytes.data()), 1);
+        EXPECT_EQ(VSwapMgr::GetErrSwap(), c.fFails);
+        if (c.fFails)
+            continue;
+        EXPECT_EQ(bytes, NativeBytes(c.fStored));
+        (void)myAppByteSwapByResType(false, c.fType, 128, int32_t(bytes.size()), bytes.data());
+        EXPECT_EQ(bytes, Big(c.fStored));
+    }
+    VSwapMgr::SetErrSwap(false);
 }
 
 }   // namespace

@@ -4,13 +4,21 @@
 // BLOB round-trips; legacy blocks in both layouts (deleted slots, names
 // made unique, empty names) and blocks whose counts or records overrun.
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "app/startup/V8ZStartupByteOrder.h"
 #include "platform/core/VBlob.h"
+#include "platform/core/VFile.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResFile.h"
+#include "resources/VSwapMgr.h"
+#include "resources/VSwapResource.h"
+#include "tests/resources/support/ResFileFixture.h"
 #include "security/VSecurityLegacy.h"
 #include "security/VSecurityManager.h"
 
@@ -235,6 +243,67 @@ TEST(LegacyBlocks, OlderLayoutGivesUsersOnlyAndOverrunsStopTheReading)
     std::vector<uint8_t> tiny = {1, 2, 3};
     EXPECT_TRUE(SwapPA8Z_60(true, tiny.size(), tiny.data(), blockKey));
     EXPECT_EQ(tiny, (std::vector<uint8_t>{1, 2, 3}));
+}
+
+// Older files keep their users and groups as legacy blocks in big-endian
+// order; the resources layer's conversion of older formats hands type
+// "PA8Z" to the users-and-groups flipper installed at start-up. A sound
+// block reads back as the platform's block, still scrambled; a block whose
+// group records do not hold raises the layer's byte-swap error flag.
+TEST(LegacyBlocks, BlocksOfTheOtherByteOrderReadThroughTheResourcesConversion)
+{
+    using namespace restest;
+    ASSERT_EQ(InstallLegacyByteOrder(VFilePath(VString(OVAK_SOURCE_DIR "/app_resources/"))), 0);
+    VScrambleKey blockKey, passwordKey;
+    sec_GetScrambleKeys(nullptr, blockKey, passwordKey);
+    ASSERT_FALSE(blockKey.empty());
+    // The stored form: scrambled, then flipped towards the other order.
+    auto stored = [&](std::vector<uint8_t> inNative) {
+        sec_Scramble(inNative.data(), inNative.size(), blockKey);
+        (void)SwapPA8Z_60(false, inNative.size(), inNative.data(), blockKey);
+        return inNative;
+    };
+    const Block sound = NewerBlock({"Ann", nullptr, "Bob"}, {{"Sales", {1, 3}}, {"Stock", {3}}});
+    Block damaged = NewerBlock({"Ann"}, {{"Sales", {1}}});
+    damaged.Put<int16_t>(PA8ZLegacy::kNewerHeader + PA8ZLegacy::kUserRecord + PA8ZLegacy::kGroupCount2, 7);
+    const std::vector<uint8_t> foreignSound = stored(sound.fBytes);
+    ASSERT_NE(foreignSound, sound.fBytes);
+    const std::vector<FixtureRes> resources = {{kPA8Z, 0, {Raw(foreignSound)}},
+                                               {kPA8Z, 1, {Raw(stored(damaged.fBytes))}}};
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("pa8z-order-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "older.res").string();
+    WriteFile(path, BuildResFile(resources, true));
+
+    VRefPtr<VFile> file = AdoptRef(new VFile(VFilePath(VString(path.c_str()))));
+    auto* store = new CPseudoResFile(file.Get(), true, nullptr);
+    ASSERT_EQ(store->Init(false, true), 0);
+    ASSERT_TRUE(store->IsSwapped());
+    store->SetSwapProc(&SwapResource_60);   // as the readers of older files do
+
+    VSwapMgr::SetErrSwap(true);
+    int16_t error = 0;
+    char** handle = store->GetRes(kPA8Z, 0, &error);
+    ASSERT_NE(handle, nullptr) << error;
+    EXPECT_FALSE(VSwapMgr::GetErrSwap());
+    std::vector<uint8_t> got(*handle, *handle + GetHandleSize(handle));
+    sec_Scramble(got.data(), got.size(), blockKey);
+    EXPECT_EQ(got, sound.fBytes) << "the platform's block, byte for byte";
+    std::vector<VLegacyUser> users;
+    std::vector<VLegacyGroup> groups;
+    sec_ReadLegacyBlock(got.data(), got.size(), passwordKey, users, groups);
+    ASSERT_EQ(users.size(), 2u);
+    EXPECT_EQ(users[1].fName.ToStdString(), "Bob");
+    EXPECT_EQ(users[1].fPosition, 3);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].fMembers, (std::vector<int32_t>{1, 3}));
+
+    ASSERT_NE(store->GetRes(kPA8Z, 1, &error), nullptr);
+    EXPECT_TRUE(VSwapMgr::GetErrSwap()) << "inconsistent group records are flagged";
+    store->Close(false);   // deletes the store
+    VSwapMgr::SetErrSwap(false);
+    std::filesystem::remove_all(folder);
 }
 
 }   // namespace
