@@ -280,7 +280,12 @@ void InitDesignManagers(V8ZDatabase* inDatabase)
     if (inDatabase == nullptr)
         return;
     const bool project = inDatabase->GetProject() != nullptr;
-    VRefPtr<VTipsManager> tips = AdoptRef(project ? new VTipsManager_json(inDatabase) : new VTipsManager(inDatabase));
+    // A binary database keeps its tips in its resource store; a database
+    // with neither (the built-in dialogs) has none.
+    VRefPtr<VTipsManager> tips =
+        AdoptRef(project                                              ? new VTipsManager_json(inDatabase)
+                 : inDatabase->GetFirstResourceContainer() != nullptr ? new VTipsManager_resource(inDatabase)
+                                                                      : new VTipsManager(inDatabase));
     VTipsManager::SetManager(inDatabase, tips.Get());
     if (project) {
         VRefPtr<VStyleSheetManager> sheets = AdoptRef<VStyleSheetManager>(new VStyleSheetManager_void(inDatabase));
