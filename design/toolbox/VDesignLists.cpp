@@ -17,7 +17,10 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/core/VBlob.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/core/VStream.h"
+#include "resources/CPseudoResContainer.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "values/VFilterManager.h"
 
@@ -68,7 +71,7 @@ bool VEnumManager::FindByName(const VString& inName, int* outID) const
 VTree* VEnumManager::CreateVTreeFromEnum(int inID) const
 {
     auto it = fLists.find(inID);
-    if (it == fLists.end())
+    if (it == fLists.end() || !it->second.fTree)
         return nullptr;
     return new VTree(*it->second.fTree, it->second.fTree->GetDatabase());
 }
@@ -287,10 +290,162 @@ void InitDesignManagers(V8ZDatabase* inDatabase)
                  : inDatabase->GetFirstResourceContainer() != nullptr ? new VTipsManager_resource(inDatabase)
                                                                       : new VTipsManager(inDatabase));
     VTipsManager::SetManager(inDatabase, tips.Get());
+    // A binary database's choice lists come from its store (a project's
+    // from its lists file, read with its design).
+    if (!project && inDatabase->GetFirstResourceContainer() != nullptr)
+        if (VRefPtr<VEnumManager> lists = AdoptRef<VEnumManager>(VEnumManager_resource::Create(inDatabase)))
+            VEnumManager::SetManager(inDatabase, lists.Get());
     if (project) {
         VRefPtr<VStyleSheetManager> sheets = AdoptRef<VStyleSheetManager>(new VStyleSheetManager_void(inDatabase));
         VStyleSheetManager::SetManager(inDatabase, sheets.Get());
     }
+}
+
+// ---- the choice lists of a binary database
+
+namespace {
+
+constexpr uint32_t kTreeTag = 0x54524545;   // "TREE"
+
+void PutBigEndian(std::vector<uint8_t>& ioBytes, uint32_t inValue)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        ioBytes.push_back(uint8_t(inValue >> shift));
+}
+
+uint32_t GetBigEndian(const uint8_t* inBytes)
+{
+    return (uint32_t(inBytes[0]) << 24) | (uint32_t(inBytes[1]) << 16) | (uint32_t(inBytes[2]) << 8) |
+           uint32_t(inBytes[3]);
+}
+
+bool WriteBag(const VValueBag& inBag, std::vector<uint8_t>& outBytes)
+{
+    VPtrStream stream;
+    VError err = stream.OpenWriting();
+    if (err == VE_OK)
+        err = inBag.WriteToStream(&stream);
+    if (stream.CloseWriting() != VE_OK || err != VE_OK)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    outBytes.assign(bytes, bytes + stream.GetDataSize());
+    return true;
+}
+
+bool ReadBag(const void* inData, size_t inSize, VValueBag& outBag)
+{
+    VConstPtrStream stream(inData, VSize(inSize));
+    bool read = stream.OpenReading() == VE_OK && outBag.ReadFromStream(&stream) == VE_OK;
+    (void)stream.CloseReading();
+    return read;
+}
+
+// The resource of the store (an empty one reads as no bytes); false when
+// the store has none.
+bool ReadResource(CPseudoResContainer* inStore, uint32_t inType, int32_t inID, VBlobWithPtr& outData)
+{
+    bool swap = false;
+    const int16_t err = inStore->GetResBlob(inType, inID, false, outData, &swap);
+    return err == 0 || err == kPseudoRes_NoData;
+}
+
+}   // namespace
+
+VEnumManager_resource* VEnumManager_resource::Create(V8ZDatabase* inDatabase)
+{
+    VRefPtr<VEnumManager_resource> manager = AdoptRef(new VEnumManager_resource(inDatabase));
+    return manager->_Load() ? manager.Forget() : nullptr;
+}
+
+bool VEnumManager_resource::_Load()
+{
+    CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
+    VBlobWithPtr directory;
+    if (store == nullptr || !ReadResource(store, kDirectoryType, 0, directory) || directory.GetSize() == 0)
+        return true;
+    VValueBag bag;
+    if (!ReadBag(directory.GetDataPtr(), directory.GetSize(), bag))
+        return false;
+    const VBagArray* entries = bag.GetElements(VValueBag::StKey("Enum"));
+    for (VIndex i = 1; entries != nullptr && i <= entries->GetCount(); ++i) {
+        const VValueBag* entry = entries->GetNth(i);
+        int32_t id = 0;
+        VString name;
+        if (!entry->GetLong(VValueBag::StKey("ID"), id) || !entry->GetString(VValueBag::StKey("Name"), name))
+            continue;
+        VBlobWithPtr content;
+        VRefPtr<VTree> list;
+        if (ReadResource(store, kListType, id, content))
+            list = AdoptRef(CreateListFromResource(content.GetDataPtr(), content.GetSize(), fDatabase));
+        if (list)
+            SetList(id, name, *list);
+        else
+            SetEntry(id, name);
+    }
+    return true;
+}
+
+std::vector<uint8_t> VEnumManager_resource::MakeListResource(const VTree& inList)
+{
+    VValueBag bag;
+    inList.SaveToBag_v11(bag);
+    std::vector<uint8_t> content;
+    std::vector<uint8_t> bytes;
+    if (!WriteBag(bag, content))
+        return bytes;
+    PutBigEndian(bytes, kTreeTag);
+    PutBigEndian(bytes, 1);
+    PutBigEndian(bytes, uint32_t(content.size()));
+    bytes.insert(bytes.end(), content.begin(), content.end());
+    return bytes;
+}
+
+VTree* VEnumManager_resource::CreateListFromResource(const void* inData, size_t inSize, V8ZDatabase* inDatabase)
+{
+    const auto* bytes = static_cast<const uint8_t*>(inData);
+    if (bytes == nullptr || inSize < 12 || GetBigEndian(bytes) != kTreeTag || GetBigEndian(bytes + 4) != 1)
+        return nullptr;
+    const uint32_t count = GetBigEndian(bytes + 8);
+    if (count > inSize - 12)
+        return nullptr;
+    VValueBag bag;
+    if (!ReadBag(bytes + 12, count, bag))
+        return nullptr;
+    VRefPtr<VTree> list = AdoptRef(new VTree(inDatabase));
+    if (!list->LoadFromBag_v11(bag))
+        return nullptr;
+    return list.Forget();
+}
+
+int32_t VEnumManager_resource::_WriteDirectory()
+{
+    CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
+    if (store == nullptr)
+        return kPseudoRes_Failed;
+    VValueBag bag;
+    for (const auto& [id, name] : GetLists()) {
+        VRefPtr<VValueBag> entry = AdoptRef(new VValueBag);
+        (void)entry->SetLong(VValueBag::StKey("ID"), id);
+        (void)entry->SetString(VValueBag::StKey("Name"), name);
+        (void)bag.AddElement(VValueBag::StKey("Enum"), entry.Get());
+    }
+    std::vector<uint8_t> bytes;
+    if (!WriteBag(bag, bytes))
+        return kPseudoRes_Failed;
+    return store->AddResData(bytes.data(), int32_t(bytes.size()), kDirectoryType, 0, nullptr, nullptr, true);
+}
+
+int32_t VEnumManager_resource::WriteList(int inID)
+{
+    CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
+    VRefPtr<VTree> list = AdoptRef(CreateVTreeFromEnum(inID));
+    if (store == nullptr || !list)
+        return kPseudoRes_Failed;
+    const std::vector<uint8_t> bytes = MakeListResource(*list);
+    if (bytes.empty())
+        return kPseudoRes_Failed;
+    const int16_t err = store->AddResData(bytes.data(), int32_t(bytes.size()), kListType, inID, nullptr, nullptr, true);
+    return err != 0 ? err : _WriteDirectory();
 }
 
 bool SaveChoiceList(V8ZDatabase* inDatabase, const VString& inName, const VTree& inList)
@@ -312,7 +467,10 @@ bool SaveChoiceList(V8ZDatabase* inDatabase, const VString& inName, const VTree&
         manager = AdoptRef(new VEnumManager);
         VEnumManager::SetManager(inDatabase, manager.Get());
     }
-    (void)manager->SaveByName(inName, inList);
+    const int id = manager->SaveByName(inName, inList);
+    // A binary database writes the list and its directory into its store.
+    if (auto* stored = dynamic_cast<VEnumManager_resource*>(manager.Get()))
+        return stored->WriteList(id) == 0;
     if (project == nullptr)
         return true;
     if (!file)

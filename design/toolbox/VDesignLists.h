@@ -56,12 +56,45 @@ public:
     // The lists' IDs and names, in ID order.
     std::vector<std::pair<int, VString>> GetLists() const;
 
+    // A list known by its number and name whose content cannot be read
+    // (CreateVTreeFromEnum gives none for it).
+    void SetEntry(int inID, const VString& inName) { fLists[inID] = List{inName, nullptr}; }
+
 private:
     struct List {
         VString fName;
         VRefPtr<VTree> fTree;
     };
     std::map<int, List> fLists;
+};
+
+// The choice lists of a binary database, in its resource store: the
+// directory is 'LE8Z' number 0, a value bag holding one "Enum" element per
+// list ("ID", "Name") in number order; each list is its 'List' resource of
+// its number: the tag "TREE", the version 1 and the byte count n (32-bit
+// big-endian each), then n bytes of the list's value bag.
+class VEnumManager_resource : public VEnumManager {
+public:
+    static constexpr uint32_t kDirectoryType = 0x4C45385A;   // 'LE8Z'
+    static constexpr uint32_t kListType = 0x4C697374;        // 'List'
+
+    // The lists of the database's first resource store (none stored, or no
+    // store: no lists); null when the directory cannot be read.
+    static VEnumManager_resource* Create(V8ZDatabase* inDatabase);
+    // The stored form of a list, and the list of a stored form (null when
+    // it is not one: no tag, another version, a count past the end).
+    static std::vector<uint8_t> MakeListResource(const VTree& inList);
+    static VTree* CreateListFromResource(const void* inData, size_t inSize, V8ZDatabase* inDatabase);
+
+    // Writes the list of that number and the directory into the store; 0
+    // or the store's error number.
+    int32_t WriteList(int inID);
+
+private:
+    explicit VEnumManager_resource(V8ZDatabase* inDatabase) : fDatabase(inDatabase) {}
+    bool _Load();
+    int32_t _WriteDirectory();
+    V8ZDatabase* fDatabase;   // not owned
 };
 
 // A style sheet with its font for the running platform: family, size and

@@ -1,8 +1,10 @@
-// The help tips of a binary database in a real resource store: tips made,
-// renamed, given new texts and removed through the index and the text
-// resources, names and texts cut to their sizes in the legacy character
-// set, a missing index and numbers that appear twice found and mended, and
-// the manager a binary database gets when its design is read.
+// The design lists of a binary database in a real resource store. Help
+// tips: made, renamed, given new texts and removed through the index and
+// the text resources, names and texts cut to their sizes in the legacy
+// character set, a missing index and numbers that appear twice found and
+// mended. Choice lists: saved into the store with their directory and read
+// back, contents that are not the stored form refused. The managers a
+// binary database gets when its design is read.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,6 +15,8 @@
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTipRef.h"
 #include "design/toolbox/VTipsManager.h"
+#include "platform/core/VStream.h"
+#include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
 #include "resources/CPseudoResDB8Z.h"
 #include "tests/resources/support/ResTestSupport.h"
@@ -36,7 +40,7 @@ std::vector<uint8_t> Record(const std::string& inName, int16_t inNumber)
     return record;
 }
 
-class ResourceTips : public ResTest {
+class BinaryDesign : public ResTest {
 protected:
     void SetUp() override
     {
@@ -93,7 +97,7 @@ protected:
     CPseudoResDB8Z* fStore = nullptr;
 };
 
-TEST_F(ResourceTips, TipsAreMadeRenamedRewrittenAndRemovedInTheStore)
+TEST_F(BinaryDesign, TipsAreMadeRenamedRewrittenAndRemovedInTheStore)
 {
     // Without an index nothing can be made; the repair makes an empty one.
     {
@@ -150,7 +154,7 @@ TEST_F(ResourceTips, TipsAreMadeRenamedRewrittenAndRemovedInTheStore)
     EXPECT_EQ(Name(reader, quit), "A name longer t");
 }
 
-TEST_F(ResourceTips, NumbersThatAppearTwiceAreFoundAndMended)
+TEST_F(BinaryDesign, NumbersThatAppearTwiceAreFoundAndMended)
 {
     // Three whole records and a cut one; number 4 twice.
     WriteIndex({Record("First", 4), Record("Second", 5), Record("Again", 4)}, 7);
@@ -178,7 +182,7 @@ TEST_F(ResourceTips, NumbersThatAppearTwiceAreFoundAndMended)
     EXPECT_TRUE(problems.empty());
 }
 
-TEST_F(ResourceTips, ABinaryDatabaseGetsTheStoresTipsWhenItsDesignIsRead)
+TEST_F(BinaryDesign, ABinaryDatabaseGetsTheStoresTipsWhenItsDesignIsRead)
 {
     WriteIndex({Record("Hint", 3)});
     WriteText(3, "A hint");
@@ -187,6 +191,119 @@ TEST_F(ResourceTips, ABinaryDatabaseGetsTheStoresTipsWhenItsDesignIsRead)
     ASSERT_TRUE(tips);
     EXPECT_NE(dynamic_cast<VTipsManager_resource*>(tips.Get()), nullptr);
     EXPECT_EQ(Text(*tips, 3), "A hint");
+}
+
+std::string Items(const VTree* inList)
+{
+    std::string items;
+    for (size_t i = 0; inList != nullptr && i < inList->GetChildCount(); ++i) {
+        const VTree::Item* item = inList->GetChildAt(i);
+        items += item->GetText().ToStdString();
+        if (item->HasChildren())
+            items += "(" + Items(item->GetChildren()) + ")";
+        items += ";";
+    }
+    return items;
+}
+
+TEST_F(BinaryDesign, ChoiceListsAreSavedIntoTheStoreAndReadBackWithTheirDirectory)
+{
+    InitDesignManagers(fDatabase.Get());
+    VRefPtr<VEnumManager> lists = AdoptRef(VEnumManager::RetainManager(fDatabase.Get()));
+    ASSERT_NE(dynamic_cast<VEnumManager_resource*>(lists.Get()), nullptr) << "none stored: an empty manager";
+    EXPECT_TRUE(lists->GetLists().empty());
+
+    VTree colours(fDatabase.Get());
+    colours.NewChild(VString("Red"), 0, nullptr);
+    VTree::Item* blue = colours.NewChild(VString("Blue"), 0, nullptr);
+    VTree* shades = new VTree(fDatabase.Get());
+    shades->NewChild(VString("Navy"), 0, nullptr);
+    blue->SetChildren(shades);
+    shades->Release();
+    VTree sizes(fDatabase.Get());
+    sizes.NewChild(VString("Small"), 0, nullptr);
+    ASSERT_TRUE(SaveChoiceList(fDatabase.Get(), VString("Colours"), colours));
+    ASSERT_TRUE(SaveChoiceList(fDatabase.Get(), VString("Sizes"), sizes));
+    sizes.NewChild(VString("Large"), 0, nullptr);
+    ASSERT_TRUE(SaveChoiceList(fDatabase.Get(), VString("Sizes"), sizes));
+    EXPECT_TRUE(fStore->FindID(VEnumManager_resource::kDirectoryType, 0));
+
+    // A new manager reads what the store holds.
+    VRefPtr<VEnumManager_resource> read = AdoptRef(VEnumManager_resource::Create(fDatabase.Get()));
+    ASSERT_TRUE(read);
+    const auto entries = read->GetLists();
+    ASSERT_EQ(entries.size(), 2u);
+    int colourID = 0, sizeID = 0;
+    ASSERT_TRUE(read->FindByName(VString("Colours"), &colourID));
+    ASSERT_TRUE(read->FindByName(VString("Sizes"), &sizeID));
+    EXPECT_NE(colourID, sizeID);
+    VRefPtr<VTree> list = AdoptRef(read->CreateVTreeFromEnum(colourID));
+    EXPECT_EQ(Items(list.Get()), "Red;Blue(Navy;);");
+    list = AdoptRef(read->CreateVTreeFromEnum(sizeID));
+    EXPECT_EQ(Items(list.Get()), "Small;Large;") << "saved again under its name";
+}
+
+TEST_F(BinaryDesign, StoredContentsThatAreNotAStoredListAreRefused)
+{
+    VTree list(fDatabase.Get());
+    list.NewChild(VString("One"), 0, nullptr);
+    std::vector<uint8_t> good = VEnumManager_resource::MakeListResource(list);
+    ASSERT_GT(good.size(), 12u);
+    EXPECT_EQ(std::string(good.begin(), good.begin() + 4), "TREE");
+    EXPECT_EQ(good[7], 1) << "the version, big-endian";
+    VRefPtr<VTree> back = AdoptRef(VEnumManager_resource::CreateListFromResource(good.data(), good.size(), nullptr));
+    EXPECT_EQ(Items(back.Get()), "One;");
+
+    struct Case {
+        const char* fWhat;
+        std::vector<uint8_t> fBytes;
+    };
+    std::vector<uint8_t> version = good;
+    version[7] = 2;
+    std::vector<uint8_t> tag = good;
+    tag[0] = 'X';
+    std::vector<uint8_t> count = good;
+    count[8] = 0x7F;
+    std::vector<uint8_t> cut(good.begin(), good.end() - 3);
+    const Case cases[] = {{"another version", version},
+                          {"no tag", tag},
+                          {"a count past the end", count},
+                          {"cut", cut},
+                          {"the header only", std::vector<uint8_t>(good.begin(), good.begin() + 11)}};
+    for (const Case& c : cases) {
+        VRefPtr<VTree> none =
+            AdoptRef(VEnumManager_resource::CreateListFromResource(c.fBytes.data(), c.fBytes.size(), nullptr));
+        EXPECT_FALSE(none) << c.fWhat;
+    }
+
+    // In the store: the directory names the list, its content unreadable;
+    // a directory that is no bag makes no manager.
+    VValueBag directory;
+    VRefPtr<VValueBag> entry = AdoptRef(new VValueBag);
+    (void)entry->SetLong(VValueBag::StKey("ID"), 7);
+    (void)entry->SetString(VValueBag::StKey("Name"), VString("Broken"));
+    (void)directory.AddElement(VValueBag::StKey("Enum"), entry.Get());
+    VPtrStream stream;
+    ASSERT_EQ(stream.OpenWriting(), VE_OK);
+    ASSERT_EQ(directory.WriteToStream(&stream), VE_OK);
+    ASSERT_EQ(stream.CloseWriting(), VE_OK);
+    ASSERT_EQ(fStore->AddResData(stream.GetDataPtr(), int32_t(stream.GetDataSize()),
+                                 VEnumManager_resource::kDirectoryType, 0, nullptr, nullptr, true),
+              0);
+    ASSERT_EQ(fStore->AddResData(version.data(), int32_t(version.size()), VEnumManager_resource::kListType, 7, nullptr,
+                                 nullptr, true),
+              0);
+    VRefPtr<VEnumManager_resource> read = AdoptRef(VEnumManager_resource::Create(fDatabase.Get()));
+    ASSERT_TRUE(read);
+    VString name;
+    EXPECT_TRUE(read->FindNameByID(7, name));
+    EXPECT_EQ(name.ToStdString(), "Broken");
+    EXPECT_FALSE(VRefPtr<VTree>(AdoptRef(read->CreateVTreeFromEnum(7))));
+    const char junk[] = "not a bag at all";
+    ASSERT_EQ(fStore->AddResData(junk, int32_t(sizeof junk), VEnumManager_resource::kDirectoryType, 0, nullptr, nullptr,
+                                 true),
+              0);
+    EXPECT_FALSE(VRefPtr<VEnumManager_resource>(AdoptRef(VEnumManager_resource::Create(fDatabase.Get()))));
 }
 
 }   // namespace
