@@ -247,61 +247,7 @@ void LoadMenuBars(V8ZDatabase* inDatabase, const VJSONObject* inMenus)
 
 }   // namespace
 
-void LoadProjectDesignLists(V8ZDatabase* inDatabase, const VFile* inListsFile, const VFile* inMenusFile)
-{
-    if (inDatabase == nullptr)
-        return;
-    VJSONValue lists = ReadDesignFile(inListsFile);
-    if (const VJSONObject* object = lists.GetObject())
-        LoadChoiceLists(inDatabase, object);
-    VJSONValue menus = ReadDesignFile(inMenusFile);
-    if (const VJSONObject* object = menus.GetObject())
-        LoadMenuBars(inDatabase, object);
-}
-
-void LoadProjectFilters(V8ZDatabase* inDatabase, const VFile* inFiltersFile)
-{
-    if (inDatabase == nullptr)
-        return;
-    VFilterManager::ForgetDatabase(inDatabase);
-    VFilterManager* filters = VFilterManager::GetFilterManager(inDatabase);
-    VJSONValue file = ReadDesignFile(inFiltersFile);
-    const VJSONObject* object = file.GetObject();
-    if (object == nullptr)
-        return;
-    for (VJSONPropertyConstIterator it(object); it; ++it) {
-        if (!it.GetValue().IsString())
-            continue;
-        VString value;
-        it.GetValue().GetString(value);
-        filters->SetFilter(it.GetName(), value);
-    }
-}
-
-void InitDesignManagers(V8ZDatabase* inDatabase)
-{
-    if (inDatabase == nullptr)
-        return;
-    const bool project = inDatabase->GetProject() != nullptr;
-    // A binary database keeps its tips in its resource store; a database
-    // with neither (the built-in dialogs) has none.
-    VRefPtr<VTipsManager> tips =
-        AdoptRef(project                                              ? new VTipsManager_json(inDatabase)
-                 : inDatabase->GetFirstResourceContainer() != nullptr ? new VTipsManager_resource(inDatabase)
-                                                                      : new VTipsManager(inDatabase));
-    VTipsManager::SetManager(inDatabase, tips.Get());
-    // A binary database's choice lists come from its store (a project's
-    // from its lists file, read with its design).
-    if (!project && inDatabase->GetFirstResourceContainer() != nullptr)
-        if (VRefPtr<VEnumManager> lists = AdoptRef<VEnumManager>(VEnumManager_resource::Create(inDatabase)))
-            VEnumManager::SetManager(inDatabase, lists.Get());
-    if (project) {
-        VRefPtr<VStyleSheetManager> sheets = AdoptRef<VStyleSheetManager>(new VStyleSheetManager_void(inDatabase));
-        VStyleSheetManager::SetManager(inDatabase, sheets.Get());
-    }
-}
-
-// ---- the choice lists of a binary database
+// ---- bags in the resource store of a binary database
 
 namespace {
 
@@ -350,6 +296,85 @@ bool ReadResource(CPseudoResContainer* inStore, uint32_t inType, int32_t inID, V
 }
 
 }   // namespace
+
+void LoadProjectDesignLists(V8ZDatabase* inDatabase, const VFile* inListsFile, const VFile* inMenusFile)
+{
+    if (inDatabase == nullptr)
+        return;
+    VJSONValue lists = ReadDesignFile(inListsFile);
+    if (const VJSONObject* object = lists.GetObject())
+        LoadChoiceLists(inDatabase, object);
+    VJSONValue menus = ReadDesignFile(inMenusFile);
+    if (const VJSONObject* object = menus.GetObject())
+        LoadMenuBars(inDatabase, object);
+}
+
+void LoadProjectFilters(V8ZDatabase* inDatabase, const VFile* inFiltersFile)
+{
+    if (inDatabase == nullptr)
+        return;
+    VFilterManager::ForgetDatabase(inDatabase);
+    VFilterManager* filters = VFilterManager::GetFilterManager(inDatabase);
+    VJSONValue file = ReadDesignFile(inFiltersFile);
+    const VJSONObject* object = file.GetObject();
+    if (object == nullptr)
+        return;
+    for (VJSONPropertyConstIterator it(object); it; ++it) {
+        if (!it.GetValue().IsString())
+            continue;
+        VString value;
+        it.GetValue().GetString(value);
+        filters->SetFilter(it.GetName(), value);
+    }
+}
+
+bool LoadResourceFilters(V8ZDatabase* inDatabase)
+{
+    if (inDatabase == nullptr)
+        return false;
+    VFilterManager::ForgetDatabase(inDatabase);
+    VFilterManager* filters = VFilterManager::GetFilterManager(inDatabase);
+    CPseudoResContainer* store = inDatabase->GetFirstResourceContainer();
+    VBlobWithPtr data;
+    if (store == nullptr || !ReadResource(store, kResourceFiltersType, 0, data) || data.GetSize() == 0)
+        return true;
+    VValueBag bag;
+    if (!ReadBag(data.GetDataPtr(), data.GetSize(), bag))
+        return false;
+    const VBagArray* entries = bag.GetElements(VValueBag::StKey("filters"));
+    for (VIndex i = 1; entries != nullptr && i <= entries->GetCount(); ++i) {
+        VString name, value;
+        (void)entries->GetNth(i)->GetString(VValueBag::StKey("name"), name);
+        (void)entries->GetNth(i)->GetString(VValueBag::StKey("value"), value);
+        filters->SetFilter(name, value);
+    }
+    return true;
+}
+
+void InitDesignManagers(V8ZDatabase* inDatabase)
+{
+    if (inDatabase == nullptr)
+        return;
+    const bool project = inDatabase->GetProject() != nullptr;
+    // A binary database keeps its tips in its resource store; a database
+    // with neither (the built-in dialogs) has none.
+    VRefPtr<VTipsManager> tips =
+        AdoptRef(project                                              ? new VTipsManager_json(inDatabase)
+                 : inDatabase->GetFirstResourceContainer() != nullptr ? new VTipsManager_resource(inDatabase)
+                                                                      : new VTipsManager(inDatabase));
+    VTipsManager::SetManager(inDatabase, tips.Get());
+    // A binary database's choice lists and filters come from its store (a
+    // project's from its files, read with its design).
+    if (!project && inDatabase->GetFirstResourceContainer() != nullptr) {
+        if (VRefPtr<VEnumManager> lists = AdoptRef<VEnumManager>(VEnumManager_resource::Create(inDatabase)))
+            VEnumManager::SetManager(inDatabase, lists.Get());
+        (void)LoadResourceFilters(inDatabase);
+    }
+    if (project) {
+        VRefPtr<VStyleSheetManager> sheets = AdoptRef<VStyleSheetManager>(new VStyleSheetManager_void(inDatabase));
+        VStyleSheetManager::SetManager(inDatabase, sheets.Get());
+    }
+}
 
 VEnumManager_resource* VEnumManager_resource::Create(V8ZDatabase* inDatabase)
 {

@@ -3,8 +3,8 @@
 // the text resources, names and texts cut to their sizes in the legacy
 // character set, a missing index and numbers that appear twice found and
 // mended. Choice lists: saved into the store with their directory and read
-// back, contents that are not the stored form refused. The managers a
-// binary database gets when its design is read.
+// back, contents that are not the stored form refused. Entry filters read from their bag. The managers a binary
+// database gets when its design is read.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "database/V8ZDatabase.h"
+#include "design/toolbox/VDesignFilters.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTipRef.h"
 #include "design/toolbox/VTipsManager.h"
@@ -19,6 +20,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
 #include "resources/CPseudoResDB8Z.h"
+#include "values/VFilterManager.h"
 #include "tests/resources/support/ResTestSupport.h"
 
 namespace ovak::restest {
@@ -304,6 +306,39 @@ TEST_F(BinaryDesign, StoredContentsThatAreNotAStoredListAreRefused)
                                  true),
               0);
     EXPECT_FALSE(VRefPtr<VEnumManager_resource>(AdoptRef(VEnumManager_resource::Create(fDatabase.Get()))));
+}
+
+TEST_F(BinaryDesign, FiltersComeFromTheStoreInTheirOrder)
+{
+    VValueBag bag;
+    const char* const filters[][2] = {{"Phone", "(###) ###-####"}, {"Code", "~A##"}, {"Phone", "###"}};
+    for (const auto& f : filters) {
+        VRefPtr<VValueBag> entry = AdoptRef(new VValueBag);
+        (void)entry->SetString(VValueBag::StKey("name"), VString(f[0]));
+        (void)entry->SetString(VValueBag::StKey("value"), VString(f[1]));
+        (void)bag.AddElement(VValueBag::StKey("filters"), entry.Get());
+    }
+    VPtrStream stream;
+    ASSERT_EQ(stream.OpenWriting(), VE_OK);
+    ASSERT_EQ(bag.WriteToStream(&stream), VE_OK);
+    ASSERT_EQ(stream.CloseWriting(), VE_OK);
+    ASSERT_EQ(fStore->AddResData(stream.GetDataPtr(), int32_t(stream.GetDataSize()), kResourceFiltersType, 0, nullptr,
+                                 nullptr, true),
+              0);
+    VFilterManager::GetFilterManager(fDatabase.Get())->SetFilter(VString("Stale"), VString("x"));
+    InitDesignManagers(fDatabase.Get());
+    VFilterManager* read = VFilterManager::GetFilterManager(fDatabase.Get());
+    EXPECT_EQ(read->CountFilters(), 2) << "emptied first; a later filter of a name replaces its value";
+    VString value;
+    EXPECT_TRUE(read->GetFilterValue(VString("code"), value)) << "names compare as the toolbox does";
+    EXPECT_EQ(value.ToStdString(), "~A##");
+    EXPECT_TRUE(read->GetFilterValue(VString("Phone"), value));
+    EXPECT_EQ(value.ToStdString(), "###");
+
+    const char junk[] = "no bag";
+    ASSERT_EQ(fStore->AddResData(junk, int32_t(sizeof junk), kResourceFiltersType, 0, nullptr, nullptr, true), 0);
+    EXPECT_FALSE(LoadResourceFilters(fDatabase.Get()));
+    EXPECT_EQ(VFilterManager::GetFilterManager(fDatabase.Get())->CountFilters(), 0);
 }
 
 }   // namespace
