@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <string>
@@ -20,9 +21,11 @@
 #include "platform/core/VBlob.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VStream.h"
+#include "platform/graphics/VFont.h"
 #include "resources/CPseudoResContainer.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "values/VFilterManager.h"
+#include "values/VLocalizedStrings.h"
 
 namespace ovak {
 
@@ -373,6 +376,10 @@ void InitDesignManagers(V8ZDatabase* inDatabase)
     if (project) {
         VRefPtr<VStyleSheetManager> sheets = AdoptRef<VStyleSheetManager>(new VStyleSheetManager_void(inDatabase));
         VStyleSheetManager::SetManager(inDatabase, sheets.Get());
+    } else if (inDatabase->GetFirstResourceContainer() != nullptr) {
+        VRefPtr<VStyleSheetManager_resource> sheets = AdoptRef(new VStyleSheetManager_resource(inDatabase));
+        (void)sheets->InitFromPseudoResource();
+        VStyleSheetManager::SetManager(inDatabase, sheets.Get());
     }
 }
 
@@ -471,6 +478,132 @@ int32_t VEnumManager_resource::WriteList(int inID)
         return kPseudoRes_Failed;
     const int16_t err = store->AddResData(bytes.data(), int32_t(bytes.size()), kListType, inID, nullptr, nullptr, true);
     return err != 0 ? err : _WriteDirectory();
+}
+
+// ---- the style sheets of a binary database
+
+namespace {
+
+// A platform bag's font: its name (a special font: the application's or
+// the system's), size and face.
+void PlatformFont(const VValueBag* inPlatform, VString& outName, uint8_t& outSize, int16_t& outFace)
+{
+    outName.Clear();
+    outSize = 0;
+    outFace = 0;
+    if (inPlatform == nullptr)
+        return;
+    int32_t special = 0, face = 0, size = 0;
+    (void)inPlatform->GetLong(VValueBag::StKey("specialfontid"), special);
+    (void)inPlatform->GetLong(VValueBag::StKey("face"), face);
+    (void)inPlatform->GetLong(VValueBag::StKey("size"), size);
+    outFace = int16_t(uint8_t(face));
+    outSize = uint8_t(size);
+    if (int16_t(special) < 0) {
+        // The application font is named by the application's strings; this
+        // system's one font serves both special fonts otherwise.
+        if (int16_t(special) == -3)
+            gs(outName, 808, 2);
+        if (outName.IsEmpty())
+            outName = VFontMgr::GetStdFontName();
+        return;
+    }
+    (void)inPlatform->GetString(VValueBag::StKey("fontname"), outName);
+}
+
+// The bag form of the default sheet: every platform with the default font.
+VValueBag* NewDefaultSheetBag()
+{
+    auto* sheet = new VValueBag;
+    (void)sheet->SetString(VValueBag::StKey("name"), VString("default"));
+    (void)sheet->SetLong(VValueBag::StKey("id"), 0);
+    const char* const platforms[][3] = {{"info_OSX", "k_Default_OSX_Font", "k_Default_OSX_Size"},
+                                        {"info_XP", "k_Default_WXP_Font", "k_Default_WXP_Size"},
+                                        {"info_Win2000", "k_Default_W2K_Font", "k_Default_W2K_Size"},
+                                        {"info_WinVista", "k_Default_WinVista_Font", "k_Default_WinVista_Size"}};
+    for (const auto& platform : platforms) {
+        VRefPtr<VValueBag> info = AdoptRef(new VValueBag);
+        const std::string font = gs(platform[1], "").ToStdString();
+        (void)info->SetString(VValueBag::StKey("fontname"),
+                              font.empty() ? VFontMgr::GetStdFontName() : VString(font.c_str()));
+        (void)info->SetLong(VValueBag::StKey("face"), 0);
+        const std::string size = gs(platform[2], "12").ToStdString();
+        (void)info->SetLong(VValueBag::StKey("size"), int32_t(std::strtol(size.c_str(), nullptr, 10)));
+        (void)sheet->AddElement(VValueBag::StKey(platform[0]), info.Get());
+    }
+    return sheet;
+}
+
+}   // namespace
+
+void VStyleSheetManager_resource::_Register(const VValueBag& inSheet)
+{
+    int32_t id = 0;
+    VString name;
+    (void)inSheet.GetLong(VValueBag::StKey("id"), id);
+    (void)inSheet.GetString(VValueBag::StKey("name"), name);
+    // A list holding other than one platform bag gives that platform none.
+    const VBagArray* info = inSheet.GetElements(VValueBag::StKey("info_OSX"));
+    const VValueBag* platform = info != nullptr && info->GetCount() == 1 ? info->GetNth(1) : nullptr;
+    VString font;
+    uint8_t size = 0;
+    int16_t face = 0;
+    PlatformFont(platform, font, size, face);
+    VRefPtr<VStyleSheet> sheet = AdoptRef(new VStyleSheet(name, font, size, face));
+    SetStyleSheet(id, sheet.Get());
+    fBags[id] = AdoptRef(inSheet.Clone());
+}
+
+void VStyleSheetManager_resource::LoadFromBag(const VValueBag& inBag)
+{
+    const VBagArray* sheets = inBag.GetElements(VValueBag::StKey("stylesheet"));
+    for (VIndex i = 1; sheets != nullptr && i <= sheets->GetCount(); ++i)
+        _Register(*sheets->GetNth(i));
+}
+
+bool VStyleSheetManager_resource::InitFromPseudoResource()
+{
+    CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
+    VBlobWithPtr data;
+    if (store != nullptr && ReadResource(store, kResourceType, kResourceID, data)) {
+        VValueBag bag;
+        if (data.GetSize() > 0 && ReadBag(data.GetDataPtr(), data.GetSize(), bag))
+            LoadFromBag(bag);
+    } else if (store != nullptr && !store->IsReadOnly()) {
+        static const uint8_t kNone = 0;
+        (void)store->AddResData(&kNone, 0, kResourceType, kResourceID, nullptr, nullptr, true);
+    }
+    if (GetStyleSheets().empty()) {
+        VRefPtr<VValueBag> sheet = AdoptRef(NewDefaultSheetBag());
+        _Register(*sheet);
+        if (store != nullptr && !store->IsReadOnly())
+            (void)SaveToPseudoResource();
+    }
+    return true;
+}
+
+bool VStyleSheetManager_resource::Reload()
+{
+    _ClearStyleSheets();
+    fBags.clear();
+    return InitFromPseudoResource();
+}
+
+bool VStyleSheetManager_resource::SaveToPseudoResource()
+{
+    CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
+    if (store == nullptr)
+        return false;
+    VValueBag bag;
+    for (const auto& [id, sheet] : fBags) {
+        VRefPtr<VValueBag> copy = AdoptRef(sheet->Clone());
+        (void)bag.AddElement(VValueBag::StKey("stylesheet"), copy.Get());
+    }
+    std::vector<uint8_t> bytes;
+    if (!WriteBag(bag, bytes))
+        return false;
+    return store->AddResData(bytes.data(), int32_t(bytes.size()), kResourceType, kResourceID, nullptr, nullptr, true) ==
+           0;
 }
 
 bool SaveChoiceList(V8ZDatabase* inDatabase, const VString& inName, const VTree& inList)

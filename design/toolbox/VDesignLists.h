@@ -135,8 +135,44 @@ public:
     // was read.
     virtual bool Reload() { return false; }
 
+protected:
+    void _ClearStyleSheets() { fSheets.clear(); }
+
 private:
     std::map<int, VRefPtr<VStyleSheet>> fSheets;
+};
+
+// The style sheets of a binary database, in its resource store: 'StlN'
+// number 128, a value bag with one "stylesheet" element per sheet in ID
+// order, each with "name", "id" and one platform bag in each of
+// "info_OSX", "info_XP", "info_Win2000" and "info_WinVista" ("fontname",
+// "specialfontid": -3 the application font, other negatives the system
+// font; "face" and "size", their low 8 bits). This platform draws with the
+// "info_OSX" font.
+class VStyleSheetManager_resource : public VStyleSheetManager {
+public:
+    static constexpr uint32_t kResourceType = 0x53746C4E;   // 'StlN'
+    static constexpr int32_t kResourceID = 128;
+
+    explicit VStyleSheetManager_resource(V8ZDatabase* inDatabase) : fDatabase(inDatabase) {}
+    V8ZDatabase* GetDatabase() const override { return fDatabase; }
+
+    // Reads the sheets of the store. A store without the resource gets an
+    // empty one; when no sheet was read, the default sheet (ID 0,
+    // "default", the default font and size) is made and saved (a store
+    // that cannot be written keeps it in memory only). True.
+    bool InitFromPseudoResource();
+    bool Reload() override;
+    // Adds the sheets of a manager bag (a later ID replaces an earlier one).
+    void LoadFromBag(const VValueBag& inBag);
+    // Writes every sheet, each in the bag form it was read in, into the
+    // store; false when the store refuses it.
+    bool SaveToPseudoResource();
+
+private:
+    void _Register(const VValueBag& inSheet);
+    V8ZDatabase* fDatabase;                    // not owned
+    std::map<int, VRefPtr<VValueBag>> fBags;   // each sheet's bag form, by ID
 };
 
 // The style sheet manager of a project: no sheets (a project's forms name

@@ -3,8 +3,10 @@
 // the text resources, names and texts cut to their sizes in the legacy
 // character set, a missing index and numbers that appear twice found and
 // mended. Choice lists: saved into the store with their directory and read
-// back, contents that are not the stored form refused. Entry filters read from their bag. The managers a binary
-// database gets when its design is read.
+// back, contents that are not the stored form refused. Entry filters read
+// from their bag. Style sheets read from their bag, a default one made for
+// a store without them, and written back with every platform. The managers
+// a binary database gets when its design is read.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,6 +18,7 @@
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTipRef.h"
 #include "design/toolbox/VTipsManager.h"
+#include "platform/core/VBlob.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
 #include "platform/engine/DB8Z.h"
@@ -339,6 +342,106 @@ TEST_F(BinaryDesign, FiltersComeFromTheStoreInTheirOrder)
     ASSERT_EQ(fStore->AddResData(junk, int32_t(sizeof junk), kResourceFiltersType, 0, nullptr, nullptr, true), 0);
     EXPECT_FALSE(LoadResourceFilters(fDatabase.Get()));
     EXPECT_EQ(VFilterManager::GetFilterManager(fDatabase.Get())->CountFilters(), 0);
+}
+
+VValueBag* SheetBag(int32_t inID, const char* inName, std::vector<VValueBag*> inOSX, VValueBag* inXP = nullptr)
+{
+    auto* sheet = new VValueBag;
+    (void)sheet->SetLong(VValueBag::StKey("id"), inID);
+    (void)sheet->SetString(VValueBag::StKey("name"), VString(inName));
+    for (VValueBag* info : inOSX) {
+        (void)sheet->AddElement(VValueBag::StKey("info_OSX"), info);
+        info->Release();
+    }
+    if (inXP != nullptr) {
+        (void)sheet->AddElement(VValueBag::StKey("info_XP"), inXP);
+        inXP->Release();
+    }
+    return sheet;
+}
+
+VValueBag* Platform(const char* inFont, int32_t inSize, int32_t inFace, int32_t inSpecial = 0)
+{
+    auto* info = new VValueBag;
+    (void)info->SetString(VValueBag::StKey("fontname"), VString(inFont));
+    (void)info->SetLong(VValueBag::StKey("size"), inSize);
+    (void)info->SetLong(VValueBag::StKey("face"), inFace);
+    if (inSpecial != 0)
+        (void)info->SetLong(VValueBag::StKey("specialfontid"), inSpecial);
+    return info;
+}
+
+std::string Font(const VStyleSheetManager& inSheets, int inID)
+{
+    const VStyleSheet* sheet = inSheets.GetStyleSheetById(inID);
+    if (sheet == nullptr)
+        return "<none>";
+    VString font;
+    sheet->GetFontNameForThisPlatform(&font);
+    return sheet->GetName().ToStdString() + "|" + font.ToStdString() + "|" +
+           std::to_string(sheet->GetSizeForThisPlatform()) + "|" + std::to_string(sheet->GetFaceForThisPlatform());
+}
+
+TEST_F(BinaryDesign, StyleSheetsComeFromTheStoreAndAStoreWithoutThemGetsTheDefaultOne)
+{
+    InitDesignManagers(fDatabase.Get());
+    VRefPtr<VStyleSheetManager> sheets = AdoptRef(VStyleSheetManager::RetainManager(fDatabase.Get()));
+    ASSERT_NE(dynamic_cast<VStyleSheetManager_resource*>(sheets.Get()), nullptr);
+    EXPECT_EQ(sheets->GetDatabase(), fDatabase.Get());
+    EXPECT_EQ(sheets->GetStyleSheets().size(), 1u);
+    EXPECT_EQ(Font(*sheets, 0), "default|DejaVu Sans|12|0");
+    EXPECT_TRUE(fStore->FindID(VStyleSheetManager_resource::kResourceType, 128)) << "saved";
+    VStyleSheetManager_resource again(fDatabase.Get());
+    ASSERT_TRUE(again.InitFromPseudoResource());
+    EXPECT_EQ(Font(again, 0), "default|DejaVu Sans|12|0") << "read back";
+
+    // Sheets of the store: sizes and faces keep their low 8 bits, a special
+    // font is this system's font, a later sheet of an ID replaces the
+    // earlier, and a sheet without exactly one platform bag has no font.
+    VValueBag bag;
+    const VRefPtr<VValueBag> stored[] = {
+        AdoptRef(SheetBag(5, "Title", {Platform("Old", 10, 0)})),
+        AdoptRef(SheetBag(6, "Body", {Platform("", 12, 0, -3)})),
+        AdoptRef(SheetBag(5, "Title", {Platform("DejaVu Serif", 300, 0x102)}, Platform("Kept", 9, 0))),
+        AdoptRef(SheetBag(7, "Odd", {Platform("A", 1, 0), Platform("B", 2, 0)})),
+    };
+    for (const auto& sheet : stored)
+        (void)bag.AddElement(VValueBag::StKey("stylesheet"), sheet.Get());
+    VPtrStream stream;
+    ASSERT_EQ(stream.OpenWriting(), VE_OK);
+    ASSERT_EQ(bag.WriteToStream(&stream), VE_OK);
+    ASSERT_EQ(stream.CloseWriting(), VE_OK);
+    ASSERT_EQ(fStore->AddResData(stream.GetDataPtr(), int32_t(stream.GetDataSize()),
+                                 VStyleSheetManager_resource::kResourceType, 128, nullptr, nullptr, true),
+              0);
+    ASSERT_TRUE(again.Reload());
+    EXPECT_EQ(again.GetStyleSheets().size(), 3u) << "no default beside them";
+    EXPECT_EQ(Font(again, 0), "<none>");
+    EXPECT_EQ(Font(again, 5), "Title|DejaVu Serif|44|2");
+    EXPECT_EQ(Font(again, 6), "Body|DejaVu Sans|12|0");
+    EXPECT_EQ(Font(again, 7), "Odd||0|0");
+
+    // Written back, each sheet keeps the platforms it was read with.
+    ASSERT_TRUE(again.SaveToPseudoResource());
+    VStyleSheetManager_resource third(fDatabase.Get());
+    ASSERT_TRUE(third.InitFromPseudoResource());
+    EXPECT_EQ(Font(third, 5), "Title|DejaVu Serif|44|2");
+    VBlobWithPtr data;
+    bool swap = false;
+    ASSERT_EQ(fStore->GetResBlob(VStyleSheetManager_resource::kResourceType, 128, false, data, &swap), 0);
+    VValueBag written;
+    VConstPtrStream in(data.GetDataPtr(), data.GetSize());
+    ASSERT_EQ(in.OpenReading(), VE_OK);
+    ASSERT_EQ(written.ReadFromStream(&in), VE_OK);
+    (void)in.CloseReading();
+    const VBagArray* sheetsWritten = written.GetElements(VValueBag::StKey("stylesheet"));
+    ASSERT_NE(sheetsWritten, nullptr);
+    ASSERT_EQ(sheetsWritten->GetCount(), 3);
+    const VBagArray* xp = sheetsWritten->GetNth(1)->GetElements(VValueBag::StKey("info_XP"));
+    ASSERT_NE(xp, nullptr) << "the sheet of ID 5 comes first and keeps its other platform";
+    VString font;
+    EXPECT_TRUE(xp->GetNth(1)->GetString(VValueBag::StKey("fontname"), font));
+    EXPECT_EQ(font.ToStdString(), "Kept");
 }
 
 }   // namespace
