@@ -467,6 +467,20 @@ int32_t VEnumManager_resource::_WriteDirectory()
     return store->AddResData(bytes.data(), int32_t(bytes.size()), kDirectoryType, 0, nullptr, nullptr, true);
 }
 
+void VEnumManager_resource::Repair_AddEntry(int inID)
+{
+    const VString name(("__recovered_" + std::to_string(inID)).c_str());
+    CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
+    VBlobWithPtr content;
+    VRefPtr<VTree> list;
+    if (store != nullptr && ReadResource(store, kListType, inID, content))
+        list = AdoptRef(CreateListFromResource(content.GetDataPtr(), content.GetSize(), fDatabase));
+    if (list)
+        SetList(inID, name, *list);
+    else
+        SetEntry(inID, name);
+}
+
 int32_t VEnumManager_resource::WriteList(int inID)
 {
     CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;

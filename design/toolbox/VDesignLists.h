@@ -89,6 +89,11 @@ public:
     // Writes the list of that number and the directory into the store; 0
     // or the store's error number.
     int32_t WriteList(int inID);
+    // For the verification of the store: a 'List' resource the directory
+    // lacks gets the entry "__recovered_<number>" (in memory, with the
+    // resource's content when it reads), and the directory is saved once.
+    void Repair_AddEntry(int inID);
+    bool Repair_SaveEnum() { return _WriteDirectory() == 0; }
 
 private:
     explicit VEnumManager_resource(V8ZDatabase* inDatabase) : fDatabase(inDatabase) {}

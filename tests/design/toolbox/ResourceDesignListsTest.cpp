@@ -246,6 +246,22 @@ TEST_F(BinaryDesign, ChoiceListsAreSavedIntoTheStoreAndReadBackWithTheirDirector
     EXPECT_EQ(Items(list.Get()), "Red;Blue(Navy;);");
     list = AdoptRef(read->CreateVTreeFromEnum(sizeID));
     EXPECT_EQ(Items(list.Get()), "Small;Large;") << "saved again under its name";
+
+    // A list whose directory entry was lost is recovered under a made name.
+    const std::vector<uint8_t> orphan = VEnumManager_resource::MakeListResource(sizes);
+    ASSERT_EQ(fStore->AddResData(orphan.data(), int32_t(orphan.size()), VEnumManager_resource::kListType, 40, nullptr,
+                                 nullptr, true),
+              0);
+    read->Repair_AddEntry(40);
+    ASSERT_TRUE(read->Repair_SaveEnum());
+    VRefPtr<VEnumManager_resource> repaired = AdoptRef(VEnumManager_resource::Create(fDatabase.Get()));
+    ASSERT_TRUE(repaired);
+    VString recovered;
+    ASSERT_TRUE(repaired->FindNameByID(40, recovered));
+    EXPECT_EQ(recovered.ToStdString(), "__recovered_40");
+    list = AdoptRef(repaired->CreateVTreeFromEnum(40));
+    EXPECT_EQ(Items(list.Get()), "Small;Large;");
+    EXPECT_EQ(repaired->GetLists().size(), 3u);
 }
 
 TEST_F(BinaryDesign, StoredContentsThatAreNotAStoredListAreRefused)
