@@ -10,7 +10,10 @@ void maintenance_InstallDataToolsCommands();
 // Installs the restore of the last backup into the opening (once, at start-up).
 void maintenance_InstallServices();
 // The host database has opened: its backup settings are read and the
-// backup scheduler starts from its history.
+// backup scheduler starts from its history; the outcomes of the last
+// verification and compaction are read again from its logs.
 void maintenance_DatabaseDidOpen();
+// The host database is about to close: those outcomes are forgotten.
+void maintenance_DatabaseWillClose();
 
 }   // namespace ovak

@@ -11,6 +11,7 @@
 #include "maintenance/VBackupHistory.h"
 #include "maintenance/VBackupJournalFile.h"
 #include "maintenance/VBackupRestore.h"
+#include "maintenance/VDataTools.h"
 #include "maintenance/VRollback.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
 #include "app/project/V8ZFileExtensions.h"
@@ -385,8 +386,16 @@ void maintenance_InstallServices()
 
 void maintenance_DatabaseDidOpen()
 {
+    VerifyDataTools::ResetLastOperationInfos();
+    CompactDataTools::ResetLastOperationInfos();
     if (VBackupDatabaseState* state = xBackupGetHostState())
         xBackupStartSchedulerFor(*state);
+}
+
+void maintenance_DatabaseWillClose()
+{
+    VerifyDataTools::ResetLastOperationInfos();
+    CompactDataTools::ResetLastOperationInfos();
 }
 
 }   // namespace ovak

@@ -14,7 +14,9 @@
 #include <mutex>
 #include <string>
 
+#include "database/V8ZDatabaseAccess.h"
 #include "maintenance/centre/MSC_Verify.h"
+#include "opening/V8ZDatabase_application.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VFile.h"
@@ -30,19 +32,82 @@ namespace {
 std::atomic<bool> sVerifyRunning{false};
 std::atomic<bool> sCompactRunning{false};
 
+// The outcome of the last verification or compaction of the open data
+// file, as its latest log says, read again after a reset or a run.
+struct LastOperation {
+    std::mutex fMutex;
+    int32_t fStatus = 2;
+    VTime fTime;
+    bool fReadAgain = true;
+
+    void Reset()
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fStatus = 2;
+        fTime.SetNullDate();
+        fReadAgain = true;
+    }
+    void MarkReadAgain()
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fReadAgain = true;
+    }
+    void Get(E8ZLogKind inKind, const std::atomic<bool>& inRunning, int32_t& outStatus, VTime& outTime, bool inLocal)
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        if (fReadAgain && !inRunning.load()) {
+            if (auto* db = dynamic_cast<V8ZDatabase_application*>(db_GetHostDatabase())) {
+                VTime time;
+                int32_t status = 0;
+                if (db->GetMaintenanceLastStatusAndDate(inKind, time, status) == 0) {
+                    fStatus = status;
+                    fTime = time;
+                    fReadAgain = false;
+                }
+            }
+        }
+        outStatus = fStatus;
+        outTime = fTime;
+        // Local time: the same clock reading held as universal time.
+        if (inLocal && !fTime.IsNullDate()) {
+            int32_t y, mo, d, h, mi, s, ms;
+            fTime.GetLocalTime(y, mo, d, h, mi, s, ms);
+            outTime.FromUTCTime(y, mo, d, h, mi, s, ms);
+        }
+    }
+};
+
+LastOperation& LastVerification()
+{
+    static LastOperation sInfo;
+    return sInfo;
+}
+
+LastOperation& LastCompaction()
+{
+    static LastOperation sInfo;
+    return sInfo;
+}
+
 // A tool's run: its flag, and the centre's page buttons showing what runs.
+// A run on the open data file wrote a log that the last outcome comes from.
 struct StRunning {
-    StRunning(std::atomic<bool>& inFlag, int32_t inCentreState) : fFlag(inFlag)
+    StRunning(std::atomic<bool>& inFlag, int32_t inCentreState, LastOperation& inLast, bool inCurrentDatabase)
+        : fFlag(inFlag), fLast(inLast), fCurrentDatabase(inCurrentDatabase)
     {
         fFlag.store(true);
         MSC_Verify::SetMSCState(inCentreState);
     }
     ~StRunning()
     {
+        if (fCurrentDatabase)
+            fLast.MarkReadAgain();
         fFlag.store(false);
         MSC_Verify::SetMSCState(kMSC_Idle);
     }
     std::atomic<bool>& fFlag;
+    LastOperation& fLast;
+    bool fCurrentDatabase;
 };
 
 // The datatables of the last scan, by the number the repair page shows.
@@ -113,6 +178,13 @@ VFilePath FindAvailableName(const VFilePath& inFolder, const VString& inFileName
 
 bool VerifyDataTools::IsRunning() { return sVerifyRunning.load(); }
 
+void VerifyDataTools::ResetLastOperationInfos() { LastVerification().Reset(); }
+
+void VerifyDataTools::GetCurrentDBLastOperationInfos(int32_t& outStatus, VTime& outTime, bool inLocal)
+{
+    LastVerification().Get(eLog_Verify, sVerifyRunning, outStatus, outTime, inLocal);
+}
+
 void VerifyDataTools::SetObjects(int32_t inObjects)
 {
     fCheckAll = inObjects == kVerify_All;
@@ -122,7 +194,7 @@ void VerifyDataTools::SetObjects(int32_t inObjects)
 
 VError VerifyDataTools::DoJob()
 {
-    StRunning running(sVerifyRunning, kMSC_Verifying);
+    StRunning running(sVerifyRunning, kMSC_Verifying, LastVerification(), IsCurrentDatabaseMode());
     CDB8ZRawDataBase* raw = GetRawDataBase();
     VError last = VE_OK;
     if (fCheckAll && raw != nullptr) {
@@ -274,11 +346,20 @@ void VerifyDataTools::_CheckIndexes()
 
 bool CompactDataTools::IsRunning() { return sCompactRunning.load(); }
 
+void CompactDataTools::ResetLastOperationInfos() { LastCompaction().Reset(); }
+
+void CompactDataTools::GetCurrentDBLastOperationInfos(int32_t& outStatus, VTime& outTime, bool inLocal)
+{
+    LastCompaction().Get(eLog_Compact, sCompactRunning, outStatus, outTime, inLocal);
+}
+
 VError CompactDataTools::DoJob()
 {
-    StRunning running(sCompactRunning, fRepairing               ? kMSC_Repairing
-                                       : (fEncrypt || fDecrypt) ? kMSC_Encrypting
-                                                                : kMSC_Compacting);
+    StRunning running(sCompactRunning,
+                      fRepairing               ? kMSC_Repairing
+                      : (fEncrypt || fDecrypt) ? kMSC_Encrypting
+                                               : kMSC_Compacting,
+                      LastCompaction(), IsCurrentDatabaseMode());
     CDB8ZRawDataBase* raw = GetRawDataBase();
     if (raw == nullptr)
         return Toolbox(205);

@@ -13,6 +13,7 @@
 #include "opening/folders/V8ZLogFiles.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VString.h"
+#include "platform/core/VTime.h"
 
 class VDBLanguageContext;
 
@@ -60,6 +61,12 @@ public:
 
     // Whether a verification runs now.
     static bool IsRunning();
+    // The outcome of the open data file's last verification (2 after a
+    // reset, else as its latest log says) and its time, in local clock
+    // reading when asked; read from the logs once after a reset or a run.
+    static void GetCurrentDBLastOperationInfos(int32_t& outStatus, VTime& outTime, bool inLocal);
+    // When a database opens or closes.
+    static void ResetLastOperationInfos();
 
 protected:
     VError DoJob() override;
@@ -113,6 +120,9 @@ public:
     }
 
     static bool IsRunning();
+    // As for verification, for the last compaction.
+    static void GetCurrentDBLastOperationInfos(int32_t& outStatus, VTime& outTime, bool inLocal);
+    static void ResetLastOperationInfos();
 
 protected:
     VError DoJob() override;

@@ -14,6 +14,7 @@
 #include "Sources/CoreRuntime/VResourceCommands.h"
 #include "database/services/VComponentBridgeSQL.h"
 #include "design/toolbox/VDesignLists.h"
+#include "maintenance/VBackupCommands.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/folders/V8ZSettingsWriter.h"
@@ -111,6 +112,7 @@ public:
         // Resource files that methods opened close with their database.
         ReleaseDatabaseResourceChain(gDatabase_application);
         security_CloseDatabase(gDatabase_application);
+        maintenance_DatabaseWillClose();
         SetHostDatabase(nullptr);
     }
 };

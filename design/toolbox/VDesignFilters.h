@@ -2,6 +2,8 @@
 // when the database opens into the database's list (values/VFilterManager.h).
 #pragma once
 
+#include <cstdint>
+
 namespace ovak {
 
 class V8ZDatabase;
@@ -13,5 +15,12 @@ class VFile;
 // emptied first; a missing or unreadable file (or a null one) leaves it
 // empty. DropDesignLists forgets the list.
 void LoadProjectFilters(V8ZDatabase* inDatabase, const VFile* inFiltersFile);
+
+// A binary database keeps its filters in its resource store: 'ST8Z' number
+// 0, a value bag with one "filters" element per filter ("name", "value"),
+// in order. The database's list is emptied first; no store, no resource or
+// one that is no bag leaves it empty (false for the last).
+constexpr uint32_t kResourceFiltersType = 0x5354385A;   // 'ST8Z'
+bool LoadResourceFilters(V8ZDatabase* inDatabase);
 
 }   // namespace ovak

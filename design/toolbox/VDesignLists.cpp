@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <string>
@@ -17,9 +18,14 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/core/VBlob.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/core/VStream.h"
+#include "platform/graphics/VFont.h"
+#include "resources/CPseudoResContainer.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "values/VFilterManager.h"
+#include "values/VLocalizedStrings.h"
 
 namespace ovak {
 
@@ -68,7 +74,7 @@ bool VEnumManager::FindByName(const VString& inName, int* outID) const
 VTree* VEnumManager::CreateVTreeFromEnum(int inID) const
 {
     auto it = fLists.find(inID);
-    if (it == fLists.end())
+    if (it == fLists.end() || !it->second.fTree)
         return nullptr;
     return new VTree(*it->second.fTree, it->second.fTree->GetDatabase());
 }
@@ -244,6 +250,56 @@ void LoadMenuBars(V8ZDatabase* inDatabase, const VJSONObject* inMenus)
 
 }   // namespace
 
+// ---- bags in the resource store of a binary database
+
+namespace {
+
+constexpr uint32_t kTreeTag = 0x54524545;   // "TREE"
+
+void PutBigEndian(std::vector<uint8_t>& ioBytes, uint32_t inValue)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        ioBytes.push_back(uint8_t(inValue >> shift));
+}
+
+uint32_t GetBigEndian(const uint8_t* inBytes)
+{
+    return (uint32_t(inBytes[0]) << 24) | (uint32_t(inBytes[1]) << 16) | (uint32_t(inBytes[2]) << 8) |
+           uint32_t(inBytes[3]);
+}
+
+bool WriteBag(const VValueBag& inBag, std::vector<uint8_t>& outBytes)
+{
+    VPtrStream stream;
+    VError err = stream.OpenWriting();
+    if (err == VE_OK)
+        err = inBag.WriteToStream(&stream);
+    if (stream.CloseWriting() != VE_OK || err != VE_OK)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    outBytes.assign(bytes, bytes + stream.GetDataSize());
+    return true;
+}
+
+bool ReadBag(const void* inData, size_t inSize, VValueBag& outBag)
+{
+    VConstPtrStream stream(inData, VSize(inSize));
+    bool read = stream.OpenReading() == VE_OK && outBag.ReadFromStream(&stream) == VE_OK;
+    (void)stream.CloseReading();
+    return read;
+}
+
+// The resource of the store (an empty one reads as no bytes); false when
+// the store has none.
+bool ReadResource(CPseudoResContainer* inStore, uint32_t inType, int32_t inID, VBlobWithPtr& outData)
+{
+    bool swap = false;
+    const int16_t err = inStore->GetResBlob(inType, inID, false, outData, &swap);
+    return err == 0 || err == kPseudoRes_NoData;
+}
+
+}   // namespace
+
 void LoadProjectDesignLists(V8ZDatabase* inDatabase, const VFile* inListsFile, const VFile* inMenusFile)
 {
     if (inDatabase == nullptr)
@@ -275,17 +331,293 @@ void LoadProjectFilters(V8ZDatabase* inDatabase, const VFile* inFiltersFile)
     }
 }
 
+bool LoadResourceFilters(V8ZDatabase* inDatabase)
+{
+    if (inDatabase == nullptr)
+        return false;
+    VFilterManager::ForgetDatabase(inDatabase);
+    VFilterManager* filters = VFilterManager::GetFilterManager(inDatabase);
+    CPseudoResContainer* store = inDatabase->GetFirstResourceContainer();
+    VBlobWithPtr data;
+    if (store == nullptr || !ReadResource(store, kResourceFiltersType, 0, data) || data.GetSize() == 0)
+        return true;
+    VValueBag bag;
+    if (!ReadBag(data.GetDataPtr(), data.GetSize(), bag))
+        return false;
+    const VBagArray* entries = bag.GetElements(VValueBag::StKey("filters"));
+    for (VIndex i = 1; entries != nullptr && i <= entries->GetCount(); ++i) {
+        VString name, value;
+        (void)entries->GetNth(i)->GetString(VValueBag::StKey("name"), name);
+        (void)entries->GetNth(i)->GetString(VValueBag::StKey("value"), value);
+        filters->SetFilter(name, value);
+    }
+    return true;
+}
+
 void InitDesignManagers(V8ZDatabase* inDatabase)
 {
     if (inDatabase == nullptr)
         return;
     const bool project = inDatabase->GetProject() != nullptr;
-    VRefPtr<VTipsManager> tips = AdoptRef(project ? new VTipsManager_json(inDatabase) : new VTipsManager(inDatabase));
+    // A binary database keeps its tips in its resource store; a database
+    // with neither (the built-in dialogs) has none.
+    VRefPtr<VTipsManager> tips =
+        AdoptRef(project                                              ? new VTipsManager_json(inDatabase)
+                 : inDatabase->GetFirstResourceContainer() != nullptr ? new VTipsManager_resource(inDatabase)
+                                                                      : new VTipsManager(inDatabase));
     VTipsManager::SetManager(inDatabase, tips.Get());
+    // A binary database's choice lists and filters come from its store (a
+    // project's from its files, read with its design).
+    if (!project && inDatabase->GetFirstResourceContainer() != nullptr) {
+        if (VRefPtr<VEnumManager> lists = AdoptRef<VEnumManager>(VEnumManager_resource::Create(inDatabase)))
+            VEnumManager::SetManager(inDatabase, lists.Get());
+        (void)LoadResourceFilters(inDatabase);
+    }
     if (project) {
         VRefPtr<VStyleSheetManager> sheets = AdoptRef<VStyleSheetManager>(new VStyleSheetManager_void(inDatabase));
         VStyleSheetManager::SetManager(inDatabase, sheets.Get());
+    } else if (inDatabase->GetFirstResourceContainer() != nullptr) {
+        VRefPtr<VStyleSheetManager_resource> sheets = AdoptRef(new VStyleSheetManager_resource(inDatabase));
+        (void)sheets->InitFromPseudoResource();
+        VStyleSheetManager::SetManager(inDatabase, sheets.Get());
     }
+}
+
+VEnumManager_resource* VEnumManager_resource::Create(V8ZDatabase* inDatabase)
+{
+    VRefPtr<VEnumManager_resource> manager = AdoptRef(new VEnumManager_resource(inDatabase));
+    return manager->_Load() ? manager.Forget() : nullptr;
+}
+
+bool VEnumManager_resource::_Load()
+{
+    CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
+    VBlobWithPtr directory;
+    if (store == nullptr || !ReadResource(store, kDirectoryType, 0, directory) || directory.GetSize() == 0)
+        return true;
+    VValueBag bag;
+    if (!ReadBag(directory.GetDataPtr(), directory.GetSize(), bag))
+        return false;
+    const VBagArray* entries = bag.GetElements(VValueBag::StKey("Enum"));
+    for (VIndex i = 1; entries != nullptr && i <= entries->GetCount(); ++i) {
+        const VValueBag* entry = entries->GetNth(i);
+        int32_t id = 0;
+        VString name;
+        if (!entry->GetLong(VValueBag::StKey("ID"), id) || !entry->GetString(VValueBag::StKey("Name"), name))
+            continue;
+        VBlobWithPtr content;
+        VRefPtr<VTree> list;
+        if (ReadResource(store, kListType, id, content))
+            list = AdoptRef(CreateListFromResource(content.GetDataPtr(), content.GetSize(), fDatabase));
+        if (list)
+            SetList(id, name, *list);
+        else
+            SetEntry(id, name);
+    }
+    return true;
+}
+
+std::vector<uint8_t> VEnumManager_resource::MakeListResource(const VTree& inList)
+{
+    VValueBag bag;
+    inList.SaveToBag_v11(bag);
+    std::vector<uint8_t> content;
+    std::vector<uint8_t> bytes;
+    if (!WriteBag(bag, content))
+        return bytes;
+    PutBigEndian(bytes, kTreeTag);
+    PutBigEndian(bytes, 1);
+    PutBigEndian(bytes, uint32_t(content.size()));
+    bytes.insert(bytes.end(), content.begin(), content.end());
+    return bytes;
+}
+
+VTree* VEnumManager_resource::CreateListFromResource(const void* inData, size_t inSize, V8ZDatabase* inDatabase)
+{
+    const auto* bytes = static_cast<const uint8_t*>(inData);
+    if (bytes == nullptr || inSize < 12 || GetBigEndian(bytes) != kTreeTag || GetBigEndian(bytes + 4) != 1)
+        return nullptr;
+    const uint32_t count = GetBigEndian(bytes + 8);
+    if (count > inSize - 12)
+        return nullptr;
+    VValueBag bag;
+    if (!ReadBag(bytes + 12, count, bag))
+        return nullptr;
+    VRefPtr<VTree> list = AdoptRef(new VTree(inDatabase));
+    if (!list->LoadFromBag_v11(bag))
+        return nullptr;
+    return list.Forget();
+}
+
+int32_t VEnumManager_resource::_WriteDirectory()
+{
+    CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
+    if (store == nullptr)
+        return kPseudoRes_Failed;
+    VValueBag bag;
+    for (const auto& [id, name] : GetLists()) {
+        VRefPtr<VValueBag> entry = AdoptRef(new VValueBag);
+        (void)entry->SetLong(VValueBag::StKey("ID"), id);
+        (void)entry->SetString(VValueBag::StKey("Name"), name);
+        (void)bag.AddElement(VValueBag::StKey("Enum"), entry.Get());
+    }
+    std::vector<uint8_t> bytes;
+    if (!WriteBag(bag, bytes))
+        return kPseudoRes_Failed;
+    return store->AddResData(bytes.data(), int32_t(bytes.size()), kDirectoryType, 0, nullptr, nullptr, true);
+}
+
+void VEnumManager_resource::Repair_AddEntry(int inID)
+{
+    const VString name(("__recovered_" + std::to_string(inID)).c_str());
+    CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
+    VBlobWithPtr content;
+    VRefPtr<VTree> list;
+    if (store != nullptr && ReadResource(store, kListType, inID, content))
+        list = AdoptRef(CreateListFromResource(content.GetDataPtr(), content.GetSize(), fDatabase));
+    if (list)
+        SetList(inID, name, *list);
+    else
+        SetEntry(inID, name);
+}
+
+int32_t VEnumManager_resource::WriteList(int inID)
+{
+    CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
+    VRefPtr<VTree> list = AdoptRef(CreateVTreeFromEnum(inID));
+    if (store == nullptr || !list)
+        return kPseudoRes_Failed;
+    const std::vector<uint8_t> bytes = MakeListResource(*list);
+    if (bytes.empty())
+        return kPseudoRes_Failed;
+    const int16_t err = store->AddResData(bytes.data(), int32_t(bytes.size()), kListType, inID, nullptr, nullptr, true);
+    return err != 0 ? err : _WriteDirectory();
+}
+
+// ---- the style sheets of a binary database
+
+namespace {
+
+// A platform bag's font: its name (a special font: the application's or
+// the system's), size and face.
+void PlatformFont(const VValueBag* inPlatform, VString& outName, uint8_t& outSize, int16_t& outFace)
+{
+    outName.Clear();
+    outSize = 0;
+    outFace = 0;
+    if (inPlatform == nullptr)
+        return;
+    int32_t special = 0, face = 0, size = 0;
+    (void)inPlatform->GetLong(VValueBag::StKey("specialfontid"), special);
+    (void)inPlatform->GetLong(VValueBag::StKey("face"), face);
+    (void)inPlatform->GetLong(VValueBag::StKey("size"), size);
+    outFace = int16_t(uint8_t(face));
+    outSize = uint8_t(size);
+    if (int16_t(special) < 0) {
+        // The application font is named by the application's strings; this
+        // system's one font serves both special fonts otherwise.
+        if (int16_t(special) == -3)
+            gs(outName, 808, 2);
+        if (outName.IsEmpty())
+            outName = VFontMgr::GetStdFontName();
+        return;
+    }
+    (void)inPlatform->GetString(VValueBag::StKey("fontname"), outName);
+}
+
+// The bag form of the default sheet: every platform with the default font.
+VValueBag* NewDefaultSheetBag()
+{
+    auto* sheet = new VValueBag;
+    (void)sheet->SetString(VValueBag::StKey("name"), VString("default"));
+    (void)sheet->SetLong(VValueBag::StKey("id"), 0);
+    const char* const platforms[][3] = {{"info_OSX", "k_Default_OSX_Font", "k_Default_OSX_Size"},
+                                        {"info_XP", "k_Default_WXP_Font", "k_Default_WXP_Size"},
+                                        {"info_Win2000", "k_Default_W2K_Font", "k_Default_W2K_Size"},
+                                        {"info_WinVista", "k_Default_WinVista_Font", "k_Default_WinVista_Size"}};
+    for (const auto& platform : platforms) {
+        VRefPtr<VValueBag> info = AdoptRef(new VValueBag);
+        const std::string font = gs(platform[1], "").ToStdString();
+        (void)info->SetString(VValueBag::StKey("fontname"),
+                              font.empty() ? VFontMgr::GetStdFontName() : VString(font.c_str()));
+        (void)info->SetLong(VValueBag::StKey("face"), 0);
+        const std::string size = gs(platform[2], "12").ToStdString();
+        (void)info->SetLong(VValueBag::StKey("size"), int32_t(std::strtol(size.c_str(), nullptr, 10)));
+        (void)sheet->AddElement(VValueBag::StKey(platform[0]), info.Get());
+    }
+    return sheet;
+}
+
+}   // namespace
+
+void VStyleSheetManager_resource::_Register(const VValueBag& inSheet)
+{
+    int32_t id = 0;
+    VString name;
+    (void)inSheet.GetLong(VValueBag::StKey("id"), id);
+    (void)inSheet.GetString(VValueBag::StKey("name"), name);
+    // A list holding other than one platform bag gives that platform none.
+    const VBagArray* info = inSheet.GetElements(VValueBag::StKey("info_OSX"));
+    const VValueBag* platform = info != nullptr && info->GetCount() == 1 ? info->GetNth(1) : nullptr;
+    VString font;
+    uint8_t size = 0;
+    int16_t face = 0;
+    PlatformFont(platform, font, size, face);
+    VRefPtr<VStyleSheet> sheet = AdoptRef(new VStyleSheet(name, font, size, face));
+    SetStyleSheet(id, sheet.Get());
+    fBags[id] = AdoptRef(inSheet.Clone());
+}
+
+void VStyleSheetManager_resource::LoadFromBag(const VValueBag& inBag)
+{
+    const VBagArray* sheets = inBag.GetElements(VValueBag::StKey("stylesheet"));
+    for (VIndex i = 1; sheets != nullptr && i <= sheets->GetCount(); ++i)
+        _Register(*sheets->GetNth(i));
+}
+
+bool VStyleSheetManager_resource::InitFromPseudoResource()
+{
+    CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
+    VBlobWithPtr data;
+    if (store != nullptr && ReadResource(store, kResourceType, kResourceID, data)) {
+        VValueBag bag;
+        if (data.GetSize() > 0 && ReadBag(data.GetDataPtr(), data.GetSize(), bag))
+            LoadFromBag(bag);
+    } else if (store != nullptr && !store->IsReadOnly()) {
+        static const uint8_t kNone = 0;
+        (void)store->AddResData(&kNone, 0, kResourceType, kResourceID, nullptr, nullptr, true);
+    }
+    if (GetStyleSheets().empty()) {
+        VRefPtr<VValueBag> sheet = AdoptRef(NewDefaultSheetBag());
+        _Register(*sheet);
+        if (store != nullptr && !store->IsReadOnly())
+            (void)SaveToPseudoResource();
+    }
+    return true;
+}
+
+bool VStyleSheetManager_resource::Reload()
+{
+    _ClearStyleSheets();
+    fBags.clear();
+    return InitFromPseudoResource();
+}
+
+bool VStyleSheetManager_resource::SaveToPseudoResource()
+{
+    CPseudoResContainer* store = fDatabase != nullptr ? fDatabase->GetFirstResourceContainer() : nullptr;
+    if (store == nullptr)
+        return false;
+    VValueBag bag;
+    for (const auto& [id, sheet] : fBags) {
+        VRefPtr<VValueBag> copy = AdoptRef(sheet->Clone());
+        (void)bag.AddElement(VValueBag::StKey("stylesheet"), copy.Get());
+    }
+    std::vector<uint8_t> bytes;
+    if (!WriteBag(bag, bytes))
+        return false;
+    return store->AddResData(bytes.data(), int32_t(bytes.size()), kResourceType, kResourceID, nullptr, nullptr, true) ==
+           0;
 }
 
 bool SaveChoiceList(V8ZDatabase* inDatabase, const VString& inName, const VTree& inList)
@@ -307,7 +639,10 @@ bool SaveChoiceList(V8ZDatabase* inDatabase, const VString& inName, const VTree&
         manager = AdoptRef(new VEnumManager);
         VEnumManager::SetManager(inDatabase, manager.Get());
     }
-    (void)manager->SaveByName(inName, inList);
+    const int id = manager->SaveByName(inName, inList);
+    // A binary database writes the list and its directory into its store.
+    if (auto* stored = dynamic_cast<VEnumManager_resource*>(manager.Get()))
+        return stored->WriteList(id) == 0;
     if (project == nullptr)
         return true;
     if (!file)

@@ -56,12 +56,50 @@ public:
     // The lists' IDs and names, in ID order.
     std::vector<std::pair<int, VString>> GetLists() const;
 
+    // A list known by its number and name whose content cannot be read
+    // (CreateVTreeFromEnum gives none for it).
+    void SetEntry(int inID, const VString& inName) { fLists[inID] = List{inName, nullptr}; }
+
 private:
     struct List {
         VString fName;
         VRefPtr<VTree> fTree;
     };
     std::map<int, List> fLists;
+};
+
+// The choice lists of a binary database, in its resource store: the
+// directory is 'LE8Z' number 0, a value bag holding one "Enum" element per
+// list ("ID", "Name") in number order; each list is its 'List' resource of
+// its number: the tag "TREE", the version 1 and the byte count n (32-bit
+// big-endian each), then n bytes of the list's value bag.
+class VEnumManager_resource : public VEnumManager {
+public:
+    static constexpr uint32_t kDirectoryType = 0x4C45385A;   // 'LE8Z'
+    static constexpr uint32_t kListType = 0x4C697374;        // 'List'
+
+    // The lists of the database's first resource store (none stored, or no
+    // store: no lists); null when the directory cannot be read.
+    static VEnumManager_resource* Create(V8ZDatabase* inDatabase);
+    // The stored form of a list, and the list of a stored form (null when
+    // it is not one: no tag, another version, a count past the end).
+    static std::vector<uint8_t> MakeListResource(const VTree& inList);
+    static VTree* CreateListFromResource(const void* inData, size_t inSize, V8ZDatabase* inDatabase);
+
+    // Writes the list of that number and the directory into the store; 0
+    // or the store's error number.
+    int32_t WriteList(int inID);
+    // For the verification of the store: a 'List' resource the directory
+    // lacks gets the entry "__recovered_<number>" (in memory, with the
+    // resource's content when it reads), and the directory is saved once.
+    void Repair_AddEntry(int inID);
+    bool Repair_SaveEnum() { return _WriteDirectory() == 0; }
+
+private:
+    explicit VEnumManager_resource(V8ZDatabase* inDatabase) : fDatabase(inDatabase) {}
+    bool _Load();
+    int32_t _WriteDirectory();
+    V8ZDatabase* fDatabase;   // not owned
 };
 
 // A style sheet with its font for the running platform: family, size and
@@ -102,8 +140,44 @@ public:
     // was read.
     virtual bool Reload() { return false; }
 
+protected:
+    void _ClearStyleSheets() { fSheets.clear(); }
+
 private:
     std::map<int, VRefPtr<VStyleSheet>> fSheets;
+};
+
+// The style sheets of a binary database, in its resource store: 'StlN'
+// number 128, a value bag with one "stylesheet" element per sheet in ID
+// order, each with "name", "id" and one platform bag in each of
+// "info_OSX", "info_XP", "info_Win2000" and "info_WinVista" ("fontname",
+// "specialfontid": -3 the application font, other negatives the system
+// font; "face" and "size", their low 8 bits). This platform draws with the
+// "info_OSX" font.
+class VStyleSheetManager_resource : public VStyleSheetManager {
+public:
+    static constexpr uint32_t kResourceType = 0x53746C4E;   // 'StlN'
+    static constexpr int32_t kResourceID = 128;
+
+    explicit VStyleSheetManager_resource(V8ZDatabase* inDatabase) : fDatabase(inDatabase) {}
+    V8ZDatabase* GetDatabase() const override { return fDatabase; }
+
+    // Reads the sheets of the store. A store without the resource gets an
+    // empty one; when no sheet was read, the default sheet (ID 0,
+    // "default", the default font and size) is made and saved (a store
+    // that cannot be written keeps it in memory only). True.
+    bool InitFromPseudoResource();
+    bool Reload() override;
+    // Adds the sheets of a manager bag (a later ID replaces an earlier one).
+    void LoadFromBag(const VValueBag& inBag);
+    // Writes every sheet, each in the bag form it was read in, into the
+    // store; false when the store refuses it.
+    bool SaveToPseudoResource();
+
+private:
+    void _Register(const VValueBag& inSheet);
+    V8ZDatabase* fDatabase;                    // not owned
+    std::map<int, VRefPtr<VValueBag>> fBags;   // each sheet's bag form, by ID
 };
 
 // The style sheet manager of a project: no sheets (a project's forms name

@@ -3,16 +3,20 @@
 
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
+#include "database/V8ZUserLockManager.h"
 #include "design/toolbox/VDesignRegistry.h"
 #include "design/toolbox/VTipRef.h"
 #include "methods/detail/MethodFileSupport.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "platform/mac/MacRoman.h"
+#include "resources/CPseudoResContainer.h"
 
 namespace ovak {
 
@@ -234,6 +238,281 @@ bool VTipsManager_json::RemoveOldTip(int32_t inNumber, V8ZUserLock* inLock)
     fNumbers.erase(found->second.ToStdString());
     fNames.erase(found);
     return Save();
+}
+
+}   // namespace ovak
+
+// ---- the tips of a binary database, in its resource store
+
+namespace ovak {
+
+namespace {
+
+constexpr size_t kNameBytes = 15;
+
+int16_t RecordNumber(const uint8_t* inRecord)
+{
+    int16_t number;
+    std::memcpy(&number, inRecord + 16, sizeof number);
+    return number;
+}
+
+// A text as a length byte and at most inMax bytes of the legacy set.
+std::vector<uint8_t> LegacyBytes(const VString& inText, size_t inMax)
+{
+    unsigned char buffer[256] = {};
+    (void)VStringToMacPString(inText, buffer, inMax + 1);
+    return std::vector<uint8_t>(buffer, buffer + 1 + buffer[0]);
+}
+
+VString FromLegacy(const uint8_t* inBytes, size_t inLength)
+{
+    VString text;
+    if (inLength > 0)
+        (void)MacStringToVString(inBytes, int(inLength), text);
+    return text;
+}
+
+}   // namespace
+
+VTipsManager_resource::VTipsManager_resource(V8ZDatabase* inDatabase) : VTipsManager(inDatabase)
+{
+    (void)_FetchIndex();
+}
+
+CPseudoResContainer* VTipsManager_resource::_Store() const
+{
+    return GetDatabase() != nullptr ? GetDatabase()->GetFirstResourceContainer() : nullptr;
+}
+
+bool VTipsManager_resource::_FetchIndex() const
+{
+    fIndex.clear();
+    fHasIndex = false;
+    CPseudoResContainer* store = _Store();
+    if (store == nullptr)
+        return false;
+    VBlobWithPtr data;
+    bool swap = false;
+    // A resource of no bytes may read as one without data.
+    const int16_t err = store->GetResBlob(kIndexType, 0, false, data, &swap);
+    if (err != 0 && err != kPseudoRes_NoData)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(data.GetDataPtr());
+    // Whole records only: a cut last record is no tip.
+    const size_t size = data.GetSize() - data.GetSize() % kRecordSize;
+    fIndex.assign(bytes, bytes + size);
+    if (swap)
+        for (size_t at = 0; at < fIndex.size(); at += kRecordSize)
+            std::swap(fIndex[at + 16], fIndex[at + 17]);
+    fHasIndex = true;
+    return true;
+}
+
+bool VTipsManager_resource::_WriteIndex()
+{
+    CPseudoResContainer* store = _Store();
+    if (store == nullptr)
+        return false;
+    static const uint8_t kEmpty = 0;
+    const void* data = fIndex.empty() ? &kEmpty : fIndex.data();
+    if (store->AddResData(data, int32_t(fIndex.size()), kIndexType, 0, nullptr, nullptr, true) != 0)
+        return false;
+    fHasIndex = true;
+    return true;
+}
+
+V8ZUserLock* VTipsManager_resource::_BeginEdition(V8ZUserLock* inLock)
+{
+    V8ZUserLockManager* locks = GetDatabase() != nullptr ? GetDatabase()->GetUserLockManager() : nullptr;
+    if (locks == nullptr)
+        return nullptr;
+    V8ZUserLock* lock =
+        locks->AcquireOneObject(V8ZUserLock::kTips, 0, inLock, "LOCKED_CS_Tips", "LOCKED_CS_ExplainCantEdit", nullptr,
+                                V8ZUserLockManager::kLockOption_Retry);
+    if (lock != nullptr)
+        (void)_FetchIndex();
+    return lock;
+}
+
+size_t VTipsManager_resource::_Find(int32_t inNumber) const
+{
+    for (size_t at = 0; at < fIndex.size(); at += kRecordSize)
+        if (RecordNumber(fIndex.data() + at) == inNumber)
+            return at;
+    return std::string::npos;
+}
+
+int32_t VTipsManager_resource::GetOldTipsCount(bool inReload)
+{
+    if (inReload)
+        (void)_FetchIndex();
+    return int32_t(fIndex.size() / kRecordSize);
+}
+
+bool VTipsManager_resource::DoGetOldTipName(int32_t inNumber, VString& outName) const
+{
+    outName.Clear();
+    if (inNumber == 0 || _Store() == nullptr || !fHasIndex)
+        return false;
+    const size_t at = _Find(inNumber);
+    if (at == std::string::npos)
+        return false;
+    const uint8_t* record = fIndex.data() + at;
+    outName = FromLegacy(record + 1, std::min<size_t>(record[0], kNameBytes));
+    return true;
+}
+
+bool VTipsManager_resource::DoGetOldTipText(int32_t inNumber, VString& outText, bool) const
+{
+    outText.Clear();
+    CPseudoResContainer* store = _Store();
+    if (store == nullptr || inNumber < -32768 || inNumber > 32767)
+        return false;
+    VBlobWithPtr data;
+    bool swap = false;
+    const int16_t err = store->GetResBlob(kTextType, inNumber, false, data, &swap);
+    if (err != 0 && err != kPseudoRes_NoData)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(data.GetDataPtr());
+    if (data.GetSize() > 0)
+        outText = FromLegacy(bytes + 1, std::min<size_t>(bytes[0], data.GetSize() - 1));
+    return true;
+}
+
+void VTipsManager_resource::DoGetOldTipsList(std::vector<VString>& outNames, std::vector<int32_t>& outNumbers) const
+{
+    (void)_FetchIndex();
+    outNames.clear();
+    outNumbers.clear();
+    for (size_t at = 0; at < fIndex.size(); at += kRecordSize) {
+        const uint8_t* record = fIndex.data() + at;
+        outNames.push_back(FromLegacy(record + 1, std::min<size_t>(record[0], kNameBytes)));
+        outNumbers.push_back(RecordNumber(record));
+    }
+}
+
+int32_t VTipsManager_resource::GetOldTipID(const VString& inName) const
+{
+    const std::vector<uint8_t> name = LegacyBytes(inName, kNameBytes);
+    for (size_t at = 0; at < fIndex.size(); at += kRecordSize) {
+        const uint8_t* record = fIndex.data() + at;
+        if (std::min<size_t>(record[0], kNameBytes) == name[0] &&
+            std::memcmp(record + 1, name.data() + 1, name[0]) == 0)
+            return RecordNumber(record);
+    }
+    return 0;
+}
+
+bool VTipsManager_resource::_SetText(int32_t inNumber, const VString& inText)
+{
+    CPseudoResContainer* store = _Store();
+    if (store == nullptr || inNumber < -32768 || inNumber > 32767 || !store->FindID(kTextType, inNumber))
+        return false;
+    const std::vector<uint8_t> text = LegacyBytes(inText, 255);
+    return store->AddResData(text.data(), int32_t(text.size()), kTextType, inNumber, nullptr, nullptr, true) == 0;
+}
+
+int32_t VTipsManager_resource::CreateOldTip(const VString& inName, const VString& inText, V8ZUserLock* inLock)
+{
+    VRefPtr<V8ZUserLock> lock = AdoptRef(_BeginEdition(inLock));
+    CPseudoResContainer* store = _Store();
+    if (!lock || store == nullptr)
+        return 0;
+    // A tip of that name gets the new text.
+    if (const int32_t existing = GetOldTipID(inName); existing != 0)
+        return _SetText(existing, inText) ? existing : 0;
+    if (!fHasIndex)
+        return 0;
+    int16_t error = 0;
+    int16_t number = -1;
+    // The store answers -1 while it has no number to give; a few more asks.
+    for (int attempt = 0; attempt < 8 && number == -1; ++attempt)
+        number = store->UniqueID(kTextType, &error);
+    if (number <= 0)
+        return 0;
+    const std::vector<uint8_t> text = LegacyBytes(inText, 255);
+    if (store->AddResData(text.data(), int32_t(text.size()), kTextType, number, nullptr, nullptr, true) != 0)
+        return 0;
+    const std::vector<uint8_t> name = LegacyBytes(inName, kNameBytes);
+    uint8_t record[kRecordSize] = {};
+    std::memcpy(record, name.data(), name.size());
+    std::memcpy(record + 16, &number, sizeof number);
+    fIndex.insert(fIndex.end(), record, record + kRecordSize);
+    if (!_WriteIndex()) {
+        fIndex.resize(fIndex.size() - kRecordSize);
+        (void)store->RemoveResource(kTextType, number);
+        return 0;
+    }
+    _Changed();
+    return number;
+}
+
+bool VTipsManager_resource::SetOldTipName(int32_t inNumber, const VString& inName, V8ZUserLock* inLock)
+{
+    VRefPtr<V8ZUserLock> lock = AdoptRef(_BeginEdition(inLock));
+    const size_t at = lock ? _Find(inNumber) : std::string::npos;
+    if (at == std::string::npos)
+        return false;
+    const std::vector<uint8_t> name = LegacyBytes(inName, kNameBytes);
+    std::memset(fIndex.data() + at, 0, 16);
+    std::memcpy(fIndex.data() + at, name.data(), name.size());
+    if (!_WriteIndex())
+        return false;
+    _Changed();
+    return true;
+}
+
+bool VTipsManager_resource::SetOldTipText(int32_t inNumber, const VString& inText, V8ZUserLock* inLock)
+{
+    VRefPtr<V8ZUserLock> lock = AdoptRef(_BeginEdition(inLock));
+    return lock && _SetText(inNumber, inText);
+}
+
+bool VTipsManager_resource::RemoveOldTip(int32_t inNumber, V8ZUserLock* inLock)
+{
+    VRefPtr<V8ZUserLock> lock = AdoptRef(_BeginEdition(inLock));
+    const size_t at = lock ? _Find(inNumber) : std::string::npos;
+    if (at == std::string::npos)
+        return false;
+    fIndex.erase(fIndex.begin() + long(at), fIndex.begin() + long(at + kRecordSize));
+    if (!_WriteIndex())
+        return false;
+    _Changed();
+    if (CPseudoResContainer* store = _Store())
+        (void)store->RemoveResource(kTextType, inNumber);
+    return true;
+}
+
+bool VTipsManager_resource::SanityCheck(bool inRepair, std::vector<std::pair<VString, int32_t>>& outProblems)
+{
+    outProblems.clear();
+    if (!_FetchIndex()) {
+        if (inRepair && _Store() != nullptr)
+            (void)_WriteIndex();
+        return true;
+    }
+    std::vector<int16_t> seen;
+    bool removed = false;
+    for (size_t at = 0; at < fIndex.size();) {
+        const uint8_t* record = fIndex.data() + at;
+        const int16_t number = RecordNumber(record);
+        if (std::find(seen.begin(), seen.end(), number) == seen.end()) {
+            seen.push_back(number);
+            at += kRecordSize;
+            continue;
+        }
+        outProblems.emplace_back(FromLegacy(record + 1, std::min<size_t>(record[0], kNameBytes)), number);
+        if (inRepair) {
+            fIndex.erase(fIndex.begin() + long(at), fIndex.begin() + long(at + kRecordSize));
+            removed = true;
+        } else {
+            at += kRecordSize;
+        }
+    }
+    if (removed && _WriteIndex())
+        _Changed();
+    return outProblems.empty();
 }
 
 }   // namespace ovak

@@ -4,7 +4,8 @@
 // holds no tips (the built-in dialogs' database); a project keeps its tips
 // in its tips file, one JSON object whose properties are the tips (name:
 // text), numbered when the file is read (VTipsManager_json). Each database
-// has its manager, registered when its design is read.
+// has its manager, registered when its design is read. A binary database
+// keeps its tips in its resource store (VTipsManager_resource).
 // Thread rule: registered and dropped under the registry's lock; a manager
 // is read and edited by the task that holds the tips lock (the design
 // editors) or read by any task between edits.
@@ -24,6 +25,7 @@ class VDBLanguageContext;
 
 namespace ovak {
 
+class CPseudoResContainer;
 class V8ZDatabase;
 class V8ZUserLock;
 class VTipRef;
@@ -124,6 +126,56 @@ private:
     std::map<int32_t, VString> fNames;         // by number
     std::map<std::string, int32_t> fNumbers;   // by UTF-8 name
     int32_t fLastNumber = 0;
+};
+
+// The tips of a binary database, in its resource store: the index, 'LiHe'
+// number 0, holds one 18-byte record per tip in list order (a name length
+// byte 0 to 15, 15 name bytes in the legacy character set, the 16-bit tip
+// number), and each tip's text is its 'HE8Z' resource of the tip's number
+// (a length byte and up to 255 bytes in the legacy set; a resource of no
+// bytes is an empty text). Names are cut to 15 bytes, texts to 255, and
+// compared byte for byte. Edits take the tips design lock.
+class VTipsManager_resource : public VTipsManager {
+public:
+    static constexpr uint32_t kIndexType = 0x4C694865;   // 'LiHe'
+    static constexpr uint32_t kTextType = 0x4845385A;    // 'HE8Z'
+    static constexpr size_t kRecordSize = 18;
+
+    // Reads the index of the database's first resource store.
+    explicit VTipsManager_resource(V8ZDatabase* inDatabase);
+
+    int32_t GetOldTipsCount(bool inReload) override;
+    bool SetOldTipName(int32_t inNumber, const VString& inName, V8ZUserLock* inLock) override;
+    bool SetOldTipText(int32_t inNumber, const VString& inText, V8ZUserLock* inLock) override;
+    // A tip of that name gets the new text and keeps its number; else a new
+    // tip is made. Its number, or 0 when nothing was made.
+    int32_t CreateOldTip(const VString& inName, const VString& inText, V8ZUserLock* inLock) override;
+    bool RemoveOldTip(int32_t inNumber, V8ZUserLock* inLock) override;
+    bool DoGetOldTipText(int32_t inNumber, VString& outText, bool inFlag) const override;
+    bool DoGetOldTipName(int32_t inNumber, VString& outName) const override;
+    void DoGetOldTipsList(std::vector<VString>& outNames, std::vector<int32_t>& outNumbers) const override;
+
+    // The number of the first tip of that name (cut to 15 bytes), 0 if none.
+    int32_t GetOldTipID(const VString& inName) const;
+    // Checks the index (with inRepair, mends it: a missing index is made
+    // empty, a record whose number came before is removed). Each problem is
+    // listed as (name, number). True when no number appears twice.
+    bool SanityCheck(bool inRepair, std::vector<std::pair<VString, int32_t>>& outProblems);
+
+private:
+    CPseudoResContainer* _Store() const;
+    // Reads the index again; false when there is none.
+    bool _FetchIndex() const;
+    bool _WriteIndex();
+    // The tips lock (the caller's when it covers the tips), the index read
+    // again; null when refused.
+    V8ZUserLock* _BeginEdition(V8ZUserLock* inLock);
+    // The offset of the first record of that number, or npos.
+    size_t _Find(int32_t inNumber) const;
+    bool _SetText(int32_t inNumber, const VString& inText);
+
+    mutable std::vector<uint8_t> fIndex;
+    mutable bool fHasIndex = false;
 };
 
 }   // namespace ovak

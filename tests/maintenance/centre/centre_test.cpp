@@ -741,3 +741,54 @@ TEST_F(Centre, TheRepairPageShowsTheScanAndGivesBackTheChoices)
 }
 
 }   // namespace
+
+// The outcome of the open data file's last verification and compaction:
+// nothing known after a reset without a database, then what the latest
+// log says, read again after a run on the open data file and after a reset.
+TEST_F(Centre, TheLastVerificationAndCompactionComeFromTheOpenDatabasesLogs)
+{
+    int32_t status = -1;
+    VTime time;
+    VerifyDataTools::ResetLastOperationInfos();
+    CompactDataTools::ResetLastOperationInfos();
+    VerifyDataTools::GetCurrentDBLastOperationInfos(status, time, false);
+    EXPECT_EQ(status, 2) << "no database to ask";
+    EXPECT_TRUE(time.IsNullDate());
+
+    OpenHost();
+    VerifyDataTools::GetCurrentDBLastOperationInfos(status, time, false);
+    EXPECT_EQ(status, 0) << "no log yet";
+    EXPECT_TRUE(time.IsNullDate());
+
+    const VTime before = VTime::Now();
+    VerifyDataTools tool(nullptr, nullptr);
+    tool.SetObjects(kVerify_All);
+    ASSERT_TRUE(tool.IsCurrentDatabaseMode());
+    ASSERT_EQ(tool.Start(nullptr), VE_OK);
+    VerifyDataTools::GetCurrentDBLastOperationInfos(status, time, false);
+    EXPECT_EQ(status, 3) << "succeeded";
+    ASSERT_FALSE(time.IsNullDate());
+    EXPECT_GE(time.GetStamp() + 1000, before.GetStamp());
+    // In local clock reading: the same fields, read as universal time.
+    VTime local;
+    VerifyDataTools::GetCurrentDBLastOperationInfos(status, local, true);
+    int32_t y, mo, d, h, mi, s, ms;
+    time.GetLocalTime(y, mo, d, h, mi, s, ms);
+    EXPECT_EQ(local.GetHour(), h);
+    EXPECT_EQ(local.GetMinute(), mi);
+    EXPECT_EQ(local.GetDay(), d);
+    // The compaction's outcome is its own.
+    CompactDataTools::GetCurrentDBLastOperationInfos(status, time, false);
+    EXPECT_EQ(status, 0);
+
+    // Kept once read: the log removed, the outcome stays until a reset.
+    VString logPath;
+    tool.GetLogPath(logPath);
+    ASSERT_FALSE(logPath.IsEmpty());
+    fs::remove(logPath.ToStdString());
+    VerifyDataTools::GetCurrentDBLastOperationInfos(status, time, false);
+    EXPECT_EQ(status, 3);
+    VerifyDataTools::ResetLastOperationInfos();
+    VerifyDataTools::GetCurrentDBLastOperationInfos(status, time, false);
+    EXPECT_EQ(status, 0);
+}

@@ -1,0 +1,464 @@
+// The design lists of a binary database in a real resource store. Help
+// tips: made, renamed, given new texts and removed through the index and
+// the text resources, names and texts cut to their sizes in the legacy
+// character set, a missing index and numbers that appear twice found and
+// mended. Choice lists: saved into the store with their directory and read
+// back, contents that are not the stored form refused. Entry filters read
+// from their bag. Style sheets read from their bag, a default one made for
+// a store without them, and written back with every platform. The managers
+// a binary database gets when its design is read.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "database/V8ZDatabase.h"
+#include "design/toolbox/VDesignFilters.h"
+#include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/VTipRef.h"
+#include "design/toolbox/VTipsManager.h"
+#include "platform/core/VBlob.h"
+#include "platform/core/VStream.h"
+#include "platform/core/VValueBag.h"
+#include "platform/engine/DB8Z.h"
+#include "resources/CPseudoResDB8Z.h"
+#include "values/VFilterManager.h"
+#include "tests/resources/support/ResTestSupport.h"
+
+namespace ovak::restest {
+namespace {
+
+class BinaryDatabase : public V8ZDatabase {
+public:
+    CDB8ZBase* GetDB8ZBase() const override { return fBase.Get(); }
+    VRefPtr<CDB8ZBase> fBase;
+};
+
+// One index record: a name of at most 15 bytes and a number.
+std::vector<uint8_t> Record(const std::string& inName, int16_t inNumber)
+{
+    std::vector<uint8_t> record(VTipsManager_resource::kRecordSize, 0);
+    record[0] = uint8_t(inName.size());
+    std::memcpy(record.data() + 1, inName.data(), inName.size());
+    std::memcpy(record.data() + 16, &inNumber, sizeof inNumber);
+    return record;
+}
+
+class BinaryDesign : public ResTest {
+protected:
+    void SetUp() override
+    {
+        ResTest::SetUp();
+        VError err = VE_OK;
+        fDatabase = AdoptRef(new BinaryDatabase);
+        fDatabase->fBase = AdoptRef(CDB8ZManager::Get()->CreateBase(VString(Path("db.8zs").c_str()), nullptr, err));
+        ASSERT_TRUE(fDatabase->fBase);
+        fStore = fManager.OpenDB8Z(File("db.8zs").Get(), fDatabase->fBase.Get(), false);
+        ASSERT_NE(fStore, nullptr);
+        fDatabase->SetFirstResourceContainer(fStore);
+    }
+    void TearDown() override
+    {
+        DropDesignLists(fDatabase.Get());
+        if (fStore != nullptr)
+            fStore->Close(true);
+        fDatabase->SetFirstResourceContainer(nullptr);
+        fDatabase->fBase->Close();
+        fDatabase = nullptr;
+        ResTest::TearDown();
+    }
+    void WriteIndex(const std::vector<std::vector<uint8_t>>& inRecords, size_t inExtraBytes = 0)
+    {
+        std::vector<uint8_t> index;
+        for (const auto& record : inRecords)
+            index.insert(index.end(), record.begin(), record.end());
+        index.resize(index.size() + inExtraBytes, 0x11);
+        ASSERT_EQ(fStore->AddResData(index.data(), int32_t(index.size()), VTipsManager_resource::kIndexType, 0, nullptr,
+                                     nullptr, true),
+                  0);
+    }
+    void WriteText(int16_t inNumber, const std::string& inText)
+    {
+        std::vector<uint8_t> text(1, uint8_t(inText.size()));
+        text.insert(text.end(), inText.begin(), inText.end());
+        ASSERT_EQ(fStore->AddResData(text.data(), int32_t(text.size()), VTipsManager_resource::kTextType, inNumber,
+                                     nullptr, nullptr, true),
+                  0);
+    }
+    std::string Name(VTipsManager& inTips, int32_t inNumber)
+    {
+        VString name;
+        return inTips.DoGetOldTipName(inNumber, name) ? name.ToStdString() : "<none>";
+    }
+    std::string Text(VTipsManager& inTips, int32_t inNumber)
+    {
+        VString text;
+        return inTips.DoGetOldTipText(inNumber, text, true) ? text.ToStdString() : "<none>";
+    }
+
+    CPseudoResManager fManager;
+    VRefPtr<BinaryDatabase> fDatabase;
+    CPseudoResDB8Z* fStore = nullptr;
+};
+
+TEST_F(BinaryDesign, TipsAreMadeRenamedRewrittenAndRemovedInTheStore)
+{
+    // Without an index nothing can be made; the repair makes an empty one.
+    {
+        VTipsManager_resource tips(fDatabase.Get());
+        EXPECT_EQ(tips.GetOldTipsCount(true), 0);
+        EXPECT_EQ(tips.CreateOldTip(VString("Save"), VString("Saves"), nullptr), 0);
+        std::vector<std::pair<VString, int32_t>> problems;
+        EXPECT_TRUE(tips.SanityCheck(true, problems));
+        EXPECT_TRUE(fStore->FindID(VTipsManager_resource::kIndexType, 0));
+    }
+    VTipsManager_resource tips(fDatabase.Get());
+    const int32_t changes = tips.GetChangeCount();
+    const int32_t save = tips.CreateOldTip(VString("Save"), VString("Saves the record"), nullptr);
+    const int32_t quit = tips.CreateOldTip(VString("A name longer than fifteen bytes"), VString("Café"), nullptr);
+    ASSERT_GT(save, 0);
+    ASSERT_GT(quit, 0);
+    EXPECT_NE(save, quit);
+    EXPECT_EQ(tips.GetChangeCount(), changes + 2);
+    EXPECT_EQ(Name(tips, quit), "A name longer t") << "cut to 15 bytes";
+    EXPECT_EQ(Text(tips, quit), "Café") << "through the legacy character set";
+    EXPECT_EQ(tips.GetOldTipID(VString("A name longer than that")), quit) << "compared once cut";
+    // The same name again: its text changes, its number stays.
+    EXPECT_EQ(tips.CreateOldTip(VString("Save"), VString("Saves it"), nullptr), save);
+    EXPECT_EQ(tips.GetOldTipsCount(true), 2);
+    EXPECT_EQ(Text(tips, save), "Saves it");
+
+    // A second manager reads what the store holds, in list order.
+    VTipsManager_resource reader(fDatabase.Get());
+    std::vector<VString> names;
+    std::vector<int32_t> numbers;
+    reader.DoGetOldTipsList(names, numbers);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].ToStdString(), "Save");
+    EXPECT_EQ(numbers[0], save);
+    EXPECT_EQ(numbers[1], quit);
+    VRefPtr<VTipRef> ref = AdoptRef(VTipRef::CreateOldTipRef(save));
+    VString help;
+    EXPECT_TRUE(reader.GetHelpText(*ref, help, nullptr));
+    EXPECT_EQ(help.ToStdString(), "Saves it");
+
+    EXPECT_TRUE(tips.SetOldTipName(save, VString("Store"), nullptr));
+    EXPECT_EQ(Name(reader, save), "Save") << "until it reads the index again";
+    EXPECT_EQ(reader.GetOldTipsCount(true), 2);
+    EXPECT_EQ(Name(reader, save), "Store");
+    EXPECT_TRUE(tips.SetOldTipText(save, VString(std::string(300, 'x').c_str()), nullptr));
+    EXPECT_EQ(Text(reader, save), std::string(255, 'x')) << "cut to 255 bytes";
+    EXPECT_FALSE(tips.SetOldTipName(999, VString("None"), nullptr));
+    EXPECT_FALSE(tips.SetOldTipText(999, VString("None"), nullptr));
+
+    EXPECT_TRUE(tips.RemoveOldTip(save, nullptr));
+    EXPECT_FALSE(tips.RemoveOldTip(save, nullptr));
+    EXPECT_EQ(reader.GetOldTipsCount(true), 1);
+    EXPECT_EQ(Text(reader, save), "<none>") << "its text went with it";
+    EXPECT_EQ(Name(reader, quit), "A name longer t");
+}
+
+TEST_F(BinaryDesign, NumbersThatAppearTwiceAreFoundAndMended)
+{
+    // Three whole records and a cut one; number 4 twice.
+    WriteIndex({Record("First", 4), Record("Second", 5), Record("Again", 4)}, 7);
+    WriteText(4, "first text");
+    WriteText(5, "");
+    VTipsManager_resource tips(fDatabase.Get());
+    EXPECT_EQ(tips.GetOldTipsCount(false), 3) << "the cut record is no tip";
+    EXPECT_EQ(Name(tips, 4), "First") << "the first record of the number";
+    EXPECT_EQ(Text(tips, 5), "");
+    EXPECT_EQ(Text(tips, 6), "<none>");
+    EXPECT_EQ(Name(tips, 0), "<none>");
+
+    std::vector<std::pair<VString, int32_t>> problems;
+    EXPECT_FALSE(tips.SanityCheck(false, problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].first.ToStdString(), "Again");
+    EXPECT_EQ(problems[0].second, 4);
+    EXPECT_EQ(tips.GetOldTipsCount(true), 3) << "a check alone changes nothing";
+
+    EXPECT_FALSE(tips.SanityCheck(true, problems));
+    EXPECT_EQ(problems.size(), 1u);
+    VTipsManager_resource reader(fDatabase.Get());
+    EXPECT_EQ(reader.GetOldTipsCount(false), 2);
+    EXPECT_TRUE(reader.SanityCheck(false, problems));
+    EXPECT_TRUE(problems.empty());
+}
+
+TEST_F(BinaryDesign, ABinaryDatabaseGetsTheStoresTipsWhenItsDesignIsRead)
+{
+    WriteIndex({Record("Hint", 3)});
+    WriteText(3, "A hint");
+    InitDesignManagers(fDatabase.Get());
+    VRefPtr<VTipsManager> tips = AdoptRef(VTipsManager::RetainManager(fDatabase.Get()));
+    ASSERT_TRUE(tips);
+    EXPECT_NE(dynamic_cast<VTipsManager_resource*>(tips.Get()), nullptr);
+    EXPECT_EQ(Text(*tips, 3), "A hint");
+}
+
+std::string Items(const VTree* inList)
+{
+    std::string items;
+    for (size_t i = 0; inList != nullptr && i < inList->GetChildCount(); ++i) {
+        const VTree::Item* item = inList->GetChildAt(i);
+        items += item->GetText().ToStdString();
+        if (item->HasChildren())
+            items += "(" + Items(item->GetChildren()) + ")";
+        items += ";";
+    }
+    return items;
+}
+
+TEST_F(BinaryDesign, ChoiceListsAreSavedIntoTheStoreAndReadBackWithTheirDirectory)
+{
+    InitDesignManagers(fDatabase.Get());
+    VRefPtr<VEnumManager> lists = AdoptRef(VEnumManager::RetainManager(fDatabase.Get()));
+    ASSERT_NE(dynamic_cast<VEnumManager_resource*>(lists.Get()), nullptr) << "none stored: an empty manager";
+    EXPECT_TRUE(lists->GetLists().empty());
+
+    VTree colours(fDatabase.Get());
+    colours.NewChild(VString("Red"), 0, nullptr);
+    VTree::Item* blue = colours.NewChild(VString("Blue"), 0, nullptr);
+    VTree* shades = new VTree(fDatabase.Get());
+    shades->NewChild(VString("Navy"), 0, nullptr);
+    blue->SetChildren(shades);
+    shades->Release();
+    VTree sizes(fDatabase.Get());
+    sizes.NewChild(VString("Small"), 0, nullptr);
+    ASSERT_TRUE(SaveChoiceList(fDatabase.Get(), VString("Colours"), colours));
+    ASSERT_TRUE(SaveChoiceList(fDatabase.Get(), VString("Sizes"), sizes));
+    sizes.NewChild(VString("Large"), 0, nullptr);
+    ASSERT_TRUE(SaveChoiceList(fDatabase.Get(), VString("Sizes"), sizes));
+    EXPECT_TRUE(fStore->FindID(VEnumManager_resource::kDirectoryType, 0));
+
+    // A new manager reads what the store holds.
+    VRefPtr<VEnumManager_resource> read = AdoptRef(VEnumManager_resource::Create(fDatabase.Get()));
+    ASSERT_TRUE(read);
+    const auto entries = read->GetLists();
+    ASSERT_EQ(entries.size(), 2u);
+    int colourID = 0, sizeID = 0;
+    ASSERT_TRUE(read->FindByName(VString("Colours"), &colourID));
+    ASSERT_TRUE(read->FindByName(VString("Sizes"), &sizeID));
+    EXPECT_NE(colourID, sizeID);
+    VRefPtr<VTree> list = AdoptRef(read->CreateVTreeFromEnum(colourID));
+    EXPECT_EQ(Items(list.Get()), "Red;Blue(Navy;);");
+    list = AdoptRef(read->CreateVTreeFromEnum(sizeID));
+    EXPECT_EQ(Items(list.Get()), "Small;Large;") << "saved again under its name";
+
+    // A list whose directory entry was lost is recovered under a made name.
+    const std::vector<uint8_t> orphan = VEnumManager_resource::MakeListResource(sizes);
+    ASSERT_EQ(fStore->AddResData(orphan.data(), int32_t(orphan.size()), VEnumManager_resource::kListType, 40, nullptr,
+                                 nullptr, true),
+              0);
+    read->Repair_AddEntry(40);
+    ASSERT_TRUE(read->Repair_SaveEnum());
+    VRefPtr<VEnumManager_resource> repaired = AdoptRef(VEnumManager_resource::Create(fDatabase.Get()));
+    ASSERT_TRUE(repaired);
+    VString recovered;
+    ASSERT_TRUE(repaired->FindNameByID(40, recovered));
+    EXPECT_EQ(recovered.ToStdString(), "__recovered_40");
+    list = AdoptRef(repaired->CreateVTreeFromEnum(40));
+    EXPECT_EQ(Items(list.Get()), "Small;Large;");
+    EXPECT_EQ(repaired->GetLists().size(), 3u);
+}
+
+TEST_F(BinaryDesign, StoredContentsThatAreNotAStoredListAreRefused)
+{
+    VTree list(fDatabase.Get());
+    list.NewChild(VString("One"), 0, nullptr);
+    std::vector<uint8_t> good = VEnumManager_resource::MakeListResource(list);
+    ASSERT_GT(good.size(), 12u);
+    EXPECT_EQ(std::string(good.begin(), good.begin() + 4), "TREE");
+    EXPECT_EQ(good[7], 1) << "the version, big-endian";
+    VRefPtr<VTree> back = AdoptRef(VEnumManager_resource::CreateListFromResource(good.data(), good.size(), nullptr));
+    EXPECT_EQ(Items(back.Get()), "One;");
+
+    struct Case {
+        const char* fWhat;
+        std::vector<uint8_t> fBytes;
+    };
+    std::vector<uint8_t> version = good;
+    version[7] = 2;
+    std::vector<uint8_t> tag = good;
+    tag[0] = 'X';
+    std::vector<uint8_t> count = good;
+    count[8] = 0x7F;
+    std::vector<uint8_t> cut(good.begin(), good.end() - 3);
+    const Case cases[] = {{"another version", version},
+                          {"no tag", tag},
+                          {"a count past the end", count},
+                          {"cut", cut},
+                          {"the header only", std::vector<uint8_t>(good.begin(), good.begin() + 11)}};
+    for (const Case& c : cases) {
+        VRefPtr<VTree> none =
+            AdoptRef(VEnumManager_resource::CreateListFromResource(c.fBytes.data(), c.fBytes.size(), nullptr));
+        EXPECT_FALSE(none) << c.fWhat;
+    }
+
+    // In the store: the directory names the list, its content unreadable;
+    // a directory that is no bag makes no manager.
+    VValueBag directory;
+    VRefPtr<VValueBag> entry = AdoptRef(new VValueBag);
+    (void)entry->SetLong(VValueBag::StKey("ID"), 7);
+    (void)entry->SetString(VValueBag::StKey("Name"), VString("Broken"));
+    (void)directory.AddElement(VValueBag::StKey("Enum"), entry.Get());
+    VPtrStream stream;
+    ASSERT_EQ(stream.OpenWriting(), VE_OK);
+    ASSERT_EQ(directory.WriteToStream(&stream), VE_OK);
+    ASSERT_EQ(stream.CloseWriting(), VE_OK);
+    ASSERT_EQ(fStore->AddResData(stream.GetDataPtr(), int32_t(stream.GetDataSize()),
+                                 VEnumManager_resource::kDirectoryType, 0, nullptr, nullptr, true),
+              0);
+    ASSERT_EQ(fStore->AddResData(version.data(), int32_t(version.size()), VEnumManager_resource::kListType, 7, nullptr,
+                                 nullptr, true),
+              0);
+    VRefPtr<VEnumManager_resource> read = AdoptRef(VEnumManager_resource::Create(fDatabase.Get()));
+    ASSERT_TRUE(read);
+    VString name;
+    EXPECT_TRUE(read->FindNameByID(7, name));
+    EXPECT_EQ(name.ToStdString(), "Broken");
+    EXPECT_FALSE(VRefPtr<VTree>(AdoptRef(read->CreateVTreeFromEnum(7))));
+    const char junk[] = "not a bag at all";
+    ASSERT_EQ(fStore->AddResData(junk, int32_t(sizeof junk), VEnumManager_resource::kDirectoryType, 0, nullptr, nullptr,
+                                 true),
+              0);
+    EXPECT_FALSE(VRefPtr<VEnumManager_resource>(AdoptRef(VEnumManager_resource::Create(fDatabase.Get()))));
+}
+
+TEST_F(BinaryDesign, FiltersComeFromTheStoreInTheirOrder)
+{
+    VValueBag bag;
+    const char* const filters[][2] = {{"Phone", "(###) ###-####"}, {"Code", "~A##"}, {"Phone", "###"}};
+    for (const auto& f : filters) {
+        VRefPtr<VValueBag> entry = AdoptRef(new VValueBag);
+        (void)entry->SetString(VValueBag::StKey("name"), VString(f[0]));
+        (void)entry->SetString(VValueBag::StKey("value"), VString(f[1]));
+        (void)bag.AddElement(VValueBag::StKey("filters"), entry.Get());
+    }
+    VPtrStream stream;
+    ASSERT_EQ(stream.OpenWriting(), VE_OK);
+    ASSERT_EQ(bag.WriteToStream(&stream), VE_OK);
+    ASSERT_EQ(stream.CloseWriting(), VE_OK);
+    ASSERT_EQ(fStore->AddResData(stream.GetDataPtr(), int32_t(stream.GetDataSize()), kResourceFiltersType, 0, nullptr,
+                                 nullptr, true),
+              0);
+    VFilterManager::GetFilterManager(fDatabase.Get())->SetFilter(VString("Stale"), VString("x"));
+    InitDesignManagers(fDatabase.Get());
+    VFilterManager* read = VFilterManager::GetFilterManager(fDatabase.Get());
+    EXPECT_EQ(read->CountFilters(), 2) << "emptied first; a later filter of a name replaces its value";
+    VString value;
+    EXPECT_TRUE(read->GetFilterValue(VString("code"), value)) << "names compare as the toolbox does";
+    EXPECT_EQ(value.ToStdString(), "~A##");
+    EXPECT_TRUE(read->GetFilterValue(VString("Phone"), value));
+    EXPECT_EQ(value.ToStdString(), "###");
+
+    const char junk[] = "no bag";
+    ASSERT_EQ(fStore->AddResData(junk, int32_t(sizeof junk), kResourceFiltersType, 0, nullptr, nullptr, true), 0);
+    EXPECT_FALSE(LoadResourceFilters(fDatabase.Get()));
+    EXPECT_EQ(VFilterManager::GetFilterManager(fDatabase.Get())->CountFilters(), 0);
+}
+
+VValueBag* SheetBag(int32_t inID, const char* inName, std::vector<VValueBag*> inOSX, VValueBag* inXP = nullptr)
+{
+    auto* sheet = new VValueBag;
+    (void)sheet->SetLong(VValueBag::StKey("id"), inID);
+    (void)sheet->SetString(VValueBag::StKey("name"), VString(inName));
+    for (VValueBag* info : inOSX) {
+        (void)sheet->AddElement(VValueBag::StKey("info_OSX"), info);
+        info->Release();
+    }
+    if (inXP != nullptr) {
+        (void)sheet->AddElement(VValueBag::StKey("info_XP"), inXP);
+        inXP->Release();
+    }
+    return sheet;
+}
+
+VValueBag* Platform(const char* inFont, int32_t inSize, int32_t inFace, int32_t inSpecial = 0)
+{
+    auto* info = new VValueBag;
+    (void)info->SetString(VValueBag::StKey("fontname"), VString(inFont));
+    (void)info->SetLong(VValueBag::StKey("size"), inSize);
+    (void)info->SetLong(VValueBag::StKey("face"), inFace);
+    if (inSpecial != 0)
+        (void)info->SetLong(VValueBag::StKey("specialfontid"), inSpecial);
+    return info;
+}
+
+std::string Font(const VStyleSheetManager& inSheets, int inID)
+{
+    const VStyleSheet* sheet = inSheets.GetStyleSheetById(inID);
+    if (sheet == nullptr)
+        return "<none>";
+    VString font;
+    sheet->GetFontNameForThisPlatform(&font);
+    return sheet->GetName().ToStdString() + "|" + font.ToStdString() + "|" +
+           std::to_string(sheet->GetSizeForThisPlatform()) + "|" + std::to_string(sheet->GetFaceForThisPlatform());
+}
+
+TEST_F(BinaryDesign, StyleSheetsComeFromTheStoreAndAStoreWithoutThemGetsTheDefaultOne)
+{
+    InitDesignManagers(fDatabase.Get());
+    VRefPtr<VStyleSheetManager> sheets = AdoptRef(VStyleSheetManager::RetainManager(fDatabase.Get()));
+    ASSERT_NE(dynamic_cast<VStyleSheetManager_resource*>(sheets.Get()), nullptr);
+    EXPECT_EQ(sheets->GetDatabase(), fDatabase.Get());
+    EXPECT_EQ(sheets->GetStyleSheets().size(), 1u);
+    EXPECT_EQ(Font(*sheets, 0), "default|DejaVu Sans|12|0");
+    EXPECT_TRUE(fStore->FindID(VStyleSheetManager_resource::kResourceType, 128)) << "saved";
+    VStyleSheetManager_resource again(fDatabase.Get());
+    ASSERT_TRUE(again.InitFromPseudoResource());
+    EXPECT_EQ(Font(again, 0), "default|DejaVu Sans|12|0") << "read back";
+
+    // Sheets of the store: sizes and faces keep their low 8 bits, a special
+    // font is this system's font, a later sheet of an ID replaces the
+    // earlier, and a sheet without exactly one platform bag has no font.
+    VValueBag bag;
+    const VRefPtr<VValueBag> stored[] = {
+        AdoptRef(SheetBag(5, "Title", {Platform("Old", 10, 0)})),
+        AdoptRef(SheetBag(6, "Body", {Platform("", 12, 0, -3)})),
+        AdoptRef(SheetBag(5, "Title", {Platform("DejaVu Serif", 300, 0x102)}, Platform("Kept", 9, 0))),
+        AdoptRef(SheetBag(7, "Odd", {Platform("A", 1, 0), Platform("B", 2, 0)})),
+    };
+    for (const auto& sheet : stored)
+        (void)bag.AddElement(VValueBag::StKey("stylesheet"), sheet.Get());
+    VPtrStream stream;
+    ASSERT_EQ(stream.OpenWriting(), VE_OK);
+    ASSERT_EQ(bag.WriteToStream(&stream), VE_OK);
+    ASSERT_EQ(stream.CloseWriting(), VE_OK);
+    ASSERT_EQ(fStore->AddResData(stream.GetDataPtr(), int32_t(stream.GetDataSize()),
+                                 VStyleSheetManager_resource::kResourceType, 128, nullptr, nullptr, true),
+              0);
+    ASSERT_TRUE(again.Reload());
+    EXPECT_EQ(again.GetStyleSheets().size(), 3u) << "no default beside them";
+    EXPECT_EQ(Font(again, 0), "<none>");
+    EXPECT_EQ(Font(again, 5), "Title|DejaVu Serif|44|2");
+    EXPECT_EQ(Font(again, 6), "Body|DejaVu Sans|12|0");
+    EXPECT_EQ(Font(again, 7), "Odd||0|0");
+
+    // Written back, each sheet keeps the platforms it was read with.
+    ASSERT_TRUE(again.SaveToPseudoResource());
+    VStyleSheetManager_resource third(fDatabase.Get());
+    ASSERT_TRUE(third.InitFromPseudoResource());
+    EXPECT_EQ(Font(third, 5), "Title|DejaVu Serif|44|2");
+    VBlobWithPtr data;
+    bool swap = false;
+    ASSERT_EQ(fStore->GetResBlob(VStyleSheetManager_resource::kResourceType, 128, false, data, &swap), 0);
+    VValueBag written;
+    VConstPtrStream in(data.GetDataPtr(), data.GetSize());
+    ASSERT_EQ(in.OpenReading(), VE_OK);
+    ASSERT_EQ(written.ReadFromStream(&in), VE_OK);
+    (void)in.CloseReading();
+    const VBagArray* sheetsWritten = written.GetElements(VValueBag::StKey("stylesheet"));
+    ASSERT_NE(sheetsWritten, nullptr);
+    ASSERT_EQ(sheetsWritten->GetCount(), 3);
+    const VBagArray* xp = sheetsWritten->GetNth(1)->GetElements(VValueBag::StKey("info_XP"));
+    ASSERT_NE(xp, nullptr) << "the sheet of ID 5 comes first and keeps its other platform";
+    VString font;
+    EXPECT_TRUE(xp->GetNth(1)->GetString(VValueBag::StKey("fontname"), font));
+    EXPECT_EQ(font.ToStdString(), "Kept");
+}
+
+}   // namespace
+}   // namespace ovak::restest
