@@ -411,12 +411,40 @@ TEST_F(WebProcessRun, PostedFieldsFillTheVariablesTheyNameAndNothingElse)
     const std::string file = fTemp.Path() + "/upload.bin";
     apptest::WriteFile(file, std::string("\x01\x02\x03\x04\x05", 5));
     // The same session's process sees the fields of a multipart post.
-    auto shown = nettest::Curl(
-        {"-s", "-b", jar, "-F", "vText=hello", "-F", "vBool=FALSE", "-F", "vBool2=no", "-F", "vReal=2.5", "-F",
-         "vLong=42", "-F", "aNames{2}=second", "-F", "vDate=3/5/2024", "-F", "ok=1", "-F",
-         "vBlob=@" + file + ";type=application/octet-stream", "-F", "vPlain{1}=element of a text", "-F",
-         "vEvil:=\"changed\"=x", "-F", "<>stop=1", "-F", "[Table_1]Field_1=x", "-F", "vPlain+vEvil=y", "-F",
-         std::string("vRaw=\x01raw"), URL("/8zaction/Show")});
+    auto shown = nettest::Curl({"-s",
+                                "-b",
+                                jar,
+                                "-F",
+                                "vText=hello",
+                                "-F",
+                                "vBool=FALSE",
+                                "-F",
+                                "vBool2=no",
+                                "-F",
+                                "vReal=2.5",
+                                "-F",
+                                "vLong=42",
+                                "-F",
+                                "aNames{2}=second",
+                                "-F",
+                                "vDate=3/5/2024",
+                                "-F",
+                                "ok=1",
+                                "-F",
+                                "vBlob=@" + file + ";type=application/octet-stream",
+                                "-F",
+                                "vPlain{1}=element of a text",
+                                "-F",
+                                "vEvil:=\"changed\"=x",
+                                "-F",
+                                "<>stop=1",
+                                "-F",
+                                "[Table_1]Field_1=x",
+                                "-F",
+                                "vPlain+vEvil=y",
+                                "-F",
+                                std::string("vRaw=\x01raw"),
+                                URL("/8zaction/Show")});
     // The file's part: its name and media type as UTF-16 lines (66
     // characters), then its 5 bytes.
     EXPECT_EQ(shown.fOut, "hello|False|True|2.5|42|second|2024|1|137|kept|kept|raw") << shown.fOut;
