@@ -45,6 +45,16 @@ V8ZDatabase* WebDatabase()
     return server != nullptr ? server->GetDatabase() : nullptr;
 }
 
+// Answers the request with the error document of the context's last
+// errors; false when there are none.
+bool SendLastErrors(VDBLanguageContext* inContext, const VString& inMethod)
+{
+    VDBLanguageContext_interpreted* interpreted = VDBLanguageContext_interpreted::From(inContext);
+    if (interpreted == nullptr || interpreted->GetLastErrors().empty())
+        return false;
+    return WebSendErrorsOfRun(inContext, inMethod, interpreted->GetLastErrors());
+}
+
 }   // namespace
 
 VString WebStripRawMarker(const VString& inText)
@@ -104,6 +114,9 @@ VError VWebMessage::_Call8ZDBMethod(IHTTPResponse* inResponse, VDBLanguageContex
         (void)VStringToCV(password, &cells[6]);
         const int32_t run = database->ExecuteDatabaseMethod(inContext, inNumber, 6, cells.data());
         result = run != 0 ? MakeHTTPError(500) : VE_OK;
+        // The client gets the error document of a failed run.
+        if (run != 0)
+            (void)SendLastErrors(inContext, VString(inNumber == kDatabaseMethod_OnWebConnection ? "onWebConnection" : ""));
         VErrorContext::Current().Clear();
     }
     for (auto& cell : cells)
@@ -249,13 +262,7 @@ void VWebMessage_Call8ZMethod::DoExecute()
     } else if (outcome.fLanguageError != 0) {
         // The client gets the error document of the method's errors (the
         // server's own 500 page when there are none).
-        VDBLanguageContext_interpreted* interpreted = VDBLanguageContext_interpreted::From(context);
-        if (interpreted != nullptr && !interpreted->GetLastErrors().empty()) {
-            WebSendErrorFromXml(context, WebErrorDocument(fMethod, interpreted->GetLastErrors()));
-            fError = VE_OK;
-        } else {
-            fError = MakeHTTPError(500);
-        }
+        fError = SendLastErrors(context, fMethod) ? VE_OK : MakeHTTPError(500);
     } else {
         fError = VE_OK;
     }
@@ -273,6 +280,9 @@ void VWebMessage_Call8ZCGI::DoExecute()
     if (fError == VE_OK)
         fError = _Call8ZDBMethod(fResponse, context, kDatabaseMethod_OnWebConnection);
     const int status = fResponse->GetStatusCode();
+    // A method that failed has answered with the error document.
+    if (fError == MakeHTTPError(500) && status == 500 && fResponse->HasAnswer())
+        fError = VE_OK;
     if (fError == VE_OK && status != 200 && !fResponse->HasAnswer() && (status < 300 || status > 399))
         fResponse->ReplyWithStatus(404);   // nothing answered: not found, rather than a server error
 }
@@ -381,6 +391,18 @@ std::string WebErrorDocument(const VString& inMethod, const std::vector<VRefPtr<
     }
     xml += "</error_stack></error>";
     return xml;
+}
+
+bool WebSendErrorsOfRun(VDBLanguageContext* inContext, const VString& inLocation,
+                        const std::vector<VRefPtr<VErrorBase>>& inErrors)
+{
+    if (inContext == nullptr || GetHTTPResponse(inContext) == nullptr)
+        return false;
+    VString method = inLocation;
+    if (method.IsEmpty() && !inErrors.empty())
+        (void)inErrors.back()->GetString("method", method);
+    WebSendErrorFromXml(inContext, WebErrorDocument(method, inErrors));
+    return true;
 }
 
 void WebSendErrorFromXml(VDBLanguageContext* inContext, const std::string& inXML)

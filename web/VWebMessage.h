@@ -137,5 +137,10 @@ std::string WebErrorDocument(const VString& inMethod, const std::vector<VRefPtr<
 // 500, not cached, with the error style sheet when the page cache takes it.
 // Nothing without a request.
 void WebSendErrorFromXml(VDBLanguageContext* inContext, const std::string& inXML);
+// The error document of the errors of a failed run (the method named by
+// inLocation, else by the newest error) sent as the answer of the
+// context's request. False, with nothing sent, without a request.
+bool WebSendErrorsOfRun(VDBLanguageContext* inContext, const VString& inLocation,
+                        const std::vector<VRefPtr<VErrorBase>>& inErrors);
 
 }   // namespace ovak

@@ -455,3 +455,23 @@ TEST_F(WebProcessRun, PostedFieldsFillTheVariablesTheyNameAndNothingElse)
     // <>stop was not set: the application still serves.
     EXPECT_EQ(nettest::StatusOf(nettest::Curl({"-s", "-i", URL("/8zwebtest")}).fOut), 200);
 }
+
+// The error display of a web process sends the errors to the client: a
+// failing web connection method answers the error document, not the
+// server's bare 500 page, and the process goes on serving.
+TEST_F(WebProcessRun, AnErrorInTheWebConnectionMethodSendsTheErrorDocument)
+{
+    Start({{"DatabaseMethods/onWebConnection", "If ($1=\"/8zcgi/fail\")\n\tvX:=1\n\tEnd Use\nEnd if\n"
+                                               "Send html text(\"fine\")\n"}});
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    auto r = nettest::Curl({"-s", "-i", URL("/8zcgi/fail")});
+    EXPECT_EQ(nettest::StatusOf(r.fOut), 500) << r.fOut;
+    EXPECT_NE(r.fOut.find("Content-Type: application/xml; charset=UTF-8"), std::string::npos) << r.fOut;
+    const std::string body = Body(r.fOut);
+    for (const char* part : {"<error><method>", "<error_stack><frame component=\"", "task_name=\""})
+        EXPECT_NE(body.find(part), std::string::npos) << part << "\n" << body;
+    EXPECT_EQ(body.find("fine"), std::string::npos) << body;
+    auto fine = nettest::Curl({"-s", "-i", URL("/8zcgi/other")});
+    EXPECT_EQ(nettest::StatusOf(fine.fOut), 200) << fine.fOut;
+    EXPECT_EQ(Body(fine.fOut), "fine");
+}
