@@ -116,7 +116,8 @@ VError VWebMessage::_Call8ZDBMethod(IHTTPResponse* inResponse, VDBLanguageContex
         result = run != 0 ? MakeHTTPError(500) : VE_OK;
         // The client gets the error document of a failed run.
         if (run != 0)
-            (void)SendLastErrors(inContext, VString(inNumber == kDatabaseMethod_OnWebConnection ? "onWebConnection" : ""));
+            (void)SendLastErrors(inContext,
+                                 VString(inNumber == kDatabaseMethod_OnWebConnection ? "onWebConnection" : ""));
         VErrorContext::Current().Clear();
     }
     for (auto& cell : cells)
