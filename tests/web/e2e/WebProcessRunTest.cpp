@@ -475,3 +475,20 @@ TEST_F(WebProcessRun, AnErrorInTheWebConnectionMethodSendsTheErrorDocument)
     EXPECT_EQ(nettest::StatusOf(fine.fOut), 200) << fine.fOut;
     EXPECT_EQ(Body(fine.fOut), "fine");
 }
+
+// The process list gives each web process the URL of the request it is
+// serving: the method listing the processes sees its own request.
+TEST_F(WebProcessRun, TheProcessListShowsTheURLAWebProcessServes)
+{
+    Start({{"Methods/Activity", "//%attributes = {\"publishedWeb\":true}\n"
+                                "$a:=Get activity\n$t:=\"\"\n"
+                                "For ($i;0;$a.processes.length-1)\n"
+                                "\tIf ($a.processes[$i].type=-3)\n"
+                                "\t\t$t:=$t+$a.processes[$i].url+\";\"\n"
+                                "\tEnd if\n"
+                                "End for\n"
+                                "Send html text($t)\n"}});
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    auto r = nettest::Curl({"-s", URL("/8zaction/Activity/rest?x=1")});
+    EXPECT_NE(r.fOut.find("/8zaction/Activity/rest?x=1;"), std::string::npos) << r.fOut;
+}
