@@ -1,6 +1,7 @@
 // The process object, its requests, its body and shutdown, the default
 // language bridge, the process-wide lookups and the process list.
 #include "interpreter/V8ZTask.h"
+#include "interpreter/VWebRequestState.h"
 
 #include <atomic>
 #include <cstdio>
@@ -543,8 +544,11 @@ VJSONArray* CreateProcessesJSONArray()
         (void)obj->SetProperty("cpuUsage", VJSONValue(0.0));
         (void)obj->SetProperty("cpuTime", VJSONValue(0.0));
         (void)obj->SetPropertyAsBool("preemptive", task->IsPreemptive());
-        if (process != nullptr && (process->GetType() == -3 || process->GetType() == -33))
-            (void)obj->SetPropertyAsString("url", VString());
+        if (process != nullptr && (process->GetType() == -3 || process->GetType() == -33)) {
+            VString url;
+            (void)GetCurrentRequestURLFromWebProcess(process, url);
+            (void)obj->SetPropertyAsString("url", url);
+        }
         (void)obj->SetPropertyAsString("sessionID", VString());
         (void)list->Push(VJSONValue(obj.Get()));
     }

@@ -8,6 +8,8 @@
 
 #include "interpreter/V8ZTask.h"
 #include "platform/core/VUUID.h"
+#include "platform/network/IHTTPServer.h"
+#include "platform/network/VHTTPHeader.h"
 
 namespace ovak {
 
@@ -113,6 +115,39 @@ bool GetWebAuthenticationRefused(const VDBLanguageContext* inContext)
     std::lock_guard<std::mutex> lock(sLock);
     auto it = Table().find(inContext);
     return it != Table().end() && it->second.fAuthenticationRefused;
+}
+
+bool GetWebRequestURL(const VDBLanguageContext* inContext, bool inSOAPAction, VString& outURL)
+{
+    std::string url;
+    {
+        std::lock_guard<std::mutex> lock(sLock);
+        auto it = Table().find(inContext);
+        if (it == Table().end() || it->second.fResponse == nullptr)
+            return false;
+        const IHTTPRequest& request = it->second.fResponse->GetRequest();
+        url = request.GetURL();
+        std::string action;
+        if (inSOAPAction && request.GetHeaders().GetHeaderValue("SoapAction", action) && !action.empty()) {
+            if (url.empty() || url.back() != '/')
+                url += '/';
+            const size_t first = action.find_first_not_of('"');
+            const size_t last = action.find_last_not_of('"');
+            if (first != std::string::npos)
+                url += action.substr(first, last - first + 1);
+        }
+    }
+    outURL.FromStdString(url);
+    return !url.empty();
+}
+
+bool GetCurrentRequestURLFromWebProcess(V8ZTaskConcrete* inProcess, VString& outURL)
+{
+    outURL.Clear();
+    if (inProcess == nullptr || (inProcess->GetType() != -3 && inProcess->GetType() != -33))
+        return false;
+    VDBLanguageContext* context = inProcess->GetLanguageContext();
+    return context != nullptr && GetWebRequestURL(context, inProcess->GetType() == -33, outURL);
 }
 
 StWebRequest::StWebRequest(const VDBLanguageContext* inContext, IHTTPResponse* inResponse, const VUUID* inSession,

@@ -15,6 +15,7 @@ class VDBLanguageContext;
 namespace ovak {
 
 class IHTTPResponse;
+class V8ZTaskConcrete;
 class VUUID;
 
 // The response installed on the context, or null.
@@ -39,6 +40,15 @@ void ClearWebSession(const VDBLanguageContext* inContext);
 // context refused the request (the SOAP server reads it).
 void SetWebAuthenticationRefused(const VDBLanguageContext* inContext, bool inRefused);
 bool GetWebAuthenticationRefused(const VDBLanguageContext* inContext);
+
+// The URL of the request the context serves, read under the store's lock
+// (so the response cannot end meanwhile). With inSOAPAction, a non-empty
+// "SoapAction" header follows after a slash, its outer quotes removed.
+// False when the context serves no request or the URL is empty.
+bool GetWebRequestURL(const VDBLanguageContext* inContext, bool inSOAPAction, VString& outURL);
+// The URL of the request a web process (type -3, or -33 for SOAP) is
+// serving; false for other processes and between requests.
+bool GetCurrentRequestURLFromWebProcess(V8ZTaskConcrete* inProcess, VString& outURL);
 
 class StWebRequest {
 public:

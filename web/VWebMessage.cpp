@@ -1,5 +1,6 @@
 #include "web/VWebMessage.h"
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "values/ChampVar.h"
 #include "values/Conversions.h"
 #include "values/context/VMethodInfo.h"
+#include "values/datasources/VDataSources.h"
 #include "database/services/VComponentBridgeDB8Z.h"
 #include "web/V8ZActionCall.h"
 #include "web/V8ZTagsParser.h"
@@ -41,6 +43,16 @@ V8ZDatabase* WebDatabase()
 {
     VWebServer* server = GetHostWebServer();
     return server != nullptr ? server->GetDatabase() : nullptr;
+}
+
+// Answers the request with the error document of the context's last
+// errors; false when there are none.
+bool SendLastErrors(VDBLanguageContext* inContext, const VString& inMethod)
+{
+    VDBLanguageContext_interpreted* interpreted = VDBLanguageContext_interpreted::From(inContext);
+    if (interpreted == nullptr || interpreted->GetLastErrors().empty())
+        return false;
+    return WebSendErrorsOfRun(inContext, inMethod, interpreted->GetLastErrors());
 }
 
 }   // namespace
@@ -102,11 +114,126 @@ VError VWebMessage::_Call8ZDBMethod(IHTTPResponse* inResponse, VDBLanguageContex
         (void)VStringToCV(password, &cells[6]);
         const int32_t run = database->ExecuteDatabaseMethod(inContext, inNumber, 6, cells.data());
         result = run != 0 ? MakeHTTPError(500) : VE_OK;
+        // The client gets the error document of a failed run.
+        if (run != 0)
+            (void)SendLastErrors(inContext,
+                                 VString(inNumber == kDatabaseMethod_OnWebConnection ? "onWebConnection" : ""));
         VErrorContext::Current().Clear();
     }
     for (auto& cell : cells)
         DisposeCV(&cell);
     return result;
+}
+
+bool WebFormVariableName(const VString& inFieldName, VString& outName, int32_t& outIndex)
+{
+    outName.Clear();
+    outIndex = -1;
+    const VIndex length = inFieldName.GetLength();
+    VIndex end = length + 1;   // 1-based position after the name
+    if (length > 2 && inFieldName.GetUniChar(length) == '}') {
+        VIndex open = length - 1;
+        while (open > 1 && inFieldName.GetUniChar(open) >= '0' && inFieldName.GetUniChar(open) <= '9')
+            --open;
+        const VIndex digits = length - 1 - open;
+        if (inFieldName.GetUniChar(open) != '{' || digits < 1 || digits > 9)
+            return false;
+        int32_t index = 0;
+        for (VIndex i = open + 1; i < length; ++i)
+            index = index * 10 + int32_t(inFieldName.GetUniChar(i) - '0');
+        outIndex = index;
+        end = open;
+    }
+    auto isNameChar = [](UniChar c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')
+            return true;
+        // Letters beyond ASCII; no control, punctuation or symbol of the
+        // language's operators.
+        return c >= 0xC0 && c != 0xD7 && c != 0xF7 && c != 0x2018 && c != 0x2020 && c != 0x2264 && c != 0x2265 &&
+               c != 0x25CA && (c < 0xD800 || c > 0xDFFF);
+    };
+    const VIndex count = end - 1;
+    if (count < 1)
+        return false;
+    const UniChar first = inFieldName.GetUniChar(1);
+    if ((first >= '0' && first <= '9') || !isNameChar(first) || inFieldName.GetUniChar(count) == ' ')
+        return false;
+    for (VIndex i = 1; i <= count; ++i) {
+        const UniChar c = inFieldName.GetUniChar(i);
+        // Single spaces inside a name, as the language allows.
+        if (c == ' ' && inFieldName.GetUniChar(i + 1) != ' ')
+            continue;
+        if (!isNameChar(c))
+            return false;
+    }
+    inFieldName.GetSubString(1, count, outName);
+    return outName.ToStdString().size() <= 31;
+}
+
+void VWebMessage::_SetFormVariables(IHTTPResponse* inResponse, VDBLanguageContext* inContext)
+{
+    VWebServer* server = GetHostWebServer();
+    if (inResponse == nullptr || inContext == nullptr || server == nullptr ||
+        !server->GetSettings().GetAutomaticallyFillVariables())
+        return;
+    std::vector<VHTTPFormPart> parts;
+    if (!inResponse->GetRequest().GetFormParts(parts))
+        return;
+    const CharSet defaultSet = CharSet(server->GetSettings().GetDefaultCharSet());
+    VDBLanguageContext_interpreted* interpreted = VDBLanguageContext_interpreted::From(inContext);
+    for (const VHTTPFormPart& part : parts) {
+        const VString field = WebStripRawMarker(FromUTF8(part.fName));
+        if (field.EqualToString(VString("OK"), false)) {
+            if (interpreted != nullptr)
+                interpreted->SetOKVariable(!part.fData.empty());
+            continue;
+        }
+        VString name;
+        int32_t index = -1;
+        if (!WebFormVariableName(field, name, index))
+            continue;   // not a variable: nothing of it runs
+        VDataSource_variable whole(inContext, uint8_t(1), name, kDSOpt_Convert);
+        int16_t kindLength = 0;
+        const uint8_t wholeKind = whole.GetDefinedKind(kindLength);
+        std::unique_ptr<VDataSource_variable> element;
+        if (index >= 0) {
+            // An element only of an array variable that exists.
+            if (!IsArrayKind(wholeKind))
+                continue;
+            const std::string utf8 = name.ToStdString();
+            unsigned char pascal[32] = {uint8_t(utf8.size())};
+            std::memcpy(pascal + 1, utf8.data(), utf8.size());
+            element = std::make_unique<VDataSource_variable>(inContext, uint8_t(1), pascal, index, -1, kDSOpt_Convert);
+        } else if (IsArrayKind(wholeKind)) {
+            continue;   // a whole array takes no text
+        }
+        VDataSource_variable& target = element ? *element : whole;
+        const uint8_t kind = element ? target.GetValueKind(kindLength) : wholeKind;
+        if (kind == CV_Blob) {
+            // The file's name and media type as native UTF-16 lines, then
+            // its bytes.
+            VString head;
+            head.AppendCString(";filename=\"");
+            head += WebStripRawMarker(FromUTF8(part.fFileName));
+            head.AppendCString("\"\r\nContent-Type: ");
+            head += FromUTF8(part.fContentType);
+            head.AppendCString("\r\n\r\n");
+            std::string bytes(reinterpret_cast<const char*>(head.GetCPointer()),
+                              size_t(head.GetLength()) * sizeof(UniChar));
+            bytes += part.fData;
+            (void)target.SetBlobData(bytes.data(), int64_t(bytes.size()));
+            continue;
+        }
+        CharSet set = WebCharSetOfContentType(part.fContentType);
+        if (set == VTC_UNKNOWN)
+            set = defaultSet;
+        const VString text = part.fData.empty() ? VString() : WebStripRawMarker(WebDecodeText(part.fData, set));
+        champvar_template<256> cell{};
+        cell.fKind = kind == CV_Undefined || kind == CV_Variant ? uint8_t(CV_StrUnicode) : kind;
+        WebVStringtoCv(text, &cell);
+        if (target.SetValue(cell, kDSOpt_Convert | kDSOpt_HandOver) != kDS_OK)
+            DisposeCV(&cell);
+    }
 }
 
 void VWebMessage_Call8ZMethod::DoExecute()
@@ -120,6 +247,7 @@ void VWebMessage_Call8ZMethod::DoExecute()
         return;
     StWebRequest scope(context, fResponse);
     _CallCompilerWeb(context);
+    _SetFormVariables(fResponse, context);
     fError = _Call8ZDBMethod(fResponse, context, kDatabaseMethod_OnWebAuthentication);
     SetWebAuthenticationRefused(context, fError == MakeHTTPError(401));
     if (fError != VE_OK)
@@ -135,13 +263,7 @@ void VWebMessage_Call8ZMethod::DoExecute()
     } else if (outcome.fLanguageError != 0) {
         // The client gets the error document of the method's errors (the
         // server's own 500 page when there are none).
-        VDBLanguageContext_interpreted* interpreted = VDBLanguageContext_interpreted::From(context);
-        if (interpreted != nullptr && !interpreted->GetLastErrors().empty()) {
-            WebSendErrorFromXml(context, WebErrorDocument(fMethod, interpreted->GetLastErrors()));
-            fError = VE_OK;
-        } else {
-            fError = MakeHTTPError(500);
-        }
+        fError = SendLastErrors(context, fMethod) ? VE_OK : MakeHTTPError(500);
     } else {
         fError = VE_OK;
     }
@@ -154,10 +276,14 @@ void VWebMessage_Call8ZCGI::DoExecute()
         return;
     StWebRequest scope(context, fResponse);
     _CallCompilerWeb(context);
+    _SetFormVariables(fResponse, context);
     fError = _Call8ZDBMethod(fResponse, context, kDatabaseMethod_OnWebAuthentication);
     if (fError == VE_OK)
         fError = _Call8ZDBMethod(fResponse, context, kDatabaseMethod_OnWebConnection);
     const int status = fResponse->GetStatusCode();
+    // A method that failed has answered with the error document.
+    if (fError == MakeHTTPError(500) && status == 500 && fResponse->HasAnswer())
+        fError = VE_OK;
     if (fError == VE_OK && status != 200 && !fResponse->HasAnswer() && (status < 300 || status > 399))
         fResponse->ReplyWithStatus(404);   // nothing answered: not found, rather than a server error
 }
@@ -266,6 +392,18 @@ std::string WebErrorDocument(const VString& inMethod, const std::vector<VRefPtr<
     }
     xml += "</error_stack></error>";
     return xml;
+}
+
+bool WebSendErrorsOfRun(VDBLanguageContext* inContext, const VString& inLocation,
+                        const std::vector<VRefPtr<VErrorBase>>& inErrors)
+{
+    if (inContext == nullptr || GetHTTPResponse(inContext) == nullptr)
+        return false;
+    VString method = inLocation;
+    if (method.IsEmpty() && !inErrors.empty())
+        (void)inErrors.back()->GetString("method", method);
+    WebSendErrorFromXml(inContext, WebErrorDocument(method, inErrors));
+    return true;
 }
 
 void WebSendErrorFromXml(VDBLanguageContext* inContext, const std::string& inXML)

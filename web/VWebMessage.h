@@ -41,6 +41,9 @@ public:
     // The credential check (for the web authentication method) and the call
     // of database method inNumber with its six parameters.
     static VError _Call8ZDBMethod(IHTTPResponse* inResponse, VDBLanguageContext* inContext, int16_t inNumber);
+    // When the web settings ask for it, copies the request's form fields
+    // into the process variables they name (see WebFormVariableName).
+    static void _SetFormVariables(IHTTPResponse* inResponse, VDBLanguageContext* inContext);
 
 protected:
     // The calling process's language context, or null.
@@ -113,6 +116,11 @@ private:
 // Text taken from a request loses a leading U+0001, the raw-text marker of
 // the tags parser, so that request data can never pass as raw text.
 VString WebStripRawMarker(const VString& inText);
+// The process variable a form field names: a variable name, with an
+// optional element index in braces ("vName", "arrNames{3}"). Anything else
+// (a formula, a table field, an interprocess or local variable) gives false,
+// so that nothing a client sends as a field name can run.
+bool WebFormVariableName(const VString& inFieldName, VString& outName, int32_t& outIndex);
 // The text of bytes in a character set (UTF-8 when the set is unknown).
 VString WebDecodeText(const std::string& inBytes, CharSet inSet);
 // The bytes of a text in a character set (UTF-8 when the set is unknown or
@@ -129,5 +137,10 @@ std::string WebErrorDocument(const VString& inMethod, const std::vector<VRefPtr<
 // 500, not cached, with the error style sheet when the page cache takes it.
 // Nothing without a request.
 void WebSendErrorFromXml(VDBLanguageContext* inContext, const std::string& inXML);
+// The error document of the errors of a failed run (the method named by
+// inLocation, else by the newest error) sent as the answer of the
+// context's request. False, with nothing sent, without a request.
+bool WebSendErrorsOfRun(VDBLanguageContext* inContext, const VString& inLocation,
+                        const std::vector<VRefPtr<VErrorBase>>& inErrors);
 
 }   // namespace ovak

@@ -70,6 +70,13 @@ protected:
             std::string(kPublished) + "Declare longint($0)\nSend soap fault(\"m:Own\";\"own\")\n";
         methods["Methods/OutsideSOAP"] = "//%attributes = {\"publishedWeb\":true}\nSend soap fault(1;\"x\")\n"
                                          "Send html text(Value to text(Is soap req))\n";
+        // The URLs the SOAP processes serve, from the process list.
+        methods["Methods/Serving"] = std::string(kPublished) + "Declare text($0)\n$a:=Get activity\n$0:=\"\"\n"
+                                                               "For ($i;0;$a.processes.length-1)\n"
+                                                               "\tIf ($a.processes[$i].type=-33)\n"
+                                                               "\t\t$0:=$0+$a.processes[$i].url+\";\"\n"
+                                                               "\tEnd if\n"
+                                                               "End for\n";
         methods["Methods/Unlisted"] = "//%attributes = {\"publishedSoap\":true}\n$0:=1\n";
         fBundle = webtest::MakeSampleWebBundle(OVAK_SAMPLE_BUNDLE, fTemp.Path(), fPort, "", StartupMethod(), methods);
         ASSERT_FALSE(fBundle.empty());
@@ -190,6 +197,16 @@ TEST_F(SOAPServerRun, RPCCallsAnswerEnvelopesAndFaults)
     EXPECT_NE(out.find("<SOAP-ENV:Value>SOAP-ENV:Sender</SOAP-ENV:Value>"), std::string::npos) << out;
     EXPECT_NE(out.find("Content-Type: application/soap+xml"), std::string::npos) << out;
     EXPECT_EQ(Lint(Body(out)), "");
+}
+
+// A SOAP process serving a call shows its URL followed by the SOAPAction
+// header without its quotes in the process list.
+TEST_F(SOAPServerRun, TheProcessListShowsTheURLAndActionOfASOAPCall)
+{
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    const std::string out = Post("/8zsoap", Env11("<m:Serving xmlns:m=\"urn:m\"/>"));
+    EXPECT_EQ(nettest::StatusOf(out), 200) << out;
+    EXPECT_NE(out.find("/8zsoap/WebServices#x;"), std::string::npos) << out;
 }
 
 // Sixteen clients, each sending eight calls at once, served by SOAP processes

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -36,7 +37,7 @@ class WebProcessRun : public ::testing::Test {
 protected:
     // Builds the bundle with the project's extra methods and starts it.
     void Start(const std::map<std::string, std::string>& inMethods, const std::string& inOptions = {},
-               const std::string& inWebSettings = {})
+               const std::string& inWebSettings = {}, const std::function<void(const std::string&)>& inEdit = {})
     {
         fHome = fTemp.Path() + "/home";
         fs::create_directories(fHome);
@@ -44,7 +45,7 @@ protected:
         std::map<std::string, std::string> methods = inMethods;
         methods["Methods/Stop"] = "//%attributes = {\"publishedWeb\":true}\n<>stop:=True\nSend html text(\"bye\")\n";
         fBundle = webtest::MakeSampleWebBundle(OVAK_SAMPLE_BUNDLE, fTemp.Path(), fPort, inWebSettings,
-                                               StartupMethod(inOptions), methods);
+                                               StartupMethod(inOptions), methods, inEdit);
         ASSERT_FALSE(fBundle.empty());
         // Ready when the service page answers.
         fReady = fApp.Start(fBundle, fHome, fPort, 150000, fReadyPath);
@@ -376,4 +377,118 @@ TEST_F(WebProcessRun, AnErrorInAWebMethodSendsTheErrorDocumentToTheClient)
         EXPECT_NE(body.find(part), std::string::npos) << part << "\n" << body;
     // The web process goes on serving.
     EXPECT_EQ(nettest::StatusOf(nettest::Curl({"-s", "-i", URL("/8zwebtest")}).fOut), 200);
+}
+
+// With automatic variables on, the posted form fields fill the process
+// variables they name, converted to each variable's kind, before the method
+// runs; a field whose name is not a plain variable is ignored.
+TEST_F(WebProcessRun, PostedFieldsFillTheVariablesTheyNameAndNothingElse)
+{
+    Start({{"Methods/Declare", "//%attributes = {\"publishedWeb\":true}\n"
+                               "Declare boolean(vBool; vBool2)\nDeclare real(vReal)\nDeclare longint(vLong)\n"
+                               "Declare date(vDate)\nDeclare blob(vBlob)\nDeclare text(vPlain; vEvil)\n"
+                               "Declare text array(aNames; 3)\n"
+                               "vPlain:=\"kept\"\nvEvil:=\"kept\"\n"
+                               "Send html text(\"declared\")\n"},
+           {"Methods/Show", "//%attributes = {\"publishedWeb\":true}\n"
+                            "$t:=vText+\"|\"+Value to text(vBool)+\"|\"+Value to text(vBool2)+\"|\"\n"
+                            "$t:=$t+Value to text(vReal)+\"|\"+Value to text(vLong)+\"|\"+aNames{2}+\"|\"\n"
+                            "$t:=$t+Value to text(Year of a date(vDate))+\"|\"+Value to text(OK)+\"|\"\n"
+                            "$t:=$t+Value to text(Blob length(vBlob))+\"|\"+vPlain+\"|\"+vEvil+\"|\"+vRaw\n"
+                            "Send html text($t)\n"}},
+          {}, {}, [](const std::string& inProject) {
+              const std::string settings = inProject + "/Sources/settings.8ZSettings";
+              std::ifstream in(settings);
+              std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+              const std::string close = "</standalone_server>";
+              text.insert(text.find(close), "<misc automatic_variables_management=\"1\"/>");
+              apptest::WriteFile(settings, text);
+          });
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    const std::string jar = fTemp.Path() + "/cookies";
+    auto declared = nettest::Curl({"-s", "-c", jar, URL("/8zaction/Declare")});
+    ASSERT_EQ(declared.fOut, "declared");
+    const std::string file = fTemp.Path() + "/upload.bin";
+    apptest::WriteFile(file, std::string("\x01\x02\x03\x04\x05", 5));
+    // The same session's process sees the fields of a multipart post.
+    auto shown = nettest::Curl({"-s",
+                                "-b",
+                                jar,
+                                "-F",
+                                "vText=hello",
+                                "-F",
+                                "vBool=FALSE",
+                                "-F",
+                                "vBool2=no",
+                                "-F",
+                                "vReal=2.5",
+                                "-F",
+                                "vLong=42",
+                                "-F",
+                                "aNames{2}=second",
+                                "-F",
+                                "vDate=3/5/2024",
+                                "-F",
+                                "ok=1",
+                                "-F",
+                                "vBlob=@" + file + ";type=application/octet-stream",
+                                "-F",
+                                "vPlain{1}=element of a text",
+                                "-F",
+                                "vEvil:=\"changed\"=x",
+                                "-F",
+                                "<>stop=1",
+                                "-F",
+                                "[Table_1]Field_1=x",
+                                "-F",
+                                "vPlain+vEvil=y",
+                                "-F",
+                                std::string("vRaw=\x01raw"),
+                                URL("/8zaction/Show")});
+    // The file's part: its name and media type as UTF-16 lines (66
+    // characters), then its 5 bytes.
+    EXPECT_EQ(shown.fOut, "hello|False|True|2.5|42|second|2024|1|137|kept|kept|raw") << shown.fOut;
+    // An empty OK field sets OK to false (a form-encoded post this time).
+    auto empty = nettest::Curl({"-s", "-b", jar, "--data", "OK=&vText=again", URL("/8zaction/Show")});
+    EXPECT_EQ(empty.fOut.substr(0, 6), "again|") << empty.fOut;
+    EXPECT_NE(empty.fOut.find("|2024|0|"), std::string::npos) << empty.fOut;
+    // <>stop was not set: the application still serves.
+    EXPECT_EQ(nettest::StatusOf(nettest::Curl({"-s", "-i", URL("/8zwebtest")}).fOut), 200);
+}
+
+// The error display of a web process sends the errors to the client: a
+// failing web connection method answers the error document, not the
+// server's bare 500 page, and the process goes on serving.
+TEST_F(WebProcessRun, AnErrorInTheWebConnectionMethodSendsTheErrorDocument)
+{
+    Start({{"DatabaseMethods/onWebConnection", "If ($1=\"/8zcgi/fail\")\n\tvX:=1\n\tEnd Use\nEnd if\n"
+                                               "Send html text(\"fine\")\n"}});
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    auto r = nettest::Curl({"-s", "-i", URL("/8zcgi/fail")});
+    EXPECT_EQ(nettest::StatusOf(r.fOut), 500) << r.fOut;
+    EXPECT_NE(r.fOut.find("Content-Type: application/xml; charset=UTF-8"), std::string::npos) << r.fOut;
+    const std::string body = Body(r.fOut);
+    for (const char* part : {"<error><method>", "<error_stack><frame component=\"", "task_name=\""})
+        EXPECT_NE(body.find(part), std::string::npos) << part << "\n" << body;
+    EXPECT_EQ(body.find("fine"), std::string::npos) << body;
+    auto fine = nettest::Curl({"-s", "-i", URL("/8zcgi/other")});
+    EXPECT_EQ(nettest::StatusOf(fine.fOut), 200) << fine.fOut;
+    EXPECT_EQ(Body(fine.fOut), "fine");
+}
+
+// The process list gives each web process the URL of the request it is
+// serving: the method listing the processes sees its own request.
+TEST_F(WebProcessRun, TheProcessListShowsTheURLAWebProcessServes)
+{
+    Start({{"Methods/Activity", "//%attributes = {\"publishedWeb\":true}\n"
+                                "$a:=Get activity\n$t:=\"\"\n"
+                                "For ($i;0;$a.processes.length-1)\n"
+                                "\tIf ($a.processes[$i].type=-3)\n"
+                                "\t\t$t:=$t+$a.processes[$i].url+\";\"\n"
+                                "\tEnd if\n"
+                                "End for\n"
+                                "Send html text($t)\n"}});
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    auto r = nettest::Curl({"-s", URL("/8zaction/Activity/rest?x=1")});
+    EXPECT_NE(r.fOut.find("/8zaction/Activity/rest?x=1;"), std::string::npos) << r.fOut;
 }
