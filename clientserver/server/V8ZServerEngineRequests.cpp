@@ -36,7 +36,7 @@ int16_t ServeEngineRequest(int16_t inKind, V8ZServerSession& ioSession, VStream&
 void server_RegisterEngineRequestHandlers()
 {
     for (int16_t kind : {kDB8ZRequest_OpenBase, kDB8ZRequest_Apply, kDB8ZRequest_Transaction, kDB8ZRequest_EndContext,
-                         kDB8ZRequest_Sequence}) {
+                         kDB8ZRequest_Sequence, kDB8ZRequest_Structure}) {
         V8ZServer::RegisterRequestHandler(kind,
                                           [kind](V8ZServerSession& ioSession, VStream& inBody, VStream& outReply) {
                                               return ServeEngineRequest(kind, ioSession, inBody, outReply);
