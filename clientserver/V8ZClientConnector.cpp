@@ -9,6 +9,7 @@
 #include "clientserver/V8ZProcessServerRequests.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/V8ZServerShutdownHandler.h"
+#include "clientserver/V8ZStructureUpdate.h"
 #include "clientserver/V8ZUserLockProxy.h"
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/VServerMessageBox.h"
@@ -107,6 +108,8 @@ int32_t V8ZClientConnector::Connect(VDatabaseStartupParameters& ioParams, const 
         app->SetNetworkFatalError(false);
         // The server's shutdown notices reach this task's signal mail.
         clientserver_WatchServerShutdown(app);
+        // The server's structure notices take its structure up.
+        clientserver_WatchStructureChanges(app);
         // The server's resource folder notices reach its manager's idle step.
         clientserver_WatchResourceFolder(app);
         // The process commands ask this server from now on.
@@ -215,6 +218,8 @@ void clientserver_Install()
     VSecurityManager::SetDefaultServerChannel(&sChannel);
     // Design-object locks: the proxy of remote databases, the refusal dialog.
     clientserver_InstallUserLocks();
+    // A remote client's structure check asks its server.
+    clientserver_InstallStructureCheck();
     opening_InstallUserLockDialog();
     // The administration commands of a serving application.
     clientserver_InstallServerCommands();
