@@ -108,8 +108,6 @@ int32_t V8ZClientConnector::Connect(VDatabaseStartupParameters& ioParams, const 
         app->SetNetworkFatalError(false);
         // The server's shutdown notices reach this task's signal mail.
         clientserver_WatchServerShutdown(app);
-        // The server's structure notices take its structure up.
-        clientserver_WatchStructureChanges(app);
         // The server's resource folder notices reach its manager's idle step.
         clientserver_WatchResourceFolder(app);
         // The process commands ask this server from now on.

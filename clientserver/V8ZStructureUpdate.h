@@ -5,7 +5,8 @@
 // client's message box and names the box. Once the box is processed, the
 // client's copy of the served base takes up the server's structure and the
 // host database mirrors it. The same notice reaches the other clients in
-// their boxes, and their "info_struct" mail takes the structure up too.
+// their boxes, and their "info_struct" mail, received by their controller
+// process, takes the structure up too.
 // Thread rule: any language process; the take-up locks the base and the
 // database's critical section.
 #pragma once
@@ -29,7 +30,8 @@ void clientserver_CheckForStructureUpdate(V8ZDatabase_application* inApp);
 // not move); outChanged (may be null): whether the mirror changed.
 void clientserver_TakeUpServerStructure(V8ZDatabase_application* inApp, bool inForce, bool* outChanged);
 // The database's "info_struct" mail: a structure notice of the server
-// takes the structure up (once per database, in the calling task).
+// takes the structure up (once per database, in the calling task: the
+// controller's process, which connects it when it starts with the database).
 void clientserver_WatchStructureChanges(V8ZDatabase_application* inApp);
 
 }   // namespace ovak

@@ -23,6 +23,7 @@
 #include "clientserver/V8ZStructureUpdate.h"
 #include "clientserver/VServerMessageBox.h"
 #include "database/V8ZDatabaseAccess.h"
+#include "database/VDBStructureNotices.h"
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/server/V8ZServerFileRequests.h"
 #include "opening/V8ZDatabase_application.h"
@@ -33,6 +34,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/ipc/VTask.h"
 #include "platform/network/VServerNetTools.h"
 #include "security/VSecurityLogin.h"
 #include "security/VSecurityManager.h"
@@ -420,6 +422,18 @@ TEST_F(RemoteClient, AClientTakesUpTheStructureItsServerChanged)
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(RunHostDatabaseMethod(db, 3), kStartupRun_Done) << Errors();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "5 Extra Phone 1");
+    // A notice that another client's change brings in a box reaches the
+    // database's structure mail, received by the process that watches it
+    // (the controller's in the application, this task here).
+    (void)VTaskMgr::Init();
+    clientserver_WatchStructureChanges(db);
+    ASSERT_TRUE(AdoptRef(fServedBase->CreateTable(VString("Later"), {code}, err))) << Errors();
+    VRefPtr<VValueBag> notice = AdoptRef(new VValueBag());
+    VStructInfo(VStructInfo::kActionStructureChanged, 0, 0, 0, 0).ToValueBag(*notice);
+    EXPECT_EQ(db->PostSignalMail(notice.Get()), 1);
+    for (int i = 0; i < 100 && db->GetLastTableNo() != 6; ++i)
+        (void)VTask::ExecuteMessagesWithTimeout(20);
+    EXPECT_EQ(db->GetLastTableNo(), 6);
     security_CloseDatabase(db);
     SetHostDatabase(nullptr);
     fConnector.Disconnect();
