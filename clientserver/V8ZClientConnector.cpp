@@ -9,6 +9,7 @@
 #include "clientserver/V8ZProcessServerRequests.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/V8ZServerShutdownHandler.h"
+#include "clientserver/V8ZStructureUpdate.h"
 #include "clientserver/V8ZUserLockProxy.h"
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/VServerMessageBox.h"
@@ -215,6 +216,8 @@ void clientserver_Install()
     VSecurityManager::SetDefaultServerChannel(&sChannel);
     // Design-object locks: the proxy of remote databases, the refusal dialog.
     clientserver_InstallUserLocks();
+    // A remote client's structure check asks its server.
+    clientserver_InstallStructureCheck();
     opening_InstallUserLockDialog();
     // The administration commands of a serving application.
     clientserver_InstallServerCommands();

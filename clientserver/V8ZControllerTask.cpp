@@ -6,6 +6,7 @@
 #include "clientserver/V8ZNetLog.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/V8ZServiceConnectionHandler.h"
+#include "clientserver/V8ZStructureUpdate.h"
 #include "clientserver/VNetworkFatalErrorDialogDelegate.h"
 #include "clientserver/V8ZConnection.h"
 #include "interpreter/V8ZProcesses.h"
@@ -161,6 +162,9 @@ void V8ZControllerTask::_RunWithDatabase(V8ZTaskConcrete* inProcess, V8ZDatabase
 {
     fRunningWithDatabase.store(true);
     fNetworkFatalError.store(false);
+    // The server's structure notices reach this process, whose waits
+    // between passes deliver them.
+    clientserver_WatchStructureChanges(inApp);
     AdoptServiceConnectionHandler(V8ZServiceConnectionHandler::Create(inApp));
     while (!ct_IsDying(inProcess) && fUseDatabase.load()) {
         ct_WaitNextEvent();

@@ -2,6 +2,8 @@
 // the member of the same name.
 #include "database/V8ZDatabaseAccess.h"
 
+#include <atomic>
+
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabase_engine.h"
 
@@ -128,11 +130,22 @@ bool db_IsDatabaseMethodDefined(const V8ZDatabase* inDatabase, short inIndex)
     return inDatabase->IsDatabaseMethodDefined(inIndex);
 }
 
+namespace {
+std::atomic<db_RemoteStructureCheck> sRemoteStructureCheck{nullptr};
+}   // namespace
+
+void db_SetRemoteStructureCheck(db_RemoteStructureCheck inCheck) { sRemoteStructureCheck.store(inCheck); }
+
 void db_CheckForStructureUpdate()
 {
     auto* host = dynamic_cast<V8ZDatabase_engine*>(db_GetHostDatabase());
-    if (host == nullptr || host->IsRemote())
+    if (host == nullptr)
         return;
+    if (host->IsRemote()) {
+        if (db_RemoteStructureCheck check = sRemoteStructureCheck.load())
+            check(host);
+        return;
+    }
     host->SynchronizeFromDB8ZStructure(false, nullptr);
 }
 

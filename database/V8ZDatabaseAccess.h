@@ -81,8 +81,11 @@ V8ZDatabase* db_GetHostDatabase();
 void db_SetHostDatabase(V8ZDatabase* inDatabase);
 // Makes the host database take up the changes that were made to its engine
 // structure outside it (SQL statements, for one): the proxies of tables and
-// fields added, dropped or redefined. Nothing without a host database, and
-// nothing on a remote client, whose structure comes from its server.
+// fields added, dropped or redefined. Nothing without a host database. A
+// remote client's structure comes from its server: the client/server layer
+// installs the check that asks it (nothing while none is installed).
 void db_CheckForStructureUpdate();
+using db_RemoteStructureCheck = void (*)(V8ZDatabase* inHost);
+void db_SetRemoteStructureCheck(db_RemoteStructureCheck inCheck);
 
 }  // namespace ovak

@@ -29,6 +29,10 @@ class VStructInfo : public ovak::VObject {
 public:
     // The client request that carries a notice.
     static constexpr int32_t kRequestNumber = 70;
+    // The structure of the database changed (category 2, the action's
+    // high 16 bits): a client takes up the server's.
+    static constexpr int32_t kActionStructureChanged = 0x20000;
+    static int32_t CategoryOf(int32_t inAction) { return (inAction >> 16) & 0xFFFF; }
     // A deleted trigger: action, group id and parameter of its notice.
     static constexpr int32_t kActionDeleteTrigger = 0x40000;
     static constexpr int32_t kDeleteTriggerParameter = 3;

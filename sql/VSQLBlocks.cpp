@@ -837,9 +837,12 @@ void RemoteTextStep(runtime8zLink* inLink, bool inOneCall)
     int32_t count = parsed.fCount;
     VString errorText;
     SQLSDescription d;
+    bool structureChanged = false;
     for (int32_t i = 0; i < count && err == VE_OK;) {
         if ((err = server->DescribeStatement(id, i, d)) != VE_OK)
             break;
+        if (d.fKind == SQLS_Kind_StructureChange)
+            structureChanged = true;
         if (d.fKind == SQLS_Kind_ExecuteImmediate) {
             int32_t n = 0, line = 0, column = 0;
             err = ExpandExecuteImmediate(inLink, server, id, i, d, n, errorText, line, column);
@@ -850,6 +853,10 @@ void RemoteTextStep(runtime8zLink* inLink, bool inOneCall)
         err = RemoteWorker(inLink, connection, d, errorText);
         ++i;
     }
+    // What the server's SQL changed of the structure reaches this client
+    // (a remote client asks its server).
+    if (structureChanged)
+        db_CheckForStructureUpdate();
     if (err != VE_OK) {
         if (err == kParsingFailed)
             ProcessBeginEndSQLError(inLink, err, errorText, "Parsing failed.", server, id, &d.fText, d.fLine, d.fColumn,

@@ -595,6 +595,10 @@ bool do_ODBC_SQL_Execute(runtime8zLink* inLink)
             SetOK(inLink, false);
             return true;
         }
+        // A remote client takes up what its server's SQL changed of the
+        // structure.
+        if (d.fKind == SQLS_Kind_StructureChange && inLink->IsHostDatabaseRemote())
+            db_CheckForStructureUpdate();
         s->fRowCount = result ? result->GetRowCount() : 0;
         s->fColumnCount = result ? result->GetColumnCount() : 0;
         s->fCurrentRow = -1;

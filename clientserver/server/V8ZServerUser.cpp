@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZConnection.h"
@@ -199,6 +200,12 @@ void V8ZServerUser::SetSleeping(bool inSleeping)
         fSleeping = inSleeping;
     }
     fMessagesPosted.notify_all();
+}
+
+int32_t V8ZServerUser::ExchangeKnownStructureStamp(int32_t inStamp)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return std::exchange(fKnownStructureStamp, inStamp);
 }
 
 void V8ZServerUser::AddLockID(const VUUID& inLockID)

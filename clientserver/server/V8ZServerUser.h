@@ -88,6 +88,10 @@ public:
     // client is awake) or the user is detached; whether they can.
     bool WaitForMessages(int32_t inTimeoutMs);
 
+    // The structure stamp of the served base this client's structure was
+    // last brought to (0: none yet); the exchange answers the previous one.
+    int32_t ExchangeKnownStructureStamp(int32_t inStamp);
+
     // The design-object locks granted to this client, relinquished
     // together when it goes away.
     void AddLockID(const VUUID& inLockID);
@@ -114,6 +118,7 @@ private:
     bool fSleeping = false;
     VRefPtr<VServerMessageBox> fBox;
     std::vector<VUUID> fLockIDs;
+    int32_t fKnownStructureStamp = 0;
 };
 
 }   // namespace ovak

@@ -178,6 +178,13 @@ public:
     // A base opened from a server: its changes go to the server first.
     bool IsRemote() const { return fNetworkManager != nullptr; }
     DB8ZNetworkManager* _GetNetworkManager() const { return fNetworkManager; }
+    // A base opened from a server takes up the structure the server has
+    // now: tables and fields it added (with its numbers), renamed or
+    // dropped, and its indexes and relations; the copy's data file follows.
+    // Nothing is asked while the server's structure stamp is the one last
+    // taken up. outChanged: whether the copy's structure changed. A local
+    // base answers VE_OK, unchanged.
+    [[nodiscard]] VError TakeUpServedStructure(bool& outChanged);
 
     // Tables, numbered from 1; null (not retained) for a number with no
     // table. The Retain forms hand out a reference.
@@ -349,6 +356,7 @@ private:
     [[nodiscard]] VError _LoadRelationFromDefinition(const VValueBag& inRelation);
     [[nodiscard]] VError _LoadIndexFromDefinition(const VValueBag& inIndex);
     CDB8ZField* _FindFieldByReference(const VValueBag& inRef);
+    [[nodiscard]] VError _TakeUpDefinition(const VValueBag& inDefinition, bool& outChanged);
 
     mutable std::recursive_mutex fMutex;
     std::unique_ptr<db8z::Connection> fStructConn;
@@ -382,6 +390,7 @@ private:
     std::shared_ptr<db8z::JournalWriter> fJournal;
     mutable std::mutex fJournalMutex;
     DB8ZNetworkManager* fNetworkManager = nullptr;   // a remote base's; not owned
+    int32_t fServedStamp = 0;                        // the server's structure stamp last taken up (0: none)
 };
 
 // A process's context in a base: its own SQLite connection to the data

@@ -65,6 +65,22 @@ bool GetBoolAttr(const VValueBag& inBag, const Key& inKey)
     return inBag.GetBool(inKey, b) && b;
 }
 
+// A field's definition from its element of a structure definition.
+DB8ZFieldDef FieldDefFromBag(const VValueBag& inField)
+{
+    DB8ZFieldDef def;
+    int32_t type = 0;
+    (void)inField.GetString(kName, def.fName);
+    (void)inField.GetLong(kType, type);
+    def.fType = int16_t(type);
+    (void)inField.GetLong(kLimiting, def.fLimitingLength);
+    def.fUnique = GetBoolAttr(inField, kUnique);
+    def.fNotNull = GetBoolAttr(inField, kNotNull);
+    def.fAutoSequence = GetBoolAttr(inField, kAutoSeq);
+    def.fUUID = UUIDFromBag(inField);
+    return def;
+}
+
 VError ReadInfo(Connection& inConn, const char* inKey, std::string& outText, int64_t* outInt = nullptr)
 {
     VError err;
@@ -932,17 +948,7 @@ VError CDB8ZBase::_LoadTableFromDefinition(const VValueBag& inTable, bool inSkip
     VRefPtr<VBagArray> fields(inTable.RetainElements(kField), false);
     for (VIndex j = 1; fields && j <= fields->GetCount(); ++j) {
         const VValueBag* fb = fields->GetNth(j);
-        DB8ZFieldDef def;
-        int32_t type = 0;
-        (void)fb->GetString(kName, def.fName);
-        (void)fb->GetLong(kType, type);
-        def.fType = int16_t(type);
-        (void)fb->GetLong(kLimiting, def.fLimitingLength);
-        def.fUnique = GetBoolAttr(*fb, kUnique);
-        def.fNotNull = GetBoolAttr(*fb, kNotNull);
-        def.fAutoSequence = GetBoolAttr(*fb, kAutoSeq);
-        def.fUUID = UUIDFromBag(*fb);
-        VRefPtr<CDB8ZField> f(table->AddField(def, err), false);
+        VRefPtr<CDB8ZField> f(table->AddField(FieldDefFromBag(*fb), err), false);
         if (!f)
             return err;
         if (VValueBag* extra = fb->GetUniqueElement(kFieldExtra))
@@ -1062,6 +1068,107 @@ VError CDB8ZBase::_LoadTablesFromDefinition(const VValueBag& inDefinition, bool 
         fExtra = VRefPtr<VValueBag>(extra->Clone(), false);
     _NextStamp();
     return VE_OK;
+}
+
+// The copy of a served base takes up the server's structure: what the
+// server dropped goes, what it renamed follows, and what it added comes with
+// the numbers the server gave (the copy's changes name tables and fields by
+// number). A field the server holds at a number where the copy holds
+// another cannot be taken up: the definition is refused.
+VError CDB8ZBase::_TakeUpDefinition(const VValueBag& inDefinition, bool& outChanged)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    outChanged = false;
+    const int32_t before = fStructureStamp;
+    VRefPtr<VBagArray> tables(inDefinition.RetainElements(kTable), false);
+    auto servedTable = [&](const VUUID& inUUID) -> const VValueBag* {
+        for (VIndex i = 1; tables && i <= tables->GetCount(); ++i) {
+            VString s;
+            VUUID id;
+            if (tables->GetNth(i)->GetString(kUuid, s) && id.FromHexString(s) && id == inUUID)
+                return tables->GetNth(i);
+        }
+        return nullptr;
+    };
+    VError err = VE_OK;
+    for (size_t n = 0; n < fTables.size() && err == VE_OK; ++n) {
+        VRefPtr<CDB8ZTable> local = fTables[n];
+        if (local && servedTable(local->GetUUID()) == nullptr)
+            err = DropTable(local.Get());
+    }
+    std::vector<VRefPtr<VValueBag>> added;
+    for (VIndex i = 1; tables && i <= tables->GetCount() && err == VE_OK; ++i) {
+        const VValueBag& tb = *tables->GetNth(i);
+        int32_t number = 0;
+        VString name, s;
+        VUUID id;
+        if (!tb.GetLong(kId, number) || number < 1 || number > INT16_MAX || !tb.GetString(kUuid, s) ||
+            !id.FromHexString(s) || id.IsNullUUID() || !tb.GetString(kName, name))
+            return db8z_ThrowError(DB8Z_ERR_BAD_DEFINITION);
+        VRefPtr<CDB8ZTable> local(RetainTableByUUID(id), false);
+        if (!local) {
+            // A number the copy used for another table cannot be given again.
+            if (size_t(number) <= fTables.size())
+                return db8z_ThrowError(DB8Z_ERR_BAD_DEFINITION, &name);
+            while (fTables.size() + 1 < size_t(number))
+                fTables.emplace_back();
+            if ((err = _LoadTableFromDefinition(tb, false)) != VE_OK)
+                return err;
+            _NextStamp();
+            continue;
+        }
+        if (local->GetNum() != number)
+            return db8z_ThrowError(DB8Z_ERR_BAD_DEFINITION, &name);
+        if (!local->GetName().EqualToStringRaw(name) && (err = local->SetName(name, nullptr)) != VE_OK)
+            return err;
+        VRefPtr<VBagArray> fields(tb.RetainElements(kField), false);
+        for (VIndex j = 1; fields && j <= fields->GetCount() && err == VE_OK; ++j) {
+            const DB8ZFieldDef def = FieldDefFromBag(*fields->GetNth(j));
+            CDB8ZField* field = local->GetField(int16_t(j));
+            if (field == nullptr && j == local->CountFields() + 1) {
+                VRefPtr<CDB8ZField> made(local->AddField(def, err), false);
+                continue;
+            }
+            if (field == nullptr || field->GetUUID() != def.fUUID)
+                return db8z_ThrowError(DB8Z_ERR_BAD_DEFINITION, &def.fName);
+            if (!field->GetName().EqualToStringRaw(def.fName))
+                err = field->SetName(def.fName, nullptr);
+        }
+    }
+    if (err != VE_OK)
+        return err;
+    // Indexes the server dropped go; new indexes and relations come.
+    VRefPtr<VBagArray> indexes(inDefinition.RetainElements(kIndex), false);
+    for (size_t n = fIndexes.size(); n > 0 && err == VE_OK; --n) {
+        VRefPtr<CDB8ZIndex> local = fIndexes[n - 1];
+        bool kept = false;
+        for (VIndex i = 1; indexes && i <= indexes->GetCount() && !kept; ++i) {
+            VString s;
+            VUUID id;
+            kept = indexes->GetNth(i)->GetString(kUuid, s) && id.FromHexString(s) && id == local->GetUUID();
+        }
+        if (!kept)
+            err = DropIndex(local.Get());
+    }
+    if (err != VE_OK)
+        return err;
+    const size_t indexesBefore = fIndexes.size(), relationsBefore = fRelations.size();
+    VRefPtr<VBagArray> relations(inDefinition.RetainElements(kRelation), false);
+    for (VIndex i = 1; relations && i <= relations->GetCount() && err == VE_OK; ++i)
+        err = _LoadRelationFromDefinition(*relations->GetNth(i));
+    for (VIndex i = 1; indexes && i <= indexes->GetCount() && err == VE_OK; ++i)
+        err = _LoadIndexFromDefinition(*indexes->GetNth(i));
+    if (err != VE_OK)
+        return err;
+    if (fIndexes.size() != indexesBefore || fRelations.size() != relationsBefore)
+        _NextStamp();
+    outChanged = fStructureStamp != before;
+    if (!outChanged)
+        return VE_OK;
+    err = _SaveStructure();
+    if (err == VE_OK && IsDataFileOpen())
+        err = _SyncDataFile();
+    return err;
 }
 
 VError CDB8ZBase::_SaveStructure()

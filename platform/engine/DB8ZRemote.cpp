@@ -118,7 +118,7 @@ void RemoveSQLiteFile(const std::string& inPath)
 
 bool db8z_IsRemoteRequestKind(int16_t inKind)
 {
-    return inKind >= kDB8ZRequest_OpenBase && inKind <= kDB8ZRequest_Sequence;
+    return inKind >= kDB8ZRequest_OpenBase && inKind <= kDB8ZRequest_Structure;
 }
 
 // ---------------------------------------------------------------------------
@@ -191,6 +191,32 @@ CDB8ZBase* CDB8ZManager::OpenRemoteBase(DB8ZNetworkManager* inManager, const VUU
     }
     base->fNetworkManager = inManager;
     return RetainRefCountable(base.Get());
+}
+
+VError CDB8ZBase::TakeUpServedStructure(bool& outChanged)
+{
+    outChanged = false;
+    if (!IsRemote())
+        return VE_OK;
+    std::unique_ptr<IDB8ZStreamRequest> request = fNetworkManager->CreateRequest(nullptr, kDB8ZRequest_Structure);
+    if (!request)
+        return vGetLastError();
+    if (VError err = request->Send(); err != VE_OK)
+        return err;
+    VStream& reply = *request->GetInputStream();
+    if (VError err = ReadOutcome(reply); err != VE_OK)
+        return err;
+    const int32_t stamp = reply.GetLong();
+    auto definition = AdoptRef(new VValueBag());
+    if (reply.GetLastError() != VE_OK || definition->ReadFromStream(&reply) != VE_OK)
+        return db8z_ThrowError(DB8Z_ERR_DATA_DAMAGED);
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (fServedStamp != 0 && stamp == fServedStamp)
+        return VE_OK;
+    VError err = _TakeUpDefinition(*definition, outChanged);
+    if (err == VE_OK)
+        fServedStamp = stamp;
+    return err;
 }
 
 VError CDB8ZBaseContext::_RemoteApply(DataOperation& ioOp)
@@ -317,6 +343,10 @@ bool CDB8ZRemoteSession::Serve(int16_t inKind, VStream& inBody, VStream& outRepl
             break;
         case kDB8ZRequest_Sequence:
             ok = _Sequence(inBody, outReply);
+            break;
+        case kDB8ZRequest_Structure:
+            _Structure(outReply);
+            ok = true;
             break;
         case kDB8ZRequest_EndContext: {
             int64_t id = 0;
@@ -486,6 +516,16 @@ bool CDB8ZRemoteSession::_Sequence(VStream& inBody, VStream& outReply)
     WriteCallOutcome(outReply, err);
     (void)outReply.PutLong8(err == VE_OK ? number : 0);
     return true;
+}
+
+void CDB8ZRemoteSession::_Structure(VStream& outReply)
+{
+    std::lock_guard<std::recursive_mutex> lock(fBase->_GetMutex());
+    const int32_t stamp = fBase->GetStructureStamp();
+    VRefPtr<VValueBag> definition(fBase->RetainStructureDefinition(), false);
+    WriteCallOutcome(outReply, VE_OK);
+    (void)outReply.PutLong(stamp);
+    (void)definition->WriteToStream(&outReply);
 }
 
 bool CDB8ZRemoteSession::_Transaction(VStream& inBody, VStream& outReply)

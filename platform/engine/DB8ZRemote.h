@@ -28,6 +28,7 @@ enum : int16_t {
     kDB8ZRequest_Transaction = 1003,   // start, commit or roll back
     kDB8ZRequest_EndContext = 1004,    // the client's context is gone
     kDB8ZRequest_Sequence = 1005,      // the next number of a table's sequence
+    kDB8ZRequest_Structure = 1006,     // the served structure's stamp and definition
 };
 bool db8z_IsRemoteRequestKind(int16_t inKind);
 
@@ -80,6 +81,7 @@ private:
     bool _Apply(VStream& inBody, VStream& outReply);
     bool _Transaction(VStream& inBody, VStream& outReply);
     bool _Sequence(VStream& inBody, VStream& outReply);
+    void _Structure(VStream& outReply);
 
     VRefPtr<CDB8ZBase> fBase;
     std::map<int64_t, VRefPtr<CDB8ZBaseContext>> fContexts;

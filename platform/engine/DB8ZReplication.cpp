@@ -13,12 +13,15 @@
 //   with booleans, numbers, texts, BLOBs and pictures in Base64, objects as
 //   their JSON text. For an integration "id" may be left out (a new record)
 //   and "stamp" is not read.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 #include "platform/core/VBase64Coder.h"
 #include "platform/core/VError.h"
@@ -658,6 +661,28 @@ VError CDB8ZTable::IntegrateRecords(VStream& inStream, const std::vector<int16_t
             op.fKind = exists ? db8z::DataOperation::kUpdate : db8z::DataOperation::kInsert;
             op.fRecordID = exists ? row.fRecordID : -1;
             op.fStamp = exists ? oldStamp + 1 : 1;
+            // A new record takes the table's next number in each of its
+            // auto-sequence fields that the stream leaves empty, as a record
+            // saved by a process does.
+            for (int16_t n = 1; !exists && n <= CountFields() && err == VE_OK; ++n) {
+                if (!GetField(n)->IsAutoSequence())
+                    continue;
+                auto given = std::find(op.fFields.begin(), op.fFields.end(), n);
+                if (given != op.fFields.end() &&
+                    row.fCells[size_t(given - op.fFields.begin())].fKind != db8z::Cell::kNull)
+                    continue;
+                db8z::Cell number;
+                number.fKind = db8z::Cell::kInt;
+                number.fInt = _NextSequence(inContext, err);
+                if (given != op.fFields.end()) {
+                    row.fCells[size_t(given - op.fFields.begin())] = number;
+                } else {
+                    op.fFields.push_back(n);
+                    row.fCells.push_back(number);
+                }
+            }
+            if (err != VE_OK)
+                break;
             op.fCells = &row.fCells;
         }
         if (err = inContext->_Apply(op); err != VE_OK)

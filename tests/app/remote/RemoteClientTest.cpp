@@ -19,6 +19,11 @@
 #include "app/startup/V8ZStartupMethod.h"
 #include "clientserver/V8ZClientConnector.h"
 #include "clientserver/V8ZConnect.h"
+#include "clientserver/V8ZRequest.h"
+#include "clientserver/V8ZStructureUpdate.h"
+#include "clientserver/VServerMessageBox.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "database/VDBStructureNotices.h"
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/server/V8ZServerFileRequests.h"
 #include "opening/V8ZDatabase_application.h"
@@ -29,6 +34,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/ipc/VTask.h"
 #include "platform/network/VServerNetTools.h"
 #include "security/VSecurityLogin.h"
 #include "security/VSecurityManager.h"
@@ -378,4 +384,61 @@ TEST_F(RemoteClient, APasswordDatabaseOpensOnlyWithTheRightPassword)
     fServedBase->Flush(true);
     EXPECT_EQ(ServedCustomers(fData), "Ann/Oslo Bob/Rome Cy/Lima ");
     EXPECT_EQ(RunClient(11, name.c_str(), "boss"), "Ann Bob Cy ");
+}
+
+// The server's structure changes while a client is open (as another client's
+// SQL would change it): the client's structure check, which a block of SQL
+// statements that changed the structure runs, asks the server, whose notice
+// brings the new table and field to the client's base and its structure,
+// and a method then writes into the new table, on the server.
+TEST_F(RemoteClient, AClientTakesUpTheStructureItsServerChanged)
+{
+    Serve(kSeed, "LOG EVENT(6; Value to text(Last table number)+\" \"+Table name(Last table number))\n"
+                 "LOG EVENT(6; \" \"+Field name(1;6))\n"
+                 "Set read write([Extra])\nCreate new record([Extra])\n[Extra]Code:=\"X1\"\n"
+                 "Save current record([Extra])\nLOG EVENT(6; \" \"+Value to text(Records in table([Extra])))\n");
+    ASSERT_FALSE(HasFatalFailure());
+    clientserver_SetMessageBoxReceiver([](const void* inBody, uint32_t inLength) {
+        clientserver_ReceiveMessageBox(gDatabase_application, inBody, inLength);
+    });
+    clientserver_InstallStructureCheck();
+    V8ZDatabase_application* db = OpenClient(nullptr, "");
+    ASSERT_NE(db, nullptr) << Errors();
+    // Nothing changed yet: the check leaves the client as it is.
+    db_CheckForStructureUpdate();
+    EXPECT_EQ(db->GetLastTableNo(), 4);
+    VError err;
+    DB8ZFieldDef code;
+    code.fName = VString("Code");
+    code.fType = DB8Z_String;
+    ASSERT_TRUE(AdoptRef(fServedBase->CreateTable(VString("Extra"), {code}, err))) << Errors();
+    VRefPtr<CDB8ZTable> customer = AdoptRef(fServedBase->RetainTable(1));
+    DB8ZFieldDef phone;
+    phone.fName = VString("Phone");
+    phone.fType = DB8Z_String;
+    ASSERT_TRUE(AdoptRef(customer->AddField(phone, err))) << Errors();
+    db_CheckForStructureUpdate();
+    EXPECT_EQ(db->GetLastTableNo(), 5);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(RunHostDatabaseMethod(db, 3), kStartupRun_Done) << Errors();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "5 Extra Phone 1");
+    // A notice that another client's change brings in a box reaches the
+    // database's structure mail, received by the process that watches it
+    // (the controller's in the application, this task here).
+    (void)VTaskMgr::Init();
+    clientserver_WatchStructureChanges(db);
+    ASSERT_TRUE(AdoptRef(fServedBase->CreateTable(VString("Later"), {code}, err))) << Errors();
+    VRefPtr<VValueBag> notice = AdoptRef(new VValueBag());
+    VStructInfo(VStructInfo::kActionStructureChanged, 0, 0, 0, 0).ToValueBag(*notice);
+    EXPECT_EQ(db->PostSignalMail(notice.Get()), 1);
+    for (int i = 0; i < 100 && db->GetLastTableNo() != 6; ++i)
+        (void)VTask::ExecuteMessagesWithTimeout(20);
+    EXPECT_EQ(db->GetLastTableNo(), 6);
+    security_CloseDatabase(db);
+    SetHostDatabase(nullptr);
+    fConnector.Disconnect();
+    clientserver_SetMessageBoxReceiver(nullptr);
+    db_SetRemoteStructureCheck(nullptr);
+    fServedBase->Flush(true);
+    EXPECT_EQ(ServedCount(fData, "Extra"), 1);
 }

@@ -54,8 +54,10 @@ const char* const kStartup = "<>stop:=False\n"
 
 class SQLSyncRun : public ::testing::Test {
 protected:
-    // The bundle, with or without the SQL authentication method.
-    void Start(bool inWithAuthenticationMethod = true)
+    // The bundle, with or without the SQL authentication method; with a
+    // Designer password ("boss"), opened through a shortcut that logs the
+    // Designer in.
+    void Start(bool inWithAuthenticationMethod = true, bool inDesignerPassword = false)
     {
         fHome = fTemp.Path() + "/home";
         fs::create_directories(fHome);
@@ -91,7 +93,22 @@ protected:
                         "<options><filters allow_8zsync_urls=\"true\"/></options></standalone_server>");
             });
         ASSERT_FALSE(fBundle.empty());
-        fReady = fApp.Start(fBundle, fHome, fPort, 150000);
+        std::vector<std::string> more;
+        if (inDesignerPassword) {
+            // The digest of "boss" (MD5 of the UTF-16BE text and two zero
+            // bytes, in Base64); nobody may read or write the tables' schema.
+            const std::string db = fBundle + "/Database";
+            apptest::WriteFile(db + "/Data/Settings/directory.json",
+                               "{\"users\": {\"designer\": {\"password\": \"dFmpQGuqk1Xfqozex/ofFg==\"}},\n"
+                               "\"sqlSchemaGranters\": {\"DEFAULT_SCHEMA\": {\"readOnlyAccessGroup\": \"\", "
+                               "\"readWriteAccessGroup\": \"\", \"allAccessGroup\": \"\"}}}\n");
+            const std::string shortcut = fTemp.Path() + "/designer.8ZLink";
+            apptest::WriteFile(shortcut, "<database_shortcut structure_file=\"file://" + db +
+                                             "/Sample.8ZZ\" data_file=\"file://" + db +
+                                             "/Data/data.8ZD\" user_name=\"Designer\" password=\"boss\"/>\n");
+            more.push_back(shortcut);
+        }
+        fReady = fApp.Start(fBundle, fHome, fPort, 150000, "/8zwebtest", more);
     }
     void TearDown() override
     {
@@ -235,6 +252,25 @@ TEST_F(SQLSyncRun, WithoutTheMethodTheDatabaseUsersDecide)
         auto refused = Get("/8zsqlauth/", {"-H", user, "-H", "SQL8Z-UserPassword: x"});
         EXPECT_EQ(Body(refused.fOut), "ERROR - Failed to authenticate.\r\n") << user;
     }
+}
+
+// Without free access (the Designer has a password), a request whose user
+// was granted no right on the table's SQL schema reads nothing and writes
+// nothing.
+TEST_F(SQLSyncRun, WithoutFreeAccessAUserWithoutSchemaRightsIsDenied)
+{
+    Start(true, true);
+    ASSERT_TRUE(fReady) << fApp.Result().fOut << fApp.Result().fErr;
+    EXPECT_EQ(Body(Get("/8zsync/$catalog").fOut), Body(Get("/8zsync/$catalog/").fOut));
+    auto read = Get("/8zsync/Customer/Name,City?$format=json");
+    EXPECT_EQ(nettest::StatusOf(read.fOut), 409) << read.fOut;
+    EXPECT_EQ(Body(read.fOut), "Access denied.");
+    const std::string body = "{\"records\":[{\"values\":[\"Cy\",\"Lima\"]}]}";
+    auto written = Get("/8zsync/Customer/Name,City?$format=json",
+                       {"-X", "POST", "-H", "Content-Type: application/json", "--data-binary", body});
+    EXPECT_EQ(nettest::StatusOf(written.fOut), 409) << written.fOut;
+    EXPECT_EQ(Body(written.fOut), "Access denied.");
+    EXPECT_EQ(Body(nettest::Curl({"-s", "-i", URL("/8zaction/Names")}).fOut), "Ann;Bob;");
 }
 
 }   // namespace

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/app/startup/AppTestSupport.h"
 #include "tests/platform/network/support/NetTestSupport.h"
@@ -63,12 +64,15 @@ public:
     SampleRun& operator=(const SampleRun&) = delete;
     ~SampleRun() { (void)Stop(); }
 
+    // inMoreArgs follow the application's own (a shortcut file, for one).
     bool Start(const std::string& inBundle, const std::string& inHome, int inPort, int inLimitMs,
-               const std::string& inReadyPath = "/8zwebtest")
+               const std::string& inReadyPath = "/8zwebtest", const std::vector<std::string>& inMoreArgs = {})
     {
         fPort = inPort;
-        fRun = std::thread([this, inBundle, inHome, inLimitMs] {
-            fResult = apptest::Run(inBundle + "/bin/Sample", {"--headless", "--create-data"}, inHome, inLimitMs);
+        fRun = std::thread([this, inBundle, inHome, inLimitMs, inMoreArgs] {
+            std::vector<std::string> args = {"--headless", "--create-data"};
+            args.insert(args.end(), inMoreArgs.begin(), inMoreArgs.end());
+            fResult = apptest::Run(inBundle + "/bin/Sample", args, inHome, inLimitMs);
         });
         for (int i = 0; i < 600 && !fReady; ++i) {
             fReady = nettest::Curl({"-s", "-o", "/dev/null", "-w", "%{http_code}", URL(inReadyPath)}).fOut == "200";

@@ -345,5 +345,80 @@ TEST_F(RemoteBaseTest, MalformedBodiesAndRepliesAreRefused)
     EXPECT_EQ(Number(vGetLastError()), uint32_t(DB8Z_ERR_DATA_DAMAGED));
 }
 
+// The server's structure changes after the copy was taken: the copy takes
+// them up with the server's numbers, its data file follows, and its new
+// records reach the server's new table and column.
+TEST_F(RemoteBaseTest, TheCopyTakesUpTheServersStructureChanges)
+{
+    fClient = Adopt(Open(fServed->GetUUID()));
+    ASSERT_TRUE(fClient);
+    bool changed = true;
+    ASSERT_EQ(fClient->TakeUpServedStructure(changed), VE_OK);
+    EXPECT_FALSE(changed);   // the copy's structure is the server's
+    VError err;
+    DB8ZFieldDef code;
+    code.fName = VString("Code");
+    code.fType = DB8Z_String;
+    // A table made and dropped on the server leaves its number unused, so
+    // the next table is number 4 there.
+    ASSERT_TRUE(Adopt(fServed->CreateTable(VString("Gone"), {code}, err)));
+    ASSERT_EQ(fServed->DropTable(Adopt(fServed->RetainTable(2)).Get()), VE_OK);
+    ASSERT_TRUE(Adopt(fServed->CreateTable(VString("Temp"), {code}, err)));
+    ASSERT_TRUE(Adopt(fServed->CreateTable(VString("Item"), {code}, err)));
+    ASSERT_EQ(fServed->DropTable(Adopt(fServed->RetainTable(3)).Get()), VE_OK);
+    VRefPtr<CDB8ZTable> people = Adopt(fServed->RetainTable(1));
+    DB8ZFieldDef city;
+    city.fName = VString("City");
+    city.fType = DB8Z_String;
+    ASSERT_TRUE(Adopt(people->AddField(city, err)));
+    ASSERT_EQ(people->SetName(VString("Persons"), nullptr), VE_OK);
+    ASSERT_EQ(Adopt(people->RetainFieldByName(VString("Name")))->SetName(VString("FullName"), nullptr), VE_OK);
+    auto cityField = Adopt(people->RetainFieldByName(VString("City")));
+    ASSERT_TRUE(Adopt(fServed->CreateIndex({cityField.Get()}, false, VString("ByCity"), err)));
+
+    const int sent = fManager->fSent;
+    ASSERT_EQ(fClient->TakeUpServedStructure(changed), VE_OK) << VErrorContext::Current().GetCount();
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(fManager->fSent, sent + 1);
+    EXPECT_EQ(fClient->CountTables(), 4);
+    EXPECT_FALSE(Adopt(fClient->RetainTable(2)));
+    EXPECT_FALSE(Adopt(fClient->RetainTable(3)));
+    VRefPtr<CDB8ZTable> item = Adopt(fClient->RetainTable(4));
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->GetName().ToStdString(), "Item");
+    EXPECT_EQ(item->GetUUID(), Adopt(fServed->RetainTable(4))->GetUUID());
+    VRefPtr<CDB8ZTable> persons = Adopt(fClient->RetainTable(1));
+    EXPECT_EQ(persons->GetName().ToStdString(), "Persons");
+    ASSERT_EQ(persons->CountFields(), people->CountFields());
+    EXPECT_EQ(persons->GetField(kString)->GetName().ToStdString(), "FullName");
+    EXPECT_EQ(persons->GetField(people->CountFields())->GetUUID(), cityField->GetUUID());
+    EXPECT_EQ(fClient->CountIndexes(), fServed->CountIndexes());
+    // The same stamp again: nothing to take up.
+    ASSERT_EQ(fClient->TakeUpServedStructure(changed), VE_OK);
+    EXPECT_FALSE(changed);
+
+    // The copy's records follow the new structure, and reach the server's.
+    auto context = Adopt(fClient->NewContext());
+    auto r = Adopt(item->NewRecord(context.Get(), err));
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->SetFieldValue(1, VString("X1")), VE_OK);
+    ASSERT_EQ(r->Save(), VE_OK);
+    auto bob = Adopt(persons->LoadRecord(2, DB8Z_Lock, context.Get(), err));
+    ASSERT_TRUE(bob);
+    ASSERT_EQ(bob->SetFieldValue(people->CountFields(), VString("Rome")), VE_OK);
+    ASSERT_EQ(bob->Save(), VE_OK);
+    auto serverContext = Adopt(fServed->NewContext());
+    VRefPtr<CDB8ZTable> servedItem = Adopt(fServed->RetainTable(4));
+    EXPECT_EQ(servedItem->CountRecords(serverContext.Get(), err), 1);
+    auto servedBob = Adopt(people->LoadRecord(2, DB8Z_ReadOnly, serverContext.Get(), err));
+    ASSERT_TRUE(servedBob);
+    VString value;
+    servedBob->GetFieldValue(people->CountFields())->GetString(value);
+    EXPECT_EQ(value.ToStdString(), "Rome");
+    // The copy's own data file holds the new table and column.
+    auto copy = Adopt(fClient->NewContext());
+    EXPECT_EQ(item->CountRecords(copy.Get(), err), 1);
+}
+
 }   // namespace
 }   // namespace ovak::test

@@ -166,6 +166,34 @@ TEST_F(ReplicationTest, JSONIntegrationUpdatesAddsDeletesAndAnswersTheNewStamp)
     EXPECT_NE(rows.find(std::to_string(bob) + ":- "), std::string::npos) << rows;
 }
 
+// New records of an integration take the table's next numbers in their
+// auto-sequence field, as records saved by a process do; updated records
+// keep theirs.
+TEST_F(ReplicationTest, IntegratedNewRecordsTakeTheNextSequenceNumbers)
+{
+    ASSERT_EQ(fPeople->SetReplicationEnabled(true), VE_OK);
+    const int32_t ann = Add(1, "Ann");
+    Add(2, "Bob");
+    int64_t stamp = Stamp();
+    const std::string body = "{\"records\":[{\"id\":" + std::to_string(ann) +
+                             ",\"values\":[10,\"Annie\"]},{\"values\":[30,\"Cy\"]},{\"values\":[40,\"Dee\"]}]}";
+    ASSERT_EQ(Integrate(body, true, stamp), VE_OK);
+    const int32_t eve = Add(5, "Eve");
+    VError err;
+    auto all = Adopt(fPeople->AllRecords(fContext.Get(), err));
+    ASSERT_TRUE(all);
+    std::string sequences;
+    for (int32_t i = 1; i <= all->CountRecords(); ++i) {
+        auto r = Adopt(fPeople->LoadRecord(all->GetRecordID(i), DB8Z_ReadOnly, fContext.Get(), err));
+        ASSERT_TRUE(r);
+        VString name;
+        r->GetFieldValue(kString)->GetString(name);
+        sequences += name.ToStdString() + ":" + std::to_string(r->GetFieldValue(kSeq)->GetLong()) + " ";
+    }
+    EXPECT_EQ(sequences, "Annie:1 Bob:2 Cy:3 Dee:4 Eve:5 ");
+    EXPECT_GT(eve, 0);
+}
+
 TEST_F(ReplicationTest, BinaryRoundTripAndDamagedStreamsWriteNothing)
 {
     ASSERT_EQ(fPeople->SetReplicationEnabled(true), VE_OK);
