@@ -62,7 +62,7 @@ public:
     static bool IsRunning();
 
 protected:
-    VError DoJob() override;
+    [[nodiscard]] VError DoJob() override;
 
 private:
     void _CheckTables();
@@ -115,7 +115,7 @@ public:
     static bool IsRunning();
 
 protected:
-    VError DoJob() override;
+    [[nodiscard]] VError DoJob() override;
 
 private:
     void _MoveDataFiles();
@@ -157,7 +157,7 @@ struct VCompactRequest {
 // language context, 205 for a structure or data file missing, 650 for an
 // archive folder path that is not an existing folder, 615 for the open
 // database's own files named outside the centre, 6 when cancelled.
-VError CompactDatabase(VCompactRequest& ioRequest);
+[[nodiscard]] VError CompactDatabase(VCompactRequest& ioRequest);
 
 // The progress of command 1610: the standard progress dialog with an
 // empty title (one reference for the caller), or null when called from the
