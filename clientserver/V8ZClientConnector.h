@@ -30,10 +30,11 @@ public:
     [[nodiscard]] bool UpdateFileFromServer(const VValueBag& inDescription, const VFolder& inClientFolder) override;
     // Mirrors a server folder kind into the client's folder of that kind
     // over the main connection (Synchronize8ZFolder).
-    VError SynchronizeFolder(int32_t inFolderKind) override;
+    [[nodiscard]] VError SynchronizeFolder(int32_t inFolderKind) override;
     // Small files of the server's folders (the file requests 42 and 43).
-    VError ReadServerFile(int32_t inFolderKind, const VString& inName, std::string& outContent) override;
-    VError WriteServerFile(int32_t inFolderKind, const VString& inName, const std::string& inContent) override;
+    [[nodiscard]] VError ReadServerFile(int32_t inFolderKind, const VString& inName, std::string& outContent) override;
+    [[nodiscard]] VError WriteServerFile(int32_t inFolderKind, const VString& inName,
+                                         const std::string& inContent) override;
 
     // The main connection of the last successful Connect (null: none).
     void* GetConnection() const { return fConnection; }

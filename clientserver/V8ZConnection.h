@@ -46,10 +46,10 @@ public:
     bool IsSecure() const;
     // The TLS handshake as the client of the server named by the address
     // connected to (its certificate is checked).
-    VError PromoteToSSL();
+    [[nodiscard]] VError PromoteToSSL();
     // The TLS handshake as the server, with the server's context.
-    VError AcceptSSL(::ssl_ctx_st* inContext);
-    VError Close();
+    [[nodiscard]] VError AcceptSSL(::ssl_ctx_st* inContext);
+    [[nodiscard]] VError Close();
     // Ends every read and write of the connection at once (any task).
     void Abort();
     // Hands the end point over to the caller (null when none).
@@ -66,12 +66,12 @@ public:
     static int32_t GetActiveCount() { return sActiveCounter.load(); }
 
     // A time-out of 0 or less waits without limit.
-    VError WriteExactly(const void* inData, uint32_t inLength, int32_t inTimeoutMs);
-    VError ReadExactly(void* outBuffer, uint32_t inLength, int32_t inTimeoutMs);
-    VError ReadWithTimeout(void* outBuffer, uint32_t* ioLength, int32_t inTimeoutMs);
+    [[nodiscard]] VError WriteExactly(const void* inData, uint32_t inLength, int32_t inTimeoutMs);
+    [[nodiscard]] VError ReadExactly(void* outBuffer, uint32_t inLength, int32_t inTimeoutMs);
+    [[nodiscard]] VError ReadWithTimeout(void* outBuffer, uint32_t* ioLength, int32_t inTimeoutMs);
     // Takes a whole block of *inLength bytes when any of it has arrived
     // (waiting for the rest), or nothing; 0 in both cases.
-    VError PeekExactly(void* outBuffer, const uint32_t* inLength);
+    [[nodiscard]] VError PeekExactly(void* outBuffer, const uint32_t* inLength);
     [[nodiscard]] bool WriteInBuffer(const void* inData, uint32_t inLength);
     void ResetBuffer();
 

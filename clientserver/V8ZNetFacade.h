@@ -47,7 +47,8 @@ int16_t writecomm(void* inConnection, const void* inData, size_t inLength, int32
 // A prefix that the next writecomm sends in the same transmission.
 int16_t writeBegin(void* inConnection, const void* inData, size_t inLength);
 void GetPeerUUID(void* inConnection, VUUID& outUUID);
-VError _WriteClientUUID(V8ZConnection* inConnection, const VUUID& inClientUUID, const VUUID& inConnectionUUID);
+[[nodiscard]] VError _WriteClientUUID(V8ZConnection* inConnection, const VUUID& inClientUUID,
+                                      const VUUID& inConnectionUUID);
 
 // The server's greeting: 72 bytes, read and not interpreted by the client.
 constexpr size_t kServerGreetingSize = 72;

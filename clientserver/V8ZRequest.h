@@ -75,19 +75,19 @@ public:
     VStream* GetInputStream() { return &fInput; }
     int64_t GetLogSequenceNumber() const { return fLogSequence; }
     void* GetConnection() const { return fConnection; }
-    VError Send();
-    VError GetLastError() const { return fLastError; }
+    [[nodiscard]] VError Send();
+    [[nodiscard]] VError GetLastError() const { return fLastError; }
     // The last error as an 8Z number: the low word of an "8ZRT" code, -108
     // for memory, -1 for anything else; the streams' errors when Send had none.
     int16_t GetError8Z() const;
     // One more reply after Send (answers in several parts).
-    VError ReadInputStream(VPtrStream& outStream);
+    [[nodiscard]] VError ReadInputStream(VPtrStream& outStream);
     void CloseStreams();
 
 private:
-    VError _Write();
-    VError _ReadReply(VPtrStream& outStream, int16_t& outStatus, bool& outTransport);
-    VError _EvaluateStatus(int16_t inStatus, VPtrStream& ioBody);
+    [[nodiscard]] VError _Write();
+    [[nodiscard]] VError _ReadReply(VPtrStream& outStream, int16_t& outStatus, bool& outTransport);
+    [[nodiscard]] VError _EvaluateStatus(int16_t inStatus, VPtrStream& ioBody);
 
     VPtrStream fOutput;
     VPtrStream fInput;

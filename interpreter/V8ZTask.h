@@ -37,7 +37,10 @@ class VTaskStartupOptions;
 constexpr int16_t k8ZErrorAbortedProcess = -1000;
 constexpr OsType kComponent8ZRT = FourCC("8ZRT");
 // The toolbox error of a language error number (sign-extended in the low word).
-constexpr VError Make8ZLanguageError(int32_t inNumber) { return MakeError(kComponent8ZRT, uint32_t(inNumber)); }
+[[nodiscard]] constexpr VError Make8ZLanguageError(int32_t inNumber)
+{
+    return MakeError(kComponent8ZRT, uint32_t(inNumber));
+}
 
 using V8ZTaskProc = void (*)(V8ZTaskConcrete* inTask, IRefCountable* inParams);
 

@@ -33,8 +33,8 @@ public:
     // "BackupIntegrat" asks: integrate, or put the journal aside under a
     // dated name ("data 2024-03-07 09h05m02s.journal") and start a new one
     // at its place. The backup journal notes an integration.
-    VError IntegrateJournalAtOpening(V8ZDatabase& ioDatabase, const VFilePath& inData,
-                                     const VFilePath& inJournal) override;
+    [[nodiscard]] VError IntegrateJournalAtOpening(V8ZDatabase& ioDatabase, const VFilePath& inData,
+                                                   const VFilePath& inJournal) override;
 
     // The archive of the last backup of a data file, from the histories
     // that "lastBackupHistory.json" names; empty when there is none. With

@@ -69,7 +69,7 @@ public:
     static void ResetLastOperationInfos();
 
 protected:
-    VError DoJob() override;
+    [[nodiscard]] VError DoJob() override;
 
 private:
     void _CheckTables();
@@ -125,7 +125,7 @@ public:
     static void ResetLastOperationInfos();
 
 protected:
-    VError DoJob() override;
+    [[nodiscard]] VError DoJob() override;
 
 private:
     void _MoveDataFiles();
@@ -167,7 +167,7 @@ struct VCompactRequest {
 // language context, 205 for a structure or data file missing, 650 for an
 // archive folder path that is not an existing folder, 615 for the open
 // database's own files named outside the centre, 6 when cancelled.
-VError CompactDatabase(VCompactRequest& ioRequest);
+[[nodiscard]] VError CompactDatabase(VCompactRequest& ioRequest);
 
 // The progress of command 1610: the standard progress dialog with an
 // empty title (one reference for the caller), or null when called from the

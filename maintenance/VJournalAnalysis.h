@@ -76,7 +76,7 @@ public:
     void GetOperations(std::vector<VRefPtr<VParsedJournalOp>>& ioOperations, int64_t& outCount);
     void GetParsedJournalPath(VString& outPath) const;
     bool IsDone() const { return fDone.load(); }
-    VError GetError() const { return fError.load(); }
+    [[nodiscard]] VError GetError() const { return fError.load(); }
     int32_t GetBatchLimit() const;
     // The batch limit for a journal of a number of operations.
     static int32_t BatchLimitFor(int64_t inCount);
@@ -108,7 +108,7 @@ public:
     VExportJournalTask(VFile* inJournal, VFile* inDestination, CDB8ZBase* inBase, VProgressIndicator* inProgress);
     ~VExportJournalTask() override;
     bool IsDone() const { return fDone.load(); }
-    VError GetError() const { return fError.load(); }
+    [[nodiscard]] VError GetError() const { return fError.load(); }
 
 private:
     int32_t _Body();

@@ -252,12 +252,13 @@ public:
     VSecurityGranter* _GetGranter(int32_t inNumber, const VString* inName, bool inCreate);
     int32_t GetGranterGroup(int32_t inNumber, const VString* inName);
     void SetGranterGroup(int32_t inNumber, int32_t inGroup, const VString* inName);
-    VError SQLSchemaCreate(int32_t inID, const VString& inName);
-    VError SQLSchemaDelete(int32_t inID);
-    VError SQLSchemaRename(int32_t inID, const VString& inName);
-    VError SQLSchemaGrant(int32_t inType, int32_t inID, int32_t inGroup);
-    VError SQLSchemaRevoke(int32_t inType, int32_t inID) { return SQLSchemaGrant(inType, inID, NOBODY); }
-    VError SQLSchemaDescribe(int32_t inID, int32_t* outReadOnly, int32_t* outReadWrite, int32_t* outAll) const;
+    [[nodiscard]] VError SQLSchemaCreate(int32_t inID, const VString& inName);
+    [[nodiscard]] VError SQLSchemaDelete(int32_t inID);
+    [[nodiscard]] VError SQLSchemaRename(int32_t inID, const VString& inName);
+    [[nodiscard]] VError SQLSchemaGrant(int32_t inType, int32_t inID, int32_t inGroup);
+    [[nodiscard]] VError SQLSchemaRevoke(int32_t inType, int32_t inID) { return SQLSchemaGrant(inType, inID, NOBODY); }
+    [[nodiscard]] VError SQLSchemaDescribe(int32_t inID, int32_t* outReadOnly, int32_t* outReadWrite,
+                                           int32_t* outAll) const;
     bool SQLSchemaExists(const VString& inName) const;
     bool SQLSchemaExists(int32_t inID) const;
     bool SQLSchemaAreGranted(int32_t inUser, const std::set<int32_t>& inRead, const std::set<int32_t>& inWrite,

@@ -44,13 +44,13 @@ extern const char kSOAPFault_BufferFull[];
 class VSOAPRequestHandler : public IHTTPRequestHandler {
 public:
     explicit VSOAPRequestHandler(VWebServer* inServer) : fServer(inServer) {}
-    VError GetPatterns(std::vector<VString>* outPatterns) const override;
-    VError HandleRequest(IHTTPResponse* ioResponse) override;
+    [[nodiscard]] VError GetPatterns(std::vector<VString>* outPatterns) const override;
+    [[nodiscard]] VError HandleRequest(IHTTPResponse* ioResponse) override;
     bool GetEnable() const override { return true; }
     void SetEnable(bool) override {}
 
 private:
-    VError _HandleSOAPRequest(IHTTPResponse* ioResponse, bool inIsWSDL);
+    [[nodiscard]] VError _HandleSOAPRequest(IHTTPResponse* ioResponse, bool inIsWSDL);
 
     VWebServer* fServer;
 };
@@ -61,27 +61,27 @@ void soap_InstallServer();
 void soap_InstallCommands();
 
 // Checks and runs one call in the current web process.
-VError SOAP_HandleSoapRequest(IHTTPResponse* ioResponse, VSOAPContext* inContext, VWebServer* inServer);
+[[nodiscard]] VError SOAP_HandleSoapRequest(IHTTPResponse* ioResponse, VSOAPContext* inContext, VWebServer* inServer);
 // Writes a fault (SOAP 1.2 form when the context says so) and answers
 // the HTTP error of the status (0: 500). Every text is XML-escaped.
-VError SOAP_ReplyWithFault(const VSOAPContext* inContext, int32_t inKind, const VString& inDescription,
-                           IHTTPResponse* ioResponse, int inStatus);
-VError SOAP_ReplyWithFault(const VSOAPContext* inContext, const VString& inFaultCode, const VString& inDescription,
-                           IHTTPResponse* ioResponse, int inStatus);
+[[nodiscard]] VError SOAP_ReplyWithFault(const VSOAPContext* inContext, int32_t inKind, const VString& inDescription,
+                                         IHTTPResponse* ioResponse, int inStatus);
+[[nodiscard]] VError SOAP_ReplyWithFault(const VSOAPContext* inContext, const VString& inFaultCode,
+                                         const VString& inDescription, IHTTPResponse* ioResponse, int inStatus);
 bool SOAP_UseHTTPCompression(const IHTTPResponse* inResponse);
 // Sends a finished document, or a 500 fault when the buffer could not hold it.
-VError SOAP_SendBuffer(const StStringBuffer& inBuffer, const VSOAPContext* inContext, const char* inContentType,
-                       IHTTPResponse* ioResponse, bool inNoCache);
+[[nodiscard]] VError SOAP_SendBuffer(const StStringBuffer& inBuffer, const VSOAPContext* inContext,
+                                     const char* inContentType, IHTTPResponse* ioResponse, bool inNoCache);
 
 // The result envelope of a call: one element per output argument of the
 // prototype stored in the context: $0 from inResult, the others from the
 // process variables they name.
-VError SOAP_MakeSOAPResult(VDBLanguageServices* inVariables, VSOAPContext* inContext,
-                           const champvar_template<256>& inResult, IHTTPResponse* ioResponse);
+[[nodiscard]] VError SOAP_MakeSOAPResult(VDBLanguageServices* inVariables, VSOAPContext* inContext,
+                                         const champvar_template<256>& inResult, IHTTPResponse* ioResponse);
 void SOAP_ArrayToText(const VSOAPContext* inContext, const champvar_template<256>& inArray, StStringBuffer& ioBuffer,
                       bool inDocumentStyle);
 // The WSDL of the published methods, RPC or document style by the URL.
-VError SOAP_GenerateWSDL(IHTTPResponse* ioResponse, VProcInfoManager* inManager, VWebServer* inServer);
+[[nodiscard]] VError SOAP_GenerateWSDL(IHTTPResponse* ioResponse, VProcInfoManager* inManager, VWebServer* inServer);
 void SOAP_AppendArrayName(uint8_t inKind, StStringBuffer& ioBuffer);
 
 }   // namespace ovak

@@ -26,7 +26,7 @@ public:
     ~V8ZAuthenticationManager() override;
 
     bool _NeedAuthentication(const std::string& inURLPath) const;
-    VError CheckAndValidateAuthentication(IHTTPResponse* ioResponse) override;
+    [[nodiscard]] VError CheckAndValidateAuthentication(IHTTPResponse* ioResponse) override;
     void SetAuthorizationHeader(IHTTPResponse* ioResponse) override;
 
 private:

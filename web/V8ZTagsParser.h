@@ -75,7 +75,7 @@ public:
 
     // Expands the tags of the text. On success the result holds the final
     // text; on an error the result is left empty.
-    VError Parse(const VString& inSource, VString& outResult);
+    [[nodiscard]] VError Parse(const VString& inSource, VString& outResult);
     int32_t GetPassCount() const { return fPassCount; }
 
     // The character set that the meta or XML declaration of the bytes
@@ -92,9 +92,9 @@ public:
     using View = std::u16string_view;
 
 private:
-    VError _LookupLoop(View inText, Text& ioOutput);
-    VError _LookupIf(View inText, Text& ioOutput);
-    VError _ParseVariables(View inText, Text& ioOutput);
+    [[nodiscard]] VError _LookupLoop(View inText, Text& ioOutput);
+    [[nodiscard]] VError _LookupIf(View inText, Text& ioOutput);
+    [[nodiscard]] VError _ParseVariables(View inText, Text& ioOutput);
 
 public:
     struct IfBlock;
@@ -106,7 +106,7 @@ private:
     // The branch of a condition block that its conditions choose (error
     // texts of the conditions written); false when no branch is chosen.
     bool _ChooseBranch(View inText, const IfBlock& inBlock, View& outBranch, Text& ioOutput);
-    VError _RunLoop(const Text& inArgument, View inBody, Text& ioOutput);
+    [[nodiscard]] VError _RunLoop(const Text& inArgument, View inBody, Text& ioOutput);
     bool _IterateLoopMethod(const VString& inName, int32_t inCounter, int& ioState);
     bool _IsConditionTrue(View inCondition, bool& outFailed);
     calcrec** _Tokenize(View inText);
@@ -122,7 +122,7 @@ private:
     // Appends text that a tag produced: its tags that run code, call methods
     // or include files are neutralised unless the context allows them.
     void _AppendProduced(View inText, Text& ioOutput);
-    VError _StepError();
+    [[nodiscard]] VError _StepError();
     // Evaluates a formula in the frame of the parse into the cell (which
     // the caller disposes of); the error code of the run.
     int32_t _Execute(calcrec** inFormula, champvar_template<256>* outCell);
@@ -160,8 +160,8 @@ void GetNextHTMLToken(std::u16string_view inText, std::u16string& outToken, size
 // The tags of a response's page expanded into its body (semi-dynamic pages
 // and the command that sends a file). The page path names the file (a URL
 // of the web folder, or a full path with inFullPath).
-VError CallV8ZTagsParser(VDBLanguageContext* inContext, IHTTPResponse* ioResponse, const std::string& inPagePath,
-                         bool inFullPath, bool inDollarTags);
+[[nodiscard]] VError CallV8ZTagsParser(VDBLanguageContext* inContext, IHTTPResponse* ioResponse,
+                                       const std::string& inPagePath, bool inFullPath, bool inDollarTags);
 // Puts a style sheet of the system ("/8z/<name>") in the page cache: from
 // the "8z" folder of the web folder, else from the application's resources.
 bool PushXSLFileInCache(const std::string& inFileName, const std::string& inCacheKey, const std::string& inWebFolder);

@@ -40,23 +40,23 @@ public:
     explicit V8ZURLHTTPRequestHandler(VWebServer* inServer);
     ~V8ZURLHTTPRequestHandler() override;
 
-    VError GetPatterns(std::vector<VString>* outPatterns) const override;
-    VError HandleRequest(IHTTPResponse* ioResponse) override;
+    [[nodiscard]] VError GetPatterns(std::vector<VString>* outPatterns) const override;
+    [[nodiscard]] VError HandleRequest(IHTTPResponse* ioResponse) override;
     bool GetEnable() const override { return fEnabled; }
     void SetEnable(bool inEnable) override { fEnabled = inEnable; }
     bool GetExecuteLanguage() const override { return true; }
 
-    VError Handle8ZACTION(IHTTPResponse* ioResponse);
-    VError Handle8ZWEBTEST(IHTTPResponse* ioResponse);
-    VError Handle8ZBLANK(IHTTPResponse* ioResponse);
-    VError Handle8ZSYNC(IHTTPResponse* ioResponse);
-    VError Handle8ZSQLAUTH(IHTTPResponse* ioResponse);
-    VError Handle8ZSTATS(IHTTPResponse* ioResponse, bool inClearCache, bool inHTML);
-    VError Handle8ZCGI(IHTTPResponse* ioResponse);
+    [[nodiscard]] VError Handle8ZACTION(IHTTPResponse* ioResponse);
+    [[nodiscard]] VError Handle8ZWEBTEST(IHTTPResponse* ioResponse);
+    [[nodiscard]] VError Handle8ZBLANK(IHTTPResponse* ioResponse);
+    [[nodiscard]] VError Handle8ZSYNC(IHTTPResponse* ioResponse);
+    [[nodiscard]] VError Handle8ZSQLAUTH(IHTTPResponse* ioResponse);
+    [[nodiscard]] VError Handle8ZSTATS(IHTTPResponse* ioResponse, bool inClearCache, bool inHTML);
+    [[nodiscard]] VError Handle8ZCGI(IHTTPResponse* ioResponse);
     // The system's style sheets ("/8z/…") and the pictures of tag pages
     // ("/8ZImg/…") that the page cache holds.
-    VError HandleCachedSystemFile(IHTTPResponse* ioResponse);
-    VError HandleSemiDynamicPage(IHTTPResponse* ioResponse);
+    [[nodiscard]] VError HandleCachedSystemFile(IHTTPResponse* ioResponse);
+    [[nodiscard]] VError HandleSemiDynamicPage(IHTTPResponse* ioResponse);
 
     // The method name and parameter of an action URL path and query.
     static void SplitActionURL(const std::string& inPath, const std::string& inQuery, std::string& outMethod,
@@ -66,8 +66,9 @@ public:
     static std::atomic<bool> s8ZSYNCAllowed;
 
 private:
-    VError _Call8ZMethod(IHTTPResponse* ioResponse, const std::string& inMethod, const std::string& inParameter);
-    VError _SendToSession(IHTTPResponse* ioResponse, VWebMessage* inMessage);
+    [[nodiscard]] VError _Call8ZMethod(IHTTPResponse* ioResponse, const std::string& inMethod,
+                                       const std::string& inParameter);
+    [[nodiscard]] VError _SendToSession(IHTTPResponse* ioResponse, VWebMessage* inMessage);
 
     std::atomic<bool> fEnabled{true};
     IHTTPServerComponent* fComponent;
@@ -77,7 +78,8 @@ private:
 class V8ZErrorProcessingHandler : public VObject, public IErrorProcessingHandler {
 public:
     explicit V8ZErrorProcessingHandler(VWebServer* inServer) : fServer(inServer) {}
-    VError ProcessError(VError inError, IHTTPRequestHandler* inHandler, IHTTPResponse* ioResponse) override;
+    [[nodiscard]] VError ProcessError(VError inError, IHTTPRequestHandler* inHandler,
+                                      IHTTPResponse* ioResponse) override;
 
 private:
     VWebServer* fServer;

@@ -73,8 +73,8 @@ public:
 
     // Starts the language process and waits until its body runs; 0, or the
     // toolbox error 100 when the process cannot be made.
-    VError InitTask();
-    VError CreateTask();
+    [[nodiscard]] VError InitTask();
+    [[nodiscard]] VError CreateTask();
     static void DoRun(V8ZTaskConcrete* inProcess, IRefCountable* inParameters);
     void WaitForStartEvent();
     void RetainTaskUsingPID(int32_t inProcessNumber);
@@ -93,7 +93,7 @@ public:
     // Posts the message to the process and waits for its answer, at least
     // 300 seconds; the message's error, or HTTP 503 when it was not
     // answered.
-    virtual VError DoSendMessage(VWebMessage* inMessage);
+    [[nodiscard]] virtual VError DoSendMessage(VWebMessage* inMessage);
     virtual void DoCallOnExit(V8ZTaskConcrete* inProcess);
     virtual void _Cleanup(V8ZTaskConcrete* inProcess);
     virtual void _ResetExpires();
@@ -155,7 +155,7 @@ public:
     void SetHTTPResponse(IHTTPResponse* inResponse);
     IHTTPResponse* GetHTTPResponse() const;
 
-    VError DoSendMessage(VWebMessage* inMessage) override;
+    [[nodiscard]] VError DoSendMessage(VWebMessage* inMessage) override;
     void DoCallOnExit(V8ZTaskConcrete* inProcess) override;
     void _Cleanup(V8ZTaskConcrete* inProcess) override;
     void _ResetExpires() override;

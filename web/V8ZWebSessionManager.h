@@ -145,7 +145,7 @@ private:
     V8ZWebSession* _RetainSessionUsingID(const VString& inID);
     V8ZWebSession* _RetainReusableProcesseInRemote();
     V8ZWebSession* _CreateAndRetainSession(const VString& inClientAddress, const VUUID& inRequestUUID);
-    VError _PurgeSessions();
+    [[nodiscard]] VError _PurgeSessions();
     void _CloseAllSessions(bool inWait);
     static void _Lend(V8ZWebProcess* inProcess, int32_t inType);
     static void _GiveBack(V8ZWebProcess* inProcess);

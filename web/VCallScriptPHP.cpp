@@ -329,9 +329,12 @@ bool VCallScriptPHP::_Start()
     }
     _CreateMyFastCGIClient();
     if (fExternal) {
-        // An external interpreter is reached over TCP on this machine only:
-        // FastCGI carries no authentication.
-        return IsLoopbackAddress(fClient->GetServerAddress().ToStdString());
+        // An external interpreter is reached over TCP, on this machine only
+        // unless the database settings allow another one: FastCGI carries
+        // no authentication, so a remote interpreter must sit on a network
+        // the designer trusts.
+        return handler.GetSettingBool(kPHPSetting_AllowRemote, prefs) ||
+               IsLoopbackAddress(fClient->GetServerAddress().ToStdString());
     }
     std::vector<std::string> iniValues;
     if (fContext != nullptr) {

@@ -41,7 +41,7 @@ public:
 
     void RunScript(runtime8zLink* inLink);
     // 0 or the failure's code (pushed).
-    VError RunScript(const VString& inScript, const VString& inFunction, const VString* inParameters);
+    [[nodiscard]] VError RunScript(const VString& inScript, const VString& inFunction, const VString* inParameters);
     void SetOption(runtime8zLink* inLink);
     void GetOption(runtime8zLink* inLink);
     void GetMoreResults(runtime8zLink* inLink);
@@ -60,7 +60,7 @@ public:
 
     // Parameters inFirst to the last as a JSON array text; 0, or
     // VE_PHP_CANNOT_RUN (VE_STRING_TOO_LONG for a too long text), nothing pushed.
-    static VError _ParametersToJSON(runtime8zLink* inLink, int inFirst, VString& outJSON);
+    [[nodiscard]] static VError _ParametersToJSON(runtime8zLink* inLink, int inFirst, VString& outJSON);
     // The answer into parameter inIndex by its kind.
     static bool _DecodeResult(runtime8zLink* inLink, int inIndex, const std::string& inAnswer);
     // Makes the database's "php.ini" run the main script first; true when
@@ -81,7 +81,7 @@ private:
         const T& Get() const { return fHasNext ? fNext : fValue; }
     };
 
-    VError _RunScript();
+    [[nodiscard]] VError _RunScript();
     bool _Start();
     void _SetCurrentFCGIEnvironmentVariables(VFastCGI* inClient);
     void _ParseResult();

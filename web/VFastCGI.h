@@ -20,7 +20,7 @@
 namespace ovak {
 
 constexpr OsType kCOMPONENT_FCGI = FourCC("FCGI");
-constexpr VError MakeFCGIError(uint32_t inNumber) { return MakeError(kCOMPONENT_FCGI, inNumber); }
+[[nodiscard]] constexpr VError MakeFCGIError(uint32_t inNumber) { return MakeError(kCOMPONENT_FCGI, inNumber); }
 constexpr VError VE_FCGI_BAD_VERSION = MakeFCGIError(2);
 constexpr VError VE_FCGI_BAD_TYPE = MakeFCGIError(3);
 constexpr VError VE_FCGI_NOTHING = MakeFCGIError(4);
@@ -70,25 +70,25 @@ public:
     // Sends the request and collects the answer; 0, or VE_FCGI_REQUEST_FAILED
     // after the step's own error. The streams collected before a failure
     // are still handed back.
-    VError SendRequest(std::string* outStdOut, std::string* outStdErr, int32_t* outAppStatus,
-                       int32_t* outProtocolStatus);
+    [[nodiscard]] VError SendRequest(std::string* outStdOut, std::string* outStdErr, int32_t* outAppStatus,
+                                     int32_t* outProtocolStatus);
     void GetResults(std::string* outStdOut, std::string* outStdErr, int32_t* outAppStatus,
                     int32_t* outProtocolStatus) const;
     void CloseConnexion();
     bool IsConnected() const { return fSocket >= 0; }
 
     // The bytes of the request as they would be sent (tests and tools).
-    VError BuildRequest(std::string& outBytes) const;
+    [[nodiscard]] VError BuildRequest(std::string& outBytes) const;
     // The default variables and those of the current request.
     const VFastCGIVariables& GetDefaultEnvironment() const { return fDefaults; }
     const VFastCGIVariables& GetRequestEnvironment() const { return fEnvironment; }
 
 private:
     void _DefineDefaultEnvirVariables();
-    VError _OpenConnexion();
-    VError _SendRequest(const std::string& inBytes);
-    VError _ReceiveResults();
-    VError _ThrowErrorWithFullDescription(VError inCode, const char* inContext) const;
+    [[nodiscard]] VError _OpenConnexion();
+    [[nodiscard]] VError _SendRequest(const std::string& inBytes);
+    [[nodiscard]] VError _ReceiveResults();
+    [[nodiscard]] VError _ThrowErrorWithFullDescription(VError inCode, const char* inContext) const;
 
     VString fAddress;
     uint16_t fPort = 0;

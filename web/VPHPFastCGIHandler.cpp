@@ -203,6 +203,10 @@ int32_t VPHPFastCGIHandler::_GetLong(int inSelector, const VPreferences* inPrefe
             if (fForcedDynamic != -1)
                 return fForcedDynamic;
             return inPreferences != nullptr ? inPreferences->GetValue(SettingsPHP::dynamic_interpreter) : false;
+        case kPHPSetting_AllowRemote:
+            if (fForcedAllowRemote != -1)
+                return fForcedAllowRemote;
+            return inPreferences != nullptr ? inPreferences->GetValue(SettingsPHP::allow_remote_interpreter) : false;
         default:
             return 0;
     }
@@ -254,6 +258,9 @@ void VPHPFastCGIHandler::SetForcedSetting(int inSelector, int32_t inValue)
         case kPHPSetting_Dynamic:
             fForcedDynamic = inValue < 0 ? -1 : inValue != 0 ? 1 : 0;
             break;
+        case kPHPSetting_AllowRemote:
+            fForcedAllowRemote = inValue < 0 ? -1 : inValue != 0 ? 1 : 0;
+            break;
         default:
             break;
     }
@@ -276,6 +283,7 @@ void VPHPFastCGIHandler::ResetForcedSettings()
     fForcedChildren = 0;
     fForcedMaxRequests = 0;
     fForcedDynamic = -1;
+    fForcedAllowRemote = -1;
 }
 
 bool VPHPFastCGIHandler::Start(V8ZDatabase* inDatabase, const std::vector<std::string>& inForcedIniValues)

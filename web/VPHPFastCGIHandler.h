@@ -51,6 +51,9 @@ enum : int {
     kPHPSetting_Children = -1004,
     kPHPSetting_MaxRequests = -1005,
     kPHPSetting_Dynamic = -1006,
+    // Whether an external interpreter may be at an address other than this
+    // machine's: only the database settings (or a test) turn it on.
+    kPHPSetting_AllowRemote = -1007,
 };
 
 class VFastCGILauncher : public VProcessLauncher {
@@ -131,6 +134,7 @@ private:
     int32_t fForcedChildren = 0;
     int32_t fForcedMaxRequests = 0;
     int32_t fForcedDynamic = -1;
+    int32_t fForcedAllowRemote = -1;
     int32_t fMaxRequests = 500;
     int64_t fRequestCounter = 0;
     int64_t fNextProbePoint = 0;

@@ -44,6 +44,6 @@ V8ZWebSessionManager* WebGetSessionManager();
 void WebSendResponse(IHTTPResponse* ioResponse, const std::string& inData, const VString& inType, CharSet inSet);
 // Raw HTTP data: a leading status line and a header block go into the
 // answer, the rest is its body (streamed with inStreaming).
-VError WebHTTPAwareSendData(IHTTPResponse* ioResponse, const std::string& inData, bool inStreaming);
+[[nodiscard]] VError WebHTTPAwareSendData(IHTTPResponse* ioResponse, const std::string& inData, bool inStreaming);
 
 }   // namespace ovak

@@ -33,14 +33,15 @@ constexpr int16_t kDatabaseMethod_OnWebAuthentication = 8;
 class VWebMessage : public VMessage {
 public:
     explicit VWebMessage(IHTTPResponse* inResponse) : fResponse(inResponse) {}
-    VError GetError() const { return fError; }
+    [[nodiscard]] VError GetError() const { return fError; }
     IHTTPResponse* GetResponse() const { return fResponse; }
 
     // Runs the project method "compiler_web" when it exists.
     static void _CallCompilerWeb(VDBLanguageContext* inContext);
     // The credential check (for the web authentication method) and the call
     // of database method inNumber with its six parameters.
-    static VError _Call8ZDBMethod(IHTTPResponse* inResponse, VDBLanguageContext* inContext, int16_t inNumber);
+    [[nodiscard]] static VError _Call8ZDBMethod(IHTTPResponse* inResponse, VDBLanguageContext* inContext,
+                                                int16_t inNumber);
     // When the web settings ask for it, copies the request's form fields
     // into the process variables they name (see WebFormVariableName).
     static void _SetFormVariables(IHTTPResponse* inResponse, VDBLanguageContext* inContext);

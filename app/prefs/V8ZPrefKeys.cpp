@@ -374,6 +374,8 @@ const StBagKeyWithDefault<int, VLong> SettingsPHP::children_count("kestrune/php"
 const StBagKeyWithDefault<int, VLong> SettingsPHP::max_requests("kestrune/php", "max_requests", 500);
 const StBagKeyWithDefault<bool, VBoolean> SettingsPHP::dynamic_interpreter("kestrune/php", "dynamic_interpreter", false);
 const StBagKeyWithDefault<bool, VBoolean> SettingsPHP::external_interpreter("kestrune/php", "external_interpreter", false);
+const StBagKeyWithDefault<bool, VBoolean> SettingsPHP::allow_remote_interpreter("kestrune/php",
+                                                                                "allow_remote_interpreter", false);
 
 namespace {
 // One row a key, kept on one line each so the table reads as a table.
@@ -715,6 +717,7 @@ const V8ZPrefKeyInfo sKeyTable[] = {
     {"SettingsPHP::max_requests", "kestrune/php", "max_requests", eKeyInt32, "500", &SettingsPHP::max_requests, &prefkey_detail::Ops<int, VLong>::Read, &prefkey_detail::Ops<int, VLong>::Write},
     {"SettingsPHP::dynamic_interpreter", "kestrune/php", "dynamic_interpreter", eKeyBool, "false", &SettingsPHP::dynamic_interpreter, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
     {"SettingsPHP::external_interpreter", "kestrune/php", "external_interpreter", eKeyBool, "false", &SettingsPHP::external_interpreter, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
+    {"SettingsPHP::allow_remote_interpreter", "kestrune/php", "allow_remote_interpreter", eKeyBool, "false", &SettingsPHP::allow_remote_interpreter, &prefkey_detail::Ops<bool, VBoolean>::Read, &prefkey_detail::Ops<bool, VBoolean>::Write},
 };
 // clang-format on
 }  // namespace

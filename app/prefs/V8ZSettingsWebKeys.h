@@ -188,6 +188,8 @@ extern const StBagKeyWithDefault<int, VLong> children_count;   // "kestrune/php"
 extern const StBagKeyWithDefault<int, VLong> max_requests;   // "kestrune/php"
 extern const StBagKeyWithDefault<bool, VBoolean> dynamic_interpreter;   // "kestrune/php"
 extern const StBagKeyWithDefault<bool, VBoolean> external_interpreter;   // "kestrune/php"
+// An external interpreter may be at an address other than this machine's.
+extern const StBagKeyWithDefault<bool, VBoolean> allow_remote_interpreter;   // "kestrune/php"
 }  // namespace SettingsPHP
 
 }  // namespace ovak

@@ -92,10 +92,10 @@ public:
     const std::vector<int32_t>& GetDataForkSizes() const { return fDataSizes; }
 
 private:
-    VError _ProceedFileList(class VStream& ioParts);
-    VError _ProceedSelectedFile(class VStream& ioParts);
-    VError _WriteEntry(class VStream& ioData, size_t inIndex, std::vector<char>& ioBuffer);
-    VError _Skip(class VStream& ioData, uint64_t inLength, std::vector<char>& ioBuffer);
+    [[nodiscard]] VError _ProceedFileList(class VStream& ioParts);
+    [[nodiscard]] VError _ProceedSelectedFile(class VStream& ioParts);
+    [[nodiscard]] VError _WriteEntry(class VStream& ioData, size_t inIndex, std::vector<char>& ioBuffer);
+    [[nodiscard]] VError _Skip(class VStream& ioData, uint64_t inLength, std::vector<char>& ioBuffer);
     bool _Report(ProgressCallBackAction inAction);
 
     std::string fDestination;   // with its trailing "/", or empty

@@ -39,19 +39,19 @@ public:
     void _GetArchiveName(VString& outName, bool inRenamedFirst) const;
 
 protected:
-    VError DoOpenReading() override;
-    VError DoOpenWriting() override;
-    VError DoCloseReading() override;
-    VError DoCloseWriting() override;
-    VError DoPutData(const void* inBuffer, VSize inLength) override;
-    VError DoGetData(void* outBuffer, VSize& ioCount) override;
-    VError DoSetPos(int64_t inPos) override;
+    [[nodiscard]] VError DoOpenReading() override;
+    [[nodiscard]] VError DoOpenWriting() override;
+    [[nodiscard]] VError DoCloseReading() override;
+    [[nodiscard]] VError DoCloseWriting() override;
+    [[nodiscard]] VError DoPutData(const void* inBuffer, VSize inLength) override;
+    [[nodiscard]] VError DoGetData(void* outBuffer, VSize& ioCount) override;
+    [[nodiscard]] VError DoSetPos(int64_t inPos) override;
     int64_t DoGetSize() const override;
 
 private:
     std::string _PartPath(uint32_t inNumber) const;
-    VError _OpenPartForWriting(bool inContinue);
-    VError _ReadPartHeader();
+    [[nodiscard]] VError _OpenPartForWriting(bool inContinue);
+    [[nodiscard]] VError _ReadPartHeader();
     void _ClosePart();
 
     std::string fFolder;      // with its trailing "/"

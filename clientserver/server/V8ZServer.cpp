@@ -154,7 +154,7 @@ struct V8ZServerHandlers {
             if (structure.Exists()) {
                 auto element = AdoptRef(new VValueBag());
                 VRemoteFileInfo(&structure).SaveToBag(*element);
-                info.AddElement(key(ServerInfoBagKeys::structure_file_info), element.Get());
+                (void)info.AddElement(key(ServerInfoBagKeys::structure_file_info), element.Get());
             }
         }
         return info.WriteToStream(&outReply) == VE_OK ? int16_t(kReplyStatus_OK) : kCloseSession;

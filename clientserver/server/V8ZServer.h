@@ -159,7 +159,7 @@ public:
     int32_t GetDiscoveryPort() const;
 
     void Publish();
-    VError _Publish(const VString& inPublishingName);
+    [[nodiscard]] VError _Publish(const VString& inPublishingName);
     void Unpublish();
     bool IsPublished() const;
     // Stops listening and ends every session (for the end of the server).

@@ -26,7 +26,7 @@ class V8ZDatabase;
 
 // The bridges' own error component, "brdg".
 constexpr OsType kComponentBridge = 0x62726467;
-constexpr VError MakeBridgeError(uint32_t inNumber) { return MakeError(kComponentBridge, inNumber); }
+[[nodiscard]] constexpr VError MakeBridgeError(uint32_t inNumber) { return MakeError(kComponentBridge, inNumber); }
 constexpr VError kBridgeErr_MethodNotFound = MakeBridgeError(1101);
 constexpr VError kBridgeErr_MissingValue = MakeBridgeError(1102);
 constexpr VError kBridgeErr_MethodFailed = MakeBridgeError(1104);
@@ -138,7 +138,7 @@ public:
     [[nodiscard]] virtual bool ExecuteMethod(const std::vector<VValueSingle*>& inParameters, ValueKind inResultKind,
                                              VValueSingle*& outResult) = 0;
     // The pending error of the process's SQL session (taken), 0 for none.
-    virtual VError TakePendingSQLError() { return VE_OK; }
+    [[nodiscard]] virtual VError TakePendingSQLError() { return VE_OK; }
     // Whether the SQL authentication method accepted the login.
     virtual bool IsLoginAccepted() const { return false; }
     // Whether the database method number is defined, outside any process.

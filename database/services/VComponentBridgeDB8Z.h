@@ -139,12 +139,12 @@ public:
 
 private:
     VMethodList* _GetMethods() const;
-    VError _Get8ZMethods(std::vector<Public8ZMethodInfo>* outMethods);
+    [[nodiscard]] VError _Get8ZMethods(std::vector<Public8ZMethodInfo>* outMethods);
     bool _AcceptRestConnection(VString inUser, VString inPassword, bool inFlag, VString inClientAddress,
                                IHTTPResponse* inResponse);
-    VError _CallInProcess(VString inName, VJSONArray* inParams, VJSONValue* outResult, CDB8ZTable* inTable,
-                          CDB8ZSelection** ioSelection, CDB8ZRecord* inRecord, IHTTPResponse* inResponse,
-                          CDB8ZBaseContext* inContext);
+    [[nodiscard]] VError _CallInProcess(VString inName, VJSONArray* inParams, VJSONValue* outResult,
+                                        CDB8ZTable* inTable, CDB8ZSelection** ioSelection, CDB8ZRecord* inRecord,
+                                        IHTTPResponse* inResponse, CDB8ZBaseContext* inContext);
 
     V8ZDatabase* fDatabase;
     VMethodList* fMethods;

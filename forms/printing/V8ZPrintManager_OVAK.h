@@ -118,7 +118,7 @@ public:
     // The message of the printer wait under way ("" when none waits).
     VString GetWaitMessage() const;
     // The last printer error: 0 when none.
-    VError GetLastError() const;
+    [[nodiscard]] VError GetLastError() const;
     void ClearLastError() { fLastError = VE_OK; }
     bool IsAborted() const { return fJob && fJob->IsAborted(); }
     void SetAbortPrintError()

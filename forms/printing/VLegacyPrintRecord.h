@@ -102,7 +102,8 @@ VLegacyPrintSettingsUpdater GetLegacyPrintSettingsUpdater();
 // when written in the other byte order). VE_UNKNOWN_ERROR (the generic
 // error) for a BLOB of 8 bytes or less, an unknown magic, or a record that
 // points outside the BLOB.
-VError CreatePrintSettingsReader(uint8_t* ioBuffer, size_t inSize, std::unique_ptr<VPrintSettingsReader>& outReader);
+[[nodiscard]] VError CreatePrintSettingsReader(uint8_t* ioBuffer, size_t inSize,
+                                               std::unique_ptr<VPrintSettingsReader>& outReader);
 
 // A print-settings BLOB of the settings: the header in this platform's byte
 // order and the settings' stored form.

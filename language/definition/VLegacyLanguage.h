@@ -56,7 +56,7 @@ struct VLanguageHost {
 void VLanguage_SetHost(const VLanguageHost& inHost);
 const VLanguageHost& VLanguage_GetHost();
 // The language errors as toolbox error codes (component "8ZRT").
-VError VLanguage_SyntaxErrorCode(int inNumber);
+[[nodiscard]] VError VLanguage_SyntaxErrorCode(int inNumber);
 
 class V8ZLanguageCommand : public VObject, public IRefCountable {
 public:

@@ -53,18 +53,18 @@ public:
     explicit VArchiveFilter(VStream* inLower) : fLower(inLower) {}
     VStream* GetLower() const { return fLower; }
     // Writes what the filter holds and flushes the filters below.
-    VError Flush();
+    [[nodiscard]] VError Flush();
 
 protected:
-    virtual VError DoFlush() { return FlushLower(); }
-    VError FlushLower();
-    VError OpenLowerReading();
-    VError OpenLowerWriting();
-    VError CloseLower();
+    [[nodiscard]] virtual VError DoFlush() { return FlushLower(); }
+    [[nodiscard]] VError FlushLower();
+    [[nodiscard]] VError OpenLowerReading();
+    [[nodiscard]] VError OpenLowerWriting();
+    [[nodiscard]] VError CloseLower();
     // Reads exactly inLength bytes from below, or fails with the lower error.
-    VError ReadLower(void* outBuffer, VSize inLength, VSize* outCount = nullptr);
+    [[nodiscard]] VError ReadLower(void* outBuffer, VSize inLength, VSize* outCount = nullptr);
     // A sequential stream: no positions; the size is unknown while reading.
-    VError DoSetPos(int64_t) override { return VE_INVALID_PARAMETER; }
+    [[nodiscard]] VError DoSetPos(int64_t) override { return VE_INVALID_PARAMETER; }
     int64_t DoGetSize() const override;
 
     VStream* fLower;
@@ -84,19 +84,19 @@ public:
     ~VCompressStream() override;
 
 protected:
-    VError DoOpenReading() override;
-    VError DoOpenWriting() override;
-    VError DoCloseReading() override;
-    VError DoCloseWriting() override;
-    VError DoPutData(const void* inBuffer, VSize inLength) override;
-    VError DoGetData(void* outBuffer, VSize& ioCount) override;
-    VError DoFlush() override;
+    [[nodiscard]] VError DoOpenReading() override;
+    [[nodiscard]] VError DoOpenWriting() override;
+    [[nodiscard]] VError DoCloseReading() override;
+    [[nodiscard]] VError DoCloseWriting() override;
+    [[nodiscard]] VError DoPutData(const void* inBuffer, VSize inLength) override;
+    [[nodiscard]] VError DoGetData(void* outBuffer, VSize& ioCount) override;
+    [[nodiscard]] VError DoFlush() override;
 
 private:
-    VError _Prepare();
-    VError _SelectCodec(int32_t inMethod);
-    VError _WriteBlock();
-    VError _ReadBlock();
+    [[nodiscard]] VError _Prepare();
+    [[nodiscard]] VError _SelectCodec(int32_t inMethod);
+    [[nodiscard]] VError _WriteBlock();
+    [[nodiscard]] VError _ReadBlock();
 
     bool fNumbering;
     int32_t fMode;
@@ -130,18 +130,18 @@ public:
     static void MakeRecord(const uint8_t* inPayload, uint32_t inUsed, uint8_t outRecord[kRecordSize]);
 
 protected:
-    VError DoOpenReading() override;
-    VError DoOpenWriting() override;
-    VError DoCloseReading() override;
-    VError DoCloseWriting() override;
-    VError DoPutData(const void* inBuffer, VSize inLength) override;
-    VError DoGetData(void* outBuffer, VSize& ioCount) override;
-    VError DoFlush() override;
+    [[nodiscard]] VError DoOpenReading() override;
+    [[nodiscard]] VError DoOpenWriting() override;
+    [[nodiscard]] VError DoCloseReading() override;
+    [[nodiscard]] VError DoCloseWriting() override;
+    [[nodiscard]] VError DoPutData(const void* inBuffer, VSize inLength) override;
+    [[nodiscard]] VError DoGetData(void* outBuffer, VSize& ioCount) override;
+    [[nodiscard]] VError DoFlush() override;
 
 private:
-    VError _WriteRecord(const uint8_t* inPayload, uint32_t inUsed);
-    VError _EndGroup();
-    VError _ReadGroup();
+    [[nodiscard]] VError _WriteRecord(const uint8_t* inPayload, uint32_t inUsed);
+    [[nodiscard]] VError _EndGroup();
+    [[nodiscard]] VError _ReadGroup();
 
     uint32_t fRecords;
     // Writing: the pending payload, the parity payload and used count, and
@@ -173,17 +173,17 @@ public:
     uint32_t GetPosition(uint32_t inSlot) const { return fPositions[inSlot]; }
 
 protected:
-    VError DoOpenReading() override;
-    VError DoOpenWriting() override;
-    VError DoCloseReading() override;
-    VError DoCloseWriting() override;
-    VError DoPutData(const void* inBuffer, VSize inLength) override;
-    VError DoGetData(void* outBuffer, VSize& ioCount) override;
-    VError DoFlush() override;
+    [[nodiscard]] VError DoOpenReading() override;
+    [[nodiscard]] VError DoOpenWriting() override;
+    [[nodiscard]] VError DoCloseReading() override;
+    [[nodiscard]] VError DoCloseWriting() override;
+    [[nodiscard]] VError DoPutData(const void* inBuffer, VSize inLength) override;
+    [[nodiscard]] VError DoGetData(void* outBuffer, VSize& ioCount) override;
+    [[nodiscard]] VError DoFlush() override;
 
 private:
-    VError _WriteGroup(uint32_t inPayloadLength);
-    VError _ReadGroup();
+    [[nodiscard]] VError _WriteGroup(uint32_t inPayloadLength);
+    [[nodiscard]] VError _ReadGroup();
 
     uint32_t fStep;
     uint32_t fSlots;
@@ -226,27 +226,27 @@ public:
     // Write or read the header of the first segment file; they open the
     // cutter for the time of the call when it is closed. Reading a first
     // segment that does not begin with the header is a format error.
-    VError WriteFileHeader();
-    VError ReadFileHeader();
+    [[nodiscard]] VError WriteFileHeader();
+    [[nodiscard]] VError ReadFileHeader();
 
     // The path of segment file inNumber (0 is the archive file itself).
     VFilePath GetSegmentPath(uint32_t inNumber) const;
 
 protected:
-    VError DoOpenReading() override;
-    VError DoOpenWriting() override;
-    VError DoCloseReading() override;
-    VError DoCloseWriting() override;
-    VError DoPutData(const void* inBuffer, VSize inLength) override;
-    VError DoGetData(void* outBuffer, VSize& ioCount) override;
+    [[nodiscard]] VError DoOpenReading() override;
+    [[nodiscard]] VError DoOpenWriting() override;
+    [[nodiscard]] VError DoCloseReading() override;
+    [[nodiscard]] VError DoCloseWriting() override;
+    [[nodiscard]] VError DoPutData(const void* inBuffer, VSize inLength) override;
+    [[nodiscard]] VError DoGetData(void* outBuffer, VSize& ioCount) override;
     int64_t DoGetSize() const override;
 
 private:
-    VError _OpenSegment(uint32_t inNumber, bool inWriting);
-    VError _CloseSegment(bool inWritten);
-    VError _FlushBuffer();
-    VError _Write(const void* inBuffer, VSize inLength);
-    VError _ReadRaw(void* outBuffer, VSize inLength, VSize& outCount);
+    [[nodiscard]] VError _OpenSegment(uint32_t inNumber, bool inWriting);
+    [[nodiscard]] VError _CloseSegment(bool inWritten);
+    [[nodiscard]] VError _FlushBuffer();
+    [[nodiscard]] VError _Write(const void* inBuffer, VSize inLength);
+    [[nodiscard]] VError _ReadRaw(void* outBuffer, VSize inLength, VSize& outCount);
 
     VFilePath fFolder;
     VString fName;

@@ -302,7 +302,7 @@ VError VArchiveStream::_WriteCatalog(Item& ioItem)
     ioItem.fDataSize = size;
     fTotal += uint64_t(size);
     fStream->Put<uint32_t>(kEntryTag);
-    stored.WriteToStream(fStream, 0);
+    (void)stored.WriteToStream(fStream, 0);   // the stream keeps its first error: the last write returns it
     fStream->Put<int64_t>(size);
     fStream->Put<int64_t>(0);
     fStream->Put<uint32_t>(0);

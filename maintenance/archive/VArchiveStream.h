@@ -107,11 +107,11 @@ protected:
         int64_t fDataSize = 0;
     };
 
-    virtual VError _WriteCatalog(Item& ioItem);
-    virtual VError _WriteFile(Item& inItem);
+    [[nodiscard]] virtual VError _WriteCatalog(Item& ioItem);
+    [[nodiscard]] virtual VError _WriteFile(Item& inItem);
     bool _Progress(eCallBackAction inAction, uint64_t inValue, uint64_t inTotal);
-    VError _AddPath(const VFilePath& inPath, const VString& inExtra, bool inCheckAlias);
-    VError _ExpandFolder(const VFilePath& inFolder, const VString& inExtra, const VFilePath& inSource);
+    [[nodiscard]] VError _AddPath(const VFilePath& inPath, const VString& inExtra, bool inCheckAlias);
+    [[nodiscard]] VError _ExpandFolder(const VFilePath& inFolder, const VString& inExtra, const VFilePath& inSource);
 
     VFilePath fRelativeSource;
     VRefPtr<VFile> fDestination;
@@ -191,14 +191,15 @@ public:
     uint64_t GetTotalSize() const { return fTotal; }
 
 protected:
-    VError _ExtractFile(VArchiveCatalog* inEntry, int inFD, int64_t inLength);
+    [[nodiscard]] VError _ExtractFile(VArchiveCatalog* inEntry, int inFD, int64_t inLength);
     bool _Progress(eCallBackAction inAction, uint64_t inValue, uint64_t inTotal) const
     {
         return fProgress.Report(inAction, inValue, inTotal);
     }
-    VError _ReadPathString(VString& outText);
-    VError _MakeTarget(const VString& inStoredPath, VFilePath& outTarget, std::vector<std::string>& outNames);
-    VError _ExtractEntry(VArchiveCatalog* inEntry);
+    [[nodiscard]] VError _ReadPathString(VString& outText);
+    [[nodiscard]] VError _MakeTarget(const VString& inStoredPath, VFilePath& outTarget,
+                                     std::vector<std::string>& outNames);
+    [[nodiscard]] VError _ExtractEntry(VArchiveCatalog* inEntry);
 
     VRefPtr<VFile> fSource;
     VFilePath fDestination;

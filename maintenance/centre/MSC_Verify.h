@@ -328,7 +328,7 @@ public:
     const std::vector<VString>& GetArchivePaths() const { return fArchives; }
     bool IsRestoring() const;
     bool WaitForRestore(int32_t inTimeoutMs);
-    VError GetRestoreError() const { return fRestoreError; }
+    [[nodiscard]] VError GetRestoreError() const { return fRestoreError; }
     void ShowProgressBar();
     void SetProgressBar(int32_t inPercent) { fProgressPercent.store(inPercent); }
     bool GetUserAbort() const { return fStopRequest.load(); }
@@ -386,7 +386,7 @@ public:
     // Waits at most the time-out for a running rollback to end.
     bool WaitForRollback(int32_t inTimeoutMs);
     // What the last rollback ended with.
-    VError GetRollbackError() const { return fRollbackError; }
+    [[nodiscard]] VError GetRollbackError() const { return fRollbackError; }
     // The row of the last selected operation of "LB_Backup" (from 1), -1
     // when none.
     int32_t _GetSelectedOperationIndex() const;

@@ -65,7 +65,7 @@ public:
 
     // Runs the whole operation in a language context (may be null: no
     // callback method); 0 or an error code.
-    VError Start(VDBLanguageContext* inContext);
+    [[nodiscard]] VError Start(VDBLanguageContext* inContext);
 
     // Problems of the design and consistency checks: an item of a localized
     // list with its values.
@@ -91,14 +91,14 @@ public:
     void AddLogItem(const char* inFormat, ...) __attribute__((format(printf, 2, 3)));
     void EndLogItem();
     // Logged moves ("move" with an empty "error" inside when it failed).
-    VError MoveFile(const VFilePath& inFile, const VFilePath& inDestination);
-    VError MoveFolder(const VFilePath& inFolder, const VFilePath& inDestination);
+    [[nodiscard]] VError MoveFile(const VFilePath& inFile, const VFilePath& inDestination);
+    [[nodiscard]] VError MoveFolder(const VFilePath& inFolder, const VFilePath& inDestination);
 
     // The log file's path (empty when no log is wanted).
     void GetLogPath(VString& outPath);
     void Progress(int64_t inValue, int64_t inMaximum);
     bool IsAbort();
-    VError GetAbortError() const;
+    [[nodiscard]] VError GetAbortError() const;
     void Abort(int32_t inCode);
     void CallCallbackMethod(int32_t inEvent, int32_t inObjectKind, const VString& inText, int32_t inNumber,
                             int32_t inNumber2);
@@ -135,7 +135,7 @@ public:
 
 protected:
     // The operation itself, run once the raw data base is open.
-    virtual VError DoJob() { return VE_OK; }
+    [[nodiscard]] virtual VError DoJob() { return VE_OK; }
     // The engine base over the structure: the open one, or one of the
     // tool's own (kept until the end of the run).
     CDB8ZBase* GetStructureBase() const { return fStructureBase.Get(); }
@@ -151,7 +151,7 @@ private:
     void _Write(const std::string& inText);
     void _Tabs();
     void _ReportItem(bool inError, int32_t inList, int32_t inIndex, const std::vector<VString>& inNames);
-    VError _OpenStructureBase();
+    [[nodiscard]] VError _OpenStructureBase();
 
     VRefPtr<VFile> fStructure;
     VRefPtr<VFile> fData;
@@ -193,7 +193,7 @@ public:
     int32_t AddProblem(const VValueBag& inProblem) override;
     void OpenProgression(const VString& inTitle, int64_t inMaximum) override;
     void CloseProgression() override;
-    VError Progress(int64_t inValue, int64_t inMaximum) override;
+    [[nodiscard]] VError Progress(int64_t inValue, int64_t inMaximum) override;
     void SetProgressTitle(const VString& inTitle) override;
     bool AcceptDotsInTableAndFieldNames() override;
 

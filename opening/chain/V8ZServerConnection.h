@@ -71,15 +71,16 @@ public:
     }
     // Mirrors one folder kind of the server into the client; VE_OK or the
     // error.
-    virtual VError SynchronizeFolder(int32_t inFolderKind) { return VE_OK; }
+    [[nodiscard]] virtual VError SynchronizeFolder(int32_t inFolderKind) { return VE_OK; }
     // One small file of a server folder kind, read or written in one piece
     // over the main connection; VE_OK or the error (VE_UNIMPLEMENTED when
     // the connector cannot reach files of the server).
-    virtual VError ReadServerFile(int32_t inFolderKind, const VString& inName, std::string& outContent)
+    [[nodiscard]] virtual VError ReadServerFile(int32_t inFolderKind, const VString& inName, std::string& outContent)
     {
         return VE_UNIMPLEMENTED;
     }
-    virtual VError WriteServerFile(int32_t inFolderKind, const VString& inName, const std::string& inContent)
+    [[nodiscard]] virtual VError WriteServerFile(int32_t inFolderKind, const VString& inName,
+                                                 const std::string& inContent)
     {
         return VE_UNIMPLEMENTED;
     }

@@ -139,7 +139,7 @@ VFilePath GetDataSettingsPath(const VFilePath& inDataFilePath, const St8ZFolderD
 
 // Prepares the local cache folder of a remote client: 0, -1 (no root, or a
 // named cache folder) or the error of a creation or clearing.
-VError PrepareClientVFolder(const VString& inDatabaseName, const VString& inServerPath, bool inClearCache,
-                            bool inHasCacheFolderName, VString& outUUID, VRefPtr<VFolder>& outFolder);
+[[nodiscard]] VError PrepareClientVFolder(const VString& inDatabaseName, const VString& inServerPath, bool inClearCache,
+                                          bool inHasCacheFolderName, VString& outUUID, VRefPtr<VFolder>& outFolder);
 
 }  // namespace ovak

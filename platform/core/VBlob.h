@@ -49,8 +49,8 @@ public:
     void* WriteToPtr(void* ioPtr, bool inRefOnly = false, VSize inMax = 0) const override;
     const void* LoadFromPtr(const void* inPtr, bool inRefOnly = false, VSize inMax = 0) override;
     // Stream form: 32-bit size in the stream's order, then the bytes.
-    VError WriteToStream(VStream* ioStream, uint32_t inParam = 0) const override;
-    VError ReadFromStream(VStream* ioStream, uint32_t inParam = 0) override;
+    [[nodiscard]] VError WriteToStream(VStream* ioStream, uint32_t inParam = 0) const override;
+    [[nodiscard]] VError ReadFromStream(VStream* ioStream, uint32_t inParam = 0) override;
 };
 
 // A BLOB in memory.
@@ -68,9 +68,10 @@ public:
     void* GetDataPtr() { return fData.data(); }
 
     VSize GetSize() const override { return fData.size(); }
-    VError SetSize(VSize inNewSize) override;
-    VError GetData(void* outData, VSize inSize, VSize inOffset = 0, VSize* outCopied = nullptr) const override;
-    VError PutData(const void* inData, VSize inSize, VSize inOffset = 0) override;
+    [[nodiscard]] VError SetSize(VSize inNewSize) override;
+    [[nodiscard]] VError GetData(void* outData, VSize inSize, VSize inOffset = 0,
+                                 VSize* outCopied = nullptr) const override;
+    [[nodiscard]] VError PutData(const void* inData, VSize inSize, VSize inOffset = 0) override;
 
     const VValueInfo* GetValueInfo() const override;
     VValueSingle* Clone() const override;

@@ -117,7 +117,7 @@ public:
 
     // Appends the text's rules to ioRules. On a syntax error nothing is
     // appended, the result is VE_CSS_SYNTAX and outMessage says where.
-    VError Parse(const VString& inText, VCSSRuleList& ioRules, VString* outMessage = nullptr) const;
+    [[nodiscard]] VError Parse(const VString& inText, VCSSRuleList& ioRules, VString* outMessage = nullptr) const;
     // Parses one value text for a property of the given type.
     static bool ParseValue(CSSProperty::eType inType, const VString& inText, VCSSValue& outValue);
 

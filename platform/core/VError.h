@@ -20,10 +20,10 @@ public:
     explicit VErrorBase(VError inCode, VError inNativeCode = 0);
     ~VErrorBase() override;
 
-    VError GetError() const { return fCode; }
+    [[nodiscard]] VError GetError() const { return fCode; }
     OsType GetComponent() const { return ErrorComponent(fCode); }
     uint32_t GetNumber() const { return ErrorNumber(fCode); }
-    VError GetNativeError() const { return fNativeCode; }
+    [[nodiscard]] VError GetNativeError() const { return fNativeCode; }
 
     // The named parameters of the error ("database_name", "path", ...);
     // created on first use. Defined with the value bag.
@@ -70,7 +70,7 @@ public:
     size_t GetDroppedCount() const { return fDropped; }
     // The last error pushed, or null.
     VErrorBase* GetLast() const { return fErrors.empty() ? nullptr : fErrors.back().Get(); }
-    VError GetLastErrorCode() const { return fErrors.empty() ? VE_OK : fErrors.back()->GetError(); }
+    [[nodiscard]] VError GetLastErrorCode() const { return fErrors.empty() ? VE_OK : fErrors.back()->GetError(); }
     // 1-based among the kept errors, oldest first; null outside 1..count.
     VErrorBase* GetNth(size_t inIndex) const
     {
@@ -140,6 +140,6 @@ void _PushRetainedError(VErrorBase* inRetainedError, uint64_t inWord = 0) noexce
 // `return vThrowError(VE_...)` reads naturally.
 VError vThrowError(VError inCode);
 VError vThrowError(VError inCode, const VString& inMessage);
-VError vGetLastError();
+[[nodiscard]] VError vGetLastError();
 
 }  // namespace ovak

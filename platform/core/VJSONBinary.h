@@ -72,8 +72,9 @@ public:
     [[nodiscard]] VError StreamValue(const VJSONValue& inValue, std::string& outBytes);
 
 private:
-    VError _Write(const VJSONValue& inValue, std::string& ioOut, int inDepth);
-    VError _WriteContainer(const VObject* inNode, const VJSONValue& inValue, std::string& ioOut, int inDepth);
+    [[nodiscard]] VError _Write(const VJSONValue& inValue, std::string& ioOut, int inDepth);
+    [[nodiscard]] VError _WriteContainer(const VObject* inNode, const VJSONValue& inValue, std::string& ioOut,
+                                         int inDepth);
 
     uint32_t fOptions;
     std::map<const VObject*, std::string> fEncoded;   // bytes of containers already written

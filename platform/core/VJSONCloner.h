@@ -39,10 +39,10 @@ public:
     void Reset() { fClones.clear(); }
 
 private:
-    VError _CloneValue(const VJSONValue& inSource, VJSONValue& outClone, int inDepth);
-    VError _CloneObject(const VJSONObject* inSource, VJSONValue& outClone, int inDepth);
-    VError _CloneArray(const VJSONArray* inSource, VJSONValue& outClone, int inDepth);
-    VError _CloneProperties(const VJSONObject* inSource, VJSONObject* inTarget, int inDepth);
+    [[nodiscard]] VError _CloneValue(const VJSONValue& inSource, VJSONValue& outClone, int inDepth);
+    [[nodiscard]] VError _CloneObject(const VJSONObject* inSource, VJSONValue& outClone, int inDepth);
+    [[nodiscard]] VError _CloneArray(const VJSONArray* inSource, VJSONValue& outClone, int inDepth);
+    [[nodiscard]] VError _CloneProperties(const VJSONObject* inSource, VJSONObject* inTarget, int inDepth);
 
     bool fAskImplementations;
     VJSONShared fShared;

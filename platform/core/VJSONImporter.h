@@ -48,7 +48,7 @@ public:
     ~VJSONArrayReader() override;
 
     // VE_OK, VE_JSON_SYNTAX for bad text or text that is not an array.
-    VError GetError() const { return fError; }
+    [[nodiscard]] VError GetError() const { return fError; }
     const std::vector<VString>& GetStrings() const { return fStrings; }
 
 private:

@@ -62,11 +62,11 @@ public:
 
 private:
     template <class Write>
-    VError _Stringify(Write inWrite, VString& outText);
-    VError _WriteValue(const VJSONValue& inValue, detail::JSONTextOut& ioOut);
-    VError _WriteObject(const VJSONObject* inObject, detail::JSONTextOut& ioOut);
-    VError _WriteArray(const VJSONArray* inArray, detail::JSONTextOut& ioOut);
-    VError _Enter(const void* inNode);
+    [[nodiscard]] VError _Stringify(Write inWrite, VString& outText);
+    [[nodiscard]] VError _WriteValue(const VJSONValue& inValue, detail::JSONTextOut& ioOut);
+    [[nodiscard]] VError _WriteObject(const VJSONObject* inObject, detail::JSONTextOut& ioOut);
+    [[nodiscard]] VError _WriteArray(const VJSONArray* inArray, detail::JSONTextOut& ioOut);
+    [[nodiscard]] VError _Enter(const void* inNode);
     void _AppendIndent(detail::JSONTextOut& ioOut) const;
 
     uint32_t fOptions;

@@ -54,7 +54,7 @@ public:
 
     // The current error: 0 when none. The first error sticks; later
     // transfers do nothing and return it.
-    VError GetLastError() const { return fError; }
+    [[nodiscard]] VError GetLastError() const { return fError; }
     void ResetLastError() { fError = VE_OK; }
     VError SetError(VError inError);
 
@@ -118,13 +118,13 @@ public:
 protected:
     // Subclasses: transfer at the current position (the base moves it).
     // DoGetData sets ioCount to what it could read (up to the asked count).
-    virtual VError DoOpenReading() { return VE_OK; }
-    virtual VError DoOpenWriting() { return VE_OK; }
-    virtual VError DoCloseReading() { return VE_OK; }
-    virtual VError DoCloseWriting() { return VE_OK; }
-    virtual VError DoPutData(const void* inBuffer, VSize inLength) = 0;
-    virtual VError DoGetData(void* outBuffer, VSize& ioCount) = 0;
-    virtual VError DoSetPos(int64_t inPos) { return VE_OK; }
+    [[nodiscard]] virtual VError DoOpenReading() { return VE_OK; }
+    [[nodiscard]] virtual VError DoOpenWriting() { return VE_OK; }
+    [[nodiscard]] virtual VError DoCloseReading() { return VE_OK; }
+    [[nodiscard]] virtual VError DoCloseWriting() { return VE_OK; }
+    [[nodiscard]] virtual VError DoPutData(const void* inBuffer, VSize inLength) = 0;
+    [[nodiscard]] virtual VError DoGetData(void* outBuffer, VSize& ioCount) = 0;
+    [[nodiscard]] virtual VError DoSetPos(int64_t inPos) { return VE_OK; }
     virtual int64_t DoGetSize() const = 0;
 
 private:
@@ -175,8 +175,8 @@ public:
     void Clear();
 
 protected:
-    VError DoPutData(const void* inBuffer, VSize inLength) override;
-    VError DoGetData(void* outBuffer, VSize& ioCount) override;
+    [[nodiscard]] VError DoPutData(const void* inBuffer, VSize inLength) override;
+    [[nodiscard]] VError DoGetData(void* outBuffer, VSize& ioCount) override;
     int64_t DoGetSize() const override { return int64_t(fBuffer.GetDataSize()); }
 
 private:
@@ -193,8 +193,8 @@ public:
     VSize GetDataSize() const { return fSize; }
 
 protected:
-    VError DoPutData(const void* inBuffer, VSize inLength) override;
-    VError DoGetData(void* outBuffer, VSize& ioCount) override;
+    [[nodiscard]] VError DoPutData(const void* inBuffer, VSize inLength) override;
+    [[nodiscard]] VError DoGetData(void* outBuffer, VSize& ioCount) override;
     int64_t DoGetSize() const override { return int64_t(fSize); }
 
 private:
@@ -219,12 +219,12 @@ public:
     const VFilePath& GetPath() const { return fPath; }
 
 protected:
-    VError DoOpenReading() override;
-    VError DoOpenWriting() override;
-    VError DoCloseReading() override;
-    VError DoCloseWriting() override;
-    VError DoPutData(const void* inBuffer, VSize inLength) override;
-    VError DoGetData(void* outBuffer, VSize& ioCount) override;
+    [[nodiscard]] VError DoOpenReading() override;
+    [[nodiscard]] VError DoOpenWriting() override;
+    [[nodiscard]] VError DoCloseReading() override;
+    [[nodiscard]] VError DoCloseWriting() override;
+    [[nodiscard]] VError DoPutData(const void* inBuffer, VSize inLength) override;
+    [[nodiscard]] VError DoGetData(void* outBuffer, VSize& ioCount) override;
     int64_t DoGetSize() const override;
 
 private:

@@ -111,8 +111,8 @@ public:
     VSize GetSpace(VSize inMax = 0) const override;
     void* WriteToPtr(void* ioPtr, bool inRefOnly = false, VSize inMax = 0) const override;
     const void* LoadFromPtr(const void* inPtr, bool inRefOnly = false, VSize inMax = 0) override;
-    VError WriteToStream(VStream* ioStream, uint32_t inParam = 0) const override;
-    VError ReadFromStream(VStream* ioStream, uint32_t inParam = 0) override;
+    [[nodiscard]] VError WriteToStream(VStream* ioStream, uint32_t inParam = 0) const override;
+    [[nodiscard]] VError ReadFromStream(VStream* ioStream, uint32_t inParam = 0) override;
 
     // Access
     VIndex GetLength() const { return fLength; }

@@ -23,7 +23,7 @@ constexpr OsType FourCC(const char (&s)[5])
            OsType(uint8_t(s[3]));
 }
 
-constexpr VError MakeError(OsType component, uint32_t number)
+[[nodiscard]] constexpr VError MakeError(OsType component, uint32_t number)
 {
     return (VError(component) << 32) | VError(number);
 }

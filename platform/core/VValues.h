@@ -194,8 +194,8 @@ public:
     void FromValue(const VValueSingle&) override {}
     VValueSingle* Clone() const override { return new VEmpty(); }
     CompareResult CompareToSameKind(const VValueSingle&, bool = false) const override { return CR_EQUAL; }
-    VError WriteToStream(VStream*, uint32_t = 0) const override { return VE_OK; }
-    VError ReadFromStream(VStream*, uint32_t = 0) override { return VE_OK; }
+    [[nodiscard]] VError WriteToStream(VStream*, uint32_t = 0) const override { return VE_OK; }
+    [[nodiscard]] VError ReadFromStream(VStream*, uint32_t = 0) override { return VE_OK; }
 };
 
 // Kind 1. Memory form: one byte, 0 or 1 (any other byte reads as true).

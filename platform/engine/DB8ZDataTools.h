@@ -57,7 +57,7 @@ public:
     virtual void OpenProgression(const VString& inTitle, int64_t inMaximum) = 0;
     virtual void CloseProgression() = 0;
     // VE_OK goes on; another code stops the operation with that code.
-    virtual VError Progress(int64_t inValue, int64_t inMaximum) = 0;
+    [[nodiscard]] virtual VError Progress(int64_t inValue, int64_t inMaximum) = 0;
     virtual void SetProgressTitle(const VString& inTitle) = 0;
     virtual bool AcceptDotsInTableAndFieldNames() = 0;
 };

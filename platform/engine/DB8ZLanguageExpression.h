@@ -32,8 +32,8 @@ public:
     // The expression as a query condition for a record.
     virtual bool ExecuteForQuery(CDB8ZBaseContext* inContext, void* ioContext, CDB8ZRecord* inRecord,
                                  VError& outError) = 0;
-    virtual VError GetDescription(VString& outText) = 0;
-    virtual VError PutInto(VStream* ioStream) = 0;
+    [[nodiscard]] virtual VError GetDescription(VString& outText) = 0;
+    [[nodiscard]] virtual VError PutInto(VStream* ioStream) = 0;
     virtual void ResetSelectionsAndRecords(CDB8ZBaseContext* inContext, void* ioContext, int16_t inTableNum,
                                            VError& outError, const std::vector<CachedRelatedRecord>* inCached) = 0;
 };

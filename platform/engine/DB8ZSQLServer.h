@@ -47,7 +47,7 @@ public:
 ISQL_ApplicationIntf* DB8ZSetSQLApplicationIntf(ISQL_ApplicationIntf* inIntf);
 
 constexpr OsType kSQLServerSignature = FourCC("SQLS");
-constexpr VError MakeSQLSError(uint32_t inNumber) { return MakeError(kSQLServerSignature, inNumber); }
+[[nodiscard]] constexpr VError MakeSQLSError(uint32_t inNumber) { return MakeError(kSQLServerSignature, inNumber); }
 
 // Error numbers of the component (the messages are in one table,
 // DB8ZSQLServer.cpp). 1413 to 1433 belong to the binding layer.

@@ -102,7 +102,7 @@ enum : uint32_t {
     DB8Z_ERR_DATA_KEY = 1701,
 };
 
-constexpr VError MakeDB8ZError(uint32_t inNumber) { return MakeError(kDB8ZComponentSignature, inNumber); }
+[[nodiscard]] constexpr VError MakeDB8ZError(uint32_t inNumber) { return MakeError(kDB8ZComponentSignature, inNumber); }
 
 struct DB8ZErrorEntry {
     uint32_t fNumber;

@@ -34,7 +34,7 @@ public:
     // the provider holds them meanwhile.
     const uint8_t* BeginDirectAccess();
     [[nodiscard]] VError EndDirectAccess();
-    VError GetLastError() const { return fLastError; }
+    [[nodiscard]] VError GetLastError() const { return fLastError; }
     size_t GetDataSize() const { return fSource ? fSource->size() : 0; }
 
 private:

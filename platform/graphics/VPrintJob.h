@@ -91,7 +91,7 @@ public:
     // stop (the document is then dropped at EndDocument).
     void SetAborted() { fAborted = true; }
     bool IsAborted() const { return fAborted; }
-    VError GetLastError() const { return fLastError; }
+    [[nodiscard]] VError GetLastError() const { return fLastError; }
 
 private:
     bool Fail(VError inError);

@@ -107,7 +107,7 @@ public:
     VRect GetAdjustedPageRect(double inResolution = 72) const;
 
     // The last error of printing with these settings (VE_OK when none).
-    VError GetLastError() const { return fLastError; }
+    [[nodiscard]] VError GetLastError() const { return fLastError; }
     void SetLastError(VError inError) { fLastError = inError; }
 
 private:

@@ -128,7 +128,7 @@ public:
     // The calling task's error stack.
     static void PushError(VErrorBase* inRetainedError) { _PushRetainedError(inRetainedError); }
     static void FlushErrors() { VErrorContext::Current().Clear(); }
-    static VError GetLastError() { return VErrorContext::Current().GetLastErrorCode(); }
+    [[nodiscard]] static VError GetLastError() { return VErrorContext::Current().GetLastErrorCode(); }
 
 private:
     friend class VTaskMgr;

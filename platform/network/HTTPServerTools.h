@@ -29,8 +29,8 @@ namespace ovak {
 // folder boundary, compared case-sensitively. A folder gives its index
 // page when inIndexPage is not empty. Errors: HTTP 404 (not found, or
 // outside the root), HTTP 403 (a folder without index page).
-VError HTTPResolveFilePath(const std::string& inRoot, const std::string& inURLPath, const std::string& inIndexPage,
-                           std::string& outFilePath);
+[[nodiscard]] VError HTTPResolveFilePath(const std::string& inRoot, const std::string& inURLPath,
+                                         const std::string& inIndexPage, std::string& outFilePath);
 
 enum EHTTPCompressionKind { COMPRESSION_NONE = 0, COMPRESSION_GZIP = 1, COMPRESSION_DEFLATE = 2 };
 // The encoding an Accept-Encoding value lets us use (gzip first), ignoring

@@ -26,7 +26,7 @@
 namespace ovak {
 
 constexpr OsType kCOMPONENT_HTTP = FourCC("HTTP");
-constexpr VError MakeHTTPError(uint32_t inNumber) { return MakeError(kCOMPONENT_HTTP, inNumber); }
+[[nodiscard]] constexpr VError MakeHTTPError(uint32_t inNumber) { return MakeError(kCOMPONENT_HTTP, inNumber); }
 constexpr bool IsHTTPError(VError inError) { return ErrorComponent(inError) == kCOMPONENT_HTTP; }
 
 // Start errors of a project.
@@ -165,7 +165,7 @@ public:
     virtual void SetStatusCode(int inStatus) = 0;
     virtual const std::string& GetBody() const = 0;
     virtual void SetBody(std::string inBody) = 0;
-    virtual VError SetBodyFromFile(const std::string& inPath) = 0;
+    [[nodiscard]] virtual VError SetBodyFromFile(const std::string& inPath) = 0;
     virtual void SetHTTPVersion(int inVersion) = 0;
     virtual void SetHeader(int inCommonHeaderCode, const std::string& inValue) = 0;
     virtual void SetHeaderByName(const std::string& inName, const std::string& inValue) = 0;
@@ -204,8 +204,8 @@ class IHTTPRequestHandler : public IRefCountable {
 public:
     // Regular expressions (they may start with "(?i)") of the URL paths
     // the handler claims.
-    virtual VError GetPatterns(std::vector<VString>* outPatterns) const = 0;
-    virtual VError HandleRequest(IHTTPResponse* ioResponse) = 0;
+    [[nodiscard]] virtual VError GetPatterns(std::vector<VString>* outPatterns) const = 0;
+    [[nodiscard]] virtual VError HandleRequest(IHTTPResponse* ioResponse) = 0;
     virtual bool GetEnable() const = 0;
     virtual void SetEnable(bool inEnable) = 0;
     virtual void* GetPrivateData() const { return nullptr; }
@@ -216,14 +216,15 @@ class IErrorProcessingHandler : public IRefCountable {
 public:
     // May answer a request that a handler or the server failed with
     // ioError; returns the error that remains (0: the answer is done).
-    virtual VError ProcessError(VError ioError, IHTTPRequestHandler* inHandler, IHTTPResponse* ioResponse) = 0;
+    [[nodiscard]] virtual VError ProcessError(VError ioError, IHTTPRequestHandler* inHandler,
+                                              IHTTPResponse* ioResponse) = 0;
 };
 
 class IAuthenticationManager : public IRefCountable {
 public:
     // 0 lets the request through; an error (401 with a challenge set on the
     // response, 403, ...) answers it.
-    virtual VError CheckAndValidateAuthentication(IHTTPResponse* ioResponse) = 0;
+    [[nodiscard]] virtual VError CheckAndValidateAuthentication(IHTTPResponse* ioResponse) = 0;
     virtual void SetAuthorizationHeader(IHTTPResponse* ioResponse) = 0;
     virtual void* GetAuthenticationReferee() const { return nullptr; }
 };
@@ -363,23 +364,23 @@ public:
     // The file of the web folder that a decoded URL path names, or an
     // HTTP error: 404 for a path that leaves the web folder (by "..", a NUL
     // or a link) or names nothing there.
-    virtual VError ResolveURLToFilePath(const std::string& inURLPath, std::string& outFilePath) const = 0;
+    [[nodiscard]] virtual VError ResolveURLToFilePath(const std::string& inURLPath, std::string& outFilePath) const = 0;
     // Answers the static file of the request's URL into the response.
-    virtual VError LoadPage(IHTTPResponse* ioResponse) = 0;
+    [[nodiscard]] virtual VError LoadPage(IHTTPResponse* ioResponse) = 0;
     virtual std::string GetCacheKey() const = 0;
 };
 
 class IHTTPServerProject : public IRefCountable {
 public:
-    virtual VError Start() = 0;
-    virtual VError Stop() = 0;
+    [[nodiscard]] virtual VError Start() = 0;
+    [[nodiscard]] virtual VError Stop() = 0;
     virtual bool IsRunning() const = 0;
     // Drops the handlers and the listening sockets given before.
     virtual void Reset() = 0;
     virtual void SetEnabled(bool inEnabled) = 0;
     virtual VHTTPServerProjectSettings& GetSettings() = 0;
-    virtual VError AddRequestHandler(IHTTPRequestHandler* inHandler) = 0;
-    virtual VError AddErrorProcessingHandler(IErrorProcessingHandler* inHandler) = 0;
+    [[nodiscard]] virtual VError AddRequestHandler(IHTTPRequestHandler* inHandler) = 0;
+    [[nodiscard]] virtual VError AddErrorProcessingHandler(IErrorProcessingHandler* inHandler) = 0;
     virtual void SetAuthenticationManager(IAuthenticationManager* inManager) = 0;
     // The handler that serves static files.
     virtual IHTTPRequestHandler* GetDefaultRequestHandler() const = 0;
@@ -404,8 +405,8 @@ public:
                                     const std::string& inComment) = 0;
     virtual std::string GetServerSignature() const = 0;
     virtual IHTTPServerProject* NewProject() = 0;   // retained by the caller
-    virtual VError AddProject(IHTTPServerProject* inProject) = 0;
-    virtual VError RemoveProject(IHTTPServerProject* inProject) = 0;
+    [[nodiscard]] virtual VError AddProject(IHTTPServerProject* inProject) = 0;
+    [[nodiscard]] virtual VError RemoveProject(IHTTPServerProject* inProject) = 0;
     virtual IHTTPCacheManager* GetCacheManager() = 0;
     virtual std::string FormatHTTPDate(const VTime& inTime) const = 0;
     virtual bool GetOption(const std::string& inName) const = 0;

@@ -99,10 +99,10 @@ public:
     // the 8-bit form (empty when both are encoded: the text is ASCII).
     std::string GetEightBitCharset(int inStreamMode) const;
 
-    VError LoadFromJMAPDefinition(const VJSONObject& inMail);
-    VError SaveToJMAPDefinition(VJSONObject& outMail) const;
-    VError ToStream(std::string& outBytes, int inStreamMode) const;
-    VError FromStream(const void* inBytes, size_t inCount);
+    [[nodiscard]] VError LoadFromJMAPDefinition(const VJSONObject& inMail);
+    [[nodiscard]] VError SaveToJMAPDefinition(VJSONObject& outMail) const;
+    [[nodiscard]] VError ToStream(std::string& outBytes, int inStreamMode) const;
+    [[nodiscard]] VError FromStream(const void* inBytes, size_t inCount);
 
     const std::string& GetMessageID() const { return fMessageID; }
     void SetMessageID(const std::string& inID) { fMessageID = inID; }

@@ -34,7 +34,10 @@ enum class EServerNetCode : uint32_t {
     kTLSFailed = 24,     // the TLS handshake or a TLS read failed
     kInterrupted = 52,   // a wait was interrupted before any byte came
 };
-constexpr VError MakeServerNetError(EServerNetCode inCode) { return MakeError(kCOMPONENT_SERVERNET, uint32_t(inCode)); }
+[[nodiscard]] constexpr VError MakeServerNetError(EServerNetCode inCode)
+{
+    return MakeError(kCOMPONENT_SERVERNET, uint32_t(inCode));
+}
 // The code's text for logs ("srvr 3: connection closed by the peer").
 const char* ServerNetErrorText(EServerNetCode inCode);
 

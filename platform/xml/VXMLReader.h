@@ -23,7 +23,7 @@ public:
     virtual void Characters(const UniChar* inText, size_t inLength) {}
     // A handler that returns a code here stops the parse: the parse then
     // returns that code (the handler pushes its own error).
-    virtual VError GetHandlerError() const { return VE_OK; }
+    [[nodiscard]] virtual VError GetHandlerError() const { return VE_OK; }
 };
 
 class VXMLReader {

@@ -119,8 +119,8 @@ private:
     // Reads a file entry piece by piece, handing each piece on; what the
     // pieces add up to is checked against the declared size. The taker of
     // a piece answers VE_OK or the error it pushed, which ends the reading.
-    VError _ReadPieces(const VZipEntryInfo& inEntry, uint64_t inMaxSize,
-                       const std::function<VError(const char*, size_t)>& inPiece) const;
+    [[nodiscard]] VError _ReadPieces(const VZipEntryInfo& inEntry, uint64_t inMaxSize,
+                                     const std::function<VError(const char*, size_t)>& inPiece) const;
 
     zip* fArchive = nullptr;
     size_t fRefused = 0;
@@ -217,14 +217,15 @@ public:
     [[nodiscard]] VError AddFolder(const VFolder& inFolder, const VString& inName, int32_t inLevel, uint32_t inFlags);
     [[nodiscard]] VError Finish();
 
-    VError GetLastError() const { return fLastError; }
+    [[nodiscard]] VError GetLastError() const { return fLastError; }
     // The library's text of the last failure (empty when none).
     const VString& GetLastErrorText() const { return fLastErrorText; }
 
 private:
-    VError _Fail(VError inCode, const char* inText);
-    VError _AddFileEntry(const std::string& inPath, const std::string& inName, int32_t inLevel);
-    VError _AddTree(const std::string& inDir, const std::string& inPrefix, int32_t inLevel, bool inWithInvisible);
+    [[nodiscard]] VError _Fail(VError inCode, const char* inText);
+    [[nodiscard]] VError _AddFileEntry(const std::string& inPath, const std::string& inName, int32_t inLevel);
+    [[nodiscard]] VError _AddTree(const std::string& inDir, const std::string& inPrefix, int32_t inLevel,
+                                  bool inWithInvisible);
 
     zip* fArchive = nullptr;
     std::string fPassword;

@@ -27,7 +27,7 @@ inline std::string FolderText(const VFolder& inFolder)
     return path;
 }
 
-inline VError ErrnoError() { return MakeError(FourCC("errn"), uint32_t(errno)); }
+[[nodiscard]] inline VError ErrnoError() { return MakeError(FourCC("errn"), uint32_t(errno)); }
 
 inline uint32_t SwapLong(uint32_t inValue)
 {

@@ -86,7 +86,7 @@ public:
 
 private:
     JournalWriter() = default;
-    VError _Append(const std::string& inBytes, bool inSync);
+    [[nodiscard]] VError _Append(const std::string& inBytes, bool inSync);
 
     mutable std::recursive_mutex fMutex;
     std::string fPath;

@@ -41,7 +41,7 @@ public:
     // Runs statements without results.
     [[nodiscard]] VError Exec(const std::string& inSQL);
     // Maps the last SQLite failure to an engine error and pushes it.
-    VError ThrowLast(int inRC) const;
+    [[nodiscard]] VError ThrowLast(int inRC) const;
 
     // The page cache that the engine's open connections may hold, in bytes.
     static uint64_t GetOpenCacheBudget();
@@ -57,7 +57,7 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> fCache;
 };
 
-VError ThrowSQLite(sqlite3* inDB, int inRC);
+[[nodiscard]] VError ThrowSQLite(sqlite3* inDB, int inRC);
 
 // One read transaction around a run of reads on a connection in autocommit
 // mode: the file's locks are taken once for the run, not around each

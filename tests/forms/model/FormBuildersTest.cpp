@@ -592,7 +592,7 @@ protected:
         std::ofstream(fRoot + "Project/Forms/F/notes.png") << "not a picture";
         fFolder = AdoptRef<IFolder>(new VFolder(VFilePath(VString((fRoot + "Project/Forms/F/").c_str()))));
     }
-    void TearDown() override { VFolder(VFilePath(VString(fRoot.c_str()))).Delete(true); }
+    void TearDown() override { (void)VFolder(VFilePath(VString(fRoot.c_str()))).Delete(true); }
 
     std::string fRoot;
     V8ZDatabase fDatabase;

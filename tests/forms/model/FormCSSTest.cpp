@@ -37,7 +37,7 @@ protected:
     }
     void TearDown() override
     {
-        VFolder(VFilePath(VString(fRoot.c_str()))).Delete(true);
+        (void)VFolder(VFilePath(VString(fRoot.c_str()))).Delete(true);
         VErrorContext::Current().Clear();
     }
     void Write(const std::string& inPath, const std::string& inText) { std::ofstream(fRoot + inPath) << inText; }

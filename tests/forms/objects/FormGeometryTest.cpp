@@ -26,7 +26,7 @@ protected:
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         fRoot = tmpl;
     }
-    void TearDown() override { VFolder(VFilePath(VString((fRoot + "/").c_str()))).Delete(true); }
+    void TearDown() override { (void)VFolder(VFilePath(VString((fRoot + "/").c_str()))).Delete(true); }
 
     VRefPtr<VFormGeometry> Read(const std::string& inText, uint32_t inStamp = 3)
     {

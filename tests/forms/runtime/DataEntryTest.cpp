@@ -120,7 +120,7 @@ protected:
         StopCommandListeners();
         db_SetHostDatabase(nullptr);
         fHarness.reset();
-        VFolder(VFilePath(VString(fRoot.c_str()))).Delete(true);
+        (void)VFolder(VFilePath(VString(fRoot.c_str()))).Delete(true);
         server.SetEventDispatcher(nullptr);
         WindowsTest::TearDown();
     }

@@ -100,7 +100,7 @@ protected:
     void TearDown() override
     {
         db_SetHostDatabase(nullptr);
-        VFolder(VFilePath(VString(fRoot.c_str()))).Delete(true);
+        (void)VFolder(VFilePath(VString(fRoot.c_str()))).Delete(true);
         server.SetEventDispatcher(nullptr);
         WindowsTest::TearDown();
     }

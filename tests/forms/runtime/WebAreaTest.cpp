@@ -166,7 +166,7 @@ protected:
     {
         fProbe.reset();
         fServer.reset();
-        VFolder(VFilePath(VString((fFolder + "/").c_str()))).Delete(true);
+        (void)VFolder(VFilePath(VString((fFolder + "/").c_str()))).Delete(true);
     }
     void SetURL(const std::string& inURL) { ASSERT_EQ(fHarness.Run("vURL:=\"" + inURL + "\""), 0); }
     // One synchronisation and one idle step of the form's process.

@@ -282,7 +282,7 @@ TEST(ValueFormats, ArraysOfEachKind)
     ASSERT_EQ(AddStringToArray(unis, ovak::VString("héllo")), kCV_OK);
     Cell* objects = add(CV_ObjectArray, 1);
     ovak::VJSONObject* o = new ovak::VJSONObject;
-    o->SetProperty("k", ovak::VJSONValue(2.0));
+    (void)o->SetProperty("k", ovak::VJSONValue(2.0));
     ASSERT_EQ(AddObjectToArray(objects, o), kCV_OK);
     o->Release();
     add(CV_PictArray, 1);
@@ -360,7 +360,7 @@ TEST(ValueFormats, ObjectsCollectionsAndPlainJSONText)
     Cell obj{};
     obj.fKind = CV_Object;
     auto* o = new ovak::VJSONObject;
-    o->SetProperty("a", ovak::VJSONValue(ovak::VString("x")));
+    (void)o->SetProperty("a", ovak::VJSONValue(ovak::VString("x")));
     cvdetail::SetCellPtr(obj, o);
     for (bool swap : {false, true}) {
         Bytes b = StreamWrite(obj, swap);

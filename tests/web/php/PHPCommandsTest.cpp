@@ -5,7 +5,12 @@
 // options, recycling of the workers, quitting and starting again, the
 // "php.ini" update and the ghost kill of PID files.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -212,6 +217,98 @@ TEST_F(PHPCommands, RecyclingProbesAbsorbTheEndOfWorkersAndQuitStopsTheInterpret
     EXPECT_TRUE(h.Bool("vOK"));
     EXPECT_GT(handler.GetInterpreterPid(), 0);
     EXPECT_NE(handler.GetInterpreterPid(), first);
+}
+
+// An address of this machine that is not a loopback one (empty: none).
+std::string NonLoopbackAddress()
+{
+    ifaddrs* all = nullptr;
+    if (::getifaddrs(&all) != 0)
+        return {};
+    std::string found;
+    for (ifaddrs* a = all; a != nullptr && found.empty(); a = a->ifa_next) {
+        if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET)
+            continue;
+        const in_addr address = reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr;
+        if ((ntohl(address.s_addr) >> 24) == 127)
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        if (::inet_ntop(AF_INET, &address, text, sizeof(text)) != nullptr)
+            found = text;
+    }
+    ::freeifaddrs(all);
+    return found;
+}
+
+// A port free on inAddress now.
+int FreePort(const std::string& inAddress)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ::inet_pton(AF_INET, inAddress.c_str(), &address.sin_addr);
+    socklen_t size = sizeof(address);
+    int port = 0;
+    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size) == 0)
+        port = ntohs(address.sin_port);
+    ::close(s);
+    return port;
+}
+
+bool Accepts(const std::string& inAddress, int inPort)
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(inPort));
+    ::inet_pton(AF_INET, inAddress.c_str(), &address.sin_addr);
+    const bool connected = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(s);
+    return connected;
+}
+
+// An external interpreter at an address other than this machine's loopback
+// is refused unless the settings allow it: FastCGI carries no
+// authentication.
+TEST_F(PHPCommands, AnExternalInterpreterOffLoopbackIsReachedOnlyWhenTheSettingsAllowIt)
+{
+    const std::string address = NonLoopbackAddress();
+    if (address.empty())
+        GTEST_SKIP() << "this machine has no address other than loopback";
+    const int port = FreePort(address);
+    ASSERT_GT(port, 0);
+    const std::string bind = address + ":" + std::to_string(port);
+    char* const argv[] = {const_cast<char*>("php-cgi"), const_cast<char*>("-b"), const_cast<char*>(bind.c_str()),
+                          nullptr};
+    char* const envp[] = {const_cast<char*>("PHP_FCGI_CHILDREN=1"), nullptr};
+    pid_t php = 0;
+    ASSERT_EQ(::posix_spawn(&php, "/usr/bin/php-cgi", nullptr, nullptr, argv, envp), 0);
+    for (int i = 0; i < 200 && !Accepts(address, port); ++i)
+        ::usleep(20000);
+    ovak::VPHPFastCGIHandler& handler = ovak::VPHPFastCGIHandler::Get();
+    handler.SetForcedSetting(ovak::kPHPSetting_External, 1);
+    handler.SetForcedSetting(ovak::kPHPSetting_Address, ovak::VString(address.c_str()));
+    handler.SetForcedSetting(ovak::kPHPSetting_Port, port);
+    {
+        Harness h;
+        // The call fails with the interpreter's start error.
+        EXPECT_NE(h.Run("vOK:=Script call script(\"\";\"phpversion\";vVersion)"), 0);
+        EXPECT_EQ(h.Text("vVersion"), "");
+    }
+    handler.SetForcedSetting(ovak::kPHPSetting_AllowRemote, 1);
+    {
+        Harness h;
+        ASSERT_EQ(h.Run("vOK:=Script call script(\"\";\"phpversion\";vVersion)"), 0);
+        EXPECT_TRUE(h.Bool("vOK"));
+        EXPECT_TRUE(h.Text("vVersion").starts_with("8.")) << h.Text("vVersion");
+    }
+    // The system never started an interpreter of its own for this.
+    EXPECT_EQ(handler.GetInterpreterPid(), 0);
+    handler.ResetForcedSettings();
+    handler.SetForcedSetting(ovak::kPHPSetting_Address, ovak::VString());
+    ::kill(php, SIGTERM);
+    ::waitpid(php, nullptr, 0);
 }
 
 TEST(PHPIni, TheDirectiveIsAppendedOnceAndEarlierOnesCommentedOut)
