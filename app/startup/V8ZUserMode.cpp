@@ -14,6 +14,7 @@
 #include "app/startup/EnvironmentChecks8Z.h"
 #include "app/startup/V8ZCustomMenus.h"
 #include "app/startup/V8ZStartupMethod.h"
+#include "app/startup/V8ZTableChooser.h"
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
 #include "database/V8ZDatabase.h"
 #include "database/VCurrentForm.h"
@@ -26,6 +27,10 @@
 #include "database/dbdefinition.h"
 #include "forms/printing/VFormPrinting.h"
 #include "forms/records/VFormInfo.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormWindows.h"
+#include "database/VDBNamedSets.h"
 #include "forms/printing/VPrintingAccumulateContext.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
@@ -488,6 +493,87 @@ void ShowNewSelection(VDBTableContext_db8z_Table* inTable)
     }
 }
 
+// 'SUBT': the highlighted records of the list become the selection, the
+// highlighting is emptied and the first record is current.
+void UseHighlightedRecords(VFormListContext& ioList)
+{
+    VNamedSet* set = ioList.GetListUserSet();
+    VDBTableContext* t = ioList.GetTableContext();
+    if (set == nullptr || t == nullptr)
+        return;
+    VRefPtr<CDB8ZSelection> selection(set->CreateSelection(t->GetDB8ZBaseContext(), nullptr), false);
+    if (!selection)
+        return;
+    (void)t->UnloadCurrentRecord(true);
+    t->SetDB8ZSelection(selection.Get());
+    set->UnsetAll();
+    (void)t->FirstRecord(0);
+    (void)ioList.SynchronizeSelection();
+    ioList.InvalBody();
+}
+
+// A form run from the Application mode as a dialog of its own: a project
+// form by name (inTable null) or a form file by its path, in a window of
+// type 8 centred both ways, shown modeless over the mode's window.
+void RunFormFromUserMode(VDB8ZTableProxy* inTable, const VString& inPathOrName)
+{
+    V8ZDatabase_application* host = Host();
+    VDBLanguageContext* context = ProcessContext();
+    if (host == nullptr || context == nullptr)
+        return;
+    VRefPtr<VFormInfo> info = AdoptRef(VJSONFormLoader::CreateFormInfo(host, inTable, nullptr, inPathOrName));
+    auto* form = info ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
+    if (form == nullptr)
+        return;
+    const VWindow window =
+        NewFormWindowFromLanguage(context, form, 8, kFormWindow_CenterH, kFormWindow_CenterV, nullptr, VWindow());
+    if (window.IsNull())
+        return;
+    int32_t error = 0;
+    if (!RunModelessDialog(context, host, form, &error))
+        myDisposeWindow(window);
+}
+
+// 'RUNF': a table form becomes the table's current and default input form
+// (detail kinds) or output form (any other kind) and the table is shown; a
+// project form runs as a dialog.
+void RunNamedFormFromUserMode(int16_t inTable, const VString& inName)
+{
+    V8ZDatabase_application* host = Host();
+    if (host == nullptr || inName.IsEmpty() || !choixglobal_closecur(false))
+        return;
+    if (inTable == 0) {
+        RunFormFromUserMode(nullptr, inName);
+        return;
+    }
+    if (!IsValidTable(inTable))
+        return;
+    VDB8ZTableProxy* proxy = host->GetCritHandle(inTable);
+    VRefPtr<VFormInfo> info = AdoptRef(VJSONFormLoader::CreateFormInfo(host, proxy, nullptr, inName));
+    VDBTableContext* t = TableContext(inTable);
+    if (!info || info->GetJSONForm() == nullptr || t == nullptr)
+        return;
+    const int16_t kind = info->GetType();
+    const bool input = kind == 1 || kind == 3;
+    EnsureCurrentForms(inTable);
+    VCurrentForm& current = input ? t->GetInputForm() : t->GetOutputForm();
+    current = VCurrentForm(host);
+    current.SetCritRoot(proxy);
+    current.SetFormName(inName);
+    (void)SetTableDefaultFormNames(proxy, input ? nullptr : &inName, input ? &inName : nullptr);
+    const VWindow window = GetUserModeWindow();
+    if (!window.IsNull()) {
+        ConstrainWindowCoordsToScreen(window, true, false);
+        myShowAndSelectWindow(window);
+    }
+    SetUserModeTable(inTable);
+    (void)SelectUserModeLayout();
+    UpdateTableChooser();
+    VUserModeFormContext* context = State().fContext;
+    if (input && context != nullptr && !context->IsRecordOpen())
+        (void)context->OpenRecord(-1, true);
+}
+
 }   // namespace
 
 bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand)
@@ -614,6 +700,39 @@ bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand
                 t->AllRecords(0);
             (void)state.fContext->GetList().SynchronizeSelection();
         }
+        return true;
+    }
+    if (is("SUBT")) {
+        if (HasLayout()) {
+            MakeVisible();
+            StUserModeSynchronizer sync;
+            UseHighlightedRecords(state.fContext->GetList());
+        }
+        return true;
+    }
+    if (is("NRIP")) {
+        // Records open modally over the list, so none is open when a
+        // command reaches the loop: a new record opens in the input form.
+        if (state.fContext != nullptr) {
+            MakeVisible();
+            if (!state.fContext->IsRecordOpen())
+                (void)state.fContext->OpenRecord(-1, true);
+        }
+        return true;
+    }
+    if (is("RUJF")) {
+        interagit();
+        if (!inCommand.fText.IsEmpty() && choixglobal_closecur(false))
+            RunFormFromUserMode(nullptr, inCommand.fText);
+        return true;
+    }
+    if (is("RUNF")) {
+        interagit();
+        RunNamedFormFromUserMode(int16_t(inCommand.fParam1), inCommand.fText);
+        return true;
+    }
+    if (is("STCH")) {
+        ShowTableChooser(state.fTable);
         return true;
     }
     if (is("TSAP")) {
@@ -776,6 +895,7 @@ void UserModeWithDatabase(bool* outTestApplication)
         if (state.fContext != nullptr)
             (void)drivesaisie(state.fContext, nullptr);
         IdleModelessDialogs();
+        IdleTableChooser();
         IdleWindows();
         usemenuselecticon(false);
         if (const V8ZDatabase_engine* engine = host)
@@ -788,6 +908,7 @@ void UserModeWithDatabase(bool* outTestApplication)
         }
     }
     (void)choixglobal_closecur(true);
+    CloseTableChooser();
     if (!window.IsNull() && host != nullptr)
         keepuserwind(host->GetUserPreferences(), window.GetContentRect());
     VUserModeFormContext::Dispose(state.fContext);

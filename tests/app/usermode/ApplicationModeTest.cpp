@@ -20,6 +20,7 @@
 #include "app/dialogs/V8ZChooseFormatDialog.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupMethod.h"
+#include "app/startup/V8ZTableChooser.h"
 #include "app/startup/V8ZUserMode.h"
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
 #include "app/project/V8ZProject.h"
@@ -28,6 +29,13 @@
 #include "database/VCurrentForm.h"
 #include "database/VDBTableContext.h"
 #include "database/dbdefinition.h"
+#include "database/VDBNamedSets.h"
+#include "database/VDBTableContext_db8z.h"
+#include "forms/runtime/VFormListContext.h"
+#include "values/ChampVar.h"
+#include "values/Conversions.h"
+#include "values/calling/Runtime8zLink.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZScheduler.h"
@@ -98,20 +106,20 @@ public:
 const auto* sEnvironment = ::testing::AddGlobalTestEnvironment(new ProcessEnvironment);
 
 // A list of the items: the header, rows of 20 with the name, the footer.
-const char* kListForm = R"({
+const char* kListForm = R"({"destination": "listScreen",
   "markerHeader": 20, "markerBody": 40, "markerBreak": 60, "markerFooter": 60, "width": 300, "height": 200,
   "pages": [null, {"objects": {
     "name": {"type": "input", "left": 5, "top": 22, "width": 150, "height": 16, "dataSource": "[Item]Name"}
   }}]
 })";
-const char* kReportForm = R"({
+const char* kReportForm = R"({"destination": "listPrinter",
   "markerHeader": 20, "markerBody": 40, "markerBreak": 60, "markerFooter": 60, "width": 300, "height": 200,
   "pages": [null, {"objects": {
     "head": {"type": "text", "text": "Stock report", "left": 5, "top": 2, "width": 150, "height": 16},
     "name": {"type": "input", "left": 5, "top": 22, "width": 150, "height": 16, "dataSource": "[Item]Name"}
   }}]
 })";
-const char* kEntryForm = R"({"width": 300, "height": 100, "pages": [null, {"objects": {
+const char* kEntryForm = R"({"destination": "detailScreen", "width": 300, "height": 100, "pages": [null, {"objects": {
     "name": {"type": "input", "left": 5, "top": 5, "width": 150, "height": 16, "dataSource": "[Item]Name"}
   }}]})";
 
@@ -477,6 +485,188 @@ TEST_F(ApplicationMode, QueryTheEditorsQueryRunsOnTheTable)
     Idle();
     EXPECT_TRUE(EndsWith(Title(), "Item: 1 of 3")) << Title();
     EXPECT_EQ(GetUserModeFormContext()->GetList().CountRecords(), 1);
+    Stop();
+}
+
+}   // namespace
+
+namespace {
+
+std::string Joined(const std::vector<VString>& inTexts)
+{
+    std::string out;
+    for (const VString& t : inTexts)
+        out += (out.empty() ? "" : ",") + t.ToStdString();
+    return out;
+}
+
+std::string Array(V8ZDialog* inDialog, const char* inName)
+{
+    std::vector<VString> texts;
+    (void)inDialog->GetTextArray(VString(inName), texts);
+    return Joined(texts) + "@" + std::to_string(inDialog->GetArraySelection(VString(inName)));
+}
+
+// Calls a method of the palette's form as its code does, with a table
+// number and, when given, a form name.
+void CallPalette(const char* inMethod, int16_t inTable, const char* inName = nullptr)
+{
+    V8ZDatabase::ProjectMethodPatch patch = gDatabase_dial8z->GetProjectMethodPatch(VString(inMethod));
+    ASSERT_NE(patch, nullptr) << inMethod;
+    champvar_template<256> table{}, name{};
+    table.fKind = CV_Long;
+    cv_Set<int32_t>(table, kCVOffPayload, inTable);
+    std::vector<champvar_template<256>*> cells = {&table};
+    if (inName != nullptr) {
+        ASSERT_EQ(VStringToCV(VString(inName), &name), 0);
+        cells.push_back(&name);
+    }
+    runtime8zLink link;
+    link.fParameters = cells.data();
+    link.fParameterCount = int32_t(cells.size());
+    patch(&link);
+    if (inName != nullptr)
+        DisposeCV(&name);
+}
+
+TEST_F(ApplicationMode, TheTableChooserShowsTheTablesAndTheFormsOfTheChosenOne)
+{
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    ASSERT_TRUE(Command(FourCC("STCH"), 0, 0, [] { return VTableChooserDelegate::sInstance != nullptr; }));
+    V8ZDialog* palette = VTableChooserDelegate::sInstance->GetDialog();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->GetWindowKind(), V8ZDialog::kWindow_Palette);
+    EXPECT_EQ(palette->GetLong(VString("C_CurrentTable")), 1);
+    EXPECT_EQ(Array(palette, "tTables"), "Item,Other@1");
+    // Detail forms are input forms, list and report forms output forms.
+    EXPECT_EQ(Array(palette, "tInput"), "Entry@1");
+    EXPECT_EQ(Array(palette, "tOutput"), "List,Report@1");
+    // A second showing brings the same palette forward.
+    ASSERT_TRUE(Post8ZCommand(fProcess, FourCC("STCH"), 0, 0));
+    Idle();
+    EXPECT_EQ(VTableChooserDelegate::sInstance->GetDialog(), palette);
+
+    // The user picks the other table: the mode shows it, and the palette
+    // its forms.
+    fUser.Then("TABLES_LIST", [](V8ZDialog* d) {
+        d->SetArraySelection(VString("tTables"), 2);
+        d->DoObjectEdited(VString("tTables"));
+    });
+    ASSERT_TRUE(RunUntil([] { return GetUserModeTable() == 2; }));
+    EXPECT_EQ(palette->GetLong(VString("C_CurrentTable")), 2);
+    EXPECT_EQ(Array(palette, "tInput"), "Plain@0");
+
+    // The form's methods, run in the mode's process as the form runs them:
+    // back to the items, then the report becomes the output form (current
+    // and default) and the list shows through it.
+    bool done = false;
+    std::string outputs, outputsWithDetail;
+    fUser.Then("TABLES_LIST", [&](V8ZDialog*) {
+        CallPalette("C_SET_TABLE", 1);
+        CallPalette("C_SET_OUTPUT", 1, "Report");
+        std::vector<VString> names;
+        int32_t current = 0;
+        VTableChooserDelegate::GetFormNames(1, true, names, current);
+        outputs = Joined(names) + "@" + std::to_string(current);
+        // A detail form made the output form is still listed, and chosen.
+        if (VUserModeFormContext* list = GetUserModeFormContext())
+            list->GetList().GetTableContext()->GetOutputForm().SetFormName(VString("Entry"));
+        VTableChooserDelegate::GetFormNames(1, true, names, current);
+        outputsWithDetail = Joined(names) + "@" + std::to_string(current);
+        if (VUserModeFormContext* list = GetUserModeFormContext())
+            list->GetList().GetTableContext()->GetOutputForm().SetFormName(VString("Report"));
+        done = true;
+    });
+    ASSERT_TRUE(RunUntil([&done] { return done; }));
+    EXPECT_EQ(GetUserModeTable(), 1);
+    EXPECT_EQ(GetTableDefaultFormName(fDatabase->GetCritHandle(1), false).ToStdString(), "Report");
+    EXPECT_EQ(outputs, "List,Report@2");
+    EXPECT_EQ(outputsWithDetail, "Entry,List,Report@1");
+    ASSERT_NE(GetUserModeFormContext(), nullptr);
+    EXPECT_EQ(GetUserModeFormContext()->GetList().CountRecords(), 3);
+
+    // The palette closes with the mode, and its methods go with it.
+    Stop();
+    EXPECT_EQ(VTableChooserDelegate::sInstance, nullptr);
+    EXPECT_EQ(gDatabase_dial8z->GetProjectMethodPatch(VString("C_SET_TABLE")), nullptr);
+}
+
+TEST_F(ApplicationMode, TheHighlightedRecordsBecomeTheSelection)
+{
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    auto* items = dynamic_cast<VDBTableContext_db8z_Table*>(table);
+    ASSERT_NE(items, nullptr);
+    // The user highlights the pencil and the eraser.
+    VNamedSet* highlighted = items->GetUserSet(true);
+    ASSERT_NE(highlighted, nullptr);
+    highlighted->Set(table->GetRecordNumber(0));
+    highlighted->Set(table->GetRecordNumber(2));
+    ASSERT_TRUE(Command(FourCC("SUBT"), 0, 0, [table] { return table->CountSelectedRecords() == 2; }));
+    Idle();
+    EXPECT_EQ(Names(table), (std::vector<std::string>{"pencil", "eraser"}));
+    EXPECT_TRUE(EndsWith(Title(), "Item: 2 of 3")) << Title();
+    EXPECT_EQ(GetUserModeFormContext()->GetList().CountRecords(), 2);
+    EXPECT_FALSE(highlighted->IsSelected(table->GetRecordNumber(0)));   // emptied
+    Stop();
+}
+
+TEST_F(ApplicationMode, FormsRunByNameOrFileFromTheMode)
+{
+    Write(sRoot / "Shop" / "Project" / "Extras" / "Greeting.json",
+          R"({"windowTitle": "Greeting", "width": 240, "height": 120, "pages": [null, {"objects": {
+              "hello": {"type": "text", "text": "Hello", "left": 5, "top": 5, "width": 100, "height": 16}}}]})");
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    // A list form of the table run by name becomes its output form, current
+    // and default, and the list shows through it.
+    V8ZCommand run;
+    run.fCode = FourCC("RUNF");
+    run.fParam1 = 1;
+    run.fText = VString("Report");
+    VDB8ZTableProxy* items = fDatabase->GetCritHandle(1);
+    ASSERT_TRUE(Post8ZCommand(fProcess, run));
+    ASSERT_TRUE(RunUntil([items] { return GetTableDefaultFormName(items, false).ToStdString() == "Report"; }));
+    Idle();
+    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    EXPECT_EQ(table->GetOutputForm().GetFormName().ToStdString(), "Report");
+    EXPECT_EQ(GetTableDefaultFormName(items, true).ToStdString(), "Entry");
+    EXPECT_EQ(GetUserModeStatus(), kUserMode_List);
+    // A form that does not exist changes nothing.
+    run.fText = VString("Nothing");
+    ASSERT_TRUE(Post8ZCommand(fProcess, run));
+    Idle();
+    EXPECT_EQ(GetTableDefaultFormName(items, false).ToStdString(), "Report");
+
+    // A form file runs as a modeless dialog of its own, in a window with
+    // the form's size and title that shows the form; a missing file opens
+    // none.
+    auto dialogs = [] {
+        std::vector<VWindow> found;
+        for (const VWindow& w : VWindowServer::Get().GetWindows())
+            if (!w.IsClosed() && w != GetUserModeWindow() && GetZFromWindow(w) != nullptr)
+                found.push_back(w);
+        return found;
+    };
+    V8ZCommand file;
+    file.fCode = FourCC("RUJF");
+    file.fText = VString("Project/Extras/Missing.json");
+    ASSERT_TRUE(Post8ZCommand(fProcess, file));
+    Idle();
+    EXPECT_TRUE(dialogs().empty());
+    file.fText = VString("Project/Extras/Greeting.json");
+    ASSERT_TRUE(Post8ZCommand(fProcess, file));
+    ASSERT_TRUE(RunUntil([&dialogs] { return dialogs().size() == 1; }));
+    const VWindow dialog = dialogs().front();
+    EXPECT_EQ(dialog.GetTitle().ToStdString(), "Greeting");
+    EXPECT_EQ(dialog.GetContentRect().width, 240);
+    EXPECT_EQ(dialog.GetContentRect().height, 120);
+    EXPECT_TRUE(dialog.IsVisible());
     Stop();
 }
 
