@@ -31,6 +31,14 @@
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormWindows.h"
 #include "database/VDBNamedSets.h"
+#include "database/VFormList.h"
+#include "database/rform.h"
+#include "interpreter/V8ZWorker.h"
+#include "app/project/V8ZProject.h"
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
+#include "resources/CPseudoResContainer.h"
 #include "forms/printing/VPrintingAccumulateContext.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
@@ -59,7 +67,9 @@ namespace {
 struct VUserModeState {
     int16_t fTable = 0;
     VUserModeFormContext* fContext = nullptr;
-    int32_t fFormStamp = 0;
+    int32_t fFormStamp = 0;   // the resource of the loaded output form
+    // The modification stamps of the loaded output form and of its method.
+    uint32_t fFormModStamp = 0, fMethodModStamp = 0;
     int32_t fTotalRecords = 0;
     bool fInUserMode = false;
     bool fStartupChoiceDone = false;
@@ -195,7 +205,51 @@ void EnsureCurrentForms(int16_t inTable)
     }
 }
 
+// The modification time of a file in milliseconds (0 when it has none).
+uint32_t FileStamp(const VFilePath& inPath)
+{
+    VFile file(inPath);
+    VFileTimes times;
+    if (!file.Exists() || file.GetTimeAttributes(times) != VE_OK)
+        return 0;
+    return uint32_t(times.fModification);
+}
+
 }   // namespace
+
+void GetFormModificationStamps(int16_t inTable, const VCurrentForm& inForm, uint32_t& outFormStamp,
+                               uint32_t& outMethodStamp)
+{
+    outFormStamp = 0;
+    outMethodStamp = 0;
+    V8ZDatabase_application* host = Host();
+    if (host == nullptr)
+        return;
+    if (const V8ZProject* project = host->GetProject()) {
+        // A project: the times of the form's file and of its method file.
+        if (VRefPtr<VFile> file = AdoptRef(project->RetainFormFile(inTable, inForm.GetFormName(), eCheckExists)))
+            outFormStamp = FileStamp(file->GetPath());
+        if (VRefPtr<VFolder> folder =
+                AdoptRef(project->RetainFormFolder(inTable, inForm.GetFormName(), eCheckExists))) {
+            VFilePath method(folder->GetPath());
+            method.ToSubFile(VString("method.8zm"));
+            outMethodStamp = FileStamp(method);
+        }
+        return;
+    }
+    // A binary database: the stamps of the form's resource and of its
+    // method's.
+    CPseudoResContainer* resources = host->GetFirstResourceContainer();
+    if (resources == nullptr || inForm.GetResourceID() == 0)
+        return;
+    (void)resources->GetResStamp(kFormResourceTypeFO8Z, inForm.GetResourceID(), outFormStamp);
+    rform record;
+    const auto* list = dynamic_cast<const VFormList_resource*>(host->GetTableFormList(host->GetCritHandle(inTable)));
+    for (int32_t i = 0; list != nullptr && i < list->GetCount(); ++i)
+        if (list->GetNthFormID(i) == inForm.GetResourceID() && list->GetNthLegacyInfo(i, record) &&
+            record.methodID != 0)
+            (void)resources->GetResStamp(FourCC("CC8Z"), record.methodID, outMethodStamp);
+}
 
 // ---------------------------------------------------------------------------
 // The list form of the window
@@ -293,6 +347,7 @@ void SetUserModeTable(int16_t inTable)
         }
     if (state.fRecent != nullptr)
         state.fRecent->SetCurrentTable(inTable);
+    UpdateTableChooser();
 }
 
 void swapcurfile(int16_t inTable)
@@ -314,6 +369,7 @@ bool SelectUserModeLayout()
     }
     VUserModeFormContext::Dispose(state.fContext);
     state.fFormStamp = 0;
+    state.fFormModStamp = state.fMethodModStamp = 0;
     V8ZDatabase_application* host = Host();
     const VWindow window = GetUserModeWindow();
     VDBTableContext* t = TableContext(state.fTable);
@@ -337,6 +393,7 @@ bool SelectUserModeLayout()
     }
     state.fContext = context;
     state.fFormStamp = t->GetOutputForm().GetResourceID();
+    GetFormModificationStamps(state.fTable, t->GetOutputForm(), state.fFormModStamp, state.fMethodModStamp);
     context->Open();
     SetUserModeWindowTitle();
     return true;
@@ -406,10 +463,19 @@ void interagit()
         return;
     if (IsValidTable(state.fTable) || !choixglobal_closecur(false)) {
         EnsureCurrentForms(state.fTable);
-        // The output form changed since it was loaded.
-        if (VDBTableContext* t = TableContext(state.fTable);
-            t != nullptr && (state.fContext == nullptr || t->GetOutputForm().GetResourceID() != state.fFormStamp) &&
-            (state.fContext == nullptr || !state.fContext->IsRecordOpen()) && state.fContext != nullptr)
+        // The output form changed since it was loaded: in a project its
+        // file's time moved; in a binary database another form is current
+        // or a stamp moved.
+        VDBTableContext* t = TableContext(state.fTable);
+        if (t == nullptr || state.fContext == nullptr || state.fContext->IsRecordOpen())
+            return;
+        uint32_t formStamp = 0, methodStamp = 0;
+        GetFormModificationStamps(state.fTable, t->GetOutputForm(), formStamp, methodStamp);
+        const bool project = host->GetProject() != nullptr;
+        const bool changed = project ? formStamp != state.fFormModStamp
+                                     : t->GetOutputForm().GetResourceID() != state.fFormStamp ||
+                                           formStamp != state.fFormModStamp || methodStamp != state.fMethodModStamp;
+        if (changed)
             (void)SelectUserModeLayout();
         return;
     }
@@ -493,6 +559,24 @@ void ShowNewSelection(VDBTableContext_db8z_Table* inTable)
     }
 }
 
+// Calls made by other processes for the mode's window while it showed no
+// form wait on the process's window stack: they run at the next idle pass.
+void RunPendingWorkerMessages()
+{
+    VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(processid()));
+    if (!stack)
+        return;
+    std::vector<V8ZWorkerMessage*> messages;
+    stack->SwapTopWindowWorkerMessages(messages);
+    if (messages.empty())
+        return;
+    StUserModeSynchronizer sync;
+    for (V8ZWorkerMessage* m : messages) {
+        (void)m->_Execute(ProcessContext(), nullptr);
+        m->Release();
+    }
+}
+
 // 'SUBT': the highlighted records of the list become the selection, the
 // highlighting is emptied and the first record is current.
 void UseHighlightedRecords(VFormListContext& ioList)
@@ -568,7 +652,6 @@ void RunNamedFormFromUserMode(int16_t inTable, const VString& inName)
     }
     SetUserModeTable(inTable);
     (void)SelectUserModeLayout();
-    UpdateTableChooser();
     VUserModeFormContext* context = State().fContext;
     if (input && context != nullptr && !context->IsRecordOpen())
         (void)context->OpenRecord(-1, true);
@@ -892,6 +975,7 @@ void UserModeWithDatabase(bool* outTestApplication)
             }
         }
         // Idle.
+        RunPendingWorkerMessages();
         if (state.fContext != nullptr)
             (void)drivesaisie(state.fContext, nullptr);
         IdleModelessDialogs();
@@ -916,6 +1000,7 @@ void UserModeWithDatabase(bool* outTestApplication)
     state.fRecent = nullptr;
     state.fTable = 0;
     state.fFormStamp = 0;
+    state.fFormModStamp = state.fMethodModStamp = 0;
     if (outTestApplication != nullptr)
         *outTestApplication = link.fTestApplication;
     state.fInUserMode = false;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -30,6 +31,7 @@
 #include "database/VDBTableContext.h"
 #include "database/dbdefinition.h"
 #include "database/VDBNamedSets.h"
+#include "interpreter/V8ZWorker.h"
 #include "database/VDBTableContext_db8z.h"
 #include "forms/runtime/VFormListContext.h"
 #include "values/ChampVar.h"
@@ -667,6 +669,64 @@ TEST_F(ApplicationMode, FormsRunByNameOrFileFromTheMode)
     EXPECT_EQ(dialog.GetContentRect().width, 240);
     EXPECT_EQ(dialog.GetContentRect().height, 120);
     EXPECT_TRUE(dialog.IsVisible());
+    Stop();
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(ApplicationMode, AnOutputFormEditedOnDiskIsLoadedAgainAtTheNextIdlePass)
+{
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    ASSERT_NE(GetUserModeFormContext(), nullptr);
+    auto rowHeight = [] {
+        return GetUserModeFormContext() != nullptr ? GetUserModeFormContext()->GetList().GetRowHeight() : 0;
+    };
+    EXPECT_EQ(rowHeight(), 20);
+    uint32_t formStamp = 0, methodStamp = 0;
+    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    GetFormModificationStamps(1, table->GetOutputForm(), formStamp, methodStamp);
+    EXPECT_NE(formStamp, 0u);
+    EXPECT_EQ(methodStamp, 0u);   // the list form has no method
+
+    // The form's file is saved again with taller rows, at a later time: the
+    // list is loaded anew.
+    const fs::path file = sRoot / "Shop" / "Project" / "Sources" / "TableForms" / "1" / "List" / "form.8ZForm";
+    std::string taller = kListForm;
+    taller.replace(taller.find("\"markerBody\": 40"), 16, "\"markerBody\": 50");
+    Write(file, taller);
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+    ASSERT_TRUE(RunUntil([&rowHeight] { return rowHeight() == 30; })) << rowHeight();
+    EXPECT_EQ(GetUserModeFormContext()->GetList().CountRecords(), 3);
+    EXPECT_EQ(GetUserModeStatus(), kUserMode_List);
+    Stop();
+}
+
+TEST_F(ApplicationMode, CallsForTheWindowWithoutAFormRunAtTheNextIdlePass)
+{
+    Start();
+    // The first table has no output form: the window shows none, so a call
+    // for it waits on the process's window stack.
+    ASSERT_EQ(GetUserModeStatus(), kUserMode_NoLayout);
+    VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(fProcess));
+    ASSERT_TRUE(stack);
+    int ran = 0;
+    bool busy = false;
+    VRefPtr<V8ZWorkerMessage> call = AdoptRef(new V8ZWorkerMessage(
+        [&ran, &busy, this](VDBLanguageContext* inContext, VFormContext*) -> int16_t {
+            ++ran;
+            busy = inContext != nullptr && fDatabase->IsProcessOneBusy();
+            return 0;
+        },
+        false));
+    stack->PostTopWindowWorkerMessage(GetUserModeWindow(), call.Get());
+    ASSERT_TRUE(RunUntil([&ran] { return ran > 0; }));
+    Idle();
+    EXPECT_EQ(ran, 1);   // once
+    EXPECT_TRUE(busy);   // in the mode's process, as a synchronized action
     Stop();
 }
 
