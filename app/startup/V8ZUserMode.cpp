@@ -74,6 +74,8 @@ struct VUserModeState {
     bool fInUserMode = false;
     bool fStartupChoiceDone = false;
     V8ZRecentTables* fRecent = nullptr;
+    // The query formula the formula editor last ran on the shown layout.
+    calcrec** fQueryFormula = nullptr;
 };
 
 VUserModeState& State()
@@ -203,6 +205,14 @@ void EnsureCurrentForms(int16_t inTable)
         if (!form.IsDefined() && form.GetFormName().IsEmpty())
             form.SetFormName(GetTableDefaultFormName(proxy, input));
     }
+}
+
+void ForgetQueryFormula()
+{
+    VUserModeState& state = State();
+    if (state.fQueryFormula != nullptr)
+        DisposeFormula(state.fQueryFormula);
+    state.fQueryFormula = nullptr;
 }
 
 // The modification time of a file in milliseconds (0 when it has none).
@@ -368,6 +378,7 @@ bool SelectUserModeLayout()
         return false;
     }
     VUserModeFormContext::Dispose(state.fContext);
+    ForgetQueryFormula();
     state.fFormStamp = 0;
     state.fFormModStamp = state.fMethodModStamp = 0;
     V8ZDatabase_application* host = Host();
@@ -754,6 +765,22 @@ bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand
             DisposeFormula(formula);
         return true;
     }
+    if (is("QYBF")) {
+        auto* t = TableForEditor();
+        if (t == nullptr || state.fContext == nullptr)
+            return true;
+        StUserModeSynchronizer sync;
+        // The formula editor on the query formula run last; validated, the
+        // table is queried by it.
+        if (coreruntime::qed::wEditCalc(state.fTable, &state.fQueryFormula, coreruntime::qed::eCalcDialog_Query,
+                                        kEditorVirtualNames) &&
+            state.fQueryFormula != nullptr) {
+            VDBQuerySettings settings;
+            if (dbq_QueryByFormula(t, ProcessContext(), state.fQueryFormula, 0, nullptr, settings))
+                ShowNewSelection(t);
+        }
+        return true;
+    }
     if (is("PGST")) {
         return Forward(inCommand);
     }
@@ -996,6 +1023,7 @@ void UserModeWithDatabase(bool* outTestApplication)
     if (!window.IsNull() && host != nullptr)
         keepuserwind(host->GetUserPreferences(), window.GetContentRect());
     VUserModeFormContext::Dispose(state.fContext);
+    ForgetQueryFormula();
     (void)recent.Save(host);
     state.fRecent = nullptr;
     state.fTable = 0;

@@ -731,3 +731,47 @@ TEST_F(ApplicationMode, CallsForTheWindowWithoutAFormRunAtTheNextIdlePass)
 }
 
 }   // namespace
+
+namespace {
+
+TEST_F(ApplicationMode, QueryByFormulaTheEditorRemembersTheFormulaItRan)
+{
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    ASSERT_NE(table, nullptr);
+    // The shipped formula editor: a formula that does not check disables OK.
+    bool okForBadText = true;
+    fUser.Then("Calc Editor", [&okForBadText](V8ZDialog* d) {
+        d->SetString(VString("vFormula"), VString("[Item]Name=\"pencil\""), true);
+        d->SetString(VString("vFormula"), VString("[Item]Nope="), true);
+        d->DoObjectEdited(VString("vFormula"));
+        okForBadText = d->GetEnabled(VString("bOK"), false);
+        d->SetString(VString("vFormula"), VString("[Item]Name=\"pencil\""), true);
+        d->DoObjectEdited(VString("vFormula"));
+        d->DoObjectAction(VString("bOK"));
+    });
+    ASSERT_TRUE(Command(FourCC("QYBF"), 0, 0, [table] { return table->CountSelectedRecords() == 1; }));
+    Idle();
+    EXPECT_FALSE(okForBadText);
+    EXPECT_EQ(Names(table), std::vector<std::string>{"pencil"});
+    EXPECT_TRUE(EndsWith(Title(), "Item: 1 of 3")) << Title();
+
+    // The next time the editor shows that formula; cancelled, the
+    // selection stays.
+    std::string shown;
+    fUser.Then("Calc Editor", [&shown](V8ZDialog* d) {
+        VString text;
+        (void)d->GetString(VString("vFormula"), text);
+        shown = text.ToStdString();
+        d->DoObjectAction(VString("bCancel"));
+    });
+    ASSERT_TRUE(Command(FourCC("QYBF"), 0, 0, [this] { return fUser.Pending("Calc Editor") == 0; }));
+    Idle();
+    EXPECT_NE(shown.find("pencil"), std::string::npos) << shown;
+    EXPECT_EQ(table->CountSelectedRecords(), 1);
+    Stop();
+}
+
+}   // namespace
