@@ -8,6 +8,10 @@
 #include <string>
 
 #include "app/V8ZApplication.h"
+#include "app/commands/V8ZAppMenuBar.h"
+#include "app/commands/V8ZAppMenus.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "app/dialogs/V8ZAppDialogTexts.h"
 #include "app/dialogs/V8ZChooseFormatDialog.h"
 #include "app/dialogs/V8ZExecMethodDialog.h"
@@ -135,6 +139,56 @@ VString FormatCount(int32_t inCount)
     return VString(out.c_str());
 }
 
+// A menu text: the localized text of the key, else the default.
+VString MenuText(const char* inKey, const char* inDefault)
+{
+    VString found;
+    V8ZLocalizationManager* localization = GetDialogsLocalizationManager();
+    if (localization == nullptr || !localization->LocalizeStringWithKey(VString(inKey), found) || found.IsEmpty())
+        found = VString(inDefault);
+    return found;
+}
+
+}   // namespace
+
+void UpdateRecentTablesMenu(const V8ZRecentTables* inTables, bool inEmpty)
+{
+    V8ZDatabase_application* host = Host();
+    std::vector<std::pair<int16_t, VString>> items;
+    if (!inEmpty && host != nullptr && inTables != nullptr)
+        for (int16_t t : inTables->GetTables())
+            if (V8ZRecentTables::IsUsable(host, t))
+                items.emplace_back(t, TableName(t));
+    const bool enabled = host == nullptr || !host->IsProcessOneBusy();
+    V8ZAppMenus::Get().GetMenuBar().DoUpdateRecentTablesMenu(items, enabled, MenuText("NoTable", "No Table"));
+}
+
+void UpdateCurrentTableMenuItem(int16_t inTable)
+{
+    VString title = MenuText("ShowCurrentTable", "Show Current Table");
+    title.AppendString(VString(" ["));
+    title.AppendString(inTable > 0 ? TableName(inTable) : MenuText("NoTable", "No Table"));
+    title.AppendString(VString("]"));
+    V8ZAppMenuBar& bar = V8ZAppMenus::Get().GetMenuBar();
+    bool changed = false;
+    bar.SetMenuCommandTitle(FourCC("CuTb"), title, changed);
+    const V8ZDatabase_application* host = Host();
+    bar.Set8ZCommandEnable(FourCC("CuTb"), host == nullptr || !host->IsProcessOneBusy(), changed);
+}
+
+namespace {
+
+// The recent tables menu and the current table item follow process 1's
+// busy state.
+void RefreshTableMenus()
+{
+    const VUserModeState& state = State();
+    if (state.fRecent == nullptr)
+        return;
+    UpdateRecentTablesMenu(state.fRecent, false);
+    UpdateCurrentTableMenuItem(state.fTable);
+}
+
 // Wraps an action started from the Application mode that may run language
 // code or change records: process 1 is marked busy meanwhile.
 class StUserModeSynchronizer {
@@ -146,6 +200,8 @@ public:
             if (!fWasBusy)
                 SwapAssociatedWindowKinds(FourCC("USER"), FourCC("user"), false);
             host->SetProcessOneIsBusy(true);
+            if (!fWasBusy)
+                RefreshTableMenus();
         }
     }
     ~StUserModeSynchronizer()
@@ -157,6 +213,7 @@ public:
                 SetUserModeWindowTitle();
                 if (VUserModeFormContext* context = State().fContext)
                     context->GetList().InvalBody();
+                RefreshTableMenus();
             }
         }
         usemenuselecticon(false);
@@ -357,6 +414,7 @@ void SetUserModeTable(int16_t inTable)
         }
     if (state.fRecent != nullptr)
         state.fRecent->SetCurrentTable(inTable);
+    RefreshTableMenus();
     UpdateTableChooser();
 }
 
@@ -973,6 +1031,8 @@ void UserModeWithDatabase(bool* outTestApplication)
     V8ZRecentTables recent;
     state.fRecent = &recent;
     recent.Load(host);
+    UpdateRecentTablesMenu(&recent, false);
+    UpdateCurrentTableMenuItem(state.fTable);
     if (state.fTable != 0) {
         if (!window.IsNull())
             myShowWindow(window);
@@ -1010,7 +1070,10 @@ void UserModeWithDatabase(bool* outTestApplication)
         IdleWindows();
         usemenuselecticon(false);
         if (const V8ZDatabase_engine* engine = host)
-            (void)recent.Synchronize(host, engine->GetStructureStamp(), state.fTable);
+            if (recent.Synchronize(host, engine->GetStructureStamp(), state.fTable)) {
+                UpdateRecentTablesMenu(&recent, false);
+                UpdateCurrentTableMenuItem(state.fTable);
+            }
         if (app == nullptr || !app->IsHeadLess() || state.fTable == 0 || !IsValidTable(state.fTable))
             interagit();
         if (const int32_t status = GetUserModeStatus(); status != lastStatus) {
@@ -1019,6 +1082,7 @@ void UserModeWithDatabase(bool* outTestApplication)
         }
     }
     (void)choixglobal_closecur(true);
+    UpdateRecentTablesMenu(nullptr, true);
     CloseTableChooser();
     if (!window.IsNull() && host != nullptr)
         keepuserwind(host->GetUserPreferences(), window.GetContentRect());

@@ -103,6 +103,12 @@ void ExecOneProc_FromUserMode(int32_t inCodeKind, int32_t inMethod, bool inTrace
 void GetFormModificationStamps(int16_t inTable, const VCurrentForm& inForm, uint32_t& outFormStamp,
                                uint32_t& outMethodStamp);
 
+// The "LastUsedTables" menu of the application's bar: the usable recent
+// tables (none with inEmpty), disabled while process 1 is busy; the
+// current table item ('CuTb') is titled with the table's name.
+void UpdateRecentTablesMenu(const V8ZRecentTables* inTables, bool inEmpty);
+void UpdateCurrentTableMenuItem(int16_t inTable);
+
 // The recent tables of the running loop (null outside it).
 V8ZRecentTables* GetUserModeRecentTables();
 }   // namespace ovak

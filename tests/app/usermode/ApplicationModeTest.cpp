@@ -22,6 +22,10 @@
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupMethod.h"
 #include "app/startup/V8ZTableChooser.h"
+#include "app/commands/V8ZAppMenuBar.h"
+#include "app/commands/V8ZAppMenus.h"
+#include "app/commands/VAppCommandMap.h"
+#include "platform/gui/VMenu.h"
 #include "app/startup/V8ZUserMode.h"
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
 #include "app/project/V8ZProject.h"
@@ -772,6 +776,63 @@ TEST_F(ApplicationMode, QueryByFormulaTheEditorRemembersTheFormulaItRan)
     EXPECT_NE(shown.find("pencil"), std::string::npos) << shown;
     EXPECT_EQ(table->CountSelectedRecords(), 1);
     Stop();
+}
+
+}   // namespace
+
+namespace {
+
+// The items of the recent tables menu: title=command identifier, a "-"
+// after a disabled one.
+std::string RecentTablesMenu()
+{
+    V8ZAppMenuBar& bar = V8ZAppMenus::Get().GetMenuBar();
+    VMenu* menu = bar.GetMenuByCommandID(VString("LastUsedTables"));
+    if (menu == nullptr)
+        return "<none>";
+    std::string out;
+    for (size_t i = 0; i < menu->GetCount(); ++i) {
+        const VMenuItem* item = menu->GetItem(i);
+        out += (out.empty() ? "" : ",") + item->GetTitle().ToStdString() + "=" +
+               bar.GetCommandIDOfItem(menu, i).ToStdString() + (item->IsEnabled() ? "" : "-");
+    }
+    return out;
+}
+
+TEST_F(ApplicationMode, TheRecentTablesMenuFollowsTheRecentTables)
+{
+    Start();
+    Idle();
+    EXPECT_EQ(RecentTablesMenu(), "Other=SelectRecentTable2,Item=SelectRecentTable1");
+    VAppCommand* current = V8ZAppMenus::Get().GetCommands().GetCommand(FourCC("CuTb"));
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->fTitle.ToStdString(), "Show Current Table [Other]");
+    // Choosing an item asks for the table's recent-tables command.
+    VAppCommandMap& commands = V8ZAppMenus::Get().GetCommands();
+    commands.SetHasHostDatabase(true);
+    int16_t p1 = 0;
+    int32_t p2 = 0;
+    EXPECT_EQ(commands.Get8ZCommandFromCommandID(VString("SelectRecentTable1"), p1, p2), FourCC("oFRM"));
+    EXPECT_EQ(p1, 1);
+    commands.SetHasHostDatabase(false);
+
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    ASSERT_TRUE(RunUntil([] { return RecentTablesMenu() == "Item=SelectRecentTable1,Other=SelectRecentTable2"; }))
+        << RecentTablesMenu();
+    EXPECT_EQ(current->fTitle.ToStdString(), "Show Current Table [Item]");
+    // While the mode runs an action, the items are disabled.
+    bool disabledMeanwhile = false;
+    fUser.Then("Order By", [&disabledMeanwhile](V8ZDialog* d) {
+        disabledMeanwhile = RecentTablesMenu() == "Item=SelectRecentTable1-,Other=SelectRecentTable2-";
+        d->DoObjectAction(VString("bCancel"));
+    });
+    ASSERT_TRUE(Command(FourCC("ORDR"), 0, 0, [this] { return fUser.Pending("Order By") == 0; }));
+    Idle();
+    EXPECT_TRUE(disabledMeanwhile);
+    EXPECT_EQ(RecentTablesMenu(), "Item=SelectRecentTable1,Other=SelectRecentTable2");
+    // Leaving the mode empties the menu.
+    Stop();
+    EXPECT_EQ(RecentTablesMenu(), "No Table=NoLastUsedTable-");
 }
 
 }   // namespace
