@@ -312,7 +312,7 @@ void GetFormModificationStamps(int16_t inTable, const VCurrentForm& inForm, uint
     (void)resources->GetResStamp(kFormResourceTypeFO8Z, inForm.GetResourceID(), outFormStamp);
     rform record;
     const auto* list = dynamic_cast<const VFormList_resource*>(host->GetTableFormList(host->GetCritHandle(inTable)));
-    for (int32_t i = 0; list != nullptr && i < list->GetCount(); ++i)
+    for (int32_t i = 1; list != nullptr && i <= list->GetCount(); ++i)
         if (list->GetNthFormID(i) == inForm.GetResourceID() && list->GetNthLegacyInfo(i, record) &&
             record.methodID != 0)
             (void)resources->GetResStamp(FourCC("CC8Z"), record.methodID, outMethodStamp);
