@@ -679,7 +679,7 @@ void RunFormFromUserMode(VDB8ZTableProxy* inTable, const VString& inPathOrName)
     if (form == nullptr)
         return;
     const VWindow window =
-        NewFormWindowFromLanguage(context, form, 8, kFormWindow_CenterH, kFormWindow_CenterV, nullptr, VWindow());
+        NewFormWindowFromLanguage(context, form, 8, kFormWindow_CenterH, kFormWindow_CenterV, nullptr, VWindow(), true);
     if (window.IsNull())
         return;
     int32_t error = 0;

@@ -36,6 +36,7 @@
 #include "database/dbdefinition.h"
 #include "database/VDBNamedSets.h"
 #include "interpreter/V8ZWorker.h"
+#include "forms/objects/framed/VFormGeometry.h"
 #include "database/VDBTableContext_db8z.h"
 #include "forms/runtime/VFormListContext.h"
 #include "values/ChampVar.h"
@@ -833,6 +834,40 @@ TEST_F(ApplicationMode, TheRecentTablesMenuFollowsTheRecentTables)
     // Leaving the mode empties the menu.
     Stop();
     EXPECT_EQ(RecentTablesMenu(), "No Table=NoLastUsedTable-");
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(ApplicationMode, AFormFileRunFromTheModeTakesTheBoundsTheUserLeftItWith)
+{
+    Write(sRoot / "Shop" / "Project" / "Extras" / "Placed.json",
+          R"({"windowTitle": "Placed", "width": 240, "height": 120, "geometryStamp": 3, "memorizeGeometry": true,
+              "pages": [null, {"objects": {
+              "hello": {"type": "text", "text": "Hello", "left": 5, "top": 5, "width": 100, "height": 16}}}]})");
+    VRefPtr<VFile> geometry = AdoptRef(VFormGeometry::RetainFileForForm(fDatabase, nullptr, VString("Placed")));
+    ASSERT_TRUE(geometry);
+    Write(geometry->GetPath().GetPath().ToStdString(),
+          R"({"geometryStamp": 3, "bounds": {"left": 70, "top": 80, "width": 300, "height": 150}})");
+    Start();
+    V8ZCommand file;
+    file.fCode = FourCC("RUJF");
+    file.fText = VString("Project/Extras/Placed.json");
+    ASSERT_TRUE(Post8ZCommand(fProcess, file));
+    VWindow placed;
+    ASSERT_TRUE(RunUntil([&placed] {
+        for (const VWindow& w : VWindowServer::Get().GetWindows())
+            if (!w.IsClosed() && w.GetTitle().ToStdString() == "Placed" && GetZFromWindow(w) != nullptr)
+                placed = w;
+        return !placed.IsNull();
+    }));
+    const VRect bounds = placed.GetContentRect();
+    EXPECT_EQ(bounds.x, 70);
+    EXPECT_EQ(bounds.y, 80);
+    EXPECT_EQ(bounds.width, 300);
+    EXPECT_EQ(bounds.height, 150);
+    Stop();
 }
 
 }   // namespace
