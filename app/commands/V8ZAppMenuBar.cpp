@@ -175,6 +175,31 @@ void V8ZAppMenuBar::DoUpdateOpenRecentMenu(const std::vector<VString>& inLocal, 
     ids = std::move(newIDs);
 }
 
+void V8ZAppMenuBar::DoUpdateRecentTablesMenu(const std::vector<std::pair<int16_t, VString>>& inTables, bool inEnabled,
+                                             const VString& inNoTable)
+{
+    VMenu* menu = GetMenuByCommandID(VString("LastUsedTables"));
+    if (menu == nullptr)
+        return;
+    std::vector<VString>& ids = fItemIDs[menu];
+    ids.clear();
+    menu->Clear();
+    for (const auto& [table, title] : inTables) {
+        VMenuItem item(title, FourCC("oFRM"));
+        item.SetEnabled(inEnabled);
+        menu->Append(item);
+        VString id("SelectRecentTable");
+        id.AppendLong(table);
+        ids.push_back(id);
+    }
+    if (inTables.empty()) {
+        VMenuItem none(inNoTable);
+        none.SetEnabled(false);
+        menu->Append(none);
+        ids.push_back(VString("NoLastUsedTable"));
+    }
+}
+
 void V8ZAppMenuBar::_ConnectCommandsToMenuBar()
 {
     for (const auto& [code, entry] : fCommands.GetMap()) {

@@ -47,6 +47,11 @@ public:
     static constexpr size_t kMaxRecentDatabases = 15;
     void DoUpdateOpenRecentMenu(const std::vector<VString>& inLocal, const std::vector<VString>& inRemote,
                                 const VString& inNoLocal, const VString& inNoRemote);
+    // Rebuilds the "LastUsedTables" menu: one item "SelectRecentTable<n>"
+    // per table (its number and title), enabled with inEnabled, or the
+    // disabled item "NoLastUsedTable" titled inNoTable.
+    void DoUpdateRecentTablesMenu(const std::vector<std::pair<int16_t, VString>>& inTables, bool inEnabled,
+                                  const VString& inNoTable);
 
     void SetMenuCommandChecked(OsType inCode, bool inChecked, bool& ioChanged);
     void SetMenuCommandTitle(OsType inCode, const VString& inTitle, bool& ioChanged);

@@ -8,12 +8,17 @@
 #include <string>
 
 #include "app/V8ZApplication.h"
+#include "app/commands/V8ZAppMenuBar.h"
+#include "app/commands/V8ZAppMenus.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "app/dialogs/V8ZAppDialogTexts.h"
 #include "app/dialogs/V8ZChooseFormatDialog.h"
 #include "app/dialogs/V8ZExecMethodDialog.h"
 #include "app/startup/EnvironmentChecks8Z.h"
 #include "app/startup/V8ZCustomMenus.h"
 #include "app/startup/V8ZStartupMethod.h"
+#include "app/startup/V8ZTableChooser.h"
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
 #include "database/V8ZDatabase.h"
 #include "database/VCurrentForm.h"
@@ -26,6 +31,18 @@
 #include "database/dbdefinition.h"
 #include "forms/printing/VFormPrinting.h"
 #include "forms/records/VFormInfo.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormWindows.h"
+#include "database/VDBNamedSets.h"
+#include "database/VFormList.h"
+#include "database/rform.h"
+#include "interpreter/V8ZWorker.h"
+#include "app/project/V8ZProject.h"
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VFolder.h"
+#include "resources/CPseudoResContainer.h"
 #include "forms/printing/VPrintingAccumulateContext.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
@@ -54,11 +71,15 @@ namespace {
 struct VUserModeState {
     int16_t fTable = 0;
     VUserModeFormContext* fContext = nullptr;
-    int32_t fFormStamp = 0;
+    int32_t fFormStamp = 0;   // the resource of the loaded output form
+    // The modification stamps of the loaded output form and of its method.
+    uint32_t fFormModStamp = 0, fMethodModStamp = 0;
     int32_t fTotalRecords = 0;
     bool fInUserMode = false;
     bool fStartupChoiceDone = false;
     V8ZRecentTables* fRecent = nullptr;
+    // The query formula the formula editor last ran on the shown layout.
+    calcrec** fQueryFormula = nullptr;
 };
 
 VUserModeState& State()
@@ -118,6 +139,56 @@ VString FormatCount(int32_t inCount)
     return VString(out.c_str());
 }
 
+// A menu text: the localized text of the key, else the default.
+VString MenuText(const char* inKey, const char* inDefault)
+{
+    VString found;
+    V8ZLocalizationManager* localization = GetDialogsLocalizationManager();
+    if (localization == nullptr || !localization->LocalizeStringWithKey(VString(inKey), found) || found.IsEmpty())
+        found = VString(inDefault);
+    return found;
+}
+
+}   // namespace
+
+void UpdateRecentTablesMenu(const V8ZRecentTables* inTables, bool inEmpty)
+{
+    V8ZDatabase_application* host = Host();
+    std::vector<std::pair<int16_t, VString>> items;
+    if (!inEmpty && host != nullptr && inTables != nullptr)
+        for (int16_t t : inTables->GetTables())
+            if (V8ZRecentTables::IsUsable(host, t))
+                items.emplace_back(t, TableName(t));
+    const bool enabled = host == nullptr || !host->IsProcessOneBusy();
+    V8ZAppMenus::Get().GetMenuBar().DoUpdateRecentTablesMenu(items, enabled, MenuText("NoTable", "No Table"));
+}
+
+void UpdateCurrentTableMenuItem(int16_t inTable)
+{
+    VString title = MenuText("ShowCurrentTable", "Show Current Table");
+    title.AppendString(VString(" ["));
+    title.AppendString(inTable > 0 ? TableName(inTable) : MenuText("NoTable", "No Table"));
+    title.AppendString(VString("]"));
+    V8ZAppMenuBar& bar = V8ZAppMenus::Get().GetMenuBar();
+    bool changed = false;
+    bar.SetMenuCommandTitle(FourCC("CuTb"), title, changed);
+    const V8ZDatabase_application* host = Host();
+    bar.Set8ZCommandEnable(FourCC("CuTb"), host == nullptr || !host->IsProcessOneBusy(), changed);
+}
+
+namespace {
+
+// The recent tables menu and the current table item follow process 1's
+// busy state.
+void RefreshTableMenus()
+{
+    const VUserModeState& state = State();
+    if (state.fRecent == nullptr)
+        return;
+    UpdateRecentTablesMenu(state.fRecent, false);
+    UpdateCurrentTableMenuItem(state.fTable);
+}
+
 // Wraps an action started from the Application mode that may run language
 // code or change records: process 1 is marked busy meanwhile.
 class StUserModeSynchronizer {
@@ -129,6 +200,8 @@ public:
             if (!fWasBusy)
                 SwapAssociatedWindowKinds(FourCC("USER"), FourCC("user"), false);
             host->SetProcessOneIsBusy(true);
+            if (!fWasBusy)
+                RefreshTableMenus();
         }
     }
     ~StUserModeSynchronizer()
@@ -140,6 +213,7 @@ public:
                 SetUserModeWindowTitle();
                 if (VUserModeFormContext* context = State().fContext)
                     context->GetList().InvalBody();
+                RefreshTableMenus();
             }
         }
         usemenuselecticon(false);
@@ -190,7 +264,59 @@ void EnsureCurrentForms(int16_t inTable)
     }
 }
 
+void ForgetQueryFormula()
+{
+    VUserModeState& state = State();
+    if (state.fQueryFormula != nullptr)
+        DisposeFormula(state.fQueryFormula);
+    state.fQueryFormula = nullptr;
+}
+
+// The modification time of a file in milliseconds (0 when it has none).
+uint32_t FileStamp(const VFilePath& inPath)
+{
+    VFile file(inPath);
+    VFileTimes times;
+    if (!file.Exists() || file.GetTimeAttributes(times) != VE_OK)
+        return 0;
+    return uint32_t(times.fModification);
+}
+
 }   // namespace
+
+void GetFormModificationStamps(int16_t inTable, const VCurrentForm& inForm, uint32_t& outFormStamp,
+                               uint32_t& outMethodStamp)
+{
+    outFormStamp = 0;
+    outMethodStamp = 0;
+    V8ZDatabase_application* host = Host();
+    if (host == nullptr)
+        return;
+    if (const V8ZProject* project = host->GetProject()) {
+        // A project: the times of the form's file and of its method file.
+        if (VRefPtr<VFile> file = AdoptRef(project->RetainFormFile(inTable, inForm.GetFormName(), eCheckExists)))
+            outFormStamp = FileStamp(file->GetPath());
+        if (VRefPtr<VFolder> folder =
+                AdoptRef(project->RetainFormFolder(inTable, inForm.GetFormName(), eCheckExists))) {
+            VFilePath method(folder->GetPath());
+            method.ToSubFile(VString("method.8zm"));
+            outMethodStamp = FileStamp(method);
+        }
+        return;
+    }
+    // A binary database: the stamps of the form's resource and of its
+    // method's.
+    CPseudoResContainer* resources = host->GetFirstResourceContainer();
+    if (resources == nullptr || inForm.GetResourceID() == 0)
+        return;
+    (void)resources->GetResStamp(kFormResourceTypeFO8Z, inForm.GetResourceID(), outFormStamp);
+    rform record;
+    const auto* list = dynamic_cast<const VFormList_resource*>(host->GetTableFormList(host->GetCritHandle(inTable)));
+    for (int32_t i = 1; list != nullptr && i <= list->GetCount(); ++i)
+        if (list->GetNthFormID(i) == inForm.GetResourceID() && list->GetNthLegacyInfo(i, record) &&
+            record.methodID != 0)
+            (void)resources->GetResStamp(FourCC("CC8Z"), record.methodID, outMethodStamp);
+}
 
 // ---------------------------------------------------------------------------
 // The list form of the window
@@ -288,6 +414,8 @@ void SetUserModeTable(int16_t inTable)
         }
     if (state.fRecent != nullptr)
         state.fRecent->SetCurrentTable(inTable);
+    RefreshTableMenus();
+    UpdateTableChooser();
 }
 
 void swapcurfile(int16_t inTable)
@@ -308,7 +436,9 @@ bool SelectUserModeLayout()
         return false;
     }
     VUserModeFormContext::Dispose(state.fContext);
+    ForgetQueryFormula();
     state.fFormStamp = 0;
+    state.fFormModStamp = state.fMethodModStamp = 0;
     V8ZDatabase_application* host = Host();
     const VWindow window = GetUserModeWindow();
     VDBTableContext* t = TableContext(state.fTable);
@@ -332,6 +462,7 @@ bool SelectUserModeLayout()
     }
     state.fContext = context;
     state.fFormStamp = t->GetOutputForm().GetResourceID();
+    GetFormModificationStamps(state.fTable, t->GetOutputForm(), state.fFormModStamp, state.fMethodModStamp);
     context->Open();
     SetUserModeWindowTitle();
     return true;
@@ -401,10 +532,19 @@ void interagit()
         return;
     if (IsValidTable(state.fTable) || !choixglobal_closecur(false)) {
         EnsureCurrentForms(state.fTable);
-        // The output form changed since it was loaded.
-        if (VDBTableContext* t = TableContext(state.fTable);
-            t != nullptr && (state.fContext == nullptr || t->GetOutputForm().GetResourceID() != state.fFormStamp) &&
-            (state.fContext == nullptr || !state.fContext->IsRecordOpen()) && state.fContext != nullptr)
+        // The output form changed since it was loaded: in a project its
+        // file's time moved; in a binary database another form is current
+        // or a stamp moved.
+        VDBTableContext* t = TableContext(state.fTable);
+        if (t == nullptr || state.fContext == nullptr || state.fContext->IsRecordOpen())
+            return;
+        uint32_t formStamp = 0, methodStamp = 0;
+        GetFormModificationStamps(state.fTable, t->GetOutputForm(), formStamp, methodStamp);
+        const bool project = host->GetProject() != nullptr;
+        const bool changed = project ? formStamp != state.fFormModStamp
+                                     : t->GetOutputForm().GetResourceID() != state.fFormStamp ||
+                                           formStamp != state.fFormModStamp || methodStamp != state.fMethodModStamp;
+        if (changed)
             (void)SelectUserModeLayout();
         return;
     }
@@ -486,6 +626,104 @@ void ShowNewSelection(VDBTableContext_db8z_Table* inTable)
         (void)state.fContext->GetList().SynchronizeSelection();
         state.fContext->GetList().InvalBody();
     }
+}
+
+// Calls made by other processes for the mode's window while it showed no
+// form wait on the process's window stack: they run at the next idle pass.
+void RunPendingWorkerMessages()
+{
+    VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(processid()));
+    if (!stack)
+        return;
+    std::vector<V8ZWorkerMessage*> messages;
+    stack->SwapTopWindowWorkerMessages(messages);
+    if (messages.empty())
+        return;
+    StUserModeSynchronizer sync;
+    for (V8ZWorkerMessage* m : messages) {
+        (void)m->_Execute(ProcessContext(), nullptr);
+        m->Release();
+    }
+}
+
+// 'SUBT': the highlighted records of the list become the selection, the
+// highlighting is emptied and the first record is current.
+void UseHighlightedRecords(VFormListContext& ioList)
+{
+    VNamedSet* set = ioList.GetListUserSet();
+    VDBTableContext* t = ioList.GetTableContext();
+    if (set == nullptr || t == nullptr)
+        return;
+    VRefPtr<CDB8ZSelection> selection(set->CreateSelection(t->GetDB8ZBaseContext(), nullptr), false);
+    if (!selection)
+        return;
+    (void)t->UnloadCurrentRecord(true);
+    t->SetDB8ZSelection(selection.Get());
+    set->UnsetAll();
+    (void)t->FirstRecord(0);
+    (void)ioList.SynchronizeSelection();
+    ioList.InvalBody();
+}
+
+// A form run from the Application mode as a dialog of its own: a project
+// form by name (inTable null) or a form file by its path, in a window of
+// type 8 centred both ways, shown modeless over the mode's window.
+void RunFormFromUserMode(VDB8ZTableProxy* inTable, const VString& inPathOrName)
+{
+    V8ZDatabase_application* host = Host();
+    VDBLanguageContext* context = ProcessContext();
+    if (host == nullptr || context == nullptr)
+        return;
+    VRefPtr<VFormInfo> info = AdoptRef(VJSONFormLoader::CreateFormInfo(host, inTable, nullptr, inPathOrName));
+    auto* form = info ? const_cast<VJSONForm*>(info->GetJSONForm()) : nullptr;
+    if (form == nullptr)
+        return;
+    const VWindow window =
+        NewFormWindowFromLanguage(context, form, 8, kFormWindow_CenterH, kFormWindow_CenterV, nullptr, VWindow(), true);
+    if (window.IsNull())
+        return;
+    int32_t error = 0;
+    if (!RunModelessDialog(context, host, form, &error))
+        myDisposeWindow(window);
+}
+
+// 'RUNF': a table form becomes the table's current and default input form
+// (detail kinds) or output form (any other kind) and the table is shown; a
+// project form runs as a dialog.
+void RunNamedFormFromUserMode(int16_t inTable, const VString& inName)
+{
+    V8ZDatabase_application* host = Host();
+    if (host == nullptr || inName.IsEmpty() || !choixglobal_closecur(false))
+        return;
+    if (inTable == 0) {
+        RunFormFromUserMode(nullptr, inName);
+        return;
+    }
+    if (!IsValidTable(inTable))
+        return;
+    VDB8ZTableProxy* proxy = host->GetCritHandle(inTable);
+    VRefPtr<VFormInfo> info = AdoptRef(VJSONFormLoader::CreateFormInfo(host, proxy, nullptr, inName));
+    VDBTableContext* t = TableContext(inTable);
+    if (!info || info->GetJSONForm() == nullptr || t == nullptr)
+        return;
+    const int16_t kind = info->GetType();
+    const bool input = kind == 1 || kind == 3;
+    EnsureCurrentForms(inTable);
+    VCurrentForm& current = input ? t->GetInputForm() : t->GetOutputForm();
+    current = VCurrentForm(host);
+    current.SetCritRoot(proxy);
+    current.SetFormName(inName);
+    (void)SetTableDefaultFormNames(proxy, input ? nullptr : &inName, input ? &inName : nullptr);
+    const VWindow window = GetUserModeWindow();
+    if (!window.IsNull()) {
+        ConstrainWindowCoordsToScreen(window, true, false);
+        myShowAndSelectWindow(window);
+    }
+    SetUserModeTable(inTable);
+    (void)SelectUserModeLayout();
+    VUserModeFormContext* context = State().fContext;
+    if (input && context != nullptr && !context->IsRecordOpen())
+        (void)context->OpenRecord(-1, true);
 }
 
 }   // namespace
@@ -585,6 +823,22 @@ bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand
             DisposeFormula(formula);
         return true;
     }
+    if (is("QYBF")) {
+        auto* t = TableForEditor();
+        if (t == nullptr || state.fContext == nullptr)
+            return true;
+        StUserModeSynchronizer sync;
+        // The formula editor on the query formula run last; validated, the
+        // table is queried by it.
+        if (coreruntime::qed::wEditCalc(state.fTable, &state.fQueryFormula, coreruntime::qed::eCalcDialog_Query,
+                                        kEditorVirtualNames) &&
+            state.fQueryFormula != nullptr) {
+            VDBQuerySettings settings;
+            if (dbq_QueryByFormula(t, ProcessContext(), state.fQueryFormula, 0, nullptr, settings))
+                ShowNewSelection(t);
+        }
+        return true;
+    }
     if (is("PGST")) {
         return Forward(inCommand);
     }
@@ -614,6 +868,39 @@ bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand
                 t->AllRecords(0);
             (void)state.fContext->GetList().SynchronizeSelection();
         }
+        return true;
+    }
+    if (is("SUBT")) {
+        if (HasLayout()) {
+            MakeVisible();
+            StUserModeSynchronizer sync;
+            UseHighlightedRecords(state.fContext->GetList());
+        }
+        return true;
+    }
+    if (is("NRIP")) {
+        // Records open modally over the list, so none is open when a
+        // command reaches the loop: a new record opens in the input form.
+        if (state.fContext != nullptr) {
+            MakeVisible();
+            if (!state.fContext->IsRecordOpen())
+                (void)state.fContext->OpenRecord(-1, true);
+        }
+        return true;
+    }
+    if (is("RUJF")) {
+        interagit();
+        if (!inCommand.fText.IsEmpty() && choixglobal_closecur(false))
+            RunFormFromUserMode(nullptr, inCommand.fText);
+        return true;
+    }
+    if (is("RUNF")) {
+        interagit();
+        RunNamedFormFromUserMode(int16_t(inCommand.fParam1), inCommand.fText);
+        return true;
+    }
+    if (is("STCH")) {
+        ShowTableChooser(state.fTable);
         return true;
     }
     if (is("TSAP")) {
@@ -744,6 +1031,8 @@ void UserModeWithDatabase(bool* outTestApplication)
     V8ZRecentTables recent;
     state.fRecent = &recent;
     recent.Load(host);
+    UpdateRecentTablesMenu(&recent, false);
+    UpdateCurrentTableMenuItem(state.fTable);
     if (state.fTable != 0) {
         if (!window.IsNull())
             myShowWindow(window);
@@ -773,13 +1062,18 @@ void UserModeWithDatabase(bool* outTestApplication)
             }
         }
         // Idle.
+        RunPendingWorkerMessages();
         if (state.fContext != nullptr)
             (void)drivesaisie(state.fContext, nullptr);
         IdleModelessDialogs();
+        IdleTableChooser();
         IdleWindows();
         usemenuselecticon(false);
         if (const V8ZDatabase_engine* engine = host)
-            (void)recent.Synchronize(host, engine->GetStructureStamp(), state.fTable);
+            if (recent.Synchronize(host, engine->GetStructureStamp(), state.fTable)) {
+                UpdateRecentTablesMenu(&recent, false);
+                UpdateCurrentTableMenuItem(state.fTable);
+            }
         if (app == nullptr || !app->IsHeadLess() || state.fTable == 0 || !IsValidTable(state.fTable))
             interagit();
         if (const int32_t status = GetUserModeStatus(); status != lastStatus) {
@@ -788,13 +1082,17 @@ void UserModeWithDatabase(bool* outTestApplication)
         }
     }
     (void)choixglobal_closecur(true);
+    UpdateRecentTablesMenu(nullptr, true);
+    CloseTableChooser();
     if (!window.IsNull() && host != nullptr)
         keepuserwind(host->GetUserPreferences(), window.GetContentRect());
     VUserModeFormContext::Dispose(state.fContext);
+    ForgetQueryFormula();
     (void)recent.Save(host);
     state.fRecent = nullptr;
     state.fTable = 0;
     state.fFormStamp = 0;
+    state.fFormModStamp = state.fMethodModStamp = 0;
     if (outTestApplication != nullptr)
         *outTestApplication = link.fTestApplication;
     state.fInUserMode = false;

@@ -13,6 +13,8 @@
 #include "interpreter/V8ZTask.h"
 #include "platform/gui/VWindow.h"
 
+class VCurrentForm;
+
 namespace ovak {
 
 class V8ZDatabase_application;
@@ -94,6 +96,18 @@ bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand
 // Runs a method from the Application mode: a method of 0 shows the execute
 // method dialog.
 void ExecOneProc_FromUserMode(int32_t inCodeKind, int32_t inMethod, bool inTrace, bool inNewProcess);
+
+// The modification stamps of a table's form and of its method: in a
+// project the times of their files in milliseconds, in a binary database
+// the stamps of their resources; 0 when none.
+void GetFormModificationStamps(int16_t inTable, const VCurrentForm& inForm, uint32_t& outFormStamp,
+                               uint32_t& outMethodStamp);
+
+// The "LastUsedTables" menu of the application's bar: the usable recent
+// tables (none with inEmpty), disabled while process 1 is busy; the
+// current table item ('CuTb') is titled with the table's name.
+void UpdateRecentTablesMenu(const V8ZRecentTables* inTables, bool inEmpty);
+void UpdateCurrentTableMenuItem(int16_t inTable);
 
 // The recent tables of the running loop (null outside it).
 V8ZRecentTables* GetUserModeRecentTables();

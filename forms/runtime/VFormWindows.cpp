@@ -6,10 +6,13 @@
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "Sources/CoreRuntime/params/VWindowParams.h"
 #include "forms/model/VJSONFormLoader.h"
+#include "forms/objects/framed/VFormGeometry.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "interpreter/V8ZTask.h"
 #include "language/definition/VCommandRegistration.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/windows/V8ZLanguageWindows.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindowPlacement.h"
@@ -111,7 +114,7 @@ VFormWindowKind GetFormWindowKind(int32_t inType, bool inResizable)
 
 VWindow NewFormWindowFromLanguage(VDBLanguageContext* inContext, VJSONForm* inForm, int32_t inType,
                                   int32_t inHorizontal, int32_t inVertical, VWindowStack* inStack,
-                                  const VWindow& inSheetParent)
+                                  const VWindow& inSheetParent, bool inRememberedGeometry)
 {
     if (inForm == nullptr)
         return VWindow();
@@ -150,13 +153,40 @@ VWindow NewFormWindowFromLanguage(VDBLanguageContext* inContext, VJSONForm* inFo
                                      kind.fCloseBox, false, nullptr, parent, options);
     }
 
+    // The bounds the user left the form's window with, when asked for.
+    bool remember = false;
+    V8ZDatabase* database = inForm->GetDatabase();
+    if (inRememberedGeometry && database != nullptr && database != gDatabase_dial8z) {
+        remember = true;
+        VRefPtr<VFile> file =
+            AdoptRef(VFormGeometry::RetainFileForForm(database, inForm->GetTable(), inForm->GetName()));
+        VRefPtr<VFormGeometry> geometry = AdoptRef(VFormGeometry::CreateFromFile(file.Get(), header->geometryStamp));
+        VRect bounds;
+        bool maximized = false;
+        if (geometry && geometry->GetWindowBounds(bounds, &maximized, nullptr, nullptr) && bounds.width > 0 &&
+            bounds.height > 0) {
+            rect = {Clamp16(int32_t(bounds.y)), Clamp16(int32_t(bounds.x)), Clamp16(int32_t(bounds.y + bounds.height)),
+                    Clamp16(int32_t(bounds.x + bounds.width))};
+            options |= kNewWindowOpt_ConstrainToScreens;
+            if (maximized)
+                options |= kNewWindowOpt_Maximized;
+            if (parent.IsNull())
+                options |= kNewWindowOpt_ShowAndSelect;
+            // The geometry goes with the window only for a form that
+            // memorizes it.
+            return NewWindowFromLanguage(stack.Get(), rect, kind.fType, kind.fLevel, false, title, VString(),
+                                         kind.fCloseBox, true, header->memorizeGeometry != 0 ? geometry.Get() : nullptr,
+                                         parent, options);
+        }
+    }
+
     AlignStyle horizontal = AL_NONE, vertical = AL_NONE;
     int32_t left = 0, top = 0;
     DecodePosition(inHorizontal, kFormWindow_CenterH, horizontal, left);
     DecodePosition(inVertical, kFormWindow_CenterV, vertical, top);
     rect = {Clamp16(top), Clamp16(left), Clamp16(top + height), Clamp16(left + width)};
     VWindow window = NewWindowFromLanguage(stack.Get(), rect, kind.fType, kind.fLevel, false, title, VString(),
-                                           kind.fCloseBox, false, nullptr, parent, options);
+                                           kind.fCloseBox, remember, nullptr, parent, options);
     if (window.IsNull())
         return window;
     // The window keeps the form's size limits (a fixed side: the form's).

@@ -42,10 +42,13 @@ VFormWindowKind GetFormWindowKind(int32_t inType, bool inResizable);
 
 // Opens the window for the form in inStack (the calling process's stack
 // when null); the null window when the form does not load or no window
-// could be made, with nothing pushed.
+// could be made, with nothing pushed. With inRememberedGeometry the window
+// takes the bounds the user's geometry file of the form remembers (the
+// form's own database, not the internal dialogs'), and is pushed to
+// remember its geometry.
 VWindow NewFormWindowFromLanguage(VDBLanguageContext* inContext, VJSONForm* inForm, int32_t inType,
                                   int32_t inHorizontal, int32_t inVertical, VWindowStack* inStack,
-                                  const VWindow& inSheetParent);
+                                  const VWindow& inSheetParent, bool inRememberedGeometry = false);
 
 // The form a command designates (a project form, or a form of the table
 // when one is given), retained; null, with error -9988 raised, when the

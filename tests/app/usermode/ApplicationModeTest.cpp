@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <filesystem>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,6 +21,11 @@
 #include "app/dialogs/V8ZChooseFormatDialog.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupMethod.h"
+#include "app/startup/V8ZTableChooser.h"
+#include "app/commands/V8ZAppMenuBar.h"
+#include "app/commands/V8ZAppMenus.h"
+#include "app/commands/VAppCommandMap.h"
+#include "platform/gui/VMenu.h"
 #include "app/startup/V8ZUserMode.h"
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
 #include "app/project/V8ZProject.h"
@@ -28,6 +34,15 @@
 #include "database/VCurrentForm.h"
 #include "database/VDBTableContext.h"
 #include "database/dbdefinition.h"
+#include "database/VDBNamedSets.h"
+#include "interpreter/V8ZWorker.h"
+#include "forms/objects/framed/VFormGeometry.h"
+#include "database/VDBTableContext_db8z.h"
+#include "forms/runtime/VFormListContext.h"
+#include "values/ChampVar.h"
+#include "values/Conversions.h"
+#include "values/calling/Runtime8zLink.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZScheduler.h"
@@ -98,20 +113,20 @@ public:
 const auto* sEnvironment = ::testing::AddGlobalTestEnvironment(new ProcessEnvironment);
 
 // A list of the items: the header, rows of 20 with the name, the footer.
-const char* kListForm = R"({
+const char* kListForm = R"({"destination": "listScreen",
   "markerHeader": 20, "markerBody": 40, "markerBreak": 60, "markerFooter": 60, "width": 300, "height": 200,
   "pages": [null, {"objects": {
     "name": {"type": "input", "left": 5, "top": 22, "width": 150, "height": 16, "dataSource": "[Item]Name"}
   }}]
 })";
-const char* kReportForm = R"({
+const char* kReportForm = R"({"destination": "listPrinter",
   "markerHeader": 20, "markerBody": 40, "markerBreak": 60, "markerFooter": 60, "width": 300, "height": 200,
   "pages": [null, {"objects": {
     "head": {"type": "text", "text": "Stock report", "left": 5, "top": 2, "width": 150, "height": 16},
     "name": {"type": "input", "left": 5, "top": 22, "width": 150, "height": 16, "dataSource": "[Item]Name"}
   }}]
 })";
-const char* kEntryForm = R"({"width": 300, "height": 100, "pages": [null, {"objects": {
+const char* kEntryForm = R"({"destination": "detailScreen", "width": 300, "height": 100, "pages": [null, {"objects": {
     "name": {"type": "input", "left": 5, "top": 5, "width": 150, "height": 16, "dataSource": "[Item]Name"}
   }}]})";
 
@@ -477,6 +492,381 @@ TEST_F(ApplicationMode, QueryTheEditorsQueryRunsOnTheTable)
     Idle();
     EXPECT_TRUE(EndsWith(Title(), "Item: 1 of 3")) << Title();
     EXPECT_EQ(GetUserModeFormContext()->GetList().CountRecords(), 1);
+    Stop();
+}
+
+}   // namespace
+
+namespace {
+
+std::string Joined(const std::vector<VString>& inTexts)
+{
+    std::string out;
+    for (const VString& t : inTexts)
+        out += (out.empty() ? "" : ",") + t.ToStdString();
+    return out;
+}
+
+std::string Array(V8ZDialog* inDialog, const char* inName)
+{
+    std::vector<VString> texts;
+    (void)inDialog->GetTextArray(VString(inName), texts);
+    return Joined(texts) + "@" + std::to_string(inDialog->GetArraySelection(VString(inName)));
+}
+
+// Calls a method of the palette's form as its code does, with a table
+// number and, when given, a form name.
+void CallPalette(const char* inMethod, int16_t inTable, const char* inName = nullptr)
+{
+    V8ZDatabase::ProjectMethodPatch patch = gDatabase_dial8z->GetProjectMethodPatch(VString(inMethod));
+    ASSERT_NE(patch, nullptr) << inMethod;
+    champvar_template<256> table{}, name{};
+    table.fKind = CV_Long;
+    cv_Set<int32_t>(table, kCVOffPayload, inTable);
+    std::vector<champvar_template<256>*> cells = {&table};
+    if (inName != nullptr) {
+        ASSERT_EQ(VStringToCV(VString(inName), &name), 0);
+        cells.push_back(&name);
+    }
+    runtime8zLink link;
+    link.fParameters = cells.data();
+    link.fParameterCount = int32_t(cells.size());
+    patch(&link);
+    if (inName != nullptr)
+        DisposeCV(&name);
+}
+
+TEST_F(ApplicationMode, TheTableChooserShowsTheTablesAndTheFormsOfTheChosenOne)
+{
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    ASSERT_TRUE(Command(FourCC("STCH"), 0, 0, [] { return VTableChooserDelegate::sInstance != nullptr; }));
+    V8ZDialog* palette = VTableChooserDelegate::sInstance->GetDialog();
+    ASSERT_NE(palette, nullptr);
+    EXPECT_EQ(palette->GetWindowKind(), V8ZDialog::kWindow_Palette);
+    EXPECT_EQ(palette->GetLong(VString("C_CurrentTable")), 1);
+    EXPECT_EQ(Array(palette, "tTables"), "Item,Other@1");
+    // Detail forms are input forms, list and report forms output forms.
+    EXPECT_EQ(Array(palette, "tInput"), "Entry@1");
+    EXPECT_EQ(Array(palette, "tOutput"), "List,Report@1");
+    // A second showing brings the same palette forward.
+    ASSERT_TRUE(Post8ZCommand(fProcess, FourCC("STCH"), 0, 0));
+    Idle();
+    EXPECT_EQ(VTableChooserDelegate::sInstance->GetDialog(), palette);
+
+    // The user picks the other table: the mode shows it, and the palette
+    // its forms.
+    fUser.Then("TABLES_LIST", [](V8ZDialog* d) {
+        d->SetArraySelection(VString("tTables"), 2);
+        d->DoObjectEdited(VString("tTables"));
+    });
+    ASSERT_TRUE(RunUntil([] { return GetUserModeTable() == 2; }));
+    EXPECT_EQ(palette->GetLong(VString("C_CurrentTable")), 2);
+    EXPECT_EQ(Array(palette, "tInput"), "Plain@0");
+
+    // The form's methods, run in the mode's process as the form runs them:
+    // back to the items, then the report becomes the output form (current
+    // and default) and the list shows through it.
+    bool done = false;
+    std::string outputs, outputsWithDetail;
+    fUser.Then("TABLES_LIST", [&](V8ZDialog*) {
+        CallPalette("C_SET_TABLE", 1);
+        CallPalette("C_SET_OUTPUT", 1, "Report");
+        std::vector<VString> names;
+        int32_t current = 0;
+        VTableChooserDelegate::GetFormNames(1, true, names, current);
+        outputs = Joined(names) + "@" + std::to_string(current);
+        // A detail form made the output form is still listed, and chosen.
+        if (VUserModeFormContext* list = GetUserModeFormContext())
+            list->GetList().GetTableContext()->GetOutputForm().SetFormName(VString("Entry"));
+        VTableChooserDelegate::GetFormNames(1, true, names, current);
+        outputsWithDetail = Joined(names) + "@" + std::to_string(current);
+        if (VUserModeFormContext* list = GetUserModeFormContext())
+            list->GetList().GetTableContext()->GetOutputForm().SetFormName(VString("Report"));
+        done = true;
+    });
+    ASSERT_TRUE(RunUntil([&done] { return done; }));
+    EXPECT_EQ(GetUserModeTable(), 1);
+    EXPECT_EQ(GetTableDefaultFormName(fDatabase->GetCritHandle(1), false).ToStdString(), "Report");
+    EXPECT_EQ(outputs, "List,Report@2");
+    EXPECT_EQ(outputsWithDetail, "Entry,List,Report@1");
+    ASSERT_NE(GetUserModeFormContext(), nullptr);
+    EXPECT_EQ(GetUserModeFormContext()->GetList().CountRecords(), 3);
+
+    // The palette closes with the mode, and its methods go with it.
+    Stop();
+    EXPECT_EQ(VTableChooserDelegate::sInstance, nullptr);
+    EXPECT_EQ(gDatabase_dial8z->GetProjectMethodPatch(VString("C_SET_TABLE")), nullptr);
+}
+
+TEST_F(ApplicationMode, TheHighlightedRecordsBecomeTheSelection)
+{
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    auto* items = dynamic_cast<VDBTableContext_db8z_Table*>(table);
+    ASSERT_NE(items, nullptr);
+    // The user highlights the pencil and the eraser.
+    VNamedSet* highlighted = items->GetUserSet(true);
+    ASSERT_NE(highlighted, nullptr);
+    highlighted->Set(table->GetRecordNumber(0));
+    highlighted->Set(table->GetRecordNumber(2));
+    ASSERT_TRUE(Command(FourCC("SUBT"), 0, 0, [table] { return table->CountSelectedRecords() == 2; }));
+    Idle();
+    EXPECT_EQ(Names(table), (std::vector<std::string>{"pencil", "eraser"}));
+    EXPECT_TRUE(EndsWith(Title(), "Item: 2 of 3")) << Title();
+    EXPECT_EQ(GetUserModeFormContext()->GetList().CountRecords(), 2);
+    EXPECT_FALSE(highlighted->IsSelected(table->GetRecordNumber(0)));   // emptied
+    Stop();
+}
+
+TEST_F(ApplicationMode, FormsRunByNameOrFileFromTheMode)
+{
+    Write(sRoot / "Shop" / "Project" / "Extras" / "Greeting.json",
+          R"({"windowTitle": "Greeting", "width": 240, "height": 120, "pages": [null, {"objects": {
+              "hello": {"type": "text", "text": "Hello", "left": 5, "top": 5, "width": 100, "height": 16}}}]})");
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    // A list form of the table run by name becomes its output form, current
+    // and default, and the list shows through it.
+    V8ZCommand run;
+    run.fCode = FourCC("RUNF");
+    run.fParam1 = 1;
+    run.fText = VString("Report");
+    VDB8ZTableProxy* items = fDatabase->GetCritHandle(1);
+    ASSERT_TRUE(Post8ZCommand(fProcess, run));
+    ASSERT_TRUE(RunUntil([items] { return GetTableDefaultFormName(items, false).ToStdString() == "Report"; }));
+    Idle();
+    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    EXPECT_EQ(table->GetOutputForm().GetFormName().ToStdString(), "Report");
+    EXPECT_EQ(GetTableDefaultFormName(items, true).ToStdString(), "Entry");
+    EXPECT_EQ(GetUserModeStatus(), kUserMode_List);
+    // A form that does not exist changes nothing.
+    run.fText = VString("Nothing");
+    ASSERT_TRUE(Post8ZCommand(fProcess, run));
+    Idle();
+    EXPECT_EQ(GetTableDefaultFormName(items, false).ToStdString(), "Report");
+
+    // A form file runs as a modeless dialog of its own, in a window with
+    // the form's size and title that shows the form; a missing file opens
+    // none.
+    auto dialogs = [] {
+        std::vector<VWindow> found;
+        for (const VWindow& w : VWindowServer::Get().GetWindows())
+            if (!w.IsClosed() && w != GetUserModeWindow() && GetZFromWindow(w) != nullptr)
+                found.push_back(w);
+        return found;
+    };
+    V8ZCommand file;
+    file.fCode = FourCC("RUJF");
+    file.fText = VString("Project/Extras/Missing.json");
+    ASSERT_TRUE(Post8ZCommand(fProcess, file));
+    Idle();
+    EXPECT_TRUE(dialogs().empty());
+    file.fText = VString("Project/Extras/Greeting.json");
+    ASSERT_TRUE(Post8ZCommand(fProcess, file));
+    ASSERT_TRUE(RunUntil([&dialogs] { return dialogs().size() == 1; }));
+    const VWindow dialog = dialogs().front();
+    EXPECT_EQ(dialog.GetTitle().ToStdString(), "Greeting");
+    EXPECT_EQ(dialog.GetContentRect().width, 240);
+    EXPECT_EQ(dialog.GetContentRect().height, 120);
+    EXPECT_TRUE(dialog.IsVisible());
+    Stop();
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(ApplicationMode, AnOutputFormEditedOnDiskIsLoadedAgainAtTheNextIdlePass)
+{
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    ASSERT_NE(GetUserModeFormContext(), nullptr);
+    auto rowHeight = [] {
+        return GetUserModeFormContext() != nullptr ? GetUserModeFormContext()->GetList().GetRowHeight() : 0;
+    };
+    EXPECT_EQ(rowHeight(), 20);
+    uint32_t formStamp = 0, methodStamp = 0;
+    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    GetFormModificationStamps(1, table->GetOutputForm(), formStamp, methodStamp);
+    EXPECT_NE(formStamp, 0u);
+    EXPECT_EQ(methodStamp, 0u);   // the list form has no method
+
+    // The form's file is saved again with taller rows, at a later time: the
+    // list is loaded anew.
+    const fs::path file = sRoot / "Shop" / "Project" / "Sources" / "TableForms" / "1" / "List" / "form.8ZForm";
+    std::string taller = kListForm;
+    taller.replace(taller.find("\"markerBody\": 40"), 16, "\"markerBody\": 50");
+    Write(file, taller);
+    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(5));
+    ASSERT_TRUE(RunUntil([&rowHeight] { return rowHeight() == 30; })) << rowHeight();
+    EXPECT_EQ(GetUserModeFormContext()->GetList().CountRecords(), 3);
+    EXPECT_EQ(GetUserModeStatus(), kUserMode_List);
+    Stop();
+}
+
+TEST_F(ApplicationMode, CallsForTheWindowWithoutAFormRunAtTheNextIdlePass)
+{
+    Start();
+    // The first table has no output form: the window shows none, so a call
+    // for it waits on the process's window stack.
+    ASSERT_EQ(GetUserModeStatus(), kUserMode_NoLayout);
+    VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(fProcess));
+    ASSERT_TRUE(stack);
+    int ran = 0;
+    bool busy = false;
+    VRefPtr<V8ZWorkerMessage> call = AdoptRef(new V8ZWorkerMessage(
+        [&ran, &busy, this](VDBLanguageContext* inContext, VFormContext*) -> int16_t {
+            ++ran;
+            busy = inContext != nullptr && fDatabase->IsProcessOneBusy();
+            return 0;
+        },
+        false));
+    stack->PostTopWindowWorkerMessage(GetUserModeWindow(), call.Get());
+    ASSERT_TRUE(RunUntil([&ran] { return ran > 0; }));
+    Idle();
+    EXPECT_EQ(ran, 1);   // once
+    EXPECT_TRUE(busy);   // in the mode's process, as a synchronized action
+    Stop();
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(ApplicationMode, QueryByFormulaTheEditorRemembersTheFormulaItRan)
+{
+    Start();
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    Idle();
+    VDBTableContext* table = GetUserModeFormContext()->GetList().GetTableContext();
+    ASSERT_NE(table, nullptr);
+    // The shipped formula editor: a formula that does not check disables OK.
+    bool okForBadText = true;
+    fUser.Then("Calc Editor", [&okForBadText](V8ZDialog* d) {
+        d->SetString(VString("vFormula"), VString("[Item]Name=\"pencil\""), true);
+        d->SetString(VString("vFormula"), VString("[Item]Nope="), true);
+        d->DoObjectEdited(VString("vFormula"));
+        okForBadText = d->GetEnabled(VString("bOK"), false);
+        d->SetString(VString("vFormula"), VString("[Item]Name=\"pencil\""), true);
+        d->DoObjectEdited(VString("vFormula"));
+        d->DoObjectAction(VString("bOK"));
+    });
+    ASSERT_TRUE(Command(FourCC("QYBF"), 0, 0, [table] { return table->CountSelectedRecords() == 1; }));
+    Idle();
+    EXPECT_FALSE(okForBadText);
+    EXPECT_EQ(Names(table), std::vector<std::string>{"pencil"});
+    EXPECT_TRUE(EndsWith(Title(), "Item: 1 of 3")) << Title();
+
+    // The next time the editor shows that formula; cancelled, the
+    // selection stays.
+    std::string shown;
+    fUser.Then("Calc Editor", [&shown](V8ZDialog* d) {
+        VString text;
+        (void)d->GetString(VString("vFormula"), text);
+        shown = text.ToStdString();
+        d->DoObjectAction(VString("bCancel"));
+    });
+    ASSERT_TRUE(Command(FourCC("QYBF"), 0, 0, [this] { return fUser.Pending("Calc Editor") == 0; }));
+    Idle();
+    EXPECT_NE(shown.find("pencil"), std::string::npos) << shown;
+    EXPECT_EQ(table->CountSelectedRecords(), 1);
+    Stop();
+}
+
+}   // namespace
+
+namespace {
+
+// The items of the recent tables menu: title=command identifier, a "-"
+// after a disabled one.
+std::string RecentTablesMenu()
+{
+    V8ZAppMenuBar& bar = V8ZAppMenus::Get().GetMenuBar();
+    VMenu* menu = bar.GetMenuByCommandID(VString("LastUsedTables"));
+    if (menu == nullptr)
+        return "<none>";
+    std::string out;
+    for (size_t i = 0; i < menu->GetCount(); ++i) {
+        const VMenuItem* item = menu->GetItem(i);
+        out += (out.empty() ? "" : ",") + item->GetTitle().ToStdString() + "=" +
+               bar.GetCommandIDOfItem(menu, i).ToStdString() + (item->IsEnabled() ? "" : "-");
+    }
+    return out;
+}
+
+TEST_F(ApplicationMode, TheRecentTablesMenuFollowsTheRecentTables)
+{
+    Start();
+    Idle();
+    EXPECT_EQ(RecentTablesMenu(), "Other=SelectRecentTable2,Item=SelectRecentTable1");
+    VAppCommand* current = V8ZAppMenus::Get().GetCommands().GetCommand(FourCC("CuTb"));
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->fTitle.ToStdString(), "Show Current Table [Other]");
+    // Choosing an item asks for the table's recent-tables command.
+    VAppCommandMap& commands = V8ZAppMenus::Get().GetCommands();
+    commands.SetHasHostDatabase(true);
+    int16_t p1 = 0;
+    int32_t p2 = 0;
+    EXPECT_EQ(commands.Get8ZCommandFromCommandID(VString("SelectRecentTable1"), p1, p2), FourCC("oFRM"));
+    EXPECT_EQ(p1, 1);
+    commands.SetHasHostDatabase(false);
+
+    ASSERT_TRUE(Command(FourCC("oFRM"), 1, 1, [] { return GetUserModeTable() == 1; }));
+    ASSERT_TRUE(RunUntil([] { return RecentTablesMenu() == "Item=SelectRecentTable1,Other=SelectRecentTable2"; }))
+        << RecentTablesMenu();
+    EXPECT_EQ(current->fTitle.ToStdString(), "Show Current Table [Item]");
+    // While the mode runs an action, the items are disabled.
+    bool disabledMeanwhile = false;
+    fUser.Then("Order By", [&disabledMeanwhile](V8ZDialog* d) {
+        disabledMeanwhile = RecentTablesMenu() == "Item=SelectRecentTable1-,Other=SelectRecentTable2-";
+        d->DoObjectAction(VString("bCancel"));
+    });
+    ASSERT_TRUE(Command(FourCC("ORDR"), 0, 0, [this] { return fUser.Pending("Order By") == 0; }));
+    Idle();
+    EXPECT_TRUE(disabledMeanwhile);
+    EXPECT_EQ(RecentTablesMenu(), "Item=SelectRecentTable1,Other=SelectRecentTable2");
+    // Leaving the mode empties the menu.
+    Stop();
+    EXPECT_EQ(RecentTablesMenu(), "No Table=NoLastUsedTable-");
+}
+
+}   // namespace
+
+namespace {
+
+TEST_F(ApplicationMode, AFormFileRunFromTheModeTakesTheBoundsTheUserLeftItWith)
+{
+    Write(sRoot / "Shop" / "Project" / "Extras" / "Placed.json",
+          R"({"windowTitle": "Placed", "width": 240, "height": 120, "geometryStamp": 3, "memorizeGeometry": true,
+              "pages": [null, {"objects": {
+              "hello": {"type": "text", "text": "Hello", "left": 5, "top": 5, "width": 100, "height": 16}}}]})");
+    VRefPtr<VFile> geometry = AdoptRef(VFormGeometry::RetainFileForForm(fDatabase, nullptr, VString("Placed")));
+    ASSERT_TRUE(geometry);
+    Write(geometry->GetPath().GetPath().ToStdString(),
+          R"({"geometryStamp": 3, "bounds": {"left": 70, "top": 80, "width": 300, "height": 150}})");
+    Start();
+    V8ZCommand file;
+    file.fCode = FourCC("RUJF");
+    file.fText = VString("Project/Extras/Placed.json");
+    ASSERT_TRUE(Post8ZCommand(fProcess, file));
+    VWindow placed;
+    ASSERT_TRUE(RunUntil([&placed] {
+        for (const VWindow& w : VWindowServer::Get().GetWindows())
+            if (!w.IsClosed() && w.GetTitle().ToStdString() == "Placed" && GetZFromWindow(w) != nullptr)
+                placed = w;
+        return !placed.IsNull();
+    }));
+    const VRect bounds = placed.GetContentRect();
+    EXPECT_EQ(bounds.x, 70);
+    EXPECT_EQ(bounds.y, 80);
+    EXPECT_EQ(bounds.width, 300);
+    EXPECT_EQ(bounds.height, 150);
     Stop();
 }
 
