@@ -1,6 +1,7 @@
 // The controller task (see V8ZControllerTask.h).
 #include "clientserver/V8ZControllerTask.h"
 
+#include <chrono>
 #include <mutex>
 
 #include "clientserver/V8ZNetLog.h"
@@ -8,6 +9,8 @@
 #include "clientserver/V8ZServiceConnectionHandler.h"
 #include "clientserver/VNetworkFatalErrorDialogDelegate.h"
 #include "clientserver/V8ZConnection.h"
+#include "clientserver/V8ZNetFacade.h"
+#include "opening/chain/V8ZServerConnection.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
@@ -173,9 +176,74 @@ void V8ZControllerTask::_RunWithDatabase(V8ZTaskConcrete* inProcess, V8ZDatabase
     fRunningWithDatabase.store(false);
 }
 
+void V8ZControllerTask::PostponeConnectionAsync()
+{
+    if (!gUseLegacyNetworkComponent)
+        fPostponeRequested.store(true);
+}
+
+void V8ZControllerTask::RestoreConnectionAsync()
+{
+    if (!gUseLegacyNetworkComponent && fUseDatabase.load())
+        fRestoreRequested.store(true);
+}
+
+bool V8ZControllerTask::WaitForRestore(int32_t inTimeoutMs)
+{
+    if (!fUseDatabase.load())
+        return true;
+    // The controller's process needs its turns while this task waits.
+    StReleaseRunToken released;
+    std::unique_lock<std::mutex> lock(fRestoreLock);
+    const bool done =
+        fRestoreEvent.wait_for(lock, std::chrono::milliseconds(inTimeoutMs), [this] { return fRestored; });
+    fRestored = false;
+    return done;
+}
+
+bool V8ZControllerTask::IsServiceConnectionPostponed() const
+{
+    return fHasHandler.load() && fHandler && fHandler->IsPostponed();
+}
+
+void V8ZControllerTask::_DoRestoreConnection()
+{
+    fRestoreRequested.store(false);
+    bool ok = true;
+    if (fHandler && fHandler->IsPostponed()) {
+        AdoptServiceConnectionHandler(nullptr);
+        if (V8ZDatabase_application* app = fApp.load())
+            AdoptServiceConnectionHandler(V8ZServiceConnectionHandler::Create(app));
+        ok = fHandler != nullptr;
+        if (ok) {
+            LogNetMessage(VString("8Z application, restored controller task connection"), nullptr, nullptr, 4);
+        } else {
+            LogNetMessage(VString("8Z application, failed to restore controller task connection"), nullptr, nullptr, 4);
+            SignalCriticalNetworkError(fApp.load(), kConnError_Failed);
+        }
+    }
+    if (!ok)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(fRestoreLock);
+        fRestored = true;
+    }
+    fRestoreEvent.notify_all();
+}
+
 int32_t V8ZControllerTask::_Idle_ServiceConnection()
 {
-    if (fNetworkFatalError.load() || !fHandler)
+    if (!gUseLegacyNetworkComponent && fHandler && fPostponeRequested.load()) {
+        VError err = VE_OK;
+        if (fHandler->Postpone(err)) {
+            fSystemSleeping.store(false);
+            fPostponeRequested.store(false);
+            LogNetMessage(VString("Postponed controller task connection"), nullptr, nullptr, 4);
+        }
+    }
+    if (!gUseLegacyNetworkComponent && fRestoreRequested.load())
+        _DoRestoreConnection();
+    if (fSystemSleeping.load() || fNetworkFatalError.load() || !fHandler)
         return 0;
     const bool postpone = fPostponeRequested.load();
     int32_t peeks = 0;

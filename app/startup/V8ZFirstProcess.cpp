@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "clientserver/V8ZClientProcessManager.h"
+#include "platform/ipc/VSleepNotifier.h"
 #include "clientserver/V8ZControllerTask.h"
 #include "clientserver/VClientToClientRemote.h"
 #include "maintenance/VBackupCommands.h"
@@ -496,6 +498,8 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
             // backup process runs the host's database methods.
             xBackupSetLanguageRootGetter(&GetHostLanguageRoot);
             maintenance_DatabaseDidOpen();
+            // The machine's sleep parks a remote client's connections.
+            VSleepNotifier::RegisterSleepHandler(V8ZClientProcessManager::Get());
             // A remote client's controller keeps the service connection on
             // which the server's notices come while the client is idle.
             if (db->IsRemote()) {
