@@ -6,7 +6,12 @@
 
 #include "clientserver/V8ZNetLog.h"
 #include "clientserver/V8ZRequest.h"
+#include "clientserver/V8ZServerShutdownHandler.h"
 #include "clientserver/V8ZServiceConnectionHandler.h"
+#include "clientserver/server/V8ZServer.h"
+#include "database/VDBStructureNotices.h"
+#include "database/VMethodList.h"
+#include "platform/core/VValueBag.h"
 #include "clientserver/VNetworkFatalErrorDialogDelegate.h"
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetFacade.h"
@@ -164,6 +169,7 @@ void V8ZControllerTask::_RunWithDatabase(V8ZTaskConcrete* inProcess, V8ZDatabase
 {
     fRunningWithDatabase.store(true);
     fNetworkFatalError.store(false);
+    _ConnectNotifications(inApp);
     AdoptServiceConnectionHandler(V8ZServiceConnectionHandler::Create(inApp));
     while (!ct_IsDying(inProcess) && fUseDatabase.load()) {
         ct_WaitNextEvent();
@@ -173,6 +179,7 @@ void V8ZControllerTask::_RunWithDatabase(V8ZTaskConcrete* inProcess, V8ZDatabase
         (void)_Idle_ServiceConnection();
     }
     AdoptServiceConnectionHandler(nullptr);
+    _DisconnectNotifications(inApp);
     fRunningWithDatabase.store(false);
 }
 
@@ -273,6 +280,109 @@ void V8ZControllerTask::_ShowPendingFatalError()
     if (error == 0 || quit.load() || quitglobal.load())
         return;
     VNetworkFatalErrorDialogDelegate::CreateAndShow(VError(error), &fFatalDialog);
+}
+
+namespace {
+
+constexpr const char* kInfoStructMail = "info_struct";
+constexpr const char* kServerShutdownMail = "server_shutdown";
+constexpr const char* kStructureTaskMail = "info_struct_for_structure_task";
+
+// The category of a structure notice (the high half of its kind) and its
+// sub-type (the low half).
+int32_t ct_Category(const VStructInfo& inInfo) { return int32_t(uint32_t(inInfo.fAction) >> 16); }
+int32_t ct_SubType(const VStructInfo& inInfo) { return int32_t(uint32_t(inInfo.fAction) & 0xFFFF); }
+
+void ct_PassOnToStructureTask(V8ZDatabase* inDatabase, const VRefPtr<VValueBag>& inBag)
+{
+    if (V8ZDatabase::SignalMail* mail = inDatabase->GetSignalMail(VString(kStructureTaskMail)))
+        (void)mail->Trigger(inDatabase, inBag);
+}
+
+void ct_ReloadMethodList(V8ZDatabase* inDatabase)
+{
+    if (VMethodList* list = inDatabase->GetProjectMethodList(); list != nullptr && !list->Reload())
+        LogNetMessage(VString("8Z controller task, method list not reloaded"), nullptr, nullptr, 5);
+}
+
+}   // namespace
+
+void V8ZControllerTask::_ConnectNotifications(V8ZDatabase_application* inApp)
+{
+    IMessageable* here = VTask::GetCurrent();
+    V8ZDatabase::SignalMail* info = inApp->CreateSignalMail(VString(kInfoStructMail));
+    if (inApp->IsRemote()) {
+        info->Connect(this, here, &V8ZControllerTask::_RemoteInfoStructHandler);
+        inApp->CreateSignalMail(VString(kServerShutdownMail))
+            ->Connect(this, here, &V8ZControllerTask::_ServerShutdownNotificationHandler);
+    } else if (clientserver_GetApplicationServer() != nullptr) {
+        info->Connect(this, here, &V8ZControllerTask::_ServerInfoStructHandler);
+    } else {
+        info->Connect(this, here, &V8ZControllerTask::_StandAloneInfoStructHandler);
+    }
+}
+
+void V8ZControllerTask::_DisconnectNotifications(V8ZDatabase_application* inApp)
+{
+    for (const char* name : {kInfoStructMail, kServerShutdownMail})
+        if (V8ZDatabase::SignalMail* mail = inApp->GetSignalMail(VString(name)))
+            mail->Disconnect(this);
+}
+
+void V8ZControllerTask::_RemoteInfoStructHandler(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag)
+{
+    if (inDatabase == nullptr || !inBag)
+        return;
+    VStructInfo info;
+    info.FromValueBag(*inBag);
+    auto* app = dynamic_cast<V8ZDatabase_application*>(inDatabase);
+    switch (ct_Category(info)) {
+        case 4:
+            switch (ct_SubType(info)) {
+                case 1:
+                    if (app != nullptr)
+                        app->ReloadDatabaseMethodList();
+                    break;
+                case 2:
+                    ct_ReloadMethodList(inDatabase);
+                    break;
+                case 3:
+                    inDatabase->ReloadParam();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            // Structure, form lists, groups, menus, choice lists, style
+            // sheets and filters are read again by their own windows' task.
+            break;
+    }
+    ct_PassOnToStructureTask(inDatabase, inBag);
+}
+
+void V8ZControllerTask::_ServerInfoStructHandler(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag)
+{
+    if (inDatabase == nullptr || !inBag)
+        return;
+    VStructInfo info;
+    info.FromValueBag(*inBag);
+    if (ct_Category(info) == 4 && ct_SubType(info) == 2)
+        ct_ReloadMethodList(inDatabase);
+}
+
+void V8ZControllerTask::_StandAloneInfoStructHandler(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag)
+{
+    if (inDatabase == nullptr || !inBag)
+        return;
+    ct_PassOnToStructureTask(inDatabase, inBag);
+}
+
+void V8ZControllerTask::_ServerShutdownNotificationHandler(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag)
+{
+    auto* app = dynamic_cast<V8ZDatabase_application*>(inDatabase);
+    if (app != nullptr && inBag)
+        clientserver_HandleServerShutdown(app, *inBag);
 }
 
 void clientserver_StartController(V8ZDatabase_application* inApp)

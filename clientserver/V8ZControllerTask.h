@@ -16,11 +16,14 @@
 
 #include "platform/core/VObject.h"
 #include "platform/core/VError.h"
+#include "toolbox/VRefPtr.h"
 
 class V8ZDialog;
 
 namespace ovak {
 
+class VValueBag;
+class V8ZDatabase;
 class V8ZDatabase_application;
 class V8ZServiceConnectionHandler;
 class V8ZTaskConcrete;
@@ -75,6 +78,15 @@ public:
     // controller's process; none while the application quits).
     void _ShowPendingFatalError();
 
+    // The notices of the open database, delivered in the controller's
+    // process while it runs with the database: "info_struct" (design
+    // objects changed) by the kind of database, and a remote database's
+    // "server_shutdown".
+    void _RemoteInfoStructHandler(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag);
+    void _ServerInfoStructHandler(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag);
+    void _StandAloneInfoStructHandler(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag);
+    void _ServerShutdownNotificationHandler(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag);
+
     // An instance without process (StartTask makes the running one).
     V8ZControllerTask();
 
@@ -84,6 +96,8 @@ private:
     void _Run(V8ZTaskConcrete* inProcess);
     void _RunWithDatabase(V8ZTaskConcrete* inProcess, V8ZDatabase_application* inApp);
     void _DoRestoreConnection();
+    void _ConnectNotifications(V8ZDatabase_application* inApp);
+    void _DisconnectNotifications(V8ZDatabase_application* inApp);
 
     std::atomic<int32_t> fProcess{-1};
     std::atomic<V8ZDatabase_application*> fApp{nullptr};

@@ -27,6 +27,7 @@
 #include "clientserver/server/VShutdownAgent.h"
 #include "database/V8ZUserLockManager.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/VDatabaseStartupParameters.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VTime.h"
@@ -103,6 +104,7 @@ V8ZServedDatabase V8ZServedDatabase::FromHostDatabase(V8ZDatabase_application& i
     served.fStructureWritable = false;
     served.fDataWritable = true;
     served.fBase = inDatabase.GetDB8ZBase();
+    served.fParameters = inDatabase.GetStartupParameters();
     return served;
 }
 
@@ -310,6 +312,29 @@ void V8ZServer::Shutdown(int32_t inSeconds, const VString* inMessage, const VStr
     Unpublish();
     fShutdownAgent = AdoptRef(
         VShutdownAgent::CreateAndBroadcast(this, deadline, inMessage, inClientMessage, inParameters, inLastUser));
+}
+
+void V8ZServer::TryRelaunchDatabase(bool, const int32_t* inSeconds, const VString* inMessage)
+{
+    if (!fDatabase.fParameters)
+        return;
+    VRefPtr<VDatabaseStartupParameters> restart(fDatabase.fParameters->CloneForRestart(), false);
+    Shutdown(inSeconds != nullptr ? *inSeconds : 0, inMessage, inMessage, restart.Get(), nullptr);
+}
+
+void V8ZServer::TryRelaunchDatabaseWithNewDataFile(bool, const int32_t* inSeconds, const VFile* inNewDataFile,
+                                                   const VString* inMessage)
+{
+    if (inNewDataFile == nullptr || !fDatabase.fParameters)
+        return;
+    VRefPtr<VDatabaseStartupParameters> restart(fDatabase.fParameters->CloneForRestart(), false);
+    if (restart) {
+        VValueBag* extra = restart->GetExtraBag();
+        const VString path = inNewDataFile->GetPath().GetPath();
+        (void)extra->SetString(StPackedDictionaryKey("which_operation"), VString("SwapDataFiles"));
+        (void)extra->SetString(StPackedDictionaryKey("new_data_file"), path);
+    }
+    Shutdown(inSeconds != nullptr ? *inSeconds : 0, inMessage, inMessage, restart.Get(), nullptr);
 }
 
 VShutdownAgent* V8ZServer::RetainShutdownAgent() const

@@ -25,6 +25,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VTypes.h"
 #include "platform/core/VUUID.h"
+#include "opening/VDatabaseStartupParameters.h"
 #include "platform/engine/DB8Z.h"
 #include "toolbox/VRefPtr.h"
 
@@ -42,6 +43,7 @@ class VDatabaseStartupParameters;
 class VShutdownAgent;
 class VSecurityManager;
 class VDiscoveryResponder;
+class VFile;
 class VTCPConnectionListener;
 class VTCPEndPoint;
 
@@ -59,6 +61,8 @@ struct V8ZServedDatabase {
     // The engine base the clients' engine requests are served on (null:
     // none is served).
     VRefPtr<CDB8ZBase> fBase;
+    // How the host opened it (null: unknown): a relaunch opens it so again.
+    VRefPtr<VDatabaseStartupParameters> fParameters;
     // The database the host opened, described.
     static V8ZServedDatabase FromHostDatabase(V8ZDatabase_application& inDatabase);
 };
@@ -169,6 +173,13 @@ public:
     // seconds. The agent of the last request is kept.
     void Shutdown(int32_t inSeconds, const VString* inMessage, const VString* inClientMessage,
                   VDatabaseStartupParameters* inParameters, const VUUID* inLastUser);
+    // A shutdown after which the host opens the same database again (with
+    // a new data file: the swap is the opening's first operation). Nothing
+    // without start-up parameters (or without the file); seconds null: the
+    // server waits for its clients.
+    void TryRelaunchDatabase(bool inFlag, const int32_t* inSeconds, const VString* inMessage);
+    void TryRelaunchDatabaseWithNewDataFile(bool inFlag, const int32_t* inSeconds, const VFile* inNewDataFile,
+                                            const VString* inMessage);
     // The agent of the last shutdown request (retained; null: none).
     VShutdownAgent* RetainShutdownAgent() const;
     // Drops one user at once: for reason 1 (or 3) a user with a service

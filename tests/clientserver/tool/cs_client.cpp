@@ -199,6 +199,15 @@ public:
     }
 };
 
+class ShutdownInThisTask : public VObject {
+public:
+    void OnMail(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag)
+    {
+        if (auto* app = dynamic_cast<V8ZDatabase_application*>(inDatabase); app != nullptr && inBag)
+            clientserver_HandleServerShutdown(app, *inBag);
+    }
+};
+
 // The application's part in a server shutdown, printed.
 class PrintedShutdownActions : public IServerShutdownActions {
 public:
@@ -271,7 +280,11 @@ int main(int argc, char** argv)
         db->CreateSignalMail(VString(kind))->Connect(&notices, VTask::GetCurrent(), &NoticeReceiver::OnMail);
     PrintedShutdownActions shutdownActions;
     clientserver_SetServerShutdownActions(&shutdownActions);
-    clientserver_WatchServerShutdown(db.Get());
+    // Without a controller the notices are handled in this task, as the
+    // controller does once it runs.
+    ShutdownInThisTask shutdownHere;
+    V8ZDatabase::SignalMail* shutdownMail = db->CreateSignalMail(VString("server_shutdown"));
+    shutdownMail->Connect(&shutdownHere, VTask::GetCurrent(), &ShutdownInThisTask::OnMail);
     VSleepNotifier::RegisterSleepHandler(V8ZClientProcessManager::Get());
     Say("connected");
 
@@ -354,6 +367,7 @@ int main(int argc, char** argv)
             (void)VTask::ExecuteMessages();
             Say("count " + std::to_string(users->GetUsersCount()));
         } else if (command == "controller") {
+            shutdownMail->Disconnect(&shutdownHere);
             clientserver_StartController(db.Get());
             const bool ok = TurnUntil([] {
                 V8ZControllerTask* task = V8ZControllerTask::Get();
