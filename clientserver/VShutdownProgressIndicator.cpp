@@ -12,6 +12,7 @@ constexpr uint32_t kCountdownOptions = 4;
 
 }   // namespace
 
+VShutdownProgressIndicator::VShutdownProgressIndicator() = default;
 VShutdownProgressIndicator::~VShutdownProgressIndicator() { Terminate(); }
 
 bool VShutdownProgressIndicator::Progress(const VTime& inShutdownTime, int32_t inSeconds, const VString& inMessage)

@@ -19,7 +19,7 @@ class V8ZProgressIndicator;
 
 class VShutdownProgressIndicator : public VObject {
 public:
-    VShutdownProgressIndicator() = default;
+    VShutdownProgressIndicator();
     ~VShutdownProgressIndicator() override;
     VShutdownProgressIndicator(const VShutdownProgressIndicator&) = delete;
     VShutdownProgressIndicator& operator=(const VShutdownProgressIndicator&) = delete;
