@@ -10,12 +10,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "clientserver/V8ZClientProcessManager.h"
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZControllerTask.h"
+#include "clientserver/V8ZRequest.h"
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/server/V8ZServerUser.h"
 #include "opening/V8ZDatabase_application.h"
@@ -221,4 +225,39 @@ TEST(SleepState, ALocalHostDatabaseOnlyCountsTheSleep)
     // Without a database a controller waits for no restore.
     auto task = AdoptRef(new V8ZControllerTask());
     EXPECT_TRUE(task->WaitForRestore(10));
+}
+
+TEST(SleepState, ARequestUnderWayParksItsConnectionWhenItEndsAndWaitsForTheWakeUp)
+{
+    auto [client, peer] = cstest::MakePair();
+    ASSERT_NE(client, nullptr);
+    auto* connection = new V8ZConnection(client, true);
+    // The peer agrees to the parking: it answers the postpone request.
+    int16_t asked = 0;
+    std::thread server([&, peer = peer] {
+        uint8_t header[6] = {};
+        if (peer->ReadExactly(header, sizeof header, 10000) == VTCPEndPoint::EResult::kOK) {
+            std::memcpy(&asked, header, 2);
+            const uint8_t reply[6] = {0, 0, 0, 0, 0, 0};
+            (void)peer->Write(reply, sizeof reply, 10000);
+        }
+    });
+    connection->BeginRequest();
+    ASSERT_EQ(connection->OnSleep(), VE_OK);   // deferred: the request goes on
+    EXPECT_FALSE(connection->IsPostponed());
+    std::atomic<bool> ended{false};
+    std::thread requester([&] {
+        connection->EndRequest();   // parks, then waits for the wake-up
+        ended.store(true);
+    });
+    ASSERT_TRUE(WaitFor([&] { return connection->IsPostponed(); }));
+    server.join();
+    EXPECT_EQ(asked, kRequest_Postpone);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(ended.load());
+    connection->OnWakeUp();
+    requester.join();
+    EXPECT_TRUE(ended.load());
+    connection->Release();
+    delete peer;
 }
