@@ -1,11 +1,12 @@
 // What the application does when its server shuts down: it quits, or, as
-// the last user alone, opens the same database again. The countdown and the
-// application's own shutdown signal are logged until their windows exist.
+// the last user alone, opens the same database again. The countdown is the
+// host's progress window; the application's own shutdown signal is logged.
 #include "app/V8ZServerShutdownActions.h"
 
 #include "app/V8ZApplication.h"
 #include "clientserver/V8ZNetLog.h"
 #include "clientserver/V8ZServerShutdownHandler.h"
+#include "clientserver/VShutdownProgressIndicator.h"
 #include "opening/VDatabaseStartupParameters.h"
 
 namespace ovak {
@@ -17,12 +18,14 @@ public:
     void TerminateProgress() override
     {
         LogNetMessage(VString("8Z client, server shutdown canceled"), nullptr, nullptr, 4);
+        fCountdown.Terminate();
     }
-    void ShowProgress(const VTime&, int32_t, const VString& inText) override
+    void ShowProgress(const VTime& inShutdownTime, int32_t inUserCount, const VString& inText) override
     {
         VString line("8Z client, server shutdown: ");
         line += inText;
         LogNetMessage(line, nullptr, nullptr, 4);
+        (void)fCountdown.Progress(inShutdownTime, inUserCount, inText);
     }
     void SignalServerShutdown(const VValueBag&, VDatabaseStartupParameters*, bool*) override {}
     void RestartAsynchronously(VDatabaseStartupParameters* inRestart) override
@@ -40,6 +43,9 @@ public:
         if (V8ZApplication* app = V8ZApplication::sSingleton)
             app->RestartAsynchronously(nullptr, inParams);
     }
+
+private:
+    VShutdownProgressIndicator fCountdown;   // the host database's
 };
 
 }   // namespace

@@ -106,8 +106,8 @@ int32_t V8ZClientConnector::Connect(VDatabaseStartupParameters& ioParams, const 
         app->SetRemoteServerAddress(ioParams.GetServerPath());
         app->SetSharedConnection(connection);
         app->SetNetworkFatalError(false);
-        // The server's shutdown notices reach this task's signal mail.
-        clientserver_WatchServerShutdown(app);
+        // The server's shutdown notices go to the controller, which the
+        // opening starts with the database.
         // The server's resource folder notices reach its manager's idle step.
         clientserver_WatchResourceFolder(app);
         // The process commands ask this server from now on.

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstring>
 
+#include "clientserver/V8ZClientProcessManager.h"
+#include "clientserver/V8ZControllerTask.h"
 #include "clientserver/V8ZNetLog.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
@@ -22,6 +24,7 @@ std::atomic<int32_t> V8ZConnection::sActiveCounter{0};
 std::atomic<uint32_t> V8ZConnection::sLastCountChangeTime{0};
 std::recursive_mutex V8ZConnection::fCounterMutex;
 std::atomic<int32_t> V8ZConnection::fConnectionTimeoutMS{0};
+std::mutex V8ZConnection::fControllerRestoreMutex;
 
 namespace {
 
@@ -57,9 +60,12 @@ int32_t conn_Wait(int32_t inTimeoutMs) { return inTimeoutMs > 0 ? inTimeoutMs : 
 
 }   // namespace
 
-V8ZConnection::V8ZConnection(VTCPEndPoint* inEndPoint) : fEndPoint(inEndPoint)
+V8ZConnection::V8ZConnection(VTCPEndPoint* inEndPoint, bool inInitForPostpone)
+    : fEndPoint(inEndPoint), fPostponeDelegate(std::make_unique<V8ZClientPostponeDelegate>(this))
 {
     fAvailable.store(inEndPoint);
+    if (inInitForPostpone)
+        (void)InitForPostpone();   // without support the connection just stays open
     LogNetMessage(VString("8Z connection created"), this, inEndPoint, 4);
     _IncrementTotalCount("new");
     fCounted = true;
@@ -100,6 +106,8 @@ void V8ZConnection::SetUUID(const VUUID& inClientUUID, const VUUID& inConnection
 
 void V8ZConnection::GetPeerIP(VString& outIP) const
 {
+    if (fPostponed.load())
+        return;
     VTCPEndPoint* endPoint = fAvailable.load();
     if (endPoint == nullptr)
         endPoint = fInUse.load();
@@ -169,7 +177,8 @@ VError V8ZConnection::Close()
         return VE_OK;
     fClosed.store(true);
     fInUse.store(nullptr);
-    if (fCounted) {
+    // A postponed connection was uncounted when it was parked.
+    if (fCounted && !fPostponed.load()) {
         fCounted = false;
         _DecrementTotalCount("close");
     }
@@ -184,13 +193,30 @@ VTCPEndPoint* V8ZConnection::DetachEndPoint()
     VTCPEndPoint* endPoint = fAvailable.load();
     if (endPoint == nullptr)
         return nullptr;
-    if (fCounted) {
+    if (fCounted && !fPostponed.load()) {
         fCounted = false;
         _DecrementTotalCount("detach");
     }
     std::lock_guard<std::mutex> lock(fCloseLock);
     fClosed.store(true);
+    fInUse.store(nullptr);   // the end point is the caller's now
     return fAvailable.exchange(nullptr);
+}
+
+void V8ZConnection::ReplaceEndPoint(VTCPEndPoint* inEndPoint)
+{
+    std::lock_guard<std::mutex> lock(fCloseLock);
+    VTCPEndPoint* old = fAvailable.exchange(inEndPoint);
+    if (old == nullptr)
+        old = fInUse.load();
+    fInUse.store(nullptr);
+    if (old != nullptr && old != inEndPoint) {
+        old->Close();
+        delete old;
+    }
+    fEndPoint = inEndPoint;
+    fClosed.store(false);
+    fCounted = true;
 }
 
 void V8ZConnection::SetIsController(bool inIsController)
@@ -272,6 +298,7 @@ void V8ZConnection::_ExclusiveUnUseAndRestoreEndPoint()
 
 VError V8ZConnection::WriteExactly(const void* inData, uint32_t inLength, int32_t inTimeoutMs)
 {
+    _WaitSleepGate();
     if (conn_HostHasFatalError())
         return kConnError_Failed;
     VTCPEndPoint* endPoint = _ExclusiveGetAndUseEndPoint(false);
@@ -283,7 +310,8 @@ VError V8ZConnection::WriteExactly(const void* inData, uint32_t inLength, int32_
                         static_cast<const uint8_t*>(inData) + inLength);
         r = endPoint->Write(fPending.data(), fPending.size(), conn_Wait(inTimeoutMs));
         ResetBuffer();
-    } else if (inLength > 0) {
+    } else {
+        // No bytes still go to the end point: a postponed one restores itself.
         r = endPoint->Write(inData, inLength, conn_Wait(inTimeoutMs));
     }
     const VError err = conn_ResultError(r);
@@ -295,6 +323,7 @@ VError V8ZConnection::WriteExactly(const void* inData, uint32_t inLength, int32_
 
 VError V8ZConnection::ReadExactly(void* outBuffer, uint32_t inLength, int32_t inTimeoutMs)
 {
+    _WaitSleepGate();
     VTCPEndPoint* endPoint = _ExclusiveGetAndUseEndPoint(false);
     if (endPoint == nullptr)
         return kConnError_NoEndPoint;
@@ -307,6 +336,7 @@ VError V8ZConnection::ReadExactly(void* outBuffer, uint32_t inLength, int32_t in
 
 VError V8ZConnection::ReadWithTimeout(void* outBuffer, uint32_t* ioLength, int32_t inTimeoutMs)
 {
+    _WaitSleepGate();
     VTCPEndPoint* endPoint = _ExclusiveGetAndUseEndPoint(false);
     if (endPoint == nullptr)
         return kConnError_NoEndPoint;
@@ -359,6 +389,167 @@ void V8ZConnection::ResetBuffer()
 {
     fPending.clear();
     fPending.shrink_to_fit();
+}
+
+void V8ZConnection::_WaitSleepGate()
+{
+    std::unique_lock<std::mutex> lock(fGateLock);
+    if (!fGateClosed)
+        return;
+    StReleaseRunToken released;   // the other processes run while this one waits
+    fGateEvent.wait(lock, [this] { return !fGateClosed; });
+}
+
+void V8ZConnection::_CloseSleepGate()
+{
+    std::lock_guard<std::mutex> lock(fGateLock);
+    fGateClosed = true;
+}
+
+void V8ZConnection::OnWakeUp()
+{
+    {
+        std::lock_guard<std::mutex> lock(fGateLock);
+        fGateClosed = false;
+    }
+    fGateEvent.notify_all();
+}
+
+VError V8ZConnection::InitForPostpone()
+{
+    VTCPEndPoint* endPoint = fAvailable.load();
+    if (endPoint == nullptr)
+        return kConnError_Failed;
+    endPoint->SetPostponeDelegate(fPostponeDelegate.get());
+    endPoint->SetPostponeSupport(true);
+    fIdleTimeout = 0;
+    return VE_OK;
+}
+
+bool V8ZConnection::IsPostponed() const
+{
+    return (fAvailable.load() != nullptr || fInUse.load() != nullptr) && fPostponed.load();
+}
+
+VError V8ZConnection::OnPostpone(bool inCloseEndPoint)
+{
+    VTCPEndPoint* endPoint = _ExclusiveGetEndPoint(false);
+    if (endPoint == nullptr)
+        return kConnError_NoEndPoint;
+    if (inCloseEndPoint)
+        endPoint->Close();
+    VTCPEndPoint* expected = nullptr;
+    (void)fAvailable.compare_exchange_strong(expected, endPoint);
+    if (!fPostponed.exchange(true))
+        _DecrementTotalCount("postpone");
+    return VE_OK;
+}
+
+bool V8ZConnection::PostponeIfAlone(VError& outError)
+{
+    outError = kConnError_Failed;
+    if (fAvailable.load() == nullptr || fPostponed.load())
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(fCounterMutex);
+    if (sActiveCounter.load() != 1)
+        return false;
+    outError = OnPostpone(true);
+    return fPostponed.load();
+}
+
+VError V8ZConnection::OnResume()
+{
+    if (fPostponed.exchange(false))
+        _IncrementTotalCount("resume");
+    return VE_OK;
+}
+
+VError V8ZConnection::Resume()
+{
+    if (!IsPostponed())
+        return VE_OK;
+    if (conn_HostHasFatalError())
+        return kConnError_Failed;
+    const VError err = WriteExactly(nullptr, 0, 0);
+    if (err != VE_OK)
+        LogNetMessage(VString("8Z connection, failed to resume"), this, nullptr, 6, err);
+    return err;
+}
+
+VError V8ZConnection::OnSleep()
+{
+    LogNetMessage(VString("8Z connection, on sleep"), this, nullptr, 4);
+    if (fIsController) {
+        LogNetMessage(VString("8Z connection controller task on sleep"), this, nullptr, 4);
+        return VE_OK;
+    }
+    if (fRequestInProgress.load()) {
+        LogNetMessage(VString("8Z connection, on sleep, request in proggress"), this, nullptr, 4);
+        fNeedsSleepAfterRequest.store(true);
+        return VE_OK;
+    }
+    LogNetMessage(VString("8Z connection, on sleep, no active request"), this, nullptr, 4);
+    if (IsPostponed()) {
+        LogNetMessage(VString("8Z connection, on sleep, already postponed"), this, nullptr, 4);
+        return VE_OK;
+    }
+    VTCPEndPoint* endPoint = _ExclusiveGetEndPoint(true);
+    if (endPoint == nullptr)
+        return VE_OK;
+    if (VTCPSessionManager::ForcePostpone(endPoint) == VE_OK) {
+        LogNetMessage(VString("8Z connection, on sleep, force postpone complete"), this, endPoint, 4);
+        _CloseSleepGate();
+    }
+    VTCPEndPoint* expected = nullptr;
+    (void)fAvailable.compare_exchange_strong(expected, fInUse.load());
+    return VE_OK;
+}
+
+void V8ZConnection::EndRequest()
+{
+    fRequestInProgress = false;
+    if (!fNeedsSleepAfterRequest.exchange(false))
+        return;
+    VTCPEndPoint* endPoint = _ExclusiveGetEndPoint(true);
+    if (endPoint == nullptr)
+        return;
+    LogNetMessage(VString("8Z connection needs to sleep after request"), this, endPoint, 4);
+    const bool parked = VTCPSessionManager::ForcePostpone(endPoint) == VE_OK;
+    if (!parked)
+        LogNetMessage(VString("8Z connection, end request, failed to force postpone"), this, endPoint, 6);
+    else
+        _CloseSleepGate();
+    VTCPEndPoint* expected = nullptr;
+    (void)fAvailable.compare_exchange_strong(expected, fInUse.load());
+    // The task that made the request waits here until the machine wakes.
+    _WaitSleepGate();
+}
+
+VError V8ZConnection::RestoreControllerTaskConnection()
+{
+    std::lock_guard<std::mutex> serial(fControllerRestoreMutex);
+    bool asked = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(fCounterMutex);
+        if (sActiveCounter.load() == 0) {
+            LogNetMessage(VString("8Z connection, async restore controller task connection before restoring user "
+                                  "process connection"),
+                          nullptr, nullptr, 4);
+            if (V8ZControllerTask* task = V8ZControllerTask::Get()) {
+                task->RestoreConnectionAsync();
+                asked = true;
+            }
+        }
+    }
+    if (!asked)
+        return VE_OK;
+    V8ZControllerTask* task = V8ZControllerTask::Get();
+    if (task != nullptr && task->WaitForRestore()) {
+        LogNetMessage(VString("8Z connection, controller task connection restored"), nullptr, nullptr, 4);
+        return VE_OK;
+    }
+    LogNetMessage(VString("8Z connection, failed to restore controller task connection"), nullptr, nullptr, 6);
+    return kConnError_Failed;
 }
 
 }   // namespace ovak

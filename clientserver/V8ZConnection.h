@@ -8,7 +8,9 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -23,6 +25,7 @@ namespace ovak {
 
 class VString;
 class VTCPEndPoint;
+class V8ZClientPostponeDelegate;
 
 constexpr OsType kCOMPONENT_OVAK = FourCC("ovak");
 constexpr VError kConnError_Failed = MakeError(kCOMPONENT_OVAK, 1);
@@ -34,8 +37,10 @@ constexpr size_t kConnMaxPendingWrite = 1048576;
 
 class V8ZConnection : public VObject, public IRefCountable {
 public:
-    // Takes over the end point (owned; closed and deleted with the connection).
-    explicit V8ZConnection(VTCPEndPoint* inEndPoint);
+    // Takes over the end point (owned; closed and deleted with the
+    // connection). With inInitForPostpone the end point may be parked
+    // (InitForPostpone).
+    explicit V8ZConnection(VTCPEndPoint* inEndPoint, bool inInitForPostpone = false);
     ~V8ZConnection() override;
 
     void SetUUID(const VUUID& inClientUUID, const VUUID& inConnectionUUID);
@@ -54,6 +59,9 @@ public:
     void Abort();
     // Hands the end point over to the caller (null when none).
     VTCPEndPoint* DetachEndPoint();
+    // Takes a new end point (owned) in place of the closed one of a parked
+    // connection that no task uses.
+    void ReplaceEndPoint(VTCPEndPoint* inEndPoint);
     void SetIsController(bool inIsController);
     void SetIdleTimeout(uint32_t inIdleTimeout) { fIdleTimeout = inIdleTimeout; }
     uint32_t GetIdleTimeout() const { return fIdleTimeout; }
@@ -76,9 +84,34 @@ public:
     void ResetBuffer();
 
     void BeginRequest() { fRequestInProgress = true; }
-    void EndRequest() { fRequestInProgress = false; }
+    // Ends the request; when the machine went to sleep meanwhile, parks the
+    // connection and waits here for the wake-up.
+    void EndRequest();
     bool IsRequestInProgress() const { return fRequestInProgress; }
-    bool IsPostponed() const { return false; }
+
+    // Postponement: the end point's socket closes while the server keeps
+    // the session; the next read or write restores it through the
+    // connection's postpone delegate.
+    VError InitForPostpone();
+    bool IsPostponed() const;
+    // Marks the connection postponed (closing the end point when asked)
+    // and uncounts it.
+    VError OnPostpone(bool inCloseEndPoint);
+    // Postpones only when this is the last active connection of the process.
+    bool PostponeIfAlone(VError& outError);
+    VError OnResume();
+    // Makes the end point restore itself (a write of no bytes).
+    VError Resume();
+    // The machine sleeps: a connection without request is parked at once
+    // and its I/O waits for the wake-up; one in a request is parked when
+    // the request ends. The controller's connection is left alone.
+    VError OnSleep();
+    void OnWakeUp();
+    bool IsController() const { return fIsController; }
+    void SetControllerMode(bool inOn) { fControllerMode = inOn; }
+    // Before a user process's connection is restored: the controller's
+    // service connection is rebuilt first when no connection is active.
+    static VError RestoreControllerTaskConnection();
 
     // The exclusive hand-over of the end point (see the .cpp).
     VTCPEndPoint* _ExclusiveGetEndPoint(bool inSetOwner);
@@ -90,6 +123,8 @@ private:
     void _DecrementTotalCount(const char* inTypeWord);
     bool _IsCurrentOwner() const;
     void _RecordOwner();
+    void _WaitSleepGate();
+    void _CloseSleepGate();
 
     bool fControllerMode = false;
     std::atomic<VTCPEndPoint*> fAvailable{nullptr};
@@ -106,7 +141,14 @@ private:
     bool fIsController = false;
     uint32_t fIdleTimeout = 0;
     bool fCounted = false;
+    std::unique_ptr<V8ZClientPostponeDelegate> fPostponeDelegate;
+    std::atomic<bool> fPostponed{false};
+    std::atomic<bool> fNeedsSleepAfterRequest{false};
+    std::mutex fGateLock;
+    std::condition_variable fGateEvent;   // with fGateLock
+    bool fGateClosed = false;             // under fGateLock
 
+    static std::mutex fControllerRestoreMutex;
     static std::atomic<int32_t> sActiveCounter;
     static std::atomic<uint32_t> sLastCountChangeTime;
     static std::recursive_mutex fCounterMutex;

@@ -1,14 +1,22 @@
 // The controller task (see V8ZControllerTask.h).
 #include "clientserver/V8ZControllerTask.h"
 
+#include <chrono>
 #include <mutex>
 
 #include "clientserver/V8ZNetLog.h"
 #include "clientserver/V8ZRequest.h"
+#include "clientserver/V8ZServerShutdownHandler.h"
 #include "clientserver/V8ZServiceConnectionHandler.h"
 #include "clientserver/V8ZStructureUpdate.h"
+#include "clientserver/server/V8ZServer.h"
+#include "database/VDBStructureNotices.h"
+#include "database/VMethodList.h"
+#include "platform/core/VValueBag.h"
 #include "clientserver/VNetworkFatalErrorDialogDelegate.h"
 #include "clientserver/V8ZConnection.h"
+#include "clientserver/V8ZNetFacade.h"
+#include "opening/chain/V8ZServerConnection.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
@@ -162,6 +170,7 @@ void V8ZControllerTask::_RunWithDatabase(V8ZTaskConcrete* inProcess, V8ZDatabase
 {
     fRunningWithDatabase.store(true);
     fNetworkFatalError.store(false);
+    _ConnectNotifications(inApp);
     // The server's structure notices reach this process, whose waits
     // between passes deliver them.
     clientserver_WatchStructureChanges(inApp);
@@ -174,12 +183,78 @@ void V8ZControllerTask::_RunWithDatabase(V8ZTaskConcrete* inProcess, V8ZDatabase
         (void)_Idle_ServiceConnection();
     }
     AdoptServiceConnectionHandler(nullptr);
+    _DisconnectNotifications(inApp);
     fRunningWithDatabase.store(false);
+}
+
+void V8ZControllerTask::PostponeConnectionAsync()
+{
+    if (!gUseLegacyNetworkComponent)
+        fPostponeRequested.store(true);
+}
+
+void V8ZControllerTask::RestoreConnectionAsync()
+{
+    if (!gUseLegacyNetworkComponent && fUseDatabase.load())
+        fRestoreRequested.store(true);
+}
+
+bool V8ZControllerTask::WaitForRestore(int32_t inTimeoutMs)
+{
+    if (!fUseDatabase.load())
+        return true;
+    // The controller's process needs its turns while this task waits.
+    StReleaseRunToken released;
+    std::unique_lock<std::mutex> lock(fRestoreLock);
+    const bool done =
+        fRestoreEvent.wait_for(lock, std::chrono::milliseconds(inTimeoutMs), [this] { return fRestored; });
+    fRestored = false;
+    return done;
+}
+
+bool V8ZControllerTask::IsServiceConnectionPostponed() const
+{
+    return fHasHandler.load() && fHandler && fHandler->IsPostponed();
+}
+
+void V8ZControllerTask::_DoRestoreConnection()
+{
+    fRestoreRequested.store(false);
+    bool ok = true;
+    if (fHandler && fHandler->IsPostponed()) {
+        AdoptServiceConnectionHandler(nullptr);
+        if (V8ZDatabase_application* app = fApp.load())
+            AdoptServiceConnectionHandler(V8ZServiceConnectionHandler::Create(app));
+        ok = fHandler != nullptr;
+        if (ok) {
+            LogNetMessage(VString("8Z application, restored controller task connection"), nullptr, nullptr, 4);
+        } else {
+            LogNetMessage(VString("8Z application, failed to restore controller task connection"), nullptr, nullptr, 4);
+            SignalCriticalNetworkError(fApp.load(), kConnError_Failed);
+        }
+    }
+    if (!ok)
+        return;
+    {
+        std::lock_guard<std::mutex> lock(fRestoreLock);
+        fRestored = true;
+    }
+    fRestoreEvent.notify_all();
 }
 
 int32_t V8ZControllerTask::_Idle_ServiceConnection()
 {
-    if (fNetworkFatalError.load() || !fHandler)
+    if (!gUseLegacyNetworkComponent && fHandler && fPostponeRequested.load()) {
+        VError err = VE_OK;
+        if (fHandler->Postpone(err)) {
+            fSystemSleeping.store(false);
+            fPostponeRequested.store(false);
+            LogNetMessage(VString("Postponed controller task connection"), nullptr, nullptr, 4);
+        }
+    }
+    if (!gUseLegacyNetworkComponent && fRestoreRequested.load())
+        _DoRestoreConnection();
+    if (fSystemSleeping.load() || fNetworkFatalError.load() || !fHandler)
         return 0;
     const bool postpone = fPostponeRequested.load();
     int32_t peeks = 0;
@@ -209,6 +284,111 @@ void V8ZControllerTask::_ShowPendingFatalError()
     if (error == 0 || quit.load() || quitglobal.load())
         return;
     VNetworkFatalErrorDialogDelegate::CreateAndShow(VError(error), &fFatalDialog);
+}
+
+namespace {
+
+constexpr const char* kInfoStructMail = "info_struct";
+constexpr const char* kServerShutdownMail = "server_shutdown";
+constexpr const char* kStructureTaskMail = "info_struct_for_structure_task";
+
+// The category of a structure notice (the high half of its kind) and its
+// sub-type (the low half).
+int32_t ct_Category(const VStructInfo& inInfo) { return int32_t(uint32_t(inInfo.fAction) >> 16); }
+int32_t ct_SubType(const VStructInfo& inInfo) { return int32_t(uint32_t(inInfo.fAction) & 0xFFFF); }
+
+void ct_PassOnToStructureTask(V8ZDatabase* inDatabase, const VRefPtr<VValueBag>& inBag)
+{
+    if (V8ZDatabase::SignalMail* mail = inDatabase->GetSignalMail(VString(kStructureTaskMail)))
+        (void)mail->Trigger(inDatabase, inBag);
+}
+
+void ct_ReloadMethodList(V8ZDatabase* inDatabase)
+{
+    if (VMethodList* list = inDatabase->GetProjectMethodList(); list != nullptr && !list->Reload())
+        LogNetMessage(VString("8Z controller task, method list not reloaded"), nullptr, nullptr, 5);
+}
+
+}   // namespace
+
+void V8ZControllerTask::_ConnectNotifications(V8ZDatabase_application* inApp)
+{
+    IMessageable* here = VTask::GetCurrent();
+    V8ZDatabase::SignalMail* info = inApp->CreateSignalMail(VString(kInfoStructMail));
+    if (inApp->IsRemote()) {
+        info->Connect(this, here, &V8ZControllerTask::_RemoteInfoStructHandler);
+        inApp->CreateSignalMail(VString(kServerShutdownMail))
+            ->Connect(this, here, &V8ZControllerTask::_ServerShutdownNotificationHandler);
+    } else if (clientserver_GetApplicationServer() != nullptr) {
+        info->Connect(this, here, &V8ZControllerTask::_ServerInfoStructHandler);
+    } else {
+        info->Connect(this, here, &V8ZControllerTask::_StandAloneInfoStructHandler);
+    }
+}
+
+void V8ZControllerTask::_DisconnectNotifications(V8ZDatabase_application* inApp)
+{
+    for (const char* name : {kInfoStructMail, kServerShutdownMail})
+        if (V8ZDatabase::SignalMail* mail = inApp->GetSignalMail(VString(name)))
+            mail->Disconnect(this);
+}
+
+void V8ZControllerTask::_RemoteInfoStructHandler(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag)
+{
+    if (inDatabase == nullptr || !inBag)
+        return;
+    VStructInfo info;
+    info.FromValueBag(*inBag);
+    auto* app = dynamic_cast<V8ZDatabase_application*>(inDatabase);
+    switch (ct_Category(info)) {
+        case 4:
+            switch (ct_SubType(info)) {
+                case 1:
+                    if (app != nullptr)
+                        app->ReloadDatabaseMethodList();
+                    break;
+                case 2:
+                    ct_ReloadMethodList(inDatabase);
+                    break;
+                case 3:
+                    inDatabase->ReloadParam();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            // The structure is taken up by the structure watch (connected
+            // beside this handler); form lists, groups, menus, choice lists,
+            // style sheets and filters are read again by their own
+            // windows' task.
+            break;
+    }
+    ct_PassOnToStructureTask(inDatabase, inBag);
+}
+
+void V8ZControllerTask::_ServerInfoStructHandler(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag)
+{
+    if (inDatabase == nullptr || !inBag)
+        return;
+    VStructInfo info;
+    info.FromValueBag(*inBag);
+    if (ct_Category(info) == 4 && ct_SubType(info) == 2)
+        ct_ReloadMethodList(inDatabase);
+}
+
+void V8ZControllerTask::_StandAloneInfoStructHandler(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag)
+{
+    if (inDatabase == nullptr || !inBag)
+        return;
+    ct_PassOnToStructureTask(inDatabase, inBag);
+}
+
+void V8ZControllerTask::_ServerShutdownNotificationHandler(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag)
+{
+    auto* app = dynamic_cast<V8ZDatabase_application*>(inDatabase);
+    if (app != nullptr && inBag)
+        clientserver_HandleServerShutdown(app, *inBag);
 }
 
 void clientserver_StartController(V8ZDatabase_application* inApp)

@@ -9,16 +9,21 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "platform/core/VObject.h"
 #include "platform/core/VError.h"
+#include "toolbox/VRefPtr.h"
 
 class V8ZDialog;
 
 namespace ovak {
 
+class VValueBag;
+class V8ZDatabase;
 class V8ZDatabase_application;
 class V8ZServiceConnectionHandler;
 class V8ZTaskConcrete;
@@ -47,6 +52,17 @@ public:
     // Asked by the client process manager around system sleep: the next
     // pass does not peek while postponement is asked.
     void SetPostponeRequested(bool inAsked) { fPostponeRequested.store(inAsked); }
+    // The machine sleeps: no peek until the service connection is parked.
+    void SetSystemSleeping(bool inSleeping) { fSystemSleeping.store(inSleeping); }
+    bool IsSystemSleeping() const { return fSystemSleeping.load(); }
+    // The next pass parks the service connection when it is the process's
+    // last active connection.
+    void PostponeConnectionAsync();
+    // The next pass rebuilds a parked service connection; WaitForRestore
+    // waits at most 60 s for it (true at once without a database).
+    void RestoreConnectionAsync();
+    [[nodiscard]] bool WaitForRestore(int32_t inTimeoutMs = 60000);
+    bool IsServiceConnectionPostponed() const;
 
     // Takes over a service connection handler (owned; null drops the one
     // held). The database loop sets its own.
@@ -62,6 +78,15 @@ public:
     // controller's process; none while the application quits).
     void _ShowPendingFatalError();
 
+    // The notices of the open database, delivered in the controller's
+    // process while it runs with the database: "info_struct" (design
+    // objects changed) by the kind of database, and a remote database's
+    // "server_shutdown".
+    void _RemoteInfoStructHandler(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag);
+    void _ServerInfoStructHandler(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag);
+    void _StandAloneInfoStructHandler(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag);
+    void _ServerShutdownNotificationHandler(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag);
+
     // An instance without process (StartTask makes the running one).
     V8ZControllerTask();
 
@@ -70,6 +95,9 @@ private:
     static void _RunProc(V8ZTaskConcrete* inProcess, IRefCountable* inParams);
     void _Run(V8ZTaskConcrete* inProcess);
     void _RunWithDatabase(V8ZTaskConcrete* inProcess, V8ZDatabase_application* inApp);
+    void _DoRestoreConnection();
+    void _ConnectNotifications(V8ZDatabase_application* inApp);
+    void _DisconnectNotifications(V8ZDatabase_application* inApp);
 
     std::atomic<int32_t> fProcess{-1};
     std::atomic<V8ZDatabase_application*> fApp{nullptr};
@@ -79,6 +107,11 @@ private:
     std::atomic<bool> fNetworkFatalError{false};
     std::atomic<bool> fHandlingFatalError{false};
     std::atomic<bool> fPostponeRequested{false};
+    std::atomic<bool> fSystemSleeping{false};
+    std::atomic<bool> fRestoreRequested{false};
+    std::mutex fRestoreLock;
+    std::condition_variable fRestoreEvent;   // with fRestoreLock
+    bool fRestored = false;                  // under fRestoreLock
     std::atomic<uint64_t> fFatalErrorToShow{0};
     std::unique_ptr<V8ZServiceConnectionHandler> fHandler;   // the process's own
     V8ZDialog* fFatalDialog = nullptr;                       // the process's own, retained

@@ -1,6 +1,7 @@
 // The network facade (see V8ZNetFacade.h).
 #include "clientserver/V8ZNetFacade.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "clientserver/V8ZClientProcessManager.h"
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetLog.h"
 #include "clientserver/Network/NC/COMMON/NCDispatcher.h"
@@ -207,8 +209,17 @@ int16_t opencomm(void* inAddress, void** outConnection, void** outPhysical, bool
     int32_t timeout = inTimeoutMs;
     if (timeout <= 0)
         timeout = V8ZConnection::fConnectionTimeoutMS.load() != 0 ? V8ZConnection::fConnectionTimeoutMS.load() : 30000;
-    if (inIsServiceConnection)
+    // A user process's connection comes after the controller's service
+    // connection, rebuilt first when the process has none active.
+    static std::atomic<bool> sOpenedBefore{false};
+    if (!inIsServiceConnection && sOpenedBefore.exchange(true))
+        (void)V8ZConnection::RestoreControllerTaskConnection();
+    if (inIsServiceConnection) {
         timeout = 3000;
+        // The server takes the client's other connections first.
+        if (V8ZClientProcessManager::Get()->HasConnections())
+            VTask::Sleep(2000);
+    }
     VError err = kConnError_NoEndPoint;
     VTCPEndPoint* endPoint = nullptr;
     if (auto* address = static_cast<VNetAddress*>(inAddress)) {
@@ -229,7 +240,7 @@ int16_t opencomm(void* inAddress, void** outConnection, void** outPhysical, bool
                                  : kNetErr_Failed;
         return code;
     }
-    auto* connection = new V8ZConnection(endPoint);
+    auto* connection = new V8ZConnection(endPoint, true);
     connection->SetIdleTimeout(inIdleTimeout);
     VUUID clientUUID = inClientUUID;
     if (clientUUID.IsNullUUID() && gDatabase_application != nullptr)
@@ -239,6 +250,7 @@ int16_t opencomm(void* inAddress, void** outConnection, void** outPhysical, bool
         connection->Release();
         return int16_t(uint16_t(err));
     }
+    V8ZClientProcessManager::Get()->Register(connection);
     if (V8ZTaskConcrete* process = GetCurrent8ZTask())
         process->SetClientConnectionID(connection);
     *outConnection = connection;
@@ -262,7 +274,13 @@ int16_t _CloseClientConnection(void* inConnection)
         return 0;
     if (inConnection == nullptr)
         return kNetErr_NoConnection;
-    return net_MapError(net_Connection(inConnection)->Close());
+    V8ZConnection* connection = net_Connection(inConnection);
+    // A parked session comes back first, so that the server sees it end.
+    if (connection->IsPostponed())
+        (void)connection->WriteExactly(nullptr, 0, 0);
+    const int16_t result = net_MapError(connection->Close());
+    V8ZClientProcessManager::Get()->Unregister(connection);
+    return result;
 }
 
 int16_t closecomm(void* inConnection)

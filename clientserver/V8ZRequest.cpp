@@ -307,7 +307,7 @@ VError V8ZRequest::Send()
         result = _Write();
         if (result != VE_OK) {
             transport = true;
-            if (fKind == kRequest_Postpone)
+            if (fKind == kRequest_Postpone || fKind == kRequest_PostponeSleeping)
                 LogNetMessage(VString("8Z request, send, failed to write postpone request"), nullptr, nullptr, 6,
                               result);
         } else {
@@ -315,7 +315,7 @@ VError V8ZRequest::Send()
             result = _ReadReply(fInput, status, transport);
             if (result == VE_OK)
                 result = _EvaluateStatus(status, fInput);
-            if (fKind == kRequest_Postpone && result != VE_OK) {
+            if ((fKind == kRequest_Postpone || fKind == kRequest_PostponeSleeping) && result != VE_OK) {
                 LogNetMessage(VString("8Z request, send, failed to read postpone response"), nullptr, nullptr, 5,
                               result);
                 result = VE_OK;

@@ -27,6 +27,7 @@ enum : int16_t {
     kRequest_ServiceConnection = 15,
     kRequest_ServerTime = 73,
     kRequest_Postpone = 97,
+    kRequest_PostponeSleeping = 98,
 };
 
 // Reply statuses.

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <mutex>
-#include <set>
 
 #include "clientserver/V8ZNetLog.h"
 #include "opening/V8ZDatabase_application.h"
@@ -33,15 +32,6 @@ VString NonEmpty(const VValueBag& inBag, const char* inKey)
 }
 
 // Receives the database's "server_shutdown" mails.
-class ShutdownReceiver : public VObject {
-public:
-    void OnMail(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag)
-    {
-        auto* app = dynamic_cast<V8ZDatabase_application*>(inDatabase);
-        if (app != nullptr && inBag)
-            clientserver_HandleServerShutdown(app, *inBag);
-    }
-};
 
 }   // namespace
 
@@ -139,24 +129,6 @@ void clientserver_HandleServerShutdown(V8ZDatabase_application* inApp, const VVa
     actions->SignalServerShutdown(inNotice, decision.fRestart.Get(), &quit);
     if (quit)
         actions->RestartAsynchronously(decision.fRestart.Get());
-}
-
-void clientserver_WatchServerShutdown(V8ZDatabase_application* inApp)
-{
-    static ShutdownReceiver sReceiver;
-    static std::mutex sWatchedMutex;
-    static std::set<V8ZDatabase_application*> sWatched;
-    if (inApp == nullptr || !inApp->IsRemote())
-        return;
-    {
-        // One delivery per notice, however often the client connects again.
-        std::lock_guard<std::mutex> guard(sWatchedMutex);
-        if (!sWatched.insert(inApp).second)
-            return;
-    }
-    V8ZDatabase::SignalMail* mail = inApp->CreateSignalMail(VString("server_shutdown"));
-    if (mail != nullptr)
-        mail->Connect(&sReceiver, VTask::GetCurrent(), &ShutdownReceiver::OnMail);
 }
 
 }   // namespace ovak

@@ -3,7 +3,8 @@
 // designated last user alone, restarts with the same start-up parameters),
 // or shows the countdown with the server's message. The application carries
 // the decision out through the actions it installs.
-// Thread rule: runs in the task that serves the database's signal mails.
+// Thread rule: runs in the controller's process, which receives the
+// database's "server_shutdown" signal mail (V8ZControllerTask).
 #pragma once
 
 #include "platform/core/VString.h"
@@ -55,8 +56,5 @@ void clientserver_RestartApplication(VDatabaseStartupParameters* inParams, bool 
 
 // Decides and acts for the host database (the receiver of its signal mail).
 void clientserver_HandleServerShutdown(V8ZDatabase_application* inApp, const VValueBag& inNotice);
-// Connects the handler to the "server_shutdown" signal mail of a remote
-// host database, delivered in the calling task.
-void clientserver_WatchServerShutdown(V8ZDatabase_application* inApp);
 
 }   // namespace ovak

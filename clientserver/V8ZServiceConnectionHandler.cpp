@@ -84,6 +84,8 @@ bool V8ZServiceConnectionHandler::PeekNextRequest(bool inPostponeAsked)
             fLastMessageTime = uint32_t(VTaskMgr::GetMilliseconds());
         }
     }
+    if (IsPostponed())
+        return result;
     std::memset(fHeader, 0, sizeof fHeader);
     const int16_t err = readcomm(fConnection, fHeader, sizeof fHeader, 0, true);
     if (err != 0) {
@@ -105,6 +107,20 @@ bool V8ZServiceConnectionHandler::PeekNextRequest(bool inPostponeAsked)
         return true;
     }
     return result;
+}
+
+bool V8ZServiceConnectionHandler::Postpone(VError& outError)
+{
+    outError = kConnError_Failed;
+    if (gUseLegacyNetworkComponent || fConnection == nullptr)
+        return false;
+    return static_cast<V8ZConnection*>(fConnection)->PostponeIfAlone(outError);
+}
+
+bool V8ZServiceConnectionHandler::IsPostponed() const
+{
+    return !gUseLegacyNetworkComponent && fConnection != nullptr &&
+           static_cast<V8ZConnection*>(fConnection)->IsPostponed();
 }
 
 void V8ZServiceConnectionHandler::SetIdleTimeOut(uint32_t inTimeout)

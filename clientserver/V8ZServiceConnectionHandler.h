@@ -32,6 +32,9 @@ public:
     // connection to be postponed (inPostponeAsked).
     bool PeekNextRequest(bool inPostponeAsked = false);
     void SetIdleTimeOut(uint32_t inTimeout);
+    // Parks the connection when it is the process's last active one.
+    [[nodiscard]] bool Postpone(VError& outError);
+    bool IsPostponed() const;
     void* GetConnection() const { return fConnection; }
     uint32_t GetLastMessageTime() const { return fLastMessageTime; }
 

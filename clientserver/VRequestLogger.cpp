@@ -137,6 +137,12 @@ int32_t VRequestLogger::GetLogNumber() const
     return fLogNumber;
 }
 
+void VRequestLogger::RestartLog(int32_t inNumber)
+{
+    StopLog();
+    StartLog(inNumber);
+}
+
 void VRequestLogger::StartLog(int32_t inNumber)
 {
     {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "clientserver/files/V8ZRemoteFiles.h"
+#include "opening/host/IRequestLogControl.h"
 #include "platform/core/VObject.h"
 #include "platform/core/VSplitableLogFile.h"
 #include "platform/core/VString.h"
@@ -72,7 +73,7 @@ struct VRequestLoggerProcessInfo {
     void ReadExtraData(const VValueBag& inExtraData);
 };
 
-class VRequestLogger : public VObject, public IRequestLogger {
+class VRequestLogger : public VObject, public IRequestLogger, public IRequestLogControl {
 public:
     // The log of the database, in the folder given (created when the log
     // starts).
@@ -81,13 +82,15 @@ public:
 
     void StartLog(int32_t inNumber);
     void StartLog();
-    void StopLog();
-    void SetLogMaxNumberToKeep(uint32_t inCount);
+    void StopLog() override;
+    void SetLogMaxNumberToKeep(uint32_t inCount) override;
+    bool IsLogging() const override { return IsEnable(); }
+    void RestartLog(int32_t inNumber) override;
     // The size past which a file moves on to its next piece.
     void SetLogMaxSize(uint64_t inBytes);
     void SetDescriptionEnabled(bool inOn) { fDescriptionOn = inOn; }
     bool IsEnable() const override { return fEnabled.load() && fOpen.load(); }
-    int32_t GetLogNumber() const;
+    int32_t GetLogNumber() const override;
 
     int64_t Log(uint32_t inComponent, CDB8ZBaseContext* inContext, int32_t inRequest, int32_t inBytesIn,
                 int32_t inBytesOut, uint64_t inServerDuration, uint64_t inWriteDuration, uint32_t inRTT) override;

@@ -643,8 +643,39 @@ void V8ZScheduler::SetProcessSuspended(int32_t inNumber, bool inSuspend)
         r->fSuspendCount += inSuspend ? 1 : -1;
 }
 
+void V8ZScheduler::OnSystemSleep()
+{
+    std::lock_guard<std::mutex> lock(fSleepLock);
+    fSystemSleeping = true;
+}
+
+void V8ZScheduler::OnSystemWakeUp()
+{
+    {
+        std::lock_guard<std::mutex> lock(fSleepLock);
+        fSystemSleeping = false;
+    }
+    fWakeUpEvent.notify_all();
+}
+
+bool V8ZScheduler::IsSystemSleeping() const
+{
+    std::lock_guard<std::mutex> lock(fSleepLock);
+    return fSystemSleeping;
+}
+
+void V8ZScheduler::_WaitForSystemWakeUp()
+{
+    // The other processes keep their turns while this one waits.
+    StReleaseRunToken released;
+    std::unique_lock<std::mutex> lock(fSleepLock);
+    fWakeUpEvent.wait(lock, [this] { return !fSystemSleeping; });
+}
+
 void V8ZScheduler::SetSystemEventPolling(bool inEnable)
 {
+    if (!VTask::IsCurrentMain() && IsSystemSleeping())
+        _WaitForSystemWakeUp();
     processinfo* r = GetCurrentProcess();
     int32_t delta = inEnable ? -1 : 1;
     if (r != nullptr)

@@ -117,6 +117,12 @@ public:
     void SetSettings(int16_t inBusyMinimum, int16_t inBusyWait, int16_t inIdleMaximum);
     SchedulerValues GetSettings() const { return {fBusyMinimum, fBusyWait, fIdleMaximum}; }
 
+    // Machine sleep: while the machine sleeps, a task other than the main
+    // one that changes the system event polling waits for the wake-up.
+    void OnSystemSleep();
+    void OnSystemWakeUp();
+    bool IsSystemSleeping() const;
+
     // Called by a process task: waits at the gate for its first turn; and
     // at its end hands control back for good.
     void EnterProcess();
@@ -136,6 +142,11 @@ private:
     bool _RunDirectMessage(processinfo* inRecord);
     bool _IsReady(processinfo* inRecord, int64_t inNow);
     bool _NeedsToPullEvent(int32_t& outWaitTicks);
+
+    void _WaitForSystemWakeUp();
+    mutable std::mutex fSleepLock;
+    std::condition_variable fWakeUpEvent;   // with fSleepLock
+    bool fSystemSleeping = false;           // under fSleepLock
 
     std::mutex fLock;   // records and pending records
     std::vector<processinfo*> fRecords;

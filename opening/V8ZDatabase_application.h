@@ -17,6 +17,7 @@
 #include "database/V8ZDatabase_engine.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
+#include "opening/host/IRequestLogControl.h"
 #include "opening/host/V8ZMaintenanceStatus.h"
 #include "opening/host/V8ZOpeningSettings.h"
 #include "platform/core/VFile.h"
@@ -129,6 +130,10 @@ public:
     void SetOpenStatus(int32_t inStatus) { fOpenStatus = inStatus; }
     // The start-up parameters the database was opened with (retained).
     VDatabaseStartupParameters* GetStartupParameters() const { return fParams.Get(); }
+    // The client/server request log of the database (owned; made when the
+    // database opens, null before).
+    void SetRequestLogger(std::unique_ptr<IRequestLogControl> inLogger) { fRequestLogger = std::move(inLogger); }
+    IRequestLogControl* GetRequestLogger() const { return fRequestLogger.get(); }
     void SetStartupParameters(VDatabaseStartupParameters* inParams) { fParams = inParams; }
     // The parameters record ("PR8Z") the database opened with.
     const std::vector<uint8_t>& GetParamRecord() const { return fParamRecord; }
@@ -345,6 +350,7 @@ private:
     int32_t fOpenStatus = 1;
     bool fCompiledMode = false;
     VRefPtr<VDatabaseStartupParameters> fParams;
+    std::unique_ptr<IRequestLogControl> fRequestLogger;
     std::vector<uint8_t> fParamRecord;
     // Form lists and trigger methods of deleted tables, taken out of the
     // parameters record and handed back by the opening.

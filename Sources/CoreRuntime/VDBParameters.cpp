@@ -465,6 +465,22 @@ int32_t dbp_IsProject(dbp_Call& ioCall) { return ioCall.fDatabase != nullptr && 
 
 int32_t dbp_HostIsProject(dbp_Call&) { return gDatabase_application->IsProject() ? 1 : 0; }
 
+// 45: the application database's request log: its number while it logs,
+// else 0; a set stops it (0) or starts it again under the number (> 0).
+int32_t dbp_RequestLog(dbp_Call& ioCall)
+{
+    IRequestLogControl* log = gDatabase_application != nullptr ? gDatabase_application->GetRequestLogger() : nullptr;
+    if (log == nullptr)
+        return 0;
+    if (!ioCall.IsSet())
+        return log->IsLogging() ? log->GetLogNumber() : 0;
+    if (ioCall.Value() == 0)
+        log->StopLog();
+    else if (ioCall.Value() > 0)
+        log->RestartLog(ioCall.Value());
+    return 0;
+}
+
 // 20000: read-only deployment; only the host database itself, in the
 // structure layer, written at once.
 int32_t dbp_ReadOnlyDeployment(dbp_Call& ioCall)
@@ -554,6 +570,7 @@ const dbp_Row dbp_kRows[] = {
     dbp_Fixed(39, 443),
     dbp_Int(40, SettingsWebOnRemote::https_port_number),
     dbp_Fn(41, dbp_UnicodeMode),
+    dbp_Fn(45, dbp_RequestLog),
     dbp_Fn(46, dbp_QueryStateSelector),
     dbp_Fn(47, dbp_QueryStateSelector),
     dbp_Fixed(48, -1),

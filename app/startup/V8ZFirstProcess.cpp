@@ -5,6 +5,10 @@
 
 #include <string>
 
+#include "clientserver/V8ZClientProcessManager.h"
+#include "clientserver/VRequestLogger.h"
+#include "opening/folders/V8ZFolders.h"
+#include "platform/ipc/VSleepNotifier.h"
 #include "clientserver/V8ZControllerTask.h"
 #include "clientserver/VClientToClientRemote.h"
 #include "maintenance/VBackupCommands.h"
@@ -496,6 +500,16 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
             // backup process runs the host's database methods.
             xBackupSetLanguageRootGetter(&GetHostLanguageRoot);
             maintenance_DatabaseDidOpen();
+            // The machine's sleep parks a remote client's connections.
+            VSleepNotifier::RegisterSleepHandler(V8ZClientProcessManager::Get());
+            // The request log of the database, in its Logs folder: started
+            // and stopped by the database parameter (45).
+            {
+                VRefPtr<VFolder> logs = AdoptRef(Retain8ZFolder(eFolder_Logs, false, Get8ZApplicationFolderDatabase()));
+                auto logger = std::make_unique<VRequestLogger>(db, logs ? logs->GetPath().GetPath() : VString());
+                clientserver_SetRequestLogger(logger.get());
+                db->SetRequestLogger(std::move(logger));
+            }
             // A remote client's controller keeps the service connection on
             // which the server's notices come while the client is idle.
             if (db->IsRemote()) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZConnection.h"
@@ -26,6 +27,7 @@
 #include "clientserver/server/VShutdownAgent.h"
 #include "database/V8ZUserLockManager.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/VDatabaseStartupParameters.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VTime.h"
@@ -102,6 +104,7 @@ V8ZServedDatabase V8ZServedDatabase::FromHostDatabase(V8ZDatabase_application& i
     served.fStructureWritable = false;
     served.fDataWritable = true;
     served.fBase = inDatabase.GetDB8ZBase();
+    served.fParameters = inDatabase.GetStartupParameters();
     return served;
 }
 
@@ -205,7 +208,23 @@ struct V8ZServerHandlers {
         if (!user)
             return server_Fail(outReply, Make8ZLanguageError(-1), "Unknown client.");
         user->SetServiceConnection(ioSession.fConnection);
+        // A client that registers its service connection is awake.
+        user->SetSleeping(false);
         ioSession.fUser = user;
+        LogNetMessage(VString("8Z server, service connection registered"), ioSession.fConnection, nullptr, 4);
+        return kReplyStatus_OK;
+    }
+
+    // 97 and 98: the client parks this connection once answered; 98 comes
+    // from a client going to sleep, whose messages then wait in its box.
+    static int16_t Postpone(V8ZServerSession& ioSession, int16_t inKind)
+    {
+        if (!ioSession.fUser)   // the dispatch lets only known sessions come here
+            return kCloseSession;
+        if (inKind == kRequest_PostponeSleeping)
+            ioSession.fUser->SetSleeping(true);
+        ioSession.fUser->SetPostponed(true);
+        ioSession.fPostponeKind = inKind;
         return kReplyStatus_OK;
     }
 
@@ -224,6 +243,10 @@ V8ZServer::V8ZServer() : fListenIP(VNetAddress::GetAnyIP()), fClientCalls(std::m
         RegisterRequestHandler(kRequest_OpenProcessConnection, &V8ZServerHandlers::OpenProcessConnection);
         RegisterRequestHandler(kRequest_ServiceConnection, &V8ZServerHandlers::ServiceConnection);
         RegisterRequestHandler(kRequest_ServerTime, &V8ZServerHandlers::ServerTime);
+        for (const int16_t kind : {int16_t(kRequest_Postpone), int16_t(kRequest_PostponeSleeping)})
+            RegisterRequestHandler(kind, [kind](V8ZServerSession& ioSession, VStream&, VStream&) {
+                return V8ZServerHandlers::Postpone(ioSession, kind);
+            });
         server_RegisterUsersRequestHandlers();
         server_RegisterLockRequestHandlers();
         server_RegisterFileRequestHandlers();
@@ -283,9 +306,35 @@ void V8ZServer::Shutdown(int32_t inSeconds, const VString* inMessage, const VStr
         deadline = VTime::Now();
         deadline.AddSeconds(inSeconds);
     }
+    // A shutdown in one second does not wait for clients that sleep.
+    if (inSeconds == 1)
+        DetachAllSleepingUsers();
     Unpublish();
     fShutdownAgent = AdoptRef(
         VShutdownAgent::CreateAndBroadcast(this, deadline, inMessage, inClientMessage, inParameters, inLastUser));
+}
+
+void V8ZServer::TryRelaunchDatabase(bool, const int32_t* inSeconds, const VString* inMessage)
+{
+    if (!fDatabase.fParameters)
+        return;
+    VRefPtr<VDatabaseStartupParameters> restart(fDatabase.fParameters->CloneForRestart(), false);
+    Shutdown(inSeconds != nullptr ? *inSeconds : 0, inMessage, inMessage, restart.Get(), nullptr);
+}
+
+void V8ZServer::TryRelaunchDatabaseWithNewDataFile(bool, const int32_t* inSeconds, const VFile* inNewDataFile,
+                                                   const VString* inMessage)
+{
+    if (inNewDataFile == nullptr || !fDatabase.fParameters)
+        return;
+    VRefPtr<VDatabaseStartupParameters> restart(fDatabase.fParameters->CloneForRestart(), false);
+    if (restart) {
+        VValueBag* extra = restart->GetExtraBag();
+        const VString path = inNewDataFile->GetPath().GetPath();
+        (void)extra->SetString(StPackedDictionaryKey("which_operation"), VString("SwapDataFiles"));
+        (void)extra->SetString(StPackedDictionaryKey("new_data_file"), path);
+    }
+    Shutdown(inSeconds != nullptr ? *inSeconds : 0, inMessage, inMessage, restart.Get(), nullptr);
 }
 
 VShutdownAgent* V8ZServer::RetainShutdownAgent() const
@@ -298,9 +347,14 @@ void V8ZServer::ShutdownUserNow(V8ZServerUser* inUser, int32_t inReason)
 {
     if (inUser == nullptr)
         return;
-    if (inUser->IsSleeping() || (inReason == eDisconnection_None && inUser->GetServiceConnection() != nullptr))
+    if (inUser->IsSleeping()) {
+        inUser->DisconnectUserWhileSleeping();
+        return;
+    }
+    if (inReason == eDisconnection_None && inUser->GetServiceConnection() != nullptr)
         return;
     LogNetMessage(VString("8Z server, shutdown user now"), nullptr, nullptr, 4);
+    inUser->ResumeAndKillAllPostponedTasks();
     if ((inReason == 1 || inReason == 3) && inUser->GetServiceConnection() != nullptr) {
         auto notice = AdoptRef(new VValueBag());
         (void)notice->SetString(StPackedDictionaryKey("kind"), VString("server_shutdown"));
@@ -330,6 +384,7 @@ void V8ZServer::DisconnectUser(const V8ZServerUser* inUser)
     if (inUser == nullptr)
         return;
     RemoveClientSessions(inUser->GetClientUUID());
+    (void)ResumeClient(inUser->GetClientUUID(), kPostponeStatus_End, false);
     std::lock_guard<std::mutex> lock(fSessionsLock);
     for (V8ZConnection* c : fServed)
         if (c->GetClientUUID() == inUser->GetClientUUID())
@@ -435,6 +490,12 @@ void V8ZServer::Stop()
             c->Abort();
     }
     fSessionsEvent.notify_all();
+    {
+        // Parked sessions end: their clients find the server gone.
+        std::lock_guard<std::mutex> lock(fPostponedLock);
+        fEndingPostponed = true;
+    }
+    fPostponedEvent.notify_all();
     if (fSessionProcess.joinable())
         fSessionProcess.join();
     std::vector<SessionThread> threads;
@@ -584,78 +645,32 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
     V8ZServerSession session;
     session.fServer = this;
     session.fConnection = inConnection;
+    session.fTaskID = ++fNextTaskID;
     bool ok = _ExchangeClientUUID(inConnection);
+    bool secure = false;
     if (ok && fUseSSL) {
         // A further connection of a client that made its handshake starts TLS
         // at once; the main connection does so after the handshake's reply.
         VRefPtr<V8ZServerUser> known(RetainServerUserByClientUUID(inConnection->GetClientUUID()), false);
         if (known)
             ok = inConnection->AcceptSSL(fSSLContext) == VE_OK;
-        if (ok && known)
+        if (ok && known) {
             ++fSecureSessions;
+            secure = true;
+        }
+    }
+    // A parked session's connection coming back: its session takes the
+    // socket and this one ends.
+    if (ok && _HandOverRestoredConnection(inConnection)) {
+        if (secure)
+            --fSecureSessions;
+        ok = false;
     }
     while (ok) {
         uint8_t header[kRequestHeaderSize];
         if (inConnection->ReadExactly(header, sizeof header, 0) != VE_OK)
             break;
-        int16_t kind = 0;
-        uint32_t length = 0;
-        std::memcpy(&kind, header, 2);
-        std::memcpy(&length, header + 2, 4);
-        if (kind <= 0 || length > kServerMaxRequestBody) {
-            LogNetMessage(VString("8Z server, malformed request header"), inConnection, nullptr, 6);
-            break;
-        }
-        VPtrStream body;
-        (void)body.OpenWriting();
-        std::vector<uint8_t> piece(std::min<uint32_t>(length, 65536));
-        uint32_t left = length;
-        while (ok && left > 0) {
-            const uint32_t n = std::min<uint32_t>(left, uint32_t(piece.size()));
-            ok = inConnection->ReadExactly(piece.data(), n, kSessionExchangeMs) == VE_OK &&
-                 body.PutData(piece.data(), n) == VE_OK;
-            left -= n;
-        }
-        (void)body.CloseWriting();
-        if (!ok || body.OpenReading() != VE_OK)
-            break;
-        VPtrStream reply;
-        (void)reply.OpenWriting();
-        const auto started = std::chrono::steady_clock::now();
-        const int16_t status = _Dispatch(session, kind, body, reply);
-        const auto handled = std::chrono::steady_clock::now();
-        (void)reply.CloseWriting();
-        if (status == kCloseSession) {
-            LogNetMessage(VString("8Z server, malformed request, session closed"), inConnection, nullptr, 6);
-            break;
-        }
-        // What the server has to tell this client goes in front of the reply.
-        if (session.fUser && session.fUser->WriteMessagesToConnection(inConnection, kSessionExchangeMs) != 0)
-            break;
-        if (server_Answer(inConnection, status, reply) != VE_OK)
-            break;
-        if (session.fAfterReply) {
-            auto exchange = std::move(session.fAfterReply);
-            session.fAfterReply = nullptr;
-            if (!exchange(*inConnection))
-                break;
-        }
-        if (IRequestLogger* logger = clientserver_GetRequestLogger(); logger != nullptr && logger->IsEnable()) {
-            using us = std::chrono::microseconds;
-            const auto written = std::chrono::steady_clock::now();
-            (void)logger->Log(kRequestLogComponent, nullptr, kind, int32_t(length), int32_t(reply.GetDataSize()),
-                              uint64_t(std::chrono::duration_cast<us>(handled - started).count()),
-                              uint64_t(std::chrono::duration_cast<us>(written - handled).count()), 0);
-        }
-        if (kind == kRequest_Handshake && status == kReplyStatus_OK && fUseSSL) {
-            if (inConnection->AcceptSSL(fSSLContext) != VE_OK)
-                break;
-            ++fSecureSessions;
-        }
-        if (kind == kRequest_ServiceConnection && status == kReplyStatus_OK && session.fUser) {
-            _PushMessages(session);
-            break;
-        }
+        ok = _ServeRequest(session, header);
     }
     if (session.fTaskInfo && session.fUser)
         session.fUser->RemoveTaskInfo(session.fTaskInfo.Get());
@@ -671,6 +686,73 @@ void V8ZServer::_ServeSession(V8ZConnection* inConnection)
     }
     (void)inConnection->Close();
     inConnection->Release();
+}
+
+bool V8ZServer::_ServeRequest(V8ZServerSession& session, const uint8_t* inHeader)
+{
+    V8ZConnection* inConnection = session.fConnection;
+    int16_t kind = 0;
+    uint32_t length = 0;
+    std::memcpy(&kind, inHeader, 2);
+    std::memcpy(&length, inHeader + 2, 4);
+    if (kind <= 0 || length > kServerMaxRequestBody) {
+        LogNetMessage(VString("8Z server, malformed request header"), inConnection, nullptr, 6);
+        return false;
+    }
+    VPtrStream body;
+    (void)body.OpenWriting();
+    std::vector<uint8_t> piece(std::min<uint32_t>(length, 65536));
+    uint32_t left = length;
+    bool ok = true;
+    while (ok && left > 0) {
+        const uint32_t n = std::min<uint32_t>(left, uint32_t(piece.size()));
+        ok = inConnection->ReadExactly(piece.data(), n, kSessionExchangeMs) == VE_OK &&
+             body.PutData(piece.data(), n) == VE_OK;
+        left -= n;
+    }
+    (void)body.CloseWriting();
+    if (!ok || body.OpenReading() != VE_OK)
+        return false;
+    VPtrStream reply;
+    (void)reply.OpenWriting();
+    const auto started = std::chrono::steady_clock::now();
+    const int16_t status = _Dispatch(session, kind, body, reply);
+    const auto handled = std::chrono::steady_clock::now();
+    (void)reply.CloseWriting();
+    if (status == kCloseSession) {
+        LogNetMessage(VString("8Z server, malformed request, session closed"), inConnection, nullptr, 6);
+        return false;
+    }
+    // What the server has to tell this client goes in front of the reply.
+    if (session.fUser && session.fUser->WriteMessagesToConnection(inConnection, kSessionExchangeMs) != 0)
+        return false;
+    if (server_Answer(inConnection, status, reply) != VE_OK)
+        return false;
+    if (session.fAfterReply) {
+        auto exchange = std::move(session.fAfterReply);
+        session.fAfterReply = nullptr;
+        if (!exchange(*inConnection))
+            return false;
+    }
+    if (IRequestLogger* logger = clientserver_GetRequestLogger(); logger != nullptr && logger->IsEnable()) {
+        using us = std::chrono::microseconds;
+        const auto written = std::chrono::steady_clock::now();
+        (void)logger->Log(kRequestLogComponent, nullptr, kind, int32_t(length), int32_t(reply.GetDataSize()),
+                          uint64_t(std::chrono::duration_cast<us>(handled - started).count()),
+                          uint64_t(std::chrono::duration_cast<us>(written - handled).count()), 0);
+    }
+    if (kind == kRequest_Handshake && status == kReplyStatus_OK && fUseSSL) {
+        if (inConnection->AcceptSSL(fSSLContext) != VE_OK)
+            return false;
+        ++fSecureSessions;
+    }
+    if (kind == kRequest_ServiceConnection && status == kReplyStatus_OK && session.fUser) {
+        _PushMessages(session);
+        return false;
+    }
+    if (session.fPostponeKind != 0)
+        return _ParkSession(session);
+    return true;
 }
 
 bool server_HasLoggedIn(V8ZServerSession& ioSession)
@@ -701,9 +783,131 @@ void V8ZServer::_PushMessages(V8ZServerSession& ioSession)
             return;
         uint8_t byte = 0;
         uint32_t count = 1;
-        if (connection->ReadWithTimeout(&byte, &count, 0) != MakeServerNetError(EServerNetCode::kNoData))
+        if (connection->ReadWithTimeout(&byte, &count, 0) != MakeServerNetError(EServerNetCode::kNoData)) {
+            // The client closed it (a client going to sleep parks it so):
+            // the user has no service connection until the next 15.
+            if (user->GetServiceConnection() == connection)
+                user->SetServiceConnection(nullptr);
             return;
+        }
     }
+}
+
+bool V8ZServer::_HandOverRestoredConnection(V8ZConnection* inConnection)
+{
+    if (inConnection->GetConnectionUUID().IsNullUUID())
+        return false;
+    std::lock_guard<std::mutex> lock(fPostponedLock);
+    for (const auto& task : fPostponedTasks) {
+        if (task->fConnectionUUID != inConnection->GetConnectionUUID() ||
+            task->fClientUUID != inConnection->GetClientUUID() || task->fRestored != nullptr ||
+            task->fStatus == kPostponeStatus_End)
+            continue;
+        task->fRestored = inConnection->DetachEndPoint();
+        if (task->fRestored == nullptr)
+            return false;
+        task->fWoken = true;
+        fPostponedEvent.notify_all();
+        return true;
+    }
+    return false;
+}
+
+bool V8ZServer::_ParkSession(V8ZServerSession& ioSession)
+{
+    V8ZConnection* connection = ioSession.fConnection;
+    ioSession.fPostponeKind = 0;
+    auto task = std::make_shared<V8ZPostponedTask>();
+    task->fClientUUID = connection->GetClientUUID();
+    task->fConnectionUUID = connection->GetConnectionUUID();
+    task->fTaskID = ioSession.fTaskID;
+    task->fWakeFlag = ioSession.fIsMainConnection;
+    {
+        std::lock_guard<std::mutex> lock(fPostponedLock);
+        if (fEndingPostponed)
+            return false;
+        fPostponedTasks.push_back(task);
+    }
+    LogNetMessage(VString("8Z server, session postponed"), connection, nullptr, 4);
+    // The client closes its socket; this side lets it go too.
+    if (connection->IsSecure())
+        --fSecureSessions;
+    (void)connection->OnPostpone(true);
+    VTCPEndPoint* restored = nullptr;
+    {
+        std::unique_lock<std::mutex> lock(fPostponedLock);
+        for (;;) {
+            fPostponedEvent.wait(lock, [&] { return task->fWoken || fEndingPostponed; });
+            task->fWoken = false;
+            if (task->fRestored != nullptr || task->fStatus == kPostponeStatus_End || fEndingPostponed)
+                break;
+            // A message for a parked client waits in its box until the
+            // client comes back: the session keeps waiting.
+            task->fStatus = kPostponeStatus_Waiting;
+        }
+        fPostponedTasks.erase(std::remove(fPostponedTasks.begin(), fPostponedTasks.end(), task), fPostponedTasks.end());
+        restored = std::exchange(task->fRestored, nullptr);
+    }
+    if (restored == nullptr) {
+        LogNetMessage(VString("8Z server, postponed session ended"), connection, nullptr, 4);
+        return false;
+    }
+    connection->ReplaceEndPoint(restored);
+    (void)connection->OnResume();
+    if (connection->IsSecure())
+        ++fSecureSessions;
+    ++fRestoredSessions;
+    if (ioSession.fUser) {
+        ioSession.fUser->SetPostponed(false);
+        ioSession.fUser->SetSleeping(false);
+    }
+    LogNetMessage(VString("8Z server, postponed session resumed"), connection, restored, 4);
+    return true;
+}
+
+VError V8ZServer::ResumeClient(const VUUID& inClientUUID, uint64_t inStatus, bool inOnlyFlagged)
+{
+    {
+        std::lock_guard<std::mutex> lock(fPostponedLock);
+        for (const auto& task : fPostponedTasks) {
+            if (task->fClientUUID != inClientUUID)
+                continue;
+            if (inOnlyFlagged && !task->fWakeFlag)
+                continue;
+            // A client being ended is not woken for a message.
+            if (inStatus == kPostponeStatus_MessagePending && task->fStatus != kPostponeStatus_Waiting)
+                break;
+            task->fCleared = 0;
+            task->fStatus = inStatus;
+            task->fWoken = true;
+        }
+    }
+    fPostponedEvent.notify_all();
+    return VE_OK;
+}
+
+bool V8ZServer::IsTaskPostponed(int32_t inTaskID) const
+{
+    std::lock_guard<std::mutex> lock(fPostponedLock);
+    return std::any_of(fPostponedTasks.begin(), fPostponedTasks.end(),
+                       [inTaskID](const auto& t) { return t->fTaskID == inTaskID; });
+}
+
+int32_t V8ZServer::CountPostponedTasks() const
+{
+    std::lock_guard<std::mutex> lock(fPostponedLock);
+    return int32_t(fPostponedTasks.size());
+}
+
+void V8ZServer::DetachAllSleepingUsers()
+{
+    std::lock_guard<std::recursive_mutex> lock(fServerLock);
+    std::vector<VRefPtr<V8ZServerUser>> sleeping;
+    for (const auto& user : fUsers)
+        if (user->IsSleeping())
+            sleeping.push_back(user);
+    for (const auto& user : sleeping)
+        _DetachServerUser(user.Get());
 }
 
 V8ZServerUser* V8ZServer::RetainServerUserByUID(const VUUID& inUUID) const
@@ -783,6 +987,9 @@ void V8ZServer::_DetachServerUser(V8ZServerUser* inUser)
     // The design objects the client still held are free again, and the
     // names it registered for calls from other clients go with their calls.
     GetUserLockManager()->Relinquish(inUser->TakeLockIDs());
+    // Sessions of the client still parked end with it.
+    if (inUser->IsRemote())
+        (void)ResumeClient(inUser->GetClientUUID(), kPostponeStatus_End, false);
     fClientCalls->UnregisterUser(inUser);
     inUser->WillDetachFromServer(this);
     if (inUser->IsRemote())

@@ -25,6 +25,7 @@
 #include "platform/core/VString.h"
 #include "platform/core/VTypes.h"
 #include "platform/core/VUUID.h"
+#include "opening/VDatabaseStartupParameters.h"
 #include "platform/engine/DB8Z.h"
 #include "toolbox/VRefPtr.h"
 
@@ -42,6 +43,7 @@ class VDatabaseStartupParameters;
 class VShutdownAgent;
 class VSecurityManager;
 class VDiscoveryResponder;
+class VFile;
 class VTCPConnectionListener;
 class VTCPEndPoint;
 
@@ -59,6 +61,8 @@ struct V8ZServedDatabase {
     // The engine base the clients' engine requests are served on (null:
     // none is served).
     VRefPtr<CDB8ZBase> fBase;
+    // How the host opened it (null: unknown): a relaunch opens it so again.
+    VRefPtr<VDatabaseStartupParameters> fParameters;
     // The database the host opened, described.
     static V8ZServedDatabase FromHostDatabase(V8ZDatabase_application& inDatabase);
 };
@@ -68,10 +72,35 @@ constexpr uint32_t kServerMaxRequestBody = 64u * 1024u * 1024u;
 
 class V8ZServer;
 
+// Resume statuses of a parked task: "PSTP" and a number.
+constexpr uint64_t MakePostponeStatus(uint32_t inNumber) { return (uint64_t(FourCC("PSTP")) << 32) | inNumber; }
+constexpr uint64_t kPostponeStatus_Waiting = MakePostponeStatus(1);
+constexpr uint64_t kPostponeStatus_End = MakePostponeStatus(2);
+constexpr uint64_t kPostponeStatus_MessagePending = MakePostponeStatus(3);
+
+// One session of a client waiting while the client's connection is parked:
+// created when the session answers a postpone request (97, or 98 from a
+// client going to sleep), removed when the session resumes. A resumption
+// hands it the client's new socket, or ends it (status 2).
+struct V8ZPostponedTask {
+    VUUID fClientUUID;
+    VUUID fConnectionUUID;    // which connection of the client comes back
+    int32_t fTaskID = 0;      // the session's number
+    bool fWakeFlag = false;   // a message resumption (status 3) wakes it
+    uint64_t fCleared = 0;    // cleared at each resumption
+    uint64_t fStatus = kPostponeStatus_Waiting;
+    bool fWoken = false;
+    VTCPEndPoint* fRestored = nullptr;   // handed over (owned until taken)
+};
+
 // One served connection, for the request handlers.
 struct V8ZServerSession {
     V8ZServer* fServer = nullptr;
     V8ZConnection* fConnection = nullptr;
+    int32_t fTaskID = 0;
+    // The postpone request answered on this connection (0: none): the
+    // session parks once the reply is written.
+    int16_t fPostponeKind = 0;
     VRefPtr<V8ZServerUser> fUser;           // once known (handshake or process login)
     VRefPtr<V8ZServerTaskInfo> fTaskInfo;   // a process connection's
     bool fIsMainConnection = false;
@@ -144,6 +173,13 @@ public:
     // seconds. The agent of the last request is kept.
     void Shutdown(int32_t inSeconds, const VString* inMessage, const VString* inClientMessage,
                   VDatabaseStartupParameters* inParameters, const VUUID* inLastUser);
+    // A shutdown after which the host opens the same database again (with
+    // a new data file: the swap is the opening's first operation). Nothing
+    // without start-up parameters (or without the file); seconds null: the
+    // server waits for its clients.
+    void TryRelaunchDatabase(bool inFlag, const int32_t* inSeconds, const VString* inMessage);
+    void TryRelaunchDatabaseWithNewDataFile(bool inFlag, const int32_t* inSeconds, const VFile* inNewDataFile,
+                                            const VString* inMessage);
     // The agent of the last shutdown request (retained; null: none).
     VShutdownAgent* RetainShutdownAgent() const;
     // Drops one user at once: for reason 1 (or 3) a user with a service
@@ -151,6 +187,17 @@ public:
     void ShutdownUserNow(V8ZServerUser* inUser, int32_t inReason);
     // Ends every served connection of the user's client at once.
     void DisconnectUser(const V8ZServerUser* inUser);
+
+    // Parked sessions: wakes the client's waiting sessions with the status
+    // (with inOnlyFlagged, only those whose wake flag is set; a status 3
+    // stops at the first record that is not waiting); 0.
+    VError ResumeClient(const VUUID& inClientUUID, uint64_t inStatus, bool inOnlyFlagged);
+    bool IsTaskPostponed(int32_t inTaskID) const;
+    int32_t CountPostponedTasks() const;
+    // How many parked sessions took a client's new socket since the start.
+    int32_t CountRestoredSessions() const { return fRestoredSessions.load(); }
+    // Detaches every user marked sleeping (collected first, then in order).
+    void DetachAllSleepingUsers();
 
     // Server discovery: while published (and the option is on), the server
     // answers the clients' discovery datagrams on the UDP port (0: a free
@@ -197,6 +244,14 @@ private:
     void _SessionProcess();
     void _ServeSession(V8ZConnection* inConnection);
     bool _ExchangeClientUUID(V8ZConnection* inConnection);
+    // A client's new socket for one of its parked sessions: handed over
+    // (the calling session ends); false when no session waits for it.
+    bool _HandOverRestoredConnection(V8ZConnection* inConnection);
+    // Parks the session until the client comes back (true: the session
+    // goes on with the new socket) or it is ended.
+    bool _ParkSession(V8ZServerSession& ioSession);
+    // Serves one request whose header was read; false ends the session.
+    bool _ServeRequest(V8ZServerSession& ioSession, const uint8_t* inHeader);
     void _PushMessages(V8ZServerSession& ioSession);
     int16_t _Dispatch(V8ZServerSession& ioSession, int16_t inKind, VStream& inBody, VStream& outReply);
     friend struct V8ZServerHandlers;
@@ -239,6 +294,14 @@ private:
     std::vector<SessionThread> fSessionThreads;   // joined once done, as sessions come
     std::vector<V8ZConnection*> fServed;          // each retained while served
     std::atomic<int32_t> fSecureSessions{0};
+    std::atomic<int32_t> fNextTaskID{0};
+    std::atomic<int32_t> fRestoredSessions{0};
+    // The postponed-task list has its own lock, so that a message post can
+    // wake a client while the users are being enumerated.
+    mutable std::mutex fPostponedLock;
+    std::condition_variable fPostponedEvent;   // with fPostponedLock
+    std::vector<std::shared_ptr<V8ZPostponedTask>> fPostponedTasks;
+    bool fEndingPostponed = false;   // under fPostponedLock: the server stops
 };
 
 // The server of the serving application, which the administration commands

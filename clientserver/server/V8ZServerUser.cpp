@@ -145,12 +145,16 @@ void V8ZServerUser::PostMessage(const VValueBag* inBag)
 
 void V8ZServerUser::PostServerMessage(const VServerMessage& inMessage)
 {
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(fLock);
         if (fBox)
             fBox->AddMessage(inMessage);
+        wake = fBox && fServiceConnection != nullptr && !fSleeping && fPostponed;
     }
     fMessagesPosted.notify_all();
+    if (wake && fServer != nullptr)
+        (void)fServer->ResumeClient(fClientUUID, kPostponeStatus_MessagePending, true);
 }
 
 bool V8ZServerUser::WaitForMessages(int32_t inTimeoutMs)
@@ -197,6 +201,8 @@ void V8ZServerUser::SetSleeping(bool inSleeping)
 {
     {
         std::lock_guard<std::mutex> lock(fLock);
+        if (inSleeping && !fSleeping)
+            fSleepTimeStamp = VTime::Now();
         fSleeping = inSleeping;
     }
     fMessagesPosted.notify_all();
@@ -206,6 +212,52 @@ int32_t V8ZServerUser::ExchangeKnownStructureStamp(int32_t inStamp)
 {
     std::lock_guard<std::mutex> lock(fLock);
     return std::exchange(fKnownStructureStamp, inStamp);
+}
+
+void V8ZServerUser::SetPostponed(bool inPostponed)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    fPostponed = inPostponed;
+}
+
+bool V8ZServerUser::IsPostponedFlagSet() const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return fPostponed;
+}
+
+bool V8ZServerUser::IsPostponed(bool inAllowOneActive) const
+{
+    int32_t active = 0;
+    bool any = false;
+    for (const VRefPtr<V8ZServerTaskInfo>& info : GetTaskInfos()) {
+        V8ZConnection* connection = info->GetConnection();
+        if (connection == nullptr)
+            continue;
+        any = true;
+        if (!connection->IsPostponed())
+            ++active;
+    }
+    if (!any || active == 0)
+        return true;
+    return active == 1 ? inAllowOneActive : false;
+}
+
+void V8ZServerUser::ResumeAndKillAllPostponedTasks()
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "8Z server user (%p), resume all postponed tasks", static_cast<const void*>(this));
+    LogNetMessage(VString(text), nullptr, nullptr, 4);
+    // The client's sessions are parked under the client UUID of its
+    // connections (the service connection's too).
+    if (fServer != nullptr)
+        (void)fServer->ResumeClient(fClientUUID, kPostponeStatus_End, false);
+}
+
+void V8ZServerUser::DisconnectUserWhileSleeping()
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    fSleepTimeStamp = VTime();
 }
 
 void V8ZServerUser::AddLockID(const VUUID& inLockID)

@@ -12,6 +12,7 @@
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
+#include "platform/core/VTime.h"
 #include "platform/core/VUUID.h"
 #include "platform/core/VValueBag.h"
 #include "toolbox/VRefPtr.h"
@@ -84,6 +85,18 @@ public:
     // The number of the last box the client gets before the next reply.
     int32_t GetBoxNumberBeforeNextReply() const;
     void SetSleeping(bool inSleeping);
+    // Parked connections: marked by a postpone request, cleared when the
+    // client comes back.
+    void SetPostponed(bool inPostponed);
+    bool IsPostponedFlagSet() const;
+    // Whether the client's process connections are all parked (with
+    // inAllowOneActive, also when exactly one is not); true without any.
+    bool IsPostponed(bool inAllowOneActive) const;
+    // Ends the client's parked sessions (status 2).
+    void ResumeAndKillAllPostponedTasks();
+    // Dropping a sleeping user only resets the time it went to sleep.
+    void DisconnectUserWhileSleeping();
+    const VTime& GetSleepTimeStamp() const { return fSleepTimeStamp; }
     // Waits at most inTimeoutMs until messages can go out (posted while the
     // client is awake) or the user is detached; whether they can.
     bool WaitForMessages(int32_t inTimeoutMs);
@@ -116,6 +129,8 @@ private:
     VString fLoginUserName;
     VString fPreferredUserName;
     bool fSleeping = false;
+    bool fPostponed = false;
+    VTime fSleepTimeStamp;
     VRefPtr<VServerMessageBox> fBox;
     std::vector<VUUID> fLockIDs;
     int32_t fKnownStructureStamp = 0;

@@ -268,6 +268,7 @@ bool VTCPEndPoint::Connect(const std::string& inHost, int inPort, int32_t inTime
 {
     Close();
     fHost = inHost;
+    fPort = inPort;
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -379,8 +380,49 @@ bool VTCPEndPoint::PeerClosed()
     return n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR);
 }
 
+uint64_t VTCPEndPoint::_ForcePostpone()
+{
+    if (fPostponed)
+        return 0;
+    if (fPostponeDelegate == nullptr || !fPostponeSupport || fFD < 0)
+        return (uint64_t(0x6F76616B) << 32) | 1;   // "ovak" 1
+    const uint64_t refused = fPostponeDelegate->Postpone(*this);
+    if (refused != 0)
+        return refused;
+    fWasSecure = fSSL != nullptr;
+    Close();
+    fPostponed = true;
+    return 0;
+}
+
+bool VTCPEndPoint::_RestoreIfPostponed()
+{
+    if (!fPostponed)
+        return true;
+    if (fPostponeDelegate == nullptr)
+        return false;
+    uint64_t err = 0;
+    std::unique_ptr<VTCPEndPoint> fresh(fPostponeDelegate->Restore(*this, err));
+    if (!fresh || err != 0 || fresh->fFD < 0)
+        return false;
+    // The fresh end point's socket and TLS session become this one's.
+    Close();
+    fFD = fresh->fFD;
+    fSSL = fresh->fSSL;
+    fContext = fresh->fContext;
+    fBuffer.swap(fresh->fBuffer);
+    fBufferPos = fresh->fBufferPos;
+    fresh->fFD = -1;
+    fresh->fSSL = nullptr;
+    fresh->fContext = nullptr;
+    fPostponed = false;
+    return true;
+}
+
 VTCPEndPoint::EResult VTCPEndPoint::Write(const void* inBytes, size_t inCount, int32_t inTimeoutMs)
 {
+    if (!_RestoreIfPostponed())
+        return EResult::kFailed;
     if (fFD < 0)
         return EResult::kClosed;
     const auto* p = static_cast<const char*>(inBytes);
@@ -470,6 +512,8 @@ VTCPEndPoint::EResult VTCPEndPoint::Fill(int32_t inTimeoutMs, size_t inWanted)
 
 VTCPEndPoint::EResult VTCPEndPoint::ReadExactly(void* outBytes, size_t inCount, int32_t inTimeoutMs)
 {
+    if (!_RestoreIfPostponed())
+        return EResult::kFailed;
     if (fFD < 0)
         return EResult::kClosed;
     auto* out = static_cast<char*>(outBytes);
@@ -495,6 +539,8 @@ VTCPEndPoint::EResult VTCPEndPoint::ReadSome(void* outBytes, size_t& ioCount, in
 {
     const size_t wanted = ioCount;
     ioCount = 0;
+    if (!_RestoreIfPostponed())
+        return EResult::kFailed;
     if (fFD < 0)
         return EResult::kClosed;
     if (wanted == 0)

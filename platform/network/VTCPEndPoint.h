@@ -18,6 +18,21 @@ struct ssl_st;
 
 namespace ovak {
 
+class VTCPEndPoint;
+
+// What a client end point asks around postponement: before it parks (its
+// socket closes while the peer keeps the session) and, at its next read or
+// write, for a fresh connected end point whose socket it takes over.
+// Thread rule: called on the task that uses the end point.
+class IPostponeDelegate {
+public:
+    virtual ~IPostponeDelegate() = default;
+    // 0 when the peer agreed to the parking; else the end point stays open.
+    virtual uint64_t Postpone(VTCPEndPoint& inEndPoint) = 0;
+    // A new connected end point (owned by the caller), or null with the error.
+    virtual VTCPEndPoint* Restore(VTCPEndPoint& inEndPoint, uint64_t& outError) = 0;
+};
+
 // The application's shared wait for sockets: a poll on one descriptor with
 // the caller's run token given up meanwhile.
 class VTCPSelectIOPool {
@@ -59,6 +74,20 @@ public:
                                               std::string& outError, const std::string& inCipherList = std::string());
     static void FreeServerTLSContext(::ssl_ctx_st* inContext);
     bool IsConnected() const { return fFD >= 0; }
+    // Postponement: with a delegate and the support on, ForcePostpone asks
+    // the delegate and, when it agrees, closes the socket; the next read or
+    // write restores the connection through the delegate first.
+    void SetPostponeDelegate(IPostponeDelegate* inDelegate) { fPostponeDelegate = inDelegate; }
+    void SetPostponeSupport(bool inOn) { fPostponeSupport = inOn; }
+    bool IsPostponed() const { return fPostponed; }
+    // Whether the connection ran TLS when it was postponed.
+    bool WasSecureBeforePostpone() const { return fWasSecure; }
+    // 0 once parked; the delegate's refusal, or "ovak" 1 without support.
+    uint64_t _ForcePostpone();
+    // The host and port given to Connect (kept across postponement).
+    const std::string& GetHost() const { return fHost; }
+    int GetPort() const { return fPort; }
+    VTCPSelectIOPool* GetPool() const { return fPool; }
     int GetSocketDescriptor() const { return fFD; }
     // The peer's address as text ("" when not connected).
     std::string GetPeerIP() const;
@@ -92,6 +121,8 @@ private:
     // Runs the TLS handshake (accepting or connecting) up to the time-out;
     // false with the last SSL error code when it did not complete.
     bool _Handshake(bool inAccept, int32_t inTimeoutMs, int& outWhy);
+    // Restores a postponed end point before its I/O; false when it failed.
+    bool _RestoreIfPostponed();
     // Fills the read buffer once; kOK when at least a byte came.
     EResult Fill(int32_t inTimeoutMs, size_t inWanted = 0);
 
@@ -103,6 +134,20 @@ private:
     std::string fBuffer;
     size_t fBufferPos = 0;
     bool fReadAhead = true;
+    int fPort = 0;
+    IPostponeDelegate* fPostponeDelegate = nullptr;   // not owned
+    bool fPostponeSupport = false;
+    bool fPostponed = false;
+    bool fWasSecure = false;
+};
+
+// The session manager of client end points: parks one at once.
+class VTCPSessionManager {
+public:
+    static uint64_t ForcePostpone(VTCPEndPoint* inEndPoint)
+    {
+        return inEndPoint != nullptr ? inEndPoint->_ForcePostpone() : 0;
+    }
 };
 
 }   // namespace ovak

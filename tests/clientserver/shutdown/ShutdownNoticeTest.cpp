@@ -7,7 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "clientserver/V8ZControllerTask.h"
 #include "clientserver/V8ZServerShutdownHandler.h"
+#include "clientserver/VShutdownProgressIndicator.h"
+#include "clientserver/server/V8ZServer.h"
+#include "clientserver/server/VShutdownAgent.h"
+#include "database/VDBStructureNotices.h"
+#include "opening/progress/V8ZProgressIndicator.h"
+#include "platform/core/VFile.h"
+#include "platform/ipc/VTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "platform/core/VUUID.h"
@@ -167,4 +175,105 @@ TEST_F(ShutdownNotice, TheApplicationActsOnTheDecision)
     clientserver_SetServerShutdownActions(nullptr);
     EXPECT_EQ(actions.fSteps, (std::vector<std::string>{"terminate", "signal without quit", "signal quit restart",
                                                         "restart", "signal quit"}));
+}
+
+// The controller's handler of a remote database's notices: a shutdown
+// notice goes to the decision, a structure notice of any category is
+// passed on to the structure task's mail once the controller acted.
+class MailCounter : public VObject {
+public:
+    void OnMail(V8ZDatabase*, VRefPtr<VValueBag> inBag)
+    {
+        VStructInfo info;
+        info.FromValueBag(*inBag);
+        fKinds.push_back(info.fAction);
+    }
+    std::vector<int32_t> fKinds;
+};
+
+TEST_F(ShutdownNotice, TheControllersHandlersDecideAndPassStructureNoticesOn)
+{
+    RecordingActions actions;
+    clientserver_SetServerShutdownActions(&actions);
+    auto controller = AdoptRef(new V8ZControllerTask());
+    VRefPtr<VValueBag> now = Notice(2, nullptr, false, nullptr);
+    (void)now->SetBool(StPackedDictionaryKey("shutdown_now"), true);
+    controller->_ServerShutdownNotificationHandler(fApp.Get(), now);
+    clientserver_SetServerShutdownActions(nullptr);
+    EXPECT_EQ(actions.fSteps, (std::vector<std::string>{"signal quit", "quit"}));
+
+    (void)VTaskMgr::Init();   // once per process; later calls answer false
+    MailCounter counter;
+    fApp->CreateSignalMail(VString("info_struct_for_structure_task"))
+        ->Connect(&counter, VTask::GetCurrent(), &MailCounter::OnMail);
+    // A parameters reload (4, sub-type 3) and a category 7 kind that no
+    // reload knows: both reach the structure task.
+    for (const int32_t kind : {0x40003, 0x70009}) {
+        auto bag = AdoptRef(new VValueBag());
+        VStructInfo(kind, 0, 0, 0, 0).ToValueBag(*bag);
+        controller->_RemoteInfoStructHandler(fApp.Get(), bag);
+    }
+    (void)VTask::ExecuteMessages();
+    EXPECT_EQ(counter.fKinds, (std::vector<int32_t>{0x40003, 0x70009}));
+    fApp->GetSignalMail(VString("info_struct_for_structure_task"))->Disconnect(&counter);
+}
+
+TEST(ShutdownCountdown, ShowsTheSecondsLeftAndEndsWithTheShutdown)
+{
+    VShutdownProgressIndicator countdown;
+    VTime when = VTime::Now();
+    when.AddSeconds(30);
+    ASSERT_TRUE(countdown.Progress(when, 2, VString("Maintenance")));
+    ASSERT_NE(countdown.GetWindow(), nullptr);
+    VProgressSessionInfo info;
+    ASSERT_TRUE(countdown.GetWindow()->GetSessionInfo(info));
+    EXPECT_GE(info.fLevels[0].fValue, 28);
+    EXPECT_LE(info.fLevels[0].fValue, 30);
+    EXPECT_EQ(countdown.GetWindow()->GetTitle().ToStdString(), "Shutting Down Server");
+    // Without a shutdown time the given count is shown; the message follows.
+    ASSERT_TRUE(countdown.Progress(VTime(), 2, VString("Later")));
+    ASSERT_TRUE(countdown.GetWindow()->GetSessionInfo(info));
+    EXPECT_EQ(info.fLevels[0].fValue, 2);
+    EXPECT_EQ(countdown.GetMessage().ToStdString(), "Later");
+    EXPECT_EQ(countdown.GetWindow()->GetLevelCount(), 1);   // one session however many notices
+    countdown.Terminate();
+    EXPECT_EQ(countdown.GetWindow(), nullptr);
+    EXPECT_TRUE(countdown.GetMessage().IsEmpty());
+}
+
+TEST(ServerRelaunch, CarriesTheStartupParametersAndTheDataFileToSwap)
+{
+    V8ZServer server;
+    // Without start-up parameters nothing happens.
+    server.TryRelaunchDatabase(false, nullptr, nullptr);
+    EXPECT_EQ(server.RetainShutdownAgent(), nullptr);
+    V8ZServedDatabase served;
+    served.fName = VString("Shop");
+    served.fParameters = AdoptRef(new VDatabaseStartupParameters());
+    auto structure = AdoptRef(new VFile(VFilePath(VString("/tmp/shop/Shop.8ZB"))));
+    served.fParameters->SetStructureFileToOpen(structure.Get(), false);
+    server.SetDatabase(served);
+    const VFile file(VFilePath(VString("/tmp/shop/new.8ZD")));
+    server.TryRelaunchDatabaseWithNewDataFile(false, nullptr, nullptr, nullptr);
+    EXPECT_EQ(server.RetainShutdownAgent(), nullptr);   // no file: nothing
+    const int32_t seconds = 60;
+    const VString message("Swap");
+    server.TryRelaunchDatabaseWithNewDataFile(false, &seconds, &file, &message);
+    VRefPtr<VShutdownAgent> agent(server.RetainShutdownAgent(), false);
+    ASSERT_TRUE(agent);
+    EXPECT_FALSE(agent->GetShutdownTime().IsNullDate());
+    ASSERT_NE(agent->GetStartupParameters(), nullptr);
+    const VValueBag* extra = agent->GetStartupParameters()->GetExtraBagIfAny();
+    ASSERT_NE(extra, nullptr);
+    VString which, path;
+    EXPECT_TRUE(extra->GetString(StPackedDictionaryKey("which_operation"), which));
+    EXPECT_TRUE(extra->GetString(StPackedDictionaryKey("new_data_file"), path));
+    EXPECT_EQ(which.ToStdString(), "SwapDataFiles");
+    EXPECT_EQ(path.ToStdString(), "/tmp/shop/new.8ZD");
+    // The plain relaunch: no deadline without seconds.
+    server.TryRelaunchDatabase(false, nullptr, &message);
+    agent = AdoptRef(server.RetainShutdownAgent());
+    ASSERT_TRUE(agent);
+    EXPECT_TRUE(agent->GetShutdownTime().IsNullDate());
+    EXPECT_NE(agent->GetStartupParameters(), nullptr);
 }

@@ -28,6 +28,12 @@
 //   call <client> <method> <text> <number>
 //                                   -> "called" or "call-failed <code>" (on the
 //                                      process connection once logged in)
+//   park                            -> "parked <n>" (its idle connections parked
+//                                      now, as the end points' session manager does)
+//   sleep                           -> "slept" (the machine's sleep notification,
+//                                      handled)
+//   wake                            -> "awake" (the wake-up notification, handled)
+//   state                           -> "state <active> <sleeping> <service postponed>"
 // A method run for another client prints "ran <text> <number>"; the line
 // logged for it prints "log <line>".
 // A shown lock dialog prints "dialog|<mess0>|<retry shown>", then
@@ -50,6 +56,10 @@
 #include <vector>
 
 #include "clientserver/V8ZClientConnector.h"
+#include "clientserver/V8ZClientProcessManager.h"
+#include "clientserver/V8ZConnection.h"
+#include "platform/ipc/VSleepNotifier.h"
+#include "platform/network/VTCPEndPoint.h"
 #include "InterpreterHarness.h"
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
 #include "clientserver/V8ZConnect.h"
@@ -189,6 +199,15 @@ public:
     }
 };
 
+class ShutdownInThisTask : public VObject {
+public:
+    void OnMail(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag)
+    {
+        if (auto* app = dynamic_cast<V8ZDatabase_application*>(inDatabase); app != nullptr && inBag)
+            clientserver_HandleServerShutdown(app, *inBag);
+    }
+};
+
 // The application's part in a server shutdown, printed.
 class PrintedShutdownActions : public IServerShutdownActions {
 public:
@@ -261,7 +280,12 @@ int main(int argc, char** argv)
         db->CreateSignalMail(VString(kind))->Connect(&notices, VTask::GetCurrent(), &NoticeReceiver::OnMail);
     PrintedShutdownActions shutdownActions;
     clientserver_SetServerShutdownActions(&shutdownActions);
-    clientserver_WatchServerShutdown(db.Get());
+    // Without a controller the notices are handled in this task, as the
+    // controller does once it runs.
+    ShutdownInThisTask shutdownHere;
+    V8ZDatabase::SignalMail* shutdownMail = db->CreateSignalMail(VString("server_shutdown"));
+    shutdownMail->Connect(&shutdownHere, VTask::GetCurrent(), &ShutdownInThisTask::OnMail);
+    VSleepNotifier::RegisterSleepHandler(V8ZClientProcessManager::Get());
     Say("connected");
 
     V8ZUserLockManager* manager = db->GetUserLockManager();
@@ -343,6 +367,7 @@ int main(int argc, char** argv)
             (void)VTask::ExecuteMessages();
             Say("count " + std::to_string(users->GetUsersCount()));
         } else if (command == "controller") {
+            shutdownMail->Disconnect(&shutdownHere);
             clientserver_StartController(db.Get());
             const bool ok = TurnUntil([] {
                 V8ZControllerTask* task = V8ZControllerTask::Get();
@@ -395,6 +420,28 @@ int main(int argc, char** argv)
             const VError err = request->Send();
             Say(err == VE_OK ? "called" : "call-failed " + std::to_string(request->GetError8Z()));
             VErrorContext::Current().Clear();
+        } else if (command == "park") {
+            int parked = 0;
+            for (void* c : {connection, process_connection}) {
+                auto* conn = static_cast<V8ZConnection*>(c);
+                if (conn == nullptr || conn->IsPostponed())
+                    continue;
+                VTCPEndPoint* endPoint = conn->_ExclusiveGetEndPoint(true);
+                if (endPoint != nullptr && VTCPSessionManager::ForcePostpone(endPoint) == 0)
+                    ++parked;
+                conn->_ExclusiveUnUseAndRestoreEndPoint();
+            }
+            Say("parked " + std::to_string(parked));
+        } else if (command == "sleep" || command == "wake") {
+            const uint32_t before = VSleepNotifier::GetHandledCount();
+            const bool ok = VSleepNotifier::Notify(command == "sleep") &&
+                            TurnUntil([before] { return VSleepNotifier::GetHandledCount() > before; });
+            Say(ok ? (command == "sleep" ? "slept" : "awake") : command + "-failed");
+        } else if (command == "state") {
+            V8ZControllerTask* task = V8ZControllerTask::Get();
+            Say("state " + std::to_string(V8ZConnection::GetActiveCount()) + " " +
+                std::to_string(V8ZClientProcessManager::Get()->IsSleeping() ? 1 : 0) + " " +
+                std::to_string(task != nullptr && task->IsServiceConnectionPostponed() ? 1 : 0));
         } else if (command == "time") {
             St8ZRequest request(db.Get(), kRequest_ServerTime);
             (void)request->Send();
@@ -402,6 +449,7 @@ int main(int argc, char** argv)
             Say("time");
         }
     }
+    VSleepNotifier::UnregisterSleepHandler(V8ZClientProcessManager::Get());
     if (VClientToClientRemote::Get()->GetPollingProcess() != -1)
         (void)VClientToClientRemote::Get()->Unregister();
     clientserver_StopController();

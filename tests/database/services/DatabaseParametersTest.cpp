@@ -3,10 +3,14 @@
 // change, the unknown selectors, and the two language commands.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <map>
 #include <string>
 
 #include "InterpreterHarness.h"
+#include "clientserver/VRequestLogger.h"
 #include "Sources/CoreRuntime/VDBParameters.h"
 #include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/prefs/V8ZSettingsServerKeys.h"
@@ -409,4 +413,27 @@ TEST_F(DatabaseParametersTest, TheLanguageCommandsReadSetAndRefuse)
 }
 
 }  // namespace
+TEST_F(DatabaseParametersTest, TheRequestLogIsStartedAndStoppedBySelector45)
+{
+    // Without a request log: 0, and a set changes nothing.
+    EXPECT_EQ(Get(45), 0);
+    EXPECT_EQ(Set(45, 2), 0);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ovak-reqlog-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    fApp->SetRequestLogger(std::make_unique<VRequestLogger>(fApp.Get(), VString(folder.c_str())));
+    EXPECT_EQ(Get(45), 0);   // made, not logging
+    (void)Set(45, 3);
+    EXPECT_EQ(Get(45), 3);
+    EXPECT_TRUE(std::filesystem::exists(folder / "8ZRequestsLog_3.txt"));
+    (void)Set(45, -1);   // negative: nothing
+    EXPECT_EQ(Get(45), 3);
+    (void)Set(45, 4);   // another number: the log starts again under it
+    EXPECT_EQ(Get(45), 4);
+    (void)Set(45, 0);
+    EXPECT_EQ(Get(45), 0);
+    fApp->SetRequestLogger(nullptr);
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace ovak
