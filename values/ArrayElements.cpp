@@ -589,7 +589,7 @@ uint8_t* NumberSlot(const Cell& inArray, int32_t inIndex, int inSize)
     return reinterpret_cast<uint8_t*>(*h) + size_t(inIndex) * size_t(inSize);
 }
 
-}  // namespace
+}   // namespace
 
 int GetArrayNumberElem(const Cell& inArray, int inIndex, Cell& outValue)
 {
@@ -625,8 +625,8 @@ int SetArrayNumberElem(Cell& ioArray, int inIndex, const Cell& inValue)
                                            : Num2Longint(cv_Get<double>(inValue, kCVOffPayload));
         StoreAt<int32_t>(slot, v);
     } else {
-        const double v = value == CV_Real ? cv_Get<double>(inValue, kCVOffPayload)
-                                          : double(cv_Get<int32_t>(inValue, kCVOffPayload));
+        const double v =
+            value == CV_Real ? cv_Get<double>(inValue, kCVOffPayload) : double(cv_Get<int32_t>(inValue, kCVOffPayload));
         StoreAt<double>(slot, v);
     }
     return kCV_OK;

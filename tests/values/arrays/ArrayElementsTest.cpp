@@ -731,19 +731,16 @@ TEST_F(ArrayTest, QuickNumberElementsMatchTheGeneralCalls)
         int32_t fCount;   // the count written over the storage (-1: as made)
     };
     const Case cases[] = {
-        {CV_LongArray, Long(7), 1, -1},         {CV_LongArray, Long(-9), 0, -1},
-        {CV_LongArray, Real(2.5), 3, -1},       {CV_LongArray, Real(-3.5), 2, -1},
-        {CV_LongArray, Real(1e12), 1, -1},      {CV_LongArray, Real(-0.0), 1, -1},
-        {CV_LongArray, Long(1), 4, -1},         {CV_LongArray, Long(1), -1, -1},
-        {CV_LongArray, Long(1), 50, 100},       {CV_RealArray, Real(0.25), 3, -1},
-        {CV_RealArray, Long(-40), 0, -1},       {CV_RealArray, Real(1), 4, -1},
-        {CV_RealArray, Real(1), 20, 30},        {CV_ShortArray, Long(5), 1, -1},
-        {CV_Long8Array, Long(5), 1, -1},        {CV_TimeArray, Long(5), 1, -1},
-        {CV_LongArray, Alpha("7"), 1, -1},
+        {CV_LongArray, Long(7), 1, -1},    {CV_LongArray, Long(-9), 0, -1},   {CV_LongArray, Real(2.5), 3, -1},
+        {CV_LongArray, Real(-3.5), 2, -1}, {CV_LongArray, Real(1e12), 1, -1}, {CV_LongArray, Real(-0.0), 1, -1},
+        {CV_LongArray, Long(1), 4, -1},    {CV_LongArray, Long(1), -1, -1},   {CV_LongArray, Long(1), 50, 100},
+        {CV_RealArray, Real(0.25), 3, -1}, {CV_RealArray, Long(-40), 0, -1},  {CV_RealArray, Real(1), 4, -1},
+        {CV_RealArray, Real(1), 20, 30},   {CV_ShortArray, Long(5), 1, -1},   {CV_Long8Array, Long(5), 1, -1},
+        {CV_TimeArray, Long(5), 1, -1},    {CV_LongArray, Alpha("7"), 1, -1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "array kind " << int(c.fArrayKind) << ", value kind "
-                                        << int(c.fValue.fKind) << ", index " << c.fIndex);
+        SCOPED_TRACE(testing::Message() << "array kind " << int(c.fArrayKind) << ", value kind " << int(c.fValue.fKind)
+                                        << ", index " << c.fIndex);
         Cell quick = Undefined(), general = Undefined();
         ASSERT_EQ(ResizeArrayCV(&quick, c.fArrayKind, 0, 3, true), kCV_OK);
         ASSERT_EQ(ResizeArrayCV(&general, c.fArrayKind, 0, 3, true), kCV_OK);
