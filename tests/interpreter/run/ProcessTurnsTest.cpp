@@ -117,7 +117,8 @@ TEST(ProcessTurns, AMethodCalledByNameAndReplacedWhileItWaitsFinishesAsItWasAfte
     for (int i = 1; i <= 12; ++i)
         h.AddMethod("step" + std::to_string(i), "<>vN:=<>vN+1");
     const std::string wait = "<>vStarted:=True\nRepeat\nDelay process(Current process number;1)\nUntil (<>vGo)\n";
-    h.AddMethod("slowCallee", wait + calls + "If (<>vFlag)\n<>vR:=\"old then\"\nElse\n<>vR:=<>vR+\"old else;\"\nEnd if");
+    h.AddMethod("slowCallee",
+                wait + calls + "If (<>vFlag)\n<>vR:=\"old then\"\nElse\n<>vR:=<>vR+\"old else;\"\nEnd if");
     h.AddMethod("caller", "slowCallee\nslowCallee");
     ASSERT_EQ(h.Run("<>vStarted:=False\n<>vGo:=False\n<>vFlag:=False\n<>vR:=\"\"\n<>vN:=0\n"
                     "vP:=Start new process(\"caller\";0;\"caller\")"),
@@ -126,8 +127,9 @@ TEST(ProcessTurns, AMethodCalledByNameAndReplacedWhileItWaitsFinishesAsItWasAfte
     while (!h.Bool("<>vStarted") && VTaskMgr::GetMilliseconds() < deadline)
         scanprocess(true, true);
     ASSERT_TRUE(h.Bool("<>vStarted"));
-    h.AddMethod("slowCallee", wait + calls + "If (<>vFlag)\n<>vR:=\"new 1\"\n<>vR:=\"new 2\"\nElse\n"
-                                     "<>vR:=<>vR+\"new else;\"\nEnd if");
+    h.AddMethod("slowCallee", wait + calls +
+                                  "If (<>vFlag)\n<>vR:=\"new 1\"\n<>vR:=\"new 2\"\nElse\n"
+                                  "<>vR:=<>vR+\"new else;\"\nEnd if");
     ASSERT_EQ(h.Run("<>vGo:=True"), 0);
     ASSERT_TRUE(pt_RunUntilIdle());
     // The first call finishes the old form; the caller's second call runs
