@@ -746,6 +746,7 @@ VDBLanguageContext_interpreted::FindCalledMethod(const unsigned char* inName, ui
     V8ZTokens* tokens = fRoot->RetainMethodByTokenName(inName);
     if (tokens == nullptr)
         return nullptr;
+    RetireSlotReferences(slot);
     slot.fTokens = ovak::VRefPtr<V8ZTokens>(tokens, false);   // the slot takes the reference
     slot.fForm = nullptr;
     slot.fGeneration = generation;
@@ -778,16 +779,59 @@ int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const un
     if (!CheckFreeStack())
         return fError;
     // The run keeps the tokens and the form it starts with (the slot may
-    // change meanwhile, by a call of another method or a method replaced).
-    const ovak::VRefPtr<V8ZTokens> tokens = slot->fTokens;
-    if (!slot->fForm || tokens->PeekForm() != slot->fForm.Get())
+    // change meanwhile, by a call of another method or a method replaced):
+    // the slot's references hold them, and a change of the slot while runs
+    // are under way retires them until the last run from a slot ends.
+    V8ZTokens* const tokens = slot->fTokens.Get();
+    if (!slot->fForm || tokens->PeekForm() != slot->fForm.Get()) {
+        RetireSlotReferences(*slot);
         slot->fForm = ovak::VRefPtr<VMethodForm>(VMethodForm::RetainFor(*tokens), false);
-    const ovak::VRefPtr<VMethodForm> form = slot->fForm;
-    if (!form && tokens->GetCount() > 0) {
+    }
+    VMethodForm* const form = slot->fForm.Get();
+    if (form == nullptr && tokens->GetCount() > 0) {
         ovak::RaiseLanguageError(-108);
         return CheckErrorStack();
     }
-    return RunTokens(tokens.Get(), form.Get(), inFrameName, inCount, ioCells, nullptr);
+    struct SlotRun {
+        VDBLanguageContext_interpreted& fContext;
+        CalledMethod& fSlot;
+        const uint32_t fChanges;
+        SlotRun(VDBLanguageContext_interpreted& ioContext, CalledMethod& ioSlot)
+            : fContext(ioContext), fSlot(ioSlot), fChanges(ioSlot.fChanges)
+        {
+            ++fSlot.fRuns;
+            ++fContext.fSlotRuns;
+        }
+        ~SlotRun()
+        {
+            if (fSlot.fChanges == fChanges)
+                --fSlot.fRuns;
+            if (--fContext.fSlotRuns == 0 && !fContext.fRetiredRefs.empty())
+                fContext.fRetiredRefs.clear();
+        }
+    } run(*this, *slot);
+    return RunTokens(tokens, form, inFrameName, inCount, ioCells, nullptr);
+}
+
+void VDBLanguageContext_interpreted::RetireSlotReferences(CalledMethod& ioSlot)
+{
+    if (ioSlot.fRuns == 0)
+        return;
+    // The runs started from the slot hold its tokens and form through the
+    // retired list from now on; the slot starts a new count.
+    ++ioSlot.fChanges;
+    ioSlot.fRuns = 0;
+    ovak::IRefCountable* const refs[] = {ioSlot.fForm.Get(), ioSlot.fTokens.Get()};
+    for (ovak::IRefCountable* ref : refs) {
+        if (ref == nullptr)
+            continue;
+        ref->Retain();
+        try {
+            fRetiredRefs.emplace_back(ref, false);
+        } catch (const std::bad_alloc&) {
+            // Then kept for good rather than freed under a run.
+        }
+    }
 }
 
 // A method no code defines that the calling database binds to a native

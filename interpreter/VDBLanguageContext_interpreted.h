@@ -353,7 +353,20 @@ private:
         // The executable form of the tokens when they were last run (kept
         // while the tokens still have it).
         ovak::VRefPtr<VMethodForm> fForm;
+        // Runs of this slot's tokens and form under way (the slot's own
+        // references keep them): a slot changed while they run hands its
+        // references to fRetiredRefs first. fChanges counts the changes, so
+        // that a run ending after one leaves the new count alone.
+        uint32_t fRuns = 0;
+        uint32_t fChanges = 0;
     };
+    // Gives fRetiredRefs references of the slot's tokens and form when runs
+    // use them, before the slot changes.
+    void RetireSlotReferences(CalledMethod& ioSlot);
+    // The references of slots changed while their methods ran, dropped when
+    // no run from a slot is left (fSlotRuns 0).
+    std::vector<ovak::VRefPtr<ovak::IRefCountable>> fRetiredRefs;
+    uint32_t fSlotRuns = 0;
     // The slot of a method token's name among the methods called last, its
     // tokens found again when the methods changed; null when this root has
     // no method of that name.

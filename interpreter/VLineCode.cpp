@@ -1036,7 +1036,27 @@ bool VLineCode::ReadIndexes(cctLink& ioLink, uint8_t inCount, const uint32_t* in
     int32_t* out[2] = {outIndex1, outIndex2};
     for (uint8_t i = 0; i < inCount; ++i) {
         Cell idx;
-        Evaluate(ioLink, inExpressions[i], &idx);
+        // An index of numbers (nearly all: a counter, a constant) is read
+        // without the evaluator's frame; it is the same value.
+        double tolerance = -1;
+        Number n{};
+        if (TryNumbers(ioLink, inExpressions[i], tolerance, n)) {
+            // A whole real within the longint range is its own index, as
+            // CVToLong rounds it; a longint is itself.
+            if (ctx->GetError() == 0) {
+                if (n.fKind == CV_Long) {
+                    *out[i] = n.fLong;
+                    continue;
+                }
+                if (n.fKind == CV_Real && n.fReal >= -2147483648.0 && n.fReal <= 2147483647.0 &&
+                    double(int32_t(n.fReal)) == n.fReal) {
+                    *out[i] = int32_t(n.fReal);
+                    continue;
+                }
+            }
+            lc_NumberCell(n.fKind, n.fLong, n.fReal, idx);
+        } else
+            Evaluate(ioLink, inExpressions[i], &idx);
         bool ok = ctx->GetError() == 0;
         if (ok && idx.fKind != CV_Real && idx.fKind != CV_Long && idx.fKind != CV_Long8) {
             lc_Raise(ctx, 7);
@@ -1072,7 +1092,13 @@ void VLineCode::ReadVariable(cctLink& ioLink, const Step& inStep, Cell* outValue
     Cell element;
     cell_Undefined(&element);
     bool owns = false;
-    const int err = GetArrayCVElem(&entry->fValue, index1, index2, &element, &owns, false);
+    int err = GetArrayNumberElem(entry->fValue, index1, element);
+    if (err == kCV_OK) {
+        std::memcpy(outValue, &element, 16);
+        return;
+    }
+    if (err == kCV_BadKind)
+        err = GetArrayCVElem(&entry->fValue, index1, index2, &element, &owns, false);
     if (err != kCV_OK) {
         lc_Raise(ctx, err == kCV_OutOfRange ? ovak::kLangErr_IndexOutOfRange : ovak::kLangErr_NotAnArray);
         return;
@@ -1264,7 +1290,9 @@ bool VLineCode::RunStatement(cctLink& ioLink) const
             lc_Raise(ctx, ovak::kLangErr_NotAnArray);
             return false;
         }
-        const int err = SetArrayCVElem(slot, index1, index2, &value, kCVSetHandOver | kCVSetConvert);
+        int err = SetArrayNumberElem(*slot, index1, value);
+        if (err == kCV_BadKind)
+            err = SetArrayCVElem(slot, index1, index2, &value, kCVSetHandOver | kCVSetConvert);
         if (err == kCV_OutOfRange)
             lc_Raise(ctx, ovak::kLangErr_IndexOutOfRange);
         else if (err == kCV_BadKind)

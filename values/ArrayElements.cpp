@@ -575,6 +575,63 @@ int SetArrayCVElem(Cell* ioArray, int inIndex, int inIndex2, Cell* ioValue, unsi
     return result;
 }
 
+namespace {
+
+// The slot of element inIndex of a Longint or Real array of element size
+// inSize, null where HasSlot finds none (these kinds have no header).
+uint8_t* NumberSlot(const Cell& inArray, int32_t inIndex, int inSize)
+{
+    if (inIndex < 0 || inIndex > cv_ArrayCount(inArray))
+        return nullptr;
+    char** h = cv_ArrayHandle(inArray);
+    if (h == nullptr || (int64_t(inIndex) + 1) * inSize > int64_t(GetHandleSize(h)))
+        return nullptr;
+    return reinterpret_cast<uint8_t*>(*h) + size_t(inIndex) * size_t(inSize);
+}
+
+}   // namespace
+
+int GetArrayNumberElem(const Cell& inArray, int inIndex, Cell& outValue)
+{
+    const unsigned char kind = inArray.fKind;
+    if (kind != CV_LongArray && kind != CV_RealArray)
+        return kCV_BadKind;
+    const int size = kind == CV_LongArray ? 4 : 8;
+    const uint8_t* slot = NumberSlot(inArray, inIndex, size);
+    std::memset(&outValue, 0, 16);
+    if (slot == nullptr) {
+        outValue.fKind = CV_Undefined;
+        return kCV_OutOfRange;
+    }
+    std::memcpy(cv_Bytes(outValue) + kCVOffPayload, slot, size_t(size));
+    outValue.fKind = kind == CV_LongArray ? (unsigned char)CV_Long : (unsigned char)CV_Real;
+    return kCV_OK;
+}
+
+int SetArrayNumberElem(Cell& ioArray, int inIndex, const Cell& inValue)
+{
+    const unsigned char kind = ioArray.fKind;
+    const unsigned char value = inValue.fKind;
+    if ((kind != CV_LongArray && kind != CV_RealArray) || (value != CV_Long && value != CV_Real))
+        return kCV_BadKind;
+    const int size = kind == CV_LongArray ? 4 : 8;
+    uint8_t* slot = NumberSlot(ioArray, inIndex, size);
+    if (slot == nullptr)
+        return kCV_OutOfRange;
+    // The conversions of the adjusting copy: a real into a longint through
+    // Num2Longint, a longint into a real exactly.
+    if (kind == CV_LongArray) {
+        const int32_t v = value == CV_Long ? cv_Get<int32_t>(inValue, kCVOffPayload)
+                                           : Num2Longint(cv_Get<double>(inValue, kCVOffPayload));
+        StoreAt<int32_t>(slot, v);
+    } else {
+        const double v =
+            value == CV_Real ? cv_Get<double>(inValue, kCVOffPayload) : double(cv_Get<int32_t>(inValue, kCVOffPayload));
+        StoreAt<double>(slot, v);
+    }
+    return kCV_OK;
+}
+
 int _CopyAndAdjustTypeArrayElements(const Cell& inSource, Cell& ioTarget)
 {
     if (!IsArrayKind(inSource.fKind) || !IsArrayKind(ioTarget.fKind))

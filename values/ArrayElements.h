@@ -47,6 +47,16 @@ unsigned char GuessBestArrayElementKind(unsigned char inArrayKind);
 // disposed of here (the cell is left undefined).
 [[nodiscard]] int SetArrayCVElem(champvar_template<256>* ioArray, int inIndex, int inIndex2,
                                  champvar_template<256>* ioValue, unsigned int inFlags);
+// The quick forms of the two above for Longint and Real arrays and number
+// values, the most common elements of methods' loops: the same checks,
+// conversions and results, without the cell-wide clears. Each answers
+// kCV_BadKind, changing nothing, when the array or the value is of another
+// kind; the caller then takes the general call. GetArrayNumberElem writes
+// the first 16 bytes of outValue (the rest of a scalar cell is not read).
+[[nodiscard]] int GetArrayNumberElem(const champvar_template<256>& inArray, int inIndex,
+                                     champvar_template<256>& outValue);
+[[nodiscard]] int SetArrayNumberElem(champvar_template<256>& ioArray, int inIndex,
+                                     const champvar_template<256>& inValue);
 // Element-wise copy of one array into another of a related kind.
 [[nodiscard]] int _CopyAndAdjustTypeArrayElements(const champvar_template<256>& inSource,
                                                   champvar_template<256>& ioTarget);

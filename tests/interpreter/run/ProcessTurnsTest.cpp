@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "InterpreterHarness.h"
 #include "interpreter/V8ZProcesses.h"
@@ -97,4 +98,42 @@ TEST(ProcessTurns, AMethodReplacedWhileAProcessWaitsInItFinishesAsItWas)
     // The next call runs the replacement.
     ASSERT_EQ(h.Run("slow"), 0);
     EXPECT_EQ(h.Text("<>vR"), "old else;new else;");
+}
+
+// The same through a call by name from another method, which runs the callee
+// from the calling context's slots: after the replacement, the waiting
+// method calls more methods than there are slots (each one takes a slot,
+// its own among them) and still finishes its own lines.
+TEST(ProcessTurns, AMethodCalledByNameAndReplacedWhileItWaitsFinishesAsItWasAfterItsSlotChanges)
+{
+    Harness h;
+    std::vector<std::string> names = {"caller", "slowCallee"};
+    std::string calls;
+    for (int i = 1; i <= 12; ++i) {
+        names.push_back("step" + std::to_string(i));
+        calls += "step" + std::to_string(i) + "\n";
+    }
+    h.DeclareMethods(names);
+    for (int i = 1; i <= 12; ++i)
+        h.AddMethod("step" + std::to_string(i), "<>vN:=<>vN+1");
+    const std::string wait = "<>vStarted:=True\nRepeat\nDelay process(Current process number;1)\nUntil (<>vGo)\n";
+    h.AddMethod("slowCallee",
+                wait + calls + "If (<>vFlag)\n<>vR:=\"old then\"\nElse\n<>vR:=<>vR+\"old else;\"\nEnd if");
+    h.AddMethod("caller", "slowCallee\nslowCallee");
+    ASSERT_EQ(h.Run("<>vStarted:=False\n<>vGo:=False\n<>vFlag:=False\n<>vR:=\"\"\n<>vN:=0\n"
+                    "vP:=Start new process(\"caller\";0;\"caller\")"),
+              0);
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 20000;
+    while (!h.Bool("<>vStarted") && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    ASSERT_TRUE(h.Bool("<>vStarted"));
+    h.AddMethod("slowCallee", wait + calls +
+                                  "If (<>vFlag)\n<>vR:=\"new 1\"\n<>vR:=\"new 2\"\nElse\n"
+                                  "<>vR:=<>vR+\"new else;\"\nEnd if");
+    ASSERT_EQ(h.Run("<>vGo:=True"), 0);
+    ASSERT_TRUE(pt_RunUntilIdle());
+    // The first call finishes the old form; the caller's second call runs
+    // the replacement.
+    EXPECT_EQ(h.Text("<>vR"), "old else;new else;");
+    EXPECT_EQ(h.Real("<>vN"), 24.0);
 }

@@ -717,3 +717,72 @@ TEST_F(ArrayTest, ElementsAsDisplayText)
 }
 
 }  // namespace
+
+// The quick number forms give what the general calls give: the same result
+// code, the same element bytes written and the same value read, at every
+// edge (slot 0, the last slot, past the count, a negative index, a count
+// over the storage), and kCV_BadKind with nothing changed for other kinds.
+TEST_F(ArrayTest, QuickNumberElementsMatchTheGeneralCalls)
+{
+    struct Case {
+        unsigned char fArrayKind;
+        Cell fValue;
+        int fIndex;
+        int32_t fCount;   // the count written over the storage (-1: as made)
+    };
+    const Case cases[] = {
+        {CV_LongArray, Long(7), 1, -1},    {CV_LongArray, Long(-9), 0, -1},   {CV_LongArray, Real(2.5), 3, -1},
+        {CV_LongArray, Real(-3.5), 2, -1}, {CV_LongArray, Real(1e12), 1, -1}, {CV_LongArray, Real(-0.0), 1, -1},
+        {CV_LongArray, Long(1), 4, -1},    {CV_LongArray, Long(1), -1, -1},   {CV_LongArray, Long(1), 50, 100},
+        {CV_RealArray, Real(0.25), 3, -1}, {CV_RealArray, Long(-40), 0, -1},  {CV_RealArray, Real(1), 4, -1},
+        {CV_RealArray, Real(1), 20, 30},   {CV_ShortArray, Long(5), 1, -1},   {CV_Long8Array, Long(5), 1, -1},
+        {CV_TimeArray, Long(5), 1, -1},    {CV_LongArray, Alpha("7"), 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "array kind " << int(c.fArrayKind) << ", value kind " << int(c.fValue.fKind)
+                                        << ", index " << c.fIndex);
+        Cell quick = Undefined(), general = Undefined();
+        ASSERT_EQ(ResizeArrayCV(&quick, c.fArrayKind, 0, 3, true), kCV_OK);
+        ASSERT_EQ(ResizeArrayCV(&general, c.fArrayKind, 0, 3, true), kCV_OK);
+        for (int i = 0; i <= 3; ++i) {
+            Cell v = Long(100 + i);
+            ASSERT_EQ(SetArrayCVElem(&quick, i, 0, &v, kCVSetConvert), kCV_OK);
+            v = Long(100 + i);
+            ASSERT_EQ(SetArrayCVElem(&general, i, 0, &v, kCVSetConvert), kCV_OK);
+        }
+        if (c.fCount >= 0) {
+            cv_SetArrayCount(quick, c.fCount);
+            cv_SetArrayCount(general, c.fCount);
+        }
+        const bool handled = (c.fArrayKind == CV_LongArray || c.fArrayKind == CV_RealArray) &&
+                             (c.fValue.fKind == CV_Long || c.fValue.fKind == CV_Real);
+        const int quickSet = SetArrayNumberElem(quick, c.fIndex, c.fValue);
+        Cell value = c.fValue;
+        const int generalSet = SetArrayCVElem(&general, c.fIndex, 0, &value, kCVSetConvert);
+        if (handled)
+            EXPECT_EQ(quickSet, generalSet);
+        else
+            EXPECT_EQ(quickSet, kCV_BadKind);
+        for (int i = -1; i <= 4; ++i) {
+            Cell q = Undefined(), g = Undefined();
+            bool owns = false;
+            const int quickGet = GetArrayNumberElem(quick, i, q);
+            const int generalGet = GetArrayCVElem(&general, i, 0, &g, &owns, false);
+            if (c.fArrayKind != CV_LongArray && c.fArrayKind != CV_RealArray) {
+                EXPECT_EQ(quickGet, kCV_BadKind);
+                continue;
+            }
+            ASSERT_EQ(quickGet, generalGet) << "element " << i;
+            if (handled || i != c.fIndex)
+                EXPECT_EQ(std::memcmp(&q, &g, 16), 0) << "element " << i;
+            else
+                EXPECT_EQ(g.fKind, CV_Long) << "a refused quick write changed nothing";
+        }
+        if (c.fCount >= 0) {
+            cv_SetArrayCount(quick, 3);
+            cv_SetArrayCount(general, 3);
+        }
+        effcv(&quick);
+        effcv(&general);
+    }
+}
