@@ -563,7 +563,9 @@ bool IE::Write_File(const void* inBytes, size_t inLength)
 {
     if (fOutput == nullptr || fOutputFailed)
         return false;
-    if (inLength > 0 && std::fwrite(inBytes, 1, inLength, fOutput) != inLength)
+    // The file belongs to this engine alone: its stream lock is not needed
+    // for each of the many small writes of a record.
+    if (inLength > 0 && fwrite_unlocked(inBytes, 1, inLength, fOutput) != inLength)
         fOutputFailed = true;
     return !fOutputFailed;
 }
