@@ -122,9 +122,14 @@ public:
     }
     void Empty()
     {
+        // One transaction for the whole deletion (it is not measured).
         VDBTableContext* t = Table(kWide);
+        VDBBaseContext* base = t->GetBaseContext();
+        const bool inTransaction = base != nullptr && base->StartTransaction();
         t->AllRecords(0);
         (void)t->DeleteSelectedRecords(&fHarness->Context());
+        if (inTransaction)
+            (void)base->CommitTransaction();
     }
     int32_t Count() { return Table(kWide)->CountRecords(); }
 

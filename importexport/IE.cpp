@@ -311,7 +311,36 @@ int IE::ReadStopBytes(std::string& ioBytes, int64_t inMax, const std::string& in
     int depth = 0;
     uint32_t unit = 0;
     int size = 0;
+    // Files of one byte a unit are scanned a run at a time: the bytes that
+    // start no stop sequence and are no line feed go over together.
+    const bool bytewise = set != VTC_UTF_16 && set != VTC_UTF_16_BigEndian && set != VTC_UTF_16_SmallEndian &&
+                          set != VTC_UTF_32 && set != VTC_UTF_32_BigEndian && set != VTC_UTF_32_SmallEndian;
+    const bool hasFirst[2] = {!inFirst.empty() && inFirst[0] != 0, !inSecond.empty() && inSecond[0] != 0};
+    const uint8_t first[2] = {hasFirst[0] ? uint8_t(inFirst[0]) : uint8_t(0),
+                              hasFirst[1] ? uint8_t(inSecond[0]) : uint8_t(0)};
     while (true) {
+        if (bytewise && !braces && matched[0] == 0 && matched[1] == 0 && inMax > 0) {
+            if (fBufferPos >= fBufferEnd && !Fill())
+                return 3;
+            const uint8_t* run = fBuffer.data() + fBufferPos;
+            const size_t room = size_t(inMax - int64_t(ioBytes.size() - start));
+            const size_t limit = std::min(fBufferEnd - fBufferPos, room);
+            size_t k = 0;
+            while (k < limit) {
+                const uint8_t b = run[k];
+                if (b == '\n' || (hasFirst[0] && b == first[0]) || (hasFirst[1] && b == first[1]))
+                    break;
+                ++k;
+            }
+            if (k > 0) {
+                ioBytes.append(reinterpret_cast<const char*>(run), k);
+                fBufferPos += k;
+                fInputPos += int64_t(k);
+                if (int64_t(ioBytes.size() - start) >= inMax)
+                    return 2;
+                continue;
+            }
+        }
         if (!GetChar(unit, size))
             return 3;
         if (braces) {
@@ -534,7 +563,9 @@ bool IE::Write_File(const void* inBytes, size_t inLength)
 {
     if (fOutput == nullptr || fOutputFailed)
         return false;
-    if (inLength > 0 && std::fwrite(inBytes, 1, inLength, fOutput) != inLength)
+    // The file belongs to this engine alone: its stream lock is not needed
+    // for each of the many small writes of a record.
+    if (inLength > 0 && fwrite_unlocked(inBytes, 1, inLength, fOutput) != inLength)
         fOutputFailed = true;
     return !fOutputFailed;
 }
@@ -767,7 +798,7 @@ int16_t IE::GetBaseArrayRecords(int32_t inFirst, int32_t inCount)
                 CellToValue(element, value);
                 if (owns)
                     DisposeCV(&element);
-                entries[p]->StoreValue(value, e - 1);
+                entries[p]->StoreValue(std::move(value), e - 1);
             }
         }
     }

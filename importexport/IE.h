@@ -113,6 +113,7 @@ public:
     void SetValue(const VString& inText, int32_t inIndex, bool inAsText);
     // Stores a value read by a format that keeps kinds (the own binary format).
     void StoreValue(const IE_Value& inValue, int32_t inIndex);
+    void StoreValue(IE_Value&& inValue, int32_t inIndex);
     // The text a file format writes for element inIndex; pictures, BLOBs
     // and objects only with inFull.
     void GetFormattedValue(VString& outText, int32_t inIndex, bool inAsText, bool inFull) const;

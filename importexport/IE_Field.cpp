@@ -279,6 +279,13 @@ void IE_Field::StoreValue(const IE_Value& inValue, int32_t inIndex)
     Slot(inIndex) = inValue;
 }
 
+void IE_Field::StoreValue(IE_Value&& inValue, int32_t inIndex)
+{
+    if (fItem == nullptr)
+        return;
+    Slot(inIndex) = std::move(inValue);
+}
+
 void IE_Field::GetFormattedValue(VString& outText, int32_t inIndex, bool inAsText, bool inFull) const
 {
     outText.Clear();

@@ -6,6 +6,7 @@
 #include "values/NumberFormat8Z.h"
 
 #include <algorithm>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
@@ -453,15 +454,22 @@ void strreel(const ovak::V8ZDatabase*, double inValue, VString& outText, bool in
         outText += VString((zeros + m).c_str());
         return;
     }
-    std::string s = CPrintf("%.*g", 13, inValue);
-    size_t point = s.find('.');
-    if (point == std::string::npos) {
-        outText = VString(s.c_str());
-        return;
+    // Thirteen significant digits as printf's "%.13g" gives them (to_chars
+    // writes the same digits, always with a "." for the point).
+    char digits[64];
+    const auto written = std::to_chars(digits, digits + sizeof digits, inValue, std::chars_format::general, 13);
+    UniChar units[80];
+    VIndex n = 0;
+    for (const char* c = digits; c < written.ptr; ++c) {
+        if (*c != '.') {
+            units[n++] = UniChar(uint8_t(*c));
+            continue;
+        }
+        const UniChar* point = sep.GetCPointer();
+        for (VIndex k = 0; k < sep.GetLength() && n < VIndex(sizeof units / sizeof units[0]) - 24; ++k)
+            units[n++] = point[k];
     }
-    outText = VString(s.substr(0, point).c_str());
-    outText += sep;
-    outText += VString(s.substr(point + 1).c_str());
+    outText.FromUniString(units, n);
 }
 
 void strreel2(const double* inValue, unsigned char* outPString, bool inDot)

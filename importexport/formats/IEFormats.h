@@ -44,6 +44,18 @@ protected:
     // Lines before the data: the first imported line (1-based).
     int32_t fFirstLine = 1;
     void UpdateEstimate(int32_t inRead);
+
+private:
+    // Whether the text holds a character a delimiter starts with (or a line
+    // end): only such texts need their markers blanked.
+    bool MayHoldEndMarkers(const VString& inText) const;
+    // The field delimiter and record end in the file's encoding, encoded
+    // again only when the delimiters or the character set change.
+    void PrepareMarkerBytes();
+    std::string fMarkerDelimiter, fMarkerEnd, fDelimiterBytes, fEndBytes;
+    CharSet fMarkerSet = VTC_UNKNOWN;
+    // The bytes of the value being written, kept from one value to the next.
+    std::string fValueBytes;
 };
 
 class FxTEXT_IE : public TEXT_IE {

@@ -323,13 +323,31 @@ void TEXT_IE::BlankEndMarkers(VString& ioText) const
     (void)ioText.Validate(length);
 }
 
+bool TEXT_IE::MayHoldEndMarkers(const VString& inText) const
+{
+    const std::string& delimiter = fSettings->GetFieldDelimiter();
+    const UniChar first = delimiter.empty() ? 0 : UniChar(uint8_t(delimiter[0]));
+    const UniChar end = fEndRec.empty() ? 0 : UniChar(uint8_t(fEndRec[0]));
+    const UniChar* units = inText.GetCPointer();
+    const VIndex length = inText.GetLength();
+    for (VIndex i = 0; i < length; ++i) {
+        const UniChar c = units[i];
+        if ((c == first && first != 0) || (c == end && end != 0) || c == '\r' || c == '\n')
+            return true;
+    }
+    return false;
+}
+
 bool TEXT_IE::Write_Value(const VString& inText)
 {
+    if (!MayHoldEndMarkers(inText)) {
+        EncodeText(inText, fValueBytes);
+        return Write_File(fValueBytes.data(), fValueBytes.size());
+    }
     VString text(inText);
     BlankEndMarkers(text);
-    std::string bytes;
-    EncodeText(text, bytes);
-    return Write_File(bytes.data(), bytes.size());
+    EncodeText(text, fValueBytes);
+    return Write_File(fValueBytes.data(), fValueBytes.size());
 }
 
 bool TEXT_IE::WriteHeader()
@@ -374,9 +392,8 @@ bool TEXT_IE::WriteHeader()
 
 void TEXT_IE::WriteFieldDelimiter()
 {
-    std::string delimiter;
-    EncodeText(VString(fSettings->GetFieldDelimiter().c_str()), delimiter);
-    Write_File(delimiter.data(), delimiter.size());
+    PrepareMarkerBytes();
+    Write_File(fDelimiterBytes.data(), fDelimiterBytes.size());
 }
 
 void TEXT_IE::WriteTitleLine()
@@ -394,19 +411,30 @@ VString TEXT_IE::LineNumber(int32_t inIndex) const
     return VString(std::to_string(int64_t(fWindowStart) + inIndex + 1).c_str());
 }
 
+void TEXT_IE::PrepareMarkerBytes()
+{
+    const CharSet set = GetActualCharSet();
+    const std::string& delimiter = fSettings->GetFieldDelimiter();
+    if (set == fMarkerSet && delimiter == fMarkerDelimiter && fEndRec == fMarkerEnd)
+        return;
+    EncodeText(VString(delimiter.c_str()), fDelimiterBytes);
+    EncodeText(VString(fEndRec.c_str()), fEndBytes);
+    fMarkerSet = set;
+    fMarkerDelimiter = delimiter;
+    fMarkerEnd = fEndRec;
+}
+
 void TEXT_IE::WriteFields(const std::function<void(IE_Field&)>& inWrite)
 {
-    std::string delimiter, end;
-    EncodeText(VString(fSettings->GetFieldDelimiter().c_str()), delimiter);
-    EncodeText(VString(fEndRec.c_str()), end);
+    PrepareMarkerBytes();
     bool first = true;
     for (auto& f : fSettings->ExportFields()) {
         if (!first)
-            Write_File(delimiter.data(), delimiter.size());
+            Write_File(fDelimiterBytes.data(), fDelimiterBytes.size());
         first = false;
         inWrite(*f);
     }
-    Write_File(end.data(), end.size());
+    Write_File(fEndBytes.data(), fEndBytes.size());
 }
 
 bool TEXT_IE::WriteRecord(int32_t inIndex)

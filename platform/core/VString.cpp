@@ -837,6 +837,23 @@ bool VString::FromBlock(const void* inBytes, VSize inLength, CharSet inSet)
         }
         return Validate(VIndex(units));
     }
+    if (inSet == VTC_UTF_8 && inBytes != nullptr && inLength > 0 && inLength <= VSize(kMaxStringLength) &&
+        !(inBytes >= fString && inBytes <= fString + fMaxLength)) {
+        // Plain ASCII widens straight into the string's buffer.
+        const auto* bytes = static_cast<const uint8_t*>(inBytes);
+        uint8_t any = 0;
+        for (VSize i = 0; i < inLength; ++i)
+            any |= bytes[i];
+        if (any < 0x80) {
+            _AssignUnits(nullptr, 0);
+            UniChar* dst = GetCPointerForWrite(VIndex(inLength));
+            if (dst == nullptr)
+                return false;
+            for (VSize i = 0; i < inLength; ++i)
+                dst[i] = UniChar(bytes[i]);
+            return Validate(VIndex(inLength));
+        }
+    }
     std::u16string units;
     if (!VTextConverters::Decode(inSet, inBytes, inLength, units)) {
         _AssignUnits(nullptr, 0);

@@ -185,6 +185,26 @@ VSize VTextConverters::ParseBOM(const void* inBytes, VSize inLength, CharSet& ou
     return 0;
 }
 
+namespace {
+
+bool IsASCII(const char* inBytes, VSize inLength)
+{
+    uint8_t any = 0;
+    for (VSize i = 0; i < inLength; ++i)
+        any |= uint8_t(inBytes[i]);
+    return any < 0x80;
+}
+
+bool IsASCII(const UniChar* inUnits, VIndex inCount)
+{
+    UniChar any = 0;
+    for (VIndex i = 0; i < inCount; ++i)
+        any |= inUnits[i];
+    return any < 0x80;
+}
+
+}   // namespace
+
 bool VTextConverters::Decode(CharSet inSet, const void* inBytes, VSize inLength, std::u16string& outUnits)
 {
     outUnits.clear();
@@ -199,6 +219,13 @@ bool VTextConverters::Decode(CharSet inSet, const void* inBytes, VSize inLength,
             // Native order: the units as they are; a trailing odd byte is no unit.
             outUnits.resize(inLength / 2);
             std::memcpy(outUnits.data(), bytes, (inLength / 2) * 2);
+            return true;
+        }
+        if (inSet == VTC_UTF_8 && IsASCII(bytes, inLength)) {
+            // Plain ASCII is its own UTF-16: widened as it stands.
+            outUnits.resize(inLength);
+            for (VSize i = 0; i < inLength; ++i)
+                outUnits[i] = char16_t(uint8_t(bytes[i]));
             return true;
         }
         if (inSet == VTC_UTF_8 && inLength <= VSize(INT32_MAX)) {
@@ -238,6 +265,14 @@ bool VTextConverters::Encode(CharSet inSet, const UniChar* inUnits, VIndex inCou
     try {
         if (inSet == VTC_UTF_16) {
             outBytes.append(reinterpret_cast<const char*>(inUnits), size_t(inCount) * 2);
+            return true;
+        }
+        if (inSet == VTC_UTF_8 && IsASCII(inUnits, inCount)) {
+            const size_t start = outBytes.size();
+            outBytes.resize(start + size_t(inCount));
+            char* out = outBytes.data() + start;
+            for (VIndex i = 0; i < inCount; ++i)
+                out[i] = char(inUnits[i]);
             return true;
         }
         if (inSet == VTC_UTF_8) {

@@ -248,10 +248,13 @@ CDB8ZRecord* CDB8ZTable::LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CD
         outError = db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
         return nullptr;
     }
-    std::string sql = "SELECT db8z_stamp";
+    // The statement's text is built in a buffer kept by the thread: a run
+    // of loads allocates nothing for it.
+    thread_local std::string sql;
+    sql.assign("SELECT db8z_stamp");
     for (auto& f : fFields)
-        sql += ", " + f->_GetColumn();
-    sql += " FROM " + _GetSQLName() + " WHERE rowid=?";
+        sql.append(", ").append(f->_GetColumn());
+    sql.append(" FROM ").append(_GetSQLName()).append(" WHERE rowid=?");
     sqlite3_stmt* st = c->Prepare(sql, outError);
     if (st == nullptr)
         return nullptr;

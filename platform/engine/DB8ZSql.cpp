@@ -486,6 +486,25 @@ VError ReadValue(sqlite3_stmt* inStmt, int inColumn, int16_t inType, VValueSingl
             static_cast<VTime&>(outValue).FromStamp(sqlite3_column_int64(inStmt, inColumn));
             return VE_OK;
         case DB8Z_String: case DB8Z_Text: {
+            // The file keeps text as UTF-8: ASCII text is widened from it,
+            // other text goes through SQLite's own UTF-16 form.
+            const auto* ascii = sqlite3_column_text(inStmt, inColumn);
+            const int count = sqlite3_column_bytes(inStmt, inColumn);
+            if (ascii != nullptr) {
+                uint8_t any = 0;
+                for (int i = 0; i < count; ++i)
+                    any |= ascii[i];
+                if (any < 0x80) {
+                    auto& text = static_cast<VString&>(outValue);
+                    UniChar* units = count > 0 ? text.GetCPointerForWrite(VIndex(count)) : nullptr;
+                    if (count > 0 && units == nullptr)
+                        return vThrowError(VE_MEMORY_FULL);
+                    for (int i = 0; i < count; ++i)
+                        units[i] = UniChar(ascii[i]);
+                    (void)text.Validate(VIndex(count));
+                    return VE_OK;
+                }
+            }
             auto p = static_cast<const UniChar*>(sqlite3_column_text16(inStmt, inColumn));
             int bytes = sqlite3_column_bytes16(inStmt, inColumn);
             static_cast<VString&>(outValue).FromUniString(p, VIndex(bytes / 2));
