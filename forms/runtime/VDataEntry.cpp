@@ -2,6 +2,7 @@
 // and key events, focus moves with validation of typed text, accept and
 // cancel, the form timer, resizing, and the modal dialog loop.
 #include "forms/runtime/VDataEntry.h"
+#include "platform/gui/VToolTip.h"
 #include "forms/runtime/VFormObject_Subform.h"
 
 #include <algorithm>
@@ -1048,6 +1049,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (HandleSplitterMouse(*mouse, local, object))
             return true;
         if (mouse->GetSubKind() == kEventSub_MouseMoved) {
+            // The help tip of the object under the mouse.
+            VString tip;
+            if (object != nullptr && object->IsVisible())
+                object->GetTipText(tip, nullptr);
+            VToolTipManager::Get().MouseOverItem(object, tip, mouse->GetPosition());
             // List boxes follow the cell under the mouse.
             for (VFormObject_runtime* other : GetChain())
                 if (auto* grid = dynamic_cast<VFormListBox*>(other); grid != nullptr && grid != object)
