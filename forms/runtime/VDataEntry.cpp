@@ -19,6 +19,7 @@
 #include "forms/objects/framed/VFormObject_WebView.h"
 #include "forms/objects/framed/VFromObject_StaticPicture.h"
 #include "forms/objects/framed/VFormFrame_Base.h"
+#include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/actions/StdActionURL.h"
 #include "forms/drawing/V8ZNSView.h"
 #include "forms/model/VJSONForm.h"
@@ -431,6 +432,7 @@ bool saisierec_runtime::MoveFocus(VFormObject_runtime* inTarget)
         inTarget->SetEditText(GetObjectValueText(inTarget), false);
         fReplaceOnType = true;
         (void)inTarget->TakeFocus();
+        ApplyPendingSelection(inTarget);
     }
     return true;
 }
@@ -490,9 +492,13 @@ bool saisierec_runtime::Accept()
             return false;
         }
     }
+    fRejected = false;
     ++fValidating;
     RunEventForAllObjects(kEvent_Validate);
     --fValidating;
+    // A method that rejected the entry keeps it open.
+    if (fRejected)
+        return false;
     fAccepted = true;
     fDone = true;
     return true;
@@ -541,15 +547,65 @@ void saisierec_runtime::CycleEnded()
         }
     }
     VRefPtr<VFormObjectRef> toGo = std::move(fObjectToGo);
-    if (!toGo || fDone)
-        return;
-    for (VFormObject_runtime* object : GetChain()) {
-        if (object->MatchForReference(*toGo)) {
-            if (object->IsFocusable() && object != fFocus)
-                (void)MoveFocus(object);
+    if (toGo && !fDone) {
+        for (VFormObject_runtime* object : GetChain()) {
+            if (object->MatchForReference(*toGo)) {
+                if (object->IsFocusable() && object != fFocus)
+                    (void)MoveFocus(object);
+                break;
+            }
+        }
+    }
+    VRefPtr<VFormObjectRef> list = std::move(fListToEdit);
+    if (list && !fDone) {
+        for (VFormObject_runtime* object : GetChain()) {
+            auto* tree = dynamic_cast<VFormObject_Tree*>(object);
+            if (tree == nullptr || !object->MatchForReference(*list))
+                continue;
+            if (object == fFocus || MoveFocus(object))
+                tree->EditListItem(fListItemToEdit);
             break;
         }
     }
+    ApplyPendingSelection(fFocus);
+}
+
+void saisierec_runtime::CycleStarted()
+{
+    if (fValidating > 0)
+        return;
+    fRejected = false;
+    fRejectedTable = fRejectedField = 0;
+}
+
+void saisierec_runtime::SetPendingSelection(VRefPtr<VFormObjectRef> inReference, int32_t inStart, int32_t inEnd)
+{
+    fPendingSelection = std::move(inReference);
+    fSelectionStart = inStart;
+    fSelectionEnd = inEnd;
+}
+
+void saisierec_runtime::EditListItem(VRefPtr<VFormObjectRef> inReference, int32_t inItem)
+{
+    fListToEdit = std::move(inReference);
+    fListItemToEdit = inItem;
+    if (GetCycleDepth() == 0 && GetRunningForm() == nullptr)
+        CycleEnded();
+}
+
+void saisierec_runtime::ApplyPendingSelection(VFormObject_runtime* inFocus)
+{
+    if (!fPendingSelection || inFocus == nullptr || fDone || !inFocus->MatchForReference(*fPendingSelection))
+        return;
+    if (auto* text = dynamic_cast<VFormObject_TextEdit*>(inFocus)) {
+        // Its edit view comes once its getting-focus event has run.
+        if (!text->HasTextEdit())
+            return;
+        fReplaceOnType = false;
+        text->Select(fSelectionStart, fSelectionEnd);
+    }
+    fPendingSelection = nullptr;
+    fSelectionStart = fSelectionEnd = -1;
 }
 
 bool saisierec_runtime::IAH_InvokeAction(const VString& inAction)

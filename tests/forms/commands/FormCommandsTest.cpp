@@ -22,6 +22,7 @@
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/gui/VDisplay.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VToolTip.h"
 #include "values/EntryAttributes8Z.h"
@@ -1041,4 +1042,62 @@ TEST_F(FormCommands, BestSizesMeasureTheContents)
     EXPECT_GT(fHarness.Real("vGoHeight"), 0);
     EXPECT_EQ(fHarness.Real("vNoWidth"), 0);
     EXPECT_EQ(fHarness.Real("vNoHeight"), 0);
+}
+
+// The data entry's state that methods set: a rejected field (the entry
+// itself is not rejected), the pending selection with its bounds, the
+// object being edited; Reject entry outside a data entry is error 1004.
+TEST_F(FormCommands, MethodsRejectFieldsAndAskForSelections)
+{
+    ObjectSettings settings(fHarness);
+    saisierec_runtime& entry = settings.Entry();
+    ASSERT_EQ(RunInForm("Set text selection(*;\"tName\";0;40000)", &entry), 0);
+    int32_t start = 0, end = 0;
+    const VFormObjectRef* pending = entry.GetPendingSelection(start, end);
+    ASSERT_NE(pending, nullptr);
+    EXPECT_TRUE(settings.Object("tName").MatchForReference(*pending));
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 32000);   // not in the Unicode mode
+    // The entry takes the focus at the end of the cycle, and the selection.
+    entry.CycleEnded();
+    EXPECT_EQ(entry.GetFocus(), &settings.Object("tName"));
+    EXPECT_EQ(entry.GetPendingSelection(start, end), nullptr);
+
+    ASSERT_EQ(RunInForm("vSetName:=\"Hello\"\nvP:=Last clicked object\nvShown:=vP->\n"
+                        "Get text selection(*;\"bGo\";vStart;vEnd)\nvWaiting:=Is object waiting for mouse up",
+                        &entry),
+              0);
+    EXPECT_EQ(fHarness.Text("vShown"), "Hello");   // the variable of the object being edited
+    EXPECT_EQ(fHarness.Real("vStart"), -1);        // a button has no selection
+    EXPECT_EQ(fHarness.Real("vEnd"), -2);
+    EXPECT_FALSE(fHarness.Bool("vWaiting"));
+
+    // Within one cycle: a rejected field is kept and the entry is not
+    // rejected; a plain rejection sets the flag.
+    int16_t table = -1, field = -1;
+    ASSERT_EQ(RunInForm("Reject entry", &entry), 0);
+    EXPECT_TRUE(entry.IsRejected());
+    entry.CycleStarted();   // a new cycle clears both
+    EXPECT_FALSE(entry.IsRejected());
+    entry.GetRejectedField(table, field);
+    EXPECT_EQ(table, 0);
+    EXPECT_EQ(field, 0);
+
+    EXPECT_NE(RunInForm("Reject entry"), 0);   // no data entry
+}
+
+// The main screen's size, and the platform: 2, a system version from the
+// running kernel, the processor 586.
+TEST_F(FormCommands, ScreenSizeAndPlatform)
+{
+    ASSERT_EQ(fHarness.Run("vW:=Screen width\nvH:=Screen height\n"
+                           "Get platform info(vPlatform)\nGet platform info(vPlatform2;vSystem;vProcessor)"),
+              0);
+    const VRect screen = VDisplay::GetMain().GetScreenRect();
+    EXPECT_EQ(fHarness.Real("vW"), screen.width);
+    EXPECT_EQ(fHarness.Real("vH"), screen.height);
+    EXPECT_EQ(fHarness.Real("vPlatform"), 2);
+    EXPECT_EQ(fHarness.Real("vPlatform2"), 2);
+    EXPECT_GE(fHarness.Real("vSystem"), 6 * 256);
+    EXPECT_EQ(fHarness.Real("vProcessor"), 586);
 }
