@@ -14,6 +14,8 @@ void InstallFormFlagCommands();
 void InstallFormPageCommands();
 void InstallFormStyleCommands();
 void InstallFormEventCommands();
+// Modifier keys, the mouse and its cursor, the colour picker, single sign-on.
+void InstallFormInputCommands();
 void InstallFormPropertyCommands();
 // The list box commands: columns, rows, heights, grid lines, cells.
 void InstallListBoxCommands();

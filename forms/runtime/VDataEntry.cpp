@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "database/V8ZDatabase.h"
@@ -1066,6 +1067,12 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         return true;
     }
     if (auto* mouse = dynamic_cast<VMouseEvent*>(event)) {
+        // The methods the event runs read it as their mouse event.
+        struct PendingMouse {
+            const VMouseEvent*& fSlot;
+            const VMouseEvent* fPrevious;
+            ~PendingMouse() { fSlot = fPrevious; }
+        } pending{fPendingMouse, std::exchange(fPendingMouse, mouse)};
         const VPoint local = fWindow.GlobalToLocal(mouse->GetPosition());
         // The release of a drag under way drops it, whoever followed the press.
         if (fDraggingObject && mouse->GetSubKind() == kEventSub_MouseUp) {

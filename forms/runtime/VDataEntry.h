@@ -165,6 +165,8 @@ public:
     // the focus when the outermost event cycle ends.
     void SetObjectToGo(ovak::VRefPtr<VFormObjectRef> inReference) { fObjectToGo = std::move(inReference); }
     void CycleStarted() override;
+    // The mouse event the data entry is handling (null between events).
+    const ovak::VMouseEvent* GetPendingMouseEvent() const { return fPendingMouse; }
     // A method rejects the entry: an accept under way is withdrawn. With a
     // field, the field is kept as the rejected one instead. Both are
     // cleared when an outermost cycle starts (outside validation).
@@ -324,6 +326,7 @@ private:
     int32_t fPendingPage = -1;
     int32_t fPendingSubformChanges = 0;
     ovak::VRefPtr<VFormObjectRef> fObjectToGo;
+    const ovak::VMouseEvent* fPendingMouse = nullptr;
     bool fRejected = false;
     int16_t fRejectedTable = 0, fRejectedField = 0;
     ovak::VRefPtr<VFormObjectRef> fPendingSelection;

@@ -112,6 +112,7 @@ void InstallFormRuntimeCommands()
     InstallFormPageCommands();
     InstallFormStyleCommands();
     InstallFormEventCommands();
+    InstallFormInputCommands();
     InstallFormPropertyCommands();
     InstallListBoxCommands();
     InstallStyledTextCommands();

@@ -22,9 +22,12 @@
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VCursor.h"
 #include "platform/gui/VDisplay.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VToolTip.h"
+#include "platform/gui/XMacEvent.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/Conversions.h"
 #include "values/VTree.h"
@@ -1100,4 +1103,56 @@ TEST_F(FormCommands, ScreenSizeAndPlatform)
     EXPECT_EQ(fHarness.Real("vPlatform2"), 2);
     EXPECT_GE(fHarness.Real("vSystem"), 6 * 256);
     EXPECT_EQ(fHarness.Real("vProcessor"), 586);
+}
+
+// The modifier keys that are down, the clicks of the event without a mouse
+// event, the cursor of a number, the colour picker chosen and cancelled,
+// and no single sign-on without a server.
+TEST_F(FormCommands, InputCommandsReadTheKeysTheClicksAndThePicker)
+{
+    XMacEvent::SetCurrentModifiers(kModifier_Shift | kModifier_Option);
+    ASSERT_EQ(fHarness.Run("vShift:=Shift down\nvOption:=Option down\nvOption2:=Option key down\n"
+                           "vCommand:=Command down\nvCommand2:=Command key down\nvControl:=Control down\n"
+                           "vCaps:=Caps lock down"),
+              0);
+    XMacEvent::SetCurrentModifiers(0);
+    EXPECT_TRUE(fHarness.Bool("vShift"));
+    EXPECT_TRUE(fHarness.Bool("vOption"));
+    EXPECT_TRUE(fHarness.Bool("vOption2"));
+    EXPECT_FALSE(fHarness.Bool("vCommand"));
+    EXPECT_FALSE(fHarness.Bool("vCommand2"));
+    EXPECT_FALSE(fHarness.Bool("vControl"));
+    EXPECT_FALSE(fHarness.Bool("vCaps"));
+
+    const std::pair<int32_t, int32_t> kClicks[] = {{13, 2}, {4, 1}, {1, 0}};
+    for (const auto& [event, count] : kClicks) {
+        fForm.PushFormEvent(event, nullptr);
+        ASSERT_EQ(fHarness.Run("vClicks:=Get click count\nvRight:=Right click\nvMenu:=Contextual click"), 0);
+        fForm.PopFormEvent();
+        EXPECT_EQ(fHarness.Real("vClicks"), count) << event;
+        EXPECT_FALSE(fHarness.Bool("vRight"));
+        EXPECT_FALSE(fHarness.Bool("vMenu"));
+    }
+
+    const std::pair<const char*, int32_t> kCursors[] = {{"", 26}, {"(9003)", 8}, {"(1)", 1}, {"(12345)", 26}};
+    for (const auto& [parameters, style] : kCursors) {
+        ASSERT_EQ(fHarness.Run(std::string("Set cursor") + parameters), 0);
+        EXPECT_EQ(VCursorManager::Get().GetStyle(), style) << parameters;
+    }
+    ASSERT_EQ(fHarness.Run("Set cursor(1)"), 0);
+    EXPECT_EQ(VCursorManager::Get().GetCurrent(), VCursorKind::kIBeam);
+    VCursorManager::Get().Reset();
+
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(200, 100, 50, 255)));
+    ASSERT_EQ(fHarness.Run("vChosen:=Color picker(255;\"Pick\")\nvOK:=OK\n"
+                           "vCancelled:=Color picker\nvOK2:=OK"),
+              0);
+    EXPECT_EQ(fHarness.Real("vChosen"), 0xC86432);
+    EXPECT_EQ(fHarness.Real("vOK"), 1);
+    EXPECT_EQ(fHarness.Real("vCancelled"), -1);
+    EXPECT_EQ(fHarness.Real("vOK2"), 0);
+
+    ASSERT_EQ(fHarness.Run("vLogin:=Current client authentication(vDomain;vProtocol)"), 0);
+    EXPECT_EQ(fHarness.Text("vLogin"), "");
+    EXPECT_EQ(fHarness.Text("vProtocol"), "");
 }
