@@ -113,6 +113,7 @@ void InstallFormRuntimeCommands()
     InstallFormStyleCommands();
     InstallFormEventCommands();
     InstallFormInputCommands();
+    InstallWindowCommands();
     InstallFormPropertyCommands();
     InstallListBoxCommands();
     InstallStyledTextCommands();
