@@ -1,7 +1,8 @@
-// The input commands of methods: the modifier keys that are down, the
-// mouse event the method reacts to (right or contextual click, click
-// count), the mouse position and buttons, the mouse cursor, the colour
-// picker and how the client was authenticated by its server.
+// The input commands of methods: keys and mouse events posted to a
+// process's queue, the modifier keys that are down, the mouse event the
+// method reacts to (right or contextual click, click count), the mouse
+// position and buttons, the mouse cursor, the colour picker and how the
+// client was authenticated by its server.
 #include <algorithm>
 #include <iterator>
 
@@ -14,6 +15,13 @@
 #include "language/definition/VCommandRegistration.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
+#include "opening/events/V8ZApplicationEvents.h"
+#include "opening/windows/V8ZWindows.h"
+#include "platform/gui/MacLegacyTypes.h"
+#include "platform/gui/VTickClock.h"
+#include "database/V8ZDatabase.h"
+#include "interpreter/V8ZScheduler.h"
+#include "values/ProcessNumbers8Z.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VValueBag.h"
 #include "platform/gui/VCursor.h"
@@ -27,6 +35,110 @@
 using namespace ovak;
 
 namespace {
+
+// ---------------------------------------------------------------------------
+// Posting keys and events
+
+// The toolbox key code of a language character code that names a special
+// key, 0 for a character.
+uint16_t SpecialKeyCode(int32_t inCode)
+{
+    static constexpr std::pair<int32_t, uint16_t> kKeys[] = {
+        {1, 36},     {3, 43},     {4, 35},     {5, 47},     {8, 8},      {9, 9},      {11, 33},    {12, 34},
+        {13, 13},    {27, 27},    {28, 37},    {29, 39},    {30, 38},    {31, 40},    {127, 46},   {-122, 112},
+        {-120, 113}, {-118, 115}, {-113, 126}, {-111, 123}, {-109, 121}, {-107, 125}, {-105, 124}, {-103, 122},
+        {-101, 120}, {-100, 119}, {-99, 114},  {-98, 118},  {-97, 117},  {-96, 116},
+    };
+    for (const auto& [code, key] : kKeys)
+        if (code == inCode)
+            return key;
+    return 0;
+}
+
+// A key event of a language character code: a special key by its key code
+// (the control characters 8, 9, 13 and 27 also type themselves), else the
+// character (UTF-16 in the Unicode mode, Mac Roman otherwise); null for a
+// code that gives no character.
+VKeyEvent* CreateKeyEventFrom8ZCharCode(runtime8zLink* inLink, int32_t inCode, uint32_t inModifiers, OsType inKind)
+{
+    if (const uint16_t key = SpecialKeyCode(inCode); key != 0) {
+        VString text;
+        if (inCode == 8 || inCode == 9 || inCode == 13 || inCode == 27)
+            text.AppendChar(UniChar(inCode));
+        return new VKeyEvent(inKind, VWindow(), VTickClock::GetTicks(), text, key, inModifiers);
+    }
+    const V8ZDatabase* database = inLink->GetHostDatabase();
+    const bool unicode = database != nullptr && database->WithUnicodeLanguage();
+    VString text;
+    if (unicode && inCode >= 1 && inCode <= 65535) {
+        text.AppendChar(UniChar(inCode));
+    } else if (!unicode && inCode >= 1 && inCode <= 255) {
+        const char byte = char(inCode);
+        (void)text.FromBlock(&byte, 1, VTC_MacOSAnsi);
+    }
+    if (text.IsEmpty())
+        return nullptr;
+    auto* event = new VKeyEvent(inKind, VWindow(), VTickClock::GetTicks(), text, 0, inModifiers);
+    // A capital letter types its small letter without the modifiers.
+    if (inCode >= 'A' && inCode <= 'Z') {
+        VString lower;
+        lower.AppendChar(UniChar(inCode - 'A' + 'a'));
+        event->SetAlternateText(lower);
+    }
+    return event;
+}
+
+// Post key(code {; modifiers {; process}}): a process of 0 is the one
+// that takes priority events, else the process of the window that has the
+// system focus, else the calling one. Process -1 would reach the system and
+// the user's other applications: nothing is posted then.
+void do_PostKey(runtime8zLink* inLink)
+{
+    const int32_t code = GetLongParam(inLink, 1);
+    const int32_t modifiers = inLink->fParameterCount >= 2 ? GetLongParam(inLink, 2) : 0;
+    int32_t process = inLink->fParameterCount >= 3 ? GetLongParam(inLink, 3) : 0;
+    if (process == -1)
+        return;
+    if (process == 0) {
+        VWindow focus;
+        if (getpriorityevent() != -1)
+            process = getpriorityevent();
+        else if (GetSystemFocus8Z(&focus) && !focus.IsNull())
+            process = getprocessid(focus);
+        else
+            process = processid();
+    }
+    VRefPtr<VKeyEvent> event = AdoptRef(
+        CreateKeyEventFrom8ZCharCode(inLink, code, MacModifiersToKeyModifiers(uint16_t(modifiers)), kEventSub_KeyDown));
+    if (event)
+        ProcessPostVEvent(event.Get(), process);
+}
+
+// Post event(type; code; unused; x; y {; modifiers {; process}}): 1 a
+// mouse-down and 2 a mouse-up at the global point, 3 and 5 a key-down, 4 a
+// key-up; any other type posts nothing. A process of 0 is the one that
+// owns the window under the point, else the calling one.
+void do_PostEvent(runtime8zLink* inLink)
+{
+    const int32_t type = GetLongParam(inLink, 1);
+    const int32_t code = GetLongParam(inLink, 2);
+    const VPoint point{GetRealParam(inLink, 4), GetRealParam(inLink, 5)};
+    const int32_t modifiers = inLink->fParameterCount >= 6 ? GetLongParam(inLink, 6) : 0;
+    int32_t process = inLink->fParameterCount >= 7 ? GetLongParam(inLink, 7) : 0;
+    const VWindow window = VWindowServer::Get().FindWindowAt(point);
+    if (process == 0)
+        process = !window.IsNull() ? getprocessid(window) : processid();
+    VRefPtr<VEvent> event;
+    if (type == 1 || type == 2)
+        event = AdoptRef<VEvent>(new VMouseEvent(type == 1 ? kEventSub_MouseDown : kEventSub_MouseUp, window,
+                                                 VTickClock::GetTicks(), point, 0));
+    else if (type == 3 || type == 5 || type == 4)
+        event =
+            AdoptRef<VEvent>(CreateKeyEventFrom8ZCharCode(inLink, code, MacModifiersToKeyModifiers(uint16_t(modifiers)),
+                                                          type == 4 ? kEventSub_KeyUp : kEventSub_KeyDown));
+    if (event)
+        ProcessPostVEvent(event.Get(), process);
+}
 
 // ---------------------------------------------------------------------------
 // Modifier keys
@@ -247,6 +359,7 @@ void InstallFormInputCommands()
         {713, &do_ContextualClick}, {1332, &do_GetClickCount},
         {468, &do_GetMouse},        {469, &do_SetCursor},
         {956, &do_ColorPicker},     {1355, &do_CurrentClientAuthentication},
+        {465, &do_PostKey},         {467, &do_PostEvent},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "InterpreterHarness.h"
 #include "Sources/CoreRuntime/params/VWindowParams.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "interpreter/V8ZEventQueue.h"
+#include "interpreter/V8ZScheduler.h"
+#include "opening/events/V8ZApplicationEvents.h"
+#include "platform/gui/VEvent.h"
 #include "platform/gui/VDisplay.h"
 #include "tests/opening/windows/WindowsFixture.h"
 #include "values/calling/VCommandParams.h"
@@ -108,4 +113,49 @@ TEST_F(WindowCommands, ScreensByIndex)
     EXPECT_EQ(fHarness.Real("vDepth"), 32);
     EXPECT_EQ(fHarness.Real("vColour"), 1);
     EXPECT_EQ(fHarness.Real("vMenu"), 1);
+}
+
+namespace {
+
+V8ZEventQueue& QueueOf(int32_t inProcess) { return V8ZScheduler::Get()->GetRecord(inProcess)->fEventQueue; }
+
+// The key events waiting in the main task's queue, taken.
+std::vector<VRefPtr<VKeyEvent>> TakeKeys()
+{
+    std::vector<VRefPtr<VKeyEvent>> keys;
+    while (V8ZEvent* e = QueueOf(0).Get(true, nullptr)) {
+        auto* app = dynamic_cast<V8ZApplicationEvent*>(e);
+        if (auto* key = app != nullptr ? dynamic_cast<VKeyEvent*>(app->GetToolboxEvent()) : nullptr)
+            keys.push_back(VRefPtr<VKeyEvent>(key));
+        e->Release();
+    }
+    return keys;
+}
+
+}   // namespace
+
+// Posted keys reach the queue of the calling process: special codes by
+// their key codes, capitals with their small letter, nothing for code 0
+// or for process -1; Post event types 3 and 5 both post a key-down, 4 a
+// key-up and 6 nothing.
+TEST_F(WindowCommands, PostedKeysAndEventsReachTheQueue)
+{
+    (void)TakeKeys();
+    ASSERT_EQ(fHarness.Run("Post key(13)\nPost key(65)\nPost key(0)\nPost key(65;0;-1)\nPost key(-122)"), 0);
+    std::vector<VRefPtr<VKeyEvent>> keys = TakeKeys();
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0]->GetKeyCode(), 13);
+    EXPECT_EQ(keys[1]->GetText().ToStdString(), "A");
+    EXPECT_EQ(keys[1]->GetAlternateText().ToStdString(), "a");
+    EXPECT_EQ(keys[2]->GetKeyCode(), 112);
+
+    ASSERT_EQ(fHarness.Run("Post event(3;66;0;0;0;0;0)\nPost event(5;67;0;0;0;0;0)\n"
+                           "Post event(4;68;0;0;0;0;0)\nPost event(6;69;0;0;0;0;0)"),
+              0);
+    keys = TakeKeys();
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0]->GetSubKind(), kEventSub_KeyDown);
+    EXPECT_EQ(keys[1]->GetSubKind(), kEventSub_KeyDown);
+    EXPECT_EQ(keys[2]->GetSubKind(), kEventSub_KeyUp);
+    EXPECT_EQ(keys[2]->GetText().ToStdString(), "D");
 }
