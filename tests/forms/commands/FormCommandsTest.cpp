@@ -1156,3 +1156,17 @@ TEST_F(FormCommands, InputCommandsReadTheKeysTheClicksAndThePicker)
     EXPECT_EQ(fHarness.Text("vLogin"), "");
     EXPECT_EQ(fHarness.Text("vProtocol"), "");
 }
+
+// The name of the running form and the data object it was opened with;
+// outside a form "".
+TEST_F(FormCommands, TheRunningFormsNameAndDataObject)
+{
+    auto data = AdoptRef(new VJSONObject());
+    (void)data->SetProperty(VString("city"), VJSONValue(VString("Lyon")));
+    fForm.SetFormData(data.Get());
+    ASSERT_EQ(RunInForm("vName:=Get name of current form\nvCity:=Current form.city"), 0);
+    EXPECT_EQ(fHarness.Text("vName"), "Commands");
+    EXPECT_EQ(fHarness.Text("vCity"), "Lyon");
+    ASSERT_EQ(fHarness.Run("vOutside:=Get name of current form"), 0);
+    EXPECT_EQ(fHarness.Text("vOutside"), "");
+}
