@@ -493,7 +493,9 @@ bool saisierec_runtime::Accept()
             return false;
         }
     }
-    fRejected = false;
+    // A rejection made while the user's event is handled (by the click
+    // method of the accepting button, by the validation) withdraws the
+    // accept; each event of the user starts without one.
     ++fValidating;
     RunEventForAllObjects(kEvent_Validate);
     --fValidating;
@@ -928,6 +930,8 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
 {
     if (fDone)
         return false;
+    if (GetCycleDepth() == 0 && fValidating == 0)
+        CycleStarted();
     if (GetEventRecord(inEvent).what == kWhat_WindowEvent) {
         HandleActivate();
         return true;
