@@ -13,6 +13,9 @@
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "forms/runtime/VFormListContext.h"
+#include "platform/core/VJSONValue.h"
+#include "values/context/VLanguageErrors.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
@@ -251,6 +254,57 @@ void do_CurrentFormWindow(runtime8zLink* inLink)
 }
 
 // ---------------------------------------------------------------------------
+// Converting coordinates between the form (1), its window (2) and the
+// screen (3 and 4)
+
+constexpr int16_t kErr_BadCoordinates = 48;
+constexpr int32_t kEvent_DisplayDetail = 8;
+
+int32_t CurrentEventCode(VFormContext_runtime* inForm)
+{
+    VRefPtr<VJSONObject> event = AdoptRef(inForm != nullptr ? inForm->RetainFormEvent() : nullptr);
+    double code = 0;
+    return event && event->GetPropertyAsNumber(VString("code"), code) ? int32_t(code) : 0;
+}
+
+// Convert coordinates(x; y; from; to): a system outside 1 to 4, a screen
+// system without a data entry or the form's without a form raise error 48
+// and leave the variables as they were.
+void do_ConvertCoordinates(runtime8zLink* inLink)
+{
+    VPoint point{GetRealParam(inLink, 1), GetRealParam(inLink, 2)};
+    const int32_t from = GetLongParam(inLink, 3), to = GetLongParam(inLink, 4);
+    VFormContext_runtime* form = VFormContext_runtime::From(GetCommandFormContext(inLink));
+    saisierec_runtime* entry = CommandDataEntry(inLink);
+    auto usable = [&](int32_t inSystem) {
+        return inSystem == 2 || (inSystem == 1 && form != nullptr) || ((inSystem == 3 || inSystem == 4) && entry);
+    };
+    if (from < 1 || from > 4 || to < 1 || to > 4 || !usable(from) || !usable(to)) {
+        SyntaxError(inLink->fBlock, kErr_BadCoordinates);
+        return;
+    }
+    auto* list = form != nullptr ? dynamic_cast<VFormListContext*>(form->GetListContext()) : nullptr;
+    if (from == 3 || from == 4) {
+        point = entry->GetWindow().GlobalToLocal(point);
+    } else if (from == 1) {
+        // In a list form: the row being displayed, else the row edited.
+        int32_t row = -1;
+        if (list != nullptr)
+            row = std::max(CurrentEventCode(form) == kEvent_DisplayDetail ? list->GetCurrentRow() : 0, 0);
+        const VRect view = form->GetObjectViewRect(VRect{point.x, point.y, 1, 1}, row);
+        point = VPoint{view.x, view.y};
+    }
+    if (to == 3 || to == 4) {
+        point = entry->GetWindow().LocalToGlobal(point);
+    } else if (to == 1) {
+        point = list != nullptr ? list->GetDesignPointFromViewPoint(point)
+                                : VPoint{point.x + form->GetHorizontalScroll(), point.y + form->GetVerticalScroll()};
+    }
+    SetRealParam(inLink, 1, point.x);
+    SetRealParam(inLink, 2, point.y);
+}
+
+// ---------------------------------------------------------------------------
 // Screens: 1-based in the language, 0 or absent the main screen
 
 VDisplay ScreenAt(runtime8zLink* inLink, int inNumber)
@@ -305,11 +359,13 @@ void do_EnableSDI(runtime8zLink* inLink)
 void InstallWindowCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {213, &do_SetWindowTitle},  {435, &do_ShowWindow},     {436, &do_HideWindow},        {437, &do_CountScreens},
-        {438, &do_ScreenRect},      {439, &do_ScreenDepth},    {441, &do_MenuBarScreen},     {442, &do_WindowList},
-        {443, &do_GetWindowRect},   {444, &do_SetWindowRect},  {445, &do_WindowKind},        {446, &do_WindowProcess},
-        {447, &do_FrontMostWindow}, {448, &do_NextWindow},     {449, &do_FindWindow},        {450, &do_GetWindowTitle},
-        {456, &do_RedrawWindow},    {537, &do_SetScreenDepth}, {827, &do_CurrentFormWindow}, {890, &do_ResizeForm},
+        {213, &do_SetWindowTitle},    {435, &do_ShowWindow},   {436, &do_HideWindow},
+        {437, &do_CountScreens},      {438, &do_ScreenRect},   {439, &do_ScreenDepth},
+        {441, &do_MenuBarScreen},     {442, &do_WindowList},   {443, &do_GetWindowRect},
+        {444, &do_SetWindowRect},     {445, &do_WindowKind},   {446, &do_WindowProcess},
+        {447, &do_FrontMostWindow},   {448, &do_NextWindow},   {449, &do_FindWindow},
+        {450, &do_GetWindowTitle},    {456, &do_RedrawWindow}, {537, &do_SetScreenDepth},
+        {827, &do_CurrentFormWindow}, {890, &do_ResizeForm},   {1365, &do_ConvertCoordinates},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivateHandlers[] = {

@@ -1170,3 +1170,22 @@ TEST_F(FormCommands, TheRunningFormsNameAndDataObject)
     ASSERT_EQ(fHarness.Run("vOutside:=Get name of current form"), 0);
     EXPECT_EQ(fHarness.Text("vOutside"), "");
 }
+
+// Coordinates: from the window to itself unchanged; from the form through
+// the window to the screen and back; a system outside 1 to 4 raises error
+// 48 and leaves the point; the screen without a data entry raises it too.
+TEST_F(FormCommands, CoordinatesConvertBetweenTheFormTheWindowAndTheScreen)
+{
+    ObjectSettings settings(fHarness);
+    ASSERT_EQ(RunInForm("vX:=30\nvY:=40\nConvert coordinates(vX;vY;2;2)\nvX2:=vX\nvY2:=vY\n"
+                        "Convert coordinates(vX;vY;1;3)\nvSX:=vX\nConvert coordinates(vX;vY;4;1)\nvBackX:=vX\n",
+                        &settings.Entry()),
+              0);
+    EXPECT_EQ(fHarness.Real("vX2"), 30);
+    EXPECT_EQ(fHarness.Real("vY2"), 40);
+    EXPECT_EQ(fHarness.Real("vSX"), 30);   // the null window sits at the origin
+    EXPECT_EQ(fHarness.Real("vBackX"), 30);
+    EXPECT_EQ(RunInForm("vX:=7\nConvert coordinates(vX;vY;5;2)", &settings.Entry()), 48);
+    EXPECT_EQ(fHarness.Real("vX"), 7);
+    EXPECT_EQ(RunInForm("Convert coordinates(vX;vY;2;3)"), 48);   // no data entry
+}
