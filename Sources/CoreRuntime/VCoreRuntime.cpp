@@ -61,6 +61,7 @@ void InstallCoreRuntimeCommands()
     coreruntime::InstallCommands_system();
     coreruntime::InstallCommands_datastore();
     coreruntime::InstallCommands_clipboard();
+    coreruntime::InstallCommands_dialogs();
     coreruntime::InstallCommands_resources();
     coreruntime::InstallCommands_8zenvironment();
 }

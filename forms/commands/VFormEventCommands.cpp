@@ -1,13 +1,29 @@
 // The event commands of form and object methods: which form event runs,
-// and the keystroke of the key an entry is handling, which the method may
-// replace.
+// the keystroke of the key an entry is handling, which the method may
+// replace, and the data entry's state that methods drive: rejecting the
+// entry or a field, the text selection, the current object, the list item
+// to edit, the mouse capture; and a few questions about the screen and the
+// platform.
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <initializer_list>
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/objects/VKeystroke.h"
+#include "database/V8ZDatabase.h"
+#include "forms/objects/VFormObject_TextEdit.h"
+#include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "platform/gui/VDisplay.h"
+#include "platform/gui/VSystemInfo.h"
+#include "values/calling/VTableParams.h"
+#include "values/context/V8ZPointer.h"
+#include "values/context/VCalcBlock.h"
+#include "values/context/VLanguageErrors.h"
+#include "values/calling/VCommandParamLinks.h"
+#include "values/datasources/VDataSource.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VJSONValue.h"
 #include "values/calling/VCommandParams.h"
@@ -83,6 +99,196 @@ void do_FilterChar(runtime8zLink* inLink)
     (void)VKeystrokeScope::FilterCurrent(text);
 }
 
+// ---------------------------------------------------------------------------
+// The data entry's state
+
+constexpr int16_t kErr_NoDataEntry = 1004;
+
+saisierec_runtime* CommandDataEntry(runtime8zLink* inLink)
+{
+    VFormContext_runtime* form = VFormContext_runtime::From(GetCommandFormContext(inLink));
+    return form != nullptr ? dynamic_cast<saisierec_runtime*>(form->GetZ()) : nullptr;
+}
+
+// Reject entry {(field)}: without a field the entry is not validated; a
+// field is kept as the rejected one (the entry itself is not rejected).
+void do_refuse(runtime8zLink* inLink)
+{
+    saisierec_runtime* entry = CommandDataEntry(inLink);
+    if (entry == nullptr) {
+        SyntaxError(inLink->fBlock, kErr_NoDataEntry);
+        return;
+    }
+    if (inLink->fParameterCount < 1) {
+        entry->Reject();
+        return;
+    }
+    int16_t table = 0, field = 0;
+    if (tableparams::IsFieldParam(inLink, 1, &table, &field))
+        entry->SetRejectedField(table, field);
+}
+
+// The selection of the object a reference designates: the focused object
+// when it matches, else the first match of the form; a hidden object
+// leaves the bounds as they are.
+void ObjGetCurSelection(runtime8zLink* inLink, const VFormObjectRef* inReference, int32_t& ioStart, int32_t& ioEnd)
+{
+    if (inReference == nullptr)
+        return;
+    VFormContext_runtime* form = VFormContext_runtime::From(GetCommandFormContext(inLink));
+    if (form == nullptr)
+        return;
+    VFormObject_runtime* object = nullptr;
+    if (auto* entry = dynamic_cast<saisierec_runtime*>(form->GetZ()))
+        if (VFormObject_runtime* focus = entry->GetFocus(); focus != nullptr && focus->MatchForReference(*inReference))
+            object = focus;
+    if (object == nullptr) {
+        VFormObjectIterator objects(form);
+        while (VFormObject* candidate = objects.Next()) {
+            auto* runtime = dynamic_cast<VFormObject_runtime*>(candidate);
+            if (runtime != nullptr && runtime->MatchForReference(*inReference)) {
+                object = runtime;
+                break;
+            }
+        }
+    }
+    if (object == nullptr || object->IsHidden())
+        return;
+    if (auto* text = dynamic_cast<VFormObject_TextEdit*>(object))
+        text->GetHighlightedText(ioStart, ioEnd);
+}
+
+// Get text selection(target; start; end): -1 and -2 without a selection.
+void do_quelcurtesel(runtime8zLink* inLink)
+{
+    int next = 1;
+    VRefPtr<VFormObjectRef> reference = AdoptRef(ParseFirstFormObjectRefParam(inLink, next));
+    int32_t start = -1, end = -2;
+    ObjGetCurSelection(inLink, reference.Get(), start, end);
+    SetLongParam(inLink, next, start);
+    SetLongParam(inLink, next + 1, end);
+}
+
+// Set text selection(target; start; end): the object takes the focus at
+// the end of the cycle with the selection (1-based positions, the end
+// after the last character; at most 32,000 outside the Unicode mode).
+void do_curtesel(runtime8zLink* inLink)
+{
+    int next = 1;
+    VRefPtr<VFormObjectRef> reference = AdoptRef(ParseFirstFormObjectRefParam(inLink, next));
+    int32_t start = GetLongParam(inLink, next) - 1;
+    int32_t end = GetLongParam(inLink, next + 1) - 1;
+    saisierec_runtime* entry = CommandDataEntry(inLink);
+    if (entry == nullptr || !reference)
+        return;
+    start = std::max(start, 0);
+    const V8ZDatabase* database = entry->GetDatabase();
+    if (database == nullptr || !database->WithUnicodeLanguage())
+        end = std::min(end, 32000);
+    entry->SetObjectToGo(reference);
+    entry->SetPendingSelection(reference, start, end);
+}
+
+// Last clicked object: a pointer to the variable or field of the object
+// being edited, Nil without one.
+void do_curlayoutobj(runtime8zLink* inLink)
+{
+    VRefPtr<V8ZPointer> pointer;
+    if (saisierec_runtime* entry = CommandDataEntry(inLink))
+        if (VFormObject_runtime* object = entry->GetFocus(); object != nullptr && object->GetDataSource() != nullptr)
+            pointer = AdoptRef(object->GetDataSource()->RetainSourcePointer());
+    returnPointer(inLink, pointer.Get());
+}
+
+// Is object waiting for mouse up: the object whose method runs holds the
+// mouse of its data entry.
+void do_IsObjectWaitingForMouseUp(runtime8zLink* inLink)
+{
+    VFormContext_runtime* form = VFormContext_runtime::From(GetCommandFormContext(inLink));
+    VFormObject* self = form != nullptr ? form->GetEventObject() : nullptr;
+    const saisierec* entry = self != nullptr ? dynamic_cast<VFormObject_runtime*>(self)->GetZ() : nullptr;
+    returnBool(inLink, entry != nullptr && entry->GetCapture() == self);
+}
+
+// List edit item(target {; item}): the hierarchical list takes the focus
+// and opens the item (-1: the selected one) for editing after the cycle.
+void do_ListEditItem(runtime8zLink* inLink)
+{
+    int next = 1;
+    VRefPtr<VFormObjectRef> reference = AdoptRef(ParseFirstFormObjectRefParam(inLink, next));
+    int32_t item = -1;
+    if (inLink->fParameterCount >= next)
+        item = GetLongParam(inLink, next);
+    if (saisierec_runtime* entry = CommandDataEntry(inLink); entry != nullptr && reference)
+        entry->EditListItem(reference, item);
+}
+
+// ---------------------------------------------------------------------------
+// Screen and platform
+
+// Screen width, Screen height: the main screen's size.
+void do_screent(runtime8zLink* inLink)
+{
+    const VRect screen = VDisplay::GetMain().GetScreenRect();
+    returnReal(inLink, inLink->fCommandNumber == 187 ? screen.width : screen.height);
+}
+
+// The running system's version as major × 10000 + minor × 100 + patch,
+// read from the kernel's release ("6.1.0-18-amd64" gives 60100).
+int32_t DecimalSystemVersion()
+{
+    VString name;
+    VSystemInfo::GetOSVersionName(name);
+    const std::string text = name.ToStdString();
+    // The kernel's release is the last version-like word.
+    int major = 0, minor = 0, patch = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (!std::isdigit(static_cast<unsigned char>(text[at])) ||
+            (at > 0 && std::isdigit(static_cast<unsigned char>(text[at - 1]))))
+            continue;
+        int a = 0, b = 0, c = 0;
+        if (std::sscanf(text.c_str() + at, "%d.%d.%d", &a, &b, &c) >= 2) {
+            major = a;
+            minor = b;
+            patch = c;
+        }
+    }
+    return major * 10000 + minor * 100 + patch;
+}
+
+// Get platform info(platform {; system {; processor {; international}}}).
+void do_GetPlatformInfo(runtime8zLink* inLink)
+{
+    SetLongParam(inLink, 1, 2);
+    if (inLink->fParameterCount >= 2) {
+        const int32_t decimal = DecimalSystemVersion();
+        const int32_t major = decimal / 10000, minor = std::min((decimal / 100) % 100, 15),
+                      patch = std::min(decimal % 100, 15);
+        SetLongParam(inLink, 2, (major + 6) * 256 + minor * 16 + patch);
+    }
+    if (inLink->fParameterCount >= 3)
+        SetLongParam(inLink, 3, 586);
+    if (inLink->fParameterCount >= 4)
+        SetLongParam(inLink, 4, 9);   // no international settings byte of the task here
+}
+
+// Brings the application to the front: the headless window server has no
+// other application to come before.
+void do_FocusApplication(runtime8zLink*) {}
+
+// The input senders read their parameters and send nothing.
+void do_SendMouseInput(runtime8zLink* inLink)
+{
+    for (int n = 1; n <= std::min(inLink->fParameterCount, 3); ++n)
+        (void)GetLongParam(inLink, n);
+}
+
+void do_SendKeyInput(runtime8zLink* inLink)
+{
+    (void)GetLongParam(inLink, 1);
+    (void)GetLongParam(inLink, 2);
+}
+
 }   // namespace
 
 void InstallFormEventCommands()
@@ -93,4 +299,22 @@ void InstallFormEventCommands()
         {347, &do_flags}, {388, &do_GetLayoutEvent}, {389, &do_FilterChar}, {390, &do_GetKey},
     };
     AddCommandHandlers(kHandlers);
+    static const VCommandHandlerEntry kEntryHandlers[] = {
+        {38, &do_refuse},
+        {209, &do_quelcurtesel},
+        {210, &do_curtesel},
+        {278, &do_curlayoutobj},
+        {1422, &do_IsObjectWaitingForMouseUp},
+        {870, &do_ListEditItem},
+        {187, &do_screent},
+        {188, &do_screent},
+        {365, &do_GetPlatformInfo},
+    };
+    AddCommandHandlers(kEntryHandlers);
+    static const VCommandHandlerEntry kPrivateHandlers[] = {
+        {1359, &do_FocusApplication},
+        {1684, &do_SendMouseInput},
+        {1685, &do_SendKeyInput},
+    };
+    AddPrivateCommandHandlers(kPrivateHandlers);
 }

@@ -2,15 +2,20 @@
 // choose one of its modes: spell checking, the focus rectangle, drag and
 // drop, the indicator type, three-state check boxes, the context menu,
 // multi-line text, the form events an object's method is called for, the
-// variable or field an object shows, and where its contents are scrolled. Each mode lives in the object's record, where the
-// drawing, the tracking and the text views read it.
+// variable or field an object shows, where its contents are scrolled, the
+// keyboard layout of a control, the help tip, how an object prints its frame
+// and the size its contents ask for. Each mode lives in the object's record,
+// where the drawing, the tracking, the printing and the text views read it.
 #include "forms/commands/VFormLanguageCommands.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include "forms/commands/VFormCommandTarget.h"
 
+#include "forms/objects/VFormGraphicContexts.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/VFormObject_StaticText.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/framed/VFormFrame_Base.h"
@@ -25,6 +30,8 @@
 #include "forms/runtime/VFormContext_runtime.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "language/definition/VCommandRegistration.h"
+#include "platform/core/VIntlMgr.h"
+#include "platform/gui/VToolTip.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
@@ -585,6 +592,166 @@ void do_SelectContextMenuItemByCommandID(runtime8zLink* inLink)
         text->SelectContextMenuItemByCommandID(command);
 }
 
+// ---------------------------------------------------------------------------
+// Keyboard layout (controls): the dialect of an RFC 3066bis code, -2 for
+// none of its own.
+
+constexpr int32_t kNoDialect = -2;
+
+void do_ObjectSetKeyboardLayout(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VString code;
+    (void)GetStringParam(inLink, target.fNext, code);
+    if (!InDataEntry(target))
+        return;
+    int32_t dialect = kNoDialect;
+    if (!code.IsEmpty() && !VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(code, dialect))
+        return;   // a code that names no dialect changes nothing
+    ForEach(target, [&](VFormObject_runtime& o) {
+        if (dynamic_cast<VFormObject_Control*>(&o) != nullptr)
+            if (lienobj* record = o.GetActiveRecord())
+                record->keyboardDialect = dialect;
+    });
+}
+
+void do_ObjectGetKeyboardLayout(runtime8zLink* inLink)
+{
+    VFormObject_runtime* object = First(ReadTarget(inLink));
+    const lienobj* record = object != nullptr && dynamic_cast<VFormObject_Control*>(object) != nullptr
+                                ? object->GetActiveRecord()
+                                : nullptr;
+    VString code;
+    if (record != nullptr && record->keyboardDialect != kNoDialect &&
+        !VIntlMgr::GetRFC3066BisLanguageCodeWithDialectCode(record->keyboardDialect, code, '-'))
+        code.Clear();
+    returnString(inLink, code);
+}
+
+// ---------------------------------------------------------------------------
+// Help tips: a tip being shown for the object shows the new text at once,
+// under the object, or closes when the text is empty.
+
+void do_ObjectSetHelpTip(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VString text;
+    (void)GetStringParam(inLink, target.fNext, text);
+    if (!InDataEntry(target))
+        return;
+    VFormContext_runtime* form = VFormContext_runtime::From(target.fForm);
+    ForEach(target, [&](VFormObject_runtime& o) {
+        o.SetTipText(text, target.fRef.Get());
+        VToolTipManager& tips = VToolTipManager::Get();
+        if (tips.GetCustomData() != &o)
+            return;
+        const VRect view = o.GetViewRect(-1);
+        const VPoint anchor = form->GetZ()->GetWindow().LocalToGlobal(VPoint{view.x, view.y + view.height});
+        tips.RelaunchTip(&o, text, anchor);
+    });
+}
+
+void do_ObjectGetHelpTip(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VString text;
+    if (VFormObject_runtime* object = First(target))
+        object->GetTipText(text, target.fRef.Get());
+    returnString(inLink, text);
+}
+
+// ---------------------------------------------------------------------------
+// Printing frames: a text input or a styled area prints in a fixed or a
+// variable frame; a subform keeps the variable bit and the fixed bit of its
+// print options.
+
+constexpr uint16_t kSubformPrintVariable = 0x4000, kSubformPrintFixed = 0x8000;
+
+void do_ObjectSetPrintVariableFrame(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    const bool variable = GetBoolParam(inLink, target.fNext);
+    int32_t mode = -1;
+    if (inLink->fParameterCount > target.fNext)
+        mode = GetLongParam(inLink, target.fNext + 1);
+    ForEach(target, [&](VFormObject_runtime& o) {
+        if (auto* area = RecordOf<writeobj>(o)) {
+            area->fixedPrintFrame = variable ? 0 : 1;
+        } else if (auto* subform = RecordOf<multi>(o)) {
+            uint16_t flags = subform->subformFlags;
+            flags = uint16_t(variable ? flags | kSubformPrintVariable : flags & ~kSubformPrintVariable);
+            if (mode == 1)
+                flags |= kSubformPrintFixed;
+            else if (mode == 2)
+                flags = uint16_t(flags & ~kSubformPrintFixed);
+            subform->subformFlags = flags;
+        } else if (lienobj* input = TextInputRecord(o)) {
+            input->fixedPrintFrame = variable ? 0 : 1;
+        }
+    });
+}
+
+void do_ObjectGetPrintVariableFrame(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    VFormObject_runtime* object = First(target);
+    bool variable = false;
+    int32_t mode = 0;
+    if (object != nullptr) {
+        if (const auto* area = RecordOf<writeobj>(*object)) {
+            variable = area->fixedPrintFrame == 0;
+        } else if (const auto* subform = RecordOf<multi>(*object)) {
+            variable = (subform->subformFlags & kSubformPrintVariable) != 0;
+            mode = variable ? 0 : (subform->subformFlags & kSubformPrintFixed) != 0 ? 1 : 2;
+        } else if (const lienobj* input = TextInputRecord(*object)) {
+            variable = input->fixedPrintFrame == 0;
+        }
+    }
+    SetBoolParam(inLink, target.fNext, variable);
+    if (inLink->fParameterCount > target.fNext)
+        SetLongParam(inLink, target.fNext + 1, mode);
+}
+
+// ---------------------------------------------------------------------------
+// Best size: what the contents of an object ask for, measured in a
+// computing graphic context; a maximum width (0: none) caps the width.
+
+bool MeasuresItsContents(uint8_t inType)
+{
+    return inType == 0 || (inType >= kObjType_Rect && inType <= kObjType_Picture) || inType == 19 ||
+           inType == kObjType_Group;
+}
+
+void do_BestObjectSize(runtime8zLink* inLink)
+{
+    Target target = ReadTarget(inLink);
+    int32_t maxWidth = 0;
+    if (inLink->fParameterCount > target.fNext + 1)
+        maxWidth = GetLongParam(inLink, target.fNext + 2);
+    int32_t width = 0, height = 0;
+    VFormObject_runtime* object = First(target);
+    if (object != nullptr && MeasuresItsContents(object->GetType())) {
+        object->UpdateDynamicDataSource();
+        StUseComputingGraphicContext measuring(target.fForm, nullptr);
+        if (auto* text = dynamic_cast<VFormObject_StaticText*>(object)) {
+            text->GetBestSize(width, height, maxWidth);
+        } else if (auto* bevel = dynamic_cast<VFormObject_BevelButton*>(object)) {
+            bevel->GetBestSize(measuring.GetGraphicContext(), width, height, maxWidth);
+        } else if (auto* control = dynamic_cast<VFormObject_Control*>(object)) {
+            control->GetBestSize(measuring.GetGraphicContext(), width, height, maxWidth);
+        } else {
+            // Shapes, pictures and group boxes ask for the room they have.
+            const VRect view = object->GetViewRect(-1);
+            width = int32_t(std::ceil(view.width));
+            height = int32_t(std::ceil(view.height));
+        }
+    }
+    if (maxWidth > 0 && maxWidth < width)
+        width = maxWidth;
+    SetLongParam(inLink, target.fNext, width);
+    SetLongParam(inLink, target.fNext + 1, height);
+}
+
 }   // namespace
 
 void InstallFormFlagCommands()
@@ -613,6 +780,13 @@ void InstallFormFlagCommands()
         {1114, &do_ObjectGetScrollPosition},
         {1264, &do_ObjectSetDataSource},
         {1265, &do_ObjectGetDataSource},
+        {1179, &do_ObjectSetKeyboardLayout},
+        {1180, &do_ObjectGetKeyboardLayout},
+        {1181, &do_ObjectSetHelpTip},
+        {1182, &do_ObjectGetHelpTip},
+        {1240, &do_ObjectSetPrintVariableFrame},
+        {1241, &do_ObjectGetPrintVariableFrame},
+        {717, &do_BestObjectSize},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivateHandlers[] = {

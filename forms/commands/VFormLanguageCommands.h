@@ -14,6 +14,10 @@ void InstallFormFlagCommands();
 void InstallFormPageCommands();
 void InstallFormStyleCommands();
 void InstallFormEventCommands();
+// Modifier keys, the mouse and its cursor, the colour picker, single sign-on.
+void InstallFormInputCommands();
+// Window titles, the window list, rectangles, screens, the form's window.
+void InstallWindowCommands();
 void InstallFormPropertyCommands();
 // The list box commands: columns, rows, heights, grid lines, cells.
 void InstallListBoxCommands();

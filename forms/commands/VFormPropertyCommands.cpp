@@ -209,13 +209,28 @@ void do_FormGetTabOrder(runtime8zLink* inLink)
     (void)array.Flush();
 }
 
+// The name of the command's form, "" outside one.
+void do_getNameOfCurrentForm(runtime8zLink* inLink)
+{
+    VFormContext_runtime* form = CommandForm(inLink);
+    returnString(inLink, form != nullptr ? form->GetFormName() : VString());
+}
+
+// The data object the form was opened with, none without one.
+void do_CurrentForm(runtime8zLink* inLink)
+{
+    VFormContext_runtime* form = CommandForm(inLink);
+    returnJSONObject(inLink, form != nullptr ? form->GetFormData() : nullptr);
+}
+
 }   // namespace
 
 void InstallFormPropertyCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {892, &do_SetFormResizable}, {893, &do_SetFormResizable}, {898, &do_GetFormObjects},   {1077, &do_GetResizing},
-        {1078, &do_GetResizing},     {1468, &do_FormSetTabOrder}, {1469, &do_FormGetTabOrder},
+        {892, &do_SetFormResizable}, {893, &do_SetFormResizable},      {898, &do_GetFormObjects},
+        {1077, &do_GetResizing},     {1078, &do_GetResizing},          {1468, &do_FormSetTabOrder},
+        {1469, &do_FormGetTabOrder}, {1298, &do_getNameOfCurrentForm}, {1466, &do_CurrentForm},
     };
     AddCommandHandlers(kHandlers);
 }

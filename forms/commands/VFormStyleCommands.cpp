@@ -488,30 +488,42 @@ constexpr std::pair<int32_t, int32_t> kJustifications[] = {
 };
 constexpr int32_t kUserType_StyledArea = 41;
 
-void do_SetJustification(runtime8zLink* inLink)
+// Horizontal (706) or vertical (1187) alignment; 5 only horizontally, for
+// styled-document areas.
+void SetJustificationOf(runtime8zLink* inLink, bool inVertical)
 {
     Target target = ReadTarget(inLink);
     const int32_t value = GetLongParam(inLink, target.fNext);
     const auto* found = std::find_if(std::begin(kJustifications), std::end(kJustifications),
                                      [&](const auto& j) { return j.first == value; });
-    if (found == std::end(kJustifications))
+    if (found == std::end(kJustifications) || (inVertical && value == 5))
         return;
     ForEach(target, [&](VFormObject_runtime& o) {
         if (auto* grid = dynamic_cast<VFormListBox*>(&o)) {
-            if (value != 5)
+            if (value == 5)
+                return;
+            if (inVertical)
+                grid->SetVJustification(found->second, target.fRef.Get());
+            else
                 grid->SetJustification(found->second, target.fRef.Get());
             return;
         }
         VLayoutObjectFontSpec* font = FontOf(o);
         if (font == nullptr || (value == 5 && UserTypeOf(o) != kUserType_StyledArea))
             return;
-        font->SetJustification(found->second);
+        if (inVertical)
+            font->SetVJustification(found->second);
+        else
+            font->SetJustification(found->second);
         o.RequestInval();
     });
 }
 
+void do_SetJustification(runtime8zLink* inLink) { SetJustificationOf(inLink, false); }
+void do_SetVJustification(runtime8zLink* inLink) { SetJustificationOf(inLink, true); }
+
 // The last match with a known code wins; OK is 1 when none was found.
-void do_GetObjHJust(runtime8zLink* inLink)
+void GetJustificationOf(runtime8zLink* inLink, bool inVertical)
 {
     Target target = ReadTarget(inLink);
     int32_t result = 0;
@@ -520,7 +532,11 @@ void do_GetObjHJust(runtime8zLink* inLink)
         const VLayoutObjectFontSpec* font = grid == nullptr ? FontOf(o) : nullptr;
         if (grid == nullptr && font == nullptr)
             return;
-        const int32_t own = grid != nullptr ? grid->GetJustification(target.fRef.Get()) : font->GetJustification();
+        int32_t own = 0;
+        if (grid != nullptr)
+            own = inVertical ? grid->GetVJustification(target.fRef.Get()) : grid->GetJustification(target.fRef.Get());
+        else
+            own = inVertical ? font->GetVJustification() : font->GetJustification();
         for (const auto& [language, code] : kJustifications)
             if (code == own)
                 result = language;
@@ -528,6 +544,9 @@ void do_GetObjHJust(runtime8zLink* inLink)
     valuecmds::SetOK(inLink, result == 0);
     returnLong(inLink, result);
 }
+
+void do_GetObjHJust(runtime8zLink* inLink) { GetJustificationOf(inLink, false); }
+void do_GetObjVJust(runtime8zLink* inLink) { GetJustificationOf(inLink, true); }
 
 // ---------------------------------------------------------------------------
 // Breaking texts into lines
@@ -599,6 +618,8 @@ void InstallFormStyleCommands()
         {1256, &do_GetStyleInfo},
         {1257, &do_ObjectSetStyleSheet},
         {1258, &do_ObjectGetStyleSheet},
+        {1187, &do_SetVJustification},
+        {1188, &do_GetObjVJust},
     };
     AddCommandHandlers(kHandlers);
 }

@@ -66,7 +66,8 @@ bool VLayoutObjectFontSpec::operator==(const VLayoutObjectFontSpec& inOther) con
     return fFontName.EqualToStringRaw(inOther.fFontName) && fSize == inOther.fSize && fHeight == inOther.fHeight &&
            fFace == inOther.fFace && fLegacyFontNumber == inOther.fLegacyFontNumber &&
            fLegacyFont == inOther.fLegacyFont && fJustification == inOther.fJustification &&
-           fStyleSheetID == inOther.fStyleSheetID && fAutomatic == inOther.fAutomatic;
+           fVJustification == inOther.fVJustification && fStyleSheetID == inOther.fStyleSheetID &&
+           fAutomatic == inOther.fAutomatic;
 }
 
 }  // namespace ovak

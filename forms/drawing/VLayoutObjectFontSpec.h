@@ -57,6 +57,11 @@ public:
 
     int32_t GetJustification() const { return fJustification; }
     void SetJustification(int32_t inJustification) { fJustification = inJustification; }
+    // The vertical placement of the text in the object, with the same codes
+    // (kJust_Left top, kJust_Center middle, kJust_Right bottom); the default
+    // is the kind's own placement.
+    int32_t GetVJustification() const { return fVJustification; }
+    void SetVJustification(int32_t inJustification) { fVJustification = inJustification; }
     int32_t GetStyleSheetID() const { return fStyleSheetID; }
     void SetStyleSheetID(int32_t inID) { fStyleSheetID = inID; }
     EAutoStyleSheetType GetAutomatic() const { return fAutomatic; }
@@ -87,6 +92,7 @@ private:
     int16_t fLegacyFontNumber = 0;
     bool fLegacyFont = false;
     int32_t fJustification = kJust_Default;
+    int32_t fVJustification = kJust_Default;
     int32_t fStyleSheetID = -1;
     EAutoStyleSheetType fAutomatic = kAutoStyleSheet_None;
 };

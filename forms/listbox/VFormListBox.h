@@ -260,8 +260,8 @@ public:
     int32_t GetUserType(const VFormObjectRef* inReference) const;
     bool IsHidden(const VFormObjectRef* inReference) const;
     void SetHidden(bool inHidden, const VFormObjectRef* inReference);
-    void GetTipText(ovak::VString& outText, const VFormObjectRef* inReference) const;
-    void SetTipText(const ovak::VString& inText, const VFormObjectRef* inReference);
+    void GetTipText(ovak::VString& outText, const VFormObjectRef* inReference) const override;
+    void SetTipText(const ovak::VString& inText, const VFormObjectRef* inReference) override;
     int32_t GetColumnsCount(const VFormObjectRef* inReference) const;
     int32_t GetRowsCount(const VFormObjectRef* inReference) const;
 
@@ -422,6 +422,9 @@ public:
     // Horizontal alignment in the object model's codes (0 for the default).
     void SetJustification(int32_t inCode, const VFormObjectRef* inReference);
     int32_t GetJustification(const VFormObjectRef* inReference) const;
+    // Vertical alignment in the same codes (8 top, 11 middle, 9 bottom).
+    void SetVJustification(int32_t inCode, const VFormObjectRef* inReference);
+    int32_t GetVJustification(const VFormObjectRef* inReference) const;
     // The font attributes of the mask applied to every match; the font of
     // the first match (false when none).
     void _SetGridFont(const VGridFont& inFont, int32_t inMask, const VFormObjectRef* inReference);

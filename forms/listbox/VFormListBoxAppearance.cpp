@@ -223,6 +223,32 @@ int32_t VFormListBox::GetJustification(const VFormObjectRef* inReference) const
     }
 }
 
+void VFormListBox::SetVJustification(int32_t inCode, const VFormObjectRef* inReference)
+{
+    // Grid alignments: 0 top, 1 middle, 2 bottom, 7 the default.
+    const int32_t alignment = inCode == 8 ? 0 : inCode == 9 ? 2 : inCode == 11 ? 1 : 7;
+    VGridFont font;
+    font.SetVAlignment(alignment);
+    _SetGridFont(font, kGridFont_VAlignment, inReference);
+}
+
+int32_t VFormListBox::GetVJustification(const VFormObjectRef* inReference) const
+{
+    VGridFont font;
+    if (inReference == nullptr || !_GetGridFont(inReference, font))
+        return 0;
+    switch (font.GetVAlignment()) {
+        case 0:
+            return 8;
+        case 1:
+            return 11;
+        case 2:
+            return 9;
+        default:
+            return 0;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Colours
 

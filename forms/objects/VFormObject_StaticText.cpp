@@ -158,10 +158,12 @@ void VFormObject_StaticText::DoPaint(VGraphicContext& ioContext, bool inPrinting
     VRefPtr<VFont> font = AdoptRef(RetainVFont());
     VTextLayout layout(title, font.Get(), text);
     layout.SetAlignment(AlignmentOf(record->font.GetJustification()));
+    // Top, middle or bottom of the object (the top by default).
+    const AlignStyle vertical = AlignmentOf(record->font.GetVJustification());
     const int32_t angle = GetTextAngle();
     if (angle == 0) {
         layout.SetMaxWidth(rect.width);
-        ioContext.DrawTextLayoutInBox(layout, rect);
+        ioContext.DrawTextLayoutInBox(layout, rect, vertical);
     } else {
         // The text is laid out in the turned rectangle, about its centre.
         const bool sideways = angle == 90 || angle == 270;
@@ -169,7 +171,7 @@ void VFormObject_StaticText::DoPaint(VGraphicContext& ioContext, bool inPrinting
         ioContext.Translate(rect.x + rect.width / 2, rect.y + rect.height / 2);
         ioContext.Rotate(angle);
         layout.SetMaxWidth(width);
-        ioContext.DrawTextLayoutInBox(layout, VRect{-width / 2, -height / 2, width, height});
+        ioContext.DrawTextLayoutInBox(layout, VRect{-width / 2, -height / 2, width, height}, vertical);
     }
     (void)ioContext.RestoreContext();   // saved above
     DrawAppearanceFrame(ioContext, *this, 1);

@@ -459,6 +459,14 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
         ioContext.SetFont(font.Get());
     const VRect box = TextBox(inRect);
     const AlignStyle align = justification == 9 ? AL_RIGHT : AL_LEFT;
+    // Top, middle or bottom of the box (the top by default).
+    AlignStyle vertical = AL_LEFT;
+    if (const lienobj* record = GetActiveRecord()) {
+        const int32_t v = record->font.GetVJustification();
+        vertical = v == VLayoutObjectFontSpec::kJust_Center  ? AL_CENTER
+                   : v == VLayoutObjectFontSpec::kJust_Right ? AL_RIGHT
+                                                             : AL_LEFT;
+    }
     const bool editing = inFocused && fView != nullptr;
     if (text.IsEmpty()) {
         const VString placeholder = fView != nullptr
@@ -466,7 +474,7 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
                                         : (GetActiveRecord() != nullptr ? GetActiveRecord()->placeholder : VString());
         if (!placeholder.IsEmpty()) {
             ioContext.SetTextColor(kPlaceholderText);
-            ioContext.DrawTextBox(placeholder, box, align, false);
+            ioContext.DrawTextBox(placeholder, box, align, false, vertical);
         }
         if (!editing)
             return;
@@ -491,5 +499,5 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
         }
     }
     ioContext.SetTextColor(kText);
-    ioContext.DrawTextBox(text, box, align, false);
+    ioContext.DrawTextBox(text, box, align, false, vertical);
 }

@@ -7,11 +7,13 @@
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "database/V8ZDatabase.h"
+#include "design/toolbox/VTipsManager.h"
 #include "forms/objects/framed/VFormGeometry.h"
 #include "values/CellCopy.h"
 #include "values/Conversions.h"
 #include "platform/core/VTime.h"
 #include "platform/gui/VContentView.h"
+#include "platform/gui/VToolTip.h"
 #include "values/DateTime8Z.h"
 #include "values/TextCollation.h"
 #include "values/context/VDBLanguageContext.h"
@@ -152,6 +154,7 @@ VFormObject_runtime::~VFormObject_runtime()
     // The data entry may already be gone (it goes before its objects), so
     // only the tracker is let go here.
     ReleaseTracker();
+    VToolTipManager::Get().ForgetItem(this);
 }
 
 bool VFormObject_runtime::IsWebAreaRecord(obj** inRecord)
@@ -553,6 +556,28 @@ bool VFormObject_runtime::IsActive() const
     const bool selected = list != nullptr && list->IsCurrentRowSelected();
     return visibility == 0 || (visibility == 1 && selected) || (visibility == 2 && !selected);
 }
+
+void VFormObject_runtime::GetTipText(VString& outText, const VFormObjectRef*) const
+{
+    outText.Clear();
+    if (fTipText) {
+        outText = *fTipText;
+        return;
+    }
+    const lienobj* record = GetActiveRecord();
+    if (record == nullptr || !record->tooltip)
+        return;
+    // The database's help tips give the text; without them a tip by name
+    // shows its name.
+    VRefPtr<VTipsManager> tips = AdoptRef(VTipsManager::RetainManager(GetDatabase()));
+    VFormContext* form = GetFormContext();
+    if (tips)
+        (void)tips->GetHelpText(*record->tooltip, outText, form != nullptr ? form->GetLanguageContext() : nullptr);
+    else if (record->tooltip->GetNumber() == -1)
+        outText = record->tooltip->GetName();
+}
+
+void VFormObject_runtime::SetTipText(const VString& inText, const VFormObjectRef*) { fTipText = inText; }
 
 void VFormObject_runtime::SetAppearance(int32_t inAppearance)
 {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,12 @@ public:
 
     // The form shows another page (every object of the page shown is told).
     virtual void PageChanged(int32_t inPage) { (void)inPage; }
+
+    // The help tip: the text a method gave, else the text of the record's
+    // tip reference in the database's help tips ("" for none). A list box
+    // answers for the column or header the reference designates.
+    virtual void GetTipText(ovak::VString& outText, const VFormObjectRef* inReference) const;
+    virtual void SetTipText(const ovak::VString& inText, const VFormObjectRef* inReference);
 
     // Appearance (1 to 6; 0 none).
     int32_t GetAppearance() const { return fAppearance; }
@@ -487,6 +494,7 @@ private:
     bool fValidating = false;
     bool fEnabled = true;
     int32_t fAppearance = 0;
+    std::optional<ovak::VString> fTipText;   // set by a method
     uint32_t fFilterBits = 0;
     int32_t fHorizontalSizing = 0, fVerticalSizing = 0;
     ovak::VRect fViewRectMemo;

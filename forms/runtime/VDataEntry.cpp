@@ -2,6 +2,7 @@
 // and key events, focus moves with validation of typed text, accept and
 // cancel, the form timer, resizing, and the modal dialog loop.
 #include "forms/runtime/VDataEntry.h"
+#include "platform/gui/VToolTip.h"
 #include "forms/runtime/VFormObject_Subform.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "database/V8ZDatabase.h"
@@ -18,6 +20,7 @@
 #include "forms/objects/framed/VFormObject_WebView.h"
 #include "forms/objects/framed/VFromObject_StaticPicture.h"
 #include "forms/objects/framed/VFormFrame_Base.h"
+#include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/actions/StdActionURL.h"
 #include "forms/drawing/V8ZNSView.h"
 #include "forms/model/VJSONForm.h"
@@ -430,6 +433,7 @@ bool saisierec_runtime::MoveFocus(VFormObject_runtime* inTarget)
         inTarget->SetEditText(GetObjectValueText(inTarget), false);
         fReplaceOnType = true;
         (void)inTarget->TakeFocus();
+        ApplyPendingSelection(inTarget);
     }
     return true;
 }
@@ -489,9 +493,15 @@ bool saisierec_runtime::Accept()
             return false;
         }
     }
+    // A rejection made while the user's event is handled (by the click
+    // method of the accepting button, by the validation) withdraws the
+    // accept; each event of the user starts without one.
     ++fValidating;
     RunEventForAllObjects(kEvent_Validate);
     --fValidating;
+    // A method that rejected the entry keeps it open.
+    if (fRejected)
+        return false;
     fAccepted = true;
     fDone = true;
     return true;
@@ -540,15 +550,65 @@ void saisierec_runtime::CycleEnded()
         }
     }
     VRefPtr<VFormObjectRef> toGo = std::move(fObjectToGo);
-    if (!toGo || fDone)
-        return;
-    for (VFormObject_runtime* object : GetChain()) {
-        if (object->MatchForReference(*toGo)) {
-            if (object->IsFocusable() && object != fFocus)
-                (void)MoveFocus(object);
+    if (toGo && !fDone) {
+        for (VFormObject_runtime* object : GetChain()) {
+            if (object->MatchForReference(*toGo)) {
+                if (object->IsFocusable() && object != fFocus)
+                    (void)MoveFocus(object);
+                break;
+            }
+        }
+    }
+    VRefPtr<VFormObjectRef> list = std::move(fListToEdit);
+    if (list && !fDone) {
+        for (VFormObject_runtime* object : GetChain()) {
+            auto* tree = dynamic_cast<VFormObject_Tree*>(object);
+            if (tree == nullptr || !object->MatchForReference(*list))
+                continue;
+            if (object == fFocus || MoveFocus(object))
+                tree->EditListItem(fListItemToEdit);
             break;
         }
     }
+    ApplyPendingSelection(fFocus);
+}
+
+void saisierec_runtime::CycleStarted()
+{
+    if (fValidating > 0)
+        return;
+    fRejected = false;
+    fRejectedTable = fRejectedField = 0;
+}
+
+void saisierec_runtime::SetPendingSelection(VRefPtr<VFormObjectRef> inReference, int32_t inStart, int32_t inEnd)
+{
+    fPendingSelection = std::move(inReference);
+    fSelectionStart = inStart;
+    fSelectionEnd = inEnd;
+}
+
+void saisierec_runtime::EditListItem(VRefPtr<VFormObjectRef> inReference, int32_t inItem)
+{
+    fListToEdit = std::move(inReference);
+    fListItemToEdit = inItem;
+    if (GetCycleDepth() == 0 && GetRunningForm() == nullptr)
+        CycleEnded();
+}
+
+void saisierec_runtime::ApplyPendingSelection(VFormObject_runtime* inFocus)
+{
+    if (!fPendingSelection || inFocus == nullptr || fDone || !inFocus->MatchForReference(*fPendingSelection))
+        return;
+    if (auto* text = dynamic_cast<VFormObject_TextEdit*>(inFocus)) {
+        // Its edit view comes once its getting-focus event has run.
+        if (!text->HasTextEdit())
+            return;
+        fReplaceOnType = false;
+        text->Select(fSelectionStart, fSelectionEnd);
+    }
+    fPendingSelection = nullptr;
+    fSelectionStart = fSelectionEnd = -1;
 }
 
 bool saisierec_runtime::IAH_InvokeAction(const VString& inAction)
@@ -870,6 +930,8 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
 {
     if (fDone)
         return false;
+    if (GetCycleDepth() == 0 && fValidating == 0)
+        CycleStarted();
     if (GetEventRecord(inEvent).what == kWhat_WindowEvent) {
         HandleActivate();
         return true;
@@ -1009,6 +1071,12 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         return true;
     }
     if (auto* mouse = dynamic_cast<VMouseEvent*>(event)) {
+        // The methods the event runs read it as their mouse event.
+        struct PendingMouse {
+            const VMouseEvent*& fSlot;
+            const VMouseEvent* fPrevious;
+            ~PendingMouse() { fSlot = fPrevious; }
+        } pending{fPendingMouse, std::exchange(fPendingMouse, mouse)};
         const VPoint local = fWindow.GlobalToLocal(mouse->GetPosition());
         // The release of a drag under way drops it, whoever followed the press.
         if (fDraggingObject && mouse->GetSubKind() == kEventSub_MouseUp) {
@@ -1048,6 +1116,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (HandleSplitterMouse(*mouse, local, object))
             return true;
         if (mouse->GetSubKind() == kEventSub_MouseMoved) {
+            // The help tip of the object under the mouse.
+            VString tip;
+            if (object != nullptr && object->IsVisible())
+                object->GetTipText(tip, nullptr);
+            VToolTipManager::Get().MouseOverItem(object, tip, mouse->GetPosition());
             // List boxes follow the cell under the mouse.
             for (VFormObject_runtime* other : GetChain())
                 if (auto* grid = dynamic_cast<VFormListBox*>(other); grid != nullptr && grid != object)

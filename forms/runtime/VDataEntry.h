@@ -164,6 +164,38 @@ public:
     // The object the language asked to take the focus (null: none), given
     // the focus when the outermost event cycle ends.
     void SetObjectToGo(ovak::VRefPtr<VFormObjectRef> inReference) { fObjectToGo = std::move(inReference); }
+    void CycleStarted() override;
+    // The mouse event the data entry is handling (null between events).
+    const ovak::VMouseEvent* GetPendingMouseEvent() const { return fPendingMouse; }
+    // A method rejects the entry: an accept under way is withdrawn. With a
+    // field, the field is kept as the rejected one instead. Both are
+    // cleared when an outermost cycle starts (outside validation).
+    void Reject() { fRejected = true; }
+    bool IsRejected() const { return fRejected; }
+    void SetRejectedField(int16_t inTable, int16_t inField)
+    {
+        fRejectedTable = inTable;
+        fRejectedField = inField;
+    }
+    void GetRejectedField(int16_t& outTable, int16_t& outField) const
+    {
+        outTable = fRejectedTable;
+        outField = fRejectedField;
+    }
+    // The text selection asked for an object (0-based bounds), given when
+    // that object has the focus; the reference replaces the one before.
+    void SetPendingSelection(ovak::VRefPtr<VFormObjectRef> inReference, int32_t inStart, int32_t inEnd);
+    // The pending selection's object reference (null for none) and bounds.
+    const VFormObjectRef* GetPendingSelection(int32_t& outStart, int32_t& outEnd) const
+    {
+        outStart = fSelectionStart;
+        outEnd = fSelectionEnd;
+        return fPendingSelection.Get();
+    }
+    // The list item (a row, -1 the current one) of a hierarchical list to
+    // open for editing when the outermost cycle ends, the list taking the
+    // focus.
+    void EditListItem(ovak::VRefPtr<VFormObjectRef> inReference, int32_t inItem);
 
     // A modeless data entry lives in its window after the call that opened
     // it and is closed by the idle pass that follows its accept or cancel.
@@ -294,6 +326,16 @@ private:
     int32_t fPendingPage = -1;
     int32_t fPendingSubformChanges = 0;
     ovak::VRefPtr<VFormObjectRef> fObjectToGo;
+    const ovak::VMouseEvent* fPendingMouse = nullptr;
+    bool fRejected = false;
+    int16_t fRejectedTable = 0, fRejectedField = 0;
+    ovak::VRefPtr<VFormObjectRef> fPendingSelection;
+    int32_t fSelectionStart = -1, fSelectionEnd = -1;
+    ovak::VRefPtr<VFormObjectRef> fListToEdit;
+    int32_t fListItemToEdit = -1;
+    // Selects the pending selection in the object taking the focus when it
+    // is the selection's object.
+    void ApplyPendingSelection(VFormObject_runtime* inFocus);
     int32_t fProcess = 0;
     std::atomic<bool> fPendingCall{false};
     std::atomic<uint64_t> fIdlePasses{0};

@@ -112,6 +112,8 @@ void InstallFormRuntimeCommands()
     InstallFormPageCommands();
     InstallFormStyleCommands();
     InstallFormEventCommands();
+    InstallFormInputCommands();
+    InstallWindowCommands();
     InstallFormPropertyCommands();
     InstallListBoxCommands();
     InstallStyledTextCommands();

@@ -639,6 +639,13 @@ int32_t VFormContext_runtime::ExecuteCycle(int32_t inEvent, VFormObject_runtime*
         if (VFormContext_runtime* owner = From(inObject->GetFormContext()))
             return owner->ExecuteCycle(inEvent, inObject);
     int32_t result = 0;
+    if (fCycleDepth == 0) {
+        VFormContext_runtime* root = this;
+        while (root->fParent != nullptr && root->fParent->fCycleDepth == 0)
+            root = root->fParent;
+        if (root->fCycleDepth == 0)
+            root->CycleStarted();
+    }
     EnterCycle();
     // The method of an object of a subform's form is bracketed by its
     // container: a changed bound value and the container event run the

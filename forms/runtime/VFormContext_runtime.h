@@ -169,6 +169,11 @@ public:
     // Runs once the outermost event cycle has ended and the objects show
     // what the methods changed (a data entry shows its pending page).
     virtual void CycleEnded() {}
+    // Runs before the outermost event cycle starts.
+    virtual void CycleStarted() {}
+    // The object whose event the innermost running event is (null for the
+    // form's own events and outside events).
+    VFormObject* GetEventObject() const { return fEvents.empty() ? nullptr : fEvents.back().fObject; }
     void SetDisabledForQuit(bool inDisabled) { fDisabledForQuit = inDisabled; }
     bool IsDisabledForQuit() const { return fDisabledForQuit; }
 

@@ -8,6 +8,7 @@
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/framed/VFormGeometry.h"
 #include "forms/records/VFormInfo.h"
+#include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "interpreter/V8ZTask.h"
 #include "language/definition/VCommandRegistration.h"
@@ -308,6 +309,33 @@ void do_crewind(runtime8zLink* inLink)
     returnWindowRef(inLink, window);
 }
 
+// 154: closes the front-most window of the process's stack, or the window
+// of a reference: a modeless dialog of the process ends (its idle pass
+// closes the window); any other window must be the front-most of the stack
+// (error 69 otherwise).
+constexpr int16_t kErr_NotFrontWindow = 69;
+
+void do_closewind(runtime8zLink* inLink)
+{
+    VRefPtr<VWindowStack> stack = AdoptRef(RetainCallerStack());
+    if (inLink->fParameterCount < 1) {
+        if (stack)
+            stack->DisposeFreeWindows(int32_t(stack->GetEntries().size()), false);
+        return;
+    }
+    const VWindow window = LanguageWindowIDToWindow(GetLongParam(inLink, 1));
+    if (auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(window));
+        entry != nullptr && entry->IsModeless()) {
+        entry->Cancel();
+        return;
+    }
+    if (!stack || window.IsNull() || stack->GetTopWindow() != window) {
+        SyntaxError(inLink->fBlock, kErr_NotFrontWindow);
+        return;
+    }
+    stack->DisposeFreeWindows(int32_t(stack->GetEntries().size()), false);
+}
+
 // 1016: the height of the visible toolbar window, 0 without one.
 void do_GetToolBarHeight(runtime8zLink* inLink) { returnLong(inLink, int32_t(GetVisibleToolbarHeight())); }
 
@@ -319,6 +347,7 @@ void InstallFormWindowCommands()
         {153, &do_crewind},
         {675, &do_OpenFormWindow},
         {1016, &do_GetToolBarHeight},
+        {154, &do_closewind},
     };
     AddCommandHandlers(kHandlers);
 }

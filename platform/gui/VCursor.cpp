@@ -20,6 +20,7 @@ void VCursorManager::SetCurrent(VCursorKind inKind)
 void VCursorManager::Reset()
 {
     fCurrent = VCursorKind::kArrow;
+    fStyle = 26;
     fChanges.clear();
 }
 

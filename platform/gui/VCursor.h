@@ -29,11 +29,20 @@ public:
     void SetCurrent(VCursorKind inKind);
     // The kinds set so far, oldest first.
     const std::vector<VCursorKind>& GetChanges() const { return fChanges; }
+    // A cursor asked for by its style number (the language's cursor table;
+    // 26 the standard arrow) and the kind that draws it.
+    void SetStyle(int32_t inStyle, VCursorKind inKind)
+    {
+        fStyle = inStyle;
+        SetCurrent(inKind);
+    }
+    int32_t GetStyle() const { return fStyle; }
     // Back to the arrow, no change recorded.
     void Reset();
 
 private:
     VCursorKind fCurrent = VCursorKind::kArrow;
+    int32_t fStyle = 26;
     std::vector<VCursorKind> fChanges;
 };
 

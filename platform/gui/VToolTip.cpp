@@ -16,6 +16,10 @@ void VToolTipManager::MouseOver(VView* inView, const VPoint& inGlobal)
 {
     if (inView != nullptr && inView->GetTipText().IsEmpty())
         inView = nullptr;
+    if (inView == nullptr && fItem != nullptr) {
+        Idle();
+        return;
+    }
     if (inView == fView) {
         if (!fShown)
             fPosition = inGlobal;
@@ -28,13 +32,51 @@ void VToolTipManager::MouseOver(VView* inView, const VPoint& inGlobal)
     fSince = VTickClock::GetTicks();
 }
 
+void VToolTipManager::MouseOverItem(const void* inItem, const VString& inText, const VPoint& inGlobal)
+{
+    if (inText.IsEmpty())
+        inItem = nullptr;
+    if (inItem != nullptr && inItem == fItem) {
+        fItemText = inText;
+        if (!fShown)
+            fPosition = inGlobal;
+        Idle();
+        return;
+    }
+    if (inItem == nullptr && fItem == nullptr && fView != nullptr)
+        return;   // the view's tip is the view manager's
+    Hide();
+    fItem = inItem;
+    fItemText = inText;
+    fPosition = inGlobal;
+    fSince = VTickClock::GetTicks();
+}
+
+void VToolTipManager::RelaunchTip(const void* inItem, const VString& inText, const VPoint& inGlobal)
+{
+    Hide();
+    if (inItem == nullptr || inText.IsEmpty())
+        return;
+    fItem = inItem;
+    fItemText = fText = inText;
+    fPosition = inGlobal;
+    fSince = VTickClock::GetTicks();
+    fShown = true;
+}
+
+void VToolTipManager::ForgetItem(const void* inItem)
+{
+    if (inItem != nullptr && inItem == fItem)
+        Hide();
+}
+
 void VToolTipManager::Idle()
 {
-    if (fShown || fView == nullptr)
+    if (fShown || (fView == nullptr && fItem == nullptr))
         return;
     if (VTickClock::GetTicks() - fSince >= fDelay) {
         fShown = true;
-        fText = fView->GetTipText();
+        fText = fItem != nullptr ? fItemText : fView->GetTipText();
     }
 }
 
@@ -43,6 +85,8 @@ void VToolTipManager::Hide()
     fShown = false;
     fText = VString();
     fView = nullptr;
+    fItem = nullptr;
+    fItemText = VString();
 }
 
 void VToolTipManager::ForgetView(const VView* inView)

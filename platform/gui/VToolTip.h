@@ -33,6 +33,19 @@ public:
     void Idle();
     void Hide();
 
+    // Tips of items drawn inside a view without views of their own (the
+    // objects of a form): the item stands as the tip's custom data and
+    // gives its text. The mouse rests over the item (null: over none) at
+    // the global point; an empty text counts as no tip. Moving over no
+    // view leaves an item's tip alone: the item's owner tells when the
+    // mouse leaves it.
+    void MouseOverItem(const void* inItem, const VString& inText, const VPoint& inGlobal);
+    const void* GetCustomData() const { return fItem; }
+    // Shows the tip of the item again at once with a new text at the
+    // global point (an empty text hides it).
+    void RelaunchTip(const void* inItem, const VString& inText, const VPoint& inGlobal);
+    void ForgetItem(const void* inItem);
+
     bool IsShown() const { return fShown; }
     const VString& GetText() const { return fText; }
     // Where the tip shows: the global mouse point it was asked at.
@@ -44,6 +57,8 @@ public:
 
 private:
     VView* fView = nullptr;
+    const void* fItem = nullptr;
+    VString fItemText;
     VPoint fPosition;
     VString fText;
     uint32_t fSince = 0;

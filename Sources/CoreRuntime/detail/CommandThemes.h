@@ -55,6 +55,8 @@ void InstallCommands_encryption();
 void InstallCommands_onevent();
 void InstallCommands_system();
 void InstallCommands_clipboard();
+// Show alert, Confirm, Request.
+void InstallCommands_dialogs();
 void InstallCommands_resources();
 void InstallCommands_8zenvironment();
 

@@ -6,6 +6,7 @@
 // variables the method set.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "InterpreterHarness.h"
@@ -18,7 +19,15 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "opening/events/V8ZApplicationEvents.h"
+#include "platform/core/VIntlMgr.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "platform/gui/VCursor.h"
+#include "platform/gui/VDisplay.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VToolTip.h"
+#include "platform/gui/XMacEvent.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/Conversions.h"
 #include "values/VTree.h"
@@ -851,4 +860,332 @@ TEST_F(FormCommands, ScrollBarsTakeModesOrBooleansAndTellWhatShows)
     EXPECT_TRUE(fHarness.Bool("vSeenV"));   // 60 rows, 5 shown
     EXPECT_EQ(fHarness.Real("vH2"), 1);
     EXPECT_EQ(fHarness.Real("vV2"), 2);   // 7 is no mode
+}
+
+// A form of a text input with a help tip, a label, a button, a rectangle
+// and a subform, shown in a data entry for the tests below.
+class ObjectSettings {
+public:
+    explicit ObjectSettings(interp_test::Harness& ioHarness)
+    {
+        const char* kSettings = R"({"width":300,"height":200,"pages":[null,{"objects":{
+ "tName":{"type":"input","dataSource":"vSetName","tooltip":"Your name","left":10,"top":10,"width":120,"height":20},
+ "lLong":{"type":"text","text":"A label long enough to break into lines","left":10,"top":40,"width":300,"height":20},
+ "bGo":{"type":"button","text":"Go","left":10,"top":70,"width":80,"height":24},
+ "rBox":{"type":"rectangle","left":200,"top":70,"width":50,"height":40},
+ "sSub":{"type":"subform","printFrame":"variable","left":10,"top":120,"width":200,"height":60}
+}}]})";
+        EXPECT_EQ(ioHarness.Run("vSetName:=\"\""), 0);
+        VJSONValue definition;
+        EXPECT_EQ(VJSONImporter::ParseString(VString(kSettings), definition), VE_OK);
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Settings"), nullptr, definition.GetObject()));
+        fEntry = std::make_unique<saisierec_runtime>(nullptr, nullptr, &ioHarness.Context(), VWindow());
+        EXPECT_TRUE(fEntry->LoadForm(fForm.Get()));
+    }
+    VFormObject_runtime& Object(const char* inName) { return *fEntry->FindObjectByName(VString(inName)); }
+    saisierec_runtime& Entry() { return *fEntry; }
+
+private:
+    VRefPtr<VJSONForm> fForm;
+    std::unique_ptr<saisierec_runtime> fEntry;
+};
+
+// Keyboard layouts of controls are kept as dialects of their RFC 3066bis
+// codes: an empty code is none of their own, an unknown code changes
+// nothing, a label has none, and outside a data entry nothing changes.
+TEST_F(FormCommands, KeyboardLayoutsOfControlsAreKeptAsDialects)
+{
+    ObjectSettings settings(fHarness);
+    ASSERT_EQ(
+        RunInForm("Object set keyboard layout(*;\"@\";\"fr-CA\")\nvLayout:=Object get keyboard layout(*;\"tName\")\n"
+                  "Object set keyboard layout(*;\"tName\";\"qq-ZZ-nothing\")\n"
+                  "vKept:=Object get keyboard layout(*;\"tName\")\n"
+                  "vLabel:=Object get keyboard layout(*;\"lLong\")\n"
+                  "Object set keyboard layout(*;\"bGo\";\"\")\nvNone:=Object get keyboard layout(*;\"bGo\")\n",
+                  &settings.Entry()),
+        0);
+    EXPECT_EQ(fHarness.Text("vLayout"), "fr-CA");
+    EXPECT_EQ(fHarness.Text("vKept"), "fr-CA");
+    EXPECT_EQ(fHarness.Text("vLabel"), "");
+    EXPECT_EQ(fHarness.Text("vNone"), "");
+    EXPECT_EQ(settings.Object("bGo").GetActiveRecord()->keyboardDialect, -2);
+    int32_t canadian = 0;
+    ASSERT_TRUE(VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(VString("fr-CA"), canadian));
+    EXPECT_EQ(settings.Object("tName").GetActiveRecord()->keyboardDialect, canadian);
+
+    ASSERT_EQ(
+        RunInForm(
+            "Object set keyboard layout(*;\"vName\";\"fr-CA\")\nvOutside:=Object get keyboard layout(*;\"vName\")"),
+        0);
+    EXPECT_EQ(fHarness.Text("vOutside"), "");
+}
+
+// The help tip of an object shows when the mouse rests over it; a method's
+// new text replaces the form's tip, and a tip on show shows the new text at
+// once under the object, or closes for an empty text.
+TEST_F(FormCommands, HelpTipsShowTheTextAMethodGives)
+{
+    ObjectSettings settings(fHarness);
+    VToolTipManager& tips = VToolTipManager::Get();
+    tips.Reset();
+    tips.SetDelay(0);
+    VFormObject_runtime& name = settings.Object("tName");
+    auto moveTo = [&](const VPoint& inPoint) {
+        V8ZApplicationEvent event(new VMouseEvent(kEventSub_MouseMoved, VWindow(), 10, inPoint, 0));
+        (void)settings.Entry().HandleEvent(&event);
+        tips.Idle();
+    };
+    ASSERT_EQ(
+        RunInForm("vTip:=Object get help tip(*;\"tName\")\nvNoTip:=Object get help tip(*;\"bGo\")", &settings.Entry()),
+        0);
+    EXPECT_EQ(fHarness.Text("vTip"), "Your name");
+    EXPECT_EQ(fHarness.Text("vNoTip"), "");
+
+    moveTo(VPoint{20, 15});
+    ASSERT_TRUE(tips.IsShown());
+    EXPECT_EQ(tips.GetText().ToStdString(), "Your name");
+    EXPECT_EQ(tips.GetCustomData(), &name);
+
+    // A new text on the shown tip shows at once, under the object.
+    ASSERT_EQ(RunInForm("Object set help tip(*;\"tName\";\"Family name\")\nObject set help tip(*;\"bGo\";\"Start\")\n"
+                        "vTip:=Object get help tip(*;\"tName\")\nvButton:=Object get help tip(*;\"bGo\")",
+                        &settings.Entry()),
+              0);
+    EXPECT_EQ(fHarness.Text("vTip"), "Family name");
+    EXPECT_EQ(fHarness.Text("vButton"), "Start");
+    ASSERT_TRUE(tips.IsShown());
+    EXPECT_EQ(tips.GetText().ToStdString(), "Family name");
+    EXPECT_EQ(tips.GetPosition(), (VPoint{10, 30}));
+
+    // The button's new tip shows when the mouse moves over it; the empty
+    // space between them shows none.
+    moveTo(VPoint{280, 190});
+    EXPECT_FALSE(tips.IsShown());
+    moveTo(VPoint{20, 80});
+    ASSERT_TRUE(tips.IsShown());
+    EXPECT_EQ(tips.GetText().ToStdString(), "Start");
+
+    // An empty text closes the tip on show.
+    ASSERT_EQ(RunInForm("Object set help tip(*;\"bGo\";\"\")", &settings.Entry()), 0);
+    EXPECT_FALSE(tips.IsShown());
+    moveTo(VPoint{22, 82});
+    EXPECT_FALSE(tips.IsShown());
+
+    // Outside a data entry nothing changes.
+    ASSERT_EQ(RunInForm("Object set help tip(*;\"vName\";\"Never\")\nvOutside:=Object get help tip(*;\"vName\")"), 0);
+    EXPECT_EQ(fHarness.Text("vOutside"), "");
+    tips.Reset();
+}
+
+// Print frames: a text input's fixed-frame flag is the negation of the
+// variable frame; a subform keeps the variable bit and, by mode, the fixed
+// bit, and reads its mode back; other objects are left alone.
+TEST_F(FormCommands, PrintFramesOfInputsAndSubforms)
+{
+    ObjectSettings settings(fHarness);
+    auto* subform = ObjRecord<multi>(settings.Object("sSub").GetRecord());
+    ASSERT_NE(subform, nullptr);
+    ASSERT_EQ(RunInForm("Object get print variable frame(*;\"sSub\";vLoaded;vLoadedMode)\n"
+                        "Object set print variable frame(*;\"tName\";True)\n"
+                        "Object get print variable frame(*;\"tName\";vInput;vInputMode)\n"
+                        "Object set print variable frame(*;\"sSub\";False;1)\n"
+                        "Object get print variable frame(*;\"sSub\";vFixed;vFixedMode)\n",
+                        &settings.Entry()),
+              0);
+    EXPECT_TRUE(fHarness.Bool("vLoaded"));
+    EXPECT_EQ(fHarness.Real("vLoadedMode"), 0);
+    EXPECT_TRUE(fHarness.Bool("vInput"));
+    EXPECT_EQ(fHarness.Real("vInputMode"), 0);
+    EXPECT_EQ(settings.Object("tName").GetActiveRecord()->fixedPrintFrame, 0);
+    EXPECT_FALSE(fHarness.Bool("vFixed"));
+    EXPECT_EQ(fHarness.Real("vFixedMode"), 1);
+    EXPECT_EQ(subform->subformFlags & 0xC000, 0x8000);
+
+    // Mode 2 clears the fixed bit; another mode leaves it.
+    ASSERT_EQ(RunInForm("Object set print variable frame(*;\"sSub\";False;2)\n"
+                        "Object get print variable frame(*;\"sSub\";vFree;vFreeMode)\n"
+                        "Object set print variable frame(*;\"sSub\";False;7)\n"
+                        "Object set print variable frame(*;\"tName\";False)\n"
+                        "Object set print variable frame(*;\"bGo\";True)\n"
+                        "Object get print variable frame(*;\"bGo\";vButton;vButtonMode)\n"
+                        "Object get print variable frame(*;\"nothing\";vNone)\n",
+                        &settings.Entry()),
+              0);
+    EXPECT_EQ(fHarness.Real("vFreeMode"), 2);
+    EXPECT_EQ(subform->subformFlags & 0xC000, 0);
+    EXPECT_EQ(settings.Object("tName").GetActiveRecord()->fixedPrintFrame, 1);
+    EXPECT_FALSE(fHarness.Bool("vButton"));
+    EXPECT_EQ(fHarness.Real("vButtonMode"), 0);
+    EXPECT_FALSE(fHarness.Bool("vNone"));
+}
+
+// Best sizes: a label measures its text (a maximum width makes it break
+// into more lines and caps the width), a rectangle asks for the room it
+// has, and nothing matching gives 0 and 0.
+TEST_F(FormCommands, BestSizesMeasureTheContents)
+{
+    ObjectSettings settings(fHarness);
+    ASSERT_EQ(RunInForm("Best object size(*;\"lLong\";vWidth;vHeight)\n"
+                        "Best object size(*;\"lLong\";vNarrow;vTall;100)\n"
+                        "Best object size(*;\"rBox\";vBoxWidth;vBoxHeight)\n"
+                        "Best object size(*;\"bGo\";vGoWidth;vGoHeight)\n"
+                        "vNoWidth:=-1\nvNoHeight:=-1\nBest object size(*;\"nothing\";vNoWidth;vNoHeight)\n",
+                        &settings.Entry()),
+              0);
+    int32_t width = 0, height = 0;
+    static_cast<VFormObject_StaticText&>(settings.Object("lLong")).GetBestSize(width, height, 0);
+    EXPECT_EQ(fHarness.Real("vWidth"), width);
+    EXPECT_EQ(fHarness.Real("vHeight"), height);
+    EXPECT_GT(width, 100);
+    EXPECT_LE(fHarness.Real("vNarrow"), 100);
+    EXPECT_GT(fHarness.Real("vTall"), height);   // more lines
+    EXPECT_EQ(fHarness.Real("vBoxWidth"), 50);
+    EXPECT_EQ(fHarness.Real("vBoxHeight"), 40);
+    EXPECT_GT(fHarness.Real("vGoWidth"), 0);
+    EXPECT_GT(fHarness.Real("vGoHeight"), 0);
+    EXPECT_EQ(fHarness.Real("vNoWidth"), 0);
+    EXPECT_EQ(fHarness.Real("vNoHeight"), 0);
+}
+
+// The data entry's state that methods set: a rejected field (the entry
+// itself is not rejected), the pending selection with its bounds, the
+// object being edited; Reject entry outside a data entry is error 1004.
+TEST_F(FormCommands, MethodsRejectFieldsAndAskForSelections)
+{
+    ObjectSettings settings(fHarness);
+    saisierec_runtime& entry = settings.Entry();
+    ASSERT_EQ(RunInForm("Set text selection(*;\"tName\";0;40000)", &entry), 0);
+    int32_t start = 0, end = 0;
+    const VFormObjectRef* pending = entry.GetPendingSelection(start, end);
+    ASSERT_NE(pending, nullptr);
+    EXPECT_TRUE(settings.Object("tName").MatchForReference(*pending));
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 32000);   // not in the Unicode mode
+    // The entry takes the focus at the end of the cycle, and the selection.
+    entry.CycleEnded();
+    EXPECT_EQ(entry.GetFocus(), &settings.Object("tName"));
+    EXPECT_EQ(entry.GetPendingSelection(start, end), nullptr);
+
+    ASSERT_EQ(RunInForm("vSetName:=\"Hello\"\nvP:=Last clicked object\nvShown:=vP->\n"
+                        "Get text selection(*;\"bGo\";vStart;vEnd)\nvWaiting:=Is object waiting for mouse up",
+                        &entry),
+              0);
+    EXPECT_EQ(fHarness.Text("vShown"), "Hello");   // the variable of the object being edited
+    EXPECT_EQ(fHarness.Real("vStart"), -1);        // a button has no selection
+    EXPECT_EQ(fHarness.Real("vEnd"), -2);
+    EXPECT_FALSE(fHarness.Bool("vWaiting"));
+
+    // Within one cycle: a rejected field is kept and the entry is not
+    // rejected; a plain rejection sets the flag.
+    int16_t table = -1, field = -1;
+    ASSERT_EQ(RunInForm("Reject entry", &entry), 0);
+    EXPECT_TRUE(entry.IsRejected());
+    entry.CycleStarted();   // a new cycle clears both
+    EXPECT_FALSE(entry.IsRejected());
+    entry.GetRejectedField(table, field);
+    EXPECT_EQ(table, 0);
+    EXPECT_EQ(field, 0);
+
+    EXPECT_NE(RunInForm("Reject entry"), 0);   // no data entry
+}
+
+// The main screen's size, and the platform: 2, a system version from the
+// running kernel, the processor 586.
+TEST_F(FormCommands, ScreenSizeAndPlatform)
+{
+    ASSERT_EQ(fHarness.Run("vW:=Screen width\nvH:=Screen height\n"
+                           "Get platform info(vPlatform)\nGet platform info(vPlatform2;vSystem;vProcessor)"),
+              0);
+    const VRect screen = VDisplay::GetMain().GetScreenRect();
+    EXPECT_EQ(fHarness.Real("vW"), screen.width);
+    EXPECT_EQ(fHarness.Real("vH"), screen.height);
+    EXPECT_EQ(fHarness.Real("vPlatform"), 2);
+    EXPECT_EQ(fHarness.Real("vPlatform2"), 2);
+    EXPECT_GE(fHarness.Real("vSystem"), 6 * 256);
+    EXPECT_EQ(fHarness.Real("vProcessor"), 586);
+}
+
+// The modifier keys that are down, the clicks of the event without a mouse
+// event, the cursor of a number, the colour picker chosen and cancelled,
+// and no single sign-on without a server.
+TEST_F(FormCommands, InputCommandsReadTheKeysTheClicksAndThePicker)
+{
+    XMacEvent::SetCurrentModifiers(kModifier_Shift | kModifier_Option);
+    ASSERT_EQ(fHarness.Run("vShift:=Shift down\nvOption:=Option down\nvOption2:=Option key down\n"
+                           "vCommand:=Command down\nvCommand2:=Command key down\nvControl:=Control down\n"
+                           "vCaps:=Caps lock down"),
+              0);
+    XMacEvent::SetCurrentModifiers(0);
+    EXPECT_TRUE(fHarness.Bool("vShift"));
+    EXPECT_TRUE(fHarness.Bool("vOption"));
+    EXPECT_TRUE(fHarness.Bool("vOption2"));
+    EXPECT_FALSE(fHarness.Bool("vCommand"));
+    EXPECT_FALSE(fHarness.Bool("vCommand2"));
+    EXPECT_FALSE(fHarness.Bool("vControl"));
+    EXPECT_FALSE(fHarness.Bool("vCaps"));
+
+    const std::pair<int32_t, int32_t> kClicks[] = {{13, 2}, {4, 1}, {1, 0}};
+    for (const auto& [event, count] : kClicks) {
+        fForm.PushFormEvent(event, nullptr);
+        ASSERT_EQ(fHarness.Run("vClicks:=Get click count\nvRight:=Right click\nvMenu:=Contextual click"), 0);
+        fForm.PopFormEvent();
+        EXPECT_EQ(fHarness.Real("vClicks"), count) << event;
+        EXPECT_FALSE(fHarness.Bool("vRight"));
+        EXPECT_FALSE(fHarness.Bool("vMenu"));
+    }
+
+    const std::pair<const char*, int32_t> kCursors[] = {{"", 26}, {"(9003)", 8}, {"(1)", 1}, {"(12345)", 26}};
+    for (const auto& [parameters, style] : kCursors) {
+        ASSERT_EQ(fHarness.Run(std::string("Set cursor") + parameters), 0);
+        EXPECT_EQ(VCursorManager::Get().GetStyle(), style) << parameters;
+    }
+    ASSERT_EQ(fHarness.Run("Set cursor(1)"), 0);
+    EXPECT_EQ(VCursorManager::Get().GetCurrent(), VCursorKind::kIBeam);
+    VCursorManager::Get().Reset();
+
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Color(VColor(200, 100, 50, 255)));
+    ASSERT_EQ(fHarness.Run("vChosen:=Color picker(255;\"Pick\")\nvOK:=OK\n"
+                           "vCancelled:=Color picker\nvOK2:=OK"),
+              0);
+    EXPECT_EQ(fHarness.Real("vChosen"), 0xC86432);
+    EXPECT_EQ(fHarness.Real("vOK"), 1);
+    EXPECT_EQ(fHarness.Real("vCancelled"), -1);
+    EXPECT_EQ(fHarness.Real("vOK2"), 0);
+
+    ASSERT_EQ(fHarness.Run("vLogin:=Current client authentication(vDomain;vProtocol)"), 0);
+    EXPECT_EQ(fHarness.Text("vLogin"), "");
+    EXPECT_EQ(fHarness.Text("vProtocol"), "");
+}
+
+// The name of the running form and the data object it was opened with;
+// outside a form "".
+TEST_F(FormCommands, TheRunningFormsNameAndDataObject)
+{
+    auto data = AdoptRef(new VJSONObject());
+    (void)data->SetProperty(VString("city"), VJSONValue(VString("Lyon")));
+    fForm.SetFormData(data.Get());
+    ASSERT_EQ(RunInForm("vName:=Get name of current form\nvCity:=Current form.city"), 0);
+    EXPECT_EQ(fHarness.Text("vName"), "Commands");
+    EXPECT_EQ(fHarness.Text("vCity"), "Lyon");
+    ASSERT_EQ(fHarness.Run("vOutside:=Get name of current form"), 0);
+    EXPECT_EQ(fHarness.Text("vOutside"), "");
+}
+
+// Coordinates: from the window to itself unchanged; from the form through
+// the window to the screen and back; a system outside 1 to 4 raises error
+// 48 and leaves the point; the screen without a data entry raises it too.
+TEST_F(FormCommands, CoordinatesConvertBetweenTheFormTheWindowAndTheScreen)
+{
+    ObjectSettings settings(fHarness);
+    ASSERT_EQ(RunInForm("vX:=30\nvY:=40\nConvert coordinates(vX;vY;2;2)\nvX2:=vX\nvY2:=vY\n"
+                        "Convert coordinates(vX;vY;1;3)\nvSX:=vX\nConvert coordinates(vX;vY;4;1)\nvBackX:=vX\n",
+                        &settings.Entry()),
+              0);
+    EXPECT_EQ(fHarness.Real("vX2"), 30);
+    EXPECT_EQ(fHarness.Real("vY2"), 40);
+    EXPECT_EQ(fHarness.Real("vSX"), 30);   // the null window sits at the origin
+    EXPECT_EQ(fHarness.Real("vBackX"), 30);
+    EXPECT_EQ(RunInForm("vX:=7\nConvert coordinates(vX;vY;5;2)", &settings.Entry()), 48);
+    EXPECT_EQ(fHarness.Real("vX"), 7);
+    EXPECT_EQ(RunInForm("Convert coordinates(vX;vY;2;3)"), 48);   // no data entry
 }

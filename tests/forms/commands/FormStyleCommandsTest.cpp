@@ -12,6 +12,7 @@
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Shape.h"
 #include "forms/objects/VFormObject_StaticText.h"
+#include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormContext_runtime.h"
@@ -244,6 +245,41 @@ TEST_F(FormStyleCommands, HorizontalAlignment)
     EXPECT_EQ(Font("lTitle").GetJustification(), VLayoutObjectFontSpec::kJust_Right);
     EXPECT_EQ(fHarness.Real("vNone"), 0);
     EXPECT_EQ(fHarness.Real("vOK2"), 1);
+}
+
+// Vertical alignment: labels and inputs draw their text at the top, the
+// middle or the bottom of their box; 5 and unknown values change nothing,
+// and the getter reads the language codes back (OK 1 when none is found).
+TEST_F(FormStyleCommands, VerticalAlignmentPlacesTheTextInTheDrawing)
+{
+    ASSERT_EQ(RunInForm("vName:=\"Typed\"\nSet vertical alignment(*;\"lTitle\";3)\nSet vertical alignment(vName;4)\n"
+                        "vLabel:=Get object variable just(*;\"lTitle\")\nvOK:=OK\n"
+                        "vInput:=Get object variable just(vName)\n"
+                        "Set vertical alignment(*;\"lTitle\";5)\nSet vertical alignment(*;\"lTitle\";0)\n"
+                        "vKept:=Get object variable just(*;\"lTitle\")\n"
+                        "vOther:=Get object variable just(*;\"lOther\")\n"
+                        "vNone:=Get object variable just(*;\"nothing\")\nvOK2:=OK"),
+              0);
+    EXPECT_EQ(fHarness.Real("vLabel"), 3);
+    EXPECT_EQ(fHarness.Real("vOK"), 0);
+    EXPECT_EQ(fHarness.Real("vInput"), 4);
+    EXPECT_EQ(fHarness.Real("vKept"), 3);
+    EXPECT_EQ(fHarness.Real("vOther"), 1);   // the default placement
+    EXPECT_EQ(fHarness.Real("vNone"), 0);
+    EXPECT_EQ(fHarness.Real("vOK2"), 1);
+    EXPECT_EQ(Font("lTitle").GetVJustification(), VLayoutObjectFontSpec::kJust_Center);
+    EXPECT_EQ(Font("lTitle").GetJustification(), VLayoutObjectFontSpec::kJust_Default);   // untouched
+
+    // The label's box is drawn centred, the other label at the top, the
+    // input's text at the bottom.
+    EXPECT_TRUE(Contains(DrawLabel("lTitle"), "text-box 10,10,120,20 align=0,1"))
+        << ::testing::PrintToString(DrawLabel("lTitle"));
+    EXPECT_TRUE(Contains(DrawLabel("lOther"), "align=0,0")) << ::testing::PrintToString(DrawLabel("lOther"));
+    auto& input = dynamic_cast<VFormObject_TextEdit&>(Object("vName"));
+    input.ClearValueCache();
+    VRecordingGraphicContext log;
+    input.Draw(log, input.GetViewRect(-1), false);
+    EXPECT_TRUE(Contains(log.GetLines(), "align=0,2")) << ::testing::PrintToString(log.GetLines());
 }
 
 // The lines of a text at a width are those the font measures: each fits,

@@ -33,6 +33,7 @@
 #include "forms/runtime/VFormDragDrop.h"
 #include "platform/core/VValueBag.h"
 #include "platform/gui/VDragAndDrop.h"
+#include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/runtime/VFormObject_Subform.h"
 #include "forms/runtime/VKeyNames.h"
 #include "forms/runtime/VPickerDlgDelegate.h"
@@ -3250,4 +3251,67 @@ TEST_F(DataEntryTest, TheSimulateCommandChoosesAMenuCommandOfTheNamedEntry)
     EXPECT_TRUE(bold);
     EXPECT_EQ(mixed & VTextStyle::kBold, 0u);
     EXPECT_FALSE(italic);
+}
+
+// A form method that rejects the entry in its first onValidate keeps the
+// dialog open, and so does a click method that rejects it before its
+// button's accept; the next accept closes it. The selection it asked for at
+// load is given to the entry when the entry takes the focus.
+TEST_F(DataEntryTest, RejectingTheEntryKeepsTheDialogOpenAndASelectionWaitsForTheFocus)
+{
+    Write("Project/Sources/Forms/Entry/reject.8Zm", "If (Form event.code=1)\n"
+                                                    "Set text selection(*;\"first\";2;4)\n"
+                                                    "End if\n"
+                                                    "If (Form event.code=3)\n"
+                                                    "vTries:=vTries+1\n"
+                                                    "If (vTries=1)\n"
+                                                    "Reject entry\n"
+                                                    "End if\n"
+                                                    "End if\n"
+                                                    "If (Form event.code=4)\n"
+                                                    "If (Form event.objectName=\"bStop\")\n"
+                                                    "Reject entry\n"
+                                                    "End if\n"
+                                                    "End if");
+    Session s;
+    s.fSetup = "vTries:=0\nvFirst:=\"abcdef\"";
+    s.fRead = {"vFirst"};
+    s.fAfter = "vTriesText:=Value to text(vTries)";
+    s.fForm = R"({"method": "reject.8Zm", "events": ["onLoad", "onValidate", "onClick"], "pages": [null,
+      {"objects": {
+        "first": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vFirst"},
+        "bOk": {"type": "button", "text": "OK", "action": "accept", "left": 10, "top": 40, "width": 80, "height": 24,
+                "focusable": false},
+        "bStop": {"type": "button", "text": "Stop", "action": "accept", "left": 10, "top": 80, "width": 80,
+                  "height": 24, "focusable": false}}}]})";
+    s.fRead = {"vTriesText"};
+    bool openAfterFirst = false, openAfterStop = false;
+    int32_t start = 0, end = 0;
+    std::string focused;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        if (auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w))) {
+            focused = entry->GetFocus() != nullptr ? entry->GetFocus()->GetName().ToStdString() : "";
+            if (auto* text = dynamic_cast<VFormObject_TextEdit*>(entry->GetFocus()))
+                text->GetHighlightedText(start, end);
+        }
+        d.Click(w, {20, 50});
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        openAfterFirst = entry != nullptr && !entry->IsDone();
+        // A click whose method rejects the entry withdraws its own accept.
+        d.Click(w, {20, 90});
+        Pass();
+        entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        openAfterStop = entry != nullptr && !entry->IsDone();
+        d.Click(w, {20, 50});
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(focused, "first");
+    EXPECT_EQ(start, 2);   // characters 2 to 3, as the method asked
+    EXPECT_EQ(end, 4);
+    EXPECT_TRUE(openAfterFirst);
+    EXPECT_TRUE(openAfterStop);
+    EXPECT_TRUE(s.fResult);
+    EXPECT_EQ(s.fValues["vTriesText"], "3");
 }

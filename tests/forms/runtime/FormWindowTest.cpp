@@ -455,3 +455,28 @@ TEST_F(FormWindowTest, MessagesWriteIntoTheProcessWindowAsOnATerminal)
         EXPECT_EQ(h.Run("Create delete user form(\"Nothing\";\"Mine\")\n"), -9753);
     });
 }
+
+// Close window closes the front-most window of the process's stack; by
+// reference only that window, and a window below it raises error 69 and
+// stays; Open window without parameters gives the front-most one again.
+TEST_F(FormWindowTest, CloseWindowClosesOnlyTheFrontMostWindow)
+{
+    InProcess([&](interp_test::Harness& h, V8ZTaskConcrete* inTask) {
+        VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(inTask->GetNumber()));
+        ASSERT_EQ(h.Run("vFirst:=Open window(10;10;210;110)\nvSecond:=Open window(20;20;220;120)\n"
+                        "vFront:=Open window"),
+                  0);
+        EXPECT_EQ(h.Real("vFront"), h.Real("vSecond"));
+        const VWindow first = LanguageWindowIDToWindow(int32_t(h.Real("vFirst")));
+        const VWindow second = LanguageWindowIDToWindow(int32_t(h.Real("vSecond")));
+        EXPECT_EQ(h.Run("Close window(vFirst)"), 69);
+        EXPECT_TRUE(stack->FindWindow(first));
+        EXPECT_FALSE(first.IsClosed());
+        ASSERT_EQ(h.Run("Close window(vSecond)"), 0);
+        EXPECT_TRUE(second.IsClosed());
+        EXPECT_EQ(stack->GetTopWindow(), first);
+        ASSERT_EQ(h.Run("Close window"), 0);
+        EXPECT_TRUE(first.IsClosed());
+        EXPECT_FALSE(stack->FindWindow(first));
+    });
+}

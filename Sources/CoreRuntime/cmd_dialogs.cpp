@@ -1,0 +1,120 @@
+// The standard dialog commands: an alert with one button, a confirmation
+// and a request for a line of text. Each builds the description of the
+// built-in "MESSAGE" or "REQUEST" dialog itself (type, message, default
+// response, the button titles it was given) and runs it modally; a
+// headless presenter logs the dialog and it counts as not validated.
+#include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "Sources/CoreRuntime/params/VDebuggerWindow.h"
+#include "Sources/CoreRuntime/params/VWindowParams.h"
+#include "language/definition/VCommandRegistration.h"
+#include "opening/dialogs/VStandardDialogs.h"
+#include "platform/core/VJSONValue.h"
+#include "values/calling/VCommandParams.h"
+
+namespace ovak {
+
+namespace coreruntime {
+
+namespace {
+
+namespace K = MessageDialogKeys;
+
+// The optional text of parameter n (empty when absent).
+VString OptionalText(runtime8zLink* inLink, int inNumber)
+{
+    VString text;
+    if (inLink->fParameterCount >= inNumber)
+        (void)GetStringParam(inLink, inNumber, text);
+    return text;
+}
+
+// The "buttons" object: the titles given (not empty) and the cancel
+// button when the dialog has one; null when it would hold nothing.
+VRefPtr<VJSONObject> Buttons(const VString& inOKTitle, const VString& inCancelTitle, bool inCancel)
+{
+    if (inOKTitle.IsEmpty() && inCancelTitle.IsEmpty() && !inCancel)
+        return nullptr;
+    auto buttons = AdoptRef(new VJSONObject());
+    if (!inOKTitle.IsEmpty())
+        (void)buttons->SetProperty(K::okTitle, VJSONValue(inOKTitle));
+    if (!inCancelTitle.IsEmpty())
+        (void)buttons->SetProperty(K::cancelTitle, VJSONValue(inCancelTitle));
+    if (inCancel)
+        (void)buttons->SetProperty(K::cancel, VJSONValue::Bool(true));
+    return buttons;
+}
+
+// Fills the delegate's description and runs it; true when validated.
+bool RunMessage(VStandardDialogDelegate& ioDelegate, const char* inType, const VString& inMessage,
+                const VRefPtr<VJSONObject>& inButtons)
+{
+    VJSONObject* description = ioDelegate.GetDescription();
+    if (description == nullptr)
+        return false;
+    (void)description->SetProperty(K::type, VJSONValue(VString(inType)));
+    (void)description->SetProperty(K::main, VJSONValue(inMessage));
+    if (inButtons)
+        (void)description->SetProperty(K::buttons, VJSONValue(inButtons.Get()));
+    return ioDelegate.RunModal(nullptr);
+}
+
+// Show alert(message {; accept title}).
+void do_run_alert(runtime8zLink* inLink)
+{
+    if (!IsModalDialogOK(inLink))
+        return;
+    closetrace();
+    const VString message = OptionalText(inLink, 1);
+    VStandardDialogDelegate delegate(K::MESSAGE);
+    (void)RunMessage(delegate, "alert", message, Buttons(OptionalText(inLink, 2), VString(), false));
+}
+
+// Confirm(message {; accept title {; cancel title}}): OK tells the answer.
+void do_confirm(runtime8zLink* inLink)
+{
+    if (!IsModalDialogOK(inLink)) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    closetrace();
+    const VString message = OptionalText(inLink, 1);
+    VStandardDialogDelegate delegate(K::MESSAGE);
+    const bool accepted =
+        RunMessage(delegate, "alert", message, Buttons(OptionalText(inLink, 2), OptionalText(inLink, 3), true));
+    valuecmds::SetOK(inLink, accepted);
+}
+
+// Request(message {; default {; accept title {; cancel title}}}): the text
+// typed when accepted, "" otherwise (the request dialog's own description,
+// with its cancel button, is built by Ask).
+void do_request(runtime8zLink* inLink)
+{
+    if (!IsModalDialogOK(inLink)) {
+        valuecmds::SetOK(inLink, false);
+        returnString(inLink, VString());
+        return;
+    }
+    closetrace();
+    VString response = OptionalText(inLink, 2);
+    const bool accepted =
+        Ask(OptionalText(inLink, 1), response, OptionalText(inLink, 3), OptionalText(inLink, 4), nullptr);
+    valuecmds::SetOK(inLink, accepted);
+    returnString(inLink, accepted ? response : VString());
+}
+
+}   // namespace
+
+void InstallCommands_dialogs()
+{
+    static const VCommandHandlerEntry kHandlers[] = {
+        {41, &do_run_alert},
+        {162, &do_confirm},
+        {163, &do_request},
+    };
+    AddCommandHandlers(kHandlers);
+}
+
+}   // namespace coreruntime
+
+}   // namespace ovak

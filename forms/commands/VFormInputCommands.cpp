@@ -1,0 +1,365 @@
+// The input commands of methods: keys and mouse events posted to a
+// process's queue, the modifier keys that are down, the mouse event the
+// method reacts to (right or contextual click, click count), the mouse
+// position and buttons, the mouse cursor, the colour picker and how the
+// client was authenticated by its server.
+#include <algorithm>
+#include <iterator>
+
+#include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "Sources/CoreRuntime/params/VFormParams.h"
+#include "forms/commands/VFormLanguageCommands.h"
+#include "forms/drawing/V8ZColor.h"
+#include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "language/definition/VCommandRegistration.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
+#include "opening/events/V8ZApplicationEvents.h"
+#include "opening/windows/V8ZWindows.h"
+#include "platform/gui/MacLegacyTypes.h"
+#include "platform/gui/VTickClock.h"
+#include "database/V8ZDatabase.h"
+#include "interpreter/V8ZScheduler.h"
+#include "values/ProcessNumbers8Z.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VValueBag.h"
+#include "platform/gui/VCursor.h"
+#include "platform/gui/VEvent.h"
+#include "platform/gui/VPanels.h"
+#include "platform/gui/VWindowServer.h"
+#include "platform/gui/XMacEvent.h"
+#include "values/calling/VCommandParamLinks.h"
+#include "values/calling/VCommandParams.h"
+
+using namespace ovak;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Posting keys and events
+
+// The toolbox key code of a language character code that names a special
+// key, 0 for a character.
+uint16_t SpecialKeyCode(int32_t inCode)
+{
+    static constexpr std::pair<int32_t, uint16_t> kKeys[] = {
+        {1, 36},     {3, 43},     {4, 35},     {5, 47},     {8, 8},      {9, 9},      {11, 33},    {12, 34},
+        {13, 13},    {27, 27},    {28, 37},    {29, 39},    {30, 38},    {31, 40},    {127, 46},   {-122, 112},
+        {-120, 113}, {-118, 115}, {-113, 126}, {-111, 123}, {-109, 121}, {-107, 125}, {-105, 124}, {-103, 122},
+        {-101, 120}, {-100, 119}, {-99, 114},  {-98, 118},  {-97, 117},  {-96, 116},
+    };
+    for (const auto& [code, key] : kKeys)
+        if (code == inCode)
+            return key;
+    return 0;
+}
+
+// A key event of a language character code: a special key by its key code
+// (the control characters 8, 9, 13 and 27 also type themselves), else the
+// character (UTF-16 in the Unicode mode, Mac Roman otherwise); null for a
+// code that gives no character.
+VKeyEvent* CreateKeyEventFrom8ZCharCode(runtime8zLink* inLink, int32_t inCode, uint32_t inModifiers, OsType inKind)
+{
+    if (const uint16_t key = SpecialKeyCode(inCode); key != 0) {
+        VString text;
+        if (inCode == 8 || inCode == 9 || inCode == 13 || inCode == 27)
+            text.AppendChar(UniChar(inCode));
+        return new VKeyEvent(inKind, VWindow(), VTickClock::GetTicks(), text, key, inModifiers);
+    }
+    const V8ZDatabase* database = inLink->GetHostDatabase();
+    const bool unicode = database != nullptr && database->WithUnicodeLanguage();
+    VString text;
+    if (unicode && inCode >= 1 && inCode <= 65535) {
+        text.AppendChar(UniChar(inCode));
+    } else if (!unicode && inCode >= 1 && inCode <= 255) {
+        const char byte = char(inCode);
+        (void)text.FromBlock(&byte, 1, VTC_MacOSAnsi);
+    }
+    if (text.IsEmpty())
+        return nullptr;
+    auto* event = new VKeyEvent(inKind, VWindow(), VTickClock::GetTicks(), text, 0, inModifiers);
+    // A capital letter types its small letter without the modifiers.
+    if (inCode >= 'A' && inCode <= 'Z') {
+        VString lower;
+        lower.AppendChar(UniChar(inCode - 'A' + 'a'));
+        event->SetAlternateText(lower);
+    }
+    return event;
+}
+
+// Post key(code {; modifiers {; process}}): a process of 0 is the one
+// that takes priority events, else the process of the window that has the
+// system focus, else the calling one. Process -1 would reach the system and
+// the user's other applications: nothing is posted then.
+void do_PostKey(runtime8zLink* inLink)
+{
+    const int32_t code = GetLongParam(inLink, 1);
+    const int32_t modifiers = inLink->fParameterCount >= 2 ? GetLongParam(inLink, 2) : 0;
+    int32_t process = inLink->fParameterCount >= 3 ? GetLongParam(inLink, 3) : 0;
+    if (process == -1)
+        return;
+    if (process == 0) {
+        VWindow focus;
+        if (getpriorityevent() != -1)
+            process = getpriorityevent();
+        else if (GetSystemFocus8Z(&focus) && !focus.IsNull())
+            process = getprocessid(focus);
+        else
+            process = processid();
+    }
+    VRefPtr<VKeyEvent> event = AdoptRef(
+        CreateKeyEventFrom8ZCharCode(inLink, code, MacModifiersToKeyModifiers(uint16_t(modifiers)), kEventSub_KeyDown));
+    if (event)
+        ProcessPostVEvent(event.Get(), process);
+}
+
+// Post event(type; code; unused; x; y {; modifiers {; process}}): 1 a
+// mouse-down and 2 a mouse-up at the global point, 3 and 5 a key-down, 4 a
+// key-up; any other type posts nothing. A process of 0 is the one that
+// owns the window under the point, else the calling one.
+void do_PostEvent(runtime8zLink* inLink)
+{
+    const int32_t type = GetLongParam(inLink, 1);
+    const int32_t code = GetLongParam(inLink, 2);
+    const VPoint point{GetRealParam(inLink, 4), GetRealParam(inLink, 5)};
+    const int32_t modifiers = inLink->fParameterCount >= 6 ? GetLongParam(inLink, 6) : 0;
+    int32_t process = inLink->fParameterCount >= 7 ? GetLongParam(inLink, 7) : 0;
+    const VWindow window = VWindowServer::Get().FindWindowAt(point);
+    if (process == 0)
+        process = !window.IsNull() ? getprocessid(window) : processid();
+    VRefPtr<VEvent> event;
+    if (type == 1 || type == 2)
+        event = AdoptRef<VEvent>(new VMouseEvent(type == 1 ? kEventSub_MouseDown : kEventSub_MouseUp, window,
+                                                 VTickClock::GetTicks(), point, 0));
+    else if (type == 3 || type == 5 || type == 4)
+        event =
+            AdoptRef<VEvent>(CreateKeyEventFrom8ZCharCode(inLink, code, MacModifiersToKeyModifiers(uint16_t(modifiers)),
+                                                          type == 4 ? kEventSub_KeyUp : kEventSub_KeyDown));
+    if (event)
+        ProcessPostVEvent(event.Get(), process);
+}
+
+// ---------------------------------------------------------------------------
+// Modifier keys
+
+bool IsDown(uint32_t inModifier) { return (XMacEvent::GetCurrentModifiers() & inModifier) != 0; }
+
+void do_ShiftDown(runtime8zLink* inLink) { returnBool(inLink, IsDown(kModifier_Shift)); }
+void do_ControlDown(runtime8zLink* inLink) { returnBool(inLink, IsDown(kModifier_Control)); }
+void do_OptionDown(runtime8zLink* inLink) { returnBool(inLink, IsDown(kModifier_Option)); }
+void do_CommandDown(runtime8zLink* inLink) { returnBool(inLink, IsDown(kModifier_Command)); }
+void do_CapsLockDown(runtime8zLink* inLink) { returnBool(inLink, IsDown(kModifier_CapsLock)); }
+
+// ---------------------------------------------------------------------------
+// The mouse event the method reacts to
+
+VFormContext_runtime* CommandForm(runtime8zLink* inLink)
+{
+    return VFormContext_runtime::From(GetCommandFormContext(inLink));
+}
+
+saisierec_runtime* CommandDataEntry(runtime8zLink* inLink)
+{
+    VFormContext_runtime* form = CommandForm(inLink);
+    return form != nullptr ? dynamic_cast<saisierec_runtime*>(form->GetZ()) : nullptr;
+}
+
+// The mouse event of the data entry's current event, or null.
+const VMouseEvent* GetCurrentMouseEvent(runtime8zLink* inLink)
+{
+    saisierec_runtime* entry = CommandDataEntry(inLink);
+    return entry != nullptr ? entry->GetPendingMouseEvent() : nullptr;
+}
+
+int32_t CurrentEventCode(runtime8zLink* inLink)
+{
+    VFormContext_runtime* form = CommandForm(inLink);
+    VRefPtr<VJSONObject> event = AdoptRef(form != nullptr ? form->RetainFormEvent() : nullptr);
+    double code = 0;
+    return event && event->GetPropertyAsNumber(VString("code"), code) ? int32_t(code) : 0;
+}
+
+// A click of the secondary button: contextual without the control key.
+void do_RightClick(runtime8zLink* inLink)
+{
+    const VMouseEvent* mouse = GetCurrentMouseEvent(inLink);
+    returnBool(inLink,
+               mouse != nullptr && mouse->IsContextualClick() && (mouse->GetModifiers() & kModifier_Control) == 0);
+}
+
+// A click that opens a contextual menu: the secondary button or a click
+// with the control key.
+void do_ContextualClick(runtime8zLink* inLink)
+{
+    const VMouseEvent* mouse = GetCurrentMouseEvent(inLink);
+    returnBool(inLink,
+               mouse != nullptr && (mouse->IsContextualClick() || (mouse->GetModifiers() & kModifier_Control) != 0));
+}
+
+constexpr int32_t kEvent_Click = 4, kEvent_DoubleClick = 13;
+
+// The clicks of the current mouse event; without one, 2 in onDoubleClick,
+// 1 in onClick and 0 otherwise.
+void do_GetClickCount(runtime8zLink* inLink)
+{
+    int32_t count = 0;
+    if (GetCurrentMouseEvent(inLink) != nullptr) {
+        count = CommandDataEntry(inLink)->IsDoubleClick() ? 2 : 1;
+    } else {
+        const int32_t event = CurrentEventCode(inLink);
+        count = event == kEvent_DoubleClick ? 2 : event == kEvent_Click ? 1 : 0;
+    }
+    returnLong(inLink, count);
+}
+
+// Get mouse(x; y; buttons {; *}): the mouse in the data entry's window, or
+// global with the star or outside a data entry; the left button is 1.
+void do_GetMouse(runtime8zLink* inLink)
+{
+    const VWindowServer& server = VWindowServer::Get();
+    VPoint mouse = server.GetMousePosition();
+    const bool global = inLink->fParameterCount >= 4 && IsStarParam(inLink, 4);
+    if (saisierec_runtime* entry = CommandDataEntry(inLink); entry != nullptr && !global)
+        mouse = entry->GetWindow().GlobalToLocal(mouse);
+    SetRealParam(inLink, 1, mouse.x);
+    SetRealParam(inLink, 2, mouse.y);
+    SetLongParam(inLink, 3, server.IsMouseButtonDown() ? 1 : 0);
+}
+
+// ---------------------------------------------------------------------------
+// Cursors: the language's numbers to the toolbox's cursor styles, and the
+// styles to the kinds of cursor the window layer draws.
+
+int32_t CursorStyleOf(int32_t inNumber)
+{
+    struct Style {
+        int32_t fNumbers[4];   // 0 ends a shorter list
+        int32_t fStyle;
+    };
+    static constexpr Style kStyles[] = {
+        {{1, 256}, 1},
+        {{2, 552, 1302}, 2},
+        {{4, 259, 260}, 4},
+        {{300, 1304, 9001, 9002}, 6},
+        {{355, 1303}, 0},
+        {{1300, 9000}, 5},
+        {{9003}, 8},
+        {{9004}, 9},
+        {{9005}, 10},
+        {{9006}, 11},
+        {{9008, 9021}, 13},
+        {{351, 9009}, 14},
+        {{500, 9010}, 15},
+        {{352, 9011}, 16},
+        {{555, 803, 1301, 9013}, 18},
+        {{556, 9014}, 19},
+        {{550, 9015}, 20},
+        {{602, 9016}, 21},
+        {{9017}, 22},
+        {{9018}, 23},
+        {{9019}, 24},
+        {{9020}, 25},
+        {{560}, 27},
+        {{559}, 28},
+        {{502}, 29},
+        {{305}, 30},
+        {{804}, 31},
+        {{601}, 32},
+    };
+    if (inNumber == 0)
+        return 26;
+    for (const Style& style : kStyles)
+        if (std::find(std::begin(style.fNumbers), std::end(style.fNumbers), inNumber) != std::end(style.fNumbers))
+            return style.fStyle;
+    return 26;
+}
+
+// The kind of cursor that draws a style (the arrow for the styles that
+// have no drawing of their own here).
+VCursorKind CursorKindOfStyle(int32_t inStyle)
+{
+    switch (inStyle) {
+        case 1:
+            return VCursorKind::kIBeam;
+        case 2:
+            return VCursorKind::kCrosshair;
+        case 4:
+            return VCursorKind::kWait;
+        case 5:
+            return VCursorKind::kHand;
+        case 13:
+            return VCursorKind::kResizeLeftRight;
+        case 14:
+            return VCursorKind::kResizeUpDown;
+        case 18:
+            return VCursorKind::kNotAllowed;
+        default:
+            return VCursorKind::kArrow;
+    }
+}
+
+void do_SetCursor(runtime8zLink* inLink)
+{
+    const int32_t number = inLink->fParameterCount >= 1 ? GetLongParam(inLink, 1) : 0;
+    const int32_t style = CursorStyleOf(number);
+    VCursorManager::Get().SetStyle(style, CursorKindOfStyle(style));
+}
+
+// ---------------------------------------------------------------------------
+// The colour picker: the chosen colour as 0x00RRGGBB, -1 (OK 0) when
+// cancelled.
+
+void do_ColorPicker(runtime8zLink* inLink)
+{
+    V8ZColor initial;
+    initial.From8ZLongColor(inLink->fParameterCount >= 1 ? GetLongParam(inLink, 1) : 0);
+    VString title;
+    if (inLink->fParameterCount >= 2)
+        (void)GetStringParam(inLink, 2, title);
+    VColor color = initial.GetColor();
+    const bool chosen = VColorPanel::RunModal(color, title);
+    valuecmds::SetOK(inLink, chosen);
+    returnLong(inLink, chosen ? int32_t((uint32_t(color.GetRed()) << 16) | (uint32_t(color.GetGreen()) << 8) |
+                                        uint32_t(color.GetBlue()))
+                              : -1);
+}
+
+// ---------------------------------------------------------------------------
+// Single sign-on: the login, domain and protocol the server answered with.
+
+void do_CurrentClientAuthentication(runtime8zLink* inLink)
+{
+    VString login, domain, protocol;
+    const VValueBag* info = gDatabase_application != nullptr ? gDatabase_application->GetServerInformation() : nullptr;
+    if (info != nullptr) {
+        (void)info->GetString(VValueBag::StKey("sso_login"), login);
+        (void)info->GetString(VValueBag::StKey("sso_domain"), domain);
+        bool kerberos = false;
+        (void)info->GetBool(VValueBag::StKey("sso_kerberos"), kerberos);
+        if (!login.IsEmpty())
+            protocol = VString(kerberos ? "Kerberos" : "NTLM");
+    }
+    if (inLink->fParameterCount >= 1)
+        SetStringParam(inLink, 1, domain);
+    if (inLink->fParameterCount >= 2)
+        SetStringParam(inLink, 2, protocol);
+    returnString(inLink, login);
+}
+
+}   // namespace
+
+void InstallFormInputCommands()
+{
+    static const VCommandHandlerEntry kHandlers[] = {
+        {543, &do_ShiftDown},       {544, &do_ControlDown},
+        {545, &do_OptionDown},      {563, &do_OptionDown},
+        {546, &do_CommandDown},     {562, &do_CommandDown},
+        {547, &do_CapsLockDown},    {712, &do_RightClick},
+        {713, &do_ContextualClick}, {1332, &do_GetClickCount},
+        {468, &do_GetMouse},        {469, &do_SetCursor},
+        {956, &do_ColorPicker},     {1355, &do_CurrentClientAuthentication},
+        {465, &do_PostKey},         {467, &do_PostEvent},
+    };
+    AddCommandHandlers(kHandlers);
+}
