@@ -496,8 +496,8 @@ void do_Visualise(runtime8zLink* inLink)
     // one record, and its records open without scroll bars unless a second
     // star follows.
     if (VSelectionDisplayRunner runner = GetSelectionDisplayRunner())
-        valuecmds::SetOK(inLink, runner(inLink, t, inLink->GetCommandNumber() == 204, mode, stars >= 1,
-                                        stars != 1, enterableInList));
+        valuecmds::SetOK(inLink, runner(inLink, t, inLink->GetCommandNumber() == 204, mode, stars >= 1, stars != 1,
+                                        enterableInList));
 }
 
 // 897: the number of the line being displayed, known only while a list

@@ -115,8 +115,8 @@ bool VFormListContext::HandleMouseDownInList(const VMouseEvent& inEvent, const V
         if (object != nullptr && row == fEditedRow)
             return false;
         // The focused entry of the edited row must give its text up first.
-        if (entry != nullptr && fEditedRow >= 0 && entry->GetFocus() != nullptr &&
-            entry->GetFocus()->IsInBody(false) && !entry->MoveFocus(nullptr))
+        if (entry != nullptr && fEditedRow >= 0 && entry->GetFocus() != nullptr && entry->GetFocus()->IsInBody(false) &&
+            !entry->MoveFocus(nullptr))
             return true;
         if (inDoubleClick && (modifiers & kModifier_Command) == 0) {
             if (!CloseRecordInList(true))
@@ -175,10 +175,11 @@ bool VFormListContext::HandleSimpleClick(const VMouseEvent& inEvent, const VPoin
 {
     if (!CloseRecordInList(true))
         return false;
-    // Closing may have changed the objects: the one under the point again.
+    // Closing may have changed the objects: the one under the point again
+    // (the row is not open yet, so its objects do not take clicks).
     VFormObject_runtime* object = nullptr;
     int32_t row = -1;
-    if (FindObjectInList(inLocal, true, &object, &row) != 1)
+    if (FindObjectInList(inLocal, false, &object, &row) != 1)
         object = nullptr;
     const uint32_t modifiers = inEvent.GetModifiers();
     if ((modifiers & kModifier_Shift) != 0 && fSelectionMode == kListSelection_Multiple) {
@@ -378,7 +379,12 @@ bool VFormListContext::OpenNewRecordInList()
         return false;
     (void)t->UnloadCurrentRecord(true);
     InvalBody();
-    return OpenRecordInListAndSetFocus(n - 1);
+    // The form's methods hear onLoad for the new row; an error stops it.
+    ClearFormLanguageError(fForm.GetLanguageContext());
+    (void)fForm.ExecuteCycle(kEventLoad, nullptr);
+    const bool failed = FormLanguageError(fForm.GetLanguageContext()) != 0;
+    ClearFormLanguageError(fForm.GetLanguageContext());
+    return !failed && OpenRecordInListAndSetFocus(n - 1);
 }
 
 void VFormListContext::EditListItem(int32_t inPosition)
