@@ -463,9 +463,10 @@ void do_DataEntry(runtime8zLink* inLink)
 }
 
 // 59 and 204: the selection shown in the table's output form: table, then
-// each optional, a list mode (0, 1 or 2), a Boolean, "*" and "*". A bad mode
-// or parameters left over raise 48. The list window is not answered
-// headless: OK 0.
+// each optional, a list mode (0, 1 or 2), a Boolean (the records are edited
+// in their rows), "*" (a list even for one record) and "*". A bad mode or
+// parameters left over raise 48. The list window is not answered headless:
+// OK 0.
 void do_Visualise(runtime8zLink* inLink)
 {
     valuecmds::SetOK(inLink, false);
@@ -481,9 +482,9 @@ void do_Visualise(runtime8zLink* inLink)
         badMode = uint32_t(mode) > 2u;   // negative modes too
         ++next;
     }
-    bool alwaysList = false;
+    bool enterableInList = false;
     if (next <= count && GetParamKind(inLink, next) == CV_Bool)
-        alwaysList = GetBoolParam(inLink, next++);
+        enterableInList = GetBoolParam(inLink, next++);
     int stars = 0;
     for (; stars < 2 && next <= count && valuecmds::IsStarParam(inLink, next); ++stars)
         ++next;
@@ -491,10 +492,12 @@ void do_Visualise(runtime8zLink* inLink)
         datacmds::RaiseError(inLink, 48);
         return;
     }
-    // The form runtime shows the list; the first star opens its records
-    // without scroll bars.
+    // The form runtime shows the list; the first star shows a list even for
+    // one record, and its records open without scroll bars unless a second
+    // star follows.
     if (VSelectionDisplayRunner runner = GetSelectionDisplayRunner())
-        valuecmds::SetOK(inLink, runner(inLink, t, inLink->GetCommandNumber() == 204, mode, alwaysList, stars == 0));
+        valuecmds::SetOK(inLink, runner(inLink, t, inLink->GetCommandNumber() == 204, mode, stars >= 1, stars != 1,
+                                        enterableInList));
 }
 
 // 897: the number of the line being displayed, known only while a list

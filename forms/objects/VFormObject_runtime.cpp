@@ -1052,7 +1052,10 @@ bool VFormObject_runtime::AcceptClic(int32_t inRow, bool inCheckVisible) const
         const bool selected = inRow == -1 || (list != nullptr && list->IsCurrentRowSelected());
         if ((visibility == 1 && !selected) || (visibility == 2 && selected))
             return false;
-        return false;   // rows are not clicked into before the list controls are built
+        // Only the objects of the row being edited take clicks.
+        if (!context->IsEditingInList() || (inRow >= 0 && list != nullptr && inRow != list->GetCurrentRow()))
+            return false;
+        return !inCheckVisible || fPageOpened ? DoAcceptClic() : false;
     }
     if (inCheckVisible && !fPageOpened)
         return false;

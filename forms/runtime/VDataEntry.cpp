@@ -801,6 +801,8 @@ void saisierec_runtime::Idle(uint32_t inNow)
     }
     CheckQuit();
     HandlePostedActions();
+    if (!fDone)
+        IdleRows(inNow);
     if (!fDone && fPendingCall.exchange(false))
         (void)ExecuteCycle(kEvent_OutsideCall, nullptr);
     if (!fDone && CheckTimer(inNow))

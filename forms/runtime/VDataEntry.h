@@ -267,6 +267,9 @@ public:
     bool IsDraggingObject() const { return fDraggingObject; }
 
 protected:
+    // What a form with rows does at each idle pass (a click waiting to
+    // start an edition in a row).
+    virtual void IdleRows(uint32_t inNow) { (void)inNow; }
     // A form with rows takes the mouse and keys it handles before the
     // data entry does; true when it used the event.
     virtual bool HandleRowsEvent(ovak::VEvent& inEvent, const ovak::VPoint& inLocal)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/gui/VEvent.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBNamedSets.h"
 #include "database/VDBTableContext.h"
@@ -747,6 +748,11 @@ void VFormListContext::DrawListBody(VGraphicContext* ioContext, const VRect& inA
             fForm.PaintObject(*ioContext, *chain[i], true);
     const int32_t savedPosition = t != nullptr && !inNotLive ? t->GetCurrentSelectedRecordNumber() : -1;
     const bool runCycles = !inNotLive && !fCyclesStopped;
+    // The record edited in its row stays as typed: it is set aside while
+    // the other rows load, and shows itself in its row.
+    const bool editing = t != nullptr && !inNotLive && fEditedRow >= 0 && t->IsCurrentRecordLoaded();
+    if (editing)
+        (void)t->PushCurrentRecordInternally();
     bool errorSeen = false;
     for (int32_t i = first; i < first + rows; ++i) {
         VRegion rowRegion(GetOneRecordBodyBounds(i));
@@ -756,7 +762,11 @@ void VFormListContext::DrawListBody(VGraphicContext* ioContext, const VRect& inA
         fDrawnRow = i;
         const bool recordRow = i < n;
         bool loaded = false;
-        if (recordRow && !inNotLive) {
+        const bool editedRow = editing && i == fEditedRow;
+        if (editedRow) {
+            (void)t->PullCurrentRecordInternally();
+            loaded = true;
+        } else if (recordRow && !inNotLive) {
             loaded = LoadRow(i);
             if (loaded && runCycles && !errorSeen) {
                 const int32_t code = fForm.ExecuteCycle(kListEvent_DisplayDetail, nullptr);
@@ -790,7 +800,9 @@ void VFormListContext::DrawListBody(VGraphicContext* ioContext, const VRect& inA
             }
             (void)ioContext->RestoreContext();
         }
-        if (loaded && t != nullptr)
+        if (editedRow)
+            (void)t->PushCurrentRecordInternally();
+        else if (loaded && t != nullptr)
             (void)t->UnloadCurrentRecord(true);
         if (FormLanguageError(language) != 0)
             break;
@@ -799,7 +811,11 @@ void VFormListContext::DrawListBody(VGraphicContext* ioContext, const VRect& inA
         fCyclesStopped = true;
     ClearFormLanguageError(language);
     fDrawnRow = savedRow;
-    if (t != nullptr && !inNotLive) {
+    if (editing) {
+        if (t->IsCurrentRecordLoaded())
+            (void)t->UnloadCurrentRecord(true);
+        (void)t->PullCurrentRecordInternally();
+    } else if (t != nullptr && !inNotLive) {
         // The current position comes back without loading.
         if (savedPosition >= 0 && savedPosition < t->CountSelectedRecords())
             (void)t->GotoSelectedRecord(savedPosition, 0x10);

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -158,7 +159,16 @@ public:
     int32_t GetLastPassLoads() const { return fLastPassLoads; }
 
     // The user. Each answers whether the list used the event.
-    bool HandleMouseDownInList(const ovak::VMouseEvent& inEvent, const ovak::VPoint& inLocal, bool inDoubleClick);
+    // A click on the only highlighted row of an enterable list waits
+    // (unless inNow) for the double-click interval before it opens the row
+    // for editing: CheckPendingEdition makes that edition once the
+    // interval has passed or the mouse has moved. False when the click is
+    // left to the form (outside the body, or on an object of the edited row).
+    bool HandleMouseDownInList(const ovak::VMouseEvent& inEvent, const ovak::VPoint& inLocal, bool inDoubleClick,
+                               bool inNow = false);
+    void CheckPendingEdition(uint32_t inNowTicks);
+    void ResetPendingEdition();
+    bool HasPendingEdition() const { return fPendingClick != nullptr; }
     bool HandleKeyInList(const ovak::VKeyEvent& inEvent);
     // Selects the first record of the selection whose indexed body field
     // equals the text (begins with it for texts of 3 characters or more).
@@ -172,6 +182,28 @@ public:
     {
         fOpenRecord = std::move(inHandler);
     }
+    // Editing a record inside its row: the row's record is loaded locked
+    // into the table context and the body objects take its values; the
+    // other rows still draw from the engine around it.
+    void SetEnterableInList(bool inEnterable) { fEnterable = inEnterable; }
+    bool IsEnterableInList() const { return fEnterable; }
+    int32_t GetEditedRow() const { return fEditedRow; }
+    bool OpenRecordInList(int32_t inRow);
+    // Shows the row, opens it and gives the focus to its first focusable
+    // body object (the record being edited closes, saved, first).
+    bool OpenRecordInListAndSetFocus(int32_t inRow);
+    // True when no record is edited any more: false when the focused entry
+    // refuses its text (the record stays open).
+    bool CloseRecordInList(bool inSave);
+    void SaveRecordInList();
+    // The record edited was changed elsewhere: closed without saving (true).
+    bool CheckEditedRecordChanged();
+    // A new record added to the selection and opened in its row.
+    bool OpenNewRecordInList();
+    // 1-based position; 0 or less: the first highlighted record.
+    void EditListItem(int32_t inPosition);
+    VFormObject_runtime* GetFirstFocusableObjectInBody() const;
+
     // The standard actions of a list; true when the list took the action.
     bool InvokeListAction(const ovak::VString& inAction);
 
@@ -188,6 +220,9 @@ private:
     void DrawListBody(ovak::VGraphicContext* ioContext, const ovak::VRect& inArea, const ovak::VRegion& inRegion,
                       bool inNotLive);
     bool LoadRow(int32_t inRow);
+    bool HandleSimpleClick(const ovak::VMouseEvent& inEvent, const ovak::VPoint& inLocal, int32_t inRow, bool inNow);
+    // Opens the row and gives the object under the point the click.
+    void OpenRowUnderClick(const ovak::VMouseEvent& inEvent, const ovak::VPoint& inLocal, int32_t inRow);
 
     VFormContext_runtime& fForm;
     bool fOpenForModification = true;
@@ -212,4 +247,10 @@ private:
     int32_t fLastPassLoads = 0;
     std::vector<uint32_t> fDrawingSets;   // by object index of the chain
     std::function<bool(int32_t, bool)> fOpenRecord;
+    bool fEnterable = false;
+    int32_t fEditedRow = -1;
+    int32_t fOpeningRow = -1;
+    uint16_t fEditedStamp = 0;
+    std::unique_ptr<ovak::VMouseEvent> fPendingClick;
+    ovak::VPoint fPendingLocal;
 };

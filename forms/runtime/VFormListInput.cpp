@@ -11,16 +11,21 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBNamedSets.h"
 #include "database/VDBTableContext.h"
+#include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/VFormObject_runtime.h"
+#include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "interpreter/V8ZScheduler.h"
+#include "interpreter/VErrorDisplay.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/gui/VAlert.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VSystem.h"
 #include "platform/gui/VTickClock.h"
+#include "platform/gui/VWindowServer.h"
 #include "values/context/V8ZPointer.h"
 #include "values/datasources/VDataSources.h"
 
@@ -54,6 +59,35 @@ VString WithCount(VString inText, int32_t inCount)
 
 saisierec* EntryOf(VFormContext_runtime& inForm) { return inForm.GetZ(); }
 
+saisierec_runtime* RuntimeEntryOf(VFormContext_runtime& inForm)
+{
+    return dynamic_cast<saisierec_runtime*>(inForm.GetZ());
+}
+
+constexpr int32_t kEventLoad = 1, kEventValidate = 3, kEventLoadRecord = 40;
+
+// Gives a click to an object of the row being edited, as the data entry
+// gives one to an object of a form: the focus, then the caret or the
+// control's press.
+void ClickObject(saisierec_runtime* ioEntry, VFormObject_runtime* inObject, const VPoint& inLocal)
+{
+    if (ioEntry == nullptr || inObject == nullptr)
+        return;
+    auto* edit = dynamic_cast<VFormObject_TextEdit*>(inObject);
+    if (inObject->IsFocusable()) {
+        if (edit != nullptr && ioEntry->GetFocus() != inObject)
+            edit->SetFocusMode(VFormObject_TextEdit::kFocus_Click);
+        if (!ioEntry->MoveFocus(inObject))
+            return;
+        if (edit != nullptr && ioEntry->GetFocus() == inObject) {
+            edit->ClickAt(inLocal, false);
+            return;
+        }
+    }
+    if (auto* control = dynamic_cast<VFormObject_Control*>(inObject); control != nullptr && edit == nullptr)
+        (void)control->DoMouseDown(inLocal, false, false);
+}
+
 VWindow WindowOf(VFormContext_runtime& inForm)
 {
     saisierec* entry = EntryOf(inForm);
@@ -62,7 +96,8 @@ VWindow WindowOf(VFormContext_runtime& inForm)
 
 }   // namespace
 
-bool VFormListContext::HandleMouseDownInList(const VMouseEvent& inEvent, const VPoint& inLocal, bool inDoubleClick)
+bool VFormListContext::HandleMouseDownInList(const VMouseEvent& inEvent, const VPoint& inLocal, bool inDoubleClick,
+                                             bool inNow)
 {
     if (SynchronizeSelection() == 1)
         return true;   // the list changed under the click: it is not taken
@@ -71,9 +106,21 @@ bool VFormListContext::HandleMouseDownInList(const VMouseEvent& inEvent, const V
     const int32_t where = FindObjectInList(inLocal, true, &object, &row);
     if (where == 0)
         return false;   // outside the body: the form's own handling
+    // A second press drops the click that waited.
+    ResetPendingEdition();
     const uint32_t modifiers = inEvent.GetModifiers();
+    saisierec_runtime* entry = RuntimeEntryOf(fForm);
     if (where == 1) {
+        // An object of the row being edited takes the click as in a form.
+        if (object != nullptr && row == fEditedRow)
+            return false;
+        // The focused entry of the edited row must give its text up first.
+        if (entry != nullptr && fEditedRow >= 0 && entry->GetFocus() != nullptr && entry->GetFocus()->IsInBody(false) &&
+            !entry->MoveFocus(nullptr))
+            return true;
         if (inDoubleClick && (modifiers & kModifier_Command) == 0) {
+            if (!CloseRecordInList(true))
+                return true;
             // The methods may filter the event; the double-click action
             // runs otherwise.
             if (VDBTableContext* t = GetTableContext())
@@ -83,23 +130,28 @@ bool VFormListContext::HandleMouseDownInList(const VMouseEvent& inEvent, const V
             if (!gardeevent)
                 return true;
             const VString& action = fDoubleClickAction;
-            if (action.EqualToString(VString("editSubrecord"), true) ||
-                action.EqualToString(VString("displaySubrecord"), true)) {
+            if (action.EqualToString(VString("editSublist"), true)) {
+                (void)OpenRecordInListAndSetFocus(row);
+            } else if (action.EqualToString(VString("editSubrecord"), true) ||
+                       action.EqualToString(VString("displaySubrecord"), true)) {
                 fOpenForModification = action.EqualToString(VString("editSubrecord"), true);
                 if (fOpenRecord)
                     (void)fOpenRecord(row, false);
             }
             return true;
         }
-        if ((modifiers & kModifier_Shift) != 0 && fSelectionMode == kListSelection_Multiple)
-            (void)SelectRecordInList(row, kListSelect_Extend, true);
-        else if ((modifiers & kModifier_Command) != 0)
-            (void)SelectRecordInList(row, kListSelect_Toggle, true);
-        else
-            (void)SelectRecordInList(row, kListSelect_Replace, true);
+        if (HandleSimpleClick(inEvent, inLocal, row, inNow)) {
+            fPendingClick = std::make_unique<VMouseEvent>(inEvent);
+            fPendingLocal = inLocal;
+        }
         return true;
     }
     // Below the last record.
+    if (entry != nullptr && fEditedRow >= 0 && entry->GetFocus() != nullptr && entry->GetFocus()->IsInBody(false) &&
+        !entry->MoveFocus(nullptr))
+        return true;
+    if (!CloseRecordInList(true))
+        return true;
     if (!IsListSelectionEmpty()) {
         ClearListSelection(true);
         (void)Cycle(kListEvent_SelectionChange);
@@ -107,7 +159,11 @@ bool VFormListContext::HandleMouseDownInList(const VMouseEvent& inEvent, const V
     if (inDoubleClick) {
         gardeevent = true;
         (void)Cycle(kListEvent_DoubleClick);
-        if (gardeevent && fEmptyAreaAction.EqualToString(VString("addSubrecord"), true) && fOpenRecord)
+        if (!gardeevent)
+            return true;
+        if (fEmptyAreaAction.EqualToString(VString("addSublist"), true))
+            (void)OpenNewRecordInList();
+        else if (fEmptyAreaAction.EqualToString(VString("addSubrecord"), true) && fOpenRecord)
             (void)fOpenRecord(-1, true);
     } else {
         (void)Cycle(kListEvent_Click);
@@ -115,8 +171,234 @@ bool VFormListContext::HandleMouseDownInList(const VMouseEvent& inEvent, const V
     return true;
 }
 
+bool VFormListContext::HandleSimpleClick(const VMouseEvent& inEvent, const VPoint& inLocal, int32_t inRow, bool inNow)
+{
+    if (!CloseRecordInList(true))
+        return false;
+    // Closing may have changed the objects: the one under the point again
+    // (the row is not open yet, so its objects do not take clicks).
+    VFormObject_runtime* object = nullptr;
+    int32_t row = -1;
+    if (FindObjectInList(inLocal, false, &object, &row) != 1)
+        object = nullptr;
+    const uint32_t modifiers = inEvent.GetModifiers();
+    if ((modifiers & kModifier_Shift) != 0 && fSelectionMode == kListSelection_Multiple) {
+        (void)SelectRecordInList(inRow, kListSelect_Extend, true);
+        return false;
+    }
+    if ((modifiers & kModifier_Command) != 0) {
+        (void)SelectRecordInList(inRow, kListSelect_Toggle, true);
+        return false;
+    }
+    if (fEnterable && object != nullptr) {
+        const bool onlyHighlighted = CountSelectedRecords() == 1 && IsRecordSelected(inRow);
+        if (!object->IsFocusable()) {
+            // A button of the row: the row opens for its click.
+            (void)SelectRecordInList(inRow, kListSelect_Replace, true);
+            OpenRowUnderClick(inEvent, inLocal, inRow);
+            return false;
+        }
+        if (fSelectionMode == kListSelection_None || onlyHighlighted) {
+            // A click on the highlighted row edits it once no second click
+            // makes it a double-click.
+            if (!inNow && fSelectionMode != kListSelection_None)
+                return true;
+            OpenRowUnderClick(inEvent, inLocal, inRow);
+            return false;
+        }
+    }
+    (void)SelectRecordInList(inRow, kListSelect_Replace, true);
+    return false;
+}
+
+void VFormListContext::OpenRowUnderClick(const VMouseEvent& inEvent, const VPoint& inLocal, int32_t inRow)
+{
+    (void)inEvent;
+    if (!OpenRecordInList(inRow))
+        return;
+    VFormObject_runtime* object = nullptr;
+    int32_t row = -1;
+    if (FindObjectInList(inLocal, true, &object, &row) == 1 && row == inRow)
+        ClickObject(RuntimeEntryOf(fForm), object, inLocal);
+    // A click that did not leave the focus in the row ends its edition.
+    saisierec_runtime* entry = RuntimeEntryOf(fForm);
+    if (entry != nullptr && (entry->GetFocus() == nullptr || !entry->GetFocus()->IsInBody(false)) &&
+        (object == nullptr || object->IsFocusable()))
+        (void)CloseRecordInList(true);
+}
+
+void VFormListContext::ResetPendingEdition() { fPendingClick.reset(); }
+
+void VFormListContext::CheckPendingEdition(uint32_t inNowTicks)
+{
+    if (!fPendingClick)
+        return;
+    const uint32_t waitMs = VSystem::GetDoubleClicTicks() * 1000 / 60;
+    const uint32_t elapsedMs = (inNowTicks - fPendingClick->GetTicks()) * 1000 / 60;
+    const VPoint mouse = VWindowServer::Get().GetMousePosition();
+    const VPoint pressed = fPendingClick->GetPosition();
+    if (elapsedMs <= waitMs && mouse.x == pressed.x && mouse.y == pressed.y)
+        return;
+    std::unique_ptr<VMouseEvent> click = std::move(fPendingClick);
+    (void)HandleMouseDownInList(*click, fPendingLocal, false, true);
+    // The press is over: the control that follows it hears the release.
+    if (saisierec_runtime* entry = RuntimeEntryOf(fForm))
+        if (auto* captured = dynamic_cast<VFormObject_Control*>(entry->GetCapture()))
+            captured->DoMouseUp(fPendingLocal);
+}
+
+// ---------------------------------------------------------------------------
+// Editing in the row
+
+VFormObject_runtime* VFormListContext::GetFirstFocusableObjectInBody() const
+{
+    for (VFormObject_runtime* object : fForm.GetTabOrder().GetOrder())
+        if (object != nullptr && object->IsInBody(false) && !object->IsHidden() &&
+            object->IsFocusable(VFormObject_runtime::kFocusMode_Keyboard))
+            return object;
+    return nullptr;
+}
+
+bool VFormListContext::OpenRecordInList(int32_t inRow)
+{
+    VDBTableContext* t = GetTableContext();
+    if (t == nullptr || inRow < 0 || inRow >= CountRecords())
+        return false;
+    fOpeningRow = inRow;
+    (void)SelectRecordInList(inRow, kListSelect_Replace, true);
+    InvalRow(inRow);
+    ResolveUserSet();
+    // Locked, with its many-to-one relations.
+    (void)t->UnloadCurrentRecord(true);
+    if (!t->GotoSelectedRecord(inRow, 2) || !t->IsCurrentRecordLoaded()) {
+        fOpeningRow = -1;
+        return false;
+    }
+    if (t->IsCurrentRecordReadOnly()) {
+        // Another process holds it: the row is only shown.
+        (void)t->UnloadCurrentRecord(true);
+        fOpeningRow = -1;
+        return false;
+    }
+    fEditedStamp = t->GetCurrentRecordStamp();
+    fEditedRow = fDrawnRow = inRow;
+    for (VFormObject_runtime* object : fForm.GetChain())
+        if (object != nullptr && object->IsInBody(false))
+            object->PageOpened(0);
+    (void)fForm.ExecuteCycle(kEventLoadRecord, nullptr);
+    fForm.Synchronize();
+    InvalRow(inRow);
+    fOpeningRow = -1;
+    return true;
+}
+
+bool VFormListContext::OpenRecordInListAndSetFocus(int32_t inRow)
+{
+    if (inRow < 0 || inRow >= CountRecords() || !CloseRecordInList(true))
+        return false;
+    EnsureRecordVisible(inRow);
+    if (!OpenRecordInList(inRow))
+        return false;
+    if (VFormObject_runtime* first = GetFirstFocusableObjectInBody())
+        if (saisierec_runtime* entry = RuntimeEntryOf(fForm))
+            (void)entry->MoveFocus(first);
+    return true;
+}
+
+bool VFormListContext::CloseRecordInList(bool inSave)
+{
+    if (fEditedRow < 0)
+        return true;
+    saisierec_runtime* entry = RuntimeEntryOf(fForm);
+    if (entry != nullptr && entry->GetFocus() != nullptr && entry->GetFocus()->IsInBody(false)) {
+        VFormObject_runtime* focus = entry->GetFocus();
+        if (!focus->LoseFocus(inSave))
+            return false;
+        if (entry->GetFocus() == focus)
+            entry->SetFocusedObject(nullptr);
+    }
+    if (inSave)
+        SaveRecordInList();
+    if (VDBTableContext* t = GetTableContext())
+        (void)t->UnloadCurrentRecord(true);
+    for (VFormObject_runtime* object : fForm.GetChain())
+        if (object != nullptr && object->IsInBody(false))
+            object->PageClosed(0);
+    const int32_t row = fEditedRow;
+    fEditedStamp = 0;
+    fDrawnRow = fEditedRow = -1;
+    InvalRow(row);
+    return true;
+}
+
+void VFormListContext::SaveRecordInList()
+{
+    VDBTableContext* t = GetTableContext();
+    if (t == nullptr || t->IsSubTable() || !t->IsCurrentRecordLoaded())
+        return;
+    if (fEditedRow >= 0 && t->IsCurrentRecordReadOnly())
+        return;
+    const bool isNew = t->IsCurrentRecordNew();
+    if (isNew || t->IsCurrentRecordModified(true)) {
+        ClearFormLanguageError(fForm.GetLanguageContext());
+        if (isNew)
+            (void)t->ReserveCurrentRecordNumber();
+        const int32_t record = t->GetCurrentLoadedRecordNumber();
+        (void)fForm.ExecuteCycle(kEventValidate, nullptr);
+        // A validation that went to another record saves nothing.
+        if (t->IsCurrentRecordLoaded() && t->GetCurrentLoadedRecordNumber() == record)
+            (void)t->SaveCurrentRecord(0);
+        if (isNew && t->IsCurrentRecordLoaded() && !t->IsCurrentRecordNew() &&
+            t->GetSelectedRecordNumber(t->GetCurrentLoadedRecordNumber()) < 0)
+            (void)t->AddRecordToSelection(t->GetCurrentLoadedRecordNumber());
+    }
+    if (FormLanguageError(fForm.GetLanguageContext()) != 0)
+        (void)DisplayErrorDialog(fForm.GetLanguageContext());
+    ClearFormLanguageError(fForm.GetLanguageContext());
+}
+
+bool VFormListContext::CheckEditedRecordChanged()
+{
+    VDBTableContext* t = GetTableContext();
+    if (fEditedRow < 0 || t == nullptr || t->GetCurrentRecordStamp() == fEditedStamp)
+        return false;
+    (void)CloseRecordInList(false);
+    return true;
+}
+
+bool VFormListContext::OpenNewRecordInList()
+{
+    VDBTableContext* t = GetTableContext();
+    if (t == nullptr || !CloseRecordInList(true))
+        return false;
+    if (!t->AddNewRecordToSelection())
+        return false;
+    (void)SynchronizeSelection();
+    const int32_t n = CountRecords();
+    if (n <= 0)
+        return false;
+    (void)t->UnloadCurrentRecord(true);
+    InvalBody();
+    // The form's methods hear onLoad for the new row; an error stops it.
+    ClearFormLanguageError(fForm.GetLanguageContext());
+    (void)fForm.ExecuteCycle(kEventLoad, nullptr);
+    const bool failed = FormLanguageError(fForm.GetLanguageContext()) != 0;
+    ClearFormLanguageError(fForm.GetLanguageContext());
+    return !failed && OpenRecordInListAndSetFocus(n - 1);
+}
+
+void VFormListContext::EditListItem(int32_t inPosition)
+{
+    int32_t row = inPosition > 0 ? inPosition - 1 : GetFirstSelectedRecordIndex();
+    if (row < 0)
+        row = 0;
+    if (row < CountRecords())
+        (void)OpenRecordInListAndSetFocus(row);
+}
+
 bool VFormListContext::HandleKeyInList(const VKeyEvent& inEvent)
 {
+    ResetPendingEdition();
     if (SynchronizeSelection() == 1)
         return true;
     const uint16_t code = inEvent.GetKeyCode();
@@ -136,7 +418,7 @@ bool VFormListContext::HandleKeyInList(const VKeyEvent& inEvent)
             InvalBody();
             return true;
         }
-        if (n < 1)
+        if (n < 1 || !CloseRecordInList(true))
             return true;
         const EListSelectionOption option = extend ? kListSelect_Extend : kListSelect_Replace;
         if (code == kKeyUp) {

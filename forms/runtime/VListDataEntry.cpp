@@ -97,6 +97,12 @@ void saisierec_list::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioStates)
     }
 }
 
+void saisierec_list::IdleRows(uint32_t inNow)
+{
+    (void)fList.CheckEditedRecordChanged();
+    fList.CheckPendingEdition(inNow);
+}
+
 bool saisierec_list::HandleRowsEvent(VEvent& inEvent, const VPoint& inLocal)
 {
     if (auto* key = dynamic_cast<VKeyEvent*>(&inEvent))
@@ -307,7 +313,7 @@ bool modif(VDB8ZTableProxy* inTable, VDBTableContext* ioTableContext, int32_t in
 }
 
 bool visualise(VDB8ZTableProxy* inTable, VDBLanguageContext* inContext, V8ZDatabase* inDatabase, bool inModify,
-               bool inAlwaysList, bool inScrollBars, int32_t inMode)
+               bool inAlwaysList, bool inScrollBars, int32_t inMode, bool inEnterableInList)
 {
     VDBLanguageServices* services = inContext != nullptr ? inContext->GetServices() : nullptr;
     VDBTableContext* t =
@@ -328,8 +334,11 @@ bool visualise(VDB8ZTableProxy* inTable, VDBLanguageContext* inContext, V8ZDatab
     entry.GetList().SetSelectionMode(inMode);
     entry.GetList().SetDoubleClickAction(VString(inModify ? "editSubrecord" : "displaySubrecord"));
     entry.GetList().SetEmptyAreaDoubleClickAction(VString("none"));
+    entry.GetList().SetEnterableInList(inEnterableInList);
     int32_t error = 0;
     const bool accepted = RunDataEntryModally(entry, form, &error);
+    // A record still edited in its row is saved when the list is accepted.
+    (void)entry.GetList().CloseRecordInList(accepted);
     return accepted;
 }
 
@@ -339,13 +348,13 @@ bool visualise(VDB8ZTableProxy* inTable, VDBLanguageContext* inContext, V8ZDatab
 namespace {
 
 bool RunSelectionDisplay(ovak::runtime8zLink* inLink, VDBTableContext* inTable, bool inModify, int32_t inMode,
-                         bool inAlwaysList, bool inScrollBars)
+                         bool inAlwaysList, bool inScrollBars, bool inEnterableInList)
 {
     VDB8ZTableProxy* proxy = inTable != nullptr ? inTable->GetTableProxy() : nullptr;
     if (proxy == nullptr)
         return false;
     return visualise(proxy, ovak::runtime8zLink::LanguageContextOf(inLink), inLink->GetHostDatabase(), inModify,
-                     inAlwaysList, inScrollBars, inMode);
+                     inAlwaysList, inScrollBars, inMode, inEnterableInList);
 }
 
 }   // namespace

@@ -24,7 +24,7 @@ public:
 
     // The form context's answers for a form with rows.
     IListContext* GetListContext() const override { return const_cast<VFormListContext*>(&fList); }
-    bool IsEditingInList() const override { return false; }
+    bool IsEditingInList() const override { return fList.GetEditedRow() >= 0; }
     ovak::VRect GetObjectViewRect(const ovak::VRect& inDesign, int32_t inRow) const override
     {
         return fList.GetObjectViewRect(inDesign, inRow);
@@ -50,6 +50,7 @@ public:
     bool IsModifiable() const { return fModifiable; }
 
 protected:
+    void IdleRows(uint32_t inNow) override;
     bool HandleRowsEvent(ovak::VEvent& inEvent, const ovak::VPoint& inLocal) override;
 
 private:
@@ -76,11 +77,12 @@ void dejaoccupe(VDBTableContext* inTable, const ovak::VWindow& inWindow);
 
 // The selection of the table in its output form (a list with the selection
 // mode and the double-click action "editSubrecord" when inModify, else
-// "displaySubrecord"); with a one-record selection and without
+// "displaySubrecord"; its records edited in their rows when
+// inEnterableInList); with a one-record selection and without
 // inAlwaysList, that record in the input form. True unless cancelled;
 // -9909 without a window.
 bool visualise(ovak::VDB8ZTableProxy* inTable, VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase,
-               bool inModify, bool inAlwaysList, bool inScrollBars, int32_t inMode);
+               bool inModify, bool inAlwaysList, bool inScrollBars, int32_t inMode, bool inEnterableInList = false);
 
 // Installs the display of selections that Show selection and Modify
 // selection hand over after checking their parameters.

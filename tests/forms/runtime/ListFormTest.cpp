@@ -31,6 +31,7 @@
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VSystem.h"
 #include "platform/gui/VWindowServer.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "tests/opening/windows/WindowsFixture.h"
@@ -498,6 +499,90 @@ TEST_F(ListFormTest, DeletingHighlightedRecordsAsksOnceAndRemovesThem)
     EXPECT_EQ(driver.GetQuestions().size(), 2u);
 }
 
+TEST_F(ListFormTest, ARowEditedInPlaceShowsItsRecordAsChangedAndIsSavedOnlyByASavingClose)
+{
+    AddClients(10);
+    OpenList(kListSelection_Single);
+    List().SetEnterableInList(true);
+    VDBTableContext* t = List().GetTableContext();
+    ASSERT_NE(t, nullptr);
+    struct Case {
+        bool fSave;
+        const char* fStored;
+    };
+    for (const Case& c : {Case{false, "client 1002"}, Case{true, "edited 2"}}) {
+        SCOPED_TRACE(c.fSave);
+        ASSERT_TRUE(List().OpenRecordInList(2));
+        EXPECT_EQ(List().GetEditedRow(), 2);
+        EXPECT_TRUE(fEntry->IsEditingInList());
+        EXPECT_TRUE(List().IsRecordSelected(2));
+        ASSERT_EQ(t->GetCurrentRecord()->SetFieldString(1, VString("edited 2")), 0);
+        // The edited row shows the changed record, the other rows theirs,
+        // read from the engine around it.
+        VRecordingGraphicContext gc;
+        const std::vector<std::string> texts = DrawTexts(gc);
+        auto shows = [&texts](const char* inText) {
+            return std::find(texts.begin(), texts.end(), inText) != texts.end();
+        };
+        EXPECT_TRUE(shows("edited 2"));
+        EXPECT_FALSE(shows("client 1002"));
+        EXPECT_TRUE(shows("client 1001"));
+        EXPECT_TRUE(shows("client 1003"));
+        EXPECT_EQ(List().GetLastPassLoads(), 7);
+        // The pass left the edited record as it was: loaded, changed, at its row.
+        ASSERT_TRUE(t->IsCurrentRecordLoaded());
+        EXPECT_TRUE(t->IsCurrentRecordModified(true));
+        EXPECT_EQ(t->GetCurrentSelectedRecordNumber(), 2);
+        EXPECT_FALSE(List().CheckEditedRecordChanged());
+        ASSERT_TRUE(List().CloseRecordInList(c.fSave));
+        EXPECT_EQ(List().GetEditedRow(), -1);
+        EXPECT_FALSE(t->IsCurrentRecordLoaded());
+        ASSERT_TRUE(t->GotoSelectedRecord(2, 4));
+        EXPECT_EQ(CurrentName(), c.fStored);
+        ASSERT_TRUE(t->UnloadCurrentRecord(true));
+    }
+    // A record changed behind the list closes its edition without saving.
+    ASSERT_TRUE(List().OpenRecordInList(3));
+    ASSERT_TRUE(t->GotoSelectedRecord(5, 4));
+    EXPECT_TRUE(List().CheckEditedRecordChanged());
+    EXPECT_EQ(List().GetEditedRow(), -1);
+    // Rows outside the selection do not open.
+    EXPECT_FALSE(List().OpenRecordInList(10));
+    EXPECT_FALSE(List().OpenRecordInList(-1));
+}
+
+TEST_F(ListFormTest, TheInRowActionsEditARowOrAddOneAtTheEnd)
+{
+    AddClients(4);
+    OpenList(kListSelection_Single);
+    List().SetEnterableInList(true);
+    List().SetDoubleClickAction(VString("editSublist"));
+    List().SetEmptyAreaDoubleClickAction(VString("addSublist"));
+    VDBTableContext* t = List().GetTableContext();
+    // A double-click on a row opens it in its row, its name entry focused.
+    Click(1, 0, true);
+    EXPECT_EQ(List().GetEditedRow(), 1);
+    VFormObject_runtime* name = fEntry->FindObjectByName(VString("name"));
+    EXPECT_EQ(fEntry->GetFocus(), name);
+    // A double-click below the last row closes it and adds a record in a new row.
+    const VRect last = List().GetOneRecordBodyBounds(3);
+    const VPoint empty{20, last.GetBottom() + 10};
+    VMouseEvent down(kEventSub_MouseDown, fWindow, 0, empty, 0);
+    (void)List().HandleMouseDownInList(down, empty, true);
+    EXPECT_EQ(List().CountRecords(), 5);
+    EXPECT_EQ(List().GetEditedRow(), 4);
+    ASSERT_TRUE(t->IsCurrentRecordLoaded());
+    ASSERT_EQ(t->GetCurrentRecord()->SetFieldString(1, VString("added")), 0);
+    // EditListItem (1-based) saves the new record and opens another row.
+    List().EditListItem(1);
+    EXPECT_EQ(List().GetEditedRow(), 0);
+    ASSERT_TRUE(List().CloseRecordInList(true));
+    EXPECT_EQ(Table(kClients)->CountRecords(), 5);
+    EXPECT_EQ(t->CountSelectedRecords(), 5);
+    ASSERT_TRUE(t->GotoSelectedRecord(4, 4));
+    EXPECT_EQ(CurrentName(), "added");
+}
+
 // ---------------------------------------------------------------------------
 // The record display commands in a language process, played by the driver.
 
@@ -675,6 +760,88 @@ TEST_F(ListFormRunTest, ADoubleClickOpensTheRecordAndNextRecordSavesAndMoves)
     EXPECT_EQ(CurrentName(), "X");
     ASSERT_TRUE(t->GotoSelectedRecord(4, 4));
     EXPECT_EQ(CurrentName(), "client 1004");   // cancelled: unchanged
+}
+
+TEST_F(ListFormRunTest, AClickOnTheHighlightedRowEditsItInPlaceOnceNoSecondClickFollows)
+{
+    AddClients(6);
+    fCode = "Modify selection([Clients];1;True)";
+    bool waited = false, doubleOpened = false;
+    int32_t editedAfterWait = -1, editedAfterClose = -2, editedAfterDouble = -2, editedBeforeCancel = -1;
+    std::string focusAfterWait;
+    Run([&](VGuiDriver& d) {
+        saisierec_list* list = WaitFor<saisierec_list>();
+        ASSERT_NE(list, nullptr) << fRunResult;
+        VFormListContext& rows = list->GetList();
+        auto at = [&rows](int32_t inRow) {
+            const VRect r = rows.GetOneRecordBodyBounds(inRow);
+            return VPoint{20, r.y + r.height / 2};
+        };
+        const uint32_t interval = VSystem::GetDoubleClicTicks();
+        // A click highlights row 2 (the list's first synchronisation may
+        // take a click); a later one on the highlighted row waits.
+        for (int i = 0; i < 2 && !(rows.IsRecordSelected(2) && rows.CountSelectedRecords() == 1); ++i) {
+            d.GetClock().Advance(interval + 2);
+            d.Click(fWindow, at(2));
+            Pass();
+        }
+        ASSERT_TRUE(rows.IsRecordSelected(2));
+        EXPECT_EQ(rows.GetEditedRow(), -1);   // a click on a row not highlighted only highlights it
+        d.GetClock().Advance(interval + 2);
+        d.Click(fWindow, at(2));
+        Pass();
+        waited = rows.HasPendingEdition() && rows.GetEditedRow() == -1;
+        // Once the interval has passed, the row opens and its entry takes the click.
+        d.GetClock().Advance(interval + 2);
+        Pass();
+        editedAfterWait = rows.GetEditedRow();
+        focusAfterWait = list->GetFocus() != nullptr ? list->GetFocus()->GetName().ToStdString() : "";
+        d.Type(VString("X"), fWindow);
+        Pass();
+        // A click on another row saves the edited one and highlights the other.
+        d.GetClock().Advance(interval + 2);
+        d.Click(fWindow, at(4));
+        Pass();
+        editedAfterClose = rows.GetEditedRow();
+        // A double-click on the highlighted row runs its action, no edition.
+        d.GetClock().Advance(interval + 2);
+        d.DoubleClick(fWindow, at(4));
+        doubleOpened = WaitFor<saisierec_runtime>(&IsInputForm) != nullptr;
+        d.Key(53, 0, VString(), fWindow);
+        list = WaitFor<saisierec_list>();
+        ASSERT_NE(list, nullptr);
+        d.GetClock().Advance(interval + 2);
+        Pass();
+        editedAfterDouble = list->GetList().GetEditedRow();
+        // Typing into row 1 then cancelling the list keeps the record (the
+        // list's synchronisation after the input form may take a click).
+        VFormListContext& again = list->GetList();
+        for (int i = 0; i < 3 && !again.HasPendingEdition(); ++i) {
+            d.GetClock().Advance(interval + 2);
+            d.Click(fWindow, at(1));
+            Pass();
+        }
+        d.GetClock().Advance(interval + 2);
+        Pass();
+        d.Type(VString("Y"), fWindow);
+        Pass();
+        editedBeforeCancel = list->GetList().GetEditedRow();
+        d.Key(53, 0, VString(), fWindow);
+    });
+    EXPECT_EQ(editedBeforeCancel, 1);
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(editedAfterWait, 2);
+    EXPECT_EQ(focusAfterWait, "name");
+    EXPECT_EQ(editedAfterClose, -1);
+    EXPECT_TRUE(doubleOpened);
+    EXPECT_EQ(editedAfterDouble, -1);
+    VDBTableContext* t = Table(kClients);
+    t->AllRecords(0);
+    ASSERT_TRUE(t->GotoSelectedRecord(2, 4));
+    const std::string edited = CurrentName();
+    EXPECT_NE(edited.find('X'), std::string::npos) << edited;
+    ASSERT_TRUE(t->GotoSelectedRecord(1, 4));
+    EXPECT_EQ(CurrentName(), "client 1001");
 }
 
 TEST_F(ListFormRunTest, ANewRecordFromTheListJoinsItOnlyWhenAccepted)
