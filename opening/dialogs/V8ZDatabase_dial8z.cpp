@@ -90,6 +90,41 @@ VString StringOf(const VJSONObject& inObject, const char* inName)
     return text;
 }
 
+// The kind of a value a variable may start with: a boolean, a text, a
+// number, or an array.
+enum class EStartKind { kNone, kBool, kText, kNumber, kArray };
+
+EStartKind StartKindOf(const VJSONValue& inValue)
+{
+    if (inValue.IsBool())
+        return EStartKind::kBool;
+    if (inValue.IsString())
+        return EStartKind::kText;
+    if (inValue.IsNumber())
+        return EStartKind::kNumber;
+    return inValue.IsArray() ? EStartKind::kArray : EStartKind::kNone;
+}
+
+// A variable starts as a number, a text or a boolean, or as an array: its
+// elements all of one of those kinds, or, for a two-dimensional array, rows
+// that are themselves such arrays.
+bool IsStartingValue(const VJSONValue& inValue, bool inIsRow = false)
+{
+    EStartKind kind = StartKindOf(inValue);
+    if (kind != EStartKind::kArray)
+        return kind != EStartKind::kNone;
+    const VJSONArray* array = inValue.GetArray();
+    for (size_t i = 0; i < array->GetCount(); ++i) {
+        const VJSONValue* element = array->GetAtPtr(i);
+        EStartKind elementKind = StartKindOf(*element);
+        if (elementKind == EStartKind::kNone || elementKind != StartKindOf(*array->GetAtPtr(0)))
+            return false;
+        if (elementKind == EStartKind::kArray && (inIsRow || !IsStartingValue(*element, true)))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 }  // namespace dial_detail
 
@@ -128,7 +163,7 @@ VDialogFormInfo* VDialogFormInfo::CreateFromDescription(const VJSONObject& inDes
         for (VIndex i = 0; i < vars->GetCount(); ++i) {
             const VString* varName = vars->GetNthName(i);
             const VJSONValue* value = vars->GetNthValue(i);
-            if (varName == nullptr || value == nullptr || !(value->IsNumber() || value->IsString() || value->IsBool())) {
+            if (varName == nullptr || value == nullptr || !IsStartingValue(*value)) {
                 vThrowError(VE_INVALID_PARAMETER, VString("Bad variable in the dialog form ") += name);
                 return nullptr;
             }

@@ -11,6 +11,7 @@
 #include "interpreter/V8ZTask.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
+#include "platform/core/VJSONCloner.h"
 #include "platform/gui/VTickClock.h"
 
 using namespace ovak;
@@ -77,9 +78,15 @@ V8ZDialog* V8ZDialog::CreateWithForm(VDialogFormInfo* inForm, I8ZDialogDelegate*
         dialog->Release();
         return nullptr;
     }
+    // Arrays are held by a count: each dialog starts with its own copy of the
+    // form's arrays, so filling one dialog's list changes neither the form
+    // nor the next dialog made from it.
     if (const VJSONObject* variables = form->GetVariables()) {
         for (VIndex i = 0; i < variables->GetCount(); ++i) {
-            if (!dialog->fVariables->SetProperty(*variables->GetNthName(i), *variables->GetNthValue(i))) {
+            VJSONValue start;
+            VJSONCloner cloner(false);
+            if (cloner.CloneValue(*variables->GetNthValue(i), start) != VE_OK ||
+                !dialog->fVariables->SetProperty(*variables->GetNthName(i), start)) {
                 dialog->Release();
                 return nullptr;
             }

@@ -186,7 +186,7 @@ TEST(DialogsDatabase, NamesFormsAndRefusals)
     for (const char* name :
          {"MESSAGE", "REQUEST", "Cadran_1", "LogFileNotFound", "CacheAlert", "BackupRestoreManual", "BackupIntegrat",
           "HTTPAuthentication", "Query", "Order By", "Calc Editor", "MissingDataFile", "OpenWithAltKey", "ExecProc",
-          "About", "BackupRestoreP", "BackupFromServer"}) {
+          "About", "BackupRestoreP", "BackupFromServer", "ChooseFormatPrint", "TABLES_LIST"}) {
         VRefPtr<ovak::VDialogFormInfo> info = ovak::AdoptRef(V8ZDialog::RetainFormInfo(base.Get(), VString(name)));
         EXPECT_TRUE(info) << name;
     }
@@ -212,8 +212,12 @@ TEST(DialogsDatabase, MalformedOrMissingFormsFailTheOpening)
     ::mkdir((root + "/Internal Components/Mine").c_str(), 0700);
     EXPECT_EQ(V8ZDatabase_dial8z::OpenFromFolder(FolderAt(root).Get(), nullptr), nullptr);   // no forms folder
     ::mkdir(forms.c_str(), 0700);
-    for (const char* text : {"{\"name\": ", "[1, 2]", "{\"windowTitle\": \"x\"}", "{\"name\": \"A\", \"pages\": 0}",
-                             "{\"name\": \"A\", \"variables\": {\"v\": [1]}}", "{\"name\": \"A\", \"objects\": [{}]}"}) {
+    for (const char* text :
+         {"{\"name\": ", "[1, 2]", "{\"windowTitle\": \"x\"}", "{\"name\": \"A\", \"pages\": 0}",
+          "{\"name\": \"A\", \"variables\": {\"v\": {}}}", "{\"name\": \"A\", \"variables\": {\"v\": [{}]}}",
+          "{\"name\": \"A\", \"variables\": {\"v\": [1, \"a\"]}}",
+          "{\"name\": \"A\", \"variables\": {\"v\": [[1], 2]}}", "{\"name\": \"A\", \"variables\": {\"v\": [[[1]]]}}",
+          "{\"name\": \"A\", \"objects\": [{}]}"}) {
         std::FILE* f = std::fopen((forms + "/a.json").c_str(), "wb");
         ASSERT_NE(f, nullptr);
         std::fputs(text, f);
@@ -222,6 +226,85 @@ TEST(DialogsDatabase, MalformedOrMissingFormsFailTheOpening)
         EXPECT_EQ(V8ZDatabase_dial8z::OpenFromFolder(FolderAt(root).Get(), nullptr), nullptr) << text;
         EXPECT_GT(ovak::VErrorContext::Current().GetCount(), 0u) << text;
     }
+    ovak::VErrorContext::Current().Clear();
+    ::nftw(root.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
+}
+
+// A form whose variables start as arrays opens with the others, and every
+// dialog made from it starts with its own copy of them.
+TEST(DialogsDatabase, ArraysDeclaredAsStartingValuesLeaveTheOtherFormsWorking)
+{
+    char pattern[] = "/tmp/ovak-dial-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    std::string root = pattern;
+    std::string forms = root + "/Internal Components/Mine/Forms";
+    ::mkdir((root + "/Internal Components").c_str(), 0700);
+    ::mkdir((root + "/Internal Components/Mine").c_str(), 0700);
+    ::mkdir(forms.c_str(), 0700);
+    const std::pair<const char*, const char*> files[] = {
+        {"Lists.json", R"({"name": "Lists", "variables": {"tNone": [], "tNames": ["a", "b"], "tRows": [[1, 2], [3]],
+                          "tFlags": [true, false]},
+                          "objects": [{"name": "tNames", "type": "list", "variable": "tNames"}]})"},
+        {"Other.json", R"({"name": "Other", "variables": {"response": ""},
+                          "objects": [{"name": "bOK", "type": "button", "action": "accept"}]})"}};
+    for (const auto& [file, text] : files) {
+        std::FILE* f = std::fopen((forms + "/" + file).c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+    }
+    VRefPtr<V8ZDatabase_dial8z> base =
+        ovak::AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(FolderAt(root).Get(), nullptr));
+    ASSERT_TRUE(base);
+    ovak::gDatabase_dial8z = base.Get();
+
+    // The other dialog runs and reads back what its user typed.
+    {
+        ScriptedPresenter presenter;
+        RecordingDelegate delegate;
+        presenter.fUser = [](V8ZDialog* d) {
+            d->SetString(VString("response"), VString("typed"), true);
+            d->DoObjectAction(VString("bOK"));
+        };
+        V8ZDialog* dialog = V8ZDialog::Create(base.Get(), VString("Other"), &delegate, nullptr);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->Show(V8ZDialog::kWindow_Modal, 0));
+        dialog->RunEventLoop();
+        EXPECT_TRUE(dialog->IsValidated());
+        V8ZDialog::CloseAndRelease(dialog, false);
+        EXPECT_EQ(delegate.fResponse, "typed");
+    }
+
+    // The arrays' dialog starts with the declared elements; what one dialog
+    // puts in its arrays is not in the next one's.
+    auto texts = [](V8ZDialog* d, const char* inName) {
+        std::vector<VString> elements;
+        EXPECT_TRUE(d->GetTextArray(VString(inName), elements)) << inName;
+        std::string joined;
+        for (const VString& e : elements)
+            joined += (joined.empty() ? "" : ",") + e.ToStdString();
+        return joined;
+    };
+    V8ZDialog* first = V8ZDialog::Create(base.Get(), VString("Lists"), nullptr, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetArraySize(VString("tNone")), 0);
+    EXPECT_EQ(texts(first, "tNames"), "a,b");
+    std::vector<std::vector<double>> rows;
+    EXPECT_TRUE(first->GetNumberArray2D(VString("tRows"), rows));
+    EXPECT_EQ(rows, (std::vector<std::vector<double>>{{1, 2}, {3}}));
+    EXPECT_EQ(first->GetArraySize(VString("tFlags")), 2);
+    first->SetArrayElement(VString("tNone"), 1, VJSONValue(VString("x")));
+    first->SetArrayElement(VString("tNames"), 1, VJSONValue(VString("changed")));
+    EXPECT_EQ(texts(first, "tNone"), "x");
+    EXPECT_EQ(texts(first, "tNames"), "changed,b");
+    V8ZDialog* second = V8ZDialog::Create(base.Get(), VString("Lists"), nullptr, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetArraySize(VString("tNone")), 0);
+    EXPECT_EQ(texts(second, "tNames"), "a,b");
+    V8ZDialog::CloseAndRelease(first, false);
+    V8ZDialog::CloseAndRelease(second, false);
+
+    ovak::gDatabase_dial8z = nullptr;
     ovak::VErrorContext::Current().Clear();
     ::nftw(root.c_str(), RemoveEntry, 8, FTW_DEPTH | FTW_PHYS);
 }
