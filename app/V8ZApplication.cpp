@@ -28,6 +28,8 @@
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "opening/dialogs/V8ZDialog.h"
+#include "opening/VXliffLocalizationManager.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
 #include "platform/core/VError.h"
 #include "platform/core/VJSONWriter.h"
@@ -331,6 +333,31 @@ bool V8ZApplication::Init(unsigned int inMask)
         else
             std::fprintf(stderr, "%s\n", inText.ToStdString().c_str());
     });
+    // The built-in dialogs' database, from the application's resources:
+    // every dialog of the system's own is made from its forms. Without it
+    // the application still runs, and says why once.
+    if (gDatabase_dial8z == nullptr) {
+        VFilePath resources;
+        if (V8ZAppFolders::GetBundleFolder(FourCC("RSRC"), resources)) {
+            resources.ToFolder();
+            VRefPtr<VFolder> folder = AdoptRef(new VFolder(resources));
+            VRefPtr<VFolder> known = AdoptRef(V8ZLocalizationManager::RetainApplicationResourcesFolder());
+            if (!known)
+                V8ZLocalizationManager::SetApplicationResourcesFolder(folder.Get());
+            // The dialogs' strings: the application's manager when there is
+            // one, else the bundle's English ones.
+            VRefPtr<V8ZLocalizationManager> strings(GetApplicationLocalizationManager());
+            if (!strings) {
+                VFilePath english(resources);
+                english.ToSubFolder(VString("en.lproj"));
+                strings = AdoptRef(static_cast<V8ZLocalizationManager*>(
+                    VXliffLocalizationManager::Create(english.GetPath().ToStdString(), 1033)));
+            }
+            gDatabase_dial8z = V8ZDatabase_dial8z::OpenFor8Z(nullptr, strings.Get(), strings.Get());
+        }
+        if (gDatabase_dial8z == nullptr)
+            DisplayErrorDialog(nullptr);
+    }
     SetExitStatus(kExitStatus_OK);
     return true;
 }
@@ -466,6 +493,11 @@ VTask* V8ZApplication::RetainPreferredTaskForUserInterface() const
 void V8ZApplication::DoQuit()
 {
     V8ZCoreApplication::DoQuit();
+    // The processes that showed dialogs are gone: their database goes too.
+    if (V8ZDatabase_dial8z* dialogs = gDatabase_dial8z) {
+        gDatabase_dial8z = nullptr;
+        dialogs->Release();
+    }
 }
 
 void V8ZApplication::SetStartupParameters(VDatabaseStartupParameters* inParams)
