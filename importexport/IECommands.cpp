@@ -102,8 +102,8 @@ void do_ImportExport(runtime8zLink* inLink)
     if (table == 0)
         return;
     VString path;
-    if (next <= inLink->fParameterCount)
-        (void)GetStringParam(inLink, next, path);
+    if (next <= inLink->fParameterCount && !GetStringParam(inLink, next, path))
+        return;
     uint8_t format = kIE_Text;
     bool import = false;
     switch (inLink->GetCommandNumber()) {

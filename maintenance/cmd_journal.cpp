@@ -107,7 +107,10 @@ void do_JournalToJSON(runtime8zLink* inLink)
     const St8ZFolderDatabase* folders = Get8ZApplicationFolderDatabase();
     if (GetParamKind(inLink, next) == CV_Text || GetParamKind(inLink, next) == CV_Alpha) {
         VString journalText;
-        (void)GetStringParam(inLink, next++, journalText);
+        if (!GetStringParam(inLink, next++, journalText)) {
+            maintenance_SetOK(inLink, false);
+            return;
+        }
         // An empty text would ask for the file in a dialog: there is no
         // journal to export without one.
         if (!journalText.IsEmpty())

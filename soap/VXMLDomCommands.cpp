@@ -52,12 +52,12 @@ void xmlcmd_Fail(runtime8zLink* inLink)
     xmlcmd_Null(inLink);
 }
 
-VString xmlcmd_Text(runtime8zLink* inLink, int inNumber)
+// The text of parameter n (empty when absent); false when it is there but
+// could not be read (the read raised its error).
+bool xmlcmd_Text(runtime8zLink* inLink, int inNumber, VString& outText)
 {
-    VString text;
-    if (inLink->fParameterCount >= inNumber)
-        (void)GetStringParam(inLink, inNumber, text);
-    return text;
+    outText.Clear();
+    return inLink->fParameterCount < inNumber || GetStringParam(inLink, inNumber, outText);
 }
 
 // The element path of parameter 2, for the element of parameter 1: false,
@@ -69,7 +69,10 @@ bool xmlcmd_ElementPath(runtime8zLink* inLink, const xc::DOMElement* inElement, 
         xmlcmd_Fail(inLink);
         return false;
     }
-    outPath = xmlcmd_Text(inLink, 2);
+    if (!xmlcmd_Text(inLink, 2, outPath)) {
+        xmlcmd_Fail(inLink);
+        return false;
+    }
     if (!VXMLMgr::IsValidPath(outPath, outIsPath)) {
         VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadName);
         xmlcmd_Fail(inLink);
@@ -303,7 +306,9 @@ bool xmlcmd_EndsWith(const VString& inText, const char* inExtension)
 
 void do_ParseXMLDocument(runtime8zLink* inLink)
 {
-    VString source = xmlcmd_Text(inLink, 1);
+    VString source;
+    if (!xmlcmd_Text(inLink, 1, source))
+        return;
     if (source.GetLength() == 0) {
         xmlcmd_Fail(inLink);
         return;
@@ -329,14 +334,18 @@ void do_ParseXMLDocument(runtime8zLink* inLink)
     bool dtd = validate, schema = validate;
     VString replacement;
     if (validate && inLink->fParameterCount >= 3) {
-        VString third = xmlcmd_Text(inLink, 3);
+        VString third;
+        if (!xmlcmd_Text(inLink, 3, third))
+            return;
         dtd = xmlcmd_EndsWith(third, ".dtd");
         schema = xmlcmd_EndsWith(third, ".xsd");
         if (dtd || schema)
             replacement = third;
     }
     if (validate && inLink->fParameterCount >= 3 && replacement.GetLength() == 0) {
-        VString third = xmlcmd_Text(inLink, 3);
+        VString third;
+        if (!xmlcmd_Text(inLink, 3, third))
+            return;
         if (third.Find(VString("<?xml")) > 0) {
             replacement = third;
             dtd = true;
@@ -358,7 +367,9 @@ void do_ParseXMLBlob(runtime8zLink* inLink)
     bool dtd = validate, schema = validate;
     VString replacement;
     if (validate && inLink->fParameterCount >= 3) {
-        VString third = xmlcmd_Text(inLink, 3);
+        VString third;
+        if (!xmlcmd_Text(inLink, 3, third))
+            return;
         const bool isFile = VFile(VFilePath(third)).Exists();
         dtd = isFile && xmlcmd_EndsWith(third, ".dtd");
         schema = isFile && !dtd;
@@ -379,7 +390,10 @@ void do_ParseXMLBlob(runtime8zLink* inLink)
         }
         input = XMLCreateBytesInput(bytes.GetDataPtr(), bytes.GetDataSize());
     } else {
-        input = XMLCreateTextInput(xmlcmd_Text(inLink, 1));
+        VString text;
+        if (!xmlcmd_Text(inLink, 1, text))
+            return;
+        input = XMLCreateTextInput(text);
     }
     xmlcmd_Parse(inLink, input, nullptr, validate, dtd, schema, replacement);
 }
@@ -389,7 +403,10 @@ void do_CloseXML(runtime8zLink* inLink)
     VXMLMgr* manager = VXMLMgr::Get(inLink);
     XML8ZDoc* doc = nullptr;
     xc::DOMNode* node = nullptr;
-    ExtractNodeInfoFromReference(xmlcmd_Text(inLink, 1), doc, &node, false, manager);
+    VString reference;
+    if (!xmlcmd_Text(inLink, 1, reference))
+        return;
+    ExtractNodeInfoFromReference(reference, doc, &node, false, manager);
     bool ok = false;
     if (doc != nullptr && node != nullptr && manager->IsRegistered(doc)) {
         xc::DOMNode* root = node->getNodeType() == xc::DOMNode::DOCUMENT_NODE ? doc->fRoot : node;
@@ -537,7 +554,9 @@ void do_GetXMLElement(runtime8zLink* inLink)
         xmlcmd_Fail(inLink);
         return;
     }
-    const VString name = xmlcmd_Text(inLink, 2);
+    VString name;
+    if (!xmlcmd_Text(inLink, 2, name))
+        return;
     const int32_t index = inLink->fParameterCount >= 3 ? GetLongParam(inLink, 3) : 1;
     if (index < 1) {
         VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_ChildIndex);
@@ -574,7 +593,9 @@ void do_CountXMLElement(runtime8zLink* inLink)
     StUseXML8ZDoc use(inLink, node, 1, true);
     int32_t count = 0;
     if (node != nullptr) {
-        const VString name = xmlcmd_Text(inLink, 2);
+        VString name;
+        if (!xmlcmd_Text(inLink, 2, name))
+            return;
         for (xc::DOMNode* c = node->getFirstChild(); c != nullptr; c = c->getNextSibling())
             if (c->getNodeType() == xc::DOMNode::ELEMENT_NODE &&
                 xmlcmd_NameEquals(c->getNodeName(), name, use.GetDoc()))
@@ -605,7 +626,10 @@ void xmlcmd_Attribute(runtime8zLink* inLink)
     const bool byName = inLink->fCommandNumber == 728;
     xc::DOMNode* found = nullptr;
     if (byName) {
-        StXMLText name(xmlcmd_Text(inLink, 2));
+        VString text;
+        if (!xmlcmd_Text(inLink, 2, text))
+            return;
+        StXMLText name(text);
         found = attributes->getNamedItem(name);
     } else {
         const int32_t index = GetLongParam(inLink, 2);
@@ -678,7 +702,10 @@ void do_FindXMLElementById(runtime8zLink* inLink)
 {
     xc::DOMElement* element = nullptr;
     StUseXML8ZDoc use(inLink, element, 1);
-    xc::DOMElement* found = element != nullptr ? use.GetDoc()->GetNodeElementById(xmlcmd_Text(inLink, 2)) : nullptr;
+    VString id;
+    if (!xmlcmd_Text(inLink, 2, id))
+        return;
+    xc::DOMElement* found = element != nullptr ? use.GetDoc()->GetNodeElementById(id) : nullptr;
     xmlcmd_SetOK(inLink, found != nullptr);
     ReturnNodeRef(inLink, found != nullptr ? use.GetDoc() : nullptr, found);
 }
@@ -751,7 +778,9 @@ bool SetDOMAttributes(XML8ZDoc* inDoc, xc::DOMElement* inElement, int inFirst, r
 
 void do_CreateXMLRef(runtime8zLink* inLink)
 {
-    const VString name = xmlcmd_Text(inLink, 1);
+    VString name;
+    if (!xmlcmd_Text(inLink, 1, name))
+        return;
     VXMLMgr* manager = VXMLMgr::Get(inLink);
     if (!VXMLMgr::IsValidElementName(name) || manager == nullptr || !XMLEnsureStarted()) {
         VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadName);
@@ -762,7 +791,9 @@ void do_CreateXMLRef(runtime8zLink* inLink)
     try {
         static const XMLCh kCore[] = {'C', 'o', 'r', 'e', 0};
         xc::DOMImplementation* impl = xc::DOMImplementationRegistry::getDOMImplementation(kCore);
-        const VString ns = xmlcmd_Text(inLink, 2);
+        VString ns;
+        if (!xmlcmd_Text(inLink, 2, ns))
+            return;
         StXMLText qname(name), uri(ns);
         xc::DOMDocument* document =
             impl->createDocument(inLink->fParameterCount >= 2 && ns.GetLength() > 0 ? uri.Get() : nullptr, qname,
@@ -873,7 +904,10 @@ void do_SetXMLElementName(runtime8zLink* inLink)
     bool ok = false;
     if (node != nullptr) {
         try {
-            StXMLText name(xmlcmd_Text(inLink, 2));
+            VString text;
+            if (!xmlcmd_Text(inLink, 2, text))
+                return;
+            StXMLText name(text);
             xc::DOMNode* renamed = use.GetDoc()->fDocument->renameNode(node, nullptr, name);
             // The DOM may answer a new node in the old one's place: the
             // reference follows it, the old node is never reached again.
@@ -967,7 +1001,9 @@ void do_SetXMLElementValue(runtime8zLink* inLink)
     }
     xc::DOMElement* target = element;
     if (count >= 3) {
-        const VString path = xmlcmd_Text(inLink, 2);
+        VString path;
+        if (!xmlcmd_Text(inLink, 2, path))
+            return;
         if (!VXMLMgr::IsValidPath(path, nullptr)) {
             VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadName);
             xmlcmd_SetOK(inLink, false);
@@ -1457,7 +1493,9 @@ void do_ExportToFile(runtime8zLink* inLink)
         xmlcmd_SetOK(inLink, false);
         return;
     }
-    const VString path = xmlcmd_Text(inLink, 2);
+    VString path;
+    if (!xmlcmd_Text(inLink, 2, path))
+        return;
     if (path.GetLength() == 0) {
         xmlcmd_SetOK(inLink, false);   // no dialog answer: cancelled
         return;
@@ -1520,7 +1558,9 @@ void do_SetXMLOptions(runtime8zLink* inLink)
         xmlcmd_SetOK(inLink, false);
         return;
     }
-    const VString encoding = xmlcmd_Text(inLink, 2);
+    VString encoding;
+    if (!xmlcmd_Text(inLink, 2, encoding))
+        return;
     if (XML8ZUtils::isSupportedEncoding(encoding))
         doc->fSettings.fEncoding = encoding;
     try {

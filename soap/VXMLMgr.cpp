@@ -638,8 +638,10 @@ xc::DOMNode* StUseXML8ZDoc::_UseDocAndExtractNode(runtime8zLink* inLink, int inN
     fProcess = xmlmgr_Context(inLink);
     VXMLMgr* manager = VXMLMgr::Get(fProcess);
     VString text;
-    if (inLink->fParameterCount >= inNumber)
-        (void)GetStringParam(inLink, inNumber, text);
+    if (inLink->fParameterCount >= inNumber && !GetStringParam(inLink, inNumber, text)) {
+        fReadFailed = true;   // the read raised its error
+        return nullptr;
+    }
     XML8ZDoc* doc = nullptr;
     xc::DOMNode* node = nullptr;
     ExtractNodeInfoFromReference(text, doc, &node, inConvertDocument, manager);
@@ -665,7 +667,7 @@ StUseXML8ZDoc::StUseXML8ZDoc(runtime8zLink* inLink, bool inConvertDocument)
 StUseXML8ZDoc::StUseXML8ZDoc(runtime8zLink* inLink, xc::DOMNode*& outNode, int inNumber, bool inConvertDocument)
 {
     outNode = _UseDocAndExtractNode(inLink, inNumber, inConvertDocument);
-    if (outNode == nullptr)
+    if (outNode == nullptr && !fReadFailed)
         VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadReference);
 }
 
@@ -675,7 +677,7 @@ StUseXML8ZDoc::StUseXML8ZDoc(runtime8zLink* inLink, xc::DOMElement*& outElement,
     outElement = node != nullptr && node->getNodeType() == xc::DOMNode::ELEMENT_NODE
                      ? static_cast<xc::DOMElement*>(node)
                      : nullptr;
-    if (outElement == nullptr)
+    if (outElement == nullptr && !fReadFailed)
         VXMLMgr::XML8ZError(inLink->fBlock, 2, kXMLErr_BadReference);
 }
 

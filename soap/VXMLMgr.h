@@ -264,6 +264,8 @@ private:
     VDBLanguageContext_interpreted* fProcess = nullptr;
     XML8ZDoc* fDoc = nullptr;
     xc::DOMNode* fNode = nullptr;
+    // The reference parameter could not be read: its read raised the error.
+    bool fReadFailed = false;
 };
 
 // Installs the handlers of the XML commands in the language's tables

@@ -278,12 +278,12 @@ private:
         return;                                                                                                        \
     }
 
-VString saxcmd_Text(runtime8zLink* inLink, int inNumber)
+// The text of parameter n (empty when absent); false when it is there but
+// could not be read (the read raised its error).
+bool saxcmd_Text(runtime8zLink* inLink, int inNumber, VString& outText)
 {
-    VString text;
-    if (inLink->fParameterCount >= inNumber)
-        (void)GetStringParam(inLink, inNumber, text);
-    return text;
+    outText.Clear();
+    return inLink->fParameterCount < inNumber || GetStringParam(inLink, inNumber, outText);
 }
 
 bool saxcmd_Contains(const VString& inText, const char* inPart) { return inText.Find(VString(inPart)) > 0; }
@@ -314,7 +314,9 @@ void do_SAX_XMLInitialize(runtime8zLink* inLink)
         return fail(kXMLErr_NotAtStart);
     VXMLSettings settings;
     settings.fEncoding = process.fEncoding;
-    const VString encoding = saxcmd_Text(inLink, 2);
+    VString encoding;
+    if (!saxcmd_Text(inLink, 2, encoding))
+        return;
     if (encoding.GetLength() > 0) {
         if (!XML8ZUtils::isSupportedEncoding(encoding))
             return fail(kXMLErr_BadOption);
@@ -335,9 +337,12 @@ void do_SAX_XMLInitialize(runtime8zLink* inLink)
 void do_SAX_AddXMLDocType(runtime8zLink* inLink)
 {
     SAX_WRITER_OR_RETURN(inLink, writer);
+    VString type;
+    if (!saxcmd_Text(inLink, 2, type))
+        return;
     writer->CloseTag(true);
     VString text("<!DOCTYPE ");
-    text.AppendString(saxcmd_Text(inLink, 2));
+    text.AppendString(type);
     text.AppendCString(">");
     writer->Write(text);
     writer->WriteEOL();
@@ -347,7 +352,9 @@ void do_SAX_AddXMLDocType(runtime8zLink* inLink)
 void do_SAX_AddXMLComment(runtime8zLink* inLink)
 {
     SAX_WRITER_OR_RETURN(inLink, writer);
-    const VString comment = saxcmd_Text(inLink, 2);
+    VString comment;
+    if (!saxcmd_Text(inLink, 2, comment))
+        return;
     // "--" inside, or "-" before the closing "-->", ends a comment early.
     if (saxcmd_Refuse(inLink, saxcmd_Contains(comment, "--") || comment.EndsWith(VString("-"))))
         return;
@@ -452,7 +459,9 @@ bool saxcmd_AttributeArrays(runtime8zLink* inLink, XML8ZSaxWriter* inWriter, VSt
 void do_SAX_OpenXMLElement(runtime8zLink* inLink)
 {
     SAX_WRITER_OR_RETURN(inLink, writer);
-    const VString name = saxcmd_Text(inLink, 2);
+    VString name;
+    if (!saxcmd_Text(inLink, 2, name))
+        return;
     writer->CloseTag(true);
     if (!VXMLMgr::IsValidElementName(name)) {
         VString detail(name);
@@ -482,7 +491,10 @@ void do_SAX_OpenXMLElement(runtime8zLink* inLink)
         if (!arrays) {
             if (nameKind != CV_Text && nameKind != CV_StrVar && nameKind != CV_StrUnicode)
                 continue;   // not a name: the pair is skipped
-            (void)GetStringParam(inLink, p, attributeName);
+            if (!GetStringParam(inLink, p, attributeName)) {
+                attributesOK = false;   // the read raised its error
+                break;
+            }
         } else if (!GetStringParam(inLink, p, attributeName)) {
             saxcmd_RaiseWithLine(inLink, kXMLErr_BadArray);
             attributesOK = false;
@@ -559,7 +571,9 @@ void do_SAX_AddXMlCData(runtime8zLink* inLink)
 void do_SAX_AddProcessingInstruction(runtime8zLink* inLink)
 {
     SAX_WRITER_OR_RETURN(inLink, writer);
-    const VString instruction = saxcmd_Text(inLink, 2);
+    VString instruction;
+    if (!saxcmd_Text(inLink, 2, instruction))
+        return;
     // The target must be a name; "?>" inside would end the instruction.
     VIndex targetEnd = 0;
     const UniChar* p = instruction.GetCPointer();

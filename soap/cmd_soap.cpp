@@ -50,12 +50,14 @@ void do_send_soap_fault(runtime8zLink* inLink)
     if (context == nullptr)
         return;
     VString text;
-    (void)GetStringParam(inLink, 2, text);
+    if (!GetStringParam(inLink, 2, text))
+        return;
     if (text.IsEmpty())
         return;
     if (IsAlphaKind(GetDefinedParamKind(inLink, 1))) {
         VString code;
-        (void)GetStringParam(inLink, 1, code);
+        if (!GetStringParam(inLink, 1, code))
+            return;
         if (!code.IsEmpty())
             context->setFault(code, text);
         return;
@@ -129,10 +131,11 @@ void do_SoapSetParam(runtime8zLink* inLink)
     if (!client)
         return;
     VString name, type;
-    (void)GetStringParam(inLink, 1, name);
+    if (!GetStringParam(inLink, 1, name))
+        return;
     const bool typed = inLink->fParameterCount >= 3;
-    if (typed)
-        (void)GetStringParam(inLink, 3, type);
+    if (typed && !GetStringParam(inLink, 3, type))
+        return;
     (void)client->AddParam(inLink, name, 2, typed ? &type : nullptr);
     SetOK(inLink, client->IsOK());
 }
@@ -144,10 +147,9 @@ void do_SoapCallWebService(runtime8zLink* inLink)
     if (!client)
         return;
     VString url, action, method, space;
-    (void)GetStringParam(inLink, 1, url);
-    (void)GetStringParam(inLink, 2, action);
-    (void)GetStringParam(inLink, 3, method);
-    (void)GetStringParam(inLink, 4, space);
+    if (!GetStringParam(inLink, 1, url) || !GetStringParam(inLink, 2, action) || !GetStringParam(inLink, 3, method) ||
+        !GetStringParam(inLink, 4, space))
+        return;
     int32_t mode = 0;
     bool keepAlive = false;
     if (inLink->fParameterCount == 5) {
@@ -216,7 +218,8 @@ void do_SetWebServiceOption(runtime8zLink* inLink)
     const int32_t option = GetLongParam(inLink, 1);
     if (option == 2) {
         VString reference;
-        (void)GetStringParam(inLink, 2, reference);
+        if (!GetStringParam(inLink, 2, reference))
+            return;
         if (reference.GetLength() > 255)
             reference.Truncate(255);
         client->setSoapHeaderXmlRef(reference);

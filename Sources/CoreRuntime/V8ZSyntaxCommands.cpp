@@ -145,7 +145,8 @@ void sc_WriteLog(const VString& inFileName, const VString& inLog)
 VDataSource* sc_DataSourceFromParam(runtime8zLink* inLink)
 {
     VString text;
-    (void)GetStringParam(inLink, 1, text);
+    if (!GetStringParam(inLink, 1, text))
+        return nullptr;
     VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
     if (context == nullptr)
         return nullptr;

@@ -233,8 +233,10 @@ void do_EuroConverter(runtime8zLink* inLink)
 {
     const double value = GetRealParam(inLink, 1);
     VString fromText, toText;
-    (void)GetStringParam(inLink, 2, fromText);
-    (void)GetStringParam(inLink, 3, toText);
+    if (!GetStringParam(inLink, 2, fromText))
+        return;
+    if (!GetStringParam(inLink, 3, toText))
+        return;
     const std::string from = fromText.ToStdString(), to = toText.ToStdString();
     double result = value;
     if (from == "EUR" && to == "EUR") {
@@ -260,7 +262,8 @@ void do_EuroConverter(runtime8zLink* inLink)
 void do_Gestalt(runtime8zLink* inLink)
 {
     VString selector;
-    (void)GetStringParam(inLink, 1, selector);
+    if (!GetStringParam(inLink, 1, selector))
+        return;
     const std::string code = selector.ToStdString();
     if (code.size() < 4) {
         returnLong(inLink, -1);
@@ -338,7 +341,8 @@ void do_WithFeature(runtime8zLink* inLink)
             found = found || f.fNumber == number;
     } else {
         VString name;
-        (void)GetStringParam(inLink, 1, name);
+        if (!GetStringParam(inLink, 1, name))
+            return;
         for (const auto& f : kFeatures)
             found = found || name == VString(f.fName);
     }
@@ -427,7 +431,10 @@ void do_SetUpdateSoftwareFolder(runtime8zLink* inLink)
         return;
     }
     VString path;
-    (void)GetStringParam(inLink, 1, path);
+    if (!GetStringParam(inLink, 1, path)) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
     if (!path.IsEmpty()) {
         VString package;
         MakeApplicationPath(package);
@@ -513,7 +520,8 @@ void do_EditFormula(runtime8zLink* inLink)
     if (!GetTableParam(inLink, 1, table, true))
         return;
     VString text;
-    (void)GetStringParam(inLink, 2, text);
+    if (!GetStringParam(inLink, 2, text))
+        return;
     const bool accepted = coreruntime::qed::EditFormula(table, text);
     if (accepted)
         SetStringParam(inLink, 2, text);
@@ -592,8 +600,10 @@ void do_OVAKTrace(runtime8zLink* inLink)
     if (logger == nullptr || !logger->ShouldLog(kLOG_TRACE))
         return;
     VString first, second;
-    (void)GetStringParam(inLink, 1, first);
-    (void)GetStringParam(inLink, 2, second);
+    if (!GetStringParam(inLink, 1, first))
+        return;
+    if (!GetStringParam(inLink, 2, second))
+        return;
     VLogEntry entry;
     entry.fLevel = kLOG_TRACE;
     entry.fMessage = first;
@@ -647,7 +657,8 @@ void do_Get8ZAppLocalizedString(runtime8zLink* inLink)
         gs(text, GetLongParam(inLink, 1), GetLongParam(inLink, 2));
     } else {
         VString key;
-        (void)GetStringParam(inLink, 1, key);
+        if (!GetStringParam(inLink, 1, key))
+            return;
         Localize8ZString(key, text);
     }
     returnString(inLink, text);

@@ -541,8 +541,10 @@ void do_ReduceInCollection(VJSONArray* inArray, runtime8zLink* inLink)
     if (callback.Open(inLink, 1, false)) {
         // Extra parameters follow the initial value.
         delete callback.fCaller;
+        callback.fCaller = nullptr;
         VString method;
-        (void)GetStringParam(inLink, 1, method);
+        if (!GetStringParam(inLink, 1, method))
+            return;
         callback.fCaller = new (std::nothrow) V8ZMethodCaller(method, 1, inLink, 2);
         const size_t count = inArray->GetCount();
         for (size_t i = 0; callback.fCaller != nullptr && i < count; ++i) {

@@ -20,13 +20,12 @@ namespace {
 
 namespace K = MessageDialogKeys;
 
-// The optional text of parameter n (empty when absent).
-VString OptionalText(runtime8zLink* inLink, int inNumber)
+// The optional text of parameter n (empty when absent); false when it is
+// there but could not be read (the read raised its error).
+bool OptionalText(runtime8zLink* inLink, int inNumber, VString& outText)
 {
-    VString text;
-    if (inLink->fParameterCount >= inNumber)
-        (void)GetStringParam(inLink, inNumber, text);
-    return text;
+    outText.Clear();
+    return inLink->fParameterCount < inNumber || GetStringParam(inLink, inNumber, outText);
 }
 
 // The "buttons" object: the titles given (not empty) and the cancel
@@ -65,9 +64,11 @@ void do_run_alert(runtime8zLink* inLink)
     if (!IsModalDialogOK(inLink))
         return;
     closetrace();
-    const VString message = OptionalText(inLink, 1);
+    VString message, accept;
+    if (!OptionalText(inLink, 1, message) || !OptionalText(inLink, 2, accept))
+        return;
     VStandardDialogDelegate delegate(K::MESSAGE);
-    (void)RunMessage(delegate, "alert", message, Buttons(OptionalText(inLink, 2), VString(), false));
+    (void)RunMessage(delegate, "alert", message, Buttons(accept, VString(), false));
 }
 
 // Confirm(message {; accept title {; cancel title}}): OK tells the answer.
@@ -78,10 +79,11 @@ void do_confirm(runtime8zLink* inLink)
         return;
     }
     closetrace();
-    const VString message = OptionalText(inLink, 1);
+    VString message, accept, cancel;
+    if (!OptionalText(inLink, 1, message) || !OptionalText(inLink, 2, accept) || !OptionalText(inLink, 3, cancel))
+        return;
     VStandardDialogDelegate delegate(K::MESSAGE);
-    const bool accepted =
-        RunMessage(delegate, "alert", message, Buttons(OptionalText(inLink, 2), OptionalText(inLink, 3), true));
+    const bool accepted = RunMessage(delegate, "alert", message, Buttons(accept, cancel, true));
     valuecmds::SetOK(inLink, accepted);
 }
 
@@ -96,9 +98,11 @@ void do_request(runtime8zLink* inLink)
         return;
     }
     closetrace();
-    VString response = OptionalText(inLink, 2);
-    const bool accepted =
-        Ask(OptionalText(inLink, 1), response, OptionalText(inLink, 3), OptionalText(inLink, 4), nullptr);
+    VString message, response, accept, cancel;
+    if (!OptionalText(inLink, 1, message) || !OptionalText(inLink, 2, response) || !OptionalText(inLink, 3, accept) ||
+        !OptionalText(inLink, 4, cancel))
+        return;
+    const bool accepted = Ask(message, response, accept, cancel, nullptr);
     valuecmds::SetOK(inLink, accepted);
     returnString(inLink, accepted ? response : VString());
 }

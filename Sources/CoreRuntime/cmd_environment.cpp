@@ -337,7 +337,8 @@ void do_CompiledApplication(runtime8zLink* inLink)
 void do_GetLocalizedString(runtime8zLink* inLink)
 {
     VString name, text;
-    (void)GetStringParam(inLink, 1, name);
+    if (!GetStringParam(inLink, 1, name))
+        return;
     V8ZDatabase* database = env_Database(inLink, 1);
     V8ZLocalizationManager* localization = database != nullptr ? database->GetLocalizationManager() : nullptr;
     bool found = false;
@@ -356,7 +357,8 @@ void do_GetLocalizedString(runtime8zLink* inLink)
 void do_GetLocalizedFile(runtime8zLink* inLink)
 {
     VString name, path;
-    (void)GetStringParam(inLink, 1, name);
+    if (!GetStringParam(inLink, 1, name))
+        return;
     V8ZDatabase* database = env_Database(inLink, 1);
     if (V8ZLocalizationManager* localization = database != nullptr ? database->GetLocalizationManager() : nullptr) {
         VRefPtr<VFile> file = AdoptRef(localization->RetainLocalizationFile(name));
@@ -404,7 +406,8 @@ void do_GetDatabaseLocalizationLanguage(runtime8zLink* inLink)
 void do_SetLocalizationLanguage(runtime8zLink* inLink)
 {
     VString code;
-    (void)GetStringParam(inLink, 1, code);
+    if (!GetStringParam(inLink, 1, code))
+        return;
     int32_t dialect = 0;
     if (!VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(code, dialect) || dialect == 0) {
         valuecmds::SetOK(inLink, false);

@@ -655,8 +655,8 @@ bool mp_ReadPathsAndTexts(runtime8zLink* inLink, bool inSingle, std::vector<VStr
 {
     if (inSingle) {
         VString path, text;
-        (void)GetStringParam(inLink, 1, path);
-        (void)GetStringParam(inLink, 2, text);
+        if (!GetStringParam(inLink, 1, path) || !GetStringParam(inLink, 2, text))
+            return false;
         outPaths.push_back(path);
         outTexts.push_back(text);
         return true;
@@ -1518,7 +1518,8 @@ void do_MethodGetPaths(runtime8zLink* inLink)
     }
     if (withFolder) {
         VString folder;
-        (void)GetStringParam(inLink, 1, folder);
+        if (!GetStringParam(inLink, 1, folder))
+            return;
         if (!database->IsComponent()) {
             GroupMgr groups(database);
             if (const Object8ZGroup* group = groups.FindGroupByName(folder))
@@ -1559,11 +1560,13 @@ void do_ObjectGetPath(runtime8zLink* inLink)
     };
     switch (type) {
         case VMethodPath::kProjectMethod:
-            (void)GetStringParam(inLink, 2, name);
+            if (!GetStringParam(inLink, 2, name))
+                return;
             path.InitFromProjectMethod(name);
             break;
         case VMethodPath::kDatabaseMethod: {
-            (void)GetStringParam(inLink, 2, name);
+            if (!GetStringParam(inLink, 2, name))
+                return;
             int32_t index = 0;
             if (!VMethodPath::GetDatabaseMethodIndexFromPathName(name, index)) {
                 SyntaxError(inLink->fBlock, 21);
@@ -1575,7 +1578,8 @@ void do_ObjectGetPath(runtime8zLink* inLink)
             break;
         }
         case VMethodPath::kProjectForm:
-            (void)GetStringParam(inLink, 2, name);
+            if (!GetStringParam(inLink, 2, name))
+                return;
             if (mp_OptionalText(inLink, 3, object) && !object.IsEmpty())
                 path.InitFromProjectFormObjectMethod(name, object);
             else
@@ -1592,7 +1596,8 @@ void do_ObjectGetPath(runtime8zLink* inLink)
             VDB8ZTableProxy* proxy = table(2);
             if (proxy == nullptr)
                 return;
-            (void)GetStringParam(inLink, 3, name);
+            if (!GetStringParam(inLink, 3, name))
+                return;
             if (mp_OptionalText(inLink, 4, object) && !object.IsEmpty())
                 path.InitFromTableFormObjectMethod(mp_TableName(proxy), name, object);
             else
@@ -1610,7 +1615,8 @@ void do_ObjectGetPath(runtime8zLink* inLink)
 void do_ObjectResolvePath(runtime8zLink* inLink)
 {
     VString text;
-    (void)GetStringParam(inLink, 1, text);
+    if (!GetStringParam(inLink, 1, text))
+        return;
     VMethodPath path(text);
     V8ZDatabase* database = GetDatabase(inLink, mp_TrailingStar(inLink));
     const int32_t kind = path.GetKind();
@@ -1775,7 +1781,8 @@ void do_MethodGetModificationDate(runtime8zLink* inLink)
     };
     if (mp_IsTextValue(inLink, 1)) {
         VString path;
-        (void)GetStringParam(inLink, 1, path);
+        if (!GetStringParam(inLink, 1, path))
+            return;
         datum date;
         int32_t seconds;
         if (when(path, date, seconds)) {
@@ -1832,7 +1839,8 @@ void do_MethodGetCode(runtime8zLink* inLink)
     };
     if (mp_IsTextValue(inLink, 1)) {
         VString path, code;
-        (void)GetStringParam(inLink, 1, path);
+        if (!GetStringParam(inLink, 1, path))
+            return;
         if (read(path, code))
             (void)mp_WriteText(inLink, 2, code);
         return;
@@ -1931,7 +1939,8 @@ void do_MethodOpenPath(runtime8zLink* inLink)
         return;
     }
     VString path;
-    (void)GetStringParam(inLink, 1, path);
+    if (!GetStringParam(inLink, 1, path))
+        return;
     VCodeDescriptorSearchContext context(database, kAllKinds, true, true);
     int32_t error = 0;
     VRefPtr<VCodeDescriptor> descriptor = AdoptRef(RetainCodeDescriptor(inLink, path, context, error));
@@ -1942,7 +1951,8 @@ void do_MethodOpenPath(runtime8zLink* inLink)
 void do_MethodGetAttribute(runtime8zLink* inLink)
 {
     VString path;
-    (void)GetStringParam(inLink, 1, path);
+    if (!GetStringParam(inLink, 1, path))
+        return;
     const char* key = mp_AttributeKey(GetLongParam(inLink, 2));
     if (key == nullptr) {
         mp_RaiseWithPath(inLink, kErr_BadAttribute, path);
@@ -1967,7 +1977,8 @@ void do_MethodGetAttribute(runtime8zLink* inLink)
 void do_MethodSetAttribute(runtime8zLink* inLink)
 {
     VString path;
-    (void)GetStringParam(inLink, 1, path);
+    if (!GetStringParam(inLink, 1, path))
+        return;
     VRefPtr<VJSONObject> changes = AdoptRef(new VJSONObject);
     bool withFolder = false;
     VString folder;
@@ -1988,7 +1999,8 @@ void do_MethodSetAttribute(runtime8zLink* inLink)
         }
         if (number == 1024) {
             withFolder = true;
-            (void)GetStringParam(inLink, n + 1, folder);
+            if (!GetStringParam(inLink, n + 1, folder))
+                return;
             continue;
         }
         const bool value = GetBoolParam(inLink, n + 1);
@@ -2043,7 +2055,8 @@ void do_MethodGetAttributes(runtime8zLink* inLink)
     };
     if (mp_IsTextValue(inLink, 1)) {
         VString path;
-        (void)GetStringParam(inLink, 1, path);
+        if (!GetStringParam(inLink, 1, path))
+            return;
         VRefPtr<VDataSource> target = AdoptRef(CreateDataSource(inLink, 2, false));
         if (target == nullptr)
             return;
@@ -2088,7 +2101,8 @@ void do_MethodSetAttributes(runtime8zLink* inLink)
     std::vector<VRefPtr<VJSONObject>> objects;
     if (single) {
         VString path;
-        (void)GetStringParam(inLink, 1, path);
+        if (!GetStringParam(inLink, 1, path))
+            return;
         paths.push_back(path);
         objects.push_back(AdoptRef(RetainJSONObjectParam(inLink, 2, false)));
     } else {
@@ -2202,7 +2216,8 @@ void do_MethodGetComments(runtime8zLink* inLink)
     };
     if (mp_IsTextValue(inLink, 1)) {
         VString path, comment;
-        (void)GetStringParam(inLink, 1, path);
+        if (!GetStringParam(inLink, 1, path))
+            return;
         read(path, comment);
         (void)mp_WriteText(inLink, 2, comment);
         return;

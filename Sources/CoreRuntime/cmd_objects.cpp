@@ -187,17 +187,25 @@ VRefPtr<VJSONObject> obj_ObjectParam(runtime8zLink* inLink, int inNumber)
     return VRefPtr<VJSONObject>(value.GetObject());
 }
 
-VJSONValue obj_PropertyParam(runtime8zLink* inLink)
+// The property named by parameter 2 of the object of parameter 1; false
+// when the name could not be read (the read raised its error).
+bool obj_PropertyParam(runtime8zLink* inLink, VJSONValue& outValue)
 {
+    outValue = VJSONValue();
     VRefPtr<VJSONObject> object = obj_ObjectParam(inLink, 1);
     VString name;
-    (void)GetStringParam(inLink, 2, name);
-    return object.IsNull() ? VJSONValue() : object->GetProperty(name);
+    if (!GetStringParam(inLink, 2, name))
+        return false;
+    if (!object.IsNull())
+        outValue = object->GetProperty(name);
+    return true;
 }
 
 void do_JSONGet(runtime8zLink* inLink)
 {
-    VJSONValue value = obj_PropertyParam(inLink);
+    VJSONValue value;
+    if (!obj_PropertyParam(inLink, value))
+        return;
     int32_t kind = CV_Variant;
     (void)GetLongOptParam(inLink, 3, kind);
     // The harness database uses object notation: no text fallback for
@@ -207,7 +215,9 @@ void do_JSONGet(runtime8zLink* inLink)
 
 void do_JSONGetType(runtime8zLink* inLink)
 {
-    returnLong(inLink, int32_t(JSONTypeTo8ZKind(obj_PropertyParam(inLink).GetType())));
+    VJSONValue value;
+    if (obj_PropertyParam(inLink, value))
+        returnLong(inLink, int32_t(JSONTypeTo8ZKind(value.GetType())));
 }
 
 void do_JSONIsDefined(runtime8zLink* inLink)
@@ -250,7 +260,9 @@ void do_JSONCopy(runtime8zLink* inLink)
 // The property read into an array parameter (kind 12 conversion).
 void do_JSONGetArray(runtime8zLink* inLink)
 {
-    VJSONValue value = obj_PropertyParam(inLink);
+    VJSONValue value;
+    if (!obj_PropertyParam(inLink, value))
+        return;
     VDataSource* source = CreateDataSource(inLink, 3, false);
     int16_t length = 0;
     if (source == nullptr || !IsArrayKind(source->GetValueKind(length))) {
@@ -332,21 +344,24 @@ struct obj_ArrayPath {
     VString fPath;
 };
 
-std::vector<obj_ArrayPath> obj_ArrayPaths(runtime8zLink* inLink)
+// The arrays and their paths; false when a path could not be read (the read
+// raised its error).
+bool obj_ArrayPaths(runtime8zLink* inLink, std::vector<obj_ArrayPath>& outList)
 {
-    std::vector<obj_ArrayPath> list;
+    std::vector<obj_ArrayPath>& list = outList;
+    list.clear();
     const int count = inLink->fParameterCount;
     for (int n = 2; n <= count; n += 2) {
         obj_ArrayPath entry{n, VString()};
-        if (count > 2 && n + 1 <= count)
-            (void)GetStringParam(inLink, n + 1, entry.fPath);
+        if (count > 2 && n + 1 <= count && !GetStringParam(inLink, n + 1, entry.fPath))
+            return false;
         VDataSource* probe = CreateDataSource(inLink, n, true);
         if (probe == nullptr)
             continue;
         probe->Release();
         list.push_back(entry);
     }
-    return list;
+    return true;
 }
 
 bool obj_PathIsWhole(const VString& inPath) { return inPath.IsEmpty() || inPath.EqualToStringRaw(VString("*")); }
@@ -360,7 +375,9 @@ void do_ArrayToCollection(runtime8zLink* inLink)
         (void)ReportDataSourceError(inLink->fBlock, EDataSourceError(-2), CV_Collection);
         return;
     }
-    std::vector<obj_ArrayPath> arrays = obj_ArrayPaths(inLink);
+    std::vector<obj_ArrayPath> arrays;
+    if (!obj_ArrayPaths(inLink, arrays))
+        return;
     StStorageLockerUse use(collection->GetStorage());
     std::vector<std::unique_ptr<VDataSource_array_link>> sources;
     int32_t largest = 0;
@@ -412,7 +429,9 @@ void do_CollectionToArray(runtime8zLink* inLink)
         (void)ReportDataSourceError(inLink->fBlock, EDataSourceError(-2), CV_Collection);
         return;
     }
-    std::vector<obj_ArrayPath> arrays = obj_ArrayPaths(inLink);
+    std::vector<obj_ArrayPath> arrays;
+    if (!obj_ArrayPaths(inLink, arrays))
+        return;
     StStorageLockerUse use(collection->GetStorage());
     const int32_t count = int32_t(std::min<size_t>(collection->GetCount(), size_t(INT32_MAX - 1)));
     for (const obj_ArrayPath& a : arrays) {

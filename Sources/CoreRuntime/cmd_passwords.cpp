@@ -64,15 +64,20 @@ bool pass_IsTextKind(uint8_t inKind)
     return inKind == CV_Alpha || inKind == CV_Text || inKind == CV_StrVar || inKind == CV_StrUnicode;
 }
 
-// A user given by name (a text parameter) or by ID; 0 when unknown.
-int32_t pass_UserParam(runtime8zLink* inLink, int inNumber, const VSecurityManager& inManager)
+// A user given by name (a text parameter) or by ID; 0 when unknown. False
+// when the name could not be read (the read raised its error).
+bool pass_UserParam(runtime8zLink* inLink, int inNumber, const VSecurityManager& inManager, int32_t& outID)
 {
+    outID = 0;
     if (pass_IsTextKind(GetParamKind(inLink, inNumber))) {
         VString name;
-        (void)GetStringParam(inLink, inNumber, name);
-        return inManager.FindUserByName(name);
+        if (!GetStringParam(inLink, inNumber, name))
+            return false;
+        outID = inManager.FindUserByName(name);
+        return true;
     }
-    return GetLongParam(inLink, inNumber);
+    outID = GetLongParam(inLink, inNumber);
+    return true;
 }
 
 // The users-and-groups lock of a change: the database's users-and-groups
@@ -551,7 +556,9 @@ void do_validatepassword(runtime8zLink* inLink)
     bool valid = false;
     if (manager) {
         manager->Sync();
-        const int32_t id = pass_UserParam(inLink, 1, *manager);
+        int32_t id = 0;
+        if (!pass_UserParam(inLink, 1, *manager, id))
+            return;
         VString password;
         if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, password))
             return;   // the read raised its error

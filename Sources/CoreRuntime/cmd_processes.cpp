@@ -187,11 +187,15 @@ VDBLanguageRoot* proc_Root(runtime8zLink* inLink)
     return context != nullptr ? context->GetRoot() : nullptr;
 }
 
-// The runnable method named by a text parameter (retained), or null.
-VMethodInfo* proc_RetainMethod(runtime8zLink* inLink, int inNumber, VString& outName)
+// The runnable method named by a text parameter (retained), or null; false
+// when the text could not be read (the read raised its error).
+bool proc_RetainMethod(runtime8zLink* inLink, int inNumber, VString& outName, VRefPtr<VMethodInfo>& outMethod)
 {
-    (void)GetStringParam(inLink, inNumber, outName);
-    return RetainRootMethodInfo(proc_Root(inLink), outName);
+    outMethod = nullptr;
+    if (!GetStringParam(inLink, inNumber, outName))
+        return false;
+    outMethod = AdoptRef(RetainRootMethodInfo(proc_Root(inLink), outName));
+    return true;
 }
 
 bool proc_IsText(runtime8zLink* inLink, int inNumber)
@@ -290,7 +294,9 @@ void do_CallWorker(runtime8zLink* inLink)
     const bool trace = stopnewprocess.exchange(false);
     V8ZTaskManager* manager = V8ZTaskManager::Get();
     VString methodName;
-    VRefPtr<VMethodInfo> method = AdoptRef(proc_RetainMethod(inLink, 2, methodName));
+    VRefPtr<VMethodInfo> method;
+    if (!proc_RetainMethod(inLink, 2, methodName, method))
+        return;
     if (!methodName.IsEmpty() && !method) {
         zsyntax(proc_kNoSuchMethod, inLink);
         return;
@@ -406,7 +412,9 @@ void do_CallForm(runtime8zLink* inLink)
     const bool own = task != nullptr && !task->IsPreemptive() && manager != nullptr &&
                      manager->GetProcess8ZID(windowRef) == current;
     VString methodName;
-    VRefPtr<VMethodInfo> method = AdoptRef(proc_RetainMethod(inLink, 2, methodName));
+    VRefPtr<VMethodInfo> method;
+    if (!proc_RetainMethod(inLink, 2, methodName, method))
+        return;
     if (!method) {
         zsyntax(proc_kNoSuchMethod, inLink);
         return;

@@ -112,9 +112,9 @@ int ParseLogicalOperator(runtime8zLink* inLink, int inNumber, uint8_t* ioLogical
     }
 }
 
-// The comparison at inNumber, as an operator token or as a text; always
-// consumes the parameter.
-int ParseComparisonOperator(runtime8zLink* inLink, int inNumber, uint8_t* outComparison)
+// The comparison at inNumber, as an operator token or as a text (equal when
+// absent); false when the text could not be read (the read raised its error).
+bool ParseComparisonOperator(runtime8zLink* inLink, int inNumber, uint8_t* outComparison)
 {
     const int op = qry_Operator(inLink, inNumber);
     if (op >= 0) {
@@ -127,10 +127,11 @@ int ParseComparisonOperator(runtime8zLink* inLink, int inNumber, uint8_t* outCom
             case stmodulo: *outComparison = kQueryLine_Keyword; break;
             default: *outComparison = kQueryLine_Equal; break;
         }
-        return inNumber + 1;
+        return true;
     }
     VString text;
-    (void)GetStringParam(inLink, inNumber, text);
+    if (inNumber <= inLink->fParameterCount && !GetStringParam(inLink, inNumber, text))
+        return false;
     const struct {
         const char* fText;
         uint8_t fCode;
@@ -143,7 +144,7 @@ int ParseComparisonOperator(runtime8zLink* inLink, int inNumber, uint8_t* outCom
             break;
         }
     }
-    return inNumber + 1;
+    return true;
 }
 
 // The value of a query line in the field's kind; null when it converts to
@@ -252,7 +253,8 @@ void do_Query(runtime8zLink* inLink)
         if (!tableparams::GetTableFieldParam(inLink, e, true, &fieldTable, &field))
             return;
         uint8_t comparison = kQueryLine_Equal;
-        (void)ParseComparisonOperator(inLink, e + 1, &comparison);
+        if (!ParseComparisonOperator(inLink, e + 1, &comparison))
+            return;
         accumulate = count >= e + 3 && qry_Operator(inLink, e + 3) == stmultiplie;
         const Cell* value = qry_Cell(inLink, e + 2);
         VDB8ZTableProxy* proxy = GetCritHandle(tableparams::Database(inLink), fieldTable);
@@ -320,7 +322,8 @@ void do_QueryByAttribute(runtime8zLink* inLink)
     if (inLink->fParameterCount >= e + 1 && !GetStringParam(inLink, e + 1, pathText))
         return;
     uint8_t comparison = kQueryLine_Equal;
-    (void)ParseComparisonOperator(inLink, e + 2, &comparison);
+    if (!ParseComparisonOperator(inLink, e + 2, &comparison))
+        return;
     const Cell* value = qry_Cell(inLink, e + 3);
     const bool accumulate = qry_Operator(inLink, e + 4) == stmultiplie;
     VDB8ZTableProxy* proxy = GetCritHandle(tableparams::Database(inLink), fieldTable);

@@ -225,8 +225,8 @@ void do_OpenResourceFile(runtime8zLink* inLink)
     VMacResourceMgr* manager = VMacResourceMgr::Get();
     const int16_t current = manager->CurResFile();
     VString kind;
-    if (inLink->fParameterCount >= 2)
-        (void)GetStringParam(inLink, 2, kind);
+    if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, kind))
+        return;
     if (kind.GetLength() > 0 && kind.GetUniChar(1) == '.')
         kind.Remove(1, 1);
     VFile* raw = nullptr;

@@ -51,11 +51,10 @@ constexpr short set_kFolderMissing = -120;
 constexpr char set_kTagBig[4] = {'8', 'Z', '0', '7'};
 constexpr char set_kTagLittle[4] = {'7', '0', 'Z', '8'};
 
-VString set_Name(runtime8zLink* inLink, int inNumber)
+// False when the name could not be read (the read raised its error).
+bool set_Name(runtime8zLink* inLink, int inNumber, VString& outName)
 {
-    VString name;
-    (void)GetStringParam(inLink, inNumber, name);
-    return name;
+    return GetStringParam(inLink, inNumber, outName);
 }
 
 VString set_NameOrUserSet(runtime8zLink* inLink, int inNumber)
@@ -100,7 +99,9 @@ void do_createset(runtime8zLink* inLink)
     next = ParseFirstTableParam(inLink, table, true);
     if (table == 0)
         return;
-    const VString name = set_Name(inLink, next);
+    VString name;
+    if (!set_Name(inLink, next, name))
+        return;
     VDBLanguageContext* owner = inLink->GetOwnerContext();
     if (inLink->fCommandNumber == 140) {
         set_Raise(inLink, ens_createemptyset(owner, name, table));
@@ -118,14 +119,20 @@ void do_createset(runtime8zLink* inLink)
 void do_isdedans(runtime8zLink* inLink)
 {
     bool in = false;
-    set_Raise(inLink, ens_isdedans_currentrecord(inLink->GetOwnerContext(), set_Name(inLink, 1), &in));
+    VString name;
+    if (!set_Name(inLink, 1, name))
+        return;
+    set_Raise(inLink, ens_isdedans_currentrecord(inLink->GetOwnerContext(), name, &in));
     returnBool(inLink, in);
 }
 
 void do_cardinal(runtime8zLink* inLink)
 {
     int count = 0;
-    (void)ens_cardinal(inLink->GetOwnerContext(), set_Name(inLink, 1), &count);
+    VString name;
+    if (!set_Name(inLink, 1, name))
+        return;
+    (void)ens_cardinal(inLink->GetOwnerContext(), name, &count);
     returnLong(inLink, count);
 }
 
@@ -137,7 +144,9 @@ void do_addtoset(runtime8zLink* inLink)
     next = ParseFirstTableParam(inLink, table, true);
     if (table == 0)
         return;
-    const VString name = set_Name(inLink, next);
+    VString name;
+    if (!set_Name(inLink, next, name))
+        return;
     VDBTableContext* context = inLink->GetTableContext(table);
     if (context == nullptr)
         return;
@@ -149,7 +158,9 @@ void do_addtoset(runtime8zLink* inLink)
 
 void do_copyset(runtime8zLink* inLink)
 {
-    set_Raise(inLink, ens_copyset(inLink->GetOwnerContext(), set_Name(inLink, 1), set_Name(inLink, 2)));
+    VString source, target;
+    if (set_Name(inLink, 1, source) && set_Name(inLink, 2, target))
+        set_Raise(inLink, ens_copyset(inLink->GetOwnerContext(), source, target));
 }
 
 void do_useset(runtime8zLink* inLink)
@@ -170,8 +181,9 @@ void do_deleteset(runtime8zLink* inLink)
 void do_melangeset(runtime8zLink* inLink)
 {
     const short operation = inLink->fCommandNumber == 120 ? 2 : inLink->fCommandNumber == 121 ? 1 : 3;
-    set_Raise(inLink, ens_melange(inLink->GetOwnerContext(), operation, set_Name(inLink, 1), set_Name(inLink, 2),
-                                  set_Name(inLink, 3)));
+    VString first, second, result;
+    if (set_Name(inLink, 1, first) && set_Name(inLink, 2, second) && set_Name(inLink, 3, result))
+        set_Raise(inLink, ens_melange(inLink->GetOwnerContext(), operation, first, second, result));
 }
 
 void do_reducesel(runtime8zLink* inLink)
@@ -195,15 +207,23 @@ void do_namedselection(runtime8zLink* inLink)
     VDBLanguageContext* owner = inLink->GetOwnerContext();
     short err = 0;
     switch (inLink->fCommandNumber) {
-        case 333: err = sel_supselect(owner, set_Name(inLink, 1)); break;
-        case 332: err = sel_useselect(owner, set_Name(inLink, 1), true); break;
+        case 333:
+        case 332: {
+            VString name;
+            if (!set_Name(inLink, 1, name))
+                return;
+            err = inLink->fCommandNumber == 333 ? sel_supselect(owner, name) : sel_useselect(owner, name, true);
+            break;
+        }
         default: {
             int next = 1;
             int16_t table = 0;
             next = ParseFirstTableParam(inLink, table, true);
             if (table == 0)
                 return;
-            const VString name = set_Name(inLink, next);
+            VString name;
+            if (!set_Name(inLink, next, name))
+                return;
             err = inLink->fCommandNumber == 331 ? sel_creselect(owner, name, table) : sel_moveselect(owner, name, table);
             break;
         }
@@ -300,7 +320,9 @@ void do_loadset(runtime8zLink* inLink)
     next = ParseFirstTableParam(inLink, table, true);
     if (table == 0)
         return;
-    const VString name = set_Name(inLink, next);
+    VString name;
+    if (!set_Name(inLink, next, name))
+        return;
     VString path;
     if (!GetStringOptParam(inLink, next + 1, path) || path.IsEmpty())
         return;   // no file: the open-file dialog is never answered headless
@@ -329,7 +351,9 @@ void do_loadset(runtime8zLink* inLink)
 void do_saveset(runtime8zLink* inLink)
 {
     valuecmds::SetOK(inLink, false);
-    const VString name = set_Name(inLink, 1);
+    VString name;
+    if (!set_Name(inLink, 1, name))
+        return;
     VString path;
     if (!GetStringOptParam(inLink, 2, path) || path.IsEmpty())
         return;   // no file: the save-file dialog is never answered headless

@@ -40,11 +40,10 @@ bool str_IsText(uint8_t inKind)
     return inKind == CV_Alpha || inKind == CV_Text || inKind == CV_StrVar || inKind == CV_StrUnicode;
 }
 
-VString str_Param(runtime8zLink* inLink, int inNumber)
+// False when the text could not be read (the read raised its error).
+bool str_Param(runtime8zLink* inLink, int inNumber, VString& outText)
 {
-    VString text;
-    (void)GetStringParam(inLink, inNumber, text);
-    return text;
+    return GetStringParam(inLink, inNumber, outText);
 }
 
 void do_chaine(runtime8zLink* inLink)
@@ -54,7 +53,8 @@ void do_chaine(runtime8zLink* inLink)
     const bool hasFormat = inLink->fParameterCount >= 2 && GetStringOptParam(inLink, 2, format);
     switch (kind) {
         case CV_Alpha: case CV_Text: case CV_StrVar: case CV_StrUnicode:
-            result = str_Param(inLink, 1);
+            if (!str_Param(inLink, 1, result))
+                return;
             break;
         case CV_Real: case CV_Float: {
             const double value = GetRealParam(inLink, 1);
@@ -118,7 +118,10 @@ void do_num(runtime8zLink* inLink)
     if (str_IsText(kind)) {
         VString separator;
         (void)GetStringOptParam(inLink, 2, separator);
-        returnReal(inLink, EvalReal(str_Param(inLink, 1), separator.IsEmpty() ? UniChar(0) : separator[0]));
+        VString text;
+        if (!str_Param(inLink, 1, text))
+            return;
+        returnReal(inLink, EvalReal(text, separator.IsEmpty() ? UniChar(0) : separator[0]));
         return;
     }
     switch (kind) {
@@ -144,7 +147,9 @@ void do_sous_chaine(runtime8zLink* inLink)
         returnString(inLink, VString());
         return;
     }
-    VString text = str_Param(inLink, 1);
+    VString text;
+    if (!str_Param(inLink, 1, text))
+        return;
     const int64_t length = text.GetLength();
     int64_t start = std::max<int64_t>(1, GetLongParam(inLink, 2));
     int32_t count32 = int32_t(std::min<int64_t>(length, std::numeric_limits<int32_t>::max()));
@@ -160,7 +165,9 @@ void do_sous_chaine(runtime8zLink* inLink)
 
 void do_majminus(runtime8zLink* inLink)
 {
-    VString text = str_Param(inLink, 1);
+    VString text;
+    if (!str_Param(inLink, 1, text))
+        return;
     const bool upper = inLink->GetCommandNumber() == 13;
     if (IsStarParam(inLink, 2)) {
         // Exact mapping keeps the accents.
@@ -186,8 +193,12 @@ VIndex str_FindExact(const VString& inText, const VString& inPattern, VIndex inS
 
 void do_position(runtime8zLink* inLink)
 {
-    VString pattern = str_Param(inLink, 1);
-    VString text = str_Param(inLink, 2);
+    VString pattern;
+    if (!str_Param(inLink, 1, pattern))
+        return;
+    VString text;
+    if (!str_Param(inLink, 2, text))
+        return;
     const int count = inLink->fParameterCount;
     const bool exact = count >= 3 && IsStarParam(inLink, count);
     const bool hasLengthVariable = count >= 4 && !IsStarParam(inLink, 4);
@@ -219,7 +230,10 @@ void do_position(runtime8zLink* inLink)
 
 void do_longueur(runtime8zLink* inLink)
 {
-    returnLong(inLink, str_IsText(GetParamKind(inLink, 1)) ? str_Param(inLink, 1).GetLength() : 0);
+    VString text;
+    if (str_IsText(GetParamKind(inLink, 1)) && !str_Param(inLink, 1, text))
+        return;
+    returnLong(inLink, text.GetLength());
 }
 
 void do_carac(runtime8zLink* inLink)
@@ -237,14 +251,20 @@ void do_ascii(runtime8zLink* inLink)
         returnLong(inLink, 0);
         return;
     }
-    VString text = str_Param(inLink, 1);
+    VString text;
+    if (!str_Param(inLink, 1, text))
+        return;
     returnLong(inLink, text.IsEmpty() ? 0 : int32_t(text[0]));
 }
 
 void do_insertstring(runtime8zLink* inLink)
 {
-    VString text = str_Param(inLink, 1);
-    VString insertion = str_Param(inLink, 2);
+    VString text;
+    if (!str_Param(inLink, 1, text))
+        return;
+    VString insertion;
+    if (!str_Param(inLink, 2, insertion))
+        return;
     if (!insertion.IsEmpty()) {
         int64_t position = std::clamp<int64_t>(GetLongParam(inLink, 3), 1, int64_t(text.GetLength()) + 1);
         text.Insert(insertion, VIndex(position));
@@ -254,7 +274,9 @@ void do_insertstring(runtime8zLink* inLink)
 
 void do_deletestring(runtime8zLink* inLink)
 {
-    VString text = str_Param(inLink, 1);
+    VString text;
+    if (!str_Param(inLink, 1, text))
+        return;
     const int64_t length = text.GetLength();
     const int64_t position = std::max<int64_t>(1, GetLongParam(inLink, 2));
     const int64_t count = std::max<int64_t>(0, GetLongParam(inLink, 3));
@@ -265,9 +287,15 @@ void do_deletestring(runtime8zLink* inLink)
 
 void do_replacestring(runtime8zLink* inLink)
 {
-    VString text = str_Param(inLink, 1);
-    VString oldText = str_Param(inLink, 2);
-    VString newText = str_Param(inLink, 3);
+    VString text;
+    if (!str_Param(inLink, 1, text))
+        return;
+    VString oldText;
+    if (!str_Param(inLink, 2, oldText))
+        return;
+    VString newText;
+    if (!str_Param(inLink, 3, newText))
+        return;
     const int count = inLink->fParameterCount;
     bool exact = false;
     int64_t howMany = std::numeric_limits<int32_t>::max();
@@ -304,8 +332,12 @@ void do_replacestring(runtime8zLink* inLink)
 
 void do_changechar(runtime8zLink* inLink)
 {
-    VString text = str_Param(inLink, 1);
-    VString characters = str_Param(inLink, 2);
+    VString text;
+    if (!str_Param(inLink, 1, text))
+        return;
+    VString characters;
+    if (!str_Param(inLink, 2, characters))
+        return;
     const int64_t position = GetLongParam(inLink, 3);
     const int64_t length = text.GetLength();
     if (position > 0 && position <= length) {
@@ -318,7 +350,9 @@ void do_changechar(runtime8zLink* inLink)
 
 void do_ConvertFromText(runtime8zLink* inLink)
 {
-    VString text = str_Param(inLink, 1);
+    VString text;
+    if (!str_Param(inLink, 1, text))
+        return;
     if (text.IsEmpty()) {
         (void)SetBlobParam(inLink, 3, nullptr, 0);
         valuecmds::SetOK(inLink, false);
@@ -404,8 +438,12 @@ void str_WriteMatchList(runtime8zLink* inLink, int inNumber, const std::vector<i
 
 void do_MatchRegex(runtime8zLink* inLink)
 {
-    VString pattern = str_Param(inLink, 1);
-    VString text = str_Param(inLink, 2);
+    VString pattern;
+    if (!str_Param(inLink, 1, pattern))
+        return;
+    VString text;
+    if (!str_Param(inLink, 2, text))
+        return;
     VRegexMatcher* matcher = str_Matcher(pattern);
     const int count = inLink->fParameterCount;
     std::vector<int32_t> starts, lengths;
@@ -478,7 +516,12 @@ void str_FillKeywords(runtime8zLink* inLink, const VString& text)
     (void)array.Flush();
 }
 
-void do_GetTextKeywords(runtime8zLink* inLink) { str_FillKeywords(inLink, str_Param(inLink, 1)); }
+void do_GetTextKeywords(runtime8zLink* inLink)
+{
+    VString text;
+    if (str_Param(inLink, 1, text))
+        str_FillKeywords(inLink, text);
+}
 
 // The keywords of a picture are those of the keywords text stored with it.
 // Pictures here keep their encoded bytes and kind only, with no stored
@@ -489,8 +532,12 @@ bool str_IsSplitSpace(UniChar inChar) { return inChar == ' '; }
 
 void do_SplitString(runtime8zLink* inLink)
 {
-    VString text = str_Param(inLink, 1);
-    VString separator = str_Param(inLink, 2);
+    VString text;
+    if (!str_Param(inLink, 1, text))
+        return;
+    VString separator;
+    if (!str_Param(inLink, 2, separator))
+        return;
     int32_t options = 0;
     (void)GetLongOptParam(inLink, 3, options);
     const bool dropEmpty = (options & 1) != 0, trim = (options & 2) != 0, exact = (options & 8) != 0;

@@ -547,7 +547,8 @@ void do_ImportStructure(runtime8zLink* inLink)
         return;
     }
     VString xml;
-    (void)GetStringParam(inLink, 1, xml);
+    if (!GetStringParam(inLink, 1, xml))
+        return;
     if (!CheckForbiddenCommandFromRemote(inLink))
         return;
     CDB8ZBase* base = db != nullptr ? db->GetDB8ZBase() : nullptr;

@@ -103,7 +103,8 @@ void do_addsub(runtime8zLink* inLink)
     if (t == nullptr)
         return;
     VString name;
-    (void)GetStringParam(inLink, 2, name);
+    if (!GetStringParam(inLink, 2, name))
+        return;
     V8ZDatabase* database = tableparams::Database(inLink);
     VFormList* forms = database != nullptr ? database->GetFormListOf(proxy) : nullptr;
     const int32_t form = forms != nullptr ? forms->GetFormIDFromName(name) : 0;

@@ -346,7 +346,8 @@ void do_GetDigest(runtime8zLink* inLink)
 void do_MacToWin(runtime8zLink* inLink)
 {
     VString text;
-    (void)GetStringParam(inLink, 1, text);
+    if (!GetStringParam(inLink, 1, text))
+        return;
     returnString(inLink, text);
 }
 

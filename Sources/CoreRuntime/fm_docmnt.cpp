@@ -494,16 +494,18 @@ bool doc_IsLink(const VFilePath& inPath)
 }
 
 // The text of parameter n resolved as a language path (a final ':' or '/'
-// names a folder); invalid when it resolves to nothing.
-VFilePath doc_PathParam(runtime8zLink* inLink, int inNumber, VString& outText)
+// names a folder); invalid when it resolves to nothing. False when the text
+// could not be read (the read raised its error).
+bool doc_PathParam(runtime8zLink* inLink, int inNumber, VString& outText, VFilePath& outPath)
 {
     outText.Clear();
-    (void)GetStringParam(inLink, inNumber, outText);
+    outPath = VFilePath();
+    if (!GetStringParam(inLink, inNumber, outText))
+        return false;
     const std::string text = outText.ToStdString();
     const bool folder = !text.empty() && (text.back() == ':' || text.back() == '/');
-    VFilePath path;
-    GetVFilePathFromLanguagePath(nullptr, outText, path, folder);
-    return path;
+    GetVFilePathFromLanguagePath(nullptr, outText, outPath, folder);
+    return true;
 }
 
 void do_delfile(runtime8zLink* inLink)
@@ -823,7 +825,9 @@ void do_SetDocumentAttributes(runtime8zLink* inLink)
 void do_GetFileType(runtime8zLink* inLink)
 {
     VString text;
-    const VFilePath path = doc_PathParam(inLink, 1, text);
+    VFilePath path;
+    if (!doc_PathParam(inLink, 1, text, path))
+        return;
     VString extension;
     VString type;
     if (path.IsFile() && path.GetExtension(extension)) {
@@ -851,7 +855,9 @@ void do_MoveFile(runtime8zLink* inLink)
     const bool found = RetainVFileParam(inLink, 1, true, raw);
     VRefPtr<VFile> file = AdoptRef(raw);
     VString text;
-    const VFilePath destination = doc_PathParam(inLink, 2, text);
+    VFilePath destination;
+    if (!doc_PathParam(inLink, 2, text, destination))
+        return;
     if (!found || file == nullptr || !destination.IsFile()) {
         if (found && !destination.IsFile())
             (void)procerr5(inLink->fBlock, doc_kMsgPath, -43, text);
@@ -867,8 +873,12 @@ void do_MoveFile(runtime8zLink* inLink)
 void do_CopyFile(runtime8zLink* inLink)
 {
     VString sourceText, destinationText, name;
-    const VFilePath source = doc_PathParam(inLink, 1, sourceText);
-    VFilePath destination = doc_PathParam(inLink, 2, destinationText);
+    VFilePath source;
+    if (!doc_PathParam(inLink, 1, sourceText, source))
+        return;
+    VFilePath destination;
+    if (!doc_PathParam(inLink, 2, destinationText, destination))
+        return;
     int last = 2;
     if (inLink->fParameterCount >= 3 && !valuecmds::IsStarParam(inLink, 3)) {
         if (!GetStringParam(inLink, 3, name))
@@ -976,8 +986,12 @@ void do_deletefolder(runtime8zLink* inLink)
 void do_createalias(runtime8zLink* inLink)
 {
     VString targetText, aliasText;
-    VFilePath target = doc_PathParam(inLink, 1, targetText);
-    const VFilePath alias = doc_PathParam(inLink, 2, aliasText);
+    VFilePath target;
+    if (!doc_PathParam(inLink, 1, targetText, target))
+        return;
+    VFilePath alias;
+    if (!doc_PathParam(inLink, 2, aliasText, alias))
+        return;
     VFile* file = nullptr;
     VFolder* folder = nullptr;
     (void)RetainVFileOrVFolderFrom8ZLanguagePath(nullptr, targetText, file, folder);
@@ -997,7 +1011,9 @@ void do_createalias(runtime8zLink* inLink)
 void do_resolvealias(runtime8zLink* inLink)
 {
     VString text;
-    const VFilePath path = doc_PathParam(inLink, 1, text);
+    VFilePath path;
+    if (!doc_PathParam(inLink, 1, text, path))
+        return;
     SetStringParam(inLink, 2, text);
     bool resolved = false;
     if (path.IsFile()) {
@@ -1084,7 +1100,9 @@ void do_RevealInFinder(runtime8zLink* inLink)
 void do_ConvertToPosixPath(runtime8zLink* inLink)
 {
     VString text;
-    const VFilePath path = doc_PathParam(inLink, 1, text);
+    VFilePath path;
+    if (!doc_PathParam(inLink, 1, text, path))
+        return;
     VString system;
     path.GetPath(system, FPS_LEGACY);
     VString posix = VURL::Convert(system, FPS_LEGACY, FPS_POSIX);

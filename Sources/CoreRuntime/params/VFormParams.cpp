@@ -89,7 +89,9 @@ int ParseFormParam(runtime8zLink* inLink, int inNumber, bool inTableRequired, bo
     }
     VString name;
     if (inNameRequired) {
-        (void)GetStringParam(inLink, next, name);
+        // The read raised its error: the form stays undefined.
+        if (!GetStringParam(inLink, next, name))
+            return next + 1;
         ++next;
     } else if (GetStringOptParam(inLink, next, name)) {
         ++next;

@@ -75,6 +75,13 @@ public:
         fCells.push_back(std::move(c));
         return *this;
     }
+    DataCall& Text(const char* inValue)
+    {
+        auto c = Blank();
+        (void)VStringToCV(ovak::VString(inValue), c.get());
+        fCells.push_back(std::move(c));
+        return *this;
+    }
     DataCall& Bool(bool inValue)
     {
         auto c = Blank();
