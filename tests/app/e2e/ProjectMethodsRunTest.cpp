@@ -5,6 +5,8 @@
 // quits cleanly and leaves no unpacked copy behind.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -24,6 +26,9 @@
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/structure/V8ZStructureDefinition.h"
 #include "platform/core/VFile.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace ovak;
@@ -334,6 +339,67 @@ TEST(ProjectMethodsRun, SQLStatementsCallThePublishedMethods)
     EXPECT_EQ(LineStarting(r.fOut, "call: "), "1 42 hi ann") << r.fOut << r.fErr;
     EXPECT_EQ(LineStarting(r.fOut, "hidden: "), "0") << r.fOut;
     EXPECT_EQ(LineStarting(r.fOut, "unknown: "), "0 2") << r.fOut;
+}
+
+// The application's own dialogs are made from the built-in dialogs'
+// database that it opens at start-up: a request that a server refuses for
+// want of credentials, with the option that asks the user, brings up the
+// authentication dialog (intercepted headless), and the request answers
+// the server's 401.
+TEST(ProjectMethodsRun, TheApplicationsOwnDialogsComeFromItsDialogsDatabase)
+{
+    apptest::TempDir temp;
+    // A peer that wants credentials for everything.
+    const std::string server = temp.Path() + "/gate.py";
+    apptest::WriteFile(server, "import http.server\n"
+                               "class H(http.server.BaseHTTPRequestHandler):\n"
+                               "    def do_GET(self):\n"
+                               "        self.send_response(401)\n"
+                               "        self.send_header('WWW-Authenticate', 'Basic realm=\"vault\"')\n"
+                               "        self.send_header('Content-Length', '0')\n"
+                               "        self.end_headers()\n"
+                               "    def log_message(self, *a): pass\n"
+                               "s = http.server.HTTPServer(('127.0.0.1', 0), H)\n"
+                               "print(s.server_address[1], flush=True)\n"
+                               "s.serve_forever()\n");
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t peer = ::fork();
+    ASSERT_GE(peer, 0);
+    if (peer == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        ::execlp("python3", "python3", server.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    char portText[16] = {};
+    FILE* in = ::fdopen(out[0], "r");
+    ASSERT_NE(std::fgets(portText, sizeof portText, in), nullptr);
+    const std::string port = std::to_string(std::atoi(portText));
+
+    const std::string bundle = temp.Path() + "/Sample";
+    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
+    fs::remove_all(bundle + "/Database/Data");
+    fs::remove(bundle + "/Database/inuse.txt");
+    const std::string home = temp.Path() + "/home";
+    fs::create_directories(home);
+    const fs::path project = temp.Path() + "/Project";
+    fs::copy(std::string(OVAK_SOURCE_DIR) + "/samples/Sample/Project", project, fs::copy_options::recursive);
+    apptest::WriteFile((project / "Sources/DatabaseMethods/onStartup.8zm").string(),
+                       "Http set option(4;1)\nDeclare text(vT)\nvS:=Http get(\"http://127.0.0.1:" + port +
+                           "/vault\";vT)\nLOG EVENT(6; \"status: \"+Value to text(vS)+Character of code(10))\n");
+    PackFolder(project, bundle + "/Database/Sample.8ZZ");
+
+    auto r = apptest::Run(bundle + "/bin/Sample", {"--headless", "--create-data"}, home, 120000);
+    ::kill(peer, SIGTERM);
+    ::waitpid(peer, nullptr, 0);
+    std::fclose(in);
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    EXPECT_NE((r.fOut + r.fErr).find("Intercepted Dialog: [HTTPAuthentication]"), std::string::npos)
+        << r.fOut << r.fErr;
+    EXPECT_EQ(LineStarting(r.fOut, "status: "), "401") << r.fOut << r.fErr;
 }
 
 }   // namespace
