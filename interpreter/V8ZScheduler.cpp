@@ -4,6 +4,7 @@
 #include "interpreter/V8ZScheduler.h"
 
 #include <sched.h>
+#include <sys/eventfd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -280,6 +281,10 @@ void V8ZScheduler::_Park(processinfo* r, bool inServeDirect)
             r->fGate = kGate_Parked;
         }
         VTaskMgr::ReleaseRunToken();
+        // The main task may be asleep in its system event wait: it gives the
+        // process its next turn without waiting for the wait's end.
+        if (const int fd = VTaskMgr::GetSystemEventFD(); fd >= 0)
+            (void)eventfd_write(fd, 1);
         {
             std::unique_lock<std::mutex> lock(fGateMutex);
             // A killed process leaves its gate on its own so that it can end
@@ -474,7 +479,7 @@ void V8ZScheduler::ExitProcess()
 
 // ---------------------------------------------------------------- passes
 
-bool V8ZScheduler::_NeedsToPullEvent(int32_t& outWaitTicks)
+bool V8ZScheduler::_NeedsToPullEvent(int32_t& outWaitMs)
 {
     int64_t now = VTaskMgr::GetMilliseconds();
     bool busy = VTask::GetMain() != nullptr && VTask::GetMain()->IsAnyMessagePending();
@@ -484,17 +489,31 @@ bool V8ZScheduler::_NeedsToPullEvent(int32_t& outWaitTicks)
         processinfo* r = GetRecord(i);
         if (r == nullptr)
             continue;
+        // A process that left its gate is blocked in a toolbox wait (a web
+        // process waiting for its next request): it takes the run token by
+        // itself while the main task waits here, and wakes this wait when it
+        // comes back to its gate. It does not keep the main task awake.
+        int32_t gate;
+        {
+            std::lock_guard<std::mutex> lock(fGateMutex);
+            gate = r->fGate;
+        }
+        if (gate == kGate_Running)
+            continue;
         if (_IsReady(r, now))
             busy = true;
         else if (r->fDelay != 0)
             earliest = std::min(earliest, r->fWakeTimeMs);
     }
     if (busy) {
-        outWaitTicks = fBusyWait / 256;
+        outWaitMs = int32_t(TicksToMs(fBusyWait / 256));
         return now - fLastPullMs >= TicksToMs(std::max<int16_t>(1, fBusyMinimum));
     }
-    int64_t ticksUntil = std::max<int64_t>(0, (earliest - now) * 60 / 1000);
-    outWaitTicks = int32_t(std::min<int64_t>(fIdleMaximum / 256, ticksUntil));
+    // In milliseconds: a wake-up less than a tick away is waited for, not
+    // rounded down to no wait (which kept the main task spinning while a
+    // process waited one tick for an event).
+    const int64_t untilMs = std::max<int64_t>(0, earliest - now);
+    outWaitMs = int32_t(std::min<int64_t>(TicksToMs(fIdleMaximum / 256), untilMs));
     return true;
 }
 
@@ -525,7 +544,7 @@ void V8ZScheduler::Scan(bool inPullEvents, bool inMainLoop)
             fLastPullMs = VTaskMgr::GetMilliseconds();
             // System events arrive on the main task's descriptor; the run
             // token is given up while waiting.
-            (void)VTaskMgr::WaitForSystemEvent(int32_t(TicksToMs(wait)));
+            (void)VTaskMgr::WaitForSystemEvent(wait);
         }
     }
     if (inMainLoop)

@@ -141,7 +141,7 @@ private:
     // Runs the message the main task handed to the process; false when none.
     bool _RunDirectMessage(processinfo* inRecord);
     bool _IsReady(processinfo* inRecord, int64_t inNow);
-    bool _NeedsToPullEvent(int32_t& outWaitTicks);
+    bool _NeedsToPullEvent(int32_t& outWaitMs);
 
     void _WaitForSystemWakeUp();
     mutable std::mutex fSleepLock;
