@@ -80,7 +80,9 @@ private:
     // its end takes its value), then, when fApply, combined by fOperator
     // with the value below it, left to right as the evaluator does.
     struct NumberOp {
-        enum Code : uint8_t { kVariable, kParameter, kConstant, kGroupEnd };
+        // kElement: an element of a Longint or Real array variable by one
+        // index of numbers (fIndex its expression).
+        enum Code : uint8_t { kVariable, kParameter, kConstant, kGroupEnd, kElement };
         // The operator's family, chosen once: the run switches on it.
         enum Family : uint8_t { kAddSubtractMultiply, kDivide, kModulo, kCompare, kOther };
         // What the step does with its operand when every operand is a real
@@ -106,6 +108,7 @@ private:
         int16_t fParameter = 0;
         uint32_t fName = 0;
         uint32_t fNameID = 0;
+        uint32_t fIndex = 0;
         Number fConstant{};
         // A real constant with its sign applied.
         double fRealConstant = 0;
