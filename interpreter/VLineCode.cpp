@@ -516,6 +516,9 @@ public:
             fCode.fMemberKeys.emplace_back();
             cell_Undefined(&fCode.fMemberKeys.back());
             (void)VStringToCV(name, &fCode.fMemberKeys.back());
+            fCode.fMemberNames.emplace_back();
+            if (!CVToString(fCode.fMemberKeys.back(), fCode.fMemberNames.back()))
+                return false;
             ++*outCount;
         }
         return true;
@@ -1191,7 +1194,7 @@ void VLineCode::ReadMembers(cctLink& ioLink, uint8_t inCount, uint32_t inFirst, 
         Cell result;
         cell_Undefined(&result);
         if (ioValue->fKind != CV_Null) {
-            (void)ovak::do_ObGet(ctx, *ioValue, fMemberKeys[inFirst + m], result);
+            (void)ovak::do_ObGet(ctx, *ioValue, fMemberKeys[inFirst + m], fMemberNames[inFirst + m], result);
             (void)ctx->CheckErrorStack();
         }
         cell_Dispose(ioValue);
@@ -1226,7 +1229,7 @@ void VLineCode::AssignMember(cctLink& ioLink) const
             break;
         Cell inner;
         cell_Undefined(&inner);
-        (void)ovak::do_ObGet(ctx, current, fMemberKeys[fTargetMembers + m], inner);
+        (void)ovak::do_ObGet(ctx, current, fMemberKeys[fTargetMembers + m], fMemberNames[fTargetMembers + m], inner);
         (void)ctx->CheckErrorStack();
         cell_Dispose(&current);
         cell_Move(&current, &inner);

@@ -190,5 +190,8 @@ private:
     // The keys of the members as text cells, made when the line is decoded
     // and then only read (the object primitives read their key).
     std::vector<champvar_template<256>> fMemberKeys;
+    // Their texts as the key cells read (the object primitives take them
+    // without reading the cells again).
+    std::vector<ovak::VString> fMemberNames;
     std::vector<ovak::VString> fTexts;
 };
