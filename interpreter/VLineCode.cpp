@@ -364,7 +364,12 @@ public:
             return false;
         switch (inStep.fKind) {
             case OperandKind::kVariable:
-                return inStep.fIndexCount == 0 && inStep.fMemberCount == 0;
+                if (inStep.fMemberCount != 0)
+                    return false;
+                // An element by one index of numbers ("a{i}"): read there
+                // from Longint and Real arrays.
+                return inStep.fIndexCount == 0 ||
+                       (inStep.fIndexCount == 1 && fCode.fExpressions[inStep.fIndexes[0]].fNumbers);
             case OperandKind::kParameter:
                 return inStep.fMemberCount == 0;
             case OperandKind::kConstant:
@@ -397,7 +402,8 @@ public:
             op.fNegate = s.fNegate;
             switch (s.fKind) {
                 case OperandKind::kVariable:
-                    op.fCode = NumberOp::kVariable;
+                    op.fCode = s.fIndexCount == 0 ? NumberOp::kVariable : NumberOp::kElement;
+                    op.fIndex = s.fIndexes[0];
                     op.fScope = s.fScope;
                     op.fName = s.fName;
                     op.fNameID = s.fNameID;
@@ -446,6 +452,8 @@ public:
     static bool LayReals(NumberOp* inFirst, NumberOp* inEnd)
     {
         for (NumberOp* op = inFirst; op != inEnd; ++op) {
+            if (op->fCode == NumberOp::kElement)
+                return false;   // its elements are longints or reals
             if (op->fCode == NumberOp::kConstant) {
                 if (op->fConstant.fKind != CV_Real)
                     return false;
@@ -508,6 +516,9 @@ public:
             fCode.fMemberKeys.emplace_back();
             cell_Undefined(&fCode.fMemberKeys.back());
             (void)VStringToCV(name, &fCode.fMemberKeys.back());
+            fCode.fMemberNames.emplace_back();
+            if (!CVToString(fCode.fMemberKeys.back(), fCode.fMemberNames.back()))
+                return false;
             ++*outCount;
         }
         return true;
@@ -695,6 +706,32 @@ bool VLineCode::EvaluateNumbers(cctLink& ioLink, uint32_t inExpression, double& 
                 if (r.fKind == CV_Bool)
                     return false;   // a comparison's result operated on: the full run raises what it must
                 break;
+            case NumberOp::kElement: {
+                // Anything but a longint or whole real index within the
+                // array of a Longint or Real array: the full run reads it
+                // (and raises what it must). The index calls nothing, so
+                // reading it again there gives the same value.
+                V8ZVariables::Entry* entry =
+                    ioLink.fContext->FindVariableByID(op->fScope, op->fNameID, Name(op->fName), false);
+                if (entry == nullptr || !IsArrayKind(entry->fValue.fKind))
+                    return false;
+                Number index;
+                if (!TryNumbers(ioLink, op->fIndex, ioTolerance, index))
+                    return false;
+                int32_t at;
+                if (index.fKind == CV_Long)
+                    at = index.fLong;
+                else if (index.fKind == CV_Real && index.fReal >= 0.0 && index.fReal <= 2147483647.0 &&
+                         double(int32_t(index.fReal)) == index.fReal)
+                    at = int32_t(index.fReal);
+                else
+                    return false;
+                Cell element;
+                if (at < 0 || GetArrayNumberElem(entry->fValue, at, element) != kCV_OK ||
+                    !lc_ReadNumber(element, r.fKind, r.fLong, r.fReal))
+                    return false;
+                break;
+            }
         }
         if (op->fNegate) {
             r.fReal = -r.fReal;
@@ -1157,7 +1194,7 @@ void VLineCode::ReadMembers(cctLink& ioLink, uint8_t inCount, uint32_t inFirst, 
         Cell result;
         cell_Undefined(&result);
         if (ioValue->fKind != CV_Null) {
-            (void)ovak::do_ObGet(ctx, *ioValue, fMemberKeys[inFirst + m], result);
+            (void)ovak::do_ObGet(ctx, *ioValue, fMemberKeys[inFirst + m], fMemberNames[inFirst + m], result);
             (void)ctx->CheckErrorStack();
         }
         cell_Dispose(ioValue);
@@ -1192,7 +1229,7 @@ void VLineCode::AssignMember(cctLink& ioLink) const
             break;
         Cell inner;
         cell_Undefined(&inner);
-        (void)ovak::do_ObGet(ctx, current, fMemberKeys[fTargetMembers + m], inner);
+        (void)ovak::do_ObGet(ctx, current, fMemberKeys[fTargetMembers + m], fMemberNames[fTargetMembers + m], inner);
         (void)ctx->CheckErrorStack();
         cell_Dispose(&current);
         cell_Move(&current, &inner);

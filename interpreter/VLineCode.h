@@ -80,7 +80,9 @@ private:
     // its end takes its value), then, when fApply, combined by fOperator
     // with the value below it, left to right as the evaluator does.
     struct NumberOp {
-        enum Code : uint8_t { kVariable, kParameter, kConstant, kGroupEnd };
+        // kElement: an element of a Longint or Real array variable by one
+        // index of numbers (fIndex its expression).
+        enum Code : uint8_t { kVariable, kParameter, kConstant, kGroupEnd, kElement };
         // The operator's family, chosen once: the run switches on it.
         enum Family : uint8_t { kAddSubtractMultiply, kDivide, kModulo, kCompare, kOther };
         // What the step does with its operand when every operand is a real
@@ -106,6 +108,7 @@ private:
         int16_t fParameter = 0;
         uint32_t fName = 0;
         uint32_t fNameID = 0;
+        uint32_t fIndex = 0;
         Number fConstant{};
         // A real constant with its sign applied.
         double fRealConstant = 0;
@@ -187,5 +190,8 @@ private:
     // The keys of the members as text cells, made when the line is decoded
     // and then only read (the object primitives read their key).
     std::vector<champvar_template<256>> fMemberKeys;
+    // Their texts as the key cells read (the object primitives take them
+    // without reading the cells again).
+    std::vector<ovak::VString> fMemberNames;
     std::vector<ovak::VString> fTexts;
 };

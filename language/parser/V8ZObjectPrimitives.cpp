@@ -162,7 +162,21 @@ bool ThrowCompiledModeError(VDBLanguageContext* inContext, short inCode)
 
 // ---------------------------------------------------------------- get and set
 
-bool do_ObGet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& inKey, Cell& outResult)
+namespace {
+
+// The key's text: inName when given, else read from a text key into
+// ioOwn; null for a key of another kind.
+const VString* objprims_KeyName(const Cell& inKey, const VString* inName, VString& ioOwn)
+{
+    if (inName != nullptr)
+        return inName;
+    return objprims_KeyText(inKey, ioOwn) ? &ioOwn : nullptr;
+}
+
+// do_ObGet, with the key's text given (inName) or read from the key here
+// (inName null).
+bool objprims_Get(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& inKey, const VString* inName,
+                  Cell& outResult)
 {
     switch (inTarget.fKind) {
         case CV_Undefined:
@@ -171,8 +185,10 @@ bool do_ObGet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& i
 
         case CV_Object: {
             VJSONObject* object = objprims_Object(inTarget);
-            VString name;
-            const bool textKey = objprims_KeyText(inKey, name);
+            VString own;
+            const VString* key = objprims_KeyName(inKey, inName, own);
+            const bool textKey = key != nullptr;
+            const VString& name = textKey ? *key : own;
             if (object == nullptr) {
                 objprims_SetUndefined(outResult);
                 return textKey ? false : ThrowCompiledModeError(inContext, -10701);
@@ -204,8 +220,10 @@ bool do_ObGet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& i
 
         case CV_Collection: {
             VJSONArray* array = objprims_Array(inTarget);
-            VString name;
-            const bool textKey = objprims_KeyText(inKey, name);
+            VString own;
+            const VString* key = objprims_KeyName(inKey, inName, own);
+            const bool textKey = key != nullptr;
+            const VString& name = textKey ? *key : own;
             objprims_SetUndefined(outResult);
             if (array == nullptr) {
                 if (textKey && objprims_IsLength(name)) {
@@ -251,6 +269,19 @@ bool do_ObGet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& i
             objprims_SetUndefined(outResult);
             return ThrowCompiledModeError(inContext, -10716);
     }
+}
+
+}   // namespace
+
+bool do_ObGet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& inKey, Cell& outResult)
+{
+    return objprims_Get(inContext, inTarget, inKey, nullptr, outResult);
+}
+
+bool do_ObGet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& inKey, const VString& inName,
+              Cell& outResult)
+{
+    return objprims_Get(inContext, inTarget, inKey, &inName, outResult);
 }
 
 bool do_ObSet(VDBLanguageContext* inContext, const Cell& inTarget, const Cell& inKey, const Cell& inValue)

@@ -25,6 +25,10 @@ bool ThrowCompiledModeError(VDBLanguageContext* inContext, short inCode);
 // left the process aborting, or the toolbox reported an error).
 bool do_ObGet(VDBLanguageContext* inContext, const champvar_template<256>& inTarget,
               const champvar_template<256>& inKey, champvar_template<256>& outResult);
+// The same with a text key whose text the caller holds already (inName, as
+// the key's text reads): the key is not read again.
+bool do_ObGet(VDBLanguageContext* inContext, const champvar_template<256>& inTarget,
+              const champvar_template<256>& inKey, const VString& inName, champvar_template<256>& outResult);
 bool do_ObSet(VDBLanguageContext* inContext, const champvar_template<256>& inTarget,
               const champvar_template<256>& inKey, const champvar_template<256>& inValue);
 

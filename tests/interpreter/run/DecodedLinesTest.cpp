@@ -144,8 +144,32 @@ TEST(DecodedLines, AssignmentsGiveWhatTheEvaluatorGives)
         "Declare real(vX)\nvX:=3\nvX:=vX>2\nvR:=vX",      // a boolean into a real
         "vR:=vT\nvR:=vA*2",                               // a number over a text
     };
+    // Array elements among numbers: read there from Longint and Real arrays
+    // by one index, the others (and every failure) through the full run.
+    const char* elementSnippets[] = {
+        "vR:=aL{2}+aL{vB+1}*2",
+        "Declare longint(vL)\nvL:=3\nvR:=aL{vL}-aL{1}",
+        "vR:=aN{1}+aL{1}/4",
+        "vR:=-aL{3}*(aL{vB}-1)",
+        "vR:=(aL{1}<aL{2})",
+        "vR:=aL{1.5}+1",
+        "vR:=aL{2.5}+1",
+        "vR:=aL{0}+1",
+        "vR:=aL{4}+1",
+        "vR:=aL{-2}+1",
+        "vR:=aL{1-2}+1",
+        "vR:=vA{1}+1",
+        "vR:=aL{vT}+1",
+        "vR:=aL{vUnset}+1",
+        "vR:=vUnset{1}+1",
+        "Declare text array(aT;1)\nvR:=aT{1}+1",
+        "Declare integer array(aI;2)\naI{1}:=4\nvR:=aI{1}*2",
+        "Declare longint array(aM;2;2)\naM{1}{2}:=3\nvR:=aM{1}{2}+1",
+        "aL{vB}:=aL{1}+aL{vB}\nvR:=aL{2}",
+    };
     std::vector<const char*> all(std::begin(snippets), std::end(snippets));
     all.insert(all.end(), std::begin(numberSnippets), std::end(numberSnippets));
+    all.insert(all.end(), std::begin(elementSnippets), std::end(elementSnippets));
     for (const char* snippet : all) {
         Harness h;
         h.DeclareMethods({"inc", "mk", "setR", "m"});
