@@ -104,9 +104,9 @@ private:
     // a limit (the run then parses), and used only while the file is the
     // one that was recognised.
     struct Captured {
-        std::u16string fChars;             // the texts, one after another
-        std::vector<uint32_t> fFieldEnds;  // where each field's text ends
-        std::vector<uint32_t> fRecordEnds; // fields read up to each record's end
+        std::u16string fChars;               // the texts, one after another
+        std::vector<uint32_t> fFieldEnds;    // where each field's text ends
+        std::vector<uint32_t> fRecordEnds;   // fields read up to each record's end
         std::string fPath;
         std::uintmax_t fSize = 0;
         std::filesystem::file_time_type fTime;

@@ -491,8 +491,7 @@ VError BindValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValue
         int rc = SQLITE_OK;
         if (BindASCIIText(inStmt, inIndex, cell.fData, cell.fSize, rc))
             return rc == SQLITE_OK ? VE_OK : ThrowSQLite(sqlite3_db_handle(inStmt), rc);
-        rc =
-            sqlite3_bind_text16(inStmt, inIndex, cell.fSize > 0 ? cell.fData : "", int(cell.fSize), SQLITE_TRANSIENT);
+        rc = sqlite3_bind_text16(inStmt, inIndex, cell.fSize > 0 ? cell.fData : "", int(cell.fSize), SQLITE_TRANSIENT);
         return rc == SQLITE_OK ? VE_OK : ThrowSQLite(sqlite3_db_handle(inStmt), rc);
     }
     return BindCell(inStmt, inIndex, cell);
