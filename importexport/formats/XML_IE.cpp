@@ -42,15 +42,16 @@ public:
     void startElement(const XMLCh* const inName, xc::AttributeList&) override
     {
         ++fDepth;
-        // The pass that only checks the document keeps nothing; names are
-        // converted only where they are compared or kept.
-        if (fEngine.fMode == 0)
+        // The pass that only checks the document keeps nothing unless it
+        // keeps the records' texts; names are converted only where they
+        // are compared or kept.
+        if (fEngine.fMode == 0 && !fEngine.fCapturing)
             return;
         if (fDepth == 1) {
             fFMP = XMLToVString(inName).EqualToString(VString("FMPDSORESULT"), false);
         } else if (fDepth == 2) {
             fInRecord = !fFMP || XMLToVString(inName).EqualToString(VString("ROW"), false);
-            if (fInRecord)
+            if (fInRecord && fEngine.fMode != 0)
                 fEngine.BeginRecord();
         } else if (fDepth == 3 && fInRecord) {
             fInField = true;
@@ -62,6 +63,8 @@ public:
     void endElement(const XMLCh* const) override
     {
         if (fEngine.fMode == 0) {
+            if (fEngine.fCapturing)
+                Captured();
             --fDepth;
             return;
         }
@@ -79,7 +82,11 @@ public:
     }
     void characters(const XMLCh* const inChars, const XMLSize_t inLength) override
     {
-        if (fDepth == 3 && fInField)
+        if (fDepth != 3 || !fInField)
+            return;
+        if (fEngine.fMode == 0)
+            fEngine.fCaptured.fChars.append(reinterpret_cast<const char16_t*>(inChars), size_t(inLength));
+        else
             fText.append(reinterpret_cast<const char16_t*>(inChars), size_t(inLength));
     }
     void error(const xc::SAXParseException& inProblem) override { fEngine.ParseProblem(1, inProblem); }
@@ -89,6 +96,25 @@ public:
     bool fRecordDone = false;
 
 private:
+    // The end of an element in the pass that keeps the records' texts.
+    void Captured()
+    {
+        auto& kept = fEngine.fCaptured;
+        if (fDepth == 3 && fInField) {
+            fInField = false;
+            kept.fFieldEnds.push_back(uint32_t(kept.fChars.size()));
+            if (kept.fChars.size() > kCaptureLimit) {
+                fEngine.DropCaptured();
+                fEngine.fCapturing = false;
+            }
+        } else if (fDepth == 2 && fInRecord) {
+            fInRecord = false;
+            kept.fRecordEnds.push_back(uint32_t(kept.fFieldEnds.size()));
+        }
+    }
+    // The most characters kept (64 MB); larger documents are parsed again.
+    static constexpr size_t kCaptureLimit = size_t(32) << 20;
+
     XML_IE& fEngine;
     int fDepth = 0;
     bool fFMP = false;
@@ -206,6 +232,8 @@ bool XML_IE::DoImport()
     fValidating = fSettings->GetValidateXML();
     const bool result = IE::DoImport();
     EndParse();
+    // The kept texts serve one run.
+    DropCaptured();
     fValidating = false;
     return result;
 }
@@ -327,14 +355,29 @@ int16_t XML_IE::ReadHeader()
     (void)SetPos(0);
     if (!declared)
         return kIE_NotThisFormat;
-    // The whole document must parse.
+    // The whole document must parse. For an import the parse also keeps
+    // the records' texts, noting the file it read them from first.
     fMode = 0;
-    if (!StartParse())
-        return kIE_NotThisFormat;
-    while (Step()) {
+    DropCaptured();
+    if (fSettings->IsForImport()) {
+        std::error_code ec;
+        fCaptured.fPath = fSettings->GetFilePath().ToStdString();
+        const std::filesystem::path path(fCaptured.fPath);
+        fCaptured.fSize = std::filesystem::file_size(path, ec);
+        if (!ec)
+            fCaptured.fTime = std::filesystem::last_write_time(path, ec);
+        fCapturing = !ec;
     }
-    if (fErrorLevel != 0)
+    const bool started = StartParse();
+    while (started && Step()) {
+    }
+    const bool kept = fCapturing;
+    fCapturing = false;
+    if (!started || fErrorLevel != 0) {
+        DropCaptured();
         return kIE_NotThisFormat;
+    }
+    fCaptured.fValid = kept;
     fRecordCount = 0x7fffffff;
     return kIE_OK;
 }
@@ -362,16 +405,64 @@ int16_t XML_IE::InitBaseRecord()
     fNextIndex = 0;
     fWindowStart = 0x7fffffff;
     fMode = 3;
+    // A run that does not validate reads the texts the recognition parse
+    // kept, when it kept them from this very file.
+    fReplaying = !fValidating && fCaptured.fValid && FileUnchanged();
+    if (fReplaying) {
+        EndParse();
+        fReplayRecord = 0;
+        fErrorLevel = 0;
+        return kIE_OK;
+    }
+    DropCaptured();
     return StartParse() ? kIE_OK : kIE_NotThisFormat;
+}
+
+bool XML_IE::FileUnchanged() const
+{
+    std::error_code ec;
+    const std::filesystem::path path(fSettings->GetFilePath().ToStdString());
+    if (path.string() != fCaptured.fPath)
+        return false;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size != fCaptured.fSize)
+        return false;
+    const auto time = std::filesystem::last_write_time(path, ec);
+    return !ec && time == fCaptured.fTime;
+}
+
+void XML_IE::DropCaptured()
+{
+    fCaptured = Captured();
+    fReplaying = false;
 }
 
 int16_t XML_IE::ReadOne(bool inStore)
 {
     fStore = inStore;
     fColumn = 0;
-    fHandlers->fRecordDone = false;
     const int32_t before = fNextIndex;
-    while (!fHandlers->fRecordDone && Step()) {
+    if (fReplaying) {
+        const auto& kept = fCaptured;
+        if (fReplayRecord < kept.fRecordEnds.size()) {
+            const size_t first = fReplayRecord == 0 ? 0 : kept.fRecordEnds[fReplayRecord - 1];
+            for (size_t f = first; f < kept.fRecordEnds[fReplayRecord]; ++f) {
+                if (inStore) {
+                    const uint32_t from = f == 0 ? 0 : kept.fFieldEnds[f - 1];
+                    fReplayText.FromUniString(reinterpret_cast<const UniChar*>(kept.fChars.data() + from),
+                                              VIndex(kept.fFieldEnds[f] - from));
+                    FieldEnded(fReplayText, fReplayText);
+                } else {
+                    ++fColumn;
+                }
+            }
+            ++fReplayRecord;
+            RecordEnded();
+        }
+    } else {
+        fHandlers->fRecordDone = false;
+        while (!fHandlers->fRecordDone && Step()) {
+        }
     }
     if (fErrorLevel != 0)
         return kIE_NotThisFormat;
@@ -399,6 +490,10 @@ int16_t XML_IE::SkipStreamRecord() { return ReadOne(false); }
 int16_t XML_IE::Reposition()
 {
     fNextIndex = 0;
+    if (fReplaying) {
+        fReplayRecord = 0;
+        return kIE_OK;
+    }
     return StartParse() ? kIE_OK : kIE_NotThisFormat;
 }
 

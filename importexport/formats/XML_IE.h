@@ -3,7 +3,10 @@
 // Thread rule: an engine belongs to the process that runs it.
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <xercesc/framework/XMLPScanToken.hpp>
@@ -94,6 +97,28 @@ private:
     int16_t fMode = 0;   // 0 check, 1 build the columns, 3 import
     bool fStore = true;
     size_t fColumn = 0;
+
+    // The field texts of the records, kept by the recognition parse of an
+    // import so that a run that does not validate reads them from memory
+    // instead of parsing the document again. Dropped when they grow past
+    // a limit (the run then parses), and used only while the file is the
+    // one that was recognised.
+    struct Captured {
+        std::u16string fChars;               // the texts, one after another
+        std::vector<uint32_t> fFieldEnds;    // where each field's text ends
+        std::vector<uint32_t> fRecordEnds;   // fields read up to each record's end
+        std::string fPath;
+        std::uintmax_t fSize = 0;
+        std::filesystem::file_time_type fTime;
+        bool fValid = false;
+    };
+    bool FileUnchanged() const;
+    void DropCaptured();
+    Captured fCaptured;
+    bool fCapturing = false;
+    bool fReplaying = false;
+    size_t fReplayRecord = 0;
+    VString fReplayText;
 };
 
 }   // namespace ovak::ie

@@ -426,6 +426,31 @@ VError MakeCell(int16_t inType, const VValueSingle* inValue, bool inInPlace, Cel
     return VE_OK;
 }
 
+namespace {
+
+// Binds a UTF-16 text made only of ASCII characters as UTF-8 (SQLite copies
+// it); false, with nothing bound, for any other text.
+bool BindASCIIText(sqlite3_stmt* inStmt, int inIndex, const void* inUnits, size_t inBytes, int& outResult)
+{
+    const auto* units = static_cast<const char16_t*>(inUnits);
+    const size_t count = inBytes / 2;
+    if (count == 0)
+        return false;
+    thread_local std::string tBytes;
+    tBytes.resize(count);
+    char16_t all = 0;
+    for (size_t i = 0; i < count; ++i) {
+        all |= units[i];
+        tBytes[i] = char(units[i]);
+    }
+    if (all >= 0x80)
+        return false;
+    outResult = sqlite3_bind_text(inStmt, inIndex, tBytes.data(), int(count), SQLITE_TRANSIENT);
+    return true;
+}
+
+}   // namespace
+
 VError BindCell(sqlite3_stmt* inStmt, int inIndex, const Cell& inCell)
 {
     int rc = SQLITE_OK;
@@ -440,7 +465,11 @@ VError BindCell(sqlite3_stmt* inStmt, int inIndex, const Cell& inCell)
             rc = sqlite3_bind_double(inStmt, inIndex, inCell.fReal);
             break;
         case Cell::kText16:
-            // Texts in place stay alive until the step; owned ones live in the cell.
+            // Plain ASCII goes as the UTF-8 it is (SQLite would convert the
+            // UTF-16 form at each step); other texts in place stay alive
+            // until the step, owned ones live in the cell.
+            if (BindASCIIText(inStmt, inIndex, inCell.fData, inCell.fSize, rc))
+                break;
             rc = sqlite3_bind_text16(inStmt, inIndex, inCell.fSize > 0 ? inCell.fData : "", int(inCell.fSize),
                                      SQLITE_STATIC);
             break;
@@ -459,8 +488,10 @@ VError BindValue(sqlite3_stmt* inStmt, int inIndex, int16_t inType, const VValue
         return err;
     if (cell.fKind == Cell::kText16 && cell.fData == cell.fOwned.data()) {
         // The cell ends here: the text is copied by SQLite.
-        int rc =
-            sqlite3_bind_text16(inStmt, inIndex, cell.fSize > 0 ? cell.fData : "", int(cell.fSize), SQLITE_TRANSIENT);
+        int rc = SQLITE_OK;
+        if (BindASCIIText(inStmt, inIndex, cell.fData, cell.fSize, rc))
+            return rc == SQLITE_OK ? VE_OK : ThrowSQLite(sqlite3_db_handle(inStmt), rc);
+        rc = sqlite3_bind_text16(inStmt, inIndex, cell.fSize > 0 ? cell.fData : "", int(cell.fSize), SQLITE_TRANSIENT);
         return rc == SQLITE_OK ? VE_OK : ThrowSQLite(sqlite3_db_handle(inStmt), rc);
     }
     return BindCell(inStmt, inIndex, cell);

@@ -481,6 +481,39 @@ TEST_F(FieldKindsTest, FilesOfOtherProgramsImport)
     ovak::VErrorContext::Current().Clear();
 }
 
+// An XML import reads the document as it is when the import runs: a file
+// rewritten after it was recognised is read afresh, and a second run of the
+// same engine reads every record again.
+TEST_F(FieldKindsTest, XMLImportReadsTheFileAsItIsAtTheRun)
+{
+    const auto write = [this](const std::string& inFirst, const std::string& inSecond) {
+        std::ofstream xml(Path("again.xml"), std::ios::binary | std::ios::trunc);
+        xml << "<?xml version=\"1.0\"?>\n<Root><Kinds><Alpha>" << inFirst << "</Alpha></Kinds><Kinds><Alpha>"
+            << inSecond << "</Alpha><Text/></Kinds></Root>\n";
+    };
+    write("old one", "old two");
+    DeleteAll();
+    IE_Settings in(kKinds, true);
+    in.SetFilePath(VString(Path("again.xml").c_str()));
+    IE* engine = in.NewIEForFormat(kIE_XML, &fHarness->Context());
+    ASSERT_NE(engine, nullptr);
+    ASSERT_EQ(engine->ReadHeader(), kIE_OK);
+    (void)engine->BuildCurrentRecord();
+    in.ImportFieldsFromDefaults(ovak::GetCritHandle(kKinds));
+    write("rewritten first", "rewritten second");
+    ASSERT_TRUE(engine->DoImport());
+    auto rows = ReadRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0].fText.ToStdString(), "rewritten first");
+    EXPECT_EQ(rows[1][0].fText.ToStdString(), "rewritten second");
+
+    DeleteAll();
+    ASSERT_TRUE(engine->DoImport());
+    rows = ReadRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][0].fText.ToStdString(), "rewritten second");
+}
+
 // With validation an XML import checks the document against its DTD: its
 // own local one, or the alternate DTD in its place; a document that does
 // not follow it imports nothing (language error 9933), a DTD on the network
