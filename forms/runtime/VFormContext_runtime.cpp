@@ -750,6 +750,37 @@ VRect VFormContext_runtime::GetDesignRect() const
     return VRect{0, 0, right, bottom};
 }
 
+VPoint VFormContext_runtime::ComputeFormVirtualSize() const
+{
+    const debut* header = GetHeader();
+    if (header == nullptr)
+        return VPoint{5, 5};
+    double extentX = 0, extentY = 0;
+    for (const auto& object : fObjects) {
+        const VRect r = object->GetDesignRect();
+        extentX = std::max(extentX, r.x + r.width);
+        extentY = std::max(extentY, r.y + r.height);
+    }
+    const VFormObject_runtime* anchor = header->sizeAnchor.IsEmpty() ? nullptr : FindObjectByName(header->sizeAnchor);
+    auto side = [&](int16_t inValue, double inExtent, bool inHorizontal) {
+        if (header->sizeAnchor.IsEmpty())
+            return inValue > 0 ? double(inValue) : inExtent - inValue;
+        if (anchor == nullptr)
+            return inExtent + 5;
+        const VRect r = anchor->GetDesignRect();
+        return (inHorizontal ? r.x + r.width : r.y + r.height) + std::abs(int32_t(inValue));
+    };
+    double width = side(header->sizeX, extentX, true);
+    double height = side(header->sizeY, extentY, false);
+    if (header->sizeWithConstraints != 0) {
+        if (header->fixedWidth == 0 && header->minWidth <= header->maxWidth)
+            width = std::clamp<double>(width, header->minWidth, header->maxWidth);
+        if (header->fixedHeight == 0 && header->minHeight <= header->maxHeight)
+            height = std::clamp<double>(height, header->minHeight, header->maxHeight);
+    }
+    return VPoint{width, height};
+}
+
 int32_t VFormContext_runtime::GetDeadHorizontalMargin() const
 {
     return fParent == nullptr && ShowsWindowScrollBars() ? GetScrollBarSize() : 0;
