@@ -12,6 +12,8 @@
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
+#include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "forms/printing/VFormPrinting.h"
 #include "forms/printing/VPrintingFormContext.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"
@@ -239,9 +241,9 @@ void do_CurrentForm(runtime8zLink* inLink)
 // The form a command designates from its first parameter (a table, then a
 // form object or name), retained; null, with error 81 raised by the
 // parser, when no form is found. outNext is the next parameter.
-VFormInfo* RetainDesignatedForm(runtime8zLink* inLink, int& outNext)
+VFormInfo* RetainDesignatedForm(runtime8zLink* inLink, int& outNext, bool inInHost = false)
 {
-    VCurrentForm form(tableparams::Database(inLink));
+    VCurrentForm form(inInHost ? inLink->GetHostDatabase() : tableparams::Database(inLink));
     int16_t table = 0;
     const int first = tableparams::IsTableParam(inLink, 1, &table) ? 2 : 1;
     if (first <= inLink->fParameterCount && GetParamKind(inLink, first) == CV_Object) {
@@ -291,6 +293,56 @@ std::unique_ptr<VFormContext_runtime> LoadDesignatedForm(runtime8zLink* inLink, 
         return nullptr;
     return context;
 }
+
+// Unloads the process's current form: its unload event runs first when
+// its load event ran.
+void UnloadCurrentForm(VDBLanguageContext* inContext)
+{
+    VFormContext_runtime* form = VFormContext_runtime::GetLoadedForm(inContext);
+    if (form == nullptr)
+        return;
+    if (VFormContext_runtime::LoadedFormRunsEvents(inContext))
+        form->RunEventForAllObjects(24);
+    VFormContext_runtime::SetLoadedForm(inContext, nullptr, false);
+}
+
+// Load form({table;} form {; *}): the form becomes the process's current
+// form, replacing (and unloading) the one before. With a print job open it
+// is a printing form, its page opened, and its load event runs now (its
+// unload event then runs when it is unloaded); a printing error is raised.
+// With '*' a component's form is looked up in the host database.
+void do_LoadForm(runtime8zLink* inLink)
+{
+    VDBLanguageContext* language = inLink->GetLanguageContext();
+    int next = 1;
+    const bool inHost = inLink->fParameterCount >= 2 && IsStarParam(inLink, inLink->fParameterCount);
+    VRefPtr<VFormInfo> info = AdoptRef(RetainDesignatedForm(inLink, next, inHost));
+    if (!info)
+        return;
+    UnloadCurrentForm(language);
+    auto* definition = const_cast<VJSONForm*>(info->GetJSONForm());
+    V8ZPrintManager_OVAK& manager = V8ZPrintManager_OVAK::Get();
+    const bool printing = manager.IsPrintingJobOpen();
+    std::unique_ptr<VFormContext_runtime> form;
+    if (printing)
+        form = std::make_unique<VPrintingFormContext>(definition->GetDatabase(), definition->GetTable(), language);
+    else
+        form = std::make_unique<VFormContext_runtime>(definition->GetDatabase(), definition->GetTable(), language);
+    if (!form->LoadForm(definition))
+        return;
+    VFormContext_runtime* loaded = form.get();
+    VFormContext_runtime::SetLoadedForm(language, std::move(form), printing);
+    if (printing) {
+        if (!manager.IsPageOpened())
+            (void)manager.OpenDocPage();
+        loaded->RunEventForAllObjects(1);
+        RaisePrintError();
+    }
+}
+
+// Unload form: the current form goes, after its unload event when its
+// load event ran.
+void do_UnloadForm(runtime8zLink* inLink) { UnloadCurrentForm(inLink->GetLanguageContext()); }
 
 // Get table of current form: a pointer to the table of the command's
 // form, Nil for a project form and outside forms.
@@ -547,11 +599,15 @@ void do_FormScreenShot(runtime8zLink* inLink)
 void InstallFormPropertyCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {892, &do_SetFormResizable},      {893, &do_SetFormResizable},      {898, &do_GetFormObjects},
-        {1077, &do_GetResizing},          {1078, &do_GetResizing},          {1468, &do_FormSetTabOrder},
-        {1469, &do_FormGetTabOrder},      {1298, &do_getNameOfCurrentForm}, {1466, &do_CurrentForm},
-        {627, &do_getTableOfCurrentForm}, {969, &do_GetFormProperty},       {674, &do_GetFormProperties},
-        {891, &do_SetFormSizingOptions},  {1111, &do_DuplicateObject},      {940, &do_FormScreenShot},
+        {892, &do_SetFormResizable},     {893, &do_SetFormResizable},
+        {898, &do_GetFormObjects},       {1077, &do_GetResizing},
+        {1078, &do_GetResizing},         {1468, &do_FormSetTabOrder},
+        {1469, &do_FormGetTabOrder},     {1298, &do_getNameOfCurrentForm},
+        {1466, &do_CurrentForm},         {627, &do_getTableOfCurrentForm},
+        {969, &do_GetFormProperty},      {674, &do_GetFormProperties},
+        {891, &do_SetFormSizingOptions}, {1111, &do_DuplicateObject},
+        {940, &do_FormScreenShot},       {1103, &do_LoadForm},
+        {1299, &do_UnloadForm},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivateHandlers[] = {

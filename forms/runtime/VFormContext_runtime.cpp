@@ -25,6 +25,7 @@
 #include "forms/records/rform.h"
 #include "forms/runtime/VKeyNames.h"
 #include "interpreter/VCodeDescriptor.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/tokens/V8ZTokens.h"
 #include "platform/core/VFile.h"
@@ -206,15 +207,55 @@ public:
     {
         return tRunningForms.empty() ? nullptr : tRunningForms.back()->RetainFormEvent();
     }
-    VFormContext* GetRunningFormContext(VDBLanguageContext*) override
+    VFormContext* GetRunningFormContext(VDBLanguageContext* inContext) override
     {
+        if (VFormContext_runtime* loaded = VFormContext_runtime::GetLoadedForm(inContext))
+            return loaded;
         return tRunningForms.empty() ? nullptr : tRunningForms.back();
     }
 };
 
 VFormRuntimeServices sServices;
 
+// The holder of a process's loaded form in its language context.
+struct VLoadedForm : VObject {
+    std::unique_ptr<VFormContext_runtime> fForm;
+};
+
 }  // namespace
+
+VFormContext_runtime* VFormContext_runtime::GetLoadedForm(VDBLanguageContext* inContext)
+{
+    auto* context = VDBLanguageContext_interpreted::From(inContext);
+    if (context == nullptr)
+        return nullptr;
+    auto* holder = dynamic_cast<VLoadedForm*>(context->GetProcessSlots().fCurrentForm.get());
+    return holder != nullptr ? holder->fForm.get() : nullptr;
+}
+
+bool VFormContext_runtime::LoadedFormRunsEvents(VDBLanguageContext* inContext)
+{
+    auto* context = VDBLanguageContext_interpreted::From(inContext);
+    return context != nullptr && GetLoadedForm(inContext) != nullptr &&
+           context->GetProcessSlots().fCurrentFormRunsEvents;
+}
+
+void VFormContext_runtime::SetLoadedForm(VDBLanguageContext* inContext, std::unique_ptr<VFormContext_runtime> inForm,
+                                         bool inRunsEvents)
+{
+    auto* context = VDBLanguageContext_interpreted::From(inContext);
+    if (context == nullptr)
+        return;
+    VDBLanguageContext_interpreted::ProcessSlots& slots = context->GetProcessSlots();
+    // The form before goes once the slot no longer reaches it.
+    std::unique_ptr<VObject> before = std::move(slots.fCurrentForm);
+    if (inForm) {
+        auto holder = std::make_unique<VLoadedForm>();
+        holder->fForm = std::move(inForm);
+        slots.fCurrentForm = std::move(holder);
+    }
+    slots.fCurrentFormRunsEvents = inRunsEvents;
+}
 
 void InstallFormRuntime()
 {

@@ -303,6 +303,15 @@ public:
     // posted events find their form again by it.
     int32_t GetContextID() const { return fContextID; }
 
+    // The form a process loaded as its current form (for printing its
+    // objects and reading its settings outside a window): the commands of
+    // the process act on it before any running form. Setting one destroys
+    // the one before (without its unload event); null unloads.
+    static VFormContext_runtime* GetLoadedForm(VDBLanguageContext* inContext);
+    static bool LoadedFormRunsEvents(VDBLanguageContext* inContext);
+    static void SetLoadedForm(VDBLanguageContext* inContext, std::unique_ptr<VFormContext_runtime> inForm,
+                              bool inRunsEvents);
+
     // The context of an object of any running form, null for other objects.
     static VFormContext_runtime* From(VFormContext* inContext);
     // The form whose event the calling process runs (innermost), or null.

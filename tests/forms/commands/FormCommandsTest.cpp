@@ -1360,3 +1360,27 @@ TEST_F(FormCommands, ScreenshotsOfTheRunningFormAndOfADesignatedPage)
     EXPECT_NE(bytes(picture("vShot")), bytes(picture("vPage")));
     EXPECT_TRUE(picture("vNone").IsPictEmpty());
 }
+
+// A loaded form is the process's current form: the commands read its name,
+// pages and objects until it is unloaded; without a print job no event
+// runs. A form that is not found raises error 81 and keeps the form loaded.
+// (The events of a printing form are the print runs' tests.)
+TEST_F(FormCommands, ALoadedFormIsTheCurrentFormUntilUnloaded)
+{
+    ASSERT_TRUE(fHarness.SetJSON("oForm", R"({"windowTitle":"Loaded","pages":[null,
+      {"objects":{"b":{"type":"button","left":10,"top":10,"width":90,"height":30}}},{"objects":{}}]})"));
+    ASSERT_EQ(fHarness.Run("Load form(oForm)\nvPage:=Current form page\nGo to next page\n"
+                           "vNext:=Current form page\nDeclare text array(aNames;0)\nGet form objects(aNames)\n"
+                           "vCount:=Array length(aNames)\nvFirst:=aNames{1}"),
+              0);
+    EXPECT_EQ(fHarness.Real("vPage"), 1);
+    EXPECT_EQ(fHarness.Real("vNext"), 2);
+    EXPECT_EQ(fHarness.Real("vCount"), 1);
+    EXPECT_EQ(fHarness.Text("vFirst"), "b");
+    ASSERT_NE(VFormContext_runtime::GetLoadedForm(&fHarness.Context()), nullptr);
+    EXPECT_EQ(fHarness.Run("Load form(\"NoSuchForm\")"), 81);
+    EXPECT_NE(VFormContext_runtime::GetLoadedForm(&fHarness.Context()), nullptr);
+    ASSERT_EQ(fHarness.Run("Unload form\nvAfter:=Current form page\nUnload form"), 0);
+    EXPECT_EQ(fHarness.Real("vAfter"), 0);
+    EXPECT_EQ(VFormContext_runtime::GetLoadedForm(&fHarness.Context()), nullptr);
+}
