@@ -6,6 +6,10 @@
 // variables the method set.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -26,6 +30,7 @@
 #include "platform/gui/VCursor.h"
 #include "platform/gui/VDisplay.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VSound.h"
 #include "platform/gui/VToolTip.h"
 #include "platform/gui/XMacEvent.h"
 #include "values/EntryAttributes8Z.h"
@@ -1383,4 +1388,50 @@ TEST_F(FormCommands, ALoadedFormIsTheCurrentFormUntilUnloaded)
     ASSERT_EQ(fHarness.Run("Unload form\nvAfter:=Current form page\nUnload form"), 0);
     EXPECT_EQ(fHarness.Real("vAfter"), 0);
     EXPECT_EQ(VFormContext_runtime::GetLoadedForm(&fHarness.Context()), nullptr);
+}
+
+// The document selection starts in the folder of a file path with the
+// file's name; a chosen document fills the Document variable, the result
+// and the paths; cancelled, both texts are "" and OK is 0. A notification
+// without the desktop's bus is recorded and not delivered.
+TEST_F(FormCommands, TheDocumentDialogStartsAtThePathAndFillsTheDocumentVariable)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("select-document-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "notes.txt") << "x";
+    const std::string file = (dir / "notes.txt").string();
+    VScriptedAnswers::Get().Reset();
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Path(EQuestionKind::kFileSave, VString(file)));
+    ASSERT_EQ(fHarness.Run("Declare text array(aPaths;0)\nvName:=Select document(\"" + file +
+                           "\";\"\";\"Where\";32;aPaths)\nvOK:=OK\nvCount:=Array length(aPaths)\nvDoc:=Document"),
+              0);
+    VScriptedQuestion question;
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(question));
+    EXPECT_EQ(question.fKind, EQuestionKind::kFileSave);
+    EXPECT_EQ(question.fStartFolder.ToStdString(), dir.string() + "/");
+    EXPECT_EQ(question.fDetail.ToStdString(), "notes.txt");
+    EXPECT_EQ(question.fTitle.ToStdString(), "Where");
+    EXPECT_EQ(fHarness.Text("vName"), "notes.txt");
+    EXPECT_EQ(fHarness.Real("vOK"), 1);
+    EXPECT_EQ(fHarness.Real("vCount"), 1);
+    EXPECT_EQ(fHarness.Text("vDoc"), file);
+
+    // An open dialog on the folder; cancelled.
+    ASSERT_EQ(fHarness.Run("vName:=Select document(\"" + dir.string() + "/\")\nvOK:=OK\nvDoc:=Document"), 0);
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(question));
+    EXPECT_EQ(question.fKind, EQuestionKind::kFileOpen);
+    EXPECT_EQ(question.fStartFolder.ToStdString(), dir.string() + "/");
+    EXPECT_EQ(fHarness.Text("vName"), "");
+    EXPECT_EQ(fHarness.Real("vOK"), 0);
+    EXPECT_EQ(fHarness.Text("vDoc"), "");
+    VScriptedAnswers::Get().Reset();
+    std::filesystem::remove_all(dir);
+
+    ASSERT_EQ(fHarness.Run("Show bubble message(\"Backup\";\"Finished\")\nvOK:=OK"), 0);
+    EXPECT_EQ(fHarness.Real("vOK"), 0);
+    const std::vector<VNotificationRecord> seen = GetDeliveredNotifications();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().fTitle.ToStdString(), "Backup");
+    EXPECT_EQ(seen.back().fText.ToStdString(), "Finished");
 }
