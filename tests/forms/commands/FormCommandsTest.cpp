@@ -22,6 +22,7 @@
 #include "forms/objects/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormDragDrop.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/core/VIntlMgr.h"
@@ -1434,4 +1435,46 @@ TEST_F(FormCommands, TheDocumentDialogStartsAtThePathAndFillsTheDocumentVariable
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().fTitle.ToStdString(), "Backup");
     EXPECT_EQ(seen.back().fText.ToStdString(), "Finished");
+}
+
+// During a drop the source's variable, element and process, and the drop
+// position the target gave; outside drag events Nil, -1 and 0. The drag
+// picture is taken only while a drag starts, centred unless told.
+TEST_F(FormCommands, DragInformationComesFromTheDragOfTheEvent)
+{
+    VScrap scrap;
+    WriteDragSourceObjectReference(VPoint{15, 55}, &scrap, &Object("vNum"), 4, 0);
+    ASSERT_EQ(RunInForm("vNum:=31\nvElem:=9\nvProc:=9\nGet drag information(vPtr;vElem;vProc)\n"
+                        "vNil:=Is null pointer(vPtr)\nvPos:=Get drop position"),
+              0);
+    EXPECT_TRUE(fHarness.Bool("vNil"));
+    EXPECT_EQ(fHarness.Real("vElem"), -1);
+    EXPECT_EQ(fHarness.Real("vProc"), 0);
+    EXPECT_EQ(fHarness.Real("vPos"), -1);
+    {
+        StDragContextInstaller drag(VPoint{20, 60}, &scrap, kDragAction_Default, &Object("vName"));
+        drag.GetContext().SetDropPosition(3, 2);
+        fForm.PushFormEvent(16, &Object("vName"));
+        ASSERT_EQ(fHarness.Run("Get drag information(vPtr;vElem;vProc)\nvThrough:=vPtr->\n"
+                               "vRow:=Get drop position\nvCol:=0\nvRow2:=Get drop position(vCol)"),
+                  0);
+        fForm.PopFormEvent();
+        EXPECT_EQ(fHarness.Real("vThrough"), 31);
+        EXPECT_EQ(fHarness.Real("vElem"), 4);
+        EXPECT_EQ(fHarness.Real("vRow"), 3);
+        EXPECT_EQ(fHarness.Real("vRow2"), 3);
+        EXPECT_EQ(fHarness.Real("vCol"), 2);
+
+        ASSERT_TRUE(fHarness.SetJSON("oForm", R"({"width":40,"height":20,"pages":[null,{"objects":{}}]})"));
+        ASSERT_EQ(RunInForm("Declare picture(vIcon)\nForm screen shot(oForm;vIcon)\nSet drag picture(vIcon)"), 0);
+        EXPECT_EQ(drag.GetContext().GetDragImage().GetChangeCount(), 0u);   // not while a drag starts
+        fForm.PushFormEvent(46, &Object("vName"));
+        ASSERT_EQ(fHarness.Run("Set drag picture(vIcon)"), 0);
+        EXPECT_EQ(drag.GetContext().GetDragImage().GetOffset().x, 20);
+        EXPECT_EQ(drag.GetContext().GetDragImage().GetOffset().y, 10);
+        ASSERT_EQ(fHarness.Run("Set drag picture(vIcon;3;4)"), 0);
+        fForm.PopFormEvent();
+        EXPECT_EQ(drag.GetContext().GetDragImage().GetOffset().x, 3);
+        EXPECT_EQ(drag.GetContext().GetDragImage().GetChangeCount(), 2u);
+    }
 }
