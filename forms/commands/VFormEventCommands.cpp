@@ -15,6 +15,9 @@
 #include "database/V8ZDatabase.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormDragDrop.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/graphics/VPictureData.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/gui/VDisplay.h"
 #include "platform/gui/VSystemInfo.h"
@@ -289,6 +292,77 @@ void do_SendKeyInput(runtime8zLink* inLink)
     (void)GetLongParam(inLink, 2);
 }
 
+// ---------------------------------------------------------------------------
+// Drag and drop
+
+bool IsDragEvent(runtime8zLink* inLink)
+{
+    const int32_t event = CurrentEventCode(inLink);
+    return (event == 16 || event == 21) && GetCurrentFormDragContext() != nullptr;
+}
+
+// Get drag information(pointer; element; process): during a drop or a
+// drag over, the dragged object's variable (when this process dragged an
+// object of its form), element and process; else Nil, -1 and 0.
+void do_getdraginfo(runtime8zLink* inLink)
+{
+    VRefPtr<V8ZPointer> pointer;
+    VDragSourceInfos infos;
+    if (IsDragEvent(inLink) && ReadDragSourceObjectReference(GetCurrentFormDragContext()->GetScrap(), infos) &&
+        HasOwnDragSourceReference(GetCurrentFormDragContext()->GetScrap()) && !infos.fObjectName.IsEmpty()) {
+        VFormContext_runtime* form = VFormContext_runtime::From(GetCommandFormContext(inLink));
+        VFormObject_runtime* source = form != nullptr ? form->FindObjectByName(infos.fObjectName) : nullptr;
+        if (source == nullptr && form != nullptr)
+            if (auto* entry = dynamic_cast<VFormContext_runtime*>(form->GetZ()))
+                source = entry->FindObjectByName(infos.fObjectName);
+        const lienobj* record = source != nullptr ? source->GetActiveRecord() : nullptr;
+        if (record != nullptr && !record->dataSource.IsEmpty()) {
+            int16_t error = 0;
+            pointer = AdoptRef(V8ZPointer::CreateFromString(inLink->GetLanguageContext(), record->dataSource, error));
+            if (error != 0)
+                pointer = nullptr;
+        }
+    }
+    SetPointerParam(inLink, 1, pointer.Get());
+    SetLongParam(inLink, 2, infos.fElement);
+    SetLongParam(inLink, 3, infos.fProcess);
+}
+
+// Drop position({column}): the row, element or position the target object
+// gives the drop, its column into the parameter; -1 outside a drag.
+void do_getdroppos(runtime8zLink* inLink)
+{
+    int32_t first = -1, second = -1;
+    if (IsDragEvent(inLink))
+        GetCurrentFormDragContext()->GetDropPosition(first, second);
+    if (inLink->fParameterCount == 1)
+        SetLongParam(inLink, 1, second);
+    returnLong(inLink, first);
+}
+
+// Set drag icon(picture {; x {; y}}): while a drag starts (event 46), the
+// picture the drag shows, the mouse at the offset (the picture's centre
+// unless told).
+void do_SetDragPicture(runtime8zLink* inLink)
+{
+    VFormDragContext* drag = GetCurrentFormDragContext();
+    VPicture picture;
+    if (drag == nullptr || CurrentEventCode(inLink) != 46 || !GetVPictureParam(inLink, 1, picture))
+        return;
+    VRefPtr<VPictureData> data;
+    int32_t width = 0, height = 0;
+    if (VPictureData::CreateFromPicture(picture, data) == VE_OK && data) {
+        width = data->GetWidth();
+        height = data->GetHeight();
+    }
+    int32_t x = width / 2, y = height / 2;
+    if (inLink->fParameterCount >= 2)
+        x = GetLongParam(inLink, 2);
+    if (inLink->fParameterCount >= 3)
+        y = GetLongParam(inLink, 3);
+    drag->GetDragImage().SetDragImage(picture, VPoint{double(x), double(y)}, false);
+}
+
 }   // namespace
 
 void InstallFormEventCommands()
@@ -309,6 +383,9 @@ void InstallFormEventCommands()
         {187, &do_screent},
         {188, &do_screent},
         {365, &do_GetPlatformInfo},
+        {607, &do_getdraginfo},
+        {608, &do_getdroppos},
+        {1272, &do_SetDragPicture},
     };
     AddCommandHandlers(kEntryHandlers);
     static const VCommandHandlerEntry kPrivateHandlers[] = {

@@ -6,7 +6,15 @@
 #include <algorithm>
 #include <iterator>
 
+#include "Sources/CoreRuntime/V8ZFileManager.h"
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
+#include "Sources/CoreRuntime/params/VLanguagePaths.h"
+#include "Sources/CoreRuntime/params/VWindowParams.h"
+#include "forms/drawing/CocoaPlatformServices.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
+#include "platform/core/VFolder.h"
+#include "platform/gui/VFileDialog.h"
+#include "values/VLocalizedStrings.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/drawing/V8ZColor.h"
@@ -328,6 +336,116 @@ void do_ColorPicker(runtime8zLink* inLink)
 // ---------------------------------------------------------------------------
 // Single sign-on: the login, domain and protocol the server answered with.
 
+// ---------------------------------------------------------------------------
+// Documents and notifications
+
+// Select document({folder number or path {; types {; title {; options {;
+// paths}}}}}): the file dialog, an open dialog unless option 0x20 asks to
+// save under the default name; option 2 chooses several documents, 0x10
+// attaches the dialog to the front window. A folder number starts in the
+// folder remembered under it (and remembers the chosen one's); a path to a
+// folder starts there, a path to a file in its folder with its name. The
+// Document variable gets the first document's full path and the result its
+// name; cancelled, both are "" and OK is 0.
+void do_SelectDocument(runtime8zLink* inLink)
+{
+    const int count = inLink->fParameterCount;
+    VFilePath folder;
+    VString defaultName;
+    int32_t folderID = 0;
+    if (count >= 1) {
+        if (IsNumericalKind(GetParamKind(inLink, 1))) {
+            folderID = GetLongParam(inLink, 1);
+            if (V8ZFileManager* manager = V8ZFileManager::Of(inLink))
+                if (VRefPtr<VFolder> remembered = AdoptRef(manager->RetainFolderByID(folderID)))
+                    folder = remembered->GetPath();
+            gs(defaultName, 163, 2);
+        } else {
+            VString text;
+            (void)GetStringParam(inLink, 1, text);
+            VFilePath path;
+            if (!text.IsEmpty())
+                GetVFilePathFromLanguagePath(nullptr, text, path, false);
+            if (text.IsEmpty()) {
+                gs(defaultName, 163, 2);
+            } else if (path.IsValid()) {
+                VFilePath asFolder = path;
+                asFolder.ToFolder();
+                if (path.IsFolder() || VFolder(asFolder).Exists()) {
+                    folder = asFolder;
+                    gs(defaultName, 163, 2);
+                } else if (path.GetParent(folder)) {
+                    path.GetName(defaultName);
+                }
+            }
+        }
+    }
+    VString types, title;
+    int32_t options = 0;
+    if (count >= 2)
+        (void)GetStringParam(inLink, 2, types);
+    if (count >= 3)
+        (void)GetStringParam(inLink, 3, title);
+    if (count >= 4)
+        options = GetLongParam(inLink, 4);
+
+    std::unique_ptr<VFileDialog> dialog;
+    if ((options & 0x20) != 0) {
+        dialog = std::make_unique<VPutFileDialog>();
+        dialog->SetDefaultFileName(defaultName);
+    } else {
+        dialog = std::make_unique<VGetFileDialog>();
+        if ((options & 2) != 0)
+            dialog->SetOptions(kFileDialog_MultipleSelection);
+    }
+    dialog->SetTitle(title);
+    if (folder.IsValid())
+        dialog->SetStartFolder(folder);
+    VRefPtr<VFileDialogFilter> filter = AdoptRef(new VFileDialogFilter);
+    SetFileDialogFilterFrom8ZLanguageKind(*filter, types);
+    if (filter->GetCount() > 0)
+        dialog->SetFilter(filter.Get());
+    if ((options & 0x10) != 0)
+        dialog->SetParentWindow(GetParentWindowForSystemDialog(inLink->GetLanguageContext()));
+    std::vector<VFilePath> paths;
+    const bool chosen = dialog->RunAndGetFilePaths(paths) && !paths.empty();
+    if (!chosen)
+        paths.clear();
+
+    bool ok = chosen;
+    if (count >= 5) {
+        VDataSource_array_link array(inLink, 5, false);
+        bool filled = array.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true);
+        for (size_t i = 0; filled && i < paths.size(); ++i)
+            filled = array.AddString(paths[i].GetPath()) == 0;
+        filled = filled && array.Flush() == 0;
+        ok = ok && filled;
+    }
+    VString document, name;
+    if (chosen) {
+        document = paths.front().GetPath();
+        paths.front().GetName(name);
+        VFilePath parent;
+        if (folderID != 0 && paths.front().GetParent(parent))
+            if (V8ZFileManager* manager = V8ZFileManager::Of(inLink))
+                manager->UpdatePath(folderID, parent);
+    }
+    if (auto* context = VDBLanguageContext_interpreted::From(inLink->GetLanguageContext()))
+        context->SetDocumentVariable(document);
+    returnString(inLink, name);
+    valuecmds::SetOK(inLink, ok);
+}
+
+// Display notification(title; message): the desktop's notification; OK
+// tells whether it was handed over.
+void do_ShowBubbleMessage(runtime8zLink* inLink)
+{
+    VString title, message;
+    (void)GetStringParam(inLink, 1, title);
+    (void)GetStringParam(inLink, 2, message);
+    valuecmds::SetOK(inLink, DeliverNSUserNotification(title, message));
+}
+
 void do_CurrentClientAuthentication(runtime8zLink* inLink)
 {
     VString login, domain, protocol;
@@ -360,6 +478,7 @@ void InstallFormInputCommands()
         {468, &do_GetMouse},        {469, &do_SetCursor},
         {956, &do_ColorPicker},     {1355, &do_CurrentClientAuthentication},
         {465, &do_PostKey},         {467, &do_PostEvent},
+        {905, &do_SelectDocument},  {910, &do_ShowBubbleMessage},
     };
     AddCommandHandlers(kHandlers);
 }

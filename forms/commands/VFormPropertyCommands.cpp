@@ -6,9 +6,21 @@
 
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
+#include "database/VCurrentForm.h"
+#include "database/VDB8ZTableProxy.h"
+#include "forms/commands/VFormCommandTarget.h"
 #include "forms/commands/VFormLanguageCommands.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/printing/V8ZPrintManager_OVAK.h"
+#include "forms/printing/VFormPrinting.h"
+#include "forms/printing/VPrintingFormContext.h"
+#include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "platform/core/VJSONCloner.h"
+#include "platform/core/VPictureValue.h"
+#include "values/calling/VTableParams.h"
 #include "language/definition/VCommandRegistration.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParamLinks.h"
@@ -223,14 +235,383 @@ void do_CurrentForm(runtime8zLink* inLink)
     returnJSONObject(inLink, form != nullptr ? form->GetFormData() : nullptr);
 }
 
+// ---------------------------------------------------------------------------
+// Forms as a whole
+
+// The form a command designates from its first parameter (a table, then a
+// form object or name), retained; null, with error 81 raised by the
+// parser, when no form is found. outNext is the next parameter.
+VFormInfo* RetainDesignatedForm(runtime8zLink* inLink, int& outNext, bool inInHost = false)
+{
+    VCurrentForm form(inInHost ? inLink->GetHostDatabase() : tableparams::Database(inLink));
+    int16_t table = 0;
+    const int first = tableparams::IsTableParam(inLink, 1, &table) ? 2 : 1;
+    if (first <= inLink->fParameterCount && GetParamKind(inLink, first) == CV_Object) {
+        // A form definition object, of the table when one is given.
+        VRefPtr<VJSONObject> object = AdoptRef(RetainJSONObjectParam(inLink, first, true));
+        outNext = first + 1;
+        if (!object)
+            return nullptr;
+        form.UseForm(object.Get());
+        if (table > 0)
+            form.SetCritRoot(tableparams::TableProxy(inLink, table));
+    } else {
+        outNext = ParseFirstFormParam(inLink, false, false, form, true);
+    }
+    if (!form.IsDefined())
+        return nullptr;
+    V8ZDatabase* database = form.GetDatabase() != nullptr ? form.GetDatabase() : inLink->GetHostDatabase();
+    VFormInfo* info = nullptr;
+    if (VRefPtr<VJSONObject> description = AdoptRef(form.RetainFormInfo())) {
+        // The loader resolves the description in place: the caller's
+        // object is left as it was.
+        VJSONCloner cloner;
+        VJSONValue copy;
+        if (cloner.CloneObject(description.Get(), copy) == VE_OK && copy.GetObject() != nullptr)
+            info = VJSONFormLoader::CreateFormInfo(database, form.GetCritRoot(), nullptr, copy.GetObject());
+    } else {
+        info = VJSONFormLoader::CreateFormInfo(database, form.GetCritRoot(), nullptr, form.GetFormName());
+    }
+    if (info != nullptr && info->GetJSONForm() == nullptr) {
+        info->Release();
+        info = nullptr;
+    }
+    return info;
+}
+
+// A temporary form context holding the designated form; null when the
+// form does not load.
+std::unique_ptr<VFormContext_runtime> LoadDesignatedForm(runtime8zLink* inLink, int& outNext)
+{
+    VRefPtr<VFormInfo> info = AdoptRef(RetainDesignatedForm(inLink, outNext));
+    if (!info)
+        return nullptr;
+    auto* form = const_cast<VJSONForm*>(info->GetJSONForm());
+    auto context =
+        std::make_unique<VFormContext_runtime>(form->GetDatabase(), form->GetTable(), inLink->GetLanguageContext());
+    if (!context->LoadForm(form) || context->GetHeader() == nullptr)
+        return nullptr;
+    return context;
+}
+
+// Unloads the process's current form: its unload event runs first when
+// its load event ran.
+void UnloadCurrentForm(VDBLanguageContext* inContext)
+{
+    VFormContext_runtime* form = VFormContext_runtime::GetLoadedForm(inContext);
+    if (form == nullptr)
+        return;
+    if (VFormContext_runtime::LoadedFormRunsEvents(inContext))
+        form->RunEventForAllObjects(24);
+    VFormContext_runtime::SetLoadedForm(inContext, nullptr, false);
+}
+
+// Load form({table;} form {; *}): the form becomes the process's current
+// form, replacing (and unloading) the one before. With a print job open it
+// is a printing form, its page opened, and its load event runs now (its
+// unload event then runs when it is unloaded); a printing error is raised.
+// With '*' a component's form is looked up in the host database.
+void do_LoadForm(runtime8zLink* inLink)
+{
+    VDBLanguageContext* language = inLink->GetLanguageContext();
+    int next = 1;
+    const bool inHost = inLink->fParameterCount >= 2 && IsStarParam(inLink, inLink->fParameterCount);
+    VRefPtr<VFormInfo> info = AdoptRef(RetainDesignatedForm(inLink, next, inHost));
+    if (!info)
+        return;
+    UnloadCurrentForm(language);
+    auto* definition = const_cast<VJSONForm*>(info->GetJSONForm());
+    V8ZPrintManager_OVAK& manager = V8ZPrintManager_OVAK::Get();
+    const bool printing = manager.IsPrintingJobOpen();
+    std::unique_ptr<VFormContext_runtime> form;
+    if (printing)
+        form = std::make_unique<VPrintingFormContext>(definition->GetDatabase(), definition->GetTable(), language);
+    else
+        form = std::make_unique<VFormContext_runtime>(definition->GetDatabase(), definition->GetTable(), language);
+    if (!form->LoadForm(definition))
+        return;
+    VFormContext_runtime* loaded = form.get();
+    VFormContext_runtime::SetLoadedForm(language, std::move(form), printing);
+    if (printing) {
+        if (!manager.IsPageOpened())
+            (void)manager.OpenDocPage();
+        loaded->RunEventForAllObjects(1);
+        RaisePrintError();
+    }
+}
+
+// Unload form: the current form goes, after its unload event when its
+// load event ran.
+void do_UnloadForm(runtime8zLink* inLink) { UnloadCurrentForm(inLink->GetLanguageContext()); }
+
+// Get table of current form: a pointer to the table of the command's
+// form, Nil for a project form and outside forms.
+void do_getTableOfCurrentForm(runtime8zLink* inLink)
+{
+    VFormContext_runtime* form = CommandForm(inLink);
+    VRefPtr<V8ZPointer> pointer;
+    if (form != nullptr && form->GetTable() != nullptr)
+        pointer = AdoptRef(V8ZPointer::CreateFieldPointer(form->GetTable()->GetTableNumber(), 0));
+    returnPointer(inLink, pointer.Get());
+}
+
+// Get form property({table;} form; property; value): property 0 gives 1
+// for a form laid out left to right (forms here always are), 0 for right
+// to left; other properties set nothing. The value must be numeric
+// (error 7).
+void do_GetFormProperty(runtime8zLink* inLink)
+{
+    int next = 1;
+    VRefPtr<VFormInfo> info = AdoptRef(RetainDesignatedForm(inLink, next));
+    if (!info || next + 1 > inLink->fParameterCount)
+        return;
+    if (GetLongParam(inLink, next) != 0)
+        return;
+    switch (GetParamKind(inLink, next + 1)) {
+        case 1:
+        case 8:
+        case 9:
+        case 25:
+        case 27:
+        case 28:
+            SetLongParam(inLink, next + 1, 1);
+            break;
+        default:
+            SyntaxError(inLink->fBlock, 7);
+            break;
+    }
+}
+
+// Get form properties({table;} form; width; height {; pages {; fixed width
+// {; fixed height {; title}}}}): the size the form's settings give it and
+// its record's settings, each output written only when given; nothing for
+// a form that does not load.
+void do_GetFormProperties(runtime8zLink* inLink)
+{
+    int next = 1;
+    std::unique_ptr<VFormContext_runtime> form = LoadDesignatedForm(inLink, next);
+    if (!form)
+        return;
+    const debut* header = form->GetHeader();
+    const VPoint size = form->ComputeFormVirtualSize();
+    const int count = inLink->fParameterCount;
+    if (next <= count)
+        SetLongParam(inLink, next, int32_t(size.x));
+    if (next + 1 <= count)
+        SetLongParam(inLink, next + 1, int32_t(size.y));
+    if (next + 2 <= count)
+        SetLongParam(inLink, next + 2, form->GetPageCount());
+    if (next + 3 <= count)
+        SetBoolParam(inLink, next + 3, header->fixedWidth != 0);
+    if (next + 4 <= count)
+        SetBoolParam(inLink, next + 4, header->fixedHeight != 0);
+    if (next + 5 <= count)
+        SetStringParam(inLink, next + 5, header->windowTitle);
+}
+
+// Set form size(horizontal; vertical {; *}) or (object; horizontal;
+// vertical), in a data entry: a fixed size, margins around the objects
+// (with '*'), or margins beyond a sizing object. A value outside 0 to
+// 32000, or an empty object name, raises error 53 and changes nothing.
+void do_SetFormSizingOptions(runtime8zLink* inLink)
+{
+    VFormContext_runtime* form = CommandForm(inLink);
+    debut* header = form != nullptr && form->GetZ() != nullptr ? form->GetHeader() : nullptr;
+    if (header == nullptr || inLink->fParameterCount < 2)
+        return;
+    const bool byObject = !IsNumericalKind(GetParamKind(inLink, 1));
+    VString anchor;
+    int first = 1;
+    if (byObject) {
+        (void)GetStringParam(inLink, 1, anchor);
+        first = 2;
+    }
+    const int32_t h = GetLongParam(inLink, first);
+    const int32_t v = GetLongParam(inLink, first + 1);
+    if (h < 0 || h > 32000 || v < 0 || v > 32000 || (byObject && anchor.IsEmpty())) {
+        SyntaxError(inLink->fBlock, kErr_OutOfRange);
+        return;
+    }
+    const bool margins = byObject || (inLink->fParameterCount >= 3 && IsStarParam(inLink, 3));
+    header->sizeAnchor = anchor;
+    header->sizeX = int16_t(margins ? -h : h);
+    header->sizeY = int16_t(margins ? -v : v);
+    form->ObjectDesignBoundsChanged(nullptr);
+}
+
+// Get description(name): a new object describing the first object of the
+// running form whose name matches (the at sign a wildcard); none when
+// nothing matches.
+void do_GetFormObjectDescription(runtime8zLink* inLink)
+{
+    VFormContext_runtime* form = CommandForm(inLink);
+    VString name;
+    (void)GetStringParam(inLink, 1, name);
+    VRefPtr<VJSONObject> description;
+    if (form != nullptr) {
+        formcmd::Target target;
+        target.fRef = AdoptRef(new VFormObjectRef(name));
+        target.fForm = form;
+        if (VFormObject_runtime* object = formcmd::First(target); object != nullptr && object->GetDefinition()) {
+            VJSONCloner cloner;
+            VJSONValue copy;
+            if (cloner.CloneObject(object->GetDefinition(), copy) == VE_OK && copy.GetObject() != nullptr)
+                description = VRefPtr<VJSONObject>(copy.GetObject());
+        }
+    }
+    returnJSONObject(inLink, description.Get());
+}
+
+// Duplicate object(target {; name {; pointer {; entry-order neighbour {;
+// four longints {; *}}}}}): a copy of the first designated object, its
+// place given absolutely (with '*') or as offsets from the source (left
+// and right move by the first, top and bottom by the second, right and
+// bottom grow by the third and fourth). OK 1 when the copy exists.
+void do_DuplicateObject(runtime8zLink* inLink)
+{
+    valuecmds::SetOK(inLink, false);
+    formcmd::Target target = formcmd::ReadTarget(inLink);
+    VFormObject_runtime* source = formcmd::First(target);
+    auto* form = source != nullptr ? VFormContext_runtime::From(source->GetFormContext()) : nullptr;
+    if (form == nullptr)
+        return;
+    if (dynamic_cast<VPrintingFormContext*>(form) != nullptr) {
+        (void)ThrowError8Z(inLink->GetCalcBlock(), -10601, 91, 122, nullptr);
+        return;
+    }
+    // Not while the form loads or unloads the objects, nor from the
+    // object's own method while it opens, closes or is validated.
+    VRefPtr<VJSONObject> event = AdoptRef(form->RetainFormEvent());
+    double code = 0;
+    if (event)
+        (void)event->GetPropertyAsNumber(VString("code"), code);
+    const int32_t eventCode = int32_t(code);
+    static const int32_t kRefusedForSelf[] = {1, 5, 6, 7, 11, 12, 24, 27};
+    static const int32_t kRefused[] = {11, 12, 24};
+    const bool self = form->GetEventObject() == source;
+    if (self ? std::find(std::begin(kRefusedForSelf), std::end(kRefusedForSelf), eventCode) != std::end(kRefusedForSelf)
+             : std::find(std::begin(kRefused), std::end(kRefused), eventCode) != std::end(kRefused))
+        return;
+
+    const int count = inLink->fParameterCount;
+    int next = target.fNext;
+    VDuplicateFromObjectParam params;
+    bool withNeighbour = false;
+    VString neighbour;
+    if (next <= count) {
+        (void)GetStringParam(inLink, next++, params.fName);
+        if (next <= count) {
+            const uint8_t kind = GetParamKind(inLink, next);
+            if (kind == CV_LegacyPtr || kind == CV_Pointer)
+                params.fDataSource = AdoptRef(CreateDataSourceFromPointerParam(inLink, next));
+            ++next;
+        }
+        if (next <= count) {
+            if (IsAlphaKind(GetParamKind(inLink, next))) {
+                (void)GetStringParam(inLink, next, neighbour);
+                withNeighbour = true;
+            }
+            ++next;
+        }
+    }
+    if (next + 3 <= count) {
+        int32_t p[4];
+        for (int i = 0; i < 4; ++i)
+            p[i] = GetLongParam(inLink, next + i);
+        const bool absolute = next + 4 <= count && IsStarParam(inLink, next + 4);
+        if (absolute || p[0] != 0 || p[1] != 0 || p[2] != 0 || p[3] != 0) {
+            const VRect rect = source->GetDesignRect();
+            double left = rect.x, top = rect.y, right = rect.x + rect.width, bottom = rect.y + rect.height;
+            if (absolute) {
+                left = p[0], top = p[1], right = p[2], bottom = p[3];
+            } else {
+                left += p[0];
+                right += double(p[0]) + p[2];
+                top += p[1];
+                bottom += double(p[1]) + p[3];
+            }
+            params.fHasRect = true;
+            params.fRect = VRect{left, top, right - left, bottom - top};
+        }
+    }
+    VFormObject_runtime* copy = source->Duplicate(params);
+    if (copy == nullptr)
+        return;
+    // Its place in the entry order: after the neighbour, first for
+    // ";FirstObject", last (as made) otherwise.
+    debut* header = form->GetHeader();
+    if (withNeighbour && !neighbour.IsEmpty() && header != nullptr) {
+        const int16_t page = int16_t(copy->GetPage() == 0 ? form->GetCurrentPage() : copy->GetPage());
+        std::vector<VString>& order = header->EntryOrder(page);
+        if (order.empty())
+            for (const VFormObject_runtime* object : form->GetTabOrder().GetOrder())
+                if (object != copy)
+                    order.push_back(object->GetName());
+        std::erase_if(order, [&](const VString& n) { return n.EqualToStringRaw(copy->GetName()); });
+        auto at = order.end();
+        if (neighbour.EqualToStringRaw(VString(";FirstObject"))) {
+            at = order.begin();
+        } else {
+            auto found = std::find_if(order.begin(), order.end(),
+                                      [&](const VString& n) { return n.EqualToStringRaw(neighbour); });
+            if (found != order.end())
+                at = found + 1;
+        }
+        order.insert(at, copy->GetName());
+        form->GetTabOrder().Rebuild();
+    }
+    if (copy->GetPage() == 0 || copy->GetPage() == form->GetCurrentPage())
+        (void)form->ExecuteCycle(1, copy);
+    copy->RequestInval();
+    valuecmds::SetOK(inLink, true);
+}
+
+// Form screenshot(picture) gives the command's form as it shows;
+// ({table;} form; picture {; page}) a designated form's page (1 unless
+// told), drawn off screen.
+void do_FormScreenShot(runtime8zLink* inLink)
+{
+    if (inLink->fParameterCount <= 1) {
+        VFormContext_runtime* form = CommandForm(inLink);
+        std::unique_ptr<VPicture> picture(form != nullptr ? form->TakeScreenshot() : nullptr);
+        if (picture)
+            (void)SetVPictureParam(inLink, 1, *picture);
+        return;
+    }
+    int next = 1;
+    std::unique_ptr<VFormContext_runtime> form = LoadDesignatedForm(inLink, next);
+    if (!form || next > inLink->fParameterCount)
+        return;
+    int32_t page = 1;
+    if (next + 1 <= inLink->fParameterCount && IsNumericalKind(GetParamKind(inLink, next + 1)))
+        page = GetLongParam(inLink, next + 1);
+    if (page < 0 || page > form->GetPageCount())
+        return;
+    // Page 0 shows the objects common to every page alone.
+    if (page >= 1 && page != form->GetCurrentPage() && !form->GotoPage(page))
+        return;
+    std::unique_ptr<VPicture> picture(form->TakeScreenshot());
+    if (picture)
+        (void)SetVPictureParam(inLink, next, *picture);
+}
 }   // namespace
 
 void InstallFormPropertyCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {892, &do_SetFormResizable}, {893, &do_SetFormResizable},      {898, &do_GetFormObjects},
-        {1077, &do_GetResizing},     {1078, &do_GetResizing},          {1468, &do_FormSetTabOrder},
-        {1469, &do_FormGetTabOrder}, {1298, &do_getNameOfCurrentForm}, {1466, &do_CurrentForm},
+        {892, &do_SetFormResizable},     {893, &do_SetFormResizable},
+        {898, &do_GetFormObjects},       {1077, &do_GetResizing},
+        {1078, &do_GetResizing},         {1468, &do_FormSetTabOrder},
+        {1469, &do_FormGetTabOrder},     {1298, &do_getNameOfCurrentForm},
+        {1466, &do_CurrentForm},         {627, &do_getTableOfCurrentForm},
+        {969, &do_GetFormProperty},      {674, &do_GetFormProperties},
+        {891, &do_SetFormSizingOptions}, {1111, &do_DuplicateObject},
+        {940, &do_FormScreenShot},       {1103, &do_LoadForm},
+        {1299, &do_UnloadForm},
     };
     AddCommandHandlers(kHandlers);
+    static const VCommandHandlerEntry kPrivateHandlers[] = {
+        {1557, &do_GetFormObjectDescription},
+    };
+    AddPrivateCommandHandlers(kPrivateHandlers);
 }

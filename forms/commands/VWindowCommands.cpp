@@ -17,6 +17,7 @@
 #include "platform/core/VJSONValue.h"
 #include "values/context/VLanguageErrors.h"
 #include "language/definition/VCommandRegistration.h"
+#include "design/toolbox/VTreeMenu.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/gui/VDisplay.h"
@@ -354,18 +355,53 @@ void do_EnableSDI(runtime8zLink* inLink)
     returnLong(inLink, 0);
 }
 
+// Maximize window({window}) (453) zooms a window that shows a data entry
+// and has a zoom box to its screen, Minimize window({window}) (454) puts
+// a zoomed one back; either brings it to the front and draws it again.
+void do_MinimizeMaximize(runtime8zLink* inLink)
+{
+    const VWindow window = WindowAt(inLink, 1);
+    V8ZWindowState* state = window.IsNull() ? nullptr : Get8ZWindowState(window);
+    auto* entry = state != nullptr ? dynamic_cast<saisierec_runtime*>(state->fContext) : nullptr;
+    if (entry == nullptr || window.GetData() == nullptr ||
+        (window.GetData()->fAttributes.fStyle & kWindowStyle_Resizable) == 0)
+        return;
+    mySelectWindow(window);
+    VWindowServer& server = VWindowServer::Get();
+    if (inLink->fCommandNumber == 453 && !state->fUnzoomedContent) {
+        state->fUnzoomedContent = window.GetContentRect();
+        server.Zoom(window);
+    } else if (inLink->fCommandNumber == 454 && state->fUnzoomedContent) {
+        const VRect before = *state->fUnzoomedContent;
+        state->fUnzoomedContent.reset();
+        server.MoveTo(window, before.x, before.y);
+        server.ResizeTo(window, before.width, before.height);
+    }
+    const VRect content = window.GetLocalContentRect();
+    server.Invalidate(window, VRegion(content));
+    entry->Resize(int32_t(content.width), int32_t(content.height));
+}
+
+// Menu bar height: the height of the process's menu bar, 0 without menu
+// bars.
+void do_MenuBarHeight(runtime8zLink* inLink)
+{
+    returnLong(inLink, VTreeMenuManager::GetTreeMenuManager() != nullptr ? int32_t(VDisplay::kMenuBarHeight) : 0);
+}
+
 }   // namespace
 
 void InstallWindowCommands()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {213, &do_SetWindowTitle},    {435, &do_ShowWindow},   {436, &do_HideWindow},
-        {437, &do_CountScreens},      {438, &do_ScreenRect},   {439, &do_ScreenDepth},
-        {441, &do_MenuBarScreen},     {442, &do_WindowList},   {443, &do_GetWindowRect},
-        {444, &do_SetWindowRect},     {445, &do_WindowKind},   {446, &do_WindowProcess},
-        {447, &do_FrontMostWindow},   {448, &do_NextWindow},   {449, &do_FindWindow},
-        {450, &do_GetWindowTitle},    {456, &do_RedrawWindow}, {537, &do_SetScreenDepth},
-        {827, &do_CurrentFormWindow}, {890, &do_ResizeForm},   {1365, &do_ConvertCoordinates},
+        {213, &do_SetWindowTitle},    {435, &do_ShowWindow},       {436, &do_HideWindow},
+        {437, &do_CountScreens},      {438, &do_ScreenRect},       {439, &do_ScreenDepth},
+        {441, &do_MenuBarScreen},     {442, &do_WindowList},       {443, &do_GetWindowRect},
+        {444, &do_SetWindowRect},     {445, &do_WindowKind},       {446, &do_WindowProcess},
+        {447, &do_FrontMostWindow},   {448, &do_NextWindow},       {449, &do_FindWindow},
+        {450, &do_GetWindowTitle},    {456, &do_RedrawWindow},     {537, &do_SetScreenDepth},
+        {827, &do_CurrentFormWindow}, {890, &do_ResizeForm},       {1365, &do_ConvertCoordinates},
+        {440, &do_MenuBarHeight},     {453, &do_MinimizeMaximize}, {454, &do_MinimizeMaximize},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivateHandlers[] = {

@@ -25,6 +25,7 @@
 #include "forms/records/rform.h"
 #include "forms/runtime/VKeyNames.h"
 #include "interpreter/VCodeDescriptor.h"
+#include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/tokens/V8ZTokens.h"
 #include "platform/core/VFile.h"
@@ -206,15 +207,55 @@ public:
     {
         return tRunningForms.empty() ? nullptr : tRunningForms.back()->RetainFormEvent();
     }
-    VFormContext* GetRunningFormContext(VDBLanguageContext*) override
+    VFormContext* GetRunningFormContext(VDBLanguageContext* inContext) override
     {
+        if (VFormContext_runtime* loaded = VFormContext_runtime::GetLoadedForm(inContext))
+            return loaded;
         return tRunningForms.empty() ? nullptr : tRunningForms.back();
     }
 };
 
 VFormRuntimeServices sServices;
 
+// The holder of a process's loaded form in its language context.
+struct VLoadedForm : VObject {
+    std::unique_ptr<VFormContext_runtime> fForm;
+};
+
 }  // namespace
+
+VFormContext_runtime* VFormContext_runtime::GetLoadedForm(VDBLanguageContext* inContext)
+{
+    auto* context = VDBLanguageContext_interpreted::From(inContext);
+    if (context == nullptr)
+        return nullptr;
+    auto* holder = dynamic_cast<VLoadedForm*>(context->GetProcessSlots().fCurrentForm.get());
+    return holder != nullptr ? holder->fForm.get() : nullptr;
+}
+
+bool VFormContext_runtime::LoadedFormRunsEvents(VDBLanguageContext* inContext)
+{
+    auto* context = VDBLanguageContext_interpreted::From(inContext);
+    return context != nullptr && GetLoadedForm(inContext) != nullptr &&
+           context->GetProcessSlots().fCurrentFormRunsEvents;
+}
+
+void VFormContext_runtime::SetLoadedForm(VDBLanguageContext* inContext, std::unique_ptr<VFormContext_runtime> inForm,
+                                         bool inRunsEvents)
+{
+    auto* context = VDBLanguageContext_interpreted::From(inContext);
+    if (context == nullptr)
+        return;
+    VDBLanguageContext_interpreted::ProcessSlots& slots = context->GetProcessSlots();
+    // The form before goes once the slot no longer reaches it.
+    std::unique_ptr<VObject> before = std::move(slots.fCurrentForm);
+    if (inForm) {
+        auto holder = std::make_unique<VLoadedForm>();
+        holder->fForm = std::move(inForm);
+        slots.fCurrentForm = std::move(holder);
+    }
+    slots.fCurrentFormRunsEvents = inRunsEvents;
+}
 
 void InstallFormRuntime()
 {
@@ -748,6 +789,37 @@ VRect VFormContext_runtime::GetDesignRect() const
     if (form != nullptr && form->GetProperty(VString("height"), value) && value.IsNumber())
         bottom = std::max(bottom, value.GetNumber());
     return VRect{0, 0, right, bottom};
+}
+
+VPoint VFormContext_runtime::ComputeFormVirtualSize() const
+{
+    const debut* header = GetHeader();
+    if (header == nullptr)
+        return VPoint{5, 5};
+    double extentX = 0, extentY = 0;
+    for (const auto& object : fObjects) {
+        const VRect r = object->GetDesignRect();
+        extentX = std::max(extentX, r.x + r.width);
+        extentY = std::max(extentY, r.y + r.height);
+    }
+    const VFormObject_runtime* anchor = header->sizeAnchor.IsEmpty() ? nullptr : FindObjectByName(header->sizeAnchor);
+    auto side = [&](int16_t inValue, double inExtent, bool inHorizontal) {
+        if (header->sizeAnchor.IsEmpty())
+            return inValue > 0 ? double(inValue) : inExtent - inValue;
+        if (anchor == nullptr)
+            return inExtent + 5;
+        const VRect r = anchor->GetDesignRect();
+        return (inHorizontal ? r.x + r.width : r.y + r.height) + std::abs(int32_t(inValue));
+    };
+    double width = side(header->sizeX, extentX, true);
+    double height = side(header->sizeY, extentY, false);
+    if (header->sizeWithConstraints != 0) {
+        if (header->fixedWidth == 0 && header->minWidth <= header->maxWidth)
+            width = std::clamp<double>(width, header->minWidth, header->maxWidth);
+        if (header->fixedHeight == 0 && header->minHeight <= header->maxHeight)
+            height = std::clamp<double>(height, header->minHeight, header->maxHeight);
+    }
+    return VPoint{width, height};
 }
 
 int32_t VFormContext_runtime::GetDeadHorizontalMargin() const

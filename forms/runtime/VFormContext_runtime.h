@@ -209,6 +209,13 @@ public:
     // Size of the form's area as designed (the rectangle around its objects
     // and the form's own width and height).
     ovak::VRect GetDesignRect() const;
+    // The size the form's settings give it: on each axis a positive size
+    // value is the size, else its absolute value is a margin added to the
+    // extent of the objects, or, with a sizing object, to that object's
+    // right (bottom) side (the extent plus 5 when no object has that name).
+    // A side that may be resized is held within the form's limits when they
+    // apply. 5 by 5 without a form.
+    ovak::VPoint ComputeFormVirtualSize() const;
     // The room the window's scroll bars take beside and below the form:
     // none in a subform or in a window without scroll bars.
     int32_t GetDeadHorizontalMargin() const;
@@ -295,6 +302,15 @@ public:
     // An identifier of the form context, unique in the application's run:
     // posted events find their form again by it.
     int32_t GetContextID() const { return fContextID; }
+
+    // The form a process loaded as its current form (for printing its
+    // objects and reading its settings outside a window): the commands of
+    // the process act on it before any running form. Setting one destroys
+    // the one before (without its unload event); null unloads.
+    static VFormContext_runtime* GetLoadedForm(VDBLanguageContext* inContext);
+    static bool LoadedFormRunsEvents(VDBLanguageContext* inContext);
+    static void SetLoadedForm(VDBLanguageContext* inContext, std::unique_ptr<VFormContext_runtime> inForm,
+                              bool inRunsEvents);
 
     // The context of an object of any running form, null for other objects.
     static VFormContext_runtime* From(VFormContext* inContext);

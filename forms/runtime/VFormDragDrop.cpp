@@ -73,6 +73,21 @@ void WriteDragSourceObjectReference(const VPoint& inWindowMouse, VScrap* ioScrap
     (void)ioScrap->PutBag(VString(SCRAP_KIND_FORM_OBJECT), *reference);
 }
 
+bool ReadDragSourceObjectReference(const VScrap& inScrap, VDragSourceInfos& outInfos)
+{
+    outInfos = VDragSourceInfos();
+    VValueBag reference;
+    if (!inScrap.GetBag(VString(SCRAP_KIND_FORM_OBJECT), reference))
+        return false;
+    (void)reference.GetString(VValueBag::StKey("source_object_name"), outInfos.fObjectName);
+    int32_t value = 0;
+    if (reference.GetLong(VValueBag::StKey("source_drag_element"), value))
+        outInfos.fElement = value;
+    if (reference.GetLong(VValueBag::StKey("source_user_task_id"), value))
+        outInfos.fProcess = value;
+    return true;
+}
+
 bool HasOwnDragSourceReference(const VScrap& inScrap)
 {
     return inScrap.SamePID() && inScrap.IsDataAvailable(VString(SCRAP_KIND_FORM_OBJECT));

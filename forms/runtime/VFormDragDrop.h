@@ -10,7 +10,9 @@
 #include <cstdint>
 
 #include "Sources/CoreRuntime/params/VDragContext.h"
+#include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
+#include "platform/graphics/VPictureServices.h"
 #include "platform/gui/VPasteboard.h"
 
 class VFormObject_runtime;
@@ -49,6 +51,9 @@ public:
     }
     // The mouse in global coordinates; either pointer may be null.
     void GetMouseLocation(int32_t* outX, int32_t* outY) const;
+    // The picture the drag shows under the mouse, set by the method that
+    // starts the drag.
+    ovak::VDragImageInfo& GetDragImage() { return fImage; }
 
 private:
     ovak::VPoint fMouse;
@@ -57,6 +62,7 @@ private:
     VFormObject_runtime* fTarget;
     int32_t fDropFirst = -1;
     int32_t fDropSecond = -1;
+    ovak::VDragImageInfo fImage;
 };
 
 // Installs a drag context as the current one for the scope, and takes it
@@ -84,6 +90,16 @@ VFormDragContext* GetCurrentFormDragContext();
 // coordinates). Nothing for a null pasteboard or source.
 void WriteDragSourceObjectReference(const ovak::VPoint& inWindowMouse, ovak::VScrap* ioScrap,
                                     VFormObject_runtime* inSource, int32_t inElement, uint32_t inContent);
+
+// The source of a drag as its reference on the pasteboard gives it: the
+// object's name, the dragged element and the process that dragged it;
+// false (with "", -1 and 0) when the pasteboard holds none.
+struct VDragSourceInfos {
+    ovak::VString fObjectName;
+    int32_t fElement = -1;
+    int32_t fProcess = 0;
+};
+bool ReadDragSourceObjectReference(const ovak::VScrap& inScrap, VDragSourceInfos& outInfos);
 
 // Whether the pasteboard holds a reference written by this process.
 bool HasOwnDragSourceReference(const ovak::VScrap& inScrap);

@@ -116,6 +116,9 @@ public:
     VRefPtr<VValueBag> fSizeConstraints;
     std::optional<VString> fActivityToken;   // present while a form is shown
     int32_t fExternalAreaRef = 0;   // a plug-in area's external window: the area's reference
+    // The content rectangle (global) the window had before methods zoomed
+    // it; absent while it is not zoomed.
+    std::optional<VRect> fUnzoomedContent;
 };
 
 class V8ZWindowManager : public VObject, public IWindowServerListener {

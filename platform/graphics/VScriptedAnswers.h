@@ -63,6 +63,7 @@ struct VScriptedQuestion {
     VString fTitle;                  // the window title, the prompt or the menu title
     VString fMessage;                // an alert's message
     VString fDetail;                 // an alert's informative text, a default file name
+    VString fStartFolder;            // the folder a file dialog starts in ("" for the default)
     std::vector<VString> fChoices;   // the buttons or the items offered
     // Filled when answered:
     VScriptedAnswer fAnswer;         // cancelled when none fitted

@@ -86,6 +86,7 @@ bool VFileDialog::RunAndGetFilePaths(std::vector<VFilePath>& outPaths)
     question.fTitle = fTitle;
     question.fMessage = fMessage;
     question.fDetail = fDefaultName;
+    question.fStartFolder = fStartFolder.GetPath();
     if (fFilter)
         for (size_t i = 1; i <= fFilter->GetCount(); ++i)
             question.fChoices.push_back(fFilter->GetNthKind(i)->GetID());

@@ -6,6 +6,10 @@
 // variables the method set.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -18,6 +22,7 @@
 #include "forms/objects/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VDataEntry.h"
+#include "forms/runtime/VFormDragDrop.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/core/VIntlMgr.h"
@@ -26,12 +31,15 @@
 #include "platform/gui/VCursor.h"
 #include "platform/gui/VDisplay.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VSound.h"
 #include "platform/gui/VToolTip.h"
 #include "platform/gui/XMacEvent.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/Conversions.h"
 #include "values/VTree.h"
 #include "values/context/V8ZPointer.h"
+#include "values/datasources/VDataSources.h"
+#include "platform/core/VPictureValue.h"
 
 using namespace ovak;
 
@@ -1188,4 +1196,285 @@ TEST_F(FormCommands, CoordinatesConvertBetweenTheFormTheWindowAndTheScreen)
     EXPECT_EQ(RunInForm("vX:=7\nConvert coordinates(vX;vY;5;2)", &settings.Entry()), 48);
     EXPECT_EQ(fHarness.Real("vX"), 7);
     EXPECT_EQ(RunInForm("Convert coordinates(vX;vY;2;3)"), 48);   // no data entry
+}
+
+// The size settings of a data entry's form: a fixed size, margins around
+// the objects, margins beyond a sizing object; a value out of range or an
+// empty object name raises error 53 and keeps the last size.
+TEST_F(FormCommands, SizingOptionsFixTheSizeOrLeaveMargins)
+{
+    saisierec_runtime entry(nullptr, nullptr, &fHarness.Context(), VWindow());
+    ASSERT_TRUE(entry.LoadForm(fDefinition.Get()));
+    struct Case {
+        const char* fCall;
+        double fWidth, fHeight;
+    };
+    // The objects reach x 310 (rRound) and y 180 (tRuler); rBox ends at
+    // (250; 150).
+    const Case kCases[] = {
+        {"Set form sizing options(400;300)", 400, 300},         {"Set form sizing options(0;0)", 310, 180},
+        {"Set form sizing options(20;10;*)", 330, 190},         {"Set form sizing options(\"rBox\";5;6)", 255, 156},
+        {"Set form sizing options(\"nothing\";5;6)", 315, 185},
+    };
+    for (const Case& c : kCases) {
+        ASSERT_EQ(RunInForm(c.fCall, &entry), 0) << c.fCall;
+        const VPoint size = entry.ComputeFormVirtualSize();
+        EXPECT_EQ(size.x, c.fWidth) << c.fCall;
+        EXPECT_EQ(size.y, c.fHeight) << c.fCall;
+    }
+    ASSERT_EQ(RunInForm("Set form sizing options(400;300)", &entry), 0);
+    EXPECT_EQ(RunInForm("Set form sizing options(40000;300)", &entry), 53);
+    EXPECT_EQ(RunInForm("Set form sizing options(\"\";1;1)", &entry), 53);
+    EXPECT_EQ(entry.ComputeFormVirtualSize().x, 400);
+    EXPECT_TRUE(entry.GetHeader()->sizeAnchor.IsEmpty());
+    // Without a data entry nothing changes.
+    const int16_t before = fForm.GetHeader()->sizeX;
+    ASSERT_EQ(RunInForm("Set form sizing options(10;10)"), 0);
+    EXPECT_EQ(fForm.GetHeader()->sizeX, before);
+}
+
+// A form designated by an object: its size, pages, sizing flags and title,
+// and its layout direction; the caller's object is left as it was. A
+// direction read into a text raises error 7. The running form of a
+// project has no table.
+TEST_F(FormCommands, PropertiesOfADesignatedFormAndItsTable)
+{
+    ASSERT_TRUE(fHarness.SetJSON("oForm", R"({"windowTitle":"Orders","windowSizingX":"fixed","rightMargin":15,
+      "bottomMargin":5,"pages":[null,{"objects":{"b":{"type":"button","left":10,"top":10,"width":90,"height":30}}},
+      {"objects":{}}]})"));
+    ASSERT_EQ(RunInForm("vBefore:=Json stringify(oForm)\n"
+                        "Get form properties(oForm;vW;vH;vPages;vFixedW;vFixedH;vTitle)\n"
+                        "vAfter:=Json stringify(oForm)\nvDir:=9\nGet form property(oForm;0;vDir)\n"
+                        "vOther:=9\nGet form property(oForm;3;vOther)\n"
+                        "vNoTable:=Is null pointer(Get table of current form)"),
+              0);
+    EXPECT_EQ(fHarness.Real("vW"), 115);
+    EXPECT_EQ(fHarness.Real("vH"), 45);
+    EXPECT_EQ(fHarness.Real("vPages"), 2);
+    EXPECT_TRUE(fHarness.Bool("vFixedW"));
+    EXPECT_FALSE(fHarness.Bool("vFixedH"));
+    EXPECT_EQ(fHarness.Text("vTitle"), "Orders");
+    EXPECT_EQ(fHarness.Text("vAfter"), fHarness.Text("vBefore"));
+    EXPECT_EQ(fHarness.Real("vDir"), 1);
+    EXPECT_EQ(fHarness.Real("vOther"), 9);
+    EXPECT_TRUE(fHarness.Bool("vNoTable"));
+    EXPECT_EQ(RunInForm("vText:=\"\"\nGet form property(oForm;0;vText)"), 7);
+    EXPECT_EQ(RunInForm("Get form properties(\"NoSuchForm\";vW;vH)"), 81);
+}
+
+// The description of the first object whose name matches, a copy of its
+// definition; none when nothing matches.
+TEST_F(FormCommands, TheDescriptionOfAnObjectIsACopyOfItsDefinition)
+{
+    ASSERT_EQ(RunInForm("$d:=_8Z OBJECT Get description(\"rR@\")\nvType:=$d.type\nvRadius:=$d.borderRadius\n"
+                        "$d.left:=999\nvNone:=(_8Z OBJECT Get description(\"zz@\")=Null value)"),
+              0);
+    EXPECT_EQ(fHarness.Text("vType"), "rectangle");
+    EXPECT_EQ(fHarness.Real("vRadius"), 2);
+    EXPECT_TRUE(fHarness.Bool("vNone"));
+    EXPECT_EQ(Object("rRound").GetDesignRect().x, 260);
+}
+
+// Duplicates: offsets from the source, an absolute place, a place in the
+// entry order; a used name creates nothing; the unload event refuses.
+TEST_F(FormCommands, DuplicatesTakeTheirPlaceAndRefuseUsedNames)
+{
+    ASSERT_EQ(
+        RunInForm("Declare pointer(vNothing)\nDuplicate object(*;\"bOk\";\"bOk2\";vNothing;\"\";0;40;10;0)\nvOK1:=OK\n"
+                  "Duplicate object(*;\"rBox\";\"rBox2\";vNothing;\"\";5;6;105;206;*)\nvOK2:=OK\n"
+                  "Duplicate object(*;\"vName\";\"vName3\";->vNum;\"vName\")\nvOK3:=OK\n"
+                  "Duplicate object(*;\"bOk\";\"bPlain\")\nvUsed:=OK\n"
+                  "Duplicate object(*;\"nothing\";\"x\")\nvMissing:=OK"),
+        0);
+    EXPECT_EQ(fHarness.Real("vOK1"), 1);
+    EXPECT_EQ(fHarness.Real("vOK2"), 1);
+    EXPECT_EQ(fHarness.Real("vOK3"), 1);
+    EXPECT_EQ(fHarness.Real("vUsed"), 0);
+    EXPECT_EQ(fHarness.Real("vMissing"), 0);
+    const VRect moved = Object("bOk2").GetDesignRect();
+    EXPECT_EQ(moved.x, 10);
+    EXPECT_EQ(moved.y, 50);
+    EXPECT_EQ(moved.width, 90);
+    EXPECT_EQ(moved.height, 24);
+    const VRect placed = Object("rBox2").GetDesignRect();
+    EXPECT_EQ(placed.x, 5);
+    EXPECT_EQ(placed.y, 6);
+    EXPECT_EQ(placed.width, 100);
+    EXPECT_EQ(placed.height, 200);
+    EXPECT_EQ(Title("bOk2"), "OK");
+    // The copy of vName shows vNum and follows vName in the entry order.
+    ASSERT_EQ(RunInForm("vNum:=17"), 0);
+    fForm.Synchronize();
+    const std::vector<VFormObject_runtime*>& order = fForm.GetTabOrder().GetOrder();
+    auto at = [&](const char* inName) {
+        for (size_t i = 0; i < order.size(); ++i)
+            if (order[i]->GetName().ToStdString() == inName)
+                return int(i);
+        return -1;
+    };
+    ASSERT_GE(at("vName"), 0);
+    EXPECT_EQ(at("vName3"), at("vName") + 1);
+
+    fForm.PushFormEvent(24, nullptr);
+    ASSERT_EQ(fHarness.Run("Duplicate object(*;\"bOk\";\"bOk4\")\nvUnload:=OK"), 0);
+    fForm.PopFormEvent();
+    EXPECT_EQ(fHarness.Real("vUnload"), 0);
+    EXPECT_EQ(fForm.FindObjectByName(VString("bOk4")), nullptr);
+}
+
+namespace {
+
+// The width a PNG picture gives in its header, 0 for no PNG.
+uint32_t PNGWidth(const VPicture& inPicture)
+{
+    const uint8_t* bytes = inPicture.GetDataPtr();
+    if (inPicture.GetDataSize() < 24 || bytes[1] != 'P')
+        return 0;
+    return uint32_t(bytes[16]) << 24 | uint32_t(bytes[17]) << 16 | uint32_t(bytes[18]) << 8 | bytes[19];
+}
+
+}   // namespace
+
+// Pictures of a designated form's pages, drawn off screen at the form's
+// size; a page beyond the form's sets nothing.
+TEST_F(FormCommands, ScreenshotsOfTheRunningFormAndOfADesignatedPage)
+{
+    ASSERT_TRUE(fHarness.SetJSON("oForm", R"({"width":120,"height":80,"pages":[null,{"objects":{
+      "r":{"type":"rectangle","left":10,"top":10,"width":50,"height":40}}},{"objects":{}}]})"));
+    ASSERT_EQ(RunInForm("Declare picture(vShot;vPage;vNone)\nForm screen shot(oForm;vShot)\n"
+                        "Form screen shot(oForm;vPage;2)\nForm screen shot(oForm;vNone;5)"),
+              0);
+    EXPECT_EQ(fHarness.Kind("vShot"), CV_Picture);
+    EXPECT_EQ(fHarness.Kind("vPage"), CV_Picture);
+    auto picture = [&](const char* inName) {
+        int16_t error = 0;
+        VRefPtr<V8ZPointer> pointer =
+            AdoptRef(V8ZPointer::CreateFromString(&fHarness.Context(), VString(inName), error));
+        VRefPtr<VDataSource> source =
+            AdoptRef(pointer ? CreateDataSourceFromPointer(pointer.Get(), &fHarness.Context(), 0) : nullptr);
+        VPicture result;
+        if (source)
+            (void)source->GetVPicture(result);
+        return result;
+    };
+    EXPECT_EQ(PNGWidth(picture("vShot")), 120u);
+    EXPECT_EQ(PNGWidth(picture("vPage")), 120u);
+    // Page 1 shows its rectangle, page 2 nothing.
+    auto bytes = [](const VPicture& inPicture) {
+        return std::string(reinterpret_cast<const char*>(inPicture.GetDataPtr()), inPicture.GetDataSize());
+    };
+    EXPECT_NE(bytes(picture("vShot")), bytes(picture("vPage")));
+    EXPECT_TRUE(picture("vNone").IsPictEmpty());
+}
+
+// A loaded form is the process's current form: the commands read its name,
+// pages and objects until it is unloaded; without a print job no event
+// runs. A form that is not found raises error 81 and keeps the form loaded.
+// (The events of a printing form are the print runs' tests.)
+TEST_F(FormCommands, ALoadedFormIsTheCurrentFormUntilUnloaded)
+{
+    ASSERT_TRUE(fHarness.SetJSON("oForm", R"({"windowTitle":"Loaded","pages":[null,
+      {"objects":{"b":{"type":"button","left":10,"top":10,"width":90,"height":30}}},{"objects":{}}]})"));
+    ASSERT_EQ(fHarness.Run("Load form(oForm)\nvPage:=Current form page\nGo to next page\n"
+                           "vNext:=Current form page\nDeclare text array(aNames;0)\nGet form objects(aNames)\n"
+                           "vCount:=Array length(aNames)\nvFirst:=aNames{1}"),
+              0);
+    EXPECT_EQ(fHarness.Real("vPage"), 1);
+    EXPECT_EQ(fHarness.Real("vNext"), 2);
+    EXPECT_EQ(fHarness.Real("vCount"), 1);
+    EXPECT_EQ(fHarness.Text("vFirst"), "b");
+    ASSERT_NE(VFormContext_runtime::GetLoadedForm(&fHarness.Context()), nullptr);
+    EXPECT_EQ(fHarness.Run("Load form(\"NoSuchForm\")"), 81);
+    EXPECT_NE(VFormContext_runtime::GetLoadedForm(&fHarness.Context()), nullptr);
+    ASSERT_EQ(fHarness.Run("Unload form\nvAfter:=Current form page\nUnload form"), 0);
+    EXPECT_EQ(fHarness.Real("vAfter"), 0);
+    EXPECT_EQ(VFormContext_runtime::GetLoadedForm(&fHarness.Context()), nullptr);
+}
+
+// The document selection starts in the folder of a file path with the
+// file's name; a chosen document fills the Document variable, the result
+// and the paths; cancelled, both texts are "" and OK is 0. A notification
+// without the desktop's bus is recorded and not delivered.
+TEST_F(FormCommands, TheDocumentDialogStartsAtThePathAndFillsTheDocumentVariable)
+{
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("select-document-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "notes.txt") << "x";
+    const std::string file = (dir / "notes.txt").string();
+    VScriptedAnswers::Get().Reset();
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Path(EQuestionKind::kFileSave, VString(file)));
+    ASSERT_EQ(fHarness.Run("Declare text array(aPaths;0)\nvName:=Select document(\"" + file +
+                           "\";\"\";\"Where\";32;aPaths)\nvOK:=OK\nvCount:=Array length(aPaths)\nvDoc:=Document"),
+              0);
+    VScriptedQuestion question;
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(question));
+    EXPECT_EQ(question.fKind, EQuestionKind::kFileSave);
+    EXPECT_EQ(question.fStartFolder.ToStdString(), dir.string() + "/");
+    EXPECT_EQ(question.fDetail.ToStdString(), "notes.txt");
+    EXPECT_EQ(question.fTitle.ToStdString(), "Where");
+    EXPECT_EQ(fHarness.Text("vName"), "notes.txt");
+    EXPECT_EQ(fHarness.Real("vOK"), 1);
+    EXPECT_EQ(fHarness.Real("vCount"), 1);
+    EXPECT_EQ(fHarness.Text("vDoc"), file);
+
+    // An open dialog on the folder; cancelled.
+    ASSERT_EQ(fHarness.Run("vName:=Select document(\"" + dir.string() + "/\")\nvOK:=OK\nvDoc:=Document"), 0);
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(question));
+    EXPECT_EQ(question.fKind, EQuestionKind::kFileOpen);
+    EXPECT_EQ(question.fStartFolder.ToStdString(), dir.string() + "/");
+    EXPECT_EQ(fHarness.Text("vName"), "");
+    EXPECT_EQ(fHarness.Real("vOK"), 0);
+    EXPECT_EQ(fHarness.Text("vDoc"), "");
+    VScriptedAnswers::Get().Reset();
+    std::filesystem::remove_all(dir);
+
+    ASSERT_EQ(fHarness.Run("Show bubble message(\"Backup\";\"Finished\")\nvOK:=OK"), 0);
+    EXPECT_EQ(fHarness.Real("vOK"), 0);
+    const std::vector<VNotificationRecord> seen = GetDeliveredNotifications();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().fTitle.ToStdString(), "Backup");
+    EXPECT_EQ(seen.back().fText.ToStdString(), "Finished");
+}
+
+// During a drop the source's variable, element and process, and the drop
+// position the target gave; outside drag events Nil, -1 and 0. The drag
+// picture is taken only while a drag starts, centred unless told.
+TEST_F(FormCommands, DragInformationComesFromTheDragOfTheEvent)
+{
+    VScrap scrap;
+    WriteDragSourceObjectReference(VPoint{15, 55}, &scrap, &Object("vNum"), 4, 0);
+    ASSERT_EQ(RunInForm("vNum:=31\nvElem:=9\nvProc:=9\nGet drag information(vPtr;vElem;vProc)\n"
+                        "vNil:=Is null pointer(vPtr)\nvPos:=Get drop position"),
+              0);
+    EXPECT_TRUE(fHarness.Bool("vNil"));
+    EXPECT_EQ(fHarness.Real("vElem"), -1);
+    EXPECT_EQ(fHarness.Real("vProc"), 0);
+    EXPECT_EQ(fHarness.Real("vPos"), -1);
+    {
+        StDragContextInstaller drag(VPoint{20, 60}, &scrap, kDragAction_Default, &Object("vName"));
+        drag.GetContext().SetDropPosition(3, 2);
+        fForm.PushFormEvent(16, &Object("vName"));
+        ASSERT_EQ(fHarness.Run("Get drag information(vPtr;vElem;vProc)\nvThrough:=vPtr->\n"
+                               "vRow:=Get drop position\nvCol:=0\nvRow2:=Get drop position(vCol)"),
+                  0);
+        fForm.PopFormEvent();
+        EXPECT_EQ(fHarness.Real("vThrough"), 31);
+        EXPECT_EQ(fHarness.Real("vElem"), 4);
+        EXPECT_EQ(fHarness.Real("vRow"), 3);
+        EXPECT_EQ(fHarness.Real("vRow2"), 3);
+        EXPECT_EQ(fHarness.Real("vCol"), 2);
+
+        ASSERT_TRUE(fHarness.SetJSON("oForm", R"({"width":40,"height":20,"pages":[null,{"objects":{}}]})"));
+        ASSERT_EQ(RunInForm("Declare picture(vIcon)\nForm screen shot(oForm;vIcon)\nSet drag picture(vIcon)"), 0);
+        EXPECT_EQ(drag.GetContext().GetDragImage().GetChangeCount(), 0u);   // not while a drag starts
+        fForm.PushFormEvent(46, &Object("vName"));
+        ASSERT_EQ(fHarness.Run("Set drag picture(vIcon)"), 0);
+        EXPECT_EQ(drag.GetContext().GetDragImage().GetOffset().x, 20);
+        EXPECT_EQ(drag.GetContext().GetDragImage().GetOffset().y, 10);
+        ASSERT_EQ(fHarness.Run("Set drag picture(vIcon;3;4)"), 0);
+        fForm.PopFormEvent();
+        EXPECT_EQ(drag.GetContext().GetDragImage().GetOffset().x, 3);
+        EXPECT_EQ(drag.GetContext().GetDragImage().GetChangeCount(), 2u);
+    }
 }

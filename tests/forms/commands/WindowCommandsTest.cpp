@@ -11,7 +11,10 @@
 #include "Sources/CoreRuntime/params/VWindowParams.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/objects/VI_Manager.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "platform/core/VJSONImporter.h"
 #include "interpreter/V8ZEventQueue.h"
 #include "interpreter/V8ZScheduler.h"
 #include "opening/events/V8ZApplicationEvents.h"
@@ -158,4 +161,41 @@ TEST_F(WindowCommands, PostedKeysAndEventsReachTheQueue)
     EXPECT_EQ(keys[1]->GetSubKind(), kEventSub_KeyDown);
     EXPECT_EQ(keys[2]->GetSubKind(), kEventSub_KeyUp);
     EXPECT_EQ(keys[2]->GetText().ToStdString(), "D");
+}
+
+// Maximize zooms a window showing a data entry to its screen and minimize
+// puts it back where it was; minimizing a window that is not zoomed keeps
+// it, and a window without a data entry is left alone. The menu bar has
+// the height of the display's.
+TEST_F(WindowCommands, MaximizeZoomsAndMinimizeZoomsBack)
+{
+    VWindow window = Open(kWindowLevel_Document, true, 0, {100, 120, 300, 200});
+    VWindow bare = Open(kWindowLevel_Document, true, 0, {40, 50, 60, 70});
+    VWindowAttributes resizable;
+    resizable.fStyle = kWindowStyle_Titled | kWindowStyle_Resizable;
+    VWindowServer::Get().SetWindowAttributes(window, resizable);
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(R"({"pages":[null,{"objects":{}}]})"), definition), VE_OK);
+    auto form = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Zoom"), nullptr, definition.GetObject()));
+    saisierec_runtime entry(nullptr, nullptr, &fHarness.Context(), window);
+    ASSERT_TRUE(entry.LoadForm(form.Get()));
+    V8ZWindowState* state = Get8ZWindowState(window);
+    ASSERT_NE(state, nullptr);
+    state->fContext = &entry;
+    const std::string ref = Ref(window), other = Ref(bare);
+    const VRect before = window.GetContentRect();
+
+    ASSERT_EQ(fHarness.Run("Minimize window(" + ref + ")"), 0);
+    EXPECT_EQ(window.GetContentRect(), before);
+    ASSERT_EQ(fHarness.Run("Maximize window(" + ref + ")\nMaximize window(" + other + ")"), 0);
+    const VRect zoomed = window.GetContentRect();
+    EXPECT_GT(zoomed.width, before.width);
+    EXPECT_GT(zoomed.height, before.height);
+    EXPECT_EQ(bare.GetContentRect(), (VRect{40, 50, 60, 70}));
+    ASSERT_EQ(fHarness.Run("Maximize window(" + ref + ")"), 0);   // already zoomed
+    EXPECT_EQ(window.GetContentRect(), zoomed);
+    ASSERT_EQ(fHarness.Run("Minimize window(" + ref + ")\nvHeight:=Menu bar height"), 0);
+    EXPECT_EQ(window.GetContentRect(), before);
+    EXPECT_EQ(fHarness.Real("vHeight"), VDisplay::kMenuBarHeight);
+    state->fContext = nullptr;
 }
