@@ -5,13 +5,17 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/VClientToClientRemote.h"
 #include "clientserver/server/V8ZServerProcessRequests.h"
+#include "interpreter/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
+#include "platform/ipc/VTask.h"
 
 namespace ovak {
 
@@ -134,6 +138,72 @@ bool V8ZProcessServerRequests::RunOnServer(const VString& inMethod, const VStrin
         return false;
     outNumber = number;
     return true;
+}
+
+namespace {
+
+// The longest the server waits for a semaphore in one request: the
+// processes of a client share its connection, so a long wait is cut into
+// slices that leave the connection free in between (the holder may be a
+// process of this client that has to send its release).
+constexpr int32_t kSemaphoreWaitSliceMs = 200;
+constexpr int32_t kSemaphoreWaitPauseMs = 10;
+
+bool pr_SemaphoreRequest(V8ZDatabase_application* inApp, const VString& inName, uint8_t inOperation, int32_t inTimeout,
+                         int32_t inProcess, int32_t& outAnswer)
+{
+    St8ZRequest request(inApp, kRequest_Semaphore);
+    VStream* out = request->GetOutputStream();
+    (void)inName.WriteToStream(out);
+    (void)out->PutByte(inOperation);
+    if (inOperation == kSemaphore_SetWithTimeout)
+        (void)out->PutLong(inTimeout);
+    (void)out->PutLong(inProcess);
+    if (out->GetLastError() != VE_OK || request->Send() != VE_OK)
+        return false;
+    const int32_t answer = request->GetInputStream()->GetLong();
+    if (request->GetInputStream()->GetLastError() != VE_OK)
+        return false;
+    outAnswer = answer;
+    return true;
+}
+
+}   // namespace
+
+bool V8ZProcessServerRequests::SemaphoreOnServer(const VString& inName, uint8_t inOperation, int32_t inTimeout,
+                                                 int32_t& outAnswer)
+{
+    outAnswer = 0;
+    if (inOperation > kSemaphore_Clear)
+        return false;
+    // The semaphore is this process's on the server: code run outside any
+    // process counts as the first one, as it does locally.
+    V8ZTaskConcrete* task = GetCurrent8ZTask();
+    const int32_t process = task != nullptr ? task->GetNumber() : 1;
+    if (inOperation != kSemaphore_SetWithTimeout) {
+        V8ZDatabase_application* app = pr_Application();
+        return app != nullptr && pr_SemaphoreRequest(app, inName, inOperation, 0, process, outAnswer);
+    }
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + (inTimeout < 0 ? 0 : inTimeout);
+    for (;;) {
+        V8ZDatabase_application* app = pr_Application();
+        if (app == nullptr)
+            return false;
+        const int64_t left = deadline - VTaskMgr::GetMilliseconds();
+        const int32_t slice = int32_t(left < 0 ? 0 : left > kSemaphoreWaitSliceMs ? kSemaphoreWaitSliceMs : left);
+        if (!pr_SemaphoreRequest(app, inName, kSemaphore_SetWithTimeout, slice, process, outAnswer))
+            return false;
+        if (outAnswer != 0 || VTaskMgr::GetMilliseconds() >= deadline)
+            return true;
+        VTask* current = VTask::GetCurrent();
+        if (current != nullptr && current->IsDying())
+            return true;
+        // Lets the other processes of this client have the connection.
+        if (current != nullptr)
+            (void)VTask::WaitAndExecuteMessages(kSemaphoreWaitPauseMs);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(kSemaphoreWaitPauseMs));
+    }
 }
 
 bool V8ZProcessServerRequests::GetRegisteredClients(std::vector<std::pair<VString, int32_t>>& outClients)

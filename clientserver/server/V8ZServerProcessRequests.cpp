@@ -1,4 +1,4 @@
-// Requests 40, 41, 65 and 67 (see V8ZServerProcessRequests.h).
+// Requests 40, 41, 65, 67 and 88 (see V8ZServerProcessRequests.h).
 #include "clientserver/server/V8ZServerProcessRequests.h"
 
 #include <vector>
@@ -6,6 +6,8 @@
 #include "Sources/CoreRuntime/VProcessServerRequests.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/server/V8ZServer.h"
+#include "clientserver/server/V8ZServerUser.h"
+#include "interpreter/V8ZSemaphore.h"
 #include "interpreter/V8ZTask.h"
 #include "platform/core/VString.h"
 
@@ -85,6 +87,48 @@ int16_t ExecuteOnServer(V8ZServerSession& ioSession, VStream& inBody, VStream& o
     return kReplyStatus_OK;
 }
 
+// A semaphore of the server's table for one of the client's processes:
+// the answer is 1 or 0 for set and clear, the owner's number (0: not set)
+// for the owner. The owner recorded stands for that client process, so a
+// client clears only what its process set, and what it still holds is
+// cleared when it goes away.
+int16_t Semaphore(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)
+{
+    VString name;
+    if (name.ReadFromStream(&inBody) != VE_OK)
+        return kCloseSession;
+    const uint8_t operation = inBody.GetByte();
+    int32_t timeout = 0;
+    if (operation == kSemaphore_SetWithTimeout)
+        timeout = inBody.GetLong();
+    int32_t process = 1;
+    if (inBody.GetLastError() == VE_OK && inBody.GetRemaining() >= 4)
+        process = inBody.GetLong();
+    if (inBody.GetLastError() != VE_OK || operation > kSemaphore_Clear || ioSession.fUser == nullptr)
+        return kCloseSession;
+    V8ZSemaphoreList* list = V8ZSemaphoreList::GetForRoot(ioSession.fServer->GetLanguageRoot());
+    if (list == nullptr)
+        return server_Fail(outReply, Make8ZLanguageError(-10005), "The server has no semaphores.");
+    const int32_t owner = ioSession.fUser->GetSemaphoreOwner(process);
+    int32_t answer = 0;
+    switch (operation) {
+        case kSemaphore_Set:
+            answer = list->SetSemaphore(name, owner) ? 1 : 0;
+            break;
+        case kSemaphore_SetWithTimeout:
+            answer = list->SetSemaphoreWithTimeout(name, owner, timeout < 0 ? 0 : timeout) ? 1 : 0;
+            break;
+        case kSemaphore_GetOwner:
+            (void)list->GetSemaphoreOwner(name, answer);
+            break;
+        default:
+            answer = list->ClearSemaphore(name, owner) ? 1 : 0;
+            break;
+    }
+    (void)outReply.PutLong(answer);
+    return kReplyStatus_OK;
+}
+
 }   // namespace
 
 void server_RegisterProcessRequestHandlers()
@@ -93,6 +137,7 @@ void server_RegisterProcessRequestHandlers()
     V8ZServer::RegisterRequestHandler(kRequest_CountUserProcesses, &CountServerUserProcesses);
     V8ZServer::RegisterRequestHandler(kRequest_ExecuteOnServer, &ExecuteOnServer);
     V8ZServer::RegisterRequestHandler(kRequest_FindProcess, &FindProcess);
+    V8ZServer::RegisterRequestHandler(kRequest_Semaphore, &Semaphore);
 }
 
 }   // namespace ovak
