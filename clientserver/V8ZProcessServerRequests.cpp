@@ -206,6 +206,32 @@ bool V8ZProcessServerRequests::SemaphoreOnServer(const VString& inName, uint8_t 
     }
 }
 
+bool V8ZProcessServerRequests::ProcessVariablesOnServer(bool inReading, const VString& inDatabaseID,
+                                                        const void* inRequest, int32_t inSize,
+                                                        std::vector<char>& outAnswer)
+{
+    outAnswer.clear();
+    V8ZDatabase_application* app = pr_Application();
+    if (app == nullptr || inSize < 0 || (inSize > 0 && inRequest == nullptr))
+        return false;
+    St8ZRequest request(app, inReading ? kRequest_GetProcessVariables : kRequest_SetProcessVariables);
+    VStream* out = request->GetOutputStream();
+    (void)inDatabaseID.WriteToStream(out);
+    (void)out->PutLong(inSize);
+    if (inSize > 0)
+        (void)out->PutData(inRequest, VSize(inSize));
+    if (out->GetLastError() != VE_OK || request->Send() != VE_OK)
+        return false;
+    if (!inReading)
+        return true;
+    VStream* in = request->GetInputStream();
+    const int32_t size = in->GetLong();
+    if (in->GetLastError() != VE_OK || size < 0 || size > in->GetRemaining())
+        return false;
+    outAnswer.resize(static_cast<size_t>(size));
+    return size == 0 || in->GetData(outAnswer.data(), VSize(size)) == VE_OK;
+}
+
 bool V8ZProcessServerRequests::GetRegisteredClients(std::vector<std::pair<VString, int32_t>>& outClients)
 {
     outClients.clear();

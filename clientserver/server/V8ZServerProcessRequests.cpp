@@ -1,4 +1,4 @@
-// Requests 40, 41, 65, 67 and 88 (see V8ZServerProcessRequests.h).
+// Requests 40, 41, 65, 67, 68, 69 and 88 (see V8ZServerProcessRequests.h).
 #include "clientserver/server/V8ZServerProcessRequests.h"
 
 #include <vector>
@@ -129,6 +129,41 @@ int16_t Semaphore(V8ZServerSession& ioSession, VStream& inBody, VStream& outRepl
     return kReplyStatus_OK;
 }
 
+// The longest a server process may take to serve a client's variables.
+constexpr int32_t kProcessVariablesWaitMs = 10000;
+
+// The database ID (empty: the served one), the buffer's size and the
+// buffer; reading answers the size and bytes of what the process sent.
+int16_t ProcessVariables(bool inReading, V8ZServerSession&, VStream& inBody, VStream& outReply)
+{
+    VString database;
+    if (database.ReadFromStream(&inBody) != VE_OK)
+        return kCloseSession;
+    const int32_t size = inBody.GetLong();
+    if (inBody.GetLastError() != VE_OK || size < 0 || size > kMaxValuesSize)
+        return kCloseSession;
+    std::vector<char> request(static_cast<size_t>(size));
+    if (size > 0 && inBody.GetData(request.data(), VSize(size)) != VE_OK)
+        return kCloseSession;
+    if (!database.IsEmpty())
+        return server_Fail(outReply, Make8ZLanguageError(-9), "The server serves no other database.");
+    std::vector<char> answer;
+    int32_t error = 0;
+    if (!ServeProcessVariablesForClient(inReading, request.data(), size, false, kProcessVariablesWaitMs, answer,
+                                        error)) {
+        VString message(error == -9   ? "The server process does not run or does not answer."
+                        : error == -2 ? "A variable of the server process cannot be copied."
+                                      : "The variables sent cannot be read.");
+        return server_Fail(outReply, Make8ZLanguageError(error), message);
+    }
+    if (inReading) {
+        (void)outReply.PutLong(int32_t(answer.size()));
+        if (!answer.empty())
+            (void)outReply.PutData(answer.data(), VSize(answer.size()));
+    }
+    return kReplyStatus_OK;
+}
+
 }   // namespace
 
 void server_RegisterProcessRequestHandlers()
@@ -138,6 +173,14 @@ void server_RegisterProcessRequestHandlers()
     V8ZServer::RegisterRequestHandler(kRequest_ExecuteOnServer, &ExecuteOnServer);
     V8ZServer::RegisterRequestHandler(kRequest_FindProcess, &FindProcess);
     V8ZServer::RegisterRequestHandler(kRequest_Semaphore, &Semaphore);
+    V8ZServer::RegisterRequestHandler(kRequest_SetProcessVariables,
+                                      [](V8ZServerSession& ioSession, VStream& inBody, VStream& outReply) {
+                                          return ProcessVariables(false, ioSession, inBody, outReply);
+                                      });
+    V8ZServer::RegisterRequestHandler(kRequest_GetProcessVariables,
+                                      [](V8ZServerSession& ioSession, VStream& inBody, VStream& outReply) {
+                                          return ProcessVariables(true, ioSession, inBody, outReply);
+                                      });
 }
 
 }   // namespace ovak

@@ -2,7 +2,8 @@
 // of connected users, 41 the count of user processes of the server, 65 a
 // method started in a new process of the server ("Execute on server"), 67
 // the number of the server process of a name, 88 the semaphore operations
-// of the client's processes on the server's table of semaphores.
+// of the client's processes on the server's table of semaphores, 68 and 69
+// the variables of a server process written or read.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,8 @@ enum : int16_t {
     kRequest_CountUserProcesses = 41,
     kRequest_ExecuteOnServer = 65,
     kRequest_FindProcess = 67,
+    kRequest_SetProcessVariables = 68,
+    kRequest_GetProcessVariables = 69,
     kRequest_RegisteredClients = 76,
     kRequest_ExecuteOnClient = 77,
     kRequest_Semaphore = 88,

@@ -230,6 +230,44 @@ TEST_F(ExecOnServer, AServerClosingMidReplyIsAClearErrorAndLaterCallsAnswerAtOnc
     EXPECT_EQ(h.Real("vUsers"), 0);
 }
 
+// Variables of a server process read and written by a client: the
+// server process copies them at its own turn; a process that does not
+// run on the server is the command's error and the client goes on.
+TEST_F(ExecOnServer, AClientReadsAndWritesTheVariablesOfAServerProcess)
+{
+    Harness& h = fHarness;
+    h.AddMethod("keeper", "vKeep:=21\nvName:=\"there\"\nvWritten:=0\n<>vKeeperReady:=True\n" + WaitUntil("vWritten#0") +
+                              "<>vSeen:=vWritten\n<>vSeenText:=vName\n<>vKeeperDone:=True");
+    // The client's asking process: the first process goes on scheduling
+    // the others (the server's among them in this test) meanwhile.
+    h.AddMethod("asker", "vP:=<>vKeeper\nRead process variables(vP;vKeep;vGot;vName;vGotName)\n"
+                         "Write process variables(vP;vName;\"changed\";vWritten;vGot*2)\n"
+                         "<>vGot:=vGot\n<>vGotName:=vGotName\n<>vAskerDone:=True");
+    ASSERT_EQ(h.Run("<>vKeeperReady:=False\n<>vKeeperDone:=False\n<>vAskerDone:=False\n"
+                    "<>vKeeper:=Run on server(\"keeper\";0;\"keeper\")\n" +
+                    WaitUntil("<>vKeeperReady") + "vA:=Start new process(\"asker\";0;\"asker\")\n" +
+                    WaitUntil("<>vKeeperDone & <>vAskerDone")),
+              0)
+        << Errors();
+    EXPECT_LT(h.Real("<>vKeeper"), 0);
+    EXPECT_TRUE(h.Bool("<>vAskerDone"));
+    EXPECT_EQ(h.Real("<>vGot"), 21);
+    EXPECT_EQ(h.Text("<>vGotName"), "there");
+    EXPECT_TRUE(h.Bool("<>vKeeperDone"));
+    EXPECT_EQ(h.Real("<>vSeen"), 42);
+    EXPECT_EQ(h.Text("<>vSeenText"), "changed");
+    ASSERT_TRUE(RunUntilIdle());
+
+    VErrorContext::Current().Clear();
+    EXPECT_NE(h.Run("vX:=5\nRead process variables(-999;vKeep;vX)"), 0) << "no such process on the server";
+    EXPECT_EQ(h.Real("vX"), 5);
+    EXPECT_NE(h.Run("Write process variables(-999;vKeep;1)"), 0);
+    VErrorContext::Current().Clear();
+    EXPECT_FALSE(fClient->HasNetworkFatalError());
+    ASSERT_EQ(h.Run("vUsers:=Connected user count"), 0);
+    EXPECT_EQ(h.Real("vUsers"), 1);
+}
+
 // Global semaphores of a remote client live in the server's table, one
 // owner per client process: a second process of the client is refused
 // and cannot release what the first holds, a wait with a time-out gets the
