@@ -6,12 +6,16 @@
 #include <netinet/in.h>
 
 #include <chrono>
+#include <map>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/VClientToClientRemote.h"
 #include "clientserver/server/V8ZServerProcessRequests.h"
+#include "interpreter/V8ZSemaphore.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
@@ -168,6 +172,46 @@ bool pr_SemaphoreRequest(V8ZDatabase_application* inApp, const VString& inName, 
     return true;
 }
 
+// The global semaphores each process of this client holds on the server,
+// released there when the process ends (as its local ones are).
+std::mutex sHeldLock;
+using HeldNames = std::set<VString, V8ZSemaphoreList::VStringLess_strict>;
+std::map<int32_t, HeldNames> sHeld;
+
+void pr_NoteHeld(int32_t inProcess, const VString& inName, bool inHeld)
+{
+    std::lock_guard<std::mutex> lock(sHeldLock);
+    if (inHeld) {
+        sHeld[inProcess].insert(inName);
+        return;
+    }
+    auto it = sHeld.find(inProcess);
+    if (it == sHeld.end())
+        return;
+    it->second.erase(inName);
+    if (it->second.empty())
+        sHeld.erase(it);
+}
+
+void pr_ProcessEnded(int32_t inProcess)
+{
+    HeldNames names;
+    {
+        std::lock_guard<std::mutex> lock(sHeldLock);
+        auto it = sHeld.find(inProcess);
+        if (it == sHeld.end())
+            return;
+        names.swap(it->second);
+        sHeld.erase(it);
+    }
+    for (const VString& name : names) {
+        V8ZDatabase_application* app = pr_Application();
+        int32_t answer = 0;
+        if (app == nullptr || !pr_SemaphoreRequest(app, name, kSemaphore_Clear, 0, inProcess, answer))
+            return;
+    }
+}
+
 }   // namespace
 
 bool V8ZProcessServerRequests::SemaphoreOnServer(const VString& inName, uint8_t inOperation, int32_t inTimeout,
@@ -182,7 +226,13 @@ bool V8ZProcessServerRequests::SemaphoreOnServer(const VString& inName, uint8_t 
     const int32_t process = task != nullptr ? task->GetNumber() : 1;
     if (inOperation != kSemaphore_SetWithTimeout) {
         V8ZDatabase_application* app = pr_Application();
-        return app != nullptr && pr_SemaphoreRequest(app, inName, inOperation, 0, process, outAnswer);
+        if (app == nullptr || !pr_SemaphoreRequest(app, inName, inOperation, 0, process, outAnswer))
+            return false;
+        if (inOperation == kSemaphore_Set && outAnswer != 0)
+            pr_NoteHeld(process, inName, true);
+        else if (inOperation == kSemaphore_Clear)
+            pr_NoteHeld(process, inName, false);
+        return true;
     }
     const int64_t deadline = VTaskMgr::GetMilliseconds() + (inTimeout < 0 ? 0 : inTimeout);
     for (;;) {
@@ -193,6 +243,8 @@ bool V8ZProcessServerRequests::SemaphoreOnServer(const VString& inName, uint8_t 
         const int32_t slice = int32_t(left < 0 ? 0 : left > kSemaphoreWaitSliceMs ? kSemaphoreWaitSliceMs : left);
         if (!pr_SemaphoreRequest(app, inName, kSemaphore_SetWithTimeout, slice, process, outAnswer))
             return false;
+        if (outAnswer != 0)
+            pr_NoteHeld(process, inName, true);
         if (outAnswer != 0 || VTaskMgr::GetMilliseconds() >= deadline)
             return true;
         VTask* current = VTask::GetCurrent();
@@ -294,6 +346,12 @@ void clientserver_InstallProcessRequests(bool inInstall)
 {
     static V8ZProcessServerRequests sRequests;
     SetProcessServerRequests(inInstall ? &sRequests : nullptr);
+    V8ZSemaphoreList::SetOwnerEndHandler(inInstall ? &pr_ProcessEnded : nullptr);
+    if (!inInstall) {
+        // What the server held for this client's processes ends with the connection.
+        std::lock_guard<std::mutex> lock(sHeldLock);
+        sHeld.clear();
+    }
 }
 
 }   // namespace ovak

@@ -319,9 +319,17 @@ TEST_F(ExecOnServer, GlobalSemaphoresOfClientProcessesLiveOnTheServer)
     EXPECT_FALSE(onServer->GetSemaphoreOwner(VString("lock"), owner));
     EXPECT_FALSE(onClient->GetSemaphoreOwner(VString("lock"), owner));
 
+    // A process that ends holding a semaphore on the server releases it
+    // there, as its local ones.
+    h.AddMethod("brief", "<>vBriefBusy:=Take semaphore(\"kept\")\n<>vBriefHeld:=Check sema(\"kept\")");
+    ASSERT_EQ(h.Run("vP:=Start new process(\"brief\";0;\"brief\")"), 0);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_FALSE(h.Bool("<>vBriefBusy"));
+    EXPECT_TRUE(h.Bool("<>vBriefHeld"));
+    EXPECT_FALSE(onServer->GetSemaphoreOwner(VString("kept"), owner));
+
     // The server's table holds the client's semaphore under an owner that
     // is no server process: a server process is refused it.
-    ASSERT_TRUE(RunUntilIdle());
     ASSERT_EQ(h.Run("vBusy:=Take semaphore(\"shared\")\nvWaitBusy:=Take semaphore(\"gone\";6)"), 0);
     EXPECT_FALSE(h.Bool("vBusy"));
     EXPECT_FALSE(h.Bool("vWaitBusy")) << "a free semaphore is taken at once with a time-out too";
