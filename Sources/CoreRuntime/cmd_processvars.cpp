@@ -4,6 +4,7 @@
 // never share an object; the walk over the pairs stops at the first failure.
 // On a remote client a negative number is a process on the server, whose
 // variables travel in one request.
+#include <atomic>
 #include <cstring>
 
 #include "Sources/CoreRuntime/VProcessServerRequests.h"
@@ -188,10 +189,14 @@ public:
     {}
     int32_t fError = -9;
     std::vector<char> fAnswer;
+    // Set by a sender that stopped waiting: the copy is not made late.
+    std::atomic<bool> fAbandoned{false};
 
 protected:
     void DoExecute() override
     {
+        if (fAbandoned.load())
+            return;
         VRefPtr<V8ZTaskConcrete> task;
         task.Adopt(Get8ZTask(fNumber));
         VDBLanguageContext* context = task != nullptr && task->IsAlive() ? task->GetLanguageContext() : nullptr;
@@ -338,6 +343,7 @@ bool ServeProcessVariablesForClient(bool inReading, const void* inRequest, int32
     auto message = AdoptRef(new VServedProcessVariables(inReading, std::move(request), inSwap, number, pairs, 4));
     VTask* main = VTask::GetMain();
     if (main == nullptr || !message->SendTo(main, inTimeoutMs)) {
+        message->fAbandoned = true;
         outError = -9;
         return false;
     }
