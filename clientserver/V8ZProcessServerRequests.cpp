@@ -5,13 +5,21 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/VClientToClientRemote.h"
 #include "clientserver/server/V8ZServerProcessRequests.h"
+#include "interpreter/V8ZSemaphore.h"
+#include "interpreter/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
+#include "platform/ipc/VTask.h"
 
 namespace ovak {
 
@@ -136,6 +144,146 @@ bool V8ZProcessServerRequests::RunOnServer(const VString& inMethod, const VStrin
     return true;
 }
 
+namespace {
+
+// The longest the server waits for a semaphore in one request: the
+// processes of a client share its connection, so a long wait is cut into
+// slices that leave the connection free in between (the holder may be a
+// process of this client that has to send its release).
+constexpr int32_t kSemaphoreWaitSliceMs = 200;
+constexpr int32_t kSemaphoreWaitPauseMs = 10;
+
+bool pr_SemaphoreRequest(V8ZDatabase_application* inApp, const VString& inName, uint8_t inOperation, int32_t inTimeout,
+                         int32_t inProcess, int32_t& outAnswer)
+{
+    St8ZRequest request(inApp, kRequest_Semaphore);
+    VStream* out = request->GetOutputStream();
+    (void)inName.WriteToStream(out);
+    (void)out->PutByte(inOperation);
+    if (inOperation == kSemaphore_SetWithTimeout)
+        (void)out->PutLong(inTimeout);
+    (void)out->PutLong(inProcess);
+    if (out->GetLastError() != VE_OK || request->Send() != VE_OK)
+        return false;
+    const int32_t answer = request->GetInputStream()->GetLong();
+    if (request->GetInputStream()->GetLastError() != VE_OK)
+        return false;
+    outAnswer = answer;
+    return true;
+}
+
+// The global semaphores each process of this client holds on the server,
+// released there when the process ends (as its local ones are).
+std::mutex sHeldLock;
+using HeldNames = std::set<VString, V8ZSemaphoreList::VStringLess_strict>;
+std::map<int32_t, HeldNames> sHeld;
+
+void pr_NoteHeld(int32_t inProcess, const VString& inName, bool inHeld)
+{
+    std::lock_guard<std::mutex> lock(sHeldLock);
+    if (inHeld) {
+        sHeld[inProcess].insert(inName);
+        return;
+    }
+    auto it = sHeld.find(inProcess);
+    if (it == sHeld.end())
+        return;
+    it->second.erase(inName);
+    if (it->second.empty())
+        sHeld.erase(it);
+}
+
+void pr_ProcessEnded(int32_t inProcess)
+{
+    HeldNames names;
+    {
+        std::lock_guard<std::mutex> lock(sHeldLock);
+        auto it = sHeld.find(inProcess);
+        if (it == sHeld.end())
+            return;
+        names.swap(it->second);
+        sHeld.erase(it);
+    }
+    for (const VString& name : names) {
+        V8ZDatabase_application* app = pr_Application();
+        int32_t answer = 0;
+        if (app == nullptr || !pr_SemaphoreRequest(app, name, kSemaphore_Clear, 0, inProcess, answer))
+            return;
+    }
+}
+
+}   // namespace
+
+bool V8ZProcessServerRequests::SemaphoreOnServer(const VString& inName, uint8_t inOperation, int32_t inTimeout,
+                                                 int32_t& outAnswer)
+{
+    outAnswer = 0;
+    if (inOperation > kSemaphore_Clear)
+        return false;
+    // The semaphore is this process's on the server: code run outside any
+    // process counts as the first one, as it does locally.
+    V8ZTaskConcrete* task = GetCurrent8ZTask();
+    const int32_t process = task != nullptr ? task->GetNumber() : 1;
+    if (inOperation != kSemaphore_SetWithTimeout) {
+        V8ZDatabase_application* app = pr_Application();
+        if (app == nullptr || !pr_SemaphoreRequest(app, inName, inOperation, 0, process, outAnswer))
+            return false;
+        if (inOperation == kSemaphore_Set && outAnswer != 0)
+            pr_NoteHeld(process, inName, true);
+        else if (inOperation == kSemaphore_Clear)
+            pr_NoteHeld(process, inName, false);
+        return true;
+    }
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + (inTimeout < 0 ? 0 : inTimeout);
+    for (;;) {
+        V8ZDatabase_application* app = pr_Application();
+        if (app == nullptr)
+            return false;
+        const int64_t left = deadline - VTaskMgr::GetMilliseconds();
+        const int32_t slice = int32_t(left < 0 ? 0 : left > kSemaphoreWaitSliceMs ? kSemaphoreWaitSliceMs : left);
+        if (!pr_SemaphoreRequest(app, inName, kSemaphore_SetWithTimeout, slice, process, outAnswer))
+            return false;
+        if (outAnswer != 0)
+            pr_NoteHeld(process, inName, true);
+        if (outAnswer != 0 || VTaskMgr::GetMilliseconds() >= deadline)
+            return true;
+        VTask* current = VTask::GetCurrent();
+        if (current != nullptr && current->IsDying())
+            return true;
+        // Lets the other processes of this client have the connection.
+        if (current != nullptr)
+            (void)VTask::WaitAndExecuteMessages(kSemaphoreWaitPauseMs);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(kSemaphoreWaitPauseMs));
+    }
+}
+
+bool V8ZProcessServerRequests::ProcessVariablesOnServer(bool inReading, const VString& inDatabaseID,
+                                                        const void* inRequest, int32_t inSize,
+                                                        std::vector<char>& outAnswer)
+{
+    outAnswer.clear();
+    V8ZDatabase_application* app = pr_Application();
+    if (app == nullptr || inSize < 0 || (inSize > 0 && inRequest == nullptr))
+        return false;
+    St8ZRequest request(app, inReading ? kRequest_GetProcessVariables : kRequest_SetProcessVariables);
+    VStream* out = request->GetOutputStream();
+    (void)inDatabaseID.WriteToStream(out);
+    (void)out->PutLong(inSize);
+    if (inSize > 0)
+        (void)out->PutData(inRequest, VSize(inSize));
+    if (out->GetLastError() != VE_OK || request->Send() != VE_OK)
+        return false;
+    if (!inReading)
+        return true;
+    VStream* in = request->GetInputStream();
+    const int32_t size = in->GetLong();
+    if (in->GetLastError() != VE_OK || size < 0 || size > in->GetRemaining())
+        return false;
+    outAnswer.resize(static_cast<size_t>(size));
+    return size == 0 || in->GetData(outAnswer.data(), VSize(size)) == VE_OK;
+}
+
 bool V8ZProcessServerRequests::GetRegisteredClients(std::vector<std::pair<VString, int32_t>>& outClients)
 {
     outClients.clear();
@@ -198,6 +346,12 @@ void clientserver_InstallProcessRequests(bool inInstall)
 {
     static V8ZProcessServerRequests sRequests;
     SetProcessServerRequests(inInstall ? &sRequests : nullptr);
+    V8ZSemaphoreList::SetOwnerEndHandler(inInstall ? &pr_ProcessEnded : nullptr);
+    if (!inInstall) {
+        // What the server held for this client's processes ends with the connection.
+        std::lock_guard<std::mutex> lock(sHeldLock);
+        sHeld.clear();
+    }
 }
 
 }   // namespace ovak

@@ -16,6 +16,9 @@ public:
     bool SwapsBytes() const override;
     bool RunOnServer(const VString& inMethod, const VString& inProcessName, int32_t inStackSize, int16_t inCount,
                      bool inUnique, const void* inValues, int32_t inSize, int32_t& outNumber) override;
+    bool SemaphoreOnServer(const VString& inName, uint8_t inOperation, int32_t inTimeout, int32_t& outAnswer) override;
+    bool ProcessVariablesOnServer(bool inReading, const VString& inDatabaseID, const void* inRequest, int32_t inSize,
+                                  std::vector<char>& outAnswer) override;
     bool GetRegisteredClients(std::vector<std::pair<VString, int32_t>>& outClients) override;
     bool ExecuteOnClient(const VString& inClient, const VString& inMethod, int32_t inCount, const void* inValues,
                          int32_t inSize, const VString& inSender) override;

@@ -3,6 +3,8 @@
 // event; a thread that is no toolbox task waits on a condition variable.
 #include "interpreter/V8ZSemaphore.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <chrono>
 
@@ -114,8 +116,16 @@ void V8ZSemaphoreList::ForgetRoot(VDBLanguageRoot* inRoot)
     sema_RootLists().erase(inRoot);
 }
 
+namespace {
+std::atomic<V8ZSemaphoreList::OwnerEndHandler> sOwnerEndHandler{nullptr};
+}
+
+void V8ZSemaphoreList::SetOwnerEndHandler(OwnerEndHandler inHandler) { sOwnerEndHandler = inHandler; }
+
 void V8ZSemaphoreList::AbortSemaphoresByOwnerInAllRoots(int32_t inOwner)
 {
+    if (OwnerEndHandler handler = sOwnerEndHandler.load())
+        handler(inOwner);
     std::vector<VRefPtr<V8ZSemaphoreList>> lists;
     {
         std::lock_guard<std::mutex> lock(sRootListsLock);

@@ -59,6 +59,10 @@ public:
     // At the end of a process: every database's list drops the semaphores
     // of that process number (the contexts of the process need not be read).
     static void AbortSemaphoresByOwnerInAllRoots(int32_t inOwner);
+    // What else runs there, for the semaphores a process holds elsewhere
+    // (a remote client's on its server); null runs nothing.
+    using OwnerEndHandler = void (*)(int32_t inOwner);
+    static void SetOwnerEndHandler(OwnerEndHandler inHandler);
 
     // True when the owner now holds the semaphore (also when it already did).
     [[nodiscard]] bool SetSemaphore(const ovak::VString& inName, int32_t inOwner);

@@ -1603,7 +1603,12 @@ V8ZDatabase_application* V8ZDatabase_application_impl::Open(VDatabaseStartupPara
 
 void* V8ZDatabase_application::RetainSharedConnection()
 {
-    fSharedConnectionLock.lock();
+    // A process that waits for the connection gives up its run token: the
+    // process that has the connection may need the token to read its reply.
+    if (!fSharedConnectionLock.try_lock()) {
+        StReleaseRunToken released;
+        fSharedConnectionLock.lock();
+    }
     return fSharedConnection.load();
 }
 

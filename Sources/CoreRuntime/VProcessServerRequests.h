@@ -87,6 +87,16 @@ int32_t StartMethodProcessForClient(VDBLanguageRoot* inRoot, const VString& inMe
                                     int32_t inStackSize, bool inUnique, int16_t inCount, const void* inValues,
                                     int32_t inSize, bool inSwap, int32_t& outError);
 
+// The serving side of the process variable requests: the request buffer
+// of ProcessVariablesOnServer (in its byte order, inSwap) names a server
+// process whose variables the main task copies while it holds the run
+// token (waiting at most inTimeoutMs for its turn). Reading answers a 16-bit error code (0)
+// and one value per pair. False with outError set: -1 when the buffer
+// does not read, -9 when no such process runs (or it did not answer in
+// time), -2 when a pair's variable cannot be bound or copied.
+bool ServeProcessVariablesForClient(bool inReading, const void* inRequest, int32_t inSize, bool inSwap,
+                                    int32_t inTimeoutMs, std::vector<char>& outAnswer, int32_t& outError);
+
 // Who asks another client to run a method: the login user name and the
 // machine's host name joined by an at sign.
 VString GetClientCallSender();

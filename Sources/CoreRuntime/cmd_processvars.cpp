@@ -4,6 +4,7 @@
 // never share an object; the walk over the pairs stops at the first failure.
 // On a remote client a negative number is a process on the server, whose
 // variables travel in one request.
+#include <atomic>
 #include <cstring>
 
 #include "Sources/CoreRuntime/VProcessServerRequests.h"
@@ -14,6 +15,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "values/tokens/TokenFormat.h"
+#include "platform/ipc/VMessage.h"
 #include "platform/mac/MacHandles.h"
 #include "toolbox/VRefPtr.h"
 #include "values/CellCopy.h"
@@ -173,6 +175,92 @@ void pv_OnServer(runtime8zLink* inLink, IProcessServerRequests* inServer, int16_
         effhandle(handle);
 }
 
+// The copy a client asked of a server process, run by the main task while
+// it holds the run token (so the process, waiting for its turn, is not
+// running), as a process copies the variables of another locally. The
+// message owns what it reads and what it answers: a sender that stopped
+// waiting leaves it to run or go on its own.
+class VServedProcessVariables : public VMessage {
+public:
+    VServedProcessVariables(bool inReading, std::vector<char>&& inRequest, bool inSwap, int16_t inNumber,
+                            int16_t inPairs, int32_t inAt)
+        : fReading(inReading), fRequest(std::move(inRequest)), fSwap(inSwap), fNumber(inNumber), fPairs(inPairs),
+          fAt(inAt)
+    {}
+    int32_t fError = -9;
+    std::vector<char> fAnswer;
+    // Set by a sender that stopped waiting: the copy is not made late.
+    std::atomic<bool> fAbandoned{false};
+
+protected:
+    void DoExecute() override
+    {
+        if (fAbandoned.load())
+            return;
+        VRefPtr<V8ZTaskConcrete> task;
+        task.Adopt(Get8ZTask(fNumber));
+        VDBLanguageContext* context = task != nullptr && task->IsAlive() ? task->GetLanguageContext() : nullptr;
+        if (context == nullptr)
+            return;
+        char** handle = nouvhandle(int32_t(fRequest.size()));
+        if (handle == nullptr) {
+            fError = -1;
+            return;
+        }
+        std::memcpy(*handle, fRequest.data(), fRequest.size());
+        buffertemp in;
+        InitBufTempForReadFrom(&in, fSwap ? 1 : 0, handle, fAt);
+        CBufferTemp out(fSwap ? 1 : 0, 1);
+        if (fReading)
+            (void)AddShortToBuff(out.GetBuffer(), 0);
+        fError = 0;
+        for (int16_t p = 0; p < fPairs && fError == 0; ++p) {
+            vardef definition;
+            std::memset(&definition, 0, sizeof definition);
+            Cell value;
+            pv_Undefined(value);
+            if (GetVarFromBuff(&in, &definition, fReading ? nullptr : &value, context) != 0) {
+                DisposeCV(&value);
+                fError = -1;
+                break;
+            }
+            VRefPtr<VDataSource> variable;
+            if (definition.name[0] > 0 && definition.scope <= 2 && definition.index1 == -1 && definition.index2 == -1)
+                variable.Adopt(new (std::nothrow) VDataSource_variable(context, definition.scope, definition.name,
+                                                                       context->DefaultDataSourceOptions()));
+            if (!variable) {
+                DisposeCV(&value);
+                fError = -2;
+                break;
+            }
+            if (fReading) {
+                Cell current;
+                pv_Undefined(current);
+                Cell clone;
+                pv_Undefined(clone);
+                if (variable->GetValue(current) != kDS_OK || !cv_CloneForProcess(&current, &clone) ||
+                    AddChampVarToBuff(out.GetBuffer(), &clone, context) != 0)
+                    fError = -2;
+                DisposeCV(&clone);
+            } else if (variable->SetValue(value, kDSOpt_HandOver | kDSOpt_Convert) != kDS_OK) {
+                fError = -2;
+            }
+        }
+        effhandle(handle);
+        buffertemp* b = out.GetBuffer();
+        if (fError == 0 && fReading && b->handle != nullptr)
+            fAnswer.assign(*b->handle, *b->handle + b->length);
+    }
+
+private:
+    bool fReading;
+    std::vector<char> fRequest;
+    bool fSwap;
+    int16_t fNumber;
+    int16_t fPairs;
+    int32_t fAt;
+};
+
 void do_processvars(runtime8zLink* inLink)
 {
     VDBLanguageContext* current = inLink->GetLanguageContext();
@@ -226,5 +314,44 @@ void InstallCommands_processvars()
 }
 
 }  // namespace coreruntime
+
+bool ServeProcessVariablesForClient(bool inReading, const void* inRequest, int32_t inSize, bool inSwap,
+                                    int32_t inTimeoutMs, std::vector<char>& outAnswer, int32_t& outError)
+{
+    using coreruntime::VServedProcessVariables;
+    outAnswer.clear();
+    outError = -1;
+    if (inRequest == nullptr || inSize < 4)
+        return false;
+    std::vector<char> request(static_cast<const char*>(inRequest), static_cast<const char*>(inRequest) + inSize);
+    int16_t number = 0;
+    int16_t pairs = 0;
+    std::memcpy(&number, request.data(), 2);
+    std::memcpy(&pairs, request.data() + 2, 2);
+    if (inSwap) {
+        number = int16_t(__builtin_bswap16(uint16_t(number)));
+        pairs = int16_t(__builtin_bswap16(uint16_t(pairs)));
+    }
+    if (pairs < 0)
+        return false;
+    VRefPtr<V8ZTaskConcrete> task;
+    task.Adopt(number > 0 ? Get8ZTask(number) : nullptr);
+    if (task == nullptr || !task->IsAlive()) {
+        outError = -9;
+        return false;
+    }
+    auto message = AdoptRef(new VServedProcessVariables(inReading, std::move(request), inSwap, number, pairs, 4));
+    VTask* main = VTask::GetMain();
+    if (main == nullptr || !message->SendTo(main, inTimeoutMs)) {
+        message->fAbandoned = true;
+        outError = -9;
+        return false;
+    }
+    outError = message->fError;
+    if (outError != 0)
+        return false;
+    outAnswer = message->fAnswer;
+    return true;
+}
 
 }  // namespace ovak

@@ -74,6 +74,9 @@ void do_clearsem(runtime8zLink* inLink)
         return;
     VString stored;
     if (IProcessServerRequests* server = sem_Server(name, stored)) {
+        // What the process must forget reaches the server before the
+        // semaphore is free for the others.
+        SyncThingsToForget(inLink);
         int32_t answer = 0;
         (void)server->SemaphoreOnServer(stored, 3, 0, answer);
     } else if (V8ZSemaphoreList* list = sem_List(inLink)) {

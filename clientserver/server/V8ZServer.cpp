@@ -26,6 +26,7 @@
 #include "clientserver/server/V8ZServerUsersRequests.h"
 #include "clientserver/server/VShutdownAgent.h"
 #include "database/V8ZUserLockManager.h"
+#include "interpreter/V8ZSemaphore.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "platform/core/VError.h"
@@ -987,6 +988,11 @@ void V8ZServer::_DetachServerUser(V8ZServerUser* inUser)
     // The design objects the client still held are free again, and the
     // names it registered for calls from other clients go with their calls.
     GetUserLockManager()->Relinquish(inUser->TakeLockIDs());
+    // So are the semaphores its processes set, and their waiters wake.
+    const std::vector<int32_t> owners = inUser->TakeSemaphoreOwners();
+    if (V8ZSemaphoreList* semaphores = owners.empty() ? nullptr : V8ZSemaphoreList::GetForRoot(GetLanguageRoot()))
+        for (int32_t owner : owners)
+            semaphores->AbortSemaphoresByOwner(owner);
     // Sessions of the client still parked end with it.
     if (inUser->IsRemote())
         (void)ResumeClient(inUser->GetClientUUID(), kPostponeStatus_End, false);

@@ -1,4 +1,4 @@
-// Requests 40, 41, 65 and 67 (see V8ZServerProcessRequests.h).
+// Requests 40, 41, 65, 67, 68, 69 and 88 (see V8ZServerProcessRequests.h).
 #include "clientserver/server/V8ZServerProcessRequests.h"
 
 #include <vector>
@@ -6,6 +6,8 @@
 #include "Sources/CoreRuntime/VProcessServerRequests.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/server/V8ZServer.h"
+#include "clientserver/server/V8ZServerUser.h"
+#include "interpreter/V8ZSemaphore.h"
 #include "interpreter/V8ZTask.h"
 #include "platform/core/VString.h"
 
@@ -85,6 +87,83 @@ int16_t ExecuteOnServer(V8ZServerSession& ioSession, VStream& inBody, VStream& o
     return kReplyStatus_OK;
 }
 
+// A semaphore of the server's table for one of the client's processes:
+// the answer is 1 or 0 for set and clear, the owner's number (0: not set)
+// for the owner. The owner recorded stands for that client process, so a
+// client clears only what its process set, and what it still holds is
+// cleared when it goes away.
+int16_t Semaphore(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)
+{
+    VString name;
+    if (name.ReadFromStream(&inBody) != VE_OK)
+        return kCloseSession;
+    const uint8_t operation = inBody.GetByte();
+    int32_t timeout = 0;
+    if (operation == kSemaphore_SetWithTimeout)
+        timeout = inBody.GetLong();
+    int32_t process = 1;
+    if (inBody.GetLastError() == VE_OK && inBody.GetRemaining() >= 4)
+        process = inBody.GetLong();
+    if (inBody.GetLastError() != VE_OK || operation > kSemaphore_Clear || ioSession.fUser == nullptr)
+        return kCloseSession;
+    V8ZSemaphoreList* list = V8ZSemaphoreList::GetForRoot(ioSession.fServer->GetLanguageRoot());
+    if (list == nullptr)
+        return server_Fail(outReply, Make8ZLanguageError(-10005), "The server has no semaphores.");
+    const int32_t owner = ioSession.fUser->GetSemaphoreOwner(process);
+    int32_t answer = 0;
+    switch (operation) {
+        case kSemaphore_Set:
+            answer = list->SetSemaphore(name, owner) ? 1 : 0;
+            break;
+        case kSemaphore_SetWithTimeout:
+            answer = list->SetSemaphoreWithTimeout(name, owner, timeout < 0 ? 0 : timeout) ? 1 : 0;
+            break;
+        case kSemaphore_GetOwner:
+            (void)list->GetSemaphoreOwner(name, answer);
+            break;
+        default:
+            answer = list->ClearSemaphore(name, owner) ? 1 : 0;
+            break;
+    }
+    (void)outReply.PutLong(answer);
+    return kReplyStatus_OK;
+}
+
+// The longest a server process may take to serve a client's variables.
+constexpr int32_t kProcessVariablesWaitMs = 10000;
+
+// The database ID (empty: the served one), the buffer's size and the
+// buffer; reading answers the size and bytes of what the process sent.
+int16_t ProcessVariables(bool inReading, V8ZServerSession&, VStream& inBody, VStream& outReply)
+{
+    VString database;
+    if (database.ReadFromStream(&inBody) != VE_OK)
+        return kCloseSession;
+    const int32_t size = inBody.GetLong();
+    if (inBody.GetLastError() != VE_OK || size < 0 || size > kMaxValuesSize)
+        return kCloseSession;
+    std::vector<char> request(static_cast<size_t>(size));
+    if (size > 0 && inBody.GetData(request.data(), VSize(size)) != VE_OK)
+        return kCloseSession;
+    if (!database.IsEmpty())
+        return server_Fail(outReply, Make8ZLanguageError(-9), "The server serves no other database.");
+    std::vector<char> answer;
+    int32_t error = 0;
+    if (!ServeProcessVariablesForClient(inReading, request.data(), size, false, kProcessVariablesWaitMs, answer,
+                                        error)) {
+        VString message(error == -9   ? "The server process does not run or does not answer."
+                        : error == -2 ? "A variable of the server process cannot be copied."
+                                      : "The variables sent cannot be read.");
+        return server_Fail(outReply, Make8ZLanguageError(error), message);
+    }
+    if (inReading) {
+        (void)outReply.PutLong(int32_t(answer.size()));
+        if (!answer.empty())
+            (void)outReply.PutData(answer.data(), VSize(answer.size()));
+    }
+    return kReplyStatus_OK;
+}
+
 }   // namespace
 
 void server_RegisterProcessRequestHandlers()
@@ -93,6 +172,15 @@ void server_RegisterProcessRequestHandlers()
     V8ZServer::RegisterRequestHandler(kRequest_CountUserProcesses, &CountServerUserProcesses);
     V8ZServer::RegisterRequestHandler(kRequest_ExecuteOnServer, &ExecuteOnServer);
     V8ZServer::RegisterRequestHandler(kRequest_FindProcess, &FindProcess);
+    V8ZServer::RegisterRequestHandler(kRequest_Semaphore, &Semaphore);
+    V8ZServer::RegisterRequestHandler(kRequest_SetProcessVariables,
+                                      [](V8ZServerSession& ioSession, VStream& inBody, VStream& outReply) {
+                                          return ProcessVariables(false, ioSession, inBody, outReply);
+                                      });
+    V8ZServer::RegisterRequestHandler(kRequest_GetProcessVariables,
+                                      [](V8ZServerSession& ioSession, VStream& inBody, VStream& outReply) {
+                                          return ProcessVariables(true, ioSession, inBody, outReply);
+                                      });
 }
 
 }   // namespace ovak

@@ -2,6 +2,7 @@
 #include "clientserver/server/V8ZServerUser.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -282,6 +283,35 @@ std::vector<VUUID> V8ZServerUser::TakeLockIDs()
     std::vector<VUUID> ids;
     ids.swap(fLockIDs);
     return ids;
+}
+
+namespace {
+
+// Owners of client processes count down from -2: server processes have
+// positive numbers, 0 means "not set" and -1 is the Signal object's.
+std::atomic<int32_t> sNextSemaphoreOwner{-2};
+
+}   // namespace
+
+int32_t V8ZServerUser::GetSemaphoreOwner(int32_t inClientProcess)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    auto it = fSemaphoreOwners.find(inClientProcess);
+    if (it != fSemaphoreOwners.end())
+        return it->second;
+    const int32_t owner = sNextSemaphoreOwner.fetch_sub(1);
+    fSemaphoreOwners.emplace(inClientProcess, owner);
+    return owner;
+}
+
+std::vector<int32_t> V8ZServerUser::TakeSemaphoreOwners()
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    std::vector<int32_t> owners;
+    for (const auto& [process, owner] : fSemaphoreOwners)
+        owners.push_back(owner);
+    fSemaphoreOwners.clear();
+    return owners;
 }
 
 }   // namespace ovak

@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -112,6 +113,14 @@ public:
     bool RemoveLockID(const VUUID& inLockID);
     std::vector<VUUID> TakeLockIDs();
 
+    // The owner that stands for one of the client's processes in the
+    // server's semaphore table: made on first use, unique on the server
+    // and never the number of a server process.
+    int32_t GetSemaphoreOwner(int32_t inClientProcess);
+    // Every owner made for the client (forgotten): its semaphores are
+    // cleared when it goes away.
+    std::vector<int32_t> TakeSemaphoreOwners();
+
 private:
     void _Log(const char* inStep) const;
 
@@ -133,6 +142,7 @@ private:
     VTime fSleepTimeStamp;
     VRefPtr<VServerMessageBox> fBox;
     std::vector<VUUID> fLockIDs;
+    std::map<int32_t, int32_t> fSemaphoreOwners;   // client process -> owner
     int32_t fKnownStructureStamp = 0;
 };
 

@@ -19,6 +19,7 @@
 #include "clientserver/server/V8ZServerProcessRequests.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "interpreter/V8ZProcesses.h"
+#include "interpreter/V8ZSemaphore.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTaskManager.h"
@@ -227,4 +228,128 @@ TEST_F(ExecOnServer, AServerClosingMidReplyIsAClearErrorAndLaterCallsAnswerAtOnc
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
     EXPECT_EQ(h.Real("vP"), 0);
     EXPECT_EQ(h.Real("vUsers"), 0);
+}
+
+// Variables of a server process read and written by a client: the
+// server process copies them at its own turn; a process that does not
+// run on the server is the command's error and the client goes on.
+TEST_F(ExecOnServer, AClientReadsAndWritesTheVariablesOfAServerProcess)
+{
+    Harness& h = fHarness;
+    h.AddMethod("keeper", "vKeep:=21\nvName:=\"there\"\nvWritten:=0\n<>vKeeperReady:=True\n" + WaitUntil("vWritten#0") +
+                              "<>vSeen:=vWritten\n<>vSeenText:=vName\n<>vKeeperDone:=True");
+    // The client's asking process: the first process goes on scheduling
+    // the others (the server's among them in this test) meanwhile.
+    h.AddMethod("asker", "vP:=<>vKeeper\nRead process variables(vP;vKeep;vGot;vName;vGotName)\n"
+                         "Write process variables(vP;vName;\"changed\";vWritten;vGot*2)\n"
+                         "<>vGot:=vGot\n<>vGotName:=vGotName\n<>vAskerDone:=True");
+    ASSERT_EQ(h.Run("<>vKeeperReady:=False\n<>vKeeperDone:=False\n<>vAskerDone:=False\n"
+                    "<>vKeeper:=Run on server(\"keeper\";0;\"keeper\")\n" +
+                    WaitUntil("<>vKeeperReady") + "vA:=Start new process(\"asker\";0;\"asker\")\n" +
+                    WaitUntil("<>vKeeperDone & <>vAskerDone")),
+              0)
+        << Errors();
+    EXPECT_LT(h.Real("<>vKeeper"), 0);
+    EXPECT_TRUE(h.Bool("<>vAskerDone"));
+    EXPECT_EQ(h.Real("<>vGot"), 21);
+    EXPECT_EQ(h.Text("<>vGotName"), "there");
+    EXPECT_TRUE(h.Bool("<>vKeeperDone"));
+    EXPECT_EQ(h.Real("<>vSeen"), 42);
+    EXPECT_EQ(h.Text("<>vSeenText"), "changed");
+    ASSERT_TRUE(RunUntilIdle());
+
+    VErrorContext::Current().Clear();
+    EXPECT_NE(h.Run("vX:=5\nRead process variables(-999;vKeep;vX)"), 0) << "no such process on the server";
+    EXPECT_EQ(h.Real("vX"), 5);
+    EXPECT_NE(h.Run("Write process variables(-999;vKeep;1)"), 0);
+    VErrorContext::Current().Clear();
+    EXPECT_FALSE(fClient->HasNetworkFatalError());
+    ASSERT_EQ(h.Run("vUsers:=Connected user count"), 0);
+    EXPECT_EQ(h.Real("vUsers"), 1);
+}
+
+// Global semaphores of a remote client live in the server's table, one
+// owner per client process: a second process of the client is refused
+// and cannot release what the first holds, a wait with a time-out gets the
+// semaphore once the holder releases it (its release passing on the shared
+// connection meanwhile), "$" names stay on the client, and what a client
+// still holds is freed when it goes away.
+TEST_F(ExecOnServer, GlobalSemaphoresOfClientProcessesLiveOnTheServer)
+{
+    Harness& h = fHarness;
+    // The server's methods and semaphores are its own, apart from the client's.
+    Harness serverSide;
+    fServer.SetLanguageRoot(&serverSide.Root());
+    V8ZSemaphoreList* onServer = V8ZSemaphoreList::GetForRoot(&serverSide.Root());
+    V8ZSemaphoreList* onClient = V8ZSemaphoreList::GetForRoot(&h.Root());
+    ASSERT_NE(onServer, nullptr);
+    ASSERT_NE(onClient, nullptr);
+
+    // Two processes of the client: the holder takes "lock" (and its own
+    // "$lock"), the other tries it at once, with a short time-out, releases
+    // it in vain, then waits for it while the holder releases it.
+    h.AddMethod("holder", "<>vBusy:=Take semaphore(\"lock\")\n<>vHeld:=Check sema(\"lock\")\n"
+                          "<>vLocalBusy:=Take semaphore(\"$lock\")\n<>vHolderReady:=True\n" +
+                              WaitUntil("<>vOtherTried") + "<>vStillHeld:=Check sema(\"lock\")\n" +
+                              "Release semaphore(\"lock\")\n" + WaitUntil("<>vOtherDone") +
+                              "<>vAfter:=Check sema(\"lock\")\nRelease semaphore(\"$lock\")\n<>vHolderDone:=True");
+    h.AddMethod("other", "<>vOtherBusy:=Take semaphore(\"lock\")\n<>vOtherTimedBusy:=Take semaphore(\"lock\";20)\n"
+                         "Release semaphore(\"lock\")\n<>vOtherHeld:=Check sema(\"lock\")\n<>vOtherTried:=True\n"
+                         "<>vOtherWaitBusy:=Take semaphore(\"lock\";600)\n<>vOtherHasIt:=Check sema(\"lock\")\n"
+                         "Release semaphore(\"lock\")\n<>vOtherDone:=True");
+    ASSERT_EQ(h.Run("<>vHolderReady:=False\n<>vHolderDone:=False\n<>vOtherTried:=False\n<>vOtherDone:=False\n"
+                    "vP:=Start new process(\"holder\";0;\"holder\")\n" +
+                    WaitUntil("<>vHolderReady") + "vP:=Start new process(\"other\";0;\"other\")\n" +
+                    WaitUntil("<>vHolderDone")),
+              0)
+        << Errors();
+    EXPECT_TRUE(h.Bool("<>vHolderDone"));
+    EXPECT_FALSE(h.Bool("<>vBusy")) << "the first process takes it";
+    EXPECT_TRUE(h.Bool("<>vHeld"));
+    EXPECT_FALSE(h.Bool("<>vLocalBusy")) << "$lock is the client's own, apart from lock";
+    EXPECT_TRUE(h.Bool("<>vOtherBusy")) << "another process of the client is refused";
+    EXPECT_TRUE(h.Bool("<>vOtherTimedBusy")) << "also after its time-out";
+    EXPECT_TRUE(h.Bool("<>vOtherHeld")) << "and cannot release what the first holds";
+    EXPECT_TRUE(h.Bool("<>vStillHeld"));
+    EXPECT_TRUE(h.Bool("<>vOtherDone"));
+    EXPECT_FALSE(h.Bool("<>vOtherWaitBusy")) << "the wait ends with the semaphore once the holder releases it";
+    EXPECT_TRUE(h.Bool("<>vOtherHasIt"));
+    EXPECT_FALSE(h.Bool("<>vAfter"));
+    int32_t owner = 0;
+    EXPECT_FALSE(onServer->GetSemaphoreOwner(VString("lock"), owner));
+    EXPECT_FALSE(onClient->GetSemaphoreOwner(VString("lock"), owner));
+
+    // A process that ends holding a semaphore on the server releases it
+    // there, as its local ones.
+    h.AddMethod("brief", "<>vBriefBusy:=Take semaphore(\"kept\")\n<>vBriefHeld:=Check sema(\"kept\")");
+    ASSERT_EQ(h.Run("vP:=Start new process(\"brief\";0;\"brief\")"), 0);
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_FALSE(h.Bool("<>vBriefBusy"));
+    EXPECT_TRUE(h.Bool("<>vBriefHeld"));
+    EXPECT_FALSE(onServer->GetSemaphoreOwner(VString("kept"), owner));
+
+    // The server's table holds the client's semaphore under an owner that
+    // is no server process: a server process is refused it.
+    ASSERT_EQ(h.Run("vBusy:=Take semaphore(\"shared\")\nvWaitBusy:=Take semaphore(\"gone\";6)"), 0);
+    EXPECT_FALSE(h.Bool("vBusy"));
+    EXPECT_FALSE(h.Bool("vWaitBusy")) << "a free semaphore is taken at once with a time-out too";
+    ASSERT_TRUE(onServer->GetSemaphoreOwner(VString("shared"), owner));
+    EXPECT_LT(owner, -1);
+    EXPECT_FALSE(onClient->GetSemaphoreOwner(VString("shared"), owner));
+    EXPECT_FALSE(onServer->SetSemaphore(VString("shared"), 7));
+
+    // The client goes away holding "shared" and "gone": both are free again.
+    ASSERT_TRUE(RunUntilIdle());
+    clientserver_InstallProcessRequests(false);
+    (void)closecomm(fConnection);
+    fConnection = nullptr;
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+    while ((onServer->GetSemaphoreOwner(VString("shared"), owner) ||
+            onServer->GetSemaphoreOwner(VString("gone"), owner)) &&
+           VTaskMgr::GetMilliseconds() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(onServer->GetSemaphoreOwner(VString("shared"), owner));
+    EXPECT_FALSE(onServer->GetSemaphoreOwner(VString("gone"), owner));
+    fServer.Stop();
+    fServer.SetLanguageRoot(&h.Root());
 }
