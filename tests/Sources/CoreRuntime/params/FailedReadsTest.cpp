@@ -39,4 +39,4 @@ TEST_F(FailedReads, RaiseTheReadsErrorAloneAndStop)
     }
 }
 
-}  // namespace
+}   // namespace
