@@ -39,4 +39,4 @@ TEST_F(ListFailedReads, RaiseTheReadsErrorAloneAndStop)
     }
 }
 
-}  // namespace
+}   // namespace
