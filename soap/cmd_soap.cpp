@@ -203,7 +203,8 @@ void do_SetWebServiceAuthentication(runtime8zLink* inLink)
     VString user, password;
     int32_t method = 0;
     bool proxy = false;
-    HTTPReadAuthenticationParams(inLink, user, password, method, proxy);
+    if (!HTTPReadAuthenticationParams(inLink, user, password, method, proxy))
+        return;
     if (!proxy && method == 0)
         method = 1;   // Basic
     client->AuthorizationSettings(user, password, method, proxy);

@@ -753,7 +753,10 @@ bool VCallScriptPHP::_DecodeResult(runtime8zLink* inLink, int inIndex, const std
 void VCallScriptPHP::RunScript(runtime8zLink* inLink)
 {
     VString script, function;
-    (void)GetStringParam(inLink, 1, script);
+    if (!GetStringParam(inLink, 1, script)) {
+        returnBool(inLink, false);
+        return;
+    }
     if (!script.IsEmpty() && !StartsWithNoCase(script.ToStdString(), "file://")) {
         VFile* file = nullptr;
         const bool found = RetainVFileParam(inLink, 1, false, file);
@@ -766,8 +769,10 @@ void VCallScriptPHP::RunScript(runtime8zLink* inLink)
             return;
         }
     }
-    if (inLink->fParameterCount >= 2)
-        (void)GetStringParam(inLink, 2, function);
+    if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, function)) {
+        returnBool(inLink, false);
+        return;
+    }
     const int resultIndex = inLink->fParameterCount >= 3 && !IsStarParam(inLink, 3) ? 3 : 0;
     VString parameters;
     if (inLink->fParameterCount >= 4 && _ParametersToJSON(inLink, 4, parameters) != VE_OK) {
@@ -819,20 +824,23 @@ void VCallScriptPHP::SetOption(runtime8zLink* inLink)
     };
     if (option == 1) {
         VString text;
-        if (isText)
-            (void)GetStringParam(inLink, 2, text);
-        else if (isBool)
+        if (isText) {
+            if (!GetStringParam(inLink, 2, text))
+                return;
+        } else if (isBool) {
             text = VString(GetBoolParam(inLink, 2) ? "true" : "false");
-        else if (isNumber)
+        } else if (isNumber) {
             text.AppendLong(GetLongParam(inLink, 2));
-        else
+        } else {
             return;
+        }
         store(fText, text);
     } else if (option == 2) {
         bool on = false;
         if (isText) {
             VString text;
-            (void)GetStringParam(inLink, 2, text);
+            if (!GetStringParam(inLink, 2, text))
+                return;
             on = text.ToStdString() == "true" || std::atoi(text.ToStdString().c_str()) != 0;
         } else if (isBool) {
             on = GetBoolParam(inLink, 2);
@@ -846,7 +854,8 @@ void VCallScriptPHP::SetOption(runtime8zLink* inLink)
         int32_t ms = 0;
         if (isText) {
             VString text;
-            (void)GetStringParam(inLink, 2, text);
+            if (!GetStringParam(inLink, 2, text))
+                return;
             ms = std::atoi(text.ToStdString().c_str());
         } else if (isNumber) {
             ms = GetLongParam(inLink, 2);

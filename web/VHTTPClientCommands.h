@@ -44,8 +44,8 @@ int HTTPResendWithAskedCredentials(VHTTPClient& ioClient, int inMethod, const st
 
 // The parameters of the authentication commands of the HTTP and SOAP
 // clients: user; password; [method]; [*: the proxy's]. outMethod is 0 when
-// not given.
-void HTTPReadAuthenticationParams(runtime8zLink* inLink, VString& outUser, VString& outPassword, int32_t& outMethod,
+// not given. False when a text could not be read (the read raised its error).
+bool HTTPReadAuthenticationParams(runtime8zLink* inLink, VString& outUser, VString& outPassword, int32_t& outMethod,
                                   bool& outProxy);
 
 // Registers 1157–1161, 1306 and 1307.

@@ -196,16 +196,22 @@ uint32_t JSONWriterOptions(VDBLanguageContext* inContext)
 }
 
 // The request body of parameter n by its kind, and the Content-Type it
-// brings when the header arrays gave none. False for a wrong kind.
-bool SetRequestBody(runtime8zLink* inLink, int inNumber, const std::string& inContentType, VHTTPClient& ioClient)
+// brings when the header arrays gave none. False for a wrong kind, and with
+// outReadFailed set when the value could not be read (the read raised its error).
+bool SetRequestBody(runtime8zLink* inLink, int inNumber, const std::string& inContentType, VHTTPClient& ioClient,
+                    bool& outReadFailed)
 {
+    outReadFailed = false;
     const uint8_t kind = GetParamKind(inLink, inNumber);
     const bool typed = !inContentType.empty();
     const CharSet declared = typed ? WebCharSetOfContentType(inContentType) : VTC_UNKNOWN;
     std::string body;
     if (IsTextKind(kind)) {
         VString text;
-        (void)GetStringParam(inLink, inNumber, text);
+        if (!GetStringParam(inLink, inNumber, text)) {
+            outReadFailed = true;
+            return false;
+        }
         if (text.IsEmpty())
             return true;
         CharSet set = declared;
@@ -221,7 +227,10 @@ bool SetRequestBody(runtime8zLink* inLink, int inNumber, const std::string& inCo
             (void)ioClient.SetHeader("Content-Type", "text/plain; charset=" + CharsetName(set));
     } else if (kind == CV_Picture) {
         VPicture picture;
-        (void)GetVPictureParam(inLink, inNumber, picture);
+        if (!GetVPictureParam(inLink, inNumber, picture)) {
+            outReadFailed = true;
+            return false;
+        }
         if (picture.IsPictEmpty())
             return true;
         // The picture goes in the one form it holds; its own type is named
@@ -255,7 +264,10 @@ bool SetRequestBody(runtime8zLink* inLink, int inNumber, const std::string& inCo
             (void)ioClient.SetHeader("Content-Type", "application/json; charset=" + CharsetName(set));
     } else if (kind == CV_Blob) {
         VMemoryBuffer<> bytes;
-        (void)GetBlobParam(inLink, inNumber, bytes);
+        if (!GetBlobParam(inLink, inNumber, bytes)) {
+            outReadFailed = true;
+            return false;
+        }
         if (bytes.GetDataSize() == 0)
             return true;
         body.assign(static_cast<const char*>(bytes.GetDataPtr()), bytes.GetDataSize());
@@ -419,8 +431,10 @@ int32_t DoRequest(runtime8zLink* inLink, const VString& inMethod, const VString&
         WebRaiseLanguageError(inLink, kErrArraySizes);
         return 0;
     }
-    if (inBody > 0 && !SetRequestBody(inLink, inBody, contentType, *client)) {
-        WebRaiseLanguageError(inLink, kErrWrongKind);
+    bool readFailed = false;
+    if (inBody > 0 && !SetRequestBody(inLink, inBody, contentType, *client, readFailed)) {
+        if (!readFailed)
+            WebRaiseLanguageError(inLink, kErrWrongKind);
         return 0;
     }
     int method = HTTP_CLIENT_GET;
@@ -488,7 +502,10 @@ void do_HTTPGet(runtime8zLink* inLink)
         return;
     }
     VString url;
-    (void)GetStringParam(inLink, 1, url);
+    if (!GetStringParam(inLink, 1, url)) {
+        returnLong(inLink, 0);
+        return;
+    }
     const bool keepAlive = WebHasStarParameter(inLink, arrays ? 5 : 3);
     returnLong(inLink, DoRequest(inLink, VString("GET"), url, 0, 2, arrays ? 3 : 0, keepAlive, true));
 }
@@ -504,8 +521,10 @@ void do_HTTPRequest(runtime8zLink* inLink)
         return;
     }
     VString method, url;
-    (void)GetStringParam(inLink, 1, method);
-    (void)GetStringParam(inLink, 2, url);
+    if (!GetStringParam(inLink, 1, method) || !GetStringParam(inLink, 2, url)) {
+        returnLong(inLink, 0);
+        return;
+    }
     const bool keepAlive = WebHasStarParameter(inLink, arrays ? 7 : 5);
     returnLong(inLink, DoRequest(inLink, method, url, 3, 4, arrays ? 5 : 0, keepAlive, false));
 }
@@ -584,7 +603,8 @@ void do_HTTPAuthenticate(runtime8zLink* inLink)
     VString user, password;
     int32_t method = 0;
     bool proxy = false;
-    HTTPReadAuthenticationParams(inLink, user, password, method, proxy);
+    if (!HTTPReadAuthenticationParams(inLink, user, password, method, proxy))
+        return;
     VAuthInfos& infos = proxy ? state->fProxyCredentials : state->fServerCredentials;
     infos.Clear();
     infos.SetUserName(user);
@@ -617,11 +637,11 @@ void do_HTTPGetActiveCertificatesFolder(runtime8zLink* inLink)
 
 }   // namespace
 
-void HTTPReadAuthenticationParams(runtime8zLink* inLink, VString& outUser, VString& outPassword, int32_t& outMethod,
+bool HTTPReadAuthenticationParams(runtime8zLink* inLink, VString& outUser, VString& outPassword, int32_t& outMethod,
                                   bool& outProxy)
 {
-    (void)GetStringParam(inLink, 1, outUser);
-    (void)GetStringParam(inLink, 2, outPassword);
+    if (!GetStringParam(inLink, 1, outUser) || !GetStringParam(inLink, 2, outPassword))
+        return false;
     outMethod = 0;
     int starAt = 3;
     if (inLink->fParameterCount >= 3 && !WebHasStarParameter(inLink, 3)) {
@@ -629,6 +649,7 @@ void HTTPReadAuthenticationParams(runtime8zLink* inLink, VString& outUser, VStri
         starAt = 4;
     }
     outProxy = WebHasStarParameter(inLink, starAt);
+    return true;
 }
 
 int HTTPResendWithAskedCredentials(VHTTPClient& ioClient, int inMethod, const std::string& inCustomMethod)

@@ -108,7 +108,10 @@ namespace {
 void do_SendHTMLText(runtime8zLink* inLink)
 {
     VString text, type;
-    (void)GetStringParam(inLink, 1, text);
+    if (!GetStringParam(inLink, 1, text)) {
+        SetCallOK(inLink, false);
+        return;
+    }
     (void)GetStringOptParam(inLink, 2, type);
     if (type.IsEmpty())
         type = VString("text/html");
@@ -126,8 +129,10 @@ void do_SendHTMLBLOB(runtime8zLink* inLink)
     VMemoryBuffer<> buffer;
     VString type;
     const bool isBlob = GetParamKind(inLink, 1) == CV_Blob;
-    if (isBlob)
-        (void)GetBlobParam(inLink, 1, buffer);
+    if (isBlob && !GetBlobParam(inLink, 1, buffer)) {
+        SetCallOK(inLink, false);
+        return;
+    }
     (void)GetStringOptParam(inLink, 2, type);
     IHTTPResponse* response = GetCurrentHTTPResponse();
     if (response != nullptr && isBlob)
@@ -141,7 +146,8 @@ void do_SendHTMLBLOB(runtime8zLink* inLink)
 void do_SendHTTPRedirect(runtime8zLink* inLink)
 {
     VString url;
-    (void)GetStringParam(inLink, 1, url);
+    if (!GetStringParam(inLink, 1, url))
+        return;
     IHTTPResponse* response = GetCurrentHTTPResponse();
     if (response == nullptr)
         return;
@@ -180,7 +186,8 @@ void do_SetHTTPHeader(runtime8zLink* inLink)
     std::vector<VString> names, values;
     if (inLink->fParameterCount < 2) {
         VString block;
-        (void)GetStringParam(inLink, 1, block);
+        if (!GetStringParam(inLink, 1, block))
+            return;
         if (response == nullptr)
             return;
         std::string text = block.ToStdString();
@@ -302,11 +309,17 @@ void do_SendHTTPRawData(runtime8zLink* inLink)
     std::string data;
     if (GetParamKind(inLink, 1) == CV_Blob) {
         VMemoryBuffer<> buffer;
-        (void)GetBlobParam(inLink, 1, buffer);
+        if (!GetBlobParam(inLink, 1, buffer)) {
+            SetCallOK(inLink, false);
+            return;
+        }
         data.assign(static_cast<const char*>(buffer.GetDataPtr()), size_t(buffer.GetDataSize()));
     } else {
         VString text;
-        (void)GetStringParam(inLink, 1, text);
+        if (!GetStringParam(inLink, 1, text)) {
+            SetCallOK(inLink, false);
+            return;
+        }
         data = WebEncodeText(text, WebDefaultCharSet());
     }
     if (response == nullptr) {
@@ -320,7 +333,10 @@ void do_SendHTTPRawData(runtime8zLink* inLink)
 void do_SendHTMLFile(runtime8zLink* inLink)
 {
     VString path;
-    (void)GetStringParam(inLink, 1, path);
+    if (!GetStringParam(inLink, 1, path)) {
+        SetCallOK(inLink, false);
+        return;
+    }
     IHTTPResponse* response = GetCurrentHTTPResponse();
     if (response == nullptr) {
         SetCallOK(inLink, false);
@@ -365,11 +381,17 @@ void do_ProcessHTMLTags(runtime8zLink* inLink)
     const bool blobIn = GetParamKind(inLink, 1) == CV_Blob;
     if (blobIn) {
         VMemoryBuffer<> buffer;
-        (void)GetBlobParam(inLink, 1, buffer);
+        if (!GetBlobParam(inLink, 1, buffer)) {
+            SetCallOK(inLink, false);
+            return;
+        }
         (void)MacStringToVString(static_cast<const unsigned char*>(buffer.GetDataPtr()), int(buffer.GetDataSize()),
                                  input);
     } else {
-        (void)GetStringParam(inLink, 1, input);
+        if (!GetStringParam(inLink, 1, input)) {
+            SetCallOK(inLink, false);
+            return;
+        }
     }
     SetCallOK(inLink, false);
     if (input.IsEmpty())

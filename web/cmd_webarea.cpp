@@ -41,11 +41,14 @@ enum EWebAction {
     kSetPreference,
 };
 
-std::string Text(runtime8zLink* inLink, int inNumber)
+// False when the text could not be read (the read raised its error).
+bool Text(runtime8zLink* inLink, int inNumber, std::string& outText)
 {
     VString text;
-    (void)GetStringParam(inLink, inNumber, text);
-    return text.ToStdString();
+    if (!GetStringParam(inLink, inNumber, text))
+        return false;
+    outText = text.ToStdString();
+    return true;
 }
 
 VString Utf8(const std::string& inText)
@@ -135,10 +138,13 @@ void LaunchWebCommand(runtime8zLink* inLink, EWebAction inAction)
         CWebViewerBase* view = area->GetWebAreaView();
         switch (inAction) {
             case kLoadURL: {
-                std::string url = Text(inLink, next);
+                std::string given;
+                if (!Text(inLink, next, given))
+                    return;
+                std::string url = given;
                 if (!CWebViewerBase::CheckAndNormalizeURL(url, true, true, true)) {
                     auto* error = new VError8Z_generic(kErrBadURL);
-                    error->SetString("url", Utf8(Text(inLink, next)));
+                    error->SetString("url", Utf8(given));
                     (void)ThrowErrorAndRelease(inLink->fBlock, error);
                     break;
                 }
@@ -179,9 +185,13 @@ void LaunchWebCommand(runtime8zLink* inLink, EWebAction inAction)
                 WriteFilters(inLink, next, texts, allow);
                 break;
             }
-            case kSetContent:
-                area->SetWebAreaContent(Text(inLink, next), Text(inLink, next + 1));
+            case kSetContent: {
+                std::string content, base;
+                if (!Text(inLink, next, content) || !Text(inLink, next + 1, base))
+                    return;
+                area->SetWebAreaContent(content, base);
                 break;
+            }
             case kTextLarger:
                 view->MakeTextLarger();
                 break;
@@ -277,8 +287,12 @@ void do_ExecuteJavaScript(runtime8zLink* inLink)
     int next = 1;
     CWebViewerBase* view = ParseFirstWebViewParam(inLink, next);
     VJSONValue result;
-    if (view != nullptr)
-        view->ExecuteJavaScript(Text(inLink, next), result);
+    if (view != nullptr) {
+        std::string script;
+        if (!Text(inLink, next, script))
+            return;
+        view->ExecuteJavaScript(script, result);
+    }
     uint8_t kind = CV_StrUnicode;
     if (inLink->fParameterCount > next)
         kind = uint8_t(GetLongParam(inLink, next + 1));
@@ -291,7 +305,9 @@ void do_ExecuteJavaScriptFunction(runtime8zLink* inLink)
     CWebViewerBase* view = ParseFirstWebViewParam(inLink, next);
     if (view == nullptr)
         return;
-    const std::string name = Text(inLink, next);
+    std::string name;
+    if (!Text(inLink, next, name))
+        return;
     const int resultIndex = inLink->fParameterCount > next && !IsStarParam(inLink, next + 1) ? next + 1 : 0;
     std::vector<VJSONValue> arguments;
     for (int n = next + 2; n <= inLink->fParameterCount; ++n) {

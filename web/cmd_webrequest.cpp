@@ -152,8 +152,8 @@ void do_SecuredWebConnection(runtime8zLink* inLink)
 void do_ValidateDigestWebPassword(runtime8zLink* inLink)
 {
     VString user, password;
-    (void)GetStringParam(inLink, 1, user);
-    (void)GetStringParam(inLink, 2, password);
+    if (!GetStringParam(inLink, 1, user) || !GetStringParam(inLink, 2, password))
+        return;
     IHTTPResponse* response = GetCurrentHTTPResponse();
     const IHTTPAuthenticationInfo* credentials =
         response != nullptr ? response->GetRequest().GetAuthenticationInfo() : nullptr;

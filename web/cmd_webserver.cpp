@@ -287,10 +287,12 @@ void do_WebGetSetOption(runtime8zLink* inLink)
             return;
         VString text;
         int32_t number = 0;
-        if (asText)
-            (void)GetStringParam(inLink, 2, text);
-        else
+        if (asText) {
+            if (!GetStringParam(inLink, 2, text))
+                return;
+        } else {
             number = GetLongParam(inLink, 2);
+        }
         WriteOption(*server, selector, asText, number, text);
         return;
     }
@@ -406,7 +408,8 @@ void do_WebGetCurrentSessionID(runtime8zLink* inLink)
 void do_WebGetSessionExpiration(runtime8zLink* inLink)
 {
     VString id;
-    (void)GetStringParam(inLink, 1, id);
+    if (!GetStringParam(inLink, 1, id))
+        return;
     V8ZWebSessionManager* manager = WebGetSessionManager();
     if (manager == nullptr)
         return;
@@ -432,7 +435,8 @@ void do_WebGetSessionExpiration(runtime8zLink* inLink)
 void do_WebCloseSession(runtime8zLink* inLink)
 {
     VString id;
-    (void)GetStringParam(inLink, 1, id);
+    if (!GetStringParam(inLink, 1, id))
+        return;
     VWebServer* server = GetHostWebServer();
     if (server != nullptr && !server->GetSettings().GetUseAutomaticSessions())
         return;
@@ -454,7 +458,10 @@ void do_WebCloseSession(runtime8zLink* inLink)
 void do_WebCountSessionProcesses(runtime8zLink* inLink)
 {
     VString id;
-    (void)GetStringParam(inLink, 1, id);
+    if (!GetStringParam(inLink, 1, id)) {
+        returnLong(inLink, 0);
+        return;
+    }
     V8ZWebSessionManager* manager = WebGetSessionManager();
     if (manager == nullptr) {
         returnLong(inLink, 0);

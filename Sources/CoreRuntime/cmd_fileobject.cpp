@@ -754,7 +754,8 @@ bool fileobject::GetTextParameters(runtime8zLink* inLink, int inNumber, CharSet 
     outSet = inDefault;
     outMode = eCRM_LF;
     if (inLink->fParameterCount >= inNumber) {
-        outSet = GetCharsetParameter(inLink, inNumber);
+        if (!GetCharsetParameter(inLink, inNumber, outSet))
+            return false;
         if (outSet == VTC_UNKNOWN) {
             (void)procerr(inLink->fBlock, kMsgCharset, kErrUnknownCharset);
             return false;

@@ -358,7 +358,9 @@ void do_ConvertFromText(runtime8zLink* inLink)
         valuecmds::SetOK(inLink, false);
         return;
     }
-    const CharSet set = GetCharsetParameter(inLink, 2);
+    CharSet set = VTC_UNKNOWN;
+    if (!GetCharsetParameter(inLink, 2, set))
+        return;
     if (set == VTC_UNKNOWN) {
         zsyntax(-10512, inLink);
         (void)SetBlobParam(inLink, 3, nullptr, 0);
@@ -375,7 +377,9 @@ void do_ConvertToText(runtime8zLink* inLink)
 {
     VMemoryBuffer<> blob;
     const bool read = GetBlobParam(inLink, 1, blob);
-    CharSet set = GetCharsetParameter(inLink, 2);
+    CharSet set = VTC_UNKNOWN;
+    if (!GetCharsetParameter(inLink, 2, set))
+        return;
     if (set == VTC_UNKNOWN) {
         zsyntax(-10512, inLink);
         returnString(inLink, VString());

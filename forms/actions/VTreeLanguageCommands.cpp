@@ -35,13 +35,14 @@ struct ListOperand {
     int32_t fRef = 0;
     VString fName;
     int fNext = 2;
+    bool fReadFailed = false;   // the name could not be read (the read raised its error)
 };
 
 ListOperand ReadListOperand(runtime8zLink* inLink)
 {
     ListOperand operand;
     if (IsStarParam(inLink, 1)) {
-        (void)GetStringParam(inLink, 2, operand.fName);
+        operand.fReadFailed = !GetStringParam(inLink, 2, operand.fName);
         operand.fNext = 3;
     } else {
         operand.fRef = GetLongParam(inLink, 1);
@@ -146,7 +147,8 @@ void cmd_NewList(runtime8zLink* inLink) { returnLong(inLink, VTreeCommands::NewV
 void cmd_AppendToList(runtime8zLink* inLink)
 {
     VString text;
-    (void)GetStringParam(inLink, 2, text);
+    if (!GetStringParam(inLink, 2, text))
+        return;
     const int32_t sublist = Given(inLink, 4) ? GetLongParam(inLink, 4) : 0;
     const bool expanded = Given(inLink, 5) && GetBoolParam(inLink, 5);
     (void)VTreeCommands::Command8Z_AppendToList(GetLongParam(inLink, 1), text, GetLongParam(inLink, 3), sublist,
@@ -163,6 +165,8 @@ void cmd_ClearList(runtime8zLink* inLink)
 void cmd_GetListItem(runtime8zLink* inLink)
 {
     const ListOperand list = ReadListOperand(inLink);
+    if (list.fReadFailed)
+        return;
     const int n = list.fNext;
     const bool current = IsStarParam(inLink, n);
     int32_t ref = 0, sublist = 0;
@@ -190,6 +194,8 @@ void cmd_GetListItem(runtime8zLink* inLink)
 void cmd_SelectedListItems(runtime8zLink* inLink)
 {
     const ListOperand list = ReadListOperand(inLink);
+    if (list.fReadFailed)
+        return;
     const int n = list.fNext;
     const bool array = Given(inLink, n) && !IsStarParam(inLink, n);
     const bool byRef = IsStarParam(inLink, array ? n + 1 : n);
@@ -206,6 +212,8 @@ void cmd_SelectedListItems(runtime8zLink* inLink)
 void cmd_CountListItems(runtime8zLink* inLink)
 {
     const ListOperand list = ReadListOperand(inLink);
+    if (list.fReadFailed)
+        return;
     int32_t count = 0;
     ForEachPass(list, false, [&](const VString& inName) {
         VTreeCommands::Command8Z_CountListItems(list.fRef, inName, IsStarParam(inLink, list.fNext), count,
@@ -218,6 +226,8 @@ void cmd_CountListItems(runtime8zLink* inLink)
 void cmd_SelectListItemByPosition(runtime8zLink* inLink)
 {
     const ListOperand list = ReadListOperand(inLink);
+    if (list.fReadFailed)
+        return;
     // The position when above 0, then the array's positions.
     std::vector<int32_t> positions;
     if (const int32_t position = GetLongParam(inLink, list.fNext); position > 0)
@@ -237,10 +247,13 @@ void cmd_RedrawList(runtime8zLink* inLink) { VTreeCommands::Command8Z_RedrawList
 void cmd_SetListItem(runtime8zLink* inLink)
 {
     const ListOperand list = ReadListOperand(inLink);
+    if (list.fReadFailed)
+        return;
     const int n = list.fNext;
     const bool current = IsStarParam(inLink, n);
     VString text;
-    (void)GetStringParam(inLink, n + 1, text);
+    if (!GetStringParam(inLink, n + 1, text))
+        return;
     const int32_t sublist = Given(inLink, n + 3) ? GetLongParam(inLink, n + 3) : -1;
     bool expanded = false;
     const bool hasExpanded = Given(inLink, n + 4);
@@ -319,6 +332,8 @@ void cmd_IsAList(runtime8zLink* inLink)
 void cmd_DeleteListItem(runtime8zLink* inLink)
 {
     const ListOperand list = ReadListOperand(inLink);
+    if (list.fReadFailed)
+        return;
     const int n = list.fNext;
     const bool current = IsStarParam(inLink, n);
     ForEachPass(list, true, [&](const VString& inName) {
@@ -331,10 +346,13 @@ void cmd_DeleteListItem(runtime8zLink* inLink)
 void cmd_InsertListItem(runtime8zLink* inLink)
 {
     const ListOperand list = ReadListOperand(inLink);
+    if (list.fReadFailed)
+        return;
     const int n = list.fNext;
     const bool current = IsStarParam(inLink, n);
     VString text;
-    (void)GetStringParam(inLink, n + 1, text);
+    if (!GetStringParam(inLink, n + 1, text))
+        return;
     const int32_t sublist = Given(inLink, n + 3) ? GetLongParam(inLink, n + 3) : 0;
     const bool expanded = Given(inLink, n + 4) && GetBoolParam(inLink, n + 4);
     // After the first refusal no further list is changed.
@@ -359,6 +377,8 @@ void cmd_CopyList(runtime8zLink* inLink)
 void cmd_ListItemPosition(runtime8zLink* inLink)
 {
     const ListOperand list = ReadListOperand(inLink);
+    if (list.fReadFailed)
+        return;
     int32_t position = 0;
     ForEachPass(list, false, [&](const VString& inName) {
         VTreeCommands::Command8Z_ListItemPosition(list.fRef, inName, GetLongParam(inLink, list.fNext), position,
@@ -382,6 +402,8 @@ void cmd_SelectListItemByReference(runtime8zLink* inLink)
 void cmd_ListItemParent(runtime8zLink* inLink)
 {
     const ListOperand list = ReadListOperand(inLink);
+    if (list.fReadFailed)
+        return;
     const bool current = IsStarParam(inLink, list.fNext);
     int32_t parent = 0;
     ForEachPass(list, false, [&](const VString& inName) {
@@ -396,9 +418,12 @@ void cmd_ListItemParent(runtime8zLink* inLink)
 void cmd_FindInList(runtime8zLink* inLink)
 {
     const ListOperand list = ReadListOperand(inLink);
+    if (list.fReadFailed)
+        return;
     const int n = list.fNext;
     VString value;
-    (void)GetStringParam(inLink, n, value);
+    if (!GetStringParam(inLink, n, value))
+        return;
     const int32_t scope = GetLongParam(inLink, n + 1);
     const bool array = Given(inLink, n + 2) && !IsStarParam(inLink, n + 2);
     const bool byRef = IsStarParam(inLink, array ? n + 3 : n + 2);
@@ -435,6 +460,8 @@ ItemOperand ReadItemOperand(runtime8zLink* inLink, int inNumber)
 void cmd_SetListItemProperties(runtime8zLink* inLink)
 {
     const ListOperand list = ReadListOperand(inLink);
+    if (list.fReadFailed)
+        return;
     const int n = list.fNext;
     const ItemOperand item = ReadItemOperand(inLink, n);
     const bool enterable = GetBoolParam(inLink, n + 1);
@@ -453,6 +480,8 @@ void cmd_SetListItemProperties(runtime8zLink* inLink)
 void cmd_GetListItemProperties(runtime8zLink* inLink)
 {
     const ListOperand list = ReadListOperand(inLink);
+    if (list.fReadFailed)
+        return;
     const int n = list.fNext;
     const ItemOperand item = ReadItemOperand(inLink, n);
     bool enterable = false;
@@ -478,9 +507,12 @@ void cmd_GetListItemProperties(runtime8zLink* inLink)
 void cmd_SetListItemFont(runtime8zLink* inLink)
 {
     const ListOperand list = ReadListOperand(inLink);
+    if (list.fReadFailed)
+        return;
     const ItemOperand item = ReadItemOperand(inLink, list.fNext);
     VString font;
-    (void)GetStringParam(inLink, list.fNext + 1, font);
+    if (!GetStringParam(inLink, list.fNext + 1, font))
+        return;
     ForEachPass(list, true, [&](const VString& inName) {
         (void)VTreeCommands::Command8Z_SetListItemFont(list.fRef, inName, item.fRef, item.fCurrent, font,
                                                        RunningForm());
@@ -492,6 +524,8 @@ void cmd_SetListItemFont(runtime8zLink* inLink)
 void cmd_SetListItemIcon(runtime8zLink* inLink)
 {
     const ListOperand list = ReadListOperand(inLink);
+    if (list.fReadFailed)
+        return;
     const ItemOperand item = ReadItemOperand(inLink, list.fNext);
     const int n = list.fNext + 1;
     VPicture picture;
@@ -514,6 +548,8 @@ void cmd_SetListItemIcon(runtime8zLink* inLink)
 void cmd_GetListItemIcon(runtime8zLink* inLink)
 {
     const ListOperand list = ReadListOperand(inLink);
+    if (list.fReadFailed)
+        return;
     const ItemOperand item = ReadItemOperand(inLink, list.fNext);
     VPicture picture;
     ForEachPass(list, false, [&](const VString& inName) {
@@ -527,6 +563,8 @@ void cmd_GetListItemIcon(runtime8zLink* inLink)
 void cmd_GetListItemFont(runtime8zLink* inLink)
 {
     const ListOperand list = ReadListOperand(inLink);
+    if (list.fReadFailed)
+        return;
     const ItemOperand item = ReadItemOperand(inLink, list.fNext);
     VString font;
     ForEachPass(list, false, [&](const VString& inName) {
@@ -544,11 +582,13 @@ constexpr const char* kDistantChildrenSelector = "DistantChildrenID";
 constexpr VIndex kMaxSelectorLength = 255;
 
 // The selector at parameter n as the list keeps it; empty when the
-// command must do nothing.
+// command must do nothing (also when it could not be read: the read raised
+// its error).
 VString ReadSelector(runtime8zLink* inLink, int inNumber)
 {
     VString selector;
-    (void)GetStringParam(inLink, inNumber, selector);
+    if (!GetStringParam(inLink, inNumber, selector))
+        return VString();
     if (selector.GetLength() > kMaxSelectorLength)
         selector.Truncate(kMaxSelectorLength);
     if (selector.EqualToString(VString(kActionSelector), true))
@@ -582,10 +622,12 @@ struct ParameterOperands {
     int fValueParam = 0;
 };
 
-// False when the selector leaves nothing to do.
+// False when the selector leaves nothing to do or a text could not be read.
 bool ReadParameterOperands(runtime8zLink* inLink, ParameterOperands& outOperands)
 {
     outOperands.fList = ReadListOperand(inLink);
+    if (outOperands.fList.fReadFailed)
+        return false;
     const int n = outOperands.fList.fNext;
     outOperands.fItem = ReadItemOperand(inLink, n);
     outOperands.fSelector = ReadSelector(inLink, n + 1);
@@ -616,7 +658,8 @@ void cmd_SetListItemParameter(runtime8zLink* inLink)
             value.fLong = GetLongParam(inLink, n + 2);
             break;
         case VTreeItemParameter::kText:
-            (void)GetStringParam(inLink, n + 2, value.fText);
+            if (!GetStringParam(inLink, n + 2, value.fText))
+                return;
             break;
     }
     ForEachPass(list, true, [&](const VString& inName) {
@@ -665,6 +708,8 @@ void cmd_GetListItemParameter(runtime8zLink* inLink)
 void cmd_GetListItemParameters(runtime8zLink* inLink)
 {
     const ListOperand list = ReadListOperand(inLink);
+    if (list.fReadFailed)
+        return;
     const int n = list.fNext;
     const ItemOperand item = ReadItemOperand(inLink, n);
     std::vector<VString> selectors, values;
@@ -685,6 +730,7 @@ void cmd_GetListItemParameters(runtime8zLink* inLink)
 struct ListOrName {
     int32_t fRef = 0;
     VString fName;
+    bool fReadFailed = false;   // the name could not be read (the read raised its error)
 };
 
 ListOrName ReadListOrName(runtime8zLink* inLink, int inNumber)
@@ -693,7 +739,7 @@ ListOrName ReadListOrName(runtime8zLink* inLink, int inNumber)
     if (IsNumericalKind(GetParamKind(inLink, inNumber)))
         list.fRef = GetLongParam(inLink, inNumber);
     else
-        (void)GetStringParam(inLink, inNumber, list.fName);
+        list.fReadFailed = !GetStringParam(inLink, inNumber, list.fName);
     return list;
 }
 
@@ -709,6 +755,8 @@ void cmd_ArrayToList(runtime8zLink* inLink)
     if (withRefs)
         refs = ReadLongArray(inLink, 3);
     const ListOrName list = ReadListOrName(inLink, 2);
+    if (list.fReadFailed)
+        return;
     if (!list.fName.IsEmpty())
         (void)VTreeCommands::Command8Z_ArrayToList(texts, list.fName, withRefs ? &refs : nullptr,
                                                    inLink->GetHostDatabase());
@@ -723,6 +771,8 @@ void cmd_ListToArray(runtime8zLink* inLink)
     std::vector<int32_t> refs;
     const bool withRefs = Given(inLink, 3);
     const ListOrName list = ReadListOrName(inLink, 1);
+    if (list.fReadFailed)
+        return;
     const bool read = !list.fName.IsEmpty()
                           ? VTreeCommands::Command8Z_ListToArray(list.fName, texts, withRefs ? &refs : nullptr,
                                                                  inLink->GetHostDatabase())
@@ -739,7 +789,8 @@ void cmd_ListToArray(runtime8zLink* inLink)
 void cmd_LoadListByName(runtime8zLink* inLink)
 {
     VString name;
-    (void)GetStringParam(inLink, 1, name);
+    if (!GetStringParam(inLink, 1, name))
+        return;
     int32_t ref = 0;
     VTreeCommands::Command8Z_LoadListByName(name, ref, inLink->GetHostDatabase());
     returnLong(inLink, ref);
@@ -752,7 +803,8 @@ void cmd_SaveListByName(runtime8zLink* inLink)
     if (!CheckForbiddenCommandFromComponent(inLink))
         return;
     VString name;
-    (void)GetStringParam(inLink, 2, name);
+    if (!GetStringParam(inLink, 2, name))
+        return;
     (void)VTreeCommands::Command8Z_SaveListByName(GetLongParam(inLink, 1), name, inLink->GetHostDatabase());
 }
 
@@ -814,11 +866,13 @@ constexpr int32_t kErr_EmptyActionName = 55685;
 
 // The action of parameter 1 and its target (parameter 2, 1 by default: the
 // running form's data entry; any other value the front of the
-// application). False, with 55685 raised, for an empty name.
+// application). False, with 55685 raised, for an empty name, and false
+// when the name could not be read (the read raised its error).
 bool ta_ActionAndTarget(runtime8zLink* inLink, VString& outAction, saisierec*& outEntry)
 {
     outEntry = nullptr;
-    (void)GetStringParam(inLink, 1, outAction);
+    if (!GetStringParam(inLink, 1, outAction))
+        return false;
     if (outAction.IsEmpty()) {
         (void)ThrowError8Z(inLink->GetCalcBlock(), kErr_EmptyActionName);
         return false;

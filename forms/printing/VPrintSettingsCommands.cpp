@@ -241,7 +241,10 @@ void do_SetPrintOption(runtime8zLink* inLink)
             VRefPtr<VPaper> paper;
             if (textValue) {
                 VString name;
-                (void)GetStringParam(inLink, 2, name);
+                if (!GetStringParam(inLink, 2, name)) {
+                    SetCallOK(inLink, false);
+                    return;
+                }
                 paper = ps_PaperByName(settings, name);
             } else if (inLink->fParameterCount >= 3) {
                 paper = ps_PaperBySize(settings, number(2), number(3));
@@ -305,7 +308,10 @@ void do_SetPrintOption(runtime8zLink* inLink)
         }
         case kOption_SpoolerName: {
             VString name;
-            (void)GetStringParam(inLink, 2, name);
+            if (!GetStringParam(inLink, 2, name)) {
+                SetCallOK(inLink, false);
+                return;
+            }
             manager.SetSpoolerName(name);
             break;
         }
@@ -473,7 +479,8 @@ void do_SetCurrentPrinter(runtime8zLink* inLink)
     if (ps_RefuseDuringJob(inLink))
         return;
     VString name;
-    (void)GetStringParam(inLink, 1, name);
+    if (!GetStringParam(inLink, 1, name))
+        return;
     VRefPtr<VPrinter> printer = VPrinter::RetainPrinterByName(name);
     if (!printer)
         return;
@@ -712,7 +719,8 @@ void do_PSCompare(runtime8zLink* inLink)
     VString paths[2];
     std::string texts[2];
     for (int i = 0; i < 2; ++i) {
-        (void)GetStringParam(inLink, i + 1, paths[i]);
+        if (!GetStringParam(inLink, i + 1, paths[i]))
+            return;
         const std::filesystem::path path(paths[i].ToStdString());
         std::ifstream in(path, std::ios::binary);
         std::error_code ec;

@@ -255,10 +255,9 @@ void do_crewind(runtime8zLink* inLink)
                        Clamp16(GetLongParam(inLink, 4)), Clamp16(GetLongParam(inLink, 3))};
     int32_t type = inLink->fParameterCount >= 5 ? GetLongParam(inLink, 5) : 1;
     VString title, closeMethod;
-    if (inLink->fParameterCount >= 6)
-        (void)GetStringParam(inLink, 6, title);
-    if (inLink->fParameterCount >= 7)
-        (void)GetStringParam(inLink, 7, closeMethod);
+    if ((inLink->fParameterCount >= 6 && !GetStringParam(inLink, 6, title)) ||
+        (inLink->fParameterCount >= 7 && !GetStringParam(inLink, 7, closeMethod)))
+        return;
     bool negative = type < 0;
     uint32_t bits = uint32_t(std::abs(type));
     uint32_t options = kNewWindowOpt_FormWindow;

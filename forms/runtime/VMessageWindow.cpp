@@ -145,7 +145,8 @@ void mw_WriteTerminal(VMessageDialogInfo& ioInfo, const VRect& inBounds, const V
 void do_message(runtime8zLink* inLink)
 {
     VString text;
-    (void)GetStringParam(inLink, 1, text);
+    if (!GetStringParam(inLink, 1, text))
+        return;
     saisierec_runtime* entry = FetchDialogForMessage(inLink);
     if (entry == nullptr)
         return;

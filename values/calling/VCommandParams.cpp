@@ -769,16 +769,12 @@ int32_t GetCarriageReturnModeParameter(runtime8zLink* inLink, int inNumber)
     }
 }
 
-CharSet GetCharsetParameter(runtime8zLink* inLink, int inNumber)
+namespace {
+
+// A set of ours by its number (a MIB enum or the toolbox's own).
+CharSet CharSetOfNumber(int32_t inNumber)
 {
-    const uint8_t kind = GetParamKind(inLink, inNumber);
-    if (kind == CV_StrUnicode || kind == CV_Text || kind == CV_Alpha || kind == CV_StrVar) {
-        VString name;
-        (void)GetStringParam(inLink, inNumber, name);
-        return VTextConverters::GetCharSetFromName(name.ToStdString());
-    }
-    const int32_t number = GetLongParam(inLink, inNumber);
-    switch (number) {
+    switch (inNumber) {
         case 106:
             return VTC_UTF_8;
         case 1013:
@@ -796,8 +792,24 @@ CharSet GetCharsetParameter(runtime8zLink* inLink, int inNumber)
         case 2252:
             return VTextConverters::GetCharSetFromName("windows-1252");
         default:
-            return VTextConverters::GetNameFromCharSet(CharSet(number)) != nullptr ? CharSet(number) : VTC_UNKNOWN;
+            return VTextConverters::GetNameFromCharSet(CharSet(inNumber)) != nullptr ? CharSet(inNumber) : VTC_UNKNOWN;
     }
+}
+
+}   // namespace
+
+bool GetCharsetParameter(runtime8zLink* inLink, int inNumber, CharSet& outSet)
+{
+    const uint8_t kind = GetParamKind(inLink, inNumber);
+    if (kind == CV_StrUnicode || kind == CV_Text || kind == CV_Alpha || kind == CV_StrVar) {
+        VString name;
+        if (!GetStringParam(inLink, inNumber, name))
+            return false;
+        outSet = VTextConverters::GetCharSetFromName(name.ToStdString());
+        return true;
+    }
+    outSet = CharSetOfNumber(GetLongParam(inLink, inNumber));
+    return true;
 }
 
 }  // namespace ovak

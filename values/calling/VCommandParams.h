@@ -104,8 +104,9 @@ void returnJSONValue(runtime8zLink* inLink, const VJSONValue& inValue, uint8_t i
 int32_t GetCarriageReturnModeParameter(runtime8zLink* inLink, int inNumber);
 // The character set of parameter n: a name ("UTF-8", "windows-1252"...), or
 // a number (a MIB enum such as 106, or one of the toolbox's own set
-// numbers). VTC_UNKNOWN when it names no set of ours.
-CharSet GetCharsetParameter(runtime8zLink* inLink, int inNumber);
+// numbers). VTC_UNKNOWN when it names no set of ours. False when the name
+// could not be read (the read raised its error).
+bool GetCharsetParameter(runtime8zLink* inLink, int inNumber, CharSet& outSet);
 // For a Unicode character set, the size of the byte-order mark that starts
 // the bytes (0: none), the set becoming the one the mark designates.
 VSize GetBOMSizeIfUnicodeAndAdjustCharSet(CharSet& ioCharSet, const void* inBytes, VSize inCount);
