@@ -32,7 +32,9 @@ bool Color8ZFromCSS(const ovak::VString& inText, int32_t& ioCode, bool inAllowTr
 // Parameter n as a colour: an empty text -10000, a CSS text its code, a
 // text that is no colour 0 with outError set to the toolbox's error 3;
 // any other parameter read as a longint. outError is VE_OK on success.
-int32_t Color8ZFromParam(runtime8zLink* inLink, int inNumber, ovak::VError& outError, bool inAllowTransparent);
+// False when the text could not be read (the read raised its error).
+bool Color8ZFromParam(runtime8zLink* inLink, int inNumber, int32_t& outCode, ovak::VError& outError,
+                      bool inAllowTransparent);
 // Writes a colour to output parameter n: a text variable receives
 // "transparent" for -16, else the CSS text of inColor; any other the code.
 void SetRGBColorParam(runtime8zLink* inLink, int inNumber, int32_t inCode, const ovak::VColor& inColor);

@@ -98,7 +98,8 @@ void do_GetKey(runtime8zLink* inLink)
 void do_FilterChar(runtime8zLink* inLink)
 {
     VString text;
-    (void)GetStringParam(inLink, 1, text);
+    if (!GetStringParam(inLink, 1, text))
+        return;
     (void)VKeystrokeScope::FilterCurrent(text);
 }
 

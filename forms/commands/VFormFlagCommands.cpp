@@ -602,7 +602,8 @@ void do_ObjectSetKeyboardLayout(runtime8zLink* inLink)
 {
     Target target = ReadTarget(inLink);
     VString code;
-    (void)GetStringParam(inLink, target.fNext, code);
+    if (!GetStringParam(inLink, target.fNext, code))
+        return;
     if (!InDataEntry(target))
         return;
     int32_t dialect = kNoDialect;
@@ -636,7 +637,8 @@ void do_ObjectSetHelpTip(runtime8zLink* inLink)
 {
     Target target = ReadTarget(inLink);
     VString text;
-    (void)GetStringParam(inLink, target.fNext, text);
+    if (!GetStringParam(inLink, target.fNext, text))
+        return;
     if (!InDataEntry(target))
         return;
     VFormContext_runtime* form = VFormContext_runtime::From(target.fForm);

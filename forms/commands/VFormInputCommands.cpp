@@ -323,8 +323,8 @@ void do_ColorPicker(runtime8zLink* inLink)
     V8ZColor initial;
     initial.From8ZLongColor(inLink->fParameterCount >= 1 ? GetLongParam(inLink, 1) : 0);
     VString title;
-    if (inLink->fParameterCount >= 2)
-        (void)GetStringParam(inLink, 2, title);
+    if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, title))
+        return;
     VColor color = initial.GetColor();
     const bool chosen = VColorPanel::RunModal(color, title);
     valuecmds::SetOK(inLink, chosen);
@@ -362,7 +362,8 @@ void do_SelectDocument(runtime8zLink* inLink)
             gs(defaultName, 163, 2);
         } else {
             VString text;
-            (void)GetStringParam(inLink, 1, text);
+            if (!GetStringParam(inLink, 1, text))
+                return;
             VFilePath path;
             if (!text.IsEmpty())
                 GetVFilePathFromLanguagePath(nullptr, text, path, false);
@@ -382,10 +383,10 @@ void do_SelectDocument(runtime8zLink* inLink)
     }
     VString types, title;
     int32_t options = 0;
-    if (count >= 2)
-        (void)GetStringParam(inLink, 2, types);
-    if (count >= 3)
-        (void)GetStringParam(inLink, 3, title);
+    if (count >= 2 && !GetStringParam(inLink, 2, types))
+        return;
+    if (count >= 3 && !GetStringParam(inLink, 3, title))
+        return;
     if (count >= 4)
         options = GetLongParam(inLink, 4);
 
@@ -441,8 +442,10 @@ void do_SelectDocument(runtime8zLink* inLink)
 void do_ShowBubbleMessage(runtime8zLink* inLink)
 {
     VString title, message;
-    (void)GetStringParam(inLink, 1, title);
-    (void)GetStringParam(inLink, 2, message);
+    if (!GetStringParam(inLink, 1, title))
+        return;
+    if (!GetStringParam(inLink, 2, message))
+        return;
     valuecmds::SetOK(inLink, DeliverNSUserNotification(title, message));
 }
 

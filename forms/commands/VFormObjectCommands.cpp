@@ -82,7 +82,8 @@ void do_ButtonText(runtime8zLink* inLink)
 {
     Target target = ReadTarget(inLink);
     VString title;
-    (void)GetStringParam(inLink, target.fNext, title);
+    if (!GetStringParam(inLink, target.fNext, title))
+        return;
     ForEach(target, [&](VFormObject_runtime& o) { SetObjectTitle(o, title); });
 }
 
@@ -193,7 +194,8 @@ void do_SetEntryFilter(runtime8zLink* inLink)
 {
     Target target = ReadTarget(inLink);
     VString filter;
-    (void)GetStringParam(inLink, target.fNext, filter);
+    if (!GetStringParam(inLink, target.fNext, filter))
+        return;
     ForEach(target, [&](VFormObject_runtime& o) {
         if (auto* control = dynamic_cast<VFormObject_Control*>(&o))
             control->SetEntryFilter(filter);
@@ -218,7 +220,8 @@ void do_ObjectSetPlaceHolder(runtime8zLink* inLink)
 {
     Target target = ReadTarget(inLink);
     VString text;
-    (void)GetStringParam(inLink, target.fNext, text);
+    if (!GetStringParam(inLink, target.fNext, text))
+        return;
     ForEach(target, [&](VFormObject_runtime& o) {
         if (lienobj* record = o.GetActiveRecord()) {
             record->placeholder = text;
@@ -297,7 +300,8 @@ void do_ObjectSetAction(runtime8zLink* inLink)
 {
     Target target = ReadTarget(inLink);
     VString text;
-    (void)GetStringParam(inLink, target.fNext, text);
+    if (!GetStringParam(inLink, target.fNext, text))
+        return;
     bool digits = true;
     int32_t code = 0;
     for (VIndex i = 0; i < text.GetLength() && digits; ++i) {
@@ -345,7 +349,8 @@ void do_ObjectSetShortCut(runtime8zLink* inLink)
 {
     Target target = ReadTarget(inLink);
     VString key;
-    (void)GetStringParam(inLink, target.fNext, key);
+    if (!GetStringParam(inLink, target.fNext, key))
+        return;
     int32_t legacy = 0;
     (void)GetLongOptParam(inLink, target.fNext + 1, legacy);
     uint32_t code = 0;
@@ -578,7 +583,8 @@ void do_SetDisplayFormat(runtime8zLink* inLink)
 {
     Target target = ReadTarget(inLink);
     VString text;
-    (void)GetStringParam(inLink, target.fNext, text);
+    if (!GetStringParam(inLink, target.fNext, text))
+        return;
     const UniChar first = text.GetLength() == 1 ? text.GetUniChar(1) : 0;
     const bool builtIn = first >= 100 && first <= 131;
     ForEach(target, [&](VFormObject_runtime& o) {
@@ -766,7 +772,8 @@ void do_ObjectSetListName(runtime8zLink* inLink)
         kind = GetLongParam(inLink, target.fNext);
         (void)GetStringOptParam(inLink, target.fNext + 1, name);
     } else {
-        (void)GetStringParam(inLink, target.fNext, name);
+        if (!GetStringParam(inLink, target.fNext, name))
+            return;
     }
     if (kind < 0 || kind > 2)
         return;

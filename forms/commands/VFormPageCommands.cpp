@@ -146,14 +146,16 @@ void do_curfield(runtime8zLink* inLink)
 }
 
 // A form operand of Set subform: a form object (an object value) or a name.
-void ReadFormOperand(runtime8zLink* inLink, int inNumber, VString& outName, VRefPtr<VJSONObject>& outForm)
+// False when the name could not be read (the read raised its error).
+bool ReadFormOperand(runtime8zLink* inLink, int inNumber, VString& outName, VRefPtr<VJSONObject>& outForm)
 {
     if (inNumber > inLink->fParameterCount)
-        return;
-    if (GetParamKind(inLink, inNumber) == CV_Object)
+        return true;
+    if (GetParamKind(inLink, inNumber) == CV_Object) {
         outForm = AdoptRef(RetainJSONObjectParam(inLink, inNumber, true));
-    else
-        (void)GetStringParam(inLink, inNumber, outName);
+        return true;
+    }
+    return GetStringParam(inLink, inNumber, outName);
 }
 
 // Set subform(target {; table}; detail form {; list form}): the first
@@ -168,8 +170,8 @@ void do_SetSubform(runtime8zLink* inLink)
         ++next;
     VString detailName, listName;
     VRefPtr<VJSONObject> detail, list;
-    ReadFormOperand(inLink, next, detailName, detail);
-    ReadFormOperand(inLink, next + 1, listName, list);
+    if (!ReadFormOperand(inLink, next, detailName, detail) || !ReadFormOperand(inLink, next + 1, listName, list))
+        return;
     VFormObject_Subform* subform = nullptr;
     formcmd::ForEach(target, [&](VFormObject_runtime& inObject) {
         if (subform == nullptr)

@@ -423,7 +423,8 @@ void do_SetFormSizingOptions(runtime8zLink* inLink)
     VString anchor;
     int first = 1;
     if (byObject) {
-        (void)GetStringParam(inLink, 1, anchor);
+        if (!GetStringParam(inLink, 1, anchor))
+            return;
         first = 2;
     }
     const int32_t h = GetLongParam(inLink, first);
@@ -446,7 +447,8 @@ void do_GetFormObjectDescription(runtime8zLink* inLink)
 {
     VFormContext_runtime* form = CommandForm(inLink);
     VString name;
-    (void)GetStringParam(inLink, 1, name);
+    if (!GetStringParam(inLink, 1, name))
+        return;
     VRefPtr<VJSONObject> description;
     if (form != nullptr) {
         formcmd::Target target;
@@ -499,7 +501,10 @@ void do_DuplicateObject(runtime8zLink* inLink)
     bool withNeighbour = false;
     VString neighbour;
     if (next <= count) {
-        (void)GetStringParam(inLink, next++, params.fName);
+        if (!GetStringParam(inLink, next++, params.fName)) {
+            valuecmds::SetOK(inLink, false);
+            return;
+        }
         if (next <= count) {
             const uint8_t kind = GetParamKind(inLink, next);
             if (kind == CV_LegacyPtr || kind == CV_Pointer)
@@ -508,7 +513,10 @@ void do_DuplicateObject(runtime8zLink* inLink)
         }
         if (next <= count) {
             if (IsAlphaKind(GetParamKind(inLink, next))) {
-                (void)GetStringParam(inLink, next, neighbour);
+                if (!GetStringParam(inLink, next, neighbour)) {
+                    valuecmds::SetOK(inLink, false);
+                    return;
+                }
                 withNeighbour = true;
             }
             ++next;

@@ -45,22 +45,29 @@ bool Color8ZFromCSS(const VString& inText, int32_t& ioCode, bool inAllowTranspar
     return true;
 }
 
-int32_t Color8ZFromParam(runtime8zLink* inLink, int inNumber, VError& outError, bool inAllowTransparent)
+bool Color8ZFromParam(runtime8zLink* inLink, int inNumber, int32_t& outCode, VError& outError, bool inAllowTransparent)
 {
     outError = VE_OK;
+    outCode = 0;
     const uint8_t kind = GetParamKind(inLink, inNumber);
-    if (!IsAlphaKind(kind))
-        return GetLongParam(inLink, inNumber);
+    if (!IsAlphaKind(kind)) {
+        outCode = GetLongParam(inLink, inNumber);
+        return true;
+    }
     VString text;
-    (void)GetStringParam(inLink, inNumber, text);
-    if (text.IsEmpty())
-        return kColor_NoChange;
+    if (!GetStringParam(inLink, inNumber, text))
+        return false;
+    if (text.IsEmpty()) {
+        outCode = kColor_NoChange;
+        return true;
+    }
     int32_t code = 0;
     if (!Color8ZFromCSS(text, code, inAllowTransparent)) {
         outError = MakeError(kCOMPONENT_TOOLBOX, 3);
-        return 0;
+        return true;
     }
-    return code;
+    outCode = code;
+    return true;
 }
 
 VString ColorToCSSText(const VColor& inColor)
@@ -210,13 +217,17 @@ void do_SetRGBColors(runtime8zLink* inLink)
 {
     Target target = ReadTarget(inLink);
     VError error = VE_OK;
-    const int32_t fore = Color8ZFromParam(inLink, target.fNext, error, true);
+    int32_t fore = 0;
+    if (!Color8ZFromParam(inLink, target.fNext, fore, error, true))
+        return;
     int32_t back = kColor_NoChange;
-    if (error == VE_OK && target.fNext + 1 <= inLink->fParameterCount)
-        back = Color8ZFromParam(inLink, target.fNext + 1, error, true);
+    if (error == VE_OK && target.fNext + 1 <= inLink->fParameterCount &&
+        !Color8ZFromParam(inLink, target.fNext + 1, back, error, true))
+        return;
     int32_t alternate = back;
-    if (error == VE_OK && target.fNext + 2 <= inLink->fParameterCount)
-        alternate = Color8ZFromParam(inLink, target.fNext + 2, error, true);
+    if (error == VE_OK && target.fNext + 2 <= inLink->fParameterCount &&
+        !Color8ZFromParam(inLink, target.fNext + 2, alternate, error, true))
+        return;
     if (error != VE_OK) {
         (void)vThrowError(error);
         return;
@@ -281,7 +292,8 @@ void do_SetFont(runtime8zLink* inLink)
 {
     Target target = ReadTarget(inLink);
     VString name;
-    (void)GetStringParam(inLink, target.fNext, name);
+    if (!GetStringParam(inLink, target.fNext, name))
+        return;
     if (name.IsEmpty() || !FontIsKnown(name))
         return;
     ForEach(target, [&](VFormObject_runtime& o) {
@@ -390,7 +402,8 @@ void do_ObjectSetStyleSheet(runtime8zLink* inLink)
 {
     Target target = ReadTarget(inLink);
     VString name;
-    (void)GetStringParam(inLink, target.fNext, name);
+    if (!GetStringParam(inLink, target.fNext, name))
+        return;
     const EAutoStyleSheetType automatic = GetAutoStyleSheetFromName(name);
     VRefPtr<VStyleSheetManager> manager = AdoptRef(VStyleSheetManager::RetainManager(DatabaseOf(inLink, target.fForm)));
     int32_t id = -1;
@@ -452,7 +465,8 @@ void do_GetStyleSheetList(runtime8zLink* inLink)
 void do_GetStyleInfo(runtime8zLink* inLink)
 {
     VString name;
-    (void)GetStringParam(inLink, 1, name);
+    if (!GetStringParam(inLink, 1, name))
+        return;
     const EAutoStyleSheetType automatic = GetAutoStyleSheetFromName(name);
     bool found = false;
     if (automatic != kAutoStyleSheet_None) {
@@ -559,7 +573,10 @@ constexpr int16_t kErr_ArrayExpected = 54;
 void do_JustifyText(runtime8zLink* inLink)
 {
     VString text;
-    (void)GetStringParam(inLink, 1, text);
+    if (!GetStringParam(inLink, 1, text)) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
     if (!IsArrayKind(GetParamKind(inLink, 2))) {
         SyntaxError(inLink->fBlock, kErr_ArrayExpected);
         valuecmds::SetOK(inLink, false);
@@ -570,8 +587,10 @@ void do_JustifyText(runtime8zLink* inLink)
     VString fontName = standard ? standard->GetName() : VFontMgr::GetStdFontName();
     double size = standard ? standard->GetPixelSize() : 12;
     int32_t style = 0;
-    if (inLink->fParameterCount >= 4)
-        (void)GetStringParam(inLink, 4, fontName);
+    if (inLink->fParameterCount >= 4 && !GetStringParam(inLink, 4, fontName)) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
     if (inLink->fParameterCount >= 5)
         size = GetRealParam(inLink, 5);
     if (inLink->fParameterCount >= 6)

@@ -204,10 +204,12 @@ void InsertOrDuplicateColumn(runtime8zLink* inLink, bool inDuplicate)
     const int n = target.fNext;
     const int32_t position = GetLongParam(inLink, n);
     VString columnName, headerName, footerName;
-    (void)GetStringParam(inLink, n + 1, columnName);
-    (void)GetStringParam(inLink, n + 3, headerName);
-    if (Given(inLink, n + 5))
-        (void)GetStringParam(inLink, n + 5, footerName);
+    if (!GetStringParam(inLink, n + 1, columnName))
+        return;
+    if (!GetStringParam(inLink, n + 3, headerName))
+        return;
+    if (Given(inLink, n + 5) && !GetStringParam(inLink, n + 5, footerName))
+        return;
     const VRefPtr<VDataSource> columnSource = VariableSource(inLink, n + 2);
     const VRefPtr<VDataSource> headerSource = VariableSource(inLink, n + 4);
     const VRefPtr<VDataSource> footerSource = VariableSource(inLink, n + 6);
@@ -796,7 +798,9 @@ void do_ListboxSetRowColor(runtime8zLink* inLink)
     const int32_t row = GetLongParam(inLink, target.fNext);
     const int32_t type = LongOr(inLink, target.fNext + 2, 0);
     VError error = VE_OK;
-    const int32_t color = Color8ZFromParam(inLink, target.fNext + 1, error, true);
+    int32_t color = 0;
+    if (!Color8ZFromParam(inLink, target.fNext + 1, color, error, true))
+        return;
     const bool isText = IsAlphaKind(GetParamKind(inLink, target.fNext + 1));
     if (error == VE_OK && (color == kColor_NoChange || (type == 0 && isText && color == kColor_Transparent)))
         error = MakeError(kCOMPONENT_TOOLBOX, 3);
@@ -944,7 +948,9 @@ void do_SetGridColor(runtime8zLink* inLink)
 {
     const Target target = ReadTarget(inLink);
     VError error = VE_OK;
-    const int32_t color = Color8ZFromParam(inLink, target.fNext, error, true);
+    int32_t color = 0;
+    if (!Color8ZFromParam(inLink, target.fNext, color, error, true))
+        return;
     if (error == VE_OK && color == kColor_NoChange)
         error = MakeError(kCOMPONENT_TOOLBOX, 3);
     if (error != VE_OK) {
@@ -1006,14 +1012,17 @@ void do_LbSetTableSource(runtime8zLink* inLink)
     const bool named = IsAlphaKind(GetParamKind(inLink, n));
     VString selection, setName;
     int16_t table = -1;
-    if (named)
-        (void)GetStringParam(inLink, n, selection);
-    else
+    if (named) {
+        if (!GetStringParam(inLink, n, selection))
+            return;
+    } else {
         table = int16_t(GetLongParam(inLink, n));
+    }
     if (Given(inLink, n + 1)) {
         if (!IsAlphaKind(GetParamKind(inLink, n + 1)))
             return;
-        (void)GetStringParam(inLink, n + 1, setName);
+        if (!GetStringParam(inLink, n + 1, setName))
+            return;
     }
     ForEachListBox(target, [&](VFormListBox& ioGrid) {
         if (VFormListBoxRecords* records = SelectionListBox(ioGrid))

@@ -69,17 +69,25 @@ int32_t ProcessParam(runtime8zLink* inLink, int inNumber)
 }
 
 // A menu bar name of the calling code's database becomes its reference; a
-// number is a design menu bar's id.
-VString DesignBarReference(runtime8zLink* inLink, int inNumber)
+// number is a design menu bar's id. False when the name could not be read
+// (the read raised its error).
+bool DesignBarReference(runtime8zLink* inLink, int inNumber, VString& outReference)
 {
     VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(tableparams::Database(inLink)));
-    if (IsNumber(inLink, inNumber))
-        return bars ? bars->GetTreeMenuRefFrom8ZID(GetLongParam(inLink, inNumber)) : VString();
+    outReference.Clear();
+    if (IsNumber(inLink, inNumber)) {
+        if (bars)
+            outReference = bars->GetTreeMenuRefFrom8ZID(GetLongParam(inLink, inNumber));
+        return true;
+    }
     VString text;
-    (void)GetStringParam(inLink, inNumber, text);
+    if (!GetStringParam(inLink, inNumber, text))
+        return false;
     if (VRefPtr<VTreeMenu> kept = AdoptRef(Manager().GetVTreeMenu(text)))
-        return text;
-    return bars ? bars->FindMenuBar(text) : VString();
+        outReference = text;
+    else if (bars)
+        outReference = bars->FindMenuBar(text);
+    return true;
 }
 
 // The menu of the first parameter: a text is a reference (number -1), a
@@ -88,10 +96,12 @@ VRefPtr<VTreeMenu> MenuParam(runtime8zLink* inLink, int32_t inProcess)
 {
     VString reference;
     int32_t number = -1;
-    if (IsText(inLink, 1))
-        (void)GetStringParam(inLink, 1, reference);
-    else
+    if (IsText(inLink, 1)) {
+        if (!GetStringParam(inLink, 1, reference))
+            return {};
+    } else {
         number = GetLongParam(inLink, 1);
+    }
     return AdoptRef(Manager().GetTreeMenuFromParameters(reference, number, inProcess));
 }
 
@@ -230,13 +240,14 @@ void Changed()
 void cmd_menu_CreateMenu(runtime8zLink* inLink)
 {
     VString source;
-    if (HasParam(inLink, 1))
-        source = DesignBarReference(inLink, 1);
+    if (HasParam(inLink, 1) && !DesignBarReference(inLink, 1, source))
+        return;
     returnString(inLink, Manager().Command8Z_CreateMenu(source));
 }
 
-// The optional tail of item insertion from parameter inFirst on.
-void ReadInsertTail(runtime8zLink* inLink, int inFirst, VString& outSubMenu, int32_t& outProcess, bool& outMarks)
+// The optional tail of item insertion from parameter inFirst on; false when
+// the submenu text could not be read (the read raised its error).
+bool ReadInsertTail(runtime8zLink* inLink, int inFirst, VString& outSubMenu, int32_t& outProcess, bool& outMarks)
 {
     const int n = inLink->fParameterCount - (inFirst - 1);
     outProcess = -1;
@@ -246,12 +257,13 @@ void ReadInsertTail(runtime8zLink* inLink, int inFirst, VString& outSubMenu, int
             outProcess = GetLongParam(inLink, inFirst);
         else if (IsStarParam(inLink, inFirst))
             outMarks = false;
-        else
-            (void)GetStringParam(inLink, inFirst, outSubMenu);
+        else if (!GetStringParam(inLink, inFirst, outSubMenu))
+            return false;
     } else if (n == 2) {
         bool processTaken = false;
         if (IsText(inLink, inFirst)) {
-            (void)GetStringParam(inLink, inFirst, outSubMenu);
+            if (!GetStringParam(inLink, inFirst, outSubMenu))
+                return false;
             if (IsNumber(inLink, inFirst + 1)) {
                 outProcess = GetLongParam(inLink, inFirst + 1);
                 processTaken = true;
@@ -261,12 +273,14 @@ void ReadInsertTail(runtime8zLink* inLink, int inFirst, VString& outSubMenu, int
         }
         outMarks = processTaken || !IsStarParam(inLink, inFirst + 1);
     } else if (n >= 3) {
-        (void)GetStringParam(inLink, inFirst, outSubMenu);
+        if (!GetStringParam(inLink, inFirst, outSubMenu))
+            return false;
         if (IsNumber(inLink, inFirst + 1))
             outProcess = GetLongParam(inLink, inFirst + 1);
         outMarks = !IsStarParam(inLink, inFirst + 2);
     }
     outProcess = ResolveProcess(outProcess);
+    return true;
 }
 
 void InsertItems(runtime8zLink* inLink, bool inAppend)
@@ -275,8 +289,10 @@ void InsertItems(runtime8zLink* inLink, bool inAppend)
     VString text, subMenu;
     int32_t process = -1;
     bool marks = true;
-    (void)GetStringParam(inLink, textParam, text);
-    ReadInsertTail(inLink, textParam + 1, subMenu, process, marks);
+    if (!GetStringParam(inLink, textParam, text))
+        return;
+    if (!ReadInsertTail(inLink, textParam + 1, subMenu, process, marks))
+        return;
     VRefPtr<VTreeMenu> menu = MenuParam(inLink, process);
     if (!menu)
         return;
@@ -307,7 +323,8 @@ void cmd_menu_CountMenuItems(runtime8zLink* inLink)
 void cmd_menu_ReleaseMenu(runtime8zLink* inLink)
 {
     VString reference;
-    (void)GetStringParam(inLink, 1, reference);
+    if (!GetStringParam(inLink, 1, reference))
+        return;
     Manager().RemoveVTreeMenu(reference);
 }
 
@@ -323,7 +340,9 @@ void cmd_menu_GetMenuList(runtime8zLink* inLink)
         menu = AdoptRef(Manager().GetTreeMenuFromParameters(VString(), -1, CurrentProcess()));
     } else if (IsNumber(inLink, 1)) {
         // A design bar: read through a temporary copy.
-        const VString source = DesignBarReference(inLink, 1);
+        VString source;
+        if (!DesignBarReference(inLink, 1, source))
+            return;
         if (!source.IsEmpty()) {
             temporary = Manager().Command8Z_CreateMenu(source);
             menu = AdoptRef(Manager().GetVTreeMenu(temporary));
@@ -389,7 +408,8 @@ void cmd_menu_SetMenuItemMark(runtime8zLink* inLink)
     if (item == nullptr)
         return;
     VString mark;
-    (void)GetStringParam(inLink, 3, mark);
+    if (!GetStringParam(inLink, 3, mark))
+        return;
     const bool mixed = mark.GetLength() == 1 && mark[0] == u'-';
     item->SetMark(mark.IsEmpty() ? 0 : (mixed ? 2 : 1), mark);
     Changed();
@@ -441,7 +461,8 @@ void cmd_menu_SetMenuItemTitle(runtime8zLink* inLink)
     if (item == nullptr)
         return;
     VString title;
-    (void)GetStringParam(inLink, 3, title);
+    if (!GetStringParam(inLink, 3, title))
+        return;
     if (marks)
         item->SetMenuItemTitleWithMarks(title);
     else
@@ -466,7 +487,8 @@ void cmd_menu_SetMenuItemKey(runtime8zLink* inLink)
     VString key;
     int64_t modifiers = 4;
     if (byText) {
-        (void)GetStringParam(inLink, 3, key);
+        if (!GetStringParam(inLink, 3, key))
+            return;
         modifiers = HasParam(inLink, 4) ? GetLongParam(inLink, 4) : 0;
     } else if (const int32_t code = GetLongParam(inLink, 3); code > 0 && code < 0x10000) {
         const UniChar c = UniChar(code);
@@ -502,7 +524,8 @@ void SetItemText(runtime8zLink* inLink, const char* inName)
     if (item == nullptr)
         return;
     VString text;
-    (void)GetStringParam(inLink, 3, text);
+    if (!GetStringParam(inLink, 3, text))
+        return;
     item->SetNamed(inName, text);
     Changed();
 }
@@ -530,8 +553,8 @@ void cmd_menu_SetMenuItemIcon(runtime8zLink* inLink)
     if (item == nullptr)
         return;
     VString url;
-    if (IsText(inLink, 3))
-        (void)GetStringParam(inLink, 3, url);
+    if (IsText(inLink, 3) && !GetStringParam(inLink, 3, url))
+        return;
     if (url.IsEmpty())
         item->RemoveNamed(kMenuItem_Icon);
     else
@@ -545,7 +568,8 @@ void cmd_menu_GetMenuItemProperty(runtime8zLink* inLink)
     if (item == nullptr)
         return;
     VString name;
-    (void)GetStringParam(inLink, 3, name);
+    if (!GetStringParam(inLink, 3, name))
+        return;
     const uint8_t kind = GetParamKind(inLink, 4);
     std::string key = name.ToStdString();
     const VTreeMenuItem::Value* value = item->FindNamed(key);
@@ -569,7 +593,8 @@ void cmd_menu_SetMenuItemProperty(runtime8zLink* inLink)
     if (item == nullptr)
         return;
     VString name;
-    (void)GetStringParam(inLink, 3, name);
+    if (!GetStringParam(inLink, 3, name))
+        return;
     const std::string key = name.ToStdString();
     const uint8_t kind = GetParamKind(inLink, 4);
     if (key == kMenuItem_StandardAction) {
@@ -581,7 +606,8 @@ void cmd_menu_SetMenuItemProperty(runtime8zLink* inLink)
                 item->SetNamed(kMenuItem_StandardActionName, action);
         } else {
             VString action;
-            (void)GetStringParam(inLink, 4, action);
+            if (!GetStringParam(inLink, 4, action))
+                return;
             uint8_t code = 0;
             if (!V8ZActionManager::MapActionToCommand(action, code))
                 code = 0;
@@ -596,7 +622,8 @@ void cmd_menu_SetMenuItemProperty(runtime8zLink* inLink)
         item->SetNamed(key, int64_t(GetLongParam(inLink, 4)));
     } else {
         VString text;
-        (void)GetStringParam(inLink, 4, text);
+        if (!GetStringParam(inLink, 4, text))
+            return;
         item->SetNamed(key, text);
     }
     Changed();
@@ -618,7 +645,9 @@ void cmd_menu_GetMenuBarReference(runtime8zLink* inLink)
 
 void cmd_menu_MenuBar(runtime8zLink* inLink)
 {
-    const VString reference = DesignBarReference(inLink, 1);
+    VString reference;
+    if (!DesignBarReference(inLink, 1, reference))
+        return;
     int32_t process = CurrentProcess();
     if (IsNumber(inLink, 2))
         process = ResolveProcess(GetLongParam(inLink, 2));
@@ -648,7 +677,8 @@ void cmd_menu_ShowMenuBar(runtime8zLink*) { ShowMenuBar(true); }
 void cmd_menu_SetAbout(runtime8zLink* inLink)
 {
     VString title;
-    (void)GetStringParam(inLink, 1, title);
+    if (!GetStringParam(inLink, 1, title))
+        return;
     if (VApplicationMenuBarController* app = GetApplicationMenuBarController())
         app->SetAboutItemTitle(title);
 }
@@ -803,7 +833,8 @@ VPoint PopUpPoint(runtime8zLink* inLink, int inX, bool inNumericXOnly)
 void cmd_menu_PopupMenu(runtime8zLink* inLink)
 {
     VString contents;
-    (void)GetStringParam(inLink, 1, contents);
+    if (!GetStringParam(inLink, 1, contents))
+        return;
     const int32_t defaultItem = IsNumber(inLink, 2) ? GetLongParam(inLink, 2) : 0;
     VRefPtr<VTreeMenu> menu = AdoptRef(Manager().GetVTreeMenu(contents));
     if (!menu)
@@ -815,14 +846,20 @@ void cmd_menu_PopupMenu(runtime8zLink* inLink)
 void cmd_menu_DynamicPopupMenu(runtime8zLink* inLink)
 {
     VString reference, defaultRef;
-    (void)GetStringParam(inLink, 1, reference);
+    if (!GetStringParam(inLink, 1, reference)) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
     if (HasParam(inLink, 2)) {
         if (!IsText(inLink, 2)) {
             (void)ThrowError8Z(inLink->fBlock, kErrorWrongKind);
             valuecmds::SetOK(inLink, false);
             return;
         }
-        (void)GetStringParam(inLink, 2, defaultRef);
+        if (!GetStringParam(inLink, 2, defaultRef)) {
+            valuecmds::SetOK(inLink, false);
+            return;
+        }
     }
     VRefPtr<VTreeMenu> menu;
     const VString prefix("menubar:");
@@ -891,8 +928,10 @@ void cmd_menu_Get_DynamicPopupMenu_ForUnitTest(runtime8zLink* inLink)
 {
     VFormContext* form = inLink->fBlock != nullptr ? inLink->fBlock->GetFormContext() : nullptr;
     VString reference, defaultRef;
-    (void)GetStringParam(inLink, 1, reference);
-    (void)GetStringParam(inLink, 2, defaultRef);
+    if (!GetStringParam(inLink, 1, reference))
+        return;
+    if (!GetStringParam(inLink, 2, defaultRef))
+        return;
     VRefPtr<VTreeMenu> menu = AdoptRef(Manager().GetVTreeMenu(reference));
     if (form == nullptr || form->GetZ() == nullptr || !menu) {
         returnJSONObject(inLink, nullptr);

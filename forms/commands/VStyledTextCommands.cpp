@@ -368,7 +368,10 @@ void do_STSetPlainText(runtime8zLink* inLink)
         return;
     const Target target = ReadTarget(inLink);
     VString newText;
-    (void)GetStringParam(inLink, target.fNext, newText);
+    if (!GetStringParam(inLink, target.fNext, newText)) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
     Range range;
     if (!ReadRange(inLink, target, target.fNext + 1, Rule::kWhole, range)) {
         valuecmds::SetOK(inLink, false);
@@ -386,7 +389,10 @@ void do_STSetStyledText(runtime8zLink* inLink)
         return;
     const Target target = ReadTarget(inLink);
     VString newText;
-    (void)GetStringParam(inLink, target.fNext, newText);
+    if (!GetStringParam(inLink, target.fNext, newText)) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
     Range range;
     VStyledText inserted;
     if (!ReadRange(inLink, target, target.fNext + 1, Rule::kWhole, range) ||
@@ -473,8 +479,14 @@ void do_STInsertURL(runtime8zLink* inLink)
         return;
     const Target target = ReadTarget(inLink);
     VString urlText, urlAddress;
-    (void)GetStringParam(inLink, target.fNext, urlText);
-    (void)GetStringParam(inLink, target.fNext + 1, urlAddress);
+    if (!GetStringParam(inLink, target.fNext, urlText)) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
+    if (!GetStringParam(inLink, target.fNext + 1, urlAddress)) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
     Range range;
     if (!ReadRange(inLink, target, target.fNext + 2, Rule::kInsert, range)) {
         valuecmds::SetOK(inLink, false);
@@ -492,7 +504,10 @@ void do_STInsertExpression(runtime8zLink* inLink)
         return;
     const Target target = ReadTarget(inLink);
     VString expression, normalized;
-    (void)GetStringParam(inLink, target.fNext, expression);
+    if (!GetStringParam(inLink, target.fNext, expression)) {
+        valuecmds::SetOK(inLink, false);
+        return;
+    }
     Range range;
     if (!ReadRange(inLink, target, target.fNext + 1, Rule::kInsert, range) ||
         !stext::NormalizeExpression(inLink, expression, true, normalized)) {

@@ -48,7 +48,8 @@ saisierec_runtime* CommandDataEntry(runtime8zLink* inLink)
 void do_SetWindowTitle(runtime8zLink* inLink)
 {
     VString title;
-    (void)GetStringParam(inLink, 1, title);
+    if (!GetStringParam(inLink, 1, title))
+        return;
     if (VWindow window = WindowAt(inLink, 2); !window.IsNull())
         VWindowServer::Get().SetTitle(window, title);
 }
