@@ -6,7 +6,6 @@
 // "php.ini" update and the ghost kill of PID files.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
-#include <ifaddrs.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -219,27 +218,6 @@ TEST_F(PHPCommands, RecyclingProbesAbsorbTheEndOfWorkersAndQuitStopsTheInterpret
     EXPECT_NE(handler.GetInterpreterPid(), first);
 }
 
-// An address of this machine that is not a loopback one (empty: none).
-std::string NonLoopbackAddress()
-{
-    ifaddrs* all = nullptr;
-    if (::getifaddrs(&all) != 0)
-        return {};
-    std::string found;
-    for (ifaddrs* a = all; a != nullptr && found.empty(); a = a->ifa_next) {
-        if (a->ifa_addr == nullptr || a->ifa_addr->sa_family != AF_INET)
-            continue;
-        const in_addr address = reinterpret_cast<sockaddr_in*>(a->ifa_addr)->sin_addr;
-        if ((ntohl(address.s_addr) >> 24) == 127)
-            continue;
-        char text[INET_ADDRSTRLEN] = {};
-        if (::inet_ntop(AF_INET, &address, text, sizeof(text)) != nullptr)
-            found = text;
-    }
-    ::freeifaddrs(all);
-    return found;
-}
-
 // A port free on inAddress now.
 int FreePort(const std::string& inAddress)
 {
@@ -268,23 +246,24 @@ bool Accepts(const std::string& inAddress, int inPort)
     return connected;
 }
 
-// An external interpreter at an address other than this machine's loopback
-// is refused unless the settings allow it: FastCGI carries no
-// authentication.
+// An external interpreter at an address other than a loopback one is
+// refused unless the settings allow it: FastCGI carries no authentication.
+// The interpreter listens on 127.0.0.1 and is named by the address
+// 0.0.0.0, which the loopback rule does not take as one, while Linux
+// connects it to this machine: so the test needs no network interface.
 TEST_F(PHPCommands, AnExternalInterpreterOffLoopbackIsReachedOnlyWhenTheSettingsAllowIt)
 {
-    const std::string address = NonLoopbackAddress();
-    if (address.empty())
-        GTEST_SKIP() << "this machine has no address other than loopback";
-    const int port = FreePort(address);
+    const std::string listen = "127.0.0.1";
+    const std::string address = "0.0.0.0";
+    const int port = FreePort(listen);
     ASSERT_GT(port, 0);
-    const std::string bind = address + ":" + std::to_string(port);
+    const std::string bind = listen + ":" + std::to_string(port);
     char* const argv[] = {const_cast<char*>("php-cgi"), const_cast<char*>("-b"), const_cast<char*>(bind.c_str()),
                           nullptr};
     char* const envp[] = {const_cast<char*>("PHP_FCGI_CHILDREN=1"), nullptr};
     pid_t php = 0;
     ASSERT_EQ(::posix_spawn(&php, "/usr/bin/php-cgi", nullptr, nullptr, argv, envp), 0);
-    for (int i = 0; i < 200 && !Accepts(address, port); ++i)
+    for (int i = 0; i < 200 && !Accepts(listen, port); ++i)
         ::usleep(20000);
     ovak::VPHPFastCGIHandler& handler = ovak::VPHPFastCGIHandler::Get();
     handler.SetForcedSetting(ovak::kPHPSetting_External, 1);
