@@ -96,4 +96,16 @@ int32_t UserTypeOf(VFormObject_runtime& inObject)
     return 0;
 }
 
+Edges MovedEdges(const ovak::VRect& inRect, const int32_t (&inValues)[4], bool inAbsolute)
+{
+    if (inAbsolute)
+        return Edges{double(inValues[0]), double(inValues[1]), double(inValues[2]), double(inValues[3])};
+    Edges e{inRect.x, inRect.y, inRect.x + inRect.width, inRect.y + inRect.height};
+    e.fLeft += inValues[0];
+    e.fRight += double(inValues[0]) + inValues[2];
+    e.fTop += inValues[1];
+    e.fBottom += double(inValues[1]) + inValues[3];
+    return e;
+}
+
 }   // namespace formcmd

@@ -41,4 +41,13 @@ int OrderOperand(runtime8zLink* inLink, int inNumber);
 // The user type of an object as the language numbers it (0 unknown).
 int32_t UserTypeOf(VFormObject_runtime& inObject);
 
+// The edges of a rectangle moved as the move commands say: the four values
+// (left, top, right, bottom) are offsets added to the edges (the right and
+// bottom edges also follow the left and top offsets), or with inAbsolute
+// the new edges themselves.
+struct Edges {
+    double fLeft = 0, fTop = 0, fRight = 0, fBottom = 0;
+};
+Edges MovedEdges(const ovak::VRect& inRect, const int32_t (&inValues)[4], bool inAbsolute);
+
 }   // namespace formcmd

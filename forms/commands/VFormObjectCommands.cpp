@@ -430,16 +430,8 @@ void do_SetObjRect(runtime8zLink* inLink)
         p[i] = GetLongParam(inLink, target.fNext + i);
     const bool absolute = target.fNext + 4 <= inLink->fParameterCount && IsStarParam(inLink, target.fNext + 4);
     ForEach(target, [&](VFormObject_runtime& o) {
-        const VRect rect = o.GetDesignRect();
-        double left = rect.x, top = rect.y, right = rect.x + rect.width, bottom = rect.y + rect.height;
-        if (absolute) {
-            left = p[0], top = p[1], right = p[2], bottom = p[3];
-        } else {
-            left += p[0];
-            right += double(p[0]) + p[2];
-            top += p[1];
-            bottom += double(p[1]) + p[3];
-        }
+        const Edges e = MovedEdges(o.GetDesignRect(), p, absolute);
+        double left = e.fLeft, top = e.fTop, right = e.fRight, bottom = e.fBottom;
         if (right < left)
             std::swap(left, right);
         if (bottom < top)

@@ -528,18 +528,9 @@ void do_DuplicateObject(runtime8zLink* inLink)
             p[i] = GetLongParam(inLink, next + i);
         const bool absolute = next + 4 <= count && IsStarParam(inLink, next + 4);
         if (absolute || p[0] != 0 || p[1] != 0 || p[2] != 0 || p[3] != 0) {
-            const VRect rect = source->GetDesignRect();
-            double left = rect.x, top = rect.y, right = rect.x + rect.width, bottom = rect.y + rect.height;
-            if (absolute) {
-                left = p[0], top = p[1], right = p[2], bottom = p[3];
-            } else {
-                left += p[0];
-                right += double(p[0]) + p[2];
-                top += p[1];
-                bottom += double(p[1]) + p[3];
-            }
+            const formcmd::Edges e = formcmd::MovedEdges(source->GetDesignRect(), p, absolute);
             params.fHasRect = true;
-            params.fRect = VRect{left, top, right - left, bottom - top};
+            params.fRect = VRect{e.fLeft, e.fTop, e.fRight - e.fLeft, e.fBottom - e.fTop};
         }
     }
     VFormObject_runtime* copy = source->Duplicate(params);
