@@ -8,6 +8,8 @@
 // polling process of the client registered under that name.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -157,6 +159,14 @@ TEST_F(TwoClients, WhatTheServerPostsReachesTheClientBeforeItsNextReply)
     EXPECT_NE(text.find("\t'srvr'\t-1\t86\t"), std::string::npos) << text;   // the lock
 }
 
+// A client's lines in order of their text: lines that two of its tasks
+// print may come in either order.
+std::vector<std::string> Sorted(std::vector<std::string> inLines)
+{
+    std::sort(inLines.begin(), inLines.end());
+    return inLines;
+}
+
 TEST_F(TwoClients, AShutdownIsAnnouncedToEveryClientAndOneUserCanBeDroppedAtOnce)
 {
     ClientProcess a(fAddress, "Alice");
@@ -178,8 +188,10 @@ TEST_F(TwoClients, AShutdownIsAnnouncedToEveryClientAndOneUserCanBeDroppedAtOnce
         if (user->GetServiceConnection() != nullptr)
             fServer.ShutdownUserNow(user.Get(), eDisconnection_Administrator);
     }
-    EXPECT_EQ(b.Next(), "notice  user_count=2 now");
-    EXPECT_EQ(b.Next(), "quit");   // not the last user: it quits
+    // The notice comes through the controller's process and the quit
+    // through the main one: either may be printed first.
+    EXPECT_EQ(Sorted({b.Next(), b.Next()}),
+              Sorted({"notice  user_count=2 now", "quit"}));   // not the last user: it quits
     EXPECT_EQ(a.Ask("time"), "time");
 
     // The whole server: unpublished, then everyone gets the notice and
@@ -190,21 +202,19 @@ TEST_F(TwoClients, AShutdownIsAnnouncedToEveryClientAndOneUserCanBeDroppedAtOnce
     VRefPtr<VShutdownAgent> agent(fServer.RetainShutdownAgent(), false);
     ASSERT_TRUE(agent);
     EXPECT_FALSE(agent->GetShutdownTime().IsNullDate());
-    EXPECT_EQ(a.Ask("time"), "notice  message=Maintenance client_message=Maintenance user_count=2 deadline");
-    EXPECT_EQ(a.Next(), "progress Maintenance");
-    EXPECT_EQ(a.Next(), "time");
-    EXPECT_EQ(b.Next(), "notice  message=Maintenance client_message=Maintenance user_count=2 deadline");
-    EXPECT_EQ(b.Next(), "progress Maintenance");
+    const std::string notice = "notice  message=Maintenance client_message=Maintenance user_count=2 deadline";
+    EXPECT_EQ(Sorted({a.Ask("time"), a.Next(), a.Next()}), Sorted({notice, "progress Maintenance", "time"}));
+    EXPECT_EQ(Sorted({b.Next(), b.Next()}), Sorted({notice, "progress Maintenance"}));
     // One second before the end: the clients quit at once.
     fServer.Shutdown(1, &message, nullptr, nullptr, nullptr);
-    EXPECT_EQ(a.Ask("time"), "notice  message=Maintenance client_message=Maintenance user_count=2 deadline");
-    EXPECT_EQ(a.Next(), "quit");
-    EXPECT_EQ(a.Next(), "time");
+    EXPECT_EQ(Sorted({a.Ask("time"), a.Next(), a.Next()}), Sorted({notice, "quit", "time"}));
     // Waiting for the clients to leave: no deadline, the waiting text.
     fServer.Shutdown(0, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(a.Ask("time"), "notice  user_count=2");
-    EXPECT_EQ(a.Next().rfind("progress ", 0), 0u);
-    EXPECT_EQ(a.Next(), "time");
+    std::vector<std::string> waiting = Sorted({a.Ask("time"), a.Next(), a.Next()});
+    ASSERT_EQ(waiting.size(), 3u);
+    EXPECT_EQ(waiting[0], "notice  user_count=2");
+    EXPECT_EQ(waiting[1].rfind("progress ", 0), 0u) << waiting[1];
+    EXPECT_EQ(waiting[2], "time");
 }
 
 TEST_F(TwoClients, AChangeOfUsersReachesTheOtherClientsCopy)
