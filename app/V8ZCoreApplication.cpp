@@ -183,10 +183,10 @@ bool V8ZCoreApplication::Init(unsigned int)
     {
         uint32_t dialect = kDialect_None;
         VRefPtr<VFolder> folder = AdoptRef(resources.IsFolder() ? new VFolder(resources) : nullptr);
-        size_t depth = VErrorContext::Current().GetDepth();
+        StErrorMark errorMark;
         if (!folder || !V8ZLocalizationManager::DetectOSLanguage(dialect, folder.Get()))
             dialect = kDialect_None;
-        VErrorContext::Current().TruncateTo(depth);
+        errorMark.Drop();
         fResourceChain = std::make_unique<VResourceChain>();
         _Init_ResourceChain(resources, extensions, dialect, *fResourceChain);
     }
@@ -237,14 +237,14 @@ bool V8ZCoreApplication::DoInitPreferences()
     path.ToSubFile(V8ZAppFolders::GetPreferencesFileName());
     fPreferencesFile = path;
     auto defaults = AdoptRef(new VPreferences());
-    size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     // The application's defaults; an unreadable file leaves them empty.
     VRefPtr<VFile> defaultFile = AdoptRef(V8ZAppFolders::RetainDefaultPreferencesFile(k8ZPreferencesExtension));
     if (defaultFile && defaults->LoadFromFile(defaultFile->GetPath()) != VE_OK)
-        VErrorContext::Current().TruncateTo(depth);
+        errorMark.Drop();
     auto prefs = AdoptRef(new VPreferences(defaults.Get()));
     if (prefs->LoadFromFile(path) != VE_OK)
-        VErrorContext::Current().TruncateTo(depth);   // missing or unreadable: defaults apply
+        errorMark.Drop();   // missing or unreadable: defaults apply
     SetPreferences(prefs.Get());
     return GetPreferences() != nullptr;
 }

@@ -147,9 +147,9 @@ bool VUpdaterToolUtils::GetVersion(const VFilePath& inApplicationFolder, Version
     const fs::path plist = fs::path(PosixOf(inApplicationFolder)) / "Contents" / "Info.plist";
     VXmlPrefsFile file(VFilePath(VString(plist.c_str())));
     // No version is an answer here, not an error for the caller's stack.
-    const size_t depth = VErrorContext::Current().GetCount();
+    StErrorMark errorMark;
     if (file.InitFromXmlFile() != VE_OK) {
-        VErrorContext::Current().TruncateTo(depth);
+        errorMark.Drop();
         return false;
     }
     VString text;

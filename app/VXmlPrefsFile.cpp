@@ -101,13 +101,13 @@ VError VXmlPrefsFile::InitFromText(const std::string& inXML)
 {
     fValues.clear();
     app_detail::PlistHandler handler;
-    size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     VError err = VXMLReader::Parse(inXML.data(), inXML.size(), handler, "Info.plist");
     if (err != VE_OK) {
         VString detail;
         if (VErrorBase* last = VErrorContext::Current().GetLast(); last != nullptr && !handler.fFailure.size())
             detail = last->GetMessage();
-        VErrorContext::Current().TruncateTo(depth);
+        errorMark.Drop();
         std::string why = handler.fFailure.empty() ? "not well-formed XML" : handler.fFailure;
         if (!detail.IsEmpty())
             why += " (" + detail.ToStdString() + ")";

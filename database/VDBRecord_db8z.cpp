@@ -65,11 +65,9 @@ int VDBRecord_db8z::_GetFieldValue(int16_t inField, const VValueSingle** outValu
 
 int VDBRecord_db8z::_Store(int16_t inField, const VValueSingle& inValue)
 {
-    VErrorContext& errors = VErrorContext::Current();
-    size_t depth = errors.GetDepth();
+    StErrorDrop dropped;
     VError err = fRecord->SetFieldValue(inField, inValue);
     // A refused kind is this layer's -2, not an engine failure to report.
-    errors.TruncateTo(depth);
     return err == VE_OK ? kDBRec_OK : kDBRec_BadKind;
 }
 

@@ -189,10 +189,8 @@ bool IsGoodTableName(const VString& inName, bool inAlert, VDB8ZTableProxy* inTab
     // A question, not a failure: the engine's refusal is not left on the
     // error stack. The alerts for a refused name belong to the design
     // environment, which a built application does not have.
-    VErrorContext& errors = VErrorContext::Current();
-    size_t depth = errors.GetDepth();
+    StErrorDrop dropped;
     bool good = CDB8ZManager::Get()->IsValidTableNameInBase(inName, base, table.Get()) == VE_OK;
-    errors.TruncateTo(depth);
     return good;
 }
 

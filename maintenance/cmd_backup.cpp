@@ -147,8 +147,10 @@ void do_BackupGetRestoreInfo(runtime8zLink* inLink)
 void do_BackupLaunchRestore(runtime8zLink* inLink)
 {
     VString archiveText, folderText;
-    (void)GetStringOptParam(inLink, 1, archiveText);
-    (void)GetStringOptParam(inLink, 2, folderText);
+    if (GetStringOptParam(inLink, 1, archiveText).Failed())
+        return;
+    if (GetStringOptParam(inLink, 2, folderText).Failed())
+        return;
     const St8ZFolderDatabase* folders = Get8ZApplicationFolderDatabase();
     VFilePath archive, destination;
     if (!archiveText.IsEmpty())

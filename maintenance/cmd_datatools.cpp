@@ -146,7 +146,8 @@ void do_VerifyBase(runtime8zLink* inLink, bool inCurrent)
     if (objects == 0)
         objects = inLink->fParameterCount > 0 ? kVerify_Records | kVerify_Indexes : kVerify_All;
     VString method;
-    (void)GetStringOptParam(inLink, first + 2, method);
+    if (GetStringOptParam(inLink, first + 2, method).Failed())
+        failed = true;
     if (failed) {
         maintenance_SetOK(inLink, false);
         maintenance_SetDocument(inLink, VString());
@@ -282,7 +283,8 @@ void do_EncryptBase(runtime8zLink* inLink)
         return;
     if (request.fEncryptionKey.IsEmpty())
         request.fHasEncryptionKey = false;
-    (void)GetStringOptParam(inLink, 6, request.fMethod);
+    if (GetStringOptParam(inLink, 6, request.fMethod).Failed())
+        return;
     request.fOptions = kDataTools_EncryptionMode | kDataTools_TimeStampedLog;
     request.fContext = runtime8zLink::LanguageContextOf(inLink);
     // The standard progress dialog, untitled, follows the encryption's steps.
@@ -308,7 +310,8 @@ void do_CompactBase(runtime8zLink* inLink)
     if (!ReadArchivePath(inLink, 3, request))
         return;
     (void)GetLongOptParam(inLink, 4, request.fOptions);
-    (void)GetStringOptParam(inLink, 5, request.fMethod);
+    if (GetStringOptParam(inLink, 5, request.fMethod).Failed())
+        return;
     request.fContext = runtime8zLink::LanguageContextOf(inLink);
     const VString askedArchive = request.fArchivePath;
     const VError result = CompactDatabase(request);

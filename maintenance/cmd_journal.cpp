@@ -94,6 +94,7 @@ namespace {
 void do_JournalToJSON(runtime8zLink* inLink)
 {
     VString folderText;
+    // An absent, empty or unreadable folder (a failed read raised its error).
     if (!GetStringOptParam(inLink, 1, folderText) || folderText.IsEmpty()) {
         maintenance_SetDocument(inLink, VString());
         maintenance_SetOK(inLink, false);

@@ -217,12 +217,11 @@ bool V8ZDatabase_application::_Init_HostProject(const VString& inDatabaseName)
 {
     if (!fStructure)
         return true;
-    VErrorContext& errors = VErrorContext::Current();
-    const size_t depth = errors.GetDepth();
+    StErrorMark errorMark;
     if (!fStructure->GetPath().MatchExtension(VString("8ZZ"))) {
         if (_Init_Project(fStructure.Get()))
             return true;
-        errors.TruncateTo(depth);
+        errorMark.Drop();
         opening_PushProjectError("Not a valid project file", *fStructure, inDatabaseName);
         return false;
     }
@@ -233,7 +232,7 @@ bool V8ZDatabase_application::_Init_HostProject(const VString& inDatabaseName)
         return false;
     fUnpackedFolder = folder;
     if (!_Init_Project(projectFile.Get())) {
-        errors.TruncateTo(depth);
+        errorMark.Drop();
         opening_PushProjectError("Not a valid packed project", *fStructure, inDatabaseName);
         return false;
     }
@@ -257,10 +256,9 @@ bool V8ZDatabase_application::_Init_MethodList(bool inCompiledMode)
         // A structure the engine made holds no method list resource yet:
         // it opens without project methods.
         CPseudoResContainer* store = GetFirstResourceContainer();
-        VErrorContext& errors = VErrorContext::Current();
-        const size_t depth = errors.GetDepth();
+        StErrorMark errorMark;
         VMethodList* list = store != nullptr ? VMethodList_resource::LoadProjectMethodList(this, store, 0) : nullptr;
-        errors.TruncateTo(depth);
+        errorMark.Drop();
         if (list != nullptr) {
             SetProjectMethodList(list);
             resources->RecoverOrphanedTriggerMethods(fOrphanTriggers);
@@ -672,11 +670,9 @@ bool V8ZDatabase_application::_Init_HostUserPrefs()
         }
     }
     if (!file.IsEmpty()) {
-        VErrorContext& errors = VErrorContext::Current();
-        const size_t depth = errors.GetDepth();
+        StErrorDrop dropped;
         if (!VFile(file).Exists() || prefs->LoadFromFile(file) == VE_OK)
             fUserPrefsFile = file;
-        errors.TruncateTo(depth);
     }
     prefs->SetModified(false);
     _SetUserPreferences(prefs.Get());
@@ -1033,13 +1029,12 @@ public:
         auto info = AdoptRef(new VValueBag());
         // The errors of an attempt are dropped (back to the depth before it)
         // when it succeeds, is cancelled or is retried.
-        VErrorContext& errors = VErrorContext::Current();
-        size_t depth = errors.GetDepth();
+        StErrorMark errorMark;
         int32_t code = connector->Connect(fParams, clientFolderName, *info, false);
         const bool retry = std::find(std::begin(kServerConnectRetryCodes), std::end(kServerConnectRetryCodes),
                                      code) != std::end(kServerConnectRetryCodes);
         if (code == 0 || code == kServerConnectCancelled || retry)
-            errors.TruncateTo(depth);
+            errorMark.Drop();
         if (retry) {
             VString server;
             fParams.GetServerName(server);
@@ -1049,10 +1044,9 @@ public:
             SetServerPort(*connector, true);
             gUseLegacyNetworkComponent = false;
             info = AdoptRef(new VValueBag());
-            depth = errors.GetDepth();
             code = connector->Connect(fParams, clientFolderName, *info, true);
             if (code == 0 || code == kServerConnectCancelled)
-                errors.TruncateTo(depth);
+                errorMark.Drop();
             else
                 gUseLegacyNetworkComponent = true;
         }
@@ -1279,10 +1273,8 @@ public:
     {
         VFile* structure = fParams.GetStructureFile();
         if (structure != nullptr && fDatabase.IsStructureWritable()) {
-            VErrorContext& errors = VErrorContext::Current();
-            const size_t depth = errors.GetDepth();
+            StErrorDrop dropped;
             opening_CheckDatabaseName(fDatabase.GetDB8ZBase(), *structure);
-            errors.TruncateTo(depth);
         }
         return true;
     }

@@ -293,15 +293,14 @@ bool VDatabaseStartupParameters::LoadFromFile(const VFile* inFile)
 {
     if (inFile == nullptr || !inFile->Exists())
         return false;
-    VErrorContext& errors = VErrorContext::Current();
-    size_t depth = errors.GetDepth();
+    StErrorMark errorMark;
     VMemoryBuffer<> content;
     bool ok = inFile->GetContent(content) == VE_OK;
     auto bag = AdoptRef(new VValueBag());
     VString root;
     ok = ok && bag->LoadFromXML(content.GetDataPtr(), content.GetDataSize(), &root) == VE_OK &&
          root.ToStdString() == "database_shortcut";
-    errors.TruncateTo(depth);
+    errorMark.Drop();
     if (ok)
         LoadFromBag(*bag);
     return ok;

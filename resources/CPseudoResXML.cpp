@@ -130,7 +130,7 @@ bool CPseudoResDB8Z::Export(const VFolder& inFolder)
     if (!fs::is_directory(root, ec))
         return false;
 
-    size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     VError err = VE_OK;
     VRefPtr<CDB8ZSelection> all = AdoptRef(fTable->AllRecords(fContext.Get(), err));
     std::vector<ExportRow> rows;
@@ -214,7 +214,7 @@ bool CPseudoResDB8Z::Export(const VFolder& inFolder)
         xml += line;
     }
     xml += "</database>\r\n";
-    VErrorContext::Current().TruncateTo(depth);
+    errorMark.Drop();
     bool written = WriteFile(root / "AllResources.xml", xml.data(), xml.size());
     return written && filesOK;
 }
@@ -369,10 +369,10 @@ bool CPseudoResDB8Z::Import(VFile* inFile)
         return false;
     fs::path folder = fs::path(inFile->GetPath().GetPath().ToStdString()).parent_path();
     VResman_Handlers handler(folder, fTable.Get(), fContext.Get());
-    size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     VError err = VXMLReader::Parse(content.GetDataPtr(), content.GetDataSize(), handler);
     if (err == VE_OK)
-        VErrorContext::Current().TruncateTo(depth);
+        errorMark.Drop();
     {
         // The imported records keep their stamps: later changes must get
         // greater ones, and memory copies of replaced records are stale.

@@ -92,11 +92,11 @@ bool SQLConnectDelegate::ReadShortcutTargets(std::map<std::string, VString>& out
         VMemoryBuffer<> content;
         VValueBag bag;
         VString root;
-        const size_t depth = VErrorContext::Current().GetDepth();
+        StErrorMark errorMark;
         const bool read = file->GetContent(content) == VE_OK &&
                           bag.LoadFromXML(content.GetDataPtr(), content.GetDataSize(), &root) == VE_OK &&
                           root.EqualToString(VString("database_shortcut"), true);
-        VErrorContext::Current().TruncateTo(depth);
+        errorMark.Drop();
         if (!read)
             continue;
         VString name, address;

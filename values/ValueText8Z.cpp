@@ -302,9 +302,9 @@ void StoreCollection(Cell& ioCell, const VString& inText)
         return;
     }
     ovak::VJSONValue parsed;
-    size_t depth = ovak::VErrorContext::Current().GetDepth();
+    ovak::StErrorMark parseErrors;
     ovak::VError err = ovak::VJSONImporter::ParseString(inText, parsed, 0x81);
-    ovak::VErrorContext::Current().TruncateTo(depth);
+    parseErrors.Drop();
     if (err != ovak::VE_OK || !parsed.IsArray() || parsed.GetArray() == current)
         return;
     ovak::VJSONArray* a = parsed.GetArray();
@@ -556,23 +556,23 @@ void GetJSONValueDescription(const ovak::VJSONValue& inValue, bool inPlain, VStr
 {
     outText.Clear();
     ovak::VErrorContext& errors = ovak::VErrorContext::Current();
-    size_t depth = errors.GetDepth();
+    ovak::StErrorMark errorMark;
     if (inValue.IsUndefined()) {
         if (!inPlain)
             outText = ovak::VJSONValue::sUndefinedString;
     } else {
         ovak::VJSONWriter writer(inPlain ? 0 : 1);
-        if (writer.StringifyValue(inValue, outText) != ovak::VE_OK && errors.GetDepth() == depth)
+        if (writer.StringifyValue(inValue, outText) != ovak::VE_OK && !errorMark.HasErrors())
             ovak::vThrowError(ovak::VE_INVALID_PARAMETER);
     }
-    if (errors.GetDepth() > depth) {
+    if (errorMark.HasErrors()) {
         VString description;
         if (errors.GetLast() != nullptr)
             errors.GetLast()->GetErrorDescription(description);
         outText = Word(852, 2);
         outText += description;
     }
-    errors.TruncateTo(depth);
+    errorMark.Drop();
 }
 
 bool EncodeAscii(const void* inBytes, int32_t inLength, VString& outText)
@@ -732,9 +732,9 @@ void UpdateJSONObject(ovak::VJSONObject*& ioObject, const VString& inText)
         return;
     }
     ovak::VJSONValue parsed;
-    size_t depth = ovak::VErrorContext::Current().GetDepth();
+    ovak::StErrorMark parseErrors;
     ovak::VError err = ovak::VJSONImporter::ParseString(inText, parsed, 0x81);
-    ovak::VErrorContext::Current().TruncateTo(depth);
+    parseErrors.Drop();
     if (err != ovak::VE_OK || !parsed.IsObject())
         return;
     if (ioObject == nullptr) {

@@ -112,7 +112,10 @@ void do_SendHTMLText(runtime8zLink* inLink)
         SetCallOK(inLink, false);
         return;
     }
-    (void)GetStringOptParam(inLink, 2, type);
+    if (GetStringOptParam(inLink, 2, type).Failed()) {
+        SetCallOK(inLink, false);
+        return;
+    }
     if (type.IsEmpty())
         type = VString("text/html");
     IHTTPResponse* response = GetCurrentHTTPResponse();
@@ -133,7 +136,10 @@ void do_SendHTMLBLOB(runtime8zLink* inLink)
         SetCallOK(inLink, false);
         return;
     }
-    (void)GetStringOptParam(inLink, 2, type);
+    if (GetStringOptParam(inLink, 2, type).Failed()) {
+        SetCallOK(inLink, false);
+        return;
+    }
     IHTTPResponse* response = GetCurrentHTTPResponse();
     if (response != nullptr && isBlob)
         WebSendResponse(response,

@@ -387,7 +387,8 @@ void do_VerifyDHparams(runtime8zLink* inLink)
 {
     VMemoryBuffer<> buffer;
     bool strict = true;
-    (void)GetBoolOptParam(inLink, 2, strict);
+    if (GetBoolOptParam(inLink, 2, strict).Failed())
+        return;
     if (!GetBlobParam(inLink, 1, buffer) || buffer.GetDataSize() == 0 || buffer.GetDataSize() > 1 << 20) {
         returnBool(inLink, false);
         return;

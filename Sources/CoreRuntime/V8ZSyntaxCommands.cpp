@@ -173,7 +173,8 @@ void do_TokeniseLine(runtime8zLink* inLink)
     if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, text))
         return;
     bool objectSyntax = false;
-    (void)GetBoolOptParam(inLink, 2, objectSyntax);
+    if (GetBoolOptParam(inLink, 2, objectSyntax).Failed())
+        return;
     CParser parser(true, nullptr, false, sc_Language(inLink),
                    objectSyntax ? CParser::kObjectSyntaxOn : CParser::kObjectSyntaxOff);
     (void)parser.Parse(nullptr, text, false, nullptr);

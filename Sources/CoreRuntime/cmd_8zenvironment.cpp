@@ -424,7 +424,7 @@ void do_Restart8Z(runtime8zLink* inLink)
 // prepared and raises -10603.
 void do_SetUpdateSoftwareFolder(runtime8zLink* inLink)
 {
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     if (opening_IsBuiltClient()) {
         SyntaxError(inLink->fBlock, 82);
         valuecmds::SetOK(inLink, false);
@@ -445,7 +445,7 @@ void do_SetUpdateSoftwareFolder(runtime8zLink* inLink)
         else
             (void)vThrowError(LanguageErrorCode(kErrUpdaterNotUpgraded));
     }
-    valuecmds::SetOK(inLink, VErrorContext::Current().GetDepth() == depth);
+    valuecmds::SetOK(inLink, !errorMark.HasErrors());
 }
 
 // A binary database into a project folder: the host database, or the

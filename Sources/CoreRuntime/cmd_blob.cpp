@@ -645,10 +645,9 @@ void do_ExpandBlob(runtime8zLink* inLink)
         return;
     }
     VMemoryBuffer<> bytes;
-    VErrorContext& errors = VErrorContext::Current();
-    const size_t depth = errors.GetDepth();
+    StErrorMark errorMark;
     const VError err = zip->ExpandGzip(*own, VSize(size), bytes, VSize(INT32_MAX - 1));
-    errors.TruncateTo(depth);   // a stream the component refuses is OK false, not an error
+    errorMark.Drop();   // a stream the component refuses is OK false, not an error
     valuecmds::SetOK(inLink, err == VE_OK && blob_Replace(inLink, blob, bytes));
 }
 

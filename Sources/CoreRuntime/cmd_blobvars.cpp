@@ -116,8 +116,7 @@ void do_BlobToVar(runtime8zLink* inLink)
     {
         // A damaged image only makes the command fail: the stream errors it
         // leaves are dropped.
-        VErrorContext& errors = VErrorContext::Current();
-        const size_t depth = errors.GetDepth();
+        StErrorDrop dropped;
         VConstPtrStream stream(static_cast<const char*>(bytes.GetDataPtr()) + offset,
                                VSize(int64_t(bytes.GetDataSize()) - offset));
         read = stream.OpenReading();
@@ -125,7 +124,6 @@ void do_BlobToVar(runtime8zLink* inLink)
             read = ReadMarkedChampVarFromStream(&stream, &value, runtime8zLink::LanguageContextOf(inLink));
         consumed = stream.GetPos();
         (void)stream.CloseReading();   // reading memory cannot fail to close
-        errors.TruncateTo(depth);
     }
     if (read != VE_OK) {
         DisposeCV(&value);

@@ -126,7 +126,8 @@ void do_ThrowError(runtime8zLink* inLink)
     if (IsNumericalKind(kind)) {
         const int32_t number = GetLongParam(inLink, 1);
         VString description;
-        (void)GetStringOptParam(inLink, 2, description);
+        if (GetStringOptParam(inLink, 2, description).Failed())
+            return;
         err_Push(err_kHostSignature, number, description, nullptr);
         return;
     }
@@ -175,7 +176,8 @@ void do_Assert(runtime8zLink* inLink)
     if (condition)
         return;
     VString text;
-    (void)GetStringOptParam(inLink, 2, text);
+    if (GetStringOptParam(inLink, 2, text).Failed())
+        return;
     err_RaiseAssertion(text);
 }
 
@@ -185,7 +187,8 @@ void do_Asserted(runtime8zLink* inLink)
     VDBLanguageContext_interpreted* context = err_Context(inLink);
     if (!condition && context != nullptr && context->AreAssertionsEnabled()) {
         VString text;
-        (void)GetStringOptParam(inLink, 2, text);
+        if (GetStringOptParam(inLink, 2, text).Failed())
+            return;
         err_RaiseAssertion(text);
     }
     returnBool(inLink, condition);

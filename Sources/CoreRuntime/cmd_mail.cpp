@@ -143,9 +143,9 @@ bool mail_IsAddressLiteral(const std::string& inHost)
 }
 
 // The status object of a send or a check; the errors are those pushed on
-// the stack since inDepth (then dropped).
+// the stack since the mark (then dropped).
 VJSONObject* returnSMTPStatusJSONObject(bool inSuccess, int32_t inStatus, std::string inText, bool inForSend,
-                                        size_t inDepth)
+                                        StErrorMark& ioMark)
 {
     auto* result = new VJSONObject;
     if (!inSuccess && (inText.empty() || (inStatus >= 200 && inStatus <= 299))) {
@@ -155,10 +155,10 @@ VJSONObject* returnSMTPStatusJSONObject(bool inSuccess, int32_t inStatus, std::s
                      : gs("SMTP_FAILED_TO_CHECK_CONNECTION", "The connection to the mail server failed.").ToStdString();
     }
     VErrorContext& stack = VErrorContext::Current();
-    if (stack.GetDepth() > inDepth) {
+    if (ioMark.HasErrors()) {
         VRefPtr<VJSONArray> errors = AdoptRef(new VJSONArray);
         const size_t count = stack.GetCount();
-        const size_t added = std::min(count, stack.GetDepth() - inDepth);
+        const size_t added = std::min(count, ioMark.GetPushedCount());
         for (size_t i = count - added + 1; i <= count; ++i) {
             const VErrorBase* error = stack.GetNth(i);
             if (error == nullptr)
@@ -176,7 +176,7 @@ VJSONObject* returnSMTPStatusJSONObject(bool inSuccess, int32_t inStatus, std::s
             inText = text.ToStdString();
         }
         (void)result->SetProperty(VString(MailCmdKeys::errors), VJSONValue(errors.Get()));
-        stack.TruncateTo(inDepth);
+        ioMark.Drop();
     }
     (void)result->SetProperty(VString(MailCmdKeys::success), VJSONValue::Bool(inSuccess));
     (void)result->SetProperty(VString(MailCmdKeys::status), VJSONValue(double(inStatus)));
@@ -314,13 +314,13 @@ VSMTPTransporter* mail_TransporterOf(const VJSONObject* inObject)
 
 void VJSONSMTPTransporterObject::DoSend(VJSONObject* inThis, runtime8zLink* inLink)
 {
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     VSMTPTransporter* transporter = mail_TransporterOf(inThis);
     VRefPtr<VJSONObject> mail = AdoptRef(RetainJSONObjectParam(inLink, 1, true));
     if (transporter == nullptr || mail == nullptr) {
         (void)vThrowError(VE_MIME_NO_MESSAGE);
-        VErrorContext::Current().TruncateTo(depth);   // the send's own errors stay with it
-        VRefPtr<VJSONObject> status = AdoptRef(returnSMTPStatusJSONObject(false, 0, std::string(), true, depth));
+        errorMark.Drop();   // the send's own errors stay with it
+        VRefPtr<VJSONObject> status = AdoptRef(returnSMTPStatusJSONObject(false, 0, std::string(), true, errorMark));
         returnJSONObject(inLink, status.Get());
         return;
     }
@@ -338,14 +338,14 @@ void VJSONSMTPTransporterObject::DoSend(VJSONObject* inThis, runtime8zLink* inLi
     const std::string text = transporter->GetLastStatusText();
     if (!transporter->GetKeepAlive())
         transporter->Disconnect();
-    VErrorContext::Current().TruncateTo(depth);
-    VRefPtr<VJSONObject> status = AdoptRef(returnSMTPStatusJSONObject(sent, code, text, true, depth));
+    errorMark.Drop();
+    VRefPtr<VJSONObject> status = AdoptRef(returnSMTPStatusJSONObject(sent, code, text, true, errorMark));
     returnJSONObject(inLink, status.Get());
 }
 
 void VJSONSMTPTransporterObject::DoCheckConnection(VJSONObject* inThis, runtime8zLink* inLink)
 {
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     VSMTPTransporter* transporter = mail_TransporterOf(inThis);
     bool ok = false;
     int32_t code = 0;
@@ -360,7 +360,7 @@ void VJSONSMTPTransporterObject::DoCheckConnection(VJSONObject* inThis, runtime8
         if (text != transporter->GetLastStatusText())
             transporter->SetLastStatusText(text);
     }
-    VRefPtr<VJSONObject> status = AdoptRef(returnSMTPStatusJSONObject(ok, code, text, false, depth));
+    VRefPtr<VJSONObject> status = AdoptRef(returnSMTPStatusJSONObject(ok, code, text, false, errorMark));
     returnJSONObject(inLink, status.Get());
 }
 
@@ -516,7 +516,7 @@ int mail_ApplyOptions(runtime8zLink* inLink, int inNumber, VMIMEMessage& ioMessa
 
 void do_BuildMIMEMessage(runtime8zLink* inLink)
 {
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     VMIMEMessage message;
     const int mode = mail_ApplyOptions(inLink, 2, message);
     VRefPtr<VJSONObject> mail = AdoptRef(RetainJSONObjectParam(inLink, 1, true));
@@ -531,12 +531,12 @@ void do_BuildMIMEMessage(runtime8zLink* inLink)
     if (set == VTC_UNKNOWN)
         set = VTC_UTF_8;
     returnString(inLink, VString(bytes.data(), VSize(bytes.size()), set));
-    valuecmds::SetOK(inLink, VErrorContext::Current().GetDepth() == depth);
+    valuecmds::SetOK(inLink, !errorMark.HasErrors());
 }
 
 void do_ParseMIMEMessage(runtime8zLink* inLink)
 {
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     const uint8_t kind = GetParamKind(inLink, 1);
     std::string bytes;
     if (mail_IsText(kind)) {
@@ -561,15 +561,15 @@ void do_ParseMIMEMessage(runtime8zLink* inLink)
         (void)message.SaveToJMAPDefinition(*mail);
     }
     // Bytes that are no mail answer null with OK 0, not a method error.
-    const bool ok = VErrorContext::Current().GetDepth() == depth;
-    VErrorContext::Current().TruncateTo(depth);
+    const bool ok = !errorMark.HasErrors();
+    errorMark.Drop();
     returnJSONObject(inLink, mail.Get());
     valuecmds::SetOK(inLink, ok && mail != nullptr);
 }
 
 void do_SendJMAPMessage(runtime8zLink* inLink)
 {
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     VMIMEMessage message;
     const int mode = mail_ApplyOptions(inLink, 4, message);
     VRefPtr<VJSONObject> mail = AdoptRef(RetainJSONObjectParam(inLink, 1, true));
@@ -606,8 +606,8 @@ void do_SendJMAPMessage(runtime8zLink* inLink)
     } else if (mail == nullptr) {
         sent = false;
     }
-    VErrorContext::Current().TruncateTo(depth);
-    VRefPtr<VJSONObject> status = AdoptRef(returnSMTPStatusJSONObject(sent, code, text, true, depth));
+    errorMark.Drop();
+    VRefPtr<VJSONObject> status = AdoptRef(returnSMTPStatusJSONObject(sent, code, text, true, errorMark));
     returnJSONObject(inLink, status.Get());
 }
 

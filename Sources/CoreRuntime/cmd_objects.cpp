@@ -247,7 +247,8 @@ void do_JSONCopy(runtime8zLink* inLink)
         return;
     }
     bool resolvePointers = false;
-    (void)GetBoolOptParam(inLink, 2, resolvePointers);
+    if (GetBoolOptParam(inLink, 2, resolvePointers).Failed())
+        return;
     VJSONCloner8Z cloner(runtime8zLink::LanguageContextOf(inLink), resolvePointers);
     VJSONValue clone;
     if (VError err = cloner.CloneObject(object.Get(), clone); err != VE_OK) {

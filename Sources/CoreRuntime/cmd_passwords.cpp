@@ -563,7 +563,8 @@ void do_validatepassword(runtime8zLink* inLink)
         if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, password))
             return;   // the read raised its error
         bool isDigest = false;
-        (void)GetBoolOptParam(inLink, 3, isDigest);
+        if (GetBoolOptParam(inLink, 3, isDigest).Failed())
+            return;
         VString given;
         if (isDigest)
             given = password;

@@ -590,7 +590,10 @@ void do_tri(runtime8zLink* inLink)
             // An attribute path of an object field: the value at the path
             // is the criterion.
             VString path;
-            if (GetStringOptParam(inLink, i + 1, path)) {
+            const VOptParam pathRead = GetStringOptParam(inLink, i + 1, path);
+            if (pathRead.Failed())
+                return;
+            if (pathRead) {
                 ++i;
                 tableState.fSortLines.back().fPath = SplitAttributePath(path);
                 const int after = qry_Operator(inLink, i + 1);

@@ -367,9 +367,9 @@ void do_SetFieldToNull(runtime8zLink* inLink)
     CDB8ZRecord* engine = r != nullptr ? r->GetDB8ZRecord() : nullptr;
     bool ok = false;
     if (engine != nullptr) {
-        const size_t depth = VErrorContext::Current().GetDepth();
+        StErrorMark errorMark;
         ok = engine->SetFieldToNull(field) == VE_OK;
-        VErrorContext::Current().TruncateTo(depth);
+        errorMark.Drop();
         if (ok)
             r->TouchField(field);
     }

@@ -48,7 +48,8 @@ void do_SetLinkAutoLoad(runtime8zLink* inLink)
         return;
     const bool manyToOne = GetBoolParam(inLink, 1);
     bool oneToMany = base->IsForcedOneToManyAuto();
-    (void)GetBoolOptParam(inLink, 2, oneToMany);
+    if (GetBoolOptParam(inLink, 2, oneToMany).Failed())
+        return;
     base->SetForcedLinksAuto(manyToOne, oneToMany);
 }
 

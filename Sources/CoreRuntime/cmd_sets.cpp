@@ -57,11 +57,12 @@ bool set_Name(runtime8zLink* inLink, int inNumber, VString& outName)
     return GetStringParam(inLink, inNumber, outName);
 }
 
-VString set_NameOrUserSet(runtime8zLink* inLink, int inNumber)
+// The set named by parameter n, the user set when it is absent; false when
+// the name could not be read (the read raised its error).
+bool set_NameOrUserSet(runtime8zLink* inLink, int inNumber, VString& outName)
 {
-    VString name(set_kUserSet);
-    (void)GetStringOptParam(inLink, inNumber, name);
-    return name;
+    outName = VString(set_kUserSet);
+    return !GetStringOptParam(inLink, inNumber, outName).Failed();
 }
 
 // Whether parameter n is the operator token "*".
@@ -167,12 +168,18 @@ void do_useset(runtime8zLink* inLink)
 {
     short table = 0;
     int position = -1;
-    set_Raise(inLink, ens_useset(inLink->GetOwnerContext(), set_NameOrUserSet(inLink, 1), true, &table, &position));
+    VString name;
+    if (!set_NameOrUserSet(inLink, 1, name))
+        return;
+    set_Raise(inLink, ens_useset(inLink->GetOwnerContext(), name, true, &table, &position));
 }
 
 void do_deleteset(runtime8zLink* inLink)
 {
-    const short err = ens_deleteset(inLink->GetOwnerContext(), set_NameOrUserSet(inLink, 1));
+    VString name;
+    if (!set_NameOrUserSet(inLink, 1, name))
+        return;
+    const short err = ens_deleteset(inLink->GetOwnerContext(), name);
     if (err != set_kErrNoSuchSet)   // deleting a set that does not exist is no error
         set_Raise(inLink, err);
 }
@@ -325,7 +332,7 @@ void do_loadset(runtime8zLink* inLink)
         return;
     VString path;
     if (!GetStringOptParam(inLink, next + 1, path) || path.IsEmpty())
-        return;   // no file: the open-file dialog is never answered headless
+        return;   // no file (the open-file dialog is never answered headless) or a failed read
     std::vector<uint8_t> bytes;
     if (!set_ReadFile(path.ToStdString(), bytes))
         return;   // a file that does not exist: OK 0, nothing raised
@@ -356,7 +363,7 @@ void do_saveset(runtime8zLink* inLink)
         return;
     VString path;
     if (!GetStringOptParam(inLink, 2, path) || path.IsEmpty())
-        return;   // no file: the save-file dialog is never answered headless
+        return;   // no file (the save-file dialog is never answered headless) or a failed read
     VRefPtr<VNamedSet> set = ens_GetNamedSet(inLink->GetOwnerContext(), name);
     if (!set) {
         valuecmds::SetOK(inLink, true);   // nothing to write
@@ -458,7 +465,8 @@ void do_SelOrSetFromArray(runtime8zLink* inLink)
         return;
     VRefPtr<VDataSource> ds = set_Source(inLink, next, true);
     VString name;
-    (void)GetStringOptParam(inLink, next + 1, name);
+    if (GetStringOptParam(inLink, next + 1, name).Failed())
+        return;
     VDBTableContext* context = inLink->GetTableContext(table);
     if (context == nullptr || context->GetDB8ZTable() == nullptr)
         return;
@@ -511,7 +519,9 @@ void do_SelOrSetFromArray(runtime8zLink* inLink)
 void do_SetToArrayBoolean(runtime8zLink* inLink)
 {
     VRefPtr<VDataSource> ds = set_Source(inLink, 1, false);
-    const VString name = set_NameOrUserSet(inLink, 2);
+    VString name;
+    if (!set_NameOrUserSet(inLink, 2, name))
+        return;
     if (!ds) {
         (void)ReportDataSourceError(inLink->fBlock, kDS_NoTarget, CV_Undefined);
         return;
@@ -572,7 +582,10 @@ void do_SelToArrayLongint(runtime8zLink* inLink)
         return;
     VRefPtr<VDataSource> ds = set_Source(inLink, next, false);
     VString name;
-    const bool named = GetStringOptParam(inLink, next + 1, name);
+    const VOptParam nameRead = GetStringOptParam(inLink, next + 1, name);
+    if (nameRead.Failed())
+        return;
+    const bool named = bool(nameRead);
     VDBTableContext* context = inLink->GetTableContext(table);
     if (!ds || context == nullptr) {
         (void)ReportDataSourceError(inLink->fBlock, kDS_NoTarget, CV_Undefined);
@@ -621,7 +634,9 @@ void do_CopyUserSet(runtime8zLink* inLink)
     int next = 1;
     int16_t table = 0;
     next = ParseFirstTableParam(inLink, table, false);
-    const VString name = set_NameOrUserSet(inLink, next);
+    VString name;
+    if (!set_NameOrUserSet(inLink, next, name))
+        return;
     auto* context = dynamic_cast<VDBTableContext_db8z_Table*>(table != 0 ? inLink->GetTableContext(table)
                                                                          : nullptr);
     VNamedSet* user = context != nullptr ? context->GetUserSet(false) : nullptr;
@@ -640,7 +655,8 @@ void do_HighlightRecords(runtime8zLink* inLink)
     if (tableparams::IsTableParam(inLink, 1, &table))
         next = 2;
     if (inLink->fParameterCount >= next && !set_IsStar(inLink, next)) {
-        (void)GetStringOptParam(inLink, next, name);
+        if (GetStringOptParam(inLink, next, name).Failed())
+            return;
         ++next;
     }
     const bool highlighted = !set_IsStar(inLink, next);

@@ -185,7 +185,10 @@ int VSignalObject::IJSON_Clone(const VJSONObject* inObject, VJSONCloner&, VJSONV
 void do_NewSignal(runtime8zLink* inLink)
 {
     VString description;
-    const bool described = GetStringOptParam(inLink, 1, description);
+    const VOptParam descriptionRead = GetStringOptParam(inLink, 1, description);
+    if (descriptionRead.Failed())
+        return;
+    const bool described = bool(descriptionRead);
     VRefPtr<VJSONObject> object;
     object.Adopt(sig_NewSignalObject(described ? &description : nullptr));
     if (object == nullptr) {

@@ -50,7 +50,11 @@ void do_chaine(runtime8zLink* inLink)
 {
     const uint8_t kind = GetParamKind(inLink, 1);
     VString format, result;
-    const bool hasFormat = inLink->fParameterCount >= 2 && GetStringOptParam(inLink, 2, format);
+    const VOptParam formatRead =
+        inLink->fParameterCount >= 2 ? GetStringOptParam(inLink, 2, format) : VOptParam(VOptParam::kAbsent);
+    if (formatRead.Failed())
+        return;
+    const bool hasFormat = bool(formatRead);
     switch (kind) {
         case CV_Alpha: case CV_Text: case CV_StrVar: case CV_StrUnicode:
             if (!str_Param(inLink, 1, result))
@@ -117,7 +121,8 @@ void do_num(runtime8zLink* inLink)
     const uint8_t kind = GetParamKind(inLink, 1);
     if (str_IsText(kind)) {
         VString separator;
-        (void)GetStringOptParam(inLink, 2, separator);
+        if (GetStringOptParam(inLink, 2, separator).Failed())
+            return;
         VString text;
         if (!str_Param(inLink, 1, text))
             return;

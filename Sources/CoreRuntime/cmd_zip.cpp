@@ -280,8 +280,7 @@ void do_CreateArchive(runtime8zLink* inLink)
     (void)GetLongOptParam(inLink, 3, option);
     VError err = VE_OK;
     VString text;
-    VErrorContext& stack = VErrorContext::Current();
-    const size_t depth = stack.GetDepth();
+    StErrorMark errorMark;
     VJSONObject* object = what.GetObject();
     if (VZipComponent::Get() == nullptr)
         err = vThrowError(VE_ZIP_CANNOT_WRITE);
@@ -293,13 +292,12 @@ void do_CreateArchive(runtime8zLink* inLink)
     else
         err = vThrowError(VE_ZIPCMD_BAD_SOURCE);
     if (err != VE_OK && text.IsEmpty()) {
-        // The first error the command pushed (dropped errors count in the depth).
-        const size_t first = depth >= stack.GetDroppedCount() ? depth - stack.GetDroppedCount() + 1 : 1;
-        if (VErrorBase* error = stack.GetNth(first))
+        // The first error the command pushed.
+        if (VErrorBase* error = errorMark.GetFirstPushed())
             error->GetErrorDescription(text);
     }
     // The failure is answered in the result object, not raised.
-    stack.TruncateTo(depth);
+    errorMark.Drop();
     VRefPtr<VJSONObject> result = AdoptRef(new (std::nothrow) VJSONObject);
     if (result == nullptr || !result->SetPropertyAsBool(VString("success"), err == VE_OK) ||
         !result->SetPropertyAsString(VString("statusText"), err == VE_OK ? VString("success") : text)) {

@@ -408,14 +408,12 @@ EVariablesDocumentStep ReadVariablesDocumentValue(VFileDesc& inDesc, VDataSource
             return LoadStep::kBadBytes;
         VJSONValue value(JSON_null);
         if (!bytes.empty()) {
-            VErrorContext& errors = VErrorContext::Current();
-            const size_t depth = errors.GetDepth();
+            StErrorDrop dropped;
             VJSONBinaryImporter importer(bytes.data(), bytes.size());
             VJSONValue read;
             if (importer.GetValue(read) == VE_OK &&
                 (kind == CV_Object ? read.IsObject() : read.IsArray()))
                 value = read;
-            errors.TruncateTo(depth);
         }
         if (assign)
             err = inTarget->SetJSONValue(value, kind);
@@ -943,7 +941,8 @@ void do_CopyFile(runtime8zLink* inLink)
 void do_deletefolder(runtime8zLink* inLink)
 {
     int16_t mode = 0;
-    (void)GetShortOptParam(inLink, 2, mode);
+    if (GetShortOptParam(inLink, 2, mode).Failed())
+        return;
     VFolder* raw = nullptr;
     const bool found = RetainVFolderParam(inLink, 1, false, mode != 1, raw);
     VRefPtr<VFolder> folder = AdoptRef(raw);

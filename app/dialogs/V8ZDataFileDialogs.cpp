@@ -56,7 +56,7 @@ bool ReadDataFileStructureUUID(const VFile& inData, VUUID& outUUID)
     int64_t size = 0;
     if (inData.GetSize(size) != VE_OK || size == 0)
         return false;
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorDrop dropped;
     VUUID own;
     uint64_t version = 0;
     VValueBag description;
@@ -64,7 +64,6 @@ bool ReadDataFileStructureUUID(const VFile& inData, VUUID& outUUID)
     const bool read =
         CDB8ZManager::Get()->GetFileInformation(inData.GetPath().GetPath(), own, version, &description) == VE_OK &&
         description.GetString(StPackedDictionaryKey("structure_uuid"), text) && outUUID.FromHexString(text);
-    VErrorContext::Current().TruncateTo(depth);
     return read;
 }
 
@@ -231,9 +230,9 @@ VDatabaseStartupParameters* RetainParametersWithOtherDataFile(V8ZDatabase_applic
     (void)ProposedDataPath(inDatabase).GetFolder(folderPath);
     VRefPtr<VFolder> folder = AdoptRef(new VFolder(folderPath));
     VUUID uuid;
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     (void)GetDatabaseFileProperties(inDatabase->GetStructureFile(), &uuid, nullptr, nullptr, nullptr);
-    VErrorContext::Current().TruncateTo(depth);
+    errorMark.Drop();
     VRefPtr<VFile> file = AdoptRef(SelectDataFile(folder.Get(), &uuid));
     return file ? RestartParameters(inDatabase, file.Get(), false) : nullptr;
 }
@@ -269,9 +268,9 @@ VFile* VMissingDataFileDialog::SelectDataFileForStructure(VFile* inStructure, VF
     VUUID uuid;
     VString databaseName;
     if (inStructure != nullptr) {
-        const size_t depth = VErrorContext::Current().GetDepth();
+        StErrorMark errorMark;
         (void)GetDatabaseFileProperties(inStructure, &uuid, nullptr, nullptr, nullptr);
-        VErrorContext::Current().TruncateTo(depth);
+        errorMark.Drop();
         inStructure->GetNameWithoutExtension(databaseName);
     }
     VMissingDataFileDialog delegate(databaseName, path, uuid, inMaintenance ? kMaintenance : kPlain);

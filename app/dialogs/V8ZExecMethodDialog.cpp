@@ -175,10 +175,10 @@ int32_t GetLastExecProcessNumber() { return sAutoProcesses.load(); }
 void buildclientslist(IProcessServerRequests& ioServer, std::vector<VString>& ioPlaces)
 {
     std::vector<std::pair<VString, int32_t>> clients;
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     if (!ioServer.GetRegisteredClients(clients)) {
         // A request that fails leaves the list as it was.
-        VErrorContext::Current().TruncateTo(depth);
+        errorMark.Drop();
         return;
     }
     const std::string prefix = AppDialogListText(1029, 9).ToStdString();
@@ -238,7 +238,7 @@ bool ExecOneProc(V8ZDatabase_application* inDatabase, int32_t inCodeType, const 
         IProcessServerRequests* server = GetProcessServerRequests();
         if (server == nullptr)
             return false;
-        const size_t depth = VErrorContext::Current().GetDepth();
+        StErrorDrop dropped;
         bool sent = false;
         if (inOnServer) {
             int32_t number = 0;
@@ -246,7 +246,6 @@ bool ExecOneProc(V8ZDatabase_application* inDatabase, int32_t inCodeType, const 
         } else {
             sent = server->ExecuteOnClient(inClientName, inMethodName, 0, nullptr, 0, GetClientCallSender());
         }
-        VErrorContext::Current().TruncateTo(depth);
         return sent;
     }
     if (inNewProcess) {

@@ -370,10 +370,10 @@ void p_PrefsChanged(runtime8zLink* ioLink)
     }
     const std::string utf8 = xml.ToStdString();
     VRefPtr<VValueBag> bag = AdoptRef(new VValueBag);
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     if (utf8.empty() || bag->LoadFromXML(utf8.data(), utf8.size()) != VE_OK) {
         // Not XML: nothing changes.
-        VErrorContext::Current().TruncateTo(depth);
+        errorMark.Drop();
         returnLong(ioLink, 0);
         return;
     }
@@ -404,7 +404,7 @@ void p_PrefsChanged(runtime8zLink* ioLink)
             layer->SetBag(*bag);
             result = opening_FlushDatabaseSettings(db) ? kPrefsResult_OK : kPrefsResult_NotWritable;
             if (result != kPrefsResult_OK)
-                VErrorContext::Current().TruncateTo(depth);
+                errorMark.Drop();
             layer->TellPrefsHaveChanged();
         }
     }
@@ -505,7 +505,8 @@ void p_SetWebFolderPath(runtime8zLink* ioLink)
 void p_GetShortcutsPath(runtime8zLink* ioLink)
 {
     bool user = false;
-    (void)GetBoolOptParam(ioLink, 1, user);
+    if (GetBoolOptParam(ioLink, 1, user).Failed())
+        return;
     const VAppCommandMap& commands = V8ZAppMenus::Get().GetCommands();
     const VFilePath& file = user ? commands.GetUserShortcutsFile() : commands.GetDefaultShortcutsFile();
     returnString(ioLink, file.IsEmpty() ? VString() : file.GetPath());
@@ -545,10 +546,10 @@ void p_GetSQLRights(runtime8zLink* ioLink)
     }
     int32_t groups[3] = {0, 0, 1};   // the full right's group starts at 1
     VRefPtr<VSecurityManager> manager = AdoptRef(RetainSecurityManager());
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     if (manager)
         (void)manager->SQLSchemaDescribe(kSQLSchema, &groups[0], &groups[1], &groups[2]);
-    VErrorContext::Current().TruncateTo(depth);
+    errorMark.Drop();
     returnLong(ioLink, groups[right - 1]);
 }
 
@@ -630,13 +631,12 @@ void p_BackupChanged(runtime8zLink* ioLink)
     VBackupDatabaseState* state = BackupStateFor(kind);
     if (state != nullptr && ioLink->fParameterCount >= 1 && GetStringParam(ioLink, 1, xml)) {
         VBackupPref* side = kind == kPrefsDialog_UserData ? state->fDataSide.get() : state->fStructureSide.get();
-        const size_t depth = VErrorContext::Current().GetDepth();
+        StErrorDrop dropped;
         // Read back at once, so that the form sees what it stored (the
         // scheduler's check reloads the settings in use from the new file
         // too).
         if (side->FromString(xml) == VE_OK)
             (void)side->Load(false, HostIsProject());
-        VErrorContext::Current().TruncateTo(depth);
     }
     if (V8ZPreferencesDialog* dialog = V8ZPreferencesDialog::GetRunning())
         dialog->SetChanged();
@@ -667,9 +667,8 @@ void p_BackupDelete(runtime8zLink*)
     VBackupDatabaseState* state = xBackupGetHostState();
     if (state == nullptr || !state->fDataSide)
         return;
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorDrop dropped;
     (void)state->fDataSide->Delete();
-    VErrorContext::Current().TruncateTo(depth);
 }
 
 void p_BackupUsed(runtime8zLink* ioLink)
@@ -717,9 +716,8 @@ void p_GetBackupLogPath(runtime8zLink* ioLink)
     VString path;
     int32_t status = -1;
     if (db != nullptr) {
-        const size_t depth = VErrorContext::Current().GetDepth();
+        StErrorDrop dropped;
         GetCurrentJournalFilePath(db->GetDB8ZBase(), data, path, status);
-        VErrorContext::Current().TruncateTo(depth);
     }
     (void)WriteText(ioLink, 1, path);
     returnLong(ioLink, status);
@@ -748,7 +746,7 @@ void p_SetBackupLogPath(runtime8zLink* ioLink)
     V8ZDatabase_application* db = JournalDatabase(data);
     int32_t result = kPrefsResult_OK;
     if (db != nullptr) {
-        const size_t depth = VErrorContext::Current().GetDepth();
+        StErrorMark errorMark;
         if (text.IsEmpty()) {
             if (DisableDatabaseJournalFile(db) != VE_OK)
                 result = kPrefsResult_Failed;
@@ -756,7 +754,7 @@ void p_SetBackupLogPath(runtime8zLink* ioLink)
         } else if (SetNextFilePathInJournalFileBag(db->GetDB8ZBase(), data, VFilePath(text)) != VE_OK) {
             result = kPrefsResult_Failed;
         }
-        VErrorContext::Current().TruncateTo(depth);
+        errorMark.Drop();
         const VString next = NextJournalPath(db);
         dialog->SetJournalPathChanged(!next.IsEmpty() && next != dialog->GetNextJournalAtOpening());
     }
@@ -916,9 +914,8 @@ V8ZPreferencesDialog::V8ZPreferencesDialog(int32_t inKind, V8ZDatabase_applicati
     : fDatabase(inDatabase), fKind(inKind), fPage(inPage < 0 ? 0 : inPage), fLockOtherPages(inLock)
 {
     if (inKind == kPrefsDialog_Structure && inDatabase != nullptr) {
-        const size_t depth = VErrorContext::Current().GetDepth();
+        StErrorDrop dropped;
         fNextJournalAtOpening = NextJournalPath(inDatabase);
-        VErrorContext::Current().TruncateTo(depth);
     }
 }
 
@@ -940,9 +937,9 @@ bool V8ZPreferencesDialog::Show(int32_t inKind, V8ZDatabase_application* inDatab
         VFilePath file;
         VPreferences* prefs = GetApplicationPreferencesForDialog(file);
         if (prefs != nullptr && !file.IsEmpty() && !VFile(file).Exists()) {
-            const size_t depth = VErrorContext::Current().GetDepth();
+            StErrorMark errorMark;
             if (prefs->SaveToFile(file) != VE_OK)
-                VErrorContext::Current().TruncateTo(depth);
+                errorMark.Drop();
         }
     }
     // The dialog owns its delegate: DoDialogDestroyed deletes it.
@@ -1112,11 +1109,11 @@ void V8ZPreferences::GetPageAndKindForPath(const VString& inPath, V8ZDatabase_ap
     VFilePath pagesPath(resources, VString("PreferencesPages.xml"));
     VFile pages(pagesPath);
     VString content;
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     VRefPtr<VValueBag> bag = AdoptRef(new VValueBag);
     const std::string utf8 = pages.Exists() && pages.GetContentAsString(content) == VE_OK ? content.ToStdString() : "";
     if (utf8.empty() || bag->LoadFromXML(utf8.data(), utf8.size()) != VE_OK) {
-        VErrorContext::Current().TruncateTo(depth);
+        errorMark.Drop();
         return;
     }
     VString wanted(path.c_str());

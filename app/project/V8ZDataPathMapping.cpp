@@ -70,9 +70,9 @@ bool SaveDataFilePathMapping(const VDataPathMappingContext& inContext, const VFi
     VTime::Now().GetJSONString(now);
 
     // An unreadable file is replaced by a fresh mapping.
-    size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     VRefPtr<VValueBag> mapping = AdoptRef(LoadDataPathMapping(inContext));
-    VErrorContext::Current().TruncateTo(depth);
+    errorMark.Drop();
     if (!mapping)
         mapping = AdoptRef(new VValueBag);
 
@@ -105,9 +105,9 @@ bool FindDataFileInMapping(const VDataPathMappingContext& inContext, const VFile
                            VFilePath& outDataFile)
 {
     outDataFile.Clear();
-    size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     VRefPtr<VValueBag> mapping = AdoptRef(LoadDataPathMapping(inContext));
-    VErrorContext::Current().TruncateTo(depth);
+    errorMark.Drop();
     const VBagArray* entries = mapping ? mapping->GetElements(DataPathMapping::DataPathEntry) : nullptr;
     if (entries == nullptr)
         return false;

@@ -442,13 +442,9 @@ constexpr const char* kTextPickAlternate =
     "The connection to the server \"{serverName}\"{serverPath} failed. Select another server?";
 constexpr const char* kTextFailed = "The connection to the server \"{serverName}\"{serverPath} failed.";
 
-bool ContainsNoServerError(size_t inFrom)
+bool ContainsNoServerError(const StErrorMark& inMark)
 {
-    const VErrorContext& errors = VErrorContext::Current();
-    for (size_t i = inFrom + 1; i <= errors.GetDepth(); ++i)
-        if (errors.GetNth(i) != nullptr && errors.GetNth(i)->GetError() == MakeError(FourCC("8ZRT"), uint32_t(-10001)))
-            return true;
-    return false;
+    return inMark.HasPushed(MakeError(FourCC("8ZRT"), uint32_t(-10001)));
 }
 
 }  // namespace
@@ -466,12 +462,12 @@ V8ZDatabase_application* TryInitMergedClientDbApp(
     }
     IClientServerServices& services = GetClientServerServices();
     auto quitting = [&inInputs] { return inInputs.fIsQuitting && inInputs.fIsQuitting(); };
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     V8ZDatabase_application* db = nullptr;
     if (inStartupMode != 3 && (ioParams->IsRemote() || ioParams->GetStructureFile() != nullptr))
         db = inOpen(ioParams, &quitRequest);
     if (db == nullptr && !quitRequest && !quitting()) {
-        if (VErrorContext::Current().GetDepth() > depth && !ContainsNoServerError(depth))
+        if (errorMark.HasErrors() && !ContainsNoServerError(errorMark))
             (void)DisplayErrorDialog(nullptr);
         VString name = inInputs.fSignature.fPublishName;
         VString path = ioParams->GetServerPath();

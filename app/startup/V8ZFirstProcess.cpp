@@ -216,13 +216,13 @@ bool CheckStartupFileVersions(VDatabaseStartupParameters* ioParams, uint64_t inE
         return true;
     // An alias (symbolic link) is followed; the file itself when it cannot be.
     VRefPtr<VFile> target(data);
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     VFilePath resolved;
     if (data->IsAliasFile() && data->ResolveAlias(resolved) == VE_OK)
         target = AdoptRef(new VFile(resolved));
     uint64_t version = 0;
     (void)GetDatabaseFileProperties(target.Get(), nullptr, nullptr, &version, nullptr);
-    VErrorContext::Current().TruncateTo(depth);
+    errorMark.Drop();
     if (version == 0)
         return true;
     const uint32_t dataMajor = Major(version), engineMajor = Major(inEngineVersion);

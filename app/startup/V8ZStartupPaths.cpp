@@ -24,10 +24,9 @@ std::vector<VRefPtr<VFile>> FilesOf(const VFolder& inFolder)
 {
     std::vector<VRefPtr<VFile>> files;
     std::vector<VRefPtr<VFolder>> folders;
-    size_t depth = VErrorContext::Current().GetDepth();
+    StErrorDrop dropped;
     if (!inFolder.Exists() || inFolder.GetContents(files, folders) != VE_OK)
         files.clear();
-    VErrorContext::Current().TruncateTo(depth);
     return files;
 }
 
@@ -87,9 +86,9 @@ bool GetStartupParametersForStructureFileWithDefaultDataFileInDefaultMode(VFile*
     if (inStructure == nullptr || ioParams == nullptr || !inStructure->Exists() || !IsStructureKind(*inStructure))
         return false;
     VString recorded;
-    size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     const bool ok = GetStructPathToData(inStructure, recorded) == VE_OK;
-    VErrorContext::Current().TruncateTo(depth);
+    errorMark.Drop();
     if (!ok)
         return false;
     ioParams->SetStructureFileToOpen(inStructure, false);

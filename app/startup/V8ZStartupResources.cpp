@@ -36,9 +36,9 @@ void _LoadOneResourceFolder(const VFolder& inFolder, VResourceChain& ioChain)
         return;
     std::vector<VRefPtr<VFile>> files;
     std::vector<VRefPtr<VFolder>> folders;
-    size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     if (inFolder.GetContents(files, folders) != VE_OK) {
-        VErrorContext::Current().TruncateTo(depth);
+        errorMark.Drop();
         return;
     }
     std::vector<std::pair<VString, VRefPtr<VFile>>> kept;
@@ -55,7 +55,7 @@ void _LoadOneResourceFolder(const VFolder& inFolder, VResourceChain& ioChain)
         int16_t ref = -1;
         if (OpenVFileResourceFork(*file, 1, &ref) == VE_OK && ref != -1)
             ioChain.AddRef(ref, true);
-        VErrorContext::Current().TruncateTo(depth);   // a file that does not open is skipped
+        errorMark.Drop();   // a file that does not open is skipped
     }
 }
 
@@ -164,12 +164,12 @@ VKeyboardMappingFile ReadKeyboardMappingFile(const VFile& inFile)
     VKeyboardMappingFile result;
     if (!inFile.Exists())
         return result;
-    size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     VMemoryBuffer<> content;
     VKeyboardMappingHandler handler;
     bool parsed = inFile.GetContent(content) == VE_OK &&
                   VXMLReader::Parse(content.GetDataPtr(), content.GetDataSize(), handler) == VE_OK;
-    VErrorContext::Current().TruncateTo(depth);
+    errorMark.Drop();
     if (!parsed || !handler.fRootOK)
         return result;
     result.fReadable = true;

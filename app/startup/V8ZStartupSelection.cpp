@@ -64,7 +64,7 @@ bool GetDatabaseFileProperties(const VFile* inFile, VUUID* outUUID, int32_t* out
         *outBag = nullptr;
     if (inFile == nullptr)
         return false;
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorDrop dropped;
     const StPackedDictionaryKey kExtra("base_extra");
     bool ok = false;
     if (!startup_detail::IsProjectFile(inFile->GetPath())) {
@@ -102,7 +102,6 @@ bool GetDatabaseFileProperties(const VFile* inFile, VUUID* outUUID, int32_t* out
             }
         }
     }
-    VErrorContext::Current().TruncateTo(depth);
     return ok;
 }
 
@@ -220,10 +219,9 @@ bool GetEngineDataBaseFor(const VStartupSelectionInputs& inInputs, VDatabaseStar
             VString pathText;
             bool hasBuildPath = inInputs.fInfoList != nullptr && inInputs.fInfoList->GetText("BuildDataPath", pathText);
             if (!hasBuildPath && inInputs.fLookupMode == 0) {
-                size_t depth = VErrorContext::Current().GetDepth();
+                StErrorDrop dropped;
                 if (GetStructPathToData(structure.Get(), pathText) != VE_OK)
                     pathText.Clear();
-                VErrorContext::Current().TruncateTo(depth);
             }
             bool found = false;
             if (!pathText.IsEmpty()) {
@@ -248,14 +246,13 @@ bool GetEngineDataBaseFor(const VStartupSelectionInputs& inInputs, VDatabaseStar
 
     // 5. A data file that is an alias opens its target.
     if (VFile* data = ioParams->GetDataFile(); data != nullptr && data->IsAliasFile()) {
-        size_t depth = VErrorContext::Current().GetDepth();
+        StErrorDrop dropped;
         VFilePath target;
         if (data->ResolveAlias(target) == VE_OK) {
             auto file = AdoptRef(new VFile(target));
             if (file->Exists())
                 ioParams->SetDataFileToOpen(file.Get(), ioParams->GetCreateDataFile());
         }
-        VErrorContext::Current().TruncateTo(depth);
     }
     return true;
 }

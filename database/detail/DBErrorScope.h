@@ -13,27 +13,17 @@
 
 namespace ovak::dbctx {
 
-class ErrorScope {
+class ErrorScope : public StErrorMark {
 public:
-    ErrorScope() : fStack(VErrorContext::Current()), fDepth(fStack.GetDepth()) {}
-
-    bool HasErrors() const { return fStack.GetDepth() > fDepth; }
     // An engine error ("dbmg") of that number was pushed since the mark.
-    bool HasEngineError(uint32_t inNumber) const
-    {
-        for (size_t i = fDepth + 1; i <= fStack.GetCount(); ++i) {
-            VErrorBase* e = fStack.GetNth(i);
-            if (e != nullptr && e->GetError() == MakeDB8ZError(inNumber))
-                return true;
-        }
-        return false;
-    }
+    bool HasEngineError(uint32_t inNumber) const { return HasPushed(MakeDB8ZError(inNumber)); }
     // Drops the engine errors of those numbers, keeping the others in order.
     void FilterEngineErrors(std::initializer_list<uint32_t> inNumbers)
     {
         std::vector<VErrorBase*> kept;
-        for (size_t i = fDepth + 1; i <= fStack.GetCount(); ++i) {
-            VErrorBase* e = fStack.GetNth(i);
+        const size_t first = GetFirstPushedIndex();
+        for (size_t i = first; first != 0 && i <= Stack().GetCount(); ++i) {
+            VErrorBase* e = Stack().GetNth(i);
             bool drop = false;
             for (uint32_t n : inNumbers)
                 drop = drop || e->GetError() == MakeDB8ZError(n);
@@ -42,15 +32,11 @@ public:
                 kept.push_back(e);
             }
         }
-        fStack.TruncateTo(fDepth);
+        Drop();
         for (VErrorBase* e : kept)
-            fStack.Push(e);
+            Stack().Push(e);
     }
-    void Discard() { fStack.TruncateTo(fDepth); }
-
-private:
-    VErrorContext& fStack;
-    size_t fDepth;
+    void Discard() { Drop(); }
 };
 
 }  // namespace ovak::dbctx

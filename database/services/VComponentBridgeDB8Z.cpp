@@ -251,7 +251,7 @@ VError VComponentBridgeDB8Z::CallMethodInContext(VDBLanguageContext_interpreted*
     if (inContext == nullptr)
         return vThrowError(MakeError(kCOMPONENT_TOOLBOX, 1));
     VErrorContext& errors = VErrorContext::Current();
-    const size_t depth = errors.GetDepth();
+    StErrorMark errorMark;
 
     VDBLanguageRoot* root = inContext->GetRoot();
     if (root == nullptr || !root->HasMethod(inName)) {
@@ -294,7 +294,7 @@ VError VComponentBridgeDB8Z::CallMethodInContext(VDBLanguageContext_interpreted*
         PopThisObject(inContext);
 
     VError error = VE_OK;
-    if (errors.GetDepth() > depth)
+    if (errorMark.HasErrors())
         error = errors.GetLastErrorCode();
     else if (run != 0)
         error = MakeError(kCOMPONENT_TOOLBOX, run == k8ZErrorAbortedProcess ? 6 : 1);

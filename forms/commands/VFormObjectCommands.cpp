@@ -405,7 +405,7 @@ void do_ObjectSetCoordinates(runtime8zLink* inLink)
     const int32_t left = GetLongParam(inLink, target.fNext);
     const int32_t top = GetLongParam(inLink, target.fNext + 1);
     int32_t right = 0, bottom = 0;
-    const bool withRight = GetLongOptParam(inLink, target.fNext + 2, right);
+    const bool withRight = bool(GetLongOptParam(inLink, target.fNext + 2, right));
     const bool withBottom = withRight && GetLongOptParam(inLink, target.fNext + 3, bottom);
     ForEach(target, [&](VFormObject_runtime& o) {
         VRect rect = o.GetDesignRect();
@@ -762,7 +762,8 @@ void do_ObjectSetListName(runtime8zLink* inLink)
     VString name;
     if (IsNumericKind(GetDefinedParamKind(inLink, target.fNext))) {
         kind = GetLongParam(inLink, target.fNext);
-        (void)GetStringOptParam(inLink, target.fNext + 1, name);
+        if (GetStringOptParam(inLink, target.fNext + 1, name).Failed())
+            return;
     } else {
         if (!GetStringParam(inLink, target.fNext, name))
             return;

@@ -54,7 +54,7 @@ void do_SetFormResizable(runtime8zLink* inLink)
         return;
     const bool resizable = GetBoolParam(inLink, 1);
     int32_t minimum = 0, maximum = 0;
-    const bool withMinimum = GetLongOptParam(inLink, 2, minimum);
+    const bool withMinimum = bool(GetLongOptParam(inLink, 2, minimum));
     const bool withMaximum = withMinimum && GetLongOptParam(inLink, 3, maximum);
     if ((withMinimum && (minimum < 0 || minimum > 32767)) || (withMaximum && (maximum < 0 || maximum > 32767))) {
         SyntaxError(inLink->fBlock, kErr_OutOfRange);

@@ -157,9 +157,9 @@ void ParseCSS(const VCSSParser& inParser, VCSSRuleList& ioRules, IFile* inFile, 
         return;
     VString text;
     VErrorContext& errors = VErrorContext::Current();
-    size_t depth = errors.GetDepth();
+    StErrorMark errorMark;
     if (inFile->GetContentAsString(text, VTC_UTF_8, eCRM_CR) != VE_OK) {
-        errors.TruncateTo(depth);   // a file that cannot be read is skipped
+        errorMark.Drop();   // a file that cannot be read is skipped
         return;
     }
     VString message;

@@ -295,7 +295,9 @@ void do_SetPrintOption(runtime8zLink* inLink)
             VString path;
             if (destination == 0)
                 settings.SetOutputPath(std::filesystem::path());
-            else if (GetStringOptParam(inLink, 3, path) && !path.IsEmpty())
+            else if (const VOptParam read = GetStringOptParam(inLink, 3, path); read.Failed())
+                return;
+            else if (read && !path.IsEmpty())
                 settings.SetOutputPath(std::filesystem::path(path.ToStdString()));
             break;
         }
@@ -548,7 +550,8 @@ void do_UseVirtualPrinter(runtime8zLink* inLink)
     if (ps_RefuseDuringJob(inLink))
         return;
     bool reset = false;
-    (void)GetBoolOptParam(inLink, 1, reset);
+    if (GetBoolOptParam(inLink, 1, reset).Failed())
+        return;
     if (reset && !ps_Manager().ResetPrintSettings())
         return;
     VRefPtr<VPrinter> printer = VPrinter::RetainSystemDefaultPrinter();

@@ -518,7 +518,7 @@ void do_MakeIter(runtime8zLink* inLink)
     int32_t start = 0;
     int32_t end = kObjIterToEnd;
     (void)GetLongOptParam(inLink, 2, start);
-    const bool hasEnd = GetLongOptParam(inLink, 3, end);
+    const bool hasEnd = bool(GetLongOptParam(inLink, 3, end));
     const bool toEnd = !hasEnd || end == kObjIterToEnd;
 
     VRefPtr<VJSONIter> iterator;
@@ -549,7 +549,8 @@ void do_NextIter(runtime8zLink* inLink)
     VJSONValue item;
     const bool came = iterator->NextValue(item);
     bool assign = true;
-    (void)GetBoolOptParam(inLink, 3, assign);
+    if (GetBoolOptParam(inLink, 3, assign).Failed())
+        return;
     if (assign && came) {
         VDataSource* source = CreateDataSource(inLink, 2, false);
         if (source == nullptr) {

@@ -39,9 +39,9 @@ VError VArchiveStreamWrapper::Proceed()
     // A failure of a filter below shows on the error stack when the run
     // itself reports none.
     VErrorContext& stack = VErrorContext::Current();
-    size_t depth = stack.GetDepth();
+    StErrorMark errorMark;
     VError err = VArchiveStream::Proceed();
-    if (err == VE_OK && stack.GetDepth() > depth)
+    if (err == VE_OK && errorMark.HasErrors())
         err = stack.GetLastErrorCode();
     SetStreamer(nullptr);
     return err;

@@ -182,7 +182,7 @@ CDB8ZBase* opening_OpenToolsStructureBase(const VFile& inStructure, std::string&
 {
     outError = VE_OK;
     VErrorContext& errors = VErrorContext::Current();
-    const size_t depth = errors.GetDepth();
+    StErrorMark errorMark;
     CDB8ZBase* base = nullptr;
     if (IsProjectFile(inStructure)) {
         VRefPtr<VValueBag> definition;
@@ -198,8 +198,7 @@ CDB8ZBase* opening_OpenToolsStructureBase(const VFile& inStructure, std::string&
         base = opening_OpenLocalBase(inStructure, 0, writable, false);
     }
     if (base == nullptr)
-        outError =
-            errors.GetDepth() > depth ? errors.GetLastErrorCode() : MakeDB8ZError(DB8Z_ERR_STRUCTURE_CANNOT_OPEN);
+        outError = errorMark.HasErrors() ? errors.GetLastErrorCode() : MakeDB8ZError(DB8Z_ERR_STRUCTURE_CANNOT_OPEN);
     return base;
 }
 

@@ -198,12 +198,12 @@ int16_t opening_TestDataFile(const VFile& inData)
     if (!keyed && (got < ssize_t(sizeof header) || std::memcmp(header, kHeader, sizeof kHeader) != 0))
         return 1;
     // A SQLite file: the engine must read it as one of its data files.
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     VUUID id;
     uint64_t version = 0;
     VValueBag description;
     VError err = CDB8ZManager::Get()->GetFileInformation(inData.GetPath().GetPath(), id, version, &description);
-    VErrorContext::Current().TruncateTo(depth);
+    errorMark.Drop();
     VString kind;
     if (err != VE_OK || !description.GetString(StPackedDictionaryKey("kind"), kind) ||
         !kind.EqualToString(VString("data"), true))

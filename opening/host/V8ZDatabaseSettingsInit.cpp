@@ -30,10 +30,9 @@ bool InitDatabaseSettings(V8ZDatabase& ioDatabase, bool inForOpening)
         } else {
             // An unreadable settings resource gives the defaults, not a failure.
             VRefPtr<VValueBag> bag = AdoptRef(new VValueBag);
-            VErrorContext& errors = VErrorContext::Current();
-            const size_t depth = errors.GetDepth();
+            StErrorMark errorMark;
             if (!VDBSettingsDelegate::ReadPreferences(ioDatabase.GetFirstResourceContainer(), *bag)) {
-                errors.TruncateTo(depth);
+                errorMark.Drop();
                 bag = AdoptRef(new VValueBag);
             }
             VRefPtr<VPreferences> settings = AdoptRef(new VPreferences);

@@ -25,11 +25,9 @@ bool opening_WriteInUseFile(const VFile* inStructure)
         return false;
     // The marker only informs: failing to write it must not disturb the
     // opening, so its errors stay in a context of their own.
-    VErrorContext& errors = VErrorContext::Current();
-    size_t depth = errors.GetDepth();
+    StErrorDrop dropped;
     VFile marker(path);
     bool ok = marker.SetContent("", 0, true) == VE_OK;
-    errors.TruncateTo(depth);
     return ok;
 }
 
@@ -38,12 +36,10 @@ void opening_DeleteInUseFile(const VFile* inStructure)
     VFilePath path;
     if (inStructure == nullptr || !opening_GetInUsePath(*inStructure, path))
         return;
-    VErrorContext& errors = VErrorContext::Current();
-    size_t depth = errors.GetDepth();
+    StErrorDrop dropped;
     VFile marker(path);
     if (marker.Exists())
         (void)marker.Delete();
-    errors.TruncateTo(depth);
 }
 
 }  // namespace ovak

@@ -99,8 +99,7 @@ int16_t opening_OpenJournal(V8ZDatabase& ioDatabase, const VFilePath& inData, bo
         if (inCreated && !structure)
             (void)ioDatabase.SetStructJournalFlagEnabled(true);
     }
-    VErrorContext& errors = VErrorContext::Current();
-    const size_t depth = errors.GetDepth();
+    StErrorMark errorMark;
     IV8ZMaintenanceServices* services = opening_GetMaintenanceServices();
     for (;;) {
         // A journal that is not there any more is created again only for a
@@ -117,7 +116,7 @@ int16_t opening_OpenJournal(V8ZDatabase& ioDatabase, const VFilePath& inData, bo
             // written on. A new journal starts at its path with the next
             // backup, which the scheduler makes at its next check; until
             // then the data file has none, and its old note goes.
-            errors.TruncateTo(depth);
+            errorMark.Drop();
             StErrorDrop drop;
             base->CloseJournal();
             (void)base->ForgetJournalMark();
@@ -126,7 +125,7 @@ int16_t opening_OpenJournal(V8ZDatabase& ioDatabase, const VFilePath& inData, bo
             return kJournalOpen_OK;
         }
         if (err == VE_OK && missing) {
-            errors.TruncateTo(depth);
+            errorMark.Drop();
             if (services->IntegrateJournalAtOpening(ioDatabase, inData, journal) != VE_OK)
                 return kJournalOpen_Integration;
             // The journal is open again, or a new one started at its place.
@@ -136,7 +135,7 @@ int16_t opening_OpenJournal(V8ZDatabase& ioDatabase, const VFilePath& inData, bo
         }
         if (err == VE_OK)
             err = base->OpenJournal(journal.GetPath());
-        errors.TruncateTo(depth);
+        errorMark.Drop();
         if (err == VE_OK) {
             // From now on the data file and its journal go on together.
             StErrorDrop drop;
@@ -171,7 +170,7 @@ int16_t opening_OpenJournal(V8ZDatabase& ioDatabase, const VFilePath& inData, bo
         if (answer == 1) {
             // The chosen journal is recorded and tried in the next round.
             if (opening_RecordJournal(base, inData, chosen) != VE_OK) {
-                errors.TruncateTo(depth);
+                errorMark.Drop();
                 return kJournalOpen_NoJournal;
             }
             journal = chosen;

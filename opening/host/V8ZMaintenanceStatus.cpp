@@ -27,14 +27,13 @@ int32_t opening_ReadMaintenanceLog(const VFile& inLog, VTime& outTime)
         return 0;
     VTime modified = FromFileTime(times.fModification);
 
-    VErrorContext& errors = VErrorContext::Current();
-    size_t depth = errors.GetDepth();
+    StErrorMark errorMark;
     VMemoryBuffer<> content;
     auto bag = AdoptRef(new VValueBag());
     VString root;
     bool parsed = inLog.GetContent(content) == VE_OK &&
                   bag->LoadFromXML(content.GetDataPtr(), content.GetDataSize(), &root) == VE_OK;
-    errors.TruncateTo(depth);
+    errorMark.Drop();
     if (!parsed) {
         outTime = modified;
         return 5;

@@ -49,10 +49,9 @@ bool LoadLayer(const VFilePath& inPath, VPreferences* inParent, const VString& i
     VFile file(inPath);
     if (!file.Exists())
         return true;
-    VErrorContext& errors = VErrorContext::Current();
-    size_t depth = errors.GetDepth();
+    StErrorMark errorMark;
     VError err = outLayer->LoadFromFile(inPath);
-    errors.TruncateTo(depth);
+    errorMark.Drop();
     if (err != VE_OK) {
         PushSettingsError(inPath.GetPath(), inDatabaseName);
         return false;
@@ -95,10 +94,9 @@ bool LoadResourceLayer(CPseudoResContainer* inStore, const VFilePath& inStructur
     if (inStore == nullptr)
         return true;
     VRefPtr<VValueBag> bag = AdoptRef(new VValueBag);
-    VErrorContext& errors = VErrorContext::Current();
-    size_t depth = errors.GetDepth();
+    StErrorMark errorMark;
     const bool read = VDBSettingsDelegate::ReadPreferences(inStore, *bag);
-    errors.TruncateTo(depth);
+    errorMark.Drop();
     if (!read) {
         VString where(inStructure.GetPath());
         where += ":DBSt 0";
@@ -185,9 +183,9 @@ namespace {
 
 // Replaces what the failed file operation pushed since inDepth by the one
 // error that names the database.
-void PushConversionError(const VFilePath& inPath, const VString& inDatabaseName, size_t inDepth)
+void PushConversionError(const VFilePath& inPath, const VString& inDatabaseName, StErrorMark& ioMark)
 {
-    VErrorContext::Current().TruncateTo(inDepth);
+    ioMark.Drop();
     VString message("The settings folder \"");
     (message += inPath.GetPath()) += "\" cannot be converted.";
     auto* err = new VErrorBase(VE_FILE_CANNOT_WRITE);
@@ -205,9 +203,9 @@ bool RenamePreferencesFolder(const VFilePath& inParent, const VString& inDatabas
     preferences.ToSubFolder(VString("Preferences"));
     if (VFolder(settings).Exists() || !VFolder(preferences).Exists())
         return true;
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     if (VFolder(preferences).Rename(VString(kSettingsFolderName)) != VE_OK) {
-        PushConversionError(preferences, inDatabaseName, depth);
+        PushConversionError(preferences, inDatabaseName, errorMark);
         return false;
     }
     return true;
@@ -222,18 +220,18 @@ bool MoveOldSettingsFile(const VFilePath& inSettings, const char* inSub, const c
     sub.ToSubFolder(VString(inSub));
     VFilePath old = sub;
     old.ToSubFile(VString(inOldFile));
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     if (VFile(old).Exists()) {
         VFilePath target = inSettings;
         target.ToSubFile(VString(inNewFile));
         if (VFile(old).Move(target) != VE_OK) {
-            PushConversionError(old, inDatabaseName, depth);
+            PushConversionError(old, inDatabaseName, errorMark);
             return false;
         }
     }
     VFolder folder(sub);
     if (folder.Exists() && folder.IsEmpty() && folder.Delete() != VE_OK) {
-        PushConversionError(sub, inDatabaseName, depth);
+        PushConversionError(sub, inDatabaseName, errorMark);
         return false;
     }
     return true;

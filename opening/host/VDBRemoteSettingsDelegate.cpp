@@ -20,18 +20,6 @@ namespace {
 constexpr char kSettingsFileName[] = "settings.8ZSettings";
 constexpr char kXMLDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
 
-// Keeps the errors a server exchange pushes off the caller's stack.
-class StQuietErrors {
-public:
-    StQuietErrors() : fDepth(VErrorContext::Current().GetDepth()) {}
-    ~StQuietErrors() { VErrorContext::Current().TruncateTo(fDepth); }
-    StQuietErrors(const StQuietErrors&) = delete;
-    StQuietErrors& operator=(const StQuietErrors&) = delete;
-
-private:
-    size_t fDepth;
-};
-
 }   // namespace
 
 VDBRemoteSettingsDelegate::VDBRemoteSettingsDelegate(V8ZDatabase_application* inDatabase, const VString& inFileName,
@@ -42,7 +30,7 @@ VDBRemoteSettingsDelegate::VDBRemoteSettingsDelegate(V8ZDatabase_application* in
 
 bool VDBRemoteSettingsDelegate::DoWritePreferences(const VValueBag& inBag)
 {
-    StQuietErrors quiet;
+    StErrorDrop quiet;   // the errors of a server exchange stay off the caller's stack
     IV8ZServerConnector* connector = opening_GetServerConnector();
     if (fDatabase == nullptr || connector == nullptr)
         return false;
@@ -55,7 +43,7 @@ bool VDBRemoteSettingsDelegate::DoWritePreferences(const VValueBag& inBag)
 
 VValueBag* VDBRemoteSettingsDelegate::DoReadPreferences()
 {
-    StQuietErrors quiet;
+    StErrorDrop quiet;   // the errors of a server exchange stay off the caller's stack
     IV8ZServerConnector* connector = opening_GetServerConnector();
     if (fDatabase == nullptr || connector == nullptr)
         return nullptr;

@@ -254,11 +254,11 @@ bool VXliffStore::_LoadFileLocked(const std::string& inPosixPath)
     else
         *known = stamp;
     VErrorContext& errors = VErrorContext::Current();
-    const size_t depth = errors.GetDepth();
+    StErrorMark errorMark;
     if (_AddDocumentLocked(bytes.data(), bytes.size()))
         return true;
     // The reader's error says what is wrong; the file says where.
-    if (errors.GetDepth() > depth)
+    if (errorMark.HasErrors())
         errors.GetLast()->SetString("file", VString(inPosixPath.c_str()));
     return false;
 }

@@ -111,25 +111,60 @@ private:
     VErrorContext& fStack;
 };
 
-// Marks the depth of the current task's error stack; the errors pushed above
-// the mark are dropped when it ends (or at Drop()), so a caller that answers
-// with its own code or report leaves nothing of its callees behind.
+// Marks the depth of the current task's error stack, so that a caller can
+// tell whether its callees pushed errors and drop them as a group when it
+// chooses to (a mark keeps them otherwise).
 // Thread rule: made and ended on one task.
-class StErrorDrop {
+class StErrorMark {
 public:
-    StErrorDrop() : fStack(VErrorContext::Current()), fDepth(fStack.GetDepth()) {}
-    ~StErrorDrop() { fStack.TruncateTo(fDepth); }
-    StErrorDrop(const StErrorDrop&) = delete;
-    StErrorDrop& operator=(const StErrorDrop&) = delete;
+    StErrorMark() : fStack(VErrorContext::Current()), fDepth(fStack.GetDepth()) {}
+    StErrorMark(const StErrorMark&) = delete;
+    StErrorMark& operator=(const StErrorMark&) = delete;
 
     // Something was pushed since the mark.
     bool HasErrors() const { return fStack.GetDepth() > fDepth; }
+    // How many errors were pushed since the mark (dropped ones too).
+    size_t GetPushedCount() const { return fStack.GetDepth() > fDepth ? fStack.GetDepth() - fDepth : 0; }
     size_t GetDepth() const { return fDepth; }
+    // The 1-based index of the first error kept among those pushed since
+    // the mark, or 0 when none was (a full stack keeps its first errors and
+    // drops from the middle).
+    size_t GetFirstPushedIndex() const
+    {
+        if (!HasErrors())
+            return 0;
+        const size_t dropped = fStack.GetDroppedCount();
+        const size_t first = fDepth >= dropped ? fDepth - dropped + 1 : 1;
+        return first <= fStack.GetCount() ? first : 0;
+    }
+    VErrorBase* GetFirstPushed() const { return fStack.GetNth(GetFirstPushedIndex()); }
+    // An error of that code is among those kept since the mark.
+    bool HasPushed(VError inCode) const
+    {
+        const size_t first = GetFirstPushedIndex();
+        for (size_t i = first; first != 0 && i <= fStack.GetCount(); ++i)
+            if (fStack.GetNth(i)->GetError() == inCode)
+                return true;
+        return false;
+    }
     void Drop() { fStack.TruncateTo(fDepth); }
+
+protected:
+    VErrorContext& Stack() const { return fStack; }
 
 private:
     VErrorContext& fStack;
     size_t fDepth;
+};
+
+// A mark whose errors are dropped when it ends (or at Drop()), so a caller
+// that answers with its own code or report leaves nothing of its callees
+// behind.
+// Thread rule: made and ended on one task.
+class StErrorDrop : public StErrorMark {
+public:
+    StErrorDrop() = default;
+    ~StErrorDrop() { Drop(); }
 };
 
 // Pushes an error object onto the current task's stack, taking over the

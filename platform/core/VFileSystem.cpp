@@ -131,10 +131,10 @@ bool VFileSystemNamespace::ResolvePath(const VString& inPath, const IFolder* inR
     VRefPtr<VFileSystem> fs;
     VFilePath path;
     if (inPath[0] == '/') {
-        size_t depth = VErrorContext::Current().GetDepth();
+        StErrorMark errorMark;
         fs.Adopt(ParsePathWithFileSystem(inPath, path, inOptions));
         if (!fs) {
-            if (VErrorContext::Current().GetDepth() != depth || !(inOptions & FSN_AllowFullPaths))
+            if (errorMark.HasErrors() || !(inOptions & FSN_AllowFullPaths))
                 return false;   // refused, or a root that nobody registered
             path.FromPosix(inPath);
             path.Normalize();
@@ -185,14 +185,13 @@ VFolder* VFileSystemNamespace::RetainFolder(const VString& inPath, const IFolder
 
 VFile* VFileSystemNamespace::RetainFileInsideRoots(const VString& inPath, const IFolder* inRelativeTo) const
 {
-    VErrorContext& errors = VErrorContext::Current();
-    size_t depth = errors.GetDepth();
+    StErrorMark errorMark;
     VFilePath path;
     VFileSystem* fs = nullptr;
     bool ok = ResolvePath(inPath, inRelativeTo, FSN_LookInParents | FSN_AllowRelative, path, &fs);
     VRefPtr<VFileSystem> held;
     held.Adopt(fs);
-    errors.TruncateTo(depth);
+    errorMark.Drop();
     if (!ok || !held || !held->Contains(path) || !path.IsFile())
         return nullptr;
     return new VFile(path);

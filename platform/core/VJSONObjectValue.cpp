@@ -38,11 +38,10 @@ std::string Encode(VJSONObject* inObject)
     std::string bytes;
     if (inObject == nullptr)
         return bytes;
-    VErrorContext& errors = VErrorContext::Current();
-    size_t depth = errors.GetDepth();
+    StErrorMark errorMark;
     VJSONBinaryWriter writer;
     if (writer.StreamValue(VJSONValue(inObject), bytes) != VE_OK) {
-        errors.TruncateTo(depth);
+        errorMark.Drop();
         bytes.clear();
     }
     return bytes;

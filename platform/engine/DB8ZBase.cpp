@@ -358,7 +358,7 @@ VError CDB8ZManager::GetFileInformation(const VString& inPath, VUUID& outUUID, u
     outFormatVersion = uint64_t(version);
     if (outDescription != nullptr) {
         // What this call may not find is left out, and its errors with it.
-        const size_t depth = VErrorContext::Current().GetDepth();
+        StErrorDrop dropped;
         (void)outDescription->SetString(kKind, VString(kind));
         // The engine version that wrote the file, not the running one's.
         int64_t engine = 0;
@@ -376,7 +376,6 @@ VError CDB8ZManager::GetFileInformation(const VString& inPath, VUUID& outUUID, u
             if (VValueBag* extra = read ? def.GetUniqueElement(kBaseExtra) : nullptr)
                 (void)outDescription->AddElement(kBaseExtra, extra);
         }
-        VErrorContext::Current().TruncateTo(depth);
     }
     return VE_OK;
 }

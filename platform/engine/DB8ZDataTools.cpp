@@ -273,10 +273,9 @@ struct TableWalk {
     {
         fScanned.fName = inTable;
         fScanned.fNumber = inNumber;
-        VErrorContext& errors = VErrorContext::Current();
-        size_t depth = errors.GetDepth();
+        StErrorMark errorMark;
         if (ReadColumns(inDB, inTable, fColumns) != VE_OK)
-            errors.TruncateTo(depth);
+            errorMark.Drop();
         else
             fReader = std::make_unique<RowReader>(inDB, inTable, fColumns);
     }
@@ -579,10 +578,9 @@ VError CDB8ZRawDataBase::CheckStruct_Elems()
             continue;
         TableColumns columns;
         std::vector<std::string> lines;
-        VErrorContext& errors = VErrorContext::Current();
-        size_t depth = errors.GetDepth();
+        StErrorMark errorMark;
         VError err = ReadColumns(db, Unquoted(t->_GetSQLName()), columns);
-        errors.TruncateTo(depth);
+        errorMark.Drop();
         if (err != VE_OK || columns.fNames.empty()) {
             (void)_Report(db8zproblem::kStructure, db8zproblem::kLevelError, 10,
                           VString("The table " + t->GetName().ToStdString() + " is missing from the data file."));
@@ -613,10 +611,9 @@ VError CDB8ZRawDataBase::CheckStruct_RecordsAndIndexes()
     if (!fConnection)
         return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
     std::vector<SchemaEntry> schema;
-    VErrorContext& errors = VErrorContext::Current();
-    size_t depth = errors.GetDepth();
+    StErrorMark errorMark;
     VError err = ReadSchema(fConnection->Get(), schema);
-    errors.TruncateTo(depth);
+    errorMark.Drop();
     if (err != VE_OK) {
         (void)_Report(
             db8zproblem::kFile, db8zproblem::kLevelError, 20,
@@ -709,10 +706,9 @@ VError CDB8ZRawDataBase::CheckData_OneIndex(int32_t inIndex)
         // The table's check finds its indexes' problems; run it quietly.
         IDB8Z_DataToolsIntf* feedback = fFeedback;
         fFeedback = nullptr;
-        VErrorContext& errors = VErrorContext::Current();
-        size_t depth = errors.GetDepth();
+        StErrorMark errorMark;
         (void)CheckData_OneTable(table);
-        errors.TruncateTo(depth);
+        errorMark.Drop();
         fFeedback = feedback;
     }
     const std::vector<std::string>& lines = fIndexProblems[inIndex];

@@ -860,11 +860,11 @@ bool DataFileHoldsRecords(CDB8ZBase& inBase)
         VRefPtr<CDB8ZTable> table(inBase.RetainTable(n), false);
         if (!table)
             continue;
-        const size_t depth = VErrorContext::Current().GetDepth();
+        StErrorMark errorMark;
         VError err;
         sqlite3_stmt* st = conn->Prepare("SELECT EXISTS(SELECT 1 FROM " + table->_GetSQLName() + ")", err);
         if (st == nullptr) {
-            VErrorContext::Current().TruncateTo(depth);
+            errorMark.Drop();
             continue;
         }
         const bool any = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) != 0;

@@ -328,8 +328,7 @@ bool CDB8ZRemoteSession::Serve(int16_t inKind, VStream& inBody, VStream& outRepl
         WriteOutcome(outReply, db8z_ThrowError(DB8Z_ERR_STRUCTURE_NOT_FOUND), VString("No base is served."));
         return true;
     }
-    VErrorContext& errors = VErrorContext::Current();
-    const size_t depth = errors.GetDepth();
+    StErrorDrop dropped;
     bool ok = false;
     switch (inKind) {
         case kDB8ZRequest_OpenBase:
@@ -361,7 +360,6 @@ bool CDB8ZRemoteSession::Serve(int16_t inKind, VStream& inBody, VStream& outRepl
             break;
     }
     // What the served base reported went into the reply.
-    errors.TruncateTo(depth);
     return ok;
 }
 

@@ -163,16 +163,12 @@ VError FailSQLite(sqlite3* inDB, int inRC, bool inPreparing, VString& outText)
 // An engine failure: the first error pushed since inDepth gives the number
 // and the text; the engine's errors leave the task's stack (the caller
 // raises its own).
-VError FailEngine(VError inCode, size_t inDepth, VString& outText)
+VError FailEngine(VError inCode, StErrorMark& ioMark, VString& outText)
 {
-    VErrorContext& stack = VErrorContext::Current();
     VString text;
-    if (stack.GetDepth() > inDepth) {
-        size_t first = inDepth - stack.GetDroppedCount() + 1;
-        if (VErrorBase* e = stack.GetNth(first))
-            e->GetErrorDescription(text);
-    }
-    stack.TruncateTo(inDepth);
+    if (VErrorBase* e = ioMark.GetFirstPushed())
+        e->GetErrorDescription(text);
+    ioMark.Drop();
     uint32_t n = SQLS_ERR_EXECUTION;
     if (ErrorComponent(inCode) == kDB8ZComponentSignature) {
         for (const auto& [engine, number] : kEngineToSQLS) {
@@ -205,12 +201,12 @@ VError BindValues(sqlite3_stmt* inStmt, const std::vector<const VValueSingle*>& 
     const int markers = sqlite3_bind_parameter_count(inStmt);
     if (markers != int(inValues.size()))
         return Fail(SQLS_ERR_PARAMETER_COUNT, outText);
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     for (int i = 0; i < markers; ++i) {
         const VValueSingle* v = inValues[size_t(i)];
         VError err = db8z::BindValue(inStmt, i + 1, v != nullptr ? BindTypeOfValue(*v) : int16_t(DB8Z_Long8), v, true);
         if (err != VE_OK)
-            return FailEngine(err, depth, outText);
+            return FailEngine(err, errorMark, outText);
     }
     return VE_OK;
 }
@@ -265,11 +261,11 @@ struct PreparedQuery {
 // reports it read-only, so that no write escapes the engine's records.
 VError PrepareRead(db8z::Connection* inConn, const std::string& inSQL, PreparedQuery& outQuery, VString& outText)
 {
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     VError err = VE_OK;
     sqlite3_stmt* stmt = inConn->Prepare(inSQL, err);
     if (stmt == nullptr) {
-        VErrorContext::Current().TruncateTo(depth);
+        errorMark.Drop();
         return Fail(SQLS_ERR_SYNTAX, outText, sqlite3_errmsg(inConn->Get()));
     }
     outQuery.fStmt = stmt;
@@ -363,12 +359,12 @@ VError StepIntoRows(sqlite3_stmt* inStmt, const std::vector<int16_t>& inTypes, s
         row.reserve(inTypes.size());
         for (size_t c = 0; c < inTypes.size(); ++c) {
             std::unique_ptr<VValueSingle> v(db8z::NewValueForType(inTypes[c]));
-            const size_t depth = VErrorContext::Current().GetDepth();
+            StErrorMark errorMark;
             if (!v)
                 return Fail(SQLS_ERR_BAD_TYPE, outText);
             VError err = db8z::ReadValue(inStmt, int(c + inFirstColumn), inTypes[c], *v);
             if (err != VE_OK)
-                return FailEngine(err, depth, outText);
+                return FailEngine(err, errorMark, outText);
             row.push_back(std::move(v));
         }
         outRows.push_back(std::move(row));
@@ -383,28 +379,27 @@ public:
     explicit StatementScope(CDB8ZBaseContext* inContext) : fContext(inContext) {}
     VError Begin(VString& outText)
     {
-        const size_t depth = VErrorContext::Current().GetDepth();
+        StErrorMark errorMark;
         VError err = fContext->StartTransaction();
         if (err != VE_OK)
-            return FailEngine(err, depth, outText);
+            return FailEngine(err, errorMark, outText);
         fOpen = true;
         return VE_OK;
     }
     VError Commit(VString& outText)
     {
         fOpen = false;
-        const size_t depth = VErrorContext::Current().GetDepth();
+        StErrorMark errorMark;
         VError err = fContext->CommitTransaction();
-        return err == VE_OK ? VE_OK : FailEngine(err, depth, outText);
+        return err == VE_OK ? VE_OK : FailEngine(err, errorMark, outText);
     }
     ~StatementScope()
     {
         if (!fOpen)
             return;
-        const size_t depth = VErrorContext::Current().GetDepth();
+        StErrorDrop dropped;
         // Nothing more to report: the statement already failed.
         (void)fContext->RollBackTransaction();
-        VErrorContext::Current().TruncateTo(depth);
     }
 
 private:
@@ -414,17 +409,17 @@ private:
 
 VError SetFieldFromValue(CDB8ZRecord* inRecord, int16_t inField, const VValueSingle* inValue, VString& outText)
 {
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     VError err = (inValue == nullptr || inValue->IsNull()) ? inRecord->SetFieldToNull(inField)
                                                            : inRecord->SetFieldValue(inField, *inValue);
-    return err == VE_OK ? VE_OK : FailEngine(err, depth, outText);
+    return err == VE_OK ? VE_OK : FailEngine(err, errorMark, outText);
 }
 
 VError SaveRecord(CDB8ZRecord* inRecord, VString& outText)
 {
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     VError err = inRecord->Save();
-    return err == VE_OK ? VE_OK : FailEngine(err, depth, outText);
+    return err == VE_OK ? VE_OK : FailEngine(err, errorMark, outText);
 }
 
 VRefPtr<CDB8ZTable> FindTable(CDB8ZBase* inBase, const std::string& inName)
@@ -984,13 +979,13 @@ VError RunInsert(ExecContext& ioExec)
     for (size_t r = 0; r < count; ++r) {
         if (VError stopped = progress.Step(r, text); stopped != VE_OK)
             return stopped;
-        const size_t depth = VErrorContext::Current().GetDepth();
+        StErrorMark errorMark;
         VError err = VE_OK;
         VRefPtr<CDB8ZRecord> rec = std::move(plan->fSpare);
         if (!rec || rec->_GetContext() != context)
             rec = VRefPtr<CDB8ZRecord>(table->NewRecord(context, err), false);
         if (!rec)
-            return FailEngine(err, depth, text);
+            return FailEngine(err, errorMark, text);
         for (size_t c = 0; c < fields.size(); ++c) {
             const VValueSingle* v = isDirect ? direct[c] : rows[r][c].get();
             err = SetFieldFromValue(rec.Get(), fields[c], v, text);
@@ -1011,11 +1006,11 @@ VError RunInsert(ExecContext& ioExec)
 VError LoadForWriting(CDB8ZTable* inTable, int32_t inID, CDB8ZBaseContext* inContext, VRefPtr<CDB8ZRecord>& outRecord,
                       VString& outText)
 {
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     VError err = VE_OK;
     outRecord = VRefPtr<CDB8ZRecord>(inTable->LoadRecord(inID, DB8Z_Lock, inContext, err), false);
     if (!outRecord)
-        return FailEngine(err != VE_OK ? err : MakeDB8ZError(DB8Z_ERR_RECORD_NOT_FOUND), depth, outText);
+        return FailEngine(err != VE_OK ? err : MakeDB8ZError(DB8Z_ERR_RECORD_NOT_FOUND), errorMark, outText);
     if (outRecord->IsReadOnly())
         return Fail(SQLS_ERR_RECORD_LOCKED, outText);
     return VE_OK;
@@ -1134,9 +1129,9 @@ VError RunDelete(ExecContext& ioExec)
         if ((err = LoadForWriting(table.Get(), id, context, rec, text)) != VE_OK)
             return err;
         rec = nullptr;
-        const size_t depth = VErrorContext::Current().GetDepth();
+        StErrorMark errorMark;
         if ((err = table->DeleteRecord(id, context)) != VE_OK)
-            return FailEngine(err, depth, text);
+            return FailEngine(err, errorMark, text);
     }
     return scope.Commit(text);
 }
@@ -1147,7 +1142,7 @@ VError RunStructure(ExecContext& ioExec)
     const auto& t = ioExec.fTokens;
     VString& text = ioExec.fOut.fErrorText;
     CDB8ZBase* base = ioExec.fSession.fBase.Get();
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     VError err = VE_OK;
     size_t pos = 1;
     auto ifWords = [&](const char* inA, const char* inB) {
@@ -1198,7 +1193,7 @@ VError RunStructure(ExecContext& ioExec)
             return Fail(SQLS_ERR_SYNTAX, text, "\")\" is expected after the columns.");
         VRefPtr<CDB8ZTable> table(base->CreateTable(VString(name.c_str()), defs, err), false);
         if (!table)
-            return FailEngine(err, depth, text);
+            return FailEngine(err, errorMark, text);
         if (!primary.empty()) {
             std::vector<CDB8ZField*> keys;
             for (const VString& k : primary) {
@@ -1212,7 +1207,7 @@ VError RunStructure(ExecContext& ioExec)
                 keys.push_back(f);
             }
             if ((err = table->SetPrimaryKey(keys)) != VE_OK)
-                return FailEngine(err, depth, text);
+                return FailEngine(err, errorMark, text);
         }
         return VE_OK;
     }
@@ -1249,7 +1244,7 @@ VError RunStructure(ExecContext& ioExec)
         if (fields.empty() || !IsPunct(t[pos], ')') || t[pos + 1].fKind != Token::kEnd)
             return Fail(SQLS_ERR_SYNTAX, text, "\")\" is expected after the index columns.");
         VRefPtr<CDB8ZIndex> index(base->CreateIndex(fields, unique, VString(name.c_str()), err), false);
-        return index ? VE_OK : FailEngine(err, depth, text);
+        return index ? VE_OK : FailEngine(err, errorMark, text);
     }
     if (IsWord(t[0], "DROP") && (IsWord(t[1], "TABLE") || IsWord(t[1], "INDEX"))) {
         const bool isTable = IsWord(t[1], "TABLE");
@@ -1263,13 +1258,13 @@ VError RunStructure(ExecContext& ioExec)
             if (!table)
                 return ifExists ? VE_OK : Fail(SQLS_ERR_TABLE_NOT_FOUND, text);
             err = base->DropTable(table.Get());
-            return err == VE_OK ? VE_OK : FailEngine(err, depth, text);
+            return err == VE_OK ? VE_OK : FailEngine(err, errorMark, text);
         }
         for (int32_t i = 1; i <= base->CountIndexes(); ++i) {
             VRefPtr<CDB8ZIndex> x(base->RetainNthIndex(i), false);
             if (x && x->GetName().ToStdString() == name) {
                 err = base->DropIndex(x.Get());
-                return err == VE_OK ? VE_OK : FailEngine(err, depth, text);
+                return err == VE_OK ? VE_OK : FailEngine(err, errorMark, text);
             }
         }
         return ifExists ? VE_OK : Fail(SQLS_ERR_EXECUTION, text, "The index " + name + " does not exist.");
@@ -1286,7 +1281,7 @@ VError RunStructure(ExecContext& ioExec)
         if (isPrimary || t[pos].fKind != Token::kEnd)
             return Fail(SQLS_ERR_UNSUPPORTED, text);
         VRefPtr<CDB8ZField> f(table->AddField(def, err), false);
-        return f ? VE_OK : FailEngine(err, depth, text);
+        return f ? VE_OK : FailEngine(err, errorMark, text);
     }
     return Fail(SQLS_ERR_UNSUPPORTED, text);
 }
@@ -1295,7 +1290,7 @@ VError RunTransaction(ExecContext& ioExec)
 {
     const auto& t = ioExec.fTokens;
     CDB8ZBaseContext* context = ioExec.fSession.fContext.Get();
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     size_t end = 1;
     if (IsWord(t[end], "TRANSACTION") || IsWord(t[end], "WORK"))
         ++end;
@@ -1311,7 +1306,7 @@ VError RunTransaction(ExecContext& ioExec)
     } else {
         err = context->RollBackTransaction();
     }
-    return err == VE_OK ? VE_OK : FailEngine(err, depth, ioExec.fOut.fErrorText);
+    return err == VE_OK ? VE_OK : FailEngine(err, errorMark, ioExec.fOut.fErrorText);
 }
 
 }   // namespace
@@ -1335,10 +1330,10 @@ VError CSQLServer::ExecuteStatement(int64_t inSession, int32_t inIndex,
     result.Clear();
     if (statement.fParameters.size() != inValues.size())
         return Fail(SQLS_ERR_PARAMETER_COUNT, ioExecution.fErrorText);
-    const size_t depth = VErrorContext::Current().GetDepth();
+    StErrorMark errorMark;
     db8z::Connection* conn = s->fContext->_GetConnection();
     if (conn == nullptr)
-        return FailEngine(MakeDB8ZError(DB8Z_ERR_NO_DATA_FILE), depth, ioExecution.fErrorText);
+        return FailEngine(MakeDB8ZError(DB8Z_ERR_NO_DATA_FILE), errorMark, ioExecution.fErrorText);
     if (statement.fTokens.empty())
         sqls::Tokenize(statement.fSQL, statement.fTokens);
     ExecContext exec{*s, statement, result, inValues, ioExecution, conn, statement.fTokens, inProgress};
@@ -1374,7 +1369,7 @@ VError CSQLServer::ExecuteStatement(int64_t inSession, int32_t inIndex,
             if (target.Get() != s->fHomeBase.Get())
                 context = VRefPtr<CDB8ZBaseContext>(target->NewContext(), false);
             if (!context)
-                return FailEngine(MakeDB8ZError(DB8Z_ERR_NO_DATA_FILE), depth, ioExecution.fErrorText);
+                return FailEngine(MakeDB8ZError(DB8Z_ERR_NO_DATA_FILE), errorMark, ioExecution.fErrorText);
             s->fBase = target;
             s->fContext = context;
             s->fApplication = target.Get() == fApplicationBase.Get();
@@ -1568,10 +1563,10 @@ VError CSQLServer::LoadRowsIntoNewRecords(int64_t inSession, int32_t inIndex, CD
     if (err != VE_OK)
         return err;
     for (int32_t row = 0; row < r.fRows; ++row) {
-        const size_t depth = VErrorContext::Current().GetDepth();
+        StErrorMark errorMark;
         VRefPtr<CDB8ZRecord> rec(inTable->NewRecord(context, err), false);
         if (!rec)
-            return FailEngine(err, depth, outErrorText);
+            return FailEngine(err, errorMark, outErrorText);
         for (size_t c = 0; c < fields.size(); ++c) {
             CDB8ZField* field = inTable->GetField(fields[c]);
             if (field == nullptr)

@@ -161,11 +161,10 @@ bool PictureHasKeyword(const VPicture& inPicture, const VString& inWord)
 {
     if (inPicture.IsPictEmpty() || inWord.IsEmpty())
         return false;
-    VErrorContext& errors = VErrorContext::Current();
-    const size_t depth = errors.GetDepth();
+    StErrorMark errorMark;
     VRefPtr<VPictureData> data;
     const bool loaded = Load(inPicture, data) == VE_OK;
-    errors.TruncateTo(depth);
+    errorMark.Drop();
     if (!loaded)
         return false;
     VRefPtr<VValueBag> meta = AdoptRef(data->RetainMetadatas());

@@ -61,8 +61,7 @@ void VDragImageInfo::SetDragImage(const VPicture& inPicture, const VPoint& inOff
     fOffset = inOffset;
     if (!inThumbnail || inPicture.IsPictEmpty())
         return;
-    VErrorContext& errors = VErrorContext::Current();
-    const size_t depth = errors.GetDepth();
+    StErrorDrop dropped;
     VRefPtr<VPictureData> data, thumbnail;
     if (VPictureData::CreateFromPicture(inPicture, data) == VE_OK &&
         (data->GetWidth() > kThumbnailSide || data->GetHeight() > kThumbnailSide) &&
@@ -72,7 +71,6 @@ void VDragImageInfo::SetDragImage(const VPicture& inPicture, const VPoint& inOff
         fOffset = {128, 128};
     }
     // A picture that does not decode is dragged as it is.
-    errors.TruncateTo(depth);
 }
 
 }  // namespace ovak

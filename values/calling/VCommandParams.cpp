@@ -547,60 +547,74 @@ void GetParamJSONValue(runtime8zLink* inLink, int inNumber, VJSONValue& outValue
 
 // ---------------------------------------------------------------- optional readers
 
-bool GetStringOptParam(runtime8zLink* inLink, int inNumber, VString& ioString)
+VOptParam GetStringOptParam(runtime8zLink* inLink, int inNumber, VString& ioString)
 {
     if (inLink == nullptr || inNumber > inLink->fParameterCount || !cp_IsTextKind(GetParamKind(inLink, inNumber)))
-        return false;
-    return GetStringParam(inLink, inNumber, ioString);
+        return VOptParam::kAbsent;
+    return GetStringParam(inLink, inNumber, ioString) ? VOptParam::kRead : VOptParam::kFailed;
 }
 
-bool GetRealOptParam(runtime8zLink* inLink, int inNumber, double& ioValue)
+namespace {
+
+// Reads a present parameter through its required reader, which raises its
+// error and answers a neutral value when the read fails.
+template <typename T, typename Reader>
+VOptParam cp_ReadOptional(T& ioValue, Reader inRead)
+{
+    StErrorMark mark;
+    const T value = inRead();
+    if (mark.HasErrors())
+        return VOptParam::kFailed;
+    ioValue = value;
+    return VOptParam::kRead;
+}
+
+}   // namespace
+
+VOptParam GetRealOptParam(runtime8zLink* inLink, int inNumber, double& ioValue)
 {
     if (inLink == nullptr || inNumber > inLink->fParameterCount || !cp_IsNumericKind(GetParamKind(inLink, inNumber)))
-        return false;
-    ioValue = GetRealParam(inLink, inNumber);
-    return true;
+        return VOptParam::kAbsent;
+    return cp_ReadOptional(ioValue, [&] { return GetRealParam(inLink, inNumber); });
 }
 
-bool GetShortOptParam(runtime8zLink* inLink, int inNumber, int16_t& ioValue)
+VOptParam GetShortOptParam(runtime8zLink* inLink, int inNumber, int16_t& ioValue)
 {
     if (inLink == nullptr || inNumber > inLink->fParameterCount || !cp_IsNumericKind(GetParamKind(inLink, inNumber)))
-        return false;
-    ioValue = GetShortParam(inLink, inNumber);
-    return true;
+        return VOptParam::kAbsent;
+    return cp_ReadOptional(ioValue, [&] { return GetShortParam(inLink, inNumber); });
 }
 
-bool GetBoolOptParam(runtime8zLink* inLink, int inNumber, bool& ioValue)
+VOptParam GetBoolOptParam(runtime8zLink* inLink, int inNumber, bool& ioValue)
 {
     if (inLink == nullptr || inNumber > inLink->fParameterCount)
-        return false;
+        return VOptParam::kAbsent;
     uint8_t kind = GetParamKind(inLink, inNumber);
     if (kind != CV_Bool && !cp_IsNumericKind(kind))
-        return false;
-    ioValue = GetBoolParam(inLink, inNumber);
-    return true;
+        return VOptParam::kAbsent;
+    return cp_ReadOptional(ioValue, [&] { return GetBoolParam(inLink, inNumber); });
 }
 
-bool GetLongOptParam(runtime8zLink* inLink, int inNumber, int32_t& ioValue)
+VOptParam GetLongOptParam(runtime8zLink* inLink, int inNumber, int32_t& ioValue)
 {
     Cell* cell = cp_Cell(inLink, inNumber);
     if (cell == nullptr)
-        return false;
+        return VOptParam::kAbsent;
     int32_t v = 0;
     if (!cp_IsReference(*cell)) {
         if (!CVToLong(*cell, &v, false, nullptr))
-            return false;
+            return VOptParam::kAbsent;
     } else {
         VDataSource* ds = CreateDataSource(inLink, inNumber, true);
         if (ds == nullptr)
-            return false;
+            return VOptParam::kAbsent;
         EDataSourceError err = ds->GetLong(v);
         ds->Release();
         if (err != kDS_OK)
-            return false;
+            return VOptParam::kAbsent;
     }
     ioValue = v;
-    return true;
+    return VOptParam::kRead;
 }
 
 // ---------------------------------------------------------------- writers

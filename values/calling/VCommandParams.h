@@ -66,12 +66,29 @@ void GetParamJSONValue(runtime8zLink* inLink, int inNumber, VJSONValue& outValue
 VJSONObject* RetainJSONObjectParam(runtime8zLink* inLink, int inNumber, bool inQuiet);
 VJSONArray* RetainJSONArrayParam(runtime8zLink* inLink, int inNumber, bool inQuiet);
 
-// Optional readers: false and the output untouched when absent.
-bool GetStringOptParam(runtime8zLink* inLink, int inNumber, VString& ioString);
-bool GetRealOptParam(runtime8zLink* inLink, int inNumber, double& ioValue);
-bool GetShortOptParam(runtime8zLink* inLink, int inNumber, int16_t& ioValue);
-bool GetBoolOptParam(runtime8zLink* inLink, int inNumber, bool& ioValue);
-bool GetLongOptParam(runtime8zLink* inLink, int inNumber, int32_t& ioValue);
+// What an optional reader found. Absent: the parameter is missing or of
+// another kind, and the output is untouched. Read: the output holds the
+// value (true when tested). Failed: the parameter is there but its value
+// could not be read; the reader has raised the error, so the command stops
+// without raising another.
+class [[nodiscard]] VOptParam {
+public:
+    enum EState : uint8_t { kAbsent, kRead, kFailed };
+    constexpr VOptParam(EState inState) : fState(inState) {}
+    explicit operator bool() const { return fState == kRead; }
+    bool Failed() const { return fState == kFailed; }
+
+private:
+    EState fState;
+};
+
+// Optional readers.
+VOptParam GetStringOptParam(runtime8zLink* inLink, int inNumber, VString& ioString);
+VOptParam GetRealOptParam(runtime8zLink* inLink, int inNumber, double& ioValue);
+VOptParam GetShortOptParam(runtime8zLink* inLink, int inNumber, int16_t& ioValue);
+VOptParam GetBoolOptParam(runtime8zLink* inLink, int inNumber, bool& ioValue);
+// A value that does not convert to a longint counts as absent.
+VOptParam GetLongOptParam(runtime8zLink* inLink, int inNumber, int32_t& ioValue);
 
 // Writers into parameters passed by reference.
 void SetLongParam(runtime8zLink* inLink, int inNumber, int32_t inValue);

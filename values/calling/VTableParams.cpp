@@ -319,12 +319,17 @@ bool ParseSortLines(runtime8zLink* inLink, int inNumber, VSortLines& ioSortLines
                 ascending = op == stsup;
                 next = i + 2;
             }
-        } else if (inLink->fCommandNumber != 49 && i + 1 <= count && GetStringOptParam(inLink, i + 1, path)) {
-            const int after = tp_Operator(inLink, i + 2);
-            next = i + 2;
-            if (after == stinf || after == stsup) {
-                ascending = after == stsup;
-                next = i + 3;
+        } else if (inLink->fCommandNumber != 49 && i + 1 <= count) {
+            const VOptParam pathRead = GetStringOptParam(inLink, i + 1, path);
+            if (pathRead.Failed())
+                return false;
+            if (pathRead) {
+                const int after = tp_Operator(inLink, i + 2);
+                next = i + 2;
+                if (after == stinf || after == stsup) {
+                    ascending = after == stsup;
+                    next = i + 3;
+                }
             }
         }
         if (VDatabaseAccess::Get().CountSortLines(ioSortLines) >= tp_kMaxSortLevels) {

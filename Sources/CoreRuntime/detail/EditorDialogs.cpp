@@ -589,8 +589,7 @@ void Patch_ReadQuery(runtime8zLink* ioLink)
     query.SetNull();
     {
         // Reading errors are not shown: the variable gets no object.
-        VErrorContext& errors = VErrorContext::Current();
-        const size_t depth = errors.GetDepth();
+        StErrorDrop dropped;
         VRefPtr<VFile> file = AdoptRef(CreateVFileFromLanguagePath(nullptr, path));
         VMemoryBuffer<> content;
         VJSONValue read;
@@ -599,7 +598,6 @@ void Patch_ReadQuery(runtime8zLink* ioLink)
                            db_GetHostDatabase(), read) &&
             read.IsObject())
             query = read;
-        errors.TruncateTo(depth);
     }
     VRefPtr<VDataSource> target = AdoptRef(CreateDataSourceFromPointerParam(ioLink, 2));
     if (target) {

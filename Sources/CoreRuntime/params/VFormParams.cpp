@@ -93,8 +93,12 @@ int ParseFormParam(runtime8zLink* inLink, int inNumber, bool inTableRequired, bo
         if (!GetStringParam(inLink, next, name))
             return next + 1;
         ++next;
-    } else if (GetStringOptParam(inLink, next, name)) {
-        ++next;
+    } else {
+        const VOptParam nameRead = GetStringOptParam(inLink, next, name);
+        if (nameRead.Failed())
+            return next + 1;   // the read raised its error: the form stays undefined
+        if (nameRead)
+            ++next;
     }
     ioForm.SetFormName(name);
 
@@ -113,7 +117,11 @@ int ParseFormParam(runtime8zLink* inLink, int inNumber, bool inTableRequired, bo
     }
     if (id != 0) {
         VString userForm;
-        const bool withUserForm = inAcceptUserForm && GetStringOptParam(inLink, next, userForm);
+        const VOptParam userFormRead =
+            inAcceptUserForm ? GetStringOptParam(inLink, next, userForm) : VOptParam(VOptParam::kAbsent);
+        if (userFormRead.Failed())
+            return next + 1;
+        const bool withUserForm = bool(userFormRead);
         if (withUserForm)
             ++next;
         ioForm.SetCritRoot(proxy);

@@ -271,7 +271,12 @@ bool RetainVFileParam_WithGetDialog(runtime8zLink* inLink, int inNumber, const V
     outFile = nullptr;
     VString name;
     if (inOptional) {
-        if (!GetStringOptParam(inLink, inNumber, name))
+        const VOptParam nameRead = GetStringOptParam(inLink, inNumber, name);
+        if (nameRead.Failed()) {
+            lp_SetDocument(inLink, VString());
+            return false;
+        }
+        if (!nameRead)
             name.Clear();
     } else if (!GetStringParam(inLink, inNumber, name)) {
         lp_SetDocument(inLink, VString());

@@ -117,7 +117,7 @@ TEST(CommandParams, TypedReadersRaiseTheirWrongKindErrors)
     EXPECT_TRUE(w.Numbers().empty());
 }
 
-TEST(CommandParams, OptionalReadersTreatOtherKindsAsAbsent)
+TEST(CommandParams, OptionalReadersTellAbsentFromFailed)
 {
     LinkBuilder b;
     b.Value(Long(7)).Value(Text("t")).Value(Long(70000));
@@ -139,10 +139,15 @@ TEST(CommandParams, OptionalReadersTreatOtherKindsAsAbsent)
     bool flag = false;
     EXPECT_TRUE(GetBoolOptParam(b.Link(), 1, flag));
     EXPECT_TRUE(flag);
+    // A present value that cannot be read is a failed read, not a value:
+    // the reader's error alone, the output untouched.
     int16_t sh = 99;
-    EXPECT_TRUE(GetShortOptParam(b.Link(), 3, sh));
-    EXPECT_EQ(sh, 0);
+    const VOptParam shortRead = GetShortOptParam(b.Link(), 3, sh);
+    EXPECT_FALSE(shortRead);
+    EXPECT_TRUE(shortRead.Failed());
+    EXPECT_EQ(sh, 99);
     EXPECT_EQ(w.Numbers(), Errors{53});
+    EXPECT_FALSE(GetShortOptParam(b.Link(), 4, sh).Failed()) << "an absent parameter is no failure";
 }
 
 TEST(CommandParams, WritersReachReferencesAndRefuseValues)

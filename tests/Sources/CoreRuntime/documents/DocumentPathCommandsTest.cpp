@@ -118,6 +118,11 @@ TEST_F(PathCommands, FoldersAreCreatedAndDeletedWithoutFollowingLinks)
     EXPECT_NE(h.Run("Delete folder(" + Q(P("full/")) + ")"), 0);
     EXPECT_TRUE(fs::exists(fDir / "full/f.txt"));
     EXPECT_EQ(h.Run("Delete folder(" + Q(P("full/")) + ";7)"), -9852);
+    // A mode that cannot be read (out of the integer range) stops the command
+    // at its read: the folder stays.
+    ASSERT_EQ(h.Run("Create directory(" + Q(P("kept")) + ")"), 0);
+    EXPECT_EQ(h.Run("Delete folder(" + Q(P("kept/")) + ";70000)"), 53);
+    EXPECT_TRUE(fs::is_directory(fDir / "kept"));
 }
 
 TEST_F(PathCommands, CopiesMovesAndDeletions)
