@@ -74,9 +74,9 @@ void do_BuildRestDS(runtime8zLink* inLink)
 
 // Connection object; local id: the datastore registered under the
 // identifier when there is one (the object is not read again), else one
-// opened on the object's "modelPath" and "dataPath" (type "8Z") and
-// registered under the identifier. Datastores of a server are not opened
-// by this engine: the command then raises the engine's error.
+// opened on the object's "modelPath" and "dataPath" (type "8Z") or on a
+// server (type "8Z Server": "hostname" and the login), and registered under
+// the identifier.
 void do_OpenRemoteDataStore(runtime8zLink* inLink)
 {
     VString identifier;
@@ -123,6 +123,8 @@ void do_OpenRemoteDataStore(runtime8zLink* inLink)
         ds_ReturnStore(inLink, store.Get());
         return;
     }
+    // A server: "8Z Server" or no type is the system's own server, which
+    // needs a host name; other types go to the engine as they are.
     if (type.GetLength() == 0 || type.EqualToString(VString("8Z Server"), true)) {
         VString hostName;
         (void)object->GetPropertyAsString(VString("hostname"), hostName);
@@ -130,9 +132,27 @@ void do_OpenRemoteDataStore(runtime8zLink* inLink)
             (void)ThrowError8Z(inLink->fBlock, ds_kBadConnection);
             return;
         }
+        type = VString("8Z");
     }
-    const VString detail(VString("remote datastore"));
-    (void)db8z_ThrowError(DB8Z_ERR_STRUCTURE_CANNOT_OPEN, &detail);
+    VRefPtr<VJSONObject> properties = AdoptRef(new VJSONObject);
+    for (VIndex i = 0; i < object->GetCount(); ++i) {
+        const VString* name = object->GetNthName(i);
+        const VJSONValue* value = object->GetNthValue(i);
+        if (name != nullptr && value != nullptr && !properties->SetProperty(*name, *value))
+            return;
+    }
+    VRefPtr<VJSONObject> described = AdoptRef(new VJSONObject);
+    if (!described->SetProperty(VString("connection"), VJSONValue(properties.Get())) ||
+        !described->SetPropertyAsString(VString("type"), type))
+        return;
+    VError err = VE_OK;
+    store = AdoptRef(DB8ZOpenRemoteDataStore(*described, err));
+    if (!store)
+        return;   // the engine's error is on the stack
+    store->SetIdentifier(identifier);
+    if (!CDB8ZDataStore::Register(host, store.Get()))
+        return;
+    ds_ReturnStore(inLink, store.Get());
 }
 
 // Table: {"__$SELECTION": true, "__$TABLE": its number}.

@@ -1,6 +1,7 @@
 // Datastores of a base, their query texts and their language forms.
 #include "platform/engine/DB8ZDataStore.h"
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -314,6 +315,36 @@ CDB8ZDataStore* CDB8ZDataStore::OpenFiles(const VString& inModelPath, const VStr
     if (outError != VE_OK)
         return nullptr;
     return new CDB8ZDataStore(base.Get(), true);
+}
+
+CDB8ZDataStore* CDB8ZDataStore::NewOwning(CDB8ZBase* inBase, IRefCountable* inKeepAlive)
+{
+    if (inBase == nullptr)
+        return nullptr;
+    auto* store = new CDB8ZDataStore(inBase, true);
+    store->fKeepAlive = inKeepAlive;
+    return store;
+}
+
+namespace {
+std::atomic<DB8ZRemoteDataStoreOpener> sRemoteOpener{nullptr};
+}
+
+void DB8ZSetRemoteDataStoreOpener(DB8ZRemoteDataStoreOpener inOpener) { sRemoteOpener.store(inOpener); }
+
+CDB8ZDataStore* DB8ZOpenRemoteDataStore(const VJSONObject& inConnection, VError& outError)
+{
+    outError = VE_OK;
+    DB8ZRemoteDataStoreOpener opener = sRemoteOpener.load();
+    if (opener == nullptr) {
+        const VString detail("no way to a server");
+        outError = db8z_ThrowError(DB8Z_ERR_STRUCTURE_CANNOT_OPEN, &detail);
+        return nullptr;
+    }
+    CDB8ZDataStore* store = opener(inConnection, outError);
+    if (store == nullptr && outError == VE_OK)
+        outError = db8z_ThrowError(DB8Z_ERR_STRUCTURE_CANNOT_OPEN);
+    return store;
 }
 
 bool CDB8ZDataStore::Register(CDB8ZBase* inHost, CDB8ZDataStore* inStore)

@@ -42,6 +42,10 @@ public:
     // The new datastore owns its base. Null with the engine's error.
     static CDB8ZDataStore* OpenFiles(const VString& inModelPath, const VString& inDataPath, bool inReadOnly,
                                      VError& outError);
+    // A datastore that owns its base (retained) and keeps inKeepAlive
+    // (retained, may be null: what the base needs as long as it lives, such
+    // as its way to a server) until after the base is released.
+    static CDB8ZDataStore* NewOwning(CDB8ZBase* inBase, IRefCountable* inKeepAlive);
     // Registers the datastore with the host base under its identifier
     // (replacing one of the same name); false for "" and "***".
     [[nodiscard]] static bool Register(CDB8ZBase* inHost, CDB8ZDataStore* inStore);
@@ -65,6 +69,7 @@ public:
 private:
     CDB8ZDataStore(CDB8ZBase* inBase, bool inOwnsBase);
     CDB8ZBase* fBase;
+    VRefPtr<IRefCountable> fKeepAlive;   // released after the owned base
     VRefPtr<CDB8ZBase> fOwnedBase;
     VString fIdentifier;
 };
@@ -75,6 +80,14 @@ private:
 VJSONObject* DB8ZNewDataStoreObject(CDB8ZDataStore* inStore, CDB8ZBaseContext* inContext);
 // The datastore behind its language form (retained), else null.
 CDB8ZDataStore* DB8ZRetainDataStore(const VJSONValue& inValue);
+
+// Datastores of a server, which the client layer opens: inConnection is
+// {"type": the connection type, "connection": the caller's properties
+// ("hostname", "user", "password"...)}. The opener is installed once (null:
+// none); without one, opening answers DB8Z_ERR_STRUCTURE_CANNOT_OPEN.
+using DB8ZRemoteDataStoreOpener = CDB8ZDataStore* (*)(const VJSONObject& inConnection, VError& outError);
+void DB8ZSetRemoteDataStoreOpener(DB8ZRemoteDataStoreOpener inOpener);
+CDB8ZDataStore* DB8ZOpenRemoteDataStore(const VJSONObject& inConnection, VError& outError);
 
 // Engine internal: a base that ends forgets its datastores.
 void db8z_ForgetDataStores(CDB8ZBase* inBase);
