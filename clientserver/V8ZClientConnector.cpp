@@ -1,4 +1,5 @@
 #include "clientserver/V8ZClientConnector.h"
+#include "clientserver/V8ZRemoteDataStore.h"
 
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZConnection.h"
@@ -221,6 +222,8 @@ void clientserver_Install()
     opening_InstallUserLockDialog();
     // The administration commands of a serving application.
     clientserver_InstallServerCommands();
+    // Datastores opened on a server by the language.
+    clientserver_InstallRemoteDataStores();
     // What the server tells before a reply is processed for the host database.
     clientserver_SetMessageBoxReceiver([](const void* inBody, uint32_t inLength) {
         clientserver_ReceiveMessageBox(gDatabase_application, inBody, inLength);

@@ -84,7 +84,7 @@ bool clientserver_GetRequireTLSForLogin() { return sRequireTLSForLogin.load(); }
 
 int16_t connect8ZServer(const VDatabaseStartupParameters* inParams, void** outAddress, VValueBag* ioClientInfo,
                         VValueBag** outServerInfo, void** outConnection, VProgressIndicator*,
-                        const VString& inPersistentPeerID, bool inSignalFatalErrors)
+                        const VString& inPersistentPeerID, bool inSignalFatalErrors, const VUUID& inClientUUID)
 {
     *outAddress = nullptr;
     *outConnection = nullptr;
@@ -110,13 +110,13 @@ int16_t connect8ZServer(const VDatabaseStartupParameters* inParams, void** outAd
     void* connection = nullptr;
     const auto start = std::chrono::steady_clock::now();
     result = opencomm(address, &connection, nullptr, false, 5000, false, V8ZConnection::GetUserProcessIdleTimeOut(),
-                      VUUID());
+                      inClientUUID);
     while (result == kNetErr_Failed &&
            std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kConnectRetryMs)) {
         VErrorContext::Current().Clear();
         VTask::Sleep(500);
         result = opencomm(address, &connection, nullptr, false, 5000, false, V8ZConnection::GetUserProcessIdleTimeOut(),
-                          VUUID());
+                          inClientUUID);
     }
     VRefPtr<VValueBag> server;
     if (result == 0) {

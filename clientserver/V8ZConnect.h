@@ -81,10 +81,12 @@ bool clientserver_GetRequireTLSForLogin();
 
 // 0 with the resolved address (a VNetAddress, freed by freefindAddrPtr),
 // the connection and the server's bag (retained for the caller); or the
-// error number, the connection closed and the error raised.
+// error number, the connection closed and the error raised. The connection
+// says it comes from inClientUUID (null: the host database's client).
 int16_t connect8ZServer(const VDatabaseStartupParameters* inParams, void** outAddress, VValueBag* ioClientInfo,
                         VValueBag** outServerInfo, void** outConnection, VProgressIndicator* inProgress,
-                        const VString& inPersistentPeerID, bool inSignalFatalErrors);
+                        const VString& inPersistentPeerID, bool inSignalFatalErrors,
+                        const VUUID& inClientUUID = VUUID());
 
 // Opens a connection for a process and logs the token's user in on it
 // (request 14); 0 or the error. The connection is given back even when the

@@ -24,7 +24,11 @@ private:
 
 std::unique_ptr<IDB8ZStreamRequest> V8ZNetworkManager::CreateRequest(CDB8ZBaseContext*, int16_t inKind)
 {
-    V8ZRequest* request = fApp != nullptr ? V8ZRequest::Create(fApp, inKind) : nullptr;
+    V8ZRequest* request = nullptr;
+    if (fApp != nullptr && fSharedOnly)
+        request = new V8ZRequest(fApp, fApp->ClientNeedsByteSwap(), inKind);
+    else if (fApp != nullptr)
+        request = V8ZRequest::Create(fApp, inKind);
     if (request == nullptr) {
         (void)vThrowError(VE_UNIMPLEMENTED, VString("The database server cannot be reached."));
         return nullptr;

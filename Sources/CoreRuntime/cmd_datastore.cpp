@@ -1,18 +1,25 @@
-// The object view of the database: entity selections made from a table's
-// current selection and installed back as one, and the REST helpers (the
+// The object view of the database: the datastore of the host database (its
+// own, its exposed one, and ones opened on a pair of files and shared by
+// identifier), entity selections made from a table's current selection and
+// installed back as one, and the REST helpers (the
 // marker object that asks the REST layer to return a table's selection, and
 // the splitting of a URL into its path segments and query parameters).
 #include <string>
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
+#include "Sources/CoreRuntime/detail/DataCmdsSupport.h"
+#include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VURL.h"
+#include "platform/engine/DB8ZDataStore.h"
 #include "platform/engine/DB8ZEntity.h"
 #include "database/VDBTableContext.h"
 #include "toolbox/VRefPtr.h"
 #include "values/calling/VCommandParams.h"
 #include "values/calling/VTableParams.h"
+#include "values/context/VLanguageErrors.h"
 
 namespace ovak {
 
@@ -21,6 +28,132 @@ namespace coreruntime {
 namespace {
 
 constexpr int ds_kNotATable = 17;
+constexpr int32_t ds_kNoIdentifier = -10741;
+constexpr int32_t ds_kBadConnection = -10742;
+
+// The engine base of the host database, null when there is none.
+CDB8ZBase* ds_HostBase()
+{
+    V8ZDatabase* db = db_GetHostDatabase();
+    return db != nullptr ? db->GetDB8ZBase() : nullptr;
+}
+
+// The calling process's engine context.
+CDB8ZBaseContext* ds_EngineContext(runtime8zLink* inLink)
+{
+    VDBBaseContext* base = datacmds::BaseContext(inLink);
+    return base != nullptr ? base->GetDB8ZBaseContext() : nullptr;
+}
+
+void ds_ReturnStore(runtime8zLink* inLink, CDB8ZDataStore* inStore)
+{
+    VRefPtr<VJSONObject> object = AdoptRef(DB8ZNewDataStoreObject(inStore, ds_EngineContext(inLink)));
+    if (object)
+        returnJSONObject(inLink, object.Get());
+    else
+        returnJSONObject(inLink, nullptr);
+}
+
+// {local id}: the host database's datastore (its own for "", one opened
+// under that identifier otherwise); null when there is none.
+void do_ds(runtime8zLink* inLink)
+{
+    VString identifier;
+    if (inLink->fParameterCount >= 1)
+        (void)GetStringParam(inLink, 1, identifier);
+    VRefPtr<CDB8ZDataStore> store = AdoptRef(CDB8ZDataStore::RetainFor(ds_HostBase(), identifier, true));
+    ds_ReturnStore(inLink, store.Get());
+}
+
+// The host database's exposed datastore.
+void do_BuildRestDS(runtime8zLink* inLink)
+{
+    VRefPtr<CDB8ZDataStore> store = AdoptRef(CDB8ZDataStore::RetainFor(ds_HostBase(), VString("***"), true));
+    ds_ReturnStore(inLink, store.Get());
+}
+
+// Connection object; local id: the datastore registered under the
+// identifier when there is one (the object is not read again), else one
+// opened on the object's "modelPath" and "dataPath" (type "8Z") or on a
+// server (type "8Z Server": "hostname" and the login), and registered under
+// the identifier.
+void do_OpenRemoteDataStore(runtime8zLink* inLink)
+{
+    VString identifier;
+    if (inLink->fParameterCount >= 2)
+        (void)GetStringParam(inLink, 2, identifier);
+    if (identifier.GetLength() == 0) {
+        (void)ThrowError8Z(inLink->fBlock, ds_kNoIdentifier);
+        return;
+    }
+    CDB8ZBase* host = ds_HostBase();
+    if (host == nullptr)
+        return;
+    VRefPtr<CDB8ZDataStore> store = AdoptRef(CDB8ZDataStore::RetainFor(host, identifier, false));
+    if (store) {
+        ds_ReturnStore(inLink, store.Get());
+        return;
+    }
+    VJSONValue connection;
+    if (inLink->fParameterCount >= 1)
+        GetParamJSONValue(inLink, 1, connection);
+    const VJSONObject* object = connection.IsObject() ? connection.GetObject() : nullptr;
+    if (object == nullptr) {
+        (void)ThrowError8Z(inLink->fBlock, ds_kBadConnection);
+        return;
+    }
+    VString type;
+    (void)object->GetPropertyAsString(VString("type"), type);
+    if (type.EqualToString(VString("8Z"), true)) {
+        VString dataPath;
+        VString modelPath;
+        bool readOnly = false;
+        (void)object->GetPropertyAsString(VString("dataPath"), dataPath);
+        (void)object->GetPropertyAsString(VString("modelPath"), modelPath);
+        (void)object->GetPropertyAsBool(VString("readOnly"), readOnly);
+        if (dataPath.GetLength() == 0 || modelPath.GetLength() == 0)
+            return;
+        VError err = VE_OK;
+        store = AdoptRef(CDB8ZDataStore::OpenFiles(modelPath, dataPath, readOnly, err));
+        if (!store)
+            return;   // the engine's error is on the stack
+        store->SetIdentifier(identifier);
+        if (!CDB8ZDataStore::Register(host, store.Get()))
+            return;
+        ds_ReturnStore(inLink, store.Get());
+        return;
+    }
+    // A server: "8Z Server" or no type is the system's own server, which
+    // needs a host name; other types go to the engine as they are.
+    if (type.GetLength() == 0 || type.EqualToString(VString("8Z Server"), true)) {
+        VString hostName;
+        (void)object->GetPropertyAsString(VString("hostname"), hostName);
+        if (hostName.GetLength() == 0) {
+            (void)ThrowError8Z(inLink->fBlock, ds_kBadConnection);
+            return;
+        }
+        type = VString("8Z");
+    }
+    VRefPtr<VJSONObject> properties = AdoptRef(new VJSONObject);
+    for (VIndex i = 0; i < object->GetCount(); ++i) {
+        const VString* name = object->GetNthName(i);
+        const VJSONValue* value = object->GetNthValue(i);
+        if (name != nullptr && value != nullptr && !properties->SetProperty(*name, *value))
+            return;
+    }
+    VRefPtr<VJSONObject> described = AdoptRef(new VJSONObject);
+    if (!described->SetProperty(VString("connection"), VJSONValue(properties.Get())) ||
+        !described->SetPropertyAsString(VString("type"), type))
+        return;
+    VError err = VE_OK;
+    store = AdoptRef(DB8ZOpenRemoteDataStore(*described, err));
+    if (!store)
+        return;   // the engine's error is on the stack
+    store->SetIdentifier(identifier);
+    if (!CDB8ZDataStore::Register(host, store.Get()))
+        return;
+    ds_ReturnStore(inLink, store.Get());
+}
 
 // Table: {"__$SELECTION": true, "__$TABLE": its number}.
 void do_RestReturnSelection(runtime8zLink* inLink)
@@ -132,12 +265,12 @@ void do_ParseURL(runtime8zLink* inLink)
 void InstallCommands_datastore()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1315, &do_RestReturnSelection},
-        {1512, &do_BuildEntitySelection},
-        {1513, &do_UseEntitySelection},
+        {1315, &do_RestReturnSelection},  {1452, &do_OpenRemoteDataStore}, {1482, &do_ds},
+        {1512, &do_BuildEntitySelection}, {1513, &do_UseEntitySelection},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivate[] = {
+        {1598, &do_BuildRestDS},
         {1672, &do_ParseURL},
     };
     AddPrivateCommandHandlers(kPrivate);

@@ -12,6 +12,7 @@
 #include "platform/core/VStream.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZApplicationIntf.h"
+#include "platform/engine/DB8ZDataStore.h"
 #include "platform/engine/DB8ZTriggers.h"
 #include "platform/engine/DB8ZFileIO.h"
 #include "platform/engine/DB8ZJournal.h"
@@ -389,6 +390,7 @@ CDB8ZBase::~CDB8ZBase()
 {
     Close();
     db8z_ForgetTriggerManager(this);
+    db8z_ForgetDataStores(this);
     for (auto& t : fTables) {
         if (t)
             t->_Detach();

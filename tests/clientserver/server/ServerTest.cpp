@@ -18,12 +18,15 @@
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetFacade.h"
 #include "clientserver/V8ZNetworkManager.h"
+#include "clientserver/V8ZRemoteDataStore.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/server/V8ZServerFileRequests.h"
 #include "clientserver/server/V8ZServerUsersRequests.h"
 #include "clientserver/files/V8ZRemoteFiles.h"
 #include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZDataStore.h"
+#include "platform/engine/DB8ZEntity.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
@@ -703,4 +706,166 @@ TEST_F(ServedSample, TheServedBaseAndItsChangesNeedTheCheckedIdentity)
     VErrorContext::Current().Clear();
     copy->Close();
     (void)closecomm(main);
+}
+
+// A datastore opened on the server by its host name and login, over a
+// connection of its own: it lists the served tables and queries the
+// server's records; a wrong password, an unknown kind of connection and a
+// port where nothing listens are clear errors, and a later opening works.
+TEST_F(ServedSample, ADatastoreOpenedOnTheServerByItsLoginQueriesTheServedRecords)
+{
+    VError err = VE_OK;
+    fs::create_directories(fRoot.fPath / "Engine");
+    auto base =
+        AdoptRef(CDB8ZManager::Get()->CreateBase(VString((fRoot.fPath / "Engine/s.8zs").c_str()), nullptr, err));
+    ASSERT_TRUE(base);
+    DB8ZFieldDef name;
+    name.fName = VString("Name");
+    name.fType = DB8Z_String;
+    name.fLimitingLength = 40;
+    ASSERT_TRUE(AdoptRef(base->CreateTable(VString("People"), {name}, err)));
+    ASSERT_EQ(base->CreateDataFile(VString((fRoot.fPath / "Engine/d.8zd").c_str())), VE_OK);
+    {
+        auto c = AdoptRef(base->NewContext());
+        VRefPtr<CDB8ZTable> t = AdoptRef(base->RetainTable(1));
+        for (const char* who : {"Ann", "Bob", "Cid"}) {
+            auto r = AdoptRef(t->NewRecord(c.Get(), err));
+            ASSERT_EQ(r->SetFieldValue(1, VString(who)), VE_OK);
+            ASSERT_EQ(r->Save(), VE_OK);
+        }
+    }
+    V8ZServedDatabase served = fServer.GetDatabase();
+    served.fBase = base;
+    fServer.SetDatabase(served);
+    // The Designer's password ends free access: the datastore must log in.
+    ASSERT_TRUE(fUsers->ChangeUserPassword(1, VString("boss")));
+    Publish(true);
+    clientserver_InstallRemoteDataStores();
+
+    auto connection = [&](const char* inType, const std::string& inHost, const char* inPassword) {
+        auto properties = AdoptRef(new VJSONObject);
+        EXPECT_TRUE(properties->SetPropertyAsString(VString("hostname"), VString(inHost.c_str())));
+        EXPECT_TRUE(properties->SetPropertyAsString(VString("user"), VString("Clerk")));
+        EXPECT_TRUE(properties->SetPropertyAsString(VString("password"), VString(inPassword)));
+        auto described = AdoptRef(new VJSONObject);
+        EXPECT_TRUE(described->SetProperty(VString("connection"), VJSONValue(properties.Get())));
+        EXPECT_TRUE(described->SetPropertyAsString(VString("type"), VString(inType)));
+        return described;
+    };
+    struct Bad {
+        const char* fType;
+        std::string fHost;
+        const char* fPassword;
+        const char* fError;
+    } bad[] = {
+        {"8Z", Address(), "wrong", "refused the user name or password"},
+        {"Other", Address(), "clerk-pw", "not known"},
+        {"8Z", "127.0.0.1:1", "clerk-pw", "cannot be reached"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.fError);
+        VRefPtr<CDB8ZDataStore> none =
+            AdoptRef(DB8ZOpenRemoteDataStore(*connection(b.fType, b.fHost, b.fPassword), err));
+        EXPECT_FALSE(none);
+        EXPECT_NE(err, VE_OK);
+        EXPECT_NE(Errors().find(b.fError), std::string::npos) << Errors();
+        VErrorContext::Current().Clear();
+    }
+
+    VRefPtr<CDB8ZDataStore> store = AdoptRef(DB8ZOpenRemoteDataStore(*connection("8Z", Address(), "clerk-pw"), err));
+    ASSERT_TRUE(store) << Errors();
+    CDB8ZBase* copy = store->GetBase();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->IsRemote());
+    VRefPtr<VJSONObject> object = AdoptRef(DB8ZNewDataStoreObject(store.Get(), nullptr));
+    EXPECT_TRUE(object->GetProperty(VString("People")).IsObject());
+    auto context = AdoptRef(copy->NewContext());
+    VRefPtr<CDB8ZTable> people = AdoptRef(copy->RetainTable(1));
+    VRefPtr<CDB8ZEntityCollection> all = AdoptRef(store->All(people.Get(), context.Get(), err));
+    ASSERT_TRUE(all) << Errors();
+    EXPECT_EQ(all->CountEntities(context.Get()), 3);
+    std::vector<VJSONValue> params{VJSONValue(VString("Cid"))};
+    VRefPtr<CDB8ZEntityCollection> found =
+        AdoptRef(store->Query(people.Get(), VString("Name = :1 or Name = 'Ann'"), params, context.Get(), err));
+    ASSERT_TRUE(found) << Errors();
+    EXPECT_EQ(found->CountEntities(context.Get()), 2);
+    // A record saved through the datastore's copy reaches the server.
+    auto r = AdoptRef(people->NewRecord(context.Get(), err));
+    ASSERT_EQ(r->SetFieldValue(1, VString("Dan")), VE_OK);
+    EXPECT_EQ(r->Save(), VE_OK) << Errors();
+    auto servedContext = AdoptRef(base->NewContext());
+    VRefPtr<CDB8ZTable> servedPeople = AdoptRef(base->RetainTable(1));
+    EXPECT_EQ(servedPeople->CountRecords(servedContext.Get(), err), 4);
+}
+
+// The datastore of a base opened from the server over 127.0.0.1: its data
+// classes are the served tables, its queries pick the records the server
+// had, and a record saved through the copy (which the server takes first)
+// is found by the queries of both sides.
+TEST_F(ServedSample, TheDatastoreOfAServedBaseQueriesTheServersRecords)
+{
+    VError err = VE_OK;
+    fs::create_directories(fRoot.fPath / "Engine");
+    auto base =
+        AdoptRef(CDB8ZManager::Get()->CreateBase(VString((fRoot.fPath / "Engine/s.8zs").c_str()), nullptr, err));
+    ASSERT_TRUE(base);
+    DB8ZFieldDef name;
+    name.fName = VString("Name");
+    name.fType = DB8Z_String;
+    name.fLimitingLength = 40;
+    ASSERT_TRUE(AdoptRef(base->CreateTable(VString("People"), {name}, err)));
+    ASSERT_EQ(base->CreateDataFile(VString((fRoot.fPath / "Engine/d.8zd").c_str())), VE_OK);
+    {
+        auto c = AdoptRef(base->NewContext());
+        VRefPtr<CDB8ZTable> t = AdoptRef(base->RetainTable(1));
+        for (const char* who : {"Ann", "Bob", "Cid"}) {
+            auto r = AdoptRef(t->NewRecord(c.Get(), err));
+            ASSERT_EQ(r->SetFieldValue(1, VString(who)), VE_OK);
+            ASSERT_EQ(r->Save(), VE_OK);
+        }
+    }
+    V8ZServedDatabase served = fServer.GetDatabase();
+    served.fBase = base;
+    fServer.SetDatabase(served);
+    Publish(true);
+    void* main = nullptr;
+    VRefPtr<V8ZDatabase_application> db = ConnectClient(&main);
+    ASSERT_NE(main, nullptr);
+    V8ZNetworkManager manager(db.Get());
+    fs::create_directories(fRoot.fPath / "Copy");
+    auto copy = AdoptRef(
+        CDB8ZManager::Get()->OpenRemoteBase(&manager, base->GetUUID(), VString((fRoot.fPath / "Copy").c_str()), err));
+    ASSERT_TRUE(copy) << Errors();
+
+    VRefPtr<CDB8ZDataStore> store = AdoptRef(CDB8ZDataStore::RetainFor(copy.Get(), VString(), true));
+    ASSERT_TRUE(store);
+    VRefPtr<VJSONObject> object = AdoptRef(DB8ZNewDataStoreObject(store.Get(), nullptr));
+    ASSERT_TRUE(object);
+    EXPECT_TRUE(object->GetProperty(VString("People")).IsObject());
+    EXPECT_FALSE(object->GetProperty(VString("Nobody")).IsObject());
+
+    auto context = AdoptRef(copy->NewContext());
+    VRefPtr<CDB8ZTable> people = AdoptRef(copy->RetainTable(1));
+    auto count = [&](CDB8ZDataStore* inStore, CDB8ZTable* inTable, CDB8ZBaseContext* inContext, const char* inText,
+                     const char* inValue) {
+        std::vector<VJSONValue> params{VJSONValue(VString(inValue))};
+        VError e = VE_OK;
+        VRefPtr<CDB8ZEntityCollection> found = AdoptRef(inStore->Query(inTable, VString(inText), params, inContext, e));
+        return found ? found->CountEntities(inContext) : -1;
+    };
+    EXPECT_EQ(count(store.Get(), people.Get(), context.Get(), "Name = :1", "Bob"), 1) << Errors();
+    EXPECT_EQ(count(store.Get(), people.Get(), context.Get(), "Name != :1 and Name != 'Cid'", "Bob"), 1);
+    // Saved through the copy: the server has it, and both sides find it.
+    auto r = AdoptRef(people->NewRecord(context.Get(), err));
+    ASSERT_EQ(r->SetFieldValue(1, VString("Dan")), VE_OK);
+    ASSERT_EQ(r->Save(), VE_OK) << Errors();
+    EXPECT_EQ(count(store.Get(), people.Get(), context.Get(), "Name = :1", "Dan"), 1);
+    VRefPtr<CDB8ZDataStore> own = AdoptRef(CDB8ZDataStore::RetainFor(base.Get(), VString(), true));
+    auto servedContext = AdoptRef(base->NewContext());
+    VRefPtr<CDB8ZTable> servedPeople = AdoptRef(base->RetainTable(1));
+    EXPECT_EQ(count(own.Get(), servedPeople.Get(), servedContext.Get(), "Name = :1", "Dan"), 1);
+    // A query that does not read is the engine's error; the copy goes on.
+    EXPECT_EQ(count(store.Get(), people.Get(), context.Get(), "Age > :1", "3"), -1);
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(count(store.Get(), people.Get(), context.Get(), "Name = :1", "Ann"), 1);
 }

@@ -253,3 +253,102 @@ TEST_F(StructureTest, EntitySelectionsOfTheCurrentSelection)
 
 }   // namespace
 }   // namespace datatest
+
+namespace datatest {
+namespace {
+
+// The host database's datastore: its data classes are the tables by name;
+// a query with a placeholder picks records into an entity selection that
+// installs back as the table's selection; a text that does not read raises
+// the engine's error and the process goes on; an unknown identifier gives
+// null.
+TEST_F(StructureTest, DatastoreListsTablesAndQueriesIntoEntitySelections)
+{
+    AddClient("Ann", 3, 1.5);
+    AddClient("Bob", 1, 2.5);
+    AddClient("Cid", 2, 3.5);
+    ASSERT_EQ(Run("vDs:=Datastore\n"
+                  "vNames:=\"\"\n"
+                  "For each ($n;vDs)\nvNames:=vNames+$n+\",\"\nEnd for each\n"
+                  "vSome:=vDs.Clients.query(\"Code >= :1 and Name != 'Cid'\";2)\n"
+                  "vSomeCount:=vSome.length\n"
+                  "vAll:=vDs.Clients.all()\n"
+                  "vAllCount:=vAll.length\n"
+                  "vOr:=vDs.Clients.query(\"(Amount < 2) or Name = :1\";\"Cid\").length\n"
+                  "vNone:=vDs.Orders.query(\"Label = null\").length\n"
+                  "Use entity selection(vSome)\n"
+                  "vInstalled:=Records in selection([Clients])\n"
+                  "vName:=[Clients]Name\n"
+                  "vExposed:=Build Exposed Datastore.Orders.all().length\n"
+                  "vUnknown:=(Datastore(\"elsewhere\")=Null value)\n"),
+              0);
+    EXPECT_EQ(fHarness->Text("vNames"), "Clients,Orders,");
+    EXPECT_EQ(Var("vSomeCount"), 1);
+    EXPECT_EQ(Var("vAllCount"), 3);
+    EXPECT_EQ(Var("vOr"), 2);
+    EXPECT_EQ(Var("vNone"), 0);
+    EXPECT_EQ(Var("vInstalled"), 1);
+    EXPECT_EQ(fHarness->Text("vName"), "Ann");
+    EXPECT_EQ(Var("vExposed"), 0);
+    EXPECT_TRUE(fHarness->Bool("vUnknown"));
+
+    const char* const bad[] = {
+        "vX:=Datastore.Clients.query(\"Nothing = 1\")",    // no such field
+        "vX:=Datastore.Clients.query(\"Code = :2\";1)",    // no second parameter
+        "vX:=Datastore.Clients.query(\"Code > null\")",    // null only compares equal
+        "vX:=Datastore.Clients.query(\"Name = 'open\")",   // unclosed text
+        "vX:=Datastore.Clients.query(\"Code = 1 and\")",   // nothing after the operator
+    };
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        EXPECT_NE(Run(text), 0);
+    }
+    ASSERT_EQ(Run("vAfter:=Datastore.Clients.query(\"Code = 1\").length"), 0);
+    EXPECT_EQ(Var("vAfter"), 1);
+}
+
+// Datastores opened on a pair of files: registered under their identifier
+// and given back without reading the connection object again; the entity
+// selection of another base's table is not installed on the host's table;
+// the identifier and connection object are checked.
+TEST_F(StructureTest, DatastoresOpenedOnFilesAreSharedByIdentifier)
+{
+    using namespace ovak;
+    const std::string model = fDir + "/m.8zb";
+    {
+        VError err = VE_OK;
+        VRefPtr<CDB8ZBase> other = AdoptRef(CDB8ZManager::Get()->CreateBase(VString(model.c_str()), nullptr, err));
+        ASSERT_TRUE(other) << err;
+        VRefPtr<CDB8ZTable> table = AdoptRef(other->CreateTable(
+            VString("Clients"), {FieldDef("Name", DB8Z_String, 40), FieldDef("Code", DB8Z_Long)}, err));
+        ASSERT_TRUE(table) << err;
+    }
+    AddClient("Ann", 3, 1.5);
+    Table(kClients)->AllRecords(0);
+    const std::string open = "vO:=Object new(\"type\";\"8Z\";\"modelPath\";\"" + model + "\";\"dataPath\";\"" + fDir +
+                             "/m.8zd\")\n"
+                             "vOther:=Open remote data store(vO;\"archive\")\n"
+                             "vOtherCount:=vOther.Clients.all().length\n"
+                             "vAgain:=Open remote data store(Object new(\"type\";\"8Z\");\"archive\")\n"
+                             "vAgainCount:=vAgain.Clients.query(\"Code = 0\").length\n"
+                             "vByName:=Datastore(\"archive\").Clients.all().length\n"
+                             "Use entity selection(vOther.Clients.all())\n"
+                             "vHost:=Records in selection([Clients])\n";
+    ASSERT_EQ(Run(open.c_str()), 0);
+    EXPECT_EQ(Var("vOtherCount"), 0);
+    EXPECT_EQ(Var("vAgainCount"), 0);
+    EXPECT_EQ(Var("vByName"), 0);
+    EXPECT_EQ(Var("vHost"), 1) << "another base's entity selection left the host's table as it was";
+    EXPECT_TRUE(std::filesystem::exists(fDir + "/m.8zd"));
+
+    EXPECT_EQ(Run("vX:=Open remote data store(Object new(\"type\";\"8Z\");\"\")"), -10741);
+    EXPECT_EQ(Run("vX:=Open remote data store(Object new(\"type\";\"8Z Server\");\"srv\")"), -10742);
+    EXPECT_EQ(Run("vX:=Open remote data store(Object new;\"srv\")"), -10742);
+    EXPECT_NE(Run("vX:=Open remote data store(Object new(\"type\";\"8Z Server\";\"hostname\";\"h\");\"srv\")"), 0);
+    ASSERT_EQ(Run("vMissing:=Open remote data store(Object new(\"type\";\"8Z\";\"modelPath\";\"\");\"m\")\n"
+                  "vIsNull:=(vMissing=Null value)"),
+              0);
+}
+
+}   // namespace
+}   // namespace datatest
