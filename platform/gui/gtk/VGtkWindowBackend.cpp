@@ -820,12 +820,11 @@ private:
             return FALSE;
         if (inEvent->type == GDK_BUTTON_PRESS)
             gtk_widget_grab_focus(inWidget);
-        uint32_t mods = ModifiersOf(inEvent->state);
-        if (inEvent->button == 3)
-            mods |= kModifier_Control;   // the contextual click
+        // GDK numbers the middle button 2 and the secondary one 3.
+        const uint16_t button = inEvent->button == 3 ? 2 : inEvent->button == 2 ? 3 : 1;
         VWindowServer::Get().PostMouseAt(inEvent->type == GDK_BUTTON_PRESS ? kEventSub_MouseDown : kEventSub_MouseUp,
-                                         GlobalPoint(w, inEvent->x, inEvent->y), mods, w,
-                                         EventTicks(inEvent->time, inEvent->window));
+                                         GlobalPoint(w, inEvent->x, inEvent->y), ModifiersOf(inEvent->state), w,
+                                         EventTicks(inEvent->time, inEvent->window), button);
         return TRUE;
     }
 

@@ -1365,6 +1365,11 @@ TEST_F(FormCommands, ScreenshotsOfTheRunningFormAndOfADesignatedPage)
     };
     EXPECT_NE(bytes(picture("vShot")), bytes(picture("vPage")));
     EXPECT_TRUE(picture("vNone").IsPictEmpty());
+
+    // With one parameter, the variable receives the command's own form.
+    ASSERT_EQ(RunInForm("Declare picture(vOwn)\nForm screen shot(vOwn)"), 0);
+    EXPECT_EQ(fHarness.Kind("vOwn"), CV_Picture);
+    EXPECT_FALSE(picture("vOwn").IsPictEmpty());
 }
 
 // A loaded form is the process's current form: the commands read its name,
@@ -1435,6 +1440,35 @@ TEST_F(FormCommands, TheDocumentDialogStartsAtThePathAndFillsTheDocumentVariable
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().fTitle.ToStdString(), "Backup");
     EXPECT_EQ(seen.back().fText.ToStdString(), "Finished");
+}
+
+// While the document dialog shows, the form's focused object has given the
+// focus up; it takes it back after, whether the user chose or cancelled.
+TEST_F(FormCommands, TheDocumentDialogTakesTheFocusAwayWhileItShows)
+{
+    ObjectSettings settings(fHarness);
+    saisierec_runtime& entry = settings.Entry();
+    VFormObject_runtime& name = settings.Object("tName");
+    ASSERT_TRUE(entry.MoveFocus(&name));
+    struct Watcher : IAnswerProvider {
+        explicit Watcher(saisierec_runtime& inEntry) : fEntry(inEntry) {}
+        VScriptedAnswer Answer(const VScriptedQuestion& inQuestion) override
+        {
+            fFocusWhileAsked.push_back(fEntry.GetFocus());
+            return VScriptedAnswer::Cancel(inQuestion.fKind);
+        }
+        saisierec_runtime& fEntry;
+        std::vector<VFormObject_runtime*> fFocusWhileAsked;
+    } watcher(entry);
+    VScriptedAnswers::Get().Reset();
+    VScriptedAnswers::Get().SetProvider(&watcher);
+    const int error = RunInForm("vName:=Select document(\"\")\nvOK:=OK", &entry);
+    VScriptedAnswers::Get().SetProvider(nullptr);
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(watcher.fFocusWhileAsked.size(), 1u);
+    EXPECT_EQ(watcher.fFocusWhileAsked[0], nullptr);
+    EXPECT_EQ(entry.GetFocus(), &name);
+    EXPECT_EQ(fHarness.Real("vOK"), 0);
 }
 
 // During a drop the source's variable, element and process, and the drop
