@@ -1179,6 +1179,38 @@ TEST_F(FormCommands, TheRunningFormsNameAndDataObject)
     EXPECT_EQ(fHarness.Text("vOutside"), "");
 }
 
+// A form shown in a subform without a data object of its own has the
+// object the container's variable holds; one of its own comes first.
+TEST_F(FormCommands, ASubformsCurrentFormIsTheObjectOfItsContainer)
+{
+    ASSERT_TRUE(fHarness.SetJSON("oInner", R"({"city":"Nantes"})"));
+    VJSONValue outerDefinition, innerDefinition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(R"({"pages":[null,{"objects":{
+      "sub":{"type":"subform","dataSource":"oInner","left":0,"top":0,"width":100,"height":60}}}]})"),
+                                         outerDefinition),
+              VE_OK);
+    ASSERT_EQ(VJSONImporter::ParseString(VString(R"({"pages":[null,{"objects":{}}]})"), innerDefinition), VE_OK);
+    auto outerForm =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Outer"), nullptr, outerDefinition.GetObject()));
+    auto innerForm =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Inner"), nullptr, innerDefinition.GetObject()));
+    VFormContext_runtime outer(fHarness.ApplicationDatabase(), nullptr, &fHarness.Context());
+    ASSERT_TRUE(outer.LoadForm(outerForm.Get()));
+    VFormObject_runtime* sub = outer.FindObjectByName(VString("sub"));
+    ASSERT_NE(sub, nullptr);
+    ASSERT_TRUE(outer.LoadSubformContext(sub, innerForm.Get(), nullptr));
+    VFormContext_runtime* inner = outer.GetSubformContext(sub);
+    ASSERT_NE(inner, nullptr);
+    ASSERT_EQ(RunInForm("vCity:=Current form.city", inner), 0);
+    EXPECT_EQ(fHarness.Text("vCity"), "Nantes");
+
+    auto own = AdoptRef(new VJSONObject());
+    (void)own->SetProperty(VString("city"), VJSONValue(VString("Brest")));
+    inner->SetFormData(own.Get());
+    ASSERT_EQ(RunInForm("vCity:=Current form.city", inner), 0);
+    EXPECT_EQ(fHarness.Text("vCity"), "Brest");
+}
+
 // Coordinates: from the window to itself unchanged; from the form through
 // the window to the screen and back; a system outside 1 to 4 raises error
 // 48 and leaves the point; the screen without a data entry raises it too.
