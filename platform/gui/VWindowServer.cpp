@@ -48,7 +48,7 @@ void VWindowServer::Reset()
     fMouse = {};
     fButtonDown = false;
     fButtons = 0;
-    fLastPressWindow = VWindow();
+    fLastPressWindow = 0;
     fLastPressTicks = 0;
     fLastPressButton = 0;
     fClickCount = 0;
@@ -516,12 +516,13 @@ bool VWindowServer::PostMouseAt(OsType inSubKind, const VPoint& inGlobal, uint32
     const int32_t buttonBit = inButton == 2 ? 2 : inButton == 3 ? 4 : 1;
     if (inSubKind == kEventSub_MouseDown) {
         const double threshold = VWindowMgr::Get().GetDragThreshold();
-        const bool again = fClickCount > 0 && target == fLastPressWindow && inButton == fLastPressButton &&
+        const uint32_t serial = target.IsNull() ? 0 : target.GetData()->GetSerial();
+        const bool again = fClickCount > 0 && serial == fLastPressWindow && inButton == fLastPressButton &&
                            inTicks - fLastPressTicks <= VWindowMgr::Get().GetDoubleClickTicks() &&
                            std::abs(inGlobal.x - fLastPress.x) <= threshold &&
                            std::abs(inGlobal.y - fLastPress.y) <= threshold;
         fClickCount = again ? fClickCount + 1 : 1;
-        fLastPressWindow = target;
+        fLastPressWindow = serial;
         fLastPress = inGlobal;
         fLastPressTicks = inTicks;
         fLastPressButton = inButton;

@@ -206,7 +206,7 @@ private:
     bool fButtonDown = false;
     int32_t fButtons = 0;   // the buttons down: 1 the primary, 2 the secondary, 4 the middle one
     // The last press, from which the next one counts its clicks.
-    VWindow fLastPressWindow;
+    uint32_t fLastPressWindow = 0;   // its window's serial (no reference: closed windows go)
     VPoint fLastPress;
     uint32_t fLastPressTicks = 0;
     uint16_t fLastPressButton = 0;

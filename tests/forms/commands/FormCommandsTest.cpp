@@ -18,6 +18,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/VFormObject_StaticText.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
@@ -649,6 +650,38 @@ TEST_F(FormCommands, ADropDownListShowsItsNewChoiceListInItsArray)
     EXPECT_EQ(fHarness.Text("vSecond"), "green");
     ASSERT_EQ(RunInForm("Object set list ref(*;\"dd\";0)\nvCount:=Array length(aPick)", &form), 0);
     EXPECT_EQ(fHarness.Real("vCount"), 0);
+}
+
+// A hierarchical pop-up menu shows the list a method gives it after the
+// form was loaded, with nothing selected; taken away, it shows none.
+TEST_F(FormCommands, APopUpMenuShowsItsNewChoiceList)
+{
+    ChoiceLists lists;
+    ASSERT_EQ(fHarness.Run("vMenu:=0"), 0);
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(R"({"width":200,"height":100,"pages":[null,{"objects":{
+ "pm":{"type":"dropdown","dataSource":"vMenu","left":0,"top":0,"width":120,"height":22,
+       "choiceList":[{"value":"Fruit","children":["Apple","Pear"]},"Bread"]}}}]})"),
+                                         definition),
+              VE_OK);
+    VRefPtr<VJSONForm> menus =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Menus"), nullptr, definition.GetObject()));
+    VFormContext_runtime form{nullptr, nullptr, &fHarness.Context()};
+    ASSERT_TRUE(form.LoadForm(menus.Get()));
+    auto* menu = dynamic_cast<VFormObject_PopUpMenu*>(form.FindObjectByName(VString("pm")));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->GetList(), nullptr);
+    ASSERT_TRUE(menu->SetPopUpMenuSelectedItem(menu->GetList()->GetChildAt(1), 4));   // "Bread"
+    ASSERT_EQ(RunInForm("Object set list name(*;\"pm\";\"Colours\")\nvName:=Object get list name(*;\"pm\")", &form),
+              0);
+    VTree* shown = menu->GetList();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->GetChildCount(), 2u);
+    EXPECT_EQ(shown->GetChildAt(0)->GetText().ToStdString(), "red");
+    EXPECT_EQ(menu->GetPopUpMenuSelectedItem(nullptr), 0);
+    EXPECT_EQ(fHarness.Text("vName"), "Colours");
+    ASSERT_EQ(RunInForm("Object set list ref(*;\"pm\";0)", &form), 0);
+    EXPECT_EQ(menu->GetList(), nullptr);
 }
 
 // The switches and modes of objects: what the setters store is what the
