@@ -1180,7 +1180,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             }
             if (auto* control = dynamic_cast<VFormObject_Control*>(object);
                 control != nullptr && control->AcceptClic(-1, true))
-                (void)control->DoMouseDown(local, false, mouse->IsContextualClick());
+                (void)control->DoMouseDown(local, mouse->GetClickCount() >= 2, mouse->IsContextualClick());
             return true;
         }
         // List boxes finish what a press left pending at its release.
@@ -1338,8 +1338,11 @@ bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPo
             StDragContextInstaller installer(inGlobal, &scrap, kDragAction_Default, nullptr);
             result = ExecuteCycle(kEvent_BeginDragOver, inObject);
             answered = installer.GetContext().GetDragAndDropAction();
-            // What the method put on the drag's pasteboard goes with the drag.
+            // What the method put on the drag's pasteboard goes with the drag,
+            // and the picture it gave shows under the mouse.
             scrap.CopyFrom(installer.GetContext().GetScrap());
+            const VDragImageInfo& image = installer.GetContext().GetDragImage();
+            VDragAndDrop::Get().SetDragImage(image.GetPicture(), image.GetOffset());
         }
         // A begin-drag-over method that answers non-zero cancels the drag.
         refused = result != 0 || fDone;
@@ -1359,12 +1362,15 @@ bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPo
         if (grid->CanStartRowDrag())
             action |= 1;
     }
-    if (refused || action == 0)
+    if (refused || action == 0) {
+        VDragAndDrop::Get().SetDragImage(VPicture(), VPoint());
         return false;
+    }
     fDragAction = action;
     fDragSource = inObject;
     fDraggingObject = VDragAndDrop::Get().Start(view, scrap, inGlobal);
     if (!fDraggingObject) {
+        VDragAndDrop::Get().SetDragImage(VPicture(), VPoint());
         if (grid != nullptr)
             grid->EndRowDrag();
         fDragSource = nullptr;

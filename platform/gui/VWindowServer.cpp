@@ -483,8 +483,9 @@ VWindow VWindowServer::GetSheetParent(const VWindow& inSheet) const
 
 VWindow VWindowServer::FindWindowAt(const VPoint& inGlobal) const
 {
+    // A window the mouse passes through (a drag image) is found by no point.
     for (const VWindow& w : fWindows)
-        if (w.IsVisible() && w.GetFrame().Contains(inGlobal))
+        if (w.IsVisible() && !w.GetData()->fAttributes.fIgnoresMouse && w.GetFrame().Contains(inGlobal))
             return w;
     return {};
 }

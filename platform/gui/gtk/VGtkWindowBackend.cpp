@@ -306,6 +306,12 @@ public:
                 gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_NORMAL);
             }
         }
+        // A window the mouse passes through (a drag image) takes no input.
+        if (a.fIgnoresMouse) {
+            cairo_region_t* none = cairo_region_create();
+            gtk_widget_input_shape_combine_region(n->fWindow, none);
+            cairo_region_destroy(none);
+        }
         gtk_window_set_transient_for(w, nullptr);
         if (a.fParentSerial != 0) {
             for (auto& [data, other] : fNative)
