@@ -479,6 +479,9 @@ void do_SelectDocument(runtime8zLink* inLink)
         if ((options & 2) != 0)
             dialog->SetOptions(kFileDialog_MultipleSelection);
     }
+    // The language's options 1 and 8 are the file dialog's options of the
+    // same numbers.
+    dialog->SetOptions(dialog->GetOptions() | uint32_t(options & (1 | 8)));
     dialog->SetTitle(title);
     if (folder.IsValid())
         dialog->SetStartFolder(folder);
@@ -565,7 +568,8 @@ void InstallFormInputCommands()
         {545, &do_OptionDown},      {563, &do_OptionDown},
         {546, &do_CommandDown},     {562, &do_CommandDown},
         {547, &do_CapsLockDown},    {712, &do_RightClick},
-        {713, &do_ContextualClick}, {1332, &do_GetClickCount}, {466, &do_PostClick}, {452, &do_DragWindow},
+        {713, &do_ContextualClick}, {1332, &do_GetClickCount},
+        {466, &do_PostClick},       {452, &do_DragWindow},
         {468, &do_GetMouse},        {469, &do_SetCursor},
         {956, &do_ColorPicker},     {1355, &do_CurrentClientAuthentication},
         {465, &do_PostKey},         {467, &do_PostEvent},

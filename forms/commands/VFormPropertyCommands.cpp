@@ -238,8 +238,8 @@ void do_CurrentForm(runtime8zLink* inLink)
     if (form != nullptr && form->GetFormData() == nullptr)
         if (VFormObject_Subform* container = GetContainerSubform(form)) {
             VJSONObject* held = nullptr;
-            if (VDataSource* source = container->GetDataSource(); source != nullptr &&
-                source->RetainJSONObject(held) == kDS_OK && held != nullptr) {
+            if (VDataSource* source = container->GetDataSource();
+                source != nullptr && source->RetainJSONObject(held) == kDS_OK && held != nullptr) {
                 VRefPtr<VJSONObject> object = AdoptRef(held);
                 returnJSONObject(inLink, object.Get());
                 return;

@@ -645,8 +645,8 @@ void do_JustifyText(runtime8zLink* inLink)
         }
         // The command's font holds for the whole text, under its own styles.
         VTextStyle outer;
-        outer.fSet = VTextStyle::kFont | VTextStyle::kSize | VTextStyle::kBold | VTextStyle::kItalic |
-                     VTextStyle::kUnderline;
+        outer.fSet =
+            VTextStyle::kFont | VTextStyle::kSize | VTextStyle::kBold | VTextStyle::kItalic | VTextStyle::kUnderline;
         outer.fFont = fontName;
         outer.fSize = size;
         outer.fBold = (fontFace & kFontFaceBold) != 0;

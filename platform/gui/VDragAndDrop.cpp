@@ -17,8 +17,7 @@ class VDragImageView : public VView {
 public:
     VDragImageView(const VRect& inBounds, VRefPtr<VPictureData> inPicture)
         : VView(inBounds), fPicture(std::move(inPicture))
-    {
-    }
+    {}
     void DrawSelf(VGraphicContext& ioContext, const VRegion&) override
     {
         const VRect bounds = GetBounds();
@@ -80,9 +79,8 @@ void VDragAndDrop::_ShowImage(const VPoint& inGlobal)
     attributes.fOpaque = false;
     attributes.fBackendLevel = kBackendLevel_PopUpMenu;
     VWindowServer& server = VWindowServer::Get();
-    fImageWindow = server.CreateWindow(
-        VRect{inGlobal.x - fImageOffset.x, inGlobal.y - fImageOffset.y, width, height}, VString(), 0,
-        kWindowOpt_NoFrame, &attributes);
+    fImageWindow = server.CreateWindow(VRect{inGlobal.x - fImageOffset.x, inGlobal.y - fImageOffset.y, width, height},
+                                       VString(), 0, kWindowOpt_NoFrame, &attributes);
     if (VContentView* content = VWindowMgr::Get().InstallContentView(fImageWindow))
         content->AddChild(std::make_unique<VDragImageView>(VRect{0, 0, width, height}, picture));
     server.Show(fImageWindow);

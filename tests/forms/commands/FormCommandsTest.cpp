@@ -672,8 +672,7 @@ TEST_F(FormCommands, APopUpMenuShowsItsNewChoiceList)
     ASSERT_NE(menu, nullptr);
     ASSERT_NE(menu->GetList(), nullptr);
     ASSERT_TRUE(menu->SetPopUpMenuSelectedItem(menu->GetList()->GetChildAt(1), 4));   // "Bread"
-    ASSERT_EQ(RunInForm("Object set list name(*;\"pm\";\"Colours\")\nvName:=Object get list name(*;\"pm\")", &form),
-              0);
+    ASSERT_EQ(RunInForm("Object set list name(*;\"pm\";\"Colours\")\nvName:=Object get list name(*;\"pm\")", &form), 0);
     VTree* shown = menu->GetList();
     ASSERT_NE(shown, nullptr);
     ASSERT_EQ(shown->GetChildCount(), 2u);
@@ -1223,10 +1222,8 @@ TEST_F(FormCommands, ASubformsCurrentFormIsTheObjectOfItsContainer)
                                          outerDefinition),
               VE_OK);
     ASSERT_EQ(VJSONImporter::ParseString(VString(R"({"pages":[null,{"objects":{}}]})"), innerDefinition), VE_OK);
-    auto outerForm =
-        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Outer"), nullptr, outerDefinition.GetObject()));
-    auto innerForm =
-        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Inner"), nullptr, innerDefinition.GetObject()));
+    auto outerForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Outer"), nullptr, outerDefinition.GetObject()));
+    auto innerForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Inner"), nullptr, innerDefinition.GetObject()));
     VFormContext_runtime outer(fHarness.ApplicationDatabase(), nullptr, &fHarness.Context());
     ASSERT_TRUE(outer.LoadForm(outerForm.Get()));
     VFormObject_runtime* sub = outer.FindObjectByName(VString("sub"));

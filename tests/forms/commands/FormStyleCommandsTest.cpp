@@ -328,7 +328,9 @@ TEST_F(FormStyleCommands, JustifyTextBreaksIntoLinesThatFit)
 // array alone with OK 0.
 TEST_F(FormStyleCommands, JustifyTextOfStyledTextGivesSpanLines)
 {
-    ASSERT_TRUE(fHarness.SetJSON("oText", R"({"span":"<span>alpha beta <span style=\"font-weight:bold\">gamma delta</span> epsilon zeta eta theta</span>","bad":"<span>open"})"));
+    ASSERT_TRUE(fHarness.SetJSON(
+        "oText",
+        R"({"span":"<span>alpha beta <span style=\"font-weight:bold\">gamma delta</span> epsilon zeta eta theta</span>","bad":"<span>open"})"));
     ASSERT_EQ(fHarness.Run("Declare text array(aLines;0)\nJustify text(oText.span;aLines;80;\"DejaVu Sans\";12;*)\n"
                            "vOK:=OK\nvCount:=Array length(aLines)"),
               0);
@@ -353,12 +355,13 @@ TEST_F(FormStyleCommands, JustifyTextOfStyledTextGivesSpanLines)
     }
     EXPECT_TRUE(boldSeen);
     EXPECT_EQ(joined, "alpha beta gamma delta epsilon zeta eta theta");
-    // The bold words are wider: the styled text does not break where the
-    // plain text does.
-    ASSERT_EQ(fHarness.Run("Declare text array(aPlain;0)\n"
-                           "Justify text(\"alpha beta gamma delta epsilon zeta eta theta\";aPlain;80;\"DejaVu Sans\";12)\n"
-                           "vPlainCount:=Array length(aPlain)"),
-              0);
+    // The bold words are wider: the styled text takes at least the lines of
+    // the plain text.
+    ASSERT_EQ(
+        fHarness.Run("Declare text array(aPlain;0)\n"
+                     "Justify text(\"alpha beta gamma delta epsilon zeta eta theta\";aPlain;80;\"DejaVu Sans\";12)\n"
+                     "vPlainCount:=Array length(aPlain)"),
+        0);
     EXPECT_GE(count, int(fHarness.Real("vPlainCount")));
 
     ASSERT_EQ(fHarness.Run("Justify text(oText.bad;aLines;80;*)\nvOK:=OK\nvCount:=Array length(aLines)"), 0);

@@ -224,8 +224,7 @@ std::vector<VRefPtr<VMouseEvent>> TakeClicks()
 class MethodOnMouse : public IEventDispatcher {
 public:
     MethodOnMouse(interp_test::Harness& inHarness, std::string inCode) : fHarness(inHarness), fCode(std::move(inCode))
-    {
-    }
+    {}
     bool DispatchKeyEvent(const VWindow&, VKeyEvent*) override { return false; }
     bool DispatchWheelEvent(const VWindow&, VWheelEvent*) override { return false; }
     bool DispatchMouseEvent(const VWindow&, VMouseEvent* inEvent) override
@@ -294,11 +293,11 @@ TEST_F(WindowCommands, PostedClicksFindTheirWindowAndCountTheirSecondClick)
         int32_t fClicks;     // 0: nothing posted
     };
     const Step kSteps[] = {
-        {"Post click(150;150;*)", 0, 1},   {"Post click(150;150;*)", 0, 1},     // the same instant
-        {"Post click(150;150;*)", 10, 2},  {"Post click(150;150;*)", 10, 1},    // a third click
+        {"Post click(150;150;*)", 0, 1},    {"Post click(150;150;*)", 0, 1},    // the same instant
+        {"Post click(150;150;*)", 10, 2},   {"Post click(150;150;*)", 10, 1},   // a third click
         {"Post click(150;150;0;*)", 10, 2}, {"Post click(151;150;*)", 10, 1},   // another point
-        {"Post click(151;150;*)", 31, 1},  {"Post click(5;5;*)", 0, 0},         // no window there
-        {"Post click(150;150;7;*)", 0, 0}, {"Post click(10;10)", 0, 0},         // no data entry
+        {"Post click(151;150;*)", 31, 1},   {"Post click(5;5;*)", 0, 0},        // no window there
+        {"Post click(150;150;7;*)", 0, 0},  {"Post click(10;10)", 0, 0},        // no data entry
     };
     for (const Step& step : kSteps) {
         clock.Advance(step.fAdvance);
@@ -353,10 +352,10 @@ TEST_F(WindowCommands, TheMouseEventTellsItsButtonAndItsClicks)
             bool fRight, fMenu;
         };
         const Press kPresses[] = {
-            {{150, 150}, 1, 0, 0, 1, false, false},  {{151, 151}, 1, 0, 5, 2, false, false},
-            {{151, 151}, 1, 0, 5, 3, false, false},  {{151, 151}, 1, 0, 31, 1, false, false},
-            {{190, 151}, 1, 0, 5, 1, false, false},  {{190, 151}, 2, 0, 5, 1, true, true},
-            {{190, 151}, 2, 0, 5, 2, true, true},    {{190, 151}, 1, kModifier_Control, 5, 1, false, true},
+            {{150, 150}, 1, 0, 0, 1, false, false}, {{151, 151}, 1, 0, 5, 2, false, false},
+            {{151, 151}, 1, 0, 5, 3, false, false}, {{151, 151}, 1, 0, 31, 1, false, false},
+            {{190, 151}, 1, 0, 5, 1, false, false}, {{190, 151}, 2, 0, 5, 1, true, true},
+            {{190, 151}, 2, 0, 5, 2, true, true},   {{190, 151}, 1, kModifier_Control, 5, 1, false, true},
         };
         for (const Press& press : kPresses) {
             clock.Advance(press.fAdvance);
