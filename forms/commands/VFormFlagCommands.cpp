@@ -28,6 +28,7 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VDragDropSettings.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "forms/printing/VPrintingFormContext.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VIntlMgr.h"
@@ -732,7 +733,14 @@ void do_BestObjectSize(runtime8zLink* inLink)
         maxWidth = GetLongParam(inLink, target.fNext + 2);
     int32_t width = 0, height = 0;
     VFormObject_runtime* object = First(target);
-    if (object != nullptr && MeasuresItsContents(object->GetType())) {
+    auto* grid = dynamic_cast<VFormListBox*>(object);
+    if (grid != nullptr && dynamic_cast<VPrintingFormContext*>(target.fForm) == nullptr) {
+        // A list box's columns and rows; nothing while printing.
+        double bestWidth = 0, bestHeight = 0;
+        grid->GetBestObjectSize(bestWidth, bestHeight);
+        width = int32_t(std::ceil(bestWidth));
+        height = int32_t(std::ceil(bestHeight));
+    } else if (object != nullptr && MeasuresItsContents(object->GetType())) {
         object->UpdateDynamicDataSource();
         StUseComputingGraphicContext measuring(target.fForm, nullptr);
         if (auto* text = dynamic_cast<VFormObject_StaticText*>(object)) {

@@ -1,8 +1,8 @@
-// The input commands of methods: keys and mouse events posted to a
+// The input commands of methods: keys, clicks and mouse events posted to a
 // process's queue, the modifier keys that are down, the mouse event the
-// method reacts to (right or contextual click, click count), the mouse
-// position and buttons, the mouse cursor, the colour picker and how the
-// client was authenticated by its server.
+// method reacts to (right or contextual click, click count) and the drag of
+// the window it starts, the mouse position and buttons, the mouse cursor,
+// the colour picker and how the client was authenticated by its server.
 #include <algorithm>
 #include <iterator>
 
@@ -35,6 +35,7 @@
 #include "platform/gui/VCursor.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VPanels.h"
+#include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/gui/XMacEvent.h"
 #include "values/calling/VCommandParamLinks.h"
@@ -148,6 +149,85 @@ void do_PostEvent(runtime8zLink* inLink)
         ProcessPostVEvent(event.Get(), process);
 }
 
+VFormContext_runtime* CommandForm(runtime8zLink* inLink)
+{
+    return VFormContext_runtime::From(GetCommandFormContext(inLink));
+}
+
+saisierec_runtime* CommandDataEntry(runtime8zLink* inLink)
+{
+    VFormContext_runtime* form = CommandForm(inLink);
+    return form != nullptr ? dynamic_cast<saisierec_runtime*>(form->GetZ()) : nullptr;
+}
+
+// Where and when the last click was posted: a click at the same point
+// within the double-click interval is its second click.
+struct PostedClick {
+    uint32_t fTicks = 0;   // 0 after a second click, so that a third one is a first one again
+    VPoint fPoint;
+};
+PostedClick sPostedClick;
+
+// Post click(x; y {; process {; *}}): the point is local to the target
+// window unless the star is given (three parameters: the star alone, or
+// the process; four: the process, and global coordinates). The click goes
+// to the process of the window under the point; it must be the window the
+// coordinates are taken in, or, for a given process, one of its own.
+void do_PostClick(runtime8zLink* inLink)
+{
+    VPoint point{GetRealParam(inLink, 1), GetRealParam(inLink, 2)};
+    int32_t process = 0;
+    bool global = false;
+    if (inLink->fParameterCount >= 4) {
+        process = GetLongParam(inLink, 3);
+        global = true;
+    } else if (inLink->fParameterCount == 3) {
+        if (IsStarParam(inLink, 3))
+            global = true;
+        else
+            process = GetLongParam(inLink, 3);
+    }
+    VWindowServer& server = VWindowServer::Get();
+    VWindow window;
+    if (global) {
+        window = server.FindWindowAt(point);
+        if (window.IsNull() || (process != 0 && getprocessid(window) != process))
+            return;
+        process = getprocessid(window);
+    } else {
+        VWindow local;
+        if (process == 0) {
+            process = processid();
+            if (saisierec_runtime* entry = CommandDataEntry(inLink))
+                local = entry->GetWindow();
+        } else {
+            for (const VWindow& each : server.GetWindows())
+                if (each.IsVisible() && getprocessid(each) == process) {
+                    local = each;
+                    break;
+                }
+        }
+        if (local.IsNull())
+            return;
+        point = local.LocalToGlobal(point);
+        window = server.FindWindowAt(point);
+        if (!(window == local))
+            return;
+    }
+    // Ticks to milliseconds: 1 ms at least (not the same instant) and the
+    // double-click interval at most.
+    const uint32_t now = VTickClock::GetTicks();
+    const uint64_t elapsedMs = uint64_t(now - sPostedClick.fTicks) * 1000 / 60;
+    const uint64_t intervalMs = uint64_t(VWindowMgr::Get().GetDoubleClickTicks()) * 1000 / 60;
+    const bool second = sPostedClick.fTicks != 0 && elapsedMs >= 1 && elapsedMs <= intervalMs &&
+                        point.x == sPostedClick.fPoint.x && point.y == sPostedClick.fPoint.y;
+    auto event = AdoptRef(new VMouseEvent(kEventSub_MouseDown, window, now, point, 0));
+    event->SetClickCount(second ? 2 : 1);
+    ProcessPostVEvent(event.Get(), process);
+    sPostedClick.fTicks = second ? 0 : now;
+    sPostedClick.fPoint = point;
+}
+
 // ---------------------------------------------------------------------------
 // Modifier keys
 
@@ -162,22 +242,15 @@ void do_CapsLockDown(runtime8zLink* inLink) { returnBool(inLink, IsDown(kModifie
 // ---------------------------------------------------------------------------
 // The mouse event the method reacts to
 
-VFormContext_runtime* CommandForm(runtime8zLink* inLink)
-{
-    return VFormContext_runtime::From(GetCommandFormContext(inLink));
-}
-
-saisierec_runtime* CommandDataEntry(runtime8zLink* inLink)
-{
-    VFormContext_runtime* form = CommandForm(inLink);
-    return form != nullptr ? dynamic_cast<saisierec_runtime*>(form->GetZ()) : nullptr;
-}
-
-// The mouse event of the data entry's current event, or null.
+// The mouse event the method reacts to: the data entry's pending one, else
+// the calling process's current event when it is a mouse event; null
+// otherwise.
 const VMouseEvent* GetCurrentMouseEvent(runtime8zLink* inLink)
 {
-    saisierec_runtime* entry = CommandDataEntry(inLink);
-    return entry != nullptr ? entry->GetPendingMouseEvent() : nullptr;
+    if (saisierec_runtime* entry = CommandDataEntry(inLink); entry != nullptr && entry->GetPendingMouseEvent())
+        return entry->GetPendingMouseEvent();
+    auto* current = dynamic_cast<V8ZApplicationEvent*>(GetCurrent8ZEvent());
+    return current != nullptr ? dynamic_cast<const VMouseEvent*>(current->GetToolboxEvent()) : nullptr;
 }
 
 int32_t CurrentEventCode(runtime8zLink* inLink)
@@ -188,12 +261,11 @@ int32_t CurrentEventCode(runtime8zLink* inLink)
     return event && event->GetPropertyAsNumber(VString("code"), code) ? int32_t(code) : 0;
 }
 
-// A click of the secondary button: contextual without the control key.
+// A click of the secondary button.
 void do_RightClick(runtime8zLink* inLink)
 {
     const VMouseEvent* mouse = GetCurrentMouseEvent(inLink);
-    returnBool(inLink,
-               mouse != nullptr && mouse->IsContextualClick() && (mouse->GetModifiers() & kModifier_Control) == 0);
+    returnBool(inLink, mouse != nullptr && mouse->GetButton() == 2);
 }
 
 // A click that opens a contextual menu: the secondary button or a click
@@ -201,8 +273,15 @@ void do_RightClick(runtime8zLink* inLink)
 void do_ContextualClick(runtime8zLink* inLink)
 {
     const VMouseEvent* mouse = GetCurrentMouseEvent(inLink);
-    returnBool(inLink,
-               mouse != nullptr && (mouse->IsContextualClick() || (mouse->GetModifiers() & kModifier_Control) != 0));
+    returnBool(inLink, mouse != nullptr && mouse->IsContextualClick());
+}
+
+// Drag window: the data entry's window follows the mouse from the press
+// the method reacts to, until the release.
+void do_DragWindow(runtime8zLink* inLink)
+{
+    if (saisierec_runtime* entry = CommandDataEntry(inLink))
+        entry->StartDragingWindow(GetCurrentMouseEvent(inLink));
 }
 
 constexpr int32_t kEvent_Click = 4, kEvent_DoubleClick = 13;
@@ -212,8 +291,8 @@ constexpr int32_t kEvent_Click = 4, kEvent_DoubleClick = 13;
 void do_GetClickCount(runtime8zLink* inLink)
 {
     int32_t count = 0;
-    if (GetCurrentMouseEvent(inLink) != nullptr) {
-        count = CommandDataEntry(inLink)->IsDoubleClick() ? 2 : 1;
+    if (const VMouseEvent* mouse = GetCurrentMouseEvent(inLink)) {
+        count = mouse->GetClickCount();
     } else {
         const int32_t event = CurrentEventCode(inLink);
         count = event == kEvent_DoubleClick ? 2 : event == kEvent_Click ? 1 : 0;
@@ -222,7 +301,8 @@ void do_GetClickCount(runtime8zLink* inLink)
 }
 
 // Get mouse(x; y; buttons {; *}): the mouse in the data entry's window, or
-// global with the star or outside a data entry; the left button is 1.
+// global with the star or outside a data entry; the buttons are 1 the
+// left one, 2 the right one, 3 both.
 void do_GetMouse(runtime8zLink* inLink)
 {
     const VWindowServer& server = VWindowServer::Get();
@@ -232,7 +312,7 @@ void do_GetMouse(runtime8zLink* inLink)
         mouse = entry->GetWindow().GlobalToLocal(mouse);
     SetRealParam(inLink, 1, mouse.x);
     SetRealParam(inLink, 2, mouse.y);
-    SetLongParam(inLink, 3, server.IsMouseButtonDown() ? 1 : 0);
+    SetLongParam(inLink, 3, server.GetMouseButtons());
 }
 
 // ---------------------------------------------------------------------------
@@ -399,6 +479,9 @@ void do_SelectDocument(runtime8zLink* inLink)
         if ((options & 2) != 0)
             dialog->SetOptions(kFileDialog_MultipleSelection);
     }
+    // The language's options 1 and 8 are the file dialog's options of the
+    // same numbers.
+    dialog->SetOptions(dialog->GetOptions() | uint32_t(options & (1 | 8)));
     dialog->SetTitle(title);
     if (folder.IsValid())
         dialog->SetStartFolder(folder);
@@ -408,10 +491,18 @@ void do_SelectDocument(runtime8zLink* inLink)
         dialog->SetFilter(filter.Get());
     if ((options & 0x10) != 0)
         dialog->SetParentWindow(GetParentWindowForSystemDialog(inLink->GetLanguageContext()));
+    // The focused object of the form gives the focus up while the dialog
+    // shows, and takes it back after.
+    saisierec_runtime* entry = CommandDataEntry(inLink);
+    VFormObject_runtime* focused = entry != nullptr ? entry->GetFocus() : nullptr;
+    if (focused != nullptr)
+        (void)entry->MoveFocus(nullptr);
     std::vector<VFilePath> paths;
     const bool chosen = dialog->RunAndGetFilePaths(paths) && !paths.empty();
     if (!chosen)
         paths.clear();
+    if (focused != nullptr && entry->GetFocus() == nullptr && !entry->IsDone())
+        (void)entry->MoveFocus(focused);
 
     bool ok = chosen;
     if (count >= 5) {
@@ -478,6 +569,7 @@ void InstallFormInputCommands()
         {546, &do_CommandDown},     {562, &do_CommandDown},
         {547, &do_CapsLockDown},    {712, &do_RightClick},
         {713, &do_ContextualClick}, {1332, &do_GetClickCount},
+        {466, &do_PostClick},       {452, &do_DragWindow},
         {468, &do_GetMouse},        {469, &do_SetCursor},
         {956, &do_ColorPicker},     {1355, &do_CurrentClientAuthentication},
         {465, &do_PostKey},         {467, &do_PostEvent},

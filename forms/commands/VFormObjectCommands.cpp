@@ -733,6 +733,8 @@ void AttachList(VFormObject_runtime& ioObject, saisieatt& ioAttributes, int32_t 
         ioAttributes.hasChoiceList = inID != -1 ? 1 : 0;
         if (auto* dropDown = dynamic_cast<VFormObject_DropDown*>(&ioObject))
             dropDown->ChoiceListChanged();
+        else if (auto* popUp = dynamic_cast<VFormObject_PopUpMenu*>(&ioObject))
+            popUp->ChoiceListChanged();
     }
     ioObject.RequestInval();
 }

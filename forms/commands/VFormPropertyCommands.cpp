@@ -18,6 +18,7 @@
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "forms/runtime/VFormObject_Subform.h"
 #include "platform/core/VJSONCloner.h"
 #include "platform/core/VPictureValue.h"
 #include "values/calling/VTableParams.h"
@@ -229,9 +230,21 @@ void do_getNameOfCurrentForm(runtime8zLink* inLink)
 }
 
 // The data object the form was opened with, none without one.
+// The data object of the command's form; a form shown in a subform
+// without one of its own has the object its container's variable holds.
 void do_CurrentForm(runtime8zLink* inLink)
 {
     VFormContext_runtime* form = CommandForm(inLink);
+    if (form != nullptr && form->GetFormData() == nullptr)
+        if (VFormObject_Subform* container = GetContainerSubform(form)) {
+            VJSONObject* held = nullptr;
+            if (VDataSource* source = container->GetDataSource();
+                source != nullptr && source->RetainJSONObject(held) == kDS_OK && held != nullptr) {
+                VRefPtr<VJSONObject> object = AdoptRef(held);
+                returnJSONObject(inLink, object.Get());
+                return;
+            }
+        }
     returnJSONObject(inLink, form != nullptr ? form->GetFormData() : nullptr);
 }
 

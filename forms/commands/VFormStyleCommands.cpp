@@ -5,6 +5,8 @@
 // record, which its drawing reads.
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
@@ -21,6 +23,8 @@
 #include "platform/core/VCSS.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VTextLayout.h"
+#include "platform/gui/VStyledTextLayout.h"
+#include "platform/text/VStyledText.h"
 #include "values/ChampVar.h"
 #include "values/calling/VCommandParamLinks.h"
 #include "values/calling/VCommandParams.h"
@@ -567,9 +571,37 @@ void do_GetObjVJust(runtime8zLink* inLink) { GetJustificationOf(inLink, true); }
 
 constexpr int16_t kErr_ArrayExpected = 54;
 
-// Justify text(text; lines; width {; font {; size {; style}}}): the lines
-// that the text breaks into at that width (0: no limit) in that font at 72
-// dots per inch; OK 1 when every line was stored.
+// Where each laid out line starts in the text: the lines follow each other
+// in the text, the line breaks between them left out.
+std::vector<std::pair<VIndex, VIndex>> LineRanges(const VString& inText, const std::vector<VString>& inLines)
+{
+    std::vector<std::pair<VIndex, VIndex>> ranges;
+    const std::u16string_view text(reinterpret_cast<const char16_t*>(inText.GetCPointer()), size_t(inText.GetLength()));
+    size_t pos = 0;
+    for (const VString& line : inLines) {
+        const std::u16string_view wanted(reinterpret_cast<const char16_t*>(line.GetCPointer()),
+                                         size_t(line.GetLength()));
+        size_t start = text.compare(pos, wanted.size(), wanted) == 0 ? pos : text.find(wanted, pos);
+        if (start == std::u16string_view::npos)
+            start = pos;
+        const size_t end = std::min(text.size(), start + wanted.size());
+        ranges.emplace_back(VIndex(start), VIndex(end));
+        pos = end;
+        // The line break that ended the line (CR LF counts as one).
+        if (pos < text.size() && (text[pos] == u'\r' || text[pos] == u'\n')) {
+            const bool crlf = text[pos] == u'\r' && pos + 1 < text.size() && text[pos + 1] == u'\n';
+            pos += crlf ? 2 : 1;
+        }
+    }
+    return ranges;
+}
+
+// Justify text(text; lines; width {; font {; size {; style}}} {; *}): the
+// lines that the text breaks into at that width (0: no limit) in that font
+// at 72 dots per inch; OK 1 when every line was stored. A star after the
+// width, the font or the size ends the list: the text is then styled text
+// (span text, or RTF), laid out with its own styles inside the given font,
+// and each line is stored as span text.
 void do_JustifyText(runtime8zLink* inLink)
 {
     VString text;
@@ -582,25 +614,57 @@ void do_JustifyText(runtime8zLink* inLink)
         valuecmds::SetOK(inLink, false);
         return;
     }
+    int star = 0;
+    for (int n = 4; n <= std::min(inLink->fParameterCount, 6) && star == 0; ++n)
+        if (IsStarParam(inLink, n))
+            star = n;
+    const int last = star != 0 ? star - 1 : inLink->fParameterCount;
     const double width = std::max(0.0, GetRealParam(inLink, 3));
     VRefPtr<VFont> standard = AdoptRef(VFontMgr::RetainStdFont(12));
     VString fontName = standard ? standard->GetName() : VFontMgr::GetStdFontName();
     double size = standard ? standard->GetPixelSize() : 12;
     int32_t style = 0;
-    if (inLink->fParameterCount >= 4 && !GetStringParam(inLink, 4, fontName)) {
+    if (last >= 4 && !GetStringParam(inLink, 4, fontName)) {
         valuecmds::SetOK(inLink, false);
         return;
     }
-    if (inLink->fParameterCount >= 5)
+    if (last >= 5)
         size = GetRealParam(inLink, 5);
-    if (inLink->fParameterCount >= 6)
+    if (last >= 6)
         style = GetLongParam(inLink, 6);
     VLayoutObjectFontSpec face;
     face.SetFace(int16_t(style & 0xFF));
-    VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainFont(fontName, VFontFace(face.GetVFontFace()), size, 72));
+    const VFontFace fontFace(face.GetVFontFace());
+    VRefPtr<VFont> font = AdoptRef(VFontMgr::RetainFont(fontName, fontFace, size, 72));
     VTextLayout layout(text, font.Get());
+    VStyledText styled;
+    if (star != 0) {
+        if (!VDocHTMLParserSerializer::ParseText(text, styled)) {
+            valuecmds::SetOK(inLink, false);
+            return;
+        }
+        // The command's font holds for the whole text, under its own styles.
+        VTextStyle outer;
+        outer.fSet =
+            VTextStyle::kFont | VTextStyle::kSize | VTextStyle::kBold | VTextStyle::kItalic | VTextStyle::kUnderline;
+        outer.fFont = fontName;
+        outer.fSize = size;
+        outer.fBold = (fontFace & kFontFaceBold) != 0;
+        outer.fItalic = (fontFace & kFontFaceItalic) != 0;
+        outer.fUnderline = (fontFace & kFontFaceUnderline) != 0;
+        outer.Overlay(styled.GetBaseStyle());
+        styled.SetBaseStyle(outer);
+        ApplyStyledTextToLayout(layout, styled, font.Get());
+    }
     layout.SetMaxWidth(width, true);
-    const std::vector<VString> lines = layout.GetLineTexts();
+    std::vector<VString> lines = layout.GetLineTexts();
+    if (lines.empty())
+        lines.emplace_back();
+    if (star != 0) {
+        const std::vector<std::pair<VIndex, VIndex>> ranges = LineRanges(styled.GetText(), lines);
+        for (size_t i = 0; i < lines.size(); ++i)
+            lines[i] = styled.Slice(ranges[i].first, ranges[i].second).ToSpan();
+    }
     VDataSource_array_link array(inLink, 2, false);
     if (!array.ResizeForKindAndReport(0, CV_StrUnicodeArray, 0, true)) {
         valuecmds::SetOK(inLink, false);

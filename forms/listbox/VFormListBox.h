@@ -187,6 +187,10 @@ public:
     virtual int32_t _GetRowsCount() const;
     int32_t GetColumnCount() const;
     VGridColumn* GetColumn(int32_t inColumn) const;
+    // The size the contents ask for: each shown column as wide as its widest
+    // cell, its header (when headers show) or its footer (when footers
+    // show); the rows' heights with the header and footer strips.
+    void GetBestObjectSize(double& outWidth, double& outHeight) const;
     VGridDataArray* GetColumnArray(int32_t inColumn) const;
 
     // Selection (rows from 1).

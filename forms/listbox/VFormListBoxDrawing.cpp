@@ -22,11 +22,13 @@
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridPropertiesList.h"
+#include "listbox/VGridRowsHeights.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VGraphicPath.h"
+#include "platform/graphics/VTextLayout.h"
 #include "platform/gui/VEvent.h"
 
 using namespace ovak;
@@ -545,6 +547,56 @@ int32_t VFormListBox::GetCellBestSize(int32_t inColumn, int32_t inRow, Rect& ioR
     (void)fView->ResolveStyleSheet(font);
     column->GetCellDisplayer(0, inRow)->GetValueBestSize(fView.get(), column, value.get(), inRow, ioRect, font);
     return kGridCtl_Done;
+}
+
+void VFormListBox::GetBestObjectSize(double& outWidth, double& outHeight) const
+{
+    outWidth = 0;
+    outHeight = 0;
+    if (!fView || !fModel)
+        return;
+    // The strips draw in the standard font 7, inset by 3 on each side.
+    VRefPtr<VFont> stripFont = AdoptRef(VFontMgr::RetainStdFont(7));
+    auto stripWidth = [&](const VString& inText) {
+        return inText.IsEmpty() ? 0.0 : VTextLayout(inText, stripFont.Get()).GetBounds().width + 6;
+    };
+    const bool headers = HeadersShown(), footers = FootersShown();
+    const int32_t rows = fDataRowCount;
+    for (int32_t c = 1; c <= GetColumnCount(); ++c) {
+        VGridColumn* column = GetColumn(c);
+        if (column == nullptr || column->IsHidden())
+            continue;
+        double best = 0;
+        for (int32_t row = 1; row <= rows; ++row) {
+            if (!fModel->IsRowVisible(row))
+                continue;
+            VRect cell;
+            if (GetCellBestSize(c, row, cell) == kGridCtl_Done)
+                best = std::max(best, cell.width);
+        }
+        if (headers && column->GetHeader() != nullptr)
+            best = std::max(best, stripWidth(column->GetHeader()->GetTitle()));
+        if (footers && column->GetFooter() != nullptr && column->GetFooter()->GetVariable() != nullptr)
+            if (VDataSource* source = column->GetFooter()->GetVariable()->GetDataSource()) {
+                VValueSingle* value = nullptr;
+                if (source->GetVValue(value) == kDS_OK && value != nullptr) {
+                    VString text;
+                    value->GetString(text);
+                    best = std::max(best, stripWidth(text));
+                }
+                delete value;
+            }
+        outWidth += best;
+    }
+    const VGridRowsHeights* heights = fModel->GetRowsHeights();
+    double body = heights != nullptr ? heights->GetBestHeight() : 0;
+    if (body <= 0) {
+        int32_t shown = 0;
+        for (int32_t row = 1; row <= rows; ++row)
+            shown += fModel->IsRowVisible(row) ? 1 : 0;
+        body = shown * RowHeight();
+    }
+    outHeight = body + HeaderHeight() + FooterHeight();
 }
 
 int32_t VFormListBox::GetCellRect(int32_t inColumn, int32_t inRow, Rect& outRect) const

@@ -110,6 +110,10 @@ public:
     ovak::VTree* GetList() const;
     // The menu built for the last click (null before one or after idle).
     ovak::VMenu* GetLastMenu() const { return fMenu.Get(); }
+    // The choice list of the object's attributes changed after the form was
+    // loaded: the menu shows the new list (nothing when it was taken away),
+    // with no item selected.
+    void ChoiceListChanged();
 
     bool DoMouseDown(const ovak::VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton) override;
     bool DoKey(uint16_t inKeyCode, const ovak::VString& inText) override;

@@ -101,6 +101,21 @@ void VFormObject_PopUpMenu::SetupObject()
     byPosition.clear();
 }
 
+void VFormObject_PopUpMenu::ChoiceListChanged()
+{
+    lienobj* record = GetActiveRecord();
+    saisieatt* attributes =
+        record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
+    VTree* list = attributes != nullptr ? attributes->choiceTree : nullptr;
+    (void)SetPopUpMenuSelectedItem(nullptr, -1);
+    // The attributes keep their count (the list commands read it there).
+    fOwnedList = VRefPtr<VTree>(list);
+    const int32_t reference = list != nullptr ? list->GetTreeRef() : 0;
+    (void)SetLongValue(reference);
+    fListRefSeen = reference;
+    RequestInval();
+}
+
 void VFormObject_PopUpMenu::DoFormLoaded(bool inNewRecord)
 {
     (void)inNewRecord;

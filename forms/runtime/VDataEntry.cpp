@@ -793,6 +793,12 @@ void saisierec_runtime::Idle(uint32_t inNow)
     if (!fDone && (fWindow.IsNull() || fWindow.IsClosed()))
         Cancel();
     TrackSplitterMouse();
+    if (fDraggingWindow) {
+        const VWindowServer& server = VWindowServer::Get();
+        (void)TrackDragingWindow(server.GetMousePosition());
+        if (!server.IsMouseButtonDown())
+            fDraggingWindow = false;
+    }
     if ((fDragCandidate != nullptr || fDraggingObject) && VWindowServer::Get().IsMouseButtonDown())
         FollowObjectDrag(false, VWindowServer::Get().GetMousePosition());
     if (!fDone) {
@@ -1079,6 +1085,13 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             const VMouseEvent* fPrevious;
             ~PendingMouse() { fSlot = fPrevious; }
         } pending{fPendingMouse, std::exchange(fPendingMouse, mouse)};
+        // A window dragged by the mouse takes the moves and the release.
+        if (fDraggingWindow && mouse->GetSubKind() != kEventSub_MouseDown) {
+            (void)TrackDragingWindow(mouse->GetPosition());
+            if (mouse->GetSubKind() == kEventSub_MouseUp)
+                fDraggingWindow = false;
+            return true;
+        }
         const VPoint local = fWindow.GlobalToLocal(mouse->GetPosition());
         // The release of a drag under way drops it, whoever followed the press.
         if (fDraggingObject && mouse->GetSubKind() == kEventSub_MouseUp) {
@@ -1167,7 +1180,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             }
             if (auto* control = dynamic_cast<VFormObject_Control*>(object);
                 control != nullptr && control->AcceptClic(-1, true))
-                (void)control->DoMouseDown(local, false, mouse->IsContextualClick());
+                (void)control->DoMouseDown(local, mouse->GetClickCount() >= 2, mouse->IsContextualClick());
             return true;
         }
         // List boxes finish what a press left pending at its release.
@@ -1190,6 +1203,36 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         return true;
     }
     return false;
+}
+
+// ---------------------------------------------------------------------------
+// Dragging the window by the mouse
+
+void saisierec_runtime::StartDragingWindow(const VMouseEvent* inMouse)
+{
+    // Only a press whose release is still to come.
+    if (inMouse == nullptr || fWindow.IsNull() || !VWindowServer::Get().IsMouseButtonDown())
+        return;
+    const VPoint at = VWindowServer::Get().GetMousePosition();
+    fWindowDragMouse = VPoint{std::floor(at.x), std::floor(at.y)};
+    fDraggingWindow = true;
+}
+
+bool saisierec_runtime::TrackDragingWindow(const VPoint& inGlobal)
+{
+    if (!fDraggingWindow || fWindow.IsClosed())
+        return false;
+    const VPoint point{std::floor(inGlobal.x), std::floor(inGlobal.y)};
+    if (point.x == fWindowDragMouse.x && point.y == fWindowDragMouse.y)
+        return true;
+    const VRect content = fWindow.GetContentRect();
+    const VRect frame = fWindow.GetFrame();
+    // The title bar stays below the 22-point menu bar.
+    const double top = 22 + (frame.height - content.height);
+    const double y = std::max(top, content.y + point.y - fWindowDragMouse.y);
+    VWindowServer::Get().MoveTo(fWindow, content.x + point.x - fWindowDragMouse.x, y);
+    fWindowDragMouse = point;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -1295,8 +1338,11 @@ bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPo
             StDragContextInstaller installer(inGlobal, &scrap, kDragAction_Default, nullptr);
             result = ExecuteCycle(kEvent_BeginDragOver, inObject);
             answered = installer.GetContext().GetDragAndDropAction();
-            // What the method put on the drag's pasteboard goes with the drag.
+            // What the method put on the drag's pasteboard goes with the drag,
+            // and the picture it gave shows under the mouse.
             scrap.CopyFrom(installer.GetContext().GetScrap());
+            const VDragImageInfo& image = installer.GetContext().GetDragImage();
+            VDragAndDrop::Get().SetDragImage(image.GetPicture(), image.GetOffset());
         }
         // A begin-drag-over method that answers non-zero cancels the drag.
         refused = result != 0 || fDone;
@@ -1316,12 +1362,15 @@ bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPo
         if (grid->CanStartRowDrag())
             action |= 1;
     }
-    if (refused || action == 0)
+    if (refused || action == 0) {
+        VDragAndDrop::Get().SetDragImage(VPicture(), VPoint());
         return false;
+    }
     fDragAction = action;
     fDragSource = inObject;
     fDraggingObject = VDragAndDrop::Get().Start(view, scrap, inGlobal);
     if (!fDraggingObject) {
+        VDragAndDrop::Get().SetDragImage(VPicture(), VPoint());
         if (grid != nullptr)
             grid->EndRowDrag();
         fDragSource = nullptr;

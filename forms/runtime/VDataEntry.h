@@ -167,6 +167,15 @@ public:
     void CycleStarted() override;
     // The mouse event the data entry is handling (null between events).
     const ovak::VMouseEvent* GetPendingMouseEvent() const { return fPendingMouse; }
+    // The window follows the mouse from the press of inMouse while its
+    // button stays down (moves and idle passes move it; the release ends
+    // it); nothing when the button is already up. Its top stays below the
+    // menu bar.
+    void StartDragingWindow(const ovak::VMouseEvent* inMouse);
+    // Moves the window by how far the mouse went since the last point;
+    // false when no window drag runs.
+    bool TrackDragingWindow(const ovak::VPoint& inGlobal);
+    bool IsDraggingWindow() const { return fDraggingWindow; }
     // A method rejects the entry: an accept under way is withdrawn. With a
     // field, the field is kept as the rejected one instead. Both are
     // cleared when an outermost cycle starts (outside validation).
@@ -356,6 +365,9 @@ private:
     uint32_t fDragAction = 0;
     VFormObject_runtime* fDragOverObject = nullptr;
     VFormObject_runtime* fDragSource = nullptr;
+    // The window dragged by the mouse: the last (floored) mouse point.
+    bool fDraggingWindow = false;
+    ovak::VPoint fWindowDragMouse;
 };
 
 // Error of a dialog asked for without a window on the window stack.

@@ -2,11 +2,33 @@
 // and drop, step by step with the mouse.
 #include "platform/gui/VDragAndDrop.h"
 
+#include "platform/graphics/VPictureData.h"
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VTickClock.h"
+#include "platform/gui/VWindowMgr.h"
 #include "platform/gui/VWindowServer.h"
 
 namespace ovak {
+
+namespace {
+
+// The drag image over the whole window.
+class VDragImageView : public VView {
+public:
+    VDragImageView(const VRect& inBounds, VRefPtr<VPictureData> inPicture)
+        : VView(inBounds), fPicture(std::move(inPicture))
+    {}
+    void DrawSelf(VGraphicContext& ioContext, const VRegion&) override
+    {
+        const VRect bounds = GetBounds();
+        fPicture->Draw(ioContext, VRect{0, 0, bounds.width, bounds.height}, nullptr);
+    }
+
+private:
+    VRefPtr<VPictureData> fPicture;
+};
+
+}   // namespace
 
 VDragAndDrop& VDragAndDrop::Get()
 {
@@ -34,8 +56,43 @@ bool VDragAndDrop::_Begin(VView* inSource, const VScrap& inScrap, const VPoint& 
     fScrap = inScrap;
     fStartTicks = VTickClock::GetTicks();
     fEndTicks = 0;
+    _ShowImage(inGlobal);
     Track(inGlobal);
     return true;
+}
+
+void VDragAndDrop::SetDragImage(const VPicture& inPicture, const VPoint& inOffset)
+{
+    fImage = inPicture;
+    fImageOffset = inOffset;
+}
+
+void VDragAndDrop::_ShowImage(const VPoint& inGlobal)
+{
+    VRefPtr<VPictureData> picture;
+    if (fImage.IsPictEmpty() || VPictureData::CreateFromPicture(fImage, picture) != VE_OK || !picture ||
+        picture->GetWidth() <= 0 || picture->GetHeight() <= 0)
+        return;
+    const double width = picture->GetWidth(), height = picture->GetHeight();
+    VWindowAttributes attributes;
+    attributes.fIgnoresMouse = true;
+    attributes.fOpaque = false;
+    attributes.fBackendLevel = kBackendLevel_PopUpMenu;
+    VWindowServer& server = VWindowServer::Get();
+    fImageWindow = server.CreateWindow(VRect{inGlobal.x - fImageOffset.x, inGlobal.y - fImageOffset.y, width, height},
+                                       VString(), 0, kWindowOpt_NoFrame, &attributes);
+    if (VContentView* content = VWindowMgr::Get().InstallContentView(fImageWindow))
+        content->AddChild(std::make_unique<VDragImageView>(VRect{0, 0, width, height}, picture));
+    server.Show(fImageWindow);
+    server.Flush(fImageWindow);   // drawn at once: it shows while the mouse moves
+}
+
+void VDragAndDrop::_HideImage()
+{
+    if (!fImageWindow.IsNull())
+        VWindowServer::Get().Close(fImageWindow);
+    fImageWindow = VWindow();
+    fImage = VPicture();
 }
 
 VView* VDragAndDrop::FindTarget(const VPoint& inGlobal) const
@@ -56,6 +113,8 @@ void VDragAndDrop::Track(const VPoint& inGlobal)
 {
     if (!fDragging)
         return;
+    if (!fImageWindow.IsClosed())
+        VWindowServer::Get().MoveTo(fImageWindow, inGlobal.x - fImageOffset.x, inGlobal.y - fImageOffset.y);
     VView* target = FindTarget(inGlobal);
     if (target != fTarget) {
         if (fTarget != nullptr)
@@ -92,6 +151,7 @@ void VDragAndDrop::Cancel()
 void VDragAndDrop::End(bool inDropped)
 {
     VView* source = fSource;
+    _HideImage();
     fDragging = false;
     fTarget = nullptr;
     fSource = nullptr;
@@ -123,6 +183,7 @@ void VDragAndDrop::ForgetView(const VView* inView)
 
 void VDragAndDrop::Reset()
 {
+    _HideImage();
     fDragging = false;
     fSource = fTarget = nullptr;
     fScrap.ClearAllData();

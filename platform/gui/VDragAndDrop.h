@@ -10,8 +10,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/VPictureValue.h"
 #include "platform/graphics/VGeometry.h"
 #include "platform/gui/VScrap.h"
+#include "platform/gui/VWindow.h"
 
 namespace ovak {
 
@@ -41,6 +43,15 @@ public:
     // point); true when dropped on a target that took it.
     [[nodiscard]] bool Run(VView* inSource, const VScrap& inScrap, const std::vector<VPoint>& inPath);
 
+    // The picture the next drag shows under the mouse, the mouse at inOffset
+    // in it (an empty picture: none). While the drag runs it shows in a
+    // window of its own, without a frame, that follows the mouse and that
+    // the mouse passes through; the window goes, and the picture is
+    // forgotten, when the drag ends.
+    void SetDragImage(const VPicture& inPicture, const VPoint& inOffset);
+    // The window showing the drag image (null when none shows).
+    const VWindow& GetImageWindow() const { return fImageWindow; }
+
     // The accepting view under the global point; null when none.
     VView* FindTarget(const VPoint& inGlobal) const;
 
@@ -57,6 +68,8 @@ private:
     // Starts a drag of the scrap from the source (null: another program).
     bool _Begin(VView* inSource, const VScrap& inScrap, const VPoint& inGlobal);
     void End(bool inDropped);
+    void _ShowImage(const VPoint& inGlobal);
+    void _HideImage();
 
     VView* fSource = nullptr;
     VView* fTarget = nullptr;
@@ -64,6 +77,9 @@ private:
     uint32_t fStartTicks = 0;
     uint32_t fEndTicks = 0;
     bool fDragging = false;
+    VPicture fImage;
+    VPoint fImageOffset;
+    VWindow fImageWindow;
 };
 
 }  // namespace ovak

@@ -90,12 +90,23 @@ public:
     }
     const VPoint& GetPosition() const { return fPosition; }
     uint32_t GetModifiers() const { return fModifiers; }
+    // A click that opens a contextual menu: the secondary button, or the
+    // primary one with the control key.
     bool IsContextualClick() const { return fContextual; }
+    // The button of the event: 1 primary, 2 secondary, 3 middle.
+    uint16_t GetButton() const { return fButton; }
+    void SetButton(uint16_t inButton) { fButton = inButton; }
+    // The clicks of a press (2 for the second press of a double click, 3
+    // for a third...); a release or a move carries the count of its press.
+    int32_t GetClickCount() const { return fClickCount; }
+    void SetClickCount(int32_t inCount) { fClickCount = inCount < 1 ? 1 : inCount; }
 
 private:
     VPoint fPosition;
     uint32_t fModifiers;
     bool fContextual;
+    uint16_t fButton = 1;
+    int32_t fClickCount = 1;
 };
 
 class VWheelEvent : public VEvent {

@@ -101,17 +101,12 @@ bool VWindowMgr::DispatchMouseEvent(const VWindow& inWindow, VMouseEvent* inEven
         fTracked = nullptr;
         if (hit == nullptr || !hit->IsEnabled())
             return false;
-        // A second click soon enough and near enough the first, on the same view.
-        uint32_t elapsed = info.fTicks - fLastClickTicks;
-        bool near = std::abs(global.x - fLastClickGlobal.x) <= fDragThreshold &&
-                    std::abs(global.y - fLastClickGlobal.y) <= fDragThreshold;
-        info.fClickCount = (hit == fLastClickView && fLastClickCount > 0 && elapsed <= fDoubleClickTicks && near)
-                               ? fLastClickCount + 1
-                               : 1;
+        // The window server counts the clicks by time and distance; a view
+        // counts them only while they stay on it.
+        if (hit != fLastClickView || inEvent->GetClickCount() <= fClicksBeforeView)
+            fClicksBeforeView = inEvent->GetClickCount() - 1;
+        info.fClickCount = inEvent->GetClickCount() - fClicksBeforeView;
         fLastClickView = hit;
-        fLastClickGlobal = global;
-        fLastClickTicks = info.fTicks;
-        fLastClickCount = info.fClickCount;
         fDownGlobal = global;
         fDownTicks = info.fTicks;
         bool focused = hit->DoAcceptsFocus() && hit->TakeFocus();
@@ -234,8 +229,7 @@ void VWindowMgr::ForgetSubtree(const VView* inRoot)
 void VWindowMgr::Reset()
 {
     fTracked = fHover = fLastClickView = nullptr;
-    fLastClickTicks = 0;
-    fLastClickCount = 0;
+    fClicksBeforeView = 0;
     fDoubleClickTicks = kDefaultDoubleClickTicks;
     fDragThreshold = kDefaultDragThreshold;
     VDragAndDrop::Get().Reset();

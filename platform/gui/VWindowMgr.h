@@ -8,8 +8,9 @@
 // A drag starts when a tracked view that offers drag data sees the mouse
 // move beyond the drag threshold. Besides posted moves, the manager reads
 // the mouse at idle time while a view tracks it or a drag is under way, as
-// trackers that poll the mouse do. Double clicks: a second mouse-down
-// within the interval (ticks) and the threshold of the first.
+// trackers that poll the mouse do. Double clicks: the window server's click
+// count of a mouse-down (the interval in ticks and the threshold are the
+// settings here), while the presses stay on one view.
 // Thread rule: main task only.
 #pragma once
 
@@ -85,9 +86,7 @@ private:
     VPoint fLastGlobal;   // where the last mouse event or idle turn saw the mouse
     uint32_t fDownTicks = 0;
     VView* fLastClickView = nullptr;
-    VPoint fLastClickGlobal;
-    uint32_t fLastClickTicks = 0;
-    int32_t fLastClickCount = 0;
+    int32_t fClicksBeforeView = 0;   // the clicks the server counted before the presses came to it
     uint32_t fDoubleClickTicks = kDefaultDoubleClickTicks;
     double fDragThreshold = kDefaultDragThreshold;
 };

@@ -3,12 +3,14 @@
 #include "platform/gui/VWindowServer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <cstdio>
 
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VIMEManager.h"
 #include "platform/gui/VTickClock.h"
+#include "platform/gui/VWindowMgr.h"
 #include "platform/gui/XMacEvent.h"
 
 namespace ovak {
@@ -45,6 +47,11 @@ void VWindowServer::Reset()
         fScreens = platformScreens;
     fMouse = {};
     fButtonDown = false;
+    fButtons = 0;
+    fLastPressWindow = 0;
+    fLastPressTicks = 0;
+    fLastPressButton = 0;
+    fClickCount = 0;
     fActive = true;
     XMacEvent::SetCurrentModifiers(0);
 }
@@ -476,8 +483,9 @@ VWindow VWindowServer::GetSheetParent(const VWindow& inSheet) const
 
 VWindow VWindowServer::FindWindowAt(const VPoint& inGlobal) const
 {
+    // A window the mouse passes through (a drag image) is found by no point.
     for (const VWindow& w : fWindows)
-        if (w.IsVisible() && w.GetFrame().Contains(inGlobal))
+        if (w.IsVisible() && !w.GetData()->fAttributes.fIgnoresMouse && w.GetFrame().Contains(inGlobal))
             return w;
     return {};
 }
@@ -490,13 +498,14 @@ void VWindowServer::_RecordModifiers(uint32_t inModifiers)
     XMacEvent::SetCurrentModifiers(inModifiers & ~uint32_t(kModifier_TextInput));
 }
 
-bool VWindowServer::PostMouse(OsType inSubKind, const VPoint& inGlobal, uint32_t inModifiers, const VWindow& inWindow)
+bool VWindowServer::PostMouse(OsType inSubKind, const VPoint& inGlobal, uint32_t inModifiers, const VWindow& inWindow,
+                              uint16_t inButton)
 {
-    return PostMouseAt(inSubKind, inGlobal, inModifiers, inWindow, VTickClock::GetTicks());
+    return PostMouseAt(inSubKind, inGlobal, inModifiers, inWindow, VTickClock::GetTicks(), inButton);
 }
 
 bool VWindowServer::PostMouseAt(OsType inSubKind, const VPoint& inGlobal, uint32_t inModifiers, const VWindow& inWindow,
-                                uint32_t inTicks)
+                                uint32_t inTicks, uint16_t inButton)
 {
     fMouse = inGlobal;
     _RecordModifiers(inModifiers);
@@ -505,20 +514,38 @@ bool VWindowServer::PostMouseAt(OsType inSubKind, const VPoint& inGlobal, uint32
     // window of the mouse-down (whose views may be tracking the mouse).
     if (target.IsNull() && inSubKind != kEventSub_MouseDown && !fMouseGrab.IsClosed())
         target = fMouseGrab;
+    const int32_t buttonBit = inButton == 2 ? 2 : inButton == 3 ? 4 : 1;
     if (inSubKind == kEventSub_MouseDown) {
+        const double threshold = VWindowMgr::Get().GetDragThreshold();
+        const uint32_t serial = target.IsNull() ? 0 : target.GetData()->GetSerial();
+        const bool again = fClickCount > 0 && serial == fLastPressWindow && inButton == fLastPressButton &&
+                           inTicks - fLastPressTicks <= VWindowMgr::Get().GetDoubleClickTicks() &&
+                           std::abs(inGlobal.x - fLastPress.x) <= threshold &&
+                           std::abs(inGlobal.y - fLastPress.y) <= threshold;
+        fClickCount = again ? fClickCount + 1 : 1;
+        fLastPressWindow = serial;
+        fLastPress = inGlobal;
+        fLastPressTicks = inTicks;
+        fLastPressButton = inButton;
         fButtonDown = true;
+        fButtons |= buttonBit;
         fMouseGrab = target;
     } else if (inSubKind == kEventSub_MouseUp) {
-        fButtonDown = false;
-        fMouseGrab = VWindow();
-        if (!fUserDrag.IsNull())
-            EndUserDrag();
+        fButtons &= ~buttonBit;
+        fButtonDown = fButtons != 0;
+        if (!fButtonDown) {
+            fMouseGrab = VWindow();
+            if (!fUserDrag.IsNull())
+                EndUserDrag();
+        }
     }
     IEventDispatcher* dispatcher = _InputTarget(target);
     if (dispatcher == nullptr)
         return false;
-    auto event = AdoptRef(
-        new VMouseEvent(inSubKind, target, inTicks, inGlobal, inModifiers, (inModifiers & kModifier_Control) != 0));
+    auto event = AdoptRef(new VMouseEvent(inSubKind, target, inTicks, inGlobal, inModifiers,
+                                          inButton == 2 || (inModifiers & kModifier_Control) != 0));
+    event->SetButton(inButton);
+    event->SetClickCount(inSubKind == kEventSub_MouseMoved && !fButtonDown ? 1 : fClickCount);
     return dispatcher->DispatchMouseEvent(target, event.Get());
 }
 

@@ -130,10 +130,19 @@ public:
     // Mouse state.
     VPoint GetMousePosition() const { return fMouse; }
     bool IsMouseButtonDown() const { return fButtonDown; }
+    // The buttons down: 1 the primary, 2 the secondary, 3 both.
+    int32_t GetMouseButtons() const
+    {
+        if (!fButtonDown)
+            return 0;
+        return fButtons == 0 ? 1 : fButtons & 3;
+    }
     void SetMouse(const VPoint& inGlobal, bool inButtonDown)
     {
         fMouse = inGlobal;
         fButtonDown = inButtonDown;
+        if (!inButtonDown)
+            fButtons = 0;
     }
 
     // Whether the application is in front (false: background).
@@ -150,12 +159,18 @@ public:
     // keys down now (XMacEvent), whether or not a window takes the event.
     // Mouse input targets the window under the point (or inWindow when not
     // null); moves and the up outside every window go to the window of the
-    // last mouse-down while the button is down.
-    bool PostMouse(OsType inSubKind, const VPoint& inGlobal, uint32_t inModifiers = 0, const VWindow& inWindow = {});
+    // last mouse-down while the button is down. inButton is 1 for the
+    // primary button, 2 the secondary (a contextual click, as is the primary
+    // with the control key), 3 the middle one. A press counts its clicks: the
+    // next of the last press when it is in the same window with the same
+    // button, within the double-click interval and the drag threshold of it,
+    // else 1; the release and the moves carry the count of their press.
+    bool PostMouse(OsType inSubKind, const VPoint& inGlobal, uint32_t inModifiers = 0, const VWindow& inWindow = {},
+                   uint16_t inButton = 1);
     // The same for input that happened at inTicks (a display's event served
     // late keeps the time it was made, so that clicks count by it).
     bool PostMouseAt(OsType inSubKind, const VPoint& inGlobal, uint32_t inModifiers, const VWindow& inWindow,
-                     uint32_t inTicks);
+                     uint32_t inTicks, uint16_t inButton = 1);
     // Key input targets the key window (or inWindow when not null).
     bool PostKey(OsType inSubKind, const VString& inText, uint16_t inKeyCode = 0, uint32_t inModifiers = 0,
                  const VWindow& inWindow = {}, bool inBlocking = false);
@@ -189,6 +204,13 @@ private:
     VWindow fMouseGrab;   // the window of the last mouse-down while the button is down
     VPoint fMouse;
     bool fButtonDown = false;
+    int32_t fButtons = 0;   // the buttons down: 1 the primary, 2 the secondary, 4 the middle one
+    // The last press, from which the next one counts its clicks.
+    uint32_t fLastPressWindow = 0;   // its window's serial (no reference: closed windows go)
+    VPoint fLastPress;
+    uint32_t fLastPressTicks = 0;
+    uint16_t fLastPressButton = 0;
+    int32_t fClickCount = 0;
     bool fActive = true;
     uint32_t fNextSerial = 1;
     IWindowServerListener* fListener = nullptr;

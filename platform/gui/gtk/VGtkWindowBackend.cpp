@@ -306,6 +306,12 @@ public:
                 gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_NORMAL);
             }
         }
+        // A window the mouse passes through (a drag image) takes no input.
+        if (a.fIgnoresMouse) {
+            cairo_region_t* none = cairo_region_create();
+            gtk_widget_input_shape_combine_region(n->fWindow, none);
+            cairo_region_destroy(none);
+        }
         gtk_window_set_transient_for(w, nullptr);
         if (a.fParentSerial != 0) {
             for (auto& [data, other] : fNative)
@@ -820,12 +826,11 @@ private:
             return FALSE;
         if (inEvent->type == GDK_BUTTON_PRESS)
             gtk_widget_grab_focus(inWidget);
-        uint32_t mods = ModifiersOf(inEvent->state);
-        if (inEvent->button == 3)
-            mods |= kModifier_Control;   // the contextual click
+        // GDK numbers the middle button 2 and the secondary one 3.
+        const uint16_t button = inEvent->button == 3 ? 2 : inEvent->button == 2 ? 3 : 1;
         VWindowServer::Get().PostMouseAt(inEvent->type == GDK_BUTTON_PRESS ? kEventSub_MouseDown : kEventSub_MouseUp,
-                                         GlobalPoint(w, inEvent->x, inEvent->y), mods, w,
-                                         EventTicks(inEvent->time, inEvent->window));
+                                         GlobalPoint(w, inEvent->x, inEvent->y), ModifiersOf(inEvent->state), w,
+                                         EventTicks(inEvent->time, inEvent->window), button);
         return TRUE;
     }
 

@@ -18,6 +18,7 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
+#include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/VFormObject_StaticText.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
@@ -651,6 +652,37 @@ TEST_F(FormCommands, ADropDownListShowsItsNewChoiceListInItsArray)
     EXPECT_EQ(fHarness.Real("vCount"), 0);
 }
 
+// A hierarchical pop-up menu shows the list a method gives it after the
+// form was loaded, with nothing selected; taken away, it shows none.
+TEST_F(FormCommands, APopUpMenuShowsItsNewChoiceList)
+{
+    ChoiceLists lists;
+    ASSERT_EQ(fHarness.Run("vMenu:=0"), 0);
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(R"({"width":200,"height":100,"pages":[null,{"objects":{
+ "pm":{"type":"dropdown","dataSource":"vMenu","left":0,"top":0,"width":120,"height":22,
+       "choiceList":[{"value":"Fruit","children":["Apple","Pear"]},"Bread"]}}}]})"),
+                                         definition),
+              VE_OK);
+    VRefPtr<VJSONForm> menus =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Menus"), nullptr, definition.GetObject()));
+    VFormContext_runtime form{nullptr, nullptr, &fHarness.Context()};
+    ASSERT_TRUE(form.LoadForm(menus.Get()));
+    auto* menu = dynamic_cast<VFormObject_PopUpMenu*>(form.FindObjectByName(VString("pm")));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->GetList(), nullptr);
+    ASSERT_TRUE(menu->SetPopUpMenuSelectedItem(menu->GetList()->GetChildAt(1), 4));   // "Bread"
+    ASSERT_EQ(RunInForm("Object set list name(*;\"pm\";\"Colours\")\nvName:=Object get list name(*;\"pm\")", &form), 0);
+    VTree* shown = menu->GetList();
+    ASSERT_NE(shown, nullptr);
+    ASSERT_EQ(shown->GetChildCount(), 2u);
+    EXPECT_EQ(shown->GetChildAt(0)->GetText().ToStdString(), "red");
+    EXPECT_EQ(menu->GetPopUpMenuSelectedItem(nullptr), 0);
+    EXPECT_EQ(fHarness.Text("vName"), "Colours");
+    ASSERT_EQ(RunInForm("Object set list ref(*;\"pm\";0)", &form), 0);
+    EXPECT_EQ(menu->GetList(), nullptr);
+}
+
 // The switches and modes of objects: what the setters store is what the
 // getters read and what the records hold for the drawing and the views;
 // each setter leaves objects of other kinds alone, and the ones that need a
@@ -1179,6 +1211,36 @@ TEST_F(FormCommands, TheRunningFormsNameAndDataObject)
     EXPECT_EQ(fHarness.Text("vOutside"), "");
 }
 
+// A form shown in a subform without a data object of its own has the
+// object the container's variable holds; one of its own comes first.
+TEST_F(FormCommands, ASubformsCurrentFormIsTheObjectOfItsContainer)
+{
+    ASSERT_TRUE(fHarness.SetJSON("oInner", R"({"city":"Nantes"})"));
+    VJSONValue outerDefinition, innerDefinition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(R"({"pages":[null,{"objects":{
+      "sub":{"type":"subform","dataSource":"oInner","left":0,"top":0,"width":100,"height":60}}}]})"),
+                                         outerDefinition),
+              VE_OK);
+    ASSERT_EQ(VJSONImporter::ParseString(VString(R"({"pages":[null,{"objects":{}}]})"), innerDefinition), VE_OK);
+    auto outerForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Outer"), nullptr, outerDefinition.GetObject()));
+    auto innerForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Inner"), nullptr, innerDefinition.GetObject()));
+    VFormContext_runtime outer(fHarness.ApplicationDatabase(), nullptr, &fHarness.Context());
+    ASSERT_TRUE(outer.LoadForm(outerForm.Get()));
+    VFormObject_runtime* sub = outer.FindObjectByName(VString("sub"));
+    ASSERT_NE(sub, nullptr);
+    ASSERT_TRUE(outer.LoadSubformContext(sub, innerForm.Get(), nullptr));
+    VFormContext_runtime* inner = outer.GetSubformContext(sub);
+    ASSERT_NE(inner, nullptr);
+    ASSERT_EQ(RunInForm("vCity:=Current form.city", inner), 0);
+    EXPECT_EQ(fHarness.Text("vCity"), "Nantes");
+
+    auto own = AdoptRef(new VJSONObject());
+    (void)own->SetProperty(VString("city"), VJSONValue(VString("Brest")));
+    inner->SetFormData(own.Get());
+    ASSERT_EQ(RunInForm("vCity:=Current form.city", inner), 0);
+    EXPECT_EQ(fHarness.Text("vCity"), "Brest");
+}
+
 // Coordinates: from the window to itself unchanged; from the form through
 // the window to the screen and back; a system outside 1 to 4 raises error
 // 48 and leaves the point; the screen without a data entry raises it too.
@@ -1365,6 +1427,11 @@ TEST_F(FormCommands, ScreenshotsOfTheRunningFormAndOfADesignatedPage)
     };
     EXPECT_NE(bytes(picture("vShot")), bytes(picture("vPage")));
     EXPECT_TRUE(picture("vNone").IsPictEmpty());
+
+    // With one parameter, the variable receives the command's own form.
+    ASSERT_EQ(RunInForm("Declare picture(vOwn)\nForm screen shot(vOwn)"), 0);
+    EXPECT_EQ(fHarness.Kind("vOwn"), CV_Picture);
+    EXPECT_FALSE(picture("vOwn").IsPictEmpty());
 }
 
 // A loaded form is the process's current form: the commands read its name,
@@ -1435,6 +1502,35 @@ TEST_F(FormCommands, TheDocumentDialogStartsAtThePathAndFillsTheDocumentVariable
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().fTitle.ToStdString(), "Backup");
     EXPECT_EQ(seen.back().fText.ToStdString(), "Finished");
+}
+
+// While the document dialog shows, the form's focused object has given the
+// focus up; it takes it back after, whether the user chose or cancelled.
+TEST_F(FormCommands, TheDocumentDialogTakesTheFocusAwayWhileItShows)
+{
+    ObjectSettings settings(fHarness);
+    saisierec_runtime& entry = settings.Entry();
+    VFormObject_runtime& name = settings.Object("tName");
+    ASSERT_TRUE(entry.MoveFocus(&name));
+    struct Watcher : IAnswerProvider {
+        explicit Watcher(saisierec_runtime& inEntry) : fEntry(inEntry) {}
+        VScriptedAnswer Answer(const VScriptedQuestion& inQuestion) override
+        {
+            fFocusWhileAsked.push_back(fEntry.GetFocus());
+            return VScriptedAnswer::Cancel(inQuestion.fKind);
+        }
+        saisierec_runtime& fEntry;
+        std::vector<VFormObject_runtime*> fFocusWhileAsked;
+    } watcher(entry);
+    VScriptedAnswers::Get().Reset();
+    VScriptedAnswers::Get().SetProvider(&watcher);
+    const int error = RunInForm("vName:=Select document(\"\")\nvOK:=OK", &entry);
+    VScriptedAnswers::Get().SetProvider(nullptr);
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(watcher.fFocusWhileAsked.size(), 1u);
+    EXPECT_EQ(watcher.fFocusWhileAsked[0], nullptr);
+    EXPECT_EQ(entry.GetFocus(), &name);
+    EXPECT_EQ(fHarness.Real("vOK"), 0);
 }
 
 // During a drop the source's variable, element and process, and the drop

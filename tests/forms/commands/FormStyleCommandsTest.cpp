@@ -20,6 +20,7 @@
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/graphics/VTextLayout.h"
+#include "platform/text/VStyledText.h"
 #include "values/LegacyColors8Z.h"
 
 using namespace ovak;
@@ -319,4 +320,51 @@ TEST_F(FormStyleCommands, JustifyTextBreaksIntoLinesThatFit)
     EXPECT_EQ(fHarness.Text("vFirst"), "");
 
     EXPECT_EQ(fHarness.Run("vNotArray:=0\nJustify text(\"x\";vNotArray;50)"), 54);
+}
+
+// With a star the text is styled: its own styles lay it out inside the
+// command's font, and each line comes back as span text holding its part
+// of the text with its styles; a text that is no span text leaves the
+// array alone with OK 0.
+TEST_F(FormStyleCommands, JustifyTextOfStyledTextGivesSpanLines)
+{
+    ASSERT_TRUE(fHarness.SetJSON(
+        "oText",
+        R"({"span":"<span>alpha beta <span style=\"font-weight:bold\">gamma delta</span> epsilon zeta eta theta</span>","bad":"<span>open"})"));
+    ASSERT_EQ(fHarness.Run("Declare text array(aLines;0)\nJustify text(oText.span;aLines;80;\"DejaVu Sans\";12;*)\n"
+                           "vOK:=OK\nvCount:=Array length(aLines)"),
+              0);
+    EXPECT_EQ(fHarness.Real("vOK"), 1);
+    const int count = int(fHarness.Real("vCount"));
+    ASSERT_GT(count, 2);
+    std::string joined;
+    bool boldSeen = false;
+    for (int i = 1; i <= count; ++i) {
+        ASSERT_EQ(fHarness.Run("vLine:=aLines{" + std::to_string(i) + "}"), 0);
+        const std::string line = fHarness.Text("vLine");
+        VStyledText parsed;
+        ASSERT_TRUE(VStyledText::ParseSpan(VString(line.c_str()), parsed)) << line;
+        EXPECT_EQ(parsed.GetBaseStyle().fFont.ToStdString(), "DejaVu Sans") << line;
+        for (const VTextRun& run : parsed.GetRuns())
+            if (run.fStyle.Has(VTextStyle::kBold) && run.fStyle.fBold) {
+                boldSeen = true;
+                const std::string bold(run.fText.begin(), run.fText.end());   // ASCII here
+                EXPECT_TRUE(std::string("gamma delta").find(bold) != std::string::npos) << bold;
+            }
+        joined += parsed.GetText().ToStdString();
+    }
+    EXPECT_TRUE(boldSeen);
+    EXPECT_EQ(joined, "alpha beta gamma delta epsilon zeta eta theta");
+    // The bold words are wider: the styled text takes at least the lines of
+    // the plain text.
+    ASSERT_EQ(
+        fHarness.Run("Declare text array(aPlain;0)\n"
+                     "Justify text(\"alpha beta gamma delta epsilon zeta eta theta\";aPlain;80;\"DejaVu Sans\";12)\n"
+                     "vPlainCount:=Array length(aPlain)"),
+        0);
+    EXPECT_GE(count, int(fHarness.Real("vPlainCount")));
+
+    ASSERT_EQ(fHarness.Run("Justify text(oText.bad;aLines;80;*)\nvOK:=OK\nvCount:=Array length(aLines)"), 0);
+    EXPECT_EQ(fHarness.Real("vOK"), 0);
+    EXPECT_EQ(fHarness.Real("vCount"), count);   // left as it was
 }

@@ -518,3 +518,33 @@ TEST_F(ListBoxCommands, PropertiesByNumberAreReadAndSetOnTheFirstListBox)
     EXPECT_EQ(h.Text("vNoneText"), "");
     EXPECT_EQ(h.Real("vBeyond"), -1);
 }
+
+// The best size of a list box: its shown columns as wide as their widest
+// cells or headers, its rows with the header and footer strips; a longer
+// text widens it, a new row heightens it by a row, a hidden column leaves
+// its width out, and a maximum width caps it.
+TEST_F(ListBoxCommands, TheBestSizeOfAListBoxFollowsItsColumnsAndRows)
+{
+    auto best = [&](const std::string& inExtra = "") {
+        EXPECT_EQ(RunInForm("Best object size(*;\"lb\";vW;vH" + inExtra + ")"), 0);
+        return std::make_pair(h.Real("vW"), h.Real("vH"));
+    };
+    const auto [width, height] = best();
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(height, 5 * 20 + 22);   // the footers of this list box do not show
+
+    ASSERT_EQ(h.Run("aNames{2}:=\"Abe Abernathy-Longname the Third\""), 0);
+    (void)fGrid->DoSynchronize(true);
+    const auto [wider, same] = best();
+    EXPECT_GT(wider, width);
+    EXPECT_EQ(same, height);
+
+    ASSERT_EQ(h.Run("Append to array(aNames;\"Fay\")\nAppend to array(aAges;60)\nAppend to array(aNotes;\"\")"), 0);
+    (void)fGrid->DoSynchronize(true);
+    EXPECT_EQ(best().second, height + 20);
+
+    fGrid->GetColumn(1)->SetHidden(true);
+    EXPECT_LT(best().first, wider);
+    fGrid->GetColumn(1)->SetHidden(false);
+    EXPECT_EQ(best(";50").first, 50);
+}

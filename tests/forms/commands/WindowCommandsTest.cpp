@@ -4,6 +4,8 @@
 // and the process of a window, the screens.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,9 +19,11 @@
 #include "platform/core/VJSONImporter.h"
 #include "interpreter/V8ZEventQueue.h"
 #include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZTask.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VDisplay.h"
+#include "platform/gui/VTickClock.h"
 #include "tests/opening/windows/WindowsFixture.h"
 #include "values/calling/VCommandParams.h"
 
@@ -198,4 +202,229 @@ TEST_F(WindowCommands, MaximizeZoomsAndMinimizeZoomsBack)
     EXPECT_EQ(window.GetContentRect(), before);
     EXPECT_EQ(fHarness.Real("vHeight"), VDisplay::kMenuBarHeight);
     state->fContext = nullptr;
+}
+
+namespace {
+
+// The mouse-downs waiting in the main task's queue, taken.
+std::vector<VRefPtr<VMouseEvent>> TakeClicks()
+{
+    std::vector<VRefPtr<VMouseEvent>> clicks;
+    while (V8ZEvent* e = QueueOf(0).Get(true, nullptr)) {
+        auto* app = dynamic_cast<V8ZApplicationEvent*>(e);
+        if (auto* mouse = app != nullptr ? dynamic_cast<VMouseEvent*>(app->GetToolboxEvent()) : nullptr)
+            clicks.push_back(VRefPtr<VMouseEvent>(mouse));
+        e->Release();
+    }
+    return clicks;
+}
+
+// The application's receiver of the window server's mouse events: each
+// becomes the current event of the main task while it runs a method.
+class MethodOnMouse : public IEventDispatcher {
+public:
+    MethodOnMouse(interp_test::Harness& inHarness, std::string inCode) : fHarness(inHarness), fCode(std::move(inCode))
+    {}
+    bool DispatchKeyEvent(const VWindow&, VKeyEvent*) override { return false; }
+    bool DispatchWheelEvent(const VWindow&, VWheelEvent*) override { return false; }
+    bool DispatchMouseEvent(const VWindow&, VMouseEvent* inEvent) override
+    {
+        auto event = AdoptRef(new V8ZApplicationEvent(inEvent));
+        V8ZEventInstaller current(event.Get());
+        if (fEntry != nullptr)
+            fEntry->PushFormEvent(4, nullptr);
+        fErrors += fHarness.Run(fCode);
+        if (fEntry != nullptr)
+            fEntry->PopFormEvent();
+        // The data entry sees the moves and the release, as its window's
+        // events reach it.
+        if (fEntry != nullptr && inEvent->GetSubKind() != kEventSub_MouseDown)
+            (void)fEntry->HandleEvent(event.Get());
+        return true;
+    }
+
+    interp_test::Harness& fHarness;
+    std::string fCode;
+    saisierec_runtime* fEntry = nullptr;
+    int fErrors = 0;
+};
+
+// Runs the body in a language process, whose current event the mouse
+// events become, with a harness of its own; the main task plays the
+// scheduler meanwhile.
+std::function<void(interp_test::Harness&)> sProcessBody;
+std::atomic<bool> sProcessDone{false};
+
+void InLanguageProcess(std::function<void(interp_test::Harness&)> inBody)
+{
+    sProcessBody = std::move(inBody);
+    sProcessDone = false;
+    auto body = [](V8ZTaskConcrete*, IRefCountable*) {
+        interp_test::Harness harness;
+        sProcessBody(harness);
+        sProcessDone = true;
+    };
+    ASSERT_TRUE(New8ZTask(body, 0, VString("mouse"), 4, nullptr, nullptr));
+    const int64_t deadline = VTaskMgr::GetMilliseconds() + 30000;
+    while (!sProcessDone && VTaskMgr::GetMilliseconds() < deadline)
+        scanprocess(true, true);
+    EXPECT_TRUE(sProcessDone);
+    while (HasActive8ZTasks() && VTaskMgr::GetMilliseconds() < deadline + 5000)
+        scanprocess(true, true);
+    sProcessBody = nullptr;
+}
+
+}   // namespace
+
+// Posted clicks: to the window under a global point, or at a point of the
+// window they are local to; a click at the same point within the
+// double-click interval (but not in the same instant) is a second click,
+// and the click after a second one is a first one again. A point on no
+// window, a window of another process, or local coordinates without a
+// data entry post nothing.
+TEST_F(WindowCommands, PostedClicksFindTheirWindowAndCountTheirSecondClick)
+{
+    VManualTickClock clock(1000);
+    VWindow window = Open(kWindowLevel_Document, true, 0, {100, 120, 300, 200});
+    (void)TakeClicks();
+    struct Step {
+        const char* fCall;
+        uint32_t fAdvance;   // ticks before the call
+        int32_t fClicks;     // 0: nothing posted
+    };
+    const Step kSteps[] = {
+        {"Post click(150;150;*)", 0, 1},    {"Post click(150;150;*)", 0, 1},    // the same instant
+        {"Post click(150;150;*)", 10, 2},   {"Post click(150;150;*)", 10, 1},   // a third click
+        {"Post click(150;150;0;*)", 10, 2}, {"Post click(151;150;*)", 10, 1},   // another point
+        {"Post click(151;150;*)", 31, 1},   {"Post click(5;5;*)", 0, 0},        // no window there
+        {"Post click(150;150;7;*)", 0, 0},  {"Post click(10;10)", 0, 0},        // no data entry
+    };
+    for (const Step& step : kSteps) {
+        clock.Advance(step.fAdvance);
+        ASSERT_EQ(fHarness.Run(step.fCall), 0) << step.fCall;
+        std::vector<VRefPtr<VMouseEvent>> clicks = TakeClicks();
+        if (step.fClicks == 0) {
+            EXPECT_TRUE(clicks.empty()) << step.fCall;
+            continue;
+        }
+        ASSERT_EQ(clicks.size(), 1u) << step.fCall;
+        EXPECT_EQ(clicks[0]->GetSubKind(), kEventSub_MouseDown);
+        EXPECT_EQ(clicks[0]->GetClickCount(), step.fClicks) << step.fCall;
+        EXPECT_EQ(clicks[0]->GetButton(), 1);
+        EXPECT_EQ(clicks[0]->GetWindow(), window);
+    }
+
+    // Local coordinates are the data entry's window's.
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(R"({"pages":[null,{"objects":{}}]})"), definition), VE_OK);
+    auto form = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Clicks"), nullptr, definition.GetObject()));
+    saisierec_runtime entry(nullptr, nullptr, &fHarness.Context(), window);
+    ASSERT_TRUE(entry.LoadForm(form.Get()));
+    entry.PushFormEvent(1, nullptr);
+    clock.Advance(40);
+    const int error = fHarness.Run("Post click(10;20)\nPost click(500;20)");
+    entry.PopFormEvent();
+    ASSERT_EQ(error, 0);
+    std::vector<VRefPtr<VMouseEvent>> clicks = TakeClicks();
+    ASSERT_EQ(clicks.size(), 1u);   // the second point falls outside the window
+    EXPECT_EQ(clicks[0]->GetPosition(), (VPoint{110, 140}));
+}
+
+// The mouse event a method reacts to tells its button and its clicks as
+// the window server counted them: presses soon enough and near enough in
+// one window with one button count up; the secondary button is a right and
+// a contextual click, the primary one with the control key only a
+// contextual one. The buttons held down read as 1, 2 or 3.
+TEST_F(WindowCommands, TheMouseEventTellsItsButtonAndItsClicks)
+{
+    VManualTickClock clock(1000);
+    VWindow window = Open(kWindowLevel_Document, true, 0, {100, 120, 300, 200});
+    InLanguageProcess([&](interp_test::Harness& h) {
+        MethodOnMouse method(h, "vClicks:=Get click count\nvRight:=Right click\nvMenu:=Contextual click\n"
+                                "Get mouse(vX;vY;vButtons;*)");
+        server.SetEventDispatcher(&method);
+        struct Press {
+            VPoint fAt;
+            uint16_t fButton;
+            uint32_t fModifiers;
+            uint32_t fAdvance;
+            int32_t fClicks;
+            bool fRight, fMenu;
+        };
+        const Press kPresses[] = {
+            {{150, 150}, 1, 0, 0, 1, false, false}, {{151, 151}, 1, 0, 5, 2, false, false},
+            {{151, 151}, 1, 0, 5, 3, false, false}, {{151, 151}, 1, 0, 31, 1, false, false},
+            {{190, 151}, 1, 0, 5, 1, false, false}, {{190, 151}, 2, 0, 5, 1, true, true},
+            {{190, 151}, 2, 0, 5, 2, true, true},   {{190, 151}, 1, kModifier_Control, 5, 1, false, true},
+        };
+        for (const Press& press : kPresses) {
+            clock.Advance(press.fAdvance);
+            (void)server.PostMouse(kEventSub_MouseDown, press.fAt, press.fModifiers, {}, press.fButton);
+            const std::string which = std::to_string(&press - kPresses);
+            EXPECT_EQ(h.Real("vClicks"), press.fClicks) << which;
+            EXPECT_EQ(h.Bool("vRight"), press.fRight) << which;
+            EXPECT_EQ(h.Bool("vMenu"), press.fMenu) << which;
+            EXPECT_EQ(h.Real("vButtons"), press.fButton) << which;
+            (void)server.PostMouse(kEventSub_MouseUp, press.fAt, press.fModifiers, {}, press.fButton);
+            EXPECT_EQ(h.Real("vButtons"), 0) << which;
+        }
+        // Both buttons down.
+        (void)server.PostMouse(kEventSub_MouseDown, {150, 150}, 0, {}, 1);
+        (void)server.PostMouse(kEventSub_MouseDown, {150, 150}, 0, {}, 2);
+        EXPECT_EQ(h.Real("vButtons"), 3);
+        EXPECT_EQ(method.fErrors, 0);
+        server.SetEventDispatcher(nullptr);
+        // Outside a mouse event, none of them.
+        ASSERT_EQ(h.Run("vClicks:=Get click count\nvRight:=Right click"), 0);
+        EXPECT_EQ(h.Real("vClicks"), 0);
+        EXPECT_FALSE(h.Bool("vRight"));
+    });
+    (void)window;
+}
+
+// Drag window: the data entry's window follows the mouse from the press
+// the method reacts to until the release, its title bar never above the
+// menu bar; a release first, or no data entry, drags nothing.
+TEST_F(WindowCommands, DragWindowMovesTheWindowWithTheMouseUntilTheRelease)
+{
+    VWindow window = Open(kWindowLevel_Document, true, 0, {100, 120, 300, 200});
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(R"({"pages":[null,{"objects":{}}]})"), definition), VE_OK);
+    auto form = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Drag"), nullptr, definition.GetObject()));
+    InLanguageProcess([&](interp_test::Harness& h) {
+        saisierec_runtime entry(nullptr, nullptr, &h.Context(), window);
+        ASSERT_TRUE(entry.LoadForm(form.Get()));
+        MethodOnMouse method(h, "If (vDrag=1)\nDrag window\nEnd if");
+        method.fEntry = &entry;
+        server.SetEventDispatcher(&method);
+        ASSERT_EQ(h.Run("vDrag:=1"), 0);
+
+        (void)server.PostMouse(kEventSub_MouseDown, {150, 150}, 0, window);
+        EXPECT_TRUE(entry.IsDraggingWindow());
+        ASSERT_EQ(h.Run("vDrag:=0"), 0);
+        (void)server.PostMouse(kEventSub_MouseMoved, {170.6, 160.2}, 0, window);
+        EXPECT_EQ(window.GetContentRect(), (VRect{120, 130, 300, 200}));
+        // Far up: the title bar stays below the menu bar.
+        (void)server.PostMouse(kEventSub_MouseMoved, {170, 0}, 0, window);
+        const double top = 22 + (window.GetFrame().height - window.GetContentRect().height);
+        EXPECT_EQ(window.GetContentRect().y, top);
+        EXPECT_EQ(window.GetContentRect().x, 120);
+        (void)server.PostMouse(kEventSub_MouseUp, {180, 0}, 0, window);
+        EXPECT_FALSE(entry.IsDraggingWindow());
+        EXPECT_EQ(window.GetContentRect().x, 130);
+        const VRect dropped = window.GetContentRect();
+        (void)server.PostMouse(kEventSub_MouseMoved, {250, 300}, 0, window);
+        EXPECT_EQ(window.GetContentRect(), dropped);
+
+        // The button is up again when the method runs: no drag.
+        ASSERT_EQ(h.Run("vDrag:=1"), 0);
+        (void)server.PostMouse(kEventSub_MouseUp, {200, 200}, 0, window);
+        EXPECT_FALSE(entry.IsDraggingWindow());
+        // Without a data entry, nothing.
+        method.fEntry = nullptr;
+        (void)server.PostMouse(kEventSub_MouseDown, {200, 200}, 0, window);
+        EXPECT_FALSE(entry.IsDraggingWindow());
+        EXPECT_EQ(method.fErrors, 0);
+        server.SetEventDispatcher(nullptr);
+    });
 }

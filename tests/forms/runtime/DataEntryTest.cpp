@@ -2644,6 +2644,75 @@ TEST_F(DataEntryTest, ObjectsDraggedWithOptionRunTheirDragEventsInOrderAndCanBeR
     VDragAndDrop::Get().Reset();
 }
 
+// The methods of a click read the click count of its press: 2 for a second
+// click on the button soon enough after the first, 1 again for a click
+// after the double-click interval.
+TEST_F(DataEntryTest, ClickMethodsReadTheClickCountOfTheirPress)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/log.8Zm",
+          "vLog:=vLog+Form event.description+\":\"+Value to text(Get click count)+\";\"");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "box": {"type": "button", "text": "Box", "left": 10, "top": 10, "width": 80, "height": 20, "focusable": false,
+              "method": "ObjectMethods/log.8Zm", "events": ["onClick", "onDoubleClick"]}}}]})";
+    s.fSetup = "vLog:=\"\"\nvBox:=0";
+    s.fRead = {"vLog"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.DoubleClick(w, {20, 20});
+        Pass();
+        d.GetClock().Advance(60);
+        d.Click(w, {20, 20});
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fValues["vLog"], "onClick:1;onClick:2;onClick:1;");
+}
+
+// The picture onBeginDragOver gives the drag shows under the mouse while
+// the drag runs, the mouse at the offset given, and goes with the drop.
+TEST_F(DataEntryTest, TheDragPictureOfTheBeginDragMethodFollowsTheMouse)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/drag.8Zm",
+          "If (Form event.description=\"onBeginDragOver\")\nForm screen shot(vIcon)\nSet drag picture(vIcon;4;6)\n"
+          "End if\n");
+    Session s;
+    s.fForm = R"({"width": 150, "height": 120, "pages": [null, {"objects": {
+      "src": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vSrc",
+              "dragging": "custom", "dropping": "none", "method": "ObjectMethods/drag.8Zm",
+              "events": ["onBeginDragOver"]},
+      "dst": {"type": "input", "left": 10, "top": 40, "width": 100, "height": 20, "dataSource": "vDst",
+              "dragging": "none", "dropping": "custom"}
+    }}]})";
+    VDragAndDrop::Get().Reset();
+    VRect shown, moved;
+    bool gone = false;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        d.MouseDown(w, {20, 15}, kModifier_Option);
+        Pass();
+        VWindowServer::Get().SetMouse(w.LocalToGlobal({20, 30}), true);
+        Pass(50);
+        shown = VDragAndDrop::Get().GetImageWindow().GetContentRect();
+        VWindowServer::Get().SetMouse(w.LocalToGlobal({20, 45}), true);
+        Pass(50);
+        moved = VDragAndDrop::Get().GetImageWindow().GetContentRect();
+        d.MouseUp(w, {20, 45}, kModifier_Option);
+        Pass();
+        gone = VDragAndDrop::Get().GetImageWindow().IsNull();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_GT(shown.width, 0);
+    EXPECT_GT(shown.height, 0);
+    EXPECT_EQ(moved.x - shown.x, 0);
+    EXPECT_EQ(moved.y - shown.y, 15);
+    EXPECT_TRUE(gone);
+    VDragAndDrop::Get().Reset();
+}
+
 // A row of a list box with movable rows dragged to a new place moves there
 // (onRowMove, the moved row selected alone); dropped on itself or just
 // below itself nothing moves; dropped on another list box it is an

@@ -4,9 +4,14 @@
 // the data received, the source told of the end, and tick times.
 #include <gtest/gtest.h>
 
+#include <cairo.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/graphics/VPictureData.h"
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VDragAndDrop.h"
 #include "platform/gui/VScrap.h"
@@ -173,3 +178,52 @@ TEST_F(DragAndDropTest, DriverDragThatMovesTheMouseWithoutEventsStillDrops)
 }
 
 }  // namespace
+
+// The drag image shows in a frameless window at the mouse less its offset,
+// follows the mouse, lets the mouse reach the windows under it, draws the
+// picture, and goes with the end of the drag; the next drag has none.
+TEST_F(DragAndDropTest, TheDragImageFollowsTheMouseInAWindowTheMousePassesThrough)
+{
+    cairo_surface_t* red = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 10);
+    cairo_t* cr = cairo_create(red);
+    cairo_set_source_rgb(cr, 1, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    VRefPtr<VPictureData> data;
+    ASSERT_EQ(VPictureData::CreateFromImage(red, data), VE_OK);
+    cairo_surface_destroy(red);
+    VPicture picture;
+    ASSERT_EQ(data->ToPicture(picture), VE_OK);
+
+    VScrap items;
+    ASSERT_TRUE(items.PutData(VString(kText), std::vector<uint8_t>{'x'}));
+    drag.SetDragImage(picture, {5, 5});
+    ASSERT_TRUE(drag.Start(source, items, {20, 70}));
+    const VWindow image = drag.GetImageWindow();
+    ASSERT_FALSE(image.IsNull());
+    EXPECT_TRUE(image.IsVisible());
+    EXPECT_EQ(image.GetContentRect(), (VRect{15, 65, 20, 10}));
+    EXPECT_EQ(server.FindWindowAt({20, 70}), left);
+
+    drag.Track({340, 90});
+    EXPECT_EQ(image.GetContentRect(), (VRect{335, 85, 20, 10}));
+    EXPECT_EQ(drag.GetTarget(), target);
+    const std::filesystem::path png =
+        std::filesystem::temp_directory_path() / ("drag-image-" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(server.SaveContentAsPNG(image, png));
+    cairo_surface_t* shown = cairo_image_surface_create_from_png(png.c_str());
+    ASSERT_EQ(cairo_surface_status(shown), CAIRO_STATUS_SUCCESS);
+    cairo_surface_flush(shown);
+    const auto* pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(shown));
+    const int stride = cairo_image_surface_get_stride(shown) / 4;
+    EXPECT_EQ(pixels[5 * stride + 10] & 0x00FFFFFFu, 0xFF0000u);
+    cairo_surface_destroy(shown);
+    std::filesystem::remove(png);
+
+    EXPECT_TRUE(drag.Drop({340, 90}));
+    EXPECT_TRUE(image.IsClosed());
+    EXPECT_TRUE(drag.GetImageWindow().IsNull());
+    ASSERT_TRUE(drag.Start(source, items, {20, 70}));
+    EXPECT_TRUE(drag.GetImageWindow().IsNull());
+    drag.Cancel();
+}
