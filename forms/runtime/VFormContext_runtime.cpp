@@ -2,6 +2,7 @@
 // its event objects, the entry order, the timer, and the form runtime's
 // answers to the database's form entry points.
 #include "Sources/CoreRuntime/V8ZFileManager.h"
+#include "forms/binary/VIFFFormReader.h"
 #include "forms/drawing/VCocoaWindowHelpers.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VFormObject_Subform.h"
@@ -260,6 +261,8 @@ void VFormContext_runtime::SetLoadedForm(VDBLanguageContext* inContext, std::uni
 void InstallFormRuntime()
 {
     InstallInterpretedDatabaseRunner();
+    // Binary forms of databases without a project load through their reader.
+    InstallBinaryFormModel();
     if (db_GetFormRunner() != &sServices)
         (void)db_SetFormRunner(&sServices);
     if (GetFormEventSource() != &sServices)
