@@ -19,6 +19,7 @@
 #include "database/VFormList.h"
 #include "database/VIFFLayoutDocument.h"
 #include "forms/records/VFormInfo.h"
+#include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VKeyNames.h"
 #include "platform/core/VStream.h"
@@ -52,6 +53,7 @@ constexpr int32_t kChunk_LINE = IFF_MakeID("LINE");
 constexpr int32_t kChunk_TEXT = IFF_MakeID("TEXT");
 constexpr int32_t kChunk_GRPB = IFF_MakeID("GRPB");
 constexpr int32_t kChunk_GRUP = IFF_MakeID("GRUP");
+constexpr int32_t kChunk_FILD = IFF_MakeID("FILD");
 
 // Bits of the string-encoding flags of "Vers": which texts are UTF-8.
 constexpr uint8_t kStrings_ObjectNames = 1, kStrings_WindowTitle = 2, kStrings_SizeAnchor = 4,
@@ -87,6 +89,8 @@ struct RuntimeReader {
     int depth = 0;
     VLayoutObjectDrawingSpec drawing;
     VLayoutObjectFontSpec font;
+    V8ZDatabase* database = nullptr;   // resolves the fields of field objects
+    VDB8ZTableProxy* table = nullptr;  // the form's table, null for a project form
 
     debut* Header() const { return ObjRecord<debut>(form); }
 };
@@ -642,6 +646,286 @@ int32_t ReadGroup(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
     return outRecord != nullptr ? kIFFOkay : kErr_NoMemory;
 }
 
+// ---------------------------------------------------------------------------
+// Field objects
+
+// The editable part every entry object's chunk starts with: bounds, two
+// flag bytes, three words, then the display format.
+struct EditableFields {
+    CommonFields common;
+    uint8_t spellCheck = 0, fixedPrintFrame = 0;
+    int16_t methodNumber = 0;
+    uint8_t format[256] = {0};
+};
+
+int32_t ReadEditablePart(RuntimeReader& ioReader, _GroupContext* ioContext, EditableFields& outFields)
+{
+    int32_t err = ReadBounds(ioContext, outFields.common.bounds);
+    // The two flag bytes are stored as they were written, whatever the order.
+    uint8_t flags[2] = {0, 0};
+    int16_t words[3] = {0, 0, 0};
+    if (err == kIFFOkay)
+        err = IFFReadBytes(ioContext, flags, 2);
+    if (err == kIFFOkay)
+        err = IFFReadWords(ioContext, words, sizeof words);
+    if (err == kIFFOkay)
+        err = IFFReadPaddedPString(ioContext, outFields.format);
+    if (err != kIFFOkay)
+        return err;
+    outFields.spellCheck = flags[0];
+    outFields.fixedPrintFrame = flags[1];
+    outFields.methodNumber = words[2];
+    // A format text of a form that stores legacy texts is taken to UTF-8.
+    BinaryUnion format;
+    std::memcpy(format.bytes, outFields.format, sizeof format.bytes);
+    if ((ioReader.strings & kStrings_StaticTexts) == 0 && format.bytes[0] != 0 && DisplayFormatIsString(format)) {
+        VString text;
+        if (MacStringToVString(format.bytes + 1, format.bytes[0], text)) {
+            VStringToDisplayFormat(text, format);
+            std::memcpy(outFields.format, format.bytes, sizeof format.bytes);
+        }
+    }
+    return kIFFOkay;
+}
+
+// Reads the value only while the chunk has bytes left.
+template <class T>
+int32_t ReadIfAny(_GroupContext* ioContext, T& ioValue)
+{
+    if (!More(ioContext))
+        return kIFFOkay;
+    if constexpr (sizeof(T) == 1)
+        return IFF_ReadInt8(ioContext, reinterpret_cast<uint8_t&>(ioValue));
+    else if constexpr (sizeof(T) == 2)
+        return IFF_ReadInt16(ioContext, reinterpret_cast<int16_t&>(ioValue));
+    else
+        return IFF_ReadInt32(ioContext, reinterpret_cast<int32_t&>(ioValue));
+}
+
+int32_t ReadStringIfAny(_GroupContext* ioContext, VString& outText)
+{
+    return More(ioContext) ? ReadVStringFromIFF(ioContext, outText) : kIFFOkay;
+}
+
+// "FILD": an entry bound to a field of a table.
+int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    EditableFields editable;
+    int32_t err = ReadEditablePart(ioReader, ioContext, editable);
+    if (err != kIFFOkay)
+        return err;
+    CommonFields& fields = editable.common;
+    uint8_t numbers[6] = {0, 0, 0, 0, 0, 0};
+    if ((err = IFFReadWords(ioContext, numbers, sizeof numbers)) != kIFFOkay)
+        return err;
+    int16_t fieldNumber = 0, tableNumber = 0;
+    std::memcpy(&fieldNumber, numbers, 2);
+    std::memcpy(&tableNumber, numbers + 2, 2);
+    const uint8_t selector = numbers[4];
+    if (More(ioContext) && (err = ReadLookAndAppearance(ioContext, fields)) != kIFFOkay)
+        return err;
+    int32_t eventsLow = 0, oldTip = 0, dialect = 0, methodID = editable.methodNumber;
+    uint8_t flags = 0x03, verticalBar = 0, transparent = 0, horizontalBar = 0, flag515 = 0, flag516 = 0, mirror = 0;
+    uint8_t styled = 0, contextMenu = 0, autoDrop = 0, reserved = 0, autoDrag = 0;
+    uint8_t wordWrap = 0, multiLine = 0, focusableText = 1, storeDefaultStyle = 0, showSelection = 0, flag560 = 0,
+            choice562 = 0, picker = 0;
+    int16_t textAngle = 0;
+    VString entryFilter, defaultValue, placeholder;
+    bool eventsRead = false;
+    VBitField<64> events;
+    if (More(ioContext))
+        err = ReadObjectName(ioReader, ioContext, fields.name);
+    if (err == kIFFOkay && More(ioContext)) {
+        err = IFF_ReadInt32(ioContext, eventsLow);
+        eventsRead = err == kIFFOkay;
+        for (size_t i = 0; eventsRead && i < 32; ++i)
+            if ((uint32_t(eventsLow) >> i) & 1u)
+                events.Set(i);
+    }
+    for (uint8_t* b : {&flags, &fields.resizing, &verticalBar})
+        if (err == kIFFOkay)
+            err = ReadIfAny(ioContext, *b);
+    if (err == kIFFOkay)
+        err = ReadIfAny(ioContext, oldTip);
+    if (err == kIFFOkay)
+        err = ReadIfAny(ioContext, transparent);
+    if (err == kIFFOkay)
+        err = ReadIfAny(ioContext, dialect);
+    if (err == kIFFOkay)
+        err = ReadIfAny(ioContext, horizontalBar);
+    if (err == kIFFOkay)
+        err = ReadIfAny(ioContext, fields.layer);
+    if (err == kIFFOkay && ioContext->Remaining() >= 4) {
+        int32_t length = 0;
+        err = IFF_ReadInt32(ioContext, length);
+        if (err == kIFFOkay && (length < 0 || length > ioContext->Remaining()))
+            return kIFFBadIFF;
+        uint32_t words[2] = {0, 0};
+        const int32_t kept = length < 8 ? length & ~3 : 8;
+        if (err == kIFFOkay)
+            err = IFFReadLongs(ioContext, words, kept);
+        std::vector<uint8_t> rest(size_t(err == kIFFOkay ? length - kept : 0));
+        if (err == kIFFOkay && !rest.empty())
+            err = IFFReadBytes(ioContext, rest.data(), int32_t(rest.size()));
+        events.ClearAll();
+        for (size_t i = 0; i < 64; ++i)
+            if (((uint64_t(words[0]) | (uint64_t(words[1]) << 32)) >> i) & 1u)
+                events.Set(i);
+    }
+    for (uint8_t* b : {&fields.listRowVisibility, &fields.invisible, &fields.userObject, &flag515, &flag516, &mirror})
+        if (err == kIFFOkay)
+            err = ReadIfAny(ioContext, *b);
+    bool methodRead = false;
+    if (err == kIFFOkay && More(ioContext)) {
+        err = IFF_ReadInt32(ioContext, methodID);
+        methodRead = err == kIFFOkay;
+    }
+    VRefPtr<VTipRef> tip;
+    if (oldTip != 0)
+        tip = AdoptRef(VTipRef::CreateOldTipRef(oldTip));
+    if (err == kIFFOkay && methodRead) {
+        for (uint8_t* b : {&styled, &contextMenu, &autoDrop, &reserved, &autoDrag})
+            if (err == kIFFOkay)
+                err = ReadIfAny(ioContext, *b);
+        // The help tip: a number, or -1 and the tip's text.
+        int16_t number = 0;
+        if (err == kIFFOkay)
+            err = IFF_ReadInt16(ioContext, number);
+        if (err == kIFFOkay && number == -1) {
+            int16_t count = 0;
+            err = IFF_ReadInt16(ioContext, count);
+            if (err == kIFFOkay && (count < 0 || int32_t(count) * 2 > ioContext->Remaining()))
+                return kIFFShortChunk;
+            std::vector<uint16_t> units(size_t(err == kIFFOkay ? count : 0));
+            if (err == kIFFOkay && count > 0)
+                err = IFFReadWords(ioContext, units.data(), count * 2);
+            if (err == kIFFOkay) {
+                VString text;
+                text.FromUniString(reinterpret_cast<const UniChar*>(units.data()), VIndex(units.size()));
+                tip = AdoptRef(text.IsEmpty() ? nullptr : VTipRef::CreateNamedTipRef(text));
+            }
+        } else if (err == kIFFOkay && number != 0) {
+            tip = AdoptRef(VTipRef::CreateOldTipRef(number));
+        }
+        for (uint8_t* b : {&wordWrap, &multiLine, &focusableText})
+            if (err == kIFFOkay)
+                err = ReadIfAny(ioContext, *b);
+        if (err == kIFFOkay)
+            err = ReadStringIfAny(ioContext, entryFilter);
+        if (err == kIFFOkay)
+            err = ReadStringIfAny(ioContext, defaultValue);
+        for (uint8_t* b : {&storeDefaultStyle, &showSelection, &flag560, &choice562})
+            if (err == kIFFOkay)
+                err = ReadIfAny(ioContext, *b);
+        if (err == kIFFOkay)
+            err = ReadIfAny(ioContext, textAngle);
+        if (err == kIFFOkay)
+            err = ReadStringIfAny(ioContext, placeholder);
+        if (err == kIFFOkay)
+            err = ReadIfAny(ioContext, picker);
+    }
+    if (err != kIFFOkay)
+        return err;
+    if (!eventsRead) {
+        const uint64_t defaults = selector != 0 ? 0x9801F0u : 0x9801FAu;
+        for (size_t i = 0; i < 64; ++i)
+            if ((defaults >> i) & 1u)
+                events.Set(i);
+    }
+    SetLook(ioReader, fields);
+
+    // The field: table 0 is the form's table; a table past the last one
+    // falls back to the form's.
+    V8ZDatabase* database = ioReader.database;
+    const short formTable = ioReader.table != nullptr ? ioReader.table->GetTableNumber() : 0;
+    if (database != nullptr && tableNumber > database->GetLastTableNo() && formTable != 0) {
+        tableNumber = formTable;
+        VDB8ZTableProxy* proxy = database->GetCritHandle(tableNumber);
+        if (proxy != nullptr && fieldNumber > proxy->GetFieldCount())
+            fieldNumber = 1;
+    }
+    if (tableNumber == 0)
+        tableNumber = formTable;
+    VDB8ZTableProxy* proxy =
+        database != nullptr && tableNumber > 0 ? database->GetCritHandle(tableNumber) : nullptr;
+    const bool resolves = proxy != nullptr && proxy->FieldExists(fieldNumber);
+    const uint8_t kind = resolves ? VDB8ZTableProxy::GetFieldKind(proxy, fieldNumber, nullptr, false) : 5;
+
+    obj** handle = newlien();
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    lienobj* record = ObjRecord<lienobj>(handle);
+    record->entryAttributes = newsatt();
+    if (record->entryAttributes == nullptr) {
+        DisposeObjHandle(handle);
+        return kErr_NoMemory;
+    }
+    FillCommon(record, fields);
+    if (resolves) {
+        VString table, field;
+        VDB8ZTableProxy::GetName(proxy, table);
+        VDB8ZTableProxy::GetFieldName(proxy, fieldNumber, field);
+        record->dataSource = VString("[");
+        record->dataSource.AppendString(table).AppendChar(']').AppendString(field);
+    }
+    record->valueKind = kind;
+    record->controlKind = 0;
+    record->font = ioReader.font;
+    // Entry objects draw with both modes of their description on.
+    record->drawing = ioReader.drawing;
+    record->drawing.SetLineMode(1);
+    record->drawing.SetFillMode(transparent != 0 ? 0 : 1);
+    record->events = events;
+    record->methodID = methodID;
+    record->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
+    record->spellCheck = editable.spellCheck;
+    record->fixedPrintFrame = editable.fixedPrintFrame;
+    record->keyboardDialect = dialect == -2 ? 0 : dialect;
+    record->focusable = kind == 6 ? (flags & 1) : focusableText;
+    record->hideFocusRing = (flags & 0x10) != 0 ? 1 : 0;
+    record->clickFocus = 1;
+    record->inputMarker = 1;
+    const bool texts = kind == 0 || kind == 2 || kind == 24 || kind == 33 || kind == 3 || kind == 10;
+    record->styledText = texts ? styled : 0;
+    record->contextMenu = texts ? contextMenu : 0;
+    record->storeDefaultStyle = storeDefaultStyle;
+    record->showSelection = showSelection;
+    record->multiLine = multiLine;
+    record->wordWrap = wordWrap;
+    record->textAngle = textAngle;
+    record->allowFontColorPicker = picker;
+    record->tooltip = tip;
+    if (entryFilter.GetLength() > 255)
+        entryFilter.Truncate(255);
+    record->entryFilter = entryFilter;
+    record->defaultValue = defaultValue;
+    record->placeholder = placeholder;
+    if (kind != 2)
+        std::memcpy(record->format, editable.format, sizeof record->format);
+    saisieatt* attributes = *record->entryAttributes;
+    attributes->verticalScrollBar = verticalBar;
+    attributes->horizontalScrollBar = horizontalBar;
+    const bool draggable = (flags & 0x04) != 0, droppable = (flags & 0x08) != 0;
+    if (draggable || droppable || autoDrag != 0 || autoDrop != 0) {
+        auto settings = std::make_unique<VDragDropSettings>();
+        const VString signature("__OBJECT8Z__");
+        if (draggable) {
+            settings->fDraggable = 1;
+            settings->AddDragSignature(signature);
+        }
+        if (droppable) {
+            settings->fDroppable = 1;
+            settings->AddDropSignature(signature);
+            settings->fAcceptedContent = 1024;
+        }
+        settings->fAutomaticDrag = autoDrag;
+        settings->fAutomaticDrop = autoDrop;
+        record->dragDrop = std::move(settings);
+    }
+    outRecord = handle;
+    return kIFFOkay;
+}
+
 int32_t AppendRecord(RuntimeReader& ioReader, obj** inRecord)
 {
     // Objects come after the page table, and only on its pages.
@@ -686,6 +970,8 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
             err = ReadText(ioReader, ioGroup, id, record);
         } else if (id == kChunk_GRUP) {
             err = ReadGroup(ioReader, ioGroup, record);
+        } else if (id == kChunk_FILD) {
+            err = ReadField(ioReader, ioGroup, record);
         }
         // Any other chunk is skipped by the next header read.
         if (err == kIFFOkay && record != nullptr)
@@ -737,10 +1023,10 @@ private:
     obj** fForm;
 };
 
-VFormRuntimeRecords* LoadForRuntime(V8ZDatabase* /*inDatabase*/, VDB8ZTableProxy* /*inTable*/, int32_t /*inFormID*/,
+VFormRuntimeRecords* LoadForRuntime(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t /*inFormID*/,
                                     int32_t /*inUserFormID*/, const uint8_t* inData, size_t inSize)
 {
-    obj** form = ReadBinaryFormForRuntime(inData, inSize, false);
+    obj** form = ReadBinaryFormForRuntime(inData, inSize, false, nullptr, inDatabase, inTable);
     if (form == nullptr)
         return nullptr;
     auto* records = new (std::nothrow) VBinaryFormRecords(form);
@@ -751,7 +1037,8 @@ VFormRuntimeRecords* LoadForRuntime(V8ZDatabase* /*inDatabase*/, VDB8ZTableProxy
 
 }  // namespace
 
-obj** ReadBinaryFormForRuntime(const uint8_t* inData, size_t inSize, bool inDialogForm, int32_t* outError)
+obj** ReadBinaryFormForRuntime(const uint8_t* inData, size_t inSize, bool inDialogForm, int32_t* outError,
+                               V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable)
 {
     int32_t error = kIFFNotIFF;
     obj** result = nullptr;
@@ -765,6 +1052,8 @@ obj** ReadBinaryFormForRuntime(const uint8_t* inData, size_t inSize, bool inDial
             RuntimeReader reader;
             reader.frame.frame.getForm = &GetFormForRuntime;
             reader.dialog = inDialogForm;
+            reader.database = inDatabase;
+            reader.table = inTable;
             if (file != nullptr) {
                 error = ReadIFF(file, &reader.frame.frame);
                 if (error == kIFFDone)

@@ -3,7 +3,7 @@
 // the installation of that reader into the database, and VIFFForm, a
 // binary form of a form list run the way project forms are run.
 // The reader builds the header record from the form-level chunks and one
-// record per shape, static text, group box and object group; object chunks
+// record per shape, static text, group box, object group and field; object chunks
 // of the kinds it does not build are skipped, so the form loads without
 // them. Every size, count and length read is checked against what remains
 // of its chunk.
@@ -32,8 +32,11 @@ constexpr int32_t kBinaryFormMaxPage = 1000;
 // The header record (type 17) with its pages of records, freed with
 // ClearForm; null when the bytes are not a readable stored form (outError,
 // when given, receives the chunk reader's code, or -36 when memory ran out).
-// inDialogForm gives the form and its objects the dialog look.
-obj** ReadBinaryFormForRuntime(const uint8_t* inData, size_t inSize, bool inDialogForm, int32_t* outError = nullptr);
+// inDialogForm gives the form and its objects the dialog look. Field
+// objects name their fields through the database (none: they name none);
+// table 0 of a field object is inTable, the form's table.
+obj** ReadBinaryFormForRuntime(const uint8_t* inData, size_t inSize, bool inDialogForm, int32_t* outError = nullptr,
+                               V8ZDatabase* inDatabase = nullptr, VDB8ZTableProxy* inTable = nullptr);
 
 // Installs the reader as the database's binary form model (idempotent).
 void InstallBinaryFormModel();

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -143,9 +144,62 @@ VValueBag FontBag()
     return bag;
 }
 
+// A field object bound to field 1 of table 1, with every field of its chunk.
+Writer FieldChunk(bool inBig)
+{
+    Writer w{inBig, {}};
+    Bounds(w, 200, 10, 220, 150);
+    w.N(1, 1);                   // spell check
+    w.N(1, 1);                   // fixed print frame
+    w.N(0, 2);
+    w.N(0, 2);
+    w.N(0, 2);
+    w.N(0, 1);                   // no display format
+    w.N(0, 1);                   // its pad byte
+    w.N(1, 2);                   // field
+    w.N(1, 2);                   // table
+    w.N(0, 1);
+    w.N(0, 1);
+    w.N(0, 4);                   // look
+    w.N(3, 2);                   // appearance
+    PString(w, "idField");
+    w.N(0x2u, 4);                // events, low half
+    w.N(0x01 | 0x04, 1);         // focusable, draggable
+    w.N(0, 1);                   // resizing
+    w.N(0, 1);                   // vertical scroll bar
+    w.N(0, 4);                   // old tip
+    w.N(0, 1);                   // transparent
+    w.N(uint32_t(-2), 4);        // no keyboard layout
+    w.N(0, 1);
+    w.N(0, 1);
+    w.N(8, 4);
+    w.N(0x2u | 0x10u, 4);        // events 1 and 4
+    w.N(0, 4);
+    for (int i = 0; i < 6; ++i)
+        w.N(0, 1);
+    w.N(77, 4);                  // object method
+    for (int i = 0; i < 5; ++i)
+        w.N(0, 1);
+    w.N(uint16_t(-1), 2);        // a help tip of its own text
+    w.N(3, 2);
+    for (char c : std::string("Tip"))
+        w.N(uint16_t(c), 2);
+    w.N(0, 1);
+    w.N(0, 1);
+    w.N(1, 1);                   // focusable text
+    w.Str("&9");
+    w.Str("");
+    for (int i = 0; i < 4; ++i)
+        w.N(0, 1);
+    w.N(0, 2);                   // text angle
+    w.Str("id");
+    w.N(0, 1);
+    return w;
+}
+
 // The fixture form: two pages; page 1 holds a rectangle, a line drawn from
-// bottom right to top left, a static text, a field this reader does not
-// build, a group holding an oval, and a group box.
+// bottom right to top left, a static text, a field, a web area this
+// reader does not build, a group holding an oval, and a group box.
 std::vector<uint8_t> FixtureForm(bool inBig)
 {
     Writer layo{inBig, {}};
@@ -188,9 +242,10 @@ std::vector<uint8_t> FixtureForm(bool inBig)
     text.N(0, 1);
     text.N(90, 2);             // rotation
     layo.Chunk("TEXT", text);
-    Writer field{inBig, {}};
-    Bounds(field, 1, 2, 3, 4);
-    layo.Chunk("FILD", field);
+    layo.Chunk("FILD", FieldChunk(inBig));
+    Writer web{inBig, {}};
+    Bounds(web, 1, 2, 3, 4);
+    layo.Chunk("WEBV", web);
 
     Writer group{inBig, {}};
     Bounds(group, 130, 10, 190, 90);
@@ -275,15 +330,16 @@ TEST(BinaryFormReader, TheSameFormReadsAlikeInEitherByteOrder)
 
         EXPECT_TRUE(Chain(holder.form, 0).empty());
         const std::vector<obj**> chain = Chain(holder.form, 1);
-        ASSERT_EQ(chain.size(), 6u);   // the field is skipped
+        ASSERT_EQ(chain.size(), 7u);   // the web area is skipped
         std::vector<std::string> names;
         std::vector<int> types;
         for (obj** r : chain) {
             names.push_back((*r)->name.ToStdString());
             types.push_back((*r)->type);
         }
-        EXPECT_EQ(names, (std::vector<std::string>{"frame", "slash", "greeting", "cluster", "disc", "framebox"}));
-        EXPECT_EQ(types, (std::vector<int>{2, 6, 5, 18, 4, 20}));
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{"frame", "slash", "greeting", "idField", "cluster", "disc", "framebox"}));
+        EXPECT_EQ(types, (std::vector<int>{2, 6, 5, 9, 18, 4, 20}));
 
         const rectobj& frame = *ObjRecord<rectobj>(chain[0]);
         EXPECT_EQ(frame.resizeFlags, kObjResize_MoveX | kObjResize_GrowY);
@@ -305,7 +361,22 @@ TEST(BinaryFormReader, TheSameFormReadsAlikeInEitherByteOrder)
         EXPECT_EQ(greeting.font.GetFontName().ToStdString(), "DejaVu Sans");
         EXPECT_EQ(greeting.font.GetSize(), 14);
         EXPECT_EQ(greeting.font.GetFace(), 1);
-        const groupobj& box = *ObjRecord<groupobj>(chain[5]);
+        // Without a database the field names no field.
+        const lienobj& field = *ObjRecord<lienobj>(chain[3]);
+        EXPECT_TRUE(field.dataSource.IsEmpty());
+        EXPECT_EQ(field.valueKind, 5);
+        EXPECT_EQ(field.methodID, 77);
+        EXPECT_EQ(field.borderStyle, 3);
+        EXPECT_TRUE(field.events.IsSet(1) && field.events.IsSet(4));
+        EXPECT_EQ(field.keyboardDialect, 0);
+        EXPECT_EQ(field.entryFilter.ToStdString(), "&9");
+        EXPECT_EQ(field.placeholder.ToStdString(), "id");
+        EXPECT_TRUE(field.tooltip);
+        EXPECT_EQ(field.spellCheck, 1);
+        ASSERT_NE(field.dragDrop, nullptr);
+        EXPECT_EQ(field.dragDrop->fDraggable, 1);
+        ASSERT_NE(field.entryAttributes, nullptr);
+        const groupobj& box = *ObjRecord<groupobj>(chain[6]);
         EXPECT_EQ(box.title.ToStdString(), "Box");
         EXPECT_EQ(std::vector<int>({box.bounds.top, box.bounds.left, box.bounds.bottom, box.bounds.right}),
                   std::vector<int>({10, 130, 90, 230}));
@@ -439,6 +510,16 @@ TEST(BinaryFormReader, DamagedFormsAreRefused)
              pages(f, 1);
          }),
          kIFFBadIFF},
+        {"a field whose help tip runs past its chunk", form([&](Writer& f) {
+             pages(f, 1);
+             Writer w = FieldChunk(false);
+             // Cut the chunk inside the tip's text, after its count.
+             const std::vector<uint8_t> tip = {0xFF, 0xFF, 3, 0, 'T', 0};
+             auto at = std::search(w.b.begin(), w.b.end(), tip.begin(), tip.end());
+             w.b.erase(at + 6, w.b.end());
+             f.Chunk("FILD", w);
+         }),
+         kIFFShortChunk},
         {"a document cut short", truncated, kIFFBadIFF},
         {"groups nested too deep", deep, kIFFBadForm},
     };
@@ -523,8 +604,13 @@ TEST_F(BinaryDatabaseForms, AFormOfTheProjectListOpensByNameRunsAndDraws)
     VFormContext_runtime context(db, nullptr, nullptr);
     ASSERT_TRUE(context.LoadForm(form));
     EXPECT_EQ(context.GetPageCount(), 1);
-    for (const char* name : {"frame", "slash", "greeting", "cluster", "disc", "framebox"})
+    for (const char* name : {"frame", "slash", "greeting", "idField", "cluster", "disc", "framebox"})
         EXPECT_NE(context.FindObjectByName(VString(name)), nullptr) << name;
+    // The field object names its field through the database.
+    VFormObject_runtime* field = context.FindObjectByName(VString("idField"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->GetActiveRecord(), nullptr);
+    EXPECT_EQ(field->GetActiveRecord()->dataSource.ToStdString(), "[Person]ID");
     EXPECT_EQ(context.GetHeader()->windowTitle.ToStdString(), "Card window");
 
     // The static text and the group box title are drawn.
