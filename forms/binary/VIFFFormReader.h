@@ -55,6 +55,8 @@ public:
     VFormInfo* CreateBinaryFormInfo() const;
 
     int32_t GetFormID() const { return fRecord.formID; }
+    // The number of the form method, 0 for none.
+    int32_t GetFormMethodID() const { return fRecord.methodID; }
 
 private:
     VIFFForm(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, const VString& inName, const VFormList_resource* inList,

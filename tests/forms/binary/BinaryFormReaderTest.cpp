@@ -25,6 +25,8 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VKeyNames.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "methods/V8ZRepository_resource.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/structure/V8ZStructureDefinition.h"
@@ -35,6 +37,7 @@
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/graphics/VGeometry.h"
 #include "resources/CPseudoResContainer.h"
+#include "tests/interpreter/support/InterpreterHarness.h"
 #include "tests/listbox/support/ChunkWriter.h"
 
 using namespace ovak;
@@ -145,7 +148,7 @@ VValueBag FontBag()
 }
 
 // A field object bound to field 1 of table 1, with every field of its chunk.
-Writer FieldChunk(bool inBig)
+Writer FieldChunk(bool inBig, int32_t inMethod = 77)
 {
     Writer w{inBig, {}};
     Bounds(w, 200, 10, 220, 150);
@@ -177,7 +180,7 @@ Writer FieldChunk(bool inBig)
     w.N(0, 4);
     for (int i = 0; i < 6; ++i)
         w.N(0, 1);
-    w.N(77, 4);                  // object method
+    w.N(uint32_t(inMethod), 4);  // object method
     for (int i = 0; i < 5; ++i)
         w.N(0, 1);
     w.N(uint16_t(-1), 2);        // a help tip of its own text
@@ -200,7 +203,7 @@ Writer FieldChunk(bool inBig)
 // The fixture form: two pages; page 1 holds a rectangle, a line drawn from
 // bottom right to top left, a static text, a field, a web area this
 // reader does not build, a group holding an oval, and a group box.
-std::vector<uint8_t> FixtureForm(bool inBig)
+std::vector<uint8_t> FixtureForm(bool inBig, int32_t inFieldMethod = 77)
 {
     Writer layo{inBig, {}};
     layo.Id("LAYO");
@@ -242,7 +245,7 @@ std::vector<uint8_t> FixtureForm(bool inBig)
     text.N(0, 1);
     text.N(90, 2);             // rotation
     layo.Chunk("TEXT", text);
-    layo.Chunk("FILD", FieldChunk(inBig));
+    layo.Chunk("FILD", FieldChunk(inBig, inFieldMethod));
     Writer web{inBig, {}};
     Bounds(web, 1, 2, 3, 4);
     layo.Chunk("WEBV", web);
@@ -632,4 +635,45 @@ TEST_F(BinaryDatabaseForms, AFormOfTheProjectListOpensByNameRunsAndDraws)
     VFormContext_runtime unloaded(db, nullptr, nullptr);
     EXPECT_FALSE(unloaded.LoadForm(const_cast<VJSONForm*>(broken->GetJSONForm())));
     VErrorContext::Current().Clear();
+}
+
+// The form method and the field's method are the database's methods of the
+// numbers their records give: they are registered under the form's method
+// paths; an object without a method gets none.
+TEST_F(BinaryDatabaseForms, MethodsOfTheFormAndItsObjectsComeByNumber)
+{
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    auto* repository = dynamic_cast<V8ZRepository_resource*>(db->GetRepository());
+    ASSERT_NE(repository, nullptr);
+    int32_t formMethod = 0, fieldMethod = 0;
+    ASSERT_EQ(repository->CreateCommentMethod(VString("card form"), formMethod), 0);
+    ASSERT_EQ(repository->CreateCommentMethod(VString("card field"), fieldMethod), 0);
+    const std::vector<uint8_t> stored = FixtureForm(false, fieldMethod);
+    CPseudoResContainer* store = db->GetFirstResourceContainer();
+    ASSERT_EQ(store->AddResData(stored.data(), int32_t(stored.size()), kFormResourceTypeFO8Z, 301, nullptr, nullptr,
+                                true),
+              0);
+    auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+    ASSERT_NE(project, nullptr);
+    rform record{};
+    VFormList_resource::SetLegacyName(record, VString("Card"));
+    record.methodID = formMethod;
+    ASSERT_TRUE(project->AddFormWithLegacyInfo(301, record, nullptr));
+    VRefPtr<VFormInfo> info = AdoptRef(VJSONFormLoader::CreateFormInfo(db, nullptr, nullptr, VString("Card")));
+    ASSERT_TRUE(info);
+
+    interp_test::Harness harness;
+    VFormContext_runtime context(db, nullptr, &harness.Context());
+    ASSERT_TRUE(context.LoadForm(const_cast<VJSONForm*>(info->GetJSONForm())));
+    VDBLanguageRoot* root = VDBLanguageRoot::GetRootOf(&harness.Context());
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(context.GetFormMethod(), nullptr);
+    EXPECT_TRUE(AdoptRef(root->RetainMethod(context.GetFormMethod()->GetPath())));
+    VFormObject_runtime* field = context.FindObjectByName(VString("idField"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->GetScript(), nullptr);
+    EXPECT_TRUE(AdoptRef(root->RetainMethod(field->GetScript()->GetPath())));
+    EXPECT_NE(field->GetScript()->GetPath(), context.GetFormMethod()->GetPath());
+    EXPECT_EQ(context.FindObjectByName(VString("frame"))->GetScript(), nullptr);
 }
