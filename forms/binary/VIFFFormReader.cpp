@@ -56,8 +56,7 @@ constexpr int32_t kChunk_GRUP = IFF_MakeID("GRUP");
 constexpr int32_t kChunk_FILD = IFF_MakeID("FILD");
 
 // Bits of the string-encoding flags of "Vers": which texts are UTF-8.
-constexpr uint8_t kStrings_ObjectNames = 1, kStrings_WindowTitle = 2, kStrings_SizeAnchor = 4,
-                  kStrings_StaticTexts = 8;
+constexpr uint8_t kStrings_ObjectNames = 1, kStrings_WindowTitle = 2, kStrings_SizeAnchor = 4, kStrings_StaticTexts = 8;
 
 // The look a dialog form and its objects draw with.
 constexpr int16_t kDialogLook = 6;
@@ -89,16 +88,13 @@ struct RuntimeReader {
     int depth = 0;
     VLayoutObjectDrawingSpec drawing;
     VLayoutObjectFontSpec font;
-    V8ZDatabase* database = nullptr;   // resolves the fields of field objects
-    VDB8ZTableProxy* table = nullptr;  // the form's table, null for a project form
+    V8ZDatabase* database = nullptr;    // resolves the fields of field objects
+    VDB8ZTableProxy* table = nullptr;   // the form's table, null for a project form
 
     debut* Header() const { return ObjRecord<debut>(form); }
 };
 
-RuntimeReader* ReaderOf(_GroupContext* inContext)
-{
-    return reinterpret_cast<RuntimeReader*>(inContext->clientFrame);
-}
+RuntimeReader* ReaderOf(_GroupContext* inContext) { return reinterpret_cast<RuntimeReader*>(inContext->clientFrame); }
 
 bool More(const _GroupContext* inContext) { return inContext->Remaining() > 0; }
 
@@ -160,8 +156,7 @@ int32_t ReadFLAG(RuntimeReader& ioReader, _GroupContext* ioContext)
             (err = IFF_ReadInt8(ioContext, compatibility)) != kIFFOkay ||
             (err = IFF_ReadInt8(ioContext, s.fixedWidth)) != kIFFOkay ||
             (err = IFF_ReadInt8(ioContext, s.fixedHeight)) != kIFFOkay ||
-            (err = ReadPascalText(ioContext, (ioReader.strings & kStrings_SizeAnchor) != 0, s.sizeAnchor)) !=
-                kIFFOkay)
+            (err = ReadPascalText(ioContext, (ioReader.strings & kStrings_SizeAnchor) != 0, s.sizeAnchor)) != kIFFOkay)
             return err;
         s.minWidth = sizes[0];
         s.maxWidth = sizes[1];
@@ -224,7 +219,8 @@ int32_t ReadFLAG(RuntimeReader& ioReader, _GroupContext* ioContext)
         return err;
     if (More(ioContext)) {
         int32_t stamp = 0;
-        if ((err = IFF_ReadInt8(ioContext, memorize)) != kIFFOkay || (err = IFF_ReadInt32(ioContext, stamp)) != kIFFOkay)
+        if ((err = IFF_ReadInt8(ioContext, memorize)) != kIFFOkay ||
+            (err = IFF_ReadInt32(ioContext, stamp)) != kIFFOkay)
             return err;
         s.geometryStamp = uint32_t(stamp);
     }
@@ -846,8 +842,7 @@ int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
     }
     if (tableNumber == 0)
         tableNumber = formTable;
-    VDB8ZTableProxy* proxy =
-        database != nullptr && tableNumber > 0 ? database->GetCritHandle(tableNumber) : nullptr;
+    VDB8ZTableProxy* proxy = database != nullptr && tableNumber > 0 ? database->GetCritHandle(tableNumber) : nullptr;
     const bool resolves = proxy != nullptr && proxy->FieldExists(fieldNumber);
     const uint8_t kind = resolves ? VDB8ZTableProxy::GetFieldKind(proxy, fieldNumber, nullptr, false) : 5;
 
@@ -1035,7 +1030,7 @@ VFormRuntimeRecords* LoadForRuntime(V8ZDatabase* inDatabase, VDB8ZTableProxy* in
     return records;
 }
 
-}  // namespace
+}   // namespace
 
 obj** ReadBinaryFormForRuntime(const uint8_t* inData, size_t inSize, bool inDialogForm, int32_t* outError,
                                V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable)
@@ -1092,8 +1087,7 @@ VIFFForm::VIFFForm(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, const VStr
                    const VFormList_resource* inList, const rform& inRecord)
     : VJSONForm(inDatabase, inTable, inName, nullptr, AdoptRef(new VJSONObject()).Get()), fList(inList),
       fRecord(inRecord)
-{
-}
+{}
 
 VIFFForm* VIFFForm::Create(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, const VString& inName)
 {
@@ -1128,4 +1122,4 @@ obj** VIFFForm::CreateObjectList() const
 
 VFormInfo* VIFFForm::CreateBinaryFormInfo() const { return new VFormInfo(fList, GetTable(), fRecord, this); }
 
-}  // namespace ovak
+}   // namespace ovak

@@ -66,4 +66,4 @@ private:
     rform fRecord;
 };
 
-}  // namespace ovak
+}   // namespace ovak

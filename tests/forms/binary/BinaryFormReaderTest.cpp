@@ -81,27 +81,27 @@ void Vers(Writer& ioForm, int inVersion, uint16_t inStrings)
 Writer FullFlags(bool inBig)
 {
     Writer w{inBig, {}};
-    w.N(0, 1);                 // entry order by hand
-    w.N(0x00000006u, 4);       // events 1 and 2
+    w.N(0, 1);                                    // entry order by hand
+    w.N(0x00000006u, 4);                          // events 1 and 2
     for (int v : {100, 800, 50, 600, 300, -20})   // window limits, width, minus the bottom margin
         w.N(uint16_t(int16_t(v)), 2);
-    w.N(1, 1);                 // compatibility level 1
-    w.N(1, 1);                 // fixed width
-    w.N(0, 1);                 // fixed height
+    w.N(1, 1);   // compatibility level 1
+    w.N(1, 1);   // fixed width
+    w.N(0, 1);   // fixed height
     PString(w, "anchor");
     PString(w, "Card window");
-    w.N(0x00010007u, 4);       // look: only the low 16 bits count
-    w.N(3, 2);                 // inherited form table
+    w.N(0x00010007u, 4);   // look: only the low 16 bits count
+    w.N(3, 2);             // inherited form table
     PString(w, "Base");
-    w.N(8, 4);                 // all the event flags
+    w.N(8, 4);   // all the event flags
     w.N(0x00000006u | (1u << 31), 4);
-    w.N(1u << 1, 4);           // event 33
-    w.N(9, 1);                 // extra header byte
-    w.N(1, 1);                 // flag A
-    w.N(0, 1);                 // always 0
-    w.N(1, 1);                 // flag B
-    w.N(1, 1);                 // memorize geometry
-    w.N(4242, 4);              // geometry stamp
+    w.N(1u << 1, 4);   // event 33
+    w.N(9, 1);         // extra header byte
+    w.N(1, 1);         // flag A
+    w.N(0, 1);         // always 0
+    w.N(1, 1);         // flag B
+    w.N(1, 1);         // memorize geometry
+    w.N(4242, 4);      // geometry stamp
     return w;
 }
 
@@ -152,49 +152,49 @@ Writer FieldChunk(bool inBig, int32_t inMethod = 77)
 {
     Writer w{inBig, {}};
     Bounds(w, 200, 10, 220, 150);
-    w.N(1, 1);                   // spell check
-    w.N(1, 1);                   // fixed print frame
+    w.N(1, 1);   // spell check
+    w.N(1, 1);   // fixed print frame
     w.N(0, 2);
     w.N(0, 2);
     w.N(0, 2);
-    w.N(0, 1);                   // no display format
-    w.N(0, 1);                   // its pad byte
-    w.N(1, 2);                   // field
-    w.N(1, 2);                   // table
+    w.N(0, 1);   // no display format
+    w.N(0, 1);   // its pad byte
+    w.N(1, 2);   // field
+    w.N(1, 2);   // table
     w.N(0, 1);
     w.N(0, 1);
-    w.N(0, 4);                   // look
-    w.N(3, 2);                   // appearance
+    w.N(0, 4);   // look
+    w.N(3, 2);   // appearance
     PString(w, "idField");
-    w.N(0x2u, 4);                // events, low half
-    w.N(0x01 | 0x04, 1);         // focusable, draggable
-    w.N(0, 1);                   // resizing
-    w.N(0, 1);                   // vertical scroll bar
-    w.N(0, 4);                   // old tip
-    w.N(0, 1);                   // transparent
-    w.N(uint32_t(-2), 4);        // no keyboard layout
+    w.N(0x2u, 4);           // events, low half
+    w.N(0x01 | 0x04, 1);    // focusable, draggable
+    w.N(0, 1);              // resizing
+    w.N(0, 1);              // vertical scroll bar
+    w.N(0, 4);              // old tip
+    w.N(0, 1);              // transparent
+    w.N(uint32_t(-2), 4);   // no keyboard layout
     w.N(0, 1);
     w.N(0, 1);
     w.N(8, 4);
-    w.N(0x2u | 0x10u, 4);        // events 1 and 4
+    w.N(0x2u | 0x10u, 4);   // events 1 and 4
     w.N(0, 4);
     for (int i = 0; i < 6; ++i)
         w.N(0, 1);
-    w.N(uint32_t(inMethod), 4);  // object method
+    w.N(uint32_t(inMethod), 4);   // object method
     for (int i = 0; i < 5; ++i)
         w.N(0, 1);
-    w.N(uint16_t(-1), 2);        // a help tip of its own text
+    w.N(uint16_t(-1), 2);   // a help tip of its own text
     w.N(3, 2);
     for (char c : std::string("Tip"))
         w.N(uint16_t(c), 2);
     w.N(0, 1);
     w.N(0, 1);
-    w.N(1, 1);                   // focusable text
+    w.N(1, 1);   // focusable text
     w.Str("&9");
     w.Str("");
     for (int i = 0; i < 4; ++i)
         w.N(0, 1);
-    w.N(0, 2);                   // text angle
+    w.N(0, 2);   // text angle
     w.Str("id");
     w.N(0, 1);
     return w;
@@ -229,21 +229,21 @@ std::vector<uint8_t> FixtureForm(bool inBig, int32_t inFieldMethod = 77)
     Writer text{inBig, {}};
     Bounds(text, 100, 10, 120, 110);
     text.b.insert(text.b.end(), 8, 0);   // legacy pattern
-    text.N(1, 1);                         // opaque
+    text.N(1, 1);                        // opaque
     text.N(5, 4);
     for (char c : std::string("Hello"))
         text.N(uint8_t(c), 1);
     PString(text, "greeting");
-    text.N(2, 1);              // resizing
+    text.N(2, 1);   // resizing
     text.N(0, 4);
-    text.N(0, 4);              // legacy colours
-    text.N(7, 4);              // look
-    text.N(4, 2);              // appearance
+    text.N(0, 4);   // legacy colours
+    text.N(7, 4);   // look
+    text.N(4, 2);   // appearance
     text.N(0, 1);
     text.N(0, 1);
     text.N(0, 1);
     text.N(0, 1);
-    text.N(90, 2);             // rotation
+    text.N(90, 2);   // rotation
     layo.Chunk("TEXT", text);
     layo.Chunk("FILD", FieldChunk(inBig, inFieldMethod));
     Writer web{inBig, {}};
@@ -316,8 +316,8 @@ TEST(BinaryFormReader, TheSameFormReadsAlikeInEitherByteOrder)
         EXPECT_EQ(header.lastPage, 1);
         EXPECT_EQ(header.windowTitle.ToStdString(), "Card window");
         EXPECT_EQ(header.sizeAnchor.ToStdString(), "anchor");
-        EXPECT_EQ(std::vector<int>({header.minWidth, header.maxWidth, header.minHeight, header.maxHeight,
-                                    header.sizeX, header.sizeY}),
+        EXPECT_EQ(std::vector<int>({header.minWidth, header.maxWidth, header.minHeight, header.maxHeight, header.sizeX,
+                                    header.sizeY}),
                   std::vector<int>({100, 800, 50, 600, 300, -20}));
         EXPECT_EQ(std::vector<int>({header.fixedWidth, header.fixedHeight, header.sizeDynamic,
                                     header.sizeWithConstraints, header.flagBeforeMemorize, header.memorizeGeometry}),
@@ -405,8 +405,8 @@ TEST(BinaryFormReader, ShortSettingsChunkGivesTheRunTimeDefaults)
     FormHolder holder{Read(doc.b)};
     ASSERT_NE(holder.form, nullptr);
     const debut& header = *ObjRecord<debut>(holder.form);
-    EXPECT_EQ(std::vector<int>({header.minWidth, header.maxWidth, header.minHeight, header.maxHeight, header.sizeX,
-                                header.sizeY}),
+    EXPECT_EQ(std::vector<int>(
+                  {header.minWidth, header.maxWidth, header.minHeight, header.maxHeight, header.sizeX, header.sizeY}),
               std::vector<int>({-5, 32767, -5, 32767, -5, -5}));
     EXPECT_TRUE(header.windowTitle.IsEmpty());
     EXPECT_FALSE(header.inheritedFormName.has_value());
@@ -417,7 +417,7 @@ TEST(BinaryFormReader, ShortSettingsChunkGivesTheRunTimeDefaults)
 TEST(BinaryFormReader, DamagedFormsAreRefused)
 {
     using Edit = std::function<void(Writer&)>;
-    auto form = [](const Edit& inBody, const char (&inKind)[5] = "LAYO") {
+    auto form = [](const Edit& inBody, const char(&inKind)[5] = "LAYO") {
         Writer layo{false, {}};
         layo.Id(inKind);
         inBody(layo);
@@ -586,9 +586,9 @@ TEST_F(BinaryDatabaseForms, AFormOfTheProjectListOpensByNameRunsAndDraws)
     const std::vector<uint8_t> stored = FixtureForm(true);   // saved on a machine of the other byte order
     CPseudoResContainer* store = db->GetFirstResourceContainer();
     ASSERT_NE(store, nullptr);
-    ASSERT_EQ(store->AddResData(stored.data(), int32_t(stored.size()), kFormResourceTypeFO8Z, 301, nullptr, nullptr,
-                                true),
-              0);
+    ASSERT_EQ(
+        store->AddResData(stored.data(), int32_t(stored.size()), kFormResourceTypeFO8Z, 301, nullptr, nullptr, true),
+        0);
     auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
     ASSERT_NE(project, nullptr);
     rform record{};
@@ -651,9 +651,9 @@ TEST_F(BinaryDatabaseForms, MethodsOfTheFormAndItsObjectsComeByNumber)
     ASSERT_EQ(repository->CreateCommentMethod(VString("card field"), fieldMethod), 0);
     const std::vector<uint8_t> stored = FixtureForm(false, fieldMethod);
     CPseudoResContainer* store = db->GetFirstResourceContainer();
-    ASSERT_EQ(store->AddResData(stored.data(), int32_t(stored.size()), kFormResourceTypeFO8Z, 301, nullptr, nullptr,
-                                true),
-              0);
+    ASSERT_EQ(
+        store->AddResData(stored.data(), int32_t(stored.size()), kFormResourceTypeFO8Z, 301, nullptr, nullptr, true),
+        0);
     auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
     ASSERT_NE(project, nullptr);
     rform record{};
