@@ -8,6 +8,7 @@
 // first and its members' records follow it.
 #include "forms/binary/VIFFFormReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -88,7 +89,10 @@ struct RuntimeReader {
     int depth = 0;
     VLayoutObjectDrawingSpec drawing;
     VLayoutObjectFontSpec font;
-    V8ZDatabase* database = nullptr;    // resolves the fields of field objects
+    std::vector<VBinaryFormObject>* objects = nullptr;   // what the structure check asks for
+    bool complete = true;                                // no object chunk was skipped
+    int16_t fieldTable = 0, fieldNumber = 0;             // of the field object read last
+    V8ZDatabase* database = nullptr;                     // resolves the fields of field objects
     VDB8ZTableProxy* table = nullptr;   // the form's table, null for a project form
 
     debut* Header() const { return ObjRecord<debut>(form); }
@@ -231,18 +235,10 @@ int32_t ReadFLAG(RuntimeReader& ioReader, _GroupContext* ioContext)
     return kIFFOkay;
 }
 
-int32_t ReadPAGn(RuntimeReader& ioReader, _GroupContext* ioContext)
+// The header record of pages 0 to inLastPage, with the form's settings.
+int32_t MakeFormRecord(RuntimeReader& ioReader, int16_t inLastPage)
 {
-    if (ioReader.form != nullptr)
-        return kIFFBadForm;   // one page table a form
-    int16_t last = 0;
-    int32_t err = IFF_ReadInt16(ioContext, last);
-    if (err != kIFFOkay)
-        return err;
-    // A form has pages 0 and 1 at least.
-    if (last < 1 || last > kBinaryFormMaxPage)
-        return kIFFBadForm;
-    ioReader.form = newdebut(last);
+    ioReader.form = newdebut(inLastPage);
     if (ioReader.form == nullptr)
         return kErr_NoMemory;
     const FormSettings& s = ioReader.settings;
@@ -268,6 +264,20 @@ int32_t ReadPAGn(RuntimeReader& ioReader, _GroupContext* ioContext)
     header->sizeY = s.sizeY;
     ioReader.page = 0;
     return kIFFOkay;
+}
+
+int32_t ReadPAGn(RuntimeReader& ioReader, _GroupContext* ioContext)
+{
+    if (ioReader.form != nullptr)
+        return kIFFBadForm;   // one page table a form
+    int16_t last = 0;
+    int32_t err = IFF_ReadInt16(ioContext, last);
+    if (err != kIFFOkay)
+        return err;
+    if (last < 0 || last > kBinaryFormMaxPage)
+        return kIFFBadForm;
+    // A form has pages 0 and 1 at least.
+    return MakeFormRecord(ioReader, last < 1 ? 1 : last);
 }
 
 // A "draw" or "font" chunk: a byte count, then a value bag of that many
@@ -933,6 +943,15 @@ int32_t AppendRecord(RuntimeReader& ioReader, obj** inRecord)
 
 int32_t GetFormForRuntime(_GroupContext* ioForm);
 
+// The object kinds whose chunks the reader skips.
+bool IsSkippedObjectTag(int32_t inTag)
+{
+    static const int32_t kTags[] = {IFF_MakeID("VAR "), IFF_MakeID("PICT"), IFF_MakeID("SPIC"),
+                                    IFF_MakeID("MULT"), IFF_MakeID("GRID"), IFF_MakeID("GDTL"),
+                                    IFF_MakeID("WEBV"), IFF_MakeID("WRIT"), IFF_MakeID("VIEW")};
+    return std::find(std::begin(kTags), std::end(kTags), inTag) != std::end(kTags);
+}
+
 int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
 {
     for (;;) {
@@ -969,8 +988,27 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
             err = ReadField(ioReader, ioGroup, record);
         }
         // Any other chunk is skipped by the next header read.
-        if (err == kIFFOkay && record != nullptr)
+        else if (IsSkippedObjectTag(id)) {
+            ioReader.complete = false;
+        }
+        if (err == kIFFOkay && record != nullptr) {
+            const int16_t page = int16_t(ioReader.page);
+            VBinaryFormObject info;
+            if (ioReader.objects != nullptr) {
+                info.page = page;
+                info.name = (*record)->name;
+                info.isField = id == kChunk_FILD;
+                if ((*record)->type == kObjType_Active)
+                    info.methodID = ObjRecord<lienobj>(record)->methodID;
+                if (info.isField) {
+                    info.table = ioReader.fieldTable;
+                    info.field = ioReader.fieldNumber;
+                }
+            }
             err = AppendRecord(ioReader, record);
+            if (err == kIFFOkay && ioReader.objects != nullptr)
+                ioReader.objects->push_back(std::move(info));
+        }
         if (err != kIFFOkay)
             return err;
     }
@@ -1032,43 +1070,76 @@ VFormRuntimeRecords* LoadForRuntime(V8ZDatabase* inDatabase, VDB8ZTableProxy* in
 
 }   // namespace
 
+namespace {
+
+// Reads a stored form with the reader's settings; its header record, or
+// null with the code in outError.
+obj** RunReader(RuntimeReader& ioReader, const uint8_t* inData, size_t inSize, int32_t& outError)
+{
+    outError = kIFFNotIFF;
+    if (inData == nullptr || inSize < 8 || inSize > size_t(INT32_MAX))
+        return nullptr;
+    char** handle = nouvhandle(int32_t(inSize));
+    if (handle == nullptr) {
+        outError = kErr_NoMemory;
+        return nullptr;
+    }
+    std::memcpy(*handle, inData, inSize);
+    IOFile* file = MemoryOpen(handle, 0);
+    ioReader.frame.frame.getForm = &GetFormForRuntime;
+    if (file != nullptr) {
+        outError = ReadIFF(file, &ioReader.frame.frame);
+        if (outError == kIFFDone)
+            outError = kIFFOkay;
+        FClose(file);
+    } else {
+        outError = kErr_NoMemory;
+    }
+    effhandle(handle);
+    // A form without a page table holds no object: it gets its pages 0
+    // and 1, empty.
+    if (outError == kIFFOkay && ioReader.form == nullptr)
+        outError = MakeFormRecord(ioReader, 1);
+    if (outError == kIFFOkay)
+        return std::exchange(ioReader.form, nullptr);
+    if (ioReader.form != nullptr)
+        ClearForm(&ioReader.form, false);
+    return nullptr;
+}
+
+}   // namespace
+
 obj** ReadBinaryFormForRuntime(const uint8_t* inData, size_t inSize, bool inDialogForm, int32_t* outError,
                                V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable)
 {
-    int32_t error = kIFFNotIFF;
-    obj** result = nullptr;
-    if (inData != nullptr && inSize >= 8 && inSize <= size_t(INT32_MAX)) {
-        char** handle = nouvhandle(int32_t(inSize));
-        if (handle == nullptr) {
-            error = kErr_NoMemory;
-        } else {
-            std::memcpy(*handle, inData, inSize);
-            IOFile* file = MemoryOpen(handle, 0);
-            RuntimeReader reader;
-            reader.frame.frame.getForm = &GetFormForRuntime;
-            reader.dialog = inDialogForm;
-            reader.database = inDatabase;
-            reader.table = inTable;
-            if (file != nullptr) {
-                error = ReadIFF(file, &reader.frame.frame);
-                if (error == kIFFDone)
-                    error = kIFFOkay;
-                FClose(file);
-            } else {
-                error = kErr_NoMemory;
-            }
-            effhandle(handle);
-            if (error == kIFFOkay && reader.form == nullptr)
-                error = kIFFBadForm;   // a form without a page table
-            if (error == kIFFOkay)
-                result = std::exchange(reader.form, nullptr);
-            else if (reader.form != nullptr)
-                ClearForm(&reader.form, false);
-        }
-    }
+    RuntimeReader reader;
+    reader.dialog = inDialogForm;
+    reader.database = inDatabase;
+    reader.table = inTable;
+    int32_t error = 0;
+    obj** form = RunReader(reader, inData, inSize, error);
     if (outError != nullptr)
         *outError = error;
-    return result;
+    return form;
+}
+
+bool ReadBinaryFormObjects(const uint8_t* inData, size_t inSize, V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable,
+                           std::vector<VBinaryFormObject>& outObjects, bool& outComplete)
+{
+    outObjects.clear();
+    RuntimeReader reader;
+    reader.database = inDatabase;
+    reader.table = inTable;
+    reader.objects = &outObjects;
+    int32_t error = 0;
+    obj** form = RunReader(reader, inData, inSize, error);
+    outComplete = reader.complete;
+    if (form == nullptr) {
+        outObjects.clear();
+        return false;
+    }
+    ClearForm(&form, false);
+    return true;
 }
 
 void InstallBinaryFormModel()

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "forms/model/VJSONForm.h"
 #include "forms/records/rform.h"
@@ -37,6 +38,23 @@ constexpr int32_t kBinaryFormMaxPage = 1000;
 // table 0 of a field object is inTable, the form's table.
 obj** ReadBinaryFormForRuntime(const uint8_t* inData, size_t inSize, bool inDialogForm, int32_t* outError = nullptr,
                                V8ZDatabase* inDatabase = nullptr, VDB8ZTableProxy* inTable = nullptr);
+
+// One object of a stored form as the structure check sees it.
+struct VBinaryFormObject {
+    int16_t page = 0;
+    VString name;
+    int32_t methodID = 0;
+    bool isField = false;
+    int16_t table = 0, field = 0;   // a field object's numbers, after the reader's fix-ups
+};
+
+// The objects of a stored form, page by page in chain order (a group's
+// members after the group); false when the form does not read.
+// outComplete is false when the form holds objects of kinds that the reader
+// skips, whose names and methods are then unknown.
+[[nodiscard]] bool ReadBinaryFormObjects(const uint8_t* inData, size_t inSize, V8ZDatabase* inDatabase,
+                                         VDB8ZTableProxy* inTable, std::vector<VBinaryFormObject>& outObjects,
+                                         bool& outComplete);
 
 // Installs the reader as the database's binary form model (idempotent).
 void InstallBinaryFormModel();

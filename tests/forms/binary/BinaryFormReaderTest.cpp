@@ -411,6 +411,24 @@ TEST(BinaryFormReader, ShortSettingsChunkGivesTheRunTimeDefaults)
     EXPECT_TRUE(header.windowTitle.IsEmpty());
     EXPECT_FALSE(header.inheritedFormName.has_value());
     EXPECT_EQ(header.events.IsSet(1), (DfltLayoutScriptFlags() & 2u) != 0);
+
+    // Without a page table, and with a table of page 0 only, the form
+    // still has its pages 0 and 1, empty.
+    for (int last : {-1, 0}) {
+        Writer bare{false, {}};
+        bare.Id("LAYO");
+        if (last == 0) {
+            Writer table{false, {}};
+            table.N(0, 2);
+            bare.Chunk("PAG#", table);
+        }
+        Writer empty{false, {}};
+        empty.Chunk("FORM", bare);
+        FormHolder none{Read(empty.b)};
+        ASSERT_NE(none.form, nullptr) << last;
+        EXPECT_EQ(ObjRecord<debut>(none.form)->lastPage, 1);
+        EXPECT_TRUE(Chain(none.form, 1).empty());
+    }
 }
 
 // Each damage is refused with its code and nothing is read past the bytes.
@@ -461,13 +479,12 @@ TEST(BinaryFormReader, DamagedFormsAreRefused)
         {"seven bytes", {'M', 'R', 'O', 'F', 0, 0, 0}, kIFFNotIFF},
         {"not a chunk file", {'J', 'U', 'N', 'K', 4, 0, 0, 0, 'L', 'A', 'Y', 'O'}, kIFFNotIFF},
         {"another kind of document", form([&](Writer& f) { pages(f, 1); }, "LBOX"), kIFFBadForm},
-        {"no page table", form([](Writer&) {}), kIFFBadForm},
-        {"an object before the page table", form([&](Writer& f) {
+                {"an object before the page table", form([&](Writer& f) {
              rect(f);
              pages(f, 1);
          }),
          kIFFBadForm},
-        {"a page table of no page", form([&](Writer& f) { pages(f, 0); }), kIFFBadForm},
+        {"a page table of a negative count", form([&](Writer& f) { pages(f, -1); }), kIFFBadForm},
         {"a second page table", form([&](Writer& f) {
              pages(f, 1);
              pages(f, 1);
