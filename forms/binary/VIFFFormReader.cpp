@@ -93,7 +93,7 @@ struct RuntimeReader {
     bool complete = true;                                // no object chunk was skipped
     int16_t fieldTable = 0, fieldNumber = 0;             // of the field object read last
     V8ZDatabase* database = nullptr;                     // resolves the fields of field objects
-    VDB8ZTableProxy* table = nullptr;   // the form's table, null for a project form
+    VDB8ZTableProxy* table = nullptr;                    // the form's table, null for a project form
 
     debut* Header() const { return ObjRecord<debut>(form); }
 };
@@ -852,6 +852,8 @@ int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
     }
     if (tableNumber == 0)
         tableNumber = formTable;
+    ioReader.fieldTable = tableNumber;
+    ioReader.fieldNumber = fieldNumber;
     VDB8ZTableProxy* proxy = database != nullptr && tableNumber > 0 ? database->GetCritHandle(tableNumber) : nullptr;
     const bool resolves = proxy != nullptr && proxy->FieldExists(fieldNumber);
     const uint8_t kind = resolves ? VDB8ZTableProxy::GetFieldKind(proxy, fieldNumber, nullptr, false) : 5;

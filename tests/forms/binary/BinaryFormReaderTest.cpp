@@ -38,20 +38,15 @@
 #include "platform/graphics/VGeometry.h"
 #include "resources/CPseudoResContainer.h"
 #include "tests/interpreter/support/InterpreterHarness.h"
+#include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/listbox/support/ChunkWriter.h"
 
 using namespace ovak;
 using gridtest::Writer;
+using namespace binaryformtest;
 namespace fs = std::filesystem;
 
 namespace {
-
-void PString(Writer& ioWriter, const std::string& inText)
-{
-    ioWriter.N(inText.size(), 1);
-    for (char c : inText)
-        ioWriter.N(uint8_t(c), 1);
-}
 
 // A chunk holding a value bag, as "draw" and "font" carry one.
 void BagChunk(Writer& ioWriter, const char (&inTag)[5], const VValueBag& inBag)
@@ -105,25 +100,6 @@ Writer FullFlags(bool inBig)
     return w;
 }
 
-void Bounds(Writer& ioWriter, int inTop, int inLeft, int inBottom, int inRight)
-{
-    for (int v : {inTop, inLeft, inBottom, inRight})
-        ioWriter.N(uint16_t(int16_t(v)), 2);
-}
-
-// The rest of a shape or group chunk after its bounds.
-void ShapeTail(Writer& ioWriter, const std::string& inName, int inLook, int inBorder, int inResizing, int inInvisible)
-{
-    PString(ioWriter, inName);
-    ioWriter.N(uint32_t(inLook), 4);
-    ioWriter.N(uint16_t(inBorder), 2);
-    ioWriter.N(uint8_t(inResizing), 1);
-    ioWriter.N(2, 1);   // layer
-    ioWriter.N(1, 1);   // list row visibility
-    ioWriter.N(uint8_t(inInvisible), 1);
-    ioWriter.N(0, 1);   // user object
-}
-
 VValueBag DrawBag()
 {
     VValueBag bag;
@@ -145,59 +121,6 @@ VValueBag FontBag()
     EXPECT_TRUE(bag.SetLong(VValueBag::StKey("font_size"), 14));
     EXPECT_TRUE(bag.SetLong(VValueBag::StKey("font_face"), 1 | 8));   // bold, and a bit that is not a face
     return bag;
-}
-
-// A field object bound to field 1 of table 1, with every field of its chunk.
-Writer FieldChunk(bool inBig, int32_t inMethod = 77)
-{
-    Writer w{inBig, {}};
-    Bounds(w, 200, 10, 220, 150);
-    w.N(1, 1);   // spell check
-    w.N(1, 1);   // fixed print frame
-    w.N(0, 2);
-    w.N(0, 2);
-    w.N(0, 2);
-    w.N(0, 1);   // no display format
-    w.N(0, 1);   // its pad byte
-    w.N(1, 2);   // field
-    w.N(1, 2);   // table
-    w.N(0, 1);
-    w.N(0, 1);
-    w.N(0, 4);   // look
-    w.N(3, 2);   // appearance
-    PString(w, "idField");
-    w.N(0x2u, 4);           // events, low half
-    w.N(0x01 | 0x04, 1);    // focusable, draggable
-    w.N(0, 1);              // resizing
-    w.N(0, 1);              // vertical scroll bar
-    w.N(0, 4);              // old tip
-    w.N(0, 1);              // transparent
-    w.N(uint32_t(-2), 4);   // no keyboard layout
-    w.N(0, 1);
-    w.N(0, 1);
-    w.N(8, 4);
-    w.N(0x2u | 0x10u, 4);   // events 1 and 4
-    w.N(0, 4);
-    for (int i = 0; i < 6; ++i)
-        w.N(0, 1);
-    w.N(uint32_t(inMethod), 4);   // object method
-    for (int i = 0; i < 5; ++i)
-        w.N(0, 1);
-    w.N(uint16_t(-1), 2);   // a help tip of its own text
-    w.N(3, 2);
-    for (char c : std::string("Tip"))
-        w.N(uint16_t(c), 2);
-    w.N(0, 1);
-    w.N(0, 1);
-    w.N(1, 1);   // focusable text
-    w.Str("&9");
-    w.Str("");
-    for (int i = 0; i < 4; ++i)
-        w.N(0, 1);
-    w.N(0, 2);   // text angle
-    w.Str("id");
-    w.N(0, 1);
-    return w;
 }
 
 // The fixture form: two pages; page 1 holds a rectangle, a line drawn from
@@ -479,7 +402,7 @@ TEST(BinaryFormReader, DamagedFormsAreRefused)
         {"seven bytes", {'M', 'R', 'O', 'F', 0, 0, 0}, kIFFNotIFF},
         {"not a chunk file", {'J', 'U', 'N', 'K', 4, 0, 0, 0, 'L', 'A', 'Y', 'O'}, kIFFNotIFF},
         {"another kind of document", form([&](Writer& f) { pages(f, 1); }, "LBOX"), kIFFBadForm},
-                {"an object before the page table", form([&](Writer& f) {
+        {"an object before the page table", form([&](Writer& f) {
              rect(f);
              pages(f, 1);
          }),

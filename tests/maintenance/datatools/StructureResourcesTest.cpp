@@ -20,6 +20,8 @@
 #include "database/V8ZDatabaseParameters.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
+#include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/VTipsManager.h"
 #include "language/tokens/V8ZTokens.h"
 #include "maintenance/VDataTools.h"
 #include "methods/V8ZRepository_resource.h"
@@ -37,6 +39,8 @@
 #include "resources/CPseudoResDB8Z.h"
 #include "resources/VSwapMgr.h"
 #include "resources/VSwapResource.h"
+#include "tests/forms/support/BinaryFormChunks.h"
+#include "values/VTree.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -444,3 +448,98 @@ TEST_F(StructureResources, ExplorerFoldersKeepOnlyWhatExists)
 }
 
 }   // namespace
+
+// A form whose objects are damaged (two objects of one name, a name with a
+// tab, fields of a missing table and of a missing field, an object method
+// sharing a project method's code and one whose code is missing), a code
+// resource nothing uses, two tips of one number and a choice list missing
+// from the directory: verify reports each. The compaction takes the orphan
+// in, mends the tips and the choice lists; the objects stay as they are, as
+// the form is not written back, and are reported again.
+TEST_F(StructureResources, FormObjectsTipsAndChoiceListsAreChecked)
+{
+    using namespace binaryformtest;
+    int32_t shared = 0, orphan = 0;
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        V8ZRepository_resource* repository = Repository(db);
+        ASSERT_NE(repository, nullptr);
+        ASSERT_EQ(repository->CreateCommentMethod(VString("shared"), shared), 0);
+        ASSERT_EQ(repository->CreateCommentMethod(VString("nobody's"), orphan), 0);
+        auto* methods = dynamic_cast<VMethodList_resource*>(db->GetProjectMethodList());
+        ASSERT_NE(methods, nullptr);
+        ASSERT_TRUE(methods->AddMethodWithLegacyInfo(shared, Method("First", shared), nullptr));
+
+        Writer layo{false, {}};
+        layo.Id("LAYO");
+        Writer pages{false, {}};
+        pages.N(1, 2);
+        layo.Chunk("PAG#", pages);
+        Writer end{false, {}};
+        end.N(0, 2);
+        layo.Chunk("PAGE", end);
+        for (const char* name : {"dup", "dup", "tab\tname"}) {
+            Writer rect{false, {}};
+            Bounds(rect, 0, 0, 10, 10);
+            ShapeTail(rect, name, 0, 1, 0, 0);
+            layo.Chunk("RECT", rect);
+        }
+        layo.Chunk("FILD", FieldChunk(false, 0, "noTable", 9, 1));
+        layo.Chunk("FILD", FieldChunk(false, 0, "noField", 1, 7));
+        layo.Chunk("FILD", FieldChunk(false, shared, "sharer", 1, 1));
+        layo.Chunk("FILD", FieldChunk(false, 999, "lost", 1, 1));
+        layo.Chunk("PAGE", end);
+        Writer doc{false, {}};
+        doc.Chunk("FORM", layo);
+        CPseudoResContainer* store = db->GetFirstResourceContainer();
+        ASSERT_EQ(
+            store->AddResData(doc.b.data(), int32_t(doc.b.size()), kFormResourceTypeFO8Z, 101, nullptr, nullptr, true),
+            0);
+        auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+        ASSERT_NE(project, nullptr);
+        ASSERT_TRUE(project->AddFormWithLegacyInfo(101, Form("Card"), nullptr));
+
+        // Two tips of number 3 in the index.
+        std::vector<uint8_t> index;
+        for (const char* name : {"one", "two"}) {
+            uint8_t record[18] = {0};
+            record[0] = uint8_t(std::strlen(name));
+            std::memcpy(record + 1, name, record[0]);
+            const int16_t number = 3;
+            std::memcpy(record + 16, &number, 2);
+            index.insert(index.end(), record, record + sizeof record);
+        }
+        ASSERT_EQ(store->AddResData(index.data(), int32_t(index.size()), VTipsManager_resource::kIndexType, 0, nullptr,
+                                    nullptr, true),
+                  0);
+        // A choice list the directory does not name.
+        VTree list;
+        const std::vector<uint8_t> stored = VEnumManager_resource::MakeListResource(list);
+        ASSERT_EQ(store->AddResData(stored.data(), int32_t(stored.size()), VEnumManager_resource::kListType, 5, nullptr,
+                                    nullptr, true),
+                  0);
+    }
+    SetHostDatabase(nullptr);
+    const std::vector<std::string> objectErrors{"8011/3 Card.Page1.sharer First", "8011/9 Card.Page1.lost"};
+    const std::vector<std::string> objectWarnings{"8007/2 dup Card 1", "8007/1 Card.Page1.tab name (tab%9name)",
+                                                  "8011/5 Card.Page1.noTable", "8011/6 Card.Page1.noField"};
+    const std::string log = Verify();
+    std::vector<std::string> errors = objectErrors;
+    errors.push_back("8014/1 5");
+    EXPECT_EQ(Items(log, "error"), errors) << log;
+    std::vector<std::string> warnings = objectWarnings;
+    warnings.push_back("8022/1 3 two");
+    warnings.push_back("8011/4 " + std::to_string(orphan));
+    EXPECT_EQ(Items(log, "warning"), warnings) << log;
+
+    Compact();
+    const std::string after = Verify();
+    EXPECT_EQ(Items(after, "error"), objectErrors) << after;
+    EXPECT_EQ(Items(after, "warning"), objectWarnings) << after;
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(
+        db->GetProjectMethodList()->GetMethodIDFromName(VString(("___Orphan___" + std::to_string(orphan)).c_str())),
+        orphan);
+}
