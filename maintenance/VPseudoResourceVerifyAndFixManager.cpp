@@ -529,9 +529,16 @@ bool VPseudoResourceVerifyAndFixManager::_CheckOneForm(VDB8ZTableProxy* inTable,
     bool sound = true;
     if (!ReadsAsForm(store, inID)) {
         outMissing = store == nullptr || !store->FindID(kFormResourceTypeFO8Z, inID);
-        // An empty form can only be made by the binary form model: the form
-        // stays damaged.
         sound = false;
+        // A missing form is made again, empty, under its number.
+        if (outMissing && fRepair && store != nullptr) {
+            const std::vector<uint8_t> empty = MakeEmptyBinaryForm();
+            if (!empty.empty() && store->AddResData(empty.data(), int32_t(empty.size()), kFormResourceTypeFO8Z, inID,
+                                                    nullptr, nullptr, true) == 0) {
+                _Register(fFormResources, inID, inName, 21, outShared);
+                sound = true;
+            }
+        }
     } else {
         _Register(fFormResources, inID, inName, 21, outShared);
         sound = !outShared;

@@ -1144,6 +1144,43 @@ bool ReadBinaryFormObjects(const uint8_t* inData, size_t inSize, V8ZDatabase* in
     return true;
 }
 
+std::vector<uint8_t> MakeEmptyBinaryForm()
+{
+    std::vector<uint8_t> out;
+    char** handle = nouvhandle(0);
+    if (handle == nullptr)
+        return out;
+    IOFile* file = MemoryOpen(handle, 0);
+    if (file == nullptr) {
+        effhandle(handle);
+        return out;
+    }
+    // "Vers": format 6, no user-edit stamp, every text in UTF-8.
+    uint8_t version[8] = {0};
+    const int16_t format = 6;
+    const uint16_t strings = kStrings_ObjectNames | kStrings_WindowTitle | kStrings_SizeAnchor | kStrings_StaticTexts;
+    std::memcpy(version, &format, 2);
+    std::memcpy(version + 6, &strings, 2);
+    const int16_t lastPage = 1;
+    _GroupContext whole, form;
+    int32_t err = OpenWIFF(file, &whole, kIFFSizeUnknown);
+    if (err == kIFFOkay)
+        err = StartWGroup(&whole, kIFF_FORM, kIFFSizeUnknown, kForm_LAYO, &form);
+    if (err == kIFFOkay)
+        err = PutCk(&form, kChunk_Vers, int32_t(sizeof version), version);
+    if (err == kIFFOkay)
+        err = PutCk(&form, kChunk_PAGn, 2, &lastPage);
+    for (int16_t page = 0; page <= lastPage && err == kIFFOkay; ++page)
+        err = PutCk(&form, kChunk_PAGE, 2, &page);
+    if (err == kIFFOkay)
+        err = EndWGroup(&form);
+    if (err == kIFFOkay && file->logicalEnd > 0)
+        out.assign(*handle, *handle + file->logicalEnd);
+    FClose(file);
+    effhandle(handle);
+    return out;
+}
+
 void InstallBinaryFormModel()
 {
     if (VIFFLayoutDocument::CanLoadForRuntime())

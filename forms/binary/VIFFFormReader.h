@@ -56,6 +56,11 @@ struct VBinaryFormObject {
                                          VDB8ZTableProxy* inTable, std::vector<VBinaryFormObject>& outObjects,
                                          bool& outComplete);
 
+// A stored form of pages 0 and 1 without objects, in this machine's byte
+// order: the form a repair puts in place of a missing one. Empty when memory
+// ran out.
+std::vector<uint8_t> MakeEmptyBinaryForm();
+
 // Installs the reader as the database's binary form model (idempotent).
 void InstallBinaryFormModel();
 

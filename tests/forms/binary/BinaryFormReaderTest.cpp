@@ -335,6 +335,15 @@ TEST(BinaryFormReader, ShortSettingsChunkGivesTheRunTimeDefaults)
     EXPECT_FALSE(header.inheritedFormName.has_value());
     EXPECT_EQ(header.events.IsSet(1), (DfltLayoutScriptFlags() & 2u) != 0);
 
+    // The empty form a repair makes reads as pages 0 and 1, empty.
+    const std::vector<uint8_t> made = MakeEmptyBinaryForm();
+    ASSERT_GE(made.size(), 4u);
+    EXPECT_EQ(std::string(made.begin(), made.begin() + 4), "MROF");
+    FormHolder empty{Read(made)};
+    ASSERT_NE(empty.form, nullptr);
+    EXPECT_EQ(ObjRecord<debut>(empty.form)->lastPage, 1);
+    EXPECT_TRUE(Chain(empty.form, 0).empty() && Chain(empty.form, 1).empty());
+
     // Without a page table, and with a table of page 0 only, the form
     // still has its pages 0 and 1, empty.
     for (int last : {-1, 0}) {

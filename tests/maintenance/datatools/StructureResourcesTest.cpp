@@ -22,6 +22,7 @@
 #include "database/VFormList.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTipsManager.h"
+#include "forms/binary/VIFFFormReader.h"
 #include "language/tokens/V8ZTokens.h"
 #include "maintenance/VDataTools.h"
 #include "methods/V8ZRepository_resource.h"
@@ -193,8 +194,8 @@ TEST_F(StructureResources, MethodCodeIsSharedMissingOrOrphanThenRepaired)
 // Forms named alike in the project list, a table sharing another's list, a
 // form resource that no list names and a form whose resource is missing:
 // verify reports each; the compaction renames, gives the table its own
-// list and form and takes the orphan into the project list; only the missing form
-// (which needs the binary form model to be made again) is still reported.
+// list and form, takes the orphan into the project list and makes the
+// missing form again, empty; then nothing is reported.
 TEST_F(StructureResources, DamagedFormListsAreReportedAndRepaired)
 {
     static const char kForm[] = "FORM\0\0\0\4LAYO";
@@ -232,7 +233,8 @@ TEST_F(StructureResources, DamagedFormListsAreReportedAndRepaired)
 
     Compact();
     const std::string after = Verify();
-    EXPECT_EQ(Items(after, "error"), (std::vector<std::string>{"8011/28 Gone 105"})) << after;
+    // The missing form is made again, empty.
+    EXPECT_TRUE(Items(after, "error").empty()) << after;
     EXPECT_TRUE(Items(after, "warning").empty()) << after;
 
     V8ZDatabase_application* db = Open();
@@ -248,6 +250,16 @@ TEST_F(StructureResources, DamagedFormListsAreReportedAndRepaired)
     const int32_t input = place->GetFormIDFromName(VString("Input"));
     EXPECT_NE(input, 103);
     EXPECT_TRUE(db->GetFirstResourceContainer()->FindID(kFormResourceTypeFO8Z, input));
+    // The form made again is an empty form of pages 0 and 1.
+    VBlobWithPtr gone;
+    bool swap = false;
+    ASSERT_EQ(db->GetFirstResourceContainer()->GetResBlob(kFormResourceTypeFO8Z, 105, false, gone, &swap), 0);
+    std::vector<VBinaryFormObject> objects;
+    bool complete = false;
+    EXPECT_TRUE(ReadBinaryFormObjects(static_cast<const uint8_t*>(gone.GetDataPtr()), gone.GetSize(), db, nullptr,
+                                      objects, complete));
+    EXPECT_TRUE(objects.empty());
+    EXPECT_TRUE(complete);
 }
 
 // A database method sharing a project method's code and a trigger whose
@@ -436,7 +448,7 @@ TEST_F(StructureResources, ExplorerFoldersKeepOnlyWhatExists)
     Compact();
     const std::string after = Verify();
     EXPECT_TRUE(Items(after, "warning").empty()) << after;
-    EXPECT_EQ(Items(after, "error"), (std::vector<std::string>{"8011/28 Kept 55"})) << after;
+    EXPECT_TRUE(Items(after, "error").empty()) << after;
     V8ZDatabase_application* db = Open();
     ASSERT_NE(db, nullptr);
     VBlobWithPtr kept;
