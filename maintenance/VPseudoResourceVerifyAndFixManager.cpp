@@ -252,18 +252,37 @@ int32_t VPseudoResourceVerifyAndFixManager::_CopyCC8Z(int32_t inID)
 
 int32_t VPseudoResourceVerifyAndFixManager::_DuplicateForm(int32_t inID)
 {
-    // The document is copied as stored: the methods of its objects, which
-    // only the binary form model can reach, stay those of the original.
     CPseudoResContainer* store = fDatabase->GetFirstResourceContainer();
     VBlobWithPtr bytes;
     bool swap = false;
     if (store == nullptr || store->GetResBlob(kFormResourceTypeFO8Z, inID, false, bytes, &swap) != 0)
         return 0;
+    const auto* data = static_cast<const uint8_t*>(bytes.GetDataPtr());
+    std::vector<uint8_t> copy(data, data + bytes.GetSize());
+    // The copy's objects get copies of their methods (none when the code is
+    // missing); objects of kinds the reader skips keep the original's.
+    std::vector<VBinaryFormObject> objects;
+    bool complete = false;
+    if (ReadBinaryFormObjects(copy.data(), copy.size(), fDatabase, nullptr, objects, complete)) {
+        for (const VBinaryFormObject& object : objects) {
+            if (object.methodID == 0 || object.methodOffset < 0 || size_t(object.methodOffset) + 4 > copy.size())
+                continue;
+            const int32_t method = _CopyCC8Z(object.methodID);
+            if (method != 0) {
+                bool shared = false;
+                _Register(fMethodResources, method, Text("newCC8Z"), 3, shared);
+            }
+            const uint32_t value = uint32_t(method);
+            for (int i = 0; i < 4; ++i) {
+                const int shift = object.bigEndian ? 8 * (3 - i) : 8 * i;
+                copy[size_t(object.methodOffset) + size_t(i)] = uint8_t(value >> shift);
+            }
+        }
+    }
     int16_t error = 0;
     const int32_t id = store->UniqueID32(kFormResourceTypeFO8Z, &error);
     if (id == 0 || error != 0 ||
-        store->AddResData(bytes.GetDataPtr(), int32_t(bytes.GetSize()), kFormResourceTypeFO8Z, id, nullptr, nullptr,
-                          true) != 0)
+        store->AddResData(copy.data(), int32_t(copy.size()), kFormResourceTypeFO8Z, id, nullptr, nullptr, true) != 0)
         return 0;
     return id;
 }

@@ -92,6 +92,7 @@ struct RuntimeReader {
     std::vector<VBinaryFormObject>* objects = nullptr;   // what the structure check asks for
     bool complete = true;                                // no object chunk was skipped
     int16_t fieldTable = 0, fieldNumber = 0;             // of the field object read last
+    int32_t fieldMethodOffset = -1;                      // where its method number lies, -1 none
     V8ZDatabase* database = nullptr;                     // resolves the fields of field objects
     VDB8ZTableProxy* table = nullptr;                    // the form's table, null for a project form
 
@@ -782,7 +783,9 @@ int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
         if (err == kIFFOkay)
             err = ReadIfAny(ioContext, *b);
     bool methodRead = false;
+    ioReader.fieldMethodOffset = -1;
     if (err == kIFFOkay && More(ioContext)) {
+        ioReader.fieldMethodOffset = ioContext->position;
         err = IFF_ReadInt32(ioContext, methodID);
         methodRead = err == kIFFOkay;
     }
@@ -1005,6 +1008,8 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
                 if (info.isField) {
                     info.table = ioReader.fieldTable;
                     info.field = ioReader.fieldNumber;
+                    info.methodOffset = ioReader.fieldMethodOffset;
+                    info.bigEndian = ioGroup->swapped;
                 }
             }
             err = AppendRecord(ioReader, record);

@@ -46,6 +46,10 @@ struct VBinaryFormObject {
     int32_t methodID = 0;
     bool isField = false;
     int16_t table = 0, field = 0;   // a field object's numbers, after the reader's fix-ups
+    // Where the 32-bit method number lies in the stored form (-1: nowhere),
+    // and whether the form stores it big-endian.
+    int32_t methodOffset = -1;
+    bool bigEndian = false;
 };
 
 // The objects of a stored form, page by page in chain order (a group's

@@ -555,3 +555,83 @@ TEST_F(StructureResources, FormObjectsTipsAndChoiceListsAreChecked)
         db->GetProjectMethodList()->GetMethodIDFromName(VString(("___Orphan___" + std::to_string(orphan)).c_str())),
         orphan);
 }
+
+// Two forms sharing one form resource whose field has an object method:
+// the compaction gives the second form a copy whose field has a copy of the
+// method, so that nothing is shared any more.
+TEST_F(StructureResources, ACopiedFormGetsCopiesOfItsObjectMethods)
+{
+    using namespace binaryformtest;
+    int32_t methods[2] = {0, 0};   // one for each pair of forms
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        V8ZRepository_resource* repository = Repository(db);
+        ASSERT_NE(repository, nullptr);
+        ASSERT_EQ(repository->CreateCommentMethod(VString("object method"), methods[0]), 0);
+        ASSERT_EQ(repository->CreateCommentMethod(VString("other object method"), methods[1]), 0);
+        for (bool big : {false, true}) {
+            const int32_t method = methods[big ? 1 : 0];
+            Writer layo{big, {}};
+            layo.Id("LAYO");
+            Writer pages{big, {}};
+            pages.N(1, 2);
+            layo.Chunk("PAG#", pages);
+            Writer end{big, {}};
+            end.N(0, 2);
+            layo.Chunk("PAGE", end);
+            layo.Chunk("FILD", FieldChunk(big, method, "entry", 1, 1));
+            layo.Chunk("PAGE", end);
+            Writer doc{big, {}};
+            doc.Chunk("FORM", layo);
+            const int32_t id = big ? 202 : 201;
+            ASSERT_EQ(db->GetFirstResourceContainer()->AddResData(doc.b.data(), int32_t(doc.b.size()),
+                                                                  kFormResourceTypeFO8Z, id, nullptr, nullptr, true),
+                      0);
+            auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+            ASSERT_NE(project, nullptr);
+            const std::string first = big ? "C" : "A", second = big ? "D" : "B";
+            ASSERT_TRUE(project->AddFormWithLegacyInfo(id, Form(first.c_str()), nullptr));
+            ASSERT_TRUE(project->AddFormWithLegacyInfo(id, Form(second.c_str()), nullptr));
+        }
+    }
+    SetHostDatabase(nullptr);
+    const std::string log = Verify();
+    // The forms share their resources, and the objects of the second form
+    // of each pair are those of the first: checked once.
+    EXPECT_EQ(Items(log, "error"), (std::vector<std::string>{"8011/21 B A", "8011/21 D C"})) << log;
+
+    Compact();
+    const std::string after = Verify();
+    EXPECT_TRUE(Items(after, "error").empty()) << after;
+    EXPECT_TRUE(Items(after, "warning").empty()) << after;
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+    ASSERT_NE(project, nullptr);
+    std::vector<int32_t> found;
+    for (const char* name : {"A", "B", "C", "D"}) {
+        SCOPED_TRACE(name);
+        const int32_t id = project->GetFormIDFromName(VString(name));
+        VBlobWithPtr bytes;
+        bool swap = false;
+        ASSERT_EQ(db->GetFirstResourceContainer()->GetResBlob(kFormResourceTypeFO8Z, id, false, bytes, &swap), 0);
+        std::vector<VBinaryFormObject> objects;
+        bool complete = false;
+        ASSERT_TRUE(ReadBinaryFormObjects(static_cast<const uint8_t*>(bytes.GetDataPtr()), bytes.GetSize(), db,
+                                          nullptr, objects, complete));
+        ASSERT_EQ(objects.size(), 1u);
+        found.push_back(objects[0].methodID);
+        EXPECT_TRUE(db->GetFirstResourceContainer()->FindID(kMethodCodeResourceType, objects[0].methodID));
+    }
+    // The first form of each pair keeps its method, the copy has its own,
+    // written in the byte order of its form.
+    EXPECT_EQ(found[0], methods[0]);
+    EXPECT_EQ(found[2], methods[1]);
+    for (int32_t copy : {found[1], found[3]}) {
+        EXPECT_NE(copy, 0);
+        EXPECT_NE(copy, methods[0]);
+        EXPECT_NE(copy, methods[1]);
+    }
+    EXPECT_NE(found[1], found[3]);
+}
