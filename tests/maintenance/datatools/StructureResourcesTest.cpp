@@ -618,8 +618,8 @@ TEST_F(StructureResources, ACopiedFormGetsCopiesOfItsObjectMethods)
         ASSERT_EQ(db->GetFirstResourceContainer()->GetResBlob(kFormResourceTypeFO8Z, id, false, bytes, &swap), 0);
         std::vector<VBinaryFormObject> objects;
         bool complete = false;
-        ASSERT_TRUE(ReadBinaryFormObjects(static_cast<const uint8_t*>(bytes.GetDataPtr()), bytes.GetSize(), db,
-                                          nullptr, objects, complete));
+        ASSERT_TRUE(ReadBinaryFormObjects(static_cast<const uint8_t*>(bytes.GetDataPtr()), bytes.GetSize(), db, nullptr,
+                                          objects, complete));
         ASSERT_EQ(objects.size(), 1u);
         found.push_back(objects[0].methodID);
         EXPECT_TRUE(db->GetFirstResourceContainer()->FindID(kMethodCodeResourceType, objects[0].methodID));
