@@ -15,6 +15,9 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
 #include "database/dbdefinition.h"
+#include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/VTipsManager.h"
+#include "forms/binary/VIFFFormReader.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/GroupMgr.h"
@@ -40,6 +43,9 @@ namespace {
 constexpr int32_t kStepList = 8010;
 constexpr int32_t kReportList = 8011;
 constexpr int32_t kNamesList = 8012;
+constexpr int32_t kObjectsList = 8007;
+constexpr int32_t kChoiceListsList = 8014;
+constexpr int32_t kTipsList = 8022;
 constexpr int32_t kDatabaseMethodCount = 18;
 // The method code of a method whose byte-order conversion failed.
 constexpr int32_t kSwapFailedCode = 23;
@@ -105,7 +111,9 @@ void VPseudoResourceVerifyAndFixManager::_Run()
         &VPseudoResourceVerifyAndFixManager::_CheckTableForms,
         &VPseudoResourceVerifyAndFixManager::_CheckOrphansFO8Z,
         &VPseudoResourceVerifyAndFixManager::_CheckUsersAndGroups,
+        &VPseudoResourceVerifyAndFixManager::_CheckTips,
         &VPseudoResourceVerifyAndFixManager::_CheckExplorerFolders,
+        &VPseudoResourceVerifyAndFixManager::_CheckEnums,
         &VPseudoResourceVerifyAndFixManager::_CheckOrphansCC8Z,
     };
     for (Step step : kSteps) {
@@ -244,18 +252,37 @@ int32_t VPseudoResourceVerifyAndFixManager::_CopyCC8Z(int32_t inID)
 
 int32_t VPseudoResourceVerifyAndFixManager::_DuplicateForm(int32_t inID)
 {
-    // The document is copied as stored: the methods of its objects, which
-    // only the binary form model can reach, stay those of the original.
     CPseudoResContainer* store = fDatabase->GetFirstResourceContainer();
     VBlobWithPtr bytes;
     bool swap = false;
     if (store == nullptr || store->GetResBlob(kFormResourceTypeFO8Z, inID, false, bytes, &swap) != 0)
         return 0;
+    const auto* data = static_cast<const uint8_t*>(bytes.GetDataPtr());
+    std::vector<uint8_t> copy(data, data + bytes.GetSize());
+    // The copy's objects get copies of their methods (none when the code is
+    // missing); objects of kinds the reader skips keep the original's.
+    std::vector<VBinaryFormObject> objects;
+    bool complete = false;
+    if (ReadBinaryFormObjects(copy.data(), copy.size(), fDatabase, nullptr, objects, complete)) {
+        for (const VBinaryFormObject& object : objects) {
+            if (object.methodID == 0 || object.methodOffset < 0 || size_t(object.methodOffset) + 4 > copy.size())
+                continue;
+            const int32_t method = _CopyCC8Z(object.methodID);
+            if (method != 0) {
+                bool shared = false;
+                _Register(fMethodResources, method, Text("newCC8Z"), 3, shared);
+            }
+            const uint32_t value = uint32_t(method);
+            for (int i = 0; i < 4; ++i) {
+                const int shift = object.bigEndian ? 8 * (3 - i) : 8 * i;
+                copy[size_t(object.methodOffset) + size_t(i)] = uint8_t(value >> shift);
+            }
+        }
+    }
     int16_t error = 0;
     const int32_t id = store->UniqueID32(kFormResourceTypeFO8Z, &error);
     if (id == 0 || error != 0 ||
-        store->AddResData(bytes.GetDataPtr(), int32_t(bytes.GetSize()), kFormResourceTypeFO8Z, id, nullptr, nullptr,
-                          true) != 0)
+        store->AddResData(copy.data(), int32_t(copy.size()), kFormResourceTypeFO8Z, id, nullptr, nullptr, true) != 0)
         return 0;
     return id;
 }
@@ -420,6 +447,94 @@ void VPseudoResourceVerifyAndFixManager::_CheckProjectMethods()
 // ---------------------------------------------------------------------------
 // Forms
 
+bool VPseudoResourceVerifyAndFixManager::_CheckFormObjects(CPseudoResContainer* inStore, VDB8ZTableProxy* inTable,
+                                                           const VString& inFormName, int32_t inID)
+{
+    VBlobWithPtr bytes;
+    bool swap = false;
+    std::vector<VBinaryFormObject> objects;
+    bool complete = false;
+    if (inStore->GetResBlob(kFormResourceTypeFO8Z, inID, false, bytes, &swap) != 0 ||
+        !ReadBinaryFormObjects(static_cast<const uint8_t*>(bytes.GetDataPtr()), bytes.GetSize(), fDatabase, inTable,
+                               objects, complete)) {
+        fTools->ReportError(kReportList, 2, inFormName);
+        fFormObjectsUnknown = true;
+        return false;
+    }
+    // Objects of kinds the reader skips may have methods of their own.
+    if (!complete)
+        fFormObjectsUnknown = true;
+    bool sound = true;
+    std::vector<VString> names;
+    for (const VBinaryFormObject& object : objects) {
+        const VString formPath = Text(inFormName.ToStdString() + ".Page" + std::to_string(object.page));
+        if (!_CheckOneObject(formPath, inTable, object))
+            sound = false;
+        // Names are unique in a form, whatever the page. The form is not
+        // written back, so a duplicate is reported in both modes.
+        if (std::find(names.begin(), names.end(), object.name) != names.end()) {
+            fTools->ReportWarning(kObjectsList, 2, object.name, inFormName, Number(object.page));
+            sound = false;
+        } else {
+            names.push_back(object.name);
+        }
+    }
+    return sound;
+}
+
+bool VPseudoResourceVerifyAndFixManager::_CheckOneObject(const VString& inFormPath, VDB8ZTableProxy* inTable,
+                                                         const VBinaryFormObject& inObject)
+{
+    // The name with its invisible characters as spaces, and as their codes.
+    std::u16string shown, revealed;
+    bool invisible = false;
+    for (VIndex i = 0; i < inObject.name.GetLength(); ++i) {
+        const UniChar c = inObject.name.GetUniChar(i + 1);
+        if (c < 32) {
+            invisible = true;
+            shown.push_back(u' ');
+            for (char digit : "%" + std::to_string(int(c)))
+                revealed.push_back(char16_t(digit));
+        } else {
+            shown.push_back(char16_t(c));
+            revealed.push_back(char16_t(c));
+        }
+    }
+    VString name, reveal;
+    name.FromUniString(reinterpret_cast<const UniChar*>(shown.data()), VIndex(shown.size()));
+    reveal.FromUniString(reinterpret_cast<const UniChar*>(revealed.data()), VIndex(revealed.size()));
+    VString path = inFormPath;
+    path.AppendChar('.').AppendString(name);
+    if (invisible) {
+        VString text = path;
+        text.AppendString(Text(" (")).AppendString(reveal).AppendChar(')');
+        fTools->ReportWarning(kObjectsList, 1, text);
+    }
+    bool sound = true;
+    if (inObject.methodID != 0) {
+        bool shared = false;
+        int16_t error = 0;
+        if (!_CheckOneMethod(path, inObject.methodID, inTable, shared, error, false))
+            sound = false;
+        // The object keeps the shared code: the form is not written back.
+        if (shared) {
+            if (fRepair)
+                fTools->ReportError(kReportList, 3, path, fMethodResources[inObject.methodID]);
+            sound = false;
+        }
+    }
+    if (inObject.isField) {
+        VDB8ZTableProxy* table = inObject.table >= 1 && inObject.table <= fDatabase->GetLastTableNo()
+                                     ? fDatabase->GetCritHandle(inObject.table)
+                                     : nullptr;
+        if (table == nullptr)
+            fTools->ReportWarning(kReportList, 5, path);
+        else if (inObject.field < 1 || inObject.field > table->GetFieldCount() || !table->FieldExists(inObject.field))
+            fTools->ReportWarning(kReportList, 6, path);
+    }
+    return sound;
+}
+
 bool VPseudoResourceVerifyAndFixManager::_CheckOneForm(VDB8ZTableProxy* inTable, const VString& inName, int32_t inID,
                                                        bool& outShared, bool& outMissing)
 {
@@ -433,15 +548,23 @@ bool VPseudoResourceVerifyAndFixManager::_CheckOneForm(VDB8ZTableProxy* inTable,
     bool sound = true;
     if (!ReadsAsForm(store, inID)) {
         outMissing = store == nullptr || !store->FindID(kFormResourceTypeFO8Z, inID);
-        // An empty form can only be made by the binary form model: the form
-        // stays damaged.
         sound = false;
+        // A missing form is made again, empty, under its number.
+        if (outMissing && fRepair && store != nullptr) {
+            const std::vector<uint8_t> empty = MakeEmptyBinaryForm();
+            if (!empty.empty() && store->AddResData(empty.data(), int32_t(empty.size()), kFormResourceTypeFO8Z, inID,
+                                                    nullptr, nullptr, true) == 0) {
+                _Register(fFormResources, inID, inName, 21, outShared);
+                sound = true;
+            }
+        }
     } else {
         _Register(fFormResources, inID, inName, 21, outShared);
         sound = !outShared;
-        // The objects (names, methods, pictures, lists, filters, style
-        // sheets) are only known to the binary form model.
-        fFormObjectsUnknown = true;
+        // A shared form's objects are the other form's: checked once. Damaged
+        // objects make a damaged form, reported object by object.
+        if (!outShared && !_CheckFormObjects(store, inTable, inName, inID))
+            return false;
     }
     if (!sound && !outShared) {
         if (outMissing)
@@ -595,6 +718,50 @@ void VPseudoResourceVerifyAndFixManager::_CheckOrphansFO8Z()
         (void)_CheckOneForm(nullptr, name, id, shared, missing);
     }
     _EndProgression();
+}
+
+// ---------------------------------------------------------------------------
+// Tips and choice lists
+
+void VPseudoResourceVerifyAndFixManager::_CheckTips()
+{
+    CPseudoResContainer* store = fDatabase->GetFirstResourceContainer();
+    if (store == nullptr)
+        return;
+    _BeginProgression(kStepList, 9);
+    VTipsManager_resource tips(fDatabase);
+    std::vector<std::pair<VString, int32_t>> problems;
+    (void)tips.SanityCheck(fRepair, problems);
+    for (const auto& [text, number] : problems)
+        fTools->ReportWarning(kTipsList, 1, Number(number), text);
+    _EndProgression();
+}
+
+void VPseudoResourceVerifyAndFixManager::_CheckEnums()
+{
+    CPseudoResContainer* store = fDatabase->GetFirstResourceContainer();
+    std::vector<int32_t> ids;
+    if (store == nullptr || store->GetResIDList(VEnumManager_resource::kListType, ids) != 0)
+        return;
+    VRefPtr<VEnumManager_resource> lists = AdoptRef(VEnumManager_resource::Create(fDatabase));
+    if (!lists)
+        return;
+    fTools->BeginLogIndentation(Text("Check Lists"));
+    bool added = false;
+    for (int32_t id : ids) {
+        VString name;
+        if (lists->FindNameByID(id, name))
+            continue;
+        if (fRepair) {
+            lists->Repair_AddEntry(id);
+            added = true;
+        } else {
+            fTools->ReportError(kChoiceListsList, 1, Number(id));
+        }
+    }
+    if (added)
+        (void)lists->Repair_SaveEnum();
+    fTools->EndLogIndentation();
 }
 
 // ---------------------------------------------------------------------------

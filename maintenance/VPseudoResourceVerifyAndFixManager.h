@@ -2,8 +2,9 @@
 // the verify tool (report only) and the compact tool (mend what it can):
 // the names of tables and fields, the database, trigger and project methods
 // and the code resources they use, the project and table form lists and the
-// form resources they name, users and groups, the Explorer folders, and the
-// method and form resources nothing names. Everything goes into the running tool's log.
+// form resources they name with the objects of the forms, users and
+// groups, the tips, the Explorer folders, the choice lists, and the method
+// and form resources nothing names. Everything goes into the running tool's log.
 // Thread rule: built on the tool's task for one run, on a database opened
 // for the tool; it takes no lock of its own.
 #pragma once
@@ -19,7 +20,9 @@ class V8ZTokens;
 
 namespace ovak {
 
+class CPseudoResContainer;
 class GenericDataTools;
+struct VBinaryFormObject;
 class V8ZDatabase_application;
 class V8ZRepository_resource;
 class VDB8ZTableProxy;
@@ -71,6 +74,13 @@ private:
     int32_t _CheckFormList(VFormList_resource* inList, VDB8ZTableProxy* inTable, int32_t& outDamaged);
     bool _CheckOneForm(VDB8ZTableProxy* inTable, const VString& inName, int32_t inID, bool& outShared,
                        bool& outMissing);
+    // The objects of a form that reads: names, methods, fields. False when
+    // one of them is not sound (or the form does not read).
+    bool _CheckFormObjects(CPseudoResContainer* inStore, VDB8ZTableProxy* inTable, const VString& inFormName,
+                           int32_t inID);
+    bool _CheckOneObject(const VString& inFormPath, VDB8ZTableProxy* inTable, const VBinaryFormObject& inObject);
+    void _CheckTips();
+    void _CheckEnums();
     void _CheckOrphansFO8Z();
     void _CheckUsersAndGroups();
     void _CheckExplorerFolders();
@@ -85,7 +95,7 @@ private:
     bool fReportLineCounts = true;
     bool fCheckStructure = true;
     bool fRepair = false;
-    // Form resources whose objects were not walked: their object methods
+    // Form resources whose objects were not all read: their object methods
     // are unknown, so no code resource can be called an orphan.
     bool fFormObjectsUnknown = false;
 };

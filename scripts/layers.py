@@ -76,6 +76,9 @@ SAME_FLOOR_ORDER = {
     "clientserver": {"maintenance"},
     # Imports and exports take their field lists from the objects of a table's forms.
     "importexport": {"forms"},
+    # The structure check reads the objects of binary forms, the tips and
+    # the choice lists.
+    "maintenance": {"forms", "design/toolbox"},
 }
 
 SOURCE_DIRS_SKIPPED = {"tests", "fuzz", "bench", "samples", "build", ".git",

@@ -81,8 +81,8 @@ public:
 
     // The runtime object list: a header record (type 17) with one chain of
     // object records per page, freed with ClearForm; null when the form has
-    // no page.
-    obj** CreateObjectList() const;
+    // no page. A binary form loads its records from its stored form.
+    virtual obj** CreateObjectList() const;
     // The "objects" object of each page (null for an empty page): page 0
     // first; a form with "pages" has at least two.
     static void GetPageObjects(const VJSONObject* inForm, std::vector<VRefPtr<VJSONObject>>& outPages);

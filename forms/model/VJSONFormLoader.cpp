@@ -6,6 +6,7 @@
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
 #include "database/VDB8ZTableProxy.h"
+#include "forms/binary/VIFFFormReader.h"
 #include "forms/model/VJSONFormCSSParser.h"
 #include "forms/records/VFormInfo.h"
 #include "platform/core/VFileSystem.h"
@@ -118,6 +119,11 @@ VFormInfo* VJSONFormLoader::CreateFormInfo(const Environment& inEnvironment, V8Z
         }
         file.Adopt(inEnvironment.fNamespace->RetainFileInsideRoots(inPathOrName, base.Get()));
     } else {
+        // A database without a project keeps its forms in binary form lists.
+        if (!inEnvironment.fProject && !inPathOrName.IsEmpty()) {
+            VRefPtr<VIFFForm> binary = AdoptRef(VIFFForm::Create(inDatabase, inTable, inPathOrName));
+            return binary ? binary->CreateBinaryFormInfo() : nullptr;
+        }
         if (!inEnvironment.fProject || inPathOrName.IsEmpty() || text.find('/', 1) != std::string::npos)
             return nullptr;
         file.Adopt(inEnvironment.fProject->RetainFormFile(inTable != nullptr ? inTable->GetTableNumber() : 0,

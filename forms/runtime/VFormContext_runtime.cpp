@@ -2,6 +2,7 @@
 // its event objects, the entry order, the timer, and the form runtime's
 // answers to the database's form entry points.
 #include "Sources/CoreRuntime/V8ZFileManager.h"
+#include "forms/binary/VIFFFormReader.h"
 #include "forms/drawing/VCocoaWindowHelpers.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VFormObject_Subform.h"
@@ -28,6 +29,7 @@
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "language/tokens/V8ZTokens.h"
+#include "methods/VDatabaseMethods.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "values/context/VFormEventSource.h"
@@ -90,6 +92,29 @@ bool ReadMethodText(IFolder* inFolder, const VString& inRelative, std::string& o
         outText.push_back(raw[i] == '\n' ? '\r' : raw[i]);
     }
     return true;
+}
+
+// The number of an object's method in its record, 0 for none.
+int32_t MethodIDOf(obj** inRecord)
+{
+    if (inRecord == nullptr || *inRecord == nullptr)
+        return 0;
+    switch ((*inRecord)->type) {
+        case kObjType_Active:
+            return ObjRecord<lienobj>(inRecord)->methodID;
+        case kObjType_Subform:
+            return ObjRecord<multi>(inRecord)->methodID;
+        case kObjType_Listbox:
+            return ObjRecord<listboxobj>(inRecord)->methodID;
+        case kObjType_StyledArea:
+            return ObjRecord<writeobj>(inRecord)->methodID;
+        case kObjType_PluginArea:
+        case kObjType_PluginArea24:
+        case kObjType_PluginArea26:
+            return ObjRecord<pcplugin>(inRecord)->methodID;
+        default:
+            return 0;
+    }
 }
 
 // The events an object's record asks its method for.
@@ -260,6 +285,8 @@ void VFormContext_runtime::SetLoadedForm(VDBLanguageContext* inContext, std::uni
 void InstallFormRuntime()
 {
     InstallInterpretedDatabaseRunner();
+    // Binary forms of databases without a project load through their reader.
+    InstallBinaryFormModel();
     if (db_GetFormRunner() != &sServices)
         (void)db_SetFormRunner(&sServices);
     if (GetFormEventSource() != &sServices)
@@ -531,8 +558,35 @@ bool VFormContext_runtime::RegisterMethod(const VString& inPath, const VString& 
     return true;
 }
 
+bool VFormContext_runtime::RegisterMethodByID(const VString& inPath, int32_t inMethodID)
+{
+    VDBLanguageRoot* root = VDBLanguageRoot::GetRootOf(fLanguageContext);
+    IDatabaseMethods* methods = GetDatabaseMethods(fDatabase);
+    if (root == nullptr || methods == nullptr || inMethodID == 0)
+        return false;
+    int16_t error = 0;
+    VRefPtr<V8ZTokens> tokens = AdoptRef(methods->RetainTokensByID(inMethodID, &error));
+    if (!tokens)
+        return false;
+    root->AddMethod(inPath, tokens.Get());
+    return true;
+}
+
 void VFormContext_runtime::RegisterMethods()
 {
+    // A binary form names its methods by number: the form's in its record,
+    // each object's in its record.
+    if (const auto* binary = dynamic_cast<const VIFFForm*>(fForm.Get())) {
+        const VString path = PathOfFormMethod(fFormName);
+        if (RegisterMethodByID(path, binary->GetFormMethodID()))
+            fFormMethod = std::make_unique<VScriptRef>(path, GetHeader()->events);
+        for (const auto& object : fObjects) {
+            const VString objectPath = PathOfObjectMethod(fFormName, object->GetName());
+            if (RegisterMethodByID(objectPath, MethodIDOf(object->GetRecord())))
+                object->SetScript(std::make_unique<VScriptRef>(objectPath, EventsOf(object->GetRecord())));
+        }
+        return;
+    }
     const VJSONObject* form = fForm->GetFormObject();
     VString file;
     if (form != nullptr && form->GetPropertyAsString(VString("method"), file) && !file.IsEmpty()) {

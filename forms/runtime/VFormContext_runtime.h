@@ -326,6 +326,8 @@ private:
     void RegisterMethods();
     // False when the file cannot be read inside the form folder or tokenized.
     bool RegisterMethod(const ovak::VString& inPath, const ovak::VString& inFile);
+    // Registers the tokens of the database's method of that number.
+    bool RegisterMethodByID(const ovak::VString& inPath, int32_t inMethodID);
 
     ovak::V8ZDatabase* fDatabase;
     ovak::VDB8ZTableProxy* fTable;

@@ -20,6 +20,9 @@
 #include "database/V8ZDatabaseParameters.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
+#include "design/toolbox/VDesignLists.h"
+#include "design/toolbox/VTipsManager.h"
+#include "forms/binary/VIFFFormReader.h"
 #include "language/tokens/V8ZTokens.h"
 #include "maintenance/VDataTools.h"
 #include "methods/V8ZRepository_resource.h"
@@ -37,6 +40,8 @@
 #include "resources/CPseudoResDB8Z.h"
 #include "resources/VSwapMgr.h"
 #include "resources/VSwapResource.h"
+#include "tests/forms/support/BinaryFormChunks.h"
+#include "values/VTree.h"
 
 using namespace ovak;
 namespace fs = std::filesystem;
@@ -189,8 +194,8 @@ TEST_F(StructureResources, MethodCodeIsSharedMissingOrOrphanThenRepaired)
 // Forms named alike in the project list, a table sharing another's list, a
 // form resource that no list names and a form whose resource is missing:
 // verify reports each; the compaction renames, gives the table its own
-// list and form and takes the orphan into the project list; only the missing form
-// (which needs the binary form model to be made again) is still reported.
+// list and form, takes the orphan into the project list and makes the
+// missing form again, empty; then nothing is reported.
 TEST_F(StructureResources, DamagedFormListsAreReportedAndRepaired)
 {
     static const char kForm[] = "FORM\0\0\0\4LAYO";
@@ -228,7 +233,8 @@ TEST_F(StructureResources, DamagedFormListsAreReportedAndRepaired)
 
     Compact();
     const std::string after = Verify();
-    EXPECT_EQ(Items(after, "error"), (std::vector<std::string>{"8011/28 Gone 105"})) << after;
+    // The missing form is made again, empty.
+    EXPECT_TRUE(Items(after, "error").empty()) << after;
     EXPECT_TRUE(Items(after, "warning").empty()) << after;
 
     V8ZDatabase_application* db = Open();
@@ -244,6 +250,16 @@ TEST_F(StructureResources, DamagedFormListsAreReportedAndRepaired)
     const int32_t input = place->GetFormIDFromName(VString("Input"));
     EXPECT_NE(input, 103);
     EXPECT_TRUE(db->GetFirstResourceContainer()->FindID(kFormResourceTypeFO8Z, input));
+    // The form made again is an empty form of pages 0 and 1.
+    VBlobWithPtr gone;
+    bool swap = false;
+    ASSERT_EQ(db->GetFirstResourceContainer()->GetResBlob(kFormResourceTypeFO8Z, 105, false, gone, &swap), 0);
+    std::vector<VBinaryFormObject> objects;
+    bool complete = false;
+    EXPECT_TRUE(ReadBinaryFormObjects(static_cast<const uint8_t*>(gone.GetDataPtr()), gone.GetSize(), db, nullptr,
+                                      objects, complete));
+    EXPECT_TRUE(objects.empty());
+    EXPECT_TRUE(complete);
 }
 
 // A database method sharing a project method's code and a trigger whose
@@ -432,7 +448,7 @@ TEST_F(StructureResources, ExplorerFoldersKeepOnlyWhatExists)
     Compact();
     const std::string after = Verify();
     EXPECT_TRUE(Items(after, "warning").empty()) << after;
-    EXPECT_EQ(Items(after, "error"), (std::vector<std::string>{"8011/28 Kept 55"})) << after;
+    EXPECT_TRUE(Items(after, "error").empty()) << after;
     V8ZDatabase_application* db = Open();
     ASSERT_NE(db, nullptr);
     VBlobWithPtr kept;
@@ -444,3 +460,178 @@ TEST_F(StructureResources, ExplorerFoldersKeepOnlyWhatExists)
 }
 
 }   // namespace
+
+// A form whose objects are damaged (two objects of one name, a name with a
+// tab, fields of a missing table and of a missing field, an object method
+// sharing a project method's code and one whose code is missing), a code
+// resource nothing uses, two tips of one number and a choice list missing
+// from the directory: verify reports each. The compaction takes the orphan
+// in, mends the tips and the choice lists; the objects stay as they are, as
+// the form is not written back, and are reported again.
+TEST_F(StructureResources, FormObjectsTipsAndChoiceListsAreChecked)
+{
+    using namespace binaryformtest;
+    int32_t shared = 0, orphan = 0;
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        V8ZRepository_resource* repository = Repository(db);
+        ASSERT_NE(repository, nullptr);
+        ASSERT_EQ(repository->CreateCommentMethod(VString("shared"), shared), 0);
+        ASSERT_EQ(repository->CreateCommentMethod(VString("nobody's"), orphan), 0);
+        auto* methods = dynamic_cast<VMethodList_resource*>(db->GetProjectMethodList());
+        ASSERT_NE(methods, nullptr);
+        ASSERT_TRUE(methods->AddMethodWithLegacyInfo(shared, Method("First", shared), nullptr));
+
+        Writer layo{false, {}};
+        layo.Id("LAYO");
+        Writer pages{false, {}};
+        pages.N(1, 2);
+        layo.Chunk("PAG#", pages);
+        Writer end{false, {}};
+        end.N(0, 2);
+        layo.Chunk("PAGE", end);
+        for (const char* name : {"dup", "dup", "tab\tname"}) {
+            Writer rect{false, {}};
+            Bounds(rect, 0, 0, 10, 10);
+            ShapeTail(rect, name, 0, 1, 0, 0);
+            layo.Chunk("RECT", rect);
+        }
+        layo.Chunk("FILD", FieldChunk(false, 0, "noTable", 9, 1));
+        layo.Chunk("FILD", FieldChunk(false, 0, "noField", 1, 7));
+        layo.Chunk("FILD", FieldChunk(false, shared, "sharer", 1, 1));
+        layo.Chunk("FILD", FieldChunk(false, 999, "lost", 1, 1));
+        layo.Chunk("PAGE", end);
+        Writer doc{false, {}};
+        doc.Chunk("FORM", layo);
+        CPseudoResContainer* store = db->GetFirstResourceContainer();
+        ASSERT_EQ(
+            store->AddResData(doc.b.data(), int32_t(doc.b.size()), kFormResourceTypeFO8Z, 101, nullptr, nullptr, true),
+            0);
+        auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+        ASSERT_NE(project, nullptr);
+        ASSERT_TRUE(project->AddFormWithLegacyInfo(101, Form("Card"), nullptr));
+
+        // Two tips of number 3 in the index.
+        std::vector<uint8_t> index;
+        for (const char* name : {"one", "two"}) {
+            uint8_t record[18] = {0};
+            record[0] = uint8_t(std::strlen(name));
+            std::memcpy(record + 1, name, record[0]);
+            const int16_t number = 3;
+            std::memcpy(record + 16, &number, 2);
+            index.insert(index.end(), record, record + sizeof record);
+        }
+        ASSERT_EQ(store->AddResData(index.data(), int32_t(index.size()), VTipsManager_resource::kIndexType, 0, nullptr,
+                                    nullptr, true),
+                  0);
+        // A choice list the directory does not name.
+        VTree list;
+        const std::vector<uint8_t> stored = VEnumManager_resource::MakeListResource(list);
+        ASSERT_EQ(store->AddResData(stored.data(), int32_t(stored.size()), VEnumManager_resource::kListType, 5, nullptr,
+                                    nullptr, true),
+                  0);
+    }
+    SetHostDatabase(nullptr);
+    const std::vector<std::string> objectErrors{"8011/3 Card.Page1.sharer First", "8011/9 Card.Page1.lost"};
+    const std::vector<std::string> objectWarnings{"8007/2 dup Card 1", "8007/1 Card.Page1.tab name (tab%9name)",
+                                                  "8011/5 Card.Page1.noTable", "8011/6 Card.Page1.noField"};
+    const std::string log = Verify();
+    std::vector<std::string> errors = objectErrors;
+    errors.push_back("8014/1 5");
+    EXPECT_EQ(Items(log, "error"), errors) << log;
+    std::vector<std::string> warnings = objectWarnings;
+    warnings.push_back("8022/1 3 two");
+    warnings.push_back("8011/4 " + std::to_string(orphan));
+    EXPECT_EQ(Items(log, "warning"), warnings) << log;
+
+    Compact();
+    const std::string after = Verify();
+    EXPECT_EQ(Items(after, "error"), objectErrors) << after;
+    EXPECT_EQ(Items(after, "warning"), objectWarnings) << after;
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(
+        db->GetProjectMethodList()->GetMethodIDFromName(VString(("___Orphan___" + std::to_string(orphan)).c_str())),
+        orphan);
+}
+
+// Two forms sharing one form resource whose field has an object method:
+// the compaction gives the second form a copy whose field has a copy of the
+// method, so that nothing is shared any more.
+TEST_F(StructureResources, ACopiedFormGetsCopiesOfItsObjectMethods)
+{
+    using namespace binaryformtest;
+    int32_t methods[2] = {0, 0};   // one for each pair of forms
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        V8ZRepository_resource* repository = Repository(db);
+        ASSERT_NE(repository, nullptr);
+        ASSERT_EQ(repository->CreateCommentMethod(VString("object method"), methods[0]), 0);
+        ASSERT_EQ(repository->CreateCommentMethod(VString("other object method"), methods[1]), 0);
+        for (bool big : {false, true}) {
+            const int32_t method = methods[big ? 1 : 0];
+            Writer layo{big, {}};
+            layo.Id("LAYO");
+            Writer pages{big, {}};
+            pages.N(1, 2);
+            layo.Chunk("PAG#", pages);
+            Writer end{big, {}};
+            end.N(0, 2);
+            layo.Chunk("PAGE", end);
+            layo.Chunk("FILD", FieldChunk(big, method, "entry", 1, 1));
+            layo.Chunk("PAGE", end);
+            Writer doc{big, {}};
+            doc.Chunk("FORM", layo);
+            const int32_t id = big ? 202 : 201;
+            ASSERT_EQ(db->GetFirstResourceContainer()->AddResData(doc.b.data(), int32_t(doc.b.size()),
+                                                                  kFormResourceTypeFO8Z, id, nullptr, nullptr, true),
+                      0);
+            auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+            ASSERT_NE(project, nullptr);
+            const std::string first = big ? "C" : "A", second = big ? "D" : "B";
+            ASSERT_TRUE(project->AddFormWithLegacyInfo(id, Form(first.c_str()), nullptr));
+            ASSERT_TRUE(project->AddFormWithLegacyInfo(id, Form(second.c_str()), nullptr));
+        }
+    }
+    SetHostDatabase(nullptr);
+    const std::string log = Verify();
+    // The forms share their resources, and the objects of the second form
+    // of each pair are those of the first: checked once.
+    EXPECT_EQ(Items(log, "error"), (std::vector<std::string>{"8011/21 B A", "8011/21 D C"})) << log;
+
+    Compact();
+    const std::string after = Verify();
+    EXPECT_TRUE(Items(after, "error").empty()) << after;
+    EXPECT_TRUE(Items(after, "warning").empty()) << after;
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+    ASSERT_NE(project, nullptr);
+    std::vector<int32_t> found;
+    for (const char* name : {"A", "B", "C", "D"}) {
+        SCOPED_TRACE(name);
+        const int32_t id = project->GetFormIDFromName(VString(name));
+        VBlobWithPtr bytes;
+        bool swap = false;
+        ASSERT_EQ(db->GetFirstResourceContainer()->GetResBlob(kFormResourceTypeFO8Z, id, false, bytes, &swap), 0);
+        std::vector<VBinaryFormObject> objects;
+        bool complete = false;
+        ASSERT_TRUE(ReadBinaryFormObjects(static_cast<const uint8_t*>(bytes.GetDataPtr()), bytes.GetSize(), db, nullptr,
+                                          objects, complete));
+        ASSERT_EQ(objects.size(), 1u);
+        found.push_back(objects[0].methodID);
+        EXPECT_TRUE(db->GetFirstResourceContainer()->FindID(kMethodCodeResourceType, objects[0].methodID));
+    }
+    // The first form of each pair keeps its method, the copy has its own,
+    // written in the byte order of its form.
+    EXPECT_EQ(found[0], methods[0]);
+    EXPECT_EQ(found[2], methods[1]);
+    for (int32_t copy : {found[1], found[3]}) {
+        EXPECT_NE(copy, 0);
+        EXPECT_NE(copy, methods[0]);
+        EXPECT_NE(copy, methods[1]);
+    }
+    EXPECT_NE(found[1], found[3]);
+}

@@ -1,0 +1,1240 @@
+// The run-time reader of binary forms. A stored form is a chunk document: a
+// FORM of kind "LAYO" holding the form-level chunks ("Vers", "FLAG",
+// "PAG#"), then for each page the chunks of its objects and a "PAGE" chunk
+// that ends the page. An object group is a "GRUP" chunk followed by a
+// nested FORM of kind "OBJG" with its members. "draw" and "font" chunks
+// carry the drawing and font descriptions that the objects after them take.
+// At run time the records of a page form one chain: a group's record comes
+// first and its members' records follow it.
+#include "forms/binary/VIFFFormReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <new>
+#include <vector>
+#include <utility>
+
+#include "database/V8ZDatabase.h"
+#include "database/VDB8ZTableProxy.h"
+#include "database/VFormList.h"
+#include "database/VIFFLayoutDocument.h"
+#include "forms/records/VFormInfo.h"
+#include "forms/records/VDisplayFormat.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/runtime/VKeyNames.h"
+#include "platform/core/VStream.h"
+#include "platform/core/VValueBag.h"
+#include "platform/mac/IFFChunks.h"
+#include "platform/mac/MacHandles.h"
+#include "platform/mac/MacRoman.h"
+
+namespace ovak {
+
+namespace {
+
+constexpr int32_t kErr_NoMemory = -36;
+// Nested groups deeper than this are refused as damaged.
+constexpr int kMaxGroupDepth = 32;
+// A "draw" or "font" description larger than this is refused.
+constexpr int32_t kMaxSpecBag = 1 << 20;
+
+constexpr int32_t kForm_LAYO = IFF_MakeID("LAYO");
+constexpr int32_t kForm_OBJG = IFF_MakeID("OBJG");
+constexpr int32_t kChunk_Vers = IFF_MakeID("Vers");
+constexpr int32_t kChunk_FLAG = IFF_MakeID("FLAG");
+constexpr int32_t kChunk_PAGn = IFF_MakeID("PAG#");
+constexpr int32_t kChunk_PAGE = IFF_MakeID("PAGE");
+constexpr int32_t kChunk_draw = IFF_MakeID("draw");
+constexpr int32_t kChunk_font = IFF_MakeID("font");
+constexpr int32_t kChunk_RECT = IFF_MakeID("RECT");
+constexpr int32_t kChunk_RRCT = IFF_MakeID("RRCT");
+constexpr int32_t kChunk_OVAL = IFF_MakeID("OVAL");
+constexpr int32_t kChunk_LINE = IFF_MakeID("LINE");
+constexpr int32_t kChunk_TEXT = IFF_MakeID("TEXT");
+constexpr int32_t kChunk_GRPB = IFF_MakeID("GRPB");
+constexpr int32_t kChunk_GRUP = IFF_MakeID("GRUP");
+constexpr int32_t kChunk_FILD = IFF_MakeID("FILD");
+
+// Bits of the string-encoding flags of "Vers": which texts are UTF-8.
+constexpr uint8_t kStrings_ObjectNames = 1, kStrings_WindowTitle = 2, kStrings_SizeAnchor = 4, kStrings_StaticTexts = 8;
+
+// The look a dialog form and its objects draw with.
+constexpr int16_t kDialogLook = 6;
+
+// The form-level settings of "FLAG", with the defaults of a run-time load.
+struct FormSettings {
+    VBitField<64> events;
+    int16_t minWidth = -5, maxWidth = 32767, minHeight = -5, maxHeight = 32767;
+    int16_t sizeX = -5, sizeY = -5;
+    uint8_t sizeDynamicOff = 0, constraintsOff = 0, fixedWidth = 0, fixedHeight = 0;
+    VString sizeAnchor, windowTitle, inheritedFormName;
+    int16_t look = 0;
+    int16_t inheritedFormTable = 0;
+    uint8_t extraByte = 0, flagB = 0, memorizeGeometry = 0;
+    uint32_t geometryStamp = 0;
+};
+
+// The reading state; the frame comes first so that the chunk reader's
+// callbacks find it through the group context.
+struct RuntimeReader {
+    CustomClientFrame frame;
+    bool dialog = false;
+    int16_t version = 0;
+    uint16_t strings = 0;   // the two bytes of "Vers" as this machine reads them
+    FormSettings settings;
+    obj** form = nullptr;
+    int32_t page = 0;   // the page whose chain is being read
+    uint32_t linkSerial = 0;
+    int depth = 0;
+    VLayoutObjectDrawingSpec drawing;
+    VLayoutObjectFontSpec font;
+    std::vector<VBinaryFormObject>* objects = nullptr;   // what the structure check asks for
+    bool complete = true;                                // no object chunk was skipped
+    int16_t fieldTable = 0, fieldNumber = 0;             // of the field object read last
+    int32_t fieldMethodOffset = -1;                      // where its method number lies, -1 none
+    V8ZDatabase* database = nullptr;                     // resolves the fields of field objects
+    VDB8ZTableProxy* table = nullptr;                    // the form's table, null for a project form
+
+    debut* Header() const { return ObjRecord<debut>(form); }
+};
+
+RuntimeReader* ReaderOf(_GroupContext* inContext) { return reinterpret_cast<RuntimeReader*>(inContext->clientFrame); }
+
+bool More(const _GroupContext* inContext) { return inContext->Remaining() > 0; }
+
+int32_t ReadPascalText(_GroupContext* ioContext, bool inUTF8, VString& outText)
+{
+    return inUTF8 ? IFFReadUTF8PString(ioContext, outText) : IFFReadMacPString(ioContext, outText, 255);
+}
+
+// ---------------------------------------------------------------------------
+// Form-level chunks
+
+int32_t ReadVers(RuntimeReader& ioReader, _GroupContext* ioContext)
+{
+    int32_t err = IFF_ReadInt16(ioContext, ioReader.version);
+    if (err != kIFFOkay)
+        return err;
+    ioReader.strings = ioReader.version == 5 ? 1 : 0;
+    if (ioContext->Remaining() >= 4) {
+        int32_t stamp = 0;   // the user-edit stamp matters to the editor only
+        if ((err = IFF_ReadInt32(ioContext, stamp)) != kIFFOkay)
+            return err;
+    }
+    if (ioContext->Remaining() >= 2) {
+        // Stored as plain bytes: a form written in the other byte order
+        // gives its flags in the other byte, and its texts read as legacy.
+        uint8_t flags[2] = {0, 0};
+        if ((err = IFFReadBytes(ioContext, flags, 2)) != kIFFOkay)
+            return err;
+        std::memcpy(&ioReader.strings, flags, 2);
+    }
+    return kIFFOkay;
+}
+
+int32_t ReadFLAG(RuntimeReader& ioReader, _GroupContext* ioContext)
+{
+    FormSettings& s = ioReader.settings;
+    s = FormSettings();
+    uint8_t manualOrder = 0;
+    int32_t err = IFF_ReadInt8(ioContext, manualOrder);
+    int32_t low = 0;
+    if (err == kIFFOkay)
+        err = IFF_ReadInt32(ioContext, low);
+    if (err != kIFFOkay)
+        return err;
+    uint64_t events = uint32_t(low);
+    if (ioReader.version <= 1)
+        events &= DfltLayoutScriptFlags();
+    auto setEvents = [&s](uint64_t inBits) {
+        s.events.ClearAll();
+        for (size_t i = 0; i < 64; ++i)
+            if ((inBits >> i) & 1u)
+                s.events.Set(i);
+    };
+    setEvents(events);
+    if (More(ioContext)) {
+        int16_t sizes[6] = {0, 0, 0, 0, 0, 0};
+        uint8_t compatibility = 0;
+        if ((err = IFFReadWords(ioContext, sizes, sizeof sizes)) != kIFFOkay ||
+            (err = IFF_ReadInt8(ioContext, compatibility)) != kIFFOkay ||
+            (err = IFF_ReadInt8(ioContext, s.fixedWidth)) != kIFFOkay ||
+            (err = IFF_ReadInt8(ioContext, s.fixedHeight)) != kIFFOkay ||
+            (err = ReadPascalText(ioContext, (ioReader.strings & kStrings_SizeAnchor) != 0, s.sizeAnchor)) != kIFFOkay)
+            return err;
+        s.minWidth = sizes[0];
+        s.maxWidth = sizes[1];
+        s.minHeight = sizes[2];
+        s.maxHeight = sizes[3];
+        s.sizeX = sizes[4];
+        s.sizeY = sizes[5];
+        switch (compatibility) {
+            case 2:
+                s.sizeDynamicOff = 1;
+                s.constraintsOff = 1;
+                break;
+            case 1:
+                s.constraintsOff = 1;
+                break;
+            case 0:
+                s.fixedWidth = 1;
+                s.fixedHeight = 1;
+                break;
+            default:
+                break;
+        }
+    }
+    if (More(ioContext) &&
+        (err = ReadPascalText(ioContext, (ioReader.strings & kStrings_WindowTitle) != 0, s.windowTitle)) != kIFFOkay)
+        return err;
+    if (More(ioContext)) {
+        int32_t look = 0;
+        if ((err = IFF_ReadInt32(ioContext, look)) != kIFFOkay)
+            return err;
+        s.look = int16_t(uint16_t(uint32_t(look) & 0xFFFFu));
+    }
+    if (More(ioContext) && ((err = IFF_ReadInt16(ioContext, s.inheritedFormTable)) != kIFFOkay ||
+                            (err = IFFReadMacPString(ioContext, s.inheritedFormName, 31)) != kIFFOkay))
+        return err;
+    if (More(ioContext)) {
+        // The whole set of event flags; a longer set keeps its first 64 bits.
+        int32_t length = 0;
+        if ((err = IFF_ReadInt32(ioContext, length)) != kIFFOkay)
+            return err;
+        if (length < 0 || length > ioContext->Remaining())
+            return kIFFBadIFF;
+        uint32_t words[2] = {0, 0};
+        const int32_t kept = length < 8 ? length & ~3 : 8;
+        if ((err = IFFReadLongs(ioContext, words, kept)) != kIFFOkay)
+            return err;
+        std::vector<uint8_t> rest(size_t(length - kept));
+        if (!rest.empty() && (err = IFFReadBytes(ioContext, rest.data(), int32_t(rest.size()))) != kIFFOkay)
+            return err;
+        setEvents(uint64_t(words[0]) | (uint64_t(words[1]) << 32));
+    }
+    uint8_t flagA = 0, alwaysZero = 0, flagB = 0, memorize = 0;
+    if (More(ioContext) && (err = IFF_ReadInt8(ioContext, s.extraByte)) != kIFFOkay)
+        return err;
+    if (More(ioContext) && (err = IFF_ReadInt8(ioContext, flagA)) != kIFFOkay)
+        return err;
+    if (More(ioContext) && (err = IFF_ReadInt8(ioContext, alwaysZero)) != kIFFOkay)
+        return err;
+    if (More(ioContext) && (err = IFF_ReadInt8(ioContext, flagB)) != kIFFOkay)
+        return err;
+    if (More(ioContext)) {
+        int32_t stamp = 0;
+        if ((err = IFF_ReadInt8(ioContext, memorize)) != kIFFOkay ||
+            (err = IFF_ReadInt32(ioContext, stamp)) != kIFFOkay)
+            return err;
+        s.geometryStamp = uint32_t(stamp);
+    }
+    s.flagB = flagB == 1 ? 1 : 0;
+    s.memorizeGeometry = memorize == 1 ? 1 : 0;
+    if (ioReader.dialog)
+        s.look = kDialogLook;
+    return kIFFOkay;
+}
+
+// The header record of pages 0 to inLastPage, with the form's settings.
+int32_t MakeFormRecord(RuntimeReader& ioReader, int16_t inLastPage)
+{
+    ioReader.form = newdebut(inLastPage);
+    if (ioReader.form == nullptr)
+        return kErr_NoMemory;
+    const FormSettings& s = ioReader.settings;
+    debut* header = ioReader.Header();
+    header->events = s.events;
+    header->fixedWidth = s.fixedWidth != 0 ? 1 : 0;
+    header->fixedHeight = s.fixedHeight != 0 ? 1 : 0;
+    header->sizeDynamic = s.sizeDynamicOff;
+    header->sizeWithConstraints = s.constraintsOff;
+    header->flagBeforeMemorize = s.flagB;
+    header->memorizeGeometry = s.memorizeGeometry;
+    header->geometryStamp = s.geometryStamp;
+    header->windowTitle = s.windowTitle;
+    header->sizeAnchor = s.sizeAnchor;
+    header->inheritedFormTable = s.inheritedFormTable;
+    if (!s.inheritedFormName.IsEmpty())
+        header->inheritedFormName = s.inheritedFormName;
+    header->minWidth = s.minWidth;
+    header->minHeight = s.minHeight;
+    header->maxWidth = s.maxWidth < s.minWidth ? s.minWidth : s.maxWidth;
+    header->maxHeight = s.maxHeight < s.minHeight ? s.minHeight : s.maxHeight;
+    header->sizeX = s.sizeX;
+    header->sizeY = s.sizeY;
+    ioReader.page = 0;
+    return kIFFOkay;
+}
+
+int32_t ReadPAGn(RuntimeReader& ioReader, _GroupContext* ioContext)
+{
+    if (ioReader.form != nullptr)
+        return kIFFBadForm;   // one page table a form
+    int16_t last = 0;
+    int32_t err = IFF_ReadInt16(ioContext, last);
+    if (err != kIFFOkay)
+        return err;
+    if (last < 0 || last > kBinaryFormMaxPage)
+        return kIFFBadForm;
+    // A form has pages 0 and 1 at least.
+    return MakeFormRecord(ioReader, last < 1 ? 1 : last);
+}
+
+// A "draw" or "font" chunk: a byte count, then a value bag of that many
+// bytes; a count of 0 or less keeps the description as it was.
+int32_t ReadSpecBag(_GroupContext* ioContext, VRefPtr<VValueBag>& outBag)
+{
+    int32_t count = 0;
+    int32_t err = IFF_ReadInt32(ioContext, count);
+    if (err != kIFFOkay || count <= 0)
+        return err;
+    if (count > ioContext->Remaining())
+        return kIFFShortChunk;
+    if (count > kMaxSpecBag)
+        return kIFFBadForm;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(size_t(count));
+    } catch (const std::bad_alloc&) {
+        return kIFFBadForm;
+    }
+    if ((err = IFFReadBytes(ioContext, bytes.data(), count)) != kIFFOkay)
+        return err;
+    outBag = AdoptRef(new (std::nothrow) VValueBag());
+    if (!outBag)
+        return kErr_NoMemory;
+    VConstPtrStream stream(bytes.data(), VSize(bytes.size()));
+    const bool read = stream.OpenReading() == VE_OK && outBag->ReadFromStream(&stream) == VE_OK;
+    (void)stream.CloseReading();
+    if (!read)
+        outBag = nullptr;   // a description that does not read leaves the current one
+    return kIFFOkay;
+}
+
+int16_t BagWord(const VValueBag& inBag, const char* inKey, int16_t inDefault)
+{
+    int32_t value = inDefault;
+    (void)inBag.GetLong(VValueBag::StKey(inKey), value);
+    return int16_t(value);
+}
+
+void ColorFromBag(const VValueBag& inBag, const char* inKey, V8ZColor& ioColor, const V8ZColor& inDefault)
+{
+    const VValueBag* child = inBag.GetUniqueElement(VValueBag::StKey(inKey));
+    ioColor = inDefault;
+    if (child != nullptr && ioColor.LoadFromBag(*child) != VE_OK)
+        ioColor = inDefault;
+}
+
+int32_t ReadDraw(RuntimeReader& ioReader, _GroupContext* ioContext)
+{
+    VRefPtr<VValueBag> bag;
+    int32_t err = ReadSpecBag(ioContext, bag);
+    if (err != kIFFOkay || !bag)
+        return err;
+    VLayoutObjectDrawingSpec& spec = ioReader.drawing;
+    spec = VLayoutObjectDrawingSpec();
+    int32_t radius = 5;
+    (void)bag->GetLong(VValueBag::StKey("corner_radius"), radius);
+    spec.SetCornerRadius(int16_t(radius));
+    spec.SetLineWidth(BagWord(*bag, "line_width", 1));
+    bool hairline = false;
+    (void)bag->GetBool(VValueBag::StKey("line_hairlined"), hairline);
+    spec.SetHairline(hairline);
+    spec.SetDashIndex(BagWord(*bag, "line_dashindex", 0));
+    spec.SetLineMode(BagWord(*bag, "line_mode", 1));
+    spec.SetFillMode(BagWord(*bag, "fill_mode", 1));
+    V8ZColor line, fill;
+    ColorFromBag(*bag, "line_color", line, V8ZColor::sBlackColor);
+    ColorFromBag(*bag, "fill_color", fill, V8ZColor::sWhiteColor);
+    spec.SetLineColor(line);
+    spec.SetFillColor(fill);
+    return kIFFOkay;
+}
+
+int32_t ReadFont(RuntimeReader& ioReader, _GroupContext* ioContext)
+{
+    VRefPtr<VValueBag> bag;
+    int32_t err = ReadSpecBag(ioContext, bag);
+    if (err != kIFFOkay || !bag)
+        return err;
+    VLayoutObjectFontSpec& font = ioReader.font;
+    font.SetSize(BagWord(*bag, "font_size", 12));
+    font.SetFace(int16_t(BagWord(*bag, "font_face", 0) & 7));
+    VString name;
+    if (bag->GetString(VValueBag::StKey("font_name"), name))
+        font.SetFontName(name);
+    font.SetJustification(BagWord(*bag, "font_just", 0));
+    font.SetHeight(BagWord(*bag, "font_height", 0));
+    const int16_t sheet = BagWord(*bag, "font_stylesheet", -1);
+    const int16_t automatic = BagWord(*bag, "font_automatic", 0);
+    if (automatic >= 1 && automatic <= 3)
+        font.SetAutomatic(EAutoStyleSheetType(automatic));
+    else {
+        font.SetAutomatic(EAutoStyleSheetType(0));
+        font.SetStyleSheetID(sheet);
+    }
+    return kIFFOkay;
+}
+
+// ---------------------------------------------------------------------------
+// Objects
+
+// What every object chunk carries after its own first fields.
+struct CommonFields {
+    Rect bounds{0, 0, 0, 0};
+    VString name;
+    int16_t look = 0, appearance = 0;
+    uint8_t resizing = 0, layer = 0, listRowVisibility = 0, invisible = 0, userObject = 0;
+};
+
+int32_t ReadBounds(_GroupContext* ioContext, Rect& outBounds)
+{
+    int16_t edges[4] = {0, 0, 0, 0};
+    int32_t err = IFFReadWords(ioContext, edges, sizeof edges);
+    if (err == kIFFOkay)
+        outBounds = Rect{edges[0], edges[1], edges[2], edges[3]};
+    return err;
+}
+
+int32_t ReadObjectName(const RuntimeReader& inReader, _GroupContext* ioContext, VString& outName)
+{
+    return ReadPascalText(ioContext, (inReader.strings & kStrings_ObjectNames) != 0, outName);
+}
+
+int32_t ReadLookAndAppearance(_GroupContext* ioContext, CommonFields& ioFields)
+{
+    int32_t look = 0;
+    int32_t err = IFF_ReadInt32(ioContext, look);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, ioFields.appearance);
+    // Looks 6 and 7 stay; any other look but none becomes the screen look.
+    const int16_t low = int16_t(uint16_t(uint32_t(look) & 0xFFFFu));
+    ioFields.look = low == 0 ? 0 : low == 7 ? 7 : 6;
+    return err;
+}
+
+// The bytes that follow the look in every chunk, each while bytes remain.
+int32_t ReadTrailingBytes(_GroupContext* ioContext, CommonFields& ioFields, bool inWithResizing)
+{
+    uint8_t* fields[] = {&ioFields.resizing, &ioFields.layer, &ioFields.listRowVisibility, &ioFields.invisible,
+                         &ioFields.userObject};
+    for (size_t i = inWithResizing ? 0 : 1; i < std::size(fields); ++i) {
+        if (!More(ioContext))
+            break;
+        int32_t err = IFF_ReadInt8(ioContext, *fields[i]);
+        if (err != kIFFOkay)
+            return err;
+    }
+    return kIFFOkay;
+}
+
+void FillCommon(obj* ioRecord, const CommonFields& inFields)
+{
+    ioRecord->bounds = inFields.bounds;
+    ioRecord->name = inFields.name;
+    ioRecord->resizeFlags = inFields.resizing;
+    ioRecord->listRowVisibility = inFields.listRowVisibility;
+    if (inFields.invisible != 0)
+        ioRecord->flags |= kObjFlag_Hidden;
+    else
+        ioRecord->flags &= uint8_t(~kObjFlag_Hidden);
+}
+
+// The description to draw with: a fill or line drawn "in the other colour"
+// becomes one drawn in its own colour.
+VLayoutObjectDrawingSpec ResolvedDrawing(const VLayoutObjectDrawingSpec& inSpec)
+{
+    VLayoutObjectDrawingSpec out = inSpec;
+    constexpr int16_t kNoColor = -16;
+    const bool fillColored = out.GetFillColor().GetAutomaticColor() != kNoColor;
+    const bool lineColored = out.GetLineColor().GetAutomaticColor() != kNoColor;
+    if (fillColored && out.GetFillMode() == 2) {
+        if (lineColored && out.GetLineMode() == 2) {
+            const V8ZColor line = out.GetLineColor();
+            out.SetLineColor(out.GetFillColor());
+            out.SetFillColor(line);
+            out.SetLineMode(1);
+        } else {
+            out.SetFillColor(out.GetLineColor());
+        }
+        out.SetFillMode(1);
+    } else if (lineColored && out.GetLineMode() == 2) {
+        out.SetLineColor(inSpec.GetFillColor());
+        out.SetLineMode(1);
+    }
+    return out;
+}
+
+void SetLook(const RuntimeReader& inReader, CommonFields& ioFields)
+{
+    if (inReader.settings.look != 0 && ioFields.look == 0)
+        ioFields.look = inReader.settings.look;
+}
+
+// "RECT", "RRCT", "OVAL", "LINE".
+int32_t ReadShape(RuntimeReader& ioReader, _GroupContext* ioContext, int32_t inTag, obj**& outRecord)
+{
+    CommonFields fields;
+    int32_t err = ReadBounds(ioContext, fields.bounds);
+    if (err == kIFFOkay && More(ioContext))
+        err = ReadObjectName(ioReader, ioContext, fields.name);
+    if (err == kIFFOkay && More(ioContext))
+        err = ReadLookAndAppearance(ioContext, fields);
+    if (err == kIFFOkay)
+        err = ReadTrailingBytes(ioContext, fields, true);
+    if (err != kIFFOkay)
+        return err;
+    SetLook(ioReader, fields);
+    const bool line = inTag == kChunk_LINE;
+    VLayoutObjectDrawingSpec spec = ResolvedDrawing(ioReader.drawing);
+    if (fields.appearance == 2) {
+        spec.SetLineMode(VLayoutObjectDrawingSpec::kLine_Dashed);
+        if (spec.GetDashIndex() == 0)
+            spec.SetDashIndex(7);
+    } else if (!line && fields.appearance == 0 && spec.GetLineMode() == 1) {
+        fields.appearance = 1;
+    }
+    if (spec.GetLineColor().GetAutomaticColor() == -1)
+        spec.SetLineColor(V8ZColor::sBlackColor);
+    if (line) {
+        V8ZColor fill = spec.GetFillColor();
+        fill.SetKind(-2);
+        spec.SetFillColor(fill);
+        if (ioReader.version <= 3 && fields.appearance == 1 && !spec.IsHairline())
+            spec.SetLineWidth(1);
+        if (fields.appearance < 1 || fields.appearance > 5)
+            fields.appearance = 1;
+    }
+    obj** handle = inTag == kChunk_OVAL ? newcerc() : newrect();
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    rectobj* shape = ObjRecord<rectobj>(handle);
+    shape->type = inTag == kChunk_RECT   ? kObjType_Rect
+                  : inTag == kChunk_RRCT ? kObjType_RoundRect
+                  : inTag == kChunk_OVAL ? kObjType_Oval
+                                         : kObjType_Line;
+    FillCommon(shape, fields);
+    Rect& r = shape->bounds;
+    if (line)
+        shape->lineDirection = ((r.right >= r.left) != (r.bottom >= r.top)) ? 1 : 0;
+    if (r.left > r.right)
+        std::swap(r.left, r.right);
+    if (r.top > r.bottom)
+        std::swap(r.top, r.bottom);
+    if (line && fields.appearance == 0) {
+        // A line of no thickness is widened by its width.
+        if (r.left == r.right)
+            r.right = int16_t(r.left + spec.GetLineWidth());
+        else if (r.top == r.bottom)
+            r.bottom = int16_t(r.top + spec.GetLineWidth());
+    }
+    shape->drawing = spec;
+    shape->cornerRadius = spec.GetCornerRadius();
+    outRecord = handle;
+    return kIFFOkay;
+}
+
+// "TEXT" and "GRPB".
+int32_t ReadText(RuntimeReader& ioReader, _GroupContext* ioContext, int32_t inTag, obj**& outRecord)
+{
+    CommonFields fields;
+    uint8_t pattern[8];
+    uint8_t opaque = 0;
+    int32_t length = 0;
+    int32_t err = ReadBounds(ioContext, fields.bounds);
+    if (err == kIFFOkay)
+        err = IFFReadBytes(ioContext, pattern, sizeof pattern);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, opaque);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt32(ioContext, length);
+    if (err != kIFFOkay)
+        return err;
+    if (length < 0 || length > ioContext->Remaining())
+        return kIFFShortChunk;
+    VString text;
+    if (length > 0) {
+        std::vector<uint8_t> bytes(static_cast<size_t>(length));
+        if ((err = IFFReadBytes(ioContext, bytes.data(), length)) != kIFFOkay)
+            return err;
+        if ((ioReader.strings & kStrings_StaticTexts) != 0)
+            text.FromUTF8(reinterpret_cast<const char*>(bytes.data()), VSize(length));
+        else if (!MacStringToVString(bytes.data(), length, text))
+            text.Clear();
+    }
+    int32_t rotation = 0;
+    bool colorsRead = false;
+    int32_t colors[2] = {0, 0};
+    if (More(ioContext))
+        err = ReadObjectName(ioReader, ioContext, fields.name);
+    if (err == kIFFOkay && More(ioContext))
+        err = IFF_ReadInt8(ioContext, fields.resizing);
+    if (err == kIFFOkay && More(ioContext)) {
+        err = IFFReadLongs(ioContext, colors, sizeof colors);
+        colorsRead = err == kIFFOkay;
+    }
+    if (err == kIFFOkay && colorsRead && More(ioContext))
+        err = ReadLookAndAppearance(ioContext, fields);
+    if (err == kIFFOkay)
+        err = ReadTrailingBytes(ioContext, fields, false);
+    if (err == kIFFOkay && ioContext->Remaining() >= 2) {
+        int16_t angle = 0;
+        err = IFF_ReadInt16(ioContext, angle);
+        rotation = angle;
+    }
+    if (err != kIFFOkay)
+        return err;
+    SetLook(ioReader, fields);
+    VLayoutObjectDrawingSpec spec;
+    if (ioReader.version >= 4) {
+        spec = ResolvedDrawing(ioReader.drawing);
+    } else {
+        // Older forms carry their two colours in the chunk, and the opaque
+        // flag decides the fill.
+        if (colorsRead) {
+            V8ZColor line, fill;
+            line.From8ZLongColor(colors[0]);
+            fill.From8ZLongColor(colors[1]);
+            spec.SetLineColor(line);
+            spec.SetFillColor(fill);
+        }
+        spec.SetLineWidth(1);
+        if (opaque == 0)
+            spec.SetFillMode(0);
+    }
+    obj** handle = nullptr;
+    if (inTag == kChunk_GRPB) {
+        handle = NewGroupObj();
+        if (handle == nullptr)
+            return kErr_NoMemory;
+        groupobj* box = ObjRecord<groupobj>(handle);
+        FillCommon(box, fields);
+        box->title = text;
+        box->drawing = spec;
+        box->font = ioReader.font;
+    } else {
+        handle = newtexte();
+        if (handle == nullptr)
+            return kErr_NoMemory;
+        texte* record = ObjRecord<texte>(handle);
+        FillCommon(record, fields);
+        record->text = text;
+        record->drawing = spec;
+        record->font = ioReader.font;
+        record->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
+        record->textAngle = rotation;
+    }
+    outRecord = handle;
+    return kIFFOkay;
+}
+
+// "GRUP": the group's own record; its members follow in a nested "OBJG".
+int32_t ReadGroup(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    CommonFields fields;
+    int32_t err = ReadBounds(ioContext, fields.bounds);
+    if (err == kIFFOkay && More(ioContext))
+        err = ReadObjectName(ioReader, ioContext, fields.name);
+    if (err == kIFFOkay && More(ioContext))
+        err = ReadLookAndAppearance(ioContext, fields);
+    if (err == kIFFOkay)
+        err = ReadTrailingBytes(ioContext, fields, true);
+    if (err != kIFFOkay)
+        return err;
+    auto* record = new (std::nothrow) obj();
+    if (record == nullptr)
+        return kErr_NoMemory;
+    initNewObjHandle(record);
+    record->type = kObjType_ObjectGroup;
+    FillCommon(record, fields);
+    outRecord = MakeObjHandle(record);
+    return outRecord != nullptr ? kIFFOkay : kErr_NoMemory;
+}
+
+// ---------------------------------------------------------------------------
+// Field objects
+
+// The editable part every entry object's chunk starts with: bounds, two
+// flag bytes, three words, then the display format.
+struct EditableFields {
+    CommonFields common;
+    uint8_t spellCheck = 0, fixedPrintFrame = 0;
+    int16_t methodNumber = 0;
+    uint8_t format[256] = {0};
+};
+
+int32_t ReadEditablePart(RuntimeReader& ioReader, _GroupContext* ioContext, EditableFields& outFields)
+{
+    int32_t err = ReadBounds(ioContext, outFields.common.bounds);
+    // The two flag bytes are stored as they were written, whatever the order.
+    uint8_t flags[2] = {0, 0};
+    int16_t words[3] = {0, 0, 0};
+    if (err == kIFFOkay)
+        err = IFFReadBytes(ioContext, flags, 2);
+    if (err == kIFFOkay)
+        err = IFFReadWords(ioContext, words, sizeof words);
+    if (err == kIFFOkay)
+        err = IFFReadPaddedPString(ioContext, outFields.format);
+    if (err != kIFFOkay)
+        return err;
+    outFields.spellCheck = flags[0];
+    outFields.fixedPrintFrame = flags[1];
+    outFields.methodNumber = words[2];
+    // A format text of a form that stores legacy texts is taken to UTF-8.
+    BinaryUnion format;
+    std::memcpy(format.bytes, outFields.format, sizeof format.bytes);
+    if ((ioReader.strings & kStrings_StaticTexts) == 0 && format.bytes[0] != 0 && DisplayFormatIsString(format)) {
+        VString text;
+        if (MacStringToVString(format.bytes + 1, format.bytes[0], text)) {
+            VStringToDisplayFormat(text, format);
+            std::memcpy(outFields.format, format.bytes, sizeof format.bytes);
+        }
+    }
+    return kIFFOkay;
+}
+
+// Reads the value only while the chunk has bytes left.
+template <class T>
+int32_t ReadIfAny(_GroupContext* ioContext, T& ioValue)
+{
+    if (!More(ioContext))
+        return kIFFOkay;
+    if constexpr (sizeof(T) == 1)
+        return IFF_ReadInt8(ioContext, reinterpret_cast<uint8_t&>(ioValue));
+    else if constexpr (sizeof(T) == 2)
+        return IFF_ReadInt16(ioContext, reinterpret_cast<int16_t&>(ioValue));
+    else
+        return IFF_ReadInt32(ioContext, reinterpret_cast<int32_t&>(ioValue));
+}
+
+int32_t ReadStringIfAny(_GroupContext* ioContext, VString& outText)
+{
+    return More(ioContext) ? ReadVStringFromIFF(ioContext, outText) : kIFFOkay;
+}
+
+// "FILD": an entry bound to a field of a table.
+int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    EditableFields editable;
+    int32_t err = ReadEditablePart(ioReader, ioContext, editable);
+    if (err != kIFFOkay)
+        return err;
+    CommonFields& fields = editable.common;
+    uint8_t numbers[6] = {0, 0, 0, 0, 0, 0};
+    if ((err = IFFReadWords(ioContext, numbers, sizeof numbers)) != kIFFOkay)
+        return err;
+    int16_t fieldNumber = 0, tableNumber = 0;
+    std::memcpy(&fieldNumber, numbers, 2);
+    std::memcpy(&tableNumber, numbers + 2, 2);
+    const uint8_t selector = numbers[4];
+    if (More(ioContext) && (err = ReadLookAndAppearance(ioContext, fields)) != kIFFOkay)
+        return err;
+    int32_t eventsLow = 0, oldTip = 0, dialect = 0, methodID = editable.methodNumber;
+    uint8_t flags = 0x03, verticalBar = 0, transparent = 0, horizontalBar = 0, flag515 = 0, flag516 = 0, mirror = 0;
+    uint8_t styled = 0, contextMenu = 0, autoDrop = 0, reserved = 0, autoDrag = 0;
+    uint8_t wordWrap = 0, multiLine = 0, focusableText = 1, storeDefaultStyle = 0, showSelection = 0, flag560 = 0,
+            choice562 = 0, picker = 0;
+    int16_t textAngle = 0;
+    VString entryFilter, defaultValue, placeholder;
+    bool eventsRead = false;
+    VBitField<64> events;
+    if (More(ioContext))
+        err = ReadObjectName(ioReader, ioContext, fields.name);
+    if (err == kIFFOkay && More(ioContext)) {
+        err = IFF_ReadInt32(ioContext, eventsLow);
+        eventsRead = err == kIFFOkay;
+        for (size_t i = 0; eventsRead && i < 32; ++i)
+            if ((uint32_t(eventsLow) >> i) & 1u)
+                events.Set(i);
+    }
+    for (uint8_t* b : {&flags, &fields.resizing, &verticalBar})
+        if (err == kIFFOkay)
+            err = ReadIfAny(ioContext, *b);
+    if (err == kIFFOkay)
+        err = ReadIfAny(ioContext, oldTip);
+    if (err == kIFFOkay)
+        err = ReadIfAny(ioContext, transparent);
+    if (err == kIFFOkay)
+        err = ReadIfAny(ioContext, dialect);
+    if (err == kIFFOkay)
+        err = ReadIfAny(ioContext, horizontalBar);
+    if (err == kIFFOkay)
+        err = ReadIfAny(ioContext, fields.layer);
+    if (err == kIFFOkay && ioContext->Remaining() >= 4) {
+        int32_t length = 0;
+        err = IFF_ReadInt32(ioContext, length);
+        if (err == kIFFOkay && (length < 0 || length > ioContext->Remaining()))
+            return kIFFBadIFF;
+        uint32_t words[2] = {0, 0};
+        const int32_t kept = length < 8 ? length & ~3 : 8;
+        if (err == kIFFOkay)
+            err = IFFReadLongs(ioContext, words, kept);
+        std::vector<uint8_t> rest(size_t(err == kIFFOkay ? length - kept : 0));
+        if (err == kIFFOkay && !rest.empty())
+            err = IFFReadBytes(ioContext, rest.data(), int32_t(rest.size()));
+        events.ClearAll();
+        for (size_t i = 0; i < 64; ++i)
+            if (((uint64_t(words[0]) | (uint64_t(words[1]) << 32)) >> i) & 1u)
+                events.Set(i);
+    }
+    for (uint8_t* b : {&fields.listRowVisibility, &fields.invisible, &fields.userObject, &flag515, &flag516, &mirror})
+        if (err == kIFFOkay)
+            err = ReadIfAny(ioContext, *b);
+    bool methodRead = false;
+    ioReader.fieldMethodOffset = -1;
+    if (err == kIFFOkay && More(ioContext)) {
+        ioReader.fieldMethodOffset = ioContext->position;
+        err = IFF_ReadInt32(ioContext, methodID);
+        methodRead = err == kIFFOkay;
+    }
+    VRefPtr<VTipRef> tip;
+    if (oldTip != 0)
+        tip = AdoptRef(VTipRef::CreateOldTipRef(oldTip));
+    if (err == kIFFOkay && methodRead) {
+        for (uint8_t* b : {&styled, &contextMenu, &autoDrop, &reserved, &autoDrag})
+            if (err == kIFFOkay)
+                err = ReadIfAny(ioContext, *b);
+        // The help tip: a number, or -1 and the tip's text.
+        int16_t number = 0;
+        if (err == kIFFOkay)
+            err = IFF_ReadInt16(ioContext, number);
+        if (err == kIFFOkay && number == -1) {
+            int16_t count = 0;
+            err = IFF_ReadInt16(ioContext, count);
+            if (err == kIFFOkay && (count < 0 || int32_t(count) * 2 > ioContext->Remaining()))
+                return kIFFShortChunk;
+            std::vector<uint16_t> units(size_t(err == kIFFOkay ? count : 0));
+            if (err == kIFFOkay && count > 0)
+                err = IFFReadWords(ioContext, units.data(), count * 2);
+            if (err == kIFFOkay) {
+                VString text;
+                text.FromUniString(reinterpret_cast<const UniChar*>(units.data()), VIndex(units.size()));
+                tip = AdoptRef(text.IsEmpty() ? nullptr : VTipRef::CreateNamedTipRef(text));
+            }
+        } else if (err == kIFFOkay && number != 0) {
+            tip = AdoptRef(VTipRef::CreateOldTipRef(number));
+        }
+        for (uint8_t* b : {&wordWrap, &multiLine, &focusableText})
+            if (err == kIFFOkay)
+                err = ReadIfAny(ioContext, *b);
+        if (err == kIFFOkay)
+            err = ReadStringIfAny(ioContext, entryFilter);
+        if (err == kIFFOkay)
+            err = ReadStringIfAny(ioContext, defaultValue);
+        for (uint8_t* b : {&storeDefaultStyle, &showSelection, &flag560, &choice562})
+            if (err == kIFFOkay)
+                err = ReadIfAny(ioContext, *b);
+        if (err == kIFFOkay)
+            err = ReadIfAny(ioContext, textAngle);
+        if (err == kIFFOkay)
+            err = ReadStringIfAny(ioContext, placeholder);
+        if (err == kIFFOkay)
+            err = ReadIfAny(ioContext, picker);
+    }
+    if (err != kIFFOkay)
+        return err;
+    if (!eventsRead) {
+        const uint64_t defaults = selector != 0 ? 0x9801F0u : 0x9801FAu;
+        for (size_t i = 0; i < 64; ++i)
+            if ((defaults >> i) & 1u)
+                events.Set(i);
+    }
+    SetLook(ioReader, fields);
+
+    // The field: table 0 is the form's table; a table past the last one
+    // falls back to the form's.
+    V8ZDatabase* database = ioReader.database;
+    const short formTable = ioReader.table != nullptr ? ioReader.table->GetTableNumber() : 0;
+    if (database != nullptr && tableNumber > database->GetLastTableNo() && formTable != 0) {
+        tableNumber = formTable;
+        VDB8ZTableProxy* proxy = database->GetCritHandle(tableNumber);
+        if (proxy != nullptr && fieldNumber > proxy->GetFieldCount())
+            fieldNumber = 1;
+    }
+    if (tableNumber == 0)
+        tableNumber = formTable;
+    ioReader.fieldTable = tableNumber;
+    ioReader.fieldNumber = fieldNumber;
+    VDB8ZTableProxy* proxy = database != nullptr && tableNumber > 0 ? database->GetCritHandle(tableNumber) : nullptr;
+    const bool resolves = proxy != nullptr && proxy->FieldExists(fieldNumber);
+    const uint8_t kind = resolves ? VDB8ZTableProxy::GetFieldKind(proxy, fieldNumber, nullptr, false) : 5;
+
+    obj** handle = newlien();
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    lienobj* record = ObjRecord<lienobj>(handle);
+    record->entryAttributes = newsatt();
+    if (record->entryAttributes == nullptr) {
+        DisposeObjHandle(handle);
+        return kErr_NoMemory;
+    }
+    FillCommon(record, fields);
+    if (resolves) {
+        VString table, field;
+        VDB8ZTableProxy::GetName(proxy, table);
+        VDB8ZTableProxy::GetFieldName(proxy, fieldNumber, field);
+        record->dataSource = VString("[");
+        record->dataSource.AppendString(table).AppendChar(']').AppendString(field);
+    }
+    record->valueKind = kind;
+    record->controlKind = 0;
+    record->font = ioReader.font;
+    // Entry objects draw with both modes of their description on.
+    record->drawing = ioReader.drawing;
+    record->drawing.SetLineMode(1);
+    record->drawing.SetFillMode(transparent != 0 ? 0 : 1);
+    record->events = events;
+    record->methodID = methodID;
+    record->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
+    record->spellCheck = editable.spellCheck;
+    record->fixedPrintFrame = editable.fixedPrintFrame;
+    record->keyboardDialect = dialect == -2 ? 0 : dialect;
+    record->focusable = kind == 6 ? (flags & 1) : focusableText;
+    record->hideFocusRing = (flags & 0x10) != 0 ? 1 : 0;
+    record->clickFocus = 1;
+    record->inputMarker = 1;
+    const bool texts = kind == 0 || kind == 2 || kind == 24 || kind == 33 || kind == 3 || kind == 10;
+    record->styledText = texts ? styled : 0;
+    record->contextMenu = texts ? contextMenu : 0;
+    record->storeDefaultStyle = storeDefaultStyle;
+    record->showSelection = showSelection;
+    record->multiLine = multiLine;
+    record->wordWrap = wordWrap;
+    record->textAngle = textAngle;
+    record->allowFontColorPicker = picker;
+    record->tooltip = tip;
+    if (entryFilter.GetLength() > 255)
+        entryFilter.Truncate(255);
+    record->entryFilter = entryFilter;
+    record->defaultValue = defaultValue;
+    record->placeholder = placeholder;
+    if (kind != 2)
+        std::memcpy(record->format, editable.format, sizeof record->format);
+    saisieatt* attributes = *record->entryAttributes;
+    attributes->verticalScrollBar = verticalBar;
+    attributes->horizontalScrollBar = horizontalBar;
+    const bool draggable = (flags & 0x04) != 0, droppable = (flags & 0x08) != 0;
+    if (draggable || droppable || autoDrag != 0 || autoDrop != 0) {
+        auto settings = std::make_unique<VDragDropSettings>();
+        const VString signature("__OBJECT8Z__");
+        if (draggable) {
+            settings->fDraggable = 1;
+            settings->AddDragSignature(signature);
+        }
+        if (droppable) {
+            settings->fDroppable = 1;
+            settings->AddDropSignature(signature);
+            settings->fAcceptedContent = 1024;
+        }
+        settings->fAutomaticDrag = autoDrag;
+        settings->fAutomaticDrop = autoDrop;
+        record->dragDrop = std::move(settings);
+    }
+    outRecord = handle;
+    return kIFFOkay;
+}
+
+int32_t AppendRecord(RuntimeReader& ioReader, obj** inRecord)
+{
+    // Objects come after the page table, and only on its pages.
+    if (ioReader.form == nullptr || !ioReader.Header()->Append(int16_t(ioReader.page), inRecord)) {
+        DisposeObjHandle(inRecord);
+        return kIFFBadForm;
+    }
+    return kIFFOkay;
+}
+
+int32_t GetFormForRuntime(_GroupContext* ioForm);
+
+// The object kinds whose chunks the reader skips.
+bool IsSkippedObjectTag(int32_t inTag)
+{
+    static const int32_t kTags[] = {IFF_MakeID("VAR "), IFF_MakeID("PICT"), IFF_MakeID("SPIC"),
+                                    IFF_MakeID("MULT"), IFF_MakeID("GRID"), IFF_MakeID("GDTL"),
+                                    IFF_MakeID("WEBV"), IFF_MakeID("WRIT"), IFF_MakeID("VIEW")};
+    return std::find(std::begin(kTags), std::end(kTags), inTag) != std::end(kTags);
+}
+
+int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
+{
+    for (;;) {
+        const int32_t id = GetChunkHdr(ioGroup);
+        if (id == kIFFEndMark)
+            return kIFFOkay;
+        if (id < 0)
+            return id;
+        int32_t err = kIFFOkay;
+        obj** record = nullptr;
+        if (id == kIFF_FORM) {
+            err = GetFormForRuntime(ioGroup);
+        } else if (id == kChunk_Vers) {
+            err = ReadVers(ioReader, ioGroup);
+        } else if (id == kChunk_FLAG) {
+            err = ReadFLAG(ioReader, ioGroup);
+        } else if (id == kChunk_PAGn) {
+            err = ReadPAGn(ioReader, ioGroup);
+        } else if (id == kChunk_PAGE) {
+            if (ioReader.form == nullptr || ioReader.page > ioReader.Header()->lastPage)
+                return kIFFBadForm;
+            ++ioReader.page;
+        } else if (id == kChunk_draw) {
+            err = ReadDraw(ioReader, ioGroup);
+        } else if (id == kChunk_font) {
+            err = ReadFont(ioReader, ioGroup);
+        } else if (id == kChunk_RECT || id == kChunk_RRCT || id == kChunk_OVAL || id == kChunk_LINE) {
+            err = ReadShape(ioReader, ioGroup, id, record);
+        } else if (id == kChunk_TEXT || id == kChunk_GRPB) {
+            err = ReadText(ioReader, ioGroup, id, record);
+        } else if (id == kChunk_GRUP) {
+            err = ReadGroup(ioReader, ioGroup, record);
+        } else if (id == kChunk_FILD) {
+            err = ReadField(ioReader, ioGroup, record);
+        }
+        // Any other chunk is skipped by the next header read.
+        else if (IsSkippedObjectTag(id)) {
+            ioReader.complete = false;
+        }
+        if (err == kIFFOkay && record != nullptr) {
+            const int16_t page = int16_t(ioReader.page);
+            VBinaryFormObject info;
+            if (ioReader.objects != nullptr) {
+                info.page = page;
+                info.name = (*record)->name;
+                info.isField = id == kChunk_FILD;
+                if ((*record)->type == kObjType_Active)
+                    info.methodID = ObjRecord<lienobj>(record)->methodID;
+                if (info.isField) {
+                    info.table = ioReader.fieldTable;
+                    info.field = ioReader.fieldNumber;
+                    info.methodOffset = ioReader.fieldMethodOffset;
+                    info.bigEndian = ioGroup->swapped;
+                }
+            }
+            err = AppendRecord(ioReader, record);
+            if (err == kIFFOkay && ioReader.objects != nullptr)
+                ioReader.objects->push_back(std::move(info));
+        }
+        if (err != kIFFOkay)
+            return err;
+    }
+}
+
+int32_t GetFormForRuntime(_GroupContext* ioForm)
+{
+    RuntimeReader& reader = *ReaderOf(ioForm);
+    const bool top = ioForm->parent == nullptr;
+    // The document is one "LAYO" form; groups nest "OBJG" forms in it. A
+    // form of another kind inside is skipped.
+    if (top ? ioForm->subtype != kForm_LAYO : ioForm->subtype != kForm_OBJG)
+        return top ? kIFFBadForm : kIFFOkay;
+    if (reader.depth >= kMaxGroupDepth)
+        return kIFFBadForm;
+    _GroupContext group;
+    int32_t err = OpenRGroup(ioForm, &group);
+    if (err != kIFFOkay)
+        return err;
+    ++reader.depth;
+    err = ReadChunks(reader, &group);
+    --reader.depth;
+    (void)CloseRGroup(&group);
+    // Every group, even an empty one, takes a link-group number.
+    if (err == kIFFOkay && !top)
+        ++reader.linkSerial;
+    return err;
+}
+
+// The seam the database calls.
+VFormRuntimeRecords* LoadForRuntime(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t inFormID,
+                                    int32_t inUserFormID, const uint8_t* inData, size_t inSize);
+
+class VBinaryFormRecords : public VFormRuntimeRecords {
+public:
+    explicit VBinaryFormRecords(obj** inForm) : fForm(inForm) {}
+    ~VBinaryFormRecords() override
+    {
+        if (fForm != nullptr)
+            ClearForm(&fForm, false);
+    }
+    obj** Take() { return std::exchange(fForm, nullptr); }
+
+private:
+    obj** fForm;
+};
+
+VFormRuntimeRecords* LoadForRuntime(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, int32_t /*inFormID*/,
+                                    int32_t /*inUserFormID*/, const uint8_t* inData, size_t inSize)
+{
+    obj** form = ReadBinaryFormForRuntime(inData, inSize, false, nullptr, inDatabase, inTable);
+    if (form == nullptr)
+        return nullptr;
+    auto* records = new (std::nothrow) VBinaryFormRecords(form);
+    if (records == nullptr)
+        ClearForm(&form, false);
+    return records;
+}
+
+}   // namespace
+
+namespace {
+
+// Reads a stored form with the reader's settings; its header record, or
+// null with the code in outError.
+obj** RunReader(RuntimeReader& ioReader, const uint8_t* inData, size_t inSize, int32_t& outError)
+{
+    outError = kIFFNotIFF;
+    if (inData == nullptr || inSize < 8 || inSize > size_t(INT32_MAX))
+        return nullptr;
+    char** handle = nouvhandle(int32_t(inSize));
+    if (handle == nullptr) {
+        outError = kErr_NoMemory;
+        return nullptr;
+    }
+    std::memcpy(*handle, inData, inSize);
+    IOFile* file = MemoryOpen(handle, 0);
+    ioReader.frame.frame.getForm = &GetFormForRuntime;
+    if (file != nullptr) {
+        outError = ReadIFF(file, &ioReader.frame.frame);
+        if (outError == kIFFDone)
+            outError = kIFFOkay;
+        FClose(file);
+    } else {
+        outError = kErr_NoMemory;
+    }
+    effhandle(handle);
+    // A form without a page table holds no object: it gets its pages 0
+    // and 1, empty.
+    if (outError == kIFFOkay && ioReader.form == nullptr)
+        outError = MakeFormRecord(ioReader, 1);
+    if (outError == kIFFOkay)
+        return std::exchange(ioReader.form, nullptr);
+    if (ioReader.form != nullptr)
+        ClearForm(&ioReader.form, false);
+    return nullptr;
+}
+
+}   // namespace
+
+obj** ReadBinaryFormForRuntime(const uint8_t* inData, size_t inSize, bool inDialogForm, int32_t* outError,
+                               V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable)
+{
+    RuntimeReader reader;
+    reader.dialog = inDialogForm;
+    reader.database = inDatabase;
+    reader.table = inTable;
+    int32_t error = 0;
+    obj** form = RunReader(reader, inData, inSize, error);
+    if (outError != nullptr)
+        *outError = error;
+    return form;
+}
+
+bool ReadBinaryFormObjects(const uint8_t* inData, size_t inSize, V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable,
+                           std::vector<VBinaryFormObject>& outObjects, bool& outComplete)
+{
+    outObjects.clear();
+    RuntimeReader reader;
+    reader.database = inDatabase;
+    reader.table = inTable;
+    reader.objects = &outObjects;
+    int32_t error = 0;
+    obj** form = RunReader(reader, inData, inSize, error);
+    outComplete = reader.complete;
+    if (form == nullptr) {
+        outObjects.clear();
+        return false;
+    }
+    ClearForm(&form, false);
+    return true;
+}
+
+std::vector<uint8_t> MakeEmptyBinaryForm()
+{
+    std::vector<uint8_t> out;
+    char** handle = nouvhandle(0);
+    if (handle == nullptr)
+        return out;
+    IOFile* file = MemoryOpen(handle, 0);
+    if (file == nullptr) {
+        effhandle(handle);
+        return out;
+    }
+    // "Vers": format 6, no user-edit stamp, every text in UTF-8.
+    uint8_t version[8] = {0};
+    const int16_t format = 6;
+    const uint16_t strings = kStrings_ObjectNames | kStrings_WindowTitle | kStrings_SizeAnchor | kStrings_StaticTexts;
+    std::memcpy(version, &format, 2);
+    std::memcpy(version + 6, &strings, 2);
+    const int16_t lastPage = 1;
+    _GroupContext whole, form;
+    int32_t err = OpenWIFF(file, &whole, kIFFSizeUnknown);
+    if (err == kIFFOkay)
+        err = StartWGroup(&whole, kIFF_FORM, kIFFSizeUnknown, kForm_LAYO, &form);
+    if (err == kIFFOkay)
+        err = PutCk(&form, kChunk_Vers, int32_t(sizeof version), version);
+    if (err == kIFFOkay)
+        err = PutCk(&form, kChunk_PAGn, 2, &lastPage);
+    for (int16_t page = 0; page <= lastPage && err == kIFFOkay; ++page)
+        err = PutCk(&form, kChunk_PAGE, 2, &page);
+    if (err == kIFFOkay)
+        err = EndWGroup(&form);
+    if (err == kIFFOkay && file->logicalEnd > 0)
+        out.assign(*handle, *handle + file->logicalEnd);
+    FClose(file);
+    effhandle(handle);
+    return out;
+}
+
+void InstallBinaryFormModel()
+{
+    if (VIFFLayoutDocument::CanLoadForRuntime())
+        return;
+    VIFFLayoutDocument::Procs procs;
+    procs.fLoadForRuntime = &LoadForRuntime;
+    VIFFLayoutDocument::SetProcs(procs);
+}
+
+// ---------------------------------------------------------------------------
+// VIFFForm
+
+VIFFForm::VIFFForm(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, const VString& inName,
+                   const VFormList_resource* inList, const rform& inRecord)
+    : VJSONForm(inDatabase, inTable, inName, nullptr, AdoptRef(new VJSONObject()).Get()), fList(inList),
+      fRecord(inRecord)
+{}
+
+VIFFForm* VIFFForm::Create(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, const VString& inName)
+{
+    if (inDatabase == nullptr || inName.IsEmpty())
+        return nullptr;
+    VFormList* any = inTable != nullptr ? inDatabase->GetFormListOf(inTable) : inDatabase->GetProjectFormList();
+    auto* list = dynamic_cast<VFormList_resource*>(any);
+    if (list == nullptr)
+        return nullptr;
+    const int32_t id = list->GetFormIDFromName(inName);
+    if (id == 0 || list->IsFormTrashed(id))
+        return nullptr;
+    for (int32_t i = 1; i <= list->GetCount(); ++i) {
+        rform record;
+        if (list->GetNthFormID(i) == id && list->GetNthLegacyInfo(i, record))
+            return new VIFFForm(inDatabase, inTable, VFormList_resource::GetLegacyName(record), list, record);
+    }
+    return nullptr;
+}
+
+obj** VIFFForm::CreateObjectList() const
+{
+    V8ZDatabase* database = GetDatabase();
+    VFormRuntimeRecords* records = nullptr;
+    if (database == nullptr || database->LoadFormForRuntime(GetTable(), fRecord.formID, 0, &records) != 0)
+        return nullptr;
+    auto* binary = dynamic_cast<VBinaryFormRecords*>(records);
+    obj** form = binary != nullptr ? binary->Take() : nullptr;
+    delete records;
+    return form;
+}
+
+VFormInfo* VIFFForm::CreateBinaryFormInfo() const { return new VFormInfo(fList, GetTable(), fRecord, this); }
+
+}   // namespace ovak

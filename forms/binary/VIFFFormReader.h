@@ -1,0 +1,96 @@
+// Binary forms at run time: the reader that turns a stored binary form (a
+// "FO8Z" chunk document of kind "LAYO") into the form's run-time records,
+// the installation of that reader into the database, and VIFFForm, a
+// binary form of a form list run the way project forms are run.
+// The reader builds the header record from the form-level chunks and one
+// record per shape, static text, group box, object group and field; object chunks
+// of the kinds it does not build are skipped, so the form loads without
+// them. Every size, count and length read is checked against what remains
+// of its chunk.
+// Thread rule: a load belongs to the task that opens the form; the model is
+// installed at start-up.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "forms/model/VJSONForm.h"
+#include "forms/records/rform.h"
+
+struct obj;
+
+namespace ovak {
+
+class V8ZDatabase;
+class VDB8ZTableProxy;
+class VFormInfo;
+class VFormList_resource;
+
+// A form whose stored form gives no more than this many pages is refused.
+constexpr int32_t kBinaryFormMaxPage = 1000;
+
+// The header record (type 17) with its pages of records, freed with
+// ClearForm; null when the bytes are not a readable stored form (outError,
+// when given, receives the chunk reader's code, or -36 when memory ran out).
+// inDialogForm gives the form and its objects the dialog look. Field
+// objects name their fields through the database (none: they name none);
+// table 0 of a field object is inTable, the form's table.
+obj** ReadBinaryFormForRuntime(const uint8_t* inData, size_t inSize, bool inDialogForm, int32_t* outError = nullptr,
+                               V8ZDatabase* inDatabase = nullptr, VDB8ZTableProxy* inTable = nullptr);
+
+// One object of a stored form as the structure check sees it.
+struct VBinaryFormObject {
+    int16_t page = 0;
+    VString name;
+    int32_t methodID = 0;
+    bool isField = false;
+    int16_t table = 0, field = 0;   // a field object's numbers, after the reader's fix-ups
+    // Where the 32-bit method number lies in the stored form (-1: nowhere),
+    // and whether the form stores it big-endian.
+    int32_t methodOffset = -1;
+    bool bigEndian = false;
+};
+
+// The objects of a stored form, page by page in chain order (a group's
+// members after the group); false when the form does not read.
+// outComplete is false when the form holds objects of kinds that the reader
+// skips, whose names and methods are then unknown.
+[[nodiscard]] bool ReadBinaryFormObjects(const uint8_t* inData, size_t inSize, V8ZDatabase* inDatabase,
+                                         VDB8ZTableProxy* inTable, std::vector<VBinaryFormObject>& outObjects,
+                                         bool& outComplete);
+
+// A stored form of pages 0 and 1 without objects, in this machine's byte
+// order: the form a repair puts in place of a missing one. Empty when memory
+// ran out.
+std::vector<uint8_t> MakeEmptyBinaryForm();
+
+// Installs the reader as the database's binary form model (idempotent).
+void InstallBinaryFormModel();
+
+class VIFFForm : public VJSONForm {
+public:
+    // The form of that name in the table's form list (the project's for a
+    // null table), retained for the caller; null when the database has no
+    // binary form list or the list has no such form.
+    static VIFFForm* Create(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, const VString& inName);
+
+    // Loads the stored form: the records of its objects, or null when the
+    // stored form is missing or damaged.
+    obj** CreateObjectList() const override;
+    // A descriptor carrying the form's record of its list.
+    VFormInfo* CreateBinaryFormInfo() const;
+
+    int32_t GetFormID() const { return fRecord.formID; }
+    // The number of the form method, 0 for none.
+    int32_t GetFormMethodID() const { return fRecord.methodID; }
+
+private:
+    VIFFForm(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, const VString& inName, const VFormList_resource* inList,
+             const rform& inRecord);
+
+    const VFormList_resource* fList;
+    rform fRecord;
+};
+
+}   // namespace ovak

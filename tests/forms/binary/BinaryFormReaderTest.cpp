@@ -1,0 +1,628 @@
+// The run-time reader of binary forms: one stored form written in both
+// byte orders reads to the same records (header settings, shapes, a static
+// text, a group box, an object group and its member, a skipped kind); a
+// settings chunk cut after the event flags gives the run-time defaults;
+// damaged documents are refused with their codes; and a form of a real
+// binary structure opens by name through the form loader, runs in a form
+// context and draws.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "database/VFormList.h"
+#include "forms/binary/VIFFFormReader.h"
+#include "forms/model/VJSONFormLoader.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/records/VFormInfo.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "forms/runtime/VKeyNames.h"
+#include "interpreter/VDBLanguageRoot.h"
+#include "methods/V8ZRepository_resource.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/VDatabaseStartupParameters.h"
+#include "opening/structure/V8ZStructureDefinition.h"
+#include "platform/core/VError.h"
+#include "platform/core/VFile.h"
+#include "platform/core/VStream.h"
+#include "platform/core/VValueBag.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
+#include "platform/graphics/VGeometry.h"
+#include "resources/CPseudoResContainer.h"
+#include "tests/interpreter/support/InterpreterHarness.h"
+#include "tests/forms/support/BinaryFormChunks.h"
+#include "tests/listbox/support/ChunkWriter.h"
+
+using namespace ovak;
+using gridtest::Writer;
+using namespace binaryformtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A chunk holding a value bag, as "draw" and "font" carry one.
+void BagChunk(Writer& ioWriter, const char (&inTag)[5], const VValueBag& inBag)
+{
+    VPtrStream stream;
+    ASSERT_EQ(stream.OpenWriting(), VE_OK);
+    ASSERT_EQ(inBag.WriteToStream(&stream), VE_OK);
+    ASSERT_EQ(stream.CloseWriting(), VE_OK);
+    Writer data{ioWriter.big, {}};
+    data.N(uint32_t(stream.GetDataSize()), 4);
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    data.b.insert(data.b.end(), bytes, bytes + stream.GetDataSize());
+    ioWriter.Chunk(inTag, data);
+}
+
+void Vers(Writer& ioForm, int inVersion, uint16_t inStrings)
+{
+    Writer w{ioForm.big, {}};
+    w.N(uint16_t(inVersion), 2);
+    w.N(0, 4);
+    // The flags are written as a word of the writing machine, read as bytes.
+    w.N(inStrings, 2);
+    ioForm.Chunk("Vers", w);
+}
+
+// A complete "FLAG" chunk.
+Writer FullFlags(bool inBig)
+{
+    Writer w{inBig, {}};
+    w.N(0, 1);                                    // entry order by hand
+    w.N(0x00000006u, 4);                          // events 1 and 2
+    for (int v : {100, 800, 50, 600, 300, -20})   // window limits, width, minus the bottom margin
+        w.N(uint16_t(int16_t(v)), 2);
+    w.N(1, 1);   // compatibility level 1
+    w.N(1, 1);   // fixed width
+    w.N(0, 1);   // fixed height
+    PString(w, "anchor");
+    PString(w, "Card window");
+    w.N(0x00010007u, 4);   // look: only the low 16 bits count
+    w.N(3, 2);             // inherited form table
+    PString(w, "Base");
+    w.N(8, 4);   // all the event flags
+    w.N(0x00000006u | (1u << 31), 4);
+    w.N(1u << 1, 4);   // event 33
+    w.N(9, 1);         // extra header byte
+    w.N(1, 1);         // flag A
+    w.N(0, 1);         // always 0
+    w.N(1, 1);         // flag B
+    w.N(1, 1);         // memorize geometry
+    w.N(4242, 4);      // geometry stamp
+    return w;
+}
+
+VValueBag DrawBag()
+{
+    VValueBag bag;
+    EXPECT_TRUE(bag.SetLong(VValueBag::StKey("line_width"), 3));
+    EXPECT_TRUE(bag.SetLong(VValueBag::StKey("corner_radius"), 9));
+    EXPECT_TRUE(bag.SetLong(VValueBag::StKey("line_mode"), 1));
+    EXPECT_TRUE(bag.SetLong(VValueBag::StKey("fill_mode"), 1));
+    VRefPtr<VValueBag> fill = AdoptRef(new VValueBag());
+    VString kind;
+    EXPECT_EQ(V8ZColor(10, 20, 30, 255).SaveToBag(*fill, kind), VE_OK);
+    EXPECT_TRUE(bag.AddElement(VValueBag::StKey("fill_color"), fill.Get()));
+    return bag;
+}
+
+VValueBag FontBag()
+{
+    VValueBag bag;
+    EXPECT_TRUE(bag.SetString(VValueBag::StKey("font_name"), VString("DejaVu Sans")));
+    EXPECT_TRUE(bag.SetLong(VValueBag::StKey("font_size"), 14));
+    EXPECT_TRUE(bag.SetLong(VValueBag::StKey("font_face"), 1 | 8));   // bold, and a bit that is not a face
+    return bag;
+}
+
+// The fixture form: two pages; page 1 holds a rectangle, a line drawn from
+// bottom right to top left, a static text, a field, a web area this
+// reader does not build, a group holding an oval, and a group box.
+std::vector<uint8_t> FixtureForm(bool inBig, int32_t inFieldMethod = 77)
+{
+    Writer layo{inBig, {}};
+    layo.Id("LAYO");
+    Vers(layo, 6, 15);
+    BagChunk(layo, "draw", DrawBag());
+    BagChunk(layo, "font", FontBag());
+    layo.Chunk("FLAG", FullFlags(inBig));
+    Writer pages{inBig, {}};
+    pages.N(1, 2);
+    layo.Chunk("PAG#", pages);
+    Writer page{inBig, {}};
+    page.N(0, 2);
+    layo.Chunk("PAGE", page);
+
+    Writer rect{inBig, {}};
+    Bounds(rect, 10, 20, 60, 120);
+    ShapeTail(rect, "frame", 0, 0, 1 | 8, 0);
+    layo.Chunk("RECT", rect);
+    Writer line{inBig, {}};
+    Bounds(line, 90, 80, 70, 30);
+    ShapeTail(line, "slash", 0, 9, 0, 1);
+    layo.Chunk("LINE", line);
+    Writer text{inBig, {}};
+    Bounds(text, 100, 10, 120, 110);
+    text.b.insert(text.b.end(), 8, 0);   // legacy pattern
+    text.N(1, 1);                        // opaque
+    text.N(5, 4);
+    for (char c : std::string("Hello"))
+        text.N(uint8_t(c), 1);
+    PString(text, "greeting");
+    text.N(2, 1);   // resizing
+    text.N(0, 4);
+    text.N(0, 4);   // legacy colours
+    text.N(7, 4);   // look
+    text.N(4, 2);   // appearance
+    text.N(0, 1);
+    text.N(0, 1);
+    text.N(0, 1);
+    text.N(0, 1);
+    text.N(90, 2);   // rotation
+    layo.Chunk("TEXT", text);
+    layo.Chunk("FILD", FieldChunk(inBig, inFieldMethod));
+    Writer web{inBig, {}};
+    Bounds(web, 1, 2, 3, 4);
+    layo.Chunk("WEBV", web);
+
+    Writer group{inBig, {}};
+    Bounds(group, 130, 10, 190, 90);
+    ShapeTail(group, "cluster", 0, 0, 0, 0);
+    layo.Chunk("GRUP", group);
+    Writer members{inBig, {}};
+    members.Id("OBJG");
+    Writer oval{inBig, {}};
+    Bounds(oval, 140, 20, 180, 60);
+    ShapeTail(oval, "disc", 6, 1, 0, 0);
+    members.Chunk("OVAL", oval);
+    layo.Chunk("FORM", members);
+
+    Writer box{inBig, {}};
+    Bounds(box, 10, 130, 90, 230);
+    box.b.insert(box.b.end(), 8, 0);
+    box.N(0, 1);
+    box.N(3, 4);
+    for (char c : std::string("Box"))
+        box.N(uint8_t(c), 1);
+    PString(box, "framebox");
+    layo.Chunk("GRPB", box);
+    layo.Chunk("PAGE", page);
+
+    Writer doc{inBig, {}};
+    doc.Chunk("FORM", layo);
+    return doc.b;
+}
+
+obj** Read(const std::vector<uint8_t>& inBytes, int32_t* outError = nullptr)
+{
+    return ReadBinaryFormForRuntime(inBytes.data(), inBytes.size(), false, outError);
+}
+
+std::vector<obj**> Chain(obj** inForm, int16_t inPage)
+{
+    std::vector<obj**> out;
+    for (obj** r = ObjRecord<debut>(inForm)->pages[size_t(inPage)].first; r != nullptr; r = (*r)->next)
+        out.push_back(r);
+    return out;
+}
+
+struct FormHolder {
+    obj** form = nullptr;
+    ~FormHolder()
+    {
+        if (form != nullptr)
+            ClearForm(&form, false);
+    }
+};
+
+}   // namespace
+
+TEST(BinaryFormReader, TheSameFormReadsAlikeInEitherByteOrder)
+{
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        const std::vector<uint8_t> bytes = FixtureForm(big);
+        ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 4), big ? "FORM" : "MROF");
+        int32_t error = 1;
+        FormHolder holder{Read(bytes, &error)};
+        ASSERT_NE(holder.form, nullptr) << error;
+        EXPECT_EQ(error, 0);
+        const debut& header = *ObjRecord<debut>(holder.form);
+        EXPECT_EQ(header.lastPage, 1);
+        EXPECT_EQ(header.windowTitle.ToStdString(), "Card window");
+        EXPECT_EQ(header.sizeAnchor.ToStdString(), "anchor");
+        EXPECT_EQ(std::vector<int>({header.minWidth, header.maxWidth, header.minHeight, header.maxHeight, header.sizeX,
+                                    header.sizeY}),
+                  std::vector<int>({100, 800, 50, 600, 300, -20}));
+        EXPECT_EQ(std::vector<int>({header.fixedWidth, header.fixedHeight, header.sizeDynamic,
+                                    header.sizeWithConstraints, header.flagBeforeMemorize, header.memorizeGeometry}),
+                  std::vector<int>({1, 0, 0, 1, 1, 1}));
+        EXPECT_EQ(header.geometryStamp, 4242u);
+        EXPECT_EQ(header.inheritedFormTable, 3);
+        ASSERT_TRUE(header.inheritedFormName.has_value());
+        EXPECT_EQ(header.inheritedFormName->ToStdString(), "Base");
+        // The second set of event flags replaces the first, all 64 bits.
+        EXPECT_TRUE(header.events.IsSet(1) && header.events.IsSet(2) && header.events.IsSet(31) &&
+                    header.events.IsSet(33));
+        EXPECT_FALSE(header.events.IsSet(3));
+
+        EXPECT_TRUE(Chain(holder.form, 0).empty());
+        const std::vector<obj**> chain = Chain(holder.form, 1);
+        ASSERT_EQ(chain.size(), 7u);   // the web area is skipped
+        std::vector<std::string> names;
+        std::vector<int> types;
+        for (obj** r : chain) {
+            names.push_back((*r)->name.ToStdString());
+            types.push_back((*r)->type);
+        }
+        EXPECT_EQ(names,
+                  (std::vector<std::string>{"frame", "slash", "greeting", "idField", "cluster", "disc", "framebox"}));
+        EXPECT_EQ(types, (std::vector<int>{2, 6, 5, 9, 18, 4, 20}));
+
+        const rectobj& frame = *ObjRecord<rectobj>(chain[0]);
+        EXPECT_EQ(frame.resizeFlags, kObjResize_MoveX | kObjResize_GrowY);
+        EXPECT_EQ(frame.drawing.GetLineWidth(), 3);
+        EXPECT_EQ(frame.cornerRadius, 9);
+        EXPECT_EQ(frame.drawing.GetFillColor(), V8ZColor(10, 20, 30, 255));
+        // A line drawn backwards is stored normalized with its direction; a
+        // border style out of range becomes a plain one.
+        const rectobj& slash = *ObjRecord<rectobj>(chain[1]);
+        EXPECT_EQ(std::vector<int>({slash.bounds.top, slash.bounds.left, slash.bounds.bottom, slash.bounds.right}),
+                  std::vector<int>({70, 30, 90, 80}));
+        EXPECT_EQ(slash.lineDirection, 0);
+        EXPECT_NE(slash.flags & kObjFlag_Hidden, 0);
+        const texte& greeting = *ObjRecord<texte>(chain[2]);
+        EXPECT_EQ(greeting.text.ToStdString(), "Hello");
+        EXPECT_EQ(greeting.textAngle, 90);
+        EXPECT_EQ(greeting.borderStyle, 4);
+        EXPECT_EQ(greeting.resizeFlags, kObjResize_GrowX);
+        EXPECT_EQ(greeting.font.GetFontName().ToStdString(), "DejaVu Sans");
+        EXPECT_EQ(greeting.font.GetSize(), 14);
+        EXPECT_EQ(greeting.font.GetFace(), 1);
+        // Without a database the field names no field.
+        const lienobj& field = *ObjRecord<lienobj>(chain[3]);
+        EXPECT_TRUE(field.dataSource.IsEmpty());
+        EXPECT_EQ(field.valueKind, 5);
+        EXPECT_EQ(field.methodID, 77);
+        EXPECT_EQ(field.borderStyle, 3);
+        EXPECT_TRUE(field.events.IsSet(1) && field.events.IsSet(4));
+        EXPECT_EQ(field.keyboardDialect, 0);
+        EXPECT_EQ(field.entryFilter.ToStdString(), "&9");
+        EXPECT_EQ(field.placeholder.ToStdString(), "id");
+        EXPECT_TRUE(field.tooltip);
+        EXPECT_EQ(field.spellCheck, 1);
+        ASSERT_NE(field.dragDrop, nullptr);
+        EXPECT_EQ(field.dragDrop->fDraggable, 1);
+        ASSERT_NE(field.entryAttributes, nullptr);
+        const groupobj& box = *ObjRecord<groupobj>(chain[6]);
+        EXPECT_EQ(box.title.ToStdString(), "Box");
+        EXPECT_EQ(std::vector<int>({box.bounds.top, box.bounds.left, box.bounds.bottom, box.bounds.right}),
+                  std::vector<int>({10, 130, 90, 230}));
+    }
+}
+
+// A settings chunk that ends after the event flags leaves the run-time
+// defaults; a settings chunk before a version of 1 or less keeps only the
+// default events.
+TEST(BinaryFormReader, ShortSettingsChunkGivesTheRunTimeDefaults)
+{
+    Writer layo{false, {}};
+    layo.Id("LAYO");
+    Writer flags{false, {}};
+    flags.N(0, 1);
+    flags.N(0x2u, 4);
+    layo.Chunk("FLAG", flags);
+    Writer pages{false, {}};
+    pages.N(1, 2);
+    layo.Chunk("PAG#", pages);
+    Writer doc{false, {}};
+    doc.Chunk("FORM", layo);
+    FormHolder holder{Read(doc.b)};
+    ASSERT_NE(holder.form, nullptr);
+    const debut& header = *ObjRecord<debut>(holder.form);
+    EXPECT_EQ(std::vector<int>(
+                  {header.minWidth, header.maxWidth, header.minHeight, header.maxHeight, header.sizeX, header.sizeY}),
+              std::vector<int>({-5, 32767, -5, 32767, -5, -5}));
+    EXPECT_TRUE(header.windowTitle.IsEmpty());
+    EXPECT_FALSE(header.inheritedFormName.has_value());
+    EXPECT_EQ(header.events.IsSet(1), (DfltLayoutScriptFlags() & 2u) != 0);
+
+    // The empty form a repair makes reads as pages 0 and 1, empty.
+    const std::vector<uint8_t> made = MakeEmptyBinaryForm();
+    ASSERT_GE(made.size(), 4u);
+    EXPECT_EQ(std::string(made.begin(), made.begin() + 4), "MROF");
+    FormHolder empty{Read(made)};
+    ASSERT_NE(empty.form, nullptr);
+    EXPECT_EQ(ObjRecord<debut>(empty.form)->lastPage, 1);
+    EXPECT_TRUE(Chain(empty.form, 0).empty() && Chain(empty.form, 1).empty());
+
+    // Without a page table, and with a table of page 0 only, the form
+    // still has its pages 0 and 1, empty.
+    for (int last : {-1, 0}) {
+        Writer bare{false, {}};
+        bare.Id("LAYO");
+        if (last == 0) {
+            Writer table{false, {}};
+            table.N(0, 2);
+            bare.Chunk("PAG#", table);
+        }
+        Writer empty{false, {}};
+        empty.Chunk("FORM", bare);
+        FormHolder none{Read(empty.b)};
+        ASSERT_NE(none.form, nullptr) << last;
+        EXPECT_EQ(ObjRecord<debut>(none.form)->lastPage, 1);
+        EXPECT_TRUE(Chain(none.form, 1).empty());
+    }
+}
+
+// Each damage is refused with its code and nothing is read past the bytes.
+TEST(BinaryFormReader, DamagedFormsAreRefused)
+{
+    using Edit = std::function<void(Writer&)>;
+    auto form = [](const Edit& inBody, const char(&inKind)[5] = "LAYO") {
+        Writer layo{false, {}};
+        layo.Id(inKind);
+        inBody(layo);
+        Writer doc{false, {}};
+        doc.Chunk("FORM", layo);
+        return doc.b;
+    };
+    auto pages = [](Writer& ioForm, int inLast) {
+        Writer w{false, {}};
+        w.N(uint16_t(inLast), 2);
+        ioForm.Chunk("PAG#", w);
+    };
+    auto rect = [](Writer& ioForm) {
+        Writer w{false, {}};
+        Bounds(w, 0, 0, 10, 10);
+        ioForm.Chunk("RECT", w);
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int32_t error;
+    };
+    std::vector<uint8_t> truncated = form([&](Writer& f) {
+        pages(f, 1);
+        rect(f);
+    });
+    truncated.resize(truncated.size() - 3);
+    std::vector<uint8_t> deep = form([&](Writer& f) {
+        pages(f, 1);
+        Writer inner{false, {}};
+        inner.Id("OBJG");
+        for (int i = 0; i < 40; ++i) {
+            Writer outer{false, {}};
+            outer.Id("OBJG");
+            outer.Chunk("FORM", inner);
+            inner = outer;
+        }
+        f.Chunk("FORM", inner);
+    });
+    const Case cases[] = {
+        {"seven bytes", {'M', 'R', 'O', 'F', 0, 0, 0}, kIFFNotIFF},
+        {"not a chunk file", {'J', 'U', 'N', 'K', 4, 0, 0, 0, 'L', 'A', 'Y', 'O'}, kIFFNotIFF},
+        {"another kind of document", form([&](Writer& f) { pages(f, 1); }, "LBOX"), kIFFBadForm},
+        {"an object before the page table", form([&](Writer& f) {
+             rect(f);
+             pages(f, 1);
+         }),
+         kIFFBadForm},
+        {"a page table of a negative count", form([&](Writer& f) { pages(f, -1); }), kIFFBadForm},
+        {"a second page table", form([&](Writer& f) {
+             pages(f, 1);
+             pages(f, 1);
+         }),
+         kIFFBadForm},
+        {"objects past the last page", form([&](Writer& f) {
+             pages(f, 1);
+             Writer end{false, {}};
+             end.N(0, 2);
+             f.Chunk("PAGE", end);
+             f.Chunk("PAGE", end);
+             rect(f);
+         }),
+         kIFFBadForm},
+        {"a cut object", form([&](Writer& f) {
+             pages(f, 1);
+             Writer w{false, {}};
+             w.N(0, 2);
+             f.Chunk("RECT", w);
+         }),
+         kIFFShortChunk},
+        {"a text longer than its chunk", form([&](Writer& f) {
+             pages(f, 1);
+             Writer w{false, {}};
+             Bounds(w, 0, 0, 1, 1);
+             w.b.insert(w.b.end(), 9, 0);
+             w.N(0x7FFFFFF0u, 4);
+             f.Chunk("TEXT", w);
+         }),
+         kIFFShortChunk},
+        {"a description bag longer than its chunk", form([&](Writer& f) {
+             Writer w{false, {}};
+             w.N(1000, 4);
+             f.Chunk("draw", w);
+             pages(f, 1);
+         }),
+         kIFFShortChunk},
+        {"event flags longer than their chunk", form([&](Writer& f) {
+             Writer w = FullFlags(false);
+             w.b.resize(1 + 4 + 12 + 3 + 7 + 12 + 4 + 2 + 5);   // up to the length of the event flags
+             w.N(400, 4);
+             f.Chunk("FLAG", w);
+             pages(f, 1);
+         }),
+         kIFFBadIFF},
+        {"a field whose help tip runs past its chunk", form([&](Writer& f) {
+             pages(f, 1);
+             Writer w = FieldChunk(false);
+             // Cut the chunk inside the tip's text, after its count.
+             const std::vector<uint8_t> tip = {0xFF, 0xFF, 3, 0, 'T', 0};
+             auto at = std::search(w.b.begin(), w.b.end(), tip.begin(), tip.end());
+             w.b.erase(at + 6, w.b.end());
+             f.Chunk("FILD", w);
+         }),
+         kIFFShortChunk},
+        {"a document cut short", truncated, kIFFBadIFF},
+        {"groups nested too deep", deep, kIFFBadForm},
+    };
+    for (const Case& c : cases) {
+        int32_t error = 0;
+        FormHolder holder{Read(c.bytes, &error)};
+        EXPECT_EQ(holder.form, nullptr) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A form of a binary structure, opened by name and run
+
+namespace {
+
+class BinaryDatabaseForms : public ::testing::Test {
+protected:
+    // The screen handler draws the group box, as in the application.
+    static void SetUpTestSuite() { (void)VI_Manager::Init(); }
+    void SetUp() override
+    {
+        fRoot = fs::temp_directory_path() / ("binary_forms_" + std::to_string(::getpid()));
+        fs::remove_all(fRoot);
+        fs::create_directories(fRoot / "home");
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            ::setenv(name, (fRoot / "home").c_str(), 1);
+        std::ofstream(fRoot / "def.xml") << "<base name=\"Bin\"><table name=\"Person\"><field name=\"ID\" type=\"4\"/>"
+                                            "</table></base>";
+        fStructure = AdoptRef(new VFile(VFilePath(VString((fRoot / "Bin.8ZB").c_str()))));
+        fData = AdoptRef(new VFile(VFilePath(VString((fRoot / "Bin.8ZD").c_str()))));
+        auto definition = AdoptRef(new VFile(VFilePath(VString((fRoot / "def.xml").c_str()))));
+        ASSERT_TRUE(CreateDatabaseStructureFromDefinition(fStructure.Get(), definition.Get(), nullptr, false));
+        VErrorContext::Current().Clear();
+        InstallBinaryFormModel();
+    }
+    void TearDown() override
+    {
+        SetHostDatabase(nullptr);
+        VErrorContext::Current().Clear();
+        fs::remove_all(fRoot);
+    }
+    V8ZDatabase_application* Open()
+    {
+        SetHostDatabase(nullptr);
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        params->SetStructureFileToOpen(fStructure.Get(), false);
+        params->SetDataFileToOpen(fData.Get(), true);
+        return V8ZDatabase_application_impl::Open(params.Get(), false, true);
+    }
+    fs::path fRoot;
+    VRefPtr<VFile> fStructure, fData;
+};
+
+}   // namespace
+
+TEST_F(BinaryDatabaseForms, AFormOfTheProjectListOpensByNameRunsAndDraws)
+{
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    const std::vector<uint8_t> stored = FixtureForm(true);   // saved on a machine of the other byte order
+    CPseudoResContainer* store = db->GetFirstResourceContainer();
+    ASSERT_NE(store, nullptr);
+    ASSERT_EQ(
+        store->AddResData(stored.data(), int32_t(stored.size()), kFormResourceTypeFO8Z, 301, nullptr, nullptr, true),
+        0);
+    auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+    ASSERT_NE(project, nullptr);
+    rform record{};
+    VFormList_resource::SetLegacyName(record, VString("Card"));
+    record.formKind = 1;
+    ASSERT_TRUE(project->AddFormWithLegacyInfo(301, record, nullptr));
+
+    EXPECT_EQ(VJSONFormLoader::CreateFormInfo(db, nullptr, nullptr, VString("Missing")), nullptr);
+    VRefPtr<VFormInfo> info = AdoptRef(VJSONFormLoader::CreateFormInfo(db, nullptr, nullptr, VString("Card")));
+    ASSERT_TRUE(info);
+    EXPECT_EQ(info->GetFormID(), 301);
+    EXPECT_EQ(info->GetType(), 1);
+    auto* form = const_cast<VJSONForm*>(info->GetJSONForm());
+    ASSERT_NE(form, nullptr);
+
+    VFormContext_runtime context(db, nullptr, nullptr);
+    ASSERT_TRUE(context.LoadForm(form));
+    EXPECT_EQ(context.GetPageCount(), 1);
+    for (const char* name : {"frame", "slash", "greeting", "idField", "cluster", "disc", "framebox"})
+        EXPECT_NE(context.FindObjectByName(VString(name)), nullptr) << name;
+    // The field object names its field through the database.
+    VFormObject_runtime* field = context.FindObjectByName(VString("idField"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->GetActiveRecord(), nullptr);
+    EXPECT_EQ(field->GetActiveRecord()->dataSource.ToStdString(), "[Person]ID");
+    EXPECT_EQ(context.GetHeader()->windowTitle.ToStdString(), "Card window");
+
+    // The static text and the group box title are drawn.
+    VRecordingGraphicContext log;
+    context.DrawRegion(&log, VRegion(VRect{0, 0, 400, 300}));
+    std::string texts;
+    for (const std::string& line : log.GetLines())
+        if (line.rfind("text", 0) == 0)
+            texts += line + "\n";
+    EXPECT_NE(texts.find("Hello"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("Box"), std::string::npos) << texts;
+
+    // A stored form that does not read leaves its form unloadable.
+    ASSERT_EQ(store->AddResData("MROF\4\0\0\0LAYO", 12, kFormResourceTypeFO8Z, 302, nullptr, nullptr, true), 0);
+    VFormList_resource::SetLegacyName(record, VString("Broken"));
+    ASSERT_TRUE(project->AddFormWithLegacyInfo(302, record, nullptr));
+    VRefPtr<VFormInfo> broken = AdoptRef(VJSONFormLoader::CreateFormInfo(db, nullptr, nullptr, VString("Broken")));
+    ASSERT_TRUE(broken);
+    VFormContext_runtime unloaded(db, nullptr, nullptr);
+    EXPECT_FALSE(unloaded.LoadForm(const_cast<VJSONForm*>(broken->GetJSONForm())));
+    VErrorContext::Current().Clear();
+}
+
+// The form method and the field's method are the database's methods of the
+// numbers their records give: they are registered under the form's method
+// paths; an object without a method gets none.
+TEST_F(BinaryDatabaseForms, MethodsOfTheFormAndItsObjectsComeByNumber)
+{
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    auto* repository = dynamic_cast<V8ZRepository_resource*>(db->GetRepository());
+    ASSERT_NE(repository, nullptr);
+    int32_t formMethod = 0, fieldMethod = 0;
+    ASSERT_EQ(repository->CreateCommentMethod(VString("card form"), formMethod), 0);
+    ASSERT_EQ(repository->CreateCommentMethod(VString("card field"), fieldMethod), 0);
+    const std::vector<uint8_t> stored = FixtureForm(false, fieldMethod);
+    CPseudoResContainer* store = db->GetFirstResourceContainer();
+    ASSERT_EQ(
+        store->AddResData(stored.data(), int32_t(stored.size()), kFormResourceTypeFO8Z, 301, nullptr, nullptr, true),
+        0);
+    auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+    ASSERT_NE(project, nullptr);
+    rform record{};
+    VFormList_resource::SetLegacyName(record, VString("Card"));
+    record.methodID = formMethod;
+    ASSERT_TRUE(project->AddFormWithLegacyInfo(301, record, nullptr));
+    VRefPtr<VFormInfo> info = AdoptRef(VJSONFormLoader::CreateFormInfo(db, nullptr, nullptr, VString("Card")));
+    ASSERT_TRUE(info);
+
+    interp_test::Harness harness;
+    VFormContext_runtime context(db, nullptr, &harness.Context());
+    ASSERT_TRUE(context.LoadForm(const_cast<VJSONForm*>(info->GetJSONForm())));
+    VDBLanguageRoot* root = VDBLanguageRoot::GetRootOf(&harness.Context());
+    ASSERT_NE(root, nullptr);
+    ASSERT_NE(context.GetFormMethod(), nullptr);
+    EXPECT_TRUE(AdoptRef(root->RetainMethod(context.GetFormMethod()->GetPath())));
+    VFormObject_runtime* field = context.FindObjectByName(VString("idField"));
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->GetScript(), nullptr);
+    EXPECT_TRUE(AdoptRef(root->RetainMethod(field->GetScript()->GetPath())));
+    EXPECT_NE(field->GetScript()->GetPath(), context.GetFormMethod()->GetPath());
+    EXPECT_EQ(context.FindObjectByName(VString("frame"))->GetScript(), nullptr);
+}
