@@ -17,6 +17,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "forms/listbox/VFormListBox.h"
+#include "forms/runtime/VFormListContext.h"
 #include "forms/objects/framed/VFormObject_WebView.h"
 #include "forms/objects/framed/VFromObject_StaticPicture.h"
 #include "forms/objects/framed/VFormFrame_Base.h"
@@ -315,6 +316,11 @@ void saisierec_runtime::Open()
 
 void saisierec_runtime::Close()
 {
+    // An input form still over the list goes first, its record dropped.
+    if (fInputForm) {
+        fInputForm->Cancel();
+        (void)CloseInputForm();
+    }
     // A drag of the form's objects ends without a drop.
     fDragCandidate = nullptr;
     if (fDraggingObject)
@@ -766,6 +772,30 @@ void saisierec_runtime::HandleActivate()
         (void)ExecuteCycle(activate ? kEvent_Activate : kEvent_Deactivate, nullptr);
 }
 
+void saisierec_runtime::ForgetCloseRequest()
+{
+    fDone = false;
+    fAccepted = false;
+    fActionName = VString("none");
+}
+
+bool saisierec_runtime::ReOpenInputForm()
+{
+    if (!MoveFocus(nullptr))
+        return false;
+    ClearFormLanguageError(GetLanguageContext());
+    if (GetDatabase() != nullptr)
+        RunEventForAllObjects(kEvent_Unload);
+    ForgetCloseRequest();
+    fRejected = false;
+    if (GetDatabase() != nullptr)
+        RunEventForAllObjects(kEvent_Load);
+    Inval();
+    if (VFormObject_runtime* first = GetTabOrder().First())
+        (void)MoveFocus(first);
+    return true;
+}
+
 void saisierec_runtime::Suspend()
 {
     if (fSuspended)
@@ -790,6 +820,14 @@ void saisierec_runtime::Resume()
 void saisierec_runtime::Idle(uint32_t inNow)
 {
     ++fIdlePasses;
+    // An input form over the list has the window: it idles instead, and
+    // its close is handled once it asked for it and runs no method.
+    if (fInputForm) {
+        fInputForm->Idle(inNow);
+        if (fInputForm->IsDone() && fInputForm->GetCycleDepth() == 0)
+            (void)CheckCloseInputForm();
+        return;
+    }
     if (!fDone && (fWindow.IsNull() || fWindow.IsClosed()))
         Cancel();
     TrackSplitterMouse();

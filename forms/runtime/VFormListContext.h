@@ -176,6 +176,9 @@ public:
     // Deletes the highlighted records, after one confirmation when asked;
     // records that could not be deleted are reported.
     bool DeleteSelectionInList(bool inConfirm);
+    // Deletes the record of one row (a failure is reported) and the list
+    // follows.
+    bool DeleteRecordInList(int32_t inRow);
     // Double-click actions run by the data entry that shows the list
     // ("editSubrecord", "displaySubrecord", ...), with the row.
     void SetOpenRecordHandler(std::function<bool(int32_t inRow, bool inNew)> inHandler)

@@ -539,6 +539,13 @@ bool VFormListContext::DeleteRow(int32_t inRow)
     return deleted;
 }
 
+bool VFormListContext::DeleteRecordInList(int32_t inRow)
+{
+    const bool deleted = DeleteRow(inRow);
+    SynchronizeAfterDelete();
+    return deleted;
+}
+
 bool VFormListContext::DeleteHighlightedRecords(VNamedSet* inSet)
 {
     VDBTableContext* t = GetTableContext();

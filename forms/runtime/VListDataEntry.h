@@ -42,9 +42,11 @@ public:
     // modified. The data entry's own actions after them.
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioStates) override;
 
-    // The record that a double-click or an action opens, in the table's
-    // input form over the list; the list follows the selection afterwards.
+    // The record that a double-click or an action opens (a new one in add
+    // mode), in the table's input form over the list.
     bool OpenRecordInInputForm(int32_t inRow, bool inNew);
+    // Whether the records opened from the list show scroll bars.
+    void SetRecordScrollBars(bool inScrollBars) { fRecordScrollBars = inScrollBars; }
     // Whether records may be modified from this list.
     void SetModifiable(bool inModifiable) { fModifiable = inModifiable; }
     bool IsModifiable() const { return fModifiable; }
@@ -56,6 +58,7 @@ protected:
 private:
     VFormListContext fList;
     bool fModifiable = false;
+    bool fRecordScrollBars = true;
     uint32_t fLastDownTicks = 0;
     int32_t fLastDownRow = -2;
 };
