@@ -1692,7 +1692,8 @@ bool dialogue(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, VJSONForm*
     return RunDataEntryModally(entry, inForm, outError);
 }
 
-bool RunDataEntryModally(saisierec_runtime& ioEntry, VJSONForm* inForm, int32_t* outError)
+bool RunDataEntryModally(saisierec_runtime& ioEntry, VJSONForm* inForm, int32_t* outError,
+                         const std::function<bool(saisierec_runtime&)>& inAfterClose)
 {
     const VWindow window = ioEntry.GetWindow();
     PrepareDialogWindow(window);
@@ -1703,15 +1704,19 @@ bool RunDataEntryModally(saisierec_runtime& ioEntry, VJSONForm* inForm, int32_t*
     bool accepted = false;
     if (ioEntry.LoadForm(inForm)) {
         ioEntry.Open();
-        while (!ioEntry.IsDone()) {
-            {
-                V8ZEventScope scope;
-                if (V8ZEvent* event = scope.WaitNext8ZEvent(GetIdlingPeriodForAllFormsInCurrentProcess()))
-                    (void)drivesaisie(&ioEntry, event);
+        for (;;) {
+            while (!ioEntry.IsDone()) {
+                {
+                    V8ZEventScope scope;
+                    if (V8ZEvent* event = scope.WaitNext8ZEvent(GetIdlingPeriodForAllFormsInCurrentProcess()))
+                        (void)drivesaisie(&ioEntry, event);
+                }
+                // Modeless dialogs of the process go on beside this one.
+                IdleModelessDialogs();
+                ioEntry.Idle(VTickClock::GetTicks());
             }
-            // Modeless dialogs of the process go on beside this one.
-            IdleModelessDialogs();
-            ioEntry.Idle(VTickClock::GetTicks());
+            if (!inAfterClose || !inAfterClose(ioEntry) || ioEntry.IsDone())
+                break;
         }
         ioEntry.Close();
         myInvalWindow(window);

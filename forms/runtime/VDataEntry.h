@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
@@ -273,6 +274,8 @@ public:
     // onLoad, the first object of the entry order focused, a close asked
     // for forgotten); false when the focused entry refuses its text.
     bool ReOpenInputForm();
+    // A close asked for is forgotten: the form goes on where it is.
+    void ForgetCloseRequest();
 
     VFormObject_runtime* GetFocus() const { return fFocus; }
     // Moves the focus; false (the focus stays) when the focused entry
@@ -324,8 +327,6 @@ private:
     // The input form moves to the record at inRow (a new one with inNew),
     // its record saved first; it stays where it is when it refuses.
     void ChangeInputFormRecord(int32_t inRow, bool inNew);
-    // A close asked for is forgotten: the form goes on.
-    void ForgetCloseRequest();
     bool HandleOneEvent(ovak::V8ZEvent* inEvent);
     // A press on a splitter starts dragging it, moves drag it, the release
     // ends it; true when the event went to a splitter.
@@ -427,8 +428,11 @@ bool dialogue(VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase, ovak
               ovak::VJSONObject* inFormData = nullptr);
 // Loads the form into a data entry made on a window and runs it modally
 // (the form shown there before waits suspended); true for accept, -9988 in
-// *outError when the form cannot be loaded.
-bool RunDataEntryModally(saisierec_runtime& ioEntry, ovak::VJSONForm* inForm, int32_t* outError);
+// *outError when the form cannot be loaded. Each time the entry asks to
+// close, inAfterClose (when given) may keep it going: true when it forgot
+// the close or showed the entry again.
+bool RunDataEntryModally(saisierec_runtime& ioEntry, ovak::VJSONForm* inForm, int32_t* outError,
+                         const std::function<bool(saisierec_runtime&)>& inAfterClose = nullptr);
 // Opens the form as a modeless dialog in the top window of the calling
 // process's window stack, which leaves the stack and belongs to the
 // dialog from then on; returns at once. Refused with -9909 (false) when

@@ -165,17 +165,6 @@ VJSONForm* RetainTableForm(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, VD
     return nullptr;
 }
 
-// Saves the record the form shows when it was modified; false when the
-// engine refuses.
-bool SaveShownRecord(VDBTableContext* ioTable, bool inModifiable)
-{
-    if (!inModifiable || !ioTable->IsCurrentRecordLoaded())
-        return true;
-    if (!ioTable->IsCurrentRecordNew() && !ioTable->IsCurrentRecordModified(true))
-        return true;
-    return ioTable->SaveCurrentRecord(0);
-}
-
 }   // namespace
 
 // ---------------------------------------------------------------------------
@@ -444,6 +433,57 @@ VString saisierec_runtime::CloseInputForm()
 
 void saisierec_runtime::InvokeOnCloseDetail() { (void)ExecuteCycle(kEvent_CloseDetail, nullptr); }
 
+bool savepagemodif(modifLink* ioLink)
+{
+    saisierec_runtime* entry = ioLink->fEntry;
+    VDBTableContext* t = ioLink->fTable;
+    VDBLanguageContext* language = entry->GetLanguageContext();
+    bool saved = true;
+    if (!entry->MoveFocus(nullptr)) {
+        saved = false;
+    } else if (!ioLink->fModifiable || !t->IsCurrentRecordLoaded() ||
+               (!t->IsCurrentRecordNew() && !t->IsCurrentRecordModified(true))) {
+        return true;   // nothing to save
+    } else if (ioLink->fRecordNumber == -3) {
+        ClearFormLanguageError(language);
+        saved = t->SaveCurrentRecord(0) && !t->IsCurrentRecordNew() && FormLanguageError(language) == 0;
+        // The selection becomes the record saved.
+        if (saved)
+            (void)t->OneRecordSelect();
+    } else {
+        ClearFormLanguageError(language);
+        // A method that went to another record leaves nothing to save here.
+        if (t->GetCurrentLoadedRecordNumber() != ioLink->fRecordNumber)
+            return true;
+        saved = t->SaveCurrentRecord(0) && FormLanguageError(language) == 0;
+    }
+    // Not saved: the form stays on its record, as typed.
+    if (!saved) {
+        (void)DisplayErrorDialog(language);
+        entry->ForgetCloseRequest();
+    }
+    return saved;
+}
+
+bool newpagemodif(modifLink* ioLink, int32_t inPosition)
+{
+    VDBTableContext* t = ioLink->fTable;
+    ioLink->fRecordNumber = t->GetRecordNumber(inPosition);
+    (void)t->UnloadCurrentRecord(true);
+    if (!t->IsRecordLoadable(ioLink->fRecordNumber))
+        return false;
+    if (!t->GotoSelectedRecord(inPosition, ioLink->fModifiable ? 3 : 7) || !t->IsCurrentRecordLoaded())
+        return false;
+    // A record another process holds ends the entry, after the report.
+    if (ioLink->fModifiable && t->IsCurrentRecordReadOnly()) {
+        dejaoccupe(t, VWindow());
+        return false;
+    }
+    if (VDBRecord* record = t->GetCurrentRecord())
+        record->ClearIsOrWasNewRecord();
+    return ioLink->fEntry->ReOpenInputForm();
+}
+
 bool modif(VDB8ZTableProxy* inTable, VDBTableContext* ioTableContext, int32_t inPosition, bool inModifiable,
            bool inScrollBars, VDBLanguageContext* inContext, V8ZDatabase* inDatabase)
 {
@@ -454,60 +494,67 @@ bool modif(VDB8ZTableProxy* inTable, VDBTableContext* ioTableContext, int32_t in
     }
     VRefPtr<VFormInfo> info;
     VJSONForm* form = RetainTableForm(inDatabase, inTable, ioTableContext, false, info);
-    int32_t position = inPosition;
-    bool accepted = false;
-    bool reload = true;
-    for (;;) {
-        if (position != -3 && reload) {
-            // Locked for modification, read-only otherwise.
-            (void)ioTableContext->UnloadCurrentRecord(true);
-            if (!ioTableContext->GotoSelectedRecord(position, inModifiable ? 3 : 7) ||
-                !ioTableContext->IsCurrentRecordLoaded())
-                return false;
-        }
-        // A record another process holds opens read-only, after the report.
-        const bool modifiable = inModifiable && !ioTableContext->IsCurrentRecordReadOnly();
-        if (inModifiable && !modifiable && reload)
-            dejaoccupe(ioTableContext, window);
-        saisierec_runtime entry(inDatabase, inTable, inContext, window);
-        entry.SetHasScrollBars(inScrollBars);
-        int32_t error = 0;
-        accepted = RunDataEntryModally(entry, form, &error);
-        if (error != 0)
+    if (inPosition != -3) {
+        // Locked for modification, read-only otherwise.
+        (void)ioTableContext->UnloadCurrentRecord(true);
+        if (!ioTableContext->GotoSelectedRecord(inPosition, inModifiable ? 3 : 7) ||
+            !ioTableContext->IsCurrentRecordLoaded())
             return false;
-        const VString& action = entry.GetActionName();
-        auto is = [&action](const char* inName) { return action.EqualToString(VString(inName), false); };
-        if (!accepted) {
-            if (position == -3 || ioTableContext->IsCurrentRecordNew())
-                (void)ioTableContext->UnloadCurrentRecord(false);   // a new record cancelled is gone
-            else
-                (void)ioTableContext->UnloadCurrentRecord(true);
-            return false;
-        }
-        // A record the engine does not save stays in the form as typed.
-        reload = SaveShownRecord(ioTableContext, modifiable);
-        if (!reload)
-            continue;
-        if (position == -3)
-            return true;
-        const int32_t n = ioTableContext->CountSelectedRecords();
-        int32_t next = -1;
-        if (is("nextRecord") && position + 1 < n)
-            next = position + 1;
-        else if (is("previousRecord") && position > 0)
-            next = position - 1;
-        else if (is("firstRecord") && position > 0)
-            next = 0;
-        else if (is("lastRecord") && position < n - 1)
-            next = n - 1;
-        else if (is("nextRecord") || is("previousRecord") || is("firstRecord") || is("lastRecord"))
-            next = position;   // at the end: saved, and the same record shows again
-        if (next < 0)
-            break;
-        position = next;
     }
-    (void)ioTableContext->UnloadCurrentRecord(true);
-    return accepted;
+    // A record another process holds opens read-only, after the report.
+    const bool modifiable = inModifiable && !ioTableContext->IsCurrentRecordReadOnly();
+    if (inModifiable && !modifiable)
+        dejaoccupe(ioTableContext, window);
+    saisierec_runtime entry(inDatabase, inTable, inContext, window);
+    entry.SetHasScrollBars(inScrollBars);
+    modifLink link{&entry, ioTableContext, inPosition == -3 ? -3 : ioTableContext->GetCurrentLoadedRecordNumber(),
+                   modifiable};
+    // Each close asked for: saved, and the record the action names shows
+    // in the same form; a failed save keeps the form on its record.
+    auto afterClose = [&link](saisierec_runtime& ioEntry) {
+        VDBTableContext* t = link.fTable;
+        const VString& action = ioEntry.GetActionName();
+        auto is = [&action](const char* inName) { return action.EqualToString(VString(inName), false); };
+        if (!ioEntry.IsAccepted()) {
+            if (!is("deleteRecord"))
+                return false;
+            // Deleting from a form that may not modify is refused.
+            if (!link.fModifiable) {
+                ioEntry.ForgetCloseRequest();
+                return true;
+            }
+            if (t->IsCurrentRecordLoaded() && !t->IsCurrentRecordNew())
+                (void)t->DeleteSelectedRecord(t->GetCurrentSelectedRecordNumber(), 1);
+            return false;
+        }
+        if (!savepagemodif(&link))
+            return true;
+        const int32_t current = t->GetCurrentSelectedRecordNumber(), count = t->CountSelectedRecords();
+        const bool existing = link.fRecordNumber != -3;
+        int32_t next = -1;
+        if (is("nextRecord") && existing && current + 1 < count)
+            next = current + 1;
+        else if (is("lastRecord") && existing && current + 1 < count)
+            next = count - 1;
+        else if (is("previousRecord") && existing && current > 0)
+            next = current - 1;
+        else if (is("firstRecord") && existing && current > 0)
+            next = 0;
+        return next >= 0 && newpagemodif(&link, next);
+    };
+    int32_t error = 0;
+    const bool accepted = RunDataEntryModally(entry, form, &error, afterClose);
+    if (error != 0)
+        return false;
+    if (!accepted) {
+        // A new record cancelled is gone.
+        (void)ioTableContext->UnloadCurrentRecord(link.fRecordNumber != -3);
+        return false;
+    }
+    // A new record saved stays current for the caller.
+    if (link.fRecordNumber != -3)
+        (void)ioTableContext->UnloadCurrentRecord(true);
+    return true;
 }
 
 bool visualise(VDB8ZTableProxy* inTable, VDBLanguageContext* inContext, V8ZDatabase* inDatabase, bool inModify,

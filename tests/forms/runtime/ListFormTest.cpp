@@ -654,8 +654,13 @@ protected:
         self->fWindow = NewWindowFromLanguage(stack.Get(), rect, 8, 0, false, VString("w"), VString(), false, false,
                                               nullptr, VWindow(), kNewWindowOpt_ShowAndSelect);
         VWindowServer::Get().MakeKey(self->fWindow);
-        self->fRunResult = h.Run(self->fCode + "\nvOK:=OK");
-        self->fOK = h.Real("vOK") != 0;
+        if (self->fDirect) {
+            self->fRunResult = 0;
+            self->fOK = self->fDirect(h, t);
+        } else {
+            self->fRunResult = h.Run(self->fCode + "\nvOK:=OK");
+            self->fOK = h.Real("vOK") != 0;
+        }
         self->fCount = t->CountSelectedRecords();
         db_AttachBaseContext(&h.Context(), nullptr);
         self->fDone = true;
@@ -712,6 +717,8 @@ protected:
     std::string fCode = "Modify selection([Clients])";
     // Runs in the process before the code, with its base context.
     std::function<void(VDBBaseContext_db8z*)> fPrepare;
+    // Runs in the process instead of the code, with the table context.
+    std::function<bool(interp_test::Harness&, VDBTableContext*)> fDirect;
     VWindow fWindow;
     std::atomic<bool> fDone{false};
     bool fOK = false;
@@ -997,6 +1004,87 @@ TEST_F(ListFormRunTest, DeletingFromTheInputFormRemovesTheRecordOnceTheUserAgree
         EXPECT_FALSE(shown.empty());
         EXPECT_EQ(found, c.fAnswer == 1) << shown;
     }
+}
+
+// One record's data entry loop: the record actions save and show the next
+// record in the same form, and close it at the end of the selection;
+// "deleteRecord" deletes the record shown; a new record saved becomes the
+// selection.
+TEST_F(ListFormRunTest, TheRecordEntryLoopSavesMovesAndDeletesInOneForm)
+{
+    auto entering = [this](int32_t inPosition) {
+        fDirect = [this, inPosition](interp_test::Harness& h, VDBTableContext* t) {
+            if (inPosition == -3 && !t->CreateRecord(3))
+                return false;
+            return modif(t->GetTableProxy(), t, inPosition, true, true, &h.Context(), fDatabase.Get());
+        };
+    };
+    auto showing = [](const char* inName) {
+        return [inName](saisierec_runtime& e) {
+            VFormObject_runtime* o = e.FindObjectByName(VString("name"));
+            return o != nullptr && e.GetObjectValueText(o).ToStdString() == inName;
+        };
+    };
+    VDBTableContext* t = Table(kClients);
+    auto names = [this, t] {
+        std::string all;
+        t->AllRecords(0);
+        for (int32_t i = 0; i < t->CountSelectedRecords(); ++i)
+            if (t->GotoSelectedRecord(i, 4))
+                all += CurrentName() + ";";
+        return all;
+    };
+    {
+        SCOPED_TRACE("next");
+        AddClients(5);
+        entering(3);
+        bool sameForm = false;
+        Run([&](VGuiDriver& d) {
+            saisierec_runtime* first = WaitFor<saisierec_runtime>(showing("client 1003"));
+            ASSERT_NE(first, nullptr);
+            d.Type(VString("X"), fWindow);
+            Pass();
+            d.Click(fWindow, VPoint{20, 50});   // next
+            saisierec_runtime* second = WaitFor<saisierec_runtime>(showing("client 1004"));
+            ASSERT_NE(second, nullptr);
+            sameForm = second == first;
+            d.Type(VString("Y"), fWindow);
+            Pass();
+            d.Click(fWindow, VPoint{20, 50});   // next, at the end: saved, closed
+        });
+        EXPECT_TRUE(sameForm);
+        EXPECT_TRUE(fOK);
+        EXPECT_EQ(names(), "client 1000;client 1001;client 1002;X;Y;");
+    }
+    {
+        SCOPED_TRACE("delete");
+        Table(kClients)->Truncate();
+        AddClients(3);
+        entering(1);
+        Run([&](VGuiDriver& d) {
+            ASSERT_NE(WaitFor<saisierec_runtime>(showing("client 1001")), nullptr);
+            d.AnswerNextAlert(0);
+            d.Click(fWindow, VPoint{215, 50});
+        });
+        EXPECT_FALSE(fOK);
+        EXPECT_EQ(names(), "client 1000;client 1002;");
+    }
+    {
+        SCOPED_TRACE("new");
+        Table(kClients)->Truncate();
+        AddClients(3);
+        entering(-3);
+        Run([&](VGuiDriver& d) {
+            ASSERT_NE(WaitFor<saisierec_runtime>(showing("")), nullptr);
+            d.Type(VString("new one"), fWindow);
+            Pass();
+            d.Click(fWindow, VPoint{80, 50});
+        });
+        EXPECT_TRUE(fOK);
+        EXPECT_EQ(fCount, 1);   // the selection is the record saved
+        EXPECT_EQ(names(), "client 1000;client 1001;client 1002;new one;");
+    }
+    fDirect = nullptr;
 }
 
 TEST_F(ListFormRunTest, AOneRecordSelectionOpensTheInputFormDirectly)
