@@ -1069,7 +1069,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                     (void)fScroller->HandleKey(k.fScroll);
         }
         if (code == kKey_Tab || c == '\t') {
-            (void)MoveFocus(GetTabOrder().Next(fFocus, (key->GetModifiers() & kModifier_Shift) != 0));
+            MoveFocusByKey((key->GetModifiers() & kModifier_Shift) != 0);
             return true;
         }
         if (code == kKey_Return || code == kKey_Enter || c == '\r' || c == 3) {

@@ -314,6 +314,9 @@ protected:
     // What a form with rows does at each idle pass (a click waiting to
     // start an edition in a row).
     virtual void IdleRows(uint32_t inNow) { (void)inNow; }
+    // The focus moves by the keyboard to the next object of the entry
+    // order (the previous one with inBackward).
+    virtual void MoveFocusByKey(bool inBackward) { (void)MoveFocus(GetTabOrder().Next(fFocus, inBackward)); }
     // A form with rows takes the mouse and keys it handles before the
     // data entry does; true when it used the event.
     virtual bool HandleRowsEvent(ovak::VEvent& inEvent, const ovak::VPoint& inLocal)

@@ -104,6 +104,13 @@ void saisierec_list::IdleRows(uint32_t inNow)
     fList.CheckPendingEdition(inNow);
 }
 
+void saisierec_list::MoveFocusByKey(bool inBackward)
+{
+    VFormObject_runtime* next = GetTabOrder().Next(GetFocus(), inBackward);
+    if (!fList.MoveFocusAcrossRows(GetFocus(), next, inBackward))
+        (void)MoveFocus(next);
+}
+
 bool saisierec_list::HandleRowsEvent(VEvent& inEvent, const VPoint& inLocal)
 {
     if (auto* key = dynamic_cast<VKeyEvent*>(&inEvent))

@@ -53,6 +53,8 @@ public:
 
 protected:
     void IdleRows(uint32_t inNow) override;
+    // Tab in an enterable list moves across its rows.
+    void MoveFocusByKey(bool inBackward) override;
     bool HandleRowsEvent(ovak::VEvent& inEvent, const ovak::VPoint& inLocal) override;
 
 private:

@@ -551,6 +551,40 @@ TEST_F(ListFormTest, ARowEditedInPlaceShowsItsRecordAsChangedAndIsSavedOnlyByASa
     EXPECT_FALSE(List().OpenRecordInList(-1));
 }
 
+// Tab in an enterable list: entering the body opens row 0, going round
+// the row's objects moves the edition to the next row (back to the
+// previous one with shift), saving the row left; after the last row the
+// record closes.
+TEST_F(ListFormTest, TabMovesTheEditionAcrossRowsAndClosesItAfterTheLast)
+{
+    AddClients(3);
+    OpenList(kListSelection_Single);
+    List().SetEnterableInList(true);
+    VDBTableContext* t = List().GetTableContext();
+    ASSERT_NE(t, nullptr);
+    auto tab = [this](bool inBackward) {
+        auto* key = new VKeyEvent(kEventSub_KeyDown, fWindow, 0, VString("\t"), 48, inBackward ? kModifier_Shift : 0);
+        V8ZApplicationEvent event(key);
+        (void)fEntry->HandleEvent(&event);
+        const VFormObject_runtime* focus = fEntry->GetFocus();
+        return std::to_string(List().GetEditedRow()) + ":" + (focus != nullptr ? focus->GetName().ToStdString() : "");
+    };
+    EXPECT_EQ(tab(false), "0:name");
+    EXPECT_EQ(tab(false), "0:code");
+    ASSERT_TRUE(t->IsCurrentRecordLoaded());
+    ASSERT_EQ(t->GetCurrentRecord()->SetFieldString(1, VString("tabbed 0")), 0);
+    EXPECT_EQ(tab(false), "1:name");
+    EXPECT_EQ(tab(true), "0:code");
+    EXPECT_EQ(tab(false), "1:name");
+    EXPECT_EQ(tab(false), "1:code");
+    EXPECT_EQ(tab(false), "2:name");
+    EXPECT_EQ(tab(false), "2:code");
+    EXPECT_EQ(tab(false), "-1:");
+    EXPECT_FALSE(t->IsCurrentRecordLoaded());
+    ASSERT_TRUE(t->GotoSelectedRecord(0, 4));
+    EXPECT_EQ(CurrentName(), "tabbed 0");
+}
+
 TEST_F(ListFormTest, TheInRowActionsEditARowOrAddOneAtTheEnd)
 {
     AddClients(4);
