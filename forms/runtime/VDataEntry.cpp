@@ -17,6 +17,7 @@
 
 #include "database/V8ZDatabase.h"
 #include "forms/listbox/VFormListBox.h"
+#include "forms/runtime/VFormListContext.h"
 #include "forms/objects/framed/VFormObject_WebView.h"
 #include "forms/objects/framed/VFromObject_StaticPicture.h"
 #include "forms/objects/framed/VFormFrame_Base.h"
@@ -315,6 +316,11 @@ void saisierec_runtime::Open()
 
 void saisierec_runtime::Close()
 {
+    // An input form still over the list goes first, its record dropped.
+    if (fInputForm) {
+        fInputForm->Cancel();
+        (void)CloseInputForm();
+    }
     // A drag of the form's objects ends without a drop.
     fDragCandidate = nullptr;
     if (fDraggingObject)
@@ -766,6 +772,30 @@ void saisierec_runtime::HandleActivate()
         (void)ExecuteCycle(activate ? kEvent_Activate : kEvent_Deactivate, nullptr);
 }
 
+void saisierec_runtime::ForgetCloseRequest()
+{
+    fDone = false;
+    fAccepted = false;
+    fActionName = VString("none");
+}
+
+bool saisierec_runtime::ReOpenInputForm()
+{
+    if (!MoveFocus(nullptr))
+        return false;
+    ClearFormLanguageError(GetLanguageContext());
+    if (GetDatabase() != nullptr)
+        RunEventForAllObjects(kEvent_Unload);
+    ForgetCloseRequest();
+    fRejected = false;
+    if (GetDatabase() != nullptr)
+        RunEventForAllObjects(kEvent_Load);
+    Inval();
+    if (VFormObject_runtime* first = GetTabOrder().First())
+        (void)MoveFocus(first);
+    return true;
+}
+
 void saisierec_runtime::Suspend()
 {
     if (fSuspended)
@@ -790,6 +820,14 @@ void saisierec_runtime::Resume()
 void saisierec_runtime::Idle(uint32_t inNow)
 {
     ++fIdlePasses;
+    // An input form over the list has the window: it idles instead, and
+    // its close is handled once it asked for it and runs no method.
+    if (fInputForm) {
+        fInputForm->Idle(inNow);
+        if (fInputForm->IsDone() && fInputForm->GetCycleDepth() == 0)
+            (void)CheckCloseInputForm();
+        return;
+    }
     if (!fDone && (fWindow.IsNull() || fWindow.IsClosed()))
         Cancel();
     TrackSplitterMouse();
@@ -1037,7 +1075,7 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                     (void)fScroller->HandleKey(k.fScroll);
         }
         if (code == kKey_Tab || c == '\t') {
-            (void)MoveFocus(GetTabOrder().Next(fFocus, (key->GetModifiers() & kModifier_Shift) != 0));
+            MoveFocusByKey((key->GetModifiers() & kModifier_Shift) != 0);
             return true;
         }
         if (code == kKey_Return || code == kKey_Enter || c == '\r' || c == 3) {
@@ -1703,7 +1741,8 @@ bool dialogue(VDBLanguageContext* inContext, V8ZDatabase* inDatabase, VJSONForm*
     return RunDataEntryModally(entry, inForm, outError);
 }
 
-bool RunDataEntryModally(saisierec_runtime& ioEntry, VJSONForm* inForm, int32_t* outError)
+bool RunDataEntryModally(saisierec_runtime& ioEntry, VJSONForm* inForm, int32_t* outError,
+                         const std::function<bool(saisierec_runtime&)>& inAfterClose)
 {
     const VWindow window = ioEntry.GetWindow();
     PrepareDialogWindow(window);
@@ -1714,15 +1753,19 @@ bool RunDataEntryModally(saisierec_runtime& ioEntry, VJSONForm* inForm, int32_t*
     bool accepted = false;
     if (ioEntry.LoadForm(inForm)) {
         ioEntry.Open();
-        while (!ioEntry.IsDone()) {
-            {
-                V8ZEventScope scope;
-                if (V8ZEvent* event = scope.WaitNext8ZEvent(GetIdlingPeriodForAllFormsInCurrentProcess()))
-                    (void)drivesaisie(&ioEntry, event);
+        for (;;) {
+            while (!ioEntry.IsDone()) {
+                {
+                    V8ZEventScope scope;
+                    if (V8ZEvent* event = scope.WaitNext8ZEvent(GetIdlingPeriodForAllFormsInCurrentProcess()))
+                        (void)drivesaisie(&ioEntry, event);
+                }
+                // Modeless dialogs of the process go on beside this one.
+                IdleModelessDialogs();
+                ioEntry.Idle(VTickClock::GetTicks());
             }
-            // Modeless dialogs of the process go on beside this one.
-            IdleModelessDialogs();
-            ioEntry.Idle(VTickClock::GetTicks());
+            if (!inAfterClose || !inAfterClose(ioEntry) || ioEntry.IsDone())
+                break;
         }
         ioEntry.Close();
         myInvalWindow(window);

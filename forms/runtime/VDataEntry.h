@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
@@ -28,6 +29,8 @@ class VJSONForm;
 }
 class V8ZNSView;
 class VFormObjectSliderTracker;
+class VFormListContext;
+class VDBTableContext;
 
 // Typed text to the value of an entry of kind inKind (the field kinds: 0
 // and 2 texts, 1 real, 8 16-bit integer, 9 32-bit integer, 25 64-bit
@@ -242,6 +245,47 @@ public:
     void Suspend();
     void Resume();
 
+    // The input form over a list this data entry shows (its own rows or a
+    // list subform's): the record loaded in the list's table context (a
+    // new one in inAddMode, where each accept saves it into the selection
+    // and opens another) in the table's input form, which takes the window
+    // while this data entry waits suspended. The input form moves through
+    // the selection without closing; when it leaves, its record is saved
+    // (accepted, and inEditable) or dropped, and the list comes back and
+    // follows the selection. A record another process holds shows
+    // read-only after the lock report. False, the list going on, when the
+    // focus stays or the form cannot be opened.
+    bool OpenInputForm(VDBTableContext* inTable, VFormListContext* inList, bool inAddMode, bool inEditable,
+                       bool inScrollBars, int32_t inPage);
+    // Once the input form asked to close: a record action moves it to that
+    // record (nothing at the ends), accept closes it (in add mode saves and
+    // opens a new record), cancel closes it ("deleteRecord" also deletes
+    // the record). True when no input form is open afterwards.
+    bool CheckCloseInputForm();
+    // Saves or drops the input form's record, closes it, and the list
+    // comes back (onCloseDetail); the input form's closing action.
+    ovak::VString CloseInputForm();
+    // The input form shows the record now loaded in the list's table
+    // context (a new one when inNewRecord); false when its focus stays.
+    bool ReOpenInputFormChangeRecord(bool inNewRecord);
+    // Accepted and editable: a new or modified record is saved (a new one
+    // joins the selection); then, but for a record to delete, unloaded.
+    bool UnloadInputFormRecord();
+    void InvokeOnCloseDetail();
+    saisierec_runtime* GetInputForm() const { return fInputForm.get(); }
+    // The data entry whose list the input form is over (null for others).
+    saisierec_runtime* GetParentEntry() const { return fParentEntry; }
+    // The record at inRow of the table context (a new one with inNew)
+    // loaded for the input form, locked when inEditable, with
+    // onOpenDetail; false when it cannot be loaded.
+    bool LoadRecordForInputForm(VDBTableContext* inTable, int32_t inRow, bool inNew, bool inEditable);
+    // On an input form: its record shown again in place (onUnload, then
+    // onLoad, the first object of the entry order focused, a close asked
+    // for forgotten); false when the focused entry refuses its text.
+    bool ReOpenInputForm();
+    // A close asked for is forgotten: the form goes on where it is.
+    void ForgetCloseRequest();
+
     VFormObject_runtime* GetFocus() const { return fFocus; }
     // Moves the focus; false (the focus stays) when the focused entry
     // refuses its text.
@@ -279,6 +323,9 @@ protected:
     // What a form with rows does at each idle pass (a click waiting to
     // start an edition in a row).
     virtual void IdleRows(uint32_t inNow) { (void)inNow; }
+    // The focus moves by the keyboard to the next object of the entry
+    // order (the previous one with inBackward).
+    virtual void MoveFocusByKey(bool inBackward) { (void)MoveFocus(GetTabOrder().Next(fFocus, inBackward)); }
     // A form with rows takes the mouse and keys it handles before the
     // data entry does; true when it used the event.
     virtual bool HandleRowsEvent(ovak::VEvent& inEvent, const ovak::VPoint& inLocal)
@@ -289,6 +336,9 @@ protected:
     }
 
 private:
+    // The input form moves to the record at inRow (a new one with inNew),
+    // its record saved first; it stays where it is when it refuses.
+    void ChangeInputFormRecord(int32_t inRow, bool inNew);
     bool HandleOneEvent(ovak::V8ZEvent* inEvent);
     // A press on a splitter starts dragging it, moves drag it, the release
     // ends it; true when the event went to a splitter.
@@ -368,6 +418,16 @@ private:
     // The window dragged by the mouse: the last (floored) mouse point.
     bool fDraggingWindow = false;
     ovak::VPoint fWindowDragMouse;
+    // The input form over a list (owned), the list, and its form's
+    // description; on the input form, the data entry of the list.
+    std::unique_ptr<saisierec_runtime> fInputForm;
+    VFormListContext* fInputList = nullptr;
+    ovak::VRefPtr<ovak::IRefCountable> fInputFormInfo;
+    bool fInputListEditable = false;   // the list lets its records be modified
+    bool fInputEditable = false;       // the record shown may be saved
+    bool fInputAddMode = false;
+    int32_t fInputLoaded = 0;   // the record shown, -3 for a new one
+    saisierec_runtime* fParentEntry = nullptr;
 };
 
 // Error of a dialog asked for without a window on the window stack.
@@ -383,8 +443,11 @@ bool dialogue(VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase, ovak
               ovak::VJSONObject* inFormData = nullptr);
 // Loads the form into a data entry made on a window and runs it modally
 // (the form shown there before waits suspended); true for accept, -9988 in
-// *outError when the form cannot be loaded.
-bool RunDataEntryModally(saisierec_runtime& ioEntry, ovak::VJSONForm* inForm, int32_t* outError);
+// *outError when the form cannot be loaded. Each time the entry asks to
+// close, inAfterClose (when given) may keep it going: true when it forgot
+// the close or showed the entry again.
+bool RunDataEntryModally(saisierec_runtime& ioEntry, ovak::VJSONForm* inForm, int32_t* outError,
+                         const std::function<bool(saisierec_runtime&)>& inAfterClose = nullptr);
 // Opens the form as a modeless dialog in the top window of the calling
 // process's window stack, which leaves the stack and belongs to the
 // dialog from then on; returns at once. Refused with -9909 (false) when

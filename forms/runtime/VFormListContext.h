@@ -176,6 +176,9 @@ public:
     // Deletes the highlighted records, after one confirmation when asked;
     // records that could not be deleted are reported.
     bool DeleteSelectionInList(bool inConfirm);
+    // Deletes the record of one row (a failure is reported) and the list
+    // follows.
+    bool DeleteRecordInList(int32_t inRow);
     // Double-click actions run by the data entry that shows the list
     // ("editSubrecord", "displaySubrecord", ...), with the row.
     void SetOpenRecordHandler(std::function<bool(int32_t inRow, bool inNew)> inHandler)
@@ -203,6 +206,13 @@ public:
     // 1-based position; 0 or less: the first highlighted record.
     void EditListItem(int32_t inPosition);
     VFormObject_runtime* GetFirstFocusableObjectInBody() const;
+    // The focus moving by the keyboard from inFrom to inTo (the next
+    // object of the entry order) in an enterable list: entering the body
+    // opens row 0; leaving the edited row's body objects opens the next
+    // row (the previous one with inBackward) when there is one, and
+    // otherwise closes the record, saved. False when the move is not the
+    // list's to make.
+    bool MoveFocusAcrossRows(VFormObject_runtime* inFrom, VFormObject_runtime* inTo, bool inBackward);
 
     // The standard actions of a list; true when the list took the action.
     bool InvokeListAction(const ovak::VString& inAction);

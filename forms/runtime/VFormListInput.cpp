@@ -259,6 +259,41 @@ VFormObject_runtime* VFormListContext::GetFirstFocusableObjectInBody() const
     return nullptr;
 }
 
+bool VFormListContext::MoveFocusAcrossRows(VFormObject_runtime* inFrom, VFormObject_runtime* inTo, bool inBackward)
+{
+    if (!fEnterable)
+        return false;
+    auto inBody = [](const VFormObject_runtime* inObject) { return inObject != nullptr && inObject->IsInBody(false); };
+    const bool fromRow = fEditedRow >= 0 && inBody(inFrom);
+    if (!fromRow && inBody(inTo)) {
+        (void)OpenRecordInListAndSetFocus(0);
+        return true;
+    }
+    if (!fromRow)
+        return false;
+    // Within the row unless the entry order goes round past its end.
+    if (inBody(inTo)) {
+        const std::vector<VFormObject_runtime*>& order = fForm.GetTabOrder().GetOrder();
+        const auto from = std::find(order.begin(), order.end(), inFrom);
+        const auto to = std::find(order.begin(), order.end(), inTo);
+        if (inBackward ? to < from : to > from)
+            return false;
+    }
+    const int32_t row = fEditedRow + (inBackward ? -1 : 1);
+    saisierec_runtime* entry = RuntimeEntryOf(fForm);
+    if (row >= 0 && row < CountRecords()) {
+        // The same object of the next row takes the focus.
+        if (OpenRecordInListAndSetFocus(row) && inBody(inTo) && entry != nullptr)
+            (void)entry->MoveFocus(inTo);
+        return true;
+    }
+    if (!CloseRecordInList(true))
+        return true;   // the entry keeps its text and the focus
+    if (entry != nullptr)
+        (void)entry->MoveFocus(inBody(inTo) ? nullptr : inTo);
+    return true;
+}
+
 bool VFormListContext::OpenRecordInList(int32_t inRow)
 {
     VDBTableContext* t = GetTableContext();
@@ -536,6 +571,13 @@ bool VFormListContext::DeleteRow(int32_t inRow)
     if (!deleted)
         VAlert::Alert(ListString(154, 2, "The record could not be deleted."), VString(), WindowOf(fForm));
     ClearFormLanguageError(fForm.GetLanguageContext());
+    return deleted;
+}
+
+bool VFormListContext::DeleteRecordInList(int32_t inRow)
+{
+    const bool deleted = DeleteRow(inRow);
+    SynchronizeAfterDelete();
     return deleted;
 }
 

@@ -14,6 +14,7 @@
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VDial8Z.h"
 #include "interpreter/V8ZProcesses.h"
+#include "interpreter/VErrorDisplay.h"
 #include "interpreter/V8ZTask.h"
 #include "values/ProcessNumbers8Z.h"
 #include "values/context/VCalcBlock.h"
@@ -103,6 +104,13 @@ void saisierec_list::IdleRows(uint32_t inNow)
     fList.CheckPendingEdition(inNow);
 }
 
+void saisierec_list::MoveFocusByKey(bool inBackward)
+{
+    VFormObject_runtime* next = GetTabOrder().Next(GetFocus(), inBackward);
+    if (!fList.MoveFocusAcrossRows(GetFocus(), next, inBackward))
+        (void)MoveFocus(next);
+}
+
 bool saisierec_list::HandleRowsEvent(VEvent& inEvent, const VPoint& inLocal)
 {
     if (auto* key = dynamic_cast<VKeyEvent*>(&inEvent))
@@ -125,26 +133,12 @@ bool saisierec_list::HandleRowsEvent(VEvent& inEvent, const VPoint& inLocal)
 bool saisierec_list::OpenRecordInInputForm(int32_t inRow, bool inNew)
 {
     VDBTableContext* t = fList.GetTableContext();
-    if (t == nullptr)
+    if (t == nullptr || GetInputForm() != nullptr || (inNew && !fModifiable))
         return false;
-    if (inNew) {
-        if (!fModifiable || !t->CreateRecord(3))
-            return false;
-    }
-    const bool modifiable = fModifiable && fList.IsOpenForModification();
-    Suspend();
-    const bool accepted =
-        modif(GetTable(), t, inNew ? -3 : inRow, modifiable, true, GetLanguageContext(), GetDatabase());
-    Resume();
-    // A new record saved from the input form joins the list.
-    if (inNew && accepted && t->IsCurrentRecordLoaded() && !t->IsCurrentRecordNew()) {
-        (void)t->AddRecordToSelection(t->GetCurrentLoadedRecordNumber());
-        (void)t->UnloadCurrentRecord(true);
-    }
-    // The list follows what the input form left.
-    (void)fList.SynchronizeSelection();
-    fList.InvalBody();
-    return accepted;
+    const bool editable = fModifiable && (inNew || fList.IsOpenForModification());
+    if (!MoveFocus(nullptr) || !LoadRecordForInputForm(t, inRow, inNew, editable))
+        return false;
+    return OpenInputForm(t, &fList, inNew, editable, fRecordScrollBars, 1);
 }
 
 // ---------------------------------------------------------------------------
@@ -176,17 +170,6 @@ VJSONForm* RetainTableForm(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, VD
             return const_cast<VJSONForm*>(outInfo->GetJSONForm());
     }
     return nullptr;
-}
-
-// Saves the record the form shows when it was modified; false when the
-// engine refuses.
-bool SaveShownRecord(VDBTableContext* ioTable, bool inModifiable)
-{
-    if (!inModifiable || !ioTable->IsCurrentRecordLoaded())
-        return true;
-    if (!ioTable->IsCurrentRecordNew() && !ioTable->IsCurrentRecordModified(true))
-        return true;
-    return ioTable->SaveCurrentRecord(0);
 }
 
 }   // namespace
@@ -246,6 +229,268 @@ void dejaoccupe(VDBTableContext* inTable, const VWindow& inWindow)
     CloseDial8Z(report, false);
 }
 
+// ---------------------------------------------------------------------------
+// The input form over a list
+
+namespace {
+
+constexpr int32_t kEvent_OpenDetail = 25, kEvent_CloseDetail = 26;
+
+bool IsAction(const VString& inAction, const char* inName) { return inAction.EqualToString(VString(inName), false); }
+
+}   // namespace
+
+bool saisierec_runtime::LoadRecordForInputForm(VDBTableContext* inTable, int32_t inRow, bool inNew, bool inEditable)
+{
+    if (inTable == nullptr)
+        return false;
+    if (inNew) {
+        if (!inTable->CreateRecord(3))
+            return false;
+        if (VDBRecord* record = inTable->GetCurrentRecord())
+            record->SetIsOrWasNewRecord();
+        (void)ExecuteCycle(kEvent_OpenDetail, nullptr);
+        // The method may have saved or left it: the form takes a new one.
+        if (!inTable->IsCurrentRecordNew() && !inTable->CreateRecord(3))
+            return false;
+        return true;
+    }
+    // Locked when it may be modified, read-only otherwise.
+    const uint32_t flags = inEditable ? 3 : 7;
+    (void)inTable->UnloadCurrentRecord(true);
+    if (!inTable->GotoSelectedRecord(inRow, flags) || !inTable->IsCurrentRecordLoaded())
+        return false;
+    (void)DisplayErrorDialog(GetLanguageContext());
+    const int32_t loaded = inTable->GetCurrentLoadedRecordNumber();
+    (void)ExecuteCycle(kEvent_OpenDetail, nullptr);
+    if (inTable->GetCurrentLoadedRecordNumber() != loaded) {
+        (void)inTable->GotoSelectedRecord(inRow, flags);
+        (void)DisplayErrorDialog(GetLanguageContext());
+    }
+    return inTable->IsCurrentRecordLoaded();
+}
+
+bool saisierec_runtime::OpenInputForm(VDBTableContext* inTable, VFormListContext* inList, bool inAddMode,
+                                      bool inEditable, bool inScrollBars, int32_t inPage)
+{
+    if (fInputForm || inTable == nullptr || inList == nullptr || fWindow.IsNull())
+        return false;
+    if (!MoveFocus(nullptr))
+        return false;
+    VRefPtr<VFormInfo> info;
+    VJSONForm* form = RetainTableForm(GetDatabase(), inTable->GetTableProxy(), inTable, false, info);
+    ClearFormLanguageError(GetLanguageContext());
+    Suspend();
+    fInputList = inList;
+    fInputListEditable = inEditable;
+    fInputAddMode = inAddMode;
+    fInputFormInfo = VRefPtr<IRefCountable>(info.Get());
+    fInputForm =
+        std::make_unique<saisierec_runtime>(GetDatabase(), inTable->GetTableProxy(), GetLanguageContext(), fWindow);
+    fInputForm->fParentEntry = this;
+    fInputForm->SetHasScrollBars(inScrollBars);
+    fInputEditable = inEditable;
+    fInputLoaded = inAddMode ? -3 : inTable->GetCurrentLoadedRecordNumber();
+    // A record another process holds shows read-only, after the report.
+    if (inEditable && !inAddMode && inTable->IsCurrentRecordReadOnly()) {
+        if (!inTable->IsReadOnly())
+            dejaoccupe(inTable, fWindow);
+        fInputEditable = false;
+    }
+    if (!fInputForm->LoadForm(form)) {
+        fInputForm->Cancel();
+        (void)CloseInputForm();
+        return false;
+    }
+    fInputForm->Open();
+    if (inPage > 1)
+        (void)fInputForm->ShowPage(inPage);
+    return true;
+}
+
+bool saisierec_runtime::CheckCloseInputForm()
+{
+    saisierec_runtime* input = fInputForm.get();
+    if (input == nullptr)
+        return true;
+    if (!input->IsDone() || fInputList == nullptr)
+        return false;
+    VRefPtr<VDBTableContext> t(fInputList->GetTableContext());
+    if (!t) {
+        input->Cancel();
+        (void)CloseInputForm();
+        return true;
+    }
+    const VString action = input->GetActionName();
+    if (input->IsAccepted()) {
+        const int32_t count = t->CountSelectedRecords();
+        const int32_t current = t->GetCurrentSelectedRecordNumber();
+        const bool isNew = fInputLoaded == -3;
+        const bool canNext = !isNew && current + 1 < count, canBack = !isNew && current > 0;
+        if (IsAction(action, "accept") && !fInputAddMode) {
+            (void)CloseInputForm();
+        } else if (IsAction(action, "accept")) {
+            ChangeInputFormRecord(-1, true);
+        } else if (IsAction(action, "nextRecord") && canNext) {
+            ChangeInputFormRecord(current + 1, false);
+        } else if (IsAction(action, "lastRecord") && canNext) {
+            ChangeInputFormRecord(count - 1, false);
+        } else if (IsAction(action, "previousRecord") && canBack) {
+            ChangeInputFormRecord(current - 1, false);
+        } else if (IsAction(action, "firstRecord") && canBack) {
+            ChangeInputFormRecord(0, false);
+        }
+        // A move beyond the ends, or one done: the form goes on.
+        if (fInputForm)
+            fInputForm->ForgetCloseRequest();
+    } else {
+        const bool editable = fInputEditable;
+        const bool wasNew = fInputLoaded == -3;
+        const int32_t position = t->GetCurrentSelectedRecordNumber();
+        const VString last = CloseInputForm();
+        // A record asked to be deleted goes, after the user agreed.
+        if (editable && !wasNew && IsAction(last, "deleteRecord") && position >= 0 && fInputList != nullptr)
+            (void)fInputList->DeleteRecordInList(position);
+        else if (IsAction(last, "deleteRecord"))
+            (void)t->UnloadCurrentRecord(!wasNew);
+    }
+    if (!fInputForm && fInputList != nullptr) {
+        (void)fInputList->SynchronizeSelection();
+        fInputList->InvalBody();
+        fInputList = nullptr;
+    }
+    return !fInputForm;
+}
+
+void saisierec_runtime::ChangeInputFormRecord(int32_t inRow, bool inNew)
+{
+    saisierec_runtime* input = fInputForm.get();
+    VDBTableContext* t = fInputList != nullptr ? fInputList->GetTableContext() : nullptr;
+    if (input == nullptr || t == nullptr || !input->MoveFocus(nullptr))
+        return;
+    (void)UnloadInputFormRecord();
+    if (!LoadRecordForInputForm(t, inRow, inNew, fInputListEditable)) {
+        // Nothing to show: the form closes as if cancelled.
+        input->Cancel();
+        (void)CloseInputForm();
+        return;
+    }
+    (void)ReOpenInputFormChangeRecord(inNew);
+}
+
+bool saisierec_runtime::ReOpenInputFormChangeRecord(bool inNewRecord)
+{
+    saisierec_runtime* input = fInputForm.get();
+    VDBTableContext* t = fInputList != nullptr ? fInputList->GetTableContext() : nullptr;
+    if (input == nullptr || t == nullptr || !input->MoveFocus(nullptr))
+        return false;
+    fInputLoaded = inNewRecord ? -3 : t->GetCurrentLoadedRecordNumber();
+    fInputEditable = fInputListEditable;
+    if (fInputEditable && !inNewRecord && t->IsCurrentRecordReadOnly()) {
+        if (!t->IsReadOnly())
+            dejaoccupe(t, fWindow);
+        fInputEditable = false;
+    }
+    return input->ReOpenInputForm();
+}
+
+bool saisierec_runtime::UnloadInputFormRecord()
+{
+    saisierec_runtime* input = fInputForm.get();
+    VDBTableContext* t = fInputList != nullptr ? fInputList->GetTableContext() : nullptr;
+    if (input == nullptr || t == nullptr)
+        return true;
+    VDBLanguageContext* language = GetLanguageContext();
+    ClearFormLanguageError(language);
+    if (input->IsAccepted()) {
+        if (fInputEditable && t->IsCurrentRecordLoaded() &&
+            (t->IsCurrentRecordNew() || t->IsCurrentRecordModified(true))) {
+            (void)t->SaveCurrentRecord(0);
+            // A new record saved joins the list's selection.
+            if (fInputLoaded == -3 && t->IsCurrentRecordLoaded() && !t->IsCurrentRecordNew() &&
+                FormLanguageError(language) == 0) {
+                fInputLoaded = t->GetCurrentLoadedRecordNumber();
+                if (t->GetSelectedRecordNumber(fInputLoaded) < 0)
+                    (void)t->AddRecordToSelection(fInputLoaded);
+            }
+        }
+        (void)t->UnloadCurrentRecord(true);
+    } else if (!IsAction(input->GetActionName(), "deleteRecord")) {
+        // A new record cancelled is gone; an existing one keeps its values.
+        (void)t->UnloadCurrentRecord(fInputLoaded != -3);
+    }
+    (void)DisplayErrorDialog(language);
+    return true;
+}
+
+VString saisierec_runtime::CloseInputForm()
+{
+    if (!fInputForm)
+        return VString("none");
+    (void)UnloadInputFormRecord();
+    fInputForm->Close();
+    const VString action = fInputForm->GetActionName();
+    fInputForm.reset();
+    fInputFormInfo = nullptr;
+    Resume();
+    Inval();
+    InvokeOnCloseDetail();
+    return action;
+}
+
+void saisierec_runtime::InvokeOnCloseDetail() { (void)ExecuteCycle(kEvent_CloseDetail, nullptr); }
+
+bool savepagemodif(modifLink* ioLink)
+{
+    saisierec_runtime* entry = ioLink->fEntry;
+    VDBTableContext* t = ioLink->fTable;
+    VDBLanguageContext* language = entry->GetLanguageContext();
+    bool saved = true;
+    if (!entry->MoveFocus(nullptr)) {
+        saved = false;
+    } else if (!ioLink->fModifiable || !t->IsCurrentRecordLoaded() ||
+               (!t->IsCurrentRecordNew() && !t->IsCurrentRecordModified(true))) {
+        return true;   // nothing to save
+    } else if (ioLink->fRecordNumber == -3) {
+        ClearFormLanguageError(language);
+        saved = t->SaveCurrentRecord(0) && !t->IsCurrentRecordNew() && FormLanguageError(language) == 0;
+        // The selection becomes the record saved.
+        if (saved)
+            (void)t->OneRecordSelect();
+    } else {
+        ClearFormLanguageError(language);
+        // A method that went to another record leaves nothing to save here.
+        if (t->GetCurrentLoadedRecordNumber() != ioLink->fRecordNumber)
+            return true;
+        saved = t->SaveCurrentRecord(0) && FormLanguageError(language) == 0;
+    }
+    // Not saved: the form stays on its record, as typed.
+    if (!saved) {
+        (void)DisplayErrorDialog(language);
+        entry->ForgetCloseRequest();
+    }
+    return saved;
+}
+
+bool newpagemodif(modifLink* ioLink, int32_t inPosition)
+{
+    VDBTableContext* t = ioLink->fTable;
+    ioLink->fRecordNumber = t->GetRecordNumber(inPosition);
+    (void)t->UnloadCurrentRecord(true);
+    if (!t->IsRecordLoadable(ioLink->fRecordNumber))
+        return false;
+    if (!t->GotoSelectedRecord(inPosition, ioLink->fModifiable ? 3 : 7) || !t->IsCurrentRecordLoaded())
+        return false;
+    // A record another process holds ends the entry, after the report.
+    if (ioLink->fModifiable && t->IsCurrentRecordReadOnly()) {
+        dejaoccupe(t, VWindow());
+        return false;
+    }
+    if (VDBRecord* record = t->GetCurrentRecord())
+        record->ClearIsOrWasNewRecord();
+    return ioLink->fEntry->ReOpenInputForm();
+}
+
 bool modif(VDB8ZTableProxy* inTable, VDBTableContext* ioTableContext, int32_t inPosition, bool inModifiable,
            bool inScrollBars, VDBLanguageContext* inContext, V8ZDatabase* inDatabase)
 {
@@ -256,60 +501,67 @@ bool modif(VDB8ZTableProxy* inTable, VDBTableContext* ioTableContext, int32_t in
     }
     VRefPtr<VFormInfo> info;
     VJSONForm* form = RetainTableForm(inDatabase, inTable, ioTableContext, false, info);
-    int32_t position = inPosition;
-    bool accepted = false;
-    bool reload = true;
-    for (;;) {
-        if (position != -3 && reload) {
-            // Locked for modification, read-only otherwise.
-            (void)ioTableContext->UnloadCurrentRecord(true);
-            if (!ioTableContext->GotoSelectedRecord(position, inModifiable ? 3 : 7) ||
-                !ioTableContext->IsCurrentRecordLoaded())
-                return false;
-        }
-        // A record another process holds opens read-only, after the report.
-        const bool modifiable = inModifiable && !ioTableContext->IsCurrentRecordReadOnly();
-        if (inModifiable && !modifiable && reload)
-            dejaoccupe(ioTableContext, window);
-        saisierec_runtime entry(inDatabase, inTable, inContext, window);
-        entry.SetHasScrollBars(inScrollBars);
-        int32_t error = 0;
-        accepted = RunDataEntryModally(entry, form, &error);
-        if (error != 0)
+    if (inPosition != -3) {
+        // Locked for modification, read-only otherwise.
+        (void)ioTableContext->UnloadCurrentRecord(true);
+        if (!ioTableContext->GotoSelectedRecord(inPosition, inModifiable ? 3 : 7) ||
+            !ioTableContext->IsCurrentRecordLoaded())
             return false;
-        const VString& action = entry.GetActionName();
-        auto is = [&action](const char* inName) { return action.EqualToString(VString(inName), false); };
-        if (!accepted) {
-            if (position == -3 || ioTableContext->IsCurrentRecordNew())
-                (void)ioTableContext->UnloadCurrentRecord(false);   // a new record cancelled is gone
-            else
-                (void)ioTableContext->UnloadCurrentRecord(true);
-            return false;
-        }
-        // A record the engine does not save stays in the form as typed.
-        reload = SaveShownRecord(ioTableContext, modifiable);
-        if (!reload)
-            continue;
-        if (position == -3)
-            return true;
-        const int32_t n = ioTableContext->CountSelectedRecords();
-        int32_t next = -1;
-        if (is("nextRecord") && position + 1 < n)
-            next = position + 1;
-        else if (is("previousRecord") && position > 0)
-            next = position - 1;
-        else if (is("firstRecord") && position > 0)
-            next = 0;
-        else if (is("lastRecord") && position < n - 1)
-            next = n - 1;
-        else if (is("nextRecord") || is("previousRecord") || is("firstRecord") || is("lastRecord"))
-            next = position;   // at the end: saved, and the same record shows again
-        if (next < 0)
-            break;
-        position = next;
     }
-    (void)ioTableContext->UnloadCurrentRecord(true);
-    return accepted;
+    // A record another process holds opens read-only, after the report.
+    const bool modifiable = inModifiable && !ioTableContext->IsCurrentRecordReadOnly();
+    if (inModifiable && !modifiable)
+        dejaoccupe(ioTableContext, window);
+    saisierec_runtime entry(inDatabase, inTable, inContext, window);
+    entry.SetHasScrollBars(inScrollBars);
+    modifLink link{&entry, ioTableContext, inPosition == -3 ? -3 : ioTableContext->GetCurrentLoadedRecordNumber(),
+                   modifiable};
+    // Each close asked for: saved, and the record the action names shows
+    // in the same form; a failed save keeps the form on its record.
+    auto afterClose = [&link](saisierec_runtime& ioEntry) {
+        VDBTableContext* t = link.fTable;
+        const VString& action = ioEntry.GetActionName();
+        auto is = [&action](const char* inName) { return action.EqualToString(VString(inName), false); };
+        if (!ioEntry.IsAccepted()) {
+            if (!is("deleteRecord"))
+                return false;
+            // Deleting from a form that may not modify is refused.
+            if (!link.fModifiable) {
+                ioEntry.ForgetCloseRequest();
+                return true;
+            }
+            if (t->IsCurrentRecordLoaded() && !t->IsCurrentRecordNew())
+                (void)t->DeleteSelectedRecord(t->GetCurrentSelectedRecordNumber(), 1);
+            return false;
+        }
+        if (!savepagemodif(&link))
+            return true;
+        const int32_t current = t->GetCurrentSelectedRecordNumber(), count = t->CountSelectedRecords();
+        const bool existing = link.fRecordNumber != -3;
+        int32_t next = -1;
+        if (is("nextRecord") && existing && current + 1 < count)
+            next = current + 1;
+        else if (is("lastRecord") && existing && current + 1 < count)
+            next = count - 1;
+        else if (is("previousRecord") && existing && current > 0)
+            next = current - 1;
+        else if (is("firstRecord") && existing && current > 0)
+            next = 0;
+        return next >= 0 && newpagemodif(&link, next);
+    };
+    int32_t error = 0;
+    const bool accepted = RunDataEntryModally(entry, form, &error, afterClose);
+    if (error != 0)
+        return false;
+    if (!accepted) {
+        // A new record cancelled is gone.
+        (void)ioTableContext->UnloadCurrentRecord(link.fRecordNumber != -3);
+        return false;
+    }
+    // A new record saved stays current for the caller.
+    if (link.fRecordNumber != -3)
+        (void)ioTableContext->UnloadCurrentRecord(true);
+    return true;
 }
 
 bool visualise(VDB8ZTableProxy* inTable, VDBLanguageContext* inContext, V8ZDatabase* inDatabase, bool inModify,
@@ -331,6 +583,7 @@ bool visualise(VDB8ZTableProxy* inTable, VDBLanguageContext* inContext, V8ZDatab
     VJSONForm* form = RetainTableForm(inDatabase, inTable, t, true, info);
     saisierec_list entry(inDatabase, inTable, inContext, window);
     entry.SetModifiable(inModify);
+    entry.SetRecordScrollBars(inScrollBars);
     entry.GetList().SetSelectionMode(inMode);
     entry.GetList().SetDoubleClickAction(VString(inModify ? "editSubrecord" : "displaySubrecord"));
     entry.GetList().SetEmptyAreaDoubleClickAction(VString("none"));

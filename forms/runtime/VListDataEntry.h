@@ -42,20 +42,25 @@ public:
     // modified. The data entry's own actions after them.
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioStates) override;
 
-    // The record that a double-click or an action opens, in the table's
-    // input form over the list; the list follows the selection afterwards.
+    // The record that a double-click or an action opens (a new one in add
+    // mode), in the table's input form over the list.
     bool OpenRecordInInputForm(int32_t inRow, bool inNew);
+    // Whether the records opened from the list show scroll bars.
+    void SetRecordScrollBars(bool inScrollBars) { fRecordScrollBars = inScrollBars; }
     // Whether records may be modified from this list.
     void SetModifiable(bool inModifiable) { fModifiable = inModifiable; }
     bool IsModifiable() const { return fModifiable; }
 
 protected:
     void IdleRows(uint32_t inNow) override;
+    // Tab in an enterable list moves across its rows.
+    void MoveFocusByKey(bool inBackward) override;
     bool HandleRowsEvent(ovak::VEvent& inEvent, const ovak::VPoint& inLocal) override;
 
 private:
     VFormListContext fList;
     bool fModifiable = false;
+    bool fRecordScrollBars = true;
     uint32_t fLastDownTicks = 0;
     int32_t fLastDownRow = -2;
 };
@@ -63,11 +68,30 @@ private:
 // The input form of the table on the record at inPosition of the selection
 // (-3: a new record, which the caller made current), modal in the top
 // window of the process's window stack. Accepting saves a record that was
-// modified; "nextRecord", "previousRecord", "firstRecord" and "lastRecord"
-// save and show that record in the same form ("nextRecord" on the last
-// record saves and stays). False when cancelled, or -9909 without window.
+// modified (a new one becomes the selection and stays current);
+// "nextRecord", "previousRecord", "firstRecord" and "lastRecord" save and
+// show that record in the same form (at the ends of the selection they
+// save and close); "deleteRecord" deletes the record. A failed save keeps
+// the form on its record. False when cancelled, or -9909 without window.
 bool modif(ovak::VDB8ZTableProxy* inTable, VDBTableContext* ioTableContext, int32_t inPosition, bool inModifiable,
            bool inScrollBars, VDBLanguageContext* inContext, ovak::V8ZDatabase* inDatabase);
+
+// The state of one record's loop of `modif`, passed to its steps.
+struct modifLink {
+    saisierec_runtime* fEntry = nullptr;
+    VDBTableContext* fTable = nullptr;
+    int32_t fRecordNumber = -3;   // the record shown; -3 for a new one
+    bool fModifiable = false;
+};
+// The record shown is saved when it was modified: true when the loop may
+// go on (saved, or nothing to save). A new record saved becomes the
+// selection. Refused (the focused entry keeps its text, the engine or a
+// method fails): false, and the form stays open on the record.
+bool savepagemodif(modifLink* ioLink);
+// The record at inPosition of the selection shows in the same form: false
+// (the form closes) when it cannot be loaded or, for a form that modifies,
+// another process holds it (after the report).
+bool newpagemodif(modifLink* ioLink, int32_t inPosition);
 
 // Tells the user why the current record of the table context cannot be
 // modified, over the window: who holds it (the "messdejaoccupe2" dialog, or

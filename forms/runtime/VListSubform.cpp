@@ -112,22 +112,13 @@ bool sousrec::OpenRecordInInputForm(int32_t inRow, bool inNew)
 {
     VDBTableContext* t = fList.GetTableContext();
     saisierec_runtime* entry = dynamic_cast<saisierec_runtime*>(GetZ());
-    if (t == nullptr || entry == nullptr)
+    if (t == nullptr || entry == nullptr || entry->GetInputForm() != nullptr)
         return false;
     UpdateTableContextInputForm();
-    if (inNew && !t->CreateRecord(3))
+    // The input form takes the window of the data entry that shows the
+    // subform, over it.
+    const bool editable = inNew || fList.IsOpenForModification();
+    if (!entry->MoveFocus(nullptr) || !entry->LoadRecordForInputForm(t, inRow, inNew, editable))
         return false;
-    const bool modifiable = inNew || fList.IsOpenForModification();
-    entry->Suspend();
-    const bool accepted =
-        modif(GetTable(), t, inNew ? -3 : inRow, modifiable, true, GetLanguageContext(), GetDatabase());
-    entry->Resume();
-    // A new record saved from the input form joins the list.
-    if (inNew && accepted && t->IsCurrentRecordLoaded() && !t->IsCurrentRecordNew()) {
-        (void)t->AddRecordToSelection(t->GetCurrentLoadedRecordNumber());
-        (void)t->UnloadCurrentRecord(true);
-    }
-    (void)fList.SynchronizeSelection();
-    fList.InvalBody();
-    return accepted;
+    return entry->OpenInputForm(t, &fList, inNew, editable, true, 1);
 }

@@ -65,7 +65,7 @@ void VGraphicContext::DrawTextLayoutInBox(const VTextLayout& inLayout, const VRe
 {
     if (inLayout.GetText().IsEmpty() || inBox.IsEmpty())
         return;
-    const double height = inLayout.GetBounds().height;
+    const double height = inLayout.GetHeight();
     double top = inBox.y;
     if (inVerticalAlignment == AL_CENTER)
         top += (inBox.height - height) / 2;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
+#include <vector>
 
 #include "platform/graphics/VTextEngine.h"
 
@@ -309,6 +311,51 @@ VRect VTextLayout::GetBounds() const
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);
     return {FromPango(logical.x) + shift, FromPango(logical.y), FromPango(logical.width), FromPango(logical.height)};
+}
+
+namespace {
+
+bool IsPrintableASCII(const VString& inText)
+{
+    const UniChar* p = inText.GetCPointer();
+    for (VIndex i = 0, n = inText.GetLength(); i < n; ++i)
+        if (p[i] < 0x20 || p[i] > 0x7E)
+            return false;
+    return true;
+}
+
+// The height of one line of printable ASCII in each font met (the fonts
+// are kept, so that a font's address always names the same font).
+struct FontLineHeight {
+    VRefPtr<const VFont> font;
+    double height = 0;
+};
+std::mutex sLineHeightsLock;
+std::vector<FontLineHeight> sLineHeights;
+constexpr size_t kMaxLineHeights = 64;
+
+}   // namespace
+
+double VTextLayout::GetHeight() const
+{
+    if (fWrap || !fRuns.empty() || fText.IsEmpty() || !IsPrintableASCII(fText))
+        return GetBounds().height;
+    const VFont* font = fFont.Get();
+    {
+        std::lock_guard lock(sLineHeightsLock);
+        for (const FontLineHeight& known : sLineHeights)
+            if (known.font.Get() == font || *known.font == *font)
+                return known.height;
+    }
+    // The same font and single-line settings over a text of the same kind.
+    VTextLayout probe(VString("Xg"), font);
+    probe.SetSingleLine(true);
+    const double height = probe.GetBounds().height;
+    std::lock_guard lock(sLineHeightsLock);
+    if (sLineHeights.size() >= kMaxLineHeights)
+        sLineHeights.clear();
+    sLineHeights.push_back({VRefPtr<const VFont>(font), height});
+    return height;
 }
 
 double VTextLayout::GetHeightOfLinesWithin(double inLimit) const

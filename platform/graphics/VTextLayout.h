@@ -86,6 +86,10 @@ public:
     // where the leftmost line starts (beyond 0 when the lines are centred
     // or right aligned in the maximum width), the height that of all lines.
     VRect GetBounds() const;
+    // The height of the bounds. A text of one line of printable ASCII in
+    // the layout's one font, not wrapped, is as high as the font's line,
+    // measured once per font: the text itself is not laid out for it.
+    double GetHeight() const;
     // The height of the whole lines from the top that end within inLimit
     // (0 when not even the first does).
     double GetHeightOfLinesWithin(double inLimit) const;

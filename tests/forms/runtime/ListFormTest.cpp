@@ -551,6 +551,40 @@ TEST_F(ListFormTest, ARowEditedInPlaceShowsItsRecordAsChangedAndIsSavedOnlyByASa
     EXPECT_FALSE(List().OpenRecordInList(-1));
 }
 
+// Tab in an enterable list: entering the body opens row 0, going round
+// the row's objects moves the edition to the next row (back to the
+// previous one with shift), saving the row left; after the last row the
+// record closes.
+TEST_F(ListFormTest, TabMovesTheEditionAcrossRowsAndClosesItAfterTheLast)
+{
+    AddClients(3);
+    OpenList(kListSelection_Single);
+    List().SetEnterableInList(true);
+    VDBTableContext* t = List().GetTableContext();
+    ASSERT_NE(t, nullptr);
+    auto tab = [this](bool inBackward) {
+        auto* key = new VKeyEvent(kEventSub_KeyDown, fWindow, 0, VString("\t"), 48, inBackward ? kModifier_Shift : 0);
+        V8ZApplicationEvent event(key);
+        (void)fEntry->HandleEvent(&event);
+        const VFormObject_runtime* focus = fEntry->GetFocus();
+        return std::to_string(List().GetEditedRow()) + ":" + (focus != nullptr ? focus->GetName().ToStdString() : "");
+    };
+    EXPECT_EQ(tab(false), "0:name");
+    EXPECT_EQ(tab(false), "0:code");
+    ASSERT_TRUE(t->IsCurrentRecordLoaded());
+    ASSERT_EQ(t->GetCurrentRecord()->SetFieldString(1, VString("tabbed 0")), 0);
+    EXPECT_EQ(tab(false), "1:name");
+    EXPECT_EQ(tab(true), "0:code");
+    EXPECT_EQ(tab(false), "1:name");
+    EXPECT_EQ(tab(false), "1:code");
+    EXPECT_EQ(tab(false), "2:name");
+    EXPECT_EQ(tab(false), "2:code");
+    EXPECT_EQ(tab(false), "-1:");
+    EXPECT_FALSE(t->IsCurrentRecordLoaded());
+    ASSERT_TRUE(t->GotoSelectedRecord(0, 4));
+    EXPECT_EQ(CurrentName(), "tabbed 0");
+}
+
 TEST_F(ListFormTest, TheInRowActionsEditARowOrAddOneAtTheEnd)
 {
     AddClients(4);
@@ -594,7 +628,9 @@ const char* kInputForm = R"({
   "pages": [null, {"objects": {
     "name": {"type": "input", "left": 5, "top": 5, "width": 150, "height": 20, "dataSource": "[Clients]Name"},
     "next": {"type": "button", "action": "nextRecord", "focusable": false, "left": 5, "top": 40, "width": 60, "height": 20},
-    "ok": {"type": "button", "action": "accept", "focusable": false, "left": 70, "top": 40, "width": 60, "height": 20}
+    "ok": {"type": "button", "action": "accept", "focusable": false, "left": 70, "top": 40, "width": 60, "height": 20},
+    "last": {"type": "button", "action": "lastRecord", "focusable": false, "left": 135, "top": 40, "width": 60, "height": 20},
+    "del": {"type": "button", "action": "deleteRecord", "focusable": false, "left": 200, "top": 40, "width": 60, "height": 20}
   }}]
 })";
 
@@ -652,8 +688,13 @@ protected:
         self->fWindow = NewWindowFromLanguage(stack.Get(), rect, 8, 0, false, VString("w"), VString(), false, false,
                                               nullptr, VWindow(), kNewWindowOpt_ShowAndSelect);
         VWindowServer::Get().MakeKey(self->fWindow);
-        self->fRunResult = h.Run(self->fCode + "\nvOK:=OK");
-        self->fOK = h.Real("vOK") != 0;
+        if (self->fDirect) {
+            self->fRunResult = 0;
+            self->fOK = self->fDirect(h, t);
+        } else {
+            self->fRunResult = h.Run(self->fCode + "\nvOK:=OK");
+            self->fOK = h.Real("vOK") != 0;
+        }
         self->fCount = t->CountSelectedRecords();
         db_AttachBaseContext(&h.Context(), nullptr);
         self->fDone = true;
@@ -710,6 +751,8 @@ protected:
     std::string fCode = "Modify selection([Clients])";
     // Runs in the process before the code, with its base context.
     std::function<void(VDBBaseContext_db8z*)> fPrepare;
+    // Runs in the process instead of the code, with the table context.
+    std::function<bool(interp_test::Harness&, VDBTableContext*)> fDirect;
     VWindow fWindow;
     std::atomic<bool> fDone{false};
     bool fOK = false;
@@ -847,7 +890,8 @@ TEST_F(ListFormRunTest, AClickOnTheHighlightedRowEditsItInPlaceOnceNoSecondClick
 TEST_F(ListFormRunTest, ANewRecordFromTheListJoinsItOnlyWhenAccepted)
 {
     // The add button of the footer opens a new record in the input form;
-    // Escape cancels it, the accept button saves it.
+    // Escape cancels it. The accept button saves it into the list and
+    // opens another new record, which Escape then drops.
     struct Case {
         bool fAccept;
         int32_t fRows;
@@ -857,7 +901,8 @@ TEST_F(ListFormRunTest, ANewRecordFromTheListJoinsItOnlyWhenAccepted)
         Table(kClients)->Truncate();
         AddClients(5);
         fListForm = kListFormWithAdd;
-        int32_t rowsAfter = -1;
+        int32_t rowsAfter = -1, rowsWhileAdding = -1;
+        std::string secondName = "?";
         Run([&](VGuiDriver& d) {
             saisierec_list* list = WaitFor<saisierec_list>();
             ASSERT_NE(list, nullptr);
@@ -867,10 +912,15 @@ TEST_F(ListFormRunTest, ANewRecordFromTheListJoinsItOnlyWhenAccepted)
             ASSERT_NE(input, nullptr);
             d.Type(VString("new one"), fWindow);
             Pass();
-            if (c.fAccept)
+            if (c.fAccept) {
                 d.Click(fWindow, VPoint{80, 50});
-            else
-                d.Key(53, 0, VString(), fWindow);
+                Pass(300);
+                input = Shown<saisierec_runtime>(&IsInputForm);
+                ASSERT_NE(input, nullptr);   // add mode: another new record
+                secondName = input->GetObjectValueText(input->FindObjectByName(VString("name"))).ToStdString();
+                rowsWhileAdding = list->GetList().CountRecords();
+            }
+            d.Key(53, 0, VString(), fWindow);
             list = WaitFor<saisierec_list>();
             ASSERT_NE(list, nullptr);
             rowsAfter = list->GetList().CountRecords();
@@ -879,7 +929,196 @@ TEST_F(ListFormRunTest, ANewRecordFromTheListJoinsItOnlyWhenAccepted)
         EXPECT_EQ(rowsAfter, c.fRows);
         EXPECT_EQ(fCount, c.fRows);
         EXPECT_EQ(Table(kClients)->CountRecords(), c.fRows);
+        if (c.fAccept) {
+            EXPECT_EQ(rowsWhileAdding, 6);
+            EXPECT_EQ(secondName, "");
+        }
     }
+}
+
+// The input form over the list: "lastRecord" moves it, "nextRecord" at the
+// end leaves it on its record with nothing asked; accepting saves the
+// typed name only when the list lets its records be modified.
+TEST_F(ListFormRunTest, TheInputFormStaysAtTheEndOfTheSelectionAndSavesOnlyWhatTheListModifies)
+{
+    struct Case {
+        const char* fCode;
+        const char* fSaved;
+    };
+    for (const Case& c : {Case{"Modify selection([Clients])", "X"}, Case{"Show selection([Clients])", "client 1004"}}) {
+        SCOPED_TRACE(c.fCode);
+        Table(kClients)->Truncate();
+        AddClients(5);
+        fCode = c.fCode;
+        bool stayed = false;
+        std::string action, shownAtEnd;
+        Run([&](VGuiDriver& d) {
+            saisierec_list* list = WaitFor<saisierec_list>();
+            ASSERT_NE(list, nullptr);
+            const VRect row = list->GetList().GetOneRecordBodyBounds(2);
+            d.DoubleClick(fWindow, VPoint{20, row.y + row.height / 2});
+            auto showing = [](const char* inName) {
+                return [inName](saisierec_runtime& e) {
+                    VFormObject_runtime* o = e.FindObjectByName(VString("name"));
+                    return IsInputForm(e) && o != nullptr && e.GetObjectValueText(o).ToStdString() == inName;
+                };
+            };
+            saisierec_runtime* input = WaitFor<saisierec_runtime>(showing("client 1002"));
+            ASSERT_NE(input, nullptr);
+            d.Click(fWindow, VPoint{150, 50});   // last
+            input = WaitFor<saisierec_runtime>(showing("client 1004"));
+            ASSERT_NE(input, nullptr);
+            d.Type(VString("X"), fWindow);
+            Pass();
+            d.Click(fWindow, VPoint{20, 50});   // next, at the end
+            Pass(300);
+            stayed = Shown<saisierec_runtime>(&IsInputForm) == input && !input->IsDone();
+            action = input->GetActionName().ToStdString();
+            shownAtEnd = input->GetObjectValueText(input->FindObjectByName(VString("name"))).ToStdString();
+            d.Click(fWindow, VPoint{80, 50});   // accept
+            list = WaitFor<saisierec_list>();
+            ASSERT_NE(list, nullptr);
+            d.Key(53, 0, VString(), fWindow);
+        });
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(action, "none");
+        EXPECT_EQ(shownAtEnd, "X");
+        VDBTableContext* t = Table(kClients);
+        t->AllRecords(0);
+        ASSERT_TRUE(t->GotoSelectedRecord(4, 4));
+        EXPECT_EQ(CurrentName(), c.fSaved);
+    }
+}
+
+// "deleteRecord" in the input form asks first: agreed, the record is
+// deleted and its row leaves the list; refused, the form stays.
+TEST_F(ListFormRunTest, DeletingFromTheInputFormRemovesTheRecordOnceTheUserAgrees)
+{
+    struct Case {
+        int32_t fAnswer;   // 0 yes, 1 no
+        int32_t fRows;
+    };
+    for (const Case& c : {Case{0, 4}, Case{1, 5}}) {
+        SCOPED_TRACE(c.fAnswer);
+        Table(kClients)->Truncate();
+        AddClients(5);
+        int32_t rowsAfter = -1;
+        bool stayed = false;
+        std::string shown;
+        Run([&](VGuiDriver& d) {
+            saisierec_list* list = WaitFor<saisierec_list>();
+            ASSERT_NE(list, nullptr);
+            const VRect row = list->GetList().GetOneRecordBodyBounds(1);
+            d.DoubleClick(fWindow, VPoint{20, row.y + row.height / 2});
+            saisierec_runtime* input = WaitFor<saisierec_runtime>(&IsInputForm);
+            ASSERT_NE(input, nullptr);
+            shown = input->GetObjectValueText(input->FindObjectByName(VString("name"))).ToStdString();
+            d.AnswerNextAlert(c.fAnswer);
+            d.Click(fWindow, VPoint{215, 50});   // delete
+            Pass(300);
+            stayed = Shown<saisierec_runtime>(&IsInputForm) == input;
+            if (stayed)
+                d.Key(53, 0, VString(), fWindow);
+            list = WaitFor<saisierec_list>();
+            ASSERT_NE(list, nullptr);
+            rowsAfter = list->GetList().CountRecords();
+            d.Key(53, 0, VString(), fWindow);
+        });
+        EXPECT_EQ(stayed, c.fAnswer == 1);
+        EXPECT_EQ(rowsAfter, c.fRows);
+        EXPECT_EQ(Table(kClients)->CountRecords(), c.fRows);
+        VDBTableContext* t = Table(kClients);
+        t->AllRecords(0);
+        // The record shown is the one gone, or still there.
+        bool found = false;
+        for (int32_t i = 0; i < t->CountSelectedRecords(); ++i) {
+            ASSERT_TRUE(t->GotoSelectedRecord(i, 4));
+            found = found || CurrentName() == shown;
+        }
+        EXPECT_FALSE(shown.empty());
+        EXPECT_EQ(found, c.fAnswer == 1) << shown;
+    }
+}
+
+// One record's data entry loop: the record actions save and show the next
+// record in the same form, and close it at the end of the selection;
+// "deleteRecord" deletes the record shown; a new record saved becomes the
+// selection.
+TEST_F(ListFormRunTest, TheRecordEntryLoopSavesMovesAndDeletesInOneForm)
+{
+    auto entering = [this](int32_t inPosition) {
+        fDirect = [this, inPosition](interp_test::Harness& h, VDBTableContext* t) {
+            if (inPosition == -3 && !t->CreateRecord(3))
+                return false;
+            return modif(t->GetTableProxy(), t, inPosition, true, true, &h.Context(), fDatabase.Get());
+        };
+    };
+    auto showing = [](const char* inName) {
+        return [inName](saisierec_runtime& e) {
+            VFormObject_runtime* o = e.FindObjectByName(VString("name"));
+            return o != nullptr && e.GetObjectValueText(o).ToStdString() == inName;
+        };
+    };
+    VDBTableContext* t = Table(kClients);
+    auto names = [this, t] {
+        std::string all;
+        t->AllRecords(0);
+        for (int32_t i = 0; i < t->CountSelectedRecords(); ++i)
+            if (t->GotoSelectedRecord(i, 4))
+                all += CurrentName() + ";";
+        return all;
+    };
+    {
+        SCOPED_TRACE("next");
+        AddClients(5);
+        entering(3);
+        bool sameForm = false;
+        Run([&](VGuiDriver& d) {
+            saisierec_runtime* first = WaitFor<saisierec_runtime>(showing("client 1003"));
+            ASSERT_NE(first, nullptr);
+            d.Type(VString("X"), fWindow);
+            Pass();
+            d.Click(fWindow, VPoint{20, 50});   // next
+            saisierec_runtime* second = WaitFor<saisierec_runtime>(showing("client 1004"));
+            ASSERT_NE(second, nullptr);
+            sameForm = second == first;
+            d.Type(VString("Y"), fWindow);
+            Pass();
+            d.Click(fWindow, VPoint{20, 50});   // next, at the end: saved, closed
+        });
+        EXPECT_TRUE(sameForm);
+        EXPECT_TRUE(fOK);
+        EXPECT_EQ(names(), "client 1000;client 1001;client 1002;X;Y;");
+    }
+    {
+        SCOPED_TRACE("delete");
+        Table(kClients)->Truncate();
+        AddClients(3);
+        entering(1);
+        Run([&](VGuiDriver& d) {
+            ASSERT_NE(WaitFor<saisierec_runtime>(showing("client 1001")), nullptr);
+            d.AnswerNextAlert(0);
+            d.Click(fWindow, VPoint{215, 50});
+        });
+        EXPECT_FALSE(fOK);
+        EXPECT_EQ(names(), "client 1000;client 1002;");
+    }
+    {
+        SCOPED_TRACE("new");
+        Table(kClients)->Truncate();
+        AddClients(3);
+        entering(-3);
+        Run([&](VGuiDriver& d) {
+            ASSERT_NE(WaitFor<saisierec_runtime>(showing("")), nullptr);
+            d.Type(VString("new one"), fWindow);
+            Pass();
+            d.Click(fWindow, VPoint{80, 50});
+        });
+        EXPECT_TRUE(fOK);
+        EXPECT_EQ(fCount, 1);   // the selection is the record saved
+        EXPECT_EQ(names(), "client 1000;client 1001;client 1002;new one;");
+    }
+    fDirect = nullptr;
 }
 
 TEST_F(ListFormRunTest, AOneRecordSelectionOpensTheInputFormDirectly)

@@ -409,6 +409,29 @@ TEST(Layout, HeightOfTheWholeLinesWithinALimit)
     EXPECT_NEAR(layout.GetHeightOfLinesWithin(all + 100), all, 1e-3);
 }
 
+// The height a layout gives without laying out a plain line is the one
+// its laid out lines have, in every font, face and size; other texts are
+// measured.
+TEST(Layout, HeightIsTheMeasuredOneForEveryKindOfText)
+{
+    const VRefPtr<const VFont> fonts[] = {Font("DejaVu Sans"), Font("DejaVu Sans", kFontFaceBold, 30),
+                                          Font("DejaVu Serif", kFontFaceItalic, 9.5), Font("DejaVu Sans Mono"),
+                                          Font("No Such Family", kFontFaceNormal, 17)};
+    const char* texts[] = {"first 123", "W", "...", "g_|", "Zip 10001", "tab\there", "two\rlines", "Angstr\xC3\xB6m"};
+    for (const VRefPtr<const VFont>& font : fonts) {
+        for (const char* text : texts) {
+            for (bool wrap : {false, true}) {
+                VString unicode;
+                unicode.FromUTF8(text, VSize(std::strlen(text)));
+                VTextLayout layout(unicode, font.Get());
+                layout.SetMaxWidth(20, wrap);
+                EXPECT_NEAR(layout.GetHeight(), layout.GetBounds().height, 1e-9)
+                    << font->GetName().ToStdString() << " " << font->GetPixelSize() << " " << text << " " << wrap;
+            }
+        }
+    }
+}
+
 TEST(Layout, StyleRunsChangeTheRangesTheyCover)
 {
     VRefPtr<const VFont> font = Font("DejaVu Sans");
