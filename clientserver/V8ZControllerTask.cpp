@@ -11,6 +11,8 @@
 #include "clientserver/V8ZStructureUpdate.h"
 #include "clientserver/server/V8ZServer.h"
 #include "database/VDBStructureNotices.h"
+#include "design/toolbox/VDesignFilters.h"
+#include "design/toolbox/VDesignLists.h"
 #include "database/VMethodList.h"
 #include "platform/core/VValueBag.h"
 #include "clientserver/VNetworkFatalErrorDialogDelegate.h"
@@ -309,6 +311,32 @@ void ct_ReloadMethodList(V8ZDatabase* inDatabase)
         LogNetMessage(VString("8Z controller task, method list not reloaded"), nullptr, nullptr, 5);
 }
 
+// The design lists a notice of category 7 names: choice lists, style
+// sheets and entry filters are read again; other kinds change nothing.
+constexpr int32_t kChoiceListsChanged = 0x70004;
+constexpr int32_t kStyleSheetsChanged = 0x70005;
+constexpr int32_t kFiltersChanged = 0x70006;
+
+void ct_ReloadDesignList(V8ZDatabase* inDatabase, int32_t inKind)
+{
+    bool reloaded = true;
+    switch (inKind) {
+        case kChoiceListsChanged:
+            reloaded = ReloadChoiceLists(inDatabase);
+            break;
+        case kStyleSheetsChanged:
+            reloaded = ReloadStyleSheets(inDatabase);
+            break;
+        case kFiltersChanged:
+            reloaded = ReloadFilters(inDatabase);
+            break;
+        default:
+            break;
+    }
+    if (!reloaded)
+        LogNetMessage(VString("8Z controller task, design list not reloaded"), nullptr, nullptr, 5);
+}
+
 }   // namespace
 
 void V8ZControllerTask::_ConnectNotifications(V8ZDatabase_application* inApp)
@@ -357,11 +385,14 @@ void V8ZControllerTask::_RemoteInfoStructHandler(V8ZDatabase* inDatabase, VRefPt
                     break;
             }
             break;
+        case 7:
+            ct_ReloadDesignList(inDatabase, info.fAction);
+            break;
         default:
             // The structure is taken up by the structure watch (connected
-            // beside this handler); form lists, groups, menus, choice lists,
-            // style sheets and filters are read again by their own
-            // windows' task.
+            // beside this handler). Method folders are read from the store
+            // each time they are asked for, so a folder notice has nothing
+            // kept to update.
             break;
     }
     ct_PassOnToStructureTask(inDatabase, inBag);
@@ -375,6 +406,8 @@ void V8ZControllerTask::_ServerInfoStructHandler(V8ZDatabase* inDatabase, VRefPt
     info.FromValueBag(*inBag);
     if (ct_Category(info) == 4 && ct_SubType(info) == 2)
         ct_ReloadMethodList(inDatabase);
+    else if (info.fAction == kChoiceListsChanged)
+        ct_ReloadDesignList(inDatabase, info.fAction);
 }
 
 void V8ZControllerTask::_StandAloneInfoStructHandler(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag)

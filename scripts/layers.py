@@ -72,8 +72,9 @@ SAME_FLOOR_ORDER = {
     "soap": {"web"},
     # A web area's history menu is made with the application's menu manager.
     "web": {"design/toolbox"},
-    # Shared-folder archives are written over the backup archive's compression filter.
-    "clientserver": {"maintenance"},
+    # Shared-folder archives are written over the backup archive's compression
+    # filter; the server's notices of changed lists reload the design lists.
+    "clientserver": {"maintenance", "design/toolbox"},
     # Imports and exports take their field lists from the objects of a table's forms.
     "importexport": {"forms"},
 }
