@@ -22,6 +22,8 @@
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/progress/V8ZProgressIndicator.h"
+#include "opening/windows/V8ZWindows.h"
 #include "platform/ipc/VTask.h"
 #include "toolbox/VRefPtr.h"
 
@@ -39,16 +41,26 @@ V8ZControllerTask* sInstance = nullptr;   // retained by its process
 
 // Waits for the next application event, at most kControllerWaitMs: a wait
 // the scheduler cuts short (it keeps no turn for the process) still
-// lasts, so that the process never spins.
-void ct_WaitNextEvent()
+// lasts, so that the process never spins. Whether an event came.
+bool ct_WaitNextEvent()
 {
     const int64_t start = VTaskMgr::GetMilliseconds();
     V8ZCommand command;
     if (RetainNext8ZEvent(kControllerWaitMs, command))
-        return;
+        return true;
     const int64_t left = kControllerWaitMs - (VTaskMgr::GetMilliseconds() - start);
     if (left > 0)
         (void)VTask::WaitAndExecuteMessages(int32_t(left));
+    return false;
+}
+
+// The progress windows of long operations and the process's own windows
+// (the alert of a lost server among them) get their idle time.
+void ct_IdleWindowsAndProgress()
+{
+    IdleWindows();
+    if (V8ZProgressManager* progress = V8ZProgressManager::Get())
+        progress->Idle();
 }
 
 bool ct_IsDying(V8ZTaskConcrete* inProcess)
@@ -156,6 +168,8 @@ void V8ZControllerTask::_RunProc(V8ZTaskConcrete* inProcess, IRefCountable* inPa
 void V8ZControllerTask::_Run(V8ZTaskConcrete* inProcess)
 {
     fProcess.store(inProcess->GetNumber());
+    // The progress windows of every process open and idle in this one.
+    V8ZProgressManager::Init();
     const int32_t receiver = ConnectCriticalNetworkError(
         [this](V8ZDatabase_application* inApp, VError inError) { _NetworkFatalError(inApp, inError); });
     while (!ct_IsDying(inProcess)) {
@@ -163,9 +177,12 @@ void V8ZControllerTask::_Run(V8ZTaskConcrete* inProcess)
             _RunWithDatabase(inProcess, app);
             continue;
         }
-        ct_WaitNextEvent();
+        if (!ct_WaitNextEvent())
+            ct_IdleWindowsAndProgress();
     }
     DisconnectCriticalNetworkError(receiver);
+    if (V8ZProgressManager* progress = V8ZProgressManager::Get())
+        progress->Cleanup();
 }
 
 void V8ZControllerTask::_RunWithDatabase(V8ZTaskConcrete* inProcess, V8ZDatabase_application* inApp)
@@ -178,14 +195,18 @@ void V8ZControllerTask::_RunWithDatabase(V8ZTaskConcrete* inProcess, V8ZDatabase
     clientserver_WatchStructureChanges(inApp);
     AdoptServiceConnectionHandler(V8ZServiceConnectionHandler::Create(inApp));
     while (!ct_IsDying(inProcess) && fUseDatabase.load()) {
-        ct_WaitNextEvent();
+        const bool event = ct_WaitNextEvent();
         if (!fUseDatabase.load())
             break;
         _ShowPendingFatalError();
         (void)_Idle_ServiceConnection();
+        if (!event)
+            _IdleChain();
     }
     AdoptServiceConnectionHandler(nullptr);
     _DisconnectNotifications(inApp);
+    if (V8ZProgressManager* progress = V8ZProgressManager::Get())
+        progress->Cleanup();
     fRunningWithDatabase.store(false);
 }
 
@@ -266,6 +287,14 @@ int32_t V8ZControllerTask::_Idle_ServiceConnection()
             break;
     }
     return peeks;
+}
+
+void V8ZControllerTask::_IdleChain()
+{
+    // Nothing more while the server is lost: the alert decides.
+    if (fNetworkFatalError.load())
+        return;
+    ct_IdleWindowsAndProgress();
 }
 
 void V8ZControllerTask::_NetworkFatalError(V8ZDatabase_application* inApp, VError inError)
