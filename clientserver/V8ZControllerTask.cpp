@@ -11,6 +11,7 @@
 #include "clientserver/V8ZStructureUpdate.h"
 #include "clientserver/server/V8ZServer.h"
 #include "database/VDBStructureNotices.h"
+#include "database/VFormList.h"
 #include "design/toolbox/VDesignFilters.h"
 #include "design/toolbox/VDesignLists.h"
 #include "database/VMethodList.h"
@@ -340,8 +341,23 @@ void ct_ReloadMethodList(V8ZDatabase* inDatabase)
         LogNetMessage(VString("8Z controller task, method list not reloaded"), nullptr, nullptr, 5);
 }
 
-// The design lists a notice of category 7 names: choice lists, style
-// sheets and entry filters are read again; other kinds change nothing.
+// The form list of the table (or, when there is no such table and it is
+// asked, the project form list) is read again from the store; lists kept
+// in the project's files have nothing to read again.
+void ct_ReloadFormList(V8ZDatabase* inDatabase, int32_t inTable, bool inProjectWhenNoTable)
+{
+    VDB8ZTableProxy* proxy = inTable > 0 && inTable <= 32767 ? inDatabase->GetCritHandle(short(inTable)) : nullptr;
+    VFormList* list = proxy != nullptr       ? inDatabase->GetTableFormList(proxy)
+                      : inProjectWhenNoTable ? inDatabase->GetProjectFormList()
+                                             : nullptr;
+    if (auto* stored = dynamic_cast<VFormList_resource*>(list); stored != nullptr && !stored->Reload())
+        LogNetMessage(VString("8Z controller task, form list not reloaded"), nullptr, nullptr, 5);
+}
+
+// The design lists a notice of category 7 names: menu bars, choice lists,
+// style sheets and entry filters are read again; other kinds change
+// nothing.
+constexpr int32_t kMenusChanged = 0x70002;
 constexpr int32_t kChoiceListsChanged = 0x70004;
 constexpr int32_t kStyleSheetsChanged = 0x70005;
 constexpr int32_t kFiltersChanged = 0x70006;
@@ -350,6 +366,9 @@ void ct_ReloadDesignList(V8ZDatabase* inDatabase, int32_t inKind)
 {
     bool reloaded = true;
     switch (inKind) {
+        case kMenusChanged:
+            reloaded = ReloadMenuBars(inDatabase);
+            break;
         case kChoiceListsChanged:
             reloaded = ReloadChoiceLists(inDatabase);
             break;
@@ -398,6 +417,9 @@ void V8ZControllerTask::_RemoteInfoStructHandler(V8ZDatabase* inDatabase, VRefPt
     info.FromValueBag(*inBag);
     auto* app = dynamic_cast<V8ZDatabase_application*>(inDatabase);
     switch (ct_Category(info)) {
+        case 3:
+            ct_ReloadFormList(inDatabase, info.fTableID, true);
+            break;
         case 4:
             switch (ct_SubType(info)) {
                 case 1:
@@ -409,6 +431,12 @@ void V8ZControllerTask::_RemoteInfoStructHandler(V8ZDatabase* inDatabase, VRefPt
                     break;
                 case 3:
                     inDatabase->ReloadParam();
+                    break;
+                case 4:
+                    ct_ReloadFormList(inDatabase, 0, true);
+                    break;
+                case 5:
+                    ct_ReloadFormList(inDatabase, info.fTableID, false);
                     break;
                 default:
                     break;

@@ -387,6 +387,18 @@ bool ReloadChoiceLists(V8ZDatabase* inDatabase)
     return true;
 }
 
+bool ReloadMenuBars(V8ZDatabase* inDatabase)
+{
+    const V8ZProject* project = inDatabase != nullptr ? inDatabase->GetProject() : nullptr;
+    if (project == nullptr)
+        return false;
+    VRefPtr<VFile> file = AdoptRef(project->RetainMenusFile(eCheckExists));
+    VJSONValue menus = ReadDesignFile(file.Get());
+    VRefPtr<VJSONObject> empty = AdoptRef(new VJSONObject());
+    LoadMenuBars(inDatabase, menus.GetObject() != nullptr ? menus.GetObject() : empty.Get());
+    return true;
+}
+
 bool ReloadStyleSheets(V8ZDatabase* inDatabase)
 {
     // A project's forms name their styles in their own files: nothing to read.

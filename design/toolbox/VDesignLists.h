@@ -236,6 +236,9 @@ bool SaveChoiceList(V8ZDatabase* inDatabase, const VString& inName, const VTree&
 // store's directory does not read (the old lists stay).
 bool ReloadChoiceLists(V8ZDatabase* inDatabase);
 bool ReloadStyleSheets(V8ZDatabase* inDatabase);
+// A project's menu bars, read again from its menus file (a binary
+// database's are not read from its store: false).
+bool ReloadMenuBars(V8ZDatabase* inDatabase);
 
 // Drops the design lists and managers of a database that closes.
 void DropDesignLists(V8ZDatabase* inDatabase);
