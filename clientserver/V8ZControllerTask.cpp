@@ -16,6 +16,7 @@
 #include "design/toolbox/VDesignLists.h"
 #include "database/VMethodList.h"
 #include "platform/core/VValueBag.h"
+#include "soap/VProcInfoManager.h"
 #include "clientserver/VNetworkFatalErrorDialogDelegate.h"
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetFacade.h"
@@ -341,6 +342,16 @@ void ct_ReloadMethodList(V8ZDatabase* inDatabase)
         LogNetMessage(VString("8Z controller task, method list not reloaded"), nullptr, nullptr, 5);
 }
 
+// The prototype of a changed method (its identifier; 0: none) is read
+// again from its code when it serves as a web service.
+void ct_AnalyzeMethod(V8ZDatabase* inDatabase, int32_t inMethodID)
+{
+    if (inMethodID == 0)
+        return;
+    if (VProcInfoManager* prototypes = Soap_GetProcInfoManager(inDatabase))
+        prototypes->AnalyzeOneMethodById(inMethodID, true);
+}
+
 // The form list of the table (or, when there is no such table and it is
 // asked, the project form list) is read again from the store; lists kept
 // in the project's files have nothing to read again.
@@ -428,6 +439,7 @@ void V8ZControllerTask::_RemoteInfoStructHandler(V8ZDatabase* inDatabase, VRefPt
                     break;
                 case 2:
                     ct_ReloadMethodList(inDatabase);
+                    ct_AnalyzeMethod(inDatabase, info.fID);
                     break;
                 case 3:
                     inDatabase->ReloadParam();
@@ -471,6 +483,10 @@ void V8ZControllerTask::_StandAloneInfoStructHandler(V8ZDatabase* inDatabase, VR
 {
     if (inDatabase == nullptr || !inBag)
         return;
+    VStructInfo info;
+    info.FromValueBag(*inBag);
+    if (ct_Category(info) == 4 && ct_SubType(info) == 2)
+        ct_AnalyzeMethod(inDatabase, info.fID);
     ct_PassOnToStructureTask(inDatabase, inBag);
 }
 

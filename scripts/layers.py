@@ -73,8 +73,9 @@ SAME_FLOOR_ORDER = {
     # A web area's history menu is made with the application's menu manager.
     "web": {"design/toolbox"},
     # Shared-folder archives are written over the backup archive's compression
-    # filter; the server's notices of changed lists reload the design lists.
-    "clientserver": {"maintenance", "design/toolbox"},
+    # filter; the server's notices of changed lists reload the design lists
+    # and of a changed method the prototypes of web service methods.
+    "clientserver": {"maintenance", "design/toolbox", "soap"},
     # Imports and exports take their field lists from the objects of a table's forms.
     "importexport": {"forms"},
 }
