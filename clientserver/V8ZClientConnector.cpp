@@ -165,6 +165,17 @@ VError V8ZClientConnector::WriteServerFile(int32_t inFolderKind, const VString& 
     return WriteFileOnServer(inFolderKind, inName, inContent.data(), static_cast<unsigned long>(inContent.size()));
 }
 
+VError V8ZClientConnector::SendRequest(int16_t inKind, const void* inBody, size_t inSize)
+{
+    V8ZDatabase_application* app = gDatabase_application;
+    if (app == nullptr || app->GetSharedConnection() == nullptr)
+        return VE_UNIMPLEMENTED;
+    St8ZRequest request(app, inKind);
+    if (inSize > 0 && request->GetOutputStream()->PutData(inBody, VSize(inSize)) != VE_OK)
+        return VE_MEMORY_FULL;
+    return request->Send();
+}
+
 CDB8ZBase* V8ZClientConnector::OpenRemoteBase(const VUUID& inDatabaseUUID, const VFolder* inClientFolder)
 {
     V8ZDatabase_application* app = gDatabase_application;

@@ -35,6 +35,8 @@ public:
     [[nodiscard]] VError ReadServerFile(int32_t inFolderKind, const VString& inName, std::string& outContent) override;
     [[nodiscard]] VError WriteServerFile(int32_t inFolderKind, const VString& inName,
                                          const std::string& inContent) override;
+    // Any request over the host database's shared connection.
+    [[nodiscard]] VError SendRequest(int16_t inKind, const void* inBody, size_t inSize) override;
 
     // The main connection of the last successful Connect (null: none).
     void* GetConnection() const { return fConnection; }

@@ -11,8 +11,12 @@
 #include "clientserver/V8ZStructureUpdate.h"
 #include "clientserver/server/V8ZServer.h"
 #include "database/VDBStructureNotices.h"
+#include "database/VFormList.h"
+#include "design/toolbox/VDesignFilters.h"
+#include "design/toolbox/VDesignLists.h"
 #include "database/VMethodList.h"
 #include "platform/core/VValueBag.h"
+#include "soap/VProcInfoManager.h"
 #include "clientserver/VNetworkFatalErrorDialogDelegate.h"
 #include "clientserver/V8ZConnection.h"
 #include "clientserver/V8ZNetFacade.h"
@@ -20,6 +24,8 @@
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/progress/V8ZProgressIndicator.h"
+#include "opening/windows/V8ZWindows.h"
 #include "platform/ipc/VTask.h"
 #include "toolbox/VRefPtr.h"
 
@@ -37,16 +43,26 @@ V8ZControllerTask* sInstance = nullptr;   // retained by its process
 
 // Waits for the next application event, at most kControllerWaitMs: a wait
 // the scheduler cuts short (it keeps no turn for the process) still
-// lasts, so that the process never spins.
-void ct_WaitNextEvent()
+// lasts, so that the process never spins. Whether an event came.
+bool ct_WaitNextEvent()
 {
     const int64_t start = VTaskMgr::GetMilliseconds();
     V8ZCommand command;
     if (RetainNext8ZEvent(kControllerWaitMs, command))
-        return;
+        return true;
     const int64_t left = kControllerWaitMs - (VTaskMgr::GetMilliseconds() - start);
     if (left > 0)
         (void)VTask::WaitAndExecuteMessages(int32_t(left));
+    return false;
+}
+
+// The progress windows of long operations and the process's own windows
+// (the alert of a lost server among them) get their idle time.
+void ct_IdleWindowsAndProgress()
+{
+    IdleWindows();
+    if (V8ZProgressManager* progress = V8ZProgressManager::Get())
+        progress->Idle();
 }
 
 bool ct_IsDying(V8ZTaskConcrete* inProcess)
@@ -154,6 +170,8 @@ void V8ZControllerTask::_RunProc(V8ZTaskConcrete* inProcess, IRefCountable* inPa
 void V8ZControllerTask::_Run(V8ZTaskConcrete* inProcess)
 {
     fProcess.store(inProcess->GetNumber());
+    // The progress windows of every process open and idle in this one.
+    V8ZProgressManager::Init();
     const int32_t receiver = ConnectCriticalNetworkError(
         [this](V8ZDatabase_application* inApp, VError inError) { _NetworkFatalError(inApp, inError); });
     while (!ct_IsDying(inProcess)) {
@@ -161,9 +179,12 @@ void V8ZControllerTask::_Run(V8ZTaskConcrete* inProcess)
             _RunWithDatabase(inProcess, app);
             continue;
         }
-        ct_WaitNextEvent();
+        if (!ct_WaitNextEvent())
+            ct_IdleWindowsAndProgress();
     }
     DisconnectCriticalNetworkError(receiver);
+    if (V8ZProgressManager* progress = V8ZProgressManager::Get())
+        progress->Cleanup();
 }
 
 void V8ZControllerTask::_RunWithDatabase(V8ZTaskConcrete* inProcess, V8ZDatabase_application* inApp)
@@ -176,14 +197,18 @@ void V8ZControllerTask::_RunWithDatabase(V8ZTaskConcrete* inProcess, V8ZDatabase
     clientserver_WatchStructureChanges(inApp);
     AdoptServiceConnectionHandler(V8ZServiceConnectionHandler::Create(inApp));
     while (!ct_IsDying(inProcess) && fUseDatabase.load()) {
-        ct_WaitNextEvent();
+        const bool event = ct_WaitNextEvent();
         if (!fUseDatabase.load())
             break;
         _ShowPendingFatalError();
         (void)_Idle_ServiceConnection();
+        if (!event)
+            _IdleChain();
     }
     AdoptServiceConnectionHandler(nullptr);
     _DisconnectNotifications(inApp);
+    if (V8ZProgressManager* progress = V8ZProgressManager::Get())
+        progress->Cleanup();
     fRunningWithDatabase.store(false);
 }
 
@@ -266,6 +291,14 @@ int32_t V8ZControllerTask::_Idle_ServiceConnection()
     return peeks;
 }
 
+void V8ZControllerTask::_IdleChain()
+{
+    // Nothing more while the server is lost: the alert decides.
+    if (fNetworkFatalError.load())
+        return;
+    ct_IdleWindowsAndProgress();
+}
+
 void V8ZControllerTask::_NetworkFatalError(V8ZDatabase_application* inApp, VError inError)
 {
     if (fHandlingFatalError.exchange(true))
@@ -309,6 +342,60 @@ void ct_ReloadMethodList(V8ZDatabase* inDatabase)
         LogNetMessage(VString("8Z controller task, method list not reloaded"), nullptr, nullptr, 5);
 }
 
+// The prototype of a changed method (its identifier; 0: none) is read
+// again from its code when it serves as a web service.
+void ct_AnalyzeMethod(V8ZDatabase* inDatabase, int32_t inMethodID)
+{
+    if (inMethodID == 0)
+        return;
+    if (VProcInfoManager* prototypes = Soap_GetProcInfoManager(inDatabase))
+        prototypes->AnalyzeOneMethodById(inMethodID, true);
+}
+
+// The form list of the table (or, when there is no such table and it is
+// asked, the project form list) is read again from the store; lists kept
+// in the project's files have nothing to read again.
+void ct_ReloadFormList(V8ZDatabase* inDatabase, int32_t inTable, bool inProjectWhenNoTable)
+{
+    VDB8ZTableProxy* proxy = inTable > 0 && inTable <= 32767 ? inDatabase->GetCritHandle(short(inTable)) : nullptr;
+    VFormList* list = proxy != nullptr       ? inDatabase->GetTableFormList(proxy)
+                      : inProjectWhenNoTable ? inDatabase->GetProjectFormList()
+                                             : nullptr;
+    if (auto* stored = dynamic_cast<VFormList_resource*>(list); stored != nullptr && !stored->Reload())
+        LogNetMessage(VString("8Z controller task, form list not reloaded"), nullptr, nullptr, 5);
+}
+
+// The design lists a notice of category 7 names: menu bars, choice lists,
+// style sheets and entry filters are read again; other kinds change
+// nothing.
+constexpr int32_t kMenusChanged = 0x70002;
+constexpr int32_t kChoiceListsChanged = 0x70004;
+constexpr int32_t kStyleSheetsChanged = 0x70005;
+constexpr int32_t kFiltersChanged = 0x70006;
+
+void ct_ReloadDesignList(V8ZDatabase* inDatabase, int32_t inKind)
+{
+    bool reloaded = true;
+    switch (inKind) {
+        case kMenusChanged:
+            reloaded = ReloadMenuBars(inDatabase);
+            break;
+        case kChoiceListsChanged:
+            reloaded = ReloadChoiceLists(inDatabase);
+            break;
+        case kStyleSheetsChanged:
+            reloaded = ReloadStyleSheets(inDatabase);
+            break;
+        case kFiltersChanged:
+            reloaded = ReloadFilters(inDatabase);
+            break;
+        default:
+            break;
+    }
+    if (!reloaded)
+        LogNetMessage(VString("8Z controller task, design list not reloaded"), nullptr, nullptr, 5);
+}
+
 }   // namespace
 
 void V8ZControllerTask::_ConnectNotifications(V8ZDatabase_application* inApp)
@@ -341,6 +428,9 @@ void V8ZControllerTask::_RemoteInfoStructHandler(V8ZDatabase* inDatabase, VRefPt
     info.FromValueBag(*inBag);
     auto* app = dynamic_cast<V8ZDatabase_application*>(inDatabase);
     switch (ct_Category(info)) {
+        case 3:
+            ct_ReloadFormList(inDatabase, info.fTableID, true);
+            break;
         case 4:
             switch (ct_SubType(info)) {
                 case 1:
@@ -349,19 +439,29 @@ void V8ZControllerTask::_RemoteInfoStructHandler(V8ZDatabase* inDatabase, VRefPt
                     break;
                 case 2:
                     ct_ReloadMethodList(inDatabase);
+                    ct_AnalyzeMethod(inDatabase, info.fID);
                     break;
                 case 3:
                     inDatabase->ReloadParam();
+                    break;
+                case 4:
+                    ct_ReloadFormList(inDatabase, 0, true);
+                    break;
+                case 5:
+                    ct_ReloadFormList(inDatabase, info.fTableID, false);
                     break;
                 default:
                     break;
             }
             break;
+        case 7:
+            ct_ReloadDesignList(inDatabase, info.fAction);
+            break;
         default:
             // The structure is taken up by the structure watch (connected
-            // beside this handler); form lists, groups, menus, choice lists,
-            // style sheets and filters are read again by their own
-            // windows' task.
+            // beside this handler). Method folders are read from the store
+            // each time they are asked for, so a folder notice has nothing
+            // kept to update.
             break;
     }
     ct_PassOnToStructureTask(inDatabase, inBag);
@@ -375,12 +475,18 @@ void V8ZControllerTask::_ServerInfoStructHandler(V8ZDatabase* inDatabase, VRefPt
     info.FromValueBag(*inBag);
     if (ct_Category(info) == 4 && ct_SubType(info) == 2)
         ct_ReloadMethodList(inDatabase);
+    else if (info.fAction == kChoiceListsChanged)
+        ct_ReloadDesignList(inDatabase, info.fAction);
 }
 
 void V8ZControllerTask::_StandAloneInfoStructHandler(V8ZDatabase* inDatabase, VRefPtr<VValueBag> inBag)
 {
     if (inDatabase == nullptr || !inBag)
         return;
+    VStructInfo info;
+    info.FromValueBag(*inBag);
+    if (ct_Category(info) == 4 && ct_SubType(info) == 2)
+        ct_AnalyzeMethod(inDatabase, info.fID);
     ct_PassOnToStructureTask(inDatabase, inBag);
 }
 

@@ -4,6 +4,9 @@
 // message boxes the server pushed (at most ten peeks a pass, so that a
 // burst of boxes never holds the process); a critical network error marks
 // the database as cut off, after which the connection is no longer peeked.
+// Passes without an event also idle the progress windows of long
+// operations (the progress manager opens them in this process) and the
+// process's own windows.
 // Thread rule: the flags are atomics that any task may set; the handler
 // belongs to the controller's own process.
 #pragma once
@@ -71,6 +74,10 @@ public:
     // One pass over the service connection: the peeks made (at most
     // kControllerPeeksPerPass; none while a network fatal error is pending).
     int32_t _Idle_ServiceConnection();
+    // The rest of an idle pass with the database (no event came): the
+    // process's windows and the progress windows get their idle time;
+    // nothing while a network fatal error is pending.
+    void _IdleChain();
     // The receiver of the critical network error signal (any task): marks
     // the database; the controller's process shows the alert.
     void _NetworkFatalError(V8ZDatabase_application* inApp, VError inError);

@@ -86,6 +86,12 @@ public:
     void SetLogMaxNumberToKeep(uint32_t inCount) override;
     bool IsLogging() const override { return IsEnable(); }
     void RestartLog(int32_t inNumber) override;
+    // Tabs and carriage returns of the message become blanks, so that the
+    // line keeps its columns.
+    void LogMessage(uint32_t inComponent, CDB8ZBaseContext* inContext, const VString& inMessage) override
+    {
+        (void)Log(inComponent, inContext, inMessage, 0, true, VUUID());
+    }
     // The size past which a file moves on to its next piece.
     void SetLogMaxSize(uint64_t inBytes);
     void SetDescriptionEnabled(bool inOn) { fDescriptionOn = inOn; }

@@ -268,6 +268,14 @@ void VFormList_resource::_SetHeader(int32_t inIndex, int32_t inValue)
     std::memcpy(*fHandle + 4 * inIndex, &inValue, 4);
 }
 
+bool VFormList_resource::Reload()
+{
+    if (fContainer == nullptr || fHandle == nullptr || !fContainer->ReloadRes(fHandle))
+        return false;
+    // A block that no longer holds its count reads as an empty list.
+    return flist_IsWellFormed(fHandle);
+}
+
 int32_t VFormList_resource::GetCount() const { return flist_IsWellFormed(fHandle) ? _Header(kHeader_Count) : 0; }
 
 rform* VFormList_resource::_Records() const { return reinterpret_cast<rform*>(*fHandle + kHeaderSize); }

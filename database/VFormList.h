@@ -77,6 +77,11 @@ public:
     // legacy name is) that inTaken does not know.
     static VString FirstFreeLegacyName(const VString& inBase, const std::function<bool(const VString&)>& inTaken);
 
+    // Reads the block again from its store (another user changed it); false
+    // for a list without store, a store that cannot read it again, or a
+    // block read that does not hold its count.
+    [[nodiscard]] bool Reload();
+
     int32_t GetResourceID() const { return fResourceID; }
     CPseudoResContainer* GetContainer() const { return fContainer; }
     VDB8ZTableProxy* GetTable() const { return fTable; }

@@ -16,6 +16,8 @@
 #include "app/prefs/V8ZSettingsDatabaseKeys.h"
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "app/prefs/V8ZSettingsServerKeys.h"
+#include "opening/chain/V8ZServerConnection.h"
+#include "platform/core/VStream.h"
 #include "opening/host/VResourceFolderNotificationManager.h"
 #include "interpreter/V8ZScheduler.h"
 #include "language/definition/V8ZConstantsManager.h"
@@ -461,6 +463,21 @@ void V8ZDatabase_application::_InvalidateCompiledCode()
         files->InvalidateCompiledCode();
     else if (auto* resources = dynamic_cast<V8ZRepository_resource*>(GetRepository()))
         resources->InvalidateCompiledCode();
+}
+
+VError V8ZDatabase_application::SendRestartServerRequest(VValueBag* inBag, bool inWithUser)
+{
+    if (inBag == nullptr)
+        return MakeError(kCOMPONENT_TOOLBOX, 3);
+    if (inWithUser)
+        (void)inBag->SetAttribute(StPackedDictionaryKey("last_user_uuid"), fServerUserUUID);
+    IV8ZServerConnector* connector = opening_GetServerConnector();
+    if (connector == nullptr || !IsRemote())
+        return VE_UNIMPLEMENTED;
+    VPtrStream body;
+    if (body.OpenWriting() != VE_OK || inBag->WriteToStream(&body) != VE_OK || body.CloseWriting() != VE_OK)
+        return VE_MEMORY_FULL;
+    return connector->SendRequest(kServerRequest_RestartServer, body.GetDataPtr(), size_t(body.GetDataSize()));
 }
 
 void V8ZDatabase_application::ReloadDatabaseMethodList()

@@ -211,6 +211,10 @@ public:
     // when none could be made or the lock is held); Delete always answers
     // 0 and sets *outValue to 0. A packed project changes nothing.
     void ReloadDatabaseMethodList();
+    // A remote client asks its server to restart with the bag's settings
+    // (request 91, through the server connector); with inWithUser the bag
+    // names this client as the last user. No bag: the toolbox error 3.
+    [[nodiscard]] VError SendRestartServerRequest(VValueBag* inBag, bool inWithUser);
     int32_t CreateDatabaseMethod(short inIndex, V8ZTokens* inTokens);
     int32_t DeleteDatabaseMethod(short inIndex, int32_t* outValue);
     // Rewrites a database method's ID in a resource repository; false for an

@@ -72,8 +72,10 @@ SAME_FLOOR_ORDER = {
     "soap": {"web"},
     # A web area's history menu is made with the application's menu manager.
     "web": {"design/toolbox"},
-    # Shared-folder archives are written over the backup archive's compression filter.
-    "clientserver": {"maintenance"},
+    # Shared-folder archives are written over the backup archive's compression
+    # filter; the server's notices of changed lists reload the design lists
+    # and of a changed method the prototypes of web service methods.
+    "clientserver": {"maintenance", "design/toolbox", "soap"},
     # Imports and exports take their field lists from the objects of a table's forms.
     "importexport": {"forms"},
     # The structure check reads the objects of binary forms, the tips and

@@ -21,6 +21,8 @@
 #include "Sources/CoreRuntime/detail/ValueCmdsSupport.h"
 #include "database/V8ZDatabase.h"
 #include "database/V8ZDatabaseAccess.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBDatabaseContext.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
@@ -76,6 +78,18 @@ void env_WriteApplicationLog(const VString& inMessage, int32_t inImportance)
     logger->Log(entry);
 }
 
+// A "mess" line in the host database's request log, for the calling
+// process's engine context, while the log is open.
+void env_WriteRequestLog(runtime8zLink* inLink, const VString& inMessage)
+{
+    IRequestLogControl* log = gDatabase_application != nullptr ? gDatabase_application->GetRequestLogger() : nullptr;
+    if (log == nullptr || !log->IsLogging())
+        return;
+    VDBLanguageContext* owner = inLink->GetOwnerContext();
+    VDBBaseContext* base = owner != nullptr ? db_GetBaseContext(owner) : nullptr;
+    log->LogMessage(FourCC("mess"), base != nullptr ? base->GetDB8ZBaseContext() : nullptr, inMessage);
+}
+
 void do_logevent(runtime8zLink* inLink)
 {
     int32_t destination = 0;
@@ -101,8 +115,10 @@ void do_logevent(runtime8zLink* inLink)
             break;
         }
         case env_kToRequestLog:
+            env_WriteRequestLog(inLink, message);
+            break;
         case env_kToDebugLog:
-            break;   // neither log exists in this application
+            break;   // the language's debug log is not kept by this application
         case env_kToDiagnostic:
         case env_kToApplicationLog:
             env_WriteApplicationLog(message, importance);

@@ -9,9 +9,12 @@
 #include "app/dialogs/V8ZDataFileDialogs.h"
 #include "app/dialogs/V8ZPreferencesDialog.h"
 #include "app/startup/V8ZStartupPaths.h"
+#include "clientserver/VShutdownDialogDelegate.h"
 #include "interpreter/V8ZTask.h"
 #include "maintenance/centre/MSC_Verify.h"
+#include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
+#include "opening/VDatabaseStartupParameters.h"
 #include "opening/events/V8ZApplicationEvents.h"
 #include "web/VWebServer.h"
 #include "web/VWebServerInfos.h"
@@ -114,6 +117,28 @@ bool V8ZAppCommandHost::RunServiceCommand(const V8ZCommand& inCommand)
         if (next != nullptr) {
             fApplication.RestartAsynchronously(nullptr, next);
             next->Release();
+        }
+        return true;
+    }
+    case FourCC("RSIN"):
+    case FourCC("RSCP"): {
+        // The database again in interpreted (1) or compiled (2) mode: a
+        // remote client asks its server, which asks how to stop first.
+        const int32_t mode = inCommand.fCode == FourCC("RSCP") ? 2 : 1;
+        V8ZDatabase_application* app = gDatabase_application;
+        if (app == nullptr)
+            return true;
+        if (app->IsRemote()) {
+            if (VError err = clientserver_RestartServerInMode(app, mode); err != VE_OK)
+                (void)vThrowError(err, VString("The server could not be asked to restart."));
+            return true;
+        }
+        if (VDatabaseStartupParameters* current = app->GetStartupParameters()) {
+            VRefPtr<VDatabaseStartupParameters> next = AdoptRef(current->CloneForRestart());
+            if (next) {
+                next->SetStructureOpeningMode(mode);
+                fApplication.RestartAsynchronously(nullptr, next.Get());
+            }
         }
         return true;
     }

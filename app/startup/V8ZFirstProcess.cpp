@@ -510,10 +510,11 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
                 clientserver_SetRequestLogger(logger.get());
                 db->SetRequestLogger(std::move(logger));
             }
-            // A remote client's controller keeps the service connection on
-            // which the server's notices come while the client is idle.
+            // The controller runs the progress windows and the database's
+            // notices; a remote client's also keeps the service connection
+            // on which the server's notices come while the client is idle.
+            clientserver_StartController(db);
             if (db->IsRemote()) {
-                clientserver_StartController(db);
                 // "auto_register_clients": other clients may call this one
                 // under the system's login name from the start.
                 if (db->AutoRegistersClients())

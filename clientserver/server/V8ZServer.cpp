@@ -29,6 +29,7 @@
 #include "interpreter/V8ZSemaphore.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
+#include "opening/chain/V8ZServerConnection.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VTime.h"
@@ -234,6 +235,44 @@ struct V8ZServerHandlers {
         (void)outReply.PutLong8(VTime::Now().GetStamp());
         return kReplyStatus_OK;
     }
+
+    // A client asks the server to restart: the Designer or the
+    // Administrator only. The bag says how to stop ("timeout" in seconds,
+    // absent: once the users left; "message"), the opening mode of the
+    // next opening ("structure_opening_mode") and may name the last user;
+    // the shutdown is announced with the start-up parameters of the served
+    // database cloned for the restart.
+    static int16_t RestartServer(V8ZServerSession& ioSession, VStream& inBody, VStream& outReply)
+    {
+        if (!server_IsDesignerOrAdministrator(ioSession))
+            return server_Fail(outReply, Make8ZLanguageError(kNetErr_LoginRefused),
+                               "Only the Designer or the Administrator may restart the server.");
+        VValueBag bag;
+        {
+            StErrorDrop quiet;
+            if (bag.ReadFromStream(&inBody) != VE_OK)
+                return server_Fail(outReply, Make8ZLanguageError(-1), "The restart settings cannot be read.");
+        }
+        V8ZServer* server = ioSession.fServer;
+        const VRefPtr<VDatabaseStartupParameters>& current = server->GetDatabase().fParameters;
+        if (!current)
+            return server_Fail(outReply, Make8ZLanguageError(-1), "The served database cannot be opened again.");
+        VRefPtr<VDatabaseStartupParameters> restart(current->CloneForRestart(), false);
+        if (!restart)
+            return server_Fail(outReply, Make8ZLanguageError(-1), "The served database cannot be opened again.");
+        int32_t mode = 0;
+        if (bag.GetLong(StPackedDictionaryKey("structure_opening_mode"), mode) && (mode == 1 || mode == 2))
+            restart->SetStructureOpeningMode(mode);
+        int32_t seconds = 0;
+        (void)bag.GetLong(StPackedDictionaryKey("timeout"), seconds);
+        VString message;
+        const bool hasMessage = bag.GetString(StPackedDictionaryKey("message"), message);
+        VUUID lastUser;
+        const bool hasLastUser = bag.GetAttribute(StPackedDictionaryKey("last_user_uuid"), lastUser);
+        server->Shutdown(seconds, hasMessage ? &message : nullptr, hasMessage ? &message : nullptr, restart.Get(),
+                         hasLastUser ? &lastUser : nullptr);
+        return kReplyStatus_OK;
+    }
 };
 
 V8ZServer::V8ZServer() : fListenIP(VNetAddress::GetAnyIP()), fClientCalls(std::make_unique<V8ZServerClientCalls>())
@@ -244,6 +283,7 @@ V8ZServer::V8ZServer() : fListenIP(VNetAddress::GetAnyIP()), fClientCalls(std::m
         RegisterRequestHandler(kRequest_OpenProcessConnection, &V8ZServerHandlers::OpenProcessConnection);
         RegisterRequestHandler(kRequest_ServiceConnection, &V8ZServerHandlers::ServiceConnection);
         RegisterRequestHandler(kRequest_ServerTime, &V8ZServerHandlers::ServerTime);
+        RegisterRequestHandler(kServerRequest_RestartServer, &V8ZServerHandlers::RestartServer);
         for (const int16_t kind : {int16_t(kRequest_Postpone), int16_t(kRequest_PostponeSleeping)})
             RegisterRequestHandler(kind, [kind](V8ZServerSession& ioSession, VStream&, VStream&) {
                 return V8ZServerHandlers::Postpone(ioSession, kind);

@@ -187,6 +187,19 @@ int16_t users_Identify(V8ZServerSession& ioSession, VStream& inBody, VStream& ou
 
 }   // namespace
 
+bool server_IsDesignerOrAdministrator(V8ZServerSession& ioSession)
+{
+    if (!server_HasLoggedIn(ioSession))
+        return false;
+    VRefPtr<VSecurityManager> manager = users_Manager(ioSession);
+    if (!manager)
+        return false;
+    if (manager->IsFreeAccess())
+        return true;
+    const int32_t user = users_SessionUser(ioSession, *manager);
+    return user == 1 || user == 2;
+}
+
 void server_RegisterUsersRequestHandlers()
 {
     V8ZServer::RegisterRequestHandler(VSecurityManager::kRequest_Identify, &users_Identify);

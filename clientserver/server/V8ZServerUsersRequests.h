@@ -5,7 +5,16 @@
 // manager guards itself.
 #pragma once
 
+#include <cstdint>
+
 namespace ovak {
+
+struct V8ZServerSession;
+
+// Whether the session's user may act on the whole server (restart it): the
+// Designer or the Administrator logged in on it, or anyone when the users
+// give free access.
+bool server_IsDesignerOrAdministrator(V8ZServerSession& ioSession);
 
 // Registers the four handlers with the server's request table.
 void server_RegisterUsersRequestHandlers();

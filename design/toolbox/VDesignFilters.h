@@ -23,4 +23,9 @@ void LoadProjectFilters(V8ZDatabase* inDatabase, const VFile* inFiltersFile);
 constexpr uint32_t kResourceFiltersType = 0x5354385A;   // 'ST8Z'
 bool LoadResourceFilters(V8ZDatabase* inDatabase);
 
+// Reads the database's filters again from where they are kept (a project's
+// filters file, a binary database's store); false when it has neither or
+// the stored filters do not read.
+bool ReloadFilters(V8ZDatabase* inDatabase);
+
 }   // namespace ovak

@@ -354,6 +354,63 @@ bool LoadResourceFilters(V8ZDatabase* inDatabase)
     return true;
 }
 
+bool ReloadFilters(V8ZDatabase* inDatabase)
+{
+    if (inDatabase == nullptr)
+        return false;
+    if (const V8ZProject* project = inDatabase->GetProject()) {
+        VRefPtr<VFile> filters = AdoptRef(project->RetainFiltersFile(eCheckExists));
+        LoadProjectFilters(inDatabase, filters.Get());
+        return true;
+    }
+    return inDatabase->GetFirstResourceContainer() != nullptr && LoadResourceFilters(inDatabase);
+}
+
+bool ReloadChoiceLists(V8ZDatabase* inDatabase)
+{
+    if (inDatabase == nullptr)
+        return false;
+    if (const V8ZProject* project = inDatabase->GetProject()) {
+        // A lists file that went away leaves no lists.
+        VRefPtr<VFile> file = AdoptRef(project->RetainListsFile(eCheckExists));
+        VJSONValue lists = ReadDesignFile(file.Get());
+        VRefPtr<VJSONObject> empty = AdoptRef(new VJSONObject());
+        LoadChoiceLists(inDatabase, lists.GetObject() != nullptr ? lists.GetObject() : empty.Get());
+        return true;
+    }
+    if (inDatabase->GetFirstResourceContainer() == nullptr)
+        return false;
+    VRefPtr<VEnumManager> lists = AdoptRef<VEnumManager>(VEnumManager_resource::Create(inDatabase));
+    if (!lists)
+        return false;
+    VEnumManager::SetManager(inDatabase, lists.Get());
+    return true;
+}
+
+bool ReloadMenuBars(V8ZDatabase* inDatabase)
+{
+    const V8ZProject* project = inDatabase != nullptr ? inDatabase->GetProject() : nullptr;
+    if (project == nullptr)
+        return false;
+    VRefPtr<VFile> file = AdoptRef(project->RetainMenusFile(eCheckExists));
+    VJSONValue menus = ReadDesignFile(file.Get());
+    VRefPtr<VJSONObject> empty = AdoptRef(new VJSONObject());
+    LoadMenuBars(inDatabase, menus.GetObject() != nullptr ? menus.GetObject() : empty.Get());
+    return true;
+}
+
+bool ReloadStyleSheets(V8ZDatabase* inDatabase)
+{
+    // A project's forms name their styles in their own files: nothing to read.
+    if (inDatabase == nullptr || inDatabase->GetProject() != nullptr ||
+        inDatabase->GetFirstResourceContainer() == nullptr)
+        return false;
+    VRefPtr<VStyleSheetManager_resource> sheets = AdoptRef(new VStyleSheetManager_resource(inDatabase));
+    (void)sheets->InitFromPseudoResource();
+    VStyleSheetManager::SetManager(inDatabase, sheets.Get());
+    return true;
+}
+
 void InitDesignManagers(V8ZDatabase* inDatabase)
 {
     if (inDatabase == nullptr)

@@ -228,6 +228,18 @@ void InitDesignManagers(V8ZDatabase* inDatabase);
 // not be written (the list is kept in memory all the same).
 bool SaveChoiceList(V8ZDatabase* inDatabase, const VString& inName, const VTree& inList);
 
+// Reads a database's choice lists (its project's lists file, or a binary
+// database's store) or its style sheets (a binary database's store) again,
+// and registers the new manager in place of the old one, so that a reader
+// holding the old one keeps it whole: what a notice of changed lists from
+// the server asks. False when there is nothing to read them from, or the
+// store's directory does not read (the old lists stay).
+bool ReloadChoiceLists(V8ZDatabase* inDatabase);
+bool ReloadStyleSheets(V8ZDatabase* inDatabase);
+// A project's menu bars, read again from its menus file (a binary
+// database's are not read from its store: false).
+bool ReloadMenuBars(V8ZDatabase* inDatabase);
+
 // Drops the design lists and managers of a database that closes.
 void DropDesignLists(V8ZDatabase* inDatabase);
 

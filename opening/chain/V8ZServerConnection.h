@@ -50,6 +50,9 @@ bool opening_IsDownloadedCodeFolder(const VFilePath& inFolder);
 // The kinds whose mirrors are marked: 19, 20, 22, 30, 32.
 bool opening_IsCodeFolderKind(int32_t inKind);
 
+// The request that asks the server to restart with the settings of a bag.
+constexpr int16_t kServerRequest_RestartServer = 91;
+
 class IV8ZServerConnector {
 public:
     virtual ~IV8ZServerConnector() = default;
@@ -81,6 +84,13 @@ public:
     }
     [[nodiscard]] virtual VError WriteServerFile(int32_t inFolderKind, const VString& inName,
                                                  const std::string& inContent)
+    {
+        return VE_UNIMPLEMENTED;
+    }
+    // Sends a request of that kind with the body over the host database's
+    // connection; VE_OK once the server answered without error
+    // (VE_UNIMPLEMENTED when the connector cannot send requests).
+    [[nodiscard]] virtual VError SendRequest(int16_t inKind, const void* inBody, size_t inSize)
     {
         return VE_UNIMPLEMENTED;
     }

@@ -10,6 +10,8 @@
 
 #include "app/project/V8ZFileExtensions.h"
 #include "app/project/V8ZProject.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
 #include "opening/folders/V8ZFolders.h"
 #include "opening/folders/V8ZLogFiles.h"
 #include "opening/folders/detail/FolderSupport.h"
@@ -90,6 +92,9 @@ bool Get8ZFile(const St8ZFolderDatabase* inDatabase, int32_t inKind, VString& ou
         files_FileSystemName(inDatabase, outPath, inKind == 1 ? "PACKAGE" : nullptr, outFileSystem);
         return true;
     }
+    // No database given: the application database's files.
+    if (inDatabase == nullptr)
+        inDatabase = Get8ZApplicationFolderDatabase();
     if (inDatabase == nullptr || inDatabase->fIsDialog || (inDatabase->fHost != nullptr && inDatabase->fHost != inDatabase))
         return true;
     VRefPtr<VFolder> logs = AdoptRef(Retain8ZFolder(eFolder_Logs, false, inDatabase));
@@ -118,6 +123,18 @@ bool Get8ZFile(const St8ZFolderDatabase* inDatabase, int32_t inKind, VString& ou
             break;
         case 9:
             found = AdoptRef(files_NewestNumbered(logs.Get(), VString("HTTPDebugLog"), "_%d"));
+            break;
+        case 10:
+            // The current requests file of the application database's
+            // request log, while it logs.
+            if (IRequestLogControl* log =
+                    gDatabase_application != nullptr ? gDatabase_application->GetRequestLogger() : nullptr;
+                logs && log != nullptr && log->IsLogging()) {
+                std::string name = "8ZRequestsLog_" + std::to_string(log->GetLogNumber()) + ".txt";
+                VRefPtr<VFile> file(new VFile(*logs, VString(name.c_str())), false);
+                if (file->Exists())
+                    found = file;
+            }
             break;
         case 11:
             found = AdoptRef(files_NewestNumbered(logs.Get(), inDatabase->GetNameWithoutExtension(), "_%d"));
@@ -150,9 +167,9 @@ bool Get8ZFile(const St8ZFolderDatabase* inDatabase, int32_t inKind, VString& ou
             fileSystem = "PACKAGE";
             break;
         default:
-            // Kinds 8, 10, 12, 15, 17, 18, 19 belong to the web server, the
-            // request log, the debug log and SMTP, which answer none here:
-            // the path stays empty.
+            // Kinds 8, 12, 15, 17, 18, 19 belong to the web server, the
+            // debug log and SMTP, which answer none here: the path stays
+            // empty.
             break;
     }
     if (found)

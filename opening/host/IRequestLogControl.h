@@ -1,12 +1,16 @@
 // What the host database's owners ask of its client/server request log
 // (the log itself is the client/server layer's VRequestLogger): whether it
-// logs, its number, starting and stopping it, and how many logs it keeps.
+// logs, its number, starting and stopping it, how many logs it keeps, and
+// the messages that methods write into it.
 // Thread rule: the implementation locks; any task may call.
 #pragma once
 
 #include <cstdint>
 
 namespace ovak {
+
+class CDB8ZBaseContext;
+class VString;
 
 class IRequestLogControl {
 public:
@@ -17,6 +21,10 @@ public:
     virtual void RestartLog(int32_t inNumber) = 0;
     virtual void StopLog() = 0;
     virtual void SetLogMaxNumberToKeep(uint32_t inCount) = 0;
+    // A message line of the component (a four-character code) for the
+    // process of the engine context (may be null); nothing while the log
+    // is not open.
+    virtual void LogMessage(uint32_t inComponent, CDB8ZBaseContext* inContext, const VString& inMessage) = 0;
 };
 
 }   // namespace ovak

@@ -22,6 +22,8 @@
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/V8ZStructureUpdate.h"
 #include "clientserver/VServerMessageBox.h"
+#include "clientserver/VShutdownDialogDelegate.h"
+#include "clientserver/server/VShutdownAgent.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "database/VDBStructureNotices.h"
 #include "clientserver/server/V8ZServer.h"
@@ -38,6 +40,7 @@
 #include "platform/network/VServerNetTools.h"
 #include "security/VSecurityLogin.h"
 #include "security/VSecurityManager.h"
+#include "tests/app/dialogs/DialogScript.h"
 #include "tests/clientserver/support/CSTestSupport.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 #include "tests/support/TestZipArchives.h"
@@ -441,4 +444,72 @@ TEST_F(RemoteClient, AClientTakesUpTheStructureItsServerChanged)
     db_SetRemoteStructureCheck(nullptr);
     fServedBase->Flush(true);
     EXPECT_EQ(ServedCount(fData, "Extra"), 1);
+}
+
+// A remote client asks its server to restart in compiled mode: the dialog
+// asks how to stop (it opens on "now" with the mode's text; the user
+// chooses two minutes and a message), and the server announces the
+// shutdown with that deadline and message, carrying the served database's
+// start-up parameters in compiled mode. A user who is neither the Designer
+// nor the Administrator is refused and nothing is announced.
+TEST_F(RemoteClient, ARestartInAnotherModeAsksHowToStopAndTheServerAnnouncesIt)
+{
+    Serve(kSeed, "LOG EVENT(6; \"x\")\n");
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(fUsers->ChangeUserPassword(1, VString("boss")));
+    ASSERT_TRUE(fUsers->_AddUser(5, VString("Clerk"), VString("desk"), 0));
+    VString designer;
+    ASSERT_TRUE(fUsers->GetUserNameByID(1, designer));
+    const std::string designerName = designer.ToStdString();
+    dialogtest::ScriptedUser user;
+    auto twoMinutes = [](V8ZDialog* inDialog) {
+        inDialog->SetLong(VString("rDisconnectNow"), 0);
+        inDialog->SetLong(VString("rDisconnect"), 1);
+        inDialog->SetLong(VString("vTime"), 2);
+        inDialog->SetString(VString("vMessage"), VString("Back soon"), false);
+        inDialog->DoObjectAction(VString("bOK"));
+    };
+    auto close = [this] {
+        security_CloseDatabase(gDatabase_application);
+        SetHostDatabase(nullptr);
+        fConnector.Disconnect();
+    };
+
+    V8ZDatabase_application* db = OpenClient("Clerk", "desk");
+    ASSERT_NE(db, nullptr) << Errors();
+    user.Then("ServerQuit", twoMinutes);
+    EXPECT_NE(clientserver_RestartServerInMode(db, 2), VE_OK);
+    EXPECT_EQ(AdoptRef(fServer.RetainShutdownAgent()).Get(), nullptr);
+    EXPECT_TRUE(fServer.IsPublished());
+    close();
+    VErrorContext::Current().Clear();
+
+    db = OpenClient(designerName.c_str(), "boss");
+    ASSERT_NE(db, nullptr) << Errors();
+    // Cancelled: nothing is asked of the server.
+    user.Then("ServerQuit", [](V8ZDialog* inDialog) { inDialog->DoObjectAction(VString("bCancel")); });
+    EXPECT_EQ(clientserver_RestartServerInMode(db, 2), VE_OK);
+    EXPECT_EQ(AdoptRef(fServer.RetainShutdownAgent()).Get(), nullptr);
+    user.Then("ServerQuit", [&](V8ZDialog* inDialog) {
+        EXPECT_EQ(inDialog->GetLong(VString("rDisconnectNow")), 1);
+        VString text;
+        EXPECT_TRUE(inDialog->GetString(VString("vMessage"), text));
+        EXPECT_EQ(text.ToStdString(), "Restarting in compiled mode");
+        twoMinutes(inDialog);
+    });
+    const VTime before = VTime::Now();
+    EXPECT_EQ(clientserver_RestartServerInMode(db, 2), VE_OK) << Errors();
+    VRefPtr<VShutdownAgent> agent = AdoptRef(fServer.RetainShutdownAgent());
+    ASSERT_TRUE(agent);
+    ASSERT_NE(agent->GetStartupParameters(), nullptr);
+    EXPECT_EQ(agent->GetStartupParameters()->GetStructureOpeningMode(), 2);
+    const int64_t seconds = (agent->GetShutdownTime().GetStamp() - before.GetStamp()) / 1000;
+    EXPECT_GE(seconds, 118);
+    EXPECT_LE(seconds, 121);
+    VRefPtr<VValueBag> notice = AdoptRef(agent->CreateShutdownMessageBag(&fServer));
+    VString message;
+    EXPECT_TRUE(notice->GetString(StPackedDictionaryKey("message"), message));
+    EXPECT_EQ(message.ToStdString(), "Back soon");
+    EXPECT_FALSE(fServer.IsPublished());
+    close();
 }

@@ -1,5 +1,6 @@
 // Runs the built application headless on a project whose start-up method
-// starts a process and calls a worker: both work on the records of the host
+// finds the housekeeping process beside the local database, starts a
+// process and calls a worker: both work on the records of the host
 // database and answer through signals, the closing runs the exit method over
 // the same interprocess variables and ends the worker, and the run quits
 // with status 0; a worker whose method fails reports its error.
@@ -30,7 +31,8 @@ TEST(ProcessesRun, StartedProcessesAndWorkersReachTheHostDatabase)
     auto r = apptest::Run(bundle + "/bin/Sample", {"--headless", "--create-data"}, home);
     EXPECT_FALSE(r.fTimedOut);
     EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
-    const std::string expected = "procs: process: adder saw 1\n"
+    const std::string expected = "procs: controller: runs\n"
+                                 "procs: process: adder saw 1\n"
                                  "procs: worker: people saw 2\n"
                                  "procs: records: 2\n"
                                  "procs: exit: 2 kept\n";

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZControllerTask.h"
@@ -19,6 +20,10 @@
 #include "clientserver/server/V8ZServer.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/progress/V8ZProgressIndicator.h"
+#include "platform/core/VFolder.h"
+#include "values/calling/VDialogPresenter.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "platform/core/VValueBag.h"
@@ -162,4 +167,62 @@ TEST_F(ServiceConnection, APeekErrorIsSilentOnlyWhilePostponementIsAsked)
     EXPECT_EQ(signalled.load(), 1);
     EXPECT_EQ(cstest::CountLogged(line), 1u);
     DisconnectCriticalNetworkError(receiver);
+}
+
+namespace {
+
+// Dialogs shown in windows (the progress windows), recorded by form name.
+class WindowPresenter : public I8ZDialogPresenter {
+public:
+    WindowPresenter() : fPrevious(Current()) { Current() = this; }
+    ~WindowPresenter() override { Current() = fPrevious; }
+    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
+    bool InterceptDialog(const VString&) override { return false; }
+    bool OpenWindow(V8ZDialog* inDialog) override
+    {
+        fWindows.push_back(inDialog->GetFormName().ToStdString());
+        return true;
+    }
+    std::vector<std::string> fWindows;
+
+private:
+    I8ZDialogPresenter* fPrevious;
+};
+
+}   // namespace
+
+// A controller pass without event gives the progress manager its turn: the
+// window of a long operation begun in another process opens in the
+// controller's process; while the server is lost the pass stops short.
+TEST(ControllerIdle, APassWithoutEventOpensTheProgressWindowsThatAreDue)
+{
+    VRefPtr<VFolder> resources =
+        AdoptRef(new VFolder(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str()))));
+    VRefPtr<V8ZDatabase_dial8z> dialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+    ASSERT_TRUE(dialogs);
+    gDatabase_dial8z = dialogs.Get();
+    V8ZProgressManager::Init();
+    WindowPresenter presenter;
+    auto controller = AdoptRef(new V8ZControllerTask());
+
+    controller->_NetworkFatalError(nullptr, VError(1));
+    VRefPtr<V8ZProgressIndicator> lost =
+        AdoptRef(new V8ZProgressIndicator(VString("Cadran_1"), VString("Copying"), 1, 0));
+    lost->BeginSession(10, VString("while lost"));
+    controller->_IdleChain();
+    controller->_IdleChain();
+    EXPECT_TRUE(presenter.fWindows.empty());
+    lost->EndSession();
+
+    auto running = AdoptRef(new V8ZControllerTask());
+    VRefPtr<V8ZProgressIndicator> copying =
+        AdoptRef(new V8ZProgressIndicator(VString("Cadran_1"), VString("Copying"), 1, 0));
+    copying->BeginSession(10, VString("Copying files"));
+    running->_IdleChain();
+    running->_IdleChain();
+    EXPECT_EQ(presenter.fWindows, std::vector<std::string>{"Cadran_1"});
+    copying->EndSession();
+    running->_IdleChain();
+    V8ZProgressManager::DeInit();
+    gDatabase_dial8z = nullptr;
 }

@@ -4,7 +4,9 @@
 // and a cancelled shutdown ends the countdown without a quit.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "clientserver/V8ZControllerTask.h"
@@ -13,6 +15,7 @@
 #include "clientserver/server/V8ZServer.h"
 #include "clientserver/server/VShutdownAgent.h"
 #include "database/VDBStructureNotices.h"
+#include "design/toolbox/VDesignLists.h"
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VFile.h"
 #include "platform/ipc/VTask.h"
@@ -20,6 +23,8 @@
 #include "opening/VDatabaseStartupParameters.h"
 #include "platform/core/VUUID.h"
 #include "platform/core/VValueBag.h"
+#include "resources/CPseudoResManager.h"
+#include "values/VTree.h"
 
 using namespace ovak;
 
@@ -216,6 +221,65 @@ TEST_F(ShutdownNotice, TheControllersHandlersDecideAndPassStructureNoticesOn)
     (void)VTask::ExecuteMessages();
     EXPECT_EQ(counter.fKinds, (std::vector<int32_t>{0x40003, 0x70009}));
     fApp->GetSignalMail(VString("info_struct_for_structure_task"))->Disconnect(&counter);
+}
+
+namespace {
+
+// A resource store in memory, standing for the server's resources that a
+// remote binary database reads its design lists from.
+class MemoryStore : public CPseudoResContainer {
+public:
+    explicit MemoryStore(CPseudoResManager* inManager) : CPseudoResContainer(nullptr, false, inManager) {}
+    bool FindID(uint32_t inType, int32_t inID) override { return fData.count({inType, inID}) != 0; }
+    int16_t GetResBlob(uint32_t inType, int32_t inID, bool, VBlob& ioBlob, bool* outSwap) override
+    {
+        if (outSwap != nullptr)
+            *outSwap = false;
+        auto it = fData.find({inType, inID});
+        if (it == fData.end())
+            return kPseudoRes_NotFound;
+        static_cast<VBlobWithPtr&>(ioBlob) = VBlobWithPtr(it->second.data(), it->second.size());
+        return 0;
+    }
+    int16_t AddResData(const void* inData, int32_t inSize, uint32_t inType, int32_t inID, const VResourceInfo*,
+                       uint32_t*, bool) override
+    {
+        fData[{inType, inID}] = std::string(static_cast<const char*>(inData), size_t(inSize));
+        return 0;
+    }
+    std::map<std::pair<uint32_t, int32_t>, std::string> fData;
+};
+
+}   // namespace
+
+// A notice of changed choice lists makes the controller read the lists of
+// a remote database again; a kind of category 7 that names no list leaves
+// them as they were.
+TEST_F(ShutdownNotice, AChoiceListsNoticeReadsTheListsAgain)
+{
+    CPseudoResManager manager;
+    MemoryStore store(&manager);
+    fApp->SetFirstResourceContainer(&store);
+    InitDesignManagers(fApp.Get());
+    VRefPtr<VEnumManager_resource> writer = AdoptRef(VEnumManager_resource::Create(fApp.Get()));
+    ASSERT_TRUE(writer);
+    VTree sizes(fApp.Get());
+    sizes.NewChild(VString("Small"), 0, nullptr);
+    ASSERT_EQ(writer->WriteList(writer->SaveByName(VString("Sizes"), sizes)), 0);
+    auto controller = AdoptRef(new V8ZControllerTask());
+    auto known = [&] {
+        VRefPtr<VEnumManager> lists = AdoptRef(VEnumManager::RetainManager(fApp.Get()));
+        int id = 0;
+        return lists && lists->FindByName(VString("Sizes"), &id);
+    };
+    for (const auto& [kind, seen] : {std::pair{0x70009, false}, std::pair{0x70004, true}}) {
+        auto bag = AdoptRef(new VValueBag());
+        VStructInfo(kind, 0, 0, 0, 0).ToValueBag(*bag);
+        controller->_RemoteInfoStructHandler(fApp.Get(), bag);
+        EXPECT_EQ(known(), seen) << std::hex << kind;
+    }
+    DropDesignLists(fApp.Get());
+    fApp->SetFirstResourceContainer(nullptr);
 }
 
 TEST(ShutdownCountdown, ShowsTheSecondsLeftAndEndsWithTheShutdown)

@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -432,6 +434,38 @@ TEST_F(DatabaseParametersTest, TheRequestLogIsStartedAndStoppedBySelector45)
     EXPECT_EQ(Get(45), 4);
     (void)Set(45, 0);
     EXPECT_EQ(Get(45), 0);
+    fApp->SetRequestLogger(nullptr);
+    std::filesystem::remove_all(folder);
+}
+
+// LOG EVENT to destination 2 writes a "mess" line into the request log
+// while it logs; tabs and carriage returns become blanks so the columns
+// hold; nothing is written while the log is stopped.
+TEST_F(DatabaseParametersTest, LogEventWritesIntoTheRequestLogWhileItLogs)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("ovak-reqlog-event-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(fHarness.Run("LOG EVENT(2; \"no log yet\")"), 0);
+    fApp->SetRequestLogger(std::make_unique<VRequestLogger>(fApp.Get(), VString(folder.c_str())));
+    ASSERT_EQ(fHarness.Run("LOG EVENT(2; \"not started\")"), 0);
+    (void)Set(45, 6);
+    ASSERT_EQ(fHarness.Run("LOG EVENT(2; \"kept\"+Character of code(9)+\"in\"+Character of code(13)+\"columns\"; 1)"),
+              0);
+    (void)Set(45, 0);
+    ASSERT_EQ(fHarness.Run("LOG EVENT(2; \"stopped\")"), 0);
+    std::ifstream in(folder / "8ZRequestsLog_6.txt");
+    std::string line, found;
+    int lines = 0;
+    while (std::getline(in, line)) {
+        ++lines;
+        if (line.find("'mess'") != std::string::npos)
+            found += line + "\n";
+    }
+    EXPECT_GT(lines, 2);   // the headers came first
+    ASSERT_EQ(std::count(found.begin(), found.end(), '\n'), 1) << found;
+    EXPECT_NE(found.find("\t'mess'\t"), std::string::npos) << found;
+    EXPECT_NE(found.find("\tkept in columns\t0\n"), std::string::npos) << found;
     fApp->SetRequestLogger(nullptr);
     std::filesystem::remove_all(folder);
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -213,6 +214,48 @@ TEST_F(DesignListsTest, SavedChoiceListsAreWrittenToTheProjectsListsFile)
     ASSERT_TRUE(loose);
     EXPECT_TRUE(loose->FindByName(VString("Loose"), nullptr));
     DropDesignLists(&plain);
+}
+
+// A project's files changed (as the server's notice says): the choice
+// lists, menu bars and filters are read again from them; a lists file that
+// went away leaves no lists; a database without project has nothing to
+// read its menu bars from.
+TEST_F(DesignListsTest, AProjectsListsMenusAndFiltersAreReadAgainFromItsFiles)
+{
+    ASSERT_EQ(::mkdir((fRoot + "Project").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((fRoot + "Project/Sources").c_str(), 0755), 0);
+    std::ofstream(fRoot + "Project/Lists.8ZProject") << "{}";
+    VFile project(VFilePath(VString((fRoot + "Project/Lists.8ZProject").c_str())));
+    ASSERT_TRUE(fDatabase._Init_Project(&project));
+    VRefPtr<VFile> lists = Write("Project/Sources/lists.json", R"({"Sizes":["S","M"]})");
+    VRefPtr<VFile> menus = Write("Project/Sources/menus.json", R"({"bars":[{"id":3,"name":"Main"}]})");
+    (void)Write("Project/Sources/filters.json", R"({"Code":"~A##"})");
+    LoadProjectDesignLists(&fDatabase, lists.Get(), menus.Get());
+    EXPECT_EQ(List("Sizes"), "1: S M");
+    EXPECT_EQ(MenuBar("Main"), 3);
+
+    (void)Write("Project/Sources/lists.json", R"({"Sizes":["L"],"Colours":["red"]})");
+    (void)Write("Project/Sources/menus.json", R"({"bars":[{"id":4,"name":"Other"}]})");
+    (void)Write("Project/Sources/filters.json", R"({"Phone":"###"})");
+    ASSERT_TRUE(ReloadChoiceLists(&fDatabase));
+    ASSERT_TRUE(ReloadMenuBars(&fDatabase));
+    ASSERT_TRUE(ReloadFilters(&fDatabase));
+    EXPECT_EQ(List("Sizes"), "1: L");
+    EXPECT_EQ(List("Colours"), "2: red");
+    EXPECT_EQ(MenuBar("Main"), 0);
+    EXPECT_EQ(MenuBar("Other"), 4);
+    VFilterManager* filters = VFilterManager::GetFilterManager(&fDatabase);
+    VString value;
+    EXPECT_FALSE(filters->GetFilterValue(VString("Code"), value));
+    EXPECT_TRUE(filters->GetFilterValue(VString("Phone"), value));
+    EXPECT_FALSE(ReloadStyleSheets(&fDatabase)) << "a project keeps its styles in its forms' files";
+
+    ASSERT_EQ(std::remove((fRoot + "Project/Sources/lists.json").c_str()), 0);
+    ASSERT_TRUE(ReloadChoiceLists(&fDatabase));
+    EXPECT_EQ(List("Sizes"), "<none>");
+
+    V8ZDatabase bare;
+    EXPECT_FALSE(ReloadMenuBars(&bare));
 }
 
 }   // namespace

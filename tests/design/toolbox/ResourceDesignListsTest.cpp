@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "database/V8ZDatabase.h"
@@ -458,6 +459,72 @@ TEST_F(BinaryDesign, StyleSheetsComeFromTheStoreAndAStoreWithoutThemGetsTheDefau
     VString font;
     EXPECT_TRUE(xp->GetNth(1)->GetString(VValueBag::StKey("fontname"), font));
     EXPECT_EQ(font.ToStdString(), "Kept");
+}
+
+// The lists changed in the store behind the registered managers (as a
+// server's notice says) are read again into new managers; a reader that
+// holds the old manager keeps it whole. A database with neither store nor
+// project has nothing to read them from.
+TEST_F(BinaryDesign, ChangedListsAreReadAgainIntoNewManagers)
+{
+    InitDesignManagers(fDatabase.Get());
+    VRefPtr<VEnumManager> oldLists = AdoptRef(VEnumManager::RetainManager(fDatabase.Get()));
+    VRefPtr<VStyleSheetManager> oldSheets = AdoptRef(VStyleSheetManager::RetainManager(fDatabase.Get()));
+    ASSERT_TRUE(oldLists && oldSheets);
+
+    VRefPtr<VEnumManager_resource> writer = AdoptRef(VEnumManager_resource::Create(fDatabase.Get()));
+    VTree sizes(fDatabase.Get());
+    sizes.NewChild(VString("Small"), 0, nullptr);
+    ASSERT_EQ(writer->WriteList(writer->SaveByName(VString("Sizes"), sizes)), 0);
+    VValueBag sheets;
+    const VRefPtr<VValueBag> title = AdoptRef(SheetBag(5, "Title", {Platform("DejaVu Serif", 14, 1)}));
+    (void)sheets.AddElement(VValueBag::StKey("stylesheet"), title.Get());
+    VValueBag filters;
+    VRefPtr<VValueBag> filter = AdoptRef(new VValueBag);
+    (void)filter->SetString(VValueBag::StKey("name"), VString("Code"));
+    (void)filter->SetString(VValueBag::StKey("value"), VString("~A##"));
+    (void)filters.AddElement(VValueBag::StKey("filters"), filter.Get());
+    for (const auto& [bag, type, id] : {std::tuple{&sheets, VStyleSheetManager_resource::kResourceType, 128},
+                                        std::tuple{&filters, kResourceFiltersType, 0}}) {
+        VPtrStream stream;
+        ASSERT_EQ(stream.OpenWriting(), VE_OK);
+        ASSERT_EQ(bag->WriteToStream(&stream), VE_OK);
+        ASSERT_EQ(stream.CloseWriting(), VE_OK);
+        ASSERT_EQ(
+            fStore->AddResData(stream.GetDataPtr(), int32_t(stream.GetDataSize()), type, id, nullptr, nullptr, true),
+            0);
+    }
+
+    ASSERT_TRUE(ReloadChoiceLists(fDatabase.Get()));
+    ASSERT_TRUE(ReloadStyleSheets(fDatabase.Get()));
+    ASSERT_TRUE(ReloadFilters(fDatabase.Get()));
+    VRefPtr<VEnumManager> lists = AdoptRef(VEnumManager::RetainManager(fDatabase.Get()));
+    int id = 0;
+    EXPECT_TRUE(lists->FindByName(VString("Sizes"), &id));
+    VRefPtr<VTree> list = AdoptRef(lists->CreateVTreeFromEnum(id));
+    EXPECT_EQ(Items(list.Get()), "Small;");
+    EXPECT_TRUE(oldLists->GetLists().empty()) << "the old manager is not changed under its reader";
+    VRefPtr<VStyleSheetManager> newSheets = AdoptRef(VStyleSheetManager::RetainManager(fDatabase.Get()));
+    EXPECT_EQ(Font(*newSheets, 5), "Title|DejaVu Serif|14|1");
+    EXPECT_EQ(Font(*oldSheets, 5), "<none>");
+    VString value;
+    EXPECT_TRUE(VFilterManager::GetFilterManager(fDatabase.Get())->GetFilterValue(VString("Code"), value));
+    EXPECT_EQ(value.ToStdString(), "~A##");
+
+    // A directory that does not read keeps the lists registered.
+    const char junk[] = "no bag";
+    ASSERT_EQ(fStore->AddResData(junk, int32_t(sizeof junk), VEnumManager_resource::kDirectoryType, 0, nullptr, nullptr,
+                                 true),
+              0);
+    EXPECT_FALSE(ReloadChoiceLists(fDatabase.Get()));
+    lists = AdoptRef(VEnumManager::RetainManager(fDatabase.Get()));
+    EXPECT_TRUE(lists->FindByName(VString("Sizes"), &id));
+
+    BinaryDatabase bare;
+    EXPECT_FALSE(ReloadChoiceLists(&bare));
+    EXPECT_FALSE(ReloadStyleSheets(&bare));
+    EXPECT_FALSE(ReloadFilters(&bare));
+    EXPECT_FALSE(ReloadChoiceLists(nullptr));
 }
 
 }   // namespace

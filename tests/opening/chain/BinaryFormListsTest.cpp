@@ -26,6 +26,8 @@
 #include "platform/core/VFile.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResDB8Z.h"
+#include "resources/CPseudoResManager.h"
 
 namespace fs = std::filesystem;
 using namespace ovak;
@@ -171,6 +173,52 @@ TEST_F(BinaryFormLists, ChangesKeepDefaultsAndNamesAndAreRefusedOutsideTheList)
     VFormList_resource memory;
     EXPECT_FALSE(memory.AddFormWithLegacyInfo(1, Record("A"), nullptr));
     EXPECT_EQ(memory.GetCount(), 0);
+}
+
+// Another writer of the same store (a second store on the same base, as
+// the server's copy is for a remote client) adds a form: the list sees it
+// once read again; a block read again that no longer holds its count reads
+// as an empty list.
+TEST_F(BinaryFormLists, AListChangedByAnotherWriterIsReadAgain)
+{
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    VFormList_resource* list = TableList(db, 2);
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->AddFormWithLegacyInfo(5, Record("One"), nullptr));
+    CPseudoResManager manager;
+    CPseudoResDB8Z* other = manager.OpenDB8Z(fStructure.Get(), db->GetDB8ZBase(), false);
+    ASSERT_NE(other, nullptr);
+    auto write = [&](const std::vector<uint8_t>& inBlock) {
+        ASSERT_EQ(other->AddResData(inBlock.data(), int32_t(inBlock.size()), kFormListResourceType,
+                                    list->GetResourceID(), nullptr, nullptr, true),
+                  0);
+    };
+    std::vector<uint8_t> block(VFormList_resource::kHeaderSize + 2 * VFormList_resource::kRecordSize, 0);
+    const int32_t count = 2;
+    std::memcpy(block.data(), &count, 4);
+    rform first = Record("One"), second = Record("Two");
+    first.formID = 5;
+    second.formID = 6;
+    std::memcpy(block.data() + VFormList_resource::kHeaderSize, &first, sizeof first);
+    std::memcpy(block.data() + VFormList_resource::kHeaderSize + VFormList_resource::kRecordSize, &second,
+                sizeof second);
+    write(block);
+    EXPECT_EQ(list->GetCount(), 1) << "the list reads its own block until it is read again";
+    ASSERT_TRUE(list->Reload());
+    EXPECT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(list->GetFormIDFromName(VString("Two")), 6);
+
+    const int32_t tooMany = 40;
+    std::memcpy(block.data(), &tooMany, 4);
+    write(block);
+    EXPECT_FALSE(list->Reload());
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_EQ(list->GetFormIDFromName(VString("Two")), 0);
+    other->Close(false);
+
+    VFormList_resource memory;
+    EXPECT_FALSE(memory.Reload()) << "no store to read from";
 }
 
 // A list stored in the other byte order reads back with the same numbers;

@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
 
 #include "FolderTestSupport.h"
+#include "opening/V8ZDatabase_application.h"
+#include "opening/V8ZHostDatabase.h"
 #include "opening/folders/V8ZFolders.h"
+#include "opening/host/IRequestLogControl.h"
 #include "opening/folders/V8ZLogFiles.h"
 
 using namespace ovak;
@@ -179,6 +183,49 @@ TEST_F(LogFilesTest, LanguageFileRequests)
     fDatabase.fAllowUserSettings = true;
     EXPECT_TRUE(Get8ZFile(&fDatabase, 3, path, error, nullptr));
     EXPECT_EQ(path.ToStdString(), fEnv.Path("Base/Settings/settings.8ZSettings"));
+}
+
+// A request log that logs under a number, or not at all.
+class NumberedLog : public IRequestLogControl {
+public:
+    bool IsLogging() const override { return fNumber > 0; }
+    int32_t GetLogNumber() const override { return fNumber; }
+    void RestartLog(int32_t inNumber) override { fNumber = inNumber; }
+    void StopLog() override { fNumber = 0; }
+    void SetLogMaxNumberToKeep(uint32_t) override {}
+    void LogMessage(uint32_t, CDB8ZBaseContext*, const VString&) override {}
+    int32_t fNumber = 0;
+};
+
+// Kind 10 is the current requests file of the application database's
+// request log; a request without database answers for the application
+// database.
+TEST_F(LogFilesTest, TheRequestLogFileOfTheApplicationDatabase)
+{
+    VRefPtr<V8ZDatabase_application> app(new V8ZDatabase_application(nullptr, nullptr, true, false), false);
+    auto log = std::make_unique<NumberedLog>();
+    NumberedLog* numbered = log.get();
+    app->SetRequestLogger(std::move(log));
+    SetHostDatabase(app.Get());
+    Set8ZApplicationFolderDatabase(&fDatabase);
+    auto kind10 = [&] {
+        VString path;
+        uint64_t error = 1;
+        EXPECT_TRUE(Get8ZFile(nullptr, 10, path, error, nullptr));
+        EXPECT_EQ(error, 0u);
+        return path.ToStdString();
+    };
+    const std::string logs = "Base/Data/Logs/";
+    Touch(logs + "8ZRequestsLog_3.txt", 0);
+    Touch(logs + "8ZRequestsLog_ProcessInfo_4.txt", 0);
+    EXPECT_EQ(kind10(), "");   // not logging
+    numbered->RestartLog(3);
+    EXPECT_EQ(kind10(), fEnv.Path(logs + "8ZRequestsLog_3.txt"));
+    numbered->RestartLog(4);   // logging, its requests file not there
+    EXPECT_EQ(kind10(), "");
+    Set8ZApplicationFolderDatabase(nullptr);
+    SetHostDatabase(nullptr);
+    EXPECT_EQ(kind10(), "");   // no application database
 }
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "app/project/V8ZProject.h"
+#include "clientserver/V8ZControllerTask.h"
+#include "database/VDBStructureNotices.h"
 #include "database/V8ZDatabase.h"
 #include "methods/V8ZRepository.h"
 #include "methods/VDatabaseMethods.h"
@@ -19,6 +21,7 @@
 #include "methods/VMethodList_json.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VValueBag.h"
 #include "database/V8ZDatabaseAccess.h"
 #include "soap/VProcInfoManager.h"
 #include "soap/VSOAPServer.h"
@@ -183,6 +186,38 @@ TEST(PublishedMethods, EditingAMethodFileChangesItsPrototype)
     VRefPtr<VProcInfoCell> after = AdoptRef(m->findPrototypeByName(VString("Ping")));
     EXPECT_EQ(Describe(after.Get()), "1:0:4:EightZ_arg1:$1 ");
     EXPECT_EQ(Describe(before.Get()), "") << "a cell handed out is never changed";
+}
+
+// The controller's notice of a changed method (category 4, sub-type 2,
+// with its identifier) reads that method's prototype again at once, for a
+// stand-alone database and for a remote client; without an identifier
+// nothing is read.
+TEST(PublishedMethods, AChangedMethodNoticeReadsItsPrototypeAgain)
+{
+    PublishedProject p(false);
+    Soap_InitProcInfoManager(p.fDatabase.Get());
+    VProcInfoManager* m = Soap_GetProcInfoManager(p.fDatabase.Get());
+    const int32_t ping = p.IDOf("Ping");
+    ASSERT_NE(ping, 0);
+    auto described = [&] { return Describe(AdoptRef(m->findPrototype(p.fDatabase.Get(), ping)).Get()); };
+    EXPECT_EQ(described(), "");
+    auto controller = AdoptRef(new V8ZControllerTask());
+    auto notice = [&](int32_t inID, bool inRemote) {
+        auto bag = AdoptRef(new VValueBag());
+        VStructInfo(0x40002, inID, 0, 0, 0).ToValueBag(*bag);
+        if (inRemote)
+            controller->_RemoteInfoStructHandler(p.fDatabase.Get(), bag);
+        else
+            controller->_StandAloneInfoStructHandler(p.fDatabase.Get(), bag);
+    };
+    PublishedProject::Write(p.Methods() / "Ping.8zm", std::string(kAttributes) + "Declare date($1)\n$0:=1\n");
+    notice(0, false);
+    EXPECT_EQ(described(), "") << "no method named";
+    notice(ping, false);
+    EXPECT_EQ(described(), "1:0:4:EightZ_arg1:$1 ");
+    PublishedProject::Write(p.Methods() / "Ping.8zm", std::string(kAttributes) + "Declare text($1)\n$0:=1\n");
+    notice(ping, true);
+    EXPECT_EQ(described(), "1:0:33:EightZ_arg1:$1 ");
 }
 
 TEST(PublishedMethods, ACompiledProjectReadsItsPrototypesFromTheFile)
