@@ -918,20 +918,22 @@ bool VLineCode::EvaluateReals(cctLink& ioLink, const Expression& inExpression, d
     return true;
 }
 
-void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const
+[[gnu::always_inline]] inline bool VLineCode::EvaluateQuick(cctLink& ioLink, uint32_t inExpression,
+                                                             Cell* outValue) const
 {
     cell_Undefined(outValue);
-    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    const Expression& e = fExpressions[inExpression];
     // An expression of one plain variable, parameter or constant (most
     // arguments of calls) holding a number, date, time or boolean: its
-    // value as the steps below would give it, without them.
-    if (const Expression& one = fExpressions[inExpression]; one.fCount == 1) {
-        const Step& s = fSteps[one.fFirst];
+    // value as the steps would give it, without them.
+    if (e.fCount == 1) {
+        const Step& s = fSteps[e.fFirst];
         if (!s.fNegate && s.fMemberCount == 0 && s.fIndexCount == 0 && s.fOperator == stmultiplie) {
             const Cell* cell = nullptr;
             switch (s.fKind) {
                 case OperandKind::kVariable:
-                    if (V8ZVariables::Entry* entry = ctx->FindVariableByID(s.fScope, s.fNameID, Name(s.fName), false))
+                    if (V8ZVariables::Entry* entry =
+                            ioLink.fContext->FindVariableByID(s.fScope, s.fNameID, Name(s.fName), false))
                         cell = &entry->fValue;
                     break;
                 case OperandKind::kParameter:
@@ -946,43 +948,53 @@ void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue)
             if (cell != nullptr && interp_cells::cell_TakenAsItIs(cell->fKind)) {
                 std::memcpy(outValue, cell, 16);
                 outValue->fSpare = 0;
-                return;
-            }
-            // A call alone (an assignment of a method's result): its result
-            // cell becomes the value.
-            if (s.fKind == OperandKind::kMethodCall) {
-                if (!ctx->CheckFreeStack())
-                    return;
-                Cell result;
-                cell_Undefined(&result);
-                CallMethod(ioLink, s, &result);
-                if (ctx->GetError() != 0) {
-                    cell_Dispose(&result);
-                    return;
-                }
-                if (interp_cells::cell_TakenAsItIs(result.fKind)) {
-                    std::memcpy(outValue, &result, 16);
-                    outValue->fSpare = 0;
-                    return;
-                }
-                // Other kinds as the steps below take a first operand.
-                Cell taken;
-                cell_Undefined(&taken);
-                const int err = lc_Operate(outValue, &result, s.fOperator, &taken, false, ctx);
-                cell_Dispose(&result);
-                cell_Move(outValue, &taken);
-                if (err != 0)
-                    lc_Raise(ctx, err);
-                return;
+                return true;
             }
         }
     }
-    // Numbers first: they call nothing, so they need no check of the stack.
-    {
-        double tolerance = -1;
-        Number n{};
-        if (TryNumbers(ioLink, inExpression, tolerance, n)) {
-            lc_NumberCell(n.fKind, n.fLong, n.fReal, *outValue);
+    // Numbers: they call nothing, so they need no check of the stack.
+    if (!e.fNumbers)
+        return false;
+    double tolerance = -1;
+    Number n{};
+    if ((e.fReals && EvaluateReals(ioLink, e, tolerance, n)) || EvaluateNumbers(ioLink, inExpression, tolerance, n)) {
+        lc_NumberCell(n.fKind, n.fLong, n.fReal, *outValue);
+        return true;
+    }
+    return false;
+}
+
+void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const
+{
+    VDBLanguageContext_interpreted* ctx = ioLink.fContext;
+    // A call alone (an assignment of a method's result): its result cell
+    // becomes the value.
+    if (const Expression& one = fExpressions[inExpression]; one.fCount == 1) {
+        const Step& s = fSteps[one.fFirst];
+        if (s.fKind == OperandKind::kMethodCall && !s.fNegate && s.fMemberCount == 0 && s.fIndexCount == 0 &&
+            s.fOperator == stmultiplie) {
+            if (!ctx->CheckFreeStack())
+                return;
+            Cell result;
+            cell_Undefined(&result);
+            CallMethod(ioLink, s, &result);
+            if (ctx->GetError() != 0) {
+                cell_Dispose(&result);
+                return;
+            }
+            if (interp_cells::cell_TakenAsItIs(result.fKind)) {
+                std::memcpy(outValue, &result, 16);
+                outValue->fSpare = 0;
+                return;
+            }
+            // Other kinds as the steps below take a first operand.
+            Cell taken;
+            cell_Undefined(&taken);
+            const int err = lc_Operate(outValue, &result, s.fOperator, &taken, false, ctx);
+            cell_Dispose(&result);
+            cell_Move(outValue, &taken);
+            if (err != 0)
+                lc_Raise(ctx, err);
             return;
         }
     }
