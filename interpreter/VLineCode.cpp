@@ -964,13 +964,43 @@ bool VLineCode::EvaluateReals(cctLink& ioLink, const Expression& inExpression, d
     return false;
 }
 
+void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const
+{
+    if (!EvaluateQuick(ioLink, inExpression, outValue))
+        EvaluateRest(ioLink, inExpression, outValue);
+}
+
 void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const
 {
+    cell_Undefined(outValue);
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    // A call alone (an assignment of a method's result): its result cell
-    // becomes the value.
     if (const Expression& one = fExpressions[inExpression]; one.fCount == 1) {
         const Step& s = fSteps[one.fFirst];
+        if (!s.fNegate && s.fMemberCount == 0 && s.fIndexCount == 0 && s.fOperator == stmultiplie) {
+            // One plain operand holding a scalar, as EvaluateQuick reads it.
+            const Cell* cell = nullptr;
+            switch (s.fKind) {
+                case OperandKind::kVariable:
+                    if (V8ZVariables::Entry* entry = ctx->FindVariableByID(s.fScope, s.fNameID, Name(s.fName), false))
+                        cell = &entry->fValue;
+                    break;
+                case OperandKind::kParameter:
+                    cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(s.fParameter) : nullptr;
+                    break;
+                case OperandKind::kConstant:
+                    cell = reinterpret_cast<const Cell*>(s.fConstant);
+                    break;
+                default:
+                    break;
+            }
+            if (cell != nullptr && interp_cells::cell_TakenAsItIs(cell->fKind)) {
+                std::memcpy(outValue, cell, 16);
+                outValue->fSpare = 0;
+                return;
+            }
+        }
+        // A call alone (an assignment of a method's result): its result cell
+        // becomes the value.
         if (s.fKind == OperandKind::kMethodCall && !s.fNegate && s.fMemberCount == 0 && s.fIndexCount == 0 &&
             s.fOperator == stmultiplie) {
             if (!ctx->CheckFreeStack())
@@ -1186,7 +1216,9 @@ void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) 
     cells.fCount = 1;
     for (uint32_t a = 0; a < inStep.fCount; ++a) {
         Cell* c = &cells.fData[cells.fCount++];
-        Evaluate(ioLink, fArguments[inStep.fIndex + a], c);
+        const uint32_t x = fArguments[inStep.fIndex + a];
+        if (!EvaluateQuick(ioLink, x, c))
+            EvaluateRest(ioLink, x, c);
         c->fSpare = 0;
         if (ctx->GetError() != 0)
             return;   // a failed argument skips the call
@@ -1307,7 +1339,7 @@ bool VLineCode::RunStatement(cctLink& ioLink) const
     if (plain) {
         lc_NumberCell(n.fKind, n.fLong, n.fReal, value);
     } else {
-        Evaluate(ioLink, 0, &value);
+        EvaluateRest(ioLink, 0, &value);   // its numbers were tried
         if (ctx->GetError() != 0) {
             DisposeCV(&value);
             return false;
@@ -1377,6 +1409,6 @@ bool VLineCode::EvaluateCondition(cctLink& ioLink, Cell* outValue) const
         lc_NumberCell(n.fKind, n.fLong, n.fReal, *outValue);
         return true;
     }
-    Evaluate(ioLink, 0, outValue);
+    EvaluateRest(ioLink, 0, outValue);   // its numbers were tried
     return false;
 }

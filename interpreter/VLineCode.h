@@ -134,16 +134,13 @@ private:
     };
     class Decoder;
 
-    void Evaluate(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const
-    {
-        if (!EvaluateQuick(ioLink, inExpression, outValue))
-            EvaluateRest(ioLink, inExpression, outValue);
-    }
-    // The first part of Evaluate, inlined where arguments and values are
-    // read: an expression of one variable, parameter or constant holding a
-    // scalar, or one of numbers. False, with outValue undefined and nothing
-    // raised or changed, when it is neither: EvaluateRest then computes it.
+    void Evaluate(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
+    // The first part of Evaluate, inlined where arguments are read: an
+    // expression of one variable, parameter or constant holding a scalar, or
+    // one of numbers. False, with outValue undefined and nothing raised or
+    // changed, when it is neither: EvaluateRest then computes it.
     inline bool EvaluateQuick(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
+    // Evaluate without its numbers (for an expression whose numbers failed).
     void EvaluateRest(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
     // An expression marked fNumbers whose operands all hold reals or
     // longints now, computed on their first 16 bytes; false, with nothing
