@@ -157,6 +157,10 @@ int lp_Condition(cctLink& ioLink, int32_t inLine)
 {
     ioLink.fLine = lp_Line(ioLink, inLine);
     if (const VLineCode* code = ioLink.fForm->Code(inLine, ioLink.fLine)) {
+        // A boolean of numbers is the answer as it is; the line's value
+        // cell is left to the next line.
+        if (const int t = code->TestOnNumbers(ioLink); t >= 0)
+            return t;
         lp_ResetValue(ioLink.fValue);
         if (!code->EvaluateCondition(ioLink, &ioLink.fValue))
             (void)ioLink.fContext->CheckErrorStack();
@@ -737,11 +741,13 @@ void lp_EndSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQL
 // Any other line: a statement, run from its decoded form when it has one.
 void lp_Statement(cctLink& ioLink, int32_t inLine)
 {
-    lp_ResetValue(ioLink.fValue);
+    // Decoded statements compute into cells of their own: the line's value
+    // cell is emptied by the next line that uses it, or at the end.
     if (const VLineCode* code = ioLink.fForm->Code(inLine, ioLink.fLine)) {
         if (!code->RunStatement(ioLink))
             (void)ioLink.fContext->CheckErrorStack();
     } else {
+        lp_ResetValue(ioLink.fValue);
         calculLink eval(&ioLink, ioLink.fLine);
         eval.UseCommandSites(ioLink.fForm->CommandSites(inLine));
         eval.Execute(nullptr, ioLink.fForm->StatementShape(inLine));
