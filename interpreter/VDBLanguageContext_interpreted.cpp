@@ -419,8 +419,9 @@ void VDBLanguageContext_interpreted::PushFrame(cctLink* inLink, const ovak::VStr
     d.fBorrowedName = nullptr;
 }
 
-[[gnu::always_inline]] inline void VDBLanguageContext_interpreted::PushFrameInline(cctLink* inLink, const ovak::VString& inName,
-                                                            ovak::VCodeDescriptor* inDescriptor)
+[[gnu::always_inline]] inline void VDBLanguageContext_interpreted::PushFrameInline(cctLink* inLink,
+                                                                                   const ovak::VString& inName,
+                                                                                   ovak::VCodeDescriptor* inDescriptor)
 {
     if (fDepth == fStack.size()) [[unlikely]]
         fStack.emplace_back();
@@ -770,10 +771,10 @@ VDBLanguageContext_interpreted::RefillCalledMethod(const unsigned char* inName, 
     return &ioSlot;
 }
 
-[[gnu::always_inline]] inline int32_t VDBLanguageContext_interpreted::RunTokens(V8ZTokens* inTokens, VMethodForm* inForm,
-                                                         const ovak::VString& inName,
-                                                  int32_t inCount, champvar_template<256>* ioCells,
-                                                  ovak::VCodeDescriptor* inDescriptor)
+[[gnu::always_inline]] inline int32_t
+VDBLanguageContext_interpreted::RunTokens(V8ZTokens* inTokens, VMethodForm* inForm, const ovak::VString& inName,
+                                          int32_t inCount, champvar_template<256>* ioCells,
+                                          ovak::VCodeDescriptor* inDescriptor)
 {
     calcblock block(this);
     block.fParameters = ioCells;
@@ -920,7 +921,6 @@ int32_t VDBLanguageContext_interpreted::ExecuteTokens(V8ZTokens* inTokens, const
     }
     return RunTokens(inTokens, form.Get(), inName, inCount, ioCells, inDescriptor);
 }
-
 
 int32_t VDBLanguageContext_interpreted::ExecuteCommand(ovak::runtime8zLink& ioLink)
 {

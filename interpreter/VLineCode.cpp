@@ -907,16 +907,16 @@ inline double lc_Tolerance(VDBLanguageContext_interpreted* ioContext, double& io
     }
     for (; op != end; ++op) {
         switch (op->fRealStep) {
+            LC_STEPS(kVariable, LC_VARIABLE)
+            LC_STEPS(kParameter, LC_PARAMETER)
+            LC_STEPS(kConstant, LC_CONSTANT)
+            LC_STEPS(kGroupEnd, LC_GROUP_END)
             case NumberOp::kConstant * 8 + NumberOp::kRealModuloLong: {
                 // As kRealModulo, the constant's longint taken once.
                 const int32_t b = op->fModulus;
                 *top = b == 0 ? 0.0 : double(int64_t(lc_Longint(*top)) % int64_t(b));
                 continue;
             }
-            LC_STEPS(kVariable, LC_VARIABLE)
-            LC_STEPS(kParameter, LC_PARAMETER)
-            LC_STEPS(kConstant, LC_CONSTANT)
-            LC_STEPS(kGroupEnd, LC_GROUP_END)
             default:
                 return false;
         }
@@ -938,7 +938,7 @@ bool VLineCode::EvaluateReals(cctLink& ioLink, const Expression& inExpression, d
 }
 
 [[gnu::always_inline]] inline bool VLineCode::TakePlainScalar(cctLink& ioLink, const Expression& inExpression,
-                                                               Cell* outValue) const
+                                                              Cell* outValue) const
 {
     if (inExpression.fCount != 1)
         return false;
@@ -969,7 +969,7 @@ bool VLineCode::EvaluateReals(cctLink& ioLink, const Expression& inExpression, d
 }
 
 [[gnu::always_inline]] inline bool VLineCode::EvaluateQuick(cctLink& ioLink, uint32_t inExpression,
-                                                             Cell* outValue) const
+                                                            Cell* outValue) const
 {
     cell_Undefined(outValue);
     const Expression& e = fExpressions[inExpression];
