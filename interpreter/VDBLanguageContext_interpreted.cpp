@@ -419,10 +419,11 @@ void VDBLanguageContext_interpreted::PushFrame(cctLink* inLink, const ovak::VStr
     d.fBorrowedName = nullptr;
 }
 
-void VDBLanguageContext_interpreted::PushFrameNamed(cctLink* inLink, const ovak::VString& inName,
-                                                    ovak::VCodeDescriptor* inDescriptor)
+[[gnu::always_inline]] inline void VDBLanguageContext_interpreted::PushFrameInline(cctLink* inLink,
+                                                                                   const ovak::VString& inName,
+                                                                                   ovak::VCodeDescriptor* inDescriptor)
 {
-    if (fDepth == fStack.size())
+    if (fDepth == fStack.size()) [[unlikely]]
         fStack.emplace_back();
     AStackDesc& d = fStack[fDepth++];
     d.fDescriptor = inDescriptor;
@@ -433,7 +434,13 @@ void VDBLanguageContext_interpreted::PushFrameNamed(cctLink* inLink, const ovak:
     d.fBorrowedName = &inName;
 }
 
-void VDBLanguageContext_interpreted::PopFrame()
+void VDBLanguageContext_interpreted::PushFrameNamed(cctLink* inLink, const ovak::VString& inName,
+                                                    ovak::VCodeDescriptor* inDescriptor)
+{
+    PushFrameInline(inLink, inName, inDescriptor);
+}
+
+[[gnu::always_inline]] inline void VDBLanguageContext_interpreted::PopFrameInline()
 {
     if (fDepth == 0)
         return;
@@ -456,6 +463,8 @@ void VDBLanguageContext_interpreted::PopFrame()
             fStack[fDepth].fLocals = std::move(locals);
     }
 }
+
+void VDBLanguageContext_interpreted::PopFrame() { PopFrameInline(); }
 
 V8ZVariables* VDBLanguageContext_interpreted::MakeLocalsOfTop()
 {
@@ -727,7 +736,8 @@ uint32_t VDBLanguageContext_interpreted::CalledMethodHash(const unsigned char* i
     return h != 0 ? h : 1;
 }
 
-VDBLanguageContext_interpreted::CalledMethod*
+// The hit is inlined in the calls by name; the refill is out of line.
+[[gnu::always_inline]] inline VDBLanguageContext_interpreted::CalledMethod*
 VDBLanguageContext_interpreted::FindCalledMethod(const unsigned char* inName, uint32_t inHash)
 {
     if (fRoot == nullptr || inName == nullptr)
@@ -743,15 +753,46 @@ VDBLanguageContext_interpreted::FindCalledMethod(const unsigned char* inName, ui
         if (i == size)
             return &slot;
     }
+    return RefillCalledMethod(inName, slot, generation);
+}
+
+VDBLanguageContext_interpreted::CalledMethod*
+VDBLanguageContext_interpreted::RefillCalledMethod(const unsigned char* inName, CalledMethod& ioSlot,
+                                                   uint32_t inGeneration)
+{
     V8ZTokens* tokens = fRoot->RetainMethodByTokenName(inName);
     if (tokens == nullptr)
         return nullptr;
-    RetireSlotReferences(slot);
-    slot.fTokens = ovak::VRefPtr<V8ZTokens>(tokens, false);   // the slot takes the reference
-    slot.fForm = nullptr;
-    slot.fGeneration = generation;
-    std::memcpy(slot.fName, inName, size);
-    return &slot;
+    RetireSlotReferences(ioSlot);
+    ioSlot.fTokens = ovak::VRefPtr<V8ZTokens>(tokens, false);   // the slot takes the reference
+    ioSlot.fForm = nullptr;
+    ioSlot.fGeneration = inGeneration;
+    std::memcpy(ioSlot.fName, inName, size_t(inName[0]) + 1);
+    return &ioSlot;
+}
+
+[[gnu::always_inline]] inline int32_t
+VDBLanguageContext_interpreted::RunTokens(V8ZTokens* inTokens, VMethodForm* inForm, const ovak::VString& inName,
+                                          int32_t inCount, champvar_template<256>* ioCells,
+                                          ovak::VCodeDescriptor* inDescriptor)
+{
+    calcblock block(this);
+    block.fParameters = ioCells;
+    block.fParameterCount = inCount;
+    block.fCode = nullptr;
+    cctLink link;
+    link.fContext = this;
+    link.fBlock = &block;
+    link.fLines = inTokens->GetLines();
+    link.fLineCount = inTokens->GetCount();
+    link.fVersion = inTokens->GetVersion();
+    link.fValue.fKind = CV_Undefined;
+    link.fForm = inForm;
+    // The name outlives the frame: it is popped before this returns.
+    PushFrameInline(&link, inName, inDescriptor);
+    int32_t err = cct_interpreted(link);
+    PopFrameInline();
+    return err;
 }
 
 int32_t VDBLanguageContext_interpreted::ExecuteProjectMethodByTokenName(const unsigned char* inName,
@@ -879,29 +920,6 @@ int32_t VDBLanguageContext_interpreted::ExecuteTokens(V8ZTokens* inTokens, const
         return CheckErrorStack();
     }
     return RunTokens(inTokens, form.Get(), inName, inCount, ioCells, inDescriptor);
-}
-
-int32_t VDBLanguageContext_interpreted::RunTokens(V8ZTokens* inTokens, VMethodForm* inForm, const ovak::VString& inName,
-                                                  int32_t inCount, champvar_template<256>* ioCells,
-                                                  ovak::VCodeDescriptor* inDescriptor)
-{
-    calcblock block(this);
-    block.fParameters = ioCells;
-    block.fParameterCount = inCount;
-    block.fCode = nullptr;
-    cctLink link;
-    link.fContext = this;
-    link.fBlock = &block;
-    link.fLines = inTokens->GetLines();
-    link.fLineCount = inTokens->GetCount();
-    link.fVersion = inTokens->GetVersion();
-    link.fValue.fKind = CV_Undefined;
-    link.fForm = inForm;
-    // The name outlives the frame: it is popped before this returns.
-    PushFrameNamed(&link, inName, inDescriptor);
-    int32_t err = cct_interpreted(link);
-    PopFrame();
-    return err;
 }
 
 int32_t VDBLanguageContext_interpreted::ExecuteCommand(ovak::runtime8zLink& ioLink)

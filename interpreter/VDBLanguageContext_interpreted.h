@@ -371,6 +371,13 @@ private:
     // tokens found again when the methods changed; null when this root has
     // no method of that name.
     CalledMethod* FindCalledMethod(const unsigned char* inName, uint32_t inHash);
+    // FindCalledMethod when the slot does not hold the name for this
+    // generation: the tokens looked up and the slot refilled.
+    CalledMethod* RefillCalledMethod(const unsigned char* inName, CalledMethod& ioSlot, uint32_t inGeneration);
+    // The bodies of PushFrameNamed and PopFrame, which the calls of methods
+    // in this context's own source run without a call of their own.
+    inline void PushFrameInline(cctLink* inLink, const ovak::VString& inName, ovak::VCodeDescriptor* inDescriptor);
+    inline void PopFrameInline();
     // Runs tokens with their form (both kept by the caller for the run).
     int32_t RunTokens(V8ZTokens* inTokens, VMethodForm* inForm, const ovak::VString& inName, int32_t inCount,
                       champvar_template<256>* ioCells, ovak::VCodeDescriptor* inDescriptor);

@@ -157,6 +157,10 @@ int lp_Condition(cctLink& ioLink, int32_t inLine)
 {
     ioLink.fLine = lp_Line(ioLink, inLine);
     if (const VLineCode* code = ioLink.fForm->Code(inLine, ioLink.fLine)) {
+        // A boolean of numbers is the answer as it is; the line's value
+        // cell is left to the next line.
+        if (const int t = code->TestOnNumbers(ioLink); t >= 0)
+            return t;
         lp_ResetValue(ioLink.fValue);
         if (!code->EvaluateCondition(ioLink, &ioLink.fValue))
             (void)ioLink.fContext->CheckErrorStack();
@@ -737,11 +741,13 @@ void lp_EndSQL(cctLink& ioLink, int32_t inLine, std::unique_ptr<SQLState>& ioSQL
 // Any other line: a statement, run from its decoded form when it has one.
 void lp_Statement(cctLink& ioLink, int32_t inLine)
 {
-    lp_ResetValue(ioLink.fValue);
-    if (const VLineCode* code = ioLink.fForm->Code(inLine, ioLink.fLine)) {
+    // Decoded statements compute into cells of their own: the line's value
+    // cell is emptied by the next line that uses it, or at the end.
+    if (const VLineCode* code = ioLink.fForm->CodeInRange(inLine, ioLink.fLine)) {
         if (!code->RunStatement(ioLink))
             (void)ioLink.fContext->CheckErrorStack();
     } else {
+        lp_ResetValue(ioLink.fValue);
         calculLink eval(&ioLink, ioLink.fLine);
         eval.UseCommandSites(ioLink.fForm->CommandSites(inLine));
         eval.Execute(nullptr, ioLink.fForm->StatementShape(inLine));
@@ -897,9 +903,12 @@ int32_t cct_interpreted(cctLink& ioLink)
     ioLink.fValue.fSpare = 0;
     if (ioLink.fLineCount <= 0 || ioLink.fLines == nullptr)
         return ctx->GetError();
-    // A link made without the form of its tokens runs with a form of its own.
+    // A link made without the form of its tokens (or with a form of other
+    // lines: the loop reads the form's lines by the link's numbers) runs
+    // with a form of its own.
     ovak::VRefPtr<VMethodForm> ownForm;
-    if (ioLink.fForm == nullptr) {
+    VMethodForm* const givenForm = ioLink.fForm;
+    if (givenForm == nullptr || givenForm->GetLineCount() != ioLink.fLineCount) {
         ownForm = ovak::VRefPtr<VMethodForm>(VMethodForm::Create(ioLink.fLines, ioLink.fLineCount), false);
         if (!ownForm) {
             ctx->SetError(-108);
@@ -910,12 +919,13 @@ int32_t cct_interpreted(cctLink& ioLink)
     struct FormGuard {
         cctLink& fLink;
         VMethodForm* fOwn;
+        VMethodForm* fGiven;
         ~FormGuard()
         {
             if (fOwn != nullptr)
-                fLink.fForm = nullptr;
+                fLink.fForm = fGiven;
         }
-    } formGuard{ioLink, ownForm.Get()};
+    } formGuard{ioLink, ownForm.Get(), givenForm};
     std::vector<ControlRecord> stack;
     std::unique_ptr<SQLState> sql;
     ioLink.fCurrentLine = 1;
@@ -930,7 +940,7 @@ int32_t cct_interpreted(cctLink& ioLink)
         ioLink.fLine = (*ioLink.fLines)[line - 1];
         // The form knows the first token's kind; the token itself is read
         // only by the keywords whose parameters follow it on the line.
-        const uint8_t kind = ioLink.fForm->Kind(line);
+        const uint8_t kind = ioLink.fForm->KindInRange(line);
         ioLink.fPosition = 0;
         ioLink.fToken = &sNullToken;
         if (ctx->GetError() == 0)

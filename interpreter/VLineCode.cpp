@@ -176,6 +176,9 @@ inline bool lc_ReadNumber(const Cell& inCell, uint8_t& outKind, int32_t& outLong
     return false;
 }
 
+// A real rounded to a longint as the evaluator rounds operands (below).
+inline int32_t lc_Longint(double inValue);
+
 }  // namespace
 
 // Reads the tokens of one line as the evaluator reads them (get2champ) and
@@ -472,6 +475,10 @@ public:
                         break;
                     case NumberOp::kModulo:
                         real = NumberOp::kRealModulo;
+                        if (op->fCode == NumberOp::kConstant) {
+                            real = NumberOp::kRealModuloLong;
+                            op->fModulus = lc_Longint(op->fRealConstant);
+                        }
                         break;
                     case NumberOp::kCompare:
                         if (op + 1 != inEnd)
@@ -832,8 +839,8 @@ inline double lc_Tolerance(VDBLanguageContext_interpreted* ioContext, double& io
 }   // namespace
 
 // The results are those of EvaluateNumbers on reals, step for step.
-bool VLineCode::EvaluateReals(cctLink& ioLink, const Expression& inExpression, double& ioTolerance,
-                              Number& outValue) const
+[[gnu::always_inline]] inline bool VLineCode::EvaluateRealsInline(cctLink& ioLink, const Expression& inExpression,
+                                                                  double& ioTolerance, Number& outValue) const
 {
     double stack[kMaxNumberDepth];
     double* top = stack - 1;
@@ -904,6 +911,12 @@ bool VLineCode::EvaluateReals(cctLink& ioLink, const Expression& inExpression, d
             LC_STEPS(kParameter, LC_PARAMETER)
             LC_STEPS(kConstant, LC_CONSTANT)
             LC_STEPS(kGroupEnd, LC_GROUP_END)
+            case NumberOp::kConstant * 8 + NumberOp::kRealModuloLong: {
+                // As kRealModulo, the constant's longint taken once.
+                const int32_t b = op->fModulus;
+                *top = b == 0 ? 0.0 : double(int64_t(lc_Longint(*top)) % int64_t(b));
+                continue;
+            }
             default:
                 return false;
         }
@@ -918,71 +931,103 @@ bool VLineCode::EvaluateReals(cctLink& ioLink, const Expression& inExpression, d
     return true;
 }
 
+bool VLineCode::EvaluateReals(cctLink& ioLink, const Expression& inExpression, double& ioTolerance,
+                              Number& outValue) const
+{
+    return EvaluateRealsInline(ioLink, inExpression, ioTolerance, outValue);
+}
+
+[[gnu::always_inline]] inline bool VLineCode::TakePlainScalar(cctLink& ioLink, const Expression& inExpression,
+                                                              Cell* outValue) const
+{
+    if (inExpression.fCount != 1)
+        return false;
+    const Step& s = fSteps[inExpression.fFirst];
+    if (s.fNegate || s.fMemberCount != 0 || s.fIndexCount != 0 || s.fOperator != stmultiplie)
+        return false;
+    const Cell* cell = nullptr;
+    switch (s.fKind) {
+        case OperandKind::kVariable:
+            if (V8ZVariables::Entry* entry =
+                    ioLink.fContext->FindVariableByID(s.fScope, s.fNameID, Name(s.fName), false))
+                cell = &entry->fValue;
+            break;
+        case OperandKind::kParameter:
+            cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(s.fParameter) : nullptr;
+            break;
+        case OperandKind::kConstant:
+            cell = reinterpret_cast<const Cell*>(s.fConstant);
+            break;
+        default:
+            break;
+    }
+    if (cell == nullptr || !interp_cells::cell_TakenAsItIs(cell->fKind))
+        return false;
+    std::memcpy(outValue, cell, 16);
+    outValue->fSpare = 0;
+    return true;
+}
+
+[[gnu::always_inline]] inline bool VLineCode::EvaluateQuick(cctLink& ioLink, uint32_t inExpression,
+                                                            Cell* outValue) const
+{
+    cell_Undefined(outValue);
+    const Expression& e = fExpressions[inExpression];
+    if (TakePlainScalar(ioLink, e, outValue))
+        return true;
+    // Numbers: they call nothing, so they need no check of the stack.
+    if (!e.fNumbers)
+        return false;
+    double tolerance = -1;
+    Number n{};
+    if ((e.fReals && EvaluateRealsInline(ioLink, e, tolerance, n)) ||
+        EvaluateNumbers(ioLink, inExpression, tolerance, n)) {
+        lc_NumberCell(n.fKind, n.fLong, n.fReal, *outValue);
+        return true;
+    }
+    return false;
+}
+
 void VLineCode::Evaluate(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const
+{
+    if (!EvaluateQuick(ioLink, inExpression, outValue))
+        EvaluateRest(ioLink, inExpression, outValue);
+}
+
+void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outValue) const
 {
     cell_Undefined(outValue);
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    // An expression of one plain variable, parameter or constant (most
-    // arguments of calls) holding a number, date, time or boolean: its
-    // value as the steps below would give it, without them.
+    if (TakePlainScalar(ioLink, fExpressions[inExpression], outValue))
+        return;
     if (const Expression& one = fExpressions[inExpression]; one.fCount == 1) {
         const Step& s = fSteps[one.fFirst];
-        if (!s.fNegate && s.fMemberCount == 0 && s.fIndexCount == 0 && s.fOperator == stmultiplie) {
-            const Cell* cell = nullptr;
-            switch (s.fKind) {
-                case OperandKind::kVariable:
-                    if (V8ZVariables::Entry* entry = ctx->FindVariableByID(s.fScope, s.fNameID, Name(s.fName), false))
-                        cell = &entry->fValue;
-                    break;
-                case OperandKind::kParameter:
-                    cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(s.fParameter) : nullptr;
-                    break;
-                case OperandKind::kConstant:
-                    cell = reinterpret_cast<const Cell*>(s.fConstant);
-                    break;
-                default:
-                    break;
+        // A call alone (an assignment of a method's result): its result cell
+        // becomes the value.
+        if (s.fKind == OperandKind::kMethodCall && !s.fNegate && s.fMemberCount == 0 && s.fIndexCount == 0 &&
+            s.fOperator == stmultiplie) {
+            if (!ctx->CheckFreeStack())
+                return;
+            Cell result;
+            cell_Undefined(&result);
+            CallMethod(ioLink, s, &result);
+            if (ctx->GetError() != 0) {
+                cell_Dispose(&result);
+                return;
             }
-            if (cell != nullptr && interp_cells::cell_TakenAsItIs(cell->fKind)) {
-                std::memcpy(outValue, cell, 16);
+            if (interp_cells::cell_TakenAsItIs(result.fKind)) {
+                std::memcpy(outValue, &result, 16);
                 outValue->fSpare = 0;
                 return;
             }
-            // A call alone (an assignment of a method's result): its result
-            // cell becomes the value.
-            if (s.fKind == OperandKind::kMethodCall) {
-                if (!ctx->CheckFreeStack())
-                    return;
-                Cell result;
-                cell_Undefined(&result);
-                CallMethod(ioLink, s, &result);
-                if (ctx->GetError() != 0) {
-                    cell_Dispose(&result);
-                    return;
-                }
-                if (interp_cells::cell_TakenAsItIs(result.fKind)) {
-                    std::memcpy(outValue, &result, 16);
-                    outValue->fSpare = 0;
-                    return;
-                }
-                // Other kinds as the steps below take a first operand.
-                Cell taken;
-                cell_Undefined(&taken);
-                const int err = lc_Operate(outValue, &result, s.fOperator, &taken, false, ctx);
-                cell_Dispose(&result);
-                cell_Move(outValue, &taken);
-                if (err != 0)
-                    lc_Raise(ctx, err);
-                return;
-            }
-        }
-    }
-    // Numbers first: they call nothing, so they need no check of the stack.
-    {
-        double tolerance = -1;
-        Number n{};
-        if (TryNumbers(ioLink, inExpression, tolerance, n)) {
-            lc_NumberCell(n.fKind, n.fLong, n.fReal, *outValue);
+            // Other kinds as the steps below take a first operand.
+            Cell taken;
+            cell_Undefined(&taken);
+            const int err = lc_Operate(outValue, &result, s.fOperator, &taken, false, ctx);
+            cell_Dispose(&result);
+            cell_Move(outValue, &taken);
+            if (err != 0)
+                lc_Raise(ctx, err);
             return;
         }
     }
@@ -1174,7 +1219,9 @@ void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) 
     cells.fCount = 1;
     for (uint32_t a = 0; a < inStep.fCount; ++a) {
         Cell* c = &cells.fData[cells.fCount++];
-        Evaluate(ioLink, fArguments[inStep.fIndex + a], c);
+        const uint32_t x = fArguments[inStep.fIndex + a];
+        if (!EvaluateQuick(ioLink, x, c))
+            EvaluateRest(ioLink, x, c);
         c->fSpare = 0;
         if (ctx->GetError() != 0)
             return;   // a failed argument skips the call
@@ -1260,7 +1307,7 @@ bool VLineCode::RunStatement(cctLink& ioLink) const
     if (fTargetIndexCount == 0 && fTargetMemberCount == 0 && fExpressions[0].fReals) {
         double tolerance = -1;
         Number n;
-        if (EvaluateReals(ioLink, fExpressions[0], tolerance, n)) {
+        if (EvaluateRealsInline(ioLink, fExpressions[0], tolerance, n)) {
             V8ZVariables::Entry* entry = nullptr;
             Cell* slot = nullptr;
             if (fTargetIsParameter) {
@@ -1295,7 +1342,7 @@ bool VLineCode::RunStatement(cctLink& ioLink) const
     if (plain) {
         lc_NumberCell(n.fKind, n.fLong, n.fReal, value);
     } else {
-        Evaluate(ioLink, 0, &value);
+        EvaluateRest(ioLink, 0, &value);   // its numbers were tried
         if (ctx->GetError() != 0) {
             DisposeCV(&value);
             return false;
@@ -1356,6 +1403,18 @@ bool VLineCode::RunStatement(cctLink& ioLink) const
     return false;
 }
 
+int VLineCode::TestOnNumbers(cctLink& ioLink) const
+{
+    double tolerance = -1;
+    Number n{};
+    const Expression& e = fExpressions[0];
+    if (!e.fNumbers)
+        return -1;
+    if ((e.fReals && EvaluateRealsInline(ioLink, e, tolerance, n)) || EvaluateNumbers(ioLink, 0, tolerance, n))
+        return n.fKind == CV_Bool ? (n.fLong != 0 ? 1 : 0) : -1;
+    return -1;
+}
+
 bool VLineCode::EvaluateCondition(cctLink& ioLink, Cell* outValue) const
 {
     // A condition of numbers calls nothing: it needs no check of the stack.
@@ -1365,6 +1424,6 @@ bool VLineCode::EvaluateCondition(cctLink& ioLink, Cell* outValue) const
         lc_NumberCell(n.fKind, n.fLong, n.fReal, *outValue);
         return true;
     }
-    Evaluate(ioLink, 0, outValue);
+    EvaluateRest(ioLink, 0, outValue);   // its numbers were tried
     return false;
 }

@@ -37,6 +37,11 @@ public:
     // Evaluates the condition into outValue (undefined first); true as for
     // RunStatement.
     bool EvaluateCondition(cctLink& ioLink, champvar_template<256>* outValue) const;
+    // The condition computed on numbers alone, where nothing can be raised:
+    // 1 true, 0 false; -1 when it is not of numbers, an operand holds
+    // another kind or the result is not a boolean (EvaluateCondition then
+    // gives its value).
+    int TestOnNumbers(cctLink& ioLink) const;
 
 private:
     enum class OperandKind : uint8_t { kVariable, kParameter, kConstant, kText, kGroup, kMethodCall };
@@ -94,7 +99,9 @@ private:
             kRealMultiply,
             kRealDivide,
             kRealModulo,
-            kRealCompare
+            kRealCompare,
+            // The modulo by a constant whose longint is fModulus.
+            kRealModuloLong
         };
         Code fCode = kConstant;
         Family fFamily = kOther;
@@ -112,6 +119,8 @@ private:
         Number fConstant{};
         // A real constant with its sign applied.
         double fRealConstant = 0;
+        // kRealModuloLong: the constant rounded to a longint once.
+        int32_t fModulus = 0;
     };
     // The deepest stack a flat number expression may use; deeper ones run
     // through Evaluate.
@@ -135,6 +144,19 @@ private:
     class Decoder;
 
     void Evaluate(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
+    // The first part of Evaluate, inlined where arguments are read: an
+    // expression of one variable, parameter or constant holding a scalar, or
+    // one of numbers. False, with outValue undefined and nothing raised or
+    // changed, when it is neither: EvaluateRest then computes it.
+    inline bool EvaluateQuick(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
+    // Evaluate without its numbers (for an expression whose numbers failed).
+    void EvaluateRest(cctLink& ioLink, uint32_t inExpression, champvar_template<256>* outValue) const;
+    // An expression of one plain variable, parameter or constant (most
+    // arguments of calls) holding a number, date, time or boolean: its
+    // value copied into outValue as the steps would give it; false, with
+    // nothing done, for any other expression or value.
+    inline bool TakePlainScalar(cctLink& ioLink, const Expression& inExpression,
+                                champvar_template<256>* outValue) const;
     // An expression marked fNumbers whose operands all hold reals or
     // longints now, computed on their first 16 bytes; false, with nothing
     // raised or changed, when an operand holds another kind (or a
@@ -144,6 +166,10 @@ private:
     // false, with nothing raised or changed, when an operand holds another
     // kind.
     bool EvaluateReals(cctLink& ioLink, const Expression& inExpression, double& ioTolerance, Number& outValue) const;
+    // Its body, inlined where statements, conditions and arguments of calls
+    // are computed.
+    inline bool EvaluateRealsInline(cctLink& ioLink, const Expression& inExpression, double& ioTolerance,
+                                    Number& outValue) const;
     // An expression of numbers on reals first, then on reals and longints;
     // false when it is not of numbers or an operand holds another kind.
     bool TryNumbers(cctLink& ioLink, uint32_t inExpression, double& ioTolerance, Number& outValue) const

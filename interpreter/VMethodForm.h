@@ -69,6 +69,17 @@ public:
         return code == NoCode() ? nullptr : code;
     }
 
+    // Kind and Code for the line loop, which keeps n within 1 and the count:
+    // without the check of the bounds.
+    uint8_t KindInRange(int32_t inLine) const { return fLines[inLine - 1].fKind; }
+    const VLineCode* CodeInRange(int32_t inLine, calcrec** inTokens) const
+    {
+        const VLineCode* code = fLines[inLine - 1].fCode.load(std::memory_order_acquire);
+        if (code == nullptr) [[unlikely]]
+            code = Decode(inLine, inTokens);
+        return code == NoCode() ? nullptr : code;
+    }
+
     // Where the evaluator keeps the shape it finds once for a statement
     // line that runs through it (calculLink::Execute); null outside the
     // method.

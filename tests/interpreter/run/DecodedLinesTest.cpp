@@ -1,6 +1,7 @@
 // Lines that a method runs from their decoded form give what the evaluator
 // gives for the same tokens: the same value and kind, the same error number.
 #include <gtest/gtest.h>
+#include <cstdio>
 
 #include <iterator>
 #include <string>
@@ -221,6 +222,36 @@ TEST(DecodedLines, ConditionsAndTargetsOfDecodedLines)
     EXPECT_EQ(h.Kind("vL"), CV_Long);
     EXPECT_EQ(h.Real("vL"), 4.0);
     EXPECT_EQ(h.Run("Declare longint(vL)\nvL:=vL+\"x\""), 15);
+}
+
+TEST(DecodedLines, ConditionsOfNumbersChooseTheirBranchOrRaiseTheKindError)
+{
+    struct Case {
+        const char* fCondition;
+        int32_t fError;   // 55: the condition is not a boolean
+        double fBranch;   // 1 true, 2 false, 0 none taken
+    };
+    const Case cases[] = {
+        {"vA>5", 0, 1},        {"vA<5", 0, 2},      {"vA-7=0", 0, 1},        {"(vA%4)#3", 0, 2}, {"vL=7", 0, 1},
+        {"vL<vA", 0, 2},       {"vL+vA>=14", 0, 1}, {"vA", 55, 0},           {"vA+1", 55, 0},    {"vL", 55, 0},
+        {"vT=\"text\"", 0, 1}, {"vT", 55, 0},       {"(vA>5)&(vA<8)", 0, 1},
+    };
+    for (const Case& c : cases) {
+        for (const char* shape :
+             {"If (%s)\nvC:=1\nElse\nvC:=2\nEnd if", "Case of\n: (%s)\nvC:=1\nElse\nvC:=2\nEnd case",
+              "While (%s)\nvC:=1\nvA:=0\nvL:=0\nvT:=\"\"\nEnd while\nIf (vC=0)\nvC:=2\nEnd if"}) {
+            char body[256];
+            std::snprintf(body, sizeof body, shape, c.fCondition);
+            Harness h;
+            h.AddMethod("m", body);
+            // Run twice: the second run takes the lines decoded by the first.
+            for (int pass = 0; pass < 2; ++pass) {
+                ASSERT_EQ(h.Run("vA:=7\nDeclare longint(vL)\nvL:=7\nvT:=\"text\"\nvC:=0"), 0);
+                EXPECT_EQ(h.Run("m"), c.fError) << body;
+                EXPECT_EQ(h.Real("vC"), c.fBranch) << body;
+            }
+        }
+    }
 }
 
 TEST(DecodedLines, AMethodReplacedBetweenTwoCallsOfALineRunsAsReplaced)
