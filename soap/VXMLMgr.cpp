@@ -337,10 +337,12 @@ bool DOM8ZImplErrorHandler::handleError(const xc::DOMError& inError)
 
 size_t XMLNodeSlotTable::_Home(const void* inNode) const
 {
-    // Fibonacci hashing of the address: nodes are allocated close together,
-    // and the multiplication spreads their high bits over the table.
-    const uint64_t h = uint64_t(reinterpret_cast<uintptr_t>(inNode)) * 0x9E3779B97F4A7C15ull;
-    return size_t(h >> 32) & (fEntries.size() - 1);
+    // The address itself, in units of 8 bytes, folded with its high bits:
+    // nodes a walk meets one after the other lie one after the other in
+    // memory, and so do their entries (the look-ups of a walk stream
+    // through the table instead of missing the cache at random).
+    const uintptr_t a = reinterpret_cast<uintptr_t>(inNode);
+    return size_t((a >> 3) ^ (a >> 24)) & (fEntries.size() - 1);
 }
 
 uint32_t XMLNodeSlotTable::Find(const void* inNode) const
@@ -459,6 +461,14 @@ uint64_t XML8ZDoc::RecordNode(xc::DOMNode* inNode)
 {
     if (inNode == nullptr)
         return 0;
+    // Commands mostly answer a node next to the one they were given (a
+    // sibling, a child), recorded next to it in the same walk before: the
+    // slots beside the one resolved last are looked at before the table.
+    const size_t near = fNearSlot;
+    for (const size_t s : {near + 1, near - 1}) {
+        if (s >= 1 && s <= fNodeSlots.size() && fNodeSlots[s - 1] == inNode)
+            return (uint64_t(uint32_t(fID)) << 32) | uint64_t(s);
+    }
     uint32_t slot = fNodes.Find(inNode);
     if (slot == 0) {
         fNodeSlots.push_back(inNode);
@@ -477,7 +487,10 @@ size_t XML8ZDoc::_Slot(uint64_t inID) const
 xc::DOMNode* XML8ZDoc::FindNode(uint64_t inID) const
 {
     const size_t slot = _Slot(inID);
-    return slot != 0 ? fNodeSlots[slot - 1] : nullptr;
+    if (slot == 0)
+        return nullptr;
+    fNearSlot = slot;
+    return fNodeSlots[slot - 1];
 }
 
 namespace {

@@ -175,6 +175,8 @@ private:
     // the slots, and a slot whose node went stays empty for good.
     XMLNodeSlotTable fNodes;
     std::vector<xc::DOMNode*> fNodeSlots;
+    // The slot of the node a reference named last (0 before any).
+    mutable size_t fNearSlot = 0;
 };
 
 class VXMLMgr : public VObject, public IRefCountable {
