@@ -284,8 +284,8 @@ CDB8ZRecord* CDB8ZTable::LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CD
     return RetainRefCountable(rec.Get());
 }
 
-VError CDB8ZTable::ReadRecordRun(int32_t inFirstID, int32_t inCount, CDB8ZBaseContext* inContext,
-                                 RecordVisitor inEach, void* ioState)
+VError CDB8ZTable::ReadRecordRun(int32_t inFirstID, int32_t inCount, CDB8ZBaseContext* inContext, RecordVisitor inEach,
+                                 void* ioState)
 {
     if (inCount <= 0)
         return VE_OK;
