@@ -153,27 +153,50 @@ VError db_SelectionToArrays(const CDB8ZSelection* inSelection, CDB8ZBaseContext*
     VRefPtr<CDB8ZTable> held(table, false);
     if (!held)
         return db8z_ThrowError(DB8Z_ERR_TABLE_NOT_FOUND);
-    // The records are read in one snapshot, with the data file locked once.
+    // The records are read in one snapshot, with the data file locked once;
+    // each run of consecutive record numbers is read in one statement.
     CDB8ZReadScope scope(inContext);
-    for (int32_t i = 1; i <= count; ++i) {
-        int32_t id = inSelection->GetRecordID(i);
-        VRefPtr<CDB8ZRecord> record(held->LoadRecord(id, DB8Z_ReadOnly, inContext, err), false);
-        if (!record)
-            return err != VE_OK ? err : db8z_ThrowError(DB8Z_ERR_RECORD_NOT_FOUND);
-        for (int32_t c = 1; c <= ioColumns.GetNumberOfColumns(); ++c) {
-            int16_t field = ioColumns.GetColumnField(c);
+    struct Fill {
+        VCollection_ArraySources& fColumns;
+        int32_t fRow;
+    } fill{ioColumns, 0};
+    const auto store = [](void* ioState, CDB8ZRecord& inRecord) -> VError {
+        auto& f = *static_cast<Fill*>(ioState);
+        ++f.fRow;
+        for (int32_t c = 1; c <= f.fColumns.GetNumberOfColumns(); ++c) {
+            const int16_t field = f.fColumns.GetColumnField(c);
+            VError err = VE_OK;
             if (field == 0) {
-                err = ioColumns.SetNthElement(i, c, VLong(id));
+                err = f.fColumns.SetNthElement(f.fRow, c, VLong(inRecord.GetID()));
             } else {
-                const VValueSingle* value = record->GetFieldValue(field);
+                const VValueSingle* value = inRecord.GetFieldValue(field);
                 if (value == nullptr)
                     return db8z_ThrowError(DB8Z_ERR_FIELD_NOT_FOUND);
                 // A null field leaves the element empty.
-                err = value->IsNull() ? VE_OK : ioColumns.SetNthElement(i, c, *value);
+                err = value->IsNull() ? VE_OK : f.fColumns.SetNthElement(f.fRow, c, *value);
             }
             if (err != VE_OK)
                 return err;
         }
+        return VE_OK;
+    };
+    for (int32_t i = 1; i <= count;) {
+        const int32_t id = inSelection->GetRecordID(i);
+        int32_t run = 1;
+        while (id >= 0 && i + run <= count && inSelection->GetRecordID(i + run) == id + run)
+            ++run;
+        if (id < 0) {
+            // LoadRecord gives the error of a number that names no record.
+            VRefPtr<CDB8ZRecord> record(held->LoadRecord(id, DB8Z_ReadOnly, inContext, err), false);
+            if (!record)
+                return err != VE_OK ? err : db8z_ThrowError(DB8Z_ERR_RECORD_NOT_FOUND);
+            err = store(&fill, *record);
+        } else {
+            err = held->ReadRecordRun(id, run, inContext, store, &fill);
+        }
+        if (err != VE_OK)
+            return err;
+        i += run;
     }
     return VE_OK;
 }

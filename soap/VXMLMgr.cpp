@@ -61,6 +61,7 @@ VXMLMgr::~VXMLMgr()
     for (auto& [id, doc] : fDocuments)
         delete doc;
     fDocuments.clear();
+    fLastDocument = nullptr;
     fSaxWriters.clear();
     fSaxReaders.clear();
 }
@@ -170,13 +171,21 @@ void VXMLMgr::UnRegisterDOM(XML8ZDoc* inDocument)
     if (found == fDocuments.end() || found->second != inDocument)
         return;
     fDocuments.erase(found);
+    if (fLastDocument == inDocument)
+        fLastDocument = nullptr;
     delete inDocument;
 }
 
 XML8ZDoc* VXMLMgr::FindDocument(uint64_t inID) const
 {
+    // Commands in a row mostly name the same document.
+    if (fLastDocument != nullptr && fLastDocument->GetID() == inID)
+        return fLastDocument;
     auto found = fDocuments.find(inID);
-    return found != fDocuments.end() ? found->second : nullptr;
+    if (found == fDocuments.end())
+        return nullptr;
+    fLastDocument = found->second;
+    return fLastDocument;
 }
 
 bool VXMLMgr::IsRegistered(const XML8ZDoc* inDocument) const
@@ -324,6 +333,94 @@ bool DOM8ZImplErrorHandler::handleError(const xc::DOMError& inError)
 }
 
 // ---------------------------------------------------------------------------
+// Node slots
+
+size_t XMLNodeSlotTable::_Home(const void* inNode) const
+{
+    // The address itself, in units of 8 bytes, folded with its high bits:
+    // nodes a walk meets one after the other lie one after the other in
+    // memory, and so do their entries (the look-ups of a walk stream
+    // through the table instead of missing the cache at random).
+    const uintptr_t a = reinterpret_cast<uintptr_t>(inNode);
+    return size_t((a >> 3) ^ (a >> 24)) & (fEntries.size() - 1);
+}
+
+uint32_t XMLNodeSlotTable::Find(const void* inNode) const
+{
+    if (fCount == 0)
+        return 0;
+    const size_t mask = fEntries.size() - 1;
+    for (size_t i = _Home(inNode);; i = (i + 1) & mask) {
+        const Entry& e = fEntries[i];
+        if (e.fNode == inNode)
+            return e.fSlot;
+        if (e.fNode == nullptr)
+            return 0;
+    }
+}
+
+void XMLNodeSlotTable::_Grow()
+{
+    std::vector<Entry> old(fEntries.empty() ? 64 : fEntries.size() * 2, Entry{nullptr, 0});
+    old.swap(fEntries);
+    const size_t mask = fEntries.size() - 1;
+    for (const Entry& e : old) {
+        if (e.fNode == nullptr)
+            continue;
+        size_t i = _Home(e.fNode);
+        while (fEntries[i].fNode != nullptr)
+            i = (i + 1) & mask;
+        fEntries[i] = e;
+    }
+}
+
+void XMLNodeSlotTable::Insert(const void* inNode, uint32_t inSlot)
+{
+    // At most half full, so that runs stay short.
+    if ((fCount + 1) * 2 > fEntries.size())
+        _Grow();
+    const size_t mask = fEntries.size() - 1;
+    size_t i = _Home(inNode);
+    while (fEntries[i].fNode != nullptr)
+        i = (i + 1) & mask;
+    fEntries[i] = Entry{inNode, inSlot};
+    ++fCount;
+}
+
+uint32_t XMLNodeSlotTable::Erase(const void* inNode)
+{
+    if (fCount == 0 || inNode == nullptr)
+        return 0;
+    const size_t mask = fEntries.size() - 1;
+    size_t i = _Home(inNode);
+    while (fEntries[i].fNode != inNode) {
+        if (fEntries[i].fNode == nullptr)
+            return 0;
+        i = (i + 1) & mask;
+    }
+    const uint32_t slot = fEntries[i].fSlot;
+    // Backward shift: each later entry of the run whose home does not lie
+    // after the hole moves into it, so that no look stops early.
+    for (size_t j = (i + 1) & mask; fEntries[j].fNode != nullptr; j = (j + 1) & mask) {
+        const size_t home = _Home(fEntries[j].fNode);
+        const bool stays = i <= j ? (i < home && home <= j) : (i < home || home <= j);
+        if (!stays) {
+            fEntries[i] = fEntries[j];
+            i = j;
+        }
+    }
+    fEntries[i] = Entry{nullptr, 0};
+    --fCount;
+    return slot;
+}
+
+void XMLNodeSlotTable::Clear()
+{
+    fEntries.clear();
+    fCount = 0;
+}
+
+// ---------------------------------------------------------------------------
 // Documents
 
 XML8ZDoc::XML8ZDoc(VXMLMgr* inManager, uint64_t inID, xc::DOMLSParser* inParser, xc::DOMDocument* inDocument,
@@ -356,7 +453,7 @@ XML8ZDoc::~XML8ZDoc()
             fDocument->release();
     } catch (...) {
     }
-    fNodes.clear();
+    fNodes.Clear();
     fNodeSlots.clear();
 }
 
@@ -364,12 +461,21 @@ uint64_t XML8ZDoc::RecordNode(xc::DOMNode* inNode)
 {
     if (inNode == nullptr)
         return 0;
-    auto [found, added] = fNodes.try_emplace(inNode, 0);
-    if (!added)
-        return found->second;
-    fNodeSlots.push_back(inNode);
-    found->second = (uint64_t(uint32_t(fID)) << 32) | uint64_t(uint32_t(fNodeSlots.size()));
-    return found->second;
+    // Commands mostly answer a node next to the one they were given (a
+    // sibling, a child), recorded next to it in the same walk before: the
+    // slots beside the one resolved last are looked at before the table.
+    const size_t near = fNearSlot;
+    for (const size_t s : {near + 1, near - 1}) {
+        if (s >= 1 && s <= fNodeSlots.size() && fNodeSlots[s - 1] == inNode)
+            return (uint64_t(uint32_t(fID)) << 32) | uint64_t(s);
+    }
+    uint32_t slot = fNodes.Find(inNode);
+    if (slot == 0) {
+        fNodeSlots.push_back(inNode);
+        slot = uint32_t(fNodeSlots.size());
+        fNodes.Insert(inNode, slot);
+    }
+    return (uint64_t(uint32_t(fID)) << 32) | uint64_t(slot);
 }
 
 size_t XML8ZDoc::_Slot(uint64_t inID) const
@@ -381,7 +487,10 @@ size_t XML8ZDoc::_Slot(uint64_t inID) const
 xc::DOMNode* XML8ZDoc::FindNode(uint64_t inID) const
 {
     const size_t slot = _Slot(inID);
-    return slot != 0 ? fNodeSlots[slot - 1] : nullptr;
+    if (slot == 0)
+        return nullptr;
+    fNearSlot = slot;
+    return fNodeSlots[slot - 1];
 }
 
 namespace {
@@ -391,12 +500,8 @@ const XMLCh kAttrXMLID[] = {'x', 'm', 'l', ':', 'i', 'd', 0};
 
 void XML8ZDoc::_Forget(xc::DOMNode* inNode)
 {
-    auto found = fNodes.find(inNode);
-    if (found != fNodes.end()) {
-        if (const size_t slot = _Slot(found->second))
-            fNodeSlots[slot - 1] = nullptr;
-        fNodes.erase(found);
-    }
+    if (const uint32_t slot = fNodes.Erase(inNode))
+        fNodeSlots[slot - 1] = nullptr;
     if (inNode == fRoot)
         fRoot = nullptr;   // the root leaves: no reference to it may survive
     if (inNode->getNodeType() == xc::DOMNode::ELEMENT_NODE) {
@@ -409,12 +514,8 @@ void XML8ZDoc::_Forget(xc::DOMNode* inNode)
     // Attribute nodes handed out belong to the element that goes.
     if (xc::DOMNamedNodeMap* attributes = inNode->getAttributes()) {
         for (XMLSize_t i = 0; i < attributes->getLength(); ++i) {
-            auto a = fNodes.find(attributes->item(i));
-            if (a != fNodes.end()) {
-                if (const size_t slot = _Slot(a->second))
-                    fNodeSlots[slot - 1] = nullptr;
-                fNodes.erase(a);
-            }
+            if (const uint32_t slot = fNodes.Erase(attributes->item(i)))
+                fNodeSlots[slot - 1] = nullptr;
         }
     }
 }
@@ -446,19 +547,11 @@ void XML8ZDoc::ReplaceNode(xc::DOMNode* inOld, xc::DOMNode* inNew)
 {
     if (inOld == inNew || inOld == nullptr || inNew == nullptr)
         return;
-    auto found = fNodes.find(inOld);
-    if (found != fNodes.end()) {
-        const uint64_t id = found->second;
-        fNodes.erase(found);
-        auto stale = fNodes.find(inNew);
-        if (stale != fNodes.end()) {
-            if (const size_t slot = _Slot(stale->second))
-                fNodeSlots[slot - 1] = nullptr;
-            fNodes.erase(stale);
-        }
-        fNodes.emplace(inNew, id);
-        if (const size_t slot = _Slot(id))
-            fNodeSlots[slot - 1] = inNew;
+    if (const uint32_t slot = fNodes.Erase(inOld)) {
+        if (const uint32_t stale = fNodes.Erase(inNew))
+            fNodeSlots[stale - 1] = nullptr;
+        fNodes.Insert(inNew, slot);
+        fNodeSlots[slot - 1] = inNew;
     }
     if (fRoot == inOld)
         fRoot = inNew;
@@ -530,32 +623,53 @@ uint64_t xmlref_ReadHex(const UniChar* inText)
 
 }  // namespace
 
+namespace {
+
+void xmlref_Write(XML8ZDoc* inDocument, xc::DOMNode* inNode, UniChar* outUnits)
+{
+    const bool none = inDocument == nullptr || inNode == nullptr;
+    const uint64_t node = none ? 0 : inDocument->RecordNode(inNode);
+    xmlref_WriteHex(none ? 0 : inDocument->GetID(), outUnits);
+    xmlref_WriteHex(node, outUnits + 16);
+}
+
+// The node and document a reference's units name (see below).
+void xmlref_Extract(const UniChar* inUnits, VIndex inLength, XML8ZDoc*& outDocument, xc::DOMNode** outNode,
+                    bool inConvertDocument, VXMLMgr* inManager);
+
+}   // namespace
+
 void BuildNodeRef(XML8ZDoc* inDocument, xc::DOMNode* inNode, VString& outText)
 {
     UniChar units[kXMLReferenceLength];
-    const bool none = inDocument == nullptr || inNode == nullptr;
-    const uint64_t node = none ? 0 : inDocument->RecordNode(inNode);
-    xmlref_WriteHex(none ? 0 : inDocument->GetID(), units);
-    xmlref_WriteHex(node, units + 16);
+    xmlref_Write(inDocument, inNode, units);
     outText = VString(units, kXMLReferenceLength);
 }
 
 void ReturnNodeRef(runtime8zLink* inLink, XML8ZDoc* inDocument, xc::DOMNode* inNode)
 {
-    VString text;
-    BuildNodeRef(inDocument, inNode, text);
-    returnString(inLink, text);
+    UniChar units[kXMLReferenceLength];
+    xmlref_Write(inDocument, inNode, units);
+    returnUniChars(inLink, units, kXMLReferenceLength);
 }
 
 void ExtractNodeInfoFromReference(const VString& inText, XML8ZDoc*& outDocument, xc::DOMNode** outNode,
                                   bool inConvertDocument, VXMLMgr* inManager)
 {
+    xmlref_Extract(inText.GetCPointer(), inText.GetLength(), outDocument, outNode, inConvertDocument, inManager);
+}
+
+namespace {
+
+void xmlref_Extract(const UniChar* inUnits, VIndex inLength, XML8ZDoc*& outDocument, xc::DOMNode** outNode,
+                    bool inConvertDocument, VXMLMgr* inManager)
+{
     outDocument = nullptr;
     if (outNode != nullptr)
         *outNode = nullptr;
-    if (inText.GetLength() != kXMLReferenceLength || inManager == nullptr)
+    if (inLength != kXMLReferenceLength || inManager == nullptr)
         return;
-    const UniChar* p = inText.GetCPointer();
+    const UniChar* p = inUnits;
     XML8ZDoc* doc = inManager->FindDocument(xmlref_ReadHex(p));
     if (doc == nullptr)
         return;
@@ -586,6 +700,8 @@ void ExtractNodeInfoFromReference(const VString& inText, XML8ZDoc*& outDocument,
     outDocument = doc;
     *outNode = node;
 }
+
+}   // namespace
 
 bool IsValidDOMNodeReference(const VString& inText, VXMLMgr* inManager)
 {
@@ -637,14 +753,21 @@ xc::DOMNode* StUseXML8ZDoc::_UseDocAndExtractNode(runtime8zLink* inLink, int inN
 {
     fProcess = xmlmgr_Context(inLink);
     VXMLMgr* manager = VXMLMgr::Get(fProcess);
+    // A reference passed as a text value is read where it lies.
+    const UniChar* units = nullptr;
+    VIndex length = 0;
     VString text;
-    if (inLink->fParameterCount >= inNumber && !GetStringParam(inLink, inNumber, text)) {
-        fReadFailed = true;   // the read raised its error
-        return nullptr;
+    if (inLink->fParameterCount >= inNumber && !PeekUnicodeParam(inLink, inNumber, units, length)) {
+        if (!GetStringParam(inLink, inNumber, text)) {
+            fReadFailed = true;   // the read raised its error
+            return nullptr;
+        }
+        units = text.GetCPointer();
+        length = text.GetLength();
     }
     XML8ZDoc* doc = nullptr;
     xc::DOMNode* node = nullptr;
-    ExtractNodeInfoFromReference(text, doc, &node, inConvertDocument, manager);
+    xmlref_Extract(units, length, doc, &node, inConvertDocument, manager);
     if (doc == nullptr)
         return nullptr;
     if (!manager->IsRegistered(doc)) {

@@ -98,6 +98,31 @@ public:
     int32_t fSeverity = 0;   // the DOM severity plus one; 0 when nothing was reported
 };
 
+// The slots of a document's recorded nodes by node: open addressing over a
+// power-of-two table, so that a look touches one line of memory (a node-based
+// hash map took a bucket and a node per look, both cache misses in a walk
+// over a large document). Slots count from 1; 0 means absent.
+class XMLNodeSlotTable {
+public:
+    uint32_t Find(const void* inNode) const;
+    // The node must be absent.
+    void Insert(const void* inNode, uint32_t inSlot);
+    // The node's slot, which it no longer has, or 0.
+    uint32_t Erase(const void* inNode);
+    void Clear();
+
+private:
+    struct Entry {
+        const void* fNode;
+        uint32_t fSlot;
+    };
+    size_t _Home(const void* inNode) const;
+    void _Grow();
+
+    std::vector<Entry> fEntries;   // empty, or a power of two of them
+    size_t fCount = 0;
+};
+
 // One registered DOM document.
 class XML8ZDoc : public VObject {
 public:
@@ -119,7 +144,7 @@ public:
     // The identity of a node, recorded on first use (0 for null).
     uint64_t RecordNode(xc::DOMNode* inNode);
     xc::DOMNode* FindNode(uint64_t inID) const;
-    bool IsRecorded(xc::DOMNode* inNode) const { return fNodes.count(inNode) != 0; }
+    bool IsRecorded(xc::DOMNode* inNode) const { return inNode != nullptr && fNodes.Find(inNode) != 0; }
 
     uint64_t GetID() const { return fID; }
     VXMLMgr* GetManager() const { return fManager; }
@@ -148,8 +173,10 @@ private:
     // A node's identity holds the document's number in its high half and the
     // node's slot in its low half: a reference resolves with one look into
     // the slots, and a slot whose node went stays empty for good.
-    std::unordered_map<xc::DOMNode*, uint64_t> fNodes;
+    XMLNodeSlotTable fNodes;
     std::vector<xc::DOMNode*> fNodeSlots;
+    // The slot of the node a reference named last (0 before any).
+    mutable size_t fNearSlot = 0;
 };
 
 class VXMLMgr : public VObject, public IRefCountable {
@@ -217,6 +244,8 @@ public:
 
 private:
     std::map<uint64_t, XML8ZDoc*> fDocuments;
+    // The document found last (null once it is unregistered).
+    mutable XML8ZDoc* fLastDocument = nullptr;
     std::map<int32_t, std::unique_ptr<XML8ZSaxWriter>> fSaxWriters;
     std::map<int32_t, std::unique_ptr<XML8ZSaxReader>> fSaxReaders;
 };

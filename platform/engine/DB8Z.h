@@ -717,6 +717,15 @@ public:
     // comes back read-only (and GetLockOwner names the holder).
     CDB8ZRecord* LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CDB8ZBaseContext* inContext,
                             VError& outError);
+    // Reads the records numbered inFirstID to inFirstID + inCount - 1, read
+    // only, in one statement, and hands each in turn to inEach (with
+    // ioState); the record handed over is valid only during the call. A
+    // number with no record stops the run with DB8Z_ERR_RECORD_NOT_FOUND, as
+    // LoadRecord would, after the records before it; so does an error of
+    // inEach (returned as it is). inEach must not read this table.
+    using RecordVisitor = VError (*)(void* ioState, CDB8ZRecord& inRecord);
+    [[nodiscard]] VError ReadRecordRun(int32_t inFirstID, int32_t inCount, CDB8ZBaseContext* inContext,
+                                       RecordVisitor inEach, void* ioState);
     // Deleting a record deletes its subrecords too, in one transaction.
     [[nodiscard]] VError DeleteRecord(int32_t inRecordID, CDB8ZBaseContext* inContext);
     // Deletes every record of the table (and the tables of its subtables).

@@ -284,6 +284,62 @@ CDB8ZRecord* CDB8ZTable::LoadRecord(int32_t inRecordID, DB8Z_LoadMode inMode, CD
     return RetainRefCountable(rec.Get());
 }
 
+VError CDB8ZTable::ReadRecordRun(int32_t inFirstID, int32_t inCount, CDB8ZBaseContext* inContext, RecordVisitor inEach,
+                                 void* ioState)
+{
+    if (inCount <= 0)
+        return VE_OK;
+    if (inFirstID < 0)
+        return db8z_ThrowError(DB8Z_ERR_INVALID_RECORD_NUMBER);
+    Connection* c = inContext != nullptr ? inContext->_GetConnection() : nullptr;
+    if (c == nullptr)
+        return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    thread_local std::string sql;
+    sql.assign("SELECT rowid, db8z_stamp");
+    for (auto& f : fFields)
+        sql.append(", ").append(f->_GetColumn());
+    sql.append(" FROM ").append(_GetSQLName()).append(" WHERE rowid>=? AND rowid<=? ORDER BY rowid");
+    VError err = VE_OK;
+    sqlite3_stmt* st = c->Prepare(sql, err);
+    if (st == nullptr)
+        return err;
+    const int64_t last = int64_t(inFirstID) + inCount - 1;
+    sqlite3_bind_int64(st, 1, inFirstID);
+    sqlite3_bind_int64(st, 2, last);
+    // One record serves the run, its values read again for each row; a
+    // table with subtables gets a record per row (a subtable value belongs
+    // to its record).
+    bool perRow = false;
+    for (auto& f : fFields)
+        perRow = perRow || f->GetTyp() == DB8Z_SubTable;
+    VRefPtr<CDB8ZRecord> rec;
+    int64_t expected = inFirstID;
+    while (expected <= last) {
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_ROW) {
+            err = rc == SQLITE_DONE ? db8z_ThrowError(DB8Z_ERR_RECORD_NOT_FOUND) : c->ThrowLast(rc);
+            break;
+        }
+        if (sqlite3_column_int64(st, 0) != expected) {
+            err = db8z_ThrowError(DB8Z_ERR_RECORD_NOT_FOUND);
+            break;
+        }
+        if (!rec || perRow)
+            rec = VRefPtr<CDB8ZRecord>(new CDB8ZRecord(this, inContext), false);
+        rec->_Init(int32_t(expected), true, sqlite3_column_int(st, 1));
+        auto& values = rec->_Values();
+        for (size_t i = 0; i < fFields.size() && err == VE_OK; ++i)
+            err = db8z::ReadValue(st, int(i) + 2, fFields[i]->GetTyp(), *values[i]);
+        if (err == VE_OK)
+            err = inEach(ioState, *rec);
+        if (err != VE_OK)
+            break;
+        ++expected;
+    }
+    sqlite3_reset(st);
+    return err;
+}
+
 void CDB8ZTable::_GetSubTableSources(std::vector<std::pair<CDB8ZField*, CDB8ZField*>>& outSources) const
 {
     outSources.clear();

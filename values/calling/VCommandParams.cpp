@@ -489,6 +489,17 @@ bool GetStringParam(runtime8zLink* inLink, int inNumber, VString& outString)
     return ReportDataSourceError(cp_Block(inLink), err, CV_Text);
 }
 
+bool PeekUnicodeParam(runtime8zLink* inLink, int inNumber, const UniChar*& outUnits, VIndex& outLength)
+{
+    const Cell* cell = cp_Cell(inLink, inNumber);
+    if (cell == nullptr || cp_IsReference(*cell) || cell->fKind != CV_StrUnicode)
+        return false;
+    const VInlineString* s = cvdetail::CellInline(*cell);
+    outUnits = s->fString;
+    outLength = s->fString != nullptr && s->fLength > 0 ? s->fLength : 0;
+    return true;
+}
+
 bool GetBlobParam(runtime8zLink* inLink, int inNumber, VMemoryBuffer<>& outBuffer)
 {
     VDataSource* ds = CreateDataSource(inLink, inNumber, true);
@@ -732,6 +743,28 @@ void returnString(runtime8zLink* inLink, const VString& inValue)
         return;
     }
     cp_Return(inLink, CV_Text, kDSOpt_Convert, [&](VDataSource& ds) { return ds.SetString(inValue); });
+}
+
+void returnUniChars(runtime8zLink* inLink, const UniChar* inUnits, VIndex inCount)
+{
+    Cell* r = inLink != nullptr ? inLink->fResult : nullptr;
+    if (r == nullptr || (r->fKind != CV_Undefined && r->fKind != CV_StrUnicode)) {
+        returnString(inLink, VString(inUnits, inCount));
+        return;
+    }
+    // The units go straight into a new result text: no string in between.
+    Cell fresh;
+    std::memset(&fresh, 0, sizeof fresh);
+    fresh.fKind = CV_StrUnicode;
+    VInlineString* s = cvdetail::CellInline(fresh);
+    if (!s->InitWithUniChars(inUnits, inCount)) {
+        effcv(&fresh);
+        procerr7(cp_Block(inLink), 110, -108);
+        return;
+    }
+    if (r->fKind == CV_StrUnicode)
+        effcv(r);
+    std::memcpy(r, &fresh, sizeof fresh);
 }
 
 void returnBool(runtime8zLink* inLink, bool inValue)

@@ -53,6 +53,10 @@ bool GetBoolParam(runtime8zLink* inLink, int inNumber);
 void GetDateParam(runtime8zLink* inLink, int inNumber, datum& outDate);
 int32_t GetTimeParam(runtime8zLink* inLink, int inNumber);
 bool GetStringParam(runtime8zLink* inLink, int inNumber, VString& outString);
+// The units of parameter n, without a copy, when it is a Unicode text value
+// (not a reference, nothing to convert); false otherwise, and GetStringParam
+// reads it. The units live as long as the parameter.
+bool PeekUnicodeParam(runtime8zLink* inLink, int inNumber, const UniChar*& outUnits, VIndex& outLength);
 bool GetBlobParam(runtime8zLink* inLink, int inNumber, VMemoryBuffer<>& outBuffer);
 // A picture: shares the bytes of the value's picture; cleared on failure.
 bool GetVPictureParam(runtime8zLink* inLink, int inNumber, VPicture& outPicture);
@@ -107,6 +111,8 @@ bool SetBlobParam(runtime8zLink* inLink, int inNumber, const void* inBytes, int6
 void returnLong(runtime8zLink* inLink, int32_t inValue);
 void returnReal(runtime8zLink* inLink, double inValue);
 void returnString(runtime8zLink* inLink, const VString& inValue);
+// The same for a text given as units.
+void returnUniChars(runtime8zLink* inLink, const UniChar* inUnits, VIndex inCount);
 void returnBool(runtime8zLink* inLink, bool inValue);
 void returnDate(runtime8zLink* inLink, const datum& inValue);
 void returnTime(runtime8zLink* inLink, int32_t inSeconds);

@@ -129,6 +129,50 @@ TEST_F(ArrayExchangeTest, ASelectionFillsArraysOfEachKindInItsOrder)
     EXPECT_EQ(numbers.Count(), 0);
 }
 
+// Consecutive record numbers are read together: every row gets its own
+// values (none carried over from the row before, a null one included), a
+// number repeated or out of order is read again, and a deleted record inside
+// a run stops the reading with the engine's error, after the rows before it.
+TEST_F(ArrayExchangeTest, RunsOfRecordNumbersReadEachRowAndStopAtADeletedOne)
+{
+    VError err = VE_OK;
+    VRefPtr<CDB8ZRecord> blank(fTable->NewRecord(fContext.Get(), err), false);
+    ASSERT_TRUE(blank);
+    ASSERT_EQ(blank->SetFieldValue(2, VLong(99)), VE_OK);   // no label
+    ASSERT_EQ(blank->Save(), VE_OK);
+    VRefPtr<CDB8ZSelection> some = All();
+    ASSERT_TRUE(some);
+    const std::vector<int32_t> ids = some->GetIDs();
+    ASSERT_EQ(ids.size(), 5u);
+    for (size_t i = 1; i < ids.size(); ++i)
+        ASSERT_EQ(ids[i], ids[i - 1] + 1);
+
+    Array labels(CV_StrUnicodeArray), qty(CV_LongArray), numbers(CV_LongArray);
+    std::vector<FieldAndSourceArray> columns{Column(labels, 1), Column(qty, 2), Column(numbers, 0)};
+    VCollection_ArraySources collection(columns, kCVSetConvert);
+    some->SetIDs({ids[3], ids[4], ids[0], ids[1], ids[1], ids[2]});
+    ASSERT_EQ(db_SelectionToArrays(some.Get(), fContext.Get(), collection), VE_OK);
+    const char* wanted[] = {"item4", "", "item1", "item2", "item2", "item3"};
+    const int32_t wantedQty[] = {40, 99, 10, 20, 20, 30};
+    const std::vector<int32_t>& read = some->GetIDs();
+    ASSERT_EQ(labels.Count(), 6);
+    for (int i = 1; i <= 6; ++i) {
+        EXPECT_EQ(labels.Text(i), wanted[i - 1]) << i;
+        EXPECT_EQ(GetLongFromArray(qty.fCell, i), wantedQty[i - 1]) << i;
+        EXPECT_EQ(GetLongFromArray(numbers.fCell, i), read[size_t(i - 1)]) << i;
+    }
+
+    ASSERT_EQ(fTable->DeleteRecord(ids[2], fContext.Get()), VE_OK);
+    some->SetIDs({ids[0], ids[1], ids[2], ids[3]});
+    Array after(CV_StrUnicodeArray);
+    std::vector<FieldAndSourceArray> afterColumns{Column(after, 1)};
+    VCollection_ArraySources afterCollection(afterColumns, kCVSetConvert);
+    EXPECT_EQ(ErrorNumber(db_SelectionToArrays(some.Get(), fContext.Get(), afterCollection)),
+              DB8Z_ERR_RECORD_NOT_FOUND);
+    EXPECT_EQ(after.Text(2), "item2");
+    EXPECT_EQ(after.Text(3), "") << "the record after the deleted one is not read in its place";
+}
+
 // Reading a selection holds one read transaction only while it runs: a save
 // after it is committed at once (another context sees it), and a reading
 // inside the context's own transaction leaves that transaction as it was.

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <unordered_map>
+#include <vector>
 
 #include "soap/VXMLMgr.h"
 #include "platform/core/VValueBag.h"
@@ -86,6 +89,42 @@ TEST(XMLManager, ReferencesResolveOnlyToRecordedNodes)
     EXPECT_FALSE(IsValidDOMNodeReference(rootRef, manager));
     manager->UnRegisterDOM(doc);   // not registered any more: nothing happens
     manager->Release();
+}
+
+// The node table against a map through inserts and erases, on addresses as
+// close together as nodes are: erasing inside a run of collisions must keep
+// every later entry of the run findable.
+TEST(XMLManager, NodeSlotTableAgreesWithAMap)
+{
+    std::vector<char> arena(1 << 16);
+    std::mt19937 random(7);
+    for (size_t stride : {size_t(1), size_t(8), size_t(64), size_t(4096)}) {
+        XMLNodeSlotTable table;
+        std::unordered_map<const void*, uint32_t> expected;
+        uint32_t nextSlot = 1;
+        const size_t count = arena.size() / stride;
+        for (int step = 0; step < 20000; ++step) {
+            const void* node = arena.data() + (random() % count) * stride;
+            if (random() % 3 != 0) {
+                if (expected.count(node) == 0) {
+                    table.Insert(node, nextSlot);
+                    expected[node] = nextSlot++;
+                }
+            } else {
+                auto found = expected.find(node);
+                EXPECT_EQ(table.Erase(node), found != expected.end() ? found->second : 0u) << stride;
+                if (found != expected.end())
+                    expected.erase(found);
+            }
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const void* node = arena.data() + i * stride;
+            auto found = expected.find(node);
+            ASSERT_EQ(table.Find(node), found != expected.end() ? found->second : 0u) << stride << " " << i;
+        }
+        table.Clear();
+        EXPECT_EQ(table.Find(arena.data()), 0u);
+    }
 }
 
 TEST(XMLManager, CellsAsXMLText)
