@@ -54,13 +54,25 @@ void ds_ReturnStore(runtime8zLink* inLink, CDB8ZDataStore* inStore)
         returnJSONObject(inLink, nullptr);
 }
 
+// A store just opened (null: the engine's error is on the stack) is
+// registered under its identifier and answered.
+void ds_RegisterAndReturn(runtime8zLink* inLink, CDB8ZBase* inHost, CDB8ZDataStore* inStore,
+                          const VString& inIdentifier)
+{
+    if (inStore == nullptr)
+        return;
+    inStore->SetIdentifier(inIdentifier);
+    if (CDB8ZDataStore::Register(inHost, inStore))
+        ds_ReturnStore(inLink, inStore);
+}
+
 // {local id}: the host database's datastore (its own for "", one opened
 // under that identifier otherwise); null when there is none.
 void do_ds(runtime8zLink* inLink)
 {
     VString identifier;
-    if (inLink->fParameterCount >= 1)
-        (void)GetStringParam(inLink, 1, identifier);
+    if (inLink->fParameterCount >= 1 && !GetStringParam(inLink, 1, identifier))
+        return;   // the read raised its error
     VRefPtr<CDB8ZDataStore> store = AdoptRef(CDB8ZDataStore::RetainFor(ds_HostBase(), identifier, true));
     ds_ReturnStore(inLink, store.Get());
 }
@@ -80,8 +92,8 @@ void do_BuildRestDS(runtime8zLink* inLink)
 void do_OpenRemoteDataStore(runtime8zLink* inLink)
 {
     VString identifier;
-    if (inLink->fParameterCount >= 2)
-        (void)GetStringParam(inLink, 2, identifier);
+    if (inLink->fParameterCount >= 2 && !GetStringParam(inLink, 2, identifier))
+        return;   // the read raised its error
     if (identifier.GetLength() == 0) {
         (void)ThrowError8Z(inLink->fBlock, ds_kNoIdentifier);
         return;
@@ -115,12 +127,7 @@ void do_OpenRemoteDataStore(runtime8zLink* inLink)
             return;
         VError err = VE_OK;
         store = AdoptRef(CDB8ZDataStore::OpenFiles(modelPath, dataPath, readOnly, err));
-        if (!store)
-            return;   // the engine's error is on the stack
-        store->SetIdentifier(identifier);
-        if (!CDB8ZDataStore::Register(host, store.Get()))
-            return;
-        ds_ReturnStore(inLink, store.Get());
+        ds_RegisterAndReturn(inLink, host, store.Get(), identifier);
         return;
     }
     // A server: "8Z Server" or no type is the system's own server, which
@@ -147,12 +154,7 @@ void do_OpenRemoteDataStore(runtime8zLink* inLink)
         return;
     VError err = VE_OK;
     store = AdoptRef(DB8ZOpenRemoteDataStore(*described, err));
-    if (!store)
-        return;   // the engine's error is on the stack
-    store->SetIdentifier(identifier);
-    if (!CDB8ZDataStore::Register(host, store.Get()))
-        return;
-    ds_ReturnStore(inLink, store.Get());
+    ds_RegisterAndReturn(inLink, host, store.Get(), identifier);
 }
 
 // Table: {"__$SELECTION": true, "__$TABLE": its number}.

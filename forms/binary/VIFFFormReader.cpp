@@ -473,18 +473,25 @@ void SetLook(const RuntimeReader& inReader, CommonFields& ioFields)
         ioFields.look = inReader.settings.look;
 }
 
+// The fields that open a shape's or a group's record: bounds, then the
+// name and the look when the chunk goes on, then the trailing bytes.
+int32_t ReadFramedFields(RuntimeReader& ioReader, _GroupContext* ioContext, CommonFields& ioFields)
+{
+    int32_t err = ReadBounds(ioContext, ioFields.bounds);
+    if (err == kIFFOkay && More(ioContext))
+        err = ReadObjectName(ioReader, ioContext, ioFields.name);
+    if (err == kIFFOkay && More(ioContext))
+        err = ReadLookAndAppearance(ioContext, ioFields);
+    if (err == kIFFOkay)
+        err = ReadTrailingBytes(ioContext, ioFields, true);
+    return err;
+}
+
 // "RECT", "RRCT", "OVAL", "LINE".
 int32_t ReadShape(RuntimeReader& ioReader, _GroupContext* ioContext, int32_t inTag, obj**& outRecord)
 {
     CommonFields fields;
-    int32_t err = ReadBounds(ioContext, fields.bounds);
-    if (err == kIFFOkay && More(ioContext))
-        err = ReadObjectName(ioReader, ioContext, fields.name);
-    if (err == kIFFOkay && More(ioContext))
-        err = ReadLookAndAppearance(ioContext, fields);
-    if (err == kIFFOkay)
-        err = ReadTrailingBytes(ioContext, fields, true);
-    if (err != kIFFOkay)
+    if (int32_t err = ReadFramedFields(ioReader, ioContext, fields); err != kIFFOkay)
         return err;
     SetLook(ioReader, fields);
     const bool line = inTag == kChunk_LINE;
@@ -634,14 +641,7 @@ int32_t ReadText(RuntimeReader& ioReader, _GroupContext* ioContext, int32_t inTa
 int32_t ReadGroup(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
 {
     CommonFields fields;
-    int32_t err = ReadBounds(ioContext, fields.bounds);
-    if (err == kIFFOkay && More(ioContext))
-        err = ReadObjectName(ioReader, ioContext, fields.name);
-    if (err == kIFFOkay && More(ioContext))
-        err = ReadLookAndAppearance(ioContext, fields);
-    if (err == kIFFOkay)
-        err = ReadTrailingBytes(ioContext, fields, true);
-    if (err != kIFFOkay)
+    if (int32_t err = ReadFramedFields(ioReader, ioContext, fields); err != kIFFOkay)
         return err;
     auto* record = new (std::nothrow) obj();
     if (record == nullptr)
