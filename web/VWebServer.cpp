@@ -679,7 +679,7 @@ private:
 
 DatabaseMethodPresence sDatabaseMethodPresence;
 
-}  // namespace
+}   // namespace
 
 bool WebIsDatabaseMethodDefined(const V8ZDatabase* inDatabase, short inIndex)
 {
