@@ -557,10 +557,15 @@ bool VSecurityManager::_FileNeeded() const
     return other;
 }
 
+bool VSecurityManager::_HasChanges() const
+{
+    return (fDesign && fDesign->HasChanged()) || (fGranters && fGranters->IsDirty()) ||
+           (fSchemas && fSchemas->IsDirty()) || fSettingsChanged;
+}
+
 bool VSecurityManager::_ValidateProject(bool inForce)
 {
-    const bool changed = inForce || (fDesign && fDesign->HasChanged()) || (fGranters && fGranters->IsDirty()) ||
-                         (fSchemas && fSchemas->IsDirty()) || fSettingsChanged;
+    const bool changed = inForce || _HasChanges();
     if (!changed || !fProject)
         return false;
     const bool needed = _FileNeeded();

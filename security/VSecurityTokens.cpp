@@ -209,7 +209,15 @@ bool VSecurityManager::Login(VSecurityToken* inToken, eLoginSheme inScheme)
             for (auto& process : manager->GetLiveTasks())
                 if (process.Get() != me && secTakesApplicationLogin(process->GetType()))
                     _SetLoginToken(process.Get(), inToken);
-    if (!fRemote && IsWritable(false)) {
+    // A project writes its directory file only when something changed, so
+    // when nothing did the file's access is not asked (it costs a look-up on
+    // disk at each web request).
+    bool mayWrite = false;
+    {
+        std::lock_guard lock(fLock);
+        mayWrite = !fRemote && (!fIsProject || _HasChanges());
+    }
+    if (mayWrite && IsWritable(false)) {
         std::lock_guard lock(fLock);
         if (!fIsProject) {
             VSecurityProvider* provider = _ProviderOf(inToken->GetUserID());

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <vector>
 
 #include "app/project/VMethodPath.h"
 #include "database/V8ZDatabase.h"
@@ -630,11 +631,61 @@ VDBLanguageRoot* GetWebLanguageRoot()
     return getter != nullptr ? getter() : nullptr;
 }
 
+namespace {
+
+// A project database finds its database methods as files on disk, and a web
+// request asks for several of them. The answer is kept for one tick (1/60 s):
+// a method file added or removed on disk is seen at most a tick later, and
+// the disk is asked at most once a tick for each method, whatever the load.
+class DatabaseMethodPresence {
+public:
+    bool IsDefined(const V8ZDatabase* inDatabase, short inIndex)
+    {
+        const int64_t now = VTaskMgr::GetMilliseconds();
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            for (const Entry& e : fEntries)
+                if (e.fDatabase == inDatabase && e.fIndex == inIndex && now - e.fCheckedAt < kKeptMs)
+                    return e.fDefined;
+        }
+        const bool defined = inDatabase->IsDatabaseMethodDefined(inIndex);
+        std::lock_guard<std::mutex> lock(fMutex);
+        auto it = std::find_if(fEntries.begin(), fEntries.end(),
+                               [&](const Entry& e) { return e.fDatabase == inDatabase && e.fIndex == inIndex; });
+        if (it == fEntries.end()) {
+            // Another database (a project opened after this one) replaces the
+            // answers of the one before.
+            fEntries.erase(std::remove_if(fEntries.begin(), fEntries.end(),
+                                          [&](const Entry& e) { return e.fDatabase != inDatabase; }),
+                           fEntries.end());
+            it = fEntries.insert(fEntries.end(), Entry{inDatabase, inIndex});
+        }
+        it->fCheckedAt = now;
+        it->fDefined = defined;
+        return defined;
+    }
+
+private:
+    static constexpr int64_t kKeptMs = 1000 / 60;
+    struct Entry {
+        const V8ZDatabase* fDatabase = nullptr;
+        short fIndex = 0;
+        int64_t fCheckedAt = 0;
+        bool fDefined = false;
+    };
+    std::mutex fMutex;
+    std::vector<Entry> fEntries;
+};
+
+DatabaseMethodPresence sDatabaseMethodPresence;
+
+}   // namespace
+
 bool WebIsDatabaseMethodDefined(const V8ZDatabase* inDatabase, short inIndex)
 {
     if (inDatabase == nullptr)
         return false;
-    if (inDatabase->IsDatabaseMethodDefined(inIndex))
+    if (sDatabaseMethodPresence.IsDefined(inDatabase, inIndex))
         return true;
     VDBLanguageRoot* root = GetWebLanguageRoot();
     VString name;
