@@ -267,8 +267,15 @@ public:
 
     // Cells.
     [[nodiscard]] virtual VGridCellValue* _GetCellValue(int32_t inColumn, int32_t inRow) const;
-    bool _SetCellValue(int32_t inColumn, int32_t inRow, const VGridCellValue& inNewValue,
-                       const VGridCellValue& inOldValue);
+    // Stores a cell's value; true when it was stored.
+    virtual bool _SetCellValue(int32_t inColumn, int32_t inRow, const VGridCellValue& inNewValue,
+                               const VGridCellValue& inOldValue);
+    // Makes a cell's row ready for an edit (a list box over records loads
+    // the row's record); false when the cell may not be edited. With
+    // inReport the user is told why. Arrays need nothing: true.
+    virtual bool _LoadCellData(int32_t inColumn, int32_t inRow, bool inReport);
+    // Leaves the row made ready for an edit, saving it when asked.
+    virtual void _UnloadRowData(int32_t inRow, bool inSave);
     bool _IsCellEnterable(int32_t inColumn, int32_t inRow) const;
     // Whether the cell takes a value from its control (a check box): an
     // enterable shown column, a shown enabled row, data that can be written.

@@ -106,6 +106,19 @@ public:
                              bool inSynchronize) override;
     bool DeSelectAllRows(bool inSynchronize) override;
     [[nodiscard]] VGridCellValue* _GetCellValue(int32_t inColumn, int32_t inRow) const override;
+    // Cells of field columns are edited in their records: the row's record
+    // is loaded for the edit (a record another process holds is reported
+    // once and stays read-only), each stored value is saved at once, and a
+    // record loaded for the edit is unloaded when the edit leaves its row
+    // (the record that was current before stays loaded). Other columns
+    // store through their expression (for a collection with This as the
+    // row's element).
+    bool _LoadCellData(int32_t inColumn, int32_t inRow, bool inReport) override;
+    void _UnloadRowData(int32_t inRow, bool inSave) override;
+    bool _SetCellValue(int32_t inColumn, int32_t inRow, const VGridCellValue& inNewValue,
+                       const VGridCellValue& inOldValue) override;
+    // The row loaded for an edit (from 0), -1 when none.
+    int32_t GetLoadedRow() const { return fLoadedRow; }
     // The description names the source kind and the source.
     ovak::VJSONObject* RetainGridJSONDescription() const override;
     void _SetCurrentPos(int32_t inRow, bool inSynchronize) override;
@@ -127,6 +140,12 @@ private:
     // is empty or the set is of another table.
     VNamedSet* HighlightSet(bool inCreate) const;
     VGridDataExpression* ColumnData(int32_t inColumn) const;
+    // Makes the record of a row current and loaded for writing; outLoaded
+    // tells whether it was loaded here (it was not current and loaded).
+    // False when it could not be loaded.
+    bool LoadRowRecord(int32_t inRow, bool& outLoaded);
+    // The columns of a row read again from its record, which is current.
+    void RereadRow(int32_t inRow);
     // The field a column shows when its expression is one field, else 0.
     int16_t ColumnField(int32_t inColumn) const;
     // Empties the row cache (the next painting reads its window again).
@@ -189,6 +208,10 @@ private:
     int32_t fCollectionPosition = -1;
     uint32_t fCollectionStamp = 0;
     int32_t fNamedPosition = 0;
+    // The row whose record is loaded for an edit (from 0) and whether the
+    // edit loaded it.
+    int32_t fLoadedRow = -1;
+    bool fLoadedForEdit = false;
     // The statistics of one computation of the footers, by field.
     std::vector<std::pair<int16_t, ovak::DB8ZStatistics>> fStatistics;
     int32_t fStatisticsPasses = 0;

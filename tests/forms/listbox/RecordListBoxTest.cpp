@@ -20,9 +20,11 @@
 #include "database/VDBNamedSets.h"
 #include "database/VDBSetRanges.h"
 #include "forms/listbox/VFormListBoxRecords.h"
+#include "forms/listbox/VGridInputTextBox.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
@@ -35,7 +37,12 @@
 #include "values/JSONMapping.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VStyledTextEditView.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "platform/core/VFileSystem.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
+#include "values/calling/VDialogPresenter.h"
 
 using namespace ovak;
 
@@ -752,4 +759,151 @@ TEST_F(EntityListBox, ANewEntitySelectionClearsTheHighlightAndOtherValuesShowNot
     EXPECT_EQ(fGrid->GetSelectedRowsCount(), 0);
     EXPECT_EQ(fGrid->GetEntityCollection(), nullptr);
     EXPECT_EQ(fHarness->Context().GetError(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Editing cells in their records.
+
+namespace {
+
+VKeyEvent Key(const char* inText, uint16_t inCode = 0)
+{
+    return VKeyEvent(kEventSub_KeyDown, VWindow(), 0, VString(inText), inCode, kModifier_TextInput);
+}
+
+// Answers every built-in dialog at once, noting its name.
+class NotingPresenter : public I8ZDialogPresenter {
+public:
+    NotingPresenter() : fPrevious(Current()) { Current() = this; }
+    ~NotingPresenter() override { Current() = fPrevious; }
+    NotingPresenter(const NotingPresenter&) = delete;
+    NotingPresenter& operator=(const NotingPresenter&) = delete;
+    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
+    bool InterceptDialog(const VString&) override { return false; }
+    bool OpenWindow(V8ZDialog* inDialog) override
+    {
+        fShown.push_back(inDialog->GetFormName().ToStdString());
+        return true;
+    }
+    bool RunModal(V8ZDialog* inDialog) override
+    {
+        inDialog->Validate();
+        return true;
+    }
+    std::vector<std::string> fShown;
+
+private:
+    I8ZDialogPresenter* fPrevious;
+};
+
+class RecordCellEditing : public RecordListBox {
+protected:
+    // Replaces the edited cell's text by typing it, then ends with a key.
+    void Type(VFormListBoxRecords* inGrid, const char* inText, const char* inEnd, uint16_t inEndCode)
+    {
+        ASSERT_NE(inGrid->GetCellEditor(), nullptr);
+        ASSERT_NE(inGrid->GetCellEditor()->GetTextEditor(), nullptr);
+        (void)inGrid->GetCellEditor()->GetTextEditor()->SelectAll(false);
+        EXPECT_TRUE(inGrid->DoCellEditKey(Key(inText)));
+        EXPECT_TRUE(inGrid->DoCellEditKey(Key(inEnd, inEndCode)));
+    }
+};
+
+}   // namespace
+
+TEST_F(RecordCellEditing, AnotherRowsRecordIsLoadedSavedAndUnloadedAndItsOtherCellsKeepIt)
+{
+    VFormListBoxRecords* grid = Open();
+    ASSERT_NE(grid, nullptr);
+    VDBTableContext* t = Table(kClients);
+    // Row 3 is client 102, code 1057; no record is loaded.
+    ASSERT_FALSE(t->IsCurrentRecordLoaded());
+    ASSERT_TRUE(grid->EditCell(1, 3));
+    EXPECT_EQ(grid->GetLoadedRow(), 2);
+    EXPECT_TRUE(t->IsCurrentRecordLoaded());
+    EXPECT_FALSE(t->IsCurrentRecordReadOnly()) << "loaded for writing";
+    // Tab to the code of the same row: the name is saved, the record stays.
+    Type(grid, "Zoe", "\t", 48);
+    EXPECT_EQ(Sql("SELECT Name FROM Clients WHERE Code=1057"), "Zoe");
+    int32_t column = 0, row = 0;
+    ASSERT_TRUE(grid->GetFocusedCell(column, row));
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(grid->GetLoadedRow(), 2);
+    EXPECT_TRUE(t->IsCurrentRecordLoaded());
+    // Return ends the edit: saved, then unloaded.
+    Type(grid, "7000", "\r", 36);
+    EXPECT_EQ(Sql("SELECT Name FROM Clients WHERE Code=7000"), "Zoe");
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM Clients WHERE Code=1057"), "0");
+    EXPECT_EQ(grid->GetLoadedRow(), -1);
+    EXPECT_FALSE(t->IsCurrentRecordLoaded());
+    (void)grid->DoSynchronize(false);
+    const std::vector<std::string> texts = Texts(grid);
+    EXPECT_TRUE(Drawn(texts, "Zoe"));
+    EXPECT_TRUE(Drawn(texts, "7000"));
+
+    // An expression column is not a field: nothing to load, no edit.
+    EXPECT_FALSE(grid->EditCell(3, 4));
+    EXPECT_EQ(grid->GetLoadedRow(), -1);
+    EXPECT_FALSE(t->IsCurrentRecordLoaded());
+}
+
+TEST_F(RecordCellEditing, TheCurrentRecordIsWrittenAndStaysLoaded)
+{
+    VFormListBoxRecords* grid = Open();
+    ASSERT_NE(grid, nullptr);
+    VDBTableContext* t = Table(kClients);
+    ASSERT_TRUE(t->GotoSelectedRecord(0, 2));
+    ASSERT_TRUE(grid->EditCell(1, 1));
+    Type(grid, "Ann", "\r", 36);
+    EXPECT_EQ(Sql("SELECT Name FROM Clients WHERE Code=1059"), "Ann");
+    EXPECT_TRUE(t->IsCurrentRecordLoaded());
+    EXPECT_EQ(CurrentName(), "Ann");
+    // Escape leaves a typed text unsaved.
+    ASSERT_TRUE(grid->EditCell(1, 1));
+    ASSERT_NE(grid->GetCellEditor(), nullptr);
+    (void)grid->GetCellEditor()->GetTextEditor()->SelectAll(false);
+    EXPECT_TRUE(grid->DoCellEditKey(Key("Bob")));
+    EXPECT_TRUE(grid->DoCellEditKey(Key("\x1B", 53)));
+    EXPECT_EQ(Sql("SELECT Name FROM Clients WHERE Code=1059"), "Ann");
+}
+
+TEST_F(RecordCellEditing, ARecordAnotherProcessHoldsIsReportedOnceAndStaysReadOnly)
+{
+    VFormListBoxRecords* grid = Open();
+    ASSERT_NE(grid, nullptr);
+    VRefPtr<VFolder> resources =
+        AdoptRef(new VFolder(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str()))));
+    VRefPtr<V8ZDatabase_dial8z> dialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+    ASSERT_TRUE(dialogs);
+    gDatabase_dial8z = dialogs.Get();
+    NotingPresenter presenter;
+    // Another process holds the record of row 2 locked.
+    VRefPtr<CDB8ZContext> engine(CDB8ZManager::Get()->NewContext(), false);
+    VRefPtr<VDBBaseContext_db8z> other(new VDBBaseContext_db8z(fDatabase.Get(), engine.Get()), false);
+    VDBTableContext* theirs = other->GetTableContext(kClients, true);
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_TRUE(theirs->GotoRecord(grid->GetRecordNumberAt(2), 2));
+    ASSERT_FALSE(theirs->IsCurrentRecordReadOnly());
+
+    VDBTableContext* t = Table(kClients);
+    EXPECT_FALSE(grid->EditCell(1, 2));
+    EXPECT_FALSE(grid->IsCurEdited());
+    EXPECT_EQ(grid->GetLoadedRow(), -1);
+    EXPECT_FALSE(t->IsCurrentRecordLoaded()) << "the record loaded to try is unloaded again";
+    ASSERT_EQ(presenter.fShown.size(), 1u);
+    EXPECT_EQ(presenter.fShown[0], "messdejaoccupe2");
+    // A write without an edit stores nothing and reports nothing.
+    const VString name("Mallory");
+    const VGridCellValue value(&name);
+    EXPECT_FALSE(grid->_SetCellValue(1, 2, value, value));
+    EXPECT_EQ(presenter.fShown.size(), 1u);
+    EXPECT_EQ(Sql("SELECT Name FROM Clients WHERE Code=1058"), "client 101");
+    gDatabase_dial8z = nullptr;
+
+    // Released, the same cell is edited.
+    (void)theirs->UnloadCurrentRecord(false);
+    ASSERT_TRUE(grid->EditCell(1, 2));
+    Type(grid, "Trent", "\r", 36);
+    EXPECT_EQ(Sql("SELECT Name FROM Clients WHERE Code=1058"), "Trent");
 }
