@@ -645,6 +645,9 @@ public:
     // While a cell is edited, the edit actions (cut, copy, paste, clear,
     // select all, undo, redo) act on its editor.
     bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    // A double-click on a row, after onDoubleClick: list boxes over records
+    // run their double-click action.
+    virtual void DoDoubleClic() {}
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioStates) override;
     // List box cells may hold styled text.
     int32_t AllowsMultistyle(bool& outAllows) override

@@ -79,6 +79,8 @@ VFormListBoxRecords::VFormListBoxRecords(VFormContext* inContext, obj** inRecord
                     (void)bag->GetString(G::selection_name, fSelectionName);
             }
             (void)database->GetString(G::set_name, fSetName);
+            (void)database->GetString(G::doubleclic_action_name, fDoubleClickAction);
+            (void)database->GetString(G::inputform_name, fDetailForm);
         } else if (const VValueBag* collection = G::ExactlyOneElement(*bag, G::collection)) {
             fKind = kGrid_Collection;
             fHighlight = AdoptRef(new CDB8ZRangedSelection());

@@ -119,6 +119,30 @@ public:
                        const VGridCellValue& inOldValue) override;
     // The row loaded for an edit (from 0), -1 when none.
     int32_t GetLoadedRow() const { return fLoadedRow; }
+
+    // The actions of sub-records: "editSubrecord" and "displaySubrecord"
+    // open the current record of the source in the detail form (editable or
+    // not; the choice is kept for the next openings), "addSubrecord" opens a
+    // new record (always editable), "deleteSubrecord" deletes the
+    // highlighted records after a confirmation. True for these four names,
+    // even when nothing could be done (a collection has no records to open
+    // or delete: they do nothing there).
+    bool DoActionEx(const ovak::VString& inAction);
+    bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    // The four actions enabled over records: adding always, the others
+    // with a highlighted row.
+    void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioStates) override;
+    void DoDoubleClic() override;
+    // Deletes the records of the highlight set, asking first when
+    // inConfirm (refused: nothing is deleted); records another process
+    // holds stay, and the user is told. True when the deletion was tried.
+    bool _DeleteSelectionInList(bool inConfirm);
+    // The position (from 0) of the source's current record, -1 for a
+    // collection.
+    int32_t _GetFirstSelectedRecordIndex() const;
+    const ovak::VString& GetDetailFormName() const { return fDetailForm; }
+    const ovak::VString& GetDoubleClickAction() const { return fDoubleClickAction; }
+    bool IsOpenEditable() const { return fOpenEditable; }
     // The description names the source kind and the source.
     ovak::VJSONObject* RetainGridJSONDescription() const override;
     void _SetCurrentPos(int32_t inRow, bool inSynchronize) override;
@@ -146,6 +170,15 @@ private:
     bool LoadRowRecord(int32_t inRow, bool& outLoaded);
     // The columns of a row read again from its record, which is current.
     void RereadRow(int32_t inRow);
+    // The detail form: the record at the position (or a new one) loaded,
+    // onOpenDetail, the form run modally, onCloseDetail, and the rows read
+    // again with the current record highlighted and shown. False when the
+    // record could not be loaded or the form was cancelled.
+    bool OpenRecord(int32_t inPosition, bool inNew);
+    // The detail form named made the table's input form (unchanged when
+    // the name is empty or names no form).
+    void SetInputForm();
+    void SynchronizeAfterDetail(bool inShowCurrent);
     // The field a column shows when its expression is one field, else 0.
     int16_t ColumnField(int32_t inColumn) const;
     // Empties the row cache (the next painting reads its window again).
@@ -211,6 +244,8 @@ private:
     // The row whose record is loaded for an edit (from 0) and whether the
     // edit loaded it.
     int32_t fLoadedRow = -1;
+    ovak::VString fDoubleClickAction, fDetailForm;
+    bool fOpenEditable = true;
     bool fLoadedForEdit = false;
     // The statistics of one computation of the footers, by field.
     std::vector<std::pair<int16_t, ovak::DB8ZStatistics>> fStatistics;

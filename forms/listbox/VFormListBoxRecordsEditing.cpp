@@ -91,9 +91,8 @@ void VFormListBoxRecords::_UnloadRowData(int32_t inRow, bool inSave)
     fLoadedForEdit = false;
     if (t == nullptr || !t->IsCurrentRecordLoaded())
         return;
-    const bool current = fKind == kGrid_NamedSelection
-                             ? t->GetCurrentLoadedRecordNumber() == GetRecordNumberAt(row + 1)
-                             : t->GetCurrentSelectedRecordNumber() == row;
+    const bool current = fKind == kGrid_NamedSelection ? t->GetCurrentLoadedRecordNumber() == GetRecordNumberAt(row + 1)
+                                                       : t->GetCurrentSelectedRecordNumber() == row;
     if (!current)
         return;
     if (inSave)

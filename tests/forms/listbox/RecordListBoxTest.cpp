@@ -40,6 +40,9 @@
 #include "platform/gui/VStyledTextEditView.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
+#include "opening/menus/V8ZActionUIState.h"
+#include "platform/core/VError.h"
+#include "platform/graphics/VScriptedAnswers.h"
 #include "platform/core/VFileSystem.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
 #include "values/calling/VDialogPresenter.h"
@@ -906,4 +909,141 @@ TEST_F(RecordCellEditing, ARecordAnotherProcessHoldsIsReportedOnceAndStaysReadOn
     ASSERT_TRUE(grid->EditCell(1, 2));
     Type(grid, "Trent", "\r", 36);
     EXPECT_EQ(Sql("SELECT Name FROM Clients WHERE Code=1058"), "Trent");
+}
+
+// ---------------------------------------------------------------------------
+// The actions of sub-records.
+
+namespace {
+
+// The enabled states of the four actions, in the order add, edit, display,
+// delete.
+std::vector<bool> ActionStates(VFormListBoxRecords* inGrid)
+{
+    V8ZActionUIStateCollection states;
+    const char* names[] = {"addSubrecord", "editSubrecord", "displaySubrecord", "deleteSubrecord"};
+    for (const char* name : names)
+        (void)states.Insert(VString(name));
+    inGrid->IAH_GetActionsStatus(states);
+    std::vector<bool> enabled;
+    for (const char* name : names)
+        enabled.push_back(states.GetActionState(VString(name)).IsEnabled());
+    return enabled;
+}
+
+class RecordActions : public RecordListBox {
+protected:
+    void SetUp() override
+    {
+        RecordListBox::SetUp();
+        VScriptedAnswers::Get().Reset();
+    }
+    void TearDown() override
+    {
+        VScriptedAnswers::Get().Reset();
+        RecordListBox::TearDown();
+    }
+    static VPoint RowPoint(int32_t inRow) { return VPoint{20, 10 + 22 + 20.0 * inRow - 10}; }
+    // The alerts asked since the last look, their messages.
+    static std::vector<std::string> Alerts()
+    {
+        std::vector<std::string> messages;
+        for (const VScriptedQuestion& q : VScriptedAnswers::Get().GetQuestions())
+            if (q.fKind == EQuestionKind::kAlert)
+                messages.push_back(q.fMessage.ToStdString());
+        VScriptedAnswers::Get().Reset();
+        return messages;
+    }
+};
+
+}   // namespace
+
+TEST_F(RecordActions, DeletingAsksFirstAndHeadlessTheRefusalDeletesNothing)
+{
+    VFormListBoxRecords* grid = Open();
+    ASSERT_NE(grid, nullptr);
+    // Nothing highlighted: nothing asked, nothing deleted.
+    EXPECT_FALSE(grid->_DeleteSelectionInList(true));
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_EQ(ActionStates(grid), (std::vector<bool>{true, false, false, false}));
+
+    // One record: the question for one; unanswered, it is refused.
+    ASSERT_TRUE(grid->DoMouseDown(RowPoint(2), 0, false));
+    EXPECT_EQ(ActionStates(grid), (std::vector<bool>{true, true, true, true}));
+    EXPECT_TRUE(grid->DoActionEx(VString("deleteSubrecord")));
+    // Without the application's strings, the texts of our own.
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{"Delete the highlighted record?"}));
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM Clients"), "60");
+
+    // Yes: row 2 (code 1058) is deleted.
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(0));
+    EXPECT_TRUE(grid->IAH_InvokeAction(VString("deleteSubrecord")));
+    (void)Alerts();
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM Clients WHERE Code=1058"), "0");
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM Clients"), "59");
+    (void)grid->DoSynchronize(false);
+    EXPECT_EQ(grid->_GetRowsCount(), 59);
+
+    // Three records, one of them held by another process: the question
+    // names the count, two go, and the user is told of the one left.
+    VRefPtr<CDB8ZContext> engine(CDB8ZManager::Get()->NewContext(), false);
+    VRefPtr<VDBBaseContext_db8z> other(new VDBBaseContext_db8z(fDatabase.Get(), engine.Get()), false);
+    VDBTableContext* theirs = other->GetTableContext(kClients, true);
+    ASSERT_TRUE(theirs->GotoRecord(grid->GetRecordNumberAt(2), 2));
+    ASSERT_TRUE(grid->DoMouseDown(RowPoint(1), 0, false));
+    ASSERT_TRUE(grid->DoMouseDown(RowPoint(3), kModifier_Shift, false));
+    ASSERT_EQ(grid->GetSelectedRowsCount(), 3);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(0));
+    EXPECT_TRUE(grid->_DeleteSelectionInList(true));
+    const std::vector<std::string> alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0], "Delete the 3 highlighted records?");
+    EXPECT_EQ(alerts[1], "Some of the records could not be deleted.");
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM Clients"), "57");
+    EXPECT_EQ(Sql("SELECT Name FROM Clients WHERE Code IN (1059, 1057, 1056) ORDER BY Code"), "client 102");
+    (void)theirs->UnloadCurrentRecord(false);
+}
+
+TEST_F(RecordActions, TheDoubleClickOpensTheDetailFormWithItsEventsAndKeepsTheEditableChoice)
+{
+    VFormListBoxRecords* grid =
+        Open(std::string(kCurrentSelection) + R"(,"doubleClickInRowAction":"displaySubrecord","detailForm":"Detail")");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetDoubleClickAction().ToStdString(), "displaySubrecord");
+    EXPECT_EQ(grid->GetDetailFormName().ToStdString(), "Detail");
+    EXPECT_TRUE(grid->IsOpenEditable());
+    ASSERT_TRUE(grid->DoMouseDown(RowPoint(3), 0, false));
+    grid->ClearTrace();
+    ASSERT_TRUE(grid->DoMouseDown(RowPoint(3), 0, true));
+    // The record was loaded for the detail form (which has no window to
+    // show in here), between onOpenDetail and onCloseDetail.
+    const std::vector<std::string> trace = grid->GetTrace();
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "event 13"), trace.end());
+    const auto open = std::find(trace.begin(), trace.end(), "event 25");
+    ASSERT_NE(open, trace.end());
+    EXPECT_NE(std::find(open, trace.end(), "event 26"), trace.end());
+    EXPECT_FALSE(grid->IsOpenEditable());
+    EXPECT_EQ(Table(kClients)->GetCurrentSelectedRecordNumber(), 2);
+    // Adding opens editable without changing the choice for the others.
+    EXPECT_TRUE(grid->DoActionEx(VString("addSubrecord")));
+    EXPECT_FALSE(grid->IsOpenEditable());
+    EXPECT_TRUE(grid->DoActionEx(VString("editSubrecord")));
+    EXPECT_TRUE(grid->IsOpenEditable());
+    EXPECT_FALSE(grid->DoActionEx(VString("selectAll"))) << "not an action of sub-records";
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM Clients"), "60") << "nothing saved";
+    VErrorContext::Current().TruncateTo(0);
+}
+
+TEST_F(CollectionListBox, ActionsOfSubRecordsDoNothingAndStayDisabled)
+{
+    VScriptedAnswers::Get().Reset();
+    ASSERT_TRUE(fGrid->DoMouseDown(RowPoint(2), 0, false));
+    ASSERT_EQ(fGrid->GetSelectedRowsCount(), 1);
+    EXPECT_EQ(fGrid->_GetFirstSelectedRecordIndex(), -1);
+    for (const char* action : {"editSubrecord", "displaySubrecord", "deleteSubrecord", "addSubrecord"})
+        EXPECT_TRUE(fGrid->DoActionEx(VString(action))) << action;
+    EXPECT_FALSE(fGrid->_DeleteSelectionInList(true));
+    EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 0u) << "nothing asked";
+    EXPECT_EQ(fGrid->_GetRowsCount(), 5);
+    EXPECT_EQ(ActionStates(fGrid), (std::vector<bool>{false, false, false, false}));
 }
