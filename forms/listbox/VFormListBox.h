@@ -775,7 +775,7 @@ private:
                    int32_t inAlignment, TextOf&& inTextOf) const;
     double FooterHeight() const;
     // A row style of a cell (font colour, background...), -255 for none.
-    int32_t RowStyle(int32_t inKind, int32_t inColumn, int32_t inRow) const;
+    virtual int32_t RowStyle(int32_t inKind, int32_t inColumn, int32_t inRow) const;
 
     std::vector<std::string> fTrace;
     bool fInitialised = false;

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "forms/listbox/VFormListBox.h"
 #include "platform/core/VJSONValue.h"
@@ -117,6 +118,18 @@ public:
     void _UnloadRowData(int32_t inRow, bool inSave) override;
     bool _SetCellValue(int32_t inColumn, int32_t inRow, const VGridCellValue& inNewValue,
                        const VGridCellValue& inOldValue) override;
+    // A style value read from a style expression's row value: a text is a
+    // CSS colour for the font colour (1) and the background (2, where a
+    // transparent colour gives -16), 0 when it is none; anything else its
+    // long integer. -255 without a value.
+    static int32_t StyleValueAsLong(int32_t inKind, const VGridCellValue* inValue);
+    // A row's style for a column (kind 0 font style, 1 font colour, 2
+    // background): the column's style expression, else the list box's, else
+    // the row's meta object ("fill", "stroke", "fontStyle", "fontWeight",
+    // "textDecoration", and "cell" with the same keys by column name); -255
+    // for none.
+    int32_t RowStyle(int32_t inKind, int32_t inColumn, int32_t inRow) const override;
+
     // The row loaded for an edit (from 0), -1 when none.
     int32_t GetLoadedRow() const { return fLoadedRow; }
 
@@ -170,6 +183,9 @@ private:
     bool LoadRowRecord(int32_t inRow, bool& outLoaded);
     // The columns of a row read again from its record, which is current.
     void RereadRow(int32_t inRow);
+    // The expressions of the data (CachedData) evaluated for the row whose
+    // record or element is current, their values kept.
+    void ReadRowValues(const std::vector<VGridDataExpression*>& inData, int32_t inRow);
     // The detail form: the record at the position (or a new one) loaded,
     // onOpenDetail, the form run modally, onCloseDetail, and the rows read
     // again with the current record highlighted and shown. False when the
@@ -181,6 +197,9 @@ private:
     void SynchronizeAfterDetail(bool inShowCurrent);
     // The field a column shows when its expression is one field, else 0.
     int16_t ColumnField(int32_t inColumn) const;
+    // The data whose rows the cache window keeps: the columns' and the
+    // style expressions'.
+    std::vector<VGridDataExpression*> CachedData() const;
     // Empties the row cache (the next painting reads its window again).
     void ClearCache();
     // Moves the window so that it holds the row and reads the rows of it

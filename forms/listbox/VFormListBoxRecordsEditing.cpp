@@ -46,9 +46,7 @@ void VFormListBoxRecords::RereadRow(int32_t inRow)
 {
     if (inRow < fCacheFirst || inRow >= fCacheFirst + int32_t(fLoaded.size()))
         return;
-    for (int32_t c = 1; c <= GetColumnCount(); ++c)
-        if (VGridDataExpression* data = ColumnData(c))
-            (void)data->ReadCurrentValue(inRow);
+    ReadRowValues(CachedData(), inRow);
 }
 
 bool VFormListBoxRecords::_LoadCellData(int32_t inColumn, int32_t inRow, bool inReport)

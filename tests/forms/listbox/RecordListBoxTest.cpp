@@ -27,6 +27,7 @@
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridHeader.h"
+#include "listbox/VGridView.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridPropertiesList.h"
 #include "platform/core/VJSONImporter.h"
@@ -1046,4 +1047,50 @@ TEST_F(CollectionListBox, ActionsOfSubRecordsDoNothingAndStayDisabled)
     EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 0u) << "nothing asked";
     EXPECT_EQ(fGrid->_GetRowsCount(), 5);
     EXPECT_EQ(ActionStates(fGrid), (std::vector<bool>{false, false, false, false}));
+}
+
+TEST_F(CollectionListBox, RowStylesComeFromTheirExpressionsThenFromTheRowsMetaObject)
+{
+    ASSERT_TRUE(fHarness->SetJSON("vCol", R"([
+        {"name":"Cleo","meta":{"fill":"red","fontStyle":"italic","cell":{"cAge":{"fill":"blue","fontWeight":"bold"}}}},
+        {"name":"Abe","meta":{"fill":"nocolour","stroke":"#00ff00"}},
+        {"name":"Dan","fill":"transparent","ink":"nocolour"}])"));
+    std::string text = kCollectionForm;
+    const std::string at = R"("listboxType":"collection",)";
+    text.replace(text.find(at), at.size(),
+                 at + R"("metaSource":"This object.meta","rowFillSource":"This object.fill",)"
+                      R"("rowStrokeSource":"This object.ink",)");
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(text.c_str()), definition), VE_OK);
+    fGrid = nullptr;
+    fContext.reset();
+    fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Lists"), nullptr, definition.GetObject()));
+    fContext = std::make_unique<VFormContext_runtime>(nullptr, nullptr, &fHarness->Context());
+    ASSERT_TRUE(fContext->LoadForm(fForm.Get()));
+    auto* grid = dynamic_cast<VFormListBoxRecords*>(fContext->FindObjectByName(VString("lb")));
+    ASSERT_NE(grid, nullptr);
+    fContext->Synchronize();
+    ASSERT_EQ(grid->_GetRowsCount(), 3);
+    constexpr int32_t kFace = 0, kInk = 1, kFill = 2, kNone = -255;
+    // Row 1: red, but its "cell" entry paints the age column blue; bold
+    // from the entry, italic from the row.
+    EXPECT_EQ(grid->RowStyle(kFill, 1, 1), 0xFF0000);
+    EXPECT_EQ(grid->RowStyle(kFill, 2, 1), 0x0000FF);
+    EXPECT_EQ(grid->RowStyle(kFace, 1, 1), 2);
+    EXPECT_EQ(grid->RowStyle(kFace, 2, 1), 3);
+    EXPECT_EQ(grid->RowStyle(kInk, 1, 1), kNone);
+    // Row 2: a fill that is no colour gives none; the stroke is green.
+    EXPECT_EQ(grid->RowStyle(kFill, 1, 2), kNone);
+    EXPECT_EQ(grid->RowStyle(kInk, 3, 2), 0x00FF00);
+    EXPECT_EQ(grid->RowStyle(kFace, 1, 2), kNone);
+    // Row 3: the expressions win; a transparent fill is -16, a text that is
+    // no colour 0.
+    EXPECT_EQ(grid->RowStyle(kFill, 1, 3), -16);
+    EXPECT_EQ(grid->RowStyle(kInk, 1, 3), 0);
+    EXPECT_EQ(grid->RowStyle(kFace, 1, 3), kNone);
+    // The painting uses them: row 1 (y 32) is red but for its blue age cell.
+    VRecordingGraphicContext gc;
+    grid->DoPaint(gc);
+    EXPECT_NE(gc.GetLog().find("fill-rect 10,32,119,19 color=#FF0000FF"), std::string::npos);
+    EXPECT_NE(gc.GetLog().find("fill-rect 130,32,59,19 color=#0000FFFF"), std::string::npos);
 }
