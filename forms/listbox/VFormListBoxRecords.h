@@ -112,8 +112,8 @@ public:
     // once and stays read-only), each stored value is saved at once, and a
     // record loaded for the edit is unloaded when the edit leaves its row
     // (the record that was current before stays loaded). Other columns
-    // store through their expression (for a collection with This as the
-    // row's element).
+    // store through their expression. Cells of collections are not edited
+    // (their elements are seen through a copy).
     bool _LoadCellData(int32_t inColumn, int32_t inRow, bool inReport) override;
     void _UnloadRowData(int32_t inRow, bool inSave) override;
     bool _SetCellValue(int32_t inColumn, int32_t inRow, const VGridCellValue& inNewValue,

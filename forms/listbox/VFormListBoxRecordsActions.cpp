@@ -49,8 +49,13 @@ bool VFormListBoxRecords::DoActionEx(const VString& inAction)
     auto is = [&inAction](const char* inName) { return inAction.EqualToString(VString(inName), true); };
     const bool edit = is("editSubrecord");
     if (edit || is("displaySubrecord")) {
-        const int32_t position = _GetFirstSelectedRecordIndex();
-        if (position >= 0 && TableContext() != nullptr) {
+        int32_t position = _GetFirstSelectedRecordIndex();
+        VDBTableContext* t = TableContext();
+        // The detail form runs over the table's selection: a record of a
+        // named selection opens where it stands in it, if it does.
+        if (fKind == kGrid_NamedSelection && t != nullptr && position >= 0)
+            position = t->GetSelectedRecordNumber(GetRecordNumberAt(position + 1));
+        if (position >= 0 && t != nullptr) {
             fOpenEditable = edit;
             (void)OpenRecord(position, false);
         }

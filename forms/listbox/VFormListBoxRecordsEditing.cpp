@@ -4,7 +4,6 @@
 #include "database/VDBTableContext.h"
 #include "forms/listbox/VFormListBoxRecords.h"
 #include "forms/runtime/VListDataEntry.h"
-#include "interpreter/VFormulaObject.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridDataExpression.h"
 #include "listbox/VGridView.h"
@@ -54,7 +53,11 @@ bool VFormListBoxRecords::_LoadCellData(int32_t inColumn, int32_t inRow, bool in
     VGridDataExpression* data = ColumnData(inColumn);
     if (GetGridView() == nullptr || inRow < 1 || inRow > GetDataRowCount() || data == nullptr)
         return false;
-    if (fKind == kGrid_Collection || ColumnField(inColumn) == 0)
+    // A collection's element is seen through a copy of This, so a value
+    // stored there would reach no element: its cells are not edited.
+    if (fKind == kGrid_Collection)
+        return false;
+    if (ColumnField(inColumn) == 0)
         return !data->IsReadOnly();
     // Another row loaded for an edit is left first, without saving.
     if (fLoadedRow >= 0 && fLoadedRow != inRow - 1)
@@ -108,24 +111,11 @@ bool VFormListBoxRecords::_SetCellValue(int32_t inColumn, int32_t inRow, const V
     VGridDataExpression* data = ColumnData(inColumn);
     if (GetGridView() == nullptr || data == nullptr || inRow < 1 || inRow > GetDataRowCount())
         return false;
-    if (fKind == kGrid_Collection || ColumnField(inColumn) == 0) {
-        // The expression assigns the value, an attribute of the row's
-        // element for a collection; the rows are read again.
-        int32_t stored = -1;
-        VDBLanguageContext* language = Language();
-        if (fKind == kGrid_Collection && language != nullptr && (fArray || fEntities)) {
-            const VJSONValue element =
-                fEntities ? EntityObjectAt(inRow - 1)
-                          : (size_t(inRow - 1) < fArray->GetCount() ? fArray->GetAt(size_t(inRow - 1)) : VJSONValue());
-            if (!element.IsObject())
-                return false;
-            PushThisObject(language, element);
-            stored = data->SetRowValue(inRow, inNewValue, -10000, nullptr);
-            PopThisObject(language);
-        } else if (fKind != kGrid_Collection) {
-            stored = data->SetRowValue(inRow, inNewValue, -10000, nullptr);
-        }
-        if (stored != 0)
+    if (fKind == kGrid_Collection)
+        return false;
+    if (ColumnField(inColumn) == 0) {
+        // The expression assigns the value; the rows are read again.
+        if (data->SetRowValue(inRow, inNewValue, -10000, nullptr) != 0)
             return false;
         TouchDataCache();
         RequestInval(false);

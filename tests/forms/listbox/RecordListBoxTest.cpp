@@ -1094,3 +1094,21 @@ TEST_F(CollectionListBox, RowStylesComeFromTheirExpressionsThenFromTheRowsMetaOb
     EXPECT_NE(gc.GetLog().find("fill-rect 10,32,119,19 color=#FF0000FF"), std::string::npos);
     EXPECT_NE(gc.GetLog().find("fill-rect 130,32,59,19 color=#0000FFFF"), std::string::npos);
 }
+
+TEST_F(CollectionListBox, CellsAreNotEditedAndTheElementsStayAsTheyAre)
+{
+    // Typing into a cell would reach no element: the edit does not start.
+    EXPECT_FALSE(fGrid->EditCell(1, 2));
+    EXPECT_FALSE(fGrid->IsCurEdited());
+    const VString text("Zed");
+    const VGridCellValue value(&text);
+    EXPECT_FALSE(fGrid->_SetCellValue(1, 2, value, value));
+    VJSONValue collection;
+    ASSERT_EQ(CVToVJSONValue(*fHarness->Cell("vCol"), collection, 0), 0);
+    ASSERT_TRUE(collection.IsArray());
+    VJSONValue name;
+    const VJSONObject* element = collection.GetArray()->GetAt(1).GetObject();
+    ASSERT_NE(element, nullptr);
+    ASSERT_TRUE(element->GetProperty(VString("name"), name));
+    EXPECT_EQ(name.GetStringPtr()->ToStdString(), "Abe");
+}
