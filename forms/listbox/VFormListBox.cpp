@@ -697,6 +697,20 @@ bool VFormListBox::_SetCellValue(int32_t inColumn, int32_t inRow, const VGridCel
     return true;
 }
 
+bool VFormListBox::_LoadCellData(int32_t inColumn, int32_t inRow, bool inReport)
+{
+    (void)inColumn;
+    (void)inRow;
+    (void)inReport;
+    return true;
+}
+
+void VFormListBox::_UnloadRowData(int32_t inRow, bool inSave)
+{
+    (void)inRow;
+    (void)inSave;
+}
+
 bool VFormListBox::_IsCellControlEnabled(int32_t inColumn, int32_t inRow) const
 {
     const VGridColumn* column = GetColumn(inColumn);
@@ -731,7 +745,7 @@ bool VFormListBox::EditCell(int32_t inColumn, int32_t inRow)
     if (IsCurEdited() && (fFocusedColumn != inColumn || fFocusedRow != inRow) &&
         !RemoveFocusFromCol(fFocusedColumn, true, false, false, true))
         return false;
-    if (!_IsCellEnterable(inColumn, inRow)) {
+    if (!_IsCellEnterable(inColumn, inRow) || !_LoadCellData(inColumn, inRow, true)) {
         (void)SelectRow(inRow, kListSelect_Replace);
         fLastEventColumn = 0;
         fLastEventRow = inRow;
@@ -776,7 +790,6 @@ bool VFormListBox::RemoveFocusFromCol(int32_t inColumn, bool inValidate, bool in
 
 bool VFormListBox::_EndFocusInCell(int32_t inColumn, bool inValidate, bool inKeepRowData, bool inRedraw)
 {
-    (void)inKeepRowData;
     VGridColumn* column = GetColumn(inColumn);
     if (!fView || column == nullptr || !column->IsFocused() || fFocusedColumn == 0 || fFocusedRow == 0)
         return false;
@@ -785,6 +798,9 @@ bool VFormListBox::_EndFocusInCell(int32_t inColumn, bool inValidate, bool inKee
         result = inValidate ? DoValidateInput() : false;
         fEditing = false;
     }
+    // The row stays ready when the edit moves to another of its cells.
+    if (!inKeepRowData)
+        _UnloadRowData(fFocusedRow, false);
     column->SetFocused(false);
     fFocusedColumn = 0;
     fFocusedRow = 0;

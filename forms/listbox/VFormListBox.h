@@ -271,8 +271,15 @@ public:
 
     // Cells.
     [[nodiscard]] virtual VGridCellValue* _GetCellValue(int32_t inColumn, int32_t inRow) const;
-    bool _SetCellValue(int32_t inColumn, int32_t inRow, const VGridCellValue& inNewValue,
-                       const VGridCellValue& inOldValue);
+    // Stores a cell's value; true when it was stored.
+    virtual bool _SetCellValue(int32_t inColumn, int32_t inRow, const VGridCellValue& inNewValue,
+                               const VGridCellValue& inOldValue);
+    // Makes a cell's row ready for an edit (a list box over records loads
+    // the row's record); false when the cell may not be edited. With
+    // inReport the user is told why. Arrays need nothing: true.
+    virtual bool _LoadCellData(int32_t inColumn, int32_t inRow, bool inReport);
+    // Leaves the row made ready for an edit, saving it when asked.
+    virtual void _UnloadRowData(int32_t inRow, bool inSave);
     bool _IsCellEnterable(int32_t inColumn, int32_t inRow) const;
     // Whether the cell takes a value from its control (a check box): an
     // enterable shown column, a shown enabled row, data that can be written.
@@ -642,6 +649,9 @@ public:
     // While a cell is edited, the edit actions (cut, copy, paste, clear,
     // select all, undo, redo) act on its editor.
     bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    // A double-click on a row, after onDoubleClick: list boxes over records
+    // run their double-click action.
+    virtual void DoDoubleClic() {}
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioStates) override;
     // List box cells may hold styled text.
     int32_t AllowsMultistyle(bool& outAllows) override
@@ -769,7 +779,7 @@ private:
                    int32_t inAlignment, TextOf&& inTextOf) const;
     double FooterHeight() const;
     // A row style of a cell (font colour, background...), -255 for none.
-    int32_t RowStyle(int32_t inKind, int32_t inColumn, int32_t inRow) const;
+    virtual int32_t RowStyle(int32_t inKind, int32_t inColumn, int32_t inRow) const;
 
     std::vector<std::string> fTrace;
     bool fInitialised = false;

@@ -150,15 +150,20 @@ bool VFormListBox::DoCellEditKey(const VKeyEvent& inKey)
 
 void VFormListBox::_MoveToNextCell(int32_t inColumn, int32_t inRow, bool inBackwards)
 {
-    // A refused value stays in the cell with its stored value back.
-    if (!RemoveFocusFromCol(inColumn, true, false, false, true)) {
+    // A refused value stays in the cell with its stored value back. The
+    // row stays ready while the edit moves within it.
+    if (!RemoveFocusFromCol(inColumn, true, true, false, true)) {
         ResetTextInput(inColumn, inRow, true);
         return;
     }
     int32_t column = -1, row = -1;
     if (!GetNextFocusableCell(inColumn, inRow, column, row, inBackwards) || column < 1 || row < 1 ||
-        (column == inColumn && row == inRow))
+        (column == inColumn && row == inRow)) {
+        _UnloadRowData(inRow, false);
         return;
+    }
+    if (row != inRow)
+        _UnloadRowData(inRow, false);
     (void)ShowRow(row);
     fLastEventColumn = column;
     fLastEventRow = row;

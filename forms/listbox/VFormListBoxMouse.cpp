@@ -174,6 +174,8 @@ bool VFormListBox::DoMouseDown(const VPoint& inLocal, uint32_t inModifiers, bool
         else
             (void)SelectRow(row, kListSelect_Replace, true, true);
         SendEvent(13);   // onDoubleClick
+        if (validRow)
+            DoDoubleClic();
     } else if (!validRow) {
         (void)DeSelectAllRows(true);
         _SetLastSelectedRow(0);

@@ -79,6 +79,8 @@ VFormListBoxRecords::VFormListBoxRecords(VFormContext* inContext, obj** inRecord
                     (void)bag->GetString(G::selection_name, fSelectionName);
             }
             (void)database->GetString(G::set_name, fSetName);
+            (void)database->GetString(G::doubleclic_action_name, fDoubleClickAction);
+            (void)database->GetString(G::inputform_name, fDetailForm);
         } else if (const VValueBag* collection = G::ExactlyOneElement(*bag, G::collection)) {
             fKind = kGrid_Collection;
             fHighlight = AdoptRef(new CDB8ZRangedSelection());
@@ -381,11 +383,26 @@ int16_t VFormListBoxRecords::ColumnField(int32_t inColumn) const
     return field;
 }
 
+std::vector<VGridDataExpression*> VFormListBoxRecords::CachedData() const
+{
+    std::vector<VGridDataExpression*> datas;
+    for (int32_t c = 1; c <= GetColumnCount(); ++c) {
+        if (VGridDataExpression* data = ColumnData(c))
+            datas.push_back(data);
+        for (int32_t kind = 0; kind < 3; ++kind)
+            if (auto* style = dynamic_cast<VGridDataExpression*>(GetColumn(c)->GetDataStyle(kind)))
+                datas.push_back(style);
+    }
+    for (int32_t kind = 0; GetGridView() != nullptr && kind < 4; ++kind)
+        if (auto* style = dynamic_cast<VGridDataExpression*>(GetGridView()->GetDataStyle(kind)))
+            datas.push_back(style);
+    return datas;
+}
+
 void VFormListBoxRecords::ClearCache()
 {
-    for (int32_t c = 1; c <= GetColumnCount(); ++c)
-        if (VGridDataExpression* data = ColumnData(c))
-            data->SetSize(0);
+    for (VGridDataExpression* data : CachedData())
+        data->SetSize(0);
     fLoaded.clear();
 }
 
@@ -441,10 +458,7 @@ void VFormListBoxRecords::AdjustWindow()
                     loaded[size_t(to)] = fLoaded[size_t(s)];
             }
         }
-        for (int32_t c = 1; c <= GetColumnCount(); ++c) {
-            VGridDataExpression* data = ColumnData(c);
-            if (data == nullptr)
-                continue;
+        for (VGridDataExpression* data : CachedData()) {
             if (!overlap)
                 data->SetSize(0);
             data->SetSize(size);
@@ -471,6 +485,7 @@ void VFormListBoxRecords::AdjustWindow()
 
 void VFormListBoxRecords::ReadRows(int32_t inFirst, int32_t inLast)
 {
+    const std::vector<VGridDataExpression*> datas = CachedData();
     if (fKind == kGrid_Collection && fEntities) {
         VDBLanguageContext* language = Language();
         // The current entity shows its changes not saved yet in its row.
@@ -496,9 +511,7 @@ void VFormListBoxRecords::ReadRows(int32_t inFirst, int32_t inLast)
                     SendEvent(kEvent_DisplayDetail);
             }
             PushThisObject(language, entity);
-            for (int32_t c = 1; c <= GetColumnCount(); ++c)
-                if (VGridDataExpression* data = ColumnData(c))
-                    (void)data->ReadCurrentValue(row);
+            ReadRowValues(datas, row);
             PopThisObject(language);
         }
         return;
@@ -517,9 +530,7 @@ void VFormListBoxRecords::ReadRows(int32_t inFirst, int32_t inLast)
             }
             // The columns' expressions see the element as This.
             PushThisObject(language, fArray->GetAt(size_t(row - 1)));
-            for (int32_t c = 1; c <= GetColumnCount(); ++c)
-                if (VGridDataExpression* data = ColumnData(c))
-                    (void)data->ReadCurrentValue(row);
+            ReadRowValues(datas, row);
             PopThisObject(language);
         }
         return;
@@ -542,9 +553,7 @@ void VFormListBoxRecords::ReadRows(int32_t inFirst, int32_t inLast)
             if (GetZ() != nullptr)   // only a form being entered has the event
                 SendEvent(kEvent_DisplayDetail);
         }
-        for (int32_t c = 1; c <= GetColumnCount(); ++c)
-            if (VGridDataExpression* data = ColumnData(c))
-                (void)data->ReadCurrentValue(row);
+        ReadRowValues(datas, row);
         (void)t->UnloadCurrentRecord(true);
     }
     // The current position comes back without loading.

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 #include "forms/listbox/VFormListBox.h"
 #include "platform/core/VJSONValue.h"
@@ -106,6 +107,55 @@ public:
                              bool inSynchronize) override;
     bool DeSelectAllRows(bool inSynchronize) override;
     [[nodiscard]] VGridCellValue* _GetCellValue(int32_t inColumn, int32_t inRow) const override;
+    // Cells of field columns are edited in their records: the row's record
+    // is loaded for the edit (a record another process holds is reported
+    // once and stays read-only), each stored value is saved at once, and a
+    // record loaded for the edit is unloaded when the edit leaves its row
+    // (the record that was current before stays loaded). Other columns
+    // store through their expression. Cells of collections are not edited
+    // (their elements are seen through a copy).
+    bool _LoadCellData(int32_t inColumn, int32_t inRow, bool inReport) override;
+    void _UnloadRowData(int32_t inRow, bool inSave) override;
+    bool _SetCellValue(int32_t inColumn, int32_t inRow, const VGridCellValue& inNewValue,
+                       const VGridCellValue& inOldValue) override;
+    // A style value read from a style expression's row value: a text is a
+    // CSS colour for the font colour (1) and the background (2, where a
+    // transparent colour gives -16), 0 when it is none; anything else its
+    // long integer. -255 without a value.
+    static int32_t StyleValueAsLong(int32_t inKind, const VGridCellValue* inValue);
+    // A row's style for a column (kind 0 font style, 1 font colour, 2
+    // background): the column's style expression, else the list box's, else
+    // the row's meta object ("fill", "stroke", "fontStyle", "fontWeight",
+    // "textDecoration", and "cell" with the same keys by column name); -255
+    // for none.
+    int32_t RowStyle(int32_t inKind, int32_t inColumn, int32_t inRow) const override;
+
+    // The row loaded for an edit (from 0), -1 when none.
+    int32_t GetLoadedRow() const { return fLoadedRow; }
+
+    // The actions of sub-records: "editSubrecord" and "displaySubrecord"
+    // open the current record of the source in the detail form (editable or
+    // not; the choice is kept for the next openings), "addSubrecord" opens a
+    // new record (always editable), "deleteSubrecord" deletes the
+    // highlighted records after a confirmation. True for these four names,
+    // even when nothing could be done (a collection has no records to open
+    // or delete: they do nothing there).
+    bool DoActionEx(const ovak::VString& inAction);
+    bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    // The four actions enabled over records: adding always, the others
+    // with a highlighted row.
+    void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioStates) override;
+    void DoDoubleClic() override;
+    // Deletes the records of the highlight set, asking first when
+    // inConfirm (refused: nothing is deleted); records another process
+    // holds stay, and the user is told. True when the deletion was tried.
+    bool _DeleteSelectionInList(bool inConfirm);
+    // The position (from 0) of the source's current record, -1 for a
+    // collection.
+    int32_t _GetFirstSelectedRecordIndex() const;
+    const ovak::VString& GetDetailFormName() const { return fDetailForm; }
+    const ovak::VString& GetDoubleClickAction() const { return fDoubleClickAction; }
+    bool IsOpenEditable() const { return fOpenEditable; }
     // The description names the source kind and the source.
     ovak::VJSONObject* RetainGridJSONDescription() const override;
     void _SetCurrentPos(int32_t inRow, bool inSynchronize) override;
@@ -127,8 +177,29 @@ private:
     // is empty or the set is of another table.
     VNamedSet* HighlightSet(bool inCreate) const;
     VGridDataExpression* ColumnData(int32_t inColumn) const;
+    // Makes the record of a row current and loaded for writing; outLoaded
+    // tells whether it was loaded here (it was not current and loaded).
+    // False when it could not be loaded.
+    bool LoadRowRecord(int32_t inRow, bool& outLoaded);
+    // The columns of a row read again from its record, which is current.
+    void RereadRow(int32_t inRow);
+    // The expressions of the data (CachedData) evaluated for the row whose
+    // record or element is current, their values kept.
+    void ReadRowValues(const std::vector<VGridDataExpression*>& inData, int32_t inRow);
+    // The detail form: the record at the position (or a new one) loaded,
+    // onOpenDetail, the form run modally, onCloseDetail, and the rows read
+    // again with the current record highlighted and shown. False when the
+    // record could not be loaded or the form was cancelled.
+    bool OpenRecord(int32_t inPosition, bool inNew);
+    // The detail form named made the table's input form (unchanged when
+    // the name is empty or names no form).
+    void SetInputForm();
+    void SynchronizeAfterDetail(bool inShowCurrent);
     // The field a column shows when its expression is one field, else 0.
     int16_t ColumnField(int32_t inColumn) const;
+    // The data whose rows the cache window keeps: the columns' and the
+    // style expressions'.
+    std::vector<VGridDataExpression*> CachedData() const;
     // Empties the row cache (the next painting reads its window again).
     void ClearCache();
     // Moves the window so that it holds the row and reads the rows of it
@@ -189,6 +260,12 @@ private:
     int32_t fCollectionPosition = -1;
     uint32_t fCollectionStamp = 0;
     int32_t fNamedPosition = 0;
+    // The row whose record is loaded for an edit (from 0) and whether the
+    // edit loaded it.
+    int32_t fLoadedRow = -1;
+    ovak::VString fDoubleClickAction, fDetailForm;
+    bool fOpenEditable = true;
+    bool fLoadedForEdit = false;
     // The statistics of one computation of the footers, by field.
     std::vector<std::pair<int16_t, ovak::DB8ZStatistics>> fStatistics;
     int32_t fStatisticsPasses = 0;

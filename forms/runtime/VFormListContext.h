@@ -35,6 +35,11 @@ class VKeyEvent;
 class VMouseEvent;
 }   // namespace ovak
 
+// A string of the application's lists, with a text of our own when the
+// localization has none; a text with "%d" replaced by a count.
+ovak::VString ListString(int inList, int inIndex, const char* inFallback);
+ovak::VString WithCount(ovak::VString inText, int32_t inCount);
+
 // The language error of the process a form runs in (0 none), and clearing it.
 int32_t FormLanguageError(VDBLanguageContext* inContext);
 void ClearFormLanguageError(VDBLanguageContext* inContext);

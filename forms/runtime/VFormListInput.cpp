@@ -38,25 +38,6 @@ constexpr uint16_t kKeyBackspace = 51, kKeyForwardDelete = 117, kKeyUp = 126, kK
 // Characters typed within this many ticks of each other make one lookup.
 constexpr uint32_t kTypeAheadTicks = 45;
 
-// A string of the application's lists, with a text of our own when the
-// localization has none.
-VString ListString(int inList, int inIndex, const char* inFallback)
-{
-    VString text;
-    V8ZLocalizationManager* strings = GetApplicationLocalizationManager();
-    if (strings == nullptr || !strings->LocalizeStrSharpCode(inList, inIndex, text) || text.IsEmpty())
-        text = VString(inFallback);
-    return text;
-}
-
-VString WithCount(VString inText, int32_t inCount)
-{
-    VString number;
-    number.FromLong(inCount);
-    inText.ExchangeAll(VString("%d"), number);
-    return inText;
-}
-
 saisierec* EntryOf(VFormContext_runtime& inForm) { return inForm.GetZ(); }
 
 saisierec_runtime* RuntimeEntryOf(VFormContext_runtime& inForm)
@@ -95,6 +76,23 @@ VWindow WindowOf(VFormContext_runtime& inForm)
 }
 
 }   // namespace
+
+VString ListString(int inList, int inIndex, const char* inFallback)
+{
+    VString text;
+    V8ZLocalizationManager* strings = GetApplicationLocalizationManager();
+    if (strings == nullptr || !strings->LocalizeStrSharpCode(inList, inIndex, text) || text.IsEmpty())
+        text = VString(inFallback);
+    return text;
+}
+
+VString WithCount(VString inText, int32_t inCount)
+{
+    VString number;
+    number.FromLong(inCount);
+    inText.ExchangeAll(VString("%d"), number);
+    return inText;
+}
 
 bool VFormListContext::HandleMouseDownInList(const VMouseEvent& inEvent, const VPoint& inLocal, bool inDoubleClick,
                                              bool inNow)

@@ -20,11 +20,14 @@
 #include "database/VDBNamedSets.h"
 #include "database/VDBSetRanges.h"
 #include "forms/listbox/VFormListBoxRecords.h"
+#include "forms/listbox/VGridInputTextBox.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridHeader.h"
+#include "listbox/VGridView.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridPropertiesList.h"
 #include "platform/core/VJSONImporter.h"
@@ -35,7 +38,15 @@
 #include "values/JSONMapping.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VStyledTextEditView.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "opening/menus/V8ZActionUIState.h"
+#include "platform/core/VError.h"
+#include "platform/graphics/VScriptedAnswers.h"
+#include "platform/core/VFileSystem.h"
 #include "tests/Sources/CoreRuntime/support/DataFixture.h"
+#include "values/calling/VDialogPresenter.h"
 
 using namespace ovak;
 
@@ -752,4 +763,352 @@ TEST_F(EntityListBox, ANewEntitySelectionClearsTheHighlightAndOtherValuesShowNot
     EXPECT_EQ(fGrid->GetSelectedRowsCount(), 0);
     EXPECT_EQ(fGrid->GetEntityCollection(), nullptr);
     EXPECT_EQ(fHarness->Context().GetError(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Editing cells in their records.
+
+namespace {
+
+VKeyEvent Key(const char* inText, uint16_t inCode = 0)
+{
+    return VKeyEvent(kEventSub_KeyDown, VWindow(), 0, VString(inText), inCode, kModifier_TextInput);
+}
+
+// Answers every built-in dialog at once, noting its name.
+class NotingPresenter : public I8ZDialogPresenter {
+public:
+    NotingPresenter() : fPrevious(Current()) { Current() = this; }
+    ~NotingPresenter() override { Current() = fPrevious; }
+    NotingPresenter(const NotingPresenter&) = delete;
+    NotingPresenter& operator=(const NotingPresenter&) = delete;
+    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
+    bool InterceptDialog(const VString&) override { return false; }
+    bool OpenWindow(V8ZDialog* inDialog) override
+    {
+        fShown.push_back(inDialog->GetFormName().ToStdString());
+        return true;
+    }
+    bool RunModal(V8ZDialog* inDialog) override
+    {
+        inDialog->Validate();
+        return true;
+    }
+    std::vector<std::string> fShown;
+
+private:
+    I8ZDialogPresenter* fPrevious;
+};
+
+class RecordCellEditing : public RecordListBox {
+protected:
+    // Replaces the edited cell's text by typing it, then ends with a key.
+    void Type(VFormListBoxRecords* inGrid, const char* inText, const char* inEnd, uint16_t inEndCode)
+    {
+        ASSERT_NE(inGrid->GetCellEditor(), nullptr);
+        ASSERT_NE(inGrid->GetCellEditor()->GetTextEditor(), nullptr);
+        (void)inGrid->GetCellEditor()->GetTextEditor()->SelectAll(false);
+        EXPECT_TRUE(inGrid->DoCellEditKey(Key(inText)));
+        EXPECT_TRUE(inGrid->DoCellEditKey(Key(inEnd, inEndCode)));
+    }
+};
+
+}   // namespace
+
+TEST_F(RecordCellEditing, AnotherRowsRecordIsLoadedSavedAndUnloadedAndItsOtherCellsKeepIt)
+{
+    VFormListBoxRecords* grid = Open();
+    ASSERT_NE(grid, nullptr);
+    VDBTableContext* t = Table(kClients);
+    // Row 3 is client 102, code 1057; no record is loaded.
+    ASSERT_FALSE(t->IsCurrentRecordLoaded());
+    ASSERT_TRUE(grid->EditCell(1, 3));
+    EXPECT_EQ(grid->GetLoadedRow(), 2);
+    EXPECT_TRUE(t->IsCurrentRecordLoaded());
+    EXPECT_FALSE(t->IsCurrentRecordReadOnly()) << "loaded for writing";
+    // Tab to the code of the same row: the name is saved, the record stays.
+    Type(grid, "Zoe", "\t", 48);
+    EXPECT_EQ(Sql("SELECT Name FROM Clients WHERE Code=1057"), "Zoe");
+    int32_t column = 0, row = 0;
+    ASSERT_TRUE(grid->GetFocusedCell(column, row));
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(row, 3);
+    EXPECT_EQ(grid->GetLoadedRow(), 2);
+    EXPECT_TRUE(t->IsCurrentRecordLoaded());
+    // Return ends the edit: saved, then unloaded.
+    Type(grid, "7000", "\r", 36);
+    EXPECT_EQ(Sql("SELECT Name FROM Clients WHERE Code=7000"), "Zoe");
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM Clients WHERE Code=1057"), "0");
+    EXPECT_EQ(grid->GetLoadedRow(), -1);
+    EXPECT_FALSE(t->IsCurrentRecordLoaded());
+    (void)grid->DoSynchronize(false);
+    const std::vector<std::string> texts = Texts(grid);
+    EXPECT_TRUE(Drawn(texts, "Zoe"));
+    EXPECT_TRUE(Drawn(texts, "7000"));
+
+    // An expression column is not a field: nothing to load, no edit.
+    EXPECT_FALSE(grid->EditCell(3, 4));
+    EXPECT_EQ(grid->GetLoadedRow(), -1);
+    EXPECT_FALSE(t->IsCurrentRecordLoaded());
+}
+
+TEST_F(RecordCellEditing, TheCurrentRecordIsWrittenAndStaysLoaded)
+{
+    VFormListBoxRecords* grid = Open();
+    ASSERT_NE(grid, nullptr);
+    VDBTableContext* t = Table(kClients);
+    ASSERT_TRUE(t->GotoSelectedRecord(0, 2));
+    ASSERT_TRUE(grid->EditCell(1, 1));
+    Type(grid, "Ann", "\r", 36);
+    EXPECT_EQ(Sql("SELECT Name FROM Clients WHERE Code=1059"), "Ann");
+    EXPECT_TRUE(t->IsCurrentRecordLoaded());
+    EXPECT_EQ(CurrentName(), "Ann");
+    // Escape leaves a typed text unsaved.
+    ASSERT_TRUE(grid->EditCell(1, 1));
+    ASSERT_NE(grid->GetCellEditor(), nullptr);
+    (void)grid->GetCellEditor()->GetTextEditor()->SelectAll(false);
+    EXPECT_TRUE(grid->DoCellEditKey(Key("Bob")));
+    EXPECT_TRUE(grid->DoCellEditKey(Key("\x1B", 53)));
+    EXPECT_EQ(Sql("SELECT Name FROM Clients WHERE Code=1059"), "Ann");
+}
+
+TEST_F(RecordCellEditing, ARecordAnotherProcessHoldsIsReportedOnceAndStaysReadOnly)
+{
+    VFormListBoxRecords* grid = Open();
+    ASSERT_NE(grid, nullptr);
+    VRefPtr<VFolder> resources =
+        AdoptRef(new VFolder(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str()))));
+    VRefPtr<V8ZDatabase_dial8z> dialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+    ASSERT_TRUE(dialogs);
+    gDatabase_dial8z = dialogs.Get();
+    NotingPresenter presenter;
+    // Another process holds the record of row 2 locked.
+    VRefPtr<CDB8ZContext> engine(CDB8ZManager::Get()->NewContext(), false);
+    VRefPtr<VDBBaseContext_db8z> other(new VDBBaseContext_db8z(fDatabase.Get(), engine.Get()), false);
+    VDBTableContext* theirs = other->GetTableContext(kClients, true);
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_TRUE(theirs->GotoRecord(grid->GetRecordNumberAt(2), 2));
+    ASSERT_FALSE(theirs->IsCurrentRecordReadOnly());
+
+    VDBTableContext* t = Table(kClients);
+    EXPECT_FALSE(grid->EditCell(1, 2));
+    EXPECT_FALSE(grid->IsCurEdited());
+    EXPECT_EQ(grid->GetLoadedRow(), -1);
+    EXPECT_FALSE(t->IsCurrentRecordLoaded()) << "the record loaded to try is unloaded again";
+    ASSERT_EQ(presenter.fShown.size(), 1u);
+    EXPECT_EQ(presenter.fShown[0], "messdejaoccupe2");
+    // A write without an edit stores nothing and reports nothing.
+    const VString name("Mallory");
+    const VGridCellValue value(&name);
+    EXPECT_FALSE(grid->_SetCellValue(1, 2, value, value));
+    EXPECT_EQ(presenter.fShown.size(), 1u);
+    EXPECT_EQ(Sql("SELECT Name FROM Clients WHERE Code=1058"), "client 101");
+    gDatabase_dial8z = nullptr;
+
+    // Released, the same cell is edited.
+    (void)theirs->UnloadCurrentRecord(false);
+    ASSERT_TRUE(grid->EditCell(1, 2));
+    Type(grid, "Trent", "\r", 36);
+    EXPECT_EQ(Sql("SELECT Name FROM Clients WHERE Code=1058"), "Trent");
+}
+
+// ---------------------------------------------------------------------------
+// The actions of sub-records.
+
+namespace {
+
+// The enabled states of the four actions, in the order add, edit, display,
+// delete.
+std::vector<bool> ActionStates(VFormListBoxRecords* inGrid)
+{
+    V8ZActionUIStateCollection states;
+    const char* names[] = {"addSubrecord", "editSubrecord", "displaySubrecord", "deleteSubrecord"};
+    for (const char* name : names)
+        (void)states.Insert(VString(name));
+    inGrid->IAH_GetActionsStatus(states);
+    std::vector<bool> enabled;
+    for (const char* name : names)
+        enabled.push_back(states.GetActionState(VString(name)).IsEnabled());
+    return enabled;
+}
+
+class RecordActions : public RecordListBox {
+protected:
+    void SetUp() override
+    {
+        RecordListBox::SetUp();
+        VScriptedAnswers::Get().Reset();
+    }
+    void TearDown() override
+    {
+        VScriptedAnswers::Get().Reset();
+        RecordListBox::TearDown();
+    }
+    static VPoint RowPoint(int32_t inRow) { return VPoint{20, 10 + 22 + 20.0 * inRow - 10}; }
+    // The alerts asked since the last look, their messages.
+    static std::vector<std::string> Alerts()
+    {
+        std::vector<std::string> messages;
+        for (const VScriptedQuestion& q : VScriptedAnswers::Get().GetQuestions())
+            if (q.fKind == EQuestionKind::kAlert)
+                messages.push_back(q.fMessage.ToStdString());
+        VScriptedAnswers::Get().Reset();
+        return messages;
+    }
+};
+
+}   // namespace
+
+TEST_F(RecordActions, DeletingAsksFirstAndHeadlessTheRefusalDeletesNothing)
+{
+    VFormListBoxRecords* grid = Open();
+    ASSERT_NE(grid, nullptr);
+    // Nothing highlighted: nothing asked, nothing deleted.
+    EXPECT_FALSE(grid->_DeleteSelectionInList(true));
+    EXPECT_TRUE(Alerts().empty());
+    EXPECT_EQ(ActionStates(grid), (std::vector<bool>{true, false, false, false}));
+
+    // One record: the question for one; unanswered, it is refused.
+    ASSERT_TRUE(grid->DoMouseDown(RowPoint(2), 0, false));
+    EXPECT_EQ(ActionStates(grid), (std::vector<bool>{true, true, true, true}));
+    EXPECT_TRUE(grid->DoActionEx(VString("deleteSubrecord")));
+    // Without the application's strings, the texts of our own.
+    EXPECT_EQ(Alerts(), (std::vector<std::string>{"Delete the highlighted record?"}));
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM Clients"), "60");
+
+    // Yes: row 2 (code 1058) is deleted.
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(0));
+    EXPECT_TRUE(grid->IAH_InvokeAction(VString("deleteSubrecord")));
+    (void)Alerts();
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM Clients WHERE Code=1058"), "0");
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM Clients"), "59");
+    (void)grid->DoSynchronize(false);
+    EXPECT_EQ(grid->_GetRowsCount(), 59);
+
+    // Three records, one of them held by another process: the question
+    // names the count, two go, and the user is told of the one left.
+    VRefPtr<CDB8ZContext> engine(CDB8ZManager::Get()->NewContext(), false);
+    VRefPtr<VDBBaseContext_db8z> other(new VDBBaseContext_db8z(fDatabase.Get(), engine.Get()), false);
+    VDBTableContext* theirs = other->GetTableContext(kClients, true);
+    ASSERT_TRUE(theirs->GotoRecord(grid->GetRecordNumberAt(2), 2));
+    ASSERT_TRUE(grid->DoMouseDown(RowPoint(1), 0, false));
+    ASSERT_TRUE(grid->DoMouseDown(RowPoint(3), kModifier_Shift, false));
+    ASSERT_EQ(grid->GetSelectedRowsCount(), 3);
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Button(0));
+    EXPECT_TRUE(grid->_DeleteSelectionInList(true));
+    const std::vector<std::string> alerts = Alerts();
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(alerts[0], "Delete the 3 highlighted records?");
+    EXPECT_EQ(alerts[1], "Some of the records could not be deleted.");
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM Clients"), "57");
+    EXPECT_EQ(Sql("SELECT Name FROM Clients WHERE Code IN (1059, 1057, 1056) ORDER BY Code"), "client 102");
+    (void)theirs->UnloadCurrentRecord(false);
+}
+
+TEST_F(RecordActions, TheDoubleClickOpensTheDetailFormWithItsEventsAndKeepsTheEditableChoice)
+{
+    VFormListBoxRecords* grid =
+        Open(std::string(kCurrentSelection) + R"(,"doubleClickInRowAction":"displaySubrecord","detailForm":"Detail")");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetDoubleClickAction().ToStdString(), "displaySubrecord");
+    EXPECT_EQ(grid->GetDetailFormName().ToStdString(), "Detail");
+    EXPECT_TRUE(grid->IsOpenEditable());
+    ASSERT_TRUE(grid->DoMouseDown(RowPoint(3), 0, false));
+    grid->ClearTrace();
+    ASSERT_TRUE(grid->DoMouseDown(RowPoint(3), 0, true));
+    // The record was loaded for the detail form (which has no window to
+    // show in here), between onOpenDetail and onCloseDetail.
+    const std::vector<std::string> trace = grid->GetTrace();
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "event 13"), trace.end());
+    const auto open = std::find(trace.begin(), trace.end(), "event 25");
+    ASSERT_NE(open, trace.end());
+    EXPECT_NE(std::find(open, trace.end(), "event 26"), trace.end());
+    EXPECT_FALSE(grid->IsOpenEditable());
+    EXPECT_EQ(Table(kClients)->GetCurrentSelectedRecordNumber(), 2);
+    // Adding opens editable without changing the choice for the others.
+    EXPECT_TRUE(grid->DoActionEx(VString("addSubrecord")));
+    EXPECT_FALSE(grid->IsOpenEditable());
+    EXPECT_TRUE(grid->DoActionEx(VString("editSubrecord")));
+    EXPECT_TRUE(grid->IsOpenEditable());
+    EXPECT_FALSE(grid->DoActionEx(VString("selectAll"))) << "not an action of sub-records";
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM Clients"), "60") << "nothing saved";
+    VErrorContext::Current().TruncateTo(0);
+}
+
+TEST_F(CollectionListBox, ActionsOfSubRecordsDoNothingAndStayDisabled)
+{
+    VScriptedAnswers::Get().Reset();
+    ASSERT_TRUE(fGrid->DoMouseDown(RowPoint(2), 0, false));
+    ASSERT_EQ(fGrid->GetSelectedRowsCount(), 1);
+    EXPECT_EQ(fGrid->_GetFirstSelectedRecordIndex(), -1);
+    for (const char* action : {"editSubrecord", "displaySubrecord", "deleteSubrecord", "addSubrecord"})
+        EXPECT_TRUE(fGrid->DoActionEx(VString(action))) << action;
+    EXPECT_FALSE(fGrid->_DeleteSelectionInList(true));
+    EXPECT_EQ(VScriptedAnswers::Get().GetQuestionCount(), 0u) << "nothing asked";
+    EXPECT_EQ(fGrid->_GetRowsCount(), 5);
+    EXPECT_EQ(ActionStates(fGrid), (std::vector<bool>{false, false, false, false}));
+}
+
+TEST_F(CollectionListBox, RowStylesComeFromTheirExpressionsThenFromTheRowsMetaObject)
+{
+    ASSERT_TRUE(fHarness->SetJSON("vCol", R"([
+        {"name":"Cleo","meta":{"fill":"red","fontStyle":"italic","cell":{"cAge":{"fill":"blue","fontWeight":"bold"}}}},
+        {"name":"Abe","meta":{"fill":"nocolour","stroke":"#00ff00"}},
+        {"name":"Dan","fill":"transparent","ink":"nocolour"}])"));
+    std::string text = kCollectionForm;
+    const std::string at = R"("listboxType":"collection",)";
+    text.replace(text.find(at), at.size(),
+                 at + R"("metaSource":"This object.meta","rowFillSource":"This object.fill",)"
+                      R"("rowStrokeSource":"This object.ink",)");
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(text.c_str()), definition), VE_OK);
+    fGrid = nullptr;
+    fContext.reset();
+    fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Lists"), nullptr, definition.GetObject()));
+    fContext = std::make_unique<VFormContext_runtime>(nullptr, nullptr, &fHarness->Context());
+    ASSERT_TRUE(fContext->LoadForm(fForm.Get()));
+    auto* grid = dynamic_cast<VFormListBoxRecords*>(fContext->FindObjectByName(VString("lb")));
+    ASSERT_NE(grid, nullptr);
+    fContext->Synchronize();
+    ASSERT_EQ(grid->_GetRowsCount(), 3);
+    constexpr int32_t kFace = 0, kInk = 1, kFill = 2, kNone = -255;
+    // Row 1: red, but its "cell" entry paints the age column blue; bold
+    // from the entry, italic from the row.
+    EXPECT_EQ(grid->RowStyle(kFill, 1, 1), 0xFF0000);
+    EXPECT_EQ(grid->RowStyle(kFill, 2, 1), 0x0000FF);
+    EXPECT_EQ(grid->RowStyle(kFace, 1, 1), 2);
+    EXPECT_EQ(grid->RowStyle(kFace, 2, 1), 3);
+    EXPECT_EQ(grid->RowStyle(kInk, 1, 1), kNone);
+    // Row 2: a fill that is no colour gives none; the stroke is green.
+    EXPECT_EQ(grid->RowStyle(kFill, 1, 2), kNone);
+    EXPECT_EQ(grid->RowStyle(kInk, 3, 2), 0x00FF00);
+    EXPECT_EQ(grid->RowStyle(kFace, 1, 2), kNone);
+    // Row 3: the expressions win; a transparent fill is -16, a text that is
+    // no colour 0.
+    EXPECT_EQ(grid->RowStyle(kFill, 1, 3), -16);
+    EXPECT_EQ(grid->RowStyle(kInk, 1, 3), 0);
+    EXPECT_EQ(grid->RowStyle(kFace, 1, 3), kNone);
+    // The painting uses them: row 1 (y 32) is red but for its blue age cell.
+    VRecordingGraphicContext gc;
+    grid->DoPaint(gc);
+    EXPECT_NE(gc.GetLog().find("fill-rect 10,32,119,19 color=#FF0000FF"), std::string::npos);
+    EXPECT_NE(gc.GetLog().find("fill-rect 130,32,59,19 color=#0000FFFF"), std::string::npos);
+}
+
+TEST_F(CollectionListBox, CellsAreNotEditedAndTheElementsStayAsTheyAre)
+{
+    // Typing into a cell would reach no element: the edit does not start.
+    EXPECT_FALSE(fGrid->EditCell(1, 2));
+    EXPECT_FALSE(fGrid->IsCurEdited());
+    const VString text("Zed");
+    const VGridCellValue value(&text);
+    EXPECT_FALSE(fGrid->_SetCellValue(1, 2, value, value));
+    VJSONValue collection;
+    ASSERT_EQ(CVToVJSONValue(*fHarness->Cell("vCol"), collection, 0), 0);
+    ASSERT_TRUE(collection.IsArray());
+    VJSONValue name;
+    const VJSONObject* element = collection.GetArray()->GetAt(1).GetObject();
+    ASSERT_NE(element, nullptr);
+    ASSERT_TRUE(element->GetProperty(VString("name"), name));
+    EXPECT_EQ(name.GetStringPtr()->ToStdString(), "Abe");
 }

@@ -1,0 +1,141 @@
+// Editing the cells of a list box over records (see the header): the row's
+// record loaded for the edit, the stored value saved into it, and the
+// record unloaded when the edit leaves its row.
+#include "database/VDBTableContext.h"
+#include "forms/listbox/VFormListBoxRecords.h"
+#include "forms/runtime/VListDataEntry.h"
+#include "listbox/VGridCellValue.h"
+#include "listbox/VGridDataExpression.h"
+#include "listbox/VGridView.h"
+#include "values/context/VFormContext.h"
+
+using namespace ovak;
+
+namespace {
+
+// Loads the record for writing, with its many-to-one records.
+constexpr uint32_t kGotoForEdit = 2;
+// A field column's value is saved with its many-to-one records.
+constexpr uint32_t kSaveWithLinks = 2;
+
+}   // namespace
+
+bool VFormListBoxRecords::LoadRowRecord(int32_t inRow, bool& outLoaded)
+{
+    outLoaded = false;
+    VDBTableContext* t = TableContext();
+    if (t == nullptr)
+        return false;
+    if (fKind == kGrid_NamedSelection) {
+        const int32_t record = GetRecordNumberAt(inRow);
+        if (record < 0)
+            return false;
+        if (t->IsCurrentRecordLoaded() && t->GetCurrentLoadedRecordNumber() == record)
+            return true;
+        outLoaded = true;
+        return t->GotoRecord(record, kGotoForEdit) && t->IsCurrentRecordLoaded();
+    }
+    if (t->GetCurrentSelectedRecordNumber() == inRow - 1 && t->IsCurrentRecordLoaded())
+        return true;
+    outLoaded = true;
+    return t->GotoSelectedRecord(inRow - 1, kGotoForEdit) && t->IsCurrentRecordLoaded();
+}
+
+void VFormListBoxRecords::RereadRow(int32_t inRow)
+{
+    if (inRow < fCacheFirst || inRow >= fCacheFirst + int32_t(fLoaded.size()))
+        return;
+    ReadRowValues(CachedData(), inRow);
+}
+
+bool VFormListBoxRecords::_LoadCellData(int32_t inColumn, int32_t inRow, bool inReport)
+{
+    VGridDataExpression* data = ColumnData(inColumn);
+    if (GetGridView() == nullptr || inRow < 1 || inRow > GetDataRowCount() || data == nullptr)
+        return false;
+    // A collection's element is seen through a copy of This, so a value
+    // stored there would reach no element: its cells are not edited.
+    if (fKind == kGrid_Collection)
+        return false;
+    if (ColumnField(inColumn) == 0)
+        return !data->IsReadOnly();
+    // Another row loaded for an edit is left first, without saving.
+    if (fLoadedRow >= 0 && fLoadedRow != inRow - 1)
+        _UnloadRowData(fLoadedRow + 1, false);
+    VDBTableContext* t = TableContext();
+    bool loadedHere = false;
+    const bool loaded = LoadRowRecord(inRow, loadedHere);
+    if (loaded && !t->IsCurrentRecordReadOnly()) {
+        // A record already loaded for this row stays the edit's.
+        if (fLoadedRow != inRow - 1)
+            fLoadedForEdit = loadedHere;
+        fLoadedRow = inRow - 1;
+        return true;
+    }
+    // Held by another process: told once, and the cell stays read-only.
+    if (loaded && !t->IsReadOnly() && inReport)
+        dejaoccupe(t, GetZ() != nullptr ? GetZ()->GetWindow() : VWindow());
+    if (loadedHere)
+        (void)t->UnloadCurrentRecord(true);
+    return false;
+}
+
+void VFormListBoxRecords::_UnloadRowData(int32_t inRow, bool inSave)
+{
+    (void)inRow;
+    if (fLoadedRow < 0)
+        return;
+    VDBTableContext* t = TableContext();
+    const int32_t row = fLoadedRow;
+    const bool loadedHere = fLoadedForEdit;
+    fLoadedRow = -1;
+    fLoadedForEdit = false;
+    if (t == nullptr || !t->IsCurrentRecordLoaded())
+        return;
+    const bool current = fKind == kGrid_NamedSelection ? t->GetCurrentLoadedRecordNumber() == GetRecordNumberAt(row + 1)
+                                                       : t->GetCurrentSelectedRecordNumber() == row;
+    if (!current)
+        return;
+    if (inSave)
+        (void)t->SaveCurrentRecord(kSaveWithLinks);
+    // The record that was current before the edit stays loaded; the
+    // position stays on the row.
+    if (loadedHere)
+        (void)t->UnloadCurrentRecord(true);
+}
+
+bool VFormListBoxRecords::_SetCellValue(int32_t inColumn, int32_t inRow, const VGridCellValue& inNewValue,
+                                        const VGridCellValue& inOldValue)
+{
+    (void)inOldValue;
+    VGridDataExpression* data = ColumnData(inColumn);
+    if (GetGridView() == nullptr || data == nullptr || inRow < 1 || inRow > GetDataRowCount())
+        return false;
+    if (fKind == kGrid_Collection)
+        return false;
+    if (ColumnField(inColumn) == 0) {
+        // The expression assigns the value; the rows are read again.
+        if (data->SetRowValue(inRow, inNewValue, -10000, nullptr) != 0)
+            return false;
+        TouchDataCache();
+        RequestInval(false);
+        return true;
+    }
+    VDBTableContext* t = TableContext();
+    bool loadedHere = false;
+    if (!LoadRowRecord(inRow, loadedHere) || t->IsCurrentRecordReadOnly()) {
+        if (loadedHere)
+            (void)t->UnloadCurrentRecord(true);
+        return false;
+    }
+    bool saved = false;
+    if (data->SetRowValue(inRow, inNewValue, 0, nullptr) == 0) {
+        // The other columns of the row may depend on the field.
+        RereadRow(inRow);
+        saved = t->SaveCurrentRecord(kSaveWithLinks);
+    }
+    if (loadedHere)
+        (void)t->UnloadCurrentRecord(true);
+    RequestInval(false);
+    return saved;
+}
