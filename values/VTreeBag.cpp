@@ -240,6 +240,16 @@ void WriteItems(const VTree& inTree, AttributeWriter& ioScratch, std::vector<uin
     }
 }
 
+size_t CountItems(const VTree& inTree, int inDepth)
+{
+    size_t count = inTree.GetChildCount();
+    if (inDepth < kMaxBagDepth)
+        for (const VTreeItem& item : inTree.GetItems())
+            if (item.fSublist != nullptr)
+                count += CountItems(*item.fSublist, inDepth + 1);
+    return count;
+}
+
 // A reader of the stream form that gives up (false) on anything but what
 // the writer above makes; the caller then reads through a bag.
 class BagStreamReader {
@@ -299,12 +309,12 @@ private:
     {
         if (inDepth > VValueBag::kMaxReadDepth || !Attributes())
             return false;
-        VString text;
+        const Attribute* text = nullptr;
         int32_t identifier = 0, ref = 0, style = 0, icon = 0;
         bool collapsed = false, editable = false;
         for (const Attribute& a : fAttributes) {
             if (a.Is(kText))
-                String(a, text);
+                text = &a;
             else if (a.Is(kRef))
                 Long(a, ref);
             else if (a.Is(kIdentifier))
@@ -325,7 +335,9 @@ private:
         uint32_t lists = 0;
         if (!U32(lists) || lists > 1)
             return false;   // custom data goes through the bag
-        VTreeItem* item = ioTree.NewChild(text, identifier, nullptr);
+        VTreeItem* item = ioTree.NewChild(VString(), identifier, nullptr);
+        if (text != nullptr && !String(*text, item->fText))
+            return false;
         item->fReference = ref;
         item->fFontStyle = style;
         item->fPictureIcon = icon;
@@ -457,6 +469,8 @@ private:
 
 void VTree::AppendBagStream_v11(std::vector<uint8_t>& ioBytes) const
 {
+    // Room for the whole stream at once: a short item takes some 90 bytes.
+    ioBytes.reserve(ioBytes.size() + 64 + CountItems(*this, 0) * 96);
     const Properties& p = fProperties;
     AttributeWriter scratch;
     if (p.fAppearanceSet)
