@@ -68,7 +68,8 @@ VRefPtr<VTree> FullList(bool inWithCustomData)
     p.fMultipleSelection = true;
     p.fMultipleSet = true;
     p.fEditableSet = true;   // set to false
-    const char* texts[] = {"", "plain", "élève ✓ 日本", "a text long enough to need more than a few units of the store"};
+    const char* texts[] = {"", "plain", "élève ✓ 日本",
+                           "a text long enough to need more than a few units of the store"};
     int32_t ref = 0;
     for (const char* text : texts) {
         VTreeItem* item = tree->NewChild(VString(text), ref * 7, nullptr);
