@@ -206,6 +206,14 @@ public:
     // Replaces the items and properties; false, with what was read kept,
     // when sublists nest deeper than 256 levels.
     bool LoadFromBag_v11(const VValueBag& inBag);
+    // The same bag's stream form (VValueBag::WriteToStream's bytes) appended
+    // to ioBytes, written without building the bag.
+    void AppendBagStream_v11(std::vector<uint8_t>& ioBytes) const;
+    // The list from such bytes, as LoadFromBag_v11 makes it from the bag
+    // read back. False (the list empty) for bytes this reader does not take
+    // on itself (custom data, other attributes or kinds, damage): the caller
+    // then reads them through a bag, which decides.
+    bool LoadFromBagStream_v11(const uint8_t* inBytes, size_t inSize);
 
     // Sublists that go with their last count are emptied here first, one
     // after the other, so a list nested deeper than the stack allows is

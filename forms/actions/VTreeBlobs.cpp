@@ -84,6 +84,11 @@ VTree* LoadVTreeFromBuffer_v11(Reader& ioReader, V8ZDatabase* inDatabase)
     if (count < 1 || !ioReader.Has(size_t(count)))
         return nullptr;
     const uint8_t* payload = ioReader.Take(size_t(count));
+    {
+        VRefPtr<VTree> tree(new VTree(inDatabase), false);
+        if (tree->LoadFromBagStream_v11(payload, size_t(count)))
+            return tree.Forget();
+    }
     VConstPtrStream stream(payload, VSize(count));
     VValueBag bag;
     if (stream.OpenReading() != VE_OK)
@@ -178,20 +183,18 @@ bool VTreeCommands::Command8Z_ListToBlob(std::vector<uint8_t>& ioBlob, int32_t i
     VRefPtr<VTree> tree(RetainVTree(inRef), false);
     if (!tree)
         return false;
-    VValueBag bag;
-    tree->SaveToBag_v11(bag);
-    VPtrStream stream;
-    if (stream.OpenWriting() != VE_OK)
-        return false;
-    const VError error = bag.WriteToStream(&stream);
-    (void)stream.CloseWriting();
-    if (error != VE_OK || stream.GetDataSize() > VSize(INT32_MAX - 12))
-        return false;
+    const size_t start = ioBlob.size();
     PutBig32(ioBlob, kTagTree);
     PutBig32(ioBlob, 1);
-    PutBig32(ioBlob, uint32_t(stream.GetDataSize()));
-    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
-    ioBlob.insert(ioBlob.end(), bytes, bytes + stream.GetDataSize());
+    PutBig32(ioBlob, 0);   // the payload's size, once known
+    tree->AppendBagStream_v11(ioBlob);
+    const size_t size = ioBlob.size() - start - 12;
+    if (size > size_t(INT32_MAX - 12)) {
+        ioBlob.resize(start);
+        return false;
+    }
+    for (int i = 0; i < 4; ++i)
+        ioBlob[start + 8 + size_t(i)] = uint8_t(uint32_t(size) >> (24 - 8 * i));
     return true;
 }
 
