@@ -633,7 +633,19 @@ constexpr auto kHexValues = [] {
 
 uint64_t xmlref_ReadHex(const UniChar* inText)
 {
+    // A reference's digits are all valid: read them without a branch, and
+    // go through them one by one only when some are not.
     uint64_t value = 0;
+    int invalid = 0;
+    for (int i = 0; i < 16; ++i) {
+        const UniChar c = inText[i];
+        const int digit = kHexValues[c & 127] | -int(c >= 128);
+        invalid |= digit;
+        value = (value << 4) | uint64_t(digit & 15);
+    }
+    if (invalid >= 0)
+        return value;
+    value = 0;
     for (int i = 0; i < 16; ++i) {
         const UniChar c = inText[i];
         const int digit = c < 128 ? kHexValues[c] : -1;
