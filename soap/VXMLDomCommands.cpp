@@ -495,6 +495,16 @@ void xmlcmd_Related(runtime8zLink* inLink)
         while (n != nullptr && n->getNodeType() != xc::DOMNode::ELEMENT_NODE)
             n = forward ? n->getNextSibling() : n->getPreviousSibling();
         found = n;
+        // A walk asks next for the node after this one: start loading it
+        // now, so that the next call does not wait for memory on it (over a
+        // large document each node of a walk is a cache miss).
+        if (found != nullptr) {
+            xc::DOMNode* ahead = forward ? found->getNextSibling() : found->getPreviousSibling();
+            if (ahead != nullptr) {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64);
+            }
+        }
     } catch (...) {
         found = nullptr;
     }

@@ -3,6 +3,7 @@
 // path checks, and attribute arrays.
 #include "soap/VXMLMgr.h"
 
+#include <array>
 #include <atomic>
 
 #include <xercesc/dom/DOMError.hpp>
@@ -374,6 +375,21 @@ void XMLNodeSlotTable::_Grow()
     }
 }
 
+uint32_t XMLNodeSlotTable::FindOrInsert(const void* inNode, uint32_t inSlot)
+{
+    if ((fCount + 1) * 2 > fEntries.size())
+        _Grow();
+    const size_t mask = fEntries.size() - 1;
+    size_t i = _Home(inNode);
+    for (; fEntries[i].fNode != nullptr; i = (i + 1) & mask) {
+        if (fEntries[i].fNode == inNode)
+            return fEntries[i].fSlot;
+    }
+    fEntries[i] = Entry{inNode, inSlot};
+    ++fCount;
+    return inSlot;
+}
+
 void XMLNodeSlotTable::Insert(const void* inNode, uint32_t inSlot)
 {
     // At most half full, so that runs stay short.
@@ -469,12 +485,10 @@ uint64_t XML8ZDoc::RecordNode(xc::DOMNode* inNode)
         if (s >= 1 && s <= fNodeSlots.size() && fNodeSlots[s - 1] == inNode)
             return (uint64_t(uint32_t(fID)) << 32) | uint64_t(s);
     }
-    uint32_t slot = fNodes.Find(inNode);
-    if (slot == 0) {
+    // One probe finds the node or records it in the next slot.
+    const uint32_t slot = fNodes.FindOrInsert(inNode, uint32_t(fNodeSlots.size() + 1));
+    if (slot > fNodeSlots.size())
         fNodeSlots.push_back(inNode);
-        slot = uint32_t(fNodeSlots.size());
-        fNodes.Insert(inNode, slot);
-    }
     return (uint64_t(uint32_t(fID)) << 32) | uint64_t(slot);
 }
 
@@ -607,15 +621,36 @@ void xmlref_WriteHex(uint64_t inValue, UniChar* outUnits)
     }
 }
 
+// The value of each uppercase hexadecimal digit below 128, -1 for the rest:
+// one look instead of two ranges, whose branch a mix of digits and letters
+// mispredicts.
+constexpr auto kHexValues = [] {
+    std::array<int8_t, 128> values{};
+    for (int c = 0; c < 128; ++c)
+        values[size_t(c)] = c >= '0' && c <= '9' ? int8_t(c - '0') : c >= 'A' && c <= 'F' ? int8_t(c - 'A' + 10) : -1;
+    return values;
+}();
+
 uint64_t xmlref_ReadHex(const UniChar* inText)
 {
+    // A reference's digits are all valid: read them without a branch, and
+    // go through them one by one only when some are not.
     uint64_t value = 0;
+    int invalid = 0;
     for (int i = 0; i < 16; ++i) {
         const UniChar c = inText[i];
-        if (c >= '0' && c <= '9')
-            value = (value << 4) | uint64_t(c - '0');
-        else if (c >= 'A' && c <= 'F')
-            value = (value << 4) | uint64_t(c - 'A' + 10);
+        const int digit = kHexValues[c & 127] | -int(c >= 128);
+        invalid |= digit;
+        value = (value << 4) | uint64_t(digit & 15);
+    }
+    if (invalid >= 0)
+        return value;
+    value = 0;
+    for (int i = 0; i < 16; ++i) {
+        const UniChar c = inText[i];
+        const int digit = c < 128 ? kHexValues[c] : -1;
+        if (digit >= 0)
+            value = (value << 4) | uint64_t(digit);
         // any other character is skipped
     }
     return value;

@@ -107,6 +107,9 @@ public:
     uint32_t Find(const void* inNode) const;
     // The node must be absent.
     void Insert(const void* inNode, uint32_t inSlot);
+    // The node's slot; when absent, the node is inserted with inSlot, which
+    // is answered.
+    uint32_t FindOrInsert(const void* inNode, uint32_t inSlot);
     // The node's slot, which it no longer has, or 0.
     uint32_t Erase(const void* inNode);
     void Clear();
