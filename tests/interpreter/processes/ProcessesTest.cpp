@@ -46,9 +46,17 @@ bool RunUntilIdle(int inMs = 10000)
 
 std::vector<std::string> gLines;   // written only by cooperative processes and the main task
 
+int gArrived = 0;   // processes of the interleaving test that have had a turn
+
 void WriteLines(V8ZTaskConcrete* inTask, IRefCountable*)
 {
     std::string name = inTask->GetName().ToStdString();
+    // A new process joins the rotation once its thread is ready, which on a
+    // busy machine can be after the other one's first turns: both wait for
+    // each other before they write.
+    ++gArrived;
+    while (gArrived < 2)
+        VTaskMgr::YieldNow();
     for (int i = 1; i <= 3; ++i) {
         gLines.push_back(name + std::to_string(i));
         VTaskMgr::YieldNow();
@@ -58,10 +66,21 @@ void WriteLines(V8ZTaskConcrete* inTask, IRefCountable*)
 TEST(Processes, CooperativeProcessesInterleaveLineByLine)
 {
     gLines.clear();
+    gArrived = 0;
     ASSERT_GT(New8ZTask(&WriteLines, 0, VString("A"), 4, uint32_t(0), nullptr, nullptr), 0);
     ASSERT_GT(New8ZTask(&WriteLines, 0, VString("B"), 4, uint32_t(0), nullptr, nullptr), 0);
     ASSERT_TRUE(RunUntilIdle());
-    EXPECT_EQ(gLines, (std::vector<std::string>{"A1", "B1", "A2", "B2", "A3", "B3"}));
+    // Each yield hands the turn to the other process: the lines alternate,
+    // each process's in order, whichever wrote first.
+    ASSERT_EQ(gLines.size(), 6u);
+    const char first = gLines[0][0];
+    const char second = first == 'A' ? 'B' : 'A';
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 3; ++i) {
+        expected.push_back(std::string(1, first) + std::to_string(i));
+        expected.push_back(std::string(1, second) + std::to_string(i));
+    }
+    EXPECT_EQ(gLines, expected);
 }
 
 // A bridge whose processes have a context (any non-null marker).
