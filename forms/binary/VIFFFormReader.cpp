@@ -861,15 +861,10 @@ int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
     const bool resolves = proxy != nullptr && proxy->FieldExists(fieldNumber);
     const uint8_t kind = resolves ? VDB8ZTableProxy::GetFieldKind(proxy, fieldNumber, nullptr, false) : 5;
 
-    obj** handle = newlien();
+    obj** handle = AttachEntryAttributes(newlien());
     if (handle == nullptr)
         return kErr_NoMemory;
     lienobj* record = ObjRecord<lienobj>(handle);
-    record->entryAttributes = newsatt();
-    if (record->entryAttributes == nullptr) {
-        DisposeObjHandle(handle);
-        return kErr_NoMemory;
-    }
     FillCommon(record, fields);
     if (resolves) {
         VString table, field;

@@ -73,15 +73,10 @@ obj** VJSONForm::CreateObjIndicator(const VString& inName, const VJSONObject* in
     bool measured = inKind != kIndicator_Spinner;   // kinds 0 to 2
     bool scaled = inKind == kIndicator_Progress || inKind == kIndicator_Ruler;
     uint8_t controlKind = (inKind == kIndicator_Progress || inKind == kIndicator_Spinner) ? 12 : 13;
-    obj** handle = NewActive(inName, inDefinition, controlKind);
+    obj** handle = AttachEntryAttributes(NewActive(inName, inDefinition, controlKind));
     if (handle == nullptr)
         return nullptr;
     lienobj* record = ObjRecord<lienobj>(handle);
-    record->entryAttributes = newsatt();
-    if (record->entryAttributes == nullptr) {
-        DisposeObjHandle(handle);
-        return nullptr;
-    }
     (void)GetDataSource(inDefinition, 9, record->dataSource, &record->valueKind);
     record->methodID = GetMethodID(inDefinition);
     Events(inDefinition, record->events);

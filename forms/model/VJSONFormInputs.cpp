@@ -149,15 +149,10 @@ obj** VJSONForm::CreateObjStaticText(const VString& inName, const VJSONObject* i
 obj** VJSONForm::CreateObjInput(const VString& inName, const VJSONObject* inDefinition) const
 {
     RawBounds raw{};
-    obj** handle = NewActive(inName, inDefinition, 0, &raw);
+    obj** handle = AttachEntryAttributes(NewActive(inName, inDefinition, 0, &raw));
     if (handle == nullptr)
         return nullptr;
     lienobj* record = ObjRecord<lienobj>(handle);
-    record->entryAttributes = newsatt();
-    if (record->entryAttributes == nullptr) {
-        DisposeObjHandle(handle);
-        return nullptr;
-    }
     (void)GetDataSource(inDefinition, 5, record->dataSource, &record->valueKind);
     Events(inDefinition, record->events);
     record->methodID = GetMethodID(inDefinition);

@@ -18,16 +18,7 @@ namespace {
 obj** NewListObject(const VString& inName, const VJSONObject* inDefinition, uint8_t inControlKind,
                     VJSONForm::RawBounds* outRaw = nullptr)
 {
-    obj** handle = NewActive(inName, inDefinition, inControlKind, outRaw);
-    if (handle == nullptr)
-        return nullptr;
-    lienobj* record = ObjRecord<lienobj>(handle);
-    record->entryAttributes = newsatt();
-    if (record->entryAttributes == nullptr) {
-        DisposeObjHandle(handle);
-        return nullptr;
-    }
-    return handle;
+    return AttachEntryAttributes(NewActive(inName, inDefinition, inControlKind, outRaw));
 }
 
 bool IsHierarchical(const VTree* inTree)

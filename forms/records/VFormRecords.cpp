@@ -9,6 +9,7 @@
 
 #include "platform/core/VValueBag.h"
 #include "pictures/V8ZPictureProxy.h"
+#include "values/EntryAttributes8Z.h"
 #include "values/VTree.h"
 #include "platform/mac/MacHandles.h"
 
@@ -242,6 +243,19 @@ obj** DuplicateObjHandle(obj** inRecord, const ovak::VString& inName, bool inKee
         (*copy)->next = nullptr;
     }
     return copy;
+}
+
+obj** AttachEntryAttributes(obj** inActive)
+{
+    if (inActive == nullptr)
+        return nullptr;
+    lienobj* record = ObjRecord<lienobj>(inActive);
+    record->entryAttributes = newsatt();
+    if (record->entryAttributes == nullptr) {
+        DisposeObjHandle(inActive);
+        return nullptr;
+    }
+    return inActive;
 }
 
 void DisposeObjHandle(obj** inRecord)

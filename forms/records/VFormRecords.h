@@ -266,6 +266,9 @@ obj** MakeObjHandle(obj* inRecord);
 obj** DuplicateObjHandle(obj** inRecord, const ovak::VString& inName, bool inKeepSource);
 // Frees one record and its handle (not the records chained after it).
 void DisposeObjHandle(obj** inRecord);
+// Gives a new active record its empty entry attributes and answers its
+// handle; when memory is short the record is freed and null answered.
+obj** AttachEntryAttributes(obj** inActive);
 // Frees a form's header record, every page and every record of the pages,
 // and clears the handle. With inCutPage0, page 0's chain is unlinked first
 // and left alone (it belongs to another form).
