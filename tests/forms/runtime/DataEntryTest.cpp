@@ -1936,6 +1936,49 @@ TEST_F(DataEntryTest, ActionsRunAtOnceFromButtonsAndArePostedFromOtherProcesses)
     EXPECT_FALSE(s.fResult);   // ...but cancelled by the posted action
 }
 
+// A form's process busy in a method does not serve its messages: another
+// process asking for its states stops waiting after the wait and gets no
+// states. The late question runs once the method is done and writes only
+// into its own copy.
+TEST_F(DataEntryTest, AStateQuestionToABusyProcessTimesOutWithNoStates)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/busy.8Zm",
+          "vBusy:=\"started\"\n$end:=Milli seconds+2500\nWhile (Milli seconds<$end)\nEnd while\nvBusy:=\"done\"");
+    Session s;
+    s.fForm = R"({"pages": [null,
+        {"objects": {"busy": {"type": "button", "text": "Busy", "left": 10, "top": 10, "width": 80, "height": 24,
+                              "method": "ObjectMethods/busy.8Zm", "events": ["onClick"]}}}]})";
+    s.fSetup = "vBusy:=\"\"";
+    s.fRead = {"vBusy"};
+    size_t countAtTimeOut = 99, countAfter = 99;
+    bool askerReturned = false;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        sAskedWindow = w;
+        sAsked = false;
+        (void)sStates.Insert(VString("stale"));
+        d.Click(w, {20, 20});   // the click's method keeps the process busy
+        Pass(300);
+        V8ZActionManager::SetStateMessageWait(100);
+        int32_t asker = 0;
+        ASSERT_TRUE(New8ZTask(&AskStates, 0, VString("asker"), 4, nullptr, nullptr, &asker));
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        while (!sAsked && VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+        V8ZActionManager::SetStateMessageWait(V8ZActionManager::kDefaultStateMessageWaitMs);
+        askerReturned = sAsked;
+        countAtTimeOut = sStates.GetCount();
+        Pass(3000);   // the method ends and the late question runs
+        countAfter = sStates.GetCount();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_TRUE(askerReturned);
+    EXPECT_EQ(countAtTimeOut, 0u);
+    EXPECT_EQ(countAfter, 0u);
+    EXPECT_EQ(s.fValues["vBusy"], "done");
+}
+
 // An array list box in a dialog: a click on its second row selects it in
 // the selection array and runs onSelectionChange, then onClick, through the
 // list box's method and the form method.
