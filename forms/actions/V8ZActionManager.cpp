@@ -373,9 +373,4 @@ void V8ZActionManager::InstallNameQueries()
     queries.fGet8ZActionFromMenuCommand = &V8ZActionManager::Get8ZActionFromMenuCommand;
 }
 
-VString V8ZActionManager::GetLocalizedActionName(const VString& inAction)
-{
-    return StdActionURL::GetActionName(inAction);
-}
-
 }   // namespace ovak

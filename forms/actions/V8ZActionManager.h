@@ -98,9 +98,15 @@ public:
     // for a command that stands for none.
     static bool Get8ZActionFromMenuCommand(OsType inCommand, VString& outAction);
 
-    // The name of an action as a user reads it: the name part of its URL
-    // (standard action names have no translations of their own).
-    static VString GetLocalizedActionName(const VString& inAction);
+    // The title of an action, or of the value that an action with a
+    // parameter sets, in the user's language. False, with an empty title,
+    // for an action without one; the caller then keeps its own title.
+    static bool GetLocalizedActionName(const VString& inAction, VString& outTitle);
+    // Appends the actions a developer may choose for an object kind of the
+    // form editor (-1: any object), the empty action first; both vectors
+    // get the same strings in the same order.
+    void GetActionListAndDisplayNames(std::vector<VString>& ioActions, std::vector<VString>& ioDisplayNames,
+                                      int32_t inKind) const;
     // States: filled for the form of inEntry (null: the front of the
     // application), asking other processes where the window is theirs.
     void GetActionsStatus(V8ZActionUIStateCollection& ioStates, saisierec* inEntry);

@@ -906,7 +906,8 @@ void do_GetActionInfo(runtime8zLink* inLink)
     VRefPtr<VJSONObject> info = AdoptRef(new VJSONObject());
     auto found = states.Find(action);
     const bool known = found != states.End() && !found->second.State().IsUnknownState();
-    const VString name = V8ZActionManager::GetLocalizedActionName(action);
+    VString name;
+    (void)V8ZActionManager::GetLocalizedActionName(action, name);   // empty when the action has no title
     bool stored = true;
     if (!known) {
         stored = info->SetPropertyAsBool(VString("enabled"), false) &&

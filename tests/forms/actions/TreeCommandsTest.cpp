@@ -532,7 +532,8 @@ TEST_F(TreeLanguageTest, ListsGoThroughBlobs)
 }
 
 // The state of an action as an object: an action no form answers for is
-// unchecked, disabled and hidden, titled by its name; an empty name is
+// unchecked, disabled and hidden, titled by its localized name (for an
+// action with a parameter, the value it sets); an empty name is
 // refused with its error.
 TEST_F(TreeLanguageTest, ActionInfoOfAnActionNobodyAnswers)
 {
@@ -543,7 +544,7 @@ TEST_F(TreeLanguageTest, ActionInfoOfAnActionNobodyAnswers)
     EXPECT_FALSE(h.Bool("vE"));
     EXPECT_FALSE(h.Bool("vV"));
     EXPECT_EQ(h.Text("vS"), "unchecked");
-    EXPECT_EQ(h.Text("vT"), "fontSize");
+    EXPECT_EQ(h.Text("vT"), "12 pt");
     EXPECT_EQ(h.Run("vInfo:=Get action info(\"\")\n"), 55685);
     EXPECT_EQ(h.Run("Invoke action(\"\")\n"), 55685);
 }
