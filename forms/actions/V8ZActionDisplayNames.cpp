@@ -16,6 +16,7 @@
 
 #include "forms/actions/StdActionURL.h"
 #include "forms/actions/V8ZActionManager.h"
+#include "forms/objects/VFormObjectWriteActionController.h"
 #include "platform/text/VDocProperty.h"
 #include "values/VLocalizedStrings.h"
 
@@ -505,14 +506,15 @@ const std::string* LookupAction(const std::string& inName)
     return Lookup(sTables.fDC, inName);
 }
 
-// The application's text of a key; for a styled-document key without a
-// text, the key itself.
+// The application's text of a key; a styled-document key goes through
+// the document area's lookup.
 void LocalizeKey(const std::string& inKey, VString& outTitle)
 {
     const VString key(inKey.c_str());
-    Localize8ZString(key, outTitle);
-    if (inKey.compare(0, 3, "TE_") == 0 && outTitle.BeginsWith(VString(":xliff:"), true))
-        outTitle = key;
+    if (inKey.compare(0, 3, "TE_") == 0)
+        VFormObjectWriteActionController::LocalizeString(key, outTitle);
+    else
+        Localize8ZString(key, outTitle);
 }
 
 // A parameter value without a key is shown itself; a CSS dimension in the

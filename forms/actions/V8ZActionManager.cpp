@@ -247,12 +247,8 @@ bool V8ZActionManager::CompareAction(const VString& inA, const VString& inB)
 void V8ZActionManager::_PushActionItem(VTEActionItems& ioItems, const char* inAction, const char* inTitle,
                                        const char* inIconURL, bool inBold)
 {
-    VTEActionItem item;
-    item.fAction = VString(inAction != nullptr ? inAction : "");
-    item.fTitle = VString(inTitle != nullptr ? inTitle : "");
-    item.fIconURL = VString(inIconURL != nullptr ? inIconURL : "");
-    item.fBold = inBold;
-    ioItems.push_back(std::move(item));
+    _PushActionItem(ioItems, VString(inAction != nullptr ? inAction : ""), VString(inTitle != nullptr ? inTitle : ""),
+                    inIconURL, inBold);
 }
 
 // ---------------------------------------------------------------------------

@@ -48,10 +48,12 @@ public:
     virtual I8ZActionHandler* IAH_GetNextActionHandler() { return nullptr; }
 };
 
-// One entry of an action's sub-item list (a menu or pop-up entry).
+// One entry of an action's sub-item list (a menu or pop-up entry): the
+// action it invokes, its localized title, the URL of its icon (empty:
+// none) and whether it shows in bold. All empty: a separator.
 struct VTEActionItem {
     VString fAction;
-    VString fTitle;
+    VString fDisplayName;
     VString fIconURL;
     bool fBold = false;
 };
@@ -87,8 +89,23 @@ public:
     // Whether two action strings name the same action (colours and CSS
     // dimensions compared by value).
     static bool CompareAction(const VString& inA, const VString& inB);
+    // Appends one item; a null text stands for the empty one.
     static void _PushActionItem(VTEActionItems& ioItems, const char* inAction, const char* inTitle,
                                 const char* inIconURL, bool inBold);
+    static void _PushActionItem(VTEActionItems& ioItems, const char* inAction, const VString& inTitle,
+                                const char* inIconURL, bool inBold);
+    static void _PushActionItem(VTEActionItems& ioItems, const VString& inAction, const VString& inTitle,
+                                const char* inIconURL, bool inBold);
+    // The sub-items of an action that stands for a family of choices (a
+    // bare name, no parameter), appended to ioItems, with the title of the
+    // menu that shows them. inContext (may be null) gives the dynamic
+    // counts and the form's pages; inGrouped asks for the grouped list
+    // where one exists. False, nothing appended, for a name without a list.
+    static bool GetActionItems(const VString& inAction, VString& outTitle, VTEActionItems& ioItems,
+                               saisierec* inContext, bool inGrouped);
+    // The text and background colour palettes of a colour action.
+    static void _GetActionColorItems(const VString& inAction, VString& outTitle, VTEActionItems& ioItems);
+    static void _GetActionBackColorItems(const VString& inAction, VString& outTitle, VTEActionItems& ioItems);
 
     // Legacy action codes 0 to 40 and the toolbox's editing command IDs.
     static bool MapCommandToAction(uint8_t inCode, VString& outAction);
