@@ -11,6 +11,7 @@
 #include "design/toolbox/VTreeMenu.h"
 #include "design/toolbox/VTreeMenuBuilder.h"
 #include "forms/actions/V8ZActionManager.h"
+#include "forms/actions/V8ZActionNames.h"
 #include "forms/commands/VFormLanguageCommands.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
@@ -198,9 +199,11 @@ private:
     std::map<VMenuItem*, Owner> fOwners;
 };
 
+bool UpdateMenuItemForSubMenuActions(VTreeMenuItem& ioItem, int inDepth = 0);
+
 // Shows the process's bar as the model is now: a toolbox bar of the bar's
 // submenus, given to the process's controller, installed when the process
-// is in front.
+// is in front. Items of action families get their choices first.
 void ShowProcessBar(int32_t inProcess)
 {
     const VString reference = Manager().GetProcessMenuBarReference(inProcess);
@@ -208,6 +211,8 @@ void ShowProcessBar(int32_t inProcess)
     VTaskMenuBarController* controller = VTaskMenuBarController::ForProcess(inProcess);
     if (!bar || controller == nullptr)
         return;
+    for (int32_t i = 1; i <= bar->GetMenuItemCount(); ++i)
+        (void)UpdateMenuItemForSubMenuActions(*bar->GetMenuItemAt(i));
     VRefPtr<VMenuBar> view = AdoptRef(new VMenuBar);
     VMenuBuilder builder;
     for (int32_t i = 1; i <= bar->GetMenuItemCount(); ++i) {
@@ -781,6 +786,54 @@ void ApplyActionStates(VMenu& ioMenu, const VMenuBuilder& inBuilder, saisierec* 
     }
 }
 
+// An item whose standard action stands for a family of choices (font
+// sizes, colours, border styles...) gets them as its submenu and gives up
+// its own action; an item with a submenu has its items expanded. True when
+// a submenu of actions was made somewhere under the item.
+bool UpdateMenuItemForSubMenuActions(VTreeMenuItem& ioItem, int inDepth)
+{
+    if (inDepth > 32)
+        return false;
+    if (VTreeMenu* sub = ioItem.GetSubMenu()) {
+        bool changed = false;
+        for (int32_t i = 1; i <= sub->GetMenuItemCount(); ++i)
+            changed = UpdateMenuItemForSubMenuActions(*sub->GetMenuItemAt(i), inDepth + 1) || changed;
+        return changed;
+    }
+    const VString action = ioItem.GetText(kMenuItem_StandardActionName);
+    if (action.IsEmpty())
+        return false;
+    VString title;
+    VTEActionItems items;
+    if (!V8ZActionManager::GetActionItems(action, title, items, nullptr, true) || items.empty())
+        return false;
+    if (ioItem.GetMenuItemTitle().EqualToString(VString(V8ZActionNames::Constants::_8Z_ActionTitle_Placeholder),
+                                                false)) {
+        VString name;
+        if (V8ZActionManager::GetLocalizedActionName(action, name))
+            ioItem.SetMenuItemTitle(name);
+    }
+    ioItem.SetNamed(kMenuItem_StandardActionName, VString());
+    ioItem.SetNamed(kMenuItem_Enable, true);
+    VRefPtr<VTreeMenu> menu = AdoptRef(new VTreeMenu());
+    for (const VTEActionItem& choice : items) {
+        VRefPtr<VTreeMenuItem> entry = AdoptRef(new VTreeMenuItem(choice.fDisplayName));
+        if (choice.fDisplayName.IsEmpty()) {
+            entry->SetMenuItemSeparatorFlag(true);
+        } else {
+            entry->SetNamed(kMenuItem_Style, int64_t(choice.fBold ? 1 : 0));
+            entry->SetNamed(kMenuItem_StandardActionName, choice.fAction);
+            if (!choice.fIconURL.IsEmpty())
+                entry->SetNamed(kMenuItem_Icon, choice.fIconURL);
+            // A choice with a list of its own nests ("textShadowOffset").
+            (void)UpdateMenuItemForSubMenuActions(*entry, inDepth + 1);
+        }
+        (void)menu->InsertMenuItem(menu->GetMenuItemCount(), entry.Get());
+    }
+    ioItem.SetSubMenu(menu.Get());
+    return true;
+}
+
 // Shows the model menu at the global point with the default item (by
 // number, or the first item whose reference is inDefaultRef), then runs
 // the chosen item's method or action.
@@ -795,6 +848,8 @@ PopUpResult ShowPopUp(VTreeMenu& inMenu, int32_t inDefault, const VString& inDef
                 current = i;
                 break;
             }
+    for (int32_t i = 1; i <= inMenu.GetMenuItemCount(); ++i)
+        (void)UpdateMenuItemForSubMenuActions(*inMenu.GetMenuItemAt(i));
     VFormContext* form = inLink->fBlock != nullptr ? inLink->fBlock->GetFormContext() : nullptr;
     saisierec* entry = form != nullptr ? form->GetZ() : nullptr;
     VMenuBuilder builder;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "forms/actions/StdActionURL.h"
+#include "forms/actions/VTreeCommands.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/objects/VFormObject_ListControls.h"
 #include "database/V8ZDatabase.h"
@@ -154,7 +155,42 @@ VWindow VFormObject_DropDown::IDDL_GetParentWindow()
 void VFormObject_DropDown::DoFormLoaded(bool inNewRecord)
 {
     VFormObject_Control::DoFormLoaded(inNewRecord);
+    FillArrayWithStandardActions();
     FillArrayFromChoiceList(*this, GetChoiceList(GetActiveRecord()));
+}
+
+VTree* VFormObject_DropDown::CreateStdActionsTree()
+{
+    const lienobj* record = GetActiveRecord();
+    if (record == nullptr || record->action.IsEmpty())
+        return nullptr;
+    VString title;
+    VTEActionItems items;
+    if (!V8ZActionManager::GetActionItems(StdActionURL::GetActionName(record->action), title, items, GetZ(), false) ||
+        items.empty())
+        return nullptr;
+    VTree* list = VTreeCommands::RetainVTree(VTreeCommands::NewVTree(GetDatabase()));
+    if (list == nullptr)
+        return nullptr;
+    // Only the sub-items that set a value become entries: separators and
+    // the items that open a list or a dialog of their own are left out.
+    for (const VTEActionItem& item : items) {
+        VString value;
+        if (!StdActionURL::GetValueParameter(item.fAction, value))
+            continue;
+        VTreeItem* entry = list->NewChild(item.fDisplayName, 0, nullptr);
+        (void)entry->GetOrCreateCustomData()->SetString(VValueBag::StKey("8Z_standard_action_name"), item.fAction);
+    }
+    return list;
+}
+
+void VFormObject_DropDown::FillArrayWithStandardActions()
+{
+    lienobj* record = GetActiveRecord();
+    if (record == nullptr || record->entryAttributes == nullptr || *record->entryAttributes == nullptr ||
+        (*record->entryAttributes)->choiceTree != nullptr || !record->defaultValues.IsEmpty())
+        return;
+    (*record->entryAttributes)->choiceTree = CreateStdActionsTree();   // owned by the record
 }
 
 void VFormObject_DropDown::ChoiceListChanged()

@@ -68,6 +68,13 @@ public:
     // After the record's choice list changed: an array the list shows gets
     // the new list's items (none when the list was detached).
     void ChoiceListChanged();
+    // The values of the object's standard action ("fontSize" gives 8 to 72,
+    // "zoom" the zoom levels) as a new registered list, each entry holding
+    // the action that sets its value; null when the action has none.
+    ovak::VTree* CreateStdActionsTree();
+    // A list without a choice list or default values offers the values of
+    // its standard action.
+    void FillArrayWithStandardActions();
 
 protected:
     void DoFormLoaded(bool inNewRecord) override;

@@ -171,6 +171,34 @@ TEST_F(MenuCommands, PropertiesAndStandardActions)
     EXPECT_EQ(h.Text("vRef"), "ref-copy");
 }
 
+// A pop-up item whose standard action stands for a family of choices
+// shows them as its submenu, titled by the action when its title is the
+// placeholder; the item gives up its own action.
+TEST_F(MenuCommands, PopUpItemsOfActionFamiliesShowTheirChoicesAsSubmenus)
+{
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(0));
+    VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemTitled(VString("12")));
+    ASSERT_EQ(h.Run("vM:=Create menu\n"
+                    "Append menu item(vM;\"8Z_action_title;Other\")\n"
+                    "Set menu item property(vM;1;\"8Z_standard_action\";\"fontSize\")\n"
+                    "vChosen:=Dynamic popup menu(vM)"),
+              0);
+    VScriptedQuestion last;
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(last));
+    ASSERT_EQ(last.fChoices.size(), 18u);
+    EXPECT_EQ(last.fChoices.front().ToStdString(), "8");
+    EXPECT_EQ(last.fChoices.back().ToStdString(), "72");
+    VRefPtr<VTreeMenu> menu = Menu("vM");
+    ASSERT_TRUE(menu);
+    VTreeMenuItem* item = menu->GetMenuItemAt(1);
+    EXPECT_EQ(item->GetMenuItemTitle().ToStdString(), ":xliff:CommonSize");   // no strings installed
+    EXPECT_TRUE(item->GetText(kMenuItem_StandardActionName).IsEmpty());
+    ASSERT_NE(item->GetSubMenu(), nullptr);
+    EXPECT_EQ(item->GetSubMenu()->GetMenuItemAt(5)->GetText(kMenuItem_StandardActionName).ToStdString(),
+              "fontSize?value=12pt");
+    EXPECT_EQ(menu->GetMenuItemAt(2)->GetSubMenu(), nullptr);
+}
+
 // A pop-up of three items gives the scripted choice's position, 0 when
 // closed; the dynamic pop-up gives the chosen item's reference and invokes
 // its standard action when it has no method.

@@ -31,6 +31,7 @@ const char* kForm = R"({"width":400,"height":300,"pages":[{"objects":{
            "left":0,"top":60,"width":120,"height":22,"choiceList":["North","South","East"]},
  "pm":{"type":"dropdown","dataSource":"vMenu","left":200,"top":0,"width":120,"height":22,
        "choiceList":[{"value":"Fruit","children":["Apple","Pear"]},"Bread"]},
+ "size":{"type":"dropdown","dataSource":"aSize","left":0,"top":100,"width":120,"height":22,"action":"fontSize"},
  "cb":{"type":"combo","dataSource":"aCombo","left":200,"top":60,"width":120,"height":22,"automaticInsertion":true},
  "real":{"type":"combo","dataSource":"aReal","left":200,"top":100,"width":120,"height":22}
 }}]})";
@@ -50,12 +51,12 @@ protected:
     void SetUp() override
     {
         VScriptedAnswers::Get().Reset();
-        ASSERT_EQ(
-            fHarness.Run("Declare text array(aFruit;3)\naFruit{1}:=\"apple\"\naFruit{2}:=\"banana\"\n"
-                         "aFruit{3}:=\"cherry\"\naFruit:=2\nvRef:=0\nvText:=\"\"\nvMenu:=0\n"
-                         "Declare text array(aCombo;2)\naCombo{0}:=\"typed\"\naCombo{1}:=\"x\"\n"
-                         "aCombo{2}:=\"y\"\naCombo:=2\nDeclare real array(aReal;2)\naReal{1}:=1.5\naReal{2}:=2.5"),
-            0);
+        ASSERT_EQ(fHarness.Run(
+                      "Declare text array(aFruit;3)\naFruit{1}:=\"apple\"\naFruit{2}:=\"banana\"\n"
+                      "aFruit{3}:=\"cherry\"\naFruit:=2\nDeclare text array(aSize;0)\nvRef:=0\nvText:=\"\"\nvMenu:=0\n"
+                      "Declare text array(aCombo;2)\naCombo{0}:=\"typed\"\naCombo{1}:=\"x\"\n"
+                      "aCombo{2}:=\"y\"\naCombo:=2\nDeclare real array(aReal;2)\naReal{1}:=1.5\naReal{2}:=2.5"),
+                  0);
         VJSONValue definition;
         ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
         fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Lists"), nullptr, definition.GetObject()));
@@ -97,6 +98,25 @@ TEST_F(ListControls, EachDrawsTheTextOfItsValue)
     EXPECT_FALSE(menu.SetPopUpMenuSelectedItem(VTreeTools::ND_GetItemByPosition(list, 3, false), 3));
     EXPECT_NE(DrawnTexts<VFormObject_PopUpMenu>("pm").find("Pear"), std::string::npos)
         << DrawnTexts<VFormObject_PopUpMenu>("pm");
+}
+
+// A drop-down list with a standard action and no values of its own offers
+// the action's values: its array gets their titles, each entry the action
+// that sets its value.
+TEST_F(ListControls, ADropDownListWithoutValuesOffersItsActionsValues)
+{
+    auto& size = Object<VFormObject_DropDown>("size");
+    ASSERT_EQ(fHarness.Run("vN:=Array length(aSize)\nvT:=aSize{5}\nvF:=aFruit{2}"), 0);
+    EXPECT_EQ(fHarness.Real("vN"), 18);
+    EXPECT_EQ(fHarness.Text("vT"), "12");
+    VTree* choices = (*size.GetActiveRecord()->entryAttributes)->choiceTree;
+    ASSERT_NE(choices, nullptr);
+    ASSERT_EQ(choices->GetChildCount(), 18u);
+    VString action;
+    ASSERT_TRUE(
+        choices->GetChildAt(4)->GetCustomData()->GetString(VValueBag::StKey("8Z_standard_action_name"), action));
+    EXPECT_EQ(action.ToStdString(), "fontSize?value=12pt");
+    EXPECT_EQ(fHarness.Text("vF"), "banana");   // a list with its own values keeps them
 }
 
 TEST_F(ListControls, ADropDownListWritesTheItemTextOrReferenceAsItsSaveModeSays)
