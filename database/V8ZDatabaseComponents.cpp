@@ -4,10 +4,13 @@
 #include <algorithm>
 
 #include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "database/V8ZDatabaseFromID.h"
 #include "database/VDatabaseAccess_db8z.h"
 #include "database/VDatabaseLanguageNames.h"
 #include "database/VInterpreterDatabaseCalls.h"
 #include "platform/core/VJSONValue.h"
+#include "values/context/VApplicationDatabases.h"
 #include "values/context/VMethodInfo.h"
 
 namespace ovak {
@@ -73,6 +76,22 @@ V8ZDatabase* V8ZDatabase::GetComponent(const VString& inName) const
             return component;
     }
     return nullptr;
+}
+
+V8ZDatabase* db_GetDatabaseFromID(const VString& inID)
+{
+    V8ZDatabase* host = db_GetHostDatabase();
+    if (inID.IsEmpty())
+        return host;
+    if (inID == VString("/dial8Z"))
+        return GetDialogsDatabase();
+    if (host == nullptr)
+        return nullptr;
+    VString hostID;
+    host->GetID(hostID);
+    if (hostID == inID)
+        return host;
+    return host->GetComponent(inID);
 }
 
 V8ZDatabase* V8ZDatabase::GetNthComponent(int32_t inIndex) const

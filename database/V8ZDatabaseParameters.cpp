@@ -136,6 +136,16 @@ void V8ZDatabase::ReloadParam()
     (void)_CheckPR8Z();
 }
 
+bool db_ReadStoredParam(V8ZDatabase& ioDatabase)
+{
+    CPseudoResContainer* container = ioDatabase.GetFirstResourceContainer();
+    std::vector<uint8_t> block;
+    if (container != nullptr)
+        (void)dbparam_Read(container, kParamLiveID, block);
+    ioDatabase.SetParamBlock(std::move(block));
+    return ioDatabase._CheckPR8Z();
+}
+
 bool V8ZDatabase::_CheckPR8Z()
 {
     if (db_IsValidParamBlock(fParam))

@@ -26,6 +26,10 @@ constexpr size_t kParamTableEntrySize = 24;
 // The structure version written by this application; above 22 the object
 // syntax is accepted by default.
 constexpr int32_t kParamCurrentStructureVersion = 25;
+// The structure versions a structure opened beside the host (a component or
+// a library) may have.
+constexpr int32_t kParamOldestReadableVersion = 17;
+constexpr int32_t kParamNewestReadableVersion = 25;
 constexpr uint8_t kFormIDsRepaired = 2;
 
 // Offsets of the fields the application reads or writes.
@@ -54,6 +58,10 @@ int32_t db_GetParamLong(const std::vector<uint8_t>& inBlock, size_t inOffset);
 // Offset of the entry of table n (1 to the table count), or 0 when the
 // block has no entry for it.
 size_t db_GetParamTableEntryOffset(const std::vector<uint8_t>& inBlock, int16_t inTable);
+// Reads a database's stored block (ID 0 of its first container) whether or
+// not its structure may be written, and checks it (_CheckPR8Z); false when
+// it is missing and cannot be repaired.
+[[nodiscard]] bool db_ReadStoredParam(V8ZDatabase& ioDatabase);
 
 namespace dbparam_detail {
 // The three alerts and the one question of the parameters check go through

@@ -4,6 +4,7 @@
 #include "database/VInterpreterDatabaseCalls.h"
 
 #include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseFromID.h"
 #include "database/VDB8ZTableProxy.h"
 #include "database/VDBFieldAccess.h"
 #include "database/VDBTableContext.h"
@@ -44,17 +45,7 @@ void dbic_GetDatabaseID(const V8ZDatabase* inDatabase, VString& outID)
         inDatabase->GetID(outID);
 }
 
-V8ZDatabase* dbic_FindOpenDatabase(const VString& inID)
-{
-    V8ZDatabase* host = db_GetHostDatabase();
-    if (inID.IsEmpty() || host == nullptr)
-        return host;
-    VString hostID;
-    host->GetID(hostID);
-    if (hostID == inID)
-        return host;
-    return host->GetComponent(inID);
-}
+V8ZDatabase* dbic_FindOpenDatabase(const VString& inID) { return db_GetDatabaseFromID(inID); }
 
 VMethodInfo* dbic_RetainHostMethodInfo(const VString& inName)
 {

@@ -60,6 +60,7 @@
 #include "opening/host/V8ZInUseFile.h"
 #include "opening/host/V8ZJournalOpening.h"
 #include "opening/host/V8ZProjectFormLists.h"
+#include "opening/host/V8ZResourceFormLists.h"
 #include "opening/host/V8ZProjectSources.h"
 #include "opening/host/V8ZStructureChecks.h"
 #include "opening/services/V8ZDatabaseBridges.h"
@@ -291,52 +292,19 @@ bool V8ZDatabase_application::_Init_FormLists()
         SetProjectFormList(VProjectFormList::Create(GetProject(), 0));
         return true;
     }
-    // A binary database: the lists are resources named by the parameters
-    // record (the project's at offset 16, each table's in its entry); a
-    // list not made yet is made now and its number stored in the record.
-    std::vector<std::pair<size_t, int32_t>> stored;
-    // A structure that cannot be written gets lists in memory instead.
-    const bool writable = IsStructureWritable() && !fRemote;
-    const int32_t projectID = db_GetParamLong(GetParamBlock(), kParamOffset_ProjectFormList);
-    VFormList_resource* project = projectID != 0 ? VFormList_resource::LoadProjectFormList(this, projectID)
-                                  : writable     ? VFormList_resource::CreateNewProjectFormList(this)
-                                                 : new VFormList_resource();
-    if (project == nullptr)
+    // A binary database: the lists are resources named by its parameters
+    // record. A structure that cannot be written gets lists in memory
+    // instead of new ones.
+    bool stored = false;
+    const bool passed = opening_LoadResourceFormLists(*this, IsStructureWritable() && !fRemote, stored);
+    if (GetProjectFormList() == nullptr)
         return false;
-    SetProjectFormList(project);
-    if (projectID == 0 && writable)
-        stored.emplace_back(kParamOffset_ProjectFormList, project->GetResourceID());
     if (auto* resources = dynamic_cast<V8ZRepository_resource*>(GetRepository())) {
         resources->RecoverOrphanedForms(fOrphanFormLists);
         fOrphanFormLists.clear();
     }
-    bool passed = true;
-    for (int16_t n = 1; n <= GetLastTableNo(); ++n) {
-        VDB8ZTableProxy* proxy = GetCritHandle(n);
-        const size_t entry = db_GetParamTableEntryOffset(GetParamBlock(), n);
-        if (proxy == nullptr || entry == 0)
-            continue;
-        const int32_t id = db_GetParamLong(GetParamBlock(), entry + kParamEntryOffset_FormList);
-        VFormList_resource* list = id != 0    ? VFormList_resource::LoadTableFormList(this, proxy, id)
-                                   : writable ? VFormList_resource::CreateNewTableFormList(this, proxy)
-                                              : new VFormList_resource();
-        if (list == nullptr) {
-            passed = false;
-            break;
-        }
-        proxy->_SetFormList(list);
-        if (id == 0 && writable)
-            stored.emplace_back(entry + kParamEntryOffset_FormList, list->GetResourceID());
-    }
-    if (stored.empty())
-        return passed;
-    StParamEdit edit(this);
-    if (std::vector<uint8_t>* block = edit.GetBlock()) {
-        for (const auto& [offset, id] : stored)
-            (void)db_SetParamLong(*block, offset, id);
-        (void)edit.Flush(true);
+    if (stored)
         SetParamRecord(GetParamBlock());
-    }
     return passed;
 }
 

@@ -31,9 +31,6 @@ namespace ovak {
 namespace {
 constexpr int32_t kComponentNotUnicode = -10522;
 constexpr int32_t kComponentBadParameters = -10523;
-// The structure versions a binary component may have.
-constexpr int32_t kOldestComponentVersion = 17;
-constexpr int32_t kNewestComponentVersion = 25;
 
 void PushComponentError(V8ZDatabase& inComponent, int32_t inCode)
 {
@@ -149,18 +146,10 @@ bool V8ZDatabase_component::_OpenDB8Z_resource()
 
 bool V8ZDatabase_component::_Init_Param()
 {
-    VBlobWithPtr bytes;
-    bool swap = false;
-    std::vector<uint8_t> block;
-    if (fStore->GetResBlob(kParamResourceType, kParamLiveID, false, bytes, &swap) == 0) {
-        const auto* p = static_cast<const uint8_t*>(bytes.GetDataPtr());
-        block.assign(p, p + bytes.GetSize());
-    }
-    SetParamBlock(std::move(block));
-    if (!_CheckPR8Z())
+    if (!db_ReadStoredParam(*this))
         return false;
     const int32_t version = db_GetParamLong(GetParamBlock(), kParamOffset_StructureVersion);
-    if (version < kOldestComponentVersion || version > kNewestComponentVersion) {
+    if (version < kParamOldestReadableVersion || version > kParamNewestReadableVersion) {
         PushComponentError(*this, kComponentBadParameters);
         return false;
     }
@@ -169,14 +158,7 @@ bool V8ZDatabase_component::_Init_Param()
 
 void V8ZDatabase_component::_Init_Localization_Manager()
 {
-    VRefPtr<VFolder> resources = AdoptRef(RetainResourcesFolder());
-    uint32_t dialect = 0;
-    if (!resources || !resources->Exists() ||
-        !V8ZLocalizationManager::DetectDatabaseLanguage(
-            resources.Get(), V8ZLocalizationManager::GetApplicationDefaultDialect(), dialect))
-        return;
-    fLocalization = AdoptRef(V8ZLocalizationManager::Create(fStore, dialect, resources.Get()));
-    LoadCommonLocalizationFile(*this, fLocalization.Get(), dialect);
+    fLocalization = AdoptRef(CreateDatabaseLocalization(*this, fStore));
 }
 
 V8ZDatabase_component::~V8ZDatabase_component()

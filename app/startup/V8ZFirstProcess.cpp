@@ -350,12 +350,13 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
         VRefPtr<VFile> filters = AdoptRef(project->RetainFiltersFile(eCheckExists));
         LoadProjectFilters(db, filters.Get());
     }
-    // The help tips and style sheets of the host and of each component.
+    // The help tips and style sheets of the host; each component's own
+    // design lists.
     InitDesignManagers(db);
     std::vector<V8ZDatabase*> components;
     db->GetComponents(components);
     for (V8ZDatabase* component : components)
-        InitDesignManagers(component);
+        InitDesignListsBesideHost(component);
     application = true;
     return db;
 }

@@ -68,6 +68,7 @@
 #include "importexport/dialog/VIEDialogDelegate.h"
 #include "maintenance/VBackupCommands.h"
 #include "compiler/VCompileCommands.h"
+#include "design/toolbox/VDesignLists.h"
 #include "maintenance/VBackupPref.h"
 #include "app/V8ZPrintSettingsLegacy.h"
 #include "forms/printing/VFormPrinting.h"
@@ -344,6 +345,8 @@ void MakeLanguage()
     maintenance_InstallCommands();
     maintenance_InstallServices();
     compiler_InstallCommands();
+    // A library database the compile command opens reads its design lists.
+    InstallLibraryDesignHooks();
     // New databases get the default backup policy as the application's
     // preference for new databases says.
     xBackupSetDefaultPolicyQuery([] {

@@ -15,6 +15,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/V8ZUserLockManager.h"
 #include "methods/detail/MethodFileSupport.h"
+#include "opening/library/V8ZDatabase_Library.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
@@ -746,5 +747,20 @@ void DropDesignLists(V8ZDatabase* inDatabase)
     VStyleSheetManager::SetManager(inDatabase, nullptr);
     VMenuList::SetMenuList(inDatabase, nullptr);
 }
+
+void InitDesignListsBesideHost(V8ZDatabase* inDatabase)
+{
+    if (inDatabase == nullptr)
+        return;
+    if (const V8ZProject* project = inDatabase->GetProject()) {
+        VRefPtr<VFile> lists = AdoptRef(project->RetainListsFile(eCheckExists));
+        LoadProjectDesignLists(inDatabase, lists.Get(), nullptr);
+        VRefPtr<VFile> filters = AdoptRef(project->RetainFiltersFile(eCheckExists));
+        LoadProjectFilters(inDatabase, filters.Get());
+    }
+    InitDesignManagers(inDatabase);
+}
+
+void InstallLibraryDesignHooks() { V8ZDatabase_Library::SetDesignHooks(&InitDesignListsBesideHost, &DropDesignLists); }
 
 }  // namespace ovak

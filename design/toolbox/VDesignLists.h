@@ -243,4 +243,12 @@ bool ReloadMenuBars(V8ZDatabase* inDatabase);
 // Drops the design lists and managers of a database that closes.
 void DropDesignLists(V8ZDatabase* inDatabase);
 
+// The design lists of a database opened beside the host (a component or a
+// library database): a project's choice lists and filters from its files
+// (not its menu bars: only the host's menus run), then the design managers
+// above. Installed as the library's design hooks with DropDesignLists by
+// InstallLibraryDesignHooks, at start-up.
+void InitDesignListsBesideHost(V8ZDatabase* inDatabase);
+void InstallLibraryDesignHooks();
+
 }  // namespace ovak

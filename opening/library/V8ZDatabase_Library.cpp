@@ -1,7 +1,9 @@
-// Opening a library database from a project or a packed project: the
-// project over the file (an unpacked copy for a packed one), an engine base
-// made from its catalog in a private folder, its repository, parameters,
-// settings, table mirrors with their form lists and its project methods.
+// Opening a library database from a project or a packed project (the
+// project over the file, an unpacked copy for a packed one, and an engine
+// base made from its catalog in a private folder) or from a binary
+// structure (its own engine base and resource store); then its repository,
+// parameters, settings, strings, table mirrors with their form lists, its
+// project methods and its design lists.
 #include "opening/library/V8ZDatabase_Library.h"
 
 #include <algorithm>
@@ -12,22 +14,38 @@
 #include "methods/V8ZDatabaseRepository.h"
 #include "methods/V8ZRepository.h"
 #include "methods/VMethodList_json.h"
+#include "methods/VMethodList_resource.h"
 #include "opening/chain/V8ZOpeningDecisions.h"
 #include "opening/host/V8ZDatabaseSettingsInit.h"
 #include "opening/host/V8ZHostEngineBase.h"
 #include "opening/host/V8ZProjectFormLists.h"
 #include "opening/host/V8ZProjectSources.h"
+#include "opening/host/V8ZResourceFormLists.h"
+#include "opening/localization/V8ZCommonLocalization.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFileError.h"
 #include "platform/engine/DB8Z.h"
+#include "resources/CPseudoResDB8Z.h"
 
 namespace ovak {
+
+namespace {
+V8ZDatabase_Library::DesignHook sLoadDesign = nullptr;
+V8ZDatabase_Library::DesignHook sDropDesign = nullptr;
+}   // namespace
+
+void V8ZDatabase_Library::SetDesignHooks(DesignHook inLoad, DesignHook inDrop)
+{
+    sLoadDesign = inLoad;
+    sDropDesign = inDrop;
+}
 
 V8ZDatabase_Library* V8ZDatabase_Library::Open(const VFile& inFile, bool inReadOnly)
 {
     const bool packed = inFile.MatchExtension(k8ZPackedProjectExtension);
-    if (!packed && !inFile.MatchExtension(k8ZProjectExtension)) {
-        // A binary structure needs its resource store: not opened here.
+    const bool binary =
+        inFile.MatchExtension(k8ZStructureFileExtension) || inFile.MatchExtension(k8ZCompiledStructureFileExtension);
+    if (!packed && !binary && !inFile.MatchExtension(k8ZProjectExtension)) {
         (void)vThrowFileError(inFile.GetPath(), VE_UNIMPLEMENTED);
         return nullptr;
     }
@@ -35,9 +53,56 @@ V8ZDatabase_Library* V8ZDatabase_Library::Open(const VFile& inFile, bool inReadO
     library->fStructureFile = AdoptRef(new VFile(inFile.GetPath()));
     VString name;
     inFile.GetPath().GetFileName(name, false);
-    if (!library->_Open(inReadOnly || packed, name))
+    if (binary ? !library->_OpenBinary(inReadOnly) : !library->_Open(inReadOnly || packed, name))
         return nullptr;
+    library->fLocalization = AdoptRef(CreateDatabaseLocalization(*library, library->fStore));
+    if (sLoadDesign != nullptr) {
+        sLoadDesign(library.Get());
+        library->fDesignLoaded = true;
+    }
     return library.Forget();
+}
+
+bool V8ZDatabase_Library::_OpenBinary(bool inReadOnly)
+{
+    // Read-write when it may be, else read-only; the engine errors of a
+    // refused read-write attempt are not the caller's.
+    _SetIsProject(false);
+    bool writable = false;
+    VRefPtr<CDB8ZBase> base(
+        opening_OpenLocalBase(*fStructureFile, opening_LocalOpenOptions(0, false), writable, !inReadOnly), false);
+    if (!base) {
+        (void)vThrowFileError(fStructureFile->GetPath(), VE_FILE_CANNOT_READ);
+        return false;
+    }
+    _SetDB8ZBase(base.Get());
+    SetStructureWritable(writable);
+    fResources = std::make_unique<CPseudoResManager>();
+    fStore = fResources->OpenDB8Z(fStructureFile.Get(), base.Get(), !writable);
+    if (fStore == nullptr) {
+        (void)vThrowFileError(fStructureFile->GetPath(), VE_FILE_CANNOT_READ);
+        return false;
+    }
+    SetFirstResourceContainer(fStore);
+    if (!InitDatabaseRepository(*this, false) || !db_ReadStoredParam(*this))
+        return false;
+    const int32_t version = db_GetParamLong(GetParamBlock(), kParamOffset_StructureVersion);
+    if (version < kParamOldestReadableVersion || version > kParamNewestReadableVersion) {
+        (void)vThrowFileError(fStructureFile->GetPath(), VE_STREAM_BAD_DATA);
+        return false;
+    }
+    if (!InitDatabaseSettings(*this, true) || !_Init_CritHandles() || !_FitParamToTables())
+        return false;
+    if (writable && !_WriteParam())
+        return false;
+    VMethodList* methods = VMethodList_resource::LoadProjectMethodList(this, fStore, 0);
+    if (methods == nullptr) {
+        (void)vThrowFileError(fStructureFile->GetPath(), VE_FILE_CANNOT_READ);
+        return false;
+    }
+    SetProjectMethodList(methods);
+    bool stored = false;
+    return opening_LoadResourceFormLists(*this, writable, stored);
 }
 
 bool V8ZDatabase_Library::_Open(bool inReadOnly, const VString& inName)
@@ -102,6 +167,14 @@ bool V8ZDatabase_Library::_FitParamToTables()
 
 V8ZDatabase_Library::~V8ZDatabase_Library()
 {
+    if (fDesignLoaded && sDropDesign != nullptr)
+        sDropDesign(this);
+    // The store goes before the engine base it reads.
+    if (fStore != nullptr) {
+        SetFirstResourceContainer(nullptr);
+        fStore->Close(false);
+        fStore = nullptr;
+    }
     if (CDB8ZBase* base = GetDB8ZBase())
         base->Close();
     opening_RemoveBaseFolder(fBaseFolder);
@@ -119,6 +192,9 @@ VFormList* V8ZDatabase_Library::_CreateTableFormList(VDB8ZTableProxy* inProxy)
 {
     if (inProxy == nullptr)
         return nullptr;
+    // A binary structure's lists are loaded from its resources afterwards.
+    if (GetProject() == nullptr)
+        return V8ZDatabase_engine::_CreateTableFormList(inProxy);
     return VProjectFormList::Create(GetProject(), inProxy->GetTableNumber());
 }
 

@@ -1,14 +1,18 @@
 // A library database: the design of a database file other than the open
-// one (its tables, project methods and forms), opened for reading it. It has
-// an engine base of its own made from the file's catalog, without data file,
-// and no language root or process contexts.
+// one (its tables, project methods and forms, strings and design lists),
+// opened for reading it. It has an engine base of its own without data file
+// (made from a project's catalog, or the binary structure's own with its
+// resource store), and no language root or process contexts.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "database/V8ZDatabase_engine.h"
+#include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VFile.h"
+#include "resources/CPseudoResManager.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {
@@ -18,13 +22,26 @@ class VFilePath;
 // Thread rule: used by the task that opened it.
 class V8ZDatabase_Library : public V8ZDatabase_engine {
 public:
-    // Opens a project (".8ZProject") or a packed project (".8ZZ", from a
-    // private unpacked copy removed when the library goes). Read-only, or
-    // a packed project, leaves the structure not writable. A binary
-    // structure is refused with VE_UNIMPLEMENTED naming the file. Null,
-    // with the reason on the error stack, when the file cannot be opened.
+    // Opens a project (".8ZProject"), a packed project (".8ZZ", from a
+    // private unpacked copy removed when the library goes) or a binary
+    // structure (".8ZB", ".8ZC": read-write unless asked otherwise, else
+    // read-only when it cannot be written, with its resource store, its
+    // parameters record of version 17 to 25, its method list and its form
+    // lists). Read-only, or a packed project, leaves the structure not
+    // writable. Any other file is refused with VE_UNIMPLEMENTED naming it.
+    // Null, with the reason on the error stack, when the file cannot be
+    // opened. The design lists come from the design hooks.
     static V8ZDatabase_Library* Open(const VFile& inFile, bool inReadOnly);
     ~V8ZDatabase_Library() override;
+
+    // The design lists of a library (choice lists, filters, style sheets,
+    // help tips) belong to a higher layer: it installs the code that loads
+    // them once a library opens and drops them when it goes. Null: none.
+    using DesignHook = void (*)(V8ZDatabase* inLibrary);
+    static void SetDesignHooks(DesignHook inLoad, DesignHook inDrop);
+
+    // The library's own strings (null when its resources have no language).
+    V8ZLocalizationManager* GetLocalizationManager() const override { return fLocalization.Get(); }
 
     VFile* GetStructureFile() const override { return fStructureFile.Get(); }
     // The file's name, without its extension when asked.
@@ -47,9 +64,14 @@ protected:
 private:
     V8ZDatabase_Library() : V8ZDatabase_engine(nullptr, true) {}
     [[nodiscard]] bool _Open(bool inReadOnly, const VString& inName);
+    [[nodiscard]] bool _OpenBinary(bool inReadOnly);
     [[nodiscard]] bool _FitParamToTables();
 
     VRefPtr<VFile> fStructureFile;
+    std::unique_ptr<CPseudoResManager> fResources;   // a binary structure's
+    CPseudoResContainer* fStore = nullptr;           // its store, closed with the library
+    VRefPtr<V8ZLocalizationManager> fLocalization;
+    bool fDesignLoaded = false;
     std::string fUnpackedFolder;   // the private copy of a packed project
     std::string fBaseFolder;       // the engine base made from the catalog
 };

@@ -69,4 +69,18 @@ void LoadCommonLocalizationFile(const V8ZDatabase& inDatabase, V8ZLocalizationMa
     }
 }
 
+V8ZLocalizationManager* CreateDatabaseLocalization(const V8ZDatabase& inDatabase, CPseudoResContainer* inStore)
+{
+    VRefPtr<VFolder> resources = AdoptRef(db_RetainResourcesFolder(&inDatabase));
+    uint32_t dialect = 0;
+    if (!resources || !resources->Exists() ||
+        !V8ZLocalizationManager::DetectDatabaseLanguage(
+            resources.Get(), V8ZLocalizationManager::GetApplicationDefaultDialect(), dialect))
+        return nullptr;
+    V8ZLocalizationManager* manager = V8ZLocalizationManager::Create(inStore, dialect, resources.Get());
+    if (manager != nullptr)
+        LoadCommonLocalizationFile(inDatabase, manager, dialect);
+    return manager;
+}
+
 }  // namespace ovak

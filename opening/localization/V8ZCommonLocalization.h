@@ -6,6 +6,7 @@
 
 namespace ovak {
 
+class CPseudoResContainer;
 class V8ZDatabase;
 class V8ZLocalizationManager;
 
@@ -16,5 +17,12 @@ class V8ZLocalizationManager;
 // English. Nothing when there is no application resources folder or no
 // folder serves any of them.
 void LoadCommonLocalizationFile(const V8ZDatabase& inDatabase, V8ZLocalizationManager* ioManager, uint32_t inDialect);
+
+// The own strings of a database opened beside the host (a component or a
+// library): a manager over its resources folder and store in the language
+// found there (the application's default dialect first), with the
+// application's common strings. Null when the folder has no language. The
+// caller owns one reference.
+V8ZLocalizationManager* CreateDatabaseLocalization(const V8ZDatabase& inDatabase, CPseudoResContainer* inStore);
 
 }  // namespace ovak

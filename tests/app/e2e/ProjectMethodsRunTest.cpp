@@ -289,6 +289,43 @@ TEST(ProjectMethodsRun, TheHostCallsTheSharedMethodOfABinaryComponent)
     EXPECT_EQ(LineStarting(r.fOut, "binary: "), "binary component") << r.fOut << r.fErr;
 }
 
+// The compile command of the sample's start-up opens a binary structure
+// outside its folders as a library database (no error object: only the
+// compiler library is missing), and answers a damaged one with its error.
+TEST(ProjectMethodsRun, TheCompileCommandOpensABinaryStructureAsALibrary)
+{
+    apptest::TempDir temp;
+    const std::string bundle = temp.Path() + "/Sample";
+    fs::copy(OVAK_SAMPLE_BUNDLE, bundle, fs::copy_options::recursive);
+    fs::remove_all(bundle + "/Database/Data");
+    fs::remove(bundle + "/Database/inuse.txt");
+    const std::string home = temp.Path() + "/home";
+    fs::create_directories(home);
+    const fs::path library = temp.Path() + "/Library";
+    fs::create_directories(library);
+    WriteBinaryComponent(library / "Lib.8ZB", temp.Path() + "/writer", {{"LibName", true, "$0:=\"library\""}});
+    apptest::WriteFile((library / "Broken.8ZB").string(), "not a structure");
+
+    const fs::path project = temp.Path() + "/Project";
+    fs::copy(std::string(OVAK_SOURCE_DIR) + "/samples/Sample/Project", project, fs::copy_options::recursive);
+    apptest::WriteFile((project / "Sources/DatabaseMethods/onStartup.8zm").string(),
+                       "vOk:=_8Z Compile(\"" + (library / "Lib.8ZB").string() +
+                           "\";Object new;vErrors)\n"
+                           "LOG EVENT(6; \"library: \"+JSON Stringify(vErrors)+Character of code(10))\n"
+                           "vOk:=_8Z Compile(\"" +
+                           (library / "Broken.8ZB").string() +
+                           "\";Object new;vErrors)\n"
+                           "LOG EVENT(6; \"broken: \"+JSON Stringify(vErrors)+Character of code(10))\n");
+    PackFolder(project, bundle + "/Database/Sample.8ZZ");
+
+    auto r = apptest::Run(bundle + "/bin/Sample", {"--headless", "--create-data"}, home, 120000);
+    EXPECT_FALSE(r.fTimedOut);
+    EXPECT_EQ(r.fStatus, 0) << r.fOut << r.fErr;
+    EXPECT_EQ(LineStarting(r.fOut, "library: "), "[]") << r.fOut << r.fErr;
+    EXPECT_EQ(LineStarting(r.fOut, "broken: "), R"([{"message":"Can't open database to compile.","isError":true}])")
+        << r.fOut << r.fErr;
+}
+
 }   // namespace
 
 namespace {

@@ -36,7 +36,7 @@ protected:
             Write(project / "Sources/catalog.8ZCatalog", kCatalog);
             Write(project / "Sources/Methods/Alpha.8zm", "$0:=1\n");
         }
-        // A binary structure, which a library database does not open.
+        // A file named as a binary structure that is none.
         Write(fRoot / "Old.8ZB", "not a structure");
     }
     void TearDown() override { fs::remove_all(fRoot); }
@@ -71,7 +71,7 @@ TEST_F(CompileCommand, APathOpensALibraryDatabaseOrReportsThatItCannot)
     } cases[] = {
         {"a project", fRoot / "Lib/Project/Lib.8ZProject", "[]"},
         {"a missing file", fRoot / "Nothing/Project/Nothing.8ZProject", kCannotOpen},
-        {"a binary structure", fRoot / "Old.8ZB", kCannotOpen},
+        {"a damaged binary structure", fRoot / "Old.8ZB", kCannotOpen},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fName);

@@ -14,10 +14,13 @@
 #include <unistd.h>
 
 #include "database/V8ZDatabase.h"
+#include "database/V8ZDatabaseAccess.h"
+#include "database/V8ZDatabaseFromID.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VFileSystem.h"
 #include "toolbox/VRefPtr.h"
+#include "values/context/VApplicationDatabases.h"
 
 namespace ovak {
 namespace {
@@ -63,6 +66,43 @@ TEST(DatabaseComponents, LookupsByNameAndIndex)
     }
     // Unloaded when the host goes (after its own destructor), the last loaded first.
     EXPECT_EQ(sReleased, (std::vector<std::string>{"ALPHA", "Host", "Beta", "Alpha"}));
+}
+
+class IdentifiedDatabase : public NamedDatabase {
+public:
+    using NamedDatabase::NamedDatabase;
+    void GetID(VString& outID) const override { (outID = fName) += ".id"; }
+};
+
+V8ZDatabase* sDialogs = nullptr;
+
+// The identifiers a database is found by: the host's (or none), the built-in
+// dialogs' one and a component's name.
+TEST(DatabaseComponents, DatabasesAreFoundByTheirIdentifiers)
+{
+    IdentifiedDatabase host("Host");
+    NamedDatabase dialogs("dial8z");
+    auto* part = new NamedDatabase("Part");
+    ASSERT_TRUE(host._AddLoadedComponent(part));
+    part->Release();
+    EXPECT_EQ(db_GetDatabaseFromID(VString()), nullptr) << "no host open";
+    EXPECT_EQ(db_GetDatabaseFromID(VString("/dial8Z")), nullptr) << "no dialogs database";
+    db_SetHostDatabase(&host);
+    sDialogs = &dialogs;
+    VApplicationDatabaseHooks hooks;
+    hooks.fDialogsDatabase = [] { return sDialogs; };
+    SetApplicationDatabaseHooks(hooks);
+    const struct {
+        const char* id;
+        V8ZDatabase* expected;
+    } cases[] = {
+        {"", &host}, {"Host.id", &host}, {"/dial8Z", &dialogs}, {"Part", part}, {"part", part}, {"Other", nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(db_GetDatabaseFromID(VString(c.id)), c.expected) << c.id;
+    SetApplicationDatabaseHooks(VApplicationDatabaseHooks());
+    db_SetHostDatabase(nullptr);
+    sReleased.clear();
 }
 
 void PatchA(runtime8zLink*) {}

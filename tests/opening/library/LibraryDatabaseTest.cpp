@@ -1,6 +1,6 @@
 // A library database opened on a project folder and on a packed project
 // lists the design it holds: its tables, its project methods and its project and table
-// forms; read-only and packed libraries are not writable; a binary
+// forms; read-only and packed libraries are not writable; a file that is no
 // structure and a damaged archive are refused with an error.
 #include <gtest/gtest.h>
 
