@@ -24,6 +24,7 @@
 #include "platform/core/VStream.h"
 #include "platform/graphics/VFont.h"
 #include "resources/CPseudoResContainer.h"
+#include "values/VTreeBytes.h"
 #include "toolbox/VMemoryBuffer.h"
 #include "values/VFilterManager.h"
 #include "values/VLocalizedStrings.h"
@@ -255,20 +256,6 @@ void LoadMenuBars(V8ZDatabase* inDatabase, const VJSONObject* inMenus)
 
 namespace {
 
-constexpr uint32_t kTreeTag = 0x54524545;   // "TREE"
-
-void PutBigEndian(std::vector<uint8_t>& ioBytes, uint32_t inValue)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        ioBytes.push_back(uint8_t(inValue >> shift));
-}
-
-uint32_t GetBigEndian(const uint8_t* inBytes)
-{
-    return (uint32_t(inBytes[0]) << 24) | (uint32_t(inBytes[1]) << 16) | (uint32_t(inBytes[2]) << 8) |
-           uint32_t(inBytes[3]);
-}
-
 bool WriteBag(const VValueBag& inBag, std::vector<uint8_t>& outBytes)
 {
     VPtrStream stream;
@@ -477,34 +464,15 @@ bool VEnumManager_resource::_Load()
 
 std::vector<uint8_t> VEnumManager_resource::MakeListResource(const VTree& inList)
 {
-    VValueBag bag;
-    inList.SaveToBag_v11(bag);
-    std::vector<uint8_t> content;
     std::vector<uint8_t> bytes;
-    if (!WriteBag(bag, content))
-        return bytes;
-    PutBigEndian(bytes, kTreeTag);
-    PutBigEndian(bytes, 1);
-    PutBigEndian(bytes, uint32_t(content.size()));
-    bytes.insert(bytes.end(), content.begin(), content.end());
+    if (!AppendTreeRecord(inList, bytes))
+        bytes.clear();
     return bytes;
 }
 
 VTree* VEnumManager_resource::CreateListFromResource(const void* inData, size_t inSize, V8ZDatabase* inDatabase)
 {
-    const auto* bytes = static_cast<const uint8_t*>(inData);
-    if (bytes == nullptr || inSize < 12 || GetBigEndian(bytes) != kTreeTag || GetBigEndian(bytes + 4) != 1)
-        return nullptr;
-    const uint32_t count = GetBigEndian(bytes + 8);
-    if (count > inSize - 12)
-        return nullptr;
-    VValueBag bag;
-    if (!ReadBag(bytes + 12, count, bag))
-        return nullptr;
-    VRefPtr<VTree> list = AdoptRef(new VTree(inDatabase));
-    if (!list->LoadFromBag_v11(bag))
-        return nullptr;
-    return list.Forget();
+    return ReadListResource(static_cast<const uint8_t*>(inData), inSize, inDatabase);
 }
 
 int32_t VEnumManager_resource::_WriteDirectory()

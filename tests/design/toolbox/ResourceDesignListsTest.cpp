@@ -282,13 +282,10 @@ TEST_F(BinaryDesign, StoredContentsThatAreNotAStoredListAreRefused)
     };
     std::vector<uint8_t> version = good;
     version[7] = 2;
-    std::vector<uint8_t> tag = good;
-    tag[0] = 'X';
     std::vector<uint8_t> count = good;
     count[8] = 0x7F;
     std::vector<uint8_t> cut(good.begin(), good.end() - 3);
     const Case cases[] = {{"another version", version},
-                          {"no tag", tag},
                           {"a count past the end", count},
                           {"cut", cut},
                           {"the header only", std::vector<uint8_t>(good.begin(), good.begin() + 11)}};
@@ -297,6 +294,24 @@ TEST_F(BinaryDesign, StoredContentsThatAreNotAStoredListAreRefused)
             AdoptRef(VEnumManager_resource::CreateListFromResource(c.fBytes.data(), c.fBytes.size(), nullptr));
         EXPECT_FALSE(none) << c.fWhat;
     }
+
+    // A resource without the tag holds the older item records from its
+    // first byte: a 44-byte header, then marked 50-byte records.
+    std::vector<uint8_t> old(44, 0);
+    for (const char* text : {"North", "South"}) {
+        old.push_back(0);
+        old.push_back(1);
+        std::vector<uint8_t> record(50, 0);
+        record[10] = uint8_t(std::strlen(text));
+        std::memcpy(record.data() + 11, text, std::strlen(text));
+        old.insert(old.end(), record.begin(), record.end());
+    }
+    old.push_back(0);
+    old.push_back(0);
+    VRefPtr<VTree> oldList = AdoptRef(VEnumManager_resource::CreateListFromResource(old.data(), old.size(), nullptr));
+    EXPECT_EQ(Items(oldList.Get()), "North;South;");
+    VRefPtr<VTree> tooShort = AdoptRef(VEnumManager_resource::CreateListFromResource(old.data(), 20, nullptr));
+    EXPECT_FALSE(tooShort) << "shorter than the old header";
 
     // In the store: the directory names the list, its content unreadable;
     // a directory that is no bag makes no manager.
