@@ -10,6 +10,7 @@
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/framed/VTreeTools.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "forms/objects/framed/VTreeViewArea.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VValueBag.h"
@@ -136,14 +137,25 @@ int32_t VTreeCommands::FindOrRegisterIfNeededExistingVTree(const VTree* inTree)
 
 VTree* VTreeCommands::RetainVTree(int32_t inRef) { return VTree::GetVTree(inRef, nullptr); }
 
+namespace {
+
+bool IsDialogDatabase(const V8ZDatabase* inDatabase)
+{
+    return dynamic_cast<const V8ZDatabase_dial8z*>(inDatabase) != nullptr;
+}
+
+}   // namespace
+
 bool VTreeCommands::IsTreeRefValid(int32_t inRef, V8ZDatabase* inDatabase)
 {
     VRefPtr<VTree> tree(RetainVTree(inRef), false);
     if (!tree)
         return false;
-    if (inDatabase == nullptr)
+    // The host and its components share their lists; the built-in dialogs'
+    // code sees every list, and its own lists are lists for it alone.
+    if (inDatabase == nullptr || IsDialogDatabase(inDatabase))
         return true;
-    if (tree->GetDatabase() != nullptr && tree->GetDatabase() != inDatabase)
+    if (IsDialogDatabase(tree->GetDatabase()))
         return false;
     return !tree->IsMenu();
 }
@@ -364,8 +376,8 @@ void VTreeCommands::Command8Z_ClearList(int32_t inRef, bool inWithSublists, V8ZD
     VRefPtr<VTree> tree(RetainVTree(inRef), false);
     if (!tree)
         return;
-    // A list of another database is not cleared from this one.
-    if (inDatabase != nullptr && tree->GetDatabase() != nullptr && tree->GetDatabase() != inDatabase)
+    // A list of the built-in dialogs is cleared only by their own code.
+    if (inDatabase != nullptr && IsDialogDatabase(tree->GetDatabase()) && tree->GetDatabase() != inDatabase)
         return;
     if (inWithSublists) {
         for (VTreeItem& item : tree->GetItems())

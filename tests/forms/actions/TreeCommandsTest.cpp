@@ -11,6 +11,9 @@
 
 #include "InterpreterHarness.h"
 #include "forms/actions/VTreeCommands.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "platform/core/VFilePath.h"
+#include "platform/core/VFolder.h"
 
 using namespace ovak;
 
@@ -58,21 +61,35 @@ TEST(TreeCommands, ReferencesAreGivenOnceAndRefusedWhenBad)
     for (int32_t bad : {0, -1, first, third + 1000})
         EXPECT_FALSE(T::IsTreeRefValid(bad, nullptr)) << bad;
 
-    // A menu's list and a list of another database are no lists.
-    auto* database = reinterpret_cast<V8ZDatabase*>(0x1000);
-    auto* other = reinterpret_cast<V8ZDatabase*>(0x2000);
+    // A host and its components share their lists; a list of the built-in
+    // dialogs is a list for their code alone, which sees every list, a
+    // menu's list too; for other code a menu's list is no list.
+    interp_test::Harness host, component;
+    V8ZDatabase* database = host.ApplicationDatabase();
+    V8ZDatabase* other = component.ApplicationDatabase();
+    auto resources =
+        AdoptRef(new VFolder(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str()))));
+    VRefPtr<V8ZDatabase_dial8z> dialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+    ASSERT_TRUE(dialogs);
     const int32_t owned = T::NewVTree(database);
     EXPECT_TRUE(T::IsTreeRefValid(owned, database));
-    EXPECT_FALSE(T::IsTreeRefValid(owned, other));
-    T::Command8Z_ClearList(owned, false, other);   // not cleared from the other database
-    EXPECT_TRUE(T::IsTreeRefValid(owned, database));
+    EXPECT_TRUE(T::IsTreeRefValid(owned, other));
+    EXPECT_TRUE(T::IsTreeRefValid(owned, dialogs.Get()));
+    const int32_t dialogList = T::NewVTree(dialogs.Get());
+    EXPECT_TRUE(T::IsTreeRefValid(dialogList, dialogs.Get()));
+    EXPECT_FALSE(T::IsTreeRefValid(dialogList, database));
+    T::Command8Z_ClearList(dialogList, false, database);   // not cleared from other code
+    EXPECT_TRUE(T::IsTreeRefValid(dialogList, dialogs.Get()));
     VRefPtr<VTree> menu(T::RetainVTree(third), false);
     menu->SetMenu(true);
     EXPECT_FALSE(T::IsTreeRefValid(third, database));
     EXPECT_TRUE(T::IsTreeRefValid(third, nullptr));
+    EXPECT_TRUE(T::IsTreeRefValid(third, dialogs.Get()));
     menu = nullptr;
     for (int32_t ref : {second, third, owned})
         T::Command8Z_ClearList(ref, false, nullptr);
+    T::Command8Z_ClearList(dialogList, false, dialogs.Get());
+    EXPECT_FALSE(T::IsTreeRefValid(dialogList, nullptr));
 
     // Unknown lists leave outputs alone.
     int32_t count = 7, position = 7, parent = 7, copy = 7;
