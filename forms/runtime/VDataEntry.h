@@ -309,8 +309,10 @@ public:
     // validation runs does nothing).
     int32_t GetValidationDepth() const { return fValidating; }
 
-    // Drags over the form: objects of this process that accept drops hear
-    // the drag passing over them (onDragOver) and the drop (onDrop).
+    // Drags over the form: objects that accept drops hear the drag passing
+    // over them (onDragOver) and the drop (onDrop), in the form's process:
+    // a drag that another process runs posts them there, and the last
+    // drag-over cycle that ran decides whether the drop is taken.
     bool DragAccepts(const ovak::VScrap& inScrap) const override;
     void DragOver(const ovak::VPoint& inLocal, const ovak::VScrap& inScrap) override;
     void DragLeave() override;
@@ -318,6 +320,12 @@ public:
     void DragFinished(bool inDropped) override;
     // Whether a drag that started on one of the form's objects runs.
     bool IsDraggingObject() const { return fDraggingObject; }
+    // What a drag of another process posted here: a drag over, or the drop
+    // on, one of the form's objects (null: it is gone, nothing runs).
+    void ReceivePostedDragOver(VFormObject_runtime* inTarget, const ovak::VPoint& inGlobal,
+                               const ovak::VScrap& inScrap);
+    void ReceivePostedDrop(VFormObject_runtime* inTarget, uint32_t inAction, const ovak::VPoint& inGlobal,
+                           const ovak::VScrap& inScrap);
 
 protected:
     // What a form with rows does at each idle pass (a click waiting to
@@ -415,6 +423,8 @@ private:
     uint32_t fDragAction = 0;
     VFormObject_runtime* fDragOverObject = nullptr;
     VFormObject_runtime* fDragSource = nullptr;
+    // A drag over posted by another process's drag and not run yet.
+    std::atomic<bool> fDragOverPosted{false};
     // The window dragged by the mouse: the last (floored) mouse point.
     bool fDraggingWindow = false;
     ovak::VPoint fWindowDragMouse;
