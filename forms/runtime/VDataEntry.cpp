@@ -1297,8 +1297,8 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
         // move may turn into a drag; the list box takes the press as well.
         if (auto* grid = dynamic_cast<VFormListBox*>(inObject)) {
             int32_t column = 0, row = 0;
-            if (!inMouse.IsContextualClick() && (grid->GetIsDraggable() || grid->CanStartRowDrag()) &&
-                grid->FindDragCell(inLocal, row, column)) {
+            if (!inMouse.IsContextualClick() && IsDragEvent(inMouse) &&
+                (grid->GetIsDraggable() || grid->CanStartRowDrag()) && grid->FindDragCell(inLocal, row, column)) {
                 fDragCandidate = grid;
                 fDragDownLocal = inLocal;
             }
@@ -1306,8 +1306,9 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
         }
         // A drag starts from a draggable object of a kind that can be
         // dragged, pressed with the Option key and the main button.
-        if (inObject == nullptr || inMouse.IsContextualClick() || (inMouse.GetModifiers() & kModifier_Option) == 0 ||
-            !inObject->GetIsDraggable() || !inObject->CanKindBeDragged() || !inObject->IsVisible())
+        if (inObject == nullptr || inMouse.IsContextualClick() || !IsDragEvent(inMouse) ||
+            (inMouse.GetModifiers() & kModifier_Option) == 0 || !inObject->GetIsDraggable() ||
+            !inObject->CanKindBeDragged() || !inObject->IsVisible())
             return false;
         fDragCandidate = inObject;
         fDragDownLocal = inLocal;

@@ -9,6 +9,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "opening/windows/V8ZWindows.h"
 #include "platform/core/VValueBag.h"
+#include "platform/gui/VEvent.h"
 #include "platform/gui/VScrap.h"
 #include "platform/gui/VWindowServer.h"
 #include "values/context/VFormContext.h"
@@ -86,6 +87,11 @@ StDragContextInstaller::~StDragContextInstaller()
 }
 
 VFormDragContext* GetCurrentFormDragContext() { return dynamic_cast<VFormDragContext*>(GetApplicationDragContext()); }
+
+bool IsDragEvent(const VMouseEvent& inMouse)
+{
+    return inMouse.GetSubKind() == kEventSub_MouseDown && inMouse.GetClickCount() == 1 && inMouse.GetButton() != 2;
+}
 
 void WriteDragSourceObjectReference(const VPoint& inWindowMouse, VScrap* ioScrap, VFormObject_runtime* inSource,
                                     int32_t inElement, uint32_t inContent)

@@ -20,6 +20,7 @@
 class VFormObject_runtime;
 
 namespace ovak {
+class VMouseEvent;
 class VScrap;
 class VValueBag;
 }
@@ -115,6 +116,10 @@ private:
 
 // The current drag context of the forms, or null outside a drag's event.
 VFormDragContext* GetCurrentFormDragContext();
+
+// Whether a press may start a drag once the mouse moves past the drag
+// threshold: a mouse-down of one click, not with the secondary button.
+bool IsDragEvent(const ovak::VMouseEvent& inMouse);
 
 // Writes the reference to the source object onto the pasteboard, marked
 // with this application's identity: the object's name, the chain of its

@@ -2707,6 +2707,91 @@ TEST_F(DataEntryTest, ClickMethodsReadTheClickCountOfTheirPress)
     EXPECT_EQ(s.fValues["vLog"], "onClick:1;onClick:2;onClick:1;");
 }
 
+// The reference a drag writes names the forms from the window's form
+// inward through each subform object, and the source is found again by
+// following that chain; an object of the window's form has no chain.
+TEST_F(DataEntryTest, TheDragReferenceOfAnObjectTwoSubformsDeepNamesBothLevels)
+{
+    for (const char* d : {"Project/Sources/Forms/Mid", "Project/Sources/Forms/Leaf"})
+        ::mkdir((fRoot + d).c_str(), 0755);
+    Write("Project/Sources/Forms/Leaf/form.8ZForm", R"({"pages": [null, {"objects": {
+      "deep": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20, "dataSource": "vDeep"}}}]})");
+    Write("Project/Sources/Forms/Mid/form.8ZForm", R"({"pages": [null, {"objects": {
+      "inner": {"type": "subform", "detailForm": "Leaf", "left": 0, "top": 0, "width": 80, "height": 40}}}]})");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "top": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20, "dataSource": "vTop"},
+      "outer": {"type": "subform", "detailForm": "Mid", "left": 0, "top": 30, "width": 100, "height": 60}
+    }}]})";
+    std::vector<std::string> chain, topChain;
+    VFormObject_runtime* deep = nullptr;
+    VFormObject_runtime* found = nullptr;
+    int16_t process = 0;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        VFormContext_runtime* mid = entry->GetSubformContext(entry->FindObjectByName(VString("outer")));
+        ASSERT_NE(mid, nullptr);
+        VFormContext_runtime* leaf = mid->GetSubformContext(mid->FindObjectByName(VString("inner")));
+        ASSERT_NE(leaf, nullptr);
+        deep = leaf->FindObjectByName(VString("deep"));
+        // The chain as level names: the form, then each subform object and its form.
+        auto levels = [](VFormObject_runtime* inSource) {
+            VScrap scrap;
+            WriteDragSourceObjectReference({5, 35}, &scrap, inSource, 0, 0);
+            VValueBag reference;
+            std::vector<std::string> names;
+            if (!scrap.GetBag(VString(SCRAP_KIND_FORM_OBJECT), reference))
+                return names;
+            VString text;
+            for (const VValueBag* level = reference.GetUniqueElement(VValueBag::StKey("source_form")); level != nullptr;
+                 level = level->GetUniqueElement(VValueBag::StKey("sub_form"))) {
+                if (level->GetString(VValueBag::StKey("source_object_name"), text))
+                    names.push_back(text.ToStdString());
+                (void)level->GetString(VValueBag::StKey("source_form_name"), text);
+                names.push_back(text.ToStdString());
+            }
+            return names;
+        };
+        chain = levels(deep);
+        topChain = levels(entry->FindObjectByName(VString("top")));
+        VScrap scrap;
+        WriteDragSourceObjectReference({5, 35}, &scrap, deep, 2, 0);
+        int32_t element = 0;
+        found = GetDragSourceInfos(&scrap, &process, &element);
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(chain, (std::vector<std::string>{"Entry", "outer", "Mid", "inner", "Leaf"}));
+    EXPECT_EQ(topChain, (std::vector<std::string>{"Entry"}));
+    EXPECT_EQ(found, deep);
+    EXPECT_EQ(process, fProcess);
+}
+
+// Only a single press of the main or middle button may start a drag: a
+// double click, the secondary button, a move or a release never does.
+TEST(FormDragStart, OnlyASinglePressNotOfTheSecondaryButtonStartsADrag)
+{
+    struct Case {
+        OsType fKind;
+        int32_t fClicks;
+        uint16_t fButton;
+        bool fDrag;
+    };
+    const Case kCases[] = {
+        {kEventSub_MouseDown, 1, 1, true},  {kEventSub_MouseDown, 1, 3, true}, {kEventSub_MouseDown, 2, 1, false},
+        {kEventSub_MouseDown, 1, 2, false}, {kEventSub_MouseUp, 1, 1, false},  {kEventSub_MouseMoved, 1, 1, false},
+    };
+    for (const Case& c : kCases) {
+        auto mouse = AdoptRef(new VMouseEvent(c.fKind, VWindow(), 0, VPoint{}, kModifier_Option, false));
+        mouse->SetClickCount(c.fClicks);
+        mouse->SetButton(c.fButton);
+        EXPECT_EQ(IsDragEvent(*mouse), c.fDrag) << c.fClicks << " " << c.fButton;
+    }
+}
+
 // A drag from an entry of a form in one process to an entry of the same
 // form in another process's window: onBeginDragOver runs in the source's
 // process, onDragOver and onDrop in the target's, where the drag
