@@ -565,6 +565,11 @@ void saisierec_runtime::CycleEnded()
             }
         }
     }
+    // Then the splitters the methods moved.
+    if (!fDone) {
+        CollectSplitterRequests();
+        CheckSliders();
+    }
     VRefPtr<VFormObjectRef> list = std::move(fListToEdit);
     if (list && !fDone) {
         for (VFormObject_runtime* object : GetChain()) {

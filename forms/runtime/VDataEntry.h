@@ -320,6 +320,14 @@ public:
     void DragFinished(bool inDropped) override;
     // Whether a drag that started on one of the form's objects runs.
     bool IsDraggingObject() const { return fDraggingObject; }
+    // Splitter moves asked by the methods: a splitter whose variable took a
+    // new value moves by it, with the objects around it, when the outermost
+    // event cycle ends. AddSlide queues a move (nothing for 0, nor while
+    // the user drags a splitter; a second request for an object replaces
+    // its first, at the end of the queue); CheckSliders runs the queue,
+    // the last request first.
+    void AddSlide(VFormObject_runtime* inSplitter, int16_t inDistance);
+    void CheckSliders();
     // What a drag of another process posted here: a drag over, or the drop
     // on, one of the form's objects (null: it is gone, nothing runs).
     void ReceivePostedDragOver(VFormObject_runtime* inTarget, const ovak::VPoint& inGlobal,
@@ -355,6 +363,9 @@ private:
     // Moves make no events: each idle pass of a drag follows the mouse,
     // and a released button ends the drag.
     void TrackSplitterMouse();
+    // Queues a move for each splitter of the page whose variable changed
+    // since the last look (a change made while the user drags is only noted).
+    void CollectSplitterRequests();
     // An Option-press on a draggable object waits for the mouse to move
     // past the drag threshold (at an idle pass or at the release) before
     // the drag starts; a drag under way follows the mouse and drops at the
@@ -415,6 +426,10 @@ private:
     ovak::VRefPtr<VFormScroller> fScroller;
     // The splitter being dragged, from the press to the release.
     std::unique_ptr<VFormObjectSliderTracker> fSliderTracker;
+    // Splitter moves asked by the methods, and the value last seen in each
+    // splitter's variable.
+    std::vector<std::pair<VFormObject_runtime*, int16_t>> fSlides;
+    std::vector<std::pair<const VFormObject_runtime*, int32_t>> fSplitterValues;
     // Drag and drop: the object pressed for a drag, where, and whether its
     // drag runs; the object the drag passes over.
     VFormObject_runtime* fDragCandidate = nullptr;

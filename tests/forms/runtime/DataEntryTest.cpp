@@ -1291,6 +1291,61 @@ TEST_F(DataEntryTest, DraggingAPushingSplitterMovesBothSidesAndRunsItsMethod)
     EXPECT_NE(s.fValues["vEvents"].find("onClick:split;"), std::string::npos) << s.fValues["vEvents"];
 }
 
+// A method that gives a splitter's variable a new value moves the splitter
+// by it, with the objects it pushes, when the event cycle ends; a move past
+// the splitter's limits stops at them, and the same value again moves
+// nothing.
+TEST_F(DataEntryTest, ASplitterWhoseVariableAMethodChangesMovesByTheValue)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/move.8Zm",
+          "If (Form event.objectName=\"far\")\nvSplit:=-5000\nElse\nvSplit:=30\nEnd if");
+    Session s;
+    s.fForm = R"({"width": 400, "height": 200, "pages": [null, {"objects": {
+      "list": {"type": "rectangle", "left": 10, "top": 20, "width": 90, "height": 80, "sizingX": "grow"},
+      "split": {"type": "splitter", "left": 100, "top": 10, "width": 6, "height": 100, "splitterMode": "move",
+                "dataSource": "vSplit"},
+      "panel": {"type": "rectangle", "left": 130, "top": 20, "width": 100, "height": 80, "sizingX": "move"},
+      "go": {"type": "button", "text": "Go", "left": 10, "top": 150, "width": 60, "height": 24, "focusable": false,
+             "method": "ObjectMethods/move.8Zm", "events": ["onClick"]},
+      "far": {"type": "button", "text": "Far", "left": 100, "top": 150, "width": 60, "height": 24,
+              "focusable": false, "method": "ObjectMethods/move.8Zm", "events": ["onClick"]}
+    }}]})";
+    s.fSetup = "vSplit:=0";
+    std::vector<double> splitAt, panelAt;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        auto place = [&] {
+            splitAt.push_back(entry->FindObjectByName(VString("split"))->GetDesignRect().x);
+            panelAt.push_back(entry->FindObjectByName(VString("panel"))->GetDesignRect().x);
+        };
+        d.Click(w, {20, 160});   // 30: the splitter and the panel move by 30
+        Pass();
+        place();
+        entry->AddSlide(entry->FindObjectByName(VString("split")), 0);   // nothing queued
+        entry->CheckSliders();
+        d.GetClock().Advance(60);
+        d.Click(w, {20, 160});   // 30 again: no move
+        Pass();
+        place();
+        d.GetClock().Advance(60);
+        d.Click(w, {110, 160});   // far past the limit: stops at it
+        Pass();
+        place();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    ASSERT_EQ(splitAt.size(), 3u);
+    EXPECT_EQ(splitAt[0], 130);
+    EXPECT_EQ(panelAt[0], 160);
+    EXPECT_EQ(splitAt[1], 130);
+    EXPECT_EQ(panelAt[1], 160);
+    // The list that grows with the splitter's move keeps its left edge.
+    EXPECT_EQ(splitAt[2], 10);
+    EXPECT_EQ(panelAt[2] - splitAt[2], 30);
+}
+
 // The font panel and the colour panel report on the main task: their
 // choices reach the focused entry of the dialog run by another process.
 TEST_F(DataEntryTest, PanelChoicesReachTheFocusedObjectInItsProcess)
