@@ -1517,6 +1517,8 @@ void saisierec_runtime::DragOver(const VPoint& inLocal, const VScrap& inScrap)
             if (target != nullptr) {
                 target->ClearDragState();
                 target->SetDropAction(kDragAction_Default);
+                if (auto* grid = dynamic_cast<VFormListBox*>(target))
+                    grid->DragEnterRows(inScrap);
             }
         }
         if (target != nullptr && !fDragOverPosted.exchange(true))
@@ -1613,6 +1615,8 @@ void saisierec_runtime::ReceivePostedDrop(VFormObject_runtime* inTarget, uint32_
         installer.GetContext().SetDropPosition(second, first);
         (void)ExecuteCycle(kEvent_Drop, inTarget);
     }
+    if (auto* grid = dynamic_cast<VFormListBox*>(inTarget))
+        grid->DragLeaveRows();
     inTarget->ClearDragState();
 }
 
