@@ -24,7 +24,9 @@
 #include "forms/drawing/GCVI_Handler_Screen.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/objects/VScreenChangeNotifFormContext.h"
+#include "forms/runtime/VApplicationDropEventHandler.h"
 #include "forms/runtime/VPickerDlgDelegate.h"
+#include "platform/gui/VDragAndDrop.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "opening/dialogs/V8ZDialog.h"
@@ -315,6 +317,9 @@ bool V8ZApplication::Init(unsigned int inMask)
     VI_Manager::Init();
     // The font and colour panels' choices go to the focused form.
     VPickerDlgDelegate::Init();
+    // What another program drops on the application outside any form runs
+    // the On Drop database method in the utility process.
+    VDragAndDrop::SetApplicationDropHandler(&VApplicationDropEventHandler::HandleDrop);
     AddPreferencesReceiver(&FollowAppearancePreference);
     {
         // The handlers' pictures (chasing arrows) come from the resources.

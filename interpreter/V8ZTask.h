@@ -24,6 +24,7 @@
 
 class VDBLanguageContext;
 class VDBLanguageRoot;
+class VDragContext;
 
 namespace ovak {
 
@@ -259,6 +260,10 @@ public:
 
     const VString& GetName() const { return fName; }
     void SetName(const VString& inName) { fName = inName; }
+    // The drag context of the drag or drop whose events the process runs
+    // (not owned; null outside one).
+    ::VDragContext* GetDragContext() const { return fDragContext; }
+    void SetDragContext(::VDragContext* inContext) { fDragContext = inContext; }
     [[nodiscard]] bool MakeLanguageContext();
     void MakeVolatileWorkerIfNecessary();
     // Serves one pending request (sleep/freeze first, then abort).
@@ -268,6 +273,7 @@ public:
 
 private:
     VString fName;
+    ::VDragContext* fDragContext = nullptr;
 };
 
 // The body every process runs (contexts, start state, procedure, ending).

@@ -33,6 +33,7 @@
 #include "app/project/V8ZProject.h"
 #include "design/toolbox/VDesignLists.h"
 #include "opening/chain/V8ZOpeningHost.h"
+#include "opening/events/V8ZUtilityTask.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "app/V8ZAppFolders.h"
@@ -500,6 +501,9 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
             // The backup settings are read and the scheduler starts; the
             // backup process runs the host's database methods.
             xBackupSetLanguageRootGetter(&GetHostLanguageRoot);
+            // The utility process (drops on the application) runs the
+            // host's database methods too.
+            SetUtilityTaskLanguageRootGetter(&GetHostLanguageRoot);
             maintenance_DatabaseDidOpen();
             // The machine's sleep parks a remote client's connections.
             VSleepNotifier::RegisterSleepHandler(V8ZClientProcessManager::Get());

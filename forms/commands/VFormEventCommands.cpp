@@ -303,30 +303,44 @@ bool IsDragEvent(runtime8zLink* inLink)
 }
 
 // Get drag information(pointer; element; process): during a drop or a
-// drag over, the dragged object's variable (when this process dragged an
-// object of its form), element and process; else Nil, -1 and 0.
+// drag over, the dragged object's variable, element and process, the
+// source found again in the windows of the process that dragged it (this
+// process or another); else Nil, -1 and 0.
 void do_getdraginfo(runtime8zLink* inLink)
 {
     VRefPtr<V8ZPointer> pointer;
+    int16_t process = 0;
+    int32_t element = -1;
+    VFormObject_runtime* source =
+        IsDragEvent(inLink) ? GetCurrentFormDragContext()->GetSourceInfos(&process, &element) : nullptr;
+    // A form of this process that shows in no window: the source is looked
+    // for in the form of the command.
     VDragSourceInfos infos;
-    if (IsDragEvent(inLink) && ReadDragSourceObjectReference(GetCurrentFormDragContext()->GetScrap(), infos) &&
-        HasOwnDragSourceReference(GetCurrentFormDragContext()->GetScrap()) && !infos.fObjectName.IsEmpty()) {
+    if (source == nullptr && IsDragEvent(inLink) &&
+        HasOwnDragSourceReference(GetCurrentFormDragContext()->GetScrap()) &&
+        ReadDragSourceObjectReference(GetCurrentFormDragContext()->GetScrap(), infos) && !infos.fObjectName.IsEmpty()) {
         VFormContext_runtime* form = VFormContext_runtime::From(GetCommandFormContext(inLink));
-        VFormObject_runtime* source = form != nullptr ? form->FindObjectByName(infos.fObjectName) : nullptr;
+        source = form != nullptr ? form->FindObjectByName(infos.fObjectName) : nullptr;
         if (source == nullptr && form != nullptr)
             if (auto* entry = dynamic_cast<VFormContext_runtime*>(form->GetZ()))
                 source = entry->FindObjectByName(infos.fObjectName);
-        const lienobj* record = source != nullptr ? source->GetActiveRecord() : nullptr;
-        if (record != nullptr && !record->dataSource.IsEmpty()) {
-            int16_t error = 0;
-            pointer = AdoptRef(V8ZPointer::CreateFromString(inLink->GetLanguageContext(), record->dataSource, error));
-            if (error != 0)
-                pointer = nullptr;
+        if (source != nullptr && form != nullptr && !form->HasWindow()) {
+            process = int16_t(infos.fProcess);
+            element = infos.fElement;
+        } else {
+            source = nullptr;
         }
     }
+    const lienobj* record = source != nullptr ? source->GetActiveRecord() : nullptr;
+    if (record != nullptr && !record->dataSource.IsEmpty()) {
+        int16_t error = 0;
+        pointer = AdoptRef(V8ZPointer::CreateFromString(inLink->GetLanguageContext(), record->dataSource, error));
+        if (error != 0)
+            pointer = nullptr;
+    }
     SetPointerParam(inLink, 1, pointer.Get());
-    SetLongParam(inLink, 2, infos.fElement);
-    SetLongParam(inLink, 3, infos.fProcess);
+    SetLongParam(inLink, 2, element);
+    SetLongParam(inLink, 3, process);
 }
 
 // Drop position({column}): the row, element or position the target object

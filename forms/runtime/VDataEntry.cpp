@@ -565,6 +565,11 @@ void saisierec_runtime::CycleEnded()
             }
         }
     }
+    // Then the splitters the methods moved.
+    if (!fDone) {
+        CollectSplitterRequests();
+        CheckSliders();
+    }
     VRefPtr<VFormObjectRef> list = std::move(fListToEdit);
     if (list && !fDone) {
         for (VFormObject_runtime* object : GetChain()) {
@@ -839,6 +844,11 @@ void saisierec_runtime::Idle(uint32_t inNow)
     }
     if ((fDragCandidate != nullptr || fDraggingObject) && VWindowServer::Get().IsMouseButtonDown())
         FollowObjectDrag(false, VWindowServer::Get().GetMousePosition());
+    else if (fDraggingObject &&
+             !(VWindowServer::Get().FindWindowAt(VWindowServer::Get().GetMousePosition()) == fWindow))
+        // Released over another window, whose process took the release: the
+        // drag drops where the mouse is.
+        FollowObjectDrag(true, VWindowServer::Get().GetMousePosition());
     if (!fDone) {
         const VRect content = fWindow.GetLocalContentRect();
         Resize(content.width, content.height);
@@ -1292,8 +1302,8 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
         // move may turn into a drag; the list box takes the press as well.
         if (auto* grid = dynamic_cast<VFormListBox*>(inObject)) {
             int32_t column = 0, row = 0;
-            if (!inMouse.IsContextualClick() && (grid->GetIsDraggable() || grid->CanStartRowDrag()) &&
-                grid->FindDragCell(inLocal, row, column)) {
+            if (!inMouse.IsContextualClick() && IsDragEvent(inMouse) &&
+                (grid->GetIsDraggable() || grid->CanStartRowDrag()) && grid->FindDragCell(inLocal, row, column)) {
                 fDragCandidate = grid;
                 fDragDownLocal = inLocal;
             }
@@ -1301,8 +1311,9 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
         }
         // A drag starts from a draggable object of a kind that can be
         // dragged, pressed with the Option key and the main button.
-        if (inObject == nullptr || inMouse.IsContextualClick() || (inMouse.GetModifiers() & kModifier_Option) == 0 ||
-            !inObject->GetIsDraggable() || !inObject->CanKindBeDragged() || !inObject->IsVisible())
+        if (inObject == nullptr || inMouse.IsContextualClick() || !IsDragEvent(inMouse) ||
+            (inMouse.GetModifiers() & kModifier_Option) == 0 || !inObject->GetIsDraggable() ||
+            !inObject->CanKindBeDragged() || !inObject->IsVisible())
             return false;
         fDragCandidate = inObject;
         fDragDownLocal = inLocal;
@@ -1418,10 +1429,16 @@ bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPo
 
 bool saisierec_runtime::DragAccepts(const VScrap& inScrap) const
 {
-    (void)inScrap;
-    // The form's events run in its own process only.
-    if (fDone || processid() != fProcess)
+    if (fDone)
         return false;
+    // A drag of another process: the objects that accept drops, whose
+    // methods run in the form's process.
+    if (processid() != fProcess) {
+        for (VFormObject_runtime* object : GetChain())
+            if (object != nullptr && object->IsVisible() && object->GetIsDroppable())
+                return true;
+        return false;
+    }
     for (VFormObject_runtime* object : GetChain())
         if (AcceptsDragOver(object, inScrap))
             return true;
@@ -1467,11 +1484,48 @@ void saisierec_runtime::RunDragOver(VFormObject_runtime* inTarget, const VPoint&
     inTarget->Inval(false, true);
 }
 
+namespace {
+
+void PostedDragOver(uint32_t, VFormObject_runtime* inTarget, const VPoint& inGlobal, const VScrap& inScrap, uint32_t)
+{
+    if (auto* entry = inTarget != nullptr ? dynamic_cast<saisierec_runtime*>(inTarget->GetZ()) : nullptr)
+        entry->ReceivePostedDragOver(inTarget, inGlobal, inScrap);
+}
+
+void PostedDrop(uint32_t inAction, VFormObject_runtime* inTarget, const VPoint& inGlobal, const VScrap& inScrap,
+                uint32_t)
+{
+    if (auto* entry = inTarget != nullptr ? dynamic_cast<saisierec_runtime*>(inTarget->GetZ()) : nullptr)
+        entry->ReceivePostedDrop(inTarget, inAction, inGlobal, inScrap);
+}
+
+}   // namespace
+
 void saisierec_runtime::DragOver(const VPoint& inLocal, const VScrap& inScrap)
 {
-    if (fDone || processid() != fProcess)
+    if (fDone)
         return;
     VFormObject_runtime* object = HitTest(inLocal);
+    if (processid() != fProcess) {
+        // Another process's drag: the drag-over cycle is posted to the
+        // form's process, one at a time (the latest mouse goes with it).
+        VFormObject_runtime* target =
+            object != nullptr && object->IsVisible() && object->GetIsDroppable() ? object : nullptr;
+        if (target != fDragOverObject) {
+            DragLeave();
+            fDragOverObject = target;
+            if (target != nullptr) {
+                target->ClearDragState();
+                target->SetDropAction(kDragAction_Default);
+                if (auto* grid = dynamic_cast<VFormListBox*>(target))
+                    grid->DragEnterRows(inScrap);
+            }
+        }
+        if (target != nullptr && !fDragOverPosted.exchange(true))
+            VDragAndDropEvent::ProcessPostEvent(fProcess, kDragAction_Default, &PostedDragOver, target,
+                                                fWindow.LocalToGlobal(inLocal), inScrap, 0);
+        return;
+    }
     VFormObject_runtime* target = AcceptsDragOver(object, inScrap) ? object : nullptr;
     if (target != fDragOverObject) {
         DragLeave();
@@ -1500,12 +1554,19 @@ void saisierec_runtime::DragLeave()
 
 bool saisierec_runtime::DragDrop(const VPoint& inLocal, const VScrap& inScrap)
 {
-    if (fDone || processid() != fProcess)
+    if (fDone)
         return false;
     VFormObject_runtime* target = fDragOverObject;
     fDragOverObject = nullptr;
     if (target == nullptr || HitTest(inLocal) != target)
         return false;
+    if (processid() != fProcess) {
+        // Posted behind the drag over still waiting, if any: the drop runs
+        // there when the last drag-over cycle accepted it.
+        VDragAndDropEvent::ProcessPostEvent(fProcess, target->GetDropAction(), &PostedDrop, target,
+                                            fWindow.LocalToGlobal(inLocal), inScrap, 0);
+        return true;
+    }
     bool taken = false;
     auto* grid = dynamic_cast<VFormListBox*>(target);
     // A row of the list box's own drag moves; anything else is an ordinary
@@ -1531,6 +1592,32 @@ bool saisierec_runtime::DragDrop(const VPoint& inLocal, const VScrap& inScrap)
         grid->DragLeaveRows();
     target->ClearDragState();
     return taken;
+}
+
+void saisierec_runtime::ReceivePostedDragOver(VFormObject_runtime* inTarget, const VPoint& inGlobal,
+                                              const VScrap& inScrap)
+{
+    fDragOverPosted = false;
+    if (fDone || inTarget == nullptr || !inTarget->IsVisible() || !inTarget->GetIsDroppable())
+        return;
+    RunDragOver(inTarget, fWindow.GlobalToLocal(inGlobal), inScrap);
+}
+
+void saisierec_runtime::ReceivePostedDrop(VFormObject_runtime* inTarget, uint32_t inAction, const VPoint& inGlobal,
+                                          const VScrap& inScrap)
+{
+    if (inTarget == nullptr)
+        return;
+    if (!fDone && inTarget->GetIsDroppable() && inTarget->GetDragAccepted() && GetCycleDepth() == 0) {
+        int32_t first = -1, second = -1;
+        inTarget->GetDropPosition(first, second);
+        StDragContextInstaller installer(inGlobal, &inScrap, inAction, inTarget);
+        installer.GetContext().SetDropPosition(second, first);
+        (void)ExecuteCycle(kEvent_Drop, inTarget);
+    }
+    if (auto* grid = dynamic_cast<VFormListBox*>(inTarget))
+        grid->DragLeaveRows();
+    inTarget->ClearDragState();
 }
 
 void saisierec_runtime::DragFinished(bool inDropped)

@@ -309,8 +309,10 @@ public:
     // validation runs does nothing).
     int32_t GetValidationDepth() const { return fValidating; }
 
-    // Drags over the form: objects of this process that accept drops hear
-    // the drag passing over them (onDragOver) and the drop (onDrop).
+    // Drags over the form: objects that accept drops hear the drag passing
+    // over them (onDragOver) and the drop (onDrop), in the form's process:
+    // a drag that another process runs posts them there, and the last
+    // drag-over cycle that ran decides whether the drop is taken.
     bool DragAccepts(const ovak::VScrap& inScrap) const override;
     void DragOver(const ovak::VPoint& inLocal, const ovak::VScrap& inScrap) override;
     void DragLeave() override;
@@ -318,6 +320,20 @@ public:
     void DragFinished(bool inDropped) override;
     // Whether a drag that started on one of the form's objects runs.
     bool IsDraggingObject() const { return fDraggingObject; }
+    // Splitter moves asked by the methods: a splitter whose variable took a
+    // new value moves by it, with the objects around it, when the outermost
+    // event cycle ends. AddSlide queues a move (nothing for 0, nor while
+    // the user drags a splitter; a second request for an object replaces
+    // its first, at the end of the queue); CheckSliders runs the queue,
+    // the last request first.
+    void AddSlide(VFormObject_runtime* inSplitter, int16_t inDistance);
+    void CheckSliders();
+    // What a drag of another process posted here: a drag over, or the drop
+    // on, one of the form's objects (null: it is gone, nothing runs).
+    void ReceivePostedDragOver(VFormObject_runtime* inTarget, const ovak::VPoint& inGlobal,
+                               const ovak::VScrap& inScrap);
+    void ReceivePostedDrop(VFormObject_runtime* inTarget, uint32_t inAction, const ovak::VPoint& inGlobal,
+                           const ovak::VScrap& inScrap);
 
 protected:
     // What a form with rows does at each idle pass (a click waiting to
@@ -347,6 +363,9 @@ private:
     // Moves make no events: each idle pass of a drag follows the mouse,
     // and a released button ends the drag.
     void TrackSplitterMouse();
+    // Queues a move for each splitter of the page whose variable changed
+    // since the last look (a change made while the user drags is only noted).
+    void CollectSplitterRequests();
     // An Option-press on a draggable object waits for the mouse to move
     // past the drag threshold (at an idle pass or at the release) before
     // the drag starts; a drag under way follows the mouse and drops at the
@@ -407,6 +426,10 @@ private:
     ovak::VRefPtr<VFormScroller> fScroller;
     // The splitter being dragged, from the press to the release.
     std::unique_ptr<VFormObjectSliderTracker> fSliderTracker;
+    // Splitter moves asked by the methods, and the value last seen in each
+    // splitter's variable.
+    std::vector<std::pair<VFormObject_runtime*, int16_t>> fSlides;
+    std::vector<std::pair<const VFormObject_runtime*, int32_t>> fSplitterValues;
     // Drag and drop: the object pressed for a drag, where, and whether its
     // drag runs; the object the drag passes over.
     VFormObject_runtime* fDragCandidate = nullptr;
@@ -415,6 +438,8 @@ private:
     uint32_t fDragAction = 0;
     VFormObject_runtime* fDragOverObject = nullptr;
     VFormObject_runtime* fDragSource = nullptr;
+    // A drag over posted by another process's drag and not run yet.
+    std::atomic<bool> fDragOverPosted{false};
     // The window dragged by the mouse: the last (floored) mouse point.
     bool fDraggingWindow = false;
     ovak::VPoint fWindowDragMouse;

@@ -2,12 +2,55 @@
 #include "forms/runtime/VFormDragDrop.h"
 
 #include "forms/objects/VFormObject_runtime.h"
+#include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "forms/runtime/VFormObject_Subform.h"
+#include "interpreter/V8ZTask.h"
+#include "database/VDB8ZTableProxy.h"
+#include "opening/windows/V8ZWindows.h"
 #include "platform/core/VValueBag.h"
+#include "platform/gui/VEvent.h"
 #include "platform/gui/VScrap.h"
+#include "platform/gui/VWindowServer.h"
 #include "values/context/VFormContext.h"
 
 using namespace ovak;
+
+namespace {
+
+const VValueBag::StKey kSourceForm("source_form"), kSubForm("sub_form"), kFormName("source_form_name"),
+    kFormID("source_form_id"), kRootTable("source_form_root_table"), kObjectName("source_object_name"),
+    kTaskName("source_user_task_name"), kTaskID("source_user_task_id"), kElement("source_drag_element"),
+    kContent("source_drag_content"), kHOffset("source_drag_hoffset"), kVOffset("source_drag_voffset"),
+    kSignature("source_drag_signature");
+
+int32_t RootTableOf(const VFormContext_runtime& inForm)
+{
+    return inForm.GetTable() != nullptr ? inForm.GetTable()->GetTableNumber() : -1;
+}
+
+// A level of the form chain: the form's name, identifier (project forms
+// have none: -1) and root table.
+VRefPtr<VValueBag> MakeFormLevel(const VFormContext_runtime& inForm)
+{
+    VRefPtr<VValueBag> level = AdoptRef(new VValueBag);
+    (void)level->SetString(kFormName, inForm.GetFormName());
+    (void)level->SetLong(kFormID, -1);
+    (void)level->SetLong(kRootTable, int16_t(RootTableOf(inForm)));
+    return level;
+}
+
+bool FormMatches(const VFormContext_runtime& inForm, const VValueBag& inLevel)
+{
+    VString name;
+    int32_t id = -1, table = -1;
+    (void)inLevel.GetString(kFormName, name);
+    (void)inLevel.GetLong(kFormID, id);
+    (void)inLevel.GetLong(kRootTable, table);
+    return id == -1 && table == RootTableOf(inForm) && name == inForm.GetFormName();
+}
+
+}   // namespace
 
 VFormDragContext::VFormDragContext(const VPoint& inMouse, const VScrap* inScrap, uint32_t inAction,
                                    VFormObject_runtime* inTarget)
@@ -25,9 +68,14 @@ void VFormDragContext::GetMouseLocation(int32_t* outX, int32_t* outY) const
         *outY = int32_t(fMouse.y);
 }
 
+VFormObject_runtime* VFormDragContext::GetSourceInfos(int16_t* outProcess, int32_t* outElement) const
+{
+    return GetDragSourceInfos(&fScrap, outProcess, outElement);
+}
+
 StDragContextInstaller::StDragContextInstaller(const VPoint& inMouse, const VScrap* inScrap, uint32_t inAction,
                                                VFormObject_runtime* inTarget)
-    : fContext(inMouse, inScrap, inAction, inTarget)
+    : fContext(inMouse, inScrap, inAction, inTarget), fOuter(GetApplicationDragContext())
 {
     SetApplicationDragContext(&fContext);
 }
@@ -35,10 +83,15 @@ StDragContextInstaller::StDragContextInstaller(const VPoint& inMouse, const VScr
 StDragContextInstaller::~StDragContextInstaller()
 {
     if (GetApplicationDragContext() == &fContext)
-        SetApplicationDragContext(nullptr);
+        SetApplicationDragContext(fOuter);
 }
 
 VFormDragContext* GetCurrentFormDragContext() { return dynamic_cast<VFormDragContext*>(GetApplicationDragContext()); }
+
+bool IsDragEvent(const VMouseEvent& inMouse)
+{
+    return inMouse.GetSubKind() == kEventSub_MouseDown && inMouse.GetClickCount() == 1 && inMouse.GetButton() != 2;
+}
 
 void WriteDragSourceObjectReference(const VPoint& inWindowMouse, VScrap* ioScrap, VFormObject_runtime* inSource,
                                     int32_t inElement, uint32_t inContent)
@@ -47,29 +100,49 @@ void WriteDragSourceObjectReference(const VPoint& inWindowMouse, VScrap* ioScrap
         return;
     (void)ioScrap->PutPID();
     VRefPtr<VValueBag> reference = AdoptRef(new VValueBag);
-    auto* context = dynamic_cast<VFormContext_runtime*>(inSource->GetFormContext());
-    if (context != nullptr) {
-        VRefPtr<VValueBag> form = AdoptRef(new VValueBag);
-        (void)form->SetString(VValueBag::StKey("source_form_name"), context->GetFormName());
-        (void)reference->AddElement(VValueBag::StKey("source_form"), form.Get());
+    int32_t process = 0;
+    if (auto* context = dynamic_cast<VFormContext_runtime*>(inSource->GetFormContext())) {
+        // From the source's form outwards: each subform level names the
+        // subform object of the form above that shows it and holds the
+        // level made before it.
+        VRefPtr<VValueBag> inner;
+        VFormContext_runtime* form = context;
+        while (form->GetParentForm() != nullptr) {
+            VRefPtr<VValueBag> level = MakeFormLevel(*form);
+            if (auto* holder = dynamic_cast<VFormObject_runtime*>(form->GetParentSubformObject()))
+                (void)level->SetString(kObjectName, holder->GetName());
+            if (inner)
+                (void)level->AddElement(kSubForm, inner.Get());
+            inner = level;
+            form = form->GetParentForm();
+        }
+        VRefPtr<VValueBag> outer = MakeFormLevel(*form);
+        if (inner)
+            (void)outer->AddElement(kSubForm, inner.Get());
+        (void)reference->AddElement(kSourceForm, outer.Get());
+        if (const saisierec* z = form->GetZ())
+            process = z->GetProcess8ZID();
     }
-    const saisierec* z = inSource->GetZ();
-    (void)reference->SetLong(VValueBag::StKey("source_user_task_id"), z != nullptr ? z->GetProcess8ZID() : 0);
-    (void)reference->SetString(VValueBag::StKey("source_object_name"), inSource->GetName());
-    (void)reference->SetLong(VValueBag::StKey("source_drag_element"), inElement);
-    (void)reference->SetLong8(VValueBag::StKey("source_drag_content"), int64_t(inContent));
+    VString taskName;
+    if (V8ZTaskConcrete* task = GetCurrent8ZTask())
+        taskName = task->GetName();
+    (void)reference->SetString(kTaskName, taskName);
+    (void)reference->SetLong(kTaskID, int16_t(process));
+    (void)reference->SetString(kObjectName, inSource->GetName());
+    (void)reference->SetLong(kElement, inElement);
+    (void)reference->SetLong8(kContent, int64_t(inContent));
     if (const VDragDropSettings* settings = inSource->GetDragDropSettings()) {
         std::vector<VString> signatures;
         settings->GetDragSignatures(signatures);
         for (const VString& signature : signatures) {
             VRefPtr<VValueBag> element = AdoptRef(new VValueBag);
             (void)element->SetString(VValueBag::CDataAttributeName, signature);
-            (void)reference->AddElement(VValueBag::StKey("source_drag_signature"), element.Get());
+            (void)reference->AddElement(kSignature, element.Get());
         }
     }
     const VRect rect = inSource->GetViewRect();
-    (void)reference->SetLong(VValueBag::StKey("source_drag_hoffset"), int16_t(inWindowMouse.x - rect.x));
-    (void)reference->SetLong(VValueBag::StKey("source_drag_voffset"), int16_t(inWindowMouse.y - rect.y));
+    (void)reference->SetLong(kHOffset, int16_t(inWindowMouse.x - rect.x));
+    (void)reference->SetLong(kVOffset, int16_t(inWindowMouse.y - rect.y));
     (void)ioScrap->PutBag(VString(SCRAP_KIND_FORM_OBJECT), *reference);
 }
 
@@ -79,11 +152,11 @@ bool ReadDragSourceObjectReference(const VScrap& inScrap, VDragSourceInfos& outI
     VValueBag reference;
     if (!inScrap.GetBag(VString(SCRAP_KIND_FORM_OBJECT), reference))
         return false;
-    (void)reference.GetString(VValueBag::StKey("source_object_name"), outInfos.fObjectName);
+    (void)reference.GetString(kObjectName, outInfos.fObjectName);
     int32_t value = 0;
-    if (reference.GetLong(VValueBag::StKey("source_drag_element"), value))
+    if (reference.GetLong(kElement, value))
         outInfos.fElement = value;
-    if (reference.GetLong(VValueBag::StKey("source_user_task_id"), value))
+    if (reference.GetLong(kTaskID, value))
         outInfos.fProcess = value;
     return true;
 }
@@ -91,4 +164,164 @@ bool ReadDragSourceObjectReference(const VScrap& inScrap, VDragSourceInfos& outI
 bool HasOwnDragSourceReference(const VScrap& inScrap)
 {
     return inScrap.SamePID() && inScrap.IsDataAvailable(VString(SCRAP_KIND_FORM_OBJECT));
+}
+
+VFormObject_runtime* GetDragSourceInfos(const VScrap* inScrap, int16_t* outProcess, int32_t* outElement)
+{
+    if (outProcess != nullptr)
+        *outProcess = 0;
+    if (outElement != nullptr)
+        *outElement = -1;
+    if (inScrap == nullptr || !inScrap->SamePID())
+        return nullptr;
+    VValueBag reference;
+    if (!inScrap->GetBag(VString(SCRAP_KIND_FORM_OBJECT), reference))
+        return nullptr;
+    VString name;
+    int32_t process = 0, element = -1;
+    (void)reference.GetString(kObjectName, name);
+    (void)reference.GetLong(kTaskID, process);
+    (void)reference.GetLong(kElement, element);
+    VFormObject_runtime* source =
+        RetrieveDragSourceObject(name, int16_t(process), reference.GetUniqueElement(kSourceForm));
+    if (source != nullptr) {
+        if (outProcess != nullptr)
+            *outProcess = int16_t(process);
+        if (outElement != nullptr)
+            *outElement = element;
+    }
+    return source;
+}
+
+VFormObject_runtime* RetrieveDragSourceObject(const VString& inName, int16_t inProcess, const VValueBag* inForm)
+{
+    if (inForm == nullptr || inName.IsEmpty())
+        return nullptr;
+    for (const VWindow& window : VWindowServer::Get().GetWindows()) {
+        if (window.IsClosed() || !window.IsVisible() || getprocessid(window) != inProcess)
+            continue;
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(window));
+        if (entry == nullptr || !FormMatches(*entry, *inForm))
+            continue;
+        // Inward along the chain: a level whose object is no subform of
+        // the form reached leaves the search in that form.
+        VFormContext_runtime* form = entry;
+        for (const VValueBag* level = inForm->GetUniqueElement(kSubForm); level != nullptr;
+             level = level->GetUniqueElement(kSubForm)) {
+            VString holder;
+            (void)level->GetString(kObjectName, holder);
+            auto* subform = dynamic_cast<VFormObject_Subform*>(form->FindObjectByName(holder));
+            VFormContext_runtime* inner = subform != nullptr ? subform->GetSubForm() : nullptr;
+            if (inner == nullptr)
+                continue;
+            if (!FormMatches(*inner, *level))
+                return nullptr;
+            form = inner;
+        }
+        if (VFormObject_runtime* found = form->FindObjectByName(inName))
+            return found;
+    }
+    return nullptr;
+}
+
+void GetDragContent(const VScrap* inScrap, uint32_t* outContent, std::vector<VString>* outSignatures)
+{
+    if (outContent != nullptr)
+        *outContent = 0;
+    if (outSignatures != nullptr)
+        outSignatures->clear();
+    VValueBag reference;
+    if (inScrap == nullptr || !inScrap->GetBag(VString(SCRAP_KIND_FORM_OBJECT), reference))
+        return;
+    int64_t content = 0;
+    if (outContent != nullptr && reference.GetLong8(kContent, content))
+        *outContent = uint32_t(content);
+    if (outSignatures == nullptr)
+        return;
+    if (const VBagArray* signatures = reference.GetElements(kSignature))
+        for (VIndex n = 1; n <= signatures->GetCount(); ++n) {
+            VString text;
+            (void)signatures->GetNth(n)->GetString(VValueBag::CDataAttributeName, text);
+            outSignatures->push_back(text);
+        }
+}
+
+// ---------------------------------------------------------------------------
+// Drag-and-drop events posted to a form's process
+
+namespace {
+
+// The form context with the identifier: the data entry's own or one of its
+// subforms', at any depth.
+VFormContext_runtime* FindFormContextByID(VFormContext_runtime* inForm, int32_t inID, int inDepth = 0)
+{
+    if (inForm == nullptr || inDepth > 16)
+        return nullptr;
+    if (inForm->GetContextID() == inID)
+        return inForm;
+    for (int32_t n = 0; n < inForm->GetObjectCount(); ++n)
+        if (auto* subform = dynamic_cast<VFormObject_Subform*>(inForm->GetObjectAt(n)))
+            if (VFormContext_runtime* found = FindFormContextByID(subform->GetSubForm(), inID, inDepth + 1))
+                return found;
+    return nullptr;
+}
+
+}   // namespace
+
+VDragAndDropEvent::VDragAndDropEvent(const Event8ZRecord& inRecord, uint32_t inAction, VFormObject_runtime* inTarget,
+                                     Callback inCallback, const VPoint& inGlobal, const VScrap& inScrap,
+                                     uint32_t inValue)
+    : V8ZApplicationEvent(inRecord), fAction(inAction), fTarget(inTarget), fCallback(inCallback), fGlobal(inGlobal),
+      fValue(inValue)
+{
+    fScrap.CopyFrom(inScrap);
+    auto* form = inTarget != nullptr ? dynamic_cast<VFormContext_runtime*>(inTarget->GetFormContext()) : nullptr;
+    auto* entry = form != nullptr ? dynamic_cast<saisierec_runtime*>(form->GetZ()) : nullptr;
+    if (entry != nullptr) {
+        fWindow = Get8ZWindowID(entry->GetWindow());
+        fContext = form->GetContextID();
+    }
+}
+
+VDragAndDropEvent::~VDragAndDropEvent() = default;
+
+VFormObject_runtime* VDragAndDropEvent::GetTarget() const
+{
+    if (fTarget == nullptr || fWindow == 0)
+        return nullptr;
+    VWindow window;
+    Find8ZWindowByID(fWindow, window);
+    auto* entry = window.IsNull() ? nullptr : dynamic_cast<saisierec_runtime*>(GetZFromWindow(window));
+    VFormContext_runtime* form = FindFormContextByID(entry, fContext);
+    if (form == nullptr)
+        return nullptr;
+    for (int32_t n = 0; n < form->GetObjectCount(); ++n)
+        if (form->GetObjectAt(n) == fTarget)
+            return fTarget;
+    return nullptr;
+}
+
+Event8ZRecord VDragAndDropEvent::InitEventRecord(const VPoint& inGlobal)
+{
+    Event8ZRecord record;
+    record.what = uint16_t(kWhat_Drop);
+    record.wherev = int16_t(inGlobal.y);
+    record.whereh = int16_t(inGlobal.x);
+    return record;
+}
+
+void VDragAndDropEvent::ProcessPostEvent(int32_t inProcess, uint32_t inAction, Callback inCallback,
+                                         VFormObject_runtime* inTarget, const VPoint& inGlobal, const VScrap& inScrap,
+                                         uint32_t inValue)
+{
+    VRefPtr<VDragAndDropEvent> event = AdoptRef(
+        new VDragAndDropEvent(InitEventRecord(inGlobal), inAction, inTarget, inCallback, inGlobal, inScrap, inValue));
+    ProcessPost8ZEvent(event.Get(), inProcess);
+}
+
+bool VDragAndDropEvent::DoExecute()
+{
+    if (fCallback != nullptr)
+        fCallback(fAction, GetTarget(), fGlobal, fScrap, fValue);
+    return true;
 }

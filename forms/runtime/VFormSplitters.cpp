@@ -5,6 +5,7 @@
 #include "forms/runtime/VFormSplitters.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "forms/actions/V8ZActionNames.h"
@@ -542,4 +543,44 @@ void saisierec_runtime::TrackSplitterMouse()
         fSliderTracker->DoMouseMove(fWindow.GlobalToLocal(server.GetMousePosition()));
     if (fDone || !server.IsMouseButtonDown())
         fSliderTracker.reset();
+}
+
+void saisierec_runtime::AddSlide(VFormObject_runtime* inSplitter, int16_t inDistance)
+{
+    if (inSplitter == nullptr || inDistance == 0 || GetSplitterTrackingDepth() != 0)
+        return;
+    std::erase_if(fSlides, [inSplitter](const auto& inSlide) { return inSlide.first == inSplitter; });
+    fSlides.emplace_back(inSplitter, inDistance);
+}
+
+void saisierec_runtime::CheckSliders()
+{
+    while (!fSlides.empty() && !fDone) {
+        const auto [splitter, distance] = fSlides.back();
+        fSlides.pop_back();
+        const lienobj* record = splitter->GetActiveRecord();
+        TrackSlider(splitter, record != nullptr && record->splitterMode == 1, distance);
+    }
+    fSlides.clear();
+}
+
+void saisierec_runtime::CollectSplitterRequests()
+{
+    for (VFormObject_runtime* object : GetChain()) {
+        const lienobj* record = object->GetActiveRecord();
+        if (record == nullptr || record->dataSource.IsEmpty() || !IsSliderObject(object->GetRecord(), nullptr))
+            continue;
+        int32_t value = 0;
+        if (!object->GetLongValue(value))
+            continue;
+        auto known = std::find_if(fSplitterValues.begin(), fSplitterValues.end(),
+                                  [object](const auto& inKnown) { return inKnown.first == object; });
+        const int32_t last = known != fSplitterValues.end() ? known->second : 0;
+        if (known == fSplitterValues.end())
+            fSplitterValues.emplace_back(object, value);
+        else
+            known->second = value;
+        if (value != last)
+            AddSlide(object, int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)));
+    }
 }

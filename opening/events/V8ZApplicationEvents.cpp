@@ -350,8 +350,10 @@ V8ZEvent* V8ZEventScope::WaitNext8ZEvent(int32_t inIdleTicks)
         }
         SetCurrent8ZEvent(event.Get());
         auto* app = dynamic_cast<V8ZApplicationEvent*>(event.Get());
-        if (app != nullptr && app->Execute())
+        if (app != nullptr && app->Execute()) {
+            ++fActed;
             continue;   // it acted by itself
+        }
         fEvent = event;
         return fEvent.Get();
     }

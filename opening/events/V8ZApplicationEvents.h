@@ -136,9 +136,12 @@ public:
     // it; null when the wait ended without one.
     V8ZEvent* WaitNext8ZEvent(int32_t inIdleTicks);
     V8ZEvent* GetEvent() const { return fEvent.Get(); }
+    // How many events acted by themselves during the scope's waits.
+    int32_t GetActedCount() const { return fActed; }
 
 private:
     VRefPtr<V8ZEvent> fEvent;
+    int32_t fActed = 0;
 };
 
 }  // namespace ovak

@@ -10,6 +10,7 @@
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskManager.h"
 #include "interpreter/V8ZWorker.h"
+#include "opening/events/V8ZUtilityTask.h"
 #include "platform/ipc/VTask.h"
 
 namespace ovak {
@@ -152,6 +153,7 @@ bool CloseDatabaseAndProcesses(IV8ZClosingServices& inServices)
     inServices.StopCooperativeExecutorTasks();
     quit = true;
     inServices.KillCompilerTask();
+    KillUtilityTask();
 
     // The waiting loop.
     SetTimeToKill_t0(inServices.GetTicks());

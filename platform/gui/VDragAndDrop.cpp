@@ -2,6 +2,8 @@
 // and drop, step by step with the mouse.
 #include "platform/gui/VDragAndDrop.h"
 
+#include <atomic>
+
 #include "platform/graphics/VPictureData.h"
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VTickClock.h"
@@ -127,6 +129,17 @@ void VDragAndDrop::Track(const VPoint& inGlobal)
         fTarget->DoDragOver(fTarget->GlobalToLocal(inGlobal), fScrap);
 }
 
+namespace {
+
+std::atomic<VDragAndDrop::ApplicationDropHandler> sApplicationDropHandler{nullptr};
+
+}   // namespace
+
+void VDragAndDrop::SetApplicationDropHandler(ApplicationDropHandler inHandler)
+{
+    sApplicationDropHandler.store(inHandler);
+}
+
 bool VDragAndDrop::Drop(const VPoint& inGlobal)
 {
     if (!fDragging)
@@ -135,6 +148,8 @@ bool VDragAndDrop::Drop(const VPoint& inGlobal)
     bool taken = false;
     if (VView* target = fTarget)
         taken = target->DoDrop(target->GlobalToLocal(inGlobal), fScrap);
+    else if (ApplicationDropHandler handler = sApplicationDropHandler.load(); handler != nullptr && fSource == nullptr)
+        taken = handler(fScrap);
     End(taken);
     return taken;
 }

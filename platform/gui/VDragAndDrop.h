@@ -55,6 +55,12 @@ public:
     // The accepting view under the global point; null when none.
     VView* FindTarget(const VPoint& inGlobal) const;
 
+    // What a drag from another program dropped where no view takes it
+    // does instead: the application's handler (true when it took the
+    // drop); null, the default, takes nothing.
+    using ApplicationDropHandler = bool (*)(const VScrap& inScrap);
+    static void SetApplicationDropHandler(ApplicationDropHandler inHandler);
+
     VView* GetSource() const { return fSource; }
     VView* GetTarget() const { return fTarget; }
     const VScrap& GetScrap() const { return fScrap; }

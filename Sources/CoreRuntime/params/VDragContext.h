@@ -1,11 +1,12 @@
-// The drag and drop in progress between forms, as the clipboard commands
-// and the dialog guard see it until the runtime forms are built: whether a
-// window may open while the drag passes over a form object, and the
-// pasteboard of the drag. The application sets it for the length of a drag.
-// Thread rule: set and read by the main task and cooperative processes.
+// The drag and drop in progress between forms, as the clipboard commands,
+// the dialog guard and the form runtime see it: whether a window may open
+// while the drag passes over a form object, and the pasteboard of the drag.
+// The current drag context is a slot of the language process that runs the
+// drag's events (the application's own slot outside language processes):
+// a drag over a form of another process runs there with its own context.
+// Thread rule: each process sets and reads its own slot; the application's
+// slot belongs to the main task.
 #pragma once
-
-#include <atomic>
 
 namespace ovak {
 class VPasteboard;
@@ -18,11 +19,8 @@ public:
     virtual ovak::VPasteboard& GetScrap() = 0;
 };
 
-namespace formsdrag {
-inline std::atomic<VDragContext*> gCurrent{nullptr};
-}
-
-// The drag context of the drag and drop in progress, or null.
-inline VDragContext* GetApplicationDragContext() { return formsdrag::gCurrent.load(); }
-// Set when a drag starts (the caller keeps the context alive), null when it ends.
-inline void SetApplicationDragContext(VDragContext* inContext) { formsdrag::gCurrent.store(inContext); }
+// The drag context of the calling process (or of the application outside
+// language processes), or null.
+VDragContext* GetApplicationDragContext();
+// Sets it (the caller keeps the context alive), null when the drag's event ends.
+void SetApplicationDragContext(VDragContext* inContext);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <functional>
 #include <optional>
@@ -29,6 +30,7 @@
 #include "forms/actions/VTreeCommands.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VI_Manager.h"
+#include "forms/runtime/VApplicationDropEventHandler.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "platform/core/VValueBag.h"
@@ -39,9 +41,11 @@
 #include "forms/runtime/VPickerDlgDelegate.h"
 #include "platform/graphics/VFont.h"
 #include "opening/events/V8ZApplicationEvents.h"
+#include "opening/events/V8ZUtilityTask.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
+#include "values/VLocalizedStrings.h"
 #include "values/datasources/VDataSourceProxy.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowBackend.h"
@@ -190,6 +194,39 @@ protected:
             EXPECT_EQ(h.Run(s.fAfter), 0);
         self->fDone = true;
     }
+
+    // A second process showing the session's form, written by the first,
+    // in a window of its own at fSecondRect, until the dialog ends; then
+    // it reads the variables of fSecondRead.
+    static void SecondBody(V8ZTaskConcrete* inTask, IRefCountable*)
+    {
+        DataEntryTest* self = sCurrent;
+        interp_test::Harness h;
+        EXPECT_EQ(h.Run(self->fSession->fSetup), 0);
+        VJSONFormLoader::Environment env;
+        env.fNamespace = AdoptRef(new VFileSystemNamespace());
+        (void)env.fNamespace->RegisterFileSystem(
+            AdoptRef(VFileSystem::Create(VString("PROJECT"), VFilePath(VString((self->fRoot + "Project/").c_str())))));
+        VRefPtr<IFile> file = AdoptRef<IFile>(
+            new VFile(VFilePath(VString((self->fRoot + "Project/Sources/Forms/Entry/form.8ZForm").c_str()))));
+        VRefPtr<VJSONForm> form = AdoptRef(
+            VJSONFormLoader::CreateForm(env, self->fDatabase.Get(), nullptr, file.Get(), VString("Entry"), nullptr));
+        EXPECT_TRUE(form);
+        VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(inTask->GetNumber()));
+        VWindow w = NewWindowFromLanguage(stack.Get(), self->fSecondRect, 8, 0, false, VString("w2"), VString(), false,
+                                          false, nullptr, VWindow(), kNewWindowOpt_ShowAndSelect);
+        self->fSecondWindow = w;
+        int32_t error = 0;
+        (void)dialogue(&h.Context(), self->fDatabase.Get(), form.Get(), &error);
+        for (const std::string& name : self->fSecondRead)
+            self->fSecondValues[name] = h.Text(name);
+        self->fSecondDone = true;
+    }
+    V8ZLegacyRect fSecondRect{100, 400, 150, 450};
+    VWindow fSecondWindow;
+    std::vector<std::string> fSecondRead;
+    std::map<std::string, std::string> fSecondValues;
+    std::atomic<bool> fSecondDone{false};
 
     // The data entry shown in the dialog's window, once its open sequence
     // is over (it made its first idle pass), else null.
@@ -1252,6 +1289,61 @@ TEST_F(DataEntryTest, DraggingAPushingSplitterMovesBothSidesAndRunsItsMethod)
     EXPECT_EQ(split, (VRect{130, 10, 6, 100}));
     EXPECT_EQ(panel, (VRect{160, 20, 100, 80}));
     EXPECT_NE(s.fValues["vEvents"].find("onClick:split;"), std::string::npos) << s.fValues["vEvents"];
+}
+
+// A method that gives a splitter's variable a new value moves the splitter
+// by it, with the objects it pushes, when the event cycle ends; a move past
+// the splitter's limits stops at them, and the same value again moves
+// nothing.
+TEST_F(DataEntryTest, ASplitterWhoseVariableAMethodChangesMovesByTheValue)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/move.8Zm",
+          "If (Form event.objectName=\"far\")\nvSplit:=-5000\nElse\nvSplit:=30\nEnd if");
+    Session s;
+    s.fForm = R"({"width": 400, "height": 200, "pages": [null, {"objects": {
+      "list": {"type": "rectangle", "left": 10, "top": 20, "width": 90, "height": 80, "sizingX": "grow"},
+      "split": {"type": "splitter", "left": 100, "top": 10, "width": 6, "height": 100, "splitterMode": "move",
+                "dataSource": "vSplit"},
+      "panel": {"type": "rectangle", "left": 130, "top": 20, "width": 100, "height": 80, "sizingX": "move"},
+      "go": {"type": "button", "text": "Go", "left": 10, "top": 150, "width": 60, "height": 24, "focusable": false,
+             "method": "ObjectMethods/move.8Zm", "events": ["onClick"]},
+      "far": {"type": "button", "text": "Far", "left": 100, "top": 150, "width": 60, "height": 24,
+              "focusable": false, "method": "ObjectMethods/move.8Zm", "events": ["onClick"]}
+    }}]})";
+    s.fSetup = "vSplit:=0";
+    std::vector<double> splitAt, panelAt;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        auto place = [&] {
+            splitAt.push_back(entry->FindObjectByName(VString("split"))->GetDesignRect().x);
+            panelAt.push_back(entry->FindObjectByName(VString("panel"))->GetDesignRect().x);
+        };
+        d.Click(w, {20, 160});   // 30: the splitter and the panel move by 30
+        Pass();
+        place();
+        entry->AddSlide(entry->FindObjectByName(VString("split")), 0);   // nothing queued
+        entry->CheckSliders();
+        d.GetClock().Advance(60);
+        d.Click(w, {20, 160});   // 30 again: no move
+        Pass();
+        place();
+        d.GetClock().Advance(60);
+        d.Click(w, {110, 160});   // far past the limit: stops at it
+        Pass();
+        place();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    ASSERT_EQ(splitAt.size(), 3u);
+    EXPECT_EQ(splitAt[0], 130);
+    EXPECT_EQ(panelAt[0], 160);
+    EXPECT_EQ(splitAt[1], 130);
+    EXPECT_EQ(panelAt[1], 160);
+    // The list that grows with the splitter's move keeps its left edge.
+    EXPECT_EQ(splitAt[2], 10);
+    EXPECT_EQ(panelAt[2] - splitAt[2], 30);
 }
 
 // The font panel and the colour panel report on the main task: their
@@ -2711,6 +2803,276 @@ TEST_F(DataEntryTest, ClickMethodsReadTheClickCountOfTheirPress)
     };
     Run(s);
     EXPECT_EQ(s.fValues["vLog"], "onClick:1;onClick:2;onClick:1;");
+}
+
+// The reference a drag writes names the forms from the window's form
+// inward through each subform object, and the source is found again by
+// following that chain; an object of the window's form has no chain.
+TEST_F(DataEntryTest, TheDragReferenceOfAnObjectTwoSubformsDeepNamesBothLevels)
+{
+    for (const char* d : {"Project/Sources/Forms/Mid", "Project/Sources/Forms/Leaf"})
+        ::mkdir((fRoot + d).c_str(), 0755);
+    Write("Project/Sources/Forms/Leaf/form.8ZForm", R"({"pages": [null, {"objects": {
+      "deep": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20, "dataSource": "vDeep"}}}]})");
+    Write("Project/Sources/Forms/Mid/form.8ZForm", R"({"pages": [null, {"objects": {
+      "inner": {"type": "subform", "detailForm": "Leaf", "left": 0, "top": 0, "width": 80, "height": 40}}}]})");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "top": {"type": "input", "left": 0, "top": 0, "width": 50, "height": 20, "dataSource": "vTop"},
+      "outer": {"type": "subform", "detailForm": "Mid", "left": 0, "top": 30, "width": 100, "height": 60}
+    }}]})";
+    std::vector<std::string> chain, topChain;
+    VFormObject_runtime* deep = nullptr;
+    VFormObject_runtime* found = nullptr;
+    int16_t process = 0;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        VFormContext_runtime* mid = entry->GetSubformContext(entry->FindObjectByName(VString("outer")));
+        ASSERT_NE(mid, nullptr);
+        VFormContext_runtime* leaf = mid->GetSubformContext(mid->FindObjectByName(VString("inner")));
+        ASSERT_NE(leaf, nullptr);
+        deep = leaf->FindObjectByName(VString("deep"));
+        // The chain as level names: the form, then each subform object and its form.
+        auto levels = [](VFormObject_runtime* inSource) {
+            VScrap scrap;
+            WriteDragSourceObjectReference({5, 35}, &scrap, inSource, 0, 0);
+            VValueBag reference;
+            std::vector<std::string> names;
+            if (!scrap.GetBag(VString(SCRAP_KIND_FORM_OBJECT), reference))
+                return names;
+            VString text;
+            for (const VValueBag* level = reference.GetUniqueElement(VValueBag::StKey("source_form")); level != nullptr;
+                 level = level->GetUniqueElement(VValueBag::StKey("sub_form"))) {
+                if (level->GetString(VValueBag::StKey("source_object_name"), text))
+                    names.push_back(text.ToStdString());
+                (void)level->GetString(VValueBag::StKey("source_form_name"), text);
+                names.push_back(text.ToStdString());
+            }
+            return names;
+        };
+        chain = levels(deep);
+        topChain = levels(entry->FindObjectByName(VString("top")));
+        VScrap scrap;
+        WriteDragSourceObjectReference({5, 35}, &scrap, deep, 2, 0);
+        int32_t element = 0;
+        found = GetDragSourceInfos(&scrap, &process, &element);
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(chain, (std::vector<std::string>{"Entry", "outer", "Mid", "inner", "Leaf"}));
+    EXPECT_EQ(topChain, (std::vector<std::string>{"Entry"}));
+    EXPECT_EQ(found, deep);
+    EXPECT_EQ(process, fProcess);
+}
+
+// Only a single press of the main or middle button may start a drag: a
+// double click, the secondary button, a move or a release never does.
+TEST(FormDragStart, OnlyASinglePressNotOfTheSecondaryButtonStartsADrag)
+{
+    struct Case {
+        OsType fKind;
+        int32_t fClicks;
+        uint16_t fButton;
+        bool fDrag;
+    };
+    const Case kCases[] = {
+        {kEventSub_MouseDown, 1, 1, true},  {kEventSub_MouseDown, 1, 3, true}, {kEventSub_MouseDown, 2, 1, false},
+        {kEventSub_MouseDown, 1, 2, false}, {kEventSub_MouseUp, 1, 1, false},  {kEventSub_MouseMoved, 1, 1, false},
+    };
+    for (const Case& c : kCases) {
+        auto mouse = AdoptRef(new VMouseEvent(c.fKind, VWindow(), 0, VPoint{}, kModifier_Option, false));
+        mouse->SetClickCount(c.fClicks);
+        mouse->SetButton(c.fButton);
+        EXPECT_EQ(IsDragEvent(*mouse), c.fDrag) << c.fClicks << " " << c.fButton;
+    }
+}
+
+// A drag from an entry of a form in one process to an entry of the same
+// form in another process's window: onBeginDragOver runs in the source's
+// process, onDragOver and onDrop in the target's, where the drag
+// information names the source's variable and process. A drag released
+// over a window whose form went meanwhile drops nothing.
+TEST_F(DataEntryTest, ADragBetweenTheFormsOfTwoProcessesRunsTheDropInTheTargetsProcess)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/drag.8Zm",
+          "vEvents:=vEvents+Form event.description+\":\"+Form event.objectName+\";\"\n"
+          "If (Form event.description=\"onDrop\")\n"
+          "Get drag information(vPtr;vElem;vProc)\nvPtr->:=\"vSrc\"\n"
+          "vInfo:=vSrc+\" of \"+Value to text(vProc)+\" in \"+Value to text(Current process number)\n"
+          "End if\n");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "src": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vSrc",
+              "dragging": "custom", "dropping": "none", "method": "ObjectMethods/drag.8Zm",
+              "events": ["onBeginDragOver", "onDragOver", "onDrop"]},
+      "dst": {"type": "input", "left": 10, "top": 40, "width": 100, "height": 20, "dataSource": "vDst",
+              "dragging": "none", "dropping": "custom", "method": "ObjectMethods/drag.8Zm",
+              "events": ["onBeginDragOver", "onDragOver", "onDrop"]}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvInfo:=\"\"";
+    s.fRead = {"vEvents", "vInfo"};
+    fSecondRead = {"vEvents", "vInfo"};
+    int32_t second = 0;
+    bool sourceDragged = false;
+    VScrap reference;
+    VRefPtr<VDragAndDropEvent> posted;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        fSecondDone = false;
+        ASSERT_TRUE(New8ZTask(&SecondBody, 0, VString("target"), 4, nullptr, nullptr, &second));
+        int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        saisierec_runtime* target = nullptr;
+        while ((target = fSecondWindow.IsNull()
+                             ? nullptr
+                             : dynamic_cast<saisierec_runtime*>(GetZFromWindow(fSecondWindow))) == nullptr ||
+               target->GetIdlePasses() == 0) {
+            ASSERT_LT(VTaskMgr::GetMilliseconds(), deadline);
+            scanprocess(true, true);
+        }
+        auto* source = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(source, nullptr);
+        ASSERT_TRUE(w.GetContentRect().Intersection(fSecondWindow.GetContentRect()).IsEmpty());
+        VWindowServer::Get().Select(w);
+        Pass();
+        d.MouseDown(w, {20, 15}, kModifier_Option);
+        Pass();
+        const VPoint path[] = {w.LocalToGlobal({20, 25}), w.LocalToGlobal({20, 35}),
+                               fSecondWindow.LocalToGlobal({20, 45}), fSecondWindow.LocalToGlobal({22, 46})};
+        for (const VPoint& at : path) {
+            VWindowServer::Get().SetMouse(at, true);
+            Pass(60);
+            sourceDragged = sourceDragged || source->IsDraggingObject();
+        }
+        d.MouseUp(fSecondWindow, {22, 46}, kModifier_Option);
+        deadline = VTaskMgr::GetMilliseconds() + 10000;
+        while (fSecondValues.empty() && target->GetCycleDepth() == 0 && VTaskMgr::GetMilliseconds() < deadline &&
+               source->IsDraggingObject())
+            scanprocess(true, true);
+        Pass(200);
+        // The source found again from a reference of this application only;
+        // the target of a posted event found again while its form shows.
+        VFormObject_runtime* src = source->FindObjectByName(VString("src"));
+        WriteDragSourceObjectReference({15, 15}, &reference, src, 3, 0);
+        int16_t process = 0;
+        int32_t element = 0;
+        EXPECT_EQ(GetDragSourceInfos(&reference, &process, &element), src);
+        EXPECT_EQ(process, fProcess);
+        EXPECT_EQ(element, 3);
+        VValueBag bag;
+        ASSERT_TRUE(reference.GetBag(VString(SCRAP_KIND_FORM_OBJECT), bag));
+        VScrap foreign;
+        ASSERT_TRUE(foreign.PutBag(VString(SCRAP_KIND_FORM_OBJECT), bag));
+        EXPECT_EQ(GetDragSourceInfos(&foreign, &process, &element), nullptr);
+        EXPECT_EQ(process, 0);
+        EXPECT_EQ(element, -1);
+        VFormObject_runtime* dst = target->FindObjectByName(VString("dst"));
+        posted = AdoptRef(new VDragAndDropEvent(VDragAndDropEvent::InitEventRecord({}), kDragAction_Default, dst,
+                                                nullptr, {}, reference, 0));
+        EXPECT_EQ(posted->GetTarget(), dst);
+        d.Key(kEscape, 0, VString(), fSecondWindow);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    // Both forms closed: neither the source nor the target is found again.
+    int16_t process = 0;
+    int32_t element = 0;
+    EXPECT_EQ(GetDragSourceInfos(&reference, &process, &element), nullptr);
+    EXPECT_EQ(process, 0);
+    EXPECT_EQ(element, -1);
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(posted->GetTarget(), nullptr);
+    EXPECT_TRUE(sourceDragged);
+    EXPECT_TRUE(fSecondDone);
+    EXPECT_EQ(s.fValues["vEvents"], "onBeginDragOver:src;");
+    EXPECT_EQ(s.fValues["vInfo"], "");
+    const std::string log = fSecondValues["vEvents"];
+    EXPECT_EQ(log.rfind("onDragOver:dst;", 0), 0u) << log;
+    EXPECT_GE(log.size(), strlen("onDrop:dst;"));
+    EXPECT_EQ(log.substr(log.size() - strlen("onDrop:dst;")), "onDrop:dst;") << log;
+    EXPECT_EQ(fSecondValues["vInfo"], "vSrc of " + std::to_string(fProcess) + " in " + std::to_string(second));
+    VDragAndDrop::Get().Reset();
+}
+
+namespace {
+
+VDBLanguageRoot* sUtilityRoot = nullptr;
+VDBLanguageRoot* UtilityRoot() { return sUtilityRoot; }
+
+}   // namespace
+
+// Text another program drops on the application where no form takes it
+// goes to the utility process, started for it, which runs the On Drop
+// database method with the drop's pasteboard; without that method the
+// drop runs nothing, and without an open database no process starts.
+TEST_F(DataEntryTest, ADropOnTheApplicationRunsTheOnDropMethodInTheUtilityProcess)
+{
+    interp_test::Harness h;
+    ASSERT_EQ(h.Run("<>vDropped:=\"\""), 0);
+    sUtilityRoot = &h.Root();
+    SetUtilityTaskLanguageRootGetter(&UtilityRoot);
+    VDragAndDrop::SetApplicationDropHandler(&VApplicationDropEventHandler::HandleDrop);
+    VDragAndDrop::Get().Reset();
+    VScrap scrap;
+    ASSERT_TRUE(scrap.PutText(VString("dropped text"), eCRM_LF));
+    const VPoint outside{5000, 5000};
+    // The process's name is the localized one.
+    VString localized;
+    Localize8ZString(178, 1, localized);
+    const std::string named = "dropped text in " + localized.ToStdString() + " ";
+    auto drop = [&] {
+        EXPECT_TRUE(VDragAndDrop::Get().StartFromOutside(scrap, outside));
+        return VDragAndDrop::Get().Drop(outside);
+    };
+    auto waitForUtility = [](bool inRunning) {
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + 10000;
+        while ((gUtilityTaskPID.load() != -1) != inRunning && VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+    };
+
+    // No database open: nothing is taken and no process starts.
+    EXPECT_FALSE(drop());
+    EXPECT_EQ(gUtilityTaskPID.load(), -1);
+
+    VRefPtr<V8ZDatabase> database = AdoptRef(new V8ZDatabase());
+    VFile project(VFilePath(VString((fRoot + "Project/Entry.8ZProject").c_str())));
+    ASSERT_TRUE(database->_Init_Project(&project));
+    db_SetHostDatabase(database.Get());
+    for (const bool withMethod : {false, true}) {
+        SCOPED_TRACE(withMethod ? "with the method" : "without the method");
+        if (withMethod)
+            h.AddMethod("onDrop", "<>vDropped:=Get text from clipboard+\" in \"+Current process name+\" \"+"
+                                  "Value to text(Current process number)");
+        EXPECT_TRUE(drop());
+        waitForUtility(true);
+        const int32_t utility = gUtilityTaskPID.load();
+        EXPECT_GT(utility, 0);
+        // The method runs when the posted drop reaches the process.
+        const int64_t deadline = VTaskMgr::GetMilliseconds() + (withMethod ? 10000 : 500);
+        while (h.Text("<>vDropped").empty() && VTaskMgr::GetMilliseconds() < deadline)
+            scanprocess(true, true);
+        EXPECT_EQ(h.Text("<>vDropped"), withMethod ? named + std::to_string(utility) : "");
+        // Another drop goes to the same process.
+        if (withMethod) {
+            ASSERT_EQ(h.Run("<>vDropped:=\"\""), 0);
+            EXPECT_TRUE(drop());
+            const int64_t again = VTaskMgr::GetMilliseconds() + 10000;
+            while (h.Text("<>vDropped").empty() && VTaskMgr::GetMilliseconds() < again)
+                scanprocess(true, true);
+            EXPECT_EQ(gUtilityTaskPID.load(), utility);
+            EXPECT_EQ(h.Text("<>vDropped"), named + std::to_string(utility));
+        }
+        KillUtilityTask();
+        waitForUtility(false);
+        EXPECT_EQ(gUtilityTaskPID.load(), -1);
+    }
+    db_SetHostDatabase(nullptr);
+    VDragAndDrop::SetApplicationDropHandler(nullptr);
+    SetUtilityTaskLanguageRootGetter(nullptr);
+    sUtilityRoot = nullptr;
 }
 
 // The picture onBeginDragOver gives the drag shows under the mouse while

@@ -152,6 +152,31 @@ TEST_F(DragAndDropTest, RefusedOrMissedDropsEndTheDragUndropped)
     EXPECT_EQ(drag.FindTarget({330, 80}), nullptr);
 }
 
+// What another program drops where no frame takes it goes to the
+// application's handler; a drop of the application's own drag, or one a
+// frame takes, never does.
+TEST_F(DragAndDropTest, OnlyOutsideDropsNoFrameTakesGoToTheApplication)
+{
+    static std::vector<std::string> sHandled;
+    sHandled.clear();
+    VDragAndDrop::SetApplicationDropHandler([](const VScrap& inScrap) {
+        std::vector<uint8_t> data;
+        (void)inScrap.GetData(VString(kText), data);
+        sHandled.emplace_back(data.begin(), data.end());
+        return true;
+    });
+    VScrap items;
+    ASSERT_TRUE(items.PutData(VString(kText), std::vector<uint8_t>{'x'}));
+    ASSERT_TRUE(drag.StartFromOutside(items, {600, 600}));
+    EXPECT_TRUE(drag.Drop({600, 600}));   // nowhere: the application takes it
+    ASSERT_TRUE(drag.StartFromOutside(items, {330, 80}));
+    EXPECT_TRUE(drag.Drop({330, 80}));                               // on the target
+    EXPECT_FALSE(drag.Run(source, items, {{20, 70}, {600, 600}}));   // the application's own drag
+    VDragAndDrop::SetApplicationDropHandler(nullptr);
+    EXPECT_EQ(sHandled, (std::vector<std::string>{"x"}));
+    EXPECT_EQ(target->fCalls.back(), "drop 10,10");
+}
+
 TEST_F(DragAndDropTest, TargetRemovedDuringTheDragIsForgotten)
 {
     ASSERT_TRUE(server.PostMouse(kEventSub_MouseDown, {20, 70}));
