@@ -33,6 +33,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONWriter.h"
+#include "platform/core/VProgressIndicator.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
 #include "platform/ipc/VTask.h"
@@ -520,6 +521,64 @@ TEST_F(ServedSample, AGreetingOfAnotherSizeEndsTheOpening)
     EXPECT_EQ(opencomm(address, &c, nullptr, false, 5000, false, 0, VUUID()), kNetErr_NoConnection);
     freefindAddrPtr(address);
     fake.Stop();
+}
+
+// A progress that keeps what its sessions showed.
+class RecordingProgress : public VProgressIndicator {
+public:
+    std::vector<std::string> fMessages;
+    std::vector<int64_t> fMaxima;
+    int fEnded = 0;
+
+protected:
+    void DoBeginSession(int) override
+    {
+        VProgressSessionInfo info;
+        if (GetSessionInfo(info) && info.fLevelCount > 0) {
+            fMessages.push_back(info.fLevels[info.fLevelCount - 1].fMessage.ToStdString());
+            fMaxima.push_back(info.fLevels[info.fLevelCount - 1].fMax);
+        }
+    }
+    void DoEndSession(int) override { ++fEnded; }
+};
+
+TEST_F(ServedSample, TheConnectShowsItsServerInAProgressSessionThatEndsEitherWay)
+{
+    Publish(false);
+    auto db = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
+    db->SetRemote(true);
+    SetHostDatabase(db.Get());
+    struct Case {
+        std::string fAddress;
+        int16_t fResult;
+    };
+    const Case cases[] = {{Address(), 0},
+                          {"127.0.0.1:" + std::to_string(nettest::PickFreePort()), kNetErr_NoConnection}};
+    for (const Case& c : cases) {
+        auto progress = AdoptRef(new RecordingProgress());
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        params->SetServerToConnect(VString("Srv"), VString(c.fAddress.c_str()), nullptr);
+        void* address = nullptr;
+        void* connection = nullptr;
+        const uint32_t before = progress->GetChangeStamp();
+        EXPECT_EQ(
+            connect8ZServer(params.Get(), &address, nullptr, nullptr, &connection, progress.Get(), VString(), true),
+            c.fResult)
+            << c.fAddress;
+        ASSERT_EQ(progress->fMessages.size(), 1u) << c.fAddress;
+        EXPECT_NE(progress->fMessages[0].find("\"Srv\""), std::string::npos) << progress->fMessages[0];
+        EXPECT_NE(progress->fMessages[0].find(c.fAddress), std::string::npos) << progress->fMessages[0];
+        EXPECT_EQ(progress->fMaxima[0], -1) << "undetermined";
+        EXPECT_EQ(progress->fEnded, 1);
+        EXPECT_EQ(progress->GetLevelCount(), 0);
+        // Begun, advanced before the first try, ended.
+        EXPECT_GE(progress->GetChangeStamp() - before, 3u);
+        if (connection != nullptr)
+            (void)closecomm(connection);
+        freefindAddrPtr(address);
+        VErrorContext::Current().Clear();
+    }
+    SetHostDatabase(nullptr);
 }
 
 TEST(ServerRegistry, QueuedSessionsOfAClientAndTheUsersLists)
