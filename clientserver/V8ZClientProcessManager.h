@@ -48,6 +48,8 @@ public:
     // Removes and releases the first entry of the connection.
     void Unregister(V8ZConnection* inConnection);
     bool HasConnections() const;
+    // The peer address of a connection it holds; false for any other.
+    bool GetPeerIP(const void* inConnection, VString& outIP) const;
 
     void OnSleepNotification() override;
     void OnWakeUp() override;

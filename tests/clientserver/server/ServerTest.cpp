@@ -27,6 +27,7 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZDataStore.h"
 #include "platform/engine/DB8ZEntity.h"
+#include "interpreter/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
@@ -212,6 +213,7 @@ TEST_F(ServedSample, ARemoteOpeningGetsTheServersBagAndThreeProcessesAreOneUser)
         int32_t fSecure = 0;
         std::vector<int16_t> fResults;
         std::vector<bool> fClientSecure;
+        std::vector<std::string> fClientIPs;
     } seen;
     connector.fDuringOpening = [&](V8ZDatabase_application* inDB) {
         // Three processes that ask for a connection of their own.
@@ -237,6 +239,15 @@ TEST_F(ServedSample, ARemoteOpeningGetsTheServersBagAndThreeProcessesAreOneUser)
         VRefPtr<V8ZServerUser> user(fServer.RetainServerUserByUID(inDB->GetServerUserUUID()), false);
         seen.fTaskInfos = user ? user->GetTaskInfos().size() : 0;
         seen.fSecure = fServer.CountSecureSessions();
+        // A process's client address is its connection's peer.
+        auto process = AdoptRef(new V8ZTask(9, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr));
+        seen.fClientIPs.push_back(process->GetClientIP().ToStdString());
+        process->SetClientConnectionID(connections[0]);
+        seen.fClientIPs.push_back(process->GetClientIP().ToStdString());
+        int notAConnection = 0;
+        process->SetClientConnectionID(&notAConnection);
+        seen.fClientIPs.push_back(process->GetClientIP().ToStdString());
+        process->SetClientConnectionID(nullptr);
         for (void* c : connections) {
             seen.fClientSecure.push_back(c != nullptr && static_cast<V8ZConnection*>(c)->IsSecure());
             (void)closecomm(c);
@@ -266,6 +277,7 @@ TEST_F(ServedSample, ARemoteOpeningGetsTheServersBagAndThreeProcessesAreOneUser)
     // The main connection and the three process connections, each TLS on both ends.
     EXPECT_EQ(seen.fSecure, 4);
     EXPECT_EQ(seen.fClientSecure, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(seen.fClientIPs, (std::vector<std::string>{"", "127.0.0.1", ""}));
     // The user leaves with its main connection.
     connector.Disconnect();
     EXPECT_TRUE(WaitFor([&] {
