@@ -10,10 +10,12 @@
 #include "interpreter/V8ZScheduler.h"
 #include "interpreter/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/chain/V8ZServerConnection.h"
 #include "platform/core/VString.h"
 #include "platform/ipc/VTask.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/security/VSecurityLibrary.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -148,6 +150,23 @@ bool V8ZClientProcessManager::HasConnections() const
 {
     std::lock_guard<std::mutex> lock(fLock);
     return !fConnections.empty();
+}
+
+int32_t V8ZClientProcessManager::ParkIdleConnections()
+{
+    if (gUseLegacyNetworkComponent || IsSleeping())
+        return 0;
+    std::vector<VRefPtr<V8ZConnection>> connections;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        for (V8ZConnection* c : fConnections)
+            connections.emplace_back(c);
+    }
+    int32_t parked = 0;
+    for (const VRefPtr<V8ZConnection>& c : connections)
+        if (c->ParkIfIdle())
+            ++parked;
+    return parked;
 }
 
 bool V8ZClientProcessManager::GetPeerIP(const void* inConnection, VString& outIP) const
