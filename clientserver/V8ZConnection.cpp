@@ -307,8 +307,8 @@ void V8ZConnection::_ExclusiveUnUseAndRestoreEndPoint()
 bool V8ZConnection::ParkIfIdle()
 {
     const uint32_t idle = fIdleTimeout.load();
-    if (idle == 0 || fIsController || fControllerMode || fPostponed.load() || fClosed.load() ||
-        fRequestInProgress.load() || fPostponeDelegate == nullptr)
+    if (idle == 0 || fIsController || fPostponed.load() || fClosed.load() || fRequestInProgress.load() ||
+        fPostponeDelegate == nullptr)
         return false;
     if (conn_NowMs() - fLastUseMs.load() < int64_t(idle))
         return false;
