@@ -97,7 +97,8 @@ int32_t V8ZClientConnector::Connect(VDatabaseStartupParameters& ioParams, const 
     void* resolved = nullptr;
     VValueBag* server = nullptr;
     void* connection = nullptr;
-    const int16_t code = connect8ZServer(&ioParams, &resolved, nullptr, &server, &connection, nullptr, VString(), true);
+    const int16_t code =
+        connect8ZServer(&ioParams, &resolved, nullptr, &server, &connection, fProgress, VString(), true);
     if (code != 0)
         return code;
     VRefPtr<VValueBag> info(server, false);

@@ -22,6 +22,7 @@ public:
     void SetServerPortNumber(int32_t inPort) override;
     int32_t Connect(VDatabaseStartupParameters& ioParams, const VString& inClientFolderName, VValueBag& outServerInfo,
                     bool inRetry) override;
+    void SetConnectProgress(VProgressIndicator* inProgress) override { fProgress = inProgress; }
     // The served engine base: a copy of the server's base in the client
     // folder whose changes go to the server (CDB8ZManager::OpenRemoteBase).
     CDB8ZBase* OpenRemoteBase(const VUUID& inDatabaseUUID, const VFolder* inClientFolder) override;
@@ -48,6 +49,7 @@ private:
     int32_t _ConnectLegacy(VDatabaseStartupParameters& ioParams);
     int32_t fPort = 19813;
     void* fConnection = nullptr;
+    VProgressIndicator* fProgress = nullptr;   // the opening's, while it connects
     // The engine's network managers, one per host database that opened a
     // served base; kept while the connector lives, since the bases keep them.
     std::vector<std::unique_ptr<V8ZNetworkManager>> fNetworkManagers;

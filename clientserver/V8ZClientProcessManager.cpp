@@ -8,11 +8,14 @@
 #include "clientserver/V8ZNetLog.h"
 #include "clientserver/V8ZRequest.h"
 #include "interpreter/V8ZScheduler.h"
+#include "interpreter/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
+#include "opening/chain/V8ZServerConnection.h"
 #include "platform/core/VString.h"
 #include "platform/ipc/VTask.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/security/VSecurityLibrary.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -105,6 +108,15 @@ VTCPEndPoint* V8ZClientPostponeDelegate::Restore(VTCPEndPoint& inEndPoint, uint6
 V8ZClientProcessManager* V8ZClientProcessManager::Get()
 {
     static V8ZClientProcessManager sManager;
+    // A process's client address is the peer of its own connection, which
+    // this manager holds.
+    static const bool sReaderInstalled = [] {
+        V8ZTask::SetClientIPReader([](void* inConnection, VString& outIP) {
+            return V8ZClientProcessManager::Get()->GetPeerIP(inConnection, outIP);
+        });
+        return true;
+    }();
+    (void)sReaderInstalled;
     return &sManager;
 }
 
@@ -138,6 +150,35 @@ bool V8ZClientProcessManager::HasConnections() const
 {
     std::lock_guard<std::mutex> lock(fLock);
     return !fConnections.empty();
+}
+
+int32_t V8ZClientProcessManager::ParkIdleConnections()
+{
+    if (gUseLegacyNetworkComponent || IsSleeping())
+        return 0;
+    std::vector<VRefPtr<V8ZConnection>> connections;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        for (V8ZConnection* c : fConnections)
+            connections.emplace_back(c);
+    }
+    int32_t parked = 0;
+    for (const VRefPtr<V8ZConnection>& c : connections)
+        if (c->ParkIfIdle())
+            ++parked;
+    return parked;
+}
+
+bool V8ZClientProcessManager::GetPeerIP(const void* inConnection, VString& outIP) const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    for (V8ZConnection* c : fConnections) {
+        if (c == inConnection) {
+            c->GetPeerIP(outIP);
+            return true;
+        }
+    }
+    return false;
 }
 
 void V8ZClientProcessManager::OnSleepNotification()

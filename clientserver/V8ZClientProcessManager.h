@@ -48,6 +48,11 @@ public:
     // Removes and releases the first entry of the connection.
     void Unregister(V8ZConnection* inConnection);
     bool HasConnections() const;
+    // Parks each connection idle past its idle time-out (one pass, run by
+    // the controller between its events); the number parked.
+    int32_t ParkIdleConnections();
+    // The peer address of a connection it holds; false for any other.
+    bool GetPeerIP(const void* inConnection, VString& outIP) const;
 
     void OnSleepNotification() override;
     void OnWakeUp() override;

@@ -16,12 +16,14 @@
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "platform/core/VError.h"
+#include "platform/core/VProgressIndicator.h"
 #include "platform/core/VValueBag.h"
 #include "platform/gui/VSystem.h"
 #include "platform/ipc/VTask.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
 #include "toolbox/VRefPtr.h"
+#include "values/VLocalizedStrings.h"
 
 namespace ovak {
 
@@ -82,10 +84,50 @@ uint32_t connect_ULong(const VValueBag& inBag, const char* inKey, uint32_t inDef
 void clientserver_SetRequireTLSForLogin(bool inRequire) { sRequireTLSForLogin.store(inRequire); }
 bool clientserver_GetRequireTLSForLogin() { return sRequireTLSForLogin.load(); }
 
+namespace {
+
+// The connect's progress session: undetermined, begun with the server's name
+// and address, ended on every way out.
+class StConnectProgress {
+public:
+    StConnectProgress(VProgressIndicator* inProgress, const VDatabaseStartupParameters& inParams)
+        : fProgress(inProgress)
+    {
+        if (fProgress == nullptr)
+            return;
+        VString name;
+        inParams.GetServerName(name);
+        VString text = gs("ConnectingToServer", "Connecting to the server \"{serverName}\" ({serverPath})...");
+        FormatLocalizedParameter(text, VString("serverName"), name);
+        FormatLocalizedParameter(text, VString("serverPath"), inParams.GetServerPath());
+        fProgress->BeginSession(-1, text, true);
+    }
+    ~StConnectProgress()
+    {
+        if (fProgress != nullptr)
+            fProgress->EndSession();
+    }
+    StConnectProgress(const StConnectProgress&) = delete;
+    StConnectProgress& operator=(const StConnectProgress&) = delete;
+
+    void Advance()
+    {
+        if (fProgress != nullptr)
+            (void)fProgress->Increment();
+    }
+    bool IsInterrupted() const { return fProgress != nullptr && fProgress->IsInterruptionRequested(); }
+
+private:
+    VProgressIndicator* fProgress;
+};
+
+}   // namespace
+
 int16_t connect8ZServer(const VDatabaseStartupParameters* inParams, void** outAddress, VValueBag* ioClientInfo,
-                        VValueBag** outServerInfo, void** outConnection, VProgressIndicator*,
+                        VValueBag** outServerInfo, void** outConnection, VProgressIndicator* inProgress,
                         const VString& inPersistentPeerID, bool inSignalFatalErrors, const VUUID& inClientUUID)
 {
+    StConnectProgress progress(inProgress, *inParams);
     *outAddress = nullptr;
     *outConnection = nullptr;
     if (outServerInfo != nullptr)
@@ -109,11 +151,16 @@ int16_t connect8ZServer(const VDatabaseStartupParameters* inParams, void** outAd
     }
     void* connection = nullptr;
     const auto start = std::chrono::steady_clock::now();
+    progress.Advance();
     result = opencomm(address, &connection, nullptr, false, 5000, false, V8ZConnection::GetUserProcessIdleTimeOut(),
                       inClientUUID);
+    // A server that is not there yet is tried again, each try shown, until
+    // the time is up or the user stops the progress.
     while (result == kNetErr_Failed &&
-           std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kConnectRetryMs)) {
+           std::chrono::steady_clock::now() - start < std::chrono::milliseconds(kConnectRetryMs) &&
+           !progress.IsInterrupted()) {
         VErrorContext::Current().Clear();
+        progress.Advance();
         VTask::Sleep(500);
         result = opencomm(address, &connection, nullptr, false, 5000, false, V8ZConnection::GetUserProcessIdleTimeOut(),
                           inClientUUID);

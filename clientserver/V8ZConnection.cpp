@@ -28,6 +28,12 @@ std::mutex V8ZConnection::fControllerRestoreMutex;
 
 namespace {
 
+int64_t conn_NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 thread_local char tThreadMarker = 0;
 
 VError conn_ResultError(VTCPEndPoint::EResult inResult)
@@ -64,6 +70,7 @@ V8ZConnection::V8ZConnection(VTCPEndPoint* inEndPoint, bool inInitForPostpone)
     : fEndPoint(inEndPoint), fPostponeDelegate(std::make_unique<V8ZClientPostponeDelegate>(this))
 {
     fAvailable.store(inEndPoint);
+    fLastUseMs.store(conn_NowMs());
     if (inInitForPostpone)
         (void)InitForPostpone();   // without support the connection just stays open
     LogNetMessage(VString("8Z connection created"), this, inEndPoint, 4);
@@ -292,8 +299,35 @@ void V8ZConnection::_ExclusiveUnUseAndRestoreEndPoint()
     VTCPEndPoint* endPoint = fInUse.load();
     if (endPoint == nullptr)
         return;
+    fLastUseMs.store(conn_NowMs());
     VTCPEndPoint* expected = nullptr;
     (void)fAvailable.compare_exchange_strong(expected, endPoint);
+}
+
+bool V8ZConnection::ParkIfIdle()
+{
+    const uint32_t idle = fIdleTimeout.load();
+    if (idle == 0 || fIsController || fPostponed.load() || fClosed.load() || fRequestInProgress.load() ||
+        fPostponeDelegate == nullptr)
+        return false;
+    if (conn_NowMs() - fLastUseMs.load() < int64_t(idle))
+        return false;
+    // Only an end point no task holds: taking it is the test.
+    VTCPEndPoint* endPoint = fAvailable.exchange(nullptr);
+    if (endPoint == nullptr)
+        return false;
+    fInUse.store(endPoint);
+    _RecordOwner();
+    const bool parked = VTCPSessionManager::ForcePostpone(endPoint) == VE_OK;
+    if (parked)
+        LogNetMessage(VString("8Z connection, idle, postponed"), this, endPoint, 4);
+    fOwnerThread.store(nullptr);
+    fOwnerTask.store(NULL_TASK_ID);
+    VTCPEndPoint* expected = nullptr;
+    (void)fAvailable.compare_exchange_strong(expected, endPoint);
+    // A refused parking waits another idle time before the next try.
+    fLastUseMs.store(conn_NowMs());
+    return parked;
 }
 
 VError V8ZConnection::WriteExactly(const void* inData, uint32_t inLength, int32_t inTimeoutMs)

@@ -65,6 +65,11 @@ public:
     void SetIsController(bool inIsController);
     void SetIdleTimeout(uint32_t inIdleTimeout) { fIdleTimeout = inIdleTimeout; }
     uint32_t GetIdleTimeout() const { return fIdleTimeout; }
+    // Parks the connection when no task has used it for its idle time-out
+    // (ms, 0: never) and none holds it now; the controller's connection and
+    // one in a request are left alone. True when it was parked; its next
+    // read or write restores it.
+    bool ParkIfIdle();
 
     // The connection time-out, or the process's own client/server time-out
     // (seconds) when it has one, else inDefaultMs.
@@ -139,7 +144,8 @@ private:
     VUUID fConnectionUUID;
     std::atomic<bool> fRequestInProgress{false};
     bool fIsController = false;
-    uint32_t fIdleTimeout = 0;
+    std::atomic<uint32_t> fIdleTimeout{0};
+    std::atomic<int64_t> fLastUseMs{0};   // steady clock, when the end point was last put back
     bool fCounted = false;
     std::unique_ptr<V8ZClientPostponeDelegate> fPostponeDelegate;
     std::atomic<bool> fPostponed{false};

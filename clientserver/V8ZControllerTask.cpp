@@ -1,9 +1,12 @@
 // The controller task (see V8ZControllerTask.h).
 #include "clientserver/V8ZControllerTask.h"
 
+#include "clientserver/V8ZClientProcessManager.h"
+
 #include <chrono>
 #include <mutex>
 
+#include "clientserver/V8ZClientProcessManager.h"
 #include "clientserver/V8ZNetLog.h"
 #include "clientserver/V8ZRequest.h"
 #include "clientserver/V8ZServerShutdownHandler.h"
@@ -296,6 +299,8 @@ void V8ZControllerTask::_IdleChain()
     // Nothing more while the server is lost: the alert decides.
     if (fNetworkFatalError.load())
         return;
+    // The processes' connections idle past their time-out are parked.
+    (void)V8ZClientProcessManager::Get()->ParkIdleConnections();
     ct_IdleWindowsAndProgress();
 }
 

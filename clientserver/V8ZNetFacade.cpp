@@ -1,6 +1,7 @@
 // The network facade (see V8ZNetFacade.h).
 #include "clientserver/V8ZNetFacade.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "opening/chain/V8ZServerConnection.h"
 #include "platform/core/VError.h"
 #include "platform/ipc/VTask.h"
+#include "platform/mac/MacRoman.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VTCPEndPoint.h"
 
@@ -569,6 +571,117 @@ bool CheckAllowDenyTable(const VString& inAddress)
     if (ServerNetTools::WithV4MappedV6() && VNetAddress(text, 0).IsV4MappedV6() && raw.rfind("::ffff:", 0) == 0)
         text = VString(raw.substr(7).c_str());
     return VAllowDenyTable::sInstance.Accept(text);
+}
+
+// ---------------------------------------------------------------- discovery
+
+namespace {
+
+int16_t net_MapDiscoveryError(VError inError)
+{
+    if (inError == VE_OK)
+        return 0;
+    if (inError == VE_UNIMPLEMENTED || inError == MakeServerNetError(EServerNetCode::kNotConnected))
+        return kNetErr_NoConnection;
+    return kNetErr_Failed;
+}
+
+// The legacy answers: per server three strings, each a length byte and its
+// bytes (database name, machine name, IP address).
+void net_ReadLegacyAnswers(const uint8_t* inAnswers, int32_t inCount, int32_t inPort,
+                           std::vector<VRefPtr<VServerInfo>>& ioServers)
+{
+    const uint8_t* p = inAnswers;
+    for (int32_t i = 0; i < inCount && p != nullptr; ++i) {
+        VString fields[3];
+        for (VString& field : fields) {
+            const int length = *p;
+            (void)MacStringToVString(p + 1, length, field);
+            p += 1 + length;
+        }
+        const std::string address = fields[2].ToStdString() + ":" + std::to_string(inPort);
+        VRefPtr<VServerInfo> info = AdoptRef(new VServerInfo(fields[0], fields[1], VString(address.c_str()), false));
+        if (std::find_if(ioServers.begin(), ioServers.end(), FindServerInfoFunctor(info.Get())) == ioServers.end())
+            ioServers.push_back(info);
+    }
+}
+
+}   // namespace
+
+int16_t SetBroadcastOption(int32_t inOption)
+{
+    if (gUseLegacyNetworkComponent) {
+        if (!initcommcode())
+            return kLegacyNetUnavailable;
+        nc::CommPB option;
+        option.fSelector = int64_t(FourCC("brst"));
+        option.fValue = inOption;
+        return int16_t(net_CallComp(option, 11));
+    }
+    V8ZServerDiscoveryServiceManager::sInstance.SetDiscoveryEnabled(inOption != 0);
+    return 0;
+}
+
+int16_t OpenBroadcast(void** outHandle, const char* inName, int32_t inPort)
+{
+    *outHandle = nullptr;
+    if (gUseLegacyNetworkComponent) {
+        if (!initcommcode())
+            return kLegacyNetUnavailable;
+        nc::CommPB open;
+        open.fBuffer = const_cast<char*>(inName);
+        const int16_t result = int16_t(net_CallComp(open, 24));
+        *outHandle = open.fAddress;
+        return result;
+    }
+    *outHandle = new V8ZServerDiscoveryServiceClient(inPort > 0 ? inPort : kDefaultServerPort);
+    return 0;
+}
+
+int16_t DoBroadcast(void* inHandle)
+{
+    if (gUseLegacyNetworkComponent) {
+        nc::CommPB send;
+        send.fAddress = inHandle;
+        return int16_t(net_CallComp(send, 26));
+    }
+    if (inHandle == nullptr)
+        return 0;
+    StErrorDrop quiet;
+    return net_MapDiscoveryError(static_cast<V8ZServerDiscoveryServiceClient*>(inHandle)->SendQuery());
+}
+
+int16_t ReadBroadcast(void* inHandle, std::vector<VRefPtr<VServerInfo>>& outServers)
+{
+    outServers.clear();
+    if (gUseLegacyNetworkComponent) {
+        nc::CommPB read;
+        read.fAddress = inHandle;
+        const int16_t result = int16_t(net_CallComp(read, 27));
+        if (result == 0 && read.fLength > 0 && read.fBuffer != nullptr) {
+            nc::CommPB port;
+            port.fSelector = int64_t(FourCC("port"));
+            const int32_t portValue = net_CallComp(port, 12) == 0 ? int32_t(port.fValue) : 0;
+            net_ReadLegacyAnswers(static_cast<const uint8_t*>(read.fBuffer), read.fLength, portValue, outServers);
+        }
+        return result;
+    }
+    if (inHandle == nullptr)
+        return 0;
+    StErrorDrop quiet;
+    return net_MapDiscoveryError(static_cast<V8ZServerDiscoveryServiceClient*>(inHandle)->ReceiveAnswers(outServers));
+}
+
+int16_t CloseBroadcast(void* inHandle)
+{
+    if (gUseLegacyNetworkComponent) {
+        nc::CommPB close;
+        close.fAddress = inHandle;
+        return int16_t(net_CallComp(close, 25));
+    }
+    auto* client = static_cast<V8ZServerDiscoveryServiceClient*>(inHandle);
+    ReleaseRefCountable(&client);
+    return 0;
 }
 
 }   // namespace ovak

@@ -15,6 +15,8 @@
 #include "platform/core/VString.h"
 #include "platform/core/VTypes.h"
 #include "platform/core/VUUID.h"
+#include "platform/network/VServerDiscovery.h"
+#include "toolbox/VRefPtr.h"
 
 namespace ovak {
 
@@ -96,5 +98,16 @@ std::string CommErrorMessage(int inKind, int inError, uint32_t inPeer);
 // Writes the queued messages to the standard error stream and forgets them.
 void ReportCommErrors();
 [[nodiscard]] bool CheckAllowDenyTable(const VString& inAddress);
+
+// Discovery of servers on the local network. The handle is the legacy
+// component's, or a V8ZServerDiscoveryServiceClient querying inPort. The
+// codes: 0, -10001 ("ovak" 3, "srvr" 9: a family cannot send or read),
+// -10002 any other failure.
+int16_t SetBroadcastOption(int32_t inOption);
+int16_t OpenBroadcast(void** outHandle, const char* inName, int32_t inPort = kDefaultServerPort);
+int16_t DoBroadcast(void* inHandle);
+// Empties the list, then fills it with the servers that answered so far.
+int16_t ReadBroadcast(void* inHandle, std::vector<VRefPtr<VServerInfo>>& outServers);
+int16_t CloseBroadcast(void* inHandle);
 
 }   // namespace ovak

@@ -116,6 +116,22 @@ void V8ZTask::SetWorker(V8ZWorker* inWorker)
     fWorker = inWorker;
 }
 
+namespace {
+std::atomic<V8ZTask::ClientIPReader> sClientIPReader{nullptr};
+}   // namespace
+
+void V8ZTask::SetClientIPReader(ClientIPReader inReader) { sClientIPReader.store(inReader); }
+
+VString V8ZTask::GetClientIP() const
+{
+    VString ip;
+    void* connection = fClientConnection.load();
+    const ClientIPReader reader = sClientIPReader.load();
+    if (connection != nullptr && reader != nullptr && !reader(connection, ip))
+        ip.Clear();
+    return ip;
+}
+
 bool V8ZTask::WantsOwnServerConnection() const
 {
     return fOptions != nullptr && (fOptions->GetFlags() & kTaskOpt_OwnServerConnection) != 0;

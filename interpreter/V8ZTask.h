@@ -184,6 +184,12 @@ public:
     // of its own.
     void* GetClientConnectionID() const { return fClientConnection.load(); }
     void SetClientConnectionID(void* inConnection) { fClientConnection.store(inConnection); }
+    // The peer IP address of that connection as text; empty without one.
+    VString GetClientIP() const;
+    // The network layer's reader of a connection's peer address (false when
+    // the connection is not one it holds).
+    using ClientIPReader = bool (*)(void* inConnection, VString& outIP);
+    static void SetClientIPReader(ClientIPReader inReader);
     int32_t GetClientServerTimeOut() const { return fClientServerTimeOut.load(); }
     void SetClientServerTimeOut(int32_t inSeconds) { fClientServerTimeOut.store(inSeconds); }
     bool WantsOwnServerConnection() const;

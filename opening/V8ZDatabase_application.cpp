@@ -17,6 +17,7 @@
 #include "app/prefs/V8ZSettingsGeneralKeys.h"
 #include "app/prefs/V8ZSettingsServerKeys.h"
 #include "opening/chain/V8ZServerConnection.h"
+#include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VStream.h"
 #include "opening/host/VResourceFolderNotificationManager.h"
 #include "interpreter/V8ZScheduler.h"
@@ -1012,6 +1013,13 @@ public:
             return false;
         }
         auto info = AdoptRef(new VValueBag());
+        // The connection shows its tries in a standard progress (action 29).
+        VRefPtr<V8ZProgressIndicator> progress = AdoptRef(V8ZProgressIndicator::CreateStdProgress(29, 32));
+        struct StConnectorProgress {
+            IV8ZServerConnector* fConnector;
+            ~StConnectorProgress() { fConnector->SetConnectProgress(nullptr); }
+        } connectorProgress{connector};
+        connector->SetConnectProgress(progress.Get());
         // The errors of an attempt are dropped (back to the depth before it)
         // when it succeeds, is cancelled or is retried.
         StErrorMark errorMark;

@@ -533,7 +533,7 @@ void do_GetConnectionInfos(runtime8zLink* inLink)
     (void)info->SetPropertyAsNumber(VString("clientId"), process != nullptr ? process->GetClientID() : 0);
     // No process of this application has a client connection of its own.
     (void)info->SetPropertyAsNumber(VString("clientConnectionId"), 0);
-    (void)info->SetPropertyAsString(VString("clientIP"), VString());
+    (void)info->SetPropertyAsString(VString("clientIP"), process != nullptr ? process->GetClientIP() : VString());
     (void)info->SetPropertyAsNumber(VString("PID"), process != nullptr ? process->GetNumber() : 0);
     returnJSONObject(inLink, info.Get());
 }

@@ -223,7 +223,7 @@ void DBOpenClientInterface::xDoTimer(V8ZDialog* inDialog)
         fRefreshPending = true;
         services.DoBroadcast();
     }
-    std::vector<VServerInfo> servers;
+    VServerInfoList servers;
     services.ReadBroadcast(servers);
     if (servers.empty())
         return;
@@ -233,22 +233,22 @@ void DBOpenClientInterface::xDoTimer(V8ZDialog* inDialog)
             inDialog->SetTextArray(V(name), {});
         fRefreshPending = false;
     }
-    for (const VServerInfo& server : servers) {
-        const VString host = HostOf(server.fAddress);
+    for (const VRefPtr<VServerInfo>& server : servers) {
+        const VString host = HostOf(server->GetAddress());
         std::vector<VString> names;
         (void)inDialog->GetTextArray(V("tIPList"), names);
         bool listed = false;
         for (size_t i = 0; i < names.size() && !listed; ++i) {
             const int32_t row = int32_t(i) + 1;
-            listed = names[i].EqualToString(server.fName, false) &&
+            listed = names[i].EqualToString(server->GetDatabaseName(), false) &&
                      (ElementAt(inDialog, "tIPList2", row).EqualToString(host, false) ||
-                      ElementAt(inDialog, "tIPList3", row).EqualToString(server.fAddress, false));
+                      ElementAt(inDialog, "tIPList3", row).EqualToString(server->GetAddress(), false));
         }
         if (listed)
             continue;
-        Append(inDialog, "tIPList", server.fName);
+        Append(inDialog, "tIPList", server->GetDatabaseName());
         Append(inDialog, "tIPList2", host);
-        Append(inDialog, "tIPList3", server.fAddress);
+        Append(inDialog, "tIPList3", server->GetAddress());
     }
     std::vector<VString> names;
     (void)inDialog->GetTextArray(V("tIPList"), names);

@@ -15,7 +15,6 @@
 #include "platform/core/VError.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/ipc/VTask.h"
-#include "platform/network/VServerDiscovery.h"
 #include "interpreter/VErrorDisplay.h"
 
 namespace ovak {
@@ -137,8 +136,7 @@ bool IClientServerServices::ShowConnectionDialog(bool inGoToAvailable, VString& 
 bool IClientServerServices::OpenBroadcast()
 {
     CloseBroadcast();
-    fSearch = new VDiscoverySearch();
-    if (fSearch->Open(GetServerPortNumber()))
+    if (ovak::OpenBroadcast(&fSearch, nullptr, GetServerPortNumber()) == 0 && fSearch != nullptr)
         return true;
     CloseBroadcast();
     return false;
@@ -147,23 +145,20 @@ bool IClientServerServices::OpenBroadcast()
 void IClientServerServices::DoBroadcast()
 {
     if (fSearch != nullptr)
-        fSearch->Send();
+        (void)ovak::DoBroadcast(fSearch);
 }
 
-void IClientServerServices::ReadBroadcast(std::vector<VServerInfo>& outServers)
+void IClientServerServices::ReadBroadcast(VServerInfoList& outServers)
 {
     outServers.clear();
-    if (fSearch == nullptr)
-        return;
-    std::vector<VDiscoveredServer> found;
-    fSearch->Read(found);
-    for (const VDiscoveredServer& server : found)
-        outServers.push_back({server.fName, server.fAddress});
+    if (fSearch != nullptr)
+        (void)ovak::ReadBroadcast(fSearch, outServers);
 }
 
 void IClientServerServices::CloseBroadcast()
 {
-    delete fSearch;
+    if (fSearch != nullptr)
+        (void)ovak::CloseBroadcast(fSearch);
     fSearch = nullptr;
 }
 
@@ -369,11 +364,11 @@ bool FindBroadcastEnginedServer(const VEnginedClientInputs& inInputs, VString& o
     while (!found && VTickClock::GetTicks() - start < 600) {
         services.DoBroadcast();
         VTask::Sleep(100);
-        std::vector<VServerInfo> servers;
+        VServerInfoList servers;
         services.ReadBroadcast(servers);
-        for (const VServerInfo& server : servers) {
-            if (server.fName.EqualToString(inInputs.fSignature.fPublishName, true)) {
-                outAddress = server.fAddress;
+        for (const VRefPtr<VServerInfo>& server : servers) {
+            if (server->GetDatabaseName().EqualToString(inInputs.fSignature.fPublishName, true)) {
+                outAddress = server->GetAddress();
                 found = true;
                 break;
             }

@@ -11,30 +11,23 @@
 #include <vector>
 
 #include "app/V8ZApplication.h"
+#include "clientserver/V8ZNetFacade.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "platform/core/VFilePath.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/network/VServerDiscovery.h"
 
 namespace ovak {
 
 class V8ZDatabase_application;
 
-// A server that answered a broadcast.
-struct VServerInfo {
-    VString fName;
-    VString fAddress;
-};
-
-constexpr int32_t kDefaultServerPort = 19813;
 constexpr int32_t kErrNoServerAddress = -10021;
 
 // What the start-up needs of the client/server layer. The default one
 // resolves addresses by their text (host and port), searches the network
-// for servers by the discovery datagrams on the server port number (UDP)
-// and shows the connect-to-server dialog.
+// for servers through the network facade's discovery on the server port
+// number (UDP) and shows the connect-to-server dialog.
 struct VEnginedClientInputs;
-
-class VDiscoverySearch;
 
 class IClientServerServices {
 public:
@@ -47,7 +40,7 @@ public:
     // Discovery: false when no channel can be opened.
     [[nodiscard]] virtual bool OpenBroadcast();
     virtual void DoBroadcast();
-    virtual void ReadBroadcast(std::vector<VServerInfo>& outServers);
+    virtual void ReadBroadcast(VServerInfoList& outServers);
     virtual void CloseBroadcast();
     // The connection dialog ("AssistantOpenClient", on the available
     // servers at once with inGoToAvailable); false when cancelled.
@@ -62,7 +55,7 @@ public:
 
 private:
     int32_t fPort = kDefaultServerPort;
-    VDiscoverySearch* fSearch = nullptr;   // while a search is open
+    void* fSearch = nullptr;   // the facade's handle while a search is open
 };
 
 IClientServerServices& GetClientServerServices();

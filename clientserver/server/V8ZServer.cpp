@@ -442,7 +442,7 @@ void V8ZServer::SetBroadcastOption(bool inOn, int32_t inUDPPort)
 int32_t V8ZServer::GetDiscoveryPort() const
 {
     std::lock_guard<std::recursive_mutex> lock(fServerLock);
-    return fDiscovery && fDiscovery->IsRunning() ? fDiscovery->GetPort() : 0;
+    return fDiscoveryOwned ? V8ZServerDiscoveryServiceManager::sInstance.GetBoundPort() : 0;
 }
 
 void V8ZServer::Publish()
@@ -453,14 +453,7 @@ void V8ZServer::Publish()
     const VError err = _Publish(fDatabase.fName);
     if (err == VE_OK) {
         fPublished = true;
-        if (fBroadcast) {
-            // A server that cannot answer discovery still serves.
-            fDiscovery = std::make_unique<VDiscoveryResponder>();
-            if (fDiscovery->Start(fListenIP, fDiscoveryPort, fDatabase.fName, fPort) != VE_OK) {
-                LogNetMessage(VString("TCP/IP: server discovery cannot start."), nullptr, nullptr, 5);
-                fDiscovery.reset();
-            }
-        }
+        _StartDiscovery();
         return;
     }
     char text[96];
@@ -510,7 +503,28 @@ void V8ZServer::Unpublish()
     // served go on, and publishing again listens on the same port.
     if (fListener)
         fListener->Stop();
-    fDiscovery.reset();
+    _StopDiscovery();
+}
+
+void V8ZServer::_StartDiscovery()
+{
+    V8ZServerDiscoveryServiceManager& discovery = V8ZServerDiscoveryServiceManager::sInstance;
+    if (fDiscoveryOwned || !(fBroadcast || discovery.IsDiscoveryEnabled()))
+        return;
+    // The publication answers on the UDP port of the server's port number
+    // (or the one set for discovery) with the port to connect to. One
+    // publication a process: a server that cannot publish still serves.
+    const int32_t udpPort = fBroadcast ? fDiscoveryPort : fPort;
+    fDiscoveryOwned = discovery.Init(fDatabase.fName, udpPort, fPort, fListenIP);
+    if (!fDiscoveryOwned || discovery.GetBoundPort() == 0)
+        LogNetMessage(VString("TCP/IP: server discovery cannot start."), nullptr, nullptr, 5);
+}
+
+void V8ZServer::_StopDiscovery()
+{
+    if (fDiscoveryOwned)
+        V8ZServerDiscoveryServiceManager::sInstance.DeInit();
+    fDiscoveryOwned = false;
 }
 
 bool V8ZServer::IsPublished() const

@@ -42,7 +42,6 @@ class V8ZUserLockManager;
 class VDatabaseStartupParameters;
 class VShutdownAgent;
 class VSecurityManager;
-class VDiscoveryResponder;
 class VFile;
 class VTCPConnectionListener;
 class VTCPEndPoint;
@@ -199,14 +198,19 @@ public:
     // Detaches every user marked sleeping (collected first, then in order).
     void DetachAllSleepingUsers();
 
-    // Server discovery: while published (and the option is on), the server
-    // answers the clients' discovery datagrams on the UDP port (0: a free
-    // one, see GetDiscoveryPort) with its name and TCP port. Off by default.
+    // Server discovery: while published, with this option on or discovery
+    // enabled for the process (SetBroadcastOption of the facade), the
+    // server answers the clients' discovery queries with its name and TCP
+    // port: on inUDPPort with this option (0: a free one, see
+    // GetDiscoveryPort), else on the UDP port of its TCP port number.
     void SetBroadcastOption(bool inOn, int32_t inUDPPort);
     int32_t GetDiscoveryPort() const;
 
     void Publish();
     [[nodiscard]] VError _Publish(const VString& inPublishingName);
+    // Opens or closes the process's discovery publication (server lock).
+    void _StartDiscovery();
+    void _StopDiscovery();
     void Unpublish();
     bool IsPublished() const;
     // Stops listening and ends every session (for the end of the server).
@@ -271,7 +275,7 @@ private:
     std::unique_ptr<VTCPConnectionListener> fListener;
     bool fBroadcast = false;
     int32_t fDiscoveryPort = 0;
-    std::unique_ptr<VDiscoveryResponder> fDiscovery;   // under the server lock
+    bool fDiscoveryOwned = false;   // this server holds the process's publication (server lock)
     VString fCertificatePath;
     VString fKeyPath;
     bool fUseSSL = false;

@@ -19,6 +19,7 @@ namespace ovak {
 class CDB8ZBase;
 class VDatabaseStartupParameters;
 class VFolder;
+class VProgressIndicator;
 class VValueBag;
 
 // True while the legacy network component is selected.
@@ -64,6 +65,8 @@ public:
     // current network component.
     virtual int32_t Connect(VDatabaseStartupParameters& ioParams, const VString& inClientFolderName,
                             VValueBag& outServerInfo, bool inRetry) = 0;
+    // The progress the next connections show (not owned; null: none).
+    virtual void SetConnectProgress(VProgressIndicator* /*inProgress*/) {}
     // Brings the client folder's copy of a file the server describes (an
     // element "structure_file_info" or "structure_resource_file_info" of
     // the server information) up to date, downloading it when it is

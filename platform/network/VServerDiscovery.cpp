@@ -1,239 +1,455 @@
 #include "platform/network/VServerDiscovery.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <ifaddrs.h>
-#include <net/if.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
-#include <set>
+#include <new>
 
 #include "platform/core/VError.h"
+#include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONValue.h"
+#include "platform/core/VJSONWriter.h"
 #include "platform/network/VServerNetTools.h"
+#include "platform/network/VSslFramework.h"
+#include "platform/network/VUDPEndPoint.h"
 
 namespace ovak {
 
+namespace NSDiscoveyService {
+const StBagKeyWithDefault<VString, VString> host("host", VString());
+const StBagKeyWithDefault<VString, VString> service("service", VString(kDiscoveryServiceNameIV));
+const StBagKeyWithDefault<VString, VString> database("database", VString());
+const StBagKeyWithDefault<int32_t, VLong> port("port", kDiscoveryDefaultPort);
+}   // namespace NSDiscoveyService
+
+V8ZServerDiscoveryServiceManager V8ZServerDiscoveryServiceManager::sInstance;
+
 namespace {
 
-constexpr char kRequestMagic[4] = {'8', 'Z', 'D', 'Q'};
-constexpr char kAnswerMagic[4] = {'8', 'Z', 'D', 'A'};
-constexpr uint8_t kVersion = 1;
-// A datagram longer than a whole answer can be is not read further.
-constexpr size_t kMaxDatagram = 9 + kDiscoveryMaxNameBytes;
+constexpr size_t kFieldSize = 32;
 
-VError disc_Errno(const char* inWhat)
+std::mutex sQueryAddressesLock;
+VString sIPv4QueryAddress;   // empty: the broadcast address
+VString sIPv6QueryAddress;   // empty: the multicast group
+
+// The zero-terminated text at inOffset, never past inLength.
+std::string disc_Field(const uint8_t* inData, size_t inLength, size_t inOffset)
 {
-    const int err = errno;
-    return vThrowError(MakeServerNetError(EServerNetCode::kFailed),
-                       VString((std::string(inWhat) + ": " + std::strerror(err)).c_str()));
+    if (inOffset >= inLength)
+        return std::string();
+    const auto* start = reinterpret_cast<const char*>(inData + inOffset);
+    const size_t room = inLength - inOffset;
+    const void* zero = std::memchr(start, 0, room);
+    return std::string(start, zero != nullptr ? size_t(static_cast<const char*>(zero) - start) : room);
+}
+
+bool disc_EqualASCIINoCase(const std::string& inA, const char* inB)
+{
+    const size_t n = std::strlen(inB);
+    if (inA.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        char a = inA[i], b = inB[i];
+        if (a >= 'A' && a <= 'Z')
+            a = char(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z')
+            b = char(b - 'A' + 'a');
+        if (a != b)
+            return false;
+    }
+    return true;
+}
+
+VString disc_Text(const std::string& inBytes)
+{
+    VString text;
+    text.FromUTF8(inBytes.data(), VSize(inBytes.size()));
+    return text;
+}
+
+VString disc_KeyName(const StPackedDictionaryKey& inKey) { return VString(inKey.GetKeyUTF8()); }
+
+VString disc_HostName()
+{
+    char name[256] = {0};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+        return VString("localhost");
+    return VString(name);
 }
 
 }   // namespace
 
-std::string Discovery_MakeRequest()
+bool FindServerInfoFunctor::operator()(const VRefPtr<VServerInfo>& inOther) const
 {
-    std::string d(kRequestMagic, 4);
-    d.push_back(char(kVersion));
-    return d;
-}
-
-std::string Discovery_MakeAnswer(const VString& inName, uint16_t inPort)
-{
-    std::string name = inName.ToStdString();
-    if (name.size() > kDiscoveryMaxNameBytes)
-        name.resize(kDiscoveryMaxNameBytes);
-    std::string d(kAnswerMagic, 4);
-    d.push_back(char(kVersion));
-    d.push_back(char(inPort >> 8));
-    d.push_back(char(inPort & 0xFF));
-    d.push_back(char(name.size() >> 8));
-    d.push_back(char(name.size() & 0xFF));
-    d += name;
-    return d;
-}
-
-bool Discovery_IsRequest(const void* inData, size_t inLength)
-{
-    const auto* b = static_cast<const uint8_t*>(inData);
-    return inLength == 5 && std::memcmp(b, kRequestMagic, 4) == 0 && b[4] == kVersion;
-}
-
-bool Discovery_ReadAnswer(const void* inData, size_t inLength, VString& outName, uint16_t& outPort)
-{
-    const auto* b = static_cast<const uint8_t*>(inData);
-    if (inLength < 9 || std::memcmp(b, kAnswerMagic, 4) != 0 || b[4] != kVersion)
+    if (fInfo == nullptr || !inOther)
         return false;
-    const uint16_t port = uint16_t((b[5] << 8) | b[6]);
-    const size_t length = size_t((b[7] << 8) | b[8]);
-    if (port == 0 || length > kDiscoveryMaxNameBytes || length != inLength - 9)
-        return false;
-    outName = VString(std::string(reinterpret_cast<const char*>(b + 9), length).c_str());
-    outPort = port;
-    return true;
+    return fInfo->GetHostName().EqualToString(inOther->GetHostName(), false) &&
+           fInfo->GetDatabaseName().EqualToString(inOther->GetDatabaseName(), false);
 }
 
-// ---------------------------------------------------------------- responder
+// ---------------------------------------------------------------- datagrams
 
-VDiscoveryResponder::~VDiscoveryResponder() { Stop(); }
-
-VError VDiscoveryResponder::Start(const VString& inIP, int32_t inUDPPort, const VString& inName, int32_t inTCPPort)
+std::string Discovery_MakeQuery(const char* inServiceName)
 {
-    Stop();
-    if (inUDPPort < 0 || inUDPPort > 65535 || inTCPPort < 1 || inTCPPort > 65535)
-        return vThrowError(VE_INVALID_PARAMETER, VString("discovery: bad port"));
-    fSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fSocket < 0)
-        return disc_Errno("discovery socket");
-    const int one = 1;
-    (void)::setsockopt(fSocket, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(uint16_t(inUDPPort));
-    const std::string ip = inIP.ToStdString();
-    if (ip.empty() || ip == "0.0.0.0")
-        address.sin_addr.s_addr = htonl(INADDR_ANY);
-    else if (::inet_pton(AF_INET, ip.c_str(), &address.sin_addr) != 1) {
-        Stop();
-        return vThrowError(VE_INVALID_PARAMETER, VString("discovery: bad address"));
+    std::string query(kDiscoveryQuerySize, '\0');
+    if (inServiceName != nullptr) {
+        const size_t n = std::min(std::strlen(inServiceName), kFieldSize - 1);
+        std::memcpy(&query[kFieldSize], inServiceName, n);
     }
-    if (::bind(fSocket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::pipe2(fWakeFDs, O_CLOEXEC) != 0) {
-        const VError err = disc_Errno("discovery bind");
-        Stop();
-        return err;
-    }
-    socklen_t length = sizeof address;
-    if (::getsockname(fSocket, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-        fBoundPort = ntohs(address.sin_port);
-    fAnswer = Discovery_MakeAnswer(inName, uint16_t(inTCPPort));
-    fRunning = true;
-    fThread = std::thread([this] { _Loop(); });
-    return VE_OK;
+    return query;
 }
 
-void VDiscoveryResponder::_Loop()
+std::string Discovery_ReadQuery(const void* inData, size_t inLength)
 {
-    char datagram[kMaxDatagram];
+    if (inData == nullptr || inLength != kDiscoveryQuerySize)
+        return std::string();
+    const auto* b = static_cast<const uint8_t*>(inData);
+    for (size_t i = 0; i < kFieldSize; ++i)
+        if (b[i] != 0 || b[2 * kFieldSize + i] != 0)
+            return std::string();
+    return disc_Field(b, 2 * kFieldSize, kFieldSize);
+}
+
+std::string Discovery_MakeJSONAnswer(const VString& inDatabaseName, const VString& inHostName, int32_t inPort)
+{
+    // A name is cut (at a character) until the answer fits the readers'
+    // buffer.
+    VString name = inDatabaseName;
     for (;;) {
-        pollfd fds[2] = {{fSocket, POLLIN, 0}, {fWakeFDs[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
+        VRefPtr<VJSONObject> answer = AdoptRef(new VJSONObject());
+        (void)answer->SetPropertyAsString(disc_KeyName(NSDiscoveyService::service), VString(kDiscoveryServiceNameIV));
+        (void)answer->SetPropertyAsString(disc_KeyName(NSDiscoveyService::database), name);
+        (void)answer->SetPropertyAsString(disc_KeyName(NSDiscoveyService::host), inHostName);
+        (void)answer->SetPropertyAsNumber(disc_KeyName(NSDiscoveyService::port), inPort);
+        VString text;
+        VJSONWriter writer;
+        if (writer.StringifyObject(answer.Get(), text) != VE_OK)
+            return std::string();
+        std::string bytes = text.ToStdString();
+        if (bytes.size() <= kDiscoveryReceiveSize || name.IsEmpty())
+            return bytes.size() <= kDiscoveryReceiveSize ? bytes : std::string();
+        const size_t excess = bytes.size() - kDiscoveryReceiveSize;
+        std::string cut = name.ToStdString();
+        cut.resize(cut.size() > excess ? cut.size() - excess : 0);
+        while (!cut.empty() && (uint8_t(cut.back()) & 0xC0) == 0x80)
+            cut.pop_back();
+        if (!cut.empty() && uint8_t(cut.back()) >= 0xC0)
+            cut.pop_back();
+        name = disc_Text(cut);
+    }
+}
+
+VRefPtr<VServerInfo> Discovery_ReadAnswer(const void* inData, size_t inLength, const VString& inSenderIP,
+                                          int32_t inSenderPort)
+{
+    if (inData == nullptr || inLength == 0)
+        return nullptr;
+    const auto* b = static_cast<const uint8_t*>(inData);
+    const std::string serviceField = disc_Field(b, inLength, kFieldSize);
+    if (disc_EqualASCIINoCase(serviceField, kDiscoveryServiceNameII) ||
+        disc_EqualASCIINoCase(serviceField, kDiscoveryServiceNameIII)) {
+        const std::string address = inSenderIP.ToStdString() + ":" + std::to_string(inSenderPort);
+        return AdoptRef(new VServerInfo(disc_Text(disc_Field(b, inLength, 2 * kFieldSize)),
+                                        disc_Text(disc_Field(b, inLength, 0)), VString(address.c_str()), false));
+    }
+    VJSONValue value;
+    {
+        StErrorDrop quiet;
+        if (VJSONImporter::ParseUTF8(inData, VSize(inLength), value) != VE_OK)
+            return nullptr;
+    }
+    const VJSONObject* object = value.GetObject();
+    if (object == nullptr)
+        return nullptr;
+    VString service, database, host;
+    (void)object->GetPropertyAsString(disc_KeyName(NSDiscoveyService::service), service);
+    if (!service.EqualToString(VString(kDiscoveryServiceNameIV), false))
+        return nullptr;
+    (void)object->GetPropertyAsString(disc_KeyName(NSDiscoveyService::database), database);
+    (void)object->GetPropertyAsString(disc_KeyName(NSDiscoveyService::host), host);
+    double port = 0;
+    (void)object->GetPropertyAsNumber(disc_KeyName(NSDiscoveyService::port), port);
+    // A port no connection can use drops the answer.
+    if (!(port >= 0 && port <= 65535) || double(int32_t(port)) != port)
+        return nullptr;
+    const bool ipv6 = ServerNetTools::IsIPv6(inSenderIP);
+    const VString ip = ipv6 ? ServerNetTools::AddIPv6Brackets(inSenderIP) : inSenderIP;
+    const std::string address = ip.ToStdString() + ":" + std::to_string(int32_t(port));
+    return AdoptRef(new VServerInfo(database, host, VString(address.c_str()), ipv6));
+}
+
+// ---------------------------------------------------------------- one service
+
+V8ZServerDiscoveryService* V8ZServerDiscoveryService::Create8ZServerDiscoveryIPv4Service(int32_t inPort,
+                                                                                         const VString& inBindIP)
+{
+    auto* service = new V8ZServerDiscoveryService(inPort);
+    service->fAddress = VString(kDiscoveryIPv4Address);
+    StErrorDrop quiet;
+    service->fEndPoint = VUDPEndPointFactory::CreateBroadcastEndPoint(service->fAddress, inPort, inBindIP);
+    if (service->fEndPoint != nullptr)
+        service->fEndPoint->SetIsBlocking(false);
+    return service;
+}
+
+V8ZServerDiscoveryService* V8ZServerDiscoveryService::Create8ZServerDiscoveryIPv6Service(int32_t inPort,
+                                                                                         const VString& inBindIP)
+{
+    if (!ServerNetTools::ResolveToV6())
+        return nullptr;
+    auto* service = new V8ZServerDiscoveryService(inPort);
+    service->fAddress = VString(kDiscoveryIPv6Address);
+    StErrorDrop quiet;
+    service->fEndPoint = VUDPEndPointFactory::CreateMulticastEndPoint(service->fAddress, inPort, inBindIP);
+    if (service->fEndPoint != nullptr)
+        service->fEndPoint->SetIsBlocking(false);
+    return service;
+}
+
+V8ZServerDiscoveryService::~V8ZServerDiscoveryService()
+{
+    if (fEndPoint != nullptr) {
+        fEndPoint->Close();
+        delete fEndPoint;
+    }
+}
+
+void V8ZServerDiscoveryService::SetServiceName(const char* inName)
+{
+    if (!fQuery)
+        fQuery.reset(new (std::nothrow) uint8_t[kDiscoveryQuerySize]);
+    if (!fQuery)
+        return;
+    const std::string query = Discovery_MakeQuery(inName);
+    std::memcpy(fQuery.get(), query.data(), kDiscoveryQuerySize);
+}
+
+VError V8ZServerDiscoveryService::SendQuery()
+{
+    if (fEndPoint == nullptr || !fQuery)
+        return vThrowError(VE_UNIMPLEMENTED);
+    return fEndPoint->Write(fQuery.get(), kDiscoveryQuerySize);
+}
+
+// ---------------------------------------------------------------- client
+
+void V8ZServerDiscoveryServiceClient::SetQueryAddresses(const VString& inIPv4, const VString& inIPv6)
+{
+    std::lock_guard<std::mutex> lock(sQueryAddressesLock);
+    sIPv4QueryAddress = inIPv4;
+    sIPv6QueryAddress = inIPv6;
+}
+
+V8ZServerDiscoveryServiceClient::V8ZServerDiscoveryServiceClient(int32_t inPort)
+{
+    VString v4, v6;
+    {
+        std::lock_guard<std::mutex> lock(sQueryAddressesLock);
+        v4 = sIPv4QueryAddress.IsEmpty() ? VString(kDiscoveryIPv4Address) : sIPv4QueryAddress;
+        v6 = sIPv6QueryAddress.IsEmpty() ? VString(kDiscoveryIPv6Address) : sIPv6QueryAddress;
+    }
+    if (ServerNetTools::HasV4Stack() && ServerNetTools::ConvertFromV4()) {
+        fIPv4 = V8ZServerDiscoveryService::Create8ZServerDiscoveryIPv4Service(0);
+        if (fIPv4->GetEndPoint() != nullptr) {
+            fIPv4->SetPort(inPort);
+            fIPv4->GetEndPoint()->SetDestination(VNetAddress(v4, inPort));
+            fIPv4->SetServiceName(kDiscoveryServiceNameIII);
+        }
+    }
+    if (ServerNetTools::HasV6Stack() && ServerNetTools::ConvertFromV6()) {
+        fIPv6 = V8ZServerDiscoveryService::Create8ZServerDiscoveryIPv6Service(0);
+        if (fIPv6 != nullptr && fIPv6->GetEndPoint() != nullptr) {
+            fIPv6->SetPort(inPort);
+            fIPv6->GetEndPoint()->SetDestination(VNetAddress(v6, inPort));
+            fIPv6->SetServiceName(kDiscoveryServiceNameIV);
+        }
+    }
+}
+
+V8ZServerDiscoveryServiceClient::~V8ZServerDiscoveryServiceClient()
+{
+    ReleaseRefCountable(&fIPv4);
+    ReleaseRefCountable(&fIPv6);
+}
+
+VError V8ZServerDiscoveryServiceClient::SendQuery()
+{
+    if (fIPv4 == nullptr && fIPv6 == nullptr)
+        return VE_UNKNOWN_ERROR;
+    VError result = VE_OK;
+    if (fIPv4 != nullptr) {
+        if (fIPv4->GetEndPoint() == nullptr)
+            return vThrowError(VE_UNIMPLEMENTED, VString("IPv4 Discovery Service invalid"));
+        result = fIPv4->SendQuery();
+    }
+    if (fIPv6 != nullptr) {
+        if (fIPv6->GetEndPoint() == nullptr)
+            return vThrowError(VE_UNIMPLEMENTED, VString("IPv6 Discovery Service invalid"));
+        result = fIPv6->SendQuery();
+    }
+    return result;
+}
+
+VError V8ZServerDiscoveryServiceClient::ReceiveAnswers(VServerInfoList& ioServers)
+{
+    if (fIPv4 == nullptr && fIPv6 == nullptr)
+        return VE_UNKNOWN_ERROR;
+    VError result = VE_OK;
+    if (fIPv4 != nullptr) {
+        if (fIPv4->GetEndPoint() == nullptr)
+            return vThrowError(VE_UNIMPLEMENTED, VString("IPv4 Discovery Service invalid"));
+        result = _ReceiveAnswersFromEndPoint(fIPv4->GetEndPoint(), ioServers);
+    }
+    if (fIPv6 != nullptr) {
+        if (fIPv6->GetEndPoint() == nullptr)
+            return vThrowError(VE_UNIMPLEMENTED, VString("IPv6 Discovery Service invalid"));
+        result = _ReceiveAnswersFromEndPoint(fIPv6->GetEndPoint(), ioServers);
+    }
+    return result;
+}
+
+VError V8ZServerDiscoveryServiceClient::_ReceiveAnswersFromEndPoint(VUDPEndPoint* inEndPoint,
+                                                                    VServerInfoList& ioServers)
+{
+    VError result = VE_OK;
+    uint32_t length = kDiscoveryReceiveSize;
+    uint8_t buffer[kDiscoveryReceiveSize];
+    // The end point is non-blocking: a read that finds nothing gives a
+    // length of 0, which ends the collection.
+    while (length != 0 && result == VE_OK) {
+        length = kDiscoveryReceiveSize;
+        std::memset(buffer, 0, sizeof buffer);
+        VNetAddress sender;
+        StErrorMark mark;
+        const VError err = inEndPoint->ReadWithSender(buffer, length, sender);
+        if (err == MakeServerNetError(EServerNetCode::kFailed)) {
+            // A failed read ends the collection (its length is 0) without
+            // reporting: what came before it stays listed.
+            mark.Drop();
+            if (!ioServers.empty())
+                length = 0;
+            continue;
+        }
+        if (err != VE_OK) {
+            result = err;
+            break;
+        }
+        if (length == 0)
+            break;
+        VRefPtr<VServerInfo> info = Discovery_ReadAnswer(buffer, length, sender.GetIP(), sender.GetPort());
+        if (!info)
+            continue;
+        auto listed = std::find_if(ioServers.begin(), ioServers.end(), FindServerInfoFunctor(info.Get()));
+        if (listed != ioServers.end()) {
+            if (VServerNetManager::Get()->GetIpPolicy() == 3 && info->IsIPv6() && !(*listed)->IsIPv6()) {
+                (*listed)->SetIPv6(true);
+                (*listed)->SetAddress(info->GetAddress());
+            }
+            continue;
+        }
+        ioServers.push_back(info);
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- server
+
+V8ZServerDiscoveryServiceServer::V8ZServerDiscoveryServiceServer(const VString& inName, int32_t inPort,
+                                                                 int32_t inAnswerPort, const VString& inBindIP)
+    : fName(inName), fPort(inPort), fAnswerPort(inAnswerPort != 0 ? inAnswerPort : inPort)
+{
+    const bool bindV4 = inBindIP.IsEmpty() || !ServerNetTools::IsIPv6(inBindIP);
+    const bool bindV6 = inBindIP.IsEmpty() || ServerNetTools::IsIPv6(inBindIP);
+    if (bindV4 && ServerNetTools::HasV4Stack() && ServerNetTools::ConvertFromV4())
+        fIPv4 = V8ZServerDiscoveryService::Create8ZServerDiscoveryIPv4Service(inPort, inBindIP);
+    if (bindV6 && ServerNetTools::HasV6Stack() && ServerNetTools::ConvertFromV6()) {
+        fIPv6 = V8ZServerDiscoveryService::Create8ZServerDiscoveryIPv6Service(kDiscoveryDefaultPort, inBindIP);
+        if (fIPv6 != nullptr)
+            fIPv6->SetPort(inPort);
+    }
+    if ((fIPv4 != nullptr && fIPv4->GetEndPoint() != nullptr) || (fIPv6 != nullptr && fIPv6->GetEndPoint() != nullptr))
+        fResponder = std::thread([this] { _Answer(); });
+}
+
+V8ZServerDiscoveryServiceServer::~V8ZServerDiscoveryServiceServer()
+{
+    fStop = true;
+    if (fResponder.joinable())
+        fResponder.join();
+    ReleaseRefCountable(&fIPv4);
+    ReleaseRefCountable(&fIPv6);
+}
+
+int32_t V8ZServerDiscoveryServiceServer::GetBoundPort() const
+{
+    return fIPv4 != nullptr && fIPv4->GetEndPoint() != nullptr ? fIPv4->GetEndPoint()->GetBoundPort() : 0;
+}
+
+void V8ZServerDiscoveryServiceServer::_Answer()
+{
+    const std::string answer = Discovery_MakeJSONAnswer(fName, disc_HostName(), fAnswerPort);
+    VUDPEndPoint* v4 = fIPv4 != nullptr ? fIPv4->GetEndPoint() : nullptr;
+    VUDPEndPoint* v6 = fIPv6 != nullptr ? fIPv6->GetEndPoint() : nullptr;
+    uint8_t buffer[kDiscoveryReceiveSize];
+    while (!fStop.load()) {
+        (void)(v4 != nullptr ? v4 : v6)->WaitForData(100);
+        for (VUDPEndPoint* endPoint : {v4, v6}) {
+            if (endPoint == nullptr)
                 continue;
-            break;
+            // Every datagram waiting is read; only queries for the services
+            // this server speaks get the answer.
+            for (int n = 0; n < 64 && !fStop.load(); ++n) {
+                StErrorDrop quiet;
+                uint32_t length = sizeof buffer;
+                VNetAddress sender;
+                if (endPoint->ReadWithSender(buffer, length, sender) != VE_OK || length == 0)
+                    break;
+                const std::string service = Discovery_ReadQuery(buffer, length);
+                if ((disc_EqualASCIINoCase(service, kDiscoveryServiceNameIII) ||
+                     disc_EqualASCIINoCase(service, kDiscoveryServiceNameIV)) &&
+                    !answer.empty())
+                    (void)endPoint->WriteTo(answer.data(), answer.size(), sender);
+            }
         }
-        if (fds[1].revents != 0)
-            break;
-        if ((fds[0].revents & POLLIN) == 0)
-            continue;
-        sockaddr_in from{};
-        socklen_t length = sizeof from;
-        const ssize_t n =
-            ::recvfrom(fSocket, datagram, sizeof datagram, MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &length);
-        if (n < 0 || !Discovery_IsRequest(datagram, size_t(n)))
-            continue;
-        (void)::sendto(fSocket, fAnswer.data(), fAnswer.size(), MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from),
-                       length);
     }
 }
 
-void VDiscoveryResponder::Stop()
+// ---------------------------------------------------------------- manager
+
+V8ZServerDiscoveryServiceManager::~V8ZServerDiscoveryServiceManager() { DeInit(); }
+
+bool V8ZServerDiscoveryServiceManager::Init(const VString& inName, int32_t inPort, int32_t inAnswerPort,
+                                            const VString& inBindIP)
 {
-    if (fThread.joinable()) {
-        const char wake = 1;
-        (void)!::write(fWakeFDs[1], &wake, 1);
-        fThread.join();
-    }
-    fRunning = false;
-    for (int* fd : {&fSocket, &fWakeFDs[0], &fWakeFDs[1]}) {
-        if (*fd >= 0)
-            ::close(*fd);
-        *fd = -1;
-    }
-}
-
-// ---------------------------------------------------------------- search
-
-VDiscoverySearch::~VDiscoverySearch() { Close(); }
-
-bool VDiscoverySearch::Open(int32_t inUDPPort)
-{
-    Close();
-    if (inUDPPort < 1 || inUDPPort > 65535)
+    std::lock_guard<std::mutex> lock(fLock);
+    if (fServer != nullptr)
         return false;
-    fSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fSocket < 0)
-        return false;
-    const int one = 1;
-    if (::setsockopt(fSocket, SOL_SOCKET, SO_BROADCAST, &one, sizeof one) != 0) {
-        Close();
-        return false;
-    }
-    fPort = inUDPPort;
+    fServer = new V8ZServerDiscoveryServiceServer(inName, inPort, inAnswerPort, inBindIP);
     return true;
 }
 
-void VDiscoverySearch::Send()
+void V8ZServerDiscoveryServiceManager::DeInit()
 {
-    if (fSocket < 0)
-        return;
-    std::set<uint32_t> targets = {htonl(INADDR_BROADCAST), htonl(INADDR_LOOPBACK)};
-    ifaddrs* list = nullptr;
-    if (::getifaddrs(&list) == 0) {
-        for (ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
-            if ((a->ifa_flags & IFF_BROADCAST) != 0 && a->ifa_broadaddr != nullptr &&
-                a->ifa_broadaddr->sa_family == AF_INET)
-                targets.insert(reinterpret_cast<sockaddr_in*>(a->ifa_broadaddr)->sin_addr.s_addr);
-        }
-        ::freeifaddrs(list);
+    V8ZServerDiscoveryServiceServer* server = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        server = fServer;
+        fServer = nullptr;
     }
-    const std::string request = Discovery_MakeRequest();
-    for (uint32_t target : targets) {
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(uint16_t(fPort));
-        to.sin_addr.s_addr = target;
-        // A target that cannot be reached (no route) is skipped.
-        (void)::sendto(fSocket, request.data(), request.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    }
+    ReleaseRefCountable(&server);
 }
 
-void VDiscoverySearch::Read(std::vector<VDiscoveredServer>& outServers)
+bool V8ZServerDiscoveryServiceManager::IsPublished() const
 {
-    outServers.clear();
-    if (fSocket < 0)
-        return;
-    std::set<std::string> seen;
-    char datagram[kMaxDatagram];
-    for (;;) {
-        sockaddr_in from{};
-        socklen_t length = sizeof from;
-        const ssize_t n =
-            ::recvfrom(fSocket, datagram, sizeof datagram, 0, reinterpret_cast<sockaddr*>(&from), &length);
-        if (n < 0)
-            break;
-        VString name;
-        uint16_t port = 0;
-        char ip[INET_ADDRSTRLEN] = {0};
-        if (!Discovery_ReadAnswer(datagram, size_t(n), name, port) ||
-            ::inet_ntop(AF_INET, &from.sin_addr, ip, sizeof ip) == nullptr)
-            continue;
-        const std::string address = std::string(ip) + ":" + std::to_string(port);
-        if (!seen.insert(name.ToStdString() + "\n" + address).second)
-            continue;
-        outServers.push_back({name, VString(address.c_str())});
-    }
+    std::lock_guard<std::mutex> lock(fLock);
+    return fServer != nullptr;
 }
 
-void VDiscoverySearch::Close()
+int32_t V8ZServerDiscoveryServiceManager::GetBoundPort() const
 {
-    if (fSocket >= 0)
-        ::close(fSocket);
-    fSocket = -1;
+    std::lock_guard<std::mutex> lock(fLock);
+    return fServer != nullptr ? fServer->GetBoundPort() : 0;
 }
 
 }   // namespace ovak

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/ipc/VTask.h"
+#include "platform/network/VSslFramework.h"
 #include "platform/network/VTCPEndPoint.h"
 
 namespace ovak {
@@ -186,6 +187,52 @@ bool ServerNetTools::IsLocalIP(const VString& inAddress)
         if (address == inAddress)
             return true;
     return false;
+}
+
+namespace {
+bool net_CanMakeSocket(int inFamily)
+{
+    const int s = ::socket(inFamily, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return false;
+    ::close(s);
+    return true;
+}
+}   // namespace
+
+bool ServerNetTools::HasV4Stack()
+{
+    static const bool has = net_CanMakeSocket(AF_INET);
+    return has;
+}
+
+bool ServerNetTools::HasV6Stack()
+{
+    static const bool has = net_CanMakeSocket(AF_INET6);
+    return has;
+}
+
+bool ServerNetTools::ConvertFromV4() { return true; }
+
+bool ServerNetTools::ConvertFromV6() { return VServerNetManager::Get()->GetIpPolicy() != 1; }
+
+bool ServerNetTools::ResolveToV6() { return VServerNetManager::Get()->GetIpPolicy() != 1; }
+
+bool ServerNetTools::IsIPv6(const VString& inAddress)
+{
+    std::string text = inAddress.ToStdString();
+    if (text.size() >= 2 && text.front() == '[' && text.back() == ']')
+        text = text.substr(1, text.size() - 2);
+    in6_addr address{};
+    return ::inet_pton(AF_INET6, text.c_str(), &address) == 1;
+}
+
+VString ServerNetTools::AddIPv6Brackets(const VString& inAddress)
+{
+    const std::string text = inAddress.ToStdString();
+    if (text.empty() || text.front() == '[' || !IsIPv6(inAddress))
+        return inAddress;
+    return VString(("[" + text + "]").c_str());
 }
 
 int32_t GetInetInterfaceInfo(std::vector<VString>* outIPs)

@@ -82,6 +82,19 @@ VString GetStringFromIP4(uint32_t inAddress);
 std::vector<VString> GetHostIPs(int inFamily, bool inWithLoopback);
 // Whether the address is empty, an any-address or one of this machine's.
 bool IsLocalIP(const VString& inAddress);
+// Whether sockets of the family can be made on this machine.
+bool HasV4Stack();
+bool HasV6Stack();
+// Whether the IP policy lets the layer use the family
+// (VServerNetManager::GetIpPolicy).
+bool ConvertFromV4();
+bool ConvertFromV6();
+// Whether names are resolved to IPv6 addresses too (policies 2 and 3).
+bool ResolveToV6();
+// Whether the text is an IPv6 address (brackets allowed).
+bool IsIPv6(const VString& inAddress);
+// "[addr]" for an IPv6 address without its brackets; other texts as given.
+VString AddIPv6Brackets(const VString& inAddress);
 }   // namespace ServerNetTools
 
 // The machine's IPv4 addresses other than loopback ones; answers their count.

@@ -7,6 +7,7 @@
 // are guarded by the framework's lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -79,10 +80,21 @@ void ReleaseKeyCertChain(VKeyCertChain*& ioChain);
 // The network library's process-wide settings: the source of the client
 // certificate of outgoing TLS connections (not owned). The source set last
 // and not yet removed is used, so a short-lived settings object that sets
-// one and removes it leaves the one before in force.
+// one and removes it leaves the one before in force. The IP policy: 1 IPv4
+// only (the default), 2 IPv4 and IPv6 with IPv4 first, 3 IPv4 and IPv6 with
+// IPv6 first.
 class VServerNetManager {
 public:
     static VServerNetManager* Get();
+    int32_t GetIpPolicy() const { return fIpPolicy.load(); }
+    // A value other than 1, 2 or 3 is refused (false).
+    bool SetIpPolicy(int32_t inPolicy)
+    {
+        if (inPolicy < 1 || inPolicy > 3)
+            return false;
+        fIpPolicy = inPolicy;
+        return true;
+    }
     void SetClientCertificateSource(IKeyCertChainSource* inSource);
     void RemoveClientCertificateSource(IKeyCertChainSource* inSource);
     // The key chain to present now, retained, or null.
@@ -90,6 +102,7 @@ public:
 
 private:
     VServerNetManager() = default;
+    std::atomic<int32_t> fIpPolicy{1};
 };
 
 }   // namespace ovak

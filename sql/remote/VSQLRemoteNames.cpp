@@ -117,20 +117,27 @@ VError Resolve8ZServerName(const VString& inName, uint32_t inTimeOutMs, VString&
         if (connector->GetServerPortNumber(own) && own > 0)
             port = own;
     }
-    VDiscoverySearch search;
-    if (!search.Open(port))
+    V8ZServerDiscoveryServiceClient search(port);
+    if (search.GetIPv4Service() == nullptr && search.GetIPv6Service() == nullptr)
         return MakeError(kRemoteNamesSignature, SQPS_ERR_NO_BROADCAST);
-    search.Send();
+    {
+        StErrorDrop quiet;
+        if (search.SendQuery() != VE_OK)
+            return MakeError(kRemoteNamesSignature, SQPS_ERR_NO_BROADCAST);
+    }
     const auto start = std::chrono::steady_clock::now();
-    std::vector<VDiscoveredServer> found;
+    VServerInfoList found;
     for (;;) {
-        search.Read(found);
-        for (const VDiscoveredServer& server : found) {
-            if (!server.fName.EqualToString(inName, false))
+        {
+            StErrorDrop quiet;
+            (void)search.ReceiveAnswers(found);
+        }
+        for (const VRefPtr<VServerInfo>& server : found) {
+            if (!server->GetDatabaseName().EqualToString(inName, false))
                 continue;
             VString host;
             int32_t serverPort = 0;
-            if (!ServerNetTools::ParseTransportAddress(server.fAddress, host, serverPort, 0))
+            if (!ServerNetTools::ParseTransportAddress(server->GetAddress(), host, serverPort, 0))
                 continue;
             outAddress = host;
             return VE_OK;

@@ -20,6 +20,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VFolder.h"
 #include "platform/gui/VEvent.h"
+#include "platform/network/VServerDiscovery.h"
 #include "platform/network/VServerNetTools.h"
 #include "toolbox/tasks/VPreferences.h"
 
@@ -52,10 +53,13 @@ protected:
         ASSERT_TRUE(recent);
         fRecent = recent->GetPath().GetPath().ToStdString();
         ASSERT_EQ(fRecent.rfind(fRoot, 0), 0u) << fRecent;
+        // Discovery queries go to the loopback only.
+        V8ZServerDiscoveryServiceClient::SetQueryAddresses(VNetAddress::GetLoopbackIP(), VString("::1"));
     }
     void TearDown() override
     {
         fServer.Stop();
+        V8ZServerDiscoveryServiceClient::SetQueryAddresses(VString(), VString());
         GetClientServerServices().SetServerPortNumber(kDefaultServerPort);
         std::error_code ignored;
         fs::remove_all(fRoot, ignored);

@@ -1,7 +1,7 @@
 // A built client without a link file finds its server by the discovery
-// datagrams and connects to it: a real server published on 127.0.0.1 with
+// queries and connects to it: a real server published on 127.0.0.1 with
 // discovery on a UDP port the test picks, the client's own network
-// services. Servers of another name, and datagrams of another form, are
+// services, queries sent to the loopback only. Servers of another name are
 // not taken.
 #include <gtest/gtest.h>
 
@@ -16,11 +16,13 @@
 #include "AppTestSupport.h"
 #include "app/startup/V8ZEnginedClient.h"
 #include "clientserver/V8ZClientConnector.h"
+#include "clientserver/V8ZNetFacade.h"
 #include "clientserver/server/V8ZServer.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "platform/core/VError.h"
+#include "platform/ipc/VTask.h"
 #include "platform/network/VServerDiscovery.h"
 #include "platform/network/VServerNetTools.h"
 #include "security/VSecurityManager.h"
@@ -48,11 +50,13 @@ protected:
         fUsers = AdoptRef(new VSecurityManager(true));
         fUsers->_CreateDefaultUsersIfNeeded();
         SetSecurityManager(fUsers.Get());
+        V8ZServerDiscoveryServiceClient::SetQueryAddresses(VNetAddress::GetLoopbackIP(), VString("::1"));
     }
     void TearDown() override
     {
         fOther.Stop();
         fServer.Stop();
+        V8ZServerDiscoveryServiceClient::SetQueryAddresses(VString(), VString());
         GetClientServerServices().SetServerPortNumber(kDefaultServerPort);
         SetHostDatabase(nullptr);
         SetSecurityManager(nullptr);
@@ -129,18 +133,15 @@ std::string AskOnce(int32_t inPort, const std::string& inDatagram)
     return n > 0 ? std::string(answer, size_t(n)) : std::string();
 }
 
-TEST_F(BroadcastSearch, AServerOfAnotherNameIsNotTakenAndStrayDatagramsGetNoAnswer)
+TEST_F(BroadcastSearch, AServerOfAnotherNameIsNotTakenAndAnUnpublishedOneDoesNotAnswer)
 {
     const int32_t port = PublishWithDiscovery(fOther, "Bakery", 0);
     ASSERT_GT(port, 0);
-    for (const std::string& stray : {std::string("8ZDQ"), std::string("8ZDQ\x02", 5), std::string(2000, 'x')})
-        EXPECT_TRUE(AskOnce(port, stray).empty()) << "no answer to a stray datagram";
-    const std::string answer = AskOnce(port, Discovery_MakeRequest());
-    VString name;
-    uint16_t tcp = 0;
-    ASSERT_TRUE(Discovery_ReadAnswer(answer.data(), answer.size(), name, tcp)) << "discovery still answers";
-    EXPECT_EQ(name.ToStdString(), "Bakery");
-    EXPECT_EQ(tcp, fOther.GetPort());
+    const std::string answer = AskOnce(port, Discovery_MakeQuery(kDiscoveryServiceNameIII));
+    VRefPtr<VServerInfo> info = Discovery_ReadAnswer(answer.data(), answer.size(), VString("127.0.0.1"), port);
+    ASSERT_TRUE(info) << "discovery answers: " << answer;
+    EXPECT_EQ(info->GetDatabaseName().ToStdString(), "Bakery");
+    EXPECT_EQ(info->GetAddress().ToStdString(), "127.0.0.1:" + std::to_string(fOther.GetPort()));
 
     // The client looks for "Shop": the search gives up after its 600 ticks.
     GetClientServerServices().SetServerPortNumber(port);
@@ -151,21 +152,42 @@ TEST_F(BroadcastSearch, AServerOfAnotherNameIsNotTakenAndStrayDatagramsGetNoAnsw
 
     // Unpublished, the server no longer answers.
     fOther.Unpublish();
-    EXPECT_TRUE(AskOnce(port, Discovery_MakeRequest()).empty());
+    EXPECT_TRUE(AskOnce(port, Discovery_MakeQuery(kDiscoveryServiceNameIII)).empty());
 }
 
-TEST(DiscoveryDatagrams, AnswersOfAnotherFormAreRefused)
+TEST_F(BroadcastSearch, TheFacadeEnablesDiscoveryForTheServersPublishedAfter)
 {
-    const std::string good = Discovery_MakeAnswer(VString("Shop"), 19813);
-    VString name;
-    uint16_t port = 0;
-    ASSERT_TRUE(Discovery_ReadAnswer(good.data(), good.size(), name, port));
-    EXPECT_EQ(name.ToStdString(), "Shop");
-    EXPECT_EQ(port, 19813);
-    std::string longer = good + "x";
-    std::string shorter = good.substr(0, good.size() - 1);
-    std::string noPort = Discovery_MakeAnswer(VString("Shop"), 0);
-    std::string request = Discovery_MakeRequest();
-    for (const std::string& bad : {longer, shorter, noPort, request, std::string()})
-        EXPECT_FALSE(Discovery_ReadAnswer(bad.data(), bad.size(), name, port)) << bad.size();
+    // Without the option, publishing opens no discovery.
+    V8ZServedDatabase served;
+    served.fName = VString("Shop");
+    fServer.SetDatabase(served);
+    fServer.SetListenAddress(VNetAddress::GetLoopbackIP(), 0);
+    fServer.SetSecurityManager(fUsers.Get());
+    fServer.Publish();
+    ASSERT_TRUE(fServer.IsPublished());
+    EXPECT_EQ(fServer.GetDiscoveryPort(), 0);
+    fServer.Unpublish();
+
+    // With it, the server answers on the UDP port of its TCP port number.
+    ASSERT_EQ(SetBroadcastOption(1), 0);
+    fServer.Publish();
+    SetBroadcastOption(0);
+    ASSERT_EQ(fServer.GetDiscoveryPort(), fServer.GetPort());
+    void* handle = nullptr;
+    ASSERT_EQ(OpenBroadcast(&handle, nullptr, fServer.GetPort()), 0);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(DoBroadcast(handle), 0);
+    VServerInfoList servers;
+    for (int i = 0; i < 200 && servers.empty(); ++i) {
+        EXPECT_EQ(ReadBroadcast(handle, servers), 0);
+        if (servers.empty())
+            VTask::Sleep(10);
+    }
+    ASSERT_EQ(servers.size(), 1u);
+    EXPECT_EQ(servers[0]->GetDatabaseName().ToStdString(), "Shop");
+    EXPECT_EQ(servers[0]->GetAddress().ToStdString(), "127.0.0.1:" + std::to_string(fServer.GetPort()));
+    EXPECT_EQ(CloseBroadcast(handle), 0);
+    EXPECT_EQ(DoBroadcast(nullptr), 0);
+    EXPECT_EQ(ReadBroadcast(nullptr, servers), 0);
+    EXPECT_TRUE(servers.empty()) << "the list is emptied first";
 }

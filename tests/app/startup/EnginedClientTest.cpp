@@ -16,10 +16,15 @@ using namespace ovak;
 
 namespace {
 
+VRefPtr<VServerInfo> Found(const char* inName, const char* inAddress)
+{
+    return AdoptRef(new VServerInfo(VString(inName), VString("host"), VString(inAddress), false));
+}
+
 class ScriptedNetwork : public IClientServerServices {
 public:
     bool OpenBroadcast() override { ++fOpened; return fAnswers.size() > 0; }
-    void ReadBroadcast(std::vector<VServerInfo>& outServers) override { outServers = fAnswers; }
+    void ReadBroadcast(VServerInfoList& outServers) override { outServers = fAnswers; }
     bool IsOptionKeyDown() const override { return fOptionKey; }
     bool AskSelectAlternateServer(const VString& inText, const VEnginedClientInputs&) override
     {
@@ -45,7 +50,7 @@ public:
     std::vector<std::string> fShown;
     std::vector<std::string> fDialogAnswers;
     bool fSelect = false;
-    std::vector<VServerInfo> fAnswers;
+    VServerInfoList fAnswers;
     bool fOptionKey = false;
     int fOpened = 0;
 };
@@ -133,7 +138,7 @@ TEST_F(EnginedClient, LinkFileGivesTheServerWithThePublishNameAndTheRememberedLo
 TEST_F(EnginedClient, WithoutLinkFileTheBroadcastFindsTheServerAndItIsRemembered)
 {
     apptest::WriteFile(LinkPath(), "<database_shortcut");   // unreadable: counts as absent
-    fNet.fAnswers = {{VString("Other"), VString("10.0.0.9")}, {VString("Shop"), VString("10.0.0.7:20001")}};
+    fNet.fAnswers = {Found("Other", "10.0.0.9"), Found("Shop", "10.0.0.7:20001")};
     auto params = AdoptRef(new VDatabaseStartupParameters());
     ASSERT_TRUE(GetEngineClientDataBase(fInputs, params.Get()));
     EXPECT_EQ(Server(*params), "Shop@10.0.0.7:20001=10.0.0.7:19813");
@@ -178,7 +183,7 @@ TEST_F(EnginedClient, ReadOnlyClientKeepsItsLastServerOutOfTheBundle)
     EXPECT_EQ(Server(*params), "Shop@10.1.1.1:20002=");
 
     // A broadcast answer comes before the last server.
-    fNet.fAnswers = {{VString("Shop"), VString("10.0.0.7")}};
+    fNet.fAnswers = {Found("Shop", "10.0.0.7")};
     auto found = AdoptRef(new VDatabaseStartupParameters());
     ASSERT_TRUE(GetEngineClientDataBase_ReadOnly(fInputs, found.Get()));
     EXPECT_EQ(Server(*found), "Shop@10.0.0.7=");

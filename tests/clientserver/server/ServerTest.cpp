@@ -27,12 +27,14 @@
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/DB8ZDataStore.h"
 #include "platform/engine/DB8ZEntity.h"
+#include "interpreter/V8ZTask.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/V8ZHostDatabase.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONWriter.h"
+#include "platform/core/VProgressIndicator.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
 #include "platform/ipc/VTask.h"
@@ -211,6 +213,7 @@ TEST_F(ServedSample, ARemoteOpeningGetsTheServersBagAndThreeProcessesAreOneUser)
         int32_t fSecure = 0;
         std::vector<int16_t> fResults;
         std::vector<bool> fClientSecure;
+        std::vector<std::string> fClientIPs;
     } seen;
     connector.fDuringOpening = [&](V8ZDatabase_application* inDB) {
         // Three processes that ask for a connection of their own.
@@ -236,6 +239,15 @@ TEST_F(ServedSample, ARemoteOpeningGetsTheServersBagAndThreeProcessesAreOneUser)
         VRefPtr<V8ZServerUser> user(fServer.RetainServerUserByUID(inDB->GetServerUserUUID()), false);
         seen.fTaskInfos = user ? user->GetTaskInfos().size() : 0;
         seen.fSecure = fServer.CountSecureSessions();
+        // A process's client address is its connection's peer.
+        auto process = AdoptRef(new V8ZTask(9, nullptr, nullptr, 0, nullptr, nullptr, nullptr, nullptr));
+        seen.fClientIPs.push_back(process->GetClientIP().ToStdString());
+        process->SetClientConnectionID(connections[0]);
+        seen.fClientIPs.push_back(process->GetClientIP().ToStdString());
+        int notAConnection = 0;
+        process->SetClientConnectionID(&notAConnection);
+        seen.fClientIPs.push_back(process->GetClientIP().ToStdString());
+        process->SetClientConnectionID(nullptr);
         for (void* c : connections) {
             seen.fClientSecure.push_back(c != nullptr && static_cast<V8ZConnection*>(c)->IsSecure());
             (void)closecomm(c);
@@ -265,6 +277,7 @@ TEST_F(ServedSample, ARemoteOpeningGetsTheServersBagAndThreeProcessesAreOneUser)
     // The main connection and the three process connections, each TLS on both ends.
     EXPECT_EQ(seen.fSecure, 4);
     EXPECT_EQ(seen.fClientSecure, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(seen.fClientIPs, (std::vector<std::string>{"", "127.0.0.1", ""}));
     // The user leaves with its main connection.
     connector.Disconnect();
     EXPECT_TRUE(WaitFor([&] {
@@ -520,6 +533,64 @@ TEST_F(ServedSample, AGreetingOfAnotherSizeEndsTheOpening)
     EXPECT_EQ(opencomm(address, &c, nullptr, false, 5000, false, 0, VUUID()), kNetErr_NoConnection);
     freefindAddrPtr(address);
     fake.Stop();
+}
+
+// A progress that keeps what its sessions showed.
+class RecordingProgress : public VProgressIndicator {
+public:
+    std::vector<std::string> fMessages;
+    std::vector<int64_t> fMaxima;
+    int fEnded = 0;
+
+protected:
+    void DoBeginSession(int) override
+    {
+        VProgressSessionInfo info;
+        if (GetSessionInfo(info) && info.fLevelCount > 0) {
+            fMessages.push_back(info.fLevels[info.fLevelCount - 1].fMessage.ToStdString());
+            fMaxima.push_back(info.fLevels[info.fLevelCount - 1].fMax);
+        }
+    }
+    void DoEndSession(int) override { ++fEnded; }
+};
+
+TEST_F(ServedSample, TheConnectShowsItsServerInAProgressSessionThatEndsEitherWay)
+{
+    Publish(false);
+    auto db = AdoptRef(new V8ZDatabase_application(nullptr, nullptr, true, false));
+    db->SetRemote(true);
+    SetHostDatabase(db.Get());
+    struct Case {
+        std::string fAddress;
+        int16_t fResult;
+    };
+    const Case cases[] = {{Address(), 0},
+                          {"127.0.0.1:" + std::to_string(nettest::PickFreePort()), kNetErr_NoConnection}};
+    for (const Case& c : cases) {
+        auto progress = AdoptRef(new RecordingProgress());
+        auto params = AdoptRef(new VDatabaseStartupParameters());
+        params->SetServerToConnect(VString("Srv"), VString(c.fAddress.c_str()), nullptr);
+        void* address = nullptr;
+        void* connection = nullptr;
+        const uint32_t before = progress->GetChangeStamp();
+        EXPECT_EQ(
+            connect8ZServer(params.Get(), &address, nullptr, nullptr, &connection, progress.Get(), VString(), true),
+            c.fResult)
+            << c.fAddress;
+        ASSERT_EQ(progress->fMessages.size(), 1u) << c.fAddress;
+        EXPECT_NE(progress->fMessages[0].find("\"Srv\""), std::string::npos) << progress->fMessages[0];
+        EXPECT_NE(progress->fMessages[0].find(c.fAddress), std::string::npos) << progress->fMessages[0];
+        EXPECT_EQ(progress->fMaxima[0], -1) << "undetermined";
+        EXPECT_EQ(progress->fEnded, 1);
+        EXPECT_EQ(progress->GetLevelCount(), 0);
+        // Begun, advanced before the first try, ended.
+        EXPECT_GE(progress->GetChangeStamp() - before, 3u);
+        if (connection != nullptr)
+            (void)closecomm(connection);
+        freefindAddrPtr(address);
+        VErrorContext::Current().Clear();
+    }
+    SetHostDatabase(nullptr);
 }
 
 TEST(ServerRegistry, QueuedSessionsOfAClientAndTheUsersLists)

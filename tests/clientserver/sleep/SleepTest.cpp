@@ -139,6 +139,35 @@ TEST_F(Sleep, AParkedClientSleepsWakesAndGoesOnWithoutANewLogin)
     EXPECT_TRUE(WaitFor([&] { return fServer.GetRemoteServerUsersCount() == 0; }));
 }
 
+TEST_F(Sleep, AConnectionIdlePastItsTimeOutIsParkedByTheControllerAndComesBackAtItsNextRequest)
+{
+    ClientProcess a(fAddress, "Alice");
+    ASSERT_TRUE(a.Started());
+    ASSERT_EQ(a.Next(), "connected");
+    ASSERT_EQ(a.Ask("controller"), "controller");
+    VRefPtr<V8ZServerUser> user = OnlyUser();
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(WaitFor([&] { return user->GetServiceConnection() != nullptr; }));
+
+    // Nobody uses the main connection for 300 ms: the controller parks it,
+    // and leaves its own service connection open.
+    ASSERT_EQ(a.Ask("idle 300"), "idled");
+    ASSERT_TRUE(WaitFor([&] { return fServer.CountPostponedTasks() == 1; }));
+    EXPECT_FALSE(user->IsSleeping());
+    EXPECT_NE(user->GetServiceConnection(), nullptr);
+    EXPECT_EQ(a.Ask("state"), "state 1 0 0");
+
+    // The next request restores the session: the same user, no new login.
+    EXPECT_EQ(a.Ask("time"), "time");
+    EXPECT_EQ(fServer.CountRestoredSessions(), 1);
+    EXPECT_EQ(fServer.CountPostponedTasks(), 0);
+    EXPECT_EQ(OnlyUser().Get(), user.Get());
+    EXPECT_EQ(fServer.CountSecureSessions(), 2) << "the restored connection is TLS again";
+
+    EXPECT_EQ(a.Quit(), 0);
+    EXPECT_TRUE(WaitFor([&] { return fServer.GetRemoteServerUsersCount() == 0; }));
+}
+
 TEST_F(Sleep, ParkedSessionsOfADroppedOrSleepingUserEnd)
 {
     ClientProcess a(fAddress, "Alice");

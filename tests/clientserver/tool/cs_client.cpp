@@ -30,6 +30,9 @@
 //                                      process connection once logged in)
 //   park                            -> "parked <n>" (its idle connections parked
 //                                      now, as the end points' session manager does)
+//   idle <ms>                       -> "idled" or "idle-failed" (the main
+//                                      connection's idle time-out set, then the
+//                                      controller's turns until it parked it)
 //   sleep                           -> "slept" (the machine's sleep notification,
 //                                      handled)
 //   wake                            -> "awake" (the wake-up notification, handled)
@@ -432,6 +435,10 @@ int main(int argc, char** argv)
                 conn->_ExclusiveUnUseAndRestoreEndPoint();
             }
             Say("parked " + std::to_string(parked));
+        } else if (command == "idle") {
+            auto* conn = static_cast<V8ZConnection*>(connection);
+            conn->SetIdleTimeout(uint32_t(std::stoul(kind)));
+            Say(TurnUntil([conn] { return conn->IsPostponed(); }) ? "idled" : "idle-failed");
         } else if (command == "sleep" || command == "wake") {
             const uint32_t before = VSleepNotifier::GetHandledCount();
             const bool ok = VSleepNotifier::Notify(command == "sleep") &&

@@ -126,9 +126,11 @@ public:
 
 TEST(RemoteSQLNames, APublishedNameIsResolvedByTheDiscoveryAnswer)
 {
-    ovak::VDiscoveryResponder responder;
-    ASSERT_EQ(responder.Start(VString("127.0.0.1"), 0, VString("Sh\xC3\xB6p"), 19812), ovak::VE_OK);
-    PortOnlyConnector connector(responder.GetPort());
+    ovak::V8ZServerDiscoveryServiceManager& publication = ovak::V8ZServerDiscoveryServiceManager::sInstance;
+    ASSERT_TRUE(publication.Init(VString("Sh\xC3\xB6p"), 0, 19812, VString("127.0.0.1")));
+    ASSERT_GT(publication.GetBoundPort(), 0);
+    ovak::V8ZServerDiscoveryServiceClient::SetQueryAddresses(VString("127.0.0.1"), VString("::1"));
+    PortOnlyConnector connector(publication.GetBoundPort());
     ovak::opening_SetServerConnector(&connector);
     // Names compare without diacritics; the address is the answer's host.
     VString address;
@@ -138,6 +140,8 @@ TEST(RemoteSQLNames, APublishedNameIsResolvedByTheDiscoveryAnswer)
               ovak::MakeError(kRemoteNamesSignature, SQPS_ERR_NO_SERVER));
     EXPECT_TRUE(address.IsEmpty());
     ovak::opening_SetServerConnector(nullptr);
+    ovak::V8ZServerDiscoveryServiceClient::SetQueryAddresses(VString(), VString());
+    publication.DeInit();
 }
 
 TEST(SocketPolicyFile, TheDisabledFileWinsAndOnlyXMLIsServed)
