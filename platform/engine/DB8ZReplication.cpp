@@ -8,6 +8,10 @@
 //   number, int64 record stamp and, for a changed row, one cell per field:
 //   uint8 kind (0 null, 1 integer, 2 real, 3 UTF-16 text, 4 bytes) and its
 //   payload (int64, double, or int32 size and the bytes).
+// One record of a replication stream (ReadReplicationRecord): uint8 action
+//   (0 the end, 2 a deletion, else a record), then int64 stamp, int64 time,
+//   uint16 value count and per value its uint16 kind, a null byte and, when
+//   not null, the value's stream form (the key values for a deletion).
 // JSON form: {"stamp": n, "fields": [names], "records": [{"id": n,
 //   "stamp": n, "values": [...]} or {"id": n, "stamp": n, "deleted": true}]}
 //   with booleans, numbers, texts, BLOBs and pictures in Base64, objects as
@@ -43,6 +47,8 @@ constexpr uint32_t kMagic = 0x38525350;   // "PSR8"
 constexpr uint8_t kRowChanged = 1, kRowDeleted = 2;
 // A stream larger than this is not read into memory for an integration.
 constexpr int64_t kMaxIntegrationBytes = int64_t(1) << 31;
+// The most values one record of a replication stream may carry.
+constexpr size_t kMaxReplicationValues = 4096;
 
 std::string TableKey(const CDB8ZTable& inTable)
 {
@@ -696,6 +702,74 @@ VError CDB8ZTable::IntegrateRecords(VStream& inStream, const std::vector<int16_t
         return err;
     ioStamp = GetReplicationStamp(inContext, err);
     return err;
+}
+
+VError CDB8ZTable::WriteReplicationRecord(VStream& outStream, uint8_t inAction, int64_t inStamp, int64_t inTime,
+                                          const std::vector<const VValueSingle*>& inValues)
+{
+    VError err = outStream.PutByte(inAction);
+    if (inAction == 0 || err != VE_OK)
+        return err;
+    if (inValues.size() > kMaxReplicationValues)
+        return db8z_ThrowError(DB8Z_ERR_DATA_DAMAGED);
+    if ((err = outStream.PutLong8(inStamp)) == VE_OK && (err = outStream.PutLong8(inTime)) == VE_OK)
+        err = outStream.Put(uint16_t(inValues.size()));
+    for (const VValueSingle* v : inValues) {
+        if (err != VE_OK)
+            break;
+        const bool null = v == nullptr || v->IsNull();
+        if ((err = outStream.Put(uint16_t(null ? VK_EMPTY : v->GetValueKind()))) == VE_OK &&
+            (err = outStream.PutByte(null ? 1 : 0)) == VE_OK && !null)
+            err = v->WriteToStream(&outStream);
+    }
+    return err;
+}
+
+VError CDB8ZTable::ReadReplicationRecord(VStream& inStream, CDB8ZBaseContext* inContext, uint8_t& outAction,
+                                         int64_t& outStamp, int64_t& outTime,
+                                         std::vector<std::unique_ptr<VValueSingle>>& outKeys,
+                                         std::vector<std::unique_ptr<VValueSingle>>& outValues)
+{
+    outKeys.clear();
+    outValues.clear();
+    outStamp = 0;
+    outTime = 0;
+    outAction = 0;
+    if (inContext == nullptr)
+        return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    auto damaged = [&]() {
+        outKeys.clear();
+        outValues.clear();
+        return db8z_ThrowError(DB8Z_ERR_DATA_DAMAGED);
+    };
+    uint8_t action = 0;
+    if (inStream.Get(&action) != VE_OK)
+        return damaged();
+    outAction = action;
+    if (action == 0)
+        return VE_OK;
+    uint16_t count = 0;
+    if (inStream.GetLong8(outStamp) != VE_OK || inStream.GetLong8(outTime) != VE_OK || inStream.Get(&count) != VE_OK ||
+        count > kMaxReplicationValues)
+        return damaged();
+    std::vector<std::unique_ptr<VValueSingle>>& into = action == kRowDeleted ? outKeys : outValues;
+    into.reserve(count);
+    for (uint16_t i = 0; i < count; ++i) {
+        uint16_t kind = 0;
+        uint8_t null = 0;
+        if (inStream.Get(&kind) != VE_OK || inStream.Get(&null) != VE_OK)
+            return damaged();
+        if (null != 0) {
+            into.emplace_back();
+            continue;
+        }
+        const VValueInfo* info = kind == VK_EMPTY ? nullptr : VValueInfo::Get(ValueKind(kind));
+        std::unique_ptr<VValueSingle> value(info != nullptr ? info->Generate() : nullptr);
+        if (!value || value->ReadFromStream(&inStream) != VE_OK)
+            return damaged();
+        into.push_back(std::move(value));
+    }
+    return VE_OK;
 }
 
 }   // namespace ovak
