@@ -28,7 +28,9 @@
 #include "platform/xml/VXMLDom.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
+#include "Sources/CoreRuntime/VDBParameters.h"
 #include "sql/VBeginEndSQLSession.h"
+#include "sql/VSQLLoginSession.h"
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
 #include "sql/odbc/VODBCConnection.h"
@@ -271,6 +273,33 @@ CSQL8ZConnection* sql_GetRemote8ZSQLConnection(runtime8zLink* inLink, VError& ou
     return c.Get();
 }
 
+namespace {
+VDBLanguageContext_interpreted* OwnerOf(VDBLanguageContext* inContext)
+{
+    return inContext != nullptr ? VDBLanguageContext_interpreted::From(inContext->GetParentOwner()) : nullptr;
+}
+}   // namespace
+
+void sql_SetSQLEndPointIdleTimeOut(VDBLanguageContext* inContext, uint32_t inMilliseconds)
+{
+    VRefPtr<VBeginEndSQLSession> session(sql_RetainBeginEndSQLSession(inContext), false);
+    if (session && session->GetConnection() != nullptr)
+        session->GetConnection()->SetIdleTimeOut(inMilliseconds);
+    if (VODBC_SQL_BindingsForExecute* login = sql_GetSQLLoginSession(inContext);
+        login != nullptr && login->GetConnection() != nullptr)
+        login->GetConnection()->SetIdleTimeOut(inMilliseconds);
+    if (VDBLanguageContext_interpreted* owner = OwnerOf(inContext))
+        owner->GetObjectSlots().fSQLIdleTimeout = inMilliseconds;
+}
+
+uint32_t sql_GetSQLEndPointIdleTimeOut(VDBLanguageContext* inContext)
+{
+    VDBLanguageContext_interpreted* owner = OwnerOf(inContext);
+    if (owner != nullptr && owner->GetObjectSlots().fSQLIdleTimeout)
+        return *owner->GetObjectSlots().fSQLIdleTimeout;
+    return ServerNetTools::GetDefaultClientIdleTimeOut();
+}
+
 // --- Command handlers ---------------------------------------------------
 
 namespace {
@@ -432,4 +461,5 @@ void sql_InstallServerCommands()
                                                      {989, &do_GetSQLDSNList},  {990, &do_GetCurrentSQLDSN}};
     AddCommandHandlers(kHandlers);
     AddApplicationSettingsApplier(&sql_LoadSQLPreferences);
+    SetDBParamSQLIdleHandler(&sql_SetSQLEndPointIdleTimeOut);
 }

@@ -15,7 +15,10 @@
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
 #include "sql/VSQLLoginSession.h"
+#include "platform/network/VServerNetTools.h"
+#include "Sources/CoreRuntime/VDBParameters.h"
 #include "sql/remote/VSQLService.h"
+#include "sql/remote/SQL8ZConnector.h"
 
 namespace datatest {
 namespace {
@@ -159,6 +162,43 @@ TEST_F(SQLLoginRemoteTest, ColumnTargetsBecomeTheIntoClause)
     session.fInto.fBound.back().fField = 99;
     statement = VString("SELECT 1");
     EXPECT_EQ(AppendINTOToSQLStatement(statement, session, fBase.Get()), ovak::MakeSQLSError(1002));
+}
+
+}   // namespace datatest
+
+namespace datatest {
+
+// Database parameter 54: a value from 0 on is the default idle time-out of
+// connections made later (seconds); a negative one is this process's SQL
+// end point's, given to its open connection and to the next one it opens.
+TEST_F(SQLLoginRemoteTest, ParameterFiftyFourSetsTheSQLEndPointsIdleTimeOut)
+{
+    auto param = [&](bool inSet, int32_t inValue) {
+        ovak::VDBParamRequest r;
+        r.fSelector = 54;
+        r.fSet = inSet;
+        r.fValue = inValue;
+        r.fContext = &fHarness->Context();
+        bool unknown = true;
+        const int32_t answer = ovak::GetSetDBParam_local(r, &unknown);
+        EXPECT_FALSE(unknown);
+        return answer;
+    };
+    const uint32_t before = ovak::ServerNetTools::GetDefaultClientIdleTimeOut();
+    ASSERT_EQ(Run("External sql login(\"" + fName + "\";\"Alice\";\"secret\")\n"), 0);
+    ASSERT_NE(Session(), nullptr);
+    ASSERT_NE(Session()->GetConnection(), nullptr);
+    EXPECT_EQ(param(false, 0), int32_t(before / 1000));
+    EXPECT_EQ(param(true, -7), int32_t(before / 1000));
+    EXPECT_EQ(Session()->GetConnection()->GetIdleTimeOut(), 7000u);
+    EXPECT_EQ(ovak::ServerNetTools::GetDefaultClientIdleTimeOut(), before);
+    ASSERT_EQ(Run("External sql logout\nExternal sql login(\"" + fName + "\";\"Alice\";\"secret\")\n"), 0);
+    ASSERT_NE(Session(), nullptr);
+    EXPECT_EQ(Session()->GetConnection()->GetIdleTimeOut(), 7000u);
+    // The default changes for everyone, and answers in seconds.
+    EXPECT_EQ(param(true, 3), int32_t(before / 1000));
+    EXPECT_EQ(param(false, 0), 3);
+    ovak::ServerNetTools::SetDefaultClientIdleTimeOut(before);
 }
 
 }   // namespace datatest
