@@ -246,6 +246,15 @@ public:
                                         int64_t inStamp, VStream& outStream, int64_t inSkip, int64_t inTop,
                                         const std::vector<VString>* inFormats);
 
+    // Runs the statements of a script text, in order, on a session of its
+    // own over the base and context. inErrorAction 0 stops at the first
+    // failing statement; any other value runs the rest. The first failure's
+    // code and text, or 0 (a text with nothing to run is 0). Statements
+    // with references fail: a script has no values to give them.
+    [[nodiscard]] VError RunScript(const VString& inText, CDB8ZBase* inBase, CDB8ZBaseContext* inContext,
+                                   uint32_t inUserID, int32_t inErrorAction, VProgressIndicator* inProgress,
+                                   VString& outErrorText);
+
     // Server settings.
     SQLSSettings GetSettings() const;
     void SetSettings(const SQLSSettings& inSettings);
