@@ -28,6 +28,7 @@
 #include "sql/VSQLLoginSession.h"
 #include "sql/VSQLServerCommands.h"
 #include "sql/odbc/VODBCConnection.h"
+#include "sql/VSQLReplication.h"
 #include "sql/remote/SQL8ZConnector.h"
 #include "sql/remote/SQLTokenizerINTO.h"
 #include "Sources/CoreRuntime/VSQLListBoxLoader.h"
@@ -594,7 +595,11 @@ using namespace sqlbind;
 VError RemoteWorker(runtime8zLink* inLink, CSQL8ZConnection* inConnection, const SQLSDescription& inDescription,
                     VString& ioText)
 {
-    if (inDescription.fParameterTable != -1 || inDescription.fIntoTable != -1) {
+    // A replication's INTO names may be fields of the table its records go
+    // to or come from.
+    const bool replication =
+        inDescription.fKind == SQLS_Kind_ReplicateSelect || inDescription.fKind == SQLS_Kind_Synchronize;
+    if (inDescription.fParameterTable != -1 || (inDescription.fIntoTable != -1 && !replication)) {
         ioText += VString("Fields cannot be used in a statement run on the server.");
         return Code(1413);
     }
@@ -607,6 +612,10 @@ VError RemoteWorker(runtime8zLink* inLink, CSQL8ZConnection* inConnection, const
     if (!inDescription.fIntoNames.empty() &&
         (err = Validate(inLink, inDescription.fIntoNames, true, into, ioText)) != VE_OK)
         return err;
+    if (replication && !into.fArrays && into.fTable < 0) {
+        ioText += VString("Replication targets must be arrays or fields of a table.");
+        return Code(kSQLSReplicationTargets);
+    }
     std::vector<sqlremote::Parameter> values;
     if ((err = RemoteParameters(parameters, values)) != VE_OK) {
         if (err == Code(sqlremote::kNoToolboxArray))
@@ -616,6 +625,8 @@ VError RemoteWorker(runtime8zLink* inLink, CSQL8ZConnection* inConnection, const
     std::unique_ptr<VSQL8ZResultSet> result;
     if ((err = inConnection->Execute(inDescription.fText, values, result, ioText)) != VE_OK)
         return err;
+    if (replication)
+        return result ? SQL_RunReplication(inLink, inDescription, into, *result) : VE_OK;
     if (into.fListBox) {
         std::vector<VString> titles;
         for (int32_t c = 0; c < result->GetColumnCount(); ++c)

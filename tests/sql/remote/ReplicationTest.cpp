@@ -356,6 +356,35 @@ TEST_F(ReplicationTest, ReplicatedRecordsFillTheIntoArraysAndTheStamps)
     EXPECT_EQ(statements[1], "REPLICATE Name FROM Clients INTO :aName");
 }
 
+// A Begin SQL/End SQL block sent to the login's server runs a replication
+// the same way: its records into the INTO arrays, its stamp variable set.
+TEST_F(ReplicationTest, ABlockOnTheLoginsServerReplicatesToo)
+{
+    ScriptedPeer peer([&](PeerLink& ioLink, const std::string&) {
+        ioLink.Result("c", 9);
+        const ovak::VString w("w");
+        ioLink.Stream(Bytes([&](ovak::VStream& s) {
+            (void)s.PutByte(0);
+            (void)s.PutLong8(4);
+            (void)s.PutLong(0);
+            (void)s.PutLong(1);
+            Record(s, 1, 5, {&w});
+            Record(s, 0, 0, {});
+        }));
+        ioLink.End();
+    });
+    ASSERT_EQ(fHarness->Run("External sql login(\"ip:127.0.0.1:" + std::to_string(peer.Port()) +
+                            "\";\"Alice\";\"pw\";*)\nvLocal:=0\nDeclare text array(aName;0)\n"
+                            "Begin SQL\nREPLICATE Name FROM Clients FOR LOCAL STAMP :vLocal INTO :aName;\nEnd SQL\n"
+                            "vOK:=OK\nvN:=Array length(aName)\nvW:=aName{1}\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("<>errors"), 0) << AllErrorTexts();
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(fHarness->Real("vN"), 1);
+    EXPECT_EQ(fHarness->Text("vW"), "w");
+    EXPECT_EQ(fHarness->Real("vLocal"), 4);
+}
+
 // Scalar targets are refused before anything is sent.
 TEST_F(ReplicationTest, ScalarTargetsAreRefused)
 {
