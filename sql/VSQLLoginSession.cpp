@@ -576,7 +576,9 @@ bool do_ODBC_SQL_Execute(runtime8zLink* inLink)
             Fail(inLink, s, SQLS(kSQLSReplicationTargets), "Replication targets must be arrays or fields of a table.");
             return true;
         }
-        if (s->fInto.fTable >= 0 && !replication) {
+        // Field targets of the command become the INTO clause (a
+        // replication's own INTO fields stay as written).
+        if (s->fInto.fTable >= 0 && !(replication && !d.fIntoNames.empty())) {
             if (d.fIntoTable != -1 || !d.fIntoNames.empty()) {
                 Fail(inLink, s, SQLS(1405),
                      "Column references are not allowed as output parameters if INTO clause is present.");

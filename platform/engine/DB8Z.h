@@ -705,6 +705,11 @@ public:
                                                       uint8_t& outAction, int64_t& outStamp, int64_t& outTime,
                                                       std::vector<std::unique_ptr<VValueSingle>>& outKeys,
                                                       std::vector<std::unique_ptr<VValueSingle>>& outValues);
+    // The records changed and deleted from a stamp on, in that form: a
+    // header of one key position (a deletion's record number, for the first
+    // column) and the row count, the records, the end.
+    [[nodiscard]] VError WriteReplicationRecords(CDB8ZBaseContext* inContext, const std::vector<int16_t>& inFields,
+                                                 int64_t inFromStamp, VStream& outStream) const;
     [[nodiscard]] static VError WriteReplicationRecord(VStream& outStream, uint8_t inAction, int64_t inStamp,
                                                        int64_t inTime,
                                                        const std::vector<const VValueSingle*>& inValues);

@@ -32,7 +32,9 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VJSONWriter.h"
+#include "platform/core/VBlob.h"
 #include "platform/core/VStream.h"
+#include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/detail/DB8ZSql.h"
 
@@ -273,6 +275,7 @@ bool CellOfJSON(int16_t inType, const VJSONValue& inValue, Cell& outCell)
 struct IntegratedRow {
     bool fDeleted = false;
     int64_t fRecordID = -1;
+    int64_t fStamp = 0;
     std::vector<Cell> fCells;
 };
 
@@ -321,6 +324,7 @@ bool ReadBinaryRows(const std::string& inBytes, size_t inFieldCount, std::vector
         if (!in.Get(action) || (action != kRowChanged && action != kRowDeleted) || !in.Get(row.fRecordID) ||
             !in.Get(rowStamp))
             return false;
+        row.fStamp = rowStamp;
         row.fDeleted = action == kRowDeleted;
         if (row.fDeleted)
             continue;
@@ -702,6 +706,60 @@ VError CDB8ZTable::IntegrateRecords(VStream& inStream, const std::vector<int16_t
         return err;
     ioStamp = GetReplicationStamp(inContext, err);
     return err;
+}
+
+VError CDB8ZTable::WriteReplicationRecords(CDB8ZBaseContext* inContext, const std::vector<int16_t>& inFields,
+                                           int64_t inFromStamp, VStream& outStream) const
+{
+    VPtrStream changes;
+    VError err = changes.OpenWriting();
+    if (err == VE_OK)
+        err = WriteChanges(inContext, inFields, inFromStamp, 0, -1, false, changes);
+    if (err != VE_OK)
+        return err;
+    const std::string bytes(static_cast<const char*>(changes.GetDataPtr()), changes.GetDataSize());
+    std::vector<IntegratedRow> rows;
+    if (!ReadBinaryRows(bytes, inFields.size(), rows))
+        return db8z_ThrowError(DB8Z_ERR_DATA_DAMAGED);
+    // One key, the record number, for the first column of a deletion.
+    if ((err = outStream.PutLong(1)) == VE_OK && (err = outStream.PutLong(0)) == VE_OK)
+        err = outStream.PutLong(int32_t(std::min<size_t>(rows.size(), INT32_MAX)));
+    for (const IntegratedRow& row : rows) {
+        if (err != VE_OK)
+            break;
+        std::vector<std::unique_ptr<VValueSingle>> values;
+        if (row.fDeleted) {
+            values.push_back(std::make_unique<VLong8>(row.fRecordID));
+        } else {
+            for (const Cell& cell : row.fCells) {
+                switch (cell.fKind) {
+                    case Cell::kInt:
+                        values.push_back(std::make_unique<VLong8>(cell.fInt));
+                        break;
+                    case Cell::kReal:
+                        values.push_back(std::make_unique<VReal>(cell.fReal));
+                        break;
+                    case Cell::kText16: {
+                        auto text = std::make_unique<VString>();
+                        text->FromBlock(cell.fData, VSize(cell.fSize), VTC_UTF_16);
+                        values.push_back(std::move(text));
+                        break;
+                    }
+                    case Cell::kBlob:
+                        values.push_back(std::make_unique<VBlobWithPtr>(cell.fData, VSize(cell.fSize)));
+                        break;
+                    default:
+                        values.emplace_back();
+                        break;
+                }
+            }
+        }
+        std::vector<const VValueSingle*> pointers;
+        for (const auto& v : values)
+            pointers.push_back(v.get());
+        err = WriteReplicationRecord(outStream, row.fDeleted ? kRowDeleted : kRowChanged, row.fStamp, 0, pointers);
+    }
+    return err == VE_OK ? WriteReplicationRecord(outStream, 0, 0, 0, {}) : err;
 }
 
 VError CDB8ZTable::WriteReplicationRecord(VStream& outStream, uint8_t inAction, int64_t inStamp, int64_t inTime,

@@ -24,8 +24,29 @@ bool CSQL8ZConnection::IsSecure() const { return fEndPoint && fEndPoint->IsSecur
 VSQLRawStream::VSQLRawStream(CSQL8ZConnection* inConnection) : fConnection(inConnection)
 {
     SetLittleEndian();
-    if (fConnection != nullptr)
+    if (fConnection != nullptr) {
         fConnection->fOpenRaw = this;
+        fEndPoint = fConnection->fEndPoint.get();
+        fTimeoutMs = Wait(fConnection->fIdleTimeOut);
+        fFrameCap = fConnection->fFrameCap;
+    }
+}
+
+VSQLRawStream::VSQLRawStream(VTCPEndPoint* inEndPoint, int32_t inTimeoutMs, uint32_t inFrameCap)
+    : fEndPoint(inEndPoint), fTimeoutMs(inTimeoutMs), fFrameCap(inFrameCap)
+{
+    SetLittleEndian();
+}
+
+bool VSQLRawStream::_Connected() const { return fEndPoint != nullptr && fEndPoint->IsConnected(); }
+
+VError VSQLRawStream::_Broken(VError inCode)
+{
+    if (fConnection != nullptr)
+        return fConnection->_Broken(inCode);
+    if (fEndPoint != nullptr)
+        fEndPoint->Close();
+    return inCode;
 }
 
 VSQLRawStream::~VSQLRawStream() { End(); }
@@ -35,14 +56,14 @@ int64_t VSQLRawStream::DoGetSize() const
     // What a read may still hope for: what came in, and a frame more while
     // the server writes.
     const int64_t buffered = int64_t(fIn.size() - fInPos);
-    return fConnection != nullptr && !fPeerEnded ? buffered + int64_t(kDefaultFrameCap) : buffered;
+    return fEndPoint != nullptr && !fPeerEnded ? buffered + int64_t(fFrameCap) : buffered;
 }
 
 VError VSQLRawStream::PutData(const void* inBuffer, VSize inLength)
 {
     if (GetLastError() != VE_OK)
         return GetLastError();
-    if (fConnection == nullptr)
+    if (fEndPoint == nullptr)
         return SetError(MakeSQCOError(SQCO_ERR_NOT_CONNECTED));
     fOut.append(static_cast<const char*>(inBuffer), inLength);
     return fOut.size() >= kRowsFrameTarget ? Flush() : VE_OK;
@@ -54,11 +75,11 @@ VError VSQLRawStream::Flush()
         return GetLastError();
     if (fOut.empty())
         return VE_OK;
-    if (fConnection == nullptr || !fConnection->IsConnected())
+    if (!_Connected())
         return SetError(MakeSQCOError(SQCO_ERR_NOT_CONNECTED));
-    VError err = WriteFrame(*fConnection->fEndPoint, EFrame::kStreamData, fOut, Wait(fConnection->fIdleTimeOut));
+    VError err = WriteFrame(*fEndPoint, EFrame::kStreamData, fOut, fTimeoutMs);
     fOut.clear();
-    return err != VE_OK ? SetError(fConnection->_Broken(err)) : VE_OK;
+    return err != VE_OK ? SetError(_Broken(err)) : VE_OK;
 }
 
 VError VSQLRawStream::_Fill()
@@ -68,19 +89,18 @@ VError VSQLRawStream::_Fill()
     fIn.clear();
     fInPos = 0;
     while (fIn.empty()) {
-        if (fConnection == nullptr || !fConnection->IsConnected())
+        if (!_Connected())
             return MakeSQCOError(SQCO_ERR_NOT_CONNECTED);
         if (fPeerEnded)
             return VE_STREAM_EOF;
         EFrame type;
-        VError err =
-            ReadFrame(*fConnection->fEndPoint, type, fIn, fConnection->fFrameCap, Wait(fConnection->fIdleTimeOut));
+        VError err = ReadFrame(*fEndPoint, type, fIn, fFrameCap, fTimeoutMs);
         if (err != VE_OK)
-            return fConnection->_Broken(err);
+            return _Broken(err);
         if (type == EFrame::kStreamEnd)
             fPeerEnded = true;
         else if (type != EFrame::kStreamData)
-            return fConnection->_Broken(MakeSQCOError(SQCO_ERR_MALFORMED));
+            return _Broken(MakeSQCOError(SQCO_ERR_MALFORMED));
         if (fPeerEnded)
             fIn.clear();
     }
@@ -115,30 +135,30 @@ VError VSQLRawStream::GetData(void* outBuffer, VSize inLength, VSize* outCount)
 
 void VSQLRawStream::End()
 {
-    CSQL8ZConnection* c = fConnection;
-    if (c == nullptr)
+    if (fEndPoint == nullptr)
         return;
     if (GetLastError() == VE_OK)
         (void)Flush();
-    if (c->IsConnected()) {
-        if (WriteFrame(*c->fEndPoint, EFrame::kStreamEnd, std::string(), Wait(c->fIdleTimeOut)) != VE_OK)
-            (void)c->_Broken(MakeSQCOError(SQCO_ERR_TRANSPORT));
-        // What the server still writes, up to its own end, is not read by
+    if (_Connected()) {
+        if (WriteFrame(*fEndPoint, EFrame::kStreamEnd, std::string(), fTimeoutMs) != VE_OK)
+            (void)_Broken(MakeSQCOError(SQCO_ERR_TRANSPORT));
+        // What the peer still writes, up to its own end, is not read by
         // anyone.
         std::string skipped;
-        while (!fPeerEnded && c->IsConnected()) {
+        while (!fPeerEnded && _Connected()) {
             EFrame type;
-            if (ReadFrame(*c->fEndPoint, type, skipped, c->fFrameCap, Wait(c->fIdleTimeOut)) != VE_OK ||
+            if (ReadFrame(*fEndPoint, type, skipped, fFrameCap, fTimeoutMs) != VE_OK ||
                 (type != EFrame::kStreamData && type != EFrame::kStreamEnd)) {
-                (void)c->_Broken(MakeSQCOError(SQCO_ERR_TRANSPORT));
+                (void)_Broken(MakeSQCOError(SQCO_ERR_TRANSPORT));
                 break;
             }
             fPeerEnded = type == EFrame::kStreamEnd;
         }
     }
-    if (c->fOpenRaw == this)
-        c->fOpenRaw = nullptr;
+    if (fConnection != nullptr && fConnection->fOpenRaw == this)
+        fConnection->fOpenRaw = nullptr;
     fConnection = nullptr;
+    fEndPoint = nullptr;
 }
 
 VSQL8ZResultSet::~VSQL8ZResultSet() { CloseAndRelease(); }

@@ -33,13 +33,16 @@ class CSQL8ZConnection;
 // still sends until its own end.
 class VSQLRawStream : public ovak::VStream {
 public:
+    // The client's stream over its connection (the connection's open raw
+    // stream until it ends), or either end's over an end point.
     explicit VSQLRawStream(CSQL8ZConnection* inConnection);
+    VSQLRawStream(ovak::VTCPEndPoint* inEndPoint, int32_t inTimeoutMs, uint32_t inFrameCap);
     ~VSQLRawStream() override;
     ovak::VError PutData(const void* inBuffer, ovak::VSize inLength) override;
     ovak::VError GetData(void* outBuffer, ovak::VSize inLength, ovak::VSize* outCount = nullptr) override;
     [[nodiscard]] ovak::VError Flush();
     void End();
-    bool IsEnded() const { return fConnection == nullptr; }
+    bool IsEnded() const { return fEndPoint == nullptr; }
 
 protected:
     ovak::VError DoPutData(const void*, ovak::VSize) override { return ovak::VE_OK; }
@@ -53,7 +56,12 @@ protected:
 private:
     friend class CSQL8ZConnection;
     ovak::VError _Fill();
-    CSQL8ZConnection* fConnection;
+    ovak::VError _Broken(ovak::VError inCode);
+    bool _Connected() const;
+    CSQL8ZConnection* fConnection = nullptr;
+    ovak::VTCPEndPoint* fEndPoint = nullptr;
+    int32_t fTimeoutMs = 0;
+    uint32_t fFrameCap = sqlremote::kDefaultFrameCap;
     std::string fIn;
     size_t fInPos = 0;
     std::string fOut;

@@ -202,3 +202,47 @@ TEST_F(SQLLoginRemoteTest, ParameterFiftyFourSetsTheSQLEndPointsIdleTimeOut)
 }
 
 }   // namespace datatest
+
+namespace datatest {
+
+// Replication against the service: the records changed since the remote
+// stamp come into arrays, the stamp moves on, a second replication brings
+// only what changed since; a synchronisation of the fields' table
+// exchanges both ways and is confirmed.
+TEST_F(SQLLoginRemoteTest, TheServiceReplicatesItsTablesRecords)
+{
+    ovak::VRefPtr<ovak::CDB8ZTable> table(fBase->RetainTable(kClients), false);
+    ASSERT_EQ(table->SetReplicationEnabled(true), ovak::VE_OK);
+    const std::string replicate =
+        "Declare text array(aName;0)\nDeclare longint array(aCode;0)\n"
+        "External sql execute(\"REPLICATE Name, Code FROM Clients FOR REMOTE STAMP :vRemote, LOCAL STAMP :vLocal "
+        "INTO :aName, :aCode\")\nvOK:=OK\nvN:=Array length(aName)\n";
+    ASSERT_EQ(Run("<>errors:=0\nExternal sql login(\"" + fName + "\";\"Alice\";\"secret\")\nvRemote:=0\nvLocal:=0\n" +
+                  replicate + "vFirst:=vRemote\nvLast:=aName{vN}\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("<>errors"), 0) << LastDescription();
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(fHarness->Real("vN"), 5);
+    EXPECT_EQ(fHarness->Text("vLast"), "r5");
+    ovak::VRefPtr<ovak::CDB8ZBaseContext> context(fBase->NewContext(), false);
+    ovak::VError err = ovak::VE_OK;
+    const double stamp = double(table->GetReplicationStamp(context.Get(), err));
+    EXPECT_EQ(fHarness->Real("vFirst"), stamp);
+    EXPECT_EQ(fHarness->Real("vLocal"), stamp);
+
+    AddClient("r6", 6, 6);
+    ASSERT_EQ(Run(replicate + "vOnly:=aName{1}\n"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1) << LastDescription();
+    EXPECT_EQ(fHarness->Real("vN"), 1);
+    EXPECT_EQ(fHarness->Text("vOnly"), "r6");
+
+    ASSERT_EQ(Run("External sql execute(\"SYNCHRONIZE Clients FOR REMOTE STAMP :vRemote, LOCAL STAMP :vLocal\";"
+                  "[Clients]Name;[Clients]Code)\nvOK:=OK\nExternal sql cancel load\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("<>errors"), 0) << LastDescription();
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(table->CountRecords(context.Get(), err), 6);
+    EXPECT_GE(fHarness->Real("vRemote"), stamp);
+}
+
+}   // namespace datatest
