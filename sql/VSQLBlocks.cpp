@@ -16,6 +16,8 @@
 #include "interpreter/VSQLErrors.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/formulas/FormulaTokenize.h"
+#include "interpreter/V8ZTask.h"
+#include "opening/chain/V8ZServerConnection.h"
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
@@ -799,6 +801,12 @@ void EndStep(runtime8zLink* inLink)
     sql_SetBeginEndSQLSession(context, nullptr);
 }
 
+void StartCooperativeTwinForSQL()
+{
+    if (IV8ZServerConnector* connector = opening_GetServerConnector())
+        connector->StartCooperativeTwin();
+}
+
 // A remote client's block: parsed here, each statement run on its server's
 // SQL engine; the first failure ends the block and is raised once.
 void RemoteTextStep(runtime8zLink* inLink, bool inOneCall)
@@ -845,6 +853,7 @@ void RemoteTextStep(runtime8zLink* inLink, bool inOneCall)
             EndStep(inLink);
         return;
     }
+    sql_StartCooperativeTwinIfNeeded(inLink);
     int32_t count = parsed.fCount;
     VString errorText;
     SQLSDescription d;
@@ -1030,6 +1039,17 @@ VError sql_GatherRow(runtime8zLink* inLink, const std::vector<VString>& inNames,
     VString ignored;
     VError err = Validate(inLink, inNames, false, b, ignored);
     return err != VE_OK ? err : Gather(b, 0, outValues);
+}
+
+void sql_StartCooperativeTwinIfNeeded(runtime8zLink* inLink)
+{
+    if (inLink == nullptr || !inLink->IsHostDatabaseRemote() ||
+        sql_GetCurrentSQLBase(runtime8zLink::LanguageContextOf(inLink)) != nullptr)
+        return;
+    V8ZTaskConcrete* task = GetCurrent8ZTask();
+    if (task != nullptr && task->GetClientConnectionID() != nullptr)
+        return;
+    StartCooperativeTwinForSQL();
 }
 
 void sql_InstallCommands()

@@ -590,6 +590,7 @@ bool do_ODBC_SQL_Execute(runtime8zLink* inLink)
                 return true;
             }
         }
+        sql_StartCooperativeTwinIfNeeded(inLink);
         std::vector<sqlremote::Parameter> values;
         if ((err = sqlbind::RemoteParameters(parameters, values)) != VE_OK) {
             Fail(inLink, s, err, "Failed to get parameter values.");

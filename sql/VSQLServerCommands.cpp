@@ -448,6 +448,8 @@ void do_GetCurrentSQLDSN(runtime8zLink* inLink)
     VRefPtr<VBeginEndSQLSession> session(sql_RetainBeginEndSQLSession(context), false);
     if (session && session->IsPassThrough()) {
         text = session->GetPassThroughDNS();
+    } else if (VODBC_SQL_BindingsForExecute* login = sql_GetSQLLoginSession(context); login != nullptr) {
+        text = login->fName;
     } else if (ODBCCommands* s = ODBCCommands::Get(context, false); s != nullptr && s->GetConnection() != nullptr) {
         s->GetConnection()->GetDSNName(text);
     }

@@ -508,7 +508,16 @@ int32_t VSQLService::GetPort() const
     return fListener ? fListener->GetPort() : 0;
 }
 
-bool VSQLService::_Login(VTCPEndPoint& ioEndPoint, const std::string& inPayload, uint32_t& outUserID)
+void VSQLService::CloseServerUserConnections(const VUUID& inServerUser)
+{
+    std::lock_guard<std::mutex> g(fEndPointsLock);
+    for (const auto& [endPoint, user] : fServerUsers)
+        if (user == inServerUser)
+            endPoint->Shutdown();
+}
+
+bool VSQLService::_Login(VTCPEndPoint& ioEndPoint, const std::string& inPayload, uint32_t& outUserID,
+                         VUUID& outServerUser)
 {
     Reader r(inPayload);
     uint8_t version = 0, local = 0;
@@ -532,6 +541,7 @@ bool VSQLService::_Login(VTCPEndPoint& ioEndPoint, const std::string& inPayload,
             Log(4, "SQL service: local login refused", peer);
             return false;
         }
+        outServerUser = uuid;
         return true;
     }
     if (user == VString("Administrator") && password.GetLength() == 0) {
@@ -569,6 +579,9 @@ void VSQLService::_Serve(std::unique_ptr<VTCPEndPoint> inEndPoint)
             std::lock_guard<std::mutex> g(fService->fEndPointsLock);
             auto& v = fService->fEndPoints;
             v.erase(std::remove(v.begin(), v.end(), fEndPoint), v.end());
+            auto& u = fService->fServerUsers;
+            u.erase(std::remove_if(u.begin(), u.end(), [this](const auto& p) { return p.first == fEndPoint; }),
+                    u.end());
         }
     } unlist{this, &e};
 
@@ -603,7 +616,12 @@ void VSQLService::_Serve(std::unique_ptr<VTCPEndPoint> inEndPoint)
     if (length > 0 && e.ReadExactly(payload.data(), length, kTLSTimeoutMs) != VTCPEndPoint::EResult::kOK)
         return;
     uint32_t userID = 0;
-    const bool accepted = _Login(e, payload, userID);
+    VUUID serverUser;
+    const bool accepted = _Login(e, payload, userID, serverUser);
+    if (accepted && !serverUser.IsNullUUID()) {
+        std::lock_guard<std::mutex> g(fEndPointsLock);
+        fServerUsers.emplace_back(&e, serverUser);
+    }
     // The password's bytes do not outlive the login.
     std::fill(payload.begin(), payload.end(), '\0');
     if (!accepted) {

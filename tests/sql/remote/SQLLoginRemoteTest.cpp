@@ -108,6 +108,9 @@ TEST_F(SQLLoginRemoteTest, StatementsRunOnTheServerOfTheLogin)
     EXPECT_EQ(fHarness->Real("vRest"), 2);
     EXPECT_EQ(fHarness->Real("vLast"), 5);
     EXPECT_EQ(fHarness->Real("vEnd"), 1);
+    // The current SQL target is the login's name until the logout.
+    ASSERT_EQ(Run("vDSN:=Get current sqldsn\n"), 0);
+    EXPECT_EQ(fHarness->Text("vDSN"), "IP" + fName.substr(2));
 
     // Refused by the server: raised, and the next statement runs.
     ASSERT_EQ(Run("External sql execute(\"SELEC 1\")\nvBad:=OK\n"
@@ -138,9 +141,10 @@ TEST_F(SQLLoginRemoteTest, ALoginForBlocksRunsThemOnItsServer)
     EXPECT_EQ(fHarness->Real("vOK"), 0);
     EXPECT_EQ(fHarness->Text("vName"), "r4");
     // After the logout blocks run on the engine here again.
-    ASSERT_EQ(Run("External sql logout\n"
+    ASSERT_EQ(Run("External sql logout\nvDSN:=Get current sqldsn\n"
                   "Begin SQL\nSELECT Name FROM Clients WHERE Code = 5 INTO :vName;\nEnd SQL\nvOK:=OK\n"),
               0);
+    EXPECT_EQ(fHarness->Text("vDSN"), ";DB8Z_SQL_LOCAL;");
     EXPECT_EQ(fHarness->Real("vOK"), 1);
     EXPECT_EQ(fHarness->Text("vName"), "r5");
 }
