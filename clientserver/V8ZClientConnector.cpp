@@ -177,6 +177,14 @@ VError V8ZClientConnector::SendRequest(int16_t inKind, const void* inBody, size_
     return request->Send();
 }
 
+void V8ZClientConnector::StartCooperativeTwin()
+{
+    // Making a request opens the process's own connection; this one (kind
+    // 73) is released unsent.
+    if (gDatabase_application != nullptr && gDatabase_application->GetSharedConnection() != nullptr)
+        St8ZRequest request(gDatabase_application, kRequest_ServerTime);
+}
+
 CDB8ZBase* V8ZClientConnector::OpenRemoteBase(const VUUID& inDatabaseUUID, const VFolder* inClientFolder)
 {
     V8ZDatabase_application* app = gDatabase_application;

@@ -16,6 +16,8 @@
 #include "interpreter/VSQLErrors.h"
 #include "language/definition/VCommandRegistration.h"
 #include "language/formulas/FormulaTokenize.h"
+#include "interpreter/V8ZTask.h"
+#include "opening/chain/V8ZServerConnection.h"
 #include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
@@ -28,6 +30,7 @@
 #include "sql/VSQLLoginSession.h"
 #include "sql/VSQLServerCommands.h"
 #include "sql/odbc/VODBCConnection.h"
+#include "sql/VSQLReplication.h"
 #include "sql/remote/SQL8ZConnector.h"
 #include "sql/remote/SQLTokenizerINTO.h"
 #include "Sources/CoreRuntime/VSQLListBoxLoader.h"
@@ -594,7 +597,11 @@ using namespace sqlbind;
 VError RemoteWorker(runtime8zLink* inLink, CSQL8ZConnection* inConnection, const SQLSDescription& inDescription,
                     VString& ioText)
 {
-    if (inDescription.fParameterTable != -1 || inDescription.fIntoTable != -1) {
+    // A replication's INTO names may be fields of the table its records go
+    // to or come from.
+    const bool replication =
+        inDescription.fKind == SQLS_Kind_ReplicateSelect || inDescription.fKind == SQLS_Kind_Synchronize;
+    if (inDescription.fParameterTable != -1 || (inDescription.fIntoTable != -1 && !replication)) {
         ioText += VString("Fields cannot be used in a statement run on the server.");
         return Code(1413);
     }
@@ -607,6 +614,10 @@ VError RemoteWorker(runtime8zLink* inLink, CSQL8ZConnection* inConnection, const
     if (!inDescription.fIntoNames.empty() &&
         (err = Validate(inLink, inDescription.fIntoNames, true, into, ioText)) != VE_OK)
         return err;
+    if (replication && !into.fArrays && into.fTable < 0) {
+        ioText += VString("Replication targets must be arrays or fields of a table.");
+        return Code(kSQLSReplicationTargets);
+    }
     std::vector<sqlremote::Parameter> values;
     if ((err = RemoteParameters(parameters, values)) != VE_OK) {
         if (err == Code(sqlremote::kNoToolboxArray))
@@ -616,6 +627,8 @@ VError RemoteWorker(runtime8zLink* inLink, CSQL8ZConnection* inConnection, const
     std::unique_ptr<VSQL8ZResultSet> result;
     if ((err = inConnection->Execute(inDescription.fText, values, result, ioText)) != VE_OK)
         return err;
+    if (replication)
+        return result ? SQL_RunReplication(inLink, inDescription, into, *result) : VE_OK;
     if (into.fListBox) {
         std::vector<VString> titles;
         for (int32_t c = 0; c < result->GetColumnCount(); ++c)
@@ -788,6 +801,12 @@ void EndStep(runtime8zLink* inLink)
     sql_SetBeginEndSQLSession(context, nullptr);
 }
 
+void StartCooperativeTwinForSQL()
+{
+    if (IV8ZServerConnector* connector = opening_GetServerConnector())
+        connector->StartCooperativeTwin();
+}
+
 // A remote client's block: parsed here, each statement run on its server's
 // SQL engine; the first failure ends the block and is raised once.
 void RemoteTextStep(runtime8zLink* inLink, bool inOneCall)
@@ -834,6 +853,7 @@ void RemoteTextStep(runtime8zLink* inLink, bool inOneCall)
             EndStep(inLink);
         return;
     }
+    sql_StartCooperativeTwinIfNeeded(inLink);
     int32_t count = parsed.fCount;
     VString errorText;
     SQLSDescription d;
@@ -1019,6 +1039,17 @@ VError sql_GatherRow(runtime8zLink* inLink, const std::vector<VString>& inNames,
     VString ignored;
     VError err = Validate(inLink, inNames, false, b, ignored);
     return err != VE_OK ? err : Gather(b, 0, outValues);
+}
+
+void sql_StartCooperativeTwinIfNeeded(runtime8zLink* inLink)
+{
+    if (inLink == nullptr || !inLink->IsHostDatabaseRemote() ||
+        sql_GetCurrentSQLBase(runtime8zLink::LanguageContextOf(inLink)) != nullptr)
+        return;
+    V8ZTaskConcrete* task = GetCurrent8ZTask();
+    if (task != nullptr && task->GetClientConnectionID() != nullptr)
+        return;
+    StartCooperativeTwinForSQL();
 }
 
 void sql_InstallCommands()

@@ -24,6 +24,11 @@ struct runtime8zLink;
 // the caller; null when absent).
 ovak::CSQLServer* sql_GetSQLServer();
 
+// On a remote client whose process has no current SQL base and no
+// connection of its own to the server: gives the process its twin on the
+// server (its own connection), before statements run there.
+void sql_StartCooperativeTwinIfNeeded(ovak::runtime8zLink* inLink);
+
 // Installs the handlers of commands 947, 948 and 949 (before the language
 // definition is first read).
 void sql_InstallCommands();

@@ -18,6 +18,7 @@
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
 #include "sql/VSQLConnectDelegate.h"
+#include "sql/VSQLReplication.h"
 #include "sql/remote/SQL8ZConnector.h"
 #include "sql/remote/SQLTokenizerINTO.h"
 #include "sql/remote/VSQLRemoteNames.h"
@@ -545,7 +546,10 @@ bool do_ODBC_SQL_Execute(runtime8zLink* inLink)
     // The statement's own INTO variables stand for targets when the command
     // names none.
     VString text;
-    if (into.fBound.empty() && d.fIntoTable == -1 && !d.fIntoNames.empty() &&
+    // A replication's INTO names may be fields of the table its records go
+    // to or come from.
+    const bool replication = d.fKind == SQLS_Kind_ReplicateSelect || d.fKind == SQLS_Kind_Synchronize;
+    if (into.fBound.empty() && (d.fIntoTable == -1 || replication) && !d.fIntoNames.empty() &&
         (err = sqlbind::Validate(inLink, d.fIntoNames, true, into, text)) != VE_OK) {
         ODBC_SQL_HandleError(BlockOf(inLink), kSQLError, err, s, text);
         SetOK(inLink, false);
@@ -567,7 +571,14 @@ bool do_ODBC_SQL_Execute(runtime8zLink* inLink)
             return true;
         }
         s->fInto = std::move(into);
-        if (s->fInto.fTable >= 0) {
+        if (replication && !s->fInto.fArrays && s->fInto.fTable < 0) {
+            s->fInto = sqlbind::Binding();
+            Fail(inLink, s, SQLS(kSQLSReplicationTargets), "Replication targets must be arrays or fields of a table.");
+            return true;
+        }
+        // Field targets of the command become the INTO clause (a
+        // replication's own INTO fields stay as written).
+        if (s->fInto.fTable >= 0 && !(replication && !d.fIntoNames.empty())) {
             if (d.fIntoTable != -1 || !d.fIntoNames.empty()) {
                 Fail(inLink, s, SQLS(1405),
                      "Column references are not allowed as output parameters if INTO clause is present.");
@@ -579,6 +590,7 @@ bool do_ODBC_SQL_Execute(runtime8zLink* inLink)
                 return true;
             }
         }
+        sql_StartCooperativeTwinIfNeeded(inLink);
         std::vector<sqlremote::Parameter> values;
         if ((err = sqlbind::RemoteParameters(parameters, values)) != VE_OK) {
             Fail(inLink, s, err, "Failed to get parameter values.");
@@ -602,7 +614,23 @@ bool do_ODBC_SQL_Execute(runtime8zLink* inLink)
         s->fRowCount = result ? result->GetRowCount() : 0;
         s->fColumnCount = result ? result->GetColumnCount() : 0;
         s->fCurrentRow = -1;
+        if (replication && result) {
+            err = SQL_RunReplication(inLink, d, s->fInto, *result);
+            // A replication from the source leaves no statement open.
+            if (d.fKind == SQLS_Kind_ReplicateSelect) {
+                result.reset();
+                s->fRowCount = -1;
+                s->fColumnCount = 0;
+                s->fInto = sqlbind::Binding();
+            }
+        }
         s->fResultSet = std::move(result);
+        if (err != VE_OK) {
+            ODBC_SQL_HandleError(BlockOf(inLink), kSQLError, err, s, errorText);
+            s->fLastError = 0;
+            SetOK(inLink, false);
+            return true;
+        }
         SetOK(inLink, true);
         return true;
     }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <cctype>
 #include <sstream>
 
 #include "app/prefs/V8ZSettingsServerKeys.h"
@@ -28,8 +29,13 @@
 #include "platform/xml/VXMLDom.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
+#include "Sources/CoreRuntime/VDBParameters.h"
+#include "Sources/CoreRuntime/params/VCommandGuards.h"
+#include "Sources/CoreRuntime/params/VLanguagePaths.h"
 #include "sql/VBeginEndSQLSession.h"
+#include "sql/VSQLLoginSession.h"
 #include "sql/VODBCCommands.h"
+#include "sql/VSQLBindings.h"
 #include "sql/VSQLBlocks.h"
 #include "sql/odbc/VODBCConnection.h"
 #include "sql/remote/SQL8ZConnector.h"
@@ -271,6 +277,33 @@ CSQL8ZConnection* sql_GetRemote8ZSQLConnection(runtime8zLink* inLink, VError& ou
     return c.Get();
 }
 
+namespace {
+VDBLanguageContext_interpreted* OwnerOf(VDBLanguageContext* inContext)
+{
+    return inContext != nullptr ? VDBLanguageContext_interpreted::From(inContext->GetParentOwner()) : nullptr;
+}
+}   // namespace
+
+void sql_SetSQLEndPointIdleTimeOut(VDBLanguageContext* inContext, uint32_t inMilliseconds)
+{
+    VRefPtr<VBeginEndSQLSession> session(sql_RetainBeginEndSQLSession(inContext), false);
+    if (session && session->GetConnection() != nullptr)
+        session->GetConnection()->SetIdleTimeOut(inMilliseconds);
+    if (VODBC_SQL_BindingsForExecute* login = sql_GetSQLLoginSession(inContext);
+        login != nullptr && login->GetConnection() != nullptr)
+        login->GetConnection()->SetIdleTimeOut(inMilliseconds);
+    if (VDBLanguageContext_interpreted* owner = OwnerOf(inContext))
+        owner->GetObjectSlots().fSQLIdleTimeout = inMilliseconds;
+}
+
+uint32_t sql_GetSQLEndPointIdleTimeOut(VDBLanguageContext* inContext)
+{
+    VDBLanguageContext_interpreted* owner = OwnerOf(inContext);
+    if (owner != nullptr && owner->GetObjectSlots().fSQLIdleTimeout)
+        return *owner->GetObjectSlots().fSQLIdleTimeout;
+    return ServerNetTools::GetDefaultClientIdleTimeOut();
+}
+
 // --- Command handlers ---------------------------------------------------
 
 namespace {
@@ -415,6 +448,8 @@ void do_GetCurrentSQLDSN(runtime8zLink* inLink)
     VRefPtr<VBeginEndSQLSession> session(sql_RetainBeginEndSQLSession(context), false);
     if (session && session->IsPassThrough()) {
         text = session->GetPassThroughDNS();
+    } else if (VODBC_SQL_BindingsForExecute* login = sql_GetSQLLoginSession(context); login != nullptr) {
+        text = login->fName;
     } else if (ODBCCommands* s = ODBCCommands::Get(context, false); s != nullptr && s->GetConnection() != nullptr) {
         s->GetConnection()->GetDSNName(text);
     }
@@ -422,14 +457,102 @@ void do_GetCurrentSQLDSN(runtime8zLink* inLink)
         (void)VStringToCV(text, inLink->fResult);
 }
 
+// The value of an option of 1089 as text: booleans "true"/"false", whole
+// numbers without decimals.
+bool OptionValueText(runtime8zLink* inLink, int inNumber, VString& outText)
+{
+    switch (GetDefinedParamKind(inLink, inNumber)) {
+        case CV_Bool:
+            outText = VString(GetBoolParam(inLink, inNumber) ? "true" : "false");
+            return true;
+        case CV_Long:
+        case CV_Long8:
+        case CV_Word:
+        case CV_Real: {
+            const double v = GetRealParam(inLink, inNumber);
+            std::ostringstream text;
+            if (v == double(int64_t(v)))
+                text << int64_t(v);
+            else
+                text << v;
+            outText = VString(text.str().c_str());
+            return true;
+        }
+        default:
+            return GetStringParam(inLink, inNumber, outText);
+    }
+}
+
+// 1089: runs the statements of an SQL script file on the process's current
+// SQL base (else the application's). OK 1 when every statement ran; a
+// failure is not raised.
+void do_RunSQLScript(runtime8zLink* inLink)
+{
+    if (!CheckForbiddenCommandFromRemote(inLink))
+        return;
+    CSQLServer* server = sql_GetSQLServer();
+    if (server == nullptr) {
+        SetOK(inLink, false);
+        return;
+    }
+    VFile* raw = nullptr;
+    const bool found = RetainVFileParam_WithGetDialog(inLink, 1, VString("sql"), true, raw, false, false);
+    VRefPtr<VFile> file(raw, false);
+    if (!found || !file) {
+        SetOK(inLink, false);
+        return;
+    }
+    const int32_t errorAction = inLink->fParameterCount >= 2 ? GetLongParam(inLink, 2) : 0;
+    // Option pairs: only access rights is known; once on it stays on.
+    bool accessRights = false;
+    for (int n = 3; n + 1 <= inLink->fParameterCount; n += 2) {
+        VString name, value;
+        if (!GetStringParam(inLink, n, name) || !OptionValueText(inLink, n + 1, value))
+            break;
+        if (name.ToStdString() == "SQL_Use_Access_Rights") {
+            std::string v = value.ToStdString();
+            for (char& c : v)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            accessRights = accessRights || v == "true" || v == "1";
+        }
+    }
+    (void)accessRights;   // the component checks no SQL access rights in any session
+    VString path;
+    file->GetPath().GetPosixPath(path);
+    std::ifstream in(path.ToStdString(), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in.good() && !in.eof()) {
+        SetOK(inLink, false);
+        return;
+    }
+    VString text;
+    text.FromStdString(bytes.str());
+    VDBLanguageContext* context = ContextOf(inLink);
+    CDB8ZBase* base = sql_GetCurrentSQLBase(context);
+    CDB8ZBaseContext* baseContext = sql_GetCurrentSQLBaseContext(context);
+    if (base == nullptr || baseContext == nullptr) {
+        baseContext = sqlbind::ProcessBaseContext(inLink);
+        base = baseContext != nullptr ? baseContext->GetBase() : nullptr;
+    }
+    if (base == nullptr) {
+        SetOK(inLink, false);
+        return;
+    }
+    VString errorText;
+    const VError code = server->RunScript(text, base, baseContext, 0, errorAction, nullptr, errorText);
+    SetOK(inLink, code == VE_OK);
+}
+
 }   // namespace
 
 void sql_InstallServerCommands()
 {
     // Checklist: the numbers are those of the command table's rows.
-    static const VCommandHandlerEntry kHandlers[] = {{959, &do_UseExternalSQL}, {960, &do_UseLocalSQL},
-                                                     {962, &do_StartSQLServer}, {963, &do_StopSQLServer},
-                                                     {989, &do_GetSQLDSNList},  {990, &do_GetCurrentSQLDSN}};
+    static const VCommandHandlerEntry kHandlers[] = {
+        {959, &do_UseExternalSQL}, {960, &do_UseLocalSQL},      {962, &do_StartSQLServer}, {963, &do_StopSQLServer},
+        {989, &do_GetSQLDSNList},  {990, &do_GetCurrentSQLDSN}, {1089, &do_RunSQLScript}};
     AddCommandHandlers(kHandlers);
     AddApplicationSettingsApplier(&sql_LoadSQLPreferences);
+    SetDBParamSQLIdleHandler(&sql_SetSQLEndPointIdleTimeOut);
 }

@@ -16,6 +16,7 @@
 #include "platform/core/VString.h"
 
 class CSQL8ZConnection;
+class VDBLanguageContext;
 
 namespace ovak {
 class VFilePath;
@@ -53,6 +54,11 @@ int32_t sql_GetRemoteServerIPs(std::vector<ovak::VString>& outIPs);
 // The process's connection to its server's SQL service (a remote client),
 // opened on first use and kept by the process's session; null with the code.
 CSQL8ZConnection* sql_GetRemote8ZSQLConnection(ovak::runtime8zLink* inLink, ovak::VError& outError);
+// The idle time-out of the process's SQL end point (database parameter 54
+// below 0): its open connections take it, and so do the ones it opens
+// later; without one set, the network layer's default.
+void sql_SetSQLEndPointIdleTimeOut(VDBLanguageContext* inContext, uint32_t inMilliseconds);
+uint32_t sql_GetSQLEndPointIdleTimeOut(VDBLanguageContext* inContext);
 
 // Installs the handlers of 959, 960, 962, 963, 989 and 990, and the
 // settings loader.

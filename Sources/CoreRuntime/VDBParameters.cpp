@@ -31,6 +31,7 @@
 #include "toolbox/tasks/VPreferences.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/gui/VToolTip.h"
+#include "platform/network/VServerNetTools.h"
 #include "platform/network/VSslFramework.h"
 #include "platform/security/VSecurityLibrary.h"
 #include "resources/VPrefRecords.h"
@@ -318,6 +319,25 @@ int32_t dbp_QueryStateSelector(dbp_Call& ioCall)
     return ioCall.fUnknown ? 0 : answer;
 }
 
+std::atomic<DBParamSQLIdleHandler> dbp_sSQLIdleHandler{nullptr};
+
+// 54: the client idle time-out in seconds. A value from 0 on becomes the
+// default of the connections made from now on; a negative one gives this
+// process's SQL end point -value seconds.
+int32_t dbp_ClientIdleTimeOut(dbp_Call& ioCall)
+{
+    const int32_t answer = int32_t(ServerNetTools::GetDefaultClientIdleTimeOut() / 1000);
+    if (ioCall.IsSet()) {
+        const int64_t value = ioCall.Value();
+        if (value >= 0) {
+            ServerNetTools::SetDefaultClientIdleTimeOut(uint32_t(std::min<int64_t>(value * 1000, UINT32_MAX)));
+        } else if (DBParamSQLIdleHandler handler = dbp_sSQLIdleHandler.load(); handler != nullptr) {
+            handler(ioCall.fRequest.fContext, uint32_t(std::min<int64_t>(-value * 1000, UINT32_MAX)));
+        }
+    }
+    return answer;
+}
+
 std::atomic<DBParamPHPHandler> dbp_sPHPHandler{nullptr};
 
 // 55 to 60: the PHP handler's settings (55 works on a text only).
@@ -577,6 +597,7 @@ const dbp_Row dbp_kRows[] = {
     dbp_Fn(49, dbp_QueryStateSelector),
     dbp_Fixed(50, 1),
     dbp_Fixed(51, 1024),
+    dbp_Fn(54, dbp_ClientIdleTimeOut),
     dbp_Fn(55, dbp_PHPSetting),
     dbp_Fn(56, dbp_PHPSetting),
     dbp_Fn(57, dbp_PHPSetting),
@@ -640,6 +661,8 @@ int32_t GetSetDBParam(const VDBParamRequest& inRequest, bool* outUnknown)
 }
 
 void SetDBParamPHPHandler(DBParamPHPHandler inHandler) { dbp_sPHPHandler.store(inHandler); }
+
+void SetDBParamSQLIdleHandler(DBParamSQLIdleHandler inHandler) { dbp_sSQLIdleHandler.store(inHandler); }
 
 int32_t GetSetDBParam_local(const VDBParamRequest& inRequest, bool* outUnknown)
 {

@@ -38,6 +38,11 @@ int32_t GetSetDBParam_local(const VDBParamRequest& inRequest, bool* outUnknown);
 using DBParamPHPHandler = int32_t (*)(const VDBParamRequest& inRequest, bool& outUnknown);
 void SetDBParamPHPHandler(DBParamPHPHandler inHandler);
 
+// Selector 54 set below 0 gives the process's SQL end point its idle
+// time-out; the SQL layer installs the setter (null: nothing is set).
+using DBParamSQLIdleHandler = void (*)(VDBLanguageContext* inContext, uint32_t inMilliseconds);
+void SetDBParamSQLIdleHandler(DBParamSQLIdleHandler inHandler);
+
 // Selector 9's answer for an engine cache of inBytes: the bytes, or minus
 // the MiB when the bytes do not fit in 31 bits.
 int32_t dbparam_CacheSizeAnswer(uint64_t inBytes);

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "sql/VSQLServerCommands.h"
 #include "app/V8ZAppFolders.h"
 #include "app/V8ZCoreApplication.h"
 #include "app/commands/V8ZAppMenus.h"
@@ -445,9 +446,18 @@ std::vector<VString> MachineAddresses()
 
 void p_GetWebIPs(runtime8zLink* ioLink) { (void)WriteTextArray(ioLink, 1, MachineAddresses()); }
 
+// The SQL page's addresses: a remote client's server's SQL server addresses,
+// else the machine's (64 at most).
 void p_GetSQLIPs(runtime8zLink* ioLink)
 {
-    const std::vector<VString> addresses = MachineAddresses();
+    std::vector<VString> addresses;
+    if (gDatabase_application != nullptr && gDatabase_application->IsRemote()) {
+        (void)sql_GetRemoteServerIPs(addresses);
+        if (addresses.size() > 64)
+            addresses.resize(64);
+    } else {
+        addresses = MachineAddresses();
+    }
     (void)WriteTextArray(ioLink, 1, std::vector<VString>(addresses.size()));
     (void)WriteTextArray(ioLink, 2, addresses);
 }

@@ -50,6 +50,7 @@
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
 #include "sql/VSQLServerCommands.h"
+#include "sql/remote/VSQLService.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialogDatabase.h"
@@ -58,6 +59,7 @@
 #include "security/VSecurityLogin.h"
 #include "clientserver/V8ZClientConnector.h"
 #include "clientserver/VClientToClientRemote.h"
+#include "clientserver/server/V8ZServerUser.h"
 #include "app/V8ZServerShutdownActions.h"
 #include "soap/VSOAPServer.h"
 #include "soap/VXMLMgr.h"
@@ -317,6 +319,9 @@ void MakeLanguage()
     sql_InstallCommands();
     sql_InstallODBCCommands();
     sql_InstallServerCommands();
+    // A server user that leaves takes its SQL connections with it.
+    V8ZServerUser::SetSQLConnectionsCloser(
+        [](const VUUID& inUser) { sqlremote::GetSQLService().CloseServerUserConnections(inUser); });
     web_InstallCommands();
     ovak::ie::importexport_InstallCommands();
     // The settings commands read and write settings held in DOM elements,

@@ -123,6 +123,12 @@ void V8ZServerUser::_Log(const char* inStep) const
     LogNetMessage(VString(text), nullptr, nullptr, 4);
 }
 
+namespace {
+std::atomic<V8ZServerUser::SQLConnectionsCloser> sSQLConnectionsCloser{nullptr};
+}
+
+void V8ZServerUser::SetSQLConnectionsCloser(SQLConnectionsCloser inCloser) { sSQLConnectionsCloser.store(inCloser); }
+
 void V8ZServerUser::WillDetachFromServer(V8ZServer* inServer)
 {
     _Log("8Z server user, will detach");
@@ -133,6 +139,10 @@ void V8ZServerUser::WillDetachFromServer(V8ZServer* inServer)
         fAttached = false;
     }
     fMessagesPosted.notify_all();
+    if (SQLConnectionsCloser closer = sSQLConnectionsCloser.load(); closer != nullptr) {
+        closer(fUserUUID);
+        _Log("8Z server user, detach, SQL connections");
+    }
     if (inServer != nullptr && IsRemote())
         inServer->RemoveClientSessions(fClientUUID);
     _Log("8Z server user, detached");

@@ -73,6 +73,11 @@ public:
 
     // The detach sequence, run by the server with its lock held.
     void WillDetachFromServer(V8ZServer* inServer);
+    // What ends the SQL connections a leaving user's client opened to this
+    // server's SQL engine; installed by the application with its SQL
+    // service (null: none).
+    using SQLConnectionsCloser = void (*)(const VUUID& inUserUUID);
+    static void SetSQLConnectionsCloser(SQLConnectionsCloser inCloser);
 
     // Messages for the client: queued in the user's box (a null bag is
     // ignored); the box goes out in front of the next reply on one of the

@@ -97,6 +97,10 @@ public:
     {
         return VE_UNIMPLEMENTED;
     }
+    // Gives the calling process its twin process on the server for SQL:
+    // its own connection to the server, opened when it has none and may
+    // have one (nothing is sent).
+    virtual void StartCooperativeTwin() {}
     // The engine base of the served database (retained by the caller's
     // reference), null when it cannot be opened.
     virtual CDB8ZBase* OpenRemoteBase(const VUUID& inDatabaseUUID, const VFolder* inClientFolder) = 0;

@@ -694,6 +694,25 @@ public:
     // ioStamp becomes the table's replication stamp after it.
     [[nodiscard]] VError IntegrateRecords(VStream& inStream, const std::vector<int16_t>& inFields, int64_t& ioStamp,
                                           CDB8ZBaseContext* inContext, bool inJSON);
+    // One record of a replication stream read as values (the reader of
+    // replicated rows for callers that load them elsewhere than into the
+    // table): outAction 0 at the end of the records, 2 for a deletion (whose
+    // key values are in outKeys), any other value a record with all its
+    // values in outValues. A stream that is cut short or damaged answers
+    // DB8Z_ERR_DATA_DAMAGED. WriteReplicationRecord writes one (action 0:
+    // the end, nothing else written).
+    [[nodiscard]] static VError ReadReplicationRecord(VStream& inStream, CDB8ZBaseContext* inContext,
+                                                      uint8_t& outAction, int64_t& outStamp, int64_t& outTime,
+                                                      std::vector<std::unique_ptr<VValueSingle>>& outKeys,
+                                                      std::vector<std::unique_ptr<VValueSingle>>& outValues);
+    // The records changed and deleted from a stamp on, in that form: a
+    // header of one key position (a deletion's record number, for the first
+    // column) and the row count, the records, the end.
+    [[nodiscard]] VError WriteReplicationRecords(CDB8ZBaseContext* inContext, const std::vector<int16_t>& inFields,
+                                                 int64_t inFromStamp, VStream& outStream) const;
+    [[nodiscard]] static VError WriteReplicationRecord(VStream& outStream, uint8_t inAction, int64_t inStamp,
+                                                       int64_t inTime,
+                                                       const std::vector<const VValueSingle*>& inValues);
 
     // Cache weights of the table's records and of its BLOBs: how long the
     // cache should keep them compared with others; kept while the

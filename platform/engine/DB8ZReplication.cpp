@@ -8,6 +8,10 @@
 //   number, int64 record stamp and, for a changed row, one cell per field:
 //   uint8 kind (0 null, 1 integer, 2 real, 3 UTF-16 text, 4 bytes) and its
 //   payload (int64, double, or int32 size and the bytes).
+// One record of a replication stream (ReadReplicationRecord): uint8 action
+//   (0 the end, 2 a deletion, else a record), then int64 stamp, int64 time,
+//   uint16 value count and per value its uint16 kind, a null byte and, when
+//   not null, the value's stream form (the key values for a deletion).
 // JSON form: {"stamp": n, "fields": [names], "records": [{"id": n,
 //   "stamp": n, "values": [...]} or {"id": n, "stamp": n, "deleted": true}]}
 //   with booleans, numbers, texts, BLOBs and pictures in Base64, objects as
@@ -28,7 +32,9 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONValue.h"
 #include "platform/core/VJSONWriter.h"
+#include "platform/core/VBlob.h"
 #include "platform/core/VStream.h"
+#include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "platform/engine/detail/DB8ZSql.h"
 
@@ -43,6 +49,8 @@ constexpr uint32_t kMagic = 0x38525350;   // "PSR8"
 constexpr uint8_t kRowChanged = 1, kRowDeleted = 2;
 // A stream larger than this is not read into memory for an integration.
 constexpr int64_t kMaxIntegrationBytes = int64_t(1) << 31;
+// The most values one record of a replication stream may carry.
+constexpr size_t kMaxReplicationValues = 4096;
 
 std::string TableKey(const CDB8ZTable& inTable)
 {
@@ -267,6 +275,7 @@ bool CellOfJSON(int16_t inType, const VJSONValue& inValue, Cell& outCell)
 struct IntegratedRow {
     bool fDeleted = false;
     int64_t fRecordID = -1;
+    int64_t fStamp = 0;
     std::vector<Cell> fCells;
 };
 
@@ -315,6 +324,7 @@ bool ReadBinaryRows(const std::string& inBytes, size_t inFieldCount, std::vector
         if (!in.Get(action) || (action != kRowChanged && action != kRowDeleted) || !in.Get(row.fRecordID) ||
             !in.Get(rowStamp))
             return false;
+        row.fStamp = rowStamp;
         row.fDeleted = action == kRowDeleted;
         if (row.fDeleted)
             continue;
@@ -696,6 +706,128 @@ VError CDB8ZTable::IntegrateRecords(VStream& inStream, const std::vector<int16_t
         return err;
     ioStamp = GetReplicationStamp(inContext, err);
     return err;
+}
+
+VError CDB8ZTable::WriteReplicationRecords(CDB8ZBaseContext* inContext, const std::vector<int16_t>& inFields,
+                                           int64_t inFromStamp, VStream& outStream) const
+{
+    VPtrStream changes;
+    VError err = changes.OpenWriting();
+    if (err == VE_OK)
+        err = WriteChanges(inContext, inFields, inFromStamp, 0, -1, false, changes);
+    if (err != VE_OK)
+        return err;
+    const std::string bytes(static_cast<const char*>(changes.GetDataPtr()), changes.GetDataSize());
+    std::vector<IntegratedRow> rows;
+    if (!ReadBinaryRows(bytes, inFields.size(), rows))
+        return db8z_ThrowError(DB8Z_ERR_DATA_DAMAGED);
+    // One key, the record number, for the first column of a deletion.
+    if ((err = outStream.PutLong(1)) == VE_OK && (err = outStream.PutLong(0)) == VE_OK)
+        err = outStream.PutLong(int32_t(std::min<size_t>(rows.size(), INT32_MAX)));
+    for (const IntegratedRow& row : rows) {
+        if (err != VE_OK)
+            break;
+        std::vector<std::unique_ptr<VValueSingle>> values;
+        if (row.fDeleted) {
+            values.push_back(std::make_unique<VLong8>(row.fRecordID));
+        } else {
+            for (const Cell& cell : row.fCells) {
+                switch (cell.fKind) {
+                    case Cell::kInt:
+                        values.push_back(std::make_unique<VLong8>(cell.fInt));
+                        break;
+                    case Cell::kReal:
+                        values.push_back(std::make_unique<VReal>(cell.fReal));
+                        break;
+                    case Cell::kText16: {
+                        auto text = std::make_unique<VString>();
+                        text->FromBlock(cell.fData, VSize(cell.fSize), VTC_UTF_16);
+                        values.push_back(std::move(text));
+                        break;
+                    }
+                    case Cell::kBlob:
+                        values.push_back(std::make_unique<VBlobWithPtr>(cell.fData, VSize(cell.fSize)));
+                        break;
+                    default:
+                        values.emplace_back();
+                        break;
+                }
+            }
+        }
+        std::vector<const VValueSingle*> pointers;
+        for (const auto& v : values)
+            pointers.push_back(v.get());
+        err = WriteReplicationRecord(outStream, row.fDeleted ? kRowDeleted : kRowChanged, row.fStamp, 0, pointers);
+    }
+    return err == VE_OK ? WriteReplicationRecord(outStream, 0, 0, 0, {}) : err;
+}
+
+VError CDB8ZTable::WriteReplicationRecord(VStream& outStream, uint8_t inAction, int64_t inStamp, int64_t inTime,
+                                          const std::vector<const VValueSingle*>& inValues)
+{
+    VError err = outStream.PutByte(inAction);
+    if (inAction == 0 || err != VE_OK)
+        return err;
+    if (inValues.size() > kMaxReplicationValues)
+        return db8z_ThrowError(DB8Z_ERR_DATA_DAMAGED);
+    if ((err = outStream.PutLong8(inStamp)) == VE_OK && (err = outStream.PutLong8(inTime)) == VE_OK)
+        err = outStream.Put(uint16_t(inValues.size()));
+    for (const VValueSingle* v : inValues) {
+        if (err != VE_OK)
+            break;
+        const bool null = v == nullptr || v->IsNull();
+        if ((err = outStream.Put(uint16_t(null ? VK_EMPTY : v->GetValueKind()))) == VE_OK &&
+            (err = outStream.PutByte(null ? 1 : 0)) == VE_OK && !null)
+            err = v->WriteToStream(&outStream);
+    }
+    return err;
+}
+
+VError CDB8ZTable::ReadReplicationRecord(VStream& inStream, CDB8ZBaseContext* inContext, uint8_t& outAction,
+                                         int64_t& outStamp, int64_t& outTime,
+                                         std::vector<std::unique_ptr<VValueSingle>>& outKeys,
+                                         std::vector<std::unique_ptr<VValueSingle>>& outValues)
+{
+    outKeys.clear();
+    outValues.clear();
+    outStamp = 0;
+    outTime = 0;
+    outAction = 0;
+    if (inContext == nullptr)
+        return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
+    auto damaged = [&]() {
+        outKeys.clear();
+        outValues.clear();
+        return db8z_ThrowError(DB8Z_ERR_DATA_DAMAGED);
+    };
+    uint8_t action = 0;
+    if (inStream.Get(&action) != VE_OK)
+        return damaged();
+    outAction = action;
+    if (action == 0)
+        return VE_OK;
+    uint16_t count = 0;
+    if (inStream.GetLong8(outStamp) != VE_OK || inStream.GetLong8(outTime) != VE_OK || inStream.Get(&count) != VE_OK ||
+        count > kMaxReplicationValues)
+        return damaged();
+    std::vector<std::unique_ptr<VValueSingle>>& into = action == kRowDeleted ? outKeys : outValues;
+    into.reserve(count);
+    for (uint16_t i = 0; i < count; ++i) {
+        uint16_t kind = 0;
+        uint8_t null = 0;
+        if (inStream.Get(&kind) != VE_OK || inStream.Get(&null) != VE_OK)
+            return damaged();
+        if (null != 0) {
+            into.emplace_back();
+            continue;
+        }
+        const VValueInfo* info = kind == VK_EMPTY ? nullptr : VValueInfo::Get(ValueKind(kind));
+        std::unique_ptr<VValueSingle> value(info != nullptr ? info->Generate() : nullptr);
+        if (!value || value->ReadFromStream(&inStream) != VE_OK)
+            return damaged();
+        into.push_back(std::move(value));
+    }
+    return VE_OK;
 }
 
 }   // namespace ovak

@@ -508,6 +508,10 @@ int16_t ClassifyStatement(const std::string& inSQL)
         return 11;
     if (w == "USE")
         return 12;
+    if (w == "REPLICATE")
+        return 1;
+    if (w == "SYNCHRONIZE")
+        return 2;
     return 6;
 }
 

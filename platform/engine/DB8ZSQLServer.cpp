@@ -639,6 +639,26 @@ void Describe(CDB8ZBase* inBase, const Statement& inStatement, SQLSDescription& 
     outDescription.fIntoTable = TableOfReferences(inBase, inStatement.fInto);
     outDescription.fKind = inStatement.fKind;
     outDescription.fText = inStatement.fText;
+    // A replication names the variables of its stamps after "REMOTE STAMP"
+    // and "LOCAL STAMP".
+    outDescription.fRemoteStampName = VString(kNoRemoteStamp);
+    outDescription.fLocalStampName = VString(kNoLocalStamp);
+    if (inStatement.fKind == SQLS_Kind_ReplicateSelect || inStatement.fKind == SQLS_Kind_Synchronize) {
+        std::vector<Token> t;
+        sqls::Tokenize(inStatement.fSQL, t);
+        size_t marker = 0;
+        for (size_t i = 0; i < t.size(); ++i) {
+            if (t[i].fKind != Token::kMarker)
+                continue;
+            if (i >= 2 && IsWord(t[i - 1], "STAMP") && marker < inStatement.fParameters.size()) {
+                if (IsWord(t[i - 2], "REMOTE"))
+                    outDescription.fRemoteStampName = inStatement.fParameters[marker].fName;
+                else if (IsWord(t[i - 2], "LOCAL"))
+                    outDescription.fLocalStampName = inStatement.fParameters[marker].fName;
+            }
+            ++marker;
+        }
+    }
 }
 
 // Parses a text; 1417 for a blank text, 1607 for one with no statement.
@@ -1338,6 +1358,10 @@ VError CSQLServer::ExecuteStatement(int64_t inSession, int32_t inIndex,
         sqls::Tokenize(statement.fSQL, statement.fTokens);
     ExecContext exec{*s, statement, result, inValues, ioExecution, conn, statement.fTokens, inProgress};
     switch (statement.fKind) {
+        case SQLS_Kind_ReplicateSelect:
+        case SQLS_Kind_Synchronize:
+            return Fail(SQLS_ERR_UNSUPPORTED, ioExecution.fErrorText,
+                        "A replication exchanges records with a remote source only.");
         case SQLS_Kind_Select: return RunSelect(exec, inQueryBySQL);
         case SQLS_Kind_Insert: return RunInsert(exec);
         case SQLS_Kind_Update: return RunUpdate(exec);

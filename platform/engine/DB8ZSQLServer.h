@@ -84,9 +84,9 @@ const char* sqls_ErrorMessage(uint32_t inNumber);
 // own statement classes apart.
 enum SQLSStatementKind : int16_t {
     SQLS_Kind_ExecuteImmediate = 0,
-    SQLS_Kind_ReplicateSelect = 1,   // kept for remote servers: never made here
-    SQLS_Kind_Synchronize = 2,       // idem
-    SQLS_Kind_LocalOnClient = 3,     // idem
+    SQLS_Kind_ReplicateSelect = 1,   // REPLICATE: records from a remote source
+    SQLS_Kind_Synchronize = 2,       // SYNCHRONIZE: records both ways with it
+    SQLS_Kind_LocalOnClient = 3,     // kept for remote servers: never made here
     SQLS_Kind_LocalOnClient2 = 4,    // idem
     SQLS_Kind_StructureChange = 5,
     SQLS_Kind_Initial = 6,
@@ -112,7 +112,13 @@ struct SQLSDescription {
     VString fErrorText;
     int32_t fLine = 0;
     int32_t fColumn = 0;
+    // Replications (kinds 1 and 2): the references after "REMOTE STAMP" and
+    // "LOCAL STAMP", or these marks when the statement names none.
+    VString fRemoteStampName;
+    VString fLocalStampName;
 };
+constexpr const char* kNoRemoteStamp = "-1001";
+constexpr const char* kNoLocalStamp = "-1002";
 
 // What one execution gives back.
 struct SQLSExecution {
@@ -239,6 +245,15 @@ public:
     [[nodiscard]] VError ReplicateTable(CDB8ZBase* inBase, int16_t inTable, const std::vector<int16_t>& inFields,
                                         int64_t inStamp, VStream& outStream, int64_t inSkip, int64_t inTop,
                                         const std::vector<VString>* inFormats);
+
+    // Runs the statements of a script text, in order, on a session of its
+    // own over the base and context. inErrorAction 0 stops at the first
+    // failing statement; any other value runs the rest. The first failure's
+    // code and text, or 0 (a text with nothing to run is 0). Statements
+    // with references fail: a script has no values to give them.
+    [[nodiscard]] VError RunScript(const VString& inText, CDB8ZBase* inBase, CDB8ZBaseContext* inContext,
+                                   uint32_t inUserID, int32_t inErrorAction, VProgressIndicator* inProgress,
+                                   VString& outErrorText);
 
     // Server settings.
     SQLSSettings GetSettings() const;

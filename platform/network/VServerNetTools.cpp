@@ -1,6 +1,8 @@
 // Addresses, the "srvr" codes and the TCP listener (see VServerNetTools.h).
 #include "platform/network/VServerNetTools.h"
 
+#include <atomic>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <ifaddrs.h>
@@ -132,7 +134,16 @@ VString ServerNetTools::GetPeerIP(const VTCPEndPoint* inEndPoint)
     return inEndPoint != nullptr ? VString(inEndPoint->GetPeerIP().c_str()) : VString();
 }
 
-uint32_t ServerNetTools::GetDefaultClientIdleTimeOut() { return 20000; }
+namespace {
+std::atomic<uint32_t> sDefaultClientIdleTimeOut{20000};
+}
+
+uint32_t ServerNetTools::GetDefaultClientIdleTimeOut() { return sDefaultClientIdleTimeOut.load(); }
+
+void ServerNetTools::SetDefaultClientIdleTimeOut(uint32_t inMilliseconds)
+{
+    sDefaultClientIdleTimeOut.store(inMilliseconds);
+}
 
 VString ServerNetTools::GetAnyIP() { return VNetAddress::GetAnyIP(); }
 

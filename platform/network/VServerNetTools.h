@@ -66,7 +66,10 @@ namespace ServerNetTools {
 // The first address the host resolves to, as text; empty when none.
 VString GetFirstResolvedAddress(const VString& inHost);
 VString GetPeerIP(const VTCPEndPoint* inEndPoint);
+// The idle time-out, in milliseconds, that client connections made from now
+// on take (20000 until set).
 uint32_t GetDefaultClientIdleTimeOut();
+void SetDefaultClientIdleTimeOut(uint32_t inMilliseconds);
 // Whether addresses are IPv6 sockets carrying IPv4 ones ("::ffff:a.b.c.d").
 inline bool WithV4MappedV6() { return true; }
 // The any-address text ("0.0.0.0") and whether a text is an any-address

@@ -1,6 +1,9 @@
 // The SQL connector's connections over the service's protocol.
 #include "sql/remote/SQL8ZConnector.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "platform/network/VTCPEndPoint.h"
 
 using namespace ovak;
@@ -16,8 +19,170 @@ bool CSQL8ZConnection::IsConnected() const { return fEndPoint && fEndPoint->IsCo
 
 bool CSQL8ZConnection::IsSecure() const { return fEndPoint && fEndPoint->IsSecure(); }
 
+// --- Raw streams ----------------------------------------------------------
+
+VSQLRawStream::VSQLRawStream(CSQL8ZConnection* inConnection) : fConnection(inConnection)
+{
+    SetLittleEndian();
+    if (fConnection != nullptr) {
+        fConnection->fOpenRaw = this;
+        fEndPoint = fConnection->fEndPoint.get();
+        fTimeoutMs = Wait(fConnection->fIdleTimeOut);
+        fFrameCap = fConnection->fFrameCap;
+    }
+}
+
+VSQLRawStream::VSQLRawStream(VTCPEndPoint* inEndPoint, int32_t inTimeoutMs, uint32_t inFrameCap)
+    : fEndPoint(inEndPoint), fTimeoutMs(inTimeoutMs), fFrameCap(inFrameCap)
+{
+    SetLittleEndian();
+}
+
+bool VSQLRawStream::_Connected() const { return fEndPoint != nullptr && fEndPoint->IsConnected(); }
+
+VError VSQLRawStream::_Broken(VError inCode)
+{
+    if (fConnection != nullptr)
+        return fConnection->_Broken(inCode);
+    if (fEndPoint != nullptr)
+        fEndPoint->Close();
+    return inCode;
+}
+
+VSQLRawStream::~VSQLRawStream() { End(); }
+
+int64_t VSQLRawStream::DoGetSize() const
+{
+    // What a read may still hope for: what came in, and a frame more while
+    // the server writes.
+    const int64_t buffered = int64_t(fIn.size() - fInPos);
+    return fEndPoint != nullptr && !fPeerEnded ? buffered + int64_t(fFrameCap) : buffered;
+}
+
+VError VSQLRawStream::PutData(const void* inBuffer, VSize inLength)
+{
+    if (GetLastError() != VE_OK)
+        return GetLastError();
+    if (fEndPoint == nullptr)
+        return SetError(MakeSQCOError(SQCO_ERR_NOT_CONNECTED));
+    fOut.append(static_cast<const char*>(inBuffer), inLength);
+    return fOut.size() >= kRowsFrameTarget ? Flush() : VE_OK;
+}
+
+VError VSQLRawStream::Flush()
+{
+    if (GetLastError() != VE_OK)
+        return GetLastError();
+    if (fOut.empty())
+        return VE_OK;
+    if (!_Connected())
+        return SetError(MakeSQCOError(SQCO_ERR_NOT_CONNECTED));
+    VError err = WriteFrame(*fEndPoint, EFrame::kStreamData, fOut, fTimeoutMs);
+    fOut.clear();
+    return err != VE_OK ? SetError(_Broken(err)) : VE_OK;
+}
+
+VError VSQLRawStream::_Fill()
+{
+    if (VError err = Flush(); err != VE_OK)
+        return err;
+    fIn.clear();
+    fInPos = 0;
+    while (fIn.empty()) {
+        if (!_Connected())
+            return MakeSQCOError(SQCO_ERR_NOT_CONNECTED);
+        if (fPeerEnded)
+            return VE_STREAM_EOF;
+        EFrame type;
+        VError err = ReadFrame(*fEndPoint, type, fIn, fFrameCap, fTimeoutMs);
+        if (err != VE_OK)
+            return _Broken(err);
+        if (type == EFrame::kStreamEnd)
+            fPeerEnded = true;
+        else if (type != EFrame::kStreamData)
+            return _Broken(MakeSQCOError(SQCO_ERR_MALFORMED));
+        if (fPeerEnded)
+            fIn.clear();
+    }
+    return VE_OK;
+}
+
+VError VSQLRawStream::GetData(void* outBuffer, VSize inLength, VSize* outCount)
+{
+    if (outCount != nullptr)
+        *outCount = 0;
+    if (GetLastError() != VE_OK)
+        return GetLastError();
+    auto* out = static_cast<char*>(outBuffer);
+    VSize got = 0;
+    while (got < inLength) {
+        if (fInPos == fIn.size()) {
+            if (VError err = _Fill(); err != VE_OK) {
+                if (outCount != nullptr)
+                    *outCount = got;
+                return SetError(err);
+            }
+        }
+        const VSize n = std::min<VSize>(inLength - got, VSize(fIn.size() - fInPos));
+        std::memcpy(out + got, fIn.data() + fInPos, n);
+        fInPos += n;
+        got += n;
+    }
+    if (outCount != nullptr)
+        *outCount = got;
+    return VE_OK;
+}
+
+void VSQLRawStream::End()
+{
+    if (fEndPoint == nullptr)
+        return;
+    if (GetLastError() == VE_OK)
+        (void)Flush();
+    if (_Connected()) {
+        if (WriteFrame(*fEndPoint, EFrame::kStreamEnd, std::string(), fTimeoutMs) != VE_OK)
+            (void)_Broken(MakeSQCOError(SQCO_ERR_TRANSPORT));
+        // What the peer still writes, up to its own end, is not read by
+        // anyone.
+        std::string skipped;
+        while (!fPeerEnded && _Connected()) {
+            EFrame type;
+            if (ReadFrame(*fEndPoint, type, skipped, fFrameCap, fTimeoutMs) != VE_OK ||
+                (type != EFrame::kStreamData && type != EFrame::kStreamEnd)) {
+                (void)_Broken(MakeSQCOError(SQCO_ERR_TRANSPORT));
+                break;
+            }
+            fPeerEnded = type == EFrame::kStreamEnd;
+        }
+    }
+    if (fConnection != nullptr && fConnection->fOpenRaw == this)
+        fConnection->fOpenRaw = nullptr;
+    fConnection = nullptr;
+    fEndPoint = nullptr;
+}
+
+VSQL8ZResultSet::~VSQL8ZResultSet() { CloseAndRelease(); }
+
+void VSQL8ZResultSet::UnUseRawStream()
+{
+    if (fRaw)
+        (void)fRaw->Flush();
+}
+
+void VSQL8ZResultSet::CloseAndRelease()
+{
+    if (fRaw)
+        fRaw->End();
+}
+
+// --- Connections -----------------------------------------------------------
+
 void CSQL8ZConnection::Close()
 {
+    if (fOpenRaw != nullptr) {
+        fOpenRaw->End();
+        fOpenRaw = nullptr;
+    }
     if (!IsConnected())
         return;
     (void)WriteFrame(*fEndPoint, EFrame::kQuit, std::string(), 1000);
@@ -69,6 +234,8 @@ VError CSQL8ZConnection::Execute(const VString& inText, const std::vector<Parame
                                  std::unique_ptr<VSQL8ZResultSet>& outResult, VString& outErrorText)
 {
     outResult.reset();
+    if (fOpenRaw != nullptr)
+        fOpenRaw->End();
     if (!IsConnected())
         return MakeSQCOError(SQCO_ERR_NOT_CONNECTED);
     Writer w;
@@ -128,11 +295,15 @@ VError CSQL8ZConnection::Execute(const VString& inText, const std::vector<Parame
                     return _Broken(MakeSQCOError(SQCO_ERR_MALFORMED));
                 break;
             }
-            case EFrame::kResultEnd:
-                if (!header)
+            case EFrame::kResultEnd: {
+                uint8_t raw = 0;
+                if (!header || (!r.AtEnd() && (!r.U8(raw) || raw > 1 || !r.AtEnd())))
                     return _Broken(MakeSQCOError(SQCO_ERR_MALFORMED));
+                if (raw == 1)
+                    result->fRaw = std::make_unique<VSQLRawStream>(this);
                 outResult = std::move(result);
                 return VE_OK;
+            }
             default:
                 return _Broken(MakeSQCOError(SQCO_ERR_MALFORMED));
         }

@@ -12,6 +12,7 @@
 
 #include "platform/core/VError.h"
 #include "platform/core/VObject.h"
+#include "platform/core/VStream.h"
 #include "platform/core/VString.h"
 #include "platform/core/VUUID.h"
 #include "platform/core/VValue.h"
@@ -22,9 +23,57 @@ class VTCPEndPoint;
 class VTCPSelectIOPool;
 }   // namespace ovak
 
-// The rows of one remote result, read whole.
+class CSQL8ZConnection;
+
+// The raw stream of a remote result: the bytes the server writes on it are
+// read, the bytes written here go to the server (sent before the next read
+// and when the stream ends). Integers in little-endian order. A read past
+// what the server sent before its end of stream answers VE_STREAM_EOF; a
+// broken connection SQCO 4. Ending it tells the server and skips what it
+// still sends until its own end.
+class VSQLRawStream : public ovak::VStream {
+public:
+    // The client's stream over its connection (the connection's open raw
+    // stream until it ends), or either end's over an end point.
+    explicit VSQLRawStream(CSQL8ZConnection* inConnection);
+    VSQLRawStream(ovak::VTCPEndPoint* inEndPoint, int32_t inTimeoutMs, uint32_t inFrameCap);
+    ~VSQLRawStream() override;
+    ovak::VError PutData(const void* inBuffer, ovak::VSize inLength) override;
+    ovak::VError GetData(void* outBuffer, ovak::VSize inLength, ovak::VSize* outCount = nullptr) override;
+    [[nodiscard]] ovak::VError Flush();
+    void End();
+    bool IsEnded() const { return fEndPoint == nullptr; }
+
+protected:
+    ovak::VError DoPutData(const void*, ovak::VSize) override { return ovak::VE_OK; }
+    ovak::VError DoGetData(void*, ovak::VSize& ioCount) override
+    {
+        ioCount = 0;
+        return ovak::VE_OK;
+    }
+    int64_t DoGetSize() const override;
+
+private:
+    friend class CSQL8ZConnection;
+    ovak::VError _Fill();
+    ovak::VError _Broken(ovak::VError inCode);
+    bool _Connected() const;
+    CSQL8ZConnection* fConnection = nullptr;
+    ovak::VTCPEndPoint* fEndPoint = nullptr;
+    int32_t fTimeoutMs = 0;
+    uint32_t fFrameCap = sqlremote::kDefaultFrameCap;
+    std::string fIn;
+    size_t fInPos = 0;
+    std::string fOut;
+    bool fPeerEnded = false;
+};
+
+// The rows of one remote result, read whole, with a cursor for readers
+// that take them one at a time, and the raw stream the server opened after
+// them (replications).
 class VSQL8ZResultSet {
 public:
+    ~VSQL8ZResultSet();
     int32_t GetRowCount() const { return int32_t(fRows.size()); }
     int32_t GetColumnCount() const { return int32_t(fNames.size()); }
     // Rows the statement changed (its count when it returned no rows).
@@ -36,9 +85,25 @@ public:
     {
         return fRows[size_t(inRow)][size_t(inColumn)].get();
     }
+    // The cursor: Next moves to the next row (false past the last); the
+    // current row's value of a column (null for SQL NULL or no row).
+    bool Next() { return ++fCursor < int64_t(fRows.size()); }
+    const ovak::VValueSingle* GetCurrentValue(int32_t inColumn) const
+    {
+        if (fCursor < 0 || fCursor >= int64_t(fRows.size()) || inColumn < 0 || inColumn >= GetColumnCount())
+            return nullptr;
+        return GetValue(int32_t(fCursor), inColumn);
+    }
+    // The raw stream, null when the server opened none; given back after
+    // use. Closing ends it.
+    ovak::VStream* GetRawStreamWithUse() { return fRaw.get(); }
+    void UnUseRawStream();
+    void CloseAndRelease();
 
 private:
     friend class CSQL8ZConnection;
+    int64_t fCursor = -1;
+    std::unique_ptr<VSQLRawStream> fRaw;
     std::vector<ovak::VString> fNames;
     std::vector<uint8_t> fKinds;
     std::vector<std::vector<std::unique_ptr<ovak::VValueSingle>>> fRows;
@@ -70,6 +135,7 @@ public:
 
 private:
     friend class SQL8ZConnector;
+    friend class VSQLRawStream;
     CSQL8ZConnection() = default;
     ovak::VError _Request(sqlremote::EFrame inType, const std::string& inPayload, ovak::VError& outCode);
     ovak::VError _Broken(ovak::VError inCode);
@@ -78,6 +144,7 @@ private:
     bool fLocal = false;
     uint32_t fIdleTimeOut = 0;
     uint32_t fFrameCap = sqlremote::kDefaultFrameCap;
+    VSQLRawStream* fOpenRaw = nullptr;   // the raw stream being exchanged
 };
 
 class SQL8ZConnector {

@@ -16,6 +16,8 @@
 #include "platform/network/VServerDiscovery.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VTCPEndPoint.h"
+#include "sql/VSQLServerCommands.h"
+#include "values/calling/Runtime8zLink.h"
 #include "sql/remote/SQL8ZConnector.h"
 #include "sql/remote/VSQLRemoteProtocol.h"
 
@@ -151,7 +153,7 @@ VError Resolve8ZServerName(const VString& inName, uint32_t inTimeOutMs, VString&
     return MakeError(kRemoteNamesSignature, SQPS_ERR_NO_SERVER);
 }
 
-CSQL8ZConnection* ConnectToRemote8ZSQL(runtime8zLink* /*inLink*/, const VString& inName, const VString& inUser,
+CSQL8ZConnection* ConnectToRemote8ZSQL(runtime8zLink* inLink, const VString& inName, const VString& inUser,
                                        const VString& inPassword, uint32_t inTimeOutMs, VError& outError)
 {
     outError = VE_OK;
@@ -212,7 +214,7 @@ CSQL8ZConnection* ConnectToRemote8ZSQL(runtime8zLink* /*inLink*/, const VString&
     options.fPool = VTCPSelectIOPool::GetShared();
     CSQL8ZConnection* c = SQL8ZConnector::Connect(options, outError);
     if (c != nullptr && outError == VE_OK && c->IsConnected()) {
-        c->SetIdleTimeOut(ServerNetTools::GetDefaultClientIdleTimeOut());
+        c->SetIdleTimeOut(sql_GetSQLEndPointIdleTimeOut(runtime8zLink::LanguageContextOf(inLink)));
     }
     return c;
 }

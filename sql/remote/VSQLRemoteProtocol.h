@@ -31,7 +31,9 @@ enum class EFrame : uint8_t {
     kExecute = 'X',        // statement text, parameter count, parameters (values or toolbox arrays)
     kResultHeader = 'H',   // affected rows, column count, per column its name and kind
     kRows = 'W',           // row count, then per row one value per column
-    kResultEnd = 'Z',      // empty: the result is complete
+    kResultEnd = 'Z',      // the result is complete; an optional byte 1: a raw stream follows
+    kStreamData = 'B',     // bytes of a result's raw stream, either way
+    kStreamEnd = 'Y',      // empty: the sender writes no more on the raw stream
     kStartServer = 'S',    // empty; answered by kDone
     kStopServer = 'T',     // empty; answered by kDone
     kDone = 'D',           // 64-bit code
@@ -48,13 +50,15 @@ constexpr size_t kRowsFrameTarget = 256 * 1024;
 // Connector errors ("SQCO").
 constexpr ovak::OsType kSQLConnectorSignature = ovak::FourCC("SQCO");
 enum : uint32_t {
-    SQCO_ERR_CONNECT = 1,          // no connection could be made
-    SQCO_ERR_TLS = 2,              // the TLS handshake failed
-    SQCO_ERR_LOGIN = 3,            // the service refused the login
-    SQCO_ERR_TRANSPORT = 4,        // the connection broke or timed out
-    SQCO_ERR_FRAME_TOO_LONG = 5,   // a frame beyond the cap
-    SQCO_ERR_MALFORMED = 6,        // a frame that does not read as its type
-    SQCO_ERR_NOT_CONNECTED = 7,    // the connection is closed
+    SQCO_ERR_CONNECT = 1,           // no connection could be made
+    SQCO_ERR_TLS = 2,               // the TLS handshake failed
+    SQCO_ERR_LOGIN = 3,             // the service refused the login
+    SQCO_ERR_TRANSPORT = 4,         // the connection broke or timed out
+    SQCO_ERR_FRAME_TOO_LONG = 5,    // a frame beyond the cap
+    SQCO_ERR_MALFORMED = 6,         // a frame that does not read as its type
+    SQCO_ERR_NOT_CONNECTED = 7,     // the connection is closed
+    SQCO_ERR_NO_MORE_ROWS = 1017,   // a replication result has no further record
+    SQCO_ERR_NO_COLUMN = 1018,      // a column outside a result's columns
 };
 constexpr ovak::VError MakeSQCOError(uint32_t inNumber) { return ovak::MakeError(kSQLConnectorSignature, inNumber); }
 

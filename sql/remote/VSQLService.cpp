@@ -3,6 +3,7 @@
 #include "sql/remote/VSQLService.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "Sources/CoreRuntime/VEnvironmentLog.h"
@@ -13,6 +14,7 @@
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VTCPEndPoint.h"
 #include "sql/VSQLBlocks.h"
+#include "sql/remote/SQL8ZConnector.h"
 #include "sql/remote/VSQLRemoteProtocol.h"
 
 using namespace ovak;
@@ -86,7 +88,204 @@ struct Outgoing {
 // Runs one Execute frame: every statement of the text, parameters taken in
 // order of their references; arrays run the statement once per element.
 // The result of the last statement goes back.
-VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSession, Reader& ioReader)
+// The names of a statement's text: words and bracketed names (brackets
+// taken off), upper-cased words kept as written for names.
+std::vector<std::string> Words(const VString& inText)
+{
+    std::vector<std::string> words;
+    const std::string t = inText.ToStdString();
+    for (size_t i = 0; i < t.size();) {
+        const unsigned char c = static_cast<unsigned char>(t[i]);
+        if (c == '[') {
+            const size_t end = t.find(']', i + 1);
+            words.push_back(t.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1));
+            i = end == std::string::npos ? t.size() : end + 1;
+        } else if (std::isalnum(c) || c == '_' || c >= 0x80) {
+            size_t end = i;
+            while (end < t.size() && (std::isalnum(static_cast<unsigned char>(t[end])) || t[end] == '_' ||
+                                      static_cast<unsigned char>(t[end]) >= 0x80))
+                ++end;
+            words.push_back(t.substr(i, end - i));
+            i = end;
+        } else {
+            if (c == ':' || c == ',' || c == '(' || c == ')' || c == ';')
+                words.push_back(std::string(1, char(c)));
+            ++i;
+        }
+    }
+    return words;
+}
+
+bool IsWord(const std::string& inWord, const char* inUpper)
+{
+    if (inWord.size() != std::strlen(inUpper))
+        return false;
+    for (size_t i = 0; i < inWord.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(inWord[i])) != inUpper[i])
+            return false;
+    return true;
+}
+
+// The field of a reference "[Table]Field" or "[Table].[Field]" of a table.
+int16_t FieldOfReference(const VString& inName, CDB8ZTable& inTable)
+{
+    std::vector<std::string> parts = Words(inName);
+    if (parts.size() < 2)
+        return -1;
+    VRefPtr<CDB8ZField> field(inTable.RetainFieldByName(VString(parts.back().c_str())), false);
+    return field ? field->GetPosInRec() : int16_t(-1);
+}
+
+// The 64-bit value of the parameter of a stamp reference (0 when none).
+int64_t StampParameter(const SQLSDescription& inDescription, const std::vector<Parameter>& inParameters,
+                       const VString& inName)
+{
+    for (size_t i = 0; i < inDescription.fParameterNames.size() && i < inParameters.size(); ++i) {
+        if (inDescription.fParameterNames[i] == inName && inParameters[i].fValue && !inParameters[i].fIsArray)
+            return inParameters[i].fValue->GetLong8();
+    }
+    return 0;
+}
+
+// A replication statement: records of a table of this base for a remote
+// client. The result is one row holding the table's stamp (what the
+// client's remote stamp becomes); the raw stream then carries a flag byte,
+// the table's stamp and the records changed from the client's remote stamp
+// on (the table's change form in a block for field targets, replication
+// records for arrays). A synchronisation then waits for the client's
+// "Replicate A OK", asks for its changes from its local stamp, integrates
+// them and confirms with "Replicate B OK" (else "Replicate B Error" and
+// the error's code).
+VError RunReplication(VTCPEndPoint& ioEndPoint, CDB8ZBaseContext* inContext, const SQLSDescription& inDescription,
+                      const std::vector<Parameter>& inParameters, uint32_t inFrameCap)
+{
+    const std::vector<std::string> words = Words(inDescription.fText);
+    const bool sync = inDescription.fKind == SQLS_Kind_Synchronize;
+    CDB8ZBase* base = inContext != nullptr ? inContext->GetBase() : nullptr;
+    std::string tableName;
+    std::vector<std::string> columns;
+    size_t i = 1;
+    if (!sync) {
+        for (; i < words.size() && !IsWord(words[i], "FROM"); ++i)
+            if (words[i] != ",")
+                columns.push_back(words[i]);
+        ++i;
+    }
+    if (i < words.size())
+        tableName = words[i];
+    VRefPtr<CDB8ZTable> table(
+        base != nullptr && !tableName.empty() ? base->RetainTableByName(VString(tableName.c_str())) : nullptr, false);
+    if (!table)
+        return SendError(ioEndPoint, MakeSQLSError(SQLS_ERR_TABLE_NOT_FOUND),
+                         VString(("The table " + tableName + " does not exist.").c_str()));
+    std::vector<int16_t> fields;
+    for (const std::string& c : columns) {
+        VRefPtr<CDB8ZField> field(table->RetainFieldByName(VString(c.c_str())), false);
+        if (!field)
+            return SendError(ioEndPoint, MakeSQLSError(1102), VString(("The field " + c + " does not exist.").c_str()));
+        fields.push_back(field->GetPosInRec());
+    }
+    // A synchronisation's fields are its INTO fields.
+    if (sync) {
+        for (const VString& name : inDescription.fIntoNames) {
+            const int16_t f = FieldOfReference(name, *table);
+            if (f < 0)
+                return SendError(ioEndPoint, MakeSQLSError(1102),
+                                 VString("A field of the INTO clause does not exist."));
+            fields.push_back(f);
+        }
+    }
+    if (fields.empty())
+        return SendError(ioEndPoint, MakeSQLSError(1414), VString("The replication names no field."));
+    if (!table->IsReplicationEnabled())
+        return SendError(ioEndPoint, MakeSQLSError(SQLS_ERR_UNSUPPORTED),
+                         VString("The table does not keep replication stamps."));
+    VError err = VE_OK;
+    const int64_t stamp = table->GetReplicationStamp(inContext, err);
+    if (err != VE_OK)
+        return SendError(ioEndPoint, err, VString("Failed to read the table's stamp."));
+    const int64_t from = StampParameter(inDescription, inParameters, inDescription.fRemoteStampName);
+    VPtrStream records;
+    records.SetLittleEndian();
+    if ((err = records.OpenWriting()) == VE_OK) {
+        if (inDescription.fIntoTable != -1)
+            err = table->WriteChanges(inContext, fields, from, 0, -1, false, records);
+        else
+            err = table->WriteReplicationRecords(inContext, fields, from, records);
+    }
+    if (err != VE_OK)
+        return SendError(ioEndPoint, err, VString("Failed to read the changes."));
+
+    Outgoing out{ioEndPoint};
+    Writer h;
+    h.U32(1);
+    h.U32(1);
+    h.Text(std::string(fields.size(), 'c'));
+    h.U8(VK_LONG8);
+    out.Add(EFrame::kResultHeader, h.Data());
+    Writer row;
+    row.U32(1);
+    VLong8 stampValue(stamp);
+    row.Value(&stampValue);
+    out.Add(EFrame::kRows, row.Data());
+    Writer end;
+    end.U8(1);
+    out.Add(EFrame::kResultEnd, end.Data());
+    if ((err = out.Flush()) != VE_OK)
+        return err;
+
+    VSQLRawStream raw(&ioEndPoint, kWriteTimeoutMs, inFrameCap);
+    (void)raw.PutByte(0);
+    (void)raw.PutLong8(stamp);
+    if (inDescription.fIntoTable != -1)
+        (void)raw.PutLong8(int64_t(records.GetDataSize()));
+    (void)raw.PutData(records.GetDataPtr(), records.GetDataSize());
+    if (sync) {
+        VString answer;
+        if (raw.GetString(answer) == VE_OK && answer.ToStdString() == "Replicate A OK") {
+            (void)raw.PutLong8(StampParameter(inDescription, inParameters, inDescription.fLocalStampName));
+            uint8_t zero = 1;
+            int64_t echoed = 0, size = -1;
+            std::string block;
+            VError got = raw.Get(&zero);
+            if (got == VE_OK)
+                got = raw.GetLong8(echoed);
+            if (got == VE_OK)
+                got = raw.GetLong8(size);
+            if (got == VE_OK && (size < 0 || size > int64_t(inFrameCap) * 64))
+                got = VE_STREAM_BAD_DATA;
+            // The block is read as it comes, never allocated ahead of its bytes.
+            while (got == VE_OK && int64_t(block.size()) < size) {
+                const size_t n = size_t(std::min<int64_t>(size - int64_t(block.size()), 1 << 20));
+                const size_t at = block.size();
+                block.resize(at + n);
+                VSize count = 0;
+                got = raw.GetData(block.data() + at, VSize(n), &count);
+                if (got == VE_OK && count != n)
+                    got = VE_STREAM_EOF;
+            }
+            int64_t after = stamp;
+            if (got == VE_OK) {
+                VConstPtrStream in(block.data(), VSize(block.size()));
+                got = in.OpenReading();
+                if (got == VE_OK)
+                    got = table->IntegrateRecords(in, fields, after, inContext, false);
+            }
+            (void)raw.PutLong8(after);
+            if (got == VE_OK) {
+                (void)raw.PutString(VString("Replicate B OK"));
+            } else {
+                (void)raw.PutString(VString("Replicate B Error"));
+                (void)raw.PutLong8(int64_t(got));
+            }
+        }
+    }
+    raw.End();
+    return VE_OK;
+}
+
+VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSession, Reader& ioReader,
+                  CDB8ZBaseContext* inContext, uint32_t inFrameCap)
 {
     VString text;
     uint32_t count = 0;
@@ -106,6 +305,12 @@ VError RunExecute(VTCPEndPoint& ioEndPoint, CSQLServer* inServer, int64_t inSess
     VError err = inServer->ParseStatements(inSession, text, parsed);
     if (err != VE_OK)
         return SendError(ioEndPoint, err, parsed.fErrorText);
+    if (parsed.fCount == 1 && (parsed.fKind == SQLS_Kind_ReplicateSelect || parsed.fKind == SQLS_Kind_Synchronize)) {
+        SQLSDescription d;
+        if ((err = inServer->DescribeStatement(inSession, 0, d)) != VE_OK)
+            return SendError(ioEndPoint, err, d.fErrorText);
+        return RunReplication(ioEndPoint, inContext, d, parameters, inFrameCap);
+    }
     size_t next = 0;
     SQLSExecution last;
     std::vector<VString> names;
@@ -303,7 +508,16 @@ int32_t VSQLService::GetPort() const
     return fListener ? fListener->GetPort() : 0;
 }
 
-bool VSQLService::_Login(VTCPEndPoint& ioEndPoint, const std::string& inPayload, uint32_t& outUserID)
+void VSQLService::CloseServerUserConnections(const VUUID& inServerUser)
+{
+    std::lock_guard<std::mutex> g(fEndPointsLock);
+    for (const auto& [endPoint, user] : fServerUsers)
+        if (user == inServerUser)
+            endPoint->Shutdown();
+}
+
+bool VSQLService::_Login(VTCPEndPoint& ioEndPoint, const std::string& inPayload, uint32_t& outUserID,
+                         VUUID& outServerUser)
 {
     Reader r(inPayload);
     uint8_t version = 0, local = 0;
@@ -327,6 +541,7 @@ bool VSQLService::_Login(VTCPEndPoint& ioEndPoint, const std::string& inPayload,
             Log(4, "SQL service: local login refused", peer);
             return false;
         }
+        outServerUser = uuid;
         return true;
     }
     if (user == VString("Administrator") && password.GetLength() == 0) {
@@ -364,6 +579,9 @@ void VSQLService::_Serve(std::unique_ptr<VTCPEndPoint> inEndPoint)
             std::lock_guard<std::mutex> g(fService->fEndPointsLock);
             auto& v = fService->fEndPoints;
             v.erase(std::remove(v.begin(), v.end(), fEndPoint), v.end());
+            auto& u = fService->fServerUsers;
+            u.erase(std::remove_if(u.begin(), u.end(), [this](const auto& p) { return p.first == fEndPoint; }),
+                    u.end());
         }
     } unlist{this, &e};
 
@@ -398,7 +616,12 @@ void VSQLService::_Serve(std::unique_ptr<VTCPEndPoint> inEndPoint)
     if (length > 0 && e.ReadExactly(payload.data(), length, kTLSTimeoutMs) != VTCPEndPoint::EResult::kOK)
         return;
     uint32_t userID = 0;
-    const bool accepted = _Login(e, payload, userID);
+    VUUID serverUser;
+    const bool accepted = _Login(e, payload, userID, serverUser);
+    if (accepted && !serverUser.IsNullUUID()) {
+        std::lock_guard<std::mutex> g(fEndPointsLock);
+        fServerUsers.emplace_back(&e, serverUser);
+    }
     // The password's bytes do not outlive the login.
     std::fill(payload.begin(), payload.end(), '\0');
     if (!accepted) {
@@ -428,7 +651,7 @@ void VSQLService::_Serve(std::unique_ptr<VTCPEndPoint> inEndPoint)
         Reader r(payload);
         switch (type) {
             case EFrame::kExecute:
-                err = RunExecute(e, server, session.fID, r);
+                err = RunExecute(e, server, session.fID, r, context.Get(), settings.fFrameCap);
                 break;
             case EFrame::kStartServer:
             case EFrame::kStopServer: {

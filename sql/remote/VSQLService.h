@@ -82,11 +82,16 @@ public:
     void StopSoon();
     bool IsRunning() const;
     int32_t GetPort() const;
+    // Ends the connections that a server user's remote client opened to its
+    // own server's SQL engine (the user left the server); their sessions
+    // close with them.
+    void CloseServerUserConnections(const ovak::VUUID& inServerUser);
     const VSQLServiceSettings& GetSettings() const { return fSettings; }
 
 private:
     void _Serve(std::unique_ptr<ovak::VTCPEndPoint> inEndPoint);
-    bool _Login(ovak::VTCPEndPoint& ioEndPoint, const std::string& inPayload, uint32_t& outUserID);
+    bool _Login(ovak::VTCPEndPoint& ioEndPoint, const std::string& inPayload, uint32_t& outUserID,
+                ovak::VUUID& outServerUser);
 
     mutable std::recursive_mutex fLock;
     VSQLServiceSettings fSettings;
@@ -96,6 +101,8 @@ private:
     std::thread fStopper;
     std::mutex fEndPointsLock;
     std::vector<ovak::VTCPEndPoint*> fEndPoints;
+    // The server user of each connection on the local road.
+    std::vector<std::pair<ovak::VTCPEndPoint*, ovak::VUUID>> fServerUsers;
 };
 
 // The application's one service.

@@ -371,6 +371,18 @@ TEST_F(PreferencesDialog, AddressesWebFolderAndShortcutsFile)
     EXPECT_EQ(fHarness.Real("vSQL"), fHarness.Real("vWeb"));
     EXPECT_EQ(fHarness.Real("vNames"), fHarness.Real("vWeb"));
     EXPECT_EQ(fHarness.Text("vFirst"), "");
+    // A remote client lists its server's SQL server addresses.
+    ASSERT_EQ(gDatabase_application, fDatabase);
+    VRefPtr<VValueBag> info(new VValueBag, false);
+    info->SetString(StPackedDictionaryKey("sql_server_ips"), VString("10.0.0.1 10.0.0.2"));
+    fDatabase->_SetServerInformation(info.Get());
+    fDatabase->SetRemote(true);
+    (void)Call("C_PREFS_GetSQLIPs", {"pNames", "pSQL"});
+    fDatabase->SetRemote(false);
+    fDatabase->_SetServerInformation(nullptr);
+    Run("vSQL:=Array length(aSQL)\nvSecond:=aSQL{2}\n");
+    EXPECT_EQ(fHarness.Real("vSQL"), 2);
+    EXPECT_EQ(fHarness.Text("vSecond"), "10.0.0.2");
 
     // The SQL rights of the schema: a right granted reads back; a text that
     // names no right gives 0.

@@ -14,6 +14,7 @@
 #include "../../platform/network/support/NetTestSupport.h"
 #include "sql/VBeginEndSQLSession.h"
 #include "sql/VODBCCommands.h"
+#include "opening/chain/V8ZServerConnection.h"
 #include "sql/VSQLBlocks.h"
 #include "sql/VSQLServerCommands.h"
 #include "sql/remote/SQL8ZConnector.h"
@@ -216,6 +217,35 @@ TEST_F(RemoteBlocksTest, ArraysGoAsToolboxArraysAndIntoArraysGetAllRows)
     EXPECT_EQ(session->GetConnection(), fConnection.Get());
     EXPECT_TRUE(fConnection->IsConnected());
     EXPECT_EQ(Tool(fDir + "/d.8zd", "SELECT group_concat(Code, ',') FROM Clients;"), "10,20,30\n");
+}
+
+// A connector that counts the twins it was asked for.
+class TwinCountingConnector : public ovak::IV8ZServerConnector {
+public:
+    bool GetServerPortNumber(int32_t& outPort) override
+    {
+        outPort = 0;
+        return false;
+    }
+    void SetServerPortNumber(int32_t) override {}
+    int32_t Connect(ovak::VDatabaseStartupParameters&, const VString&, ovak::VValueBag&, bool) override { return -1; }
+    ovak::CDB8ZBase* OpenRemoteBase(const ovak::VUUID&, const ovak::VFolder*) override { return nullptr; }
+    void StartCooperativeTwin() override { ++fTwins; }
+    int fTwins = 0;
+};
+
+// A remote client's process without a connection of its own gets its twin
+// on the server before its block runs there.
+TEST_F(RemoteBlocksTest, ABlockOfAProcessWithoutItsOwnConnectionStartsItsTwin)
+{
+    TwinCountingConnector connector;
+    ovak::IV8ZServerConnector* saved = ovak::opening_GetServerConnector();
+    ovak::opening_SetServerConnector(&connector);
+    const int status = Run("Begin SQL\nSELECT COUNT(*) FROM Clients INTO :vAll;\nEnd SQL\nvOK:=OK\n");
+    ovak::opening_SetServerConnector(saved);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(connector.fTwins, 1);
 }
 
 TEST_F(RemoteBlocksTest, AFailingStatementEndsTheBlockWithOneError)

@@ -15,7 +15,10 @@
 #include "sql/VODBCCommands.h"
 #include "sql/VSQLBlocks.h"
 #include "sql/VSQLLoginSession.h"
+#include "platform/network/VServerNetTools.h"
+#include "Sources/CoreRuntime/VDBParameters.h"
 #include "sql/remote/VSQLService.h"
+#include "sql/remote/SQL8ZConnector.h"
 
 namespace datatest {
 namespace {
@@ -105,6 +108,9 @@ TEST_F(SQLLoginRemoteTest, StatementsRunOnTheServerOfTheLogin)
     EXPECT_EQ(fHarness->Real("vRest"), 2);
     EXPECT_EQ(fHarness->Real("vLast"), 5);
     EXPECT_EQ(fHarness->Real("vEnd"), 1);
+    // The current SQL target is the login's name until the logout.
+    ASSERT_EQ(Run("vDSN:=Get current sqldsn\n"), 0);
+    EXPECT_EQ(fHarness->Text("vDSN"), "IP" + fName.substr(2));
 
     // Refused by the server: raised, and the next statement runs.
     ASSERT_EQ(Run("External sql execute(\"SELEC 1\")\nvBad:=OK\n"
@@ -135,9 +141,10 @@ TEST_F(SQLLoginRemoteTest, ALoginForBlocksRunsThemOnItsServer)
     EXPECT_EQ(fHarness->Real("vOK"), 0);
     EXPECT_EQ(fHarness->Text("vName"), "r4");
     // After the logout blocks run on the engine here again.
-    ASSERT_EQ(Run("External sql logout\n"
+    ASSERT_EQ(Run("External sql logout\nvDSN:=Get current sqldsn\n"
                   "Begin SQL\nSELECT Name FROM Clients WHERE Code = 5 INTO :vName;\nEnd SQL\nvOK:=OK\n"),
               0);
+    EXPECT_EQ(fHarness->Text("vDSN"), ";DB8Z_SQL_LOCAL;");
     EXPECT_EQ(fHarness->Real("vOK"), 1);
     EXPECT_EQ(fHarness->Text("vName"), "r5");
 }
@@ -159,6 +166,87 @@ TEST_F(SQLLoginRemoteTest, ColumnTargetsBecomeTheIntoClause)
     session.fInto.fBound.back().fField = 99;
     statement = VString("SELECT 1");
     EXPECT_EQ(AppendINTOToSQLStatement(statement, session, fBase.Get()), ovak::MakeSQLSError(1002));
+}
+
+}   // namespace datatest
+
+namespace datatest {
+
+// Database parameter 54: a value from 0 on is the default idle time-out of
+// connections made later (seconds); a negative one is this process's SQL
+// end point's, given to its open connection and to the next one it opens.
+TEST_F(SQLLoginRemoteTest, ParameterFiftyFourSetsTheSQLEndPointsIdleTimeOut)
+{
+    auto param = [&](bool inSet, int32_t inValue) {
+        ovak::VDBParamRequest r;
+        r.fSelector = 54;
+        r.fSet = inSet;
+        r.fValue = inValue;
+        r.fContext = &fHarness->Context();
+        bool unknown = true;
+        const int32_t answer = ovak::GetSetDBParam_local(r, &unknown);
+        EXPECT_FALSE(unknown);
+        return answer;
+    };
+    const uint32_t before = ovak::ServerNetTools::GetDefaultClientIdleTimeOut();
+    ASSERT_EQ(Run("External sql login(\"" + fName + "\";\"Alice\";\"secret\")\n"), 0);
+    ASSERT_NE(Session(), nullptr);
+    ASSERT_NE(Session()->GetConnection(), nullptr);
+    EXPECT_EQ(param(false, 0), int32_t(before / 1000));
+    EXPECT_EQ(param(true, -7), int32_t(before / 1000));
+    EXPECT_EQ(Session()->GetConnection()->GetIdleTimeOut(), 7000u);
+    EXPECT_EQ(ovak::ServerNetTools::GetDefaultClientIdleTimeOut(), before);
+    ASSERT_EQ(Run("External sql logout\nExternal sql login(\"" + fName + "\";\"Alice\";\"secret\")\n"), 0);
+    ASSERT_NE(Session(), nullptr);
+    EXPECT_EQ(Session()->GetConnection()->GetIdleTimeOut(), 7000u);
+    // The default changes for everyone, and answers in seconds.
+    EXPECT_EQ(param(true, 3), int32_t(before / 1000));
+    EXPECT_EQ(param(false, 0), 3);
+    ovak::ServerNetTools::SetDefaultClientIdleTimeOut(before);
+}
+
+}   // namespace datatest
+
+namespace datatest {
+
+// Replication against the service: the records changed since the remote
+// stamp come into arrays, the stamp moves on, a second replication brings
+// only what changed since; a synchronisation of the fields' table
+// exchanges both ways and is confirmed.
+TEST_F(SQLLoginRemoteTest, TheServiceReplicatesItsTablesRecords)
+{
+    ovak::VRefPtr<ovak::CDB8ZTable> table(fBase->RetainTable(kClients), false);
+    ASSERT_EQ(table->SetReplicationEnabled(true), ovak::VE_OK);
+    const std::string replicate =
+        "Declare text array(aName;0)\nDeclare longint array(aCode;0)\n"
+        "External sql execute(\"REPLICATE Name, Code FROM Clients FOR REMOTE STAMP :vRemote, LOCAL STAMP :vLocal "
+        "INTO :aName, :aCode\")\nvOK:=OK\nvN:=Array length(aName)\n";
+    ASSERT_EQ(Run("<>errors:=0\nExternal sql login(\"" + fName + "\";\"Alice\";\"secret\")\nvRemote:=0\nvLocal:=0\n" +
+                  replicate + "vFirst:=vRemote\nvLast:=aName{vN}\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("<>errors"), 0) << LastDescription();
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(fHarness->Real("vN"), 5);
+    EXPECT_EQ(fHarness->Text("vLast"), "r5");
+    ovak::VRefPtr<ovak::CDB8ZBaseContext> context(fBase->NewContext(), false);
+    ovak::VError err = ovak::VE_OK;
+    const double stamp = double(table->GetReplicationStamp(context.Get(), err));
+    EXPECT_EQ(fHarness->Real("vFirst"), stamp);
+    EXPECT_EQ(fHarness->Real("vLocal"), stamp);
+
+    AddClient("r6", 6, 6);
+    ASSERT_EQ(Run(replicate + "vOnly:=aName{1}\n"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 1) << LastDescription();
+    EXPECT_EQ(fHarness->Real("vN"), 1);
+    EXPECT_EQ(fHarness->Text("vOnly"), "r6");
+
+    ASSERT_EQ(Run("External sql execute(\"SYNCHRONIZE Clients FOR REMOTE STAMP :vRemote, LOCAL STAMP :vLocal\";"
+                  "[Clients]Name;[Clients]Code)\nvOK:=OK\nExternal sql cancel load\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("<>errors"), 0) << LastDescription();
+    EXPECT_EQ(fHarness->Real("vOK"), 1);
+    EXPECT_EQ(table->CountRecords(context.Get(), err), 6);
+    EXPECT_GE(fHarness->Real("vRemote"), stamp);
 }
 
 }   // namespace datatest

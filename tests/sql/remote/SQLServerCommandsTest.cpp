@@ -322,3 +322,57 @@ TEST_F(SQLServerCommandsTest, TLSWithoutACertificateDoesNotStart)
 
 }   // namespace
 }   // namespace datatest
+
+namespace datatest {
+
+// 1089: a script's statements run in order on the process's base; error
+// action 0 stops at the first failure, another value runs the rest; a
+// failure gives OK 0 and raises nothing; a missing file OK 0.
+TEST_F(SQLServerCommandsTest, AScriptRunsItsStatementsUntilOrPastAFailure)
+{
+    struct Case {
+        const char* fScript;
+        int fAction;
+        double fOK;
+        double fRows;
+    } const kCases[] = {
+        {"CREATE TABLE S1 (a INTEGER);\nINSERT INTO S1 (a) VALUES (1);\nINSERT INTO S1 (a) VALUES (2);", 0, 1, 2},
+        {"CREATE TABLE S2 (a INTEGER);\nINSERT INTO S2 (a) VALUES (1);\nINSERT INTO Nowhere (a) VALUES (2);\n"
+         "INSERT INTO S2 (a) VALUES (3);",
+         0, 0, 1},
+        {"CREATE TABLE S3 (a INTEGER);\nINSERT INTO S3 (a) VALUES (1);\nINSERT INTO Nowhere (a) VALUES (2);\n"
+         "INSERT INTO S3 (a) VALUES (3);",
+         1, 0, 2},
+    };
+    int n = 0;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.fScript);
+        ++n;
+        const std::string path = fDir + "/script" + std::to_string(n) + ".sql";
+        std::ofstream(path) << c.fScript;
+        const std::string table = "S" + std::to_string(n);
+        ASSERT_EQ(Run("<>errors:=0\nRun sql script(\"" + path + "\";" + std::to_string(c.fAction) +
+                      ")\nvOK:=OK\nvN:=-1\nBegin SQL\nSELECT COUNT(*) FROM " + table + " INTO :vN;\nEnd SQL\n"),
+                  0);
+        std::string texts;
+        for (const auto& e : fHarness->Context().GetLastErrors()) {
+            ovak::VString t;
+            e->GetErrorDescription(t);
+            texts += t.ToStdString() + "|";
+        }
+        EXPECT_EQ(fHarness->Real("vOK"), c.fOK) << texts;
+        EXPECT_EQ(fHarness->Real("<>errors"), 0);
+        EXPECT_EQ(fHarness->Real("vN"), c.fRows);
+    }
+    ASSERT_EQ(Run("<>errors:=0\nRun sql script(\"" + fDir + "/none.sql\";0)\nvOK:=OK\n"), 0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);
+    // Options are read in pairs after the error action.
+    ASSERT_EQ(Run("<>errors:=0\nRun sql script(\"" + fDir +
+                  "/script1.sql\";0;\"SQL_Use_Access_Rights\";\"TRUE\";\"x\";1)\n"
+                  "vOK:=OK\n"),
+              0);
+    EXPECT_EQ(fHarness->Real("vOK"), 0);   // S1 exists already
+    EXPECT_EQ(fHarness->Real("<>errors"), 0);
+}
+
+}   // namespace datatest

@@ -92,6 +92,25 @@ protected:
     ovak::VUUID fLiveUser;
 };
 
+// A server user that leaves ends the connections its client opened on the
+// local road; a plain login's connection stays.
+TEST_F(SQLServiceTest, ALeavingServerUsersConnectionsEnd)
+{
+    ASSERT_EQ(fService.Start(Plain()), ovak::VE_OK);
+    ovak::VError err = 0;
+    auto local = Connect(ovak::VString("Administrator"), ovak::VString(), err, true, &fLiveUser);
+    ASSERT_TRUE(local) << err;
+    auto plain = Connect(ovak::VString("Alice"), ovak::VString("secret"), err);
+    ASSERT_TRUE(plain) << err;
+    std::unique_ptr<VSQL8ZResultSet> result;
+    ovak::VString text;
+    ASSERT_EQ(local->Execute(ovak::VString("SELECT 1"), {}, result, text), ovak::VE_OK);
+    fService.CloseServerUserConnections(fLiveUser);
+    EXPECT_NE(local->Execute(ovak::VString("SELECT 1"), {}, result, text), ovak::VE_OK);
+    EXPECT_FALSE(local->IsConnected());
+    EXPECT_EQ(plain->Execute(ovak::VString("SELECT 1"), {}, result, text), ovak::VE_OK);
+}
+
 TEST_F(SQLServiceTest, AClientProcessRunsStatementsWithValuesAndArrays)
 {
     ASSERT_EQ(fService.Start(Plain()), ovak::VE_OK);
