@@ -1421,8 +1421,6 @@ bool VLineCode::RunOtherStatement(cctLink& ioLink) const
 
 int VLineCode::TestOnNumbers(cctLink& ioLink) const
 {
-    double tolerance = -1;
-    Number n{};
     const Expression& e = fExpressions[0];
     if (!e.fNumbers)
         return -1;
@@ -1442,9 +1440,18 @@ int VLineCode::TestOnNumbers(cctLink& ioLink) const
             double l = cv_Get<double>(*cell, kCVOffPayload);
             if (a.fNegate)
                 l = -l;
+            double tolerance = -1;
             return lc_Compared(lc_Sign(l, b.fRealConstant, lc_Tolerance(ioLink.fContext, tolerance)), b.fOperator);
         }
     }
+    return TestOnNumberSteps(ioLink);
+}
+
+int VLineCode::TestOnNumberSteps(cctLink& ioLink) const
+{
+    double tolerance = -1;
+    Number n{};
+    const Expression& e = fExpressions[0];
     if ((e.fReals && EvaluateRealsInline(ioLink, e, tolerance, n)) || EvaluateNumbers(ioLink, 0, tolerance, n))
         return n.fKind == CV_Bool ? (n.fLong != 0 ? 1 : 0) : -1;
     return -1;

@@ -194,6 +194,9 @@ private:
             return true;
         return EvaluateNumbers(ioLink, inExpression, ioTolerance, outValue);
     }
+    // TestOnNumbers through the flat steps (kept apart: their stack stays
+    // off the path of one operand against a constant).
+    [[gnu::noinline]] int TestOnNumberSteps(cctLink& ioLink) const;
     // RunStatement's two paths: reals into a plain target (false, with
     // nothing raised or changed, when an operand or the target holds
     // another kind), and every statement.
