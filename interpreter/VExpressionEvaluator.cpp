@@ -935,8 +935,9 @@ bool calculLink::BindOperatorArgument(const ovak::VSyntEntry& inEntry, Cell* out
 struct VSiteArgument {
     enum Action : uint8_t { kValue, kUndefined, kReference, kOperator };
     // How a value argument is read: its expression from its first token,
-    // a plain variable alone, or a constant that owns nothing alone.
-    enum Read : uint8_t { kExpression, kVariable, kConstant };
+    // a plain variable alone, a constant that owns nothing alone, or a text
+    // constant alone (its token at fToken).
+    enum Read : uint8_t { kExpression, kVariable, kConstant, kText };
     Action fAction = kValue;
     Read fRead = kExpression;
     // Values: the kind of the entry that took it, whether that entry has an
@@ -1243,10 +1244,14 @@ void calculLink::NoteArgument(SiteRecorder& ioRecorder, const ovak::VSyntEntry& 
                 value.fSpare = 0;
                 a.fRead = VSiteArgument::kConstant;
                 std::memcpy(a.fConstant, &value, sizeof a.fConstant);
+            } else if (c[2] == kConstText) {
+                a.fRead = VSiteArgument::kText;
+                a.fToken = OffsetOf(first);
             }
         }
     }
-    if (a.fToken < 0 && (a.fRead == VSiteArgument::kVariable || a.fAction == VSiteArgument::kReference))
+    if (a.fToken < 0 && (a.fRead == VSiteArgument::kVariable || a.fRead == VSiteArgument::kText ||
+                         a.fAction == VSiteArgument::kReference))
         ioRecorder.fGeneral = true;
     try {
         ioRecorder.fArguments.push_back(a);
@@ -1344,6 +1349,17 @@ bool calculLink::BindFromSite(const VCommandSite& inSite, int16_t inNumber, cons
                     return false;
                 }
                 std::memcpy(&cache.fValue, a.fConstant, sizeof a.fConstant);
+                fPosition = a.fEnd;
+                fToken = TokenAt(a.fStop);
+                break;
+            case VSiteArgument::kText:
+                // Alone, the text is its constant's value, as the walk reads
+                // it (no character reference follows it).
+                if (!fContext->CheckFreeStack()) {
+                    fToken = &sNullToken;
+                    return false;
+                }
+                ReadConstant(TokenAt(a.fToken), &cache.fValue);
                 fPosition = a.fEnd;
                 fToken = TokenAt(a.fStop);
                 break;

@@ -945,14 +945,17 @@ int32_t cct_interpreted(cctLink& ioLink)
         ioLink.fToken = &sNullToken;
         if (ctx->GetError() == 0)
             lp_Action(ioLink, kind, stack, sql);
-        if (ctx->GetError() != 0 && ctx->IsOnErrorCallbackEnabled() && !ctx->IsAborting()) {
-            const int32_t chosen = ioLink.fCurrentLine;
-            ioLink.fCurrentLine = line;
-            lp_RunOnErrorCallback(ctx, ctx->GetError());
-            ctx->SetError(0);
-            ioLink.fCurrentLine = chosen;
+        // A clean line of a run that is not aborted goes straight on.
+        if (ctx->GetError() != 0 || ctx->IsAborting()) [[unlikely]] {
+            if (ctx->GetError() != 0 && ctx->IsOnErrorCallbackEnabled() && !ctx->IsAborting()) {
+                const int32_t chosen = ioLink.fCurrentLine;
+                ioLink.fCurrentLine = line;
+                lp_RunOnErrorCallback(ctx, ctx->GetError());
+                ctx->SetError(0);
+                ioLink.fCurrentLine = chosen;
+            }
+            testeditproc(ioLink);
         }
-        testeditproc(ioLink);
     } while (ioLink.fCurrentLine >= 1 && ioLink.fCurrentLine <= ioLink.fLineCount && ctx->GetError() == 0);
     lp_ResetValue(ioLink.fValue);
     ioLink.fValue.fKind = CV_Undefined;

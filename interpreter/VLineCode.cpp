@@ -443,6 +443,11 @@ public:
             return false;
         }
         ioExpression.fReals = LayReals(ops.data() + first, ops.data() + ops.size());
+        ioExpression.fOperandAgainstConstant =
+            ioExpression.fReals && ops.size() - first == 2 &&
+            (ops[first].fRealStep == NumberOp::kVariable * 8 + NumberOp::kRealPush ||
+             ops[first].fRealStep == NumberOp::kParameter * 8 + NumberOp::kRealPush) &&
+            ops[first + 1].fRealStep == NumberOp::kConstant * 8 + NumberOp::kRealCompare;
         ioExpression.fDepth = uint8_t(deepest);
         ioExpression.fProgram = uint32_t(first);
         ioExpression.fProgramCount = uint32_t(ops.size() - first);
@@ -600,6 +605,8 @@ std::unique_ptr<VLineCode> VLineCode::DecodeStatement(calcrec** inLine)
         }
         if (d.Next()->kind != assigne || !d.Line())
             return nullptr;
+        code->fRealsIntoPlainTarget =
+            code->fTargetIndexCount == 0 && code->fTargetMemberCount == 0 && code->fExpressions[0].fReals;
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -1097,6 +1104,15 @@ void VLineCode::EvaluateRest(cctLink& ioLink, uint32_t inExpression, Cell* outVa
             settle();
             return;
         }
+        // Reals added, subtracted or multiplied (nearly every step after the
+        // first) in the accumulated cell itself, as lc_Operate computes them.
+        if (acc->fKind == CV_Real && right->fKind == CV_Real && !s.fNegate &&
+            (s.fOperator == stplus || s.fOperator == stmoins || s.fOperator == stmultiplie)) {
+            const double l = cv_Get<double>(*acc, kCVOffPayload), r = cv_Get<double>(*right, kCVOffPayload);
+            cv_Set(*acc, kCVOffPayload, s.fOperator == stplus ? l + r : s.fOperator == stmoins ? l - r : l * r);
+            acc->fSpare = 0;
+            continue;
+        }
         const int err = lc_Operate(acc, right, s.fOperator, next, s.fNegate, ctx);
         cell_Dispose(acc);
         if (right == &operand)
@@ -1197,7 +1213,7 @@ void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) 
     // $0 and the arguments, contiguous; disposed on every path.
     struct Cells {
         Cell fInline[4];
-        std::vector<Cell> fHeap;
+        std::unique_ptr<Cell[]> fHeap;
         Cell* fData = fInline;
         int fCount = 0;
         ~Cells()
@@ -1207,13 +1223,12 @@ void VLineCode::CallMethod(cctLink& ioLink, const Step& inStep, Cell* outValue) 
         }
     } cells;
     if (inStep.fCount + 1 > 4) {
-        try {
-            cells.fHeap.resize(inStep.fCount + 1);
-        } catch (const std::bad_alloc&) {
+        cells.fHeap.reset(new (std::nothrow) Cell[inStep.fCount + 1]);
+        if (cells.fHeap == nullptr) {
             lc_Raise(ctx, ovak::kLangErr_BadParameterCount);
             return;
         }
-        cells.fData = cells.fHeap.data();
+        cells.fData = cells.fHeap.get();
     }
     cell_Undefined(&cells.fData[0]);
     cells.fCount = 1;
@@ -1299,35 +1314,36 @@ void VLineCode::AssignMember(cctLink& ioLink) const
     cell_Dispose(&current);
 }
 
-bool VLineCode::RunStatement(cctLink& ioLink) const
+bool VLineCode::RunRealsStatement(cctLink& ioLink) const
+{
+    double tolerance = -1;
+    Number n;
+    if (!EvaluateRealsInline(ioLink, fExpressions[0], tolerance, n))
+        return false;
+    V8ZVariables::Entry* entry = nullptr;
+    Cell* slot = nullptr;
+    if (fTargetIsParameter) {
+        slot = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(fTargetParameter) : nullptr;
+    } else if ((entry = ioLink.fContext->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName), true))) {
+        slot = &entry->fValue;
+    }
+    if (slot != nullptr && cell_IsScalar(slot->fKind) &&
+        (entry == nullptr || slot->fKind == n.fKind || (entry->fAttributes & kVarAttr_KindFixed) == 0)) {
+        slot->fKind = n.fKind;   // its declared mark stays
+        if (n.fKind == CV_Real)
+            cv_Set(*slot, kCVOffPayload, n.fReal);
+        else
+            slot->fPayload[0] = n.fLong != 0 ? 1 : 0;
+        if (entry != nullptr)
+            ++entry->fStamp;
+        return true;
+    }
+    return false;   // computed again by the full path, which raises what is due
+}
+
+bool VLineCode::RunOtherStatement(cctLink& ioLink) const
 {
     VDBLanguageContext_interpreted* ctx = ioLink.fContext;
-    // Reals into a plain variable or parameter, the most common line: the
-    // result is written into its cell as the full path below writes it.
-    if (fTargetIndexCount == 0 && fTargetMemberCount == 0 && fExpressions[0].fReals) {
-        double tolerance = -1;
-        Number n;
-        if (EvaluateRealsInline(ioLink, fExpressions[0], tolerance, n)) {
-            V8ZVariables::Entry* entry = nullptr;
-            Cell* slot = nullptr;
-            if (fTargetIsParameter) {
-                slot = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(fTargetParameter) : nullptr;
-            } else if ((entry = ctx->FindVariableByID(fTargetScope, fTargetNameID, Name(fTargetName), true))) {
-                slot = &entry->fValue;
-            }
-            if (slot != nullptr && cell_IsScalar(slot->fKind) &&
-                (entry == nullptr || slot->fKind == n.fKind || (entry->fAttributes & kVarAttr_KindFixed) == 0)) {
-                slot->fKind = n.fKind;   // its declared mark stays
-                if (n.fKind == CV_Real)
-                    cv_Set(*slot, kCVOffPayload, n.fReal);
-                else
-                    slot->fPayload[0] = n.fLong != 0 ? 1 : 0;
-                if (entry != nullptr)
-                    ++entry->fStamp;
-                return true;
-            }
-        }
-    }
     if (fTargetMemberCount != 0) {
         AssignMember(ioLink);
         return false;
@@ -1405,11 +1421,37 @@ bool VLineCode::RunStatement(cctLink& ioLink) const
 
 int VLineCode::TestOnNumbers(cctLink& ioLink) const
 {
-    double tolerance = -1;
-    Number n{};
     const Expression& e = fExpressions[0];
     if (!e.fNumbers)
         return -1;
+    if (e.fOperandAgainstConstant) {
+        // The steps of EvaluateReals for this shape, without its loop: a
+        // real operand against the constant; another kind takes the steps.
+        const NumberOp& a = fNumberOps[e.fProgram];
+        const NumberOp& b = fNumberOps[e.fProgram + 1];
+        const Cell* cell = nullptr;
+        if (a.fCode == NumberOp::kParameter) {
+            cell = ioLink.fBlock != nullptr ? ioLink.fBlock->GetParameter(a.fParameter) : nullptr;
+        } else if (const V8ZVariables::Entry* entry =
+                       ioLink.fContext->FindVariableByID(a.fScope, a.fNameID, Name(a.fName), false)) {
+            cell = &entry->fValue;
+        }
+        if (cell != nullptr && cell->fKind == CV_Real) {
+            double l = cv_Get<double>(*cell, kCVOffPayload);
+            if (a.fNegate)
+                l = -l;
+            double tolerance = -1;
+            return lc_Compared(lc_Sign(l, b.fRealConstant, lc_Tolerance(ioLink.fContext, tolerance)), b.fOperator);
+        }
+    }
+    return TestOnNumberSteps(ioLink);
+}
+
+int VLineCode::TestOnNumberSteps(cctLink& ioLink) const
+{
+    double tolerance = -1;
+    Number n{};
+    const Expression& e = fExpressions[0];
     if ((e.fReals && EvaluateRealsInline(ioLink, e, tolerance, n)) || EvaluateNumbers(ioLink, 0, tolerance, n))
         return n.fKind == CV_Bool ? (n.fLong != 0 ? 1 : 0) : -1;
     return -1;

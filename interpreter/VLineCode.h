@@ -33,7 +33,16 @@ public:
     // Runs the assignment for the link's method (errors raised as the
     // evaluator raises them). True when it ran on plain numbers alone, where
     // nothing can be raised: the caller need not look at the error stack.
-    bool RunStatement(cctLink& ioLink) const;
+    bool RunStatement(cctLink& ioLink) const
+    {
+        // Reals into a plain variable or parameter, the most common line,
+        // in a function of its own that keeps the full path's cells off the
+        // stack: the result is written into its cell as the full path
+        // writes it.
+        if (fRealsIntoPlainTarget && RunRealsStatement(ioLink))
+            return true;
+        return RunOtherStatement(ioLink);
+    }
     // Evaluates the condition into outValue (undefined first); true as for
     // RunStatement.
     bool EvaluateCondition(cctLink& ioLink, champvar_template<256>* outValue) const;
@@ -138,6 +147,10 @@ private:
         // step.
         bool fReals = false;
         uint8_t fDepth = 0;
+        // Its flat steps are a variable or parameter compared with a real
+        // constant ("$1<2", "vI#0"): TestOnNumbers reads them without the
+        // step loop.
+        bool fOperandAgainstConstant = false;
         uint32_t fProgram = 0;
         uint32_t fProgramCount = 0;
     };
@@ -181,6 +194,14 @@ private:
             return true;
         return EvaluateNumbers(ioLink, inExpression, ioTolerance, outValue);
     }
+    // TestOnNumbers through the flat steps (kept apart: their stack stays
+    // off the path of one operand against a constant).
+    [[gnu::noinline]] int TestOnNumberSteps(cctLink& ioLink) const;
+    // RunStatement's two paths: reals into a plain target (false, with
+    // nothing raised or changed, when an operand or the target holds
+    // another kind), and every statement.
+    bool RunRealsStatement(cctLink& ioLink) const;
+    bool RunOtherStatement(cctLink& ioLink) const;
     void CallMethod(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
     void ReadVariable(cctLink& ioLink, const Step& inStep, champvar_template<256>* outValue) const;
     // The indexes in braces, evaluated in order; false with the error raised.
@@ -194,6 +215,7 @@ private:
     const unsigned char* Name(uint32_t inOffset) const { return fNames.data() + inOffset; }
 
     // The assignment's target.
+    bool fRealsIntoPlainTarget = false;
     bool fTargetIsParameter = false;
     uint8_t fTargetScope = 0;
     int16_t fTargetParameter = 0;

@@ -162,6 +162,10 @@ TEST(CommandSites, EveryPassBindsAsAFirstCallWithTheSameValues)
         {"site order(vX;>)", {"1", "2"}},
         {"site order(vX;<)", {"1", "2"}},
         {"site any(\"k\";vX;True;!2020-01-02!;?01:00:00?)", {"1", "\"t\"", "2"}},
+        // Texts alone, read from their tokens once the site is kept: where
+        // an alternative takes them, empty, and one that is not alone.
+        {"site pick(\"t\";vX)", {"1", "\"t\"", "2"}},
+        {"site any(\"\";\"abc\"[[2]];vX;\"z\")", {"1", "\"t\""}},
     };
     const char* kSetUp = "Declare blob(vB)\nDeclare longint(vL)\nvL:=3";
     for (const Case& c : cases) {
@@ -295,6 +299,8 @@ TEST(CommandSites, TheValueOfACallStartsOrJoinsItsExpressionAsAnyOperand)
         {"site give(?01:00:00?)", "?01:00:00?"},
         {"site give(True)", "True"},
         {"site give(\"ab\")+\"c\"", "\"ab\"+\"c\""},
+        {"site give(\"\")", "\"\""},
+        {"site give(\"ab\"[[2]])", "\"ab\"[[2]]"},
         {"site give(vNever)", "vNever"},
         {"site give(vP)->", "vL"},
         {"(site give(4))", "4"},

@@ -231,10 +231,14 @@ TEST(DecodedLines, ConditionsOfNumbersChooseTheirBranchOrRaiseTheKindError)
         int32_t fError;   // 55: the condition is not a boolean
         double fBranch;   // 1 true, 2 false, 0 none taken
     };
+    // The last rows are one operand against a constant: equal within the
+    // tolerance, the operand's sign, another kind than a real.
     const Case cases[] = {
-        {"vA>5", 0, 1},        {"vA<5", 0, 2},      {"vA-7=0", 0, 1},        {"(vA%4)#3", 0, 2}, {"vL=7", 0, 1},
-        {"vL<vA", 0, 2},       {"vL+vA>=14", 0, 1}, {"vA", 55, 0},           {"vA+1", 55, 0},    {"vL", 55, 0},
-        {"vT=\"text\"", 0, 1}, {"vT", 55, 0},       {"(vA>5)&(vA<8)", 0, 1},
+        {"vA>5", 0, 1},          {"vA<5", 0, 2},         {"vA-7=0", 0, 1},       {"(vA%4)#3", 0, 2},
+        {"vL=7", 0, 1},          {"vL<vA", 0, 2},        {"vL+vA>=14", 0, 1},    {"vA", 55, 0},
+        {"vA+1", 55, 0},         {"vL", 55, 0},          {"vT=\"text\"", 0, 1},  {"vT", 55, 0},
+        {"(vA>5)&(vA<8)", 0, 1}, {"vA=7.0000001", 0, 1}, {"vA#7.0000001", 0, 2}, {"vA<7.0000001", 0, 2},
+        {"-vA<=-7", 0, 1},       {"-vA>-7", 0, 2},       {"vL>6", 0, 1},
     };
     for (const Case& c : cases) {
         for (const char* shape :
@@ -250,6 +254,32 @@ TEST(DecodedLines, ConditionsOfNumbersChooseTheirBranchOrRaiseTheKindError)
                 EXPECT_EQ(h.Run("m"), c.fError) << body;
                 EXPECT_EQ(h.Real("vC"), c.fBranch) << body;
             }
+        }
+    }
+}
+
+TEST(DecodedLines, AParameterAgainstAConstantChoosesItsBranch)
+{
+    struct Case {
+        const char* fCall;
+        int32_t fError;
+        double fResult;
+    };
+    // 1.9999999 equals 2 within the tolerance; a text against a number
+    // raises the evaluator's kind error (15).
+    const Case cases[] = {
+        {"vR:=p(1)", 0, 1}, {"vR:=p(2)", 0, 2}, {"vR:=p(1.9999999)", 0, 2}, {"vR:=p(-3)", 0, 1},
+        {"vR:=n(3)", 0, 1}, {"vR:=n(1)", 0, 2}, {"vR:=p(\"x\")", 15, 0},
+    };
+    Harness h;
+    h.DeclareMethods({"p", "n"});
+    h.AddMethod("p", "If ($1<2)\n$0:=1\nElse\n$0:=2\nEnd if");
+    h.AddMethod("n", "If (-$1<=-2)\n$0:=1\nElse\n$0:=2\nEnd if");
+    for (const Case& c : cases) {
+        for (int pass = 0; pass < 2; ++pass) {
+            ASSERT_EQ(h.Run("vR:=0"), 0);
+            EXPECT_EQ(h.Run(c.fCall), c.fError) << c.fCall;
+            EXPECT_EQ(h.Real("vR"), c.fResult) << c.fCall;
         }
     }
 }
