@@ -34,6 +34,19 @@ VGridView::VGridView(IGridViewController* inController, VGridModel* inModel)
 
 VGridView::~VGridView() = default;
 
+void VGridView::ListenToFrameMessage(ovak::VFrame* inSender, ovak::VFrameMessage inMessage)
+{
+    int32_t result = kGridCtl_NotHandled;
+    if (fController != nullptr) {
+        ovak::VFrame* const outer = fMessageSender;
+        fMessageSender = inSender;
+        result = fController->DoFrameMessage(inMessage);
+        fMessageSender = outer;
+    }
+    if (result != kGridCtl_Done)
+        VCellView::ListenToFrameMessage(inSender, inMessage);
+}
+
 VGridColumn* VGridView::GetColumn(int32_t inColumn) const
 {
     if (inColumn < 1 || size_t(inColumn) > fColumns.size())

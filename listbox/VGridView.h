@@ -270,12 +270,19 @@ public:
     // How many fonts were installed (each change of description counts).
     uint32_t GetDrawingFontInstalls() const { return fDrawingFontInstalls; }
 
+    // Frame messages (the value messages of the in-cell controls among
+    // them) go to the controller first; what it leaves goes up the view
+    // tree. While the controller has the message, the sender is known.
+    void ListenToFrameMessage(ovak::VFrame* inSender, ovak::VFrameMessage inMessage) override;
+    ovak::VFrame* GetFrameMessageSender() const { return fMessageSender; }
+
 private:
     // Puts a column built from a description before the filler.
     void AppendColumn(std::unique_ptr<VGridColumn> inColumn);
 
     IGridViewController* fController;
     VGridModel* fModel;
+    ovak::VFrame* fMessageSender = nullptr;
     int32_t fRowCount = 0;
     std::vector<std::unique_ptr<VGridColumn>> fColumns;
     VGridDynamicHeight fRowsHeight;

@@ -27,6 +27,7 @@
 class VFormListBox;
 class VGridCellValue;
 class VGridColumn;
+class VGridControl;
 class VGridFooter;
 class VGridFont;
 class VGridModel;
@@ -659,7 +660,17 @@ public:
         outAllows = true;
         return kGridCtl_Done;
     }
-    int32_t DoFrameMessage(const ovak::VFrameMessage&) override { return kGridCtl_NotHandled; }
+    // The value messages of the in-cell controls (VFormListBoxMouse.cpp):
+    // a check box, pop-up list or units toggle turns a copy of its cell's
+    // value into the new one, which is stored with onDataChange; the
+    // alternate button raises onAlternateClick. Other messages are left.
+    int32_t DoFrameMessage(const ovak::VFrameMessage& inMessage) override;
+    // The pop-up list whose list is open takes the keys while it is.
+    int32_t SetActiveDropdownControl(VGridDropDown* inControl) override
+    {
+        fActiveDropDown = inControl;
+        return kGridCtl_Done;
+    }
     int32_t GetVisibleGridViewRect(Rect& outRect) override;
     int32_t DoInsertColumns(int32_t, int32_t) override { return kGridCtl_Done; }
     int32_t DoRemoveColumns(int32_t, int32_t) override { return kGridCtl_Done; }
@@ -797,6 +808,9 @@ private:
     bool fLastPressValid = false;
     int32_t fLastPressColumn = 0, fLastPressRow = 0;
     uint32_t fLastPressTicks = 0;
+    VGridDropDown* fActiveDropDown = nullptr;
+    // The column whose cell control that is, on its row; 0 for none.
+    int32_t _FindControlColumn(const VGridControl* inControl) const;
     bool IsInFooterStrip(const ovak::VPoint& inLocal) const;
     // A header press followed until the release (fHeaderPressed): the
     // column under the release when it is another movable one, and the

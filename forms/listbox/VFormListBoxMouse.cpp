@@ -85,16 +85,55 @@ bool VFormListBox::_PressCellControl(const VPoint& inLocal)
     const VRect bounds{0, 0, cell.width, cell.height};
     if (displayer == nullptr || !displayer->IsControlClic(where, bounds))
         return false;
-    // The press is the control's, whether or not it chose a value.
+    // The press is the control's, whether or not it chose a value: the
+    // control's value message (DoFrameMessage) stores what it chose.
     std::unique_ptr<VGridCellValue> value(_GetCellValue(column, row));
-    if (!value || !displayer->HandleControlClic(fView.get(), row, value.get(), where, bounds))
-        return true;
-    std::unique_ptr<VGridCellValue> old(value->Clone());
-    if (displayer->GetCellControl()->UpdateValue(*value) && _SetCellValue(column, row, *value, *old)) {
-        (void)_SendColumnEvent(20, columnObject);   // onDataChange
-        RequestInval(false);
-    }
+    if (value)
+        (void)displayer->HandleControlClic(fView.get(), row, value.get(), where, bounds);
     return true;
+}
+
+int32_t VFormListBox::_FindControlColumn(const VGridControl* inControl) const
+{
+    if (inControl == nullptr || !fView)
+        return 0;
+    for (int32_t column = 1; column <= GetColumnCount(); ++column) {
+        const VGridColumn* object = GetColumn(column);
+        const VGridCellDisplayer* displayer =
+            object != nullptr ? object->GetCellDisplayer(0, inControl->GetRow()) : nullptr;
+        if (displayer != nullptr && displayer->GetCellControl() == inControl)
+            return column;
+    }
+    return 0;
+}
+
+int32_t VFormListBox::DoFrameMessage(const VFrameMessage& inMessage)
+{
+    auto* control = fView ? dynamic_cast<VGridControl*>(fView->GetFrameMessageSender()) : nullptr;
+    const int32_t column = _FindControlColumn(control);
+    if (column < 1)
+        return kGridCtl_NotHandled;
+    const int32_t row = control->GetRow();
+    switch (int32_t(inMessage)) {
+        case VGridControl::kMessage_DropDown:
+        case VGridControl::kMessage_CheckBox:
+        case VGridControl::kMessage_ToggleButton: {
+            std::unique_ptr<VGridCellValue> value(_GetCellValue(column, row));
+            if (!value)
+                return kGridCtl_Done;
+            std::unique_ptr<VGridCellValue> old(value->Clone());
+            if (control->UpdateValue(*value) && _SetCellValue(column, row, *value, *old)) {
+                (void)_SendColumnEvent(20, GetColumn(column));   // onDataChange
+                RequestInval(false);
+            }
+            return kGridCtl_Done;
+        }
+        case VGridControl::kMessage_AlternateButton:
+            (void)_SendColumnEvent(38, GetColumn(column));   // onAlternateClick
+            return kGridCtl_Done;
+        default:
+            return kGridCtl_NotHandled;
+    }
 }
 
 bool VFormListBox::IsInFooterStrip(const VPoint& inLocal) const
