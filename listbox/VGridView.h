@@ -116,6 +116,23 @@ public:
     void UpdateFakeColumnWidth();
     double GetUserFrameVirtualWidth() const;
     void SetVerticalScroll(double inY) { fScrollY = inY; }
+    double GetHorizontalScroll() const { return fScrollX; }
+    void SetHorizontalScroll(double inX) { fScrollX = inX; }
+
+    // Column widths (VGridViewResizing.cpp). The limits of a column: its
+    // minimum (0 when negative; for column 1 of a hierarchical grid 30 more
+    // for every level after the first) and its maximum (32000 when
+    // negative); 0 without a column.
+    int16_t GetColumnMinWidth(int32_t inColumn) const;
+    int16_t GetColumnMaxWidth(int32_t inColumn) const;
+    // The left edge of a column in the cells (the shown columns before it).
+    double GetColumnLeft(int32_t inColumn) const;
+    // Sets a column's width (every column's for 0) within its limits, with
+    // inSetReference its reference width too, and announces the change;
+    // answers the width asked for.
+    int16_t SetColumnWidth(int32_t inColumn, int16_t inWidth, bool inScrollToShow, bool inSetReference);
+    void SetHierarchyLevelCount(int32_t inCount) { fHierarchyLevels = inCount < 1 ? 1 : inCount; }
+    int32_t GetHierarchyLevelCount() const { return fHierarchyLevels; }
 
     VGridData* GetExtraProperties() const { return fExtraProperties.Get(); }
     void SetExtraProperties(VGridData* inData);
@@ -290,6 +307,8 @@ private:
     double fFrameWidth = 0;
     double fFrameHeight = 0;
     double fScrollY = 0;
+    double fScrollX = 0;
+    int32_t fHierarchyLevels = 1;
     int32_t fRowsMinHeight = 0;
     ovak::VRefPtr<VGridData> fExtraProperties;
     ovak::VRefPtr<VGridData> fDataStyles[4];

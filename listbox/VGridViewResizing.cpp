@@ -1,7 +1,8 @@
-// Proportional column resizing of the grid view: a change of the user
-// frame's width reaches the columns from the right when it grows and the
-// filler then the columns from the left when it shrinks; the filler column
-// takes whatever room is left.
+// Column widths of the grid view: widths within their limits, and
+// proportional column resizing: a change of the user frame's width reaches
+// the columns from the right when it grows and the filler then the columns
+// from the left when it shrinks; the filler column takes whatever room is
+// left.
 #include <algorithm>
 
 #include "listbox/VFormGrid.h"
@@ -116,4 +117,65 @@ void VGridView::UpdateFakeColumnWidth()
     }
     filler->SetWidth(room > 0 ? int16_t(std::min(room, 32767.0)) : int16_t(0));
     filler->SetLayoutVisible(room > 0);
+}
+
+int16_t VGridView::GetColumnMinWidth(int32_t inColumn) const
+{
+    const VGridColumn* column = inColumn >= 1 && inColumn <= GetColumnCount() ? GetColumn(inColumn) : nullptr;
+    if (column == nullptr)
+        return 0;
+    int32_t minimum = std::max<int32_t>(0, column->GetMinWidth());
+    if (inColumn == 1 && fHierarchical)
+        minimum += 30 * (fHierarchyLevels - 1);
+    return int16_t(std::min<int32_t>(minimum, 32000));
+}
+
+int16_t VGridView::GetColumnMaxWidth(int32_t inColumn) const
+{
+    const VGridColumn* column = inColumn >= 1 && inColumn <= GetColumnCount() ? GetColumn(inColumn) : nullptr;
+    if (column == nullptr)
+        return 0;
+    return column->GetMaxWidth() < 0 ? int16_t(32000) : column->GetMaxWidth();
+}
+
+double VGridView::GetColumnLeft(int32_t inColumn) const
+{
+    double left = 0;
+    for (int32_t c = 1; c < inColumn && c <= GetColumnCount(); ++c)
+        if (const VGridColumn* column = GetColumn(c); column != nullptr && !column->IsHidden())
+            left += column->GetWidth();
+    return left;
+}
+
+int16_t VGridView::SetColumnWidth(int32_t inColumn, int16_t inWidth, bool inScrollToShow, bool inSetReference)
+{
+    auto apply = [&](int32_t inNumber) {
+        VGridColumn* column = GetColumn(inNumber);
+        if (column == nullptr)
+            return;
+        int16_t width = inWidth;
+        if (column->GetMinWidth() != -1 && width < column->GetMinWidth())
+            width = column->GetMinWidth();
+        if (column->GetMaxWidth() != -1 && width > column->GetMaxWidth())
+            width = column->GetMaxWidth();
+        column->SetWidth(width);
+        if (inSetReference)
+            column->SetReferenceWidth(width);
+    };
+    if (inColumn == 0) {
+        for (int32_t c = 1; c <= GetColumnCount(); ++c)
+            apply(c);
+    } else if (inColumn >= 1 && inColumn <= GetColumnCount()) {
+        apply(inColumn);
+        if (inScrollToShow && fFrameWidth > 0) {
+            // The column's right edge brought into the visible part.
+            const double right = GetColumnLeft(inColumn) + GetColumn(inColumn)->GetWidth();
+            if (right > fScrollX + fFrameWidth)
+                fScrollX += right - (fScrollX + fFrameWidth);
+            else if (right < fScrollX)
+                fScrollX = right;
+        }
+    }
+    DoColsWidthChanged(0);
+    return inWidth;
 }

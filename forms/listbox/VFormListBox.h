@@ -27,6 +27,7 @@
 class VFormListBox;
 class VGridCellValue;
 class VGridColumn;
+class VGridColumnSizer;
 class VGridControl;
 class VGridFooter;
 class VGridFont;
@@ -820,8 +821,7 @@ private:
     // A column border pressed in the header strip: the column resized while
     // the mouse moves until the release, from its width at the press.
     int32_t fSizingColumn = 0;
-    double fSizingStartX = 0;
-    int16_t fSizingStartWidth = 0;
+    std::unique_ptr<VGridColumnSizer> fSizer;   // while a border is dragged
     bool _DragHeaderTo(int32_t inFrom, int32_t& outTo) const;
     void _FinishHeaderClick(int32_t inColumn, bool inReleased);
     // Moves a column, the last sorted column following it; recorded as the

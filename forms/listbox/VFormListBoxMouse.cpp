@@ -12,6 +12,7 @@
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridColumnSizer.h"
 #include "listbox/VGridControl.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
@@ -274,10 +275,13 @@ bool VFormListBox::DoMouseDownInColHeader(int32_t inColumn, bool inSecondary)
     int32_t sized = 0;
     if (fView->ResizeColumn(fLastMouse.x - GetViewRect(-1).x, true, &sized)) {
         fSizingColumn = sized;
-        fSizingStartX = fLastMouse.x;
-        fSizingStartWidth = GetColumn(sized)->GetWidth();
-        if (!IsButtonDown())
+        fSizer = std::make_unique<VGridColumnSizer>(fView.get(), fView.get(), fLastMouse.x - GetViewRect(-1).x,
+                                                    GetColumn(sized), sized);
+        fSizer->DoStart();
+        if (!IsButtonDown()) {
             fSizingColumn = 0;
+            fSizer.reset();
+        }
         return true;
     }
     SelectHeaders(inColumn, 1, kCellSel_Replace, nullptr);
@@ -339,15 +343,10 @@ bool VFormListBox::DoMouseDownInColFooter(int32_t inColumn)
 void VFormListBox::_TrackColumnSize(const VPoint& inLocal)
 {
     VGridColumn* column = GetColumn(fSizingColumn);
-    if (column == nullptr)
+    if (column == nullptr || !fSizer)
         return;
-    const int32_t low = std::max<int32_t>(0, column->GetMinWidth());
-    const int32_t high = column->GetMaxWidth() < 0 ? 32000 : column->GetMaxWidth();
-    const int32_t width =
-        std::clamp(int32_t(std::lround(fSizingStartWidth + inLocal.x - fSizingStartX)), low, std::max(low, high));
-    if (width == column->GetWidth())
+    if (!fSizer->DoMove(inLocal.x - GetViewRect(-1).x))
         return;
-    column->SetWidth(int16_t(width));
     (void)_SendColumnEvent(33, column);   // onColumnResize, at once while the mouse resizes
     RequestInval(false);
 }
@@ -358,6 +357,7 @@ void VFormListBox::DoMouseUp(const VPoint& inLocal)
     if (fSizingColumn != 0) {
         _TrackColumnSize(inLocal);
         fSizingColumn = 0;
+        fSizer.reset();
         return;
     }
     if (!fHeaderPressed)

@@ -1,0 +1,112 @@
+// Column widths within their limits, and the sizer that follows a border
+// drag: the minimum holds while the mouse is left of the minimum position,
+// and the column grows again only once the mouse has passed it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "../support/RecordingController.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridColumnSizer.h"
+#include "listbox/VGridModel.h"
+#include "listbox/VGridView.h"
+
+using namespace gridtest;
+
+namespace {
+
+struct Grid {
+    ArrayController controller;
+    VGridModel model{&controller};
+    VGridView view{&controller, &model};
+
+    // Columns of 100 (min 30, max 150), then 80 (no limits).
+    Grid()
+    {
+        view.InsertColumns(1, 2);
+        view.GetColumn(1)->SetWidth(100);
+        view.GetColumn(1)->SetMinWidth(30);
+        view.GetColumn(1)->SetMaxWidth(150);
+        view.GetColumn(2)->SetWidth(80);
+        view.GetColumn(2)->SetMinWidth(-1);
+        view.GetColumn(2)->SetMaxWidth(-1);
+    }
+};
+
+}   // namespace
+
+TEST(GridColumnWidths, WidthsStayWithinTheLimitsAndAnswerWhatWasAsked)
+{
+    Grid grid;
+    struct Case {
+        int32_t column;
+        int16_t asked, width;
+    } cases[] = {{1, 10, 30}, {1, 200, 150}, {1, 90, 90}, {2, 3, 3}, {2, 5000, 5000}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(grid.view.SetColumnWidth(c.column, c.asked, false, c.column == 2), c.asked);
+        EXPECT_EQ(grid.view.GetColumn(c.column)->GetWidth(), c.width) << c.asked;
+    }
+    EXPECT_EQ(grid.view.GetColumn(2)->GetReferenceWidth(), 5000) << "set as the reference";
+    EXPECT_NE(grid.view.GetColumn(1)->GetReferenceWidth(), 90);
+    // Column 0: every column, each within its own limits.
+    (void)grid.view.SetColumnWidth(0, 20, false, false);
+    EXPECT_EQ(grid.view.GetColumn(1)->GetWidth(), 30);
+    EXPECT_EQ(grid.view.GetColumn(2)->GetWidth(), 20);
+
+    // The limits the sizer uses: no limit is 0 and 32000; column 1 of a
+    // hierarchical grid needs 30 more for every level after the first.
+    EXPECT_EQ(grid.view.GetColumnMinWidth(2), 0);
+    EXPECT_EQ(grid.view.GetColumnMaxWidth(2), 32000);
+    grid.view.GetColumn(1)->SetMinWidth(20);
+    grid.view.SetHierarchical(true);
+    grid.view.SetHierarchyLevelCount(3);
+    EXPECT_EQ(grid.view.GetColumnMinWidth(1), 80);
+    EXPECT_EQ(grid.view.GetColumnMinWidth(9), 0);
+}
+
+TEST(GridColumnSizer, TheWidthFollowsTheMouseBetweenTheLimitPositions)
+{
+    // Column 2 starts at 100 in the cells; the frame is scrolled by 10, so
+    // its right border (width 80) is at 170 in the frame.
+    Grid grid;
+    grid.view.SetHorizontalScroll(10);
+    grid.view.GetColumn(2)->SetMinWidth(40);
+    grid.view.GetColumn(2)->SetMaxWidth(120);
+    VGridColumnSizer sizer(&grid.view, &grid.view, 170, grid.view.GetColumn(2), 2);
+    sizer.DoStart();
+    EXPECT_EQ(sizer.GetMinPosition(), 90 + 40);
+    EXPECT_EQ(sizer.GetMaxPosition(), 90 + 120);
+
+    struct Step {
+        double mouse;
+        bool changed;
+        int16_t width;
+    } steps[] = {
+        {180, true, 90},    // right by 10
+        {180, false, 90},   // no movement: nothing set
+        {120, true, 40},    // left of the minimum position: the minimum
+        {60, false, 40},    // further left: still the minimum, nothing set
+        {125, false, 40},   // back, still left of the minimum position
+        {135, true, 45},    // past it: the border is at the mouse
+        {300, true, 120},   // right of the maximum position: the maximum
+        {200, true, 110},   // back inside: the border at the mouse again
+    };
+    for (const Step& s : steps) {
+        const int32_t notices = grid.view.GetColsWidthChangedCount();
+        EXPECT_EQ(sizer.DoMove(s.mouse), s.changed) << s.mouse;
+        EXPECT_EQ(sizer.GetWidth(), s.width) << s.mouse;
+        EXPECT_EQ(grid.view.GetColumn(2)->GetWidth(), s.width) << s.mouse;
+        EXPECT_EQ(grid.view.GetColsWidthChangedCount() - notices, s.changed ? 1 : 0) << s.mouse;
+    }
+}
+
+TEST(GridColumnSizer, AColumnWithoutMaximumGrowsTo32000)
+{
+    Grid grid;
+    VGridColumnSizer sizer(&grid.view, &grid.view, 180, grid.view.GetColumn(2), 2);
+    sizer.DoStart();
+    EXPECT_EQ(sizer.GetMaxPosition(), 100 + 32000);
+    EXPECT_TRUE(sizer.DoMove(180 + 40000));
+    EXPECT_EQ(sizer.GetWidth(), 32000);
+    EXPECT_EQ(grid.view.GetColumn(2)->GetWidth(), 32000);
+}
