@@ -58,6 +58,7 @@ void VGridView::InsertColumns(int32_t inColumn, int32_t inCount)
 {
     if (inCount <= 0)
         return;
+    UnExtendLastColumn();
     int32_t count = GetColumnCount();
     int32_t at = inColumn < 1 ? 1 : (inColumn > count + 1 ? count + 1 : inColumn);
     for (int32_t i = 0; i < inCount; ++i) {
@@ -81,6 +82,7 @@ void VGridView::RemoveColumns(int32_t inColumn, int32_t inCount)
     int32_t count = GetColumnCount();
     if (inCount <= 0 || inColumn < 1 || inColumn > count)
         return;
+    UnExtendLastColumn();
     int32_t n = inColumn + inCount - 1 > count ? count - inColumn + 1 : inCount;
     fColumns.erase(fColumns.begin() + (inColumn - 1), fColumns.begin() + (inColumn - 1 + n));
     if (fModel != nullptr)
@@ -101,6 +103,8 @@ void VGridView::MoveColumn(int32_t inFrom, int32_t inTo)
     int32_t count = GetColumnCount();
     if (inFrom < 1 || inFrom > count || inTo < 1 || inTo > count || inFrom == inTo)
         return;
+    if (inFrom == fExtendedColumn || inTo == fExtendedColumn)
+        UnExtendLastColumn();
     auto first = fColumns.begin();
     if (inFrom < inTo)
         std::rotate(first + (inFrom - 1), first + inFrom, first + inTo);

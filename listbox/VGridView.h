@@ -131,6 +131,16 @@ public:
     // inSetReference its reference width too, and announces the change;
     // answers the width asked for.
     int16_t SetColumnWidth(int32_t inColumn, int16_t inWidth, bool inScrollToShow, bool inSetReference);
+    // Column resizing mode 1: the last visible column is widened to the
+    // frame's right edge when it ends short of it, remembering its width;
+    // a new frame size, a change of columns or a width set by the user
+    // undoes that first (the width set is remembered instead). The info:
+    // the extended column, its own width and its current one, each -1
+    // when no column is extended.
+    void ExtendLastColumn();
+    void UnExtendLastColumn();
+    void GetExtendedColumnInfo(int32_t& outColumn, int16_t& outWidth, int16_t& outCurrentWidth) const;
+    int32_t GetLastVisibleColumn() const;
     void SetHierarchyLevelCount(int32_t inCount) { fHierarchyLevels = inCount < 1 ? 1 : inCount; }
     int32_t GetHierarchyLevelCount() const { return fHierarchyLevels; }
 
@@ -179,10 +189,15 @@ public:
     bool AreQRFeaturesEnabled() const { return fQRFeaturesEnabled; }
     void SetQRFeaturesEnabled(bool inOn) { fQRFeaturesEnabled = inOn; }
     EColumnResizingMode GetColumnResizing() const { return fColumnResizing; }
+    // A change of mode undoes the widening of mode 1, which the new mode
+    // applies again when it is mode 1; the filler follows the mode.
     void SetColumnResizing(int32_t inMode)
     {
+        UnExtendLastColumn();
         fColumnResizing =
             inMode == kColumnResizing_Proportional ? kColumnResizing_Proportional : kColumnResizing_Legacy;
+        UpdateFakeColumnWidth();
+        ExtendLastColumn();
     }
     // Row styles 0 to 3 (null: none); the view retains them.
     VGridData* GetDataStyle(int32_t inSlot) const;
@@ -309,6 +324,8 @@ private:
     double fScrollY = 0;
     double fScrollX = 0;
     int32_t fHierarchyLevels = 1;
+    int32_t fExtendedColumn = -1;
+    int16_t fExtendedColumnWidth = -1;
     int32_t fRowsMinHeight = 0;
     ovak::VRefPtr<VGridData> fExtraProperties;
     ovak::VRefPtr<VGridData> fDataStyles[4];

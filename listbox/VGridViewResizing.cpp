@@ -49,7 +49,55 @@ void VGridView::SetUserFrameSize(double inWidth, double inHeight)
         if (changed)
             DoColsWidthChanged(1);
     }
+    if (fColumnResizing == kColumnResizing_Legacy) {
+        UnExtendLastColumn();
+        ExtendLastColumn();
+    }
     UpdateFakeColumnWidth();
+}
+
+int32_t VGridView::GetLastVisibleColumn() const
+{
+    for (int32_t c = GetColumnCount(); c >= 1; --c)
+        if (!GetColumn(c)->IsHidden())
+            return c;
+    return 0;
+}
+
+void VGridView::ExtendLastColumn()
+{
+    if (fColumnResizing != kColumnResizing_Legacy || fExtendedColumn != -1)
+        return;
+    const int32_t last = GetLastVisibleColumn();
+    if (last == 0)
+        return;
+    VGridColumn* column = GetColumn(last);
+    const double room = fFrameWidth - GetColumnLeft(last);
+    if (column->GetWidth() >= room || room > 32000)
+        return;
+    fExtendedColumn = last;
+    fExtendedColumnWidth = column->GetWidth();
+    column->SetWidth(int16_t(room));
+}
+
+void VGridView::UnExtendLastColumn()
+{
+    const int32_t column = fExtendedColumn;
+    const int16_t width = fExtendedColumnWidth;
+    fExtendedColumn = -1;
+    fExtendedColumnWidth = -1;
+    if (column < 1 || column > GetColumnCount() || width < 0)
+        return;
+    GetColumn(column)->SetWidth(width);
+}
+
+void VGridView::GetExtendedColumnInfo(int32_t& outColumn, int16_t& outWidth, int16_t& outCurrentWidth) const
+{
+    outColumn = fExtendedColumn;
+    outWidth = fExtendedColumnWidth;
+    outCurrentWidth = fExtendedColumn >= 1 && fExtendedColumn <= GetColumnCount()
+                          ? GetColumn(fExtendedColumn)->GetWidth()
+                          : int16_t(-1);
 }
 
 bool VGridView::_IncreaseRightToLetf(double inDelta)
@@ -158,7 +206,15 @@ int16_t VGridView::SetColumnWidth(int32_t inColumn, int16_t inWidth, bool inScro
             width = column->GetMinWidth();
         if (column->GetMaxWidth() != -1 && width > column->GetMaxWidth())
             width = column->GetMaxWidth();
-        column->SetWidth(width);
+        if (inNumber == fExtendedColumn) {
+            // The width the user chose is what the column goes back to;
+            // it is widened again when it still ends short of the edge.
+            UnExtendLastColumn();
+            column->SetWidth(width);
+            ExtendLastColumn();
+        } else {
+            column->SetWidth(width);
+        }
         if (inSetReference)
             column->SetReferenceWidth(width);
     };
