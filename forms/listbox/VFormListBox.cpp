@@ -15,6 +15,7 @@
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridColumnSizer.h"
+#include "listbox/VGridEventRecorder.h"
 #include "listbox/VGridControl.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
@@ -199,6 +200,7 @@ void VFormListBox::_InitFormFrameControl()
     if (fView)
         return;
     fView = std::make_unique<VGridView>(this, fModel.get());
+    fRecorder = std::make_unique<VGridEventRecorder>(fView.get());
     fModel->SetGridView(fView.get());
     const VValueBag* bag = GridBagOf(GetRecord());
     if (bag != nullptr) {

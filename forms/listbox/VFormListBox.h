@@ -29,6 +29,7 @@ class VGridCellValue;
 class VGridColumn;
 class VGridColumnSizer;
 class VGridControl;
+class VGridEventRecorder;
 class VGridFooter;
 class VGridFont;
 class VGridModel;
@@ -803,8 +804,8 @@ private:
     int32_t fGridStatus = 0;
     // Whether the editor's last store changed the cell.
     bool fStoredChange = false;
-    int32_t fRecordedColumn = 0, fRecordedRow = 0;
-    uint32_t fRecordedTicks = 0;
+    // The last press that may start an edit, or the header pressed (row 0).
+    std::unique_ptr<VGridEventRecorder> fRecorder;
     ovak::VPoint fLastMouse;
     bool fLastPressValid = false;
     int32_t fLastPressColumn = 0, fLastPressRow = 0;

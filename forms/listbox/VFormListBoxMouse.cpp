@@ -13,6 +13,7 @@
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridColumnSizer.h"
+#include "listbox/VGridEventRecorder.h"
 #include "listbox/VGridControl.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
@@ -183,9 +184,8 @@ bool VFormListBox::DoMouseDown(const VPoint& inLocal, uint32_t inModifiers, bool
     if (columnObject == nullptr)
         return true;
     fGridStatus = 0;
-    fRecordedColumn = column;
-    fRecordedRow = row;
-    fRecordedTicks = VTickClock::GetTicks();
+    fRecorder->SetCell(column, row);
+    fRecorder->SetTicks(VTickClock::GetTicks());
 
     const int32_t before = GetSelectedRowsCount();
     std::vector<bool> selectionBefore;
@@ -234,7 +234,7 @@ bool VFormListBox::DoMouseDown(const VPoint& inLocal, uint32_t inModifiers, bool
             if ((wasSelected || fSingleClickEdit) && columnObject->GetDataSource() != nullptr &&
                 (row == focusedRow || !wasEditing || fSingleClickEdit) && fView->IsFocusable() && isEditable() &&
                 _IsRowEnabled(row)) {
-                fRecordedTicks = VTickClock::GetTicks();
+                fRecorder->SetTicks(VTickClock::GetTicks());
                 fGridStatus |= kGridStatus_EditArmed;
                 fExtraDrawing = wasEditing;
             }
@@ -289,8 +289,7 @@ bool VFormListBox::DoMouseDownInColHeader(int32_t inColumn, bool inSecondary)
     if (IsButtonDown()) {
         // Followed until the release: over another header the column
         // moves there, else the click goes on.
-        fRecordedColumn = inColumn;
-        fRecordedRow = 0;
+        fRecorder->SetCell(inColumn, 0);
         fHeaderPressed = true;
         return true;
     }
@@ -363,7 +362,7 @@ void VFormListBox::DoMouseUp(const VPoint& inLocal)
     if (!fHeaderPressed)
         return;
     fHeaderPressed = false;
-    const int32_t from = fRecordedColumn;
+    const int32_t from = fRecorder->GetCellColumn();
     int32_t to = 0;
     if (_DragHeaderTo(from, to)) {
         _MoveColumnTo(from, to);
@@ -404,24 +403,20 @@ int32_t VFormListBox::DoIdleChildren(bool)
         if (fLinkManager != nullptr)
             fLinkManager->SynchronizeObjects();
     }
-    const uint32_t now = VTickClock::GetTicks();
-    const bool down = IsButtonDown();
-    const bool delayPassed = now - fRecordedTicks >= VSystem::GetDoubleClicTicks();
     if ((fGridStatus & kGridStatus_EditArmed) != 0) {
-        int32_t column = 0, row = 0;
-        (void)FindCell(fLastMouse, column, row);
-        const bool leftCell = column != fRecordedColumn || row != fRecordedRow;
-        if (!down && (delayPassed || leftCell)) {
+        // The armed edit opens once the double-click delay has passed, or
+        // the mouse has left the cell, with the button up; a button held
+        // restarts the delay.
+        if (fRecorder->CanBeginInput(fLastMouse)) {
             fGridStatus = 0;
-            if (_IsCellEnterable(fRecordedColumn, fRecordedRow)) {
-                (void)ShowRow(fRecordedRow);
-                (void)SetFocusOnCellAndStartEdit(fRecordedColumn, fRecordedRow, false);
+            const int32_t column = fRecorder->GetCellColumn(), row = fRecorder->GetCellRow();
+            if (_IsCellEnterable(column, row)) {
+                (void)ShowRow(row);
+                (void)SetFocusOnCellAndStartEdit(column, row, false);
             }
             RequestInval(false);
-        } else if (down) {
-            fRecordedTicks = now;
-        } else if (delayPassed) {
-            fGridStatus &= ~kGridStatus_EditArmed;
+        } else if (VGridEventRecorder::IsMouseButtonDown()) {
+            fRecorder->SetTicks(VTickClock::GetTicks());
         }
     }
     if ((fGridStatus & kGridStatus_FullRedraw) != 0) {
