@@ -12,14 +12,10 @@ VGridView::VGridView(IGridViewController* inController, VGridModel* inModel)
     : ovak::VCellView(ovak::VRect()), fController(inController), fModel(inModel),
       fBackgroundColor(VGridColor::sDefaultBGColor)
 {
-    // The filler closes the column list: no limits of its own, no room
-    // until proportional resizing gives it some.
-    auto filler = std::make_unique<VGridColumn>(nullptr, this);
-    filler->SetMinWidth(0);
-    filler->SetMaxWidth(32767);
-    filler->SetResizable(false);
-    filler->SetWidth(0);
-    filler->SetLayoutVisible(false);
+    // The filler closes the column list: no room until proportional
+    // resizing gives it some.
+    auto filler = std::make_unique<VFakeColumn>(this);
+    filler->Init();
     fColumns.push_back(std::move(filler));
     fRowsHeight.SetTopMargin(2);
     fRowsHeight.SetBottomMargin(2);
@@ -33,6 +29,38 @@ VGridView::VGridView(IGridViewController* inController, VGridModel* inModel)
 }
 
 VGridView::~VGridView() = default;
+
+VFakeColumn::VFakeColumn(VGridView* inView) : VGridColumn(nullptr, inView) {}
+
+void VFakeColumn::Init()
+{
+    SetMinWidth(0);
+    SetMaxWidth(32767);
+    SetResizable(false);
+    SetWidth(0);
+    SetLayoutVisible(false);
+}
+
+VFakeColumn* VGridView::GetFakeColumn() const { return static_cast<VFakeColumn*>(fColumns.back().get()); }
+
+bool VGridView::IsFakeColumnHidden() const { return GetFakeColumn()->GetWidth() == 0; }
+
+int32_t VGridView::GetColumnPosition(const VGridColumn* inColumn) const
+{
+    for (int32_t i = 1; i <= GetColumnCount(); ++i)
+        if (fColumns[size_t(i - 1)].get() == inColumn)
+            return i;
+    return 0;
+}
+
+double VGridView::GetAllColWidth() const
+{
+    double width = 0;
+    for (int32_t i = 1; i <= GetColumnCount(); ++i)
+        if (!fColumns[size_t(i - 1)]->IsHidden())
+            width += fColumns[size_t(i - 1)]->GetWidth();
+    return width;
+}
 
 void VGridView::ListenToFrameMessage(ovak::VFrame* inSender, ovak::VFrameMessage inMessage)
 {

@@ -44,6 +44,22 @@ enum EColumnResizingMode : int32_t { kColumnResizing_Legacy = 1, kColumnResizing
 // Row style slots.
 enum : int32_t { kGridStyle_FontFace = 0, kGridStyle_FontColor = 1, kGridStyle_BackColor = 2, kGridStyle_MetaInfo = 3 };
 
+// The filler column: it always closes the column list and takes the room
+// right of the last column in proportional resizing (width 0 and hidden
+// otherwise). Its limits are 0 and 32767; it is not resizable; its header
+// and footer are empty. It keeps the identifier of its item in the header
+// strip that shows it.
+class VFakeColumn : public VGridColumn {
+public:
+    explicit VFakeColumn(VGridView* inView);
+    void Init();
+    int32_t GetHeaderItemID() const { return fHeaderItemID; }
+    void SetHeaderItemID(int32_t inID) { fHeaderItemID = inID; }
+
+private:
+    int32_t fHeaderItemID = 0;
+};
+
 class VGridView : public ovak::VCellView, public ovak::IBaggable {
 public:
     VGridView(IGridViewController* inController, VGridModel* inModel);
@@ -69,6 +85,17 @@ public:
     // model of the grid model.
     void InsertColumns(int32_t inColumn, int32_t inCount);
     void RemoveColumns(int32_t inColumn, int32_t inCount);
+
+    // The filler column closing the column list (never null), whether a
+    // number names it, and whether it has no room (width 0).
+    VFakeColumn* GetFakeColumn() const;
+    bool IsFakeColumn(int32_t inColumn) const { return inColumn == GetColumnCount() + 1; }
+    bool IsFakeColumnHidden() const;
+    bool IsValidColumn(int32_t inColumn) const { return inColumn >= 1 && inColumn <= GetColumnCount(); }
+    // The column's number, 0 when it is not one of the grid's columns.
+    int32_t GetColumnPosition(const VGridColumn* inColumn) const;
+    // The sum of the widths of the shown columns.
+    double GetAllColWidth() const;
 
     // The column of that object name (1-based), or 0.
     int32_t GetColumnByName(const ovak::VString& inName) const;

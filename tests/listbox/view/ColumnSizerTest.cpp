@@ -64,6 +64,24 @@ TEST(GridColumnWidths, WidthsStayWithinTheLimitsAndAnswerWhatWasAsked)
     EXPECT_EQ(grid.view.GetColumnMinWidth(9), 0);
 }
 
+TEST(GridColumnWidths, TheFillerClosesTheColumnList)
+{
+    Grid grid;
+    VFakeColumn* filler = grid.view.GetFakeColumn();
+    EXPECT_EQ(grid.view.GetColumn(3), filler);
+    EXPECT_TRUE(grid.view.IsFakeColumn(3));
+    EXPECT_FALSE(grid.view.IsValidColumn(3));
+    EXPECT_EQ(filler->GetMinWidth(), 0);
+    EXPECT_EQ(filler->GetMaxWidth(), 32767);
+    EXPECT_TRUE(grid.view.IsFakeColumnHidden());
+    EXPECT_EQ(grid.view.GetColumnPosition(grid.view.GetColumn(2)), 2);
+    EXPECT_EQ(grid.view.GetColumnPosition(filler), 0);
+    EXPECT_EQ(grid.view.GetAllColWidth(), 180);
+    // Removing every column leaves the filler.
+    grid.view.RemoveColumns(1, 2);
+    EXPECT_EQ(grid.view.GetColumn(1), filler);
+}
+
 TEST(GridColumnSizer, TheWidthFollowsTheMouseBetweenTheLimitPositions)
 {
     // Column 2 starts at 100 in the cells; the frame is scrolled by 10, so
