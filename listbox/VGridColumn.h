@@ -35,7 +35,8 @@ struct _GroupContext;
 struct CustomClientFrame;
 namespace ovak {
 class VJSONObject;
-}
+class VTree;
+}   // namespace ovak
 
 class VGridColumn : public ovak::IBaggable {
 public:
@@ -129,6 +130,16 @@ public:
     int16_t GetExcludedListID() const { return fExcludedListID; }
     void SetExcludedListID(int16_t inID) { fExcludedListID = inID; }
     int32_t GetExcludedListRef() const { return fExcludedListRef; }
+    // The excluded list (texts an entry may not take): a new number forgets
+    // the list held and loads the list of that number through the grid's
+    // controller, keeping its reference when found; a new reference forgets
+    // it and takes the list of that reference (0: none). The list is held.
+    void SetExcludedListID(VGridView* inView, int16_t inID);
+    void SetExcludedListRef(VGridView* inView, int32_t inRef);
+    ovak::VTree* GetExcludedList() const { return fExcludedList.Get(); }
+    // At form load: the main displayer's lists, then the excluded list by
+    // its number when no reference is known.
+    void SetupLists(VGridView* inView);
 
     void AddDefaultValue(const ovak::VString& inValue) { fDefaultValues.push_back(inValue); }
     void ClearDefaultValues() { fDefaultValues.clear(); }
@@ -181,6 +192,7 @@ private:
     std::vector<ovak::VString> fDefaultValues;
     int16_t fExcludedListID = -1;
     int32_t fExcludedListRef = 0;
+    ovak::VRefPtr<ovak::VTree> fExcludedList;
     ovak::VRefPtr<VGridData> fDataStyles[3];
     std::unique_ptr<VGridHeader> fHeader;
     std::unique_ptr<VGridFooter> fFooter;
