@@ -83,6 +83,9 @@ public:
 
     // The header cell (owned), or null.
     VGridHeader* GetHeader() const { return fHeader.get(); }
+    // The identifier of the column's item in the header strip of its group.
+    int32_t GetHeaderItemID() const { return fHeaderItemID; }
+    void SetHeaderItemID(int32_t inID) { fHeaderItemID = inID; }
     void SetHeader(std::unique_ptr<VGridHeader> inHeader);
     // The footer cell (owned); every column has one.
     VGridFooter* GetFooter() const { return fFooter.get(); }
@@ -193,6 +196,7 @@ private:
     int16_t fExcludedListID = -1;
     int32_t fExcludedListRef = 0;
     ovak::VRefPtr<ovak::VTree> fExcludedList;
+    int32_t fHeaderItemID = 0;
     ovak::VRefPtr<VGridData> fDataStyles[3];
     std::unique_ptr<VGridHeader> fHeader;
     std::unique_ptr<VGridFooter> fFooter;

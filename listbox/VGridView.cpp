@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "listbox/VColHeaderScrolledView.h"
 #include "listbox/VGridData.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridRowsHeights.h"
@@ -17,6 +18,10 @@ VGridView::VGridView(IGridViewController* inController, VGridModel* inModel)
     auto filler = std::make_unique<VFakeColumn>(this);
     filler->Init();
     fColumns.push_back(std::move(filler));
+    for (int32_t group : {0, 1}) {
+        fHeaderStrips[group] = std::make_unique<VColHeaderScrolledView>(this, group);
+        fHeaderStrips[group]->DoFinalizeInit();
+    }
     fRowsHeight.SetTopMargin(2);
     fRowsHeight.SetBottomMargin(2);
     fHeadersHeight.SetTopMargin(1);
@@ -29,6 +34,13 @@ VGridView::VGridView(IGridViewController* inController, VGridModel* inModel)
 }
 
 VGridView::~VGridView() = default;
+
+void VGridView::SynchronizeHeaders(bool inRebuild)
+{
+    for (int32_t group : {1, 0})
+        if (fHeaderStrips[group])
+            fHeaderStrips[group]->Synchronize(inRebuild);
+}
 
 VFakeColumn::VFakeColumn(VGridView* inView) : VGridColumn(nullptr, inView) {}
 
@@ -95,6 +107,7 @@ void VGridView::InsertColumns(int32_t inColumn, int32_t inCount)
     }
     if (fModel != nullptr)
         fModel->GetRowsHeights()->GetAutomaticCache().InsertColumn(at, inCount);
+    SynchronizeHeaders(true);
 }
 
 void VGridView::AppendColumn(std::unique_ptr<VGridColumn> inColumn)
@@ -103,6 +116,7 @@ void VGridView::AppendColumn(std::unique_ptr<VGridColumn> inColumn)
     fColumns.insert(fColumns.end() - 1, std::move(inColumn));
     if (fModel != nullptr)
         fModel->GetRowsHeights()->GetAutomaticCache().InsertColumn(at, 1);
+    SynchronizeHeaders(true);
 }
 
 void VGridView::RemoveColumns(int32_t inColumn, int32_t inCount)
@@ -115,6 +129,7 @@ void VGridView::RemoveColumns(int32_t inColumn, int32_t inCount)
     fColumns.erase(fColumns.begin() + (inColumn - 1), fColumns.begin() + (inColumn - 1 + n));
     if (fModel != nullptr)
         fModel->GetRowsHeights()->GetAutomaticCache().RemoveColumns(inColumn, n);
+    SynchronizeHeaders(true);
 }
 
 int32_t VGridView::GetColumnByName(const ovak::VString& inName) const
@@ -138,6 +153,7 @@ void VGridView::MoveColumn(int32_t inFrom, int32_t inTo)
         std::rotate(first + (inFrom - 1), first + inFrom, first + inTo);
     else
         std::rotate(first + (inTo - 1), first + (inFrom - 1), first + inFrom);
+    SynchronizeHeaders(true);
 }
 
 void VGridView::SetRowsDynamicHeight(int32_t inValue, EGridHeightUnit inUnit)

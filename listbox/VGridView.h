@@ -47,18 +47,15 @@ enum : int32_t { kGridStyle_FontFace = 0, kGridStyle_FontColor = 1, kGridStyle_B
 // The filler column: it always closes the column list and takes the room
 // right of the last column in proportional resizing (width 0 and hidden
 // otherwise). Its limits are 0 and 32767; it is not resizable; its header
-// and footer are empty. It keeps the identifier of its item in the header
-// strip that shows it.
+// and footer are empty. Like every column it keeps the identifier of its
+// item in the header strip that shows it.
 class VFakeColumn : public VGridColumn {
 public:
     explicit VFakeColumn(VGridView* inView);
     void Init();
-    int32_t GetHeaderItemID() const { return fHeaderItemID; }
-    void SetHeaderItemID(int32_t inID) { fHeaderItemID = inID; }
-
-private:
-    int32_t fHeaderItemID = 0;
 };
+
+class VColHeaderScrolledView;
 
 class VGridView : public ovak::VCellView, public ovak::IBaggable {
 public:
@@ -188,9 +185,18 @@ public:
     bool IsFocusable() const { return fFocusable; }
     void SetFocusable(bool inOn) { fFocusable = inOn; }
     int32_t GetFixedColumnCount() const { return fFixedColumnCount; }
-    void SetFixedColumnCount(int32_t inCount) { fFixedColumnCount = inCount < 0 ? 0 : inCount; }
+    // The header strips follow both counts.
+    void SetFixedColumnCount(int32_t inCount)
+    {
+        fFixedColumnCount = inCount < 0 ? 0 : inCount;
+        SynchronizeHeaders(false);
+    }
     int32_t GetLockedColumnCount() const { return fLockedColumnCount; }
-    void SetLockedColumnCount(int32_t inCount) { fLockedColumnCount = inCount < 0 ? 0 : inCount; }
+    void SetLockedColumnCount(int32_t inCount)
+    {
+        fLockedColumnCount = inCount < 0 ? 0 : inCount;
+        SynchronizeHeaders(true);
+    }
     bool IsHGridVisible() const { return fHGridVisible; }
     bool IsVGridVisible() const { return fVGridVisible; }
     void SetHGridVisible(bool inOn) { fHGridVisible = inOn; }
@@ -329,6 +335,16 @@ public:
     // How many fonts were installed (each change of description counts).
     uint32_t GetDrawingFontInstalls() const { return fDrawingFontInstalls; }
 
+    // The header strip of a column group (0 locked, 1 scrolling), holding
+    // an item per column of the group (the filler's in the scrolling one);
+    // both are kept in step with the columns.
+    VColHeaderScrolledView* GetColHeaderStrip(int32_t inGroup) const
+    {
+        return inGroup == 0 || inGroup == 1 ? fHeaderStrips[inGroup].get() : nullptr;
+    }
+    // The scrolling group's strip then the locked one's.
+    void SynchronizeHeaders(bool inRebuild);
+
     // Frame messages (the value messages of the in-cell controls among
     // them) go to the controller first; what it leaves goes up the view
     // tree. While the controller has the message, the sender is known.
@@ -342,6 +358,7 @@ private:
     IGridViewController* fController;
     VGridModel* fModel;
     ovak::VFrame* fMessageSender = nullptr;
+    std::unique_ptr<VColHeaderScrolledView> fHeaderStrips[2];
     int32_t fRowCount = 0;
     std::vector<std::unique_ptr<VGridColumn>> fColumns;
     VGridDynamicHeight fRowsHeight;

@@ -232,6 +232,8 @@ int16_t VGridView::SetColumnWidth(int32_t inColumn, int16_t inWidth, bool inScro
                 fScrollX = right;
         }
     }
+    // The header strips show the new widths.
+    SynchronizeHeaders(false);
     DoColsWidthChanged(0);
     return inWidth;
 }
