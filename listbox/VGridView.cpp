@@ -101,6 +101,12 @@ void VGridView::InsertColumns(int32_t inColumn, int32_t inCount)
     UnExtendLastColumn();
     int32_t count = GetColumnCount();
     int32_t at = inColumn < 1 ? 1 : (inColumn > count + 1 ? count + 1 : inColumn);
+    // Columns inserted inside the fixed or the locked block join it.
+    const int32_t fixed = GetEffectiveFixedColumnCount();
+    if (fixed >= at)
+        fFixedColumnCount = fixed + inCount;
+    if (fLockedColumnCount >= at)
+        fLockedColumnCount += inCount;
     for (int32_t i = 0; i < inCount; ++i) {
         VGridColumnModel* model = fModel != nullptr ? fModel->AddColumnModel() : nullptr;
         fColumns.insert(fColumns.begin() + (at - 1 + i), std::make_unique<VGridColumn>(model, this));
@@ -108,6 +114,9 @@ void VGridView::InsertColumns(int32_t inColumn, int32_t inCount)
     if (fModel != nullptr)
         fModel->GetRowsHeights()->GetAutomaticCache().InsertColumn(at, inCount);
     SynchronizeHeaders(true);
+    DoColsWidthChanged(1);
+    if (fController != nullptr)
+        (void)fController->DoInsertColumns(at, inCount);
 }
 
 void VGridView::AppendColumn(std::unique_ptr<VGridColumn> inColumn)
@@ -122,13 +131,52 @@ void VGridView::AppendColumn(std::unique_ptr<VGridColumn> inColumn)
 void VGridView::RemoveColumns(int32_t inColumn, int32_t inCount)
 {
     int32_t count = GetColumnCount();
-    if (inCount <= 0 || inColumn < 1 || inColumn > count)
+    // A count of -1 reaches the last column.
+    if ((inCount <= 0 && inCount != -1) || inColumn < 1 || inColumn > count)
         return;
     UnExtendLastColumn();
-    int32_t n = inColumn + inCount - 1 > count ? count - inColumn + 1 : inCount;
+    int32_t n = inCount == -1 || inColumn + inCount - 1 > count ? count - inColumn + 1 : inCount;
+    // The locked and fixed blocks lose the columns they held.
+    int32_t fixed = fFixedColumnCount;
+    for (int32_t c = inColumn; c < inColumn + n; ++c) {
+        if (c <= fLockedColumnCount)
+            --fLockedColumnCount;
+        if (c <= fixed)
+            --fFixedColumnCount;
+    }
+    fLockedColumnCount = std::max(0, fLockedColumnCount);
+    fFixedColumnCount = std::max(0, fFixedColumnCount);
     fColumns.erase(fColumns.begin() + (inColumn - 1), fColumns.begin() + (inColumn - 1 + n));
     if (fModel != nullptr)
         fModel->GetRowsHeights()->GetAutomaticCache().RemoveColumns(inColumn, n);
+    // One column always scrolls.
+    if (GetColumnCount() <= fLockedColumnCount)
+        fLockedColumnCount = std::max(0, GetColumnCount() - 1);
+    if (fHotColumn >= GetColumnCount())
+        SetHotCell(0, 0);
+    SynchronizeHeaders(true);
+    DoColsWidthChanged(1);
+    if (fController != nullptr)
+        (void)fController->DoRemoveColumns(inColumn, n);
+}
+
+bool VGridView::CanMoveColumn(int32_t inFrom, int32_t inTo) const
+{
+    if (inFrom == inTo || (fHierarchical && (inFrom == 1 || inTo == 1)))
+        return false;
+    if ((inFrom <= fLockedColumnCount) != (inTo <= fLockedColumnCount))
+        return false;   // different groups
+    const int32_t fixed = GetEffectiveFixedColumnCount();
+    return inFrom > fixed && inTo > fixed;
+}
+
+void VGridView::SetLockedColumnCount(int32_t inCount)
+{
+    int32_t count = inCount < 0 ? 0 : inCount;
+    if (GetColumnCount() >= 1)
+        count = std::min(count, GetColumnCount() - 1);
+    fLockedColumnCount = count;
+    SetHasRowHeaders(count != 0);
     SynchronizeHeaders(true);
 }
 

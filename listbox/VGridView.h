@@ -191,12 +191,18 @@ public:
         fFixedColumnCount = inCount < 0 ? 0 : inCount;
         SynchronizeHeaders(false);
     }
-    int32_t GetLockedColumnCount() const { return fLockedColumnCount; }
-    void SetLockedColumnCount(int32_t inCount)
+    // The stored count, or 1 when it is 0 and the grid is hierarchical.
+    int32_t GetEffectiveFixedColumnCount() const
     {
-        fLockedColumnCount = inCount < 0 ? 0 : inCount;
-        SynchronizeHeaders(true);
+        return fFixedColumnCount == 0 && fHierarchical ? 1 : fFixedColumnCount;
     }
+    int32_t GetLockedColumnCount() const { return fLockedColumnCount; }
+    // Cut so that one column always scrolls; the locked frames are shown
+    // exactly when the count is not 0.
+    void SetLockedColumnCount(int32_t inCount);
+    // Whether a column may be moved there: not onto itself, not column 1
+    // of a hierarchical grid, within one group and beyond the fixed ones.
+    bool CanMoveColumn(int32_t inFrom, int32_t inTo) const;
     bool IsHGridVisible() const { return fHGridVisible; }
     bool IsVGridVisible() const { return fVGridVisible; }
     void SetHGridVisible(bool inOn) { fHGridVisible = inOn; }

@@ -128,3 +128,68 @@ TEST(GridColumnSizer, AColumnWithoutMaximumGrowsTo32000)
     EXPECT_EQ(sizer.GetWidth(), 32000);
     EXPECT_EQ(grid.view.GetColumn(2)->GetWidth(), 32000);
 }
+
+TEST(GridColumnBlocks, InsertingAndRemovingKeepTheLockedAndFixedBlocks)
+{
+    struct Case {
+        const char* what;
+        int32_t columns, locked, fixed;
+        bool insert;
+        int32_t at, count;
+        int32_t columnsAfter, lockedAfter, fixedAfter;
+    } cases[] = {
+        {"inserted inside the locked block", 3, 1, 0, true, 1, 1, 4, 2, 0},
+        {"inserted after it", 3, 1, 0, true, 2, 1, 4, 1, 0},
+        {"inside the fixed block", 3, 0, 2, true, 2, 2, 5, 0, 4},
+        {"far beyond the count: appended", 2, 0, 0, true, 40, 1, 3, 0, 0},
+        {"a removed locked column", 4, 2, 1, false, 1, 1, 3, 1, 0},
+        {"-1 removes up to the last", 5, 1, 0, false, 2, -1, 1, 0, 0},
+        {"removing every column", 3, 2, 0, false, 1, 3, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Grid grid;
+        grid.view.RemoveColumns(1, -1);
+        grid.view.InsertColumns(1, c.columns);
+        grid.view.SetLockedColumnCount(c.locked);
+        grid.view.SetFixedColumnCount(c.fixed);
+        if (c.insert)
+            grid.view.InsertColumns(c.at, c.count);
+        else
+            grid.view.RemoveColumns(c.at, c.count);
+        EXPECT_EQ(grid.view.GetColumnCount(), c.columnsAfter) << c.what;
+        EXPECT_EQ(grid.view.GetLockedColumnCount(), c.lockedAfter) << c.what;
+        EXPECT_EQ(grid.view.GetFixedColumnCount(), c.fixedAfter) << c.what;
+        EXPECT_EQ(grid.view.GetColumn(c.columnsAfter + 1), grid.view.GetFakeColumn()) << c.what;
+    }
+
+    // One column always scrolls; the locked frames follow the count.
+    Grid grid;
+    grid.view.InsertColumns(3, 1);
+    grid.view.SetLockedColumnCount(5);
+    EXPECT_EQ(grid.view.GetLockedColumnCount(), 2);
+    EXPECT_TRUE(grid.view.HasRowHeaders());
+    grid.view.SetLockedColumnCount(-3);
+    EXPECT_EQ(grid.view.GetLockedColumnCount(), 0);
+    EXPECT_FALSE(grid.view.HasRowHeaders());
+}
+
+TEST(GridColumnBlocks, ColumnsMoveWithinTheirGroupBeyondTheFixedOnes)
+{
+    Grid grid;
+    grid.view.InsertColumns(3, 2);   // four columns
+    struct Case {
+        int32_t locked, fixed;
+        bool hierarchical;
+        int32_t from, to;
+        bool can;
+    } cases[] = {
+        {0, 0, false, 1, 2, true},  {0, 0, false, 2, 2, false}, {0, 0, true, 1, 2, false},  {0, 0, true, 3, 2, true},
+        {0, 1, false, 1, 2, false}, {0, 1, false, 2, 4, true},  {2, 0, false, 2, 3, false}, {2, 0, false, 1, 2, true},
+    };
+    for (const Case& c : cases) {
+        grid.view.SetLockedColumnCount(c.locked);
+        grid.view.SetFixedColumnCount(c.fixed);
+        grid.view.SetHierarchical(c.hierarchical);
+        EXPECT_EQ(grid.view.CanMoveColumn(c.from, c.to), c.can) << c.from << "->" << c.to;
+    }
+}
