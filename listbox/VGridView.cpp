@@ -6,6 +6,7 @@
 
 #include "listbox/VColHeaderScrolledView.h"
 #include "listbox/VGridData.h"
+#include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridRowsHeights.h"
 
@@ -109,7 +110,11 @@ void VGridView::InsertColumns(int32_t inColumn, int32_t inCount)
         fLockedColumnCount += inCount;
     for (int32_t i = 0; i < inCount; ++i) {
         VGridColumnModel* model = fModel != nullptr ? fModel->AddColumnModel() : nullptr;
-        fColumns.insert(fColumns.begin() + (at - 1 + i), std::make_unique<VGridColumn>(model, this));
+        auto column = std::make_unique<VGridColumn>(model, this);
+        // A new column comes with its header (no title); its footer it has.
+        if (column->GetHeader() == nullptr)
+            column->SetHeader(std::make_unique<VGridHeader>(column.get()));
+        fColumns.insert(fColumns.begin() + (at - 1 + i), std::move(column));
     }
     if (fModel != nullptr)
         fModel->GetRowsHeights()->GetAutomaticCache().InsertColumn(at, inCount);

@@ -3,7 +3,6 @@
 // the look of an item from its header.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,9 +60,9 @@ TEST(GridHeaderStrips, EachGroupHoldsTheItemsOfItsColumns)
     view.InsertColumns(1, 3);
     const char* names[] = {"a", "b", "c"};
     for (int32_t i = 1; i <= 3; ++i) {
-        VGridColumn* column = view.GetColumn(i);
-        column->SetHeader(std::make_unique<VGridHeader>(column));
-        column->GetHeader()->SetTitle(VString(names[i - 1]));
+        // A new column comes with its header.
+        ASSERT_NE(view.GetColumn(i)->GetHeader(), nullptr);
+        view.GetColumn(i)->GetHeader()->SetTitle(VString(names[i - 1]));
     }
     view.SynchronizeHeaders(true);
     EXPECT_EQ(Titles(view, 0), (std::vector<std::string>{}));
@@ -99,7 +98,6 @@ TEST(GridHeaderStrips, AnItemTakesTheLookOfItsHeader)
     VGridModel model(&controller);
     VGridView view(&controller, &model);
     view.InsertColumns(1, 1);
-    view.GetColumn(1)->SetHeader(std::make_unique<VGridHeader>(view.GetColumn(1)));
     VGridHeader* header = view.GetColumn(1)->GetHeader();
     header->SetTitle(VString(":xliff:name"));
     VGridFont font;
