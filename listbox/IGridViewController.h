@@ -36,6 +36,16 @@ enum : int32_t {
     kGridCtl_DropDownNotHandled = 3,
 };
 
+// What the key handlers of in-cell controls and editors answer: the key
+// was used; it was not (the list box handles it); it was, and the focus
+// moves to the next enterable cell, or to the previous one.
+enum : int32_t {
+    kGridKey_Handled = 0,
+    kGridKey_NotHandled = 1,
+    kGridKey_NextCell = 2,
+    kGridKey_PreviousCell = 3,
+};
+
 // What to do with a run of items (rows, headers): replace the selection,
 // add the run, remove it.
 enum ECellSelectionAction : int32_t { kCellSel_Replace = 0, kCellSel_Add = 1, kCellSel_Remove = 2 };

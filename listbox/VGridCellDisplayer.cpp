@@ -384,7 +384,8 @@ void VGridCellDisplayer::_CreateDataControl(VGridView* inView)
                 text = resolved;
             items.push_back(text);
         }
-        fCellControl = std::make_unique<VGridDropDown>(this, std::move(items));
+        fCellControl =
+            std::make_unique<VGridDropDown>(inView, this, std::move(items), true, VGridDropDown::kMode_Boolean);
     } else {
         fCellControl.reset();
     }
@@ -424,12 +425,19 @@ bool VGridCellDisplayer::IsControlClic(const VPoint& inWhere, const VRect& inCel
     return fCellControl && fCellControl->IsControlEnabled() && fCellControl->HitTest(inWhere, inCell);
 }
 
-bool VGridCellDisplayer::HandleControlClic(VGridView*, int32_t inRow, const VGridCellValue* inValue,
-                                           const VPoint& inWhere, const VRect& inCell)
+bool VGridCellDisplayer::HandleControlClic(VGridView* inView, int32_t inRow, const VGridCellValue* inValue,
+                                           const VPoint& inWhere, const VRect& inCell, uint32_t inModifiers)
 {
     if (!fCellControl || !fCellControl->IsControlEnabled())
         return false;
+    // The grid view hosts the control for the click: the value message goes
+    // to it (and from it to its controller).
+    fCellControl->SetBounds(inCell, false);
+    fCellControl->SetParentFrame(inView);
     fCellControl->SetValue(inValue, true);
     fCellControl->SetRow(inRow);
-    return fCellControl->HandleClic(inWhere, inCell, inRow);
+    const bool taken = fCellControl->HandleClic(inWhere, inCell, inRow, inModifiers);
+    if (fCellControl)
+        fCellControl->SetParentFrame(nullptr);
+    return taken;
 }

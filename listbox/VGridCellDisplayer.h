@@ -187,9 +187,10 @@ public:
     // same coordinates) lies on an enabled control.
     bool IsControlClic(const ovak::VPoint& inWhere, const ovak::VRect& inCell) const;
     // Gives the press to the enabled cell control, loaded with the cell's
-    // value; true when it took the press.
+    // value and hosted by the grid view for the click (its value message
+    // reaches the view's controller); true when it took the press.
     bool HandleControlClic(VGridView* inView, int32_t inRow, const VGridCellValue* inValue, const ovak::VPoint& inWhere,
-                           const ovak::VRect& inCell);
+                           const ovak::VRect& inCell, uint32_t inModifiers = 0);
 
     // Painting and measuring (VGridCellUtils.cpp). The rectangle is in the
     // context's coordinates; the text colour is the drawn text colour set

@@ -14,6 +14,7 @@
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VValueBag.h"
+#include "values/VTree.h"
 
 namespace G = GridBagKeys;
 using ovak::VString;
@@ -56,6 +57,54 @@ VGridColumn::VGridColumn(VGridColumnModel* inModel, VGridView* inView)
 {}
 
 VGridColumn::~VGridColumn() = default;
+
+// ---------------------------------------------------------------------------
+// The excluded list
+
+void VGridColumn::SetExcludedListID(VGridView* inView, int16_t inID)
+{
+    if (inID == fExcludedListID)
+        return;
+    fExcludedListID = -1;
+    fExcludedListRef = 0;
+    fExcludedList = nullptr;
+    fExcludedListID = inID;
+    IGridViewController* controller = inView != nullptr ? inView->GetController() : nullptr;
+    ovak::VTree* tree = nullptr;
+    if (inID != -1 && controller != nullptr && controller->RetainVTreeByID(inID, tree) == kGridCtl_Done &&
+        tree != nullptr) {
+        fExcludedList = ovak::VRefPtr<ovak::VTree>(tree, false);
+        fExcludedListRef = tree->GetTreeRef();
+    }
+}
+
+void VGridColumn::SetExcludedListRef(VGridView* inView, int32_t inRef)
+{
+    if (inRef == fExcludedListRef)
+        return;
+    fExcludedListID = -1;
+    fExcludedListRef = 0;
+    fExcludedList = nullptr;
+    if (inRef == 0)
+        return;
+    ovak::V8ZDatabase* database = nullptr;
+    IGridViewController* controller = inView != nullptr ? inView->GetController() : nullptr;
+    if (controller != nullptr && controller->GetControllerDatabase(database) != kGridCtl_Done)
+        database = nullptr;
+    fExcludedList = ovak::VRefPtr<ovak::VTree>(ovak::VTree::GetVTree(inRef, database), false);
+    fExcludedListRef = inRef;
+}
+
+void VGridColumn::SetupLists(VGridView* inView)
+{
+    if (fDisplayer)
+        fDisplayer->SetupLists(inView);
+    if (fExcludedListRef == 0 && fExcludedListID != -1) {
+        const int16_t id = fExcludedListID;
+        fExcludedListID = -1;   // so that the same number loads
+        SetExcludedListID(inView, id);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Widths and visibility
@@ -304,6 +353,7 @@ void VGridColumn::Duplicate(const VGridColumn& inOther)
     fContextualMenu = inOther.fContextualMenu;
     fExcludedListID = inOther.fExcludedListID;
     fExcludedListRef = inOther.fExcludedListRef;
+    fExcludedList = inOther.fExcludedList;
     fScriptFlags = inOther.fScriptFlags;
     SetWidth(inOther.fWidth);
     fReferenceWidth = inOther.fReferenceWidth;

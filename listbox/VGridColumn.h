@@ -35,7 +35,8 @@ struct _GroupContext;
 struct CustomClientFrame;
 namespace ovak {
 class VJSONObject;
-}
+class VTree;
+}   // namespace ovak
 
 class VGridColumn : public ovak::IBaggable {
 public:
@@ -60,6 +61,7 @@ public:
     int16_t GetWidth() const { return fWidth; }
     void SetWidth(int16_t inWidth);
     int16_t GetReferenceWidth() const { return fReferenceWidth; }
+    void SetReferenceWidth(int16_t inWidth) { fReferenceWidth = inWidth; }
     int16_t GetMinWidth() const { return fMinWidth; }
     void SetMinWidth(int16_t inWidth) { fMinWidth = inWidth; }
     int16_t GetMaxWidth() const { return fMaxWidth; }
@@ -81,6 +83,9 @@ public:
 
     // The header cell (owned), or null.
     VGridHeader* GetHeader() const { return fHeader.get(); }
+    // The identifier of the column's item in the header strip of its group.
+    int32_t GetHeaderItemID() const { return fHeaderItemID; }
+    void SetHeaderItemID(int32_t inID) { fHeaderItemID = inID; }
     void SetHeader(std::unique_ptr<VGridHeader> inHeader);
     // The footer cell (owned); every column has one.
     VGridFooter* GetFooter() const { return fFooter.get(); }
@@ -128,6 +133,16 @@ public:
     int16_t GetExcludedListID() const { return fExcludedListID; }
     void SetExcludedListID(int16_t inID) { fExcludedListID = inID; }
     int32_t GetExcludedListRef() const { return fExcludedListRef; }
+    // The excluded list (texts an entry may not take): a new number forgets
+    // the list held and loads the list of that number through the grid's
+    // controller, keeping its reference when found; a new reference forgets
+    // it and takes the list of that reference (0: none). The list is held.
+    void SetExcludedListID(VGridView* inView, int16_t inID);
+    void SetExcludedListRef(VGridView* inView, int32_t inRef);
+    ovak::VTree* GetExcludedList() const { return fExcludedList.Get(); }
+    // At form load: the main displayer's lists, then the excluded list by
+    // its number when no reference is known.
+    void SetupLists(VGridView* inView);
 
     void AddDefaultValue(const ovak::VString& inValue) { fDefaultValues.push_back(inValue); }
     void ClearDefaultValues() { fDefaultValues.clear(); }
@@ -180,6 +195,8 @@ private:
     std::vector<ovak::VString> fDefaultValues;
     int16_t fExcludedListID = -1;
     int32_t fExcludedListRef = 0;
+    ovak::VRefPtr<ovak::VTree> fExcludedList;
+    int32_t fHeaderItemID = 0;
     ovak::VRefPtr<VGridData> fDataStyles[3];
     std::unique_ptr<VGridHeader> fHeader;
     std::unique_ptr<VGridFooter> fFooter;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "listbox/VColHeaderScrolledView.h"
 #include "listbox/VGridData.h"
+#include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridRowsHeights.h"
 
@@ -12,15 +14,15 @@ VGridView::VGridView(IGridViewController* inController, VGridModel* inModel)
     : ovak::VCellView(ovak::VRect()), fController(inController), fModel(inModel),
       fBackgroundColor(VGridColor::sDefaultBGColor)
 {
-    // The filler closes the column list: no limits of its own, no room
-    // until proportional resizing gives it some.
-    auto filler = std::make_unique<VGridColumn>(nullptr, this);
-    filler->SetMinWidth(0);
-    filler->SetMaxWidth(32767);
-    filler->SetResizable(false);
-    filler->SetWidth(0);
-    filler->SetLayoutVisible(false);
+    // The filler closes the column list: no room until proportional
+    // resizing gives it some.
+    auto filler = std::make_unique<VFakeColumn>(this);
+    filler->Init();
     fColumns.push_back(std::move(filler));
+    for (int32_t group : {0, 1}) {
+        fHeaderStrips[group] = std::make_unique<VColHeaderScrolledView>(this, group);
+        fHeaderStrips[group]->DoFinalizeInit();
+    }
     fRowsHeight.SetTopMargin(2);
     fRowsHeight.SetBottomMargin(2);
     fHeadersHeight.SetTopMargin(1);
@@ -34,6 +36,58 @@ VGridView::VGridView(IGridViewController* inController, VGridModel* inModel)
 
 VGridView::~VGridView() = default;
 
+void VGridView::SynchronizeHeaders(bool inRebuild)
+{
+    for (int32_t group : {1, 0})
+        if (fHeaderStrips[group])
+            fHeaderStrips[group]->Synchronize(inRebuild);
+}
+
+VFakeColumn::VFakeColumn(VGridView* inView) : VGridColumn(nullptr, inView) {}
+
+void VFakeColumn::Init()
+{
+    SetMinWidth(0);
+    SetMaxWidth(32767);
+    SetResizable(false);
+    SetWidth(0);
+    SetLayoutVisible(false);
+}
+
+VFakeColumn* VGridView::GetFakeColumn() const { return static_cast<VFakeColumn*>(fColumns.back().get()); }
+
+bool VGridView::IsFakeColumnHidden() const { return GetFakeColumn()->GetWidth() == 0; }
+
+int32_t VGridView::GetColumnPosition(const VGridColumn* inColumn) const
+{
+    for (int32_t i = 1; i <= GetColumnCount(); ++i)
+        if (fColumns[size_t(i - 1)].get() == inColumn)
+            return i;
+    return 0;
+}
+
+double VGridView::GetAllColWidth() const
+{
+    double width = 0;
+    for (int32_t i = 1; i <= GetColumnCount(); ++i)
+        if (!fColumns[size_t(i - 1)]->IsHidden())
+            width += fColumns[size_t(i - 1)]->GetWidth();
+    return width;
+}
+
+void VGridView::ListenToFrameMessage(ovak::VFrame* inSender, ovak::VFrameMessage inMessage)
+{
+    int32_t result = kGridCtl_NotHandled;
+    if (fController != nullptr) {
+        ovak::VFrame* const outer = fMessageSender;
+        fMessageSender = inSender;
+        result = fController->DoFrameMessage(inMessage);
+        fMessageSender = outer;
+    }
+    if (result != kGridCtl_Done)
+        VCellView::ListenToFrameMessage(inSender, inMessage);
+}
+
 VGridColumn* VGridView::GetColumn(int32_t inColumn) const
 {
     if (inColumn < 1 || size_t(inColumn) > fColumns.size())
@@ -45,14 +99,29 @@ void VGridView::InsertColumns(int32_t inColumn, int32_t inCount)
 {
     if (inCount <= 0)
         return;
+    UnExtendLastColumn();
     int32_t count = GetColumnCount();
     int32_t at = inColumn < 1 ? 1 : (inColumn > count + 1 ? count + 1 : inColumn);
+    // Columns inserted inside the fixed or the locked block join it.
+    const int32_t fixed = GetEffectiveFixedColumnCount();
+    if (fixed >= at)
+        fFixedColumnCount = fixed + inCount;
+    if (fLockedColumnCount >= at)
+        fLockedColumnCount += inCount;
     for (int32_t i = 0; i < inCount; ++i) {
         VGridColumnModel* model = fModel != nullptr ? fModel->AddColumnModel() : nullptr;
-        fColumns.insert(fColumns.begin() + (at - 1 + i), std::make_unique<VGridColumn>(model, this));
+        auto column = std::make_unique<VGridColumn>(model, this);
+        // A new column comes with its header (no title); its footer it has.
+        if (column->GetHeader() == nullptr)
+            column->SetHeader(std::make_unique<VGridHeader>(column.get()));
+        fColumns.insert(fColumns.begin() + (at - 1 + i), std::move(column));
     }
     if (fModel != nullptr)
         fModel->GetRowsHeights()->GetAutomaticCache().InsertColumn(at, inCount);
+    SynchronizeHeaders(true);
+    DoColsWidthChanged(1);
+    if (fController != nullptr)
+        (void)fController->DoInsertColumns(at, inCount);
 }
 
 void VGridView::AppendColumn(std::unique_ptr<VGridColumn> inColumn)
@@ -61,17 +130,59 @@ void VGridView::AppendColumn(std::unique_ptr<VGridColumn> inColumn)
     fColumns.insert(fColumns.end() - 1, std::move(inColumn));
     if (fModel != nullptr)
         fModel->GetRowsHeights()->GetAutomaticCache().InsertColumn(at, 1);
+    SynchronizeHeaders(true);
 }
 
 void VGridView::RemoveColumns(int32_t inColumn, int32_t inCount)
 {
     int32_t count = GetColumnCount();
-    if (inCount <= 0 || inColumn < 1 || inColumn > count)
+    // A count of -1 reaches the last column.
+    if ((inCount <= 0 && inCount != -1) || inColumn < 1 || inColumn > count)
         return;
-    int32_t n = inColumn + inCount - 1 > count ? count - inColumn + 1 : inCount;
+    UnExtendLastColumn();
+    int32_t n = inCount == -1 || inColumn + inCount - 1 > count ? count - inColumn + 1 : inCount;
+    // The locked and fixed blocks lose the columns they held.
+    int32_t fixed = fFixedColumnCount;
+    for (int32_t c = inColumn; c < inColumn + n; ++c) {
+        if (c <= fLockedColumnCount)
+            --fLockedColumnCount;
+        if (c <= fixed)
+            --fFixedColumnCount;
+    }
+    fLockedColumnCount = std::max(0, fLockedColumnCount);
+    fFixedColumnCount = std::max(0, fFixedColumnCount);
     fColumns.erase(fColumns.begin() + (inColumn - 1), fColumns.begin() + (inColumn - 1 + n));
     if (fModel != nullptr)
         fModel->GetRowsHeights()->GetAutomaticCache().RemoveColumns(inColumn, n);
+    // One column always scrolls.
+    if (GetColumnCount() <= fLockedColumnCount)
+        fLockedColumnCount = std::max(0, GetColumnCount() - 1);
+    if (fHotColumn >= GetColumnCount())
+        SetHotCell(0, 0);
+    SynchronizeHeaders(true);
+    DoColsWidthChanged(1);
+    if (fController != nullptr)
+        (void)fController->DoRemoveColumns(inColumn, n);
+}
+
+bool VGridView::CanMoveColumn(int32_t inFrom, int32_t inTo) const
+{
+    if (inFrom == inTo || (fHierarchical && (inFrom == 1 || inTo == 1)))
+        return false;
+    if ((inFrom <= fLockedColumnCount) != (inTo <= fLockedColumnCount))
+        return false;   // different groups
+    const int32_t fixed = GetEffectiveFixedColumnCount();
+    return inFrom > fixed && inTo > fixed;
+}
+
+void VGridView::SetLockedColumnCount(int32_t inCount)
+{
+    int32_t count = inCount < 0 ? 0 : inCount;
+    if (GetColumnCount() >= 1)
+        count = std::min(count, GetColumnCount() - 1);
+    fLockedColumnCount = count;
+    SetHasRowHeaders(count != 0);
+    SynchronizeHeaders(true);
 }
 
 int32_t VGridView::GetColumnByName(const ovak::VString& inName) const
@@ -88,11 +199,14 @@ void VGridView::MoveColumn(int32_t inFrom, int32_t inTo)
     int32_t count = GetColumnCount();
     if (inFrom < 1 || inFrom > count || inTo < 1 || inTo > count || inFrom == inTo)
         return;
+    if (inFrom == fExtendedColumn || inTo == fExtendedColumn)
+        UnExtendLastColumn();
     auto first = fColumns.begin();
     if (inFrom < inTo)
         std::rotate(first + (inFrom - 1), first + inFrom, first + inTo);
     else
         std::rotate(first + (inTo - 1), first + (inFrom - 1), first + inFrom);
+    SynchronizeHeaders(true);
 }
 
 void VGridView::SetRowsDynamicHeight(int32_t inValue, EGridHeightUnit inUnit)

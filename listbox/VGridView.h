@@ -44,6 +44,19 @@ enum EColumnResizingMode : int32_t { kColumnResizing_Legacy = 1, kColumnResizing
 // Row style slots.
 enum : int32_t { kGridStyle_FontFace = 0, kGridStyle_FontColor = 1, kGridStyle_BackColor = 2, kGridStyle_MetaInfo = 3 };
 
+// The filler column: it always closes the column list and takes the room
+// right of the last column in proportional resizing (width 0 and hidden
+// otherwise). Its limits are 0 and 32767; it is not resizable; its header
+// and footer are empty. Like every column it keeps the identifier of its
+// item in the header strip that shows it.
+class VFakeColumn : public VGridColumn {
+public:
+    explicit VFakeColumn(VGridView* inView);
+    void Init();
+};
+
+class VColHeaderScrolledView;
+
 class VGridView : public ovak::VCellView, public ovak::IBaggable {
 public:
     VGridView(IGridViewController* inController, VGridModel* inModel);
@@ -69,6 +82,17 @@ public:
     // model of the grid model.
     void InsertColumns(int32_t inColumn, int32_t inCount);
     void RemoveColumns(int32_t inColumn, int32_t inCount);
+
+    // The filler column closing the column list (never null), whether a
+    // number names it, and whether it has no room (width 0).
+    VFakeColumn* GetFakeColumn() const;
+    bool IsFakeColumn(int32_t inColumn) const { return inColumn == GetColumnCount() + 1; }
+    bool IsFakeColumnHidden() const;
+    bool IsValidColumn(int32_t inColumn) const { return inColumn >= 1 && inColumn <= GetColumnCount(); }
+    // The column's number, 0 when it is not one of the grid's columns.
+    int32_t GetColumnPosition(const VGridColumn* inColumn) const;
+    // The sum of the widths of the shown columns.
+    double GetAllColWidth() const;
 
     // The column of that object name (1-based), or 0.
     int32_t GetColumnByName(const ovak::VString& inName) const;
@@ -116,6 +140,33 @@ public:
     void UpdateFakeColumnWidth();
     double GetUserFrameVirtualWidth() const;
     void SetVerticalScroll(double inY) { fScrollY = inY; }
+    double GetHorizontalScroll() const { return fScrollX; }
+    void SetHorizontalScroll(double inX) { fScrollX = inX; }
+
+    // Column widths (VGridViewResizing.cpp). The limits of a column: its
+    // minimum (0 when negative; for column 1 of a hierarchical grid 30 more
+    // for every level after the first) and its maximum (32000 when
+    // negative); 0 without a column.
+    int16_t GetColumnMinWidth(int32_t inColumn) const;
+    int16_t GetColumnMaxWidth(int32_t inColumn) const;
+    // The left edge of a column in the cells (the shown columns before it).
+    double GetColumnLeft(int32_t inColumn) const;
+    // Sets a column's width (every column's for 0) within its limits, with
+    // inSetReference its reference width too, and announces the change;
+    // answers the width asked for.
+    int16_t SetColumnWidth(int32_t inColumn, int16_t inWidth, bool inScrollToShow, bool inSetReference);
+    // Column resizing mode 1: the last visible column is widened to the
+    // frame's right edge when it ends short of it, remembering its width;
+    // a new frame size, a change of columns or a width set by the user
+    // undoes that first (the width set is remembered instead). The info:
+    // the extended column, its own width and its current one, each -1
+    // when no column is extended.
+    void ExtendLastColumn();
+    void UnExtendLastColumn();
+    void GetExtendedColumnInfo(int32_t& outColumn, int16_t& outWidth, int16_t& outCurrentWidth) const;
+    int32_t GetLastVisibleColumn() const;
+    void SetHierarchyLevelCount(int32_t inCount) { fHierarchyLevels = inCount < 1 ? 1 : inCount; }
+    int32_t GetHierarchyLevelCount() const { return fHierarchyLevels; }
 
     VGridData* GetExtraProperties() const { return fExtraProperties.Get(); }
     void SetExtraProperties(VGridData* inData);
@@ -134,9 +185,24 @@ public:
     bool IsFocusable() const { return fFocusable; }
     void SetFocusable(bool inOn) { fFocusable = inOn; }
     int32_t GetFixedColumnCount() const { return fFixedColumnCount; }
-    void SetFixedColumnCount(int32_t inCount) { fFixedColumnCount = inCount < 0 ? 0 : inCount; }
+    // The header strips follow both counts.
+    void SetFixedColumnCount(int32_t inCount)
+    {
+        fFixedColumnCount = inCount < 0 ? 0 : inCount;
+        SynchronizeHeaders(false);
+    }
+    // The stored count, or 1 when it is 0 and the grid is hierarchical.
+    int32_t GetEffectiveFixedColumnCount() const
+    {
+        return fFixedColumnCount == 0 && fHierarchical ? 1 : fFixedColumnCount;
+    }
     int32_t GetLockedColumnCount() const { return fLockedColumnCount; }
-    void SetLockedColumnCount(int32_t inCount) { fLockedColumnCount = inCount < 0 ? 0 : inCount; }
+    // Cut so that one column always scrolls; the locked frames are shown
+    // exactly when the count is not 0.
+    void SetLockedColumnCount(int32_t inCount);
+    // Whether a column may be moved there: not onto itself, not column 1
+    // of a hierarchical grid, within one group and beyond the fixed ones.
+    bool CanMoveColumn(int32_t inFrom, int32_t inTo) const;
     bool IsHGridVisible() const { return fHGridVisible; }
     bool IsVGridVisible() const { return fVGridVisible; }
     void SetHGridVisible(bool inOn) { fHGridVisible = inOn; }
@@ -162,10 +228,15 @@ public:
     bool AreQRFeaturesEnabled() const { return fQRFeaturesEnabled; }
     void SetQRFeaturesEnabled(bool inOn) { fQRFeaturesEnabled = inOn; }
     EColumnResizingMode GetColumnResizing() const { return fColumnResizing; }
+    // A change of mode undoes the widening of mode 1, which the new mode
+    // applies again when it is mode 1; the filler follows the mode.
     void SetColumnResizing(int32_t inMode)
     {
+        UnExtendLastColumn();
         fColumnResizing =
             inMode == kColumnResizing_Proportional ? kColumnResizing_Proportional : kColumnResizing_Legacy;
+        UpdateFakeColumnWidth();
+        ExtendLastColumn();
     }
     // Row styles 0 to 3 (null: none); the view retains them.
     VGridData* GetDataStyle(int32_t inSlot) const;
@@ -270,12 +341,30 @@ public:
     // How many fonts were installed (each change of description counts).
     uint32_t GetDrawingFontInstalls() const { return fDrawingFontInstalls; }
 
+    // The header strip of a column group (0 locked, 1 scrolling), holding
+    // an item per column of the group (the filler's in the scrolling one);
+    // both are kept in step with the columns.
+    VColHeaderScrolledView* GetColHeaderStrip(int32_t inGroup) const
+    {
+        return inGroup == 0 || inGroup == 1 ? fHeaderStrips[inGroup].get() : nullptr;
+    }
+    // The scrolling group's strip then the locked one's.
+    void SynchronizeHeaders(bool inRebuild);
+
+    // Frame messages (the value messages of the in-cell controls among
+    // them) go to the controller first; what it leaves goes up the view
+    // tree. While the controller has the message, the sender is known.
+    void ListenToFrameMessage(ovak::VFrame* inSender, ovak::VFrameMessage inMessage) override;
+    ovak::VFrame* GetFrameMessageSender() const { return fMessageSender; }
+
 private:
     // Puts a column built from a description before the filler.
     void AppendColumn(std::unique_ptr<VGridColumn> inColumn);
 
     IGridViewController* fController;
     VGridModel* fModel;
+    ovak::VFrame* fMessageSender = nullptr;
+    std::unique_ptr<VColHeaderScrolledView> fHeaderStrips[2];
     int32_t fRowCount = 0;
     std::vector<std::unique_ptr<VGridColumn>> fColumns;
     VGridDynamicHeight fRowsHeight;
@@ -283,6 +372,10 @@ private:
     double fFrameWidth = 0;
     double fFrameHeight = 0;
     double fScrollY = 0;
+    double fScrollX = 0;
+    int32_t fHierarchyLevels = 1;
+    int32_t fExtendedColumn = -1;
+    int16_t fExtendedColumnWidth = -1;
     int32_t fRowsMinHeight = 0;
     ovak::VRefPtr<VGridData> fExtraProperties;
     ovak::VRefPtr<VGridData> fDataStyles[4];

@@ -146,6 +146,8 @@ ovak::VError VGridView::SaveToBag(VValueBag& ioBag, VString& outKind) const
         ovak::VError err = GetColumn(i)->SaveToBag(*column, kind);
         if (err != ovak::VE_OK)
             return err;
+        if (i == fExtendedColumn && fExtendedColumnWidth >= 0)
+            G::width.Set(column, fExtendedColumnWidth);   // its own width, not the widening to the edge
     }
     G::column_resizing.Set(&ioBag, int32_t(fColumnResizing));
     return ovak::VE_OK;
@@ -296,11 +298,14 @@ void VGridView::CollectGeometry(ovak::VJSONObject& outGeometry) const
     for (int32_t i = 1; i <= GetColumnCount(); ++i) {
         const VGridColumn* column = GetColumn(i);
         ovak::VRefPtr<ovak::VJSONObject> entry(new ovak::VJSONObject, false);
-        bool ok = entry->SetProperty(kGeoName, ovak::VJSONValue(column->GetName())) &&
-                  entry->SetProperty(kGeoWidth, ovak::VJSONValue(double(column->GetWidth()))) &&
-                  entry->SetProperty(kGeoPos, ovak::VJSONValue(double(i))) &&
-                  entry->SetProperty(kGeoVisible, ovak::VJSONValue::Bool(column->IsLayoutVisible())) &&
-                  columns->Push(ovak::VJSONValue(entry.Get()));
+        bool ok =
+            entry->SetProperty(kGeoName, ovak::VJSONValue(column->GetName())) &&
+            entry->SetProperty(kGeoWidth, ovak::VJSONValue(double(i == fExtendedColumn && fExtendedColumnWidth >= 0
+                                                                      ? fExtendedColumnWidth
+                                                                      : column->GetWidth()))) &&
+            entry->SetProperty(kGeoPos, ovak::VJSONValue(double(i))) &&
+            entry->SetProperty(kGeoVisible, ovak::VJSONValue::Bool(column->IsLayoutVisible())) &&
+            columns->Push(ovak::VJSONValue(entry.Get()));
         if (!ok)
             return;   // memory is short: no geometry rather than half of one
     }

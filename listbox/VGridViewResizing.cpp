@@ -1,7 +1,8 @@
-// Proportional column resizing of the grid view: a change of the user
-// frame's width reaches the columns from the right when it grows and the
-// filler then the columns from the left when it shrinks; the filler column
-// takes whatever room is left.
+// Column widths of the grid view: widths within their limits, and
+// proportional column resizing: a change of the user frame's width reaches
+// the columns from the right when it grows and the filler then the columns
+// from the left when it shrinks; the filler column takes whatever room is
+// left.
 #include <algorithm>
 
 #include "listbox/VFormGrid.h"
@@ -48,7 +49,55 @@ void VGridView::SetUserFrameSize(double inWidth, double inHeight)
         if (changed)
             DoColsWidthChanged(1);
     }
+    if (fColumnResizing == kColumnResizing_Legacy) {
+        UnExtendLastColumn();
+        ExtendLastColumn();
+    }
     UpdateFakeColumnWidth();
+}
+
+int32_t VGridView::GetLastVisibleColumn() const
+{
+    for (int32_t c = GetColumnCount(); c >= 1; --c)
+        if (!GetColumn(c)->IsHidden())
+            return c;
+    return 0;
+}
+
+void VGridView::ExtendLastColumn()
+{
+    if (fColumnResizing != kColumnResizing_Legacy || fExtendedColumn != -1)
+        return;
+    const int32_t last = GetLastVisibleColumn();
+    if (last == 0)
+        return;
+    VGridColumn* column = GetColumn(last);
+    const double room = fFrameWidth - GetColumnLeft(last);
+    if (column->GetWidth() >= room || room > 32000)
+        return;
+    fExtendedColumn = last;
+    fExtendedColumnWidth = column->GetWidth();
+    column->SetWidth(int16_t(room));
+}
+
+void VGridView::UnExtendLastColumn()
+{
+    const int32_t column = fExtendedColumn;
+    const int16_t width = fExtendedColumnWidth;
+    fExtendedColumn = -1;
+    fExtendedColumnWidth = -1;
+    if (column < 1 || column > GetColumnCount() || width < 0)
+        return;
+    GetColumn(column)->SetWidth(width);
+}
+
+void VGridView::GetExtendedColumnInfo(int32_t& outColumn, int16_t& outWidth, int16_t& outCurrentWidth) const
+{
+    outColumn = fExtendedColumn;
+    outWidth = fExtendedColumnWidth;
+    outCurrentWidth = fExtendedColumn >= 1 && fExtendedColumn <= GetColumnCount()
+                          ? GetColumn(fExtendedColumn)->GetWidth()
+                          : int16_t(-1);
 }
 
 bool VGridView::_IncreaseRightToLetf(double inDelta)
@@ -116,4 +165,75 @@ void VGridView::UpdateFakeColumnWidth()
     }
     filler->SetWidth(room > 0 ? int16_t(std::min(room, 32767.0)) : int16_t(0));
     filler->SetLayoutVisible(room > 0);
+}
+
+int16_t VGridView::GetColumnMinWidth(int32_t inColumn) const
+{
+    const VGridColumn* column = inColumn >= 1 && inColumn <= GetColumnCount() ? GetColumn(inColumn) : nullptr;
+    if (column == nullptr)
+        return 0;
+    int32_t minimum = std::max<int32_t>(0, column->GetMinWidth());
+    if (inColumn == 1 && fHierarchical)
+        minimum += 30 * (fHierarchyLevels - 1);
+    return int16_t(std::min<int32_t>(minimum, 32000));
+}
+
+int16_t VGridView::GetColumnMaxWidth(int32_t inColumn) const
+{
+    const VGridColumn* column = inColumn >= 1 && inColumn <= GetColumnCount() ? GetColumn(inColumn) : nullptr;
+    if (column == nullptr)
+        return 0;
+    return column->GetMaxWidth() < 0 ? int16_t(32000) : column->GetMaxWidth();
+}
+
+double VGridView::GetColumnLeft(int32_t inColumn) const
+{
+    double left = 0;
+    for (int32_t c = 1; c < inColumn && c <= GetColumnCount(); ++c)
+        if (const VGridColumn* column = GetColumn(c); column != nullptr && !column->IsHidden())
+            left += column->GetWidth();
+    return left;
+}
+
+int16_t VGridView::SetColumnWidth(int32_t inColumn, int16_t inWidth, bool inScrollToShow, bool inSetReference)
+{
+    auto apply = [&](int32_t inNumber) {
+        VGridColumn* column = GetColumn(inNumber);
+        if (column == nullptr)
+            return;
+        int16_t width = inWidth;
+        if (column->GetMinWidth() != -1 && width < column->GetMinWidth())
+            width = column->GetMinWidth();
+        if (column->GetMaxWidth() != -1 && width > column->GetMaxWidth())
+            width = column->GetMaxWidth();
+        if (inNumber == fExtendedColumn) {
+            // The width the user chose is what the column goes back to;
+            // it is widened again when it still ends short of the edge.
+            UnExtendLastColumn();
+            column->SetWidth(width);
+            ExtendLastColumn();
+        } else {
+            column->SetWidth(width);
+        }
+        if (inSetReference)
+            column->SetReferenceWidth(width);
+    };
+    if (inColumn == 0) {
+        for (int32_t c = 1; c <= GetColumnCount(); ++c)
+            apply(c);
+    } else if (inColumn >= 1 && inColumn <= GetColumnCount()) {
+        apply(inColumn);
+        if (inScrollToShow && fFrameWidth > 0) {
+            // The column's right edge brought into the visible part.
+            const double right = GetColumnLeft(inColumn) + GetColumn(inColumn)->GetWidth();
+            if (right > fScrollX + fFrameWidth)
+                fScrollX += right - (fScrollX + fFrameWidth);
+            else if (right < fScrollX)
+                fScrollX = right;
+        }
+    }
+    // The header strips show the new widths.
+    SynchronizeHeaders(false);
+    DoColsWidthChanged(0);
+    return inWidth;
 }

@@ -14,6 +14,8 @@
 #include "listbox/VGridCellUtils.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridColumnSizer.h"
+#include "listbox/VGridEventRecorder.h"
 #include "listbox/VGridControl.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
@@ -198,6 +200,7 @@ void VFormListBox::_InitFormFrameControl()
     if (fView)
         return;
     fView = std::make_unique<VGridView>(this, fModel.get());
+    fRecorder = std::make_unique<VGridEventRecorder>(fView.get());
     fModel->SetGridView(fView.get());
     const VValueBag* bag = GridBagOf(GetRecord());
     if (bag != nullptr) {

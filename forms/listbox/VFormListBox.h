@@ -27,6 +27,9 @@
 class VFormListBox;
 class VGridCellValue;
 class VGridColumn;
+class VGridColumnSizer;
+class VGridControl;
+class VGridEventRecorder;
 class VGridFooter;
 class VGridFont;
 class VGridModel;
@@ -659,7 +662,17 @@ public:
         outAllows = true;
         return kGridCtl_Done;
     }
-    int32_t DoFrameMessage(const ovak::VFrameMessage&) override { return kGridCtl_NotHandled; }
+    // The value messages of the in-cell controls (VFormListBoxMouse.cpp):
+    // a check box, pop-up list or units toggle turns a copy of its cell's
+    // value into the new one, which is stored with onDataChange; the
+    // alternate button raises onAlternateClick. Other messages are left.
+    int32_t DoFrameMessage(const ovak::VFrameMessage& inMessage) override;
+    // The pop-up list whose list is open takes the keys while it is.
+    int32_t SetActiveDropdownControl(VGridDropDown* inControl) override
+    {
+        fActiveDropDown = inControl;
+        return kGridCtl_Done;
+    }
     int32_t GetVisibleGridViewRect(Rect& outRect) override;
     int32_t DoInsertColumns(int32_t, int32_t) override { return kGridCtl_Done; }
     int32_t DoRemoveColumns(int32_t, int32_t) override { return kGridCtl_Done; }
@@ -791,12 +804,15 @@ private:
     int32_t fGridStatus = 0;
     // Whether the editor's last store changed the cell.
     bool fStoredChange = false;
-    int32_t fRecordedColumn = 0, fRecordedRow = 0;
-    uint32_t fRecordedTicks = 0;
+    // The last press that may start an edit, or the header pressed (row 0).
+    std::unique_ptr<VGridEventRecorder> fRecorder;
     ovak::VPoint fLastMouse;
     bool fLastPressValid = false;
     int32_t fLastPressColumn = 0, fLastPressRow = 0;
     uint32_t fLastPressTicks = 0;
+    VGridDropDown* fActiveDropDown = nullptr;
+    // The column whose cell control that is, on its row; 0 for none.
+    int32_t _FindControlColumn(const VGridControl* inControl) const;
     bool IsInFooterStrip(const ovak::VPoint& inLocal) const;
     // A header press followed until the release (fHeaderPressed): the
     // column under the release when it is another movable one, and the
@@ -806,8 +822,7 @@ private:
     // A column border pressed in the header strip: the column resized while
     // the mouse moves until the release, from its width at the press.
     int32_t fSizingColumn = 0;
-    double fSizingStartX = 0;
-    int16_t fSizingStartWidth = 0;
+    std::unique_ptr<VGridColumnSizer> fSizer;   // while a border is dragged
     bool _DragHeaderTo(int32_t inFrom, int32_t& outTo) const;
     void _FinishHeaderClick(int32_t inColumn, bool inReleased);
     // Moves a column, the last sorted column following it; recorded as the

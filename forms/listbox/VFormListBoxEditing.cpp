@@ -9,6 +9,7 @@
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridControl.h"
 #include "listbox/VGridFont.h"
 #include "listbox/VGridFormat.h"
 #include "listbox/VGridModel.h"
@@ -214,6 +215,20 @@ int32_t VFormListBox::DoKeyDown(const VKeyEvent& inKey, bool& outHandled)
     if (IsCurEdited()) {
         outHandled = DoCellEditKey(inKey);
         return kGridCtl_Done;
+    }
+    if (fActiveDropDown != nullptr) {
+        // An open pop-up list takes the keys; Tab moves to the next or
+        // previous enterable cell.
+        VGridDropDown* control = fActiveDropDown;
+        const int32_t column = _FindControlColumn(control);
+        const int32_t row = control->GetRow();
+        const int32_t result = control->HandleKeyDown(inKey);
+        if (result != kGridKey_NotHandled) {
+            outHandled = true;
+            if ((result == kGridKey_NextCell || result == kGridKey_PreviousCell) && column >= 1)
+                _MoveToNextCell(column, row, result == kGridKey_PreviousCell);
+            return kGridCtl_Done;
+        }
     }
     // Keys of the list itself; every other key is consumed and does
     // nothing (there is no type-ahead).

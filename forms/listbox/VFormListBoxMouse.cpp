@@ -12,6 +12,8 @@
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridColumnSizer.h"
+#include "listbox/VGridEventRecorder.h"
 #include "listbox/VGridControl.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
@@ -85,16 +87,55 @@ bool VFormListBox::_PressCellControl(const VPoint& inLocal)
     const VRect bounds{0, 0, cell.width, cell.height};
     if (displayer == nullptr || !displayer->IsControlClic(where, bounds))
         return false;
-    // The press is the control's, whether or not it chose a value.
+    // The press is the control's, whether or not it chose a value: the
+    // control's value message (DoFrameMessage) stores what it chose.
     std::unique_ptr<VGridCellValue> value(_GetCellValue(column, row));
-    if (!value || !displayer->HandleControlClic(fView.get(), row, value.get(), where, bounds))
-        return true;
-    std::unique_ptr<VGridCellValue> old(value->Clone());
-    if (displayer->GetCellControl()->UpdateValue(*value) && _SetCellValue(column, row, *value, *old)) {
-        (void)_SendColumnEvent(20, columnObject);   // onDataChange
-        RequestInval(false);
-    }
+    if (value)
+        (void)displayer->HandleControlClic(fView.get(), row, value.get(), where, bounds);
     return true;
+}
+
+int32_t VFormListBox::_FindControlColumn(const VGridControl* inControl) const
+{
+    if (inControl == nullptr || !fView)
+        return 0;
+    for (int32_t column = 1; column <= GetColumnCount(); ++column) {
+        const VGridColumn* object = GetColumn(column);
+        const VGridCellDisplayer* displayer =
+            object != nullptr ? object->GetCellDisplayer(0, inControl->GetRow()) : nullptr;
+        if (displayer != nullptr && displayer->GetCellControl() == inControl)
+            return column;
+    }
+    return 0;
+}
+
+int32_t VFormListBox::DoFrameMessage(const VFrameMessage& inMessage)
+{
+    auto* control = fView ? dynamic_cast<VGridControl*>(fView->GetFrameMessageSender()) : nullptr;
+    const int32_t column = _FindControlColumn(control);
+    if (column < 1)
+        return kGridCtl_NotHandled;
+    const int32_t row = control->GetRow();
+    switch (int32_t(inMessage)) {
+        case VGridControl::kMessage_DropDown:
+        case VGridControl::kMessage_CheckBox:
+        case VGridControl::kMessage_ToggleButton: {
+            std::unique_ptr<VGridCellValue> value(_GetCellValue(column, row));
+            if (!value)
+                return kGridCtl_Done;
+            std::unique_ptr<VGridCellValue> old(value->Clone());
+            if (control->UpdateValue(*value) && _SetCellValue(column, row, *value, *old)) {
+                (void)_SendColumnEvent(20, GetColumn(column));   // onDataChange
+                RequestInval(false);
+            }
+            return kGridCtl_Done;
+        }
+        case VGridControl::kMessage_AlternateButton:
+            (void)_SendColumnEvent(38, GetColumn(column));   // onAlternateClick
+            return kGridCtl_Done;
+        default:
+            return kGridCtl_NotHandled;
+    }
 }
 
 bool VFormListBox::IsInFooterStrip(const VPoint& inLocal) const
@@ -143,9 +184,8 @@ bool VFormListBox::DoMouseDown(const VPoint& inLocal, uint32_t inModifiers, bool
     if (columnObject == nullptr)
         return true;
     fGridStatus = 0;
-    fRecordedColumn = column;
-    fRecordedRow = row;
-    fRecordedTicks = VTickClock::GetTicks();
+    fRecorder->SetCell(column, row);
+    fRecorder->SetTicks(VTickClock::GetTicks());
 
     const int32_t before = GetSelectedRowsCount();
     std::vector<bool> selectionBefore;
@@ -194,7 +234,7 @@ bool VFormListBox::DoMouseDown(const VPoint& inLocal, uint32_t inModifiers, bool
             if ((wasSelected || fSingleClickEdit) && columnObject->GetDataSource() != nullptr &&
                 (row == focusedRow || !wasEditing || fSingleClickEdit) && fView->IsFocusable() && isEditable() &&
                 _IsRowEnabled(row)) {
-                fRecordedTicks = VTickClock::GetTicks();
+                fRecorder->SetTicks(VTickClock::GetTicks());
                 fGridStatus |= kGridStatus_EditArmed;
                 fExtraDrawing = wasEditing;
             }
@@ -235,10 +275,13 @@ bool VFormListBox::DoMouseDownInColHeader(int32_t inColumn, bool inSecondary)
     int32_t sized = 0;
     if (fView->ResizeColumn(fLastMouse.x - GetViewRect(-1).x, true, &sized)) {
         fSizingColumn = sized;
-        fSizingStartX = fLastMouse.x;
-        fSizingStartWidth = GetColumn(sized)->GetWidth();
-        if (!IsButtonDown())
+        fSizer = std::make_unique<VGridColumnSizer>(fView.get(), fView.get(), fLastMouse.x - GetViewRect(-1).x,
+                                                    GetColumn(sized), sized);
+        fSizer->DoStart();
+        if (!IsButtonDown()) {
             fSizingColumn = 0;
+            fSizer.reset();
+        }
         return true;
     }
     SelectHeaders(inColumn, 1, kCellSel_Replace, nullptr);
@@ -246,8 +289,7 @@ bool VFormListBox::DoMouseDownInColHeader(int32_t inColumn, bool inSecondary)
     if (IsButtonDown()) {
         // Followed until the release: over another header the column
         // moves there, else the click goes on.
-        fRecordedColumn = inColumn;
-        fRecordedRow = 0;
+        fRecorder->SetCell(inColumn, 0);
         fHeaderPressed = true;
         return true;
     }
@@ -300,15 +342,10 @@ bool VFormListBox::DoMouseDownInColFooter(int32_t inColumn)
 void VFormListBox::_TrackColumnSize(const VPoint& inLocal)
 {
     VGridColumn* column = GetColumn(fSizingColumn);
-    if (column == nullptr)
+    if (column == nullptr || !fSizer)
         return;
-    const int32_t low = std::max<int32_t>(0, column->GetMinWidth());
-    const int32_t high = column->GetMaxWidth() < 0 ? 32000 : column->GetMaxWidth();
-    const int32_t width =
-        std::clamp(int32_t(std::lround(fSizingStartWidth + inLocal.x - fSizingStartX)), low, std::max(low, high));
-    if (width == column->GetWidth())
+    if (!fSizer->DoMove(inLocal.x - GetViewRect(-1).x))
         return;
-    column->SetWidth(int16_t(width));
     (void)_SendColumnEvent(33, column);   // onColumnResize, at once while the mouse resizes
     RequestInval(false);
 }
@@ -319,12 +356,13 @@ void VFormListBox::DoMouseUp(const VPoint& inLocal)
     if (fSizingColumn != 0) {
         _TrackColumnSize(inLocal);
         fSizingColumn = 0;
+        fSizer.reset();
         return;
     }
     if (!fHeaderPressed)
         return;
     fHeaderPressed = false;
-    const int32_t from = fRecordedColumn;
+    const int32_t from = fRecorder->GetCellColumn();
     int32_t to = 0;
     if (_DragHeaderTo(from, to)) {
         _MoveColumnTo(from, to);
@@ -365,24 +403,20 @@ int32_t VFormListBox::DoIdleChildren(bool)
         if (fLinkManager != nullptr)
             fLinkManager->SynchronizeObjects();
     }
-    const uint32_t now = VTickClock::GetTicks();
-    const bool down = IsButtonDown();
-    const bool delayPassed = now - fRecordedTicks >= VSystem::GetDoubleClicTicks();
     if ((fGridStatus & kGridStatus_EditArmed) != 0) {
-        int32_t column = 0, row = 0;
-        (void)FindCell(fLastMouse, column, row);
-        const bool leftCell = column != fRecordedColumn || row != fRecordedRow;
-        if (!down && (delayPassed || leftCell)) {
+        // The armed edit opens once the double-click delay has passed, or
+        // the mouse has left the cell, with the button up; a button held
+        // restarts the delay.
+        if (fRecorder->CanBeginInput(fLastMouse)) {
             fGridStatus = 0;
-            if (_IsCellEnterable(fRecordedColumn, fRecordedRow)) {
-                (void)ShowRow(fRecordedRow);
-                (void)SetFocusOnCellAndStartEdit(fRecordedColumn, fRecordedRow, false);
+            const int32_t column = fRecorder->GetCellColumn(), row = fRecorder->GetCellRow();
+            if (_IsCellEnterable(column, row)) {
+                (void)ShowRow(row);
+                (void)SetFocusOnCellAndStartEdit(column, row, false);
             }
             RequestInval(false);
-        } else if (down) {
-            fRecordedTicks = now;
-        } else if (delayPassed) {
-            fGridStatus &= ~kGridStatus_EditArmed;
+        } else if (VGridEventRecorder::IsMouseButtonDown()) {
+            fRecorder->SetTicks(VTickClock::GetTicks());
         }
     }
     if ((fGridStatus & kGridStatus_FullRedraw) != 0) {

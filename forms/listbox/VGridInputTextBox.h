@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "listbox/IGridViewController.h"
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
 
@@ -33,14 +34,6 @@ class VMouseEvent;
 class VStyledTextEditView;
 class VValueSingle;
 }   // namespace ovak
-
-// What the key handlers of in-cell controls and editors answer.
-enum : int32_t {
-    kGridKey_Handled = 0,
-    kGridKey_NotHandled = 1,
-    kGridKey_NextCell = 2,
-    kGridKey_PreviousCell = 3,
-};
 
 class VGridInputControl {
 public:

@@ -491,7 +491,9 @@ TEST_F(CellPainting, CheckBoxAndPopUpCellsAreMadeForTheirFormatAndTakeClicks)
         EXPECT_TRUE(three->UpdateValue(cell));
         EXPECT_EQ(cell.GetLong(), expected);
     }
-    EXPECT_FALSE(three->UpdateValue(cell)) << "no change";
+    ovak::VLong hidden(-1);
+    VGridCellValue hiddenCell(&hidden);
+    EXPECT_FALSE(three->UpdateValue(hiddenCell)) << "a hidden box does not change";
     VGridCheckBox noMixed(&fDisplayer, true, false);
     noMixed.SetPlacement(1, 1);
     for (int32_t expected : {1, 0}) {

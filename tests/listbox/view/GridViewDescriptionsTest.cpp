@@ -361,6 +361,7 @@ TEST(GridViewTemplate, CopiesSettingsNotColumns)
 {
     Grid model, copy;
     AddNamedColumn(model.view, "A", 50);
+    AddNamedColumn(model.view, "B", 50);   // one column always scrolls
     model.view.SetLockedColumnCount(1);
     model.view.SetCellSelectionMode(1);
     model.view.SetRowsDynamicHeight(40, kGridHeight_Pixels);

@@ -8,6 +8,7 @@
 
 #include "../support/RecordingController.h"
 #include "listbox/VGridModel.h"
+#include "platform/core/VJSONValue.h"
 #include "listbox/VGridView.h"
 
 using namespace gridtest;
@@ -93,11 +94,12 @@ TEST(ProportionalResizing, WidthChangesReachTheColumns)
 
 TEST(ProportionalResizing, OnlyAtRunTimeAndInModeTwo)
 {
-    // The default mode leaves the filler empty and hidden.
+    // The default mode leaves the filler empty and hidden (its last column
+    // reaches the edge instead).
     Grid legacy({{50, 10, 100, true}}, 100);
     legacy.view.SetColumnResizing(kColumnResizing_Legacy);
     legacy.view.SetUserFrameSize(300, 100);
-    EXPECT_EQ(legacy.Widths(), (std::vector<int>{50, 0}));
+    EXPECT_EQ(legacy.Widths(), (std::vector<int>{300, 0}));
 
     // A grid without columns has a filler of width 0 until it has room.
     VGridView empty(nullptr, nullptr);
@@ -114,6 +116,46 @@ TEST(ProportionalResizing, OnlyAtRunTimeAndInModeTwo)
     editor.SetUserFrameSize(200, 100);
     EXPECT_EQ(editor.GetColumn(1)->GetWidth(), 50);
     EXPECT_EQ(editor.GetColumn(2)->GetWidth(), 150);
+}
+
+TEST(LegacyResizing, TheLastVisibleColumnReachesTheRightEdge)
+{
+    // Columns of 100 and 150 in a frame of 500: the last becomes 400, and
+    // the saved bag and the geometry keep its own width.
+    Grid grid({{100, 10, 200, true}, {150, 10, 200, true}}, 500);
+    grid.view.SetColumnResizing(kColumnResizing_Legacy);
+    EXPECT_EQ(grid.Widths(), (std::vector<int>{100, 400, 0}));
+    int32_t column = 0;
+    int16_t width = 0, current = 0;
+    grid.view.GetExtendedColumnInfo(column, width, current);
+    EXPECT_EQ(column, 2);
+    EXPECT_EQ(width, 150);
+    EXPECT_EQ(current, 400);
+    ovak::VJSONObject geometry;
+    grid.view.CollectGeometry(geometry);
+    ovak::VJSONValue list = geometry.GetProperty(ovak::VString("lb_columns"));
+    ASSERT_TRUE(list.IsArray());
+    EXPECT_EQ(list.GetArray()->GetAt(1).GetObject()->GetProperty(ovak::VString("lb_colWidth")).GetNumber(), 150);
+
+    // A wider frame: undone, then widened to the new edge.
+    grid.view.SetUserFrameSize(600, 100);
+    EXPECT_EQ(grid.Widths(), (std::vector<int>{100, 500, 0}));
+    // A width the user sets is what the column goes back to.
+    (void)grid.view.SetColumnWidth(2, 180, false, false);
+    grid.view.GetExtendedColumnInfo(column, width, current);
+    EXPECT_EQ(width, 180);
+    EXPECT_EQ(current, 500);
+    // Inserting a column first gives the column its own width back.
+    grid.view.InsertColumns(1, 1);
+    grid.view.GetExtendedColumnInfo(column, width, current);
+    EXPECT_EQ(column, -1);
+    EXPECT_EQ(grid.view.GetColumn(3)->GetWidth(), 180);
+    // Mode 2 undoes the widening; a last column wider than the room is kept.
+    grid.view.SetUserFrameSize(200, 100);
+    grid.view.SetColumnResizing(kColumnResizing_Proportional);
+    EXPECT_EQ(grid.view.GetColumn(3)->GetWidth(), 180);
+    grid.view.GetExtendedColumnInfo(column, width, current);
+    EXPECT_EQ(column, -1);
 }
 
 }   // namespace

@@ -1,0 +1,75 @@
+// The header control of a list: one item per column, left to right, each
+// with a title, a width and its limits, resizable, movable and visible
+// flags, a sort indicator (0 ascending, 1 descending, 2 none), a state
+// flag, a font by name and size with its colour and alignments, and an
+// optional picture before or after the title. Items are found by the
+// identifier given when they were added (from 1, never reused).
+// Thread rule: main task only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/graphics/VColor.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/gui/VFrame.h"
+
+namespace ovak {
+
+struct VListHeaderItem {
+    int32_t fID = 0;
+    VString fTitle;
+    double fWidth = 0;
+    double fMinWidth = 0;
+    double fMaxWidth = 32767;
+    bool fResizable = true;
+    bool fMovable = true;
+    bool fVisible = true;
+    int32_t fSortIndicator = 2;
+    bool fState = false;
+    VString fFontName;
+    double fFontSize = 0;
+    VColor fFontColor{0, 0, 0};
+    int32_t fHAlignment = 1;
+    int32_t fVAlignment = 1;
+    VPicture fPicture;
+    int32_t fPicturePosition = 0;   // 0 before the title, 2 after it
+};
+
+class VListHeader : public VFrame {
+public:
+    VListHeader() = default;
+    explicit VListHeader(const VRect& inBounds) : VFrame(inBounds) {}
+    VListHeader(const VListHeader&) = default;
+    [[nodiscard]] std::unique_ptr<VView> Clone() const override { return VFrameCloner<VListHeader>::Clone(*this); }
+
+    // Options of the control (a word of flags).
+    void SetOptions(uint32_t inOptions) { fOptions = inOptions; }
+    uint32_t GetOptions() const { return fOptions; }
+
+    // A new item at the end (or before the 0-based place); its identifier.
+    int32_t AppendItem(const VString& inTitle, bool inResizable, bool inMovable, double inWidth);
+    int32_t InsertItem(size_t inPlace, const VString& inTitle, bool inResizable, bool inMovable, double inWidth);
+    void RemoveItem(int32_t inID);
+    void RemoveAllItems() { fItems.clear(); }
+    // Moves the item to the 0-based place (clamped to the items).
+    void MoveItem(int32_t inID, size_t inPlace);
+
+    size_t GetItemCount() const { return fItems.size(); }
+    // The item by identifier, or by 0-based place; null when none.
+    VListHeaderItem* GetItemByID(int32_t inID);
+    const VListHeaderItem* GetItemByID(int32_t inID) const;
+    const VListHeaderItem* GetItemAt(size_t inPlace) const
+    {
+        return inPlace < fItems.size() ? &fItems[inPlace] : nullptr;
+    }
+    // The 0-based place of the item, -1 when none.
+    int32_t GetItemPlace(int32_t inID) const;
+
+private:
+    std::vector<VListHeaderItem> fItems;
+    int32_t fNextID = 1;
+    uint32_t fOptions = 0;
+};
+
+}   // namespace ovak
