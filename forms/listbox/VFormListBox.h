@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +33,7 @@ class VGridFont;
 class VGridModel;
 class VGridView;
 class VFormObjectRef;
+class V8ZPointer;
 struct calcrec;
 
 namespace ovak {
@@ -43,6 +45,7 @@ class V8ZColor;
 class VKeyEvent;
 class VMouseEvent;
 class VJSONObject;
+class VJSONValue;
 class VValueBag;
 }   // namespace ovak
 
@@ -89,6 +92,19 @@ public:
         Push(inRow);
         Push(inColumn);
         Push(inAnimate ? 1 : 0);
+    }
+    bool Execute(VFormListBox* inGrid) override;
+};
+
+// Scrolls the rows by an amount of the unit (before the data
+// synchronisation); the list box never scrolls sideways.
+class VGridAsyncOpScrollFrame : public VGridAsyncOperation {
+public:
+    VGridAsyncOpScrollFrame(ovak::EScrollUnit inUnit, int32_t inHorizontal, int32_t inVertical)
+    {
+        Push(int32_t(inUnit));
+        Push(inHorizontal);
+        Push(inVertical);
     }
     bool Execute(VFormListBox* inGrid) override;
 };
@@ -268,6 +284,63 @@ public:
     void SetTipText(const ovak::VString& inText, const VFormObjectRef* inReference) override;
     int32_t GetColumnsCount(const VFormObjectRef* inReference) const;
     int32_t GetRowsCount(const VFormObjectRef* inReference) const;
+
+    // Reference accessors (VFormListBoxReferences.cpp), each deciding by
+    // the first item the reference designates.
+    using VFormObject_runtime::GetDataSource;
+    using VFormObject_runtime::GetDesignRect;
+    using VFormObject_runtime::SetDataSource;
+    // The list box's rectangle in the form; for a column, a header or a
+    // footer the part of it that sub-object takes (all zero when it takes
+    // none: hidden, or its strip not shown).
+    ovak::VRect GetDesignRect(const VFormObjectRef* inReference) const;
+    // The selection array's source for the list box (and without a
+    // reference), a column's array (the level of a hierarchical column the
+    // variable found), a header's or a footer's variable; null otherwise.
+    VDataSource* GetDataSource(const VFormObjectRef* inReference) const;
+    VDataSource* _GetGridDataSource() const;
+    // The same items take the source; the rows follow at the next
+    // synchronisation.
+    void SetDataSource(VDataSource* inSource, const VFormObjectRef* inReference);
+    // A pointer to what the item shows (the list box: its selection array;
+    // no reference or no match: the list box's own), or null.
+    V8ZPointer* RetainSelfPointerByRef(const VFormObjectRef* inReference) const;
+    // The events handled by the method of the list box (no reference, or
+    // the list box designated) or of the first designated column; false
+    // when that item has no method (the flags then stay as they were).
+    bool GetScriptFlags(ovak::VBitField<64>& outFlags, const VFormObjectRef* inReference) const;
+    // Every designated list box or column with a method takes the flags;
+    // true when the last one had a method.
+    bool SetScriptFlags(const ovak::VBitField<64>& inFlags, const VFormObjectRef* inReference);
+    // The same walk with each item's flags given to the change, kept when
+    // it answers true.
+    bool ChangeScriptFlags(const VFormObjectRef* inReference,
+                           const std::function<bool(ovak::VBitField<64>&)>& inChange);
+    // The automatic action: only "gotoPage" is kept (a selection by the
+    // user then shows the page of the selected row); else none ("").
+    void SetAutomaticActionEx(const ovak::VString& inAction);
+    ovak::VString GetAutomaticActionEx() const;
+    // The first shown row and column, for a reference designating the list
+    // box itself (else 0 and 0).
+    void GetScrollPosition(int32_t& outRow, int32_t& outColumn, const VFormObjectRef* inReference) const;
+    // Queues the scroll to a cell for after the next data synchronisation,
+    // when the first list box or column designated is found; a row or a
+    // column of 0 does nothing.
+    void SetScrollPosition(int32_t inRow, int32_t inColumn, bool inAnimate, const VFormObjectRef* inReference);
+    // The grid's deferred scroll: run before the next data synchronisation.
+    int32_t ScrollAsync(ovak::EScrollUnit inUnit, double inHorizontal, double inVertical) override;
+    // The names of the columns, then of the headers, then of the footers
+    // (empty names skipped).
+    void GetSubObjectNames(std::vector<ovak::VString>& ioNames) const;
+    // The JSON description of the item (the caller's count), null for none.
+    ovak::VJSONObject* RetainJSONDescription(const VFormObjectRef* inReference) const;
+    // How the designated column shows its cells (the caller's count); null
+    // when the first match is the list box or nothing.
+    ovak::VJSONObject* DumpColumnDisplay(const VFormObjectRef* inReference) const;
+    // What is under a point of the form: the point, the cell ("cell",
+    // "row"), the cell's, the list box's and the row's rectangles in the
+    // form.
+    void GetInfoAt(int32_t inX, int32_t inY, ovak::VJSONValue& outInfo) const;
 
     // Cells.
     [[nodiscard]] virtual VGridCellValue* _GetCellValue(int32_t inColumn, int32_t inRow) const;

@@ -1,0 +1,309 @@
+// What a reference designates in an array list box, through the object
+// commands run as method text in a running form: the rectangle of a
+// column, header or footer; the data source of each (read and replaced);
+// the events of a column's own method; the goto-page action; scroll
+// requests kept for the next synchronisation; the description and the
+// display dump of a column; and the same answers straight from the list
+// box (self pointers, sub-object names, the information under a point,
+// the grid's deferred scroll).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "InterpreterHarness.h"
+#include "Sources/CoreRuntime/params/VFormParams.h"
+#include "forms/listbox/VFormListBox.h"
+#include "forms/model/VJSONForm.h"
+#include "forms/model/VJSONFormGridColumn.h"
+#include "forms/objects/VFrameScriptMgr.h"
+#include "forms/objects/VI_Manager.h"
+#include "forms/runtime/VFormContext_runtime.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridView.h"
+#include "platform/core/VJSONImporter.h"
+#include "values/ArrayElements.h"
+#include "values/ChampVar.h"
+#include "values/context/V8ZPointer.h"
+
+using namespace ovak;
+
+namespace {
+
+const char* kForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
+ "lb":{"type":"listbox","left":10,"top":10,"width":260,"height":150,"dataSource":"aSel",
+       "rowHeight":"20px","headerHeight":"22px","showFooters":true,"footerHeight":"18px",
+       "columns":[
+        {"name":"cName","dataSource":"aNames","width":120,"header":{"name":"hName","text":"Name"},
+         "footer":{"name":"fName"}},
+        {"name":"cAge","dataSource":"aAges","width":60,"header":{"name":"hAge","text":"Age"},
+         "footer":{"name":"fAge","dataSource":"vTotal"}},
+        {"name":"cObj","dataSource":"aObjs","width":50,"header":{"name":"hObj","text":"O"},
+         "footer":{"name":"fObj"}}]}
+}}]})";
+
+class ListBoxReferences : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        interp_test::SetHeadlessLanguage(false);
+        InstallFormRuntimeCommands();
+        InstallFormRuntime();
+        InstallGridJSONWriters();   // as the application does at start-up
+        (void)VI_Manager::Init();
+    }
+    void SetUp() override
+    {
+        ASSERT_EQ(h.Run("Declare text array(aNames;5)\naNames{1}:=\"Cleo\"\naNames{2}:=\"Abe\"\naNames{3}:=\"Dan\"\n"
+                        "aNames{4}:=\"Bea\"\naNames{5}:=\"Eve\"\n"
+                        "Declare longint array(aAges;5)\naAges{1}:=30\naAges{2}:=40\naAges{3}:=20\naAges{4}:=50\n"
+                        "aAges{5}:=10\nDeclare object array(aObjs;5)\nvTotal:=0\n"
+                        "Declare longint array(aOther;3)\naOther{1}:=7\naOther{2}:=8\naOther{3}:=9"),
+                  0);
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kForm), definition), VE_OK);
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Refs"), nullptr, definition.GetObject()));
+        ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
+        fGrid = dynamic_cast<VFormListBox*>(fContext.FindObjectByName(VString("lb")));
+        ASSERT_NE(fGrid, nullptr);
+        fContext.Synchronize();
+        (void)fGrid->DoSynchronize(true);
+    }
+    int RunInForm(const std::string& inText)
+    {
+        fContext.PushFormEvent(1, nullptr);
+        const int error = h.Run(inText);
+        fContext.PopFormEvent();
+        return error;
+    }
+    std::vector<double> Rectangle(const char* inName)
+    {
+        const std::string code = std::string("Get object rectangle(*;\"") + inName + "\";vL;vT;vR;vB)";
+        EXPECT_EQ(RunInForm(code), 0) << inName;
+        return {h.Real("vL"), h.Real("vT"), h.Real("vR"), h.Real("vB")};
+    }
+    std::vector<int32_t> Longs(const char* inName)
+    {
+        std::vector<int32_t> out;
+        const champvar_template<256>* cell = h.Cell(inName);
+        if (cell == nullptr || !IsArrayKind(cell->fKind))
+            return out;
+        for (int i = 1; i <= cv_ArrayCount(*cell); ++i)
+            out.push_back(GetLongFromArray(*cell, i));
+        return out;
+    }
+    VFormObjectRef Ref(const char* inName) { return VFormObjectRef(VString(inName)); }
+    // A column method as the form gives one: a sub-script of the list box
+    // under the column's name, handling onClick (4) and onDataChange (20).
+    void GiveColumnAMethod(const char* inColumn)
+    {
+        VBitField<64> events;
+        events.Set(4);
+        events.Set(20);
+        fGrid->AddColumnScript(VString(inColumn),
+                               std::make_unique<VSubScriptRef>(VString(inColumn), VString("[objects]/m"), events));
+    }
+
+    interp_test::Harness h;
+    VRefPtr<VJSONForm> fForm;
+    VFormContext_runtime fContext{nullptr, nullptr, &h.Context()};
+    VFormListBox* fGrid = nullptr;
+};
+
+}   // namespace
+
+// The list box at (10, 10) 260×150: headers 22 high on top, footers 18
+// high at the bottom, columns 120, 60 and 50 wide side by side.
+TEST_F(ListBoxReferences, RectanglesOfTheColumnsHeadersAndFooters)
+{
+    struct Case {
+        const char* name;
+        std::vector<double> rect;
+    };
+    const Case cases[] = {
+        {"lb", {10, 10, 270, 160}},   {"cName", {10, 32, 130, 142}},  {"cAge", {130, 32, 190, 142}},
+        {"hAge", {130, 10, 190, 32}}, {"fAge", {130, 142, 190, 160}}, {"cObj", {190, 32, 240, 142}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Rectangle(c.name), c.rect) << c.name;
+
+    // A hidden column, and a footer whose strip is hidden, take no room:
+    // all zero. The next column moves left.
+    VFormObjectRef name = Ref("cName"), footer = Ref("fName");
+    fGrid->SetHidden(true, &name);
+    fGrid->SetHidden(true, &footer);
+    EXPECT_EQ(Rectangle("cName"), (std::vector<double>{0, 0, 0, 0}));
+    EXPECT_EQ(Rectangle("fAge"), (std::vector<double>{0, 0, 0, 0}));
+    EXPECT_EQ(Rectangle("cAge"), (std::vector<double>{10, 32, 70, 160}));
+}
+
+TEST_F(ListBoxReferences, DataSourcesOfEachItemAreReadAndReplaced)
+{
+    ASSERT_EQ(RunInForm("$p:=Object get data source(*;\"lb\")\nResolve pointer($p;vSel;vT;vF)"), 0);
+    ASSERT_EQ(RunInForm("$c:=Object get data source(*;\"cAge\")\nvAge:=$c->{2}"), 0);
+    ASSERT_EQ(RunInForm("$f:=Object get data source(*;\"fAge\")\n$f->:=77"), 0);
+    ASSERT_EQ(RunInForm("$n:=Object get data source(*;\"hName\")\nvHeaderNil:=Is null pointer($n)"), 0);
+    EXPECT_EQ(h.Text("vSel"), "aSel");   // the selection array
+    EXPECT_EQ(h.Real("vAge"), 40);
+    EXPECT_EQ(h.Real("vTotal"), 77);      // the footer's variable
+    EXPECT_FALSE(h.Bool("vHeaderNil"));   // the header's own variable
+
+    // A column takes another array: the rows follow at the next
+    // synchronisation (the shortest array now has 3 elements).
+    ASSERT_EQ(RunInForm("Object set data source(*;\"cAge\";->aOther)\n"
+                        "$c:=Object get data source(*;\"cAge\")\nvOther:=$c->{3}"),
+              0);
+    EXPECT_EQ(h.Real("vOther"), 9);
+    EXPECT_TRUE(fGrid->DoSynchronize(false));
+    EXPECT_EQ(fGrid->_GetRowsCount(), 3);
+    VFormObjectRef age = Ref("cAge");
+
+    // The same answers come straight from the list box; its own pointer is
+    // the selection array's.
+    VRefPtr<V8ZPointer> self = AdoptRef(fGrid->RetainSelfPointerByRef(nullptr));
+    VRefPtr<V8ZPointer> column = AdoptRef(fGrid->RetainSelfPointerByRef(&age));
+    ASSERT_TRUE(self && column);
+    VString selfText, columnText;
+    self->ToString(&h.Context(), selfText, false);
+    column->ToString(&h.Context(), columnText, false);
+    EXPECT_NE(selfText.ToStdString().find("aSel"), std::string::npos) << selfText.ToStdString();
+    EXPECT_NE(columnText.ToStdString().find("aOther"), std::string::npos) << columnText.ToStdString();
+}
+
+TEST_F(ListBoxReferences, EventsOfAColumnMethodAreItsOwn)
+{
+    GiveColumnAMethod("cAge");
+    // A column with a method reads and changes its own events; one without
+    // gives none and keeps none.
+    ASSERT_EQ(RunInForm("Declare longint array(aAge;0)\nObject get events(*;\"cAge\";aAge)\n"
+                        "Declare longint array(aName;0)\nObject get events(*;\"cName\";aName)\n"
+                        "Declare longint array(aAdd;1)\naAdd{1}:=31\nObject set events(*;\"c@\";aAdd;1)\n"
+                        "Declare longint array(aAfter;0)\nObject get events(*;\"cAge\";aAfter)\n"
+                        "Object get events(*;\"cName\";aName)"),
+              0);
+    EXPECT_EQ(Longs("aAge"), (std::vector<int32_t>{4, 20}));
+    EXPECT_TRUE(Longs("aName").empty());
+    EXPECT_EQ(Longs("aAfter"), (std::vector<int32_t>{4, 20, 31}));
+    EXPECT_TRUE(fGrid->GetColumn(2)->GetScriptFlags().IsSet(31));
+    // A header's reference reports nothing and leaves the flags as they were.
+    VFormObjectRef header = Ref("hAge");
+    VBitField<64> flags;
+    flags.Set(9);
+    EXPECT_FALSE(fGrid->GetScriptFlags(flags, &header));
+    EXPECT_TRUE(flags.IsSet(9));
+    EXPECT_FALSE(flags.IsSet(4));
+}
+
+TEST_F(ListBoxReferences, GotoPageIsTheOnlyActionAListBoxKeeps)
+{
+    ASSERT_EQ(RunInForm("Object set action(*;\"lb\";\"gotoPage\")\nvOn:=Object get action ex(*;\"lb\")\n"
+                        "Object set action(*;\"lb\";\"cancel\")\nvOff:=Object get action ex(*;\"lb\")"),
+              0);
+    EXPECT_EQ(h.Text("vOn"), "gotoPage");
+    EXPECT_EQ(h.Text("vOff"), "");
+    EXPECT_FALSE(fGrid->GetGridView()->GetGotoPage());
+    ASSERT_EQ(RunInForm("Object set action(*;\"lb\";\"gotoPage\")"), 0);
+    EXPECT_TRUE(fGrid->GetGridView()->GetGotoPage());
+}
+
+TEST_F(ListBoxReferences, ScrollRequestsWaitForTheNextSynchronisation)
+{
+    ASSERT_EQ(h.Run("Declare text array(aNames;40)\nDeclare longint array(aAges;40)\nDeclare object array(aObjs;40)"),
+              0);
+    (void)fGrid->DoSynchronize(false);
+    // A row of 0 and a header's reference queue nothing.
+    ASSERT_EQ(RunInForm("Object set scroll position(*;\"lb\";0)\nObject set scroll position(*;\"hAge\";30)"), 0);
+    EXPECT_EQ(fGrid->GetPendingOperationCount(), 0u);
+    ASSERT_EQ(RunInForm("Object set scroll position(*;\"cAge\";30)"), 0);
+    EXPECT_EQ(fGrid->GetPendingOperationCount(), 1u);
+    EXPECT_EQ(fGrid->GetTopRow(), 1);
+    (void)fGrid->DoSynchronize(false);
+    EXPECT_GT(fGrid->GetTopRow(), 1);
+    // Only the list box's own reference reads the position.
+    ASSERT_EQ(RunInForm("Object get scroll position(*;\"lb\";vRow;vColumn)\n"
+                        "vCRow:=-1\nvCColumn:=-1\nObject get scroll position(*;\"cAge\";vCRow;vCColumn)"),
+              0);
+    EXPECT_EQ(h.Real("vRow"), fGrid->GetTopRow());
+    EXPECT_EQ(h.Real("vColumn"), 1);
+    EXPECT_EQ(h.Real("vCRow"), 0);
+    EXPECT_EQ(h.Real("vCColumn"), 0);
+
+    // The grid's deferred scroll runs before the data step of the next
+    // synchronisation: two lines up.
+    const int32_t top = fGrid->GetTopRow();
+    EXPECT_EQ(fGrid->ScrollAsync(kScrollUnit_Line, 0, -2), kGridCtl_Done);
+    EXPECT_EQ(fGrid->GetTopRow(), top);
+    (void)fGrid->DoSynchronize(false);
+    EXPECT_EQ(fGrid->GetTopRow(), top - 2);
+}
+
+TEST_F(ListBoxReferences, DescriptionsAndDisplayDumpsOfTheDesignatedItem)
+{
+    ASSERT_EQ(h.Run(R"(aObjs{1}:=Json parse("{\"valueType\":\"text\",\"value\":\"hi\"}"))"), 0);
+    (void)fGrid->DoSynchronize(false);
+    ASSERT_EQ(RunInForm(R"($d:=_8Z OBJECT Get description("fAge")
+vFooterType:=$d.type
+vFooterVar:=$d.dataSource
+$l:=_8Z OBJECT Get description("lb")
+vKind:=$l.listboxType
+$x:=_8Z_Dump LBColumn Display(*;"cObj")
+vCount:=$x.CellDisplayer.length
+vFirst:=$x.CellDisplayer[0].valueType
+$n:=_8Z_Dump LBColumn Display(*;"lb")
+vNull:=($n=Null value)
+$a:=_8Z_Dump LBColumn Display(*;"cAge")
+vAgeNull:=($a=Null value))"),
+              0);
+    EXPECT_EQ(h.Text("vFooterVar"), "vTotal");
+    EXPECT_EQ(h.Text("vKind"), "array");
+    EXPECT_EQ(h.Real("vCount"), 5);
+    EXPECT_EQ(h.Text("vFirst"), "text");
+    EXPECT_TRUE(h.Bool("vNull"));
+    EXPECT_TRUE(h.Bool("vAgeNull"));
+
+    std::vector<VString> names;
+    fGrid->GetSubObjectNames(names);
+    std::vector<std::string> texts;
+    for (const VString& n : names)
+        texts.push_back(n.ToStdString());
+    EXPECT_EQ(texts,
+              (std::vector<std::string>{"cName", "cAge", "cObj", "hName", "hAge", "hObj", "fName", "fAge", "fObj"}));
+}
+
+// The point (140, 75) of the form is in column 2, row 3 (below the 22
+// pixel header, rows of 20).
+TEST_F(ListBoxReferences, InformationAtAPoint)
+{
+    VJSONValue info;
+    fGrid->GetInfoAt(140, 75, info);
+    const VJSONObject* object = info.GetObject();
+    ASSERT_NE(object, nullptr);
+    auto number = [&](const char* inPath) {
+        VJSONValue value;
+        const VJSONObject* at = object;
+        std::string path = inPath;
+        const size_t dot = path.find('.');
+        if (dot != std::string::npos) {
+            VJSONValue inner;
+            EXPECT_TRUE(at->GetProperty(VString(path.substr(0, dot).c_str()), inner)) << inPath;
+            at = inner.GetObject();
+            if (at == nullptr)
+                return -1.0;
+            EXPECT_TRUE(at->GetProperty(VString(path.substr(dot + 1).c_str()), value)) << inPath;
+            return value.GetNumber();
+        }
+        EXPECT_TRUE(at->GetProperty(VString(inPath), value)) << inPath;
+        return value.GetNumber();
+    };
+    EXPECT_EQ(number("mouseX"), 140);
+    EXPECT_EQ(number("cell"), 2);
+    EXPECT_EQ(number("row"), 3);
+    EXPECT_EQ(number("cellRect.left"), 130);
+    EXPECT_EQ(number("cellRect.top"), 10 + 22 + 40);
+    EXPECT_EQ(number("cellRect.bottom"), 10 + 22 + 60);
+    EXPECT_EQ(number("gridRect.right"), 270);
+    EXPECT_EQ(number("rowRect.left"), 10);
+    EXPECT_EQ(number("rowRect.right"), 270);
+    EXPECT_EQ(number("rowRect.top"), 10 + 22 + 40);
+}
