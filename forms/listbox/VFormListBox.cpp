@@ -143,16 +143,21 @@ VFormListBox::VFormListBox(VFormContext* inContext, obj** inRecord, int16_t inPa
     Grid_SetControlLook(&sControlLook);
     Trace("construct");
     const VValueBag* bag = GridBagOf(inRecord);
+    bool memorize = false;
     if (bag != nullptr) {
         if (const VValueBag* common = G::ExactlyOneElement(*bag, G::common)) {
             fExtendsSingleColVis = BoolAttribute(*common, "extends_single_col_vis");
             fDragColumn = BoolAttribute(*common, "drag_column");
             fSingleClickEdit = BoolAttribute(*common, "single_click_edit");
             fHideEmptyRows = BoolAttribute(*common, "hide_empty_rows");
+            memorize = BoolAttribute(*common, "memorize_value");
         }
     }
     fModel = std::make_unique<VGridModel>(this);
     _InitFormFrameControl();
+    // The form files keep the memorize setting with the common settings.
+    if (memorize && fView)
+        fView->SetMemorizeValue(true);
     // Own set-up: the selection array from the record's variable, and
     // whether the selection follows the arrays' current element.
     const listboxobj* record = ObjRecord<listboxobj>(inRecord);

@@ -285,6 +285,12 @@ public:
     int32_t GetColumnsCount(const VFormObjectRef* inReference) const;
     int32_t GetRowsCount(const VFormObjectRef* inReference) const;
 
+    // Memorized geometry (VFormListBoxReferences.cpp): the columns' names,
+    // widths, places and visibility and the strips shown; with the grid's
+    // memorize setting the last sort ("lb_headerName", "lb_sortOrder"),
+    // which the form load shows again.
+    bool GetMemorizeValue() const override;
+
     // Reference accessors (VFormListBoxReferences.cpp), each deciding by
     // the first item the reference designates.
     using VFormObject_runtime::GetDataSource;
@@ -761,6 +767,9 @@ public:
     calcrec** TokenizeExpression(const ovak::VString& inText) override;
 
 protected:
+    void DoCollectGeometry(ovak::VJSONObject& ioEntry) override;
+    void DoCollectGeometryValue(ovak::VJSONObject& ioEntry) override;
+    void DoApplyGeometry(const VFormGeometry& inGeometry, const ovak::VJSONObject& inEntry) override;
     void _InitFormFrameControl();
     void DoFormLoaded(bool inReloading) override;
     void DoPageOpened(int32_t inPage) override;

@@ -63,6 +63,39 @@ bool VGridAsyncOpScrollFrame::Execute(VFormListBox* inGrid)
 }
 
 // ---------------------------------------------------------------------------
+// Memorized geometry
+
+bool VFormListBox::GetMemorizeValue() const { return fView && fView->GetMemorizeValue(); }
+
+void VFormListBox::DoCollectGeometry(VJSONObject& ioEntry)
+{
+    VFormObject_runtime::DoCollectGeometry(ioEntry);
+    if (fView)
+        fView->CollectGeometry(ioEntry);
+}
+
+void VFormListBox::DoCollectGeometryValue(VJSONObject& ioEntry)
+{
+    const VGridColumn* column = GetColumn(fLastSortedColumn);
+    const VGridHeader* header = column != nullptr ? column->GetHeader() : nullptr;
+    if (header == nullptr)
+        return;
+    VRefPtr<VJSONObject> sort = AdoptRef(new VJSONObject);
+    (void)(sort->SetProperty(VString("lb_headerName"), VJSONValue(header->GetName())) &&
+           sort->SetProperty(VString("lb_sortOrder"), VJSONValue(double(header->GetSortOrder()))) &&
+           ioEntry.SetProperty(VString("value"), VJSONValue(sort.Get())));
+}
+
+void VFormListBox::DoApplyGeometry(const VFormGeometry& inGeometry, const VJSONObject& inEntry)
+{
+    VFormObject_runtime::DoApplyGeometry(inGeometry, inEntry);
+    if (!fView)
+        return;
+    fView->ApplyGeometry(inEntry);
+    RequestInval(false);
+}
+
+// ---------------------------------------------------------------------------
 // Rectangles
 
 VRect VFormListBox::GetDesignRect(const VFormObjectRef* inReference) const

@@ -8,6 +8,8 @@
 // the grid's deferred scroll).
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,11 +20,15 @@
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormGridColumn.h"
 #include "forms/objects/VFrameScriptMgr.h"
+#include "forms/objects/framed/VFormGeometry.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridHeader.h"
 #include "listbox/VGridView.h"
+#include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/core/VJSONWriter.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
 #include "values/context/V8ZPointer.h"
@@ -33,7 +39,7 @@ namespace {
 
 const char* kForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
  "lb":{"type":"listbox","left":10,"top":10,"width":260,"height":150,"dataSource":"aSel",
-       "rowHeight":"20px","headerHeight":"22px","showFooters":true,"footerHeight":"18px",
+       "rowHeight":"20px","headerHeight":"22px","showFooters":true,"footerHeight":"18px","memorizeValue":true,
        "columns":[
         {"name":"cName","dataSource":"aNames","width":120,"header":{"name":"hName","text":"Name"},
          "footer":{"name":"fName"}},
@@ -306,4 +312,41 @@ TEST_F(ListBoxReferences, InformationAtAPoint)
     EXPECT_EQ(number("rowRect.left"), 10);
     EXPECT_EQ(number("rowRect.right"), 270);
     EXPECT_EQ(number("rowRect.top"), 10 + 22 + 40);
+}
+
+// The user's columns come back with the form: widths, places, the footer
+// strip hidden and, since the list box memorizes its value, the last sort.
+TEST_F(ListBoxReferences, MemorizedGeometryComesBackWithTheForm)
+{
+    VFormObjectRef age = Ref("cAge"), footer = Ref("fAge");
+    fGrid->GetColumn(1)->SetWidth(95);
+    fGrid->MoveColumn(1, &age);
+    fGrid->SetHidden(true, &footer);
+    ASSERT_TRUE(fGrid->SortColumn(1, 2));   // cAge, now first, descending
+    EXPECT_TRUE(fGrid->GetMemorizeValue());
+
+    VRefPtr<VJSONObject> bag = AdoptRef(VFormGeometry::CreateBagFromFormContext(&fContext));
+    (void)bag->SetProperty(VString("geometryStamp"), VJSONValue(3.0));
+    VString text;
+    ASSERT_EQ(VJSONWriter().StringifyObject(bag.Get(), text), VE_OK);
+    EXPECT_NE(text.ToStdString().find("\"lb_headerName\":\"hAge\""), std::string::npos) << text.ToStdString();
+    const std::string path = (std::filesystem::temp_directory_path() / "ovak-listbox-geometry.json").string();
+    std::ofstream(path, std::ios::trunc) << text.ToStdString();
+    VFile file(VFilePath(VString(path.c_str())));
+    VRefPtr<VFormGeometry> geometry = AdoptRef(VFormGeometry::CreateFromFile(&file, 3));
+    std::filesystem::remove(path);
+    ASSERT_TRUE(geometry);
+
+    VFormContext_runtime again{nullptr, nullptr, &h.Context()};
+    again.SetInitialGeometry(geometry.Get());
+    ASSERT_TRUE(again.LoadForm(fForm.Get()));
+    auto* grid = dynamic_cast<VFormListBox*>(again.FindObjectByName(VString("lb")));
+    ASSERT_NE(grid, nullptr);
+    std::vector<std::string> names;
+    for (int32_t c = 1; c <= grid->GetColumnCount(); ++c)
+        names.push_back(grid->GetColumn(c)->GetName().ToStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"cAge", "cName", "cObj"}));
+    EXPECT_EQ(grid->GetColumn(2)->GetWidth(), 95);
+    EXPECT_FALSE(grid->GetGridView()->IsColFootersShown());
+    EXPECT_EQ(grid->GetColumn(1)->GetHeader()->GetSortOrder(), 2);
 }
