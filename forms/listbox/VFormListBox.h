@@ -35,6 +35,7 @@ class VGridView;
 class VFormObjectRef;
 class V8ZPointer;
 struct calcrec;
+struct listboxobj;
 
 namespace ovak {
 class VScrap;
@@ -395,6 +396,10 @@ public:
 
     // The JSON description of the list box (one count for the caller).
     virtual ovak::VJSONObject* RetainGridJSONDescription() const;
+    // Its settings from the grid: flags, actions, scroll bars, strips,
+    // colours, counts, row style sources, font and border.
+    void _DescribeGridSettings(ovak::VJSONObject& ioJSON, const listboxobj* inRecord,
+                               const ovak::VValueBag* inBag) const;
 
     // Drawing and the mouse (points in the form's coordinates).
     void DoPaint(ovak::VGraphicContext& ioContext);

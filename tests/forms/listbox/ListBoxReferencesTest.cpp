@@ -350,3 +350,39 @@ TEST_F(ListBoxReferences, MemorizedGeometryComesBackWithTheForm)
     EXPECT_FALSE(grid->GetGridView()->IsColFootersShown());
     EXPECT_EQ(grid->GetColumn(1)->GetHeader()->GetSortOrder(), 2);
 }
+
+// The description carries the grid's settings; a transparent background
+// writes "transparent" for both fills, and the goto-page action shows.
+TEST_F(ListBoxReferences, DescriptionCarriesTheGridSettings)
+{
+    auto describe = [&]() { return AdoptRef(fGrid->RetainGridJSONDescription()); };
+    auto textOf = [](const VJSONObject& inJSON, const char* inKey) {
+        VString value;
+        return inJSON.GetPropertyAsString(VString(inKey), value) ? value.ToStdString() : std::string("<none>");
+    };
+    auto flagOf = [](const VJSONObject& inJSON, const char* inKey) {
+        VJSONValue value;
+        return inJSON.GetProperty(VString(inKey), value) && value.IsTrue();
+    };
+    VRefPtr<VJSONObject> json = describe();
+    EXPECT_TRUE(flagOf(*json, "memorizeValue"));
+    EXPECT_TRUE(flagOf(*json, "showHeaders"));
+    EXPECT_TRUE(flagOf(*json, "showFooters"));
+    EXPECT_TRUE(flagOf(*json, "sortable"));
+    EXPECT_FALSE(flagOf(*json, "singleClickEdit"));
+    EXPECT_EQ(textOf(*json, "action"), "");
+    EXPECT_EQ(textOf(*json, "truncateMode"), "none");
+    EXPECT_EQ(textOf(*json, "rowFillSource"), "");
+    EXPECT_NE(textOf(*json, "fill").find('#'), std::string::npos);
+    EXPECT_NE(textOf(*json, "borderStyle"), "<none>");
+    EXPECT_NE(textOf(*json, "scrollbarVertical"), "<none>");
+
+    fGrid->GetGridView()->SetTransparentBack(true);
+    fGrid->SetAutomaticActionEx(VString("gotoPage"));
+    fGrid->GetGridView()->SetHGridVisible(false);
+    json = describe();
+    EXPECT_EQ(textOf(*json, "fill"), "transparent");
+    EXPECT_EQ(textOf(*json, "alternateFill"), "transparent");
+    EXPECT_EQ(textOf(*json, "horizontalLineStroke"), "transparent");
+    EXPECT_EQ(textOf(*json, "action"), "gotoPage");
+}
