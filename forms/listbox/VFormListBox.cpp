@@ -750,6 +750,9 @@ bool VFormListBox::EditCell(int32_t inColumn, int32_t inRow)
     if (IsCurEdited() && (fFocusedColumn != inColumn || fFocusedRow != inRow) &&
         !RemoveFocusFromCol(fFocusedColumn, true, false, false, true))
         return false;
+    // The row comes into view and becomes the arrays' current element.
+    (void)ShowRow(inRow);
+    _SetCurrentPos(inRow, true);
     if (!_IsCellEnterable(inColumn, inRow) || !_LoadCellData(inColumn, inRow, true)) {
         (void)SelectRow(inRow, kListSelect_Replace);
         fLastEventColumn = 0;
@@ -767,6 +770,17 @@ bool VFormListBox::EditCell(int32_t inColumn, int32_t inRow)
     _SendColumnEvent(15, column);   // onGettingFocus
     RequestInval(false);
     return true;
+}
+
+bool VFormListBox::EditListItem(int32_t inRow, const VFormObjectRef* inReference)
+{
+    const VGridFoundItem found = _FindFirstItem(inReference, true, true, false, false);
+    if (!fView || found.kind != kGridItem_Column)
+        return false;
+    int32_t row = inRow < 0 ? _GetCurrentPos() : inRow;
+    if (row < 1)
+        row = _GetFirstShownRow(1);
+    return EditCell(found.column, row);
 }
 
 bool VFormListBox::RemoveFocusFromCol(int32_t inColumn, bool inValidate, bool inKeepRowData, bool inForce,

@@ -367,6 +367,9 @@ public:
     // Starts editing a cell (the focused cell); false when the row is not
     // shown or the cell cannot be entered (the row is then selected).
     bool EditCell(int32_t inColumn, int32_t inRow);
+    // Edits the cell of the designated column (none: nothing) in a row: a
+    // negative row is the current element, 0 the first shown row.
+    bool EditListItem(int32_t inRow, const VFormObjectRef* inReference);
     bool IsCurEdited() const { return fEditing && fFocusedColumn != 0 && fFocusedRow != 0; }
     bool GetFocusedCell(int32_t& outColumn, int32_t& outRow) const;
     // Leaves the focused cell with its events (validate: onDataChange;

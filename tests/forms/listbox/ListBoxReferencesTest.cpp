@@ -386,3 +386,28 @@ TEST_F(ListBoxReferences, DescriptionCarriesTheGridSettings)
     EXPECT_EQ(textOf(*json, "horizontalLineStroke"), "transparent");
     EXPECT_EQ(textOf(*json, "action"), "gotoPage");
 }
+
+// Edit item through a column: a negative row is the arrays' current
+// element, 0 the first shown row; the list box itself or a header edits
+// nothing.
+TEST_F(ListBoxReferences, EditItemFindsItsRowAndColumn)
+{
+    VFormObjectRef age = Ref("cAge"), self = Ref("lb"), header = Ref("hAge");
+    fGrid->_SetCurrentPos(4, true);
+    struct Case {
+        int32_t row;
+        int32_t editedRow;
+    };
+    for (const Case c : {Case{-1, 4}, Case{0, 1}, Case{2, 2}}) {
+        ASSERT_TRUE(fGrid->EditListItem(c.row, &age)) << c.row;
+        int32_t column = 0, row = 0;
+        ASSERT_TRUE(fGrid->GetFocusedCell(column, row));
+        EXPECT_EQ(column, 2);
+        EXPECT_EQ(row, c.editedRow) << c.row;
+        EXPECT_EQ(fGrid->_GetCurrentPos(), c.editedRow);
+    }
+    (void)fGrid->RemoveFocusFromCol(2, false, false, true, false);
+    EXPECT_FALSE(fGrid->EditListItem(2, &self));
+    EXPECT_FALSE(fGrid->EditListItem(2, &header));
+    EXPECT_FALSE(fGrid->IsCurEdited());
+}
