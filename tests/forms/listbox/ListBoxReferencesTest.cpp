@@ -8,6 +8,7 @@
 // the grid's deferred scroll).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -410,4 +411,25 @@ TEST_F(ListBoxReferences, EditItemFindsItsRowAndColumn)
     EXPECT_FALSE(fGrid->EditListItem(2, &self));
     EXPECT_FALSE(fGrid->EditListItem(2, &header));
     EXPECT_FALSE(fGrid->IsCurEdited());
+}
+
+// Without a cell being edited, Select All selects every row (with
+// onSelectionChange) and Clear asks the methods to delete the selected
+// rows (onDeleteAction, only when rows are selected); copy is left to the
+// data entry.
+TEST_F(ListBoxReferences, StandardActionsWithoutAnEdit)
+{
+    auto events = [&](const char* inEvent) {
+        const auto& trace = fGrid->GetTrace();
+        return std::count(trace.begin(), trace.end(), std::string(inEvent));
+    };
+    fGrid->ClearTrace();
+    EXPECT_TRUE(fGrid->IAH_InvokeAction(VString("clear")));
+    EXPECT_EQ(events("event 58"), 0);
+    EXPECT_TRUE(fGrid->IAH_InvokeAction(VString("selectAll")));
+    EXPECT_EQ(fGrid->GetSelectedRowsCount(), 5);
+    EXPECT_EQ(events("event 31"), 1);
+    EXPECT_TRUE(fGrid->IAH_InvokeAction(VString("clear")));
+    EXPECT_EQ(events("event 58"), 1);
+    EXPECT_FALSE(fGrid->IAH_InvokeAction(VString("copy")));
 }
