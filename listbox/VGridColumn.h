@@ -60,6 +60,7 @@ public:
     int16_t GetWidth() const { return fWidth; }
     void SetWidth(int16_t inWidth);
     int16_t GetReferenceWidth() const { return fReferenceWidth; }
+    void SetReferenceWidth(int16_t inWidth) { fReferenceWidth = inWidth; }
     int16_t GetMinWidth() const { return fMinWidth; }
     void SetMinWidth(int16_t inWidth) { fMinWidth = inWidth; }
     int16_t GetMaxWidth() const { return fMaxWidth; }

@@ -257,6 +257,12 @@ public:
     void DuplicateColumn(int32_t inPosition, const ovak::VString& inColumnName, const ovak::VString& inHeaderName,
                          const ovak::VString& inFooterName, VGridData* inData, VGridVariable* inHeaderVariable,
                          VGridVariable* inFooterVariable, const VFormObjectRef* inReference);
+    // The look of a new column (120 pixels wide within 10 and 32000, the
+    // default format, the grid's font and background), header (the grid's
+    // font) and footer (the grid's font and background).
+    void InitColumnAsDefault(int32_t inColumn);
+    void InitHeaderAsDefault(int32_t inColumn);
+    void InitFooterAsDefault(int32_t inColumn);
     // A name no object of the form has and the taken list does not hold:
     // the wanted name (answer 0) or its stem with a number (answer the
     // number plus 1); the name made is added to the taken list.

@@ -433,3 +433,22 @@ TEST_F(ListBoxReferences, StandardActionsWithoutAnEdit)
     EXPECT_EQ(events("event 58"), 1);
     EXPECT_FALSE(fGrid->IAH_InvokeAction(VString("copy")));
 }
+
+// A column inserted by the language takes the list box's default look: 120
+// pixels wide within 10 and 32000, the grid's font for it and its header.
+TEST_F(ListBoxReferences, AnInsertedColumnTakesTheDefaultLook)
+{
+    fGrid->GetGridView()->GetGridFont().SetSize(17);
+    ASSERT_EQ(RunInForm("vHeader:=0\nInsert column(*;\"lb\";2;\"cNew\";aOther;\"hNew\";vHeader)"), 0);
+    ASSERT_EQ(fGrid->GetColumnCount(), 4);
+    const VGridColumn* column = fGrid->GetColumn(2);
+    EXPECT_EQ(column->GetName(), VString("cNew"));
+    EXPECT_EQ(column->GetWidth(), 120);
+    EXPECT_EQ(column->GetMinWidth(), 10);
+    EXPECT_EQ(column->GetMaxWidth(), 32000);
+    VGridFont font, header;
+    column->GetFont(font, 0);
+    column->GetHeader()->GetFont(header);
+    EXPECT_EQ(font.GetSize(), 17);
+    EXPECT_EQ(header.GetSize(), 17);
+}
