@@ -2,6 +2,7 @@
 // synchronisation with its arrays and the deferred operations, variables
 // of the form's context, cells and editing (see the header).
 #include "forms/listbox/VFormListBox.h"
+#include "design/toolbox/VDesignLists.h"
 #include "forms/runtime/VFOLinkManager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 
@@ -255,6 +256,15 @@ int32_t VFormListBox::GetControllerDatabase(V8ZDatabase*& outDatabase)
 {
     outDatabase = GetDatabase();
     return kGridCtl_Done;
+}
+
+int32_t VFormListBox::RetainVTreeByID(int32_t inID, VTree*& outTree) const
+{
+    outTree = nullptr;
+    VRefPtr<VEnumManager> lists = AdoptRef(VEnumManager::RetainManager(GetDatabase()));
+    if (lists)
+        outTree = lists->CreateVTreeFromEnum(inID);
+    return outTree != nullptr ? kGridCtl_Done : kGridCtl_NotHandled;
 }
 
 int32_t VFormListBox::GetVisibleGridViewRect(Rect& outRect)

@@ -764,6 +764,9 @@ public:
     }
     int32_t GetStyleInfo(const VGridFont&, ovak::VString&, double&, int32_t&) override { return kGridCtl_NotHandled; }
     int32_t GetControllerDatabase(ovak::V8ZDatabase*& outDatabase) override;
+    // A choice list of the form's database by its number (the caller's
+    // count); not handled without a database, its lists or that list.
+    int32_t RetainVTreeByID(int32_t inID, ovak::VTree*& outTree) const override;
     int32_t SetTransparentBack(bool) override { return kGridCtl_NotHandled; }
     int32_t DrawUpdateRegion() override { return kGridCtl_NotHandled; }
     int32_t InvalRegion() override

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "InterpreterHarness.h"
+#include "design/toolbox/VDesignLists.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/model/VJSONForm.h"
@@ -24,6 +25,7 @@
 #include "forms/objects/framed/VFormGeometry.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridView.h"
@@ -451,4 +453,27 @@ TEST_F(ListBoxReferences, AnInsertedColumnTakesTheDefaultLook)
     column->GetHeader()->GetFont(header);
     EXPECT_EQ(font.GetSize(), 17);
     EXPECT_EQ(header.GetSize(), 17);
+}
+
+// A column's choice list given by number comes from the lists of the
+// form's database; a number no list has gives none.
+TEST_F(ListBoxReferences, ChoiceListsByNumberComeFromTheDatabase)
+{
+    VRefPtr<VEnumManager> lists = AdoptRef(new VEnumManager);
+    VRefPtr<VTree> colours = AdoptRef(new VTree(nullptr));
+    (void)colours->NewChild(VString("red"), 1, nullptr);
+    (void)colours->NewChild(VString("green"), 2, nullptr);
+    lists->SetList(5, VString("Colours"), *colours);
+    VEnumManager::SetManager(fGrid->GetDatabase(), lists.Get());
+    VGridListDataProvider* provider = fGrid->GetColumn(1)->GetMainCellDisplayer()->GetOwnListDataProvider();
+    provider->SetChoiceListID(fGrid->GetGridView(), 5);
+    const int32_t reference = provider->GetChoiceListRef();
+    VRefPtr<VTree> tree = AdoptRef(VTree::GetVTree(reference, nullptr));
+    provider->SetChoiceListID(fGrid->GetGridView(), 6);
+    const int32_t none = provider->GetChoiceListRef();
+    VEnumManager::SetManager(fGrid->GetDatabase(), nullptr);
+    ASSERT_NE(reference, 0);
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(tree->GetChildCount(), 2u);
+    EXPECT_EQ(none, 0);
 }
