@@ -13,6 +13,7 @@
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
+#include "platform/core/VJSONValue.h"
 #include "platform/core/VValueBag.h"
 #include "values/VTree.h"
 
@@ -533,4 +534,36 @@ const GridJSONWriters& Grid_GetJSONWriters() { return sJSONWriters; }
 ovak::VJSONObject* VGridColumn::RetainJSONDescription() const
 {
     return sJSONWriters.fColumn != nullptr ? sJSONWriters.fColumn(*this) : nullptr;
+}
+
+ovak::VJSONObject* VGridColumn::DumpColumnDisplay(VGridView* inView) const
+{
+    const VGridData* data = fData.Get();
+    if (data == nullptr)
+        return nullptr;
+    std::vector<int32_t> rows;
+    if (data->GetDataKind() == kGridData_Array && data->GetValueType() == kLBValue_Object) {
+        const int32_t size = static_cast<const VGridDataArray*>(data)->GetArraySize(false);
+        for (int32_t row = 1; row <= size && size != 2147483647; ++row)
+            rows.push_back(row);
+    } else if (data->GetDataKind() == kGridData_Expression) {
+        const VGridModel* model = inView != nullptr ? inView->GetGridModel() : nullptr;
+        for (int32_t row = 1; inView != nullptr && row <= inView->GetRowCount(); ++row)
+            if (model == nullptr || model->IsRowVisible(row))
+                rows.push_back(row);
+    } else {
+        return nullptr;
+    }
+    auto* displays = new ovak::VJSONArray;
+    for (int32_t row : rows) {
+        std::unique_ptr<VGridCellValue> value(data->GetRowValue(row, 0));
+        const VGridCellDisplayer* displayer = GetCellDisplayer(0, row);
+        ovak::VRefPtr<ovak::VJSONObject> one(
+            displayer != nullptr ? displayer->DumpDisplay(value.get(), inView) : new ovak::VJSONObject, false);
+        (void)displays->Push(ovak::VJSONValue(one.Get()));
+    }
+    auto* json = new ovak::VJSONObject;
+    (void)json->SetProperty(ovak::VString("CellDisplayer"), ovak::VJSONValue(displays));
+    displays->Release();
+    return json;
 }

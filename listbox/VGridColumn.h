@@ -172,6 +172,11 @@ public:
     // The JSON object of the column in a JSON form description (one count
     // for the caller), from the writer installed at start-up; null before.
     ovak::VJSONObject* RetainJSONDescription() const;
+    // How the column shows its cells (one count for the caller): an object
+    // column of an array, every row's display under "CellDisplayer" (row i
+    // at index i - 1); an expression column, the rows the grid shows; null
+    // for other data.
+    ovak::VJSONObject* DumpColumnDisplay(VGridView* inView) const;
 
 private:
     VGridColumnModel* fModel;

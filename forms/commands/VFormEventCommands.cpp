@@ -215,7 +215,9 @@ void do_IsObjectWaitingForMouseUp(runtime8zLink* inLink)
 }
 
 // List edit item(target {; item}): the hierarchical list takes the focus
-// and opens the item (-1: the selected one) for editing after the cycle.
+// and opens the item (-1: the selected one) for editing after the cycle;
+// through a list box column, the list box opens the column's cell of that
+// row (-1: the current element).
 void do_ListEditItem(runtime8zLink* inLink)
 {
     int next = 1;

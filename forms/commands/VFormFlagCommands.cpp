@@ -365,6 +365,12 @@ void do_ObjectSetEvents(runtime8zLink* inLink)
     }
     ForEach(target, [&](VFormObject_runtime& o) {
         VBitField<64> events;
+        if (auto* grid = dynamic_cast<VFormListBox*>(&o)) {
+            // Each designated column (or the list box) with a method of its own.
+            (void)grid->ChangeScriptFlags(
+                target.fRef.Get(), [&](VBitField<64>& ioEvents) { return ChangedEvents(ioEvents, given, mode); });
+            return;
+        }
         if (o.GetScriptFlags(events) && ChangedEvents(events, given, mode))
             (void)o.SetScriptFlags(events);
     });
@@ -382,7 +388,10 @@ void do_ObjectGetEvents(runtime8zLink* inLink)
         if ((known = method != nullptr && method->HasScript()))
             events = method->GetScriptFlags();
     } else if (VFormObject_runtime* object = First(target)) {
-        known = object->GetScriptFlags(events);
+        if (auto* grid = dynamic_cast<VFormListBox*>(object))
+            known = grid->GetScriptFlags(events, target.fRef.Get());
+        else
+            known = object->GetScriptFlags(events);
     }
     VDataSource_array_link array(inLink, target.fNext, false);
     if (!array.ResizeForKindAndReport(0, CV_LongArray, 0, true))
@@ -411,6 +420,10 @@ void do_ObjectSetDataSource(runtime8zLink* inLink)
                                                                                      kTemporaryVariableKind, false));
         if (!own)
             return;
+        if (auto* grid = dynamic_cast<VFormListBox*>(&o)) {
+            grid->SetDataSource(own.Get(), target.fRef.Get());
+            return;
+        }
         o.SetDataSource(own.Get());
         o.RequestInval();
     });
@@ -420,10 +433,14 @@ void do_ObjectSetDataSource(runtime8zLink* inLink)
 // the object shows no variable or field.
 void do_ObjectGetDataSource(runtime8zLink* inLink)
 {
-    VFormObject_runtime* object = First(ReadTarget(inLink));
+    const Target target = ReadTarget(inLink);
+    VFormObject_runtime* object = First(target);
+    VDataSource* source = object != nullptr ? object->GetDataSource() : nullptr;
+    if (auto* grid = dynamic_cast<VFormListBox*>(object))
+        source = grid->GetDataSource(target.fRef.Get());
     VRefPtr<V8ZPointer> pointer;
-    if (object != nullptr && object->GetDataSource() != nullptr)
-        pointer = AdoptRef(object->GetDataSource()->RetainSourcePointer());
+    if (source != nullptr)
+        pointer = AdoptRef(source->RetainSourcePointer());
     returnPointer(inLink, pointer.Get());
 }
 
@@ -473,8 +490,7 @@ void do_ObjectSetScrollPosition(runtime8zLink* inLink)
         if (auto* list = dynamic_cast<VFormObject_Subform_list*>(&o))
             list->SetScrollPosition(positions[0]);
         else if (auto* grid = dynamic_cast<VFormListBox*>(&o))
-            grid->_AddAsynchronousOperation(std::make_unique<VGridAsyncOpScrollList>(positions[0], positions[1], star),
-                                            false);
+            grid->SetScrollPosition(positions[0], positions[1], star, target.fRef.Get());
         else if (auto* picture = dynamic_cast<VFormObject_Picture*>(&o))
             picture->SetScrollPosition(positions[0], positions[1], star);
         else if (auto* tree = dynamic_cast<VFormObject_Tree*>(&o))
@@ -494,7 +510,7 @@ void do_ObjectGetScrollPosition(runtime8zLink* inLink)
         if (auto* subform = dynamic_cast<VFormObject_Subform_list*>(object))
             subform->GetScrollPosition(vertical, horizontal);
         else if (auto* grid = dynamic_cast<VFormListBox*>(object))
-            grid->GetScrollPosition(vertical, horizontal);
+            grid->GetScrollPosition(vertical, horizontal, target.fRef.Get());
         else if (auto* picture = dynamic_cast<VFormObject_Picture*>(object))
             picture->GetScrollPosition(vertical, horizontal);
         else if (auto* tree = dynamic_cast<VFormObject_Tree*>(object))

@@ -316,6 +316,8 @@ void do_ObjectSetAction(runtime8zLink* inLink)
     ForEach(target, [&](VFormObject_runtime& o) {
         if (auto* tab = dynamic_cast<VFormObject_TabControl*>(&o))
             tab->SetAutomaticActionEx(action);
+        else if (auto* grid = dynamic_cast<VFormListBox*>(&o))
+            grid->SetAutomaticActionEx(action);
         else if (lienobj* record = o.GetActiveRecord())
             record->action = action;
     });
@@ -323,6 +325,8 @@ void do_ObjectSetAction(runtime8zLink* inLink)
 
 VString ActionOf(VFormObject_runtime* inObject)
 {
+    if (const auto* grid = dynamic_cast<const VFormListBox*>(inObject))
+        return grid->GetAutomaticActionEx();
     const lienobj* record = inObject != nullptr ? inObject->GetActiveRecord() : nullptr;
     return record != nullptr ? record->action : VString();
 }
@@ -448,7 +452,9 @@ void do_GetObjRect(runtime8zLink* inLink)
     VRect all;
     bool any = false;
     ForEach(target, [&](VFormObject_runtime& o) {
-        const VRect rect = o.GetDesignRect();
+        // In a list box, the part of it the reference designates.
+        auto* grid = dynamic_cast<VFormListBox*>(&o);
+        const VRect rect = grid != nullptr ? grid->GetDesignRect(target.fRef.Get()) : o.GetDesignRect();
         all = any ? FormUnionRect(all, rect) : rect;
         any = true;
     });

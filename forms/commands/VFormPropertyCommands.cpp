@@ -10,6 +10,7 @@
 #include "database/VDB8ZTableProxy.h"
 #include "forms/commands/VFormCommandTarget.h"
 #include "forms/commands/VFormLanguageCommands.h"
+#include "forms/listbox/VFormListBox.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
@@ -467,7 +468,11 @@ void do_GetFormObjectDescription(runtime8zLink* inLink)
         formcmd::Target target;
         target.fRef = AdoptRef(new VFormObjectRef(name));
         target.fForm = form;
-        if (VFormObject_runtime* object = formcmd::First(target); object != nullptr && object->GetDefinition()) {
+        VFormObject_runtime* object = formcmd::First(target);
+        if (auto* grid = dynamic_cast<VFormListBox*>(object)) {
+            // The list box, or the column, header or footer the name designates.
+            description = AdoptRef(grid->RetainJSONDescription(target.fRef.Get()));
+        } else if (object != nullptr && object->GetDefinition()) {
             VJSONCloner cloner;
             VJSONValue copy;
             if (cloner.CloneObject(object->GetDefinition(), copy) == VE_OK && copy.GetObject() != nullptr)

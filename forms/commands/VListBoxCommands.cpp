@@ -1330,6 +1330,18 @@ void do_ListboxGetCellCoordinates(runtime8zLink* inLink)
     SetLongParam(inLink, n + 5, int32_t(bottom));
 }
 
+// 1357 _8Z_Dump LBColumn Display(target) -> object: how the designated
+// column of the first object (when a list box) shows its cells; null for
+// the list box itself; unset when the first object is no list box.
+void do_ListboxDumpColumnDisplay(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    if (VFormListBox* grid = FirstObjectAsListBox(target)) {
+        VRefPtr<VJSONObject> dump = AdoptRef(grid->DumpColumnDisplay(target.fRef.Get()));
+        returnJSONObject(inLink, dump.Get());
+    }
+}
+
 }   // namespace
 
 void InstallListBoxCommands()
@@ -1392,4 +1404,8 @@ void InstallListBoxCommands()
         {1440, &do_SetListBoxInfo},
     };
     AddCommandHandlers(kHandlers);
+    static const VCommandHandlerEntry kPrivateHandlers[] = {
+        {1357, &do_ListboxDumpColumnDisplay},
+    };
+    AddPrivateCommandHandlers(kPrivateHandlers);
 }

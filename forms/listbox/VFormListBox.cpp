@@ -2,6 +2,7 @@
 // synchronisation with its arrays and the deferred operations, variables
 // of the form's context, cells and editing (see the header).
 #include "forms/listbox/VFormListBox.h"
+#include "design/toolbox/VDesignLists.h"
 #include "forms/runtime/VFOLinkManager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 
@@ -145,16 +146,21 @@ VFormListBox::VFormListBox(VFormContext* inContext, obj** inRecord, int16_t inPa
     Grid_SetControlLook(&sControlLook);
     Trace("construct");
     const VValueBag* bag = GridBagOf(inRecord);
+    bool memorize = false;
     if (bag != nullptr) {
         if (const VValueBag* common = G::ExactlyOneElement(*bag, G::common)) {
             fExtendsSingleColVis = BoolAttribute(*common, "extends_single_col_vis");
             fDragColumn = BoolAttribute(*common, "drag_column");
             fSingleClickEdit = BoolAttribute(*common, "single_click_edit");
             fHideEmptyRows = BoolAttribute(*common, "hide_empty_rows");
+            memorize = BoolAttribute(*common, "memorize_value");
         }
     }
     fModel = std::make_unique<VGridModel>(this);
     _InitFormFrameControl();
+    // The form files keep the memorize setting with the common settings.
+    if (memorize && fView)
+        fView->SetMemorizeValue(true);
     // Own set-up: the selection array from the record's variable, and
     // whether the selection follows the arrays' current element.
     const listboxobj* record = ObjRecord<listboxobj>(inRecord);
@@ -253,6 +259,15 @@ int32_t VFormListBox::GetControllerDatabase(V8ZDatabase*& outDatabase)
 {
     outDatabase = GetDatabase();
     return kGridCtl_Done;
+}
+
+int32_t VFormListBox::RetainVTreeByID(int32_t inID, VTree*& outTree) const
+{
+    outTree = nullptr;
+    VRefPtr<VEnumManager> lists = AdoptRef(VEnumManager::RetainManager(GetDatabase()));
+    if (lists)
+        outTree = lists->CreateVTreeFromEnum(inID);
+    return outTree != nullptr ? kGridCtl_Done : kGridCtl_NotHandled;
 }
 
 int32_t VFormListBox::GetVisibleGridViewRect(Rect& outRect)
@@ -748,6 +763,9 @@ bool VFormListBox::EditCell(int32_t inColumn, int32_t inRow)
     if (IsCurEdited() && (fFocusedColumn != inColumn || fFocusedRow != inRow) &&
         !RemoveFocusFromCol(fFocusedColumn, true, false, false, true))
         return false;
+    // The row comes into view and becomes the arrays' current element.
+    (void)ShowRow(inRow);
+    _SetCurrentPos(inRow, true);
     if (!_IsCellEnterable(inColumn, inRow) || !_LoadCellData(inColumn, inRow, true)) {
         (void)SelectRow(inRow, kListSelect_Replace);
         fLastEventColumn = 0;
@@ -765,6 +783,17 @@ bool VFormListBox::EditCell(int32_t inColumn, int32_t inRow)
     _SendColumnEvent(15, column);   // onGettingFocus
     RequestInval(false);
     return true;
+}
+
+bool VFormListBox::EditListItem(int32_t inRow, const VFormObjectRef* inReference)
+{
+    const VGridFoundItem found = _FindFirstItem(inReference, true, true, false, false);
+    if (!fView || found.kind != kGridItem_Column)
+        return false;
+    int32_t row = inRow < 0 ? _GetCurrentPos() : inRow;
+    if (row < 1)
+        row = _GetFirstShownRow(1);
+    return EditCell(found.column, row);
 }
 
 bool VFormListBox::RemoveFocusFromCol(int32_t inColumn, bool inValidate, bool inKeepRowData, bool inForce,

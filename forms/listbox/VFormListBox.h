@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,7 +36,9 @@ class VGridFont;
 class VGridModel;
 class VGridView;
 class VFormObjectRef;
+class V8ZPointer;
 struct calcrec;
+struct listboxobj;
 
 namespace ovak {
 class VScrap;
@@ -46,6 +49,7 @@ class V8ZColor;
 class VKeyEvent;
 class VMouseEvent;
 class VJSONObject;
+class VJSONValue;
 class VValueBag;
 }   // namespace ovak
 
@@ -92,6 +96,19 @@ public:
         Push(inRow);
         Push(inColumn);
         Push(inAnimate ? 1 : 0);
+    }
+    bool Execute(VFormListBox* inGrid) override;
+};
+
+// Scrolls the rows by an amount of the unit (before the data
+// synchronisation); the list box never scrolls sideways.
+class VGridAsyncOpScrollFrame : public VGridAsyncOperation {
+public:
+    VGridAsyncOpScrollFrame(ovak::EScrollUnit inUnit, int32_t inHorizontal, int32_t inVertical)
+    {
+        Push(int32_t(inUnit));
+        Push(inHorizontal);
+        Push(inVertical);
     }
     bool Execute(VFormListBox* inGrid) override;
 };
@@ -243,6 +260,12 @@ public:
     void DuplicateColumn(int32_t inPosition, const ovak::VString& inColumnName, const ovak::VString& inHeaderName,
                          const ovak::VString& inFooterName, VGridData* inData, VGridVariable* inHeaderVariable,
                          VGridVariable* inFooterVariable, const VFormObjectRef* inReference);
+    // The look of a new column (120 pixels wide within 10 and 32000, the
+    // default format, the grid's font and background), header (the grid's
+    // font) and footer (the grid's font and background).
+    void InitColumnAsDefault(int32_t inColumn);
+    void InitHeaderAsDefault(int32_t inColumn);
+    void InitFooterAsDefault(int32_t inColumn);
     // A name no object of the form has and the taken list does not hold:
     // the wanted name (answer 0) or its stem with a number (answer the
     // number plus 1); the name made is added to the taken list.
@@ -272,6 +295,69 @@ public:
     int32_t GetColumnsCount(const VFormObjectRef* inReference) const;
     int32_t GetRowsCount(const VFormObjectRef* inReference) const;
 
+    // Memorized geometry (VFormListBoxReferences.cpp): the columns' names,
+    // widths, places and visibility and the strips shown; with the grid's
+    // memorize setting the last sort ("lb_headerName", "lb_sortOrder"),
+    // which the form load shows again.
+    bool GetMemorizeValue() const override;
+
+    // Reference accessors (VFormListBoxReferences.cpp), each deciding by
+    // the first item the reference designates.
+    using VFormObject_runtime::GetDataSource;
+    using VFormObject_runtime::GetDesignRect;
+    using VFormObject_runtime::SetDataSource;
+    // The list box's rectangle in the form; for a column, a header or a
+    // footer the part of it that sub-object takes (all zero when it takes
+    // none: hidden, or its strip not shown).
+    ovak::VRect GetDesignRect(const VFormObjectRef* inReference) const;
+    // The selection array's source for the list box (and without a
+    // reference), a column's array (the level of a hierarchical column the
+    // variable found), a header's or a footer's variable; null otherwise.
+    VDataSource* GetDataSource(const VFormObjectRef* inReference) const;
+    VDataSource* _GetGridDataSource() const;
+    // The same items take the source; the rows follow at the next
+    // synchronisation.
+    void SetDataSource(VDataSource* inSource, const VFormObjectRef* inReference);
+    // A pointer to what the item shows (the list box: its selection array;
+    // no reference or no match: the list box's own), or null.
+    V8ZPointer* RetainSelfPointerByRef(const VFormObjectRef* inReference) const;
+    // The events handled by the method of the list box (no reference, or
+    // the list box designated) or of the first designated column; false
+    // when that item has no method (the flags then stay as they were).
+    bool GetScriptFlags(ovak::VBitField<64>& outFlags, const VFormObjectRef* inReference) const;
+    // Every designated list box or column with a method takes the flags;
+    // true when the last one had a method.
+    bool SetScriptFlags(const ovak::VBitField<64>& inFlags, const VFormObjectRef* inReference);
+    // The same walk with each item's flags given to the change, kept when
+    // it answers true.
+    bool ChangeScriptFlags(const VFormObjectRef* inReference,
+                           const std::function<bool(ovak::VBitField<64>&)>& inChange);
+    // The automatic action: only "gotoPage" is kept (a selection by the
+    // user then shows the page of the selected row); else none ("").
+    void SetAutomaticActionEx(const ovak::VString& inAction);
+    ovak::VString GetAutomaticActionEx() const;
+    // The first shown row and column, for a reference designating the list
+    // box itself (else 0 and 0).
+    void GetScrollPosition(int32_t& outRow, int32_t& outColumn, const VFormObjectRef* inReference) const;
+    // Queues the scroll to a cell for after the next data synchronisation,
+    // when the first list box or column designated is found; a row or a
+    // column of 0 does nothing.
+    void SetScrollPosition(int32_t inRow, int32_t inColumn, bool inAnimate, const VFormObjectRef* inReference);
+    // The grid's deferred scroll: run before the next data synchronisation.
+    int32_t ScrollAsync(ovak::EScrollUnit inUnit, double inHorizontal, double inVertical) override;
+    // The names of the columns, then of the headers, then of the footers
+    // (empty names skipped).
+    void GetSubObjectNames(std::vector<ovak::VString>& ioNames) const;
+    // The JSON description of the item (the caller's count), null for none.
+    ovak::VJSONObject* RetainJSONDescription(const VFormObjectRef* inReference) const;
+    // How the designated column shows its cells (the caller's count); null
+    // when the first match is the list box or nothing.
+    ovak::VJSONObject* DumpColumnDisplay(const VFormObjectRef* inReference) const;
+    // What is under a point of the form: the point, the cell ("cell",
+    // "row"), the cell's, the list box's and the row's rectangles in the
+    // form.
+    void GetInfoAt(int32_t inX, int32_t inY, ovak::VJSONValue& outInfo) const;
+
     // Cells.
     [[nodiscard]] virtual VGridCellValue* _GetCellValue(int32_t inColumn, int32_t inRow) const;
     // Stores a cell's value; true when it was stored.
@@ -290,6 +376,9 @@ public:
     // Starts editing a cell (the focused cell); false when the row is not
     // shown or the cell cannot be entered (the row is then selected).
     bool EditCell(int32_t inColumn, int32_t inRow);
+    // Edits the cell of the designated column (none: nothing) in a row: a
+    // negative row is the current element, 0 the first shown row.
+    bool EditListItem(int32_t inRow, const VFormObjectRef* inReference);
     bool IsCurEdited() const { return fEditing && fFocusedColumn != 0 && fFocusedRow != 0; }
     bool GetFocusedCell(int32_t& outColumn, int32_t& outRow) const;
     // Leaves the focused cell with its events (validate: onDataChange;
@@ -319,6 +408,10 @@ public:
 
     // The JSON description of the list box (one count for the caller).
     virtual ovak::VJSONObject* RetainGridJSONDescription() const;
+    // Its settings from the grid: flags, actions, scroll bars, strips,
+    // colours, counts, row style sources, font and border.
+    void _DescribeGridSettings(ovak::VJSONObject& ioJSON, const listboxobj* inRecord,
+                               const ovak::VValueBag* inBag) const;
 
     // Drawing and the mouse (points in the form's coordinates).
     void DoPaint(ovak::VGraphicContext& ioContext);
@@ -684,6 +777,9 @@ public:
     }
     int32_t GetStyleInfo(const VGridFont&, ovak::VString&, double&, int32_t&) override { return kGridCtl_NotHandled; }
     int32_t GetControllerDatabase(ovak::V8ZDatabase*& outDatabase) override;
+    // A choice list of the form's database by its number (the caller's
+    // count); not handled without a database, its lists or that list.
+    int32_t RetainVTreeByID(int32_t inID, ovak::VTree*& outTree) const override;
     int32_t SetTransparentBack(bool) override { return kGridCtl_NotHandled; }
     int32_t DrawUpdateRegion() override { return kGridCtl_NotHandled; }
     int32_t InvalRegion() override
@@ -701,6 +797,9 @@ public:
     calcrec** TokenizeExpression(const ovak::VString& inText) override;
 
 protected:
+    void DoCollectGeometry(ovak::VJSONObject& ioEntry) override;
+    void DoCollectGeometryValue(ovak::VJSONObject& ioEntry) override;
+    void DoApplyGeometry(const VFormGeometry& inGeometry, const ovak::VJSONObject& inEntry) override;
     void _InitFormFrameControl();
     void DoFormLoaded(bool inReloading) override;
     void DoPageOpened(int32_t inPage) override;

@@ -689,6 +689,80 @@ bool LimitFromBag(const VValueBag* inBag, const char* inKey, VGridDynamicHeight&
 
 }   // namespace
 
+void VFormListBox::_DescribeGridSettings(VJSONObject& ioJSON, const listboxobj* inRecord, const VValueBag* inBag) const
+{
+    auto flag = [&](const char* inKey, bool inOn) { (void)ioJSON.SetProperty(VString(inKey), VJSONValue::Bool(inOn)); };
+    auto text = [&](const char* inKey, const VString& inText) {
+        (void)ioJSON.SetPropertyAsString(VString(inKey), inText);
+    };
+    auto number = [&](const char* inKey, double inValue) {
+        (void)ioJSON.SetProperty(VString(inKey), VJSONValue(inValue));
+    };
+    auto hexa = [](const VColor& inColor) {
+        static const char kDigits[] = "0123456789abcdef";
+        const uint32_t rgb = VGridDynamicColor::ToRGBA(inColor) & 0x00FFFFFFu;
+        VString out("#");
+        for (int shift = 20; shift >= 0; shift -= 4)
+            out.AppendChar(kDigits[(rgb >> shift) & 0xF]);
+        return out;
+    };
+    const VGridPropertiesList* properties = fModel ? fModel->GetPropertiesList() : nullptr;
+    flag("memorizeValue", GetMemorizeValue());
+    flag("hideFocusRing", inRecord != nullptr && inRecord->hideFocusRing != 0);
+    flag("hideSystemHighlight", properties != nullptr && properties->GetBoolProperty(kGridProp_HideSystemHighlight));
+    flag("hideExtraBlankRows", fHideEmptyRows);
+    text("truncateMode",
+         VString(properties != nullptr && properties->GetBoolProperty(kGridProp_TruncateWithEllipsis) ? "withEllipsis"
+                                                                                                      : "none"));
+    flag("singleClickEdit", fSingleClickEdit);
+    text("action", GetAutomaticActionEx());
+    flag("focusable", fView->IsFocusable());
+    static const char* const kBars[] = {"hidden", "visible", "automatic"};
+    const int32_t horizontal = fView->GetHScrollBarMode(), vertical = fView->GetVScrollBarMode();
+    if (horizontal >= 0 && horizontal <= 2)
+        text("scrollbarHorizontal", VString(kBars[horizontal]));
+    if (vertical >= 0 && vertical <= 2)
+        text("scrollbarVertical", VString(kBars[vertical]));
+    flag("showHeaders", fView->IsColHeadersShown());
+    flag("showFooters", fView->IsColFootersShown());
+    if (fView->IsTransparentBack()) {
+        text("fill", VString("transparent"));
+        text("alternateFill", VString("transparent"));
+    } else {
+        text("fill", hexa(fView->GetBackgroundColor().GetEvenColor()));
+        text("alternateFill", hexa(fView->GetBackgroundColor().GetOddColor()));
+    }
+    number("staticColumnCount", fView->GetFixedColumnCount());
+    number("lockedColumnCount", fView->GetLockedColumnCount());
+    flag("sortable", fView->CanSortColumns());
+    flag("movableRows", fView->CanMoveRows());
+    text("horizontalLineStroke",
+         fView->IsHGridVisible() ? hexa(fView->GetHGridColor().GetStaticValue()) : VString("transparent"));
+    text("verticalLineStroke",
+         fView->IsVGridVisible() ? hexa(fView->GetVGridColor().GetStaticValue()) : VString("transparent"));
+    // The row style sources: background colour (2), style (0), font colour (1).
+    V8ZDatabase* database = nullptr;
+    (void)const_cast<VFormListBox*>(this)->GetControllerDatabase(database);
+    const std::pair<const char*, int32_t> sources[] = {
+        {"rowFillSource", 2}, {"rowStyleSource", 0}, {"rowStrokeSource", 1}};
+    for (const auto& [key, kind] : sources) {
+        VString expression;
+        if (const VGridData* style = fView->GetDataStyle(kind))
+            style->GetExpression(expression);
+        if (expression.IsEmpty())
+            text(key, VString());
+        else
+            VJSONForm::ConvertFormulaToJSON(database, expression, &ioJSON, VString(key));
+    }
+    VJSONForm::ConvertListboxFontToJSON(&ioJSON, fView->GetGridFont());
+    VJSONValue size;
+    if (!ioJSON.GetProperty(VString("fontSize"), size))
+        number("fontSize", fView->GetGridFont().GetSize());
+    VJSONForm::ConvertListboxColorToJSON(&ioJSON, VString("stroke"), fView->GetGridFont().GetDynamicColor(), false);
+    const VValueBag* common = inBag != nullptr ? G::ExactlyOneElement(*inBag, G::common) : nullptr;
+    VJSONForm::ConvertAppearanceToJSON(common != nullptr ? G::border_style.Get(common) : 0, &ioJSON);
+}
+
 VJSONObject* VFormListBox::RetainGridJSONDescription() const
 {
     auto* json = new VJSONObject;
@@ -711,6 +785,8 @@ VJSONObject* VFormListBox::RetainGridJSONDescription() const
     }
     const listboxobj* record = GetType() == kObjType_Listbox ? ObjRecord<listboxobj>(GetRecord()) : nullptr;
     const VValueBag* bag = record != nullptr ? record->gridBag : nullptr;
+    if (fView)
+        _DescribeGridSettings(*json, record, bag);
     for (const char* key : {"automaticMin", "automaticMax"}) {
         VGridDynamicHeight limit;
         if (LimitFromBag(bag, key, limit))

@@ -298,14 +298,38 @@ void VFormListBox::_DrawCellEditor(VGraphicContext& ioContext, const VRect& inCe
 
 bool VFormListBox::IAH_InvokeAction(const VString& inAction)
 {
-    if (!fCellEditor || !IsCurEdited() || !fCellEditor->InvokeEditAction(inAction))
-        return false;
-    RequestInval(false);
-    return true;
+    if (fCellEditor && IsCurEdited()) {
+        if (!fCellEditor->InvokeEditAction(inAction))
+            return false;
+        RequestInval(false);
+        return true;
+    }
+    auto is = [&inAction](const char* inName) { return inAction.EqualToString(VString(inName), false); };
+    // Without an edit: Select All selects every row and Clear asks the
+    // methods to delete the selected rows; the other edit actions are left
+    // to the data entry.
+    if (is("selectAll"))
+        return DoSelectAll();
+    if (is("clear")) {
+        if (GetSelectedRowsCount() > 0)
+            SendEvent(58);   // onDeleteAction
+        return true;
+    }
+    return false;
 }
 
 void VFormListBox::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioStates)
 {
-    if (fCellEditor && IsCurEdited())
+    if (fCellEditor && IsCurEdited()) {
         fCellEditor->IAH_GetActionsStatus(ioStates);
+        return;
+    }
+    // The focused list box selects all its rows and clears the selected ones.
+    if (!IsFocused())
+        return;
+    for (auto it = ioStates.Begin(); it != ioStates.End(); ++it) {
+        const VString& name = it->second.Action();
+        if (name.EqualToString(VString("selectAll"), false) || name.EqualToString(VString("clear"), false))
+            it->second.SetStateEnabled(true);
+    }
 }

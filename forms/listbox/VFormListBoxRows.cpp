@@ -9,6 +9,7 @@
 #include "listbox/VGridRowsHeights.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridFooter.h"
+#include "listbox/VGridFormat.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
@@ -369,6 +370,9 @@ void VFormListBox::InsertColumn(int32_t inPosition, const VString& inColumnName,
     VGridColumn* column = GetColumn(position);
     if (column->GetHeader() == nullptr)
         column->SetHeader(std::make_unique<VGridHeader>(column));
+    InitColumnAsDefault(position);
+    InitHeaderAsDefault(position);
+    InitFooterAsDefault(position);
     std::vector<VString> taken;
     VString name;
     (void)_GenUniqueName(inColumnName, name, taken);
@@ -382,6 +386,36 @@ void VFormListBox::InsertColumn(int32_t inPosition, const VString& inColumnName,
     bool redrawn = false;
     (void)_DoSynchronize(redrawn, false);
     RequestInval(false);
+}
+
+void VFormListBox::InitColumnAsDefault(int32_t inColumn)
+{
+    VGridColumn* column = GetColumn(inColumn);
+    if (!fView || column == nullptr)
+        return;
+    column->SetWidth(120);
+    column->SetMinWidth(10);
+    column->SetMaxWidth(32000);
+    column->SetReferenceWidth(120);
+    column->SetFormat(fView.get(), VGridFormat::sDefaultFormat, kGridFormat_All, 0);
+    column->SetFont(fView->GetGridFont(), uint32_t(-1), 0);
+    column->SetBackColor(fView->GetBackgroundColor(), kGridColor_Even | kGridColor_Odd, 0);
+}
+
+void VFormListBox::InitHeaderAsDefault(int32_t inColumn)
+{
+    const VGridColumn* column = GetColumn(inColumn);
+    if (fView && column != nullptr && column->GetHeader() != nullptr)
+        column->GetHeader()->SetFont(fView->GetGridFont(), -1);
+}
+
+void VFormListBox::InitFooterAsDefault(int32_t inColumn)
+{
+    const VGridColumn* column = GetColumn(inColumn);
+    if (!fView || column == nullptr || column->GetFooter() == nullptr)
+        return;
+    column->GetFooter()->SetFont(fView->GetGridFont(), uint32_t(-1));
+    column->GetFooter()->SetBackColor(fView->GetBackgroundColor(), kGridColor_Even | kGridColor_Odd);
 }
 
 void VFormListBox::_BindNewColumn(int32_t inPosition, VGridData* inData, VGridVariable* inHeaderVariable,

@@ -254,7 +254,9 @@ public:
     // hidden and, when it memorizes its value, "value"; a subform object
     // adds the nested bag of its form to inSubforms.
     bool CollectGeometry(ovak::VJSONObject& ioObjects, ovak::VJSONObject& ioSubforms);
-    bool GetMemorizeValue() const;
+    // Whether the value is memorized with the geometry (a list box keeps
+    // its own setting).
+    virtual bool GetMemorizeValue() const;
     // Takes the memorized bounds of its entry (when it holds one).
     void ApplyGeometry(const VFormGeometry& inGeometry);
     // The entry's "value", undefined without one.

@@ -574,10 +574,15 @@ void saisierec_runtime::CycleEnded()
     if (list && !fDone) {
         for (VFormObject_runtime* object : GetChain()) {
             auto* tree = dynamic_cast<VFormObject_Tree*>(object);
-            if (tree == nullptr || !object->MatchForReference(*list))
+            auto* grid = dynamic_cast<VFormListBox*>(object);
+            if ((tree == nullptr && grid == nullptr) || !object->MatchForReference(*list))
                 continue;
-            if (object == fFocus || MoveFocus(object))
-                tree->EditListItem(fListItemToEdit);
+            if (object == fFocus || MoveFocus(object)) {
+                if (tree != nullptr)
+                    tree->EditListItem(fListItemToEdit);
+                else
+                    (void)grid->EditListItem(fListItemToEdit, list.Get());
+            }
             break;
         }
     }

@@ -2102,6 +2102,40 @@ TEST_F(DataEntryTest, AListBoxClickSelectsItsRowAndRunsItsEvents)
     EXPECT_EQ(s.fValues["vEvents"], "onClick:lb;onClick:lb;onSelectionChange:lb;onSelectionChange:lb;");
 }
 
+// Edit item on a list box column, asked by the form method at load: the
+// list box takes the focus and edits that column's cell of the row asked
+// (selected alone); typing and Return store the text there.
+TEST_F(DataEntryTest, EditItemOnAListBoxColumnEditsThatCell)
+{
+    Write("Project/Sources/Forms/Entry/editing.8Zm",
+          "If (Form event.description=\"onLoad\")\nList edit item(*;\"cName\";3)\nEnd if");
+    Session s;
+    s.fForm = R"({
+      "method": "editing.8Zm", "events": ["onLoad"],
+      "pages": [null, {"objects": {
+        "bFirst": {"type": "button", "text": "First", "left": 150, "top": 10, "width": 60, "height": 20},
+        "lb": {"type": "listbox", "left": 10, "top": 10, "width": 120, "height": 100, "dataSource": "aSel",
+               "rowHeight": "20px", "headerHeight": "20px",
+               "columns": [{"name": "cName", "dataSource": "aNames", "header": {"text": "Name"}}]}
+      }}]
+    })";
+    s.fSetup = "vEvents:=\"\"\nDeclare text array(aNames;4)\naNames{1}:=\"a\"\naNames{2}:=\"b\"\naNames{3}:=\"c\"";
+    s.fAfter = "vThird:=aNames{3}\nvSelected:=\"\"\nIf (aSel{3} & Not(aSel{1}))\nvSelected:=\"third\"\nEnd if";
+    s.fRead = {"vThird", "vSelected"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Type(VString("zz"), w);
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vThird"], "zz");
+    EXPECT_EQ(s.fValues["vSelected"], "third");
+}
+
 // A collection list box in a dialog: a click on its second row writes the
 // element and its position into the current item sources and runs the
 // events.
