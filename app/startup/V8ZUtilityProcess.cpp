@@ -66,6 +66,13 @@ bool IsDying(V8ZTaskConcrete* inTask)
 void UtilityTaskProc(V8ZTaskConcrete* inTask, IRefCountable*)
 {
     gUtilityTaskPID = inTask->GetNumber();
+    // It acts for the user logged in the first process.
+    if (VRefPtr<IRefCountable> own = AdoptRef(inTask->GetLoginToken()); !own && Host() != nullptr)
+        if (VRefPtr<V8ZTaskConcrete> first = AdoptRef(Get8ZTask(1)); first && first.Get() != inTask) {
+            VRefPtr<IRefCountable> token = AdoptRef(first->GetLoginToken());
+            if (token)
+                inTask->SetLoginToken(token.Get());
+        }
     StHostLanguageContext language(Host());
     int64_t lastActivity = VTaskMgr::GetMilliseconds();
     while (!IsDying(inTask)) {
@@ -119,7 +126,7 @@ void KillUtilityTask()
     const int32_t number = gUtilityTaskPID.load();
     if (number == -1)
         return;
-    if (V8ZTaskConcrete* task = Get8ZTask(number)) {
+    if (VRefPtr<V8ZTaskConcrete> task = AdoptRef(Get8ZTask(number))) {
         task->Abort();
         // Wakes its wait so that it notices.
         (void)Post8ZCommand(number, FourCC("NULL"), 0, 0);
