@@ -19,6 +19,7 @@
 #include "platform/graphics/VFont.h"
 #include "app/startup/V8ZFirstProcess.h"
 #include "app/startup/V8ZStartupSelection.h"
+#include "app/startup/V8ZUtilityProcess.h"
 #include "Sources/CoreRuntime/VCallChain.h"
 #include "database/VDBVirtualNames.h"
 #include "forms/drawing/GCVI_Handler_Screen.h"
@@ -473,6 +474,9 @@ void V8ZApplication::DoRun()
                 (void)VWindowServer::Get().ServePlatformEvents();
             VIdleManager::RunIdle();
             VWindowServer::Get().UpdateAll();
+            // The application's moves between background and front reach
+            // the host database's system events method.
+            CheckApplicationInBackground();
             if (app_detail::sInterrupted.exchange(0) != 0) {
                 // Without confirmation: -1 as the first parameter.
                 if (!Post8ZCommand(-1, app_detail::kCommandQuit, -1, 0))

@@ -25,6 +25,7 @@
 #include "app/prefs/V8ZPrefsKeys.h"
 #include "app/startup/V8ZStartupMethod.h"
 #include "app/startup/V8ZUserMode.h"
+#include "app/startup/V8ZUtilityProcess.h"
 #include "values/ProcessNumbers8Z.h"
 #include "opening/windows/VWindowStack.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
@@ -258,6 +259,8 @@ V8ZDatabase_application* TryOpenFile(VDatabaseStartupParameters* inParams, bool*
 {
     using namespace startup_detail;
     V8ZApplication* app = V8ZApplication::sSingleton;
+    // The utility process belongs to the database that goes.
+    KillUtilityTask();
     SetHostDatabase(nullptr);
     if (inParams == nullptr)
         return nullptr;

@@ -973,40 +973,30 @@ bool ProcessUserModeCommand(choixglobalLink& ioLink, const V8ZCommand& inCommand
     return Forward(inCommand);
 }
 
+StHostLanguageContext::StHostLanguageContext(V8ZDatabase_application* inHost) : fTask(GetCurrent8ZTask())
+{
+    if (fTask == nullptr || fTask->GetLanguageContext() != nullptr || inHost == nullptr)
+        return;
+    VDBLanguageRoot* root = PrepareHostLanguageRoot(inHost);
+    if (root == nullptr)
+        return;
+    fOwn = std::make_unique<VDBLanguageContext_interpreted>(root);
+    (void)opening_AttachHostBaseContext(fOwn.get());
+    fTask->SetLanguageContext(fOwn.get());
+}
+
+StHostLanguageContext::~StHostLanguageContext()
+{
+    if (!fOwn)
+        return;
+    fTask->SetLanguageContext(nullptr);
+    opening_DetachHostBaseContext(fOwn.get());
+}
+
 // ---------------------------------------------------------------------------
 // The loops
 
 namespace {
-
-// The process's language context while the loop runs: its own, or one
-// made on the host's language root and attached to the host's data.
-class StUserModeLanguageContext {
-public:
-    explicit StUserModeLanguageContext(V8ZDatabase_application* inHost) : fTask(GetCurrent8ZTask())
-    {
-        if (fTask == nullptr || fTask->GetLanguageContext() != nullptr || inHost == nullptr)
-            return;
-        VDBLanguageRoot* root = PrepareHostLanguageRoot(inHost);
-        if (root == nullptr)
-            return;
-        fOwn = std::make_unique<VDBLanguageContext_interpreted>(root);
-        (void)opening_AttachHostBaseContext(fOwn.get());
-        fTask->SetLanguageContext(fOwn.get());
-    }
-    ~StUserModeLanguageContext()
-    {
-        if (!fOwn)
-            return;
-        fTask->SetLanguageContext(nullptr);
-        opening_DetachHostBaseContext(fOwn.get());
-    }
-    StUserModeLanguageContext(const StUserModeLanguageContext&) = delete;
-    StUserModeLanguageContext& operator=(const StUserModeLanguageContext&) = delete;
-
-private:
-    V8ZTaskConcrete* fTask;
-    std::unique_ptr<VDBLanguageContext_interpreted> fOwn;
-};
 
 bool ShouldLeave(const choixglobalLink& inLink)
 {
@@ -1022,7 +1012,7 @@ void UserModeWithDatabase(bool* outTestApplication)
 {
     VUserModeState& state = State();
     V8ZDatabase_application* host = Host();
-    StUserModeLanguageContext language(host);
+    StHostLanguageContext language(host);
     const VWindow window = GetUserModeWindow();
     if (!window.IsNull())
         Set8ZWindowKind(window, FourCC("USER"));

@@ -8,17 +8,34 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "forms/runtime/VListDataEntry.h"
 #include "interpreter/V8ZTask.h"
 #include "platform/gui/VWindow.h"
 
 class VCurrentForm;
+class VDBLanguageContext_interpreted;
 
 namespace ovak {
 
 class V8ZDatabase_application;
 class V8ZRecentTables;
+
+// The calling process's language context while a loop of the process runs:
+// its own, or one made on the host's language root and attached to the
+// host's data for the life of this object.
+class StHostLanguageContext {
+public:
+    explicit StHostLanguageContext(V8ZDatabase_application* inHost);
+    ~StHostLanguageContext();
+    StHostLanguageContext(const StHostLanguageContext&) = delete;
+    StHostLanguageContext& operator=(const StHostLanguageContext&) = delete;
+
+private:
+    V8ZTaskConcrete* fTask;
+    std::unique_ptr<VDBLanguageContext_interpreted> fOwn;
+};
 
 // The loop link: leave the loop, and test the application (both set by
 // 'TSAP').

@@ -8,8 +8,10 @@
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/framed/VFormGeometry.h"
 #include "forms/records/VFormInfo.h"
+#include "forms/records/rform.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "forms/runtime/VTextFormulas.h"
 #include "interpreter/V8ZTask.h"
 #include "language/definition/VCommandRegistration.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
@@ -32,6 +34,9 @@ constexpr int32_t kToolbarType = 35;
 constexpr uint32_t kTypeMask = 0x7FFA07FF;
 constexpr uint32_t kTypeBitSecondOption = 0x2000;
 constexpr uint32_t kTypeBitNoFrame = 0x8000;
+// A list form's destination, and the record rows its window adds.
+constexpr int16_t kListFormDestination = 2;
+constexpr int32_t kListFormExtraRows = 19;
 
 // A position: one of the three placement codes of its side (centred, then
 // left or top, then right or bottom) gives an alignment, any other value is
@@ -126,7 +131,23 @@ VWindow NewFormWindowFromLanguage(VDBLanguageContext* inContext, VJSONForm* inFo
     const debut* header = form.GetHeader();
     const VRect design = form.GetDesignRect();
     const int32_t width = std::max<int32_t>(0, int32_t(design.width));
-    const int32_t height = std::max<int32_t>(0, int32_t(design.height));
+    int32_t height = std::max<int32_t>(0, int32_t(design.height));
+    // A list form opens tall enough for 19 more record rows (a row runs
+    // from the header marker to the detail marker), within the form's
+    // window height limits unless its height is fixed.
+    if (VJSONForm::GetFormDestination(inForm->GetFormObject()) == kListFormDestination) {
+        int breaks = 0, extraHeaders = 0;
+        short markers[23] = {};
+        inForm->GetMarkers(inForm->GetFormObject(), &breaks, &extraHeaders, markers);
+        const int32_t row = std::max<int32_t>(0, int32_t(markers[kMarker_Body]) - markers[kMarker_Header]);
+        height = int16_t(std::min<int32_t>(height + kListFormExtraRows * row, 32767));
+        if (header->fixedHeight == 0) {
+            if (int16_t(height) > int16_t(header->maxHeight))
+                height = int16_t(header->maxHeight);
+            if (int16_t(height) < int16_t(header->minHeight))
+                height = int16_t(header->minHeight);
+        }
+    }
     const bool resizable = !(header->fixedWidth != 0 && header->fixedHeight != 0);
 
     const uint32_t typeBits = uint32_t(std::abs(inType));
@@ -141,7 +162,10 @@ VWindow NewFormWindowFromLanguage(VDBLanguageContext* inContext, VJSONForm* inFo
     VWindow parent = kind.fSheet ? inSheetParent : VWindow();
 
     VRefPtr<VWindowStack> stack = inStack != nullptr ? VRefPtr<VWindowStack>(inStack) : AdoptRef(RetainCallerStack());
-    const VString title = header->windowTitle;
+    // The title shows the values its references name, localized, with the
+    // form's table as the default table.
+    VString title = header->windowTitle;
+    InsertValLocalized(inContext, title, inForm->GetTable());
     V8ZLegacyRect rect;
     if (kind.fToolbar) {
         VRect place = GetToolbarWindowPlacement(height);

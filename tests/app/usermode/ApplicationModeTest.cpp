@@ -27,6 +27,8 @@
 #include "app/commands/VAppCommandMap.h"
 #include "platform/gui/VMenu.h"
 #include "app/startup/V8ZUserMode.h"
+#include "app/startup/V8ZUtilityProcess.h"
+#include "app/V8ZCoreApplication.h"
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
 #include "app/project/V8ZProject.h"
 #include "database/V8ZDatabase.h"
@@ -172,6 +174,10 @@ protected:
         Write(project / "Sources" / "TableForms" / "1" / "Report" / "form.8ZForm", kReportForm);
         Write(project / "Sources" / "TableForms" / "1" / "Entry" / "form.8ZForm", kEntryForm);
         Write(project / "Sources" / "TableForms" / "2" / "Plain" / "form.8ZForm", kEntryForm);
+        // The system events method leaves a file per event it is run for.
+        Write(project / "Sources" / "DatabaseMethods" / "onSystemEvent.8zm",
+              "Text to document(\"" + (sRoot / "event").string() +
+                  "\"+Value to text($1)+\".txt\";\"event \"+Value to text($1))\n");
         Write(project / "Sources" / "Methods" / "Fill.8zm",
               "Create new record([Item])\n[Item]Name:=\"pencil\"\nSave current record([Item])\n"
               "Create new record([Item])\n[Item]Name:=\"ruler\"\nSave current record([Item])\n"
@@ -868,6 +874,49 @@ TEST_F(ApplicationMode, AFormFileRunFromTheModeTakesTheBoundsTheUserLeftItWith)
     EXPECT_EQ(bounds.width, 300);
     EXPECT_EQ(bounds.height, 150);
     Stop();
+}
+
+// The application's moves between background and front start the utility
+// process, which runs the system events method with 1, then 2; outside the
+// application environment nothing starts. Killed, the process ends.
+TEST_F(ApplicationMode, TheUtilityProcessRunsTheSystemEventsMethodWhenTheApplicationMovesBehindOrToTheFront)
+{
+    std::error_code ec;
+    fs::remove(sRoot / "event1.txt", ec);
+    fs::remove(sRoot / "event2.txt", ec);
+    VWindowServer& server = VWindowServer::Get();
+    const bool wasApplication = application.load();
+
+    application = false;
+    server.SetApplicationActive(false);
+    CheckApplicationInBackground();
+    Idle();
+    EXPECT_EQ(gUtilityTaskPID.load(), -1);
+    EXPECT_FALSE(fs::exists(sRoot / "event1.txt"));
+    server.SetApplicationActive(true);
+    CheckApplicationInBackground();
+
+    application = true;
+    server.SetApplicationActive(false);
+    CheckApplicationInBackground();
+    EXPECT_TRUE(enback.load());
+    ASSERT_TRUE(RunUntil([this] { return fs::exists(sRoot / "event1.txt"); }));
+    EXPECT_EQ(Read(sRoot / "event1.txt"), "event 1");
+    const int32_t utility = gUtilityTaskPID.load();
+    ASSERT_NE(utility, -1);
+    EXPECT_EQ(getprocesstype(utility), -7);
+
+    // Back in front: the same process runs it with 2.
+    server.SetApplicationActive(true);
+    CheckApplicationInBackground();
+    EXPECT_FALSE(enback.load());
+    ASSERT_TRUE(RunUntil([this] { return fs::exists(sRoot / "event2.txt"); }));
+    EXPECT_EQ(Read(sRoot / "event2.txt"), "event 2");
+    EXPECT_EQ(gUtilityTaskPID.load(), utility);
+
+    KillUtilityTask();
+    EXPECT_TRUE(RunUntil([] { return gUtilityTaskPID.load() == -1; }));
+    application = wasApplication;
 }
 
 }   // namespace

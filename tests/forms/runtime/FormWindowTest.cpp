@@ -73,6 +73,26 @@ const char* kToolsForm = R"({
   }}]
 })";
 
+// List forms: a record row of 20 points (header marker to detail marker);
+// one without limits, one whose maximum window height is smaller than 19
+// more rows, one of fixed height that takes the rows past its maximum.
+// The first one's title names a variable.
+const char* kListForm = R"({
+  "destination": "listScreen", "windowTitle": "Rows of <vWho>",
+  "width": 300, "height": 180, "markerHeader": 20, "markerBody": 40,
+  "pages": [null, {"objects": {}}]
+})";
+const char* kShortListForm = R"({
+  "destination": "listScreen", "width": 300, "height": 180, "markerHeader": 20, "markerBody": 40,
+  "windowMaxHeight": 400,
+  "pages": [null, {"objects": {}}]
+})";
+const char* kFixedListForm = R"({
+  "destination": "listScreen", "width": 300, "height": 180, "markerHeader": 20, "markerBody": 40,
+  "windowSizingY": "fixed", "windowMaxHeight": 400,
+  "pages": [null, {"objects": {}}]
+})";
+
 class FormWindowTest : public WindowsTest {
 protected:
     static void SetUpTestSuite()
@@ -89,13 +109,17 @@ protected:
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
         fRoot = std::string(tmpl) + "/";
         for (const char* d : {"Project", "Project/Sources", "Project/Sources/Forms", "Project/Sources/Forms/Entry",
-                              "Project/Sources/Forms/Busy", "Project/Sources/Forms/Tools"})
+                              "Project/Sources/Forms/Busy", "Project/Sources/Forms/Tools", "Project/Sources/Forms/Rows",
+                              "Project/Sources/Forms/ShortRows", "Project/Sources/Forms/FixedRows"})
             ::mkdir((fRoot + d).c_str(), 0755);
         Write("Project/Entry.8ZProject", "{}");
         Write("Project/Sources/Forms/Entry/form.8ZForm", kForm);
         Write("Project/Sources/Forms/Busy/form.8ZForm", kBusyForm);
         Write("Project/Sources/Forms/Busy/method.8Zm", "<>vStop:=True");
         Write("Project/Sources/Forms/Tools/form.8ZForm", kToolsForm);
+        Write("Project/Sources/Forms/Rows/form.8ZForm", kListForm);
+        Write("Project/Sources/Forms/ShortRows/form.8ZForm", kShortListForm);
+        Write("Project/Sources/Forms/FixedRows/form.8ZForm", kFixedListForm);
     }
     void TearDown() override
     {
@@ -214,6 +238,34 @@ TEST_F(FormWindowTest, AFormWindowTakesTheFormsSizeTitleAndLimitsOnTheProcessSta
         ASSERT_FALSE(modal.IsNull());
         EXPECT_EQ(GetWindowLevel(modal), kWindowLevel_Modal);
         EXPECT_EQ(stack->GetTopWindow(), modal);
+    });
+}
+
+// A list form's window has room for 19 more record rows, within its window
+// height limits unless its height is fixed; its title shows the value of
+// the variable it names.
+TEST_F(FormWindowTest, AListFormWindowOpensWithRoomForMoreRowsAndItsTitleShowsItsReferences)
+{
+    InProcess([&](interp_test::Harness& h, V8ZTaskConcrete*) {
+        struct Case {
+            const char* form;
+            double height;
+        } cases[] = {
+            {"Rows", 180 + 19 * 20},
+            {"ShortRows", 400},
+            {"FixedRows", 180 + 19 * 20},
+        };
+        for (const Case& c : cases) {
+            const std::string code = std::string("vWho:=\"Ann\"\nvR:=Open form window(\"") + c.form + "\")";
+            ASSERT_EQ(h.Run(code.c_str()), 0) << c.form;
+            VWindow w = LanguageWindowIDToWindow(int32_t(h.Real("vR")));
+            ASSERT_FALSE(w.IsNull()) << c.form;
+            EXPECT_EQ(w.GetContentRect().width, 300) << c.form;
+            EXPECT_EQ(w.GetContentRect().height, c.height) << c.form;
+        }
+        ASSERT_EQ(h.Run("vWho:=\"Bob\"\nvR:=Open form window(\"Rows\")"), 0);
+        const VWindow rows = LanguageWindowIDToWindow(int32_t(h.Real("vR")));
+        EXPECT_EQ(rows.GetTitle().ToStdString(), "Rows of Bob");
     });
 }
 
