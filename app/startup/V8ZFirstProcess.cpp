@@ -507,6 +507,7 @@ void premieretache(V8ZTaskConcrete* inTask, IRefCountable*)
             // The utility process (drops on the application) runs the
             // host's database methods too.
             SetUtilityTaskLanguageRootGetter(&GetHostLanguageRoot);
+            InstallUtilityProcessCommands();
             maintenance_DatabaseDidOpen();
             // The machine's sleep parks a remote client's connections.
             VSleepNotifier::RegisterSleepHandler(V8ZClientProcessManager::Get());

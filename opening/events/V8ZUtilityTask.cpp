@@ -21,6 +21,7 @@ std::atomic<int32_t> gUtilityTaskPID{-1};
 namespace {
 
 std::atomic<VUtilityTaskRootGetter> sRootGetter{nullptr};
+std::atomic<VUtilityTaskCommandHandler> sCommandHandler{nullptr};
 
 // Whether a visible window belongs to the process.
 bool ShowsWindows(int32_t inProcess)
@@ -34,6 +35,8 @@ bool ShowsWindows(int32_t inProcess)
 }   // namespace
 
 void SetUtilityTaskLanguageRootGetter(VUtilityTaskRootGetter inGetter) { sRootGetter.store(inGetter); }
+
+void SetUtilityTaskCommandHandler(VUtilityTaskCommandHandler inHandler) { sCommandHandler.store(inHandler); }
 
 int32_t LaunchUtilityTask()
 {
@@ -86,6 +89,13 @@ void UtilityTaskProc(V8ZTaskConcrete* inProcess, IRefCountable*)
                 inProcess->SetLoginToken(token.Get());
     uint32_t lastActivity = VTickClock::GetTicks();
     while (inProcess->GetTask() != nullptr && !inProcess->GetTask()->IsDying()) {
+        V8ZCommand command;
+        if (RetainNext8ZEvent(0, command)) {
+            lastActivity = VTickClock::GetTicks();
+            if (VUtilityTaskCommandHandler handler = sCommandHandler.load())
+                handler(command);
+            continue;
+        }
         {
             // Posted events that act by themselves (a drop on the
             // application) run inside the wait; they count as activity.

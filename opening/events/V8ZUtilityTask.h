@@ -32,6 +32,14 @@ constexpr uint32_t kUtilityTaskIdleEndTicks = 36000;
 using VUtilityTaskRootGetter = VDBLanguageRoot* (*)();
 void SetUtilityTaskLanguageRootGetter(VUtilityTaskRootGetter inGetter);
 
+// What the utility process does with the commands posted to it (the
+// application installs it: the host database's system events method for
+// moves between background and front, the application for the others);
+// none installed: they are dropped.
+struct V8ZCommand;
+using VUtilityTaskCommandHandler = void (*)(const V8ZCommand& inCommand);
+void SetUtilityTaskCommandHandler(VUtilityTaskCommandHandler inHandler);
+
 // Starts the utility process when none runs, a host database is open and
 // the application is not quitting; its number, or -1 when none runs.
 int32_t LaunchUtilityTask();

@@ -28,6 +28,7 @@
 #include "platform/gui/VMenu.h"
 #include "app/startup/V8ZUserMode.h"
 #include "app/startup/V8ZUtilityProcess.h"
+#include "opening/events/V8ZUtilityTask.h"
 #include "app/V8ZCoreApplication.h"
 #include "Sources/CoreRuntime/detail/QueryEditors.h"
 #include "app/project/V8ZProject.h"
@@ -881,6 +882,9 @@ TEST_F(ApplicationMode, AFormFileRunFromTheModeTakesTheBoundsTheUserLeftItWith)
 // application environment nothing starts. Killed, the process ends.
 TEST_F(ApplicationMode, TheUtilityProcessRunsTheSystemEventsMethodWhenTheApplicationMovesBehindOrToTheFront)
 {
+    // As the opening installs them: the host's code and the commands.
+    SetUtilityTaskLanguageRootGetter(&GetHostLanguageRoot);
+    InstallUtilityProcessCommands();
     std::error_code ec;
     fs::remove(sRoot / "event1.txt", ec);
     fs::remove(sRoot / "event2.txt", ec);
@@ -916,6 +920,7 @@ TEST_F(ApplicationMode, TheUtilityProcessRunsTheSystemEventsMethodWhenTheApplica
 
     KillUtilityTask();
     EXPECT_TRUE(RunUntil([] { return gUtilityTaskPID.load() == -1; }));
+    SetUtilityTaskLanguageRootGetter(nullptr);
     application = wasApplication;
 }
 
