@@ -370,6 +370,9 @@ VFormContext_runtime::~VFormContext_runtime()
     fObjects.clear();
     if (fFormRecord != nullptr)
         ClearForm(&fFormRecord, false);
+    // The variables made for objects that name none go with the form.
+    if (fLanguageContext != nullptr)
+        fLanguageContext->RemoveTemporaryVariables(uint32_t(fContextID));
 }
 
 VFormContext_runtime* VFormContext_runtime::GetRunningForm()

@@ -301,7 +301,7 @@ public:
 
     // An identifier of the form context, unique in the application's run:
     // posted events find their form again by it.
-    int32_t GetContextID() const { return fContextID; }
+    int32_t GetContextID() const override { return fContextID; }
 
     // The form a process loaded as its current form (for printing its
     // objects and reading its settings outside a window): the commands of

@@ -196,6 +196,9 @@ public:
     // The database and language context the form runs with (null when none).
     virtual ovak::V8ZDatabase* GetDatabase() const { return nullptr; }
     virtual VDBLanguageContext* GetLanguageContext() const { return nullptr; }
+    // The form context's identifier, unique in the application's run (0:
+    // none).
+    virtual int32_t GetContextID() const { return 0; }
 
     // Pages: 0 stands for the objects of every page.
     virtual int32_t GetCurrentPage() const { return 1; }

@@ -89,6 +89,9 @@ struct Session {
     int32_t fError = 0;
     std::map<std::string, std::string> fValues;
     int32_t fTimerTicks = 0;
+    // The process's variables just before and just after the dialog, and
+    // the temporary variables of forms left after it.
+    size_t fVariablesBefore = 0, fVariablesAfter = 0, fTemporaryAfter = 0;
 };
 
 class DataEntryTest : public WindowsTest {
@@ -170,6 +173,7 @@ protected:
             VWindowServer::Get().MakeKey(w);
             self->fWindow = w;
         }
+        s.fVariablesBefore = h.Context().GetProcessVariables().GetCount();
         if (!s.fCode.empty()) {
             db_SetHostDatabase(database);
             EXPECT_EQ(h.Run(s.fCode), 0);
@@ -186,6 +190,8 @@ protected:
         } else {
             s.fResult = dialogue(&h.Context(), database, form.Get(), &s.fError);
         }
+        s.fVariablesAfter = h.Context().GetProcessVariables().GetCount();
+        s.fTemporaryAfter = h.Context().CountTemporaryVariables();
         if (!s.fAfter.empty())
             EXPECT_EQ(h.Run(s.fAfter), 0);
         self->fDone = true;
@@ -352,6 +358,33 @@ TEST_F(DataEntryTest, CancelGivesFalseAndStoresNothingTyped)
     Run(s);
     EXPECT_FALSE(s.fResult);
     EXPECT_EQ(s.fValues["vFirst"], "kept");
+}
+
+// Objects that name no variable get one of the process's own while the form
+// runs (the entry takes what is typed); those variables go with the form,
+// a subform's with its form, so dialogs opened one after another leave the
+// process with the variables it had.
+TEST_F(DataEntryTest, TheVariablesMadeForObjectsThatNameNoneGoWithTheForm)
+{
+    ::mkdir((fRoot + "Project/Sources/Forms/Inner").c_str(), 0755);
+    Write("Project/Sources/Forms/Inner/form.8ZForm", R"({"pages": [null, {"objects": {
+        "innerEntry": {"type": "input", "left": 0, "top": 0, "width": 60, "height": 20}}}]})");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+        "nameless": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20},
+        "check": {"type": "checkbox", "text": "c", "left": 10, "top": 40, "width": 100, "height": 20},
+        "inner": {"type": "subform", "detailForm": "Inner", "left": 10, "top": 70, "width": 100, "height": 40}
+    }}]})";
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Type(VString("typed"), w);
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_TRUE(s.fResult);
+    EXPECT_GT(s.fVariablesBefore, 0u);
+    EXPECT_EQ(s.fVariablesAfter, s.fVariablesBefore);
+    EXPECT_EQ(s.fTemporaryAfter, 0u);
 }
 
 // The form method changes its objects and its page while the dialog opens:
