@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/actions/V8ZActionManager.h"
@@ -107,7 +109,18 @@ public:
     // window lets the form go.
     void Close();
     // One event of the process's queue; true when the data entry used it.
+    // Presses, keys and the wheel are dropped while the form takes no
+    // input (AcceptUserInteraction(true, true)).
     bool HandleEvent(ovak::V8ZEvent* inEvent);
+    // Whether the form may take the user's input now: not while its
+    // process shows the debugger window, not while an input form stands
+    // over it, not while another window of the process's window stack is
+    // above its own; while one of its own methods runs (a dialog it opened
+    // takes the input meanwhile), only when inAskScheduler is clear. With
+    // inBringToFront the window in the way comes to the front. With
+    // inAskScheduler the answer is kept (IsAcceptingInteraction).
+    bool AcceptUserInteraction(bool inBringToFront, bool inAskScheduler);
+    bool IsAcceptingInteraction() const { return fAcceptsInteraction; }
     // Runs what is due at inNow: a new size of the window (or a closed
     // window, which cancels), an outside call posted since the last pass
     // (onOutsideCall), then the timer (onTimer).
@@ -124,6 +137,14 @@ public:
     // The window's new size, handed over by the main task while the
     // process may be busy elsewhere.
     void AfterGrow() override;
+    // Splitter moves the language asked for: one per splitter, the last
+    // distance kept, at the end of the queue; none of distance 0 or while
+    // a splitter is dragged. CheckSliders moves them, the last queued
+    // first, pushing for splitters in "move" mode (at the end of each
+    // outermost cycle).
+    void AddSlide(VFormObject* inSplitter, int16_t inDistance) override;
+    void CheckSliders();
+    size_t GetPendingSlideCount() const { return fSlides.size(); }
 
     // Accepting validates the focused entry and the mandatory entries
     // (one alert for the first refusal, the entry stays open), then runs
@@ -378,6 +399,7 @@ private:
     bool fMessageWindow = false;
     ovak::VRefPtr<ovak::VMessageDialogInfo> fMessageInfo;
     bool fSuspended = false;
+    bool fAcceptsInteraction = true;
     bool fQuittingAtCreation = false;
     bool fHilited = true;
     ovak::VString fActionName;
@@ -415,6 +437,8 @@ private:
     uint32_t fDragAction = 0;
     VFormObject_runtime* fDragOverObject = nullptr;
     VFormObject_runtime* fDragSource = nullptr;
+    // Splitter moves asked for by the language, in their order.
+    std::vector<std::pair<VFormObject_runtime*, int16_t>> fSlides;
     // The window dragged by the mouse: the last (floored) mouse point.
     bool fDraggingWindow = false;
     ovak::VPoint fWindowDragMouse;
@@ -429,6 +453,10 @@ private:
     int32_t fInputLoaded = 0;   // the record shown, -3 for a new one
     saisierec_runtime* fParentEntry = nullptr;
 };
+
+// Whether the process of a form context shows its debugger window (the
+// calling process's for a context outside a data entry).
+bool IsContextShowingDebugWindow(const VFormContext* inContext);
 
 // Error of a dialog asked for without a window on the window stack.
 constexpr int32_t kErr_NoWindowOnStack = -9909;

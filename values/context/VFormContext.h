@@ -151,6 +151,14 @@ public:
     // The window took a new size: the form lays itself out again (run by
     // the form's own process).
     virtual void AfterGrow() {}
+    // A splitter's variable was given a distance: the splitter moves by it
+    // once the running cycle ends (the last distance given counts; nothing
+    // while the user drags a splitter).
+    virtual void AddSlide(VFormObject* inSplitter, int16_t inDistance)
+    {
+        (void)inSplitter;
+        (void)inDistance;
+    }
 
 private:
     bool fInLosingFocusCycle = false;
