@@ -100,6 +100,11 @@ public:
     // A duplicate joins the form: its record at the end of its page, the
     // object in the current chain and the entry order when it shows there.
     bool AdoptDuplicatedObject(VFormObject* inObject) override;
+    // Places a duplicate of the form (adopted at the end of its page) first
+    // in its page for ";FirstObject", else right after the object of that
+    // name when it stands on the same page (last otherwise): in its page's
+    // records and in the drawing order of the chain.
+    void PlaceDuplicatedObject(VFormObject_runtime* inObject, const ovak::VString& inAfter);
     // The front-most shown object of the chain under a point of the form;
     // in a page subform, the subform's own object under it.
     VFormObject_runtime* HitTest(const ovak::VPoint& inLocal) const;
