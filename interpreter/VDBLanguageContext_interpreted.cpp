@@ -519,6 +519,11 @@ V8ZVariables::Entry* VDBLanguageContext_interpreted::FindVariableInFrame(uint8_t
     return nullptr;
 }
 
+bool VDBLanguageContext_interpreted::RemoveVariable(uint8_t inScope, const unsigned char* inName)
+{
+    return inScope == 1 && fProcess.Remove(inName);
+}
+
 bool VDBLanguageContext_interpreted::GetVariable(uint8_t inScope, const unsigned char* inName, uint32_t,
                                                  champvar_template<256>* outValue, uint16_t* outAttributes,
                                                  uint32_t* outStamp)

@@ -302,6 +302,8 @@ public:
     [[nodiscard]] bool ChangeVariableInPlace(uint8_t inScope, const unsigned char* inName, uint32_t inOwnerID,
                                              int32_t (*inChange)(champvar_template<256>&, void*, bool&),
                                              void* inUserData, int32_t& outResult) override;
+    // Process variables only.
+    bool RemoveVariable(uint8_t inScope, const unsigned char* inName) override;
     [[nodiscard]] int ExecuteFormula(calcrec** inFormula, champvar_template<256>* outResult) override;
     [[nodiscard]] int ExecuteFormulaWithParameters(calcrec** inFormula, champvar_template<256>* outResult,
                                                    int32_t inCount, champvar_template<256>* inCells) override;

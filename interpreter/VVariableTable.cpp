@@ -149,12 +149,31 @@ V8ZVariables::Entry* V8ZVariables::FindByIDSlow(uint32_t inID, const unsigned ch
     return e;
 }
 
+bool V8ZVariables::Remove(const unsigned char* inName)
+{
+    if (inName == nullptr || inName[0] == 0)
+        return false;
+    auto it = fEntries.find(Key(inName));
+    if (it == fEntries.end())
+        return false;
+    Entry* entry = &it->second;
+    for (CacheSlot& slot : fCache)
+        if (slot.fEntry == entry)
+            slot = CacheSlot{};
+    for (uint32_t id : fIDsSet)
+        if (fByID[id] == entry)
+            fByID[id] = nullptr;
+    DisposeCV(&entry->fValue);
+    fEntries.erase(it);
+    return true;
+}
+
 void V8ZVariables::Clear()
 {
     for (uint32_t id : fIDsSet)
         fByID[id] = nullptr;
     fIDsSet.clear();
-    // Entries are only ever removed here, so an empty table has an empty cache.
+    // An empty table has an empty cache (Remove clears the slots it empties).
     if (!fEntries.empty())
         fCache.fill(CacheSlot{});
     if (fEntries.empty())

@@ -55,6 +55,9 @@ public:
         }
         return FindByIDSlow(inID, inName, inCreate);
     }
+    // Disposes the value of that name and forgets the name; false when it
+    // was not there. Other entries stay where they are.
+    bool Remove(const unsigned char* inName);
     // Disposes every value and forgets every name.
     void Clear();
     size_t GetCount() const { return fEntries.size(); }

@@ -554,6 +554,9 @@ void do_DuplicateObject(runtime8zLink* inLink)
     VFormObject_runtime* copy = source->Duplicate(params);
     if (copy == nullptr)
         return;
+    // Its place among the objects of its page (drawing order).
+    if (withNeighbour)
+        form->PlaceDuplicatedObject(copy, neighbour);
     // Its place in the entry order: after the neighbour, first for
     // ";FirstObject", last (as made) otherwise.
     debut* header = form->GetHeader();

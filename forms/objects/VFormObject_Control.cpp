@@ -436,6 +436,14 @@ bool VFormObject_Control::DoSynchronize(bool inPending)
     // The value changed elsewhere: the whole object is drawn again (which
     // covers what was pending).
     (void)inPending;
+    // A splitter given a new distance moves by it once the cycle ends; the
+    // same value again moves nothing.
+    int32_t distance = 0;
+    if (IsSplitter() && GetLongValue(distance) && distance != fLastSplitterValue) {
+        fLastSplitterValue = distance;
+        if (saisierec* entry = GetZ(); entry != nullptr && distance != 0)
+            entry->AddSlide(this, int16_t(std::clamp(distance, -32000, 32000)));
+    }
     Inval(false, true);
     return true;
 }

@@ -176,6 +176,10 @@ public:
     // An automatic background of kind -16, or the record's fill mode 0.
     bool IsTransparent() const;
 
+    // A splitter dragged by the user wrote its distance into its variable:
+    // that value has been seen and moves nothing more.
+    void NoteSplitterValue(int32_t inValue) { fLastSplitterValue = inValue; }
+
 protected:
     // The copy is a control of the same factory class.
     VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
@@ -196,6 +200,8 @@ protected:
 private:
     bool fClickTracked = false;
     bool fPressedByShortcut = false;
+    // A splitter's variable as last read: only a new value moves it.
+    int32_t fLastSplitterValue = 0;
 };
 
 // The control among inObjects (active and shown) whose keyboard shortcut

@@ -2,7 +2,9 @@
 #include "forms/objects/VFormObject_runtime.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
@@ -44,8 +46,9 @@ VRect RectOfRecord(const obj* inRecord)
 
 int16_t ClampToDesign(double inValue) { return int16_t(std::clamp(inValue, -32768.0, 32767.0)); }
 
-// The number of the temporary variables made for objects that name none.
-int32_t sTemporaryVariables = 0;
+// The number of the temporary variables made for objects that name none
+// (forms of every process).
+std::atomic<int32_t> sTemporaryVariables{0};
 
 }   // namespace
 
@@ -927,6 +930,12 @@ VDataSource* VFormObject_runtime::CreateDataSourceForTemporaryVariable(VFormCont
     // does not take in variable names.
     const std::string name = "$form_temp_" + std::to_string(++sTemporaryVariables);
     auto* source = new VDataSource_variable(language, uint8_t(1), VString(name.c_str()), kDSOpt_Convert);
+    // Removed with the form context (one of the form's own when the form
+    // has an identifier).
+    unsigned char pascal[256];
+    pascal[0] = uint8_t(std::min<size_t>(name.size(), 255));
+    std::memcpy(pascal + 1, name.data(), pascal[0]);
+    language->AddTemporaryVariable(uint32_t(inContext->GetContextID()), pascal);
     if (inKind == CV_Undefined || inKind == CV_Variant)
         return source;
     uint8_t kind = inKind;

@@ -34,6 +34,7 @@
 #include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"
 #include "Sources/CoreRuntime/VProcessWindowStacks.h"
+#include "Sources/CoreRuntime/params/VDebuggerWindow.h"
 #include "interpreter/V8ZProcesses.h"
 #include "values/ProcessNumbers8Z.h"
 #include "platform/gui/VAlert.h"
@@ -268,6 +269,7 @@ saisierec_runtime::saisierec_runtime(V8ZDatabase* inDatabase, VDB8ZTableProxy* i
 
 saisierec_runtime::~saisierec_runtime()
 {
+    fSlides.clear();
     UninstallView();
     if (!fWindow.IsNull() && GetZFromWindow(fWindow) == this)
         (void)AssociateZwithWindow(nullptr, fWindow);
@@ -565,11 +567,6 @@ void saisierec_runtime::CycleEnded()
             }
         }
     }
-    // Then the splitters the methods moved.
-    if (!fDone) {
-        CollectSplitterRequests();
-        CheckSliders();
-    }
     VRefPtr<VFormObjectRef> list = std::move(fListToEdit);
     if (list && !fDone) {
         for (VFormObject_runtime* object : GetChain()) {
@@ -587,6 +584,7 @@ void saisierec_runtime::CycleEnded()
         }
     }
     ApplyPendingSelection(fFocus);
+    CheckSliders();
 }
 
 void saisierec_runtime::CycleStarted()
@@ -971,9 +969,22 @@ void saisierec_runtime::Resize(double inWidth, double inHeight)
     const double dx = inWidth - fOpenContent.width, dy = inHeight - fOpenContent.height;
     if (dx == 0 && dy == 0)
         return;
+    // A data entry not laid out in a window yet takes the size as its own.
+    if (fOpenContent.width <= 0 && fOpenContent.height <= 0) {
+        fOpenContent.width = inWidth;
+        fOpenContent.height = inHeight;
+        return;
+    }
+    // The form's own size, inside the window's scroll bars.
+    const int16_t oldWidth = int16_t(std::clamp(fOpenContent.width - GetDeadHorizontalMargin(), 0.0, 32000.0));
+    const int16_t oldHeight = int16_t(std::clamp(fOpenContent.height - GetDeadVerticalMargin(), 0.0, 32000.0));
     fOpenContent.width = inWidth;
     fOpenContent.height = inHeight;
-    FollowSizeChange(dx, dy);
+    constexpr int32_t kReasonWindowGrew = 8;
+    (void)drivesaisie_apresgrow_horizontally(this, oldWidth, int16_t(std::clamp(dx, -32000.0, 32000.0)),
+                                             kReasonWindowGrew);
+    (void)drivesaisie_apresgrow_vertically(this, oldHeight, int16_t(std::clamp(dy, -32000.0, 32000.0)),
+                                           kReasonWindowGrew);
     (void)ExecuteCycle(kEvent_Resize, nullptr);
 }
 
@@ -985,6 +996,40 @@ bool saisierec_runtime::HandleEvent(V8ZEvent* inEvent)
     // The epilogue of every event: a quit asked for meanwhile cancels.
     CheckQuit();
     return handled;
+}
+
+bool IsContextShowingDebugWindow(const VFormContext* inContext)
+{
+    const saisierec* entry = inContext != nullptr ? inContext->GetZ() : nullptr;
+    return IsProcessShowingDebugWindow(entry != nullptr ? entry->GetProcess8ZID() : processid());
+}
+
+bool saisierec_runtime::AcceptUserInteraction(bool inBringToFront, bool inAskScheduler)
+{
+    bool accepts = true;
+    if (IsContextShowingDebugWindow(this)) {
+        accepts = false;
+    } else if (fInputForm) {
+        accepts = false;
+    } else {
+        VRefPtr<VWindowStack> stack = AdoptRef(RetainProcessWindowStack(fProcess));
+        const bool held = stack && !fWindow.IsNull() && stack->FindWindow(fWindow);
+        const VWindow top = held ? stack->GetTopWindow() : VWindow();
+        const bool covered = held && !(top == fWindow);
+        if (GetCycleDepth() == 0) {
+            // A window of the stack above this one takes the input. (A
+            // window outside the stack, a modeless dialog's, takes it.)
+            accepts = !covered;
+        } else {
+            // A method of the form runs: a key or a press waits for it.
+            accepts = !inAskScheduler;
+        }
+        if (!accepts && inBringToFront && covered && !top.IsNull())
+            mySelectWindow(top);
+    }
+    if (inAskScheduler)
+        fAcceptsInteraction = accepts;
+    return accepts;
 }
 
 bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
@@ -1001,6 +1046,20 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
     VEvent* event = app != nullptr ? app->GetToolboxEvent() : nullptr;
     if (event == nullptr || fDone)
         return false;
+    {
+        // The user's presses, releases (a button acts at its release),
+        // keys and wheel are dropped while the form takes no input; the
+        // drags a press began still end at their release.
+        auto* mouse = dynamic_cast<VMouseEvent*>(event);
+        auto* key = dynamic_cast<VKeyEvent*>(event);
+        const bool dragging = fDraggingWindow || fSliderTracker || fDraggingObject || fDragCandidate != nullptr;
+        const bool userInput = dynamic_cast<VWheelEvent*>(event) != nullptr ||
+                               (key != nullptr && key->GetSubKind() == kEventSub_KeyDown) ||
+                               (mouse != nullptr && (mouse->GetSubKind() == kEventSub_MouseDown ||
+                                                     (mouse->GetSubKind() == kEventSub_MouseUp && !dragging)));
+        if (userInput && !AcceptUserInteraction(true, true))
+            return true;
+    }
     if (auto* wheel = dynamic_cast<VWheelEvent*>(event)) {
         // A ruler under the mouse takes the wheel; the form scrolls otherwise.
         if (auto* ruler = dynamic_cast<VFormObject_ThermoRuler*>(HitTest(fWindow.GlobalToLocal(wheel->GetPosition())));
@@ -1156,6 +1215,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         }
         // A click being followed: every mouse event goes to its control.
         if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture())) {
+            // Not while the form takes no input: the control's own click
+            // may be what runs the method that waits (its release then
+            // ends the capture).
+            if (!AcceptUserInteraction(false, true))
+                return true;
             if (mouse->GetSubKind() == kEventSub_MouseUp) {
                 // The focused entry's text is validated before the click acts.
                 if (captured != fFocus && !CommitFocusedEntry()) {

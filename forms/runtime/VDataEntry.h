@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/actions/V8ZActionManager.h"
@@ -107,7 +109,18 @@ public:
     // window lets the form go.
     void Close();
     // One event of the process's queue; true when the data entry used it.
+    // Presses, keys and the wheel are dropped while the form takes no
+    // input (AcceptUserInteraction(true, true)).
     bool HandleEvent(ovak::V8ZEvent* inEvent);
+    // Whether the form may take the user's input now: not while its
+    // process shows the debugger window, not while an input form stands
+    // over it, not while another window of the process's window stack is
+    // above its own; while one of its own methods runs (a dialog it opened
+    // takes the input meanwhile), only when inAskScheduler is clear. With
+    // inBringToFront the window in the way comes to the front. With
+    // inAskScheduler the answer is kept (IsAcceptingInteraction).
+    bool AcceptUserInteraction(bool inBringToFront, bool inAskScheduler);
+    bool IsAcceptingInteraction() const { return fAcceptsInteraction; }
     // Runs what is due at inNow: a new size of the window (or a closed
     // window, which cancels), an outside call posted since the last pass
     // (onOutsideCall), then the timer (onTimer).
@@ -124,6 +137,14 @@ public:
     // The window's new size, handed over by the main task while the
     // process may be busy elsewhere.
     void AfterGrow() override;
+    // Splitter moves the language asked for: one per splitter, the last
+    // distance kept, at the end of the queue; none of distance 0 or while
+    // a splitter is dragged. CheckSliders moves them, the last queued
+    // first, pushing for splitters in "move" mode (at the end of each
+    // outermost cycle).
+    void AddSlide(VFormObject* inSplitter, int16_t inDistance) override;
+    void CheckSliders();
+    size_t GetPendingSlideCount() const { return fSlides.size(); }
 
     // Accepting validates the focused entry and the mandatory entries
     // (one alert for the first refusal, the entry stays open), then runs
@@ -320,14 +341,6 @@ public:
     void DragFinished(bool inDropped) override;
     // Whether a drag that started on one of the form's objects runs.
     bool IsDraggingObject() const { return fDraggingObject; }
-    // Splitter moves asked by the methods: a splitter whose variable took a
-    // new value moves by it, with the objects around it, when the outermost
-    // event cycle ends. AddSlide queues a move (nothing for 0, nor while
-    // the user drags a splitter; a second request for an object replaces
-    // its first, at the end of the queue); CheckSliders runs the queue,
-    // the last request first.
-    void AddSlide(VFormObject_runtime* inSplitter, int16_t inDistance);
-    void CheckSliders();
     // What a drag of another process posted here: a drag over, or the drop
     // on, one of the form's objects (null: it is gone, nothing runs).
     void ReceivePostedDragOver(VFormObject_runtime* inTarget, const ovak::VPoint& inGlobal,
@@ -365,7 +378,6 @@ private:
     void TrackSplitterMouse();
     // Queues a move for each splitter of the page whose variable changed
     // since the last look (a change made while the user drags is only noted).
-    void CollectSplitterRequests();
     // An Option-press on a draggable object waits for the mouse to move
     // past the drag threshold (at an idle pass or at the release) before
     // the drag starts; a drag under way follows the mouse and drops at the
@@ -397,6 +409,7 @@ private:
     bool fMessageWindow = false;
     ovak::VRefPtr<ovak::VMessageDialogInfo> fMessageInfo;
     bool fSuspended = false;
+    bool fAcceptsInteraction = true;
     bool fQuittingAtCreation = false;
     bool fHilited = true;
     ovak::VString fActionName;
@@ -426,10 +439,6 @@ private:
     ovak::VRefPtr<VFormScroller> fScroller;
     // The splitter being dragged, from the press to the release.
     std::unique_ptr<VFormObjectSliderTracker> fSliderTracker;
-    // Splitter moves asked by the methods, and the value last seen in each
-    // splitter's variable.
-    std::vector<std::pair<VFormObject_runtime*, int16_t>> fSlides;
-    std::vector<std::pair<const VFormObject_runtime*, int32_t>> fSplitterValues;
     // Drag and drop: the object pressed for a drag, where, and whether its
     // drag runs; the object the drag passes over.
     VFormObject_runtime* fDragCandidate = nullptr;
@@ -440,6 +449,8 @@ private:
     VFormObject_runtime* fDragSource = nullptr;
     // A drag over posted by another process's drag and not run yet.
     std::atomic<bool> fDragOverPosted{false};
+    // Splitter moves asked for by the language, in their order.
+    std::vector<std::pair<VFormObject_runtime*, int16_t>> fSlides;
     // The window dragged by the mouse: the last (floored) mouse point.
     bool fDraggingWindow = false;
     ovak::VPoint fWindowDragMouse;
@@ -454,6 +465,10 @@ private:
     int32_t fInputLoaded = 0;   // the record shown, -3 for a new one
     saisierec_runtime* fParentEntry = nullptr;
 };
+
+// Whether the process of a form context shows its debugger window (the
+// calling process's for a context outside a data entry).
+bool IsContextShowingDebugWindow(const VFormContext* inContext);
 
 // Error of a dialog asked for without a window on the window stack.
 constexpr int32_t kErr_NoWindowOnStack = -9909;

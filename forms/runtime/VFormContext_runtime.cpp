@@ -370,6 +370,9 @@ VFormContext_runtime::~VFormContext_runtime()
     fObjects.clear();
     if (fFormRecord != nullptr)
         ClearForm(&fFormRecord, false);
+    // The variables made for objects that name none go with the form.
+    if (fLanguageContext != nullptr)
+        fLanguageContext->RemoveTemporaryVariables(uint32_t(fContextID));
 }
 
 VFormContext_runtime* VFormContext_runtime::GetRunningForm()
@@ -935,6 +938,61 @@ bool VFormContext_runtime::AdoptDuplicatedObject(VFormObject* inObject)
         fTabOrder.Rebuild();
     }
     return true;
+}
+
+void VFormContext_runtime::PlaceDuplicatedObject(VFormObject_runtime* inObject, const VString& inAfter)
+{
+    debut* header = GetHeader();
+    auto at = std::find_if(fObjects.begin(), fObjects.end(), [&](const auto& o) { return o.get() == inObject; });
+    if (inObject == nullptr || header == nullptr || at == fObjects.end() || inAfter.IsEmpty())
+        return;
+    const int16_t page = inObject->GetPage();
+    if (page < 0 || size_t(page) >= header->pages.size())
+        return;
+    const bool first = inAfter.EqualToStringRaw(VString(";FirstObject"));
+    VFormObject_runtime* after = first ? nullptr : FindObjectByName(inAfter);
+    if (!first && (after == nullptr || after == inObject || after->GetPage() != page))
+        return;   // stays last
+    // The record leaves the end of its page's list...
+    VObjPage& list = header->pages[size_t(page)];
+    obj** record = inObject->GetRecord();
+    obj** previous = nullptr;
+    for (obj** r = list.first; r != nullptr && r != record; r = (*r)->next)
+        previous = r;
+    if (previous != nullptr)
+        (*previous)->next = (*record)->next;
+    else
+        list.first = (*record)->next;
+    if (list.last == record)
+        list.last = previous;
+    // ... for its place.
+    obj** before = first ? nullptr : after->GetRecord();
+    if (before == nullptr) {
+        (*record)->next = list.first;
+        list.first = record;
+    } else {
+        (*record)->next = (*before)->next;
+        (*before)->next = record;
+    }
+    if (list.last == nullptr || list.last == before)
+        list.last = record;
+    // The objects (and so the chain) follow the same order.
+    std::unique_ptr<VFormObject_runtime> owned = std::move(*at);
+    fObjects.erase(at);
+    auto place = fObjects.end();
+    if (first) {
+        place = std::find_if(fObjects.begin(), fObjects.end(), [&](const auto& o) { return o->GetPage() == page; });
+    } else {
+        place = std::find_if(fObjects.begin(), fObjects.end(), [&](const auto& o) { return o.get() == after; });
+        if (place != fObjects.end())
+            ++place;
+    }
+    fObjects.insert(place, std::move(owned));
+    fChain.clear();
+    for (const auto& object : fObjects)
+        if (object->GetPage() == 0 || object->GetPage() == fCurrentPage)
+            fChain.push_back(object.get());
+    fTabOrder.Rebuild();
 }
 
 int32_t VFormContext_runtime::NextContextID()

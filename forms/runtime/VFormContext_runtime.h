@@ -100,6 +100,11 @@ public:
     // A duplicate joins the form: its record at the end of its page, the
     // object in the current chain and the entry order when it shows there.
     bool AdoptDuplicatedObject(VFormObject* inObject) override;
+    // Places a duplicate of the form (adopted at the end of its page) first
+    // in its page for ";FirstObject", else right after the object of that
+    // name when it stands on the same page (last otherwise): in its page's
+    // records and in the drawing order of the chain.
+    void PlaceDuplicatedObject(VFormObject_runtime* inObject, const ovak::VString& inAfter);
     // The front-most shown object of the chain under a point of the form;
     // in a page subform, the subform's own object under it.
     VFormObject_runtime* HitTest(const ovak::VPoint& inLocal) const;
@@ -301,7 +306,7 @@ public:
 
     // An identifier of the form context, unique in the application's run:
     // posted events find their form again by it.
-    int32_t GetContextID() const { return fContextID; }
+    int32_t GetContextID() const override { return fContextID; }
 
     // The form a process loaded as its current form (for printing its
     // objects and reading its settings outside a window): the commands of

@@ -6,9 +6,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
 #include <vector>
 
 #include "forms/actions/V8ZActionNames.h"
+#include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormScroller.h"
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
@@ -504,6 +507,8 @@ void VFormObjectSliderTracker::DoMouseMove(const VPoint& inPoint)
         if (shift != 0) {
             TrackSlider_MoveObjects(fSplitter, vertical, fPush, int16_t(shift));
             (void)fSplitter->SetLongValue(shift);
+            if (auto* control = dynamic_cast<VFormObject_Control*>(fSplitter))
+                control->NoteSplitterValue(shift);
             (void)context->ExecuteCycle(kScriptEvent_Click, fSplitter);
         }
         last = int16_t(last + shift);
@@ -534,6 +539,222 @@ bool saisierec_runtime::HandleSplitterMouse(const VMouseEvent& inMouse, const VP
     return fSliderTracker != nullptr;
 }
 
+namespace {
+
+// The pages the form's sides move on: the page shown first, then the
+// others from the last down.
+template <typename F>
+void ForEachPageShownFirst(VFormContext_runtime* inContext, F&& inDo)
+{
+    const int32_t current = PageOf(inContext);
+    inDo(current, ObjectsOfPage(inContext, current));
+    for (int32_t page = inContext->GetPageCount(); page >= 1; --page)
+        if (page != current)
+            inDo(page, OwnObjectsOfPage(inContext, page));
+}
+
+int16_t Clamp16(int32_t inValue) { return int16_t(std::clamp(inValue, -32000, 32000)); }
+
+}   // namespace
+
+void resizeForm_horizontally(VFormContext_runtime* inContext, int16_t inX, int32_t inPage, int16_t inDelta,
+                             int32_t inFilter, int32_t inReason)
+{
+    if (inContext == nullptr || inDelta == 0)
+        return;
+    const Rect band{-32000, inX, 32000, int16_t(inX + 1)};
+    const auto objects =
+        inPage == PageOf(inContext) ? ObjectsOfPage(inContext, inPage) : OwnObjectsOfPage(inContext, inPage);
+    for (VFormObject_runtime* object : objects)
+        if (inFilter == -1 || object->IsFiltered(inFilter))
+            MoveObjects(inContext, nullptr, band, object, inPage, inDelta, true, true, true, inReason, true);
+}
+
+void resizeForm_vertically(VFormContext_runtime* inContext, int16_t inY, int32_t inPage, int16_t inDelta,
+                           int32_t inReason)
+{
+    if (inContext == nullptr || inDelta == 0)
+        return;
+    const Rect band{inY, -32000, int16_t(inY + 1), 32000};
+    const auto objects =
+        inPage == PageOf(inContext) ? ObjectsOfPage(inContext, inPage) : OwnObjectsOfPage(inContext, inPage);
+    for (VFormObject_runtime* object : objects)
+        MoveObjects(inContext, nullptr, band, object, inPage, inDelta, true, true, true, inReason, false);
+}
+
+int32_t ComputeMinFormWidth(VFormContext_runtime* inContext, int32_t inPage, int16_t inMargin, int32_t inFormSize)
+{
+    const int32_t x0 = std::max<int32_t>(inFormSize, int32_t(inContext->ComputeFormVirtualSize().x)) - inMargin;
+    const int16_t x = Clamp16(x0 + inContext->GetDeadHorizontalMargin());
+    const Rect line{-32000, x, 32000, int16_t(x + 1)};
+    int16_t low = 0, high = 0;
+    GetTrackingLimits_horizontally(inContext, inPage, line, nullptr, true, 32000, &low, &high);
+    return low;
+}
+
+int32_t ComputeMinFormHeight(VFormContext_runtime* inContext, int32_t inPage, int16_t inMargin, int32_t inFormSize)
+{
+    const int32_t y0 = std::max<int32_t>(inFormSize, int32_t(inContext->ComputeFormVirtualSize().y)) - inMargin;
+    const int16_t y = Clamp16(y0 + inContext->GetDeadVerticalMargin());
+    const Rect line{y, -32000, int16_t(y + 1), 32000};
+    int16_t low = 0, high = 0;
+    GetTrackingLimits_vertically(inContext, inPage, line, nullptr, true, 32000, &low, &high);
+    return low;
+}
+
+namespace {
+
+int32_t MinVirtualSizeAllPages(VFormContext_runtime* inContext, int32_t inFormSize, bool inHorizontal)
+{
+    const debut* header = inContext != nullptr ? inContext->GetHeader() : nullptr;
+    if (header == nullptr || inContext->GetPageCount() < 1)
+        return 0;
+    const int16_t size = inHorizontal ? header->sizeX : header->sizeY;
+    const bool fixed = (inHorizontal ? header->fixedWidth : header->fixedHeight) != 0;
+    const int16_t minimum = inHorizontal ? header->minWidth : header->minHeight;
+    const int16_t maximum = inHorizontal ? header->maxWidth : header->maxHeight;
+    const int32_t dead = inHorizontal ? inContext->GetDeadHorizontalMargin() : inContext->GetDeadVerticalMargin();
+    auto minEdge = [&](int32_t inPage, int16_t inMargin) {
+        return inHorizontal ? ComputeMinFormWidth(inContext, inPage, inMargin, inFormSize)
+                            : ComputeMinFormHeight(inContext, inPage, inMargin, inFormSize);
+    };
+    int32_t result = std::numeric_limits<int32_t>::min();
+    for (int32_t page = inContext->GetPageCount(); page >= 1; --page) {
+        int32_t c = size;
+        if (header->sizeAnchor.IsEmpty()) {
+            if (c <= 0)
+                c = minEdge(page, int16_t(-size)) - size;
+            else if (!fixed)
+                c = std::max<int32_t>(minEdge(page, 0), minimum);
+        } else {
+            // The anchor object's side, when the page shows one, else the
+            // smallest content edge, plus the margin.
+            const int16_t m = int16_t(std::abs(int32_t(size)));
+            int32_t g = minEdge(page, m);
+            for (VFormObject_runtime* object : ObjectsOfPage(inContext, page))
+                if (object->MatchName(header->sizeAnchor)) {
+                    const VRect r = object->GetDesignRect();
+                    g = std::max<int32_t>(g, int32_t(inHorizontal ? r.GetRight() : r.GetBottom()));
+                    break;
+                }
+            c = g + m;
+        }
+        if (!fixed)
+            c = std::min<int32_t>(std::max<int32_t>(c, minimum), maximum);
+        result = std::max(result, c - dead);
+    }
+    return result;
+}
+
+}   // namespace
+
+int32_t ComputeMinFormVirtualWidthAllPages(VFormContext_runtime* inContext, int32_t inFormWidth)
+{
+    return MinVirtualSizeAllPages(inContext, inFormWidth, true);
+}
+
+int32_t ComputeMinFormVirtualHeightAllPages(VFormContext_runtime* inContext, int32_t inFormHeight)
+{
+    return MinVirtualSizeAllPages(inContext, inFormHeight, false);
+}
+
+int16_t drivesaisie_apresgrow_horizontally(VFormContext_runtime* inContext, int16_t inOldSize, int16_t inDelta,
+                                           int32_t inReason)
+{
+    const debut* header = inContext != nullptr ? inContext->GetHeader() : nullptr;
+    if (header == nullptr || header->sizeDynamic == 0 || inDelta == 0)
+        return 0;
+    const int32_t w = inOldSize, d = inDelta;
+    int32_t line = w, change = d;
+    if (!inContext->IsFormSizeEnforced(true)) {
+        if (d > 0) {
+            // The part of the form scrolled out of view shows first.
+            const int32_t virtualWidth = int32_t(inContext->ComputeFormVirtualSize().x);
+            if (virtualWidth >= w) {
+                if (virtualWidth - w >= d) {
+                    change = 0;
+                } else {
+                    line = virtualWidth;
+                    change = d - (virtualWidth - w);
+                }
+            }
+        } else {
+            const int32_t least = ComputeMinFormVirtualWidthAllPages(inContext, w);
+            change = least > w ? 0 : (w - least > -d ? d : least - w);
+        }
+    }
+    if (change == 0)
+        return 0;
+    const int16_t x = Clamp16(line + inContext->GetDeadHorizontalMargin());
+    ForEachPageShownFirst(inContext, [&](int32_t inPage, const std::vector<VFormObject_runtime*>&) {
+        resizeForm_horizontally(inContext, x, inPage, int16_t(change), -1, inReason);
+    });
+    return int16_t(change);
+}
+
+int16_t drivesaisie_apresgrow_vertically(VFormContext_runtime* inContext, int16_t inOldSize, int16_t inDelta,
+                                         int32_t inReason)
+{
+    const debut* header = inContext != nullptr ? inContext->GetHeader() : nullptr;
+    if (header == nullptr || header->sizeDynamic == 0 || inDelta == 0 || inContext->IsListForm())
+        return 0;
+    int32_t h = inOldSize, d = inDelta;
+    if (!inContext->IsFormSizeEnforced(false)) {
+        if (d < 0) {
+            const int32_t least = ComputeMinFormVirtualHeightAllPages(inContext, h);
+            if (h < least)
+                d = 0;
+            else if (-d >= h - least)
+                d = least - h;
+        } else {
+            const int32_t virtualHeight = int32_t(inContext->ComputeFormVirtualSize().y);
+            if (virtualHeight >= h) {
+                if (virtualHeight - h < d) {
+                    d -= virtualHeight - h;
+                    h = virtualHeight;
+                } else {
+                    d = 0;
+                }
+            }
+        }
+    }
+    if (d == 0)
+        return 0;
+    const int16_t y = Clamp16(h + inContext->GetDeadVerticalMargin());
+    ForEachPageShownFirst(inContext, [&](int32_t inPage, const std::vector<VFormObject_runtime*>&) {
+        resizeForm_vertically(inContext, y, inPage, int16_t(d), inReason);
+    });
+    return int16_t(d);
+}
+
+void saisierec_runtime::AddSlide(VFormObject* inSplitter, int16_t inDistance)
+{
+    auto* splitter = dynamic_cast<VFormObject_runtime*>(inSplitter);
+    if (splitter == nullptr || inDistance == 0 || fSliderTracker || GetSplitterTrackingDepth() != 0)
+        return;
+    std::erase_if(fSlides,
+                  [&](const std::pair<VFormObject_runtime*, int16_t>& inSlide) { return inSlide.first == splitter; });
+    fSlides.emplace_back(splitter, inDistance);
+}
+
+void saisierec_runtime::CheckSliders()
+{
+    while (!fSlides.empty() && !fDone) {
+        const auto [splitter, distance] = fSlides.back();
+        fSlides.pop_back();
+        // The splitter must still be one of the form's shown objects.
+        VFormContext_runtime* form = VFormContext_runtime::From(splitter->GetFormContext());
+        if (form == nullptr || form->GetZ() != this)
+            continue;
+        const auto& chain = form->GetChain();
+        if (std::find(chain.begin(), chain.end(), splitter) == chain.end())
+            continue;
+        const lienobj* record = splitter->GetActiveRecord();
+        TrackSlider(splitter, record != nullptr && record->splitterMode == 1, distance);
+    }
+    fSlides.clear();
+}
+
 void saisierec_runtime::TrackSplitterMouse()
 {
     if (!fSliderTracker)
@@ -543,44 +764,4 @@ void saisierec_runtime::TrackSplitterMouse()
         fSliderTracker->DoMouseMove(fWindow.GlobalToLocal(server.GetMousePosition()));
     if (fDone || !server.IsMouseButtonDown())
         fSliderTracker.reset();
-}
-
-void saisierec_runtime::AddSlide(VFormObject_runtime* inSplitter, int16_t inDistance)
-{
-    if (inSplitter == nullptr || inDistance == 0 || GetSplitterTrackingDepth() != 0)
-        return;
-    std::erase_if(fSlides, [inSplitter](const auto& inSlide) { return inSlide.first == inSplitter; });
-    fSlides.emplace_back(inSplitter, inDistance);
-}
-
-void saisierec_runtime::CheckSliders()
-{
-    while (!fSlides.empty() && !fDone) {
-        const auto [splitter, distance] = fSlides.back();
-        fSlides.pop_back();
-        const lienobj* record = splitter->GetActiveRecord();
-        TrackSlider(splitter, record != nullptr && record->splitterMode == 1, distance);
-    }
-    fSlides.clear();
-}
-
-void saisierec_runtime::CollectSplitterRequests()
-{
-    for (VFormObject_runtime* object : GetChain()) {
-        const lienobj* record = object->GetActiveRecord();
-        if (record == nullptr || record->dataSource.IsEmpty() || !IsSliderObject(object->GetRecord(), nullptr))
-            continue;
-        int32_t value = 0;
-        if (!object->GetLongValue(value))
-            continue;
-        auto known = std::find_if(fSplitterValues.begin(), fSplitterValues.end(),
-                                  [object](const auto& inKnown) { return inKnown.first == object; });
-        const int32_t last = known != fSplitterValues.end() ? known->second : 0;
-        if (known == fSplitterValues.end())
-            fSplitterValues.emplace_back(object, value);
-        else
-            known->second = value;
-        if (value != last)
-            AddSlide(object, int16_t(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)));
-    }
 }

@@ -61,6 +61,33 @@ void MoveObjects_vertically(VFormContext_runtime* inContext, VFormObject_runtime
                             VFormObject_runtime* inObject, int32_t inPage, int16_t inDelta, bool inPush,
                             bool inMoveBefore, bool inMoveAfter, int32_t inReason);
 
+// One side of the form moved by inDelta: a vertical line at inX (a
+// horizontal one at inY) is the band of the edge-move rule, pushing, for
+// the objects of the page (with page 0's when it is the page shown) that
+// the filter accepts (-1: all; vertically all objects move).
+void resizeForm_horizontally(VFormContext_runtime* inContext, int16_t inX, int32_t inPage, int16_t inDelta,
+                             int32_t inFilter, int32_t inReason);
+void resizeForm_vertically(VFormContext_runtime* inContext, int16_t inY, int32_t inPage, int16_t inDelta,
+                           int32_t inReason);
+// How far the form's right side (bottom side), inMargin inside a form of
+// inFormSize, can be pushed back over the page's objects.
+int32_t ComputeMinFormWidth(VFormContext_runtime* inContext, int32_t inPage, int16_t inMargin, int32_t inFormSize);
+int32_t ComputeMinFormHeight(VFormContext_runtime* inContext, int32_t inPage, int16_t inMargin, int32_t inFormSize);
+// The smallest virtual width (height) over all pages that keeps every
+// object whole, within the window's limits when the width may change.
+int32_t ComputeMinFormVirtualWidthAllPages(VFormContext_runtime* inContext, int32_t inFormWidth);
+int32_t ComputeMinFormVirtualHeightAllPages(VFormContext_runtime* inContext, int32_t inFormHeight);
+// The window of a data entry took a new size: the form, inOldSize wide
+// (high) inside its scroll bars, grows by inDelta on that axis. Without
+// imposed size, growth first shows what the form scrolled out of view and
+// the form never gets smaller than its smallest virtual size; then every
+// page's objects follow their sizing modes, the page shown first. Gives
+// the distance the objects moved by. List forms do not follow vertically.
+int16_t drivesaisie_apresgrow_horizontally(VFormContext_runtime* inContext, int16_t inOldSize, int16_t inDelta,
+                                           int32_t inReason);
+int16_t drivesaisie_apresgrow_vertically(VFormContext_runtime* inContext, int16_t inOldSize, int16_t inDelta,
+                                         int32_t inReason);
+
 // Moves a splitter by a distance, kept within its limits (and the form's
 // bounds), with the objects around it. A horizontal splitter of a list
 // form does not move.

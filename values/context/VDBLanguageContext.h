@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/core/VIntlMgr.h"
 #include "platform/core/VObject.h"
@@ -198,7 +201,21 @@ public:
         return true;
     }
 
+    // The process variables a form context made for its objects that name
+    // no variable (inContextID: the form context's identifier, not 0). They
+    // are removed with their values when that form context goes.
+    void AddTemporaryVariable(uint32_t inContextID, const unsigned char* inName)
+    {
+        if (inContextID != 0 && inName != nullptr && inName[0] != 0)
+            fTemporaryVariables.emplace_back(inContextID,
+                                             std::string(reinterpret_cast<const char*>(inName), inName[0] + 1));
+    }
+    void RemoveTemporaryVariables(uint32_t inContextID);
+    size_t CountTemporaryVariables() const { return fTemporaryVariables.size(); }
+
 private:
+    // Form context identifier and Pascal name of each temporary variable.
+    std::vector<std::pair<uint32_t, std::string>> fTemporaryVariables;
     VDBLanguageServices* fServices = nullptr;
     VDBLanguageContext* fOwner = nullptr;
     VDBBaseContext* fBaseContext = nullptr;   // one reference, held for the database layer

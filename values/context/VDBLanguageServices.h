@@ -55,6 +55,9 @@ public:
     {
         return false;
     }
+    // Removes a variable with its value (scope 1, process variables, only);
+    // false when it did not exist or the services cannot remove one.
+    virtual bool RemoveVariable(uint8_t /*inScope*/, const unsigned char* /*inName*/) { return false; }
     // Rewrites a Pascal name (at most 255 bytes, buffer of 256) into the form
     // variables are looked up by.
     virtual void NormalizeVariableName(uint8_t /*inScope*/, unsigned char* /*ioName*/, uint32_t* /*ioOwnerID*/) {}

@@ -151,6 +151,14 @@ public:
     // The window took a new size: the form lays itself out again (run by
     // the form's own process).
     virtual void AfterGrow() {}
+    // A splitter's variable was given a distance: the splitter moves by it
+    // once the running cycle ends (the last distance given counts; nothing
+    // while the user drags a splitter).
+    virtual void AddSlide(VFormObject* inSplitter, int16_t inDistance)
+    {
+        (void)inSplitter;
+        (void)inDistance;
+    }
 
 private:
     bool fInLosingFocusCycle = false;
@@ -196,6 +204,9 @@ public:
     // The database and language context the form runs with (null when none).
     virtual ovak::V8ZDatabase* GetDatabase() const { return nullptr; }
     virtual VDBLanguageContext* GetLanguageContext() const { return nullptr; }
+    // The form context's identifier, unique in the application's run (0:
+    // none).
+    virtual int32_t GetContextID() const { return 0; }
 
     // Pages: 0 stands for the objects of every page.
     virtual int32_t GetCurrentPage() const { return 1; }

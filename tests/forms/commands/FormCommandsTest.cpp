@@ -1376,6 +1376,29 @@ TEST_F(FormCommands, DuplicatesTakeTheirPlaceAndRefuseUsedNames)
     };
     ASSERT_GE(at("vName"), 0);
     EXPECT_EQ(at("vName3"), at("vName") + 1);
+    // It is drawn right after vName too: in the chain and in its page's
+    // records; ";FirstObject" puts a copy first in both.
+    ASSERT_EQ(RunInForm("Duplicate object(*;\"lTitle\";\"lFirst\";vNothing;\";FirstObject\")"), 0);
+    auto names = [&] {
+        std::vector<std::string> chain, records;
+        for (const VFormObject_runtime* object : fForm.GetChain())
+            chain.push_back(object->GetName().ToStdString());
+        for (obj** r = fForm.GetHeader()->pages[1].first; r != nullptr; r = (*r)->next)
+            records.push_back((*r)->name.ToStdString());
+        return std::make_pair(chain, records);
+    };
+    const auto [chain, records] = names();
+    ASSERT_FALSE(chain.empty());
+    EXPECT_EQ(chain.front(), "lFirst");
+    EXPECT_EQ(records.front(), "lFirst");
+    const auto after = [](const std::vector<std::string>& inNames, const std::string& inName) {
+        auto it = std::find(inNames.begin(), inNames.end(), inName);
+        return it != inNames.end() && it + 1 != inNames.end() ? *(it + 1) : std::string();
+    };
+    EXPECT_EQ(after(chain, "vName"), "vName3");
+    EXPECT_EQ(after(records, "vName"), "vName3");
+    EXPECT_EQ(records.back(), "rBox2");   // no neighbour: last
+    EXPECT_EQ(fForm.GetHeader()->pages[1].last, Object("rBox2").GetRecord());
 
     fForm.PushFormEvent(24, nullptr);
     ASSERT_EQ(fHarness.Run("Duplicate object(*;\"bOk\";\"bOk4\")\nvUnload:=OK"), 0);

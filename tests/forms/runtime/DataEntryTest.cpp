@@ -93,6 +93,9 @@ struct Session {
     int32_t fError = 0;
     std::map<std::string, std::string> fValues;
     int32_t fTimerTicks = 0;
+    // The process's variables just before and just after the dialog, and
+    // the temporary variables of forms left after it.
+    size_t fVariablesBefore = 0, fVariablesAfter = 0, fTemporaryAfter = 0;
 };
 
 class DataEntryTest : public WindowsTest {
@@ -174,6 +177,7 @@ protected:
             VWindowServer::Get().MakeKey(w);
             self->fWindow = w;
         }
+        s.fVariablesBefore = h.Context().GetProcessVariables().GetCount();
         if (!s.fCode.empty()) {
             db_SetHostDatabase(database);
             EXPECT_EQ(h.Run(s.fCode), 0);
@@ -190,6 +194,8 @@ protected:
         } else {
             s.fResult = dialogue(&h.Context(), database, form.Get(), &s.fError);
         }
+        s.fVariablesAfter = h.Context().GetProcessVariables().GetCount();
+        s.fTemporaryAfter = h.Context().CountTemporaryVariables();
         if (!s.fAfter.empty())
             EXPECT_EQ(h.Run(s.fAfter), 0);
         self->fDone = true;
@@ -389,6 +395,33 @@ TEST_F(DataEntryTest, CancelGivesFalseAndStoresNothingTyped)
     Run(s);
     EXPECT_FALSE(s.fResult);
     EXPECT_EQ(s.fValues["vFirst"], "kept");
+}
+
+// Objects that name no variable get one of the process's own while the form
+// runs (the entry takes what is typed); those variables go with the form,
+// a subform's with its form, so dialogs opened one after another leave the
+// process with the variables it had.
+TEST_F(DataEntryTest, TheVariablesMadeForObjectsThatNameNoneGoWithTheForm)
+{
+    ::mkdir((fRoot + "Project/Sources/Forms/Inner").c_str(), 0755);
+    Write("Project/Sources/Forms/Inner/form.8ZForm", R"({"pages": [null, {"objects": {
+        "innerEntry": {"type": "input", "left": 0, "top": 0, "width": 60, "height": 20}}}]})");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+        "nameless": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20},
+        "check": {"type": "checkbox", "text": "c", "left": 10, "top": 40, "width": 100, "height": 20},
+        "inner": {"type": "subform", "detailForm": "Inner", "left": 10, "top": 70, "width": 100, "height": 40}
+    }}]})";
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        d.Type(VString("typed"), w);
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_TRUE(s.fResult);
+    EXPECT_GT(s.fVariablesBefore, 0u);
+    EXPECT_EQ(s.fVariablesAfter, s.fVariablesBefore);
+    EXPECT_EQ(s.fTemporaryAfter, 0u);
 }
 
 // The form method changes its objects and its page while the dialog opens:
@@ -631,6 +664,44 @@ TEST_F(DataEntryTest, GrowingTheWindowMovesAndGrowsObjectsByTheirSizingModesAndR
     EXPECT_EQ(rects["move"].width, 60);
 }
 
+// Growing the window moves the objects of every page, not only those of the
+// page shown; a splitter that spans an object's height between it and the
+// form's right side keeps it in place, while an object with nothing between
+// it and the side follows it.
+TEST_F(DataEntryTest, GrowingTheWindowMovesEveryPagesObjectsAndSplittersShieldWhatLiesBehindThem)
+{
+    Session s;
+    s.fForm = R"({"width": 300, "height": 200, "pages": [null, {"objects": {
+        "shielded": {"type": "rectangle", "left": 10, "top": 20, "width": 50, "height": 60, "sizingX": "move"},
+        "split": {"type": "splitter", "left": 100, "top": 10, "width": 6, "height": 100},
+        "grown": {"type": "rectangle", "left": 130, "top": 20, "width": 150, "height": 60, "sizingX": "grow"},
+        "low": {"type": "rectangle", "left": 130, "top": 150, "width": 40, "height": 20, "sizingY": "move"}
+      }}, {"objects": {
+        "far": {"type": "rectangle", "left": 200, "top": 20, "width": 60, "height": 20, "sizingX": "move"},
+        "wide": {"type": "rectangle", "left": 10, "top": 60, "width": 200, "height": 20, "sizingX": "grow"}
+      }}]})";
+    std::map<std::string, VRect> rects;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        VWindowServer::Get().ResizeTo(w, 340, 230);
+        for (int i = 0; i < 50 && entry->FindObjectByName(VString("grown"))->GetDesignRect().width == 150; ++i)
+            Pass(20);
+        Pass();
+        for (const char* name : {"shielded", "split", "grown", "low", "far", "wide"})
+            rects[name] = entry->FindObjectByName(VString(name))->GetDesignRect();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(rects["shielded"], (VRect{10, 20, 50, 60}));
+    EXPECT_EQ(rects["split"], (VRect{100, 10, 6, 100}));
+    EXPECT_EQ(rects["grown"], (VRect{130, 20, 190, 60}));
+    EXPECT_EQ(rects["low"], (VRect{130, 180, 40, 20}));
+    EXPECT_EQ(rects["far"], (VRect{240, 20, 60, 20}));
+    EXPECT_EQ(rects["wide"], (VRect{10, 60, 240, 20}));
+}
+
 TEST_F(DataEntryTest, AnEntryOfKind8RefusesOutOfRangeTextWithOneAlertAndKeepsItsValue)
 {
     Session s;
@@ -692,6 +763,62 @@ TEST_F(DataEntryTest, OpenDialogCommandRunsTheProjectFormAndSetsOK)
         EXPECT_EQ(s.fValues["vOK"], c.fOK);
         EXPECT_EQ(s.fValues["vEvents"].rfind("onLoad:first;onLoad:;", 0), 0u) << s.fValues["vEvents"];
     }
+}
+
+// A button's method opens a dialog in a window of its own: while it runs,
+// presses, releases and keys in the form below are dropped (its method
+// does not run again, its entry takes no text); once the nested dialog is
+// accepted the form below takes them again.
+TEST_F(DataEntryTest, AFormWhoseMethodRunsANestedDialogTakesNoInputUntilItEnds)
+{
+    ::mkdir((fRoot + "Project/Sources/Forms/Inner").c_str(), 0755);
+    Write("Project/Sources/Forms/Inner/form.8ZForm", R"({"pages": [null, {"objects": {
+        "innerEntry": {"type": "input", "left": 0, "top": 0, "width": 60, "height": 20, "dataSource": "vInner"}}}]})");
+    Write("Project/Sources/Forms/Entry/ObjectMethods/nested.8Zm",
+          "vEvents:=vEvents+\"nested;\"\nvW:=Open window(300;300;450;400;8;\"Inner\")\n"
+          "Open dialog(\"Inner\")\nClose window(vW)\nvEvents:=vEvents+\"back;\"");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+        "outerEntry": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vOuter"},
+        "b": {"type": "button", "text": "B", "left": 10, "top": 80, "width": 80, "height": 24, "focusable": false,
+              "method": "ObjectMethods/nested.8Zm", "events": ["onClick"]}
+      }}]})";
+    s.fCode = "vOuter:=\"\"\nvInner:=\"\"\nOpen dialog(\"Entry\")";
+    s.fRead = {"vEvents", "vOuter", "vInner"};
+    saisierec_runtime* outer = nullptr;
+    bool refusedWhileNested = false, acceptedAfter = false;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        outer = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(outer, nullptr);
+        d.Click(w, {20, 90});
+        // The nested dialog shows in the key window.
+        VWindow inner;
+        for (int i = 0; i < 100 && inner.IsNull(); ++i) {
+            Pass(20);
+            const VWindow key = VWindowServer::Get().GetKeyWindow();
+            auto* entry = key.IsNull() ? nullptr : dynamic_cast<saisierec_runtime*>(GetZFromWindow(key));
+            if (entry != nullptr && entry != outer && entry->GetIdlePasses() > 0)
+                inner = key;
+        }
+        ASSERT_FALSE(inner.IsNull());
+        d.Click(w, {20, 90});         // the button again: dropped
+        d.Type(VString("lost"), w);   // text for the form below: dropped
+        Pass();
+        refusedWhileNested = !outer->IsAcceptingInteraction();
+        d.Type(VString("in"), inner);
+        d.Key(kReturn, 0, VString("\r"), inner);
+        Pass(300);
+        acceptedAfter = outer->AcceptUserInteraction(false, true);
+        d.Type(VString("out"), w);
+        d.Key(kReturn, 0, VString("\r"), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_TRUE(refusedWhileNested);
+    EXPECT_TRUE(acceptedAfter);
+    EXPECT_EQ(s.fValues["vEvents"], "nested;back;");
+    EXPECT_EQ(s.fValues["vInner"], "in");
+    EXPECT_EQ(s.fValues["vOuter"], "out");
 }
 
 // "Open dialog(form;*)" returns at once: the code after it runs while the
@@ -1344,6 +1471,55 @@ TEST_F(DataEntryTest, ASplitterWhoseVariableAMethodChangesMovesByTheValue)
     // The list that grows with the splitter's move keeps its left edge.
     EXPECT_EQ(splitAt[2], 10);
     EXPECT_EQ(panelAt[2] - splitAt[2], 30);
+}
+
+// A method gives a splitter's variable a distance: once the cycle ends the
+// splitter moves by it with the objects around it, as far as its limits
+// let it; a distance of 0 moves nothing.
+TEST_F(DataEntryTest, ASplitterMovesByTheDistanceAMethodGivesItsVariable)
+{
+    struct Case {
+        const char* fCode;
+        double fSplitX, fPanelX, fListWidth;
+    };
+    const Case cases[] = {
+        {"vSplit:=20", 120, 150, 110},
+        {"vSplit:=-30", 70, 100, 60},
+        {"vSplit:=0", 100, 130, 90},
+        {"vSplit:=5000", 300, 330, 290},   // the pushed panel stops at the form's right side
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fCode);
+        Write("Project/Sources/Forms/Entry/ObjectMethods/slide.8Zm", c.fCode);
+        Session s;
+        s.fForm = R"({"width": 400, "height": 200, "pages": [null, {"objects": {
+          "list": {"type": "rectangle", "left": 10, "top": 20, "width": 90, "height": 80, "sizingX": "grow"},
+          "split": {"type": "splitter", "left": 100, "top": 10, "width": 6, "height": 100, "splitterMode": "move",
+                    "dataSource": "vSplit"},
+          "panel": {"type": "rectangle", "left": 130, "top": 20, "width": 70, "height": 80, "sizingX": "move"},
+          "go": {"type": "button", "text": "Go", "left": 10, "top": 150, "width": 60, "height": 20,
+                 "focusable": false, "method": "ObjectMethods/slide.8Zm", "events": ["onClick"]}
+        }}]})";
+        VRect list, split, panel;
+        size_t pending = 1;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+            ASSERT_NE(entry, nullptr);
+            d.Click(w, {20, 160});
+            Pass();
+            list = entry->FindObjectByName(VString("list"))->GetDesignRect();
+            split = entry->FindObjectByName(VString("split"))->GetDesignRect();
+            panel = entry->FindObjectByName(VString("panel"))->GetDesignRect();
+            pending = entry->GetPendingSlideCount();
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_EQ(split.x, c.fSplitX);
+        EXPECT_EQ(panel.x, c.fPanelX);
+        EXPECT_EQ(list.width, c.fListWidth);
+        EXPECT_EQ(pending, 0u);
+    }
 }
 
 // The font panel and the colour panel report on the main task: their

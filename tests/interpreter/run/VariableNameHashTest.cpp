@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -82,4 +83,36 @@ TEST(VariableTable, NameCopiesAtAnyAddressFindTheirOwnVariable)
     table.Clear();
     for (const std::string& c : copies)
         EXPECT_EQ(table.Find(reinterpret_cast<const unsigned char*>(c.data())), nullptr);
+}
+
+// Removing one variable forgets it by name, from the look-up cache and by
+// its number, and leaves the others where they are; a name created again
+// starts undefined.
+TEST(VariableTable, RemovingAVariableForgetsItEverywhereAndKeepsTheOthers)
+{
+    V8ZVariables table;
+    const std::string gone = TokenString("$form_temp_1"), kept = TokenString("vKept");
+    const auto* goneName = reinterpret_cast<const unsigned char*>(gone.data());
+    const auto* keptName = reinterpret_cast<const unsigned char*>(kept.data());
+    const uint32_t goneID = V8ZVariables::NameID(goneName), keptID = V8ZVariables::NameID(keptName);
+    V8ZVariables::Entry* k = table.FindByID(keptID, keptName, true);
+    V8ZVariables::Entry* g = table.FindByID(goneID, goneName, true);
+    ASSERT_NE(k, nullptr);
+    ASSERT_NE(g, nullptr);
+    g->fValue.fKind = CV_Long;
+    const int32_t seven = 7;
+    std::memcpy(g->fValue.fPayload, &seven, sizeof seven);
+    ASSERT_EQ(table.Find(goneName), g);   // now in the cache too
+
+    EXPECT_TRUE(table.Remove(goneName));
+    EXPECT_FALSE(table.Remove(goneName));
+    EXPECT_EQ(table.GetCount(), 1u);
+    EXPECT_EQ(table.Find(goneName), nullptr);
+    EXPECT_EQ(table.FindByID(goneID, goneName, false), nullptr);
+    EXPECT_EQ(table.Find(keptName), k);
+    EXPECT_EQ(table.FindByID(keptID, keptName, false), k);
+    V8ZVariables::Entry* again = table.FindOrCreate(goneName);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->fValue.fKind, CV_Undefined);
+    EXPECT_FALSE(table.Remove(nullptr));
 }
