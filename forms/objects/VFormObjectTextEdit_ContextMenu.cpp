@@ -11,6 +11,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/VTextMenuChoices.h"
+#include "forms/runtime/VDataEntry.h"
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VFont.h"
 #include "platform/gui/VEvent.h"
@@ -359,6 +360,8 @@ void VFormObjectTextEdit_ContextMenu::_DoUnmatchedCommand(const VString& inID)
         (void)V8ZActionManager::Get().InvokeAction(action, fObject->GetZ());
     } else if (inID.EqualToString(VString("SelectAll"), false)) {
         (void)fView->SelectAll();
+    } else if (inID.EqualToString(VString("SelectPendingNow"), false)) {
+        _SelectPendingNow();
     } else if (inID.EqualToString(VString("Undo"), false)) {
         (void)fObject->DoUndo();
     } else if (inID.EqualToString(VString("Redo"), false)) {
@@ -370,6 +373,21 @@ void VFormObjectTextEdit_ContextMenu::_DoUnmatchedCommand(const VString& inID)
     } else {
         _doSpecialCommandID(inID);
     }
+}
+
+void VFormObjectTextEdit_ContextMenu::_SelectPendingNow()
+{
+    auto* entry = dynamic_cast<saisierec_runtime*>(fObject->GetZ());
+    if (entry == nullptr)
+        return;
+    int32_t start = -1, end = -1;
+    const VFormObjectRef* pending = entry->GetPendingSelection(start, end);
+    // The selection asked for this object while it had no view yet is
+    // given now; any pending selection is gone afterwards.
+    if (pending != nullptr && entry->GetFocusedObject() == fObject && end >= start &&
+        fObject->MatchForReference(*pending))
+        fObject->Select(start, end);
+    entry->SetPendingSelection(nullptr, -1, -1);
 }
 
 void VFormObjectTextEdit_ContextMenu::_SendKey(const VString& inDescription)

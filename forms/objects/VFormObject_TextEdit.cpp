@@ -67,7 +67,35 @@ void VFormObject_TextEdit::CreateTEFrame()
         fView->SetPlaceholderText(record->placeholder);
         fView->SetWrap(record->multiLine == 1 && record->wordWrap != 2);
     }
+    fView->EnableSpellCheck(IsSpellCheck());
+    fView->EnableContinuousSpellCheck(IsSpellCheckContinuous());
     fSyncedStamp = fView->GetChangeStamp();
+}
+
+bool VFormObject_TextEdit::GetSpellCheckDefault() const
+{
+    const lienobj* record = GetActiveRecord();
+    return record != nullptr && record->spellCheck != 0;
+}
+
+void VFormObject_TextEdit::SetSpellCheck(bool inOn)
+{
+    if (inOn == IsSpellCheck())
+        return;
+    fSpellCheck = fSpellContinuous = inOn ? 1 : 0;
+    if (fView != nullptr) {
+        fView->EnableSpellCheck(inOn);
+        fView->EnableContinuousSpellCheck(inOn);
+    }
+}
+
+void VFormObject_TextEdit::SetSpellCheckContinuous(bool inOn)
+{
+    if (inOn == IsSpellCheckContinuous())
+        return;
+    fSpellContinuous = inOn ? 1 : 0;
+    if (fView != nullptr)
+        fView->EnableContinuousSpellCheck(inOn);
 }
 
 void VFormObject_TextEdit::MultiLineChanged()
@@ -214,6 +242,10 @@ bool VFormObject_TextEdit::DoTakeFocus()
             ime->EnableIME();
     }
     Inval(false, true);
+    // Entered by the keyboard or by program, the text offers its choices;
+    // a click offers them once it has placed the caret.
+    if (mode != kFocus_Click)
+        (void)DisplayListChoice();
     return true;
 }
 
