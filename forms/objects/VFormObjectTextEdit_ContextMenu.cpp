@@ -1,6 +1,7 @@
 // The contextual menu of a text entry (see the header).
 #include "forms/objects/VFormObjectTextEdit_ContextMenu.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -265,6 +266,13 @@ void VFormObjectTextEdit_ContextMenu::_BuildMenu(VMenu& ioMenu, bool inReadOnly)
         _GetMenuItemName(inNumber, text);
         return text;
     };
+    // The spell checker's items for the word at the selection start.
+    if (focused && fObject->IsSpellCheck() && fView->IsEnabledSpellCheck()) {
+        int32_t start = 0, end = 0;
+        fView->GetSelection(start, end);
+        std::vector<VString> suggestions;
+        (void)fView->GetSpellCheckContextMenuItems(ioMenu, uint32_t(std::max(start, 0)), false, suggestions);
+    }
     AddSeparator(ioMenu);
     if (!inReadOnly)
         (void)AddItem(ioMenu, title(kItem_Cut), _MakeCommandID(kItem_Cut));
@@ -483,6 +491,16 @@ void VFormObjectTextEdit_ContextMenu::_Perform(const VString& inID, const VMenuI
                     panel->Hide();
                 else
                     invoke("font/showDialog");
+                break;
+            case 0:
+                // An item of the spell checker.
+                if (inItem != nullptr && fView->IsEnabledSpellCheck() &&
+                    fView->OnSpellCheckContextMenuSelectItem(inItem->GetValue(), inItem->GetTitle())) {
+                    fObject->SetSpellCheckContinuous(VSpellChecker::Get().IsEnabledContinuousSpellCheck());
+                    fObject->Inval(false, true);
+                    break;
+                }
+                _OnSelectedMenuItemEx(inID, inItem);
                 break;
             default:
                 _OnSelectedMenuItemEx(inID, inItem);

@@ -241,6 +241,9 @@ bool VFormObject_TextEdit::DoTakeFocus()
         else
             ime->EnableIME();
     }
+    // The focused text is the one the spell checker works on.
+    if (IsSpellCheck() && fView->IsEnabledSpellCheck())
+        fView->_SetAsSpellCheckDelegate();
     Inval(false, true);
     // Entered by the keyboard or by program, the text offers its choices;
     // a click offers them once it has placed the caret.
@@ -299,6 +302,8 @@ bool VFormObject_TextEdit::IME_IsTextWrappable() const
 bool VFormObject_TextEdit::DoLoseFocus(bool inValidate)
 {
     LeaveInputMethod();
+    if (fView != nullptr && fView->IsSpellCheckDelegate())
+        VSpellChecker::Get().SetDelegate(nullptr);
     (void)VFormObject_Control::DoLoseFocus(inValidate);
     if (fView != nullptr) {
         RemoveFilter();

@@ -25,6 +25,8 @@
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VIMEManager.h"
+#include "platform/gui/VHunSpellCheckerClient.h"
+#include "platform/gui/VSpellChecker.h"
 #include "forms/drawing/V8ZNSView.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/actions/VTreeCommands.h"
@@ -3914,6 +3916,73 @@ TEST_F(DataEntryTest, SpellCheckingSwitchesReachTheEntrysView)
     Run(s);
     EXPECT_EQ(states, (std::vector<std::string>{"on+continuous view on+continuous", "off view off", "on view on",
                                                 "off view off", "on+continuous view on+continuous"}));
+}
+
+// With the system's Hunspell dictionary, the menu of a spell-checked entry
+// starts with the suggestions for the misspelled word at the selection
+// start and "Ignore Spelling": a suggestion replaces the word (an edit:
+// onAfterEdit), an ignored word gets no items any more. An entry without
+// spell checking has none.
+TEST_F(DataEntryTest, TheTextMenuOffersSpellingSuggestionsThatReplaceTheWord)
+{
+    VHunSpellCheckerClient engine(VString("/usr/share/hunspell"), VString("en_US"));
+    if (!engine.IsLoaded())
+        GTEST_SKIP() << "hunspell-en-us is not installed";
+    VSpellChecker::Get().Reset();
+    VSpellChecker::Get().SetClient(&engine);
+    VSpellChecker::Get().SetActive(true);
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "checked": {"type": "input", "left": 0, "top": 0, "width": 200, "height": 20, "dataSource": "vA",
+                  "spellcheck": true, "method": "ObjectMethods/log.8Zm", "events": ["onAfterEdit"]},
+      "plain": {"type": "input", "left": 0, "top": 30, "width": 200, "height": 20, "dataSource": "vB"}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvA:=\"helo wrld\"\nvB:=\"helo\"";
+    std::string afterReplace, afterIgnore;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VFormObject_TextEdit* checked = TextEntry(w, "checked");
+        ASSERT_NE(checked, nullptr);
+        // The caret in "helo": its suggestion "hello" chosen.
+        checked->GetVFrameTextEdit()->Select(1, 1, false);
+        d.AnswerNextMenuItem(VString("hello"));
+        d.Click(w, {20, 10}, kModifier_Control);
+        Pass();
+        afterReplace = checked->GetEditedText().ToStdString();
+        // "wrld" ignored, then its menu has only the edit items.
+        checked->GetVFrameTextEdit()->Select(8, 8, false);
+        d.AnswerNextMenuItem(VString("Ignore Spelling"));
+        d.Click(w, {20, 10}, kModifier_Control);
+        Pass();
+        afterIgnore = checked->GetEditedText().ToStdString();
+        checked->GetVFrameTextEdit()->Select(8, 8, false);
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+        d.Click(w, {20, 10}, kModifier_Control);
+        Pass();
+        // The plain entry: focused by a click, then its menu.
+        d.Click(w, {10, 40});
+        Pass();
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+        d.Click(w, {10, 40}, kModifier_Control);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    VSpellChecker::Get().Reset();
+    EXPECT_EQ(afterReplace, "hello wrld");
+    EXPECT_EQ(afterIgnore, "hello wrld");
+    EXPECT_EQ(Occurrences(s.fValues["vEvents"], "onAfterEdit:checked;"), 1u);
+    const auto menus = MenuQuestions(fQuestions);
+    ASSERT_EQ(menus.size(), 4u);
+    ASSERT_GE(menus[0].size(), 5u);
+    EXPECT_NE(std::find(menus[0].begin(), menus[0].end(), "hello"), menus[0].end());
+    EXPECT_EQ(std::vector<std::string>(menus[0].end() - 5, menus[0].end()),
+              (std::vector<std::string>{"Ignore Spelling", "-", "Cut", "Copy", "Paste"}));
+    EXPECT_EQ(std::vector<std::string>(menus[1].end() - 5, menus[1].end()),
+              (std::vector<std::string>{"Ignore Spelling", "-", "Cut", "Copy", "Paste"}));
+    EXPECT_EQ(menus[2], (std::vector<std::string>{"Cut", "Copy", "Paste"}));
+    EXPECT_EQ(menus[3], (std::vector<std::string>{"Cut", "Copy", "Paste"}));
 }
 
 // A form method that rejects the entry in its first onValidate keeps the
