@@ -27,6 +27,8 @@
 #include "forms/objects/VScreenChangeNotifFormContext.h"
 #include "forms/runtime/VApplicationDropEventHandler.h"
 #include "forms/runtime/VPickerDlgDelegate.h"
+#include "platform/gui/VHunSpellCheckerClient.h"
+#include "platform/gui/VSpellChecker.h"
 #include "platform/gui/VDragAndDrop.h"
 #include "interpreter/V8ZTask.h"
 #include "interpreter/V8ZTaskManager.h"
@@ -108,6 +110,10 @@ V8ZApplication::V8ZApplication(int inArgc, const char* const* inArgv) : V8ZCoreA
 V8ZApplication::~V8ZApplication()
 {
     VPickerDlgDelegate::DeInit();
+    if (fSpellClient && VSpellChecker::Get().GetClient() == fSpellClient.get()) {
+        VSpellChecker::Get().SetActive(false);
+        VSpellChecker::Get().SetClient(nullptr);
+    }
     if (fEventDispatcher)
         VWindowServer::Get().SetEventDispatcher(nullptr);
     if (fMenuDispatcher && VMenuManager::GetCommandDispatcher() == fMenuDispatcher.get())
@@ -318,6 +324,13 @@ bool V8ZApplication::Init(unsigned int inMask)
     VI_Manager::Init();
     // The font and colour panels' choices go to the focused form.
     VPickerDlgDelegate::Init();
+    // The text entries check their spelling with the Hunspell dictionary
+    // of the system (none installed: no checking).
+    fSpellClient = std::make_unique<VHunSpellCheckerClient>(VString("/usr/share/hunspell"), VString("en_US"));
+    if (fSpellClient->IsLoaded()) {
+        VSpellChecker::Get().SetClient(fSpellClient.get());
+        VSpellChecker::Get().SetActive(true);
+    }
     // What another program drops on the application outside any form runs
     // the On Drop database method in the utility process.
     VDragAndDrop::SetApplicationDropHandler(&VApplicationDropEventHandler::HandleDrop);

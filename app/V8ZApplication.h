@@ -20,6 +20,7 @@
 namespace ovak {
 
 class IMenuCommandDispatcher;
+class VHunSpellCheckerClient;
 
 // The signature of a built client.
 struct EnginedServerSignature {
@@ -101,6 +102,7 @@ private:
     std::unique_ptr<V8ZWindowManager> fWindowManager;
     std::unique_ptr<V8ZEventDispatcher> fEventDispatcher;
     std::unique_ptr<IMenuCommandDispatcher> fMenuDispatcher;
+    std::unique_ptr<VHunSpellCheckerClient> fSpellClient;   // the text entries' spell checking
     EnginedServerSignature fSignature;
     bool fBuiltClient = false;
     bool fServerSelectionAllowed = false;

@@ -81,6 +81,9 @@ void do_ObjectSetSpellCheck(runtime8zLink* inLink)
         return;
     ForEach(target, [&](VFormObject_runtime& o) {
         lienobj* record = dynamic_cast<VFormObject_Control*>(&o) != nullptr ? o.GetActiveRecord() : nullptr;
+        // A text entry's view checks as it is told from now on.
+        if (auto* text = dynamic_cast<VFormObject_TextEdit*>(&o))
+            text->SetSpellCheck(on);
         if (record != nullptr && (record->spellCheck != 0) != on)
             record->spellCheck = on ? 1 : 0;
     });

@@ -1,6 +1,7 @@
 // The contextual menu of a text entry (see the header).
 #include "forms/objects/VFormObjectTextEdit_ContextMenu.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <map>
@@ -11,6 +12,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/VTextMenuChoices.h"
+#include "forms/runtime/VDataEntry.h"
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VFont.h"
 #include "platform/gui/VEvent.h"
@@ -264,6 +266,13 @@ void VFormObjectTextEdit_ContextMenu::_BuildMenu(VMenu& ioMenu, bool inReadOnly)
         _GetMenuItemName(inNumber, text);
         return text;
     };
+    // The spell checker's items for the word at the selection start.
+    if (focused && fObject->IsSpellCheck() && fView->IsEnabledSpellCheck()) {
+        int32_t start = 0, end = 0;
+        fView->GetSelection(start, end);
+        std::vector<VString> suggestions;
+        (void)fView->GetSpellCheckContextMenuItems(ioMenu, uint32_t(std::max(start, 0)), false, suggestions);
+    }
     AddSeparator(ioMenu);
     if (!inReadOnly)
         (void)AddItem(ioMenu, title(kItem_Cut), _MakeCommandID(kItem_Cut));
@@ -359,6 +368,8 @@ void VFormObjectTextEdit_ContextMenu::_DoUnmatchedCommand(const VString& inID)
         (void)V8ZActionManager::Get().InvokeAction(action, fObject->GetZ());
     } else if (inID.EqualToString(VString("SelectAll"), false)) {
         (void)fView->SelectAll();
+    } else if (inID.EqualToString(VString("SelectPendingNow"), false)) {
+        _SelectPendingNow();
     } else if (inID.EqualToString(VString("Undo"), false)) {
         (void)fObject->DoUndo();
     } else if (inID.EqualToString(VString("Redo"), false)) {
@@ -370,6 +381,21 @@ void VFormObjectTextEdit_ContextMenu::_DoUnmatchedCommand(const VString& inID)
     } else {
         _doSpecialCommandID(inID);
     }
+}
+
+void VFormObjectTextEdit_ContextMenu::_SelectPendingNow()
+{
+    auto* entry = dynamic_cast<saisierec_runtime*>(fObject->GetZ());
+    if (entry == nullptr)
+        return;
+    int32_t start = -1, end = -1;
+    const VFormObjectRef* pending = entry->GetPendingSelection(start, end);
+    // The selection asked for this object while it had no view yet is
+    // given now; any pending selection is gone afterwards.
+    if (pending != nullptr && entry->GetFocusedObject() == fObject && end >= start &&
+        fObject->MatchForReference(*pending))
+        fObject->Select(start, end);
+    entry->SetPendingSelection(nullptr, -1, -1);
 }
 
 void VFormObjectTextEdit_ContextMenu::_SendKey(const VString& inDescription)
@@ -465,6 +491,16 @@ void VFormObjectTextEdit_ContextMenu::_Perform(const VString& inID, const VMenuI
                     panel->Hide();
                 else
                     invoke("font/showDialog");
+                break;
+            case 0:
+                // An item of the spell checker.
+                if (inItem != nullptr && fView->IsEnabledSpellCheck() &&
+                    fView->OnSpellCheckContextMenuSelectItem(inItem->GetValue(), inItem->GetTitle())) {
+                    fObject->SetSpellCheckContinuous(VSpellChecker::Get().IsEnabledContinuousSpellCheck());
+                    fObject->Inval(false, true);
+                    break;
+                }
+                _OnSelectedMenuItemEx(inID, inItem);
                 break;
             default:
                 _OnSelectedMenuItemEx(inID, inItem);

@@ -95,6 +95,9 @@ private:
     void _OnMenuColor(const ovak::VMenuItem* inItem, bool inBackground);
     void _OnMenuLastUsedFont(const ovak::VMenuItem* inItem);
     void _SendKey(const ovak::VString& inDescription);
+    // Gives the focused object the selection its data entry holds pending
+    // for it, then clears the pending selection.
+    void _SelectPendingNow();
 
     VFormObject_TextEdit* fObject;
     ovak::VStyledTextEditView* fView = nullptr;

@@ -67,7 +67,35 @@ void VFormObject_TextEdit::CreateTEFrame()
         fView->SetPlaceholderText(record->placeholder);
         fView->SetWrap(record->multiLine == 1 && record->wordWrap != 2);
     }
+    fView->EnableSpellCheck(IsSpellCheck());
+    fView->EnableContinuousSpellCheck(IsSpellCheckContinuous());
     fSyncedStamp = fView->GetChangeStamp();
+}
+
+bool VFormObject_TextEdit::GetSpellCheckDefault() const
+{
+    const lienobj* record = GetActiveRecord();
+    return record != nullptr && record->spellCheck != 0;
+}
+
+void VFormObject_TextEdit::SetSpellCheck(bool inOn)
+{
+    if (inOn == IsSpellCheck())
+        return;
+    fSpellCheck = fSpellContinuous = inOn ? 1 : 0;
+    if (fView != nullptr) {
+        fView->EnableSpellCheck(inOn);
+        fView->EnableContinuousSpellCheck(inOn);
+    }
+}
+
+void VFormObject_TextEdit::SetSpellCheckContinuous(bool inOn)
+{
+    if (inOn == IsSpellCheckContinuous())
+        return;
+    fSpellContinuous = inOn ? 1 : 0;
+    if (fView != nullptr)
+        fView->EnableContinuousSpellCheck(inOn);
 }
 
 void VFormObject_TextEdit::MultiLineChanged()
@@ -213,7 +241,14 @@ bool VFormObject_TextEdit::DoTakeFocus()
         else
             ime->EnableIME();
     }
+    // The focused text is the one the spell checker works on.
+    if (IsSpellCheck() && fView->IsEnabledSpellCheck())
+        fView->_SetAsSpellCheckDelegate();
     Inval(false, true);
+    // Entered by the keyboard or by program, the text offers its choices;
+    // a click offers them once it has placed the caret.
+    if (mode != kFocus_Click)
+        (void)DisplayListChoice();
     return true;
 }
 
@@ -267,6 +302,8 @@ bool VFormObject_TextEdit::IME_IsTextWrappable() const
 bool VFormObject_TextEdit::DoLoseFocus(bool inValidate)
 {
     LeaveInputMethod();
+    if (fView != nullptr && fView->IsSpellCheckDelegate())
+        VSpellChecker::Get().SetDelegate(nullptr);
     (void)VFormObject_Control::DoLoseFocus(inValidate);
     if (fView != nullptr) {
         RemoveFilter();

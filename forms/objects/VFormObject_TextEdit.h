@@ -25,7 +25,10 @@
 namespace ovak {
 class VGraphicContext;
 class VKeyEvent;
+class VTree;
+struct Event8ZRecord;
 }   // namespace ovak
+class Dial8ZRec;
 
 class VFormObject_TextEdit : public VFormObject_Control,
                              public ovak::I8ZActionHandler,
@@ -125,6 +128,32 @@ public:
     // to the control.
     bool DoMouseDown(const ovak::VPoint& inLocal, bool inDoubleClick, bool inSecondaryButton) override;
 
+    // The choice list of an enterable text that has the focus (its entry
+    // attributes' list): shown unless the option key is
+    // down; the chosen item (its reference as a number when the choices
+    // are saved as references) becomes the typed text, validated at once
+    // and left typed only when refused. True when an item was chosen.
+    bool DisplayListChoice();
+    // Shows the items of a list in the built-in dialog "GetEnumList" (its
+    // list "MyEnumList"); true with the chosen item's text and reference
+    // (empty and 0 when none was selected) unless cancelled.
+    static bool DisplayList(const ovak::VWindow& inWindow, ovak::VTree* inList, ovak::VString& outText,
+                            int32_t& outItemRef);
+    // The dialog's event callback: Tab leaves without a choice, a double
+    // click on the list chooses.
+    static int32_t GereListModalClick(Dial8ZRec* inRecord, ovak::Event8ZRecord* inEvent,
+                                      const ovak::VString& inObjectName, int32_t inFormEvent, bool inModified);
+    // Spell checking: the record's "spellcheck" byte is the default; turning
+    // it on or off turns continuous checking with it, and the view follows.
+    bool GetSpellCheckDefault() const;
+    bool IsSpellCheck() const { return fSpellCheck < 0 ? GetSpellCheckDefault() : fSpellCheck != 0; }
+    bool IsSpellCheckContinuous() const { return fSpellContinuous < 0 ? IsSpellCheck() : fSpellContinuous != 0; }
+    void SetSpellCheck(bool inOn);
+    void SetSpellCheckContinuous(bool inOn);
+
+    // Raised while the choice list shows.
+    int32_t GetListNesting() const { return fListNesting; }
+
     // IIMEManagerDelegate: window coordinates, the positions of the text as
     // it shows (the marked text in it).
     ovak::VWindow IME_GetWindow() const override;
@@ -166,6 +195,8 @@ private:
     int32_t fDeferredStart = 0, fDeferredEnd = 0;
     uint32_t fSyncedStamp = 0;
     int32_t fFocusMode = kFocus_Program;
+    int32_t fListNesting = 0;
+    int8_t fSpellCheck = -1, fSpellContinuous = -1;   // -1: as the record says
     ovak::VWindow fIMEWindow;   // the window whose input method manager has the object as delegate
 };
 

@@ -1276,8 +1276,11 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
                     return true;
                 // The click puts the caret where it falls; a contextual click
                 // in the focused entry keeps its selection for the menu.
-                if (edit != nullptr && fFocus == object && !(wasFocused && mouse->IsContextualClick()))
+                if (edit != nullptr && fFocus == object && !(wasFocused && mouse->IsContextualClick())) {
                     edit->ClickAt(local, (mouse->GetModifiers() & kModifier_Shift) != 0);
+                    if (!mouse->IsContextualClick())
+                        (void)edit->DisplayListChoice();
+                }
             }
             if (auto* list = dynamic_cast<VFormObject_Subform_list*>(object))
                 return list->HandleMouseDown(*mouse, local);

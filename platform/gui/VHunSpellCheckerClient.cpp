@@ -7,6 +7,9 @@
 #include <unicode/uchar.h>
 
 #include <filesystem>
+#include <string>
+
+#include "platform/gui/VMenu.h"
 
 namespace ovak {
 
@@ -90,6 +93,59 @@ bool VHunSpellCheckerClient::SpellCheckText(const VString& inText, std::vector<S
         pos = end;
     }
     return true;
+}
+
+bool VHunSpellCheckerClient::GetSpellCheckContextMenuItems(VMenu& ioMenu, uint32_t inPosition, bool inAddSeparator,
+                                                           std::vector<VString>& outSuggestions)
+{
+    outSuggestions.clear();
+    fMenuWord.Clear();
+    ISpellCheckerDelegate* delegate = VSpellChecker::Get().GetDelegate();
+    if (fHunspell == nullptr || delegate == nullptr)
+        return false;
+    const VString text = delegate->SC_GetText();
+    std::vector<SpellCheckResult> findings;
+    (void)SpellCheckText(text, findings);
+    // The misspelled word the position falls in (or just after).
+    const SpellCheckResult* found = nullptr;
+    for (const SpellCheckResult& f : findings)
+        if (inPosition >= f.fStart && inPosition <= f.fEnd)
+            found = &f;
+    if (found == nullptr)
+        return false;
+    text.GetSubString(VIndex(found->fStart) + 1, VIndex(found->fEnd - found->fStart), fMenuWord);
+    fMenuStart = found->fStart;
+    fMenuEnd = found->fEnd;
+    outSuggestions = found->fSuggestions;
+    if (inAddSeparator && ioMenu.GetCount() != 0)
+        (void)ioMenu.Append(VMenuItem(VString("-")));
+    int32_t n = 0;
+    auto add = [&](const VString& inTitle, int32_t inCommand) {
+        VMenuItem& item = ioMenu.Append(VMenuItem(inTitle));
+        item.SetCommandID(VString(("SpellCheck?" + std::to_string(++n)).c_str()));
+        item.SetValue(inCommand);
+    };
+    for (const VString& suggestion : outSuggestions)
+        add(suggestion, kSpellCommand_Replace);
+    add(VString("Ignore Spelling"), kSpellCommand_Ignore);
+    return true;
+}
+
+bool VHunSpellCheckerClient::OnSpellCheckContextMenuSelectItem(int32_t inCommand, const VString& inValue)
+{
+    ISpellCheckerDelegate* delegate = VSpellChecker::Get().GetDelegate();
+    if (fHunspell == nullptr || fMenuWord.IsEmpty())
+        return false;
+    bool handled = false;
+    if (inCommand == kSpellCommand_Replace && delegate != nullptr && !delegate->SC_IsReadOnly() && !inValue.IsEmpty()) {
+        delegate->SC_ReplaceText(fMenuStart, fMenuEnd, inValue);
+        handled = true;
+    } else if (inCommand == kSpellCommand_Ignore) {
+        (void)fHunspell->add(fMenuWord.ToStdString());
+        handled = true;
+    }
+    fMenuWord.Clear();
+    return handled;
 }
 
 }  // namespace ovak

@@ -36,18 +36,27 @@ public:
     // false when no dictionary is loaded.
     bool SpellCheckText(const VString& inText, std::vector<SpellCheckResult>& outResults) const;
 
-    // The contextual menu and its commands are not handled yet.
-    bool OnSpellCheckContextMenuSelectItem(int32_t, const VString&) override { return false; }
+    // The contextual menu of the checked text (the checker's delegate): for
+    // a misspelled word at the position, one item per suggestion (command
+    // kSpellCommand_Replace, titled by the suggestion), then "Ignore
+    // Spelling" (kSpellCommand_Ignore); identifiers "SpellCheck?<n>". The
+    // word is kept for the choice: a replacement goes to the delegate, an
+    // ignored word is correct for this dictionary from then on.
+    bool OnSpellCheckContextMenuSelectItem(int32_t inCommand, const VString& inValue) override;
     bool SpellCheckAtCharPosAndGetStatusForCommandIDs(uint32_t, std::vector<int32_t>&, std::vector<int32_t>&,
                                                       bool) override
     {
         return false;
     }
-    bool GetSpellCheckContextMenuItems(VMenu&, uint32_t, bool, std::vector<VString>&) override { return false; }
+    bool GetSpellCheckContextMenuItems(VMenu& ioMenu, uint32_t inPosition, bool inAddSeparator,
+                                       std::vector<VString>& outSuggestions) override;
 
 private:
     VString fName;
     std::unique_ptr<Hunspell> fHunspell;
+    // The misspelled word of the last menu.
+    VString fMenuWord;
+    uint32_t fMenuStart = 0, fMenuEnd = 0;
 };
 
 }  // namespace ovak

@@ -108,8 +108,24 @@ class ISpellCheckerDelegate {
 public:
     virtual ~ISpellCheckerDelegate() = default;
     virtual bool SC_IsReadOnly() const = 0;
+    // The text checked, and the replacement of a range of it (positions of
+    // that text, the end excluded) chosen from the checker's suggestions.
+    virtual VString SC_GetText() const { return VString(); }
+    virtual void SC_ReplaceText(uint32_t inStart, uint32_t inEnd, const VString& inText)
+    {
+        (void)inStart;
+        (void)inEnd;
+        (void)inText;
+    }
     // The delegate's international settings, retained (null: none).
     [[nodiscard]] virtual VIntlMgr* SC_RetainIntlMgr() const { return nullptr; }
+};
+
+// The commands of the checker's contextual menu items (the item's value):
+// replace the word by the item's title, or ignore the word from now on.
+enum : int32_t {
+    kSpellCommand_Replace = 1,
+    kSpellCommand_Ignore = 2,
 };
 
 class VSpellChecker {

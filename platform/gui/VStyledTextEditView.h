@@ -280,6 +280,13 @@ public:
 
     // ISpellCheckerDelegate, IIMEManagerDelegate, IFocusable.
     bool SC_IsReadOnly() const override { return (fFlags & kSTEV_ReadOnly) != 0; }
+    VString SC_GetText() const override { return GetText(); }
+    // A replacement is typed over the range, as the user would.
+    void SC_ReplaceText(uint32_t inStart, uint32_t inEnd, const VString& inText) override
+    {
+        Select(int32_t(inStart), int32_t(inEnd), false);
+        (void)TypeText(inText);
+    }
     bool IME_IsTextWrappable() const override { return (fFlags & kSTEV_Wrap) != 0; }
     VView* GetFocusableOwner() const override { return const_cast<VStyledTextEditView*>(this); }
 

@@ -25,6 +25,8 @@
 #include "platform/graphics/VScriptedAnswers.h"
 #include "platform/gui/VPasteboard.h"
 #include "platform/gui/VIMEManager.h"
+#include "platform/gui/VHunSpellCheckerClient.h"
+#include "platform/gui/VSpellChecker.h"
 #include "forms/drawing/V8ZNSView.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/actions/VTreeCommands.h"
@@ -40,7 +42,11 @@
 #include "forms/runtime/VKeyNames.h"
 #include "forms/runtime/VPickerDlgDelegate.h"
 #include "platform/graphics/VFont.h"
+#include "opening/dialogs/V8ZDatabase_dial8z.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "opening/dialogs/V8ZDialogDatabase.h"
 #include "opening/events/V8ZApplicationEvents.h"
+#include "values/calling/VDialogPresenter.h"
 #include "opening/events/V8ZUtilityTask.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VJSONImporter.h"
@@ -3935,6 +3941,258 @@ TEST_F(DataEntryTest, TheSimulateCommandChoosesAMenuCommandOfTheNamedEntry)
     EXPECT_TRUE(bold);
     EXPECT_EQ(mixed & VTextStyle::kBold, 0u);
     EXPECT_FALSE(italic);
+}
+
+// Plays the choice list dialog: records the items and the state of its
+// two disabled objects, then double-clicks the item of the next answer
+// (from 1; 0 cancels the dialog).
+class ChoiceListPresenter : public I8ZDialogPresenter {
+public:
+    ChoiceListPresenter() : fPrevious(Current()) { Current() = this; }
+    ~ChoiceListPresenter() override { Current() = fPrevious; }
+    V8ZDialog* Create(const VString&, I8ZDialogDelegate*, VJSONObject*, bool) override { return nullptr; }
+    bool InterceptDialog(const VString&) override { return false; }
+    bool OpenWindow(V8ZDialog*) override { return true; }
+    bool PlayNextEvent(V8ZDialog* inDialog) override
+    {
+        std::vector<VString> items;
+        (void)inDialog->GetTextArray(VString("MyEnumList"), items);
+        std::string shown = inDialog->GetFormName().ToStdString();
+        for (const VString& item : items)
+            shown += "|" + item.ToStdString();
+        if (inDialog->GetEnabled(VString("bModify"), false) || inDialog->GetEnabled(VString("GetEnumList"), false))
+            shown += "|editable";
+        fShown.push_back(shown);
+        const int32_t answer = fAnswers.empty() ? 0 : fAnswers.front();
+        if (!fAnswers.empty())
+            fAnswers.erase(fAnswers.begin());
+        if (answer == 0) {
+            inDialog->Cancel();
+            return true;
+        }
+        inDialog->SetArraySelection(VString("MyEnumList"), answer);
+        (void)inDialog->DoCycle(kFormEvent_DoubleClick, VString("MyEnumList"));
+        return true;
+    }
+    std::vector<int32_t> fAnswers;
+    std::vector<std::string> fShown;
+
+private:
+    I8ZDialogPresenter* fPrevious;
+};
+
+// An enterable text with a choice list shows its items (sublists too) when
+// it takes the focus by the keyboard, and after a click in it; a double
+// click on an item stores it at once (onDataChange), a cancelled list
+// changes nothing, the option key keeps the list closed, and a choice the
+// excluded list refuses stays typed (one alert). A text without a list
+// shows none.
+TEST_F(DataEntryTest, AChoiceListShowsWhenTheTextTakesTheFocusAndStoresTheChosenItem)
+{
+    VRefPtr<VFolder> resources =
+        AdoptRef(new VFolder(VFilePath(VString((std::string(OVAK_SOURCE_DIR) + "/app_resources/").c_str()))));
+    VRefPtr<V8ZDatabase_dial8z> dialogs = AdoptRef(V8ZDatabase_dial8z::OpenFromFolder(resources.Get(), nullptr));
+    ASSERT_TRUE(dialogs);
+    gDatabase_dial8z = dialogs.Get();
+    ChoiceListPresenter presenter;
+    presenter.fAnswers = {2, 0, 4};
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "first": {"type": "input", "left": 0, "top": 0, "width": 200, "height": 20, "dataSource": "vFirst"},
+      "fruit": {"type": "input", "left": 0, "top": 30, "width": 200, "height": 20, "dataSource": "vFruit",
+                "method": "ObjectMethods/log.8Zm", "events": ["onDataChange"],
+                "choiceList": [{"value": "Fruit", "children": ["Apple", "Pear"]}, "Bread"],
+                "excludedList": ["Bread"]}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvFirst:=\"\"\nvFruit:=\"\"";
+    s.fRead = {"vEvents", "vFruit"};
+    std::string afterTab, afterCancel, afterOption, typedAfterRefusal;
+    bool dirtyAfterRefusal = false;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        // Tab into the list's text: "Apple" (the second item shown).
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        VFormObject_TextEdit* fruit = TextEntry(w, "fruit");
+        ASSERT_NE(fruit, nullptr);
+        afterTab = fruit->GetEditedText().ToStdString();
+        // A click in it shows the list again: cancelled.
+        d.Click(w, {20, 40});
+        Pass();
+        afterCancel = fruit->GetEditedText().ToStdString();
+        // Back and forth with the option key down: no list.
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        d.Click(w, {20, 40}, kModifier_Option);
+        Pass();
+        afterOption = fruit->GetEditedText().ToStdString();
+        // "Bread" is excluded: refused, it stays typed.
+        d.Click(w, {20, 40});
+        Pass();
+        typedAfterRefusal = fruit->GetEditedText().ToStdString();
+        dirtyAfterRefusal = fruit->IsEditedTextDirty();
+        // The first text has no list; Escape cancels the form.
+        fruit->SetEditedText(VString("Pear"));
+        d.Key(kTab, 0, VString("\t"), w);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    gDatabase_dial8z = nullptr;
+    EXPECT_EQ(s.fError, 0);
+    const std::string list = "GetEnumList|Fruit|Apple|Pear|Bread";
+    EXPECT_EQ(presenter.fShown, (std::vector<std::string>{list, list, list}));
+    EXPECT_EQ(afterTab, "Apple");
+    EXPECT_EQ(afterCancel, "Apple");
+    EXPECT_EQ(afterOption, "Apple");
+    EXPECT_EQ(typedAfterRefusal, "Bread");
+    EXPECT_TRUE(dirtyAfterRefusal);
+    EXPECT_EQ(AlertCount(fQuestions), 1u);
+    EXPECT_EQ(s.fValues["vFruit"], "Pear");
+    EXPECT_EQ(s.fValues["vEvents"], "onDataChange:fruit;onDataChange:fruit;");
+}
+
+// A selection asked for the focused entry is given at once by the
+// "SelectPendingNow" command, not at the end of the cycle; afterwards none
+// is pending.
+TEST_F(DataEntryTest, TheSelectPendingNowCommandGivesTheAskedSelectionAtOnce)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/go.8Zm",
+          "Set text selection(*;\"entry\";2;4)\r_8Z SIMULATE COMMAND(\"entry\";\"SelectPendingNow\")\r"
+          "Get text selection(*;\"entry\";vS;vE)\rvEvents:=Value to text(vS)+\"-\"+Value to text(vE)");
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "entry": {"type": "input", "left": 0, "top": 0, "width": 200, "height": 20, "dataSource": "vText"},
+      "go": {"type": "button", "left": 0, "top": 40, "width": 80, "height": 20, "text": "Go",
+             "method": "ObjectMethods/go.8Zm", "events": ["onClick"], "focusable": false}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvText:=\"abcdef\"\nvS:=0\nvE:=0";
+    bool pendingAfter = true;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        d.Click(w, {20, 50});
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        int32_t start = 0, end = 0;
+        pendingAfter = entry != nullptr && entry->GetPendingSelection(start, end) != nullptr;
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vEvents"], "2-4");
+    EXPECT_FALSE(pendingAfter);
+}
+
+// Spell checking follows the record's "spellcheck" until it is set; turning
+// it on turns continuous checking on too, turning continuous checking off
+// keeps it on, and the entry's view follows each change.
+TEST_F(DataEntryTest, SpellCheckingSwitchesReachTheEntrysView)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "checked": {"type": "input", "left": 0, "top": 0, "width": 200, "height": 20, "dataSource": "vA",
+                  "spellcheck": true},
+      "plain": {"type": "input", "left": 0, "top": 30, "width": 200, "height": 20, "dataSource": "vB"}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvA:=\"a\"\nvB:=\"b\"";
+    std::vector<std::string> states;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VFormObject_TextEdit* checked = TextEntry(w, "checked");
+        VFormObject_TextEdit* plain = TextEntry(w, "plain");
+        ASSERT_TRUE(checked != nullptr && plain != nullptr);
+        checked->CreateTEFrame();
+        plain->CreateTEFrame();
+        auto state = [&](VFormObject_TextEdit* inEntry) {
+            const VStyledTextEditView* view = inEntry->GetVFrameTextEdit();
+            states.push_back(std::string(inEntry->IsSpellCheck() ? "on" : "off") +
+                             (inEntry->IsSpellCheckContinuous() ? "+continuous" : "") + " view " +
+                             (view->IsEnabledSpellCheck() ? "on" : "off") +
+                             (view->IsEnabledContinuousSpellCheck() ? "+continuous" : ""));
+        };
+        state(checked);
+        state(plain);
+        checked->SetSpellCheckContinuous(false);
+        state(checked);
+        checked->SetSpellCheck(false);
+        state(checked);
+        plain->SetSpellCheck(true);
+        state(plain);
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(states, (std::vector<std::string>{"on+continuous view on+continuous", "off view off", "on view on",
+                                                "off view off", "on+continuous view on+continuous"}));
+}
+
+// With the system's Hunspell dictionary, the menu of a spell-checked entry
+// starts with the suggestions for the misspelled word at the selection
+// start and "Ignore Spelling": a suggestion replaces the word (an edit:
+// onAfterEdit), an ignored word gets no items any more. An entry without
+// spell checking has none.
+TEST_F(DataEntryTest, TheTextMenuOffersSpellingSuggestionsThatReplaceTheWord)
+{
+    VHunSpellCheckerClient engine(VString("/usr/share/hunspell"), VString("en_US"));
+    if (!engine.IsLoaded())
+        GTEST_SKIP() << "hunspell-en-us is not installed";
+    VSpellChecker::Get().Reset();
+    VSpellChecker::Get().SetClient(&engine);
+    VSpellChecker::Get().SetActive(true);
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "checked": {"type": "input", "left": 0, "top": 0, "width": 200, "height": 20, "dataSource": "vA",
+                  "spellcheck": true, "method": "ObjectMethods/log.8Zm", "events": ["onAfterEdit"]},
+      "plain": {"type": "input", "left": 0, "top": 30, "width": 200, "height": 20, "dataSource": "vB"}
+    }}]})";
+    s.fSetup = "vEvents:=\"\"\nvA:=\"helo wrld\"\nvB:=\"helo\"";
+    std::string afterReplace, afterIgnore;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        VFormObject_TextEdit* checked = TextEntry(w, "checked");
+        ASSERT_NE(checked, nullptr);
+        // The caret in "helo": its suggestion "hello" chosen.
+        checked->GetVFrameTextEdit()->Select(1, 1, false);
+        d.AnswerNextMenuItem(VString("hello"));
+        d.Click(w, {20, 10}, kModifier_Control);
+        Pass();
+        afterReplace = checked->GetEditedText().ToStdString();
+        // "wrld" ignored, then its menu has only the edit items.
+        checked->GetVFrameTextEdit()->Select(8, 8, false);
+        d.AnswerNextMenuItem(VString("Ignore Spelling"));
+        d.Click(w, {20, 10}, kModifier_Control);
+        Pass();
+        afterIgnore = checked->GetEditedText().ToStdString();
+        checked->GetVFrameTextEdit()->Select(8, 8, false);
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+        d.Click(w, {20, 10}, kModifier_Control);
+        Pass();
+        // The plain entry: focused by a click, then its menu.
+        d.Click(w, {10, 40});
+        Pass();
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kMenu));
+        d.Click(w, {10, 40}, kModifier_Control);
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    VSpellChecker::Get().Reset();
+    EXPECT_EQ(afterReplace, "hello wrld");
+    EXPECT_EQ(afterIgnore, "hello wrld");
+    EXPECT_EQ(Occurrences(s.fValues["vEvents"], "onAfterEdit:checked;"), 1u);
+    const auto menus = MenuQuestions(fQuestions);
+    ASSERT_EQ(menus.size(), 4u);
+    ASSERT_GE(menus[0].size(), 5u);
+    EXPECT_NE(std::find(menus[0].begin(), menus[0].end(), "hello"), menus[0].end());
+    EXPECT_EQ(std::vector<std::string>(menus[0].end() - 5, menus[0].end()),
+              (std::vector<std::string>{"Ignore Spelling", "-", "Cut", "Copy", "Paste"}));
+    EXPECT_EQ(std::vector<std::string>(menus[1].end() - 5, menus[1].end()),
+              (std::vector<std::string>{"Ignore Spelling", "-", "Cut", "Copy", "Paste"}));
+    EXPECT_EQ(menus[2], (std::vector<std::string>{"Cut", "Copy", "Paste"}));
+    EXPECT_EQ(menus[3], (std::vector<std::string>{"Cut", "Copy", "Paste"}));
 }
 
 // A form method that rejects the entry in its first onValidate keeps the

@@ -1,0 +1,147 @@
+// The choice list a text entry offers when it takes the focus: the items of
+// its list are shown in the built-in dialog "GetEnumList", and the item
+// chosen there becomes the typed text, validated at once.
+
+#include <vector>
+
+#include "forms/objects/VFormObject_TextEdit.h"
+#include "forms/runtime/VDial8Z.h"
+#include "opening/dialogs/V8ZDialog.h"
+#include "platform/gui/VStyledTextEditView.h"
+#include "platform/gui/XMacEvent.h"
+#include "values/EntryAttributes8Z.h"
+#include "values/VTree.h"
+#include "values/context/VFormContext.h"
+
+using namespace ovak;
+
+namespace {
+
+const VString kListDialog("GetEnumList");
+const VString kListVariable("MyEnumList");
+const VString kModifyButton("bModify");
+
+// Every item of the list in the order it shows (an item, then its
+// sublist), with its reference.
+void Flatten(const VTree& inList, std::vector<VString>& ioTexts, std::vector<int32_t>& ioRefs, int inDepth = 0)
+{
+    if (inDepth > 64)
+        return;
+    for (const VTree::Item& item : inList.GetItems()) {
+        ioTexts.push_back(item.GetText());
+        ioRefs.push_back(item.GetTreeItemRef());
+        if (item.GetChildren() != nullptr)
+            Flatten(*item.GetChildren(), ioTexts, ioRefs, inDepth + 1);
+    }
+}
+
+constexpr uint16_t kKeyDownEvent = 3;
+constexpr uint16_t kTabCharacter = 9;
+
+}   // namespace
+
+int32_t VFormObject_TextEdit::GereListModalClick(Dial8ZRec* inRecord, Event8ZRecord* inEvent,
+                                                 const VString& inObjectName, int32_t inFormEvent, bool)
+{
+    V8ZDialog* dialog = inRecord != nullptr ? inRecord->GetDialog() : nullptr;
+    if (dialog == nullptr)
+        return 0;
+    // Tab leaves the list without a choice; the focus goes on.
+    if (inEvent != nullptr && inEvent->what == kKeyDownEvent && (inEvent->message & 0xFF) == kTabCharacter) {
+        dialog->Cancel();
+        return 1;
+    }
+    // A double click on an item chooses it.
+    if (inFormEvent == kFormEvent_DoubleClick && inObjectName == kListVariable) {
+        dialog->Validate();
+        return 1;
+    }
+    return 0;
+}
+
+bool VFormObject_TextEdit::DisplayList(const VWindow& inWindow, VTree* inList, VString& outText, int32_t& outItemRef)
+{
+    (void)inWindow;   // the dialog's window side is the presenter's
+    outText.Clear();
+    outItemRef = 0;
+    if (inList == nullptr)
+        return false;
+    Dial8ZRec* dialog = NewEmptyDial8ZForComponent(kListDialog);
+    if (dialog == nullptr)
+        return false;
+    std::vector<VString> texts;
+    std::vector<int32_t> refs;
+    Flatten(*inList, texts, refs);
+    bool chosen = false;
+    if (dialog->GetDialog() != nullptr) {
+        V8ZDialog* form = dialog->GetDialog();
+        form->SetTextArray(kListVariable, texts);
+        form->SetArraySelection(kListVariable, 0);
+        // The list is only chosen from here, never edited.
+        form->SetEnabled(kListDialog, false, false);
+        form->SetEnabled(kModifyButton, false, false);
+    }
+    if (NewDial8Zstr(VString(), VRect{}, 1, 5, 0, nullptr, dialog, false, 0) != nullptr) {
+        VString hit;
+        bool cancelled = true;
+        bool done = false;
+        while (!done) {
+            done = ModalDial8ZWithProcPtr(dialog, hit, cancelled, &GereListModalClick);
+            if (hit == kModifyButton)
+                break;
+        }
+        if (done && !cancelled && dialog->GetDialog() != nullptr) {
+            const int32_t selected = dialog->GetDialog()->GetArraySelection(kListVariable);
+            if (selected >= 1 && size_t(selected) <= texts.size()) {
+                outText = texts[size_t(selected) - 1];
+                outItemRef = refs[size_t(selected) - 1];
+            }
+            chosen = true;
+        }
+    }
+    CloseDial8Z(dialog, false);
+    return chosen;
+}
+
+bool VFormObject_TextEdit::DisplayListChoice()
+{
+    saisierec* entry = GetZ();
+    if (XMacEvent::IsCurrentAlternateKeyDown() || !GetEnterable() || entry == nullptr ||
+        entry->GetFocusedObject() != this || fView == nullptr)
+        return false;
+    const lienobj* record = GetActiveRecord();
+    const saisieatt* attributes =
+        record != nullptr && record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
+    VTree* list = attributes != nullptr ? attributes->choiceTree : nullptr;
+    if (list == nullptr || list->GetChildCount() == 0)
+        return false;
+    VString text;
+    int32_t itemRef = 0;
+    bool chosen = false;
+    ++fListNesting;
+    chosen = DisplayList(entry->GetWindow(), list, text, itemRef);
+    --fListNesting;
+    if (!chosen)
+        return false;
+    if (attributes != nullptr && attributes->choiceSaveMode == 2)
+        text.FromLong(itemRef);
+    SetEditedText(text);
+    // A positional entry filter places the caret itself; a single-line
+    // text is all selected, so what is typed next replaces the choice.
+    ITextFilterDelegate* filter = fView->GetTextFilterDelegate();
+    if (filter != nullptr && filter->IsMaskByCharacter()) {
+        int32_t start = 0, end = 0;
+        filter->AdjustSelection(start, end, kTextFilterAdjust_Forward);
+        fView->Select(start, end, false);
+    } else if ((fView->GetFlags() & VStyledTextEditView::kSTEV_Wrap) == 0) {
+        (void)fView->SelectAll(false);
+    } else {
+        fView->Select(int32_t(fView->GetTextLength()), -1, false);
+    }
+    SetEditedTextDirty(true);
+    Inval(false, true);
+    // The choice is validated at once; it stays typed only when refused.
+    const bool accepted = entry->ValidateObjectInput(this);
+    SetEditedTextDirty(!accepted);
+    return true;
+}
