@@ -584,6 +584,51 @@ TEST_F(LegacyNet, BothEndsOverTLS)
         ovak::SecurityStub::CloseSecurityLibrary();
 }
 
+// A secure open checks the server's certificate: a TLS server (openssl
+// s_server) whose certificate is not the database's is refused, and the open
+// fails instead of carrying data.
+TEST_F(LegacyNet, ASecureOpenRefusesAnUntrustedServer)
+{
+    nettest::TempFolder ours, theirs;
+    ASSERT_TRUE(nettest::MakeTestCertificate(ours.fPath));
+    ASSERT_TRUE(nettest::MakeTestCertificate(theirs.fPath));
+    const bool initialized = ovak::SecurityStub::InitSecurityLibrary();
+    ovak::SecurityStub::SetSSLFilesFolder(ours.fPath.string());
+    const uint16_t port = PickPort();
+    const std::string accept = "127.0.0.1:" + std::to_string(port), cert = (theirs.fPath / "cert.pem").string(),
+                      key = (theirs.fPath / "key.pem").string();
+    std::vector<std::string> args = {"openssl", "s_server", "-accept", accept, "-cert", cert, "-key", key, "-quiet"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t server = -1;
+    ASSERT_EQ(::posix_spawnp(&server, "openssl", nullptr, nullptr, argv.data(), environ), 0);
+    bool listening = false;
+    for (int i = 0; i < 100 && !listening; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        NCAddress* probe = Resolve(accept);
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        listening = ::connect(fd, reinterpret_cast<const sockaddr*>(&probe->fAddr), sizeof probe->fAddr) == 0;
+        ::close(fd);
+        std::free(probe);
+    }
+    EXPECT_TRUE(listening);
+    CommPB open;
+    open.fAddress = Address(port);
+    open.fSecure = 1;
+    (void)Call(open, 7);
+    EXPECT_TRUE(Pump([&] { return open.fResult != 1; }, 10000));
+    EXPECT_NE(open.fResult, 0);
+    EXPECT_FALSE(gErrors.empty());
+    ::kill(server, SIGTERM);
+    int status = 0;
+    ::waitpid(server, &status, 0);
+    ovak::SecurityStub::SetSSLFilesFolder("");
+    if (initialized)
+        ovak::SecurityStub::CloseSecurityLibrary();
+}
+
 TEST_F(LegacyNet, FilterRejectAndLookups)
 {
     unsigned char name[] = "\4Shop";
