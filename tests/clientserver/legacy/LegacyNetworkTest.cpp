@@ -26,6 +26,8 @@
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "platform/core/VValueBag.h"
+#include "platform/security/VSecurityLibrary.h"
+#include "tests/platform/network/support/NetTestSupport.h"
 
 using namespace ovak;
 using namespace ovak::nc;
@@ -211,6 +213,7 @@ protected:
         ioServer.Send(ConnHeader(72, inKind, "Shop"));
         return ioOpen.fChannel;
     }
+    void RunBothEnds(int32_t inSecure);
     uint16_t fPort = 0;
     std::vector<NCAddress*> fAddresses;
 };
@@ -457,14 +460,18 @@ TEST_F(LegacyNet, KeepAliveIsAdoptedAndASilentPeerIsDropped)
     EXPECT_EQ(Call(close, 8), 0);
 }
 
-TEST_F(LegacyNet, BothEndsInOneProcess)
+// Both ends through the dispatcher: publish, open, messages both ways (one
+// larger than the channel's buffer), the client's close.
+void LegacyNet::RunBothEnds(int32_t inSecure)
 {
     unsigned char name[] = "\4Shop";
     CommPB publish;
     publish.fText = name;
+    publish.fSecure = inSecure;
     ASSERT_EQ(Call(publish, 3), 0);
     CommPB open;
     open.fAddress = Address(fPort);
+    open.fSecure = inSecure;
     ASSERT_EQ(Call(open, 7), 1);
     CommPB accept;
     ASSERT_TRUE(Pump([&] {
@@ -530,6 +537,96 @@ TEST_F(LegacyNet, BothEndsInOneProcess)
     Call(close2, 8);
     Pump([&] { return close2.fResult != 1; });
     EXPECT_EQ(close2.fResult, 0);
+}
+
+TEST_F(LegacyNet, BothEndsInOneProcess) { RunBothEnds(0); }
+
+// A secure publish and open run the same exchange over TLS, the client
+// checking the server's certificate; a real TLS client (openssl s_client)
+// verifies the listener against that certificate and gets the header.
+TEST_F(LegacyNet, BothEndsOverTLS)
+{
+    nettest::TempFolder certs;
+    ASSERT_TRUE(nettest::MakeTestCertificate(certs.fPath));
+    const bool initialized = ovak::SecurityStub::InitSecurityLibrary();
+    ovak::SecurityStub::SetSSLFilesFolder(certs.fPath.string());
+    RunBothEnds(1);
+
+    std::atomic<bool> done{false};
+    nettest::RunResult client;
+    std::thread peer([&] {
+        client = nettest::Run({"openssl", "s_client", "-connect", "127.0.0.1:" + std::to_string(fPort), "-CAfile",
+                               (certs.fPath / "cert.pem").string(), "-verify_return_error", "-brief"},
+                              "");
+        done = true;
+    });
+    EXPECT_TRUE(Pump(
+        [&] {
+            CommPB accept;
+            (void)Call(accept, 5);
+            return done.load();
+        },
+        15000));
+    peer.join();
+    EXPECT_NE(client.fErr.find("Verification: OK"), std::string::npos) << client.fErr;
+
+    // Without the certificate the listener cannot publish securely.
+    CommPB unpublish;
+    EXPECT_EQ(Call(unpublish, 4), 0);
+    ovak::SecurityStub::SetSSLFilesFolder((certs.fPath / "none").string());
+    unsigned char name[] = "\4Shop";
+    CommPB publish;
+    publish.fText = name;
+    publish.fSecure = 1;
+    EXPECT_NE(Call(publish, 3), 0);
+    ovak::SecurityStub::SetSSLFilesFolder("");
+    if (initialized)
+        ovak::SecurityStub::CloseSecurityLibrary();
+}
+
+// A secure open checks the server's certificate: a TLS server (openssl
+// s_server) whose certificate is not the database's is refused, and the open
+// fails instead of carrying data.
+TEST_F(LegacyNet, ASecureOpenRefusesAnUntrustedServer)
+{
+    nettest::TempFolder ours, theirs;
+    ASSERT_TRUE(nettest::MakeTestCertificate(ours.fPath));
+    ASSERT_TRUE(nettest::MakeTestCertificate(theirs.fPath));
+    const bool initialized = ovak::SecurityStub::InitSecurityLibrary();
+    ovak::SecurityStub::SetSSLFilesFolder(ours.fPath.string());
+    const uint16_t port = PickPort();
+    const std::string accept = "127.0.0.1:" + std::to_string(port), cert = (theirs.fPath / "cert.pem").string(),
+                      key = (theirs.fPath / "key.pem").string();
+    std::vector<std::string> args = {"openssl", "s_server", "-accept", accept, "-cert", cert, "-key", key, "-quiet"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t server = -1;
+    ASSERT_EQ(::posix_spawnp(&server, "openssl", nullptr, nullptr, argv.data(), environ), 0);
+    bool listening = false;
+    for (int i = 0; i < 100 && !listening; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        NCAddress* probe = Resolve(accept);
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        listening = ::connect(fd, reinterpret_cast<const sockaddr*>(&probe->fAddr), sizeof probe->fAddr) == 0;
+        ::close(fd);
+        std::free(probe);
+    }
+    EXPECT_TRUE(listening);
+    CommPB open;
+    open.fAddress = Address(port);
+    open.fSecure = 1;
+    (void)Call(open, 7);
+    EXPECT_TRUE(Pump([&] { return open.fResult != 1; }, 10000));
+    EXPECT_NE(open.fResult, 0);
+    EXPECT_FALSE(gErrors.empty());
+    ::kill(server, SIGTERM);
+    int status = 0;
+    ::waitpid(server, &status, 0);
+    ovak::SecurityStub::SetSSLFilesFolder("");
+    if (initialized)
+        ovak::SecurityStub::CloseSecurityLibrary();
 }
 
 TEST_F(LegacyNet, FilterRejectAndLookups)

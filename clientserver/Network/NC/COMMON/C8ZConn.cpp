@@ -394,7 +394,8 @@ int32_t C8ZConn::Connect(const NCAddress* inAddress, bool inSecure)
     fSock = Sock::NewSock(AF_INET, nullptr, false);
     if (fSock == nullptr)
         return kNCNetworkFailure;
-    const int32_t r = fSock->Init(inAddress, SOCK_STREAM, inAddress->fProtocol, nullptr);
+    const int32_t r =
+        fSock->Init(inAddress, SOCK_STREAM, inSecure ? kProtoSecureDatabase : inAddress->fProtocol, nullptr);
     if (r != 0)
         return r;
     if (fKeepAlive != 0)

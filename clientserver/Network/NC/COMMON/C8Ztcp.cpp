@@ -93,7 +93,9 @@ int32_t C8Ztcp::Publish(CommPB* ioBlock)
             if (b == '\t')
                 b = '_';
     }
-    int32_t err = NewSocketForPublishing(AF_INET, kSockTypeListen, kProtoTCP, &fListenSock, -1);
+    // A block asking for security publishes a TLS listener (plain without the security library).
+    int32_t err = NewSocketForPublishing(AF_INET, kSockTypeListen,
+                                         ioBlock->fSecure != 0 ? kProtoSecureDatabase : kProtoTCP, &fListenSock, -1);
     if (err == 0)
         err = fListenSock->Publish(fPort, AF_INET, fPublishedName, fPublishName, 0, true);
     if (err == 0 && fBroadcast && fBroadcastSock == nullptr) {

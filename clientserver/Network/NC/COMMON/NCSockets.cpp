@@ -18,7 +18,15 @@
 #include <new>
 #include <string>
 
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <algorithm>
+
+#include "platform/network/VNoSigPipe.h"
 #include "platform/network/VServerNetTools.h"
+#include "platform/network/VTCPEndPoint.h"
+#include "platform/security/VSecurityLibrary.h"
 
 namespace ovak::nc {
 
@@ -260,20 +268,105 @@ const char* GetMachineName()
     return sName.c_str();
 }
 
-// The secure-capable layer: with no security library in this process every
-// handle is plain, and the calls go to the a_ layer.
+// The secure-capable layer: a secure handle's calls run TLS over its
+// descriptor; every other call goes to the a_ layer.
+
+namespace {
+
+bool SecurityAvailable() { return SecurityStub::SecurityLibraryInitialized(); }
+
+bool IsSecureProtocol(int32_t inProtocol)
+{
+    return inProtocol == kProtoSecureWeb || inProtocol == kProtoSecureDatabase;
+}
+
+// TLS 1.2 or later; the server's certificate must verify against the system's
+// store or the certificate files folder's "cert.pem" (the database's own).
+SSL_CTX* NewClientContext()
+{
+    SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+    if (context == nullptr)
+        return nullptr;
+    (void)SSL_CTX_set_min_proto_version(context, TLS1_2_VERSION);
+    const std::string ciphers = SecurityStub::GetSSLCipherList();
+    if (!ciphers.empty() && SSL_CTX_set_cipher_list(context, ciphers.c_str()) != 1) {
+        SSL_CTX_free(context);
+        return nullptr;
+    }
+    (void)SSL_CTX_set_default_verify_paths(context);
+    const std::string own = SecurityStub::GetSSLCertificateFilePath();
+    if (!own.empty())
+        (void)SSL_CTX_load_verify_locations(context, own.c_str(), nullptr);
+    SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+    return context;
+}
+
+bool AttachSession(SockHandle* ioHandle, SSL_CTX* inContext, bool inAccepting)
+{
+    SSL* session = SSL_new(inContext);
+    if (session == nullptr || SSL_set_fd(session, ioHandle->fImpl->fDescriptor) != 1) {
+        SSL_free(session);
+        ERR_clear_error();
+        return false;
+    }
+    SSL_set_mode(session, SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER);
+    if (inAccepting)
+        SSL_set_accept_state(session);
+    else
+        SSL_set_connect_state(session);
+    ioHandle->fSession = session;
+    ioHandle->fHandshakeDone = true;
+    return true;
+}
+
+// The client session of a connected secure handle, made once.
+bool EnsureClientSession(SockHandle* ioHandle)
+{
+    if (ioHandle->fSession != nullptr)
+        return true;
+    SSL_CTX* context = NewClientContext();
+    if (context == nullptr) {
+        ERR_clear_error();
+        return false;
+    }
+    const bool done = AttachSession(ioHandle, context, false);
+    SSL_CTX_free(context);   // the session keeps its own reference
+    return done;
+}
+
+// The errno-style error of a failed TLS call: would block while TLS waits
+// for the other direction, 0 for a close by the peer, a reset otherwise.
+int32_t SessionError(SockHandle* ioHandle, int inResult)
+{
+    const int why = SSL_get_error(ioHandle->fSession, inResult);
+    int32_t e = kErrReset;
+    if (why == SSL_ERROR_WANT_READ || why == SSL_ERROR_WANT_WRITE)
+        e = kErrWouldBlock;
+    else if (why == SSL_ERROR_ZERO_RETURN)
+        e = 0;
+    else if (why == SSL_ERROR_SYSCALL && errno != 0 && errno != kErrWouldBlock)
+        e = errno;
+    ERR_clear_error();
+    ioHandle->fSecureError = e;
+    return e;
+}
+
+}   // namespace
 
 int32_t stub_init() { return a_init(); }
 void stub_release() { a_release(); }
 
 SockHandle* stub_socket(int32_t inFamily, int32_t inType, int32_t inProtocol)
 {
-    BSDSocket* s = a_socket(inFamily, inType, inProtocol);
+    const bool secure = IsSecureProtocol(inProtocol) && SecurityAvailable();
+    BSDSocket* s = a_socket(inFamily, inType, secure || IsSecureProtocol(inProtocol) ? kProtoTCP : inProtocol);
     if (s == nullptr)
         return nullptr;
     SockHandle* h = stub_socket(s);
-    if (h != nullptr)
+    if (h != nullptr) {
         h->fProtocol = inProtocol;
+        h->fSecure = secure;
+    }
     return h;
 }
 
@@ -285,12 +378,31 @@ SockHandle* stub_socket(BSDSocket* inSocket)
     return h;
 }
 
-int32_t stub_switchToSsl(SockHandle*) { return -1; }
+int32_t stub_switchToSsl(SockHandle* inHandle)
+{
+    if (inHandle == nullptr || inHandle->fSession != nullptr || !SecurityAvailable())
+        return -1;
+    inHandle->fSecure = true;
+    inHandle->fProtocol = kProtoSecureWeb;
+    if (!EnsureClientSession(inHandle)) {
+        inHandle->fSecure = false;
+        return -1;
+    }
+    return stub_do_ssl_handshake(inHandle);
+}
 
 void stub_closesocket(SockHandle* inHandle)
 {
     if (inHandle == nullptr)
         return;
+    if (inHandle->fSession != nullptr) {
+        StNoSigPipe quiet;
+        (void)SSL_shutdown(inHandle->fSession);   // a close notify when it can go at once
+        SSL_free(inHandle->fSession);
+        ERR_clear_error();
+    }
+    if (inHandle->fContext != nullptr)
+        SSL_CTX_free(inHandle->fContext);
     a_closesocket(inHandle->fImpl);
     delete inHandle;
 }
@@ -302,34 +414,103 @@ int32_t stub_bind(SockHandle* inHandle, const sockaddr* inAddress, socklen_t inL
     return a_bind(inHandle->fImpl, inAddress, inLength);
 }
 
-int32_t stub_listen(SockHandle* inHandle) { return a_listen(inHandle->fImpl); }
+int32_t stub_listen(SockHandle* inHandle)
+{
+    if (inHandle->fSecure && inHandle->fContext == nullptr) {
+        // The web and the database certificates are the same files here.
+        std::string why;
+        inHandle->fContext = VTCPEndPoint::MakeServerTLSContext(SecurityStub::GetSSLCertificateFilePath(),
+                                                                SecurityStub::GetSSLPrivateKeyFilePath(), why,
+                                                                SecurityStub::GetSSLCipherList());
+        if (inHandle->fContext == nullptr) {
+            inHandle->fSecureError = EACCES;
+            return -1;
+        }
+    }
+    return a_listen(inHandle->fImpl);
+}
 
-int32_t stub_connect(SockHandle* inHandle, const sockaddr* inAddress) { return a_connect(inHandle->fImpl, inAddress); }
+int32_t stub_connect(SockHandle* inHandle, const sockaddr* inAddress)
+{
+    const int32_t r = a_connect(inHandle->fImpl, inAddress);
+    if (inHandle->fSecure && (r == 0 || inHandle->fImpl->fLastError == kErrIsConnected) &&
+        !EnsureClientSession(inHandle)) {
+        inHandle->fSecureError = kErrReset;
+        return -1;
+    }
+    return r;
+}
 
 SockHandle* stub_accept(SockHandle* inHandle, sockaddr* outPeer, socklen_t* ioPeerLength)
 {
     BSDSocket* s = a_accept(inHandle->fImpl, outPeer, ioPeerLength, nullptr, nullptr);
-    return s != nullptr ? stub_socket(s) : nullptr;
+    if (s == nullptr)
+        return nullptr;
+    SockHandle* h = stub_socket(s);
+    if (h == nullptr || !inHandle->fSecure)
+        return h;
+    h->fSecure = true;
+    h->fProtocol = inHandle->fProtocol;
+    if (inHandle->fContext == nullptr || !AttachSession(h, inHandle->fContext, true)) {
+        stub_closesocket(h);
+        return nullptr;
+    }
+    return h;   // the handshake runs with the first reads and writes, once the socket is non-blocking
 }
 
 int32_t stub_send(SockHandle* inHandle, const void* inData, size_t inLength)
 {
-    return a_send(inHandle->fImpl, inData, inLength);
+    if (!inHandle->fSecure)
+        return a_send(inHandle->fImpl, inData, inLength);
+    if (inHandle->fSession == nullptr || !inHandle->fHandshakeDone) {
+        inHandle->fSecureError = kErrWouldBlock;
+        return -1;
+    }
+    if (inLength == 0)
+        return 0;
+    StNoSigPipe quiet;
+    const int r = SSL_write(inHandle->fSession, inData, int(std::min<size_t>(inLength, 1 << 30)));
+    if (r > 0)
+        return r;
+    (void)SessionError(inHandle, r);
+    return -1;
 }
 
 int32_t stub_recv(SockHandle* inHandle, void* outData, size_t inLength, int32_t* outError)
 {
-    return a_recv(inHandle->fImpl, outData, inLength, outError);
+    if (!inHandle->fSecure)
+        return a_recv(inHandle->fImpl, outData, inLength, outError);
+    int32_t e = kErrWouldBlock;
+    int32_t n = -1;
+    if (inHandle->fSession != nullptr && inHandle->fHandshakeDone) {
+        StNoSigPipe quiet;   // a read can write a handshake message
+        const int r = SSL_read(inHandle->fSession, outData, int(std::min<size_t>(inLength, 1 << 30)));
+        if (r > 0) {
+            n = r;
+            e = 0;
+        } else {
+            e = SessionError(inHandle, r);
+            n = e == 0 ? 0 : -1;
+        }
+    }
+    inHandle->fSecureError = n < 0 ? e : 0;
+    if (outError != nullptr)
+        *outError = e;
+    return n;
 }
 
 int32_t stub_sendto(SockHandle* inHandle, const void* inData, size_t inLength, const sockaddr* inTo,
                     socklen_t inToLength)
 {
+    if (inHandle->fSecure)
+        return 0;
     return a_sendto(inHandle->fImpl, inData, inLength, inTo, inToLength);
 }
 
 int32_t stub_recvfrom(SockHandle* inHandle, void* outData, size_t inLength, sockaddr* outFrom, socklen_t* ioLength)
 {
+    if (inHandle->fSecure)
+        return 0;
     return a_recvfrom(inHandle->fImpl, outData, inLength, outFrom, ioLength);
 }
 
@@ -338,6 +519,8 @@ int32_t stub_getsockname(SockHandle* inHandle, sockaddr* outAddress, socklen_t* 
     return a_getsockname(inHandle->fImpl, outAddress, ioLength);
 }
 
+// Options go to the descriptor under a secure handle too: the connect's
+// progress is read from SO_ERROR, and TCP_NODELAY matters as much with TLS.
 int32_t stub_setsockopt(SockHandle* inHandle, int inLevel, int inName, const void* inValue, socklen_t inLength)
 {
     return a_setsockopt(inHandle->fImpl, inLevel, inName, inValue, inLength);
@@ -353,14 +536,39 @@ int32_t stub_setblocking(SockHandle* inHandle, int32_t inNonBlocking)
     return a_setblocking(inHandle->fImpl, inNonBlocking);
 }
 
-int32_t stub_ready(SockHandle* inHandle, int32_t inWhat) { return a_ready(inHandle->fImpl, inWhat); }
-int32_t stub_error(SockHandle* inHandle) { return a_error(inHandle->fImpl); }
-bool stub_isabandonedbypeer(SockHandle* inHandle) { return a_isabandonedbypeer(inHandle->fImpl); }
+int32_t stub_ready(SockHandle* inHandle, int32_t inWhat)
+{
+    if (inHandle->fSession != nullptr && inWhat == 0 && SSL_pending(inHandle->fSession) > 0)
+        return 1;
+    return a_ready(inHandle->fImpl, inWhat);
+}
+
+int32_t stub_error(SockHandle* inHandle)
+{
+    if (inHandle->fSecure && inHandle->fSecureError != 0) {
+        const int32_t e = inHandle->fSecureError;
+        inHandle->fSecureError = 0;
+        return e;
+    }
+    return a_error(inHandle->fImpl);
+}
+
+// A secure handle's peer shows its close through the session's reads.
+bool stub_isabandonedbypeer(SockHandle* inHandle) { return !inHandle->fSecure && a_isabandonedbypeer(inHandle->fImpl); }
 
 int32_t stub_do_ssl_handshake(SockHandle* inHandle)
 {
     inHandle->fHandshakeDone = true;
-    return 0;
+    if (!inHandle->fSecure)
+        return 0;
+    if (!EnsureClientSession(inHandle))
+        return -1;
+    StNoSigPipe quiet;
+    const int r = SSL_do_handshake(inHandle->fSession);
+    if (r == 1)
+        return 0;
+    const int32_t e = SessionError(inHandle, r);
+    return e == kErrWouldBlock ? 0 : -1;
 }
 
 // Sock

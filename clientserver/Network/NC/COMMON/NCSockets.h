@@ -1,7 +1,7 @@
 // The bottom of the legacy network component: a thin layer over BSD sockets
-// (a_ functions), the layer that would route a socket to a secure socket of
-// the security library (stub_ functions; plain here while no security
-// library is given), the buffered non-blocking socket object of connections
+// (a_ functions), the layer that routes a socket to a TLS session over the
+// same descriptor when it is secure (stub_ functions; plain while the
+// security library is not initialized), the buffered non-blocking socket object of connections
 // and listeners (Sock, implemented by SockGen), host names with their port,
 // and the client side of the discovery broadcast.
 // Thread rule: everything runs on the scheduler's thread of the component;
@@ -9,6 +9,9 @@
 #pragma once
 
 #include <netinet/in.h>
+
+struct ssl_st;
+struct ssl_ctx_st;
 
 #include <cerrno>
 
@@ -42,13 +45,20 @@ struct BSDSocket {
     int32_t fLastError = 0;
 };
 
-// What a_ calls made by stub_ work on; secure handles are left to a security
-// library, which this process does not give (fSecure stays false).
+// What stub_ calls work on. A secure handle (protocols 25 and 26 while the
+// security library is initialized) runs TLS over its descriptor: a listener
+// holds the server context of "cert.pem" and "key.pem" of the certificate
+// files folder; a connected or accepted handle holds its session. A client
+// verifies the server's certificate against the system's store and that
+// folder's "cert.pem".
 struct SockHandle {
     BSDSocket* fImpl = nullptr;
     bool fSecure = false;
     bool fHandshakeDone = false;
     int32_t fProtocol = 0;
+    ssl_st* fSession = nullptr;
+    ssl_ctx_st* fContext = nullptr;
+    int32_t fSecureError = 0;   // the errno-style error of the last TLS call, 0 when none
 };
 
 // An address record: made by the resolver and the name lookup, freed with free.
