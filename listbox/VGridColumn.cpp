@@ -13,6 +13,7 @@
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
+#include "platform/core/VJSONValue.h"
 #include "platform/core/VValueBag.h"
 
 namespace G = GridBagKeys;
@@ -483,4 +484,43 @@ const GridJSONWriters& Grid_GetJSONWriters() { return sJSONWriters; }
 ovak::VJSONObject* VGridColumn::RetainJSONDescription() const
 {
     return sJSONWriters.fColumn != nullptr ? sJSONWriters.fColumn(*this) : nullptr;
+}
+
+ovak::VJSONObject* VGridColumn::DumpColumnDisplay() const
+{
+    using ovak::VString;
+    auto* dump = new ovak::VJSONObject;
+    (void)dump->SetPropertyAsString(VString("name"), GetName());
+    (void)dump->SetPropertyAsNumber(VString("formatKind"), int32_t(GetFormatKind()));
+    const VGridCellDisplayer* displayer = GetCellDisplayer();
+    if (displayer == nullptr)
+        return dump;
+    (void)dump->SetPropertyAsNumber(VString("valueType"), displayer->GetValueType());
+    (void)dump->SetPropertyAsBool(VString("hierarchical"), displayer->IsHierarchical());
+    VString filter;
+    displayer->GetEntryFilter(filter);
+    (void)dump->SetPropertyAsString(VString("entryFilter"), filter);
+    (void)dump->SetPropertyAsString(VString("altButtonTitle"), displayer->GetAltButtonTitle());
+    if (const VGridFont* font = displayer->GetFont()) {
+        ovak::VRefPtr<ovak::VJSONObject> object(new ovak::VJSONObject, false);
+        (void)object->SetPropertyAsBool(VString("own"), displayer->HasOwnFont());
+        (void)object->SetPropertyAsString(VString("name"), font->GetFontName());
+        (void)object->SetPropertyAsNumber(VString("size"), int32_t(font->GetSize()));
+        (void)object->SetPropertyAsNumber(VString("face"), font->GetFontFace());
+        (void)object->SetPropertyAsNumber(VString("color"), font->GetAutoOrRGBColor());
+        (void)object->SetPropertyAsNumber(VString("horizontalAlignment"), font->GetHAlignment());
+        (void)object->SetPropertyAsNumber(VString("verticalAlignment"), font->GetVAlignment());
+        (void)dump->SetProperty(VString("font"), ovak::VJSONValue(object.Get()));
+    }
+    if (const VGridFormat* format = displayer->GetFormat()) {
+        ovak::VRefPtr<ovak::VJSONObject> object(new ovak::VJSONObject, false);
+        (void)object->SetPropertyAsBool(VString("own"), displayer->HasOwnFormat());
+        (void)object->SetPropertyAsString(VString("alpha"), format->GetAlphaFormat());
+        (void)object->SetPropertyAsString(VString("numeric"), format->GetNumericFormat());
+        (void)object->SetPropertyAsNumber(VString("date"), format->GetDateFormat());
+        (void)object->SetPropertyAsNumber(VString("time"), format->GetTimeFormat());
+        (void)dump->SetProperty(VString("format"), ovak::VJSONValue(object.Get()));
+    }
+    (void)dump->SetPropertyAsBool(VString("ownBackColor"), displayer->HasOwnBackColor());
+    return dump;
 }

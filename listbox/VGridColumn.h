@@ -157,6 +157,11 @@ public:
     // The JSON object of the column in a JSON form description (one count
     // for the caller), from the writer installed at start-up; null before.
     ovak::VJSONObject* RetainJSONDescription() const;
+    // How the column shows its cells, for checks by methods (one count for
+    // the caller): its name, value type, format kind, hierarchy, entry
+    // filter, alternate button title, and the font, format and background
+    // colour its cells use, each marked when the column has its own.
+    ovak::VJSONObject* DumpColumnDisplay() const;
 
 private:
     VGridColumnModel* fModel;

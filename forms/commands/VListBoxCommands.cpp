@@ -38,6 +38,7 @@
 #include "listbox/VGridModel.h"
 #include "listbox/VGridRowsHeights.h"
 #include "listbox/VGridView.h"
+#include "platform/core/VJSONValue.h"
 #include "platform/core/VValueBag.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
@@ -358,6 +359,21 @@ void do_ListboxGetObjects(runtime8zLink* inLink)
         }
     }
     (void)systemcmds::SetTextArrayParam(inLink, arrayParam, names);
+}
+
+// 1357 (private) Dump column display(target): when the first object that
+// matches is a list box, how its designated column shows its cells, null
+// when the target designates the list box itself; else nothing is returned.
+void do_ListboxDumpColumnDisplay(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const VFormListBox* grid = FirstObjectAsListBox(target);
+    if (grid == nullptr)
+        return;
+    const VGridFoundItem found = grid->_FindFirstItem(target.fRef.Get(), true, true, false, false);
+    const VGridColumn* column = found.found && found.kind == kGridItem_Column ? grid->GetColumn(found.column) : nullptr;
+    const VRefPtr<VJSONObject> dump = AdoptRef(column != nullptr ? column->DumpColumnDisplay() : nullptr);
+    returnJSONObject(inLink, dump.Get());
 }
 
 // The pointer to the array a per-row array reads, or null.
@@ -1499,4 +1515,8 @@ void InstallListBoxCommands()
         {1440, &do_SetListBoxInfo},
     };
     AddCommandHandlers(kHandlers);
+    static const VCommandHandlerEntry kPrivateHandlers[] = {
+        {1357, &do_ListboxDumpColumnDisplay},
+    };
+    AddPrivateCommandHandlers(kPrivateHandlers);
 }

@@ -142,6 +142,22 @@ TEST_F(ListBoxCommands, AButtonNamedLikeAColumnStopsOnlyTheFirstObjectCommands)
                                                         "hNote", "Footer2"}));
 }
 
+// The private dump of a column's display: the column's, null for the list
+// box itself, nothing when the first object of the name is the button.
+TEST_F(ListBoxCommands, TheColumnDisplayDumpFollowsTheFirstObject)
+{
+    EXPECT_EQ(RunInForm("vDump:=_8Z_Dump LBColumn Display(*;\"cName\")"), 0);
+    EXPECT_EQ(RunInForm("vName:=vDump.name"), 0);
+    EXPECT_EQ(RunInForm("vSize:=vDump.font.size"), 0);
+    EXPECT_EQ(RunInForm("vNull:=(_8Z_Dump LBColumn Display(*;\"lb\")=Null value)"), 0);
+    EXPECT_EQ(RunInForm("vButton:=_8Z_Dump LBColumn Display(*;\"cAge\")"), 0);
+    EXPECT_EQ(RunInForm("vButtonNull:=(vButton=Null value)"), 0);
+    EXPECT_EQ(h.Text("vName"), "cName");
+    EXPECT_GT(h.Real("vSize"), 0);
+    EXPECT_TRUE(h.Bool("vNull"));
+    EXPECT_TRUE(h.Bool("vButtonNull"));
+}
+
 // The cell under a point (four parameters), 0 and 0 outside the cells; the
 // pointer form gives the column's array.
 TEST_F(ListBoxCommands, TheCellUnderAPointAndOutsideTheCells)
