@@ -24,17 +24,21 @@
 #include "Sources/CoreRuntime/VCoreRuntime.h"
 #include "Sources/CoreRuntime/detail/SystemCmdsSupport.h"
 #include "Sources/CoreRuntime/params/VFormParams.h"
+#include "forms/drawing/V8ZColor.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/listbox/VFormListBoxRecords.h"
 #include "forms/objects/VFormObject.h"
 #include "language/definition/VCommandRegistration.h"
 #include "listbox/GridBagKeys.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridDataExpression.h"
+#include "listbox/VGridDynamicColor.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridRowsHeights.h"
 #include "listbox/VGridView.h"
+#include "platform/core/VJSONValue.h"
 #include "platform/core/VValueBag.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
@@ -235,6 +239,76 @@ void InsertOrDuplicateColumn(runtime8zLink* inLink, bool inDuplicate)
 void do_InsertColumn(runtime8zLink* inLink) { InsertOrDuplicateColumn(inLink, false); }
 
 void do_ListboxDuplicateColumn(runtime8zLink* inLink) { InsertOrDuplicateColumn(inLink, true); }
+
+// 970 Insert column expression(target; position; name; expression; value
+// type; header name; header variable {; footer name; footer variable}):
+// into every matching list box over a source (the rows of an array list box
+// are its arrays' elements, where no expression is computed). An expression
+// that does not tokenize inserts nothing.
+void do_InsertColumnExpression(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int n = target.fNext;
+    const int32_t position = GetLongParam(inLink, n);
+    VString columnName, expression, headerName, footerName;
+    if (!GetStringParam(inLink, n + 1, columnName) || !GetStringParam(inLink, n + 2, expression))
+        return;
+    const int32_t typeKind = GetLongParam(inLink, n + 3);
+    if (!GetStringParam(inLink, n + 4, headerName))
+        return;
+    if (Given(inLink, n + 6) && !GetStringParam(inLink, n + 6, footerName))
+        return;
+    const VRefPtr<VDataSource> headerSource = VariableSource(inLink, n + 5);
+    const VRefPtr<VDataSource> footerSource = VariableSource(inLink, n + 7);
+    if (!AreUniqueNames(inLink, target.fForm, columnName, headerName, footerName))
+        return;
+    ForEachListBox(target, [&](VFormListBox& ioGrid) {
+        auto* records = dynamic_cast<VFormListBoxRecords*>(&ioGrid);
+        if (records == nullptr || !PositionAllowed(ioGrid, position))
+            return;
+        const VRefPtr<VGridDataExpression> data =
+            AdoptRef(records->CreateExpressionData(expression, uint8_t(std::clamp(typeKind, 0, 255))));
+        if (!data)
+            return;
+        VRefPtr<VGridVariable> header = GridVariable(headerSource);
+        VRefPtr<VGridVariable> footer = GridVariable(footerSource);
+        // The rows are read again with the new column.
+        records->TouchDataCache();
+        records->InsertColumn(position, columnName, headerName, footerName, data.Get(), header.Get(), footer.Get(),
+                              target.fRef.Get());
+    });
+}
+
+// 1202 Get column expression(target): the expression of the designated
+// column of the first list box over a source; empty otherwise.
+void do_ListBoxGetColumnExpression(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    VString text;
+    if (auto* records = dynamic_cast<VFormListBoxRecords*>(FindListBox(target)))
+        if (const int32_t column = DesignatedColumn(*records, target.fRef.Get()))
+            text = records->GetColumnExpression(column);
+    returnString(inLink, text);
+}
+
+// 1203 Set column expression(target; expression; value type): the
+// designated column of every matching list box over a source, its rows
+// read again at the next synchronisation.
+void do_ListBoxSetColumnExpression(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    VString expression;
+    if (!GetStringParam(inLink, target.fNext, expression))
+        return;
+    const int32_t typeKind = GetLongParam(inLink, target.fNext + 1);
+    ForEachListBox(target, [&](VFormListBox& ioGrid) {
+        auto* records = dynamic_cast<VFormListBoxRecords*>(&ioGrid);
+        if (records == nullptr)
+            return;
+        if (const int32_t column = DesignatedColumn(*records, target.fRef.Get()))
+            (void)records->SetColumnExpression(column, expression, uint8_t(std::clamp(typeKind, 0, 255)));
+    });
+}
 
 // 1274 Move column(target; position).
 void do_ListboxMoveColumn(runtime8zLink* inLink)
@@ -812,25 +886,55 @@ void do_ListboxSetRowColor(runtime8zLink* inLink)
     ForEachListBox(target, [&](VFormListBox& ioGrid) { SetRowValue(ioGrid, target.fRef.Get(), slot, row, color); });
 }
 
-// 1271 Get row color(target; row {; type}): 1 the stored background, -1
-// the background the row shows (its own, else the list box's), other
-// types the stored font colour; -255 for none, 0 without list box.
+// A row's colour as 1271 reads it: 1 the stored background, -1 the
+// background the row shows (its own, else the list box's), other types the
+// stored font colour; -255 for none.
+int32_t RowColor(const VFormListBox& inGrid, const VFormObjectRef* inReference, int32_t inRow, int32_t inType)
+{
+    const int32_t slot = inType == 1 || inType == -1 ? kGridStyle_BackColor : kGridStyle_FontColor;
+    int32_t color = RowValue(StyleData(inGrid, inReference, slot), inRow);
+    if (inType == -1 && color == kNoRowValue && inGrid.GetGridView() != nullptr) {
+        // Rows alternate from the first, which takes the odd colour.
+        const VGridColor& back = inGrid.GetGridView()->GetBackgroundColor();
+        color = (inRow % 2 == 1 ? back.Odd() : back.Even()).GetAutoOrRGBValue();
+    }
+    return color;
+}
+
+// 1271 Get row color(target; row {; type}): the colour of RowColor, 0
+// without list box.
 void do_ListboxGetRowColor(runtime8zLink* inLink)
 {
     const Target target = ReadTarget(inLink);
     const int32_t row = GetLongParam(inLink, target.fNext);
     const int32_t type = LongOr(inLink, target.fNext + 1, 0);
+    const VFormListBox* grid = FindListBox(target);
+    returnLong(inLink, grid != nullptr ? RowColor(*grid, target.fRef.Get(), row, type) : 0);
+}
+
+// 1658 Get row color as string(target; row {; type}): the colour of 1271
+// as CSS text. A transparent background gives "transparent"; an automatic
+// kind is resolved to the colour it draws with, and a row without a colour
+// (or without list box) gives opaque black.
+void do_ListboxGetRowColorAsString(runtime8zLink* inLink)
+{
+    const Target target = ReadTarget(inLink);
+    const int32_t row = GetLongParam(inLink, target.fNext);
+    const int32_t type = LongOr(inLink, target.fNext + 1, 0);
     int32_t color = 0;
-    if (VFormListBox* grid = FindListBox(target)) {
-        const int32_t slot = type == 1 || type == -1 ? kGridStyle_BackColor : kGridStyle_FontColor;
-        color = RowValue(StyleData(*grid, target.fRef.Get(), slot), row);
-        if (type == -1 && color == kNoRowValue && grid->GetGridView() != nullptr) {
-            // Rows alternate from the first, which takes the odd colour.
-            const VGridColor& back = grid->GetGridView()->GetBackgroundColor();
-            color = (row % 2 == 1 ? back.Odd() : back.Even()).GetAutoOrRGBValue();
-        }
+    if (const VFormListBox* grid = FindListBox(target))
+        color = RowColor(*grid, target.fRef.Get(), row, type);
+    if ((type == 1 || type == -1) && color == kColor_Transparent) {
+        returnString(inLink, VString("transparent"));
+        return;
     }
-    returnLong(inLink, color);
+    VColor rgb(0, 0, 0, 255);
+    if (VGridDynamicColor::IsAutomaticKind(color) && color != kNoRowValue)
+        rgb = V8ZColor::ResolveAutomaticColor(short(color), nullptr);
+    else if (color > 0)
+        rgb = VColor(uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color), 255);
+    rgb.SetColor(rgb.GetRed(), rgb.GetGreen(), rgb.GetBlue(), 255);
+    returnString(inLink, ColorToCSSText(rgb));
 }
 
 // ---------------------------------------------------------------------------
@@ -1350,6 +1454,9 @@ void InstallListBoxCommands()
     static const VCommandHandlerEntry kHandlers[] = {
         {829, &do_InsertColumn},
         {1273, &do_ListboxDuplicateColumn},
+        {970, &do_InsertColumnExpression},
+        {1202, &do_ListBoxGetColumnExpression},
+        {1203, &do_ListBoxSetColumnExpression},
         {1274, &do_ListboxMoveColumn},
         {830, &do_RemoveColumns},
         {831, &do_GetNumberOfColumns},
@@ -1386,6 +1493,7 @@ void InstallListBoxCommands()
         {1269, &do_ListboxGetRowFontStyle},
         {1270, &do_ListboxSetRowColor},
         {1271, &do_ListboxGetRowColor},
+        {1658, &do_ListboxGetRowColorAsString},
         {833, &do_SetColumnWidth},
         {834, &do_GetColumnWidth},
         {1409, &do_ListboxSetRowHeight},

@@ -371,6 +371,39 @@ VGridDataExpression* VFormListBoxRecords::ColumnData(int32_t inColumn) const
     return column != nullptr ? dynamic_cast<VGridDataExpression*>(column->GetDataSource()) : nullptr;
 }
 
+VGridDataExpression* VFormListBoxRecords::CreateExpressionData(const VString& inText, uint8_t inTypeKind)
+{
+    VRefPtr<VGridDataExpression> data =
+        AdoptRef(new VGridDataExpression(inText, VGridData::GetDesignKindFromTypeKind(inTypeKind)));
+    data->DoCreateDataSource(this);
+    if (data->GetFormula() == nullptr || data->GetDataSource(0) == nullptr)
+        return nullptr;
+    return data.Forget();
+}
+
+VString VFormListBoxRecords::GetColumnExpression(int32_t inColumn) const
+{
+    VString text;
+    if (const VGridDataExpression* data = ColumnData(inColumn))
+        data->GetExpression(text);
+    return text;
+}
+
+bool VFormListBoxRecords::SetColumnExpression(int32_t inColumn, const VString& inText, uint8_t inTypeKind)
+{
+    VGridColumn* column = GetColumn(inColumn);
+    if (column == nullptr)
+        return false;
+    const VRefPtr<VGridDataExpression> data = AdoptRef(CreateExpressionData(inText, inTypeKind));
+    if (!data)
+        return false;
+    column->SetDataSource(data.Get());
+    // The rows are read again with the new column.
+    TouchDataCache();
+    RequestInval(false);
+    return true;
+}
+
 int16_t VFormListBoxRecords::ColumnField(int32_t inColumn) const
 {
     const VGridDataExpression* data = ColumnData(inColumn);

@@ -130,6 +130,17 @@ public:
     // for none.
     int32_t RowStyle(int32_t inKind, int32_t inColumn, int32_t inRow) const override;
 
+    // Column data over an expression for this list box: the language kind
+    // gives its design kind, and its data source is made. Null when the
+    // text does not tokenize.
+    VGridDataExpression* CreateExpressionData(const ovak::VString& inText, uint8_t inTypeKind);
+    // The expression a column shows, empty for none.
+    ovak::VString GetColumnExpression(int32_t inColumn) const;
+    // The column shows another expression, read for every row at the next
+    // synchronisation; the column is unchanged (false) when the text does
+    // not tokenize.
+    bool SetColumnExpression(int32_t inColumn, const ovak::VString& inText, uint8_t inTypeKind);
+
     // The row loaded for an edit (from 0), -1 when none.
     int32_t GetLoadedRow() const { return fLoadedRow; }
 

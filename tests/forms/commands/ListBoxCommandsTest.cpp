@@ -345,6 +345,32 @@ TEST_F(ListBoxCommands, PerRowArraysStylesAndColours)
     }
 }
 
+// Row colours read as CSS texts: a transparent background is named, a
+// row without a colour, or no list box, gives opaque black.
+TEST_F(ListBoxCommands, RowColoursReadAsTexts)
+{
+    ASSERT_EQ(RunInForm("Declare longint array(aBack;5)\nDeclare longint array(aFore;5)\n"
+                        "List box set array(*;\"lb\";1;->aBack)\nList box set array(*;\"cAge\";0;->aFore)\n"
+                        "List box set row color(*;\"lb\";4;16711680;1)\n"
+                        "List box set row color(*;\"lb\";2;\"transparent\";1)\n"
+                        "List box set row color(*;\"cAge\";1;\"#00FF00\")\n"
+                        "v4:=List box get row color as string(*;\"lb\";4;1)\n"
+                        "v2:=List box get row color as string(*;\"lb\";2;1)\n"
+                        "v2Shown:=List box get row color as string(*;\"lb\";2;-1)\n"
+                        "v2Font:=List box get row color as string(*;\"lb\";2)\n"
+                        "v3:=List box get row color as string(*;\"lb\";3;1)\n"
+                        "vFore:=List box get row color as string(*;\"cAge\";1)\n"
+                        "vNone:=List box get row color as string(*;\"nothing\";1;1)"),
+              0);
+    EXPECT_EQ(h.Text("v4"), "#FF0000");
+    EXPECT_EQ(h.Text("v2"), "transparent");
+    EXPECT_EQ(h.Text("v2Shown"), "transparent");
+    EXPECT_EQ(h.Text("v2Font"), "#000000");
+    EXPECT_EQ(h.Text("v3"), "#000000");
+    EXPECT_EQ(h.Text("vFore"), "#00FF00");
+    EXPECT_EQ(h.Text("vNone"), "#000000");
+}
+
 TEST_F(ListBoxCommands, ColumnWidthsKeepTheirLimits)
 {
     struct Case {

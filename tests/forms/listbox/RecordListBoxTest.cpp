@@ -456,6 +456,49 @@ TEST_F(RecordListBoxCommands, MethodsAskForAnotherSourceTakenAtTheNextSynchronis
     EXPECT_EQ(fHarness->Real("vNone"), -1);
 }
 
+// Columns of expressions inserted, read and replaced by methods: a name in
+// use inserts nothing, and a replaced expression is read for every row at the next synchronisation.
+TEST_F(RecordListBoxCommands, ExpressionColumnsAreInsertedReadAndReplaced)
+{
+    VFormListBoxRecords* grid = Open();
+    ASSERT_NE(grid, nullptr);
+    const auto run = [&](const std::string& inText) {
+        fContext->PushFormEvent(1, nullptr);
+        const int error = fHarness->Run(inText);
+        fContext->PopFormEvent();
+        return error;
+    };
+    ASSERT_EQ(
+        run("vHead:=\"\"\nInsert column expression(*;\"lb\";2;\"cThrice\";\"[Clients]Amount*3\";1;\"hThrice\";vHead)\n"
+            "vText:=List box get column expression(*;\"cThrice\")\n"
+            "vOld:=List box get column expression(*;\"hName\")\n"
+            "vBox:=List box get column expression(*;\"lb\")"),
+        0);
+    ASSERT_EQ(grid->GetColumnCount(), 4);
+    EXPECT_EQ(grid->GetColumn(2)->GetName().ToStdString(), "cThrice");
+    EXPECT_EQ(grid->GetColumn(2)->GetDataSource()->GetDesignKind(), 3) << "a real column";
+    EXPECT_EQ(fHarness->Text("vText"), "[Clients]Amount*3");
+    EXPECT_EQ(fHarness->Text("vOld"), "[Clients]Name") << "a header designates its column";
+    EXPECT_EQ(fHarness->Text("vBox"), "") << "the list box itself is no column";
+    std::vector<std::string> texts = Texts(grid);
+    EXPECT_TRUE(Drawn(texts, "4.5")) << "Amount*3 of row 2";
+    EXPECT_TRUE(Drawn(texts, "13.5")) << "Amount*3 of row 4";
+
+    // A name in use raises -10534 and inserts nothing.
+    EXPECT_NE(run("Insert column expression(*;\"lb\";2;\"cName\";\"[Clients]Amount\";1;\"hNew\";vHead)"), 0);
+    EXPECT_EQ(grid->GetColumnCount(), 4);
+
+    ASSERT_EQ(run("List box set column expression(*;\"cThrice\";\"[Clients]Amount+0.25\";1)\n"
+                  "vText:=List box get column expression(*;\"cThrice\")"),
+              0);
+    EXPECT_EQ(fHarness->Text("vText"), "[Clients]Amount+0.25");
+    (void)grid->DoSynchronize(false);
+    texts = Texts(grid);
+    EXPECT_TRUE(Drawn(texts, "1.75")) << "Amount+0.25 of row 2";
+    EXPECT_TRUE(Drawn(texts, "4.75")) << "Amount+0.25 of row 4";
+    EXPECT_FALSE(Drawn(texts, "13.5"));
+}
+
 namespace {
 
 const char* kCollectionForm = R"({"width":300,"height":220,"pages":[{"objects":{}},{"objects":{"lb":{"type":"listbox",
