@@ -124,6 +124,8 @@ public:
     // The window's new size, handed over by the main task while the
     // process may be busy elsewhere.
     void AfterGrow() override;
+    // The objects show again what outside changes did to their values.
+    void Reaffecte() override { Synchronize(); }
 
     // Accepting validates the focused entry and the mandatory entries
     // (one alert for the first refusal, the entry stays open), then runs
