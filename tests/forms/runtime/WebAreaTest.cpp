@@ -118,7 +118,7 @@ public:
     void OnWebViewEvent(int32_t inNumber, VWebViewEvent* inEvent) override
     {
         VFormObject_WebView::OnWebViewEvent(inNumber, inEvent);
-        Step step{inNumber, 0, {}, {}, {}, 0, LastBlockedURL()};
+        Step step{inNumber, inEvent->fProgress, {}, {}, {}, 0, LastBlockedURL()};
         LastWebError(step.fErrorURL, step.fErrorMessage, &step.fErrorCode);
         fSteps.push_back(step);
     }
@@ -234,6 +234,35 @@ TEST_F(WebAreas, TheURLVariableLoadsItsPageOnceWithEventsInOrder)
     EXPECT_EQ(fProbe->fSteps.back().fErrorMessage, "bad request");
     EXPECT_EQ(fProbe->fSteps.back().fErrorCode, 400);
     EXPECT_EQ(static_cast<VHeadlessWebView*>(fProbe->GetWebAreaView())->GetLoads().size(), loads);
+}
+
+// A long page reports its progress while it arrives: several 48 events,
+// each further than the one before, the last for the whole page.
+TEST_F(WebAreas, ALongPageReportsItsProgressWhileItArrives)
+{
+    {
+        std::ofstream big(fFolder + "/big.html");
+        big << "<html><head><title>Long</title></head><body>";
+        const std::string line(1023, 'x');
+        for (int i = 0; i < 6 * 1024; ++i)
+            big << line << '\n';
+        big << "</body></html>";
+    }
+    SetURL(fServer->URL("big.html"));
+    Pass();
+    std::vector<double> progress;
+    for (const Step& s : fProbe->fSteps)
+        if (s.fEvent == 48)
+            progress.push_back(s.fProgress);
+    ASSERT_EQ(Events().front(), 47);
+    EXPECT_EQ(Events().back(), 49);
+    ASSERT_GE(progress.size(), 3u);
+    for (size_t i = 1; i < progress.size(); ++i)
+        EXPECT_GT(progress[i], progress[i - 1]);
+    EXPECT_GT(progress.front(), 0);
+    EXPECT_EQ(progress.back(), 1.0);
+    EXPECT_EQ(fHarness.Real("vProgress"), 100);
+    EXPECT_EQ(fProbe->GetWebAreaView()->PageTitle(), "Long");
 }
 
 TEST_F(WebAreas, AFilteredURLIsTheBlockedURLOfItsEvent)
