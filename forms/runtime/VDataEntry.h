@@ -145,6 +145,8 @@ public:
     void AddSlide(VFormObject* inSplitter, int16_t inDistance) override;
     void CheckSliders();
     size_t GetPendingSlideCount() const { return fSlides.size(); }
+    // The objects show again what outside changes did to their values.
+    void Reaffecte() override { Synchronize(); }
 
     // Accepting validates the focused entry and the mandatory entries
     // (one alert for the first refusal, the entry stays open), then runs

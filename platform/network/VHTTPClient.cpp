@@ -199,9 +199,11 @@ size_t VHTTPClient::_OnBody(char* inData, size_t inSize, size_t inCount, void* i
     return inSize * inCount;
 }
 
-int VHTTPClient::_OnProgress(void* inClient, long long, long long, long long, long long)
+int VHTTPClient::_OnProgress(void* inClient, long long inExpected, long long inReceived, long long, long long)
 {
     auto* self = static_cast<VHTTPClient*>(inClient);
+    if (self->fTransfer)
+        self->fTransfer(int64_t(inReceived), int64_t(inExpected));
     return self->fProgress && !self->fProgress() ? 1 : 0;
 }
 
@@ -256,7 +258,7 @@ int VHTTPClient::Send(int inMethod, const std::string& inCustomMethod)
         curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(fConnectTimeout));
     if (fTotalTimeout > 0)
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(fTotalTimeout));
-    if (fProgress) {
+    if (fProgress || fTransfer) {
         curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &VHTTPClient::_OnProgress);
         curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
         curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);

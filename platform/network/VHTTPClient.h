@@ -80,6 +80,12 @@ public:
     void SetVerifyPeer(bool inVerify) { fVerifyPeer = inVerify; }
     // Called while the exchange runs; returning false cancels it.
     void SetProgressCallback(std::function<bool()> inCallback) { fProgress = std::move(inCallback); }
+    // Called while the answer arrives with the bytes received so far and
+    // the bytes expected (0 while unknown).
+    void SetTransferCallback(std::function<void(int64_t inReceived, int64_t inExpected)> inCallback)
+    {
+        fTransfer = std::move(inCallback);
+    }
     // Asks for compressed answers (every coding libcurl decodes) and
     // decodes them.
     void SetCompression(bool inOn) { fCompression = inOn; }
@@ -134,6 +140,7 @@ private:
     std::string fCAFile;
     bool fVerifyPeer = true;
     std::function<bool()> fProgress;
+    std::function<void(int64_t, int64_t)> fTransfer;
     bool fCompression = false;
     int fMaxRedirects = 10;
     size_t fMaxHeaderBytes = kHTTPClientDefaultMaxHeaderBytes;

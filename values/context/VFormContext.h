@@ -159,8 +159,14 @@ public:
         (void)inSplitter;
         (void)inDistance;
     }
+    // Raised while a web area serves its queued events; the form is shown
+    // again once, when the outermost serving ends.
+    void EnterWebEvents() { ++fWebEventNesting; }
+    int32_t LeaveWebEvents() { return --fWebEventNesting; }
+    int32_t GetWebEventNesting() const { return fWebEventNesting; }
 
 private:
+    int32_t fWebEventNesting = 0;
     bool fInLosingFocusCycle = false;
     bool fWithAnimation = false;
     bool fInKeyboardShortcut = false;

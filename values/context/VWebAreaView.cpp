@@ -168,6 +168,19 @@ bool VHeadlessWebView::_Fetch(const std::string& inURL, std::string& outContent,
         client.SetFollowRedirects(true);
         client.SetTimeouts(fConnectTimeout, fTotalTimeout);
         client.SetResponseLimits(ovak::kHTTPClientDefaultMaxHeaderBytes, kMaxPageBytes);
+        // The part received so far, while a page of known length arrives
+        // (each report at least a twentieth further; the whole page is
+        // reported when it is shown).
+        double reported = 0;
+        client.SetTransferCallback([&](int64_t inReceived, int64_t inExpected) {
+            if (fCallback == nullptr || inExpected <= 0 || inReceived <= 0 || inReceived >= inExpected)
+                return;
+            const double part = double(inReceived) / double(inExpected);
+            if (part < reported + 0.05)
+                return;
+            reported = part;
+            fCallback->DidLoadResource(part);
+        });
         const int sent = client.Send(ovak::HTTP_CLIENT_GET);
         if (sent != 0) {
             outMessage = client.GetLastErrorText().empty() ? "the page could not be loaded" : client.GetLastErrorText();

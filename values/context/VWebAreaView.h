@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform/core/VJSONValue.h"
+#include "platform/graphics/VGeometry.h"
 
 struct VURLHistoryItem {
     std::string fURL;
@@ -76,6 +77,16 @@ public:
     // a file: URL, content the area set itself, or a URL that a URL filter
     // explicitly allows.
     virtual bool IsBridgeOriginAllowed() const { return false; }
+    // The viewer's frame in the window (form-local rectangle): the web area
+    // gives it when its page opens and whenever its rectangle changes;
+    // inRedraw asks the frame to repaint. Closing the page detaches it.
+    virtual void SetFrameRect(const ovak::VRect& inRect, bool inRedraw)
+    {
+        (void)inRect;
+        (void)inRedraw;
+    }
+    virtual void PageOpened() {}
+    virtual void PageClosed() {}
     // Viewer kinds present on this machine ("webv"; "webc", the integrated
     // engine, only when a build provides it) and a new viewer of a kind
     // (owned by the caller; null for a kind not present).
@@ -126,6 +137,13 @@ class VHeadlessWebView : public CWebViewerBase {
 public:
     void SetCallback(CWebViewCallback* inCallback) override { fCallback = inCallback; }
     bool IsBridgeOriginAllowed() const override;
+    void SetFrameRect(const ovak::VRect& inRect, bool inRedraw) override
+    {
+        fFrame = inRect;
+        fFrameRedraws += inRedraw ? 1 : 0;
+    }
+    void PageOpened() override { fAttached = true; }
+    void PageClosed() override { fAttached = false; }
     void LoadURL(const std::string& inURL) override;
     void GoBack() override;
     void GoForward() override;
@@ -180,6 +198,9 @@ public:
     const std::vector<std::vector<ovak::VJSONValue>>& GetCallArguments() const { return fCallArguments; }
     int32_t GetTextSize() const { return fTextSize; }
     int32_t GetReloads() const { return fReloads; }
+    const ovak::VRect& GetFrameRect() const { return fFrame; }
+    int32_t GetFrameRedraws() const { return fFrameRedraws; }
+    bool IsAttached() const { return fAttached; }
 
 private:
     bool _Allowed(const std::string& inURL, const std::vector<std::string>& inFilters,
@@ -190,6 +211,9 @@ private:
     // Reads a page: false with a message and a code when it cannot be had.
     bool _Fetch(const std::string& inURL, std::string& outContent, std::string& outMessage, int32_t& outCode);
 
+    ovak::VRect fFrame;
+    int32_t fFrameRedraws = 0;
+    bool fAttached = false;
     std::vector<VURLHistoryItem> fHistory;
     int32_t fCurrent = -1;
     std::vector<std::string> fLoads;

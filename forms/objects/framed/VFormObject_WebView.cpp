@@ -310,10 +310,65 @@ void VFormObject_WebView::DoFormLoaded(bool inReloading)
     GetViewer()->SetPreferences(101, false);
 }
 
+void VWebDocument::ViewRectChangedInMainTask(const VRect& inOld, const VRect& inNew)
+{
+    // Held while the owner is told, so that it cannot go meanwhile.
+    std::lock_guard<std::mutex> lock(fLock);
+    if (fOwner != nullptr)
+        fOwner->_DoViewRectChanged(inOld, inNew);
+}
+
+void VMessage_MacViewRectChanged::DoExecute()
+{
+    if (fDocument)
+        fDocument->ViewRectChangedInMainTask(fOld, fNew);
+}
+
+void VFormObject_WebView::DoPageOpened(int32_t inPage)
+{
+    (void)inPage;
+    CWebViewerBase* viewer = fViewerReady ? GetViewer() : nullptr;
+    if (viewer == nullptr)
+        return;
+    // The viewer's frame takes the area's place in the window.
+    viewer->SetFrameRect(GetViewRect(), false);
+    viewer->PageOpened();
+    DoSetHidden(IsHidden());
+}
+
 void VFormObject_WebView::DoPageClosed(int32_t inPage)
 {
     (void)inPage;
+    if (CWebViewerBase* viewer = fViewerReady ? GetViewer() : nullptr)
+        viewer->PageClosed();
     DoSetHidden(true);
+}
+
+void VFormObject_WebView::DoViewRectChanged(const VRect& inOld, const VRect& inNew, int32_t inReason)
+{
+    (void)inReason;
+    VTask* current = VTask::GetCurrent();
+    if (current == nullptr || current->IsMain() || !fDocument) {
+        _DoViewRectChanged(inOld, inNew);
+        return;
+    }
+    VTask* main = VTask::GetMain();
+    if (main == nullptr) {
+        _DoViewRectChanged(inOld, inNew);
+        return;
+    }
+    VRefPtr<VMessage_MacViewRectChanged> message =
+        AdoptRef(new VMessage_MacViewRectChanged(fDocument.Get(), inOld, inNew));
+    (void)message->PostTo(main);
+}
+
+void VFormObject_WebView::_DoViewRectChanged(const VRect& inOld, const VRect& inNew)
+{
+    (void)inOld;
+    if (!IsPageOpened())
+        return;
+    if (CWebViewerBase* viewer = fViewerReady ? GetViewer() : nullptr)
+        viewer->SetFrameRect(inNew, true);
 }
 
 bool VFormObject_WebView::DoSynchronize(bool inPending)
@@ -469,11 +524,19 @@ void VFormObject_WebView::Idle()
 {
     if (!fDocument)
         return;
+    saisierec* entry = GetZ();
+    if (entry != nullptr)
+        entry->EnterWebEvents();
+    bool processed = false;
     while (VWebViewEvent* next = fDocument->RetainNextEvent()) {
         fCurrentEvent = AdoptRef(next);
         next->Process(this);
         fCurrentEvent = nullptr;
+        processed = true;
     }
+    // What the events' methods changed is shown once all were served.
+    if (entry != nullptr && entry->LeaveWebEvents() == 0 && processed)
+        entry->Reaffecte();
 }
 
 bool VFormObject_WebView::ProcessCallJSBridge(const VString& inMethod, VJSONArray* inParameters, VJSONValue& outResult)

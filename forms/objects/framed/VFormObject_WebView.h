@@ -20,6 +20,7 @@
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/framed/VFormObject_CPlugin.h"
 #include "platform/core/VJSONValue.h"
+#include "platform/ipc/VMessage.h"
 #include "toolbox/VRefPtr.h"
 
 class VFormObject_WebView;
@@ -95,6 +96,9 @@ public:
     void SetEditCommands(bool inOn) { fEditCommands = inOn; }
     // The object is going: reports after this are dropped.
     void Detach();
+    // Gives the owner, if it is still there, its new view rectangle (in the
+    // main task, for a change made in another task).
+    void ViewRectChangedInMainTask(const ovak::VRect& inOld, const ovak::VRect& inNew);
 
 private:
     void _Push(VWebViewEvent* inEvent);   // takes the caller's count
@@ -105,6 +109,23 @@ private:
     std::deque<ovak::VRefPtr<VWebViewEvent>> fQueue;
     int32_t fProcess;
     bool fEditCommands = true;
+};
+
+// A web area's view rectangle changed in a task other than the main one:
+// the main task gives the viewer's frame the new rectangle.
+class VMessage_MacViewRectChanged : public ovak::VMessage {
+public:
+    VMessage_MacViewRectChanged(VWebDocument* inDocument, const ovak::VRect& inOld, const ovak::VRect& inNew)
+        : fDocument(inDocument), fOld(inOld), fNew(inNew)
+    {}
+
+protected:
+    void DoExecute() override;
+
+private:
+    ovak::VRefPtr<VWebDocument> fDocument;
+    ovak::VRect fOld;
+    ovak::VRect fNew;
 };
 
 class VFormObject_WebView : public VFormObject_CPlugin, public ovak::I8ZActionHandler {
@@ -179,10 +200,15 @@ public:
 
 protected:
     void DoFormLoaded(bool inReloading) override;
+    void DoPageOpened(int32_t inPage) override;
     void DoPageClosed(int32_t inPage) override;
+    void DoViewRectChanged(const ovak::VRect& inOld, const ovak::VRect& inNew, int32_t inReason) override;
     bool DoSynchronize(bool inPending) override;
     VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
     virtual VDataSource* CreateDataSource();
+    // While the page is open the viewer's frame takes the new rectangle.
+    virtual void _DoViewRectChanged(const ovak::VRect& inOld, const ovak::VRect& inNew);
+    friend class VWebDocument;
 
 private:
     VDataSource* _MakeVariable(const ovak::VString& inName, bool inInterprocessAllowed, uint8_t inKind);

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -28,6 +29,8 @@
 #include "platform/core/VFolder.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VURL.h"
+#include "platform/ipc/VTask.h"
+#include "tests/toolbox/ipc/IPCTestSupport.h"
 #include "values/datasources/VDataSources.h"
 
 extern char** environ;
@@ -115,10 +118,11 @@ public:
     void OnWebViewEvent(int32_t inNumber, VWebViewEvent* inEvent) override
     {
         VFormObject_WebView::OnWebViewEvent(inNumber, inEvent);
-        Step step{inNumber, 0, {}, {}, {}, 0, LastBlockedURL()};
+        Step step{inNumber, inEvent->fProgress, {}, {}, {}, 0, LastBlockedURL()};
         LastWebError(step.fErrorURL, step.fErrorMessage, &step.fErrorCode);
         fSteps.push_back(step);
     }
+    void ChangeViewRect(const VRect& inOld, const VRect& inNew) { DoViewRectChanged(inOld, inNew, 0); }
     std::vector<Step> fSteps;
 };
 
@@ -230,6 +234,35 @@ TEST_F(WebAreas, TheURLVariableLoadsItsPageOnceWithEventsInOrder)
     EXPECT_EQ(fProbe->fSteps.back().fErrorMessage, "bad request");
     EXPECT_EQ(fProbe->fSteps.back().fErrorCode, 400);
     EXPECT_EQ(static_cast<VHeadlessWebView*>(fProbe->GetWebAreaView())->GetLoads().size(), loads);
+}
+
+// A long page reports its progress while it arrives: several 48 events,
+// each further than the one before, the last for the whole page.
+TEST_F(WebAreas, ALongPageReportsItsProgressWhileItArrives)
+{
+    {
+        std::ofstream big(fFolder + "/big.html");
+        big << "<html><head><title>Long</title></head><body>";
+        const std::string line(1023, 'x');
+        for (int i = 0; i < 6 * 1024; ++i)
+            big << line << '\n';
+        big << "</body></html>";
+    }
+    SetURL(fServer->URL("big.html"));
+    Pass();
+    std::vector<double> progress;
+    for (const Step& s : fProbe->fSteps)
+        if (s.fEvent == 48)
+            progress.push_back(s.fProgress);
+    ASSERT_EQ(Events().front(), 47);
+    EXPECT_EQ(Events().back(), 49);
+    ASSERT_GE(progress.size(), 3u);
+    for (size_t i = 1; i < progress.size(); ++i)
+        EXPECT_GT(progress[i], progress[i - 1]);
+    EXPECT_GT(progress.front(), 0);
+    EXPECT_EQ(progress.back(), 1.0);
+    EXPECT_EQ(fHarness.Real("vProgress"), 100);
+    EXPECT_EQ(fProbe->GetWebAreaView()->PageTitle(), "Long");
 }
 
 TEST_F(WebAreas, AFilteredURLIsTheBlockedURLOfItsEvent)
@@ -369,4 +402,61 @@ TEST_F(WebAreas, LoadingByTheObjectKeepsTheURLVariableInStep)
     Pass();
     EXPECT_EQ(viewer->GetLoads().size(), 2u);
     EXPECT_EQ(viewer->GetContent(), "<html><title>Set</title></html>");
+}
+
+// The viewer's frame follows the area: attached with the area's rectangle
+// when the page opens, moved when the rectangle changes (a change made in
+// another task reaches it through the main task), left alone once the page
+// closed.
+TEST_F(WebAreas, TheViewersFrameFollowsTheAreasRectangle)
+{
+    auto* viewer = dynamic_cast<VHeadlessWebView*>(fProbe->GetWebAreaView());
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->IsAttached());
+    const VRect opened = fProbe->GetViewRect();
+    EXPECT_EQ(viewer->GetFrameRect(), opened);
+    EXPECT_EQ(viewer->GetFrameRedraws(), 0);
+
+    const VRect moved{opened.x + 10, opened.y + 5, opened.width + 20, opened.height};
+    fProbe->ChangeViewRect(opened, moved);
+    EXPECT_EQ(viewer->GetFrameRect(), moved);
+    EXPECT_EQ(viewer->GetFrameRedraws(), 1);
+
+    const bool ownTasks = VTaskMgr::Init();
+    ASSERT_NE(VTask::GetCurrent(), nullptr);
+    ASSERT_TRUE(VTask::GetCurrent()->IsMain());
+    const VRect fromWorker{moved.x, moved.y + 30, moved.width, moved.height + 40};
+    std::atomic<bool> changed{false};
+    VRefPtr<VTask> worker = testing_ipc::StartTask(eTaskStylePreemptive, [&](VTask*) {
+        fProbe->ChangeViewRect(moved, fromWorker);
+        changed.store(true);
+        return 0;
+    });
+    while (!changed.load())
+        VTask::Sleep(1);
+    EXPECT_EQ(viewer->GetFrameRect(), moved);   // waits for the main task
+    EXPECT_TRUE(testing_ipc::ServeUntil([&] { return viewer->GetFrameRect() == fromWorker; }));
+    EXPECT_EQ(viewer->GetFrameRedraws(), 2);
+
+    // A change posted for an area that goes before the main task serves it
+    // finds no owner and does nothing.
+    std::atomic<bool> posted{false};
+    VRefPtr<VTask> late = testing_ipc::StartTask(eTaskStylePreemptive, [&](VTask*) {
+        fProbe->ChangeViewRect(fromWorker, moved);
+        posted.store(true);
+        return 0;
+    });
+    while (!posted.load())
+        VTask::Sleep(1);
+
+    fProbe->PageClosed(1);
+    EXPECT_FALSE(viewer->IsAttached());
+    fProbe->ChangeViewRect(fromWorker, opened);
+    EXPECT_EQ(viewer->GetFrameRect(), fromWorker);
+    fProbe.reset();
+    (void)VTask::ExecuteMessagesWithTimeout(20, true);
+    worker = nullptr;
+    late = nullptr;
+    if (ownTasks)
+        EXPECT_TRUE(VTaskMgr::DeInit(5000));
 }
