@@ -371,8 +371,7 @@ VFormContext_runtime::~VFormContext_runtime()
     if (fFormRecord != nullptr)
         ClearForm(&fFormRecord, false);
     // The variables made for objects that name none go with the form.
-    if (fLanguageContext != nullptr)
-        fLanguageContext->RemoveTemporaryVariables(uint32_t(fContextID));
+    VDBLanguageContext::RemoveTemporaryVariablesIfAlive(fLanguageContext, uint32_t(fContextID));
 }
 
 VFormContext_runtime* VFormContext_runtime::GetRunningForm()

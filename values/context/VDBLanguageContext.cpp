@@ -1,7 +1,58 @@
 // The language context's temporary variables of forms.
 #include "values/context/VDBLanguageContext.h"
 
+#include <mutex>
+#include <unordered_set>
+
 #include "values/context/VDBLanguageServices.h"
+
+namespace {
+
+// The contexts alive now, for the form contexts that may outlive theirs.
+std::mutex sLiveMutex;
+std::unordered_set<const VDBLanguageContext*>& LiveContexts()
+{
+    static auto* sLive = new std::unordered_set<const VDBLanguageContext*>;
+    return *sLive;
+}
+
+}   // namespace
+
+VDBLanguageContext::VDBLanguageContext()
+{
+    std::lock_guard<std::mutex> lock(sLiveMutex);
+    LiveContexts().insert(this);
+}
+
+VDBLanguageContext::VDBLanguageContext(VDBLanguageContext* inOwner) : fOwner(inOwner)
+{
+    std::lock_guard<std::mutex> lock(sLiveMutex);
+    LiveContexts().insert(this);
+}
+
+VDBLanguageContext::~VDBLanguageContext()
+{
+    {
+        std::lock_guard<std::mutex> lock(sLiveMutex);
+        LiveContexts().erase(this);
+    }
+    if (fChannelState != nullptr)
+        fChannelState->Release();
+    if (fLDAPClient != nullptr)
+        fLDAPClient->Release();
+    if (fSOAPClient != nullptr)
+        fSOAPClient->Release();
+}
+
+void VDBLanguageContext::RemoveTemporaryVariablesIfAlive(VDBLanguageContext* inContext, uint32_t inContextID)
+{
+    {
+        std::lock_guard<std::mutex> lock(sLiveMutex);
+        if (inContext == nullptr || LiveContexts().count(inContext) == 0)
+            return;
+    }
+    inContext->RemoveTemporaryVariables(inContextID);
+}
 
 void VDBLanguageContext::RemoveTemporaryVariables(uint32_t inContextID)
 {

@@ -21,19 +21,11 @@ class VDBLanguageServices;
 
 class VDBLanguageContext {
 public:
-    VDBLanguageContext() = default;
-    explicit VDBLanguageContext(VDBLanguageContext* inOwner) : fOwner(inOwner) {}
+    VDBLanguageContext();
+    explicit VDBLanguageContext(VDBLanguageContext* inOwner);
     VDBLanguageContext(const VDBLanguageContext&) = delete;
     VDBLanguageContext& operator=(const VDBLanguageContext&) = delete;
-    ~VDBLanguageContext()
-    {
-        if (fChannelState != nullptr)
-            fChannelState->Release();
-        if (fLDAPClient != nullptr)
-            fLDAPClient->Release();
-        if (fSOAPClient != nullptr)
-            fSOAPClient->Release();
-    }
+    ~VDBLanguageContext();
 
     // The context that owns this one (itself when none).
     VDBLanguageContext* GetParentOwner() { return fOwner != nullptr ? fOwner : this; }
@@ -211,6 +203,10 @@ public:
                                              std::string(reinterpret_cast<const char*>(inName), inName[0] + 1));
     }
     void RemoveTemporaryVariables(uint32_t inContextID);
+    // The same for a context that may have ended before the form context
+    // (a process's loop context goes before its modeless dialogs close):
+    // nothing when inContext no longer lives.
+    static void RemoveTemporaryVariablesIfAlive(VDBLanguageContext* inContext, uint32_t inContextID);
     size_t CountTemporaryVariables() const { return fTemporaryVariables.size(); }
 
 private:
