@@ -1,7 +1,7 @@
 // The records of a replication stream seen as a result: the stream's header
 // (key positions and row count) read at construction, one record read by
 // the engine table's replication reader at each Next, and the columns
-// mapped by a specification of one character per column: "c" the next
+// mapped by a layout text of one character per column: "c" the next
 // value of the record, "a" the record's action, "s" its stamp, "i" an
 // always -1 value; any other character answers -1. A deletion gives only
 // its key values, each moved to the entry of its column. The first error

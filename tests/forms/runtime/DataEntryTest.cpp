@@ -4136,8 +4136,8 @@ TEST_F(DataEntryTest, SpellCheckingSwitchesReachTheEntrysView)
 TEST_F(DataEntryTest, TheTextMenuOffersSpellingSuggestionsThatReplaceTheWord)
 {
     VHunSpellCheckerClient engine(VString("/usr/share/hunspell"), VString("en_US"));
-    if (!engine.IsLoaded())
-        GTEST_SKIP() << "hunspell-en-us is not installed";
+    ASSERT_TRUE(engine.IsLoaded())
+        << "the en_US dictionary of hunspell-en-us (installed by the set-up script) is missing";
     VSpellChecker::Get().Reset();
     VSpellChecker::Get().SetClient(&engine);
     VSpellChecker::Get().SetActive(true);

@@ -235,8 +235,7 @@ TEST(DiscoveryDatagrams, TheJSONAnswerFitsTheReadersBuffer)
 
 TEST_F(Discovery, TheClientMergesTheAnswersOfOneServerFromBothFamilies)
 {
-    if (!ServerNetTools::HasV6Stack())
-        GTEST_SKIP() << "no IPv6 on this machine";
+    ASSERT_TRUE(ServerNetTools::HasV6Stack()) << "the two families need the IPv6 loopback (::1)";
     for (int policy : {2, 3}) {
         ASSERT_TRUE(VServerNetManager::Get()->SetIpPolicy(policy));
         FakeServer v4(false);
@@ -287,8 +286,7 @@ TEST_F(Discovery, TheClientMergesTheAnswersOfOneServerFromBothFamilies)
 
 TEST_F(Discovery, TheIPv6ResultReplacesTheIPv4One)
 {
-    if (!ServerNetTools::HasV6Stack())
-        GTEST_SKIP() << "no IPv6 on this machine";
+    ASSERT_TRUE(ServerNetTools::HasV6Stack()) << "the two families need the IPv6 loopback (::1)";
     ASSERT_TRUE(VServerNetManager::Get()->SetIpPolicy(2));
     FakeServer v6(true);
     V8ZServerDiscoveryServiceClient::SetQueryAddresses(VString("not an address"), VString("::1"));
