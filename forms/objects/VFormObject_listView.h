@@ -122,7 +122,7 @@ public:
     // The wheel scrolls the control; always taken.
     bool DoScrollWheel(double inDeltaX, double inDeltaY);
     void DoIdle();
-    void DoActivate(bool inActive, bool inWhich);
+    void DoActivate(bool inActive, bool inWhich) override;
     // Only Tab stays with the data entry.
     void GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const override;
     // Drops: accepted when the delegate accepts them; a drop goes to it.

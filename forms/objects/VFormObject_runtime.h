@@ -346,6 +346,13 @@ public:
     bool LoseFocus(bool inValidate);
     bool ValidateInput();
     bool IsFocused() const;
+    // The window of the form became active or inactive (inFlag: the
+    // change comes with the focus moving inside the form).
+    virtual void DoActivate(bool inActive, bool inFlag)
+    {
+        (void)inActive;
+        (void)inFlag;
+    }
 
     // Methods and cycles.
     VScriptRef* GetScript() const { return fScript.get(); }

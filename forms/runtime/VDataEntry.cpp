@@ -776,8 +776,14 @@ void saisierec_runtime::HandleActivate()
     if (deactivate)
         fHilited = false;
     tDoingActivate = false;
-    if (activate || deactivate)
+    if (activate || deactivate) {
+        // The objects follow their window first (a web area's frame takes
+        // the keyboard focus back or gives it up).
+        for (VFormObject_runtime* object : GetChain())
+            if (object != nullptr)
+                object->DoActivate(activate, false);
         (void)ExecuteCycle(activate ? kEvent_Activate : kEvent_Deactivate, nullptr);
+    }
 }
 
 void saisierec_runtime::ForgetCloseRequest()
@@ -1213,6 +1219,12 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             }
             return HandleDragMouse(*mouse, local, HitTest(local));
         }
+        // A web area holding the mouse gets its release.
+        if (auto* web = dynamic_cast<VFormObject_WebView*>(GetCapture())) {
+            if (mouse->GetSubKind() == kEventSub_MouseUp)
+                web->DoMouseUp(local);
+            return true;
+        }
         // A click being followed: every mouse event goes to its control.
         if (auto* captured = dynamic_cast<VFormObject_Control*>(GetCapture())) {
             // Not while the form takes no input: the control's own click
@@ -1284,6 +1296,10 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             }
             if (auto* list = dynamic_cast<VFormObject_Subform_list*>(object))
                 return list->HandleMouseDown(*mouse, local);
+            if (auto* web = dynamic_cast<VFormObject_WebView*>(object); web != nullptr && web->AcceptClic(-1, true)) {
+                web->DoMouseDown(local);
+                return true;
+            }
             if (auto* view = dynamic_cast<VFormObject_listView*>(object);
                 view != nullptr && view->AcceptClic(-1, true)) {
                 view->HandleMouseDown(*mouse, local);

@@ -712,7 +712,7 @@ VFormObject_runtime* VFormContext_runtime::HitTest(const VPoint& inLocal) const
     for (auto it = fChain.rbegin(); it != fChain.rend(); ++it) {
         if (!(*it)->HitTest(inLocal))
             continue;
-        if ((*it)->GetActiveRecord() != nullptr || (*it)->GetType() == kObjType_Listbox ||
+        if ((*it)->GetActiveRecord() != nullptr || (*it)->GetType() == kObjType_Listbox || (*it)->IsWebArea() ||
             dynamic_cast<VFormObject_Subform_list*>(*it) != nullptr)
             return *it;
         // A subform's objects stand in its rectangle.

@@ -165,6 +165,8 @@ bool VHeadlessWebView::_Fetch(const std::string& inURL, std::string& outContent,
             outCode = 400;
             return false;
         }
+        // Through the proxy the system's settings name for this URL, if any.
+        client.SetProxy(fProxies.GetProxyForURL(url.GetAbsoluteURL(true)));
         client.SetFollowRedirects(true);
         client.SetTimeouts(fConnectTimeout, fTotalTimeout);
         client.SetResponseLimits(ovak::kHTTPClientDefaultMaxHeaderBytes, kMaxPageBytes);

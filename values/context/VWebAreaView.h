@@ -21,6 +21,7 @@
 
 #include "platform/core/VJSONValue.h"
 #include "platform/graphics/VGeometry.h"
+#include "platform/network/VProxyManager.h"
 
 struct VURLHistoryItem {
     std::string fURL;
@@ -87,6 +88,16 @@ public:
     }
     virtual void PageOpened() {}
     virtual void PageClosed() {}
+    // The proxies the viewer's loads go through (the system's settings,
+    // given by the web area when it loads).
+    virtual void SetProxyInfos(const ovak::VProxyInfos& inInfos) { (void)inInfos; }
+    // The viewer's frame and the keyboard focus, and the clicks the web
+    // area passes on to it (form-local points).
+    virtual void FrameTakeFocus() {}
+    virtual void FrameReleaseFocus() {}
+    virtual bool FrameHasFocus() const { return false; }
+    virtual void FrameMouseDown(const ovak::VPoint& inLocal) { (void)inLocal; }
+    virtual void FrameMouseUp(const ovak::VPoint& inLocal) { (void)inLocal; }
     // Viewer kinds present on this machine ("webv"; "webc", the integrated
     // engine, only when a build provides it) and a new viewer of a kind
     // (owned by the caller; null for a kind not present).
@@ -143,7 +154,17 @@ public:
         fFrameRedraws += inRedraw ? 1 : 0;
     }
     void PageOpened() override { fAttached = true; }
-    void PageClosed() override { fAttached = false; }
+    void PageClosed() override
+    {
+        fAttached = false;
+        fFocused = false;
+    }
+    void SetProxyInfos(const ovak::VProxyInfos& inInfos) override { fProxies = inInfos; }
+    void FrameTakeFocus() override { fFocused = fAttached; }
+    void FrameReleaseFocus() override { fFocused = false; }
+    bool FrameHasFocus() const override { return fFocused; }
+    void FrameMouseDown(const ovak::VPoint& inLocal) override { fClicks.push_back({inLocal, true}); }
+    void FrameMouseUp(const ovak::VPoint& inLocal) override { fClicks.push_back({inLocal, false}); }
     void LoadURL(const std::string& inURL) override;
     void GoBack() override;
     void GoForward() override;
@@ -201,6 +222,9 @@ public:
     const ovak::VRect& GetFrameRect() const { return fFrame; }
     int32_t GetFrameRedraws() const { return fFrameRedraws; }
     bool IsAttached() const { return fAttached; }
+    // The presses (true) and releases the frame was given, in order.
+    const std::vector<std::pair<ovak::VPoint, bool>>& GetFrameClicks() const { return fClicks; }
+    const ovak::VProxyInfos& GetProxyInfos() const { return fProxies; }
 
 private:
     bool _Allowed(const std::string& inURL, const std::vector<std::string>& inFilters,
@@ -214,6 +238,9 @@ private:
     ovak::VRect fFrame;
     int32_t fFrameRedraws = 0;
     bool fAttached = false;
+    bool fFocused = false;
+    std::vector<std::pair<ovak::VPoint, bool>> fClicks;
+    ovak::VProxyInfos fProxies;
     std::vector<VURLHistoryItem> fHistory;
     int32_t fCurrent = -1;
     std::vector<std::string> fLoads;

@@ -14,6 +14,7 @@
 #include "platform/core/VLog.h"
 #include "platform/core/VError.h"
 #include "platform/ipc/VTask.h"
+#include "platform/network/VProxyManager.h"
 #include "values/JSONMapping.h"
 #include "values/context/VMethodInfo.h"
 #include "values/datasources/VDataSources.h"
@@ -289,6 +290,8 @@ void VFormObject_WebView::DoFormLoaded(bool inReloading)
         return;
     }
     fViewerReady = true;
+    // The system's proxy settings for the viewer's loads.
+    GetViewer()->SetProxyInfos(VProxyManager::CreateProxyInfos());
     if (!fDocument) {
         saisierec* entry = GetZ();
         fDocument = AdoptRef(new VWebDocument(GetViewer(), this, entry != nullptr ? entry->GetProcess8ZID() : 0));
@@ -369,6 +372,58 @@ void VFormObject_WebView::_DoViewRectChanged(const VRect& inOld, const VRect& in
         return;
     if (CWebViewerBase* viewer = fViewerReady ? GetViewer() : nullptr)
         viewer->SetFrameRect(inNew, true);
+}
+
+bool VFormObject_WebView::DoTakeFocus()
+{
+    if (CWebViewerBase* viewer = fViewerReady ? GetViewer() : nullptr)
+        viewer->FrameTakeFocus();
+    return VFormObject_CPlugin::DoTakeFocus();
+}
+
+bool VFormObject_WebView::DoLoseFocus(bool inValidate)
+{
+    if (!VFormObject_CPlugin::DoLoseFocus(inValidate))
+        return false;
+    if (CWebViewerBase* viewer = fViewerReady ? GetViewer() : nullptr)
+        viewer->FrameReleaseFocus();
+    return true;
+}
+
+void VFormObject_WebView::DoActivate(bool inActive, bool inFlag)
+{
+    CWebViewerBase* viewer = fViewerReady ? GetViewer() : nullptr;
+    if (viewer == nullptr)
+        return;
+    saisierec* entry = GetZ();
+    if (entry != nullptr)
+        entry->Reaffecte();
+    if (inFlag || !IsFocused())
+        return;
+    if (inActive)
+        viewer->FrameTakeFocus();
+    else if (viewer->FrameHasFocus())
+        viewer->FrameReleaseFocus();
+}
+
+void VFormObject_WebView::DoMouseDown(const VPoint& inLocal)
+{
+    CWebViewerBase* viewer = fViewerReady ? GetViewer() : nullptr;
+    if (viewer == nullptr)
+        return;
+    viewer->FrameMouseDown(inLocal);
+    if (saisierec* entry = GetZ())
+        entry->SetCapture(this);
+}
+
+void VFormObject_WebView::DoMouseUp(const VPoint& inLocal)
+{
+    if (CWebViewerBase* viewer = fViewerReady ? GetViewer() : nullptr)
+        viewer->FrameMouseUp(inLocal);
+    ReleaseCapture();
+    Inval(false, false);
+    if (saisierec* entry = GetZ())
+        entry->Reaffecte();
 }
 
 bool VFormObject_WebView::DoSynchronize(bool inPending)

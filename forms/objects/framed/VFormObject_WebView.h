@@ -177,6 +177,14 @@ public:
 
     // The idle step: the queued events, oldest first, in this process.
     void Idle();
+    // A click in the area goes to the viewer's frame at the form-local
+    // point; the area holds the mouse until the release, which marks the
+    // form for redrawing and synchronising.
+    void DoMouseDown(const ovak::VPoint& inLocal);
+    void DoMouseUp(const ovak::VPoint& inLocal);
+    // The window (in)activated: the viewer's frame takes the keyboard
+    // focus back, or gives it up, when the area holds the form's focus.
+    void DoActivate(bool inActive, bool inFlag) override;
     // A derived area serves a bridge call itself: false here.
     virtual bool ProcessCallJSBridge(const ovak::VString& inMethod, ovak::VJSONArray* inParameters,
                                      ovak::VJSONValue& outResult);
@@ -204,6 +212,13 @@ protected:
     void DoPageClosed(int32_t inPage) override;
     void DoViewRectChanged(const ovak::VRect& inOld, const ovak::VRect& inNew, int32_t inReason) override;
     bool DoSynchronize(bool inPending) override;
+    // The viewer's frame takes the keyboard focus with the area, and gives
+    // it up with it.
+    bool DoTakeFocus() override;
+    bool DoLoseFocus(bool inValidate) override;
+    // A click (or the viewer itself) gives a web area with a viewer the
+    // focus; opening the form and Tab pass it by.
+    bool DoIsFocusable(int32_t inMode) const override { return fViewerReady && inMode == kFocusMode_Click; }
     VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
     virtual VDataSource* CreateDataSource();
     // While the page is open the viewer's frame takes the new rectangle.

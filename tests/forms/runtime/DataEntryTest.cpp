@@ -52,6 +52,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "values/VLocalizedStrings.h"
+#include "values/context/VWebAreaView.h"
 #include "values/datasources/VDataSourceProxy.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowBackend.h"
@@ -2893,6 +2894,54 @@ TEST_F(DataEntryTest, AWebAreaReportsItsLoadingEventsInTheDialogsProcess)
     // The data entry's idle step served the viewer's reports as form events.
     EXPECT_EQ(s.fValues["vEvents"], "onBeginURLLoading:web;onURLResourceLoading:web;onEndURLLoading:web;");
     EXPECT_EQ(s.fValues["vProgressText"], "100");
+}
+
+// A web area's viewer frame gets the clicks made in the area (press and
+// release at the form-local point, the release reaching it while the area
+// holds the mouse), takes the keyboard focus with the area, gives it up
+// while the window is inactive and takes it back when it is active again,
+// and gives it up for good when another object takes the focus.
+TEST_F(DataEntryTest, AWebAreasFrameTakesItsClicksAndFollowsTheFocusAndTheWindow)
+{
+    Session s;
+    s.fForm = R"({"pages": [null, {"objects": {
+      "a": {"type": "input", "left": 10, "top": 130, "width": 100, "height": 20, "dataSource": "vA"},
+      "web": {"type": "webArea", "left": 10, "top": 10, "width": 200, "height": 100, "focusable": true}
+    }}]})";
+    std::vector<std::pair<VPoint, bool>> clicks;
+    std::vector<bool> focus;   // after the click, deactivated, activated, after the click in "a"
+    bool captureAfterRelease = true;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+        ASSERT_NE(entry, nullptr);
+        auto* viewer = dynamic_cast<VHeadlessWebView*>(entry->FindObjectByName(VString("web"))->GetWebAreaView());
+        ASSERT_NE(viewer, nullptr);
+        d.Click(w, {60, 40});
+        Pass();
+        clicks = viewer->GetFrameClicks();
+        captureAfterRelease = entry->GetCapture() != nullptr;
+        focus.push_back(viewer->FrameHasFocus());
+        manager->WindowDidSystemDeactivate(w);
+        Pass();
+        focus.push_back(viewer->FrameHasFocus());
+        manager->WindowDidSystemActivate(w);
+        Pass();
+        focus.push_back(viewer->FrameHasFocus());
+        d.Click(w, {20, 140});
+        Pass();
+        focus.push_back(viewer->FrameHasFocus());
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[0].first, (VPoint{60, 40}));
+    EXPECT_TRUE(clicks[0].second);
+    EXPECT_EQ(clicks[1].first, (VPoint{60, 40}));
+    EXPECT_FALSE(clicks[1].second);
+    EXPECT_FALSE(captureAfterRelease);
+    EXPECT_EQ(focus, (std::vector<bool>{true, false, true, false}));
 }
 
 // Objects dragged with the Option key: onBeginDragOver on the source, the

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -459,4 +460,65 @@ TEST_F(WebAreas, TheViewersFrameFollowsTheAreasRectangle)
     late = nullptr;
     if (ownTasks)
         EXPECT_TRUE(VTaskMgr::DeInit(5000));
+}
+
+// The viewer's loads go through the proxy of the system's settings: the
+// local server, asked for an absolute URL as a proxy is, serves it from
+// its folder. A host of "no_proxy" goes direct (and, being unknown, fails
+// to load), loopback hosts always go direct, and the upper-case
+// HTTP_PROXY (which a CGI environment fills from a request's header) is
+// never taken for http: loads.
+TEST_F(WebAreas, LoadsGoThroughTheProxyOfTheSystemsSettings)
+{
+    std::filesystem::create_directories(fFolder + "/http:/site.invalid");
+    std::ofstream(fFolder + "/http:/site.invalid/page.html") << "<html><head><title>Proxied</title></head></html>";
+    struct Case {
+        const char* fHTTPProxy;    // lower case; null: unset
+        const char* fUpperProxy;   // HTTP_PROXY
+        const char* fNoProxy;
+        std::string fURL;
+        std::string fTitle;   // empty: the load fails
+    };
+    const std::string proxy = "http://127.0.0.1:" + std::to_string(fServer->GetPort());
+    const std::string dead = "http://127.0.0.1:9";
+    const std::vector<Case> cases = {
+        {proxy.c_str(), nullptr, nullptr, "http://site.invalid/page.html", "Proxied"},
+        {proxy.c_str(), nullptr, "example.org, .invalid", "http://site.invalid/page.html", ""},
+        {dead.c_str(), nullptr, nullptr, fServer->URL("page.html"), "First page"},
+        {nullptr, proxy.c_str(), nullptr, "http://site.invalid/page.html", ""},
+    };
+    auto restore = [](const char* inName, const char* inValue) {
+        if (inValue != nullptr)
+            ::setenv(inName, inValue, 1);
+        else
+            ::unsetenv(inName);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fURL + (c.fNoProxy != nullptr ? std::string(" no_proxy=") + c.fNoProxy : std::string()));
+        restore("http_proxy", c.fHTTPProxy);
+        restore("HTTP_PROXY", c.fUpperProxy);
+        restore("no_proxy", c.fNoProxy);
+        ::unsetenv("all_proxy");
+        ::unsetenv("ALL_PROXY");
+        ::unsetenv("NO_PROXY");
+        auto probe = std::make_unique<ProbeWebView>(&fContext, fProbe->GetRecord(), int16_t(1));
+        probe->FormLoaded(false);
+        probe->PageOpened(1);
+        auto* viewer = dynamic_cast<VHeadlessWebView*>(probe->GetWebAreaView());
+        ASSERT_NE(viewer, nullptr);
+        viewer->SetLoadTimeouts(5, 10);
+        viewer->LoadURL(c.fURL);
+        if (c.fTitle.empty()) {
+            std::string url, message;
+            int32_t code = 0;
+            viewer->LastWebError(url, message, code);
+            EXPECT_NE(code, 0);
+        } else {
+            EXPECT_EQ(viewer->PageTitle(), c.fTitle);
+        }
+        probe->PageClosed(1);
+    }
+    ::unsetenv("http_proxy");
+    ::unsetenv("HTTP_PROXY");
+    ::unsetenv("no_proxy");
 }
