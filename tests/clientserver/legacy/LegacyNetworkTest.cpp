@@ -26,7 +26,10 @@
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "platform/core/VValueBag.h"
+#include "platform/network/VServerNetTools.h"
+#include "platform/network/VSslFramework.h"
 #include "platform/security/VSecurityLibrary.h"
+#include "values/VLocalizedStrings.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 
 using namespace ovak;
@@ -37,6 +40,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A free port for TCP and UDP alike.
+// Whether a TCP connection to 127.0.0.1 on the port is taken.
+bool CanConnect(uint16_t inPort)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(inPort);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+
 uint16_t PickPort()
 {
     for (;;) {
@@ -1008,3 +1024,109 @@ TEST(LegacyFacade, TheConnectorTriesTheLegacyComponentFirst)
 }
 
 }   // namespace
+
+// The facade's publishing and port calls on both layers: the legacy
+// component publishes on its port, a secured server under "^" and its name
+// (its discovery answers carry the port the facade reads back); the current
+// layer answers 0 and takes the port from the start-up parameters.
+TEST(LegacyFacade, PublishingAndThePortOnBothLayers)
+{
+    ASSERT_TRUE(initcommcode());
+    gUseLegacyNetworkComponent = true;
+    const uint16_t port = PickPort();
+    ASSERT_EQ(SetServerPortNumber(port), 0);
+    int32_t read = 0;
+    ASSERT_EQ(GetServerPortNumber(&read), 0);
+    EXPECT_EQ(read, port);
+
+    nettest::TempFolder certs;
+    ASSERT_TRUE(nettest::MakeTestCertificate(certs.fPath));
+    const bool initialized = SecurityStub::InitSecurityLibrary();
+    SecurityStub::SetSSLFilesFolder(certs.fPath.string());
+    SecurityStub::SetSecurityForServerState(true);
+    ASSERT_EQ(Publishcomm(VString("Shop")), 0);
+    void* search = nullptr;
+    ASSERT_EQ(OpenBroadcast(&search, nullptr), 0);
+    ASSERT_NE(search, nullptr);
+    ASSERT_EQ(DoBroadcast(search), 0);
+    std::vector<VRefPtr<VServerInfo>> servers;
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (servers.empty() && Clock::now() < until) {
+        bool pending = false;
+        (void)idlecomm(&pending);
+        CommPB listen;
+        (void)ovak::Net_Comp(5, &listen);
+        ASSERT_EQ(ReadBroadcast(search, servers), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(servers.size(), 1u);
+    EXPECT_EQ(servers[0]->GetDatabaseName().ToStdString(), "^Shop");
+    const std::string address = servers[0]->GetAddress().ToStdString();
+    EXPECT_EQ(address.substr(address.rfind(':') + 1), std::to_string(port)) << address;
+    EXPECT_EQ(CloseBroadcast(search), 0);
+    SecurityStub::SetSecurityForServerState(false);
+
+    // Withdrawn: nothing listens on the port any more; published again plain.
+    ASSERT_EQ(unPublishcomm(), 0);
+    EXPECT_FALSE(CanConnect(port));
+    ASSERT_EQ(Publishcomm(VString("Shop")), 0);
+    EXPECT_TRUE(CanConnect(port));
+    ASSERT_EQ(unPublishcomm(), 0);
+    SecurityStub::SetSSLFilesFolder("");
+    if (initialized)
+        SecurityStub::CloseSecurityLibrary();
+    deinitcomm();
+
+    // The current layer: publishing is the server's own; the port is the
+    // start-up parameters' (none there: the default publication port).
+    gUseLegacyNetworkComponent = false;
+    EXPECT_EQ(Publishcomm(VString("Shop")), 0);
+    EXPECT_EQ(unPublishcomm(), 0);
+    EXPECT_EQ(SetServerPortNumber(20001), 0);
+    ASSERT_EQ(GetServerPortNumber(&read), 0);
+    EXPECT_EQ(read, 19813);
+}
+
+// The host's addresses as shown: IPv4 ones under the IPv4-only policy, the
+// localized any-address once IPv6 names resolve; the list joined by ", ".
+TEST(LegacyFacade, AddressListsForDisplay)
+{
+    ASSERT_TRUE(VServerNetManager::Get()->SetIpPolicy(1));
+    std::vector<VString> ips{VString("stale")};
+    FillIPAddressList(ips);
+    std::vector<VString> expected;
+    (void)GetInetInterfaceInfo(&expected);
+    ASSERT_EQ(ips.size(), expected.size());
+    for (size_t i = 0; i < ips.size(); ++i)
+        EXPECT_EQ(ips[i].ToStdString(), expected[i].ToStdString());
+
+    VString any;
+    Localize8ZString("IPany", any);
+    struct Case {
+        int32_t fPolicy;
+        std::vector<const char*> fList;
+        std::string fText;
+    };
+    const Case cases[] = {
+        {1, {}, "IPs: "},
+        {1, {"10.0.0.1"}, "IPs: 10.0.0.1"},
+        {1, {"10.0.0.1", "::1", "10.0.0.2"}, "IPs: 10.0.0.1, ::1, 10.0.0.2"},
+        {3, {"10.0.0.1", "10.0.0.2"}, "IPs: 10.0.0.1, 10.0.0.2"},
+        {3, {"10.0.0.1", "fe80::1"}, "IPs: " + any.ToStdString()},
+        {2, {"[::1]"}, "IPs: " + any.ToStdString()},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(VServerNetManager::Get()->SetIpPolicy(c.fPolicy));
+        std::vector<VString> list;
+        for (const char* ip : c.fList)
+            list.emplace_back(ip);
+        VString text("IPs: ");
+        GetIPAddressStringFromList(list, text);
+        EXPECT_EQ(text.ToStdString(), c.fText) << c.fPolicy << " " << c.fList.size();
+    }
+    ASSERT_TRUE(VServerNetManager::Get()->SetIpPolicy(2));
+    FillIPAddressList(ips);
+    ASSERT_EQ(ips.size(), 1u);
+    EXPECT_EQ(ips[0].ToStdString(), any.ToStdString());
+    ASSERT_TRUE(VServerNetManager::Get()->SetIpPolicy(1));
+}
