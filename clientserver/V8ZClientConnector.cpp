@@ -37,7 +37,12 @@ bool V8ZClientConnector::GetServerPortNumber(int32_t& outPort)
     return true;
 }
 
-void V8ZClientConnector::SetServerPortNumber(int32_t inPort) { fPort = inPort; }
+void V8ZClientConnector::SetServerPortNumber(int32_t inPort)
+{
+    fPort = inPort;
+    // The legacy component reaches servers on its own port.
+    (void)ovak::SetServerPortNumber(inPort);
+}
 
 void V8ZClientConnector::Disconnect()
 {

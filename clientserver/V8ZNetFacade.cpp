@@ -24,6 +24,9 @@
 #include "platform/mac/MacRoman.h"
 #include "platform/network/VServerNetTools.h"
 #include "platform/network/VTCPEndPoint.h"
+#include "platform/security/VSecurityLibrary.h"
+#include "values/VLocalizedStrings.h"
+#include "app/prefs/V8ZSettingsServerKeys.h"
 
 namespace ovak {
 
@@ -422,6 +425,106 @@ void freefindAddrPtr(void* inAddress)
     delete static_cast<VNetAddress*>(inAddress);
 }
 
+int16_t Publishcomm(const VString& inName)
+{
+    if (!gUseLegacyNetworkComponent)
+        return 0;
+    if (!initcommcode())
+        return kLegacyNetUnavailable;
+    unsigned char name[256] = {0};
+    (void)VStringToMacPString(inName, name, sizeof name);
+    nc::CommPB publish;
+    // A server that expects secured connections is published as "^" and its
+    // name: the clients' address lookup takes the mark off and connects
+    // securely.
+    if (SecurityStub::GetSecurityForServerState() && SecurityStub::SecurityLibraryInitialized()) {
+        const size_t length = std::min<size_t>(name[0], 254);
+        std::memmove(name + 2, name + 1, length);
+        name[1] = '^';
+        name[0] = uint8_t(length + 1);
+        publish.fSecure = 1;
+    }
+    publish.fText = name;
+    return int16_t(net_CallComp(publish, 3));
+}
+
+int16_t unPublishcomm()
+{
+    if (!gUseLegacyNetworkComponent)
+        return 0;
+    if (!initcommcode())
+        return kLegacyNetUnavailable;
+    nc::CommPB unpublish;
+    return int16_t(net_CallComp(unpublish, 4));
+}
+
+int16_t SetServerPortNumber(int32_t inPort)
+{
+    if (!gUseLegacyNetworkComponent)
+        return 0;
+    if (!initcommcode())
+        return kLegacyNetUnavailable;
+    nc::CommPB port;
+    port.fSelector = int64_t(FourCC("port"));
+    port.fValue = inPort;
+    return int16_t(net_CallComp(port, 11));
+}
+
+int16_t GetServerPortNumber(int32_t* outPort)
+{
+    if (gUseLegacyNetworkComponent) {
+        *outPort = 0;
+        if (!initcommcode())
+            return kLegacyNetUnavailable;
+        nc::CommPB port;
+        port.fSelector = int64_t(FourCC("port"));
+        const int16_t result = int16_t(net_CallComp(port, 12));
+        if (result == 0)
+            *outPort = int32_t(port.fValue);
+        return result;
+    }
+    // The port of the server address the database is opened with, else the
+    // default publication port.
+    VString address;
+    if (V8ZDatabase_application* app = gDatabase_application)
+        if (VDatabaseStartupParameters* params = app->GetStartupParameters())
+            address = params->GetServerPath();
+    VString host;
+    int32_t port = -1;
+    if (address.IsEmpty() || !ServerNetTools::ParseTransportAddress(address, host, port, -1) || port == -1)
+        port = SettingsServer::publication_port.GetDefault();
+    *outPort = port;
+    return 0;
+}
+
+void FillIPAddressList(std::vector<VString>& outIPs)
+{
+    outIPs.clear();
+    if (ServerNetTools::ResolveToV6()) {
+        VString any;
+        Localize8ZString("IPany", any);
+        outIPs.push_back(any);
+        return;
+    }
+    (void)GetInetInterfaceInfo(&outIPs);
+}
+
+void GetIPAddressStringFromList(const std::vector<VString>& inIPs, VString& ioText)
+{
+    if (ServerNetTools::ResolveToV6() &&
+        std::any_of(inIPs.begin(), inIPs.end(), [](const VString& ip) { return ServerNetTools::IsIPv6(ip); })) {
+        VString any;
+        Localize8ZString("IPany", any);
+        ioText.AppendString(any);
+        return;
+    }
+    for (size_t i = 0; i < inIPs.size(); ++i) {
+        if (i > 0)
+            ioText.AppendString(VString(", "));
+        ioText.AppendString(inIPs[i]);
+    }
+}
+
 namespace {
 
 // Whether the pattern covers the whole text, "*" standing for any run.
@@ -659,9 +762,8 @@ int16_t ReadBroadcast(void* inHandle, std::vector<VRefPtr<VServerInfo>>& outServ
         read.fAddress = inHandle;
         const int16_t result = int16_t(net_CallComp(read, 27));
         if (result == 0 && read.fLength > 0 && read.fBuffer != nullptr) {
-            nc::CommPB port;
-            port.fSelector = int64_t(FourCC("port"));
-            const int32_t portValue = net_CallComp(port, 12) == 0 ? int32_t(port.fValue) : 0;
+            int32_t portValue = 0;
+            (void)GetServerPortNumber(&portValue);
             net_ReadLegacyAnswers(static_cast<const uint8_t*>(read.fBuffer), read.fLength, portValue, outServers);
         }
         return result;

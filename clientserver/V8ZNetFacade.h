@@ -64,6 +64,23 @@ constexpr int32_t kClientUUIDTag = 0x43554944;   // "CUID"
 int16_t findAddrComm(const VString& inName, void** outAddress, bool inForceLegacy);
 void freefindAddrPtr(void* inAddress);
 
+// The server published on the legacy component (a secured server's name
+// marked with a leading "^"), and withdrawn; 0 on the current layer, whose
+// server publishes itself.
+int16_t Publishcomm(const VString& inName);
+int16_t unPublishcomm();
+// The server port: the legacy component's; on the current layer the port of
+// the start-up parameters' server address, else the default publication port
+// (setting it there changes nothing: each connector keeps its own).
+int16_t SetServerPortNumber(int32_t inPort);
+int16_t GetServerPortNumber(int32_t* outPort);
+// The host's addresses to show: the localized "IPany" alone when names
+// resolve to IPv6 too, else the IPv4 addresses; and a list as one text
+// appended to ioText ("IPany" for a list with an IPv6 address in that mode,
+// else the addresses separated by ", ").
+void FillIPAddressList(std::vector<VString>& outIPs);
+void GetIPAddressStringFromList(const std::vector<VString>& inIPs, VString& ioText);
+
 // The client address filter of the server: entries "+pattern" (allow) or
 // "-pattern" (deny), "*" standing for any run of characters; the first
 // matching entry decides, no match refuses, an empty table accepts all.

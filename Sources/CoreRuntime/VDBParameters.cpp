@@ -26,6 +26,7 @@
 #include "values/context/VCalcBlock.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
+#include "opening/host/VResourceFolderNotificationManager.h"
 #include "opening/folders/V8ZSettingsWriter.h"
 #include "platform/core/VError.h"
 #include "toolbox/tasks/VPreferences.h"
@@ -593,7 +594,7 @@ const dbp_Row dbp_kRows[] = {
     dbp_Fn(45, dbp_RequestLog),
     dbp_Fn(46, dbp_QueryStateSelector),
     dbp_Fn(47, dbp_QueryStateSelector),
-    dbp_Fixed(48, -1),
+    dbp_Fixed(48, -1),   // a remote client answers it itself (GetSetDBParam)
     dbp_Fn(49, dbp_QueryStateSelector),
     dbp_Fixed(50, 1),
     dbp_Fixed(51, 1024),
@@ -655,8 +656,20 @@ int32_t GetSetDBParam(const VDBParamRequest& inRequest, bool* outUnknown)
         *outUnknown = false;
     if (gDatabase_application == nullptr)
         return 0;
+    // The update policy of the server's Resources folder is the remote
+    // client's own: its notification manager's (0 without one); a set gives
+    // the manager a local policy and answers the one before.
+    if (inRequest.fSelector == 48 && gDatabase_application->IsHostDatabaseRemote()) {
+        VResourceFolderNotificationManager* manager = gDatabase_application->GetResourceFolderNotificationManager();
+        if (manager == nullptr)
+            return 0;
+        const int32_t answer = manager->GetUpdatePolicy();
+        if (inRequest.fSet)
+            manager->SetLocalUpdatePolicy(inRequest.fValue);
+        return answer;
+    }
     // A remote client answers on the server for most selectors; this
-    // application has no client connection, so every request is local.
+    // application has no client connection, so every other request is local.
     return GetSetDBParam_local(inRequest, outUnknown);
 }
 

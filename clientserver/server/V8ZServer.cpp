@@ -36,6 +36,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/network/VServerDiscovery.h"
 #include "platform/network/VServerNetTools.h"
+#include "platform/network/VWorkerPool.h"
 #include "platform/network/VTCPEndPoint.h"
 #include "platform/security/VSecurityLibrary.h"
 #include "security/VSecurityManager.h"
@@ -485,10 +486,16 @@ VError V8ZServer::_Publish(const VString&)
         fSessionProcess = std::thread([this] { _SessionProcess(); });
     if (fListener && fListener->IsRunning())
         return VE_OK;
-    fListener =
-        std::make_unique<VTCPConnectionListener>(fListenIP, fPort, [this](std::unique_ptr<VTCPEndPoint> inEndPoint) {
-            HandleAcceptedSocket(std::move(inEndPoint));
-        });
+    // Accepting a socket only queues its session, so a few workers kept
+    // idle serve every arrival: none kept past a minute, at most five
+    // idle, two started together, no limit that matters on how many run,
+    // five sockets waiting when that limit is met.
+    if (!fWorkerPool)
+        fWorkerPool = std::make_unique<VWorkerPool>(0, 5, 60, 2, 32767, 5, false);
+    fListener = std::make_unique<VTCPConnectionListener>(
+        fListenIP, fPort,
+        [this](std::unique_ptr<VTCPEndPoint> inEndPoint) { HandleAcceptedSocket(std::move(inEndPoint)); },
+        *fWorkerPool);
     const VError err = fListener->Start();
     if (err == VE_OK)
         fPort = fListener->GetPort();

@@ -44,6 +44,7 @@ class VShutdownAgent;
 class VSecurityManager;
 class VFile;
 class VTCPConnectionListener;
+class VWorkerPool;
 class VTCPEndPoint;
 
 // What the server tells its clients of the database it serves.
@@ -147,6 +148,9 @@ public:
     // once published).
     void SetListenAddress(const VString& inIP, int32_t inPort);
     int32_t GetPort() const { return fPort; }
+    // The workers that take the accepted sockets (none before the first
+    // publication).
+    VWorkerPool* GetWorkerPool() const { return fWorkerPool.get(); }
     // TLS on every client connection, over the PEM files given.
     void SetSSLCertificateAndKeyPaths(const VString& inCertificatePath, const VString& inKeyPath);
     void SetUseSSL(bool inUseSSL) { fUseSSL = inUseSSL; }
@@ -272,6 +276,9 @@ private:
 
     VString fListenIP;
     int32_t fPort = 19813;
+    // Made on the first publication and kept; declared before the listener,
+    // which hands it its sockets.
+    std::unique_ptr<VWorkerPool> fWorkerPool;
     std::unique_ptr<VTCPConnectionListener> fListener;
     bool fBroadcast = false;
     int32_t fDiscoveryPort = 0;

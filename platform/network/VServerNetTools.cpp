@@ -1,5 +1,6 @@
 // Addresses, the "srvr" codes and the TCP listener (see VServerNetTools.h).
 #include "platform/network/VServerNetTools.h"
+#include "platform/network/VWorkerPool.h"
 
 #include <atomic>
 
@@ -272,7 +273,16 @@ VTCPEndPoint* VTCPEndPointFactory::CreateClientConnection(const VString& inIP, i
 VTCPConnectionListener::VTCPConnectionListener(const VString& inIP, int32_t inPort, Handler inHandler,
                                                size_t inMaxWorkers)
     : fIP(inIP.ToStdString()), fPort(inPort), fHandler(std::move(inHandler)),
-      fMaxWorkers(inMaxWorkers == 0 ? 1 : inMaxWorkers)
+      // Workers of its own, each kept idle for a while for the next socket;
+      // no task waits beyond the workers.
+      fOwnPool(
+          std::make_unique<VWorkerPool>(0, 5, 60, 1, uint16_t(std::clamp<size_t>(inMaxWorkers, 1, 65535)), 0, false)),
+      fPool(fOwnPool.get())
+{}
+
+VTCPConnectionListener::VTCPConnectionListener(const VString& inIP, int32_t inPort, Handler inHandler,
+                                               VWorkerPool& inPool)
+    : fIP(inIP.ToStdString()), fPort(inPort), fHandler(std::move(inHandler)), fPool(&inPool)
 {}
 
 VTCPConnectionListener::~VTCPConnectionListener() { Stop(); }
@@ -335,12 +345,12 @@ void VTCPConnectionListener::AcceptLoop()
         p[0].events = POLLIN;
         p[1].fd = fWakeFDs[0];
         p[1].events = POLLIN;
-        // A full pool leaves new sockets in the backlog until a worker returns.
-        const bool full = fBusy.load() >= fMaxWorkers;
+        // A full pool leaves new sockets in the backlog until it takes tasks again.
+        const bool full = !fPool->CanAccept();
         const int r = ::poll(full ? &p[1] : p, full ? 1 : 2, full ? 50 : -1);
         if (r < 0 && errno == EINTR)
             continue;
-        if (r < 0 || !fRunning.load() || (full ? p[1].revents : p[1].revents) != 0)
+        if (r < 0 || !fRunning.load() || p[1].revents != 0)
             return;
         if (full || (p[0].revents & POLLIN) == 0)
             continue;
@@ -352,33 +362,24 @@ void VTCPConnectionListener::AcceptLoop()
             ::close(client);
             return;
         }
-        ReapWorkers();
         fOpenSockets.push_back(client);
-        ++fBusy;
-        auto done = std::make_shared<std::atomic<bool>>(false);
-        fWorkers.push_back({std::thread([this, client, done] {
-                                {
-                                    std::lock_guard<std::mutex> open(fWorkersMutex);
-                                    fOpenSockets.erase(std::remove(fOpenSockets.begin(), fOpenSockets.end(), client),
-                                                       fOpenSockets.end());
-                                }
-                                // From here the handler owns the socket.
-                                fHandler(std::make_unique<VTCPEndPoint>(client, nullptr));
-                                --fBusy;
-                                done->store(true);
-                            }),
-                            done});
-    }
-}
-
-void VTCPConnectionListener::ReapWorkers()
-{
-    for (auto it = fWorkers.begin(); it != fWorkers.end();) {
-        if (it->fDone->load()) {
-            it->fThread.join();
-            it = fWorkers.erase(it);
-        } else {
-            ++it;
+        ++fInFlight;
+        const bool taken = fPool->Submit([this, client] {
+            {
+                std::lock_guard<std::mutex> open(fWorkersMutex);
+                fOpenSockets.erase(std::remove(fOpenSockets.begin(), fOpenSockets.end(), client), fOpenSockets.end());
+            }
+            // From here the handler owns the socket.
+            fHandler(std::make_unique<VTCPEndPoint>(client, nullptr));
+            std::lock_guard<std::mutex> done(fWorkersMutex);
+            if (--fInFlight == 0)
+                fHandlersDone.notify_all();
+        });
+        if (!taken) {
+            // Another user of the pool filled it meanwhile: the client is refused.
+            fOpenSockets.pop_back();
+            --fInFlight;
+            ::close(client);
         }
     }
 }
@@ -393,17 +394,13 @@ void VTCPConnectionListener::Stop()
         fAcceptThread.join();
     ::close(fListenFD);
     fListenFD = -1;
-    std::vector<Worker> workers;
     {
-        std::lock_guard<std::mutex> lock(fWorkersMutex);
+        std::unique_lock<std::mutex> lock(fWorkersMutex);
         // Sockets not yet handed to their handler are closed unread.
         for (int fd : fOpenSockets)
             (void)::shutdown(fd, SHUT_RDWR);
-        workers.swap(fWorkers);
+        fHandlersDone.wait(lock, [this] { return fInFlight == 0; });
     }
-    for (Worker& w : workers)
-        if (w.fThread.joinable())
-            w.fThread.join();
     ::close(fWakeFDs[0]);
     ::close(fWakeFDs[1]);
     fWakeFDs[0] = fWakeFDs[1] = -1;

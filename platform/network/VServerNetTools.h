@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +21,7 @@ namespace ovak {
 
 class VTCPEndPoint;
 class VTCPSelectIOPool;
+class VWorkerPool;
 
 constexpr OsType kCOMPONENT_SERVERNET = FourCC("srvr");
 
@@ -112,17 +114,19 @@ public:
 };
 
 // Listens on one address and port (0: a free one the system picks) and runs
-// the handler for each accepted socket on a worker thread of its own; at most
-// inMaxWorkers at once, further sockets wait in the system's backlog.
-// Stop closes the listening socket and waits for the workers to return: a
-// handler that keeps its socket for long hands it on and returns (as the
-// client/server layer queues its sessions). Workers that returned are
-// joined as new sockets come.
+// the handler for each accepted socket on a worker of a pool: the server's
+// own pool, or one of the listener's with at most inMaxWorkers workers. While
+// the pool takes no task, further sockets wait in the system's backlog.
+// Stop closes the listening socket and waits for this listener's handlers to
+// return: a handler that keeps its socket for long hands it on and returns
+// (as the client/server layer queues its sessions).
 class VTCPConnectionListener {
 public:
     using Handler = std::function<void(std::unique_ptr<VTCPEndPoint> inEndPoint)>;
 
     VTCPConnectionListener(const VString& inIP, int32_t inPort, Handler inHandler, size_t inMaxWorkers = 256);
+    // The pool outlives the listener.
+    VTCPConnectionListener(const VString& inIP, int32_t inPort, Handler inHandler, VWorkerPool& inPool);
     ~VTCPConnectionListener();
     VTCPConnectionListener(const VTCPConnectionListener&) = delete;
     VTCPConnectionListener& operator=(const VTCPConnectionListener&) = delete;
@@ -140,22 +144,17 @@ private:
     int32_t fPort;
     int32_t fBoundPort = 0;
     Handler fHandler;
-    size_t fMaxWorkers;
+    std::unique_ptr<VWorkerPool> fOwnPool;
+    VWorkerPool* fPool;
     int fListenFD = -1;
     int fWakeFDs[2] = {-1, -1};
     std::atomic<bool> fRunning{false};
     std::thread fAcceptThread;
-    struct Worker {
-        std::thread fThread;
-        std::shared_ptr<std::atomic<bool>> fDone;
-    };
-    // Joins the workers that have returned (under fWorkersMutex).
-    void ReapWorkers();
 
     std::mutex fWorkersMutex;
-    std::vector<Worker> fWorkers;
-    std::vector<int> fOpenSockets;
-    std::atomic<size_t> fBusy{0};
+    std::condition_variable fHandlersDone;
+    std::vector<int> fOpenSockets;   // accepted, not yet handed to the handler
+    size_t fInFlight = 0;            // handlers given to the pool and not returned
 };
 
 }   // namespace ovak

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "Sources/CoreRuntime/VDBParameters.h"
 #include "clientserver/V8ZClientConnector.h"
 #include "clientserver/V8ZConnect.h"
 #include "clientserver/V8ZNetFacade.h"
@@ -641,6 +642,32 @@ TEST_F(ResourceFolderUpdates, AskingOpensOneDialogAndYesUpdatesOnce)
     EXPECT_EQ(fManager->GetPendingChanges(), 0);
     EXPECT_EQ(ReadText(fClientRoot / "Resources/styles.css"), "body { color: green; }");
     ExpectMirrored();
+}
+
+// The database parameter of the update policy reads and sets the remote
+// client's own policy, and the policy it sets decides the next change.
+TEST_F(ResourceFolderUpdates, TheDatabaseParameterSetsTheClientsPolicy)
+{
+    SyncAll();
+    WindowPresenter presenter;
+    VDBParamRequest request;
+    request.fSelector = 48;
+    EXPECT_EQ(GetSetDBParam(request, nullptr), kResourceUpdate_Automatic) << "the setting's default";
+    request.fSet = true;
+    request.fValue = kResourceUpdate_Ask;
+    EXPECT_EQ(GetSetDBParam(request, nullptr), kResourceUpdate_Automatic) << "a set answers the one before";
+    request.fSet = false;
+    EXPECT_EQ(GetSetDBParam(request, nullptr), kResourceUpdate_Ask);
+    EXPECT_EQ(fManager->GetUpdatePolicy(), kResourceUpdate_Ask);
+    ChangeFromOtherClient("body { color: asked; }", false);
+    Turns(3);
+    EXPECT_EQ(presenter.fWindows, (std::vector<std::string>{"doconfirm"}));
+    ASSERT_NE(fManager->GetDialog(), nullptr);
+    fManager->GetDialog()->DoObjectAction(VString("bCancel"));
+    // A local database answers its own constant.
+    fDB->SetRemote(false);
+    EXPECT_EQ(GetSetDBParam(request, nullptr), -1);
+    fDB->SetRemote(true);
 }
 
 TEST_F(ResourceFolderUpdates, NoDiscardsTheChangesAndNeverLeavesTheFolder)

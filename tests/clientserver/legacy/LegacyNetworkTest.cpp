@@ -26,7 +26,10 @@
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/chain/V8ZServerConnection.h"
 #include "platform/core/VValueBag.h"
+#include "platform/network/VServerNetTools.h"
+#include "platform/network/VSslFramework.h"
 #include "platform/security/VSecurityLibrary.h"
+#include "values/VLocalizedStrings.h"
 #include "tests/platform/network/support/NetTestSupport.h"
 
 using namespace ovak;
@@ -37,6 +40,19 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A free port for TCP and UDP alike.
+// Whether a TCP connection to 127.0.0.1 on the port is taken.
+bool CanConnect(uint16_t inPort)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(inPort);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+
 uint16_t PickPort()
 {
     for (;;) {
@@ -691,7 +707,10 @@ TEST_F(LegacyNet, FilterRejectAndLookups)
         return header.size() >= 72;
     });
     const std::vector<uint8_t> expected = ConnHeader(72, 2, "Shop");
-    EXPECT_EQ(header, std::string(expected.begin(), expected.end()));
+    ASSERT_EQ(header.size(), 72u);
+    EXPECT_EQ(header.substr(0, 56), std::string(expected.begin(), expected.begin() + 56));
+    // The header ends with the connection's reconnection secret.
+    EXPECT_NE(header.substr(56), std::string(16, '\0'));
     ::close(s);
 
     // Lookups on the UDP port: a 96-byte query for the service gets the answer; other sizes none.
@@ -1008,3 +1027,423 @@ TEST(LegacyFacade, TheConnectorTriesTheLegacyComponentFirst)
 }
 
 }   // namespace
+
+// The facade's publishing and port calls on both layers: the legacy
+// component publishes on its port, a secured server under "^" and its name
+// (its discovery answers carry the port the facade reads back); the current
+// layer answers 0 and takes the port from the start-up parameters.
+TEST(LegacyFacade, PublishingAndThePortOnBothLayers)
+{
+    ASSERT_TRUE(initcommcode());
+    gUseLegacyNetworkComponent = true;
+    const uint16_t port = PickPort();
+    ASSERT_EQ(SetServerPortNumber(port), 0);
+    int32_t read = 0;
+    ASSERT_EQ(GetServerPortNumber(&read), 0);
+    EXPECT_EQ(read, port);
+
+    nettest::TempFolder certs;
+    ASSERT_TRUE(nettest::MakeTestCertificate(certs.fPath));
+    const bool initialized = SecurityStub::InitSecurityLibrary();
+    SecurityStub::SetSSLFilesFolder(certs.fPath.string());
+    SecurityStub::SetSecurityForServerState(true);
+    ASSERT_EQ(Publishcomm(VString("Shop")), 0);
+    void* search = nullptr;
+    ASSERT_EQ(OpenBroadcast(&search, nullptr), 0);
+    ASSERT_NE(search, nullptr);
+    ASSERT_EQ(DoBroadcast(search), 0);
+    std::vector<VRefPtr<VServerInfo>> servers;
+    const auto until = Clock::now() + std::chrono::seconds(5);
+    while (servers.empty() && Clock::now() < until) {
+        bool pending = false;
+        (void)idlecomm(&pending);
+        CommPB listen;
+        (void)ovak::Net_Comp(5, &listen);
+        ASSERT_EQ(ReadBroadcast(search, servers), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(servers.size(), 1u);
+    EXPECT_EQ(servers[0]->GetDatabaseName().ToStdString(), "^Shop");
+    const std::string address = servers[0]->GetAddress().ToStdString();
+    EXPECT_EQ(address.substr(address.rfind(':') + 1), std::to_string(port)) << address;
+    EXPECT_EQ(CloseBroadcast(search), 0);
+    SecurityStub::SetSecurityForServerState(false);
+
+    // Withdrawn: nothing listens on the port any more; published again plain.
+    ASSERT_EQ(unPublishcomm(), 0);
+    EXPECT_FALSE(CanConnect(port));
+    ASSERT_EQ(Publishcomm(VString("Shop")), 0);
+    EXPECT_TRUE(CanConnect(port));
+    ASSERT_EQ(unPublishcomm(), 0);
+    SecurityStub::SetSSLFilesFolder("");
+    if (initialized)
+        SecurityStub::CloseSecurityLibrary();
+    deinitcomm();
+
+    // The current layer: publishing is the server's own; the port is the
+    // start-up parameters' (none there: the default publication port).
+    gUseLegacyNetworkComponent = false;
+    EXPECT_EQ(Publishcomm(VString("Shop")), 0);
+    EXPECT_EQ(unPublishcomm(), 0);
+    EXPECT_EQ(SetServerPortNumber(20001), 0);
+    ASSERT_EQ(GetServerPortNumber(&read), 0);
+    EXPECT_EQ(read, 19813);
+}
+
+// The host's addresses as shown: IPv4 ones under the IPv4-only policy, the
+// localized any-address once IPv6 names resolve; the list joined by ", ".
+TEST(LegacyFacade, AddressListsForDisplay)
+{
+    ASSERT_TRUE(VServerNetManager::Get()->SetIpPolicy(1));
+    std::vector<VString> ips{VString("stale")};
+    FillIPAddressList(ips);
+    std::vector<VString> expected;
+    (void)GetInetInterfaceInfo(&expected);
+    ASSERT_EQ(ips.size(), expected.size());
+    for (size_t i = 0; i < ips.size(); ++i)
+        EXPECT_EQ(ips[i].ToStdString(), expected[i].ToStdString());
+
+    VString any;
+    Localize8ZString("IPany", any);
+    struct Case {
+        int32_t fPolicy;
+        std::vector<const char*> fList;
+        std::string fText;
+    };
+    const Case cases[] = {
+        {1, {}, "IPs: "},
+        {1, {"10.0.0.1"}, "IPs: 10.0.0.1"},
+        {1, {"10.0.0.1", "::1", "10.0.0.2"}, "IPs: 10.0.0.1, ::1, 10.0.0.2"},
+        {3, {"10.0.0.1", "10.0.0.2"}, "IPs: 10.0.0.1, 10.0.0.2"},
+        {3, {"10.0.0.1", "fe80::1"}, "IPs: " + any.ToStdString()},
+        {2, {"[::1]"}, "IPs: " + any.ToStdString()},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(VServerNetManager::Get()->SetIpPolicy(c.fPolicy));
+        std::vector<VString> list;
+        for (const char* ip : c.fList)
+            list.emplace_back(ip);
+        VString text("IPs: ");
+        GetIPAddressStringFromList(list, text);
+        EXPECT_EQ(text.ToStdString(), c.fText) << c.fPolicy << " " << c.fList.size();
+    }
+    ASSERT_TRUE(VServerNetManager::Get()->SetIpPolicy(2));
+    FillIPAddressList(ips);
+    ASSERT_EQ(ips.size(), 1u);
+    EXPECT_EQ(ips[0].ToStdString(), any.ToStdString());
+    ASSERT_TRUE(VServerNetManager::Get()->SetIpPolicy(1));
+}
+
+namespace {
+
+// A TCP connection to 127.0.0.1 on the port, non-blocking reads.
+int RawConnect(uint16_t inPort)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(inPort);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    return fd;
+}
+
+void RawSend(int inFD, const std::vector<uint8_t>& inBytes)
+{
+    EXPECT_EQ(::send(inFD, inBytes.data(), inBytes.size(), MSG_NOSIGNAL), ssize_t(inBytes.size()));
+}
+
+// Reads inCount bytes while the component idles (kind 1 only when asked).
+std::string RawReceive(int inFD, size_t inCount, bool inListen = true, int inMs = 5000)
+{
+    std::string out;
+    Pump(
+        [&] {
+            if (inListen) {
+                CommPB listen;
+                (void)Call(listen, 5);
+            }
+            char buf[4096];
+            const ssize_t n = ::recv(inFD, buf, std::min(sizeof buf, inCount - out.size()), MSG_DONTWAIT);
+            if (n > 0)
+                out.append(buf, size_t(n));
+            return out.size() >= inCount;
+        },
+        inMs);
+    return out;
+}
+
+// Blocking read of inCount bytes within the time, from a thread of its own.
+std::string ReadBlocking(int inFD, size_t inCount, int inMs)
+{
+    std::string out;
+    const auto until = Clock::now() + std::chrono::milliseconds(inMs);
+    while (out.size() < inCount && Clock::now() < until) {
+        pollfd p{inFD, POLLIN, 0};
+        if (::poll(&p, 1, 50) != 1)
+            continue;
+        char buf[256];
+        const ssize_t n = ::recv(inFD, buf, std::min(sizeof buf, inCount - out.size()), 0);
+        if (n <= 0)
+            break;
+        out.append(buf, size_t(n));
+    }
+    return out;
+}
+
+std::vector<uint8_t> ReconnectPacket(const std::string& inSecret)
+{
+    std::vector<uint8_t> p = Packet(kPacketReconnect, 1, 0);
+    std::memcpy(p.data() + 4, kReconnectSize, 4);
+    p.insert(p.end(), inSecret.begin(), inSecret.end());
+    return p;
+}
+
+}   // namespace
+
+// A client whose connection breaks reconnects to the same server and presents
+// the secret the server gave in its first header: the request under way ends
+// with -10066, the idle reports the reconnection once, and the channel goes on
+// over the new socket.
+TEST_F(LegacyNet, AClientReconnectsPresentingTheSecretOfItsFirstConnection)
+{
+    CommPB reco;
+    reco.fSelector = FourCharCode("reco");
+    reco.fValue = 1;
+    ASSERT_EQ(Call(reco, 11), 0);
+    RawServer server;
+    CommPB open;
+    open.fAddress = Address(server.fPort);
+    ASSERT_EQ(Call(open, 7), 1);
+    ASSERT_TRUE(Pump([&] { return server.fPeer >= 0 || server.AcceptNow(); }));
+    const std::string secret = "0123456789abcdef";
+    std::vector<uint8_t> header = ConnHeader(72, 2, "Shop");
+    std::memcpy(header.data() + 56, secret.data(), 16);
+    server.Send(header);
+    ASSERT_TRUE(Pump([&] { return open.fResult != 1; }));
+    ASSERT_EQ(open.fResult, 0);
+    EXPECT_EQ(server.Receive(12).size(), 12u) << "the open packet";
+    char buffer[5] = {};
+    CommPB r;
+    r.fChannel = open.fChannel;
+    r.fBuffer = buffer;
+    r.fLength = 5;
+    ASSERT_EQ(Call(r, 9), 1);
+
+    // The connection breaks; the server takes the new one on another thread
+    // while the component waits for its header.
+    ::close(server.fPeer);
+    server.fPeer = -1;
+    std::string presented;
+    int second = -1;
+    std::thread accepter([&] {
+        pollfd p{server.fListen, POLLIN, 0};
+        if (::poll(&p, 1, 10000) != 1)
+            return;
+        second = ::accept(server.fListen, nullptr, nullptr);
+        std::vector<uint8_t> again = ConnHeader(72, 2, "Shop");
+        std::memset(again.data() + 56, 7, 16);   // this connection's own secret
+        RawSend(second, again);
+        presented = ReadBlocking(second, 28, 10000);
+    });
+    int reports = 0;
+    const auto until = Clock::now() + std::chrono::seconds(15);
+    while (r.fResult == 1 && Clock::now() < until) {
+        CommPB idle;
+        (void)Call(idle, 1);
+        reports += idle.fLength == 33;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    accepter.join();
+    for (int i = 0; i < 10; ++i) {
+        CommPB idle;
+        (void)Call(idle, 1);
+        reports += idle.fLength == 33;
+    }
+    EXPECT_EQ(r.fResult, kNCReconnected);
+    EXPECT_EQ(reports, 1);
+    ASSERT_GE(second, 0);
+    server.fPeer = second;
+    const std::vector<uint8_t> expected = ReconnectPacket(secret);
+    EXPECT_EQ(presented, std::string(expected.begin(), expected.end()));
+
+    // The channel carries on over the new socket, both ways.
+    CommPB w;
+    w.fChannel = open.fChannel;
+    w.fBuffer = const_cast<char*>("hello");
+    w.fLength = 5;
+    Call(w, 10);
+    const std::vector<uint8_t> data = server.Receive(17);
+    const std::vector<uint8_t> packet = Packet(kPacketData, 1, 5, "hello");
+    EXPECT_EQ(data, packet);
+    CommPB r2;
+    r2.fChannel = open.fChannel;
+    r2.fBuffer = buffer;
+    r2.fLength = 5;
+    Call(r2, 9);
+    server.Send(Packet(kPacketData, 1, 5, "world"));
+    ASSERT_TRUE(Pump([&] { return r2.fResult != 1; }));
+    EXPECT_EQ(r2.fResult, 0);
+    EXPECT_EQ(std::string(buffer, 5), "world");
+    CommPB off;
+    off.fSelector = FourCharCode("reco");
+    off.fValue = 0;
+    Call(off, 11);
+}
+
+// Without the option, or with a server that gave no secret, a broken
+// connection is not made again: the request ends with the failure and no
+// second connection comes.
+TEST_F(LegacyNet, NoReconnectionWithoutTheOptionOrWithoutASecret)
+{
+    struct Case {
+        const char* fName;
+        bool fAllowed;
+        bool fSecret;
+    };
+    for (const Case& c : {Case{"option off", false, true}, Case{"no secret", true, false}}) {
+        CommPB reco;
+        reco.fSelector = FourCharCode("reco");
+        reco.fValue = c.fAllowed ? 1 : 0;
+        ASSERT_EQ(Call(reco, 11), 0);
+        RawServer server;
+        CommPB open;
+        open.fAddress = Address(server.fPort);
+        ASSERT_EQ(Call(open, 7), 1);
+        ASSERT_TRUE(Pump([&] { return server.fPeer >= 0 || server.AcceptNow(); }));
+        std::vector<uint8_t> header = ConnHeader(72, 2, "Shop");
+        if (c.fSecret)
+            std::memset(header.data() + 56, 5, 16);
+        server.Send(header);
+        ASSERT_TRUE(Pump([&] { return open.fResult != 1; }));
+        char buffer[5] = {};
+        CommPB r;
+        r.fChannel = open.fChannel;
+        r.fBuffer = buffer;
+        r.fLength = 5;
+        ASSERT_EQ(Call(r, 9), 1);
+        ::close(server.fPeer);
+        server.fPeer = -1;
+        ASSERT_TRUE(Pump([&] { return r.fResult != 1; })) << c.fName;
+        EXPECT_EQ(r.fResult, kNCNetworkFailure) << c.fName;
+        pollfd p{server.fListen, POLLIN, 0};
+        EXPECT_EQ(::poll(&p, 1, 300), 0) << c.fName << ": no second connection";
+        CommPB close;
+        close.fChannel = open.fChannel;
+        Call(close, 8);
+    }
+    CommPB off;
+    off.fSelector = FourCharCode("reco");
+    off.fValue = 0;
+    Call(off, 11);
+}
+
+// The serving side gives each connection its own secret and moves a
+// connection onto a new socket only for the peer that presents that secret:
+// a peer of the same address with another secret, or with half of one, is
+// an ordinary new connection or nothing at all.
+TEST_F(LegacyNet, AServerMovesAConnectionOnlyForThePeerThatPresentsItsSecret)
+{
+    unsigned char name[] = "\4Shop";
+    CommPB publish;
+    publish.fText = name;
+    ASSERT_EQ(Call(publish, 3), 0);
+    const int first = RawConnect(fPort);
+    const std::string header = RawReceive(first, 72);
+    ASSERT_EQ(header.size(), 72u);
+    const std::string secret = header.substr(56);
+    RawSend(first, Packet(kPacketOpen, 1, 0));
+    RawSend(first, Packet(kPacketData, 1, 5, "hello"));
+    CommPB accept;
+    ASSERT_TRUE(Pump([&] {
+        accept = CommPB();
+        return Call(accept, 5) == 0;
+    }));
+    void* channel = accept.fChannel;
+    void* earlier = accept.fConnection;
+    char buffer[5] = {};
+    CommPB r;
+    r.fChannel = channel;
+    r.fBuffer = buffer;
+    r.fLength = 5;
+    Call(r, 9);
+    ASSERT_TRUE(Pump([&] { return r.fResult != 1; }));
+    EXPECT_EQ(std::string(buffer, 5), "hello");
+
+    // Another secret: the peer is an ordinary new connection.
+    const int impostor = RawConnect(fPort);
+    const std::string other = RawReceive(impostor, 72);
+    ASSERT_EQ(other.size(), 72u);
+    EXPECT_NE(other.substr(56), secret) << "each connection has its own secret";
+    std::string wrong = secret;
+    wrong[15] = char(wrong[15] ^ 1);
+    RawSend(impostor, ReconnectPacket(wrong));
+    CommPB popped;
+    ASSERT_TRUE(Pump([&] {
+        popped = CommPB();
+        return Call(popped, 5) == 0;
+    }));
+    EXPECT_NE(popped.fConnection, earlier);
+    CommPB merge;
+    merge.fLength = 667;
+    merge.fConnection = popped.fConnection;
+    EXPECT_EQ(Call(merge, 5), 0);
+    CommPB dropImpostor;
+    dropImpostor.fChannel = popped.fChannel;
+    Call(dropImpostor, 8);
+    // Half a secret: no channel comes of it.
+    const int half = RawConnect(fPort);
+    ASSERT_EQ(RawReceive(half, 72).size(), 72u);
+    std::vector<uint8_t> cut = ReconnectPacket(secret);
+    cut.resize(cut.size() - 8);
+    RawSend(half, cut);
+    EXPECT_FALSE(Pump(
+        [&] {
+            CommPB none;
+            return Call(none, 5) == 0;
+        },
+        300));
+
+    // The secret of the first connection: it takes the new socket.
+    const int again = RawConnect(fPort);
+    ASSERT_EQ(RawReceive(again, 72).size(), 72u);
+    RawSend(again, ReconnectPacket(secret));
+    CommPB marked;
+    ASSERT_TRUE(Pump([&] {
+        marked = CommPB();
+        return Call(marked, 5) == 0;
+    }));
+    CommPB replace;
+    replace.fLength = 667;
+    replace.fConnection = marked.fConnection;
+    EXPECT_EQ(Call(replace, 5), 1);
+    EXPECT_EQ(replace.fConnection, earlier);
+    CommPB dropMarked;
+    dropMarked.fChannel = marked.fChannel;
+    Call(dropMarked, 8);
+
+    // The earlier channel goes on over the new socket; the old one is closed.
+    RawSend(again, Packet(kPacketData, 1, 5, "again"));
+    CommPB r2;
+    r2.fChannel = channel;
+    r2.fBuffer = buffer;
+    r2.fLength = 5;
+    Call(r2, 9);
+    ASSERT_TRUE(Pump([&] { return r2.fResult != 1; }));
+    EXPECT_EQ(r2.fResult, 0);
+    EXPECT_EQ(std::string(buffer, 5), "again");
+    CommPB w;
+    w.fChannel = channel;
+    w.fBuffer = const_cast<char*>("reply");
+    w.fLength = 5;
+    Call(w, 10);
+    const std::string reply = RawReceive(again, 17);
+    const std::vector<uint8_t> expected = Packet(kPacketData, 1, 5, "reply");
+    EXPECT_EQ(reply, std::string(expected.begin(), expected.end()));
+    EXPECT_TRUE(Pump([&] {
+        char b;
+        return ::recv(first, &b, 1, MSG_DONTWAIT) == 0;
+    })) << "the first socket is closed";
+    for (int fd : {first, impostor, half, again})
+        ::close(fd);
+}

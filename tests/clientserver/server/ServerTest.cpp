@@ -39,6 +39,7 @@
 #include "platform/core/VValueBag.h"
 #include "platform/ipc/VTask.h"
 #include "platform/network/VServerNetTools.h"
+#include "platform/network/VWorkerPool.h"
 #include "security/VSecurityManager.h"
 #include "security/VSecurityToken.h"
 #include "tests/clientserver/support/CSTestSupport.h"
@@ -508,6 +509,27 @@ TEST_F(ServedSample, MalformedPeersAndRefusedAddressesAreClosed)
     SetAllowDenyTable(nullptr, 0);
     // The greeting comes; the server then waits for the client's packet.
     EXPECT_EQ(nettest::RawExchange(port, "", 5000, &closed).size(), kServerGreetingSize);
+}
+
+TEST_F(ServedSample, AcceptedSocketsRunOnTheServersKeptPoolOfWorkers)
+{
+    EXPECT_EQ(fServer.GetWorkerPool(), nullptr);
+    Publish(false);
+    VWorkerPool* pool = fServer.GetWorkerPool();
+    ASSERT_NE(pool, nullptr);
+    // None started before a client comes; the first one starts two.
+    EXPECT_EQ(pool->GetCounts().fWorkers, 0u);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(nettest::RawExchange(fServer.GetPort(), "", 200).size(), kServerGreetingSize) << i;
+        EXPECT_TRUE(WaitFor([&] { return pool->GetCounts().fBusy == 0; }));
+        // Clients one after the other are accepted by the same workers.
+        EXPECT_EQ(pool->GetCounts().fWorkers, 2u) << i;
+    }
+    // Publishing again keeps the pool.
+    fServer.Unpublish();
+    Publish(false);
+    EXPECT_EQ(fServer.GetWorkerPool(), pool);
+    EXPECT_EQ(nettest::RawExchange(fServer.GetPort(), "", 200).size(), kServerGreetingSize);
 }
 
 TEST_F(ServedSample, AGreetingOfAnotherSizeEndsTheOpening)

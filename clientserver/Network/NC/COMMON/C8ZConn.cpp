@@ -2,9 +2,12 @@
 #include "clientserver/Network/NC/COMMON/C8ZConn.h"
 
 #include <arpa/inet.h>
+#include <sys/random.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -337,6 +340,27 @@ void C8ZProc::SetErrComm(int32_t inCode)
     fReadState = 0;
 }
 
+void C8ZProc::DropPartial()
+{
+    Message* m = fLast;
+    if (m == nullptr || m->fComplete)
+        return;
+    if (fFirst == m) {
+        fFirst = fLast = nullptr;
+    } else {
+        Message* before = fFirst;
+        while (before->fNext != m)
+            before = before->fNext;
+        before->fNext = nullptr;
+        fLast = before;
+    }
+    if (m->fOwned)
+        std::free(m->fBytes);
+    delete m;
+    if (fReadState == 1 || fReadState == 8)
+        fReadState = 0;
+}
+
 void C8ZProc::ForgetCurrentPB(CommPB* inBlock)
 {
     if (fCurrentPB != nullptr && fCurrentPB != inBlock)
@@ -409,11 +433,19 @@ void C8ZConn::Accept(Sock* inSock, const char* inPublishedName, int32_t inHeader
     fReadState = 3;
     fWriteState = 0;
     std::memset(fHeader, 0, sizeof fHeader);
-    const size_t n = std::min<size_t>(std::strlen(inPublishedName), kConnHeaderNameMax);
+    const size_t n = std::min<size_t>(std::strlen(inPublishedName), kConnHeaderNameWithSecretMax);
     PutBig32(fHeader, kConnHeaderSize);
     PutBig32(fHeader + 4, inHeaderKind);
     fHeader[8] = uint8_t(n);
     std::memcpy(fHeader + 9, inPublishedName, n);
+    // The secret a reconnecting client must present; none when the system
+    // gives no random bytes.
+    fHasSecret = ::getrandom(fSecret, sizeof fSecret, 0) == ssize_t(sizeof fSecret) &&
+                 std::any_of(std::begin(fSecret), std::end(fSecret), [](uint8_t b) { return b != 0; });
+    if (fHasSecret)
+        std::memcpy(fHeader + kConnHeaderSecretOffset, fSecret, sizeof fSecret);
+    else
+        std::memset(fSecret, 0, sizeof fSecret);
 }
 
 int16_t C8ZConn::InternalProcNum()
@@ -546,6 +578,17 @@ int32_t C8ZConn::readBegin()
     if ((kind != 2 && kind != 3) || fHeader[8] > kConnHeaderNameMax)
         return -1;
     PutBig32(fHeader, kConnHeaderSize);
+    // The secret of the first connection is kept through reconnections; it
+    // is held in one place only.
+    if (fHeader[8] <= kConnHeaderNameWithSecretMax) {
+        if (!fReconnecting) {
+            std::memcpy(fSecret, fHeader + kConnHeaderSecretOffset, sizeof fSecret);
+            fHasSecret = std::any_of(std::begin(fSecret), std::end(fSecret), [](uint8_t b) { return b != 0; });
+        }
+        explicit_bzero(fHeader + kConnHeaderSecretOffset, sizeof fSecret);
+    } else if (!fReconnecting) {
+        fHasSecret = false;
+    }
     fReadState = 3;
     fWriteState = 3;
     return 0;
@@ -574,23 +617,20 @@ int32_t C8ZConn::identifyEntete()
         return 0;
     }
     if (type == kPacketReconnect) {
+        if (!fClientSide) {
+            // The secret follows; the connection is marked once it is whole.
+            if (number <= 0)
+                return -1;
+            fReconnectChannel = number;
+            fReadState = 7;
+            return 0;
+        }
         fReconnected = true;
         type = kPacketOpen;
     }
     C8ZProc* p = findProc(number);
-    if (p == nullptr && type == kPacketOpen) {
-        if (number <= 0)
-            return -1;
-        auto* incoming = new (std::nothrow) C8ZProc;
-        if (incoming == nullptr)
-            return -1;
-        incoming->init(this, number);
-        incoming->fNext = fIncoming;
-        fIncoming = incoming;
-        if (number > fHighest)
-            fHighest = number;
-        return 0;
-    }
+    if (p == nullptr && type == kPacketOpen)
+        return _OpenIncoming(number) ? 0 : -1;
     if (p == nullptr || type == kPacketClose || type == kPacketOpen) {
         if (p != nullptr && type == kPacketClose)
             p->receiveClose();
@@ -598,7 +638,7 @@ int32_t C8ZConn::identifyEntete()
             return 0;
         if (size < 0 || size > kMaxPayloadSize) {
             fSock->SetLastError(EMSGSIZE);
-            _ReadFailed();
+            _ReadFailed(false);
             return -1;
         }
         fSkip = size;
@@ -608,7 +648,7 @@ int32_t C8ZConn::identifyEntete()
     // The peer announces the payload; one beyond the cap is not taken in.
     if (size < 0 || size > kMaxPayloadSize) {
         fSock->SetLastError(EMSGSIZE);
-        _ReadFailed();
+        _ReadFailed(false);
         return -1;
     }
     p->receiveData(size);
@@ -619,8 +659,25 @@ int32_t C8ZConn::identifyEntete()
     return 0;
 }
 
-void C8ZConn::_ReadFailed()
+bool C8ZConn::_OpenIncoming(int16_t inNumber)
 {
+    if (inNumber <= 0)
+        return false;
+    auto* incoming = new (std::nothrow) C8ZProc;
+    if (incoming == nullptr)
+        return false;
+    incoming->init(this, inNumber);
+    incoming->fNext = fIncoming;
+    fIncoming = incoming;
+    if (inNumber > fHighest)
+        fHighest = inNumber;
+    return true;
+}
+
+void C8ZConn::_ReadFailed(bool inMayReconnect)
+{
+    if (inMayReconnect && TryReconnect())
+        return;
     Touch();
     fIdleStatus = 44;
     _Report(kNCErrRead, fActive);
@@ -630,6 +687,8 @@ void C8ZConn::_ReadFailed()
 
 void C8ZConn::_WriteFailed()
 {
+    if (TryReconnect())
+        return;
     if (fCurrentWriter != nullptr) {
         fCurrentWriter->fWriteState = 8;
         fCurrentWriter->_End(kNCNetworkFailure);
@@ -708,6 +767,19 @@ bool C8ZConn::_Step()
             Touch();
             moved = true;
             fReadState = 3;
+        }
+    } else if (fReadState == 7) {
+        const int32_t r = read(fPresented, kReconnectSecretSize);
+        if (r < 0) {
+            _ReadFailed();
+            return false;
+        }
+        if (r == 0) {
+            Touch();
+            moved = true;
+            fReadState = 3;
+            fReconnected = true;
+            (void)_OpenIncoming(fReconnectChannel);
         }
     } else if (fReadState == 6 && fCurrentReader != nullptr) {
         const int32_t r = fCurrentReader->read();
@@ -840,6 +912,7 @@ int64_t C8ZConn::Idle(bool* outNewChannels)
             errAllProc();
             return 0;
         }
+        explicit_bzero(fHeader + kConnHeaderSecretOffset, kReconnectSecretSize);
         fWriteState = 3;
         fIdleStatus = 44;
     }
@@ -857,6 +930,119 @@ int64_t C8ZConn::Idle(bool* outNewChannels)
     if (fReadState == 5 && fIdleStatus != 44)
         return 0;
     return fIdleStatus;
+}
+
+bool C8ZConn::TryReconnect()
+{
+    if (!gNCIsReconnectionAllowed || fReconnecting)
+        return false;
+    return Reconnect();
+}
+
+bool C8ZConn::Reconnect()
+{
+    if (!fClientSide || !fHasSecret || fReconnecting)
+        return false;
+    fReconnecting = true;
+    const int32_t r = AutomaticReconnect(&fPeerAddr);
+    fReconnecting = false;
+    if (r != 0)
+        return false;
+    _AfterReconnect();
+    return true;
+}
+
+int32_t C8ZConn::AutomaticReconnect(const NCAddress* inAddress)
+{
+    delete fSock;
+    fSock = Sock::NewSock(AF_INET, nullptr, false);
+    if (fSock == nullptr ||
+        fSock->Init(inAddress, SOCK_STREAM, fSecure ? kProtoSecureDatabase : inAddress->fProtocol, nullptr) != 0)
+        return 22;
+    // The component's thread waits here, as for the header of a connection.
+    int32_t c = 1;
+    while ((c = fSock->Connect(inAddress)) == 1)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (c != 0)
+        return 22;
+    // The new connection's header, then the packet that names the earlier one.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(9);
+    int32_t h = 1;
+    while ((h = readBegin()) == 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (h != 0)
+        return 22;
+    uint8_t packet[kPacketHeaderSize + kReconnectSecretSize];
+    NCPutPacketHeader(packet, kPacketReconnect, 1, 0);
+    std::memcpy(packet + 4, kReconnectSize, sizeof kReconnectSize);
+    std::memcpy(packet + kPacketHeaderSize, fSecret, kReconnectSecretSize);
+    int32_t w = 1;
+    while ((w = fSock->LegacyWrite(packet, sizeof packet)) == 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    explicit_bzero(packet, sizeof packet);
+    return w == 0 ? 0 : 22;
+}
+
+void C8ZConn::_AfterReconnect()
+{
+    // A fresh stream: nothing half-written or half-read goes on.
+    fCurrentWriter = nullptr;
+    fCurrentReader = nullptr;
+    fWriteQueue.clear();
+    fReadState = 3;
+    fWriteState = 3;
+    fSkip = 0;
+    fControlPending = false;
+    Touch();
+    gNCDidReconnectionHappen = true;
+    for (C8ZProc* p = fActive; p != nullptr; p = p->fNext) {
+        p->DropPartial();
+        if (p->fWriteState == 2 || p->fWriteState == 3) {
+            // An open or a close not known to be out goes again, whole.
+            p->fWritePtr = p->fBuffer;
+            p->fWriteLen = kPacketHeaderSize;
+            p->fRestOffset = 0;
+            Queue(p);
+            continue;
+        }
+        if (p->fWriteState == 5 || p->fWriteState == 6)
+            p->fWriteState = 0;
+        if (p->fState == 1 || p->fState == 6)
+            p->SetErrComm(kNCReconnected);
+    }
+}
+
+void C8ZConn::StealSocket(C8ZConn* ioOther)
+{
+    delete fSock;
+    fSock = ioOther->fSock;
+    ioOther->fSock = nullptr;
+    // The peer starts a fresh stream: a packet half-written or half-read on
+    // the old socket is given up; whole packets still queued go out.
+    if (fCurrentWriter != nullptr) {
+        C8ZProc* w = fCurrentWriter;
+        fCurrentWriter = nullptr;
+        w->fWriteState = 0;
+        w->SetErrComm(kNCReconnected);
+    }
+    for (C8ZProc* p = fActive; p != nullptr; p = p->fNext)
+        p->DropPartial();
+    fCurrentReader = nullptr;
+    fReadState = 3;
+    fWriteState = 3;
+    fSkip = 0;
+    fControlPending = false;
+    Touch();
+}
+
+bool C8ZConn::IsReconnectionOf(const C8ZConn& inEarlier) const
+{
+    if (!fReconnected || !inEarlier.fHasSecret)
+        return false;
+    uint8_t diff = 0;
+    for (int32_t i = 0; i < kReconnectSecretSize; ++i)
+        diff |= uint8_t(fPresented[i] ^ inEarlier.fSecret[i]);
+    return diff == 0;
 }
 
 }   // namespace ovak::nc

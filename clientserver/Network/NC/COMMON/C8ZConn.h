@@ -17,11 +17,20 @@ namespace ovak::nc {
 
 // Connection header, sent once by the accepting side:
 //   0 int32 72 | 4 int32 kind 2 (3 accepted) | 8 name length 0..63 | 9 name (63 bytes)
+// This side's accepted connections end the header with a reconnection
+// secret of 16 random bytes at 56 (the name then has at most 47 bytes); a
+// header whose name reaches the secret's place, or whose secret is zero,
+// carries none.
 constexpr int32_t kConnHeaderSize = 72;
 constexpr int32_t kConnHeaderKind = 2;
 constexpr int32_t kConnHeaderNameMax = 63;
+constexpr int32_t kConnHeaderSecretOffset = 56;
+constexpr int32_t kReconnectSecretSize = 16;
+constexpr int32_t kConnHeaderNameWithSecretMax = kConnHeaderSecretOffset - 9;
 // Packet header before every packet:
 //   0 type | 1 reserved | 2 int16 channel | 4 int32 size | 8 the marker 01 02 03 04
+// A reconnection packet (channel 1, size 1111 least significant byte first)
+// is followed by the secret the accepting side gave at the first connection.
 constexpr int32_t kPacketHeaderSize = 12;
 constexpr uint8_t kPacketOpen = 1;
 constexpr uint8_t kPacketClose = 2;
@@ -33,6 +42,7 @@ constexpr int32_t kChannelBufferSize = 3000;
 // The largest payload a peer may announce; a larger one drops the connection.
 constexpr int64_t kMaxPayloadSize = 104857599;
 constexpr int32_t kWriteBeginMax = 128;
+constexpr uint8_t kReconnectSize[4] = {0x57, 0x04, 0, 0};
 
 // Error kinds given to the error callback.
 enum ENCErrorKind : int {
@@ -80,6 +90,8 @@ public:
     bool toDelete() const { return fState == 4 || fState == 7 || fState == 9; }
     void SetErrComm(int32_t inCode);
     void ForgetCurrentPB(CommPB* inBlock);
+    // Forgets a message whose payload was cut off with its socket.
+    void DropPartial();
     uint32_t GetIpClient() const;
 
     int16_t GetNumber() const { return fNumber; }
@@ -136,6 +148,23 @@ public:
     int32_t write(const void* inData, int64_t inLength);
     int32_t readBegin();
     int32_t identifyEntete();
+    // After a failed read or write of a client-side connection, when
+    // reconnection is allowed and the server gave a secret: a new socket to
+    // the same address that presents the secret. True when it did; every
+    // channel's request under way then ends with -10066 and the channels
+    // go on over the new socket.
+    bool TryReconnect();
+    // The same, asked for (reconnection need not be allowed).
+    bool Reconnect();
+    // 0 when the new socket is connected and the reconnection packet sent,
+    // 22 otherwise.
+    int32_t AutomaticReconnect(const NCAddress* inAddress);
+    // This connection takes the other's socket (its own is closed) and goes
+    // on from a fresh stream; the other is left without socket.
+    void StealSocket(C8ZConn* ioOther);
+    // Whether the secret the peer presented in its reconnection packet is
+    // the one this connection gave (compared in constant time).
+    bool IsReconnectionOf(const C8ZConn& inEarlier) const;
     void errAllProc();
     int16_t InternalProcNum();
 
@@ -152,18 +181,23 @@ public:
     unsigned char* GetHeaderName() { return fHeader + 8; }
     bool IsClosed() const { return fReadState == 5; }
     bool HasIncoming() const { return fIncoming != nullptr; }
+    // The peer presented a whole reconnection packet with its secret.
     bool IsReconnected() const { return fReconnected; }
+    bool IsClientSide() const { return fClientSide; }
+    bool HasReconnectionSecret() const { return fHasSecret; }
 
 private:
     friend class C8ZProc;
     void _Close();
     void _Report(int inKind, C8ZProc* inProc);
     void _Sweep();
-    void _ReadFailed();
+    void _ReadFailed(bool inMayReconnect = true);
     void _WriteFailed();
     void _KeepAlive();
     void _RemoveProc(C8ZProc* inProc);
     bool _Step();
+    bool _OpenIncoming(int16_t inNumber);
+    void _AfterReconnect();
 
     C8ZProc* fActive = nullptr;
     C8ZProc* fCurrentWriter = nullptr;
@@ -190,6 +224,13 @@ private:
     uint8_t fControl[kPacketHeaderSize] = {};
     bool fControlPending = false;
     int64_t fHeaderWaitStart = 0;
+    // The secret given (accepting side) or received (connecting side); the
+    // one a reconnecting peer presented, read in read state 7.
+    uint8_t fSecret[kReconnectSecretSize] = {};
+    bool fHasSecret = false;
+    uint8_t fPresented[kReconnectSecretSize] = {};
+    int16_t fReconnectChannel = 0;
+    bool fReconnecting = false;
 };
 
 }   // namespace ovak::nc

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -218,10 +219,24 @@ int32_t C8Ztcp::PopNewProc(CommPB* ioBlock)
     return 1;
 }
 
-int32_t C8Ztcp::Replace8ZConnIfNeeded(CommPB*)
+int32_t C8Ztcp::Replace8ZConnIfNeeded(CommPB* ioBlock)
 {
-    // A reconnection packet does not move a socket into an earlier
-    // connection: no secret proves that the new peer is the earlier one.
+    auto* marked = static_cast<C8ZConn*>(ioBlock->fConnection);
+    const auto at = std::find(fConnections.begin(), fConnections.end(), marked);
+    if (at == fConnections.end() || !marked->IsReconnected() || marked->IsClientSide())
+        return 0;
+    // Only the earlier connection whose secret the new one presents takes
+    // its socket: the same address alone proves nothing.
+    for (C8ZConn* earlier : fConnections) {
+        if (earlier == marked || earlier->IsClosed() || earlier->IsClientSide() ||
+            earlier->GetPeerIPv4() != marked->GetPeerIPv4() || !marked->IsReconnectionOf(*earlier))
+            continue;
+        earlier->StealSocket(marked);
+        fConnections.erase(at);
+        delete marked;
+        ioBlock->fConnection = earlier;
+        return 1;
+    }
     return 0;
 }
 
@@ -288,7 +303,24 @@ int32_t C8Ztcp::Open(CommPB* ioBlock)
     return ioBlock->fResult;
 }
 
-int32_t C8Ztcp::AutomaticReconnect(CommPB*) { return kNCNoChannel; }
+int32_t C8Ztcp::AutomaticReconnect(CommPB* ioBlock)
+{
+    const auto* record = static_cast<const NCAddress*>(ioBlock->fAddress);
+    if (record == nullptr)
+        return kNCNoChannel;
+    for (auto it = fConnections.begin(); it != fConnections.end(); ++it) {
+        C8ZConn* c = *it;
+        if (!c->IsClientSide() || !a_addrequal(reinterpret_cast<const sockaddr*>(&c->GetPeerAddress()),
+                                               reinterpret_cast<const sockaddr*>(&record->fAddr)))
+            continue;
+        if (c->Reconnect())
+            return 0;
+        fConnections.erase(it);
+        delete c;
+        return kNCNoChannel;
+    }
+    return kNCNoChannel;
+}
 
 int32_t C8Ztcp::Findaddr(CommPB* ioBlock, int)
 {
