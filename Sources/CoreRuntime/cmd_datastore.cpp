@@ -310,8 +310,8 @@ void do_ScanDevicesLookingForAesKey(runtime8zLink* inLink)
 void InstallCommands_datastore()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1315, &do_RestReturnSelection},  {1452, &do_OpenRemoteDataStore}, {1482, &do_ds},
-        {1512, &do_BuildEntitySelection}, {1513, &do_UseEntitySelection},  {1611, &do_GenerateAESKey},
+        {1315, &do_RestReturnSelection},  {1452, &do_OpenRemoteDataStore},         {1482, &do_ds},
+        {1512, &do_BuildEntitySelection}, {1513, &do_UseEntitySelection},          {1611, &do_GenerateAESKey},
         {1638, &do_AddAESKeyToKeyChain},  {1639, &do_ScanDevicesLookingForAesKey},
     };
     AddCommandHandlers(kHandlers);

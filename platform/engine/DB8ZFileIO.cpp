@@ -99,8 +99,8 @@ bool IsDataKeyHeader(const unsigned char* inHeader)
 // The key of a version 1 file: from the pass phrase and the header.
 bool DeriveVersion1(const std::string& inPhrase, FileKey& ioKey)
 {
-    return PKCS5_PBKDF2_HMAC(inPhrase.data(), int(inPhrase.size()), ioKey.fSalt, kSaltSize, kIterations,
-                             EVP_sha256(), kKeySize, ioKey.fKey) == 1;
+    return PKCS5_PBKDF2_HMAC(inPhrase.data(), int(inPhrase.size()), ioKey.fSalt, kSaltSize, kIterations, EVP_sha256(),
+                             kKeySize, ioKey.fKey) == 1;
 }
 
 // The key of a version 2 file: from the data key and the header.
@@ -584,10 +584,7 @@ VJSONObject* db8z_NewEncryptionStatus(const std::string& inDataPath)
 
 DB8ZDataKey::~DB8ZDataKey() { OPENSSL_cleanse(fBytes, sizeof fBytes); }
 
-bool DB8ZDataKey::SameAs(const DB8ZDataKey& inOther) const
-{
-    return CRYPTO_memcmp(fBytes, inOther.fBytes, kSize) == 0;
-}
+bool DB8ZDataKey::SameAs(const DB8ZDataKey& inOther) const { return CRYPTO_memcmp(fBytes, inOther.fBytes, kSize) == 0; }
 
 DB8ZDataKeyRef db8z_NewDataKey(const VString& inPassPhrase)
 {
@@ -612,8 +609,8 @@ bool OpensFirstUnit(const std::shared_ptr<FileKey>& inKey, const unsigned char* 
     std::memcpy(unit, inUnit, sizeof unit);
     Cipher check;
     check.fKey = inKey;
-    bool opens = InitCipher(check) && Transform(check.fDecrypt, false, Cipher::kData, 0, unit + kSaltSize,
-                                                 kUnit - kSaltSize);
+    bool opens =
+        InitCipher(check) && Transform(check.fDecrypt, false, Cipher::kData, 0, unit + kSaltSize, kUnit - kSaltSize);
     static const unsigned char kZeros[20] = {};
     opens = opens && unit[21] == 64 && unit[22] == 32 && unit[23] == 32 && std::memcmp(unit + 72, kZeros, 20) == 0;
     OPENSSL_cleanse(unit, sizeof unit);
