@@ -5,6 +5,7 @@
 #include <net/if.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -146,12 +147,15 @@ bool V8ZProcessServerRequests::RunOnServer(const VString& inMethod, const VStrin
 
 namespace {
 
-// The longest the server waits for a semaphore in one request: the
-// processes of a client share its connection, so a long wait is cut into
-// slices that leave the connection free in between (the holder may be a
-// process of this client that has to send its release).
-constexpr int32_t kSemaphoreWaitSliceMs = 200;
-constexpr int32_t kSemaphoreWaitPauseMs = 10;
+// A timed wait for a server semaphore never waits on the server: the
+// processes of a client share its connection, and a process blocked in a
+// request runs none of its messages. The client tries at once and, while
+// the semaphore is held, waits here between tries, running its messages,
+// with the connection free for the holder (maybe a process of this client
+// that has to send its release). The pause doubles from the first to the
+// longest, so a short hold is noticed soon and a long one costs few tries.
+constexpr int32_t kSemaphoreFirstPauseMs = 10;
+constexpr int32_t kSemaphoreLongestPauseMs = 80;
 
 bool pr_SemaphoreRequest(V8ZDatabase_application* inApp, const VString& inName, uint8_t inOperation, int32_t inTimeout,
                          int32_t inProcess, int32_t& outAnswer)
@@ -235,26 +239,30 @@ bool V8ZProcessServerRequests::SemaphoreOnServer(const VString& inName, uint8_t 
         return true;
     }
     const int64_t deadline = VTaskMgr::GetMilliseconds() + (inTimeout < 0 ? 0 : inTimeout);
+    int32_t pause = kSemaphoreFirstPauseMs;
     for (;;) {
         V8ZDatabase_application* app = pr_Application();
-        if (app == nullptr)
+        if (app == nullptr || !pr_SemaphoreRequest(app, inName, kSemaphore_Set, 0, process, outAnswer))
             return false;
-        const int64_t left = deadline - VTaskMgr::GetMilliseconds();
-        const int32_t slice = int32_t(left < 0 ? 0 : left > kSemaphoreWaitSliceMs ? kSemaphoreWaitSliceMs : left);
-        if (!pr_SemaphoreRequest(app, inName, kSemaphore_SetWithTimeout, slice, process, outAnswer))
-            return false;
-        if (outAnswer != 0)
+        if (outAnswer != 0) {
             pr_NoteHeld(process, inName, true);
-        if (outAnswer != 0 || VTaskMgr::GetMilliseconds() >= deadline)
             return true;
+        }
+        const int64_t left = deadline - VTaskMgr::GetMilliseconds();
         VTask* current = VTask::GetCurrent();
-        if (current != nullptr && current->IsDying())
+        if (left <= 0 || (current != nullptr && current->IsDying()))
             return true;
-        // Lets the other processes of this client have the connection.
-        if (current != nullptr)
-            (void)VTask::WaitAndExecuteMessages(kSemaphoreWaitPauseMs);
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(kSemaphoreWaitPauseMs));
+        const int32_t wait = int32_t(std::min<int64_t>(pause, left));
+        if (current != nullptr) {
+            // Runs the messages due until the pause ends (a wake ends it early).
+            const int64_t until = VTaskMgr::GetMilliseconds() + wait;
+            for (int64_t now = VTaskMgr::GetMilliseconds(); now < until && !current->IsDying();
+                 now = VTaskMgr::GetMilliseconds())
+                (void)VTask::WaitAndExecuteMessages(int32_t(until - now));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        }
+        pause = std::min(pause * 2, kSemaphoreLongestPauseMs);
     }
 }
 

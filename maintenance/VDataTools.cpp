@@ -425,7 +425,10 @@ VError CompactDataTools::DoJob()
     } else if (fEncrypt || fDecrypt) {
         // Without a new pass phrase the file is encrypted again with its own.
         const VString phrase = fDecrypt ? VString() : fHasNewKey ? fNewKey : GetEncryptionKey();
-        if (fEncrypt && phrase.IsEmpty()) {
+        const DB8ZDataKeyRef dataKey = fDecrypt ? nullptr : fHasNewKey ? fNewDataKey : GetEncryptionDataKey();
+        if (fEncrypt && dataKey) {
+            err = raw->CompactInto(fTarget.GetPath(), *dataKey);
+        } else if (fEncrypt && phrase.IsEmpty()) {
             const VString detail("No pass phrase was given for the encrypted copy.");
             err = db8z_ThrowError(DB8Z_ERR_DATA_KEY, &detail);
         } else {
@@ -653,10 +656,13 @@ VError CompactDatabase(VCompactRequest& ioRequest)
     }
     tool->SetRepair(repair, byRecords);
     tool->SetScan(scan);
-    if (ioRequest.fHasEncryptionKey)
+    if (ioRequest.fHasEncryptionKey && ioRequest.fEncryptionDataKey)
+        tool->SetEncryptionKey(ioRequest.fEncryptionDataKey);
+    else if (ioRequest.fHasEncryptionKey)
         tool->SetEncryptionKey(ioRequest.fEncryptionKey);
     if (encryption)
-        tool->SetEncryption(decrypt, ioRequest.fHasNewKey ? &ioRequest.fNewKey : nullptr);
+        tool->SetEncryption(decrypt, ioRequest.fHasNewKey && !ioRequest.fNewDataKey ? &ioRequest.fNewKey : nullptr,
+                            ioRequest.fHasNewKey ? ioRequest.fNewDataKey : nullptr);
     tool->SetArchiveFolder(archive);
     tool->SetPutInPlace(true);
     tool->SetCallbackMethod(ioRequest.fMethod);

@@ -108,13 +108,15 @@ public:
     void SetScan(bool inScan) { fScan = inScan; }
     void SetArchiveFolder(const VFilePath& inFolder) { fArchive = inFolder; }
     void SetPutInPlace(bool inPut) { fPutInPlace = inPut; }
-    // Encryption mode: the copy is encrypted with the new pass phrase (the
-    // current one when none is given), or written in the clear.
-    void SetEncryption(bool inDecrypt, const VString* inNewPassPhrase)
+    // Encryption mode: the copy is encrypted with the new pass phrase or
+    // data key (the current one when none is given), or written in the
+    // clear.
+    void SetEncryption(bool inDecrypt, const VString* inNewPassPhrase, DB8ZDataKeyRef inNewDataKey = nullptr)
     {
         fEncrypt = !inDecrypt;
         fDecrypt = inDecrypt;
-        fHasNewKey = inNewPassPhrase != nullptr;
+        fNewDataKey = std::move(inNewDataKey);
+        fHasNewKey = inNewPassPhrase != nullptr || fNewDataKey != nullptr;
         if (inNewPassPhrase != nullptr)
             fNewKey = *inNewPassPhrase;
     }
@@ -141,6 +143,7 @@ private:
     bool fDecrypt = false;
     bool fHasNewKey = false;
     VString fNewKey;
+    DB8ZDataKeyRef fNewDataKey;
 };
 
 struct VCompactRequest {
@@ -154,12 +157,15 @@ struct VCompactRequest {
     bool fFromCentre = false;
     VProgressIndicator* fProgress = nullptr;
     VString fLogPath;   // out
-    // The pass phrase of the data file as it is, and in encryption mode the
-    // new one (decrypt: the copy is written in the clear).
+    // The pass phrase (or data key) of the data file as it is, and in
+    // encryption mode the new one (decrypt: the copy is written in the
+    // clear).
     bool fHasEncryptionKey = false;
     VString fEncryptionKey;
+    DB8ZDataKeyRef fEncryptionDataKey;
     bool fHasNewKey = false;
     VString fNewKey;
+    DB8ZDataKeyRef fNewDataKey;
     bool fDecrypt = false;
 };
 

@@ -216,20 +216,25 @@ bool ReadArchivePath(runtime8zLink* inLink, int inNumber, VCompactRequest& ioReq
     return true;
 }
 
-// A key parameter of 1610: a text is a pass phrase (empty: none), an
-// object gives it as its "passPhrase" text, or asks to decrypt with
-// "decrypt" true. False when the parameter cannot be read.
-bool ReadKeyParam(runtime8zLink* inLink, int inNumber, bool& outGiven, VString& outPassPhrase, bool& outDecrypt)
+// A key parameter of 1610: a text is a pass phrase (empty: none); an
+// object is a data key object, or gives the pass phrase as its "passPhrase"
+// text, or asks to decrypt with "decrypt" true. False when the parameter
+// cannot be read.
+bool ReadKeyParam(runtime8zLink* inLink, int inNumber, bool& outGiven, VString& outPassPhrase,
+                  DB8ZDataKeyRef& outDataKey, bool& outDecrypt)
 {
     outGiven = false;
     outDecrypt = false;
     outPassPhrase.Clear();
+    outDataKey = nullptr;
     if (inLink->fParameterCount < inNumber)
         return true;
     outGiven = true;
     if (GetParamKind(inLink, inNumber) == CV_Object) {
         VRefPtr<VJSONObject> object(RetainJSONObjectParam(inLink, inNumber, true), false);
         if (!object)
+            return true;
+        if ((outDataKey = CDB8ZManager::Get()->GetDataKey(VJSONValue(object.Get()))))
             return true;
         const VJSONValue decrypt = object->GetProperty(VString("decrypt"));
         outDecrypt = (decrypt.IsBool() && decrypt.GetBool()) || (decrypt.IsNumber() && decrypt.GetNumber() != 0);
@@ -272,16 +277,17 @@ void do_EncryptBase(runtime8zLink* inLink)
     if (!ReadFilePaths(inLink, request))
         return;
     bool decryptObject = false, currentDecrypt = false;
-    if (!ReadKeyParam(inLink, 3, request.fHasNewKey, request.fNewKey, decryptObject))
+    if (!ReadKeyParam(inLink, 3, request.fHasNewKey, request.fNewKey, request.fNewDataKey, decryptObject))
         return;
     request.fDecrypt = decryptObject;
-    if (request.fDecrypt || request.fNewKey.IsEmpty())
+    if (request.fDecrypt || (request.fNewKey.IsEmpty() && !request.fNewDataKey))
         request.fHasNewKey = false;
     if (!ReadArchivePath(inLink, 4, request))
         return;
-    if (!ReadKeyParam(inLink, 5, request.fHasEncryptionKey, request.fEncryptionKey, currentDecrypt))
+    if (!ReadKeyParam(inLink, 5, request.fHasEncryptionKey, request.fEncryptionKey, request.fEncryptionDataKey,
+                      currentDecrypt))
         return;
-    if (request.fEncryptionKey.IsEmpty())
+    if (request.fEncryptionKey.IsEmpty() && !request.fEncryptionDataKey)
         request.fHasEncryptionKey = false;
     if (GetStringOptParam(inLink, 6, request.fMethod).Failed())
         return;

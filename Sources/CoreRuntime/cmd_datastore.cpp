@@ -3,7 +3,9 @@
 // identifier), entity selections made from a table's current selection and
 // installed back as one, and the REST helpers (the
 // marker object that asks the REST layer to return a table's selection, and
-// the splitting of a URL into its path segments and query parameters).
+// the splitting of a URL into its path segments and query parameters), and
+// the data keys: made from a pass phrase, added to the process's key chain,
+// and looked for in the key files of the removable devices.
 #include <string>
 
 #include "Sources/CoreRuntime/detail/CommandThemes.h"
@@ -262,13 +264,55 @@ void do_ParseURL(runtime8zLink* inLink)
     returnJSONObject(inLink, result.Get());
 }
 
+// Pass phrase: the data key object of it (null for an empty phrase). The
+// phrase is wiped once read.
+void do_GenerateAESKey(runtime8zLink* inLink)
+{
+    VString phrase;
+    if (inLink->fParameterCount < 1 || !GetStringParam(inLink, 1, phrase))
+        return;
+    VRefPtr<VJSONObject> key = AdoptRef(CDB8ZManager::Get()->NewDataKeyObject(phrase));
+    phrase.Clear();
+    returnJSONObject(inLink, key.Get());
+}
+
+// Pass phrase text or data key object: true when the key chain holds its
+// key afterwards; any other value, or an empty phrase, gives false.
+void do_AddAESKeyToKeyChain(runtime8zLink* inLink)
+{
+    VJSONValue value;
+    if (inLink->fParameterCount >= 1)
+        GetParamJSONValue(inLink, 1, value);
+    const bool added = CDB8ZManager::Get()->AddToKeyChain(value);
+    value = VJSONValue();
+    returnBool(inLink, added);
+}
+
+// {512}: reads the key files of the removable devices into the key chain
+// (true when one was read); otherwise the host base looks for the key of
+// its data file (true when it holds it); no base: false.
+void do_ScanDevicesLookingForAesKey(runtime8zLink* inLink)
+{
+    constexpr int32_t kScanAllDevices = 512;
+    int32_t mode = 0;
+    if (inLink->fParameterCount >= 1 && GetLongOptParam(inLink, 1, mode).Failed())
+        return;
+    if (mode == kScanAllDevices) {
+        returnBool(inLink, CDB8ZManager::Get()->ScanDevicesForKeys());
+        return;
+    }
+    CDB8ZBase* base = ds_HostBase();
+    returnBool(inLink, base != nullptr && base->LookForDataKey());
+}
+
 }   // namespace
 
 void InstallCommands_datastore()
 {
     static const VCommandHandlerEntry kHandlers[] = {
-        {1315, &do_RestReturnSelection},  {1452, &do_OpenRemoteDataStore}, {1482, &do_ds},
-        {1512, &do_BuildEntitySelection}, {1513, &do_UseEntitySelection},
+        {1315, &do_RestReturnSelection},  {1452, &do_OpenRemoteDataStore},         {1482, &do_ds},
+        {1512, &do_BuildEntitySelection}, {1513, &do_UseEntitySelection},          {1611, &do_GenerateAESKey},
+        {1638, &do_AddAESKeyToKeyChain},  {1639, &do_ScanDevicesLookingForAesKey},
     };
     AddCommandHandlers(kHandlers);
     static const VCommandHandlerEntry kPrivate[] = {

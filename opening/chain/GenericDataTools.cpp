@@ -257,7 +257,8 @@ VError GenericDataTools::Start(VDBLanguageContext* inContext)
             // The open base's own file keeps the key it was opened with.
             const std::string dataPath = fData->GetPath().GetPath().ToStdString();
             if (!db8z_HasFileKey(dataPath)) {
-                result = db8z_SetFileKey(dataPath, fEncryptionKey);
+                result = fEncryptionDataKey ? db8z_SetFileKey(dataPath, *fEncryptionDataKey)
+                                            : db8z_SetFileKey(dataPath, fEncryptionKey);
                 fKeySetHere = result == VE_OK && db8z_HasFileKey(dataPath);
             }
         }

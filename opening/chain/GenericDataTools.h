@@ -15,6 +15,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VString.h"
 #include "platform/engine/DB8ZDataTools.h"
+#include "platform/engine/DB8ZFileIO.h"
 #include "toolbox/VRefPtr.h"
 
 class VDBLanguageContext;
@@ -117,10 +118,19 @@ public:
     void SetEncryptionKey(const VString& inPassPhrase)
     {
         fEncryptionKey = inPassPhrase;
+        fEncryptionDataKey = nullptr;
         fHasEncryptionKey = true;
+    }
+    // The same with a data key (DB8ZFileIO.h) in place of the pass phrase.
+    void SetEncryptionKey(DB8ZDataKeyRef inDataKey)
+    {
+        fEncryptionKey.Clear();
+        fEncryptionDataKey = std::move(inDataKey);
+        fHasEncryptionKey = fEncryptionDataKey != nullptr;
     }
     bool HasEncryptionKey() const { return fHasEncryptionKey; }
     const VString& GetEncryptionKey() const { return fEncryptionKey; }
+    const DB8ZDataKeyRef& GetEncryptionDataKey() const { return fEncryptionDataKey; }
     bool IsCurrentDatabaseMode() const { return fCurrentDatabase; }
     // The file's paths (empty when absent).
     VString GetStructurePath() const;
@@ -178,6 +188,7 @@ private:
     bool fCancelWithCentre = false;
     bool fOpenRaw = true;
     VString fEncryptionKey;
+    DB8ZDataKeyRef fEncryptionDataKey;
     bool fHasEncryptionKey = false;
     bool fKeySetHere = false;   // the key was set for this run and is forgotten after it
     bool fInItem = false;

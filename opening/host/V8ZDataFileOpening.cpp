@@ -5,8 +5,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <string.h>
-
 #include <cstring>
 #include <string>
 
@@ -97,24 +95,9 @@ private:
 // it; the line is wiped once tried.
 VError SetKeyFromFile(const VFile& inKeyFile, const VFile& inData)
 {
-    const std::string keyPath = inKeyFile.GetPath().GetPath().ToStdString();
-    int fd = ::open(keyPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    VString phrase;
+    if (!db8z_ReadKeyFileLine(inKeyFile.GetPath().GetPath().ToStdString(), phrase))
         return VE_FILE_CANNOT_READ;
-    // One byte more than is read: the phrase always ends in a zero.
-    std::string line(4097, '\0');
-    const ssize_t got = ::read(fd, line.data(), line.size() - 1);
-    ::close(fd);
-    if (got < 0) {
-        explicit_bzero(line.data(), line.size());
-        return VE_FILE_CANNOT_READ;
-    }
-    size_t end = line.find_first_of("\r\n");
-    if (end == std::string::npos || end > size_t(got))
-        end = size_t(got);
-    line[end] = '\0';
-    VString phrase(line.c_str());
-    explicit_bzero(line.data(), line.size());
     StErrorDrop drop;
     VError err = db8z_SetFileKey(inData.GetPath().GetPath().ToStdString(), phrase);
     phrase.Clear();
@@ -124,12 +107,14 @@ VError SetKeyFromFile(const VFile& inKeyFile, const VFile& inData)
 }
 
 // An encrypted data file needs its key before anything reads it: from the
-// parameters' key file, else from the user. False (the error pushed) when
-// no key that opens it was given: the database is then not opened at all.
+// key chain, the parameters' key file, else from the user. False (the
+// error pushed) when no key that opens it was given: the database is then
+// not opened at all.
 bool GetDataFileKey(const VDatabaseStartupParameters& inParams, const VFile& inData, const VString& inDatabaseName)
 {
     const std::string path = inData.GetPath().GetPath().ToStdString();
-    if (db8z_GetFileEncryption(path) != DB8ZFileEncryption::kEncrypted || db8z_HasFileKey(path))
+    if (db8z_GetFileEncryption(path) != DB8ZFileEncryption::kEncrypted || db8z_HasFileKey(path) ||
+        db8z_SetFileKeyFromKeyChain(path))
         return true;
     if (const VFile* keyFile = inParams.GetDataKeyFile()) {
         const VError err = SetKeyFromFile(*keyFile, inData);

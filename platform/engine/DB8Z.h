@@ -46,6 +46,7 @@ class VProgressIndicator;
 class VStream;
 class CDB8ZEntity;
 class CDB8ZEntityCollection;
+class DB8ZDataKey;
 class DB8ZNetworkManager;
 namespace db8z {
 struct DataOperation;
@@ -149,6 +150,19 @@ public:
     VJSONObject* NewEntityObject(CDB8ZEntity* inEntity) const;
     CDB8ZEntityCollection* RetainEntityCollection(const VJSONValue& inValue) const;
     CDB8ZEntity* RetainEntity(const VJSONValue& inValue) const;
+
+    // Keys (DB8ZFileIO.h). The language form of the data key of a pass
+    // phrase (a new counted object that shows none of the key's bytes),
+    // null for an empty pass phrase. The data key a value gives: a text
+    // is a pass phrase, a key object gives its key; null otherwise.
+    VJSONObject* NewDataKeyObject(const VString& inPassPhrase) const;
+    std::shared_ptr<const DB8ZDataKey> GetDataKey(const VJSONValue& inValue) const;
+    // Adds the data key of a pass phrase or key object to the key chain;
+    // true when the chain holds it.
+    bool AddToKeyChain(const VJSONValue& inKeyOrPassPhrase);
+    // Reads the key files of the removable devices into the key chain;
+    // true when a key was read.
+    bool ScanDevicesForKeys();
 
     // Bases register themselves while open.
     void _AddBase(CDB8ZBase* inBase);
@@ -254,6 +268,11 @@ public:
     // The encryption status of the data file (db8z_NewEncryptionStatus;
     // without a data file, nothing is encrypted). A new counted object.
     VJSONObject* NewEncryptionStatus() const;
+    // Looks for the key of an encrypted data file: held already, else in
+    // the key chain, else in the key files of the removable devices (which
+    // join the chain). True when its key is held afterwards; false for a
+    // data file that is not encrypted, or none.
+    bool LookForDataKey();
 
     // A new context of a process in this base.
     CDB8ZBaseContext* NewContext();

@@ -773,7 +773,18 @@ struct ProgressHook {
 
 }   // namespace
 
+VError CDB8ZRawDataBase::CompactInto(const VString& inTargetPath, const DB8ZDataKey& inNewDataKey)
+{
+    return _CompactInto(inTargetPath, nullptr, &inNewDataKey);
+}
+
 VError CDB8ZRawDataBase::CompactInto(const VString& inTargetPath, const VString* inNewPassPhrase)
+{
+    return _CompactInto(inTargetPath, inNewPassPhrase, nullptr);
+}
+
+VError CDB8ZRawDataBase::_CompactInto(const VString& inTargetPath, const VString* inNewPassPhrase,
+                                      const DB8ZDataKey* inNewDataKey)
 {
     if (!fConnection)
         return db8z_ThrowError(DB8Z_ERR_NO_DATA_FILE);
@@ -790,8 +801,12 @@ VError CDB8ZRawDataBase::CompactInto(const VString& inTargetPath, const VString*
             if (fSet)
                 db8z_ForgetFileKey(fPath);
         }
-    } targetKey{target, inNewPassPhrase != nullptr};
-    if (inNewPassPhrase != nullptr) {
+    } targetKey{target, inNewPassPhrase != nullptr || inNewDataKey != nullptr};
+    if (inNewDataKey != nullptr) {
+        db8z_ForgetFileKey(target);
+        if (VError err = db8z_SetFileKey(target, *inNewDataKey); err != VE_OK)
+            return err;
+    } else if (inNewPassPhrase != nullptr) {
         db8z_ForgetFileKey(target);
         if (!inNewPassPhrase->IsEmpty())
             if (VError err = db8z_SetFileKey(target, *inNewPassPhrase); err != VE_OK)

@@ -26,6 +26,7 @@
 namespace ovak {
 
 class CDB8ZBase;
+class DB8ZDataKey;
 namespace db8z {
 class Connection;
 }
@@ -129,8 +130,9 @@ public:
     // removes what was written. With a pass phrase the copy is encrypted
     // with a key derived from it (a new salt), with an empty one it is
     // written in the clear; without, the table of keys of the file layer
-    // decides (DB8ZFileIO.h).
+    // decides (DB8ZFileIO.h). The same encrypted with a data key.
     [[nodiscard]] VError CompactInto(const VString& inTargetPath, const VString* inNewPassPhrase = nullptr);
+    [[nodiscard]] VError CompactInto(const VString& inTargetPath, const DB8ZDataKey& inNewDataKey);
     // Reads every table row by row: the readable rows and whether damage
     // was met.
     [[nodiscard]] VError Scan(std::vector<DB8ZScannedTable>& outTables);
@@ -146,6 +148,8 @@ public:
 
 private:
     CDB8ZRawDataBase() = default;
+    [[nodiscard]] VError _CompactInto(const VString& inTargetPath, const VString* inNewPassPhrase,
+                                      const DB8ZDataKey* inNewDataKey);
     int32_t _Report(int32_t inKind, int32_t inLevel, int32_t inNumber, const VString& inText);
     std::string _TableSQLName(int16_t inTable) const;   // unquoted
     [[nodiscard]] VError _RunIntegrity(const std::string& inPragma, std::vector<std::string>& outLines);

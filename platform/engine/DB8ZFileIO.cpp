@@ -12,11 +12,26 @@
 // frame. A rollback journal (a new file's first transaction, a copy made by
 // VACUUM INTO) is cut in units of 512 bytes from its start. A read or write
 // that covers a unit in part reads the whole unit.
+//
+// Two derivations of a file's key, told apart by the file's first 16
+// bytes (its header):
+// - version 1 (files written before data keys existed): 16 random bytes;
+//   the file key is PBKDF2-HMAC-SHA-256(pass phrase, those bytes, 100000
+//   rounds, 64 bytes). Such a file opens with its pass phrase only.
+// - version 2: "8ZK", the byte 2, then 12 random bytes. The pass phrase
+//   gives the data key, PBKDF2-HMAC-SHA-256(pass phrase, kDataKeySalt,
+//   100000 rounds, 32 bytes), the same for every file; the file key is
+//   HKDF-SHA-256(data key, salt: the 16 header bytes, info: kFileKeyInfo,
+//   64 bytes). Such a file opens with its pass phrase or its data key.
+// Every file made from now on is of version 2. A version 1 header that
+// happens to begin as version 2 does still opens by its pass phrase: a
+// pass phrase that fails as version 2 is tried as version 1.
 #include "platform/engine/DB8ZFileIO.h"
 
 #include <fcntl.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/kdf.h>
 #include <openssl/rand.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -51,6 +66,13 @@ constexpr int64_t kWalFrameHeader = 24;   // each frame's header, clear
 constexpr int kKeySize = 64;              // two AES-256 keys for XTS
 constexpr int kIterations = 100000;       // PBKDF2 rounds
 const char kSQLiteMagic[kSaltSize] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', 0};
+// The header of a file whose key comes from a data key: marker, version.
+const unsigned char kDataKeyHeader[4] = {'8', 'Z', 'K', 2};
+// The fixed salt of data keys (this system's own, the same everywhere: a
+// data key must open every file made with its pass phrase) and the HKDF
+// label of a file key drawn from one.
+const unsigned char kDataKeySalt[16] = {'8', 'Z', ' ', 'd', 'a', 't', 'a', ' ', 'k', 'e', 'y', ' ', 's', 'a', 'l', 't'};
+const char kFileKeyInfo[] = "8Z data file pages";
 
 // A derived key and the salt it came from; wiped when the last holder goes.
 struct FileKey {
@@ -67,6 +89,34 @@ std::shared_ptr<const FileKey> FindKey(const std::string& inFullPath)
     std::lock_guard<std::mutex> lock(sKeysMutex);
     auto found = sKeys.find(inFullPath);
     return found != sKeys.end() ? found->second : nullptr;
+}
+
+bool IsDataKeyHeader(const unsigned char* inHeader)
+{
+    return std::memcmp(inHeader, kDataKeyHeader, sizeof kDataKeyHeader) == 0;
+}
+
+// The key of a version 1 file: from the pass phrase and the header.
+bool DeriveVersion1(const std::string& inPhrase, FileKey& ioKey)
+{
+    return PKCS5_PBKDF2_HMAC(inPhrase.data(), int(inPhrase.size()), ioKey.fSalt, kSaltSize, kIterations, EVP_sha256(),
+                             kKeySize, ioKey.fKey) == 1;
+}
+
+// The key of a version 2 file: from the data key and the header.
+bool DeriveVersion2(const DB8ZDataKey& inDataKey, FileKey& ioKey)
+{
+    EVP_PKEY_CTX* ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_HKDF, nullptr);
+    size_t length = kKeySize;
+    const bool done = ctx != nullptr && EVP_PKEY_derive_init(ctx) == 1 &&
+                      EVP_PKEY_CTX_set_hkdf_md(ctx, EVP_sha256()) == 1 &&
+                      EVP_PKEY_CTX_set1_hkdf_salt(ctx, ioKey.fSalt, int(kSaltSize)) == 1 &&
+                      EVP_PKEY_CTX_set1_hkdf_key(ctx, inDataKey.Bytes(), int(DB8ZDataKey::kSize)) == 1 &&
+                      EVP_PKEY_CTX_add1_hkdf_info(ctx, reinterpret_cast<const unsigned char*>(kFileKeyInfo),
+                                                  int(sizeof kFileKeyInfo - 1)) == 1 &&
+                      EVP_PKEY_derive(ctx, ioKey.fKey, &length) == 1 && length == size_t(kKeySize);
+    EVP_PKEY_CTX_free(ctx);
+    return done;
 }
 
 // The encryption state of one open file: its key, one cipher context per
@@ -527,9 +577,97 @@ VJSONObject* db8z_NewEncryptionStatus(const std::string& inDataPath)
     const bool encrypted = db8z_GetFileEncryption(inDataPath) == DB8ZFileEncryption::kEncrypted;
     VJSONObject* status = new VJSONObject;
     (void)status->SetProperty(VString("isEncrypted"), VJSONValue::Bool(encrypted));
-    (void)status->SetProperty(VString("keyProvided"), VJSONValue::Bool(encrypted && db8z_HasFileKey(inDataPath)));
+    const bool provided = encrypted && (db8z_HasFileKey(inDataPath) || db8z_KeyChainOpensFile(inDataPath));
+    (void)status->SetProperty(VString("keyProvided"), VJSONValue::Bool(provided));
     return status;
 }
+
+DB8ZDataKey::~DB8ZDataKey() { OPENSSL_cleanse(fBytes, sizeof fBytes); }
+
+bool DB8ZDataKey::SameAs(const DB8ZDataKey& inOther) const { return CRYPTO_memcmp(fBytes, inOther.fBytes, kSize) == 0; }
+
+DB8ZDataKeyRef db8z_NewDataKey(const VString& inPassPhrase)
+{
+    if (inPassPhrase.IsEmpty())
+        return nullptr;
+    auto key = std::make_shared<DB8ZDataKey>();
+    std::string phrase = inPassPhrase.ToStdString();
+    const int derived = PKCS5_PBKDF2_HMAC(phrase.data(), int(phrase.size()), kDataKeySalt, int(sizeof kDataKeySalt),
+                                          kIterations, EVP_sha256(), int(DB8ZDataKey::kSize), key->fBytes);
+    OPENSSL_cleanse(phrase.data(), phrase.size());
+    return derived == 1 ? key : nullptr;
+}
+
+namespace {
+
+// Whether a key decrypts the first unit of a file (as stored) into
+// SQLite's header: its fixed payload fractions (64, 32, 32) and its 20
+// reserved bytes, which are zero.
+bool OpensFirstUnit(const std::shared_ptr<FileKey>& inKey, const unsigned char* inUnit)
+{
+    unsigned char unit[kUnit];
+    std::memcpy(unit, inUnit, sizeof unit);
+    Cipher check;
+    check.fKey = inKey;
+    bool opens =
+        InitCipher(check) && Transform(check.fDecrypt, false, Cipher::kData, 0, unit + kSaltSize, kUnit - kSaltSize);
+    static const unsigned char kZeros[20] = {};
+    opens = opens && unit[21] == 64 && unit[22] == 32 && unit[23] == 32 && std::memcmp(unit + 72, kZeros, 20) == 0;
+    OPENSSL_cleanse(unit, sizeof unit);
+    return opens;
+}
+
+// Where a key for a file starts: the header of an encrypted file (its
+// first unit in outUnit), or a new version 2 header for a file still
+// missing or empty. False (error pushed) when neither can be had.
+VError StartKey(const std::string& inPath, DB8ZFileEncryption inState, FileKey& outKey, unsigned char* outUnit)
+{
+    if (inState == DB8ZFileEncryption::kEncrypted) {
+        if (!ReadFirstUnit(inPath, outUnit))
+            return KeyError("The data file cannot be read.");
+        std::memcpy(outKey.fSalt, outUnit, kSaltSize);
+        return VE_OK;
+    }
+    std::memcpy(outKey.fSalt, kDataKeyHeader, sizeof kDataKeyHeader);
+    if (RAND_bytes(outKey.fSalt + sizeof kDataKeyHeader, int(kSaltSize - sizeof kDataKeyHeader)) != 1)
+        return KeyError("No random salt could be made.");
+    return VE_OK;
+}
+
+VError HoldKey(const std::string& inPath, std::shared_ptr<FileKey> inKey)
+{
+    std::lock_guard<std::mutex> lock(sKeysMutex);
+    sKeys[FullPath(inPath)] = std::move(inKey);
+    return VE_OK;
+}
+
+// The file key a data key gives for a file (null when it does not open it).
+std::shared_ptr<FileKey> KeyFromDataKey(const std::string& inPath, const DB8ZDataKey& inDataKey, VError& outError)
+{
+    outError = VE_OK;
+    const DB8ZFileEncryption state = db8z_GetFileEncryption(inPath);
+    auto key = std::make_shared<FileKey>();
+    unsigned char unit[kUnit];
+    if (outError = StartKey(inPath, state, *key, unit); outError != VE_OK)
+        return nullptr;
+    if (!IsDataKeyHeader(key->fSalt)) {
+        outError = KeyError("This data file opens with its pass phrase only.");
+        return nullptr;
+    }
+    if (!DeriveVersion2(inDataKey, *key)) {
+        outError = KeyError("The key could not be derived.");
+        return nullptr;
+    }
+    const bool opens = state != DB8ZFileEncryption::kEncrypted || OpensFirstUnit(key, unit);
+    OPENSSL_cleanse(unit, sizeof unit);
+    if (!opens) {
+        outError = KeyError("The key does not open the data file.");
+        return nullptr;
+    }
+    return key;
+}
+
+}   // namespace
 
 VError db8z_SetFileKey(const std::string& inPath, const VString& inPassPhrase)
 {
@@ -540,37 +678,45 @@ VError db8z_SetFileKey(const std::string& inPath, const VString& inPassPhrase)
         return KeyError("An empty pass phrase cannot be a key.");
     auto key = std::make_shared<FileKey>();
     unsigned char unit[kUnit];
-    if (state == DB8ZFileEncryption::kEncrypted) {
-        if (!ReadFirstUnit(inPath, unit))
-            return KeyError("The data file cannot be read.");
-        std::memcpy(key->fSalt, unit, kSaltSize);
-    } else if (RAND_bytes(key->fSalt, kSaltSize) != 1) {
-        return KeyError("No random salt could be made.");
+    if (VError err = StartKey(inPath, state, *key, unit); err != VE_OK)
+        return err;
+    bool opens = false;
+    if (IsDataKeyHeader(key->fSalt)) {
+        DB8ZDataKeyRef dataKey = db8z_NewDataKey(inPassPhrase);
+        if (!dataKey || !DeriveVersion2(*dataKey, *key))
+            return KeyError("The key could not be derived.");
+        opens = state != DB8ZFileEncryption::kEncrypted || OpensFirstUnit(key, unit);
     }
-    std::string phrase = inPassPhrase.ToStdString();
-    const int derived = PKCS5_PBKDF2_HMAC(phrase.data(), int(phrase.size()), key->fSalt, kSaltSize, kIterations,
-                                          EVP_sha256(), kKeySize, key->fKey);
-    OPENSSL_cleanse(phrase.data(), phrase.size());
-    if (derived != 1)
-        return KeyError("The key could not be derived.");
-    if (state == DB8ZFileEncryption::kEncrypted) {
-        // The right key gives SQLite's header: its fixed payload fractions
-        // (64, 32, 32) and its 20 reserved bytes, which are zero.
-        Cipher check;
-        check.fKey = key;
-        if (!InitCipher(check) ||
-            !Transform(check.fDecrypt, false, Cipher::kData, 0, unit + kSaltSize, kUnit - kSaltSize))
-            return KeyError("The key could not be checked.");
-        static const unsigned char kZeros[20] = {};
-        const bool opens =
-            unit[21] == 64 && unit[22] == 32 && unit[23] == 32 && std::memcmp(unit + 72, kZeros, 20) == 0;
-        OPENSSL_cleanse(unit, sizeof unit);
-        if (!opens)
-            return KeyError("The pass phrase does not open the data file.");
+    if (!opens && state == DB8ZFileEncryption::kEncrypted) {
+        std::string phrase = inPassPhrase.ToStdString();
+        const bool derived = DeriveVersion1(phrase, *key);
+        OPENSSL_cleanse(phrase.data(), phrase.size());
+        if (!derived)
+            return KeyError("The key could not be derived.");
+        opens = OpensFirstUnit(key, unit);
     }
-    std::lock_guard<std::mutex> lock(sKeysMutex);
-    sKeys[FullPath(inPath)] = std::move(key);
-    return VE_OK;
+    OPENSSL_cleanse(unit, sizeof unit);
+    if (!opens)
+        return KeyError("The pass phrase does not open the data file.");
+    return HoldKey(inPath, std::move(key));
+}
+
+VError db8z_SetFileKey(const std::string& inPath, const DB8ZDataKey& inDataKey)
+{
+    if (db8z_GetFileEncryption(inPath) == DB8ZFileEncryption::kPlain)
+        return VE_OK;
+    VError err;
+    std::shared_ptr<FileKey> key = KeyFromDataKey(inPath, inDataKey, err);
+    return key ? HoldKey(inPath, std::move(key)) : err;
+}
+
+bool db8z_DataKeyOpensFile(const std::string& inPath, const DB8ZDataKey& inDataKey)
+{
+    if (db8z_GetFileEncryption(inPath) != DB8ZFileEncryption::kEncrypted)
+        return false;
+    StErrorDrop drop;
+    VError err;
+    return KeyFromDataKey(inPath, inDataKey, err) != nullptr;
 }
 
 void db8z_ForgetFileKey(const std::string& inPath)

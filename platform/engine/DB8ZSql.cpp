@@ -202,10 +202,14 @@ std::unique_ptr<Connection> Connection::Open(const std::string& inPath, bool inR
     int flags = (inReadWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
     if (inCreate)
         flags |= SQLITE_OPEN_CREATE;
-    // An encrypted file opens only once its pass phrase gave its key: read
-    // without it, its pages would look damaged.
-    const bool keyed = db8z_HasFileKey(inPath);
-    if (!keyed && db8z_GetFileEncryption(inPath) == DB8ZFileEncryption::kEncrypted) {
+    // An encrypted file opens only once its pass phrase, or a data key of
+    // the key chain, gave its key: read without it, its pages would look
+    // damaged.
+    bool keyed = db8z_HasFileKey(inPath);
+    const bool encrypted = !keyed && db8z_GetFileEncryption(inPath) == DB8ZFileEncryption::kEncrypted;
+    if (encrypted)
+        keyed = db8z_SetFileKeyFromKeyChain(inPath);
+    if (encrypted && !keyed) {
         VString detail(inPath);
         outError = db8z_ThrowError(DB8Z_ERR_DATA_KEY, &detail);
         return nullptr;

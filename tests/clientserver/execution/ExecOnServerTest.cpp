@@ -5,7 +5,10 @@
 // server that closes the connection instead of answering.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -350,6 +353,74 @@ TEST_F(ExecOnServer, GlobalSemaphoresOfClientProcessesLiveOnTheServer)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(onServer->GetSemaphoreOwner(VString("shared"), owner));
     EXPECT_FALSE(onServer->GetSemaphoreOwner(VString("gone"), owner));
+    fServer.Stop();
+    fServer.SetLanguageRoot(&h.Root());
+}
+
+namespace {
+
+// A message that runs a function in the task it is posted to.
+class CallMessage : public VMessage {
+public:
+    explicit CallMessage(std::function<void()> inFunction) : fFunction(std::move(inFunction)) {}
+
+protected:
+    void DoExecute() override { fFunction(); }
+
+private:
+    std::function<void()> fFunction;
+};
+
+}   // namespace
+
+TEST_F(ExecOnServer, AProcessWaitingForAServerSemaphoreRunsItsMessages)
+{
+    Harness& h = fHarness;
+    Harness serverSide;
+    fServer.SetLanguageRoot(&serverSide.Root());
+    V8ZSemaphoreList* onServer = V8ZSemaphoreList::GetForRoot(&serverSide.Root());
+    ASSERT_NE(onServer, nullptr);
+
+    // The holder keeps "gate" until "ran" is set on the server, which only
+    // the message posted to the waiting process does: the wait can end with
+    // the semaphore only if that process runs its messages while it waits.
+    h.AddMethod("gateHolder", "<>vGateBusy:=Take semaphore(\"gate\")\n<>vGateHeld:=True\n" +
+                                  WaitUntil("Check sema(\"ran\")") + "Release semaphore(\"gate\")\n<>vGateDone:=True");
+    h.AddMethod("gateWaiter", "<>vWaiter:=Current process number\n<>vWaitStarts:=True\n"
+                              "<>vWaitBusy:=Take semaphore(\"gate\";1800)\n<>vWaitHasIt:=Check sema(\"gate\")\n"
+                              "Release semaphore(\"gate\")\n<>vWaiterDone:=True");
+    ASSERT_EQ(h.Run("<>vGateHeld:=False\n<>vWaitStarts:=False\n<>vGateDone:=False\n<>vWaiterDone:=False\n"
+                    "vP:=Start new process(\"gateHolder\";0;\"gateHolder\")\n" +
+                    WaitUntil("<>vGateHeld") + "vP:=Start new process(\"gateWaiter\";0;\"gateWaiter\")\n" +
+                    WaitUntil("<>vWaitStarts")),
+              0)
+        << Errors();
+    ASSERT_TRUE(h.Bool("<>vWaitStarts"));
+    VRefPtr<V8ZTaskConcrete> waiter = AdoptRef(Get8ZTask(int32_t(h.Real("<>vWaiter"))));
+    ASSERT_TRUE(waiter && waiter->GetTask() != nullptr);
+    struct Seen {
+        std::atomic<bool> fRan{false}, fGateHeld{false};
+        std::atomic<VTaskID> fIn{0};
+    };
+    auto seen = std::make_shared<Seen>();
+    auto message = AdoptRef<VMessage>(new CallMessage([seen, onServer] {
+        int32_t owner = 0;
+        seen->fGateHeld = onServer->GetSemaphoreOwner(VString("gate"), owner);
+        seen->fIn = VTask::GetCurrentID();
+        seen->fRan = onServer->SetSemaphore(VString("ran"), 4242);
+    }));
+    // Due once the waiter is well inside its wait.
+    ASSERT_TRUE(message->PostTo(waiter->GetTask(), false, 300));
+    ASSERT_TRUE(RunUntilIdle(30000));
+    EXPECT_TRUE(seen->fRan.load());
+    EXPECT_TRUE(seen->fGateHeld.load()) << "the message ran while the semaphore was still held";
+    EXPECT_EQ(seen->fIn.load(), waiter->GetTask()->GetID());
+    EXPECT_TRUE(h.Bool("<>vGateDone"));
+    EXPECT_TRUE(h.Bool("<>vWaiterDone"));
+    EXPECT_FALSE(h.Bool("<>vGateBusy"));
+    EXPECT_FALSE(h.Bool("<>vWaitBusy")) << "the wait ends with the semaphore once the holder releases it";
+    EXPECT_TRUE(h.Bool("<>vWaitHasIt"));
+    (void)onServer->ClearSemaphore(VString("ran"), 4242);
     fServer.Stop();
     fServer.SetLanguageRoot(&h.Root());
 }

@@ -470,6 +470,52 @@ TEST_F(DataToolsFiles, EncryptionSwapsInAnEncryptedCopyThatOnlyItsPassPhraseOpen
     EXPECT_EQ(Sql(data, "SELECT count(*) FROM People NOT INDEXED"), std::to_string(kPeople));
 }
 
+// Data keys in place of pass phrases: the copy encrypted with a data key
+// opens with it and with its pass phrase; encrypted again with the current
+// data key, then decrypted with it, the file reads in the clear.
+TEST_F(DataToolsFiles, EncryptionTakesDataKeysForTheNewAndTheCurrentKey)
+{
+    const std::string data = P("db/Shop.8ZD");
+    DB8ZDataKeyRef key = db8z_NewDataKey(VString("Walnut Harbour 12"));
+    ASSERT_TRUE(key);
+    VCompactRequest encrypt;
+    encrypt.fStructurePath = VString(P("db/Shop.8ZB").c_str());
+    encrypt.fDataPath = VString("Shop.8ZD");
+    encrypt.fOptions = kDataTools_EncryptionMode;
+    encrypt.fHasNewKey = true;
+    encrypt.fNewDataKey = key;
+    encrypt.fContext = &fContext;
+    ASSERT_EQ(CompactDatabase(encrypt), VE_OK);
+    const std::string encrypted = Read(data);
+    EXPECT_EQ(encrypted.find("person 1234"), std::string::npos);
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way);
+        VerifyDataTools verify(fStructure.Get(), fData.Get());
+        verify.SetObjects(kVerify_All);
+        if (way == 0)
+            verify.SetEncryptionKey(VString("Walnut Harbour 12"));
+        else if (way == 1)
+            verify.SetEncryptionKey(key);
+        else
+            verify.SetEncryptionKey(db8z_NewDataKey(VString("Walnut Harbour 13")));
+        EXPECT_EQ(verify.Start(&fContext), way < 2 ? VE_OK : MakeDB8ZError(DB8Z_ERR_DATA_KEY));
+    }
+
+    VCompactRequest again = encrypt;
+    again.fArchivePath.Clear();
+    again.fHasNewKey = false;
+    again.fNewDataKey = nullptr;
+    again.fHasEncryptionKey = true;
+    again.fEncryptionDataKey = key;
+    ASSERT_EQ(CompactDatabase(again), VE_OK);
+    EXPECT_FALSE(Read(data) == encrypted) << "a new copy, with its own salt";
+    VCompactRequest decrypt = again;
+    decrypt.fArchivePath.Clear();
+    decrypt.fDecrypt = true;
+    ASSERT_EQ(CompactDatabase(decrypt), VE_OK);
+    EXPECT_EQ(Sql(data, "SELECT count(*) FROM People NOT INDEXED"), std::to_string(kPeople));
+}
+
 // An encryption stopped midway leaves the original file in place as it was
 // and no encrypted copy behind.
 TEST_F(DataToolsFiles, StoppedEncryptionLeavesTheOriginal)

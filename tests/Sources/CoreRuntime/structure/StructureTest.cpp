@@ -5,7 +5,10 @@
 // field titles, and the entry properties of a field.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "../support/DataFixture.h"
+#include "platform/engine/DB8ZFileIO.h"
 
 namespace datatest {
 namespace {
@@ -348,6 +351,92 @@ TEST_F(StructureTest, DatastoresOpenedOnFilesAreSharedByIdentifier)
     ASSERT_EQ(Run("vMissing:=Open remote data store(Object new(\"type\";\"8Z\";\"modelPath\";\"\");\"m\")\n"
                   "vIsNull:=(vMissing=Null value)"),
               0);
+}
+
+// Data keys from the language: a key made from a pass phrase shows none of
+// its bytes, joins the key chain (as a pass phrase does), and the chain
+// opens an encrypted data file for a datastore without its pass phrase;
+// the devices' key files are read on request; the host's data file, in the
+// clear, has no key to look for.
+TEST_F(StructureTest, DataKeysOpenEncryptedDataFilesThroughTheKeyChain)
+{
+    using namespace ovak;
+    const std::string model = fDir + "/sealed.8zb", data = fDir + "/sealed.8zd";
+    {
+        VError err = VE_OK;
+        VRefPtr<CDB8ZBase> other = AdoptRef(CDB8ZManager::Get()->CreateBase(VString(model.c_str()), nullptr, err));
+        ASSERT_TRUE(other) << err;
+        VRefPtr<CDB8ZTable> table = AdoptRef(other->CreateTable(
+            VString("Clients"), {FieldDef("Name", DB8Z_String, 40), FieldDef("Code", DB8Z_Long)}, err));
+        ASSERT_TRUE(table) << err;
+        ASSERT_EQ(db8z_SetFileKey(data, VString("Harbour Light 8")), VE_OK);
+        ASSERT_EQ(other->CreateDataFile(VString(data.c_str())), VE_OK);
+        VRefPtr<CDB8ZBaseContext> context = AdoptRef(other->NewContext());
+        VRefPtr<CDB8ZRecord> record = AdoptRef(table->NewRecord(context.Get(), err));
+        ASSERT_TRUE(record);
+        ASSERT_EQ(record->SetFieldValue(1, VString("Sealed")), VE_OK);
+        ASSERT_EQ(record->Save(), VE_OK);
+        record = nullptr;
+        context = nullptr;
+        other->Close();
+        db8z_ForgetFileKey(data);
+    }
+    struct Cleanup {
+        ~Cleanup()
+        {
+            db8z_ClearKeyChain();
+            db8z_SetKeyDeviceFolders({});
+        }
+    } cleanup;
+    const std::string open = "Open remote data store(Object new(\"type\";\"8Z\";\"modelPath\";\"" + model +
+                             "\";\"dataPath\";\"" + data + "\");";
+    EXPECT_NE(Run(("vX:=" + open + "\"early\")").c_str()), 0) << "no key opens it yet";
+    ASSERT_EQ(Run("vKey:=Generate aes key(\"Harbour Light 8\")\n"
+                  "vText:=Json stringify(vKey)\n"
+                  "vInside:=Json stringify(Object new(\"k\";vKey))\n"
+                  "vNoKey:=(Generate aes key(\"\")=Null value)\n"
+                  "vOther:=Add aes key to key chain(Generate aes key(\"Harbour Light 9\"))\n"
+                  "vEmpty:=Add aes key to key chain(\"\")\n"
+                  "vNumber:=Add aes key to key chain(12)\n"
+                  "vPlainObject:=Add aes key to key chain(Object new(\"key\";\"Harbour Light 8\"))\n"),
+              0);
+    EXPECT_EQ(fHarness->Text("vText"), "\"[object DataKey]\"");
+    EXPECT_EQ(fHarness->Text("vInside"), "{\"k\":\"[object DataKey]\"}");
+    EXPECT_TRUE(fHarness->Bool("vNoKey"));
+    EXPECT_TRUE(fHarness->Bool("vOther"));
+    EXPECT_FALSE(fHarness->Bool("vEmpty"));
+    EXPECT_FALSE(fHarness->Bool("vNumber"));
+    EXPECT_FALSE(fHarness->Bool("vPlainObject")) << "an object that is no key gives none";
+    EXPECT_NE(Run(("vX:=" + open + "\"early\")").c_str()), 0) << "another phrase's key does not open it";
+
+    // A copy of the key is the key; added, the chain opens the file.
+    ASSERT_EQ(Run(("vAdded:=Add aes key to key chain(Json copy(vKey))\nvStore:=" + open +
+                   "\"sealed\")\nvCount:=vStore.Clients.query(\"Name = 'Sealed'\").length\n")
+                      .c_str()),
+              0);
+    EXPECT_TRUE(fHarness->Bool("vAdded"));
+    EXPECT_EQ(Var("vCount"), 1);
+
+    // The pass phrase itself joins the chain as its key.
+    db8z_ClearKeyChain();
+    db8z_ForgetFileKey(data);
+    ASSERT_EQ(Run(("vAdded:=Add aes key to key chain(\"Harbour Light 8\")\nvStore:=" + open +
+                   "\"again\")\nvCount:=vStore.Clients.all().length\n")
+                      .c_str()),
+              0);
+    EXPECT_TRUE(fHarness->Bool("vAdded"));
+    EXPECT_EQ(Var("vCount"), 1);
+
+    // The devices' key files (a folder standing for a device).
+    const std::string device = fDir + "/device";
+    std::filesystem::create_directories(device);
+    db8z_SetKeyDeviceFolders({device});
+    ASSERT_EQ(Run("vNone:=Scan devices looking for aes key(512)"), 0);
+    EXPECT_FALSE(fHarness->Bool("vNone"));
+    std::ofstream(device + "/door.8ZKey") << "Harbour Light 8\n";
+    ASSERT_EQ(Run("vFound:=Scan devices looking for aes key(512)\nvHost:=Scan devices looking for aes key"), 0);
+    EXPECT_TRUE(fHarness->Bool("vFound"));
+    EXPECT_FALSE(fHarness->Bool("vHost")) << "the host's data file is in the clear";
 }
 
 }   // namespace

@@ -2,11 +2,17 @@
 // disk in the clear (neither the file nor its write-ahead log), the sqlite3
 // tool cannot read the file, the engine reads it back with its pass phrase
 // only, and an encrypted copy made with VACUUM INTO reads the same rows.
+// Data keys (a pass phrase's key for every file) open files made since they
+// exist, directly or through the key chain and the key files of devices;
+// files made before open with their pass phrase as they did.
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -60,8 +66,10 @@ protected:
         if (fBase)
             fBase->Close();
         fBase = nullptr;
-        for (const char* name : {"d.8zd", "copy.8zd", "plain.8zd"})
+        for (const char* name : {"d.8zd", "copy.8zd", "plain.8zd", "old.8zd"})
             db8z_ForgetFileKey(Path(name).ToStdString());
+        db8z_ClearKeyChain();
+        db8z_SetKeyDeviceFolders({});
         EngineTest::TearDown();
     }
     void AddPeople(int inCount)
@@ -295,6 +303,184 @@ TEST_F(EngineEncryptionTest, CompactionIntoANewFileEncryptsAndDecrypts)
     raw->Close();
     ASSERT_EQ(RunSQLite(plain, "SELECT count(*) FROM People", said), 0) << said;
     EXPECT_EQ(said, "50\n");
+}
+
+// The form data files had before data keys, written from a data file in
+// the clear: the header (16 bytes) replaces SQLite's, the key is PBKDF2 of
+// the pass phrase with the header as salt, and every unit of 512 bytes (the
+// first one after the header) is AES-256-XTS under its number.
+bool WriteVersion1(const std::string& inPlain, const std::string& inTarget, const std::string& inPhrase,
+                   const unsigned char* inHeader)
+{
+    std::string bytes = ReadAll(inPlain);
+    if (bytes.size() < 512 || bytes.size() % 512 != 0)
+        return false;
+    unsigned char key[64];
+    if (PKCS5_PBKDF2_HMAC(inPhrase.data(), int(inPhrase.size()), inHeader, 16, 100000, EVP_sha256(), 64, key) != 1)
+        return false;
+    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
+    bool done = EVP_CipherInit_ex(ctx, EVP_aes_256_xts(), nullptr, key, nullptr, 1) == 1;
+    for (size_t unit = 0; done && unit < bytes.size() / 512; ++unit) {
+        unsigned char tweak[16] = {};
+        for (int i = 0; i < 8; ++i)
+            tweak[i] = static_cast<unsigned char>(uint64_t(unit) >> (8 * i));
+        const size_t from = unit == 0 ? 16 : unit * 512;
+        const int size = int(unit * 512 + 512 - from);
+        auto* data = reinterpret_cast<unsigned char*>(bytes.data() + from);
+        int out = 0;
+        done = EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, tweak, 1) == 1 &&
+               EVP_CipherUpdate(ctx, data, &out, data, size) == 1 && out == size;
+    }
+    EVP_CIPHER_CTX_free(ctx);
+    std::memcpy(bytes.data(), inHeader, 16);
+    std::ofstream(inTarget, std::ios::binary | std::ios::trunc) << bytes;
+    return done;
+}
+
+TEST_F(EngineEncryptionTest, ADataKeyOpensTheFilesOfItsPassPhraseWithoutIt)
+{
+    const std::string data = Path("d.8zd").ToStdString();
+    ASSERT_EQ(db8z_SetFileKey(data, VString("Lantern 9 Quay")), VE_OK);
+    ASSERT_EQ(fBase->CreateDataFile(Path("d.8zd")), VE_OK);
+    AddPeople(20);
+    fBase->CloseDataFile();
+    // Files made now carry the data key form's header, and no key bytes.
+    const std::string bytes = ReadAll(data);
+    ASSERT_GE(bytes.size(), 16u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("8ZK\x02", 4));
+    DB8ZDataKeyRef key = db8z_NewDataKey(VString("Lantern 9 Quay"));
+    ASSERT_TRUE(key);
+    EXPECT_EQ(bytes.find(std::string(reinterpret_cast<const char*>(key->Bytes()), DB8ZDataKey::kSize)),
+              std::string::npos);
+    EXPECT_FALSE(db8z_NewDataKey(VString()));
+    EXPECT_TRUE(db8z_NewDataKey(VString("Lantern 9 Quay"))->SameAs(*key)) << "the same for every file";
+
+    // The data key opens the file; another phrase's key is refused.
+    db8z_ForgetFileKey(data);
+    DB8ZDataKeyRef other = db8z_NewDataKey(VString("Lantern 9 Quays"));
+    EXPECT_FALSE(db8z_DataKeyOpensFile(data, *other));
+    EXPECT_EQ(ErrorNumber(db8z_SetFileKey(data, *other)), uint32_t(DB8Z_ERR_DATA_KEY));
+    EXPECT_FALSE(db8z_HasFileKey(data));
+    ASSERT_EQ(db8z_SetFileKey(data, *key), VE_OK);
+    ASSERT_EQ(fBase->OpenDataFile(Path("d.8zd"), true), VE_OK);
+    EXPECT_EQ(Names().size(), 20u);
+    AddPeople(1);
+
+    // Through the key chain: a file opened without any key tries its keys.
+    VErrorContext::Current().Clear();
+    EXPECT_EQ(ErrorNumber(Reopen("d.8zd", nullptr)), uint32_t(DB8Z_ERR_DATA_KEY));
+    EXPECT_EQ(StatusText(db8z_NewEncryptionStatus(data)), "1 0");
+    EXPECT_FALSE(db8z_AddToKeyChain(nullptr));
+    ASSERT_TRUE(db8z_AddToKeyChain(other));
+    EXPECT_NE(Reopen("d.8zd", nullptr), VE_OK) << "no key of the chain opens it";
+    ASSERT_TRUE(db8z_AddToKeyChain(db8z_NewDataKey(VString("Lantern 9 Quay"))));
+    EXPECT_TRUE(db8z_AddToKeyChain(key)) << "a key already held is held once";
+    EXPECT_EQ(StatusText(db8z_NewEncryptionStatus(data)), "1 1");
+    ASSERT_EQ(Reopen("d.8zd", nullptr), VE_OK);
+    EXPECT_EQ(Names().size(), 21u);
+    EXPECT_TRUE(db8z_HasFileKey(data));
+    // Its own pass phrase still opens it, a wrong one does not.
+    EXPECT_EQ(Reopen("d.8zd", "Lantern 9 Quay"), VE_OK);
+    db8z_ClearKeyChain();
+    EXPECT_EQ(ErrorNumber(Reopen("d.8zd", "Lantern 9 Quays")), uint32_t(DB8Z_ERR_DATA_KEY));
+    EXPECT_EQ(ErrorNumber(Reopen("d.8zd", nullptr)), uint32_t(DB8Z_ERR_DATA_KEY));
+}
+
+// Files written before data keys existed: their pass phrase opens them as
+// before (also the rare one whose random header begins as the new form's),
+// a data key does not, and an encrypted copy of one is of the new form.
+TEST_F(EngineEncryptionTest, FilesMadeBeforeDataKeysOpenWithTheirPassPhrase)
+{
+    ASSERT_EQ(fBase->CreateDataFile(Path("plain.8zd")), VE_OK);
+    AddPeople(30);
+    fBase->CloseDataFile();
+    const std::string plain = Path("plain.8zd").ToStdString();
+    const std::string old = Path("old.8zd").ToStdString();
+    unsigned char random[16];
+    ASSERT_EQ(RAND_bytes(random, 16), 1);
+    random[0] = 'x';
+    unsigned char lookalike[16] = {'8', 'Z', 'K', 2};
+    ASSERT_EQ(RAND_bytes(lookalike + 4, 12), 1);
+    for (const unsigned char* header : std::initializer_list<const unsigned char*>{random, lookalike}) {
+        SCOPED_TRACE(header == random ? "random header" : "header like the new form's");
+        db8z_ForgetFileKey(old);
+        ASSERT_TRUE(WriteVersion1(plain, old, "Old Mill 1962", header));
+        ASSERT_EQ(db8z_GetFileEncryption(old), DB8ZFileEncryption::kEncrypted);
+        EXPECT_EQ(ReadAll(old).find(kSecret), std::string::npos);
+        DB8ZDataKeyRef key = db8z_NewDataKey(VString("Old Mill 1962"));
+        EXPECT_FALSE(db8z_DataKeyOpensFile(old, *key));
+        EXPECT_EQ(ErrorNumber(db8z_SetFileKey(old, *key)), uint32_t(DB8Z_ERR_DATA_KEY));
+        ASSERT_TRUE(db8z_AddToKeyChain(key));
+        EXPECT_EQ(ErrorNumber(Reopen("old.8zd", nullptr)), uint32_t(DB8Z_ERR_DATA_KEY));
+        EXPECT_EQ(ErrorNumber(Reopen("old.8zd", "Old Mill 1963")), uint32_t(DB8Z_ERR_DATA_KEY));
+        ASSERT_EQ(Reopen("old.8zd", "Old Mill 1962"), VE_OK);
+        std::vector<std::string> names = Names();
+        ASSERT_EQ(names.size(), 30u);
+        EXPECT_EQ(names[29], std::string(kSecret) + "-29");
+        AddPeople(1);
+        ASSERT_EQ(Reopen("old.8zd", "Old Mill 1962"), VE_OK);
+        EXPECT_EQ(Names().size(), 31u);
+        fBase->CloseDataFile();
+    }
+
+    // Encrypted again into a copy: the copy opens with the data key.
+    VError err;
+    auto raw = Adopt(CDB8ZRawDataBase::Open(fBase.Get(), Path("old.8zd"), false, nullptr, err));
+    ASSERT_TRUE(raw);
+    const VString phrase("Old Mill 1962");
+    ASSERT_EQ(raw->CompactInto(Path("copy.8zd"), &phrase), VE_OK);
+    raw->Close();
+    const std::string copy = Path("copy.8zd").ToStdString();
+    EXPECT_EQ(ReadAll(copy).substr(0, 4), std::string("8ZK\x02", 4));
+    ASSERT_EQ(Reopen("copy.8zd", nullptr), VE_OK) << "the key chain's data key opens the copy";
+    EXPECT_EQ(Names().size(), 31u);
+}
+
+// Key files of the removable devices: each one's first line is a pass
+// phrase whose data key joins the chain; other files, empty key files and
+// files below the device's top are not read.
+TEST_F(EngineEncryptionTest, KeyFilesOfDevicesJoinTheKeyChain)
+{
+    const std::string data = Path("d.8zd").ToStdString();
+    ASSERT_EQ(db8z_SetFileKey(data, VString("Copper Kettle 31")), VE_OK);
+    ASSERT_EQ(fBase->CreateDataFile(Path("d.8zd")), VE_OK);
+    AddPeople(5);
+
+    const std::string first = Path("stick").ToStdString(), second = Path("card").ToStdString();
+    for (const std::string& folder : {first, second, first + "/deeper"})
+        std::filesystem::create_directories(folder);
+    auto write = [](const std::string& inPath, const std::string& inText) {
+        std::ofstream(inPath, std::ios::binary | std::ios::trunc) << inText;
+    };
+    write(first + "/notes.txt", "Copper Kettle 31\n");
+    write(first + "/deeper/k.8ZKey", "Copper Kettle 31\n");
+    write(second + "/empty.8zkey", "");
+    db8z_SetKeyDeviceFolders({first, second, Path("missing").ToStdString()});
+    EXPECT_FALSE(db8z_ScanDevicesForKeys());
+    EXPECT_EQ(ErrorNumber(Reopen("d.8zd", nullptr)), uint32_t(DB8Z_ERR_DATA_KEY));
+
+    // The base looks for its key: in the chain, then on the devices.
+    write(second + "/office.8zkey", "Copper Kettle 31\r\nsecond line\n");
+    db8z_ForgetFileKey(data);
+    fBase->CloseDataFile();
+    EXPECT_FALSE(fBase->LookForDataKey()) << "no data file";
+    ASSERT_EQ(db8z_SetFileKey(data, VString("Copper Kettle 31")), VE_OK);
+    ASSERT_EQ(fBase->OpenDataFile(Path("d.8zd"), true), VE_OK);
+    db8z_ForgetFileKey(data);
+    EXPECT_TRUE(fBase->LookForDataKey());
+    EXPECT_TRUE(db8z_HasFileKey(data));
+    ASSERT_EQ(Reopen("d.8zd", nullptr), VE_OK);
+    EXPECT_EQ(Names().size(), 5u);
+
+    db8z_ClearKeyChain();
+    EXPECT_TRUE(db8z_ScanDevicesForKeys());
+    EXPECT_TRUE(db8z_KeyChainOpensFile(data));
+    ASSERT_EQ(Reopen("d.8zd", nullptr), VE_OK);
+
+    // A data file in the clear has no key to look for.
+    fBase->CloseDataFile();
+    ASSERT_EQ(fBase->CreateDataFile(Path("plain.8zd")), VE_OK);
+    EXPECT_FALSE(fBase->LookForDataKey());
 }
 
 }   // namespace
