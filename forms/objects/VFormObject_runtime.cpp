@@ -11,6 +11,7 @@
 #include "database/V8ZDatabase.h"
 #include "design/toolbox/VTipsManager.h"
 #include "forms/objects/framed/VFormGeometry.h"
+#include "forms/runtime/VFormDragDrop.h"
 #include "values/CellCopy.h"
 #include "values/Conversions.h"
 #include "platform/core/VTime.h"
@@ -1314,6 +1315,14 @@ bool VFormObject_runtime::GetIsDroppable() const
 {
     const ovak::VDragDropSettings* settings = GetDragDropSettings();
     return settings != nullptr && settings->fDroppable != 0;
+}
+
+bool VFormObject_runtime::CanAcceptDrag(const VScrap& inScrap) const
+{
+    if (!GetIsDroppable())
+        return false;
+    const V8ZDatabase* database = GetDatabase();
+    return database == nullptr || !database->PreventsForeignDrops() || HasOwnDragSourceReference(inScrap);
 }
 
 bool VFormObject_runtime::GetIsAutomaticDrag() const

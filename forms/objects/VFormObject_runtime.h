@@ -33,6 +33,7 @@ class saisierec;
 
 namespace ovak {
 class V8ZDatabase;
+class VScrap;
 class VIMEManager;
 }
 
@@ -413,6 +414,10 @@ public:
     bool GetIsDroppable() const;
     bool GetIsAutomaticDrag() const;
     bool GetIsAutomaticDrop() const;
+    // Whether a drag carrying this pasteboard may pass over the object:
+    // droppable, and, in a database that takes no drops from elsewhere
+    // (its drop flag), only this application's own drags of form objects.
+    bool CanAcceptDrag(const ovak::VScrap& inScrap) const;
     // Whether the record's kind can start a drag: every record of type 1,
     // and active objects of the kinds that can be dragged.
     bool CanKindBeDragged() const;
