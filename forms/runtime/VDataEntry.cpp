@@ -1455,8 +1455,9 @@ bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPo
     if (grid == nullptr || grid->GetIsDraggable()) {
         int32_t result = 0;
         uint32_t answered = kDragAction_Default;
+        inObject->DoBeforeDrag(scrap, answered);
         {
-            StDragContextInstaller installer(inGlobal, &scrap, kDragAction_Default, nullptr);
+            StDragContextInstaller installer(inGlobal, &scrap, answered, nullptr);
             result = ExecuteCycle(kEvent_BeginDragOver, inObject);
             answered = installer.GetContext().GetDragAndDropAction();
             // What the method put on the drag's pasteboard goes with the drag,
