@@ -308,6 +308,11 @@ public:
     // (InitDatabaseSettings of the opening), and its caching then.
     bool WithUnicodeLanguage() const { return fUnicodeMode; }
     void _CacheUnicodeMode() { fUnicodeMode = WithUnicodeLanguageAtNextRelaunch(); }
+    // "prevent_drop_not_coming_from_8z" as the opening last read it (false
+    // until then): form objects then take only this application's own
+    // drags of form objects.
+    bool PreventsForeignDrops() const { return fPreventForeignDrops; }
+    void _CachePreventForeignDrops(bool inOn) { fPreventForeignDrops = inOn; }
     // The user's preferences of this database: an empty layer made at
     // opening and filled by the opening chain.
     [[nodiscard]] bool _Init_UserPrefs();
@@ -435,6 +440,7 @@ public:
 
 private:
     bool fUnicodeMode = true;
+    bool fPreventForeignDrops = false;
     VPreferences* fUserPrefs = nullptr;   // one reference
     V8ZProject* fProject = nullptr;          // one reference
     VDBMethodRepository* fRepository = nullptr;    // one reference

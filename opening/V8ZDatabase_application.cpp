@@ -604,7 +604,7 @@ void V8ZDatabase_application::_ReadLateSettings()
     VPreferences* settings = GetDatabaseSettings();
     if (settings == nullptr)
         return;
-    fPreventForeignDrops = settings->GetValue(SettingsInterfaceMisc::prevent_drop_not_coming_from_8z);
+    _CachePreventForeignDrops(settings->GetValue(SettingsInterfaceMisc::prevent_drop_not_coming_from_8z));
     fFieldsEnterableInDialogs = settings->GetValue(SettingsInterfaceMisc::fields_enterable_in_dialogs);
     fPeriodAndCommasInNumerics = settings->GetValue(SettingsDatabaseMisc::period_and_commas_in_numerics);
     fUseGroupsForRadioButtons = !settings->GetValue(SettingsInterfaceMisc::radio_buttons_grouped_by_name);

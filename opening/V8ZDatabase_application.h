@@ -226,11 +226,10 @@ public:
     // databases); false for a null proxy or a table past the record.
     bool RepairTriggerMethodID(VDB8ZTableProxy* inTable, int32_t inID);
 
-    // Interface flags kept from the settings by the late opening step:
-    // drops only from this application, fields enterable in dialogs,
+    // Interface flags kept from the settings by the late opening step
+    // (besides the drop flag of the database): fields enterable in dialogs,
     // period and comma in numeric entry, radio buttons grouped by their
     // group (not by name).
-    bool PreventsForeignDrops() const { return fPreventForeignDrops; }
     bool AreFieldsEnterableInDialogs() const { return fFieldsEnterableInDialogs; }
     bool UsesPeriodAndCommasInNumerics() const { return fPeriodAndCommasInNumerics; }
     bool UseGroupsForRadioButtons() const { return fUseGroupsForRadioButtons; }
@@ -366,7 +365,6 @@ private:
     std::string fUnpackedFolder;
     std::unique_ptr<IDatabaseMethods> fMethodSource;
     int32_t fCompiledInvalidations = 0;
-    bool fPreventForeignDrops = false;
     bool fFieldsEnterableInDialogs = true;
     bool fPeriodAndCommasInNumerics = true;
     bool fUseGroupsForRadioButtons = true;

@@ -148,21 +148,10 @@ void do_ObjectSetDragDrop(runtime8zLink* inLink)
         return;
     ForEach(target, [&](VFormObject_runtime& o) {
         // The settings of a record that has none yet are made on demand.
-        std::unique_ptr<VDragDropSettings>* slot = nullptr;
-        if (auto* active = RecordOf<lienobj>(o))
-            slot = &active->dragDrop;
-        else if (auto* area = RecordOf<writeobj>(o))
-            slot = &area->dragDrop;
-        else if (auto* list = RecordOf<listboxobj>(o))
-            slot = &list->dragDrop;
-        if (slot == nullptr)
-            return;
-        if (!*slot)
-            *slot = std::make_unique<VDragDropSettings>();
-        (*slot)->fDroppable = droppable ? 1 : 0;
-        (*slot)->fAutomaticDrop = automaticDrop ? 1 : 0;
-        (*slot)->fDraggable = draggable ? 1 : 0;
-        (*slot)->fAutomaticDrag = automaticDrag ? 1 : 0;
+        o.SetDroppable(droppable);
+        o.SetAutomaticDrop(automaticDrop);
+        o.SetDraggable(draggable);
+        o.SetAutomaticDrag(automaticDrag);
     });
 }
 

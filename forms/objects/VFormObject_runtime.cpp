@@ -5,12 +5,14 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "database/V8ZDatabase.h"
 #include "design/toolbox/VTipsManager.h"
 #include "forms/objects/framed/VFormGeometry.h"
+#include "forms/runtime/VFormDragDrop.h"
 #include "values/CellCopy.h"
 #include "values/Conversions.h"
 #include "platform/core/VTime.h"
@@ -1290,18 +1292,49 @@ void VFormObject_runtime::CopyStateFrom(const VFormObject_runtime& inSource)
 // ---------------------------------------------------------------------------
 // Drag and drop settings and state
 
-ovak::VDragDropSettings* VFormObject_runtime::GetDragDropSettings() const
+ovak::VDragDropSettings* VFormObject_runtime::_GetDragDropSettings(bool inCreate) const
 {
+    std::unique_ptr<ovak::VDragDropSettings>* slot = nullptr;
     switch (GetType()) {
         case kObjType_Active:
-            return ObjRecord<lienobj>(fRecord)->dragDrop.get();
+            slot = &ObjRecord<lienobj>(fRecord)->dragDrop;
+            break;
         case kObjType_StyledArea:
-            return ObjRecord<writeobj>(fRecord)->dragDrop.get();
+            slot = &ObjRecord<writeobj>(fRecord)->dragDrop;
+            break;
         case kObjType_Listbox:
-            return ObjRecord<listboxobj>(fRecord)->dragDrop.get();
+            slot = &ObjRecord<listboxobj>(fRecord)->dragDrop;
+            break;
         default:
             return nullptr;
     }
+    if (!*slot && inCreate)
+        *slot = std::make_unique<ovak::VDragDropSettings>();
+    return slot->get();
+}
+
+void VFormObject_runtime::SetDraggable(bool inOn)
+{
+    if (ovak::VDragDropSettings* settings = _GetDragDropSettings(true))
+        settings->fDraggable = inOn ? 1 : 0;
+}
+
+void VFormObject_runtime::SetDroppable(bool inOn)
+{
+    if (ovak::VDragDropSettings* settings = _GetDragDropSettings(true))
+        settings->fDroppable = inOn ? 1 : 0;
+}
+
+void VFormObject_runtime::SetAutomaticDrag(bool inOn)
+{
+    if (ovak::VDragDropSettings* settings = _GetDragDropSettings(true))
+        settings->fAutomaticDrag = inOn ? 1 : 0;
+}
+
+void VFormObject_runtime::SetAutomaticDrop(bool inOn)
+{
+    if (ovak::VDragDropSettings* settings = _GetDragDropSettings(true))
+        settings->fAutomaticDrop = inOn ? 1 : 0;
 }
 
 bool VFormObject_runtime::GetIsDraggable() const
@@ -1314,6 +1347,14 @@ bool VFormObject_runtime::GetIsDroppable() const
 {
     const ovak::VDragDropSettings* settings = GetDragDropSettings();
     return settings != nullptr && settings->fDroppable != 0;
+}
+
+bool VFormObject_runtime::CanAcceptDrag(const VScrap& inScrap) const
+{
+    if (!GetIsDroppable())
+        return false;
+    const V8ZDatabase* database = GetDatabase();
+    return database == nullptr || !database->PreventsForeignDrops() || HasOwnDragSourceReference(inScrap);
 }
 
 bool VFormObject_runtime::GetIsAutomaticDrag() const

@@ -33,6 +33,7 @@ class saisierec;
 
 namespace ovak {
 class V8ZDatabase;
+class VScrap;
 class VIMEManager;
 }
 
@@ -415,11 +416,29 @@ public:
 
     // Drag and drop. The settings of the record (active objects, subforms,
     // list boxes), null for objects that take no part.
-    ovak::VDragDropSettings* GetDragDropSettings() const;
+    ovak::VDragDropSettings* GetDragDropSettings() const { return _GetDragDropSettings(false); }
     bool GetIsDraggable() const;
     bool GetIsDroppable() const;
     bool GetIsAutomaticDrag() const;
     bool GetIsAutomaticDrop() const;
+    // Write one flag into the record's settings, made when it has none yet;
+    // nothing for objects that take no part.
+    void SetDraggable(bool inOn);
+    void SetDroppable(bool inOn);
+    void SetAutomaticDrag(bool inOn);
+    void SetAutomaticDrop(bool inOn);
+    // Called when a drag of the object starts, before its begin-drag-over
+    // cycle: the object may put its data on the drag's pasteboard and change
+    // the drag's action. Nothing for the base object.
+    virtual void DoBeforeDrag(ovak::VScrap& ioScrap, uint32_t& ioAction)
+    {
+        (void)ioScrap;
+        (void)ioAction;
+    }
+    // Whether a drag carrying this pasteboard may pass over the object:
+    // droppable, and, in a database that takes no drops from elsewhere
+    // (its drop flag), only this application's own drags of form objects.
+    bool CanAcceptDrag(const ovak::VScrap& inScrap) const;
     // Whether the record's kind can start a drag: every record of type 1,
     // and active objects of the kinds that can be dragged.
     bool CanKindBeDragged() const;
@@ -440,6 +459,9 @@ public:
     void ClearDragState();
 
 protected:
+    // The settings of the record (null for objects that take no part);
+    // with inCreate, made empty when the record has none yet.
+    ovak::VDragDropSettings* _GetDragDropSettings(bool inCreate) const;
     // The tracker that fits the object (the look handler's choice).
     virtual VI_Tracker* DoCreateTracker();
     // Hooks of derived objects.

@@ -1471,8 +1471,9 @@ bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPo
     if (grid == nullptr || grid->GetIsDraggable()) {
         int32_t result = 0;
         uint32_t answered = kDragAction_Default;
+        inObject->DoBeforeDrag(scrap, answered);
         {
-            StDragContextInstaller installer(inGlobal, &scrap, kDragAction_Default, nullptr);
+            StDragContextInstaller installer(inGlobal, &scrap, answered, nullptr);
             result = ExecuteCycle(kEvent_BeginDragOver, inObject);
             answered = installer.GetContext().GetDragAndDropAction();
             // What the method put on the drag's pasteboard goes with the drag,
@@ -1523,7 +1524,7 @@ bool saisierec_runtime::DragAccepts(const VScrap& inScrap) const
     // methods run in the form's process.
     if (processid() != fProcess) {
         for (VFormObject_runtime* object : GetChain())
-            if (object != nullptr && object->IsVisible() && object->GetIsDroppable())
+            if (object != nullptr && object->IsVisible() && object->CanAcceptDrag(inScrap))
                 return true;
         return false;
     }
@@ -1537,7 +1538,7 @@ bool saisierec_runtime::AcceptsDragOver(VFormObject_runtime* inObject, const VSc
 {
     if (inObject == nullptr || !inObject->IsVisible())
         return false;
-    if (inObject->GetIsDroppable())
+    if (inObject->CanAcceptDrag(inScrap))
         return true;
     // A list view whose delegate takes the drag.
     if (auto* view = dynamic_cast<VFormObject_listView*>(inObject); view != nullptr && view->DoCanAcceptDrag(inScrap))
@@ -1598,7 +1599,7 @@ void saisierec_runtime::DragOver(const VPoint& inLocal, const VScrap& inScrap)
         // Another process's drag: the drag-over cycle is posted to the
         // form's process, one at a time (the latest mouse goes with it).
         VFormObject_runtime* target =
-            object != nullptr && object->IsVisible() && object->GetIsDroppable() ? object : nullptr;
+            object != nullptr && object->IsVisible() && object->CanAcceptDrag(inScrap) ? object : nullptr;
         if (target != fDragOverObject) {
             DragLeave();
             fDragOverObject = target;

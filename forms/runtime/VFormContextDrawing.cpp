@@ -165,8 +165,39 @@ void VFormContext_runtime::EraseBackground(VGraphicContext* ioContext, const VRe
             return;
         ioContext->ClipRegion(area);
     }
-    ioContext->SetFillColor(kFormBackground);
-    ioContext->FillRect(inRect);
+    EraseLayoutBackground(ioContext, inRect, VI_Manager::GetScreenHandler(), this);
+}
+
+void VFormContext_runtime::SetBackgroundColor(const V8ZColor& inColor, bool inRedraw)
+{
+    fBackgroundColor = inColor;
+    if (inRedraw)
+        Inval();
+}
+
+void EraseLayoutBackground(VGraphicContext* ioContext, const VRect& inRect, GCVI_Handler* inHandler,
+                           const VFormContext_runtime* inForm)
+{
+    if (ioContext == nullptr || inRect.IsEmpty())
+        return;
+    const bool printing = inForm != nullptr && inForm->IsPrinting();
+    GCVI_Handler* handler = printing ? VI_Manager::GetPrintHandler() : inHandler;
+    if (handler == nullptr)
+        handler = VI_Manager::GetScreenHandler();
+    if (handler == nullptr) {
+        ioContext->SetFillColor(kFormBackground);
+        ioContext->FillRect(inRect);
+        return;
+    }
+    // A flat background description, in the normal state (neither active
+    // nor inactive).
+    VIObj background;
+    background.SetVRect(inRect);
+    background.fKind = kVI_Background;
+    background.SetPrinting(printing);
+    if (inForm != nullptr)
+        background.fBackColor = inForm->GetBackgroundColor();
+    background.VIDraw(ioContext, 0, handler);
 }
 
 void VFormContext_runtime::PaintObject(VGraphicContext& ioContext, VFormObject_runtime& inObject, bool inPaintFlag)

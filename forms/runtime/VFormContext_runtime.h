@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "forms/drawing/V8ZColor.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/framed/VFormGeometry.h"
 #include "forms/records/VFormRecords.h"
@@ -32,6 +33,7 @@ class VGraphicContext;
 class VJSONForm;
 class VPicture;
 }
+class GCVI_Handler;
 class VFormScroller;
 
 class VFormContext_runtime;
@@ -242,9 +244,14 @@ public:
     // the others.
     void DrawObjects(ovak::VGraphicContext* ioContext, const ovak::VRegion& inRegion, bool inPaintFlag,
                      int32_t inFilter, bool inWithClipping);
-    // Fills the rectangle with the form's background, less the clip-children
-    // region when clipping.
+    // Erases the rectangle with the form's background (the look of the
+    // screen drawing handler in the form's background colour), less the
+    // clip-children region when clipping.
     void EraseBackground(ovak::VGraphicContext* ioContext, const ovak::VRect& inRect, bool inWithClipping);
+    // The form's background colour: the automatic fill colour until set;
+    // set with inRedraw, the whole form redraws.
+    const ovak::V8ZColor& GetBackgroundColor() const { return fBackgroundColor; }
+    void SetBackgroundColor(const ovak::V8ZColor& inColor, bool inRedraw);
     // The union of the view rectangles of the shown objects of the current
     // chain that draw their own child view (web areas only when asked for),
     // computed again at each call.
@@ -363,6 +370,7 @@ private:
     int32_t fHorizontalScroll = 0, fVerticalScroll = 0;
     uint32_t fLastTimer = 0;
     bool fNoErase = false;
+    ovak::V8ZColor fBackgroundColor{ovak::V8ZColor::sAutomaticFillColor};
     int32_t fContextID = NextContextID();
     static int32_t NextContextID();
     std::map<const VFormObject_runtime*, VTextFormula> fTextFormulas;
@@ -379,3 +387,10 @@ void InstallFormRuntime();
 // Adds the handlers of the form commands to the language's registration
 // tables; call before the language definition is made.
 void InstallFormRuntimeCommands();
+
+// Erases a rectangle with the background of a drawing handler's look: the
+// printing handler's when the form prints, else the given handler's, else
+// the screen handler's; in the form's background colour when a form is
+// given. Without drawing handlers the plain window grey is used.
+void EraseLayoutBackground(ovak::VGraphicContext* ioContext, const ovak::VRect& inRect, GCVI_Handler* inHandler,
+                           const VFormContext_runtime* inForm);

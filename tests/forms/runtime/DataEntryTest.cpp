@@ -95,6 +95,9 @@ struct Session {
     // without window scroll bars, and fOpenedSize is the window's size.
     std::optional<bool> fOpenOnlyWithScrollBars;
     VRect fOpenedSize;
+    // The database's drop flag: only this application's drags of form
+    // objects are taken.
+    bool fPreventForeignDrops = false;
     // Results.
     bool fResult = false;
     int32_t fError = 0;
@@ -157,6 +160,7 @@ protected:
             EXPECT_TRUE(h.SetJSON(name, json)) << name;
         self->fDatabase = AdoptRef(new V8ZDatabase());
         V8ZDatabase* database = self->fDatabase.Get();
+        database->_CachePreventForeignDrops(s.fPreventForeignDrops);
         VFile project(VFilePath(VString((self->fRoot + "Project/Entry.8ZProject").c_str())));
         EXPECT_TRUE(database->_Init_Project(&project));
         VJSONFormLoader::Environment env;
@@ -3259,6 +3263,92 @@ TEST_F(DataEntryTest, ADragBetweenTheFormsOfTwoProcessesRunsTheDropInTheTargetsP
     EXPECT_GE(log.size(), strlen("onDrop:dst;"));
     EXPECT_EQ(log.substr(log.size() - strlen("onDrop:dst;")), "onDrop:dst;") << log;
     EXPECT_EQ(fSecondValues["vInfo"], "vSrc of " + std::to_string(fProcess) + " in " + std::to_string(second));
+    VDragAndDrop::Get().Reset();
+}
+
+// What a drag brings over a droppable object: anything while the
+// database's drop flag is clear; with it set, only this application's own
+// drags of form objects (a reference bag written elsewhere, or text, even
+// marked as this application's, is refused and never reaches the methods).
+TEST_F(DataEntryTest, TheDatabasesDropFlagLetsOnlyThisApplicationsFormObjectsBeDropped)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/drag.8Zm",
+          "vEvents:=vEvents+Form event.description+\":\"+Form event.objectName+\";\"\n");
+    const char* form = R"({"pages": [null, {"objects": {
+      "src": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vSrc",
+              "dragging": "custom", "dropping": "none"},
+      "dst": {"type": "input", "left": 10, "top": 40, "width": 100, "height": 20, "dataSource": "vDst",
+              "dragging": "none", "dropping": "custom", "method": "ObjectMethods/drag.8Zm",
+              "events": ["onDragOver", "onDrop"]}
+    }}]})";
+    enum class Carried { kText, kOwnText, kOwnReference, kForeignReference };
+    struct Case {
+        const char* fName;
+        bool fFlag;
+        Carried fCarried;
+        bool fTaken;
+    };
+    const Case kCases[] = {
+        {"flag clear, text from another program", false, Carried::kText, true},
+        {"flag clear, a reference written elsewhere", false, Carried::kForeignReference, true},
+        {"flag set, text from another program", true, Carried::kText, false},
+        {"flag set, a reference written elsewhere", true, Carried::kForeignReference, false},
+        {"flag set, this application's text", true, Carried::kOwnText, false},
+        {"flag set, this application's form object", true, Carried::kOwnReference, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.fName);
+        VDragAndDrop::Get().Reset();
+        Session s;
+        s.fForm = form;
+        s.fPreventForeignDrops = c.fFlag;
+        bool started = false;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            Pass();
+            auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+            ASSERT_NE(entry, nullptr);
+            VScrap scrap;
+            switch (c.fCarried) {
+                case Carried::kText:
+                    ASSERT_TRUE(scrap.PutText(VString("dropped text"), eCRM_LF));
+                    break;
+                case Carried::kOwnText:
+                    ASSERT_TRUE(scrap.PutText(VString("dropped text"), eCRM_LF));
+                    ASSERT_TRUE(scrap.PutPID());
+                    break;
+                case Carried::kOwnReference:
+                case Carried::kForeignReference: {
+                    WriteDragSourceObjectReference({15, 15}, &scrap, entry->FindObjectByName(VString("src")), 0, 0);
+                    if (c.fCarried == Carried::kForeignReference) {
+                        // The same bag, without this application's mark.
+                        VValueBag bag;
+                        ASSERT_TRUE(scrap.GetBag(VString(SCRAP_KIND_FORM_OBJECT), bag));
+                        scrap = VScrap();
+                        ASSERT_TRUE(scrap.PutBag(VString(SCRAP_KIND_FORM_OBJECT), bag));
+                    }
+                    break;
+                }
+            }
+            started = VDragAndDrop::Get().StartFromOutside(scrap, w.LocalToGlobal({20, 45}));
+            Pass(60);
+            VDragAndDrop::Get().Track(w.LocalToGlobal({22, 46}));
+            Pass(60);
+            (void)VDragAndDrop::Get().Drop(w.LocalToGlobal({22, 46}));
+            Pass(200);
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_TRUE(started);
+        const std::string log = s.fValues["vEvents"];
+        if (c.fTaken) {
+            EXPECT_EQ(log.rfind("onDragOver:dst;", 0), 0u) << log;
+            EXPECT_GE(log.size(), strlen("onDrop:dst;"));
+            EXPECT_EQ(log.substr(log.size() - strlen("onDrop:dst;")), "onDrop:dst;") << log;
+        } else {
+            EXPECT_EQ(log, "");
+        }
+    }
     VDragAndDrop::Get().Reset();
 }
 

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "forms/model/VJSONForm.h"
+#include "forms/drawing/GCVI_Handler_Screen.h"
+#include "forms/drawing/V8ZColor.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "pictures/V8ZPictureProxy.h"
@@ -85,7 +87,8 @@ protected:
         std::vector<std::string> lines;
         for (const std::string& line : inLog.GetLines()) {
             const bool setting = line.rfind("fill-color", 0) == 0 || line.rfind("fill-pattern", 0) == 0 ||
-                                 line.rfind("fill-std-pattern", 0) == 0;
+                                 line.rfind("fill-std-pattern", 0) == 0 || line.rfind("text-color", 0) == 0 ||
+                                 line.rfind("text-rendering-mode", 0) == 0;
             if (!setting && (line.rfind("fill-", 0) == 0 || line.rfind("frame-", 0) == 0 ||
                              line.rfind("text", 0) == 0 || line.rfind("image", 0) == 0))
                 lines.push_back(line);
@@ -190,4 +193,46 @@ TEST_F(FormDrawing, RegionOutsideObjectsPaintsOnlyBackgroundAndPaintingRefusesSc
     fContext.EndPaint(&log);
     std::unique_ptr<VPicture> after(fContext.TakeScreenshot());
     EXPECT_NE(after, nullptr);
+}
+
+// The background is erased with the look of the drawing handler: the
+// screen look's window grey, its dark grey in the dark appearance, the
+// form's own colour once it has one; a printing form takes the printing
+// look (white, or the form's colour).
+TEST_F(FormDrawing, TheBackgroundFollowsTheLookAndTheFormsColour)
+{
+    auto background = [&] {
+        VRecordingGraphicContext log;
+        fContext.DrawRegion(&log, VRegion(VRect{200, 100, 30, 30}));
+        const std::vector<std::string> painted = Painting(log);
+        EXPECT_EQ(painted.size(), 1u) << log.GetLog();
+        return painted.empty() ? std::string() : painted[0];
+    };
+    auto setDark = [](bool inDark) {
+        GCVI_Handler_Screen::SetRequestedAppearance(VString(inDark ? "dark" : "light"));
+        VI_Manager::GetScreenHandler()->DoSystemAppearanceChanged();
+    };
+    EXPECT_NE(background().find("#ECECECFF"), std::string::npos);
+    setDark(true);
+    const std::string dark = background();
+    setDark(false);
+    EXPECT_NE(dark.find("#323232FF"), std::string::npos) << dark;
+    const V8ZColor own(VColor(10, 200, 30), V8ZColor::kKind_RGB);
+    fContext.SetBackgroundColor(own, false);
+    EXPECT_NE(background().find("#0AC81EFF"), std::string::npos);
+
+    struct PrintingForm : VFormContext_runtime {
+        PrintingForm() : VFormContext_runtime(nullptr, nullptr, nullptr) {}
+        bool IsPrinting() const override { return true; }
+    } printing;
+    for (const bool withColour : {false, true}) {
+        SCOPED_TRACE(withColour ? "the form's colour" : "automatic");
+        if (withColour)
+            printing.SetBackgroundColor(own, false);
+        VRecordingGraphicContext log;
+        EraseLayoutBackground(&log, VRect{0, 0, 20, 10}, VI_Manager::GetScreenHandler(), &printing);
+        const std::vector<std::string> painted = Painting(log);
+        ASSERT_EQ(painted.size(), 1u) << log.GetLog();
+        EXPECT_NE(painted[0].find(withColour ? "#0AC81EFF" : "#FFFFFFFF"), std::string::npos) << painted[0];
+    }
 }
