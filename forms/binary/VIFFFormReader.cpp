@@ -9,6 +9,8 @@
 #include "forms/binary/VIFFFormReader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -19,10 +21,13 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
 #include "database/VIFFLayoutDocument.h"
+#include "forms/actions/V8ZActionManager.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VKeyNames.h"
+#include "pictures/V8ZPictureProxy.h"
+#include "platform/core/VPictureValue.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
 #include "platform/mac/IFFChunks.h"
@@ -55,6 +60,12 @@ constexpr int32_t kChunk_TEXT = IFF_MakeID("TEXT");
 constexpr int32_t kChunk_GRPB = IFF_MakeID("GRPB");
 constexpr int32_t kChunk_GRUP = IFF_MakeID("GRUP");
 constexpr int32_t kChunk_FILD = IFF_MakeID("FILD");
+constexpr int32_t kChunk_VAR = IFF_MakeID("VAR ");
+constexpr int32_t kChunk_DfSt = IFF_MakeID("DfSt");
+constexpr int32_t kChunk_DfPr = IFF_MakeID("DfPr");
+constexpr int32_t kChunk_MULT = IFF_MakeID("MULT");
+constexpr int32_t kChunk_PICT = IFF_MakeID("PICT");
+constexpr int32_t kChunk_SPIC = IFF_MakeID("SPIC");
 
 // Bits of the string-encoding flags of "Vers": which texts are UTF-8.
 constexpr uint8_t kStrings_ObjectNames = 1, kStrings_WindowTitle = 2, kStrings_SizeAnchor = 4, kStrings_StaticTexts = 8;
@@ -95,6 +106,10 @@ struct RuntimeReader {
     int32_t fieldMethodOffset = -1;                      // where its method number lies, -1 none
     V8ZDatabase* database = nullptr;                     // resolves the fields of field objects
     VDB8ZTableProxy* table = nullptr;                    // the form's table, null for a project form
+    bool lastWasVariable = false;                        // the record read last is a variable object's
+    bool pictureKept = false;                            // a kept picture in a format no codec reads
+    int16_t pictureNumber = 0;                           // of the library picture read last
+    VString pictureURL;
 
     debut* Header() const { return ObjRecord<debut>(form); }
 };
@@ -714,6 +729,32 @@ int32_t ReadStringIfAny(_GroupContext* ioContext, VString& outText)
     return More(ioContext) ? ReadVStringFromIFF(ioContext, outText) : kIFFOkay;
 }
 
+// The help tip of an object chunk: a tip number, or -1 followed by a count
+// and that many UTF-16 units of the tip's own text.
+int32_t ReadHelpTip(_GroupContext* ioContext, VRefPtr<VTipRef>& ioTip)
+{
+    int16_t number = 0;
+    int32_t err = IFF_ReadInt16(ioContext, number);
+    if (err != kIFFOkay)
+        return err;
+    if (number == -1) {
+        int16_t count = 0;
+        if ((err = IFF_ReadInt16(ioContext, count)) != kIFFOkay)
+            return err;
+        if (count < 0 || int32_t(count) * 2 > ioContext->Remaining())
+            return kIFFShortChunk;
+        std::vector<uint16_t> units(static_cast<size_t>(count));
+        if (count > 0 && (err = IFFReadWords(ioContext, units.data(), count * 2)) != kIFFOkay)
+            return err;
+        VString text;
+        text.FromUniString(reinterpret_cast<const UniChar*>(units.data()), VIndex(units.size()));
+        ioTip = AdoptRef(text.IsEmpty() ? nullptr : VTipRef::CreateNamedTipRef(text));
+    } else if (number != 0) {
+        ioTip = AdoptRef(VTipRef::CreateOldTipRef(number));
+    }
+    return kIFFOkay;
+}
+
 // "FILD": an entry bound to a field of a table.
 int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
 {
@@ -796,26 +837,8 @@ int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
         for (uint8_t* b : {&styled, &contextMenu, &autoDrop, &reserved, &autoDrag})
             if (err == kIFFOkay)
                 err = ReadIfAny(ioContext, *b);
-        // The help tip: a number, or -1 and the tip's text.
-        int16_t number = 0;
         if (err == kIFFOkay)
-            err = IFF_ReadInt16(ioContext, number);
-        if (err == kIFFOkay && number == -1) {
-            int16_t count = 0;
-            err = IFF_ReadInt16(ioContext, count);
-            if (err == kIFFOkay && (count < 0 || int32_t(count) * 2 > ioContext->Remaining()))
-                return kIFFShortChunk;
-            std::vector<uint16_t> units(size_t(err == kIFFOkay ? count : 0));
-            if (err == kIFFOkay && count > 0)
-                err = IFFReadWords(ioContext, units.data(), count * 2);
-            if (err == kIFFOkay) {
-                VString text;
-                text.FromUniString(reinterpret_cast<const UniChar*>(units.data()), VIndex(units.size()));
-                tip = AdoptRef(text.IsEmpty() ? nullptr : VTipRef::CreateNamedTipRef(text));
-            }
-        } else if (err == kIFFOkay && number != 0) {
-            tip = AdoptRef(VTipRef::CreateOldTipRef(number));
-        }
+            err = ReadHelpTip(ioContext, tip);
         for (uint8_t* b : {&wordWrap, &multiLine, &focusableText})
             if (err == kIFFOkay)
                 err = ReadIfAny(ioContext, *b);
@@ -931,6 +954,822 @@ int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
     return kIFFOkay;
 }
 
+// ---------------------------------------------------------------------------
+// Variable objects: entries, buttons, check boxes, radio buttons, lists,
+// plug-in areas and the other kinds a variable is shown with
+
+// The object kind of each subtype of a variable object (0: none).
+int16_t VariableKind(int32_t inSubtype)
+{
+    static const int16_t kKinds[] = {13, 13, 14, 22, 20, 28, 25, 16, 17, 24, 35, 100, 33, 34, 32, 0, 31, 29, 15, 21,
+                                     23, 28, 19, 26, 30, 27, 28, 18, 14, 36, 38, 0,   40, 0,  0,  0, 0,  0,  0,  42};
+    return inSubtype >= 0 && size_t(inSubtype) < std::size(kKinds) ? kKinds[inSubtype] : 0;
+}
+
+// The data type a variable of no stored type takes from its display format.
+uint8_t GuessDataType(const uint8_t (&inFormat)[256], uint8_t inCurrent, bool inVerticalBar)
+{
+    const uint8_t length = inFormat[0];
+    if (length == 0)
+        return inVerticalBar ? 2 : 0;
+    BinaryUnion format;
+    std::memcpy(format.bytes, inFormat, sizeof format.bytes);
+    if (!DisplayFormatIsString(format))
+        return inCurrent;   // a coded format keeps the type it was made for
+    if (length == 1)
+        return inFormat[1] < 32 ? inCurrent : 0;
+    for (int i = 1; i <= length; ++i)
+        if (inFormat[i] >= '0' && inFormat[i] <= '9')
+            return 1;
+    return 0;
+}
+
+// The data type that the kind of a subtype allows.
+uint8_t DataTypeOfKind(int32_t inSubtype, uint8_t inType)
+{
+    const int16_t kind = VariableKind(inSubtype);
+    auto keep = [inType](std::initializer_list<uint8_t> inAllowed) {
+        return std::find(inAllowed.begin(), inAllowed.end(), inType) != inAllowed.end() ? inType : uint8_t(0);
+    };
+    if (kind == 13 || kind == 25 || kind == 27 || kind == 28)
+        return keep({0, 1, 2, 3, 4, 6, 8, 9, 11, 12});
+    if (kind == 31)
+        return keep({0, 2, 12});
+    if (kind == 29)
+        return 12;
+    if (kind == 35)
+        return 10;
+    if (kind == 42)
+        return 38;
+    if (kind < 14 || (kind >= 41 && kind < 100) || kind == 37 || kind == 38 || kind == 39)
+        return inType;
+    return 9;
+}
+
+// The action a subtype keeps: most kinds run none.
+void AdjustAction(int32_t inSubtype, VString& ioAction)
+{
+    static const int32_t kNone[] = {0, 1, 3, 9, 10, 11, 12, 13, 14, 20, 23, 29, 30, 32, 39};
+    if (std::find(std::begin(kNone), std::end(kNone), inSubtype) != std::end(kNone))
+        ioAction.Clear();
+    else if (inSubtype == 31 && ioAction.EqualToString(VString("gotoPage"), false))
+        ioAction.Clear();
+}
+
+// The modifiers of the legacy shortcut (command, shift, option, control)
+// as the record's.
+uint8_t LegacyShortcutModifiers(uint16_t inModifiers)
+{
+    uint8_t out = 0;
+    if (inModifiers & 0x0100)
+        out |= 1;
+    if (inModifiers & 0x0200)
+        out |= 2;
+    if (inModifiers & 0x0800)
+        out |= 8;
+    if (inModifiers & 0x1000)
+        out |= 16;
+    return out;
+}
+
+// Clears a field of a ';'-separated display format that names picture 0.
+void ClearPictureZero(uint8_t (&ioFormat)[256], int inField)
+{
+    std::string text(reinterpret_cast<const char*>(ioFormat + 1), ioFormat[0]);
+    size_t start = 0;
+    for (int i = 1; i < inField; ++i) {
+        start = text.find(';', start);
+        if (start == std::string::npos)
+            return;
+        ++start;
+    }
+    const size_t end = text.find(';', start);
+    const std::string field = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (field != "!0" && field != "#0" && field != ":0")
+        return;
+    text.erase(start, field.size());
+    ioFormat[0] = uint8_t(text.size());
+    std::memcpy(ioFormat + 1, text.data(), text.size());
+}
+
+// What a "VAR " chunk holds after its editable part.
+struct VariableFields {
+    EditableFields editable;
+    VString variable;
+    int32_t subtype = 0;
+    int32_t command = 0;
+    uint8_t interprocess = 0, splitterMode = 0, selector = 0;
+    uint8_t legacyKey = 0, legacyKeyCode = 0;
+    uint16_t legacyModifiers = 0;
+    int32_t eventsLow = 0;
+    bool eventsRead = false;
+    VBitField<64> events;
+    uint8_t flags = 0, verticalBar = 0, transparent = 0, noScrollBars = 0, horizontalBar = 0, threeStates = 0;
+    uint8_t flag515 = 0, flag516 = 0, dataType = 0, mirror = 0;
+    bool dataTypeRead = false, presenceRead = false, current = false;
+    int32_t oldTip = 0, dialect = 0, methodID = 0;
+    int32_t methodOffset = -1;
+    uint8_t styled = 0, contextMenu = 0, autoDrop = 0, autoDrag = 0;
+    uint8_t wordWrap = 0, multiLine = 0, focusableText = 1, storeDefaultStyle = 0, showSelection = 0, flag560 = 0,
+            choice562 = 0, memorize = 0, picker = 0;
+    VRefPtr<VTipRef> tip;
+    VString entryFilter, defaultValue, shortcutText, placeholder, action;
+    int32_t shortcutKey = 0, shortcutModifiers = 0;
+    int16_t textAngle = 0;
+};
+
+int32_t ReadVariableChunk(RuntimeReader& ioReader, _GroupContext* ioContext, VariableFields& ioVar)
+{
+    int32_t err = ReadEditablePart(ioReader, ioContext, ioVar.editable);
+    if (err != kIFFOkay)
+        return err;
+    CommonFields& fields = ioVar.editable.common;
+    // The name block: a Pascal string padded to its length.
+    uint8_t blockLength = 0;
+    if ((err = IFF_ReadInt8(ioContext, blockLength)) != kIFFOkay)
+        return err;
+    if (blockLength > ioContext->Remaining())
+        return kIFFShortChunk;
+    uint8_t block[256] = {0};
+    if (blockLength > 0 && (err = IFFReadBytes(ioContext, block, blockLength)) != kIFFOkay)
+        return err;
+    const int nameLength = std::min<int>(block[0], blockLength > 0 ? blockLength - 1 : 0);
+    if (nameLength > 0 && !MacStringToVString(block + 1, nameLength, ioVar.variable))
+        ioVar.variable.Clear();
+    // The fixed block of subtype, command, bytes and the legacy shortcut.
+    uint8_t bytes[6] = {0};
+    int16_t shortcut = 0, modifiers = 0;
+    if ((err = IFF_ReadInt32(ioContext, ioVar.subtype)) != kIFFOkay ||
+        (err = IFF_ReadInt32(ioContext, ioVar.command)) != kIFFOkay ||
+        (err = IFFReadBytes(ioContext, bytes, sizeof bytes)) != kIFFOkay ||
+        (err = IFF_ReadInt16(ioContext, shortcut)) != kIFFOkay ||
+        (err = IFF_ReadInt16(ioContext, modifiers)) != kIFFOkay)
+        return err;
+    ioVar.interprocess = bytes[0];
+    ioVar.splitterMode = bytes[2];
+    ioVar.selector = bytes[4];
+    // The character is the byte the writing machine put first, the key
+    // code the other.
+    const uint16_t key = uint16_t(shortcut);
+    const bool writerBig = (std::endian::native == std::endian::big) != ioContext->swapped;
+    ioVar.legacyKey = uint8_t(writerBig ? key >> 8 : key & 0xFF);
+    ioVar.legacyKeyCode = uint8_t(writerBig ? key & 0xFF : key >> 8);
+    ioVar.legacyModifiers = uint16_t(modifiers);
+    if (ioVar.subtype == 5)
+        ioVar.subtype = 26;
+    if (ioVar.interprocess != 0) {
+        VString marked("<>");
+        ioVar.variable = marked.AppendString(ioVar.variable);
+    } else if (ioVar.variable.GetLength() > 1 && ioVar.variable.GetUniChar(1) == 0x25CA) {
+        VString marked("<>");
+        VString rest;
+        ioVar.variable.GetSubString(2, ioVar.variable.GetLength() - 1, rest);
+        ioVar.variable = marked.AppendString(rest);
+    }
+    if (More(ioContext) && (err = ReadLookAndAppearance(ioContext, fields)) != kIFFOkay)
+        return err;
+    ioVar.action.SetNull(true);
+    if (More(ioContext) && (err = ReadObjectName(ioReader, ioContext, fields.name)) != kIFFOkay)
+        return err;
+    if (More(ioContext)) {
+        if ((err = IFF_ReadInt32(ioContext, ioVar.eventsLow)) != kIFFOkay)
+            return err;
+        ioVar.eventsRead = true;
+        for (size_t i = 0; i < 32; ++i)
+            if ((uint32_t(ioVar.eventsLow) >> i) & 1u)
+                ioVar.events.Set(i);
+    }
+    for (uint8_t* b : {&ioVar.flags, &fields.resizing, &ioVar.verticalBar})
+        if ((err = ReadIfAny(ioContext, *b)) != kIFFOkay)
+            return err;
+    if ((err = ReadIfAny(ioContext, ioVar.oldTip)) != kIFFOkay ||
+        (err = ReadIfAny(ioContext, ioVar.transparent)) != kIFFOkay ||
+        (err = ReadIfAny(ioContext, ioVar.dialect)) != kIFFOkay ||
+        (err = ReadIfAny(ioContext, ioVar.noScrollBars)) != kIFFOkay)
+        return err;
+    uint8_t presence = 0;
+    ioVar.presenceRead = More(ioContext);
+    if ((err = ReadIfAny(ioContext, presence)) != kIFFOkay ||
+        (err = ReadIfAny(ioContext, ioVar.horizontalBar)) != kIFFOkay ||
+        (err = ReadIfAny(ioContext, fields.layer)) != kIFFOkay)
+        return err;
+    if (ioContext->Remaining() >= 4) {
+        int32_t length = 0;
+        if ((err = IFF_ReadInt32(ioContext, length)) != kIFFOkay)
+            return err;
+        if (length < 0 || length > ioContext->Remaining())
+            return kIFFBadIFF;
+        uint32_t words[2] = {0, 0};
+        const int32_t kept = length < 8 ? length & ~3 : 8;
+        if ((err = IFFReadLongs(ioContext, words, kept)) != kIFFOkay)
+            return err;
+        std::vector<uint8_t> rest(size_t(length - kept));
+        if (!rest.empty() && (err = IFFReadBytes(ioContext, rest.data(), int32_t(rest.size()))) != kIFFOkay)
+            return err;
+        ioVar.events.ClearAll();
+        const uint64_t all = uint64_t(words[0]) | (uint64_t(words[1]) << 32);
+        for (size_t i = 0; i < 64; ++i)
+            if ((all >> i) & 1u)
+                ioVar.events.Set(i);
+    }
+    for (uint8_t* b : {&fields.listRowVisibility, &ioVar.threeStates, &fields.invisible, &fields.userObject,
+                       &ioVar.flag515, &ioVar.flag516})
+        if ((err = ReadIfAny(ioContext, *b)) != kIFFOkay)
+            return err;
+    ioVar.dataTypeRead = More(ioContext);
+    if ((err = ReadIfAny(ioContext, ioVar.dataType)) != kIFFOkay ||
+        (err = ReadIfAny(ioContext, ioVar.mirror)) != kIFFOkay)
+        return err;
+    if (!More(ioContext))
+        return kIFFOkay;
+    ioVar.methodOffset = ioContext->position;
+    if ((err = IFF_ReadInt32(ioContext, ioVar.methodID)) != kIFFOkay)
+        return err;
+    uint8_t reserved = 0;
+    for (uint8_t* b : {&ioVar.styled, &ioVar.contextMenu, &ioVar.autoDrop, &reserved, &ioVar.autoDrag})
+        if ((err = ReadIfAny(ioContext, *b)) != kIFFOkay)
+            return err;
+    if ((err = ReadHelpTip(ioContext, ioVar.tip)) != kIFFOkay)
+        return err;
+    ioVar.current = true;
+    for (uint8_t* b : {&ioVar.wordWrap, &ioVar.multiLine, &ioVar.focusableText})
+        if ((err = ReadIfAny(ioContext, *b)) != kIFFOkay)
+            return err;
+    if ((err = ReadStringIfAny(ioContext, ioVar.entryFilter)) != kIFFOkay ||
+        (err = ReadStringIfAny(ioContext, ioVar.defaultValue)) != kIFFOkay)
+        return err;
+    for (uint8_t* b : {&ioVar.storeDefaultStyle, &ioVar.showSelection, &ioVar.flag560, &ioVar.choice562})
+        if ((err = ReadIfAny(ioContext, *b)) != kIFFOkay)
+            return err;
+    if ((err = ReadStringIfAny(ioContext, ioVar.shortcutText)) != kIFFOkay ||
+        (err = ReadIfAny(ioContext, ioVar.shortcutKey)) != kIFFOkay ||
+        (err = ReadIfAny(ioContext, ioVar.shortcutModifiers)) != kIFFOkay ||
+        (err = ReadIfAny(ioContext, ioVar.memorize)) != kIFFOkay ||
+        (err = ReadIfAny(ioContext, ioVar.textAngle)) != kIFFOkay ||
+        (err = ReadStringIfAny(ioContext, ioVar.placeholder)) != kIFFOkay ||
+        (err = ReadIfAny(ioContext, ioVar.picker)) != kIFFOkay)
+        return err;
+    if (More(ioContext) && (err = ReadVStringFromIFF(ioContext, ioVar.action)) != kIFFOkay)
+        return err;
+    return kIFFOkay;
+}
+
+// The conversions after reading: action, subtype, defaults of older chunks
+// and the shortcut.
+void SettleVariable(VariableFields& ioVar)
+{
+    CommonFields& fields = ioVar.editable.common;
+    if (ioVar.action.IsNull()) {
+        const int32_t s = ioVar.subtype;
+        if (ioVar.command != 0 && (s == 3 || s == 4 || s == 9 || s == 19 || s == 20))
+            ioVar.command = 0;
+        VString mapped;
+        if (ioVar.command > 0 && ioVar.command <= 255 &&
+            V8ZActionManager::MapCommandToAction(uint8_t(ioVar.command), mapped))
+            ioVar.action = mapped;
+    } else {
+        uint8_t code = 0;
+        ioVar.command = V8ZActionManager::MapActionToCommand(ioVar.action, code) ? code : 0;
+    }
+    if (!ioVar.dataTypeRead) {
+        if (ioVar.subtype == 15)
+            ioVar.subtype = 0;
+        const int16_t kind = VariableKind(ioVar.subtype);
+        if (kind == 13 || kind == 25 || kind == 27 || kind == 28 || kind == 31)
+            ioVar.dataType = GuessDataType(ioVar.editable.format, ioVar.dataType, ioVar.verticalBar != 0);
+        ioVar.dataType = DataTypeOfKind(ioVar.subtype, ioVar.dataType);
+    }
+    if (ioVar.subtype == 23) {
+        if (!ioVar.presenceRead && fields.appearance == 0)
+            fields.appearance = 1;
+        if (!ioVar.current) {
+            ioVar.verticalBar = 1;
+            ioVar.transparent = 0;
+        }
+    }
+    if (!ioVar.eventsRead) {
+        const uint32_t defaults = DfltScriptFlags(uint8_t(ioVar.subtype), ioVar.selector == 0 ? 1 : 0);
+        for (size_t i = 0; i < 32; ++i)
+            if ((defaults >> i) & 1u)
+                ioVar.events.Set(i);
+    }
+    if (!ioVar.current) {
+        const int32_t s = ioVar.subtype;
+        if ((s == 0 || s == 1) && (ioVar.verticalBar != 0 || ioVar.horizontalBar != 0))
+            ioVar.transparent = 0;
+        if ((s == 0 || s == 1 || s == 25) && ioVar.dataType != 3 && ioVar.dataType != 10) {
+            // Their texts drag and drop by themselves in every structure
+            // version this system opens (all of them after version 14).
+            ioVar.autoDrag = 1;
+            ioVar.autoDrop = 1;
+        }
+    }
+    if ((!ioVar.shortcutText.IsEmpty() && !ioVar.shortcutText.IsNull()) || ioVar.shortcutKey != 0) {
+        ioVar.legacyKey = 0;
+        ioVar.legacyModifiers = 0;
+    } else if (ioVar.legacyKey != 0) {
+        const char key[2] = {char(ioVar.legacyKey), 0};
+        if (!MacStringToVString(reinterpret_cast<const uint8_t*>(key), 1, ioVar.shortcutText))
+            ioVar.shortcutText.Clear();
+        ioVar.shortcutKey = int32_t(MacKeyCodeToKeyCode(ioVar.legacyKeyCode));
+        ioVar.shortcutModifiers = LegacyShortcutModifiers(ioVar.legacyModifiers);
+    }
+}
+
+// The record of a plug-in area named by its display format ("!" and the
+// area's name).
+obj** PluginAreaRecord(const RuntimeReader& ioReader, const VariableFields& inVar)
+{
+    obj** handle = newpcplugin();
+    if (handle == nullptr)
+        return nullptr;
+    pcplugin* record = ObjRecord<pcplugin>(handle);
+    record->type = kObjType_PluginArea24;
+    FillCommon(record, inVar.editable.common);
+    record->dataSource = inVar.variable;
+    record->drawing = ioReader.drawing;
+    record->methodID = inVar.methodID;
+    record->events = inVar.events;
+    const uint8_t* format = inVar.editable.format;
+    if (!MacStringToVString(format + 1, format[0], record->areaKind))
+        record->areaKind.Clear();
+    const CommonFields& fields = inVar.editable.common;
+    record->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
+    return handle;
+}
+
+int32_t ReadVariable(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    VariableFields var;
+    if (int32_t err = ReadVariableChunk(ioReader, ioContext, var); err != kIFFOkay)
+        return err;
+    SettleVariable(var);
+    CommonFields& fields = var.editable.common;
+    SetLook(ioReader, fields);
+    ioReader.fieldMethodOffset = var.methodOffset;
+    const int32_t s = var.subtype;
+    const uint8_t* format = var.editable.format;
+    if (s == 11 && format[0] > 0 && format[1] == '!') {
+        outRecord = PluginAreaRecord(ioReader, var);
+        return outRecord != nullptr ? kIFFOkay : kErr_NoMemory;
+    }
+    obj** handle = newlien();
+    // Entries keep their entry attributes; other kinds have them only for
+    // their scroll bars.
+    const bool entry = s == 0 || s == 1;
+    if (handle != nullptr && (entry || var.verticalBar != 0 || var.horizontalBar != 0))
+        handle = AttachEntryAttributes(handle);
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    lienobj* record = ObjRecord<lienobj>(handle);
+    FillCommon(record, fields);
+    if (var.memorize != 0)
+        record->flags |= kObjFlag_MemorizeValue;
+    record->dataSource = var.variable;
+    record->font = ioReader.font;
+    if (VariableKind(s) == 31 && record->font.GetJustification() != 9)
+        record->font.SetJustification(0);
+    record->drawing = ioReader.drawing;
+    record->drawing.SetLineMode(1);
+    record->drawing.SetFillMode(var.transparent != 0 ? 0 : 1);
+    record->spellCheck = var.editable.spellCheck;
+    record->keyboardDialect = var.dialect == -2 ? 0 : var.dialect;
+    record->controlKind = uint8_t(s);
+    constexpr char kListView[] = "com.ovak.listview";
+    if (s == 11 && format[0] == sizeof kListView - 1 && std::memcmp(format + 1, kListView, format[0]) == 0)
+        record->controlKind = 36;
+    if (!var.action.IsNull()) {
+        AdjustAction(s, var.action);
+        record->action = var.action;
+    }
+    record->methodID = var.methodID;
+    record->fixedPrintFrame = s > 1 ? 1 : var.editable.fixedPrintFrame;
+    if (!var.shortcutText.IsNull() && !var.shortcutText.IsEmpty())
+        record->shortcutText = var.shortcutText;
+    record->shortcutKey = var.shortcutKey;
+    record->shortcutModifiers = uint8_t(var.shortcutModifiers);
+    record->splitterMode = s == 29 ? var.splitterMode : 0;
+    record->events = var.events;
+    record->tooltip = var.tip;
+    if (!record->tooltip && var.oldTip != 0)
+        record->tooltip = AdoptRef(VTipRef::CreateOldTipRef(var.oldTip));
+    uint8_t kept[256];
+    std::memcpy(kept, format, sizeof kept);
+    if (s >= 18 && s <= 20) {
+        ClearPictureZero(kept, 2);
+        ClearPictureZero(kept, 3);
+    }
+    std::memcpy(record->format, kept, sizeof record->format);
+    record->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
+    uint8_t focusable = var.flags & 1;
+    record->hideFocusRing = (var.flags & 0x10) != 0 ? 1 : 0;
+    const bool draggable = (var.flags & 0x04) != 0, droppable = (var.flags & 0x08) != 0;
+    if (draggable || droppable || var.autoDrag != 0 || var.autoDrop != 0) {
+        auto settings = std::make_unique<VDragDropSettings>();
+        const VString signature("__OBJECT8Z__");
+        if (draggable) {
+            settings->fDraggable = 1;
+            settings->AddDragSignature(signature);
+        }
+        if (droppable) {
+            settings->fDroppable = 1;
+            settings->AddDropSignature(signature);
+            settings->fAcceptedContent = 1024;
+        }
+        settings->fAutomaticDrag = var.autoDrag;
+        settings->fAutomaticDrop = var.autoDrop;
+        record->dragDrop = std::move(settings);
+    }
+    if (s == 4)
+        record->threeStates = var.threeStates;
+    if (s == 25) {
+        focusable = 1;
+        record->comboAndList = 1;
+    } else if (s == 21 || s == 23 || s == 26) {
+        record->comboAndList = focusable;
+    } else {
+        record->comboAndList = 0;
+    }
+    static const char* const kSubrecordActions[] = {"editSublist",     "editSubrecord", "displaySubrecord",
+                                                    "deleteSubrecord", "addSublist",    "addSubrecord"};
+    for (const char* name : kSubrecordActions)
+        if (record->action.EqualToString(VString(name), false))
+            focusable = 0;
+    if (record->entryAttributes != nullptr) {
+        saisieatt* attributes = *record->entryAttributes;
+        if (var.verticalBar != 0)
+            attributes->verticalScrollBar = var.verticalBar;
+        if (var.horizontalBar != 0)
+            attributes->horizontalScrollBar = var.horizontalBar;
+        if (entry)
+            attributes->enterable = s == 0 ? 1 : 0;
+    }
+    record->multiLine = var.multiLine;
+    record->storeDefaultStyle = var.storeDefaultStyle;
+    record->showSelection = var.showSelection;
+    record->wordWrap = var.wordWrap;
+    const bool texts = entry && (var.dataType == 0 || var.dataType == 2 || var.dataType == 3 || var.dataType == 10 ||
+                                 var.dataType == 24 || var.dataType == 33);
+    record->styledText = texts ? var.styled : 0;
+    record->contextMenu = texts ? var.contextMenu : 0;
+    record->valueKind = s == 23 || s == 24 ? 9 : s == 17 ? 12 : var.dataType;
+    if (entry && var.dataType != 3 && var.dataType != 10)
+        record->focusable = var.focusableText;
+    else if (s >= 18 && s <= 20)
+        record->focusable = 0;
+    else
+        record->focusable = focusable;
+    record->clickFocus = 1;
+    record->inputMarker = 1;
+    if (!var.entryFilter.IsNull() && !var.entryFilter.IsEmpty()) {
+        record->entryFilter = var.entryFilter;
+        if (record->entryFilter.GetLength() > 255)
+            record->entryFilter.Truncate(255);
+    }
+    if (!var.defaultValue.IsNull() && !var.defaultValue.IsEmpty()) {
+        record->defaultValue = var.defaultValue;
+        if (record->defaultValue.GetLength() > 31)
+            record->defaultValue.Truncate(31);
+    }
+    record->textAngle = var.textAngle;
+    if (!var.placeholder.IsNull() && !var.placeholder.IsEmpty()) {
+        record->placeholder = var.placeholder;
+        if (record->placeholder.GetLength() > 255)
+            record->placeholder.Truncate(255);
+    }
+    record->allowFontColorPicker = var.picker;
+    outRecord = handle;
+    return kIFFOkay;
+}
+
+// The default values of a list ("DfSt"): a string in the toolbox's stream
+// form, or a legacy list of Pascal strings after the tag "STR#" (its count
+// big-endian) or the tag reversed (the count little-endian), joined by
+// carriage returns.
+bool ReadDefaultValues(const std::vector<uint8_t>& inData, VString& outText)
+{
+    outText.Clear();
+    const size_t size = inData.size();
+    if (size >= 6 && (std::memcmp(inData.data(), "STR#", 4) == 0 || std::memcmp(inData.data(), "#RTS", 4) == 0)) {
+        const bool big = inData[0] == 'S';
+        const int16_t count = int16_t(big ? (inData[4] << 8) | inData[5] : (inData[5] << 8) | inData[4]);
+        size_t at = 6;
+        for (int16_t i = 0; i < count; ++i) {
+            if (at >= size || at + 1 + inData[at] > size)
+                return false;   // a string past the data
+            VString item;
+            if (inData[at] > 0 && !MacStringToVString(inData.data() + at + 1, inData[at], item))
+                item.Clear();
+            if (i > 0)
+                outText.AppendChar(13);
+            outText.AppendString(item);
+            at += 1 + inData[at];
+        }
+        return true;
+    }
+    VConstPtrStream stream(inData.data(), VSize(size));
+    bool read = stream.OpenReading() == VE_OK && outText.ReadFromStream(&stream) == VE_OK;
+    (void)stream.CloseReading();
+    if (!read)
+        outText.Clear();
+    return read;
+}
+
+// "DfSt" and "DfPr": data for the variable record read last.
+int32_t ReadVariableData(RuntimeReader& ioReader, _GroupContext* ioContext, int32_t inTag, obj** inLast)
+{
+    lienobj* record = inLast != nullptr && (*inLast)->type == kObjType_Active ? ObjRecord<lienobj>(inLast) : nullptr;
+    if (record == nullptr || ioReader.lastWasVariable == false)
+        return kIFFOkay;   // skipped
+    const int32_t size = ioContext->Remaining();
+    std::vector<uint8_t> data;
+    try {
+        data.resize(size_t(size));
+    } catch (const std::bad_alloc&) {
+        return kErr_NoMemory;
+    }
+    int32_t err = size > 0 ? IFFReadBytes(ioContext, data.data(), size) : kIFFOkay;
+    if (err != kIFFOkay)
+        return err;
+    if (inTag == kChunk_DfPr) {
+        if (record->controlKind != 11)
+            return kIFFOkay;
+        char** handle = nouvhandle(size);
+        if (handle == nullptr)
+            return kErr_NoMemory;
+        if (size > 0)
+            std::memcpy(*handle, data.data(), size_t(size));
+        if (record->customProperties != nullptr)
+            effhandle(record->customProperties);
+        record->customProperties = handle;
+        return kIFFOkay;
+    }
+    VString values;
+    if (ReadDefaultValues(data, values))
+        record->defaultValues = values;
+    return kIFFOkay;
+}
+
+// A Pascal string of up to 255 bytes, unpadded, into a 256-byte buffer.
+int32_t ReadPStringBytes(_GroupContext* ioContext, uint8_t (&outBuffer)[256])
+{
+    std::memset(outBuffer, 0, sizeof outBuffer);
+    int32_t err = IFF_ReadInt8(ioContext, outBuffer[0]);
+    if (err != kIFFOkay)
+        return err;
+    if (outBuffer[0] > ioContext->Remaining())
+        return kIFFShortChunk;
+    return outBuffer[0] > 0 ? IFFReadBytes(ioContext, outBuffer + 1, outBuffer[0]) : kIFFOkay;
+}
+
+// ---------------------------------------------------------------------------
+// Subforms
+
+// The flags of older subform chunks, in their legacy layout, as flags.
+void ConvertLegacySubformFlags(uint16_t inLegacy, uint16_t& ioFlags, uint8_t& outRow, uint8_t& outEmpty,
+                               int32_t& outSelection)
+{
+    ioFlags = uint16_t((inLegacy & 0xE000) | (ioFlags & 0x0080) | 0x0200);
+    outRow = outEmpty = 0;
+    outSelection = 0;
+    if (inLegacy & 0x0800) {
+        ioFlags |= 0x1A00;
+        if (inLegacy & 0x1000) {
+            outRow = 12;
+            outEmpty = 14;
+        }
+    } else if (inLegacy & 0x0400) {
+        outSelection = 1;
+        outRow = (inLegacy & 0x1000) ? 30 : 0;
+    }
+}
+
+// "MULT": a subform, its list and detail forms and its variable.
+int32_t ReadSubform(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    CommonFields fields;
+    int16_t flags = 0, table = 0;
+    uint8_t detail[256] = {0}, list[256] = {0};
+    int32_t err = ReadBounds(ioContext, fields.bounds);
+    if (err == kIFFOkay)
+        err = ReadObjectName(ioReader, ioContext, fields.name);
+    if (err == kIFFOkay)
+        err = ReadLookAndAppearance(ioContext, fields);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, flags);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, table);
+    if (err == kIFFOkay)
+        err = ReadPStringBytes(ioContext, detail);
+    if (err == kIFFOkay)
+        err = ReadPStringBytes(ioContext, list);
+    if (err != kIFFOkay)
+        return err;
+    uint16_t subformFlags = uint16_t(flags) | 0x0200;
+    // A related table that is gone any more becomes table 1.
+    if (table < 0 && ioReader.database != nullptr && -table > ioReader.database->GetLastTableNo())
+        table = -1;
+    uint8_t row = 0, empty = 0, autoSize = 0, selection = 0, vertical = 0;
+    int32_t selectionMode = 0, methodID = 0;
+    VString variable;
+    VBitField<64> events;
+    uint8_t valueKind = 0;
+    bool legacy = false;
+    if (More(ioContext)) {
+        uint8_t* tail[] = {&fields.resizing, &autoSize, &fields.layer, &fields.listRowVisibility};
+        for (uint8_t* b : tail)
+            if (err == kIFFOkay)
+                err = ReadIfAny(ioContext, *b);
+        legacy = err == kIFFOkay && !More(ioContext);
+    }
+    if (legacy) {
+        ConvertLegacySubformFlags(uint16_t(flags), subformFlags, row, empty, selectionMode);
+    } else if (err == kIFFOkay && More(ioContext)) {
+        err = IFF_ReadInt8(ioContext, row);
+        if (err == kIFFOkay)
+            err = IFF_ReadInt8(ioContext, empty);
+        // The command codes stay as read; only an unknown action would
+        // change, and the record keeps codes only.
+        if (err == kIFFOkay)
+            err = IFF_ReadInt8(ioContext, selection);
+        selectionMode = selection;
+        for (uint8_t* b : {&fields.invisible, &fields.userObject, &vertical})
+            if (err == kIFFOkay && More(ioContext)) {
+                err = IFF_ReadInt8(ioContext, *b);
+                if (err == kIFFOkay && b == &vertical)
+                    subformFlags = uint16_t((subformFlags & ~0x0200) | ((vertical & 1) ? 0x0200 : 0));
+            }
+        if (err == kIFFOkay && More(ioContext)) {
+            err = IFF_ReadInt32(ioContext, methodID);
+            ioReader.fieldMethodOffset = err == kIFFOkay ? ioContext->position - 4 : -1;
+            if (err == kIFFOkay)
+                err = ReadVStringFromIFF(ioContext, variable);
+            int32_t length = 0;
+            if (err == kIFFOkay)
+                err = IFF_ReadInt32(ioContext, length);
+            if (err == kIFFOkay && (length < 0 || length > ioContext->Remaining()))
+                return kIFFBadIFF;
+            uint32_t words[2] = {0, 0};
+            const int32_t kept = length < 8 ? length & ~3 : 8;
+            if (err == kIFFOkay)
+                err = IFFReadLongs(ioContext, words, kept);
+            std::vector<uint8_t> rest(size_t(err == kIFFOkay ? length - kept : 0));
+            if (err == kIFFOkay && !rest.empty())
+                err = IFFReadBytes(ioContext, rest.data(), int32_t(rest.size()));
+            const uint64_t all = uint64_t(words[0]) | (uint64_t(words[1]) << 32);
+            for (size_t i = 0; i < 64; ++i)
+                if ((all >> i) & 1u)
+                    events.Set(i);
+            if (err == kIFFOkay)
+                err = ReadIfAny(ioContext, valueKind);
+        }
+    }
+    if (err != kIFFOkay)
+        return err;
+    SetLook(ioReader, fields);
+    obj** handle = newmulti();
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    multi* record = ObjRecord<multi>(handle);
+    FillCommon(record, fields);
+    record->subformFlags = subformFlags;
+    record->table = table;
+    record->doubleClickInRowAction = row;
+    record->doubleClickInEmptyAreaAction = empty;
+    record->selectionMode = selectionMode;
+    record->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
+    record->methodID = methodID;
+    record->events = events;
+    record->valueKind = valueKind;
+    VString text;
+    if (detail[0] > 0 && MacStringToVString(detail + 1, detail[0], text))
+        record->detailForm = text;
+    if (list[0] > 0 && MacStringToVString(list + 1, list[0], text))
+        record->listForm = text;
+    if (!variable.IsNull() && !variable.IsEmpty())
+        record->dataSource = variable;
+    outRecord = handle;
+    return kIFFOkay;
+}
+
+// ---------------------------------------------------------------------------
+// Static pictures and library pictures
+
+// The fields that follow the name of a picture chunk, while bytes remain.
+int32_t ReadPictureTail(_GroupContext* ioContext, CommonFields& ioFields, uint8_t& outTransparent, uint8_t& outDisplay,
+                        uint8_t& outMirror)
+{
+    int32_t err = kIFFOkay;
+    for (uint8_t* b : {&outTransparent, &ioFields.resizing, &outDisplay})
+        if (err == kIFFOkay)
+            err = ReadIfAny(ioContext, *b);
+    if (err == kIFFOkay && More(ioContext))
+        err = ReadLookAndAppearance(ioContext, ioFields);
+    for (uint8_t* b :
+         {&ioFields.layer, &ioFields.listRowVisibility, &ioFields.invisible, &ioFields.userObject, &outMirror})
+        if (err == kIFFOkay)
+            err = ReadIfAny(ioContext, *b);
+    return err;
+}
+
+obj** NewPictureRecord(const CommonFields& inFields, uint8_t inTransparent, uint8_t inDisplay)
+{
+    obj** handle = newpict();
+    if (handle == nullptr)
+        return nullptr;
+    pict* record = ObjRecord<pict>(handle);
+    FillCommon(record, inFields);
+    record->pictFlag = inTransparent != 0 ? 1 : 0;
+    record->displayMode = inDisplay <= 3 ? inDisplay : 0;
+    return handle;
+}
+
+// "PICT": a picture kept in the form.
+int32_t ReadPicture(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    CommonFields fields;
+    int32_t length = 0;
+    int32_t err = ReadBounds(ioContext, fields.bounds);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt32(ioContext, length);
+    if (err != kIFFOkay)
+        return err;
+    if (length < 0 || length > ioContext->Remaining())
+        return kIFFShortChunk;
+    std::vector<uint8_t> data;
+    try {
+        data.resize(size_t(length));
+    } catch (const std::bad_alloc&) {
+        return kErr_NoMemory;
+    }
+    if (length > 0 && (err = IFFReadBytes(ioContext, data.data(), length)) != kIFFOkay)
+        return err;
+    if (More(ioContext) && (err = ReadObjectName(ioReader, ioContext, fields.name)) != kIFFOkay)
+        return err;
+    uint8_t transparent = 0, display = 0, mirror = 0;
+    if ((err = ReadPictureTail(ioContext, fields, transparent, display, mirror)) != kIFFOkay)
+        return err;
+    SetLook(ioReader, fields);
+    obj** handle = NewPictureRecord(fields, transparent, display);
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    if (!data.empty()) {
+        // Pictures in the toolbox's own stream form; the data of a picture
+        // kept in an older format that no codec reads leaves no picture.
+        VPicture picture;
+        VConstPtrStream stream(data.data(), VSize(data.size()));
+        bool read = stream.OpenReading() == VE_OK && picture.ReadFromStream(&stream) == VE_OK;
+        (void)stream.CloseReading();
+        if (read)
+            ObjRecord<pict>(handle)->picture = new (std::nothrow) V8ZPictureProxy(picture, nullptr, 0);
+        if (ioReader.objects != nullptr)
+            ioReader.pictureKept = !read;
+    }
+    outRecord = handle;
+    return kIFFOkay;
+}
+
+// "SPIC": a picture of the picture library, or of a file named by its URL.
+int32_t ReadLibraryPicture(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    CommonFields fields;
+    int16_t number = 0;
+    uint8_t name[256] = {0};
+    int32_t err = ReadBounds(ioContext, fields.bounds);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, number);
+    if (err == kIFFOkay)
+        err = ReadPStringBytes(ioContext, name);
+    if (err == kIFFOkay && More(ioContext))
+        err = ReadObjectName(ioReader, ioContext, fields.name);
+    uint8_t transparent = 0, display = 0, mirror = 0;
+    if (err == kIFFOkay)
+        err = ReadPictureTail(ioContext, fields, transparent, display, mirror);
+    if (err != kIFFOkay)
+        return err;
+    SetLook(ioReader, fields);
+    VString url;
+    if (name[0] > 0 && !MacStringToVString(name + 1, name[0], url))
+        url.Clear();
+    ioReader.pictureNumber = number;
+    ioReader.pictureURL = url;
+    obj** handle = NewPictureRecord(fields, transparent, display);
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    // The picture is resolved from the file of its URL, or from the
+    // library by its number; a negative number shows none.
+    short prefix = 0;
+    pict* record = ObjRecord<pict>(handle);
+    if (ioReader.database != nullptr) {
+        if (!url.IsEmpty() && V8ZPictureProxy::GetProxyKindFromURL(url, prefix) == V8ZPictureProxy::kKind_ResourceFile)
+            record->picture = V8ZPictureProxy::CreateFromPictureURL(ioReader.database, nullptr, url);
+        else if (number >= 0)
+            record->picture = V8ZPictureProxy::CreatePictureLibProxy(ioReader.database, number);
+    }
+    outRecord = handle;
+    return kIFFOkay;
+}
+
 int32_t AppendRecord(RuntimeReader& ioReader, obj** inRecord)
 {
     // Objects come after the page table, and only on its pages.
@@ -946,9 +1785,8 @@ int32_t GetFormForRuntime(_GroupContext* ioForm);
 // The object kinds whose chunks the reader skips.
 bool IsSkippedObjectTag(int32_t inTag)
 {
-    static const int32_t kTags[] = {IFF_MakeID("VAR "), IFF_MakeID("PICT"), IFF_MakeID("SPIC"),
-                                    IFF_MakeID("MULT"), IFF_MakeID("GRID"), IFF_MakeID("GDTL"),
-                                    IFF_MakeID("WEBV"), IFF_MakeID("WRIT"), IFF_MakeID("VIEW")};
+    static const int32_t kTags[] = {IFF_MakeID("GRID"), IFF_MakeID("GDTL"), IFF_MakeID("WEBV"), IFF_MakeID("WRIT"),
+                                    IFF_MakeID("VIEW")};
     return std::find(std::begin(kTags), std::end(kTags), inTag) != std::end(kTags);
 }
 
@@ -986,6 +1824,22 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
             err = ReadGroup(ioReader, ioGroup, record);
         } else if (id == kChunk_FILD) {
             err = ReadField(ioReader, ioGroup, record);
+        } else if (id == kChunk_VAR) {
+            err = ReadVariable(ioReader, ioGroup, record);
+        } else if (id == kChunk_MULT) {
+            ioReader.fieldMethodOffset = -1;
+            err = ReadSubform(ioReader, ioGroup, record);
+        } else if (id == kChunk_PICT) {
+            ioReader.pictureKept = false;
+            err = ReadPicture(ioReader, ioGroup, record);
+        } else if (id == kChunk_SPIC) {
+            err = ReadLibraryPicture(ioReader, ioGroup, record);
+        } else if (id == kChunk_DfSt || id == kChunk_DfPr) {
+            const debut* header = ioReader.form != nullptr ? ioReader.Header() : nullptr;
+            obj** last = header != nullptr && size_t(ioReader.page) < header->pages.size()
+                             ? header->pages[size_t(ioReader.page)].last
+                             : nullptr;
+            err = ReadVariableData(ioReader, ioGroup, id, last);
         }
         // Any other chunk is skipped by the next header read.
         else if (IsSkippedObjectTag(id)) {
@@ -998,21 +1852,67 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
                 info.page = page;
                 info.name = (*record)->name;
                 info.isField = id == kChunk_FILD;
-                if ((*record)->type == kObjType_Active)
+                info.bigEndian = ioGroup->swapped;
+                const uint8_t type = (*record)->type;
+                if (type == kObjType_Active)
                     info.methodID = ObjRecord<lienobj>(record)->methodID;
+                else if (type == kObjType_Subform)
+                    info.methodID = ObjRecord<multi>(record)->methodID;
+                else if (type == kObjType_PluginArea24)
+                    info.methodID = ObjRecord<pcplugin>(record)->methodID;
+                if (info.methodID != 0)
+                    info.methodOffset = ioReader.fieldMethodOffset;
                 if (info.isField) {
                     info.table = ioReader.fieldTable;
                     info.field = ioReader.fieldNumber;
-                    info.methodOffset = ioReader.fieldMethodOffset;
-                    info.bigEndian = ioGroup->swapped;
+                } else if (id == kChunk_VAR) {
+                    const bool area = type == kObjType_PluginArea24;
+                    info.variable =
+                        area ? ObjRecord<pcplugin>(record)->dataSource : ObjRecord<lienobj>(record)->dataSource;
+                    info.kind = area ? 100 : VariableKind(ObjRecord<lienobj>(record)->controlKind);
+                    if (!area) {
+                        const uint8_t* format = ObjRecord<lienobj>(record)->format;
+                        if (!MacStringToVString(format + 1, format[0], info.format))
+                            info.format.Clear();
+                    }
+                } else if (id == kChunk_MULT) {
+                    info.kind = 11;
+                    info.variable = ObjRecord<multi>(record)->dataSource;
+                } else if (id == kChunk_PICT) {
+                    info.kind = 5;
+                    info.pictureKept = ioReader.pictureKept;
+                } else if (id == kChunk_SPIC) {
+                    info.kind = 6;
+                    info.pictureNumber = ioReader.pictureNumber;
+                    info.pictureURL = ioReader.pictureURL;
                 }
             }
+            ioReader.lastWasVariable = id == kChunk_VAR && (*record)->type == kObjType_Active;
             err = AppendRecord(ioReader, record);
             if (err == kIFFOkay && ioReader.objects != nullptr)
                 ioReader.objects->push_back(std::move(info));
         }
         if (err != kIFFOkay)
             return err;
+    }
+}
+
+// The radio buttons of a group form one radio group, named by the group's
+// name, or by its record's address when it has none.
+void NameRadioGroup(obj** inStart)
+{
+    VString group = (*inStart)->name;
+    if (group.IsEmpty()) {
+        char address[32];
+        std::snprintf(address, sizeof address, "%p", static_cast<void*>(inStart));
+        group = VString(address);
+    }
+    for (obj** r = (*inStart)->next; r != nullptr; r = (*r)->next) {
+        if ((*r)->type != kObjType_Active)
+            continue;
+        lienobj* record = ObjRecord<lienobj>(r);
+        if (record->controlKind == 3 || record->controlKind == 9 || record->controlKind == 20)
+            record->radioGroup = group;
     }
 }
 
@@ -1030,13 +1930,21 @@ int32_t GetFormForRuntime(_GroupContext* ioForm)
     int32_t err = OpenRGroup(ioForm, &group);
     if (err != kIFFOkay)
         return err;
+    // The members of a group follow the group's record, the last of the
+    // chain when the group begins.
+    obj** start = nullptr;
+    if (!top && reader.form != nullptr && size_t(reader.page) < reader.Header()->pages.size())
+        start = reader.Header()->pages[size_t(reader.page)].last;
     ++reader.depth;
     err = ReadChunks(reader, &group);
     --reader.depth;
     (void)CloseRGroup(&group);
     // Every group, even an empty one, takes a link-group number.
-    if (err == kIFFOkay && !top)
+    if (err == kIFFOkay && !top) {
         ++reader.linkSerial;
+        if (start != nullptr)
+            NameRadioGroup(start);
+    }
     return err;
 }
 

@@ -309,6 +309,306 @@ TEST(BinaryFormReader, TheSameFormReadsAlikeInEitherByteOrder)
     }
 }
 
+namespace {
+
+// A subform chunk: its fixed fields, then as much of the rest as asked
+// (0: up to the names, 1: up to the row byte, 2: everything).
+Writer SubformChunk(bool inBig, int inFlags, int inHow, int32_t inMethod = 0)
+{
+    Writer w{inBig, {}};
+    Bounds(w, 50, 0, 150, 200);
+    PString(w, "sub");
+    w.N(0, 4);   // look
+    w.N(1, 2);   // appearance
+    w.N(uint16_t(inFlags), 2);
+    w.N(uint16_t(-1), 2);   // the related table 1
+    PString(w, "Detail");
+    PString(w, "List");
+    if (inHow == 0)
+        return w;
+    for (int i = 0; i < 4; ++i)
+        w.N(0, 1);   // resizing, automatic size, layer, row display
+    if (inHow == 1)
+        return w;
+    w.N(12, 1);   // double-click in a row edits
+    w.N(14, 1);   // in the empty area adds
+    w.N(2, 1);    // several rows selectable
+    w.N(0, 1);
+    w.N(0, 1);
+    w.N(0, 1);   // no vertical scroll bar
+    w.N(uint32_t(inMethod), 4);
+    w.Str("vSub");
+    w.N(8, 4);
+    w.N(0x4u, 4);
+    w.N(0, 4);
+    w.N(38, 1);
+    return w;
+}
+
+// A form of variable objects, subforms and pictures: a button, two radio
+// buttons in a named group and one in a group without name, a check box of
+// an older form, a drop-down list with its values, a plug-in area, two
+// subforms, a kept picture and a library picture.
+std::vector<uint8_t> ControlsForm(bool inBig)
+{
+    Writer layo{inBig, {}};
+    layo.Id("LAYO");
+    Vers(layo, 6, 15);
+    Writer pages{inBig, {}};
+    pages.N(1, 2);
+    layo.Chunk("PAG#", pages);
+    Writer page{inBig, {}};
+    page.N(0, 2);
+    layo.Chunk("PAGE", page);
+
+    VarSpec button;
+    button.method = 55;
+    button.format = "OK";
+    button.action = "cancel";
+    button.shortcut = "k";
+    layo.Chunk("VAR ", VarChunk(inBig, button));
+    for (const char* groupName : {"choices", ""}) {
+        Writer group{inBig, {}};
+        Bounds(group, 0, 0, 100, 100);
+        ShapeTail(group, groupName, 0, 0, 0, 0);
+        layo.Chunk("GRUP", group);
+        Writer members{inBig, {}};
+        members.Id("OBJG");
+        for (int i = 0; i < (*groupName != 0 ? 2 : 1); ++i) {
+            VarSpec radio;
+            radio.subtype = 3;
+            radio.command = 5;   // ignored: radio buttons run no action
+            radio.name = std::string(*groupName != 0 ? "r" : "lone") + std::to_string(i);
+            radio.variable = radio.name;
+            members.Chunk("VAR ", VarChunk(inBig, radio));
+        }
+        layo.Chunk("FORM", members);
+    }
+    VarSpec check;
+    check.subtype = 4;
+    check.variable = "\xD7old";   // the legacy interprocess mark
+    check.full = false;
+    check.legacyKey = 'K';
+    check.legacyKeyCode = 0x28;
+    check.legacyModifiers = 0x0100 | 0x0200;
+    layo.Chunk("VAR ", VarChunk(inBig, check));
+    VarSpec popup;
+    popup.name = "colours";
+    popup.variable = "aColours";
+    popup.subtype = 5;
+    popup.command = 3;
+    layo.Chunk("VAR ", VarChunk(inBig, popup));
+    Writer values{inBig, {}};
+    for (char c : std::string("STR#"))
+        values.N(uint8_t(c), 1);
+    values.b.push_back(0);
+    values.b.push_back(2);   // the count, big-endian whatever the order
+    PString(values, "Red");
+    PString(values, "Blue");
+    layo.Chunk("DfSt", values);
+    VarSpec area;
+    area.name = "area";
+    area.variable = "vArea";
+    area.subtype = 11;
+    area.format = "!chart";
+    area.method = 66;
+    layo.Chunk("VAR ", VarChunk(inBig, area));
+    layo.Chunk("MULT", SubformChunk(inBig, 0x1000 | 0x0100, 2, 77));
+    Writer oldSub = SubformChunk(inBig, 0x1800, 1);
+    oldSub.b[8 + 2] = 'o';   // another name: "sob"
+    layo.Chunk("MULT", oldSub);
+
+    Writer kept{inBig, {}};
+    Bounds(kept, 0, 0, 40, 40);
+    kept.N(6, 4);   // six bytes no codec reads: an older picture format
+    kept.b.insert(kept.b.end(), {0, 10, 0, 0, 0, 0});
+    PString(kept, "kept");
+    kept.N(1, 1);   // transparent
+    kept.N(0, 1);
+    kept.N(2, 1);   // tiled
+    layo.Chunk("PICT", kept);
+    Writer library{inBig, {}};
+    Bounds(library, 0, 50, 40, 90);
+    library.N(uint16_t(-1), 2);
+    PString(library, "");
+    PString(library, "logo");
+    layo.Chunk("SPIC", library);
+    layo.Chunk("PAGE", page);
+    Writer doc{inBig, {}};
+    doc.Chunk("FORM", layo);
+    return doc.b;
+}
+
+}   // namespace
+
+TEST(BinaryFormReader, VariableObjectsSubformsAndPicturesRead)
+{
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        const std::vector<uint8_t> bytes = ControlsForm(big);
+        int32_t error = 1;
+        FormHolder holder{Read(bytes, &error)};
+        ASSERT_NE(holder.form, nullptr) << error;
+        const std::vector<obj**> chain = Chain(holder.form, 1);
+        std::vector<std::string> names;
+        for (obj** r : chain)
+            names.push_back((*r)->name.ToStdString());
+        ASSERT_EQ(names, (std::vector<std::string>{"button", "choices", "r0", "r1", "", "lone0", "", "colours", "area",
+                                                   "sub", "sob", "kept", "logo"}));
+
+        const lienobj& ok = *ObjRecord<lienobj>(chain[0]);
+        EXPECT_EQ(ok.type, kObjType_Active);
+        EXPECT_EQ(ok.controlKind, 2);
+        EXPECT_EQ(ok.dataSource.ToStdString(), "bOK");
+        EXPECT_EQ(ok.methodID, 55);
+        EXPECT_EQ(ok.action.ToStdString(), "cancel");
+        EXPECT_EQ(ok.shortcutText.ToStdString(), "k");
+        EXPECT_EQ(ok.shortcutModifiers, 1);
+        EXPECT_EQ(ok.borderStyle, 2);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(ok.format + 1), ok.format[0]), "OK");
+        EXPECT_TRUE(ok.events.IsSet(1) && ok.events.IsSet(3));
+        EXPECT_EQ(ok.focusable, 1);
+
+        // Radio buttons of a group share its name, or one name made for a
+        // group that has none; their stored command runs nothing.
+        const lienobj& r0 = *ObjRecord<lienobj>(chain[2]);
+        const lienobj& r1 = *ObjRecord<lienobj>(chain[3]);
+        const lienobj& lone = *ObjRecord<lienobj>(chain[5]);
+        EXPECT_EQ(r0.radioGroup.ToStdString(), "choices");
+        EXPECT_EQ(r1.radioGroup.ToStdString(), "choices");
+        EXPECT_FALSE(lone.radioGroup.IsEmpty());
+        EXPECT_NE(lone.radioGroup.ToStdString(), "choices");
+        EXPECT_TRUE(r0.action.IsEmpty());
+
+        // A check box of an older form: the default events, the legacy
+        // shortcut converted, the interprocess mark rewritten.
+        const lienobj& check = *ObjRecord<lienobj>(chain[6]);
+        EXPECT_EQ(check.controlKind, 4);
+        EXPECT_EQ(check.dataSource.ToStdString(), "<>old");
+        EXPECT_EQ(check.borderStyle, 0);
+        EXPECT_EQ(check.valueKind, 9);   // a check box without its stored type holds a number
+        EXPECT_EQ(check.shortcutText.ToStdString(), "K");
+        EXPECT_EQ(check.shortcutModifiers, 1 | 2);
+        EXPECT_EQ(check.shortcutKey, int32_t(MacKeyCodeToKeyCode(0x28)));
+        for (size_t i = 0; i < 32; ++i)
+            EXPECT_EQ(check.events.IsSet(i), ((0x9801F0u >> i) & 1u) != 0) << i;
+
+        // The pop-up menu of older forms is a drop-down list with its values.
+        const lienobj& colours = *ObjRecord<lienobj>(chain[7]);
+        EXPECT_EQ(colours.controlKind, 26);
+        EXPECT_EQ(colours.defaultValues.ToStdString(), "Red\rBlue");
+
+        const pcplugin& area = *ObjRecord<pcplugin>(chain[8]);
+        EXPECT_EQ(area.type, kObjType_PluginArea24);
+        EXPECT_EQ(area.areaKind.ToStdString(), "!chart");
+        EXPECT_EQ(area.methodID, 66);
+        EXPECT_EQ(area.dataSource.ToStdString(), "vArea");
+
+        const multi& sub = *ObjRecord<multi>(chain[9]);
+        EXPECT_EQ(sub.type, kObjType_Subform);
+        EXPECT_EQ(sub.detailForm.ToStdString(), "Detail");
+        EXPECT_EQ(sub.listForm.ToStdString(), "List");
+        EXPECT_EQ(sub.table, -1);
+        EXPECT_EQ(sub.subformFlags, 0x1000 | 0x0100);   // the stored 0 clears the vertical scroll bar
+        EXPECT_EQ(sub.selectionMode, 2);
+        EXPECT_EQ(sub.doubleClickInRowAction, 12);
+        EXPECT_EQ(sub.doubleClickInEmptyAreaAction, 14);
+        EXPECT_EQ(sub.methodID, 77);
+        EXPECT_EQ(sub.dataSource.ToStdString(), "vSub");
+        EXPECT_TRUE(sub.events.IsSet(2));
+        EXPECT_EQ(sub.valueKind, 38);
+        EXPECT_EQ(sub.borderStyle, 1);
+        // An older subform's flags in their legacy layout.
+        const multi& old = *ObjRecord<multi>(chain[10]);
+        EXPECT_EQ(old.subformFlags, 0x1A00);
+        EXPECT_EQ(old.selectionMode, 0);
+        EXPECT_EQ(old.doubleClickInRowAction, 12);
+        EXPECT_EQ(old.doubleClickInEmptyAreaAction, 14);
+
+        const pict& kept = *ObjRecord<pict>(chain[11]);
+        EXPECT_EQ(kept.type, kObjType_Picture);
+        EXPECT_EQ(kept.picture, nullptr);
+        EXPECT_EQ(kept.pictFlag, 1);
+        EXPECT_EQ(kept.displayMode, 2);
+        const pict& logo = *ObjRecord<pict>(chain[12]);
+        EXPECT_EQ(logo.picture, nullptr);   // picture -1: none
+
+        // What the structure check sees of them.
+        std::vector<VBinaryFormObject> objects;
+        bool complete = false;
+        ASSERT_TRUE(ReadBinaryFormObjects(bytes.data(), bytes.size(), nullptr, nullptr, objects, complete));
+        EXPECT_TRUE(complete);
+        ASSERT_EQ(objects.size(), 13u);
+        EXPECT_EQ(objects[0].kind, 14);
+        EXPECT_EQ(objects[0].variable.ToStdString(), "bOK");
+        EXPECT_EQ(objects[0].methodID, 55);
+        ASSERT_GE(objects[0].methodOffset, 0);
+        const uint8_t* at = bytes.data() + objects[0].methodOffset;
+        EXPECT_EQ(big ? at[3] : at[0], 55);
+        EXPECT_EQ(objects[8].kind, 100);
+        EXPECT_EQ(objects[8].methodID, 66);
+        EXPECT_EQ(objects[9].kind, 11);
+        EXPECT_EQ(objects[9].methodID, 77);
+        ASSERT_GE(objects[9].methodOffset, 0);
+        at = bytes.data() + objects[9].methodOffset;
+        EXPECT_EQ(big ? at[3] : at[0], 77);
+        EXPECT_EQ(objects[11].kind, 5);
+        EXPECT_TRUE(objects[11].pictureKept);
+        EXPECT_EQ(objects[12].kind, 6);
+        EXPECT_EQ(objects[12].pictureNumber, -1);
+        EXPECT_EQ(objects[12].pictureURL.ToStdString(), "");
+    }
+}
+
+// Damaged variable objects, subforms and pictures are refused.
+TEST(BinaryFormReader, DamagedVariablesSubformsAndPicturesAreRefused)
+{
+    auto form = [](const char(&inTag)[5], const Writer& inChunk) {
+        Writer layo{false, {}};
+        layo.Id("LAYO");
+        Writer pages{false, {}};
+        pages.N(1, 2);
+        layo.Chunk("PAG#", pages);
+        layo.Chunk(inTag, inChunk);
+        Writer doc{false, {}};
+        doc.Chunk("FORM", layo);
+        return doc.b;
+    };
+    Writer nameBlock = VarChunk(false, VarSpec());
+    nameBlock.b[8 + 2 + 6 + 2] = 200;   // a name block past the chunk
+    nameBlock.b.resize(8 + 2 + 6 + 2 + 1 + 20);
+    Writer cutBlock = VarChunk(false, VarSpec());
+    cutBlock.b.resize(8 + 2 + 6 + 2 + 1 + 8 + 10);   // inside the fixed block
+    Writer cutSubform = SubformChunk(false, 0, 0);
+    cutSubform.b.resize(cutSubform.b.size() - 2);   // inside the list form name
+    Writer picture{false, {}};
+    Bounds(picture, 0, 0, 1, 1);
+    picture.N(0x7FFFFFF0u, 4);
+    Writer library{false, {}};
+    Bounds(library, 0, 0, 1, 1);
+    library.N(1, 2);
+    library.N(9, 1);   // a name of 9 bytes with 2
+    library.N('a', 1);
+    library.N('b', 1);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int32_t error;
+    } const cases[] = {
+        {"a variable name block past its chunk", form("VAR ", nameBlock), kIFFShortChunk},
+        {"a variable cut in its fixed block", form("VAR ", cutBlock), kIFFShortChunk},
+        {"a subform cut in a form name", form("MULT", cutSubform), kIFFShortChunk},
+        {"a picture longer than its chunk", form("PICT", picture), kIFFShortChunk},
+        {"a library picture name past its chunk", form("SPIC", library), kIFFShortChunk},
+    };
+    for (const Case& c : cases) {
+        int32_t error = 0;
+        FormHolder holder{Read(c.bytes, &error)};
+        EXPECT_EQ(holder.form, nullptr) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
+    }
+}
+
 // A settings chunk that ends after the event flags leaves the run-time
 // defaults; a settings chunk before a version of 1 or less keeps only the
 // default events.
@@ -625,4 +925,51 @@ TEST_F(BinaryDatabaseForms, MethodsOfTheFormAndItsObjectsComeByNumber)
     EXPECT_TRUE(AdoptRef(root->RetainMethod(field->GetScript()->GetPath())));
     EXPECT_NE(field->GetScript()->GetPath(), context.GetFormMethod()->GetPath());
     EXPECT_EQ(context.FindObjectByName(VString("frame"))->GetScript(), nullptr);
+}
+
+// A form of variable objects runs: its button, lists, subform and pictures
+// become objects of the running form, and the button's method is the
+// database's method of its number.
+TEST_F(BinaryDatabaseForms, VariableObjectsRunWithTheirMethods)
+{
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    auto* repository = dynamic_cast<V8ZRepository_resource*>(db->GetRepository());
+    ASSERT_NE(repository, nullptr);
+    int32_t buttonMethod = 0;
+    ASSERT_EQ(repository->CreateCommentMethod(VString("the button"), buttonMethod), 0);
+    std::vector<uint8_t> stored = ControlsForm(true);
+    // The button's method number is the one just made (the first object's
+    // method field holds 55).
+    std::vector<VBinaryFormObject> objects;
+    bool complete = false;
+    ASSERT_TRUE(ReadBinaryFormObjects(stored.data(), stored.size(), nullptr, nullptr, objects, complete));
+    for (int i = 0; i < 4; ++i)
+        stored[size_t(objects[0].methodOffset) + size_t(i)] = uint8_t(uint32_t(buttonMethod) >> (8 * (3 - i)));
+    CPseudoResContainer* store = db->GetFirstResourceContainer();
+    ASSERT_EQ(
+        store->AddResData(stored.data(), int32_t(stored.size()), kFormResourceTypeFO8Z, 311, nullptr, nullptr, true),
+        0);
+    auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+    ASSERT_NE(project, nullptr);
+    rform record{};
+    VFormList_resource::SetLegacyName(record, VString("Controls"));
+    ASSERT_TRUE(project->AddFormWithLegacyInfo(311, record, nullptr));
+    VRefPtr<VFormInfo> info = AdoptRef(VJSONFormLoader::CreateFormInfo(db, nullptr, nullptr, VString("Controls")));
+    ASSERT_TRUE(info);
+
+    interp_test::Harness harness;
+    VFormContext_runtime context(db, nullptr, &harness.Context());
+    ASSERT_TRUE(context.LoadForm(const_cast<VJSONForm*>(info->GetJSONForm())));
+    for (const char* name : {"button", "r0", "r1", "lone0", "colours", "area", "sub", "kept", "logo"})
+        EXPECT_NE(context.FindObjectByName(VString(name)), nullptr) << name;
+    VFormObject_runtime* button = context.FindObjectByName(VString("button"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->GetScript(), nullptr);
+    VDBLanguageRoot* root = VDBLanguageRoot::GetRootOf(&harness.Context());
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(AdoptRef(root->RetainMethod(button->GetScript()->GetPath())));
+    ASSERT_NE(button->GetActiveRecord(), nullptr);
+    EXPECT_EQ(button->GetActiveRecord()->dataSource.ToStdString(), "bOK");
+    VErrorContext::Current().Clear();
 }
