@@ -26,6 +26,8 @@
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VKeyNames.h"
+#include "listbox/GridBagKeys.h"
+#include "listbox/VGridColumn.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/core/VStream.h"
@@ -66,6 +68,11 @@ constexpr int32_t kChunk_DfPr = IFF_MakeID("DfPr");
 constexpr int32_t kChunk_MULT = IFF_MakeID("MULT");
 constexpr int32_t kChunk_PICT = IFF_MakeID("PICT");
 constexpr int32_t kChunk_SPIC = IFF_MakeID("SPIC");
+constexpr int32_t kChunk_GDTL = IFF_MakeID("GDTL");
+constexpr int32_t kChunk_LBOX = IFF_MakeID("LBOX");
+constexpr int32_t kChunk_GRID = IFF_MakeID("GRID");
+constexpr int32_t kChunk_WEBV = IFF_MakeID("WEBV");
+constexpr int32_t kChunk_WBVW = IFF_MakeID("WBVW");
 
 // Bits of the string-encoding flags of "Vers": which texts are UTF-8.
 constexpr uint8_t kStrings_ObjectNames = 1, kStrings_WindowTitle = 2, kStrings_SizeAnchor = 4, kStrings_StaticTexts = 8;
@@ -107,6 +114,7 @@ struct RuntimeReader {
     V8ZDatabase* database = nullptr;                     // resolves the fields of field objects
     VDB8ZTableProxy* table = nullptr;                    // the form's table, null for a project form
     bool lastWasVariable = false;                        // the record read last is a variable object's
+    int32_t pending = 0;                                 // the chunk that may follow the last object's
     bool pictureKept = false;                            // a kept picture in a format no codec reads
     int16_t pictureNumber = 0;                           // of the library picture read last
     VString pictureURL;
@@ -1770,6 +1778,263 @@ int32_t ReadLibraryPicture(RuntimeReader& ioReader, _GroupContext* ioContext, ob
     return kIFFOkay;
 }
 
+// ---------------------------------------------------------------------------
+// List boxes and web areas: a chunk of their frame, then a chunk holding a
+// value bag of their settings
+
+// Reads a byte count and that many bytes as a value bag; null when the
+// count is 0 or less or the bytes are not a bag.
+int32_t ReadCountedBag(_GroupContext* ioContext, VRefPtr<VValueBag>& outBag)
+{
+    outBag = nullptr;
+    int32_t count = 0;
+    int32_t err = IFF_ReadInt32(ioContext, count);
+    if (err != kIFFOkay || count <= 0)
+        return err;
+    if (count > ioContext->Remaining())
+        return kIFFShortChunk;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(size_t(count));
+    } catch (const std::bad_alloc&) {
+        return kIFFOkay;   // the settings stay as they are
+    }
+    if ((err = IFFReadBytes(ioContext, bytes.data(), count)) != kIFFOkay)
+        return err;
+    auto bag = AdoptRef(new (std::nothrow) VValueBag());
+    if (!bag)
+        return kIFFOkay;
+    VConstPtrStream stream(bytes.data(), VSize(bytes.size()));
+    if (stream.OpenReading() == VE_OK && bag->ReadFromStream(&stream) == VE_OK)
+        outBag = bag;
+    (void)stream.CloseReading();
+    return kIFFOkay;
+}
+
+// "GDTL": a list box's frame; its settings follow in "LBOX".
+int32_t ReadListBox(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    CommonFields fields;
+    int16_t look = 0;
+    uint8_t attribute = 0, kind = 1;
+    VString variable;
+    int32_t err = ReadBounds(ioContext, fields.bounds);
+    if (err == kIFFOkay)
+        err = ReadObjectName(ioReader, ioContext, fields.name);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, look);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, fields.appearance);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, fields.resizing);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, attribute);
+    if (err == kIFFOkay)
+        err = ReadVStringFromIFF(ioContext, variable);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, kind);
+    if (err != kIFFOkay)
+        return err;
+    fields.look = look == 0 ? 0 : look == 7 ? 7 : 6;
+    // An older list box keeps its settings at the end of this chunk and its
+    // columns in the chunks that follow: not built, its chunks are skipped.
+    if (More(ioContext)) {
+        ioReader.complete = false;
+        ioReader.pending = kChunk_GRID;
+        return kIFFOkay;
+    }
+    SetLook(ioReader, fields);
+    auto* grid = new (std::nothrow) listboxobj();
+    if (grid == nullptr)
+        return kErr_NoMemory;
+    initNewObjHandle(grid);
+    grid->type = kObjType_Listbox;
+    obj** handle = MakeObjHandle(grid);
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    FillCommon(grid, fields);
+    grid->dataSource = kind == 2 ? VString("<>").AppendString(variable) : variable;
+    grid->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
+    grid->variant = 34;
+    // Until its "LBOX" chunk comes, the list box has a description of its
+    // name only.
+    grid->gridBag = new (std::nothrow) VValueBag();
+    if (grid->gridBag != nullptr)
+        (void)grid->gridBag->SetString(GridBagKeys::object_name, fields.name);
+    ioReader.pending = kChunk_LBOX;
+    outRecord = handle;
+    return kIFFOkay;
+}
+
+// The methods of a list box's columns, from the "language" elements of its
+// view's columns.
+void CollectColumnMethods(const VValueBag& inBag, std::vector<int32_t>& ioMethods, int inDepth = 0)
+{
+    if (inDepth > 8)
+        return;
+    for (VIndex i = 1; i <= inBag.GetElementNamesCount(); ++i) {
+        VString name;
+        const VBagArray* elements = inBag.GetNthElementNames(i, &name);
+        if (elements == nullptr)
+            continue;
+        for (VIndex n = 1; n <= elements->GetCount(); ++n) {
+            const VValueBag* element = elements->GetNth(n);
+            if (element == nullptr)
+                continue;
+            int32_t script = 0;
+            if (name.EqualToString(VString("language"), true)) {
+                if (inDepth > 0 && element->GetLong(GridBagKeys::script, script) && script != 0)
+                    ioMethods.push_back(script);
+            } else {
+                CollectColumnMethods(*element, ioMethods, inDepth + 1);
+            }
+        }
+    }
+}
+
+// "LBOX": the settings of the list box read just before.
+int32_t ReadListBoxSettings(RuntimeReader& ioReader, _GroupContext* ioContext, obj** inLast)
+{
+    VRefPtr<VValueBag> bag;
+    int32_t err = ReadCountedBag(ioContext, bag);
+    if (err != kIFFOkay || !bag || inLast == nullptr || (*inLast)->type != kObjType_Listbox)
+        return err;
+    listboxobj* grid = ObjRecord<listboxobj>(inLast);
+    namespace G = GridBagKeys;
+    int32_t value = 0;
+    if (bag->GetLong(G::data_kind.GetKey(), value))
+        grid->variant = value == kGrid_Array ? 34 : 35;
+    if (const VValueBag* language = G::FirstElement(*bag, G::language)) {
+        if (language->GetLong(G::script, value))
+            grid->methodID = value;
+        VString flags;
+        if (language->GetString(G::script_flags, flags))
+            VStringToScriptFlags(flags, grid->events);
+    }
+    if (const VValueBag* properties = bag->GetUniqueElement(VValueBag::StKey("object_properties"))) {
+        bool flag = true;
+        if (properties->GetBool(VValueBag::StKey("visible"), flag) && !flag)
+            grid->flags |= kObjFlag_Hidden;
+        flag = false;
+        if (properties->GetBool(VValueBag::StKey("hide_focus_ring"), flag))
+            grid->hideFocusRing = flag ? 1 : 0;
+    }
+    if (const VValueBag* dnd = G::FirstElement(*bag, G::drag_and_drop)) {
+        bool draggable = false, droppable = false;
+        (void)dnd->GetBool(G::draggable.GetKey(), draggable);
+        (void)dnd->GetBool(G::droppable.GetKey(), droppable);
+        if (draggable || droppable) {
+            auto settings = std::make_unique<VDragDropSettings>();
+            const VString signature("__OBJECT8Z__");
+            if (draggable) {
+                settings->fDraggable = 1;
+                settings->AddDragSignature(signature);
+            }
+            if (droppable) {
+                settings->fDroppable = 1;
+                settings->AddDropSignature(signature);
+            }
+            grid->dragDrop = std::move(settings);
+        }
+    }
+    if (grid->gridBag != nullptr)
+        grid->gridBag->Release();
+    grid->gridBag = bag.Forget();
+    if (ioReader.objects != nullptr && !ioReader.objects->empty()) {
+        VBinaryFormObject& info = ioReader.objects->back();
+        info.methodID = grid->methodID;
+        info.methodOffset = -1;   // inside the settings: not patched in place
+        CollectColumnMethods(*grid->gridBag, info.columnMethods);
+    }
+    return kIFFOkay;
+}
+
+// "WEBV": a web area; its settings follow in "WBVW".
+int32_t ReadWebArea(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    CommonFields fields;
+    VString variable, url;
+    uint8_t contextMenu = 0;
+    int32_t err = ReadBounds(ioContext, fields.bounds);
+    if (err == kIFFOkay)
+        err = ReadObjectName(ioReader, ioContext, fields.name);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, fields.resizing);
+    if (err != kIFFOkay)
+        return err;
+    const bool named = More(ioContext);
+    if (named) {
+        if ((err = ReadVStringFromIFF(ioContext, variable)) != kIFFOkay ||
+            (err = ReadVStringFromIFF(ioContext, url)) != kIFFOkay || (err = ReadIfAny(ioContext, fields.invisible)) ||
+            (err = ReadIfAny(ioContext, contextMenu)) != kIFFOkay ||
+            (err = ReadIfAny(ioContext, fields.appearance)) != kIFFOkay)
+            return err;
+    }
+    obj** handle = newpcplugin();
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    pcplugin* area = ObjRecord<pcplugin>(handle);
+    area->type = kObjType_PluginArea;
+    FillCommon(area, fields);
+    area->dataSource = variable;
+    area->contextMenu = contextMenu;
+    area->borderStyle = fields.appearance;
+    area->areaKind = VString("!webv");
+    area->areaBag = new (std::nothrow) VValueBag();
+    if (area->areaBag == nullptr) {
+        DisposeObjHandle(handle);
+        return kErr_NoMemory;
+    }
+    (void)area->areaBag->SetString(VValueBag::StKey("url"), url);
+    (void)area->areaBag->SetString(VValueBag::StKey("progression"), VString());
+    (void)area->areaBag->SetLong(VValueBag::StKey("useIntegratedWebkit"), 0);
+    (void)area->areaBag->SetBool(VValueBag::StKey("allowMethodAccess"), false);
+    ioReader.pending = named ? kChunk_WBVW : 0;
+    outRecord = handle;
+    return kIFFOkay;
+}
+
+// "WBVW": the settings of the web area read just before.
+int32_t ReadWebAreaSettings(RuntimeReader& ioReader, _GroupContext* ioContext, obj** inLast)
+{
+    VRefPtr<VValueBag> bag;
+    int32_t err = ReadCountedBag(ioContext, bag);
+    if (err != kIFFOkay || !bag || inLast == nullptr || (*inLast)->type != kObjType_PluginArea)
+        return err;
+    pcplugin* area = ObjRecord<pcplugin>(inLast);
+    VString text;
+    (void)area->areaBag->SetString(VValueBag::StKey("url"),
+                                   bag->GetString(VValueBag::StKey("url"), text) ? text : VString());
+    (void)area->areaBag->SetString(VValueBag::StKey("progression"),
+                                   bag->GetString(VValueBag::StKey("progression"), text) ? text : VString());
+    int32_t value = 0;
+    area->methodID = bag->GetLong(VValueBag::StKey("numProc"), value) ? value : 0;
+    area->events.ClearAll();
+    if (bag->GetString(VValueBag::StKey("scriptFlags"), text))
+        VStringToScriptFlags(text, area->events);
+    if (bag->GetLong(VValueBag::StKey("useIntegratedWebkit"), value)) {
+        (void)area->areaBag->SetLong(VValueBag::StKey("useIntegratedWebkit"), value);
+        area->areaKind = VString(value != 0 ? "!webc" : "!webv");
+    }
+    bool allowed = false;
+    if (bag->GetBool(VValueBag::StKey("allowMethodAccess"), allowed))
+        (void)area->areaBag->SetBool(VValueBag::StKey("allowMethodAccess"), allowed);
+    if (ioReader.objects != nullptr && !ioReader.objects->empty()) {
+        ioReader.objects->back().methodID = area->methodID;
+        ioReader.objects->back().methodOffset = -1;
+    }
+    return kIFFOkay;
+}
+
+// "GRID": a matrix, read for its name only: the form engine has no
+// matrix record, so a running form shows none.
+int32_t ReadMatrixName(RuntimeReader& ioReader, _GroupContext* ioContext, VString& outName)
+{
+    Rect bounds{0, 0, 0, 0};
+    int32_t err = ReadBounds(ioContext, bounds);
+    return err == kIFFOkay ? ReadObjectName(ioReader, ioContext, outName) : err;
+}
+
 int32_t AppendRecord(RuntimeReader& ioReader, obj** inRecord)
 {
     // Objects come after the page table, and only on its pages.
@@ -1785,8 +2050,7 @@ int32_t GetFormForRuntime(_GroupContext* ioForm);
 // The object kinds whose chunks the reader skips.
 bool IsSkippedObjectTag(int32_t inTag)
 {
-    static const int32_t kTags[] = {IFF_MakeID("GRID"), IFF_MakeID("GDTL"), IFF_MakeID("WEBV"), IFF_MakeID("WRIT"),
-                                    IFF_MakeID("VIEW")};
+    static const int32_t kTags[] = {IFF_MakeID("WRIT"), IFF_MakeID("VIEW")};
     return std::find(std::begin(kTags), std::end(kTags), inTag) != std::end(kTags);
 }
 
@@ -1800,6 +2064,21 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
             return id;
         int32_t err = kIFFOkay;
         obj** record = nullptr;
+        // The settings chunk of a list box or web area, or the view of an
+        // older list box, comes right after the object's chunk.
+        const int32_t pending = std::exchange(ioReader.pending, 0);
+        obj** last = nullptr;
+        if (ioReader.form != nullptr && size_t(ioReader.page) < ioReader.Header()->pages.size())
+            last = ioReader.Header()->pages[size_t(ioReader.page)].last;
+        if (pending != 0 && id == pending) {
+            if (id == kChunk_LBOX)
+                err = ReadListBoxSettings(ioReader, ioGroup, last);
+            else if (id == kChunk_WBVW)
+                err = ReadWebAreaSettings(ioReader, ioGroup, last);
+            if (err != kIFFOkay)
+                return err;
+            continue;
+        }
         if (id == kIFF_FORM) {
             err = GetFormForRuntime(ioGroup);
         } else if (id == kChunk_Vers) {
@@ -1835,11 +2114,24 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
         } else if (id == kChunk_SPIC) {
             err = ReadLibraryPicture(ioReader, ioGroup, record);
         } else if (id == kChunk_DfSt || id == kChunk_DfPr) {
-            const debut* header = ioReader.form != nullptr ? ioReader.Header() : nullptr;
-            obj** last = header != nullptr && size_t(ioReader.page) < header->pages.size()
-                             ? header->pages[size_t(ioReader.page)].last
-                             : nullptr;
             err = ReadVariableData(ioReader, ioGroup, id, last);
+        } else if (id == kChunk_GDTL) {
+            err = ReadListBox(ioReader, ioGroup, record);
+        } else if (id == kChunk_WEBV) {
+            err = ReadWebArea(ioReader, ioGroup, record);
+        } else if (id == kChunk_GRID) {
+            VString name;
+            err = ReadMatrixName(ioReader, ioGroup, name);
+            if (err == kIFFOkay && ioReader.form == nullptr)
+                err = kIFFBadForm;   // objects come after the page table
+            if (err == kIFFOkay && ioReader.objects != nullptr) {
+                VBinaryFormObject info;
+                info.page = int16_t(ioReader.page);
+                info.name = name;
+                info.kind = 9;
+                info.bigEndian = ioGroup->swapped;
+                ioReader.objects->push_back(std::move(info));
+            }
         }
         // Any other chunk is skipped by the next header read.
         else if (IsSkippedObjectTag(id)) {
@@ -1858,7 +2150,7 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
                     info.methodID = ObjRecord<lienobj>(record)->methodID;
                 else if (type == kObjType_Subform)
                     info.methodID = ObjRecord<multi>(record)->methodID;
-                else if (type == kObjType_PluginArea24)
+                else if (type == kObjType_PluginArea24 || type == kObjType_PluginArea)
                     info.methodID = ObjRecord<pcplugin>(record)->methodID;
                 if (info.methodID != 0)
                     info.methodOffset = ioReader.fieldMethodOffset;
@@ -1881,6 +2173,12 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
                 } else if (id == kChunk_PICT) {
                     info.kind = 5;
                     info.pictureKept = ioReader.pictureKept;
+                } else if (id == kChunk_GDTL) {
+                    info.kind = 24;
+                    info.variable = ObjRecord<listboxobj>(record)->dataSource;
+                } else if (id == kChunk_WEBV) {
+                    info.kind = 41;
+                    info.variable = ObjRecord<pcplugin>(record)->dataSource;
                 } else if (id == kChunk_SPIC) {
                     info.kind = 6;
                     info.pictureNumber = ioReader.pictureNumber;

@@ -5,9 +5,9 @@
 // The reader builds the header record from the form-level chunks and one
 // record per shape, static text, group box, object group, field, variable
 // object (entries, buttons, check boxes, lists, plug-in areas...), subform
-// and picture; object chunks of the kinds it does not build (matrices, list
-// boxes, web areas, styled-document and spreadsheet areas) are skipped, so
-// the form loads without them. Every size, count and length read is checked against what remains
+// picture, list box and web area; object chunks of the kinds it does not
+// build (matrices, list boxes of the older layout, styled-document and
+// spreadsheet areas) are skipped, so the form loads without them. Every size, count and length read is checked against what remains
 // of its chunk.
 // Thread rule: a load belongs to the task that opens the form; the model is
 // installed at start-up.
@@ -50,13 +50,15 @@ struct VBinaryFormObject {
     int16_t table = 0, field = 0;   // a field object's numbers, after the reader's fix-ups
     // The object kind of a variable object (13 an entry, 14 a button, ...,
     // 100 a plug-in area), 11 for a subform, 5 for a picture kept in the
-    // form, 6 for a library picture; 0 for the other objects.
+    // form, 6 for a library picture, 9 for a matrix, 24 for a list box, 41
+    // for a web area; 0 for the other objects.
     int16_t kind = 0;
-    VString variable;            // the variable of a variable object or a subform
-    VString format;              // a variable object's display format, as text
-    bool pictureKept = false;    // a kept picture in an older format that no codec reads
-    int16_t pictureNumber = 0;   // a library picture's number (negative: none)
-    VString pictureURL;          // a library picture's name or URL
+    VString variable;                     // the variable of a variable object or a subform
+    VString format;                       // a variable object's display format, as text
+    bool pictureKept = false;             // a kept picture in an older format that no codec reads
+    int16_t pictureNumber = 0;            // a library picture's number (negative: none)
+    VString pictureURL;                   // a library picture's name or URL
+    std::vector<int32_t> columnMethods;   // the methods of a list box's columns
     // Where the 32-bit method number lies in the stored form (-1: nowhere),
     // and whether the form stores it big-endian.
     int32_t methodOffset = -1;

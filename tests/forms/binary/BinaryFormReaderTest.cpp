@@ -124,8 +124,9 @@ VValueBag FontBag()
 }
 
 // The fixture form: two pages; page 1 holds a rectangle, a line drawn from
-// bottom right to top left, a static text, a field, a web area this
-// reader does not build, a group holding an oval, and a group box.
+// bottom right to top left, a static text, a field, a web area, a
+// spreadsheet area this reader does not build, a group holding an oval, and
+// a group box.
 std::vector<uint8_t> FixtureForm(bool inBig, int32_t inFieldMethod = 77)
 {
     Writer layo{inBig, {}};
@@ -171,7 +172,12 @@ std::vector<uint8_t> FixtureForm(bool inBig, int32_t inFieldMethod = 77)
     layo.Chunk("FILD", FieldChunk(inBig, inFieldMethod));
     Writer web{inBig, {}};
     Bounds(web, 1, 2, 3, 4);
+    PString(web, "web");
+    web.N(0, 1);   // resizing: the chunk ends there, no settings follow
     layo.Chunk("WEBV", web);
+    Writer spreadsheet{inBig, {}};
+    Bounds(spreadsheet, 1, 2, 3, 4);
+    layo.Chunk("VIEW", spreadsheet);
 
     Writer group{inBig, {}};
     Bounds(group, 130, 10, 190, 90);
@@ -256,16 +262,16 @@ TEST(BinaryFormReader, TheSameFormReadsAlikeInEitherByteOrder)
 
         EXPECT_TRUE(Chain(holder.form, 0).empty());
         const std::vector<obj**> chain = Chain(holder.form, 1);
-        ASSERT_EQ(chain.size(), 7u);   // the web area is skipped
+        ASSERT_EQ(chain.size(), 8u);   // the spreadsheet area is skipped
         std::vector<std::string> names;
         std::vector<int> types;
         for (obj** r : chain) {
             names.push_back((*r)->name.ToStdString());
             types.push_back((*r)->type);
         }
-        EXPECT_EQ(names,
-                  (std::vector<std::string>{"frame", "slash", "greeting", "idField", "cluster", "disc", "framebox"}));
-        EXPECT_EQ(types, (std::vector<int>{2, 6, 5, 9, 18, 4, 20}));
+        EXPECT_EQ(names, (std::vector<std::string>{"frame", "slash", "greeting", "idField", "web", "cluster", "disc",
+                                                   "framebox"}));
+        EXPECT_EQ(types, (std::vector<int>{2, 6, 5, 9, 23, 18, 4, 20}));
 
         const rectobj& frame = *ObjRecord<rectobj>(chain[0]);
         EXPECT_EQ(frame.resizeFlags, kObjResize_MoveX | kObjResize_GrowY);
@@ -302,7 +308,7 @@ TEST(BinaryFormReader, TheSameFormReadsAlikeInEitherByteOrder)
         ASSERT_NE(field.dragDrop, nullptr);
         EXPECT_EQ(field.dragDrop->fDraggable, 1);
         ASSERT_NE(field.entryAttributes, nullptr);
-        const groupobj& box = *ObjRecord<groupobj>(chain[6]);
+        const groupobj& box = *ObjRecord<groupobj>(chain[7]);
         EXPECT_EQ(box.title.ToStdString(), "Box");
         EXPECT_EQ(std::vector<int>({box.bounds.top, box.bounds.left, box.bounds.bottom, box.bounds.right}),
                   std::vector<int>({10, 130, 90, 230}));
@@ -348,7 +354,8 @@ Writer SubformChunk(bool inBig, int inFlags, int inHow, int32_t inMethod = 0)
 // A form of variable objects, subforms and pictures: a button, two radio
 // buttons in a named group and one in a group without name, a check box of
 // an older form, a drop-down list with its values, a plug-in area, two
-// subforms, a kept picture and a library picture.
+// subforms, a kept picture, a library picture, a list box, a web area and a
+// matrix.
 std::vector<uint8_t> ControlsForm(bool inBig)
 {
     Writer layo{inBig, {}};
@@ -433,6 +440,59 @@ std::vector<uint8_t> ControlsForm(bool inBig)
     PString(library, "");
     PString(library, "logo");
     layo.Chunk("SPIC", library);
+
+    // A list box whose settings hold its method and a column's method.
+    Writer grid{inBig, {}};
+    Bounds(grid, 160, 0, 260, 200);
+    PString(grid, "list");
+    grid.N(0, 2);   // look
+    grid.N(1, 2);   // appearance
+    grid.N(8, 1);   // grows vertically
+    grid.N(0, 1);
+    grid.Str("aList");
+    grid.N(2, 1);   // interprocess
+    layo.Chunk("GDTL", grid);
+    VValueBag settings;
+    EXPECT_TRUE(settings.SetLong(VValueBag::StKey("data_kind"), 0));
+    VRefPtr<VValueBag> language = AdoptRef(new VValueBag());
+    EXPECT_TRUE(language->SetLong(VValueBag::StKey("script"), 88));
+    EXPECT_TRUE(language->SetString(VValueBag::StKey("script_flags"), VString("0101")));
+    EXPECT_TRUE(settings.AddElement(VValueBag::StKey("language"), language.Get()));
+    VRefPtr<VValueBag> view = AdoptRef(new VValueBag()), columns = AdoptRef(new VValueBag()),
+                       column = AdoptRef(new VValueBag()), columnLanguage = AdoptRef(new VValueBag());
+    EXPECT_TRUE(columnLanguage->SetLong(VValueBag::StKey("script"), 99));
+    EXPECT_TRUE(column->AddElement(VValueBag::StKey("language"), columnLanguage.Get()));
+    EXPECT_TRUE(columns->AddElement(VValueBag::StKey("column"), column.Get()));
+    EXPECT_TRUE(view->AddElement(VValueBag::StKey("columns"), columns.Get()));
+    EXPECT_TRUE(settings.AddElement(VValueBag::StKey("view"), view.Get()));
+    BagChunk(layo, "LBOX", settings);
+    // A web area of the embedded engine.
+    Writer web{inBig, {}};
+    Bounds(web, 270, 0, 370, 200);
+    PString(web, "browser");
+    web.N(0, 1);
+    web.Str("vPage");
+    web.Str("vURL");
+    web.N(0, 1);   // shown
+    web.N(1, 1);   // context menu
+    web.N(3, 2);   // appearance
+    layo.Chunk("WEBV", web);
+    VValueBag webSettings;
+    EXPECT_TRUE(webSettings.SetString(VValueBag::StKey("url"), VString("vURL")));
+    EXPECT_TRUE(webSettings.SetLong(VValueBag::StKey("numProc"), 44));
+    EXPECT_TRUE(webSettings.SetLong(VValueBag::StKey("useIntegratedWebkit"), 1));
+    EXPECT_TRUE(webSettings.SetString(VValueBag::StKey("scriptFlags"), VString("001")));
+    BagChunk(layo, "WBVW", webSettings);
+    // A matrix: named, but not shown by a running form.
+    Writer matrix{inBig, {}};
+    Bounds(matrix, 0, 150, 40, 190);
+    PString(matrix, "matrix");
+    matrix.N(0, 4);
+    matrix.N(0, 2);
+    matrix.N(0, 1);
+    matrix.N(2, 2);
+    matrix.N(2, 2);
+    layo.Chunk("GRID", matrix);
     layo.Chunk("PAGE", page);
     Writer doc{inBig, {}};
     doc.Chunk("FORM", layo);
@@ -454,7 +514,7 @@ TEST(BinaryFormReader, VariableObjectsSubformsAndPicturesRead)
         for (obj** r : chain)
             names.push_back((*r)->name.ToStdString());
         ASSERT_EQ(names, (std::vector<std::string>{"button", "choices", "r0", "r1", "", "lone0", "", "colours", "area",
-                                                   "sub", "sob", "kept", "logo"}));
+                                                   "sub", "sob", "kept", "logo", "list", "browser"}));
 
         const lienobj& ok = *ObjRecord<lienobj>(chain[0]);
         EXPECT_EQ(ok.type, kObjType_Active);
@@ -533,12 +593,41 @@ TEST(BinaryFormReader, VariableObjectsSubformsAndPicturesRead)
         const pict& logo = *ObjRecord<pict>(chain[12]);
         EXPECT_EQ(logo.picture, nullptr);   // picture -1: none
 
+        const listboxobj& list = *ObjRecord<listboxobj>(chain[13]);
+        EXPECT_EQ(list.type, kObjType_Listbox);
+        EXPECT_EQ(list.dataSource.ToStdString(), "<>aList");
+        EXPECT_EQ(list.methodID, 88);
+        EXPECT_TRUE(list.events.IsSet(1) && list.events.IsSet(3) && !list.events.IsSet(2));
+        EXPECT_EQ(list.variant, 34);
+        EXPECT_EQ(list.borderStyle, 1);
+        EXPECT_EQ(list.resizeFlags, 8);
+        ASSERT_NE(list.gridBag, nullptr);
+        EXPECT_NE(list.gridBag->GetUniqueElement(VValueBag::StKey("view")), nullptr);
+        const pcplugin& browser = *ObjRecord<pcplugin>(chain[14]);
+        EXPECT_EQ(browser.type, kObjType_PluginArea);
+        EXPECT_EQ(browser.areaKind.ToStdString(), "!webc");
+        EXPECT_EQ(browser.dataSource.ToStdString(), "vPage");
+        EXPECT_EQ(browser.methodID, 44);
+        EXPECT_EQ(browser.contextMenu, 1);
+        EXPECT_EQ(browser.borderStyle, 3);
+        EXPECT_TRUE(browser.events.IsSet(2));
+        ASSERT_NE(browser.areaBag, nullptr);
+        VString url;
+        EXPECT_TRUE(browser.areaBag->GetString(VValueBag::StKey("url"), url));
+        EXPECT_EQ(url.ToStdString(), "vURL");
+
         // What the structure check sees of them.
         std::vector<VBinaryFormObject> objects;
         bool complete = false;
         ASSERT_TRUE(ReadBinaryFormObjects(bytes.data(), bytes.size(), nullptr, nullptr, objects, complete));
         EXPECT_TRUE(complete);
-        ASSERT_EQ(objects.size(), 13u);
+        ASSERT_EQ(objects.size(), 16u);
+        EXPECT_EQ(objects[13].kind, 24);
+        EXPECT_EQ(objects[13].methodID, 88);
+        EXPECT_EQ(objects[13].columnMethods, std::vector<int32_t>{99});
+        EXPECT_EQ(objects[14].methodID, 44);
+        EXPECT_EQ(objects[15].kind, 9);
+        EXPECT_EQ(objects[15].name.ToStdString(), "matrix");
         EXPECT_EQ(objects[0].kind, 14);
         EXPECT_EQ(objects[0].variable.ToStdString(), "bOK");
         EXPECT_EQ(objects[0].methodID, 55);
@@ -961,7 +1050,8 @@ TEST_F(BinaryDatabaseForms, VariableObjectsRunWithTheirMethods)
     interp_test::Harness harness;
     VFormContext_runtime context(db, nullptr, &harness.Context());
     ASSERT_TRUE(context.LoadForm(const_cast<VJSONForm*>(info->GetJSONForm())));
-    for (const char* name : {"button", "r0", "r1", "lone0", "colours", "area", "sub", "kept", "logo"})
+    for (const char* name :
+         {"button", "r0", "r1", "lone0", "colours", "area", "sub", "kept", "logo", "list", "browser"})
         EXPECT_NE(context.FindObjectByName(VString(name)), nullptr) << name;
     VFormObject_runtime* button = context.FindObjectByName(VString("button"));
     ASSERT_NE(button, nullptr);
