@@ -2393,6 +2393,7 @@ void InstallBinaryFormModel()
         return;
     VIFFLayoutDocument::Procs procs;
     procs.fLoadForRuntime = &LoadForRuntime;
+    procs.fMakeEmptyForm = &MakeEmptyBinaryForm;
     VIFFLayoutDocument::SetProcs(procs);
 }
 

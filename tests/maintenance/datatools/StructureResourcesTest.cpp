@@ -635,3 +635,64 @@ TEST_F(StructureResources, ACopiedFormGetsCopiesOfItsObjectMethods)
     }
     EXPECT_NE(found[1], found[3]);
 }
+
+// Three lists naming form 1, as older conversions left them: at the next
+// opening the project list keeps it and the two table forms get new empty
+// forms of their own, named after their old names; the structure then
+// verifies clean and the repair is not done again.
+TEST_F(StructureResources, FormOneNamedByThreeListsIsGivenToTheFirst)
+{
+    InstallBinaryFormModel();
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        const std::vector<uint8_t> form = MakeEmptyBinaryForm();
+        ASSERT_EQ(db->GetFirstResourceContainer()->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z,
+                                                              1, nullptr, nullptr, true),
+                  0);
+        auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+        ASSERT_NE(project, nullptr);
+        ASSERT_TRUE(project->AddFormWithLegacyInfo(1, Form("Main"), nullptr));
+        for (int16_t table : {1, 2}) {
+            auto* list = dynamic_cast<VFormList_resource*>(db->GetCritHandle(table)->GetFormList());
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(
+                list->AddFormWithLegacyInfo(1, Form(table == 1 ? "Card" : "A name of thirty-one letters"), nullptr));
+        }
+        StParamEdit edit(db);
+        std::vector<uint8_t>* block = edit.GetBlock();
+        ASSERT_NE(block, nullptr);
+        (*block)[kParamOffset_FormIDsRepaired] = 0;
+        ASSERT_TRUE(edit.Flush(true));
+    }
+    std::vector<int32_t> given;
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        EXPECT_EQ(db->GetParamRecord()[kParamOffset_FormIDsRepaired], kFormIDsRepaired);
+        EXPECT_EQ(db->GetProjectFormList()->GetFormIDFromName(VString("Main")), 1);
+        for (int16_t table : {1, 2}) {
+            auto* list = dynamic_cast<VFormList_resource*>(db->GetCritHandle(table)->GetFormList());
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->GetCount(), 1);
+            const int32_t id = list->GetNthFormID(1);
+            EXPECT_NE(id, 1);
+            EXPECT_TRUE(db->GetFirstResourceContainer()->FindID(kFormResourceTypeFO8Z, id));
+            const std::string name = list->GetNthFormName(1).ToStdString();
+            // The new name is cut to 31 characters.
+            const std::string expected =
+                std::string(table == 1 ? "Card" : "A name of thirty-one letters") + "_Recover_" + std::to_string(id);
+            EXPECT_EQ(name, expected.substr(0, 31));
+            given.push_back(id);
+        }
+        EXPECT_NE(given[0], given[1]);
+    }
+    SetHostDatabase(nullptr);
+    const std::string log = Verify();
+    EXPECT_TRUE(Items(log, "error").empty()) << log;
+    EXPECT_TRUE(Items(log, "warning").empty()) << log;
+    // Once done, the repair is not done again.
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(dynamic_cast<VFormList_resource*>(db->GetCritHandle(1)->GetFormList())->GetNthFormID(1), given[0]);
+}
