@@ -19,11 +19,13 @@
 #include "design/toolbox/VTipsManager.h"
 #include "forms/binary/VIFFFormReader.h"
 #include "language/tokenizer/VCommandFilter.h"
+#include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/GroupMgr.h"
 #include "methods/V8ZRepository_resource.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/V8ZDatabase_application.h"
+#include "pictures/V8ZPictureProxy.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/chain/GenericDataTools.h"
@@ -34,6 +36,7 @@
 #include "resources/CPseudoResContainer.h"
 #include "resources/VSwapMgr.h"
 #include "security/VSecurityManager.h"
+#include "values/VFilterManager.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {
@@ -58,6 +61,30 @@ bool HasObjectCharacters(const VString& inName)
 {
     const std::string text = inName.ToStdString();
     return text.find_first_of(".[]") != std::string::npos;
+}
+
+// Whether a variable token of the name (a process, local or interprocess
+// variable) holds ".", "[" or "]", read without the dot syntax.
+bool VariableHasObjectCharacters(V8ZDatabase* inDatabase, const VString& inName)
+{
+    if (!HasObjectCharacters(inName))
+        return false;
+    CParser parser(false, inDatabase, false, nullptr, CParser::kObjectSyntaxOff);
+    (void)parser.Parse(nullptr, inName, false, nullptr);
+    const CTokenArray& tokens = parser.GetTokenArray();
+    const std::u16string text = inName.ToU16String();
+    for (int i = 0; i < tokens.GetCount(); ++i) {
+        const CToken* token = tokens.Get(i);
+        const uint8_t kind = token->fToken.kind;
+        if (kind != 9 && kind != 26 && kind != 35)
+            continue;
+        const size_t start = size_t(std::max(token->fStart, 0));
+        const size_t end = std::min(text.size(), size_t(std::max(token->fEnd, 0)));
+        for (size_t c = start; c < end; ++c)
+            if (text[c] == u'.' || text[c] == u'[' || text[c] == u']')
+                return true;
+    }
+    return false;
 }
 
 // Whether a form resource reads as a binary form document (its IFF tag, in
@@ -461,6 +488,9 @@ bool VPseudoResourceVerifyAndFixManager::_CheckFormObjects(CPseudoResContainer* 
         fFormObjectsUnknown = true;
         return false;
     }
+    const auto* data = static_cast<const uint8_t*>(bytes.GetDataPtr());
+    std::vector<uint8_t> form(data, data + bytes.GetSize());
+    bool changed = false;
     // Objects of kinds the reader skips may have methods of their own.
     if (!complete)
         fFormObjectsUnknown = true;
@@ -468,7 +498,7 @@ bool VPseudoResourceVerifyAndFixManager::_CheckFormObjects(CPseudoResContainer* 
     std::vector<VString> names;
     for (const VBinaryFormObject& object : objects) {
         const VString formPath = Text(inFormName.ToStdString() + ".Page" + std::to_string(object.page));
-        if (!_CheckOneObject(formPath, inTable, object))
+        if (!_CheckOneObject(formPath, inTable, object, form, changed))
             sound = false;
         // Names are unique in a form, whatever the page. The form is not
         // written back, so a duplicate is reported in both modes.
@@ -479,11 +509,103 @@ bool VPseudoResourceVerifyAndFixManager::_CheckFormObjects(CPseudoResContainer* 
             names.push_back(object.name);
         }
     }
+    // Objects whose methods were mended: the form is written back.
+    if (changed && fRepair &&
+        inStore->WriteResourceData(kFormResourceTypeFO8Z, inID, form.data(), form.size(), nullptr) != 0)
+        fTools->ReportError(kReportList, 2, inFormName);
     return sound;
 }
 
+bool VPseudoResourceVerifyAndFixManager::_CheckObjectMethod(const VString& inPath, VDB8ZTableProxy* inTable,
+                                                            const VBinaryFormObject& inObject, int32_t inMethodID,
+                                                            std::vector<uint8_t>& ioForm, bool& ioChanged)
+{
+    bool shared = false;
+    int16_t error = 0;
+    const bool checked = _CheckOneMethod(inPath, inMethodID, inTable, shared, error, false);
+    // A shared method, or a missing one, gives the object a new method of
+    // its own holding one comment; its number is mended in the stored form.
+    const bool mendable = inMethodID == inObject.methodID && inObject.methodOffset >= 0 &&
+                          size_t(inObject.methodOffset) + 4 <= ioForm.size();
+    if (fRepair && mendable && fRepository != nullptr && (shared || (error == kPseudoRes_NotFound && !checked))) {
+        int32_t fresh = 0;
+        if (fRepository->CreateCommentMethod(VString(kRepairedMissingComment), fresh) == 0 && fresh != 0) {
+            for (int i = 0; i < 4; ++i) {
+                const int shift = inObject.bigEndian ? 8 * (3 - i) : 8 * i;
+                ioForm[size_t(inObject.methodOffset) + size_t(i)] = uint8_t(uint32_t(fresh) >> shift);
+            }
+            bool again = false;
+            _Register(fMethodResources, fresh, Text("newCC8Z"), 3, again);
+            ioChanged = true;
+            return false;
+        }
+    }
+    // Otherwise the object keeps the shared code: reported in both modes.
+    if (shared && fRepair)
+        fTools->ReportError(kReportList, 3, inPath, fMethodResources[inMethodID]);
+    return checked && !shared;
+}
+
+bool VPseudoResourceVerifyAndFixManager::_StyleSheetExists(int32_t inID)
+{
+    if (!fStyleSheets) {
+        fStyleSheets = AdoptRef<VStyleSheetManager>(VStyleSheetManager::RetainManager(fDatabase));
+        if (!fStyleSheets) {
+            auto sheets = AdoptRef(new VStyleSheetManager_resource(fDatabase));
+            (void)sheets->InitFromPseudoResource();
+            fStyleSheets = VRefPtr<VStyleSheetManager>(sheets.Get());
+        }
+    }
+    VStyleSheet* sheet = fStyleSheets->GetStyleSheetById(int(inID));
+    return sheet != nullptr;
+}
+
+void VPseudoResourceVerifyAndFixManager::_CheckObjectPictures(const VString& inPath, const VBinaryFormObject& inObject)
+{
+    // A picture of a "PICT" or "cicn" resource.
+    auto checkURL = [&](const VString& inURL) {
+        short prefix = 0;
+        const int kind = V8ZPictureProxy::GetProxyKindFromURL(inURL, prefix);
+        if (kind != V8ZPictureProxy::kKind_PICTResource && kind != V8ZPictureProxy::kKind_CICNResource)
+            return;
+        VString bare = inURL;
+        (void)V8ZPictureProxy::RemoveURLTag(bare);
+        fTools->ReportWarning(kReportList, 32, inPath,
+                              VString(kind == V8ZPictureProxy::kKind_PICTResource ? "PICT" : "cicn"), bare);
+    };
+    // The n-th field (1-based) of a ";"-separated display format.
+    auto formatField = [&](int inField) {
+        const std::string text = inObject.format.ToStdString();
+        size_t start = 0;
+        for (int i = 1; i < inField; ++i) {
+            start = text.find(';', start);
+            if (start == std::string::npos)
+                return VString();
+            ++start;
+        }
+        const size_t end = text.find(';', start);
+        return Text(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    };
+    const int16_t kind = inObject.kind;
+    if (inObject.isVariable && (kind == 15 || kind == 21 || kind == 23)) {
+        checkURL(formatField(2));
+        checkURL(formatField(3));
+    } else if (inObject.isVariable && (kind == 18 || kind == 24 || kind == 29)) {
+        checkURL(formatField(3));
+    } else if (kind == 6) {
+        short prefix = 0;
+        if (V8ZPictureProxy::GetProxyKindFromURL(inObject.pictureURL, prefix) != V8ZPictureProxy::kKind_ResourceFile &&
+            inObject.pictureNumber < 0)
+            fTools->ReportWarning(kReportList, 32, inPath, VString("PICT"), Number(inObject.pictureNumber));
+    } else if (kind == 5 && inObject.pictureKept) {
+        // Kept in an older format only: one representation, deprecated.
+        fTools->ReportWarning(kReportList, 35, inPath);
+    }
+}
+
 bool VPseudoResourceVerifyAndFixManager::_CheckOneObject(const VString& inFormPath, VDB8ZTableProxy* inTable,
-                                                         const VBinaryFormObject& inObject)
+                                                         const VBinaryFormObject& inObject,
+                                                         std::vector<uint8_t>& ioForm, bool& ioChanged)
 {
     // The name with its invisible characters as spaces, and as their codes.
     std::u16string shown, revealed;
@@ -510,19 +632,31 @@ bool VPseudoResourceVerifyAndFixManager::_CheckOneObject(const VString& inFormPa
         text.AppendString(Text(" (")).AppendString(reveal).AppendChar(')');
         fTools->ReportWarning(kObjectsList, 1, text);
     }
-    bool sound = true;
-    if (inObject.methodID != 0) {
-        bool shared = false;
-        int16_t error = 0;
-        if (!_CheckOneMethod(path, inObject.methodID, inTable, shared, error, false))
-            sound = false;
-        // The object keeps the shared code: the form is not written back.
-        if (shared) {
-            if (fRepair)
-                fTools->ReportError(kReportList, 3, path, fMethodResources[inObject.methodID]);
-            sound = false;
-        }
+    // A variable object is shown with its variable, whose name must not
+    // hold what the dot syntax reads as object notation.
+    if (inObject.isVariable) {
+        path.AppendString(Text(" (")).AppendString(inObject.variable).AppendChar(')');
+        if (VariableHasObjectCharacters(fDatabase, inObject.variable))
+            _ReportDotted(kNamesList, 32712, inObject.variable, inFormPath);
     }
+    bool sound = true;
+    if (inObject.methodID != 0 && !_CheckObjectMethod(path, inTable, inObject, inObject.methodID, ioForm, ioChanged))
+        sound = false;
+    for (int32_t method : inObject.columnMethods)
+        if (!_CheckObjectMethod(path, inTable, inObject, method, ioForm, ioChanged))
+            sound = false;
+    _CheckObjectPictures(path, inObject);
+    // A named entry filter must exist. The form is not rewritten, so a
+    // missing one is reported in both modes.
+    if (inObject.entryFilter.GetLength() > 1 && inObject.entryFilter.GetUniChar(1) == '|') {
+        VString name, value;
+        inObject.entryFilter.GetSubString(2, inObject.entryFilter.GetLength() - 1, name);
+        const VFilterManager* filters = VFilterManager::GetFilterManager(fDatabase);
+        if (filters == nullptr || !filters->GetFilterValue(name, value))
+            fTools->ReportWarning(kReportList, 22, path);
+    }
+    if (inObject.styleSheet != -1 && inObject.styleSheet != -32000 && !_StyleSheetExists(inObject.styleSheet))
+        fTools->ReportWarning(kReportList, 1, path);
     if (inObject.isField) {
         VDB8ZTableProxy* table = inObject.table >= 1 && inObject.table <= fDatabase->GetLastTableNo()
                                      ? fDatabase->GetCritHandle(inObject.table)

@@ -15,6 +15,7 @@
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
 
 class V8ZTokens;
 
@@ -27,6 +28,7 @@ class V8ZDatabase_application;
 class V8ZRepository_resource;
 class VDB8ZTableProxy;
 class VFormList_resource;
+class VStyleSheetManager;
 
 class VPseudoResourceVerifyAndFixManager : public VObject {
 public:
@@ -78,7 +80,14 @@ private:
     // one of them is not sound (or the form does not read).
     bool _CheckFormObjects(CPseudoResContainer* inStore, VDB8ZTableProxy* inTable, const VString& inFormName,
                            int32_t inID);
-    bool _CheckOneObject(const VString& inFormPath, VDB8ZTableProxy* inTable, const VBinaryFormObject& inObject);
+    // ioForm: the stored form, whose method numbers a repair mends in
+    // place (ioChanged then true).
+    bool _CheckOneObject(const VString& inFormPath, VDB8ZTableProxy* inTable, const VBinaryFormObject& inObject,
+                         std::vector<uint8_t>& ioForm, bool& ioChanged);
+    bool _CheckObjectMethod(const VString& inPath, VDB8ZTableProxy* inTable, const VBinaryFormObject& inObject,
+                            int32_t inMethodID, std::vector<uint8_t>& ioForm, bool& ioChanged);
+    void _CheckObjectPictures(const VString& inPath, const VBinaryFormObject& inObject);
+    bool _StyleSheetExists(int32_t inID);
     void _CheckTips();
     void _CheckEnums();
     void _CheckOrphansFO8Z();
@@ -92,6 +101,7 @@ private:
     V8ZDatabase_application* fDatabase;
     GenericDataTools* fTools;
     V8ZRepository_resource* fRepository = nullptr;
+    VRefPtr<VStyleSheetManager> fStyleSheets;   // read when an object first names a style sheet
     bool fReportLineCounts = true;
     bool fCheckStructure = true;
     bool fRepair = false;

@@ -2154,10 +2154,20 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
                     info.methodID = ObjRecord<pcplugin>(record)->methodID;
                 if (info.methodID != 0)
                     info.methodOffset = ioReader.fieldMethodOffset;
+                // The style sheet of a font that names one.
+                const VLayoutObjectFontSpec* font = type == kObjType_Active  ? &ObjRecord<lienobj>(record)->font
+                                                    : type == kObjType_Text  ? &ObjRecord<texte>(record)->font
+                                                    : type == kObjType_Group ? &ObjRecord<groupobj>(record)->font
+                                                                             : nullptr;
+                if (font != nullptr && int(font->GetAutomatic()) == 0)
+                    info.styleSheet = font->GetStyleSheetID();
+                if (type == kObjType_Active)
+                    info.entryFilter = ObjRecord<lienobj>(record)->entryFilter;
                 if (info.isField) {
                     info.table = ioReader.fieldTable;
                     info.field = ioReader.fieldNumber;
                 } else if (id == kChunk_VAR) {
+                    info.isVariable = true;
                     const bool area = type == kObjType_PluginArea24;
                     info.variable =
                         area ? ObjRecord<pcplugin>(record)->dataSource : ObjRecord<lienobj>(record)->dataSource;
@@ -2174,7 +2184,7 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
                     info.kind = 5;
                     info.pictureKept = ioReader.pictureKept;
                 } else if (id == kChunk_GDTL) {
-                    info.kind = 24;
+                    info.kind = 37;
                     info.variable = ObjRecord<listboxobj>(record)->dataSource;
                 } else if (id == kChunk_WEBV) {
                     info.kind = 41;

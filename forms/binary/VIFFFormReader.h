@@ -50,7 +50,7 @@ struct VBinaryFormObject {
     int16_t table = 0, field = 0;   // a field object's numbers, after the reader's fix-ups
     // The object kind of a variable object (13 an entry, 14 a button, ...,
     // 100 a plug-in area), 11 for a subform, 5 for a picture kept in the
-    // form, 6 for a library picture, 9 for a matrix, 24 for a list box, 41
+    // form, 6 for a library picture, 9 for a matrix, 37 for a list box, 41
     // for a web area; 0 for the other objects.
     int16_t kind = 0;
     VString variable;                     // the variable of a variable object or a subform
@@ -59,6 +59,9 @@ struct VBinaryFormObject {
     int16_t pictureNumber = 0;            // a library picture's number (negative: none)
     VString pictureURL;                   // a library picture's name or URL
     std::vector<int32_t> columnMethods;   // the methods of a list box's columns
+    bool isVariable = false;              // a variable object
+    VString entryFilter;                  // of an entry object
+    int32_t styleSheet = -1;              // the style sheet its font names; -1 none
     // Where the 32-bit method number lies in the stored form (-1: nowhere),
     // and whether the form stores it big-endian.
     int32_t methodOffset = -1;

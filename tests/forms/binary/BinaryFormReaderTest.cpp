@@ -622,7 +622,7 @@ TEST(BinaryFormReader, VariableObjectsSubformsAndPicturesRead)
         ASSERT_TRUE(ReadBinaryFormObjects(bytes.data(), bytes.size(), nullptr, nullptr, objects, complete));
         EXPECT_TRUE(complete);
         ASSERT_EQ(objects.size(), 16u);
-        EXPECT_EQ(objects[13].kind, 24);
+        EXPECT_EQ(objects[13].kind, 37);
         EXPECT_EQ(objects[13].methodID, 88);
         EXPECT_EQ(objects[13].columnMethods, std::vector<int32_t>{99});
         EXPECT_EQ(objects[14].methodID, 44);

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -501,6 +502,42 @@ TEST_F(StructureResources, FormObjectsTipsAndChoiceListsAreChecked)
         layo.Chunk("FILD", FieldChunk(false, 0, "noField", 1, 7));
         layo.Chunk("FILD", FieldChunk(false, shared, "sharer", 1, 1));
         layo.Chunk("FILD", FieldChunk(false, 999, "lost", 1, 1));
+        // Variable objects: one sharing a method, a variable named in the
+        // older way, a button showing a picture resource, an entry with a
+        // filter that does not exist.
+        VarSpec sharing;
+        sharing.name = "go";
+        sharing.variable = "bGo";
+        sharing.method = shared;
+        layo.Chunk("VAR ", VarChunk(false, sharing));
+        VarSpec dotted;
+        dotted.name = "old";
+        dotted.variable = "my.var";
+        dotted.subtype = 0;
+        layo.Chunk("VAR ", VarChunk(false, dotted));
+        VarSpec reference = dotted;   // a field reference is no variable: not reported
+        reference.name = "ref";
+        reference.variable = "[Person]ID";
+        layo.Chunk("VAR ", VarChunk(false, reference));
+        VarSpec picture;
+        picture.name = "pictured";
+        picture.variable = "b3D";
+        picture.subtype = 18;
+        picture.format = "Go;PICT:12;file:back.png";
+        layo.Chunk("VAR ", VarChunk(false, picture));
+        Writer filtered = FieldChunk(false, 0, "filtered", 1, 1);
+        const std::vector<uint8_t> filter = {2, 0, 0, 0, '&', 0, '9', 0};   // the field's "&9"
+        auto at = std::search(filtered.b.begin(), filtered.b.end(), filter.begin(), filter.end());
+        ASSERT_NE(at, filtered.b.end());
+        at[4] = '|';
+        at[6] = 'Z';
+        layo.Chunk("FILD", filtered);
+        Writer library{false, {}};
+        Bounds(library, 0, 0, 10, 10);
+        library.N(uint16_t(-3), 2);   // a picture resource of the older forms
+        PString(library, "");
+        PString(library, "icon");
+        layo.Chunk("SPIC", library);
         layo.Chunk("PAGE", end);
         Writer doc{false, {}};
         doc.Chunk("FORM", layo);
@@ -533,11 +570,21 @@ TEST_F(StructureResources, FormObjectsTipsAndChoiceListsAreChecked)
                   0);
     }
     SetHostDatabase(nullptr);
-    const std::vector<std::string> objectErrors{"8011/3 Card.Page1.sharer First", "8011/9 Card.Page1.lost"};
-    const std::vector<std::string> objectWarnings{"8007/2 dup Card 1", "8007/1 Card.Page1.tab name (tab%9name)",
-                                                  "8011/5 Card.Page1.noTable", "8011/6 Card.Page1.noField"};
+    const std::vector<std::string> objectErrors{"8011/3 Card.Page1.sharer First", "8011/9 Card.Page1.lost",
+                                                "8011/3 Card.Page1.go (bGo) First"};
+    const std::vector<std::string> objectWarnings{"8007/2 dup Card 1",
+                                                  "8007/1 Card.Page1.tab name (tab%9name)",
+                                                  "8011/5 Card.Page1.noTable",
+                                                  "8011/6 Card.Page1.noField",
+                                                  "8011/32 Card.Page1.pictured (b3D) PICT 12",
+                                                  "8011/22 Card.Page1.filtered",
+                                                  "8011/32 Card.Page1.icon PICT -3"};
     const std::string log = Verify();
+    // The structure uses the dot syntax: a variable named in the older way is
+    // an error there.
+    const std::string dotted = "8012/32712 my.var Card.Page1";
     std::vector<std::string> errors = objectErrors;
+    errors.push_back(dotted);
     errors.push_back("8014/1 5");
     EXPECT_EQ(Items(log, "error"), errors) << log;
     std::vector<std::string> warnings = objectWarnings;
@@ -545,9 +592,11 @@ TEST_F(StructureResources, FormObjectsTipsAndChoiceListsAreChecked)
     warnings.push_back("8011/4 " + std::to_string(orphan));
     EXPECT_EQ(Items(log, "warning"), warnings) << log;
 
+    // The objects sharing a method or missing theirs get new methods, written
+    // into the stored form; what lies in the objects' own texts stays.
     Compact();
     const std::string after = Verify();
-    EXPECT_EQ(Items(after, "error"), objectErrors) << after;
+    EXPECT_EQ(Items(after, "error"), std::vector<std::string>{dotted}) << after;
     EXPECT_EQ(Items(after, "warning"), objectWarnings) << after;
     V8ZDatabase_application* db = Open();
     ASSERT_NE(db, nullptr);
