@@ -17,6 +17,7 @@
 #include "database/dbdefinition.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTipsManager.h"
+#include "design/toolbox/VTreeMenu.h"
 #include "forms/binary/VIFFFormReader.h"
 #include "language/tokenizer/VCommandFilter.h"
 #include "language/tokenizer/VLineTokenizer.h"
@@ -32,6 +33,8 @@
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VStream.h"
+#include "platform/core/VValueBag.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/VSwapMgr.h"
@@ -140,6 +143,7 @@ void VPseudoResourceVerifyAndFixManager::_Run()
         &VPseudoResourceVerifyAndFixManager::_CheckUsersAndGroups,
         &VPseudoResourceVerifyAndFixManager::_CheckTips,
         &VPseudoResourceVerifyAndFixManager::_CheckExplorerFolders,
+        &VPseudoResourceVerifyAndFixManager::_CheckMenuBars,
         &VPseudoResourceVerifyAndFixManager::_CheckEnums,
         &VPseudoResourceVerifyAndFixManager::_CheckOrphansCC8Z,
     };
@@ -779,6 +783,12 @@ int32_t VPseudoResourceVerifyAndFixManager::_CheckFormList(VFormList_resource* i
         bool formShared = false, missing = false;
         if (!_CheckOneForm(inTable, name, record.formID, formShared, missing))
             sound = false;
+        // The menu bar the form names must exist.
+        const int32_t bar = record.menubarID < 0 ? -record.menubarID : record.menubarID;
+        if (!formShared && bar != 0 && !_MenuBarExists(bar)) {
+            fTools->ReportError(kReportList, 10, name);
+            sound = false;
+        }
         if (formShared && fRepair) {
             if (const int32_t copy = _DuplicateForm(record.formID);
                 copy != 0 && inList->Repair_SetNthFormResourceID(n, copy))
@@ -896,6 +906,150 @@ void VPseudoResourceVerifyAndFixManager::_CheckEnums()
     if (added)
         (void)lists->Repair_SaveEnum();
     fTools->EndLogIndentation();
+}
+
+// ---------------------------------------------------------------------------
+// Menu bars and menus
+
+namespace {
+
+constexpr int32_t kMenusList = 8013;
+// Standard actions above this number do not exist.
+constexpr int64_t kLastStandardAction = 40;
+
+bool ReadMenuBag(CPseudoResContainer* inStore, uint32_t inType, int32_t inID, VValueBag& outBag)
+{
+    VBlobWithPtr data;
+    bool swap = false;
+    if (inStore->GetResBlob(inType, inID, false, data, &swap) != 0 || data.GetSize() == 0)
+        return false;
+    VConstPtrStream stream(data.GetDataPtr(), VSize(data.GetSize()));
+    const bool read = stream.OpenReading() == VE_OK && outBag.ReadFromStream(&stream) == VE_OK;
+    (void)stream.CloseReading();
+    return read;
+}
+
+bool WriteMenuBag(CPseudoResContainer* inStore, uint32_t inType, int32_t inID, const VValueBag& inBag)
+{
+    VPtrStream stream;
+    VError err = stream.OpenWriting();
+    if (err == VE_OK)
+        err = inBag.WriteToStream(&stream);
+    if (stream.CloseWriting() != VE_OK || err != VE_OK)
+        return false;
+    return inStore->WriteResourceData(inType, inID, stream.GetDataPtr(), stream.GetDataSize(), nullptr) == 0;
+}
+
+}   // namespace
+
+bool VPseudoResourceVerifyAndFixManager::_MenuBarExists(int32_t inNumber)
+{
+    if (!fMenuBarsRead) {
+        fMenuBarsRead = true;
+        CPseudoResContainer* store = fDatabase->GetFirstResourceContainer();
+        std::vector<int32_t> lists;
+        VBlobWithPtr list;
+        bool swap = false;
+        if (store != nullptr && store->GetResIDList(kMenuBarListType, lists) == 0 && !lists.empty() &&
+            store->GetResBlob(kMenuBarListType, lists.front(), false, list, &swap) == 0)
+            (void)ReadMenuBarList(list.GetDataPtr(), list.GetSize(), fMenuBars);
+    }
+    return std::find(fMenuBars.begin(), fMenuBars.end(), inNumber) != fMenuBars.end();
+}
+
+bool VPseudoResourceVerifyAndFixManager::_CheckMenuItems(const VString& inMenuName, VValueBag& ioMenu, int inDepth)
+{
+    bool changed = false;
+    const VBagArray* items = ioMenu.GetElements(VValueBag::StKey("MenuItem"));
+    for (VIndex i = 1; items != nullptr && i <= items->GetCount(); ++i) {
+        VValueBag* item = const_cast<VValueBag*>(items->GetNth(i));
+        if (item == nullptr)
+            continue;
+        VString title;
+        (void)item->GetString(VValueBag::StKey("String"), title);
+        VValueBag* data = const_cast<VValueBag*>(item->GetUniqueElement(VValueBag::StKey("CustomData")));
+        bool separator = false;
+        int32_t action = 0;
+        VString icon;
+        if (data != nullptr) {
+            (void)data->GetBool(VValueBag::StKey(kMenuItem_Separator), separator);
+            (void)data->GetLong(VValueBag::StKey(kMenuItem_StandardAction), action);
+            (void)data->GetString(VValueBag::StKey(kMenuItem_Icon), icon);
+        }
+        if (icon.IsEmpty())
+            (void)item->GetString(VValueBag::StKey("ItemIcon"), icon);
+        const VString shown = separator ? VString("Separator") : title;
+        if (action > kLastStandardAction) {
+            if (fRepair) {
+                (void)data->SetLong(VValueBag::StKey(kMenuItem_StandardAction), 0);
+                changed = true;
+            } else {
+                fTools->ReportError(kMenusList, 1, inMenuName, shown);
+            }
+        }
+        if (!separator && !icon.IsEmpty()) {
+            short prefix = 0;
+            const int kind = V8ZPictureProxy::GetProxyKindFromURL(icon, prefix);
+            VString bare = icon;
+            (void)V8ZPictureProxy::RemoveURLTag(bare);
+            if (kind == 0)
+                fTools->ReportWarning(kMenusList, 4, inMenuName, title, icon);
+            else if (kind == V8ZPictureProxy::kKind_PICTResource || kind == V8ZPictureProxy::kKind_CICNResource)
+                fTools->ReportWarning(kMenusList, 3, inMenuName, title,
+                                      VString(kind == V8ZPictureProxy::kKind_PICTResource ? "PICT" : "cicn"), bare);
+        }
+        if (inDepth < 16)
+            if (VValueBag* sub = const_cast<VValueBag*>(item->GetUniqueElement(VValueBag::StKey("Menu"))))
+                changed = _CheckMenuItems(inMenuName, *sub, inDepth + 1) || changed;
+    }
+    return changed;
+}
+
+void VPseudoResourceVerifyAndFixManager::_CheckMenuBars()
+{
+    CPseudoResContainer* store = fDatabase->GetFirstResourceContainer();
+    if (store == nullptr)
+        return;
+    _BeginProgression(kStepList, 10);
+    (void)_MenuBarExists(0);
+    // The picture of each bar.
+    for (int32_t number : fMenuBars) {
+        VValueBag bar;
+        if (!ReadMenuBag(store, kMenuBarType, number, bar))
+            continue;
+        VString name, url;
+        if (store->GetResName(kMenuBarType, number, name) != 0)
+            name.Clear();
+        if (const VValueBag* data = bar.GetUniqueElement(VValueBag::StKey("CustomData")))
+            (void)data->GetString(VValueBag::StKey("8Z_menu_bar_picture"), url);
+        if (url.IsEmpty())
+            continue;
+        short prefix = 0;
+        const int kind = V8ZPictureProxy::GetProxyKindFromURL(url, prefix);
+        VString bare = url;
+        (void)V8ZPictureProxy::RemoveURLTag(bare);
+        if (kind == 0)
+            fTools->ReportWarning(kMenusList, 7, name, url);
+        else if (kind == V8ZPictureProxy::kKind_PICTResource || kind == V8ZPictureProxy::kKind_CICNResource)
+            fTools->ReportWarning(kMenusList, 6, name,
+                                  VString(kind == V8ZPictureProxy::kKind_PICTResource ? "PICT" : "cicn"), bare);
+    }
+    // The items of each menu; a repaired menu is written back.
+    std::vector<int32_t> menus;
+    if (store->GetResIDList(kMenuType, menus) == 0) {
+        for (int32_t id : menus) {
+            VValueBag menu;
+            if (fTools->IsAbort() || !ReadMenuBag(store, kMenuType, id, menu))
+                continue;
+            VString name;
+            if (store->GetResName(kMenuType, id, name) != 0 || name.IsEmpty())
+                name = Number(id);
+            // A menu that cannot be written back is reported again next time.
+            if (_CheckMenuItems(name, menu, 0) && fRepair)
+                (void)WriteMenuBag(store, kMenuType, id, menu);
+        }
+    }
+    _EndProgression();
 }
 
 // ---------------------------------------------------------------------------

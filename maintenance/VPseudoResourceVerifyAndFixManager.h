@@ -29,6 +29,7 @@ class V8ZRepository_resource;
 class VDB8ZTableProxy;
 class VFormList_resource;
 class VStyleSheetManager;
+class VValueBag;
 
 class VPseudoResourceVerifyAndFixManager : public VObject {
 public:
@@ -89,6 +90,11 @@ private:
     void _CheckObjectPictures(const VString& inPath, const VBinaryFormObject& inObject);
     bool _StyleSheetExists(int32_t inID);
     void _CheckTips();
+    void _CheckMenuBars();
+    // The items of a menu's value bag, and of its submenus; true when the
+    // repair changed one.
+    bool _CheckMenuItems(const VString& inMenuName, VValueBag& ioMenu, int inDepth);
+    bool _MenuBarExists(int32_t inNumber);
     void _CheckEnums();
     void _CheckOrphansFO8Z();
     void _CheckUsersAndGroups();
@@ -102,6 +108,8 @@ private:
     GenericDataTools* fTools;
     V8ZRepository_resource* fRepository = nullptr;
     VRefPtr<VStyleSheetManager> fStyleSheets;   // read when an object first names a style sheet
+    std::vector<int32_t> fMenuBars;             // the numbers of the stored menu bars
+    bool fMenuBarsRead = false;
     bool fReportLineCounts = true;
     bool fCheckStructure = true;
     bool fRepair = false;

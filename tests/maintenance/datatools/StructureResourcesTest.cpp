@@ -35,6 +35,8 @@
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VStream.h"
+#include "platform/core/VValueBag.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "resources/CPseudoResContainer.h"
@@ -744,4 +746,105 @@ TEST_F(StructureResources, FormOneNamedByThreeListsIsGivenToTheFirst)
     V8ZDatabase_application* db = Open();
     ASSERT_NE(db, nullptr);
     EXPECT_EQ(dynamic_cast<VFormList_resource*>(db->GetCritHandle(1)->GetFormList())->GetNthFormID(1), given[0]);
+}
+
+namespace {
+
+std::vector<uint8_t> BagBytes(const VValueBag& inBag)
+{
+    VPtrStream stream;
+    EXPECT_EQ(stream.OpenWriting(), VE_OK);
+    EXPECT_EQ(inBag.WriteToStream(&stream), VE_OK);
+    EXPECT_EQ(stream.CloseWriting(), VE_OK);
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    return std::vector<uint8_t>(bytes, bytes + stream.GetDataSize());
+}
+
+// A menu item's bag: its title and its custom data.
+VRefPtr<VValueBag> MenuItem(const char* inTitle, int32_t inAction, const char* inIcon = "", bool inSeparator = false)
+{
+    auto item = AdoptRef(new VValueBag());
+    EXPECT_TRUE(item->SetString(VValueBag::StKey("String"), VString(inTitle)));
+    auto data = AdoptRef(new VValueBag());
+    EXPECT_TRUE(data->SetLong(VValueBag::StKey("8Z_standard_action"), inAction));
+    EXPECT_TRUE(data->SetBool(VValueBag::StKey("8Z_separator"), inSeparator));
+    if (*inIcon != 0)
+        EXPECT_TRUE(data->SetString(VValueBag::StKey("8Z_ItemIcon"), VString(inIcon)));
+    EXPECT_TRUE(item->AddElement(VValueBag::StKey("CustomData"), data.Get()));
+    return item;
+}
+
+}   // namespace
+
+// The stored menu bars of a binary database: the running database knows
+// them by number; a form naming a bar that does not exist, a bar picture
+// of a picture resource, an item icon of a resource or of an unknown kind
+// and items of standard actions that do not exist are reported; the
+// compaction clears those actions and writes the menu back.
+TEST_F(StructureResources, MenuBarsAndTheirMenusAreChecked)
+{
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        CPseudoResContainer* store = db->GetFirstResourceContainer();
+        const int32_t list[] = {2, 1, 5};
+        ASSERT_EQ(store->AddResData(list, int32_t(sizeof list), kMenuBarListType, 0, nullptr, nullptr, true), 0);
+        for (int32_t number : {1, 5}) {
+            VValueBag bar;
+            if (number == 5) {
+                auto data = AdoptRef(new VValueBag());
+                EXPECT_TRUE(data->SetString(VValueBag::StKey("8Z_menu_bar_picture"), VString("PICT:300")));
+                EXPECT_TRUE(bar.AddElement(VValueBag::StKey("CustomData"), data.Get()));
+            }
+            const std::vector<uint8_t> bytes = BagBytes(bar);
+            ASSERT_EQ(
+                store->AddResData(bytes.data(), int32_t(bytes.size()), kMenuBarType, number, nullptr, nullptr, true),
+                0);
+            ASSERT_EQ(store->SetResName(kMenuBarType, number, VString(number == 1 ? "Main" : "Tools")), 0);
+        }
+        VValueBag menu;
+        EXPECT_TRUE(menu.AddElement(VValueBag::StKey("MenuItem"), MenuItem("Open", 12).Get()));
+        EXPECT_TRUE(menu.AddElement(VValueBag::StKey("MenuItem"), MenuItem("Gone", 45, "cicn:7").Get()));
+        EXPECT_TRUE(menu.AddElement(VValueBag::StKey("MenuItem"), MenuItem("", 41, "", true).Get()));
+        EXPECT_TRUE(menu.AddElement(VValueBag::StKey("MenuItem"), MenuItem("Odd", 0, "nowhere.png").Get()));
+        const std::vector<uint8_t> bytes = BagBytes(menu);
+        ASSERT_EQ(store->AddResData(bytes.data(), int32_t(bytes.size()), kMenuType, 32001, nullptr, nullptr, true), 0);
+        ASSERT_EQ(store->SetResName(kMenuType, 32001, VString("File")), 0);
+
+        // The running database knows the bars by their numbers.
+        ASSERT_TRUE(ReloadMenuBars(db));
+        VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(db));
+        ASSERT_TRUE(bars);
+        EXPECT_FALSE(bars->GetTreeMenuRefFrom8ZID(5).IsEmpty());
+        EXPECT_EQ(bars->FindMenuBar(VString("Main")), bars->GetTreeMenuRefFrom8ZID(1));
+        EXPECT_TRUE(bars->GetTreeMenuRefFrom8ZID(7).IsEmpty());
+
+        const std::vector<uint8_t> form = MakeEmptyBinaryForm();
+        ASSERT_EQ(
+            store->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, 101, nullptr, nullptr, true),
+            0);
+        ASSERT_EQ(
+            store->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, 102, nullptr, nullptr, true),
+            0);
+        auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+        ASSERT_NE(project, nullptr);
+        rform withBar = Form("WithBar"), lost = Form("Lost");
+        withBar.menubarID = -5;   // project forms give minus the number
+        lost.menubarID = -7;
+        ASSERT_TRUE(project->AddFormWithLegacyInfo(101, withBar, nullptr));
+        ASSERT_TRUE(project->AddFormWithLegacyInfo(102, lost, nullptr));
+    }
+    SetHostDatabase(nullptr);
+    const std::vector<std::string> kept{"8013/6 Tools PICT 300", "8013/3 File Gone cicn 7",
+                                        "8013/4 File Odd nowhere.png"};
+    const std::string log = Verify();
+    EXPECT_EQ(Items(log, "error"),
+              (std::vector<std::string>{"8011/10 Lost", "8013/1 File Gone", "8013/1 File Separator"}))
+        << log;
+    EXPECT_EQ(Items(log, "warning"), kept) << log;
+
+    Compact();
+    const std::string after = Verify();
+    EXPECT_EQ(Items(after, "error"), std::vector<std::string>{"8011/10 Lost"}) << after;
+    EXPECT_EQ(Items(after, "warning"), kept) << after;
 }
