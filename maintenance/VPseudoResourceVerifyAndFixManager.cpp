@@ -564,6 +564,16 @@ bool VPseudoResourceVerifyAndFixManager::_StyleSheetExists(int32_t inID)
     return sheet != nullptr;
 }
 
+bool VPseudoResourceVerifyAndFixManager::_ChoiceListExists(int32_t inID)
+{
+    if (!fChoiceListsRead) {
+        fChoiceListsRead = true;
+        fChoiceLists = AdoptRef<VEnumManager>(VEnumManager_resource::Create(fDatabase));
+    }
+    VString name;
+    return fChoiceLists && fChoiceLists->FindNameByID(int(inID), name);
+}
+
 void VPseudoResourceVerifyAndFixManager::_CheckObjectPictures(const VString& inPath, const VBinaryFormObject& inObject)
 {
     // A picture of a "PICT" or "cicn" resource.
@@ -661,6 +671,32 @@ bool VPseudoResourceVerifyAndFixManager::_CheckOneObject(const VString& inFormPa
     }
     if (inObject.styleSheet != -1 && inObject.styleSheet != -32000 && !_StyleSheetExists(inObject.styleSheet))
         fTools->ReportWarning(kReportList, 1, path);
+    // The choice, required and excluded lists of its entry attributes must
+    // exist; the repair takes a missing one away in the stored attributes
+    // (their numbers lie at fixed places of their chunk).
+    const int32_t at = inObject.attributesOffset;
+    if (at >= 0 && size_t(at) + 10 <= ioForm.size()) {
+        const struct {
+            int16_t list;
+            size_t offset;
+        } lists[] = {{inObject.choiceList, 0}, {inObject.requiredList, 4}, {inObject.excludedList, 8}};
+        bool missing = false;
+        for (const auto& entry : lists) {
+            if (entry.list == -1 || _ChoiceListExists(entry.list))
+                continue;
+            missing = true;
+            if (!fRepair)
+                continue;
+            ioForm[size_t(at) + entry.offset] = 0xFF;
+            ioForm[size_t(at) + entry.offset + 1] = 0xFF;
+            if (entry.offset == 0)
+                ioForm[size_t(at) + 2] = 0;   // the choice list is used no more
+            ioChanged = true;
+            sound = false;
+        }
+        if (missing && !fRepair)
+            fTools->ReportWarning(kReportList, 7, path);
+    }
     if (inObject.isField) {
         VDB8ZTableProxy* table = inObject.table >= 1 && inObject.table <= fDatabase->GetLastTableNo()
                                      ? fDatabase->GetCritHandle(inObject.table)

@@ -29,6 +29,7 @@ class V8ZRepository_resource;
 class VDB8ZTableProxy;
 class VFormList_resource;
 class VStyleSheetManager;
+class VEnumManager;
 class VValueBag;
 
 class VPseudoResourceVerifyAndFixManager : public VObject {
@@ -89,6 +90,7 @@ private:
                             int32_t inMethodID, std::vector<uint8_t>& ioForm, bool& ioChanged);
     void _CheckObjectPictures(const VString& inPath, const VBinaryFormObject& inObject);
     bool _StyleSheetExists(int32_t inID);
+    bool _ChoiceListExists(int32_t inID);
     void _CheckTips();
     void _CheckMenuBars();
     // The items of a menu's value bag, and of its submenus; true when the
@@ -109,6 +111,8 @@ private:
     V8ZRepository_resource* fRepository = nullptr;
     VRefPtr<VStyleSheetManager> fStyleSheets;   // read when an object first names a style sheet
     std::vector<int32_t> fMenuBars;             // the numbers of the stored menu bars
+    VRefPtr<VEnumManager> fChoiceLists;         // read when an object first names a list
+    bool fChoiceListsRead = false;
     bool fMenuBarsRead = false;
     bool fReportLineCounts = true;
     bool fCheckStructure = true;

@@ -35,6 +35,8 @@
 #include "platform/mac/IFFChunks.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
+#include "values/EntryAttributes8Z.h"
+#include "values/LegacyForms.h"
 
 namespace ovak {
 
@@ -69,6 +71,7 @@ constexpr int32_t kChunk_MULT = IFF_MakeID("MULT");
 constexpr int32_t kChunk_PICT = IFF_MakeID("PICT");
 constexpr int32_t kChunk_SPIC = IFF_MakeID("SPIC");
 constexpr int32_t kChunk_GDTL = IFF_MakeID("GDTL");
+constexpr int32_t kChunk_SATT = IFF_MakeID("SATT");
 constexpr int32_t kChunk_LBOX = IFF_MakeID("LBOX");
 constexpr int32_t kChunk_GRID = IFF_MakeID("GRID");
 constexpr int32_t kChunk_WEBV = IFF_MakeID("WEBV");
@@ -115,8 +118,45 @@ struct RuntimeReader {
     VDB8ZTableProxy* table = nullptr;                    // the form's table, null for a project form
     bool lastWasVariable = false;                        // the record read last is a variable object's
     int32_t pending = 0;                                 // the chunk that may follow the last object's
-    bool pictureKept = false;                            // a kept picture in a format no codec reads
-    int16_t pictureNumber = 0;                           // of the library picture read last
+    // The entry attributes of a "SATT" chunk, with its default value and
+    // entry filter, for the next entry object; where its data lies.
+    saisieatt** attributes = nullptr;
+    VString attributesDefault, attributesFilter;
+    int32_t attributesOffset = -1;
+    int32_t givenAttributesOffset = -1;   // of the attributes the object read last took
+
+    RuntimeReader() = default;
+    RuntimeReader(const RuntimeReader&) = delete;
+    RuntimeReader& operator=(const RuntimeReader&) = delete;
+    ~RuntimeReader()
+    {
+        if (attributes != nullptr)
+            delsatt(&attributes);
+    }
+    // Gives the pending entry attributes to an entry record (its own are
+    // replaced); true when there were some.
+    bool GiveAttributes(lienobj* ioRecord)
+    {
+        if (attributes == nullptr)
+            return false;
+        if (ioRecord->entryAttributes != nullptr)
+            delsatt(&ioRecord->entryAttributes);
+        ioRecord->entryAttributes = std::exchange(attributes, nullptr);
+        givenAttributesOffset = attributesOffset;
+        return true;
+    }
+    // Then the default value and filter that its own chunk did not give.
+    void GiveAttributeTexts(lienobj* ioRecord)
+    {
+        if (ioRecord->entryFilter.IsEmpty() && !attributesFilter.IsEmpty())
+            ioRecord->entryFilter = attributesFilter;
+        if (ioRecord->defaultValue.IsEmpty() && !attributesDefault.IsEmpty())
+            ioRecord->defaultValue = attributesDefault;
+        attributesFilter.Clear();
+        attributesDefault.Clear();
+    }
+    bool pictureKept = false;    // a kept picture in a format no codec reads
+    int16_t pictureNumber = 0;   // of the library picture read last
     VString pictureURL;
 
     debut* Header() const { return ObjRecord<debut>(form); }
@@ -763,6 +803,94 @@ int32_t ReadHelpTip(_GroupContext* ioContext, VRefPtr<VTipRef>& ioTip)
     return kIFFOkay;
 }
 
+// "SATT": the entry attributes of the next entry object, with its default
+// value and entry filter. The record's first bytes are the chunk's; its
+// numbers are read in the chunk's byte order, its bounds' reals from
+// their 80-bit form.
+int32_t ReadEntryAttributes(RuntimeReader& ioReader, _GroupContext* ioContext)
+{
+    if (ioReader.attributes != nullptr)
+        delsatt(&ioReader.attributes);
+    ioReader.attributesDefault.Clear();
+    ioReader.attributesFilter.Clear();
+    ioReader.attributesOffset = ioContext->position;
+    saisieatt** handle = newsatt();
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    ioReader.attributes = handle;
+    auto* bytes = reinterpret_cast<uint8_t*>(*handle);
+    saisieatt& a = **handle;
+    int32_t err = IFF_ReadInt16(ioContext, a.choiceList);
+    if (err == kIFFOkay)
+        err = IFFReadBytes(ioContext, bytes + 2, 2);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, a.requiredList);
+    if (err == kIFFOkay)
+        err = IFFReadBytes(ioContext, bytes + 6, 2);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, a.excludedList);
+    // The two bounds: a kind, a byte, then ten bytes of value.
+    for (size_t at : {size_t(10), size_t(22)}) {
+        if (err == kIFFOkay)
+            err = IFFReadBytes(ioContext, bytes + at, 2);
+        if (err != kIFFOkay)
+            break;
+        const uint8_t kind = bytes[at];
+        uint8_t* value = bytes + at + 2;
+        if (kind == 1 || kind == 11) {
+            uint8_t extended[10];
+            if ((err = IFFReadWords(ioContext, extended, 10)) == kIFFOkay) {
+                std::memset(value, 0, 10);
+                Convert10To8(extended, value);
+            }
+        } else if (kind == 4) {
+            if ((err = IFFReadWords(ioContext, value, 6)) == kIFFOkay)
+                err = IFFReadBytes(ioContext, value + 6, 4);
+        } else {
+            err = IFFReadBytes(ioContext, value, 10);
+        }
+    }
+    if (err == kIFFOkay)
+        err = IFFReadBytes(ioContext, bytes + 34, 2);
+    // The default value (its first 31 bytes kept) and the entry filter.
+    for (VString* text : {&ioReader.attributesDefault, &ioReader.attributesFilter}) {
+        uint8_t length = 0;
+        if (err == kIFFOkay)
+            err = IFF_ReadInt8(ioContext, length);
+        if (err != kIFFOkay)
+            break;
+        if (length > ioContext->Remaining())
+            return kIFFShortChunk;
+        uint8_t chars[255];
+        if (length > 0 && (err = IFFReadBytes(ioContext, chars, length)) != kIFFOkay)
+            break;
+        const int kept = text == &ioReader.attributesDefault ? std::min<int>(length, 31) : length;
+        if (kept > 0 && !MacStringToVString(chars, kept, *text))
+            text->Clear();
+    }
+    if (err == kIFFOkay && ioContext->Remaining() >= 2) {
+        uint8_t pair[2];
+        if ((err = IFFReadBytes(ioContext, pair, 2)) == kIFFOkay)
+            a.multipleSelection = pair[0];
+    }
+    if (err == kIFFOkay && ioContext->Remaining() >= 2) {
+        int16_t mode = 0;
+        if ((err = IFF_ReadInt16(ioContext, mode)) == kIFFOkay)
+            a.choiceSaveMode = int32_t((uint32_t(a.choiceSaveMode) & 0xFFFF0000u) | uint16_t(mode));
+    }
+    if (err == kIFFOkay && More(ioContext)) {
+        VString ignored;
+        err = ReadVStringFromIFF(ioContext, ignored);
+    }
+    if (err == kIFFOkay)
+        err = ReadIfAny(ioContext, a.automaticInsertion);
+    if (err == kIFFOkay)
+        err = ReadIfAny(ioContext, a.deletionAllowed);
+    if (a.hasChoiceList == 0)
+        a.choiceList = -1;
+    return err;
+}
+
 // "FILD": an entry bound to a field of a table.
 int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
 {
@@ -897,6 +1025,7 @@ int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
         return kErr_NoMemory;
     lienobj* record = ObjRecord<lienobj>(handle);
     FillCommon(record, fields);
+    const bool attributed = ioReader.GiveAttributes(record);
     if (resolves) {
         VString table, field;
         VDB8ZTableProxy::GetName(proxy, table);
@@ -958,6 +1087,8 @@ int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
         settings->fAutomaticDrop = autoDrop;
         record->dragDrop = std::move(settings);
     }
+    (void)attributed;   // a field's entry attributes: those of its "SATT" chunk, or the defaults
+    ioReader.GiveAttributeTexts(record);
     outRecord = handle;
     return kIFFOkay;
 }
@@ -1325,12 +1456,14 @@ int32_t ReadVariable(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& o
     // Entries keep their entry attributes; other kinds have them only for
     // their scroll bars.
     const bool entry = s == 0 || s == 1;
-    if (handle != nullptr && (entry || var.verticalBar != 0 || var.horizontalBar != 0))
+    if (handle != nullptr && ioReader.attributes == nullptr &&
+        (entry || var.verticalBar != 0 || var.horizontalBar != 0))
         handle = AttachEntryAttributes(handle);
     if (handle == nullptr)
         return kErr_NoMemory;
     lienobj* record = ObjRecord<lienobj>(handle);
     FillCommon(record, fields);
+    const bool attributed = ioReader.GiveAttributes(record);
     if (var.memorize != 0)
         record->flags |= kObjFlag_MemorizeValue;
     record->dataSource = var.variable;
@@ -1409,7 +1542,7 @@ int32_t ReadVariable(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& o
             attributes->verticalScrollBar = var.verticalBar;
         if (var.horizontalBar != 0)
             attributes->horizontalScrollBar = var.horizontalBar;
-        if (entry)
+        if (entry && !attributed)
             attributes->enterable = s == 0 ? 1 : 0;
     }
     record->multiLine = var.multiLine;
@@ -1446,6 +1579,7 @@ int32_t ReadVariable(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& o
             record->placeholder.Truncate(255);
     }
     record->allowFontColorPicker = var.picker;
+    ioReader.GiveAttributeTexts(record);
     outRecord = handle;
     return kIFFOkay;
 }
@@ -2113,6 +2247,8 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
             err = ReadPicture(ioReader, ioGroup, record);
         } else if (id == kChunk_SPIC) {
             err = ReadLibraryPicture(ioReader, ioGroup, record);
+        } else if (id == kChunk_SATT) {
+            err = ReadEntryAttributes(ioReader, ioGroup);
         } else if (id == kChunk_DfSt || id == kChunk_DfPr) {
             err = ReadVariableData(ioReader, ioGroup, id, last);
         } else if (id == kChunk_GDTL) {
@@ -2161,8 +2297,18 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
                                                                              : nullptr;
                 if (font != nullptr && int(font->GetAutomatic()) == 0)
                     info.styleSheet = font->GetStyleSheetID();
-                if (type == kObjType_Active)
-                    info.entryFilter = ObjRecord<lienobj>(record)->entryFilter;
+                if (type == kObjType_Active) {
+                    const lienobj* entry = ObjRecord<lienobj>(record);
+                    info.entryFilter = entry->entryFilter;
+                    if (ioReader.givenAttributesOffset >= 0 && entry->entryAttributes != nullptr) {
+                        const saisieatt& a = **entry->entryAttributes;
+                        info.choiceList = a.hasChoiceList != 0 ? a.choiceList : -1;
+                        info.requiredList = a.requiredList;
+                        info.excludedList = a.excludedList;
+                        info.attributesOffset = ioReader.givenAttributesOffset;
+                    }
+                }
+                ioReader.givenAttributesOffset = -1;
                 if (info.isField) {
                     info.table = ioReader.fieldTable;
                     info.field = ioReader.fieldNumber;

@@ -62,6 +62,11 @@ struct VBinaryFormObject {
     bool isVariable = false;              // a variable object
     VString entryFilter;                  // of an entry object
     int32_t styleSheet = -1;              // the style sheet its font names; -1 none
+    // The choice, required and excluded lists of an entry object's stored
+    // entry attributes (-1 none), and where those attributes lie in the
+    // stored form (-1: it has none of its own).
+    int16_t choiceList = -1, requiredList = -1, excludedList = -1;
+    int32_t attributesOffset = -1;
     // Where the 32-bit method number lies in the stored form (-1: nowhere),
     // and whether the form stores it big-endian.
     int32_t methodOffset = -1;

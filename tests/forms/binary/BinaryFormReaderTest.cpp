@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -40,6 +41,7 @@
 #include "tests/interpreter/support/InterpreterHarness.h"
 #include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/listbox/support/ChunkWriter.h"
+#include "values/EntryAttributes8Z.h"
 
 using namespace ovak;
 using gridtest::Writer;
@@ -483,6 +485,38 @@ std::vector<uint8_t> ControlsForm(bool inBig)
     EXPECT_TRUE(webSettings.SetLong(VValueBag::StKey("useIntegratedWebkit"), 1));
     EXPECT_TRUE(webSettings.SetString(VValueBag::StKey("scriptFlags"), VString("001")));
     BagChunk(layo, "WBVW", webSettings);
+    // An entry with its entry attributes: choice list 3, excluded values of
+    // list 7, bounds 1.5 and 1 February 2000, not enterable, a default value
+    // and a filter.
+    Writer satt{inBig, {}};
+    satt.N(3, 2);
+    satt.N(1, 1);   // has a choice list
+    satt.N(0, 1);
+    satt.N(uint16_t(-1), 2);
+    satt.N(0, 2);
+    satt.N(7, 2);
+    satt.N(1, 1);   // a real
+    satt.N(0, 1);
+    for (uint16_t word : {0x3FFF, 0xC000, 0, 0, 0})   // 1.5 in five words
+        satt.N(word, 2);
+    satt.N(4, 1);   // a date
+    satt.N(0, 1);
+    for (int v : {1, 2, 2000})
+        satt.N(uint16_t(v), 2);
+    satt.N(0, 4);
+    satt.N(0, 1);   // not enterable
+    satt.N(0, 1);
+    PString(satt, "Hi");
+    PString(satt, "&9");
+    satt.N(1, 1);   // several values may be chosen
+    satt.N(0, 1);
+    satt.N(2, 2);   // the choice list's save mode
+    layo.Chunk("SATT", satt);
+    VarSpec entry;
+    entry.name = "entry";
+    entry.variable = "vEntry";
+    entry.subtype = 0;
+    layo.Chunk("VAR ", VarChunk(inBig, entry));
     // A matrix: named, but not shown by a running form.
     Writer matrix{inBig, {}};
     Bounds(matrix, 0, 150, 40, 190);
@@ -514,7 +548,7 @@ TEST(BinaryFormReader, VariableObjectsSubformsAndPicturesRead)
         for (obj** r : chain)
             names.push_back((*r)->name.ToStdString());
         ASSERT_EQ(names, (std::vector<std::string>{"button", "choices", "r0", "r1", "", "lone0", "", "colours", "area",
-                                                   "sub", "sob", "kept", "logo", "list", "browser"}));
+                                                   "sub", "sob", "kept", "logo", "list", "browser", "entry"}));
 
         const lienobj& ok = *ObjRecord<lienobj>(chain[0]);
         EXPECT_EQ(ok.type, kObjType_Active);
@@ -616,18 +650,41 @@ TEST(BinaryFormReader, VariableObjectsSubformsAndPicturesRead)
         EXPECT_TRUE(browser.areaBag->GetString(VValueBag::StKey("url"), url));
         EXPECT_EQ(url.ToStdString(), "vURL");
 
+        const lienobj& entry = *ObjRecord<lienobj>(chain[15]);
+        ASSERT_NE(entry.entryAttributes, nullptr);
+        const saisieatt& attributes = **entry.entryAttributes;
+        EXPECT_EQ(attributes.choiceList, 3);
+        EXPECT_EQ(attributes.requiredList, -1);
+        EXPECT_EQ(attributes.excludedList, 7);
+        EXPECT_EQ(attributes.enterable, 0);
+        EXPECT_EQ(attributes.multipleSelection, 1);
+        EXPECT_EQ(attributes.choiceSaveMode & 0xFFFF, 2);
+        const auto* raw = reinterpret_cast<const uint8_t*>(&attributes);
+        double low = 0;
+        std::memcpy(&low, raw + 12, sizeof low);
+        EXPECT_EQ(low, 1.5);
+        int16_t date[3];
+        std::memcpy(date, raw + 24, sizeof date);
+        EXPECT_EQ(std::vector<int>({date[0], date[1], date[2]}), std::vector<int>({1, 2, 2000}));
+        EXPECT_EQ(entry.defaultValue.ToStdString(), "Hi");
+        EXPECT_EQ(entry.entryFilter.ToStdString(), "&9");
+
         // What the structure check sees of them.
         std::vector<VBinaryFormObject> objects;
         bool complete = false;
         ASSERT_TRUE(ReadBinaryFormObjects(bytes.data(), bytes.size(), nullptr, nullptr, objects, complete));
         EXPECT_TRUE(complete);
-        ASSERT_EQ(objects.size(), 16u);
+        ASSERT_EQ(objects.size(), 17u);
+        EXPECT_EQ(objects[15].choiceList, 3);
+        EXPECT_EQ(objects[15].excludedList, 7);
+        ASSERT_GE(objects[15].attributesOffset, 0);
+        EXPECT_EQ(bytes[size_t(objects[15].attributesOffset) + (big ? 1 : 0)], 3);
         EXPECT_EQ(objects[13].kind, 37);
         EXPECT_EQ(objects[13].methodID, 88);
         EXPECT_EQ(objects[13].columnMethods, std::vector<int32_t>{99});
         EXPECT_EQ(objects[14].methodID, 44);
-        EXPECT_EQ(objects[15].kind, 9);
-        EXPECT_EQ(objects[15].name.ToStdString(), "matrix");
+        EXPECT_EQ(objects[16].kind, 9);
+        EXPECT_EQ(objects[16].name.ToStdString(), "matrix");
         EXPECT_EQ(objects[0].kind, 14);
         EXPECT_EQ(objects[0].variable.ToStdString(), "bOK");
         EXPECT_EQ(objects[0].methodID, 55);
@@ -1051,7 +1108,7 @@ TEST_F(BinaryDatabaseForms, VariableObjectsRunWithTheirMethods)
     VFormContext_runtime context(db, nullptr, &harness.Context());
     ASSERT_TRUE(context.LoadForm(const_cast<VJSONForm*>(info->GetJSONForm())));
     for (const char* name :
-         {"button", "r0", "r1", "lone0", "colours", "area", "sub", "kept", "logo", "list", "browser"})
+         {"button", "r0", "r1", "lone0", "colours", "area", "sub", "kept", "logo", "list", "browser", "entry"})
         EXPECT_NE(context.FindObjectByName(VString(name)), nullptr) << name;
     VFormObject_runtime* button = context.FindObjectByName(VString("button"));
     ASSERT_NE(button, nullptr);

@@ -186,4 +186,27 @@ inline Writer VarChunk(bool inBig, const VarSpec& inSpec)
     return w;
 }
 
+// Entry attributes of the next entry object: its lists (-1 none), no
+// bounds, enterable, no default value nor filter.
+inline Writer SattChunk(bool inBig, int inChoice, int inRequired, int inExcluded)
+{
+    Writer w{inBig, {}};
+    w.N(uint16_t(inChoice), 2);
+    w.N(inChoice != -1 ? 1 : 0, 1);
+    w.N(0, 1);
+    w.N(uint16_t(inRequired), 2);
+    w.N(0, 2);
+    w.N(uint16_t(inExcluded), 2);
+    for (int bound = 0; bound < 2; ++bound) {
+        w.N(5, 1);   // none
+        w.N(0, 1);
+        w.b.insert(w.b.end(), 10, 0);
+    }
+    w.N(1, 1);   // enterable
+    w.N(0, 1);
+    w.N(0, 1);
+    w.N(0, 1);
+    return w;
+}
+
 }   // namespace binaryformtest

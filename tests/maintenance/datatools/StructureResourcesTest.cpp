@@ -534,6 +534,9 @@ TEST_F(StructureResources, FormObjectsTipsAndChoiceListsAreChecked)
         at[4] = '|';
         at[6] = 'Z';
         layo.Chunk("FILD", filtered);
+        // An entry whose choice list does not exist; its excluded values' list is 5.
+        layo.Chunk("SATT", SattChunk(false, 9, -1, 5));
+        layo.Chunk("FILD", FieldChunk(false, 0, "listed", 1, 1));
         Writer library{false, {}};
         Bounds(library, 0, 0, 10, 10);
         library.N(uint16_t(-3), 2);   // a picture resource of the older forms
@@ -581,6 +584,9 @@ TEST_F(StructureResources, FormObjectsTipsAndChoiceListsAreChecked)
                                                   "8011/32 Card.Page1.pictured (b3D) PICT 12",
                                                   "8011/22 Card.Page1.filtered",
                                                   "8011/32 Card.Page1.icon PICT -3"};
+    // The repair takes the missing list away; list 5 is taken into the
+    // lists' directory.
+    const std::string listed = "8011/7 Card.Page1.listed";
     const std::string log = Verify();
     // The structure uses the dot syntax: a variable named in the older way is
     // an error there.
@@ -590,6 +596,7 @@ TEST_F(StructureResources, FormObjectsTipsAndChoiceListsAreChecked)
     errors.push_back("8014/1 5");
     EXPECT_EQ(Items(log, "error"), errors) << log;
     std::vector<std::string> warnings = objectWarnings;
+    warnings.insert(warnings.end() - 1, listed);
     warnings.push_back("8022/1 3 two");
     warnings.push_back("8011/4 " + std::to_string(orphan));
     EXPECT_EQ(Items(log, "warning"), warnings) << log;
