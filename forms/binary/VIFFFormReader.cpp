@@ -21,15 +21,18 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
 #include "database/VIFFLayoutDocument.h"
+#include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VKeyNames.h"
+#include "language/streams/TokenStreams.h"
 #include "listbox/GridBagKeys.h"
 #include "listbox/VGridColumn.h"
 #include "pictures/V8ZPictureProxy.h"
 #include "platform/core/VPictureValue.h"
+#include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
 #include "platform/mac/IFFChunks.h"
@@ -72,6 +75,7 @@ constexpr int32_t kChunk_PICT = IFF_MakeID("PICT");
 constexpr int32_t kChunk_SPIC = IFF_MakeID("SPIC");
 constexpr int32_t kChunk_GDTL = IFF_MakeID("GDTL");
 constexpr int32_t kChunk_SATT = IFF_MakeID("SATT");
+constexpr int32_t kChunk_Calc = IFF_MakeID("Calc");
 constexpr int32_t kChunk_LBOX = IFF_MakeID("LBOX");
 constexpr int32_t kChunk_GRID = IFF_MakeID("GRID");
 constexpr int32_t kChunk_WEBV = IFF_MakeID("WEBV");
@@ -1584,6 +1588,51 @@ int32_t ReadVariable(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& o
     return kIFFOkay;
 }
 
+// "Calc": the variable of the variable object read last as a formula,
+// whose text replaces the name its chunk gave (which holds 255 bytes at
+// most). A formula that does not read leaves that name.
+int32_t ReadVariableFormula(RuntimeReader& ioReader, _GroupContext* ioContext, obj** inLast)
+{
+    if (!ioReader.lastWasVariable || inLast == nullptr || (*inLast)->type != kObjType_Active)
+        return kIFFOkay;
+    const int32_t size = ioContext->Remaining();
+    if (size < kCalcHeaderSize)
+        return kIFFOkay;
+    // The chunk as a stored formula: its size, then its bytes, in the
+    // form's byte order.
+    std::vector<uint8_t> stored;
+    try {
+        stored.resize(size_t(size) + 4);
+    } catch (const std::bad_alloc&) {
+        return kErr_NoMemory;
+    }
+    uint32_t length = uint32_t(size);
+    if (ioContext->swapped)
+        length = (length >> 24) | ((length >> 8) & 0xFF00u) | ((length << 8) & 0xFF0000u) | (length << 24);
+    std::memcpy(stored.data(), &length, 4);
+    if (int32_t err = IFFReadBytes(ioContext, stored.data() + 4, size); err != kIFFOkay)
+        return err;
+    VConstPtrStream stream(stored.data(), VSize(stored.size()));
+    if (stream.OpenReading() != VE_OK)
+        return kIFFOkay;
+    stream.SetNeedSwap(ioContext->swapped);
+    calcrec** formula = nullptr;
+    const VError read = wReadCalcFromStream(&stream, 0, &formula);
+    (void)stream.CloseReading();
+    if (read != VE_OK || formula == nullptr) {
+        VErrorContext::Current().Clear();
+        return kIFFOkay;
+    }
+    if (ioReader.version <= 5)
+        ConvertAsciiFormulaToUnicode(formula);
+    VString text;
+    (void)wDetokenize(ioReader.table, formula, text, false);
+    effhandle(reinterpret_cast<char**>(formula));
+    if (!text.IsEmpty())
+        ObjRecord<lienobj>(inLast)->dataSource = text;
+    return kIFFOkay;
+}
+
 // The default values of a list ("DfSt"): a string in the toolbox's stream
 // form, or a legacy list of Pascal strings after the tag "STR#" (its count
 // big-endian) or the tag reversed (the count little-endian), joined by
@@ -2247,6 +2296,8 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
             err = ReadPicture(ioReader, ioGroup, record);
         } else if (id == kChunk_SPIC) {
             err = ReadLibraryPicture(ioReader, ioGroup, record);
+        } else if (id == kChunk_Calc) {
+            err = ReadVariableFormula(ioReader, ioGroup, last);
         } else if (id == kChunk_SATT) {
             err = ReadEntryAttributes(ioReader, ioGroup);
         } else if (id == kChunk_DfSt || id == kChunk_DfPr) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "database/VFormList.h"
+#include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "forms/binary/VIFFFormReader.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VI_Manager.h"
@@ -27,6 +29,8 @@
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VKeyNames.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "language/formulas/FormulaTokenize.h"
+#include "language/streams/TokenStreams.h"
 #include "methods/V8ZRepository_resource.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
@@ -319,6 +323,33 @@ TEST(BinaryFormReader, TheSameFormReadsAlikeInEitherByteOrder)
 
 namespace {
 
+// The formula of a variable as a "Calc" chunk holds it, written by a
+// machine of that byte order; and its text.
+calcrec** TestFormula() { return wTokenize(nullptr, VString("vEntry+vOther"), nullptr, false, false); }
+
+std::vector<uint8_t> FormulaBytes(bool inBig)
+{
+    calcrec** formula = TestFormula();
+    EXPECT_NE(formula, nullptr);
+    VPtrStream stream;
+    EXPECT_EQ(stream.OpenWriting(), VE_OK);
+    stream.SetNeedSwap(inBig != (std::endian::native == std::endian::big));
+    EXPECT_EQ(wWriteCalcToStream(&stream, formula), VE_OK);
+    EXPECT_EQ(stream.CloseWriting(), VE_OK);
+    effhandle(reinterpret_cast<char**>(formula));
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    return std::vector<uint8_t>(bytes + 4, bytes + stream.GetDataSize());   // without its size
+}
+
+std::string FormulaText()
+{
+    calcrec** formula = TestFormula();
+    VString text;
+    (void)wDetokenize(nullptr, formula, text, false);
+    effhandle(reinterpret_cast<char**>(formula));
+    return text.ToStdString();
+}
+
 // A subform chunk: its fixed fields, then as much of the rest as asked
 // (0: up to the names, 1: up to the row byte, 2: everything).
 Writer SubformChunk(bool inBig, int inFlags, int inHow, int32_t inMethod = 0)
@@ -517,6 +548,10 @@ std::vector<uint8_t> ControlsForm(bool inBig)
     entry.variable = "vEntry";
     entry.subtype = 0;
     layo.Chunk("VAR ", VarChunk(inBig, entry));
+    // Its variable as a formula, in the form's byte order.
+    Writer formula{inBig, {}};
+    formula.b = FormulaBytes(inBig);
+    layo.Chunk("Calc", formula);
     // A matrix: named, but not shown by a running form.
     Writer matrix{inBig, {}};
     Bounds(matrix, 0, 150, 40, 190);
@@ -667,6 +702,9 @@ TEST(BinaryFormReader, VariableObjectsSubformsAndPicturesRead)
         std::memcpy(date, raw + 24, sizeof date);
         EXPECT_EQ(std::vector<int>({date[0], date[1], date[2]}), std::vector<int>({1, 2, 2000}));
         EXPECT_EQ(entry.defaultValue.ToStdString(), "Hi");
+        // The formula of its variable replaces the name of its chunk.
+        EXPECT_NE(FormulaText().find("vOther"), std::string::npos);
+        EXPECT_EQ(entry.dataSource.ToStdString(), FormulaText());
         EXPECT_EQ(entry.entryFilter.ToStdString(), "&9");
 
         // What the structure check sees of them.
