@@ -80,6 +80,8 @@ constexpr int32_t kChunk_LBOX = IFF_MakeID("LBOX");
 constexpr int32_t kChunk_GRID = IFF_MakeID("GRID");
 constexpr int32_t kChunk_WEBV = IFF_MakeID("WEBV");
 constexpr int32_t kChunk_WBVW = IFF_MakeID("WBVW");
+constexpr int32_t kChunk_WRIT = IFF_MakeID("WRIT");
+constexpr int32_t kChunk_WRIP = IFF_MakeID("WRIP");
 
 // Bits of the string-encoding flags of "Vers": which texts are UTF-8.
 constexpr uint8_t kStrings_ObjectNames = 1, kStrings_WindowTitle = 2, kStrings_SizeAnchor = 4, kStrings_StaticTexts = 8;
@@ -1994,10 +1996,14 @@ int32_t ReadCountedBag(_GroupContext* ioContext, VRefPtr<VValueBag>& outBag)
     return kIFFOkay;
 }
 
-// "GDTL": a list box's frame; its settings follow in "LBOX".
-int32_t ReadListBox(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+// The fields that open the chunk of an object hosting a view (a list box,
+// a styled-document area): bounds, name, look and appearance as words,
+// resizing, a byte of the frame, the variable and its scope (2 for an
+// interprocess variable), which the variable's name is given with.
+int32_t ReadFrameFields(RuntimeReader& ioReader, _GroupContext* ioContext, CommonFields& outFields,
+                        VString& outVariable)
 {
-    CommonFields fields;
+    CommonFields& fields = outFields;
     int16_t look = 0;
     uint8_t attribute = 0, kind = 1;
     VString variable;
@@ -2019,6 +2025,17 @@ int32_t ReadListBox(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& ou
     if (err != kIFFOkay)
         return err;
     fields.look = look == 0 ? 0 : look == 7 ? 7 : 6;
+    outVariable = kind == 2 ? VString("<>").AppendString(variable) : variable;
+    return kIFFOkay;
+}
+
+// "GDTL": a list box's frame; its settings follow in "LBOX".
+int32_t ReadListBox(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    CommonFields fields;
+    VString variable;
+    if (int32_t err = ReadFrameFields(ioReader, ioContext, fields, variable); err != kIFFOkay)
+        return err;
     // An older list box keeps its settings at the end of this chunk and its
     // columns in the chunks that follow: not built, its chunks are skipped.
     if (More(ioContext)) {
@@ -2036,7 +2053,7 @@ int32_t ReadListBox(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& ou
     if (handle == nullptr)
         return kErr_NoMemory;
     FillCommon(grid, fields);
-    grid->dataSource = kind == 2 ? VString("<>").AppendString(variable) : variable;
+    grid->dataSource = variable;
     grid->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
     grid->variant = 34;
     // Until its "LBOX" chunk comes, the list box has a description of its
@@ -2128,6 +2145,135 @@ int32_t ReadListBoxSettings(RuntimeReader& ioReader, _GroupContext* ioContext, o
         info.methodID = grid->methodID;
         info.methodOffset = -1;   // inside the settings: not patched in place
         CollectColumnMethods(*grid->gridBag, info.columnMethods);
+    }
+    return kIFFOkay;
+}
+
+// "WRIT": a styled-document area's frame; its settings follow in "WRIP".
+int32_t ReadStyledArea(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    CommonFields fields;
+    VString variable;
+    if (int32_t err = ReadFrameFields(ioReader, ioContext, fields, variable); err != kIFFOkay)
+        return err;
+    SetLook(ioReader, fields);
+    auto* area = new (std::nothrow) writeobj();
+    if (area == nullptr)
+        return kErr_NoMemory;
+    initNewObjHandle(area);
+    area->type = kObjType_StyledArea;
+    obj** handle = MakeObjHandle(area);
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    area->entryAttributes = newsatt();
+    if (area->entryAttributes == nullptr) {
+        DisposeObjHandle(handle);
+        return kErr_NoMemory;
+    }
+    FillCommon(area, fields);
+    area->dataSource = variable;
+    area->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
+    // The defaults of an area whose settings do not come.
+    (*area->entryAttributes)->enterable = 1;
+    (*area->entryAttributes)->verticalScrollBar = 2;
+    (*area->entryAttributes)->horizontalScrollBar = 2;
+    area->focusable = area->showSelection = area->hideFocusRing = area->spellCheck = area->contextMenu = 1;
+    area->linkDetection = area->fixedPrintFrame = 1;
+    ioReader.pending = kChunk_WRIP;
+    outRecord = handle;
+    return kIFFOkay;
+}
+
+// "WRIP": the settings of the styled-document area read just before.
+int32_t ReadStyledAreaSettings(RuntimeReader& ioReader, _GroupContext* ioContext, obj** inLast)
+{
+    VRefPtr<VValueBag> bag;
+    int32_t err = ReadCountedBag(ioContext, bag);
+    if (err != kIFFOkay || !bag || inLast == nullptr || (*inLast)->type != kObjType_StyledArea)
+        return err;
+    writeobj* area = ObjRecord<writeobj>(inLast);
+    auto flag = [](const VValueBag* inElement, const char* inKey, bool inDefault) {
+        bool value = inDefault;
+        if (inElement != nullptr)
+            (void)inElement->GetBool(VValueBag::StKey(inKey), value);
+        return value;
+    };
+    auto number = [](const VValueBag* inElement, const char* inKey, int32_t inDefault) {
+        int32_t value = inDefault;
+        if (inElement != nullptr)
+            (void)inElement->GetLong(VValueBag::StKey(inKey), value);
+        return value;
+    };
+    saisieatt* attributes = *area->entryAttributes;
+    if (const VValueBag* resizing = bag->GetUniqueElement(VValueBag::StKey("resizing"))) {
+        attributes->horizontalScrollBar = uint8_t(number(resizing, "scrollH", 2));
+        attributes->verticalScrollBar = uint8_t(number(resizing, "scrollV", 2));
+    }
+    const VValueBag* dnd = bag->GetUniqueElement(VValueBag::StKey("drag_and_drop"));
+    const bool draggable = flag(dnd, "draggable", true), droppable = flag(dnd, "droppable", true);
+    if (draggable || droppable) {
+        auto settings = std::make_unique<VDragDropSettings>();
+        const VString signature("__OBJECT8Z__");
+        if (draggable) {
+            settings->fDraggable = 1;
+            settings->fAutomaticDrag = flag(dnd, "autodrag", true) ? 1 : 0;
+            settings->AddDragSignature(signature);
+        }
+        if (droppable) {
+            settings->fDroppable = 1;
+            settings->fAutomaticDrop = flag(dnd, "autodrop", true) ? 1 : 0;
+            settings->AddDropSignature(signature);
+            settings->fAcceptedContent = 1024;
+        }
+        area->dragDrop = std::move(settings);
+    }
+    if (const VValueBag* language = bag->GetUniqueElement(VValueBag::StKey("language"))) {
+        area->methodID = number(language, "script", 0);
+        VString flags;
+        if (language->GetString(VValueBag::StKey("script_flags"), flags))
+            VStringToScriptFlags(flags, area->events);
+    }
+    if (const VValueBag* entry = bag->GetUniqueElement(VValueBag::StKey("enterability"))) {
+        attributes->enterable = flag(entry, "enterable", true) ? 1 : 0;
+        area->focusable = flag(entry, "focusable", true) ? 1 : 0;
+        area->hideFocusRing = flag(entry, "hide_focus_ring", false) ? 1 : 0;
+        area->contextMenu = flag(entry, "contextualmenu", true) ? 1 : 0;
+        area->showSelection = flag(entry, "showselection", true) ? 1 : 0;
+        area->spellCheck = flag(entry, "sansfaute", true) ? 1 : 0;
+        area->linkDetection = flag(entry, "automaticurl", true) ? 1 : 0;
+    }
+    // The document settings an area without them has.
+    VWriteDocumentStyle& style = area->documentStyle;
+    style = VWriteDocumentStyle();
+    style.dpi = 0;
+    style.layoutPageMode = 2;
+    style.rulerStatus = 0;
+    if (const VValueBag* properties = bag->GetUniqueElement(VValueBag::StKey("object_properties"))) {
+        if (!flag(properties, "visible", true))
+            area->flags |= kObjFlag_Hidden;
+        area->listRowVisibility = uint8_t(number(properties, "visibility_mode", 0));
+        const int32_t look = number(properties, "look", 0), appearance = number(properties, "appearance", 0);
+        area->borderStyle = look != 0 || appearance != 0 ? appearance : 0;
+        area->fixedPrintFrame = flag(properties, "fixed", true) ? 1 : 0;
+        area->keyboardDialect = number(properties, "dialect", area->keyboardDialect);
+        style.dpi = number(properties, "dpi", style.dpi);
+        style.zoom = number(properties, "zoom", 100);
+        style.layoutPageMode = uint8_t(number(properties, "layout_mode", style.layoutPageMode));
+        style.showHTMLWysiwyg = flag(properties, "show_html_wysiwyg", false) ? 1 : 0;
+        style.showHiddenChars = flag(properties, "show_hidden_chars", false) ? 1 : 0;
+        style.showPageFrames = flag(properties, "show_page_frames", false) ? 1 : 0;
+        style.showHeaders = flag(properties, "show_headers", true) ? 1 : 0;
+        style.showFooters = flag(properties, "show_footers", true) ? 1 : 0;
+        style.showBackground = flag(properties, "show_background", true) ? 1 : 0;
+        style.showReferences = flag(properties, "show_refs", false) ? 1 : 0;
+        style.rulerStatus = uint8_t(number(properties, "ruler_status", style.rulerStatus));
+    }
+    VString name;
+    if (bag->GetString(VValueBag::StKey("varname"), name) && !name.IsEmpty() && area->dataSource.IsEmpty())
+        area->dataSource = name;
+    if (ioReader.objects != nullptr && !ioReader.objects->empty()) {
+        ioReader.objects->back().methodID = area->methodID;
+        ioReader.objects->back().methodOffset = -1;
     }
     return kIFFOkay;
 }
@@ -2233,7 +2379,7 @@ int32_t GetFormForRuntime(_GroupContext* ioForm);
 // The object kinds whose chunks the reader skips.
 bool IsSkippedObjectTag(int32_t inTag)
 {
-    static const int32_t kTags[] = {IFF_MakeID("WRIT"), IFF_MakeID("VIEW")};
+    static const int32_t kTags[] = {IFF_MakeID("VIEW")};
     return std::find(std::begin(kTags), std::end(kTags), inTag) != std::end(kTags);
 }
 
@@ -2258,6 +2404,8 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
                 err = ReadListBoxSettings(ioReader, ioGroup, last);
             else if (id == kChunk_WBVW)
                 err = ReadWebAreaSettings(ioReader, ioGroup, last);
+            else if (id == kChunk_WRIP)
+                err = ReadStyledAreaSettings(ioReader, ioGroup, last);
             if (err != kIFFOkay)
                 return err;
             continue;
@@ -2306,6 +2454,8 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
             err = ReadListBox(ioReader, ioGroup, record);
         } else if (id == kChunk_WEBV) {
             err = ReadWebArea(ioReader, ioGroup, record);
+        } else if (id == kChunk_WRIT) {
+            err = ReadStyledArea(ioReader, ioGroup, record);
         } else if (id == kChunk_GRID) {
             VString name;
             err = ReadMatrixName(ioReader, ioGroup, name);
@@ -2383,6 +2533,9 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
                 } else if (id == kChunk_GDTL) {
                     info.kind = 37;
                     info.variable = ObjRecord<listboxobj>(record)->dataSource;
+                } else if (id == kChunk_WRIT) {
+                    info.kind = 42;
+                    info.variable = ObjRecord<writeobj>(record)->dataSource;
                 } else if (id == kChunk_WEBV) {
                     info.kind = 41;
                     info.variable = ObjRecord<pcplugin>(record)->dataSource;

@@ -552,6 +552,24 @@ std::vector<uint8_t> ControlsForm(bool inBig)
     Writer formula{inBig, {}};
     formula.b = FormulaBytes(inBig);
     layo.Chunk("Calc", formula);
+    // A styled-document area, not enterable, with its method.
+    Writer write{inBig, {}};
+    Bounds(write, 380, 0, 480, 200);
+    PString(write, "doc");
+    write.N(0, 2);
+    write.N(0, 2);
+    write.N(0, 1);
+    write.N(0, 1);
+    write.Str("vDoc");
+    write.N(1, 1);
+    layo.Chunk("WRIT", write);
+    VValueBag docSettings;
+    VRefPtr<VValueBag> docLanguage = AdoptRef(new VValueBag()), docEntry = AdoptRef(new VValueBag());
+    EXPECT_TRUE(docLanguage->SetLong(VValueBag::StKey("script"), 33));
+    EXPECT_TRUE(docEntry->SetBool(VValueBag::StKey("enterable"), false));
+    EXPECT_TRUE(docSettings.AddElement(VValueBag::StKey("language"), docLanguage.Get()));
+    EXPECT_TRUE(docSettings.AddElement(VValueBag::StKey("enterability"), docEntry.Get()));
+    BagChunk(layo, "WRIP", docSettings);
     // A matrix: named, but not shown by a running form.
     Writer matrix{inBig, {}};
     Bounds(matrix, 0, 150, 40, 190);
@@ -583,7 +601,7 @@ TEST(BinaryFormReader, VariableObjectsSubformsAndPicturesRead)
         for (obj** r : chain)
             names.push_back((*r)->name.ToStdString());
         ASSERT_EQ(names, (std::vector<std::string>{"button", "choices", "r0", "r1", "", "lone0", "", "colours", "area",
-                                                   "sub", "sob", "kept", "logo", "list", "browser", "entry"}));
+                                                   "sub", "sob", "kept", "logo", "list", "browser", "entry", "doc"}));
 
         const lienobj& ok = *ObjRecord<lienobj>(chain[0]);
         EXPECT_EQ(ok.type, kObjType_Active);
@@ -705,6 +723,14 @@ TEST(BinaryFormReader, VariableObjectsSubformsAndPicturesRead)
         // The formula of its variable replaces the name of its chunk.
         EXPECT_NE(FormulaText().find("vOther"), std::string::npos);
         EXPECT_EQ(entry.dataSource.ToStdString(), FormulaText());
+
+        const writeobj& document = *ObjRecord<writeobj>(chain[16]);
+        EXPECT_EQ(document.type, kObjType_StyledArea);
+        EXPECT_EQ(document.dataSource.ToStdString(), "vDoc");
+        EXPECT_EQ(document.methodID, 33);
+        ASSERT_NE(document.entryAttributes, nullptr);
+        EXPECT_EQ((*document.entryAttributes)->enterable, 0);
+        EXPECT_EQ(document.contextMenu, 1);   // the default of what the settings leave out
         EXPECT_EQ(entry.entryFilter.ToStdString(), "&9");
 
         // What the structure check sees of them.
@@ -712,7 +738,8 @@ TEST(BinaryFormReader, VariableObjectsSubformsAndPicturesRead)
         bool complete = false;
         ASSERT_TRUE(ReadBinaryFormObjects(bytes.data(), bytes.size(), nullptr, nullptr, objects, complete));
         EXPECT_TRUE(complete);
-        ASSERT_EQ(objects.size(), 17u);
+        ASSERT_EQ(objects.size(), 18u);
+        EXPECT_EQ(objects[16].methodID, 33);
         EXPECT_EQ(objects[15].choiceList, 3);
         EXPECT_EQ(objects[15].excludedList, 7);
         ASSERT_GE(objects[15].attributesOffset, 0);
@@ -721,8 +748,8 @@ TEST(BinaryFormReader, VariableObjectsSubformsAndPicturesRead)
         EXPECT_EQ(objects[13].methodID, 88);
         EXPECT_EQ(objects[13].columnMethods, std::vector<int32_t>{99});
         EXPECT_EQ(objects[14].methodID, 44);
-        EXPECT_EQ(objects[16].kind, 9);
-        EXPECT_EQ(objects[16].name.ToStdString(), "matrix");
+        EXPECT_EQ(objects[17].kind, 9);
+        EXPECT_EQ(objects[17].name.ToStdString(), "matrix");
         EXPECT_EQ(objects[0].kind, 14);
         EXPECT_EQ(objects[0].variable.ToStdString(), "bOK");
         EXPECT_EQ(objects[0].methodID, 55);
@@ -1146,7 +1173,7 @@ TEST_F(BinaryDatabaseForms, VariableObjectsRunWithTheirMethods)
     VFormContext_runtime context(db, nullptr, &harness.Context());
     ASSERT_TRUE(context.LoadForm(const_cast<VJSONForm*>(info->GetJSONForm())));
     for (const char* name :
-         {"button", "r0", "r1", "lone0", "colours", "area", "sub", "kept", "logo", "list", "browser", "entry"})
+         {"button", "r0", "r1", "lone0", "colours", "area", "sub", "kept", "logo", "list", "browser", "entry", "doc"})
         EXPECT_NE(context.FindObjectByName(VString(name)), nullptr) << name;
     VFormObject_runtime* button = context.FindObjectByName(VString("button"));
     ASSERT_NE(button, nullptr);
