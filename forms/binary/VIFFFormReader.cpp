@@ -22,6 +22,7 @@
 #include "database/VFormList.h"
 #include "database/VIFFLayoutDocument.h"
 #include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
+#include "design/toolbox/VDesignLists.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VDisplayFormat.h"
@@ -35,6 +36,7 @@
 #include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
+#include "platform/gui/MacLegacyTypes.h"
 #include "platform/mac/IFFChunks.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
@@ -59,6 +61,7 @@ constexpr int32_t kChunk_PAGn = IFF_MakeID("PAG#");
 constexpr int32_t kChunk_PAGE = IFF_MakeID("PAGE");
 constexpr int32_t kChunk_draw = IFF_MakeID("draw");
 constexpr int32_t kChunk_font = IFF_MakeID("font");
+constexpr int32_t kChunk_FONT = IFF_MakeID("FONT");
 constexpr int32_t kChunk_RECT = IFF_MakeID("RECT");
 constexpr int32_t kChunk_RRCT = IFF_MakeID("RRCT");
 constexpr int32_t kChunk_OVAL = IFF_MakeID("OVAL");
@@ -444,6 +447,42 @@ int32_t ReadFont(RuntimeReader& ioReader, _GroupContext* ioContext)
         font.SetAutomatic(EAutoStyleSheetType(0));
         font.SetStyleSheetID(sheet);
     }
+    return kIFFOkay;
+}
+
+// "FONT": the font of older forms, six words: font number, size,
+// justification, face, style sheet (only in chunks longer than 8 bytes) and
+// line height. A font of a style sheet takes the sheet's size.
+int32_t ReadOldFont(RuntimeReader& ioReader, _GroupContext* ioContext)
+{
+    int16_t words[6] = {0, 12, 0, 0, -1, 0};
+    const int32_t size = std::min<int32_t>(ioContext->Remaining(), 12) & ~1;
+    if (int32_t err = size > 0 ? IFFReadWords(ioContext, words, size) : kIFFOkay; err != kIFFOkay)
+        return err;
+    if (size <= 8)
+        words[4] = -1;
+    if (size < 12)
+        words[5] = 0;
+    int16_t number = words[0], pointSize = words[1];
+    if (words[4] != -1 && ioReader.database != nullptr) {
+        VRefPtr<VStyleSheetManager> sheets = AdoptRef(VStyleSheetManager::RetainManager(ioReader.database));
+        if (VStyleSheet* sheet = sheets ? sheets->GetStyleSheetById(words[4]) : nullptr) {
+            pointSize = sheet->GetSizeForThisPlatform();
+            number = 0;
+        }
+    }
+    VLayoutObjectFontSpec& font = ioReader.font;
+    font = VLayoutObjectFontSpec();
+    VString name;
+    VOldFontUtils::GetQuickDrawFontName(number, pointSize, words[3], name);
+    if (!name.IsEmpty())
+        font.SetFontName(name);
+    font.SetSize(pointSize < 1 && words[4] == -1 ? 12 : pointSize);
+    font.SetJustification(words[2] == 10 ? 0 : words[2]);
+    font.SetFace(int16_t(words[3] & 7));
+    font.SetHeight(words[5]);
+    font.SetAutomatic(EAutoStyleSheetType(0));   // before the sheet, which it clears
+    font.SetStyleSheetID(words[4]);
     return kIFFOkay;
 }
 
@@ -2426,6 +2465,8 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
             err = ReadDraw(ioReader, ioGroup);
         } else if (id == kChunk_font) {
             err = ReadFont(ioReader, ioGroup);
+        } else if (id == kChunk_FONT) {
+            err = ReadOldFont(ioReader, ioGroup);
         } else if (id == kChunk_RECT || id == kChunk_RRCT || id == kChunk_OVAL || id == kChunk_LINE) {
             err = ReadShape(ioReader, ioGroup, id, record);
         } else if (id == kChunk_TEXT || id == kChunk_GRPB) {

@@ -771,6 +771,50 @@ TEST(BinaryFormReader, VariableObjectsSubformsAndPicturesRead)
     }
 }
 
+// The font chunk of older forms sets the font of the objects after it: a
+// chunk of 8 bytes names no style sheet, justification 10 reads as 0 and a
+// size of 0 as 12.
+TEST(BinaryFormReader, OlderFontChunksGiveTheFontOfTheObjectsAfterThem)
+{
+    struct Case {
+        std::vector<int> words;
+        int size, justification, face, sheet, height;
+    } const cases[] = {
+        {{3, 14, 10, 1 | 8, -1, 16}, 14, 0, 1, -1, 16},
+        {{3, 0, 1, 2}, 12, 1, 2, -1, 0},
+        {{3, 9, 2, 0, 5}, 9, 2, 0, 5, 0},
+    };
+    for (const Case& c : cases) {
+        for (bool big : {false, true}) {
+            Writer layo{big, {}};
+            layo.Id("LAYO");
+            Writer pages{big, {}};
+            pages.N(1, 2);
+            layo.Chunk("PAG#", pages);
+            Writer font{big, {}};
+            for (int word : c.words)
+                font.N(uint16_t(int16_t(word)), 2);
+            layo.Chunk("FONT", font);
+            Writer text{big, {}};
+            Bounds(text, 0, 0, 10, 10);
+            text.b.insert(text.b.end(), 9, 0);
+            text.N(0, 4);
+            layo.Chunk("TEXT", text);
+            Writer doc{big, {}};
+            doc.Chunk("FORM", layo);
+            FormHolder holder{Read(doc.b)};
+            ASSERT_NE(holder.form, nullptr);
+            const std::vector<obj**> chain = Chain(holder.form, 0);
+            ASSERT_EQ(chain.size(), 1u);
+            const VLayoutObjectFontSpec& spec = ObjRecord<texte>(chain[0])->font;
+            EXPECT_EQ(std::vector<int>({spec.GetSize(), int(spec.GetJustification()), spec.GetFace(),
+                                        int(spec.GetStyleSheetID()), spec.GetHeight()}),
+                      std::vector<int>({c.size, c.justification, c.face, c.sheet, c.height}))
+                << c.words.size() << " words, " << (big ? "big" : "little");
+        }
+    }
+}
+
 // Damaged variable objects, subforms and pictures are refused.
 TEST(BinaryFormReader, DamagedVariablesSubformsAndPicturesAreRefused)
 {
