@@ -515,13 +515,36 @@ bool VFormList_resource::RepairMultipleRefToFO8ZIdOne(bool inClaimed)
     if (!_Lock(nullptr, &held))
         return inClaimed;
     VRefPtr<V8ZUserLock> lock = AdoptRef(held);
-    // Which list owns form 1 is told by the Explorer's folders; without
-    // them every list keeps an existing form 1 and nothing is claimed. A
-    // missing form 1 would need a new empty form document, which only the
-    // binary form model packs: the record stays, and the verify tools
-    // report the missing form.
+    // Older conversions left several lists naming form 1. The first list
+    // that names an existing form 1 keeps it (the lists come project list
+    // first, then by table; the Explorer's folders of a binary database
+    // name their forms by number only, so they cannot tell another owner);
+    // every other record of form 1 gets a new empty form of its own.
+    bool claimed = inClaimed;
+    const int32_t count = GetCount();
+    for (int32_t n = 0; n < count; ++n) {
+        if (_Records()[n].formID != 1)
+            continue;
+        if (!claimed && fContainer->FindID(kFormResourceTypeFO8Z, 1)) {
+            claimed = true;
+            continue;
+        }
+        const std::vector<uint8_t> empty = VIFFLayoutDocument::MakeEmptyForm();
+        int16_t error = 0;
+        const int32_t id = empty.empty() ? 0 : fContainer->UniqueID32(kFormResourceTypeFO8Z, &error);
+        if (id == 0 || error != 0 ||
+            fContainer->AddResData(empty.data(), int32_t(empty.size()), kFormResourceTypeFO8Z, id, nullptr, nullptr,
+                                   true) != 0)
+            continue;   // the record stays; the verify tools report it
+        rform& record = _Records()[n];
+        std::string name = GetLegacyName(record).ToStdString() + "_Recover_" + std::to_string(id);
+        SetLegacyName(record, VString(name.c_str()));
+        record.formID = id;
+        record.methodID = 0;
+        record.trashed = 0;
+    }
     _WriteBack();
-    return inClaimed;
+    return claimed;
 }
 
 #undef FLIST_EDIT

@@ -1,7 +1,7 @@
 // The binary (IFF) form document as the database object uses it: building
 // the run-time object records of a form resource, and reading a form's
-// layout to save it again in the current format. The binary form model
-// installs the two operations; until it does, no binary form can be run or
+// layout to save it again in the current format, and making a new empty
+// form. The binary form model installs the operations; until it does, no binary form can be run or
 // converted, and the callers say so.
 // The database owns this seam: it asks, the form model answers.
 // Thread rule: the operations are installed once at start-up; each call
@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/core/VObject.h"
 
@@ -35,12 +36,22 @@ public:
         // Reads the layout of a form and saves it in the current format.
         bool (*fReadLayout)(VIFFLayoutDocument& ioDocument) = nullptr;
         bool (*fSave)(VIFFLayoutDocument& ioDocument) = nullptr;
+        // The bytes of a new form of pages 0 and 1 without objects; empty
+        // when they cannot be made.
+        std::vector<uint8_t> (*fMakeEmptyForm)() = nullptr;
     };
     static void SetProcs(const Procs& inProcs)
     {
         sLoad.store(inProcs.fLoadForRuntime);
         sRead.store(inProcs.fReadLayout);
         sSave.store(inProcs.fSave);
+        sMakeEmpty.store(inProcs.fMakeEmptyForm);
+    }
+    // A new empty stored form, or nothing when no form model is installed.
+    static std::vector<uint8_t> MakeEmptyForm()
+    {
+        auto make = sMakeEmpty.load();
+        return make != nullptr ? make() : std::vector<uint8_t>();
     }
     // Whether a binary form model is installed.
     static bool CanLoadForRuntime() { return sLoad.load() != nullptr; }
@@ -84,6 +95,7 @@ private:
         sLoad{nullptr};
     static inline std::atomic<bool (*)(VIFFLayoutDocument&)> sRead{nullptr};
     static inline std::atomic<bool (*)(VIFFLayoutDocument&)> sSave{nullptr};
+    static inline std::atomic<std::vector<uint8_t> (*)()> sMakeEmpty{nullptr};
 };
 
 }  // namespace ovak

@@ -17,23 +17,29 @@
 #include "database/dbdefinition.h"
 #include "design/toolbox/VDesignLists.h"
 #include "design/toolbox/VTipsManager.h"
+#include "design/toolbox/VTreeMenu.h"
 #include "forms/binary/VIFFFormReader.h"
 #include "language/tokenizer/VCommandFilter.h"
+#include "language/tokenizer/VLineTokenizer.h"
 #include "language/tokens/V8ZTokens.h"
 #include "methods/GroupMgr.h"
 #include "methods/V8ZRepository_resource.h"
 #include "methods/VMethodList_resource.h"
 #include "opening/V8ZDatabase_application.h"
+#include "pictures/V8ZPictureProxy.h"
 #include "opening/VDatabaseStartupParameters.h"
 #include "opening/VXliffLocalizationManager.h"
 #include "opening/chain/GenericDataTools.h"
 #include "opening/localization/V8ZLocalizationManager.h"
 #include "platform/core/VBlob.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VStream.h"
+#include "platform/core/VValueBag.h"
 #include "platform/mac/MacHandles.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/VSwapMgr.h"
 #include "security/VSecurityManager.h"
+#include "values/VFilterManager.h"
 #include "toolbox/VRefPtr.h"
 
 namespace ovak {
@@ -58,6 +64,30 @@ bool HasObjectCharacters(const VString& inName)
 {
     const std::string text = inName.ToStdString();
     return text.find_first_of(".[]") != std::string::npos;
+}
+
+// Whether a variable token of the name (a process, local or interprocess
+// variable) holds ".", "[" or "]", read without the dot syntax.
+bool VariableHasObjectCharacters(V8ZDatabase* inDatabase, const VString& inName)
+{
+    if (!HasObjectCharacters(inName))
+        return false;
+    CParser parser(false, inDatabase, false, nullptr, CParser::kObjectSyntaxOff);
+    (void)parser.Parse(nullptr, inName, false, nullptr);
+    const CTokenArray& tokens = parser.GetTokenArray();
+    const std::u16string text = inName.ToU16String();
+    for (int i = 0; i < tokens.GetCount(); ++i) {
+        const CToken* token = tokens.Get(i);
+        const uint8_t kind = token->fToken.kind;
+        if (kind != 9 && kind != 26 && kind != 35)
+            continue;
+        const size_t start = size_t(std::max(token->fStart, 0));
+        const size_t end = std::min(text.size(), size_t(std::max(token->fEnd, 0)));
+        for (size_t c = start; c < end; ++c)
+            if (text[c] == u'.' || text[c] == u'[' || text[c] == u']')
+                return true;
+    }
+    return false;
 }
 
 // Whether a form resource reads as a binary form document (its IFF tag, in
@@ -113,6 +143,7 @@ void VPseudoResourceVerifyAndFixManager::_Run()
         &VPseudoResourceVerifyAndFixManager::_CheckUsersAndGroups,
         &VPseudoResourceVerifyAndFixManager::_CheckTips,
         &VPseudoResourceVerifyAndFixManager::_CheckExplorerFolders,
+        &VPseudoResourceVerifyAndFixManager::_CheckMenuBars,
         &VPseudoResourceVerifyAndFixManager::_CheckEnums,
         &VPseudoResourceVerifyAndFixManager::_CheckOrphansCC8Z,
     };
@@ -461,6 +492,9 @@ bool VPseudoResourceVerifyAndFixManager::_CheckFormObjects(CPseudoResContainer* 
         fFormObjectsUnknown = true;
         return false;
     }
+    const auto* data = static_cast<const uint8_t*>(bytes.GetDataPtr());
+    std::vector<uint8_t> form(data, data + bytes.GetSize());
+    bool changed = false;
     // Objects of kinds the reader skips may have methods of their own.
     if (!complete)
         fFormObjectsUnknown = true;
@@ -468,7 +502,7 @@ bool VPseudoResourceVerifyAndFixManager::_CheckFormObjects(CPseudoResContainer* 
     std::vector<VString> names;
     for (const VBinaryFormObject& object : objects) {
         const VString formPath = Text(inFormName.ToStdString() + ".Page" + std::to_string(object.page));
-        if (!_CheckOneObject(formPath, inTable, object))
+        if (!_CheckOneObject(formPath, inTable, object, form, changed))
             sound = false;
         // Names are unique in a form, whatever the page. The form is not
         // written back, so a duplicate is reported in both modes.
@@ -479,11 +513,113 @@ bool VPseudoResourceVerifyAndFixManager::_CheckFormObjects(CPseudoResContainer* 
             names.push_back(object.name);
         }
     }
+    // Objects whose methods were mended: the form is written back.
+    if (changed && fRepair &&
+        inStore->WriteResourceData(kFormResourceTypeFO8Z, inID, form.data(), form.size(), nullptr) != 0)
+        fTools->ReportError(kReportList, 2, inFormName);
     return sound;
 }
 
+bool VPseudoResourceVerifyAndFixManager::_CheckObjectMethod(const VString& inPath, VDB8ZTableProxy* inTable,
+                                                            const VBinaryFormObject& inObject, int32_t inMethodID,
+                                                            std::vector<uint8_t>& ioForm, bool& ioChanged)
+{
+    bool shared = false;
+    int16_t error = 0;
+    const bool checked = _CheckOneMethod(inPath, inMethodID, inTable, shared, error, false);
+    // A shared method, or a missing one, gives the object a new method of
+    // its own holding one comment; its number is mended in the stored form.
+    const bool mendable = inMethodID == inObject.methodID && inObject.methodOffset >= 0 &&
+                          size_t(inObject.methodOffset) + 4 <= ioForm.size();
+    if (fRepair && mendable && fRepository != nullptr && (shared || (error == kPseudoRes_NotFound && !checked))) {
+        int32_t fresh = 0;
+        if (fRepository->CreateCommentMethod(VString(kRepairedMissingComment), fresh) == 0 && fresh != 0) {
+            for (int i = 0; i < 4; ++i) {
+                const int shift = inObject.bigEndian ? 8 * (3 - i) : 8 * i;
+                ioForm[size_t(inObject.methodOffset) + size_t(i)] = uint8_t(uint32_t(fresh) >> shift);
+            }
+            bool again = false;
+            _Register(fMethodResources, fresh, Text("newCC8Z"), 3, again);
+            ioChanged = true;
+            return false;
+        }
+    }
+    // Otherwise the object keeps the shared code: reported in both modes.
+    if (shared && fRepair)
+        fTools->ReportError(kReportList, 3, inPath, fMethodResources[inMethodID]);
+    return checked && !shared;
+}
+
+bool VPseudoResourceVerifyAndFixManager::_StyleSheetExists(int32_t inID)
+{
+    if (!fStyleSheets) {
+        fStyleSheets = AdoptRef<VStyleSheetManager>(VStyleSheetManager::RetainManager(fDatabase));
+        if (!fStyleSheets) {
+            auto sheets = AdoptRef(new VStyleSheetManager_resource(fDatabase));
+            (void)sheets->InitFromPseudoResource();
+            fStyleSheets = VRefPtr<VStyleSheetManager>(sheets.Get());
+        }
+    }
+    VStyleSheet* sheet = fStyleSheets->GetStyleSheetById(int(inID));
+    return sheet != nullptr;
+}
+
+bool VPseudoResourceVerifyAndFixManager::_ChoiceListExists(int32_t inID)
+{
+    if (!fChoiceListsRead) {
+        fChoiceListsRead = true;
+        fChoiceLists = AdoptRef<VEnumManager>(VEnumManager_resource::Create(fDatabase));
+    }
+    VString name;
+    return fChoiceLists && fChoiceLists->FindNameByID(int(inID), name);
+}
+
+void VPseudoResourceVerifyAndFixManager::_CheckObjectPictures(const VString& inPath, const VBinaryFormObject& inObject)
+{
+    // A picture of a "PICT" or "cicn" resource.
+    auto checkURL = [&](const VString& inURL) {
+        short prefix = 0;
+        const int kind = V8ZPictureProxy::GetProxyKindFromURL(inURL, prefix);
+        if (kind != V8ZPictureProxy::kKind_PICTResource && kind != V8ZPictureProxy::kKind_CICNResource)
+            return;
+        VString bare = inURL;
+        (void)V8ZPictureProxy::RemoveURLTag(bare);
+        fTools->ReportWarning(kReportList, 32, inPath,
+                              VString(kind == V8ZPictureProxy::kKind_PICTResource ? "PICT" : "cicn"), bare);
+    };
+    // The n-th field (1-based) of a ";"-separated display format.
+    auto formatField = [&](int inField) {
+        const std::string text = inObject.format.ToStdString();
+        size_t start = 0;
+        for (int i = 1; i < inField; ++i) {
+            start = text.find(';', start);
+            if (start == std::string::npos)
+                return VString();
+            ++start;
+        }
+        const size_t end = text.find(';', start);
+        return Text(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    };
+    const int16_t kind = inObject.kind;
+    if (inObject.isVariable && (kind == 15 || kind == 21 || kind == 23)) {
+        checkURL(formatField(2));
+        checkURL(formatField(3));
+    } else if (inObject.isVariable && (kind == 18 || kind == 24 || kind == 29)) {
+        checkURL(formatField(3));
+    } else if (kind == 6) {
+        short prefix = 0;
+        if (V8ZPictureProxy::GetProxyKindFromURL(inObject.pictureURL, prefix) != V8ZPictureProxy::kKind_ResourceFile &&
+            inObject.pictureNumber < 0)
+            fTools->ReportWarning(kReportList, 32, inPath, VString("PICT"), Number(inObject.pictureNumber));
+    } else if (kind == 5 && inObject.pictureKept) {
+        // Kept in an older format only: one representation, deprecated.
+        fTools->ReportWarning(kReportList, 35, inPath);
+    }
+}
+
 bool VPseudoResourceVerifyAndFixManager::_CheckOneObject(const VString& inFormPath, VDB8ZTableProxy* inTable,
-                                                         const VBinaryFormObject& inObject)
+                                                         const VBinaryFormObject& inObject,
+                                                         std::vector<uint8_t>& ioForm, bool& ioChanged)
 {
     // The name with its invisible characters as spaces, and as their codes.
     std::u16string shown, revealed;
@@ -510,18 +646,56 @@ bool VPseudoResourceVerifyAndFixManager::_CheckOneObject(const VString& inFormPa
         text.AppendString(Text(" (")).AppendString(reveal).AppendChar(')');
         fTools->ReportWarning(kObjectsList, 1, text);
     }
+    // A variable object is shown with its variable, whose name must not
+    // hold what the dot syntax reads as object notation.
+    if (inObject.isVariable) {
+        path.AppendString(Text(" (")).AppendString(inObject.variable).AppendChar(')');
+        if (VariableHasObjectCharacters(fDatabase, inObject.variable))
+            _ReportDotted(kNamesList, 32712, inObject.variable, inFormPath);
+    }
     bool sound = true;
-    if (inObject.methodID != 0) {
-        bool shared = false;
-        int16_t error = 0;
-        if (!_CheckOneMethod(path, inObject.methodID, inTable, shared, error, false))
+    if (inObject.methodID != 0 && !_CheckObjectMethod(path, inTable, inObject, inObject.methodID, ioForm, ioChanged))
+        sound = false;
+    for (int32_t method : inObject.columnMethods)
+        if (!_CheckObjectMethod(path, inTable, inObject, method, ioForm, ioChanged))
             sound = false;
-        // The object keeps the shared code: the form is not written back.
-        if (shared) {
-            if (fRepair)
-                fTools->ReportError(kReportList, 3, path, fMethodResources[inObject.methodID]);
+    _CheckObjectPictures(path, inObject);
+    // A named entry filter must exist. The form is not rewritten, so a
+    // missing one is reported in both modes.
+    if (inObject.entryFilter.GetLength() > 1 && inObject.entryFilter.GetUniChar(1) == '|') {
+        VString name, value;
+        inObject.entryFilter.GetSubString(2, inObject.entryFilter.GetLength() - 1, name);
+        const VFilterManager* filters = VFilterManager::GetFilterManager(fDatabase);
+        if (filters == nullptr || !filters->GetFilterValue(name, value))
+            fTools->ReportWarning(kReportList, 22, path);
+    }
+    if (inObject.styleSheet != -1 && inObject.styleSheet != -32000 && !_StyleSheetExists(inObject.styleSheet))
+        fTools->ReportWarning(kReportList, 1, path);
+    // The choice, required and excluded lists of its entry attributes must
+    // exist; the repair takes a missing one away in the stored attributes
+    // (their numbers lie at fixed places of their chunk).
+    const int32_t at = inObject.attributesOffset;
+    if (at >= 0 && size_t(at) + 10 <= ioForm.size()) {
+        const struct {
+            int16_t list;
+            size_t offset;
+        } lists[] = {{inObject.choiceList, 0}, {inObject.requiredList, 4}, {inObject.excludedList, 8}};
+        bool missing = false;
+        for (const auto& entry : lists) {
+            if (entry.list == -1 || _ChoiceListExists(entry.list))
+                continue;
+            missing = true;
+            if (!fRepair)
+                continue;
+            ioForm[size_t(at) + entry.offset] = 0xFF;
+            ioForm[size_t(at) + entry.offset + 1] = 0xFF;
+            if (entry.offset == 0)
+                ioForm[size_t(at) + 2] = 0;   // the choice list is used no more
+            ioChanged = true;
             sound = false;
         }
+        if (missing && !fRepair)
+            fTools->ReportWarning(kReportList, 7, path);
     }
     if (inObject.isField) {
         VDB8ZTableProxy* table = inObject.table >= 1 && inObject.table <= fDatabase->GetLastTableNo()
@@ -645,6 +819,12 @@ int32_t VPseudoResourceVerifyAndFixManager::_CheckFormList(VFormList_resource* i
         bool formShared = false, missing = false;
         if (!_CheckOneForm(inTable, name, record.formID, formShared, missing))
             sound = false;
+        // The menu bar the form names must exist.
+        const int32_t bar = record.menubarID < 0 ? -record.menubarID : record.menubarID;
+        if (!formShared && bar != 0 && !_MenuBarExists(bar)) {
+            fTools->ReportError(kReportList, 10, name);
+            sound = false;
+        }
         if (formShared && fRepair) {
             if (const int32_t copy = _DuplicateForm(record.formID);
                 copy != 0 && inList->Repair_SetNthFormResourceID(n, copy))
@@ -762,6 +942,150 @@ void VPseudoResourceVerifyAndFixManager::_CheckEnums()
     if (added)
         (void)lists->Repair_SaveEnum();
     fTools->EndLogIndentation();
+}
+
+// ---------------------------------------------------------------------------
+// Menu bars and menus
+
+namespace {
+
+constexpr int32_t kMenusList = 8013;
+// Standard actions above this number do not exist.
+constexpr int64_t kLastStandardAction = 40;
+
+bool ReadMenuBag(CPseudoResContainer* inStore, uint32_t inType, int32_t inID, VValueBag& outBag)
+{
+    VBlobWithPtr data;
+    bool swap = false;
+    if (inStore->GetResBlob(inType, inID, false, data, &swap) != 0 || data.GetSize() == 0)
+        return false;
+    VConstPtrStream stream(data.GetDataPtr(), VSize(data.GetSize()));
+    const bool read = stream.OpenReading() == VE_OK && outBag.ReadFromStream(&stream) == VE_OK;
+    (void)stream.CloseReading();
+    return read;
+}
+
+bool WriteMenuBag(CPseudoResContainer* inStore, uint32_t inType, int32_t inID, const VValueBag& inBag)
+{
+    VPtrStream stream;
+    VError err = stream.OpenWriting();
+    if (err == VE_OK)
+        err = inBag.WriteToStream(&stream);
+    if (stream.CloseWriting() != VE_OK || err != VE_OK)
+        return false;
+    return inStore->WriteResourceData(inType, inID, stream.GetDataPtr(), stream.GetDataSize(), nullptr) == 0;
+}
+
+}   // namespace
+
+bool VPseudoResourceVerifyAndFixManager::_MenuBarExists(int32_t inNumber)
+{
+    if (!fMenuBarsRead) {
+        fMenuBarsRead = true;
+        CPseudoResContainer* store = fDatabase->GetFirstResourceContainer();
+        std::vector<int32_t> lists;
+        VBlobWithPtr list;
+        bool swap = false;
+        if (store != nullptr && store->GetResIDList(kMenuBarListType, lists) == 0 && !lists.empty() &&
+            store->GetResBlob(kMenuBarListType, lists.front(), false, list, &swap) == 0)
+            (void)ReadMenuBarList(list.GetDataPtr(), list.GetSize(), fMenuBars);
+    }
+    return std::find(fMenuBars.begin(), fMenuBars.end(), inNumber) != fMenuBars.end();
+}
+
+bool VPseudoResourceVerifyAndFixManager::_CheckMenuItems(const VString& inMenuName, VValueBag& ioMenu, int inDepth)
+{
+    bool changed = false;
+    const VBagArray* items = ioMenu.GetElements(VValueBag::StKey("MenuItem"));
+    for (VIndex i = 1; items != nullptr && i <= items->GetCount(); ++i) {
+        VValueBag* item = const_cast<VValueBag*>(items->GetNth(i));
+        if (item == nullptr)
+            continue;
+        VString title;
+        (void)item->GetString(VValueBag::StKey("String"), title);
+        VValueBag* data = const_cast<VValueBag*>(item->GetUniqueElement(VValueBag::StKey("CustomData")));
+        bool separator = false;
+        int32_t action = 0;
+        VString icon;
+        if (data != nullptr) {
+            (void)data->GetBool(VValueBag::StKey(kMenuItem_Separator), separator);
+            (void)data->GetLong(VValueBag::StKey(kMenuItem_StandardAction), action);
+            (void)data->GetString(VValueBag::StKey(kMenuItem_Icon), icon);
+        }
+        if (icon.IsEmpty())
+            (void)item->GetString(VValueBag::StKey("ItemIcon"), icon);
+        const VString shown = separator ? VString("Separator") : title;
+        if (action > kLastStandardAction) {
+            if (fRepair) {
+                (void)data->SetLong(VValueBag::StKey(kMenuItem_StandardAction), 0);
+                changed = true;
+            } else {
+                fTools->ReportError(kMenusList, 1, inMenuName, shown);
+            }
+        }
+        if (!separator && !icon.IsEmpty()) {
+            short prefix = 0;
+            const int kind = V8ZPictureProxy::GetProxyKindFromURL(icon, prefix);
+            VString bare = icon;
+            (void)V8ZPictureProxy::RemoveURLTag(bare);
+            if (kind == 0)
+                fTools->ReportWarning(kMenusList, 4, inMenuName, title, icon);
+            else if (kind == V8ZPictureProxy::kKind_PICTResource || kind == V8ZPictureProxy::kKind_CICNResource)
+                fTools->ReportWarning(kMenusList, 3, inMenuName, title,
+                                      VString(kind == V8ZPictureProxy::kKind_PICTResource ? "PICT" : "cicn"), bare);
+        }
+        if (inDepth < 16)
+            if (VValueBag* sub = const_cast<VValueBag*>(item->GetUniqueElement(VValueBag::StKey("Menu"))))
+                changed = _CheckMenuItems(inMenuName, *sub, inDepth + 1) || changed;
+    }
+    return changed;
+}
+
+void VPseudoResourceVerifyAndFixManager::_CheckMenuBars()
+{
+    CPseudoResContainer* store = fDatabase->GetFirstResourceContainer();
+    if (store == nullptr)
+        return;
+    _BeginProgression(kStepList, 10);
+    (void)_MenuBarExists(0);
+    // The picture of each bar.
+    for (int32_t number : fMenuBars) {
+        VValueBag bar;
+        if (!ReadMenuBag(store, kMenuBarType, number, bar))
+            continue;
+        VString name, url;
+        if (store->GetResName(kMenuBarType, number, name) != 0)
+            name.Clear();
+        if (const VValueBag* data = bar.GetUniqueElement(VValueBag::StKey("CustomData")))
+            (void)data->GetString(VValueBag::StKey("8Z_menu_bar_picture"), url);
+        if (url.IsEmpty())
+            continue;
+        short prefix = 0;
+        const int kind = V8ZPictureProxy::GetProxyKindFromURL(url, prefix);
+        VString bare = url;
+        (void)V8ZPictureProxy::RemoveURLTag(bare);
+        if (kind == 0)
+            fTools->ReportWarning(kMenusList, 7, name, url);
+        else if (kind == V8ZPictureProxy::kKind_PICTResource || kind == V8ZPictureProxy::kKind_CICNResource)
+            fTools->ReportWarning(kMenusList, 6, name,
+                                  VString(kind == V8ZPictureProxy::kKind_PICTResource ? "PICT" : "cicn"), bare);
+    }
+    // The items of each menu; a repaired menu is written back.
+    std::vector<int32_t> menus;
+    if (store->GetResIDList(kMenuType, menus) == 0) {
+        for (int32_t id : menus) {
+            VValueBag menu;
+            if (fTools->IsAbort() || !ReadMenuBag(store, kMenuType, id, menu))
+                continue;
+            VString name;
+            if (store->GetResName(kMenuType, id, name) != 0 || name.IsEmpty())
+                name = Number(id);
+            // A menu that cannot be written back is reported again next time.
+            if (_CheckMenuItems(name, menu, 0) && fRepair)
+                (void)WriteMenuBag(store, kMenuType, id, menu);
+        }
+    }
+    _EndProgression();
 }
 
 // ---------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 
 #include "platform/core/VObject.h"
 #include "platform/core/VString.h"
+#include "toolbox/VRefPtr.h"
 
 class V8ZTokens;
 
@@ -27,6 +28,9 @@ class V8ZDatabase_application;
 class V8ZRepository_resource;
 class VDB8ZTableProxy;
 class VFormList_resource;
+class VStyleSheetManager;
+class VEnumManager;
+class VValueBag;
 
 class VPseudoResourceVerifyAndFixManager : public VObject {
 public:
@@ -78,8 +82,21 @@ private:
     // one of them is not sound (or the form does not read).
     bool _CheckFormObjects(CPseudoResContainer* inStore, VDB8ZTableProxy* inTable, const VString& inFormName,
                            int32_t inID);
-    bool _CheckOneObject(const VString& inFormPath, VDB8ZTableProxy* inTable, const VBinaryFormObject& inObject);
+    // ioForm: the stored form, whose method numbers a repair mends in
+    // place (ioChanged then true).
+    bool _CheckOneObject(const VString& inFormPath, VDB8ZTableProxy* inTable, const VBinaryFormObject& inObject,
+                         std::vector<uint8_t>& ioForm, bool& ioChanged);
+    bool _CheckObjectMethod(const VString& inPath, VDB8ZTableProxy* inTable, const VBinaryFormObject& inObject,
+                            int32_t inMethodID, std::vector<uint8_t>& ioForm, bool& ioChanged);
+    void _CheckObjectPictures(const VString& inPath, const VBinaryFormObject& inObject);
+    bool _StyleSheetExists(int32_t inID);
+    bool _ChoiceListExists(int32_t inID);
     void _CheckTips();
+    void _CheckMenuBars();
+    // The items of a menu's value bag, and of its submenus; true when the
+    // repair changed one.
+    bool _CheckMenuItems(const VString& inMenuName, VValueBag& ioMenu, int inDepth);
+    bool _MenuBarExists(int32_t inNumber);
     void _CheckEnums();
     void _CheckOrphansFO8Z();
     void _CheckUsersAndGroups();
@@ -92,6 +109,11 @@ private:
     V8ZDatabase_application* fDatabase;
     GenericDataTools* fTools;
     V8ZRepository_resource* fRepository = nullptr;
+    VRefPtr<VStyleSheetManager> fStyleSheets;   // read when an object first names a style sheet
+    std::vector<int32_t> fMenuBars;             // the numbers of the stored menu bars
+    VRefPtr<VEnumManager> fChoiceLists;         // read when an object first names a list
+    bool fChoiceListsRead = false;
+    bool fMenuBarsRead = false;
     bool fReportLineCounts = true;
     bool fCheckStructure = true;
     bool fRepair = false;

@@ -78,9 +78,9 @@ SAME_FLOOR_ORDER = {
     "clientserver": {"maintenance", "design/toolbox", "soap"},
     # Imports and exports take their field lists from the objects of a table's forms.
     "importexport": {"forms"},
-    # The structure check reads the objects of binary forms, the tips and
-    # the choice lists.
-    "maintenance": {"forms", "design/toolbox"},
+    # The structure check reads the objects of binary forms, the tips, the
+    # choice lists and the kinds of the pictures objects show.
+    "maintenance": {"forms", "design/toolbox", "pictures"},
 }
 
 SOURCE_DIRS_SKIPPED = {"tests", "fuzz", "bench", "samples", "build", ".git",

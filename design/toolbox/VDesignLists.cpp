@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <string>
@@ -375,11 +376,57 @@ bool ReloadChoiceLists(V8ZDatabase* inDatabase)
     return true;
 }
 
+bool ReadMenuBarList(const void* inData, size_t inSize, std::vector<int32_t>& outNumbers)
+{
+    outNumbers.clear();
+    if (inData == nullptr || inSize < 4)
+        return false;
+    int32_t count = 0;
+    std::memcpy(&count, inData, 4);
+    if (count < 0 || (inSize - 4) % 4 != 0 || int64_t((inSize - 4) / 4) != count)
+        return false;
+    outNumbers.resize(size_t(count));
+    if (count > 0)
+        std::memcpy(outNumbers.data(), static_cast<const uint8_t*>(inData) + 4, size_t(count) * 4);
+    return true;
+}
+
+bool LoadResourceMenuBars(V8ZDatabase* inDatabase)
+{
+    CPseudoResContainer* store = inDatabase != nullptr ? inDatabase->GetFirstResourceContainer() : nullptr;
+    if (store == nullptr)
+        return false;
+    // The bars of a list read before are dropped with it.
+    if (VRefPtr<VMenuList> old = AdoptRef(VMenuList::RetainMenuList(inDatabase)))
+        for (const VString& reference : old->GetMenuReferences())
+            VTreeMenuManager::GetTreeMenuManager()->RemoveVTreeMenu(reference);
+    VRefPtr<VMenuList> bars(new VMenuList, false);
+    std::vector<int32_t> lists, numbers;
+    VBlobWithPtr list;
+    if (store->GetResIDList(kMenuBarListType, lists) == 0 && !lists.empty() &&
+        ReadResource(store, kMenuBarListType, lists.front(), list) &&
+        ReadMenuBarList(list.GetDataPtr(), list.GetSize(), numbers)) {
+        for (int32_t number : numbers) {
+            VString name;
+            if (store->GetResName(kMenuBarType, number, name) != 0)
+                name.Clear();
+            VString reference = MenuBarReference(inDatabase, number);
+            bars->SetMenuBar(name, reference);
+            VRefPtr<VTreeMenu> menu(new VTreeMenu(number), false);
+            menu->SetName(name);
+            menu->SetReference(reference);
+            VTreeMenuManager::GetTreeMenuManager()->SetVTreeMenu(reference, menu.Get());
+        }
+    }
+    VMenuList::SetMenuList(inDatabase, bars.Get());
+    return true;
+}
+
 bool ReloadMenuBars(V8ZDatabase* inDatabase)
 {
     const V8ZProject* project = inDatabase != nullptr ? inDatabase->GetProject() : nullptr;
     if (project == nullptr)
-        return false;
+        return LoadResourceMenuBars(inDatabase);
     VRefPtr<VFile> file = AdoptRef(project->RetainMenusFile(eCheckExists));
     VJSONValue menus = ReadDesignFile(file.Get());
     VRefPtr<VJSONObject> empty = AdoptRef(new VJSONObject());
@@ -417,6 +464,7 @@ void InitDesignManagers(V8ZDatabase* inDatabase)
         if (VRefPtr<VEnumManager> lists = AdoptRef<VEnumManager>(VEnumManager_resource::Create(inDatabase)))
             VEnumManager::SetManager(inDatabase, lists.Get());
         (void)LoadResourceFilters(inDatabase);
+        (void)LoadResourceMenuBars(inDatabase);
     }
     if (project) {
         VRefPtr<VStyleSheetManager> sheets = AdoptRef<VStyleSheetManager>(new VStyleSheetManager_void(inDatabase));

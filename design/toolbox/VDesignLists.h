@@ -7,6 +7,7 @@
 // any task; a list is changed only by the task that registers it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -236,9 +237,28 @@ bool SaveChoiceList(V8ZDatabase* inDatabase, const VString& inName, const VTree&
 // store's directory does not read (the old lists stay).
 bool ReloadChoiceLists(V8ZDatabase* inDatabase);
 bool ReloadStyleSheets(V8ZDatabase* inDatabase);
-// A project's menu bars, read again from its menus file (a binary
-// database's are not read from its store: false).
+// A database's menu bars, read again from its project's menus file or its
+// store; false when it has neither.
 bool ReloadMenuBars(V8ZDatabase* inDatabase);
+
+// The menu bars of a binary database, in its resource store: the bar list
+// 'LIBA' (its first resource: a 32-bit count N, then N 32-bit bar numbers,
+// in bar order) and one 'BA8Z' resource per bar, numbered by the list,
+// named with the bar's name and holding the bar's value bag (its
+// "CustomData" element may name its picture, "8Z_menu_bar_picture"). Each
+// bar becomes the database's menu bar of that number. A list in the older
+// layout (under 3 bytes, or whose size does not match its count) gives no
+// bar; a listed bar whose resource is missing or holds no bag is an
+// unnamed bar. The menus ('MEN8', a menu's value bag each) are read by
+// those who walk their items.
+constexpr uint32_t kMenuBarListType = 0x4C494241;   // 'LIBA'
+constexpr uint32_t kMenuBarType = 0x4241385A;       // 'BA8Z'
+constexpr uint32_t kMenuType = 0x4D454E38;          // 'MEN8'
+// False when the database has no store.
+bool LoadResourceMenuBars(V8ZDatabase* inDatabase);
+// The bar numbers of a stored bar list, false when it is in the older
+// layout.
+bool ReadMenuBarList(const void* inData, size_t inSize, std::vector<int32_t>& outNumbers);
 
 // Drops the design lists and managers of a database that closes.
 void DropDesignLists(V8ZDatabase* inDatabase);

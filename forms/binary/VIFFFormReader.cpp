@@ -9,6 +9,8 @@
 #include "forms/binary/VIFFFormReader.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <new>
@@ -19,15 +21,27 @@
 #include "database/VDB8ZTableProxy.h"
 #include "database/VFormList.h"
 #include "database/VIFFLayoutDocument.h"
+#include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
+#include "design/toolbox/VDesignLists.h"
+#include "forms/actions/V8ZActionManager.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VKeyNames.h"
+#include "language/streams/TokenStreams.h"
+#include "listbox/GridBagKeys.h"
+#include "listbox/VGridColumn.h"
+#include "pictures/V8ZPictureProxy.h"
+#include "platform/core/VPictureValue.h"
+#include "platform/core/VError.h"
 #include "platform/core/VStream.h"
 #include "platform/core/VValueBag.h"
+#include "platform/gui/MacLegacyTypes.h"
 #include "platform/mac/IFFChunks.h"
 #include "platform/mac/MacHandles.h"
 #include "platform/mac/MacRoman.h"
+#include "values/EntryAttributes8Z.h"
+#include "values/LegacyForms.h"
 
 namespace ovak {
 
@@ -47,6 +61,7 @@ constexpr int32_t kChunk_PAGn = IFF_MakeID("PAG#");
 constexpr int32_t kChunk_PAGE = IFF_MakeID("PAGE");
 constexpr int32_t kChunk_draw = IFF_MakeID("draw");
 constexpr int32_t kChunk_font = IFF_MakeID("font");
+constexpr int32_t kChunk_FONT = IFF_MakeID("FONT");
 constexpr int32_t kChunk_RECT = IFF_MakeID("RECT");
 constexpr int32_t kChunk_RRCT = IFF_MakeID("RRCT");
 constexpr int32_t kChunk_OVAL = IFF_MakeID("OVAL");
@@ -55,6 +70,21 @@ constexpr int32_t kChunk_TEXT = IFF_MakeID("TEXT");
 constexpr int32_t kChunk_GRPB = IFF_MakeID("GRPB");
 constexpr int32_t kChunk_GRUP = IFF_MakeID("GRUP");
 constexpr int32_t kChunk_FILD = IFF_MakeID("FILD");
+constexpr int32_t kChunk_VAR = IFF_MakeID("VAR ");
+constexpr int32_t kChunk_DfSt = IFF_MakeID("DfSt");
+constexpr int32_t kChunk_DfPr = IFF_MakeID("DfPr");
+constexpr int32_t kChunk_MULT = IFF_MakeID("MULT");
+constexpr int32_t kChunk_PICT = IFF_MakeID("PICT");
+constexpr int32_t kChunk_SPIC = IFF_MakeID("SPIC");
+constexpr int32_t kChunk_GDTL = IFF_MakeID("GDTL");
+constexpr int32_t kChunk_SATT = IFF_MakeID("SATT");
+constexpr int32_t kChunk_Calc = IFF_MakeID("Calc");
+constexpr int32_t kChunk_LBOX = IFF_MakeID("LBOX");
+constexpr int32_t kChunk_GRID = IFF_MakeID("GRID");
+constexpr int32_t kChunk_WEBV = IFF_MakeID("WEBV");
+constexpr int32_t kChunk_WBVW = IFF_MakeID("WBVW");
+constexpr int32_t kChunk_WRIT = IFF_MakeID("WRIT");
+constexpr int32_t kChunk_WRIP = IFF_MakeID("WRIP");
 
 // Bits of the string-encoding flags of "Vers": which texts are UTF-8.
 constexpr uint8_t kStrings_ObjectNames = 1, kStrings_WindowTitle = 2, kStrings_SizeAnchor = 4, kStrings_StaticTexts = 8;
@@ -95,6 +125,48 @@ struct RuntimeReader {
     int32_t fieldMethodOffset = -1;                      // where its method number lies, -1 none
     V8ZDatabase* database = nullptr;                     // resolves the fields of field objects
     VDB8ZTableProxy* table = nullptr;                    // the form's table, null for a project form
+    bool lastWasVariable = false;                        // the record read last is a variable object's
+    int32_t pending = 0;                                 // the chunk that may follow the last object's
+    // The entry attributes of a "SATT" chunk, with its default value and
+    // entry filter, for the next entry object; where its data lies.
+    saisieatt** attributes = nullptr;
+    VString attributesDefault, attributesFilter;
+    int32_t attributesOffset = -1;
+    int32_t givenAttributesOffset = -1;   // of the attributes the object read last took
+
+    RuntimeReader() = default;
+    RuntimeReader(const RuntimeReader&) = delete;
+    RuntimeReader& operator=(const RuntimeReader&) = delete;
+    ~RuntimeReader()
+    {
+        if (attributes != nullptr)
+            delsatt(&attributes);
+    }
+    // Gives the pending entry attributes to an entry record (its own are
+    // replaced); true when there were some.
+    bool GiveAttributes(lienobj* ioRecord)
+    {
+        if (attributes == nullptr)
+            return false;
+        if (ioRecord->entryAttributes != nullptr)
+            delsatt(&ioRecord->entryAttributes);
+        ioRecord->entryAttributes = std::exchange(attributes, nullptr);
+        givenAttributesOffset = attributesOffset;
+        return true;
+    }
+    // Then the default value and filter that its own chunk did not give.
+    void GiveAttributeTexts(lienobj* ioRecord)
+    {
+        if (ioRecord->entryFilter.IsEmpty() && !attributesFilter.IsEmpty())
+            ioRecord->entryFilter = attributesFilter;
+        if (ioRecord->defaultValue.IsEmpty() && !attributesDefault.IsEmpty())
+            ioRecord->defaultValue = attributesDefault;
+        attributesFilter.Clear();
+        attributesDefault.Clear();
+    }
+    bool pictureKept = false;    // a kept picture in a format no codec reads
+    int16_t pictureNumber = 0;   // of the library picture read last
+    VString pictureURL;
 
     debut* Header() const { return ObjRecord<debut>(form); }
 };
@@ -375,6 +447,42 @@ int32_t ReadFont(RuntimeReader& ioReader, _GroupContext* ioContext)
         font.SetAutomatic(EAutoStyleSheetType(0));
         font.SetStyleSheetID(sheet);
     }
+    return kIFFOkay;
+}
+
+// "FONT": the font of older forms, six words: font number, size,
+// justification, face, style sheet (only in chunks longer than 8 bytes) and
+// line height. A font of a style sheet takes the sheet's size.
+int32_t ReadOldFont(RuntimeReader& ioReader, _GroupContext* ioContext)
+{
+    int16_t words[6] = {0, 12, 0, 0, -1, 0};
+    const int32_t size = std::min<int32_t>(ioContext->Remaining(), 12) & ~1;
+    if (int32_t err = size > 0 ? IFFReadWords(ioContext, words, size) : kIFFOkay; err != kIFFOkay)
+        return err;
+    if (size <= 8)
+        words[4] = -1;
+    if (size < 12)
+        words[5] = 0;
+    int16_t number = words[0], pointSize = words[1];
+    if (words[4] != -1 && ioReader.database != nullptr) {
+        VRefPtr<VStyleSheetManager> sheets = AdoptRef(VStyleSheetManager::RetainManager(ioReader.database));
+        if (VStyleSheet* sheet = sheets ? sheets->GetStyleSheetById(words[4]) : nullptr) {
+            pointSize = sheet->GetSizeForThisPlatform();
+            number = 0;
+        }
+    }
+    VLayoutObjectFontSpec& font = ioReader.font;
+    font = VLayoutObjectFontSpec();
+    VString name;
+    VOldFontUtils::GetQuickDrawFontName(number, pointSize, words[3], name);
+    if (!name.IsEmpty())
+        font.SetFontName(name);
+    font.SetSize(pointSize < 1 && words[4] == -1 ? 12 : pointSize);
+    font.SetJustification(words[2] == 10 ? 0 : words[2]);
+    font.SetFace(int16_t(words[3] & 7));
+    font.SetHeight(words[5]);
+    font.SetAutomatic(EAutoStyleSheetType(0));   // before the sheet, which it clears
+    font.SetStyleSheetID(words[4]);
     return kIFFOkay;
 }
 
@@ -714,6 +822,120 @@ int32_t ReadStringIfAny(_GroupContext* ioContext, VString& outText)
     return More(ioContext) ? ReadVStringFromIFF(ioContext, outText) : kIFFOkay;
 }
 
+// The help tip of an object chunk: a tip number, or -1 followed by a count
+// and that many UTF-16 units of the tip's own text.
+int32_t ReadHelpTip(_GroupContext* ioContext, VRefPtr<VTipRef>& ioTip)
+{
+    int16_t number = 0;
+    int32_t err = IFF_ReadInt16(ioContext, number);
+    if (err != kIFFOkay)
+        return err;
+    if (number == -1) {
+        int16_t count = 0;
+        if ((err = IFF_ReadInt16(ioContext, count)) != kIFFOkay)
+            return err;
+        if (count < 0 || int32_t(count) * 2 > ioContext->Remaining())
+            return kIFFShortChunk;
+        std::vector<uint16_t> units(static_cast<size_t>(count));
+        if (count > 0 && (err = IFFReadWords(ioContext, units.data(), count * 2)) != kIFFOkay)
+            return err;
+        VString text;
+        text.FromUniString(reinterpret_cast<const UniChar*>(units.data()), VIndex(units.size()));
+        ioTip = AdoptRef(text.IsEmpty() ? nullptr : VTipRef::CreateNamedTipRef(text));
+    } else if (number != 0) {
+        ioTip = AdoptRef(VTipRef::CreateOldTipRef(number));
+    }
+    return kIFFOkay;
+}
+
+// "SATT": the entry attributes of the next entry object, with its default
+// value and entry filter. The record's first bytes are the chunk's; its
+// numbers are read in the chunk's byte order, its bounds' reals from
+// their 80-bit form.
+int32_t ReadEntryAttributes(RuntimeReader& ioReader, _GroupContext* ioContext)
+{
+    if (ioReader.attributes != nullptr)
+        delsatt(&ioReader.attributes);
+    ioReader.attributesDefault.Clear();
+    ioReader.attributesFilter.Clear();
+    ioReader.attributesOffset = ioContext->position;
+    saisieatt** handle = newsatt();
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    ioReader.attributes = handle;
+    auto* bytes = reinterpret_cast<uint8_t*>(*handle);
+    saisieatt& a = **handle;
+    int32_t err = IFF_ReadInt16(ioContext, a.choiceList);
+    if (err == kIFFOkay)
+        err = IFFReadBytes(ioContext, bytes + 2, 2);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, a.requiredList);
+    if (err == kIFFOkay)
+        err = IFFReadBytes(ioContext, bytes + 6, 2);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, a.excludedList);
+    // The two bounds: a kind, a byte, then ten bytes of value.
+    for (size_t at : {size_t(10), size_t(22)}) {
+        if (err == kIFFOkay)
+            err = IFFReadBytes(ioContext, bytes + at, 2);
+        if (err != kIFFOkay)
+            break;
+        const uint8_t kind = bytes[at];
+        uint8_t* value = bytes + at + 2;
+        if (kind == 1 || kind == 11) {
+            uint8_t extended[10];
+            if ((err = IFFReadWords(ioContext, extended, 10)) == kIFFOkay) {
+                std::memset(value, 0, 10);
+                Convert10To8(extended, value);
+            }
+        } else if (kind == 4) {
+            if ((err = IFFReadWords(ioContext, value, 6)) == kIFFOkay)
+                err = IFFReadBytes(ioContext, value + 6, 4);
+        } else {
+            err = IFFReadBytes(ioContext, value, 10);
+        }
+    }
+    if (err == kIFFOkay)
+        err = IFFReadBytes(ioContext, bytes + 34, 2);
+    // The default value (its first 31 bytes kept) and the entry filter.
+    for (VString* text : {&ioReader.attributesDefault, &ioReader.attributesFilter}) {
+        uint8_t length = 0;
+        if (err == kIFFOkay)
+            err = IFF_ReadInt8(ioContext, length);
+        if (err != kIFFOkay)
+            break;
+        if (length > ioContext->Remaining())
+            return kIFFShortChunk;
+        uint8_t chars[255];
+        if (length > 0 && (err = IFFReadBytes(ioContext, chars, length)) != kIFFOkay)
+            break;
+        const int kept = text == &ioReader.attributesDefault ? std::min<int>(length, 31) : length;
+        if (kept > 0 && !MacStringToVString(chars, kept, *text))
+            text->Clear();
+    }
+    if (err == kIFFOkay && ioContext->Remaining() >= 2) {
+        uint8_t pair[2];
+        if ((err = IFFReadBytes(ioContext, pair, 2)) == kIFFOkay)
+            a.multipleSelection = pair[0];
+    }
+    if (err == kIFFOkay && ioContext->Remaining() >= 2) {
+        int16_t mode = 0;
+        if ((err = IFF_ReadInt16(ioContext, mode)) == kIFFOkay)
+            a.choiceSaveMode = int32_t((uint32_t(a.choiceSaveMode) & 0xFFFF0000u) | uint16_t(mode));
+    }
+    if (err == kIFFOkay && More(ioContext)) {
+        VString ignored;
+        err = ReadVStringFromIFF(ioContext, ignored);
+    }
+    if (err == kIFFOkay)
+        err = ReadIfAny(ioContext, a.automaticInsertion);
+    if (err == kIFFOkay)
+        err = ReadIfAny(ioContext, a.deletionAllowed);
+    if (a.hasChoiceList == 0)
+        a.choiceList = -1;
+    return err;
+}
+
 // "FILD": an entry bound to a field of a table.
 int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
 {
@@ -796,26 +1018,8 @@ int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
         for (uint8_t* b : {&styled, &contextMenu, &autoDrop, &reserved, &autoDrag})
             if (err == kIFFOkay)
                 err = ReadIfAny(ioContext, *b);
-        // The help tip: a number, or -1 and the tip's text.
-        int16_t number = 0;
         if (err == kIFFOkay)
-            err = IFF_ReadInt16(ioContext, number);
-        if (err == kIFFOkay && number == -1) {
-            int16_t count = 0;
-            err = IFF_ReadInt16(ioContext, count);
-            if (err == kIFFOkay && (count < 0 || int32_t(count) * 2 > ioContext->Remaining()))
-                return kIFFShortChunk;
-            std::vector<uint16_t> units(size_t(err == kIFFOkay ? count : 0));
-            if (err == kIFFOkay && count > 0)
-                err = IFFReadWords(ioContext, units.data(), count * 2);
-            if (err == kIFFOkay) {
-                VString text;
-                text.FromUniString(reinterpret_cast<const UniChar*>(units.data()), VIndex(units.size()));
-                tip = AdoptRef(text.IsEmpty() ? nullptr : VTipRef::CreateNamedTipRef(text));
-            }
-        } else if (err == kIFFOkay && number != 0) {
-            tip = AdoptRef(VTipRef::CreateOldTipRef(number));
-        }
+            err = ReadHelpTip(ioContext, tip);
         for (uint8_t* b : {&wordWrap, &multiLine, &focusableText})
             if (err == kIFFOkay)
                 err = ReadIfAny(ioContext, *b);
@@ -866,6 +1070,7 @@ int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
         return kErr_NoMemory;
     lienobj* record = ObjRecord<lienobj>(handle);
     FillCommon(record, fields);
+    const bool attributed = ioReader.GiveAttributes(record);
     if (resolves) {
         VString table, field;
         VDB8ZTableProxy::GetName(proxy, table);
@@ -927,8 +1132,1275 @@ int32_t ReadField(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outR
         settings->fAutomaticDrop = autoDrop;
         record->dragDrop = std::move(settings);
     }
+    (void)attributed;   // a field's entry attributes: those of its "SATT" chunk, or the defaults
+    ioReader.GiveAttributeTexts(record);
     outRecord = handle;
     return kIFFOkay;
+}
+
+// ---------------------------------------------------------------------------
+// Variable objects: entries, buttons, check boxes, radio buttons, lists,
+// plug-in areas and the other kinds a variable is shown with
+
+// The object kind of each subtype of a variable object (0: none).
+int16_t VariableKind(int32_t inSubtype)
+{
+    static const int16_t kKinds[] = {13, 13, 14, 22, 20, 28, 25, 16, 17, 24, 35, 100, 33, 34, 32, 0, 31, 29, 15, 21,
+                                     23, 28, 19, 26, 30, 27, 28, 18, 14, 36, 38, 0,   40, 0,  0,  0, 0,  0,  0,  42};
+    return inSubtype >= 0 && size_t(inSubtype) < std::size(kKinds) ? kKinds[inSubtype] : 0;
+}
+
+// The data type a variable of no stored type takes from its display format.
+uint8_t GuessDataType(const uint8_t (&inFormat)[256], uint8_t inCurrent, bool inVerticalBar)
+{
+    const uint8_t length = inFormat[0];
+    if (length == 0)
+        return inVerticalBar ? 2 : 0;
+    BinaryUnion format;
+    std::memcpy(format.bytes, inFormat, sizeof format.bytes);
+    if (!DisplayFormatIsString(format))
+        return inCurrent;   // a coded format keeps the type it was made for
+    if (length == 1)
+        return inFormat[1] < 32 ? inCurrent : 0;
+    for (int i = 1; i <= length; ++i)
+        if (inFormat[i] >= '0' && inFormat[i] <= '9')
+            return 1;
+    return 0;
+}
+
+// The data type that the kind of a subtype allows.
+uint8_t DataTypeOfKind(int32_t inSubtype, uint8_t inType)
+{
+    const int16_t kind = VariableKind(inSubtype);
+    auto keep = [inType](std::initializer_list<uint8_t> inAllowed) {
+        return std::find(inAllowed.begin(), inAllowed.end(), inType) != inAllowed.end() ? inType : uint8_t(0);
+    };
+    if (kind == 13 || kind == 25 || kind == 27 || kind == 28)
+        return keep({0, 1, 2, 3, 4, 6, 8, 9, 11, 12});
+    if (kind == 31)
+        return keep({0, 2, 12});
+    if (kind == 29)
+        return 12;
+    if (kind == 35)
+        return 10;
+    if (kind == 42)
+        return 38;
+    if (kind < 14 || (kind >= 41 && kind < 100) || kind == 37 || kind == 38 || kind == 39)
+        return inType;
+    return 9;
+}
+
+// The action a subtype keeps: most kinds run none.
+void AdjustAction(int32_t inSubtype, VString& ioAction)
+{
+    static const int32_t kNone[] = {0, 1, 3, 9, 10, 11, 12, 13, 14, 20, 23, 29, 30, 32, 39};
+    if (std::find(std::begin(kNone), std::end(kNone), inSubtype) != std::end(kNone))
+        ioAction.Clear();
+    else if (inSubtype == 31 && ioAction.EqualToString(VString("gotoPage"), false))
+        ioAction.Clear();
+}
+
+// The modifiers of the legacy shortcut (command, shift, option, control)
+// as the record's.
+uint8_t LegacyShortcutModifiers(uint16_t inModifiers)
+{
+    uint8_t out = 0;
+    if (inModifiers & 0x0100)
+        out |= 1;
+    if (inModifiers & 0x0200)
+        out |= 2;
+    if (inModifiers & 0x0800)
+        out |= 8;
+    if (inModifiers & 0x1000)
+        out |= 16;
+    return out;
+}
+
+// Clears a field of a ';'-separated display format that names picture 0.
+void ClearPictureZero(uint8_t (&ioFormat)[256], int inField)
+{
+    std::string text(reinterpret_cast<const char*>(ioFormat + 1), ioFormat[0]);
+    size_t start = 0;
+    for (int i = 1; i < inField; ++i) {
+        start = text.find(';', start);
+        if (start == std::string::npos)
+            return;
+        ++start;
+    }
+    const size_t end = text.find(';', start);
+    const std::string field = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (field != "!0" && field != "#0" && field != ":0")
+        return;
+    text.erase(start, field.size());
+    ioFormat[0] = uint8_t(text.size());
+    std::memcpy(ioFormat + 1, text.data(), text.size());
+}
+
+// What a "VAR " chunk holds after its editable part.
+struct VariableFields {
+    EditableFields editable;
+    VString variable;
+    int32_t subtype = 0;
+    int32_t command = 0;
+    uint8_t interprocess = 0, splitterMode = 0, selector = 0;
+    uint8_t legacyKey = 0, legacyKeyCode = 0;
+    uint16_t legacyModifiers = 0;
+    int32_t eventsLow = 0;
+    bool eventsRead = false;
+    VBitField<64> events;
+    uint8_t flags = 0, verticalBar = 0, transparent = 0, noScrollBars = 0, horizontalBar = 0, threeStates = 0;
+    uint8_t flag515 = 0, flag516 = 0, dataType = 0, mirror = 0;
+    bool dataTypeRead = false, presenceRead = false, current = false;
+    int32_t oldTip = 0, dialect = 0, methodID = 0;
+    int32_t methodOffset = -1;
+    uint8_t styled = 0, contextMenu = 0, autoDrop = 0, autoDrag = 0;
+    uint8_t wordWrap = 0, multiLine = 0, focusableText = 1, storeDefaultStyle = 0, showSelection = 0, flag560 = 0,
+            choice562 = 0, memorize = 0, picker = 0;
+    VRefPtr<VTipRef> tip;
+    VString entryFilter, defaultValue, shortcutText, placeholder, action;
+    int32_t shortcutKey = 0, shortcutModifiers = 0;
+    int16_t textAngle = 0;
+};
+
+int32_t ReadVariableChunk(RuntimeReader& ioReader, _GroupContext* ioContext, VariableFields& ioVar)
+{
+    int32_t err = ReadEditablePart(ioReader, ioContext, ioVar.editable);
+    if (err != kIFFOkay)
+        return err;
+    CommonFields& fields = ioVar.editable.common;
+    // The name block: a Pascal string padded to its length.
+    uint8_t blockLength = 0;
+    if ((err = IFF_ReadInt8(ioContext, blockLength)) != kIFFOkay)
+        return err;
+    if (blockLength > ioContext->Remaining())
+        return kIFFShortChunk;
+    uint8_t block[256] = {0};
+    if (blockLength > 0 && (err = IFFReadBytes(ioContext, block, blockLength)) != kIFFOkay)
+        return err;
+    const int nameLength = std::min<int>(block[0], blockLength > 0 ? blockLength - 1 : 0);
+    if (nameLength > 0 && !MacStringToVString(block + 1, nameLength, ioVar.variable))
+        ioVar.variable.Clear();
+    // The fixed block of subtype, command, bytes and the legacy shortcut.
+    uint8_t bytes[6] = {0};
+    int16_t shortcut = 0, modifiers = 0;
+    if ((err = IFF_ReadInt32(ioContext, ioVar.subtype)) != kIFFOkay ||
+        (err = IFF_ReadInt32(ioContext, ioVar.command)) != kIFFOkay ||
+        (err = IFFReadBytes(ioContext, bytes, sizeof bytes)) != kIFFOkay ||
+        (err = IFF_ReadInt16(ioContext, shortcut)) != kIFFOkay ||
+        (err = IFF_ReadInt16(ioContext, modifiers)) != kIFFOkay)
+        return err;
+    ioVar.interprocess = bytes[0];
+    ioVar.splitterMode = bytes[2];
+    ioVar.selector = bytes[4];
+    // The character is the byte the writing machine put first, the key
+    // code the other.
+    const uint16_t key = uint16_t(shortcut);
+    const bool writerBig = (std::endian::native == std::endian::big) != ioContext->swapped;
+    ioVar.legacyKey = uint8_t(writerBig ? key >> 8 : key & 0xFF);
+    ioVar.legacyKeyCode = uint8_t(writerBig ? key & 0xFF : key >> 8);
+    ioVar.legacyModifiers = uint16_t(modifiers);
+    if (ioVar.subtype == 5)
+        ioVar.subtype = 26;
+    if (ioVar.interprocess != 0) {
+        VString marked("<>");
+        ioVar.variable = marked.AppendString(ioVar.variable);
+    } else if (ioVar.variable.GetLength() > 1 && ioVar.variable.GetUniChar(1) == 0x25CA) {
+        VString marked("<>");
+        VString rest;
+        ioVar.variable.GetSubString(2, ioVar.variable.GetLength() - 1, rest);
+        ioVar.variable = marked.AppendString(rest);
+    }
+    if (More(ioContext) && (err = ReadLookAndAppearance(ioContext, fields)) != kIFFOkay)
+        return err;
+    ioVar.action.SetNull(true);
+    if (More(ioContext) && (err = ReadObjectName(ioReader, ioContext, fields.name)) != kIFFOkay)
+        return err;
+    if (More(ioContext)) {
+        if ((err = IFF_ReadInt32(ioContext, ioVar.eventsLow)) != kIFFOkay)
+            return err;
+        ioVar.eventsRead = true;
+        for (size_t i = 0; i < 32; ++i)
+            if ((uint32_t(ioVar.eventsLow) >> i) & 1u)
+                ioVar.events.Set(i);
+    }
+    for (uint8_t* b : {&ioVar.flags, &fields.resizing, &ioVar.verticalBar})
+        if ((err = ReadIfAny(ioContext, *b)) != kIFFOkay)
+            return err;
+    if ((err = ReadIfAny(ioContext, ioVar.oldTip)) != kIFFOkay ||
+        (err = ReadIfAny(ioContext, ioVar.transparent)) != kIFFOkay ||
+        (err = ReadIfAny(ioContext, ioVar.dialect)) != kIFFOkay ||
+        (err = ReadIfAny(ioContext, ioVar.noScrollBars)) != kIFFOkay)
+        return err;
+    uint8_t presence = 0;
+    ioVar.presenceRead = More(ioContext);
+    if ((err = ReadIfAny(ioContext, presence)) != kIFFOkay ||
+        (err = ReadIfAny(ioContext, ioVar.horizontalBar)) != kIFFOkay ||
+        (err = ReadIfAny(ioContext, fields.layer)) != kIFFOkay)
+        return err;
+    if (ioContext->Remaining() >= 4) {
+        int32_t length = 0;
+        if ((err = IFF_ReadInt32(ioContext, length)) != kIFFOkay)
+            return err;
+        if (length < 0 || length > ioContext->Remaining())
+            return kIFFBadIFF;
+        uint32_t words[2] = {0, 0};
+        const int32_t kept = length < 8 ? length & ~3 : 8;
+        if ((err = IFFReadLongs(ioContext, words, kept)) != kIFFOkay)
+            return err;
+        std::vector<uint8_t> rest(size_t(length - kept));
+        if (!rest.empty() && (err = IFFReadBytes(ioContext, rest.data(), int32_t(rest.size()))) != kIFFOkay)
+            return err;
+        ioVar.events.ClearAll();
+        const uint64_t all = uint64_t(words[0]) | (uint64_t(words[1]) << 32);
+        for (size_t i = 0; i < 64; ++i)
+            if ((all >> i) & 1u)
+                ioVar.events.Set(i);
+    }
+    for (uint8_t* b : {&fields.listRowVisibility, &ioVar.threeStates, &fields.invisible, &fields.userObject,
+                       &ioVar.flag515, &ioVar.flag516})
+        if ((err = ReadIfAny(ioContext, *b)) != kIFFOkay)
+            return err;
+    ioVar.dataTypeRead = More(ioContext);
+    if ((err = ReadIfAny(ioContext, ioVar.dataType)) != kIFFOkay ||
+        (err = ReadIfAny(ioContext, ioVar.mirror)) != kIFFOkay)
+        return err;
+    if (!More(ioContext))
+        return kIFFOkay;
+    ioVar.methodOffset = ioContext->position;
+    if ((err = IFF_ReadInt32(ioContext, ioVar.methodID)) != kIFFOkay)
+        return err;
+    uint8_t reserved = 0;
+    for (uint8_t* b : {&ioVar.styled, &ioVar.contextMenu, &ioVar.autoDrop, &reserved, &ioVar.autoDrag})
+        if ((err = ReadIfAny(ioContext, *b)) != kIFFOkay)
+            return err;
+    if ((err = ReadHelpTip(ioContext, ioVar.tip)) != kIFFOkay)
+        return err;
+    ioVar.current = true;
+    for (uint8_t* b : {&ioVar.wordWrap, &ioVar.multiLine, &ioVar.focusableText})
+        if ((err = ReadIfAny(ioContext, *b)) != kIFFOkay)
+            return err;
+    if ((err = ReadStringIfAny(ioContext, ioVar.entryFilter)) != kIFFOkay ||
+        (err = ReadStringIfAny(ioContext, ioVar.defaultValue)) != kIFFOkay)
+        return err;
+    for (uint8_t* b : {&ioVar.storeDefaultStyle, &ioVar.showSelection, &ioVar.flag560, &ioVar.choice562})
+        if ((err = ReadIfAny(ioContext, *b)) != kIFFOkay)
+            return err;
+    if ((err = ReadStringIfAny(ioContext, ioVar.shortcutText)) != kIFFOkay ||
+        (err = ReadIfAny(ioContext, ioVar.shortcutKey)) != kIFFOkay ||
+        (err = ReadIfAny(ioContext, ioVar.shortcutModifiers)) != kIFFOkay ||
+        (err = ReadIfAny(ioContext, ioVar.memorize)) != kIFFOkay ||
+        (err = ReadIfAny(ioContext, ioVar.textAngle)) != kIFFOkay ||
+        (err = ReadStringIfAny(ioContext, ioVar.placeholder)) != kIFFOkay ||
+        (err = ReadIfAny(ioContext, ioVar.picker)) != kIFFOkay)
+        return err;
+    if (More(ioContext) && (err = ReadVStringFromIFF(ioContext, ioVar.action)) != kIFFOkay)
+        return err;
+    return kIFFOkay;
+}
+
+// The conversions after reading: action, subtype, defaults of older chunks
+// and the shortcut.
+void SettleVariable(VariableFields& ioVar)
+{
+    CommonFields& fields = ioVar.editable.common;
+    if (ioVar.action.IsNull()) {
+        const int32_t s = ioVar.subtype;
+        if (ioVar.command != 0 && (s == 3 || s == 4 || s == 9 || s == 19 || s == 20))
+            ioVar.command = 0;
+        VString mapped;
+        if (ioVar.command > 0 && ioVar.command <= 255 &&
+            V8ZActionManager::MapCommandToAction(uint8_t(ioVar.command), mapped))
+            ioVar.action = mapped;
+    } else {
+        uint8_t code = 0;
+        ioVar.command = V8ZActionManager::MapActionToCommand(ioVar.action, code) ? code : 0;
+    }
+    if (!ioVar.dataTypeRead) {
+        if (ioVar.subtype == 15)
+            ioVar.subtype = 0;
+        const int16_t kind = VariableKind(ioVar.subtype);
+        if (kind == 13 || kind == 25 || kind == 27 || kind == 28 || kind == 31)
+            ioVar.dataType = GuessDataType(ioVar.editable.format, ioVar.dataType, ioVar.verticalBar != 0);
+        ioVar.dataType = DataTypeOfKind(ioVar.subtype, ioVar.dataType);
+    }
+    if (ioVar.subtype == 23) {
+        if (!ioVar.presenceRead && fields.appearance == 0)
+            fields.appearance = 1;
+        if (!ioVar.current) {
+            ioVar.verticalBar = 1;
+            ioVar.transparent = 0;
+        }
+    }
+    if (!ioVar.eventsRead) {
+        const uint32_t defaults = DfltScriptFlags(uint8_t(ioVar.subtype), ioVar.selector == 0 ? 1 : 0);
+        for (size_t i = 0; i < 32; ++i)
+            if ((defaults >> i) & 1u)
+                ioVar.events.Set(i);
+    }
+    if (!ioVar.current) {
+        const int32_t s = ioVar.subtype;
+        if ((s == 0 || s == 1) && (ioVar.verticalBar != 0 || ioVar.horizontalBar != 0))
+            ioVar.transparent = 0;
+        if ((s == 0 || s == 1 || s == 25) && ioVar.dataType != 3 && ioVar.dataType != 10) {
+            // Their texts drag and drop by themselves in every structure
+            // version this system opens (all of them after version 14).
+            ioVar.autoDrag = 1;
+            ioVar.autoDrop = 1;
+        }
+    }
+    if ((!ioVar.shortcutText.IsEmpty() && !ioVar.shortcutText.IsNull()) || ioVar.shortcutKey != 0) {
+        ioVar.legacyKey = 0;
+        ioVar.legacyModifiers = 0;
+    } else if (ioVar.legacyKey != 0) {
+        const char key[2] = {char(ioVar.legacyKey), 0};
+        if (!MacStringToVString(reinterpret_cast<const uint8_t*>(key), 1, ioVar.shortcutText))
+            ioVar.shortcutText.Clear();
+        ioVar.shortcutKey = int32_t(MacKeyCodeToKeyCode(ioVar.legacyKeyCode));
+        ioVar.shortcutModifiers = LegacyShortcutModifiers(ioVar.legacyModifiers);
+    }
+}
+
+// The record of a plug-in area named by its display format ("!" and the
+// area's name).
+obj** PluginAreaRecord(const RuntimeReader& ioReader, const VariableFields& inVar)
+{
+    obj** handle = newpcplugin();
+    if (handle == nullptr)
+        return nullptr;
+    pcplugin* record = ObjRecord<pcplugin>(handle);
+    record->type = kObjType_PluginArea24;
+    FillCommon(record, inVar.editable.common);
+    record->dataSource = inVar.variable;
+    record->drawing = ioReader.drawing;
+    record->methodID = inVar.methodID;
+    record->events = inVar.events;
+    const uint8_t* format = inVar.editable.format;
+    if (!MacStringToVString(format + 1, format[0], record->areaKind))
+        record->areaKind.Clear();
+    const CommonFields& fields = inVar.editable.common;
+    record->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
+    return handle;
+}
+
+int32_t ReadVariable(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    VariableFields var;
+    if (int32_t err = ReadVariableChunk(ioReader, ioContext, var); err != kIFFOkay)
+        return err;
+    SettleVariable(var);
+    CommonFields& fields = var.editable.common;
+    SetLook(ioReader, fields);
+    ioReader.fieldMethodOffset = var.methodOffset;
+    const int32_t s = var.subtype;
+    const uint8_t* format = var.editable.format;
+    if (s == 11 && format[0] > 0 && format[1] == '!') {
+        outRecord = PluginAreaRecord(ioReader, var);
+        return outRecord != nullptr ? kIFFOkay : kErr_NoMemory;
+    }
+    obj** handle = newlien();
+    // Entries keep their entry attributes; other kinds have them only for
+    // their scroll bars.
+    const bool entry = s == 0 || s == 1;
+    if (handle != nullptr && ioReader.attributes == nullptr &&
+        (entry || var.verticalBar != 0 || var.horizontalBar != 0))
+        handle = AttachEntryAttributes(handle);
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    lienobj* record = ObjRecord<lienobj>(handle);
+    FillCommon(record, fields);
+    const bool attributed = ioReader.GiveAttributes(record);
+    if (var.memorize != 0)
+        record->flags |= kObjFlag_MemorizeValue;
+    record->dataSource = var.variable;
+    record->font = ioReader.font;
+    if (VariableKind(s) == 31 && record->font.GetJustification() != 9)
+        record->font.SetJustification(0);
+    record->drawing = ioReader.drawing;
+    record->drawing.SetLineMode(1);
+    record->drawing.SetFillMode(var.transparent != 0 ? 0 : 1);
+    record->spellCheck = var.editable.spellCheck;
+    record->keyboardDialect = var.dialect == -2 ? 0 : var.dialect;
+    record->controlKind = uint8_t(s);
+    constexpr char kListView[] = "com.ovak.listview";
+    if (s == 11 && format[0] == sizeof kListView - 1 && std::memcmp(format + 1, kListView, format[0]) == 0)
+        record->controlKind = 36;
+    if (!var.action.IsNull()) {
+        AdjustAction(s, var.action);
+        record->action = var.action;
+    }
+    record->methodID = var.methodID;
+    record->fixedPrintFrame = s > 1 ? 1 : var.editable.fixedPrintFrame;
+    if (!var.shortcutText.IsNull() && !var.shortcutText.IsEmpty())
+        record->shortcutText = var.shortcutText;
+    record->shortcutKey = var.shortcutKey;
+    record->shortcutModifiers = uint8_t(var.shortcutModifiers);
+    record->splitterMode = s == 29 ? var.splitterMode : 0;
+    record->events = var.events;
+    record->tooltip = var.tip;
+    if (!record->tooltip && var.oldTip != 0)
+        record->tooltip = AdoptRef(VTipRef::CreateOldTipRef(var.oldTip));
+    uint8_t kept[256];
+    std::memcpy(kept, format, sizeof kept);
+    if (s >= 18 && s <= 20) {
+        ClearPictureZero(kept, 2);
+        ClearPictureZero(kept, 3);
+    }
+    std::memcpy(record->format, kept, sizeof record->format);
+    record->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
+    uint8_t focusable = var.flags & 1;
+    record->hideFocusRing = (var.flags & 0x10) != 0 ? 1 : 0;
+    const bool draggable = (var.flags & 0x04) != 0, droppable = (var.flags & 0x08) != 0;
+    if (draggable || droppable || var.autoDrag != 0 || var.autoDrop != 0) {
+        auto settings = std::make_unique<VDragDropSettings>();
+        const VString signature("__OBJECT8Z__");
+        if (draggable) {
+            settings->fDraggable = 1;
+            settings->AddDragSignature(signature);
+        }
+        if (droppable) {
+            settings->fDroppable = 1;
+            settings->AddDropSignature(signature);
+            settings->fAcceptedContent = 1024;
+        }
+        settings->fAutomaticDrag = var.autoDrag;
+        settings->fAutomaticDrop = var.autoDrop;
+        record->dragDrop = std::move(settings);
+    }
+    if (s == 4)
+        record->threeStates = var.threeStates;
+    if (s == 25) {
+        focusable = 1;
+        record->comboAndList = 1;
+    } else if (s == 21 || s == 23 || s == 26) {
+        record->comboAndList = focusable;
+    } else {
+        record->comboAndList = 0;
+    }
+    static const char* const kSubrecordActions[] = {"editSublist",     "editSubrecord", "displaySubrecord",
+                                                    "deleteSubrecord", "addSublist",    "addSubrecord"};
+    for (const char* name : kSubrecordActions)
+        if (record->action.EqualToString(VString(name), false))
+            focusable = 0;
+    if (record->entryAttributes != nullptr) {
+        saisieatt* attributes = *record->entryAttributes;
+        if (var.verticalBar != 0)
+            attributes->verticalScrollBar = var.verticalBar;
+        if (var.horizontalBar != 0)
+            attributes->horizontalScrollBar = var.horizontalBar;
+        if (entry && !attributed)
+            attributes->enterable = s == 0 ? 1 : 0;
+    }
+    record->multiLine = var.multiLine;
+    record->storeDefaultStyle = var.storeDefaultStyle;
+    record->showSelection = var.showSelection;
+    record->wordWrap = var.wordWrap;
+    const bool texts = entry && (var.dataType == 0 || var.dataType == 2 || var.dataType == 3 || var.dataType == 10 ||
+                                 var.dataType == 24 || var.dataType == 33);
+    record->styledText = texts ? var.styled : 0;
+    record->contextMenu = texts ? var.contextMenu : 0;
+    record->valueKind = s == 23 || s == 24 ? 9 : s == 17 ? 12 : var.dataType;
+    if (entry && var.dataType != 3 && var.dataType != 10)
+        record->focusable = var.focusableText;
+    else if (s >= 18 && s <= 20)
+        record->focusable = 0;
+    else
+        record->focusable = focusable;
+    record->clickFocus = 1;
+    record->inputMarker = 1;
+    if (!var.entryFilter.IsNull() && !var.entryFilter.IsEmpty()) {
+        record->entryFilter = var.entryFilter;
+        if (record->entryFilter.GetLength() > 255)
+            record->entryFilter.Truncate(255);
+    }
+    if (!var.defaultValue.IsNull() && !var.defaultValue.IsEmpty()) {
+        record->defaultValue = var.defaultValue;
+        if (record->defaultValue.GetLength() > 31)
+            record->defaultValue.Truncate(31);
+    }
+    record->textAngle = var.textAngle;
+    if (!var.placeholder.IsNull() && !var.placeholder.IsEmpty()) {
+        record->placeholder = var.placeholder;
+        if (record->placeholder.GetLength() > 255)
+            record->placeholder.Truncate(255);
+    }
+    record->allowFontColorPicker = var.picker;
+    ioReader.GiveAttributeTexts(record);
+    outRecord = handle;
+    return kIFFOkay;
+}
+
+// "Calc": the variable of the variable object read last as a formula,
+// whose text replaces the name its chunk gave (which holds 255 bytes at
+// most). A formula that does not read leaves that name.
+int32_t ReadVariableFormula(RuntimeReader& ioReader, _GroupContext* ioContext, obj** inLast)
+{
+    if (!ioReader.lastWasVariable || inLast == nullptr || (*inLast)->type != kObjType_Active)
+        return kIFFOkay;
+    const int32_t size = ioContext->Remaining();
+    if (size < kCalcHeaderSize)
+        return kIFFOkay;
+    // The chunk as a stored formula: its size, then its bytes, in the
+    // form's byte order.
+    std::vector<uint8_t> stored;
+    try {
+        stored.resize(size_t(size) + 4);
+    } catch (const std::bad_alloc&) {
+        return kErr_NoMemory;
+    }
+    uint32_t length = uint32_t(size);
+    if (ioContext->swapped)
+        length = (length >> 24) | ((length >> 8) & 0xFF00u) | ((length << 8) & 0xFF0000u) | (length << 24);
+    std::memcpy(stored.data(), &length, 4);
+    if (int32_t err = IFFReadBytes(ioContext, stored.data() + 4, size); err != kIFFOkay)
+        return err;
+    VConstPtrStream stream(stored.data(), VSize(stored.size()));
+    if (stream.OpenReading() != VE_OK)
+        return kIFFOkay;
+    stream.SetNeedSwap(ioContext->swapped);
+    calcrec** formula = nullptr;
+    const VError read = wReadCalcFromStream(&stream, 0, &formula);
+    (void)stream.CloseReading();
+    if (read != VE_OK || formula == nullptr) {
+        VErrorContext::Current().Clear();
+        return kIFFOkay;
+    }
+    if (ioReader.version <= 5)
+        ConvertAsciiFormulaToUnicode(formula);
+    VString text;
+    (void)wDetokenize(ioReader.table, formula, text, false);
+    effhandle(reinterpret_cast<char**>(formula));
+    if (!text.IsEmpty())
+        ObjRecord<lienobj>(inLast)->dataSource = text;
+    return kIFFOkay;
+}
+
+// The default values of a list ("DfSt"): a string in the toolbox's stream
+// form, or a legacy list of Pascal strings after the tag "STR#" (its count
+// big-endian) or the tag reversed (the count little-endian), joined by
+// carriage returns.
+bool ReadDefaultValues(const std::vector<uint8_t>& inData, VString& outText)
+{
+    outText.Clear();
+    const size_t size = inData.size();
+    if (size >= 6 && (std::memcmp(inData.data(), "STR#", 4) == 0 || std::memcmp(inData.data(), "#RTS", 4) == 0)) {
+        const bool big = inData[0] == 'S';
+        const int16_t count = int16_t(big ? (inData[4] << 8) | inData[5] : (inData[5] << 8) | inData[4]);
+        size_t at = 6;
+        for (int16_t i = 0; i < count; ++i) {
+            if (at >= size || at + 1 + inData[at] > size)
+                return false;   // a string past the data
+            VString item;
+            if (inData[at] > 0 && !MacStringToVString(inData.data() + at + 1, inData[at], item))
+                item.Clear();
+            if (i > 0)
+                outText.AppendChar(13);
+            outText.AppendString(item);
+            at += 1 + inData[at];
+        }
+        return true;
+    }
+    VConstPtrStream stream(inData.data(), VSize(size));
+    bool read = stream.OpenReading() == VE_OK && outText.ReadFromStream(&stream) == VE_OK;
+    (void)stream.CloseReading();
+    if (!read)
+        outText.Clear();
+    return read;
+}
+
+// "DfSt" and "DfPr": data for the variable record read last.
+int32_t ReadVariableData(RuntimeReader& ioReader, _GroupContext* ioContext, int32_t inTag, obj** inLast)
+{
+    lienobj* record = inLast != nullptr && (*inLast)->type == kObjType_Active ? ObjRecord<lienobj>(inLast) : nullptr;
+    if (record == nullptr || ioReader.lastWasVariable == false)
+        return kIFFOkay;   // skipped
+    const int32_t size = ioContext->Remaining();
+    std::vector<uint8_t> data;
+    try {
+        data.resize(size_t(size));
+    } catch (const std::bad_alloc&) {
+        return kErr_NoMemory;
+    }
+    int32_t err = size > 0 ? IFFReadBytes(ioContext, data.data(), size) : kIFFOkay;
+    if (err != kIFFOkay)
+        return err;
+    if (inTag == kChunk_DfPr) {
+        if (record->controlKind != 11)
+            return kIFFOkay;
+        char** handle = nouvhandle(size);
+        if (handle == nullptr)
+            return kErr_NoMemory;
+        if (size > 0)
+            std::memcpy(*handle, data.data(), size_t(size));
+        if (record->customProperties != nullptr)
+            effhandle(record->customProperties);
+        record->customProperties = handle;
+        return kIFFOkay;
+    }
+    VString values;
+    if (ReadDefaultValues(data, values))
+        record->defaultValues = values;
+    return kIFFOkay;
+}
+
+// A Pascal string of up to 255 bytes, unpadded, into a 256-byte buffer.
+int32_t ReadPStringBytes(_GroupContext* ioContext, uint8_t (&outBuffer)[256])
+{
+    std::memset(outBuffer, 0, sizeof outBuffer);
+    int32_t err = IFF_ReadInt8(ioContext, outBuffer[0]);
+    if (err != kIFFOkay)
+        return err;
+    if (outBuffer[0] > ioContext->Remaining())
+        return kIFFShortChunk;
+    return outBuffer[0] > 0 ? IFFReadBytes(ioContext, outBuffer + 1, outBuffer[0]) : kIFFOkay;
+}
+
+// ---------------------------------------------------------------------------
+// Subforms
+
+// The flags of older subform chunks, in their legacy layout, as flags.
+void ConvertLegacySubformFlags(uint16_t inLegacy, uint16_t& ioFlags, uint8_t& outRow, uint8_t& outEmpty,
+                               int32_t& outSelection)
+{
+    ioFlags = uint16_t((inLegacy & 0xE000) | (ioFlags & 0x0080) | 0x0200);
+    outRow = outEmpty = 0;
+    outSelection = 0;
+    if (inLegacy & 0x0800) {
+        ioFlags |= 0x1A00;
+        if (inLegacy & 0x1000) {
+            outRow = 12;
+            outEmpty = 14;
+        }
+    } else if (inLegacy & 0x0400) {
+        outSelection = 1;
+        outRow = (inLegacy & 0x1000) ? 30 : 0;
+    }
+}
+
+// "MULT": a subform, its list and detail forms and its variable.
+int32_t ReadSubform(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    CommonFields fields;
+    int16_t flags = 0, table = 0;
+    uint8_t detail[256] = {0}, list[256] = {0};
+    int32_t err = ReadBounds(ioContext, fields.bounds);
+    if (err == kIFFOkay)
+        err = ReadObjectName(ioReader, ioContext, fields.name);
+    if (err == kIFFOkay)
+        err = ReadLookAndAppearance(ioContext, fields);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, flags);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, table);
+    if (err == kIFFOkay)
+        err = ReadPStringBytes(ioContext, detail);
+    if (err == kIFFOkay)
+        err = ReadPStringBytes(ioContext, list);
+    if (err != kIFFOkay)
+        return err;
+    uint16_t subformFlags = uint16_t(flags) | 0x0200;
+    // A related table that is gone any more becomes table 1.
+    if (table < 0 && ioReader.database != nullptr && -table > ioReader.database->GetLastTableNo())
+        table = -1;
+    uint8_t row = 0, empty = 0, autoSize = 0, selection = 0, vertical = 0;
+    int32_t selectionMode = 0, methodID = 0;
+    VString variable;
+    VBitField<64> events;
+    uint8_t valueKind = 0;
+    bool legacy = false;
+    if (More(ioContext)) {
+        uint8_t* tail[] = {&fields.resizing, &autoSize, &fields.layer, &fields.listRowVisibility};
+        for (uint8_t* b : tail)
+            if (err == kIFFOkay)
+                err = ReadIfAny(ioContext, *b);
+        legacy = err == kIFFOkay && !More(ioContext);
+    }
+    if (legacy) {
+        ConvertLegacySubformFlags(uint16_t(flags), subformFlags, row, empty, selectionMode);
+    } else if (err == kIFFOkay && More(ioContext)) {
+        err = IFF_ReadInt8(ioContext, row);
+        if (err == kIFFOkay)
+            err = IFF_ReadInt8(ioContext, empty);
+        // The command codes stay as read; only an unknown action would
+        // change, and the record keeps codes only.
+        if (err == kIFFOkay)
+            err = IFF_ReadInt8(ioContext, selection);
+        selectionMode = selection;
+        for (uint8_t* b : {&fields.invisible, &fields.userObject, &vertical})
+            if (err == kIFFOkay && More(ioContext)) {
+                err = IFF_ReadInt8(ioContext, *b);
+                if (err == kIFFOkay && b == &vertical)
+                    subformFlags = uint16_t((subformFlags & ~0x0200) | ((vertical & 1) ? 0x0200 : 0));
+            }
+        if (err == kIFFOkay && More(ioContext)) {
+            err = IFF_ReadInt32(ioContext, methodID);
+            ioReader.fieldMethodOffset = err == kIFFOkay ? ioContext->position - 4 : -1;
+            if (err == kIFFOkay)
+                err = ReadVStringFromIFF(ioContext, variable);
+            int32_t length = 0;
+            if (err == kIFFOkay)
+                err = IFF_ReadInt32(ioContext, length);
+            if (err == kIFFOkay && (length < 0 || length > ioContext->Remaining()))
+                return kIFFBadIFF;
+            uint32_t words[2] = {0, 0};
+            const int32_t kept = length < 8 ? length & ~3 : 8;
+            if (err == kIFFOkay)
+                err = IFFReadLongs(ioContext, words, kept);
+            std::vector<uint8_t> rest(size_t(err == kIFFOkay ? length - kept : 0));
+            if (err == kIFFOkay && !rest.empty())
+                err = IFFReadBytes(ioContext, rest.data(), int32_t(rest.size()));
+            const uint64_t all = uint64_t(words[0]) | (uint64_t(words[1]) << 32);
+            for (size_t i = 0; i < 64; ++i)
+                if ((all >> i) & 1u)
+                    events.Set(i);
+            if (err == kIFFOkay)
+                err = ReadIfAny(ioContext, valueKind);
+        }
+    }
+    if (err != kIFFOkay)
+        return err;
+    SetLook(ioReader, fields);
+    obj** handle = newmulti();
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    multi* record = ObjRecord<multi>(handle);
+    FillCommon(record, fields);
+    record->subformFlags = subformFlags;
+    record->table = table;
+    record->doubleClickInRowAction = row;
+    record->doubleClickInEmptyAreaAction = empty;
+    record->selectionMode = selectionMode;
+    record->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
+    record->methodID = methodID;
+    record->events = events;
+    record->valueKind = valueKind;
+    VString text;
+    if (detail[0] > 0 && MacStringToVString(detail + 1, detail[0], text))
+        record->detailForm = text;
+    if (list[0] > 0 && MacStringToVString(list + 1, list[0], text))
+        record->listForm = text;
+    if (!variable.IsNull() && !variable.IsEmpty())
+        record->dataSource = variable;
+    outRecord = handle;
+    return kIFFOkay;
+}
+
+// ---------------------------------------------------------------------------
+// Static pictures and library pictures
+
+// The fields that follow the name of a picture chunk, while bytes remain.
+int32_t ReadPictureTail(_GroupContext* ioContext, CommonFields& ioFields, uint8_t& outTransparent, uint8_t& outDisplay,
+                        uint8_t& outMirror)
+{
+    int32_t err = kIFFOkay;
+    for (uint8_t* b : {&outTransparent, &ioFields.resizing, &outDisplay})
+        if (err == kIFFOkay)
+            err = ReadIfAny(ioContext, *b);
+    if (err == kIFFOkay && More(ioContext))
+        err = ReadLookAndAppearance(ioContext, ioFields);
+    for (uint8_t* b :
+         {&ioFields.layer, &ioFields.listRowVisibility, &ioFields.invisible, &ioFields.userObject, &outMirror})
+        if (err == kIFFOkay)
+            err = ReadIfAny(ioContext, *b);
+    return err;
+}
+
+obj** NewPictureRecord(const CommonFields& inFields, uint8_t inTransparent, uint8_t inDisplay)
+{
+    obj** handle = newpict();
+    if (handle == nullptr)
+        return nullptr;
+    pict* record = ObjRecord<pict>(handle);
+    FillCommon(record, inFields);
+    record->pictFlag = inTransparent != 0 ? 1 : 0;
+    record->displayMode = inDisplay <= 3 ? inDisplay : 0;
+    return handle;
+}
+
+// "PICT": a picture kept in the form.
+int32_t ReadPicture(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    CommonFields fields;
+    int32_t length = 0;
+    int32_t err = ReadBounds(ioContext, fields.bounds);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt32(ioContext, length);
+    if (err != kIFFOkay)
+        return err;
+    if (length < 0 || length > ioContext->Remaining())
+        return kIFFShortChunk;
+    std::vector<uint8_t> data;
+    try {
+        data.resize(size_t(length));
+    } catch (const std::bad_alloc&) {
+        return kErr_NoMemory;
+    }
+    if (length > 0 && (err = IFFReadBytes(ioContext, data.data(), length)) != kIFFOkay)
+        return err;
+    if (More(ioContext) && (err = ReadObjectName(ioReader, ioContext, fields.name)) != kIFFOkay)
+        return err;
+    uint8_t transparent = 0, display = 0, mirror = 0;
+    if ((err = ReadPictureTail(ioContext, fields, transparent, display, mirror)) != kIFFOkay)
+        return err;
+    SetLook(ioReader, fields);
+    obj** handle = NewPictureRecord(fields, transparent, display);
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    if (!data.empty()) {
+        // Pictures in the toolbox's own stream form; the data of a picture
+        // kept in an older format that no codec reads leaves no picture.
+        VPicture picture;
+        VConstPtrStream stream(data.data(), VSize(data.size()));
+        bool read = stream.OpenReading() == VE_OK && picture.ReadFromStream(&stream) == VE_OK;
+        (void)stream.CloseReading();
+        if (read)
+            ObjRecord<pict>(handle)->picture = new (std::nothrow) V8ZPictureProxy(picture, nullptr, 0);
+        if (ioReader.objects != nullptr)
+            ioReader.pictureKept = !read;
+    }
+    outRecord = handle;
+    return kIFFOkay;
+}
+
+// "SPIC": a picture of the picture library, or of a file named by its URL.
+int32_t ReadLibraryPicture(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    CommonFields fields;
+    int16_t number = 0;
+    uint8_t name[256] = {0};
+    int32_t err = ReadBounds(ioContext, fields.bounds);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, number);
+    if (err == kIFFOkay)
+        err = ReadPStringBytes(ioContext, name);
+    if (err == kIFFOkay && More(ioContext))
+        err = ReadObjectName(ioReader, ioContext, fields.name);
+    uint8_t transparent = 0, display = 0, mirror = 0;
+    if (err == kIFFOkay)
+        err = ReadPictureTail(ioContext, fields, transparent, display, mirror);
+    if (err != kIFFOkay)
+        return err;
+    SetLook(ioReader, fields);
+    VString url;
+    if (name[0] > 0 && !MacStringToVString(name + 1, name[0], url))
+        url.Clear();
+    ioReader.pictureNumber = number;
+    ioReader.pictureURL = url;
+    obj** handle = NewPictureRecord(fields, transparent, display);
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    // The picture is resolved from the file of its URL, or from the
+    // library by its number; a negative number shows none.
+    short prefix = 0;
+    pict* record = ObjRecord<pict>(handle);
+    if (ioReader.database != nullptr) {
+        if (!url.IsEmpty() && V8ZPictureProxy::GetProxyKindFromURL(url, prefix) == V8ZPictureProxy::kKind_ResourceFile)
+            record->picture = V8ZPictureProxy::CreateFromPictureURL(ioReader.database, nullptr, url);
+        else if (number >= 0)
+            record->picture = V8ZPictureProxy::CreatePictureLibProxy(ioReader.database, number);
+    }
+    outRecord = handle;
+    return kIFFOkay;
+}
+
+// ---------------------------------------------------------------------------
+// List boxes and web areas: a chunk of their frame, then a chunk holding a
+// value bag of their settings
+
+// Reads a byte count and that many bytes as a value bag; null when the
+// count is 0 or less or the bytes are not a bag.
+int32_t ReadCountedBag(_GroupContext* ioContext, VRefPtr<VValueBag>& outBag)
+{
+    outBag = nullptr;
+    int32_t count = 0;
+    int32_t err = IFF_ReadInt32(ioContext, count);
+    if (err != kIFFOkay || count <= 0)
+        return err;
+    if (count > ioContext->Remaining())
+        return kIFFShortChunk;
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(size_t(count));
+    } catch (const std::bad_alloc&) {
+        return kIFFOkay;   // the settings stay as they are
+    }
+    if ((err = IFFReadBytes(ioContext, bytes.data(), count)) != kIFFOkay)
+        return err;
+    auto bag = AdoptRef(new (std::nothrow) VValueBag());
+    if (!bag)
+        return kIFFOkay;
+    VConstPtrStream stream(bytes.data(), VSize(bytes.size()));
+    if (stream.OpenReading() == VE_OK && bag->ReadFromStream(&stream) == VE_OK)
+        outBag = bag;
+    (void)stream.CloseReading();
+    return kIFFOkay;
+}
+
+// The fields that open the chunk of an object hosting a view (a list box,
+// a styled-document area): bounds, name, look and appearance as words,
+// resizing, a byte of the frame, the variable and its scope (2 for an
+// interprocess variable), which the variable's name is given with.
+int32_t ReadFrameFields(RuntimeReader& ioReader, _GroupContext* ioContext, CommonFields& outFields,
+                        VString& outVariable)
+{
+    CommonFields& fields = outFields;
+    int16_t look = 0;
+    uint8_t attribute = 0, kind = 1;
+    VString variable;
+    int32_t err = ReadBounds(ioContext, fields.bounds);
+    if (err == kIFFOkay)
+        err = ReadObjectName(ioReader, ioContext, fields.name);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, look);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt16(ioContext, fields.appearance);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, fields.resizing);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, attribute);
+    if (err == kIFFOkay)
+        err = ReadVStringFromIFF(ioContext, variable);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, kind);
+    if (err != kIFFOkay)
+        return err;
+    fields.look = look == 0 ? 0 : look == 7 ? 7 : 6;
+    outVariable = kind == 2 ? VString("<>").AppendString(variable) : variable;
+    return kIFFOkay;
+}
+
+// "GDTL": a list box's frame; its settings follow in "LBOX".
+int32_t ReadListBox(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    CommonFields fields;
+    VString variable;
+    if (int32_t err = ReadFrameFields(ioReader, ioContext, fields, variable); err != kIFFOkay)
+        return err;
+    // An older list box keeps its settings at the end of this chunk and its
+    // columns in the chunks that follow: not built, its chunks are skipped.
+    if (More(ioContext)) {
+        ioReader.complete = false;
+        ioReader.pending = kChunk_GRID;
+        return kIFFOkay;
+    }
+    SetLook(ioReader, fields);
+    auto* grid = new (std::nothrow) listboxobj();
+    if (grid == nullptr)
+        return kErr_NoMemory;
+    initNewObjHandle(grid);
+    grid->type = kObjType_Listbox;
+    obj** handle = MakeObjHandle(grid);
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    FillCommon(grid, fields);
+    grid->dataSource = variable;
+    grid->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
+    grid->variant = 34;
+    // Until its "LBOX" chunk comes, the list box has a description of its
+    // name only.
+    grid->gridBag = new (std::nothrow) VValueBag();
+    if (grid->gridBag != nullptr)
+        (void)grid->gridBag->SetString(GridBagKeys::object_name, fields.name);
+    ioReader.pending = kChunk_LBOX;
+    outRecord = handle;
+    return kIFFOkay;
+}
+
+// The methods of a list box's columns, from the "language" elements of its
+// view's columns.
+void CollectColumnMethods(const VValueBag& inBag, std::vector<int32_t>& ioMethods, int inDepth = 0)
+{
+    if (inDepth > 8)
+        return;
+    for (VIndex i = 1; i <= inBag.GetElementNamesCount(); ++i) {
+        VString name;
+        const VBagArray* elements = inBag.GetNthElementNames(i, &name);
+        if (elements == nullptr)
+            continue;
+        for (VIndex n = 1; n <= elements->GetCount(); ++n) {
+            const VValueBag* element = elements->GetNth(n);
+            if (element == nullptr)
+                continue;
+            int32_t script = 0;
+            if (name.EqualToString(VString("language"), true)) {
+                if (inDepth > 0 && element->GetLong(GridBagKeys::script, script) && script != 0)
+                    ioMethods.push_back(script);
+            } else {
+                CollectColumnMethods(*element, ioMethods, inDepth + 1);
+            }
+        }
+    }
+}
+
+// "LBOX": the settings of the list box read just before.
+int32_t ReadListBoxSettings(RuntimeReader& ioReader, _GroupContext* ioContext, obj** inLast)
+{
+    VRefPtr<VValueBag> bag;
+    int32_t err = ReadCountedBag(ioContext, bag);
+    if (err != kIFFOkay || !bag || inLast == nullptr || (*inLast)->type != kObjType_Listbox)
+        return err;
+    listboxobj* grid = ObjRecord<listboxobj>(inLast);
+    namespace G = GridBagKeys;
+    int32_t value = 0;
+    if (bag->GetLong(G::data_kind.GetKey(), value))
+        grid->variant = value == kGrid_Array ? 34 : 35;
+    if (const VValueBag* language = G::FirstElement(*bag, G::language)) {
+        if (language->GetLong(G::script, value))
+            grid->methodID = value;
+        VString flags;
+        if (language->GetString(G::script_flags, flags))
+            VStringToScriptFlags(flags, grid->events);
+    }
+    if (const VValueBag* properties = bag->GetUniqueElement(VValueBag::StKey("object_properties"))) {
+        bool flag = true;
+        if (properties->GetBool(VValueBag::StKey("visible"), flag) && !flag)
+            grid->flags |= kObjFlag_Hidden;
+        flag = false;
+        if (properties->GetBool(VValueBag::StKey("hide_focus_ring"), flag))
+            grid->hideFocusRing = flag ? 1 : 0;
+    }
+    if (const VValueBag* dnd = G::FirstElement(*bag, G::drag_and_drop)) {
+        bool draggable = false, droppable = false;
+        (void)dnd->GetBool(G::draggable.GetKey(), draggable);
+        (void)dnd->GetBool(G::droppable.GetKey(), droppable);
+        if (draggable || droppable) {
+            auto settings = std::make_unique<VDragDropSettings>();
+            const VString signature("__OBJECT8Z__");
+            if (draggable) {
+                settings->fDraggable = 1;
+                settings->AddDragSignature(signature);
+            }
+            if (droppable) {
+                settings->fDroppable = 1;
+                settings->AddDropSignature(signature);
+            }
+            grid->dragDrop = std::move(settings);
+        }
+    }
+    if (grid->gridBag != nullptr)
+        grid->gridBag->Release();
+    grid->gridBag = bag.Forget();
+    if (ioReader.objects != nullptr && !ioReader.objects->empty()) {
+        VBinaryFormObject& info = ioReader.objects->back();
+        info.methodID = grid->methodID;
+        info.methodOffset = -1;   // inside the settings: not patched in place
+        CollectColumnMethods(*grid->gridBag, info.columnMethods);
+    }
+    return kIFFOkay;
+}
+
+// "WRIT": a styled-document area's frame; its settings follow in "WRIP".
+int32_t ReadStyledArea(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    CommonFields fields;
+    VString variable;
+    if (int32_t err = ReadFrameFields(ioReader, ioContext, fields, variable); err != kIFFOkay)
+        return err;
+    SetLook(ioReader, fields);
+    auto* area = new (std::nothrow) writeobj();
+    if (area == nullptr)
+        return kErr_NoMemory;
+    initNewObjHandle(area);
+    area->type = kObjType_StyledArea;
+    obj** handle = MakeObjHandle(area);
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    area->entryAttributes = newsatt();
+    if (area->entryAttributes == nullptr) {
+        DisposeObjHandle(handle);
+        return kErr_NoMemory;
+    }
+    FillCommon(area, fields);
+    area->dataSource = variable;
+    area->borderStyle = fields.look != 0 || fields.appearance != 0 ? fields.appearance : 0;
+    // The defaults of an area whose settings do not come.
+    (*area->entryAttributes)->enterable = 1;
+    (*area->entryAttributes)->verticalScrollBar = 2;
+    (*area->entryAttributes)->horizontalScrollBar = 2;
+    area->focusable = area->showSelection = area->hideFocusRing = area->spellCheck = area->contextMenu = 1;
+    area->linkDetection = area->fixedPrintFrame = 1;
+    ioReader.pending = kChunk_WRIP;
+    outRecord = handle;
+    return kIFFOkay;
+}
+
+// "WRIP": the settings of the styled-document area read just before.
+int32_t ReadStyledAreaSettings(RuntimeReader& ioReader, _GroupContext* ioContext, obj** inLast)
+{
+    VRefPtr<VValueBag> bag;
+    int32_t err = ReadCountedBag(ioContext, bag);
+    if (err != kIFFOkay || !bag || inLast == nullptr || (*inLast)->type != kObjType_StyledArea)
+        return err;
+    writeobj* area = ObjRecord<writeobj>(inLast);
+    auto flag = [](const VValueBag* inElement, const char* inKey, bool inDefault) {
+        bool value = inDefault;
+        if (inElement != nullptr)
+            (void)inElement->GetBool(VValueBag::StKey(inKey), value);
+        return value;
+    };
+    auto number = [](const VValueBag* inElement, const char* inKey, int32_t inDefault) {
+        int32_t value = inDefault;
+        if (inElement != nullptr)
+            (void)inElement->GetLong(VValueBag::StKey(inKey), value);
+        return value;
+    };
+    saisieatt* attributes = *area->entryAttributes;
+    if (const VValueBag* resizing = bag->GetUniqueElement(VValueBag::StKey("resizing"))) {
+        attributes->horizontalScrollBar = uint8_t(number(resizing, "scrollH", 2));
+        attributes->verticalScrollBar = uint8_t(number(resizing, "scrollV", 2));
+    }
+    const VValueBag* dnd = bag->GetUniqueElement(VValueBag::StKey("drag_and_drop"));
+    const bool draggable = flag(dnd, "draggable", true), droppable = flag(dnd, "droppable", true);
+    if (draggable || droppable) {
+        auto settings = std::make_unique<VDragDropSettings>();
+        const VString signature("__OBJECT8Z__");
+        if (draggable) {
+            settings->fDraggable = 1;
+            settings->fAutomaticDrag = flag(dnd, "autodrag", true) ? 1 : 0;
+            settings->AddDragSignature(signature);
+        }
+        if (droppable) {
+            settings->fDroppable = 1;
+            settings->fAutomaticDrop = flag(dnd, "autodrop", true) ? 1 : 0;
+            settings->AddDropSignature(signature);
+            settings->fAcceptedContent = 1024;
+        }
+        area->dragDrop = std::move(settings);
+    }
+    if (const VValueBag* language = bag->GetUniqueElement(VValueBag::StKey("language"))) {
+        area->methodID = number(language, "script", 0);
+        VString flags;
+        if (language->GetString(VValueBag::StKey("script_flags"), flags))
+            VStringToScriptFlags(flags, area->events);
+    }
+    if (const VValueBag* entry = bag->GetUniqueElement(VValueBag::StKey("enterability"))) {
+        attributes->enterable = flag(entry, "enterable", true) ? 1 : 0;
+        area->focusable = flag(entry, "focusable", true) ? 1 : 0;
+        area->hideFocusRing = flag(entry, "hide_focus_ring", false) ? 1 : 0;
+        area->contextMenu = flag(entry, "contextualmenu", true) ? 1 : 0;
+        area->showSelection = flag(entry, "showselection", true) ? 1 : 0;
+        area->spellCheck = flag(entry, "sansfaute", true) ? 1 : 0;
+        area->linkDetection = flag(entry, "automaticurl", true) ? 1 : 0;
+    }
+    // The document settings an area without them has.
+    VWriteDocumentStyle& style = area->documentStyle;
+    style = VWriteDocumentStyle();
+    style.dpi = 0;
+    style.layoutPageMode = 2;
+    style.rulerStatus = 0;
+    if (const VValueBag* properties = bag->GetUniqueElement(VValueBag::StKey("object_properties"))) {
+        if (!flag(properties, "visible", true))
+            area->flags |= kObjFlag_Hidden;
+        area->listRowVisibility = uint8_t(number(properties, "visibility_mode", 0));
+        const int32_t look = number(properties, "look", 0), appearance = number(properties, "appearance", 0);
+        area->borderStyle = look != 0 || appearance != 0 ? appearance : 0;
+        area->fixedPrintFrame = flag(properties, "fixed", true) ? 1 : 0;
+        area->keyboardDialect = number(properties, "dialect", area->keyboardDialect);
+        style.dpi = number(properties, "dpi", style.dpi);
+        style.zoom = number(properties, "zoom", 100);
+        style.layoutPageMode = uint8_t(number(properties, "layout_mode", style.layoutPageMode));
+        style.showHTMLWysiwyg = flag(properties, "show_html_wysiwyg", false) ? 1 : 0;
+        style.showHiddenChars = flag(properties, "show_hidden_chars", false) ? 1 : 0;
+        style.showPageFrames = flag(properties, "show_page_frames", false) ? 1 : 0;
+        style.showHeaders = flag(properties, "show_headers", true) ? 1 : 0;
+        style.showFooters = flag(properties, "show_footers", true) ? 1 : 0;
+        style.showBackground = flag(properties, "show_background", true) ? 1 : 0;
+        style.showReferences = flag(properties, "show_refs", false) ? 1 : 0;
+        style.rulerStatus = uint8_t(number(properties, "ruler_status", style.rulerStatus));
+    }
+    VString name;
+    if (bag->GetString(VValueBag::StKey("varname"), name) && !name.IsEmpty() && area->dataSource.IsEmpty())
+        area->dataSource = name;
+    if (ioReader.objects != nullptr && !ioReader.objects->empty()) {
+        ioReader.objects->back().methodID = area->methodID;
+        ioReader.objects->back().methodOffset = -1;
+    }
+    return kIFFOkay;
+}
+
+// "WEBV": a web area; its settings follow in "WBVW".
+int32_t ReadWebArea(RuntimeReader& ioReader, _GroupContext* ioContext, obj**& outRecord)
+{
+    CommonFields fields;
+    VString variable, url;
+    uint8_t contextMenu = 0;
+    int32_t err = ReadBounds(ioContext, fields.bounds);
+    if (err == kIFFOkay)
+        err = ReadObjectName(ioReader, ioContext, fields.name);
+    if (err == kIFFOkay)
+        err = IFF_ReadInt8(ioContext, fields.resizing);
+    if (err != kIFFOkay)
+        return err;
+    const bool named = More(ioContext);
+    if (named) {
+        if ((err = ReadVStringFromIFF(ioContext, variable)) != kIFFOkay ||
+            (err = ReadVStringFromIFF(ioContext, url)) != kIFFOkay || (err = ReadIfAny(ioContext, fields.invisible)) ||
+            (err = ReadIfAny(ioContext, contextMenu)) != kIFFOkay ||
+            (err = ReadIfAny(ioContext, fields.appearance)) != kIFFOkay)
+            return err;
+    }
+    obj** handle = newpcplugin();
+    if (handle == nullptr)
+        return kErr_NoMemory;
+    pcplugin* area = ObjRecord<pcplugin>(handle);
+    area->type = kObjType_PluginArea;
+    FillCommon(area, fields);
+    area->dataSource = variable;
+    area->contextMenu = contextMenu;
+    area->borderStyle = fields.appearance;
+    area->areaKind = VString("!webv");
+    area->areaBag = new (std::nothrow) VValueBag();
+    if (area->areaBag == nullptr) {
+        DisposeObjHandle(handle);
+        return kErr_NoMemory;
+    }
+    (void)area->areaBag->SetString(VValueBag::StKey("url"), url);
+    (void)area->areaBag->SetString(VValueBag::StKey("progression"), VString());
+    (void)area->areaBag->SetLong(VValueBag::StKey("useIntegratedWebkit"), 0);
+    (void)area->areaBag->SetBool(VValueBag::StKey("allowMethodAccess"), false);
+    ioReader.pending = named ? kChunk_WBVW : 0;
+    outRecord = handle;
+    return kIFFOkay;
+}
+
+// "WBVW": the settings of the web area read just before.
+int32_t ReadWebAreaSettings(RuntimeReader& ioReader, _GroupContext* ioContext, obj** inLast)
+{
+    VRefPtr<VValueBag> bag;
+    int32_t err = ReadCountedBag(ioContext, bag);
+    if (err != kIFFOkay || !bag || inLast == nullptr || (*inLast)->type != kObjType_PluginArea)
+        return err;
+    pcplugin* area = ObjRecord<pcplugin>(inLast);
+    VString text;
+    (void)area->areaBag->SetString(VValueBag::StKey("url"),
+                                   bag->GetString(VValueBag::StKey("url"), text) ? text : VString());
+    (void)area->areaBag->SetString(VValueBag::StKey("progression"),
+                                   bag->GetString(VValueBag::StKey("progression"), text) ? text : VString());
+    int32_t value = 0;
+    area->methodID = bag->GetLong(VValueBag::StKey("numProc"), value) ? value : 0;
+    area->events.ClearAll();
+    if (bag->GetString(VValueBag::StKey("scriptFlags"), text))
+        VStringToScriptFlags(text, area->events);
+    if (bag->GetLong(VValueBag::StKey("useIntegratedWebkit"), value)) {
+        (void)area->areaBag->SetLong(VValueBag::StKey("useIntegratedWebkit"), value);
+        area->areaKind = VString(value != 0 ? "!webc" : "!webv");
+    }
+    bool allowed = false;
+    if (bag->GetBool(VValueBag::StKey("allowMethodAccess"), allowed))
+        (void)area->areaBag->SetBool(VValueBag::StKey("allowMethodAccess"), allowed);
+    if (ioReader.objects != nullptr && !ioReader.objects->empty()) {
+        ioReader.objects->back().methodID = area->methodID;
+        ioReader.objects->back().methodOffset = -1;
+    }
+    return kIFFOkay;
+}
+
+// "GRID": a matrix, read for its name only: the form engine has no
+// matrix record, so a running form shows none.
+int32_t ReadMatrixName(RuntimeReader& ioReader, _GroupContext* ioContext, VString& outName)
+{
+    Rect bounds{0, 0, 0, 0};
+    int32_t err = ReadBounds(ioContext, bounds);
+    return err == kIFFOkay ? ReadObjectName(ioReader, ioContext, outName) : err;
 }
 
 int32_t AppendRecord(RuntimeReader& ioReader, obj** inRecord)
@@ -946,9 +2418,7 @@ int32_t GetFormForRuntime(_GroupContext* ioForm);
 // The object kinds whose chunks the reader skips.
 bool IsSkippedObjectTag(int32_t inTag)
 {
-    static const int32_t kTags[] = {IFF_MakeID("VAR "), IFF_MakeID("PICT"), IFF_MakeID("SPIC"),
-                                    IFF_MakeID("MULT"), IFF_MakeID("GRID"), IFF_MakeID("GDTL"),
-                                    IFF_MakeID("WEBV"), IFF_MakeID("WRIT"), IFF_MakeID("VIEW")};
+    static const int32_t kTags[] = {IFF_MakeID("VIEW")};
     return std::find(std::begin(kTags), std::end(kTags), inTag) != std::end(kTags);
 }
 
@@ -962,6 +2432,23 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
             return id;
         int32_t err = kIFFOkay;
         obj** record = nullptr;
+        // The settings chunk of a list box or web area, or the view of an
+        // older list box, comes right after the object's chunk.
+        const int32_t pending = std::exchange(ioReader.pending, 0);
+        obj** last = nullptr;
+        if (ioReader.form != nullptr && size_t(ioReader.page) < ioReader.Header()->pages.size())
+            last = ioReader.Header()->pages[size_t(ioReader.page)].last;
+        if (pending != 0 && id == pending) {
+            if (id == kChunk_LBOX)
+                err = ReadListBoxSettings(ioReader, ioGroup, last);
+            else if (id == kChunk_WBVW)
+                err = ReadWebAreaSettings(ioReader, ioGroup, last);
+            else if (id == kChunk_WRIP)
+                err = ReadStyledAreaSettings(ioReader, ioGroup, last);
+            if (err != kIFFOkay)
+                return err;
+            continue;
+        }
         if (id == kIFF_FORM) {
             err = GetFormForRuntime(ioGroup);
         } else if (id == kChunk_Vers) {
@@ -978,6 +2465,8 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
             err = ReadDraw(ioReader, ioGroup);
         } else if (id == kChunk_font) {
             err = ReadFont(ioReader, ioGroup);
+        } else if (id == kChunk_FONT) {
+            err = ReadOldFont(ioReader, ioGroup);
         } else if (id == kChunk_RECT || id == kChunk_RRCT || id == kChunk_OVAL || id == kChunk_LINE) {
             err = ReadShape(ioReader, ioGroup, id, record);
         } else if (id == kChunk_TEXT || id == kChunk_GRPB) {
@@ -986,6 +2475,41 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
             err = ReadGroup(ioReader, ioGroup, record);
         } else if (id == kChunk_FILD) {
             err = ReadField(ioReader, ioGroup, record);
+        } else if (id == kChunk_VAR) {
+            err = ReadVariable(ioReader, ioGroup, record);
+        } else if (id == kChunk_MULT) {
+            ioReader.fieldMethodOffset = -1;
+            err = ReadSubform(ioReader, ioGroup, record);
+        } else if (id == kChunk_PICT) {
+            ioReader.pictureKept = false;
+            err = ReadPicture(ioReader, ioGroup, record);
+        } else if (id == kChunk_SPIC) {
+            err = ReadLibraryPicture(ioReader, ioGroup, record);
+        } else if (id == kChunk_Calc) {
+            err = ReadVariableFormula(ioReader, ioGroup, last);
+        } else if (id == kChunk_SATT) {
+            err = ReadEntryAttributes(ioReader, ioGroup);
+        } else if (id == kChunk_DfSt || id == kChunk_DfPr) {
+            err = ReadVariableData(ioReader, ioGroup, id, last);
+        } else if (id == kChunk_GDTL) {
+            err = ReadListBox(ioReader, ioGroup, record);
+        } else if (id == kChunk_WEBV) {
+            err = ReadWebArea(ioReader, ioGroup, record);
+        } else if (id == kChunk_WRIT) {
+            err = ReadStyledArea(ioReader, ioGroup, record);
+        } else if (id == kChunk_GRID) {
+            VString name;
+            err = ReadMatrixName(ioReader, ioGroup, name);
+            if (err == kIFFOkay && ioReader.form == nullptr)
+                err = kIFFBadForm;   // objects come after the page table
+            if (err == kIFFOkay && ioReader.objects != nullptr) {
+                VBinaryFormObject info;
+                info.page = int16_t(ioReader.page);
+                info.name = name;
+                info.kind = 9;
+                info.bigEndian = ioGroup->swapped;
+                ioReader.objects->push_back(std::move(info));
+            }
         }
         // Any other chunk is skipped by the next header read.
         else if (IsSkippedObjectTag(id)) {
@@ -998,21 +2522,96 @@ int32_t ReadChunks(RuntimeReader& ioReader, _GroupContext* ioGroup)
                 info.page = page;
                 info.name = (*record)->name;
                 info.isField = id == kChunk_FILD;
-                if ((*record)->type == kObjType_Active)
+                info.bigEndian = ioGroup->swapped;
+                const uint8_t type = (*record)->type;
+                if (type == kObjType_Active)
                     info.methodID = ObjRecord<lienobj>(record)->methodID;
+                else if (type == kObjType_Subform)
+                    info.methodID = ObjRecord<multi>(record)->methodID;
+                else if (type == kObjType_PluginArea24 || type == kObjType_PluginArea)
+                    info.methodID = ObjRecord<pcplugin>(record)->methodID;
+                if (info.methodID != 0)
+                    info.methodOffset = ioReader.fieldMethodOffset;
+                // The style sheet of a font that names one.
+                const VLayoutObjectFontSpec* font = type == kObjType_Active  ? &ObjRecord<lienobj>(record)->font
+                                                    : type == kObjType_Text  ? &ObjRecord<texte>(record)->font
+                                                    : type == kObjType_Group ? &ObjRecord<groupobj>(record)->font
+                                                                             : nullptr;
+                if (font != nullptr && int(font->GetAutomatic()) == 0)
+                    info.styleSheet = font->GetStyleSheetID();
+                if (type == kObjType_Active) {
+                    const lienobj* entry = ObjRecord<lienobj>(record);
+                    info.entryFilter = entry->entryFilter;
+                    if (ioReader.givenAttributesOffset >= 0 && entry->entryAttributes != nullptr) {
+                        const saisieatt& a = **entry->entryAttributes;
+                        info.choiceList = a.hasChoiceList != 0 ? a.choiceList : -1;
+                        info.requiredList = a.requiredList;
+                        info.excludedList = a.excludedList;
+                        info.attributesOffset = ioReader.givenAttributesOffset;
+                    }
+                }
+                ioReader.givenAttributesOffset = -1;
                 if (info.isField) {
                     info.table = ioReader.fieldTable;
                     info.field = ioReader.fieldNumber;
-                    info.methodOffset = ioReader.fieldMethodOffset;
-                    info.bigEndian = ioGroup->swapped;
+                } else if (id == kChunk_VAR) {
+                    info.isVariable = true;
+                    const bool area = type == kObjType_PluginArea24;
+                    info.variable =
+                        area ? ObjRecord<pcplugin>(record)->dataSource : ObjRecord<lienobj>(record)->dataSource;
+                    info.kind = area ? 100 : VariableKind(ObjRecord<lienobj>(record)->controlKind);
+                    if (!area) {
+                        const uint8_t* format = ObjRecord<lienobj>(record)->format;
+                        if (!MacStringToVString(format + 1, format[0], info.format))
+                            info.format.Clear();
+                    }
+                } else if (id == kChunk_MULT) {
+                    info.kind = 11;
+                    info.variable = ObjRecord<multi>(record)->dataSource;
+                } else if (id == kChunk_PICT) {
+                    info.kind = 5;
+                    info.pictureKept = ioReader.pictureKept;
+                } else if (id == kChunk_GDTL) {
+                    info.kind = 37;
+                    info.variable = ObjRecord<listboxobj>(record)->dataSource;
+                } else if (id == kChunk_WRIT) {
+                    info.kind = 42;
+                    info.variable = ObjRecord<writeobj>(record)->dataSource;
+                } else if (id == kChunk_WEBV) {
+                    info.kind = 41;
+                    info.variable = ObjRecord<pcplugin>(record)->dataSource;
+                } else if (id == kChunk_SPIC) {
+                    info.kind = 6;
+                    info.pictureNumber = ioReader.pictureNumber;
+                    info.pictureURL = ioReader.pictureURL;
                 }
             }
+            ioReader.lastWasVariable = id == kChunk_VAR && (*record)->type == kObjType_Active;
             err = AppendRecord(ioReader, record);
             if (err == kIFFOkay && ioReader.objects != nullptr)
                 ioReader.objects->push_back(std::move(info));
         }
         if (err != kIFFOkay)
             return err;
+    }
+}
+
+// The radio buttons of a group form one radio group, named by the group's
+// name, or by its record's address when it has none.
+void NameRadioGroup(obj** inStart)
+{
+    VString group = (*inStart)->name;
+    if (group.IsEmpty()) {
+        char address[32];
+        std::snprintf(address, sizeof address, "%p", static_cast<void*>(inStart));
+        group = VString(address);
+    }
+    for (obj** r = (*inStart)->next; r != nullptr; r = (*r)->next) {
+        if ((*r)->type != kObjType_Active)
+            continue;
+        lienobj* record = ObjRecord<lienobj>(r);
+        if (record->controlKind == 3 || record->controlKind == 9 || record->controlKind == 20)
+            record->radioGroup = group;
     }
 }
 
@@ -1030,13 +2629,21 @@ int32_t GetFormForRuntime(_GroupContext* ioForm)
     int32_t err = OpenRGroup(ioForm, &group);
     if (err != kIFFOkay)
         return err;
+    // The members of a group follow the group's record, the last of the
+    // chain when the group begins.
+    obj** start = nullptr;
+    if (!top && reader.form != nullptr && size_t(reader.page) < reader.Header()->pages.size())
+        start = reader.Header()->pages[size_t(reader.page)].last;
     ++reader.depth;
     err = ReadChunks(reader, &group);
     --reader.depth;
     (void)CloseRGroup(&group);
     // Every group, even an empty one, takes a link-group number.
-    if (err == kIFFOkay && !top)
+    if (err == kIFFOkay && !top) {
         ++reader.linkSerial;
+        if (start != nullptr)
+            NameRadioGroup(start);
+    }
     return err;
 }
 
@@ -1187,6 +2794,7 @@ void InstallBinaryFormModel()
         return;
     VIFFLayoutDocument::Procs procs;
     procs.fLoadForRuntime = &LoadForRuntime;
+    procs.fMakeEmptyForm = &MakeEmptyBinaryForm;
     VIFFLayoutDocument::SetProcs(procs);
 }
 

@@ -3,9 +3,11 @@
 // the installation of that reader into the database, and VIFFForm, a
 // binary form of a form list run the way project forms are run.
 // The reader builds the header record from the form-level chunks and one
-// record per shape, static text, group box, object group and field; object chunks
-// of the kinds it does not build are skipped, so the form loads without
-// them. Every size, count and length read is checked against what remains
+// record per shape, static text, group box, object group, field, variable
+// object (entries, buttons, check boxes, lists, plug-in areas...), subform
+// picture, list box and web area; object chunks of the kinds it does not
+// build (matrices, list boxes of the older layout, styled-document and
+// spreadsheet areas) are skipped, so the form loads without them. Every size, count and length read is checked against what remains
 // of its chunk.
 // Thread rule: a load belongs to the task that opens the form; the model is
 // installed at start-up.
@@ -46,6 +48,25 @@ struct VBinaryFormObject {
     int32_t methodID = 0;
     bool isField = false;
     int16_t table = 0, field = 0;   // a field object's numbers, after the reader's fix-ups
+    // The object kind of a variable object (13 an entry, 14 a button, ...,
+    // 100 a plug-in area), 11 for a subform, 5 for a picture kept in the
+    // form, 6 for a library picture, 9 for a matrix, 37 for a list box, 41
+    // for a web area; 0 for the other objects.
+    int16_t kind = 0;
+    VString variable;                     // the variable of a variable object or a subform
+    VString format;                       // a variable object's display format, as text
+    bool pictureKept = false;             // a kept picture in an older format that no codec reads
+    int16_t pictureNumber = 0;            // a library picture's number (negative: none)
+    VString pictureURL;                   // a library picture's name or URL
+    std::vector<int32_t> columnMethods;   // the methods of a list box's columns
+    bool isVariable = false;              // a variable object
+    VString entryFilter;                  // of an entry object
+    int32_t styleSheet = -1;              // the style sheet its font names; -1 none
+    // The choice, required and excluded lists of an entry object's stored
+    // entry attributes (-1 none), and where those attributes lie in the
+    // stored form (-1: it has none of its own).
+    int16_t choiceList = -1, requiredList = -1, excludedList = -1;
+    int32_t attributesOffset = -1;
     // Where the 32-bit method number lies in the stored form (-1: nowhere),
     // and whether the form stores it big-endian.
     int32_t methodOffset = -1;

@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "database/VFormList.h"
+#include "Sources/CoreRuntime/detail/FormulaHelpers8Z.h"
 #include "forms/binary/VIFFFormReader.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VI_Manager.h"
@@ -26,6 +29,8 @@
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VKeyNames.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "language/formulas/FormulaTokenize.h"
+#include "language/streams/TokenStreams.h"
 #include "methods/V8ZRepository_resource.h"
 #include "opening/V8ZDatabase_application.h"
 #include "opening/VDatabaseStartupParameters.h"
@@ -40,6 +45,7 @@
 #include "tests/interpreter/support/InterpreterHarness.h"
 #include "tests/forms/support/BinaryFormChunks.h"
 #include "tests/listbox/support/ChunkWriter.h"
+#include "values/EntryAttributes8Z.h"
 
 using namespace ovak;
 using gridtest::Writer;
@@ -124,8 +130,9 @@ VValueBag FontBag()
 }
 
 // The fixture form: two pages; page 1 holds a rectangle, a line drawn from
-// bottom right to top left, a static text, a field, a web area this
-// reader does not build, a group holding an oval, and a group box.
+// bottom right to top left, a static text, a field, a web area, a
+// spreadsheet area this reader does not build, a group holding an oval, and
+// a group box.
 std::vector<uint8_t> FixtureForm(bool inBig, int32_t inFieldMethod = 77)
 {
     Writer layo{inBig, {}};
@@ -171,7 +178,12 @@ std::vector<uint8_t> FixtureForm(bool inBig, int32_t inFieldMethod = 77)
     layo.Chunk("FILD", FieldChunk(inBig, inFieldMethod));
     Writer web{inBig, {}};
     Bounds(web, 1, 2, 3, 4);
+    PString(web, "web");
+    web.N(0, 1);   // resizing: the chunk ends there, no settings follow
     layo.Chunk("WEBV", web);
+    Writer spreadsheet{inBig, {}};
+    Bounds(spreadsheet, 1, 2, 3, 4);
+    layo.Chunk("VIEW", spreadsheet);
 
     Writer group{inBig, {}};
     Bounds(group, 130, 10, 190, 90);
@@ -256,16 +268,16 @@ TEST(BinaryFormReader, TheSameFormReadsAlikeInEitherByteOrder)
 
         EXPECT_TRUE(Chain(holder.form, 0).empty());
         const std::vector<obj**> chain = Chain(holder.form, 1);
-        ASSERT_EQ(chain.size(), 7u);   // the web area is skipped
+        ASSERT_EQ(chain.size(), 8u);   // the spreadsheet area is skipped
         std::vector<std::string> names;
         std::vector<int> types;
         for (obj** r : chain) {
             names.push_back((*r)->name.ToStdString());
             types.push_back((*r)->type);
         }
-        EXPECT_EQ(names,
-                  (std::vector<std::string>{"frame", "slash", "greeting", "idField", "cluster", "disc", "framebox"}));
-        EXPECT_EQ(types, (std::vector<int>{2, 6, 5, 9, 18, 4, 20}));
+        EXPECT_EQ(names, (std::vector<std::string>{"frame", "slash", "greeting", "idField", "web", "cluster", "disc",
+                                                   "framebox"}));
+        EXPECT_EQ(types, (std::vector<int>{2, 6, 5, 9, 23, 18, 4, 20}));
 
         const rectobj& frame = *ObjRecord<rectobj>(chain[0]);
         EXPECT_EQ(frame.resizeFlags, kObjResize_MoveX | kObjResize_GrowY);
@@ -302,10 +314,553 @@ TEST(BinaryFormReader, TheSameFormReadsAlikeInEitherByteOrder)
         ASSERT_NE(field.dragDrop, nullptr);
         EXPECT_EQ(field.dragDrop->fDraggable, 1);
         ASSERT_NE(field.entryAttributes, nullptr);
-        const groupobj& box = *ObjRecord<groupobj>(chain[6]);
+        const groupobj& box = *ObjRecord<groupobj>(chain[7]);
         EXPECT_EQ(box.title.ToStdString(), "Box");
         EXPECT_EQ(std::vector<int>({box.bounds.top, box.bounds.left, box.bounds.bottom, box.bounds.right}),
                   std::vector<int>({10, 130, 90, 230}));
+    }
+}
+
+namespace {
+
+// The formula of a variable as a "Calc" chunk holds it, written by a
+// machine of that byte order; and its text.
+calcrec** TestFormula() { return wTokenize(nullptr, VString("vEntry+vOther"), nullptr, false, false); }
+
+std::vector<uint8_t> FormulaBytes(bool inBig)
+{
+    calcrec** formula = TestFormula();
+    EXPECT_NE(formula, nullptr);
+    VPtrStream stream;
+    EXPECT_EQ(stream.OpenWriting(), VE_OK);
+    stream.SetNeedSwap(inBig != (std::endian::native == std::endian::big));
+    EXPECT_EQ(wWriteCalcToStream(&stream, formula), VE_OK);
+    EXPECT_EQ(stream.CloseWriting(), VE_OK);
+    effhandle(reinterpret_cast<char**>(formula));
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    return std::vector<uint8_t>(bytes + 4, bytes + stream.GetDataSize());   // without its size
+}
+
+std::string FormulaText()
+{
+    calcrec** formula = TestFormula();
+    VString text;
+    (void)wDetokenize(nullptr, formula, text, false);
+    effhandle(reinterpret_cast<char**>(formula));
+    return text.ToStdString();
+}
+
+// A subform chunk: its fixed fields, then as much of the rest as asked
+// (0: up to the names, 1: up to the row byte, 2: everything).
+Writer SubformChunk(bool inBig, int inFlags, int inHow, int32_t inMethod = 0)
+{
+    Writer w{inBig, {}};
+    Bounds(w, 50, 0, 150, 200);
+    PString(w, "sub");
+    w.N(0, 4);   // look
+    w.N(1, 2);   // appearance
+    w.N(uint16_t(inFlags), 2);
+    w.N(uint16_t(-1), 2);   // the related table 1
+    PString(w, "Detail");
+    PString(w, "List");
+    if (inHow == 0)
+        return w;
+    for (int i = 0; i < 4; ++i)
+        w.N(0, 1);   // resizing, automatic size, layer, row display
+    if (inHow == 1)
+        return w;
+    w.N(12, 1);   // double-click in a row edits
+    w.N(14, 1);   // in the empty area adds
+    w.N(2, 1);    // several rows selectable
+    w.N(0, 1);
+    w.N(0, 1);
+    w.N(0, 1);   // no vertical scroll bar
+    w.N(uint32_t(inMethod), 4);
+    w.Str("vSub");
+    w.N(8, 4);
+    w.N(0x4u, 4);
+    w.N(0, 4);
+    w.N(38, 1);
+    return w;
+}
+
+// A form of variable objects, subforms and pictures: a button, two radio
+// buttons in a named group and one in a group without name, a check box of
+// an older form, a drop-down list with its values, a plug-in area, two
+// subforms, a kept picture, a library picture, a list box, a web area and a
+// matrix.
+std::vector<uint8_t> ControlsForm(bool inBig)
+{
+    Writer layo{inBig, {}};
+    layo.Id("LAYO");
+    Vers(layo, 6, 15);
+    Writer pages{inBig, {}};
+    pages.N(1, 2);
+    layo.Chunk("PAG#", pages);
+    Writer page{inBig, {}};
+    page.N(0, 2);
+    layo.Chunk("PAGE", page);
+
+    VarSpec button;
+    button.method = 55;
+    button.format = "OK";
+    button.action = "cancel";
+    button.shortcut = "k";
+    layo.Chunk("VAR ", VarChunk(inBig, button));
+    for (const char* groupName : {"choices", ""}) {
+        Writer group{inBig, {}};
+        Bounds(group, 0, 0, 100, 100);
+        ShapeTail(group, groupName, 0, 0, 0, 0);
+        layo.Chunk("GRUP", group);
+        Writer members{inBig, {}};
+        members.Id("OBJG");
+        for (int i = 0; i < (*groupName != 0 ? 2 : 1); ++i) {
+            VarSpec radio;
+            radio.subtype = 3;
+            radio.command = 5;   // ignored: radio buttons run no action
+            radio.name = std::string(*groupName != 0 ? "r" : "lone") + std::to_string(i);
+            radio.variable = radio.name;
+            members.Chunk("VAR ", VarChunk(inBig, radio));
+        }
+        layo.Chunk("FORM", members);
+    }
+    VarSpec check;
+    check.subtype = 4;
+    check.variable = "\xD7old";   // the legacy interprocess mark
+    check.full = false;
+    check.legacyKey = 'K';
+    check.legacyKeyCode = 0x28;
+    check.legacyModifiers = 0x0100 | 0x0200;
+    layo.Chunk("VAR ", VarChunk(inBig, check));
+    VarSpec popup;
+    popup.name = "colours";
+    popup.variable = "aColours";
+    popup.subtype = 5;
+    popup.command = 3;
+    layo.Chunk("VAR ", VarChunk(inBig, popup));
+    Writer values{inBig, {}};
+    for (char c : std::string("STR#"))
+        values.N(uint8_t(c), 1);
+    values.b.push_back(0);
+    values.b.push_back(2);   // the count, big-endian whatever the order
+    PString(values, "Red");
+    PString(values, "Blue");
+    layo.Chunk("DfSt", values);
+    VarSpec area;
+    area.name = "area";
+    area.variable = "vArea";
+    area.subtype = 11;
+    area.format = "!chart";
+    area.method = 66;
+    layo.Chunk("VAR ", VarChunk(inBig, area));
+    layo.Chunk("MULT", SubformChunk(inBig, 0x1000 | 0x0100, 2, 77));
+    Writer oldSub = SubformChunk(inBig, 0x1800, 1);
+    oldSub.b[8 + 2] = 'o';   // another name: "sob"
+    layo.Chunk("MULT", oldSub);
+
+    Writer kept{inBig, {}};
+    Bounds(kept, 0, 0, 40, 40);
+    kept.N(6, 4);   // six bytes no codec reads: an older picture format
+    kept.b.insert(kept.b.end(), {0, 10, 0, 0, 0, 0});
+    PString(kept, "kept");
+    kept.N(1, 1);   // transparent
+    kept.N(0, 1);
+    kept.N(2, 1);   // tiled
+    layo.Chunk("PICT", kept);
+    Writer library{inBig, {}};
+    Bounds(library, 0, 50, 40, 90);
+    library.N(uint16_t(-1), 2);
+    PString(library, "");
+    PString(library, "logo");
+    layo.Chunk("SPIC", library);
+
+    // A list box whose settings hold its method and a column's method.
+    Writer grid{inBig, {}};
+    Bounds(grid, 160, 0, 260, 200);
+    PString(grid, "list");
+    grid.N(0, 2);   // look
+    grid.N(1, 2);   // appearance
+    grid.N(8, 1);   // grows vertically
+    grid.N(0, 1);
+    grid.Str("aList");
+    grid.N(2, 1);   // interprocess
+    layo.Chunk("GDTL", grid);
+    VValueBag settings;
+    EXPECT_TRUE(settings.SetLong(VValueBag::StKey("data_kind"), 0));
+    VRefPtr<VValueBag> language = AdoptRef(new VValueBag());
+    EXPECT_TRUE(language->SetLong(VValueBag::StKey("script"), 88));
+    EXPECT_TRUE(language->SetString(VValueBag::StKey("script_flags"), VString("0101")));
+    EXPECT_TRUE(settings.AddElement(VValueBag::StKey("language"), language.Get()));
+    VRefPtr<VValueBag> view = AdoptRef(new VValueBag()), columns = AdoptRef(new VValueBag()),
+                       column = AdoptRef(new VValueBag()), columnLanguage = AdoptRef(new VValueBag());
+    EXPECT_TRUE(columnLanguage->SetLong(VValueBag::StKey("script"), 99));
+    EXPECT_TRUE(column->AddElement(VValueBag::StKey("language"), columnLanguage.Get()));
+    EXPECT_TRUE(columns->AddElement(VValueBag::StKey("column"), column.Get()));
+    EXPECT_TRUE(view->AddElement(VValueBag::StKey("columns"), columns.Get()));
+    EXPECT_TRUE(settings.AddElement(VValueBag::StKey("view"), view.Get()));
+    BagChunk(layo, "LBOX", settings);
+    // A web area of the embedded engine.
+    Writer web{inBig, {}};
+    Bounds(web, 270, 0, 370, 200);
+    PString(web, "browser");
+    web.N(0, 1);
+    web.Str("vPage");
+    web.Str("vURL");
+    web.N(0, 1);   // shown
+    web.N(1, 1);   // context menu
+    web.N(3, 2);   // appearance
+    layo.Chunk("WEBV", web);
+    VValueBag webSettings;
+    EXPECT_TRUE(webSettings.SetString(VValueBag::StKey("url"), VString("vURL")));
+    EXPECT_TRUE(webSettings.SetLong(VValueBag::StKey("numProc"), 44));
+    EXPECT_TRUE(webSettings.SetLong(VValueBag::StKey("useIntegratedWebkit"), 1));
+    EXPECT_TRUE(webSettings.SetString(VValueBag::StKey("scriptFlags"), VString("001")));
+    BagChunk(layo, "WBVW", webSettings);
+    // An entry with its entry attributes: choice list 3, excluded values of
+    // list 7, bounds 1.5 and 1 February 2000, not enterable, a default value
+    // and a filter.
+    Writer satt{inBig, {}};
+    satt.N(3, 2);
+    satt.N(1, 1);   // has a choice list
+    satt.N(0, 1);
+    satt.N(uint16_t(-1), 2);
+    satt.N(0, 2);
+    satt.N(7, 2);
+    satt.N(1, 1);   // a real
+    satt.N(0, 1);
+    for (uint16_t word : {0x3FFF, 0xC000, 0, 0, 0})   // 1.5 in five words
+        satt.N(word, 2);
+    satt.N(4, 1);   // a date
+    satt.N(0, 1);
+    for (int v : {1, 2, 2000})
+        satt.N(uint16_t(v), 2);
+    satt.N(0, 4);
+    satt.N(0, 1);   // not enterable
+    satt.N(0, 1);
+    PString(satt, "Hi");
+    PString(satt, "&9");
+    satt.N(1, 1);   // several values may be chosen
+    satt.N(0, 1);
+    satt.N(2, 2);   // the choice list's save mode
+    layo.Chunk("SATT", satt);
+    VarSpec entry;
+    entry.name = "entry";
+    entry.variable = "vEntry";
+    entry.subtype = 0;
+    layo.Chunk("VAR ", VarChunk(inBig, entry));
+    // Its variable as a formula, in the form's byte order.
+    Writer formula{inBig, {}};
+    formula.b = FormulaBytes(inBig);
+    layo.Chunk("Calc", formula);
+    // A styled-document area, not enterable, with its method.
+    Writer write{inBig, {}};
+    Bounds(write, 380, 0, 480, 200);
+    PString(write, "doc");
+    write.N(0, 2);
+    write.N(0, 2);
+    write.N(0, 1);
+    write.N(0, 1);
+    write.Str("vDoc");
+    write.N(1, 1);
+    layo.Chunk("WRIT", write);
+    VValueBag docSettings;
+    VRefPtr<VValueBag> docLanguage = AdoptRef(new VValueBag()), docEntry = AdoptRef(new VValueBag());
+    EXPECT_TRUE(docLanguage->SetLong(VValueBag::StKey("script"), 33));
+    EXPECT_TRUE(docEntry->SetBool(VValueBag::StKey("enterable"), false));
+    EXPECT_TRUE(docSettings.AddElement(VValueBag::StKey("language"), docLanguage.Get()));
+    EXPECT_TRUE(docSettings.AddElement(VValueBag::StKey("enterability"), docEntry.Get()));
+    BagChunk(layo, "WRIP", docSettings);
+    // A matrix: named, but not shown by a running form.
+    Writer matrix{inBig, {}};
+    Bounds(matrix, 0, 150, 40, 190);
+    PString(matrix, "matrix");
+    matrix.N(0, 4);
+    matrix.N(0, 2);
+    matrix.N(0, 1);
+    matrix.N(2, 2);
+    matrix.N(2, 2);
+    layo.Chunk("GRID", matrix);
+    layo.Chunk("PAGE", page);
+    Writer doc{inBig, {}};
+    doc.Chunk("FORM", layo);
+    return doc.b;
+}
+
+}   // namespace
+
+TEST(BinaryFormReader, VariableObjectsSubformsAndPicturesRead)
+{
+    for (bool big : {false, true}) {
+        SCOPED_TRACE(big ? "big-endian" : "little-endian");
+        const std::vector<uint8_t> bytes = ControlsForm(big);
+        int32_t error = 1;
+        FormHolder holder{Read(bytes, &error)};
+        ASSERT_NE(holder.form, nullptr) << error;
+        const std::vector<obj**> chain = Chain(holder.form, 1);
+        std::vector<std::string> names;
+        for (obj** r : chain)
+            names.push_back((*r)->name.ToStdString());
+        ASSERT_EQ(names, (std::vector<std::string>{"button", "choices", "r0", "r1", "", "lone0", "", "colours", "area",
+                                                   "sub", "sob", "kept", "logo", "list", "browser", "entry", "doc"}));
+
+        const lienobj& ok = *ObjRecord<lienobj>(chain[0]);
+        EXPECT_EQ(ok.type, kObjType_Active);
+        EXPECT_EQ(ok.controlKind, 2);
+        EXPECT_EQ(ok.dataSource.ToStdString(), "bOK");
+        EXPECT_EQ(ok.methodID, 55);
+        EXPECT_EQ(ok.action.ToStdString(), "cancel");
+        EXPECT_EQ(ok.shortcutText.ToStdString(), "k");
+        EXPECT_EQ(ok.shortcutModifiers, 1);
+        EXPECT_EQ(ok.borderStyle, 2);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(ok.format + 1), ok.format[0]), "OK");
+        EXPECT_TRUE(ok.events.IsSet(1) && ok.events.IsSet(3));
+        EXPECT_EQ(ok.focusable, 1);
+
+        // Radio buttons of a group share its name, or one name made for a
+        // group that has none; their stored command runs nothing.
+        const lienobj& r0 = *ObjRecord<lienobj>(chain[2]);
+        const lienobj& r1 = *ObjRecord<lienobj>(chain[3]);
+        const lienobj& lone = *ObjRecord<lienobj>(chain[5]);
+        EXPECT_EQ(r0.radioGroup.ToStdString(), "choices");
+        EXPECT_EQ(r1.radioGroup.ToStdString(), "choices");
+        EXPECT_FALSE(lone.radioGroup.IsEmpty());
+        EXPECT_NE(lone.radioGroup.ToStdString(), "choices");
+        EXPECT_TRUE(r0.action.IsEmpty());
+
+        // A check box of an older form: the default events, the legacy
+        // shortcut converted, the interprocess mark rewritten.
+        const lienobj& check = *ObjRecord<lienobj>(chain[6]);
+        EXPECT_EQ(check.controlKind, 4);
+        EXPECT_EQ(check.dataSource.ToStdString(), "<>old");
+        EXPECT_EQ(check.borderStyle, 0);
+        EXPECT_EQ(check.valueKind, 9);   // a check box without its stored type holds a number
+        EXPECT_EQ(check.shortcutText.ToStdString(), "K");
+        EXPECT_EQ(check.shortcutModifiers, 1 | 2);
+        EXPECT_EQ(check.shortcutKey, int32_t(MacKeyCodeToKeyCode(0x28)));
+        for (size_t i = 0; i < 32; ++i)
+            EXPECT_EQ(check.events.IsSet(i), ((0x9801F0u >> i) & 1u) != 0) << i;
+
+        // The pop-up menu of older forms is a drop-down list with its values.
+        const lienobj& colours = *ObjRecord<lienobj>(chain[7]);
+        EXPECT_EQ(colours.controlKind, 26);
+        EXPECT_EQ(colours.defaultValues.ToStdString(), "Red\rBlue");
+
+        const pcplugin& area = *ObjRecord<pcplugin>(chain[8]);
+        EXPECT_EQ(area.type, kObjType_PluginArea24);
+        EXPECT_EQ(area.areaKind.ToStdString(), "!chart");
+        EXPECT_EQ(area.methodID, 66);
+        EXPECT_EQ(area.dataSource.ToStdString(), "vArea");
+
+        const multi& sub = *ObjRecord<multi>(chain[9]);
+        EXPECT_EQ(sub.type, kObjType_Subform);
+        EXPECT_EQ(sub.detailForm.ToStdString(), "Detail");
+        EXPECT_EQ(sub.listForm.ToStdString(), "List");
+        EXPECT_EQ(sub.table, -1);
+        EXPECT_EQ(sub.subformFlags, 0x1000 | 0x0100);   // the stored 0 clears the vertical scroll bar
+        EXPECT_EQ(sub.selectionMode, 2);
+        EXPECT_EQ(sub.doubleClickInRowAction, 12);
+        EXPECT_EQ(sub.doubleClickInEmptyAreaAction, 14);
+        EXPECT_EQ(sub.methodID, 77);
+        EXPECT_EQ(sub.dataSource.ToStdString(), "vSub");
+        EXPECT_TRUE(sub.events.IsSet(2));
+        EXPECT_EQ(sub.valueKind, 38);
+        EXPECT_EQ(sub.borderStyle, 1);
+        // An older subform's flags in their legacy layout.
+        const multi& old = *ObjRecord<multi>(chain[10]);
+        EXPECT_EQ(old.subformFlags, 0x1A00);
+        EXPECT_EQ(old.selectionMode, 0);
+        EXPECT_EQ(old.doubleClickInRowAction, 12);
+        EXPECT_EQ(old.doubleClickInEmptyAreaAction, 14);
+
+        const pict& kept = *ObjRecord<pict>(chain[11]);
+        EXPECT_EQ(kept.type, kObjType_Picture);
+        EXPECT_EQ(kept.picture, nullptr);
+        EXPECT_EQ(kept.pictFlag, 1);
+        EXPECT_EQ(kept.displayMode, 2);
+        const pict& logo = *ObjRecord<pict>(chain[12]);
+        EXPECT_EQ(logo.picture, nullptr);   // picture -1: none
+
+        const listboxobj& list = *ObjRecord<listboxobj>(chain[13]);
+        EXPECT_EQ(list.type, kObjType_Listbox);
+        EXPECT_EQ(list.dataSource.ToStdString(), "<>aList");
+        EXPECT_EQ(list.methodID, 88);
+        EXPECT_TRUE(list.events.IsSet(1) && list.events.IsSet(3) && !list.events.IsSet(2));
+        EXPECT_EQ(list.variant, 34);
+        EXPECT_EQ(list.borderStyle, 1);
+        EXPECT_EQ(list.resizeFlags, 8);
+        ASSERT_NE(list.gridBag, nullptr);
+        EXPECT_NE(list.gridBag->GetUniqueElement(VValueBag::StKey("view")), nullptr);
+        const pcplugin& browser = *ObjRecord<pcplugin>(chain[14]);
+        EXPECT_EQ(browser.type, kObjType_PluginArea);
+        EXPECT_EQ(browser.areaKind.ToStdString(), "!webc");
+        EXPECT_EQ(browser.dataSource.ToStdString(), "vPage");
+        EXPECT_EQ(browser.methodID, 44);
+        EXPECT_EQ(browser.contextMenu, 1);
+        EXPECT_EQ(browser.borderStyle, 3);
+        EXPECT_TRUE(browser.events.IsSet(2));
+        ASSERT_NE(browser.areaBag, nullptr);
+        VString url;
+        EXPECT_TRUE(browser.areaBag->GetString(VValueBag::StKey("url"), url));
+        EXPECT_EQ(url.ToStdString(), "vURL");
+
+        const lienobj& entry = *ObjRecord<lienobj>(chain[15]);
+        ASSERT_NE(entry.entryAttributes, nullptr);
+        const saisieatt& attributes = **entry.entryAttributes;
+        EXPECT_EQ(attributes.choiceList, 3);
+        EXPECT_EQ(attributes.requiredList, -1);
+        EXPECT_EQ(attributes.excludedList, 7);
+        EXPECT_EQ(attributes.enterable, 0);
+        EXPECT_EQ(attributes.multipleSelection, 1);
+        EXPECT_EQ(attributes.choiceSaveMode & 0xFFFF, 2);
+        const auto* raw = reinterpret_cast<const uint8_t*>(&attributes);
+        double low = 0;
+        std::memcpy(&low, raw + 12, sizeof low);
+        EXPECT_EQ(low, 1.5);
+        int16_t date[3];
+        std::memcpy(date, raw + 24, sizeof date);
+        EXPECT_EQ(std::vector<int>({date[0], date[1], date[2]}), std::vector<int>({1, 2, 2000}));
+        EXPECT_EQ(entry.defaultValue.ToStdString(), "Hi");
+        // The formula of its variable replaces the name of its chunk.
+        EXPECT_NE(FormulaText().find("vOther"), std::string::npos);
+        EXPECT_EQ(entry.dataSource.ToStdString(), FormulaText());
+
+        const writeobj& document = *ObjRecord<writeobj>(chain[16]);
+        EXPECT_EQ(document.type, kObjType_StyledArea);
+        EXPECT_EQ(document.dataSource.ToStdString(), "vDoc");
+        EXPECT_EQ(document.methodID, 33);
+        ASSERT_NE(document.entryAttributes, nullptr);
+        EXPECT_EQ((*document.entryAttributes)->enterable, 0);
+        EXPECT_EQ(document.contextMenu, 1);   // the default of what the settings leave out
+        EXPECT_EQ(entry.entryFilter.ToStdString(), "&9");
+
+        // What the structure check sees of them.
+        std::vector<VBinaryFormObject> objects;
+        bool complete = false;
+        ASSERT_TRUE(ReadBinaryFormObjects(bytes.data(), bytes.size(), nullptr, nullptr, objects, complete));
+        EXPECT_TRUE(complete);
+        ASSERT_EQ(objects.size(), 18u);
+        EXPECT_EQ(objects[16].methodID, 33);
+        EXPECT_EQ(objects[15].choiceList, 3);
+        EXPECT_EQ(objects[15].excludedList, 7);
+        ASSERT_GE(objects[15].attributesOffset, 0);
+        EXPECT_EQ(bytes[size_t(objects[15].attributesOffset) + (big ? 1 : 0)], 3);
+        EXPECT_EQ(objects[13].kind, 37);
+        EXPECT_EQ(objects[13].methodID, 88);
+        EXPECT_EQ(objects[13].columnMethods, std::vector<int32_t>{99});
+        EXPECT_EQ(objects[14].methodID, 44);
+        EXPECT_EQ(objects[17].kind, 9);
+        EXPECT_EQ(objects[17].name.ToStdString(), "matrix");
+        EXPECT_EQ(objects[0].kind, 14);
+        EXPECT_EQ(objects[0].variable.ToStdString(), "bOK");
+        EXPECT_EQ(objects[0].methodID, 55);
+        ASSERT_GE(objects[0].methodOffset, 0);
+        const uint8_t* at = bytes.data() + objects[0].methodOffset;
+        EXPECT_EQ(big ? at[3] : at[0], 55);
+        EXPECT_EQ(objects[8].kind, 100);
+        EXPECT_EQ(objects[8].methodID, 66);
+        EXPECT_EQ(objects[9].kind, 11);
+        EXPECT_EQ(objects[9].methodID, 77);
+        ASSERT_GE(objects[9].methodOffset, 0);
+        at = bytes.data() + objects[9].methodOffset;
+        EXPECT_EQ(big ? at[3] : at[0], 77);
+        EXPECT_EQ(objects[11].kind, 5);
+        EXPECT_TRUE(objects[11].pictureKept);
+        EXPECT_EQ(objects[12].kind, 6);
+        EXPECT_EQ(objects[12].pictureNumber, -1);
+        EXPECT_EQ(objects[12].pictureURL.ToStdString(), "");
+    }
+}
+
+// The font chunk of older forms sets the font of the objects after it: a
+// chunk of 8 bytes names no style sheet, justification 10 reads as 0 and a
+// size of 0 as 12.
+TEST(BinaryFormReader, OlderFontChunksGiveTheFontOfTheObjectsAfterThem)
+{
+    struct Case {
+        std::vector<int> words;
+        int size, justification, face, sheet, height;
+    } const cases[] = {
+        {{3, 14, 10, 1 | 8, -1, 16}, 14, 0, 1, -1, 16},
+        {{3, 0, 1, 2}, 12, 1, 2, -1, 0},
+        {{3, 9, 2, 0, 5}, 9, 2, 0, 5, 0},
+    };
+    for (const Case& c : cases) {
+        for (bool big : {false, true}) {
+            Writer layo{big, {}};
+            layo.Id("LAYO");
+            Writer pages{big, {}};
+            pages.N(1, 2);
+            layo.Chunk("PAG#", pages);
+            Writer font{big, {}};
+            for (int word : c.words)
+                font.N(uint16_t(int16_t(word)), 2);
+            layo.Chunk("FONT", font);
+            Writer text{big, {}};
+            Bounds(text, 0, 0, 10, 10);
+            text.b.insert(text.b.end(), 9, 0);
+            text.N(0, 4);
+            layo.Chunk("TEXT", text);
+            Writer doc{big, {}};
+            doc.Chunk("FORM", layo);
+            FormHolder holder{Read(doc.b)};
+            ASSERT_NE(holder.form, nullptr);
+            const std::vector<obj**> chain = Chain(holder.form, 0);
+            ASSERT_EQ(chain.size(), 1u);
+            const VLayoutObjectFontSpec& spec = ObjRecord<texte>(chain[0])->font;
+            EXPECT_EQ(std::vector<int>({spec.GetSize(), int(spec.GetJustification()), spec.GetFace(),
+                                        int(spec.GetStyleSheetID()), spec.GetHeight()}),
+                      std::vector<int>({c.size, c.justification, c.face, c.sheet, c.height}))
+                << c.words.size() << " words, " << (big ? "big" : "little");
+        }
+    }
+}
+
+// Damaged variable objects, subforms and pictures are refused.
+TEST(BinaryFormReader, DamagedVariablesSubformsAndPicturesAreRefused)
+{
+    auto form = [](const char(&inTag)[5], const Writer& inChunk) {
+        Writer layo{false, {}};
+        layo.Id("LAYO");
+        Writer pages{false, {}};
+        pages.N(1, 2);
+        layo.Chunk("PAG#", pages);
+        layo.Chunk(inTag, inChunk);
+        Writer doc{false, {}};
+        doc.Chunk("FORM", layo);
+        return doc.b;
+    };
+    Writer nameBlock = VarChunk(false, VarSpec());
+    nameBlock.b[8 + 2 + 6 + 2] = 200;   // a name block past the chunk
+    nameBlock.b.resize(8 + 2 + 6 + 2 + 1 + 20);
+    Writer cutBlock = VarChunk(false, VarSpec());
+    cutBlock.b.resize(8 + 2 + 6 + 2 + 1 + 8 + 10);   // inside the fixed block
+    Writer cutSubform = SubformChunk(false, 0, 0);
+    cutSubform.b.resize(cutSubform.b.size() - 2);   // inside the list form name
+    Writer picture{false, {}};
+    Bounds(picture, 0, 0, 1, 1);
+    picture.N(0x7FFFFFF0u, 4);
+    Writer library{false, {}};
+    Bounds(library, 0, 0, 1, 1);
+    library.N(1, 2);
+    library.N(9, 1);   // a name of 9 bytes with 2
+    library.N('a', 1);
+    library.N('b', 1);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        int32_t error;
+    } const cases[] = {
+        {"a variable name block past its chunk", form("VAR ", nameBlock), kIFFShortChunk},
+        {"a variable cut in its fixed block", form("VAR ", cutBlock), kIFFShortChunk},
+        {"a subform cut in a form name", form("MULT", cutSubform), kIFFShortChunk},
+        {"a picture longer than its chunk", form("PICT", picture), kIFFShortChunk},
+        {"a library picture name past its chunk", form("SPIC", library), kIFFShortChunk},
+    };
+    for (const Case& c : cases) {
+        int32_t error = 0;
+        FormHolder holder{Read(c.bytes, &error)};
+        EXPECT_EQ(holder.form, nullptr) << c.what;
+        EXPECT_EQ(error, c.error) << c.what;
     }
 }
 
@@ -625,4 +1180,52 @@ TEST_F(BinaryDatabaseForms, MethodsOfTheFormAndItsObjectsComeByNumber)
     EXPECT_TRUE(AdoptRef(root->RetainMethod(field->GetScript()->GetPath())));
     EXPECT_NE(field->GetScript()->GetPath(), context.GetFormMethod()->GetPath());
     EXPECT_EQ(context.FindObjectByName(VString("frame"))->GetScript(), nullptr);
+}
+
+// A form of variable objects runs: its button, lists, subform and pictures
+// become objects of the running form, and the button's method is the
+// database's method of its number.
+TEST_F(BinaryDatabaseForms, VariableObjectsRunWithTheirMethods)
+{
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    auto* repository = dynamic_cast<V8ZRepository_resource*>(db->GetRepository());
+    ASSERT_NE(repository, nullptr);
+    int32_t buttonMethod = 0;
+    ASSERT_EQ(repository->CreateCommentMethod(VString("the button"), buttonMethod), 0);
+    std::vector<uint8_t> stored = ControlsForm(true);
+    // The button's method number is the one just made (the first object's
+    // method field holds 55).
+    std::vector<VBinaryFormObject> objects;
+    bool complete = false;
+    ASSERT_TRUE(ReadBinaryFormObjects(stored.data(), stored.size(), nullptr, nullptr, objects, complete));
+    for (int i = 0; i < 4; ++i)
+        stored[size_t(objects[0].methodOffset) + size_t(i)] = uint8_t(uint32_t(buttonMethod) >> (8 * (3 - i)));
+    CPseudoResContainer* store = db->GetFirstResourceContainer();
+    ASSERT_EQ(
+        store->AddResData(stored.data(), int32_t(stored.size()), kFormResourceTypeFO8Z, 311, nullptr, nullptr, true),
+        0);
+    auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+    ASSERT_NE(project, nullptr);
+    rform record{};
+    VFormList_resource::SetLegacyName(record, VString("Controls"));
+    ASSERT_TRUE(project->AddFormWithLegacyInfo(311, record, nullptr));
+    VRefPtr<VFormInfo> info = AdoptRef(VJSONFormLoader::CreateFormInfo(db, nullptr, nullptr, VString("Controls")));
+    ASSERT_TRUE(info);
+
+    interp_test::Harness harness;
+    VFormContext_runtime context(db, nullptr, &harness.Context());
+    ASSERT_TRUE(context.LoadForm(const_cast<VJSONForm*>(info->GetJSONForm())));
+    for (const char* name :
+         {"button", "r0", "r1", "lone0", "colours", "area", "sub", "kept", "logo", "list", "browser", "entry", "doc"})
+        EXPECT_NE(context.FindObjectByName(VString(name)), nullptr) << name;
+    VFormObject_runtime* button = context.FindObjectByName(VString("button"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->GetScript(), nullptr);
+    VDBLanguageRoot* root = VDBLanguageRoot::GetRootOf(&harness.Context());
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(AdoptRef(root->RetainMethod(button->GetScript()->GetPath())));
+    ASSERT_NE(button->GetActiveRecord(), nullptr);
+    EXPECT_EQ(button->GetActiveRecord()->dataSource.ToStdString(), "bOK");
+    VErrorContext::Current().Clear();
 }

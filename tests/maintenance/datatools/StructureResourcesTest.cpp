@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +35,8 @@
 #include "platform/core/VBlob.h"
 #include "platform/core/VError.h"
 #include "platform/core/VFile.h"
+#include "platform/core/VStream.h"
+#include "platform/core/VValueBag.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
 #include "resources/CPseudoResContainer.h"
@@ -501,6 +504,45 @@ TEST_F(StructureResources, FormObjectsTipsAndChoiceListsAreChecked)
         layo.Chunk("FILD", FieldChunk(false, 0, "noField", 1, 7));
         layo.Chunk("FILD", FieldChunk(false, shared, "sharer", 1, 1));
         layo.Chunk("FILD", FieldChunk(false, 999, "lost", 1, 1));
+        // Variable objects: one sharing a method, a variable named in the
+        // older way, a button showing a picture resource, an entry with a
+        // filter that does not exist.
+        VarSpec sharing;
+        sharing.name = "go";
+        sharing.variable = "bGo";
+        sharing.method = shared;
+        layo.Chunk("VAR ", VarChunk(false, sharing));
+        VarSpec dotted;
+        dotted.name = "old";
+        dotted.variable = "my.var";
+        dotted.subtype = 0;
+        layo.Chunk("VAR ", VarChunk(false, dotted));
+        VarSpec reference = dotted;   // a field reference is no variable: not reported
+        reference.name = "ref";
+        reference.variable = "[Person]ID";
+        layo.Chunk("VAR ", VarChunk(false, reference));
+        VarSpec picture;
+        picture.name = "pictured";
+        picture.variable = "b3D";
+        picture.subtype = 18;
+        picture.format = "Go;PICT:12;file:back.png";
+        layo.Chunk("VAR ", VarChunk(false, picture));
+        Writer filtered = FieldChunk(false, 0, "filtered", 1, 1);
+        const std::vector<uint8_t> filter = {2, 0, 0, 0, '&', 0, '9', 0};   // the field's "&9"
+        auto at = std::search(filtered.b.begin(), filtered.b.end(), filter.begin(), filter.end());
+        ASSERT_NE(at, filtered.b.end());
+        at[4] = '|';
+        at[6] = 'Z';
+        layo.Chunk("FILD", filtered);
+        // An entry whose choice list does not exist; its excluded values' list is 5.
+        layo.Chunk("SATT", SattChunk(false, 9, -1, 5));
+        layo.Chunk("FILD", FieldChunk(false, 0, "listed", 1, 1));
+        Writer library{false, {}};
+        Bounds(library, 0, 0, 10, 10);
+        library.N(uint16_t(-3), 2);   // a picture resource of the older forms
+        PString(library, "");
+        PString(library, "icon");
+        layo.Chunk("SPIC", library);
         layo.Chunk("PAGE", end);
         Writer doc{false, {}};
         doc.Chunk("FORM", layo);
@@ -533,21 +575,37 @@ TEST_F(StructureResources, FormObjectsTipsAndChoiceListsAreChecked)
                   0);
     }
     SetHostDatabase(nullptr);
-    const std::vector<std::string> objectErrors{"8011/3 Card.Page1.sharer First", "8011/9 Card.Page1.lost"};
-    const std::vector<std::string> objectWarnings{"8007/2 dup Card 1", "8007/1 Card.Page1.tab name (tab%9name)",
-                                                  "8011/5 Card.Page1.noTable", "8011/6 Card.Page1.noField"};
+    const std::vector<std::string> objectErrors{"8011/3 Card.Page1.sharer First", "8011/9 Card.Page1.lost",
+                                                "8011/3 Card.Page1.go (bGo) First"};
+    const std::vector<std::string> objectWarnings{"8007/2 dup Card 1",
+                                                  "8007/1 Card.Page1.tab name (tab%9name)",
+                                                  "8011/5 Card.Page1.noTable",
+                                                  "8011/6 Card.Page1.noField",
+                                                  "8011/32 Card.Page1.pictured (b3D) PICT 12",
+                                                  "8011/22 Card.Page1.filtered",
+                                                  "8011/32 Card.Page1.icon PICT -3"};
+    // The repair takes the missing list away; list 5 is taken into the
+    // lists' directory.
+    const std::string listed = "8011/7 Card.Page1.listed";
     const std::string log = Verify();
+    // The structure uses the dot syntax: a variable named in the older way is
+    // an error there.
+    const std::string dotted = "8012/32712 my.var Card.Page1";
     std::vector<std::string> errors = objectErrors;
+    errors.push_back(dotted);
     errors.push_back("8014/1 5");
     EXPECT_EQ(Items(log, "error"), errors) << log;
     std::vector<std::string> warnings = objectWarnings;
+    warnings.insert(warnings.end() - 1, listed);
     warnings.push_back("8022/1 3 two");
     warnings.push_back("8011/4 " + std::to_string(orphan));
     EXPECT_EQ(Items(log, "warning"), warnings) << log;
 
+    // The objects sharing a method or missing theirs get new methods, written
+    // into the stored form; what lies in the objects' own texts stays.
     Compact();
     const std::string after = Verify();
-    EXPECT_EQ(Items(after, "error"), objectErrors) << after;
+    EXPECT_EQ(Items(after, "error"), std::vector<std::string>{dotted}) << after;
     EXPECT_EQ(Items(after, "warning"), objectWarnings) << after;
     V8ZDatabase_application* db = Open();
     ASSERT_NE(db, nullptr);
@@ -634,4 +692,166 @@ TEST_F(StructureResources, ACopiedFormGetsCopiesOfItsObjectMethods)
         EXPECT_NE(copy, methods[1]);
     }
     EXPECT_NE(found[1], found[3]);
+}
+
+// Three lists naming form 1, as older conversions left them: at the next
+// opening the project list keeps it and the two table forms get new empty
+// forms of their own, named after their old names; the structure then
+// verifies clean and the repair is not done again.
+TEST_F(StructureResources, FormOneNamedByThreeListsIsGivenToTheFirst)
+{
+    InstallBinaryFormModel();
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        const std::vector<uint8_t> form = MakeEmptyBinaryForm();
+        ASSERT_EQ(db->GetFirstResourceContainer()->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z,
+                                                              1, nullptr, nullptr, true),
+                  0);
+        auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+        ASSERT_NE(project, nullptr);
+        ASSERT_TRUE(project->AddFormWithLegacyInfo(1, Form("Main"), nullptr));
+        for (int16_t table : {1, 2}) {
+            auto* list = dynamic_cast<VFormList_resource*>(db->GetCritHandle(table)->GetFormList());
+            ASSERT_NE(list, nullptr);
+            ASSERT_TRUE(
+                list->AddFormWithLegacyInfo(1, Form(table == 1 ? "Card" : "A name of thirty-one letters"), nullptr));
+        }
+        StParamEdit edit(db);
+        std::vector<uint8_t>* block = edit.GetBlock();
+        ASSERT_NE(block, nullptr);
+        (*block)[kParamOffset_FormIDsRepaired] = 0;
+        ASSERT_TRUE(edit.Flush(true));
+    }
+    std::vector<int32_t> given;
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        EXPECT_EQ(db->GetParamRecord()[kParamOffset_FormIDsRepaired], kFormIDsRepaired);
+        EXPECT_EQ(db->GetProjectFormList()->GetFormIDFromName(VString("Main")), 1);
+        for (int16_t table : {1, 2}) {
+            auto* list = dynamic_cast<VFormList_resource*>(db->GetCritHandle(table)->GetFormList());
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->GetCount(), 1);
+            const int32_t id = list->GetNthFormID(1);
+            EXPECT_NE(id, 1);
+            EXPECT_TRUE(db->GetFirstResourceContainer()->FindID(kFormResourceTypeFO8Z, id));
+            const std::string name = list->GetNthFormName(1).ToStdString();
+            // The new name is cut to 31 characters.
+            const std::string expected =
+                std::string(table == 1 ? "Card" : "A name of thirty-one letters") + "_Recover_" + std::to_string(id);
+            EXPECT_EQ(name, expected.substr(0, 31));
+            given.push_back(id);
+        }
+        EXPECT_NE(given[0], given[1]);
+    }
+    SetHostDatabase(nullptr);
+    const std::string log = Verify();
+    EXPECT_TRUE(Items(log, "error").empty()) << log;
+    EXPECT_TRUE(Items(log, "warning").empty()) << log;
+    // Once done, the repair is not done again.
+    V8ZDatabase_application* db = Open();
+    ASSERT_NE(db, nullptr);
+    EXPECT_EQ(dynamic_cast<VFormList_resource*>(db->GetCritHandle(1)->GetFormList())->GetNthFormID(1), given[0]);
+}
+
+namespace {
+
+std::vector<uint8_t> BagBytes(const VValueBag& inBag)
+{
+    VPtrStream stream;
+    EXPECT_EQ(stream.OpenWriting(), VE_OK);
+    EXPECT_EQ(inBag.WriteToStream(&stream), VE_OK);
+    EXPECT_EQ(stream.CloseWriting(), VE_OK);
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    return std::vector<uint8_t>(bytes, bytes + stream.GetDataSize());
+}
+
+// A menu item's bag: its title and its custom data.
+VRefPtr<VValueBag> MenuItem(const char* inTitle, int32_t inAction, const char* inIcon = "", bool inSeparator = false)
+{
+    auto item = AdoptRef(new VValueBag());
+    EXPECT_TRUE(item->SetString(VValueBag::StKey("String"), VString(inTitle)));
+    auto data = AdoptRef(new VValueBag());
+    EXPECT_TRUE(data->SetLong(VValueBag::StKey("8Z_standard_action"), inAction));
+    EXPECT_TRUE(data->SetBool(VValueBag::StKey("8Z_separator"), inSeparator));
+    if (*inIcon != 0)
+        EXPECT_TRUE(data->SetString(VValueBag::StKey("8Z_ItemIcon"), VString(inIcon)));
+    EXPECT_TRUE(item->AddElement(VValueBag::StKey("CustomData"), data.Get()));
+    return item;
+}
+
+}   // namespace
+
+// The stored menu bars of a binary database: the running database knows
+// them by number; a form naming a bar that does not exist, a bar picture
+// of a picture resource, an item icon of a resource or of an unknown kind
+// and items of standard actions that do not exist are reported; the
+// compaction clears those actions and writes the menu back.
+TEST_F(StructureResources, MenuBarsAndTheirMenusAreChecked)
+{
+    {
+        V8ZDatabase_application* db = Open();
+        ASSERT_NE(db, nullptr);
+        CPseudoResContainer* store = db->GetFirstResourceContainer();
+        const int32_t list[] = {2, 1, 5};
+        ASSERT_EQ(store->AddResData(list, int32_t(sizeof list), kMenuBarListType, 0, nullptr, nullptr, true), 0);
+        for (int32_t number : {1, 5}) {
+            VValueBag bar;
+            if (number == 5) {
+                auto data = AdoptRef(new VValueBag());
+                EXPECT_TRUE(data->SetString(VValueBag::StKey("8Z_menu_bar_picture"), VString("PICT:300")));
+                EXPECT_TRUE(bar.AddElement(VValueBag::StKey("CustomData"), data.Get()));
+            }
+            const std::vector<uint8_t> bytes = BagBytes(bar);
+            ASSERT_EQ(
+                store->AddResData(bytes.data(), int32_t(bytes.size()), kMenuBarType, number, nullptr, nullptr, true),
+                0);
+            ASSERT_EQ(store->SetResName(kMenuBarType, number, VString(number == 1 ? "Main" : "Tools")), 0);
+        }
+        VValueBag menu;
+        EXPECT_TRUE(menu.AddElement(VValueBag::StKey("MenuItem"), MenuItem("Open", 12).Get()));
+        EXPECT_TRUE(menu.AddElement(VValueBag::StKey("MenuItem"), MenuItem("Gone", 45, "cicn:7").Get()));
+        EXPECT_TRUE(menu.AddElement(VValueBag::StKey("MenuItem"), MenuItem("", 41, "", true).Get()));
+        EXPECT_TRUE(menu.AddElement(VValueBag::StKey("MenuItem"), MenuItem("Odd", 0, "nowhere.png").Get()));
+        const std::vector<uint8_t> bytes = BagBytes(menu);
+        ASSERT_EQ(store->AddResData(bytes.data(), int32_t(bytes.size()), kMenuType, 32001, nullptr, nullptr, true), 0);
+        ASSERT_EQ(store->SetResName(kMenuType, 32001, VString("File")), 0);
+
+        // The running database knows the bars by their numbers.
+        ASSERT_TRUE(ReloadMenuBars(db));
+        VRefPtr<VMenuList> bars = AdoptRef(VMenuList::RetainMenuList(db));
+        ASSERT_TRUE(bars);
+        EXPECT_FALSE(bars->GetTreeMenuRefFrom8ZID(5).IsEmpty());
+        EXPECT_EQ(bars->FindMenuBar(VString("Main")), bars->GetTreeMenuRefFrom8ZID(1));
+        EXPECT_TRUE(bars->GetTreeMenuRefFrom8ZID(7).IsEmpty());
+
+        const std::vector<uint8_t> form = MakeEmptyBinaryForm();
+        ASSERT_EQ(
+            store->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, 101, nullptr, nullptr, true),
+            0);
+        ASSERT_EQ(
+            store->AddResData(form.data(), int32_t(form.size()), kFormResourceTypeFO8Z, 102, nullptr, nullptr, true),
+            0);
+        auto* project = dynamic_cast<VFormList_resource*>(db->GetProjectFormList());
+        ASSERT_NE(project, nullptr);
+        rform withBar = Form("WithBar"), lost = Form("Lost");
+        withBar.menubarID = -5;   // project forms give minus the number
+        lost.menubarID = -7;
+        ASSERT_TRUE(project->AddFormWithLegacyInfo(101, withBar, nullptr));
+        ASSERT_TRUE(project->AddFormWithLegacyInfo(102, lost, nullptr));
+    }
+    SetHostDatabase(nullptr);
+    const std::vector<std::string> kept{"8013/6 Tools PICT 300", "8013/3 File Gone cicn 7",
+                                        "8013/4 File Odd nowhere.png"};
+    const std::string log = Verify();
+    EXPECT_EQ(Items(log, "error"),
+              (std::vector<std::string>{"8011/10 Lost", "8013/1 File Gone", "8013/1 File Separator"}))
+        << log;
+    EXPECT_EQ(Items(log, "warning"), kept) << log;
+
+    Compact();
+    const std::string after = Verify();
+    EXPECT_EQ(Items(after, "error"), std::vector<std::string>{"8011/10 Lost"}) << after;
+    EXPECT_EQ(Items(after, "warning"), kept) << after;
 }
