@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "forms/actions/VTreeCommands.h"
 #include "forms/objects/VFilter.h"
 #include "forms/records/VFormRecords.h"
 #include "values/EntryAttributes8Z.h"
@@ -76,14 +77,35 @@ void VFormObject_Tree::SetupDefaultList()
     if (record == nullptr || record->entryAttributes == nullptr || *record->entryAttributes == nullptr)
         return;
     saisieatt* attributes = *record->entryAttributes;
-    if (attributes->choiceTree == nullptr)
+    if (attributes->choiceTree == nullptr) {
+        // A list known only by its number is loaded now.
+        if (attributes->hasChoiceList != 0 && attributes->choiceList != 0 && attributes->choiceList != -1)
+            SetupObjectFromResource(attributes->choiceList);
         return;
+    }
     // The list the form built: shown, and no longer the record's.
     VTree* built = attributes->choiceTree;
     attributes->choiceTree = nullptr;
     const int32_t reference = built->GetTreeRef();
     SetupObjectFinale(reference, true);
     built->Release();
+}
+
+void VFormObject_Tree::SetupObjectFromResource(int32_t inID)
+{
+    VFormContext* context = GetFormContext();
+    int32_t reference = 0;
+    VTreeCommands::Command8Z_LoadListByID(inID, reference, context != nullptr ? context->GetDatabase() : GetDatabase());
+    SetupObjectFinale(reference, true);
+}
+
+int16_t VFormObject_Tree::GetChoiceListID() const
+{
+    VRefPtr<VTree> list = AdoptRef(VTree::GetVTree(fListRef, nullptr));
+    int32_t number = -1;
+    if (!list || !list->GetCustomData(number))
+        return -1;
+    return int16_t(number);
 }
 
 void VFormObject_Tree::SetupObjectFinale(int32_t inReference, bool inSetValue)

@@ -26,6 +26,13 @@ public:
     void SetupObjectFinale(int32_t inReference, bool inSetValue);
     void SetChoiceListRef(int32_t inReference) { SetupObjectFinale(inReference, true); }
     int32_t GetChoiceListRef() const { return fListRef; }
+    // Shows a new list holding the choice list of that number (none for 0
+    // and -1; an empty one when it cannot be read), the variable set to it.
+    void SetChoiceListID(int16_t inID) { SetupObjectFromResource(inID); }
+    // The number of the choice list shown (the list's own number), -1 when
+    // no list is shown or it was not loaded by number.
+    int16_t GetChoiceListID() const;
+    void SetupObjectFromResource(int32_t inID);
     // The first wholly visible row (1-based), 0 without rows.
     void GetScrollPosition(int32_t& outRow, int32_t& outColumn);
     void SetScrollPosition(int32_t inRow, int32_t inColumn, bool inAtTop);

@@ -15,11 +15,13 @@
 
 #include "InterpreterHarness.h"
 #include "design/toolbox/VDesignLists.h"
+#include "forms/actions/VTreeCommands.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/VFormObject_StaticText.h"
+#include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VDataEntry.h"
@@ -68,6 +70,7 @@ protected:
         interp_test::SetHeadlessLanguage(false);
         InstallFormRuntimeCommands();
         InstallFormRuntime();
+        VTreeCommands::InstallLanguageCommands();
         (void)VI_Manager::Init();
     }
     void SetUp() override
@@ -681,6 +684,67 @@ TEST_F(FormCommands, APopUpMenuShowsItsNewChoiceList)
     EXPECT_EQ(fHarness.Text("vName"), "Colours");
     ASSERT_EQ(RunInForm("Object set list ref(*;\"pm\";0)", &form), 0);
     EXPECT_EQ(menu->GetList(), nullptr);
+}
+
+// A hierarchical list given a choice list by name shows a new list loaded
+// by the list's number (the variable names it, the getter reads the name
+// back through that number); an unknown or empty name shows none, and a
+// list given by reference is shown as it is, with no name.
+TEST_F(FormCommands, AHierarchicalListShowsTheChoiceListOfItsNameAsANewList)
+{
+    ChoiceLists lists;
+    ASSERT_EQ(fHarness.Run("vTree:=0"), 0);
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(R"({"width":200,"height":200,"pages":[null,{"objects":{
+ "tree":{"type":"list","dataSource":"vTree","left":0,"top":0,"width":150,"height":120,"list":["Other"]}}}]})"),
+                                         definition),
+              VE_OK);
+    VRefPtr<VJSONForm> trees =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Trees"), nullptr, definition.GetObject()));
+    VFormContext_runtime form{nullptr, nullptr, &fHarness.Context()};
+    ASSERT_TRUE(form.LoadForm(trees.Get()));
+    auto* tree = dynamic_cast<VFormObject_Tree*>(form.FindObjectByName(VString("tree")));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(RunInForm("vFormList:=vTree\nObject set list name(*;\"tree\";\"Colours\")\nvFirst:=vTree\n"
+                        "vName:=Object get list name(*;\"tree\")\nvShown:=Object get list ref(*;\"tree\")\n"
+                        "vCount:=Count hierarchy items(vTree)\n"
+                        "Object set list name(*;\"tree\";\"Colours\")\nvSecond:=vTree",
+                        &form),
+              0);
+    const int32_t first = int32_t(fHarness.Real("vFirst"));
+    EXPECT_NE(first, 0);
+    EXPECT_NE(first, int32_t(fHarness.Real("vFormList")));
+    EXPECT_EQ(fHarness.Text("vName"), "Colours");
+    EXPECT_EQ(int32_t(fHarness.Real("vShown")), first);
+    EXPECT_EQ(fHarness.Real("vCount"), 2);
+    EXPECT_EQ(tree->GetChoiceListID(), 5);
+    ASSERT_NE(tree->GetTreeViewArea()->GetTreeSource(), nullptr);
+    EXPECT_EQ(tree->GetTreeViewArea()->GetTreeSource()->GetChildAt(1)->GetText().ToStdString(), "green");
+    // Each load is a new list; the earlier one stays the language's.
+    EXPECT_NE(int32_t(fHarness.Real("vSecond")), first);
+    VRefPtr<VTree> earlier = AdoptRef(VTree::GetVTree(first, nullptr));
+    ASSERT_TRUE(earlier);
+    EXPECT_TRUE(earlier->IsLanguageOwned());
+    // A list of the method's own: shown as it is, with no name.
+    ASSERT_EQ(RunInForm("vMine:=New hierarchy\nAppend to hierarchy(vMine;\"one\";1)\n"
+                        "Object set list ref(*;\"tree\";vMine)\nvName:=Object get list name(*;\"tree\")\n"
+                        "vShown:=Object get list ref(*;\"tree\")",
+                        &form),
+              0);
+    EXPECT_EQ(fHarness.Text("vName"), "");
+    EXPECT_EQ(fHarness.Real("vShown"), fHarness.Real("vMine"));
+    EXPECT_EQ(fHarness.Real("vTree"), fHarness.Real("vMine"));
+    EXPECT_EQ(tree->GetChoiceListID(), -1);
+    // A name no list has, and no name: nothing shown.
+    for (const char* name : {"Nowhere", ""}) {
+        ASSERT_EQ(RunInForm("Object set list ref(*;\"tree\";vMine)\nObject set list name(*;\"tree\";\"" +
+                                std::string(name) + "\")\nvShown:=Object get list ref(*;\"tree\")",
+                            &form),
+                  0);
+        EXPECT_EQ(fHarness.Real("vShown"), 0) << name;
+        EXPECT_EQ(fHarness.Real("vTree"), 0) << name;
+        EXPECT_EQ(tree->GetTreeViewArea()->GetTreeSource(), nullptr) << name;
+    }
 }
 
 // The switches and modes of objects: what the setters store is what the
