@@ -1537,6 +1537,10 @@ void saisierec_runtime::RunDragOver(VFormObject_runtime* inTarget, const VPoint&
     auto* grid = dynamic_cast<VFormListBox*>(inTarget);
     if (grid != nullptr)
         grid->DragOverRows(inLocal, action);
+    // A hierarchical list notes the row under the mouse (outside its list
+    // the action becomes 0).
+    if (auto* tree = dynamic_cast<VFormObject_Tree*>(inTarget))
+        tree->DragOverList(inLocal, action);
     int32_t first = -1, second = -1;
     inTarget->GetDropPosition(first, second);
     int32_t result = 0;
@@ -1548,7 +1552,7 @@ void saisierec_runtime::RunDragOver(VFormObject_runtime* inTarget, const VPoint&
         action = installer.GetContext().GetDragAndDropAction();
     }
     // A non-zero answer refuses the drop here.
-    const bool accepted = result == 0;
+    const bool accepted = result == 0 && (action != 0 || dynamic_cast<VFormObject_Tree*>(inTarget) == nullptr);
     inTarget->SetDragAccepted(accepted);
     inTarget->SetDropAction(accepted ? action : 0);
     // A list box draws its drop place instead of the highlight.
@@ -1591,6 +1595,8 @@ void saisierec_runtime::DragOver(const VPoint& inLocal, const VScrap& inScrap)
                 target->SetDropAction(kDragAction_Default);
                 if (auto* grid = dynamic_cast<VFormListBox*>(target))
                     grid->DragEnterRows(inScrap);
+                if (auto* tree = dynamic_cast<VFormObject_Tree*>(target))
+                    tree->DragEnterList();
             }
         }
         if (target != nullptr && !fDragOverPosted.exchange(true))
@@ -1608,6 +1614,8 @@ void saisierec_runtime::DragOver(const VPoint& inLocal, const VScrap& inScrap)
             target->SetDropAction(fDragSource != nullptr ? fDragAction : kDragAction_Default);
             if (auto* grid = dynamic_cast<VFormListBox*>(target))
                 grid->DragEnterRows(inScrap);
+            if (auto* tree = dynamic_cast<VFormObject_Tree*>(target))
+                tree->DragEnterList();
         }
     }
     if (target != nullptr)
@@ -1620,6 +1628,8 @@ void saisierec_runtime::DragLeave()
         fDragOverObject->ClearDragState();
         if (auto* grid = dynamic_cast<VFormListBox*>(fDragOverObject))
             grid->DragLeaveRows();
+        if (auto* tree = dynamic_cast<VFormObject_Tree*>(fDragOverObject))
+            tree->DragLeaveList();
     }
     fDragOverObject = nullptr;
 }
@@ -1644,7 +1654,14 @@ bool saisierec_runtime::DragDrop(const VPoint& inLocal, const VScrap& inScrap)
     // A row of the list box's own drag moves; anything else is an ordinary
     // drop. Only a drop the last drag over accepted runs; one that arrives
     // while the form runs an event cycle is dropped.
-    const bool accepted = target->GetDragAccepted() && GetCycleDepth() == 0;
+    bool accepted = target->GetDragAccepted() && GetCycleDepth() == 0;
+    // A hierarchical list notes the row dropped on; outside its list the
+    // drop is refused.
+    if (auto* tree = dynamic_cast<VFormObject_Tree*>(target)) {
+        uint32_t action = target->GetDropAction();
+        tree->ReceiveDropOnList(inLocal, action);
+        accepted = accepted && action != 0;
+    }
     if (grid != nullptr && grid->GetDragKind() == 1) {
         taken = accepted && grid->ReceiveRowDrop(inLocal, inScrap, target->GetDropAction());
     } else if (auto* view = dynamic_cast<VFormObject_listView*>(target);
@@ -1680,7 +1697,13 @@ void saisierec_runtime::ReceivePostedDrop(VFormObject_runtime* inTarget, uint32_
 {
     if (inTarget == nullptr)
         return;
-    if (!fDone && inTarget->GetIsDroppable() && inTarget->GetDragAccepted() && GetCycleDepth() == 0) {
+    bool inList = true;
+    if (auto* tree = dynamic_cast<VFormObject_Tree*>(inTarget)) {
+        uint32_t action = inAction;
+        tree->ReceiveDropOnList(fWindow.GlobalToLocal(inGlobal), action);
+        inList = action != 0;
+    }
+    if (!fDone && inList && inTarget->GetIsDroppable() && inTarget->GetDragAccepted() && GetCycleDepth() == 0) {
         int32_t first = -1, second = -1;
         inTarget->GetDropPosition(first, second);
         StDragContextInstaller installer(inGlobal, &inScrap, inAction, inTarget);

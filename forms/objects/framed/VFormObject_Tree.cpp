@@ -91,6 +91,53 @@ void VFormObject_Tree::SetupDefaultList()
     built->Release();
 }
 
+namespace {
+
+// A point of the form in the scroll view's coordinates.
+VPoint InScrollView(const VFormObject_Tree& inObject, const VPoint& inLocal)
+{
+    const VRect rect = inObject.GetViewRect(-1);
+    return VPoint{inLocal.x - rect.x, inLocal.y - rect.y};
+}
+
+}   // namespace
+
+void VFormObject_Tree::DragEnterList()
+{
+    if (VTreeViewArea* area = GetTreeViewArea())
+        area->DoFormObjectDragEnter();
+}
+
+void VFormObject_Tree::DragOverList(const VPoint& inLocal, uint32_t& ioActions)
+{
+    if (VTreeViewArea* area = GetTreeViewArea())
+        area->DoFormObjectDragOver(InScrollView(*this, inLocal), ioActions);
+    else
+        ioActions = 0;
+}
+
+void VFormObject_Tree::DragLeaveList()
+{
+    if (VTreeViewArea* area = GetTreeViewArea())
+        area->DoFormObjectDragLeave();
+}
+
+void VFormObject_Tree::ReceiveDropOnList(const VPoint& inLocal, uint32_t& ioActions)
+{
+    if (VTreeViewArea* area = GetTreeViewArea())
+        area->DoFormObjectReceiveDrag(InScrollView(*this, inLocal), ioActions);
+    else
+        ioActions = 0;
+}
+
+void VFormObject_Tree::GetDropPosition(int32_t& outRow, int32_t& outColumn) const
+{
+    outRow = -1;
+    outColumn = -1;
+    if (VTreeViewArea* area = GetTreeViewArea())
+        area->DoFormObjectGetDropPosition(outRow, outColumn);
+}
+
 void VFormObject_Tree::SetupObjectFromResource(int32_t inID)
 {
     VFormContext* context = GetFormContext();

@@ -52,6 +52,14 @@ public:
     void EditListItem(int32_t inRow);
     void DoFrameIdle() override;
 
+    // Drops: the list's part of a drag over the object (points in the
+    // form's coordinates); outside the list the action mask becomes 0.
+    void DragEnterList();
+    void DragOverList(const ovak::VPoint& inLocal, uint32_t& ioActions);
+    void DragLeaveList();
+    void ReceiveDropOnList(const ovak::VPoint& inLocal, uint32_t& ioActions);
+    void GetDropPosition(int32_t& outRow, int32_t& outColumn) const override;
+
 protected:
     void DoFormLoaded(bool inNewRecord) override;
     void DoPageOpened(int32_t inPage) override;

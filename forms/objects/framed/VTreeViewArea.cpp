@@ -409,17 +409,76 @@ int32_t VTreeViewArea::CountItems(bool inIncludeCollapsed)
 
 int32_t VTreeViewArea::GetItemPosition(const VTreeItem* inItem)
 {
+    return inItem != nullptr ? RowOfSerial(inItem->fSerial.Get()) : 0;
+}
+
+int32_t VTreeViewArea::RowOfSerial(uint64_t inSerial)
+{
     Validate();
-    if (inItem == nullptr)
-        return 0;
     if (!fRowIndexBuilt) {
         fRowOfSerial.reserve(fRows.size());
         for (size_t i = 0; i < fRows.size(); ++i)
             fRowOfSerial.emplace(fRows[i].fItem->fSerial.Get(), int32_t(i + 1));
         fRowIndexBuilt = true;
     }
-    auto found = fRowOfSerial.find(inItem->fSerial.Get());
+    auto found = fRowOfSerial.find(inSerial);
     return found != fRowOfSerial.end() ? found->second : 0;
+}
+
+bool VTreeViewArea::_IsCursorInDropArea(const VPoint& inPoint, uint64_t& outSerial)
+{
+    outSerial = 0;
+    if (fScrollView == nullptr)
+        return false;
+    const VRect bounds = fScrollView->GetLocalBounds();
+    if (inPoint.x < bounds.x || inPoint.y < bounds.y || inPoint.x >= bounds.x + bounds.width ||
+        inPoint.y >= bounds.y + bounds.height)
+        return false;
+    if (const VTreeItem* item = GetItemByPosition(GetRowForClic(inPoint.y + GetScrollY())))
+        outSerial = item->fSerial.Get();
+    return true;
+}
+
+void VTreeViewArea::DoFormObjectDragEnter()
+{
+    fDropTargetSerial = 0;
+    fDroppedSerial = 0;
+}
+
+void VTreeViewArea::DoFormObjectDragOver(const VPoint& inPoint, uint32_t& ioActions)
+{
+    const uint64_t before = fDropTargetSerial;
+    if (!_IsCursorInDropArea(inPoint, fDropTargetSerial))
+        ioActions = 0;
+    if (before != fDropTargetSerial)
+        Touched();   // the framed row moves
+}
+
+void VTreeViewArea::DoFormObjectDragLeave()
+{
+    if (fDropTargetSerial != 0)
+        Touched();
+    fDropTargetSerial = 0;
+}
+
+void VTreeViewArea::DoFormObjectReceiveDrag(const VPoint& inPoint, uint32_t& ioActions)
+{
+    uint64_t serial = 0;
+    if (_IsCursorInDropArea(inPoint, serial)) {
+        fDroppedSerial = fDropTargetSerial;
+    } else {
+        fDroppedSerial = 0;
+        ioActions = 0;
+    }
+    DoFormObjectDragLeave();
+}
+
+void VTreeViewArea::DoFormObjectGetDropPosition(int32_t& outRow, int32_t& outColumn)
+{
+    const uint64_t serial = fDropTargetSerial != 0 ? fDropTargetSerial : fDroppedSerial;
+    const int32_t row = serial != 0 ? RowOfSerial(serial) : 0;
+    outRow = row > 0 ? row : -1;
+    outColumn = -1;
 }
 
 VTreeItem* VTreeViewArea::GetItemByPosition(int32_t inRow)
@@ -649,6 +708,11 @@ void VTreeViewArea::DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion
         }
         ioContext.SetTextColor(row.fSelected && fActive ? kSelectedText : fTextColor);
         ioContext.DrawTextBox(ShownText(row.fItem->GetText()), row.fTextArea, AL_LEFT, false, AL_CENTER);
+        // The row a drag passes over: its text framed.
+        if (fDropTargetSerial != 0 && row.fItem->fSerial.Get() == fDropTargetSerial) {
+            ioContext.SetLineColor(fTextColor);
+            ioContext.FrameRect(row.fTextArea);
+        }
     }
 }
 

@@ -176,6 +176,21 @@ public:
     // The states of another area showing the same list.
     void CopyForClone(VTreeViewArea& inOther);
 
+    // Drops on the list (the form object calls these before its own drag
+    // handling; points in the scroll view's coordinates). Over a row, that
+    // row becomes the drop target; outside the scroll view the action mask
+    // becomes 0, which refuses the drop. A drop keeps the row it landed on
+    // until the next drag enters.
+    void DoFormObjectDragEnter();
+    void DoFormObjectDragOver(const ovak::VPoint& inPoint, uint32_t& ioActions);
+    void DoFormObjectDragLeave();
+    void DoFormObjectReceiveDrag(const ovak::VPoint& inPoint, uint32_t& ioActions);
+    // The displayed row of the drop target, else of the dropped item, and
+    // column -1; both -1 without either (also over the space below the rows).
+    void DoFormObjectGetDropPosition(int32_t& outRow, int32_t& outColumn);
+    // The row a drag passes over (its text is framed), 0 for none.
+    int32_t GetDropTargetRow() { return fDropTargetSerial != 0 ? RowOfSerial(fDropTargetSerial) : 0; }
+
 private:
     struct Row {
         const ovak::VTreeItem* fItem;
@@ -183,6 +198,10 @@ private:
         bool fLast;
     };
     void RebuildRows();
+    int32_t RowOfSerial(uint64_t inSerial);
+    // Whether the point lies in the scroll view; outSerial: the item of the
+    // row there (0 over empty space or outside).
+    bool _IsCursorInDropArea(const ovak::VPoint& inPoint, uint64_t& outSerial);
     void Report(int32_t inEvent);
     void Touched();
     void ApplyPendingSelection();
@@ -229,6 +248,9 @@ private:
     uint32_t fLastClickTicks = 0;
     uint64_t fLastClickSerial = 0;
     bool fHasLastClick = false;
+    // Drops.
+    uint64_t fDropTargetSerial = 0;
+    uint64_t fDroppedSerial = 0;
 };
 
 class VTreeView : public ovak::VScrollView {
