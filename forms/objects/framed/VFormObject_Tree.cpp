@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "forms/actions/VTreeCommands.h"
+#include "forms/drawing/VIObj.h"
 #include "forms/objects/VFilter.h"
 #include "forms/records/VFormRecords.h"
 #include "values/EntryAttributes8Z.h"
@@ -57,6 +58,14 @@ void VFormObject_Tree::SetPropertiesToControl()
     if (record != nullptr) {
         // Font style bits 1 bold, 2 italic, 4 underline, as the record keeps them.
         area->SetDefaultFont(record->font.GetFontName(), record->font.GetFace() & 7, record->font.GetSize());
+    }
+    // The drawing description's colours: the background fills the rows,
+    // the foreground draws their texts.
+    {
+        VIObj description(*this);
+        VColor fore, back;
+        description.VIGetColor(fore, back);
+        area->SetColors(back, fore);
     }
     area->GetSelection().SetMultiSelection(attributes != nullptr && attributes->multipleSelection != 0);
     VFormContext* context = GetFormContext();
