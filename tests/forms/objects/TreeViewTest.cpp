@@ -497,3 +497,68 @@ TEST_F(TreeViewTest, LookupsWorkOnTheListAloneOrAsItsViewShowsIt)
     // Only the views of the given form count when asked so.
     EXPECT_EQ(VTreeTools::GetDefaultDisplayLink(list.Get(), true, nullptr), nullptr);
 }
+
+// Items found by their object pointer and custom X value, by their place
+// among the list's own items; ancestors made visible by default; the n-th
+// top-level item added to the view's selection; the item its view shows at
+// a window height, scrolled or not.
+TEST_F(TreeViewTest, ItemsAreFoundByDataAndByTheRowAtAWindowHeight)
+{
+    int tag = 0, other = 0;
+    VTree* berries = fList->GetChildAt(1)->GetChildren();
+    berries->GetChildAt(0)->fObject = &tag;
+    berries->GetChildAt(1)->fObject = &tag;
+    VTreeCustomData::SetCustomDataX(berries->GetChildAt(1), 7);
+    fList->GetChildAt(3)->fObject = &tag;
+    VTreeCustomData::SetCustomDataX(fList->GetChildAt(3), 7);
+    struct Case {
+        const void* fData;
+        int32_t fX;
+        bool fWildcard;
+        const char* fText;
+    };
+    const Case cases[] = {{&tag, 7, false, "Blue"},
+                          {&tag, 0, false, "Berry"},
+                          {&tag, VTreeTools::kAnyX, true, "Berry"},
+                          {&tag, VTreeTools::kAnyX, false, nullptr},
+                          {&other, VTreeTools::kAnyX, true, nullptr},
+                          {&tag, 9, false, nullptr}};
+    for (const Case& c : cases) {
+        const VTreeItem* item = VTreeTools::ND_GetItemByXAndData(fList.Get(), c.fData, c.fX, c.fWildcard);
+        EXPECT_EQ(item != nullptr ? item->GetText().ToStdString() : std::string("none"),
+                  c.fText != nullptr ? c.fText : "none")
+            << c.fX << " " << c.fWildcard;
+    }
+    EXPECT_EQ(VTreeTools::ND_GetItemByAnonymousData(fList.Get(), &tag)->GetText().ToStdString(), "Berry");
+    EXPECT_EQ(VTreeTools::ND_GetItemByAnonymousData(fList.Get(), &other), nullptr);
+    EXPECT_EQ(VTreeTools::ND_GetItemDirectChildPosition(fList.Get(), fList->GetChildAt(3)), 4);
+    EXPECT_EQ(VTreeTools::ND_GetItemDirectChildPosition(fList.Get(), berries->GetChildAt(0)), 0);
+    EXPECT_EQ(VTreeTools::ND_GetItemByAnonymousData(nullptr, &tag), nullptr);
+
+    fList->GetChildAt(1)->SetCollapsedByDefault(true);
+    VTreeTools::ND_MakeItemVisible(fList.Get(), berries->GetChildAt(1));
+    EXPECT_FALSE(fList->GetChildAt(1)->IsCollapsedByDefault());
+
+    const int32_t reference = fList->GetTreeRef();
+    Area().GetSelection().SetMultiSelection(true);
+    VTreeTools::DD_SelectNthItem(reference, 3, false, nullptr);
+    VTreeTools::DD_SelectNthItem(reference, 5, false, nullptr);   // no fifth top-level item
+    VTreeTools::DD_SelectNthItem(reference, 1, false, nullptr);
+    EXPECT_EQ(SelectedTexts(Area()), (std::vector<std::string>{"Cherry", "Apple"}));
+
+    // The view sits 100 points down its window; rows of 18.
+    fView.SetBounds({0, 100, 200, 5 * 18}, false);
+    VTreeViewRectContext row;
+    VTreeItem* item = VTreeTools::DD_GetItemForClicInWindow(fList.Get(), 100 + 18 + 9, false, nullptr, &row);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetText().ToStdString(), "Banana");
+    EXPECT_EQ(row.fRow, 2);
+    EXPECT_EQ(VTreeTools::DD_GetItemForClicInWindow(fList.Get(), 50, false, nullptr, nullptr), nullptr);
+    EXPECT_EQ(
+        VTreeTools::DD_GetItemForClicInWindow(fList.Get(), 100 + 9, false, nullptr, nullptr)->GetText().ToStdString(),
+        "Apple");
+    fView.Scroll(2, 0, 1);   // one row down: the top row shows the second item
+    item = VTreeTools::DD_GetItemForClicInWindow(fList.Get(), 100 + 9, false, nullptr, nullptr);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetText().ToStdString(), "Banana");
+}
