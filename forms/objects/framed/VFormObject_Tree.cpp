@@ -37,12 +37,42 @@ void VFormObject_Tree::InitFormFrameControl()
         horizontal = (*record->entryAttributes)->horizontalScrollBar;
         vertical = (*record->entryAttributes)->verticalScrollBar;
     }
-    auto view = std::make_unique<VTreeView>(vertical != 0, horizontal != 0);
+    // Both bars exist; their modes say which show.
+    auto view = std::make_unique<VTreeView>(true, true);
     view->GetArea()->SetOwner(this);
     SetFormFrameControl(std::move(view));
     SetPropertiesToControl();
     VFormFrame_Base::SetScrollBarsMode(horizontal, vertical);
+    ApplyScrollBars();
     SetDrawsAppearance(true);
+}
+
+void VFormObject_Tree::ApplyScrollBars()
+{
+    VTreeView* view = GetTreeView();
+    if (view == nullptr)
+        return;
+    int32_t horizontal = 0, vertical = 0;
+    GetScrollBarsMode(horizontal, vertical);
+    VTreeViewArea* area = view->GetArea();
+    // The rows are as wide as the list: only the vertical bar can be needed.
+    const bool showH = horizontal == 1;
+    const double room = view->GetLocalBounds().height - (showH ? VScrollBar::kThickness : 0);
+    const bool needed = double(area->CountItems(false)) * area->GetLineHeight() > room;
+    const bool showV = vertical == 1 || (vertical == 2 && needed);
+    const VScrollBar* h = view->GetHScrollBar();
+    const VScrollBar* v = view->GetVScrollBar();
+    if ((h != nullptr && h->IsVisible() != showH) || (v != nullptr && v->IsVisible() != showV)) {
+        view->ShowScrollBars(showH, showV);
+        area->ComputeVirtualSize();
+    }
+}
+
+void VFormObject_Tree::GetScrollBarsVisibility(bool& outHorizontal, bool& outVertical) const
+{
+    VTreeView* view = GetTreeView();
+    outHorizontal = view != nullptr && view->GetHScrollBar() != nullptr && view->GetHScrollBar()->IsVisible();
+    outVertical = view != nullptr && view->GetVScrollBar() != nullptr && view->GetVScrollBar()->IsVisible();
 }
 
 void VFormObject_Tree::SetPropertiesToControl()
@@ -179,6 +209,7 @@ void VFormObject_Tree::SetupObjectFinale(int32_t inReference, bool inSetValue)
         area->ComputeVirtualSize();
     }
     SetPropertiesToControl();
+    ApplyScrollBars();
     ObjectTouched();
 }
 
@@ -215,6 +246,7 @@ bool VFormObject_Tree::DoSynchronize(bool inPending)
     if (stamp != fSeenStamp) {
         fSeenStamp = stamp;
         ++fTouchCount;
+        ApplyScrollBars();   // the lists changed: the rows may fit now, or no longer
     }
     if (VTreeView* view = GetTreeView())
         view->Synchronize();
@@ -259,6 +291,7 @@ void VFormObject_Tree::SetScrollPosition(int32_t inRow, int32_t inColumn, bool i
 void VFormObject_Tree::SetScrollBarsMode(int32_t inHorizontal, int32_t inVertical)
 {
     VFormFrame_Base::SetScrollBarsMode(inHorizontal, inVertical);
+    ApplyScrollBars();
     Inval(false, true);
 }
 
@@ -323,6 +356,7 @@ void VFormObject_Tree::TreeViewReportEvent(int32_t inEvent) { Invoke(inEvent, nu
 
 void VFormObject_Tree::TreeViewTouched()
 {
+    ApplyScrollBars();   // rows came or went
     ObjectTouched();
     Inval(false, true);
 }

@@ -36,7 +36,9 @@ public:
     // The first wholly visible row (1-based), 0 without rows.
     void GetScrollPosition(int32_t& outRow, int32_t& outColumn);
     void SetScrollPosition(int32_t inRow, int32_t inColumn, bool inAtTop);
+    // Mode 0 hides a bar, 1 shows it, 2 shows it while the rows need it.
     void SetScrollBarsMode(int32_t inHorizontal, int32_t inVertical) override;
+    void GetScrollBarsVisibility(bool& outHorizontal, bool& outVertical) const override;
     bool DoFrameKey(const ovak::VKeyEvent& inEvent) override;
     // Tab and return: the keys the object leaves to the data entry.
     void GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const override;
@@ -69,6 +71,8 @@ protected:
 
 private:
     void InitFormFrameControl();
+    // Shows or hides the bars as their modes and the rows say.
+    void ApplyScrollBars();
     void SetupDefaultList();
 
     int32_t fTouchCount = 0;

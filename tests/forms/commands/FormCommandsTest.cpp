@@ -966,6 +966,38 @@ TEST_F(FormCommands, ScrollBarsTakeModesOrBooleansAndTellWhatShows)
     EXPECT_EQ(fHarness.Real("vV2"), 2);   // 7 is no mode
 }
 
+// A hierarchical list shows its bars as their modes say: the automatic
+// vertical bar only while the rows do not fit, following the list as it
+// grows and shrinks.
+TEST_F(FormCommands, AHierarchicalListShowsItsAutomaticBarOnlyWhileTheRowsDoNotFit)
+{
+    const char* kBars = R"({"width":300,"height":200,"pages":[null,{"objects":{
+ "tree":{"type":"list","dataSource":"vTree","left":10,"top":10,"width":150,"height":60,"list":["a","b"]}
+}}]})";
+    ASSERT_EQ(fHarness.Run("vTree:=0"), 0);
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(kBars), definition), VE_OK);
+    auto json = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Bars"), nullptr, definition.GetObject()));
+    saisierec_runtime entry(nullptr, nullptr, &fHarness.Context(), VWindow());
+    ASSERT_TRUE(entry.LoadForm(json.Get()));
+    entry.Synchronize();
+    auto shown = [&](const char* inExtra) {
+        EXPECT_EQ(
+            RunInForm(std::string(inExtra) + "\nvH:=False\nvV:=False\nGet scrollbar visible(*;\"tree\";vH;vV)", &entry),
+            0);
+        entry.Synchronize();
+        EXPECT_EQ(RunInForm("Get scrollbar visible(*;\"tree\";vH;vV)", &entry), 0);
+        return std::string(fHarness.Bool("vH") ? "H" : "-") + (fHarness.Bool("vV") ? "V" : "-");
+    };
+    EXPECT_EQ(shown("Set scroll bar mode(*;\"tree\";0;2)"), "--");   // two rows of 18 fit in 60
+    EXPECT_EQ(shown("For ($i;1;4)\nAppend to hierarchy(vTree;\"more\";10+$i)\nEnd for"), "-V");
+    EXPECT_EQ(shown("Delete hierarchy item(vTree;13)\nDelete hierarchy item(vTree;14)\n"
+                    "Delete hierarchy item(vTree;11)"),
+              "--");
+    EXPECT_EQ(shown("Set scroll bar mode(*;\"tree\";1;1)"), "HV");
+    EXPECT_EQ(shown("Set scroll bar mode(*;\"tree\";0;0)"), "--");
+}
+
 // A form of a text input with a help tip, a label, a button, a rectangle
 // and a subform, shown in a data entry for the tests below.
 class ObjectSettings {
