@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "forms/actions/StdActionURL.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/objects/VFilter.h"
@@ -175,6 +176,87 @@ void VFormObject_Tree::GetDropPosition(int32_t& outRow, int32_t& outColumn) cons
     outColumn = -1;
     if (VTreeViewArea* area = GetTreeViewArea())
         area->DoFormObjectGetDropPosition(outRow, outColumn);
+}
+
+bool VFormObject_Tree::DoCut()
+{
+    VTreeViewArea* area = GetTreeViewArea();
+    return area != nullptr && area->DoFormObjectCut();
+}
+
+bool VFormObject_Tree::DoCopy()
+{
+    VTreeViewArea* area = GetTreeViewArea();
+    return area != nullptr && area->DoFormObjectCopy();
+}
+
+bool VFormObject_Tree::DoPaste()
+{
+    VTreeViewArea* area = GetTreeViewArea();
+    return area != nullptr && area->DoFormObjectPaste();
+}
+
+bool VFormObject_Tree::DoClear()
+{
+    VTreeViewArea* area = GetTreeViewArea();
+    return area != nullptr && area->DoFormObjectClear();
+}
+
+bool VFormObject_Tree::DoUndo()
+{
+    VTreeViewArea* area = GetTreeViewArea();
+    return area == nullptr || area->DoFormObjectUndo();
+}
+
+bool VFormObject_Tree::DoRedo()
+{
+    VTreeViewArea* area = GetTreeViewArea();
+    return area == nullptr || area->DoFormObjectRedo();
+}
+
+void VFormObject_Tree::DoSelectAll()
+{
+    if (VTreeViewArea* area = GetTreeViewArea())
+        (void)area->DoFormObjectSelectAll();
+}
+
+bool VFormObject_Tree::IAH_InvokeAction(const VString& inAction)
+{
+    const VString name = StdActionURL::GetActionName(inAction);
+    auto is = [&name](const char* inName) { return name.EqualToString(VString(inName), true); };
+    if (is("cut"))
+        (void)DoCut();
+    else if (is("copy"))
+        (void)DoCopy();
+    else if (is("paste"))
+        (void)DoPaste();
+    else if (is("clear"))
+        (void)DoClear();
+    else if (is("selectAll"))
+        DoSelectAll();
+    else
+        return false;
+    Inval(false, true);
+    return true;
+}
+
+void VFormObject_Tree::IAH_GetActionsStatus(V8ZActionUIStateCollection& ioStates)
+{
+    if (!IsFocused())
+        return;
+    if (VTreeViewArea* area = GetTreeViewArea())
+        (void)area->DoFormObjectComputeActionState(ioStates, nullptr);
+}
+
+void VFormObject_Tree::GetHighlightedText(int32_t& outStart, int32_t& outEnd) const
+{
+    outStart = -1;
+    outEnd = -2;
+    int32_t start = 0, end = 0;
+    if (VTreeViewArea* area = GetTreeViewArea(); area != nullptr && area->GetEditSelection(start, end)) {
+        outStart = start + 1;
+        outEnd = end + 1;
+    }
 }
 
 void VFormObject_Tree::SetupObjectFromResource(int32_t inID)

@@ -6,10 +6,11 @@
 // Thread rule: used on the process that runs its form.
 #pragma once
 
+#include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/framed/VFormFrame_Base.h"
 #include "forms/objects/framed/VTreeViewArea.h"
 
-class VFormObject_Tree : public VFormFrame_Base, public ITreeViewAreaOwner {
+class VFormObject_Tree : public VFormFrame_Base, public ITreeViewAreaOwner, public ovak::I8ZActionHandler {
 public:
     explicit VFormObject_Tree(VFormContext* inContext = nullptr, obj** inRecord = nullptr, int16_t inPage = 0,
                               VDataSource* inSource = nullptr, const ovak::VJSONObject* inDefinition = nullptr);
@@ -53,6 +54,22 @@ public:
     // without one, commits and closes the edit in progress.
     void EditListItem(int32_t inRow);
     void DoFrameIdle() override;
+
+    // Edit actions: on the text of an edit in progress, else on the items
+    // (see VTreeViewArea); false without a list view.
+    bool DoCut();
+    bool DoCopy();
+    bool DoPaste();
+    bool DoClear();
+    bool DoUndo();
+    bool DoRedo();
+    void DoSelectAll() override;
+    bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    // Only while the object has the focus.
+    void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioStates) override;
+    // The selection of the edit in progress, 1-based (end after the last
+    // character); -1 and -2 without an edit.
+    void GetHighlightedText(int32_t& outStart, int32_t& outEnd) const;
 
     // Drops: the list's part of a drag over the object (points in the
     // form's coordinates); outside the list the action mask becomes 0.

@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "forms/actions/StdActionURL.h"
+#include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFilter.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VGraphicPath.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VPasteboard.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowMgr.h"
 
@@ -174,6 +177,9 @@ void VTreeViewArea::BeginEdit(const VTreeItem* inItem)
         fEditText = shaped;
     }
     fEditCaret = int32_t(fEditText.GetLength());
+    fEditAllSelected = false;
+    fEditUndo.clear();
+    fEditRedo.clear();
     ScrollToItem(GetItemPosition(inItem), false);
     Touched();
 }
@@ -248,8 +254,11 @@ bool VTreeViewArea::EditKey(const VKeyEvent& inEvent, int inKey)
         case TreeKey::kOther:
             break;
     }
-    if (key == TreeKey::kDelete) {
+    if (key == TreeKey::kDelete && fEditAllSelected) {
+        EditChanging();   // the selected text goes
+    } else if (key == TreeKey::kDelete) {
         if (fEditCaret > 0) {
+            EditChanging();
             if (fFilter && !fFilter->IsFilterEmpty()) {
                 int32_t start = fEditCaret - 1, end = fEditCaret;
                 fFilter->Format(fEditText, start, end, VString(), -1);
@@ -260,22 +269,165 @@ bool VTreeViewArea::EditKey(const VKeyEvent& inEvent, int inKey)
             }
         }
     } else if (!inEvent.GetText().IsEmpty()) {
-        if (fFilter && !fFilter->IsFilterEmpty()) {
-            int32_t start = fEditCaret, end = fEditCaret;
-            if (fFilter->IsMaskByCharacter())
-                end = std::min(int32_t(fEditText.GetLength()), start + 1);
-            fFilter->Format(fEditText, start, end, inEvent.GetText(), 1);
-            fEditCaret = std::min(start, int32_t(fEditText.GetLength()));
-        } else {
-            fEditText.AppendString(inEvent.GetText());
-            fEditCaret = int32_t(fEditText.GetLength());
-        }
+        EditChanging();
+        InsertEditText(inEvent.GetText());
     } else {
         return true;
     }
     Report(kEvent_AfterEdit);
     Touched();
     return true;
+}
+
+void VTreeViewArea::InsertEditText(const VString& inText)
+{
+    if (fFilter && !fFilter->IsFilterEmpty()) {
+        int32_t start = fEditCaret, end = fEditCaret;
+        if (fFilter->IsMaskByCharacter())
+            end = std::min(int32_t(fEditText.GetLength()), start + 1);
+        fFilter->Format(fEditText, start, end, inText, 1);
+        fEditCaret = std::min(start, int32_t(fEditText.GetLength()));
+    } else {
+        fEditText.AppendString(inText);
+        fEditCaret = int32_t(fEditText.GetLength());
+    }
+}
+
+void VTreeViewArea::EditChanging()
+{
+    fEditUndo.push_back(fEditText);
+    fEditRedo.clear();
+    if (!fEditAllSelected)
+        return;
+    // The selection (all of the text) is replaced.
+    fEditAllSelected = false;
+    fEditText = fFilter && fFilter->IsMaskByCharacter() ? fFilter->GetPlaceholderText() : VString();
+    fEditCaret = fFilter && fFilter->IsMaskByCharacter() ? 0 : int32_t(fEditText.GetLength());
+}
+
+bool VTreeViewArea::GetEditSelection(int32_t& outStart, int32_t& outEnd) const
+{
+    if (!fEditing)
+        return false;
+    outStart = fEditAllSelected ? 0 : fEditCaret;
+    outEnd = fEditAllSelected ? int32_t(fEditText.GetLength()) : fEditCaret;
+    return true;
+}
+
+bool VTreeViewArea::DoFormObjectUndo()
+{
+    if (fEditing && !fEditUndo.empty()) {
+        fEditRedo.push_back(fEditText);
+        fEditText = fEditUndo.back();
+        fEditUndo.pop_back();
+        fEditAllSelected = false;
+        fEditCaret = int32_t(fEditText.GetLength());
+        Report(kEvent_AfterEdit);
+        Touched();
+    }
+    return true;
+}
+
+bool VTreeViewArea::DoFormObjectRedo()
+{
+    if (fEditing && !fEditRedo.empty()) {
+        fEditUndo.push_back(fEditText);
+        fEditText = fEditRedo.back();
+        fEditRedo.pop_back();
+        fEditAllSelected = false;
+        fEditCaret = int32_t(fEditText.GetLength());
+        Report(kEvent_AfterEdit);
+        Touched();
+    }
+    return true;
+}
+
+bool VTreeViewArea::DoFormObjectCopy()
+{
+    int32_t start = 0, end = 0;
+    if (!GetEditSelection(start, end) || end <= start)
+        return false;
+    VPasteboard::Get().SetText(fEditText);   // the selection is all of the text
+    return true;
+}
+
+bool VTreeViewArea::DoFormObjectCut()
+{
+    if (!fEditing)
+        return false;
+    if (DoFormObjectCopy())
+        EditChanging();
+    Report(kEvent_AfterEdit);
+    Touched();
+    return true;
+}
+
+bool VTreeViewArea::DoFormObjectPaste()
+{
+    if (!fEditing)
+        return false;
+    VString text;
+    if (VPasteboard::Get().GetText(text) && !text.IsEmpty()) {
+        EditChanging();
+        InsertEditText(text);
+    }
+    Report(kEvent_AfterEdit);
+    Touched();
+    return true;
+}
+
+bool VTreeViewArea::DoFormObjectClear()
+{
+    if (!fEditing) {
+        Report(kEvent_DeleteAction);
+        return true;
+    }
+    fEditAllSelected = true;
+    EditChanging();
+    Report(kEvent_AfterEdit);
+    Touched();
+    return true;
+}
+
+bool VTreeViewArea::DoFormObjectSelectAll()
+{
+    if (fEditing) {
+        fEditAllSelected = !fEditText.IsEmpty();
+        Touched();
+        return true;
+    }
+    SelectAllVisibleItems();
+    Touched();
+    return true;
+}
+
+bool VTreeViewArea::DoFormObjectComputeActionState(V8ZActionUIStateCollection& ioStates, I8ZActionHandler* inNext)
+{
+    if (!fEditing && inNext != nullptr) {
+        inNext->IAH_GetActionsStatus(ioStates);
+        return false;
+    }
+    int32_t start = 0, end = 0;
+    const bool selection = GetEditSelection(start, end) && end > start;
+    bool set = false;
+    for (auto it = ioStates.Begin(); it != ioStates.End(); ++it) {
+        const VString name = StdActionURL::GetActionName(it->second.Action());
+        auto is = [&name](const char* inName) { return name.EqualToString(VString(inName), true); };
+        int32_t enabled = -1;
+        if (is("cut") || is("copy"))
+            enabled = fEditing && selection ? 1 : 0;
+        else if (is("paste"))
+            enabled = fEditing && VPasteboard::Get().IsTextAvailable() ? 1 : 0;
+        else if (is("selectAll"))
+            enabled = fEditing ? 1 : 0;
+        else if (is("clear"))
+            enabled = fEditing || fSelection.GetSelectedItemCount() > 0 ? 1 : 0;
+        if (enabled < 0)
+            continue;
+        it->second.State().SetEnabled(enabled == 1);
+        set = true;
+    }
+    return set;
 }
 
 void VTreeViewArea::SetTreeSource(VTree* inList)

@@ -25,6 +25,8 @@
 #include "values/VTree.h"
 
 namespace ovak {
+class I8ZActionHandler;
+class V8ZActionUIStateCollection;
 class VFont;
 class VGraphicContext;
 class VKeyEvent;
@@ -176,6 +178,25 @@ public:
     // The states of another area showing the same list.
     void CopyForClone(VTreeViewArea& inOther);
 
+    // Edit actions of the form object. While an edit is in progress they
+    // work on the editor's text (whose selection is all of it after
+    // selectAll, else empty at the caret) and report 45 when they change
+    // it; otherwise select all selects every displayed item and clear
+    // reports 58. Each answers whether it was handled.
+    bool DoFormObjectUndo();
+    bool DoFormObjectRedo();
+    bool DoFormObjectCopy();
+    bool DoFormObjectCut();
+    bool DoFormObjectPaste();
+    bool DoFormObjectClear();
+    bool DoFormObjectSelectAll();
+    // The states of "cut", "copy", "paste", "clear" and "selectAll" in the
+    // collection; without an edit, inNext (when given) answers instead.
+    // Whether a state was set.
+    bool DoFormObjectComputeActionState(ovak::V8ZActionUIStateCollection& ioStates, ovak::I8ZActionHandler* inNext);
+    // The editor's selection (0-based, end exclusive); false without an edit.
+    bool GetEditSelection(int32_t& outStart, int32_t& outEnd) const;
+
     // Drops on the list (the form object calls these before its own drag
     // handling; points in the scroll view's coordinates). Over a row, that
     // row becomes the drop target; outside the scroll view the action mask
@@ -242,6 +263,12 @@ private:
     ovak::VString fEditText;
     int32_t fEditCaret = 0;
     std::unique_ptr<V8ZTextFilterDelegate> fFilter;
+    bool fEditAllSelected = false;
+    std::vector<ovak::VString> fEditUndo, fEditRedo;
+    // Before the editor's text changes: kept for undo, the selection's
+    // text taken away.
+    void EditChanging();
+    void InsertEditText(const ovak::VString& inText);
     uint32_t fLastTextClickTicks = 0;
     bool fHasTextClick = false;
     // The last click, for double clicks.

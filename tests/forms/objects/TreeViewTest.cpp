@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/framed/VTreeTools.h"
 #include "forms/objects/framed/VTreeViewArea.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VPasteboard.h"
 #include "platform/gui/VTickClock.h"
 
 using namespace ovak;
@@ -561,4 +563,64 @@ TEST_F(TreeViewTest, ItemsAreFoundByDataAndByTheRowAtAWindowHeight)
     item = VTreeTools::DD_GetItemForClicInWindow(fList.Get(), 100 + 9, false, nullptr, nullptr);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->GetText().ToStdString(), "Banana");
+}
+
+// Edit actions: on an edit in progress they work on its text (all of it
+// once selected) with event 45 and a history for undo and redo; without
+// one, select all selects the displayed items and clear reports 58. The
+// states follow: cut and copy need a selection, paste text to paste.
+TEST_F(TreeViewTest, EditActionsWorkOnTheEditedTextOrOnTheItems)
+{
+    VPasteboard::Get().Clear();
+    auto states = [&]() {
+        V8ZActionUIStateCollection collection;
+        for (const char* name : {"cut", "copy", "paste", "clear", "selectAll"})
+            (void)collection.Insert(VString(name));
+        (void)Area().DoFormObjectComputeActionState(collection, nullptr);
+        std::string enabled;
+        for (const char* name : {"cut", "copy", "paste", "clear", "selectAll"})
+            enabled += collection.GetActionState(VString(name)).IsEnabled() ? "1" : "0";
+        return enabled;
+    };
+    // No edit: nothing selected yet, then every displayed item.
+    Area().GetSelection().SetMultiSelection(true);
+    EXPECT_EQ(states(), "00000");
+    EXPECT_FALSE(Area().DoFormObjectCopy());
+    EXPECT_TRUE(Area().DoFormObjectSelectAll());
+    EXPECT_EQ(SelectedTexts(Area()), (std::vector<std::string>{"Apple", "Banana", "Berry", "Blue", "Cherry", "Date"}));
+    EXPECT_EQ(states(), "00010");
+    fOwner.Take();
+    EXPECT_TRUE(Area().DoFormObjectClear());
+    EXPECT_EQ(fOwner.Take(), std::vector<int32_t>{58});
+
+    // An edit of "Cherry".
+    Area().BeginEdit(Area().GetItemByPosition(5));
+    int32_t start = 0, end = 0;
+    ASSERT_TRUE(Area().GetEditSelection(start, end));
+    EXPECT_EQ(start, end);
+    EXPECT_EQ(states(), "00011");   // nothing selected, nothing to paste
+    EXPECT_TRUE(Area().DoFormObjectSelectAll());
+    ASSERT_TRUE(Area().GetEditSelection(start, end));
+    EXPECT_EQ(end - start, 6);
+    EXPECT_EQ(states(), "11011");
+    EXPECT_TRUE(Area().DoFormObjectCut());
+    EXPECT_EQ(Area().GetEditedText().ToStdString(), "");
+    EXPECT_EQ(states(), "00111");
+    VString text;
+    ASSERT_TRUE(VPasteboard::Get().GetText(text));
+    EXPECT_EQ(text.ToStdString(), "Cherry");
+    EXPECT_TRUE(Area().DoFormObjectPaste());
+    EXPECT_TRUE(Area().DoFormObjectPaste());
+    EXPECT_EQ(Area().GetEditedText().ToStdString(), "CherryCherry");
+    EXPECT_TRUE(Area().DoFormObjectUndo());
+    EXPECT_EQ(Area().GetEditedText().ToStdString(), "Cherry");
+    EXPECT_TRUE(Area().DoFormObjectRedo());
+    EXPECT_EQ(Area().GetEditedText().ToStdString(), "CherryCherry");
+    EXPECT_TRUE(Area().DoFormObjectClear());
+    EXPECT_EQ(Area().GetEditedText().ToStdString(), "");
+    EXPECT_TRUE(Area().DoFormObjectUndo());
+    EXPECT_EQ(fOwner.Take(), (std::vector<int32_t>{45, 45, 45, 45, 45, 45, 45}));
+    Area().StopEdit(false);
+    EXPECT_EQ(fList->GetChildAt(2)->GetText().ToStdString(), "CherryCherry");
+    EXPECT_FALSE(Area().GetEditSelection(start, end));
 }

@@ -127,6 +127,30 @@ TEST_F(HierarchicalLists, TheScrollPositionCountsRowsAndTheDrawingShowsTheSelect
     EXPECT_LT(box.GetRed(), 200);
 }
 
+// The object serves the edit actions of its list: select all selects the
+// displayed rows, an edit in progress gives its text selection, other
+// actions are not its own.
+TEST_F(HierarchicalLists, TheObjectServesTheEditActionsOfItsList)
+{
+    VFormObject_Tree& right = Tree("right");
+    ASSERT_EQ(fHarness.Run("vRight:=vLeft"), 0);
+    fContext.Synchronize();
+    EXPECT_TRUE(right.IAH_InvokeAction(VString("selectAll")));
+    EXPECT_EQ(Selected("right"), "Fruit;Apple;Pear;Bread;Cheese;Dates;Eggs;");
+    EXPECT_FALSE(right.IAH_InvokeAction(VString("fontBold")));
+    int32_t start = 0, end = 0;
+    right.GetHighlightedText(start, end);
+    EXPECT_EQ(start, -1);
+    EXPECT_EQ(end, -2);
+    VTreeViewArea& area = *right.GetTreeViewArea();
+    area.BeginEdit(area.GetItemByPosition(4));   // "Bread"
+    EXPECT_TRUE(right.IAH_InvokeAction(VString("selectAll")));
+    right.GetHighlightedText(start, end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 6);
+    area.StopEdit(true);
+}
+
 namespace {
 
 // A hierarchical list that takes drops, in the data entry of a window.
