@@ -1381,6 +1381,17 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
             }
             return false;
         }
+        // A press on the icon or text of a row of a draggable hierarchical
+        // list may turn into a drag of that item; the list takes the press
+        // as well (it selects the item).
+        if (auto* tree = dynamic_cast<VFormObject_Tree*>(inObject)) {
+            if (!inMouse.IsContextualClick() && IsDragEvent(inMouse) && tree->GetIsDraggable() && tree->IsVisible() &&
+                tree->GetDragRow(inLocal) > 0) {
+                fDragCandidate = tree;
+                fDragDownLocal = inLocal;
+            }
+            return false;
+        }
         // A drag starts from a draggable object of a kind that can be
         // dragged, pressed with the Option key and the main button.
         if (inObject == nullptr || inMouse.IsContextualClick() || !IsDragEvent(inMouse) ||
@@ -1396,8 +1407,9 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
     VFormObject_runtime* pressed = fDragCandidate;
     const bool wasDragging = fDraggingObject;
     FollowObjectDrag(true, inMouse.GetPosition());
-    // A list box pressed without a drag takes its release.
-    if (!wasDragging && dynamic_cast<VFormListBox*>(pressed) != nullptr && !fDraggingObject)
+    // A list pressed without a drag takes its release.
+    if (!wasDragging && !fDraggingObject &&
+        (dynamic_cast<VFormListBox*>(pressed) != nullptr || dynamic_cast<VFormObject_Tree*>(pressed) != nullptr))
         return false;
     // A press released where it was is no drag: the object takes the focus.
     if (pressed != nullptr && !fDraggingObject && fDragCandidate == nullptr && pressed->IsFocusable() &&
@@ -1473,6 +1485,8 @@ bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPo
                 int32_t dataRow = row, dataColumn = column;
                 grid->GetDataCellPosition(dataRow, dataColumn);
                 element = dataRow;
+            } else if (auto* tree = dynamic_cast<VFormObject_Tree*>(inObject)) {
+                element = tree->GetDragRow(fDragDownLocal);   // the dragged item's row
             }
             WriteDragSourceObjectReference(fDragDownLocal, &scrap, inObject, element, 1024);
             action = grid != nullptr ? (action | kDragAction_Default) : answered;

@@ -170,6 +170,20 @@ void VFormObject_Tree::ReceiveDropOnList(const VPoint& inLocal, uint32_t& ioActi
         ioActions = 0;
 }
 
+int32_t VFormObject_Tree::GetDragRow(const VPoint& inLocal) const
+{
+    VTreeViewArea* area = GetTreeViewArea();
+    if (area == nullptr || area->GetTreeSource() == nullptr)
+        return 0;
+    const VPoint inView = InScrollView(*this, inLocal);
+    const VPoint inArea{inView.x, inView.y + area->GetScrollY()};
+    VTreeViewRectContext row;
+    if (!area->ComputeRectContext(area->GetRowForClic(inArea.y), row))
+        return 0;
+    const int32_t part = row.GetPartUnder(inArea);
+    return part == VTreeViewArea::kPart_Icon || part == VTreeViewArea::kPart_Text ? row.fRow : 0;
+}
+
 void VFormObject_Tree::GetDropPosition(int32_t& outRow, int32_t& outColumn) const
 {
     outRow = -1;

@@ -78,6 +78,9 @@ public:
     void DragLeaveList();
     void ReceiveDropOnList(const ovak::VPoint& inLocal, uint32_t& ioActions);
     void GetDropPosition(int32_t& outRow, int32_t& outColumn) const override;
+    // The displayed row whose icon or text lies at the point (in the
+    // form's coordinates): where a drag of an item starts. 0 for none.
+    int32_t GetDragRow(const ovak::VPoint& inLocal) const;
 
 protected:
     void DoFormLoaded(bool inNewRecord) override;
