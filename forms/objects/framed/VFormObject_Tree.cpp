@@ -7,6 +7,8 @@
 #include "forms/actions/VTreeCommands.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/objects/VFilter.h"
+#include "platform/gui/VTickClock.h"
+#include "platform/gui/VWindowMgr.h"
 #include "forms/records/VFormRecords.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/context/VFormContext.h"
@@ -170,6 +172,22 @@ void VFormObject_Tree::ReceiveDropOnList(const VPoint& inLocal, uint32_t& ioActi
         ioActions = 0;
 }
 
+bool VFormObject_Tree::DoFrameMouseDown(const VPoint& inLocal, uint32_t inModifiers, bool inSecondaryButton)
+{
+    VTreeViewArea* area = GetTreeViewArea();
+    if (!inSecondaryButton || area == nullptr)
+        return VFormFrame_Base::DoFrameMouseDown(inLocal, inModifiers, inSecondaryButton);
+    const VPoint inView = InScrollView(*this, inLocal);
+    // Two presses within the double-click time count as a double click.
+    const uint32_t now = VTickClock::GetTicks();
+    const bool doubleClick = fHasSecondaryPress && now - fSecondaryPressTicks < VWindowMgr::Get().GetDoubleClickTicks();
+    fHasSecondaryPress = !doubleClick;
+    fSecondaryPressTicks = now;
+    area->DoSecondaryMouseDown(VPoint{inView.x, inView.y + area->GetScrollY()}, doubleClick);
+    Inval(false, true);
+    return true;
+}
+
 int32_t VFormObject_Tree::GetDragRow(const VPoint& inLocal) const
 {
     VTreeViewArea* area = GetTreeViewArea();
@@ -307,6 +325,22 @@ void VFormObject_Tree::SetupObjectFinale(int32_t inReference, bool inSetValue)
     SetPropertiesToControl();
     ApplyScrollBars();
     ObjectTouched();
+}
+
+VFormObject_runtime* VFormObject_Tree::DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord)
+{
+    auto* copy = dynamic_cast<VFormObject_Tree*>(VFormObject_Control::DoDuplicate(ioParams, inRecord));
+    if (copy == nullptr)
+        return nullptr;
+    copy->InitFormFrameControl();
+    copy->SyncViewBounds();
+    copy->fTouchCount = fTouchCount;
+    if (fListRef != 0)
+        copy->SetupObjectFinale(fListRef, true);
+    VTreeViewArea* area = GetTreeViewArea();
+    if (VTreeViewArea* copied = copy->GetTreeViewArea(); area != nullptr && copied != nullptr)
+        copied->CopyForClone(*area);
+    return copy;
 }
 
 void VFormObject_Tree::DoFormLoaded(bool inNewRecord)

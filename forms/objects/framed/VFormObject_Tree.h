@@ -41,6 +41,8 @@ public:
     void SetScrollBarsMode(int32_t inHorizontal, int32_t inVertical) override;
     void GetScrollBarsVisibility(bool& outHorizontal, bool& outVertical) const override;
     bool DoFrameKey(const ovak::VKeyEvent& inEvent) override;
+    // A press of another button goes to the list's own rules for it.
+    bool DoFrameMouseDown(const ovak::VPoint& inLocal, uint32_t inModifiers, bool inSecondaryButton) override;
     // Tab and return: the keys the object leaves to the data entry.
     void GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const override;
     bool DoSelectAllItems();
@@ -83,6 +85,9 @@ public:
     int32_t GetDragRow(const ovak::VPoint& inLocal) const;
 
 protected:
+    // A copy shows the same list in its own view, starting from this
+    // view's collapsed and selected states.
+    VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
     void DoFormLoaded(bool inNewRecord) override;
     void DoPageOpened(int32_t inPage) override;
     bool DoSynchronize(bool inPending) override;
@@ -96,6 +101,8 @@ private:
     void SetupDefaultList();
 
     int32_t fTouchCount = 0;
+    bool fHasSecondaryPress = false;
+    uint32_t fSecondaryPressTicks = 0;
     int32_t fListRef = 0;
     uint64_t fSeenStamp = 0;
 };

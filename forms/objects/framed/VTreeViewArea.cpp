@@ -849,21 +849,49 @@ void VTreeViewArea::DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion
         if (itemFont)
             ioContext.SetFont(itemFont.Get());
         if (fEditing && row.fItem->fSerial.Get() == fEditSerial) {
-            // The editor: its text on white in a frame.
+            // The editor: its text on white in a frame, highlighted when
+            // all of it is selected.
             ioContext.SetFillColor(VColor(255, 255, 255));
             ioContext.FillRect(row.fTextArea);
             ioContext.SetLineColor(VColor(0, 0, 0));
             ioContext.FrameRect(row.fTextArea);
-            ioContext.SetTextColor(VColor(0, 0, 0));
+            if (fEditAllSelected) {
+                ioContext.SetFillColor(kActiveHighlight);
+                ioContext.FillRect(row.fTextArea.Inset(1, 1));
+            }
+            ioContext.SetTextColor(fEditAllSelected ? kSelectedText : VColor(0, 0, 0));
             ioContext.DrawTextBox(fEditText, row.fTextArea.Inset(2, 0), AL_LEFT, false, AL_CENTER);
             continue;
         }
+        const VValueBag* data = row.fItem->GetCustomData();
+        int32_t separator = 0;
+        VString additional;
+        if (data != nullptr) {
+            (void)data->GetLong(VValueBag::StKey("8Z_separator"), separator);
+            (void)data->GetString(VValueBag::StKey("8Z_additional_text"), additional);
+        }
+        if (separator == 1) {
+            // A separator: one line across its text area, at mid-height.
+            const double y = std::floor(row.fTextArea.y + row.fTextArea.height / 2) + 0.5;
+            ioContext.SetLineColor(kBoxColor);
+            ioContext.DrawLine({row.fTextArea.x, y}, {row.fTextArea.x + row.fTextArea.width, y});
+            continue;
+        }
+        // An additional text keeps its width and 3 points free at the right.
+        VRect limit = row.fTextArea;
+        if (!additional.IsEmpty() && itemFont) {
+            const double width = std::ceil(VFontMetrics(itemFont.Get()).GetTextWidth(additional));
+            limit.width = std::max(0.0, std::floor(row.fTextArea.width) - width - 3);
+        }
         ioContext.SetTextColor(row.fSelected && fActive ? kSelectedText : fTextColor);
-        ioContext.DrawTextBox(ShownText(row.fItem->GetText()), row.fTextArea, AL_LEFT, false, AL_CENTER);
-        // The row a drag passes over: its text framed.
+        if (limit.width > 0)
+            ioContext.DrawTextBox(ShownText(row.fItem->GetText()), limit, AL_LEFT, false, AL_CENTER);
+        if (!additional.IsEmpty())
+            ioContext.DrawTextBox(additional, row.fTextArea, AL_RIGHT, false, AL_CENTER);
+        // The row a drag passes over: its text framed in dark blue.
         if (fDropTargetSerial != 0 && row.fItem->fSerial.Get() == fDropTargetSerial) {
-            ioContext.SetLineColor(fTextColor);
-            ioContext.FrameRect(row.fTextArea);
+            ioContext.SetLineColor(VColor(0, 0, 128));
+            ioContext.FrameRect(limit);
         }
     }
 }
@@ -926,6 +954,35 @@ void VTreeViewArea::DoMouseSelectItem(const VTreeItem* inItem, bool inDoubleClic
     }
     if (changed)
         Report(kEvent_SelectionChange);
+    Report(inDoubleClick ? kEvent_DoubleClick : kEvent_Click);
+    Touched();
+}
+
+void VTreeViewArea::DoSecondaryMouseDown(const VPoint& inLocal, bool inDoubleClick)
+{
+    Validate();
+    if (fList.Get() == nullptr)
+        return;
+    VTreeViewRectContext row;
+    const VTreeItem* item = ComputeRectContext(GetRowForClic(inLocal.y), row) ? row.fItem : nullptr;
+    if (fEditing) {
+        // On the edited item the press is the editor's; elsewhere it ends the edit.
+        if (item == nullptr || item->fSerial.Get() != fEditSerial)
+            StopEdit(false);
+        Touched();
+        return;
+    }
+    if (item != nullptr && !fSelection.IsItemSelected(item)) {
+        DoMouseSelectItem(item, inDoubleClick, false, 0);
+        return;
+    }
+    if (item == nullptr) {
+        const bool hadSelection = fSelection.GetSelectedItemCount() > 0;
+        fSelection.DeSelectAll();
+        Touched();
+        if (hadSelection)
+            Report(kEvent_SelectionChange);
+    }
     Report(inDoubleClick ? kEvent_DoubleClick : kEvent_Click);
     Touched();
 }

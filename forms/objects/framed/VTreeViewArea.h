@@ -152,6 +152,11 @@ public:
 
     // Input.
     bool DoMouseDown(const ovak::VPoint& inLocal, const ovak::VMouseInfo& inInfo) override;
+    // A press of another button than the main one (area coordinates):
+    // selects an unselected item, reports 4 (13 for a double click) on a
+    // selected one, clears the selection over empty space; while editing it
+    // only ends the edit when it is elsewhere.
+    void DoSecondaryMouseDown(const ovak::VPoint& inLocal, bool inDoubleClick);
     bool DoKeyDown(const ovak::VKeyEvent& inEvent) override;
     // Type-ahead: whether an item begins with the typed text (shared
     // between every area: typing in one list goes on in another).

@@ -4,6 +4,7 @@
 // stack, and the selection recorded on a list before a view showed it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -623,4 +624,72 @@ TEST_F(TreeViewTest, EditActionsWorkOnTheEditedTextOrOnTheItems)
     Area().StopEdit(false);
     EXPECT_EQ(fList->GetChildAt(2)->GetText().ToStdString(), "CherryCherry");
     EXPECT_FALSE(Area().GetEditSelection(start, end));
+}
+
+// An item's additional text is drawn right-aligned and narrows its main
+// text by its width and 3 points; a separator item draws a line instead
+// of its text.
+TEST_F(TreeViewTest, AdditionalTextsAndSeparatorsAreDrawnInTheirRows)
+{
+    VRefPtr<VTree> flat = AdoptRef(new VTree);
+    VTreeItem* main = flat->NewChild(VString("Main"), 0, nullptr);
+    (void)main->GetOrCreateCustomData()->SetString(VValueBag::StKey("8Z_additional_text"), VString("99 items"));
+    (void)flat->NewChild(VString("-"), 0, nullptr)
+        ->GetOrCreateCustomData()
+        ->SetLong(VValueBag::StKey("8Z_separator"), 1);
+    (void)flat->NewChild(VString("Other"), 0, nullptr);
+    Area().SetTreeSource(flat.Get());
+    VRecordingGraphicContext log;
+    fView.Draw(log, VRegion(fView.GetLocalBounds()));
+    auto widthOf = [&](const std::string& inQuoted) {
+        for (const std::string& line : log.GetLines()) {
+            if (line.rfind("text-box ", 0) != 0 || line.find(inQuoted) == std::string::npos)
+                continue;
+            double x = 0, y = 0, w = -1, h = 0;
+            if (std::sscanf(line.c_str(), "text-box %lf,%lf,%lf,%lf", &x, &y, &w, &h) == 4)
+                return w;
+        }
+        return -1.0;
+    };
+    const double area = widthOf("\"99 items\"");
+    const double mainWidth = widthOf("\"Main\"");
+    ASSERT_GT(area, 0) << log.GetLog();
+    EXPECT_GT(mainWidth, 0);
+    EXPECT_LT(mainWidth, area - 3);   // the additional text's room is kept free
+    EXPECT_DOUBLE_EQ(widthOf("\"Other\""), area);
+    EXPECT_EQ(widthOf("\"-\""), -1.0);   // the separator shows no text...
+    // ... but a line at the middle of its row (the second: 18 to 36).
+    bool line = false;
+    for (const std::string& entry : log.GetLines())
+        line = line || (entry.rfind("line ", 0) == 0 && entry.find(",27.5 ") != std::string::npos);
+    EXPECT_TRUE(line) << log.GetLog();
+}
+
+// Presses of another button: an unselected item is selected (31, then 4),
+// a selected one reports 4 or 13 and stays selected, empty space clears the
+// selection (31, then 4); while editing, a press elsewhere ends the edit.
+TEST_F(TreeViewTest, PressesOfAnotherButtonSelectOrReportTheirClick)
+{
+    auto rowPoint = [&](int32_t inRow) {
+        VTreeViewRectContext row;
+        EXPECT_TRUE(Area().ComputeRectContext(inRow, row));
+        return VPoint{row.fTextArea.x + 4, row.fTextArea.y + row.fTextArea.height / 2};
+    };
+    fOwner.Take();
+    Area().DoSecondaryMouseDown(rowPoint(3), false);
+    EXPECT_EQ(SelectedTexts(Area()), std::vector<std::string>{"Berry"});
+    EXPECT_EQ(fOwner.Take(), (std::vector<int32_t>{31, 4}));
+    Area().DoSecondaryMouseDown(rowPoint(3), true);
+    EXPECT_EQ(SelectedTexts(Area()), std::vector<std::string>{"Berry"});
+    EXPECT_EQ(fOwner.Take(), std::vector<int32_t>{13});
+    Area().DoSecondaryMouseDown(VPoint{20, 5 * 18 + 40}, false);   // below the rows
+    EXPECT_TRUE(SelectedTexts(Area()).empty());
+    EXPECT_EQ(fOwner.Take(), (std::vector<int32_t>{31, 4}));
+    Area().DoSecondaryMouseDown(VPoint{20, 5 * 18 + 40}, false);   // nothing selected: only the click
+    EXPECT_EQ(fOwner.Take(), std::vector<int32_t>{4});
+    Area().BeginEdit(Area().GetItemByPosition(1));
+    Area().DoSecondaryMouseDown(rowPoint(1), false);
+    EXPECT_TRUE(Area().IsEditInProgress());
+    Area().DoSecondaryMouseDown(rowPoint(2), false);
+    EXPECT_FALSE(Area().IsEditInProgress());
 }

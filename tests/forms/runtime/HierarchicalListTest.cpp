@@ -151,6 +151,30 @@ TEST_F(HierarchicalLists, TheObjectServesTheEditActionsOfItsList)
     area.StopEdit(true);
 }
 
+// A copy of the object shows the same list in a view of its own, starting
+// from the source view's collapsed and selected states, which then go
+// their own ways.
+TEST_F(HierarchicalLists, ACopyShowsTheSameListWithTheSourcesStates)
+{
+    VFormObject_Tree& left = Tree("left");
+    VTreeViewArea& a = *left.GetTreeViewArea();
+    a.SetItemCollapsed(a.GetItemByPosition(1), true);
+    a.GetSelection().SetItemSelected(a.GetItemByPosition(3), true);   // "Cheese"
+    VDuplicateFromObjectParam params;
+    auto* copy = dynamic_cast<VFormObject_Tree*>(left.Duplicate(params));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->GetTreeViewArea(), nullptr);
+    VTreeViewArea& b = *copy->GetTreeViewArea();
+    EXPECT_NE(&a, &b);
+    EXPECT_EQ(b.GetTreeSource(), a.GetTreeSource());
+    EXPECT_EQ(copy->GetChoiceListRef(), left.GetChoiceListRef());
+    EXPECT_EQ(b.CountItems(false), 5);
+    EXPECT_EQ(b.GetSelection().GetLastSelectedTreeItem()->GetText().ToStdString(), "Cheese");
+    b.SetItemCollapsed(b.GetItemByPosition(1), false);
+    EXPECT_EQ(b.CountItems(false), 7);
+    EXPECT_EQ(a.CountItems(false), 5);
+}
+
 namespace {
 
 // A hierarchical list that takes drops, in the data entry of a window.
