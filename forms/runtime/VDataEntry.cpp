@@ -1248,6 +1248,10 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (HandleSplitterMouse(*mouse, local, object))
             return true;
         if (mouse->GetSubKind() == kEventSub_MouseMoved) {
+            // A hierarchical list notes the row under the mouse first: its
+            // tip depends on it.
+            if (auto* tree = dynamic_cast<VFormObject_Tree*>(object))
+                tree->DoMouseHover(local);
             // The help tip of the object under the mouse.
             VString tip;
             if (object != nullptr && object->IsVisible())
@@ -1260,7 +1264,8 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             if (auto* grid = dynamic_cast<VFormListBox*>(object))
                 grid->DoMouseMoved(local);
             if (auto* control = dynamic_cast<VFormObject_Control*>(object)) {
-                control->DoMouseHover(local);
+                if (dynamic_cast<VFormObject_Tree*>(object) == nullptr)
+                    control->DoMouseHover(local);
                 (void)control->DoAdjustCursor(local);
             }
             return true;

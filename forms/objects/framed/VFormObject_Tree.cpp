@@ -172,6 +172,29 @@ void VFormObject_Tree::ReceiveDropOnList(const VPoint& inLocal, uint32_t& ioActi
         ioActions = 0;
 }
 
+void VFormObject_Tree::DoMouseHover(const VPoint& inLocal)
+{
+    VTreeViewArea* area = GetTreeViewArea();
+    if (area == nullptr)
+        return;
+    fHasHover = true;
+    fHoverLocal = inLocal;
+    const VPoint inView = InScrollView(*this, inLocal);
+    area->DoMouseMoved(VPoint{inView.x, inView.y + area->GetScrollY()});
+}
+
+void VFormObject_Tree::GetTipText(VString& outText, const VFormObjectRef* inReference) const
+{
+    // The data entry asks without reference for the mouse's tip.
+    if (VTreeViewArea* area = GetTreeViewArea(); inReference == nullptr && area != nullptr && fHasHover) {
+        const VPoint inView = InScrollView(*this, fHoverLocal);
+        VRect rect;
+        if (area->GetItemInfoForTips(VPoint{inView.x, inView.y + area->GetScrollY()}, rect, outText))
+            return;
+    }
+    VFormFrame_Base::GetTipText(outText, inReference);
+}
+
 bool VFormObject_Tree::DoFrameMouseDown(const VPoint& inLocal, uint32_t inModifiers, bool inSecondaryButton)
 {
     VTreeViewArea* area = GetTreeViewArea();

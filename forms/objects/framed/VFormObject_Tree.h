@@ -41,6 +41,10 @@ public:
     void SetScrollBarsMode(int32_t inHorizontal, int32_t inVertical) override;
     void GetScrollBarsVisibility(bool& outHorizontal, bool& outVertical) const override;
     bool DoFrameKey(const ovak::VKeyEvent& inEvent) override;
+    // The mouse over the list: the row and part it hovers, and as help
+    // tip the whole text of an item its row cuts (else the object's tip).
+    void DoMouseHover(const ovak::VPoint& inLocal) override;
+    void GetTipText(ovak::VString& outText, const VFormObjectRef* inReference) const override;
     // A press of another button goes to the list's own rules for it.
     bool DoFrameMouseDown(const ovak::VPoint& inLocal, uint32_t inModifiers, bool inSecondaryButton) override;
     // Tab and return: the keys the object leaves to the data entry.
@@ -102,6 +106,8 @@ private:
 
     int32_t fTouchCount = 0;
     bool fHasSecondaryPress = false;
+    bool fHasHover = false;
+    ovak::VPoint fHoverLocal;
     uint32_t fSecondaryPressTicks = 0;
     int32_t fListRef = 0;
     uint64_t fSeenStamp = 0;

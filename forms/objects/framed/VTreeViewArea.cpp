@@ -107,6 +107,7 @@ void Unlink(VTreeViewArea* inArea)
 const VColor kActiveHighlight(56, 117, 215);
 const VColor kInactiveHighlight(212, 212, 212);
 const VColor kSelectedText(255, 255, 255);
+const VColor kHoverHighlight(228, 236, 248);
 const VColor kBoxColor(110, 110, 110);
 
 }   // namespace
@@ -826,6 +827,9 @@ void VTreeViewArea::DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion
         if (row.fSelected) {
             ioContext.SetFillColor(fActive ? kActiveHighlight : kInactiveHighlight);
             ioContext.FillRect(row.fRowRect);
+        } else if (fHoveredSerial != 0 && row.fItem->fSerial.Get() == fHoveredSerial) {
+            ioContext.SetFillColor(kHoverHighlight);   // the row under the mouse
+            ioContext.FillRect(row.fRowRect);
         }
         if (row.fItem->HasChildren() && fBoxWidth > 0) {
             // A triangle pointing right when collapsed, down when expanded.
@@ -956,6 +960,45 @@ void VTreeViewArea::DoMouseSelectItem(const VTreeItem* inItem, bool inDoubleClic
         Report(kEvent_SelectionChange);
     Report(inDoubleClick ? kEvent_DoubleClick : kEvent_Click);
     Touched();
+}
+
+void VTreeViewArea::DoMouseMoved(const VPoint& inPoint)
+{
+    if (fList.Get() == nullptr)
+        return;
+    VTreeViewRectContext row;
+    uint64_t serial = 0;
+    int32_t part = kPart_None;
+    if (ComputeRectContext(GetRowForClic(inPoint.y), row)) {
+        part = row.GetPartUnder(inPoint);
+        serial = part != kPart_None ? row.fItem->fSerial.Get() : 0;
+    }
+    // Off the text the tip closes; over another item's text it is that item's.
+    if (part != kPart_Text || serial != fTipSerial)
+        fTipSerial = 0;
+    if (serial != fHoveredSerial || part != fHoveredPart) {
+        fHoveredSerial = serial;
+        fHoveredPart = part;
+        Touched();
+    }
+}
+
+bool VTreeViewArea::GetItemInfoForTips(const VPoint& inPoint, VRect& outRect, VString& outText)
+{
+    fTipSerial = 0;
+    VTreeViewRectContext row;
+    if (fList.Get() == nullptr || !ComputeRectContext(GetRowForClic(inPoint.y), row) ||
+        row.GetPartUnder(inPoint) != kPart_Text)
+        return false;
+    // The whole text is measured, also past a carriage return.
+    VRefPtr<VFont> font = AdoptRef(RetainFontForItem(*row.fItem));
+    const VString& text = row.fItem->GetText();
+    if (!font || std::ceil(VFontMetrics(font.Get()).GetTextWidth(text)) <= std::floor(row.fTextArea.width))
+        return false;
+    outRect = row.fTextBox;
+    outText = text;
+    fTipSerial = row.fItem->fSerial.Get();
+    return true;
 }
 
 void VTreeViewArea::DoSecondaryMouseDown(const VPoint& inLocal, bool inDoubleClick)

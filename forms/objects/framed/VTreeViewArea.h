@@ -152,6 +152,16 @@ public:
 
     // Input.
     bool DoMouseDown(const ovak::VPoint& inLocal, const ovak::VMouseInfo& inInfo) override;
+    // Hovering (area coordinates): the row and part under the mouse are
+    // recorded (the object redrawn when they change; 0 and kPart_None over
+    // no row).
+    void DoMouseMoved(const ovak::VPoint& inPoint);
+    int32_t GetHoveredRow() { return fHoveredSerial != 0 ? RowOfSerial(fHoveredSerial) : 0; }
+    int32_t GetHoveredPart() const { return fHoveredPart; }
+    // The tip of the text under the point: the item's whole text when its
+    // row cuts it, with the row's text box. False elsewhere (over another
+    // part, or a text that fits).
+    bool GetItemInfoForTips(const ovak::VPoint& inPoint, ovak::VRect& outRect, ovak::VString& outText);
     // A press of another button than the main one (area coordinates):
     // selects an unselected item, reports 4 (13 for a double click) on a
     // selected one, clears the selection over empty space; while editing it
@@ -280,6 +290,10 @@ private:
     uint32_t fLastClickTicks = 0;
     uint64_t fLastClickSerial = 0;
     bool fHasLastClick = false;
+    // Hovering and tips.
+    uint64_t fHoveredSerial = 0;
+    int32_t fHoveredPart = kPart_None;
+    uint64_t fTipSerial = 0;
     // Drops.
     uint64_t fDropTargetSerial = 0;
     uint64_t fDroppedSerial = 0;

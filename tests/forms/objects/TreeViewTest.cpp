@@ -693,3 +693,35 @@ TEST_F(TreeViewTest, PressesOfAnotherButtonSelectOrReportTheirClick)
     Area().DoSecondaryMouseDown(rowPoint(2), false);
     EXPECT_FALSE(Area().IsEditInProgress());
 }
+
+// The mouse over the rows: the hovered row and part are recorded (and the
+// row drawn highlighted); the tip of a text is the whole text when its row
+// cuts it, and there is none over a text that fits or over another part.
+TEST_F(TreeViewTest, HoveringRecordsTheRowAndTipsShowTextsTheRowCuts)
+{
+    VRefPtr<VTree> list = AdoptRef(new VTree);
+    list->NewChild(VString("A text far too long to fit into this narrow list"), 0, nullptr);
+    list->NewChild(VString("Short"), 0, nullptr);
+    Area().SetTreeSource(list.Get());
+    fView.SetBounds({0, 0, 120, 5 * 18}, false);
+    fView.Synchronize();
+    auto textPoint = [&](int32_t inRow) {
+        VTreeViewRectContext row;
+        EXPECT_TRUE(Area().ComputeRectContext(inRow, row));
+        return VPoint{row.fTextArea.x + 10, row.fTextArea.y + row.fTextArea.height / 2};
+    };
+    const int32_t touches = fOwner.fTouches;
+    Area().DoMouseMoved(textPoint(1));
+    EXPECT_EQ(Area().GetHoveredRow(), 1);
+    EXPECT_EQ(Area().GetHoveredPart(), VTreeViewArea::kPart_Text);
+    EXPECT_GT(fOwner.fTouches, touches);   // redrawn
+    VRect rect;
+    VString tip;
+    ASSERT_TRUE(Area().GetItemInfoForTips(textPoint(1), rect, tip));
+    EXPECT_EQ(tip.ToStdString(), "A text far too long to fit into this narrow list");
+    EXPECT_FALSE(Area().GetItemInfoForTips(textPoint(2), rect, tip));             // it fits
+    EXPECT_FALSE(Area().GetItemInfoForTips(VPoint{10, 5 * 18 - 2}, rect, tip));   // no row
+    Area().DoMouseMoved(VPoint{10, 5 * 18 - 2});
+    EXPECT_EQ(Area().GetHoveredRow(), 0);
+    EXPECT_EQ(Area().GetHoveredPart(), VTreeViewArea::kPart_None);
+}

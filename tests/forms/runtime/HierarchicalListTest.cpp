@@ -274,3 +274,21 @@ TEST_F(HierarchicalListDrops, TheDropPositionIsTheDisplayedRowAndOutsideTheListN
     EXPECT_EQ(actions, 0u);
     EXPECT_EQ(DropRow(), -1);
 }
+
+// The data entry's help tip over the list is the whole text of an item its
+// row cuts; over a text that fits the object's own tip (none here) shows.
+TEST_F(HierarchicalListDrops, TheTipOverARowIsTheTextItsRowCuts)
+{
+    VTree* list = fTree->GetTreeViewArea()->GetTreeSource();
+    ASSERT_NE(list, nullptr);
+    list->GetChildAt(1)->fText = VString("Bread baked this morning in the oven at the corner of the street");
+    fEntry->Synchronize();
+    VString tip;
+    const int32_t breadRow = fTree->GetTreeViewArea()->GetItemPosition(list->GetChildAt(1));
+    fTree->DoMouseHover(Row(breadRow));
+    fTree->GetTipText(tip, nullptr);
+    EXPECT_EQ(tip.ToStdString(), "Bread baked this morning in the oven at the corner of the street");
+    fTree->DoMouseHover(Row(1));
+    fTree->GetTipText(tip, nullptr);
+    EXPECT_EQ(tip.ToStdString(), "");
+}
