@@ -240,6 +240,30 @@ public:
         });
     }
 
+    // The list's own number: the choice list it was loaded from by number.
+    // False, with outNumber unchanged, when it was never given.
+    void SetCustomData(int32_t inNumber)
+    {
+        fCustomNumber = inNumber;
+        fHasCustomNumber = true;
+    }
+    bool GetCustomData(int32_t& outNumber) const
+    {
+        if (!fHasCustomNumber)
+            return false;
+        outNumber = fCustomNumber;
+        return true;
+    }
+    // Named values of the list itself (a generated list's "name"), made on
+    // first use; a copy of the list starts without them.
+    const VValueBag* GetListCustomData() const { return fListCustomData.Get(); }
+    VValueBag* GetOrCreateListCustomData()
+    {
+        if (!fListCustomData)
+            fListCustomData = VRefPtr<VValueBag>(new VValueBag, false);
+        return fListCustomData.Get();
+    }
+
     // The language holds one count of the list (a list that a command made).
     bool IsLanguageOwned() const { return fLanguageOwned; }
     void SetLanguageOwned(bool inOn) { fLanguageOwned = inOn; }
@@ -294,6 +318,9 @@ private:
     Properties fProperties;
     std::vector<int32_t> fPendingRefs;
     std::vector<int32_t> fPendingPositions;
+    int32_t fCustomNumber = 0;
+    bool fHasCustomNumber = false;
+    VRefPtr<VValueBag> fListCustomData;
     V8ZDatabase* fDatabase = nullptr;
     mutable int32_t fReference = 0;
 };

@@ -718,6 +718,39 @@ void VTreeCommands::Command8Z_LoadListByName(const VString& inName, int32_t& out
     outRef = tree->GetTreeRef();
 }
 
+VTree* VTreeCommands::Command8Z_LoadListByID(int32_t inID, V8ZDatabase* inDatabase)
+{
+    if (inID == 0 || inID == -1)
+        return nullptr;
+    VRefPtr<VEnumManager> lists = AdoptRef(VEnumManager::RetainManager(inDatabase));
+    VTree* tree = lists ? lists->CreateVTreeFromEnum(inID) : nullptr;
+    // A number whose list cannot be read still gives a list, empty.
+    if (tree == nullptr)
+        tree = new VTree(inDatabase);
+    tree->SetLanguageOwned(true);   // the count it came with is the language's
+    return tree;
+}
+
+void VTreeCommands::Command8Z_LoadListByID(int32_t inID, int32_t& outRef, V8ZDatabase* inDatabase)
+{
+    outRef = 0;
+    VTree* tree = Command8Z_LoadListByID(inID, inDatabase);
+    if (tree == nullptr)
+        return;
+    tree->SetCustomData(inID);
+    outRef = tree->GetTreeRef();
+}
+
+bool VTreeCommands::Command8Z_SaveListByID(const VTree* inList, int32_t inID, V8ZDatabase* inDatabase)
+{
+    VRefPtr<VEnumManager> lists = AdoptRef(VEnumManager::RetainManager(inDatabase));
+    VString name;
+    if (inList == nullptr || !lists || !lists->FindNameByID(inID, name) || name.IsEmpty())
+        return false;
+    // The list of that name is replaced in place: its number stays.
+    return SaveChoiceList(inDatabase, name, *inList);
+}
+
 bool VTreeCommands::Command8Z_SaveListByName(int32_t inRef, const VString& inName, V8ZDatabase* inDatabase)
 {
     VRefPtr<VTree> tree(RetainVTree(inRef), false);

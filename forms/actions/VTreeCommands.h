@@ -143,9 +143,18 @@ public:
     // list (the caller's count, not registered for the language) or null.
     static void Command8Z_LoadListByName(const VString& inName, int32_t& outRef, V8ZDatabase* inDatabase);
     static VTree* Command8Z_LoadListByName(const VString& inName, V8ZDatabase* inDatabase);
+    // Loading by number: numbers 0 and -1 load nothing (outRef 0, or null).
+    // Otherwise a new list of the language holds the choice list of that
+    // number, or nothing when it cannot be read; the referenced form keeps
+    // the number as the list's own (VTree::GetCustomData).
+    static void Command8Z_LoadListByID(int32_t inID, int32_t& outRef, V8ZDatabase* inDatabase);
+    static VTree* Command8Z_LoadListByID(int32_t inID, V8ZDatabase* inDatabase);
     // Stores the list as the database's choice list of that name; false for
     // an unknown list or a file that could not be written.
     static bool Command8Z_SaveListByName(int32_t inRef, const VString& inName, V8ZDatabase* inDatabase);
+    // Stores the list as the content of the choice list of that number
+    // (its name kept); false for a number no choice list has.
+    static bool Command8Z_SaveListByID(const VTree* inList, int32_t inID, V8ZDatabase* inDatabase);
     // Properties: the appearance is always stored, the others when given
     // (a line height of 0 is not stored).
     static void Command8Z_SetListProperties(int32_t inRef, int32_t inAppearance, const int32_t* inIcon,

@@ -18,6 +18,7 @@
 #include "forms/runtime/VFormDragDrop.h"
 #include "platform/core/VPictureValue.h"
 #include "platform/graphics/VPictureData.h"
+#include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/gui/VDisplay.h"
 #include "platform/gui/VSystemInfo.h"
@@ -160,6 +161,8 @@ void ObjGetCurSelection(runtime8zLink* inLink, const VFormObjectRef* inReference
         return;
     if (auto* text = dynamic_cast<VFormObject_TextEdit*>(object))
         text->GetHighlightedText(ioStart, ioEnd);
+    else if (auto* tree = dynamic_cast<VFormObject_Tree*>(object))
+        tree->GetHighlightedText(ioStart, ioEnd);   // the text of an item being edited
 }
 
 // Get text selection(target; start; end): -1 and -2 without a selection.

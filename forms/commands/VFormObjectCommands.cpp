@@ -21,6 +21,7 @@
 #include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/VFormObject_Shape.h"
 #include "forms/objects/VFormObject_StaticText.h"
+#include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/records/VDisplayFormat.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VFormContext_runtime.h"
@@ -779,6 +780,11 @@ void do_ObjectSetListName(runtime8zLink* inLink)
     if (kind < 0 || kind > 2)
         return;
     ForEach(target, [&](VFormObject_runtime& o) {
+        // A hierarchical list shows a new list loaded by the number.
+        if (auto* tree = dynamic_cast<VFormObject_Tree*>(&o); tree != nullptr && kind == 0) {
+            tree->SetChoiceListID(ListIDOfName(o.GetDatabase(), name));
+            return;
+        }
         saisieatt* attributes = AttributesOf(o, true);
         if (attributes == nullptr)
             return;
@@ -804,7 +810,12 @@ void do_ObjectGetListName(runtime8zLink* inLink)
     VFormObject_runtime* object = First(target);
     saisieatt* attributes = object != nullptr ? AttributesOf(*object, false) : nullptr;
     const ListSlot slot = attributes != nullptr ? ListSlotOf(*attributes, kind) : ListSlot{};
-    if (slot.fID != nullptr && *slot.fID != -1) {
+    if (auto* tree = dynamic_cast<VFormObject_Tree*>(object); tree != nullptr && kind == 0) {
+        const int16_t id = tree->GetChoiceListID();
+        VRefPtr<VEnumManager> lists = AdoptRef(VEnumManager::RetainManager(object->GetDatabase()));
+        if (id != -1 && lists)
+            (void)lists->FindNameByID(id, name);
+    } else if (slot.fID != nullptr && *slot.fID != -1) {
         VRefPtr<VEnumManager> lists;
         lists.Adopt(VEnumManager::RetainManager(object->GetDatabase()));
         if (lists)
@@ -839,6 +850,10 @@ void do_ObjectSetListRef(runtime8zLink* inLink)
                 grid->SetRequiredListRef(reference, target.fRef.Get());
             return;
         }
+        if (auto* tree = dynamic_cast<VFormObject_Tree*>(&o); tree != nullptr && kind == 0) {
+            tree->SetChoiceListRef(reference);
+            return;
+        }
         saisieatt* attributes = AttributesOf(o, true);
         if (attributes == nullptr)
             return;
@@ -861,6 +876,10 @@ void do_ObjectGetListRef(runtime8zLink* inLink)
     VFormObject_runtime* object = First(target);
     if (auto* grid = dynamic_cast<VFormListBox*>(object)) {
         returnLong(inLink, grid->GetListRef(kind, target.fRef.Get()));
+        return;
+    }
+    if (auto* tree = dynamic_cast<VFormObject_Tree*>(object); tree != nullptr && kind == 0) {
+        returnLong(inLink, tree->GetChoiceListRef());
         return;
     }
     saisieatt* attributes = object != nullptr ? AttributesOf(*object, false) : nullptr;

@@ -18,6 +18,7 @@
 #include "forms/commands/VFormLanguageCommands.h"
 #include "forms/objects/VFormObject_Shape.h"
 #include "forms/objects/VFormObject_StaticText.h"
+#include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/records/VFormRecords.h"
 #include "language/definition/VCommandRegistration.h"
 #include "platform/core/VCSS.h"
@@ -199,6 +200,9 @@ void SetObjectColors(VFormObject_runtime& ioObject, const V8ZColor& inFore, cons
         spec->SetLineColor(inFore);
     if (inBack.GetKind() != V8ZColor::kKind_NotGiven)
         spec->SetFillColor(inBack);
+    // A hierarchical list passes its colours on to its rows.
+    if (auto* tree = dynamic_cast<VFormObject_Tree*>(&ioObject))
+        tree->SetPropertiesToControl();
     ioObject.RequestInval();
 }
 
@@ -287,6 +291,9 @@ void ChangeFont(const Target& inTarget, const std::function<void(VLayoutObjectFo
     ForEach(inTarget, [&](VFormObject_runtime& o) {
         if (VLayoutObjectFontSpec* font = FontOf(o)) {
             inChange(*font);
+            // A hierarchical list draws its rows in the new font.
+            if (auto* tree = dynamic_cast<VFormObject_Tree*>(&o))
+                tree->SetPropertiesToControl();
             o.RequestInval();
         }
     });

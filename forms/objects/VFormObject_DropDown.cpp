@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "forms/actions/StdActionURL.h"
+#include "forms/actions/V8ZActionNames.h"
 #include "forms/actions/VTreeCommands.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/objects/VFormObject_ListControls.h"
@@ -159,19 +160,25 @@ void VFormObject_DropDown::DoFormLoaded(bool inNewRecord)
     FillArrayFromChoiceList(*this, GetChoiceList(GetActiveRecord()));
 }
 
-VTree* VFormObject_DropDown::CreateStdActionsTree()
+VTree* VFormObject_DropDown::CreateStdActionsTree() { return VFormObject_ListControlBase::CreateStdActionsTree(*this); }
+
+VTree* VFormObject_ListControlBase::CreateStdActionsTree(VFormObject_Control& inObject)
 {
-    const lienobj* record = GetActiveRecord();
+    const lienobj* record = inObject.GetActiveRecord();
     if (record == nullptr || record->action.IsEmpty())
         return nullptr;
     VString title;
     VTEActionItems items;
-    if (!V8ZActionManager::GetActionItems(StdActionURL::GetActionName(record->action), title, items, GetZ(), false) ||
+    if (!V8ZActionManager::GetActionItems(StdActionURL::GetActionName(record->action), title, items, inObject.GetZ(),
+                                          false) ||
         items.empty())
         return nullptr;
-    VTree* list = VTreeCommands::RetainVTree(VTreeCommands::NewVTree(GetDatabase()));
+    VTree* list = VTreeCommands::RetainVTree(VTreeCommands::NewVTree(inObject.GetDatabase()));
     if (list == nullptr)
         return nullptr;
+    // The list is marked as one a control made for its action.
+    (void)list->GetOrCreateListCustomData()->SetString(VValueBag::StKey("name"),
+                                                       VString(V8ZActionNames::Constants::_8Z_Action_Tree_ID_Name));
     // Only the sub-items that set a value become entries: separators and
     // the items that open a list or a dialog of their own are left out.
     for (const VTEActionItem& item : items) {

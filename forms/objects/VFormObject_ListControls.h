@@ -33,6 +33,11 @@ protected:
     bool CountClick(uint32_t inTicks);
     // Whether a copy may show the data source given (null: its own).
     static bool AcceptsDuplicateSource(VDataSource* inSource, bool inArrayOnly);
+    // The values of the object's standard action ("fontSize" gives 8 to 72,
+    // "zoom" the zoom levels) as a new registered list (the caller's count;
+    // the language holds another), each entry holding the action that sets
+    // its value; null when the action has none.
+    static ovak::VTree* CreateStdActionsTree(VFormObject_Control& inObject);
 
     std::unique_ptr<ovak::VDropDown> fDropDown;
     bool fDestroyRequest = false;

@@ -3,6 +3,7 @@
 // click, and the events of a choice.
 #include <string>
 
+#include "forms/actions/VTreeCommands.h"
 #include "forms/drawing/VIObj.h"
 #include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/framed/VTreeTools.h"
@@ -82,10 +83,23 @@ void VFormObject_PopUpMenu::SetupObject()
         fOwnedList = AdoptRef(attributes->choiceTree);
         attributes->choiceTree = nullptr;
         (void)SetLongValue(fOwnedList->GetTreeRef());
+    } else if (attributes != nullptr && attributes->hasChoiceList != 0 && attributes->choiceList != 0 &&
+               attributes->choiceList != -1) {
+        // A choice list known only by its number: a new list of it.
+        int32_t reference = 0;
+        VTreeCommands::Command8Z_LoadListByID(attributes->choiceList, reference, GetDatabase());
+        (void)SetLongValue(reference);
     }
     VTree* list = GetList();
-    if (list == nullptr)
+    if (list == nullptr) {
+        // Without a list, a standard action offers its values.
+        VTree* generated = CreateStdActionsTree(*this);
+        if (generated == nullptr)
+            return;
+        fOwnedList = AdoptRef(generated);
+        (void)SetLongValue(generated->GetTreeRef());
         return;
+    }
     // A selection the language asked for before the list was shown.
     std::vector<int32_t>& byRef = list->GetPendingSelectionByRef();
     std::vector<int32_t>& byPosition = list->GetPendingSelectionByPosition();

@@ -1260,6 +1260,10 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
         if (HandleSplitterMouse(*mouse, local, object))
             return true;
         if (mouse->GetSubKind() == kEventSub_MouseMoved) {
+            // A hierarchical list notes the row under the mouse first: its
+            // tip depends on it.
+            if (auto* tree = dynamic_cast<VFormObject_Tree*>(object))
+                tree->DoMouseHover(local);
             // The help tip of the object under the mouse.
             VString tip;
             if (object != nullptr && object->IsVisible())
@@ -1272,7 +1276,8 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             if (auto* grid = dynamic_cast<VFormListBox*>(object))
                 grid->DoMouseMoved(local);
             if (auto* control = dynamic_cast<VFormObject_Control*>(object)) {
-                control->DoMouseHover(local);
+                if (dynamic_cast<VFormObject_Tree*>(object) == nullptr)
+                    control->DoMouseHover(local);
                 (void)control->DoAdjustCursor(local);
             }
             return true;
@@ -1397,6 +1402,17 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
             }
             return false;
         }
+        // A press on the icon or text of a row of a draggable hierarchical
+        // list may turn into a drag of that item; the list takes the press
+        // as well (it selects the item).
+        if (auto* tree = dynamic_cast<VFormObject_Tree*>(inObject)) {
+            if (!inMouse.IsContextualClick() && IsDragEvent(inMouse) && tree->GetIsDraggable() && tree->IsVisible() &&
+                tree->GetDragRow(inLocal) > 0) {
+                fDragCandidate = tree;
+                fDragDownLocal = inLocal;
+            }
+            return false;
+        }
         // A drag starts from a draggable object of a kind that can be
         // dragged, pressed with the Option key and the main button.
         if (inObject == nullptr || inMouse.IsContextualClick() || !IsDragEvent(inMouse) ||
@@ -1412,8 +1428,9 @@ bool saisierec_runtime::HandleDragMouse(const VMouseEvent& inMouse, const VPoint
     VFormObject_runtime* pressed = fDragCandidate;
     const bool wasDragging = fDraggingObject;
     FollowObjectDrag(true, inMouse.GetPosition());
-    // A list box pressed without a drag takes its release.
-    if (!wasDragging && dynamic_cast<VFormListBox*>(pressed) != nullptr && !fDraggingObject)
+    // A list pressed without a drag takes its release.
+    if (!wasDragging && !fDraggingObject &&
+        (dynamic_cast<VFormListBox*>(pressed) != nullptr || dynamic_cast<VFormObject_Tree*>(pressed) != nullptr))
         return false;
     // A press released where it was is no drag: the object takes the focus.
     if (pressed != nullptr && !fDraggingObject && fDragCandidate == nullptr && pressed->IsFocusable() &&
@@ -1490,6 +1507,8 @@ bool saisierec_runtime::StartObjectDrag(VFormObject_runtime* inObject, const VPo
                 int32_t dataRow = row, dataColumn = column;
                 grid->GetDataCellPosition(dataRow, dataColumn);
                 element = dataRow;
+            } else if (auto* tree = dynamic_cast<VFormObject_Tree*>(inObject)) {
+                element = tree->GetDragRow(fDragDownLocal);   // the dragged item's row
             }
             WriteDragSourceObjectReference(fDragDownLocal, &scrap, inObject, element, 1024);
             action = grid != nullptr ? (action | kDragAction_Default) : answered;
@@ -1554,6 +1573,10 @@ void saisierec_runtime::RunDragOver(VFormObject_runtime* inTarget, const VPoint&
     auto* grid = dynamic_cast<VFormListBox*>(inTarget);
     if (grid != nullptr)
         grid->DragOverRows(inLocal, action);
+    // A hierarchical list notes the row under the mouse (outside its list
+    // the action becomes 0).
+    if (auto* tree = dynamic_cast<VFormObject_Tree*>(inTarget))
+        tree->DragOverList(inLocal, action);
     int32_t first = -1, second = -1;
     inTarget->GetDropPosition(first, second);
     int32_t result = 0;
@@ -1565,7 +1588,7 @@ void saisierec_runtime::RunDragOver(VFormObject_runtime* inTarget, const VPoint&
         action = installer.GetContext().GetDragAndDropAction();
     }
     // A non-zero answer refuses the drop here.
-    const bool accepted = result == 0;
+    const bool accepted = result == 0 && (action != 0 || dynamic_cast<VFormObject_Tree*>(inTarget) == nullptr);
     inTarget->SetDragAccepted(accepted);
     inTarget->SetDropAction(accepted ? action : 0);
     // A list box draws its drop place instead of the highlight.
@@ -1608,6 +1631,8 @@ void saisierec_runtime::DragOver(const VPoint& inLocal, const VScrap& inScrap)
                 target->SetDropAction(kDragAction_Default);
                 if (auto* grid = dynamic_cast<VFormListBox*>(target))
                     grid->DragEnterRows(inScrap);
+                if (auto* tree = dynamic_cast<VFormObject_Tree*>(target))
+                    tree->DragEnterList();
             }
         }
         if (target != nullptr && !fDragOverPosted.exchange(true))
@@ -1625,6 +1650,8 @@ void saisierec_runtime::DragOver(const VPoint& inLocal, const VScrap& inScrap)
             target->SetDropAction(fDragSource != nullptr ? fDragAction : kDragAction_Default);
             if (auto* grid = dynamic_cast<VFormListBox*>(target))
                 grid->DragEnterRows(inScrap);
+            if (auto* tree = dynamic_cast<VFormObject_Tree*>(target))
+                tree->DragEnterList();
         }
     }
     if (target != nullptr)
@@ -1637,6 +1664,8 @@ void saisierec_runtime::DragLeave()
         fDragOverObject->ClearDragState();
         if (auto* grid = dynamic_cast<VFormListBox*>(fDragOverObject))
             grid->DragLeaveRows();
+        if (auto* tree = dynamic_cast<VFormObject_Tree*>(fDragOverObject))
+            tree->DragLeaveList();
     }
     fDragOverObject = nullptr;
 }
@@ -1661,7 +1690,14 @@ bool saisierec_runtime::DragDrop(const VPoint& inLocal, const VScrap& inScrap)
     // A row of the list box's own drag moves; anything else is an ordinary
     // drop. Only a drop the last drag over accepted runs; one that arrives
     // while the form runs an event cycle is dropped.
-    const bool accepted = target->GetDragAccepted() && GetCycleDepth() == 0;
+    bool accepted = target->GetDragAccepted() && GetCycleDepth() == 0;
+    // A hierarchical list notes the row dropped on; outside its list the
+    // drop is refused.
+    if (auto* tree = dynamic_cast<VFormObject_Tree*>(target)) {
+        uint32_t action = target->GetDropAction();
+        tree->ReceiveDropOnList(inLocal, action);
+        accepted = accepted && action != 0;
+    }
     if (grid != nullptr && grid->GetDragKind() == 1) {
         taken = accepted && grid->ReceiveRowDrop(inLocal, inScrap, target->GetDropAction());
     } else if (auto* view = dynamic_cast<VFormObject_listView*>(target);
@@ -1697,7 +1733,13 @@ void saisierec_runtime::ReceivePostedDrop(VFormObject_runtime* inTarget, uint32_
 {
     if (inTarget == nullptr)
         return;
-    if (!fDone && inTarget->GetIsDroppable() && inTarget->GetDragAccepted() && GetCycleDepth() == 0) {
+    bool inList = true;
+    if (auto* tree = dynamic_cast<VFormObject_Tree*>(inTarget)) {
+        uint32_t action = inAction;
+        tree->ReceiveDropOnList(fWindow.GlobalToLocal(inGlobal), action);
+        inList = action != 0;
+    }
+    if (!fDone && inList && inTarget->GetIsDroppable() && inTarget->GetDragAccepted() && GetCycleDepth() == 0) {
         int32_t first = -1, second = -1;
         inTarget->GetDropPosition(first, second);
         StDragContextInstaller installer(inGlobal, &inScrap, inAction, inTarget);

@@ -32,7 +32,8 @@ public:
     // applied by the subclass.
     virtual void SetScrollBarsMode(int32_t inHorizontal, int32_t inVertical);
     void GetScrollBarsMode(int32_t& outHorizontal, int32_t& outVertical) const;
-    void GetScrollBarsVisibility(bool& outHorizontal, bool& outVertical) const;
+    // Whether each bar shows (here: whether its mode is not 0).
+    virtual void GetScrollBarsVisibility(bool& outHorizontal, bool& outVertical) const;
     bool GetDrawsAppearance() const { return fDrawsAppearance; }
     void SetDrawsAppearance(bool inOn) { fDrawsAppearance = inOn; }
 

@@ -50,7 +50,7 @@ public:
     void GetScrollPosition(int32_t& outVertical, int32_t& outHorizontal) const;
     void SetScrollPosition(int32_t inVertical, int32_t inHorizontal, bool inForce);
     void SetScrollBarsMode(int32_t inHorizontal, int32_t inVertical) override;
-    void GetScrollBarsVisibility(bool& outHorizontal, bool& outVertical) const;
+    void GetScrollBarsVisibility(bool& outHorizontal, bool& outVertical) const override;
 
     // Editing (each edit answers true; a non-enterable object changes
     // nothing). Every change of the value runs On After Edit and counts

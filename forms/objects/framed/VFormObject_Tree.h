@@ -6,10 +6,11 @@
 // Thread rule: used on the process that runs its form.
 #pragma once
 
+#include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/framed/VFormFrame_Base.h"
 #include "forms/objects/framed/VTreeViewArea.h"
 
-class VFormObject_Tree : public VFormFrame_Base, public ITreeViewAreaOwner {
+class VFormObject_Tree : public VFormFrame_Base, public ITreeViewAreaOwner, public ovak::I8ZActionHandler {
 public:
     explicit VFormObject_Tree(VFormContext* inContext = nullptr, obj** inRecord = nullptr, int16_t inPage = 0,
                               VDataSource* inSource = nullptr, const ovak::VJSONObject* inDefinition = nullptr);
@@ -26,11 +27,26 @@ public:
     void SetupObjectFinale(int32_t inReference, bool inSetValue);
     void SetChoiceListRef(int32_t inReference) { SetupObjectFinale(inReference, true); }
     int32_t GetChoiceListRef() const { return fListRef; }
+    // Shows a new list holding the choice list of that number (none for 0
+    // and -1; an empty one when it cannot be read), the variable set to it.
+    void SetChoiceListID(int16_t inID) { SetupObjectFromResource(inID); }
+    // The number of the choice list shown (the list's own number), -1 when
+    // no list is shown or it was not loaded by number.
+    int16_t GetChoiceListID() const;
+    void SetupObjectFromResource(int32_t inID);
     // The first wholly visible row (1-based), 0 without rows.
     void GetScrollPosition(int32_t& outRow, int32_t& outColumn);
     void SetScrollPosition(int32_t inRow, int32_t inColumn, bool inAtTop);
+    // Mode 0 hides a bar, 1 shows it, 2 shows it while the rows need it.
     void SetScrollBarsMode(int32_t inHorizontal, int32_t inVertical) override;
+    void GetScrollBarsVisibility(bool& outHorizontal, bool& outVertical) const override;
     bool DoFrameKey(const ovak::VKeyEvent& inEvent) override;
+    // The mouse over the list: the row and part it hovers, and as help
+    // tip the whole text of an item its row cuts (else the object's tip).
+    void DoMouseHover(const ovak::VPoint& inLocal) override;
+    void GetTipText(ovak::VString& outText, const VFormObjectRef* inReference) const override;
+    // A press of another button goes to the list's own rules for it.
+    bool DoFrameMouseDown(const ovak::VPoint& inLocal, uint32_t inModifiers, bool inSecondaryButton) override;
     // Tab and return: the keys the object leaves to the data entry.
     void GetEntryFilteredKeys(std::vector<uint16_t>& outKeys) const override;
     bool DoSelectAllItems();
@@ -45,7 +61,37 @@ public:
     void EditListItem(int32_t inRow);
     void DoFrameIdle() override;
 
+    // Edit actions: on the text of an edit in progress, else on the items
+    // (see VTreeViewArea); false without a list view.
+    bool DoCut();
+    bool DoCopy();
+    bool DoPaste();
+    bool DoClear();
+    bool DoUndo();
+    bool DoRedo();
+    void DoSelectAll() override;
+    bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    // Only while the object has the focus.
+    void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioStates) override;
+    // The selection of the edit in progress, 1-based (end after the last
+    // character); -1 and -2 without an edit.
+    void GetHighlightedText(int32_t& outStart, int32_t& outEnd) const;
+
+    // Drops: the list's part of a drag over the object (points in the
+    // form's coordinates); outside the list the action mask becomes 0.
+    void DragEnterList();
+    void DragOverList(const ovak::VPoint& inLocal, uint32_t& ioActions);
+    void DragLeaveList();
+    void ReceiveDropOnList(const ovak::VPoint& inLocal, uint32_t& ioActions);
+    void GetDropPosition(int32_t& outRow, int32_t& outColumn) const override;
+    // The displayed row whose icon or text lies at the point (in the
+    // form's coordinates): where a drag of an item starts. 0 for none.
+    int32_t GetDragRow(const ovak::VPoint& inLocal) const;
+
 protected:
+    // A copy shows the same list in its own view, starting from this
+    // view's collapsed and selected states.
+    VFormObject_runtime* DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord) override;
     void DoFormLoaded(bool inNewRecord) override;
     void DoPageOpened(int32_t inPage) override;
     bool DoSynchronize(bool inPending) override;
@@ -54,9 +100,15 @@ protected:
 
 private:
     void InitFormFrameControl();
+    // Shows or hides the bars as their modes and the rows say.
+    void ApplyScrollBars();
     void SetupDefaultList();
 
     int32_t fTouchCount = 0;
+    bool fHasSecondaryPress = false;
+    bool fHasHover = false;
+    ovak::VPoint fHoverLocal;
+    uint32_t fSecondaryPressTicks = 0;
     int32_t fListRef = 0;
     uint64_t fSeenStamp = 0;
 };

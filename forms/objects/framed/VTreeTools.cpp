@@ -86,6 +86,50 @@ VTreeItem* ND_GetItemByTreeItemRef(const VTree* inList, int32_t inReference)
     return const_cast<VTreeItem*>(found);
 }
 
+int32_t ND_GetItemDirectChildPosition(const VTree* inList, const VTreeItem* inItem)
+{
+    if (inList == nullptr || inItem == nullptr)
+        return 0;
+    const std::vector<VTreeItem>& items = inList->GetItems();
+    for (size_t i = 0; i < items.size(); ++i)
+        if (&items[i] == inItem)
+            return int32_t(i + 1);
+    return 0;
+}
+
+VTreeItem* ND_GetItemByAnonymousData(const VTree* inList, const void* inData)
+{
+    const VTreeItem* found = nullptr;
+    Walk(inList, false, [&](const VTreeItem& inItem) {
+        if (inItem.GetObject() == inData)
+            found = &inItem;
+        return found != nullptr;
+    });
+    return const_cast<VTreeItem*>(found);
+}
+
+VTreeItem* ND_GetItemByXAndData(const VTree* inList, const void* inData, int32_t inX, bool inWildcard)
+{
+    const bool anyX = inWildcard && inX == kAnyX;
+    const VTreeItem* found = nullptr;
+    Walk(inList, false, [&](const VTreeItem& inItem) {
+        if (inItem.GetObject() == inData && (anyX || VTreeCustomData::GetCustomDataX(&inItem) == inX))
+            found = &inItem;
+        return found != nullptr;
+    });
+    return const_cast<VTreeItem*>(found);
+}
+
+void ND_MakeItemVisible(const VTree* inList, const VTreeItem* inItem)
+{
+    std::vector<const VTreeItem*> path;
+    if (inItem == nullptr || !treeview_detail::AncestorsOf(inList, inItem, path))
+        return;
+    VTree::Touch();
+    for (const VTreeItem* ancestor : path)
+        const_cast<VTreeItem*>(ancestor)->SetCollapsedByDefault(false);
+}
+
 int32_t DD_UsingState_GetItemPosition(const VTree* inList, const VTreeItem* inItem, bool inFlag,
                                       VFormContext* inContext)
 {
@@ -135,11 +179,7 @@ void DD_SetItemCollapsed(VTree* inList, VTreeItem* inItem, bool inCollapsed, boo
     if (inCollapsed)
         return;
     // Expanding shows the item: the items above it no longer hide it.
-    std::vector<const VTreeItem*> path;
-    const bool found = treeview_detail::AncestorsOf(inList, inItem, path);
-    if (found)
-        for (const VTreeItem* ancestor : path)
-            const_cast<VTreeItem*>(ancestor)->SetCollapsedByDefault(false);
+    ND_MakeItemVisible(inList, inItem);
 }
 
 bool DD_IsItemCollapsed(const VTree* inList, const VTreeItem* inItem, bool inFlag, VFormContext* inContext)
@@ -182,6 +222,31 @@ int32_t DD_GetSelectedItemCount(const VTree* inList, bool inFlag, VFormContext* 
     if (VTreeViewArea* area = GetDefaultDisplayLink(inList, inFlag, inContext))
         return area->GetSelection().GetSelectedItemCount();
     return 0;
+}
+
+void DD_SelectNthItem(int32_t inReference, int32_t inIndex, bool inFlag, VFormContext* inContext)
+{
+    VRefPtr<VTree> list = AdoptRef(VTree::GetVTree(inReference, nullptr));
+    if (!list || inIndex < 1 || size_t(inIndex) > list->GetChildCount())
+        return;
+    if (VTreeViewArea* area = GetDefaultDisplayLink(list.Get(), inFlag, inContext))
+        area->GetSelection().SetItemSelected(list->GetChildAt(size_t(inIndex - 1)), true);
+}
+
+VTreeItem* DD_GetItemForClicInWindow(const VTree* inList, double inY, bool inFlag, VFormContext* inContext,
+                                     VTreeViewRectContext* outRow)
+{
+    if (inList == nullptr)
+        return nullptr;
+    VTreeViewArea* area = GetDefaultDisplayLink(inList, inFlag, inContext);
+    if (area == nullptr)
+        return nullptr;
+    const double y = inY - area->LocalToWindow(VPoint{0, 0}).y;
+    const int32_t row = area->GetRowForClic(y);
+    VTreeItem* item = area->GetItemByPosition(row);
+    if (item != nullptr && outRow != nullptr)
+        (void)area->ComputeRectContext(row, *outRow);
+    return item;
 }
 
 VMenu* CreateVMenuFromVTree(const VTree* inList, const VString& inFontName, double inFontSize,

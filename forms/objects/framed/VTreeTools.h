@@ -17,6 +17,7 @@ class IMenuDelegate;
 class VMenu;
 }   // namespace ovak
 class VTreeViewArea;
+struct VTreeViewRectContext;
 
 namespace VTreeTools {
 
@@ -30,6 +31,16 @@ ovak::VTreeItem* ND_GetItemByPosition(const ovak::VTree* inList, int32_t inPosit
 int32_t ND_GetItemPosition(const ovak::VTree* inList, const ovak::VTreeItem* inItem, bool inUseDefaultState);
 int32_t ND_CountItems(const ovak::VTree* inList, bool inIncludeCollapsed);
 ovak::VTreeItem* ND_GetItemByTreeItemRef(const ovak::VTree* inList, int32_t inReference);
+// The index (from 1) of the item among the list's own items, 0 when absent.
+int32_t ND_GetItemDirectChildPosition(const ovak::VTree* inList, const ovak::VTreeItem* inItem);
+// The first item whose object pointer is inData.
+ovak::VTreeItem* ND_GetItemByAnonymousData(const ovak::VTree* inList, const void* inData);
+// The first item whose object pointer is inData and whose custom "X" value
+// is inX; with inWildcard, an inX of kAnyX takes any X.
+inline constexpr int32_t kAnyX = -32744;
+ovak::VTreeItem* ND_GetItemByXAndData(const ovak::VTree* inList, const void* inData, int32_t inX, bool inWildcard);
+// The items above the item are no longer collapsed by default.
+void ND_MakeItemVisible(const ovak::VTree* inList, const ovak::VTreeItem* inItem);
 
 int32_t DD_UsingState_GetItemPosition(const ovak::VTree* inList, const ovak::VTreeItem* inItem, bool inFlag,
                                       VFormContext* inContext);
@@ -50,6 +61,13 @@ void DD_SelectItem(ovak::VTree* inList, const ovak::VTreeItem* inItem, bool inFl
 ovak::VTreeItem* DD_GetNthSelectedItem(const ovak::VTree* inList, int32_t inIndex, bool inFlag,
                                        VFormContext* inContext);
 int32_t DD_GetSelectedItemCount(const ovak::VTree* inList, bool inFlag, VFormContext* inContext);
+// The n-th top-level item of the list of that reference joins its view's
+// selection (nothing without a view or such an item).
+void DD_SelectNthItem(int32_t inReference, int32_t inIndex, bool inFlag, VFormContext* inContext);
+// The item its view shows at the window height inY (null without a view or
+// a row there); outRow, when given, receives the row's geometry.
+ovak::VTreeItem* DD_GetItemForClicInWindow(const ovak::VTree* inList, double inY, bool inFlag, VFormContext* inContext,
+                                           VTreeViewRectContext* outRow);
 
 // A menu of the list (one reference for the caller): an item for each
 // list item, a sub-menu for each sub-list down to inMaxDepth levels (-1:

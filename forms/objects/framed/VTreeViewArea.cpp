@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "forms/actions/StdActionURL.h"
+#include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/VFilter.h"
 #include "platform/graphics/VFont.h"
 #include "platform/graphics/VFontMetrics.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/graphics/VGraphicPath.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VPasteboard.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowMgr.h"
 
@@ -104,6 +107,7 @@ void Unlink(VTreeViewArea* inArea)
 const VColor kActiveHighlight(56, 117, 215);
 const VColor kInactiveHighlight(212, 212, 212);
 const VColor kSelectedText(255, 255, 255);
+const VColor kHoverHighlight(228, 236, 248);
 const VColor kBoxColor(110, 110, 110);
 
 }   // namespace
@@ -174,6 +178,9 @@ void VTreeViewArea::BeginEdit(const VTreeItem* inItem)
         fEditText = shaped;
     }
     fEditCaret = int32_t(fEditText.GetLength());
+    fEditAllSelected = false;
+    fEditUndo.clear();
+    fEditRedo.clear();
     ScrollToItem(GetItemPosition(inItem), false);
     Touched();
 }
@@ -248,8 +255,11 @@ bool VTreeViewArea::EditKey(const VKeyEvent& inEvent, int inKey)
         case TreeKey::kOther:
             break;
     }
-    if (key == TreeKey::kDelete) {
+    if (key == TreeKey::kDelete && fEditAllSelected) {
+        EditChanging();   // the selected text goes
+    } else if (key == TreeKey::kDelete) {
         if (fEditCaret > 0) {
+            EditChanging();
             if (fFilter && !fFilter->IsFilterEmpty()) {
                 int32_t start = fEditCaret - 1, end = fEditCaret;
                 fFilter->Format(fEditText, start, end, VString(), -1);
@@ -260,22 +270,165 @@ bool VTreeViewArea::EditKey(const VKeyEvent& inEvent, int inKey)
             }
         }
     } else if (!inEvent.GetText().IsEmpty()) {
-        if (fFilter && !fFilter->IsFilterEmpty()) {
-            int32_t start = fEditCaret, end = fEditCaret;
-            if (fFilter->IsMaskByCharacter())
-                end = std::min(int32_t(fEditText.GetLength()), start + 1);
-            fFilter->Format(fEditText, start, end, inEvent.GetText(), 1);
-            fEditCaret = std::min(start, int32_t(fEditText.GetLength()));
-        } else {
-            fEditText.AppendString(inEvent.GetText());
-            fEditCaret = int32_t(fEditText.GetLength());
-        }
+        EditChanging();
+        InsertEditText(inEvent.GetText());
     } else {
         return true;
     }
     Report(kEvent_AfterEdit);
     Touched();
     return true;
+}
+
+void VTreeViewArea::InsertEditText(const VString& inText)
+{
+    if (fFilter && !fFilter->IsFilterEmpty()) {
+        int32_t start = fEditCaret, end = fEditCaret;
+        if (fFilter->IsMaskByCharacter())
+            end = std::min(int32_t(fEditText.GetLength()), start + 1);
+        fFilter->Format(fEditText, start, end, inText, 1);
+        fEditCaret = std::min(start, int32_t(fEditText.GetLength()));
+    } else {
+        fEditText.AppendString(inText);
+        fEditCaret = int32_t(fEditText.GetLength());
+    }
+}
+
+void VTreeViewArea::EditChanging()
+{
+    fEditUndo.push_back(fEditText);
+    fEditRedo.clear();
+    if (!fEditAllSelected)
+        return;
+    // The selection (all of the text) is replaced.
+    fEditAllSelected = false;
+    fEditText = fFilter && fFilter->IsMaskByCharacter() ? fFilter->GetPlaceholderText() : VString();
+    fEditCaret = fFilter && fFilter->IsMaskByCharacter() ? 0 : int32_t(fEditText.GetLength());
+}
+
+bool VTreeViewArea::GetEditSelection(int32_t& outStart, int32_t& outEnd) const
+{
+    if (!fEditing)
+        return false;
+    outStart = fEditAllSelected ? 0 : fEditCaret;
+    outEnd = fEditAllSelected ? int32_t(fEditText.GetLength()) : fEditCaret;
+    return true;
+}
+
+bool VTreeViewArea::DoFormObjectUndo()
+{
+    if (fEditing && !fEditUndo.empty()) {
+        fEditRedo.push_back(fEditText);
+        fEditText = fEditUndo.back();
+        fEditUndo.pop_back();
+        fEditAllSelected = false;
+        fEditCaret = int32_t(fEditText.GetLength());
+        Report(kEvent_AfterEdit);
+        Touched();
+    }
+    return true;
+}
+
+bool VTreeViewArea::DoFormObjectRedo()
+{
+    if (fEditing && !fEditRedo.empty()) {
+        fEditUndo.push_back(fEditText);
+        fEditText = fEditRedo.back();
+        fEditRedo.pop_back();
+        fEditAllSelected = false;
+        fEditCaret = int32_t(fEditText.GetLength());
+        Report(kEvent_AfterEdit);
+        Touched();
+    }
+    return true;
+}
+
+bool VTreeViewArea::DoFormObjectCopy()
+{
+    int32_t start = 0, end = 0;
+    if (!GetEditSelection(start, end) || end <= start)
+        return false;
+    VPasteboard::Get().SetText(fEditText);   // the selection is all of the text
+    return true;
+}
+
+bool VTreeViewArea::DoFormObjectCut()
+{
+    if (!fEditing)
+        return false;
+    if (DoFormObjectCopy())
+        EditChanging();
+    Report(kEvent_AfterEdit);
+    Touched();
+    return true;
+}
+
+bool VTreeViewArea::DoFormObjectPaste()
+{
+    if (!fEditing)
+        return false;
+    VString text;
+    if (VPasteboard::Get().GetText(text) && !text.IsEmpty()) {
+        EditChanging();
+        InsertEditText(text);
+    }
+    Report(kEvent_AfterEdit);
+    Touched();
+    return true;
+}
+
+bool VTreeViewArea::DoFormObjectClear()
+{
+    if (!fEditing) {
+        Report(kEvent_DeleteAction);
+        return true;
+    }
+    fEditAllSelected = true;
+    EditChanging();
+    Report(kEvent_AfterEdit);
+    Touched();
+    return true;
+}
+
+bool VTreeViewArea::DoFormObjectSelectAll()
+{
+    if (fEditing) {
+        fEditAllSelected = !fEditText.IsEmpty();
+        Touched();
+        return true;
+    }
+    SelectAllVisibleItems();
+    Touched();
+    return true;
+}
+
+bool VTreeViewArea::DoFormObjectComputeActionState(V8ZActionUIStateCollection& ioStates, I8ZActionHandler* inNext)
+{
+    if (!fEditing && inNext != nullptr) {
+        inNext->IAH_GetActionsStatus(ioStates);
+        return false;
+    }
+    int32_t start = 0, end = 0;
+    const bool selection = GetEditSelection(start, end) && end > start;
+    bool set = false;
+    for (auto it = ioStates.Begin(); it != ioStates.End(); ++it) {
+        const VString name = StdActionURL::GetActionName(it->second.Action());
+        auto is = [&name](const char* inName) { return name.EqualToString(VString(inName), true); };
+        int32_t enabled = -1;
+        if (is("cut") || is("copy"))
+            enabled = fEditing && selection ? 1 : 0;
+        else if (is("paste"))
+            enabled = fEditing && VPasteboard::Get().IsTextAvailable() ? 1 : 0;
+        else if (is("selectAll"))
+            enabled = fEditing ? 1 : 0;
+        else if (is("clear"))
+            enabled = fEditing || fSelection.GetSelectedItemCount() > 0 ? 1 : 0;
+        if (enabled < 0)
+            continue;
+        it->second.State().SetEnabled(enabled == 1);
+        set = true;
+    }
+    return set;
 }
 
 void VTreeViewArea::SetTreeSource(VTree* inList)
@@ -409,17 +562,76 @@ int32_t VTreeViewArea::CountItems(bool inIncludeCollapsed)
 
 int32_t VTreeViewArea::GetItemPosition(const VTreeItem* inItem)
 {
+    return inItem != nullptr ? RowOfSerial(inItem->fSerial.Get()) : 0;
+}
+
+int32_t VTreeViewArea::RowOfSerial(uint64_t inSerial)
+{
     Validate();
-    if (inItem == nullptr)
-        return 0;
     if (!fRowIndexBuilt) {
         fRowOfSerial.reserve(fRows.size());
         for (size_t i = 0; i < fRows.size(); ++i)
             fRowOfSerial.emplace(fRows[i].fItem->fSerial.Get(), int32_t(i + 1));
         fRowIndexBuilt = true;
     }
-    auto found = fRowOfSerial.find(inItem->fSerial.Get());
+    auto found = fRowOfSerial.find(inSerial);
     return found != fRowOfSerial.end() ? found->second : 0;
+}
+
+bool VTreeViewArea::_IsCursorInDropArea(const VPoint& inPoint, uint64_t& outSerial)
+{
+    outSerial = 0;
+    if (fScrollView == nullptr)
+        return false;
+    const VRect bounds = fScrollView->GetLocalBounds();
+    if (inPoint.x < bounds.x || inPoint.y < bounds.y || inPoint.x >= bounds.x + bounds.width ||
+        inPoint.y >= bounds.y + bounds.height)
+        return false;
+    if (const VTreeItem* item = GetItemByPosition(GetRowForClic(inPoint.y + GetScrollY())))
+        outSerial = item->fSerial.Get();
+    return true;
+}
+
+void VTreeViewArea::DoFormObjectDragEnter()
+{
+    fDropTargetSerial = 0;
+    fDroppedSerial = 0;
+}
+
+void VTreeViewArea::DoFormObjectDragOver(const VPoint& inPoint, uint32_t& ioActions)
+{
+    const uint64_t before = fDropTargetSerial;
+    if (!_IsCursorInDropArea(inPoint, fDropTargetSerial))
+        ioActions = 0;
+    if (before != fDropTargetSerial)
+        Touched();   // the framed row moves
+}
+
+void VTreeViewArea::DoFormObjectDragLeave()
+{
+    if (fDropTargetSerial != 0)
+        Touched();
+    fDropTargetSerial = 0;
+}
+
+void VTreeViewArea::DoFormObjectReceiveDrag(const VPoint& inPoint, uint32_t& ioActions)
+{
+    uint64_t serial = 0;
+    if (_IsCursorInDropArea(inPoint, serial)) {
+        fDroppedSerial = fDropTargetSerial;
+    } else {
+        fDroppedSerial = 0;
+        ioActions = 0;
+    }
+    DoFormObjectDragLeave();
+}
+
+void VTreeViewArea::DoFormObjectGetDropPosition(int32_t& outRow, int32_t& outColumn)
+{
+    const uint64_t serial = fDropTargetSerial != 0 ? fDropTargetSerial : fDroppedSerial;
+    const int32_t row = serial != 0 ? RowOfSerial(serial) : 0;
+    outRow = row > 0 ? row : -1;
+    outColumn = -1;
 }
 
 VTreeItem* VTreeViewArea::GetItemByPosition(int32_t inRow)
@@ -615,6 +827,9 @@ void VTreeViewArea::DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion
         if (row.fSelected) {
             ioContext.SetFillColor(fActive ? kActiveHighlight : kInactiveHighlight);
             ioContext.FillRect(row.fRowRect);
+        } else if (fHoveredSerial != 0 && row.fItem->fSerial.Get() == fHoveredSerial) {
+            ioContext.SetFillColor(kHoverHighlight);   // the row under the mouse
+            ioContext.FillRect(row.fRowRect);
         }
         if (row.fItem->HasChildren() && fBoxWidth > 0) {
             // A triangle pointing right when collapsed, down when expanded.
@@ -638,17 +853,50 @@ void VTreeViewArea::DrawSelf(VGraphicContext& ioContext, const VRegion& inRegion
         if (itemFont)
             ioContext.SetFont(itemFont.Get());
         if (fEditing && row.fItem->fSerial.Get() == fEditSerial) {
-            // The editor: its text on white in a frame.
+            // The editor: its text on white in a frame, highlighted when
+            // all of it is selected.
             ioContext.SetFillColor(VColor(255, 255, 255));
             ioContext.FillRect(row.fTextArea);
             ioContext.SetLineColor(VColor(0, 0, 0));
             ioContext.FrameRect(row.fTextArea);
-            ioContext.SetTextColor(VColor(0, 0, 0));
+            if (fEditAllSelected) {
+                ioContext.SetFillColor(kActiveHighlight);
+                ioContext.FillRect(row.fTextArea.Inset(1, 1));
+            }
+            ioContext.SetTextColor(fEditAllSelected ? kSelectedText : VColor(0, 0, 0));
             ioContext.DrawTextBox(fEditText, row.fTextArea.Inset(2, 0), AL_LEFT, false, AL_CENTER);
             continue;
         }
+        const VValueBag* data = row.fItem->GetCustomData();
+        int32_t separator = 0;
+        VString additional;
+        if (data != nullptr) {
+            (void)data->GetLong(VValueBag::StKey("8Z_separator"), separator);
+            (void)data->GetString(VValueBag::StKey("8Z_additional_text"), additional);
+        }
+        if (separator == 1) {
+            // A separator: one line across its text area, at mid-height.
+            const double y = std::floor(row.fTextArea.y + row.fTextArea.height / 2) + 0.5;
+            ioContext.SetLineColor(kBoxColor);
+            ioContext.DrawLine({row.fTextArea.x, y}, {row.fTextArea.x + row.fTextArea.width, y});
+            continue;
+        }
+        // An additional text keeps its width and 3 points free at the right.
+        VRect limit = row.fTextArea;
+        if (!additional.IsEmpty() && itemFont) {
+            const double width = std::ceil(VFontMetrics(itemFont.Get()).GetTextWidth(additional));
+            limit.width = std::max(0.0, std::floor(row.fTextArea.width) - width - 3);
+        }
         ioContext.SetTextColor(row.fSelected && fActive ? kSelectedText : fTextColor);
-        ioContext.DrawTextBox(ShownText(row.fItem->GetText()), row.fTextArea, AL_LEFT, false, AL_CENTER);
+        if (limit.width > 0)
+            ioContext.DrawTextBox(ShownText(row.fItem->GetText()), limit, AL_LEFT, false, AL_CENTER);
+        if (!additional.IsEmpty())
+            ioContext.DrawTextBox(additional, row.fTextArea, AL_RIGHT, false, AL_CENTER);
+        // The row a drag passes over: its text framed in dark blue.
+        if (fDropTargetSerial != 0 && row.fItem->fSerial.Get() == fDropTargetSerial) {
+            ioContext.SetLineColor(VColor(0, 0, 128));
+            ioContext.FrameRect(limit);
+        }
     }
 }
 
@@ -710,6 +958,74 @@ void VTreeViewArea::DoMouseSelectItem(const VTreeItem* inItem, bool inDoubleClic
     }
     if (changed)
         Report(kEvent_SelectionChange);
+    Report(inDoubleClick ? kEvent_DoubleClick : kEvent_Click);
+    Touched();
+}
+
+void VTreeViewArea::DoMouseMoved(const VPoint& inPoint)
+{
+    if (fList.Get() == nullptr)
+        return;
+    VTreeViewRectContext row;
+    uint64_t serial = 0;
+    int32_t part = kPart_None;
+    if (ComputeRectContext(GetRowForClic(inPoint.y), row)) {
+        part = row.GetPartUnder(inPoint);
+        serial = part != kPart_None ? row.fItem->fSerial.Get() : 0;
+    }
+    // Off the text the tip closes; over another item's text it is that item's.
+    if (part != kPart_Text || serial != fTipSerial)
+        fTipSerial = 0;
+    if (serial != fHoveredSerial || part != fHoveredPart) {
+        fHoveredSerial = serial;
+        fHoveredPart = part;
+        Touched();
+    }
+}
+
+bool VTreeViewArea::GetItemInfoForTips(const VPoint& inPoint, VRect& outRect, VString& outText)
+{
+    fTipSerial = 0;
+    VTreeViewRectContext row;
+    if (fList.Get() == nullptr || !ComputeRectContext(GetRowForClic(inPoint.y), row) ||
+        row.GetPartUnder(inPoint) != kPart_Text)
+        return false;
+    // The whole text is measured, also past a carriage return.
+    VRefPtr<VFont> font = AdoptRef(RetainFontForItem(*row.fItem));
+    const VString& text = row.fItem->GetText();
+    if (!font || std::ceil(VFontMetrics(font.Get()).GetTextWidth(text)) <= std::floor(row.fTextArea.width))
+        return false;
+    outRect = row.fTextBox;
+    outText = text;
+    fTipSerial = row.fItem->fSerial.Get();
+    return true;
+}
+
+void VTreeViewArea::DoSecondaryMouseDown(const VPoint& inLocal, bool inDoubleClick)
+{
+    Validate();
+    if (fList.Get() == nullptr)
+        return;
+    VTreeViewRectContext row;
+    const VTreeItem* item = ComputeRectContext(GetRowForClic(inLocal.y), row) ? row.fItem : nullptr;
+    if (fEditing) {
+        // On the edited item the press is the editor's; elsewhere it ends the edit.
+        if (item == nullptr || item->fSerial.Get() != fEditSerial)
+            StopEdit(false);
+        Touched();
+        return;
+    }
+    if (item != nullptr && !fSelection.IsItemSelected(item)) {
+        DoMouseSelectItem(item, inDoubleClick, false, 0);
+        return;
+    }
+    if (item == nullptr) {
+        const bool hadSelection = fSelection.GetSelectedItemCount() > 0;
+        fSelection.DeSelectAll();
+        Touched();
+        if (hadSelection)
+            Report(kEvent_SelectionChange);
+    }
     Report(inDoubleClick ? kEvent_DoubleClick : kEvent_Click);
     Touched();
 }

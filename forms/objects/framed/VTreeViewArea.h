@@ -25,6 +25,8 @@
 #include "values/VTree.h"
 
 namespace ovak {
+class I8ZActionHandler;
+class V8ZActionUIStateCollection;
 class VFont;
 class VGraphicContext;
 class VKeyEvent;
@@ -150,6 +152,21 @@ public:
 
     // Input.
     bool DoMouseDown(const ovak::VPoint& inLocal, const ovak::VMouseInfo& inInfo) override;
+    // Hovering (area coordinates): the row and part under the mouse are
+    // recorded (the object redrawn when they change; 0 and kPart_None over
+    // no row).
+    void DoMouseMoved(const ovak::VPoint& inPoint);
+    int32_t GetHoveredRow() { return fHoveredSerial != 0 ? RowOfSerial(fHoveredSerial) : 0; }
+    int32_t GetHoveredPart() const { return fHoveredPart; }
+    // The tip of the text under the point: the item's whole text when its
+    // row cuts it, with the row's text box. False elsewhere (over another
+    // part, or a text that fits).
+    bool GetItemInfoForTips(const ovak::VPoint& inPoint, ovak::VRect& outRect, ovak::VString& outText);
+    // A press of another button than the main one (area coordinates):
+    // selects an unselected item, reports 4 (13 for a double click) on a
+    // selected one, clears the selection over empty space; while editing it
+    // only ends the edit when it is elsewhere.
+    void DoSecondaryMouseDown(const ovak::VPoint& inLocal, bool inDoubleClick);
     bool DoKeyDown(const ovak::VKeyEvent& inEvent) override;
     // Type-ahead: whether an item begins with the typed text (shared
     // between every area: typing in one list goes on in another).
@@ -176,6 +193,40 @@ public:
     // The states of another area showing the same list.
     void CopyForClone(VTreeViewArea& inOther);
 
+    // Edit actions of the form object. While an edit is in progress they
+    // work on the editor's text (whose selection is all of it after
+    // selectAll, else empty at the caret) and report 45 when they change
+    // it; otherwise select all selects every displayed item and clear
+    // reports 58. Each answers whether it was handled.
+    bool DoFormObjectUndo();
+    bool DoFormObjectRedo();
+    bool DoFormObjectCopy();
+    bool DoFormObjectCut();
+    bool DoFormObjectPaste();
+    bool DoFormObjectClear();
+    bool DoFormObjectSelectAll();
+    // The states of "cut", "copy", "paste", "clear" and "selectAll" in the
+    // collection; without an edit, inNext (when given) answers instead.
+    // Whether a state was set.
+    bool DoFormObjectComputeActionState(ovak::V8ZActionUIStateCollection& ioStates, ovak::I8ZActionHandler* inNext);
+    // The editor's selection (0-based, end exclusive); false without an edit.
+    bool GetEditSelection(int32_t& outStart, int32_t& outEnd) const;
+
+    // Drops on the list (the form object calls these before its own drag
+    // handling; points in the scroll view's coordinates). Over a row, that
+    // row becomes the drop target; outside the scroll view the action mask
+    // becomes 0, which refuses the drop. A drop keeps the row it landed on
+    // until the next drag enters.
+    void DoFormObjectDragEnter();
+    void DoFormObjectDragOver(const ovak::VPoint& inPoint, uint32_t& ioActions);
+    void DoFormObjectDragLeave();
+    void DoFormObjectReceiveDrag(const ovak::VPoint& inPoint, uint32_t& ioActions);
+    // The displayed row of the drop target, else of the dropped item, and
+    // column -1; both -1 without either (also over the space below the rows).
+    void DoFormObjectGetDropPosition(int32_t& outRow, int32_t& outColumn);
+    // The row a drag passes over (its text is framed), 0 for none.
+    int32_t GetDropTargetRow() { return fDropTargetSerial != 0 ? RowOfSerial(fDropTargetSerial) : 0; }
+
 private:
     struct Row {
         const ovak::VTreeItem* fItem;
@@ -183,6 +234,10 @@ private:
         bool fLast;
     };
     void RebuildRows();
+    int32_t RowOfSerial(uint64_t inSerial);
+    // Whether the point lies in the scroll view; outSerial: the item of the
+    // row there (0 over empty space or outside).
+    bool _IsCursorInDropArea(const ovak::VPoint& inPoint, uint64_t& outSerial);
     void Report(int32_t inEvent);
     void Touched();
     void ApplyPendingSelection();
@@ -223,12 +278,25 @@ private:
     ovak::VString fEditText;
     int32_t fEditCaret = 0;
     std::unique_ptr<V8ZTextFilterDelegate> fFilter;
+    bool fEditAllSelected = false;
+    std::vector<ovak::VString> fEditUndo, fEditRedo;
+    // Before the editor's text changes: kept for undo, the selection's
+    // text taken away.
+    void EditChanging();
+    void InsertEditText(const ovak::VString& inText);
     uint32_t fLastTextClickTicks = 0;
     bool fHasTextClick = false;
     // The last click, for double clicks.
     uint32_t fLastClickTicks = 0;
     uint64_t fLastClickSerial = 0;
     bool fHasLastClick = false;
+    // Hovering and tips.
+    uint64_t fHoveredSerial = 0;
+    int32_t fHoveredPart = kPart_None;
+    uint64_t fTipSerial = 0;
+    // Drops.
+    uint64_t fDropTargetSerial = 0;
+    uint64_t fDroppedSerial = 0;
 };
 
 class VTreeView : public ovak::VScrollView {

@@ -108,6 +108,57 @@ TEST_F(ChoiceListCommands, SavingReplacesByNameOrAddsWithTheNextId)
     EXPECT_EQ(h.Real("vRef"), 20);
 }
 
+// By number: 0 and -1 load nothing; a known number gives a new list of
+// the language that keeps the number, an unreadable one an empty list;
+// saving by number replaces that list's content under its name.
+TEST_F(ChoiceListCommands, ListsByNumberAreNewListsThatKeepTheirNumber)
+{
+    VRefPtr<VEnumManager> lists = AdoptRef(VEnumManager::RetainManager(fDatabase));
+    lists->SetEntry(7, VString("Damaged"));
+    for (int32_t none : {0, -1}) {
+        int32_t reference = 99;
+        VTreeCommands::Command8Z_LoadListByID(none, reference, fDatabase);
+        EXPECT_EQ(reference, 0) << none;
+        EXPECT_EQ(VTreeCommands::Command8Z_LoadListByID(none, fDatabase), nullptr) << none;
+    }
+    int32_t sizes = 0, again = 0, damaged = 0;
+    VTreeCommands::Command8Z_LoadListByID(1, sizes, fDatabase);
+    VTreeCommands::Command8Z_LoadListByID(1, again, fDatabase);
+    VTreeCommands::Command8Z_LoadListByID(7, damaged, fDatabase);
+    ASSERT_NE(sizes, 0);
+    EXPECT_NE(sizes, again);
+    VRefPtr<VTree> list = AdoptRef(VTreeCommands::RetainVTree(sizes));
+    ASSERT_TRUE(list);
+    EXPECT_TRUE(list->IsLanguageOwned());
+    ASSERT_EQ(list->GetChildCount(), 2u);
+    EXPECT_EQ(list->GetChildAt(1)->GetText().ToStdString(), "M");
+    int32_t number = 0;
+    ASSERT_TRUE(list->GetCustomData(number));
+    EXPECT_EQ(number, 1);
+    VRefPtr<VTree> empty = AdoptRef(VTreeCommands::RetainVTree(damaged));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->GetChildCount(), 0u);
+    // The form without a reference keeps no number.
+    VRefPtr<VTree> plain = AdoptRef(VTreeCommands::Command8Z_LoadListByID(2, fDatabase));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->GetCustomData(number));
+
+    (void)list->NewChild(VString("L"), 3, nullptr);
+    EXPECT_TRUE(VTreeCommands::Command8Z_SaveListByID(list.Get(), 1, fDatabase));
+    EXPECT_FALSE(VTreeCommands::Command8Z_SaveListByID(list.Get(), 42, fDatabase));
+    EXPECT_FALSE(VTreeCommands::Command8Z_SaveListByID(nullptr, 1, fDatabase));
+    VRefPtr<VTree> back = AdoptRef(lists->CreateVTreeFromEnum(1));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetChildCount(), 3u);
+    VString name;
+    ASSERT_TRUE(lists->FindNameByID(1, name));
+    EXPECT_EQ(name.ToStdString(), "Sizes");
+    EXPECT_EQ(lists->GetLists().size(), 3u);   // nothing added
+    EXPECT_EQ(h.Run("Clear hierarchy(" + std::to_string(sizes) + ")\nClear hierarchy(" + std::to_string(again) +
+                    ")\nClear hierarchy(" + std::to_string(damaged) + ")"),
+              0);
+}
+
 TEST_F(ChoiceListCommands, ArraysFillAndReadListsByNameOrReference)
 {
     ASSERT_EQ(h.Run("Declare text array(aIn;3)\naIn{1}:=\"one\"\naIn{2}:=\"two\"\naIn{3}:=\"three\"\n"

@@ -15,11 +15,13 @@
 
 #include "InterpreterHarness.h"
 #include "design/toolbox/VDesignLists.h"
+#include "forms/actions/VTreeCommands.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/objects/VFormObject_ListControls.h"
 #include "forms/objects/VFormObject_StaticText.h"
+#include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/runtime/VDataEntry.h"
@@ -68,6 +70,7 @@ protected:
         interp_test::SetHeadlessLanguage(false);
         InstallFormRuntimeCommands();
         InstallFormRuntime();
+        VTreeCommands::InstallLanguageCommands();
         (void)VI_Manager::Init();
     }
     void SetUp() override
@@ -683,6 +686,67 @@ TEST_F(FormCommands, APopUpMenuShowsItsNewChoiceList)
     EXPECT_EQ(menu->GetList(), nullptr);
 }
 
+// A hierarchical list given a choice list by name shows a new list loaded
+// by the list's number (the variable names it, the getter reads the name
+// back through that number); an unknown or empty name shows none, and a
+// list given by reference is shown as it is, with no name.
+TEST_F(FormCommands, AHierarchicalListShowsTheChoiceListOfItsNameAsANewList)
+{
+    ChoiceLists lists;
+    ASSERT_EQ(fHarness.Run("vTree:=0"), 0);
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(R"({"width":200,"height":200,"pages":[null,{"objects":{
+ "tree":{"type":"list","dataSource":"vTree","left":0,"top":0,"width":150,"height":120,"list":["Other"]}}}]})"),
+                                         definition),
+              VE_OK);
+    VRefPtr<VJSONForm> trees =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Trees"), nullptr, definition.GetObject()));
+    VFormContext_runtime form{nullptr, nullptr, &fHarness.Context()};
+    ASSERT_TRUE(form.LoadForm(trees.Get()));
+    auto* tree = dynamic_cast<VFormObject_Tree*>(form.FindObjectByName(VString("tree")));
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(RunInForm("vFormList:=vTree\nObject set list name(*;\"tree\";\"Colours\")\nvFirst:=vTree\n"
+                        "vName:=Object get list name(*;\"tree\")\nvShown:=Object get list ref(*;\"tree\")\n"
+                        "vCount:=Count hierarchy items(vTree)\n"
+                        "Object set list name(*;\"tree\";\"Colours\")\nvSecond:=vTree",
+                        &form),
+              0);
+    const int32_t first = int32_t(fHarness.Real("vFirst"));
+    EXPECT_NE(first, 0);
+    EXPECT_NE(first, int32_t(fHarness.Real("vFormList")));
+    EXPECT_EQ(fHarness.Text("vName"), "Colours");
+    EXPECT_EQ(int32_t(fHarness.Real("vShown")), first);
+    EXPECT_EQ(fHarness.Real("vCount"), 2);
+    EXPECT_EQ(tree->GetChoiceListID(), 5);
+    ASSERT_NE(tree->GetTreeViewArea()->GetTreeSource(), nullptr);
+    EXPECT_EQ(tree->GetTreeViewArea()->GetTreeSource()->GetChildAt(1)->GetText().ToStdString(), "green");
+    // Each load is a new list; the earlier one stays the language's.
+    EXPECT_NE(int32_t(fHarness.Real("vSecond")), first);
+    VRefPtr<VTree> earlier = AdoptRef(VTree::GetVTree(first, nullptr));
+    ASSERT_TRUE(earlier);
+    EXPECT_TRUE(earlier->IsLanguageOwned());
+    // A list of the method's own: shown as it is, with no name.
+    ASSERT_EQ(RunInForm("vMine:=New hierarchy\nAppend to hierarchy(vMine;\"one\";1)\n"
+                        "Object set list ref(*;\"tree\";vMine)\nvName:=Object get list name(*;\"tree\")\n"
+                        "vShown:=Object get list ref(*;\"tree\")",
+                        &form),
+              0);
+    EXPECT_EQ(fHarness.Text("vName"), "");
+    EXPECT_EQ(fHarness.Real("vShown"), fHarness.Real("vMine"));
+    EXPECT_EQ(fHarness.Real("vTree"), fHarness.Real("vMine"));
+    EXPECT_EQ(tree->GetChoiceListID(), -1);
+    // A name no list has, and no name: nothing shown.
+    for (const char* name : {"Nowhere", ""}) {
+        ASSERT_EQ(RunInForm("Object set list ref(*;\"tree\";vMine)\nObject set list name(*;\"tree\";\"" +
+                                std::string(name) + "\")\nvShown:=Object get list ref(*;\"tree\")",
+                            &form),
+                  0);
+        EXPECT_EQ(fHarness.Real("vShown"), 0) << name;
+        EXPECT_EQ(fHarness.Real("vTree"), 0) << name;
+        EXPECT_EQ(tree->GetTreeViewArea()->GetTreeSource(), nullptr) << name;
+    }
+}
+
 // The switches and modes of objects: what the setters store is what the
 // getters read and what the records hold for the drawing and the views;
 // each setter leaves objects of other kinds alone, and the ones that need a
@@ -900,6 +964,38 @@ TEST_F(FormCommands, ScrollBarsTakeModesOrBooleansAndTellWhatShows)
     EXPECT_TRUE(fHarness.Bool("vSeenV"));   // 60 rows, 5 shown
     EXPECT_EQ(fHarness.Real("vH2"), 1);
     EXPECT_EQ(fHarness.Real("vV2"), 2);   // 7 is no mode
+}
+
+// A hierarchical list shows its bars as their modes say: the automatic
+// vertical bar only while the rows do not fit, following the list as it
+// grows and shrinks.
+TEST_F(FormCommands, AHierarchicalListShowsItsAutomaticBarOnlyWhileTheRowsDoNotFit)
+{
+    const char* kBars = R"({"width":300,"height":200,"pages":[null,{"objects":{
+ "tree":{"type":"list","dataSource":"vTree","left":10,"top":10,"width":150,"height":60,"list":["a","b"]}
+}}]})";
+    ASSERT_EQ(fHarness.Run("vTree:=0"), 0);
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(kBars), definition), VE_OK);
+    auto json = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Bars"), nullptr, definition.GetObject()));
+    saisierec_runtime entry(nullptr, nullptr, &fHarness.Context(), VWindow());
+    ASSERT_TRUE(entry.LoadForm(json.Get()));
+    entry.Synchronize();
+    auto shown = [&](const char* inExtra) {
+        EXPECT_EQ(
+            RunInForm(std::string(inExtra) + "\nvH:=False\nvV:=False\nGet scrollbar visible(*;\"tree\";vH;vV)", &entry),
+            0);
+        entry.Synchronize();
+        EXPECT_EQ(RunInForm("Get scrollbar visible(*;\"tree\";vH;vV)", &entry), 0);
+        return std::string(fHarness.Bool("vH") ? "H" : "-") + (fHarness.Bool("vV") ? "V" : "-");
+    };
+    EXPECT_EQ(shown("Set scroll bar mode(*;\"tree\";0;2)"), "--");   // two rows of 18 fit in 60
+    EXPECT_EQ(shown("For ($i;1;4)\nAppend to hierarchy(vTree;\"more\";10+$i)\nEnd for"), "-V");
+    EXPECT_EQ(shown("Delete hierarchy item(vTree;13)\nDelete hierarchy item(vTree;14)\n"
+                    "Delete hierarchy item(vTree;11)"),
+              "--");
+    EXPECT_EQ(shown("Set scroll bar mode(*;\"tree\";1;1)"), "HV");
+    EXPECT_EQ(shown("Set scroll bar mode(*;\"tree\";0;0)"), "--");
 }
 
 // A form of a text input with a help tip, a label, a button, a rectangle

@@ -9,6 +9,7 @@
 #include "design/toolbox/VDesignLists.h"
 #include "forms/commands/VFormColorParams.h"
 #include "forms/model/VJSONForm.h"
+#include "forms/objects/framed/VFormObject_Tree.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObject_Shape.h"
 #include "forms/objects/VFormObject_StaticText.h"
@@ -189,6 +190,33 @@ TEST_F(FormStyleCommands, FontsSizesAndStyles)
     EXPECT_EQ(Font("vName").GetSize(), 0);
     EXPECT_EQ(Font("lOther").GetFontName().ToStdString(), "DejaVu Sans Mono");
     EXPECT_TRUE(Contains(DrawLabel("lOther"), "DejaVu Sans Mono")) << ::testing::PrintToString(DrawLabel("lOther"));
+}
+
+// A hierarchical list draws its rows in the font and colours methods give
+// its object: a larger font makes taller rows, the background fills them.
+TEST_F(FormStyleCommands, AHierarchicalListTakesTheFontAndColoursOfItsObject)
+{
+    ASSERT_EQ(fHarness.Run("vTree:=0"), 0);
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(R"({"width":200,"height":200,"pages":[null,{"objects":{
+ "tree":{"type":"list","dataSource":"vTree","left":0,"top":0,"width":150,"height":120,"list":["a","b"]}}}]})"),
+                                         definition),
+              VE_OK);
+    VRefPtr<VJSONForm> trees =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Trees"), nullptr, definition.GetObject()));
+    VFormContext_runtime form{nullptr, nullptr, &fHarness.Context()};
+    ASSERT_TRUE(form.LoadForm(trees.Get()));
+    auto* tree = dynamic_cast<VFormObject_Tree*>(form.FindObjectByName(VString("tree")));
+    ASSERT_NE(tree, nullptr);
+    VTreeViewArea& area = *tree->GetTreeViewArea();
+    const int32_t before = area.GetLineHeight();
+    form.PushFormEvent(1, nullptr);
+    ASSERT_EQ(fHarness.Run("Set object font size(*;\"tree\";40)\nSet object colors(*;\"tree\";0x00FF0000;0x0000FF00)"),
+              0);
+    form.PopFormEvent();
+    EXPECT_GT(area.GetLineHeight(), before);
+    EXPECT_GT(area.GetLineHeight(), 40);
+    EXPECT_EQ(area.GetBackColor(), VColor(0, 255, 0));
 }
 
 TEST_F(FormStyleCommands, StyleSheetsAutomaticAndOfTheDatabase)

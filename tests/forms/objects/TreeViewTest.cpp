@@ -4,13 +4,16 @@
 // stack, and the selection recorded on a list before a view showed it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "forms/actions/V8ZActionManager.h"
 #include "forms/objects/framed/VTreeTools.h"
 #include "forms/objects/framed/VTreeViewArea.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VPasteboard.h"
 #include "platform/gui/VTickClock.h"
 
 using namespace ovak;
@@ -496,4 +499,229 @@ TEST_F(TreeViewTest, LookupsWorkOnTheListAloneOrAsItsViewShowsIt)
     EXPECT_EQ(VTreeTools::DD_UsingState_GetItemPosition(list.Get(), list->GetChildAt(3), false, nullptr), 6);
     // Only the views of the given form count when asked so.
     EXPECT_EQ(VTreeTools::GetDefaultDisplayLink(list.Get(), true, nullptr), nullptr);
+}
+
+// Items found by their object pointer and custom X value, by their place
+// among the list's own items; ancestors made visible by default; the n-th
+// top-level item added to the view's selection; the item its view shows at
+// a window height, scrolled or not.
+TEST_F(TreeViewTest, ItemsAreFoundByDataAndByTheRowAtAWindowHeight)
+{
+    int tag = 0, other = 0;
+    VTree* berries = fList->GetChildAt(1)->GetChildren();
+    berries->GetChildAt(0)->fObject = &tag;
+    berries->GetChildAt(1)->fObject = &tag;
+    VTreeCustomData::SetCustomDataX(berries->GetChildAt(1), 7);
+    fList->GetChildAt(3)->fObject = &tag;
+    VTreeCustomData::SetCustomDataX(fList->GetChildAt(3), 7);
+    struct Case {
+        const void* fData;
+        int32_t fX;
+        bool fWildcard;
+        const char* fText;
+    };
+    const Case cases[] = {{&tag, 7, false, "Blue"},
+                          {&tag, 0, false, "Berry"},
+                          {&tag, VTreeTools::kAnyX, true, "Berry"},
+                          {&tag, VTreeTools::kAnyX, false, nullptr},
+                          {&other, VTreeTools::kAnyX, true, nullptr},
+                          {&tag, 9, false, nullptr}};
+    for (const Case& c : cases) {
+        const VTreeItem* item = VTreeTools::ND_GetItemByXAndData(fList.Get(), c.fData, c.fX, c.fWildcard);
+        EXPECT_EQ(item != nullptr ? item->GetText().ToStdString() : std::string("none"),
+                  c.fText != nullptr ? c.fText : "none")
+            << c.fX << " " << c.fWildcard;
+    }
+    EXPECT_EQ(VTreeTools::ND_GetItemByAnonymousData(fList.Get(), &tag)->GetText().ToStdString(), "Berry");
+    EXPECT_EQ(VTreeTools::ND_GetItemByAnonymousData(fList.Get(), &other), nullptr);
+    EXPECT_EQ(VTreeTools::ND_GetItemDirectChildPosition(fList.Get(), fList->GetChildAt(3)), 4);
+    EXPECT_EQ(VTreeTools::ND_GetItemDirectChildPosition(fList.Get(), berries->GetChildAt(0)), 0);
+    EXPECT_EQ(VTreeTools::ND_GetItemByAnonymousData(nullptr, &tag), nullptr);
+
+    fList->GetChildAt(1)->SetCollapsedByDefault(true);
+    VTreeTools::ND_MakeItemVisible(fList.Get(), berries->GetChildAt(1));
+    EXPECT_FALSE(fList->GetChildAt(1)->IsCollapsedByDefault());
+
+    const int32_t reference = fList->GetTreeRef();
+    Area().GetSelection().SetMultiSelection(true);
+    VTreeTools::DD_SelectNthItem(reference, 3, false, nullptr);
+    VTreeTools::DD_SelectNthItem(reference, 5, false, nullptr);   // no fifth top-level item
+    VTreeTools::DD_SelectNthItem(reference, 1, false, nullptr);
+    EXPECT_EQ(SelectedTexts(Area()), (std::vector<std::string>{"Cherry", "Apple"}));
+
+    // The view sits 100 points down its window; rows of 18.
+    fView.SetBounds({0, 100, 200, 5 * 18}, false);
+    VTreeViewRectContext row;
+    VTreeItem* item = VTreeTools::DD_GetItemForClicInWindow(fList.Get(), 100 + 18 + 9, false, nullptr, &row);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetText().ToStdString(), "Banana");
+    EXPECT_EQ(row.fRow, 2);
+    EXPECT_EQ(VTreeTools::DD_GetItemForClicInWindow(fList.Get(), 50, false, nullptr, nullptr), nullptr);
+    EXPECT_EQ(
+        VTreeTools::DD_GetItemForClicInWindow(fList.Get(), 100 + 9, false, nullptr, nullptr)->GetText().ToStdString(),
+        "Apple");
+    fView.Scroll(2, 0, 1);   // one row down: the top row shows the second item
+    item = VTreeTools::DD_GetItemForClicInWindow(fList.Get(), 100 + 9, false, nullptr, nullptr);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetText().ToStdString(), "Banana");
+}
+
+// Edit actions: on an edit in progress they work on its text (all of it
+// once selected) with event 45 and a history for undo and redo; without
+// one, select all selects the displayed items and clear reports 58. The
+// states follow: cut and copy need a selection, paste text to paste.
+TEST_F(TreeViewTest, EditActionsWorkOnTheEditedTextOrOnTheItems)
+{
+    VPasteboard::Get().Clear();
+    auto states = [&]() {
+        V8ZActionUIStateCollection collection;
+        for (const char* name : {"cut", "copy", "paste", "clear", "selectAll"})
+            (void)collection.Insert(VString(name));
+        (void)Area().DoFormObjectComputeActionState(collection, nullptr);
+        std::string enabled;
+        for (const char* name : {"cut", "copy", "paste", "clear", "selectAll"})
+            enabled += collection.GetActionState(VString(name)).IsEnabled() ? "1" : "0";
+        return enabled;
+    };
+    // No edit: nothing selected yet, then every displayed item.
+    Area().GetSelection().SetMultiSelection(true);
+    EXPECT_EQ(states(), "00000");
+    EXPECT_FALSE(Area().DoFormObjectCopy());
+    EXPECT_TRUE(Area().DoFormObjectSelectAll());
+    EXPECT_EQ(SelectedTexts(Area()), (std::vector<std::string>{"Apple", "Banana", "Berry", "Blue", "Cherry", "Date"}));
+    EXPECT_EQ(states(), "00010");
+    fOwner.Take();
+    EXPECT_TRUE(Area().DoFormObjectClear());
+    EXPECT_EQ(fOwner.Take(), std::vector<int32_t>{58});
+
+    // An edit of "Cherry".
+    Area().BeginEdit(Area().GetItemByPosition(5));
+    int32_t start = 0, end = 0;
+    ASSERT_TRUE(Area().GetEditSelection(start, end));
+    EXPECT_EQ(start, end);
+    EXPECT_EQ(states(), "00011");   // nothing selected, nothing to paste
+    EXPECT_TRUE(Area().DoFormObjectSelectAll());
+    ASSERT_TRUE(Area().GetEditSelection(start, end));
+    EXPECT_EQ(end - start, 6);
+    EXPECT_EQ(states(), "11011");
+    EXPECT_TRUE(Area().DoFormObjectCut());
+    EXPECT_EQ(Area().GetEditedText().ToStdString(), "");
+    EXPECT_EQ(states(), "00111");
+    VString text;
+    ASSERT_TRUE(VPasteboard::Get().GetText(text));
+    EXPECT_EQ(text.ToStdString(), "Cherry");
+    EXPECT_TRUE(Area().DoFormObjectPaste());
+    EXPECT_TRUE(Area().DoFormObjectPaste());
+    EXPECT_EQ(Area().GetEditedText().ToStdString(), "CherryCherry");
+    EXPECT_TRUE(Area().DoFormObjectUndo());
+    EXPECT_EQ(Area().GetEditedText().ToStdString(), "Cherry");
+    EXPECT_TRUE(Area().DoFormObjectRedo());
+    EXPECT_EQ(Area().GetEditedText().ToStdString(), "CherryCherry");
+    EXPECT_TRUE(Area().DoFormObjectClear());
+    EXPECT_EQ(Area().GetEditedText().ToStdString(), "");
+    EXPECT_TRUE(Area().DoFormObjectUndo());
+    EXPECT_EQ(fOwner.Take(), (std::vector<int32_t>{45, 45, 45, 45, 45, 45, 45}));
+    Area().StopEdit(false);
+    EXPECT_EQ(fList->GetChildAt(2)->GetText().ToStdString(), "CherryCherry");
+    EXPECT_FALSE(Area().GetEditSelection(start, end));
+}
+
+// An item's additional text is drawn right-aligned and narrows its main
+// text by its width and 3 points; a separator item draws a line instead
+// of its text.
+TEST_F(TreeViewTest, AdditionalTextsAndSeparatorsAreDrawnInTheirRows)
+{
+    VRefPtr<VTree> flat = AdoptRef(new VTree);
+    VTreeItem* main = flat->NewChild(VString("Main"), 0, nullptr);
+    (void)main->GetOrCreateCustomData()->SetString(VValueBag::StKey("8Z_additional_text"), VString("99 items"));
+    (void)flat->NewChild(VString("-"), 0, nullptr)
+        ->GetOrCreateCustomData()
+        ->SetLong(VValueBag::StKey("8Z_separator"), 1);
+    (void)flat->NewChild(VString("Other"), 0, nullptr);
+    Area().SetTreeSource(flat.Get());
+    VRecordingGraphicContext log;
+    fView.Draw(log, VRegion(fView.GetLocalBounds()));
+    auto widthOf = [&](const std::string& inQuoted) {
+        for (const std::string& line : log.GetLines()) {
+            if (line.rfind("text-box ", 0) != 0 || line.find(inQuoted) == std::string::npos)
+                continue;
+            double x = 0, y = 0, w = -1, h = 0;
+            if (std::sscanf(line.c_str(), "text-box %lf,%lf,%lf,%lf", &x, &y, &w, &h) == 4)
+                return w;
+        }
+        return -1.0;
+    };
+    const double area = widthOf("\"99 items\"");
+    const double mainWidth = widthOf("\"Main\"");
+    ASSERT_GT(area, 0) << log.GetLog();
+    EXPECT_GT(mainWidth, 0);
+    EXPECT_LT(mainWidth, area - 3);   // the additional text's room is kept free
+    EXPECT_DOUBLE_EQ(widthOf("\"Other\""), area);
+    EXPECT_EQ(widthOf("\"-\""), -1.0);   // the separator shows no text...
+    // ... but a line at the middle of its row (the second: 18 to 36).
+    bool line = false;
+    for (const std::string& entry : log.GetLines())
+        line = line || (entry.rfind("line ", 0) == 0 && entry.find(",27.5 ") != std::string::npos);
+    EXPECT_TRUE(line) << log.GetLog();
+}
+
+// Presses of another button: an unselected item is selected (31, then 4),
+// a selected one reports 4 or 13 and stays selected, empty space clears the
+// selection (31, then 4); while editing, a press elsewhere ends the edit.
+TEST_F(TreeViewTest, PressesOfAnotherButtonSelectOrReportTheirClick)
+{
+    auto rowPoint = [&](int32_t inRow) {
+        VTreeViewRectContext row;
+        EXPECT_TRUE(Area().ComputeRectContext(inRow, row));
+        return VPoint{row.fTextArea.x + 4, row.fTextArea.y + row.fTextArea.height / 2};
+    };
+    fOwner.Take();
+    Area().DoSecondaryMouseDown(rowPoint(3), false);
+    EXPECT_EQ(SelectedTexts(Area()), std::vector<std::string>{"Berry"});
+    EXPECT_EQ(fOwner.Take(), (std::vector<int32_t>{31, 4}));
+    Area().DoSecondaryMouseDown(rowPoint(3), true);
+    EXPECT_EQ(SelectedTexts(Area()), std::vector<std::string>{"Berry"});
+    EXPECT_EQ(fOwner.Take(), std::vector<int32_t>{13});
+    Area().DoSecondaryMouseDown(VPoint{20, 5 * 18 + 40}, false);   // below the rows
+    EXPECT_TRUE(SelectedTexts(Area()).empty());
+    EXPECT_EQ(fOwner.Take(), (std::vector<int32_t>{31, 4}));
+    Area().DoSecondaryMouseDown(VPoint{20, 5 * 18 + 40}, false);   // nothing selected: only the click
+    EXPECT_EQ(fOwner.Take(), std::vector<int32_t>{4});
+    Area().BeginEdit(Area().GetItemByPosition(1));
+    Area().DoSecondaryMouseDown(rowPoint(1), false);
+    EXPECT_TRUE(Area().IsEditInProgress());
+    Area().DoSecondaryMouseDown(rowPoint(2), false);
+    EXPECT_FALSE(Area().IsEditInProgress());
+}
+
+// The mouse over the rows: the hovered row and part are recorded (and the
+// row drawn highlighted); the tip of a text is the whole text when its row
+// cuts it, and there is none over a text that fits or over another part.
+TEST_F(TreeViewTest, HoveringRecordsTheRowAndTipsShowTextsTheRowCuts)
+{
+    VRefPtr<VTree> list = AdoptRef(new VTree);
+    list->NewChild(VString("A text far too long to fit into this narrow list"), 0, nullptr);
+    list->NewChild(VString("Short"), 0, nullptr);
+    Area().SetTreeSource(list.Get());
+    fView.SetBounds({0, 0, 120, 5 * 18}, false);
+    fView.Synchronize();
+    auto textPoint = [&](int32_t inRow) {
+        VTreeViewRectContext row;
+        EXPECT_TRUE(Area().ComputeRectContext(inRow, row));
+        return VPoint{row.fTextArea.x + 10, row.fTextArea.y + row.fTextArea.height / 2};
+    };
+    const int32_t touches = fOwner.fTouches;
+    Area().DoMouseMoved(textPoint(1));
+    EXPECT_EQ(Area().GetHoveredRow(), 1);
+    EXPECT_EQ(Area().GetHoveredPart(), VTreeViewArea::kPart_Text);
+    EXPECT_GT(fOwner.fTouches, touches);   // redrawn
+    VRect rect;
+    VString tip;
+    ASSERT_TRUE(Area().GetItemInfoForTips(textPoint(1), rect, tip));
+    EXPECT_EQ(tip.ToStdString(), "A text far too long to fit into this narrow list");
+    EXPECT_FALSE(Area().GetItemInfoForTips(textPoint(2), rect, tip));             // it fits
+    EXPECT_FALSE(Area().GetItemInfoForTips(VPoint{10, 5 * 18 - 2}, rect, tip));   // no row
+    Area().DoMouseMoved(VPoint{10, 5 * 18 - 2});
+    EXPECT_EQ(Area().GetHoveredRow(), 0);
+    EXPECT_EQ(Area().GetHoveredPart(), VTreeViewArea::kPart_None);
 }

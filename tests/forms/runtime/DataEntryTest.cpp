@@ -3048,6 +3048,67 @@ TEST_F(DataEntryTest, ObjectsDraggedWithOptionRunTheirDragEventsInOrderAndCanBeR
     VDragAndDrop::Get().Reset();
 }
 
+// A press on an item of a draggable hierarchical list, moved past the drag
+// threshold, drags that item: onBeginDragOver on the list, the drop on the
+// target, the item's displayed row as the dragged element; a press on the
+// space below the rows drags nothing.
+TEST_F(DataEntryTest, AnItemOfADraggableHierarchicalListIsDraggedWithItsRow)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/drag.8Zm",
+          "vEvents:=vEvents+Form event.description+\":\"+Form event.objectName+\";\"\n");
+    const char* form = R"({"pages": [null, {"objects": {
+      "src": {"type": "list", "left": 10, "top": 10, "width": 150, "height": 70, "dataSource": "vTree",
+              "list": ["one", "two", "three"], "dragging": "custom", "dropping": "none",
+              "method": "ObjectMethods/drag.8Zm", "events": ["onBeginDragOver"]},
+      "dst": {"type": "input", "left": 10, "top": 120, "width": 100, "height": 20, "dataSource": "vDst",
+              "dragging": "none", "dropping": "custom", "method": "ObjectMethods/drag.8Zm",
+              "events": ["onDragOver", "onDrop"]}
+    }}]})";
+    struct Case {
+        const char* fName;
+        VPoint fFrom;
+        int32_t fElement;   // -1: no drag
+    };
+    const Case kCases[] = {{"the second row's text", {40, 10 + 18 + 9}, 2}, {"below the rows", {40, 75}, -1}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.fName);
+        VDragAndDrop::Get().Reset();
+        Session s;
+        s.fForm = form;
+        s.fSetup = "vEvents:=\"\"\nvTree:=0\nvDst:=\"\"";
+        VDragSourceInfos infos;
+        bool carried = false;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            Pass();
+            d.MouseDown(w, c.fFrom, 0);
+            Pass();
+            for (int step = 1; step <= 3; ++step) {
+                VWindowServer::Get().SetMouse(w.LocalToGlobal({c.fFrom.x, c.fFrom.y + (130 - c.fFrom.y) * step / 3}),
+                                              true);
+                Pass(50);
+            }
+            d.MouseUp(w, {40, 130}, 0);
+            Pass();
+            carried = ReadDragSourceObjectReference(VDragAndDrop::Get().GetScrap(), infos);
+            d.Key(kEscape, 0, VString(), w);
+            Pass();
+        };
+        Run(s);
+        const std::string log = s.fValues["vEvents"];
+        if (c.fElement < 0) {
+            EXPECT_EQ(log, "") << log;
+            EXPECT_FALSE(carried);
+            continue;
+        }
+        EXPECT_EQ(log.rfind("onBeginDragOver:src;onDragOver:dst;", 0), 0u) << log;
+        EXPECT_NE(log.find("onDrop:dst;"), std::string::npos) << log;
+        ASSERT_TRUE(carried);
+        EXPECT_EQ(infos.fObjectName.ToStdString(), "src");
+        EXPECT_EQ(infos.fElement, c.fElement);
+    }
+    VDragAndDrop::Get().Reset();
+}
+
 // The methods of a click read the click count of its press: 2 for a second
 // click on the button soon enough after the first, 1 again for a click
 // after the double-click interval.

@@ -4,15 +4,19 @@
 // none, the scroll position in rows, and the drawing checked by pixels.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "InterpreterHarness.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/objects/framed/VFormObject_Tree.h"
+#include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/graphics/VImageGraphicContext.h"
+#include "platform/gui/VScrap.h"
+#include "tests/opening/windows/WindowsFixture.h"
 
 using namespace ovak;
 
@@ -121,4 +125,170 @@ TEST_F(HierarchicalLists, TheScrollPositionCountsRowsAndTheDrawingShowsTheSelect
     // The expanded box of "Fruit" is drawn in grey at the row's left.
     const VColor box = image.GetPixel(8, 9);
     EXPECT_LT(box.GetRed(), 200);
+}
+
+// The object serves the edit actions of its list: select all selects the
+// displayed rows, an edit in progress gives its text selection, other
+// actions are not its own.
+TEST_F(HierarchicalLists, TheObjectServesTheEditActionsOfItsList)
+{
+    VFormObject_Tree& right = Tree("right");
+    ASSERT_EQ(fHarness.Run("vRight:=vLeft"), 0);
+    fContext.Synchronize();
+    EXPECT_TRUE(right.IAH_InvokeAction(VString("selectAll")));
+    EXPECT_EQ(Selected("right"), "Fruit;Apple;Pear;Bread;Cheese;Dates;Eggs;");
+    EXPECT_FALSE(right.IAH_InvokeAction(VString("fontBold")));
+    int32_t start = 0, end = 0;
+    right.GetHighlightedText(start, end);
+    EXPECT_EQ(start, -1);
+    EXPECT_EQ(end, -2);
+    VTreeViewArea& area = *right.GetTreeViewArea();
+    area.BeginEdit(area.GetItemByPosition(4));   // "Bread"
+    EXPECT_TRUE(right.IAH_InvokeAction(VString("selectAll")));
+    right.GetHighlightedText(start, end);
+    EXPECT_EQ(start, 1);
+    EXPECT_EQ(end, 6);
+    area.StopEdit(true);
+}
+
+// A copy of the object shows the same list in a view of its own, starting
+// from the source view's collapsed and selected states, which then go
+// their own ways.
+TEST_F(HierarchicalLists, ACopyShowsTheSameListWithTheSourcesStates)
+{
+    VFormObject_Tree& left = Tree("left");
+    VTreeViewArea& a = *left.GetTreeViewArea();
+    a.SetItemCollapsed(a.GetItemByPosition(1), true);
+    a.GetSelection().SetItemSelected(a.GetItemByPosition(3), true);   // "Cheese"
+    VDuplicateFromObjectParam params;
+    auto* copy = dynamic_cast<VFormObject_Tree*>(left.Duplicate(params));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->GetTreeViewArea(), nullptr);
+    VTreeViewArea& b = *copy->GetTreeViewArea();
+    EXPECT_NE(&a, &b);
+    EXPECT_EQ(b.GetTreeSource(), a.GetTreeSource());
+    EXPECT_EQ(copy->GetChoiceListRef(), left.GetChoiceListRef());
+    EXPECT_EQ(b.CountItems(false), 5);
+    EXPECT_EQ(b.GetSelection().GetLastSelectedTreeItem()->GetText().ToStdString(), "Cheese");
+    b.SetItemCollapsed(b.GetItemByPosition(1), false);
+    EXPECT_EQ(b.CountItems(false), 7);
+    EXPECT_EQ(a.CountItems(false), 5);
+}
+
+namespace {
+
+// A hierarchical list that takes drops, in the data entry of a window.
+class HierarchicalListDrops : public ovak_test::WindowsTest {
+protected:
+    static void SetUpTestSuite() { (void)VI_Manager::Init(); }
+    void SetUp() override
+    {
+        WindowsTest::SetUp();
+        ASSERT_EQ(fHarness.Run("vTree:=0"), 0);
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(R"({"width":300,"height":200,"pages":[null,{"objects":{
+ "tree":{"type":"list","dataSource":"vTree","left":10,"top":10,"width":150,"height":120,"dropping":"custom",
+         "list":[{"value":"Fruit","children":["Apple","Pear"]},"Bread"]}}}]})"),
+                                             definition),
+                  VE_OK);
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Drops"), nullptr, definition.GetObject()));
+        fWindow = WindowsTest::Open(kWindowLevel_Document);
+        fEntry = std::make_unique<saisierec_runtime>(nullptr, nullptr, &fHarness.Context(), fWindow);
+        ASSERT_TRUE(fEntry->LoadForm(fForm.Get()));
+        fEntry->Open();
+        fTree = dynamic_cast<VFormObject_Tree*>(fEntry->FindObjectByName(VString("tree")));
+        ASSERT_NE(fTree, nullptr);
+        fScrap = AdoptRef(new VScrap());
+        (void)fScrap->PutData(VString("public.utf8-plain-text"), "x", 1);
+    }
+    void TearDown() override
+    {
+        if (fEntry)
+            fEntry->Close();
+        fEntry.reset();
+        WindowsTest::TearDown();
+    }
+    // The middle of displayed row r (rows of 18 from the object's top).
+    VPoint Row(int inRow) const
+    {
+        const VRect rect = fTree->GetViewRect(-1);
+        return VPoint{rect.x + 60, rect.y + 18 * (inRow - 1) + 9};
+    }
+    int32_t DropRow() const
+    {
+        int32_t row = 0, column = 0;
+        fTree->GetDropPosition(row, column);
+        EXPECT_EQ(column, -1);
+        return row;
+    }
+
+    interp_test::Harness fHarness;
+    VRefPtr<VJSONForm> fForm;
+    VWindow fWindow;
+    std::unique_ptr<saisierec_runtime> fEntry;
+    VFormObject_Tree* fTree = nullptr;
+    VRefPtr<VScrap> fScrap;
+};
+
+}   // namespace
+
+// A drag over the list notes the displayed row under the mouse (none over
+// the space below the rows) without expanding what it passes; the drop
+// keeps the row it landed on; a drop outside the list is refused with the
+// action mask 0.
+TEST_F(HierarchicalListDrops, TheDropPositionIsTheDisplayedRowAndOutsideTheListNothingDrops)
+{
+    VTreeViewArea& area = *fTree->GetTreeViewArea();
+    area.SetItemCollapsed(area.GetItemByPosition(1), true);
+    ASSERT_EQ(area.CountItems(false), 2);   // Fruit (collapsed), Bread
+    EXPECT_EQ(DropRow(), -1);
+    fEntry->DragOver(Row(2), *fScrap);
+    EXPECT_EQ(DropRow(), 2);
+    EXPECT_EQ(area.GetDropTargetRow(), 2);
+    fEntry->DragOver(Row(1), *fScrap);
+    EXPECT_EQ(DropRow(), 1);
+    EXPECT_TRUE(area.IsItemCollapsed(area.GetItemByPosition(1)));   // hovering expands nothing
+    fEntry->DragOver(Row(5), *fScrap);                              // below the last row
+    EXPECT_EQ(DropRow(), -1);
+    EXPECT_TRUE(fTree->GetDragAccepted());
+    fEntry->DragOver(Row(2), *fScrap);
+    EXPECT_TRUE(fEntry->DragDrop(Row(2), *fScrap));
+    EXPECT_EQ(area.GetDropTargetRow(), 0);
+    EXPECT_EQ(DropRow(), 2);   // the row dropped on, until the next drag enters
+    fEntry->DragOver(Row(1), *fScrap);
+    EXPECT_EQ(DropRow(), 1);
+    fEntry->DragLeave();
+    EXPECT_EQ(DropRow(), -1);
+
+    // Outside the list: the action mask becomes 0.
+    const VRect rect = fTree->GetViewRect(-1);
+    const VPoint outside{rect.x + rect.width + 5, rect.y + 5};
+    uint32_t actions = 2;
+    fTree->DragEnterList();
+    fTree->DragOverList(outside, actions);
+    EXPECT_EQ(actions, 0u);
+    actions = 2;
+    fTree->DragOverList(Row(1), actions);
+    EXPECT_EQ(actions, 2u);
+    fTree->ReceiveDropOnList(outside, actions);
+    EXPECT_EQ(actions, 0u);
+    EXPECT_EQ(DropRow(), -1);
+}
+
+// The data entry's help tip over the list is the whole text of an item its
+// row cuts; over a text that fits the object's own tip (none here) shows.
+TEST_F(HierarchicalListDrops, TheTipOverARowIsTheTextItsRowCuts)
+{
+    VTree* list = fTree->GetTreeViewArea()->GetTreeSource();
+    ASSERT_NE(list, nullptr);
+    list->GetChildAt(1)->fText = VString("Bread baked this morning in the oven at the corner of the street");
+    fEntry->Synchronize();
+    VString tip;
+    const int32_t breadRow = fTree->GetTreeViewArea()->GetItemPosition(list->GetChildAt(1));
+    fTree->DoMouseHover(Row(breadRow));
+    fTree->GetTipText(tip, nullptr);
+    EXPECT_EQ(tip.ToStdString(), "Bread baked this morning in the oven at the corner of the street");
+    fTree->DoMouseHover(Row(1));
+    fTree->GetTipText(tip, nullptr);
+    EXPECT_EQ(tip.ToStdString(), "");
 }

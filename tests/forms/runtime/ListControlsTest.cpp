@@ -117,6 +117,44 @@ TEST_F(ListControls, ADropDownListWithoutValuesOffersItsActionsValues)
         choices->GetChildAt(4)->GetCustomData()->GetString(VValueBag::StKey("8Z_standard_action_name"), action));
     EXPECT_EQ(action.ToStdString(), "fontSize?value=12pt");
     EXPECT_EQ(fHarness.Text("vF"), "banana");   // a list with its own values keeps them
+    // The list is marked as the one made for the action.
+    VString name;
+    ASSERT_NE(choices->GetListCustomData(), nullptr);
+    ASSERT_TRUE(choices->GetListCustomData()->GetString(VValueBag::StKey("name"), name));
+    EXPECT_EQ(name.ToStdString(), "__8Z_StandardAction_Tree_Internal_Name__");
+}
+
+// A hierarchical pop-up menu with a standard action and no list shows the
+// action's values as its list, named by its value, each item holding the
+// action that sets its value.
+TEST_F(ListControls, APopUpMenuWithoutAListOffersItsActionsValues)
+{
+    ASSERT_EQ(fHarness.Run("vSizes:=0"), 0);
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(R"({"width":200,"height":100,"pages":[{"objects":{
+ "sizes":{"type":"dropdown","dataSource":"vSizes","dataSourceTypeHint":"integer","action":"fontSize",
+          "left":0,"top":0,"width":120,"height":22}}}]})"),
+                                         definition),
+              VE_OK);
+    VRefPtr<VJSONForm> form =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Sizes"), nullptr, definition.GetObject()));
+    VFormContext_runtime context{nullptr, nullptr, &fHarness.Context()};
+    ASSERT_TRUE(context.LoadForm(form.Get()));
+    auto* menu = dynamic_cast<VFormObject_PopUpMenu*>(context.FindObjectByName(VString("sizes")));
+    ASSERT_NE(menu, nullptr);
+    VTree* list = menu->GetList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(int32_t(fHarness.Real("vSizes")), list->GetTreeRef());
+    ASSERT_EQ(list->GetChildCount(), 18u);
+    EXPECT_EQ(list->GetChildAt(4)->GetText().ToStdString(), "12");
+    VString action;
+    ASSERT_TRUE(list->GetChildAt(4)->GetCustomData()->GetString(VValueBag::StKey("8Z_standard_action_name"), action));
+    EXPECT_EQ(action.ToStdString(), "fontSize?value=12pt");
+    VString name;
+    ASSERT_TRUE(list->GetListCustomData()->GetString(VValueBag::StKey("name"), name));
+    EXPECT_EQ(name.ToStdString(), "__8Z_StandardAction_Tree_Internal_Name__");
+    // A menu with a list of its own shows that one.
+    EXPECT_EQ(Object<VFormObject_PopUpMenu>("pm").GetList()->GetChildAt(0)->GetText().ToStdString(), "Fruit");
 }
 
 TEST_F(ListControls, ADropDownListWritesTheItemTextOrReferenceAsItsSaveModeSays)
