@@ -292,6 +292,16 @@ public:
     void SetHidden(bool inHidden, const VFormObjectRef* inReference);
     void GetTipText(ovak::VString& outText, const VFormObjectRef* inReference) const override;
     void SetTipText(const ovak::VString& inText, const VFormObjectRef* inReference) override;
+    // A header's (footer's) tip: the text a method set, else its help tip's
+    // text with its expressions evaluated.
+    void _GetHeaderTipText(int32_t inColumn, ovak::VString& outText) const;
+    void _GetFooterTipText(int32_t inColumn, ovak::VString& outText) const;
+    void _GetCellTipText(const VGridHeaderFooter* inCell, ovak::VString& outText) const;
+    // The mouse resting at a point of the form (inGlobal on the screen):
+    // over a header or a footer with a tip that tip, else the list box's
+    // own, is given to the tool tip manager; answers the item whose tip it
+    // is (a header, a footer or the list box).
+    const void* ShowTip(const ovak::VPoint& inLocal, const ovak::VPoint& inGlobal);
     int32_t GetColumnsCount(const VFormObjectRef* inReference) const;
     int32_t GetRowsCount(const VFormObjectRef* inReference) const;
 
@@ -972,6 +982,7 @@ private:
     int32_t _GetFirstShownRow(int32_t inFrom) const;
     int32_t fDataCacheTouches = 0;
     ovak::VString fTip;
+    bool fTipSet = false;   // by a method
     // The last number used for each name stem of new sub-objects.
     mutable std::map<std::string, int32_t> fNameCounters;
     std::unique_ptr<VGridInputTextBox> fCellEditor;

@@ -1249,10 +1249,16 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             return true;
         if (mouse->GetSubKind() == kEventSub_MouseMoved) {
             // The help tip of the object under the mouse.
+            // A list box's headers and footers have tips of their own.
             VString tip;
-            if (object != nullptr && object->IsVisible())
-                object->GetTipText(tip, nullptr);
-            VToolTipManager::Get().MouseOverItem(object, tip, mouse->GetPosition());
+            auto* overGrid = dynamic_cast<VFormListBox*>(object);
+            if (overGrid != nullptr && object->IsVisible()) {
+                (void)overGrid->ShowTip(local, mouse->GetPosition());
+            } else {
+                if (object != nullptr && object->IsVisible())
+                    object->GetTipText(tip, nullptr);
+                VToolTipManager::Get().MouseOverItem(object, tip, mouse->GetPosition());
+            }
             // List boxes follow the cell under the mouse.
             for (VFormObject_runtime* other : GetChain())
                 if (auto* grid = dynamic_cast<VFormListBox*>(other); grid != nullptr && grid != object)

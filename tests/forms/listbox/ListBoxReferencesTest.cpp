@@ -32,6 +32,7 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
+#include "platform/gui/VToolTip.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
 #include "values/context/V8ZPointer.h"
@@ -46,8 +47,8 @@ const char* kForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
        "columns":[
         {"name":"cName","dataSource":"aNames","width":120,"header":{"name":"hName","text":"Name"},
          "footer":{"name":"fName"}},
-        {"name":"cAge","dataSource":"aAges","width":60,"header":{"name":"hAge","text":"Age"},
-         "footer":{"name":"fAge","dataSource":"vTotal"}},
+        {"name":"cAge","dataSource":"aAges","width":60,"header":{"name":"hAge","text":"Age","tooltip":"Age in years"},
+         "footer":{"name":"fAge","dataSource":"vTotal","tooltip":"Sum <vTotal>"}},
         {"name":"cObj","dataSource":"aObjs","width":50,"header":{"name":"hObj","text":"O"},
          "footer":{"name":"fObj"}}]}
 }}]})";
@@ -476,4 +477,45 @@ TEST_F(ListBoxReferences, ChoiceListsByNumberComeFromTheDatabase)
     ASSERT_TRUE(tree);
     EXPECT_EQ(tree->GetChildCount(), 2u);
     EXPECT_EQ(none, 0);
+}
+
+// The mouse over a header or a footer shows that item's tip (the design's
+// help tip with its expressions evaluated, or the text a method set); each
+// is a tip of its own. Elsewhere the list box's tip shows, cut to 512
+// characters.
+TEST_F(ListBoxReferences, TipsOfHeadersFootersAndTheListBox)
+{
+    VToolTipManager& tips = VToolTipManager::Get();
+    tips.Reset();
+    tips.SetDelay(0);
+    auto tipAt = [&](const VPoint& inPoint) {
+        const void* item = fGrid->ShowTip(inPoint, inPoint);
+        tips.Idle();
+        return std::make_pair(item, tips.IsShown() ? tips.GetText().ToStdString() : std::string());
+    };
+    const VGridColumn* age = fGrid->GetColumn(2);
+    ASSERT_EQ(RunInForm("vTotal:=7"), 0);
+    // hAge spans x 130 to 190, y 10 to 32; the footers y 142 to 160.
+    EXPECT_EQ(tipAt({150, 20}), std::make_pair(static_cast<const void*>(age->GetHeader()), std::string("Age in years")));
+    EXPECT_EQ(tipAt({150, 150}), std::make_pair(static_cast<const void*>(age->GetFooter()), std::string("Sum 7")));
+    EXPECT_EQ(tipAt({50, 20}).second, "");   // no tip on hName, none on the list box
+    EXPECT_EQ(tipAt({50, 80}).second, "");
+
+    const std::string longTip(600, 'x');
+    // (Object set help tip acts in data entry only: the list box is told
+    // straight.)
+    VFormObjectRef header = Ref("hName"), self = Ref("lb");
+    fGrid->SetTipText(VString("By name"), &header);
+    fGrid->SetTipText(VString(longTip.c_str()), &self);
+    ASSERT_EQ(RunInForm("vHeader:=Object get help tip(*;\"hAge\")\nvFooter:=Object get help tip(*;\"fAge\")\n"
+                        "vOwn:=Object get help tip(*;\"lb\")"),
+              0);
+    EXPECT_EQ(h.Text("vHeader"), "Age in years");
+    EXPECT_EQ(h.Text("vFooter"), "Sum 7");
+    EXPECT_EQ(h.Text("vOwn"), longTip.substr(0, 512));
+    EXPECT_EQ(tipAt({50, 20}).second, "By name");
+    EXPECT_EQ(tipAt({50, 80}), std::make_pair(static_cast<const void*>(fGrid), longTip.substr(0, 512)));
+    // A header without a tip shows the list box's.
+    EXPECT_EQ(tipAt({210, 20}).second, longTip.substr(0, 512));
+    tips.Reset();
 }
