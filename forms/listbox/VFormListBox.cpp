@@ -843,6 +843,24 @@ bool VFormListBox::_EndFocusInCell(int32_t inColumn, bool inValidate, bool inKee
     return result;
 }
 
+void VFormListBox::DoActivate(bool inActive, bool inTextToo)
+{
+    (void)inTextToo;   // the cell editor follows the list box's focus
+    if (!fView)
+        return;
+    TouchDataCache();
+    if (!inActive && fCellEditor != nullptr && IsCurEdited() && fStopEditOnLoseActivate) {
+        VGridColumn* column = GetColumn(fFocusedColumn);
+        // A text that is no value is dropped with the edit.
+        const bool stored = fValidateOnLoseActivate && _StoreCellEditorValue();
+        const bool changed = stored && fStoredChange;
+        fStoredChange = false;
+        if (_EndFocusInCell(fFocusedColumn, stored, false, true) && changed)
+            (void)_SendColumnEvent(20, column);   // onDataChange
+    }
+    RequestInval(false);
+}
+
 bool VFormListBox::_IsRowEnabled(int32_t inRow) const
 {
     return fView && inRow >= 1 && inRow <= fDataRowCount && fModel->IsRowVisible(inRow);

@@ -395,6 +395,17 @@ public:
     // then onLosingFocus) and ends the edit.
     bool RemoveFocusFromCol(int32_t inColumn, bool inValidate, bool inKeepRowData, bool inForce, bool inRedraw);
     bool _EndFocusInCell(int32_t inColumn, bool inValidate, bool inKeepRowData, bool inRedraw);
+    // The window is activated or deactivated: with the stop-edit flag a
+    // deactivation ends the edit in progress, the typed value stored and
+    // validated (onDataChange when it changed the cell) with the validate
+    // flag, dropped without; the selection is drawn again in the window's
+    // state.
+    void DoActivate(bool inActive, bool inTextToo);
+    void SetStopEditOnLoseActivate(bool inStop, bool inValidate)
+    {
+        fStopEditOnLoseActivate = inStop;
+        fValidateOnLoseActivate = inValidate;
+    }
     // A row is enabled while it is shown.
     bool _IsRowEnabled(int32_t inRow) const;
     // The first enabled row from inStart (backwards or forwards); with wrap
@@ -983,6 +994,7 @@ private:
     int32_t fDataCacheTouches = 0;
     ovak::VString fTip;
     bool fTipSet = false;   // by a method
+    bool fStopEditOnLoseActivate = false, fValidateOnLoseActivate = false;
     // The last number used for each name stem of new sub-objects.
     mutable std::map<std::string, int32_t> fNameCounters;
     std::unique_ptr<VGridInputTextBox> fCellEditor;

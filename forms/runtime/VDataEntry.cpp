@@ -776,8 +776,13 @@ void saisierec_runtime::HandleActivate()
     if (deactivate)
         fHilited = false;
     tDoingActivate = false;
-    if (activate || deactivate)
+    if (activate || deactivate) {
+        // List boxes end or keep their edit and show the window's state.
+        for (VFormObject_runtime* object : GetChain())
+            if (auto* grid = dynamic_cast<VFormListBox*>(object))
+                grid->DoActivate(activate, fKeyboardFocus);
         (void)ExecuteCycle(activate ? kEvent_Activate : kEvent_Deactivate, nullptr);
+    }
 }
 
 void saisierec_runtime::ForgetCloseRequest()
