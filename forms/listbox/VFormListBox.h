@@ -791,17 +791,24 @@ public:
     int32_t DoInsertColumns(int32_t, int32_t) override { return kGridCtl_Done; }
     int32_t DoRemoveColumns(int32_t, int32_t) override { return kGridCtl_Done; }
     int32_t DoMoveColumns(int32_t, int32_t) override { return kGridCtl_Done; }
-    int32_t ResolveStringResource(const ovak::VString& inText, ovak::VString& outText) const override
-    {
-        outText = inText;
-        return kGridCtl_Done;
-    }
-    int32_t GetStyleInfo(const VGridFont&, ovak::VString&, double&, int32_t&) override { return kGridCtl_NotHandled; }
+    // A localisable text (":xliff:", ":list,index") in the form's language
+    // context; a text without translation stays as it was.
+    int32_t ResolveStringResource(const ovak::VString& inText, ovak::VString& outText) const override;
+    ovak::V8ZDatabase* _GetResolutionDatabase() const;
+    // The font name, size and face (italic 1, bold 2, underline 4) of the
+    // font's style sheet in the database: 1 (true) when found, 0 for an
+    // automatic style sheet, an unknown sheet or without a database.
+    int32_t GetStyleInfo(const VGridFont& inFont, ovak::VString& outName, double& outSize, int32_t& outStyle) override;
+    // A named display format ("|name") resolved in the form's language
+    // context, numeric separators localised.
+    int32_t TranslateFormat(const ovak::VString& inFormat, ovak::VString& outFormat) const override;
+    // Every column's check boxes take the mixed state in turn, or not.
+    void SetMixedStateActivate(bool inOn);
     int32_t GetControllerDatabase(ovak::V8ZDatabase*& outDatabase) override;
     // A choice list of the form's database by its number (the caller's
     // count); not handled without a database, its lists or that list.
     int32_t RetainVTreeByID(int32_t inID, ovak::VTree*& outTree) const override;
-    int32_t SetTransparentBack(bool) override { return kGridCtl_NotHandled; }
+    int32_t SetTransparentBack(bool inOn) override;
     int32_t DrawUpdateRegion() override { return kGridCtl_NotHandled; }
     int32_t InvalRegion() override
     {

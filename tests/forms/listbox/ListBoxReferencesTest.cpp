@@ -34,6 +34,11 @@
 #include "platform/core/VJSONWriter.h"
 #include "platform/gui/VToolTip.h"
 #include "values/ArrayElements.h"
+#include "values/VFilterManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "values/context/VApplicationDatabases.h"
+#include "database/V8ZDatabase.h"
+#include "listbox/VGridFont.h"
 #include "values/ChampVar.h"
 #include "values/context/V8ZPointer.h"
 
@@ -518,4 +523,80 @@ TEST_F(ListBoxReferences, TipsOfHeadersFootersAndTheListBox)
     // A header without a tip shows the list box's.
     EXPECT_EQ(tipAt({210, 20}).second, longTip.substr(0, 512));
     tips.Reset();
+}
+
+// What the grid asks of its list box, from the form's database: a
+// localised text (one without translation stays as it is), the font of a
+// style sheet (a sheet's bold becomes the grid font's), plain and named
+// display formats, the transparency of the grid's back and the mixed state
+// of check boxes.
+namespace {
+
+class OneKeyStrings : public V8ZLocalizationManager {
+public:
+    bool LocalizeStringWithKey(const VString& inKey, VString& outText) const override
+    {
+        if (!inKey.EqualToString(VString("lb.name"), true))
+            return false;
+        outText = VString("Nom");
+        return true;
+    }
+};
+
+class DatabaseWithStrings : public V8ZDatabase {
+public:
+    V8ZLocalizationManager* GetLocalizationManager() const override { return fStrings.Get(); }
+    VRefPtr<V8ZLocalizationManager> fStrings = AdoptRef<V8ZLocalizationManager>(new OneKeyStrings);
+};
+
+}   // namespace
+
+TEST_F(ListBoxReferences, ServicesTheGridAsksOfItsListBox)
+{
+    DatabaseWithStrings database;
+    VFormContext_runtime context{&database, nullptr, &h.Context()};
+    ASSERT_TRUE(context.LoadForm(fForm.Get()));
+    auto* grid = dynamic_cast<VFormListBox*>(context.FindObjectByName(VString("lb")));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->GetDatabase(), &database);
+
+    VString text;
+    ASSERT_EQ(grid->ResolveStringResource(VString(":xliff:lb.name"), text), kGridCtl_Done);
+    EXPECT_EQ(text, VString("Nom"));
+    ASSERT_EQ(grid->ResolveStringResource(VString(":xliff:nothing"), text), kGridCtl_Done);
+    EXPECT_EQ(text, VString(":xliff:nothing"));
+
+    VRefPtr<VStyleSheetManager> sheets = AdoptRef(new VStyleSheetManager_void(&database));
+    sheets->SetStyleSheet(3, AdoptRef(new VStyleSheet(VString("Notes"), VString("DejaVu Serif"), 14, 1)).Get());
+    VStyleSheetManager::SetManager(&database, sheets.Get());
+    VGridFont font, unknown, automatic;
+    font.SetStyleSheetId(3);
+    (void)grid->GetGridView()->ResolveStyleSheet(font);
+    unknown.SetStyleSheetId(4);
+    automatic.SetStyleSheetId(3);
+    automatic.SetAutomaticStyleSheet(1);
+    double size = 0;
+    int32_t style = 0;
+    const int32_t unknownAnswer = grid->GetStyleInfo(unknown, text, size, style);
+    const int32_t automaticAnswer = grid->GetStyleInfo(automatic, text, size, style);
+    VStyleSheetManager::SetManager(&database, nullptr);
+    EXPECT_EQ(font.GetFontName(), VString("DejaVu Serif"));
+    EXPECT_TRUE(font.IsBold());
+    EXPECT_FALSE(font.IsItalic());
+    EXPECT_EQ(unknownAnswer, 0);
+    EXPECT_EQ(automaticAnswer, 0);
+
+    ASSERT_EQ(grid->TranslateFormat(VString("##0"), text), kGridCtl_Done);
+    EXPECT_EQ(text, VString("##0"));
+    if (V8ZDatabase* application = GetApplicationDatabase()) {
+        VFilterManager::GetFilterManager(application)->SetFilter(VString("Money"), VString("###,##0.00"));
+        ASSERT_EQ(grid->TranslateFormat(VString("|Money"), text), kGridCtl_Done);
+        EXPECT_EQ(text, VString("###,##0.00"));
+    }
+
+    ASSERT_EQ(grid->SetTransparentBack(true), kGridCtl_Done);
+    EXPECT_TRUE(grid->GetGridView()->IsTransparentBack());
+    grid->SetMixedStateActivate(false);
+    for (int32_t c = 1; c <= grid->GetColumnCount(); ++c)
+        EXPECT_FALSE(grid->GetColumn(c)->GetMainCellDisplayer()->GetAllowMixedState()) << c;
 }
