@@ -766,6 +766,10 @@ public:
     // While a cell is edited, the edit actions (cut, copy, paste, clear,
     // select all, undo, redo) act on its editor.
     bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    // A list box with the goto-page action exposes it, and is enabled as
+    // its state says (true); one without it is left as it is (false).
+    void IAH_GetExposedActions(ovak::V8ZActionUIStateCollection& ioStates) override;
+    bool IAH_UpdateExposedActions(const ovak::V8ZActionUIStateCollection& inStates) override;
     // A double-click on a row, after onDoubleClick: list boxes over records
     // run their double-click action.
     virtual void DoDoubleClic() {}

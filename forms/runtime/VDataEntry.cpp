@@ -710,7 +710,18 @@ void saisierec_runtime::IAH_GetExposedActions(V8ZActionUIStateCollection& ioStat
         const lienobj* record = object->GetActiveRecord();
         if (record != nullptr && !record->action.IsEmpty() && !record->action.EqualToString(VString("none"), false))
             (void)ioStates.Insert(record->action);
+        if (auto* grid = dynamic_cast<VFormListBox*>(object))
+            grid->IAH_GetExposedActions(ioStates);
     }
+}
+
+bool saisierec_runtime::IAH_UpdateExposedActions(const V8ZActionUIStateCollection& inStates)
+{
+    bool changed = false;
+    for (VFormObject_runtime* object : GetChain())
+        if (auto* grid = dynamic_cast<VFormListBox*>(object))
+            changed = grid->IAH_UpdateExposedActions(inStates) || changed;
+    return changed;
 }
 
 bool saisierec_runtime::WithAutoClose() const

@@ -36,6 +36,7 @@
 #include "values/ArrayElements.h"
 #include "values/VFilterManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
+#include "opening/menus/V8ZActionUIState.h"
 #include "values/context/VApplicationDatabases.h"
 #include "database/V8ZDatabase.h"
 #include "listbox/VGridFont.h"
@@ -218,8 +219,28 @@ TEST_F(ListBoxReferences, GotoPageIsTheOnlyActionAListBoxKeeps)
     EXPECT_EQ(h.Text("vOn"), "gotoPage");
     EXPECT_EQ(h.Text("vOff"), "");
     EXPECT_FALSE(fGrid->GetGridView()->GetGotoPage());
+    // Without the action the list box exposes nothing and no state
+    // changes it.
+    V8ZActionUIStateCollection states;
+    fGrid->IAH_GetExposedActions(states);
+    EXPECT_TRUE(states.Empty());
+    fGrid->SetEnabled(false);
+    (void)states.Insert(VString("gotoPage"));
+    states.Find(VString("gotoPage"))->second.State().SetEnabled(true);
+    EXPECT_FALSE(fGrid->IAH_UpdateExposedActions(states));
+    EXPECT_FALSE(fGrid->IsEnabled());
+
     ASSERT_EQ(RunInForm("Object set action(*;\"lb\";\"gotoPage\")"), 0);
     EXPECT_TRUE(fGrid->GetGridView()->GetGotoPage());
+    // With it, the list box is enabled as the action's state says.
+    V8ZActionUIStateCollection exposed;
+    fGrid->IAH_GetExposedActions(exposed);
+    EXPECT_NE(exposed.Find(VString("gotoPage")), exposed.End());
+    EXPECT_TRUE(fGrid->IAH_UpdateExposedActions(states));
+    EXPECT_TRUE(fGrid->IsEnabled());
+    states.Find(VString("gotoPage"))->second.State().SetEnabled(false);
+    EXPECT_TRUE(fGrid->IAH_UpdateExposedActions(states));
+    EXPECT_FALSE(fGrid->IsEnabled());
 }
 
 TEST_F(ListBoxReferences, ScrollRequestsWaitForTheNextSynchronisation)
