@@ -366,7 +366,7 @@ public:
     // What is under a point of the form: the point, the cell ("cell",
     // "row"), the cell's, the list box's and the row's rectangles in the
     // form.
-    void GetInfoAt(int32_t inX, int32_t inY, ovak::VJSONValue& outInfo) const;
+    virtual void GetInfoAt(int32_t inX, int32_t inY, ovak::VJSONValue& outInfo) const;
 
     // Cells.
     [[nodiscard]] virtual VGridCellValue* _GetCellValue(int32_t inColumn, int32_t inRow) const;

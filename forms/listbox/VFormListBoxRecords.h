@@ -169,6 +169,9 @@ public:
     bool IsOpenEditable() const { return fOpenEditable; }
     // The description names the source kind and the source.
     ovak::VJSONObject* RetainGridJSONDescription() const override;
+    // A collection list box adds the element of the row under the point
+    // ("element": the entity as an object, or the collection's element).
+    void GetInfoAt(int32_t inX, int32_t inY, ovak::VJSONValue& outInfo) const override;
     void _SetCurrentPos(int32_t inRow, bool inSynchronize) override;
     int32_t _GetCurrentPos() const override;
     bool DoSynchronize(bool inForce) override;

@@ -1155,3 +1155,41 @@ TEST_F(CollectionListBox, CellsAreNotEditedAndTheElementsStayAsTheyAre)
     ASSERT_TRUE(element->GetProperty(VString("name"), name));
     EXPECT_EQ(name.GetStringPtr()->ToStdString(), "Abe");
 }
+
+// The information at a point of a collection list box carries the element
+// of the row under it; below the last row, none.
+TEST_F(CollectionListBox, InformationAtAPointCarriesTheRowsElement)
+{
+    VJSONValue info;
+    fGrid->GetInfoAt(20, int32_t(RowPoint(3).y), info);
+    ASSERT_TRUE(info.IsObject());
+    VJSONValue element;
+    ASSERT_TRUE(info.GetObject()->GetProperty(VString("row"), element));
+    EXPECT_EQ(element.GetNumber(), 3);
+    ASSERT_TRUE(info.GetObject()->GetProperty(VString("element"), element));
+    ASSERT_TRUE(element.IsObject());
+    VString name;
+    ASSERT_TRUE(element.GetObject()->GetPropertyAsString(VString("name"), name));
+    EXPECT_EQ(name, VString("Dan"));
+    fGrid->GetInfoAt(20, int32_t(RowPoint(6).y), info);
+    ASSERT_TRUE(info.IsObject());
+    EXPECT_FALSE(info.GetObject()->GetProperty(VString("element"), element));
+}
+
+TEST_F(EntityListBox, InformationAtAPointCarriesTheRowsEntity)
+{
+    VJSONValue info;
+    fGrid->GetInfoAt(20, int32_t(RowPoint(2).y), info);
+    ASSERT_TRUE(info.IsObject());
+    VJSONValue element;
+    ASSERT_TRUE(info.GetObject()->GetProperty(VString("element"), element));
+    ASSERT_TRUE(element.IsObject());
+    // The same entity a click on that row makes the current item.
+    ASSERT_TRUE(fHarness->SetJSONValue("vElement", element));
+    EXPECT_TRUE(fGrid->DoMouseDown(RowPoint(2), 0, false));
+    ASSERT_EQ(fHarness->Run("vSame:=0\nIf ((vElement.Name=vItem.Name) & (vElement.Code=vItem.Code))\n"
+                            "vSame:=1\nEnd if\nvName:=vElement.Name"),
+              0);
+    EXPECT_EQ(fHarness->Real("vSame"), 1) << fHarness->Text("vName");
+    EXPECT_FALSE(fHarness->Text("vName").empty());
+}
