@@ -239,6 +239,10 @@ private:
     // none), and the sort by the columns' attribute paths.
     ovak::CDB8ZBaseContext* EngineContext() const;
     ovak::VJSONValue EntityObjectAt(int32_t inPosition) const;
+    // The element a cell edit of a collection row writes through (as
+    // This): an object element, or the current item's entity when it is
+    // that row's; null otherwise.
+    ovak::VJSONValue EditedElement(int32_t inRow) const;
     ovak::VRefPtr<ovak::CDB8ZEntity> CurrentEntity() const;
     bool SortEntities(const std::vector<int32_t>& inColumns, const std::vector<int32_t>& inOrders);
 
