@@ -541,6 +541,11 @@ public:
     // box answers its last column's enterable state. A boolean column's
     // format "yes;no" shows the two texts, another text titles its check
     // box. The choice list goes to the first matching column only.
+    // A style sheet of the database by number (-1 none), or an automatic
+    // one (0 none), on what the reference designates; the fonts are drawn
+    // from the sheet's. Read from the first item designated.
+    void SetStyleSheet(int32_t inSheet, int32_t inAutomatic, const VFormObjectRef* inReference);
+    bool GetStyleSheet(int32_t& outSheet, int32_t& outAutomatic, const VFormObjectRef* inReference) const;
     void SetFontStyle(int32_t inStyle, const VFormObjectRef* inReference);
     int32_t GetFontStyle(const VFormObjectRef* inReference) const;
     void SetFontName(const ovak::VString& inName, const VFormObjectRef* inReference);

@@ -151,6 +151,26 @@ bool VFormListBox::_GetGridFont(const VFormObjectRef* inReference, VGridFont& ou
     return true;
 }
 
+void VFormListBox::SetStyleSheet(int32_t inSheet, int32_t inAutomatic, const VFormObjectRef* inReference)
+{
+    VGridFont font;
+    font.SetStyleSheetId(int16_t(inAutomatic != 0 ? -1 : inSheet));
+    font.SetAutomaticStyleSheet(inAutomatic);
+    _SetGridFont(font, kGridFont_StyleSheet | kGridFont_AutoStyleSheet, inReference);
+}
+
+bool VFormListBox::GetStyleSheet(int32_t& outSheet, int32_t& outAutomatic, const VFormObjectRef* inReference) const
+{
+    VGridFont font;
+    outSheet = -1;
+    outAutomatic = 0;
+    if (!_GetGridFont(inReference, font))
+        return false;
+    outSheet = font.GetStyleSheetId();
+    outAutomatic = font.GetAutomaticStyleSheet();
+    return true;
+}
+
 void VFormListBox::SetFontStyle(int32_t inStyle, const VFormObjectRef* inReference)
 {
     VGridFont font;

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "InterpreterHarness.h"
+#include "design/toolbox/VDesignLists.h"
+#include "forms/drawing/EAutoStyleSheetType.h"
 #include "forms/listbox/VFormListBox.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VI_Manager.h"
@@ -208,4 +210,32 @@ TEST_F(ListBoxAppearance, AChoiceListGoesToTheFirstMatchingColumnOnly)
     EXPECT_EQ(h.Real("vSecond"), 0);
     EXPECT_EQ(h.Real("vRequired"), required->GetTreeRef()) << "the required list goes to every match";
     EXPECT_EQ(h.Real("vNone"), 0) << "a reference that names no list leaves none";
+}
+
+// A style sheet set on a header stays that header's; set on the list box
+// every column, header and footer takes it. An automatic sheet replaces a
+// numbered one.
+TEST_F(ListBoxAppearance, StyleSheetsGoToWhatTheReferenceDesignates)
+{
+    VRefPtr<VStyleSheetManager> manager = AdoptRef(new VStyleSheetManager);
+    manager->SetStyleSheet(
+        4, VRefPtr<VStyleSheet>(AdoptRef(new VStyleSheet(VString("Big"), VString("DejaVu Serif"), 30, 1))).Get());
+    VStyleSheetManager::SetManager(nullptr, manager.Get());
+    const int error = RunInForm("Object set style sheet(*;\"hFlag\";\"Big\")\nvHeader:=Object get style sheet(*;\"hFlag\")\n"
+                                "vOther:=Object get style sheet(*;\"hName\")\nvColumn:=Object get style sheet(*;\"cFlag\")");
+    VStyleSheetManager::SetManager(nullptr, nullptr);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(h.Text("vHeader"), "Big");
+    // The others keep the automatic sheet of the default look.
+    EXPECT_EQ(h.Text("vOther"), "__automatic__");
+    EXPECT_EQ(h.Text("vColumn"), "__automatic__");
+    EXPECT_EQ(HeaderFont(2).GetStyleSheetId(), 4);
+
+    ASSERT_EQ(RunInForm("Object set style sheet(*;\"lb\";\"__automatic_main_text__\")\n"
+                        "vHeader:=Object get style sheet(*;\"hFlag\")\nvColumn:=Object get style sheet(*;\"cNote\")"),
+              0);
+    EXPECT_EQ(h.Text("vHeader"), "__automatic_main_text__");
+    EXPECT_EQ(h.Text("vColumn"), "__automatic_main_text__");
+    EXPECT_EQ(HeaderFont(2).GetStyleSheetId(), -1);
+    EXPECT_EQ(HeaderFont(2).GetAutomaticStyleSheet(), int32_t(kAutoStyleSheet_Main));
 }
