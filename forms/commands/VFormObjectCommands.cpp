@@ -779,6 +779,11 @@ void do_ObjectSetListName(runtime8zLink* inLink)
     if (kind < 0 || kind > 2)
         return;
     ForEach(target, [&](VFormObject_runtime& o) {
+        // List box columns take the list by its number.
+        if (auto* grid = dynamic_cast<VFormListBox*>(&o)) {
+            grid->SetListID(kind, ListIDOfName(o.GetDatabase(), name), target.fRef.Get());
+            return;
+        }
         saisieatt* attributes = AttributesOf(o, true);
         if (attributes == nullptr)
             return;
@@ -803,7 +808,12 @@ void do_ObjectGetListName(runtime8zLink* inLink)
     VString name;
     VFormObject_runtime* object = First(target);
     saisieatt* attributes = object != nullptr ? AttributesOf(*object, false) : nullptr;
-    const ListSlot slot = attributes != nullptr ? ListSlotOf(*attributes, kind) : ListSlot{};
+    ListSlot slot = attributes != nullptr ? ListSlotOf(*attributes, kind) : ListSlot{};
+    int16_t gridID = -1;
+    if (auto* grid = dynamic_cast<VFormListBox*>(object)) {
+        gridID = grid->GetListID(kind, target.fRef.Get());
+        slot = ListSlot{&gridID, nullptr};
+    }
     if (slot.fID != nullptr && *slot.fID != -1) {
         VRefPtr<VEnumManager> lists;
         lists.Adopt(VEnumManager::RetainManager(object->GetDatabase()));
@@ -837,6 +847,8 @@ void do_ObjectSetListRef(runtime8zLink* inLink)
                 grid->SetChoiceListRef(reference, target.fRef.Get());
             else if (kind == 1)
                 grid->SetRequiredListRef(reference, target.fRef.Get());
+            else
+                grid->SetExcludedListRef(reference, target.fRef.Get());
             return;
         }
         saisieatt* attributes = AttributesOf(o, true);

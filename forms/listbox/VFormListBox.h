@@ -578,6 +578,13 @@ public:
     void GetFormat(ovak::VString& outFormat, const VFormObjectRef* inReference) const;
     void SetChoiceListRef(int32_t inReference, const VFormObjectRef* inObject);
     void SetRequiredListRef(int32_t inReference, const VFormObjectRef* inObject);
+    // The excluded list by reference (0 none), on every matching column.
+    void SetExcludedListRef(int32_t inReference, const VFormObjectRef* inObject);
+    // A list by number (kind 0 choice, 1 required, 2 excluded; -1 none) on
+    // every matching column; the number of the first one's (-1 without a
+    // matching column).
+    void SetListID(int32_t inKind, int16_t inID, const VFormObjectRef* inObject);
+    int16_t GetListID(int32_t inKind, const VFormObjectRef* inObject) const;
     // The list reference of the first matching column: kind 0 choice, 1
     // required; 0 for none.
     int32_t GetListRef(int32_t inKind, const VFormObjectRef* inObject) const;

@@ -494,6 +494,52 @@ void VFormListBox::SetRequiredListRef(int32_t inReference, const VFormObjectRef*
         }
 }
 
+void VFormListBox::SetExcludedListRef(int32_t inReference, const VFormObjectRef* inObject)
+{
+    if (!fView)
+        return;
+    VGridItemIterator iterator(this, inObject, false, true, false, false);
+    int8_t kind = 0;
+    int32_t column = 0, variable = 0;
+    while (iterator.FindNextItem(kind, column, variable))
+        if (VGridColumn* target = GetColumn(column)) {
+            target->SetExcludedListRef(fView.get(), inReference);
+            RequestInval(false);
+        }
+}
+
+void VFormListBox::SetListID(int32_t inKind, int16_t inID, const VFormObjectRef* inObject)
+{
+    if (!fView || inKind < 0 || inKind > 2)
+        return;
+    VGridItemIterator iterator(this, inObject, false, true, false, false);
+    int8_t kind = 0;
+    int32_t column = 0, variable = 0;
+    while (iterator.FindNextItem(kind, column, variable)) {
+        VGridColumn* target = GetColumn(column);
+        if (target == nullptr)
+            continue;
+        if (inKind == 0)
+            target->GetMainCellDisplayer()->SetChoiceListID(fView.get(), inID);
+        else if (inKind == 1)
+            target->GetMainCellDisplayer()->SetRequiredListID(fView.get(), inID);
+        else
+            target->SetExcludedListID(fView.get(), inID);
+        RequestInval(false);
+    }
+}
+
+int16_t VFormListBox::GetListID(int32_t inKind, const VFormObjectRef* inObject) const
+{
+    const VGridFoundItem found = _FindFirstItem(inObject, false, true, false, false);
+    const VGridColumn* target = found.found ? GetColumn(found.column) : nullptr;
+    if (target == nullptr)
+        return -1;
+    const VGridCellDisplayer* displayer = target->GetMainCellDisplayer();
+    return inKind == 0 ? displayer->GetChoiceListID()
+                       : inKind == 1 ? displayer->GetRequiredListID() : target->GetExcludedListID();
+}
+
 int32_t VFormListBox::GetListRef(int32_t inKind, const VFormObjectRef* inObject) const
 {
     const VGridFoundItem found = _FindFirstItem(inObject, false, true, false, false);
@@ -501,5 +547,7 @@ int32_t VFormListBox::GetListRef(int32_t inKind, const VFormObjectRef* inObject)
     if (target == nullptr)
         return 0;
     const VGridCellDisplayer* displayer = target->GetMainCellDisplayer();
-    return inKind == 0 ? displayer->GetChoiceListRef() : inKind == 1 ? displayer->GetRequiredListRef() : 0;
+    return inKind == 0   ? displayer->GetChoiceListRef()
+           : inKind == 1 ? displayer->GetRequiredListRef()
+                         : target->GetExcludedListRef();
 }

@@ -8,6 +8,8 @@
 #include "design/toolbox/VDesignLists.h"
 #include "forms/drawing/EAutoStyleSheetType.h"
 #include "forms/listbox/VFormListBox.h"
+#include "forms/listbox/VGridInputTextBox.h"
+#include "platform/gui/VStyledTextEditView.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
@@ -238,4 +240,43 @@ TEST_F(ListBoxAppearance, StyleSheetsGoToWhatTheReferenceDesignates)
     EXPECT_EQ(h.Text("vColumn"), "__automatic_main_text__");
     EXPECT_EQ(HeaderFont(2).GetStyleSheetId(), -1);
     EXPECT_EQ(HeaderFont(2).GetAutomaticStyleSheet(), int32_t(kAutoStyleSheet_Main));
+}
+
+// Lists by name go to every matching column and read back from the first;
+// a text of a column's excluded list is refused by its cell editor.
+TEST_F(ListBoxAppearance, ListsByNameAndTheExcludedListReachTheColumns)
+{
+    VRefPtr<VEnumManager> lists = AdoptRef(new VEnumManager);
+    VRefPtr<VTree> banned = AdoptRef(new VTree(nullptr));
+    (void)banned->NewChild(VString("Zed"), 1, nullptr);
+    lists->SetList(7, VString("Banned"), *banned);
+    VRefPtr<VTree> colours = AdoptRef(new VTree(nullptr));
+    (void)colours->NewChild(VString("red"), 1, nullptr);
+    lists->SetList(8, VString("Colours"), *colours);
+    VEnumManager::SetManager(fGrid->GetDatabase(), lists.Get());
+    const int error =
+        RunInForm("Object set list name(*;\"cName\";2;\"Banned\")\nObject set list name(*;\"cNote\";\"Colours\")\n"
+                  "vExcluded:=Object get list name(*;\"cName\";2)\nvChoice:=Object get list name(*;\"cNote\")\n"
+                  "vNone:=Object get list name(*;\"cName\")\nvRef:=Object get list ref(*;\"cName\";2)\n"
+                  "Object set list name(*;\"cName\";9;\"Banned\")\nvStill:=Object get list name(*;\"cName\";2)");
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(h.Text("vExcluded"), "Banned");
+    EXPECT_EQ(h.Text("vChoice"), "Colours");
+    EXPECT_EQ(h.Text("vNone"), "");
+    EXPECT_NE(h.Real("vRef"), 0);
+    EXPECT_EQ(h.Text("vStill"), "Banned") << "a kind past 2 changes nothing";
+    EXPECT_EQ(fGrid->GetColumn(3)->GetMainCellDisplayer()->GetChoiceListID(), 8);
+
+    ASSERT_TRUE(fGrid->EditCell(1, 1));
+    ASSERT_NE(fGrid->GetCellEditor(), nullptr);
+    VStyledTextEditView* editor = fGrid->GetCellEditor()->GetTextEditor();
+    editor->Select(0, -1);
+    ASSERT_TRUE(editor->TypeText(VString("Zed")));
+    EXPECT_FALSE(fGrid->RemoveFocusFromCol(1, true, false, false, true)) << "an excluded text is no value";
+    editor->Select(0, -1);
+    ASSERT_TRUE(editor->TypeText(VString("Ada")));
+    EXPECT_TRUE(fGrid->RemoveFocusFromCol(1, true, false, false, true));
+    VEnumManager::SetManager(fGrid->GetDatabase(), nullptr);
+    ASSERT_EQ(h.Run("vFirst:=aNames{1}"), 0);
+    EXPECT_EQ(h.Text("vFirst"), "Ada");
 }
