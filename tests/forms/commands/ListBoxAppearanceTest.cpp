@@ -15,7 +15,9 @@
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridData.h"
 #include "listbox/VGridFont.h"
+#include "listbox/VGridFormat.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VJSONImporter.h"
@@ -279,4 +281,47 @@ TEST_F(ListBoxAppearance, ListsByNameAndTheExcludedListReachTheColumns)
     VEnumManager::SetManager(fGrid->GetDatabase(), nullptr);
     ASSERT_EQ(h.Run("vFirst:=aNames{1}"), 0);
     EXPECT_EQ(h.Text("vFirst"), "Ada");
+}
+
+// Built-in display formats (one character, the code plus 100) go to date,
+// time and picture columns by their kind; a number column given a time
+// format shows times; a picture code goes through the grid's modes and
+// reads back as its code.
+TEST_F(ListBoxAppearance, BuiltInFormatsOfDateTimeAndPictureColumns)
+{
+    ASSERT_EQ(h.Run("Declare date array(aDates;2)\nDeclare longint array(aSecs;2)\naSecs{1}:=3600\n"
+                    "Declare picture array(aPics;2)"),
+              0);
+    const char* form = R"({"width":400,"height":300,"pages":[null,{"objects":{
+     "lb2":{"type":"listbox","left":10,"top":10,"width":300,"height":150,"dataSource":"aSel2","rowHeight":"20px",
+       "columns":[{"name":"cDate","dataSource":"aDates","width":80},{"name":"cSecs","dataSource":"aSecs","width":80},
+                  {"name":"cPic","dataSource":"aPics","width":80}]}}}]})";
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(form), definition), VE_OK);
+    VRefPtr<VJSONForm> other = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Kinds"), nullptr, definition.GetObject()));
+    VFormContext_runtime context{nullptr, nullptr, &h.Context()};
+    ASSERT_TRUE(context.LoadForm(other.Get()));
+    auto* grid = dynamic_cast<VFormListBox*>(context.FindObjectByName(VString("lb2")));
+    ASSERT_NE(grid, nullptr);
+    context.Synchronize();
+    context.PushFormEvent(1, nullptr);
+    // 103: date code 3; 102 on a longint: time code 2; 119: picture code 3.
+    const int error = h.Run("Set display format(*;\"cDate\";Character of code(103))\nSet display format(*;\"cSecs\";Character of code(102))\n"
+                            "Set display format(*;\"cPic\";Character of code(119))\nvDate:=Code of character(Get object format(*;\"cDate\"))\n"
+                            "vPic:=Code of character(Get object format(*;\"cPic\"))\n"
+                            "Set display format(*;\"cDate\";\"not a code\")\n"
+                            "vKept:=Code of character(Get object format(*;\"cDate\"))");
+    context.PopFormEvent();
+    ASSERT_EQ(error, 0);
+    VGridFormat format;
+    grid->GetColumn(1)->GetFormat(format, 0);
+    EXPECT_EQ(format.GetDateFormat(), 3);
+    EXPECT_EQ(h.Real("vDate"), 3);
+    EXPECT_EQ(h.Real("vKept"), 3) << "a text is no date format";
+    grid->GetColumn(2)->GetFormat(format, 0);
+    EXPECT_EQ(format.GetTimeFormat(), 2);
+    EXPECT_EQ(grid->GetColumn(2)->GetDataSource()->GetDesignKind(), 5);
+    grid->GetColumn(3)->GetFormat(format, 0);
+    EXPECT_EQ(format.GetPictureFormat(), 1);
+    EXPECT_EQ(h.Real("vPic"), 4);
 }
