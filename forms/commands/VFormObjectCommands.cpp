@@ -84,14 +84,23 @@ void do_ButtonText(runtime8zLink* inLink)
     VString title;
     if (!GetStringParam(inLink, target.fNext, title))
         return;
-    ForEach(target, [&](VFormObject_runtime& o) { SetObjectTitle(o, title); });
+    ForEach(target, [&](VFormObject_runtime& o) {
+        // In a list box the headers designated take the title.
+        if (auto* grid = dynamic_cast<VFormListBox*>(&o))
+            grid->SetHeaderTitle(title, target.fRef.Get());
+        else
+            SetObjectTitle(o, title);
+    });
 }
 
 // Get button text(target) -> text
 void do_GetButtonText(runtime8zLink* inLink)
 {
     VString title;
-    if (VFormObject_runtime* object = First(ReadTarget(inLink)))
+    const Target target = ReadTarget(inLink);
+    if (auto* grid = dynamic_cast<VFormListBox*>(First(target)))
+        grid->GetHeaderTitle(title, target.fRef.Get());
+    else if (VFormObject_runtime* object = First(target))
         object->GetTitle(title);
     returnString(inLink, title);
 }

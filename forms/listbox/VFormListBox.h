@@ -544,6 +544,9 @@ public:
     // A style sheet of the database by number (-1 none), or an automatic
     // one (0 none), on what the reference designates; the fonts are drawn
     // from the sheet's. Read from the first item designated.
+    // The title of every matching header; read from the first one.
+    void SetHeaderTitle(const ovak::VString& inTitle, const VFormObjectRef* inReference);
+    void GetHeaderTitle(ovak::VString& outTitle, const VFormObjectRef* inReference) const;
     void SetStyleSheet(int32_t inSheet, int32_t inAutomatic, const VFormObjectRef* inReference);
     bool GetStyleSheet(int32_t& outSheet, int32_t& outAutomatic, const VFormObjectRef* inReference) const;
     void SetFontStyle(int32_t inStyle, const VFormObjectRef* inReference);

@@ -218,6 +218,32 @@ bool VFormListBox::_GetGridFont(const VFormObjectRef* inReference, VGridFont& ou
     return true;
 }
 
+void VFormListBox::SetHeaderTitle(const VString& inTitle, const VFormObjectRef* inReference)
+{
+    if (!fView)
+        return;
+    VGridItemIterator iterator(this, inReference, false, false, true, false);
+    int8_t kind = 0;
+    int32_t column = 0, variable = 0;
+    bool changed = false;
+    while (iterator.FindNextItem(kind, column, variable))
+        if (VGridColumn* target = GetColumn(column); target != nullptr && target->GetHeader() != nullptr) {
+            target->GetHeader()->SetTitle(inTitle);
+            changed = true;
+        }
+    if (changed)
+        RequestInval(false);
+}
+
+void VFormListBox::GetHeaderTitle(VString& outTitle, const VFormObjectRef* inReference) const
+{
+    outTitle.Clear();
+    const VGridFoundItem found = fView ? _FindFirstItem(inReference, false, false, true, false) : VGridFoundItem{};
+    const VGridColumn* target = found.found ? GetColumn(found.column) : nullptr;
+    if (target != nullptr && target->GetHeader() != nullptr)
+        outTitle = target->GetHeader()->GetTitle();
+}
+
 void VFormListBox::SetStyleSheet(int32_t inSheet, int32_t inAutomatic, const VFormObjectRef* inReference)
 {
     VGridFont font;

@@ -203,10 +203,11 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
     const double rowHeight = RowHeight();
     // Header strip.
     if (headerHeight > 0)
-        DrawStrip(ioContext, rect, rect.y, headerHeight, AL_LEFT, [](const VGridColumn& inColumn, VString& outText) {
+        DrawStrip(ioContext, rect, rect.y, headerHeight, AL_LEFT, [this](const VGridColumn& inColumn, VString& outText) {
             if (inColumn.GetHeader() == nullptr)
                 return false;
-            outText = inColumn.GetHeader()->GetTitle();
+            // A localisable title shows its translation.
+            (void)ResolveStringResource(inColumn.GetHeader()->GetTitle(), outText);
             return true;
         });
     // Footer strip: the footer variables.

@@ -325,3 +325,20 @@ TEST_F(ListBoxAppearance, BuiltInFormatsOfDateTimeAndPictureColumns)
     EXPECT_EQ(format.GetPictureFormat(), 1);
     EXPECT_EQ(h.Real("vPic"), 4);
 }
+
+// The title of a header designated by name; the list box and its columns
+// have none and take none. The header shows its new title.
+TEST_F(ListBoxAppearance, HeaderTitlesByReference)
+{
+    ASSERT_EQ(RunInForm("Button text(*;\"hFlag\";\"Done\")\nvTitle:=Get button text(*;\"hFlag\")\n"
+                        "vOther:=Get button text(*;\"hName\")\nvColumn:=Get button text(*;\"cName\")"),
+              0);
+    EXPECT_EQ(h.Text("vTitle"), "Done");
+    EXPECT_EQ(h.Text("vOther"), "Name");
+    EXPECT_EQ(h.Text("vColumn"), "");
+    const std::string shown = Painted();
+    EXPECT_NE(shown.find("Done"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Flag"), std::string::npos) << shown;
+    ASSERT_EQ(RunInForm("Button text(*;\"lb\";\"All\")\nvNote:=Get button text(*;\"hNote\")"), 0);
+    EXPECT_EQ(h.Text("vNote"), "Note");
+}

@@ -33,6 +33,7 @@
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
 #include "platform/gui/VToolTip.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "values/ArrayElements.h"
 #include "values/VFilterManager.h"
 #include "opening/localization/V8ZLocalizationManager.h"
@@ -586,6 +587,13 @@ TEST_F(ListBoxReferences, ServicesTheGridAsksOfItsListBox)
     EXPECT_EQ(text, VString("Nom"));
     ASSERT_EQ(grid->ResolveStringResource(VString(":xliff:nothing"), text), kGridCtl_Done);
     EXPECT_EQ(text, VString(":xliff:nothing"));
+    // A header shows the translation of its title.
+    grid->GetColumn(1)->GetHeader()->SetTitle(VString(":xliff:lb.name"));
+    (void)grid->DoSynchronize(true);
+    VRecordingGraphicContext log;
+    grid->DoPaint(log);
+    EXPECT_NE(log.GetLog().find("Nom"), std::string::npos) << log.GetLog();
+    EXPECT_EQ(log.GetLog().find("lb.name"), std::string::npos);
 
     VRefPtr<VStyleSheetManager> sheets = AdoptRef(new VStyleSheetManager_void(&database));
     sheets->SetStyleSheet(3, AdoptRef(new VStyleSheet(VString("Notes"), VString("DejaVu Serif"), 14, 1)).Get());
