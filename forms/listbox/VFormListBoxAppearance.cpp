@@ -633,8 +633,9 @@ int16_t VFormListBox::GetListID(int32_t inKind, const VFormObjectRef* inObject) 
     if (target == nullptr)
         return -1;
     const VGridCellDisplayer* displayer = target->GetMainCellDisplayer();
-    return inKind == 0 ? displayer->GetChoiceListID()
-                       : inKind == 1 ? displayer->GetRequiredListID() : target->GetExcludedListID();
+    return inKind == 0   ? displayer->GetChoiceListID()
+           : inKind == 1 ? displayer->GetRequiredListID()
+                         : target->GetExcludedListID();
 }
 
 int32_t VFormListBox::GetListRef(int32_t inKind, const VFormObjectRef* inObject) const

@@ -202,8 +202,8 @@ void VFormListBox::SetHidden(bool inHidden, const VFormObjectRef* inReference)
 void VFormListBox::GetTipText(VString& outText, const VFormObjectRef* inReference) const
 {
     // The list box's own tip: the one a method set, else its help tip.
-    const VGridFoundItem found = inReference != nullptr ? _FindFirstItem(inReference, true, false, true, true)
-                                                        : VGridFoundItem{};
+    const VGridFoundItem found =
+        inReference != nullptr ? _FindFirstItem(inReference, true, false, true, true) : VGridFoundItem{};
     if (found.kind == kGridItem_Header) {
         _GetHeaderTipText(found.column, outText);
         return;

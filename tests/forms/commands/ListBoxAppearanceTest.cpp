@@ -225,8 +225,9 @@ TEST_F(ListBoxAppearance, StyleSheetsGoToWhatTheReferenceDesignates)
     manager->SetStyleSheet(
         4, VRefPtr<VStyleSheet>(AdoptRef(new VStyleSheet(VString("Big"), VString("DejaVu Serif"), 30, 1))).Get());
     VStyleSheetManager::SetManager(nullptr, manager.Get());
-    const int error = RunInForm("Object set style sheet(*;\"hFlag\";\"Big\")\nvHeader:=Object get style sheet(*;\"hFlag\")\n"
-                                "vOther:=Object get style sheet(*;\"hName\")\nvColumn:=Object get style sheet(*;\"cFlag\")");
+    const int error =
+        RunInForm("Object set style sheet(*;\"hFlag\";\"Big\")\nvHeader:=Object get style sheet(*;\"hFlag\")\n"
+                  "vOther:=Object get style sheet(*;\"hName\")\nvColumn:=Object get style sheet(*;\"cFlag\")");
     VStyleSheetManager::SetManager(nullptr, nullptr);
     ASSERT_EQ(error, 0);
     EXPECT_EQ(h.Text("vHeader"), "Big");
@@ -298,7 +299,8 @@ TEST_F(ListBoxAppearance, BuiltInFormatsOfDateTimeAndPictureColumns)
                   {"name":"cPic","dataSource":"aPics","width":80}]}}}]})";
     VJSONValue definition;
     ASSERT_EQ(VJSONImporter::ParseString(VString(form), definition), VE_OK);
-    VRefPtr<VJSONForm> other = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Kinds"), nullptr, definition.GetObject()));
+    VRefPtr<VJSONForm> other =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Kinds"), nullptr, definition.GetObject()));
     VFormContext_runtime context{nullptr, nullptr, &h.Context()};
     ASSERT_TRUE(context.LoadForm(other.Get()));
     auto* grid = dynamic_cast<VFormListBox*>(context.FindObjectByName(VString("lb2")));
@@ -306,8 +308,10 @@ TEST_F(ListBoxAppearance, BuiltInFormatsOfDateTimeAndPictureColumns)
     context.Synchronize();
     context.PushFormEvent(1, nullptr);
     // 103: date code 3; 102 on a longint: time code 2; 119: picture code 3.
-    const int error = h.Run("Set display format(*;\"cDate\";Character of code(103))\nSet display format(*;\"cSecs\";Character of code(102))\n"
-                            "Set display format(*;\"cPic\";Character of code(119))\nvDate:=Code of character(Get object format(*;\"cDate\"))\n"
+    const int error = h.Run("Set display format(*;\"cDate\";Character of code(103))\nSet display "
+                            "format(*;\"cSecs\";Character of code(102))\n"
+                            "Set display format(*;\"cPic\";Character of code(119))\nvDate:=Code of character(Get "
+                            "object format(*;\"cDate\"))\n"
                             "vPic:=Code of character(Get object format(*;\"cPic\"))\n"
                             "Set display format(*;\"cDate\";\"not a code\")\n"
                             "vKept:=Code of character(Get object format(*;\"cDate\"))");

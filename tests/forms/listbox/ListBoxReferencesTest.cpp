@@ -523,7 +523,8 @@ TEST_F(ListBoxReferences, TipsOfHeadersFootersAndTheListBox)
     const VGridColumn* age = fGrid->GetColumn(2);
     ASSERT_EQ(RunInForm("vTotal:=7"), 0);
     // hAge spans x 130 to 190, y 10 to 32; the footers y 142 to 160.
-    EXPECT_EQ(tipAt({150, 20}), std::make_pair(static_cast<const void*>(age->GetHeader()), std::string("Age in years")));
+    EXPECT_EQ(tipAt({150, 20}),
+              std::make_pair(static_cast<const void*>(age->GetHeader()), std::string("Age in years")));
     EXPECT_EQ(tipAt({150, 150}), std::make_pair(static_cast<const void*>(age->GetFooter()), std::string("Sum 7")));
     EXPECT_EQ(tipAt({50, 20}).second, "");   // no tip on hName, none on the list box
     EXPECT_EQ(tipAt({50, 80}).second, "");

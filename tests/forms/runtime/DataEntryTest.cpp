@@ -2355,7 +2355,8 @@ TEST_F(DataEntryTest, DeactivationEndsAListBoxEditAsItsFlagsSay)
         bool editingAfter = false;
         s.fPlay = [&](VGuiDriver& d, VWindow w) {
             auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
-            auto* grid = entry != nullptr ? dynamic_cast<VFormListBox*>(entry->FindObjectByName(VString("lb"))) : nullptr;
+            auto* grid =
+                entry != nullptr ? dynamic_cast<VFormListBox*>(entry->FindObjectByName(VString("lb"))) : nullptr;
             if (grid != nullptr)
                 grid->SetStopEditOnLoseActivate(c.stop, c.validate);
             d.Type(VString("zz"), w);
