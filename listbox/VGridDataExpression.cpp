@@ -76,6 +76,9 @@ int32_t VGridDataExpression::SetRowValue(int32_t inRow, const VGridCellValue& in
     (void)inContext;
     if (!fSource || inValue.GetVValue() == nullptr)
         return -1;
+    // The write goes where the expression leads now (an object member of
+    // the row's This), not where its last result came from.
+    fSource->Recompute(0);
     if (fSource->SetVValue(inValue.GetVValue()->Clone(), 0) != kDS_OK)
         return -1;
     SetNthRowValue(inRow, inValue);

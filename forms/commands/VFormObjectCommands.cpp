@@ -85,14 +85,23 @@ void do_ButtonText(runtime8zLink* inLink)
     VString title;
     if (!GetStringParam(inLink, target.fNext, title))
         return;
-    ForEach(target, [&](VFormObject_runtime& o) { SetObjectTitle(o, title); });
+    ForEach(target, [&](VFormObject_runtime& o) {
+        // In a list box the headers designated take the title.
+        if (auto* grid = dynamic_cast<VFormListBox*>(&o))
+            grid->SetHeaderTitle(title, target.fRef.Get());
+        else
+            SetObjectTitle(o, title);
+    });
 }
 
 // Get button text(target) -> text
 void do_GetButtonText(runtime8zLink* inLink)
 {
     VString title;
-    if (VFormObject_runtime* object = First(ReadTarget(inLink)))
+    const Target target = ReadTarget(inLink);
+    if (auto* grid = dynamic_cast<VFormListBox*>(First(target)))
+        grid->GetHeaderTitle(title, target.fRef.Get());
+    else if (VFormObject_runtime* object = First(target))
         object->GetTitle(title);
     returnString(inLink, title);
 }
@@ -780,6 +789,11 @@ void do_ObjectSetListName(runtime8zLink* inLink)
     if (kind < 0 || kind > 2)
         return;
     ForEach(target, [&](VFormObject_runtime& o) {
+        // List box columns take the list by its number.
+        if (auto* grid = dynamic_cast<VFormListBox*>(&o)) {
+            grid->SetListID(kind, ListIDOfName(o.GetDatabase(), name), target.fRef.Get());
+            return;
+        }
         // A hierarchical list shows a new list loaded by the number.
         if (auto* tree = dynamic_cast<VFormObject_Tree*>(&o); tree != nullptr && kind == 0) {
             tree->SetChoiceListID(ListIDOfName(o.GetDatabase(), name));
@@ -809,7 +823,12 @@ void do_ObjectGetListName(runtime8zLink* inLink)
     VString name;
     VFormObject_runtime* object = First(target);
     saisieatt* attributes = object != nullptr ? AttributesOf(*object, false) : nullptr;
-    const ListSlot slot = attributes != nullptr ? ListSlotOf(*attributes, kind) : ListSlot{};
+    ListSlot slot = attributes != nullptr ? ListSlotOf(*attributes, kind) : ListSlot{};
+    int16_t gridID = -1;
+    if (auto* grid = dynamic_cast<VFormListBox*>(object)) {
+        gridID = grid->GetListID(kind, target.fRef.Get());
+        slot = ListSlot{&gridID, nullptr};
+    }
     if (auto* tree = dynamic_cast<VFormObject_Tree*>(object); tree != nullptr && kind == 0) {
         const int16_t id = tree->GetChoiceListID();
         VRefPtr<VEnumManager> lists = AdoptRef(VEnumManager::RetainManager(object->GetDatabase()));
@@ -848,6 +867,8 @@ void do_ObjectSetListRef(runtime8zLink* inLink)
                 grid->SetChoiceListRef(reference, target.fRef.Get());
             else if (kind == 1)
                 grid->SetRequiredListRef(reference, target.fRef.Get());
+            else
+                grid->SetExcludedListRef(reference, target.fRef.Get());
             return;
         }
         if (auto* tree = dynamic_cast<VFormObject_Tree*>(&o); tree != nullptr && kind == 0) {

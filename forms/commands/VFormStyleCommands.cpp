@@ -426,6 +426,11 @@ void do_ObjectSetStyleSheet(runtime8zLink* inLink)
         }
     }
     ForEach(target, [&](VFormObject_runtime& o) {
+        // A list box sets the sheet of what the reference designates in it.
+        if (auto* grid = dynamic_cast<VFormListBox*>(&o)) {
+            grid->SetStyleSheet(id, int32_t(automatic), target.fRef.Get());
+            return;
+        }
         VLayoutObjectFontSpec* font = FontOf(o);
         if (font == nullptr)
             return;
@@ -444,7 +449,17 @@ void do_ObjectGetStyleSheet(runtime8zLink* inLink)
     VFormObject_runtime* object = First(target);
     const VLayoutObjectFontSpec* font = object != nullptr ? FontOf(*object) : nullptr;
     VString name;
-    if (font != nullptr && font->GetAutomatic() == kAutoStyleSheet_None) {
+    int32_t sheetID = -1, automatic = 0;
+    if (auto* grid = dynamic_cast<const VFormListBox*>(object);
+        grid != nullptr && grid->GetStyleSheet(sheetID, automatic, target.fRef.Get())) {
+        VRefPtr<VStyleSheetManager> manager =
+            AdoptRef(VStyleSheetManager::RetainManager(DatabaseOf(inLink, target.fForm)));
+        const VStyleSheet* sheet = automatic == 0 && manager ? manager->GetStyleSheetById(sheetID) : nullptr;
+        if (automatic != 0)
+            name = GetAutoStyleSheetName(EAutoStyleSheetType(automatic));
+        else if (sheet != nullptr)
+            name = sheet->GetName();
+    } else if (font != nullptr && font->GetAutomatic() == kAutoStyleSheet_None) {
         VRefPtr<VStyleSheetManager> manager =
             AdoptRef(VStyleSheetManager::RetainManager(DatabaseOf(inLink, target.fForm)));
         const VStyleSheet* sheet = manager ? manager->GetStyleSheetById(font->GetStyleSheetID()) : nullptr;

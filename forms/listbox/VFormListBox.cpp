@@ -27,6 +27,10 @@
 #include "platform/graphics/VTextLayout.h"
 #include "values/ArrayStats.h"
 #include "interpreter/VDBLanguageRoot.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "values/NumberFormat8Z.h"
+#include "values/context/VApplicationDatabases.h"
+#include "database/V8ZDatabase.h"
 #include "language/formulas/FormulaTokenize.h"
 #include "values/DataSourcesFromCalc8Z.h"
 #include "values/context/VDBLanguageContext.h"
@@ -268,6 +272,72 @@ int32_t VFormListBox::RetainVTreeByID(int32_t inID, VTree*& outTree) const
     if (lists)
         outTree = lists->CreateVTreeFromEnum(inID);
     return outTree != nullptr ? kGridCtl_Done : kGridCtl_NotHandled;
+}
+
+V8ZDatabase* VFormListBox::_GetResolutionDatabase() const
+{
+    // The form's database, else the host application's.
+    V8ZDatabase* database = GetDatabase();
+    return database != nullptr ? database : GetApplicationDatabase();
+}
+
+int32_t VFormListBox::ResolveStringResource(const VString& inText, VString& outText) const
+{
+    outText = inText;
+    V8ZDatabase* database = _GetResolutionDatabase();
+    const V8ZLocalizationManager* strings = database != nullptr ? database->GetLocalizationManager() : nullptr;
+    VFormContext* context = GetFormContext();
+    VString localized;
+    if (strings != nullptr && !inText.IsEmpty() &&
+        strings->LocalizeString(inText, nullptr, context != nullptr ? context->GetLanguageContext() : nullptr,
+                                localized))
+        outText = localized;
+    return kGridCtl_Done;
+}
+
+int32_t VFormListBox::GetStyleInfo(const VGridFont& inFont, VString& outName, double& outSize, int32_t& outStyle)
+{
+    V8ZDatabase* database = _GetResolutionDatabase();
+    if (database == nullptr || inFont.IsAutomaticStyleSheet() || inFont.GetStyleSheetId() == -1)
+        return 0;
+    VRefPtr<VStyleSheetManager> sheets = AdoptRef(VStyleSheetManager::RetainManager(database));
+    const VStyleSheet* sheet = sheets ? sheets->GetStyleSheetById(inFont.GetStyleSheetId()) : nullptr;
+    if (sheet == nullptr)
+        return 0;
+    sheet->GetFontNameForThisPlatform(&outName);
+    outSize = sheet->GetSizeForThisPlatform();
+    // A sheet's face counts bold 1 and italic 2; the grid's fonts the other
+    // way round.
+    const int16_t face = sheet->GetFaceForThisPlatform();
+    outStyle = ((face & 1) != 0 ? 2 : 0) | ((face & 2) != 0 ? 1 : 0) | (face & 4);
+    return 1;
+}
+
+int32_t VFormListBox::TranslateFormat(const VString& inFormat, VString& outFormat) const
+{
+    VFormContext* context = GetFormContext();
+    VDBLanguageContext* language = context != nullptr ? context->GetLanguageContext() : nullptr;
+    if (language == nullptr)
+        return kGridCtl_NotHandled;
+    outFormat = inFormat;
+    transformat(language, outFormat, 5);
+    return kGridCtl_Done;
+}
+
+int32_t VFormListBox::SetTransparentBack(bool inOn)
+{
+    if (!fView)
+        return kGridCtl_NotHandled;
+    fView->SetTransparentBack(inOn);
+    return kGridCtl_Done;
+}
+
+void VFormListBox::SetMixedStateActivate(bool inOn)
+{
+    for (int32_t c = 1; c <= GetColumnCount(); ++c)
+        if (VGridCellDisplayer* displayer = GetColumn(c)->GetMainCellDisplayer())
+            displayer->SetAllowMixedState(inOn);
+    RequestInval(false);
 }
 
 int32_t VFormListBox::GetVisibleGridViewRect(Rect& outRect)
@@ -841,6 +911,24 @@ bool VFormListBox::_EndFocusInCell(int32_t inColumn, bool inValidate, bool inKee
     if (inRedraw)
         RequestInval(false);
     return result;
+}
+
+void VFormListBox::DoActivate(bool inActive, bool inTextToo)
+{
+    (void)inTextToo;   // the cell editor follows the list box's focus
+    if (!fView)
+        return;
+    TouchDataCache();
+    if (!inActive && fCellEditor != nullptr && IsCurEdited() && fStopEditOnLoseActivate) {
+        VGridColumn* column = GetColumn(fFocusedColumn);
+        // A text that is no value is dropped with the edit.
+        const bool stored = fValidateOnLoseActivate && _StoreCellEditorValue();
+        const bool changed = stored && fStoredChange;
+        fStoredChange = false;
+        if (_EndFocusInCell(fFocusedColumn, stored, false, true) && changed)
+            (void)_SendColumnEvent(20, column);   // onDataChange
+    }
+    RequestInval(false);
 }
 
 bool VFormListBox::_IsRowEnabled(int32_t inRow) const

@@ -292,6 +292,16 @@ public:
     void SetHidden(bool inHidden, const VFormObjectRef* inReference);
     void GetTipText(ovak::VString& outText, const VFormObjectRef* inReference) const override;
     void SetTipText(const ovak::VString& inText, const VFormObjectRef* inReference) override;
+    // A header's (footer's) tip: the text a method set, else its help tip's
+    // text with its expressions evaluated.
+    void _GetHeaderTipText(int32_t inColumn, ovak::VString& outText) const;
+    void _GetFooterTipText(int32_t inColumn, ovak::VString& outText) const;
+    void _GetCellTipText(const VGridHeaderFooter* inCell, ovak::VString& outText) const;
+    // The mouse resting at a point of the form (inGlobal on the screen):
+    // over a header or a footer with a tip that tip, else the list box's
+    // own, is given to the tool tip manager; answers the item whose tip it
+    // is (a header, a footer or the list box).
+    const void* ShowTip(const ovak::VPoint& inLocal, const ovak::VPoint& inGlobal);
     int32_t GetColumnsCount(const VFormObjectRef* inReference) const;
     int32_t GetRowsCount(const VFormObjectRef* inReference) const;
 
@@ -356,7 +366,7 @@ public:
     // What is under a point of the form: the point, the cell ("cell",
     // "row"), the cell's, the list box's and the row's rectangles in the
     // form.
-    void GetInfoAt(int32_t inX, int32_t inY, ovak::VJSONValue& outInfo) const;
+    virtual void GetInfoAt(int32_t inX, int32_t inY, ovak::VJSONValue& outInfo) const;
 
     // Cells.
     [[nodiscard]] virtual VGridCellValue* _GetCellValue(int32_t inColumn, int32_t inRow) const;
@@ -385,6 +395,17 @@ public:
     // then onLosingFocus) and ends the edit.
     bool RemoveFocusFromCol(int32_t inColumn, bool inValidate, bool inKeepRowData, bool inForce, bool inRedraw);
     bool _EndFocusInCell(int32_t inColumn, bool inValidate, bool inKeepRowData, bool inRedraw);
+    // The window is activated or deactivated: with the stop-edit flag a
+    // deactivation ends the edit in progress, the typed value stored and
+    // validated (onDataChange when it changed the cell) with the validate
+    // flag, dropped without; the selection is drawn again in the window's
+    // state.
+    void DoActivate(bool inActive, bool inTextToo) override;
+    void SetStopEditOnLoseActivate(bool inStop, bool inValidate)
+    {
+        fStopEditOnLoseActivate = inStop;
+        fValidateOnLoseActivate = inValidate;
+    }
     // A row is enabled while it is shown.
     bool _IsRowEnabled(int32_t inRow) const;
     // The first enabled row from inStart (backwards or forwards); with wrap
@@ -520,6 +541,14 @@ public:
     // box answers its last column's enterable state. A boolean column's
     // format "yes;no" shows the two texts, another text titles its check
     // box. The choice list goes to the first matching column only.
+    // A style sheet of the database by number (-1 none), or an automatic
+    // one (0 none), on what the reference designates; the fonts are drawn
+    // from the sheet's. Read from the first item designated.
+    // The title of every matching header; read from the first one.
+    void SetHeaderTitle(const ovak::VString& inTitle, const VFormObjectRef* inReference);
+    void GetHeaderTitle(ovak::VString& outTitle, const VFormObjectRef* inReference) const;
+    void SetStyleSheet(int32_t inSheet, int32_t inAutomatic, const VFormObjectRef* inReference);
+    bool GetStyleSheet(int32_t& outSheet, int32_t& outAutomatic, const VFormObjectRef* inReference) const;
     void SetFontStyle(int32_t inStyle, const VFormObjectRef* inReference);
     int32_t GetFontStyle(const VFormObjectRef* inReference) const;
     void SetFontName(const ovak::VString& inName, const VFormObjectRef* inReference);
@@ -552,6 +581,13 @@ public:
     void GetFormat(ovak::VString& outFormat, const VFormObjectRef* inReference) const;
     void SetChoiceListRef(int32_t inReference, const VFormObjectRef* inObject);
     void SetRequiredListRef(int32_t inReference, const VFormObjectRef* inObject);
+    // The excluded list by reference (0 none), on every matching column.
+    void SetExcludedListRef(int32_t inReference, const VFormObjectRef* inObject);
+    // A list by number (kind 0 choice, 1 required, 2 excluded; -1 none) on
+    // every matching column; the number of the first one's (-1 without a
+    // matching column).
+    void SetListID(int32_t inKind, int16_t inID, const VFormObjectRef* inObject);
+    int16_t GetListID(int32_t inKind, const VFormObjectRef* inObject) const;
     // The list reference of the first matching column: kind 0 choice, 1
     // required; 0 for none.
     int32_t GetListRef(int32_t inKind, const VFormObjectRef* inObject) const;
@@ -745,6 +781,10 @@ public:
     // While a cell is edited, the edit actions (cut, copy, paste, clear,
     // select all, undo, redo) act on its editor.
     bool IAH_InvokeAction(const ovak::VString& inAction) override;
+    // A list box with the goto-page action exposes it, and is enabled as
+    // its state says (true); one without it is left as it is (false).
+    void IAH_GetExposedActions(ovak::V8ZActionUIStateCollection& ioStates) override;
+    bool IAH_UpdateExposedActions(const ovak::V8ZActionUIStateCollection& inStates) override;
     // A double-click on a row, after onDoubleClick: list boxes over records
     // run their double-click action.
     virtual void DoDoubleClic() {}
@@ -770,17 +810,24 @@ public:
     int32_t DoInsertColumns(int32_t, int32_t) override { return kGridCtl_Done; }
     int32_t DoRemoveColumns(int32_t, int32_t) override { return kGridCtl_Done; }
     int32_t DoMoveColumns(int32_t, int32_t) override { return kGridCtl_Done; }
-    int32_t ResolveStringResource(const ovak::VString& inText, ovak::VString& outText) const override
-    {
-        outText = inText;
-        return kGridCtl_Done;
-    }
-    int32_t GetStyleInfo(const VGridFont&, ovak::VString&, double&, int32_t&) override { return kGridCtl_NotHandled; }
+    // A localisable text (":xliff:", ":list,index") in the form's language
+    // context; a text without translation stays as it was.
+    int32_t ResolveStringResource(const ovak::VString& inText, ovak::VString& outText) const override;
+    ovak::V8ZDatabase* _GetResolutionDatabase() const;
+    // The font name, size and face (italic 1, bold 2, underline 4) of the
+    // font's style sheet in the database: 1 (true) when found, 0 for an
+    // automatic style sheet, an unknown sheet or without a database.
+    int32_t GetStyleInfo(const VGridFont& inFont, ovak::VString& outName, double& outSize, int32_t& outStyle) override;
+    // A named display format ("|name") resolved in the form's language
+    // context, numeric separators localised.
+    int32_t TranslateFormat(const ovak::VString& inFormat, ovak::VString& outFormat) const override;
+    // Every column's check boxes take the mixed state in turn, or not.
+    void SetMixedStateActivate(bool inOn);
     int32_t GetControllerDatabase(ovak::V8ZDatabase*& outDatabase) override;
     // A choice list of the form's database by its number (the caller's
     // count); not handled without a database, its lists or that list.
     int32_t RetainVTreeByID(int32_t inID, ovak::VTree*& outTree) const override;
-    int32_t SetTransparentBack(bool) override { return kGridCtl_NotHandled; }
+    int32_t SetTransparentBack(bool inOn) override;
     int32_t DrawUpdateRegion() override { return kGridCtl_NotHandled; }
     int32_t InvalRegion() override
     {
@@ -972,6 +1019,8 @@ private:
     int32_t _GetFirstShownRow(int32_t inFrom) const;
     int32_t fDataCacheTouches = 0;
     ovak::VString fTip;
+    bool fTipSet = false;   // by a method
+    bool fStopEditOnLoseActivate = false, fValidateOnLoseActivate = false;
     // The last number used for each name stem of new sub-objects.
     mutable std::map<std::string, int32_t> fNameCounters;
     std::unique_ptr<VGridInputTextBox> fCellEditor;

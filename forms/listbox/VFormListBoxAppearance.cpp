@@ -6,6 +6,8 @@
 
 #include "forms/drawing/V8ZColor.h"
 #include "forms/listbox/VFormListBox.h"
+#include "listbox/VGridData.h"
+#include "values/NumberFormat8Z.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
@@ -30,8 +32,34 @@ int32_t StyleOf(const VGridFont& inFont)
 
 bool IsGiven(const V8ZColor& inColor) { return inColor.GetKind() != V8ZColor::kKind_NotGiven; }
 
-// A display format for a value type, with the mask of what it carries.
-uint32_t FormatForType(int32_t inType, const VString& inText, VGridFormat& outFormat)
+// The code of a built-in display format, adapted to a value kind (4 date,
+// 11 time, 3 picture): the language gives one as a single character of
+// code 100 to 131 (the legacy code plus 100); -1 for a format text.
+int32_t BuiltInCode(const VString& inText, uint8_t inValueKind)
+{
+    const UniChar first = inText.GetLength() == 1 ? inText.GetUniChar(1) : 0;
+    if (first < 100 || first > 131)
+        return -1;
+    DisplayFormatRecord8Z coded{1, uint8_t(first - 100), 0, 0, 0};
+    return updateFormat(&coded, inValueKind) ? coded.fFormat : -1;
+}
+
+// Picture display codes 1 to 7 and the grid's picture modes.
+int32_t PictureModeOfCode(int32_t inCode)
+{
+    static const int32_t kModes[] = {2, 5, 1, 1, 4, 6, 3};
+    return inCode >= 1 && inCode <= 7 ? kModes[inCode - 1] : 1;
+}
+
+int32_t PictureCodeOfMode(int32_t inMode)
+{
+    static const int32_t kCodes[] = {4, 1, 7, 5, 2, 6};
+    return inMode >= 1 && inMode <= 6 ? kCodes[inMode - 1] : 2;
+}
+
+// A display format for a value type, with the mask of what it carries;
+// outToTime is set when a number column takes a time format.
+uint32_t FormatForType(int32_t inType, const VString& inText, VGridFormat& outFormat, bool* outToTime = nullptr)
 {
     switch (inType) {
         case kLBValue_Text:
@@ -53,11 +81,41 @@ uint32_t FormatForType(int32_t inType, const VString& inText, VGridFormat& outFo
             outFormat.SetBooleanFormat(VGridFormat::kBoolean_CheckBox);
             return kGridFormat_Boolean | kGridFormat_CheckBoxTitle;
         }
+        case kLBValue_Date: {
+            const int32_t code = BuiltInCode(inText, 4);
+            if (code < 0)
+                return 0;
+            outFormat.SetDateFormat(code);
+            return kGridFormat_Date;
+        }
+        case kLBValue_Time: {
+            const int32_t code = BuiltInCode(inText, 11);
+            if (code < 0)
+                return 0;
+            outFormat.SetTimeFormat(code);
+            return kGridFormat_Time;
+        }
+        case kLBValue_Picture: {
+            const int32_t code = BuiltInCode(inText, 3);
+            if (code < 0)
+                return 0;
+            outFormat.SetPictureFormat(PictureModeOfCode(code));
+            return kGridFormat_Picture;
+        }
         case kLBValue_Word:
         case kLBValue_Long:
-        case kLBValue_Real:
+        case kLBValue_Real: {
+            // A built-in time format shows the number as a time.
+            const int32_t code = BuiltInCode(inText, 11);
+            if (code >= 1 && code <= 5) {
+                outFormat.SetTimeFormat(code);
+                if (outToTime != nullptr)
+                    *outToTime = true;
+                return kGridFormat_Time;
+            }
             outFormat.SetNumericFormat(inText);
             return kGridFormat_Numeric;
+        }
         default:
             return 0;
     }
@@ -78,6 +136,15 @@ void FormatText(int32_t inType, const VGridFormat& inFormat, VString& outText)
             } else {
                 outText = inFormat.GetCheckBoxTitle();
             }
+            break;
+        case kLBValue_Date:
+            outText.AppendUniChar(UniChar(inFormat.GetDateFormat()));
+            break;
+        case kLBValue_Time:
+            outText.AppendUniChar(UniChar(inFormat.GetTimeFormat()));
+            break;
+        case kLBValue_Picture:
+            outText.AppendUniChar(UniChar(PictureCodeOfMode(inFormat.GetPictureFormat())));
             break;
         case kLBValue_Word:
         case kLBValue_Long:
@@ -148,6 +215,52 @@ bool VFormListBox::_GetGridFont(const VFormObjectRef* inReference, VGridFont& ou
         target->GetHeader()->GetFont(outFont);
     else if (target != nullptr && found.kind == kGridItem_Footer && target->GetFooter() != nullptr)
         target->GetFooter()->GetFont(outFont);
+    return true;
+}
+
+void VFormListBox::SetHeaderTitle(const VString& inTitle, const VFormObjectRef* inReference)
+{
+    if (!fView)
+        return;
+    VGridItemIterator iterator(this, inReference, false, false, true, false);
+    int8_t kind = 0;
+    int32_t column = 0, variable = 0;
+    bool changed = false;
+    while (iterator.FindNextItem(kind, column, variable))
+        if (VGridColumn* target = GetColumn(column); target != nullptr && target->GetHeader() != nullptr) {
+            target->GetHeader()->SetTitle(inTitle);
+            changed = true;
+        }
+    if (changed)
+        RequestInval(false);
+}
+
+void VFormListBox::GetHeaderTitle(VString& outTitle, const VFormObjectRef* inReference) const
+{
+    outTitle.Clear();
+    const VGridFoundItem found = fView ? _FindFirstItem(inReference, false, false, true, false) : VGridFoundItem{};
+    const VGridColumn* target = found.found ? GetColumn(found.column) : nullptr;
+    if (target != nullptr && target->GetHeader() != nullptr)
+        outTitle = target->GetHeader()->GetTitle();
+}
+
+void VFormListBox::SetStyleSheet(int32_t inSheet, int32_t inAutomatic, const VFormObjectRef* inReference)
+{
+    VGridFont font;
+    font.SetStyleSheetId(int16_t(inAutomatic != 0 ? -1 : inSheet));
+    font.SetAutomaticStyleSheet(inAutomatic);
+    _SetGridFont(font, kGridFont_StyleSheet | kGridFont_AutoStyleSheet, inReference);
+}
+
+bool VFormListBox::GetStyleSheet(int32_t& outSheet, int32_t& outAutomatic, const VFormObjectRef* inReference) const
+{
+    VGridFont font;
+    outSheet = -1;
+    outAutomatic = 0;
+    if (!_GetGridFont(inReference, font))
+        return false;
+    outSheet = font.GetStyleSheetId();
+    outAutomatic = font.GetAutomaticStyleSheet();
     return true;
 }
 
@@ -418,7 +531,11 @@ void VFormListBox::SetFormat(const VString& inFormat, const VFormObjectRef* inRe
             continue;
         VGridFormat format;
         if (kind == kGridItem_Column && target->GetDataSource() != nullptr) {
-            const uint32_t mask = FormatForType(target->GetDataSource()->GetValueType(), inFormat, format);
+            bool toTime = false;
+            const uint32_t mask = FormatForType(target->GetDataSource()->GetValueType(), inFormat, format, &toTime);
+            // An array column of numbers shown as times takes the time kind.
+            if (toTime && dynamic_cast<VGridDataArray*>(target->GetDataSource()) != nullptr)
+                target->GetDataSource()->SetDesignKind(5);
             target->SetFormat(fView.get(), format, mask, variable);
             if (VGridCellDisplayer* displayer = target->GetMainCellDisplayer())
                 displayer->Update(target->GetDataSource(), fView.get(), target->GetFormatKind());
@@ -474,6 +591,53 @@ void VFormListBox::SetRequiredListRef(int32_t inReference, const VFormObjectRef*
         }
 }
 
+void VFormListBox::SetExcludedListRef(int32_t inReference, const VFormObjectRef* inObject)
+{
+    if (!fView)
+        return;
+    VGridItemIterator iterator(this, inObject, false, true, false, false);
+    int8_t kind = 0;
+    int32_t column = 0, variable = 0;
+    while (iterator.FindNextItem(kind, column, variable))
+        if (VGridColumn* target = GetColumn(column)) {
+            target->SetExcludedListRef(fView.get(), inReference);
+            RequestInval(false);
+        }
+}
+
+void VFormListBox::SetListID(int32_t inKind, int16_t inID, const VFormObjectRef* inObject)
+{
+    if (!fView || inKind < 0 || inKind > 2)
+        return;
+    VGridItemIterator iterator(this, inObject, false, true, false, false);
+    int8_t kind = 0;
+    int32_t column = 0, variable = 0;
+    while (iterator.FindNextItem(kind, column, variable)) {
+        VGridColumn* target = GetColumn(column);
+        if (target == nullptr)
+            continue;
+        if (inKind == 0)
+            target->GetMainCellDisplayer()->SetChoiceListID(fView.get(), inID);
+        else if (inKind == 1)
+            target->GetMainCellDisplayer()->SetRequiredListID(fView.get(), inID);
+        else
+            target->SetExcludedListID(fView.get(), inID);
+        RequestInval(false);
+    }
+}
+
+int16_t VFormListBox::GetListID(int32_t inKind, const VFormObjectRef* inObject) const
+{
+    const VGridFoundItem found = _FindFirstItem(inObject, false, true, false, false);
+    const VGridColumn* target = found.found ? GetColumn(found.column) : nullptr;
+    if (target == nullptr)
+        return -1;
+    const VGridCellDisplayer* displayer = target->GetMainCellDisplayer();
+    return inKind == 0   ? displayer->GetChoiceListID()
+           : inKind == 1 ? displayer->GetRequiredListID()
+                         : target->GetExcludedListID();
+}
+
 int32_t VFormListBox::GetListRef(int32_t inKind, const VFormObjectRef* inObject) const
 {
     const VGridFoundItem found = _FindFirstItem(inObject, false, true, false, false);
@@ -481,5 +645,7 @@ int32_t VFormListBox::GetListRef(int32_t inKind, const VFormObjectRef* inObject)
     if (target == nullptr)
         return 0;
     const VGridCellDisplayer* displayer = target->GetMainCellDisplayer();
-    return inKind == 0 ? displayer->GetChoiceListRef() : inKind == 1 ? displayer->GetRequiredListRef() : 0;
+    return inKind == 0   ? displayer->GetChoiceListRef()
+           : inKind == 1 ? displayer->GetRequiredListRef()
+                         : target->GetExcludedListRef();
 }

@@ -203,12 +203,14 @@ void VFormListBox::DoPaint(VGraphicContext& ioContext)
     const double rowHeight = RowHeight();
     // Header strip.
     if (headerHeight > 0)
-        DrawStrip(ioContext, rect, rect.y, headerHeight, AL_LEFT, [](const VGridColumn& inColumn, VString& outText) {
-            if (inColumn.GetHeader() == nullptr)
-                return false;
-            outText = inColumn.GetHeader()->GetTitle();
-            return true;
-        });
+        DrawStrip(ioContext, rect, rect.y, headerHeight, AL_LEFT,
+                  [this](const VGridColumn& inColumn, VString& outText) {
+                      if (inColumn.GetHeader() == nullptr)
+                          return false;
+                      // A localisable title shows its translation.
+                      (void)ResolveStringResource(inColumn.GetHeader()->GetTitle(), outText);
+                      return true;
+                  });
     // Footer strip: the footer variables.
     const double footerHeight = FooterHeight();
     const double bodyBottom = rect.y + rect.height - footerHeight;

@@ -60,6 +60,7 @@ void VFormListBox::_OpenCellEditor(int32_t inColumn, int32_t inRow)
     VFormContext* context = GetFormContext();
     editor->SetEntryFilter(filter, context != nullptr ? context->GetLanguageContext() : nullptr,
                            ValueKindTotypKind(value->GetValueKind()));
+    editor->SetExcludedTree(column->GetExcludedList());
     (void)editor->AttachCell(inColumn, inRow);
     int32_t last = 0;
     for (int32_t c = 1; c <= GetColumnCount(); ++c)

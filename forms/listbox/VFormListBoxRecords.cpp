@@ -896,6 +896,25 @@ CDB8ZBaseContext* VFormListBoxRecords::EngineContext() const
     return t != nullptr ? t->GetDB8ZBaseContext() : nullptr;
 }
 
+void VFormListBoxRecords::GetInfoAt(int32_t inX, int32_t inY, VJSONValue& outInfo) const
+{
+    VFormListBox::GetInfoAt(inX, inY, outInfo);
+    int32_t column = 0, row = 0;
+    if (fKind != kGrid_Collection || !outInfo.IsObject() || !FindCell(VPoint(inX, inY), column, row) || row < 1 ||
+        row > GetDataRowCount())
+        return;
+    VJSONValue element(JSON_null);
+    if (fEntities) {
+        element = EntityObjectAt(row - 1);
+        if (element.IsNull())
+            return;   // no entity there any more
+    } else if (fArray && size_t(row) <= fArray->GetCount())
+        element = fArray->GetAt(size_t(row - 1));
+    else
+        return;
+    (void)outInfo.GetObject()->SetProperty(VString("element"), element);
+}
+
 VJSONValue VFormListBoxRecords::EntityObjectAt(int32_t inPosition) const
 {
     CDB8ZBaseContext* context = EngineContext();

@@ -169,6 +169,9 @@ public:
     bool IsOpenEditable() const { return fOpenEditable; }
     // The description names the source kind and the source.
     ovak::VJSONObject* RetainGridJSONDescription() const override;
+    // A collection list box adds the element of the row under the point
+    // ("element": the entity as an object, or the collection's element).
+    void GetInfoAt(int32_t inX, int32_t inY, ovak::VJSONValue& outInfo) const override;
     void _SetCurrentPos(int32_t inRow, bool inSynchronize) override;
     int32_t _GetCurrentPos() const override;
     bool DoSynchronize(bool inForce) override;
@@ -236,6 +239,10 @@ private:
     // none), and the sort by the columns' attribute paths.
     ovak::CDB8ZBaseContext* EngineContext() const;
     ovak::VJSONValue EntityObjectAt(int32_t inPosition) const;
+    // The element a cell edit of a collection row writes through (as
+    // This): an object element, or the current item's entity when it is
+    // that row's; null otherwise.
+    ovak::VJSONValue EditedElement(int32_t inRow) const;
     ovak::VRefPtr<ovak::CDB8ZEntity> CurrentEntity() const;
     bool SortEntities(const std::vector<int32_t>& inColumns, const std::vector<int32_t>& inOrders);
 

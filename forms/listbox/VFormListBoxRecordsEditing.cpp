@@ -7,6 +7,8 @@
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridDataExpression.h"
 #include "listbox/VGridView.h"
+#include "interpreter/VFormulaObject.h"
+#include "platform/engine/DB8Z.h"
 #include "values/context/VFormContext.h"
 
 using namespace ovak;
@@ -48,15 +50,33 @@ void VFormListBoxRecords::RereadRow(int32_t inRow)
     ReadRowValues(CachedData(), inRow);
 }
 
+VJSONValue VFormListBoxRecords::EditedElement(int32_t inRow) const
+{
+    if (inRow < 1 || inRow > GetDataRowCount())
+        return VJSONValue(JSON_null);
+    if (fArray)
+        return size_t(inRow) <= fArray->GetCount() ? fArray->GetAt(size_t(inRow - 1)) : VJSONValue(JSON_null);
+    if (!fEntities)
+        return VJSONValue(JSON_null);
+    // An entity read for the row alone would lose the typed value at the
+    // next read: only the current item's entity, which keeps its changes
+    // until a method saves them, is edited.
+    VRefPtr<CDB8ZEntity> current = CurrentEntity();
+    if (!current || inRow - 1 != fCollectionPosition || current->GetRecordID() != fEntities->GetRecordID(inRow - 1))
+        return VJSONValue(JSON_null);
+    VRefPtr<VJSONObject> object = AdoptRef(CDB8ZManager::Get()->NewEntityObject(current.Get()));
+    return VJSONValue(object.Get());
+}
+
 bool VFormListBoxRecords::_LoadCellData(int32_t inColumn, int32_t inRow, bool inReport)
 {
     VGridDataExpression* data = ColumnData(inColumn);
     if (GetGridView() == nullptr || inRow < 1 || inRow > GetDataRowCount() || data == nullptr)
         return false;
-    // A collection's element is seen through a copy of This, so a value
-    // stored there would reach no element: its cells are not edited.
+    // A collection's cell is written through its element as This: an
+    // object element, or the entity the current item holds.
     if (fKind == kGrid_Collection)
-        return false;
+        return !data->IsReadOnly() && EditedElement(inRow).IsObject();
     if (ColumnField(inColumn) == 0)
         return !data->IsReadOnly();
     // Another row loaded for an edit is left first, without saving.
@@ -111,8 +131,21 @@ bool VFormListBoxRecords::_SetCellValue(int32_t inColumn, int32_t inRow, const V
     VGridDataExpression* data = ColumnData(inColumn);
     if (GetGridView() == nullptr || data == nullptr || inRow < 1 || inRow > GetDataRowCount())
         return false;
-    if (fKind == kGrid_Collection)
-        return false;
+    if (fKind == kGrid_Collection) {
+        const VJSONValue element = EditedElement(inRow);
+        VDBLanguageContext* language = Language();
+        if (language == nullptr || !element.IsObject())
+            return false;
+        PushThisObject(language, element);
+        const int32_t error = data->SetRowValue(inRow, inNewValue, -10000, nullptr);
+        PopThisObject(language);
+        if (error != 0)
+            return false;
+        // The element changed in place: the rows and footers are read again.
+        TouchDataCache();
+        RequestInval(false);
+        return true;
+    }
     if (ColumnField(inColumn) == 0) {
         // The expression assigns the value; the rows are read again.
         if (data->SetRowValue(inRow, inNewValue, -10000, nullptr) != 0)

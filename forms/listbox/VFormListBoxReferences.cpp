@@ -8,6 +8,7 @@
 
 #include "forms/actions/StdActionURL.h"
 #include "forms/listbox/VFormListBox.h"
+#include "opening/menus/V8ZActionUIState.h"
 #include "forms/objects/VScriptRef.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridFooter.h"
@@ -274,6 +275,27 @@ void VFormListBox::SetAutomaticActionEx(const VString& inAction)
 }
 
 VString VFormListBox::GetAutomaticActionEx() const { return fView && fView->GetGotoPage() ? kGotoPage : VString(); }
+
+void VFormListBox::IAH_GetExposedActions(V8ZActionUIStateCollection& ioStates)
+{
+    const VString action = GetAutomaticActionEx();
+    if (!action.IsEmpty())
+        (void)ioStates.Insert(action);
+}
+
+bool VFormListBox::IAH_UpdateExposedActions(const V8ZActionUIStateCollection& inStates)
+{
+    // Only the action's state decides: a list box without the action keeps
+    // what a method made of it.
+    const VString action = GetAutomaticActionEx();
+    if (action.IsEmpty())
+        return false;
+    const auto it = inStates.Find(action);
+    if (it == inStates.End())
+        return false;
+    SetEnabled(it->second.State().IsEnabled());
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // Scrolling

@@ -6,6 +6,8 @@
 
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "forms/listbox/VFormListBox.h"
+#include "forms/runtime/VTextFormulas.h"
+#include "platform/gui/VToolTip.h"
 #include "listbox/VGridRowsHeights.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridFooter.h"
@@ -199,11 +201,21 @@ void VFormListBox::SetHidden(bool inHidden, const VFormObjectRef* inReference)
 
 void VFormListBox::GetTipText(VString& outText, const VFormObjectRef* inReference) const
 {
-    outText = fTip;
-    if (inReference == nullptr)
+    // The list box's own tip: the one a method set, else its help tip.
+    const VGridFoundItem found =
+        inReference != nullptr ? _FindFirstItem(inReference, true, false, true, true) : VGridFoundItem{};
+    if (found.kind == kGridItem_Header) {
+        _GetHeaderTipText(found.column, outText);
         return;
-    if (const VGridHeaderFooter* item = GetHeaderOrFooter(_FindFirstItem(inReference, true, false, true, true)))
-        item->GetTipText(outText);
+    }
+    if (found.kind == kGridItem_Footer) {
+        _GetFooterTipText(found.column, outText);
+        return;
+    }
+    if (fTipSet)
+        outText = fTip;
+    else
+        VFormObject_runtime::GetTipText(outText, nullptr);
 }
 
 void VFormListBox::SetTipText(const VString& inText, const VFormObjectRef* inReference)
@@ -214,11 +226,64 @@ void VFormListBox::SetTipText(const VString& inText, const VFormObjectRef* inRef
     if (found.kind == kGridItem_ListBox) {
         // The object's own tip keeps at most 512 characters.
         fTip = inText;
+        fTipSet = true;
         if (fTip.GetLength() > 512)
             fTip.Truncate(512);
     } else if (VGridHeaderFooter* item = GetHeaderOrFooter(found)) {
         item->SetTipText(inText);
     }
+}
+
+void VFormListBox::_GetCellTipText(const VGridHeaderFooter* inCell, VString& outText) const
+{
+    outText.Clear();
+    if (inCell == nullptr)
+        return;
+    inCell->GetTipText(outText);   // the text a method set
+    if (!outText.IsEmpty() || inCell->GetHelpTip() == nullptr)
+        return;
+    GetHelpTipText(*inCell->GetHelpTip(), outText);
+    // Help tips may hold expressions between "<" and ">".
+    VFormContext* context = GetFormContext();
+    if (context != nullptr && NeedsInsertVal(outText))
+        InsertVal(context->GetLanguageContext(), outText, nullptr);
+}
+
+void VFormListBox::_GetHeaderTipText(int32_t inColumn, VString& outText) const
+{
+    const VGridColumn* column = GetColumn(inColumn);
+    _GetCellTipText(column != nullptr ? column->GetHeader() : nullptr, outText);
+}
+
+void VFormListBox::_GetFooterTipText(int32_t inColumn, VString& outText) const
+{
+    const VGridColumn* column = GetColumn(inColumn);
+    _GetCellTipText(column != nullptr ? column->GetFooter() : nullptr, outText);
+}
+
+const void* VFormListBox::ShowTip(const VPoint& inLocal, const VPoint& inGlobal)
+{
+    // Over a header or a footer its tip, each header or footer a tip of its
+    // own; elsewhere the list box's tip.
+    const void* item = this;
+    VString text;
+    int32_t column = 0, row = 0;
+    if (fView && FindCell(inLocal, column, row) && column >= 1 && column <= GetColumnCount()) {
+        const VGridColumn* object = GetColumn(column);
+        if (IsInFooterStrip(inLocal)) {
+            _GetFooterTipText(column, text);
+            item = object->GetFooter();
+        } else if (row == -1) {
+            _GetHeaderTipText(column, text);
+            item = object->GetHeader();
+        }
+    }
+    if (text.IsEmpty()) {
+        item = this;
+        GetTipText(text, nullptr);
+    }
+    VToolTipManager::Get().MouseOverItem(item, text, inGlobal);
+    return item;
 }
 
 int32_t VFormListBox::GetColumnsCount(const VFormObjectRef* inReference) const

@@ -180,6 +180,8 @@ VGridCellValue* VGridInputTextBox::_ConvertInput(const VString& inText) const
         return nullptr;
     const VString& text = inText;
     // A text of the excluded list is no value.
+    if (fExcludedTree && !text.IsEmpty() && IsInList(*fExcludedTree, text))
+        return nullptr;
     if (fExcludedList != 0 && !text.IsEmpty()) {
         IGridViewController* controller = GetGridView() != nullptr ? GetGridView()->GetController() : nullptr;
         VTree* list = nullptr;

@@ -14,6 +14,8 @@
 #include <memory>
 
 #include "listbox/IGridViewController.h"
+#include "toolbox/VRefPtr.h"
+#include "values/VTree.h"
 #include "platform/core/VString.h"
 #include "platform/graphics/VGeometry.h"
 
@@ -117,6 +119,8 @@ public:
     void SetEntryFilter(const ovak::VString& inFilter, VDBLanguageContext* inContext, uint8_t inTypeKind) override;
     void SetBackColor(uint32_t inRGBA) override;
     void SetExcludedList(int32_t inReference) override { fExcludedList = inReference; }
+    // The column's excluded list itself (held).
+    void SetExcludedTree(ovak::VTree* inList) { fExcludedTree = inList; }
     uint32_t GetEditorProperties() const { return fProperties; }
     int32_t GetTextHorizontalAlignment() const { return fHAlign; }
     uint32_t GetBackColor() const { return fBackColor; }
@@ -172,6 +176,7 @@ private:
     uint32_t fBackColor = 0xFFFFFFFF;
     uint16_t fValueKind = 0xFFFF;
     int32_t fExcludedList = 0;
+    ovak::VRefPtr<ovak::VTree> fExcludedTree;
     uint32_t fCleanMark = 0;
     // Fills by the program count as changes too (the editor counts only
     // the user's); the count at the last clean mark.

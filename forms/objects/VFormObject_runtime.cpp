@@ -570,16 +570,19 @@ void VFormObject_runtime::GetTipText(VString& outText, const VFormObjectRef*) co
         return;
     }
     const lienobj* record = GetActiveRecord();
-    if (record == nullptr || !record->tooltip)
-        return;
-    // The database's help tips give the text; without them a tip by name
-    // shows its name.
+    if (record != nullptr && record->tooltip)
+        GetHelpTipText(*record->tooltip, outText);
+}
+
+void VFormObject_runtime::GetHelpTipText(const VTipRef& inTip, VString& outText) const
+{
+    outText.Clear();
     VRefPtr<VTipsManager> tips = AdoptRef(VTipsManager::RetainManager(GetDatabase()));
     VFormContext* form = GetFormContext();
     if (tips)
-        (void)tips->GetHelpText(*record->tooltip, outText, form != nullptr ? form->GetLanguageContext() : nullptr);
-    else if (record->tooltip->GetNumber() == -1)
-        outText = record->tooltip->GetName();
+        (void)tips->GetHelpText(inTip, outText, form != nullptr ? form->GetLanguageContext() : nullptr);
+    else if (inTip.GetNumber() == -1)
+        outText = inTip.GetName();
 }
 
 void VFormObject_runtime::SetTipText(const VString& inText, const VFormObjectRef*) { fTipText = inText; }

@@ -35,6 +35,7 @@ namespace ovak {
 class V8ZDatabase;
 class VScrap;
 class VIMEManager;
+class VTipRef;
 }
 
 // Values of an object per list row, kept while they may be read and
@@ -231,6 +232,9 @@ public:
     // answers for the column or header the reference designates.
     virtual void GetTipText(ovak::VString& outText, const VFormObjectRef* inReference) const;
     virtual void SetTipText(const ovak::VString& inText, const VFormObjectRef* inReference);
+    // The text of a help tip reference in the database's help tips, in the
+    // form's language context (without them a tip by name gives its name).
+    void GetHelpTipText(const ovak::VTipRef& inTip, ovak::VString& outText) const;
 
     // Appearance (1 to 6; 0 none).
     int32_t GetAppearance() const { return fAppearance; }

@@ -710,7 +710,18 @@ void saisierec_runtime::IAH_GetExposedActions(V8ZActionUIStateCollection& ioStat
         const lienobj* record = object->GetActiveRecord();
         if (record != nullptr && !record->action.IsEmpty() && !record->action.EqualToString(VString("none"), false))
             (void)ioStates.Insert(record->action);
+        if (auto* grid = dynamic_cast<VFormListBox*>(object))
+            grid->IAH_GetExposedActions(ioStates);
     }
+}
+
+bool saisierec_runtime::IAH_UpdateExposedActions(const V8ZActionUIStateCollection& inStates)
+{
+    bool changed = false;
+    for (VFormObject_runtime* object : GetChain())
+        if (auto* grid = dynamic_cast<VFormListBox*>(object))
+            changed = grid->IAH_UpdateExposedActions(inStates) || changed;
+    return changed;
 }
 
 bool saisierec_runtime::WithAutoClose() const
@@ -777,11 +788,15 @@ void saisierec_runtime::HandleActivate()
         fHilited = false;
     tDoingActivate = false;
     if (activate || deactivate) {
-        // The objects follow their window first (a web area's frame takes
-        // the keyboard focus back or gives it up).
-        for (VFormObject_runtime* object : GetChain())
-            if (object != nullptr)
+        // The objects follow their window first: list boxes end or keep
+        // their edit and show the window's state, a web area's frame takes
+        // the keyboard focus back or gives it up.
+        for (VFormObject_runtime* object : GetChain()) {
+            if (auto* grid = dynamic_cast<VFormListBox*>(object))
+                grid->DoActivate(activate, fKeyboardFocus);
+            else if (object != nullptr)
                 object->DoActivate(activate, false);
+        }
         (void)ExecuteCycle(activate ? kEvent_Activate : kEvent_Deactivate, nullptr);
     }
 }
@@ -1265,10 +1280,16 @@ bool saisierec_runtime::HandleOneEvent(V8ZEvent* inEvent)
             if (auto* tree = dynamic_cast<VFormObject_Tree*>(object))
                 tree->DoMouseHover(local);
             // The help tip of the object under the mouse.
+            // A list box's headers and footers have tips of their own.
             VString tip;
-            if (object != nullptr && object->IsVisible())
-                object->GetTipText(tip, nullptr);
-            VToolTipManager::Get().MouseOverItem(object, tip, mouse->GetPosition());
+            auto* overGrid = dynamic_cast<VFormListBox*>(object);
+            if (overGrid != nullptr && object->IsVisible()) {
+                (void)overGrid->ShowTip(local, mouse->GetPosition());
+            } else {
+                if (object != nullptr && object->IsVisible())
+                    object->GetTipText(tip, nullptr);
+                VToolTipManager::Get().MouseOverItem(object, tip, mouse->GetPosition());
+            }
             // List boxes follow the cell under the mouse.
             for (VFormObject_runtime* other : GetChain())
                 if (auto* grid = dynamic_cast<VFormListBox*>(other); grid != nullptr && grid != object)

@@ -168,6 +168,8 @@ public:
     // actions and the page actions that lead somewhere.
     void IAH_GetActionsStatus(ovak::V8ZActionUIStateCollection& ioStates) override;
     void IAH_GetExposedActions(ovak::V8ZActionUIStateCollection& ioStates) override;
+    // The list boxes with an action take its state.
+    bool IAH_UpdateExposedActions(const ovak::V8ZActionUIStateCollection& inStates) override;
     // A command posted to the form's window: "StdA" performs its action
     // through the form's chain (false for other commands).
     bool Handle8ZCommand(const ovak::V8ZCommand& inCommand);

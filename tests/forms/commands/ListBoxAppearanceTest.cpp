@@ -5,13 +5,19 @@
 #include <string>
 
 #include "InterpreterHarness.h"
+#include "design/toolbox/VDesignLists.h"
+#include "forms/drawing/EAutoStyleSheetType.h"
 #include "forms/listbox/VFormListBox.h"
+#include "forms/listbox/VGridInputTextBox.h"
+#include "platform/gui/VStyledTextEditView.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridData.h"
 #include "listbox/VGridFont.h"
+#include "listbox/VGridFormat.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VJSONImporter.h"
@@ -208,4 +214,135 @@ TEST_F(ListBoxAppearance, AChoiceListGoesToTheFirstMatchingColumnOnly)
     EXPECT_EQ(h.Real("vSecond"), 0);
     EXPECT_EQ(h.Real("vRequired"), required->GetTreeRef()) << "the required list goes to every match";
     EXPECT_EQ(h.Real("vNone"), 0) << "a reference that names no list leaves none";
+}
+
+// A style sheet set on a header stays that header's; set on the list box
+// every column, header and footer takes it. An automatic sheet replaces a
+// numbered one.
+TEST_F(ListBoxAppearance, StyleSheetsGoToWhatTheReferenceDesignates)
+{
+    VRefPtr<VStyleSheetManager> manager = AdoptRef(new VStyleSheetManager);
+    manager->SetStyleSheet(
+        4, VRefPtr<VStyleSheet>(AdoptRef(new VStyleSheet(VString("Big"), VString("DejaVu Serif"), 30, 1))).Get());
+    VStyleSheetManager::SetManager(nullptr, manager.Get());
+    const int error =
+        RunInForm("Object set style sheet(*;\"hFlag\";\"Big\")\nvHeader:=Object get style sheet(*;\"hFlag\")\n"
+                  "vOther:=Object get style sheet(*;\"hName\")\nvColumn:=Object get style sheet(*;\"cFlag\")");
+    VStyleSheetManager::SetManager(nullptr, nullptr);
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(h.Text("vHeader"), "Big");
+    // The others keep the automatic sheet of the default look.
+    EXPECT_EQ(h.Text("vOther"), "__automatic__");
+    EXPECT_EQ(h.Text("vColumn"), "__automatic__");
+    EXPECT_EQ(HeaderFont(2).GetStyleSheetId(), 4);
+
+    ASSERT_EQ(RunInForm("Object set style sheet(*;\"lb\";\"__automatic_main_text__\")\n"
+                        "vHeader:=Object get style sheet(*;\"hFlag\")\nvColumn:=Object get style sheet(*;\"cNote\")"),
+              0);
+    EXPECT_EQ(h.Text("vHeader"), "__automatic_main_text__");
+    EXPECT_EQ(h.Text("vColumn"), "__automatic_main_text__");
+    EXPECT_EQ(HeaderFont(2).GetStyleSheetId(), -1);
+    EXPECT_EQ(HeaderFont(2).GetAutomaticStyleSheet(), int32_t(kAutoStyleSheet_Main));
+}
+
+// Lists by name go to every matching column and read back from the first;
+// a text of a column's excluded list is refused by its cell editor.
+TEST_F(ListBoxAppearance, ListsByNameAndTheExcludedListReachTheColumns)
+{
+    VRefPtr<VEnumManager> lists = AdoptRef(new VEnumManager);
+    VRefPtr<VTree> banned = AdoptRef(new VTree(nullptr));
+    (void)banned->NewChild(VString("Zed"), 1, nullptr);
+    lists->SetList(7, VString("Banned"), *banned);
+    VRefPtr<VTree> colours = AdoptRef(new VTree(nullptr));
+    (void)colours->NewChild(VString("red"), 1, nullptr);
+    lists->SetList(8, VString("Colours"), *colours);
+    VEnumManager::SetManager(fGrid->GetDatabase(), lists.Get());
+    const int error =
+        RunInForm("Object set list name(*;\"cName\";2;\"Banned\")\nObject set list name(*;\"cNote\";\"Colours\")\n"
+                  "vExcluded:=Object get list name(*;\"cName\";2)\nvChoice:=Object get list name(*;\"cNote\")\n"
+                  "vNone:=Object get list name(*;\"cName\")\nvRef:=Object get list ref(*;\"cName\";2)\n"
+                  "Object set list name(*;\"cName\";9;\"Banned\")\nvStill:=Object get list name(*;\"cName\";2)");
+    ASSERT_EQ(error, 0);
+    EXPECT_EQ(h.Text("vExcluded"), "Banned");
+    EXPECT_EQ(h.Text("vChoice"), "Colours");
+    EXPECT_EQ(h.Text("vNone"), "");
+    EXPECT_NE(h.Real("vRef"), 0);
+    EXPECT_EQ(h.Text("vStill"), "Banned") << "a kind past 2 changes nothing";
+    EXPECT_EQ(fGrid->GetColumn(3)->GetMainCellDisplayer()->GetChoiceListID(), 8);
+
+    ASSERT_TRUE(fGrid->EditCell(1, 1));
+    ASSERT_NE(fGrid->GetCellEditor(), nullptr);
+    VStyledTextEditView* editor = fGrid->GetCellEditor()->GetTextEditor();
+    editor->Select(0, -1);
+    ASSERT_TRUE(editor->TypeText(VString("Zed")));
+    EXPECT_FALSE(fGrid->RemoveFocusFromCol(1, true, false, false, true)) << "an excluded text is no value";
+    editor->Select(0, -1);
+    ASSERT_TRUE(editor->TypeText(VString("Ada")));
+    EXPECT_TRUE(fGrid->RemoveFocusFromCol(1, true, false, false, true));
+    VEnumManager::SetManager(fGrid->GetDatabase(), nullptr);
+    ASSERT_EQ(h.Run("vFirst:=aNames{1}"), 0);
+    EXPECT_EQ(h.Text("vFirst"), "Ada");
+}
+
+// Built-in display formats (one character, the code plus 100) go to date,
+// time and picture columns by their kind; a number column given a time
+// format shows times; a picture code goes through the grid's modes and
+// reads back as its code.
+TEST_F(ListBoxAppearance, BuiltInFormatsOfDateTimeAndPictureColumns)
+{
+    ASSERT_EQ(h.Run("Declare date array(aDates;2)\nDeclare longint array(aSecs;2)\naSecs{1}:=3600\n"
+                    "Declare picture array(aPics;2)"),
+              0);
+    const char* form = R"({"width":400,"height":300,"pages":[null,{"objects":{
+     "lb2":{"type":"listbox","left":10,"top":10,"width":300,"height":150,"dataSource":"aSel2","rowHeight":"20px",
+       "columns":[{"name":"cDate","dataSource":"aDates","width":80},{"name":"cSecs","dataSource":"aSecs","width":80},
+                  {"name":"cPic","dataSource":"aPics","width":80}]}}}]})";
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(form), definition), VE_OK);
+    VRefPtr<VJSONForm> other =
+        AdoptRef(new VJSONForm(nullptr, nullptr, VString("Kinds"), nullptr, definition.GetObject()));
+    VFormContext_runtime context{nullptr, nullptr, &h.Context()};
+    ASSERT_TRUE(context.LoadForm(other.Get()));
+    auto* grid = dynamic_cast<VFormListBox*>(context.FindObjectByName(VString("lb2")));
+    ASSERT_NE(grid, nullptr);
+    context.Synchronize();
+    context.PushFormEvent(1, nullptr);
+    // 103: date code 3; 102 on a longint: time code 2; 119: picture code 3.
+    const int error = h.Run("Set display format(*;\"cDate\";Character of code(103))\nSet display "
+                            "format(*;\"cSecs\";Character of code(102))\n"
+                            "Set display format(*;\"cPic\";Character of code(119))\nvDate:=Code of character(Get "
+                            "object format(*;\"cDate\"))\n"
+                            "vPic:=Code of character(Get object format(*;\"cPic\"))\n"
+                            "Set display format(*;\"cDate\";\"not a code\")\n"
+                            "vKept:=Code of character(Get object format(*;\"cDate\"))");
+    context.PopFormEvent();
+    ASSERT_EQ(error, 0);
+    VGridFormat format;
+    grid->GetColumn(1)->GetFormat(format, 0);
+    EXPECT_EQ(format.GetDateFormat(), 3);
+    EXPECT_EQ(h.Real("vDate"), 3);
+    EXPECT_EQ(h.Real("vKept"), 3) << "a text is no date format";
+    grid->GetColumn(2)->GetFormat(format, 0);
+    EXPECT_EQ(format.GetTimeFormat(), 2);
+    EXPECT_EQ(grid->GetColumn(2)->GetDataSource()->GetDesignKind(), 5);
+    grid->GetColumn(3)->GetFormat(format, 0);
+    EXPECT_EQ(format.GetPictureFormat(), 1);
+    EXPECT_EQ(h.Real("vPic"), 4);
+}
+
+// The title of a header designated by name; the list box and its columns
+// have none and take none. The header shows its new title.
+TEST_F(ListBoxAppearance, HeaderTitlesByReference)
+{
+    ASSERT_EQ(RunInForm("Button text(*;\"hFlag\";\"Done\")\nvTitle:=Get button text(*;\"hFlag\")\n"
+                        "vOther:=Get button text(*;\"hName\")\nvColumn:=Get button text(*;\"cName\")"),
+              0);
+    EXPECT_EQ(h.Text("vTitle"), "Done");
+    EXPECT_EQ(h.Text("vOther"), "Name");
+    EXPECT_EQ(h.Text("vColumn"), "");
+    const std::string shown = Painted();
+    EXPECT_NE(shown.find("Done"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Flag"), std::string::npos) << shown;
+    ASSERT_EQ(RunInForm("Button text(*;\"lb\";\"All\")\nvNote:=Get button text(*;\"hNote\")"), 0);
+    EXPECT_EQ(h.Text("vNote"), "Note");
 }

@@ -32,7 +32,15 @@
 #include "platform/core/VFile.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VJSONWriter.h"
+#include "platform/gui/VToolTip.h"
+#include "platform/graphics/VRecordingGraphicContext.h"
 #include "values/ArrayElements.h"
+#include "values/VFilterManager.h"
+#include "opening/localization/V8ZLocalizationManager.h"
+#include "opening/menus/V8ZActionUIState.h"
+#include "values/context/VApplicationDatabases.h"
+#include "database/V8ZDatabase.h"
+#include "listbox/VGridFont.h"
 #include "values/ChampVar.h"
 #include "values/context/V8ZPointer.h"
 
@@ -46,8 +54,8 @@ const char* kForm = R"({"width":400,"height":300,"pages":[null,{"objects":{
        "columns":[
         {"name":"cName","dataSource":"aNames","width":120,"header":{"name":"hName","text":"Name"},
          "footer":{"name":"fName"}},
-        {"name":"cAge","dataSource":"aAges","width":60,"header":{"name":"hAge","text":"Age"},
-         "footer":{"name":"fAge","dataSource":"vTotal"}},
+        {"name":"cAge","dataSource":"aAges","width":60,"header":{"name":"hAge","text":"Age","tooltip":"Age in years"},
+         "footer":{"name":"fAge","dataSource":"vTotal","tooltip":"Sum <vTotal>"}},
         {"name":"cObj","dataSource":"aObjs","width":50,"header":{"name":"hObj","text":"O"},
          "footer":{"name":"fObj"}}]}
 }}]})";
@@ -212,8 +220,28 @@ TEST_F(ListBoxReferences, GotoPageIsTheOnlyActionAListBoxKeeps)
     EXPECT_EQ(h.Text("vOn"), "gotoPage");
     EXPECT_EQ(h.Text("vOff"), "");
     EXPECT_FALSE(fGrid->GetGridView()->GetGotoPage());
+    // Without the action the list box exposes nothing and no state
+    // changes it.
+    V8ZActionUIStateCollection states;
+    fGrid->IAH_GetExposedActions(states);
+    EXPECT_TRUE(states.Empty());
+    fGrid->SetEnabled(false);
+    (void)states.Insert(VString("gotoPage"));
+    states.Find(VString("gotoPage"))->second.State().SetEnabled(true);
+    EXPECT_FALSE(fGrid->IAH_UpdateExposedActions(states));
+    EXPECT_FALSE(fGrid->IsEnabled());
+
     ASSERT_EQ(RunInForm("Object set action(*;\"lb\";\"gotoPage\")"), 0);
     EXPECT_TRUE(fGrid->GetGridView()->GetGotoPage());
+    // With it, the list box is enabled as the action's state says.
+    V8ZActionUIStateCollection exposed;
+    fGrid->IAH_GetExposedActions(exposed);
+    EXPECT_NE(exposed.Find(VString("gotoPage")), exposed.End());
+    EXPECT_TRUE(fGrid->IAH_UpdateExposedActions(states));
+    EXPECT_TRUE(fGrid->IsEnabled());
+    states.Find(VString("gotoPage"))->second.State().SetEnabled(false);
+    EXPECT_TRUE(fGrid->IAH_UpdateExposedActions(states));
+    EXPECT_FALSE(fGrid->IsEnabled());
 }
 
 TEST_F(ListBoxReferences, ScrollRequestsWaitForTheNextSynchronisation)
@@ -476,4 +504,129 @@ TEST_F(ListBoxReferences, ChoiceListsByNumberComeFromTheDatabase)
     ASSERT_TRUE(tree);
     EXPECT_EQ(tree->GetChildCount(), 2u);
     EXPECT_EQ(none, 0);
+}
+
+// The mouse over a header or a footer shows that item's tip (the design's
+// help tip with its expressions evaluated, or the text a method set); each
+// is a tip of its own. Elsewhere the list box's tip shows, cut to 512
+// characters.
+TEST_F(ListBoxReferences, TipsOfHeadersFootersAndTheListBox)
+{
+    VToolTipManager& tips = VToolTipManager::Get();
+    tips.Reset();
+    tips.SetDelay(0);
+    auto tipAt = [&](const VPoint& inPoint) {
+        const void* item = fGrid->ShowTip(inPoint, inPoint);
+        tips.Idle();
+        return std::make_pair(item, tips.IsShown() ? tips.GetText().ToStdString() : std::string());
+    };
+    const VGridColumn* age = fGrid->GetColumn(2);
+    ASSERT_EQ(RunInForm("vTotal:=7"), 0);
+    // hAge spans x 130 to 190, y 10 to 32; the footers y 142 to 160.
+    EXPECT_EQ(tipAt({150, 20}),
+              std::make_pair(static_cast<const void*>(age->GetHeader()), std::string("Age in years")));
+    EXPECT_EQ(tipAt({150, 150}), std::make_pair(static_cast<const void*>(age->GetFooter()), std::string("Sum 7")));
+    EXPECT_EQ(tipAt({50, 20}).second, "");   // no tip on hName, none on the list box
+    EXPECT_EQ(tipAt({50, 80}).second, "");
+
+    const std::string longTip(600, 'x');
+    // (Object set help tip acts in data entry only: the list box is told
+    // straight.)
+    VFormObjectRef header = Ref("hName"), self = Ref("lb");
+    fGrid->SetTipText(VString("By name"), &header);
+    fGrid->SetTipText(VString(longTip.c_str()), &self);
+    ASSERT_EQ(RunInForm("vHeader:=Object get help tip(*;\"hAge\")\nvFooter:=Object get help tip(*;\"fAge\")\n"
+                        "vOwn:=Object get help tip(*;\"lb\")"),
+              0);
+    EXPECT_EQ(h.Text("vHeader"), "Age in years");
+    EXPECT_EQ(h.Text("vFooter"), "Sum 7");
+    EXPECT_EQ(h.Text("vOwn"), longTip.substr(0, 512));
+    EXPECT_EQ(tipAt({50, 20}).second, "By name");
+    EXPECT_EQ(tipAt({50, 80}), std::make_pair(static_cast<const void*>(fGrid), longTip.substr(0, 512)));
+    // A header without a tip shows the list box's.
+    EXPECT_EQ(tipAt({210, 20}).second, longTip.substr(0, 512));
+    tips.Reset();
+}
+
+// What the grid asks of its list box, from the form's database: a
+// localised text (one without translation stays as it is), the font of a
+// style sheet (a sheet's bold becomes the grid font's), plain and named
+// display formats, the transparency of the grid's back and the mixed state
+// of check boxes.
+namespace {
+
+class OneKeyStrings : public V8ZLocalizationManager {
+public:
+    bool LocalizeStringWithKey(const VString& inKey, VString& outText) const override
+    {
+        if (!inKey.EqualToString(VString("lb.name"), true))
+            return false;
+        outText = VString("Nom");
+        return true;
+    }
+};
+
+class DatabaseWithStrings : public V8ZDatabase {
+public:
+    V8ZLocalizationManager* GetLocalizationManager() const override { return fStrings.Get(); }
+    VRefPtr<V8ZLocalizationManager> fStrings = AdoptRef<V8ZLocalizationManager>(new OneKeyStrings);
+};
+
+}   // namespace
+
+TEST_F(ListBoxReferences, ServicesTheGridAsksOfItsListBox)
+{
+    DatabaseWithStrings database;
+    VFormContext_runtime context{&database, nullptr, &h.Context()};
+    ASSERT_TRUE(context.LoadForm(fForm.Get()));
+    auto* grid = dynamic_cast<VFormListBox*>(context.FindObjectByName(VString("lb")));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->GetDatabase(), &database);
+
+    VString text;
+    ASSERT_EQ(grid->ResolveStringResource(VString(":xliff:lb.name"), text), kGridCtl_Done);
+    EXPECT_EQ(text, VString("Nom"));
+    ASSERT_EQ(grid->ResolveStringResource(VString(":xliff:nothing"), text), kGridCtl_Done);
+    EXPECT_EQ(text, VString(":xliff:nothing"));
+    // A header shows the translation of its title.
+    grid->GetColumn(1)->GetHeader()->SetTitle(VString(":xliff:lb.name"));
+    (void)grid->DoSynchronize(true);
+    VRecordingGraphicContext log;
+    grid->DoPaint(log);
+    EXPECT_NE(log.GetLog().find("Nom"), std::string::npos) << log.GetLog();
+    EXPECT_EQ(log.GetLog().find("lb.name"), std::string::npos);
+
+    VRefPtr<VStyleSheetManager> sheets = AdoptRef(new VStyleSheetManager_void(&database));
+    sheets->SetStyleSheet(3, AdoptRef(new VStyleSheet(VString("Notes"), VString("DejaVu Serif"), 14, 1)).Get());
+    VStyleSheetManager::SetManager(&database, sheets.Get());
+    VGridFont font, unknown, automatic;
+    font.SetStyleSheetId(3);
+    (void)grid->GetGridView()->ResolveStyleSheet(font);
+    unknown.SetStyleSheetId(4);
+    automatic.SetStyleSheetId(3);
+    automatic.SetAutomaticStyleSheet(1);
+    double size = 0;
+    int32_t style = 0;
+    const int32_t unknownAnswer = grid->GetStyleInfo(unknown, text, size, style);
+    const int32_t automaticAnswer = grid->GetStyleInfo(automatic, text, size, style);
+    VStyleSheetManager::SetManager(&database, nullptr);
+    EXPECT_EQ(font.GetFontName(), VString("DejaVu Serif"));
+    EXPECT_TRUE(font.IsBold());
+    EXPECT_FALSE(font.IsItalic());
+    EXPECT_EQ(unknownAnswer, 0);
+    EXPECT_EQ(automaticAnswer, 0);
+
+    ASSERT_EQ(grid->TranslateFormat(VString("##0"), text), kGridCtl_Done);
+    EXPECT_EQ(text, VString("##0"));
+    if (V8ZDatabase* application = GetApplicationDatabase()) {
+        VFilterManager::GetFilterManager(application)->SetFilter(VString("Money"), VString("###,##0.00"));
+        ASSERT_EQ(grid->TranslateFormat(VString("|Money"), text), kGridCtl_Done);
+        EXPECT_EQ(text, VString("###,##0.00"));
+    }
+
+    ASSERT_EQ(grid->SetTransparentBack(true), kGridCtl_Done);
+    EXPECT_TRUE(grid->GetGridView()->IsTransparentBack());
+    grid->SetMixedStateActivate(false);
+    for (int32_t c = 1; c <= grid->GetColumnCount(); ++c)
+        EXPECT_FALSE(grid->GetColumn(c)->GetMainCellDisplayer()->GetAllowMixedState()) << c;
 }

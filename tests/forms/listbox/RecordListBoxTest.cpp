@@ -1138,20 +1138,85 @@ TEST_F(CollectionListBox, RowStylesComeFromTheirExpressionsThenFromTheRowsMetaOb
     EXPECT_NE(gc.GetLog().find("fill-rect 130,32,59,19 color=#0000FFFF"), std::string::npos);
 }
 
-TEST_F(CollectionListBox, CellsAreNotEditedAndTheElementsStayAsTheyAre)
+TEST_F(CollectionListBox, ACellEditWritesTheElementThroughThis)
 {
-    // Typing into a cell would reach no element: the edit does not start.
-    EXPECT_FALSE(fGrid->EditCell(1, 2));
-    EXPECT_FALSE(fGrid->IsCurEdited());
+    // Typed into the second row's name: the element itself changes, and
+    // the row shows it.
+    ASSERT_TRUE(fGrid->EditCell(1, 2));
+    EXPECT_TRUE(fGrid->IsCurEdited());
     const VString text("Zed");
     const VGridCellValue value(&text);
-    EXPECT_FALSE(fGrid->_SetCellValue(1, 2, value, value));
-    VJSONValue collection;
-    ASSERT_EQ(CVToVJSONValue(*fHarness->Cell("vCol"), collection, 0), 0);
-    ASSERT_TRUE(collection.IsArray());
-    VJSONValue name;
-    const VJSONObject* element = collection.GetArray()->GetAt(1).GetObject();
-    ASSERT_NE(element, nullptr);
-    ASSERT_TRUE(element->GetProperty(VString("name"), name));
-    EXPECT_EQ(name.GetStringPtr()->ToStdString(), "Abe");
+    EXPECT_TRUE(fGrid->_SetCellValue(1, 2, value, value));
+    ASSERT_EQ(fHarness->Run("vName:=vCol[1].name\nvOther:=vCol[2].name"), 0);
+    EXPECT_EQ(fHarness->Text("vName"), "Zed");
+    EXPECT_EQ(fHarness->Text("vOther"), "Dan");
+    EXPECT_TRUE(fGrid->RemoveFocusFromCol(1, false, false, true, true));
+    (void)fGrid->DoSynchronize(false);
+    EXPECT_TRUE(Drawn(Texts(fGrid), "Zed"));
+    EXPECT_FALSE(Drawn(Texts(fGrid), "Abe"));
+
+    // An element that is no object has no attribute to write.
+    ASSERT_EQ(fHarness->Run("vCol[3]:=12\nvCol:=vCol"), 0);
+    (void)fGrid->DoSynchronize(false);
+    EXPECT_FALSE(fGrid->_SetCellValue(1, 4, value, value));
+}
+
+// The information at a point of a collection list box carries the element
+// of the row under it; below the last row, none.
+TEST_F(CollectionListBox, InformationAtAPointCarriesTheRowsElement)
+{
+    VJSONValue info;
+    fGrid->GetInfoAt(20, int32_t(RowPoint(3).y), info);
+    ASSERT_TRUE(info.IsObject());
+    VJSONValue element;
+    ASSERT_TRUE(info.GetObject()->GetProperty(VString("row"), element));
+    EXPECT_EQ(element.GetNumber(), 3);
+    ASSERT_TRUE(info.GetObject()->GetProperty(VString("element"), element));
+    ASSERT_TRUE(element.IsObject());
+    VString name;
+    ASSERT_TRUE(element.GetObject()->GetPropertyAsString(VString("name"), name));
+    EXPECT_EQ(name, VString("Dan"));
+    fGrid->GetInfoAt(20, int32_t(RowPoint(6).y), info);
+    ASSERT_TRUE(info.IsObject());
+    EXPECT_FALSE(info.GetObject()->GetProperty(VString("element"), element));
+}
+
+TEST_F(EntityListBox, InformationAtAPointCarriesTheRowsEntity)
+{
+    VJSONValue info;
+    fGrid->GetInfoAt(20, int32_t(RowPoint(2).y), info);
+    ASSERT_TRUE(info.IsObject());
+    VJSONValue element;
+    ASSERT_TRUE(info.GetObject()->GetProperty(VString("element"), element));
+    ASSERT_TRUE(element.IsObject());
+    // The same entity a click on that row makes the current item.
+    ASSERT_TRUE(fHarness->SetJSONValue("vElement", element));
+    EXPECT_TRUE(fGrid->DoMouseDown(RowPoint(2), 0, false));
+    ASSERT_EQ(fHarness->Run("vSame:=0\nIf ((vElement.Name=vItem.Name) & (vElement.Code=vItem.Code))\n"
+                            "vSame:=1\nEnd if\nvName:=vElement.Name"),
+              0);
+    EXPECT_EQ(fHarness->Real("vSame"), 1) << fHarness->Text("vName");
+    EXPECT_FALSE(fHarness->Text("vName").empty());
+}
+
+// A cell of an entity row is edited in the entity of the current item,
+// which the edit makes that row's: the item and the row show the typed
+// value, which stays in memory until a method saves the entity.
+TEST_F(EntityListBox, ACellEditWritesTheCurrentEntity)
+{
+    ASSERT_TRUE(fGrid->EditCell(1, 2));
+    const VString text("typed");
+    const VGridCellValue value(&text);
+    EXPECT_TRUE(fGrid->_SetCellValue(1, 2, value, value));
+    EXPECT_TRUE(fGrid->RemoveFocusFromCol(1, false, false, true, true));
+    ASSERT_EQ(fHarness->Run("vName:=vItem.Name"), 0);
+    EXPECT_EQ(fHarness->Text("vName"), "typed");
+    EXPECT_EQ(fHarness->Real("vPos"), 2);
+    (void)fGrid->DoSynchronize(false);
+    EXPECT_TRUE(Drawn(Texts(fGrid), "typed"));
+    EXPECT_EQ(Sql("SELECT COUNT(*) FROM Clients WHERE instr(Name, 'typed') > 0"), "0") << "nothing is written";
+
+    // Another row than the current item's is not written: its entity,
+    // read for it alone, would lose the value at the next read.
+    EXPECT_FALSE(fGrid->_SetCellValue(1, 3, value, value));
 }

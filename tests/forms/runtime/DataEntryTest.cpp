@@ -30,6 +30,7 @@
 #include "forms/drawing/V8ZNSView.h"
 #include "forms/actions/V8ZActionManager.h"
 #include "forms/actions/VTreeCommands.h"
+#include "forms/listbox/VFormListBox.h"
 #include "forms/model/VJSONFormLoader.h"
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VApplicationDropEventHandler.h"
@@ -2321,6 +2322,66 @@ TEST_F(DataEntryTest, EditItemOnAListBoxColumnEditsThatCell)
     EXPECT_EQ(s.fError, 0);
     EXPECT_EQ(s.fValues["vThird"], "zz");
     EXPECT_EQ(s.fValues["vSelected"], "third");
+}
+
+// A cell being edited when the window is deactivated: with the stop-edit
+// flag the edit ends, the typed text stored (onDataChange) when the
+// validate flag is set too and dropped without it; without the flag the
+// edit stays open and Return stores it after the window comes back.
+TEST_F(DataEntryTest, DeactivationEndsAListBoxEditAsItsFlagsSay)
+{
+    Write("Project/Sources/Forms/Entry/editing.8Zm",
+          "If (Form event.description=\"onLoad\")\nList edit item(*;\"cName\";3)\nEnd if\n"
+          "If (Form event.description=\"onDataChange\")\nvEvents:=vEvents+\"change;\"\nEnd if");
+    struct Case {
+        bool stop, validate;
+        const char* third;
+        const char* events;
+        bool editingAfter;
+    };
+    const Case cases[] = {
+        {true, true, "zz", "change;", false},
+        {true, false, "c", "", false},
+        {false, false, "zz", "change;", true},
+    };
+    for (const Case& c : cases) {
+        Session s;
+        s.fForm = R"({
+          "method": "editing.8Zm", "events": ["onLoad", "onDataChange"],
+          "pages": [null, {"objects": {
+            "lb": {"type": "listbox", "left": 10, "top": 10, "width": 120, "height": 100, "dataSource": "aSel",
+                   "rowHeight": "20px", "headerHeight": "20px",
+                   "columns": [{"name": "cName", "dataSource": "aNames", "header": {"text": "Name"}}]}
+          }}]
+        })";
+        s.fSetup = "vEvents:=\"\"\nDeclare text array(aNames;4)\naNames{1}:=\"a\"\naNames{2}:=\"b\"\naNames{3}:=\"c\"";
+        s.fAfter = "vThird:=aNames{3}";
+        s.fRead = {"vThird", "vEvents"};
+        bool editingAfter = false;
+        s.fPlay = [&](VGuiDriver& d, VWindow w) {
+            auto* entry = dynamic_cast<saisierec_runtime*>(GetZFromWindow(w));
+            auto* grid =
+                entry != nullptr ? dynamic_cast<VFormListBox*>(entry->FindObjectByName(VString("lb"))) : nullptr;
+            if (grid != nullptr)
+                grid->SetStopEditOnLoseActivate(c.stop, c.validate);
+            d.Type(VString("zz"), w);
+            Pass();
+            manager->WindowDidSystemDeactivate(w);
+            Pass();
+            editingAfter = grid != nullptr && grid->IsCurEdited();
+            manager->WindowDidSystemActivate(w);
+            Pass();
+            d.Key(kReturn, 0, VString("\r"), w);
+            Pass();
+            d.Key(kReturn, 0, VString("\r"), w);
+            Pass();
+        };
+        Run(s);
+        EXPECT_EQ(s.fError, 0);
+        EXPECT_EQ(s.fValues["vThird"], c.third) << c.stop << c.validate;
+        EXPECT_EQ(s.fValues["vEvents"], c.events) << c.stop << c.validate;
+        EXPECT_EQ(editingAfter, c.editingAfter) << c.stop << c.validate;
+    }
 }
 
 // A collection list box in a dialog: a click on its second row writes the
