@@ -31,8 +31,8 @@ constexpr double kRowHeight = 18, kRowWidth = 300;
 const std::vector<std::string>& Texts()
 {
     static const std::vector<std::string> texts = [] {
-        const char* words[] = {"Smith", "Jones", "Invoice", "Customer", "Paris", "Amount", "Street", "Lyon", "Order",
-                               "Delivered"};
+        const char* words[] = {"Smith",  "Jones",  "Invoice", "Customer", "Paris",
+                               "Amount", "Street", "Lyon",    "Order",    "Delivered"};
         std::vector<std::string> out;
         for (int i = 0; i < kRows; ++i)
             out.push_back(std::string(words[i % 10]) + " " + words[(i / 10) % 10] + " " + std::to_string(i));
