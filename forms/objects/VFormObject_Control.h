@@ -88,6 +88,11 @@ public:
     // the object's kind, checks it, and stores it; false, with the alert
     // shown unless cancelling, when the text is refused.
     bool Transhte(bool inCancelling, int32_t inRecordNumber, ovak::VString& ioText);
+    // Whether the value may be stored in the field the object shows: false,
+    // after the alert, when the field is unique and another record than
+    // the one edited (inRecordNumber, -1 for the table's current one)
+    // holds the value. True for objects that show no field.
+    bool TestUnique(const champvar_template<256>& inValue, int32_t inRecordNumber);
     // Whether the record's required list lacks the text or its excluded
     // list holds it (outMessage: the alert's text).
     bool IsRefusedByLists(const ovak::VString& inText, ovak::VString& outMessage) const;

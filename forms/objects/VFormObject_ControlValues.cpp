@@ -3,7 +3,11 @@
 // conversion and checks of typed text, the validation that stores it and
 // reports On Data Change, and the simple entry properties of the record.
 #include <cstring>
+#include <memory>
 
+#include "database/VDB8ZTableProxy.h"
+#include "database/VDBTableContextQueries.h"
+#include "database/VDBTableContext_db8z.h"
 #include "forms/objects/VFilter.h"
 #include "forms/objects/VFormObject_Control.h"
 #include "forms/records/VDisplayFormat.h"
@@ -14,14 +18,18 @@
 #include "values/Conversions.h"
 #include "values/EntryAttributes8Z.h"
 #include "values/NumberFormat8Z.h"
+#include "values/VLocalizedStrings.h"
 #include "values/VTree.h"
 #include "values/context/VFormContext.h"
+#include "values/datasources/VDataSources.h"
 
 using namespace ovak;
 
 namespace {
 
 constexpr int32_t kEvent_DataChange = 20;
+// The alert of a value a unique field already holds ("^": the field).
+constexpr int kUniqueAlertList = 24, kUniqueAlertItem = 4;
 
 // The element kind typed text converts to for an array kind.
 uint8_t ElementKind(uint8_t inKind)
@@ -164,7 +172,6 @@ bool VFormObject_Control::GetTextValueForDisplay(VString& outText, int32_t* outJ
 
 bool VFormObject_Control::Transhte(bool inCancelling, int32_t inRecordNumber, VString& ioText)
 {
-    (void)inRecordNumber;   // unique fields: forms bind variables only
     // The kind the record declares (as a field declares its own), else
     // the kind of the variable shown; arrays take their element kind.
     const uint8_t declared = GetDeclaredValueKind();
@@ -208,9 +215,44 @@ bool VFormObject_Control::Transhte(bool inCancelling, int32_t inRecordNumber, VS
         }
         return false;
     }
+    // A unique field refuses a value another record holds (its own alert).
+    if (!inCancelling && !TestUnique(value, inRecordNumber)) {
+        DisposeCV(&value);
+        return false;
+    }
     (void)SetValue(value, true);
     DisposeCV(&value);
     return true;
+}
+
+bool VFormObject_Control::TestUnique(const champvar_template<256>& inValue, int32_t inRecordNumber)
+{
+    auto* source = dynamic_cast<VDataSource_field*>(GetDataSource());
+    VDBTableContext* table = source != nullptr ? source->GetTableContext() : nullptr;
+    const int16_t field = source != nullptr ? source->GetField() : 0;
+    auto* engine = dynamic_cast<VDBTableContext_db8z_Table*>(table);
+    VDB8ZTableProxy* proxy = table != nullptr ? table->GetTableProxy() : nullptr;
+    if (engine == nullptr || field < 1 || !VDB8ZTableProxy::IsFieldUnique(proxy, field))
+        return true;
+    const VValueSingle* converted = nullptr;
+    if (CVToVValue(inValue, &converted) != 0 || converted == nullptr)
+        return true;
+    std::unique_ptr<const VValueSingle> key(converted);
+    int32_t found = -1;
+    if (!dbq_QuerySingle(engine, field, *key, false, nullptr, &found) || found == -1)
+        return true;
+    const int32_t edited = inRecordNumber >= 0 ? inRecordNumber : table->GetCurrentLoadedRecordNumber();
+    if (found == edited)
+        return true;
+    VString message, name;
+    gs(message, kUniqueAlertList, kUniqueAlertItem);
+    VDB8ZTableProxy::GetFieldName(proxy, field, name);
+    message.ExchangeAll(VString("^"), name);
+    saisierec* entry = GetZ();
+    VAlert::Alert(message, VString(), entry != nullptr ? entry->GetWindow() : VWindow());
+    if (VDBRecord* record = table->GetCurrentRecord())
+        record->SetFieldModifiedInCycle(field, false);
+    return false;
 }
 
 bool VFormObject_Control::IsRefusedByLists(const VString& inText, VString& outMessage) const

@@ -467,6 +467,39 @@ int32_t VFormObject_TextEdit::IME_GetTextOffsetFromLocalPos(const VPoint& inLoca
     return int32_t(metrics.GetCaretIndexAt(text, inLocal.x - box.x));
 }
 
+bool VFormObject_TextEdit::IsListRowCut(int32_t inJustification, const VRect& inRect) const
+{
+    const VFormContext* form = GetFormContext();
+    const IListContext* list = form != nullptr ? form->GetListContext() : nullptr;
+    const lienobj* record = GetActiveRecord();
+    if (list == nullptr || !list->IsDrawingRows() || record == nullptr)
+        return false;
+    // Left-justified: the display's own justification (numbers go right),
+    // else the font's.
+    const int32_t justification = inJustification != 0 ? inJustification : record->font.GetJustification();
+    if (justification != VLayoutObjectFontSpec::kJust_Default && justification != VLayoutObjectFontSpec::kJust_Left)
+        return false;
+    // Single line: multi-line "no", or "automatic" in a rectangle shorter
+    // than one and a half lines.
+    if (record->multiLine == 2)
+        return true;
+    if (record->multiLine != 0)
+        return false;
+    VRefPtr<VFont> font = EntryFont();
+    return inRect.height < 1.5 * VFontMetrics(font.Get()).GetLineHeight();
+}
+
+void VFormObject_TextEdit::CutForListRow(VString& ioText)
+{
+    if (ioText.GetLength() <= kMaxListRowLength)
+        return;
+    VIndex cut = kMaxListRowLength;
+    // Never half a surrogate pair.
+    if (const UniChar last = ioText[cut - 1]; last >= 0xD800 && last <= 0xDBFF)
+        --cut;
+    ioText.Truncate(cut);
+}
+
 void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect, bool inFocused)
 {
     ioContext.SetFillColor(kEntryBackground);
@@ -490,6 +523,8 @@ void VFormObject_TextEdit::Draw(VGraphicContext& ioContext, const VRect& inRect,
             hidden.SetText(text);
             text = hidden.GetDisplayedText();
         }
+        if (IsListRowCut(justification, inRect))
+            CutForListRow(text);
     }
     VRefPtr<VFont> font = EntryFont();
     if (font)

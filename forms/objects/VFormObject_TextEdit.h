@@ -94,6 +94,14 @@ public:
     // Draws the entry in its rectangle: the view's text while focused, else
     // the display form of the value (the placeholder when empty).
     void Draw(ovak::VGraphicContext& ioContext, const ovak::VRect& inRect, bool inFocused);
+    // The rows of a list show at most this many characters of a
+    // single-line, left-justified text.
+    static constexpr ovak::VIndex kMaxListRowLength = 1024;
+    // Whether the display text drawn in inRect is cut (a list row being
+    // drawn, the text single-line and not right- or centre-justified).
+    bool IsListRowCut(int32_t inJustification, const ovak::VRect& inRect) const;
+    // Cuts a text to the list row's length, never inside a surrogate pair.
+    static void CutForListRow(ovak::VString& ioText);
 
     // Standard actions, through the object's action controller: an action
     // it performed puts the status in deferred mode (the next passes answer

@@ -275,6 +275,7 @@ void VFormContext_runtime::SetLoadedForm(VDBLanguageContext* inContext, std::uni
     // The form before goes once the slot no longer reaches it.
     std::unique_ptr<VObject> before = std::move(slots.fCurrentForm);
     if (inForm) {
+        inForm->SetLoadedByLanguage(true);
         auto holder = std::make_unique<VLoadedForm>();
         holder->fForm = std::move(inForm);
         slots.fCurrentForm = std::move(holder);
@@ -933,7 +934,8 @@ bool VFormContext_runtime::AdoptDuplicatedObject(VFormObject* inObject)
     fObjects.emplace_back(object);
     if (object->GetPage() == 0 || object->GetPage() == fCurrentPage) {
         fChain.push_back(object);
-        object->PageOpened(fCurrentPage);
+        if (!fLoadedByLanguage)
+            object->PageOpened(fCurrentPage);
         fTabOrder.Rebuild();
     }
     return true;

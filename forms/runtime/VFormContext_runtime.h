@@ -192,6 +192,10 @@ public:
     // loading; every loading then normalises them (DoFormLoaded).
     void SetListForm(bool inListForm) { fListForm = inListForm; }
     bool IsListForm() const { return fListForm; }
+    // The language's current form of a process (loaded without a window):
+    // objects duplicated into it get no page-opened call.
+    void SetLoadedByLanguage(bool inLoaded) { fLoadedByLanguage = inLoaded; }
+    bool IsLoadedByLanguage() const { return fLoadedByLanguage; }
     int16_t GetMarker(int inIndex) const { return inIndex >= 0 && inIndex < 23 ? fMarkers[inIndex] : 0; }
     int32_t GetBreakCount() const { return fBreakCount; }
     int32_t GetExtraHeaderCount() const { return fExtraHeaderCount; }
@@ -357,6 +361,7 @@ private:
     bool fDisabledForQuit = false;
     int32_t fCycleDepth = 0;
     bool fListForm = false;
+    bool fLoadedByLanguage = false;
     bool fLoading = false;
     int32_t fBreakCount = 0, fExtraHeaderCount = 0;
     short fMarkers[23] = {};

@@ -683,11 +683,32 @@ int16_t drivesaisie_apresgrow_horizontally(VFormContext_runtime* inContext, int1
             change = least > w ? 0 : (w - least > -d ? d : least - w);
         }
     }
+    int32_t filter = -1;
+    if (inContext->IsListForm() && inContext->GetParentForm() == nullptr) {
+        // A list form of its own window: the footer objects follow the
+        // window's raw change first, the form never narrower than 20 for
+        // them; the rest of the form then follows the change found above.
+        constexpr int32_t kLeast = 20;
+        int32_t listLine = w, listChange = d;
+        if (d > 0 && w <= kLeast) {
+            listLine = kLeast;
+            listChange = kLeast - w >= d ? 0 : d - (kLeast - w);
+        } else if (d < 0) {
+            listChange = w <= kLeast ? 0 : (w - kLeast <= -d ? kLeast - w : d);
+        }
+        if (listChange != 0) {
+            const int16_t x = Clamp16(listLine);
+            ForEachPageShownFirst(inContext, [&](int32_t inPage, const std::vector<VFormObject_runtime*>&) {
+                resizeForm_horizontally(inContext, x, inPage, int16_t(listChange), kFilter_Footer, inReason);
+            });
+        }
+        filter = kFilter_Footer | kFilter_InvertZones;
+    }
     if (change == 0)
         return 0;
     const int16_t x = Clamp16(line + inContext->GetDeadHorizontalMargin());
     ForEachPageShownFirst(inContext, [&](int32_t inPage, const std::vector<VFormObject_runtime*>&) {
-        resizeForm_horizontally(inContext, x, inPage, int16_t(change), -1, inReason);
+        resizeForm_horizontally(inContext, x, inPage, int16_t(change), filter, inReason);
     });
     return int16_t(change);
 }

@@ -65,12 +65,13 @@ void VGraphicContext::DrawTextLayoutInBox(const VTextLayout& inLayout, const VRe
 {
     if (inLayout.GetText().IsEmpty() || inBox.IsEmpty())
         return;
-    const double height = inLayout.GetHeight();
+    // Only a centred or bottom text needs its height (measuring lays the
+    // text out once more).
     double top = inBox.y;
     if (inVerticalAlignment == AL_CENTER)
-        top += (inBox.height - height) / 2;
+        top += (inBox.height - inLayout.GetHeight()) / 2;
     else if (inVerticalAlignment == AL_RIGHT)
-        top += inBox.height - height;
+        top += inBox.height - inLayout.GetHeight();
     DoDrawText({TextKind::kBox, inLayout, {inBox.x, top}, {inBox.x, inBox.y}, inBox, inVerticalAlignment});
 }
 

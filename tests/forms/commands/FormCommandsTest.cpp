@@ -1496,6 +1496,14 @@ TEST_F(FormCommands, DuplicatesTakeTheirPlaceAndRefuseUsedNames)
     EXPECT_EQ(records.back(), "rBox2");   // no neighbour: last
     EXPECT_EQ(fForm.GetHeader()->pages[1].last, Object("rBox2").GetRecord());
 
+    // A copy on the page shown is opened with it, unless the form is the
+    // one the language loaded without a window.
+    EXPECT_TRUE(Object("bOk2").IsPageOpened());
+    fForm.SetLoadedByLanguage(true);
+    ASSERT_EQ(RunInForm("Duplicate object(*;\"bOk\";\"bOk5\")"), 0);
+    EXPECT_FALSE(Object("bOk5").IsPageOpened());
+    fForm.SetLoadedByLanguage(false);
+
     fForm.PushFormEvent(24, nullptr);
     ASSERT_EQ(fHarness.Run("Duplicate object(*;\"bOk\";\"bOk4\")\nvUnload:=OK"), 0);
     fForm.PopFormEvent();
@@ -1570,6 +1578,7 @@ TEST_F(FormCommands, ALoadedFormIsTheCurrentFormUntilUnloaded)
     EXPECT_EQ(fHarness.Real("vCount"), 1);
     EXPECT_EQ(fHarness.Text("vFirst"), "b");
     ASSERT_NE(VFormContext_runtime::GetLoadedForm(&fHarness.Context()), nullptr);
+    EXPECT_TRUE(VFormContext_runtime::GetLoadedForm(&fHarness.Context())->IsLoadedByLanguage());
     EXPECT_EQ(fHarness.Run("Load form(\"NoSuchForm\")"), 81);
     EXPECT_NE(VFormContext_runtime::GetLoadedForm(&fHarness.Context()), nullptr);
     ASSERT_EQ(fHarness.Run("Unload form\nvAfter:=Current form page\nUnload form"), 0);

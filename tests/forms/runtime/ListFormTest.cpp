@@ -6,6 +6,7 @@
 // deletion of highlighted records with its confirmation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "database/VDBTableContext_db8z.h"
 #include "database/V8ZDatabase.h"
 #include "forms/model/VJSONFormLoader.h"
+#include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VListDataEntry.h"
 #include "forms/runtime/VListSubform.h"
@@ -46,6 +48,7 @@
 #include "opening/windows/V8ZWindows.h"
 #include "opening/windows/VWindowStack.h"
 #include "values/ProcessNumbers8Z.h"
+#include "values/VLocalizedStrings.h"
 #include "forms/runtime/VMessageWindow.h"
 #include "opening/dialogs/V8ZDatabase_dial8z.h"
 #include "opening/dialogs/V8ZDialog.h"
@@ -1775,4 +1778,154 @@ TEST_F(ListSubformRunTest, ARowOpensInItsInputFormAndACancelBringsBackItsValues)
     EXPECT_EQ(editedShows, "client 1001");   // the cancel left the old value to edit
     EXPECT_EQ(Field(kClients, 1, 1), "Edited");
     EXPECT_EQ(Table(kClients)->CountRecords(), 3);
+}
+
+// ---------------------------------------------------------------------------
+// A unique field in an input form: a value another record holds is refused
+// with the alert of string 4 of list 24, the typed text put back selected
+// and nothing stored; the record's own value is accepted.
+
+namespace {
+
+constexpr int16_t kCodes = 3;
+const char* const kModifyB2 = "Query records([Codes];[Codes]Code;=;\"B2\")\nModify selection([Codes])";
+
+const char* kCodeForm = R"({
+  "width": 300, "height": 120,
+  "pages": [null, {"objects": {
+    "code": {"type": "input", "left": 5, "top": 5, "width": 150, "height": 20, "dataSource": "[Codes]Code"},
+    "label": {"type": "input", "left": 5, "top": 70, "width": 150, "height": 20, "dataSource": "[Codes]Label"},
+    "ok": {"type": "button", "action": "accept", "focusable": false, "left": 70, "top": 40, "width": 60, "height": 20}
+  }}]
+})";
+
+class UniqueStrings : public VLocalizedStringSource {
+public:
+    bool LocalizeStrSharpCode(int inList, int inIndex, VString& outText) const override
+    {
+        if (inList != 24 || inIndex != 4)
+            return false;
+        outText = VString("^ holds this value already");
+        return true;
+    }
+    bool LocalizeStringWithKey(const VString&, VString&) const override { return false; }
+};
+
+class UniqueFieldTest : public ListFormRunTest {
+protected:
+    void SetUp() override
+    {
+        ListFormRunTest::SetUp();
+        VError err = VE_OK;
+        VRefPtr<CDB8ZTable> codes(fBase->CreateTable(VString("Codes"),
+                                                     {datatest::FieldDef("Code", DB8Z_String, 20, true),
+                                                      datatest::FieldDef("Label", DB8Z_String, 20)},
+                                                     err),
+                                  false);
+        ASSERT_TRUE(codes) << err;
+        ASSERT_TRUE(InitTableProxies());
+        VDBTableContext* t = Table(kCodes);
+        for (const char* code : {"A1", "B2"}) {
+            ASSERT_TRUE(t->CreateRecord(0));
+            ASSERT_EQ(t->GetCurrentRecord()->SetFieldString(1, VString(code)), 0);
+            ASSERT_TRUE(t->SaveCurrentRecord(0));
+            ASSERT_TRUE(t->UnloadCurrentRecord(false));
+        }
+        SetLocalizedStringSource(&fStrings);
+        fPrepare = [](VDBBaseContext_db8z* inBase) {
+            VRefPtr<VJSONObject> form = AdoptRef(ParseObject(kCodeForm));
+            inBase->GetTableContext(kCodes, true)->GetInputForm().UseForm(form.Get());
+        };
+    }
+    void TearDown() override
+    {
+        SetLocalizedStringSource(nullptr);
+        ListFormRunTest::TearDown();
+    }
+    std::string Code(int32_t inPosition)
+    {
+        VDBTableContext* t = Table(kCodes);
+        t->AllRecords(0);
+        VString text;
+        if (!t->GotoSelectedRecord(inPosition, 4) || t->GetCurrentRecord() == nullptr ||
+            t->GetCurrentRecord()->GetFieldString(1, false, text) != 0)
+            return "?";
+        (void)t->UnloadCurrentRecord(false);
+        return text.ToStdString();
+    }
+
+    UniqueStrings fStrings;
+};
+
+}   // namespace
+
+TEST_F(UniqueFieldTest, AValueAnotherRecordHoldsIsRefusedWithItsAlertAndTheRecordsOwnValueIsAccepted)
+{
+    struct Case {
+        const char* what;
+        const char* code;   // the command that opens a record
+        const char* typed;
+        std::vector<std::string> alerts;
+        const char* focus;   // after leaving the entry
+        std::vector<std::string> saved;
+    };
+    const Case cases[] = {
+        {"another record's value", kModifyB2, "A1", {"Code holds this value already"}, "code", {"A1", "B2"}},
+        {"its own value", kModifyB2, "B2", {}, "label", {"A1", "B2"}},
+        {"a new value", kModifyB2, "C3", {}, "label", {"A1", "C3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fCode = std::string(c.code);
+        std::vector<std::string> alerts;
+        std::string shown, selected, focus;
+        Run([&](VGuiDriver& d) {
+            saisierec_runtime* entry = WaitFor<saisierec_runtime>(
+                [](saisierec_runtime& e) { return IsInputForm(e) && e.GetFocus() != nullptr; });
+            ASSERT_NE(entry, nullptr) << fRunResult;
+            d.Type(VString(c.typed), fWindow);
+            Pass();
+            d.Key(48, 0, VString("\t"), fWindow);
+            Pass();
+            VFormObject_runtime* code = entry->FindObjectByName(VString("code"));
+            ASSERT_NE(code, nullptr);
+            shown = entry->GetEntryText(*code).ToStdString();
+            focus = entry->GetFocus() != nullptr ? entry->GetFocus()->GetName().ToStdString() : "";
+            if (auto* edit = dynamic_cast<VFormObject_TextEdit*>(entry->GetFocus())) {
+                int32_t start = 0, end = 0;
+                edit->GetHighlightedText(start, end);
+                selected = std::to_string(start) + "-" + std::to_string(end);
+            }
+            for (const VScriptedQuestion& q : d.GetQuestions())
+                if (q.fKind == EQuestionKind::kAlert)
+                    alerts.push_back(q.fMessage.ToStdString());
+            // A refused entry keeps the form: cancel it; else accept.
+            if (focus == "code")
+                d.Key(53, 0, VString(), fWindow);
+            else
+                d.Click(fWindow, VPoint{80, 50});
+        });
+        EXPECT_EQ(alerts, c.alerts);
+        EXPECT_EQ(shown, c.typed);
+        EXPECT_EQ(focus, c.focus);
+        if (!c.alerts.empty()) {
+            EXPECT_EQ(selected, "1-3");   // the typed text comes back selected (1-based, end after)
+        }
+        std::vector<std::string> saved;
+        for (int32_t i = 0; i < Table(kCodes)->CountRecords(); ++i)
+            saved.push_back(Code(i));
+        std::sort(saved.begin(), saved.end());
+        EXPECT_EQ(saved, c.saved);
+        // The next case starts from A1 and B2 again.
+        VDBTableContext* t = Table(kCodes);
+        t->AllRecords(0);
+        for (int32_t i = 0; i < t->CountSelectedRecords(); ++i)
+            if (Code(i) == "C3") {
+                t->AllRecords(0);
+                ASSERT_TRUE(t->GotoSelectedRecord(i, 3));
+                ASSERT_EQ(t->GetCurrentRecord()->SetFieldString(1, VString("B2")), 0);
+                ASSERT_TRUE(t->SaveCurrentRecord(0));
+                ASSERT_TRUE(t->UnloadCurrentRecord(false));
+            }
+    }
 }

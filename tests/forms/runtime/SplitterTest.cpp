@@ -10,6 +10,7 @@
 
 #include "forms/model/VJSONForm.h"
 #include "forms/runtime/VFormContext_runtime.h"
+#include "forms/runtime/VFormListContext.h"
 #include "forms/runtime/VFormSplitters.h"
 #include "platform/core/VJSONImporter.h"
 
@@ -52,6 +53,16 @@ protected:
 
     VRefPtr<VJSONForm> fForm;
     std::unique_ptr<VFormContext_runtime> fContext;
+};
+
+// A list form of its own window: its objects know their bands.
+class ListFormContext : public VFormContext_runtime {
+public:
+    ListFormContext() : VFormContext_runtime(nullptr, nullptr, nullptr), fList(*this) { SetListForm(true); }
+    IListContext* GetListContext() const override { return const_cast<VFormListContext*>(&fList); }
+
+private:
+    VFormListContext fList;
 };
 
 }   // namespace
@@ -210,4 +221,44 @@ TEST_F(Splitters, TrackerClampsTheMouseAndRunsTheSplitter)
     EXPECT_EQ(tracker->GetCursor(), 34);
     tracker.reset();
     EXPECT_EQ(fContext->GetSplitterTrackingDepth(), 0);
+}
+
+// Growing or narrowing the window of a list form moves and grows its
+// footer objects by the window's own change, the form never narrower than
+// 20 for them, at a line of 20 or the old width; the other objects follow
+// the form's change alone.
+TEST(ListFormGrowth, FooterObjectsFollowTheWindowDownToAWidthOf20)
+{
+    const char* json = R"({"width":300,"height":200,
+     "markerHeader":20,"markerBody":40,"markerBreak":60,"markerFooter":100,"pages":[{"objects":{}},{"objects":{
+     "sum":{"type":"rectangle","left":25,"top":70,"width":10,"height":10,"sizingX":"move"},
+     "bar":{"type":"rectangle","left":15,"top":70,"width":10,"height":10},
+     "wide":{"type":"rectangle","left":15,"top":85,"width":40,"height":10},
+     "row":{"type":"rectangle","left":25,"top":22,"width":10,"height":10,"sizingX":"move"}
+    }}]})";
+    struct Case {
+        int16_t width, delta;
+        double sum, bar, wide;
+    } cases[] = {
+        {10, 30, 45, 30, 60},    // only the growth beyond 20 counts, at 20
+        {10, 5, 25, 10, 40},     // still narrower than 20: nothing
+        {50, -40, -5, 10, 10},   // the shrink stops at 20, at the old width
+        {15, -10, 25, 10, 40},   // already narrower than 20: nothing
+        {40, 10, 35, 10, 50},    // an ordinary growth at the old width
+    };
+    VJSONValue definition;
+    ASSERT_EQ(VJSONImporter::ParseString(VString(json), definition), VE_OK);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " by " << c.delta);
+        VRefPtr<VJSONForm> form =
+            AdoptRef(new VJSONForm(nullptr, nullptr, VString("List"), nullptr, definition.GetObject()));
+        ListFormContext context;
+        ASSERT_TRUE(context.LoadForm(form.Get()));
+        const int16_t change = drivesaisie_apresgrow_horizontally(&context, c.width, c.delta, 6);
+        auto rect = [&](const char* inName) { return context.FindObjectByName(VString(inName))->GetDesignRect(); };
+        EXPECT_EQ(rect("sum").x, c.sum);
+        EXPECT_EQ(rect("bar").width, c.bar);
+        EXPECT_EQ(rect("wide").width, c.wide);
+        EXPECT_EQ(rect("row").x, 25 + change);
+    }
 }
