@@ -10,7 +10,7 @@
 namespace ovak {
 
 VCellColumn::VCellColumn(const VCellColumn& inSource)
-    : fWidth(inSource.fWidth), fRefWidth(inSource.fRefWidth), fMinWidth(inSource.fMinWidth),
+    : fWidth(inSource.fWidth), fReferenceWidth(inSource.fReferenceWidth), fMinWidth(inSource.fMinWidth),
       fMaxWidth(inSource.fMaxWidth), fVisible(inSource.fVisible), fName(inSource.fName),
       fHeader(inSource.fHeader ? std::make_unique<VCell>(*inSource.fHeader) : nullptr),
       fFooter(inSource.fFooter ? std::make_unique<VCell>(*inSource.fFooter) : nullptr)

@@ -23,17 +23,18 @@ class VCell;
 class VCellColumn {
 public:
     VCellColumn() = default;
-    VCellColumn(int16_t inWidth, const VString& inName) : fWidth(inWidth), fRefWidth(inWidth), fName(inName) {}
+    VCellColumn(int16_t inWidth, const VString& inName) : fWidth(inWidth), fReferenceWidth(inWidth), fName(inName) {}
     VCellColumn(const VCellColumn& inSource);   // the header and footer cells are copied
     VCellColumn& operator=(const VCellColumn& inSource);
     VCellColumn(VCellColumn&&) noexcept = default;
     VCellColumn& operator=(VCellColumn&&) noexcept = default;
-    ~VCellColumn();
+    virtual ~VCellColumn();
 
     int16_t GetWidth() const { return fWidth; }
-    void SetWidth(int16_t inWidth) { fWidth = inWidth; }
-    int16_t GetRefWidth() const { return fRefWidth; }
-    void SetRefWidth(int16_t inWidth) { fRefWidth = inWidth; }
+    // A subclass that follows width changes overrides it.
+    virtual void SetWidth(int16_t inWidth) { fWidth = inWidth; }
+    int16_t GetRefWidth() const { return fReferenceWidth; }
+    void SetRefWidth(int16_t inWidth) { fReferenceWidth = inWidth; }
     int16_t GetMinWidth() const { return fMinWidth; }
     void SetMinWidth(int16_t inWidth) { fMinWidth = inWidth; }
     int16_t GetMaxWidth() const { return fMaxWidth; }
@@ -54,13 +55,15 @@ public:
     // Before the column goes: its cells go too.
     void PrepareDispose();
 
-private:
+protected:
     int16_t fWidth = 0;
-    int16_t fRefWidth = 0;
+    int16_t fReferenceWidth = 0;
     int16_t fMinWidth = 0;
     int16_t fMaxWidth = -1;
     bool fVisible = true;
     VString fName;
+
+private:
     std::unique_ptr<VCell> fHeader;
     std::unique_ptr<VCell> fFooter;
 };
