@@ -380,8 +380,9 @@ TEST_F(ListBoxCellEditors, AStyledCellAndAListEditorMatchTheirGoldenImage)
     EXPECT_LE(ovak_test::CountDifferingPixels(expected, shot, 24), 340 * 200 / 500) << "see " << actual;
     // What the golden shows: the styled run in red in the first row's note
     // (not its markup), the raw text of the markup that does not parse, the
-    // arrow button at the right of the edited age cell, check boxes, and
-    // the footer's sum of the ages.
+    // arrow button at the right of the edited age cell, the pop-up buttons
+    // of the other cells over lists, check boxes, and the footer's sum of
+    // the ages.
     auto pixel = [&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; };
     int red = 0;
     for (int x = 12; x < 10 + 120; ++x)
