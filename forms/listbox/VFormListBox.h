@@ -41,6 +41,7 @@ struct calcrec;
 struct listboxobj;
 
 namespace ovak {
+class IScrollable;
 class VScrap;
 class VValueSingle;
 class VGraphicContext;
@@ -612,7 +613,8 @@ public:
     void DragEnterRows(const ovak::VScrap& inScrap);
     // The drop position under the point; for a row of its own the drop row
     // is the next one in the lower half of a row, and the action keeps only
-    // the move (none without a row).
+    // the move (none without a row). A drag held near the top or bottom
+    // edge of the rows scrolls them, after a delay, by ticks of the clock.
     void DragOverRows(const ovak::VPoint& inLocal, uint32_t& ioAction);
     // onDragOver for the drop column, or the list box without one.
     int32_t SendDragOverEvent();
@@ -950,6 +952,9 @@ private:
     ovak::VUUID fRowDragID;
     int32_t fDragKind = 0;
     int32_t fDropRow = -1, fDropColumn = -1;
+    class RowDragScroller;
+    friend class RowDragScroller;
+    std::unique_ptr<ovak::IScrollable> fDragScroller;
     std::vector<std::unique_ptr<VGridAsyncOperation>> fBefore, fAfter;
     bool fOpenedOnce = false;
     int32_t fDataRowCount = 0;
