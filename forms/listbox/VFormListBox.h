@@ -453,6 +453,8 @@ public:
     // followed to its release instead of the sort bit (the release may
     // move the column rather than sort it).
     enum : int32_t { kGridStatus_SortPending = 1, kGridStatus_EditArmed = 8, kGridStatus_FullRedraw = 16 };
+    // The frame notice that precedes an action of a frame (a scroll).
+    static constexpr int32_t kFrameMessage_BeforeAction = 1;
     int32_t GetGridStatus() const { return fGridStatus; }
     // Whether a cell may be edited: enterable, and onBeforeDataEntry did
     // not refuse it (-1).

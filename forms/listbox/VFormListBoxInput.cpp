@@ -47,6 +47,11 @@ bool VFormListBox::DoScrollWheel(double inDeltaX, double inDeltaY)
     (void)inDeltaX;
     if (!fView)
         return false;
+    // The notice that precedes the scroll ends an edit; a refused value
+    // keeps its editor and the rows stay.
+    fView->ListenToFrameMessage(nullptr, VFrameMessage(kFrameMessage_BeforeAction));
+    if (IsCurEdited() && fCellEditor != nullptr)
+        return true;
     const int32_t steps = int32_t(std::lround(inDeltaY));
     const int32_t before = fTopRow;
     // Linked list boxes scroll together.

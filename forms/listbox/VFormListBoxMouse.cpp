@@ -20,6 +20,7 @@
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VStyledTextEditView.h"
 #include "platform/gui/VSystem.h"
 #include "platform/gui/VTickClock.h"
 #include "platform/gui/VWindowServer.h"
@@ -111,7 +112,24 @@ int32_t VFormListBox::_FindControlColumn(const VGridControl* inControl) const
 
 int32_t VFormListBox::DoFrameMessage(const VFrameMessage& inMessage)
 {
-    auto* control = fView ? dynamic_cast<VGridControl*>(fView->GetFrameMessageSender()) : nullptr;
+    ovak::VFrame* const sender = fView ? fView->GetFrameMessageSender() : nullptr;
+    switch (int32_t(inMessage)) {
+        case kFrameMessage_BeforeAction:
+            // An action of a frame is about to run (a wheel scroll, a
+            // scroll bar): the edit ends with validation, unless the cell
+            // editor itself sent it; the action is the sender's.
+            if (IsCurEdited() && fCellEditor != nullptr) {
+                const ovak::VFrame* editor = fCellEditor->GetTextEditor();
+                if (sender == nullptr || sender != editor)
+                    (void)RemoveFocusFromCol(fFocusedColumn, true, false, false, true);
+            }
+            return kGridCtl_NotHandled;
+        case VGridControl::kMessage_ColorClic:
+            return 0;   // refused
+        default:
+            break;
+    }
+    auto* control = dynamic_cast<VGridControl*>(sender);
     const int32_t column = _FindControlColumn(control);
     if (column < 1)
         return kGridCtl_NotHandled;

@@ -302,3 +302,35 @@ TEST_F(ListBoxCellEditing, CellsAnswerTheirBestSize)
     VRect none{0, 0, 50, 0};
     EXPECT_EQ(fGrid->GetCellBestSize(9, 1, none), kGridCtl_NotHandled);
 }
+
+TEST_F(ListBoxCellEditing, TheNoticeBeforeAWheelScrollEndsTheEditWithValidation)
+{
+    ASSERT_EQ(h.Run("For ($i;1;10)\nAPPEND TO ARRAY(aNames;\"X\")\nAPPEND TO ARRAY(aAges;$i)\n"
+                    "APPEND TO ARRAY(aDays;!00-00-00!)\nEnd for"),
+              0);
+    (void)fGrid->DoSynchronize(true);
+    // A valid value: stored, the editor closes, then the rows scroll.
+    ASSERT_TRUE(fGrid->EditCell(2, 1));
+    Type("55");
+    EXPECT_TRUE(fGrid->DoScrollWheel(0, -2));
+    EXPECT_FALSE(fGrid->IsCurEdited());
+    EXPECT_EQ(Element("aAges", 1), "55");
+    EXPECT_EQ(fGrid->GetTopRow(), 3);
+    // A value that is none: the editor stays with its text and nothing scrolls.
+    ASSERT_TRUE(fGrid->EditCell(2, 4));
+    Type("abc");
+    EXPECT_TRUE(fGrid->DoScrollWheel(0, -2));
+    EXPECT_TRUE(fGrid->IsCurEdited());
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_EQ(Editor()->GetText().ToStdString(), "abc");
+    EXPECT_EQ(fGrid->GetTopRow(), 3);
+    // The same notice from the editor itself leaves the edit alone.
+    Type("66");
+    fGrid->GetGridView()->ListenToFrameMessage(Editor(), VFrameMessage(1));
+    EXPECT_TRUE(fGrid->IsCurEdited());
+    // From anything else it ends it; a colour click is refused.
+    fGrid->GetGridView()->ListenToFrameMessage(nullptr, VFrameMessage(1));
+    EXPECT_FALSE(fGrid->IsCurEdited());
+    EXPECT_EQ(Element("aAges", 4), "66");
+    EXPECT_EQ(fGrid->DoFrameMessage(VFrameMessage(20003)), 0);
+}
