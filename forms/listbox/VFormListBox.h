@@ -877,6 +877,7 @@ private:
     // text is no value), drawn over the cell.
     void _OpenCellEditor(int32_t inColumn, int32_t inRow);
     bool _StoreCellEditorValue();
+    void _AutoInsertIntoChoiceList(VGridColumn* inColumn, const VGridCellValue& inValue);
     void _DrawCellEditor(ovak::VGraphicContext& ioContext, const ovak::VRect& inCell) const;
     // Whether an object of the form or a sub-object of the list box has
     // the name.

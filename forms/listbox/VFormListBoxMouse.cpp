@@ -23,6 +23,7 @@
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/gui/VSystem.h"
 #include "platform/gui/VTickClock.h"
+#include "platform/gui/VToolTip.h"
 #include "platform/gui/VWindowServer.h"
 
 using namespace ovak;
@@ -457,10 +458,20 @@ bool VFormListBox::SetFocusOnCellAndStartEdit(int32_t inColumn, int32_t inRow, b
     return EditCell(inColumn, inRow);
 }
 
-void VFormListBox::ResetTextInput(int32_t inColumn, int32_t inRow, bool)
+void VFormListBox::ResetTextInput(int32_t inColumn, int32_t inRow, bool inShowTip)
 {
     if (!fCellEditor || fFocusedColumn != inColumn || fFocusedRow != inRow)
         return;
+    const VString tip = fCellEditor->GetTipText();
     _OpenCellEditor(inColumn, inRow);
+    // The refused value's message shows as the editor's tip, under the cell.
+    if (fCellEditor && inShowTip && !tip.IsEmpty()) {
+        fCellEditor->SetTipText(tip);
+        Rect cell{};
+        VPoint anchor;
+        if (GetCellRect(inColumn, inRow, cell) == kGridCtl_Done)
+            anchor = VPoint{cell.x, cell.y + cell.height};
+        VToolTipManager::Get().RelaunchTip(fCellEditor.get(), tip, anchor);
+    }
     RequestInval(false);
 }
