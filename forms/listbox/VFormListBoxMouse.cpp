@@ -142,8 +142,21 @@ int32_t VFormListBox::DoFrameMessage(const VFrameMessage& inMessage)
             std::unique_ptr<VGridCellValue> value(_GetCellValue(column, row));
             if (!value)
                 return kGridCtl_Done;
-            std::unique_ptr<VGridCellValue> old(value->Clone());
-            if (control->UpdateValue(*value) && _SetCellValue(column, row, *value, *old)) {
+            std::unique_ptr<VGridCellValue> old(new VGridCellValue(*value, VGridCellValue::kGCV_Keep));
+            if (!control->UpdateValue(*value))
+                return kGridCtl_Done;
+            // A pop-up's choice equal to the stored value changes nothing,
+            // but for booleans and numbers saved as list references.
+            if (int32_t(inMessage) == VGridControl::kMessage_DropDown) {
+                const VGridCellDisplayer* displayer = control->GetDisplayer();
+                const bool always =
+                    (displayer != nullptr && displayer->GetValueType() == kLBValue_Boolean) ||
+                    (displayer != nullptr && displayer->GetChoiceListSaveMode() == kChoiceList_SaveReference &&
+                     value->IsNumeric());
+                if (!always && value->CompareTo(*old, true) == 0)
+                    return kGridCtl_Done;
+            }
+            if (_SetCellValue(column, row, *value, *old)) {
                 (void)_SendColumnEvent(20, GetColumn(column));   // onDataChange
                 RequestInval(false);
             }

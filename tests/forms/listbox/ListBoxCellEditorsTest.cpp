@@ -453,3 +453,27 @@ TEST_F(ListBoxCellEditors, ABooleanPopUpInACellSetsTheChosenValue)
     ASSERT_TRUE(PressInCell(4, 1, 10, 10));
     EXPECT_EQ(Element("aDone", 1), "False");
 }
+
+TEST_F(ListBoxCellEditors, APopUpChoosingTheStoredValueAgainChangesNothing)
+{
+    // The tag cells show pop-ups over their choice list; the arrow at the
+    // right of the cell opens it.
+    VRecordingGraphicContext paint;
+    fGrid->DoPaint(paint);
+    VGridCellDisplayer* displayer = fGrid->GetColumn(3)->GetCellDisplayer(0, 1);
+    ASSERT_NE(displayer->GetCellControl(), nullptr);
+    ASSERT_TRUE(displayer->GetCellControl()->IsDropDown());
+    auto choose = [&](size_t inItem) {
+        fGrid->ClearTrace();
+        VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(inItem));
+        EXPECT_TRUE(PressInCell(3, 1, 70 - 5, 10));
+        int changes = 0;
+        for (const std::string& step : fGrid->GetTrace())
+            changes += step == "column event 20 cTag" || step == "event 20" ? 1 : 0;
+        return changes;
+    };
+    EXPECT_EQ(choose(1), 1);   // "blue" over "red": stored, onDataChange
+    EXPECT_EQ(Element("aTags", 1), "blue");
+    EXPECT_EQ(choose(1), 0);   // "blue" again: nothing
+    EXPECT_EQ(Element("aTags", 1), "blue");
+}
