@@ -105,7 +105,9 @@ int32_t VFormListBox::_FindControlColumn(const VGridControl* inControl) const
         const VGridColumn* object = GetColumn(column);
         const VGridCellDisplayer* displayer =
             object != nullptr ? object->GetCellDisplayer(0, inControl->GetRow()) : nullptr;
-        if (displayer != nullptr && displayer->GetCellControl() == inControl)
+        if (displayer != nullptr &&
+            (displayer->GetCellControl() == inControl || displayer->GetExtraControl() == inControl ||
+             displayer->GetTreeControl() == inControl))
             return column;
     }
     return 0;

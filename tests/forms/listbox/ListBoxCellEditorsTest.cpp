@@ -6,6 +6,8 @@
 // arrow keys, the arrow button, choices that are no value of the cell).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -476,4 +478,23 @@ TEST_F(ListBoxCellEditors, APopUpChoosingTheStoredValueAgainChangesNothing)
     EXPECT_EQ(Element("aTags", 1), "blue");
     EXPECT_EQ(choose(1), 0);   // "blue" again: nothing
     EXPECT_EQ(Element("aTags", 1), "blue");
+}
+
+TEST_F(ListBoxCellEditors, TheButtonsBesideAValueReachTheListBox)
+{
+    // The note column gets an alternate button: a press on it raises
+    // onAlternateClick for the column, no click and no selection; a press
+    // in the rest of the cell is an ordinary click.
+    VGridCellDisplayer* notes = fGrid->GetColumn(1)->GetMainCellDisplayer();
+    notes->SetAltButtonTitle(VString("..."));
+    notes->SetControlVisible(fGrid->GetGridView(), true, 0, true);
+    ASSERT_NE(notes->GetExtraControl(), nullptr);
+    VRecordingGraphicContext paint;
+    fGrid->DoPaint(paint);
+    fGrid->ClearTrace();
+    ASSERT_TRUE(PressInCell(1, 2, 120 - 6, 10));
+    std::vector<std::string> trace = fGrid->GetTrace();
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "column event 38 cNote"), trace.end());
+    EXPECT_EQ(std::find(trace.begin(), trace.end(), "event 4"), trace.end());
+    EXPECT_FALSE(fGrid->IsRowSelected(2));
 }
