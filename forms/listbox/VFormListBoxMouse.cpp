@@ -14,11 +14,13 @@
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridColumnSizer.h"
 #include "listbox/VGridEventRecorder.h"
+#include "listbox/VFormGridTreeItem.h"
 #include "listbox/VGridControl.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
+#include "platform/core/VValues.h"
 #include "platform/gui/VEvent.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/gui/VSystem.h"
@@ -162,6 +164,16 @@ int32_t VFormListBox::DoFrameMessage(const VFrameMessage& inMessage)
                 (void)_SendColumnEvent(20, GetColumn(column));   // onDataChange
                 RequestInval(false);
             }
+            return kGridCtl_Done;
+        }
+        case VGridControl::kMessage_TreeItem: {
+            // The break row's collapsed state turns; the payload tells
+            // whether the branch below follows.
+            if (!IsBreakRow(row))
+                return kGridCtl_Done;
+            const auto* recursive = dynamic_cast<const ovak::VBoolean*>(control->GetPayload());
+            const VFormGridTreeItem* item = fGridRows[size_t(row - 1)];
+            (void)_ExpandCollapse(row, !item->IsCollapsed(), recursive != nullptr && recursive->GetBoolean());
             return kGridCtl_Done;
         }
         case VGridControl::kMessage_AlternateButton:
