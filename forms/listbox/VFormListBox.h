@@ -381,6 +381,9 @@ public:
     // negative row is the current element, 0 the first shown row.
     bool EditListItem(int32_t inRow, const VFormObjectRef* inReference);
     bool IsCurEdited() const { return fEditing && fFocusedColumn != 0 && fFocusedRow != 0; }
+    // The header under the mouse changed (0: none): both are drawn again.
+    int32_t DoHeadersRolloverStateChanged(int32_t inOldColumn, int32_t inNewColumn) override;
+    int32_t GetHotHeaderColumn() const { return fHotHeaderColumn; }
     bool GetFocusedCell(int32_t& outColumn, int32_t& outRow) const;
     // Leaves the focused cell with its events (validate: onDataChange;
     // then onLosingFocus) and ends the edit.
@@ -986,6 +989,7 @@ private:
     // The values of the expressions of styled cells, made on first use.
     mutable ovak::VRefPtr<ovak::VDocCache8ZExp> fDocCache;
     int32_t fHotColumn = 0, fHotRow = 0;
+    int32_t fHotHeaderColumn = 0;   // the header under the mouse, 0 none
     // The hierarchy: the tree, and for every grid row (from 1) its break
     // (null for a data row), the break that contains it, and whether it is
     // hidden by a collapsed or empty break.

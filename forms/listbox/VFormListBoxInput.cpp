@@ -20,7 +20,13 @@ void VFormListBox::DoMouseMoved(const VPoint& inLocal)
         return;
     }
     int32_t column = 0, row = 0;
-    if (!FindCell(inLocal, column, row) || row < 1 || column < 1) {
+    const bool found = FindCell(inLocal, column, row);
+    // Over a column's header (not the filler's, not the footer strip).
+    const int32_t header =
+        found && row == -1 && column >= 1 && column <= GetColumnCount() && !IsInFooterStrip(inLocal) ? column : 0;
+    if (header != fHotHeaderColumn)
+        (void)DoHeadersRolloverStateChanged(fHotHeaderColumn, header);
+    if (!found || row < 1 || column < 1) {
         column = 0;
         row = 0;
     }
@@ -32,8 +38,20 @@ void VFormListBox::DoMouseMoved(const VPoint& inLocal)
     RequestInval(false);
 }
 
+int32_t VFormListBox::DoHeadersRolloverStateChanged(int32_t inOldColumn, int32_t inNewColumn)
+{
+    if (inOldColumn == inNewColumn)
+        return kGridCtl_Done;
+    fHotHeaderColumn = inNewColumn;
+    // The list box draws as a whole: its region covers both headers.
+    RequestInval(false);
+    return kGridCtl_Done;
+}
+
 void VFormListBox::DoMouseLeave()
 {
+    if (fHotHeaderColumn != 0)
+        (void)DoHeadersRolloverStateChanged(fHotHeaderColumn, 0);
     if (!fView || (fHotColumn == 0 && fHotRow == 0))
         return;
     fHotColumn = 0;

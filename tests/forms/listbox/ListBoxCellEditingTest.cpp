@@ -339,6 +339,44 @@ TEST_F(ListBoxCellEditing, TheNoticeBeforeAWheelScrollEndsTheEditWithValidation)
     EXPECT_EQ(fGrid->DoFrameMessage(VFrameMessage(20003)), 0);
 }
 
+TEST_F(ListBoxCellEditing, TheHeaderUnderTheMouseShowsItsHoverFace)
+{
+    // The fill of the header strip's cells, column by column.
+    auto headerFills = [&] {
+        VRecordingGraphicContext log;
+        fGrid->DoPaint(log);
+        std::vector<std::string> fills;
+        std::string color;
+        for (const std::string& line : log.GetLines()) {
+            if (line.rfind("fill-color ", 0) == 0)
+                color = line.substr(11);
+            else if (line.rfind("fill-rect ", 0) == 0 && line.find(",10,") != std::string::npos &&
+                     line.find(",22") != std::string::npos)
+                fills.push_back(color);
+        }
+        return fills;
+    };
+    const std::vector<std::string> plain = headerFills();
+    ASSERT_EQ(plain.size(), 3u);
+    EXPECT_EQ(plain[0], plain[1]);
+    // Over the second header: it alone takes the hover face.
+    fGrid->DoMouseMoved(VPoint{140, 15});
+    EXPECT_EQ(fGrid->GetHotHeaderColumn(), 2);
+    const std::vector<std::string> hover = headerFills();
+    ASSERT_EQ(hover.size(), 3u);
+    EXPECT_EQ(hover[0], plain[0]);
+    EXPECT_NE(hover[1], plain[1]);
+    EXPECT_EQ(hover[2], plain[2]);
+    // Into the cells, or out of the list box, no header is hovered.
+    fGrid->DoMouseMoved(VPoint{140, 10 + 22 + 5});
+    EXPECT_EQ(fGrid->GetHotHeaderColumn(), 0);
+    fGrid->DoMouseMoved(VPoint{20, 15});
+    EXPECT_EQ(fGrid->GetHotHeaderColumn(), 1);
+    fGrid->DoMouseLeave();
+    EXPECT_EQ(fGrid->GetHotHeaderColumn(), 0);
+    EXPECT_EQ(headerFills(), plain);
+}
+
 namespace {
 
 // An object column whose cells have a range, and a text column whose
