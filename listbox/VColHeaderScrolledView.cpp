@@ -23,8 +23,38 @@ int32_t FixedCount(const VGridView& inView)
 }   // namespace
 
 VColHeaderScrolledView::VColHeaderScrolledView(VGridView* inView, int32_t inGroup)
-    : VCellScrolledView(VRect()), fGridView(inView), fGroup(inGroup)
+    : VCellScrolledView(inView, inGroup == 0 ? kCellFrame_ForeColHeader : kCellFrame_ColHeader, inGroup,
+                        kCellBand_Header),
+      fGridView(inView), fGroup(inGroup)
 {}
+
+void VColHeaderScrolledView::SetVirtualSizeBy(double inDw, double inDh, bool inRedraw)
+{
+    VCellScrolledView::SetVirtualSizeBy(inDw, inDh, inRedraw);
+    PlaceListHeader();
+}
+
+void VColHeaderScrolledView::SetVirtualPosBy(double inDx, double inDy, bool inRedraw)
+{
+    VCellScrolledView::SetVirtualPosBy(inDx, inDy, inRedraw);
+    PlaceListHeader();
+}
+
+void VColHeaderScrolledView::SetCoordsBy(double inDx, double inDy, double inDw, double inDh, bool inRedraw)
+{
+    VCellScrolledView::SetCoordsBy(inDx, inDy, inDw, inDh, inRedraw);
+    PlaceListHeader();
+}
+
+// The list header spans the strip's virtual width at the strip's height,
+// placed at minus the virtual position so that it scrolls with the cells.
+void VColHeaderScrolledView::PlaceListHeader()
+{
+    if (fListHeader == nullptr)
+        return;
+    const VRect want{-GetVirtualPos().x, 0, GetVirtualSize().x, GetBounds().height};
+    fListHeader->SetBounds(want, false);
+}
 
 void VColHeaderScrolledView::DoFinalizeInit()
 {
@@ -34,6 +64,7 @@ void VColHeaderScrolledView::DoFinalizeInit()
     header->SetOptions(255);
     fListHeader = static_cast<VListHeader*>(AddChild(std::move(header)));
     Synchronize(true);
+    PlaceListHeader();
 }
 
 bool VColHeaderScrolledView::Holds(int32_t inColumn) const

@@ -37,6 +37,12 @@ public:
     // The look of column n's item from its header; nothing for the filler.
     void UpdateItem(int32_t inColumn, const VGridHeader* inHeader, bool inShowSort, bool inState);
 
+    // After the toolbox work the list header follows the strip's virtual
+    // size and position.
+    void SetVirtualSizeBy(double inDw, double inDh, bool inRedraw) override;
+    void SetVirtualPosBy(double inDx, double inDy, bool inRedraw) override;
+    void SetCoordsBy(double inDx, double inDy, double inDw, double inDh, bool inRedraw) override;
+
     // Column changes (absolute column numbers); a column of another group
     // is not this strip's.
     void SetColumnWidth(size_t inColumn, int16_t inWidth) override;
@@ -47,6 +53,7 @@ public:
     void MoveColumnItem(const VGridColumn* inColumn, size_t inPlace);
 
 private:
+    void PlaceListHeader();
     bool Holds(int32_t inColumn) const;
     int32_t AppendColumnItem(int32_t inColumn, VGridColumn* inColumn_, size_t inPlace);
     void SetFromColumn(int32_t inColumn, const VGridColumn& inObject);

@@ -362,34 +362,60 @@ VString CheckBoxTitle(VGridView* inView, const VGridFormat* inFormat)
 void VGridCellDisplayer::_CreateDataControl(VGridView* inView)
 {
     const VGridFormat* format = GetFormat();
+    VGridListDataProvider* provider = GetListDataProvider();
+    if (provider != nullptr && !provider->HasValues())
+        provider = nullptr;
+    fCellControl.reset();
+    fExtraControl.reset();
+    fTreeControl.reset();
+    // The button beside the value.
+    if (provider != nullptr && provider->HasUnitsList()) {
+        fExtraControl = std::make_unique<VGridToggleButton>(inView, this, provider);
+    } else if (!fAltButtonTitle.IsEmpty() && !fAltButtonTitle.IsNull()) {
+        auto button = std::make_unique<VGridAlternateButton>(this);
+        button->SetTitle(fAltButtonTitle);
+        fExtraControl = std::move(button);
+    }
+    const bool number = fValueType >= kLBValue_Word && fValueType <= kLBValue_Real;
     std::unique_ptr<VGridCheckBox> box;
-    if (fValueType >= kLBValue_Word && fValueType <= kLBValue_Real && fFormatKind == 2)
+    if (fValueType > kLBValue_Picture) {
+        // BLOBs, colours, events, objects and line dashes have no more.
+    } else if (number && fFormatKind == 2) {
         box = std::make_unique<VGridCheckBox>(this, true, fAllowMixed);
-    else if (fValueType == kLBValue_Boolean && format != nullptr &&
-             format->GetBooleanFormat() == VGridFormat::kBoolean_CheckBox)
-        box = std::make_unique<VGridCheckBox>(this, false, fAllowMixed);
+    } else if (fValueType == kLBValue_Boolean) {
+        if (format != nullptr && format->GetBooleanFormat() == VGridFormat::kBoolean_CheckBox) {
+            box = std::make_unique<VGridCheckBox>(this, false, fAllowMixed);
+        } else if (format != nullptr && format->GetBooleanFormat() == VGridFormat::kBoolean_Texts) {
+            // The boolean pop-up: its true and false texts.
+            std::vector<VString> items;
+            for (bool value : {true, false}) {
+                VString text;
+                format->GetBooleanString(value, text);
+                IGridViewController* controller = inView != nullptr ? inView->GetController() : nullptr;
+                VString resolved;
+                if (controller != nullptr && controller->ResolveStringResource(text, resolved) == kGridCtl_Done)
+                    text = resolved;
+                items.push_back(text);
+            }
+            fCellControl =
+                std::make_unique<VGridDropDown>(inView, this, std::move(items), true, VGridDropDown::kMode_Boolean);
+        }
+    } else if (fValueType != 0) {
+        // Texts, dates, times, pictures and numbers without a check box: a
+        // pop-up over a required or choice list, and the disclosure
+        // triangle of a hierarchical column.
+        if (provider != nullptr && (provider->HasRequiredList() || provider->HasChoiceList()))
+            fCellControl = std::make_unique<VGridDropDown>(inView, this, provider);
+        if (fHierarchical) {
+            fTreeControl = std::make_unique<VGridTreeItem>(this);
+            fTreeControl->SetControlEnabled(true);
+        }
+    }
     if (box) {
         box->SetTitle(CheckBoxTitle(inView, format));
         fCellControl = std::move(box);
-    } else if (fValueType == kLBValue_Boolean && format != nullptr &&
-               format->GetBooleanFormat() == VGridFormat::kBoolean_Texts) {
-        // The boolean pop-up: its true and false texts.
-        std::vector<VString> items;
-        for (bool value : {true, false}) {
-            VString text;
-            format->GetBooleanString(value, text);
-            IGridViewController* controller = inView != nullptr ? inView->GetController() : nullptr;
-            VString resolved;
-            if (controller != nullptr && controller->ResolveStringResource(text, resolved) == kGridCtl_Done)
-                text = resolved;
-            items.push_back(text);
-        }
-        fCellControl =
-            std::make_unique<VGridDropDown>(inView, this, std::move(items), true, VGridDropDown::kMode_Boolean);
-    } else {
-        fCellControl.reset();
     }
-    fControlsCreated = fCellControl != nullptr;
+    fControlsCreated = fCellControl != nullptr || fExtraControl != nullptr;
 }
 
 void VGridCellDisplayer::SetControlVisible(VGridView* inView, bool inVisible, int32_t inRow, bool inForce)
@@ -397,6 +423,8 @@ void VGridCellDisplayer::SetControlVisible(VGridView* inView, bool inVisible, in
     if (inForce || inVisible != fControlsCreated) {
         fControlsCreated = false;
         fCellControl.reset();
+        fExtraControl.reset();
+        fTreeControl.reset();
         if (inVisible)
             _CreateDataControl(inView);
     }
@@ -420,24 +448,64 @@ void VGridCellDisplayer::SetFormatKind(uint8_t inKind)
     }
 }
 
-bool VGridCellDisplayer::IsControlClic(const VPoint& inWhere, const VRect& inCell) const
+bool VGridCellDisplayer::IsControlClic(const VPoint& inWhere, const VRect& inCell, const VGridCellValue* inValue) const
 {
-    return fCellControl && fCellControl->IsControlEnabled() && fCellControl->HitTest(inWhere, inCell);
+    VRect room = inCell;
+    if (fExtraControl && fExtraControl->IsControlEnabled()) {
+        if (fExtraControl->HitTest(inWhere, inCell))
+            return true;
+        fExtraControl->GetAvailableHorizontalRect(room);
+    }
+    if (fCellControl && fCellControl->IsControlEnabled())
+        return fCellControl->HitTest(inWhere, room);
+    return !fCellControl && inValue != nullptr && inValue->GetValueType() == kLBValue_Color && inCell.Contains(inWhere);
 }
 
 bool VGridCellDisplayer::HandleControlClic(VGridView* inView, int32_t inRow, const VGridCellValue* inValue,
-                                           const VPoint& inWhere, const VRect& inCell, uint32_t inModifiers)
+                                           const VPoint& inWhere, const VRect& inCell, uint32_t inModifiers,
+                                           bool inWithCellControl)
 {
-    if (!fCellControl || !fCellControl->IsControlEnabled())
+    // The grid view hosts each control for the click: the value message
+    // goes to it (and from it to its controller).
+    auto press = [&](VGridControl& ioControl, const VRect& inBounds, bool inWithValue) {
+        ioControl.SetBounds(inBounds, false);
+        ioControl.SetParentFrame(inView);
+        if (inWithValue)
+            ioControl.SetValue(inValue, true);
+        ioControl.SetRow(inRow);
+        const bool taken = ioControl.HandleClic(inWhere, inBounds, inRow, inModifiers);
+        ioControl.SetParentFrame(nullptr);
+        return taken;
+    };
+    VRect room = inCell;
+    bool taken = false;
+    if (fExtraControl && fExtraControl->IsControlEnabled()) {
+        taken = press(*fExtraControl, inCell, true);
+        if (fExtraControl)
+            fExtraControl->GetAvailableHorizontalRect(room);
+    }
+    if (taken || !inWithCellControl)
+        return taken;
+    if (fCellControl && fCellControl->IsControlEnabled())
+        return press(*fCellControl, room, true);
+    if (!fCellControl && inView != nullptr && inValue != nullptr && inValue->GetValueType() == kLBValue_Color &&
+        inCell.Contains(inWhere)) {
+        // A colour cell: the view's controller answers the colour click.
+        inView->ListenToFrameMessage(nullptr, ovak::VFrameMessage(VGridControl::kMessage_ColorClic));
+        return true;
+    }
+    return false;
+}
+
+bool VGridCellDisplayer::HandleExpandCollapseControlClic(VGridView* inView, int32_t inRow, const VRect& inRect,
+                                                         const VPoint& inWhere, uint32_t inModifiers)
+{
+    if (!fTreeControl || !fTreeControl->IsControlEnabled())
         return false;
-    // The grid view hosts the control for the click: the value message goes
-    // to it (and from it to its controller).
-    fCellControl->SetBounds(inCell, false);
-    fCellControl->SetParentFrame(inView);
-    fCellControl->SetValue(inValue, true);
-    fCellControl->SetRow(inRow);
-    const bool taken = fCellControl->HandleClic(inWhere, inCell, inRow, inModifiers);
-    if (fCellControl)
-        fCellControl->SetParentFrame(nullptr);
+    fTreeControl->SetBounds(inRect, false);
+    fTreeControl->SetParentFrame(inView);
+    fTreeControl->SetRow(inRow);
+    const bool taken = fTreeControl->HandleClic(inWhere, inRect, inRow, inModifiers);
+    fTreeControl->SetParentFrame(nullptr);
     return taken;
 }

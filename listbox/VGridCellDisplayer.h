@@ -182,15 +182,30 @@ public:
     // made again), on this displayer and every sub-displayer.
     void SetControlVisible(VGridView* inView, bool inVisible, int32_t inRow, bool inForce);
     VGridControl* GetCellControl() const { return fCellControl.get(); }
+    // The button beside the value: the units toggle (with a units list) or
+    // the alternate button (with a title); null when neither.
+    VGridControl* GetExtraControl() const { return fExtraControl.get(); }
+    // The disclosure triangle of a hierarchical column (not for booleans,
+    // check boxes or values above pictures).
+    VGridControl* GetTreeControl() const { return fTreeControl.get(); }
     bool AreControlsCreated() const { return fControlsCreated; }
     // Whether a press at a point of the cell (the cell's rectangle in the
-    // same coordinates) lies on an enabled control.
-    bool IsControlClic(const ovak::VPoint& inWhere, const ovak::VRect& inCell) const;
-    // Gives the press to the enabled cell control, loaded with the cell's
-    // value and hosted by the grid view for the click (its value message
-    // reaches the view's controller); true when it took the press.
+    // same coordinates) lies on an enabled control: the extra control in
+    // the cell, the cell control in the room the extra control leaves; any
+    // point of a colour cell without a cell control.
+    bool IsControlClic(const ovak::VPoint& inWhere, const ovak::VRect& inCell,
+                       const VGridCellValue* inValue = nullptr) const;
+    // Gives the press to the enabled extra control, then (with
+    // inWithCellControl) to the enabled cell control in the room left,
+    // each loaded with the cell's value and hosted by the grid view for the
+    // click (its value message reaches the view's controller); a colour
+    // cell without a cell control sends message 20003. True when a
+    // control took the press.
     bool HandleControlClic(VGridView* inView, int32_t inRow, const VGridCellValue* inValue, const ovak::VPoint& inWhere,
-                           const ovak::VRect& inCell, uint32_t inModifiers = 0);
+                           const ovak::VRect& inCell, uint32_t inModifiers = 0, bool inWithCellControl = true);
+    // A press on the disclosure triangle at inRect (when it is enabled).
+    bool HandleExpandCollapseControlClic(VGridView* inView, int32_t inRow, const ovak::VRect& inRect,
+                                         const ovak::VPoint& inWhere, uint32_t inModifiers = 0);
 
     // Painting and measuring (VGridCellUtils.cpp). The rectangle is in the
     // context's coordinates; the text colour is the drawn text colour set
@@ -237,6 +252,8 @@ private:
     bool fAllowMixed = true;
     ovak::VRefPtr<ovak::VDocCache8ZExp> fDocCache;
     std::unique_ptr<VGridControl> fCellControl;
+    std::unique_ptr<VGridControl> fExtraControl;
+    std::unique_ptr<VGridControl> fTreeControl;
     bool fControlsCreated = false;
 
     void _CreateDataControl(VGridView* inView);

@@ -289,8 +289,21 @@ void VGridCellDisplayer::DrawValue(VGridView* inView, VGridColumn* inColumn, VGr
     if (!fControlsCreated)
         SetControlVisible(inView, true, inRow, false);
     const VGridFormat format = TranslatedFormat(inView, GetFormat());
-    const VRect rect = inRect;
+    VRect rect = inRect;
+    // The button beside the value takes its side; the value the rest.
+    if (fExtraControl) {
+        DrawControl(inView, *fExtraControl, ioContext, *inValue, inColumnNumber, inRow, rect, inFont, inSelected,
+                    inEnabled);
+        fExtraControl->GetAvailableHorizontalRect(rect);
+    }
     VGridControl* checkBox = fCellControl && fCellControl->IsCheckBox() ? fCellControl.get() : nullptr;
+    // A pop-up over a list shows the value on its button.
+    if (fCellControl && fCellControl->IsDropDown() && inValue->GetValueType() != kLBValue_Boolean &&
+        inValue->GetValueType() <= kLBValue_Picture) {
+        DrawControl(inView, *fCellControl, ioContext, *inValue, inColumnNumber, inRow, rect, inFont, inSelected,
+                    inEnabled);
+        return;
+    }
     switch (inValue->GetValueType()) {
         case kLBValue_Text: {
             VString text;

@@ -55,7 +55,12 @@ using G::FirstElement;
 VGridColumn::VGridColumn(VGridColumnModel* inModel, VGridView* inView)
     : fModel(inModel), fView(inView), fDisplayer(std::make_unique<VGridCellDisplayer>(true, inView)),
       fFooter(std::make_unique<VGridFooter>(this))
-{}
+{
+    fWidth = 120;
+    fReferenceWidth = 120;
+    fMinWidth = 10;
+    fMaxWidth = 32000;
+}
 
 VGridColumn::~VGridColumn() = default;
 
@@ -137,6 +142,7 @@ void VGridColumn::SetHidden(bool inHidden)
     if (inHidden != fHidden)
         fNeedsRowHeightUpdate = true;
     fHidden = inHidden;
+    SetVisible(!inHidden);
 }
 
 // ---------------------------------------------------------------------------
@@ -346,6 +352,7 @@ void VGridColumn::Duplicate(const VGridColumn& inOther)
     fMinWidth = inOther.fMinWidth;
     fMaxWidth = inOther.fMaxWidth;
     fHidden = inOther.fHidden;
+    fVisible = inOther.fVisible;
     fLayoutVisible = inOther.fLayoutVisible;
     fFormatKind = inOther.fFormatKind;
     fDisplayer->FromCellDisplayer(*inOther.fDisplayer);

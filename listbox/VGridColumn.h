@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/core/IBaggable.h"
+#include "platform/gui/VCellView.h"
 #include "platform/core/VBitField.h"
 #include "platform/core/VString.h"
 #include "toolbox/VRefPtr.h"
@@ -38,7 +39,7 @@ class VJSONObject;
 class VTree;
 }   // namespace ovak
 
-class VGridColumn : public ovak::IBaggable {
+class VGridColumn : public ovak::VCellColumn, public ovak::IBaggable {
 public:
     // The kinds of row data styles.
     enum : int32_t { kStyle_FontFace = 0, kStyle_FontColor = 1, kStyle_BackColor = 2 };
@@ -54,18 +55,11 @@ public:
     void SetColumnModel(VGridColumnModel* inModel) { fModel = inModel; }
     VGridView* GetGridView() const { return fView; }
 
-    const ovak::VString& GetName() const { return fName; }
-    void SetName(const ovak::VString& inName) { fName = inName; }
-
-    // Widths. A limit of -1 is no limit.
-    int16_t GetWidth() const { return fWidth; }
-    void SetWidth(int16_t inWidth);
+    // The name, the widths and their limits are the cell column's (a
+    // limit of -1 is no limit).
+    void SetWidth(int16_t inWidth) override;
     int16_t GetReferenceWidth() const { return fReferenceWidth; }
     void SetReferenceWidth(int16_t inWidth) { fReferenceWidth = inWidth; }
-    int16_t GetMinWidth() const { return fMinWidth; }
-    void SetMinWidth(int16_t inWidth) { fMinWidth = inWidth; }
-    int16_t GetMaxWidth() const { return fMaxWidth; }
-    void SetMaxWidth(int16_t inWidth) { fMaxWidth = inWidth; }
     // Brings the width inside its limits; tells the view when it moved.
     void EnforceLimits(int32_t inRedrawMode);
     bool IsResizable() const { return fResizable; }
@@ -181,12 +175,7 @@ public:
 private:
     VGridColumnModel* fModel;
     VGridView* fView;
-    ovak::VString fName;
     ovak::VRefPtr<VGridData> fData;
-    int16_t fWidth = 120;
-    int16_t fReferenceWidth = 120;
-    int16_t fMinWidth = 10;
-    int16_t fMaxWidth = 32000;
     bool fHidden = false;
     bool fLayoutVisible = true;
     bool fResizable = true;

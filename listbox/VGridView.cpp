@@ -9,6 +9,7 @@
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridRowsHeights.h"
+#include "listbox/VGridScrolledView.h"
 
 VGridView::VGridView(IGridViewController* inController, VGridModel* inModel)
     : ovak::VCellView(ovak::VRect()), fController(inController), fModel(inModel),
@@ -19,10 +20,11 @@ VGridView::VGridView(IGridViewController* inController, VGridModel* inModel)
     auto filler = std::make_unique<VFakeColumn>(this);
     filler->Init();
     fColumns.push_back(std::move(filler));
-    for (int32_t group : {0, 1}) {
-        fHeaderStrips[group] = std::make_unique<VColHeaderScrolledView>(this, group);
-        fHeaderStrips[group]->DoFinalizeInit();
-    }
+    FinalizeFrames();
+    fHeaderStrips[0] = static_cast<VColHeaderScrolledView*>(GetFrame(ovak::kCellFrame_ForeColHeader));
+    fHeaderStrips[1] = static_cast<VColHeaderScrolledView*>(GetFrame(ovak::kCellFrame_ColHeader));
+    for (VColHeaderScrolledView* strip : fHeaderStrips)
+        strip->DoFinalizeInit();
     fRowsHeight.SetTopMargin(2);
     fRowsHeight.SetBottomMargin(2);
     fHeadersHeight.SetTopMargin(1);
@@ -251,6 +253,7 @@ void VGridView::SetVScrollBarsMode(int32_t inMode, bool /*inPending*/, bool /*in
 {
     fVScrollBarMode = ToScrollBarMode(inMode);
     SetPendingFlag(kCellPending_ShowVScrollBar, fVScrollBarMode != kGridScrollBar_Hidden);
+    DoShowHideVScrollBar(1);
 }
 
 VGridData* VGridView::GetDataStyle(int32_t inSlot) const
@@ -266,6 +269,103 @@ void VGridView::SetDataStyle(int32_t inSlot, VGridData* inData)
 
 void VGridView::SetExtraProperties(VGridData* inData) { fExtraProperties = inData; }
 
-void VGridView::DoRowsHeightChanged(int32_t /*inRow*/) { ++fRowsHeightChanged; }
+void VGridView::DoRowsHeightChanged(int32_t inRow)
+{
+    ++fRowsHeightChanged;
+    VCellView::DoRowsHeightChanged(inRow);
+}
 
-void VGridView::DoColsWidthChanged(int32_t /*inRedrawMode*/) { ++fColsWidthChanged; }
+void VGridView::DoColsWidthChanged(int32_t inRedrawMode)
+{
+    ++fColsWidthChanged;
+    VCellView::DoColsWidthChanged(inRedrawMode);
+}
+
+double VGridView::GetCVColumnWidth(int32_t inColumn) const
+{
+    const VGridColumn* column = GetColumn(inColumn + 1);
+    if (column == nullptr || !IsCVColumnVisible(inColumn))
+        return 0;
+    return std::max<int16_t>(0, column->GetWidth());
+}
+
+bool VGridView::IsCVColumnVisible(int32_t inColumn) const
+{
+    const VGridColumn* column = GetColumn(inColumn + 1);
+    return column != nullptr && !column->IsHidden() && column->IsLayoutVisible();
+}
+
+double VGridView::GetCVRowTop(int32_t inRow) const
+{
+    const int32_t row = std::clamp(inRow, 0, fRowCount);
+    if (const VGridRowsHeights* heights = fModel != nullptr ? fModel->GetRowsHeights() : nullptr)
+        return heights->GetViewRowTop(row);
+    return row * GetRowHeight();
+}
+
+double VGridView::GetCVRowHeight(int32_t inRow) const
+{
+    if (inRow < 0 || inRow >= fRowCount)
+        return 0;
+    return GetCVRowTop(inRow + 1) - GetCVRowTop(inRow);
+}
+
+int32_t VGridView::FindRow(double inY) const
+{
+    if (inY < 0 || inY >= GetCVRowTop(fRowCount))
+        return -1;
+    if (const VGridRowsHeights* heights = fModel != nullptr ? fModel->GetRowsHeights() : nullptr)
+        return heights->FindViewRow(inY).first;
+    return int32_t(inY / GetRowHeight());
+}
+
+std::unique_ptr<ovak::VCellScrolledView> VGridView::CreateUserFrame()
+{
+    return std::make_unique<VGridScrolledView>(this, ovak::kCellFrame_User, 1);
+}
+
+std::unique_ptr<ovak::VCellScrolledView> VGridView::CreateRowHeaderFrame()
+{
+    return std::make_unique<VGridScrolledView>(this, ovak::kCellFrame_RowHeader, 0);
+}
+
+std::unique_ptr<ovak::VCellScrolledView> VGridView::CreateColHeaderFrame()
+{
+    return std::make_unique<VColHeaderScrolledView>(this, 1);
+}
+
+std::unique_ptr<ovak::VCellScrolledView> VGridView::CreateForeColHeaderFrame()
+{
+    return std::make_unique<VColHeaderScrolledView>(this, 0);
+}
+
+std::unique_ptr<ovak::VCellScrolledView> VGridView::CreateColFooterFrame()
+{
+    return std::make_unique<VColFooterScrolledView>(this, ovak::kCellFrame_ColFooter, 1);
+}
+
+std::unique_ptr<ovak::VCellScrolledView> VGridView::CreateForeColFooterFrame()
+{
+    return std::make_unique<VColFooterScrolledView>(this, ovak::kCellFrame_ForeColFooter, 0);
+}
+
+void VGridView::DoShowHideColHeaders()
+{
+    if (fVScrollBarMode == kGridScrollBar_Hidden)
+        return;
+    if (HasColHeaders() && IsColHeadersShown()) {
+        SetVScrollBarForeView(std::make_unique<VGridRightGadget>());
+        fHeadersHeightDirty = true;
+    } else {
+        SetVScrollBarForeView(nullptr);
+    }
+}
+
+void VGridView::DoShowHideVScrollBar(int32_t inRedrawMode)
+{
+    if (fVScrollBarMode != kGridScrollBar_Hidden && HasColHeaders() && IsColHeadersShown()) {
+        SetVScrollBarForeView(std::make_unique<VGridRightGadget>());
+        fHeadersHeightDirty = true;
+    }
+    DoColsWidthChanged(inRedrawMode);
+}

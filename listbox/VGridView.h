@@ -123,7 +123,11 @@ public:
     double GetVerticalScroll() const { return fScrollY; }
     // A new size of the user frame; in proportional resizing the width
     // change is shared among the columns and the filler takes the rest.
+    // The view takes that size, and its frames are laid out in it.
     void SetUserFrameSize(double inWidth, double inHeight);
+    // The user frame's notice of a new size of its own (the view's layout
+    // changed it): the resizing modes run for the view's size.
+    void UserFrameResized(double inWidth, double inHeight);
 
     // Proportional resizing (column resizing mode 2). The user frame's
     // virtual width is the sum of the visible columns' widths, the filler
@@ -261,11 +265,28 @@ public:
 
     // The heights of one row (-1: every row) changed: the layout must be
     // computed again. Counted, for the views and tests that follow.
-    void DoRowsHeightChanged(int32_t inRow);
+    void DoRowsHeightChanged(int32_t inRow) override;
     int32_t GetRowsHeightChangedCount() const { return fRowsHeightChanged; }
     // A column's width changed: the columns must be laid out again.
     // Counted as the row heights' notice is.
-    void DoColsWidthChanged(int32_t inRedrawMode);
+    void DoColsWidthChanged(int32_t inRedrawMode) override;
+
+    // What the cell view lays out, from the grid's own column list (the
+    // filler last) and row heights (0-based columns and view rows).
+    int32_t GetCVColumnCount() const override { return GetColumnListCount(); }
+    double GetCVColumnWidth(int32_t inColumn) const override;
+    bool IsCVColumnVisible(int32_t inColumn) const override;
+    int32_t GetCVLockedColumnCount() const override { return fLockedColumnCount; }
+    int32_t GetCVRowCount() const override { return fRowCount; }
+    double GetCVRowHeight(int32_t inRow) const override;
+    double GetCVRowTop(int32_t inRow) const override;
+    int32_t FindRow(double inY) const override;
+
+    // The corner gadget above the vertical scroll bar: shown while both the
+    // scroll bar and the column headers are.
+    void DoShowHideColHeaders() override;
+    void DoShowHideVScrollBar(int32_t inRedrawMode);
+    bool IsHeadersHeightDirty() const { return fHeadersHeightDirty; }
     int32_t GetColsWidthChangedCount() const { return fColsWidthChanged; }
 
     // The hot cell: the cell under the mouse that the drawing shows as
@@ -305,7 +326,7 @@ public:
 
     // Painting (VGridViewPainting.cpp). The paint order: 1 column by
     // column, 0 row by row (hierarchical grids).
-    int32_t GetPaintOrder() const { return fHierarchical ? 0 : 1; }
+    int32_t GetPaintOrder() const override { return fHierarchical ? 0 : 1; }
     // Automatic grid line colours become opaque grey #AAAAAA (with a
     // controller); fixed ones stay.
     void UpdateColors();
@@ -346,7 +367,7 @@ public:
     // both are kept in step with the columns.
     VColHeaderScrolledView* GetColHeaderStrip(int32_t inGroup) const
     {
-        return inGroup == 0 || inGroup == 1 ? fHeaderStrips[inGroup].get() : nullptr;
+        return inGroup == 0 || inGroup == 1 ? fHeaderStrips[inGroup] : nullptr;
     }
     // The scrolling group's strip then the locked one's.
     void SynchronizeHeaders(bool inRebuild);
@@ -357,14 +378,25 @@ public:
     void ListenToFrameMessage(ovak::VFrame* inSender, ovak::VFrameMessage inMessage) override;
     ovak::VFrame* GetFrameMessageSender() const { return fMessageSender; }
 
+protected:
+    std::unique_ptr<ovak::VCellScrolledView> CreateUserFrame() override;
+    std::unique_ptr<ovak::VCellScrolledView> CreateRowHeaderFrame() override;
+    std::unique_ptr<ovak::VCellScrolledView> CreateColHeaderFrame() override;
+    std::unique_ptr<ovak::VCellScrolledView> CreateForeColHeaderFrame() override;
+    std::unique_ptr<ovak::VCellScrolledView> CreateColFooterFrame() override;
+    std::unique_ptr<ovak::VCellScrolledView> CreateForeColFooterFrame() override;
+
 private:
+    void ApplyUserFrameSize(double inWidth, double inHeight);
     // Puts a column built from a description before the filler.
     void AppendColumn(std::unique_ptr<VGridColumn> inColumn);
 
     IGridViewController* fController;
     VGridModel* fModel;
     ovak::VFrame* fMessageSender = nullptr;
-    std::unique_ptr<VColHeaderScrolledView> fHeaderStrips[2];
+    VColHeaderScrolledView* fHeaderStrips[2] = {};   // frames of the view
+    bool fSizingView = false;
+    bool fHeadersHeightDirty = false;
     int32_t fRowCount = 0;
     std::vector<std::unique_ptr<VGridColumn>> fColumns;
     VGridDynamicHeight fRowsHeight;

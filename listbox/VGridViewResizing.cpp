@@ -38,6 +38,22 @@ double VGridView::GetUserFrameVirtualWidth() const
 
 void VGridView::SetUserFrameSize(double inWidth, double inHeight)
 {
+    // The view takes the size; its user frame's notice is this call's.
+    fSizingView = true;
+    const ovak::VRect bounds = GetBounds();
+    ResizeBy(std::max(0.0, inWidth) - bounds.width, std::max(0.0, inHeight) - bounds.height, false);
+    fSizingView = false;
+    ApplyUserFrameSize(inWidth, inHeight);
+}
+
+void VGridView::UserFrameResized(double /*inWidth*/, double /*inHeight*/)
+{
+    if (!fSizingView)
+        ApplyUserFrameSize(GetBounds().width, GetBounds().height);
+}
+
+void VGridView::ApplyUserFrameSize(double inWidth, double inHeight)
+{
     double delta = inWidth - fFrameWidth;
     fFrameWidth = inWidth;
     fFrameHeight = inHeight;

@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "forms/drawing/VI_FlatPainter.h"
+#include "forms/drawing/VI_ThemeTables.h"
 #include "forms/records/VFormRecords.h"
 #include "listbox/GridBagKeys.h"
 #include "listbox/VGridCellDisplayer.h"
@@ -25,6 +26,7 @@
 #include "forms/listbox/VFormListBoxRecords.h"
 #include "forms/listbox/VGridInputTextBox.h"
 #include "platform/graphics/VTextLayout.h"
+#include "platform/gui/VLookHandler.h"
 #include "values/ArrayStats.h"
 #include "interpreter/VDBLanguageRoot.h"
 #include "opening/localization/V8ZLocalizationManager.h"
@@ -141,6 +143,16 @@ public:
     }
 };
 
+// The grid's look handler: the flat look with the forms' look colours
+// (34 and 35 the row backgrounds of lists).
+class FlatGridLookHandler : public VLookHandler {
+public:
+    bool GetSystemColor(int32_t inNumber, VColor& outColor) const override
+    {
+        return vitheme::GetLookColor(inNumber, outColor);
+    }
+};
+
 }   // namespace
 
 VFormListBox::VFormListBox(VFormContext* inContext, obj** inRecord, int16_t inPage, const VJSONObject* inDefinition)
@@ -148,6 +160,8 @@ VFormListBox::VFormListBox(VFormContext* inContext, obj** inRecord, int16_t inPa
 {
     static const FlatControlLook sControlLook;
     Grid_SetControlLook(&sControlLook);
+    static FlatGridLookHandler sLookHandler;
+    VLookHandler::SetDefaultLookHandler(&sLookHandler);
     Trace("construct");
     const VValueBag* bag = GridBagOf(inRecord);
     bool memorize = false;

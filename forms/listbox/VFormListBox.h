@@ -41,6 +41,7 @@ struct calcrec;
 struct listboxobj;
 
 namespace ovak {
+class IScrollable;
 class VScrap;
 class VValueSingle;
 class VGraphicContext;
@@ -390,6 +391,9 @@ public:
     // negative row is the current element, 0 the first shown row.
     bool EditListItem(int32_t inRow, const VFormObjectRef* inReference);
     bool IsCurEdited() const { return fEditing && fFocusedColumn != 0 && fFocusedRow != 0; }
+    // The header under the mouse changed (0: none): both are drawn again.
+    int32_t DoHeadersRolloverStateChanged(int32_t inOldColumn, int32_t inNewColumn) override;
+    int32_t GetHotHeaderColumn() const { return fHotHeaderColumn; }
     bool GetFocusedCell(int32_t& outColumn, int32_t& outRow) const;
     // Leaves the focused cell with its events (validate: onDataChange;
     // then onLosingFocus) and ends the edit.
@@ -473,6 +477,8 @@ public:
     // followed to its release instead of the sort bit (the release may
     // move the column rather than sort it).
     enum : int32_t { kGridStatus_SortPending = 1, kGridStatus_EditArmed = 8, kGridStatus_FullRedraw = 16 };
+    // The frame notice that precedes an action of a frame (a scroll).
+    static constexpr int32_t kFrameMessage_BeforeAction = 1;
     int32_t GetGridStatus() const { return fGridStatus; }
     // Whether a cell may be edited: enterable, and onBeforeDataEntry did
     // not refuse it (-1).
@@ -648,7 +654,8 @@ public:
     void DragEnterRows(const ovak::VScrap& inScrap);
     // The drop position under the point; for a row of its own the drop row
     // is the next one in the lower half of a row, and the action keeps only
-    // the move (none without a row).
+    // the move (none without a row). A drag held near the top or bottom
+    // edge of the rows scrolls them, after a delay, by ticks of the clock.
     void DragOverRows(const ovak::VPoint& inLocal, uint32_t& ioAction);
     // onDragOver for the drop column, or the list box without one.
     int32_t SendDragOverEvent();
@@ -920,6 +927,7 @@ private:
     // text is no value), drawn over the cell.
     void _OpenCellEditor(int32_t inColumn, int32_t inRow);
     bool _StoreCellEditorValue();
+    void _AutoInsertIntoChoiceList(VGridColumn* inColumn, const VGridCellValue& inValue);
     void _DrawCellEditor(ovak::VGraphicContext& ioContext, const ovak::VRect& inCell) const;
     // Whether an object of the form or a sub-object of the list box has
     // the name.
@@ -997,6 +1005,9 @@ private:
     ovak::VUUID fRowDragID;
     int32_t fDragKind = 0;
     int32_t fDropRow = -1, fDropColumn = -1;
+    class RowDragScroller;
+    friend class RowDragScroller;
+    std::unique_ptr<ovak::IScrollable> fDragScroller;
     std::vector<std::unique_ptr<VGridAsyncOperation>> fBefore, fAfter;
     bool fOpenedOnce = false;
     int32_t fDataRowCount = 0;
@@ -1027,6 +1038,7 @@ private:
     // The values of the expressions of styled cells, made on first use.
     mutable ovak::VRefPtr<ovak::VDocCache8ZExp> fDocCache;
     int32_t fHotColumn = 0, fHotRow = 0;
+    int32_t fHotHeaderColumn = 0;   // the header under the mouse, 0 none
     // The hierarchy: the tree, and for every grid row (from 1) its break
     // (null for a data row), the break that contains it, and whether it is
     // hidden by a collapsed or empty break.

@@ -39,6 +39,7 @@ namespace {
 const VColor kListBackground(255, 255, 255);
 const VColor kListFrame(160, 160, 160);
 const VColor kHeaderBackground(232, 232, 232);
+const VColor kHeaderHover(218, 226, 238);
 const VColor kText(0, 0, 0);
 const VColor kSortIndicator(96, 96, 96);
 
@@ -85,7 +86,9 @@ void VFormListBox::DrawStrip(VGraphicContext& ioContext, const VRect& inBounds, 
         if (column->IsHidden())
             continue;
         const VRect cell{x, inTop, double(column->GetWidth()), inHeight};
-        ioContext.SetFillColor(kHeaderBackground);
+        // The header under the mouse shows its hover face.
+        const bool hover = inTop == inBounds.y && c == fHotHeaderColumn;
+        ioContext.SetFillColor(hover ? kHeaderHover : kHeaderBackground);
         ioContext.FillRect(cell);
         ioContext.SetLineColor(kListFrame);
         ioContext.FrameRect(cell);

@@ -17,6 +17,7 @@
 #include "platform/core/VValues.h"
 #include "platform/graphics/VGraphicContext.h"
 #include "platform/gui/VEvent.h"
+#include "values/VTree.h"
 #include "values/context/VFormContext.h"
 
 using namespace ovak;
@@ -78,6 +79,32 @@ void VFormListBox::_OpenCellEditor(int32_t inColumn, int32_t inRow)
     fCellEditor = std::move(editor);
 }
 
+// A column whose choice list inserts by itself and saves choices by value
+// gets a new typed text appended to the list, once (texts are compared as
+// the lists compare them, case and accents aside).
+void VFormListBox::_AutoInsertIntoChoiceList(VGridColumn* inColumn, const VGridCellValue& inValue)
+{
+    const VGridCellDisplayer* displayer = inColumn != nullptr ? inColumn->GetCellDisplayer() : nullptr;
+    if (displayer == nullptr || !displayer->HasChoiceList() || !displayer->GetChoiceListAutoInsert() ||
+        displayer->GetChoiceListSaveMode() != kChoiceList_SaveValue || displayer->GetChoiceListRef() == 0)
+        return;
+    VGridFormat format;
+    inColumn->GetFormat(format, 0);
+    VString text;
+    inValue.GetFormatedString(text, format);
+    if (text.IsEmpty())
+        return;
+    V8ZDatabase* database = nullptr;
+    (void)GetControllerDatabase(database);
+    VRefPtr<VTree> list(VTree::GetVTree(displayer->GetChoiceListRef(), database), false);
+    if (list.Get() == nullptr)
+        return;
+    for (size_t i = 0; i < list->GetChildCount(); ++i)
+        if (list->GetChildAt(i)->fText.EqualToString(text, false))
+            return;
+    (void)list->NewChild(text, 0, nullptr);
+}
+
 bool VFormListBox::_StoreCellEditorValue()
 {
     fStoredChange = false;
@@ -107,6 +134,14 @@ bool VFormListBox::_StoreCellEditorValue()
         fCellEditor->SetDirty(false);
         return true;
     }
+    // A value outside its cell's range is refused, its range the tip.
+    if (!value->IsValid()) {
+        VString message;
+        (void)value->GetValidityMsg(message);
+        fCellEditor->SetTipText(message);
+        return false;
+    }
+    _AutoInsertIntoChoiceList(edited, *value);
     if (!_SetCellValue(column, row, *value, previous != nullptr ? *previous : *value))
         return false;
     fStoredChange = true;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "forms/listbox/VFormListBox.h"
+#include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridCellValue.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridView.h"
@@ -110,7 +111,15 @@ bool VFormListBox::DoHierarchyMouseDown(const VPoint& inLocal, uint32_t inModifi
     fLastEventColumn = 1;
     fLastEventRow = row;
     if (inLocal.x >= left && inLocal.x < left + kBox) {
-        // The break's control: the user expands or collapses it.
+        // The break's control: the user expands or collapses it, through
+        // the first column's disclosure triangle when it has one (its
+        // message says whether the whole branch follows).
+        VGridColumn* first = GetColumn(1);
+        VGridCellDisplayer* displayer = first != nullptr ? first->GetMainCellDisplayer() : nullptr;
+        const VRect box{left, inLocal.y - RowHeight() / 2, kBox, RowHeight()};
+        if (displayer != nullptr && displayer->GetTreeControl() != nullptr &&
+            displayer->HandleExpandCollapseControlClic(fView.get(), row, box, inLocal, inModifiers))
+            return true;
         (void)_ExpandCollapse(row, !item->IsCollapsed(), false);
         return true;
     }

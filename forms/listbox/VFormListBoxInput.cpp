@@ -20,7 +20,13 @@ void VFormListBox::DoMouseMoved(const VPoint& inLocal)
         return;
     }
     int32_t column = 0, row = 0;
-    if (!FindCell(inLocal, column, row) || row < 1 || column < 1) {
+    const bool found = FindCell(inLocal, column, row);
+    // Over a column's header (not the filler's, not the footer strip).
+    const int32_t header =
+        found && row == -1 && column >= 1 && column <= GetColumnCount() && !IsInFooterStrip(inLocal) ? column : 0;
+    if (header != fHotHeaderColumn)
+        (void)DoHeadersRolloverStateChanged(fHotHeaderColumn, header);
+    if (!found || row < 1 || column < 1) {
         column = 0;
         row = 0;
     }
@@ -32,8 +38,20 @@ void VFormListBox::DoMouseMoved(const VPoint& inLocal)
     RequestInval(false);
 }
 
+int32_t VFormListBox::DoHeadersRolloverStateChanged(int32_t inOldColumn, int32_t inNewColumn)
+{
+    if (inOldColumn == inNewColumn)
+        return kGridCtl_Done;
+    fHotHeaderColumn = inNewColumn;
+    // The list box draws as a whole: its region covers both headers.
+    RequestInval(false);
+    return kGridCtl_Done;
+}
+
 void VFormListBox::DoMouseLeave()
 {
+    if (fHotHeaderColumn != 0)
+        (void)DoHeadersRolloverStateChanged(fHotHeaderColumn, 0);
     if (!fView || (fHotColumn == 0 && fHotRow == 0))
         return;
     fHotColumn = 0;
@@ -47,6 +65,11 @@ bool VFormListBox::DoScrollWheel(double inDeltaX, double inDeltaY)
     (void)inDeltaX;
     if (!fView)
         return false;
+    // The notice that precedes the scroll ends an edit; a refused value
+    // keeps its editor and the rows stay.
+    fView->ListenToFrameMessage(nullptr, VFrameMessage(kFrameMessage_BeforeAction));
+    if (IsCurEdited() && fCellEditor != nullptr)
+        return true;
     const int32_t steps = int32_t(std::lround(inDeltaY));
     const int32_t before = fTopRow;
     // Linked list boxes scroll together.

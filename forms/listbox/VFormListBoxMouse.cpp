@@ -14,14 +14,18 @@
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridColumnSizer.h"
 #include "listbox/VGridEventRecorder.h"
+#include "listbox/VFormGridTreeItem.h"
 #include "listbox/VGridControl.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridView.h"
+#include "platform/core/VValues.h"
 #include "platform/gui/VEvent.h"
+#include "platform/gui/VStyledTextEditView.h"
 #include "platform/gui/VSystem.h"
 #include "platform/gui/VTickClock.h"
+#include "platform/gui/VToolTip.h"
 #include "platform/gui/VWindowServer.h"
 
 using namespace ovak;
@@ -103,7 +107,9 @@ int32_t VFormListBox::_FindControlColumn(const VGridControl* inControl) const
         const VGridColumn* object = GetColumn(column);
         const VGridCellDisplayer* displayer =
             object != nullptr ? object->GetCellDisplayer(0, inControl->GetRow()) : nullptr;
-        if (displayer != nullptr && displayer->GetCellControl() == inControl)
+        if (displayer != nullptr &&
+            (displayer->GetCellControl() == inControl || displayer->GetExtraControl() == inControl ||
+             displayer->GetTreeControl() == inControl))
             return column;
     }
     return 0;
@@ -111,7 +117,24 @@ int32_t VFormListBox::_FindControlColumn(const VGridControl* inControl) const
 
 int32_t VFormListBox::DoFrameMessage(const VFrameMessage& inMessage)
 {
-    auto* control = fView ? dynamic_cast<VGridControl*>(fView->GetFrameMessageSender()) : nullptr;
+    ovak::VFrame* const sender = fView ? fView->GetFrameMessageSender() : nullptr;
+    switch (int32_t(inMessage)) {
+        case kFrameMessage_BeforeAction:
+            // An action of a frame is about to run (a wheel scroll, a
+            // scroll bar): the edit ends with validation, unless the cell
+            // editor itself sent it; the action is the sender's.
+            if (IsCurEdited() && fCellEditor != nullptr) {
+                const ovak::VFrame* editor = fCellEditor->GetTextEditor();
+                if (sender == nullptr || sender != editor)
+                    (void)RemoveFocusFromCol(fFocusedColumn, true, false, false, true);
+            }
+            return kGridCtl_NotHandled;
+        case VGridControl::kMessage_ColorClic:
+            return 0;   // refused
+        default:
+            break;
+    }
+    auto* control = dynamic_cast<VGridControl*>(sender);
     const int32_t column = _FindControlColumn(control);
     if (column < 1)
         return kGridCtl_NotHandled;
@@ -123,11 +146,34 @@ int32_t VFormListBox::DoFrameMessage(const VFrameMessage& inMessage)
             std::unique_ptr<VGridCellValue> value(_GetCellValue(column, row));
             if (!value)
                 return kGridCtl_Done;
-            std::unique_ptr<VGridCellValue> old(value->Clone());
-            if (control->UpdateValue(*value) && _SetCellValue(column, row, *value, *old)) {
+            std::unique_ptr<VGridCellValue> old(new VGridCellValue(*value, VGridCellValue::kGCV_Keep));
+            if (!control->UpdateValue(*value))
+                return kGridCtl_Done;
+            // A pop-up's choice equal to the stored value changes nothing,
+            // but for booleans and numbers saved as list references.
+            if (int32_t(inMessage) == VGridControl::kMessage_DropDown) {
+                const VGridCellDisplayer* displayer = control->GetDisplayer();
+                const bool always =
+                    (displayer != nullptr && displayer->GetValueType() == kLBValue_Boolean) ||
+                    (displayer != nullptr && displayer->GetChoiceListSaveMode() == kChoiceList_SaveReference &&
+                     value->IsNumeric());
+                if (!always && value->CompareTo(*old, true) == 0)
+                    return kGridCtl_Done;
+            }
+            if (_SetCellValue(column, row, *value, *old)) {
                 (void)_SendColumnEvent(20, GetColumn(column));   // onDataChange
                 RequestInval(false);
             }
+            return kGridCtl_Done;
+        }
+        case VGridControl::kMessage_TreeItem: {
+            // The break row's collapsed state turns; the payload tells
+            // whether the branch below follows.
+            if (!IsBreakRow(row))
+                return kGridCtl_Done;
+            const auto* recursive = dynamic_cast<const ovak::VBoolean*>(control->GetPayload());
+            const VFormGridTreeItem* item = fGridRows[size_t(row - 1)];
+            (void)_ExpandCollapse(row, !item->IsCollapsed(), recursive != nullptr && recursive->GetBoolean());
             return kGridCtl_Done;
         }
         case VGridControl::kMessage_AlternateButton:
@@ -439,10 +485,20 @@ bool VFormListBox::SetFocusOnCellAndStartEdit(int32_t inColumn, int32_t inRow, b
     return EditCell(inColumn, inRow);
 }
 
-void VFormListBox::ResetTextInput(int32_t inColumn, int32_t inRow, bool)
+void VFormListBox::ResetTextInput(int32_t inColumn, int32_t inRow, bool inShowTip)
 {
     if (!fCellEditor || fFocusedColumn != inColumn || fFocusedRow != inRow)
         return;
+    const VString tip = fCellEditor->GetTipText();
     _OpenCellEditor(inColumn, inRow);
+    // The refused value's message shows as the editor's tip, under the cell.
+    if (fCellEditor && inShowTip && !tip.IsEmpty()) {
+        fCellEditor->SetTipText(tip);
+        Rect cell{};
+        VPoint anchor;
+        if (GetCellRect(inColumn, inRow, cell) == kGridCtl_Done)
+            anchor = VPoint{cell.x, cell.y + cell.height};
+        VToolTipManager::Get().RelaunchTip(fCellEditor.get(), tip, anchor);
+    }
     RequestInval(false);
 }

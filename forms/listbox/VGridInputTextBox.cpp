@@ -193,7 +193,9 @@ VGridCellValue* VGridInputTextBox::_ConvertInput(const VString& inText) const
                 return nullptr;
         }
     }
-    VGridCellValue* value = previous->Clone();
+    // A copy of its own: an object cell's object is the array's, and a
+    // converted value must not reach it before it is validated and stored.
+    auto* value = new VGridCellValue(*previous, VGridCellValue::kGCV_Keep);
     VValueSingle* scalar = value->GetVValue();
     if (text.IsEmpty() && fValueKind != VK_STRING) {
         // An empty entry is the null value, but in a text cell.

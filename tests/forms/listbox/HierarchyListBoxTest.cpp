@@ -17,6 +17,7 @@
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridModel.h"
+#include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridPropertiesList.h"
 #include "listbox/VGridView.h"
 #include "platform/core/VJSONImporter.h"
@@ -555,4 +556,20 @@ TEST_F(HierarchyListBox, PrintingWalksTheShownGridRows)
     const std::string drawn = log.GetLog();
     EXPECT_NE(drawn.find("4"), std::string::npos) << drawn;
     EXPECT_EQ(drawn.find("y"), std::string::npos) << "row 3 is in the collapsed break\n" << drawn;
+}
+
+TEST_F(HierarchyListBox, TheBreakTrianglePressGoesThroughTheColumnsDisclosureControl)
+{
+    Load(kTwoLevels, FormWith(R"(["aL1","aL2","aData"])"));
+    VRecordingGraphicContext log;
+    fContext.DrawRegion(&log, VRegion(VRect{0, 0, 300, 300}));
+    const VGridCellDisplayer* displayer = fGrid->GetColumn(1)->GetMainCellDisplayer();
+    ASSERT_NE(displayer, nullptr);
+    ASSERT_NE(displayer->GetTreeControl(), nullptr);
+    // With the modifier 8 the whole branch collapses (its message says so);
+    // opening it again without leaves the sub-breaks collapsed.
+    EXPECT_TRUE(fGrid->DoMouseDown(VPoint{17, 40}, 0x08, false));
+    EXPECT_EQ(Rows(), "-[X] [Y] [q] 3|w");
+    EXPECT_TRUE(fGrid->DoMouseDown(VPoint{17, 40}, 0, false));
+    EXPECT_EQ(Rows(), "[X] -[p] -[q] [Y] [q] 3|w");
 }

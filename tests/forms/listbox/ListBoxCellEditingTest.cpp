@@ -18,6 +18,10 @@
 #include "forms/objects/VI_Manager.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/VGridCellValue.h"
+#include "values/VLocalizedStrings.h"
+#include "values/VTree.h"
+#include "platform/gui/VToolTip.h"
+#include "listbox/VGridCellDisplayer.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridFont.h"
 #include "listbox/VGridView.h"
@@ -301,4 +305,205 @@ TEST_F(ListBoxCellEditing, CellsAnswerTheirBestSize)
     // No such cell: not answered.
     VRect none{0, 0, 50, 0};
     EXPECT_EQ(fGrid->GetCellBestSize(9, 1, none), kGridCtl_NotHandled);
+}
+
+TEST_F(ListBoxCellEditing, TheNoticeBeforeAWheelScrollEndsTheEditWithValidation)
+{
+    ASSERT_EQ(h.Run("For ($i;1;10)\nAPPEND TO ARRAY(aNames;\"X\")\nAPPEND TO ARRAY(aAges;$i)\n"
+                    "APPEND TO ARRAY(aDays;!00-00-00!)\nEnd for"),
+              0);
+    (void)fGrid->DoSynchronize(true);
+    // A valid value: stored, the editor closes, then the rows scroll.
+    ASSERT_TRUE(fGrid->EditCell(2, 1));
+    Type("55");
+    EXPECT_TRUE(fGrid->DoScrollWheel(0, -2));
+    EXPECT_FALSE(fGrid->IsCurEdited());
+    EXPECT_EQ(Element("aAges", 1), "55");
+    EXPECT_EQ(fGrid->GetTopRow(), 3);
+    // A value that is none: the editor stays with its text and nothing scrolls.
+    ASSERT_TRUE(fGrid->EditCell(2, 4));
+    Type("abc");
+    EXPECT_TRUE(fGrid->DoScrollWheel(0, -2));
+    EXPECT_TRUE(fGrid->IsCurEdited());
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_EQ(Editor()->GetText().ToStdString(), "abc");
+    EXPECT_EQ(fGrid->GetTopRow(), 3);
+    // The same notice from the editor itself leaves the edit alone.
+    Type("66");
+    fGrid->GetGridView()->ListenToFrameMessage(Editor(), VFrameMessage(1));
+    EXPECT_TRUE(fGrid->IsCurEdited());
+    // From anything else it ends it; a colour click is refused.
+    fGrid->GetGridView()->ListenToFrameMessage(nullptr, VFrameMessage(1));
+    EXPECT_FALSE(fGrid->IsCurEdited());
+    EXPECT_EQ(Element("aAges", 4), "66");
+    EXPECT_EQ(fGrid->DoFrameMessage(VFrameMessage(20003)), 0);
+}
+
+TEST_F(ListBoxCellEditing, TheHeaderUnderTheMouseShowsItsHoverFace)
+{
+    // The fill of the header strip's cells, column by column.
+    auto headerFills = [&] {
+        VRecordingGraphicContext log;
+        fGrid->DoPaint(log);
+        std::vector<std::string> fills;
+        std::string color;
+        for (const std::string& line : log.GetLines()) {
+            if (line.rfind("fill-color ", 0) == 0)
+                color = line.substr(11);
+            else if (line.rfind("fill-rect ", 0) == 0 && line.find(",10,") != std::string::npos &&
+                     line.find(",22") != std::string::npos)
+                fills.push_back(color);
+        }
+        return fills;
+    };
+    const std::vector<std::string> plain = headerFills();
+    ASSERT_EQ(plain.size(), 3u);
+    EXPECT_EQ(plain[0], plain[1]);
+    // Over the second header: it alone takes the hover face.
+    fGrid->DoMouseMoved(VPoint{140, 15});
+    EXPECT_EQ(fGrid->GetHotHeaderColumn(), 2);
+    const std::vector<std::string> hover = headerFills();
+    ASSERT_EQ(hover.size(), 3u);
+    EXPECT_EQ(hover[0], plain[0]);
+    EXPECT_NE(hover[1], plain[1]);
+    EXPECT_EQ(hover[2], plain[2]);
+    // Into the cells, or out of the list box, no header is hovered.
+    fGrid->DoMouseMoved(VPoint{140, 10 + 22 + 5});
+    EXPECT_EQ(fGrid->GetHotHeaderColumn(), 0);
+    fGrid->DoMouseMoved(VPoint{20, 15});
+    EXPECT_EQ(fGrid->GetHotHeaderColumn(), 1);
+    fGrid->DoMouseLeave();
+    EXPECT_EQ(fGrid->GetHotHeaderColumn(), 0);
+    EXPECT_EQ(headerFills(), plain);
+}
+
+namespace {
+
+// An object column whose cells have a range, and a text column whose
+// choice list inserts typed values by itself.
+const char* kCheckedForm = R"({"width":300,"height":200,"pages":[{"objects":{}},{"objects":{
+ "lb":{"type":"listbox","left":10,"top":10,"width":260,"height":150,"dataSource":"aSel","rowHeight":"20px",
+       "headerHeight":"22px",
+       "columns":[
+        {"name":"cObj","dataSource":"aObjs","width":80,"header":{"name":"hObj","text":"Count"}},
+        {"name":"cTag","dataSource":"aTags","width":80,"header":{"name":"hTag","text":"Tag"},
+         "choiceList":{"values":["red","blue"]},"automaticInsertion":true}]}
+}}]})";
+
+// The range message, as the application's strings give it.
+class RangeStrings : public VLocalizedStringSource {
+public:
+    bool LocalizeStrSharpCode(int, int, VString&) const override { return false; }
+    bool LocalizeStringWithKey(const VString& inKey, VString& outText) const override
+    {
+        if (inKey.ToStdString() != "ERR_LB_outOfRange")
+            return false;
+        outText = VString("between $1 and $2");
+        return true;
+    }
+};
+
+class ListBoxCheckedEntry : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { (void)VI_Manager::Init(); }
+    void SetUp() override
+    {
+        SetLocalizedStringSource(&fStrings);
+        VToolTipManager::Get().Reset();
+        ASSERT_EQ(h.Run("Declare object array(aObjs;2)\n"
+                        R"(aObjs{1}:=Json parse("{\"valueType\":\"integer\",\"value\":5,\"min\":0,\"max\":10}"))"
+                        "\n"
+                        R"(aObjs{2}:=Json parse("{\"valueType\":\"integer\",\"value\":7}"))"
+                        "\nDeclare text array(aTags;2)\naTags{1}:=\"red\"\naTags{2}:=\"blue\"\n"),
+                  0);
+        VJSONValue definition;
+        ASSERT_EQ(VJSONImporter::ParseString(VString(kCheckedForm), definition), VE_OK);
+        fForm = AdoptRef(new VJSONForm(nullptr, nullptr, VString("Checked"), nullptr, definition.GetObject()));
+        ASSERT_TRUE(fContext.LoadForm(fForm.Get()));
+        fGrid = dynamic_cast<VFormListBox*>(fContext.FindObjectByName(VString("lb")));
+        ASSERT_NE(fGrid, nullptr);
+        fContext.Synchronize();
+    }
+    void TearDown() override
+    {
+        VToolTipManager::Get().Reset();
+        SetLocalizedStringSource(nullptr);
+    }
+    void Type(const char* inText)
+    {
+        VStyledTextEditView* editor = fGrid->GetCellEditor() ? fGrid->GetCellEditor()->GetTextEditor() : nullptr;
+        ASSERT_NE(editor, nullptr);
+        (void)editor->SelectAll(false);
+        EXPECT_TRUE(fGrid->DoCellEditKey(Key(inText)));
+    }
+    std::vector<std::string> Choices()
+    {
+        std::vector<std::string> items;
+        VGridColumn* column = fGrid->GetColumn(2);
+        const VGridCellDisplayer* displayer = column != nullptr ? column->GetCellDisplayer() : nullptr;
+        VRefPtr<VTree> list(displayer != nullptr ? VTree::GetVTree(displayer->GetChoiceListRef(), nullptr) : nullptr,
+                            false);
+        for (size_t i = 0; list.Get() != nullptr && i < list->GetChildCount(); ++i)
+            items.push_back(list->GetChildAt(i)->fText.ToStdString());
+        return items;
+    }
+
+    RangeStrings fStrings;
+    interp_test::Harness h;
+    VRefPtr<VJSONForm> fForm;
+    VFormContext_runtime fContext{nullptr, nullptr, &h.Context()};
+    VFormListBox* fGrid = nullptr;
+};
+
+}   // namespace
+
+TEST_F(ListBoxCheckedEntry, AValueOutOfItsRangeKeepsTheEditorWithItsRangeAsTip)
+{
+    ASSERT_TRUE(fGrid->EditCell(1, 1));
+    Type("20");
+    // A click in another cell: the value is refused, the stored one comes
+    // back into the editor and the range shows as the editor's tip.
+    // Reading the typed value changes nothing yet.
+    std::unique_ptr<VGridCellValue> typed(fGrid->GetCellEditor()->GetValueFromInput());
+    ASSERT_NE(typed, nullptr);
+    EXPECT_FALSE(typed->IsValid());
+    ASSERT_EQ(h.Run("vStored:=aObjs{1}.value"), 0);
+    EXPECT_EQ(h.Real("vStored"), 5);
+    EXPECT_TRUE(fGrid->DoMouseDown(VPoint{20, 10 + 22 + 25}, 0, false, false));
+    EXPECT_TRUE(fGrid->IsCurEdited());
+    ASSERT_NE(fGrid->GetCellEditor(), nullptr);
+    EXPECT_EQ(fGrid->GetCellEditor()->GetTextEditor()->GetText().ToStdString(), "5");
+    EXPECT_TRUE(VToolTipManager::Get().IsShown());
+    EXPECT_EQ(VToolTipManager::Get().GetText().ToStdString(), "between 0 and 10");
+    EXPECT_EQ(VToolTipManager::Get().GetCustomData(), fGrid->GetCellEditor());
+    ASSERT_EQ(h.Run("vStored:=aObjs{1}.value"), 0);
+    EXPECT_EQ(h.Real("vStored"), 5);
+    // A value in range is stored; a cell without a range takes any value.
+    Type("9");
+    EXPECT_TRUE(fGrid->DoCellEditKey(Key("\r", 36)));
+    EXPECT_FALSE(fGrid->IsCurEdited());
+    ASSERT_EQ(h.Run("vStored:=aObjs{1}.value"), 0);
+    EXPECT_EQ(h.Real("vStored"), 9);
+    ASSERT_TRUE(fGrid->EditCell(1, 2));
+    Type("500");
+    EXPECT_TRUE(fGrid->DoCellEditKey(Key("\r", 36)));
+    ASSERT_EQ(h.Run("vStored:=aObjs{2}.value"), 0);
+    EXPECT_EQ(h.Real("vStored"), 500);
+}
+
+TEST_F(ListBoxCheckedEntry, ATypedValueIsAppendedOnceToAnAutoInsertingChoiceList)
+{
+    ASSERT_EQ(Choices(), (std::vector<std::string>{"red", "blue"}));
+    ASSERT_TRUE(fGrid->EditCell(2, 1));
+    Type("green");
+    EXPECT_TRUE(fGrid->DoCellEditKey(Key("\r", 36)));
+    EXPECT_EQ(Choices(), (std::vector<std::string>{"red", "blue", "green"}));
+    // The same text again, in another case, finds it; a listed one too.
+    ASSERT_TRUE(fGrid->EditCell(2, 2));
+    Type("GREEN");
+    EXPECT_TRUE(fGrid->DoCellEditKey(Key("\r", 36)));
+    ASSERT_TRUE(fGrid->EditCell(2, 1));
+    Type("blue");
+    EXPECT_TRUE(fGrid->DoCellEditKey(Key("\r", 36)));
+    EXPECT_EQ(Choices(), (std::vector<std::string>{"red", "blue", "green"}));
 }

@@ -6,6 +6,8 @@
 // arrow keys, the arrow button, choices that are no value of the cell).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -380,8 +382,9 @@ TEST_F(ListBoxCellEditors, AStyledCellAndAListEditorMatchTheirGoldenImage)
     EXPECT_LE(ovak_test::CountDifferingPixels(expected, shot, 24), 340 * 200 / 500) << "see " << actual;
     // What the golden shows: the styled run in red in the first row's note
     // (not its markup), the raw text of the markup that does not parse, the
-    // arrow button at the right of the edited age cell, check boxes, and
-    // the footer's sum of the ages.
+    // arrow button at the right of the edited age cell, the pop-up buttons
+    // of the other cells over lists, check boxes, and the footer's sum of
+    // the ages.
     auto pixel = [&](int x, int y) { return shot.At(x, y) & 0xFFFFFF; };
     int red = 0;
     for (int x = 12; x < 10 + 120; ++x)
@@ -451,4 +454,47 @@ TEST_F(ListBoxCellEditors, ABooleanPopUpInACellSetsTheChosenValue)
     VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(1));
     ASSERT_TRUE(PressInCell(4, 1, 10, 10));
     EXPECT_EQ(Element("aDone", 1), "False");
+}
+
+TEST_F(ListBoxCellEditors, APopUpChoosingTheStoredValueAgainChangesNothing)
+{
+    // The tag cells show pop-ups over their choice list; the arrow at the
+    // right of the cell opens it.
+    VRecordingGraphicContext paint;
+    fGrid->DoPaint(paint);
+    VGridCellDisplayer* displayer = fGrid->GetColumn(3)->GetCellDisplayer(0, 1);
+    ASSERT_NE(displayer->GetCellControl(), nullptr);
+    ASSERT_TRUE(displayer->GetCellControl()->IsDropDown());
+    auto choose = [&](size_t inItem) {
+        fGrid->ClearTrace();
+        VScriptedAnswers::Get().Push(VScriptedAnswer::MenuItemAt(inItem));
+        EXPECT_TRUE(PressInCell(3, 1, 70 - 5, 10));
+        int changes = 0;
+        for (const std::string& step : fGrid->GetTrace())
+            changes += step == "column event 20 cTag" || step == "event 20" ? 1 : 0;
+        return changes;
+    };
+    EXPECT_EQ(choose(1), 1);   // "blue" over "red": stored, onDataChange
+    EXPECT_EQ(Element("aTags", 1), "blue");
+    EXPECT_EQ(choose(1), 0);   // "blue" again: nothing
+    EXPECT_EQ(Element("aTags", 1), "blue");
+}
+
+TEST_F(ListBoxCellEditors, TheButtonsBesideAValueReachTheListBox)
+{
+    // The note column gets an alternate button: a press on it raises
+    // onAlternateClick for the column, no click and no selection; a press
+    // in the rest of the cell is an ordinary click.
+    VGridCellDisplayer* notes = fGrid->GetColumn(1)->GetMainCellDisplayer();
+    notes->SetAltButtonTitle(VString("..."));
+    notes->SetControlVisible(fGrid->GetGridView(), true, 0, true);
+    ASSERT_NE(notes->GetExtraControl(), nullptr);
+    VRecordingGraphicContext paint;
+    fGrid->DoPaint(paint);
+    fGrid->ClearTrace();
+    ASSERT_TRUE(PressInCell(1, 2, 120 - 6, 10));
+    std::vector<std::string> trace = fGrid->GetTrace();
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "column event 38 cNote"), trace.end());
+    EXPECT_EQ(std::find(trace.begin(), trace.end(), "event 4"), trace.end());
+    EXPECT_FALSE(fGrid->IsRowSelected(2));
 }

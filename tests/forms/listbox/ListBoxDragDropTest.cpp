@@ -16,6 +16,7 @@
 #include "platform/core/VValues.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VScrap.h"
+#include "platform/gui/VTickClock.h"
 #include "values/ArrayElements.h"
 #include "values/ChampVar.h"
 
@@ -210,5 +211,53 @@ TEST_F(ListBoxDragDrop, RowDataFromElsewhereChangeNothing)
     EXPECT_EQ(action, 0u);
     EXPECT_TRUE(fGrid->ReceiveRowDrop(VPoint{20, 150}, own, action));
     EXPECT_EQ(Order(), "abc");
+    fGrid->EndRowDrag();
+}
+
+TEST_F(ListBoxDragDrop, ADragHeldNearAnEdgeOfTheRowsScrollsThemAfterTheDelay)
+{
+    std::string fill = "Declare text array(aNames;12)\n";
+    for (int i = 1; i <= 12; ++i)
+        fill += "aNames{" + std::to_string(i) + "}:=\"r" + std::to_string(i) + "\"\n";
+    ASSERT_EQ(h.Run(fill.c_str()), 0);
+    fContext.Synchronize();
+    ovak::VManualTickClock clock(1000);
+    VScrap scrap;
+    fGrid->StartRowDrag(scrap, 1, 1);
+    fGrid->DragEnterRows(scrap);
+    // Rows from y 32 to 160; the lowest 8 pixels count as the edge.
+    const VPoint nearBottom{20, 157}, farBelowTop{20, 12}, middle{20, 90};
+    auto over = [&](const VPoint& inWhere) {
+        uint32_t action = 3;
+        fGrid->DragOverRows(inWhere, action);
+        return fGrid->GetTopRow();
+    };
+    EXPECT_EQ(over(nearBottom), 1);   // the delay starts
+    clock.Advance(9);
+    EXPECT_EQ(over(nearBottom), 1);
+    clock.Advance(1);
+    EXPECT_EQ(over(nearBottom), 2);   // one row a step near the edge
+    clock.Advance(1);
+    EXPECT_EQ(over(nearBottom), 2);   // within the repeat interval
+    clock.Advance(2);
+    EXPECT_EQ(over(nearBottom), 3);
+    // The drop position follows the scrolled rows.
+    int32_t row = 0, column = 0;
+    fGrid->GetDropPosition(row, column);
+    EXPECT_EQ(row, 3 + 6);
+    // Back in the middle nothing scrolls; far into the header it goes up
+    // by more rows a step, not above the first.
+    clock.Advance(30);
+    EXPECT_EQ(over(middle), 3);
+    EXPECT_EQ(over(farBelowTop), 3);
+    clock.Advance(10);
+    EXPECT_EQ(over(farBelowTop), 1);
+    // Leaving ends it: coming back waits for the delay again.
+    fGrid->DragLeaveRows();
+    fGrid->DragEnterRows(scrap);
+    EXPECT_EQ(over(nearBottom), 1);
+    clock.Advance(3);
+    EXPECT_EQ(over(nearBottom), 1);
+    fGrid->DragLeaveRows();
     fGrid->EndRowDrag();
 }

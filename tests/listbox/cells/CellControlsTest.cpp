@@ -367,3 +367,158 @@ TEST_F(CellControls, TheUnitsToggleStepsThroughTheUnitsAndTheAlternateButtonFits
     EXPECT_EQ(rest.x, 0);
     EXPECT_EQ(rest.width, alternate.GetCtrlRect(kCell).x);
 }
+
+namespace {
+
+void NoValues(int32_t, std::vector<VString>*& ioValues, bool& ioOwned)
+{
+    ioValues = nullptr;
+    ioOwned = false;
+}
+
+// What the displayer made: the cell control's kind, the extra control's
+// and whether there is a disclosure triangle.
+std::string Made(const VGridCellDisplayer& inDisplayer)
+{
+    auto kind = [](const VGridControl* inControl) -> std::string {
+        if (inControl == nullptr)
+            return "-";
+        if (const auto* box = dynamic_cast<const VGridCheckBox*>(inControl))
+            return box->IsThreeStates() ? "box3" : "box2";
+        if (dynamic_cast<const VGridDropDown*>(inControl) != nullptr)
+            return "popup";
+        if (dynamic_cast<const VGridToggleButton*>(inControl) != nullptr)
+            return "units";
+        if (dynamic_cast<const VGridAlternateButton*>(inControl) != nullptr)
+            return "alt:" + inControl->GetTitle().ToStdString();
+        return "?";
+    };
+    return kind(inDisplayer.GetCellControl()) + " " + kind(inDisplayer.GetExtraControl()) +
+           (inDisplayer.GetTreeControl() != nullptr ? " tree" : "");
+}
+
+}   // namespace
+
+TEST_F(CellControls, TheDisplayerMakesTheControlsOfItsTypeFormatListsAndHierarchy)
+{
+    enum Lists { kNone, kChoice, kRequired, kUnits, kChoiceAndUnits };
+    struct Case {
+        const char* what;
+        int32_t type;
+        uint8_t formatKind;
+        Lists lists;
+        const char* alternate;
+        bool hierarchical;
+        const char* made;
+    };
+    const Case cases[] = {
+        {"plain text", kLBValue_Text, 1, kNone, "", false, "- -"},
+        {"text over a choice list", kLBValue_Text, 1, kChoice, "", false, "popup -"},
+        {"date over a required list", kLBValue_Date, 1, kRequired, "", false, "popup -"},
+        {"real, three states", kLBValue_Real, 2, kChoice, "", false, "box3 -"},
+        {"real over a choice list", kLBValue_Real, 1, kChoice, "", false, "popup -"},
+        {"units beside a number", kLBValue_Long, 1, kUnits, "", false, "- units"},
+        {"units win over the alternate button", kLBValue_Text, 1, kUnits, "Pick", false, "- units"},
+        {"alternate button", kLBValue_Text, 1, kNone, "Pick", false, "- alt:Pick"},
+        {"alternate beside a BLOB, nothing else", kLBValue_Blob, 1, kChoice, "Pick", false, "- alt:Pick"},
+        {"colour: nothing", kLBValue_Color, 1, kChoice, "", true, "- -"},
+        {"hierarchical text: the triangle", kLBValue_Text, 1, kNone, "", true, "- - tree"},
+        {"hierarchical boolean: its pop-up, no triangle", kLBValue_Boolean, 1, kNone, "", true, "popup -"},
+        {"hierarchical text over a list", kLBValue_Text, 1, kChoiceAndUnits, "", true, "popup units tree"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VGridCellDisplayer displayer(true, &fView);
+        if (c.lists == kChoice || c.lists == kChoiceAndUnits)
+            displayer.SetChoiceListCallback(&fView, NoValues);
+        if (c.lists == kRequired)
+            displayer.SetRequiredListCallback(&fView, NoValues);
+        if (c.lists == kUnits || c.lists == kChoiceAndUnits) {
+            displayer.AddDefaultValue(VString("cm"));
+            displayer.SetDefaultValuesUsage(VGridListDataProvider::kUsage_UnitsList);
+        }
+        displayer.SetAltButtonTitle(VString(c.alternate));
+        displayer.SetValueType(c.type);
+        displayer.SetHierarchical(c.hierarchical);
+        displayer.SetFormatKind(c.formatKind);
+        displayer.SetControlVisible(&fView, true, 0, true);
+        EXPECT_EQ(Made(displayer), c.made);
+        EXPECT_EQ(displayer.AreControlsCreated(), std::string(c.made).substr(0, 3) != "- -");
+    }
+    // Hiding the controls deletes all three.
+    VGridCellDisplayer displayer(true, &fView);
+    displayer.AddDefaultValue(VString("cm"));
+    displayer.SetDefaultValuesUsage(VGridListDataProvider::kUsage_UnitsList);
+    displayer.SetChoiceListCallback(&fView, NoValues);
+    displayer.SetValueType(kLBValue_Text);
+    displayer.SetHierarchical(true);
+    displayer.SetControlVisible(&fView, true, 0, true);
+    displayer.SetControlVisible(&fView, false, 0, false);
+    EXPECT_EQ(Made(displayer), "- -");
+}
+
+TEST_F(CellControls, PressesGoToTheButtonBesideTheValueThenToTheCellControlInTheRoomLeft)
+{
+    fDisplayer.SetAltButtonTitle(VString("Pick"));
+    fDisplayer.SetValueType(kLBValue_Real);
+    fDisplayer.SetFormatKind(2);
+    fDisplayer.SetControlVisible(&fView, true, 0, true);
+    ASSERT_EQ(Made(fDisplayer), "box3 alt:Pick");
+    ovak::VLong one(1);
+    const VGridCellValue cell(&one);
+    // The button at the right, the check box at the left of the room left.
+    const VRect button = fDisplayer.GetExtraControl()->GetCtrlRect(kCell);
+    VRect room = kCell;
+    fDisplayer.GetExtraControl()->GetAvailableHorizontalRect(room);
+    const VPoint onButton{button.x + 2, 10};
+    struct Case {
+        VPoint where;
+        bool withCellControl;
+        bool taken;
+        int32_t id;
+    };
+    const Case cases[] = {
+        {onButton, true, true, 20005},
+        {{5, 10}, true, true, 20001},
+        {{5, 10}, false, false, 0},   // only the extra control asked
+        {{room.x + room.width - 1, 3}, true, false, 0},
+    };
+    for (const Case& c : cases) {
+        fController.fSeen.clear();
+        EXPECT_EQ(fDisplayer.IsControlClic(c.where, kCell), c.taken || (!c.withCellControl && c.where.x == 5))
+            << c.where.x;
+        EXPECT_EQ(fDisplayer.HandleControlClic(&fView, 2, &cell, c.where, kCell, 0, c.withCellControl), c.taken)
+            << c.where.x;
+        ASSERT_EQ(fController.fSeen.size(), c.taken ? 1u : 0u);
+        if (c.taken)
+            EXPECT_EQ(fController.fSeen[0].fID, c.id);
+    }
+    EXPECT_EQ(fDisplayer.GetExtraControl()->GetParentFrame(), nullptr);
+
+    // A colour cell without a cell control: any press is a colour click.
+    VGridCellDisplayer colour(true, &fView);
+    colour.SetValueType(kLBValue_Color);
+    colour.SetControlVisible(&fView, true, 0, true);
+    ovak::VJSONValue json;
+    ASSERT_EQ(ovak::VJSONImporter::ParseString(VString(R"({"valueType":"color","value":16711680})"), json),
+              ovak::VE_OK);
+    VGridCellValue colourCell(json.GetObject());
+    fController.fSeen.clear();
+    EXPECT_TRUE(colour.IsControlClic({30, 10}, kCell, &colourCell));
+    EXPECT_FALSE(colour.IsControlClic({30, 10}, kCell, &cell));
+    EXPECT_TRUE(colour.HandleControlClic(&fView, 1, &colourCell, {30, 10}, kCell));
+    ASSERT_EQ(fController.fSeen.size(), 1u);
+    EXPECT_EQ(fController.fSeen[0].fID, 20003);
+
+    // The disclosure triangle answers only its own presses.
+    VGridCellDisplayer tree(true, &fView);
+    tree.SetValueType(kLBValue_Text);
+    tree.SetHierarchical(true);
+    tree.SetControlVisible(&fView, true, 0, true);
+    fController.fSeen.clear();
+    EXPECT_TRUE(tree.HandleExpandCollapseControlClic(&fView, 4, kCell, {5, 10}, 0x08));
+    ASSERT_EQ(fController.fSeen.size(), 1u);
+    EXPECT_EQ(fController.fSeen[0].fID, 20002);
+    EXPECT_EQ(fController.fSeen[0].fPayload, "boolean 1");
+    EXPECT_FALSE(fDisplayer.HandleExpandCollapseControlClic(&fView, 4, kCell, {5, 10}));
+}

@@ -246,7 +246,7 @@ TEST_F(FramesTest, ClonesOfCompositeFramesPointAtTheirOwnChildren)
               cells.GetCell(0, 0)->GetFrames().GetFirstItem()->GetData());
     EXPECT_EQ(cc->GetColumn(0)->GetName().ToStdString(), "name");
 
-    VCellScrolledView scrolled({0, 0, 50, 50});
+    VCellScrolledView scrolled(VRect{0, 0, 50, 50});
     EXPECT_TRUE(scrolled.CanDrag());
     EXPECT_NE(dynamic_cast<VCellScrolledView*>(scrolled.Clone().get()), nullptr);
     // A content view's clone belongs to no window.
