@@ -13,6 +13,7 @@
 #include "forms/actions/StdActionURL.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VDial8Z.h"
+#include "forms/runtime/VListSubform.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/VErrorDisplay.h"
 #include "interpreter/V8ZTask.h"
@@ -402,6 +403,14 @@ bool saisierec_runtime::UnloadInputFormRecord()
         return true;
     VDBLanguageContext* language = GetLanguageContext();
     ClearFormLanguageError(language);
+    // A subrecord opened from a list subform: its old values were kept.
+    auto* subrecords = dynamic_cast<sousrec*>(&fInputList->GetForm());
+    if (subrecords != nullptr && subrecords->HasSubRecordCopy()) {
+        if (input->IsAccepted())
+            subrecords->TrashSubRecordCopy();
+        else
+            subrecords->RestoreSubRecordCopy();
+    }
     if (input->IsAccepted()) {
         if (fInputEditable && t->IsCurrentRecordLoaded() &&
             (t->IsCurrentRecordNew() || t->IsCurrentRecordModified(true))) {
