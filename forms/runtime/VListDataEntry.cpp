@@ -246,7 +246,8 @@ bool saisierec_runtime::LoadRecordForInputForm(VDBTableContext* inTable, int32_t
     if (inTable == nullptr)
         return false;
     if (inNew) {
-        if (!inTable->CreateRecord(3))
+        // A new subrecord joins its master's subtable value at once.
+        if (inTable->IsSubTable() ? !inTable->AddNewRecordToSelection() : !inTable->CreateRecord(3))
             return false;
         if (VDBRecord* record = inTable->GetCurrentRecord())
             record->SetIsOrWasNewRecord();
@@ -426,7 +427,11 @@ bool saisierec_runtime::UnloadInputFormRecord()
         (void)t->UnloadCurrentRecord(true);
     } else if (!IsAction(input->GetActionName(), "deleteRecord")) {
         // A new record cancelled is gone; an existing one keeps its values.
-        (void)t->UnloadCurrentRecord(fInputLoaded != -3);
+        // A new subrecord is already in its master's value: it is taken out.
+        if (fInputLoaded == -3 && t->IsSubTable())
+            (void)t->DeleteCurrentRecord(0);
+        else
+            (void)t->UnloadCurrentRecord(fInputLoaded != -3);
     }
     (void)DisplayErrorDialog(language);
     return true;

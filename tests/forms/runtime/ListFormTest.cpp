@@ -1634,6 +1634,37 @@ TEST_F(SubrecordListTest, ACancelledSubrecordGetsItsValuesBackAndAnAcceptedOneKe
     EXPECT_EQ(Line(1), std::make_pair(int64_t(2), std::string("b")));
 }
 
+// A new subrecord from the list joins the master's subrecords when
+// accepted; a cancelled one leaves no empty subrecord behind.
+TEST_F(SubrecordListTest, ANewSubrecordStaysOnlyWhenAccepted)
+{
+    VFormObject_Subform_list* subform = OpenInvoice(2);
+    ASSERT_NE(subform, nullptr);
+    sousrec* context = subform->GetListContext();
+    ASSERT_NE(context, nullptr);
+    for (bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "accepted" : "cancelled");
+        ASSERT_TRUE(context->OpenRecordInInputForm(-1, true));
+        ASSERT_NE(fEntry->GetInputForm(), nullptr);
+        EXPECT_FALSE(context->HasSubRecordCopy());
+        VDBRecord* current = fLines->GetCurrentRecord();
+        ASSERT_TRUE(current != nullptr && current->GetDB8ZRecord() != nullptr);
+        ASSERT_EQ(current->GetDB8ZRecord()->SetFieldValue(2, VLong(7)), VE_OK);
+        if (accept)
+            EXPECT_TRUE(fEntry->GetInputForm()->Accept());
+        else
+            fEntry->GetInputForm()->Cancel();
+        (void)fEntry->CloseInputForm();
+        EXPECT_EQ(context->GetList().CountRecords(), accept ? 3 : 2);
+    }
+    EXPECT_EQ(Line(3).first, 7);
+    ASSERT_TRUE(Table(kInvoices)->SaveCurrentRecord(0));
+    ASSERT_TRUE(Table(kInvoices)->UnloadCurrentRecord(false));
+    ASSERT_TRUE(Table(kInvoices)->GotoSelectedRecord(0, 3));
+    EXPECT_EQ(Line(3).first, 7);
+    EXPECT_EQ(Line(4).first, -1);
+}
+
 // A designation that is a plain field or no field of the container's table
 // shows no list.
 TEST_F(SubrecordListTest, ADesignationThatIsNoSubtableFieldShowsNothing)
