@@ -1311,6 +1311,13 @@ protected:
         V8ZApplicationEvent event(key);
         (void)fEntry->HandleEvent(&event);
     }
+    // Text typed into the focused entry.
+    void Type(const char* inText)
+    {
+        auto* key = new VKeyEvent(kEventSub_KeyDown, fWindow, fTicks += 100, VString(inText), 0, kModifier_TextInput);
+        V8ZApplicationEvent event(key);
+        (void)fEntry->HandleEvent(&event);
+    }
     std::vector<std::string> DrawTexts()
     {
         VRecordingGraphicContext gc;
@@ -1433,6 +1440,64 @@ TEST_F(ListSubformTest, ClicksAndKeysSelectRowsByTheSelectionModeAndSetTheSubrec
     // Select all through the action.
     EXPECT_TRUE(subform->IAH_InvokeAction(VString("selectAll")));
     EXPECT_EQ(list->CountSelectedRecords(), 6);
+}
+
+// An enterable list subform edits a row in place: a click on the
+// highlighted row opens it once no second click follows, the row's entry
+// takes the focus and the typing; a click in another row saves it, and so
+// does accepting the form. A list that is not enterable only highlights.
+TEST_F(ListSubformTest, AClickOnTheHighlightedRowEditsItInPlaceAndLeavingItSavesIt)
+{
+    AddClients(3);
+    VFormObject_Subform_list* subform = OpenContainer(R"("table": "Clients")");
+    ASSERT_NE(subform, nullptr);
+    VFormListContext* list = subform->GetList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->IsEnterableInList());
+    VFormObject_runtime* name = subform->GetListContext()->FindObjectByName(VString("name"));
+    ASSERT_NE(name, nullptr);
+    Click(1);
+    Click(1);
+    EXPECT_TRUE(list->HasPendingEdition());
+    EXPECT_EQ(list->GetEditedRow(), -1);
+    fEntry->Idle(fTicks + 100);
+    EXPECT_EQ(list->GetEditedRow(), 1);
+    EXPECT_EQ(fEntry->GetFocusedObject(), name);
+    // A click on the row's entry, once it lost the focus, gives it back.
+    ASSERT_TRUE(fEntry->MoveFocus(nullptr));
+    Click(1);
+    EXPECT_EQ(fEntry->GetFocusedObject(), name);
+    ASSERT_TRUE(fEntry->MoveFocus(nullptr));
+    ASSERT_TRUE(fEntry->MoveFocus(name));
+    Type("Edit");
+    Click(2);
+    EXPECT_EQ(list->GetEditedRow(), -1);
+    EXPECT_TRUE(list->IsRecordSelected(2));
+    // The third row, edited, is saved when the form is accepted.
+    Click(2);
+    fEntry->Idle(fTicks + 100);
+    ASSERT_EQ(list->GetEditedRow(), 2);
+    // The entry, focused again, has its whole text selected.
+    ASSERT_TRUE(fEntry->MoveFocus(nullptr));
+    ASSERT_TRUE(fEntry->MoveFocus(name));
+    Type("Z");
+    ASSERT_TRUE(fEntry->Accept());
+    fEntry->Close();
+    fEntry.reset();
+    VDBTableContext* clients = Table(kClients);
+    for (auto [row, stored] : {std::pair{0, "client 1000"}, {1, "Edit"}, {2, "Z"}}) {
+        ASSERT_TRUE(clients->GotoSelectedRecord(row, 4));
+        EXPECT_EQ(CurrentName(), stored);
+        ASSERT_TRUE(clients->UnloadCurrentRecord(true));
+    }
+
+    subform = OpenContainer(R"("table": "Clients", "enterableInList": false)");
+    ASSERT_TRUE(subform != nullptr && subform->GetList() != nullptr);
+    Click(1);
+    Click(1);
+    fEntry->Idle(fTicks + 100);
+    EXPECT_EQ(subform->GetList()->GetEditedRow(), -1);
+    EXPECT_EQ(fEntry->GetFocusedObject(), subform);
 }
 
 TEST_F(ListSubformTest, ClearDeletesTheHighlightedRecordsOnlyWhenTheListIsDeletable)
