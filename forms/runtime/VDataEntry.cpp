@@ -323,6 +323,12 @@ void saisierec_runtime::Close()
         fInputForm->Cancel();
         (void)CloseInputForm();
     }
+    // A row of a list subform edited in place is saved when the form was
+    // accepted, dropped otherwise.
+    for (VFormObject_runtime* object : GetChain())
+        if (auto* rows = dynamic_cast<VFormObject_Subform_list*>(object))
+            if (VFormListContext* list = rows->GetList())
+                (void)list->CloseRecordInList(fAccepted);
     // A drag of the form's objects ends without a drop.
     fDragCandidate = nullptr;
     if (fDraggingObject)
@@ -881,6 +887,9 @@ void saisierec_runtime::Idle(uint32_t inNow)
     HandlePostedActions();
     if (!fDone)
         IdleRows(inNow);
+    for (VFormObject_runtime* object : GetChain())
+        if (auto* rows = dynamic_cast<VFormObject_Subform_list*>(object); rows != nullptr && !fDone)
+            rows->IdleRows(inNow);
     if (!fDone && fPendingCall.exchange(false))
         (void)ExecuteCycle(kEvent_OutsideCall, nullptr);
     if (!fDone && CheckTimer(inNow))

@@ -7,6 +7,7 @@
 
 #include "platform/gui/VEvent.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VDBBaseContext.h"
 #include "database/VDBNamedSets.h"
 #include "database/VDBTableContext.h"
 #include "database/VDBTableContext_db8z.h"
@@ -55,6 +56,12 @@ VDBTableContext* VFormListContext::GetTableContext() const
     VDBLanguageServices* services = language != nullptr ? language->GetServices() : nullptr;
     if (services == nullptr || fForm.GetTable() == nullptr)
         return nullptr;
+    // A subtable's rows are the subrecords of its master's current record:
+    // its own context, not the one of the engine table that holds them.
+    if (fForm.GetTable()->IsSubTableProxy()) {
+        VDBBaseContext* base = language->GetParentOwner()->GetAttachedBaseContext();
+        return base != nullptr ? base->GetTableContext(fForm.GetTable(), true) : nullptr;
+    }
     return services->GetTableContext(fForm.GetTable()->GetTableNumber());
 }
 

@@ -172,6 +172,9 @@ public:
     bool HandleMouseDownInList(const ovak::VMouseEvent& inEvent, const ovak::VPoint& inLocal, bool inDoubleClick,
                                bool inNow = false);
     void CheckPendingEdition(uint32_t inNowTicks);
+    // Gives a click that HandleMouseDownInList left to the form to the
+    // object of the edited row under the point; false when there is none.
+    bool ClickInEditedRow(const ovak::VPoint& inLocal);
     void ResetPendingEdition();
     bool HasPendingEdition() const { return fPendingClick != nullptr; }
     bool HandleKeyInList(const ovak::VKeyEvent& inEvent);

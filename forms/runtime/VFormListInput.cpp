@@ -225,6 +225,16 @@ void VFormListContext::OpenRowUnderClick(const VMouseEvent& inEvent, const VPoin
         (void)CloseRecordInList(true);
 }
 
+bool VFormListContext::ClickInEditedRow(const VPoint& inLocal)
+{
+    VFormObject_runtime* object = nullptr;
+    int32_t row = -1;
+    if (fEditedRow < 0 || FindObjectInList(inLocal, true, &object, &row) != 1 || row != fEditedRow || object == nullptr)
+        return false;
+    ClickObject(RuntimeEntryOf(fForm), object, inLocal);
+    return true;
+}
+
 void VFormListContext::ResetPendingEdition() { fPendingClick.reset(); }
 
 void VFormListContext::CheckPendingEdition(uint32_t inNowTicks)

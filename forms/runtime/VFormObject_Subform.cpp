@@ -542,6 +542,7 @@ void VFormObject_Subform_list::DoPageOpened(int32_t inPage)
             V8ZActionManager::MapCommandToAction(record->doubleClickInEmptyAreaAction, action) ? action
                                                                                                : VString("none"));
         list.SetDeletableInList(IsDeletableInList());
+        list.SetEnterableInList(IsEnterableInList());
         ListLoaded();
         // Multiple highlighting needs the table's user set.
         if (list.GetSelectionMode() == kListSelection_Multiple && list.GetListUserSet() == nullptr)
@@ -561,8 +562,12 @@ void VFormObject_Subform_list::DoPageOpened(int32_t inPage)
 void VFormObject_Subform_list::DoPageClosed(int32_t inPage)
 {
     (void)inPage;
-    if (GetListContext() != nullptr)
+    if (GetListContext() != nullptr) {
+        // A row edited in place is saved when its page closes.
+        if (VFormListContext* list = GetList())
+            (void)list->CloseRecordInList(true);
         (void)RunInnerFormEvent(kEvent_Unload);
+    }
 }
 
 bool VFormObject_Subform_list::DoTakeFocus()
@@ -597,8 +602,18 @@ bool VFormObject_Subform_list::HandleMouseDown(const VMouseEvent& inEvent, const
     const bool doubleClick = row == fLastDownRow && ticks - fLastDownTicks <= VSystem::GetDoubleClicTicks();
     fLastDownTicks = ticks;
     fLastDownRow = doubleClick ? -2 : row;
-    (void)list->HandleMouseDownInList(inEvent, inner, doubleClick);
+    // A click on an object of the row being edited goes to that object.
+    if (!list->HandleMouseDownInList(inEvent, inner, doubleClick))
+        (void)list->ClickInEditedRow(inner);
     return true;
+}
+
+void VFormObject_Subform_list::IdleRows(uint32_t inNow)
+{
+    if (VFormListContext* list = GetList()) {
+        (void)list->CheckEditedRecordChanged();
+        list->CheckPendingEdition(inNow);
+    }
 }
 
 bool VFormObject_Subform_list::DoKey(const VKeyEvent& inEvent)

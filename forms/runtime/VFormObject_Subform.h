@@ -158,6 +158,10 @@ public:
 
     // Entry in the list's rows and deletion from the list (record flags).
     bool IsEnterableInList() const;
+    // Idle time: the click on the highlighted row that waited for a
+    // second one opens the row for editing; a row whose record changed
+    // behind the list closes.
+    void IdleRows(uint32_t inNow);
     bool IsDeletableInList() const;
     void SetEnterable(bool inEnterable);
     // The list's scroll position (0, 0 without a list).

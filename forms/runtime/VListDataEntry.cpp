@@ -13,6 +13,7 @@
 #include "forms/actions/StdActionURL.h"
 #include "forms/records/VFormInfo.h"
 #include "forms/runtime/VDial8Z.h"
+#include "forms/runtime/VListSubform.h"
 #include "interpreter/V8ZProcesses.h"
 #include "interpreter/VErrorDisplay.h"
 #include "interpreter/V8ZTask.h"
@@ -245,7 +246,8 @@ bool saisierec_runtime::LoadRecordForInputForm(VDBTableContext* inTable, int32_t
     if (inTable == nullptr)
         return false;
     if (inNew) {
-        if (!inTable->CreateRecord(3))
+        // A new subrecord joins its master's subtable value at once.
+        if (inTable->IsSubTable() ? !inTable->AddNewRecordToSelection() : !inTable->CreateRecord(3))
             return false;
         if (VDBRecord* record = inTable->GetCurrentRecord())
             record->SetIsOrWasNewRecord();
@@ -402,6 +404,14 @@ bool saisierec_runtime::UnloadInputFormRecord()
         return true;
     VDBLanguageContext* language = GetLanguageContext();
     ClearFormLanguageError(language);
+    // A subrecord opened from a list subform: its old values were kept.
+    auto* subrecords = dynamic_cast<sousrec*>(&fInputList->GetForm());
+    if (subrecords != nullptr && subrecords->HasSubRecordCopy()) {
+        if (input->IsAccepted())
+            subrecords->TrashSubRecordCopy();
+        else
+            subrecords->RestoreSubRecordCopy();
+    }
     if (input->IsAccepted()) {
         if (fInputEditable && t->IsCurrentRecordLoaded() &&
             (t->IsCurrentRecordNew() || t->IsCurrentRecordModified(true))) {
@@ -417,7 +427,11 @@ bool saisierec_runtime::UnloadInputFormRecord()
         (void)t->UnloadCurrentRecord(true);
     } else if (!IsAction(input->GetActionName(), "deleteRecord")) {
         // A new record cancelled is gone; an existing one keeps its values.
-        (void)t->UnloadCurrentRecord(fInputLoaded != -3);
+        // A new subrecord is already in its master's value: it is taken out.
+        if (fInputLoaded == -3 && t->IsSubTable())
+            (void)t->DeleteCurrentRecord(0);
+        else
+            (void)t->UnloadCurrentRecord(fInputLoaded != -3);
     }
     (void)DisplayErrorDialog(language);
     return true;

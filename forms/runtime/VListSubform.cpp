@@ -5,6 +5,7 @@
 #include "database/V8ZDatabase.h"
 #include "database/VCurrentForm.h"
 #include "database/VDB8ZTableProxy.h"
+#include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
@@ -13,6 +14,8 @@
 #include "forms/records/rform.h"
 #include "forms/runtime/VFormObject_Subform.h"
 #include "forms/runtime/VListDataEntry.h"
+#include "platform/core/VValue.h"
+#include "platform/engine/DB8Z.h"
 #include "values/context/VDBLanguageContext.h"
 #include "values/context/VDBLanguageServices.h"
 
@@ -26,22 +29,33 @@ sousrec::sousrec(VFormContext_runtime* inParent, VFormObject_Subform_list* inObj
     fList.SetOpenRecordHandler([this](int32_t inRow, bool inNew) { return OpenRecordInInputForm(inRow, inNew); });
 }
 
-sousrec::~sousrec() = default;
+sousrec::~sousrec() { TrashSubRecordCopy(); }
 
 sousrec* sousrec::Create(VFormContext_runtime* inParent, VFormObject_Subform_list* inObject, VFormInfo* inListForm)
 {
     if (inParent == nullptr || inObject == nullptr || inParent->GetDatabase() == nullptr || !inObject->IsSubform())
         return nullptr;
     const multi* record = ObjRecord<multi>(inObject->GetRecord());
-    // Only related tables (a negated table number) are shown as lists.
-    if (record == nullptr || record->table >= 0 || record->table == INT16_MIN)
+    // A negated table number names a related table; a positive number is a
+    // subtable field of the container's table, whose subrecords are shown.
+    if (record == nullptr || record->table == 0 || record->table == INT16_MIN)
         return nullptr;
     V8ZDatabase* database = inParent->GetDatabase();
-    const int16_t number = int16_t(-record->table);
-    VDB8ZTableProxy* table = number <= database->GetLastTableNo() ? database->GetCritHandle(number) : nullptr;
     VDBLanguageContext* language = inParent->GetLanguageContext();
     VDBLanguageServices* services = language != nullptr ? language->GetServices() : nullptr;
-    VDBTableContext* t = table != nullptr && services != nullptr ? services->GetTableContext(number) : nullptr;
+    VDB8ZTableProxy* table = nullptr;
+    VDBTableContext* t = nullptr;
+    if (record->table < 0) {
+        const int16_t number = int16_t(-record->table);
+        table = number <= database->GetLastTableNo() ? database->GetCritHandle(number) : nullptr;
+        t = table != nullptr && services != nullptr ? services->GetTableContext(number) : nullptr;
+    } else if (inParent->GetTable() != nullptr && !inParent->GetTable()->IsSubTableProxy()) {
+        table = inParent->GetTable()->GetSubTable(record->table);
+        VDBBaseContext* base = language != nullptr ? language->GetParentOwner()->GetAttachedBaseContext() : nullptr;
+        t = table != nullptr && base != nullptr ? base->GetTableContext(table, true) : nullptr;
+        if (t != nullptr && !t->IsSubTable())
+            t = nullptr;
+    }
     // A table context excluded from automatic relations is being filled by
     // the creation of a related record: it shows no list meanwhile.
     if (t == nullptr || t->IsExcludedFromAutoLinkActivation())
@@ -120,5 +134,63 @@ bool sousrec::OpenRecordInInputForm(int32_t inRow, bool inNew)
     const bool editable = inNew || fList.IsOpenForModification();
     if (!entry->MoveFocus(nullptr) || !entry->LoadRecordForInputForm(t, inRow, inNew, editable))
         return false;
-    return entry->OpenInputForm(t, &fList, inNew, editable, true, 1);
+    TrashSubRecordCopy();
+    if (!inNew && t->IsSubTable())
+        TakeSubRecordCopy();
+    if (!entry->OpenInputForm(t, &fList, inNew, editable, true, 1)) {
+        TrashSubRecordCopy();
+        return false;
+    }
+    return true;
+}
+
+void sousrec::TakeSubRecordCopy()
+{
+    VDBTableContext* t = fList.GetTableContext();
+    VDBRecord* current = t != nullptr && t->IsCurrentRecordLoaded() ? t->GetCurrentRecord() : nullptr;
+    CDB8ZRecord* record = current != nullptr ? current->GetDB8ZRecord() : nullptr;
+    if (record == nullptr)
+        return;
+    for (int16_t field = 1;; ++field) {
+        const VValueSingle* value = record->GetFieldValue(field);
+        if (value == nullptr)
+            break;
+        // A subtable value copies only its key: it is never put back.
+        fSubRecordCopy.emplace_back(value->GetValueKind() == VK_SUBTABLE ? nullptr : value->Clone());
+    }
+    fCopiedRecord = VRefPtr<CDB8ZRecord>(record);
+}
+
+void sousrec::TrashSubRecordCopy()
+{
+    fSubRecordCopy.clear();
+    fCopiedRecord = nullptr;
+}
+
+void sousrec::RestoreSubRecordCopy()
+{
+    VDBTableContext* t = fList.GetTableContext();
+    VDBRecord* current = t != nullptr && t->IsCurrentRecordLoaded() ? t->GetCurrentRecord() : nullptr;
+    CDB8ZRecord* record = current != nullptr ? current->GetDB8ZRecord() : nullptr;
+    if (record != nullptr && record == fCopiedRecord.Get()) {
+        for (size_t i = 0; i < fSubRecordCopy.size(); ++i) {
+            const VValueSingle* kept = fSubRecordCopy[i].get();
+            const auto field = int16_t(i + 1);
+            const VValueSingle* now = record->GetFieldValue(field);
+            if (kept == nullptr || now == nullptr)
+                continue;
+            // Only the fields changed meanwhile are written back, so the
+            // others keep their change flags as they were.
+            const bool same = kept->IsNull() ? now->IsNull()
+                                             : !now->IsNull() && now->GetValueKind() == kept->GetValueKind() &&
+                                                   now->EqualToSameKind(*kept, true);
+            if (same)
+                continue;
+            if (kept->IsNull())
+                (void)record->SetFieldToNull(field);
+            else
+                (void)record->SetFieldValue(field, *kept);
+        }
+    }
+    TrashSubRecordCopy();
 }

@@ -1,4 +1,5 @@
-// The form context of a list subform: the records of a related table shown
+// The form context of a list subform: the records of a related table, or
+// the subrecords of a subtable field of the container's record, shown
 // by a list form inside the rectangle of a subform object of another form
 // (the container). It is a form context of its own, kept by the container
 // with its other inner forms, with one list (VFormListContext) bound to
@@ -8,13 +9,18 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "forms/runtime/VFormContext_runtime.h"
 #include "forms/runtime/VFormListContext.h"
+#include "toolbox/VRefPtr.h"
 
 class VFormObject_Subform_list;
 namespace ovak {
+class CDB8ZRecord;
 class VFormInfo;
+class VValueSingle;
 }
 
 class sousrec : public VFormContext_runtime {
@@ -36,6 +42,7 @@ public:
 
     // The form context's answers for a form with rows.
     IListContext* GetListContext() const override { return const_cast<VFormListContext*>(&fList); }
+    bool IsEditingInList() const override { return fList.GetEditedRow() >= 0; }
     ovak::VRect GetFormBounds() const override;
     ovak::VRect GetObjectViewRect(const ovak::VRect& inDesign, int32_t inRow) const override
     {
@@ -54,9 +61,21 @@ public:
     // table's current input form, else its default form.
     bool OpenRecordInInputForm(int32_t inRow, bool inNew);
 
+    // The values of a subrecord opened in the input form, kept while it is
+    // open. Trash drops them (the form was accepted); Restore puts them back
+    // into the subrecord when it is still the list's current one, then drops
+    // them (the form was cancelled): a subrecord's changes live in its
+    // master's record until that is saved, so unloading it undoes nothing.
+    void TrashSubRecordCopy();
+    void RestoreSubRecordCopy();
+    bool HasSubRecordCopy() const { return fCopiedRecord != nullptr; }
+
 private:
     void UpdateTableContextInputForm();
+    void TakeSubRecordCopy();
 
     VFormObject_Subform_list* fObject;
     VFormListContext fList;
+    std::vector<std::unique_ptr<ovak::VValueSingle>> fSubRecordCopy;   // one per field, null for a subtable
+    ovak::VRefPtr<ovak::CDB8ZRecord> fCopiedRecord;
 };

@@ -30,6 +30,9 @@
 #include "opening/menus/V8ZActionUIState.h"
 #include "platform/core/VFileSystem.h"
 #include "platform/core/VJSONImporter.h"
+#include "platform/core/VValues.h"
+#include "platform/engine/DB8Z.h"
+#include "platform/engine/DB8ZSubTable.h"
 #include "platform/graphics/VImageGraphicContext.h"
 #include "platform/graphics/VRecordingGraphicContext.h"
 #include "platform/gui/VEvent.h"
@@ -1311,6 +1314,13 @@ protected:
         V8ZApplicationEvent event(key);
         (void)fEntry->HandleEvent(&event);
     }
+    // Text typed into the focused entry.
+    void Type(const char* inText)
+    {
+        auto* key = new VKeyEvent(kEventSub_KeyDown, fWindow, fTicks += 100, VString(inText), 0, kModifier_TextInput);
+        V8ZApplicationEvent event(key);
+        (void)fEntry->HandleEvent(&event);
+    }
     std::vector<std::string> DrawTexts()
     {
         VRecordingGraphicContext gc;
@@ -1435,6 +1445,64 @@ TEST_F(ListSubformTest, ClicksAndKeysSelectRowsByTheSelectionModeAndSetTheSubrec
     EXPECT_EQ(list->CountSelectedRecords(), 6);
 }
 
+// An enterable list subform edits a row in place: a click on the
+// highlighted row opens it once no second click follows, the row's entry
+// takes the focus and the typing; a click in another row saves it, and so
+// does accepting the form. A list that is not enterable only highlights.
+TEST_F(ListSubformTest, AClickOnTheHighlightedRowEditsItInPlaceAndLeavingItSavesIt)
+{
+    AddClients(3);
+    VFormObject_Subform_list* subform = OpenContainer(R"("table": "Clients")");
+    ASSERT_NE(subform, nullptr);
+    VFormListContext* list = subform->GetList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->IsEnterableInList());
+    VFormObject_runtime* name = subform->GetListContext()->FindObjectByName(VString("name"));
+    ASSERT_NE(name, nullptr);
+    Click(1);
+    Click(1);
+    EXPECT_TRUE(list->HasPendingEdition());
+    EXPECT_EQ(list->GetEditedRow(), -1);
+    fEntry->Idle(fTicks + 100);
+    EXPECT_EQ(list->GetEditedRow(), 1);
+    EXPECT_EQ(fEntry->GetFocusedObject(), name);
+    // A click on the row's entry, once it lost the focus, gives it back.
+    ASSERT_TRUE(fEntry->MoveFocus(nullptr));
+    Click(1);
+    EXPECT_EQ(fEntry->GetFocusedObject(), name);
+    ASSERT_TRUE(fEntry->MoveFocus(nullptr));
+    ASSERT_TRUE(fEntry->MoveFocus(name));
+    Type("Edit");
+    Click(2);
+    EXPECT_EQ(list->GetEditedRow(), -1);
+    EXPECT_TRUE(list->IsRecordSelected(2));
+    // The third row, edited, is saved when the form is accepted.
+    Click(2);
+    fEntry->Idle(fTicks + 100);
+    ASSERT_EQ(list->GetEditedRow(), 2);
+    // The entry, focused again, has its whole text selected.
+    ASSERT_TRUE(fEntry->MoveFocus(nullptr));
+    ASSERT_TRUE(fEntry->MoveFocus(name));
+    Type("Z");
+    ASSERT_TRUE(fEntry->Accept());
+    fEntry->Close();
+    fEntry.reset();
+    VDBTableContext* clients = Table(kClients);
+    for (auto [row, stored] : {std::pair{0, "client 1000"}, {1, "Edit"}, {2, "Z"}}) {
+        ASSERT_TRUE(clients->GotoSelectedRecord(row, 4));
+        EXPECT_EQ(CurrentName(), stored);
+        ASSERT_TRUE(clients->UnloadCurrentRecord(true));
+    }
+
+    subform = OpenContainer(R"("table": "Clients", "enterableInList": false)");
+    ASSERT_TRUE(subform != nullptr && subform->GetList() != nullptr);
+    Click(1);
+    Click(1);
+    fEntry->Idle(fTicks + 100);
+    EXPECT_EQ(subform->GetList()->GetEditedRow(), -1);
+    EXPECT_EQ(fEntry->GetFocusedObject(), subform);
+}
+
 TEST_F(ListSubformTest, ClearDeletesTheHighlightedRecordsOnlyWhenTheListIsDeletable)
 {
     AddClients(6);
@@ -1483,6 +1551,197 @@ TEST_F(ListSubformTest, ASubformWithoutUsableTableShowsNoListAndDoesNothing)
         Click(0);
         const std::vector<std::string> texts = DrawTexts();
         EXPECT_FALSE(Has(texts, "client 1000")) << attributes;
+        fEntry.reset();
+    }
+}
+
+namespace {
+
+// Invoices(3): Number, Lines (subtable); Lines(4): Link, Qty, Label.
+// Invoice 1 holds the lines (2 "b") and (3 "a"); its form shows them in a
+// list subform whose designation is the subtable field 2.
+const char* kLinesForm = R"({
+  "markerHeader": 20, "markerBody": 40, "markerBreak": 40, "markerFooter": 40,
+  "width": 300, "height": 100,
+  "pages": [null, {"objects": {
+    "title": {"type": "text", "text": "Lines", "left": 5, "top": 2, "width": 100, "height": 16}
+  }}]
+})";
+const char* kLineForm = R"({
+  "width": 300, "height": 100,
+  "pages": [null, {"objects": {
+    "title": {"type": "text", "text": "Line", "left": 5, "top": 2, "width": 100, "height": 16}
+  }}]
+})";
+
+class SubrecordListTest : public ListSubformTest {
+protected:
+    static constexpr int16_t kInvoices = 3;
+
+    void SetUp() override
+    {
+        ListSubformTest::SetUp();
+        VError err = VE_OK;
+        VRefPtr<CDB8ZTable> invoices = AdoptRef(fBase->CreateTable(
+            VString("Invoices"), {datatest::FieldDef("Number", DB8Z_Long), datatest::FieldDef("Lines", DB8Z_SubTable)},
+            err));
+        VRefPtr<CDB8ZTable> lines = AdoptRef(
+            fBase->CreateTable(VString("Lines"),
+                               {datatest::FieldDef("Link", DB8Z_SubTableKey), datatest::FieldDef("Qty", DB8Z_Long),
+                                datatest::FieldDef("Label", DB8Z_String, 20)},
+                               err));
+        ASSERT_TRUE(invoices && lines) << err;
+        ASSERT_TRUE(
+            AdoptRef(fBase->CreateRelation(lines->GetField(1), invoices->GetField(2), VString(), VString(), err)));
+        ASSERT_TRUE(InitTableProxies());
+        VRefPtr<CDB8ZRecord> invoice = AdoptRef(invoices->NewRecord(fProcess->GetDB8ZBaseContext(), err));
+        ASSERT_TRUE(invoice);
+        ASSERT_EQ(invoice->SetFieldValue(1, VLong(1)), VE_OK);
+        for (auto [qty, label] : {std::pair{2, "b"}, {3, "a"}}) {
+            CDB8ZRecord* line = invoice->GetSubTable(2)->AddSubRecord(err);
+            ASSERT_NE(line, nullptr);
+            ASSERT_EQ(line->SetFieldValue(2, VLong(qty)), VE_OK);
+            ASSERT_EQ(line->SetFieldValue(3, VString(label)), VE_OK);
+        }
+        ASSERT_EQ(invoice->Save(), VE_OK);
+        invoice = nullptr;
+        Table(kInvoices)->AllRecords(0);
+        ASSERT_TRUE(Table(kInvoices)->GotoSelectedRecord(0, 3));
+        fLines = fProcess->GetTableContext(fDatabase.Get()->GetCritHandle(kInvoices)->GetSubTable(2), true);
+        ASSERT_TRUE(fLines != nullptr && fLines->IsSubTable());
+        VRefPtr<VJSONObject> rows = AdoptRef(ParseObject(kLinesForm));
+        VRefPtr<VJSONObject> detail = AdoptRef(ParseObject(kLineForm));
+        fLines->GetOutputForm().UseForm(rows.Get());
+        fLines->GetInputForm().UseForm(detail.Get());
+    }
+
+    // The invoice form with its list subform designating inField.
+    VFormObject_Subform_list* OpenInvoice(int16_t inField)
+    {
+        std::ofstream(fFolder + "/form.8ZForm") << ContainerForm(R"("doubleClickInRowAction": "editSubrecord")");
+        VJSONFormLoader::Environment env;
+        env.fNamespace = AdoptRef(new VFileSystemNamespace());
+        VRefPtr<IFile> file = AdoptRef<IFile>(new VFile(VFilePath(VString((fFolder + "/form.8ZForm").c_str()))));
+        VDB8ZTableProxy* invoices = fDatabase.Get()->GetCritHandle(kInvoices);
+        fForm = AdoptRef(
+            VJSONFormLoader::CreateForm(env, fDatabase.Get(), invoices, file.Get(), VString("Invoice"), nullptr));
+        EXPECT_TRUE(fForm);
+        fWindow = VWindowServer::Get().CreateWindow(VRect{100, 100, 400, 300}, VString("invoice"), 8, 0);
+        fEntry = std::make_unique<saisierec_runtime>(fDatabase.Get(), invoices, &fHarness->Context(), fWindow);
+        EXPECT_TRUE(fEntry->LoadForm(fForm.Get()));
+        fEntry->Open();
+        fEntry->Resize(400, 300);
+        // The form files name tables only: the field designation is set in
+        // the object's record, and the page opened again.
+        auto* subform = dynamic_cast<VFormObject_Subform_list*>(fEntry->FindObjectByName(VString("clients")));
+        if (subform != nullptr)
+            if (multi* record = ObjRecord<multi>(subform->GetRecord())) {
+                record->table = inField;
+                subform->PageOpened(1);
+            }
+        return subform;
+    }
+
+    // Qty and Label of the invoice's subrecord at a position among all.
+    std::pair<int64_t, std::string> Line(int32_t inPos)
+    {
+        VDBRecord* invoice = Table(kInvoices)->GetCurrentRecord();
+        CDB8ZRecord* master = invoice != nullptr ? invoice->GetDB8ZRecord() : nullptr;
+        VError err = VE_OK;
+        CDB8ZRecord* line = master != nullptr ? master->GetSubTable(2)->GetSubRecord(inPos, false, err) : nullptr;
+        if (line == nullptr)
+            return {-1, ""};
+        VString label;
+        line->GetFieldValue(3)->GetString(label);
+        return {line->GetFieldValue(2)->GetLong8(), label.ToStdString()};
+    }
+
+    VDBTableContext* fLines = nullptr;
+};
+
+}   // namespace
+
+// The subrecords of the container's record show as rows; a subrecord
+// opened in the input form gets its old values back when the form is
+// cancelled, and keeps the new ones when it is accepted, until the master
+// record is saved with them.
+TEST_F(SubrecordListTest, ACancelledSubrecordGetsItsValuesBackAndAnAcceptedOneKeepsThem)
+{
+    VFormObject_Subform_list* subform = OpenInvoice(2);
+    ASSERT_NE(subform, nullptr);
+    sousrec* context = subform->GetListContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->GetList().GetTableContext(), fLines);
+    EXPECT_EQ(context->GetList().CountRecords(), 2);
+    for (bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "accepted" : "cancelled");
+        ASSERT_TRUE(context->OpenRecordInInputForm(1, false));
+        ASSERT_NE(fEntry->GetInputForm(), nullptr);
+        EXPECT_TRUE(context->HasSubRecordCopy());
+        // What the user (or a method) types goes into the subrecord itself.
+        VDBRecord* current = fLines->GetCurrentRecord();
+        ASSERT_TRUE(current != nullptr && current->GetDB8ZRecord() != nullptr);
+        ASSERT_EQ(current->GetDB8ZRecord()->SetFieldValue(2, VLong(30)), VE_OK);
+        ASSERT_EQ(current->GetDB8ZRecord()->SetFieldToNull(3), VE_OK);
+        if (accept)
+            EXPECT_TRUE(fEntry->GetInputForm()->Accept());
+        else
+            fEntry->GetInputForm()->Cancel();
+        (void)fEntry->CloseInputForm();
+        EXPECT_FALSE(context->HasSubRecordCopy());
+        EXPECT_EQ(Line(1), std::make_pair(int64_t(2), std::string("b")));   // never opened
+        if (!accept)
+            EXPECT_EQ(Line(2), std::make_pair(int64_t(3), std::string("a")));
+    }
+    EXPECT_EQ(Line(2), std::make_pair(int64_t(30), std::string("")));
+    // Saved with its master, the accepted subrecord is in the data file.
+    ASSERT_TRUE(Table(kInvoices)->SaveCurrentRecord(0));
+    ASSERT_TRUE(Table(kInvoices)->UnloadCurrentRecord(false));
+    ASSERT_TRUE(Table(kInvoices)->GotoSelectedRecord(0, 3));
+    EXPECT_EQ(Line(2), std::make_pair(int64_t(30), std::string("")));
+    EXPECT_EQ(Line(1), std::make_pair(int64_t(2), std::string("b")));
+}
+
+// A new subrecord from the list joins the master's subrecords when
+// accepted; a cancelled one leaves no empty subrecord behind.
+TEST_F(SubrecordListTest, ANewSubrecordStaysOnlyWhenAccepted)
+{
+    VFormObject_Subform_list* subform = OpenInvoice(2);
+    ASSERT_NE(subform, nullptr);
+    sousrec* context = subform->GetListContext();
+    ASSERT_NE(context, nullptr);
+    for (bool accept : {false, true}) {
+        SCOPED_TRACE(accept ? "accepted" : "cancelled");
+        ASSERT_TRUE(context->OpenRecordInInputForm(-1, true));
+        ASSERT_NE(fEntry->GetInputForm(), nullptr);
+        EXPECT_FALSE(context->HasSubRecordCopy());
+        VDBRecord* current = fLines->GetCurrentRecord();
+        ASSERT_TRUE(current != nullptr && current->GetDB8ZRecord() != nullptr);
+        ASSERT_EQ(current->GetDB8ZRecord()->SetFieldValue(2, VLong(7)), VE_OK);
+        if (accept)
+            EXPECT_TRUE(fEntry->GetInputForm()->Accept());
+        else
+            fEntry->GetInputForm()->Cancel();
+        (void)fEntry->CloseInputForm();
+        EXPECT_EQ(context->GetList().CountRecords(), accept ? 3 : 2);
+    }
+    EXPECT_EQ(Line(3).first, 7);
+    ASSERT_TRUE(Table(kInvoices)->SaveCurrentRecord(0));
+    ASSERT_TRUE(Table(kInvoices)->UnloadCurrentRecord(false));
+    ASSERT_TRUE(Table(kInvoices)->GotoSelectedRecord(0, 3));
+    EXPECT_EQ(Line(3).first, 7);
+    EXPECT_EQ(Line(4).first, -1);
+}
+
+// A designation that is a plain field or no field of the container's table
+// shows no list.
+TEST_F(SubrecordListTest, ADesignationThatIsNoSubtableFieldShowsNothing)
+{
+    for (int16_t field : {int16_t(1), int16_t(9)}) {
+        SCOPED_TRACE(field);
+        VFormObject_Subform_list* subform = OpenInvoice(field);
+        ASSERT_NE(subform, nullptr);
+        EXPECT_EQ(subform->GetListContext(), nullptr);
         fEntry.reset();
     }
 }
