@@ -151,6 +151,14 @@ public:
     void SetSpellCheck(bool inOn);
     void SetSpellCheckContinuous(bool inOn);
 
+    // The font panel: on the whole object when asked or when the text is
+    // plain (the record's font, size, face and text colour), otherwise on
+    // the selection of an enterable, undimmed entry, in one undo group.
+    // Run as a dialog its answer applies at once (nothing when cancelled);
+    // a window-system panel is shown and its choices come later through
+    // the panel delegate. True when a chosen font was applied.
+    bool OpenFontChooser(bool inWholeObject);
+
     // Raised while the choice list shows.
     int32_t GetListNesting() const { return fListNesting; }
 
