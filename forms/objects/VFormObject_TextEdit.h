@@ -159,6 +159,12 @@ public:
     // the panel delegate. True when a chosen font was applied.
     bool OpenFontChooser(bool inWholeObject);
 
+    // What the language reads back of the entry: its form definition with
+    // the state it holds now (enterable, spell checking, the context menu,
+    // the placeholder and entry filter, and its required, excluded and
+    // choice lists). A new object, one count for the caller.
+    ovak::VJSONObject* RetainJSONDescription() const;
+
     // Raised while the choice list shows.
     int32_t GetListNesting() const { return fListNesting; }
 
