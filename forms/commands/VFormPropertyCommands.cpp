@@ -13,6 +13,7 @@
 #include "forms/listbox/VFormListBox.h"
 #include "forms/model/VJSONForm.h"
 #include "forms/model/VJSONFormLoader.h"
+#include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/printing/V8ZPrintManager_OVAK.h"
 #include "forms/printing/VFormPrinting.h"
 #include "forms/printing/VPrintingFormContext.h"
@@ -472,6 +473,8 @@ void do_GetFormObjectDescription(runtime8zLink* inLink)
         if (auto* grid = dynamic_cast<VFormListBox*>(object)) {
             // The list box, or the column, header or footer the name designates.
             description = AdoptRef(grid->RetainJSONDescription(target.fRef.Get()));
+        } else if (auto* text = dynamic_cast<VFormObject_TextEdit*>(object)) {
+            description = AdoptRef(text->RetainJSONDescription());
         } else if (object != nullptr && object->GetDefinition()) {
             VJSONCloner cloner;
             VJSONValue copy;

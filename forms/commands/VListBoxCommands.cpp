@@ -244,7 +244,7 @@ void do_ListboxDuplicateColumn(runtime8zLink* inLink) { InsertOrDuplicateColumn(
 // type; header name; header variable {; footer name; footer variable}):
 // into every matching list box over a source (the rows of an array list box
 // are its arrays' elements, where no expression is computed). An expression
-// that does not tokenize inserts nothing.
+// that is not well formed inserts nothing.
 void do_InsertColumnExpression(runtime8zLink* inLink)
 {
     const Target target = ReadTarget(inLink);

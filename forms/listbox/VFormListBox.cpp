@@ -273,6 +273,16 @@ calcrec** VFormListBox::TokenizeExpression(const VString& inText)
     return wTokenize(root != nullptr ? root->GetLanguage() : nullptr, nullptr, inText, GetDatabase(), false, false);
 }
 
+calcrec** VFormListBox::TokenizeWellFormedExpression(const VString& inText)
+{
+    VFormContext* context = GetFormContext();
+    VDBLanguageContext* language = context != nullptr ? context->GetLanguageContext() : nullptr;
+    if (language == nullptr || inText.IsEmpty())
+        return nullptr;
+    VDBLanguageRoot* root = VDBLanguageRoot::GetRootOf(language);
+    return wTokenizeWellFormed(root != nullptr ? root->GetLanguage() : nullptr, nullptr, inText, GetDatabase());
+}
+
 int32_t VFormListBox::GetControllerDatabase(V8ZDatabase*& outDatabase)
 {
     outDatabase = GetDatabase();

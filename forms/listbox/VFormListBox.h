@@ -849,6 +849,8 @@ public:
     VDataSource* CreateDataSourceVariable(uint8_t inRange, const ovak::VString& inName) override;
     VDataSource* CreateDataSourceFromExpression(calcrec** inFormula) override;
     calcrec** TokenizeExpression(const ovak::VString& inText) override;
+    // The same, null when the text is no well-formed expression.
+    calcrec** TokenizeWellFormedExpression(const ovak::VString& inText);
 
 protected:
     void DoCollectGeometry(ovak::VJSONObject& ioEntry) override;

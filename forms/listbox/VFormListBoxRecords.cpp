@@ -373,6 +373,12 @@ VGridDataExpression* VFormListBoxRecords::ColumnData(int32_t inColumn) const
 
 VGridDataExpression* VFormListBoxRecords::CreateExpressionData(const VString& inText, uint8_t inTypeKind)
 {
+    // Any text gives tokens: a broken one is refused here, before a column
+    // is made of it.
+    calcrec** checked = TokenizeWellFormedExpression(inText);
+    if (checked == nullptr)
+        return nullptr;
+    DisposeFormula(checked);
     VRefPtr<VGridDataExpression> data =
         AdoptRef(new VGridDataExpression(inText, VGridData::GetDesignKindFromTypeKind(inTypeKind)));
     data->DoCreateDataSource(this);

@@ -132,7 +132,7 @@ public:
 
     // Column data over an expression for this list box: the language kind
     // gives its design kind, and its data source is made. Null when the
-    // text does not tokenize.
+    // text is no well-formed expression.
     VGridDataExpression* CreateExpressionData(const ovak::VString& inText, uint8_t inTypeKind);
     // The expression a column shows, empty for none.
     ovak::VString GetColumnExpression(int32_t inColumn) const;

@@ -8,6 +8,7 @@
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "platform/gui/VPasteboard.h"
 #include "values/context/VFormContext.h"
+#include "platform/gui/VPanels.h"
 #include "platform/gui/VStyledTextEditView.h"
 
 using namespace ovak;
@@ -429,7 +430,7 @@ bool VFormObjectTextActionController::_InvokeAction(const stCompositeAction& inA
         return false;
     const bool canEdit = !fObject->IsDimmed() && fObject->GetEnterable();
     const bool styledEdit = canEdit && fObject->IsMultistyle();
-    const uint32_t stamp = view->GetChangeStamp();
+    uint32_t stamp = view->GetChangeStamp();
     int32_t start = 0, end = 0;
     view->GetSelection(start, end);
     if (end < 0)
@@ -463,7 +464,17 @@ bool VFormObjectTextActionController::_InvokeAction(const stCompositeAction& inA
                 view->SetAttributes(start, end, style);
                 view->EndGroupUndo();
             }
-        } else if (!inAction.IsParameterAction("font")) {
+        } else if (inAction.IsParameterAction("font")) {
+            if (inAction.fValue.EqualToString(VString("?"), false)) {
+                VFontPanel* panel = VFontPanel::Get();
+                if (panel->IsVisible())
+                    panel->Hide();
+                else
+                    (void)fObject->OpenFontChooser(false);
+                // The panel's own changes are reported by it.
+                stamp = view->GetChangeStamp();
+            }
+        } else {
             handled = false;
         }
     } else if (inAction.IsAction("computeExpressions")) {

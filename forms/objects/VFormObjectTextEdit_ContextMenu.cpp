@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <mutex>
@@ -10,8 +11,10 @@
 #include <vector>
 
 #include "forms/actions/V8ZActionManager.h"
+#include "forms/drawing/V8ZColor.h"
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/objects/VTextMenuChoices.h"
+#include "forms/records/VFormRecords.h"
 #include "forms/runtime/VDataEntry.h"
 #include "platform/graphics/VColor.h"
 #include "platform/graphics/VFont.h"
@@ -551,6 +554,85 @@ void VFormObjectTextEdit_ContextMenu::_OnMenuLastUsedFont(const VMenuItem* inIte
 
 // ---------------------------------------------------------------------------
 // The text entry's side
+
+bool VFormObject_TextEdit::OpenFontChooser(bool inWholeObject)
+{
+    if (!IsFocused() || fView == nullptr)
+        return false;
+    const bool whole = inWholeObject || !IsMultistyle();
+    if (!whole && (!GetEnterable() || IsDimmed()))
+        return false;
+    lienobj* record = GetActiveRecord();
+    if (whole && record == nullptr)
+        return false;
+    // The panel opens on the object's font, or on the selection's.
+    VFontChoice choice;
+    int32_t start = 0, end = 0;
+    fView->GetSelection(start, end);
+    if (end < 0)
+        end = int32_t(fView->GetTextLength());
+    if (whole) {
+        const int16_t face = record->font.GetFace();
+        choice.fFamily = record->font.GetFontName();
+        choice.fSize = record->font.GetSize() > 0 ? record->font.GetSize() : 12;
+        choice.fBold = (face & 1) != 0;
+        choice.fItalic = (face & 2) != 0;
+        choice.fUnderline = (face & 4) != 0;
+        choice.fColor = record->drawing.GetLineColor().GetColor();
+    } else {
+        uint32_t mixed = 0;
+        const VTextStyle style = fView->GetAttributes(start, end, mixed);
+        choice.fFamily = style.fFont;
+        choice.fSize = style.fSize > 0 ? style.fSize : 12;
+        choice.fBold = style.fBold;
+        choice.fItalic = style.fItalic;
+        choice.fUnderline = style.fUnderline;
+        choice.fStrike = style.fStrike;
+        choice.fColor = VColor(uint8_t(style.fColor >> 16), uint8_t(style.fColor >> 8), uint8_t(style.fColor), 255);
+    }
+    VFontPanel* panel = VFontPanel::Get();
+    if (!panel->RunsAsDialog()) {
+        panel->SetForeColor(choice.fColor);
+        panel->Show();
+        return false;
+    }
+    const uint32_t stamp = fView->GetChangeStamp();
+    if (!VFontPanel::RunModal(choice))
+        return false;
+    if (whole) {
+        record->font.SetFontName(choice.fFamily);
+        record->font.SetSize(int16_t(std::clamp(std::lround(choice.fSize), 1L, 32767L)));
+        record->font.SetFontFace(
+            int16_t((choice.fBold ? 1 : 0) | (choice.fItalic ? 2 : 0) | (choice.fUnderline ? 4 : 0)),
+            int16_t((choice.fBold ? 0 : 1) | (choice.fItalic ? 0 : 2) | (choice.fUnderline ? 0 : 4)));
+        if (record->drawing.GetLineColor().GetColor() != choice.fColor)
+            record->drawing.SetLineColor(V8ZColor(choice.fColor, 0));
+        fView->SetFontName(choice.fFamily);
+    } else {
+        VTextStyle style;
+        style.fSet = VTextStyle::kFont | VTextStyle::kSize | VTextStyle::kBold | VTextStyle::kItalic |
+                     VTextStyle::kUnderline | VTextStyle::kStrike | VTextStyle::kColor;
+        style.fFont = choice.fFamily;
+        style.fSize = choice.fSize;
+        style.fBold = choice.fBold;
+        style.fItalic = choice.fItalic;
+        style.fUnderline = choice.fUnderline;
+        style.fStrike = choice.fStrike;
+        style.fColor = 0xFF000000u | (uint32_t(choice.fColor.GetRed()) << 16) |
+                       (uint32_t(choice.fColor.GetGreen()) << 8) | choice.fColor.GetBlue();
+        fView->BeginGroupUndo();
+        fView->SetAttributes(start, end, style);
+        fView->EndGroupUndo();
+    }
+    if (!choice.fFamily.IsEmpty())
+        VFontMgr::AddLastUsedFontName(choice.fFamily, false);
+    Inval(false, true);
+    // Styling a styled text is an edit; styling a plain one is not.
+    if (IsMultistyle() && fView->GetChangeStamp() != stamp)
+        SetEditedTextDirty(true);
+    (void)CallCycle(kEvent_AfterEdit);
+    return true;
+}
 
 bool VFormObject_TextEdit::CanRunContextMenu() const
 {

@@ -159,6 +159,20 @@ public:
     void SetSpellCheck(bool inOn);
     void SetSpellCheckContinuous(bool inOn);
 
+    // The font panel: on the whole object when asked or when the text is
+    // plain (the record's font, size, face and text colour), otherwise on
+    // the selection of an enterable, undimmed entry, in one undo group.
+    // Run as a dialog its answer applies at once (nothing when cancelled);
+    // a window-system panel is shown and its choices come later through
+    // the panel delegate. True when a chosen font was applied.
+    bool OpenFontChooser(bool inWholeObject);
+
+    // What the language reads back of the entry: its form definition with
+    // the state it holds now (enterable, spell checking, the context menu,
+    // the placeholder and entry filter, and its required, excluded and
+    // choice lists). A new object, one count for the caller.
+    ovak::VJSONObject* RetainJSONDescription() const;
+
     // Raised while the choice list shows.
     int32_t GetListNesting() const { return fListNesting; }
 

@@ -7,6 +7,8 @@
 #include "forms/objects/VFormObject_TextEdit.h"
 #include "forms/runtime/VDial8Z.h"
 #include "opening/dialogs/V8ZDialog.h"
+#include "platform/core/VJSONCloner.h"
+#include "platform/core/VJSONValue.h"
 #include "platform/gui/VStyledTextEditView.h"
 #include "platform/gui/XMacEvent.h"
 #include "values/EntryAttributes8Z.h"
@@ -144,4 +146,50 @@ bool VFormObject_TextEdit::DisplayListChoice()
     const bool accepted = entry->ValidateObjectInput(this);
     SetEditedTextDirty(!accepted);
     return true;
+}
+
+VJSONObject* VFormObject_TextEdit::RetainJSONDescription() const
+{
+    VRefPtr<VJSONObject> description;
+    if (GetDefinition()) {
+        VJSONCloner cloner;
+        VJSONValue copy;
+        if (cloner.CloneObject(GetDefinition(), copy) == VE_OK && copy.GetObject() != nullptr)
+            description = VRefPtr<VJSONObject>(copy.GetObject());
+    }
+    if (!description)
+        description = AdoptRef(new VJSONObject());
+    const lienobj* record = GetActiveRecord();
+    if (record == nullptr)
+        return description.Forget();
+    const auto text = [&](const char* inKey, const VString& inValue) {
+        if (inValue.IsEmpty())
+            (void)description->RemoveProperty(VString(inKey));
+        else
+            (void)description->SetProperty(VString(inKey), VJSONValue(inValue));
+    };
+    (void)description->SetProperty(VString("enterable"), VJSONValue::Bool(GetEnterable()));
+    (void)description->SetProperty(VString("spellcheck"), VJSONValue::Bool(IsSpellCheck()));
+    (void)description->SetProperty(VString("styledText"), VJSONValue::Bool(IsMultistyle()));
+    (void)description->SetProperty(VString("contextMenu"),
+                                   VJSONValue(VString(record->contextMenu != 0 ? "automatic" : "none")));
+    text("placeholder", record->placeholder);
+    text("entryFilter", GetEntryFilter());
+    const saisieatt* attributes =
+        record->entryAttributes != nullptr && *record->entryAttributes != nullptr ? *record->entryAttributes : nullptr;
+    const std::pair<const char*, VTree*> lists[] = {
+        {"requiredList", attributes != nullptr ? attributes->requiredTree : nullptr},
+        {"excludedList", attributes != nullptr ? attributes->excludedTree : nullptr},
+        {"choiceList", attributes != nullptr ? attributes->choiceTree : nullptr},
+    };
+    for (const auto& [key, tree] : lists) {
+        if (tree == nullptr) {
+            (void)description->RemoveProperty(VString(key));
+            continue;
+        }
+        VJSONValue value;
+        tree->SaveToJSON(value);
+        (void)description->SetProperty(VString(key), value);
+    }
+    return description.Forget();
 }

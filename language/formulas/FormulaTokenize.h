@@ -20,3 +20,9 @@ calcrec** wTokenize(ovak::VDB8ZTableProxy* inTable, const ovak::VString& inText,
 // The same with the language definition of a process (null: the shared one).
 calcrec** wTokenize(ovak::VLegacyLanguage* inLanguage, ovak::VDB8ZTableProxy* inTable, const ovak::VString& inText,
                     ovak::V8ZDatabase* inDatabase, bool inActionMethodsOnly, bool inVirtualStructure);
+// One expression of the language of a process (null: the shared one), or
+// null also when the text does not parse or does not make a well-formed line:
+// an error token, brackets, braces or quotes left open or closed too often,
+// a block keyword inside it.
+calcrec** wTokenizeWellFormed(ovak::VLegacyLanguage* inLanguage, ovak::VDB8ZTableProxy* inTable,
+                              const ovak::VString& inText, ovak::V8ZDatabase* inDatabase);

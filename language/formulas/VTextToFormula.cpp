@@ -214,6 +214,20 @@ calcrec** wTokenize(VLegacyLanguage* inLanguage, VDB8ZTableProxy* inTable, const
     return parser.CreateFormula();
 }
 
+calcrec** wTokenizeWellFormed(VLegacyLanguage* inLanguage, VDB8ZTableProxy* inTable, const VString& inText,
+                              V8ZDatabase* inDatabase)
+{
+    CParser parser(true, inDatabase, false, inLanguage != nullptr ? inLanguage : &VLegacyLanguage::sInstance,
+                   CParser::kObjectSyntaxFromDatabase);
+    if (parser.Parse(inTable, inText, false, nullptr) != CParser::kParseOK)
+        return nullptr;
+    // The tokenizer turns any text into tokens; the line checks tell an
+    // expression a user can mean from a broken one.
+    if (parser.CheckLineError(nullptr, 0, nullptr, false) == 0)
+        return nullptr;
+    return parser.CreateFormula();
+}
+
 V8ZTokens* V8ZTokens::CreateTokens(V8ZDatabase* inDatabase, VDB8ZTableProxy* inTable, const VString& inText)
 {
     return CreateTokens(inDatabase, &VLegacyLanguage::sInstance, false, inTable, inText);

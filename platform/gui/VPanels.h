@@ -67,6 +67,15 @@ public:
     virtual void SetForeColor(const VColor& inColor) = 0;
 };
 
+// What the font panel opens on and answers: a family, a size in points,
+// the styles and the text colour.
+struct VFontChoice {
+    VString fFamily;
+    double fSize = 12;
+    bool fBold = false, fItalic = false, fUnderline = false, fStrike = false;
+    VColor fColor{0, 0, 0, 255};
+};
+
 class VFontPanel {
 public:
     static VFontPanel* Get();
@@ -74,8 +83,16 @@ public:
     void Show() { fVisible = true; }
     void Hide() { fVisible = false; }
     bool IsVisible() const { return fVisible; }
-    // Whether the panel runs as a modal dialog (never headless).
-    bool RunsAsDialog() const { return false; }
+    // Whether the panel runs as a modal dialog: without a window-system
+    // panel installed it is one, answered by the scripted answers.
+    bool RunsAsDialog() const { return fImpl == nullptr; }
+
+    // Runs the panel as a dialog on ioChoice. True when the user confirmed:
+    // ioChoice then holds the answer (fields "family", "size" in points,
+    // "style" as words "bold", "italic", "underline", "lineThrough" or
+    // "plain", "color" as "#RRGGBB"; a field not given keeps its value, a
+    // size that is no positive number too); false when cancelled.
+    [[nodiscard]] static bool RunModal(VFontChoice& ioChoice, const VString& inTitle = VString());
 
     // The panel's foreground colour; opaque black without an implementation.
     void GetForeColor(VColor& outColor) const;

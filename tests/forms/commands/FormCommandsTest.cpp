@@ -1433,6 +1433,26 @@ TEST_F(FormCommands, TheDescriptionOfAnObjectIsACopyOfItsDefinition)
     EXPECT_EQ(Object("rRound").GetDesignRect().x, 260);
 }
 
+// A text entry describes the state it holds now: what the methods changed
+// shows in its description, the rest of its definition stays.
+TEST_F(FormCommands, ATextEntryDescribesItsCurrentState)
+{
+    ASSERT_EQ(RunInForm("$d:=_8Z OBJECT Get description(\"vName\")\nvBefore:=$d.enterable\n"
+                        "vFilterBefore:=($d.entryFilter=Null value)\n"
+                        "Set object enterable(*;\"vName\";False)\nSet entry filter(*;\"vName\";\"&9\")\n"
+                        "$d:=_8Z OBJECT Get description(\"vName\")\nvAfter:=$d.enterable\nvFilter:=$d.entryFilter\n"
+                        "vSource:=$d.dataSource\nvLeft:=$d.left\nvMenu:=$d.contextMenu\nvStyled:=$d.styledText"),
+              0);
+    EXPECT_TRUE(fHarness.Bool("vBefore"));
+    EXPECT_TRUE(fHarness.Bool("vFilterBefore"));
+    EXPECT_FALSE(fHarness.Bool("vAfter"));
+    EXPECT_EQ(fHarness.Text("vFilter"), "&9");
+    EXPECT_EQ(fHarness.Text("vSource"), "vName");
+    EXPECT_EQ(fHarness.Real("vLeft"), 10);
+    EXPECT_FALSE(fHarness.Bool("vStyled"));
+    EXPECT_FALSE(fHarness.Text("vMenu").empty());
+}
+
 // Duplicates: offsets from the source, an absolute place, a place in the
 // entry order; a used name creates nothing; the unload event refuses.
 TEST_F(FormCommands, DuplicatesTakeTheirPlaceAndRefuseUsedNames)

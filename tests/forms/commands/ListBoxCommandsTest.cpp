@@ -14,6 +14,7 @@
 #include "forms/runtime/VDataEntry.h"
 #include "forms/runtime/VFormContext_runtime.h"
 #include "listbox/VGridColumn.h"
+#include "listbox/VGridData.h"
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridView.h"
@@ -206,6 +207,34 @@ TEST_F(ListBoxCommands, ColumnsAreInsertedWithUniqueNamesAndVariablesOnly)
     EXPECT_EQ(ColumnNames(), (std::vector<std::string>{"cExpr", "cNote2", "cName", "cNote"}));
     EXPECT_EQ(h.Real("vFrom"), 5);
     EXPECT_EQ(h.Real("vTo"), 1);
+}
+
+// A header or footer variable given as an expression (or a literal) is
+// accepted: the column is inserted and that header or footer gets no
+// variable of its own, while a real variable still binds.
+TEST_F(ListBoxCommands, HeaderAndFooterExpressionsInsertColumnsWithoutVariables)
+{
+    struct Case {
+        const char* text;
+        bool headerBound;
+        bool footerBound;
+    } cases[] = {
+        {"Insert column(*;\"lb\";1;\"cE1\";aScores;\"hE1\";vHead+\"!\")", false, false},
+        {"Insert column(*;\"lb\";1;\"cE2\";aScores;\"hE2\";\"title\";\"fE2\";vFoot)", false, true},
+        {"Insert column(*;\"lb\";1;\"cE3\";aScores;\"hE3\";vHead;\"fE3\";1+2)", true, false},
+        {"List box duplicate column(*;\"cName\";1;\"cE4\";aNames;\"hE4\";vHead+\"?\")", false, false},
+    };
+    int32_t count = fGrid->GetColumnCount();
+    for (const Case& c : cases) {
+        ASSERT_EQ(RunInForm(std::string("vHead:=\"h\"\nvFoot:=0\n") + c.text), 0) << c.text;
+        ASSERT_EQ(fGrid->GetColumnCount(), ++count) << c.text;
+        const VGridColumn* column = fGrid->GetColumn(1);
+        const VGridVariable* header = column->GetHeader()->GetVariable();
+        EXPECT_EQ(header != nullptr && header->GetDataSource() != nullptr, c.headerBound) << c.text;
+        ASSERT_NE(column->GetFooter(), nullptr) << c.text;
+        const VGridVariable* footer = column->GetFooter()->GetVariable();
+        EXPECT_EQ(footer != nullptr && footer->GetDataSource() != nullptr, c.footerBound) << c.text;
+    }
 }
 
 // The first column of a hierarchical list box holds the hierarchy.

@@ -30,6 +30,7 @@
 #include "listbox/VGridView.h"
 #include "listbox/VGridModel.h"
 #include "listbox/VGridPropertiesList.h"
+#include "listbox/VGridData.h"
 #include "platform/core/VJSONImporter.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8Z.h"
@@ -487,6 +488,27 @@ TEST_F(RecordListBoxCommands, ExpressionColumnsAreInsertedReadAndReplaced)
     // A name in use raises -10534 and inserts nothing.
     EXPECT_NE(run("Insert column expression(*;\"lb\";2;\"cName\";\"[Clients]Amount\";1;\"hNew\";vHead)"), 0);
     EXPECT_EQ(grid->GetColumnCount(), 4);
+
+    // A broken expression makes no column and replaces no expression.
+    for (const char* broken : {"([Clients]Amount*3", "[Clients]Amount)", "[Clients]Amount+{2"}) {
+        const std::string quoted = std::string("\"") + broken + "\"";
+        EXPECT_EQ(run("Insert column expression(*;\"lb\";2;\"cBroken\";" + quoted +
+                      ";1;\"hBroken\";vHead)\n"
+                      "List box set column expression(*;\"cThrice\";" +
+                      quoted + ";1)"),
+                  0)
+            << broken;
+        EXPECT_EQ(grid->GetColumnCount(), 4) << broken;
+        EXPECT_EQ(grid->GetColumnExpression(2).ToStdString(), "[Clients]Amount*3") << broken;
+    }
+
+    // A header variable given as an expression: the column comes, its header
+    // has no variable.
+    ASSERT_EQ(run("Insert column expression(*;\"lb\";4;\"cOnce\";\"[Clients]Amount\";1;\"hOnce\";vHead+\"!\")"), 0);
+    ASSERT_EQ(grid->GetColumnCount(), 5);
+    const VGridVariable* header = grid->GetColumn(4)->GetHeader()->GetVariable();
+    EXPECT_TRUE(header == nullptr || header->GetDataSource() == nullptr);
+    ASSERT_EQ(run("Remove columns(*;\"lb\";4)"), 0);
 
     ASSERT_EQ(run("List box set column expression(*;\"cThrice\";\"[Clients]Amount+0.25\";1)\n"
                   "vText:=List box get column expression(*;\"cThrice\")"),

@@ -4166,6 +4166,90 @@ TEST_F(DataEntryTest, ContextMenuCommandsAreChosenByIdentifierWithoutAMenu)
     }
 }
 
+// The font dialog, answered by script: on a styled entry, opened from its
+// text menu, it styles the selection (an edit); on a plain entry, asked by
+// the standard action, it sets the object's font, face and text colour;
+// cancelled, nothing.
+TEST_F(DataEntryTest, TheFontDialogStylesTheSelectionOrThePlainObject)
+{
+    Session s;
+    s.fForm = kContextMenuForm;
+    std::string spans;
+    for (const char* p = kStyledSpans; *p != 0; ++p)
+        spans += *p == '"' ? std::string("\\\"") : std::string(1, *p);
+    s.fSetup = "vEvents:=\"\"\nvStyled:=\"" + spans + "\"\nvPlain:=\"x\"\nvFixed:=\"y\"\nvNone:=\"z\"";
+    s.fRead = {"vEvents"};
+    VTextStyle styled, before, after, cancelled;
+    uint32_t mixed = 0;
+    bool applied = false, refused = true, dirty = false;
+    std::string plainFont;
+    int16_t plainSize = 0, plainFace = 0;
+    uint32_t plainColor = 0;
+    s.fPlay = [&](VGuiDriver& d, VWindow w) {
+        Pass();
+        d.Click(w, {20, 10});
+        Pass();
+        VFormObject_TextEdit* entry = TextEntry(w, "styled");
+        ASSERT_NE(entry, nullptr);
+        VStyledTextEditView& view = *entry->GetVFrameTextEdit();
+        view.Select(3, 6, false);
+        before = view.GetAttributes(0, 3, mixed);
+        VScriptedAnswers::Get().Push(
+            VScriptedAnswer::Fields(EQuestionKind::kFont, {{"family", VString("DejaVu Serif")},
+                                                           {"size", VString("20")},
+                                                           {"style", VString("italic underline")},
+                                                           {"color", VString("#102030")}}));
+        entry->SelectContextMenuItemByCommandID(VString("ShowFontDialog"));
+        dirty = entry->IsEditedTextDirty();
+        styled = view.GetAttributes(3, 6, mixed);
+        after = view.GetAttributes(0, 3, mixed);
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kFont));
+        view.Select(0, 3, false);
+        refused = entry->OpenFontChooser(false);
+        cancelled = view.GetAttributes(0, 3, mixed);
+
+        d.Click(w, {20, 40});
+        Pass();
+        VFormObject_TextEdit* plain = TextEntry(w, "plain");
+        ASSERT_NE(plain, nullptr);
+        VScriptedAnswers::Get().Push(
+            VScriptedAnswer::Fields(EQuestionKind::kFont, {{"family", VString("DejaVu Sans Mono")},
+                                                           {"size", VString("15")},
+                                                           {"style", VString("bold")},
+                                                           {"color", VString("#FF0000")}}));
+        applied = plain->IAH_InvokeAction(VString("font/showDialog"));
+        const lienobj* record = plain->GetActiveRecord();
+        plainFont = record->font.GetFontName().ToStdString();
+        plainSize = record->font.GetSize();
+        plainFace = record->font.GetFace();
+        plainColor = record->drawing.GetLineColor().GetRGB();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(styled.fFont.ToStdString(), "DejaVu Serif");
+    EXPECT_EQ(styled.fSize, 20);
+    EXPECT_TRUE(styled.fItalic);
+    EXPECT_TRUE(styled.fUnderline);
+    EXPECT_FALSE(styled.fBold) << "the dialog's styles replace the selection's";
+    EXPECT_EQ(styled.fColor, 0xFF102030u);
+    EXPECT_EQ(after.fFont, before.fFont) << "outside the selection nothing changes";
+    EXPECT_EQ(after.fSize, before.fSize);
+    EXPECT_TRUE(dirty);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(cancelled.fFont, before.fFont);
+    EXPECT_EQ(cancelled.fItalic, before.fItalic);
+    EXPECT_EQ(plainFont, "DejaVu Sans Mono");
+    EXPECT_EQ(plainSize, 15);
+    EXPECT_EQ(plainFace & 7, 1);
+    EXPECT_EQ(plainColor, 0xFF0000u);
+    size_t fonts = 0;
+    for (const VScriptedQuestion& q : fQuestions)
+        fonts += q.fKind == EQuestionKind::kFont ? 1 : 0;
+    EXPECT_EQ(fonts, 3u);
+}
+
 // The language command that chooses a contextual menu command: a button's
 // method makes all of a styled entry bold through it; a name that matches
 // no text entry does nothing.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <unistd.h>
 
 #include "platform/core/VFile.h"
@@ -229,7 +230,67 @@ TEST_F(Dialogs, ColourAndFontPanels)
     VFontPanel::Get()->SetForeColor(VColor(9, 8, 7));
     VFontPanel::Get()->GetForeColor(fore);
     EXPECT_EQ(fore.GetRed(), 9);
+    EXPECT_FALSE(VFontPanel::Get()->RunsAsDialog()) << "a window-system panel is modeless";
     VFontPanel::Get()->SetImplementation(nullptr);
+    EXPECT_TRUE(VFontPanel::Get()->RunsAsDialog());
+}
+
+// The font dialog's answer: given fields replace the choice; fields that do
+// not parse and fields not given keep it; cancelled, nothing changes.
+TEST_F(Dialogs, TheFontDialogAnswersFromItsFields)
+{
+    struct Case {
+        std::map<std::string, VString> fields;
+        const char* family;
+        double size;
+        bool bold, italic, strike;
+        uint8_t red;
+    } cases[] = {
+        {{{"family", VString("Serif")},
+          {"size", VString("13.5")},
+          {"style", VString("bold lineThrough")},
+          {"color", VString("#C01020")}},
+         "Serif",
+         13.5,
+         true,
+         false,
+         true,
+         0xC0},
+        {{{"size", VString("12pt")}, {"color", VString("#12345")}}, "Sans", 10, false, true, false, 7},
+        {{{"size", VString("-4")}, {"color", VString("#GG0000")}, {"style", VString("plain")}},
+         "Sans",
+         10,
+         false,
+         false,
+         false,
+         7},
+        {{{"family", VString("")}, {"size", VString("")}}, "Sans", 10, false, true, false, 7},
+    };
+    for (const Case& c : cases) {
+        VFontChoice choice;
+        choice.fFamily = VString("Sans");
+        choice.fSize = 10;
+        choice.fItalic = true;
+        choice.fColor = VColor(7, 7, 7, 255);
+        VScriptedAnswers::Get().Push(VScriptedAnswer::Fields(EQuestionKind::kFont, c.fields));
+        ASSERT_TRUE(VFontPanel::RunModal(choice, VString("Font"))) << c.family;
+        EXPECT_EQ(choice.fFamily.ToStdString(), c.family);
+        EXPECT_EQ(choice.fSize, c.size) << c.family;
+        EXPECT_EQ(choice.fBold, c.bold) << c.family;
+        EXPECT_EQ(choice.fItalic, c.italic) << c.family;
+        EXPECT_EQ(choice.fStrike, c.strike) << c.family;
+        EXPECT_EQ(choice.fColor.GetRed(), c.red) << c.family;
+    }
+    VScriptedQuestion last;
+    ASSERT_TRUE(VScriptedAnswers::Get().GetLastQuestion(last));
+    EXPECT_EQ(last.fKind, EQuestionKind::kFont);
+    EXPECT_EQ(last.fDetail.ToStdString(), "Sans");   // the family it opened on
+
+    VFontChoice kept;
+    kept.fFamily = VString("Mono");
+    VScriptedAnswers::Get().Push(VScriptedAnswer::Cancel(EQuestionKind::kFont));
+    EXPECT_FALSE(VFontPanel::RunModal(kept));
+    EXPECT_EQ(kept.fFamily.ToStdString(), "Mono");
 }
 
 TEST(FileDialogFilter, KindsFromTheRegistryAndChosenIndex)
