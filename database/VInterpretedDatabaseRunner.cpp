@@ -19,6 +19,8 @@
 #include "values/ArrayElements.h"
 #include "values/Conversions.h"
 #include "values/context/VMethodInfo.h"
+#include "values/context/V8ZPointer.h"
+#include "values/context/VFormObject.h"
 
 namespace ovak {
 
@@ -124,8 +126,21 @@ public:
     }
 
     // The interpreted context keeps no Self of form objects.
-    void PushSelfPointer(VDBLanguageContext*, VFormObject*, VScriptRef*, int32_t) override {}
-    void PopSelfPointer(VDBLanguageContext*) override {}
+    void PushSelfPointer(VDBLanguageContext* inContext, VFormObject* inObject, VScriptRef* inScript,
+                         int32_t inEvent) override
+    {
+        if (inContext == nullptr)
+            return;
+        V8ZPointer* pointer = inObject != nullptr ? inObject->RetainSelfPointer(inScript, inEvent) : nullptr;
+        inContext->PushSelf(pointer, inObject);
+        if (pointer != nullptr)
+            pointer->Release();
+    }
+    void PopSelfPointer(VDBLanguageContext* inContext) override
+    {
+        if (inContext != nullptr)
+            inContext->PopSelf();
+    }
     void SetExecutingDatabaseMethod(VDBLanguageContext*, short) override {}
 
     void GetOnErrorCallback(VDBLanguageContext* inContext, VString& outName) override

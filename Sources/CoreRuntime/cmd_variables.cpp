@@ -14,6 +14,9 @@
 #include "values/context/V8ZPointer.h"
 #include "values/context/VCalcBlock.h"
 #include "values/context/VFormEventSource.h"
+#include "values/context/VDBLanguageContext.h"
+#include "values/context/VFormObject.h"
+#include "values/context/VFormContext.h"
 #include "interpreter/VDBLanguageContext_interpreted.h"
 #include "language/definition/VCommandRegistration.h"
 #include "values/tokens/TokenFormat.h"
@@ -274,11 +277,78 @@ void do_Select(runtime8zLink* inLink)
     }
 }
 
-// The objects of the running form. The interpreted context keeps no Self
-// of form objects, so the pointers are nil and the name is empty; the form
-// event is the running form's event object, null outside a form event.
-void do_self(runtime8zLink* inLink) { returnPointer(inLink, nullptr); }
-void do_selfname(runtime8zLink* inLink) { returnString(inLink, VString()); }
+// The objects of the running form: Self is the object whose method runs
+// (the innermost one of the context or of its owner), the focused object
+// is the one of the form whose event runs.
+VFormObject* SelfObjectOf(VDBLanguageContext* inContext, V8ZPointer** outPointer)
+{
+    for (VDBLanguageContext* c = inContext; c != nullptr; c = c->GetParentOwner() != c ? c->GetParentOwner() : nullptr)
+        if (VFormObject* object = c->GetSelfObject()) {
+            *outPointer = c->GetSelfPointer();
+            return object;
+        }
+    *outPointer = nullptr;
+    return nullptr;
+}
+
+VFormContext* RunningFormOf(VDBLanguageContext* inContext)
+{
+    IFormEventSource* source = GetFormEventSource();
+    return source != nullptr ? source->GetRunningFormContext(inContext) : nullptr;
+}
+
+// The object holding the focus in the data entry of the running form.
+VFormObject* FocusedObjectOf(VDBLanguageContext* inContext)
+{
+    VFormContext* form = RunningFormOf(inContext);
+    saisierec* entry = form != nullptr ? form->GetZ() : nullptr;
+    return entry != nullptr ? entry->GetFocusedObject() : nullptr;
+}
+
+void do_self(runtime8zLink* inLink)
+{
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
+    const int32_t option = inLink->fParameterCount >= 1 ? GetLongParam(inLink, 1) : 0;
+    VRefPtr<V8ZPointer> pointer;
+    if (option == 0) {
+        V8ZPointer* self = nullptr;
+        (void)SelfObjectOf(context, &self);
+        pointer = VRefPtr<V8ZPointer>(self);
+    } else if (option == 1) {
+        if (VFormObject* focused = FocusedObjectOf(context))
+            pointer = AdoptRef(focused->RetainSelfPointer(nullptr, 0));
+    } else if (option == 3) {
+        VString name, subform;
+        (void)GetStringParam(inLink, 2, name);
+        if (inLink->fParameterCount >= 3)
+            (void)GetStringParam(inLink, 3, subform);
+        VFormContext* form = RunningFormOf(context);
+        if (form != nullptr && !subform.IsEmpty()) {
+            VFormObject* holder = form->FindObjectByName(subform);
+            form = holder != nullptr ? form->GetSubformContextOf(holder) : nullptr;
+        }
+        if (VFormObject* object = form != nullptr ? form->FindObjectByName(name) : nullptr)
+            pointer = AdoptRef(object->RetainSelfPointer(nullptr, 0));
+    }
+    returnPointer(inLink, pointer.Get());
+}
+
+void do_selfname(runtime8zLink* inLink)
+{
+    VDBLanguageContext* context = runtime8zLink::LanguageContextOf(inLink);
+    const int32_t option = inLink->fParameterCount >= 1 ? GetLongParam(inLink, 1) : 0;
+    VFormObject* object = nullptr;
+    if (option == 0) {
+        V8ZPointer* self = nullptr;
+        object = SelfObjectOf(context, &self);
+    } else if (option == 1) {
+        object = FocusedObjectOf(context);
+    }
+    VString name;
+    if (object != nullptr)
+        object->GetSelfName(name);
+    returnString(inLink, name);
+}
 void do_Event(runtime8zLink* inLink)
 {
     IFormEventSource* source = GetFormEventSource();

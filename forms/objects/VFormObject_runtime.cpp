@@ -11,10 +11,12 @@
 #include "Sources/CoreRuntime/params/VFormParams.h"
 #include "database/V8ZDatabase.h"
 #include "design/toolbox/VTipsManager.h"
+#include "forms/objects/VScriptRef.h"
 #include "forms/objects/framed/VFormGeometry.h"
 #include "forms/runtime/VFormDragDrop.h"
 #include "values/CellCopy.h"
 #include "values/Conversions.h"
+#include "values/datasources/VDataSource.h"
 #include "platform/core/VTime.h"
 #include "platform/gui/VContentView.h"
 #include "platform/gui/VToolTip.h"
@@ -160,6 +162,15 @@ VFormObject_runtime::~VFormObject_runtime()
     // only the tracker is let go here.
     ReleaseTracker();
     VToolTipManager::Get().ForgetItem(this);
+}
+
+V8ZPointer* VFormObject_runtime::RetainSelfPointer(VScriptRef* inScript, int32_t inEvent)
+{
+    if (inScript != nullptr)
+        if (V8ZPointer* own = inScript->RetainSelfPointer(inEvent))
+            return own;
+    VDataSource* source = GetDataSource();
+    return source != nullptr ? source->RetainSourcePointer() : nullptr;
 }
 
 bool VFormObject_runtime::IsWebAreaRecord(obj** inRecord)

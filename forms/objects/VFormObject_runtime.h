@@ -351,6 +351,10 @@ public:
     bool LoseFocus(bool inValidate);
     bool ValidateInput();
     bool IsFocused() const;
+    // Self: the part's own pointer when its method gives one, else the
+    // pointer of the object's variable or field.
+    V8ZPointer* RetainSelfPointer(VScriptRef* inScript, int32_t inEvent) override;
+    void GetSelfName(ovak::VString& outName) const override { outName = GetName(); }
     // The window of the form became active or inactive (inFlag: the
     // change comes with the focus moving inside the form).
     virtual void DoActivate(bool inActive, bool inFlag)

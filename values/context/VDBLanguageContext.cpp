@@ -1,6 +1,8 @@
 // The language context's temporary variables of forms.
 #include "values/context/VDBLanguageContext.h"
 
+#include "values/context/V8ZPointer.h"
+
 #include <mutex>
 #include <unordered_set>
 
@@ -42,6 +44,24 @@ VDBLanguageContext::~VDBLanguageContext()
         fLDAPClient->Release();
     if (fSOAPClient != nullptr)
         fSOAPClient->Release();
+    while (!fSelf.empty())
+        PopSelf();
+}
+
+void VDBLanguageContext::PushSelf(V8ZPointer* inPointer, VFormObject* inObject)
+{
+    if (inPointer != nullptr)
+        inPointer->Retain();
+    fSelf.emplace_back(inPointer, inObject);
+}
+
+void VDBLanguageContext::PopSelf()
+{
+    if (fSelf.empty())
+        return;
+    if (V8ZPointer* pointer = fSelf.back().first)
+        pointer->Release();
+    fSelf.pop_back();
 }
 
 void VDBLanguageContext::RemoveTemporaryVariablesIfAlive(VDBLanguageContext* inContext, uint32_t inContextID)

@@ -19,6 +19,9 @@
 class VDBBaseContext;
 class VDBLanguageServices;
 
+class V8ZPointer;
+class VFormObject;
+
 class VDBLanguageContext {
 public:
     VDBLanguageContext();
@@ -209,7 +212,17 @@ public:
     static void RemoveTemporaryVariablesIfAlive(VDBLanguageContext* inContext, uint32_t inContextID);
     size_t CountTemporaryVariables() const { return fTemporaryVariables.size(); }
 
+    // Self while an object's method runs: the pointer of its variable
+    // (null: nil) and the object, pushed and popped around each method
+    // (a form method pushes none). The innermost is the current one.
+    void PushSelf(V8ZPointer* inPointer, VFormObject* inObject);
+    void PopSelf();
+    V8ZPointer* GetSelfPointer() const { return fSelf.empty() ? nullptr : fSelf.back().first; }
+    VFormObject* GetSelfObject() const { return fSelf.empty() ? nullptr : fSelf.back().second; }
+
 private:
+    // Pointers held with one reference each.
+    std::vector<std::pair<V8ZPointer*, VFormObject*>> fSelf;
     // Form context identifier and Pascal name of each temporary variable.
     std::vector<std::pair<uint32_t, std::string>> fTemporaryVariables;
     VDBLanguageServices* fServices = nullptr;

@@ -11,8 +11,14 @@
 #include "platform/graphics/VGeometry.h"
 
 class CWebViewerBase;
+class V8ZPointer;
 class VFormContext;
 class VFormObjectRef;
+class VScriptRef;
+
+namespace ovak {
+class VString;
+}
 
 class VFormObject {
 public:
@@ -53,6 +59,18 @@ public:
     // (the area keeps its URL variable in step; here, only the viewer).
     virtual void LoadWebAreaURL(const std::string& inURL);
     virtual void SetWebAreaContent(const std::string& inHTML, const std::string& inBaseURL);
+
+    // The pointer Self gives while the object's method (or its part's
+    // method inScript) runs for inEvent, retained for the caller; null
+    // (nil) for an object without a variable.
+    virtual V8ZPointer* RetainSelfPointer(VScriptRef* inScript, int32_t inEvent)
+    {
+        (void)inScript;
+        (void)inEvent;
+        return nullptr;
+    }
+    // The object's name as the language reads it.
+    virtual void GetSelfName(ovak::VString& outName) const { (void)outName; }
 
 private:
     VFormContext* fFormContext;

@@ -2961,6 +2961,50 @@ TEST_F(DataEntryTest, AWebAreaReportsItsLoadingEventsInTheDialogsProcess)
     EXPECT_EQ(s.fValues["vProgressText"], "100");
 }
 
+// The pointers and names of form objects for methods: Self is the variable
+// of the object whose method runs (nil in the form method), option 1 the
+// focused object's, option 3 an object's found by name (in a subform when
+// one is named); the object names follow the same options.
+TEST_F(DataEntryTest, SelfAndTheFocusedObjectGiveTheirVariablesAndNames)
+{
+    Write("Project/Sources/Forms/Entry/ObjectMethods/self.8Zm",
+          "Resolve pointer(Pointer of object variable;vSelf;vI;vJ)\n"
+          "Resolve pointer(Pointer of object variable(1);vFocus;vI;vJ)\n"
+          "Resolve pointer(Pointer of object variable(3;\"a\");vNamed;vI;vJ)\n"
+          "Resolve pointer(Pointer of object variable(3;\"nowhere\");vNone;vI;vJ)\n"
+          "vSelfName:=Focused object name\nvFocusName:=Focused object name(1)\n");
+    Write("Project/Sources/Forms/Entry/method.8Zm",
+          "If (Form event.description=\"onClick\")\nResolve pointer(Pointer of object variable;vFormSelf;vI;vJ)\n"
+          "vFormSelfName:=Focused object name\nEnd if\n");
+    Session s;
+    s.fSetup = "vEvents:=\"\"\nvA:=\"\"\nvSelf:=\"?\"\nvFocus:=\"?\"\nvNamed:=\"?\"\nvNone:=\"?\"\nvFormSelf:=\"?\"\n"
+               "vFormSelfName:=\"?\"";
+    s.fForm = R"({"method": "method.8Zm", "events": ["onClick"], "pages": [null, {"objects": {
+      "a": {"type": "input", "left": 10, "top": 10, "width": 100, "height": 20, "dataSource": "vA"},
+      "b": {"type": "checkbox", "text": "B", "left": 10, "top": 40, "width": 80, "height": 20, "dataSource": "vB",
+            "focusable": false, "method": "ObjectMethods/self.8Zm", "events": ["onClick"]}
+    }}]})";
+    s.fRead = {"vSelf", "vFocus", "vNamed", "vNone", "vSelfName", "vFocusName", "vFormSelf", "vFormSelfName"};
+    s.fPlay = [](VGuiDriver& d, VWindow w) {
+        Pass();
+        d.Click(w, {20, 50});
+        Pass();
+        d.Key(kEscape, 0, VString(), w);
+        Pass();
+    };
+    Run(s);
+    EXPECT_EQ(s.fError, 0);
+    EXPECT_EQ(s.fValues["vSelf"], "vB");
+    EXPECT_EQ(s.fValues["vFocus"], "vA");
+    EXPECT_EQ(s.fValues["vNamed"], "vA");
+    EXPECT_EQ(s.fValues["vNone"], "");
+    EXPECT_EQ(s.fValues["vSelfName"], "b");
+    EXPECT_EQ(s.fValues["vFocusName"], "a");
+    // The form method runs with no Self.
+    EXPECT_EQ(s.fValues["vFormSelf"], "");
+    EXPECT_EQ(s.fValues["vFormSelfName"], "");
+}
+
 // A web area's viewer frame gets the clicks made in the area (press and
 // release at the form-local point, the release reaching it while the area
 // holds the mouse), takes the keyboard focus with the area, gives it up
