@@ -56,6 +56,10 @@ void FirstPrinter(V8ZTaskConcrete*, IRefCountable*)
 void SecondPrinter(V8ZTaskConcrete*, IRefCountable*)
 {
     V8ZPrintManager_OVAK& manager = V8ZPrintManager_OVAK::Get();
+    // Asks only once the first holds the printer (the scheduler may start
+    // either process first).
+    for (int i = 0; i < 100000 && gEvents.empty(); ++i)
+        VTaskMgr::YieldNow();
     gEvents.push_back("second asks");
     ASSERT_TRUE(manager.OpenPrinter());
     gEvents.push_back("second opened");
