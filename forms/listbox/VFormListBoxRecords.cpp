@@ -21,6 +21,7 @@
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridView.h"
+#include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VError.h"
 #include "platform/core/VValueBag.h"
 #include "platform/core/VValues.h"
@@ -997,9 +998,12 @@ bool VFormListBoxRecords::SortEntities(const std::vector<int32_t>& inColumns, co
     VRefPtr<CDB8ZRangedSelection> kept;
     VRefPtr<CDB8ZEntityCollection> sorted;
     {
-        // An engine failure leaves the list box as it is, silently.
+        // An engine failure, or the user's stop on the progress of the
+        // ordering, leaves the list box as it is, silently.
         StErrorSilence silence;
-        sorted = AdoptRef(fEntities->OrderBy(text, EngineContext(), fHighlight.Get(), &kept, err));
+        VRefPtr<V8ZProgressIndicator> progress =
+            AdoptRef(V8ZProgressIndicator::CreateStdProgress(12, kProgress_Delayed));
+        sorted = AdoptRef(fEntities->OrderBy(text, EngineContext(), fHighlight.Get(), &kept, err, progress.Get()));
     }
     if (!sorted)
         return false;
