@@ -1094,8 +1094,21 @@ bool VFormListBoxRecords::_UpdateFooter(VGridColumn* inColumn, VGridFooter* inFo
         } else {
             selection = t->GetDB8ZSelection();
         }
-        if (field == nullptr || !selection ||
-            selection->ComputeStatistics(field, t->GetDB8ZBaseContext(), stats) != VE_OK)
+        if (field == nullptr || !selection)
+            return false;
+        // The engine's pass over the selection runs under the standard
+        // progress of footer computing; a stop asked meanwhile leaves the
+        // footer uncomputed (it is computed again at the next update).
+        VRefPtr<V8ZProgressIndicator> progress =
+            AdoptRef(V8ZProgressIndicator::CreateStdProgress(25, kProgress_Delayed));
+        const int64_t count = int64_t(selection->GetIDs().size());
+        if (progress)
+            progress->BeginSession(count, VString());
+        const VError err = selection->ComputeStatistics(field, t->GetDB8ZBaseContext(), stats);
+        const bool stopped = progress && !progress->Progress(count);
+        if (progress)
+            progress->EndSession();
+        if (err != VE_OK || stopped)
             return false;
         ++fStatisticsPasses;
         fStatistics.emplace_back(fieldNumber, stats);
