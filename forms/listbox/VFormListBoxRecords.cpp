@@ -21,6 +21,7 @@
 #include "listbox/VGridFooter.h"
 #include "listbox/VGridHeader.h"
 #include "listbox/VGridView.h"
+#include "opening/progress/V8ZProgressIndicator.h"
 #include "platform/core/VError.h"
 #include "platform/core/VValueBag.h"
 #include "platform/core/VValues.h"
@@ -997,9 +998,12 @@ bool VFormListBoxRecords::SortEntities(const std::vector<int32_t>& inColumns, co
     VRefPtr<CDB8ZRangedSelection> kept;
     VRefPtr<CDB8ZEntityCollection> sorted;
     {
-        // An engine failure leaves the list box as it is, silently.
+        // An engine failure, or the user's stop on the progress of the
+        // ordering, leaves the list box as it is, silently.
         StErrorSilence silence;
-        sorted = AdoptRef(fEntities->OrderBy(text, EngineContext(), fHighlight.Get(), &kept, err));
+        VRefPtr<V8ZProgressIndicator> progress =
+            AdoptRef(V8ZProgressIndicator::CreateStdProgress(12, kProgress_Delayed));
+        sorted = AdoptRef(fEntities->OrderBy(text, EngineContext(), fHighlight.Get(), &kept, err, progress.Get()));
     }
     if (!sorted)
         return false;
@@ -1090,8 +1094,21 @@ bool VFormListBoxRecords::_UpdateFooter(VGridColumn* inColumn, VGridFooter* inFo
         } else {
             selection = t->GetDB8ZSelection();
         }
-        if (field == nullptr || !selection ||
-            selection->ComputeStatistics(field, t->GetDB8ZBaseContext(), stats) != VE_OK)
+        if (field == nullptr || !selection)
+            return false;
+        // The engine's pass over the selection runs under the standard
+        // progress of footer computing; a stop asked meanwhile leaves the
+        // footer uncomputed (it is computed again at the next update).
+        VRefPtr<V8ZProgressIndicator> progress =
+            AdoptRef(V8ZProgressIndicator::CreateStdProgress(25, kProgress_Delayed));
+        const int64_t count = int64_t(selection->GetIDs().size());
+        if (progress)
+            progress->BeginSession(count, VString());
+        const VError err = selection->ComputeStatistics(field, t->GetDB8ZBaseContext(), stats);
+        const bool stopped = progress && !progress->Progress(count);
+        if (progress)
+            progress->EndSession();
+        if (err != VE_OK || stopped)
             return false;
         ++fStatisticsPasses;
         fStatistics.emplace_back(fieldNumber, stats);

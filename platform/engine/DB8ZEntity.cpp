@@ -6,6 +6,7 @@
 
 #include "platform/core/VError.h"
 #include "platform/core/VJSONObjectValue.h"
+#include "platform/core/VProgressIndicator.h"
 #include "platform/core/VTime.h"
 #include "platform/core/VValues.h"
 #include "platform/engine/DB8ZRangedSelection.h"
@@ -197,7 +198,8 @@ VError CDB8ZEntityCollection::Update(CDB8ZBaseContext* inContext)
 
 CDB8ZEntityCollection* CDB8ZEntityCollection::OrderBy(const VString& inOrderBy, CDB8ZBaseContext* inContext,
                                                       const CDB8ZRangedSelection* inKeep,
-                                                      VRefPtr<CDB8ZRangedSelection>* outKept, VError& outError) const
+                                                      VRefPtr<CDB8ZRangedSelection>* outKept, VError& outError,
+                                                      VProgressIndicator* inProgress) const
 {
     outError = VE_OK;
     VRefPtr<CDB8ZSortingCriteria> criteria(fTable->NewSortingCriteria(), false);
@@ -224,9 +226,30 @@ CDB8ZEntityCollection* CDB8ZEntityCollection::OrderBy(const VString& inOrderBy, 
         outError = db8z_ThrowError(DB8Z_ERR_BAD_QUERY);
         return nullptr;
     }
+    // The session covers the keys' reading and the sort, then the entities
+    // are placed; a stop asked before the placing abandons the order.
+    const int64_t count = int64_t(fSelection->GetIDs().size());
+    struct Session {
+        VProgressIndicator* fProgress;
+        Session(VProgressIndicator* inProgress, int64_t inMax) : fProgress(inProgress)
+        {
+            if (fProgress != nullptr)
+                fProgress->BeginSession(inMax, VString());
+        }
+        ~Session()
+        {
+            if (fProgress != nullptr)
+                fProgress->EndSession();
+        }
+        bool Stopped() const { return fProgress != nullptr && fProgress->IsInterruptionRequested(); }
+    } session(inProgress, count);
     VRefPtr<CDB8ZEntityCollection> sorted = AdoptRef(new CDB8ZEntityCollection(fTable.Get(), fSelection.Get()));
-    if (!sorted->fSelection->SortSelection(criteria.Get(), inContext, outError))
+    if (session.Stopped() || !sorted->fSelection->SortSelection(criteria.Get(), inContext, outError) ||
+        (inProgress != nullptr && !inProgress->Progress(count))) {
+        if (outError == VE_OK)
+            outError = db8z_ThrowError(DB8Z_ERR_INTERRUPTED);
         return nullptr;
+    }
     if (inKeep != nullptr && outKept != nullptr) {
         // The sort is stable, so the copies of one record keep their order:
         // the k-th copy before is the k-th copy after.

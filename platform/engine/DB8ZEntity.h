@@ -86,10 +86,12 @@ public:
     // spaces; equal keys keep their order. The positions of inKeep (may be
     // null) follow their records into outKept (made when inKeep is given).
     // Null with DB8Z_ERR_BAD_QUERY for a path that names no field or an
-    // empty text.
+    // empty text. inProgress (may be null) gets one session over the
+    // entities; a stop asked on it leaves the order unmade, null with
+    // DB8Z_ERR_INTERRUPTED.
     CDB8ZEntityCollection* OrderBy(const VString& inOrderBy, CDB8ZBaseContext* inContext,
                                    const CDB8ZRangedSelection* inKeep, VRefPtr<CDB8ZRangedSelection>* outKept,
-                                   VError& outError) const;
+                                   VError& outError, VProgressIndicator* inProgress = nullptr) const;
     // A new collection of the records at the positions held (ascending).
     CDB8ZEntityCollection* NewFromPositions(const CDB8ZRangedSelection& inPositions) const;
     // A copy of the list as a selection of the table (kind 3).

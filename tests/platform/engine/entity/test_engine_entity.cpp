@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "../base/EngineFixture.h"
+#include "platform/core/VProgressIndicator.h"
 #include "platform/engine/DB8ZEntity.h"
 #include "platform/engine/DB8ZRangedSelection.h"
 
@@ -134,6 +135,45 @@ TEST_F(EntityTest, OrdersByTextAndTheHighlightFollowsItsRecords)
         EXPECT_EQ(ErrorNumber(err), DB8Z_ERR_BAD_QUERY) << bad;
         VErrorContext::Current().Clear();
     }
+}
+
+TEST_F(EntityTest, OrderingReportsOnItsProgressAndAStopLeavesItUnmade)
+{
+    // A progress that records its sessions: the ordering opens one over the
+    // entities and ends it, whatever the outcome.
+    struct Recording : VProgressIndicator {
+        std::vector<int64_t> fMaxima;
+        int fEnded = 0;
+        bool fStopAtOnce = false;   // the user's stop as the work starts
+        void DoBeginSession(int inLevel) override
+        {
+            VProgressSessionInfo info;
+            ASSERT_TRUE(GetSessionInfo(info));
+            fMaxima.push_back(info.fLevels[inLevel - 1].fMax);
+            if (fStopAtOnce)
+                (void)ExchangeStopRequest(1);
+        }
+        void DoEndSession(int) override { ++fEnded; }
+    };
+    VError err;
+    VRefPtr<Recording> progress = AdoptRef(new Recording);
+    auto up = Adopt(fEntities->OrderBy(VString("Name"), fCtx.Get(), nullptr, nullptr, err, progress.Get()));
+    ASSERT_TRUE(up) << err;
+    EXPECT_EQ(NameAt(*up, 0), VString("Ada"));
+    EXPECT_EQ(progress->fMaxima, (std::vector<int64_t>{6}));
+    EXPECT_EQ(progress->fEnded, 1);
+    EXPECT_EQ(progress->GetLevelCount(), 0);
+
+    // A stop asked: no collection, the interruption reported, the session
+    // closed, the original untouched.
+    progress->fStopAtOnce = true;
+    err = VE_OK;
+    EXPECT_FALSE(Adopt(fEntities->OrderBy(VString("Name"), fCtx.Get(), nullptr, nullptr, err, progress.Get())));
+    EXPECT_EQ(ErrorNumber(err), DB8Z_ERR_INTERRUPTED);
+    EXPECT_EQ(progress->fEnded, 2);
+    EXPECT_EQ(progress->GetLevelCount(), 0);
+    EXPECT_EQ(NameAt(*fEntities, 0), VString("Eve"));
+    VErrorContext::Current().Clear();
 }
 
 TEST_F(EntityTest, PartsChangesAndDeletedRecords)
