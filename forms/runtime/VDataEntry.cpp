@@ -1047,9 +1047,12 @@ bool saisierec_runtime::AcceptUserInteraction(bool inBringToFront, bool inAskSch
         const VWindow top = held ? stack->GetTopWindow() : VWindow();
         const bool covered = held && !(top == fWindow);
         if (GetCycleDepth() == 0) {
-            // A window of the stack above this one takes the input. (A
-            // window outside the stack, a modeless dialog's, takes it.)
-            accepts = !covered;
+            // A window of the stack above this one takes the input. A
+            // window outside its process's stack takes it only for a
+            // modeless dialog (its window left the stack) or an internal
+            // dialog. A window of a process without a window stack (no
+            // language process) is not concerned.
+            accepts = held ? !covered : !stack || fModeless || IsInternalDialog();
         } else {
             // A method of the form runs: a key or a press waits for it.
             accepts = !inAskScheduler;

@@ -104,10 +104,13 @@ protected:
         if (fEntry)
             fEntry->Close();
         fEntry.reset();
+        fStacked.Pop();
+        if (fProcess != 0)
+            ovak_test::StopCommandListeners();
         WindowsTest::TearDown();
     }
     // A window of the main task's process for the data entry.
-    void MakeWindow() { fWindow = WindowsTest::Open(kWindowLevel_Document); }
+    void MakeWindow() { fWindow = WindowsTest::Open(kWindowLevel_Document, true, fProcess); }
 
     // The form in a data entry of a 300 × 200 window; the delegate and the
     // options are given before page 1 opens again.
@@ -165,6 +168,8 @@ protected:
     interp_test::Harness fHarness;
     VRefPtr<VJSONForm> fForm;
     VWindow fWindow;
+    ovak_test::StackedWindow fStacked;
+    int32_t fProcess = 0;   // the window's process (0: the main task)
     std::unique_ptr<saisierec_runtime> fEntry;
     RecordingDelegate fDelegate;
     uint32_t fTicks = 1000;
@@ -229,6 +234,30 @@ TEST_F(ListViews, ClicksSelectRowsAndReachTheDelegateByWhereTheyFall)
     fTicks += 100;
     Press(RowPoint(view, 0));
     EXPECT_EQ(Selected(view), "Row 1;");
+}
+
+// A form takes input only from a window of its process's window stack,
+// unless it is a modeless dialog (whose window left the stack): a click in
+// a window of a language process that is not on its stack is dropped.
+TEST_F(ListViews, AWindowOffTheProcessStackTakesInputOnlyForAModelessForm)
+{
+    fProcess = ovak_test::StartCommandListener("lists");
+    VFormObject_listView& view = OpenList(kTVStyle_Selectable | kTVStyle_TwoColumns);
+    EXPECT_FALSE(fEntry->AcceptUserInteraction(false, true));
+    Press(RowPoint(view, 1));
+    EXPECT_EQ(Selected(view), "");
+    EXPECT_FALSE(fDelegate.Called("down"));
+    fEntry->SetModeless(true);
+    fTicks += 100;
+    Press(RowPoint(view, 1));
+    EXPECT_EQ(Selected(view), "Row 1;");
+    EXPECT_TRUE(fEntry->IsAcceptingInteraction());
+    // Back on the stack, a form that is not modeless takes input again.
+    fEntry->SetModeless(false);
+    fStacked.Push(fWindow);
+    fTicks += 100;
+    Press(RowPoint(view, 2));
+    EXPECT_EQ(Selected(view), "Row 2;");
 }
 
 TEST_F(ListViews, KeysGoToTheOutlineThenDeleteToTheDelegate)

@@ -16,6 +16,8 @@
 #include "interpreter/V8ZTaskManager.h"
 #include "opening/windows/V8ZWindowManager.h"
 #include "opening/windows/V8ZWindows.h"
+#include "opening/windows/VWindowStack.h"
+#include "Sources/CoreRuntime/VProcessWindowStacks.h"
 #include "platform/gui/VWindowServer.h"
 #include "platform/ipc/VTask.h"
 
@@ -66,6 +68,36 @@ protected:
 
     VWindowServer& server = VWindowServer::Get();
     std::unique_ptr<V8ZWindowManager> manager;
+};
+
+// A window pushed on the window stack of its process, as the language opens
+// its windows (a data entry takes input only from a window of that stack);
+// it leaves the stack with the guard.
+class StackedWindow {
+public:
+    StackedWindow() = default;
+    StackedWindow(const StackedWindow&) = delete;
+    StackedWindow& operator=(const StackedWindow&) = delete;
+    ~StackedWindow() { Pop(); }
+    void Push(const VWindow& inWindow)
+    {
+        Pop();
+        fStack = AdoptRef(RetainProcessWindowStack(getprocessid(inWindow)));
+        ASSERT_TRUE(fStack);
+        fStack->PushWindow(inWindow, VString(), false, nullptr);
+        fWindow = inWindow;
+    }
+    void Pop()
+    {
+        if (fStack && fStack->GetTopWindow() == fWindow)
+            (void)fStack->PopTopFreeWindow();
+        fStack = nullptr;
+        fWindow = VWindow();
+    }
+
+private:
+    VRefPtr<VWindowStack> fStack;
+    VWindow fWindow;
 };
 
 // Language processes that record the application commands they receive
