@@ -104,6 +104,11 @@ public:
 
     VFormContext_runtime* GetContainer() const;
 
+    // A new object describing the subform as it stands now: a copy of its
+    // definition with the data source, focus, scroll bar, table and form
+    // settings of its record (the list settings only for a list subform).
+    ovak::VJSONObject* RetainJSONDescription() const;
+
 protected:
     // Runs inEvent in the inner form (its form method) inside a cycle.
     int32_t RunInnerFormEvent(int32_t inEvent);

@@ -1453,6 +1453,24 @@ TEST_F(FormCommands, ATextEntryDescribesItsCurrentState)
     EXPECT_FALSE(fHarness.Text("vMenu").empty());
 }
 
+// A page subform describes its settings beside its definition and none
+// of the settings of list subforms.
+TEST_F(FormCommands, APageSubformDescribesItsSettingsWithoutTheListOnes)
+{
+    ObjectSettings settings(fHarness);
+    ASSERT_EQ(RunInForm("$d:=_8Z OBJECT Get description(\"sSub\")\nvType:=$d.type\nvLeft:=$d.left\n"
+                        "vVertical:=$d.scrollbarVertical\nvFocusable:=$d.focusable\nvRing:=$d.hideFocusRing\n"
+                        "vNoList:=($d.selectionMode=Null value) & ($d.enterableInList=Null value)",
+                        &settings.Entry()),
+              0);
+    EXPECT_EQ(fHarness.Text("vType"), "subform");
+    EXPECT_EQ(fHarness.Real("vLeft"), 10);
+    EXPECT_EQ(fHarness.Text("vVertical"), "hidden");
+    EXPECT_TRUE(fHarness.Bool("vFocusable"));
+    EXPECT_TRUE(fHarness.Bool("vRing"));
+    EXPECT_TRUE(fHarness.Bool("vNoList"));
+}
+
 // Duplicates: offsets from the source, an absolute place, a place in the
 // entry order; a used name creates nothing; the unload event refuses.
 TEST_F(FormCommands, DuplicatesTakeTheirPlaceAndRefuseUsedNames)
