@@ -472,6 +472,22 @@ void VFormObject_Subform_page::DoPageOpened(int32_t inPage)
     ResetDirty(false);
 }
 
+VFormObject_runtime* VFormObject_Subform_page::DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord)
+{
+    auto* copy = new VFormObject_Subform_page(GetFormContext(), inRecord, GetPage(), GetDefinition());
+    if (ioParams.fDataSource)
+        copy->SetDataSource(ioParams.fDataSource.Get());
+    copy->FormLoaded(false);
+    return copy;
+}
+
+VFormObject_runtime* VFormObject_Subform_list::DoDuplicate(VDuplicateFromObjectParam& ioParams, obj** inRecord)
+{
+    (void)ioParams;
+    (void)inRecord;
+    return nullptr;
+}
+
 void VFormObject_Subform_page::DoViewRectChanged(const VRect& inOld, const VRect& inNew, int32_t inReason)
 {
     (void)inReason;

@@ -1631,6 +1631,11 @@ TEST_F(ListSubformTest, AListSubformDescribesItsCurrentSettings)
     subform->SetEnterable(true);
     VRefPtr<VJSONObject> description = AdoptRef(subform->RetainJSONDescription());
     EXPECT_EQ(shown(*description, "enterableInList"), "true");
+    // A list subform makes no duplicate of itself.
+    VDuplicateFromObjectParam params;
+    params.fName = VString("clients2");
+    EXPECT_EQ(subform->Duplicate(params), nullptr);
+    EXPECT_EQ(fEntry->FindObjectByName(VString("clients2")), nullptr);
 }
 
 namespace {
